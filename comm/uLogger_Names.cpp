@@ -65,7 +65,7 @@ bool writeTo(const QString &path, const std::map<uint32_t, QString> &names)
 
 QString LocalDeviceNameFile()
 {
-    return AppPaths::dataFolder() + "/NameOfDeviceID.txt";
+    return AppPaths::DataFolder() + "/NameOfDeviceID.txt";
 }
 
 int LoadDeviceNameFile(const QString &name)

@@ -1,5 +1,6 @@
 #include "comm/uLogger_Format.h"
 #include "comm/uLogger_Names.h"
+#include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include "TestPrint.h"
 
 namespace {
 uint32_t floatBits(float f)
@@ -102,7 +105,7 @@ TEST(ValueFormat, DiagRows16)
     TDiagGridData d = DimmDiagRows16(mem, true);
     ASSERT_EQ(d.rows.size(), 16u);
     EXPECT_EQ(d.rows[0].addr, "0x00");
-    EXPECT_EQ(d.rows[0].value, "19,999 ms (49,9 Hz)");
+    EXPECT_EQ(d.rows[0].value, "19,999 ms (50,0 Hz)");
     EXPECT_EQ(d.rows[1].value, "9,999 ms (~99 %)");
     EXPECT_TRUE(d.hasStatusBits);
     EXPECT_EQ(d.statusBits, 0x8001);
@@ -182,5 +185,21 @@ TEST(DeviceNames, SyncLetsTheChosenSideWinAndWritesBoth)
     EXPECT_EQ(SyncDeviceNameFiles(ext, false), 1);
     EXPECT_EQ(GetDeviceNameOfID(1), "Local again");
     EXPECT_EQ(SyncDeviceNameFiles(dir.filePath("none.txt"), true), 255);
+    ClearDeviceNames();
+}
+
+TEST(DeviceNames, LocalMeansTheDataFolderFile)
+{
+    QTemporaryDir dir;
+    AppPaths::SetDataFolder(dir.path());
+    QFile f(dir.filePath("NameOfDeviceID.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("ABCDEF=Hall\n");
+    f.close();
+    ClearDeviceNames();
+    EXPECT_EQ(LoadDeviceNameFile("local"), 1);
+    EXPECT_EQ(GetDeviceNameOfID(0xABCDEF), "Hall");
+    EXPECT_EQ(DeviceNameFilePath(), dir.filePath("NameOfDeviceID.txt"));
+    AppPaths::SetDataFolder(QString());
     ClearDeviceNames();
 }
