@@ -198,7 +198,7 @@ bool LetterDecode(const TLetterConsts &lc, const QString &letters, std::vector<u
     if (count < 2 || count % 2 != 0)
         return false;
     const qsizetype nCoded = count / 2;
-    std::vector<uint8_t> coded(size_t(nCoded));
+    std::vector<uint8_t> coded(static_cast<size_t>(nCoded));
     for (qsizetype k = 0; k < nCoded; ++k) {
         const uint8_t lo = uint8_t(uint8_t(letters[k].unicode()) - lc.offset);
         const uint8_t hi = uint8_t(uint8_t(letters[count - 1 - k].unicode()) - lc.offset);

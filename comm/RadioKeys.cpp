@@ -1,5 +1,8 @@
 #include "comm/RadioKeys.h"
 
+#include "core/AppPaths.h"
+#include "core/IniFile.h"
+
 #include <openssl/crypto.h>
 
 #include <QFile>
@@ -222,6 +225,19 @@ int LoadRadioKeys(const QString &path, int *errorLine)
 
 void SetRadioKeys(const TRadioKeys &keys) { g_keys = keys; }
 void ClearRadioKeys() { g_keys.Clear(); }
+
+QString RadioKeyFilePath(const TIniFile &ini)
+{
+    const QString named = ini.ReadString(QStringLiteral("Security"), QStringLiteral("KeyFile"), QString()).trimmed();
+    if (!named.isEmpty())
+        return named;
+    return AppPaths::DataFolder() + QLatin1Char('/') + QLatin1String(RADIO_KEY_FILE_NAME);
+}
+
+int LoadRadioKeysFromSettings(const TIniFile &ini, int *errorLine)
+{
+    return LoadRadioKeys(RadioKeyFilePath(ini), errorLine);
+}
 
 QString RadioKeysResultTextPath(int code)
 {

@@ -91,8 +91,14 @@ int LoadRadioKeys(const QString &path, int *errorLine = nullptr);
 void SetRadioKeys(const TRadioKeys &keys);
 void ClearRadioKeys();
 
+class TIniFile;
+
 // File name of the key file in the data folder when the settings name none.
 constexpr const char *RADIO_KEY_FILE_NAME = "radio.keys";
+// The key file the settings name ([Security] KeyFile), else <data folder>/radio.keys.
+QString RadioKeyFilePath(const TIniFile &ini);
+// LoadRadioKeys on that file.
+int LoadRadioKeysFromSettings(const TIniFile &ini, int *errorLine = nullptr);
 
 // Language-file path of the message that explains a result code of this unit (a load result
 // or RADIO_NO_KEY); empty for success.
