@@ -2,6 +2,7 @@
 
 #include "comm/Aes.h"
 #include "comm/RadioKeys.h"
+#include "core/Funkce.h"
 
 #include <openssl/crypto.h>
 
@@ -14,8 +15,10 @@
 
 namespace {
 
-// The code page of "ANSI" password texts (the program's default ANSI code page).
-constexpr int kAnsiCodePage = 1250;
+// Code page of the texts of forms the conversions do not name.
+constexpr int kDefaultCodePage = 1250;
+constexpr int kUtf7CodePage = 65000;
+constexpr int kUtf8CodePage = 65001;
 // A form-9 password holds at most this many UTF-7 bytes.
 constexpr int kMaxForm9Bytes = 100;
 
@@ -67,29 +70,9 @@ QString HexText(const uint8_t *bytes, int count)
 
 // --- code pages through iconv -------------------------------------------------------------
 
-QByteArray IconvName(int codePage)
-{
-    switch (codePage) {
-    case 65000:
-        return "UTF-7";
-    case 65001:
-        return "UTF-8";
-    case 1200:
-        return "UTF-16LE";
-    case 1201:
-        return "UTF-16BE";
-    case 20127:
-        return "ASCII";
-    default:
-        if (codePage >= 28591 && codePage <= 28606)
-            return "ISO-8859-" + QByteArray::number(codePage - 28590);
-        return "CP" + QByteArray::number(codePage);
-    }
-}
-
-// Converts with iconv; a character the target cannot hold becomes '?' (as the system's own
-// conversions do) and a byte the source cannot read is skipped. ok is false when the code
-// page is unknown to iconv.
+// Converts with iconv (used for UTF-7, which the code-page helpers do not cover); a character
+// the target cannot hold becomes '?' and a byte the source cannot read is skipped. ok is false
+// when iconv does not know the conversion.
 QByteArray Convert(const QByteArray &input, const QByteArray &from, const QByteArray &to, bool *ok)
 {
     iconv_t cd = iconv_open(to.constData(), from.constData());
@@ -142,14 +125,36 @@ QByteArray Convert(const QByteArray &input, const QByteArray &from, const QByteA
     return out;
 }
 
+// Text to bytes of a code page: the Windows 8-bit code pages, UTF-8 and UTF-7; ok is false for
+// any other code page.
 QByteArray EncodeCodePage(const QString &text, int codePage, bool *ok)
 {
-    return Convert(text.toUtf8(), "UTF-8", IconvName(codePage), ok);
+    if (ok)
+        *ok = true;
+    if (IsAnsiCodePageSupported(codePage))
+        return StrToAnsi(text, codePage);
+    if (codePage == kUtf8CodePage)
+        return text.toUtf8();
+    if (codePage == kUtf7CodePage)
+        return Convert(text.toUtf8(), "UTF-8", "UTF-7", ok);
+    if (ok)
+        *ok = false;
+    return {};
 }
 
 QString DecodeCodePage(const QByteArray &bytes, int codePage, bool *ok)
 {
-    return QString::fromUtf8(Convert(bytes, IconvName(codePage), "UTF-8", ok));
+    if (ok)
+        *ok = true;
+    if (IsAnsiCodePageSupported(codePage))
+        return AnsiToStr(bytes, codePage);
+    if (codePage == kUtf8CodePage)
+        return QString::fromUtf8(bytes);
+    if (codePage == kUtf7CodePage)
+        return QString::fromUtf8(Convert(bytes, "UTF-7", "UTF-8", ok));
+    if (ok)
+        *ok = false;
+    return {};
 }
 
 // --- scrambled letter coding (forms 1 and 9) ---------------------------------------------
@@ -340,7 +345,7 @@ int PassTextToBytes(int form, const QString &text, uint8_t *bytes, int max)
     case 101:
         return lowBytes();
     case 103: {
-        QByteArray b = EncodeCodePage(body, kAnsiCodePage, nullptr);
+        QByteArray b = StrToAnsi(body, AnsiCodePage());
         const int n = copyBytes(b);
         OPENSSL_cleanse(b.data(), size_t(b.size()));
         return n;
@@ -409,7 +414,7 @@ int PassDataFromText(const QString &text, TPassBytes &bytes)
                 return n;
             QByteArray utf7(reinterpret_cast<const char *>(raw), n);
             OPENSSL_cleanse(raw, sizeof(raw));
-            QString inner = DecodeCodePage(utf7, 65000, nullptr);
+            QString inner = DecodeCodePage(utf7, kUtf7CodePage, nullptr);
             OPENSSL_cleanse(utf7.data(), size_t(utf7.size()));
             // The inner text is shorter than the coded one, so this ends.
             const int r = inner.size() < text.size() ? PassDataFromText(inner, bytes) : 0;
@@ -472,12 +477,12 @@ int PassBytesToText(int form, const uint8_t *bytes, int count, QString &text)
             text += QChar(char16_t(bytes[i] << 8 | bytes[i + 1]));
         break;
     default: {
-        const int cp = form >= 1000 ? form : kAnsiCodePage;
+        const int cp = form == 103 ? AnsiCodePage() : form >= 1000 ? form : kDefaultCodePage;
         const QByteArray b(reinterpret_cast<const char *>(bytes), count);
         bool ok = false;
         text = DecodeCodePage(b, cp, &ok);
         if (!ok)
-            text = DecodeCodePage(b, kAnsiCodePage, nullptr);
+            text = DecodeCodePage(b, kDefaultCodePage, nullptr);
         break;
     }
     }
@@ -490,7 +495,7 @@ int NormalizePassText(const QString &text, int form, QString &result)
     if (text.isEmpty() || IsTaggedPassText(text))
         return 0;
     if (form == 9) {
-        QByteArray utf7 = EncodeCodePage(text, 65000, nullptr).left(kMaxForm9Bytes);
+        QByteArray utf7 = EncodeCodePage(text, kUtf7CodePage, nullptr).left(kMaxForm9Bytes);
         QString coded;
         const int r = PassBytesToText(9, reinterpret_cast<const uint8_t *>(utf7.constData()), int(utf7.size()), coded);
         OPENSSL_cleanse(utf7.data(), size_t(utf7.size()));

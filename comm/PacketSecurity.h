@@ -60,8 +60,10 @@ int PassBytesScramble(TPassBytes &bytes, int count);
 // Reads a password text in a given form into at most max bytes (the rest of the max bytes are
 // zeroed) and returns the number of bytes read. Tagged texts are read without their head and
 // last character. Forms 0, 10, 11, 102: hex pairs (stops at the first bad pair); 12, 20, 101:
-// the low byte of each character; 103: the text in the ANSI code page (1250); 120: each
-// character as two bytes, high first; 1000 and above: the text in that code page; 1 and 9: the
+// the low byte of each character; 103: the text in the ANSI code page in force (setting
+// AnsiCodePage); 120: each character as two bytes, high first; 1000 and above: the text in
+// that code page (1250-1258, 65000 UTF-7, 65001 UTF-8; another number reads as the low byte
+// of each character); 1 and 9: the
 // scrambled letter coding (RADIO_NO_KEY without its constants; 0 for a text that is not a
 // valid coding); any other form: the low byte of each character.
 int PassTextToBytes(int form, const QString &text, uint8_t *bytes, int max);
@@ -69,8 +71,9 @@ int PassTextToBytes(int form, const QString &text, uint8_t *bytes, int max);
 // Writes bytes as a password text of a form: 0: "|0|" + hex pairs + "|"; 1 and 9: the
 // scrambled letter coding ("|1|…|" / "|9|…|", random each time; RADIO_NO_KEY without its
 // constants); 2-8: empty; 10, 11, 102: hex pairs; 12, 20, 101: one character per byte;
-// 103: ANSI text (1250); 120: byte pairs as characters, high byte first; 1000 and above: the
-// text in that code page; any other form: code page 1250. Returns the text's length or
+// 103: ANSI text (code page in force); 120: byte pairs as characters, high byte first; 1000
+// and above: the text in that code page (one it cannot convert: 1250); any other form: code
+// page 1250. Returns the text's length or
 // RADIO_NO_KEY (text empty).
 int PassBytesToText(int form, const uint8_t *bytes, int count, QString &text);
 
