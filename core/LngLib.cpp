@@ -1,5 +1,7 @@
 #include "core/LngLib.h"
 
+#include "core/Funkce.h"
+
 #include <QStringList>
 #include <string>
 
@@ -175,10 +177,8 @@ QString LngGetTextDef(const pugi::xml_document *doc, const QString &path, const 
 QString LngGetTextRepl(const pugi::xml_document *doc, const QString &path, const QString &placeholder,
                        const QString &value)
 {
-    QString text = LngGetText(doc, path);
-    if (!placeholder.isEmpty())
-        text.replace(placeholder, value);   // left to right, inserted text not searched again
-    return text;
+    const QString text = LngGetText(doc, path);
+    return placeholder.isEmpty() ? text : ReplaceSubStr(text, placeholder, value, true);
 }
 
 QString LngText(const QString &path) { return LngGetText(nullptr, path); }
