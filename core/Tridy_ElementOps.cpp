@@ -1,0 +1,157 @@
+// Base bodies of the element operations that device kinds override. Slots whose full base
+// behaviour rests on units that are not part of the device model core (names and places in
+// the name memory, firmware capabilities, link texts, sensor panels) give the result the
+// contract names for "nothing known" until those units extend them.
+#include "core/Services.h"
+#include "core/Tridy_Element.h"
+
+#include <algorithm>
+
+void TZRF8Element::TreeCacheGenText(int32_t &nImageIndex, QString &text)
+{
+    nImageIndex = 19;
+    text = Nazev(-1, true);
+}
+
+bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
+{
+    if (nMode == -2) {
+        TEIOClass::TreeCacheUpdate(-2);
+        for (TZRF8Object *o = Objects; o; o = o->Dalsi)
+            o->TreeCacheUpdate(-2);
+        return true;
+    }
+    if (nMode < -2)
+        return false;
+    int32_t image = -1;
+    QString text;
+    TreeCacheGenText(image, text);
+    TreeCacheSetText(text);
+    TreeCacheSetImage(TreeCacheStateIndex, image, TreeCacheOverlayIndex);
+    for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
+        int32_t oi = -1;
+        QString ot;
+        o->TreeCacheGenText(oi, ot);
+        o->TreeCacheSetText(ot);
+        o->TreeCacheSetImage(o->TreeCacheStateIndex, oi, o->TreeCacheOverlayIndex);
+    }
+    return true;
+}
+
+uint32_t TZRF8Element::GetFWParams(bool) { return FWAbleFnc; }
+
+int32_t TZRF8Element::PriorityAble(int32_t ObjIndex)
+{
+    if (IsTxOnly())
+        return -1;
+    bool able = false;
+    for (TZRF8Object *o = Objects; o && !able; o = o->Dalsi) {
+        if (ObjIndex >= 0 && o->Index != ObjIndex)
+            continue;
+        able = o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0xC0) == 0x80;
+    }
+    if (!able)
+        return -1;
+    if (MemTx.Mem.size() < 16 || CMDIMode != CMDIModes::Normal)
+        return 0;
+    if (CMDIState == stCMDIOff || CMDIState == stCMDILost || CMDIState == stCMDIActiveMenu)
+        return 3;
+    return 2;
+}
+
+QString TZRF8Element::GetDebugCFGMEMString() { return QString(); }
+
+int32_t TZRF8Element::GetTreeDeviceType() { return GetFC(0xFF8000); }
+
+QString TZRF8Element::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
+{
+    QString name;
+    if (LabelID == -1) {
+        if (Popis)
+            name = IDToHexStr(ID);
+    } else if (LabelID >= 0 && LabelID < ObjNum) {
+        if (Popis)
+            name = QStringLiteral("Kanal ") + QString::number(LabelID + 1);
+        if (PreEn)
+            name = Nazev(-1, Popis) + QStringLiteral(" - ") + name;
+    }
+    return name;
+}
+
+int32_t TZRF8Element::NastavNazev(int32_t, const QString &) { return -1; }
+
+TZRF8Place *TZRF8Element::GetUmisteni(int32_t LabelID, bool)
+{
+    if (LabelID == -1)
+        return &Umisteni;
+    TZRF8Object *o = ObjectOfIndex(LabelID);
+    if (!o)
+        return nullptr;
+    o->PlaceData.Channel = true;
+    return &o->PlaceData;
+}
+
+int32_t TZRF8Element::NastavUmisteni(int32_t, const TZRF8Place &) { return -1; }
+
+int32_t TZRF8Element::GetPopupCmdForObj(TZRF8PopupObjCmd *, TZRF8Object *) { return -1; }
+
+TZRF8TxRec *TZRF8Element::NewSens(TZRF8Object *, TZRF8Object *) { return nullptr; }
+
+int32_t TZRF8Element::SensEdit(TZRF8TxRec *, TZRF8Object *) { return -1; }
+
+int32_t TZRF8Element::ReplaceIDinLink(TZRF8ReplaceIDSetup *) { return 0; }
+
+int32_t TZRF8Element::CheckAdvanceFnc(int32_t, int32_t) { return 0; }
+
+TZRF8Object *TZRF8Element::GetLFBObject(int32_t LFBID, bool searchNext)
+{
+    for (TZRF8Object *o = LFBObjects; o; o = o->Dalsi)
+        if (searchNext ? o->ID > LFBID : o->ID == LFBID)
+            return o;
+    return nullptr;
+}
+
+int32_t TZRF8Element::Nastaveni(bool, int32_t) { return 0; }
+
+int32_t TZRF8Element::DejSnimac(TZRF8TxRec *, TZRF8Object *, TZRF8Object *, QString &PopisFunkce)
+{
+    PopisFunkce.clear();
+    return -1;
+}
+
+QString TZRF8Element::DejVstupPopis(TZRF8Object *, TZRF8TxRec *ATxRec)
+{
+    return ATxRec ? QStringLiteral("?") : QStringLiteral("(!1)");
+}
+
+int32_t TZRF8Element::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
+{
+    if (!Kanal)
+        return -1;
+    if (ObjMsgType)
+        return Kanal->MemConfig.empty() ? 0 : Kanal->MemConfig[0];
+    if (Kanal->Index <= -1000)
+        return Kanal->MemConfig.size() > 2 ? Kanal->MemConfig[2] : 0;
+    return -1;
+}
+
+QString TZRF8Element::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &, int32_t DataLength)
+{
+    if (!Kanal || DataLength == 0)
+        return QStringLiteral("?");
+    return QString();
+}
+
+int32_t TZRF8Element::KompatibilniTyp(TZRF8Object *, TZRF8Object *) { return 0; }
+
+int32_t TZRF8Element::GenerujSnimacPanel(QWidget *, TZRF8Object *, TZRF8TxRec *, int32_t) { return 1; }
+
+int32_t TZRF8Element::UvolniSnimacPanel()
+{
+    SensGraphics.reset();
+    return 0;
+}
+
+int32_t TZRF8Element::ZapisSnimacData(TZRF8Object *, TZRF8TxRec *) { return -1; }
+
+int32_t TZRF8Element::CmdForObject(int32_t, const QString &, int32_t) { return -1; }
