@@ -10,11 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestPrint.h"
 
 namespace {
 
@@ -173,8 +169,22 @@ TEST_F(StartLanguageTest, BrokenFileIsReportedAndNothingElseTried)
     EXPECT_EQ(prompt_.Calls()[0].text, QString::fromUtf8("Neplatný obsah souboru \"EN.lng\"!\rInvalid file \"EN.lng\"!"));
     EXPECT_EQ(prompt_.Calls()[1].text, QString::fromUtf8(LNG_FATAL_TEXT));
 
-    WriteFile(folders_.programFolder + "/EN.lng", "");   // empty: no document element
-    EXPECT_EQ(LngLoad(LNG_CODE_EN, folders_), 0u);
+    // Other broken contents: each is reported, none leaves a document.
+    const QByteArray broken[] = {
+        "",                                     // empty: no document element
+        "just text",
+        "<Language><A>x</B></Language>",        // mismatched tags
+        QByteArray("\xFF\xFE\x00\x01<", 5),  // binary junk
+        "<Language attr=\"unclosed></Language>",
+    };
+    for (const QByteArray &content : broken) {
+        prompt_.Clear();
+        LngSetDocument(nullptr);
+        WriteFile(folders_.programFolder + "/EN.lng", content);
+        EXPECT_EQ(LngLoad(LNG_CODE_EN, folders_), 0u) << content.toHex().toStdString();
+        EXPECT_EQ(lngSoubor(), nullptr);
+        EXPECT_EQ(prompt_.Calls().size(), 1u);
+    }
 }
 
 TEST(LngFilesOfProgram, BothRealLanguagesLoad)

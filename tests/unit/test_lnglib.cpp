@@ -5,11 +5,7 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "TestPrint.h"
 
 namespace {
 
