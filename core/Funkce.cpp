@@ -3,6 +3,8 @@
 // code pages in Funkce_CodePage.cpp.
 #include "core/Funkce.h"
 
+#include "core/DateTime.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -337,21 +339,21 @@ QString TenthsToDurationStr(uint32_t t, bool compact, int limit)
 
 int32_t TimeToMs(double dateTime)
 {
-    if (!std::isfinite(dateTime))
-        return 0;
-    const int64_t total = std::llround(dateTime * 86400000.0);
-    return int32_t(std::llabs(total) % 86400000);
+    int h = 0, m = 0, sec = 0, ms = 0;
+    DecodeTime(dateTime, h, m, sec, ms);
+    return ((h * 60 + m) * 60 + sec) * 1000 + ms;
 }
 
 double SecMsToTime(int32_t seconds, int32_t ms)
 {
     if (seconds < 0 || ms < 0)
         return -1.0;
-    int64_t s = seconds + int64_t(ms / 1000);
+    const int64_t s = seconds + int64_t(ms / 1000);
     ms %= 1000;
-    if (s >= 86400)
+    TDateTime t = 0;
+    if (s >= 86400 || !TryEncodeTime(int(s / 3600), int(s % 3600 / 60), int(s % 60), ms, t))
         return -1.0;
-    return double(s * 1000 + ms) / 86400000.0;
+    return t;
 }
 
 QString FloatToStrAuto(double x)
