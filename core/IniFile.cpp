@@ -173,11 +173,14 @@ double TIniFile::ReadFloat(const QString &section, const QString &key, double de
     return ok && std::isfinite(v) ? v : def;
 }
 
-void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+void TIniFile::WriteString(const QString &sectionName, const QString &keyName, const QString &value)
 {
-    // A line break inside a value would start a new line of the file; keep the value on one line.
-    QString v = value;
-    v.replace('\r', ' ').replace('\n', ' ');
+    // A line break would start a new line of the file; keep names and value on one line. Names
+    // are stored as they read back: without surrounding blanks.
+    auto oneLine = [](QString t) { return t.replace('\r', ' ').replace('\n', ' '); };
+    const QString section = oneLine(sectionName).trimmed();
+    const QString key = oneLine(keyName).trimmed();
+    const QString v = oneLine(value);
     Section *s = FindSection(section);
     if (!s) {
         sections_.push_back(Section{section, {}});

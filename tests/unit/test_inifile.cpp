@@ -98,16 +98,18 @@ TEST(IniFile, WritesKeepFirstWriteOrderAndSurviveReload)
         ini.WriteBool("Setup", "Flag", true);
         ini.WriteFloat("Setup", "Ratio", 0.1);
         ini.WriteString("Setup", "Line", "a\nb");     // stays on one line
+        ini.WriteString(" Setup ", " Padded ", "p");  // names as they read back
         EXPECT_TRUE(ini.Modified());
         ASSERT_TRUE(ini.UpdateFile());
         EXPECT_FALSE(ini.Modified());
     }
     EXPECT_EQ(ReadAll(path), QByteArray("[Window]\nState=1\nWidth=1000\n\n"
-                                        "[Setup]\nCFGI=-12\nFlag=1\nRatio=0.1\nLine=a b\n"));
+                                        "[Setup]\nCFGI=-12\nFlag=1\nRatio=0.1\nLine=a b\nPadded=p\n"));
     TIniFile again(path);
     EXPECT_EQ(again.ReadInteger("setup", "cfgi", 0), -12);
     EXPECT_TRUE(again.ReadBool("Setup", "Flag", false));
     EXPECT_DOUBLE_EQ(again.ReadFloat("Setup", "Ratio", 0), 0.1);
+    EXPECT_EQ(again.ReadString("Setup", "Padded", "-"), "p");
 }
 
 TEST(IniFile, DeleteAndEraseAndCommentsKept)
