@@ -1,9 +1,8 @@
 #include "core/Zrf8Devices_Catalogue.h"
 
-#include "core/Services.h"
+#include "core/DateTime.h"
 
-#include <QDate>
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -423,8 +422,9 @@ QString TZRF8InitElement::GetCodeStr(const QString &sPrefix, bool useCreateByStr
             s = s.left(p) + value() + s.mid(p + 2, 200);
     };
     macro("%D", [] {
-        const double now = Clock().now();
-        return QDate(1899, 12, 30).addDays(int64_t(std::floor(now))).toString(QStringLiteral("dd.MM.yyyy"));
+        int y = 0, m = 0, d = 0;
+        DecodeDate(Now(), y, m, d);
+        return QStringLiteral("%1.%2.%3").arg(d, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
     });
     macro("%T", [this] { return GetTypeNameStr(); });
     macro("%P", [this] { return Template ? QStringLiteral("Preset") + QString::number(Template) : QString(); });

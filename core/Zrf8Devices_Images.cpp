@@ -1,5 +1,7 @@
 #include "core/Zrf8Devices_Images.h"
 
+#include "core/AppPaths.h"
+
 #include <QDir>
 #include <algorithm>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 namespace {
 
 TZRF8DeviceImage *gFirstImage = nullptr;
-QStringList gImageFolders;
 
 // Parses an upper-case hex text of 1..8 digits; false for anything else.
 bool ParseHex(const QString &s, int32_t &value)
@@ -366,12 +367,9 @@ TZRF8ImageList &TZRF8DeviceImage::GetImgList128()
 
 QStringList TZRF8DeviceImage::ImageFolders()
 {
-    return gImageFolders;
-}
-
-void TZRF8DeviceImage::SetImageFolders(const QStringList &folders)
-{
-    gImageFolders = folders;
+    const QString program = AppPaths::ProgramFolder();
+    return {program + QStringLiteral("/Img/ID"), program + QStringLiteral("/Img"),
+            AppPaths::DataFolder() + QStringLiteral("/Img")};
 }
 
 int32_t TZRF8DeviceImage::InitDeviceImages(bool onlyOnce)

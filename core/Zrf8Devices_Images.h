@@ -95,9 +95,8 @@ public:
     // The same over the given folders, in order (used by the call above and by tests).
     static int32_t InitDeviceImages(bool onlyOnce, const QStringList &folders);
     // The folders scanned by InitDeviceImages: program folder's "Img/ID", program folder's "Img",
-    // data folder's "Img". Settable so the program and tests decide where the folders are.
+    // data folder's "Img" (see core/AppPaths.h).
     static QStringList ImageFolders();
-    static void SetImageFolders(const QStringList &folders);
     // Every "?*_*.bmp" file of the folder becomes a picture; unusable ones are dropped. The chain
     // is appended to the list when asked; returns its first picture (owned by the list when
     // appended, else by the caller, to be freed with FreeArray).
