@@ -3,6 +3,8 @@
 #include "core/Zrf8Devices_Catalogue.h"
 
 #include "core/AppPaths.h"
+#include "core/Funkce.h"
+#include "core/LngLib.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,14 +45,14 @@ int32_t TZRF8InitElement::FillInitElementsFromFile(const QString &iFN)
     for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        lines << QString::fromLatin1(line);
+        lines << AnsiToStr(line);   // the file is in the ANSI code page of the settings
     }
     return FillInitElementsFromLines(lines);
 }
 
 QString TZRF8InitElement::TypeNameFromLanguage(const QString &path)
 {
-    return path;
+    return LngText(path);
 }
 
 TZRF8InitElement *TZRF8InitElement::SearchInit(TZRF8InitParam &InitParam, bool rewriteParam)

@@ -1,4 +1,5 @@
 #include "core/AppPaths.h"
+#include "core/LngLib.h"
 #include "core/Services.h"
 #include "core/Zrf8Devices_Catalogue.h"
 
@@ -370,4 +371,24 @@ TEST(CatalogueLookup, FileEntriesOverrideBuiltInRows)
     // A second fill starts again from the built-in rows.
     TZRF8InitElement::FillInitElements();
     EXPECT_EQ(TZRF8InitElement::InitElementCount(), 4);
+}
+
+TEST(CatalogueEntry, TypeNameIsLiteralLanguageTextOrMadeByTheModel)
+{
+    CatalogueGuard guard;
+    auto doc = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(doc->load_string("<Language><TuDaven><Info><DeviceTypeDef3>Glass panel, 3 keys</DeviceTypeDef3>"
+                                 "</Info></TuDaven></Language>"));
+    LngSetDocument(std::move(doc));
+    TZRF8InitElement e(ectUDavenRF, 0xFF000F, 0xB40003, 0, "TuDaven/Info/DeviceTypeDef3");
+    EXPECT_EQ(e.GetTypeNameStr(), "Glass panel, 3 keys");
+    e.SetTypeName(" RFxy-1, literal");
+    EXPECT_EQ(e.GetTypeNameStr(), "RFxy-1, literal");
+    e.SetTypeName(QStringLiteral(" ") + QString(300, QLatin1Char('a')));
+    EXPECT_EQ(e.GetTypeNameStr().size(), 200);
+    e.SetTypeName("Model 5714 without path");   // a blank: shown as written
+    EXPECT_EQ(e.GetTypeNameStr(), "Model 5714 without path");
+    e.SetTypeName("TuDaven/Info/Missing");
+    EXPECT_EQ(e.GetTypeNameStr(), LNG_MISSING);
+    LngSetDocument(nullptr);
 }

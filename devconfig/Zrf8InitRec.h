@@ -1,0 +1,115 @@
+// Initialisation records: a device's configuration (mode, counts, firmware word, memory images,
+// object configurations and states, sub-channel texts, extra values and link records) as one
+// line of text, the init-data text ";CM1=;IN1=;DM0S3$23=...;". TZRF8InitRec codes one record
+// and the text as a whole; TZRF8InitData binds the coder to an element and moves a whole
+// configuration from the element into the text and back.
+//
+// Texts come from catalogue files, settings and pasted text, so every size, offset and data
+// length read from a text is bounded by the largest memory image (InitRecMaxMemSize); a record
+// beyond it is refused with its place in the text, and an element is changed only after the
+// whole text has been read and checked.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class TZRF8Element;
+class TZRF8Object;
+struct TZRF8Mem;
+class TZRF8TxRec;
+class TZRF8SubChannel;
+
+// The largest memory image: Length keeps 16 bits with the segment code in the low three.
+inline constexpr int32_t InitRecMaxMemSize = 0xFFF8;
+
+// Record types: first letter in the high byte.
+constexpr uint16_t InitRecType(char a, char b) { return uint16_t((uint8_t(a) << 8) | uint8_t(b)); }
+namespace IRT {
+constexpr uint16_t CM = InitRecType('C', 'M');   // command-interface mode
+constexpr uint16_t IN = InitRecType('I', 'N');   // number of IDs
+constexpr uint16_t ON = InitRecType('O', 'N');   // number of objects
+constexpr uint16_t VV = InitRecType('V', 'V');   // variant, version, build (base bytes 13-15)
+constexpr uint16_t DM = InitRecType('D', 'M');   // memory image
+constexpr uint16_t OC = InitRecType('O', 'C');   // object configuration
+constexpr uint16_t OS = InitRecType('O', 'S');   // object state
+constexpr uint16_t SC = InitRecType('S', 'C');   // sub-channel text
+constexpr uint16_t CP = InitRecType('C', 'P');   // extra value of the element (CfgPlus)
+constexpr uint16_t TR = InitRecType('T', 'R');   // link record
+}
+
+// Results of the checks; 0 = fine.
+namespace InitRecError {
+constexpr int32_t None = 0;
+constexpr int32_t SizeTooBig = -2;     // "$" beyond the largest memory
+constexpr int32_t DataTooLong = -3;    // ":" offset plus data beyond the largest memory
+constexpr int32_t NoElement = -1;
+}
+
+class TZRF8InitRec {
+public:
+    uint16_t recType = 0;
+    int32_t recIndex = -1;
+    int32_t recState = -1;
+    int32_t recExtData = 0;
+    int32_t recMemSize = -1;
+    uint16_t recOffset = 0;
+    std::vector<uint8_t> recDataMask;
+    std::vector<uint8_t> recData;
+    QString InitDataStr;
+    // Why the last decoded record cannot be applied (InitRecError), 0 when it can.
+    int32_t recError = 0;
+
+    explicit TZRF8InitRec(const QString &nRecStr = QString());
+    virtual ~TZRF8InitRec() = default;
+
+    static QChar SepChar() { return QLatin1Char(';'); }
+    void ClearRec();
+    // -1 empties the text first, 0 adds nothing; else appends with exactly one ";" between.
+    void AddRec(const QString &sRec, int32_t nAdd);
+    // Record nIndex (0-based) with both separators into text; decoded with aDecode. False (text
+    // empty, record cleared with aDecode) when there is no such record.
+    bool SearchRec(int32_t nIndex, bool aDecode, QString &text);
+    // Number of records in the text.
+    int32_t RecCount() const;
+    // Start (0-based character position of its leading ";") of record nIndex, -1 if none.
+    int32_t RecPos(int32_t nIndex) const;
+    uint16_t DecodeRec(const QString &sRec);
+    QString EncodeRec(int32_t nAdd);
+    QString SetRec(uint16_t nType, int32_t nIndex, int32_t nState, int32_t nExtData, int32_t nMemSize,
+                   uint16_t nOffset, const QString &nDataStr, int32_t nAdd);
+    QString SetRecFromMem(uint16_t nType, int32_t nIndex, int32_t nState, int32_t nExtData, int32_t nMemSize,
+                          uint16_t nOffset, int32_t nDataLen, const uint8_t *pData, int32_t nAdd);
+    // A "TR" record from a link record; nothing without a record.
+    QString SetRecFromTxRec(const TZRF8TxRec *nTxRec, bool useIndex, bool useSize, bool useDevID, int32_t nAdd);
+    int32_t SetRecDataTxRecID(int32_t nID);
+    int32_t SetRecDataByte(int32_t nDataIndex, uint8_t nDataValue, uint8_t nDataMask);
+    int32_t SetRecDataByStr(const QString &nDataStr, bool nClearBefore);
+    int32_t SetRecDataFromMem(int32_t nDataLen, const uint8_t *pData, bool nClearBefore);
+    void SetRecDataMaskByStr(const QString &nDataMaskStr, bool nClearBits);
+    int32_t GetRecDataLen() const { return int32_t(recData.size()); }
+    int32_t GetRecDataFirstWrOffset(int32_t aOffset) const;
+    int32_t GetRecDataLastWrOffset(int32_t aOffset) const;
+    int32_t GetRecDataMaskMode() const;
+    // Mode bits: 1 prefix, 2 mask pairs, 4 run compression.
+    QString GetRecDataStr(int32_t aMode) const;
+    // Applies the data to a growable image (resized as the record says, never beyond
+    // InitRecMaxMemSize); returns the number of data bytes.
+    int32_t RecDataToDynamicMem(std::vector<uint8_t> &pMem, bool ResizeEnabled) const;
+    int32_t RecDataToStaticMem(uint8_t *pMem, int32_t aMemSize) const;
+    // Why the decoded record cannot be applied (sizes beyond the largest memory); 0 when fine.
+    int32_t CheckRec() const;
+
+    static void ExpandDataStrToStrings(const QString &aInitDataStr, QStringList &aItems);
+    static QString RecTypeToStr(uint16_t aRecType);
+    // The type of the two characters at the 0-based offset.
+    static uint16_t StrToRecType(const QString &text, int32_t offset);
+    static QString StringToUTF8HEX(const QString &aText, int32_t offset);
+    static QString UTF8HEXToString(const QString &aUTF8HEX, int32_t offset);
+    static QString IntToHEX8Str(int32_t aValue, int32_t minCharCount);
+
+protected:
+    // Separator positions of the text (0-based).
+    std::vector<int32_t> Separators() const;
+};
