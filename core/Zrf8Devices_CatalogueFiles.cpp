@@ -5,6 +5,7 @@
 #include "core/AppPaths.h"
 #include "core/Funkce.h"
 #include "core/LngLib.h"
+#include "core/Tridy_Route.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +58,10 @@ QString TZRF8InitElement::TypeNameFromLanguage(const QString &path)
 
 TZRF8InitElement *TZRF8InitElement::SearchInit(TZRF8InitParam &InitParam, bool rewriteParam)
 {
-    const int32_t full = InitParam.ID; // PENDING: ConvertVirtualIDtoFull
+    const int32_t full = ConvertVirtualIDtoFull(InitParam.ID);
     TZRF8InitElement *e = SearchInitFull(full, InitParam.TempVarVerBuild);
+    // The known ID blocks are blocks of full IDs: a virtual device's ID is looked up in its full
+    // form there too, or no virtual device of a block without a full row could be made.
     if (!e)
         e = CreateByID(full, InitParam.TempVarVerBuild, true);
     if (e && rewriteParam) {

@@ -1,6 +1,9 @@
 #include "core/AppPaths.h"
 #include "core/LngLib.h"
 #include "core/Services.h"
+#include "core/Tridy_AppSetup.h"
+#include "core/Tridy_Route.h"
+#include "core/Zrf8Devices_Compat.h"
 #include "core/Zrf8Devices_Catalogue.h"
 
 #include <QDir>
@@ -391,4 +394,103 @@ TEST(CatalogueEntry, TypeNameIsLiteralLanguageTextOrMadeByTheModel)
     e.SetTypeName("TuDaven/Info/Missing");
     EXPECT_EQ(e.GetTypeNameStr(), LNG_MISSING);
     LngSetDocument(nullptr);
+}
+
+TEST(CatalogueLookup, MinimalEntriesAreMadeOnceAndNeverDisplaceFullRows)
+{
+    CatalogueGuard guard;
+    int asked = 0;
+    TZRF8InitElement::SetFallbackRowFinder([&asked](int32_t id, TZRF8FallbackRow &row) {
+        ++asked;
+        const int top = id >> 16;
+        if (top == 0x2C)
+            row = {ectRPulse, 0xFF0000, 0x2C0000, 0x00010100, QStringLiteral("RFpulse")};
+        else if (top == 0x3D)
+            row = {ectValve, 0xFF0000, 0x3D0000, 0x00010100, QStringLiteral("RFvalve")};
+        else
+            return false;
+        return true;
+    });
+    TZRF8InitElement::CreateByStr("ectRPulse,$FF8000,$2C0000,$00000115,x,x,$00010201,,*,\"full\",,;OC0=01;", true);
+
+    TZRF8InitParam p;
+    TZRF8InitElement *e = TZRF8InitElement::SetInitParam(p, 0x2C0001, 0x00000115, true, false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Description, "full");
+    EXPECT_EQ(p.InitClass, e);
+    EXPECT_EQ(p.ElementClassType, ectRPulse);
+    EXPECT_EQ(asked, 0);
+
+    // Bit 15 set: no full row, a minimal entry of the block is appended.
+    e = TZRF8InitElement::SetInitParam(p, 0x2C8001, 0x00000115, true, false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 2);
+    EXPECT_EQ(TZRF8InitElement::LastInitElement(), e);
+    EXPECT_TRUE(e->IsFallback());
+    EXPECT_EQ(e->Description, "?RFpulse");
+    EXPECT_EQ(e->IDMask, 0xFF0000);
+    EXPECT_EQ(e->minVarVerBuild, 0u);
+    EXPECT_EQ(e->maxVarVerBuild, 0xFFFFu);
+    EXPECT_EQ(e->IDNum, 1);
+    EXPECT_EQ(e->ObjNum, 1);
+    EXPECT_EQ(e->CMDIMode, 0);
+    EXPECT_TRUE(e->InitDataStr.isEmpty());
+    EXPECT_EQ(e->VirtualAvailable, 0xFFFFu);
+    // Found again, not made again; the full row keeps its IDs.
+    EXPECT_EQ(TZRF8InitElement::SetInitParam(p, 0x2C8002, 0x00000115, true, false), e);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 2);
+    EXPECT_EQ(TZRF8InitElement::SetInitParam(p, 0x2C0001, 0x00000115, true, false)->Description, "full");
+
+    // A virtual ID is looked up in its full form, the known blocks included.
+    const int32_t virt = ConvertIDtoVirtual(0x3D0105);
+    ASSERT_TRUE(IsVirtualID(virt));
+    e = TZRF8InitElement::SetInitParam(p, virt, 0, true, false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->ElementClassType, ectValve);
+    EXPECT_EQ(p.ID, virt);
+
+    // Unknown block: nothing, nothing appended.
+    const int32_t before = TZRF8InitElement::InitElementCount();
+    EXPECT_EQ(TZRF8InitElement::SetInitParam(p, 0x121234, 0, true, true), nullptr);
+    EXPECT_EQ(p.InitClass, nullptr);
+    EXPECT_EQ(p.ElementClassType, ectUnknown);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), before);
+
+    // The factory is asked only when a class was found.
+    int created = 0;
+    TZRF8InitElement::SetElementCreator([&created](TZRF8InitParam &param) -> TZRF8Element * {
+        ++created;
+        EXPECT_EQ(param.ElementClassType, ectRPulse);
+        return nullptr;
+    });
+    TZRF8InitElement::SetInitParam(p, 0x2C0001, 0x00000115, true, true);
+    TZRF8InitElement::SetInitParam(p, 0x121234, 0, true, true);
+    TZRF8InitElement::SetInitParam(p, 0x2C0001, 0x00000115, true, false);
+    EXPECT_EQ(created, 1);
+}
+
+TEST(CatalogueCompat, IdRuleOfTheRadioSystem)
+{
+    struct Case {
+        int32_t id;
+        bool plain, developer;   // without and with the developer bit 0x20
+    };
+    const Case cases[] = {
+        {0x908000, true, true},  {0x9088FF, true, true},  {0x908900, false, true}, {0x918100, true, true},
+        {0x918900, false, true}, {0x120000, true, true},  {0x128000, false, true}, {0xA40000, true, true},
+        {0xA80000, false, false}, {0xA38000, false, false}, {0xBB0000, false, false}, {0xF20000, true, true},
+        {0xF10000, false, false}, {0xF00000, false, false}, {0xB20000, false, false}, {0xB40000, true, true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(IdIsRFSysCompatible(c.id, 0), c.plain) << std::hex << c.id;
+        EXPECT_EQ(IdIsRFSysCompatible(c.id, DBGFCN_ID_8000), c.developer) << std::hex << c.id;
+    }
+    // The settings' developer bit and the virtual form.
+    const uint32_t saved = AppSetup.DbgFcnEn;
+    AppSetup.DbgFcnEn = 0;
+    EXPECT_FALSE(IdIsRFSysCompatible(0x128000));
+    EXPECT_TRUE(IdIsRFSysCompatible(ConvertIDtoVirtual(0x120105)));   // full form 0x120F05
+    AppSetup.DbgFcnEn = DBGFCN_ID_8000;
+    EXPECT_TRUE(IdIsRFSysCompatible(0x128000));
+    AppSetup.DbgFcnEn = saved;
 }
