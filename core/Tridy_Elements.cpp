@@ -155,9 +155,8 @@ int32_t TZRF8Elements::ReplaceElement(TZRF8Element *srcElement, TZRF8Element *de
 {
     if (!srcElement || !destElement || srcElement == destElement)
         return -1;
-    const QString text = srcElement->MakroReplace(QStringLiteral("VirtualDevice/MoveAllToRealQuery"), destElement);
-    const QString caption = srcElement->MakroReplace(QStringLiteral("VirtualDevice/MoveAllToRealTitle"), destElement);
-    if (Prompt().Ask(TPromptKind::Question, caption, text, TPromptAnswer::Yes) != TPromptAnswer::Yes)
+    if (!srcElement->LngMessageBoxYesNo(QStringLiteral("VirtualDevice/MoveAllToRealQuery"),
+                                        QStringLiteral("VirtualDevice/MoveAllToRealTitle"), destElement))
         return -1;
     destElement->ReplaceConfig(srcElement, true);
     TZRF8ReplaceIDSetup setup;

@@ -1,5 +1,7 @@
 #include "core/Tridy_Object.h"
 
+#include "core/Funkce.h"
+
 #include "core/Tridy_Element.h"
 #include "core/Tridy_Route.h"
 #include "core/Tridy_SubChannel.h"
@@ -24,15 +26,6 @@ int32_t readValue(const TBytes &a, int32_t address, int32_t ByteCount, uint32_t 
         v = little ? (v | (b << (8 * i))) : ((v << 8) | b);
     }
     return int32_t(v & ResultMask);
-}
-
-int hexValue(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
 }
 }
 
@@ -248,14 +241,10 @@ int32_t TZRF8Object::ReplaceConfig(const TZRF8Object *srcObj, int32_t)
 
 void TZRF8Object::ReplaceConfigByStr(const QString &sHexCfg, int32_t nMemConfigState)
 {
-    TBytes bytes;
-    for (int i = 0; i + 1 < sHexCfg.size(); i += 2) {
-        const int hi = hexValue(sHexCfg[i]);
-        const int lo = hexValue(sHexCfg[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        bytes.push_back(uint8_t(hi * 16 + lo));
-    }
+    const QByteArray text = sHexCfg.toLatin1();
+    TBytes bytes(size_t(text.size() / 2), 0);
+    const int32_t n = HexTextToBytes(text, bytes.data(), false, int32_t(bytes.size()));
+    bytes.resize(size_t(std::max(n, 0)));
     MemConfig = bytes;
     if (!MemConfig.empty())
         ObjType = MemConfig[0];

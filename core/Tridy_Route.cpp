@@ -112,9 +112,10 @@ int32_t TZRF8ROUTEIDS::AddRouteID(int32_t nrID)
 
 void TZRF8ROUTEIDS::DeleteRouteID(int32_t index, int32_t count)
 {
+    const TZRF8ROUTEIDS old = *this;
     for (int32_t p = std::max(index, 0); p < 4; ++p) {
         const int64_t from = int64_t(p) + count;
-        RouteID[p] = (from >= 0 && from < 4) ? RouteID[from] : 0;
+        RouteID[p] = (from >= 0 && from < 4) ? old.RouteID[from] : 0;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/Tridy_TreeItem.h"
 
+#include "core/LngLib.h"
+#include "core/Services.h"
 #include "core/Tridy_Element.h"
 #include "core/Tridy_Object.h"
 #include "core/Tridy_Place.h"
@@ -311,15 +313,30 @@ void TEIOClass::TreeCacheInvalidate(int32_t nInv)
 }
 
 namespace {
+TLngCache *gTypeCache = nullptr;
+
+TLngCache &typeCache() { return gTypeCache ? *gTypeCache : LngTextCache(); }
+
 // Language lookup of a type text; empty when the language document has none.
-QString typeTextLookup(const QString &path)
-{
-    Q_UNUSED(path);
-    return QString();
-}
+QString typeTextLookup(const QString &path) { return LngTextDef(path, QString()); }
 }
 
+void SetTreeTypeTextCache(TLngCache *cache) { gTypeCache = cache; }
+
 QString TEIOClass::TreeCacheTypeText(uint32_t key, bool deviceType)
+{
+    key = deviceType ? (key & 0xFFFFF000u) : (key & 0xFFF);
+    QString text;
+    if (typeCache().Find(key, text))
+        return text;
+    if (deviceType && (key & 0xFF7000u) < 0x40000u && key != 0x01010000u)
+        return QLatin1Char('G') + QString::number(key >> 24); // not cached
+    text = TreeCacheTypeTextUncached(key, deviceType);
+    typeCache().AddText(key, text); // a key 0 is never cached
+    return text;
+}
+
+QString TEIOClass::TreeCacheTypeTextUncached(uint32_t key, bool deviceType)
 {
     if (deviceType) {
         if ((key & 0xFF7000u) < 0x40000u) {
@@ -365,4 +382,50 @@ QString TEIOClass::MakroReplace(const QString &text, const TEIOClass *secondEIO)
     s.replace(QStringLiteral("%td"), typeText(own));
     s.replace(QStringLiteral("%i"), idText(own));
     return s;
+}
+
+void TEIOClass::LngMakroText(const pugi::xml_document *Soubor, const QString &Cesta, QString &text,
+                             const TEIOClass *secondEIO) const
+{
+    text = LngGetText(Soubor, Cesta);
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\r"));
+    text = MakroReplace(text, secondEIO);
+}
+
+int32_t TEIOClass::LngMessageBox(const QString &nLngText, const QString &nLngCaption, const TEIOClass *secondEIO,
+                                 uint32_t Flags) const
+{
+    QString text, caption;
+    LngMakroText(nullptr, nLngText, text, secondEIO);
+    LngMakroText(nullptr, nLngCaption, caption, secondEIO);
+    const uint32_t buttons = Flags & 0xF;
+    const uint32_t icon = Flags & 0xF0;
+    TPromptKind kind = TPromptKind::Information;
+    TPromptAnswer def = TPromptAnswer::Ok;
+    if (buttons == 4) {
+        kind = TPromptKind::Question;
+        def = TPromptAnswer::Yes;
+    } else if (buttons == 3) {
+        kind = TPromptKind::QuestionCancel;
+        def = TPromptAnswer::Yes;
+    } else if (buttons == 1) {
+        kind = TPromptKind::QuestionCancel;
+    } else if (icon == 0x10) {
+        kind = TPromptKind::Error;
+    } else if (icon == 0x30) {
+        kind = TPromptKind::Warning;
+    }
+    switch (Prompt().Ask(kind, caption, text, def)) {
+    case TPromptAnswer::Ok: return 1;
+    case TPromptAnswer::Cancel: return 2;
+    case TPromptAnswer::Yes: return 6;
+    case TPromptAnswer::No: return 7;
+    }
+    return 2;
+}
+
+bool TEIOClass::LngMessageBoxYesNo(const QString &nLngText, const QString &nLngCaption,
+                                   const TEIOClass *secondEIO) const
+{
+    return LngMessageBox(nLngText, nLngCaption, secondEIO, 4 | 0x20) == 6;
 }

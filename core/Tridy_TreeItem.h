@@ -90,6 +90,7 @@ public:
     // Text of a type branch: deviceType true for the key TreeCacheType and 0xFFFFF000, false
     // for the object-type key TreeCacheType and 0xFFF.
     static QString TreeCacheTypeText(uint32_t key, bool deviceType);
+    static QString TreeCacheTypeTextUncached(uint32_t key, bool deviceType);
 
     uint32_t TreeCacheDeviceGroup() const { return TreeCachePlaceID >> 24; }
     uint32_t TreeCacheSection() const { return (TreeCachePlaceID >> 16) & 0xFF; }
@@ -102,4 +103,18 @@ public:
     // Fills the item macros of a text: "%is", "%ns", "%ts" from secondEIO's element, "%id",
     // "%nd", "%td" from this item's element, then "%i"; "-" for a missing item.
     QString MakroReplace(const QString &text, const TEIOClass *secondEIO) const;
+    // The language text of path Cesta in Soubor (null = the current document), each "\\n"
+    // turned into a carriage return, then the item macros filled.
+    void LngMakroText(const pugi::xml_document *Soubor, const QString &Cesta, QString &text,
+                      const TEIOClass *secondEIO) const;
+    // Message box with text and caption from language paths; Flags are the usual message-box
+    // flags (buttons in the low 4 bits: 0 OK, 1 OK/Cancel, 3 Yes/No/Cancel, 4 Yes/No; icon
+    // 0x10 error, 0x30 warning, 0x40 information). Returns 1 OK, 2 Cancel, 6 Yes, 7 No.
+    int32_t LngMessageBox(const QString &nLngText, const QString &nLngCaption, const TEIOClass *secondEIO,
+                          uint32_t Flags) const;
+    bool LngMessageBoxYesNo(const QString &nLngText, const QString &nLngCaption, const TEIOClass *secondEIO) const;
 };
+
+// The cache of type texts of the trees (the program's text cache unless replaced).
+class TLngCache;
+void SetTreeTypeTextCache(TLngCache *cache);
