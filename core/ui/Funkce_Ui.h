@@ -1,0 +1,30 @@
+// Widget helpers of the general helper unit: the combo fillers that offer time codes and
+// output levels, and the edit readers of durations and levels. The lists are rebuilt only
+// when their key differs from the combo's "tag" property (or the combo is empty); items
+// carry their value as item data.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+
+// Fills the combo with the times of the time codes of the mode (bit 7 of mode: maximum and
+// current are time codes to decode first), longest first, items above maximum left out
+// (maximum <= 0: no limit), then extra (value 0) when not empty. Selects current, inserting
+// it at index 1 when missing. Returns the selected index, -1 without a combo.
+int FillTimeCodeCombo(QComboBox *combo, uint8_t mode, int32_t maximum, int32_t current, const QString &extra);
+// Reads "s", "m:s" or "h:m:s" (decimal numbers) into seconds: 1, or 0 with the edit's text
+// selected when a number does not parse.
+int EditTimeToSeconds(QLineEdit *edit, double &seconds);
+// Reads a percentage into half percents (halves to even, clamped to 0..200); false with the
+// text selected and the edit focused when it does not parse.
+bool EditToLevel(QLineEdit *edit, int32_t &level);
+// Fills and selects a list of output levels by the flag word (see the implementation);
+// enables and shows the combo, the track bar and the label. Returns the selected index,
+// -2 when not visible, -1 without a combo.
+int FillLevelCombo(QComboBox *combo, QSlider *trackBar, QLabel *label, bool visible, bool enabled, int32_t value,
+                   int32_t flags);
