@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "core/LngLib.h"
 #include "core/Services.h"
+#include "core/Tridy_Object.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -323,6 +324,14 @@ void TZRF8PopupObjCmd::MenuItemUpdate(QAction *item, int32_t n) const
     } else {
         item->setVisible(false);
     }
+}
+
+int32_t TZRF8PopupObjCmd::CmdProcess(int32_t n, TZRF8Object *channel) const
+{
+    constexpr int32_t kSingleChannelTx = 0;   // object-command mode cfoSINGLEtx
+    if (!channel || n < 0 || n >= MAX_CMDS || n >= CmdCount || Cmd[size_t(n)].isEmpty())
+        return -1;
+    return channel->CmdForObject(Cmd[size_t(n)], kSingleChannelTx);
 }
 
 void TZRF8TreeMultiSelectItem::ReInit(bool aSelected, TEIOClass *aEIO)

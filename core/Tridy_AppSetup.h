@@ -160,6 +160,9 @@ struct TZRF8PopupObjCmd {
     int32_t AddCmd(const QString &title, const QString &command, const TZRF8Object *object = nullptr);
     // Shows the item with caption CmdTitle[n] for a stored command n, else hides it.
     void MenuItemUpdate(QAction *item, int32_t n) const;
+    // Sends command n to the channel as a single-channel object command. Returns the
+    // channel's result, or -1 without a channel, for an invalid n or an empty command.
+    int32_t CmdProcess(int32_t n, TZRF8Object *channel) const;
 };
 
 extern TZRF8PopupObjCmd ZRF8PopupObjCmd;

@@ -7,6 +7,8 @@
 #include "core/IniFile.h"
 #include "core/LngLib.h"
 #include "core/Services.h"
+#include "core/Tridy_Element.h"
+#include "core/Tridy_Object.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -284,6 +286,40 @@ TEST(PopupCommands, AtMostFive)
     c.Clear();
     EXPECT_EQ(c.CmdCount, 0);
     EXPECT_TRUE(c.CmdTitle[0].isEmpty());
+}
+
+// An element that records the object commands it is asked to send.
+class TCommandRecorder : public TZRF8Element {
+public:
+    using TZRF8Element::TZRF8Element;
+    struct Sent { int32_t index; QString cmd; int32_t type; };
+    std::vector<Sent> sent;
+    int32_t CmdForObject(int32_t aObjIndex, const QString &sCmd, int32_t aType) override
+    {
+        sent.push_back({aObjIndex, sCmd, aType});
+        return 1;
+    }
+};
+
+TEST(PopupCommands, ProcessSendsASingleChannelCommand)
+{
+    TCommandRecorder element;
+    TZRF8Object channel;
+    channel.Parent = &element;
+    channel.Index = 2;
+    TZRF8PopupObjCmd c;
+    c.AddCmd("Blink", "0A01");
+    c.AddCmd("Empty", "");
+    EXPECT_EQ(c.CmdProcess(0, &channel), 1);
+    ASSERT_EQ(element.sent.size(), 1u);
+    EXPECT_EQ(element.sent[0].index, 2);
+    EXPECT_EQ(element.sent[0].cmd, "0A01");
+    EXPECT_EQ(element.sent[0].type, 0);   // single channel
+    EXPECT_EQ(c.CmdProcess(1, &channel), -1);   // empty command
+    EXPECT_EQ(c.CmdProcess(2, &channel), -1);   // not stored
+    EXPECT_EQ(c.CmdProcess(-1, &channel), -1);
+    EXPECT_EQ(c.CmdProcess(0, nullptr), -1);
+    EXPECT_EQ(element.sent.size(), 1u);
 }
 
 TEST(TreeMultiSelect, ReInitClearsTheRest)
