@@ -172,8 +172,10 @@ bool RoundDigits(std::string &digits, int &exponent, int n)
         if (i >= 0) {
             ++digits[i];
         } else {
+            // All nines (or nothing kept): one more integer digit, e.g. 0.96 -> 1, 99.96 -> 100.0.
             digits.insert(digits.begin(), '1');
-            digits.pop_back();
+            if (n > 0)
+                digits.pop_back();
             ++exponent;
         }
     }
