@@ -1,5 +1,7 @@
 #include "core/Tridy_ServisMem.h"
 
+#include "core/Tridy_Element.h"
+
 #include <QDateTime>
 
 namespace {
@@ -26,6 +28,22 @@ int64_t share(int64_t part, int64_t whole) { return whole > 0 ? part * 10000 / w
 } // namespace
 
 TZRF8ServisMem::TZRF8ServisMem(const TServisMemSource &source) : src_(source) { Update(); }
+
+TZRF8ServisMem::TZRF8ServisMem(TZRF8Element *nElement) : Element(nElement) { Update(); }
+
+void TZRF8ServisMem::refreshSource()
+{
+    if (!Element)
+        return;
+    auto bytes = [](const TZRF8Mem &m) {
+        const int n = m.Usable();
+        return QByteArray(reinterpret_cast<const char *>(m.Mem.data()), n);
+    };
+    src_.servis = bytes(Element->MemServis);
+    src_.servisReadTime = Element->MemServis.ReadDate;
+    src_.base = bytes(Element->MemBase);
+    src_.baseReadTime = Element->MemBase.ReadDate;
+}
 
 int TZRF8ServisMem::Update()
 {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <cstdint>
 
+class TZRF8Element;
+
 // What the decoder reads: the service memory and the base memory as read, with read times.
 struct TServisMemSource {
     QByteArray servis;
@@ -20,6 +22,9 @@ struct TServisMemSource {
 class TZRF8ServisMem {
 public:
     explicit TZRF8ServisMem(const TServisMemSource &source);
+    // Binds an element's service memory (and its base memory for the imprint); the element is
+    // not owned and is re-read by every Update.
+    explicit TZRF8ServisMem(TZRF8Element *nElement);
 
     // Re-reads the layout; returns the size present, 0 when the memory is too short.
     int Update();
@@ -51,6 +56,7 @@ public:
     int Read24(int a) const;      // 0 for an invalid timer index, -1 beyond the memory
 
 private:
-    void refreshSource() {}
+    void refreshSource();
+    TZRF8Element *Element = nullptr;
     TServisMemSource src_;
 };

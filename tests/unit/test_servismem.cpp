@@ -1,4 +1,5 @@
 #include "core/Tridy_ServisMem.h"
+#include "core/Tridy_Element.h"
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,18 @@ TEST(ServisMem, ShortMemoryAndBaseImprint)
     // An imprint with run time 0 is still guarded against division by zero.
     TZRF8ServisMem z(source({}, QByteArray::fromHex("80" "0000" "0005" "000000" "00")));
     EXPECT_TRUE(z.GetStatusString(0).contains("(50000%)"));
+}
+
+TEST(ServisMem, ReadsTheElementsMemoriesAtEachUpdate)
+{
+    TZRF8Element e;
+    TZRF8ServisMem d(&e);
+    EXPECT_TRUE(d.GetStatusString(0).startsWith("Pamet SERVIS neni dostupna!"));
+    const QByteArray m = QByteArray::fromHex("0200" "0900" "0400") + QByteArray(12, 0);
+    e.MemServis.Mem.assign(m.begin(), m.end());
+    e.MemServis.Length = int(m.size());
+    EXPECT_EQ(d.GetStartCounterString(0), "Start:4/9");
+    // A length beyond the array is cut to the bytes present.
+    e.MemServis.Length = 200;
+    EXPECT_EQ(d.Update(), int(m.size()));
 }
