@@ -386,7 +386,9 @@ int32_t DecodeRAWData(TZRF8Message *msg, const TZRF8CodecContext &ctx)
             break;
         }
         case 3: { // encrypted
-            if (L < 20)
+            // Bytes 6..L must hold at least one cipher block: 20 bytes (the lower limit as
+            // such) would leave 15, which cannot have been encrypted.
+            if (L < 21)
                 return fail(ZRF8_DEC_ENC_LENGTH, "DecodeRaw: Neplatna delka sifrovaneho paketu" + bLen(L));
             if (SetSystemKey() < 0 || DecryptBlocks(std::span<uint8_t>(d, ZRF8_MSGDATA_SIZE), 6, L) < 0)
                 return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
