@@ -433,6 +433,7 @@ TEST(TelegramCodec, EncryptedCommandAndItsReply)
     }
 
     // A reply of 21 bytes cannot be an encrypted one.
+    ctx.PendingCmd = &cmd;
     log.calls.clear();
     const TZRF8Message shortReply = Received(raw.left(44).replace(0, 2, "15"), ctx);
     EXPECT_EQ(shortReply.DecodeState, ZRF8_DEC_RC_ENC_LENGTH);
