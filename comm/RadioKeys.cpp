@@ -169,7 +169,8 @@ int TRadioKeys::LoadFromFile(const QString &path, int *errorLine)
     if (errorLine)
         *errorLine = 0;
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe put in the file's place cannot hang the start.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? RADIOKEYS_NO_FILE : RADIOKEYS_UNREADABLE;
 

@@ -23,6 +23,13 @@ QString WriteKeyFile(const QTemporaryDir &dir, const QByteArray &text, mode_t mo
     return path;
 }
 
+QString MakeFifo(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("pipe.keys");
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
 QByteArray FixtureText()
 {
     QFile f(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"));
@@ -68,6 +75,7 @@ TEST(RadioKeys, RefusedFilesLeaveNoKeys)
         {"world readable", WriteKeyFile(dir, FixtureText(), 0604, "world.keys"), RADIOKEYS_OPEN_TO_OTHERS},
         {"group readable", WriteKeyFile(dir, FixtureText(), 0640, "group.keys"), RADIOKEYS_OPEN_TO_OTHERS},
         {"a folder", dir.path(), RADIOKEYS_UNREADABLE},
+        {"a named pipe", MakeFifo(dir), RADIOKEYS_UNREADABLE},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
