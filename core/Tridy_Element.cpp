@@ -1,6 +1,7 @@
 #include "core/Tridy_Element.h"
 
 #include "core/Services.h"
+#include "core/Zrf8Devices_Catalogue.h"
 
 #include <algorithm>
 
@@ -8,12 +9,6 @@
 #include "core/Tridy_TxRec.h"
 #define FENDRAL_HAVE_TXREC 1
 #endif
-
-namespace {
-// Catalogue class codes of the two gateway kinds, which keep gateway data in CfgPlus.
-constexpr int32_t kClassGatewayPCB = 24;
-constexpr int32_t kClassGatewayRPI = 26;
-}
 
 TZRF8Element::TZRF8Element(const pugi::xml_document *AlngSoubor, int32_t nEct)
     : lngSoubor(AlngSoubor), CfgPlus(std::make_unique<TZRF8SubChannelCache>()), ElementClassType(nEct)
@@ -330,7 +325,8 @@ TZRF8Object *TZRF8Element::ObjectOfTxID(int32_t aTxID, bool alsoLFB)
 
 bool TZRF8Element::CfgPlusHoldsGatewayData() const
 {
-    return ElementClassType == kClassGatewayPCB || ElementClassType == kClassGatewayRPI;
+    // The two gateway kinds keep gateway data in CfgPlus.
+    return ElementClassType == ectPCB || ElementClassType == ectRPIGate;
 }
 
 int32_t TZRF8Element::COLLECTIONGetID(int32_t index, bool nInherit) const

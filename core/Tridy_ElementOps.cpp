@@ -2,6 +2,7 @@
 // behaviour rests on units that are not part of the device model core (names and places in
 // the name memory, firmware capabilities, link texts, sensor panels) give the result the
 // contract names for "nothing known" until those units extend them.
+#include "core/LngLib.h"
 #include "core/Services.h"
 #include "core/Tridy_Element.h"
 
@@ -71,7 +72,7 @@ QString TZRF8Element::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
             name = IDToHexStr(ID);
     } else if (LabelID >= 0 && LabelID < ObjNum) {
         if (Popis)
-            name = QStringLiteral("Kanal ") + QString::number(LabelID + 1);
+            name = LngChannelName(LabelID);
         if (PreEn)
             name = Nazev(-1, Popis) + QStringLiteral(" - ") + name;
     }

@@ -358,3 +358,23 @@ TEST(TridyElement, ReplaceConfigTakesOverAnotherDevice)
     EXPECT_EQ(dst->ReplaceConfig(nullptr, true), -1);
     EXPECT_EQ(dst->ReplaceConfig(dst.get(), true), -1);
 }
+
+TEST(TridyElement, TakingOverFromShortOrEmptyImagesStaysInside)
+{
+    // Images of any length on either side: only the common bytes are touched.
+    for (int32_t srcLen : {0, 1, 20, 28, 29, 40}) {
+        for (int32_t dstLen : {0, 16, 28, 32}) {
+            auto dst = MakeElement(0x8A0010, dstLen);
+            auto src = MakeElement(0xC8A010, srcLen);
+            dst->FWAbleFnc = src->FWAbleFnc = 0x200;
+            src->MemScene.Mem.assign(size_t(srcLen), 0x44);
+            dst->MemScene.Mem.assign(3, 0x11);
+            EXPECT_EQ(dst->ReplaceConfig(src.get(), true), 0);
+            EXPECT_EQ(dst->MemBase.Mem.size(), size_t(dstLen));
+            EXPECT_EQ(dst->MemScene.Mem.size(), 3u);
+            if (srcLen > 0 && dstLen > 28) {
+                EXPECT_EQ(dst->MemBase.Mem[28], 28);
+            }
+        }
+    }
+}

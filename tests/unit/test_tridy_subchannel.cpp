@@ -1,4 +1,5 @@
 #include "core/Tridy.h"
+#include "core/Zrf8Devices_Catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST(TridyCfgPlus, SearchCacheSeesEveryChange)
 TEST(TridyCfgPlus, GatewayDataUnderChannelZeroCodeSurvivesCollections)
 {
     // Gateway kinds keep their data under code -10, which is also channel 0's collection code.
-    for (int32_t classType : {24, 26}) {
+    for (int32_t classType : {int32_t(ectPCB), int32_t(ectRPIGate)}) {
         TZRF8Element gw(nullptr, classType);
         gw.ObjNum = 2;
         gw.Platny = true;
@@ -144,7 +145,7 @@ TEST(TridyCfgPlus, GatewayDataUnderChannelZeroCodeSurvivesCollections)
         EXPECT_FALSE(gw.CfgPlus->CodeExists(-11, true));
     }
     // Any other kind uses -10 as channel 0's collection.
-    TZRF8Element e(nullptr, 15);
+    TZRF8Element e(nullptr, ectRelay8);
     e.ObjNum = 4;
     e.COLLECTIONSet(-1, 7, "house");
     e.COLLECTIONSet(0, 9, "kitchen");
