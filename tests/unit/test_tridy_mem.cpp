@@ -78,10 +78,10 @@ TEST(TridyMem, AccessorsStayInsideImagesOfAnyLength)
             } else {
                 EXPECT_EQ(a.GetByte(i), 0);
             }
-            if (i < 0 || i + 2 > n) {
+            if (i < 0 || int64_t(i) + 2 > n) {
                 EXPECT_EQ(a.GetWord(i), 0);
             }
-            if (i < 0 || i + 4 > n) {
+            if (i < 0 || int64_t(i) + 4 > n) {
                 EXPECT_EQ(a.GetLongWord(i), 0u);
             }
             const bool inside = i >= 0 && i < n;
