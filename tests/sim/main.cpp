@@ -1,0 +1,144 @@
+// corvane-sim: a simulated transceiver to connect the program to without hardware.
+// Prints the pseudo-terminal and the TCP port, then runs until interrupted.
+#include "tests/sim/SimTransceiver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int)
+{
+    g_stop = 1;
+}
+
+bool ParsePipeMode(const QString &text, sim::PipeMode &mode)
+{
+    const QString t = text.toLower();
+    if (t == "normal")
+        mode = sim::PipeMode::Normal;
+    else if (t == "run")
+        mode = sim::PipeMode::Run;
+    else if (t == "wait")
+        mode = sim::PipeMode::WaitThenRun;
+    else if (t == "off")
+        mode = sim::PipeMode::Off;
+    else if (t == "disabled")
+        mode = sim::PipeMode::Disabled;
+    else if (t == "unknown")
+        mode = sim::PipeMode::Unknown;
+    else if (t == "none")
+        mode = sim::PipeMode::NoAnswer;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("corvane-sim");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Simulated Corvane transceiver on a pseudo-terminal and a TCP port.");
+    parser.addHelpOption();
+    const QCommandLineOption fwOpt("firmware", "Firmware version (register 6), default 9.", "n", "9");
+    const QCommandLineOption idOpt("id", "Own device ID, six hex digits, default 123456.", "hex", "123456");
+    const QCommandLineOption idNumOpt("idnum", "Number of device IDs (register 22), default 4.", "n", "4");
+    const QCommandLineOption kindOpt("kind", "usb or ip (register 7), default usb.", "kind", "usb");
+    const QCommandLineOption portOpt("port", "TCP port on 127.0.0.1, default any free one.", "port", "0");
+    const QCommandLineOption linkOpt("link", "Keep a symbolic link at this path pointing at the pty.", "path");
+    const QCommandLineOption pipeOpt("pipe", "Pipe answers: normal, run, wait, off, disabled, unknown, none.",
+                                     "mode", "normal");
+    const QCommandLineOption pipeWaitOpt("pipe-wait", "Milliseconds in WAIT for --pipe wait, default 300.", "ms",
+                                         "300");
+    const QCommandLineOption noPtyOpt("no-pty", "Do not open a pseudo-terminal.");
+    const QCommandLineOption noTcpOpt("no-tcp", "Do not listen on TCP.");
+    const QCommandLineOption verboseOpt(QStringList{"v", "verbose"}, "Print every telegram sent on air.");
+    parser.addOptions({fwOpt, idOpt, idNumOpt, kindOpt, portOpt, linkOpt, pipeOpt, pipeWaitOpt, noPtyOpt, noTcpOpt,
+                       verboseOpt});
+    parser.process(app);
+
+    sim::SimOptions options;
+    bool ok = true;
+    options.firmware = parser.value(fwOpt).toInt(&ok);
+    if (!ok || options.firmware < 0 || options.firmware > 255) {
+        std::fprintf(stderr, "bad firmware version\n");
+        return 2;
+    }
+    options.deviceId = parser.value(idOpt).toUInt(&ok, 16);
+    if (!ok || options.deviceId > 0xFFFFFF) {
+        std::fprintf(stderr, "bad device ID\n");
+        return 2;
+    }
+    options.idNum = parser.value(idNumOpt).toInt(&ok);
+    if (!ok || options.idNum < 0 || options.idNum > 255) {
+        std::fprintf(stderr, "bad ID count\n");
+        return 2;
+    }
+    const QString kind = parser.value(kindOpt).toLower();
+    if (kind == "usb")
+        options.kind = sim::TransceiverKind::Usb;
+    else if (kind == "ip")
+        options.kind = sim::TransceiverKind::Ip;
+    else {
+        std::fprintf(stderr, "kind must be usb or ip\n");
+        return 2;
+    }
+    const int port = parser.value(portOpt).toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        std::fprintf(stderr, "bad port\n");
+        return 2;
+    }
+    options.tcpPort = uint16_t(port);
+    options.ptyLink = parser.value(linkOpt).toStdString();
+    options.pty = !parser.isSet(noPtyOpt);
+    options.tcp = !parser.isSet(noTcpOpt);
+
+    sim::Faults faults;
+    if (!ParsePipeMode(parser.value(pipeOpt), faults.pipeMode)) {
+        std::fprintf(stderr, "unknown pipe mode\n");
+        return 2;
+    }
+    faults.pipeWaitMs = parser.value(pipeWaitOpt).toInt(&ok);
+    if (!ok || faults.pipeWaitMs < 0) {
+        std::fprintf(stderr, "bad pipe wait\n");
+        return 2;
+    }
+
+    sim::SimTransceiver transceiver(options);
+    transceiver.SetFaults(faults);
+    if (parser.isSet(verboseOpt)) {
+        transceiver.AddRadioListener([](const sim::Bytes &telegram) {
+            std::printf("on air: %s\n", sim::ToHex(telegram).c_str());
+            std::fflush(stdout);
+        });
+    }
+    std::string error;
+    if (!transceiver.Start(&error)) {
+        std::fprintf(stderr, "corvane-sim: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.pty)
+        std::printf("pty: %s\nsetup: %s\n", transceiver.PortPath().c_str(), transceiver.ComSetupString().c_str());
+    if (options.tcp)
+        std::printf("tcp: 127.0.0.1:%u\nsetup: %s\n", unsigned(transceiver.TcpPort()),
+                    transceiver.TcpSetupString().c_str());
+    std::printf("firmware %d, device ID %06X; Ctrl+C ends\n", options.firmware, unsigned(options.deviceId));
+    std::fflush(stdout);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_stop)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    transceiver.Stop();
+    return 0;
+}
