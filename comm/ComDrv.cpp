@@ -419,6 +419,10 @@ int32_t TRF868ComDrv::Open(bool WaitToDrvState)
         }
         DrvData->GoClose = false;
         DrvData->GoOpen = true;
+        // The link counts as opening from the request on, so a state left from an earlier
+        // link is not reported again before the worker takes the request up.
+        DrvData->DrvState = dstOpening;
+        DrvData->ErrCode = 0;
     }
     if (!WaitToDrvState)
         return r;

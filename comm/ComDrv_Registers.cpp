@@ -149,6 +149,8 @@ void TRF868ComDrv::SetBuffProcess()
     TRF868ComDrvData &d = *DrvData;
     K5Frame &s = d.FramesBuff[FT_S];
     const bool identifying = d.DrvState == dstIdentifying;
+    if (d.GoClose)
+        return; // the link is about to close (or reopen): no new request
     auto slotFree = [&s] { return s.OutFrameState == OUT_FREE || s.OutFrameState == OUT_OFF; };
 
     if (!identifying && slotFree() && s.InFrameState != IN_RX) {

@@ -1,0 +1,137 @@
+// The driver worker thread: hand-over, failing drivers and steps, termination.
+#include "comm/ComDrvThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+// A driver for exercising the thread: it counts its steps and can be told to fail.
+class TCountingDriver : public TRF868ComDrv {
+public:
+    explicit TCountingDriver(TRF868ComDrvData *d) : TRF868ComDrv(d, 0) {}
+    bool DrvLock() override
+    {
+        if (failLock)
+            throw std::runtime_error("lock refused");
+        locks++;
+        return TRF868ComDrv::DrvLock();
+    }
+    bool DrvUnlock() override
+    {
+        unlocks++;
+        return TRF868ComDrv::DrvUnlock();
+    }
+    void DrvRxProcess() override
+    {
+        rxSteps++;
+        if (failRx)
+            throw std::runtime_error("read failed");
+    }
+    void DrvTxProcess() override { txSteps++; }
+    uint32_t DrvSleepProcess(uint32_t s) override
+    {
+        if (failSleep)
+            throw std::runtime_error("sleep failed");
+        return s;
+    }
+    bool failLock = false, failRx = false, failSleep = false;
+    std::atomic<int> locks{0}, unlocks{0}, rxSteps{0}, txSteps{0};
+};
+
+uint32_t Cycles(const TRF868ComDrvThread &t) { return t.ThreadStep() >> 8; }
+
+} // namespace
+
+TEST(LinkThread, HandsDriversOverBetweenCycles)
+{
+    TRF868ComDrvData data;
+    TCountingDriver a(&data), b(&data);
+    TRF868ComDrvThread t;
+    for (int i = 0; i < 100 && t.GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
+
+    ASSERT_TRUE(t.SetDriver(&a));
+    EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stRun);
+    EXPECT_EQ(t.GetActiveDriver(), &a);
+    EXPECT_TRUE(a.ThreadHolds());
+    // Switching in one call lets the old driver go and takes the new one.
+    ASSERT_TRUE(t.SetDriver(&b));
+    EXPECT_EQ(a.unlocks.load(), 1);
+    EXPECT_FALSE(a.ThreadHolds());
+    EXPECT_TRUE(b.ThreadHolds());
+    ASSERT_TRUE(t.ClearDriver());
+    EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
+    EXPECT_FALSE(b.ThreadHolds());
+    EXPECT_EQ(TRF868ComDrvThread::ThreadStateText(t.GetThreadState()), QStringLiteral("state = IDLE"));
+}
+
+TEST(LinkThread, DriverThatCannotBeTakenLeavesTheThreadIdle)
+{
+    TRF868ComDrvData data;
+    TCountingDriver bad(&data);
+    bad.failLock = true;
+    TRF868ComDrvThread t;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(t.SetDriver(&bad));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
+    EXPECT_EQ(t.GetActiveDriver(), nullptr);
+}
+
+TEST(LinkThread, FailingStepsDoNotStopTheLoop)
+{
+    TRF868ComDrvData data;
+    TCountingDriver d(&data);
+    d.failRx = true;
+    TRF868ComDrvThread t;
+    ASSERT_TRUE(t.SetDriver(&d));
+    const int tx0 = d.txSteps.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GT(d.txSteps.load() - tx0, 5); // the steps after the failing one still run
+
+    // A failing sleep step makes each cycle sleep 100 ms.
+    d.failSleep = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const uint32_t c0 = Cycles(t);
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    const uint32_t n = Cycles(t) - c0;
+    EXPECT_GE(n, 3u);
+    EXPECT_LE(n, 6u);
+    EXPECT_TRUE(t.ClearDriver());
+}
+
+TEST(LinkThread, TerminateLetsTheDriverGoAndEnds)
+{
+    TRF868ComDrvData data;
+    TCountingDriver d(&data);
+    auto t = std::make_unique<TRF868ComDrvThread>();
+    ASSERT_TRUE(t->SetDriver(&d));
+    t->Terminate();
+    EXPECT_EQ(t->GetActiveDriver(), nullptr); // nothing is handed out once terminating
+    EXPECT_TRUE(t->WaitTerminated(100));
+    EXPECT_EQ(t->GetThreadState(), TRF868ComDrvThread::stTerminated);
+    EXPECT_EQ(d.unlocks.load(), 1);
+    EXPECT_FALSE(d.ThreadHolds());
+    t.reset();
+}
+
+TEST(LinkThread, DriverClockAdvancesBySleepsAndPauses)
+{
+    TRF868ComDrvData data;
+    TRF868ComDrv drv(&data, 0);
+    drv.DrvLock();
+    uint32_t slept = 0;
+    uint32_t last = 0;
+    for (int i = 0; i < 4; ++i)
+        last = TRF868ComDrvThread::RunDriverCycle(drv, last, 5, [&](uint32_t ms) { slept += ms; });
+    EXPECT_EQ(slept, 20u);
+    EXPECT_EQ(data.LockTime, 15u); // the last sleep is counted at the next wake-up
+    EXPECT_EQ(data.Loops >> 8, 4u);
+    drv.DrvUnlock();
+}
