@@ -7,8 +7,6 @@
 #include <chrono>
 #include <thread>
 
-int32_t TransceiverDeviceID = -1;
-
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;

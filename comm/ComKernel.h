@@ -9,6 +9,7 @@
 #include "comm/ComDrvSerial.h"
 #include "comm/ComDrvTcpIp.h"
 #include "comm/ComDrvThread.h"
+#include "core/Tridy_Route.h"
 
 #include <QStringList>
 #include <array>
@@ -18,8 +19,8 @@
 class QTimer;
 class TRF868ComKernel;
 
-// Device ID of the connected transceiver as the kernel last read it; -1 unknown.
-extern int32_t TransceiverDeviceID;
+// TransceiverDeviceID (core/Tridy_Route.h): the kernel's timer step publishes the connected
+// transceiver's device ID there; -1 unknown.
 
 enum TPcbHWType { phtUnknown, phtPCB, phtUSB, phtGJ417, pht3 };
 
