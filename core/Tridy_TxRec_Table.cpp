@@ -88,13 +88,13 @@ int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
             break;
         ++n;
     }
-    const int32_t slots = n / 16;
+    const int32_t nSlots = n / 16;
     if (b0 == 0x01)
-        return 0x880 | slots;
+        return 0x880 | nSlots;
     if (b0 == 0x02 && ImageByte(MemTx, a + 1) == 0 && ImageByte(MemTx, a + 2) == 0)
-        return 0x10 | slots;
+        return 0x10 | nSlots;
     if (b0 == 0x00) {
-        int32_t code = 0x20 | slots;
+        int32_t code = 0x20 | nSlots;
         for (int32_t i = 1; i < n; ++i) {
             if (ImageByte(MemTx, a + i) > 0) {
                 code |= 0x800;
@@ -103,7 +103,7 @@ int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
         }
         return code;
     }
-    return 0x30 | slots;
+    return 0x30 | nSlots;
 }
 
 static void LinkTxRecAfter(TZRF8Element &e, TZRF8TxRec *rec, TZRF8TxRec *prev)
@@ -419,7 +419,11 @@ TZRF8TxRec *TZRF8Element::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNex
     switch (code & 0x7F0) {
     case 0x010:
         if (rec) {
+            // The length follows the image too, so that the deleted record's further slots
+            // are not taken for a continuation of something else.
             rec->State = TXREC_DELE;
+            rec->Delka = std::max(L, TXREC_SLOT);
+            DropTxRecCoveredBy(*this, rec);
             return result(rec);
         }
         return result(add(TXREC_DELE));

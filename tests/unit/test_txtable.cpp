@@ -31,10 +31,10 @@ std::string Del(const char *b3 = "00", const char *b8 = "00")
 {
     return std::string("020000") + b3 + "00000000" + b8 + std::string(14, '0');
 }
-std::string FreeTail(int slots)
+std::string FreeTail(int nSlots)
 {
     std::string s;
-    for (int i = 0; i < slots; ++i)
+    for (int i = 0; i < nSlots; ++i)
         s += Free();
     return s;
 }
@@ -95,7 +95,7 @@ struct Device {
 } // namespace
 
 // ---------------------------------------------------------------------------------------
-// Analysis of single slots.
+// Analysis of single nSlots.
 
 TEST(TxTableAnalyse, CodesOfSlotKinds)
 {
@@ -108,13 +108,13 @@ TEST(TxTableAnalyse, CodesOfSlotKinds)
     };
     const std::vector<Case> cases = {
         {"free 1024-byte table", FreeTail(64), 0, -1, 4},
-        {"two free slots", FreeTail(2), 0, -1, 2},
+        {"two free nSlots", FreeTail(2), 0, -1, 2},
         {"20 bytes of 0xFF", std::string(40, 'F'), 0, -1, 1},
         {"10 bytes of 0xFF", std::string(20, 'F'), 0, -1, 0x801},
         {"three-slot record", Rec("123456", "80") + Cont() + Cont() + Free(), 0, -1, 0x33},
         {"three-slot record, one slot asked", Rec("123456", "80") + Cont() + Cont(), 0, -2, 0x31},
         {"record ends at the next first slot", Rec("123456", "80") + Rec("123457", "80"), 0, -1, 0x31},
-        {"four continuations: capped at four slots", Rec("123456", "80") + Cont() + Cont() + Cont() + Cont(), 0, -1,
+        {"four continuations: capped at four nSlots", Rec("123456", "80") + Cont() + Cont() + Cont() + Cont(), 0, -1,
          0x34},
         {"deleted record", Del("85") + Free(), 0, -1, 0x11},
         {"deleted two-slot record", Del("85", "01") + Cont() + Free(), 0, -1, 0x12},
@@ -192,7 +192,7 @@ TEST(TxTableList, RebuildDropsRecordsTheImageNoLongerHolds)
     // A record over the second slot of the two-slot record, and one over a free slot.
     TZRF8TxRec *stale = d.e.AddTxRec(32, 16, TXREC_EDIT, nullptr);
     ASSERT_NE(stale, nullptr);
-    // The image now says the first record spans three slots.
+    // The image now says the first record spans three nSlots.
     d.e.MemTx.Mem[32] = 0x01;
     EXPECT_EQ(d.e.UpdateTxRecMem(-2, 0x4700), 4);
     EXPECT_EQ(d.Layout(), "0:48:[READ] 48:16:[DELE] 64:16:[READ] 96:16:[READ] ");
@@ -479,7 +479,7 @@ TEST(TxTableReply, ContinuationJoinsTheRecordBefore)
 // Write strategies.
 
 namespace {
-// A 256-byte table (16 slots) with n edited one-slot records.
+// A 256-byte table (16 nSlots) with n edited one-slot records.
 Device *EditedTable(int n)
 {
     std::string img;
@@ -498,7 +498,7 @@ Device *EditedTable(int n)
 TEST(TxTableStrategy, HalfTheSlotsDecidesTheWholeMemoryWrite)
 {
     {
-        std::unique_ptr<Device> d(EditedTable(8));   // 8 of 16 slots: record by record
+        std::unique_ptr<Device> d(EditedTable(8));   // 8 of 16 nSlots: record by record
         EXPECT_EQ(d->e.SetTxRecMemState(0x20, 0), 0x20);
         EXPECT_EQ(d->e.TxMemStrategy, tmsS2RecWrite);
         EXPECT_EQ(d->e.MemTx.State, 0x10);
