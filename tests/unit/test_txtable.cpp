@@ -214,7 +214,7 @@ TEST(TxTableList, AddTxRecKeepsOrderAndSplitsACoveringRecord)
     EXPECT_EQ(d.e.AddTxRec(16, 16, TXREC_EDIT, nullptr), nullptr);
     // Once it no longer continues the record, the record is cut there.
     d.e.MemTx.Mem[32] = 0xFF;
-    TZRF8TxRec *r = d.e.AddTxRec(37, 16, TXREC_EDIT, nullptr);
+    TZRF8TxRec *r = d.e.AddTxRec(40, 16, TXREC_EDIT, nullptr);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->Adresa, 32);
     EXPECT_EQ(d.Layout(), "0:32:[READ] 32:16:[EDIT] ");
