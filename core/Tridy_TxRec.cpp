@@ -396,6 +396,11 @@ int32_t TZRF8TxRec::GetFcnImageIndex(int32_t &BackgroundColor) const
     int32_t image;
     if (fnc == 1) {
         image = 8;
+        // A repeater record that takes the receiver's own repeater setting while that
+        // setting is not active (bits 22-23 = 01) does not repeat anything.
+        if (BackgroundColor == 0 && GetRecData(9, 0xC3) == 0x42 && GetRecData(10, 0xFF) == 0 &&
+            GetRecData(11, 0xFF) == 0 && Prvek && ((Prvek->GetRetrID(false, -1) >> 22) & 3) != 1)
+            BackgroundColor = 0xA0B0FF;
     } else if (fnc >= 5 && fnc <= 15) {
         image = 9;
     } else if (GetMsgType() == 0x0D) {

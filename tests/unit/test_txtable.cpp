@@ -848,3 +848,103 @@ TEST(TxTableTexts, LanguageFilesHoldTheTexts)
     }
     EXPECT_EQ(TZRF8TxRec::StateText(TXREC_TOER), "[TOER]");
 }
+
+// ---------------------------------------------------------------------------------------
+// Texts and pictures of records in the links lists.
+
+namespace {
+// A receiver kind that describes its links, as the device kinds do.
+class TDescribingElement : public TZRF8Element {
+public:
+    int32_t DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *, TZRF8Object *, QString &PopisFunkce) override
+    {
+        if (Snimac->GetFnc() == 9) {
+            PopisFunkce.clear();
+            return -1;
+        }
+        PopisFunkce = QStringLiteral("Button (left) -> Priority (T:3): Set (R:1)");
+        return 0;
+    }
+};
+} // namespace
+
+TEST(TxRecordTexts, FunctionNameCutsSenderAndParameters)
+{
+    TDescribingElement e;
+    e.Platny = true;
+    e.CMDIMode = CMDIModes::Normal;
+    e.MemTx.Mem = FromHex(Rec("111111", "80", "01", "05") + Rec("222222", "80", "01", "09"));
+    e.MemTx.Length = 32;
+    e.UpdateTxRecMem(-2, -1);
+    TZRF8TxRec *r = e.PrvniTx;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetFunctionName(nullptr, true, true), "Button (left) -> Priority (T:3): Set (R:1)");
+    EXPECT_EQ(r->GetFunctionName(nullptr, true, false), "Button (left) -> Priority");
+    EXPECT_EQ(r->GetFunctionName(nullptr, false, true), "Priority (T:3): Set (R:1)");
+    EXPECT_EQ(r->GetFunctionName(nullptr, false, false), "Priority");
+    EXPECT_EQ(r->Dalsi->GetFunctionName(nullptr, true, true), "!");
+}
+
+TEST(TxRecordTexts, OutputsNamedByTheChannelMask)
+{
+    Device d(Rec("111111", "80", "05", "00") + Rec("222222", "80", "00", "00") +
+             Rec("333333", "80", "FF", "01") + Rec("444444", "8F", "00", "00", "010300") + FreeTail(4));
+    d.e.IDNum = 4;
+    d.e.ObjNum = 4;
+    d.e.CheckObjectCount(true, true, false);
+    for (int i = 0; i < 4; ++i)
+        d.e.ObjectOfIndex(i)->MemConfig = {1, uint8_t(i == 2 ? 0x00 : 0x80)};
+    d.e.UpdateTxRecMem(-2, -1);
+    const auto r = d.Records();
+    ASSERT_EQ(r.size(), 4u);
+    const QString n0 = d.e.ObjectOfIndex(0)->Nazev(true), n2 = d.e.ObjectOfIndex(2)->Nazev(true),
+                  n3 = d.e.ObjectOfIndex(3)->Nazev(true);
+    EXPECT_EQ(r[0]->GetOutputsName(-1, false), n0 + ", (" + n2 + ")");   // channel 2 is not configured
+    EXPECT_EQ(r[0]->GetOutputsName(0, false), n0);
+    EXPECT_EQ(r[0]->GetOutputsName(1, false), "-");
+    EXPECT_EQ(r[1]->GetOutputsName(-1, false), "-");
+    EXPECT_EQ(r[2]->GetOutputsName(-1, false), "");                     // repeater records name none
+    EXPECT_EQ(r[3]->GetOutputsName(-1, false), n3);                     // object pair: byte 5
+    EXPECT_EQ(r[0]->GetObject(0), nullptr);                             // two outputs: no single one
+    EXPECT_EQ(r[0]->GetObject(2), d.e.ObjectOfIndex(2));
+    EXPECT_EQ(r[0]->GetObject(3), nullptr);
+    EXPECT_EQ(r[0]->GetObjectType(1), 1);
+}
+
+TEST(TxRecordTexts, PictureAndColourOfRecords)
+{
+    Device d(Rec("111111", "80") + Rec("111111", "00") + Rec("111111", "8D") + Rec("111111", "C0", "01", "05") +
+             Rec("111111", "80", "00", "01", "000000", "42000000000000") + Del() + FreeTail(2));
+    d.e.UpdateTxRecMem(-2, -1);
+    const auto r = d.Records();
+    ASSERT_EQ(r.size(), 6u);
+    struct Case {
+        int rec;
+        int32_t image;
+        int32_t colour;
+    };
+    const std::vector<Case> cases = {
+        {0, 6 + 0x10000, 0},
+        {1, 6 + 1032 + 0x10000, 0xC0C0C0},            // disabled
+        {2, 7 + 0x10000, 0xA0B0FF},                   // destination without acknowledgement
+        {3, 9 + 0x10000 + 0x3000000, 0},              // priority, locked
+        {4, 8 + 0x10000, 0xA0B0FF},                   // repeater on the device's setting, which is off
+        {5, 6 + 1032 + 0x20000, 0xC0C0FF},            // deleted
+    };
+    for (const Case &c : cases) {
+        int32_t colour = -1;
+        EXPECT_EQ(r[size_t(c.rec)]->GetFcnImageIndex(colour), c.image) << c.rec;
+        EXPECT_EQ(colour, c.colour) << c.rec;
+    }
+    // With the device's repeater setting active the repeater record is an ordinary one.
+    d.e.FWAbleFnc = 0x200;
+    d.e.MemBase.Mem = TBytes(32, 0);
+    d.e.MemBase.Length = 32;
+    d.e.MemBase.Mem[29] = 0x42;
+    d.e.MemBase.Mem[30] = 0x12;
+    d.e.MemBase.Mem[31] = 0x34;
+    int32_t colour = -1;
+    r[4]->State = TXREC_EDIT;
+    EXPECT_EQ(r[4]->GetFcnImageIndex(colour), 8 + 0x20000);
+    EXPECT_EQ(colour, 0);
+}
