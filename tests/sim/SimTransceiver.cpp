@@ -23,10 +23,6 @@ constexpr const char *kFrameTypes = "SM*#<>}";
 constexpr size_t kReceivedCap = 20000;
 constexpr int kPollMs = 3;
 
-// Junk written in front of frames by the garbage fault: a NUL byte, a CR that ends a
-// chunk of rubbish, and letters that stand before the next ":".
-const std::string kGarbage("q\0w\rjk", 6);
-
 bool SetNonBlocking(int fd)
 {
     const int flags = fcntl(fd, F_GETFL, 0);
@@ -72,12 +68,15 @@ bool SimTransceiver::Start(std::string *error)
         wakeFd_ = -1;
         return false;
     }
-    if (options_.tcp && !faults_.refuseConnections && !OpenListenerLocked(error)) {
+    if (options_.tcp && !OpenListenerLocked(error)) {
         ClosePtyLocked();
         close(wakeFd_);
         wakeFd_ = -1;
         return false;
     }
+    // Refusing from the start still fixes the port, so that clearing the fault opens that one.
+    if (faults_.refuseConnections)
+        CloseListenerLocked();
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
@@ -437,7 +436,7 @@ void SimTransceiver::SendLocked(Link &link, const std::string &frame, int delayM
 {
     if (faults_.silent || !link.present || link.fd < 0)
         return;
-    const std::string bytes = faults_.garbage ? kGarbage + frame : frame;
+    const std::string bytes = faults_.garbage ? faults_.garbageText + frame : frame;
     TimePoint at = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, delayMs));
     if (!link.out.empty() && link.out.back().notBefore > at)
         at = link.out.back().notBefore;

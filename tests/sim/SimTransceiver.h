@@ -51,7 +51,8 @@ struct Faults {
     std::string busyTypes;       // data frames of these types are answered "@" and dropped
     std::string offTypes;        // data frames of these types are answered "?" and dropped
     bool silent = false;         // nothing at all is written (frames are still read)
-    bool garbage = false;        // junk (a NUL byte, a CR, letters) is written before every frame
+    bool garbage = false;        // garbageText is written before every frame
+    std::string garbageText = std::string("q\0w\rjk", 6);  // a NUL byte, a CR, letters before ":"
     bool splitFrames = false;    // every frame is written in two pieces, splitDelayMs apart
     int splitDelayMs = 20;
     bool noEcho = false;         // transmitted telegrams are not reported back as heard on air

@@ -59,6 +59,19 @@ TEST_F(SimPty, GarbageBeforeEveryFrame)
     EXPECT_EQ(client_.Raw(), junk + ":S.\r" + junk + ":S0609F1\r");
 }
 
+TEST_F(SimPty, GarbageOfAnyText)
+{
+    // 300 characters with neither ":" nor CR before a frame.
+    const std::string junk(300, 'x');
+    sim_->UpdateFaults([&](sim::Faults &f) {
+        f.garbage = true;
+        f.garbageText = junk;
+    });
+    EXPECT_TRUE(client_.Write(":S06FA\r"));
+    client_.Pump(100);
+    EXPECT_EQ(client_.Raw(), junk + ":S.\r" + junk + ":S0609F1\r");
+}
+
 TEST_F(SimPty, SplitFramesArriveInTwoPieces)
 {
     sim_->UpdateFaults([](sim::Faults &f) {

@@ -151,3 +151,22 @@ TEST_F(SimTcp, DroppedConnection)
     again.Write(":T0\r");
     EXPECT_EQ(again.NextFrame(), ":T00A55B\r");
 }
+
+TEST(SimTcpRefused, RefusedFromTheStartOpensItsPortLater)
+{
+    sim::SimOptions o;
+    o.pty = false;
+    sim::SimTransceiver s(o);
+    sim::Faults f;
+    f.refuseConnections = true;
+    s.SetFaults(f);
+    ASSERT_TRUE(s.Start());
+    const uint16_t port = s.TcpPort();
+    ASSERT_NE(port, 0);
+    RawClient c;
+    int err = 0;
+    EXPECT_FALSE(c.ConnectTcp(port, &err));
+    EXPECT_EQ(err, ECONNREFUSED);
+    s.UpdateFaults([](sim::Faults &x) { x.refuseConnections = false; });
+    EXPECT_TRUE(c.ConnectTcp(port));
+}
