@@ -118,6 +118,13 @@ public:
     void SetVarVerBuildRange(uint32_t nMin, uint32_t nMax);
     // Changes only the texts that are not empty.
     void SetVirtualStr(const QString &nTypeName, const QString &nDescription, const QString &nImage);
+    // Initialises a new element from the entry: firmware word and counts into the base memory,
+    // ID and objects, then the init data. 0; the negative reason when the init data is refused
+    // (checked first: the element is then left as it was); -1 without element.
+    int32_t InitElement(TZRF8Element *Prvek, int32_t nArrayIdent);
+    // Fills the entry from an element: class, ID bits (when 0), firmware word and template from
+    // the base memory, counts, and every memory and object as init data.
+    void GetTemplateFromElement(TZRF8Element *Prvek);
     // The entry as one line of source text (macros %D, %T, %P, %F in the prefix).
     QString GetCodeStr(const QString &sPrefix, bool useCreateByStr) const;
     // The entry text alone (what CreateByStr reads back).

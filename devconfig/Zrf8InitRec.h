@@ -113,3 +113,51 @@ protected:
     // Separator positions of the text (0-based).
     std::vector<int32_t> Separators() const;
 };
+
+// An init-data text bound to an element: ReadFromElement writes the element's configuration
+// into the text, WriteToElement applies the text to the element.
+class TZRF8InitData : public TZRF8InitRec {
+public:
+    TZRF8Element *iPrvek = nullptr;
+    TZRF8Object *iObject = nullptr;
+    TZRF8Mem *iMem = nullptr;
+    int32_t decodeIndex = -1;   // number of the record last decoded
+    // Where the last refused text went wrong: record number (0-based), 1-based character
+    // position of its leading ";", and the reason (InitRecError); -1, -1, 0 when nothing was refused.
+    int32_t errorRecord = -1;
+    int32_t errorPos = -1;
+    int32_t errorCode = 0;
+
+    explicit TZRF8InitData(const QString &nInitDataStr = QString(), TZRF8Element *nPrvek = nullptr);
+
+    void SetInitDataStr(const QString &text, TZRF8Element *element);
+    // A different element forgets the current object.
+    void AssignElement(TZRF8Element *element);
+    // Also binds the object's parent element.
+    void AssignObject(TZRF8Object *object);
+    // Record 0 with nFirst, else the one after the last decoded; its type, 0 at the end.
+    uint16_t DecodeNextRec(bool nFirst);
+    TZRF8Object *SearchObject(TZRF8Element *element);
+    TZRF8Mem *SearchMem(TZRF8Element *element);
+
+    // Mode bits: 0x02 "CM", 0x04 "IN", 0x08 "ON", 0x10 "VV", 0x100 << n memory n; objects,
+    // sub-channels and extra values always. Appends to the text; the number of records added,
+    // -1 without element.
+    int32_t ReadFromElement(int32_t nMode);
+    // Checks every record up to the end of the text (or the first record that is not one), then
+    // applies them all. The number of records applied; -1 without element; a negative
+    // InitRecError when a record is refused (errorRecord, errorPos): the element is unchanged.
+    int32_t WriteToElement(int32_t nMode);
+    // The check of WriteToElement alone: 0, or the negative reason with errorRecord/errorPos.
+    int32_t CheckInitData();
+    // The current record applied to its memory / object: data bytes applied, 0 when absent.
+    int32_t WriteToElementMem();
+    int32_t WriteToElementObj();
+    // The current "SC" record's text into a sub-channel list.
+    int32_t WriteToElementSubCh(TZRF8SubChannel *&list);
+
+private:
+    // The forced fields of "VV" records.
+    void NormaliseRec();
+    void ApplyRec();
+};
