@@ -333,7 +333,9 @@ uint8_t TZRF8InitElement::GetIDStep() const
 QString TZRF8InitElement::GetTypeNameStr() const
 {
     if (TypeName.isEmpty() || TypeName == QLatin1String("*"))
-        return gTypeNameMaker ? gTypeNameMaker(*this) : QString();
+        return gTypeNameMaker ? gTypeNameMaker(true, IDMask & IDbits, IDMask & 0xFF0F,
+                                               GetVariant() != 0 ? int32_t(VarVerBuild) : -1, QString())
+                              : QString();
     if (TypeName.startsWith(QLatin1Char(' ')))
         return TypeName.mid(1, 200);
     return TypeNameFromLanguage(TypeName);

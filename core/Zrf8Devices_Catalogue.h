@@ -173,11 +173,14 @@ public:
     // --- plug-in points of the device kinds and the program
     using TBuiltInFiller = std::function<void()>;
     using TFallbackRowFinder = std::function<bool(int32_t fullID, TZRF8FallbackRow &row)>;
-    using TTypeNameMaker = std::function<QString(const TZRF8InitElement &entry)>;
+    // The element model's type name for an ID without an element (Popis, base ID, sub-family
+    // mask, variant word or -1, postfix).
+    using TTypeNameMaker = std::function<QString(bool popis, int32_t baseID, int32_t subFCMask,
+                                                 int32_t varVerBuild, const QString &postFix)>;
     using TAfterFill = std::function<void()>;
     static void SetBuiltInFiller(TBuiltInFiller filler);
     static void SetFallbackRowFinder(TFallbackRowFinder finder);
-    // Makes the display name of a "*" entry (the element model's name by function class).
+    // Makes the display name of a "*" entry.
     static void SetTypeNameMaker(TTypeNameMaker maker);
     static void SetAfterFill(TAfterFill afterFill);
     // Creates the element of the entry found by SetInitParam (the element factory).

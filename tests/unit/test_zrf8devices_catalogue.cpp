@@ -252,11 +252,13 @@ TEST(CatalogueEntry, PickerFilterByIdPrefixOrTypeNameLetters)
     // "*" names come from the element model's namer.
     TZRF8InitElement star(ectTqM, 0xFF0000, 0x880000, 0, "*");
     EXPECT_EQ(star.CheckFilterStr("motion"), 255);
-    TZRF8InitElement::SetTypeNameMaker([](const TZRF8InitElement &en) {
-        return en.IDbits == 0x880000 ? QStringLiteral("Motion sensor") : QString();
+    TZRF8InitElement::SetTypeNameMaker([](bool popis, int32_t base, int32_t sub, int32_t var, const QString &post) {
+        return QStringLiteral("Motion sensor %1 %2 %3 %4%5").arg(popis).arg(base, 0, 16).arg(sub, 0, 16).arg(var, 0, 16).arg(post);
     });
-    EXPECT_EQ(star.GetTypeNameStr(), "Motion sensor");
+    EXPECT_EQ(star.GetTypeNameStr(), "Motion sensor 1 880000 0 -1");
     EXPECT_EQ(star.CheckFilterStr("motion"), 1);
+    TZRF8InitElement variant(ectUDavenRF, 0xFF000F, 0xB40003, 0x00020105, "");
+    EXPECT_EQ(variant.GetTypeNameStr(), "Motion sensor 1 b40003 f 20105");
 }
 
 TEST(CatalogueFile, LinesAreTakenOnlyInTheirExactForm)
