@@ -3,9 +3,10 @@
 
 #include "core/Tridy_Element.h"
 #include "core/Tridy_SubChannel.h"
+// The link-record list and its records belong to the transmitter table unit.
 #if __has_include("core/Tridy_TxRec.h")
 #include "core/Tridy_TxRec.h"
-#define TMP_TXREC 1
+#define FENDRAL_HAVE_TXREC 1
 #endif
 #include <algorithm>
 
@@ -211,7 +212,7 @@ int32_t TZRF8InitData::WriteToElementMem()
         // The link records point into the image: rebuild them now that it changed.
         const bool valid = iPrvek->Platny;
         iPrvek->Platny = true;
-#ifdef TMP_TXREC
+#ifdef FENDRAL_HAVE_TXREC
         iPrvek->UpdateTxRecMem(-2, -1);
 #endif
         iPrvek->Platny = valid;
@@ -244,7 +245,7 @@ int32_t TZRF8InitData::WriteToElementSubCh(TZRF8SubChannel *&list)
     return TZRF8SubChannel::SetValue(list, recState, UTF8HEXToString(GetRecDataStr(0), 0), recExtData);
 }
 
-#ifdef TMP_TXREC
+#ifdef FENDRAL_HAVE_TXREC
 QString TZRF8InitRec::SetRecFromTxRec(const TZRF8TxRec *nTxRec, bool useIndex, bool useSize, bool useDevID,
                                       int32_t nAdd)
 {
