@@ -3,11 +3,8 @@
 
 #include "core/Tridy_Element.h"
 #include "core/Tridy_SubChannel.h"
-// The link-record list and its records belong to the transmitter table unit.
-#if __has_include("core/Tridy_TxRec.h")
 #include "core/Tridy_TxRec.h"
-#define FENDRAL_HAVE_TXREC 1
-#endif
+
 #include <algorithm>
 
 TZRF8InitData::TZRF8InitData(const QString &nInitDataStr, TZRF8Element *nPrvek)
@@ -212,9 +209,7 @@ int32_t TZRF8InitData::WriteToElementMem()
         // The link records point into the image: rebuild them now that it changed.
         const bool valid = iPrvek->Platny;
         iPrvek->Platny = true;
-#ifdef FENDRAL_HAVE_TXREC
         iPrvek->UpdateTxRecMem(-2, -1);
-#endif
         iPrvek->Platny = valid;
     }
     return n;
@@ -245,7 +240,6 @@ int32_t TZRF8InitData::WriteToElementSubCh(TZRF8SubChannel *&list)
     return TZRF8SubChannel::SetValue(list, recState, UTF8HEXToString(GetRecDataStr(0), 0), recExtData);
 }
 
-#ifdef FENDRAL_HAVE_TXREC
 QString TZRF8InitRec::SetRecFromTxRec(const TZRF8TxRec *nTxRec, bool useIndex, bool useSize, bool useDevID,
                                       int32_t nAdd)
 {
@@ -270,4 +264,3 @@ QString TZRF8InitRec::SetRecFromTxRec(const TZRF8TxRec *nTxRec, bool useIndex, b
     recError = CheckRec();
     return nAdd != 0 ? EncodeRec(nAdd) : QString();
 }
-#endif

@@ -1,4 +1,5 @@
 #include "core/Tridy_Element.h"
+#include "core/Tridy_TxRec.h"
 #include "core/Zrf8Devices_Catalogue.h"
 #include "devconfig/Zrf8InitRec.h"
 
@@ -270,4 +271,43 @@ TEST(InitData, TemplateFromAnElementMakesTheSameElementAgain)
     src.Objects->Dalsi->MemState.clear();   // object states are not part of a template
     src.Objects->Dalsi->MemStateState = 0;
     EXPECT_EQ(Snapshot(copy), Snapshot(src));
+}
+
+TEST(InitData, LinkRecordsFollowTheirMemoryAndBecomeRecords)
+{
+    // A 64-byte link table: one record at address 0 for transmitter 0x123456, a free rest.
+    TZRF8Element e;
+    e.ID = 0x201200;
+    TZRF8InitData d(";CM0=;DM7S3^1$41=12345680000000010000000000000000..30FF;", &e);
+    EXPECT_EQ(d.WriteToElement(0), 2);
+    EXPECT_FALSE(e.Platny);   // valid only while the list was rebuilt
+    ASSERT_NE(e.PrvniTx, nullptr);
+    EXPECT_EQ(e.PrvniTx->Dalsi, nullptr);
+    EXPECT_EQ(e.PrvniTx->Adresa, 0);
+    EXPECT_EQ(e.PrvniTx->GetID(), 0x123456);
+
+    // A memory that no longer holds the record drops it.
+    TZRF8InitData cleared(";DM7S3^1$41=..40FF;", &e);
+    EXPECT_EQ(cleared.WriteToElement(0), 1);
+    EXPECT_EQ(e.PrvniTx, nullptr);
+
+    // "TR" records of link records: slot number, state (3, read), holder and length; never applied.
+    TZRF8InitData again(";DM7S3^1$41=..20FF12345680000000010000000000000000..10FF;", &e);
+    again.WriteToElement(0);
+    ASSERT_NE(e.PrvniTx, nullptr);
+    TZRF8InitRec r;
+    EXPECT_EQ(r.SetRecFromTxRec(nullptr, true, true, true, 1), QString());
+    EXPECT_TRUE(r.InitDataStr.isEmpty());
+    const QString text = r.SetRecFromTxRec(e.PrvniTx, true, true, true, 1);
+    EXPECT_EQ(text, QStringLiteral(";TR2s03^201200$10=1234568000000001..0800;"));
+    EXPECT_EQ(r.InitDataStr, text);
+    r.SetRecFromTxRec(e.PrvniTx, false, false, false, 1);
+    EXPECT_EQ(r.InitDataStr, text + QStringLiteral("TRs03=1234568000000001..0800;"));
+    r.SetRecDataTxRecID(0x654321);
+    EXPECT_EQ(r.EncodeRec(0), QStringLiteral(";TRs03=6543218000000001..0800;"));
+
+    const QString before = Snapshot(e);
+    TZRF8InitData tr(text, &e);
+    EXPECT_EQ(tr.WriteToElement(0), 1);
+    EXPECT_EQ(Snapshot(e), before);
 }
