@@ -531,6 +531,15 @@ bool SimTransceiver::RegisterWritable(int r) const
 
 void SimTransceiver::HandleRegisterFrameLocked(Link &link, const Bytes &p)
 {
+    const auto listed = [&](const std::vector<int> &list) {
+        return std::find(list.begin(), list.end(), int(p[0])) != list.end();
+    };
+    if (listed(faults_.ignoreRegisters))
+        return;
+    if (listed(faults_.rejectRegisters)) {
+        SendAnswerLocked(link, 'S', '!');
+        return;
+    }
     if (p.size() == 1 && p[0] == 0xFF) {
         if (regs_[6] < 8) {
             SendAnswerLocked(link, 'S', '!');

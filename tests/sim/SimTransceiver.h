@@ -50,6 +50,8 @@ struct Faults {
     bool badChecksums = false;   // every data frame written carries a wrong checksum
     std::string busyTypes;       // data frames of these types are answered "@" and dropped
     std::string offTypes;        // data frames of these types are answered "?" and dropped
+    std::vector<int> rejectRegisters;  // requests for these registers (0-23, 0xFF) are answered "!"
+    std::vector<int> ignoreRegisters;  // requests for these registers get no answer at all
     bool silent = false;         // nothing at all is written (frames are still read)
     bool garbage = false;        // garbageText is written before every frame
     std::string garbageText = std::string("q\0w\rjk", 6);  // a NUL byte, a CR, letters before ":"

@@ -36,6 +36,20 @@ TEST_F(SimPty, BusyAndOffAnswersByFrameType)
     EXPECT_EQ(client_.NextFrame(), ":S0609F1\r");
 }
 
+TEST_F(SimPty, RejectedAndIgnoredRegisters)
+{
+    sim_->UpdateFaults([](sim::Faults &f) {
+        f.rejectRegisters = {0xFF, 4};
+        f.ignoreRegisters = {6};
+    });
+    EXPECT_EQ(Ask(":SFF01\r"), ":S!\r");        // firmware 9 would have it
+    EXPECT_EQ(Ask(":S0454A8\r"), ":S!\r");      // a write is rejected alike
+    EXPECT_EQ(sim_->Reg(4), 0);
+    EXPECT_EQ(Ask(":S06FA\r", 100), "");         // no answer, no report
+    EXPECT_EQ(Ask(":S07F9\r"), ":S.\r");        // the others answer as ever
+    EXPECT_EQ(client_.NextFrame(), ":S0740B9\r");
+}
+
 TEST_F(SimPty, SilentTransceiverReadsButNeverWrites)
 {
     sim_->SetReg(4, 'U');
