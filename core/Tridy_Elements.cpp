@@ -2,6 +2,11 @@
 
 #include "core/Services.h"
 
+#if __has_include("core/Tridy_TxRec.h")
+#include "core/Tridy_TxRec.h"
+#define FENDRAL_HAVE_TXREC 1
+#endif
+
 namespace {
 TZRF8Elements *gProjectElements = nullptr;
 TDeviceNameLookup gDeviceNameLookup;
@@ -140,6 +145,36 @@ TZRF8Object *TZRF8Elements::SearchID(int32_t AID, int32_t aArrayIdent) const
     TZRF8Element *e = SearchElementID(AID, aArrayIdent, false);
     return e ? e->ObjectOfTxID(AID, false) : nullptr;
 }
+
+#ifdef FENDRAL_HAVE_TXREC
+TZRF8TxRec *TZRF8Elements::SearchTxRecWithID(int32_t AID, TZRF8TxRec *prevTxRec, int32_t aArrayIdent) const
+{
+    // Bounded walk: a damaged chain must not hang the caller.
+    constexpr int32_t kMaxSteps = 10000;
+    TZRF8Element *e;
+    TZRF8TxRec *r;
+    if (prevTxRec && prevTxRec->Prvek) {
+        e = prevTxRec->Prvek;
+        r = prevTxRec->Dalsi;
+    } else {
+        e = iFirstZrf8Element;
+        if (e && !e->IsInArray(aArrayIdent))
+            e = e->NextElement(aArrayIdent);
+        r = e ? e->PrvniTx : nullptr;
+    }
+    for (int32_t step = 0; e && step < kMaxSteps; ++step) {
+        if (!r) {
+            e = e->NextElement(aArrayIdent);
+            r = e ? e->PrvniTx : nullptr;
+            continue;
+        }
+        if (r->GetID() == AID && r->State != TXREC_DELE)
+            return r;
+        r = r->Dalsi;
+    }
+    return nullptr;
+}
+#endif
 
 TZRF8Element *TZRF8Elements::SearchVirtualByRealID(int32_t AID, bool) const
 {
