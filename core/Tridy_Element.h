@@ -240,6 +240,8 @@ public:
     virtual TZRF8Object *ObjectOfTxID(int32_t aTxID, bool alsoLFB);                           // 30
     virtual int32_t CmdForObject(int32_t aObjIndex, const QString &sCmd, int32_t aType);      // 31
 
+    // Readiness check of the setup windows: 0 ready, 2 not ready (the problems are shown).
+    int32_t NastaveniEx(bool &Online, bool RqStateObj);
     int32_t DejTypIndex(int32_t ObjIndex, bool ObjMsgType) { return DejTyp(ObjectOfIndex(ObjIndex), ObjMsgType); }
 
 protected:

@@ -112,7 +112,44 @@ TZRF8Object *TZRF8Element::GetLFBObject(int32_t LFBID, bool searchNext)
     return nullptr;
 }
 
-int32_t TZRF8Element::Nastaveni(bool, int32_t) { return 0; }
+int32_t TZRF8Element::Nastaveni(bool Online, int32_t) { return NastaveniEx(Online, true); }
+
+int32_t TZRF8Element::NastaveniEx(bool &Online, bool RqStateObj)
+{
+    GetFWParams(true);
+    if (IsVirtualDevice() || !IsRCAvailable())
+        Online = false;
+    const QString cr(QChar('\r'));
+    QString problems;
+    if (MemBase.Length < 24)
+        problems += cr + QStringLiteral("Není načtena základní pamět přístroje! Not loaded base memory device!");
+    int32_t n = 0;
+    for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
+        ++n;
+        if (o->MemConfig.size() < 2)
+            problems += cr + QStringLiteral("Není načteno nastavení kanálu ") + QString::number(n) + QStringLiteral("!") +
+                        QStringLiteral("Not Loaded setting channel ") + QString::number(n) + QStringLiteral("!");
+    }
+    if (RqStateObj) {
+        n = 0;
+        for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
+            ++n;
+            if (o->MemState.empty())
+                problems += cr + QStringLiteral("Není načten stav kanálu ") + QString::number(n) + QStringLiteral("!") +
+                            QStringLiteral("Not loaded state of channel ") + QString::number(n) + QStringLiteral("!");
+        }
+    }
+    if (CMDIState == stCMDILogin || CMDIState == stCMDILogout || CMDIState == stCMDIConnect)
+        problems += cr + QStringLiteral("Probíhá komunikace s přístrojem! Now there is communication with the device!");
+    if (Online && (CMDIState == stCMDILost || CMDIState == stCMDIActiveMenu))
+        CMDIState = stCMDIOff;
+    if (problems.isEmpty())
+        return 0;
+    Prompt().Ask(TPromptKind::Warning, QString(),
+                 QStringLiteral("Nelze otevřít nastavení protože (Unable to open settings because): ") + problems,
+                 TPromptAnswer::Ok);
+    return 2;
+}
 
 int32_t TZRF8Element::DejSnimac(TZRF8TxRec *, TZRF8Object *, TZRF8Object *, QString &PopisFunkce)
 {

@@ -378,3 +378,40 @@ TEST(TridyElement, TakingOverFromShortOrEmptyImagesStaysInside)
         }
     }
 }
+
+TEST(TridyElement, SetupReadinessListsEveryMissingPart)
+{
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    auto e = MakeElement(0x8A0010, 0);
+    e->MemBase.Length = 0;
+    e->IDNum = 2;
+    e->ObjNum = 2;
+    e->CheckObjectCount(true, true, false);
+    e->CMDIState = stCMDIConnect;
+    bool online = true;
+    EXPECT_EQ(e->NastaveniEx(online, true), 2);
+    ASSERT_EQ(prompt.Calls().size(), 1u);
+    const QString text = prompt.Calls()[0].text;
+    EXPECT_TRUE(text.startsWith("Nelze otevřít nastavení protože (Unable to open settings because): \r"));
+    EXPECT_TRUE(text.contains("Not loaded base memory device!"));
+    EXPECT_TRUE(text.contains("Not Loaded setting channel 2!"));
+    EXPECT_TRUE(text.contains("Not loaded state of channel 1!"));
+    EXPECT_TRUE(text.contains("Now there is communication with the device!"));
+    EXPECT_TRUE(online); // a real, addressable device stays online
+
+    ZRF8MEM(&e->MemBase).Init(0, 35, 0, 8);
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+        o->MemConfig = HexBytes("0790");
+        o->MemState = HexBytes("00");
+    }
+    e->CMDIState = stCMDILost;
+    e->ArrayIdent = ElementList::Virtual;
+    online = true;
+    EXPECT_EQ(e->Nastaveni(true, -1), 0);
+    EXPECT_EQ(e->NastaveniEx(online, true), 0);
+    EXPECT_FALSE(online);
+    EXPECT_EQ(e->CMDIState, stCMDILost); // only an online check resets a lost connection
+    EXPECT_EQ(prompt.Calls().size(), 1u);
+    SetPrompt(nullptr);
+}
