@@ -11,6 +11,4 @@
 #include "core/Tridy_SensPanel.h"
 #include "core/Tridy_SubChannel.h"
 #include "core/Tridy_TreeItem.h"
-#if __has_include("core/Tridy_TxRec.h")
 #include "core/Tridy_TxRec.h"
-#endif

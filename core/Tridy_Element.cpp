@@ -5,10 +5,7 @@
 
 #include <algorithm>
 
-#if __has_include("core/Tridy_TxRec.h")
 #include "core/Tridy_TxRec.h"
-#define FENDRAL_HAVE_TXREC 1
-#endif
 
 TZRF8Element::TZRF8Element(const pugi::xml_document *AlngSoubor, int32_t nEct)
     : lngSoubor(AlngSoubor), CfgPlus(std::make_unique<TZRF8SubChannelCache>()), ElementClassType(nEct)
@@ -31,14 +28,12 @@ TZRF8Element::~TZRF8Element()
     FreeObjectList(Objects);
     FreeObjectList(LFBObjects);
     FreeObjectList(VirtObjects);
-#ifdef FENDRAL_HAVE_TXREC
     // The records only point into the image; dropping them leaves the image as it is.
     while (PrvniTx) {
         TZRF8TxRec *next = PrvniTx->Dalsi;
         delete PrvniTx;
         PrvniTx = next;
     }
-#endif
     for (int32_t id = MemID::Base; id <= MemID::Servis; ++id) {
         TZRF8Mem *m = GetMemP(id);
         m->State = 0;
@@ -474,16 +469,14 @@ int32_t TZRF8Element::ReplaceConfig(TZRF8Element *srcElement, bool)
             std::fill(dst->Mem.begin(), dst->Mem.end(), 0);
             break;
         case MemID::Tx:
-#ifdef FENDRAL_HAVE_TXREC
             for (TZRF8TxRec *r = PrvniTx; r;) {
                 TZRF8TxRec *next = r->Dalsi;
                 DeleteSens(r, true, false, true);
                 r = next;
             }
             for (TZRF8TxRec *r = srcElement->PrvniTx; r; r = r->Dalsi)
-                if (r->State != 1)
+                if (r->State != TXREC_DELE)
                     NewCloneSens(r, 0, 4);
-#endif
             break;
         default:
             std::copy_n(src->Mem.begin(), common, dst->Mem.begin());

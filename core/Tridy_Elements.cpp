@@ -2,10 +2,7 @@
 
 #include "core/Services.h"
 
-#if __has_include("core/Tridy_TxRec.h")
 #include "core/Tridy_TxRec.h"
-#define FENDRAL_HAVE_TXREC 1
-#endif
 
 namespace {
 TZRF8Elements *gProjectElements = nullptr;
@@ -146,7 +143,6 @@ TZRF8Object *TZRF8Elements::SearchID(int32_t AID, int32_t aArrayIdent) const
     return e ? e->ObjectOfTxID(AID, false) : nullptr;
 }
 
-#ifdef FENDRAL_HAVE_TXREC
 TZRF8TxRec *TZRF8Elements::SearchTxRecWithID(int32_t AID, TZRF8TxRec *prevTxRec, int32_t aArrayIdent) const
 {
     // Bounded walk: a damaged chain must not hang the caller.
@@ -174,7 +170,6 @@ TZRF8TxRec *TZRF8Elements::SearchTxRecWithID(int32_t AID, TZRF8TxRec *prevTxRec,
     }
     return nullptr;
 }
-#endif
 
 TZRF8Element *TZRF8Elements::SearchVirtualByRealID(int32_t AID, bool) const
 {

@@ -242,3 +242,66 @@ TEST(TridyReplaceIDSetup, PairsAndLookups)
     EXPECT_TRUE(s.Results.empty());
     EXPECT_FALSE(s.Active);
 }
+
+namespace {
+// A receiving device whose memory 7 holds these 16-byte slotHex, analysed into records.
+TZRF8Element *NewReceiver(int32_t id, const std::vector<const char *> &slotHex, int32_t arrayIdent = ElementList::Real)
+{
+    TZRF8Element *e = NewElement(id, arrayIdent);
+    e->CMDIMode = CMDIModes::Normal;
+    ZRF8MEM(&e->MemTx).Init(7, 16 * 4, -1, 8);
+    for (size_t i = 0; i < slotHex.size(); ++i) {
+        const QByteArray b = QByteArray::fromHex(slotHex[i]);
+        std::copy(b.begin(), b.end(), e->MemTx.Mem.begin() + 16 * i);
+    }
+    e->UpdateTxRecMem(-2, -1);
+    return e;
+}
+constexpr const char *kRecA = "11111180000000010000000000000000";
+constexpr const char *kRecB = "22222280000000010000000000000000";
+constexpr const char *kDel = "02000080000000000000000000000000";
+}
+
+TEST(TridyElements, TransmitterRecordSearchAcrossElements)
+{
+    TZRF8Elements list;
+    TZRF8Element *r1 = NewReceiver(0x100000, {kRecA, kRecB});
+    TZRF8Element *r2 = NewReceiver(0x200000, {kDel, kRecA});
+    TZRF8Element *r3 = NewReceiver(0x300000, {kRecA}, ElementList::Search1);
+    list.Add(r1, false);
+    list.Add(r2, false);
+    list.Add(r3, false);
+    TZRF8TxRec *first = list.SearchTxRecWithID(0x111111, nullptr, 15);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Prvek, r1);
+    EXPECT_EQ(first->Adresa, 0);
+    TZRF8TxRec *second = list.SearchTxRecWithID(0x111111, first, 15);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Prvek, r2);
+    EXPECT_EQ(second->Adresa, 16); // the deleted record is passed over
+    EXPECT_EQ(list.SearchTxRecWithID(0x111111, second, 15), nullptr); // r3 is not in the project lists
+    EXPECT_EQ(list.SearchTxRecWithID(0x111111, second, 0x7FFF)->Prvek, r3);
+    EXPECT_EQ(list.SearchTxRecWithID(0x222222, nullptr, 15)->Prvek, r1);
+    EXPECT_EQ(list.SearchTxRecWithID(0x333333, nullptr, 0x7FFF), nullptr);
+    r1->Platny = false; // an invalid first element is ignored
+    EXPECT_EQ(list.SearchTxRecWithID(0x111111, nullptr, 15)->Prvek, r2);
+}
+
+TEST(TridyElements, TakingOverReplacesTheLinks)
+{
+    std::unique_ptr<TZRF8Element> dst(NewReceiver(0x8A0010, {kRecB}));
+    TZRF8TxRec *fresh = dst->NewTxRec(16, 0x444444); // never in the device
+    ASSERT_NE(fresh, nullptr);
+    std::unique_ptr<TZRF8Element> src(NewReceiver(0xC8A010, {kRecA, kDel, kRecB}, ElementList::Virtual));
+    EXPECT_EQ(dst->ReplaceConfig(src.get(), true), 0);
+    std::vector<std::pair<int32_t, int32_t>> recs; // (ID, state) in address order
+    for (TZRF8TxRec *r = dst->PrvniTx; r; r = r->Dalsi)
+        recs.push_back({r->GetID(), r->State});
+    // The old record is marked deleted and its slot taken again by the first copy (first fit);
+    // the never-written record is dropped; the source's deleted record is not copied.
+    const std::vector<std::pair<int32_t, int32_t>> expect{{0x111111, TXREC_EDIT}, {0x222222, TXREC_EDIT}};
+    EXPECT_EQ(recs, expect);
+    EXPECT_EQ(dst->MemTx.State, MemState::Changed);
+    // The source keeps its links.
+    EXPECT_EQ(src->PrvniTx->GetID(), 0x111111);
+}
