@@ -1,0 +1,277 @@
+// The transceiver link end to end: the communication kernel, its worker thread and the real
+// drivers against the simulated transceiver, over a real pseudo-terminal and a real TCP socket.
+#include "comm/ComKernel.h"
+#include "tests/sim/SimTransceiver.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class LinkE2E : public ::testing::Test {
+protected:
+    void StartSim(sim::SimOptions o)
+    {
+        sim_ = std::make_unique<sim::SimTransceiver>(o);
+        std::string error;
+        ASSERT_TRUE(sim_->Start(&error)) << error;
+        k_.OnStatus = [this](TRF868ComKernel *, TDRVSTATE s, int32_t e) { events_.push_back({int(s), e}); };
+    }
+    void TearDown() override
+    {
+        k_.Close();
+        if (sim_)
+            sim_->Stop();
+    }
+    // Runs the kernel's timer step until the condition holds.
+    template <typename P> bool Until(P pred, int ms)
+    {
+        for (int i = 0; i < ms / 10; ++i) {
+            if (pred())
+                return true;
+            k_.ProcessTimer(10);
+        }
+        return pred();
+    }
+    int FramesSent(const std::string &frame) const
+    {
+        const auto all = sim_->ReceivedFrames();
+        return int(std::count(all.begin(), all.end(), frame));
+    }
+    void OpenWithSniffer(const std::string &setup)
+    {
+        k_.SetSetupString(QString::fromStdString(setup));
+        k_.GoSnifferMode = true;
+        ASSERT_GT(k_.Open(false), 0);
+        ASSERT_TRUE(k_.Opened());
+        ASSERT_TRUE(Until([&] { return k_.IsSnifferMode() == 'T'; }, 1000));
+        QByteArray msg;
+        uint32_t t;
+        k_.GetPacket(FT_RADIO, msg, t); // the message layer polls telegrams from the start
+    }
+    // The next received telegram frame payload that is not a pure time tick.
+    QByteArray NextTelegram(int ms)
+    {
+        QByteArray msg;
+        uint32_t t = 0;
+        Until([&] { return k_.GetPacket(FT_RADIO, msg, t) > 0 && msg.size() > 2; }, ms);
+        return msg;
+    }
+
+    std::unique_ptr<sim::SimTransceiver> sim_;
+    TRF868ComKernel k_;
+    std::vector<std::pair<int, int>> events_;
+};
+
+sim::SimOptions PtyOnly(int fw = 9)
+{
+    sim::SimOptions o;
+    o.tcp = false;
+    o.firmware = fw;
+    return o;
+}
+
+} // namespace
+
+TEST_F(LinkE2E, OpensIdentifiesAndClosesOverAPseudoTerminal)
+{
+    struct Case { int fw; bool allRegisters; };
+    for (const Case c : {Case{9, true}, Case{6, false}}) {
+        SCOPED_TRACE(c.fw);
+        events_.clear();
+        StartSim(PtyOnly(c.fw));
+        k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+        EXPECT_EQ(k_.Open(false), 1);
+        ASSERT_TRUE(k_.Opened());
+        EXPECT_EQ(k_.GetFW(), c.fw);
+        EXPECT_EQ(k_.GetCfgByte(7), 0x40);
+        if (c.allRegisters) {
+            EXPECT_EQ(k_.GetDeviceID(), 0x123456);
+            EXPECT_EQ(k_.GetPcbHwName(), QStringLiteral("K5 TR USB"));
+            EXPECT_EQ(k_.GetDefaultCFGI(), 0x15);
+        } else {
+            // Below firmware 7 the link opens on firmware and hardware type; the ID follows.
+            ASSERT_TRUE(Until([&] { return k_.GetDeviceID() == 0x123456; }, 2000));
+        }
+        EXPECT_EQ(FramesSent(":SFF01\r") > 0, c.allRegisters);
+        k_.ProcessTimer(10);
+        EXPECT_EQ(TransceiverDeviceID, 0x123456);
+        EXPECT_EQ(k_.Close(), 0);
+        EXPECT_FALSE(k_.Opened());
+        ASSERT_GE(events_.size(), 2u);
+        EXPECT_EQ(events_[events_.size() - 2], std::make_pair(int(LINK_OPENED), 0));
+        EXPECT_EQ(events_.back(), std::make_pair(int(LINK_CLOSED), 0));
+        EXPECT_TRUE(Until([&] { return !sim_->PtyClientConnected(); }, 1000));
+        sim_->Stop();
+    }
+}
+
+TEST_F(LinkE2E, RegistersAreReadAndWritten)
+{
+    StartSim(PtyOnly());
+    k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+    ASSERT_GT(k_.Open(false), 0);
+    EXPECT_EQ(k_.SetCfgByte(10, 0x5A, true), 1);
+    EXPECT_EQ(sim_->Reg(10), 0x5A);
+    EXPECT_EQ(k_.GetCfgByte(10), 0x5A);
+    sim_->SetReg(11, 0x42);
+    EXPECT_EQ(k_.SetCfgByte(11, RQ_READ, true), 1);
+    EXPECT_EQ(k_.GetCfgByte(11), 0x42);
+}
+
+TEST_F(LinkE2E, TelegramsTravelBothWaysOverPtyAndTcp)
+{
+    sim::SimOptions o;
+    o.tickPeriodMs = 200;
+    StartSim(o);
+    sim_->UpdateFaults([](sim::Faults &f) { f.pipeMode = sim::PipeMode::Run; });
+    for (const std::string &setup : {sim_->ComSetupString(), sim_->TcpSetupString()}) {
+        SCOPED_TRACE(setup);
+        sim_->ClearTransmitted();
+        OpenWithSniffer(setup);
+        ASSERT_EQ(k_.SendPacket(FT_RADIO, "050102030405", 1, 50), 1);
+        ASSERT_TRUE(Until([&] { return !sim_->Transmitted().empty(); }, 1000));
+        EXPECT_EQ(sim_->Transmitted().front(), (sim::Bytes{5, 1, 2, 3, 4, 5}));
+        // The transceiver reports its own telegram back: telegram, RSSI, LQI, time byte.
+        const QByteArray echo = NextTelegram(1000);
+        EXPECT_TRUE(echo.startsWith("050102030405E27F")) << echo.constData();
+        EXPECT_EQ(echo.size(), 2 * 9);
+
+        sim_->InjectReceived({3, 0xAA, 0xBB, 0xCC}, -55, 0x30);
+        const QByteArray heard = NextTelegram(1000);
+        EXPECT_TRUE(heard.startsWith("03AABBCCC930")) << heard.constData();
+        EXPECT_EQ(k_.Close(), 0);
+    }
+}
+
+TEST_F(LinkE2E, PipeStatesOfTheTcpLink)
+{
+    struct Case { const char *name; sim::PipeMode mode; int32_t result; bool opened; };
+    const Case cases[] = {
+        {"RUN", sim::PipeMode::Run, 0, true},
+        {"WAIT then RUN", sim::PipeMode::WaitThenRun, 0, true},
+        {"OFF then RUN", sim::PipeMode::Normal, 0, true},
+        {"DISABLED", sim::PipeMode::Disabled, ERR_PIPE_DISABLED, false},
+        {"silent", sim::PipeMode::NoAnswer, ERR_NOIDENT, false},
+    };
+    sim::SimOptions o;
+    o.pty = false;
+    StartSim(o);
+    // A short answer time-out for the pipe query keeps the silent case short.
+    static_cast<TRF868ComDrvTcpIp *>(k_.DriverAccess(2, 0))->LatencyHWMax = 200;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_->UpdateFaults([&](sim::Faults &f) {
+            f.pipeMode = c.mode;
+            f.pipeWaitMs = 200;
+        });
+        sim_->DropConnection();
+        k_.SetSetupString(QString::fromStdString(sim_->TcpSetupString()));
+        const int32_t r = k_.Open(false);
+        if (c.opened) {
+            EXPECT_EQ(r, int32_t(sim_->TcpPort()));
+            EXPECT_TRUE(k_.Opened());
+            EXPECT_EQ(sim_->PipeState(), sim::PipeRun);
+            EXPECT_EQ(k_.GetActiveTCPdevID(), 0x123456);
+        } else {
+            EXPECT_EQ(r, c.result);
+            EXPECT_FALSE(k_.Opened());
+            EXPECT_EQ(k_.LastReportedError(), c.result);
+        }
+        k_.Close();
+    }
+}
+
+TEST_F(LinkE2E, RefusedAndBusyFramesAreRetriedFiveTimes)
+{
+    StartSim(PtyOnly());
+    OpenWithSniffer(sim_->ComSetupString());
+    struct Case { const char *name; QByteArray telegram; bool busy; };
+    for (const Case &c : {Case{"busy", "050102030405", true}, Case{"refused: length byte too big", "0501", false}}) {
+        SCOPED_TRACE(c.name);
+        sim_->ClearReceivedFrames();
+        sim_->ClearTransmitted();
+        sim_->UpdateFaults([&](sim::Faults &f) { f.busyTypes = c.busy ? "*" : ""; });
+        ASSERT_EQ(k_.SendPacket(FT_RADIO, c.telegram, 0, 50), 1);
+        const std::string frame = ":*" + c.telegram.toStdString();
+        Until([&] { return false; }, 800);
+        int sends = 0;
+        for (const std::string &f : sim_->ReceivedFrames())
+            sends += f.rfind(frame, 0) == 0;
+        EXPECT_EQ(sends, 5);
+        EXPECT_TRUE(sim_->Transmitted().empty());
+        EXPECT_EQ(k_.Data().FramesBuff[FT_RADIO].OutFrameState, OUT_FREE);
+    }
+    // Once the transceiver is free again, telegrams go out.
+    sim_->UpdateFaults([](sim::Faults &f) { f.busyTypes.clear(); });
+    ASSERT_EQ(k_.SendPacket(FT_RADIO, "050102030405", 0, 50), 1);
+    EXPECT_TRUE(Until([&] { return sim_->Transmitted().size() == 1; }, 1000));
+}
+
+TEST_F(LinkE2E, FramesWithBadChecksumsAreRefusedAndTheLinkRecovers)
+{
+    StartSim(PtyOnly());
+    k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+    ASSERT_GT(k_.Open(false), 0);
+    k_.MonitorPeriod = 100;
+    sim_->ClearReceivedFrames();
+    sim_->UpdateFaults([](sim::Faults &f) { f.badChecksums = true; });
+    EXPECT_TRUE(Until([&] { return FramesSent(":S!\r") > 0; }, 1000)); // register reports refused
+    sim_->UpdateFaults([](sim::Faults &f) { f.badChecksums = false; });
+    sim_->SetReg(12, 0x21);
+    EXPECT_EQ(k_.SetCfgByte(12, RQ_READ, true), 1);
+    EXPECT_EQ(k_.GetCfgByte(12), 0x21);
+    EXPECT_TRUE(k_.Opened());
+}
+
+TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
+{
+    QTemporaryDir dir;
+    sim::SimOptions o = PtyOnly();
+    o.ptyLink = dir.filePath("ttySIM").toStdString();
+    StartSim(o);
+    k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+    ASSERT_GT(k_.Open(false), 0);
+    // The driver's own reopen is under test: the kernel's periodic check stays out, and a
+    // register read after each loss is what meets the silence.
+    k_.MonitorPeriod = 0;
+
+    // Back in time: the reopen finds the new port behind the same path.
+    sim_->ClearReceivedFrames();
+    sim_->VanishPort();
+    k_.SetCfgByte(12, RQ_READ, false);
+    k_.ProcessTimer(300);
+    sim_->RestorePort();
+    ASSERT_TRUE(Until([&] { return FramesSent(":S06FA\r") > 0; }, 5000));
+    EXPECT_TRUE(Until([&] { return k_.Opened() && k_.DrvState() == dstOpened; }, 1000));
+    EXPECT_EQ(events_.back(), std::make_pair(int(LINK_OPENED), 0));
+
+    // Gone for good: one reopen, then the link fails with -5.
+    sim_->VanishPort();
+    k_.SetCfgByte(12, RQ_READ, false);
+    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 4000));
+    EXPECT_EQ(events_.back(), std::make_pair(int(LINK_ERROR), int(ERR_LOST)));
+}
+
+TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
+{
+    sim::SimOptions o;
+    o.pty = false;
+    StartSim(o);
+    sim_->UpdateFaults([](sim::Faults &f) { f.pipeMode = sim::PipeMode::Run; });
+    k_.SetSetupString(QString::fromStdString(sim_->TcpSetupString()));
+    ASSERT_GT(k_.Open(false), 0);
+    k_.MonitorPeriod = 100;
+    sim_->ClearReceivedFrames();
+    sim_->DropConnection();
+    EXPECT_TRUE(Until([&] { return sim_->TcpClientConnected() && FramesSent(":S06FA\r") > 0; }, 3000));
+    EXPECT_TRUE(Until([&] { return k_.DrvState() == dstOpened; }, 1000));
+    EXPECT_TRUE(k_.Opened());
+    // Refused connections after a drop end the link with -5.
+    sim_->UpdateFaults([](sim::Faults &f) { f.refuseConnections = true; });
+    sim_->DropConnection();
+    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 3000));
+    EXPECT_EQ(k_.LastReportedError(), ERR_LOST);
+}
