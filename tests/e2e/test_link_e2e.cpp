@@ -196,13 +196,14 @@ TEST_F(LinkE2E, RefusedAndBusyFramesAreRetriedFiveTimes)
         sim_->UpdateFaults([&](sim::Faults &f) { f.busyTypes = c.busy ? "*" : ""; });
         ASSERT_EQ(k_.SendPacket(FT_RADIO, c.telegram, 0, 50), 1);
         const std::string frame = ":*" + c.telegram.toStdString();
-        Until([&] { return false; }, 800);
+        TRF868ComDrv *drv = k_.DriverAccess(1, 0);
+        Until([&] { return false; }, 100);
+        EXPECT_TRUE(Until([&] { return drv->SendingState(FT_RADIO) == 1; }, 5000));
         int sends = 0;
         for (const std::string &f : sim_->ReceivedFrames())
             sends += f.rfind(frame, 0) == 0;
         EXPECT_EQ(sends, 5);
         EXPECT_TRUE(sim_->Transmitted().empty());
-        EXPECT_EQ(k_.Data().FramesBuff[FT_RADIO].OutFrameState, OUT_FREE);
     }
     // Once the transceiver is free again, telegrams go out.
     sim_->UpdateFaults([](sim::Faults &f) { f.busyTypes.clear(); });
