@@ -90,10 +90,10 @@ TEST_F(SimPty, SplitFramesArriveInTwoPieces)
 {
     sim_->UpdateFaults([](sim::Faults &f) {
         f.splitFrames = true;
-        f.splitDelayMs = 60;
+        f.splitDelayMs = 200;
     });
     EXPECT_TRUE(client_.Write(":S06FA\r"));
-    client_.Pump(30);
+    client_.Pump(150, true);
     EXPECT_EQ(client_.Raw(), ":S");        // the first half of ":S.\r"
     EXPECT_EQ(client_.NextFrame(), ":S.\r");
     EXPECT_EQ(client_.NextFrame(), ":S0609F1\r");

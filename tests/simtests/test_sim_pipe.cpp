@@ -81,12 +81,12 @@ TEST_F(SimTcp, PipeAnswersByMode)
 
 TEST_F(SimTcp, WaitThenRunAfterTheDelay)
 {
-    StartSim(sim::PipeMode::WaitThenRun, 150);
+    StartSim(sim::PipeMode::WaitThenRun, 400);
     EXPECT_EQ(Ask(":T0\r"), ":T000000\r");
     EXPECT_EQ(Ask(":T2\r"), ":T00A060\r");  // WAIT
     EXPECT_EQ(Ask(":T0\r"), ":T00A060\r");
     EXPECT_EQ(Ask(":S06FA\r", 60), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(160));
+    std::this_thread::sleep_for(std::chrono::milliseconds(420));
     EXPECT_EQ(Ask(":T0\r"), ":T00A55B\r");
     EXPECT_EQ(Ask(":S06FA\r"), ":S.\r");
 }

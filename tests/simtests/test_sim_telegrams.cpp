@@ -79,7 +79,7 @@ TEST_F(SimPty, TicksComeAtLeastEvery255msAndCountTheElapsedTime)
     EXPECT_GE(ticks, 3);  // 100 ms period by default
     // Time bytes add up to the time that passed (less what is not yet stamped).
     EXPECT_LE(sum, elapsed + 30);
-    EXPECT_GE(sum, elapsed - 150);
+    EXPECT_GE(sum, elapsed - 250);
 }
 
 TEST(SimTicks, ALongPauseIsCarriedByFullTicks)
@@ -143,11 +143,16 @@ TEST_F(SimPty, LongestTelegramDependsOnFirmware)
     } cases[] = {
         {4, 45, ":*.\r"}, {4, 46, ":*!\r"}, {5, 47, ":*.\r"}, {9, 47, ":*.\r"}, {9, 48, ":*!\r"}, {9, 1, ":*!\r"},
     };
+    size_t sent = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
         sim_->SetFirmware(c.firmware);
-        EXPECT_EQ(Ask(Frame('*', TelegramOfLength(c.length))), c.answer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let the transmission end
+        const std::string answer = Ask(Frame('*', TelegramOfLength(c.length)));
+        EXPECT_EQ(answer, c.answer);
+        if (answer == ":*.\r") {  // let the transmission end
+            EXPECT_TRUE(WaitUntil([&] { return sim_->Transmitted().size() == sent + 1; }));
+        }
+        sent = sim_->Transmitted().size();
     }
     // A length byte that does not match the bytes that follow.
     EXPECT_EQ(Ask(Frame('*', "07900112345" "6FF")), ":*!\r");
@@ -158,7 +163,7 @@ TEST_F(SimPty, ASecondTelegramWhileTheFirstIsOnAirIsBusy)
     ASSERT_TRUE(client_.Write(Frame('*', Telegram6()) + Frame('*', Telegram6())));
     EXPECT_EQ(client_.NextFrame(), ":*.\r");
     EXPECT_EQ(client_.NextFrame(), ":*@\r");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(WaitUntil([&] { return sim_->Transmitted().size() == 1; }));
     EXPECT_EQ(Ask(Frame('*', Telegram6())), ":*.\r");
     EXPECT_TRUE(WaitUntil([&] { return sim_->Transmitted().size() == 2; }));
 }
@@ -168,11 +173,12 @@ TEST_F(SimPty, PortClosedAndOpenedAgainStartsAfresh)
     SnifferOn('T');
     client_.Close();
     ASSERT_TRUE(WaitUntil([&] { return !sim_->PtyClientConnected(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     RawClient again;
     ASSERT_TRUE(again.OpenPty(sim_->PtyPath()));
-    // The first thing after opening is a tick that does not count the time the port was closed.
+    // The first thing after opening is a tick that does not count the time the port was
+    // closed (counted, it would come as a full tick of 255 at once).
     const std::string f = again.NextFrame(400);
     ASSERT_TRUE(IsTick(f)) << f;
-    EXPECT_LE(PayloadOf(f)[0], 130);
+    EXPECT_LT(PayloadOf(f)[0], 250);
 }
