@@ -170,3 +170,26 @@ TEST(SimTcpRefused, RefusedFromTheStartOpensItsPortLater)
     s.UpdateFaults([](sim::Faults &x) { x.refuseConnections = false; });
     EXPECT_TRUE(c.ConnectTcp(port));
 }
+
+TEST(SimRestart, StopAndStartKeepThePortAndTheRegisters)
+{
+    sim::SimOptions o;
+    sim::SimTransceiver s(o);
+    ASSERT_TRUE(s.Start());
+    const uint16_t port = s.TcpPort();
+    RawClient c;
+    ASSERT_TRUE(c.ConnectTcp(port));
+    ASSERT_TRUE(WaitUntil([&] { return s.TcpClientConnected(); }));
+    s.SetReg(12, 0x34);
+    s.Stop();
+    EXPECT_FALSE(s.Running());
+    EXPECT_EQ(s.PtyPath(), "");
+    ASSERT_TRUE(s.Start());
+    EXPECT_EQ(s.TcpPort(), port);
+    EXPECT_NE(s.PtyPath(), "");
+    EXPECT_EQ(s.Reg(12), 0x34);
+    RawClient again;
+    ASSERT_TRUE(again.ConnectTcp(port));
+    again.Write(":T2\r");
+    EXPECT_EQ(again.NextFrame(), ":T00A55B\r");
+}
