@@ -948,3 +948,58 @@ TEST(TxRecordTexts, PictureAndColourOfRecords)
     EXPECT_EQ(r[4]->GetFcnImageIndex(colour), 8 + 0x20000);
     EXPECT_EQ(colour, 0);
 }
+
+// ---------------------------------------------------------------------------------------
+// Records made from others: clones, repeater and priority records.
+
+TEST(TxTableEdit, CloneCopiesTheRecordUnderANewID)
+{
+    Device src(Rec("111111", "B3", "06", "05", "0A0B0C", "01020304050607") + "01" + std::string(28, '0') + "EE" +
+               FreeTail(2));
+    src.e.UpdateTxRecMem(-2, 0x4700);
+    ASSERT_EQ(src.Layout(), "0:32:[READ] ");
+    Device dst(Rec("999999", "80") + FreeTail(5));
+    dst.e.UpdateTxRecMem(-2, 0x4700);
+
+    TZRF8TxRec *c = dst.e.NewCloneSens(src.e.PrvniTx, 0x222222, TXREC_EDIT);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Adresa, 16);
+    EXPECT_EQ(c->Delka, 32);
+    EXPECT_EQ(c->State, TXREC_EDIT);
+    EXPECT_EQ(dst.Slot(16), Rec("222222", "B3", "06", "05", "0A0B0C", "01020304050607"));
+    EXPECT_EQ(dst.Slot(32), "01" + std::string(28, '0') + "EE");
+
+    // The source's own ID when none is given; a bare record when there is no source.
+    TZRF8TxRec *same = dst.e.NewCloneSens(src.e.PrvniTx, 0, TXREC_EDIT);
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(same->GetID(), 0x111111);
+    TZRF8TxRec *bare = dst.e.NewCloneSens(nullptr, 0x333333, TXREC_EDIT);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(dst.Slot(bare->Adresa), "33333380" + std::string(24, '0'));
+    EXPECT_EQ(dst.e.NewCloneSens(nullptr, 0, TXREC_EDIT), nullptr);
+}
+
+TEST(TxTableEdit, RepeaterAndPriorityRecords)
+{
+    TZRF8Element sender;
+    sender.Platny = true;
+    sender.CMDIMode = CMDIModes::Normal;
+    sender.ID = 0x2B0040;
+    sender.IDNum = 2;
+    sender.ObjNum = 2;
+    sender.CheckObjectCount(true, true, false);
+    TZRF8Object *in = sender.ObjectOfIndex(1);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(in->ID, 0x2B0041);
+
+    Device d(FreeTail(2));
+    TZRF8TxRec *retr = d.e.NewRetr(in);
+    ASSERT_NE(retr, nullptr);
+    EXPECT_EQ(retr->State, TXREC_NEWx);
+    EXPECT_EQ(d.Slot(0), "2B0041800000000001" + std::string(14, '0'));
+    TZRF8TxRec *pri = d.e.NewPri(in);
+    ASSERT_NE(pri, nullptr);
+    EXPECT_EQ(d.Slot(16), "2B004180000000FF07" + std::string(14, '0'));
+    EXPECT_EQ(d.e.NewPri(in), nullptr);   // the table is full
+    EXPECT_EQ(d.e.NewRetr(nullptr), nullptr);
+}
