@@ -186,7 +186,7 @@ public:
     void RetrConfigSet(int32_t nRetrConfig);
     void RetrConfigDisable(bool nToFactory);
 
-    // ---- Transmitter table (implemented with the records, Tridy_TxRec.cpp) ----
+    // ---- Transmitter table (implemented with the records, Tridy_TxRec*.cpp) ----
     bool TxMemAble() const;
     int32_t AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr);
     TZRF8TxRec *AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nState, TZRF8TxRec *nPrevTxRec);

@@ -83,8 +83,10 @@ int32_t TZRF8Element::NastavNazev(int32_t, const QString &) { return -1; }
 
 TZRF8Place *TZRF8Element::GetUmisteni(int32_t LabelID, bool)
 {
-    if (LabelID == -1)
+    if (LabelID == -1) {
+        Umisteni.Channel = false;
         return &Umisteni;
+    }
     TZRF8Object *o = ObjectOfIndex(LabelID);
     if (!o)
         return nullptr;

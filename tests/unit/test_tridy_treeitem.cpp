@@ -213,3 +213,26 @@ TEST(TridyTreeItem, MacroTextsAndMessageBoxes)
     EXPECT_EQ(prompt.Calls()[2].kind, TPromptKind::Error);
     SetPrompt(nullptr);
 }
+
+TEST(TridyTreeItem, ChannelImagesFollowConfigurationFlags)
+{
+    TZRF8Element e(nullptr, 1);
+    e.ID = 0x0A0B0C;
+    e.IDNum = 1;
+    e.ObjNum = 1;
+    e.CheckObjectCount(true, true, false);
+    const struct { const char *cfg; int32_t image; } cases[] = {{"0790", 40}, {"0780", 42}, {"0710", 41}, {"", 41}};
+    for (const auto &c : cases) {
+        const QByteArray b = QByteArray::fromHex(c.cfg);
+        e.Objects->MemConfig.assign(b.begin(), b.end());
+        int32_t image = 0;
+        QString text;
+        e.Objects->TreeCacheGenText(image, text);
+        EXPECT_EQ(image, c.image) << c.cfg;
+        EXPECT_FALSE(text.isEmpty());
+    }
+    EXPECT_TRUE(e.TreeCacheUpdate(-1));
+    EXPECT_EQ(e.TreeCacheImageIndex, 19);
+    EXPECT_EQ(e.TreeCacheText, "0A0B0C");
+    EXPECT_EQ(e.Objects->TreeCacheImageIndex, 41);
+}
