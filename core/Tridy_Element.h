@@ -23,6 +23,7 @@ class QWidget;
 class TZRF8TxRec;          // one record of the transmitter table (Tridy_TxRec.h)
 class TZRF8ReplaceIDSetup; // device-ID replacements for links (Tridy_Elements.h)
 class TZRF8PopupObjCmd;    // object commands offered by the tree's popup menu
+struct TZRF8Message;       // one radio telegram (comm/Zrf8Message.h)
 
 // Bits of ArrayIdent: to which lists an element belongs.
 namespace ElementList {
@@ -44,6 +45,16 @@ constexpr int32_t Normal = 0, Control = 1, Battery = 2, TxOnly = 3;
 }
 
 enum THesloState : uint8_t { hsNone, hsPass, hsClear, hsSet, hsChange, hsUnknown };
+
+// True while the transceiver link is open: the communication kernel sets it when it reports the
+// link opened and clears it when the link closes or fails.
+extern bool TransceiverLinkOpen;
+
+// Modes of CmdForObject: one command for one object, or the steps of a multi-object command.
+enum TCFOTYPE : int32_t {
+    cfoSINGLEtx = 0, cfoMULTIclear = 1, cfoMULTIfirst = 2, cfoMULTIadd = 3, cfoMULTIset = 4, cfoMULTIaddTX = 5,
+    cfoMULTItx = 6
+};
 
 enum TCMDIState : uint8_t {
     stCMDIOff, stCMDILogin, stCMDILogout, stCMDIConnect, stCMDILost, stCMDINoBaseID, stCMDIDeviceLock,
@@ -203,6 +214,62 @@ public:
     TZRF8TxRec *NewRetr(TZRF8Object *Vstup);
     TZRF8TxRec *NewPri(TZRF8Object *Vstup);
     int32_t DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair);
+
+    // ---- Names and places in the name memory (Tridy_Names.cpp) ----
+    // Label -1 is the device (bytes 0-31), label i channel i (bytes 32 + 32i ... 63 + 32i).
+    int32_t ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const;
+    TZRF8Object *ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&varPPlace);
+    void UpdateUmisteni();
+    QString NazevLngFC(bool Popis, int32_t aBaseID, bool checkSubFC, bool checkVariant, const QString &aPostFix) const;
+    static QString NazevLngFCIdVar(int32_t Popis, int32_t aBaseID, int32_t aSubFCMask, int32_t aVarVerBuild,
+                                   const QString &aPostFix);
+    QString GetFormCaption(const pugi::xml_document *nXmlDoc, const QString &nTextKey, bool bElementType,
+                           bool bElementName, bool bDevID, const QString &sSep);
+
+    // ---- Firmware capabilities and status texts (Tridy_Firmware.cpp) ----
+    // (FWAbleFnc and mask) = bits; bits 0 means all bits of the mask.
+    bool IsFWParam(uint32_t nParamMask, uint32_t nParamBits = 0) const;
+    bool IsUSMCompatibleMsgType(int32_t testMsgType) const;
+    QString GetFWParamsString(bool UpdateData, bool showVerFW, bool showFlags);
+    QString BMGetDiagDataString(int32_t aMode);
+    QString GetCMDIStateString(int32_t mode) const;
+    void CMDIErrDataSet(TCMDIState aCMDIState, const QString &nErrData);
+    QString CMDIErrDataGet(int32_t filterCMDIState) const;
+    int32_t CMDIErrDataGetID(int32_t filterCMDIState) const;
+    QString GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecCount, int32_t maxSubChCount);
+    int32_t ServisMemAble() const;
+    QString ServisMemGetString(int32_t aMode);
+
+    // ---- Received signal strengths (Tridy_Rssi.cpp) ----
+    void RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID);
+    void RssiClear(int32_t aMask);
+    void RssiAdd(const TZRF8Message *AMsg);
+    QString RssiExport(int32_t &expValue, int32_t aMode) const;
+    void RssiImport(const QString &sRssi, int32_t impValue, bool bClear);
+    uint8_t LastRSSi() const;
+    static int32_t RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex);
+
+    // ---- Retranslation texts and object, ATSO, LFB objects, stored extras, object commands
+    //      (Tridy_ElementExtras.cpp) ----
+    static QString RetrConfigToStr(int32_t value, bool flag);
+    QString RetrConfigGetString() const;
+    TZRF8Object *GetRetrObject(bool onlyActive, bool aUpdate);
+    int32_t ATSOConfig(int32_t aSetMode, int32_t nATSOval);
+    bool ATSOEnabled();
+    TZRF8Object *AddLFBObject(int32_t nLFBID, int32_t nObjType, uint32_t nMaC);
+    int32_t COPYSourceCount();
+    QString COPYSourceLink(int32_t index);
+    int32_t COPYCheckSourceID(const QString &sourceLinkPrefix);
+    int32_t COPYTemplateCount();
+    int32_t COPYTemplateCode(int32_t nIndex);
+    QString COPYTemplateStr(int32_t nIndex);
+    int32_t HasCmdForObject() const { return (FWAbleFnc & 0x1000000) ? ObjMultiState : 0; }
+    QString GetCmdForObjectString(bool OnlyHEX, bool ShowCmd, bool ShowReply) const;
+
+    // ---- Readiness for a setup window and link targets (Tridy_ElementOps.cpp) ----
+    // 0 ready, 2 not ready (a message box has told why).
+    int32_t NastaveniEx(bool &Online, bool RqStateObj);
+    int32_t OutputLinkAble(TZRF8Object *AObj, int32_t aMode);
 
     // ---- The 32 element operations (slots 0-2 are the tree item's) ----
     void TreeCacheGenText(int32_t &nImageIndex, QString &text) override;                      // 0

@@ -14,33 +14,6 @@ void TZRF8Element::TreeCacheGenText(int32_t &nImageIndex, QString &text)
     text = Nazev(-1, true);
 }
 
-bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
-{
-    if (nMode == -2) {
-        TEIOClass::TreeCacheUpdate(-2);
-        for (TZRF8Object *o = Objects; o; o = o->Dalsi)
-            o->TreeCacheUpdate(-2);
-        return true;
-    }
-    if (nMode < -2)
-        return false;
-    int32_t image = -1;
-    QString text;
-    TreeCacheGenText(image, text);
-    TreeCacheSetText(text);
-    TreeCacheSetImage(TreeCacheStateIndex, image, TreeCacheOverlayIndex);
-    for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
-        int32_t oi = -1;
-        QString ot;
-        o->TreeCacheGenText(oi, ot);
-        o->TreeCacheSetText(ot);
-        o->TreeCacheSetImage(o->TreeCacheStateIndex, oi, o->TreeCacheOverlayIndex);
-    }
-    return true;
-}
-
-uint32_t TZRF8Element::GetFWParams(bool) { return FWAbleFnc; }
-
 int32_t TZRF8Element::PriorityAble(int32_t ObjIndex)
 {
     if (IsTxOnly())
@@ -64,40 +37,6 @@ QString TZRF8Element::GetDebugCFGMEMString() { return QString(); }
 
 int32_t TZRF8Element::GetTreeDeviceType() { return GetFC(0xFF8000); }
 
-QString TZRF8Element::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
-{
-    QString name;
-    if (LabelID == -1) {
-        if (Popis)
-            name = IDToHexStr(ID);
-    } else if (LabelID >= 0 && LabelID < ObjNum) {
-        if (Popis)
-            name = LngChannelName(LabelID);
-        if (PreEn)
-            name = Nazev(-1, Popis) + QStringLiteral(" - ") + name;
-    }
-    return name;
-}
-
-int32_t TZRF8Element::NastavNazev(int32_t, const QString &) { return -1; }
-
-TZRF8Place *TZRF8Element::GetUmisteni(int32_t LabelID, bool)
-{
-    if (LabelID == -1) {
-        Umisteni.Channel = false;
-        return &Umisteni;
-    }
-    TZRF8Object *o = ObjectOfIndex(LabelID);
-    if (!o)
-        return nullptr;
-    o->PlaceData.Channel = true;
-    return &o->PlaceData;
-}
-
-int32_t TZRF8Element::NastavUmisteni(int32_t, const TZRF8Place &) { return -1; }
-
-int32_t TZRF8Element::GetPopupCmdForObj(TZRF8PopupObjCmd *, TZRF8Object *) { return -1; }
-
 TZRF8TxRec *TZRF8Element::NewSens(TZRF8Object *, TZRF8Object *) { return nullptr; }
 
 int32_t TZRF8Element::SensEdit(TZRF8TxRec *, TZRF8Object *) { return -1; }
@@ -105,14 +44,6 @@ int32_t TZRF8Element::SensEdit(TZRF8TxRec *, TZRF8Object *) { return -1; }
 int32_t TZRF8Element::ReplaceIDinLink(TZRF8ReplaceIDSetup *) { return 0; }
 
 int32_t TZRF8Element::CheckAdvanceFnc(int32_t, int32_t) { return 0; }
-
-TZRF8Object *TZRF8Element::GetLFBObject(int32_t LFBID, bool searchNext)
-{
-    for (TZRF8Object *o = LFBObjects; o; o = o->Dalsi)
-        if (searchNext ? o->ID > LFBID : o->ID == LFBID)
-            return o;
-    return nullptr;
-}
 
 int32_t TZRF8Element::Nastaveni(bool Online, int32_t) { return NastaveniEx(Online, true); }
 
@@ -194,4 +125,3 @@ int32_t TZRF8Element::UvolniSnimacPanel()
 
 int32_t TZRF8Element::ZapisSnimacData(TZRF8Object *, TZRF8TxRec *) { return -1; }
 
-int32_t TZRF8Element::CmdForObject(int32_t, const QString &, int32_t) { return -1; }
