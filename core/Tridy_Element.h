@@ -266,9 +266,7 @@ public:
     int32_t HasCmdForObject() const { return (FWAbleFnc & 0x1000000) ? ObjMultiState : 0; }
     QString GetCmdForObjectString(bool OnlyHEX, bool ShowCmd, bool ShowReply) const;
 
-    // ---- Readiness for a setup window and link targets (Tridy_ElementOps.cpp) ----
-    // 0 ready, 2 not ready (a message box has told why).
-    int32_t NastaveniEx(bool &Online, bool RqStateObj);
+    // ---- Link targets (Tridy_ElementOps.cpp) ----
     int32_t OutputLinkAble(TZRF8Object *AObj, int32_t aMode);
 
     // ---- The 32 element operations (slots 0-2 are the tree item's) ----
