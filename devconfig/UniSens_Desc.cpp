@@ -46,12 +46,12 @@ uint32_t offeredStateBits(uint32_t mask, uint32_t sensType)
 // State names of the bits of s in the given order, joined by sep.
 QString stateNames(const QString &path, const QString &section, uint32_t s, const QString &sep, bool inverted)
 {
-    static const struct { uint32_t bit; const char *key; } kNormal[] = {
-        {0x20, "CSOn12"}, {0x08, "CSOn1"}, {0x02, "CSOn2"}, {0x10, "CSOff12"}, {0x04, "CSOff1"}, {0x01, "CSOff2"}};
-    static const struct { uint32_t bit; const char *key; } kInverted[] = {
-        {0x10, "CSOff12"}, {0x04, "CSOff1"}, {0x01, "CSOff2"}, {0x20, "CSOn12"}, {0x08, "CSOn1"}, {0x02, "CSOn2"}};
+    struct TName { uint32_t bit; const char *key; };
+    static const TName kOrder[2][6] = {
+        {{0x20, "CSOn12"}, {0x08, "CSOn1"}, {0x02, "CSOn2"}, {0x10, "CSOff12"}, {0x04, "CSOff1"}, {0x01, "CSOff2"}},
+        {{0x10, "CSOff12"}, {0x04, "CSOff1"}, {0x01, "CSOff2"}, {0x20, "CSOn12"}, {0x08, "CSOn1"}, {0x02, "CSOn2"}}};
     QStringList names;
-    for (const auto &e : inverted ? kInverted : kNormal)
+    for (const TName &e : kOrder[inverted ? 1 : 0])
         if (s & e.bit)
             names << txt(path, section + QLatin1String(e.key));
     return names.join(sep);
@@ -213,7 +213,8 @@ int32_t TUniSensDesc::TxRecNew(TZRF8Object *aSensObj, TZRF8TxRec *aTxRec)
         aTxRec->SetRecData(i, 0);
     if (t == 8 || t == 10 || t == 11 || t == 12 || t > 14)
         return -1;
-    const bool relay = aTxRec->Prvek && aTxRec->Prvek->Objects && aTxRec->GetObjectType(0) == 1;
+    TZRF8Element *rx = aTxRec->Prvek;
+    const bool relay = rx && rx->Objects && rx->DejTyp(rx->Objects, true) == 1;
     uint8_t b4 = 0, b5 = 0, b6 = 0;
     switch (t) {
     case 0:
