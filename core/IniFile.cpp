@@ -51,8 +51,11 @@ bool ParseInt(const QString &text, int &out)
         out = int32_t(uint32_t(magnitude));
         return true;
     }
+    // Range first: negating a magnitude of 2^63 or more would overflow.
+    if (magnitude > 0x80000000ull)
+        return false;
     const long long value = negative ? -(long long)magnitude : (long long)magnitude;
-    if (magnitude > 0x80000000ull || value < INT32_MIN || value > INT32_MAX)
+    if (value < INT32_MIN || value > INT32_MAX)
         return false;
     out = int(value);
     return true;
