@@ -289,6 +289,10 @@ QByteArray TIniFile::Serialise() const
         for (const Line &l : s.lines)
             out += (l.isKey ? l.key + '=' + l.value : l.value) + '\n';
     }
+    // A text that begins with U+FEFF would lose it as a byte-order mark when read again (a
+    // first line kept as it stood could then read as a section): start with a blank line.
+    if (out.startsWith(QChar(0xFEFF)))
+        out.prepend(QLatin1Char('\n'));
     return out.toUtf8();
 }
 

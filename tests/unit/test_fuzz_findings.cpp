@@ -41,3 +41,32 @@ TEST(FuzzFindings, IniIntegerOutOfRangeGivesTheDefault)
         EXPECT_EQ(ini.ReadInteger("N", "v", 42), c.expected) << c.text;
     }
 }
+
+// A line before the first section that begins with U+FEFF (here after a blank line) came to
+// stand first in the stored file, where it was taken for a byte-order mark: the line then read
+// as a section.
+TEST(FuzzFindings, IniLineBeginningWithByteOrderMarkStaysWhatItWas)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"mark-after-blank-line", "mark-after-blank-line-readable"}) {
+        const QString path = dir.filePath(name);
+        QFile::copy(Finding("inifile", name), path);
+        QStringList sections, values;
+        {
+            TIniFile ini(path);
+            sections = ini.ReadSections();
+            for (const QString &s : sections)
+                values << ini.ReadSectionValues(s);
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        TIniFile again(path);
+        EXPECT_EQ(again.ReadSections(), sections) << name;
+        QStringList valuesAgain;
+        for (const QString &s : sections)
+            valuesAgain << again.ReadSectionValues(s);
+        EXPECT_EQ(valuesAgain, values) << name;
+    }
+    TIniFile readable(dir.filePath("mark-after-blank-line-readable"));
+    EXPECT_EQ(readable.ReadSections(), QStringList{"Real"});
+    EXPECT_EQ(readable.ReadString("Real", "k", ""), "v");
+}
