@@ -265,3 +265,19 @@ TEST(LinkKernel, OpensExchangesAndClosesWithoutBlocking)
     k.ProcessTimer(10);
     EXPECT_EQ(TransceiverDeviceID, 0x123456); // the registers stay as last read
 }
+
+TEST(LinkKernel, NonWaitingOpenReportsARefusedSetupStringThroughTheStatusEvent)
+{
+    TRF868ComKernel k;
+    QList<std::pair<int, int>> events;
+    k.OnStatus = [&](TRF868ComKernel *, TDRVSTATE s, int32_t e) { events << std::make_pair(int(s), e); };
+    k.SetSetupString("COM 0");
+    EXPECT_EQ(k.BeginOpen(false), -2);
+    for (int i = 0; i < 50 && k.Busy(); ++i)
+        k.ProcessTimer(10);
+    EXPECT_FALSE(k.Busy());
+    k.ProcessTimer(10);
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last(), std::make_pair(int(LINK_ERROR), int(ERR_SETUP)));
+    EXPECT_EQ(k.BeginClose(), ERR_NOTHING_TO_CLOSE);
+}
