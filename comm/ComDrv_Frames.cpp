@@ -350,6 +350,11 @@ void TRF868ComDrv::DelayToReopen()
 
 int TRF868ComDrv::CheckTxCtrlRq() const
 {
+    bool any = false;
+    for (int ft = 1; ft <= kFrameTypeCount; ++ft)
+        any = any || DrvData->FramesBuff[ft].ControlRqTime != 0;
+    if (!any)
+        return -1; // the idle cycle does not read the wall clock
     const double now = Clock().now();
     int best = -1;
     double bestTime = 0;

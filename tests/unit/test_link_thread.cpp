@@ -38,7 +38,7 @@ public:
             throw std::runtime_error("sleep failed");
         return s;
     }
-    bool failLock = false, failRx = false, failSleep = false;
+    std::atomic<bool> failLock{false}, failRx{false}, failSleep{false};
     std::atomic<int> locks{0}, unlocks{0}, rxSteps{0}, txSteps{0};
 };
 
