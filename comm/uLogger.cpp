@@ -1,5 +1,6 @@
 #include "comm/uLogger.h"
 
+#include "core/AtomicFile.h"
 #include "core/DateTime.h"
 #include "core/Funkce.h"
 #include "core/Services.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -26,17 +26,9 @@ void unlinkAll(PZRF8Message first)
 
 bool isRflName(const QString &name) { return name.toLower().endsWith(".rfl"); }
 
-// Writes bytes to a file through a temporary file, so a failed write leaves the old file whole.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size())
-        return false;
-    return f.commit();
+    return WriteFileAtomically(path, bytes);
 }
 
 void reportCannotOpen()

@@ -1,9 +1,9 @@
 #include "comm/uLogger_Names.h"
 
 #include "core/AppPaths.h"
+#include "core/AtomicFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <map>
 #include <memory>
@@ -50,15 +50,10 @@ bool readInto(const QString &path, std::map<uint32_t, QString> &into)
 
 bool writeTo(const QString &path, const std::map<uint32_t, QString> &names)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
     QByteArray out;
     for (const auto &[id, name] : names)
         out += QString::asprintf("%06X=", id).toUtf8() + name.toUtf8() + '\n';
-    if (f.write(out) != out.size())
-        return false;
-    return f.commit();
+    return WriteFileAtomically(path, out);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "core/IniFile.h"
 
+#include "core/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -303,20 +304,9 @@ bool TIniFile::UpdateFile()
         lastError_ = QStringLiteral("the file could not be read when it was opened: ") + fileName_;
         return false;
     }
-    QSaveFile f(fileName_);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        lastError_ = f.errorString();
-        return false;
-    }
-    const QByteArray data = Serialise();
-    if (f.write(data) != data.size()) {
-        lastError_ = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        lastError_ = f.errorString();
+    QString why;
+    if (!WriteFileAtomically(fileName_, Serialise(), &why)) {
+        lastError_ = why;
         return false;
     }
     modified_ = false;
