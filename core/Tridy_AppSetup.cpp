@@ -26,12 +26,13 @@ const QString kViewFilter = QStringLiteral("ViewFilter");
 // A filter list longer than this is a damaged file, not a filter anybody set up.
 constexpr int kMaxFilterEntries = 1000;
 
+} // namespace
+
 void RequestAttention()
 {
     if (g_attention)
         g_attention();
 }
-} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Settings and consent

@@ -61,6 +61,8 @@ QString SafeLinkUrl(const QString &url);
 // Called when OpenURL needs the user's attention (the main window flashes its taskbar
 // button); the window layer installs it.
 void SetAttentionRequest(std::function<void()> request);
+// Asks for the user's attention through the installed request; nothing without one.
+void RequestAttention();
 
 // Reads [AppSetup] AnsiCodePage (default 1250) and makes it the code page in force; a
 // number outside 1250-1258 leaves 1250. Returns the code page in force.

@@ -2,6 +2,7 @@
 #include "comm/RadioKeys.h"
 #include "core/Tridy_Element.h"
 #include "core/Tridy_TxRec.h"
+#include "core/DateTime.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -31,6 +32,11 @@ std::unique_ptr<TZRF8Element> makeElement(int objects)
     e->ArrayIdent = ElementList::Real;
     e->ObjNum = uint8_t(objects);
     e->CheckObjectCount(false, true, false);
+    // The base memory says how many objects the device has (bytes 24 and 25).
+    e->MemBase.Mem.assign(32, 0);
+    e->MemBase.Mem[24] = e->MemBase.Mem[25] = uint8_t(objects);
+    e->MemBase.Length = 32;
+    e->MemBase.State = MemState::Read;
     return e;
 }
 
@@ -131,6 +137,10 @@ TEST_F(Zrf8XmlTest, ElementRoundTripKeepsEveryField)
     QByteArray tx(64, char(0xFF));
     tx.replace(0, 16, QByteArray::fromHex("0C00AB12340100FF0000000000000000"));
     setMem(e->MemTx, MemID::Tx, tx);
+    e->UpdateTxRecMem(-2, -1);
+    e->BaseMemNumbersUpdate();
+    for (TZRF8Object *x = e->Objects; x; x = x->Dalsi)
+        x->ID = x->ComputeID();
     TZRF8Object *o = e->Objects;
     ASSERT_NE(o, nullptr);
     o->ObjType = 17;
