@@ -996,10 +996,11 @@ TEST(TxTableEdit, RepeaterAndPriorityRecords)
     TZRF8TxRec *retr = d.e.NewRetr(in);
     ASSERT_NE(retr, nullptr);
     EXPECT_EQ(retr->State, TXREC_NEWx);
-    EXPECT_EQ(d.Slot(0), "2B0041800000000001" + std::string(14, '0'));
+    // The sender's base writes its part: enabled, message type 0, all four buttons.
+    EXPECT_EQ(d.Slot(0), "2B0041800F00000001" + std::string(14, '0'));
     TZRF8TxRec *pri = d.e.NewPri(in);
     ASSERT_NE(pri, nullptr);
-    EXPECT_EQ(d.Slot(16), "2B004180000000FF07" + std::string(14, '0'));
+    EXPECT_EQ(d.Slot(16), "2B0041800F0000FF07" + std::string(14, '0'));
     EXPECT_EQ(d.e.NewPri(in), nullptr);   // the table is full
     EXPECT_EQ(d.e.NewRetr(nullptr), nullptr);
 }
