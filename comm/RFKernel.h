@@ -191,6 +191,7 @@ private:
     void QueueRequest(int32_t type, const uint8_t *data, int32_t len);
     int32_t SegmentCode(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t addr, int32_t k) const;
     int32_t SegmentStore(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength);
+    bool StoreReadSegment(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength, int32_t addr);
     void FinishRead(TZRF8Element *APrvek, TZRF8Mem *mem);
     void ContinueRead(TZRF8Element *APrvek, TZRF8Mem *mem);
     void EndSession(TCMDIState state);

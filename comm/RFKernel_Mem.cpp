@@ -285,6 +285,28 @@ int32_t TZRF8Kernel::SegmentStore(TZRF8Element *APrvek, TZRF8Mem *mem, const uin
     return count;
 }
 
+// A read reply's segment: stored, and the transfer goes on from the end of whole 8-byte
+// blocks it carried. A reply that carries less than one block of what it names is a failed
+// read (the memory stays unread), so a device answering short cannot hold the session in a loop.
+bool TZRF8Kernel::StoreReadSegment(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength,
+                                   int32_t addr)
+{
+    if (addr >= mem->Length) {
+        mem->AAddr = mem->Length;
+        return true;
+    }
+    const int32_t copied = SegmentStore(APrvek, mem, AData, ALength);
+    const int32_t end = addr + copied;
+    if (end < mem->Length && (end & ~7) <= addr) {
+        mem->State = MemState::None;
+        LastMemActive = -1;
+        return false;
+    }
+    if (end < mem->Length)
+        mem->AAddr = end & ~7;
+    return true;
+}
+
 void TZRF8Kernel::FinishRead(TZRF8Element *APrvek, TZRF8Mem *mem)
 {
     mem->AEndAddr = 0;
@@ -385,12 +407,8 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
             LastMemActive = -1;
             break;
         }
-        if (SegmentStore(APrvek, mem, AData, ALength) <= 0 && addr < mem->Length) {
-            // A reply without the data it names: taken as a failed read.
-            mem->State = MemState::None;
-            LastMemActive = -1;
+        if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
             break;
-        }
         if (memID == MemID::Tx)
             APrvek->UpdateTxRec(addr, mem->AAddr, false, TxReplyCode(OP_READ, 0), nullptr);
         ContinueRead(APrvek, mem);
@@ -427,11 +445,8 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
                 std::fill(mem->Mem.begin() + from, mem->Mem.begin() + to, uint8_t(0));
             }
         }
-        if (SegmentStore(APrvek, mem, AData, ALength) <= 0 && addr < mem->Length) {
-            mem->State = MemState::None;
-            LastMemActive = -1;
+        if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
             break;
-        }
         if (memID == MemID::Tx)
             APrvek->UpdateTxRec(addr, mem->AAddr, false, TxReplyCode(OP_READ_USED, 0), nullptr);
         ContinueRead(APrvek, mem);

@@ -46,7 +46,9 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
     uint8_t d[kRqSize] = {};
     int32_t n = 0;
     d[0] = uint8_t(AObj->Index);
-    const uint8_t *src = AMem ? AMem + std::max(SAddr, 0) : nullptr;
+    // SAddr is the start index into AMem, except for scenes (the scene address) and continuations.
+    const int32_t start = (ACmd == 1 || ACmd == -3) ? 0 : std::max(SAddr, 0);
+    const uint8_t *src = AMem ? AMem + start : nullptr;
     const int32_t avail = src ? std::max(ALength, 0) : 0;
     auto copyData = [&](int32_t at, int32_t len) {
         len = std::clamp(len, 0, kRqSize - at);
