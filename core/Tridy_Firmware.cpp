@@ -10,12 +10,8 @@
 #include "core/Tridy_AppSetup.h"
 #include "core/Tridy_Element.h"
 #include "core/Tridy_ServisMem.h"
-#include "core/Zrf8Devices_Catalogue.h"
-
-#if __has_include("core/Tridy_TxRec.h")
 #include "core/Tridy_TxRec.h"
-#define FENDRAL_HAVE_TXREC 1
-#endif
+#include "core/Zrf8Devices_Catalogue.h"
 
 namespace {
 
@@ -400,7 +396,6 @@ QString TZRF8Element::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecC
                  hexBytes(o->CMD.data(), int32_t(o->CMD.size()));
         s += nl;
     }
-#ifdef FENDRAL_HAVE_TXREC
     int32_t slot = 0;
     for (TZRF8TxRec *r = PrvniTx; r && slot < maxTxRecCount; r = r->Dalsi, ++slot) {
         s += QStringLiteral("TR") + QString::number(slot) + QStringLiteral(" A=") + hexN(uint32_t(r->Adresa) & 0xFFFF, 4) +
@@ -416,9 +411,6 @@ QString TZRF8Element::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecC
         }
         s += nl;
     }
-#else
-    (void)maxTxRecCount;
-#endif
     const QString cfg = GetDebugCFGMEMString();
     if (!cfg.isEmpty())
         s += QStringLiteral("CFGMEM >> ") + cfg + nl;

@@ -2,14 +2,10 @@
 // first repeater, the device's own report direct and through the route, and the two kinds of
 // transmitter-only telegrams), the last status report, and the text form the project file
 // keeps them in.
+#include "comm/Zrf8Message.h"
 #include "core/Funkce.h"
 #include "core/Services.h"
 #include "core/Tridy_Element.h"
-
-#if __has_include("comm/Zrf8Message.h")
-#include "comm/Zrf8Message.h"
-#define FENDRAL_HAVE_MESSAGE 1
-#endif
 
 #include <QStringList>
 #include <algorithm>
@@ -77,7 +73,6 @@ int32_t TZRF8Element::RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex)
     return aZeroIndex;
 }
 
-#ifdef FENDRAL_HAVE_MESSAGE
 void TZRF8Element::RssiAdd(const TZRF8Message *AMsg)
 {
     if (!AMsg)
@@ -132,7 +127,6 @@ void TZRF8Element::RssiAdd(const TZRF8Message *AMsg)
     if (type <= 15)
         RssiSet((d[2] & 0x08) ? 5 : 4, rssi, now, 0);
 }
-#endif
 
 QString TZRF8Element::RssiExport(int32_t &expValue, int32_t aMode) const
 {

@@ -2,7 +2,10 @@
 // diagnostic text, the service-memory availability, tree images by state and the RSSI history
 // with its export text.
 #include "TestPrint.h"
+#include "comm/Zrf8Message.h"
+#include <QStringList>
 #include "core/Tridy_AppSetup.h"
+#include "core/Tridy_TxRec.h"
 #include "element_texts_util.h"
 #include "tridy_test_util.h"
 
@@ -243,4 +246,74 @@ TEST_F(FirmwareTest, RssiExportImportRoundTrip)
     g->RssiImport("03A0;1FB4", 0, true);
     EXPECT_EQ(g->RssiArray[0].Rssi, 0xA0);
     EXPECT_EQ(g->RssiArray[1].Rssi, 0);
+}
+
+TEST_F(FirmwareTest, RssiHistoryFromTelegrams)
+{
+    auto e = MakeDevice(0x123456, {1});
+    auto telegram = [](uint8_t type, int8_t rssi, uint8_t routeState, const char *hex) {
+        TZRF8Message m;
+        m.MsgType = type;
+        m.RSSI = rssi;
+        m.RouteState = routeState;
+        m.RID.SetRouteIDs(0x0A0001, 0x0A0002, 0, 0);
+        const TBytes b = HexBytes(hex);
+        std::copy(b.begin(), b.end(), m.MsgData);
+        return m;
+    };
+    // A reply of the device heard directly.
+    TZRF8Message direct = telegram(0x93, -60, 0, "08 93 00 12 34 56 00 00 00");
+    e->RssiSet(1, 0x77, clock.now(), 0x0A0001);
+    e->RssiAdd(&direct);
+    EXPECT_EQ(e->RssiArray[0].Rssi, uint8_t(-60));
+    EXPECT_EQ(e->RssiArray[0].ID, 0x123456);
+    EXPECT_EQ(e->RssiArray[1].Rssi, 0); // no route: the repeater's entry goes
+
+    // Over a route of two repeaters: the first repeater's copy on the way back.
+    clock.setNow(clock.now() + 3.0 / 86400);
+    TZRF8Message viaRepeater = telegram(0x93, -70, 0xD8, "08 93 00 12 34 56 00 00 00");
+    e->RssiAdd(&viaRepeater);
+    EXPECT_EQ(e->RssiArray[1].Rssi, uint8_t(-70));
+    EXPECT_EQ(e->RssiArray[1].ID, 0x0A0001);
+    EXPECT_EQ(e->RssiArray[0].Rssi, 0); // older than 2 seconds
+
+    // A status report heard directly: 16 report bytes for a long telegram.
+    TZRF8Message report = telegram(0x85, -50, 0, "14 85 07 12 34 56 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF");
+    e->RssiSet(3, 0x10, clock.now(), 1);
+    e->RssiAdd(&report);
+    ASSERT_EQ(e->LastSDRData.size(), 16u);
+    EXPECT_EQ(e->LastSDRData, HexBytes("00 00 07 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD"));
+    EXPECT_EQ(e->RssiArray[2].Rssi, 0xA1);
+    EXPECT_EQ(e->RssiArray[2].ID, 7);
+    EXPECT_EQ(e->RssiArray[3].Rssi, 0);
+    EXPECT_DOUBLE_EQ(e->LastSDRTime, clock.now());
+
+    // Transmitter telegrams.
+    TZRF8Message tx = telegram(0x02, -80, 0, "07 02 00 12 34 56 00 00");
+    e->RssiAdd(&tx);
+    EXPECT_EQ(e->RssiArray[4].Rssi, uint8_t(-80));
+    TZRF8Message tx5 = telegram(0x02, -81, 0, "07 02 08 12 34 56 00 00");
+    e->RssiAdd(&tx5);
+    EXPECT_EQ(e->RssiArray[5].Rssi, uint8_t(-81));
+    e->RssiAdd(nullptr);
+}
+
+TEST_F(FirmwareTest, DebugDumpNamesMemoriesObjectsAndRecords)
+{
+    auto e = MakeDevice(0x123456, {1});
+    e->MemTx = MemFromHex("654321800F000001 00000000000000 00" "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", MemAlloc::FreeFF);
+    e->MemTx.MemType = MemID::Tx;
+    e->UpdateTxRecMem(-2, -1);
+    e->ObjectOfIndex(0)->MemStateState = 0x20;
+    e->ObjectOfIndex(0)->CMD = {0x01, 0x05};
+    const QString dump = e->GetDebugStatusString(4, 8, 0);
+    const QStringList lines = dump.split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith("123456:")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(":0=Normal:Array=0002:1xID,1xOBJ,"));
+    EXPECT_TRUE(lines[1].startsWith("CMDIState=0, Disconnect"));
+    EXPECT_TRUE(dump.contains("MEM0_BASE_:0x0028/3,S=0 [NONE], D=00000000..")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("OBJ0[id 123456], OT=0x01, CFG=0 [NONE], D[2]=0180, ST=32"));
+    EXPECT_TRUE(dump.contains(", C[2]=0105"));
+    EXPECT_TRUE(dump.contains("TR0 A=0000/16, S=3[READ], InD=")) << dump.toStdString();
 }
