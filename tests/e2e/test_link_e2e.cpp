@@ -276,3 +276,26 @@ TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
     EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 3000));
     EXPECT_EQ(k_.LastReportedError(), ERR_LOST);
 }
+
+TEST_F(LinkE2E, CommunicationLogReachesTheKernelEvents)
+{
+    StartSim(PtyOnly());
+    QStringList tx, rx, lines;
+    k_.OnTx = [&](TRF868ComKernel *, const QString &p) { tx << p; };
+    k_.OnRx = [&](TRF868ComKernel *, const QString &p) { rx << p; };
+    k_.OnLogData = [&](TRF868ComKernel *, int ft, const QByteArray &line, uint32_t) {
+        EXPECT_EQ(ft, -1);
+        lines << QString::fromLatin1(line);
+    };
+    k_.OnLogDataEnabled = true;
+    k_.ProcessTimer(10); // the flag reaches the driver record at the next timer step
+    k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+    ASSERT_GT(k_.Open(false), 0);
+    k_.ProcessTimer(10);
+    EXPECT_TRUE(tx.contains(QStringLiteral(":S06FA\r")));
+    EXPECT_TRUE(rx.contains(QStringLiteral(":S.\r")));
+    EXPECT_TRUE(rx.contains(QStringLiteral(":S0609F1\r")));
+    EXPECT_EQ(lines.size(), tx.size() + rx.size());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().contains(QStringLiteral(",ToRF, :S06FA\r")));
+}
