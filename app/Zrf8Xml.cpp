@@ -34,65 +34,102 @@ QString attrText(pugi::xml_node node, const char *name, bool &found)
     return found ? QString::fromUtf8(a.value()) : QString();
 }
 
-bool parseHex(const QString &t, int64_t &v)
+bool parseDigits(const char *b, const char *e, int base, int64_t &v)
 {
-    if (t.isEmpty() || t.size() > 16)
+    if (b == e || e - b > 16)
         return false;
-    bool ok = false;
-    const qulonglong u = t.toULongLong(&ok, 16);
-    if (!ok)
-        return false;
-    v = int64_t(u);
+    uint64_t acc = 0;
+    for (const char *p = b; p < e; ++p) {
+        int d;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else
+            return false;
+        acc = acc * uint64_t(base) + uint64_t(d);
+    }
+    v = int64_t(acc);
     return true;
 }
 
 // Reads an integer text: "#"/"$" hex, else decimal (or hex when hexDefault or decimal fails).
-bool parseIntText(QString t, bool hexDefault, int32_t &out)
+bool parseIntText(const char *text, bool hexDefault, int32_t &out)
 {
-    t = t.trimmed();
-    if (t.startsWith('#'))
-        t[0] = '$';
-    int64_t v = 0;
+    const char *b = text, *e = text + std::strlen(text);
+    while (b < e && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r' || e[-1] == '\n'))
+        --e;
     bool neg = false;
-    if (t.startsWith('-')) {
+    if (b < e && *b == '-') {
         neg = true;
-        t.remove(0, 1);
+        ++b;
     }
-    if (t.startsWith('$')) {
-        if (!parseHex(t.mid(1), v))
+    int64_t v = 0;
+    if (b < e && (*b == '#' || *b == '$')) {
+        if (!parseDigits(b + 1, e, 16, v))
             return false;
     } else if (hexDefault) {
-        if (!parseHex(t, v))
+        if (!parseDigits(b, e, 16, v))
             return false;
-    } else {
-        bool ok = false;
-        v = t.toLongLong(&ok, 10);
-        if (!ok && !parseHex(t, v))
-            return false;
+    } else if (!parseDigits(b, e, 10, v) && !parseDigits(b, e, 16, v)) {
+        return false;
     }
     out = int32_t(uint32_t(neg ? -v : v));
     return true;
 }
 
-QString hexDigits(const uint8_t *b, int n)
+const char *rawText(pugi::xml_node node, const char *name, bool &found)
 {
-    QString s;
-    s.reserve(2 * n);
-    for (int i = 0; i < n; ++i)
-        s += QString::asprintf("%02X", b[i]);
+    found = false;
+    if (!node)
+        return "";
+    if (!name || !*name) {
+        found = true;
+        return node.text().get();
+    }
+    const pugi::xml_attribute a = node.attribute(name);
+    found = bool(a);
+    return found ? a.value() : "";
+}
+
+// Upper-case hex digits of bytes, without going through formatted output (projects hold
+// megabytes of memory images).
+QByteArray hexDigits(const uint8_t *b, int n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray s(2 * n, Qt::Uninitialized);
+    char *out = s.data();
+    for (int i = 0; i < n; ++i) {
+        out[2 * i] = digits[b[i] >> 4];
+        out[2 * i + 1] = digits[b[i] & 15];
+    }
     return s;
 }
 
+int hexNibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // Bytes of a hex text, two digits at a time, up to the first pair that is not hex.
-TBytes hexToBytes(const QString &t)
+TBytes hexToBytes(const char *t)
 {
     TBytes out;
-    for (int i = 0; i + 1 < t.size(); i += 2) {
-        bool ok = false;
-        const uint v = t.mid(i, 2).toUInt(&ok, 16);
-        if (!ok)
+    for (; t[0] && t[1]; t += 2) {
+        const int hi = hexNibble(t[0]), lo = hexNibble(t[1]);
+        if (hi < 0 || lo < 0)
             break;
-        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(hi << 4 | lo));
     }
     return out;
 }
@@ -111,6 +148,20 @@ bool passConstants(uint16_t &mask, uint16_t &addend)
 } // namespace
 
 // ---- XML toolkit ------------------------------------------------------------------------------
+
+namespace {
+pugi::xml_node addHexChild(pugi::xml_node parent, const char *name, const QByteArray &hex)
+{
+    pugi::xml_node n = parent.append_child(name);
+    if (!hex.isEmpty())
+        n.append_child(pugi::node_pcdata).set_value(hex.constData());
+    return n;
+}
+void setAttrNumber(pugi::xml_node node, const char *name, long long value)
+{
+    node.append_attribute(name).set_value(value);
+}
+} // namespace
 
 pugi::xml_node XmlAddChild(pugi::xml_node parent, const char *name, const QString &text)
 {
@@ -183,7 +234,7 @@ QString XmlReadStr(pugi::xml_node node, const char *name, const QString &def)
 int32_t XmlReadInt(pugi::xml_node node, const char *name, int32_t def)
 {
     bool found = false;
-    const QString t = attrText(node, name, found);
+    const char *t = rawText(node, name, found);
     int32_t v = def;
     if (!found || !parseIntText(t, false, v))
         return def;
@@ -193,7 +244,7 @@ int32_t XmlReadInt(pugi::xml_node node, const char *name, int32_t def)
 int32_t XmlReadHex(pugi::xml_node node, const char *name, int32_t def)
 {
     bool found = false;
-    const QString t = attrText(node, name, found);
+    const char *t = rawText(node, name, found);
     int32_t v = def;
     if (!found || !parseIntText(t, true, v))
         return def;
@@ -307,11 +358,11 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
             continue;
         const QByteArray name = QByteArray("Mem") + QByteArray::number(i, 16).rightJustified(2, '0').toUpper();
         pugi::xml_node mn = XmlAddChild(el, name.constData());
-        XmlSetAttrInt(mn, "Length", m->Length, false);
-        XmlSetAttrInt(mn, "DataSize", m->DataSize, false);
-        XmlSetAttrInt(mn, "State", m->State, false);
+        setAttrNumber(mn, "Length", m->Length);
+        setAttrNumber(mn, "DataSize", m->DataSize);
+        setAttrNumber(mn, "State", m->State);
         if (m->DataAllocType != 0)
-            XmlSetAttrInt(mn, "Dynamic", m->DataAllocType, false);
+            setAttrNumber(mn, "Dynamic", m->DataAllocType);
         if (m->State > 7 && m->ReadDate > 0)
             XmlSetAttrDateTime(mn, "ReadDate", m->ReadDate, false);
         const int arrayLen = int(m->Mem.size());
@@ -329,8 +380,8 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
             }
             if (i == MemID::Tx && !any)
                 continue;
-            pugi::xml_node d = XmlAddChild(mn, "MemData", hexDigits(block, 16));
-            XmlSetAttrInt(d, "Block", b / 16, false);
+            pugi::xml_node d = addHexChild(mn, "MemData", hexDigits(block, 16));
+            setAttrNumber(d, "Block", b / 16);
         }
     }
     return true;
@@ -355,11 +406,11 @@ void writeObjects(pugi::xml_node el, TZRF8Element *e)
         if (o->ID != 0)
             XmlSetAttr(on, "ID", QString::asprintf("#%06X", unsigned(o->ID) & 0xFFFFFFu));
         if (!o->MemConfig.empty() || o->MemConfigState != 0) {
-            pugi::xml_node c = XmlAddChild(on, "MemConfig", hexDigits(o->MemConfig.data(), int(o->MemConfig.size())));
+            pugi::xml_node c = addHexChild(on, "MemConfig", hexDigits(o->MemConfig.data(), int(o->MemConfig.size())));
             XmlSetAttrInt(c, "State", o->MemConfigState, false);
         }
         if (!o->MemState.empty() || o->MemStateState != 0) {
-            pugi::xml_node c = XmlAddChild(on, "MemState", hexDigits(o->MemState.data(), int(o->MemState.size())));
+            pugi::xml_node c = addHexChild(on, "MemState", hexDigits(o->MemState.data(), int(o->MemState.size())));
             XmlSetAttrInt(c, "State", o->MemStateState, false);
         }
         if (!o->MemSlaveData.empty()) {
@@ -367,10 +418,10 @@ void writeObjects(pugi::xml_node el, TZRF8Element *e)
             int used = o->MemSlaveDataGetValue(0, -1);
             if (used < 0 || used > whole)
                 used = whole;
-            QString t = hexDigits(o->MemSlaveData.data(), used);
+            QByteArray t = hexDigits(o->MemSlaveData.data(), used);
             if (used != whole)
                 t += "..";
-            pugi::xml_node c = XmlAddChild(on, "MemSlaveData", t);
+            pugi::xml_node c = addHexChild(on, "MemSlaveData", t);
             XmlSetAttrInt(c, "Length", whole, false);
         }
         for (const TZRF8SubChannel *s = o->SubChannel; s; s = s->Dalsi)
@@ -459,9 +510,17 @@ namespace {
 // Reads the memory nodes; false (with the element partly filled) on a length out of range.
 bool readMemories(pugi::xml_node node, TZRF8Element *e)
 {
+    // One pass over the children finds the "Mem00".."Mem08" nodes (a lookup per memory would
+    // scan every child nine times).
+    pugi::xml_node memNodes[9];
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        const char *n = c.name();
+        if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5]
+            && !memNodes[n[4] - '0'])
+            memNodes[n[4] - '0'] = c;
+    }
     for (int i = 0; i <= 8; ++i) {
-        const QByteArray name = QByteArray("Mem") + QByteArray::number(i, 16).rightJustified(2, '0').toUpper();
-        pugi::xml_node mn = node.child(name.constData());
+        pugi::xml_node mn = memNodes[i];
         if (!mn)
             continue;
         TZRF8Mem *m = e->GetMemP(i);
@@ -490,14 +549,12 @@ bool readMemories(pugi::xml_node node, TZRF8Element *e)
                 p = block * 16;
             if (block != p / 16)
                 break;
-            const QString t = QString::fromUtf8(d.text().get());
-            for (int k = 0; k + 1 < t.size(); k += 2) {
-                bool ok = false;
-                const uint v = t.mid(k, 2).toUInt(&ok, 16);
-                if (!ok)
+            for (const char *t = d.text().get(); t[0] && t[1]; t += 2) {
+                const int hi = hexNibble(t[0]), lo = hexNibble(t[1]);
+                if (hi < 0 || lo < 0)
                     break;
                 if (p < length)
-                    m->Mem[size_t(p)] = uint8_t(v);
+                    m->Mem[size_t(p)] = uint8_t(hi << 4 | lo);
                 ++p;
             }
         }
@@ -524,20 +581,20 @@ void readObjects(pugi::xml_node node, TZRF8Element *e)
         o->ID = XmlReadInt(on, "ID", o->ID);
         if (pugi::xml_node c = on.child("MemConfig")) {
             o->MemConfigState = XmlReadInt(c, "State", 0);
-            o->MemConfig = hexToBytes(QString::fromUtf8(c.text().get()));
+            o->MemConfig = hexToBytes(c.text().get());
         }
         if (pugi::xml_node c = on.child("MemState")) {
             int32_t st = XmlReadInt(c, "State", 0);
             if (st == 32 || st == 64 || st == 128)
                 st = 0;
             o->MemStateState = st;
-            o->MemState = hexToBytes(QString::fromUtf8(c.text().get()));
+            o->MemState = hexToBytes(c.text().get());
         }
         if (pugi::xml_node c = on.child("MemSlaveData"); c && IsDbgFcnEnabled()) {
             const int32_t len = XmlReadInt(c, "Length", 0);
             if (len > 0 && len <= kMaxMemLength) {
                 o->MemSlaveData.assign(size_t(len), 0);
-                const TBytes b = hexToBytes(QString::fromUtf8(c.text().get()));
+                const TBytes b = hexToBytes(c.text().get());
                 std::copy_n(b.begin(), std::min(b.size(), o->MemSlaveData.size()), o->MemSlaveData.begin());
             }
         }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <pugixml.hpp>
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -105,37 +106,78 @@ QString TZRF8MessageLogger::MessageToSaveString(const TZRF8Message *AMsg)
            + QString::asprintf("%02X", AMsg->LQI) + ":" + QString::fromLatin1(AMsg->RAWData);
 }
 
-PZRF8Message TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
+namespace {
+
+// A field of a save line as a number; false when empty or not a number of that base.
+bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
 {
-    const QStringList f = SaveString.trimmed().split(':');
-    if (f.size() < 5)
+    if (b == e || e - b > 16)
+        return false;
+    v = 0;
+    for (const char *p = b; p < e; ++p) {
+        int d;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else
+            return false;
+        v = v * qulonglong(base) + qulonglong(d);
+    }
+    return true;
+}
+
+PZRF8Message restoreLine(const char *line, size_t size, bool decode)
+{
+    const char *b = line, *e = line + size;
+    while (b < e && (*b == ' ' || *b == '\t'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r' || e[-1] == '\n'))
+        --e;
+    const char *f[5];
+    const char *fe[5];
+    const char *p = b;
+    for (int i = 0; i < 5; ++i) {
+        if (p > e)
+            return nullptr;
+        const char *c = static_cast<const char *>(memchr(p, ':', size_t(e - p)));
+        f[i] = p;
+        fe[i] = c ? c : e;
+        if (!c && i < 4)
+            return nullptr;
+        p = c ? c + 1 : e + 1;
+    }
+    qulonglong time = 0, rssi = 0, lqi = 0;
+    if (!fieldNumber(f[0], fe[0], 10, time) || time > 0xFFFFFFFFull)
         return nullptr;
-    bool ok = false;
-    const qlonglong time = f[0].toLongLong(&ok);
-    if (!ok || time < 0 || time > 0xFFFFFFFFLL)
+    if (!fieldNumber(f[2], fe[2], 16, rssi) || rssi == 127 || rssi > 0xFFFFFFFFull)
         return nullptr;
-    const qlonglong rssi = f[2].toLongLong(&ok, 16);
-    if (!ok || rssi == 127 || rssi > 0xFFFFFFFFLL)
-        return nullptr;
-    const uint lqi = f[3].toUInt(&ok, 16);
-    if (!ok)
+    if (!fieldNumber(f[3], fe[3], 16, lqi))
         return nullptr;
     PZRF8Message m = NewZRF8Message(uint32_t(time));
     if (!m)
         return nullptr;
     m->Time = uint32_t(time);
-    m->TimeRef = f[1].contains("Ref_1");
+    m->TimeRef = QByteArray::fromRawData(f[1], fe[1] - f[1]).contains("Ref_1");
+    m->RAWData = QByteArray(f[4], fe[4] - f[4]);
+    if (decode) {
+        TZRF8CodecContext ctx;
+        DecodeRAWData(m, ctx);
+    }
+    // Decoding works on the hex text; the signal values stay those of the line.
     m->RSSI = int8_t(int32_t(uint32_t(rssi)));
     m->LQI = uint8_t(lqi);
-    m->RAWData = f[4].toLatin1();
-    if (DecodeRAWData) {
-        TZRF8CodecContext ctx;
-        ::DecodeRAWData(m, ctx);
-        // Decoding works on the hex text; the restored signal values stay those of the line.
-        m->RSSI = int8_t(int32_t(uint32_t(rssi)));
-        m->LQI = uint8_t(lqi);
-    }
     return m;
+}
+
+} // namespace
+
+PZRF8Message TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
+{
+    const QByteArray line = SaveString.toLatin1();
+    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData);
 }
 
 int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *BaseElement) const
@@ -162,7 +204,8 @@ int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
     if (!log)
         return 0;
     for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
-        PZRF8Message m = RestoreMessage(QString::fromUtf8(line.text().get()), true);
+        const char *t = line.text().get();
+        PZRF8Message m = restoreLine(t, std::strlen(t), true);
         if (m)
             AddMessage(m);
     }
@@ -238,7 +281,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
                 break;
             if (!inData || line.isEmpty())
                 continue;
-            if (PZRF8Message m = RestoreMessage(QString::fromLatin1(line), true))
+            if (PZRF8Message m = restoreLine(line.constData(), size_t(line.size()), true))
                 AddMessage(m);
         }
         return iMessageCount;

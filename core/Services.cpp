@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <limits>
 
 uint32_t TSystemClock::msec() const
 {
@@ -11,11 +12,17 @@ uint32_t TSystemClock::msec() const
 
 double TSystemClock::now() const
 {
-    // Local wall-clock time as days since 1899-12-30 00:00.
-    const QDateTime local = QDateTime::currentDateTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(local.date());
-    const double frac = local.time().msecsSinceStartOfDay() / 86400000.0;
-    return double(days) + frac;
+    // Local wall-clock time as days since 1899-12-30 00:00 (1970-01-01 is day 25569). The
+    // offset from UTC is looked up at most once a second: looking it up costs a time-zone
+    // check, and telegram records take the time by the thousand.
+    thread_local qint64 offsetMs = 0;
+    thread_local qint64 checkedAt = std::numeric_limits<qint64>::min();
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    if (utc - checkedAt > 1000 || utc < checkedAt) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
+        checkedAt = utc;
+    }
+    return 25569.0 + double(utc + offsetMs) / 86400000.0;
 }
 
 namespace {
