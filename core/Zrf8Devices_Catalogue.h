@@ -15,6 +15,8 @@
 #include <functional>
 
 class TZRF8Element;
+struct TZRF8Message;
+namespace pugi { class xml_node; }
 
 // Element class of a catalogue entry; the names are also the class-type field of entry texts.
 enum TElementClassType : uint8_t {
@@ -165,6 +167,23 @@ public:
     // autoCreate and a class found creates the element. Returns the entry found.
     static TZRF8InitElement *SetInitParam(TZRF8InitParam &InitParam, int32_t nID,
                                           uint32_t nTempVarVerBuild, bool autoSearch, bool autoCreate);
+
+    // --- the element factory (Zrf8Devices_Factory.cpp)
+    // The element of the record's entry with the record's ID and firmware word; nil on failure.
+    static TZRF8Element *CreateElement(TZRF8InitParam &InitParam);
+    // An element of the class type (ectUnknown takes the entry's); the base element for a class
+    // type without a class of its own; nil when it cannot be made.
+    static TZRF8Element *CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit);
+    // A device met on the air (membership "new from the catalogue"); nil without entry.
+    static TZRF8Element *NewElement(int32_t nID, uint32_t nTempVarVerBuild);
+    // A device from a search answer (its self-description) or from a device telegram; nil for
+    // other telegrams and without entry.
+    static TZRF8Element *NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg);
+    // A device of the project file: the catalogue's templates, then the node's data.
+    static TZRF8Element *NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode, int32_t XmlDataFormat);
+    // A project-only device with a virtual ID; nVI < 0 takes the first copy slot of the block
+    // that no project element holds. Nil when every slot is taken.
+    static TZRF8Element *NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI);
 
     static uint16_t GetTypeNameGroup(TElementClassType nElementClassType);
     static QString ElementClassTypeToStr(int32_t nECT, bool withPrefix);

@@ -1,0 +1,35 @@
+// The element factory of the device-type catalogue and the built-in table that fills the
+// catalogue. The factory creates the element class of a catalogue entry (one class per device
+// kind) and initialises it from the entry, for the four ways a device enters the program: met
+// on the air, described by a search answer, read from the project file, or created by the user
+// as a project-only (virtual) device. Its operations are the catalogue's class operations
+// CreateElement, CreateElementByInit and NewElement... (Zrf8Devices_Catalogue.h).
+#pragma once
+
+#include "core/Zrf8Devices_Catalogue.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace pugi { class xml_node; }
+class TZRF8Element;
+
+// Plugs the built-in table, the known ID blocks and the factory into the catalogue. Called
+// once at start-up before the catalogue is filled.
+void InstallDeviceCatalogue();
+
+// The built-in table (Zrf8Devices_BuiltIn.cpp): appends the transmitter rows, then the full
+// rows, with their overrides.
+void FillBuiltInInitElements();
+int32_t BuiltInTxRowCount();
+int32_t BuiltInFullRowCount();
+int32_t KnownIDBlockCount();
+// The minimal-entry row of the known ID block of a full ID; false for an unknown block, and
+// for an ID that the block's own mask and bits leave out.
+bool FindKnownIDBlock(int32_t fullID, TZRF8FallbackRow &row);
+
+// Reads an element's data from its project-file node over what the catalogue gave it (1 when
+// done, a negative step code otherwise). The project file installs it; without a reader no
+// element can be made from a project file.
+using TXmlElementReader = std::function<int32_t(const pugi::xml_node &node, TZRF8Element *element, int32_t format)>;
+void SetXmlElementReader(TXmlElementReader reader);
