@@ -1,3 +1,4 @@
+#include "TestPrint.h"
 #include "comm/Zrf8Message.h"
 #include "core/AppPaths.h"
 #include "core/Tridy_Element.h"
@@ -150,11 +151,13 @@ void LightSensorObjects(TZRF8Element *e)
         }
     }
     EXPECT_EQ(ObjectTypes(e)[0], 67);
-    if (e->ObjNum > 1)
+    if (e->ObjNum > 1) {
         EXPECT_EQ(ObjectTypes(e)[1], 83);
+    }
     // A DALI controller is the last object of a seven-object device.
-    if (e->ObjNum == 7)
+    if (e->ObjNum == 7) {
         EXPECT_EQ(ObjectTypes(e)[6], 8);
+    }
 }
 
 const std::map<TElementClassType, KindRule> &Rules()
@@ -438,11 +441,14 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
         // The DALI tables go with a DALI controller object.
         const bool controller = std::count(types.begin(), types.end(), 8) > 0;
         EXPECT_EQ(e->MemType6.Length > 0, controller);
-        if (controller)
+        if (controller) {
             EXPECT_EQ(e->MemType6.DataAllocType, MemAlloc::Header);
-        for (int32_t id = MemID::Base; id <= MemID::Tx; ++id)
-            if (e->GetMemP(id)->Length > 0)
+        }
+        for (int32_t id = MemID::Base; id <= MemID::Tx; ++id) {
+            if (e->GetMemP(id)->Length > 0) {
                 EXPECT_EQ(e->GetMemP(id)->State, MemState::Read) << id;
+            }
+        }
         if (rule->second.more)
             rule->second.more(e.get());
     }
@@ -465,8 +471,9 @@ TEST(BuiltInTable, EveryFullRowRoundTripsThroughItsInitData)
         std::unique_ptr<TZRF8Element> again = FromEntry(&copy, row->IDbits | 0x10);
         ASSERT_NE(again, nullptr);
         ExpectSameDevice(made.get(), again.get());
-        // The entry text itself reads back to the same entry.
-        std::unique_ptr<TZRF8InitElement> parsed(TZRF8InitElement::CreateByStr(row->GetEntryText(), false));
+        // The entry text (the source-line form without its literal joints) reads back to the same entry.
+        const QString text = row->GetEntryText().remove(QStringLiteral("'+'"));
+        std::unique_ptr<TZRF8InitElement> parsed(TZRF8InitElement::CreateByStr(text, false));
         EXPECT_EQ(parsed->InitDataStr, row->InitDataStr);
         EXPECT_EQ(parsed->GetEntryText(), row->GetEntryText());
     }
