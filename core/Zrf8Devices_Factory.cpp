@@ -38,6 +38,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <algorithm>
 #include <new>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "TestPrint.h"
 #include "comm/Zrf8Message.h"
 #include "core/AppPaths.h"
+#include "core/LngLib.h"
 #include "core/Tridy_Element.h"
 #include "core/Tridy_Elements.h"
 #include "core/Tridy_Route.h"
@@ -663,4 +664,23 @@ TEST(ElementFactory, DevicesFromTheProjectFile)
     EXPECT_EQ(TZRF8InitElement::NewElementFromXml(0x240012, pugi::xml_node(), 4), nullptr);
     EXPECT_EQ(TZRF8InitElement::NewElementFromXml(0x120012, first, 4), nullptr);
     EXPECT_EQ(calls, 2);
+}
+
+TEST(BuiltInTable, TypeNamePathsAreInBothLanguageFiles)
+{
+    FactoryCatalogue cat;
+    for (const char *file : {"EN.lng", "CZ.lng"}) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((QStringLiteral(FENDRAL_SOURCE_DIR "/lang/") + QLatin1String(file)).toUtf8().constData()));
+        int paths = 0;
+        for (TZRF8InitElement *e : Entries()) {
+            // Paths: neither "*" (made by the element model) nor a literal (leading blank).
+            if (e->TypeName.isEmpty() || e->TypeName == QLatin1String("*") || e->TypeName.startsWith(QLatin1Char(' ')))
+                continue;
+            ++paths;
+            const QString text = LngGetText(&doc, e->TypeName);
+            EXPECT_FALSE(text.isEmpty() || text == LNG_MISSING) << file << " " << e->TypeName.toStdString();
+        }
+        EXPECT_EQ(paths, 7);
+    }
 }
