@@ -203,7 +203,8 @@ TZRF8Element *TZRF8InitElement::NewElementFromSDR(int32_t nID, const TZRF8Messag
     return element;
 }
 
-TZRF8Element *TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode, int32_t XmlDataFormat)
+TZRF8Element *TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode, int32_t XmlDataFormat,
+                                                  int32_t *readResult)
 {
     if (!ElementNode || !gXmlElementReader)
         return nullptr;
@@ -212,8 +213,11 @@ TZRF8Element *TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_n
     TZRF8Element *element = Initialised(param, ElementList::Project);
     if (!element)
         return nullptr;
-    // A reading error leaves the element as far as it was read; the project loader keeps it.
-    gXmlElementReader(ElementNode, element, XmlDataFormat);
+    // A reading error leaves the element as far as it was read; the caller learns the step
+    // code reached and decides.
+    const int32_t read = gXmlElementReader(ElementNode, element, XmlDataFormat);
+    if (readResult)
+        *readResult = read;
     element->GetFWParams(true);
     element->TreeCacheUpdate(-1);
     return element;

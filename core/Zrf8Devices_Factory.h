@@ -29,7 +29,8 @@ int32_t KnownIDBlockCount();
 bool FindKnownIDBlock(int32_t fullID, TZRF8FallbackRow &row);
 
 // Reads an element's data from its project-file node over what the catalogue gave it (1 when
-// done, a negative step code otherwise). The project file installs it; without a reader no
-// element can be made from a project file.
+// done, a negative step code otherwise): the project file's XmlReadElement, installed at
+// start-up with the project file's element factory. Without a reader no element can be made
+// from a project file.
 using TXmlElementReader = std::function<int32_t(const pugi::xml_node &node, TZRF8Element *element, int32_t format)>;
 void SetXmlElementReader(TXmlElementReader reader);

@@ -1,4 +1,5 @@
 #include "TestPrint.h"
+#include "app/Zrf8Xml.h"
 #include "comm/Zrf8Message.h"
 #include "core/AppPaths.h"
 #include "core/LngLib.h"
@@ -664,6 +665,44 @@ TEST(ElementFactory, DevicesFromTheProjectFile)
     EXPECT_EQ(TZRF8InitElement::NewElementFromXml(0x240012, pugi::xml_node(), 4), nullptr);
     EXPECT_EQ(TZRF8InitElement::NewElementFromXml(0x120012, first, 4), nullptr);
     EXPECT_EQ(calls, 2);
+
+    // The reader's step code reaches the caller; the element stays as far as it was read.
+    SetXmlElementReader([](const pugi::xml_node &, TZRF8Element *, int32_t) { return -3; });
+    int32_t readResult = 1;
+    std::unique_ptr<TZRF8Element> broken(TZRF8InitElement::NewElementFromXml(0x240011, first, 4, &readResult));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(readResult, -3);
+}
+
+TEST(ElementFactory, ProjectFileReaderOverwritesWhatTheFileHolds)
+{
+    FactoryCatalogue cat;
+    SetXmlElementReader([](const pugi::xml_node &node, TZRF8Element *e, int32_t format) {
+        return XmlReadElement(node, e, format);
+    });
+    // A two-channel relay in the file: its base memory and one object's configuration; the
+    // memories the file does not hold keep the catalogue's templates.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        "<Element ArrayIdent='2' PassState='0' CMDIMode='0' CMDIState='0'><ID>200010</ID>"
+        "<Mem00 Length='40' DataSize='3' State='8'>"
+        "<MemData Block='0'>4B355245322020200000000000000709</MemData>"
+        "<MemData Block='1'>09000000000000000102004500820000</MemData>"
+        "<MemData Block='2'>0000000000000000</MemData></Mem00>"
+        "<Obj Index='1' ObjType='1' State='-1'><MemConfig State='8'>01A0</MemConfig></Obj>"
+        "</Element>"));
+    int32_t readResult = 0;
+    std::unique_ptr<TZRF8Element> relay(
+        TZRF8InitElement::NewElementFromXml(0x200010, doc.child("Element"), 4, &readResult));
+    ASSERT_NE(relay, nullptr);
+    EXPECT_EQ(readResult, 1);
+    EXPECT_TRUE(dynamic_cast<TZRF8ElementRelay8 *>(relay.get()));
+    EXPECT_EQ(relay->ArrayIdent, ElementList::Real);
+    EXPECT_EQ(Slice(relay->MemBase.Mem, 13, 4), Hex("00070909"));
+    EXPECT_EQ(relay->ObjectOfIndex(1)->MemConfig, Hex("01A0"));
+    EXPECT_EQ(relay->ObjectOfIndex(0)->MemConfig, Hex("0180"));
+    EXPECT_EQ(relay->MemTx.Length, 512);
+    EXPECT_EQ(relay->MemOBJName.Length, 96);
 }
 
 TEST(BuiltInTable, TypeNamePathsAreInBothLanguageFiles)
