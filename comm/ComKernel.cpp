@@ -1,5 +1,7 @@
 #include "comm/ComKernel.h"
 
+#include "core/Tridy_Element.h"
+
 #include "core/Services.h"
 
 #include <QRandomGenerator>
@@ -173,6 +175,8 @@ void TRF868ComKernel::StatusUpdate()
         return;
     LastDrvState = r;
     LastErrCode = err;
+    // The program-wide flag the device popups read: set while the link is open.
+    TransceiverLinkOpen = r == LINK_OPENED;
     StatusMonitor();
     if (OnStatus)
         Swallow([&] { OnStatus(this, TDRVSTATE(r), err); });

@@ -1,6 +1,7 @@
 // The transceiver link end to end: the communication kernel, its worker thread and the real
 // drivers against the simulated transceiver, over a real pseudo-terminal and a real TCP socket.
 #include "comm/ComKernel.h"
+#include "core/Tridy_Element.h"
 #include "tests/sim/SimTransceiver.h"
 
 #include <QTemporaryDir>
@@ -85,6 +86,7 @@ TEST_F(LinkE2E, OpensIdentifiesAndClosesOverAPseudoTerminal)
         k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
         EXPECT_EQ(k_.Open(false), 1);
         ASSERT_TRUE(k_.Opened());
+        EXPECT_TRUE(TransceiverLinkOpen);
         EXPECT_EQ(k_.GetFW(), c.fw);
         EXPECT_EQ(k_.GetCfgByte(7), 0x40);
         if (c.allRegisters) {
@@ -100,6 +102,7 @@ TEST_F(LinkE2E, OpensIdentifiesAndClosesOverAPseudoTerminal)
         EXPECT_EQ(TransceiverDeviceID, 0x123456);
         EXPECT_EQ(k_.Close(), 0);
         EXPECT_FALSE(k_.Opened());
+        EXPECT_FALSE(TransceiverLinkOpen);
         ASSERT_GE(events_.size(), 2u);
         EXPECT_EQ(events_[events_.size() - 2], std::make_pair(int(LINK_OPENED), 0));
         EXPECT_EQ(events_.back(), std::make_pair(int(LINK_CLOSED), 0));
