@@ -78,6 +78,8 @@ int32_t TZRF8Kernel::SegmentCode(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t ad
 {
     if (k < 0 || k > 3)
         k = 0;
+    if (mem->MemType == MemID::Tx)
+        k = 1; // the link table moves in 16-byte segments, whatever the device names
     while (k > 0 && addr + (k + 1) * 8 > mem->Length)
         --k;
     const int32_t maxLen = GetMaxMessageLen(APrvek);

@@ -428,6 +428,16 @@ TEST(KernelMemory, ReadSegmentsBySizeAndRoute)
     }
 }
 
+TEST(KernelMemory, LinkTableMovesIn16ByteSegmentsWhateverTheDeviceNames)
+{
+    Rig r;
+    r.e.MemTx.State = 1;
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x07, 0, 0}));
+    r.ok({0x07, 0x00, 0x40 | 3, 0, 1, 0, 0});  // 64 bytes, segment code 3
+    EXPECT_EQ(r.last().data, (Bytes{0x67, 0x00, 0x01}));
+}
+
 TEST(KernelMemory, ShortReplyCopiesOnlyTheBytesItCarries)
 {
     Rig r;
