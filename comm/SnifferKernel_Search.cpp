@@ -357,7 +357,9 @@ int32_t TRF868SnifferKernel::SearchStartSpecificID(const TZRF8ROUTEIDS &nRoute, 
 
 void TRF868SnifferKernel::SearchEndNotice()
 {
-    Found(OnSearchFound, 0, 0, nullptr, -1);
+    // The end of a search comes without a sender, an ID or a message.
+    if (OnSearchFound && !Catch([&] { OnSearchFound(nullptr, 0, 0, nullptr, -1); }))
+        ++ExceptCount;
 }
 
 void TRF868SnifferKernel::SearchStep()
