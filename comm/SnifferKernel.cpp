@@ -217,6 +217,12 @@ void TRF868SnifferKernel::RxTimerTimer()
             break;
     }
 
+    // A telegram that found the transceiver slot busy goes out at the next tick (state TOSEND),
+    // the search command and the detection telegram as well as the engine's command.
+    if (SearchCmdMsg.DecodeState == ZRF8_MSG_TOSEND)
+        SendZRF8Message(&SearchCmdMsg);
+    if (Detect.Msg.DecodeState == ZRF8_MSG_TOSEND)
+        SendZRF8Message(&Detect.Msg);
     if (SearchSetup.State != 0)
         SearchStep();
     if (Detect.State > 0)
