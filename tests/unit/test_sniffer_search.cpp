@@ -327,3 +327,48 @@ TEST(SnifferSearch, DetectionSendsItsRouteAndFillsTheMatrixFromTheReply)
     }
     EXPECT_EQ(rig.s.Detect.State, 0);
 }
+
+TEST(SnifferSearch, DetectionSearchFindsTheLastDeviceThroughTheOthers)
+{
+    TSearchRig rig;
+    rig.s.StartDetectRssi(0x0B1000, 0x0B2000, 0, 0);
+    rig.s.Detect.State = 1;
+    EXPECT_EQ(rig.s.DetectStartSearch(0x21, false), -1);
+    EXPECT_EQ(rig.s.Detect.State, 100);
+    EXPECT_EQ(rig.s.SearchSetup.SearchMode, 3);
+    const std::vector<int> sent = FromHex(rig.TakeSent());
+    ASSERT_EQ(sent.size(), 16u); // 11, the type byte and one route entry, and the length byte
+    EXPECT_EQ(sent[1], 0xC1);
+    EXPECT_EQ(std::vector<int>(sent.begin() + 5, sent.begin() + 11),
+              (std::vector<int>{0xFF, 0x00, 0xFF, 0x20, 0xFF, 0x0B}));
+    EXPECT_EQ(std::vector<int>(sent.begin() + 13, sent.begin() + 16), (std::vector<int>{0x0B, 0x10, 0x00}));
+    rig.Receive(Hex(sent), -30); // heard on air
+    rig.Tick();
+    // The answer comes back through device 1 (position 0 on the way back).
+    std::vector<int> answer = FromHex(TSearchRig::Answer(0x0B2000, kCfgi, uint8_t(-71)));
+    answer.push_back(0x85);
+    answer.insert(answer.end(), {0x0B, 0x10, 0x00});
+    answer[0] = int(answer.size()) - 1;
+    answer[1] = 0xC8;
+    rig.Receive(Hex(answer), -52);
+    rig.Tick();
+    EXPECT_TRUE(rig.found.empty()); // a detection search reports nobody
+    const TDetectRssiData &d = rig.s.Detect;
+    EXPECT_EQ(d.RxTxRssi(0, 1), -52);          // the transceiver heard device 1
+    EXPECT_EQ(d.RxTxRssi(2, 1), -71);          // device 2 heard device 1
+    EXPECT_EQ(d.RxTxRssi(1, 2), RSSI_PASSED);  // device 1 heard device 2 on the way
+}
+
+TEST(SnifferSearch, DeviceTelegramsSentAsADeviceWould)
+{
+    TSearchRig rig;
+    // Telegram (byte 2 announces one retransmission byte), then CntH, CntL (counter bits into
+    // the type byte) and the retransmission byte.
+    QByteArray data = QByteArray::fromHex("0601810A1B2C05") + QByteArray::fromHex("0203") + QByteArray::fromHex("77");
+    EXPECT_EQ(rig.s.TxSendState(data, 1234), ZRF8_MSG_TRANSF);
+    EXPECT_EQ(FromHex(rig.TakeSent()), (std::vector<int>{7, 0x31, 0x81, 0x77, 0x0A, 0x1B, 0x2C, 0x05}));
+    QByteArray tooLong(49, 0);
+    tooLong[0] = 48;
+    EXPECT_EQ(rig.s.TxSendState(tooLong, 0), ZRF8_MSG_ERR);
+    EXPECT_EQ(rig.s.TxSendState(QByteArray::fromHex("0601"), 0), ZRF8_MSG_ERR); // cut short
+}
