@@ -400,7 +400,12 @@ TEST(ControlHelpers, MenuKeysAndSystemQueries)
     EXPECT_EQ(GetFileVersionStr("/bin/sh"), "");
     QCoreApplication::setApplicationVersion(saved);
     EXPECT_GT(GetWorkingSetSize(), 0);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator keeps no malloc statistics: the figure reads 0 under it.
+    EXPECT_GE(GetAllocatedMemory(), 0);
+#else
     EXPECT_GT(GetAllocatedMemory(), 0);
+#endif
 }
 
 TEST(ControlHelpers, PopupMenuItems)

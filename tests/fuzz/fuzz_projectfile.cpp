@@ -1,0 +1,102 @@
+// Project files (".k5c"): installers send them to each other and keep them for years. Input:
+// the file. A project that loads is saved and loaded again and must come back the same:
+// devices, memory images, passwords, settings, places and the message log.
+#include "FuzzSupport.h"
+#include "app/Zrf8ProjectFiles.h"
+#include "app/Zrf8Xml.h"
+#include "comm/RadioKeys.h"
+#include "core/Services.h"
+
+#include <QFile>
+
+namespace {
+
+// Every device is known, except the ID family 0xEE; each reads its node into a plain element.
+TZRF8Element *Factory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readResult)
+{
+    if ((id >> 16) == 0xEE)
+        return nullptr;
+    auto *e = new TZRF8Element();
+    e->Platny = true;
+    e->ID = id;
+    int objs = 0;
+    for (pugi::xml_node o = node.child("Obj"); o && objs < 255; o = o.next_sibling("Obj"))
+        ++objs;
+    e->ObjNum = uint8_t(objs);
+    e->CheckObjectCount(false, true, false);
+    readResult = XmlReadElement(node, e);
+    return e;
+}
+
+// What a project holds, as text lines, for comparing two loads.
+QStringList Describe(const TZRF8ProjectFile &p)
+{
+    QStringList d;
+    d << p.Config.ProjName << p.Config.Owner << QString::number(p.Config.Version) << p.Config.Desc.join('|')
+      << p.Config.DefPass << QString::number(p.Config.PreferedCodePage) << p.Config.DevNameGenerator;
+    for (const QString &g : p.Config.DeviceGroupName)
+        d << g;
+    for (const QString &g : p.Config.UserGroupName)
+        d << g;
+    for (PZRF8PlaceElement pl = p.Config.PlaceArray; pl; pl = pl->Dalsi)
+        d << QString::number(pl->ID, 16) + '=' + pl->Text;
+    for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi) {
+        d << QStringLiteral("E %1 %2 %3").arg(e->ID, 6, 16).arg(e->Heslo, e->HesloNew);
+        for (int m = 0; m <= 8; ++m)
+            if (const TZRF8Mem *mem = e->GetMemP(m))
+                d << QStringLiteral(" M%1 %2 ").arg(m).arg(mem->Length) +
+                         QByteArray(reinterpret_cast<const char *>(mem->Mem.data()), qsizetype(mem->Mem.size())).toHex();
+    }
+    for (PZRF8Message m = p.Log->FirstMessage(); m; m = m->Dalsi)
+        d << TZRF8MessageLogger::MessageToSaveString(m);
+    return d;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    static TManualClock clock;
+    static TScriptedPrompt prompt;
+    SetClock(&clock);
+    SetPrompt(&prompt);
+    TRadioKeys keys;
+    QFile f(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"));
+    FUZZ_CHECK(f.open(QIODevice::ReadOnly) && keys.ParseText(f.readAll()) == RADIOKEYS_OK);
+    SetRadioKeys(keys);
+    TZRF8ProjectFile::SetElementFactory(Factory);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = fuzz::WriteScratchFile(QStringLiteral("project.k5c"), fuzz::Rest(data, size));
+    TZRF8ProjectFile p;
+    const int32_t r = p.LoadFromFile(path);
+    FUZZ_CHECK(r == 1 || r == EPF_LOAD_XML_ERROR || r == EPF_LOAD_BAD_ID || r == EPF_LOAD_ELEMENT_ERROR);
+    // A load that failed leaves a project that can never be saved over the file.
+    if (r != 1) {
+        FUZZ_CHECK(p.iProjectFileName.isEmpty() && !p.iSaved);
+        return 0;
+    }
+    p.GetAppTitleProjectName();
+    for (PZRF8PlaceElement pl = p.Config.PlaceArray; pl; pl = pl->Dalsi)
+        p.GetProjectPlaceName(pl->ID, 0xFFFFFF, false);
+
+    const QString path2 = fuzz::ScratchDir() + QStringLiteral("/again.k5c");
+    FUZZ_CHECK(p.SaveToFile(path2) == 0);
+    TZRF8ProjectFile again;
+    FUZZ_CHECK(again.LoadFromFile(path2) == 1);
+    const QStringList before = Describe(p), after = Describe(again);
+    if (before != after) {
+        for (int i = 0; i < std::max(before.size(), after.size()); ++i)
+            if (before.value(i) != after.value(i)) {
+                std::fprintf(stderr, "first difference at %d:\n  %s\n  %s\n", i,
+                             qPrintable(before.value(i)), qPrintable(after.value(i)));
+                break;
+            }
+    }
+    FUZZ_CHECK(before == after);
+    QFile::remove(path2);
+    return 0;
+}
