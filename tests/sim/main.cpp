@@ -1,5 +1,7 @@
 // corvane-sim: a simulated transceiver to connect the program to without hardware.
-// Prints the pseudo-terminal and the TCP port, then runs until interrupted.
+// Prints the pseudo-terminal and the TCP port, then runs until interrupted. With --building the
+// simulated radio devices of a building description answer on air (tests/sim/README.md).
+#include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 
 #include <QCommandLineParser>
@@ -63,8 +65,10 @@ int main(int argc, char **argv)
     const QCommandLineOption noPtyOpt("no-pty", "Do not open a pseudo-terminal.");
     const QCommandLineOption noTcpOpt("no-tcp", "Do not listen on TCP.");
     const QCommandLineOption verboseOpt(QStringList{"v", "verbose"}, "Print every telegram sent on air.");
+    const QCommandLineOption buildingOpt("building", "Simulated radio devices from this building file (XML).",
+                                         "file");
     parser.addOptions({fwOpt, idOpt, idNumOpt, kindOpt, portOpt, linkOpt, pipeOpt, pipeWaitOpt, noPtyOpt, noTcpOpt,
-                       verboseOpt});
+                       verboseOpt, buildingOpt});
     parser.process(app);
 
     sim::SimOptions options;
@@ -114,8 +118,19 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    sim::Building building;
+    if (parser.isSet(buildingOpt)) {
+        std::string why;
+        if (!sim::LoadBuilding(parser.value(buildingOpt).toStdString(), building, &why)) {
+            std::fprintf(stderr, "corvane-sim: building file: %s\n", why.c_str());
+            return 2;
+        }
+    }
+
     sim::SimTransceiver transceiver(options);
     transceiver.SetFaults(faults);
+    sim::SimAir air(transceiver);
+    sim::Populate(air, building);
     if (parser.isSet(verboseOpt)) {
         transceiver.AddRadioListener([](const sim::Bytes &telegram) {
             std::printf("on air: %s\n", sim::ToHex(telegram).c_str());
@@ -132,6 +147,8 @@ int main(int argc, char **argv)
     if (options.tcp)
         std::printf("tcp: 127.0.0.1:%u\nsetup: %s\n", unsigned(transceiver.TcpPort()),
                     transceiver.TcpSetupString().c_str());
+    for (const sim::BuildingDevice &d : building.devices)
+        std::printf("device %06X %s\n", unsigned(d.spec.id), d.spec.kind.c_str());
     std::printf("firmware %d, device ID %06X; Ctrl+C ends\n", options.firmware, unsigned(options.deviceId));
     std::fflush(stdout);
 

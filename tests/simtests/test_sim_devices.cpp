@@ -1,0 +1,82 @@
+// The simulated radio devices alone: the building file and the bytes of a device's own
+// telegrams, checked against the wire layout.
+#include "tests/sim/SimDevice.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using sim::Bytes;
+
+TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
+{
+    sim::Building b;
+    std::string error;
+    ASSERT_TRUE(sim::LoadBuilding(FENDRAL_FIXTURES "/../sim/building.xml", b, &error)) << error;
+    ASSERT_EQ(b.devices.size(), 4u);
+    EXPECT_EQ(b.devices[1].spec.id, 0x0A2D3Eu);
+    EXPECT_EQ(b.devices[1].spec.password, "Kitchen1");
+    EXPECT_EQ(b.devices[1].spec.memories.at(0).size(), 32u);
+    EXPECT_EQ(b.devices[1].spec.memories.at(1), (Bytes{0x48, 0x61, 0x6C, 0x6C}));
+    EXPECT_EQ(b.devices[2].rssi, 0);
+    ASSERT_EQ(b.links.size(), 1u);
+    EXPECT_EQ(b.links[0].rssi, -71);
+
+    struct Case { const char *text; const char *reason; };
+    const Case cases[] = {
+        {"<building><device id='12'/></building>", "line 1: device id"},
+        {"<building><device id='0A1B2C' rssi='-200'/></building>", "rssi"},
+        {"<building><device id='0A1B2C'/><device id='0A1B2C'/></building>", "twice"},
+        {"<building><device id='0A1B2C'><memory id='9'>00</memory></device></building>", "memory id"},
+        {"<building><device id='0A1B2C'><memory id='0'>0G</memory></device></building>", "hex"},
+        {"<building><memory id='0'>00</memory></building>", "outside a device"},
+        {"<building><link a='0A1B2C' b='transceiver'/></building>", "link"},
+        {"<building><room/></building>", "unknown element"},
+        {"<devices/>", "root element"},
+        {"<building><device id='0A1B2C'>", "line"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString path = dir.filePath("b.xml");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        error.clear();
+        EXPECT_FALSE(sim::LoadBuilding(path.toStdString(), b, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_FALSE(sim::LoadBuilding(dir.filePath("missing.xml").toStdString(), b, &error));
+}
+
+TEST(SimDevices, OwnTelegramsFollowTheWireLayout)
+{
+    sim::OwnTelegram t;
+    t.msgType = 3;
+    t.data = {0x01, 0xAA};
+    t.identify = true;
+    // No security: L, type with the counter's low bits, flags, ID, state, data.
+    EXPECT_EQ(sim::BuildOwnTelegram(0x0A1B2C, t, 0x0105), (Bytes{7, 0x53, 0x80, 0x0A, 0x1B, 0x2C, 0x01, 0xAA}));
+    // Counter security with two retransmission bytes: the check byte (CntH) at the end, the
+    // retransmission bytes behind byte 2.
+    t.identify = false;
+    t.security = 1;
+    t.retr = {0x11, 0x22};
+    EXPECT_EQ(sim::BuildOwnTelegram(0x0A1B2C, t, 0x0105),
+              (Bytes{10, 0x53, 0x12, 0x11, 0x22, 0x0A, 0x1B, 0x2C, 0x01, 0xAA, 0x01}));
+    // A zero CntH travels as 1.
+    t.retr.clear();
+    EXPECT_EQ(sim::BuildOwnTelegram(0x0A1B2C, t, 0x0007).back(), 1);
+    // Lengths outside 6-24 and unknown modes give nothing.
+    t.security = 0;
+    t.data.clear();
+    EXPECT_TRUE(sim::BuildOwnTelegram(0x0A1B2C, t, 1).empty());
+    t.data.assign(20, 0);
+    EXPECT_TRUE(sim::BuildOwnTelegram(0x0A1B2C, t, 1).empty());
+    t.data.assign(19, 0);
+    EXPECT_EQ(sim::BuildOwnTelegram(0x0A1B2C, t, 1).size(), 25u);
+    t.security = 4;
+    EXPECT_TRUE(sim::BuildOwnTelegram(0x0A1B2C, t, 1).empty());
+}
