@@ -195,6 +195,9 @@ public:
     TSnifferNewMessage OnNewMessage;
     TSnifferRMMessage OnRMMessage;
     TSnifferFound OnSearchFound;
+    // A device's identification after a reset (a search answer with CFGI 0): AMsg is a record
+    // whose MsgData holds the device's base-memory image as the answer gives it (MsgData[0] = 32,
+    // base byte i in MsgData[1 + i]: bytes 24-31 and 13-16), DecodeState 2, AMsgType -1.
     TSnifferFound OnResetFound;
 
     // Most telegrams taken from the kernel in one tick.

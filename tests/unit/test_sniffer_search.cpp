@@ -2,6 +2,7 @@
 // without a port (the test plays the transceiver side) and a manual clock.
 #include "comm/ComKernel.h"
 #include "comm/SnifferKernel.h"
+#include "core/Tridy_Elements.h"
 #include "link_rig.h"
 
 #include <gtest/gtest.h>
@@ -371,4 +372,39 @@ TEST(SnifferSearch, DeviceTelegramsSentAsADeviceWould)
     tooLong[0] = 48;
     EXPECT_EQ(rig.s.TxSendState(tooLong, 0), ZRF8_MSG_ERR);
     EXPECT_EQ(rig.s.TxSendState(QByteArray::fromHex("0601"), 0), ZRF8_MSG_ERR); // cut short
+}
+
+TEST(SnifferSearch, SearchOfOneElementOrIdNeedsAnAddressableDeviceOrTheProject)
+{
+    TSearchRig rig;
+    TZRF8Element e;
+    e.ID = 0x0A1B2C;
+    e.RID.SetRouteIDs(0x0B1000, 0, 0, 0);
+    EXPECT_EQ(rig.s.SearchStartByElement(&e), -1); // not a valid real device
+    e.Platny = true;
+    e.CMDIMode = CMDIModes::Normal;
+    e.ArrayIdent = ElementList::Real;
+    ASSERT_EQ(rig.s.SearchStartByElement(&e), ZRF8_MSG_TRANSF);
+    const std::vector<int> sent = FromHex(rig.TakeSent());
+    ASSERT_EQ(sent.size(), 16u);
+    EXPECT_EQ(sent[1], 0xC1);
+    EXPECT_EQ(std::vector<int>(sent.begin() + 5, sent.begin() + 11),
+              (std::vector<int>{0xFF, 0x2C, 0xFF, 0x1B, 0xFF, 0x0A}));
+    EXPECT_EQ(rig.s.SearchSetup.SearchRoundCount, 2);
+    EXPECT_EQ(rig.s.SearchSetup.RSTIME, 31);
+
+    // An ID that is not in the project is searched only with developer functions.
+    TZRF8Elements project;
+    SetProjectElements(&project);
+    TZRF8ROUTEIDS none;
+    rig.s.SearchSetup.State = 0;
+    EXPECT_EQ(rig.s.SearchStartSpecificID(none, 0x0A2D3E), -1);
+    auto *inProject = new TZRF8Element();
+    inProject->ID = 0x0A2D3E;
+    inProject->Platny = true;
+    inProject->ArrayIdent = ElementList::Real;
+    project.Add(inProject, false);
+    EXPECT_EQ(rig.s.SearchStartSpecificID(none, 0x0A2D3E), ZRF8_MSG_TRANSF);
+    EXPECT_EQ(FromHex(rig.TakeSent())[1], 0x84);
+    SetProjectElements(nullptr);
 }
