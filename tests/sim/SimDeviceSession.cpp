@@ -1,0 +1,596 @@
+#include "tests/sim/SimDeviceSession.h"
+
+#include "comm/Aes.h"
+#include "comm/RadioKeys.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+
+namespace {
+
+constexpr uint8_t kSecurityError = 0xD0;
+constexpr uint8_t kBusy = 0xC0;
+constexpr uint8_t kLocked = 0xE0;
+constexpr uint8_t kNoBaseId = 0xF0;
+constexpr uint8_t kNotFound = 0x8F, kReadOnly = 0x8E, kRecordLocked = 0x8D, kBadAddress = 0xA0,
+                  kNotSupported = 0xB0;
+
+int DataLen(uint8_t c)
+{
+    return c >= 0xC0 ? (c & 7) : (c & 0x3F);
+}
+
+// Length of a command's data (from byte 9) judged from its content; -1 when it makes no sense.
+int CommandDataLength(uint8_t family, const uint8_t *d, int avail)
+{
+    if (avail < 1)
+        return -1;
+    if (family == 0x90) {
+        switch (d[0]) {
+        case 0: case 1: case 2: return 1;
+        case 4: return 15;
+        case 7: return 17;
+        default: return -1;
+        }
+    }
+    if (family == 0x98) {
+        const uint8_t op = d[0] & 0xE0;
+        if (op == 0xA0)
+            return 7;
+        if (op == 0xE0) {
+            if (avail < 3)
+                return -1;
+            const int k = d[2] & 7;
+            return 3 + (k <= 3 ? (k + 1) * 8 : 8);
+        }
+        return 3;
+    }
+    if (family == 0x94) {
+        if ((d[0] & 0xC0) == 0xC0)
+            return 2;
+        if (d[0] & 0x80) {
+            int i = 0;
+            while (i + 1 < avail && (d[i] & 0x80))
+                i += 2 + DataLen(d[i + 1]);
+            return i;
+        }
+        return avail >= 2 ? 2 + DataLen(d[1]) : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool SimSessionCrypt(bool encrypt, uint8_t *buf, int first, int last, uint8_t cfgi, uint32_t id,
+                     const std::array<uint8_t, 6> &pass)
+{
+    const auto tail = RadioKeys().Bytes(TRadioKey::SessionTail);
+    const auto white = RadioKeys().Bytes(TRadioKey::Whitening);
+    const int m = last - first + 1;
+    if (tail.size() != 6 || white.size() != 16 || m < 16)
+        return false;
+    TAesKey k{};
+    k[0] = cfgi;
+    k[1] = uint8_t(id >> 16);
+    k[2] = uint8_t(id >> 8);
+    k[3] = uint8_t(id);
+    std::copy(pass.begin(), pass.end(), k.begin() + 4);
+    std::copy(tail.begin(), tail.end(), k.begin() + 10);
+    std::vector<int> offsets;
+    for (int off = 0;;) {
+        offsets.push_back(off);
+        int next = off + 16;
+        if (next >= m)
+            break;
+        if (m - next < 16)
+            next = m - 16;
+        off = next;
+    }
+    if (!encrypt)
+        std::reverse(offsets.begin(), offsets.end());
+    TAes128Cipher aes;
+    for (int off : offsets) {
+        uint8_t *b = buf + first + off;
+        if (encrypt) {
+            for (int i = 0; i < 16; ++i)
+                b[i] ^= white[size_t(i)];
+            if (aes.encrypt(k, std::span<const uint8_t>(b, 16), std::span<uint8_t>(b, 16)) != 16)
+                return false;
+        } else {
+            if (aes.decrypt(k, std::span<const uint8_t>(b, 16), std::span<uint8_t>(b, 16)) != 16)
+                return false;
+            for (int i = 0; i < 16; ++i)
+                b[i] ^= white[size_t(i)];
+        }
+    }
+    return true;
+}
+
+SimSessionDevice::SimSessionDevice(DeviceSpec spec) : SimDevice(spec)
+{
+    const std::string &p = spec.password;
+    if (p.size() == 12) {
+        for (int i = 0; i < 6; ++i)
+            pass_[size_t(i)] = uint8_t(std::stoi(p.substr(size_t(2 * i), 2), nullptr, 16));
+        hasPass_ = pass_[0] != 0;
+    }
+    for (const auto &[id, image] : spec.memories)
+        mems_[id] = SimMemory{image, 3, 1, false};
+}
+
+void SimSessionDevice::SetMemory(int id, const Bytes &image, int segCode, bool readOnly)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    mems_[id] = SimMemory{image, segCode, 1, readOnly};
+}
+
+void SimSessionDevice::SetObject(int index, const SimObject &obj)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    objs_[index] = obj;
+}
+
+void SimSessionDevice::SetMasterKey(const Bytes &key)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    masterKey_ = key;
+}
+
+void SimSessionDevice::SetRefusal(SimRefusal r, int count, uint16_t lockCfgi, uint32_t proposal)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    refusal_ = r;
+    refusalCount_ = count;
+    lockCfgi_ = lockCfgi;
+    proposal_ = proposal;
+}
+
+void SimSessionDevice::SetSilent(bool silent)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    silent_ = silent;
+}
+
+void SimSessionDevice::SetChunkSize(int n)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    chunkSize_ = std::clamp(n, 1, 30);
+}
+
+Bytes SimSessionDevice::MemoryImage(int id) const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    auto it = mems_.find(id);
+    return it == mems_.end() ? Bytes{} : it->second.image;
+}
+
+uint16_t SimSessionDevice::MemoryChange(int id) const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    auto it = mems_.find(id);
+    return it == mems_.end() ? 0 : it->second.change;
+}
+
+SimObject SimSessionDevice::Object(int index) const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    auto it = objs_.find(index);
+    return it == objs_.end() ? SimObject{} : it->second;
+}
+
+Bytes SimSessionDevice::PasswordBytes() const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    return Bytes(pass_.begin(), pass_.end());
+}
+
+bool SimSessionDevice::LoggedIn() const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    return session_;
+}
+
+int SimSessionDevice::Logins() const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    return logins_;
+}
+
+int SimSessionDevice::Commands() const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    return commands_;
+}
+
+int SimSessionDevice::Executed() const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    return executed_;
+}
+
+std::vector<Bytes> SimSessionDevice::Requests() const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    return requests_;
+}
+
+Bytes SimSessionDevice::Handle(const Bytes &command)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    if (silent_)
+        return {};
+    ++commands_;
+    bool reply = false;
+    Bytes out = Answer(command, reply);
+    return reply ? out : Bytes{};
+}
+
+void SimSessionDevice::OnCommand(const Received &r)
+{
+    const Bytes out = Handle(r.payload);
+    if (!out.empty())
+        Reply(r, out, AnswerDelayMs);
+}
+
+Bytes SimSessionDevice::Build(const Bytes &cmd, uint8_t status, uint16_t cmdi, const Bytes &data, bool encrypt,
+                              const std::array<uint8_t, 6> &pass) const
+{
+    std::array<uint8_t, 64> t{};
+    int L = 8 + int(data.size());
+    t[1] = uint8_t((encrypt ? (cmd[1] | 0x02) : (cmd[1] & ~0x02)) | 0x01);
+    t[2] = cmd[2];
+    t[3] = uint8_t(Id() >> 16);
+    t[4] = uint8_t(Id() >> 8);
+    t[5] = uint8_t(Id());
+    t[6] = status;
+    t[7] = uint8_t(cmdi >> 8);
+    t[8] = uint8_t(cmdi);
+    std::copy(data.begin(), data.end(), t.begin() + 9);
+    if (encrypt) {
+        for (int i = L + 1; i <= 22; ++i)
+            t[size_t(i)] = uint8_t(t[8] + (i - L));
+        L = std::max(L, 22);
+        if (!SimSessionCrypt(true, t.data(), 7, L, cmd[2], Id(), pass))
+            return {};
+    }
+    t[0] = uint8_t(L);
+    return Bytes(t.begin(), t.begin() + L + 1);
+}
+
+Bytes SimSessionDevice::Answer(const Bytes &cmd, bool &reply)
+{
+    reply = true;
+    if (cmd.size() < 9 || cmd[0] < 8 || size_t(cmd[0]) + 1 > cmd.size())
+        return {};
+    const uint8_t type = cmd[1];
+    if ((type & 1) || type < 0x90 || type > 0x9F)
+        return {};
+    const uint8_t family = type & 0xFC;
+    const bool enc = (type & 0x02) != 0;
+    std::array<uint8_t, 64> d{};
+    std::copy(cmd.begin(), cmd.begin() + cmd[0] + 1, d.begin());
+    int L = cmd[0];
+    const std::array<uint8_t, 6> zero{};
+    auto refuse = [&](uint8_t status, const Bytes &data = {}) {
+        return Build(cmd, status, uint16_t((d[7] << 8) | d[8]), data, false, zero);
+    };
+
+    bool keyOk = true;
+    if (enc) {
+        if (L < 22 || !SimSessionCrypt(false, d.data(), 7, L, cmd[2], Id(), pass_))
+            return refuse(kSecurityError);
+        const int n = CommandDataLength(family, d.data() + 9, L - 8);
+        if (n < 0 || n + 8 > L) {
+            keyOk = false;
+        } else if (n + 8 < 22) {
+            const int real = n + 8;
+            for (int i = real + 1; i <= 22; ++i)
+                if (d[size_t(i)] != uint8_t(d[8] + (i - real)))
+                    keyOk = false;
+            if (keyOk)
+                L = real;
+        }
+    }
+    const uint16_t cmdi = uint16_t((d[7] << 8) | d[8]);
+    const Bytes data(d.begin() + 9, d.begin() + L + 1);
+    requests_.push_back(data);
+    const uint8_t code = data.empty() ? 0xFF : data[0];
+
+    if (family == 0x90 && (code == 0 || code == 7)) {
+        if (refusal_ != SimRefusal::None && refusalCount_ != 0) {
+            if (refusalCount_ > 0)
+                --refusalCount_;
+            switch (refusal_) {
+            case SimRefusal::Busy: return refuse(kBusy);
+            case SimRefusal::Locked: return refuse(kLocked, {uint8_t(lockCfgi_ >> 8), uint8_t(lockCfgi_)});
+            case SimRefusal::Menu: return refuse(kLocked, {0, 0});
+            case SimRefusal::NoBaseId:
+                return refuse(kNoBaseId, {uint8_t(proposal_ >> 16), uint8_t(proposal_ >> 8), uint8_t(proposal_)});
+            default: break;
+            }
+        }
+        if (code == 0 && (!keyOk || enc != hasPass_))
+            return refuse(kSecurityError);
+        if (code == 7 && (enc || masterKey_.size() != 16 || data.size() < 17 ||
+                          !std::equal(masterKey_.begin(), masterKey_.end(), data.begin() + 1)))
+            return refuse(kSecurityError);
+        session_ = true;
+        ++logins_;
+        ++executed_;
+        sessionBase_ = uint16_t(sessionBase_ + 0x10);
+        expected_ = uint16_t(sessionBase_ - 1);
+        haveLast_ = false;
+        return Build(cmd, code, sessionBase_, {}, enc, pass_);
+    }
+
+    // Inside a session a command is encrypted exactly when the device has a password; the
+    // password change always is, under the password in force (zeros for none).
+    const bool encOk = enc == hasPass_ || (family == 0x90 && code == 4 && enc);
+    if (!session_ || !keyOk || !encOk)
+        return refuse(kSecurityError);
+    if (haveLast_ && cmdi == lastCmdi_)
+        return lastReply_;  // a repeated command: the same answer, nothing done again
+    if (cmdi != expected_)
+        return refuse(kSecurityError);
+
+    ++executed_;
+    uint8_t status = 0;
+    Bytes out;
+    bool end = false;
+    std::array<uint8_t, 6> replyPass = pass_;
+    if (family == 0x90) {
+        out = Session(code, data, status, end);
+    } else if (family == 0x98) {
+        out = MemoryCommand(data, status);
+    } else if (family == 0x94) {
+        out = ObjectCommand(data, status);
+    } else {
+        status = kNotSupported;
+    }
+    const Bytes reply2 = Build(cmd, status, uint16_t(cmdi + 1), out, enc, replyPass);
+    if (family == 0x90 && code == 4 && status == 4) {
+        // The new password takes effect after the answer, which still goes under the old one.
+        std::copy(data.begin() + 1, data.begin() + 7, pass_.begin());
+        hasPass_ = pass_[0] != 0;
+    }
+    if (end)
+        session_ = false;
+    expected_ = uint16_t(cmdi + 1);
+    lastCmdi_ = cmdi;
+    lastReply_ = reply2;
+    haveLast_ = true;
+    return reply2;
+}
+
+Bytes SimSessionDevice::Session(uint8_t code, const Bytes &data, uint8_t &status, bool &endSession)
+{
+    switch (code) {
+    case 1:
+        status = 0x01;
+        endSession = true;
+        break;
+    case 2:
+        status = 0x02;
+        break;
+    case 4:
+        if (data.size() < 15) {
+            status = kNotSupported;
+            break;
+        }
+        status = 0x04;
+        endSession = true;
+        break;
+    default:
+        status = kNotSupported;
+        break;
+    }
+    return {};
+}
+
+Bytes SimSessionDevice::MemoryCommand(const Bytes &data, uint8_t &status)
+{
+    if (data.size() < 3) {
+        status = kNotSupported;
+        return {data.empty() ? uint8_t(0) : data[0]};
+    }
+    const uint8_t op = data[0] & 0xE0;
+    const int id = data[0] & 0x0F;
+    auto it = mems_.find(id);
+    if (it == mems_.end()) {
+        status = kNotFound;
+        return {data[0]};
+    }
+    SimMemory &m = it->second;
+    const int len = int(m.image.size());
+    const int addr = data[1] * 256 + (data[2] & 0xF8);
+    const int k = data[2] & 7;
+    const int n = k <= 3 ? (k + 1) * 8 : 8;
+    Bytes out{data[0], data[1], data[2]};
+    switch (op) {
+    case 0x00:
+        return {data[0], uint8_t(len >> 8), uint8_t((len & 0xF8) | (m.segCode & 7)), uint8_t(m.change >> 8),
+                uint8_t(m.change), 0, 0};
+    case 0x40:
+    case 0x60: {
+        int a = addr;
+        if (op == 0x60)
+            while (a < len && std::all_of(m.image.begin() + a, m.image.begin() + std::min(a + 16, len),
+                                          [](uint8_t b) { return b == 0xFF; }))
+                a += 16;
+        if (a >= len) {
+            status = op == 0x60 ? kNotFound : kBadAddress;
+            return {data[0]};
+        }
+        out[1] = uint8_t(a >> 8);
+        out[2] = uint8_t((a & 0xF8) | k);
+        for (int i = a; i < std::min(a + n, len); ++i)
+            out.push_back(m.image[size_t(i)]);
+        return out;
+    }
+    case 0x80:
+        if (addr + 16 > len) {
+            status = kBadAddress;
+            return out;
+        }
+        if (m.image[size_t(addr + 3)] & 0x40) {
+            status = kRecordLocked;
+            return out;
+        }
+        m.image[size_t(addr)] = 0x02;
+        m.image[size_t(addr + 1)] = 0x00;
+        m.image[size_t(addr + 2)] = 0x00;
+        ++m.change;
+        return out;
+    case 0xA0: {
+        const auto guard = RadioKeys().Bytes(TRadioKey::EraseGuard);
+        if (data.size() < 5 || guard.size() != 2 || data[3] != guard[0] || data[4] != guard[1]) {
+            status = kNotSupported;
+            return {data[0]};
+        }
+        std::fill(m.image.begin(), m.image.end(), uint8_t(id == 7 ? 0xFF : 0x00));
+        ++m.change;
+        return {data[0]};
+    }
+    case 0xE0:
+        if (m.readOnly) {
+            status = kReadOnly;
+            return out;
+        }
+        if (addr >= len) {
+            status = kBadAddress;
+            return out;
+        }
+        for (int i = 0; i < n && addr + i < len && 3 + i < int(data.size()); ++i) {
+            m.image[size_t(addr + i)] = data[size_t(3 + i)];
+            out.push_back(data[size_t(3 + i)]);
+        }
+        ++m.change;
+        return out;
+    default:
+        status = kNotSupported;
+        return {data[0]};
+    }
+}
+
+Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &status)
+{
+    auto it = objs_.find(obj & 0x3F);
+    if (it == objs_.end() || cmd.empty()) {
+        status = kNotFound;
+        return {};
+    }
+    SimObject &o = it->second;
+    const uint8_t c = cmd[0];
+    const int len = std::min(DataLen(c), int(cmd.size()) - 1);
+    const Bytes p(cmd.begin() + 1, cmd.begin() + 1 + len);
+    auto withLen = [](uint8_t base, const Bytes &v) {
+        Bytes r{uint8_t(base | v.size())};
+        r.insert(r.end(), v.begin(), v.end());
+        return r;
+    };
+    if (c <= 0x3F) {
+        if (len > 0)
+            o.state = p;  // a state command: the new state is its data
+        return withLen(0x00, o.state);
+    }
+    if (c >= 0x80 && c <= 0xBF) {
+        if (len > 0)
+            o.config = p;
+        return withLen(0x80, o.config);
+    }
+    if (c >= 0x40 && c <= 0x7F) {
+        if (p.empty() || o.sceneSize <= 0) {
+            status = kNotFound;
+            return {};
+        }
+        const uint8_t a = p[0];
+        const size_t i = a & 0x0F;
+        if (o.scenes[i].empty())
+            o.scenes[i].assign(size_t(o.sceneSize), 0xFF);  // a scene never set
+        if (p.size() >= 2 && (a & 0xE0) == 0xE0) {
+            Bytes v(p.begin() + 1, p.end());
+            if (int(v.size()) > o.sceneSize)
+                v.erase(v.begin(), v.end() - o.sceneSize);
+            o.scenes[i] = v;
+        } else if ((a & 0xE0) != 0x40) {
+            return {0x41, uint8_t(0x60 | i)};  // a scene carried out: acknowledged
+        }
+        Bytes r{uint8_t(0x40 | (1 + o.scenes[i].size())), a};
+        r.insert(r.end(), o.scenes[i].begin(), o.scenes[i].end());
+        return r;
+    }
+    if (c == 0xF0 || c == 0xF1) {
+        if (o.priority < 0) {
+            status = kNotSupported;
+            return {};
+        }
+        if (c == 0xF1 && !p.empty())
+            o.priority = p[0];
+        return {0xF1, uint8_t(o.priority)};
+    }
+    status = kNotSupported;
+    return {};
+}
+
+Bytes SimSessionDevice::ObjectCommand(const Bytes &data, uint8_t &status)
+{
+    if (data.size() < 2) {
+        status = kNotSupported;
+        return {};
+    }
+    const uint8_t b0 = data[0];
+    if ((b0 & 0xC0) == 0xC0) {
+        const int sa = (((b0 & 0x3F) << 8) | data[1]) & 0x3F80;
+        if (sa != multiSession_ || multiAnswer_.empty()) {
+            status = kNotFound;
+            return {};
+        }
+        return MultiChunk(data[1] & 0x7F, status);
+    }
+    if (b0 & 0x80) {
+        multiAnswer_.clear();
+        size_t i = 0;
+        while (i + 1 < data.size() && (data[i] & 0x80)) {
+            const size_t n = 2 + size_t(DataLen(data[i + 1]));
+            const Bytes entry(data.begin() + long(i) + 1, data.begin() + long(std::min(i + n, data.size())));
+            uint8_t st = 0;
+            const Bytes a = ObjectAnswer(data[i] & 0x3F, entry, st);
+            if (st >= 0x80) {
+                multiAnswer_.push_back(uint8_t(0xC0 | (data[i] & 0x3F)));
+                multiAnswer_.push_back(st);
+            } else {
+                multiAnswer_.push_back(uint8_t(0x80 | (data[i] & 0x3F)));
+                multiAnswer_.insert(multiAnswer_.end(), a.begin(), a.end());
+            }
+            i += n;
+        }
+        multiSession_ = ((((multiSession_ >> 7) % 127) + 1) << 7) & 0x3F80;
+        return MultiChunk(0, status);
+    }
+    uint8_t st = 0;
+    const Bytes a = ObjectAnswer(b0 & 0x3F, Bytes(data.begin() + 1, data.end()), st);
+    status = st;
+    if (st >= 0x80)
+        return {b0};
+    Bytes r{b0};
+    r.insert(r.end(), a.begin(), a.end());
+    return r;
+}
+
+Bytes SimSessionDevice::MultiChunk(int offset, uint8_t &status)
+{
+    const int size = int(multiAnswer_.size());
+    if (offset > size || offset > 0x7F) {
+        status = kNotFound;
+        return {};
+    }
+    const int chunk = std::min(chunkSize_, size - offset);
+    status = uint8_t(size - offset - chunk);
+    Bytes r{uint8_t(0x80 | ((multiSession_ >> 8) & 0x3F)), uint8_t((multiSession_ & 0x80) | offset)};
+    r.insert(r.end(), multiAnswer_.begin() + offset, multiAnswer_.begin() + offset + chunk);
+    return r;
+}
+
+} // namespace sim

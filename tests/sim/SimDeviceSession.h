@@ -1,0 +1,122 @@
+// A simulated radio device that answers the program's remote commands the way a device does:
+// sessions (login with or without a password, master-key login, keep-alive, logout, password
+// change) with the command counter rules, refusals, the memory commands over its memory images
+// (state, segment read and write, used-segment read of the link table, record erase, memory
+// erase with the guard bytes) and the object commands (configuration, state, scenes, priority,
+// and the multi-object exchange answered in chunks).
+//
+// Written from the wire format: the telegram bytes and the session encryption are built here;
+// only the AES primitive (comm/Aes.h) and the key-file constants (comm/RadioKeys.h) are shared
+// with the program. The rules it fixes are listed in tests/sim/README.md.
+//
+// Settings and observations may be used from any thread; commands are answered on the air's
+// thread.
+#pragma once
+
+#include "tests/sim/SimDevice.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace sim {
+
+// One object (channel) of a simulated device.
+struct SimObject {
+    Bytes config;                 // configuration record (byte 0 = object type)
+    Bytes state;                  // state record
+    int sceneSize = 0;            // bytes per scene value (0: no scenes)
+    std::array<Bytes, 16> scenes; // scene values, sceneSize bytes each
+    int priority = -1;            // priority value, -1: none
+};
+
+// One memory of a simulated device.
+struct SimMemory {
+    Bytes image;
+    int segCode = 3;          // segments of (segCode + 1) x 8 bytes
+    uint16_t change = 1;      // change counter, advanced by every write and erase
+    bool readOnly = false;
+};
+
+enum class SimRefusal { None, Busy, Locked, Menu, NoBaseId };
+
+class SimSessionDevice : public SimDevice {
+public:
+    // spec.password: empty, or 12 hex digits (the 6 password bytes); spec.memories become the
+    // device's memories with segment code 3.
+    explicit SimSessionDevice(DeviceSpec spec);
+
+    // --- settings ---
+    void SetMemory(int id, const Bytes &image, int segCode = 3, bool readOnly = false);
+    void SetObject(int index, const SimObject &obj);
+    // A master key of 16 bytes accepted by the master-key login; empty: none.
+    void SetMasterKey(const Bytes &key);
+    // Refuses the next `count` logins (-1: every login) in the given way.
+    void SetRefusal(SimRefusal r, int count = -1, uint16_t lockCfgi = 0x1234, uint32_t proposal = 0);
+    // Silent: hears everything and answers nothing.
+    void SetSilent(bool silent);
+    // Largest chunk of a multi-object answer (bytes after the two address bytes).
+    void SetChunkSize(int n);
+
+    // Answers one command as it would heard on air, without the air (benchmarks): the reply
+    // payload from the length byte on, or empty when the device stays silent.
+    Bytes Handle(const Bytes &command);
+
+    // --- observations ---
+    Bytes MemoryImage(int id) const;
+    uint16_t MemoryChange(int id) const;
+    SimObject Object(int index) const;
+    Bytes PasswordBytes() const;
+    bool LoggedIn() const;
+    int Logins() const;             // accepted logins
+    int Commands() const;           // commands heard (duplicates included)
+    int Executed() const;           // commands carried out (duplicates not)
+    std::vector<Bytes> Requests() const;  // decrypted request data (from byte 9) in order
+
+protected:
+    void OnCommand(const Received &r) override;
+
+private:
+    Bytes Answer(const Bytes &cmd, bool &reply);
+    Bytes Session(uint8_t code, const Bytes &data, uint8_t &status, bool &endSession);
+    Bytes MemoryCommand(const Bytes &data, uint8_t &status);
+    Bytes ObjectCommand(const Bytes &data, uint8_t &status);
+    Bytes ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &status);
+    Bytes MultiChunk(int offset, uint8_t &status);
+    Bytes Build(const Bytes &cmd, uint8_t status, uint16_t cmdi, const Bytes &data, bool encrypt,
+                const std::array<uint8_t, 6> &pass) const;
+
+    mutable std::mutex smx_;
+    std::array<uint8_t, 6> pass_{};
+    bool hasPass_ = false;
+    std::map<int, SimMemory> mems_;
+    std::map<int, SimObject> objs_;
+    Bytes masterKey_;
+    SimRefusal refusal_ = SimRefusal::None;
+    int refusalCount_ = 0;
+    uint16_t lockCfgi_ = 0;
+    uint32_t proposal_ = 0;
+    bool silent_ = false;
+    int chunkSize_ = 24;
+
+    bool session_ = false;
+    uint16_t expected_ = 0;     // CMDI of the next new command
+    Bytes lastReply_;           // the reply to the last command, sent again for a duplicate
+    uint16_t lastCmdi_ = 0;
+    bool haveLast_ = false;
+    int logins_ = 0, commands_ = 0, executed_ = 0;
+    uint16_t sessionBase_ = 0x0100;
+    std::vector<Bytes> requests_;
+    Bytes multiAnswer_;
+    int multiSession_ = 0;
+};
+
+// Whitened AES-128 of the session key over bytes first..last in 16-byte blocks (the last one
+// overlapping its predecessor). False without keys or for a range shorter than 16.
+bool SimSessionCrypt(bool encrypt, uint8_t *buf, int first, int last, uint8_t cfgi, uint32_t id,
+                     const std::array<uint8_t, 6> &pass);
+
+} // namespace sim
