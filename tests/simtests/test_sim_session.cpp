@@ -1,0 +1,178 @@
+// The simulated session device alone: its answers to hand-built command telegrams.
+#include "comm/RadioKeys.h"
+#include "tests/sim/SimDeviceSession.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::Bytes;
+
+constexpr uint32_t kId = 0x0A1B2C;
+constexpr uint8_t kCfgi = 0x21;
+
+class Keys {
+public:
+    Keys()
+    {
+        QFile f(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        TRadioKeys k;
+        EXPECT_EQ(k.ParseText(f.readAll()), RADIOKEYS_OK);
+        SetRadioKeys(k);
+    }
+    ~Keys() { ClearRadioKeys(); }
+};
+
+// A command telegram: type, CMDI, data; encrypted under pass when given.
+Bytes Cmd(uint8_t type, uint16_t cmdi, const Bytes &data, const std::array<uint8_t, 6> *pass = nullptr)
+{
+    std::array<uint8_t, 64> t{};
+    int L = 8 + int(data.size());
+    t[1] = uint8_t(type | (pass ? 2 : 0));
+    t[2] = kCfgi;
+    t[3] = uint8_t(kId >> 16);
+    t[4] = uint8_t(kId >> 8);
+    t[5] = uint8_t(kId);
+    t[6] = 0xFF;
+    t[7] = uint8_t(cmdi >> 8);
+    t[8] = uint8_t(cmdi);
+    std::copy(data.begin(), data.end(), t.begin() + 9);
+    if (pass) {
+        for (int i = L + 1; i <= 22; ++i)
+            t[size_t(i)] = uint8_t(t[8] + (i - L));
+        L = std::max(L, 22);
+        EXPECT_TRUE(sim::SimSessionCrypt(true, t.data(), 7, L, kCfgi, kId, *pass));
+    }
+    t[0] = uint8_t(L);
+    return Bytes(t.begin(), t.begin() + L + 1);
+}
+
+struct Answer {
+    uint8_t type = 0, status = 0;
+    uint16_t cmdi = 0;
+    Bytes data;
+};
+
+Answer Read(const Bytes &r, const std::array<uint8_t, 6> *pass = nullptr)
+{
+    Answer a;
+    if (r.size() < 9)
+        return a;
+    Bytes t = r;
+    t.resize(64);
+    if (r[1] & 2) {
+        EXPECT_TRUE(pass && sim::SimSessionCrypt(false, t.data(), 7, r[0], kCfgi, kId, *pass));
+    }
+    a.type = t[1];
+    a.status = t[6];
+    a.cmdi = uint16_t((t[7] << 8) | t[8]);
+    a.data.assign(t.begin() + 9, t.begin() + r[0] + 1);
+    return a;
+}
+
+sim::DeviceSpec Spec(const std::string &password = {})
+{
+    sim::DeviceSpec s;
+    s.id = kId;
+    s.password = password;
+    Bytes m(40);
+    for (size_t i = 0; i < m.size(); ++i)
+        m[i] = uint8_t(i);
+    s.memories[1] = m;
+    Bytes t(32, 0xFF);
+    t[0] = 0x11;
+    t[3] = 0x40;  // locked record
+    s.memories[7] = t;
+    return s;
+}
+
+} // namespace
+
+TEST(SimSession, CounterRulesAndRepeatedCommands)
+{
+    Keys keys;
+    sim::SimSessionDevice d(Spec());
+    // Nothing but a login without a session.
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 5, {2}))).status, 0xD0);
+    const Answer login = Read(d.Handle(Cmd(0x90, 0, {0})));
+    ASSERT_EQ(login.status, 0x00);
+    EXPECT_EQ(login.type, 0x91);
+    const uint16_t c = uint16_t(login.cmdi - 1);
+    const Bytes first = d.Handle(Cmd(0x90, c, {2}));
+    EXPECT_EQ(Read(first).status, 0x02);
+    EXPECT_EQ(Read(first).cmdi, uint16_t(c + 1));
+    const int executed = d.Executed();
+    EXPECT_EQ(d.Handle(Cmd(0x90, c, {2})), first);  // repeated: answered alike, not carried out
+    EXPECT_EQ(d.Executed(), executed);
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, uint16_t(c + 5), {2}))).status, 0xD0);
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, uint16_t(c + 1), {1}))).status, 0x01);
+    EXPECT_FALSE(d.LoggedIn());
+}
+
+TEST(SimSession, PasswordsEncryptionAndChange)
+{
+    Keys keys;
+    sim::SimSessionDevice d(Spec("A1B2C3D4E5F6"));
+    const std::array<uint8_t, 6> right{0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6}, wrong{1, 2, 3, 4, 5, 6},
+        next{0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 0, {0}))).status, 0xD0);          // unencrypted
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 0, {0}, &wrong))).status, 0xD0);  // wrong key
+    const Answer login = Read(d.Handle(Cmd(0x90, 0, {0}, &right)), &right);
+    ASSERT_EQ(login.status, 0x00);
+    EXPECT_EQ(login.type, 0x93);
+    Bytes change{4, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Answer a = Read(d.Handle(Cmd(0x90, uint16_t(login.cmdi - 1), change, &right)), &right);
+    EXPECT_EQ(a.status, 0x04);
+    EXPECT_EQ(d.PasswordBytes(), Bytes(next.begin(), next.end()));
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 0, {0}, &next)), &next).status, 0x00);
+}
+
+TEST(SimSession, MemoriesAndRecords)
+{
+    Keys keys;
+    sim::SimSessionDevice d(Spec());
+    uint16_t c = uint16_t(Read(d.Handle(Cmd(0x90, 0, {0}))).cmdi - 1);
+    auto mem = [&](const Bytes &data) { return Read(d.Handle(Cmd(0x98, c++, data))); };
+    EXPECT_EQ(mem({0x01, 0, 0}).data, (Bytes{0x01, 0x00, 0x28 | 3, 0x00, 0x01, 0, 0}));
+    const Answer seg = mem({0x41, 0x00, 0x20 | 3});  // 32 bytes from 32: cut at 40
+    EXPECT_EQ(seg.data.size(), 3u + 8u);
+    EXPECT_EQ(seg.data[3], 32);
+    EXPECT_EQ(mem({0x41, 0x00, 0x28}).status, 0xA0);
+    EXPECT_EQ(mem({0x02, 0, 0}).status, 0x8F);
+    Bytes w{0xE1, 0x00, 0x08};
+    for (int i = 0; i < 8; ++i)
+        w.push_back(0xAA);
+    EXPECT_EQ(mem(w).data, w);
+    EXPECT_EQ(d.MemoryImage(1)[8], 0xAA);
+    EXPECT_EQ(d.MemoryChange(1), 2);
+    EXPECT_EQ(mem({0x87, 0x00, 0x00}).status, 0x8D);  // locked record
+    EXPECT_EQ(mem({0x67, 0x00, 0x10 | 1}).status, 0x8F);  // nothing used from 16 on
+    const auto guard = RadioKeys().Bytes(TRadioKey::EraseGuard);
+    EXPECT_EQ(mem({0xA7, 0, 0, uint8_t(guard[0] ^ 1), guard[1], 0, 0}).status, 0xB0);
+    EXPECT_EQ(mem({0xA7, 0, 0, guard[0], guard[1], 0, 0}).status, 0x00);
+    EXPECT_EQ(d.MemoryImage(7), Bytes(32, 0xFF));
+}
+
+TEST(SimSession, MultiObjectAnswerInChunks)
+{
+    Keys keys;
+    sim::SimSessionDevice d(Spec());
+    sim::SimObject o;
+    o.config = {1, 2, 3};
+    o.state = {9};
+    d.SetObject(0, o);
+    d.SetChunkSize(4);
+    uint16_t c = uint16_t(Read(d.Handle(Cmd(0x90, 0, {0}))).cmdi - 1);
+    const Answer a = Read(d.Handle(Cmd(0x94, c++, {0x80, 0x00, 0x80, 0x80, 0x85, 0x00})));
+    // 80 01 09 | 80 83 01 02 03 | C5 8F = 10 bytes: 4 now, 6 to come.
+    ASSERT_EQ(a.data.size(), 6u);
+    EXPECT_EQ(a.status, 6);
+    EXPECT_EQ(Bytes(a.data.begin() + 2, a.data.end()), (Bytes{0x80, 0x01, 0x09, 0x80}));
+    const int sa = ((a.data[0] & 0x3F) << 8) | (a.data[1] & 0x80);
+    const Answer b = Read(d.Handle(Cmd(0x94, c++, {uint8_t(0xC0 | (sa >> 8)), uint8_t((sa & 0x80) | 4)})));
+    EXPECT_EQ(b.status, 2);
+    EXPECT_EQ(Bytes(b.data.begin() + 2, b.data.end()), (Bytes{0x83, 0x01, 0x02, 0x03}));
+    EXPECT_EQ(Read(d.Handle(Cmd(0x94, c++, {0xC0 | 0x3F, 0x08}))).status, 0x8F);  // another session
+}
