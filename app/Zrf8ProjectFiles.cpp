@@ -9,6 +9,8 @@
 #include "core/LngLib.h"
 #include "core/Services.h"
 #include "core/Tridy_AppSetup.h"
+#include "core/Zrf8Devices_Catalogue.h"
+#include "core/Zrf8Devices_Factory.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -765,6 +767,17 @@ int32_t TZRF8ProjectFile::OpenAsMainProject(const QString &fileName, TOnProjectF
 }
 
 void TZRF8ProjectFile::SetElementFactory(TElementFromXml factory) { g_factory = std::move(factory); }
+
+void InstallProjectFileReader()
+{
+    SetXmlElementReader([](const pugi::xml_node &node, TZRF8Element *element, int32_t format) {
+        return XmlReadElement(node, element, format);
+    });
+    TZRF8ProjectFile::SetElementFactory(
+        [](int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult) {
+            return TZRF8InitElement::NewElementFromXml(id, node, int32_t(dataVersion), &readResult);
+        });
+}
 
 void TZRF8ProjectFile::AppIniLoad(TIniFile &ini, const QString &aSection)
 {

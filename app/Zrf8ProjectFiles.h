@@ -149,6 +149,11 @@ QString MainProjectPlaceName(uint32_t nPlaceIndex, uint32_t nPlaceMask, bool alt
 QString GetDeviceGroupName(int32_t index, bool withNumber);
 QString PlaceFullName(PZRF8PlaceElement first, uint32_t placeID, bool withParents, bool withNumbers);
 
+// Makes project files read and write real devices: the catalogue's factory creates each element
+// from its ID and the element record reader fills it. Called once at start-up after
+// InstallDeviceCatalogue.
+void InstallProjectFileReader();
+
 // File chooser of the open and save dialogs; the window layer installs the real dialogs, tests a
 // scripted one. An empty result is a cancel.
 struct TFileDialogRequest {

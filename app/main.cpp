@@ -1,10 +1,18 @@
 // Entry of the program. The main window is not built yet: the program runs the start-up
 // steps that exist and says so.
 #include "app/AppStart.h"
+#include "app/Zrf8ProjectFiles.h"
+#include "comm/RadioKeys.h"
+#include "comm/uLogger_Names.h"
 #include "core/AppPaths.h"
+#include "core/IniFile.h"
 #include "core/Services.h"
+#include "core/Tridy_AppSetup.h"
+#include "core/Zrf8Devices_Catalogue.h"
+#include "core/Zrf8Devices_Factory.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -33,10 +41,43 @@ int main(int argc, char **argv)
 
     AppPaths::PrepareDataFolder();
     const TLngStart lng = StartLanguage(app.arguments().mid(1), AppPaths::IniPath(), DefaultLngFolders());
-    SetPrompt(nullptr);
-    if (lng.exitCode != 0)
+    if (lng.exitCode != 0) {
+        SetPrompt(nullptr);
         return lng.exitCode;
+    }
+
+    // Settings, radio keys, the device catalogue and the project file reader.
+    {
+        TIniFile ini(AppPaths::IniPath());
+        LoadAnsiCodePageSetting(ini);
+        const int keys = LoadRadioKeysFromSettings(ini);
+        if (keys != RADIOKEYS_OK)
+            std::fprintf(stderr, "Fendral: radio key file %s not loaded (%d); secured devices and device "
+                                 "passwords are not available.\n",
+                         RadioKeyFilePath(ini).toLocal8Bit().constData(), keys);
+    }
+    InstallDeviceCatalogue();
+    TZRF8InitElement::FillInitElements();
+    InstallProjectFileReader();
+    TZRF8ProjectFile::InitMainProject();
+
+    // The first argument that names an existing file is the project to open.
+    for (const QString &arg : app.arguments().mid(1)) {
+        if (!QFileInfo(arg).isFile())
+            continue;
+        const int32_t r = TZRF8ProjectFile::OpenAsMainProject(arg);
+        TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+        if (r == 1)
+            std::fprintf(stdout, "Fendral: project %s opened: %d devices, %d logged telegrams.\n",
+                         arg.toLocal8Bit().constData(), p->Elements->Count(15), p->Log->Count());
+        else
+            std::fprintf(stdout, "Fendral: project %s could not be opened (%d).\n", arg.toLocal8Bit().constData(),
+                         r);
+        break;
+    }
 
     std::fprintf(stdout, "Fendral: the main window is not built yet.\n");
+    TZRF8ProjectFile::FreeMainProject();
+    SetPrompt(nullptr);
     return 0;
 }

@@ -5,6 +5,11 @@
 #include "core/LngLib.h"
 #include "core/Services.h"
 #include "core/Tridy_TxRec.h"
+#include "core/AppPaths.h"
+#include "core/Zrf8Devices_Catalogue.h"
+#include "core/Zrf8Devices_Factory.h"
+
+#include <typeinfo>
 
 #include <QDir>
 #include <QFile>
@@ -429,4 +434,58 @@ TEST_F(ProjectFileTest, LargeProjectsAreWrittenWithoutIndentation)
     TZRF8ProjectFile q;
     ASSERT_EQ(q.LoadFromFile(path), 1);
     EXPECT_EQ(q.Elements->Count(15), 501);
+}
+
+TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
+{
+    QTemporaryDir empty;
+    InstallDeviceCatalogue();
+    AppPaths::SetProgramFolder(empty.path());
+    TZRF8InitElement::FillInitElements();
+    InstallProjectFileReader();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("catalogue.k5c");
+    TZRF8ProjectFile p;
+    for (int32_t id : {0x200120, 0x2C0010, 0xB40120}) {
+        TZRF8Element *e = TZRF8InitElement::NewElement(id, 0x000401);
+        ASSERT_NE(e, nullptr) << std::hex << id;
+        e->ArrayIdent = ElementList::Real;
+        p.Elements->Add(e, true);
+    }
+    TZRF8Element *relay = p.Elements->FirstElement();
+    ASSERT_GT(relay->MemOBJName.Mem.size(), 4u);
+    relay->MemOBJName.Mem[3] = 0x5A;
+    relay->MemOBJName.State = MemState::Changed;
+    relay->Heslo = "relay-pass";
+    ASSERT_EQ(p.SaveToFile(path), 0);
+
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    EXPECT_TRUE(q.iSaved);
+    ASSERT_EQ(q.Elements->Count(15), 3);
+    TZRF8Element *y = q.Elements->FirstElement();
+    for (TZRF8Element *x = p.Elements->FirstElement(); x; x = x->Dalsi, y = y->Dalsi) {
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(typeid(*y), typeid(*x));
+        EXPECT_EQ(y->ID, x->ID);
+        EXPECT_EQ(y->ObjNum, x->ObjNum);
+        EXPECT_EQ(y->Heslo, x->Heslo);
+        for (int m = 0; m <= 8; ++m) {
+            EXPECT_EQ(y->GetMemP(m)->Mem, x->GetMemP(m)->Mem) << std::hex << x->ID << " mem " << m;
+            EXPECT_EQ(y->GetMemP(m)->State, x->GetMemP(m)->State) << std::hex << x->ID << " mem " << m;
+        }
+        TZRF8Object *yo = y->Objects;
+        for (TZRF8Object *xo = x->Objects; xo; xo = xo->Dalsi, yo = yo->Dalsi) {
+            ASSERT_NE(yo, nullptr);
+            EXPECT_EQ(yo->ObjType, xo->ObjType);
+            EXPECT_EQ(yo->MemConfig, xo->MemConfig);
+        }
+    }
+    TZRF8InitElement::ClearInitElements();
+    TZRF8InitElement::SetBuiltInFiller(nullptr);
+    TZRF8InitElement::SetFallbackRowFinder(nullptr);
+    TZRF8InitElement::SetElementCreator(nullptr);
+    SetXmlElementReader(nullptr);
+    AppPaths::SetProgramFolder(QString());
 }
