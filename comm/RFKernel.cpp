@@ -727,6 +727,12 @@ int32_t TZRF8Kernel::NextCmd(TZRF8Element *APrvek)
                 ProcessNextCmdTxRec(APrvek, APrvek->PrvniTx) == oncNewCmd)
                 return oncNewCmd;
         }
+        if (m == MemID::Servis && mem->State != 0 && APrvek->ServisMemAble() == 0) {
+            // A device without a service memory: nothing to transfer.
+            mem->Mem.clear();
+            mem->Length = 0;
+            mem->State = 0;
+        }
         switch (mem->State) {
         case 1:
         case 2:

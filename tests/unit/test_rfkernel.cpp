@@ -235,6 +235,47 @@ TEST(KernelLogin, SilentDeviceThreeSendsPerStateThenLost)
     EXPECT_EQ(r.e.Lock, 0);
 }
 
+TEST(KernelLogin, MasterKeyLoginAfterTheWrongPassword)
+{
+    Rig r;
+    r.e.Heslo = QStringLiteral("111111111111");
+    r.e.MasterKey = QStringLiteral("00112233445566778899AABBCCDDEEFF-a1b2c3d4e5f6");
+    r.k.Login(&r.e, true);
+    r.reply(0xD0, 0);
+    ASSERT_EQ(r.k.LoginState, lsLoginHesloNew);
+    EXPECT_EQ(r.last().type, 0x90);  // the key travels unencrypted, as the device expects
+    EXPECT_EQ(r.last().L, 25);
+    EXPECT_EQ(r.last().cmdi, 0);
+    EXPECT_EQ(r.last().data[0], SessionCode::MasterKeyLogin);
+    EXPECT_EQ(r.last().data[1], 0x00);
+    EXPECT_EQ(r.last().data[16], 0xFF);
+    r.ok({}, 0x07);
+    EXPECT_EQ(r.k.LoginState, lsConnect);
+    EXPECT_EQ(r.e.Heslo, QStringLiteral("A1B2C3D4E5F6"));
+    EXPECT_TRUE(r.e.MasterKey.isEmpty());
+    // A malformed master key is dropped and plays no part.
+    Rig q;
+    q.e.MasterKey = QStringLiteral("0011-zz");
+    q.k.Login(&q.e, true);
+    EXPECT_TRUE(q.e.MasterKey.isEmpty());
+}
+
+TEST(KernelTexts, StatusLineAndTimes)
+{
+    Rig r;
+    EXPECT_EQ(r.k.GetElementInfoString(nullptr, 0), QStringLiteral("??"));
+    EXPECT_EQ(r.k.GetElementInfoString(&r.e, 0), QStringLiteral("ID: 1A2B3C,CS: Off"));
+    r.login();
+    const QString t = r.k.GetElementInfoString(&r.e, 3);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("ID: 1A2B3C,CS: Connect,HS: None"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral(",Prenos: 50% (2)"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral(",LS: Connect,CMDI: "))) << t.toStdString();
+    struct Case { double s; const char *text; };
+    const Case cases[] = {{0, "0"}, {5.25, "5.3"}, {65, "1:05.0"}, {3600, "1:00:00"}, {3725.5, "1:02:05.5"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TZRF8Kernel::FloatToTimeStr(c.s), QString::fromLatin1(c.text)) << c.s;
+}
+
 TEST(KernelLogin, MessageLayerFailureResendsAtOnce)
 {
     Rig r;
