@@ -4,12 +4,15 @@
 #include "comm/ComKernel.h"
 #include "comm/RFKernel.h"
 #include "comm/SnifferKernel.h"
+#include "core/Services.h"
 #include "core/Tridy_TxRec.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -50,10 +53,23 @@ sim::DeviceSpec Spec(uint32_t id, const std::string &password = {})
     return s;
 }
 
+// The system clock, which a test may move forward at once (from any thread's point of view),
+// so that the engine's reply time of 5.5 s passes without waiting for it.
+class TJumpClock final : public TClock {
+public:
+    uint32_t msec() const override { return sys_.msec() + uint32_t(offsetMs_.load()); }
+    double now() const override { return sys_.now() + double(offsetMs_.load()) / 86400000.0; }
+    void Jump(int64_t ms) { offsetMs_ += ms; }
+private:
+    TSystemClock sys_;
+    std::atomic<int64_t> offsetMs_{0};
+};
+
 class EngineE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        SetClock(&clock_);  // before any thread reads it
         sim::SimOptions o;
         o.tcp = false;
         o.tickPeriodMs = 50;
@@ -90,6 +106,7 @@ protected:
         air_.reset();
         if (sim_)
             sim_->Stop();
+        SetClock(nullptr);
     }
     sim::SimSessionDevice &AddDevice(const std::string &password = {}, int8_t rssi = -55)
     {
@@ -144,6 +161,7 @@ protected:
         return n;
     }
 
+    TJumpClock clock_;
     TFixtureKeysScope keys_;
     std::unique_ptr<sim::SimTransceiver> sim_;
     std::unique_ptr<sim::SimAir> air_;
@@ -413,8 +431,14 @@ TEST_F(EngineE2E, LockedMenuAndBusyRefusals)
     for (const Case &c : cases) {
         d.SetRefusal(c.r, c.count);
         e_.CMDIState = stCMDIOff;
+        const int heard = d.Commands();
         engine_->Login(&e_, true);
-        ASSERT_TRUE(Pump([&] { return Idle() || Connected(); }, 8000));
+        if (c.r == sim::SimRefusal::Busy) {
+            // Busy only lengthens the wait: the login goes again after its reply time.
+            ASSERT_TRUE(Pump([&] { return d.Commands() > heard && engine_->LastCMDReplyTime == 5555; }, 3000));
+            clock_.Jump(5600);
+        }
+        ASSERT_TRUE(Pump([&] { return Idle() || Connected(); }, 3000));
         EXPECT_EQ(e_.CMDIState, c.end);
         if (c.end == stCMDIDeviceLock) {
             EXPECT_EQ(e_.CfgPlus->GetText(CfgPlusCode::CMDIError), QStringLiteral("1234"));
@@ -425,6 +449,24 @@ TEST_F(EngineE2E, LockedMenuAndBusyRefusals)
             ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
         }
     }
+}
+
+TEST_F(EngineE2E, NoBaseIdIsIgnoredFourTimesAndEndsTheSessionTheFifth)
+{
+    auto &d = AddDevice();
+    d.SetRefusal(sim::SimRefusal::NoBaseId, -1, 0, 0x0A1B00);
+    engine_->Login(&e_, true);
+    // Each ignored answer leaves the command to its reply time; the clock jumps over it.
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(Pump([&] { return engine_->LastErrNoBaseIDCount == i; }, 3000)) << i;
+        EXPECT_FALSE(Idle());
+        clock_.Jump(5500);
+    }
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    EXPECT_EQ(e_.CMDIState, stCMDINoBaseID);
+    EXPECT_EQ(e_.CfgPlus->GetText(CfgPlusCode::CMDIError), QStringLiteral("0A1B00"));
+    EXPECT_EQ(d.Commands(), 5);
+    EXPECT_EQ(failures_, 1);
 }
 
 TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
