@@ -737,3 +737,49 @@ TEST(DiagLog, SampleAddressingAndBrokenHeaders)
     EXPECT_EQ(reg->GetMemPtr(&e), &d->DiagLogMem);
     EXPECT_EQ(k.GetMemPtr(&e, 9), &d->DiagLogMem);
 }
+
+TEST(DiagLog, MemoryNineThroughTheEngine)
+{
+    Rig r;
+    TZrf8DiagLog *reg = DiagLogRegistry();
+    ASSERT_TRUE(reg);
+    TZrf8DiagLogData *d = reg->DiagLogDataAdd(&r.e);
+    ASSERT_EQ(reg->ReadData(false), 0);
+    EXPECT_EQ(r.k.SetElementState(&r.e, -1, false) & 1, 1);  // memory 9 enters the element state
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x09, 0, 0}));
+    // Header and a ring of 16 bytes: 56 bytes, read whole while the sampler is stopped.
+    Bytes img(56, 0);
+    img[0] = 0x10;
+    img[1] = 0x12;
+    img[10] = 8;      // count max
+    img[16] = 8;      // results
+    img[19] = 4;      // FIN
+    img[26] = 16;     // ring size
+    for (int i = 0; i < 16; ++i)
+        img[size_t(40 + i)] = uint8_t(0xA0 + i);
+    r.ok({0x09, 0x00, 0x38 | 3, 0, 1, 0, 0});
+    for (int guard = 0; guard < 5 && r.last().data[0] == 0x49; ++guard) {
+        const Bytes &q = r.last().data;
+        const int a = q[1] * 256 + (q[2] & 0xF8), k = q[2] & 7;
+        Bytes rep{q[0], q[1], q[2]};
+        for (int i = a; i < std::min(a + (k + 1) * 8, 56); ++i)
+            rep.push_back(img[size_t(i)]);
+        r.ok(rep);
+    }
+    EXPECT_EQ(d->DiagLogMem.State, 8);
+    EXPECT_TRUE(d->WholeRingRead());
+    EXPECT_EQ(d->GetSampleValue(0, 1, true), 0xA1);
+    EXPECT_TRUE(reg->Processing());
+    EXPECT_EQ(d->DiagLogCmd[0], 0x10);
+    EXPECT_EQ(d->AState, DiagLog::ActDone);
+
+    // A command: 32 bytes from address 0, the buffer's first 25 bytes and zeros.
+    reg->SendCommand(DiagLog::CmdStart);
+    r.next();
+    ASSERT_EQ(r.last().data[0], 0xE9);
+    ASSERT_EQ(r.last().data.size(), 35u);
+    EXPECT_EQ(r.last().data[3], 0x10);
+    EXPECT_EQ(r.last().data[3 + 18], 0x80);  // command word 0x00800000, little-endian
+    EXPECT_EQ(Bytes(r.last().data.begin() + 3 + 25, r.last().data.end()), Bytes(7, 0));
+}
