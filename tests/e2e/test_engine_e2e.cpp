@@ -289,14 +289,29 @@ TEST_F(EngineE2E, ReadAllMemoriesUnroutedAndThroughRepeaters)
 TEST_F(EngineE2E, ChangedMemoryIsWrittenAndConfirmed)
 {
     auto &d = AddDevice();
-    ASSERT_TRUE(ReadMemories({1}));
+    // The states the memory shows, step by step, as a window polling it would see them.
+    std::vector<int32_t> seen{e_.MemConfig.State};
+    auto trace = [&](int32_t until) {
+        return Pump([&] {
+            if (seen.back() != e_.MemConfig.State)
+                seen.push_back(e_.MemConfig.State);
+            return e_.MemConfig.State == until;
+        }, 5000);
+    };
+    e_.MemConfig.State = MemState::ReadRequested;
+    seen = {e_.MemConfig.State};
+    engine_->SetElementState(&e_, -1, true);
+    ASSERT_TRUE(trace(MemState::Read));
+    EXPECT_EQ(seen, (std::vector<int32_t>{MemState::ReadRequested, MemState::Reading, MemState::Read}));
+
     e_.MemConfig.Mem[5] = 0xAB;
     e_.MemConfig.Mem[100] = 0xCD;
     e_.MemConfig.State = MemState::Changed;
     engine_->SetElementState(&e_, 32, true);
+    seen = {e_.MemConfig.State};
     EXPECT_EQ(e_.MemConfig.State, MemState::ToWrite);
-    ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Writing; }, 3000));
-    ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Read; }, 5000));
+    ASSERT_TRUE(trace(MemState::Read));
+    EXPECT_EQ(seen, (std::vector<int32_t>{MemState::ToWrite, MemState::Writing, MemState::Read}));
     EXPECT_EQ(d.MemoryImage(1), e_.MemConfig.Mem);
     EXPECT_EQ(e_.MemConfig.MemChange, d.MemoryChange(1));
 }
