@@ -20,6 +20,7 @@
 
 #include "comm/Zrf8Message.h"
 #include "core/Tridy_Element.h"
+#include "core/Tridy_Elements.h"
 
 #include <QString>
 
@@ -178,6 +179,11 @@ public:
     static bool ObjMultiAble(const TZRF8Element *APrvek);
 
     // ---- Helpers and texts (RFKernel_Text.cpp) ----
+    // The open project's element list (null without a project).
+    TZRF8Element *PrvniPrvek() const;
+    TZRF8Object *HledejID(int32_t AID) const;
+    TZRF8Element *HledejElementID(int32_t AID) const;
+    static void ArrayClear(TZRF8Element *&APrvniPrvek, TACType acType) { TZRF8Elements::ArrayClear(APrvniPrvek, acType); }
     int32_t GetMaxMessageLen(const TZRF8Element *APrvek) const;
     static QString IDToStr(int32_t AID);
     static bool ShodaID(int32_t AID, int32_t BID) { return (AID & 0xFFFFFF) == (BID & 0xFFFFFF); }

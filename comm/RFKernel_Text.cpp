@@ -5,6 +5,21 @@
 #include "core/Tridy_TxRec.h"
 
 
+TZRF8Element *TZRF8Kernel::PrvniPrvek() const
+{
+    return ProjectElements() ? ProjectElements()->FirstElement() : nullptr;
+}
+
+TZRF8Object *TZRF8Kernel::HledejID(int32_t AID) const
+{
+    return ProjectElements() ? ProjectElements()->SearchID(AID, ElementList::Project) : nullptr;
+}
+
+TZRF8Element *TZRF8Kernel::HledejElementID(int32_t AID) const
+{
+    return ProjectElements() ? ProjectElements()->SearchElementID(AID, ElementList::Project, false) : nullptr;
+}
+
 int32_t TZRF8Kernel::GetMaxMessageLen(const TZRF8Element *APrvek) const
 {
     if (!APrvek)

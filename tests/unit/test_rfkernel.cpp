@@ -276,6 +276,32 @@ TEST(KernelTexts, StatusLineAndTimes)
         EXPECT_EQ(TZRF8Kernel::FloatToTimeStr(c.s), QString::fromLatin1(c.text)) << c.s;
 }
 
+TEST(KernelTexts, ProjectListLookups)
+{
+    TZRF8Kernel k;
+    EXPECT_EQ(k.PrvniPrvek(), nullptr);
+    EXPECT_EQ(k.HledejElementID(0x1A2B3C), nullptr);
+    TZRF8Elements list;
+    auto *e = new TZRF8Element;
+    e->ID = 0x1A2B3C;
+    e->IDNum = 2;
+    e->Platny = true;
+    e->ArrayIdent = ElementList::Real;
+    TZRF8Object *o = new TZRF8Object(e, 1);
+    o->Index = 1;
+    e->Objects = o;
+    e->ObjNum = 2;
+    list.Add(e, false);
+    SetProjectElements(&list);
+    EXPECT_EQ(k.PrvniPrvek(), e);
+    EXPECT_EQ(k.HledejElementID(0x1A2B3C), e);
+    EXPECT_EQ(k.HledejID(MakeObjectIndexID(0x1A2B3C, 1)), o);
+    EXPECT_EQ(k.HledejElementID(0x1A2B3D), e);  // its second ID
+    EXPECT_EQ(k.HledejElementID(0x1A2B3E), nullptr);
+    SetProjectElements(nullptr);
+    EXPECT_EQ(k.GetMaxMessageLen(nullptr), 32);
+}
+
 TEST(KernelLogin, MessageLayerFailureResendsAtOnce)
 {
     Rig r;
