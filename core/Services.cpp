@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <limits>
 
 uint32_t TSystemClock::msec() const
 {
@@ -16,9 +15,11 @@ double TSystemClock::now() const
     // offset from UTC is looked up at most once a second: looking it up costs a time-zone
     // check, and telegram records take the time by the thousand.
     thread_local qint64 offsetMs = 0;
-    thread_local qint64 checkedAt = std::numeric_limits<qint64>::min();
+    thread_local qint64 checkedAt = 0;
+    thread_local bool known = false;
     const qint64 utc = QDateTime::currentMSecsSinceEpoch();
-    if (utc - checkedAt > 1000 || utc < checkedAt) {
+    if (!known || utc < checkedAt || utc - checkedAt > 1000) {
+        known = true;
         offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()) * 1000;
         checkedAt = utc;
     }

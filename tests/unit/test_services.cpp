@@ -1,5 +1,6 @@
 #include "core/Services.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 TEST(Services, ManualClockMovesBothClocksTogether)
@@ -29,4 +30,14 @@ TEST(Services, ShellOpenRefusesWithoutOpener)
 {
     SetShellOpener(nullptr);
     EXPECT_FALSE(ShellOpen("https://example.invalid/"));
+}
+
+TEST(Services, SystemClockGivesLocalWallClockDays)
+{
+    TSystemClock c;
+    for (int i = 0; i < 3; ++i) {
+        const QDateTime local = QDateTime::currentDateTime();
+        const double expected = QDate(1899, 12, 30).daysTo(local.date()) + local.time().msecsSinceStartOfDay() / 86400000.0;
+        EXPECT_NEAR(c.now(), expected, 2.0 / 86400.0);
+    }
 }
