@@ -77,11 +77,11 @@ protected:
         std::string error;
         ASSERT_TRUE(sim_->Start(&error)) << error;
         air_ = std::make_unique<sim::SimAir>(*sim_);
-        kernel_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
-        kernel_.GoSnifferMode = true;  // as the main window does
-        ASSERT_GT(kernel_.Open(false), 0);
-        ASSERT_TRUE(Pump([&] { return kernel_.IsSnifferMode() == 'T'; }, 2000));
-        layer_ = std::make_unique<TRF868SnifferKernel>(&kernel_);
+        kernel_->SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+        kernel_->GoSnifferMode = true;  // as the main window does
+        ASSERT_GT(kernel_->Open(false), 0);
+        ASSERT_TRUE(Pump([&] { return kernel_->IsSnifferMode() == 'T'; }, 2000));
+        layer_ = std::make_unique<TRF868SnifferKernel>(kernel_.get());
         engine_ = std::make_unique<TZRF8Kernel>();
         layer_->OnRMMessage = [this](TRF868SnifferKernel *s, PZRF8Message m) { engine_->ProcessMsg(s, m); };
         engine_->RMSendCmd = [this](PZRF8Message m) { return layer_->RMSendCmd(m); };
@@ -102,16 +102,17 @@ protected:
     {
         engine_.reset();
         layer_.reset();
-        kernel_.Close();
+        kernel_->Close();
+        kernel_.reset();  // its driver thread reads the clock until it ends
         air_.reset();
         if (sim_)
             sim_->Stop();
         SetClock(nullptr);
     }
-    sim::SimSessionDevice &AddDevice(const std::string &password = {}, int8_t rssi = -55)
+    sim::SimSessionDevice &AddDevice(const std::string &password = {}, int8_t rssi = -55, int answerDelayMs = 5)
     {
         auto d = std::make_unique<sim::SimSessionDevice>(Spec(kDev, password));
-        d->AnswerDelayMs = 5;
+        d->AnswerDelayMs = answerDelayMs;  // set before the air can read it
         return static_cast<sim::SimSessionDevice &>(air_->AddDevice(std::move(d), rssi));
     }
     // The program's timers: kernel and message layer every 10 ms, the engine every 50 ms (its
@@ -121,7 +122,7 @@ protected:
         for (int i = 0; i < ms / 10; ++i) {
             if (pred())
                 return true;
-            kernel_.ProcessTimer(10);
+            kernel_->ProcessTimer(10);
             if (layer_)
                 layer_->RxTimerTimer();
             if (engine_ && i % 5 == 0)
@@ -165,7 +166,7 @@ protected:
     TFixtureKeysScope keys_;
     std::unique_ptr<sim::SimTransceiver> sim_;
     std::unique_ptr<sim::SimAir> air_;
-    TRF868ComKernel kernel_;
+    std::unique_ptr<TRF868ComKernel> kernel_ = std::make_unique<TRF868ComKernel>();
     std::unique_ptr<TRF868SnifferKernel> layer_;
     std::unique_ptr<TZRF8Kernel> engine_;
     TZRF8Element e_;
@@ -486,8 +487,7 @@ TEST_F(EngineE2E, NoBaseIdIsIgnoredFourTimesAndEndsTheSessionTheFifth)
 
 TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
 {
-    auto &d = AddDevice();
-    d.AnswerDelayMs = 30;
+    AddDevice({}, -55, 30);
     e_.MemConfig.State = MemState::ReadRequested;
     engine_->SetElementState(&e_, -1, true);
     ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Reading; }, 5000));
@@ -496,10 +496,10 @@ TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
     EXPECT_EQ(e_.CMDIState, stCMDILost);
     EXPECT_EQ(e_.MemConfig.State, MemState::Reading);  // kept for the reconnect
     sim_->RestorePort();
-    kernel_.Close();
-    kernel_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
-    ASSERT_GT(kernel_.Open(false), 0);
-    ASSERT_TRUE(Pump([&] { return kernel_.IsSnifferMode() == 'T'; }, 3000));
+    kernel_->Close();
+    kernel_->SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+    ASSERT_GT(kernel_->Open(false), 0);
+    ASSERT_TRUE(Pump([&] { return kernel_->IsSnifferMode() == 'T'; }, 3000));
     // Reconnect after the interruption: the unfinished read is asked for again.
     engine_->SetElementState(&e_, 0xFFFF, true);
     EXPECT_EQ(e_.MemConfig.State, MemState::ReadRequested);
