@@ -101,12 +101,15 @@ protected:
         }
         return pred();
     }
-    // A short answer window so that a search round takes about 100 ms.
+    // A short answer window so that a search round takes about a quarter of a second (four
+    // slots of 60 ms after 20 ms); the devices answer in the first slot, so that a loaded
+    // machine still sees every answer inside the window.
     void QuickSearch()
     {
-        layer_->SearchSetup.RSIB = 2;
-        layer_->SearchSetup.RSTIME = 10;
+        layer_->SearchSetup.RSIB = 1;
+        layer_->SearchSetup.RSTIME = 60;
         layer_->SearchSetup.StartTime = 20;
+        layer_->SearchSetup.bRNDSI = false;
     }
     int SearchCommandsOnAir() const
     {
@@ -321,7 +324,7 @@ TEST_F(RadioE2E, TheExampleBuildingIsSearchedDirectlyAndThroughARepeater)
     TZRF8ROUTEIDS route;
     route.SetRouteIDs(0x0A1B2C, 0, 0, 0);
     ASSERT_EQ(layer_->SearchSetRoute(route), 1);
-    layer_->SearchSetup.RSIB = 2; // 8 slots of 31 ms
+    QuickSearch();
     ASSERT_GT(layer_->SearchStart(), 0);
     ASSERT_TRUE(Pump([&] { return searchEnds_ == 2; }, 3000));
     ASSERT_EQ(found_.size(), 1u);

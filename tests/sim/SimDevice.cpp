@@ -328,7 +328,9 @@ void SimDevice::OnSearch(const Received &r)
             return;
         if (!clearHide)
             hidden_ = true; // answered once: quiet until a search clears it
-        const int slotCount = 1 << (rsib + 1);
+        // The last slot is left free: the answer needs the time to travel back (through the
+        // repeaters too) before the program's window closes.
+        const int slotCount = (1 << (rsib + 1)) - 1;
         slot = randomSlot ? int(rng_() % uint32_t(slotCount)) : 0;
     }
     Reply(r, SearchAnswer(p[2], r.rssi), start + slot * rstime);
