@@ -2,6 +2,7 @@
 
 #include "comm/RadioKeys.h"
 #include "core/DateTime.h"
+#include "core/Funkce.h"
 #include "core/Tridy_AppSetup.h"
 #include "core/Tridy_Element.h"
 #include "core/Tridy_TxRec.h"
@@ -36,22 +37,10 @@ QString attrText(pugi::xml_node node, const char *name, bool &found)
 
 bool parseDigits(const char *b, const char *e, int base, int64_t &v)
 {
-    if (b == e || e - b > 16)
+    uint64_t u = 0;
+    if (!ParseDigits(b, e, base, u))
         return false;
-    uint64_t acc = 0;
-    for (const char *p = b; p < e; ++p) {
-        int d;
-        if (*p >= '0' && *p <= '9')
-            d = *p - '0';
-        else if (base == 16 && *p >= 'A' && *p <= 'F')
-            d = *p - 'A' + 10;
-        else if (base == 16 && *p >= 'a' && *p <= 'f')
-            d = *p - 'a' + 10;
-        else
-            return false;
-        acc = acc * uint64_t(base) + uint64_t(d);
-    }
-    v = int64_t(acc);
+    v = int64_t(u);
     return true;
 }
 

@@ -111,21 +111,10 @@ namespace {
 // A field of a save line as a number; false when empty or not a number of that base.
 bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
 {
-    if (b == e || e - b > 16)
+    uint64_t u = 0;
+    if (!ParseDigits(b, e, base, u))
         return false;
-    v = 0;
-    for (const char *p = b; p < e; ++p) {
-        int d;
-        if (*p >= '0' && *p <= '9')
-            d = *p - '0';
-        else if (base == 16 && *p >= 'A' && *p <= 'F')
-            d = *p - 'A' + 10;
-        else if (base == 16 && *p >= 'a' && *p <= 'f')
-            d = *p - 'a' + 10;
-        else
-            return false;
-        v = v * qulonglong(base) + qulonglong(d);
-    }
+    v = u;
     return true;
 }
 

@@ -110,6 +110,9 @@ int64_t BytesToInt64(const uint8_t in[8]);
 
 // "#1A" as hexadecimal, anything else as a decimal integer; def when unreadable.
 int32_t HexOrIntStrToIntDef(const QString &text, int32_t def);
+// The characters b..e as an unsigned number of base 10 or 16 (either case); false when the range is
+// empty, longer than 16 characters or holds another character. For bulk file data, without QString.
+bool ParseDigits(const char *b, const char *e, int base, uint64_t &value);
 // Scans a list of key=value pairs (see the implementation for the exact rules).
 void AttrListScan(const QString &text, int32_t &index, QString &key, QString &value);
 QString AttrListValue(const QString &text, const QString &key);

@@ -86,6 +86,27 @@ std::vector<AttrPair> ParseAttrList(const QString &text)
 }
 } // namespace
 
+bool ParseDigits(const char *b, const char *e, int base, uint64_t &value)
+{
+    if (b >= e || e - b > 16)
+        return false;
+    uint64_t acc = 0;
+    for (const char *p = b; p < e; ++p) {
+        int d;
+        if (*p >= '0' && *p <= '9')
+            d = *p - '0';
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            d = *p - 'A' + 10;
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            d = *p - 'a' + 10;
+        else
+            return false;
+        acc = acc * uint64_t(base) + uint64_t(d);
+    }
+    value = acc;
+    return true;
+}
+
 int32_t HexOrIntStrToIntDef(const QString &text, int32_t def)
 {
     if (text.size() >= 2 && text.at(0) == '#') {

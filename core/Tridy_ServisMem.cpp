@@ -153,26 +153,33 @@ QString TZRF8ServisMem::Temperature2Str(int aTemp, int show) const
     return s;
 }
 
-QString TZRF8ServisMem::MinutesText(int64_t t, int show)
+namespace {
+
+// One unit of a duration text: the value is (t / divisor) mod modulus (no modulus for the largest).
+struct TDurationUnit {
+    int64_t divisor;
+    int64_t modulus;
+    const char *unit;
+};
+
+// Duration texts of the service report. show bit 0: the units from the smallest up to the largest
+// reached ("more then …!" for the counter's saturated value); bit 1 a blank; bit 0x10 the count of
+// the largest unit reached (or the whole value); bit 0x20 the suffix; bit 2 the value in hex.
+QString durationText(int64_t t, int show, const std::initializer_list<TDurationUnit> &units, int64_t saturated,
+                     const char *suffix, int hexDigits)
 {
     QString s;
     int64_t last = t;
     if (show & 1) {
-        s = QString::number(t % 60) + "min";
-        last = t;
-        if (t >= 60) {
-            s = QString::number((t / 60) % 24) + "h" + s;
-            last = t / 60;
+        for (const TDurationUnit &u : units) {
+            if (u.divisor > 1 && t < u.divisor)
+                break;
+            const int64_t q = t / u.divisor;
+            s = QString::number(u.modulus ? q % u.modulus : q) + QLatin1String(u.unit) + s;
+            if (u.divisor > 1)
+                last = q;
         }
-        if (t >= 1440) {
-            s = QString::number((t / 1440) % 365) + "d" + s;
-            last = t / 1440;
-        }
-        if (t >= 525600) {
-            s = QString::number(t / 525600) + "y" + s;
-            last = t / 525600;
-        }
-        if (t == 0xFFFFFF)
+        if (t == saturated)
             s = "more then " + s + "!";
     }
     if (show & 2)
@@ -180,38 +187,23 @@ QString TZRF8ServisMem::MinutesText(int64_t t, int show)
     if (show & 0x10)
         s += QString::number(last);
     if (show & 0x20)
-        s += " min";
+        s += QLatin1String(suffix);
     if (show & 4)
-        s += QString::asprintf(" (0x%06X)", unsigned(t) & 0xFFFFFFu);
+        s += QString::asprintf(" (0x%0*llX)", hexDigits, qulonglong(t) & ((1ull << (4 * hexDigits)) - 1));
     return s;
+}
+
+} // namespace
+
+QString TZRF8ServisMem::MinutesText(int64_t t, int show)
+{
+    return durationText(t, show, {{1, 60, "min"}, {60, 24, "h"}, {1440, 365, "d"}, {525600, 0, "y"}}, 0xFFFFFF,
+                        " min", 6);
 }
 
 QString TZRF8ServisMem::HoursText(int64_t t, int show)
 {
-    QString s;
-    int64_t last = t;
-    if (show & 1) {
-        s = QString::number(t % 24) + "h";
-        if (t >= 24) {
-            s = QString::number((t / 24) % 365) + "d" + s;
-            last = t / 24;
-        }
-        if (t >= 8760) {
-            s = QString::number(t / 8760) + "y" + s;
-            last = t / 8760;
-        }
-        if (t == 0xFFFF)
-            s = "more then " + s + "!";
-    }
-    if (show & 2)
-        s += " ";
-    if (show & 0x10)
-        s += QString::number(last);
-    if (show & 0x20)
-        s += " hod";
-    if (show & 4)
-        s += QString::asprintf(" (0x%04X)", unsigned(t) & 0xFFFFu);
-    return s;
+    return durationText(t, show, {{1, 24, "h"}, {24, 365, "d"}, {8760, 0, "y"}}, 0xFFFF, " hod", 4);
 }
 
 QString TZRF8ServisMem::Timer2Str(int aTime, int show) const
