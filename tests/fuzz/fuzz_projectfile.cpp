@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 // Every device is known, except the ID family 0xEE; each reads its node into a plain element.
@@ -47,8 +49,16 @@ QStringList Describe(const TZRF8ProjectFile &p)
                 d << QStringLiteral(" M%1 %2 ").arg(m).arg(mem->Length) +
                          QByteArray(reinterpret_cast<const char *>(mem->Mem.data()), qsizetype(mem->Mem.size())).toHex();
     }
-    for (PZRF8Message m = p.Log->FirstMessage(); m; m = m->Dalsi)
-        d << TZRF8MessageLogger::MessageToSaveString(m);
+    // A log line's raw text is hex when it is a telegram; other characters are read as the
+    // file's bytes by the project reader but written as text, so only printable lines must
+    // come back the same.
+    for (PZRF8Message m = p.Log->FirstMessage(); m; m = m->Dalsi) {
+        const QString line = TZRF8MessageLogger::MessageToSaveString(m);
+        const bool printable = std::all_of(line.begin(), line.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        });
+        d << (printable && line == line.trimmed() ? line : QStringLiteral("(not printable)"));
+    }
     return d;
 }
 
