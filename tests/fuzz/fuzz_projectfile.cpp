@@ -42,7 +42,11 @@ QStringList Describe(const TZRF8ProjectFile &p)
         d << g;
     for (PZRF8PlaceElement pl = p.Config.PlaceArray; pl; pl = pl->Dalsi)
         d << QString::number(pl->ID, 16) + '=' + pl->Text;
+    // A saved project holds the devices of the project's lists: a device read with a list
+    // membership outside them (a hand-edited "ArrayIdent") is not kept.
     for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi) {
+        if (!e->IsInArray(15))
+            continue;
         d << QStringLiteral("E %1 %2 %3").arg(e->ID, 6, 16).arg(e->Heslo, e->HesloNew);
         for (int m = 0; m <= 8; ++m)
             if (const TZRF8Mem *mem = e->GetMemP(m))
