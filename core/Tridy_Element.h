@@ -22,7 +22,7 @@ class QWidget;
 
 class TZRF8TxRec;          // one record of the transmitter table (Tridy_TxRec.h)
 class TZRF8ReplaceIDSetup; // device-ID replacements for links (Tridy_Elements.h)
-class TZRF8PopupObjCmd;    // object commands offered by the tree's popup menu
+struct TZRF8PopupObjCmd;   // object commands offered by the tree's popup menu
 struct TZRF8Message;       // one radio telegram (comm/Zrf8Message.h)
 
 // Bits of ArrayIdent: to which lists an element belongs.
