@@ -321,8 +321,9 @@ TEST_F(ProjectFileTest, LoadFixtures)
         } else {
             EXPECT_TRUE(prompt.Calls().empty()) << c.name;
         }
-        if (std::string(c.name) == "no count")
+        if (std::string(c.name) == "no count") {
             EXPECT_EQ(p.resultInt, 3);
+        }
     }
     prompt.Clear();
     TZRF8ProjectFile missing;
