@@ -53,8 +53,9 @@ TEST(MessageLog, SaveLineRoundTripAndRejectedLines)
     for (const auto &c : cases) {
         PZRF8Message x = TZRF8MessageLogger::RestoreMessage(c.line, false);
         EXPECT_EQ(x != nullptr, c.valid) << c.line;
-        if (x)
+        if (x) {
             EXPECT_EQ(x->RAWData, QByteArray("0801001234562800050000"));
+        }
         delete x;
     }
 }
