@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,9 +31,15 @@ TZRF8Element *Factory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readRe
     return e;
 }
 
-// What a project holds, as text lines, for comparing two loads.
-QStringList Describe(const TZRF8ProjectFile &p)
+// What a project holds, as text lines, for comparing two loads. A memory that read as empty (no length in the file) may come back at the size the device
+// model gives it: memories are compared where the first load (model) found a length.
+QStringList Describe(const TZRF8ProjectFile &p, const TZRF8ProjectFile &model)
 {
+    std::vector<TZRF8Element *> modelDevices;
+    for (TZRF8Element *e = model.Elements->FirstElement(); e; e = e->Dalsi)
+        if (e->IsInArray(15))
+            modelDevices.push_back(e);
+    size_t k = 0;
     QStringList d;
     d << p.Config.ProjName << p.Config.Owner << QString::number(p.Config.Version) << p.Config.Desc.join('|')
       << p.Config.DefPass << QString::number(p.Config.PreferedCodePage) << p.Config.DevNameGenerator;
@@ -47,11 +54,14 @@ QStringList Describe(const TZRF8ProjectFile &p)
     for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi) {
         if (!e->IsInArray(15))
             continue;
+        TZRF8Element *me = k < modelDevices.size() ? modelDevices[k] : nullptr;
+        ++k;
         d << QStringLiteral("E %1 %2 %3").arg(e->ID, 6, 16).arg(e->Heslo, e->HesloNew);
         for (int m = 0; m <= 8; ++m)
             if (const TZRF8Mem *mem = e->GetMemP(m))
-                d << QStringLiteral(" M%1 %2 ").arg(m).arg(mem->Length) +
-                         QByteArray(reinterpret_cast<const char *>(mem->Mem.data()), qsizetype(mem->Mem.size())).toHex();
+                if (me && me->GetMemP(m) && me->GetMemP(m)->Length > 0)
+                    d << QStringLiteral(" M%1 %2 ").arg(m).arg(mem->Length) +
+                             QByteArray(reinterpret_cast<const char *>(mem->Mem.data()), qsizetype(mem->Mem.size())).toHex();
     }
     // A log line's raw text is hex when it is a telegram; other characters are read as the
     // file's bytes by the project reader but written as text, so only printable lines must
@@ -101,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(p.SaveToFile(path2) == 0);
     TZRF8ProjectFile again;
     FUZZ_CHECK(again.LoadFromFile(path2) == 1);
-    const QStringList before = Describe(p), after = Describe(again);
+    const QStringList before = Describe(p, p), after = Describe(again, p);
     if (before != after) {
         for (int i = 0; i < std::max(before.size(), after.size()); ++i)
             if (before.value(i) != after.value(i)) {
