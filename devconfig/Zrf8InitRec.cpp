@@ -140,7 +140,9 @@ uint16_t TZRF8InitRec::DecodeRec(const QString &sRec)
     const int end = int(sRec.indexOf(SepChar(), 1));
     if (end < 0 || end - 1 < 2)
         return 0;
-    recType = uint16_t(((sRec[1].unicode() & 0xFF) << 8) | (sRec[2].unicode() & 0xFF));
+    recType = StrToRecType(sRec, 1);
+    if (recType == 0)
+        return 0;
     int pos = 3;
     if (pos < end) {
         const QChar c = sRec[pos];
@@ -583,7 +585,13 @@ uint16_t TZRF8InitRec::StrToRecType(const QString &text, int32_t offset)
 {
     if (offset < 0 || offset + 1 >= text.size())
         return 0;
-    return uint16_t(((text[offset].unicode() & 0xFF) << 8) | (text[offset + 1].unicode() & 0xFF));
+    // A type is two printable ASCII characters other than the separator: anything else (a
+    // character whose low byte happens to be printable, a control character) would be written
+    // back as another type or as a separator.
+    const auto typeChar = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F && c != SepChar(); };
+    if (!typeChar(text[offset]) || !typeChar(text[offset + 1]))
+        return 0;
+    return uint16_t((text[offset].unicode() << 8) | text[offset + 1].unicode());
 }
 
 QString TZRF8InitRec::StringToUTF8HEX(const QString &aText, int32_t offset)

@@ -2,6 +2,7 @@
 // (the fuzz targets replay them too). Each test states the sound behaviour for its input.
 #include "TestPrint.h"
 #include "core/IniFile.h"
+#include "devconfig/Zrf8InitRec.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,4 +70,28 @@ TEST(FuzzFindings, IniLineBeginningWithByteOrderMarkStaysWhatItWas)
     TIniFile readable(dir.filePath("mark-after-blank-line-readable"));
     EXPECT_EQ(readable.ReadSections(), QStringList{"Real"});
     EXPECT_EQ(readable.ReadString("Real", "k", ""), "v");
+}
+
+// A record type of characters outside printable ASCII (their low bytes form ";" or control
+// characters) was written back as another type or as a separator.
+TEST(FuzzFindings, InitRecordTypesArePrintableAscii)
+{
+    TZRF8InitRec r;
+    EXPECT_EQ(r.DecodeRec(QStringLiteral(";\u013B\u00B2S3;")), 0);
+    EXPECT_EQ(r.DecodeRec(QStringLiteral(";D\u0001S3;")), 0);
+    EXPECT_NE(r.DecodeRec(QStringLiteral(";DMS3=01;")), 0);
+    QFile f(Finding("initrec", "type-of-wide-characters"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    TZRF8InitRec text;
+    text.InitDataStr = QString::fromUtf8(f.readAll());
+    QString rec;
+    for (int32_t i = 0; i < text.RecCount(); ++i) {
+        ASSERT_TRUE(text.SearchRec(i, true, rec));
+        if (text.recType == 0)
+            continue;
+        TZRF8InitRec again, back;
+        ASSERT_NE(again.DecodeRec(rec), 0);
+        ASSERT_NE(back.DecodeRec(again.EncodeRec(0)), 0);
+        EXPECT_EQ(back.recType, again.recType);
+    }
 }
