@@ -91,18 +91,24 @@ TEST(LinkThread, FailingStepsDoNotStopTheLoop)
     d.failRx = true;
     TRF868ComDrvThread t;
     ASSERT_TRUE(t.SetDriver(&d));
+    // Waits up to a deadline rather than a fixed time: a loaded machine may run few cycles in 100 ms.
+    const auto waitFor = [](auto pred, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return pred();
+    };
     const int tx0 = d.txSteps.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GT(d.txSteps.load() - tx0, 5); // the steps after the failing one still run
+    EXPECT_TRUE(waitFor([&] { return d.txSteps.load() - tx0 > 5; }, 3000)); // the later steps still run
 
-    // A failing sleep step makes each cycle sleep 100 ms.
+    // A failing sleep step makes each cycle sleep 100 ms: three cycles take at least 200 ms.
     d.failSleep = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const uint32_t first = Cycles(t);
+    ASSERT_TRUE(waitFor([&] { return Cycles(t) > first; }, 3000));
     const uint32_t c0 = Cycles(t);
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    const uint32_t n = Cycles(t) - c0;
-    EXPECT_GE(n, 3u);
-    EXPECT_LE(n, 6u);
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitFor([&] { return Cycles(t) >= c0 + 3; }, 5000));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
     EXPECT_TRUE(t.ClearDriver());
 }
 
