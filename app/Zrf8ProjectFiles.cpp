@@ -360,7 +360,8 @@ void TZRF8ProjectFile::readSettings(pugi::xml_node root)
     for (pugi::xml_node d = s.child("ProjectDesc"); d; d = d.next_sibling("ProjectDesc"))
         Config.Desc << QString::fromUtf8(d.text().get());
     Config.DefPass = s.child("DeviceDefPass") ? XmlPassCoding(childText(s, "DeviceDefPass"), true) : QString();
-    Config.PreferedCodePage = XmlReadInt(s.child("ProjectCP"), "", 0);
+    // 0 means none; a negative number in a file means none too (it would not be written back).
+    Config.PreferedCodePage = std::max(0, XmlReadInt(s.child("ProjectCP"), "", 0));
     for (pugi::xml_node g = s.child("ProjectDeviceGroup"); g; g = g.next_sibling("ProjectDeviceGroup")) {
         const int32_t i = XmlReadInt(g, "Index", -1);
         if (i >= 0 && i <= 255)
