@@ -1,6 +1,7 @@
 #include "app/Zrf8ProjectFiles.h"
 #include "app/Zrf8Xml.h"
 #include "comm/RadioKeys.h"
+#include "radio_keys_fixture.h"
 #include "core/DateTime.h"
 #include "core/LngLib.h"
 #include "core/Services.h"
@@ -56,11 +57,7 @@ class ProjectFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile f(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        TRadioKeys keys;
-        ASSERT_EQ(keys.ParseText(f.readAll()), RADIOKEYS_OK);
-        SetRadioKeys(keys);
+        SetRadioKeys(FixtureRadioKeys());
         SetClock(&clock);
         SetPrompt(&prompt);
         TZRF8ProjectFile::SetElementFactory(testFactory);

@@ -1,5 +1,6 @@
 #include "app/Zrf8Xml.h"
 #include "comm/RadioKeys.h"
+#include "radio_keys_fixture.h"
 #include "core/Tridy_Element.h"
 #include "core/Tridy_TxRec.h"
 #include "core/DateTime.h"
@@ -16,11 +17,7 @@ class Zrf8XmlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile f(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        TRadioKeys keys;
-        ASSERT_EQ(keys.ParseText(f.readAll()), RADIOKEYS_OK);
-        SetRadioKeys(keys);
+        SetRadioKeys(FixtureRadioKeys());
     }
     void TearDown() override { ClearRadioKeys(); }
 };
