@@ -6,10 +6,10 @@
 // simulated session device, decoded and handed back to the engine: no transceiver, no waits.
 // Air time counts each telegram with 8 bytes of preamble, sync and check at 38.4 kbit/s, once
 // per hop (a repeater sends it again).
-#include "comm/RFKernel.h"
-#include "comm/RadioKeys.h"
-#include "comm/Zrf8Message.h"
-#include "core/Services.h"
+#include "engine/CommandEngine.h"
+#include "radio/RadioKeys.h"
+#include "radio/Telegram.h"
+#include "base/Services.h"
 #include "tests/sim/SimDeviceSession.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // steps run back to back), and the processor time of the worker thread while a link is open
 // and idle (it wakes every 5 ms), over an in-memory line and over the simulator's
 // pseudo-terminal through the communication kernel.
-#include "comm/ComKernel.h"
+#include "link/CommunicationKernel.h"
 #include "unit/link_rig.h"
 
 #include <benchmark/benchmark.h>

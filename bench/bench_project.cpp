@@ -1,9 +1,9 @@
 // Opening and saving a large project against the floor pugixml alone needs to parse and to
 // write the same file. A project of 1,000 devices with full memories and a log of 10,000
 // telegrams; open and save should stay within three times that floor.
-#include "app/Zrf8ProjectFiles.h"
-#include "app/Zrf8Xml.h"
-#include "comm/RadioKeys.h"
+#include "project/ProjectFile.h"
+#include "project/ElementXml.h"
+#include "radio/RadioKeys.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Telegrams compiled and decoded per second, without AES (plain and counter device telegrams,
 // a plain command through two repeaters) and with it (hash and encrypted device telegrams, an
 // encrypted command under a session key). Uses the made-up keys of the test fixture.
-#include "comm/PacketSecurity.h"
-#include "comm/RadioKeys.h"
-#include "comm/Zrf8Message.h"
+#include "radio/PacketSecurity.h"
+#include "radio/RadioKeys.h"
+#include "radio/Telegram.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

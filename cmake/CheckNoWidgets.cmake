@@ -1,7 +1,5 @@
 # Fails when a source of the model library includes a QtWidgets header.
-file(GLOB_RECURSE files ${SRC}/core/*.h ${SRC}/core/*.cpp ${SRC}/comm/*.h ${SRC}/comm/*.cpp
-     ${SRC}/app/*.h ${SRC}/app/*.cpp ${SRC}/devconfig/*.h ${SRC}/devconfig/*.cpp
-     ${SRC}/devices/*.h ${SRC}/devices/*.cpp)
+file(GLOB_RECURSE files ${SRC}/src/*.h ${SRC}/src/*.cpp)
 set(bad "")
 foreach(f ${files})
   if(f MATCHES "/ui/" OR f MATCHES "/app/main\\.cpp$")

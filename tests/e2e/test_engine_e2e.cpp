@@ -1,11 +1,11 @@
 // The command engine end to end: the communication kernel with its driver thread on a
 // pseudo-terminal, the message layer and the command engine, wired as the main window wires
 // them, against the simulated transceiver and simulated session devices.
-#include "comm/ComKernel.h"
-#include "comm/RFKernel.h"
-#include "comm/SnifferKernel.h"
-#include "core/Services.h"
-#include "core/Tridy_TxRec.h"
+#include "link/CommunicationKernel.h"
+#include "engine/CommandEngine.h"
+#include "messages/MessageLayer.h"
+#include "base/Services.h"
+#include "model/LinkRecord.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"

@@ -1,7 +1,7 @@
 // The transceiver link end to end: the communication kernel, its worker thread and the real
 // drivers against the simulated transceiver, over a real pseudo-terminal and a real TCP socket.
-#include "comm/ComKernel.h"
-#include "core/Tridy_Element.h"
+#include "link/CommunicationKernel.h"
+#include "model/Element.h"
 #include "tests/sim/SimTransceiver.h"
 
 #include <QTemporaryDir>
@@ -19,6 +19,10 @@ protected:
         std::string error;
         ASSERT_TRUE(sim_->Start(&error)) << error;
         k_.OnStatus = [this](TRF868ComKernel *, TDRVSTATE s, int32_t e) { events_.push_back({int(s), e}); };
+        k_.OnTransceiverState = [this](TRF868ComKernel *, bool open, int32_t id) {
+            linkOpen_ = open;
+            transceiverID_ = id;
+        };
     }
     void TearDown() override
     {
@@ -64,6 +68,8 @@ protected:
     std::unique_ptr<sim::SimTransceiver> sim_;
     TRF868ComKernel k_;
     std::vector<std::pair<int, int>> events_;
+    bool linkOpen_ = false;
+    int32_t transceiverID_ = -1;
 };
 
 sim::SimOptions PtyOnly(int fw = 9)
@@ -86,7 +92,7 @@ TEST_F(LinkE2E, OpensIdentifiesAndClosesOverAPseudoTerminal)
         k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
         EXPECT_EQ(k_.Open(false), 1);
         ASSERT_TRUE(k_.Opened());
-        EXPECT_TRUE(TransceiverLinkOpen);
+        EXPECT_TRUE(linkOpen_);
         EXPECT_EQ(k_.GetFW(), c.fw);
         EXPECT_EQ(k_.GetCfgByte(7), 0x40);
         if (c.allRegisters) {
@@ -99,10 +105,10 @@ TEST_F(LinkE2E, OpensIdentifiesAndClosesOverAPseudoTerminal)
         }
         EXPECT_EQ(FramesSent(":SFF01\r") > 0, c.allRegisters);
         k_.ProcessTimer(10);
-        EXPECT_EQ(TransceiverDeviceID, 0x123456);
+        EXPECT_EQ(transceiverID_, 0x123456);
         EXPECT_EQ(k_.Close(), 0);
         EXPECT_FALSE(k_.Opened());
-        EXPECT_FALSE(TransceiverLinkOpen);
+        EXPECT_FALSE(linkOpen_);
         ASSERT_GE(events_.size(), 2u);
         EXPECT_EQ(events_[events_.size() - 2], std::make_pair(int(LINK_OPENED), 0));
         EXPECT_EQ(events_.back(), std::make_pair(int(LINK_CLOSED), 0));

@@ -1,8 +1,8 @@
 // The radio road end to end: the communication kernel with its worker thread and serial driver
 // on a pseudo-terminal, and the message layer on top, wired as the main window wires them,
 // against the simulated transceiver and simulated radio devices.
-#include "comm/ComKernel.h"
-#include "comm/SnifferKernel.h"
+#include "link/CommunicationKernel.h"
+#include "messages/MessageLayer.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"

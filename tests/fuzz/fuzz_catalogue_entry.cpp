@@ -2,7 +2,7 @@
 // picker filter text on the second line. The entry is parsed, shown, filtered, looked up and
 // written again; what is written reads back the same.
 #include "FuzzSupport.h"
-#include "core/Zrf8Devices_Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // A catalogue file ("RFDevices.Inits"): lines in the settings' code page, each entry written as
 // a line of source text. Input: the file. Its entries are added to the catalogue and looked up.
 #include "FuzzSupport.h"
-#include "core/Zrf8Devices_Catalogue.h"
+#include "catalogue/Catalogue.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

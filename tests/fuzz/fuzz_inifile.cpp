@@ -2,7 +2,7 @@
 // target reads every value in every form, stores the file and reads it again (what was read
 // must read back the same), then writes a few values and reads them back from memory.
 #include "FuzzSupport.h"
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 

@@ -3,9 +3,9 @@
 // leave the device exactly as it was; one that is applied, read back from the device and
 // applied to a fresh device, must give the same memory images and object configurations.
 #include "FuzzSupport.h"
-#include "core/Tridy_Element.h"
-#include "core/Tridy_Object.h"
-#include "devconfig/Zrf8InitRec.h"
+#include "model/Element.h"
+#include "model/Object.h"
+#include "model/InitRecord.h"
 
 #include <memory>
 

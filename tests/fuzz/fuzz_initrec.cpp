@@ -2,7 +2,7 @@
 // Input: the text. Every record is decoded, checked, applied to a memory image and written
 // again; what is written must decode to the same record.
 #include "FuzzSupport.h"
-#include "devconfig/Zrf8InitRec.h"
+#include "model/InitRecord.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // its texts can name further paths (aliases). Input: three lines (a lookup path, a second path,
 // a placeholder), then the language document.
 #include "FuzzSupport.h"
-#include "core/LngLib.h"
+#include "base/LanguageTexts.h"
 
 #include <pugixml.hpp>
 

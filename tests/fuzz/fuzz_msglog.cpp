@@ -2,8 +2,8 @@
 // Input: one flag byte (0x01 the file is named ".rfl", else ".xml"), then the file. Every record
 // read is described for people, and what is saved again loads back the same.
 #include "FuzzSupport.h"
-#include "comm/uLogger.h"
-#include "core/Services.h"
+#include "messages/MessageLog.h"
+#include "base/Services.h"
 
 #include <QFile>
 

@@ -4,10 +4,10 @@
 #include "FuzzSupport.h"
 
 #include <set>
-#include "app/Zrf8ProjectFiles.h"
-#include "app/Zrf8Xml.h"
-#include "comm/RadioKeys.h"
-#include "core/Services.h"
+#include "project/ProjectFile.h"
+#include "project/ElementXml.h"
+#include "radio/RadioKeys.h"
+#include "base/Services.h"
 
 #include <QFile>
 

@@ -7,9 +7,9 @@
 // telegram must report every refusal, and a valid device telegram written again by the
 // compiler must decode to the same telegram.
 #include "FuzzSupport.h"
-#include "comm/PacketSecurity.h"
-#include "comm/RadioKeys.h"
-#include "comm/Zrf8Message.h"
+#include "radio/PacketSecurity.h"
+#include "radio/RadioKeys.h"
+#include "radio/Telegram.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "tests/sim/SimDevice.h"
 
-#include "comm/Aes.h"
-#include "comm/RadioKeys.h"
+#include "radio/Aes.h"
+#include "radio/RadioKeys.h"
 #include "tests/sim/SimTransceiver.h"
 
 #include <QFile>

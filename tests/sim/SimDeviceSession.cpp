@@ -1,7 +1,7 @@
 #include "tests/sim/SimDeviceSession.h"
 
-#include "comm/Aes.h"
-#include "comm/RadioKeys.h"
+#include "radio/Aes.h"
+#include "radio/RadioKeys.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The simulated session device alone: its answers to hand-built command telegrams.
-#include "comm/RadioKeys.h"
+#include "radio/RadioKeys.h"
 #include "tests/sim/SimDeviceSession.h"
 
 #include <QFile>

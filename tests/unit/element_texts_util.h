@@ -2,10 +2,10 @@
 // small language document whose texts are easy to recognise, and elements with channels.
 #pragma once
 
-#include "core/Funkce.h"
-#include "core/LngLib.h"
-#include "core/Services.h"
-#include "core/Tridy.h"
+#include "base/Codings.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/Model.h"
 
 #include <gtest/gtest.h>
 #include <memory>

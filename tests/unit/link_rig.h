@@ -2,11 +2,11 @@
 // its steps run by the worker thread's own cycle with a virtual sleep, so tests move time.
 #pragma once
 
-#include "comm/ComDrv.h"
-#include "comm/ComDrvSerial.h"
-#include "comm/ComDrvTcpIp.h"
-#include "comm/ComDrvThread.h"
-#include "core/Services.h"
+#include "link/Driver.h"
+#include "link/SerialDriver.h"
+#include "link/TcpDriver.h"
+#include "link/DriverThread.h"
+#include "base/Services.h"
 
 #include <QList>
 #include <map>

@@ -2,8 +2,8 @@
 // empties it again when the scope ends, so tests without keys see none.
 #pragma once
 
-#include "comm/PacketSecurity.h"
-#include "comm/RadioKeys.h"
+#include "radio/PacketSecurity.h"
+#include "radio/RadioKeys.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

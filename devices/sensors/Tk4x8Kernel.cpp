@@ -1,7 +1,0 @@
-#include "devices/sensors/Tk4x8Kernel.h"
-
-#include "core/Zrf8Devices_Catalogue.h"
-
-TZRF8ElementTk4x8::TZRF8ElementTk4x8(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTk4x8)
-{
-}

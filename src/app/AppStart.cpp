@@ -1,0 +1,137 @@
+#include "app/AppStart.h"
+
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+
+#include <QFileInfo>
+#include <memory>
+
+const char *const LNG_FATAL_TEXT = "Chyba v souboru s lokalizací textů! Aplikaci nelze spustit.\r"
+                                   "Invalid language file! Start application aborted!";
+
+namespace {
+
+const QString kCaption = QStringLiteral("Fendral");
+
+bool InCodeRange(uint32_t c) { return c >= '0' && c <= 'Z'; }
+
+} // namespace
+
+uint32_t LngCodeFromText(const QString &text)
+{
+    const QString upper = text.toUpper();
+    uint32_t code = 0;
+    for (int i = 0; i < upper.size() && i < 4; ++i) {
+        const uint32_t c = upper[i].unicode();
+        if (!InCodeRange(c))
+            break;
+        code = (code << 8) | c;
+    }
+    if (upper.indexOf('*', 2) >= 0)
+        code |= LNG_DEV_VARIANT;
+    return code;
+}
+
+QString LngCodeToText(uint32_t code)
+{
+    QString text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        uint32_t c = (code >> shift) & 0xFF;
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        if (InCodeRange(c))
+            text += QChar(char16_t(c));
+    }
+    return text;
+}
+
+TLngFolders DefaultLngFolders()
+{
+    return {AppPaths::ProgramFolder(), AppPaths::DataFolder() + QStringLiteral("/LngDev")};
+}
+
+QString LngFileName(uint32_t code, const TLngFolders &folders)
+{
+    const QString name = LngCodeToText(code);
+    if (name.isEmpty())
+        return QString();
+    const QString path = (code >> 24) == 1 ? folders.developerFolder + '/' + name + QStringLiteral(".lngfe")
+                                           : folders.programFolder + '/' + name + QStringLiteral(".lng");
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+uint32_t LngCodeFromIni(const QString &iniPath)
+{
+    if (iniPath.isEmpty())
+        return 0;
+    const TIniFile ini(iniPath);
+    return LngCodeFromText(ini.ReadString(QStringLiteral("AppSetup"), QStringLiteral("Language"), QString()));
+}
+
+uint32_t LngCodeFromArgs(const QStringList &args, bool &found)
+{
+    static const QString key = QStringLiteral("language=");
+    found = false;
+    for (const QString &arg : args) {
+        if (arg.isEmpty())
+            break;
+        const int at = int(arg.indexOf(key));
+        if (at >= 0) {
+            found = true;
+            return LngCodeFromText(arg.mid(at + key.size()));
+        }
+    }
+    return 0;
+}
+
+uint32_t LngLoad(uint32_t code, const TLngFolders &folders)
+{
+    QString path = LngFileName(code, folders);
+    if (path.isEmpty()) {
+        code = LNG_CODE_EN;
+        path = LngFileName(code, folders);
+    }
+    if (path.isEmpty()) {
+        code = LNG_CODE_CZ;
+        path = LngFileName(code, folders);
+    }
+    if (path.isEmpty())
+        return 0;
+
+    LngSetDocument(nullptr);
+    auto doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result loaded = doc->load_file(QFile::encodeName(path).constData());
+    if (!loaded || !doc->document_element()) {
+        const QString name = QFileInfo(path).fileName();
+        Prompt().Ask(TPromptKind::Error, kCaption,
+                     QStringLiteral("Neplatný obsah souboru \"%1\"!\rInvalid file \"%1\"!").arg(name),
+                     TPromptAnswer::Ok);
+        return 0;
+    }
+    LngSetDocument(std::move(doc));
+    return code;
+}
+
+TLngStart StartLanguage(const QStringList &args, const QString &iniPath, const TLngFolders &folders)
+{
+    uint32_t code = LngCodeFromIni(iniPath);
+    bool fromArgs = false;
+    const uint32_t argCode = LngCodeFromArgs(args, fromArgs);
+    if (fromArgs)
+        code = argCode;
+    if (code == 0) {
+        if (!LngFileName(LNG_CODE_EN, folders).isEmpty())
+            code = LNG_CODE_EN;
+        else if (!LngFileName(LNG_CODE_CZ, folders).isEmpty())
+            code = LNG_CODE_CZ;
+    }
+    TLngStart result;
+    result.language = LngLoad(code, folders);
+    if (result.language == 0) {
+        Prompt().Ask(TPromptKind::Error, kCaption, QString::fromUtf8(LNG_FATAL_TEXT), TPromptAnswer::Ok);
+        result.exitCode = LNG_FATAL_EXIT_CODE;
+    }
+    return result;
+}

@@ -1,0 +1,375 @@
+#include "base/LanguageTexts.h"
+
+#include "base/Codings.h"
+
+#include <QStringList>
+#include <string>
+
+namespace {
+
+std::unique_ptr<pugi::xml_document> g_document;
+
+enum class TSelect { Found, Missing, Error };
+
+// Runs one XPath expression; parse errors and allocation failures come back as Error.
+TSelect Select(const pugi::xml_node &node, const QString &xpath, pugi::xml_node &out)
+{
+    out = pugi::xml_node();
+    if (!node)
+        return TSelect::Missing;
+    try {
+        const std::string expr = xpath.toStdString();
+        pugi::xpath_query query(expr.c_str());
+        if (!query)
+            return TSelect::Error;
+        out = node.select_node(query).node();
+        return out ? TSelect::Found : TSelect::Missing;
+    } catch (...) {
+        return TSelect::Error;
+    }
+}
+
+// The element's own text; false when it holds elements instead of text.
+bool ElementText(const pugi::xml_node &node, QString &out)
+{
+    std::string text;
+    for (const pugi::xml_node &child : node.children()) {
+        switch (child.type()) {
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            text += child.value();
+            break;
+        case pugi::node_element:
+            return false;
+        default:
+            break;   // comments and processing instructions are not text
+        }
+    }
+    out = QString::fromUtf8(text.c_str());
+    return true;
+}
+
+QString MissingText(const QString &path)
+{
+    // Hints that nobody wrote show nothing rather than "???".
+    return path.contains(QLatin1String("Hint")) ? QString() : QString::fromLatin1(LNG_MISSING);
+}
+
+// One pass of the lookup: the element's text or a marker.
+QString LookupOnce(const pugi::xml_document *doc, const QString &path)
+{
+    if (!doc || !LngIsSafePath(path))
+        return MissingText(path);
+    pugi::xml_node node;
+    switch (Select(*doc, QStringLiteral("//") + path, node)) {
+    case TSelect::Error:
+        return QString::fromLatin1(LNG_ERROR);
+    case TSelect::Missing:
+        return MissingText(path);
+    case TSelect::Found:
+        break;
+    }
+    QString text;
+    if (!ElementText(node, text))
+        return QString::fromLatin1(LNG_ERROR);
+    if (text.isEmpty()) {
+        const pugi::xml_attribute src = node.attribute("srctxt");
+        if (src)
+            return QStringLiteral("\?\?\?(") + QString::fromUtf8(src.value()) + ')';
+    }
+    return text;
+}
+
+bool IsMarker(const QString &text)
+{
+    return text == QLatin1String(LNG_MISSING) || text == QLatin1String(LNG_ERROR);
+}
+
+} // namespace
+
+const pugi::xml_document *lngSoubor()
+{
+    return g_document.get();
+}
+
+void LngSetDocument(std::unique_ptr<pugi::xml_document> doc)
+{
+    g_document = std::move(doc);
+}
+
+bool LngIsSafePath(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    bool segmentStart = true;
+    for (const QChar qc : path) {
+        const char16_t c = qc.unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (c == '/') {
+            if (segmentStart)
+                return false;   // empty segment: "//", a leading or a final "/"
+            segmentStart = true;
+            continue;
+        }
+        // A name starts with a letter or "_"; digits and "-" may follow.
+        if (segmentStart ? !letter : !(letter || digit || c == '-'))
+            return false;
+        segmentStart = false;
+    }
+    return !segmentStart;
+}
+
+QString LngGetText(const pugi::xml_document *doc, const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    // Callers pass literal captions through the lookup: a blank or a final "/" marks them.
+    if (path.contains(' ') || path.endsWith('/'))
+        return path;
+    if (!doc)
+        doc = g_document.get();
+
+    QString current = path;
+    QString result;
+    // Up to three aliases resolve; a fourth leaves "???".
+    for (int pass = 0; pass < 4; ++pass) {
+        result = LookupOnce(doc, current);
+        if (!result.startsWith(QLatin1String(LNG_ALIAS)))
+            return result;
+        QString next;
+        if (result.size() > 3 && result[3] == '.') {
+            // Relative: keep the current path up to its last "/" at position 5 or later.
+            QString kept;
+            for (int pos = int(current.size()); pos >= 5; --pos) {
+                if (current[pos - 1] == '/') {
+                    kept = current.left(pos);
+                    break;
+                }
+            }
+            next = kept + result.mid(4, 200);
+        } else {
+            next = result.mid(3, 200);
+        }
+        result = QString::fromLatin1(LNG_MISSING);
+        current = next;
+    }
+    return result;
+}
+
+QString LngGetText(const QString &path)
+{
+    return LngGetText(nullptr, path);
+}
+
+QString LngGetTextAlt(const pugi::xml_document *doc, const QString &path, const QString &path2)
+{
+    const QString text = LngGetText(doc, path);
+    return IsMarker(text) ? LngGetText(doc, path2) : text;
+}
+
+QString LngGetTextDef(const pugi::xml_document *doc, const QString &path, const QString &def)
+{
+    const QString text = LngGetText(doc, path);
+    return IsMarker(text) ? def : text;
+}
+
+QString LngGetTextRepl(const pugi::xml_document *doc, const QString &path, const QString &placeholder,
+                       const QString &value)
+{
+    const QString text = LngGetText(doc, path);
+    return placeholder.isEmpty() ? text : ReplaceSubStr(text, placeholder, value, true);
+}
+
+QString LngText(const QString &path) { return LngGetText(nullptr, path); }
+QString LngText(const pugi::xml_document *doc, const QString &path) { return LngGetText(doc, path); }
+QString LngTextAlt(const QString &path, const QString &path2) { return LngGetTextAlt(nullptr, path, path2); }
+QString LngTextAlt(const pugi::xml_document *doc, const QString &path, const QString &path2)
+{
+    return LngGetTextAlt(doc, path, path2);
+}
+QString LngTextDef(const QString &path, const QString &def) { return LngGetTextDef(nullptr, path, def); }
+QString LngTextDef(const pugi::xml_document *doc, const QString &path, const QString &def)
+{
+    return LngGetTextDef(doc, path, def);
+}
+
+QString LngChannelName(int index)
+{
+    return LngGetTextDef(nullptr, QStringLiteral("Base/Config/Channel"), QStringLiteral("Kanal")) + ' ' +
+           QString::number(qint64(index) + 1);
+}
+
+QString LngMinutesStr(int minutes, bool pluralForms)
+{
+    if (minutes <= 0)
+        return QStringLiteral("-");
+    QString unit;
+    if (!pluralForms)
+        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutesAbbr"),
+                             QStringLiteral("min."));
+    else if (minutes == 1)
+        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinute1"),
+                             QStringLiteral("minute"));
+    else if (minutes <= 4)
+        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutes2"),
+                             QStringLiteral("minutes"));
+    else
+        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutes5"),
+                             QStringLiteral("minutes"));
+    return QString::number(minutes) + ' ' + unit;
+}
+
+pugi::xml_node XmlSelectNode(const pugi::xml_node &node, const QString &xpath)
+{
+    pugi::xml_node out;
+    Select(node, xpath, out);
+    return out;
+}
+
+pugi::xml_node XmlSelectChild(const pugi::xml_node &node, const QString &name, const QString &parent)
+{
+    if (!LngIsSafePath(name) || !LngIsSafePath(parent))
+        return pugi::xml_node();
+    if (name == parent)
+        return XmlSelectNode(node, QStringLiteral("//") + parent);
+    return XmlSelectNode(node, QStringLiteral("//") + parent + '/' + name);
+}
+
+pugi::xml_node XmlForceNode(const pugi::xml_node &node, const QString &path, const QString &parent)
+{
+    if (!node || !LngIsSafePath(path) || !LngIsSafePath(parent))
+        return pugi::xml_node();
+    const QString head = QStringLiteral("//") + parent + '/';
+    if (pugi::xml_node found = XmlSelectNode(node, head + path))
+        return found;
+    // Find the deepest part of the path that exists; the rest is created below it.
+    QStringList missing;
+    QString prefix = path;
+    pugi::xml_node start;
+    while (!prefix.isEmpty()) {
+        const int slash = int(prefix.lastIndexOf('/'));
+        missing.prepend(prefix.mid(slash + 1));
+        prefix = slash < 0 ? QString() : prefix.left(slash);
+        if (!prefix.isEmpty() && (start = XmlSelectNode(node, head + prefix)))
+            break;
+    }
+    if (!start)
+        start = node;
+    for (const QString &segment : missing) {
+        start = start.append_child(segment.toUtf8().constData());
+        if (!start)
+            return pugi::xml_node();   // the node cannot hold elements
+    }
+    return start;
+}
+
+// ---- TLngCache
+
+TLngCache::TLngCache(int nTotalItemsCount)
+{
+    itCount_ = nTotalItemsCount < 0 ? 100u : uint32_t(nTotalItemsCount);
+    Items_.resize(itCount_);
+    Clear();
+}
+
+TLngCache::~TLngCache()
+{
+    Clear();
+}
+
+void TLngCache::Clear()
+{
+    itUsed_ = 0;
+    itMinID_ = 0x7FFFFFFF;
+    itMaxID_ = 0;
+    for (TLngRec &r : Items_) {
+        r.TextID = 0;
+        r.Text.clear();
+    }
+}
+
+int TLngCache::AddText(uint32_t aTextID, const QString &nText)
+{
+    if (aTextID == 0)
+        return -1;
+    uint32_t i = 0;
+    for (; i < itUsed_; ++i) {
+        if (Items_[i].TextID == aTextID) {
+            // Replacing needs no room, so it works on a full cache too.
+            Items_[i].Text = nText;
+            return int(i);
+        }
+        if (Items_[i].TextID > aTextID)
+            break;
+    }
+    if (itUsed_ >= itCount_)
+        return -1;
+    for (uint32_t j = itUsed_; j > i; --j)
+        Items_[j] = std::move(Items_[j - 1]);
+    Items_[i].TextID = aTextID;
+    Items_[i].Text = nText;
+    ++itUsed_;
+    if (aTextID < itMinID_)
+        itMinID_ = aTextID;
+    if (aTextID > itMaxID_)
+        itMaxID_ = aTextID;
+    return int(i);
+}
+
+int TLngCache::AddTextStr(uint32_t aTextID, const QString &nText, QString &result)
+{
+    result = nText;
+    return AddText(aTextID, nText);
+}
+
+int TLngCache::AddFromLngDef(uint32_t aTextID, const QString &Cesta, QString &result, const QString &DefText)
+{
+    result = LngGetTextDef(nullptr, Cesta, DefText);
+    return AddText(aTextID, result);
+}
+
+bool TLngCache::Find(uint32_t aTextID, QString &text) const
+{
+    if (itUsed_ == 0 || aTextID < itMinID_ || aTextID > itMaxID_)
+        return false;
+    for (uint32_t i = 0; i < itUsed_; ++i) {
+        if (Items_[i].TextID == aTextID) {
+            text = Items_[i].Text;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TLngCache::TryGetText(uint32_t aTextID, QString &nText) const
+{
+    if (Find(aTextID, nText))
+        return false;
+    nText.clear();
+    return true;
+}
+
+void TLngCache::GetText(uint32_t aTextID, QString &result) const
+{
+    if (!Find(aTextID, result))
+        result.clear();
+}
+
+QString TLngCache::GetText(uint32_t aTextID) const
+{
+    QString text;
+    GetText(aTextID, text);
+    return text;
+}
+
+QString TLngCache::GetTextByIndex(int aIndex) const
+{
+    return aIndex >= 0 && uint32_t(aIndex) < itUsed_ ? Items_[aIndex].Text : QString();
+}
+
+TLngCache &LngTextCache()
+{
+    static TLngCache cache(500);
+    return cache;
+}

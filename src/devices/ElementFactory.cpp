@@ -1,0 +1,267 @@
+#include "devices/ElementFactory.h"
+
+#include "radio/Telegram.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/Route.h"
+#include "project/ElementXml.h"
+#include "project/ProjectFile.h"
+#include "devices/actuators/RPulseElement.h"
+#include "devices/actuators/Relay8Element.h"
+#include "devices/actuators/RelayDesignElement.h"
+#include "devices/actuators/Roll6Element.h"
+#include "devices/actuators/RollDesignElement.h"
+#include "devices/actuators/TR2Element.h"
+#include "devices/actuators/TRnVEKElement.h"
+#include "devices/datatrx/TRDataElement.h"
+#include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/JvRegElement.h"
+#include "devices/dimmers/ValveElement.h"
+#include "devices/gateways/PCBElement.h"
+#include "devices/gateways/RPIGateElement.h"
+#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/VZHXElement.h"
+#include "devices/sensors/ButtonElement.h"
+#include "devices/sensors/CO2TempRhElement.h"
+#include "devices/sensors/TAnalogElement.h"
+#include "devices/sensors/TCntElement.h"
+#include "devices/sensors/TKeyboardElement.h"
+#include "devices/sensors/TOjElement.h"
+#include "devices/sensors/TR2AccessElement.h"
+#include "devices/sensors/TRJVBBElement.h"
+#include "devices/sensors/TVZElement.h"
+#include "devices/sensors/TempRhElement.h"
+#include "devices/sensors/Tk4x8Element.h"
+#include "devices/sensors/TqMElement.h"
+#include "devices/sensors/UniSensElement.h"
+#include "devices/sensors/uDavenRFElement.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <algorithm>
+#include <new>
+
+namespace {
+
+TXmlElementReader gXmlElementReader;
+
+// Search answers carry the device's self-description; device telegrams have types below 15.
+constexpr uint8_t kMsgSearchAnswer = 0x85;
+constexpr uint8_t kMsgDeviceTypes = 15;
+
+// Virtual copies of a device lie in the low byte of its virtual ID.
+constexpr int32_t kVirtualSlots = 256;
+
+TZRF8Element *NewOfClass(TElementClassType ect)
+{
+    switch (ect) {
+    case ectUniSens: return new TZRF8ElementUniSens();
+    case ectButton4: return new TZRF8ElementButton4();
+    case ectTk4x8: return new TZRF8ElementTk4x8();
+    case ectUDavenRF: return new TZRF8ElementUDavenRF();
+    case ectTKBD: return new TZRF8ElementTKBD();
+    case ectTqM: return new TZRF8ElementTqM();
+    case ectTR2: return new TZRF8ElementTR2();
+    case ectTVZ: return new TZRF8ElementTVZ();
+    case ectTempRH: return new TZRF8ElementTempRH();
+    case ectTOJ: return new TZRF8ElementTOJ();
+    case ectTAnalog: return new TZRF8ElementTANALOG();
+    case ectTCnt: return new TZRF8ElementCounter();
+    case ectCO2TempRh: return new TZRF8ElementCO2TempRH();
+    case ectRelay8: return new TZRF8ElementRelay8();
+    case ectRelayDesign: return new TZRF8ElementRelayDesign();
+    case ectRPulse: return new TZRF8ElementRPulse();
+    case ectRoll6: return new TZRF8ElementRoll6();
+    case ectRollDesign: return new TZRF8ElementRollDesign();
+    case ectDimm1: return new TZRF8ElementDimm1();
+    case ectValve: return new TZRF8ElementValve();
+    case ectTRVZ: return new TZRF8ElementTRVZ();
+    case ectTRVZ2: return new TZRF8ElementTRVZ2();
+    case ectPCB: return new TZRF8ElementPCB();
+    case ectTR2Acc: return new TZRF8ElementTR2Acc();
+    case ectRPIGate: return new TZRF8ElementRPIGate();
+    case ectTRJVBB: return new TZRF8ElementTRJVBB();
+    case ectTRData: return new TZRF8ElementTRDATA();
+    case ectJVReg: return new TZRF8ElementJVReg();
+    case ectVZHX: return new TZRF8ElementVZHX();
+    case ectTRnVEK: return new TZRF8ElementTRnVEK();
+    default: return new TZRF8Element(nullptr, ect);
+    }
+}
+
+// Initialises a made element from its entry; a refused init data frees it.
+TZRF8Element *Initialised(TZRF8InitParam &param, int32_t arrayIdent)
+{
+    if (!param.InitClass || !param.Element)
+        return nullptr;
+    std::unique_ptr<TZRF8Element> element(param.Element);
+    param.Element = nullptr;
+    if (param.InitClass->InitElement(element.get(), arrayIdent) < 0)
+        return nullptr;
+    param.Element = element.release();
+    return param.Element;
+}
+
+// The firmware word of the project file's base memory: bytes 13-15 of block 0 of "Mem00"
+// (characters 27-32 of its hex text), template 0; 0 when there is no such block.
+uint32_t WordFromXml(const pugi::xml_node &node)
+{
+    const pugi::xml_node mem = node.child("Mem00");
+    for (pugi::xml_node data = mem.child("MemData"); data; data = data.next_sibling("MemData")) {
+        if (data.attribute("Block").as_int(-1) != 0)
+            continue;
+        const QString text = QString::fromUtf8(data.child_value()).trimmed();
+        if (text.size() < 32)
+            return 0;
+        bool ok = false;
+        const uint32_t word = text.mid(26, 6).toUInt(&ok, 16);
+        return ok ? word : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SetXmlElementReader(TXmlElementReader reader) { gXmlElementReader = std::move(reader); }
+
+void InstallDeviceCatalogue()
+{
+    TZRF8InitElement::SetBuiltInFiller(FillBuiltInInitElements);
+    TZRF8InitElement::SetFallbackRowFinder(FindKnownIDBlock);
+    TZRF8InitElement::SetElementCreator([](TZRF8InitParam &param) { return TZRF8InitElement::CreateElement(param); });
+}
+
+TZRF8Element *TZRF8InitElement::CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit)
+{
+    if (nECT == ectUnknown && nInit)
+        nECT = nInit->ElementClassType;
+    TZRF8Element *element = nullptr;
+    try {
+        element = NewOfClass(nECT);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    element->ElementClassType = nECT;
+    return element;
+}
+
+TZRF8Element *TZRF8InitElement::CreateElement(TZRF8InitParam &InitParam)
+{
+    TZRF8Element *element = CreateElementByInit(InitParam.ElementClassType, InitParam.InitClass);
+    if (!element)
+        return nullptr;
+    element->ID = InitParam.ID;
+    TZRF8Mem &base = element->MemBase;
+    if (base.Mem.size() >= 16) {
+        base.Mem[13] = uint8_t(InitParam.TempVarVerBuild >> 16);
+        base.Mem[14] = uint8_t(InitParam.TempVarVerBuild >> 8);
+        base.Mem[15] = uint8_t(InitParam.TempVarVerBuild);
+    }
+    return element;
+}
+
+TZRF8Element *TZRF8InitElement::NewElement(int32_t nID, uint32_t nTempVarVerBuild)
+{
+    TZRF8InitParam param;
+    SetInitParam(param, nID, nTempVarVerBuild, true, true);
+    return Initialised(param, ElementList::NewFromCatalogue);
+}
+
+TZRF8Element *TZRF8InitElement::NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg)
+{
+    if (!AMsg)
+        return nullptr;
+    const uint8_t *d = AMsg->MsgData;
+    TZRF8InitParam param;
+    TZRF8Element *element = nullptr;
+    if (AMsg->MsgType == kMsgSearchAnswer) {
+        if (nID == 0)
+            nID = int32_t(AMsg->DevID);
+        const bool described = d[0] >= 18;
+        const uint32_t word = described ? (uint32_t(d[15]) << 16) | (uint32_t(d[16]) << 8) | d[17] : 0;
+        SetInitParam(param, nID, word, true, true);
+        element = Initialised(param, ElementList::Search1);
+        if (!element)
+            return nullptr;
+        std::vector<uint8_t> &base = element->MemBase.Mem;
+        if (base.size() >= 32) {
+            std::copy(d + 7, d + 15, base.begin() + 24);
+            if (described)
+                std::copy(d + 15, d + 19, base.begin() + 13);
+        }
+    } else if (AMsg->MsgType < kMsgDeviceTypes) {
+        SetInitParam(param, nID, 0, true, true);
+        element = Initialised(param, ElementList::Search2);
+        if (!element)
+            return nullptr;
+    } else {
+        return nullptr;
+    }
+    element->RssiAdd(AMsg);
+    element->GetFWParams(true);
+    element->TreeCacheUpdate(-1);
+    return element;
+}
+
+TZRF8Element *TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode, int32_t XmlDataFormat,
+                                                  int32_t *readResult)
+{
+    if (!ElementNode || !gXmlElementReader)
+        return nullptr;
+    TZRF8InitParam param;
+    SetInitParam(param, nID, WordFromXml(ElementNode), true, true);
+    TZRF8Element *element = Initialised(param, ElementList::Project);
+    if (!element)
+        return nullptr;
+    // A reading error leaves the element as far as it was read; the caller learns the step
+    // code reached and decides.
+    const int32_t read = gXmlElementReader(ElementNode, element, XmlDataFormat);
+    if (readResult)
+        *readResult = read;
+    element->GetFWParams(true);
+    element->TreeCacheUpdate(-1);
+    return element;
+}
+
+TZRF8Element *TZRF8InitElement::NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI)
+{
+    TZRF8InitParam param;
+    SetInitParam(param, nID, nTempVarVerBuild, true, true);
+    if (!param.InitClass || !param.Element)
+        return nullptr;
+    std::unique_ptr<TZRF8Element> element(param.Element);
+    param.Element = nullptr;
+    const int32_t first = ConvertIDtoVirtual(element->ID);
+    const int32_t step = param.InitClass->GetIDStep();
+    int32_t k = nVI;
+    if (nVI < 0) {
+        const TZRF8Elements *project = ProjectElements();
+        k = nVI + 1;
+        while (project && (first & 0xFF) + k * step < kVirtualSlots &&
+               project->SearchElementID(first + k * step, ElementList::All, false))
+            ++k;
+    }
+    // Past the last slot the ID would leave the device's block and could be another device's.
+    if (k < 0 || (first & 0xFF) + k * step >= kVirtualSlots)
+        return nullptr;
+    element->ID = first + k * step;
+    if (param.InitClass->InitElement(element.get(), ElementList::Virtual) < 0)
+        return nullptr;
+    element->GetFWParams(true);
+    element->CheckAdvanceFnc(4, 0);
+    element->TreeCacheUpdate(-1);
+    return element.release();
+}
+
+void InstallProjectFileReader()
+{
+    SetXmlElementReader([](const pugi::xml_node &node, TZRF8Element *element, int32_t format) {
+        return XmlReadElement(node, element, format);
+    });
+    TZRF8ProjectFile::SetElementFactory(
+        [](int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult) {
+            return TZRF8InitElement::NewElementFromXml(id, node, int32_t(dataVersion), &readResult);
+        });
+}

@@ -1,0 +1,32 @@
+// The element factory of the device-type catalogue and the built-in table that fills the
+// catalogue. The factory creates the element class of a catalogue entry (one class per device
+// kind) and initialises it from the entry, for the four ways a device enters the program: met
+// on the air, described by a search answer, read from the project file, or created by the user
+// as a project-only (virtual) device. Its operations are the catalogue's class operations
+// CreateElement, CreateElementByInit and NewElement... (Zrf8Devices_Catalogue.h).
+#pragma once
+
+#include "catalogue/BuiltInTable.h"
+#include "catalogue/Catalogue.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace pugi { class xml_node; }
+class TZRF8Element;
+
+// Plugs the built-in table, the known ID blocks and the factory into the catalogue. Called
+// once at start-up before the catalogue is filled.
+void InstallDeviceCatalogue();
+
+// Reads an element's data from its project-file node over what the catalogue gave it (1 when
+// done, a negative step code otherwise): the project file's XmlReadElement, installed at
+// start-up with the project file's element factory. Without a reader no element can be made
+// from a project file.
+using TXmlElementReader = std::function<int32_t(const pugi::xml_node &node, TZRF8Element *element, int32_t format)>;
+void SetXmlElementReader(TXmlElementReader reader);
+
+// Makes project files read and write real devices: the catalogue's factory creates each element
+// from its ID and the element record reader fills it. Called once at start-up after
+// InstallDeviceCatalogue.
+void InstallProjectFileReader();

@@ -1,0 +1,770 @@
+// Command engine: session, login chain, sending, reply handling, timer tick and scheduler.
+#include "engine/CommandEngine.h"
+
+#include "radio/PacketSecurity.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/SubChannel.h"
+#include "model/LinkRecord.h"
+#include "model/DiagnosticLog.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool IsHexText(const QString &s)
+{
+    for (QChar c : s)
+        if (!c.isDigit() && !(c.toUpper() >= QChar('A') && c.toUpper() <= QChar('F')))
+            return false;
+    return !s.isEmpty();
+}
+
+// A valid master key text: 32 hex digits, "-", 12 hex digits.
+bool ParseMasterKey(const QString &text, uint8_t key[16], QString &pass)
+{
+    if (text.size() != 45 || text.at(32) != QChar('-'))
+        return false;
+    const QString k = text.left(32), p = text.mid(33);
+    if (!IsHexText(k) || !IsHexText(p))
+        return false;
+    for (int i = 0; i < 16; ++i)
+        key[i] = uint8_t(k.mid(2 * i, 2).toUInt(nullptr, 16));
+    pass = p.toUpper();
+    return true;
+}
+
+} // namespace
+
+TZRF8Kernel::TZRF8Kernel(const QString &)
+{
+    InitZRF8Message(LastCmdMsg);
+    if (!DiagLogRegistry())
+        CreateDiagLogRegistry();
+}
+
+TZRF8Kernel::~TZRF8Kernel()
+{
+    StopTimer();
+    FreeDiagLogRegistry();
+}
+
+void TZRF8Kernel::StartTimer()
+{
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] { ProcessTimerTimer(); });
+    }
+    timer_->start(TimerInterval);
+}
+
+void TZRF8Kernel::StopTimer()
+{
+    if (timer_)
+        timer_->stop();
+}
+
+bool TZRF8Kernel::IsErrorState(TCMDIState s)
+{
+    return s == stCMDILost || s == stCMDINoBaseID || s == stCMDIDeviceLock || s == stCMDIActiveMenu ||
+           s == stCMDIBadPass;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Element state
+
+int32_t TZRF8Kernel::ElementStateTransform(int32_t state, int32_t NewState)
+{
+    switch (NewState) {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 16:
+        return state != 0 ? 16 : 0;
+    case 32:
+        return (state == 16 || state == 128) ? 32 : state;
+    case 64:
+        return (state == 8 || state == 16 || state == 128 || state == 288) ? 32 : state;
+    case 0xFFFF:
+        return state == 128 ? 32 : state == 4 ? 1 : state;
+    default:
+        return state;
+    }
+}
+
+int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, bool AutoLogin)
+{
+    if (!APrvek || APrvek->IsVirtualDevice())
+        return 0;
+    int32_t r = 0;
+    if (APrvek->TxMemAble())
+        r |= APrvek->SetTxRecMemState(NewState, tmsNone);
+
+    for (int32_t m = 0; m <= MemID::DiagLog; ++m) {
+        TZRF8Mem *mem = GetMemPtr(APrvek, m);
+        if (!mem)
+            continue;
+        if (m != MemID::DiagLog) {
+            if (NewState == 16)
+                mem->State = (mem->State != 0 && mem->Length != 0 && !mem->Mem.empty()) ? 16 : 0;
+            else if (NewState == 64 && (m == MemID::OBJ || m == MemID::Scene || m == MemID::Servis))
+                ;
+            else if (NewState >= 0)
+                mem->State = ElementStateTransform(mem->State, NewState);
+        }
+        r |= mem->State;
+    }
+
+    if (APrvek->Objects && ObjMultiAble(APrvek) && APrvek->ObjMultiState != 0)
+        r |= APrvek->ObjMultiState;
+
+    for (TZRF8Object *o = APrvek->Objects; o; o = o->Dalsi) {
+        int32_t os = 0;
+        if (NewState >= 0)
+            o->MemConfigState = ElementStateTransform(o->MemConfigState, NewState);
+        os |= o->MemConfigState;
+        if (NewState >= 0 && NewState != 64)
+            o->MemStateState = ElementStateTransform(o->MemStateState, NewState);
+        os |= o->MemStateState;
+        for (uint32_t &sc : o->Scene) {
+            int32_t s = int32_t(sc >> 24);
+            if (NewState >= 0)
+                s = ElementStateTransform(s, NewState) & 0xFF;
+            sc = (uint32_t(s) << 24) | (sc & 0xFFFFFF);
+            os |= (s >= 0x20 && s <= 0x2F) ? 32 : s;
+        }
+        if (o->Priority != 0xFFFF && APrvek->PriorityAble(o->Index) > 0) {
+            int32_t s = int32_t(o->Priority >> 24);
+            if (NewState >= 0 && NewState != 64)
+                s = ElementStateTransform(s, NewState) & 0xFF;
+            o->Priority = (uint32_t(s) << 24) | (o->Priority & 0xFFFFFF);
+            os |= s;
+        }
+        o->LastObjectState = os;
+        r |= os;
+    }
+    if (APrvek->HesloRqSet)
+        r |= 0x20;
+
+    if (IsErrorState(APrvek->CMDIState) && (NewState == 1 || NewState == 32 || NewState == 64 || NewState == 0xFFFF))
+        APrvek->CMDIState = stCMDIOff;
+    if (r != APrvek->LastElementState) {
+        APrvek->LastElementState = r;
+        APrvek->ZmenaZobrazeni = true;
+    }
+    if (AutoLogin && APrvek->CMDIMode != CMDIModes::TxOnly && !LastPrvek && RqMsgType == 0 && RqDataLength == 0 &&
+        !IsErrorState(APrvek->CMDIState) && (r & 0x63) != 0)
+        Login(APrvek, true);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session
+
+int32_t TZRF8Kernel::SetLastPrvek(TZRF8Element *APrvek)
+{
+    if (LastPrvek || !APrvek || APrvek->IsVirtualDevice())
+        return -1;
+    RqMsgType = 0;
+    RqDataLength = 0;
+    LastCMDReplyTime = 0;
+    LastRec = nullptr;
+    LastObj = nullptr;
+    LastCMDAtt = 0;
+    LastErrNoBaseIDCount = 0;
+    LoginState = lsDisconnect;
+    AutoLogout = true;
+    APrvek->Lock++;
+    LastCMDTime = Clock().now();
+    LastCMDTimeMs = Clock().msec();
+    LastPrvek = APrvek;
+    TimerEnabled = true;
+    return 0;
+}
+
+int32_t TZRF8Kernel::ClearLastPrvek(TCMDIState ACMDIState)
+{
+    TZRF8Element *e = LastPrvek;
+    LastPrvek = nullptr;
+    RqMsgType = 0;
+    RqDataLength = 0;
+    LastCMDReplyTime = 0;
+    LastRec = nullptr;
+    LastObj = nullptr;
+    LastCMDAtt = 0;
+    LastErrNoBaseIDCount = 0;
+    LoginState = lsDisconnect;
+    AutoLogout = true;
+    if (e) {
+        e->CMDIState = ACMDIState;
+        e->Unlock();
+        if (OnChange)
+            OnChange(this, KernelChange::Session, e);
+    }
+    return 0;
+}
+
+int32_t TZRF8Kernel::Login(TZRF8Element *APrvek, bool AAutoLogout)
+{
+    if (!APrvek || (LastPrvek != APrvek && SetLastPrvek(APrvek) < 0))
+        return -1;
+    LoginState = lsLoginHeslo;
+    AutoLogout = AAutoLogout;
+    APrvek->CMDIState = stCMDILogin;
+    LastCMDAtt = 0;
+    const int32_t r = SendCmd();
+    if (OnChange)
+        OnChange(this, KernelChange::Session, APrvek);
+    return r >= 0 ? 1 : -1;
+}
+
+int32_t TZRF8Kernel::Logout(TZRF8Element *APrvek)
+{
+    if (!APrvek || APrvek != LastPrvek)
+        return -1;
+    if (LoginState == lsDisconnect || LoginState == lsError)
+        return 2;
+    LoginState = lsLogout;
+    AutoLogout = true;
+    RqMsgType = 0;
+    RqDataLength = 0;
+    LastCMDAtt = 0;
+    return SendCmd() >= 0 ? 1 : -1;
+}
+
+void TZRF8Kernel::LogoutNow()
+{
+    LastMemActive = -1;
+    LastRec = nullptr;
+    LastObj = nullptr;
+    LoginState = lsLogout;
+    LastCMDAtt = 0;
+    SendCmd();
+}
+
+void TZRF8Kernel::WarnFirstPassword(TZRF8Element *APrvek)
+{
+    // With no password in force the change travels under a key that holds only public values.
+    Prompt().Ask(TPromptKind::Warning, LngTextDef("Kernel/FirstPassCaption", QStringLiteral("Password")),
+                 LngTextDef("Kernel/FirstPassWarning",
+                            QStringLiteral("The device %1 has no password yet: the new password is sent under a "
+                                           "key that anyone listening can build."))
+                     .replace(QStringLiteral("%1"), IDToStr(APrvek->ID)),
+                 TPromptAnswer::Ok);
+}
+
+int32_t TZRF8Kernel::ChangePass(TZRF8Element *APrvek, const QString &OldPass, const QString &NewPass)
+{
+    if (!APrvek)
+        return -1;
+    APrvek->Heslo = OldPass;
+    APrvek->HesloNew = NewPass;
+    APrvek->HesloRqSet = true;
+    if (OldPass.isEmpty() && !NewPass.isEmpty())
+        WarnFirstPassword(APrvek);
+    return 0;
+}
+
+int32_t TZRF8Kernel::SendDbgCmd(TZRF8Element *APrvek, int32_t AMsgType, const uint8_t *AData, int32_t ADataLength)
+{
+    if (!APrvek || ADataLength <= 0 || !AData || (LastPrvek && LastPrvek != APrvek) || RqMsgType != 0)
+        return -1;
+    if (ADataLength + 8 > MsgMaxLen)
+        return -1;
+    const bool idle = !LastPrvek;
+    if (idle && SetLastPrvek(APrvek) < 0)
+        return -1;
+    QueueRequest(AMsgType, AData, ADataLength);
+    if (idle)
+        return Login(APrvek, true) > 0 ? 1 : -1;
+    if (LoginState == lsConnect && LastCMDReplyTime <= 0)
+        SendCmd();
+    return 1;
+}
+
+void TZRF8Kernel::QueueRequest(int32_t type, const uint8_t *data, int32_t len)
+{
+    // Cleared first: no byte of an earlier request may travel with this one.
+    std::memset(RqData, 0, sizeof(RqData));
+    len = std::clamp(len, 0, kRqSize);
+    if (data && len > 0)
+        std::memcpy(RqData, data, size_t(len));
+    RqMsgType = type;
+    RqDataLength = len;
+}
+
+void TZRF8Kernel::EndSession(TCMDIState state)
+{
+    ClearLastPrvek(state);
+}
+
+void TZRF8Kernel::SetCmdError(TZRF8Element *APrvek, TCMDIState state, const QString &detail)
+{
+    if (APrvek && APrvek->CfgPlus)
+        APrvek->CfgPlus->SetValue(CfgPlusCode::CMDIError, int32_t(state), detail);
+}
+
+void TZRF8Kernel::SessionFailed()
+{
+    if (OnData && LastPrvek)
+        OnData(this, LastPrvek, -1, RqData, RqDataLength);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+int32_t TZRF8Kernel::SendCmd()
+{
+    TZRF8Element *e = LastPrvek;
+    if (!e)
+        return -1;
+    TZRF8Message &m = LastCmdMsg;
+    std::memset(m.MsgData, 0, sizeof(m.MsgData));
+    m.RouteState = 0;
+    m.RID.Clear();
+    m.DevID = uint32_t(e->ID) & 0xFFFFFF;
+    m.ReplyTimeout = 255;
+    m.DecodeState = 0;
+    uint8_t *d = m.MsgData;
+    TPassBytes pass{};
+    int32_t L = 0;
+    uint8_t type = 0x90;
+    uint16_t cmdi = LastCMDI;
+
+    if (LoginState == lsConnect) {
+        if (RqMsgType >= 0x90 && RqMsgType <= 0x9F && RqDataLength > 0) {
+            type = uint8_t(RqMsgType);
+            L = RqDataLength + 8;
+            if (L > MsgMaxLen)
+                return -1;
+            std::memcpy(d + 9, RqData, size_t(RqDataLength));
+        } else if (RqMsgType != 0 && RqDataLength > 0) {
+            return -1;
+        } else {
+            type = 0x90;
+            L = 9;
+            d[9] = SessionCode::KeepAlive;
+        }
+        PassDataFromText(e->Heslo, pass);
+        if (pass[0] != 0)
+            type |= 2;
+        cmdi = LastCMDI;
+    } else {
+        uint8_t key[16] = {};
+        QString keyPass;
+        bool master = false;
+        if (!e->MasterKey.isEmpty()) {
+            master = ParseMasterKey(e->MasterKey, key, keyPass);
+            if (master)
+                e->HesloNew = keyPass;
+            else
+                e->MasterKey.clear();
+        }
+        if (LoginState == lsDisconnect)
+            LoginState = lsLoginHeslo;
+        QString pw;
+        uint8_t code = SessionCode::Login;
+        switch (LoginState) {
+        case lsLoginHeslo: pw = e->Heslo; LastCMDI = 0; break;
+        case lsLoginHesloNew: pw = e->HesloNew; LastCMDI = 0; break;
+        case lsLogin3: LastCMDI = 0; break;
+        case lsLoginDefHeslo: pw = DefaultPass; LastCMDI = 0; break;
+        case lsLogout:
+            pw = e->Heslo;
+            e->CMDIState = stCMDILogout;
+            code = SessionCode::Logout;
+            break;
+        default: break;
+        }
+        if (LoginState == lsLoginHesloNew && master) {
+            type = 0x90;
+            L = 25;
+            cmdi = 0;
+            d[9] = SessionCode::MasterKeyLogin;
+            std::memcpy(d + 10, key, 16);
+            e->Heslo = pw;
+        } else {
+            if (!pw.isEmpty()) {
+                PassDataFromText(pw, pass);
+                type = 0x92;
+            }
+            L = 9;
+            d[9] = code;
+            cmdi = LastCMDI;
+        }
+        std::memset(key, 0, sizeof(key));
+    }
+    d[0] = uint8_t(L);
+    d[7] = uint8_t(cmdi >> 8);
+    d[8] = uint8_t(cmdi);
+    m.MsgType = type;
+    std::memcpy(m.PassData, pass.data(), 6);
+
+    TZRF8ROUTEIDS route;
+    route.CompileFrom(e->RID, DefaultRoute, DefaultRouteMode, -999);
+    int32_t n = 0;
+    for (int32_t id : route.RouteID)
+        if (id > 0)
+            ++n;
+    if (n > 0) {
+        if (L + 3 * n + 1 > MsgMaxLen)
+            return -1;
+        m.RID = route;
+        m.RouteState = uint8_t(0xC1 + 16 * (n - 1));
+    }
+    if (L > MsgMaxLen || !RMSendCmd)
+        return -1;
+    LastCMDTime = Clock().now();
+    LastCMDTimeMs = Clock().msec();
+    e->TraficOut++;
+    LastCMDAtt++;
+    LastCMDReplyTime = int32_t(m.ReplyTimeout ? m.ReplyTimeout + 200 : 500) + 5000;
+    m.DecodeState = ZRF8_MSG_RQ;
+    return RMSendCmd(&m);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timer tick
+
+void TZRF8Kernel::ProcessTimerTimer()
+{
+    if (inTick_)
+        return;
+    inTick_ = true;
+    TimerEnabled = false;
+    if (TimerTag < 100)
+        TimerTag = 100;
+    if (TimerInterval != TimerTag) {
+        TimerInterval = TimerTag;
+        if (timer_ && timer_->isActive())
+            timer_->setInterval(TimerInterval);
+    }
+
+    TZRF8Element *e = LastPrvek;
+    if (e) {
+        const uint32_t elapsed = Clock().msec() - LastCMDTimeMs;
+        if (LastCMDReplyTime <= 0) {
+            bool done = false;
+            if (LoginState == lsConnect && RqMsgType == 0) {
+                if (Clock().now() < e->CMDIHoldTime) {
+                    NextCmd(e);
+                } else if (AutoLogout) {
+                    LogoutNow();
+                    done = true;
+                }
+            }
+            if (!done && LastPrvek == e && LastCMDReplyTime <= 0) {
+                if (RqMsgType != 0 && RqDataLength != 0)
+                    SendCmd();
+                else if (LoginState == lsConnect && elapsed > uint32_t(kKeepAliveMs))
+                    SendCmd();
+            }
+        } else {
+            const int32_t st = LastCmdMsg.DecodeState;
+            if (elapsed > uint32_t(LastCMDReplyTime) || st == ZRF8_MSG_NOREPLY || st < -1) {
+                if (LastCMDAtt < kSendAttempts) {
+                    SendCmd();
+                } else {
+                    bool relogin = true;
+                    switch (LoginState) {
+                    case lsLoginHeslo:
+                        LoginState = e->HesloNew.isEmpty() && e->MasterKey.isEmpty() ? lsLogin3 : lsLoginHesloNew;
+                        break;
+                    case lsLoginHesloNew: LoginState = lsLogin3; break;
+                    case lsConnect: LoginState = lsLoginHeslo; break;
+                    case lsLogin3: LoginState = lsError; relogin = false; break;
+                    case lsLogout: LoginState = lsDisconnect; relogin = false; break;
+                    default: relogin = false; break;
+                    }
+                    if (relogin) {
+                        e->CMDIState = stCMDILogin;
+                        LastCMDAtt = 0;
+                        SendCmd();
+                    } else if (LoginState == lsDisconnect) {
+                        EndSession(stCMDIOff);
+                    } else {
+                        SessionFailed();
+                        EndSession(stCMDILost);
+                    }
+                }
+            }
+        }
+    }
+    TimerEnabled = true;
+    inTick_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
+{
+    TZRF8Element *e = LastPrvek;
+    if (!e || !AMsg || AMsg == &LastCmdMsg)
+        return;
+    if ((AMsg->DevID & 0xFFFFFF) != (uint32_t(e->ID) & 0xFFFFFF))
+        return;
+    if (((AMsg->MsgType ^ LastCmdMsg.MsgType) & 0xFC) != 0 || LastCMDReplyTime == 0)
+        return;
+    uint8_t *d = AMsg->MsgData;
+    const int32_t L = d[0];
+    if (L <= 7 || L > MsgMaxLen)
+        return;
+    const uint8_t type = AMsg->MsgType;
+    if ((type & 0x02) && L >= 22 && std::memcmp(AMsg->PassData, LastCmdMsg.PassData, 6) != 0) {
+        // Decrypted under another password: undo that and decrypt with the command's.
+        TPassBytes a{}, b{};
+        std::memcpy(a.data(), AMsg->PassData, 6);
+        std::memcpy(b.data(), LastCmdMsg.PassData, 6);
+        std::span<uint8_t> buf(d, ZRF8_MSGDATA_SIZE);
+        if (SetSessionKey(d[2], AMsg->DevID, a) >= 0 && EncryptBlocks(buf, 7, L) >= 0 &&
+            SetSessionKey(d[2], AMsg->DevID, b) >= 0)
+            DecryptBlocks(buf, 7, L);
+        std::memcpy(AMsg->PassData, LastCmdMsg.PassData, 6);
+    }
+    if ((type & 0xF1) != 0x91 || (AMsg->RouteState & 0x07) != 0)
+        return;
+    const int32_t s = d[6];
+    const uint16_t c = uint16_t((d[7] << 8) | d[8]);
+
+    if (s >= 0xF0) {
+        SetCmdError(e, stCMDINoBaseID, IDToStr((d[9] << 16) | (d[10] << 8) | d[11]));
+        LastErrNoBaseIDCount++;
+        const bool zero = d[9] == 0 && d[10] == 0 && d[11] == 0;
+        if (LastErrNoBaseIDCount < (zero ? 20 : 5))
+            return;
+    }
+    e->CMDITime = Clock().now();
+    e->TraficIn++;
+
+    if (s < 0xC0) {
+        LastErrNoBaseIDCount = 0;
+        bool loginDone = false;
+        if (LoginState != lsConnect) {
+            const bool hadPass = !e->Heslo.isEmpty();
+            switch (LoginState) {
+            case lsLoginHeslo:
+                e->HesloState = hadPass ? hsPass : hsNone;
+                break;
+            case lsLoginHesloNew:
+                std::swap(e->Heslo, e->HesloNew);
+                e->HesloState = hadPass ? hsChange : hsSet;
+                break;
+            case lsLogin3:
+                e->HesloNew = e->Heslo;
+                e->Heslo.clear();
+                e->HesloState = hadPass ? hsClear : hsNone;
+                break;
+            case lsLoginDefHeslo:
+                if (e->HesloNew.isEmpty())
+                    e->HesloNew = e->Heslo;
+                e->Heslo = DefaultPass;
+                e->HesloState = hadPass ? hsChange : hsSet;
+                break;
+            case lsLogout:
+                e->MasterKey.clear();
+                LastCMDI = c;
+                EndSession(stCMDIOff);
+                return;
+            default:
+                return;
+            }
+            e->MasterKey.clear();
+            LoginState = lsConnect;
+            e->CMDIState = stCMDIConnect;
+            LastCMDI = uint16_t(c - 1);
+            LastCMDReplyTime = 0;
+            LastCMDAtt = 0;
+            loginDone = true;
+            if (OnChange)
+                OnChange(this, KernelChange::Session, e);
+        } else {
+            if ((type & 0xFC) == 0x90 && (s & 0x0F) == SessionCode::ChangePass) {
+                LastCMDReplyTime = 0;
+                LoginState = lsLoginHesloNew;
+                e->HesloRqSet = false;
+                if ((RqMsgType & 0xFC) == 0x90) {
+                    RqMsgType = 0;
+                    RqDataLength = 0;
+                }
+                LastCMDAtt = 0;
+                SendCmd();
+                if (OnChange)
+                    OnChange(this, KernelChange::Session, e);
+                return;
+            }
+            if (c != uint16_t(LastCMDI + 1))
+                return;
+            LastCMDI = c;
+            LastCMDReplyTime = 0;
+            if (RqMsgType != 0 && ((type ^ RqMsgType) & 0xFC) == 0) {
+                AnsDataLength = std::min(L - 8, kRqSize);
+                std::memset(AnsData, 0, sizeof(AnsData));
+                std::memcpy(AnsData, d + 9, size_t(AnsDataLength));
+                LastCMDAtt = 0;
+                const int32_t r = OnData ? OnData(this, e, s, AnsData, AnsDataLength) : -1;
+                if (LastPrvek != e)
+                    return;
+                if (r >= 0) {
+                    RqMsgType = 0;
+                    RqDataLength = 0;
+                } else if ((type & 0xFD) == 0x99) {
+                    MemReplyProcess(e, type, AnsData, AnsDataLength, s);
+                } else if ((type & 0xFD) == 0x95) {
+                    ObjReplyProcess(LastObj, type, AnsData, AnsDataLength, s);
+                } else {
+                    RqMsgType = 0;
+                    RqDataLength = 0;
+                }
+                if (LastPrvek != e)
+                    return;
+            }
+        }
+        if (RqMsgType == 0)
+            NextCmd(e);
+        if (LastPrvek != e)
+            return;
+        if (RqMsgType != 0 && LastCMDReplyTime <= 0)
+            SendCmd();
+        else if (loginDone)
+            SendCmd();
+        else if (LastCMDReplyTime <= 0 && Clock().now() >= e->CMDIHoldTime && AutoLogout)
+            LogoutNow();
+        return;
+    }
+
+    switch ((s >> 4) & 3) {
+    case 1: // security error
+        switch (LoginState) {
+        case lsLoginHeslo:
+            LoginState = !e->HesloNew.isEmpty() ? lsLoginHesloNew : !e->Heslo.isEmpty() ? lsLogin3 : lsLoginDefHeslo;
+            e->CMDIState = stCMDILogin;
+            LastCMDAtt = 0;
+            SendCmd();
+            break;
+        case lsLoginHesloNew:
+            if (!e->Heslo.isEmpty())
+                LoginState = !e->HesloNew.isEmpty() ? lsLogin3 : lsLoginDefHeslo;
+            else
+                LoginState = lsLoginDefHeslo;
+            LastCMDAtt = 0;
+            SendCmd();
+            break;
+        case lsLogin3:
+            LoginState = lsLoginDefHeslo;
+            LastCMDAtt = 0;
+            SendCmd();
+            break;
+        case lsLoginDefHeslo:
+            SessionFailed();
+            EndSession(stCMDIBadPass);
+            break;
+        case lsConnect:
+            LoginState = lsLoginHeslo;
+            e->CMDIState = stCMDILogin;
+            LastCMDAtt = 0;
+            SendCmd();
+            if (OnChange)
+                OnChange(this, KernelChange::Session, e);
+            break;
+        case lsLogout:
+            EndSession(stCMDIOff);
+            break;
+        default:
+            LastCMDReplyTime = 0;
+            break;
+        }
+        break;
+    case 2: // locked by another configuration identifier, or a menu is open on the device
+        SessionFailed();
+        if (LastPrvek != e)
+            return;
+        if (d[9] != 0) {
+            SetCmdError(e, stCMDIDeviceLock, QStringLiteral("%1").arg((d[9] << 8) | d[10], 4, 16, QChar('0')).toUpper());
+            EndSession(stCMDIDeviceLock);
+        } else {
+            EndSession(stCMDIActiveMenu);
+        }
+        break;
+    case 3: // no base ID
+        SessionFailed();
+        if (LastPrvek != e)
+            return;
+        SetCmdError(e, stCMDINoBaseID, IDToStr((d[9] << 16) | (d[10] << 8) | d[11]));
+        EndSession(stCMDINoBaseID);
+        break;
+    default: // busy
+        LastCMDReplyTime += 100;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scheduler
+
+int32_t TZRF8Kernel::NextCmd(TZRF8Element *APrvek)
+{
+    if (LastPrvek && LastPrvek != APrvek)
+        return oncNone;
+    if (!APrvek)
+        return oncNone;
+    if (OnNextCmd) {
+        const TOnNextResult r = OnNextCmd(APrvek);
+        if (r != oncAuto)
+            return r;
+    }
+    for (int32_t m = 0; m <= MemID::DiagLog && RqMsgType == 0; ++m) {
+        TZRF8Mem *mem = GetMemPtr(APrvek, m);
+        if (!mem)
+            continue;
+        if (m == MemID::Tx) {
+            mem->DataSize = 1;
+            if (APrvek->TxMemStrategy != tmsS2AllRead && APrvek->TxMemStrategy != tmsS4AllWrite && APrvek->PrvniTx &&
+                ProcessNextCmdTxRec(APrvek, APrvek->PrvniTx) == oncNewCmd)
+                return oncNewCmd;
+        }
+        if (m == MemID::Servis && mem->State != 0 && APrvek->ServisMemAble() == 0) {
+            // A device without a service memory: nothing to transfer.
+            mem->Mem.clear();
+            mem->Length = 0;
+            mem->State = 0;
+        }
+        switch (mem->State) {
+        case 1:
+        case 2:
+            APrvek->CheckAdvanceFnc(20, m);
+            ReadMemState(APrvek, m);
+            break;
+        case 32:
+        case 64:
+            APrvek->CheckAdvanceFnc(30, m);
+            WriteMem(APrvek, m);
+            break;
+        case MemState::EraseRequested:
+            EraseMem(APrvek, m);
+            break;
+        default:
+            break;
+        }
+    }
+    if (RqMsgType != 0)
+        return oncNewCmd;
+    if (NextObjCmd(APrvek) == oncNewCmd)
+        return oncNewCmd;
+    if (APrvek->HesloRqSet && (LastPrvek == APrvek || SetLastPrvek(APrvek) >= 0)) {
+        uint8_t data[15] = {};
+        data[0] = SessionCode::ChangePass;
+        TPassBytes pass{};
+        if (!APrvek->HesloNew.isEmpty())
+            PassDataFromText(APrvek->HesloNew, pass);
+        std::memcpy(data + 1, pass.data(), 6);
+        // Bytes 7-14 stay zero.
+        QueueRequest(0x92, data, 15);
+        return oncNewCmd;
+    }
+    return oncNone;
+}

@@ -1,0 +1,215 @@
+// The command engine: brings the device model and the real devices into line, one device at
+// a time.
+//
+// It logs in to an element (trying the known passwords in turn), sends one command at a time
+// with a 16-bit command counter (CMDI), waits for the matching reply and resends, keeps the
+// session alive, reads and writes the device memories segment by segment (memory commands
+// 0x98), writes and erases transmitter records, sends object commands (0x94), changes the
+// device password and logs out when the session's hold time has passed. What it does next
+// follows the state flags of the element's memories, objects, scenes and priorities, which
+// the windows set through SetElementState.
+//
+// Commands leave through RMSendCmd (bound to the message layer's RMSendCmd); replies arrive
+// at ProcessMsg (bound to the message layer's OnRMMessage). The 200 ms tick is the public
+// ProcessTimerTimer: the program drives it with a QTimer (StartTimer), tests call it directly
+// and move the injectable clock. Everything runs on the window thread.
+//
+// Split by topic: RFKernel.cpp (session, sending, replies, scheduler), RFKernel_Mem.cpp
+// (memory transfer), RFKernel_Obj.cpp (object commands), RFKernel_Text.cpp (status texts).
+#pragma once
+
+#include "radio/Telegram.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TZRF8Kernel;
+class TZRF8TxRec;
+class TZRF8Object;
+
+enum TLoginState : uint8_t {
+    lsDisconnect, lsError, lsLoginHeslo, lsLoginHesloNew, lsLogin3, lsLoginDefHeslo, lsConnect, lsLogout
+};
+
+enum TOnNextResult : uint8_t { oncNewCmd = 0, oncAuto = 1, oncNone = 2 };
+
+// Kinds of change reported through OnChange.
+namespace KernelChange {
+constexpr int32_t Session = 1;  // login started, logged in, re-login, session ended
+constexpr int32_t Memory = 2;   // a memory read completely (or its state read, nothing to read)
+constexpr int32_t Objects = 3;  // object configurations, scenes or states updated
+}
+
+// Telegram families of the engine.
+namespace KernelCmd {
+constexpr int32_t Session = 0x90;
+constexpr int32_t Object = 0x94;
+constexpr int32_t Memory = 0x98;
+}
+
+// Session command codes (data byte 0 of family 0x90).
+namespace SessionCode {
+constexpr uint8_t Login = 0, Logout = 1, KeepAlive = 2, ChangePass = 4, MasterKeyLogin = 7;
+}
+
+// Error statuses of memory replies.
+namespace MemReply {
+constexpr int32_t Locked = 0x8D, ReadOnly = 0x8E, NotFound = 0x8F, NotImplemented = 0x90,
+                  InvalidAddress = 0xA0, NotSupported = 0xB0;
+}
+
+// Session-state codes of SetElementState.
+namespace ElementRq {
+constexpr int32_t Recompute = -1, Read = 1, Init = 16, Write = 32, WriteAll = 64, Reconnect = 0xFFFF;
+}
+
+// Capability bit of the firmware: the device takes multi-object commands.
+constexpr uint32_t FW_ABLE_OBJ_MULTI = 0x1000000;
+
+using TKernelOnChange = std::function<void(TZRF8Kernel *Sender, int32_t ChangeType, TZRF8Element *APrvek)>;
+// Returns >= 0 when the handler consumed the reply; negative lets the engine process it.
+using TKernelOnData = std::function<int32_t(TZRF8Kernel *Sender, TZRF8Element *APrvek, int32_t AResult,
+                                            uint8_t *Adata, int32_t ADataLength)>;
+using TKernelOnNextCmd = std::function<TOnNextResult(TZRF8Element *APrvek)>;
+using TKernelSend = std::function<int32_t(PZRF8Message AMsg)>;
+
+class TZRF8Kernel {
+public:
+    static constexpr int32_t kRqSize = 51;
+    static constexpr int32_t kTimerMs = 200;
+    static constexpr int32_t kKeepAliveMs = 20000;
+    static constexpr int32_t kSendAttempts = 3;
+
+    explicit TZRF8Kernel(const QString &ExeName = QString());
+    ~TZRF8Kernel();
+    TZRF8Kernel(const TZRF8Kernel &) = delete;
+    TZRF8Kernel &operator=(const TZRF8Kernel &) = delete;
+
+    // ---- Timer ----
+    // The program's QTimer calling ProcessTimerTimer (needs an event loop).
+    void StartTimer();
+    void StopTimer();
+    // The tick.
+    void ProcessTimerTimer();
+    int32_t TimerTag = kTimerMs;      // wanted interval
+    int32_t TimerInterval = kTimerMs; // interval in force (a reply handler may ask 10 ms once)
+    bool TimerEnabled = true;
+
+    // ---- Fields ----
+    TZRF8Element *LastPrvek = nullptr;
+    TZRF8TxRec *LastRec = nullptr;
+    TZRF8Object *LastObj = nullptr;
+    int32_t LastMemActive = -1;
+    TLoginState LoginState = lsDisconnect;
+    uint16_t LastCMDI = 0;
+    bool AutoLogout = true;
+    TZRF8Message LastCmdMsg;
+    double LastCMDTime = 0;         // TDateTime
+    uint32_t LastCMDTimeMs = 0;     // the same moment on the millisecond clock
+    int32_t LastCMDReplyTime = 0;   // ms; 0 = nothing outstanding
+    int32_t LastCMDAtt = 0;
+    int32_t LastErrNoBaseIDCount = 0;
+    int32_t RqMsgType = 0;
+    uint8_t RqData[kRqSize] = {};
+    int32_t RqDataLength = 0;
+    uint8_t AnsData[kRqSize] = {};
+    int32_t AnsDataLength = 0;
+    int32_t MsgMaxLen = 45;
+    QString DefaultPass;
+    int32_t DefaultRouteMode = 0;
+    TZRF8ROUTEIDS DefaultRoute;
+
+    TKernelOnChange OnChange;
+    TKernelOnData OnData;
+    TKernelOnNextCmd OnNextCmd;
+    TKernelSend RMSendCmd;
+
+    // ---- Session ----
+    int32_t SetElementState(TZRF8Element *APrvek, int32_t NewState, bool AutoLogin);
+    int32_t GetElementState(TZRF8Element *APrvek, bool AutoLogin) { return SetElementState(APrvek, -1, AutoLogin); }
+    static int32_t ElementStateTransform(int32_t state, int32_t NewState);
+    int32_t Login(TZRF8Element *APrvek, bool AAutoLogout);
+    int32_t Logout(TZRF8Element *APrvek);
+    int32_t ChangePass(TZRF8Element *APrvek, const QString &OldPass, const QString &NewPass);
+    int32_t SendDbgCmd(TZRF8Element *APrvek, int32_t AMsgType, const uint8_t *AData, int32_t ADataLength);
+    int32_t SetLastPrvek(TZRF8Element *APrvek);
+    int32_t ClearLastPrvek(TCMDIState ACMDIState);
+    TZRF8Element *GetLastPrvek() const { return LastPrvek; }
+    bool Connected() const { return LoginState == lsConnect; }
+    int32_t NextCmd(TZRF8Element *APrvek);
+    int32_t SendCmd();
+    void ProcessMsg(void *Sender, PZRF8Message AMsg);
+
+    // ---- Memory transfer (RFKernel_Mem.cpp) ----
+    TZRF8Mem *GetMemPtr(TZRF8Element *APrvek, int32_t MemID);
+    int32_t ReadMem(TZRF8Element *APrvek, int32_t MemID);
+    int32_t ReadMemState(TZRF8Element *APrvek, int32_t MemID);
+    int32_t ReadMemSegment(TZRF8Element *APrvek, int32_t MemID, int32_t SAddr, int32_t DataSize);
+    int32_t WriteMem(TZRF8Element *APrvek, int32_t MemID);
+    int32_t WriteMemSegment(TZRF8Element *APrvek, int32_t MemID, int32_t SAddr, int32_t DataSize,
+                            int32_t FillByte = -1);
+    int32_t EraseMem(TZRF8Element *APrvek, int32_t MemID);
+    int32_t WriteTxRec(TZRF8Element *APrvek, TZRF8TxRec *TxRec, int32_t AOffset);
+    int32_t EraseTxRec(TZRF8Element *APrvek, TZRF8TxRec *TxRec);
+    int32_t EraseAllTxRec(TZRF8Element *APrvek) { return EraseMem(APrvek, MemID::Tx); }
+    TOnNextResult ProcessNextCmdTxRec(TZRF8Element *APrvek, TZRF8TxRec *ATxRec);
+    void ProcessOnMemDataNextTx(TZRF8Element *APrvek, TZRF8TxRec *ATxRec);
+    void MemReplyProcess(TZRF8Element *APrvek, int32_t AType, const uint8_t *AData, int32_t ALength,
+                         int32_t AStatus);
+    void MemReadDone(TZRF8Element *APrvek, TZRF8Mem *AMem, int32_t AFlag);
+    // Bytes of a memory to transfer (the used size for structured images).
+    int32_t MemTransferSize(TZRF8Mem *AMem);
+
+    // ---- Object commands (RFKernel_Obj.cpp) ----
+    int32_t OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *AMem, int32_t SAddr, int32_t ALength);
+    int32_t OBJRead(TZRF8Object *AObj);
+    void ObjReplyProcess(TZRF8Object *AObj, int32_t AType, const uint8_t *AData, int32_t ALength, int32_t AStatus);
+    int32_t ObjMultiReplyProcess(TZRF8Element *APrvek);
+    void ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t *ACmd, int32_t ACmdLength,
+                      const uint8_t *AReply, int32_t AReplyLength);
+    // Object work of the scheduler: oncNewCmd when a request was queued.
+    TOnNextResult NextObjCmd(TZRF8Element *APrvek);
+    void ObjMultiAbandon(TZRF8Element *APrvek);
+    static bool ObjMultiAble(const TZRF8Element *APrvek);
+
+    // ---- Helpers and texts (RFKernel_Text.cpp) ----
+    // The open project's element list (null without a project).
+    TZRF8Element *PrvniPrvek() const;
+    TZRF8Object *HledejID(int32_t AID) const;
+    TZRF8Element *HledejElementID(int32_t AID) const;
+    static void ArrayClear(TZRF8Element *&APrvniPrvek, TACType acType) { TZRF8Elements::ArrayClear(APrvniPrvek, acType); }
+    int32_t GetMaxMessageLen(const TZRF8Element *APrvek) const;
+    static QString IDToStr(int32_t AID);
+    static bool ShodaID(int32_t AID, int32_t BID) { return (AID & 0xFFFFFF) == (BID & 0xFFFFFF); }
+    QString GetElementInfoString(TZRF8Element *APrvek, int32_t AMode);
+    static QString LoginStateName(TLoginState s);
+    static QString FloatToTimeStr(double TimeF);
+    QString MemStateToStr(int32_t AState) const;
+
+private:
+    bool MemRequestGate(TZRF8Element *APrvek, int32_t MemID);
+    void QueueRequest(int32_t type, const uint8_t *data, int32_t len);
+    int32_t SegmentCode(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t addr, int32_t k) const;
+    int32_t SegmentStore(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength);
+    bool StoreReadSegment(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength, int32_t addr);
+    void FinishRead(TZRF8Element *APrvek, TZRF8Mem *mem);
+    void ContinueRead(TZRF8Element *APrvek, TZRF8Mem *mem);
+    void EndSession(TCMDIState state);
+    void SetCmdError(TZRF8Element *APrvek, TCMDIState state, const QString &detail);
+    void SessionFailed();
+    void LogoutNow();
+    void WarnFirstPassword(TZRF8Element *APrvek);
+    bool MsgFromElement(const TZRF8Message *AMsg) const;
+    static bool IsErrorState(TCMDIState s);
+    void SlaveBusAnswer(TZRF8Object *AObj, const uint8_t *ACmd, int32_t ACmdLength, const uint8_t *p, int32_t n);
+
+    std::unique_ptr<QTimer> timer_;
+    bool inTick_ = false;
+    bool firstPassWarned_ = false;
+};

@@ -1,0 +1,63 @@
+// The program's only worker thread: it runs the steps of one transceiver driver in a short
+// polling cycle, so that reading, checking, answering and writing never wait for the window side.
+// The window side hands drivers over through NewActiveDriver; the thread takes and lets go of a
+// driver only between cycles.
+#pragma once
+
+#include "link/Driver.h"
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class TRF868ComDrvThread {
+public:
+    enum : int { stTerminated = -2, stGoTerminate = -1, stInit = 0, stIdle = 1, stSetting = 2, stRun = 3 };
+
+    // Starts the thread at once.
+    TRF868ComDrvThread();
+    // Asks the thread to end, waits for it and joins it.
+    ~TRF868ComDrvThread();
+    TRF868ComDrvThread(const TRF868ComDrvThread &) = delete;
+    TRF868ComDrvThread &operator=(const TRF868ComDrvThread &) = delete;
+
+    int GetThreadState() const;
+    static QString ThreadStateText(int state);
+    // Hands the driver over and waits (up to 100 × 10 ms) until the thread runs it.
+    bool SetDriver(TRF868ComDrv *nDriver);
+    // Lets the driver go and waits (up to 100 × 10 ms) until the thread is idle.
+    bool ClearDriver();
+    // The non-waiting form: the change takes effect at the start of the next cycle.
+    void RequestDriver(TRF868ComDrv *nDriver) { NewActiveDriver.store(nDriver, std::memory_order_release); }
+    TRF868ComDrv *GetActiveDriver() const;
+    bool IsActive() const { return GetThreadState() == stSetting; }
+    void Terminate();
+    bool Terminated() const { return FTerminate.load(std::memory_order_acquire); }
+    // Waits for the thread's end (up to tries × 10 ms) and joins it when it has ended.
+    bool WaitTerminated(int tries);
+    uint32_t ThreadStep() const { return FThreadStep.load(std::memory_order_acquire); }
+    std::atomic<uint16_t> SleepTime{5};
+
+    // One cycle of a driver's steps, each in its own guard; pauses a step asks for are slept
+    // with `sleeper` and added to the driver clock. Returns the length of the cycle's sleep.
+    // The thread and tests (with a virtual sleeper) run the same cycle.
+    using TSleeper = std::function<void(uint32_t ms)>;
+    static uint32_t RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime,
+                                   const TSleeper &sleeper, std::atomic<uint32_t> *step = nullptr);
+
+private:
+    void Execute();
+    void SetPhase(uint32_t phase);
+    void Sleep(uint32_t ms);
+
+    std::atomic<TRF868ComDrv *> ActiveDriver{nullptr};
+    std::atomic<TRF868ComDrv *> NewActiveDriver{nullptr};
+    std::atomic<uint32_t> FThreadStep{0};
+    std::atomic<bool> FTerminate{false};
+    std::mutex sleepMutex;
+    std::condition_variable sleepCv;
+    std::thread worker;
+};

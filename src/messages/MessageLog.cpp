@@ -1,0 +1,331 @@
+#include "messages/MessageLog.h"
+
+#include "base/AtomicFile.h"
+#include "base/DateTime.h"
+#include "base/Codings.h"
+#include "base/Services.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <pugixml.hpp>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+const char *const kRflHeader = "ZRF8 Sniffer log file";
+
+void unlinkAll(PZRF8Message first)
+{
+    while (first) {
+        PZRF8Message next = first->Dalsi;
+        delete first;
+        first = next;
+    }
+}
+
+bool isRflName(const QString &name) { return name.toLower().endsWith(".rfl"); }
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    return WriteFileAtomically(path, bytes);
+}
+
+void reportCannotOpen()
+{
+    Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), QStringLiteral("Soubor nelze otevřít"),
+                 TPromptAnswer::Ok);
+}
+
+} // namespace
+
+TZRF8MessageLogger::TZRF8MessageLogger() = default;
+
+TZRF8MessageLogger::~TZRF8MessageLogger() { unlinkAll(iFirstMessage); }
+
+int32_t TZRF8MessageLogger::AddMessage(PZRF8Message AMsg)
+{
+    if (!AMsg)
+        return 0;
+    MaskMessageSecrets(AMsg);
+    AMsg->Dalsi = nullptr;
+    AMsg->Predchozi = iLastMessage;
+    if (iLastMessage)
+        iLastMessage->Dalsi = AMsg;
+    else
+        iFirstMessage = AMsg;
+    iLastMessage = AMsg;
+    ++iMessageCount;
+    AMsg->Index = uint32_t(iMessageCount);
+    AMsg->FilterIndex = 0;
+    Changed = true;
+    return iMessageCount;
+}
+
+int32_t TZRF8MessageLogger::AddMessageGD(PZRF8Message AMsg)
+{
+    const int32_t n = AddMessage(AMsg);
+    if (n > 0)
+        MessageToText(AMsg);
+    return n;
+}
+
+int32_t TZRF8MessageLogger::ArrayClear()
+{
+    if (iFirstMessage)
+        Changed = true;
+    unlinkAll(iFirstMessage);
+    iFirstMessage = iLastMessage = nullptr;
+    iMessageCount = 0;
+    iFilterCount = 0;
+    return 0;
+}
+
+bool TZRF8MessageLogger::FilterPass(const TZRF8Message *AMsg) const
+{
+    if (!OnFilterPass)
+        return true;
+    return OnFilterPass(AMsg) > 0;
+}
+
+int32_t TZRF8MessageLogger::FilterRefresh()
+{
+    iFilterCount = 0;
+    for (PZRF8Message m = iFirstMessage; m; m = m->Dalsi)
+        m->FilterIndex = FilterPass(m) ? uint32_t(++iFilterCount) : 0;
+    return iFilterCount;
+}
+
+QString TZRF8MessageLogger::MessageToSaveString(const TZRF8Message *AMsg)
+{
+    if (!AMsg)
+        return QString();
+    QString rssi = QString::asprintf("%02X", unsigned(uint32_t(int32_t(AMsg->RSSI))));
+    return QString::number(AMsg->Time) + (AMsg->TimeRef ? ":Ref_1:" : ":Ref_0:") + rssi + ":"
+           + QString::asprintf("%02X", AMsg->LQI) + ":" + QString::fromLatin1(AMsg->RAWData);
+}
+
+namespace {
+
+// A field of a save line as a number; false when empty or not a number of that base.
+bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
+{
+    uint64_t u = 0;
+    if (!ParseDigits(b, e, base, u))
+        return false;
+    v = u;
+    return true;
+}
+
+PZRF8Message restoreLine(const char *line, size_t size, bool decode)
+{
+    const char *b = line, *e = line + size;
+    while (b < e && (*b == ' ' || *b == '\t'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r' || e[-1] == '\n'))
+        --e;
+    const char *f[5];
+    const char *fe[5];
+    const char *p = b;
+    for (int i = 0; i < 5; ++i) {
+        if (p > e)
+            return nullptr;
+        const char *c = static_cast<const char *>(memchr(p, ':', size_t(e - p)));
+        f[i] = p;
+        fe[i] = c ? c : e;
+        if (!c && i < 4)
+            return nullptr;
+        p = c ? c + 1 : e + 1;
+    }
+    qulonglong time = 0, rssi = 0, lqi = 0;
+    if (!fieldNumber(f[0], fe[0], 10, time) || time > 0xFFFFFFFFull)
+        return nullptr;
+    if (!fieldNumber(f[2], fe[2], 16, rssi) || rssi == 127 || rssi > 0xFFFFFFFFull)
+        return nullptr;
+    if (!fieldNumber(f[3], fe[3], 16, lqi))
+        return nullptr;
+    PZRF8Message m = NewZRF8Message(uint32_t(time));
+    if (!m)
+        return nullptr;
+    m->Time = uint32_t(time);
+    m->TimeRef = QByteArray::fromRawData(f[1], fe[1] - f[1]).contains("Ref_1");
+    m->RAWData = QByteArray(f[4], fe[4] - f[4]);
+    if (decode) {
+        TZRF8CodecContext ctx;
+        DecodeRAWData(m, ctx);
+    }
+    // Decoding works on the hex text; the signal values stay those of the line.
+    m->RSSI = int8_t(int32_t(uint32_t(rssi)));
+    m->LQI = uint8_t(lqi);
+    return m;
+}
+
+} // namespace
+
+PZRF8Message TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
+{
+    const QByteArray line = SaveString.toLatin1();
+    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData);
+}
+
+int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *BaseElement) const
+{
+    pugi::xml_node base = BaseElement ? *BaseElement : ixml.document_element();
+    if (!base)
+        return -1;
+    pugi::xml_node log = base.append_child("Log");
+    int32_t n = 0;
+    for (PZRF8Message m = iFirstMessage; m; m = m->Dalsi) {
+        const QString line = MessageToSaveString(m);
+        if (line.isEmpty())
+            continue;
+        log.append_child("LogLine").text().set(line.toUtf8().constData());
+        ++n;
+    }
+    return n;
+}
+
+int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
+{
+    ArrayClear();
+    const pugi::xml_node log = xmlsoubor.document_element().child("Log");
+    if (!log)
+        return 0;
+    for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
+        const char *t = line.text().get();
+        PZRF8Message m = restoreLine(t, std::strlen(t), true);
+        if (m)
+            AddMessage(m);
+    }
+    return iMessageCount;
+}
+
+int32_t TZRF8MessageLogger::SaveToLogFile(const QString &aLogFileName) const
+{
+    if (!isRflName(aLogFileName))
+        return SaveToXMLFile(aLogFileName);
+    QByteArray out = QByteArray(kRflHeader) + "\r\n#LogData\r\n";
+    int32_t n = 0;
+    for (PZRF8Message m = iFirstMessage; m; m = m->Dalsi) {
+        out += MessageToSaveString(m).toLatin1() + "\r\n";
+        ++n;
+    }
+    out += "#End\r\n";
+    if (!writeFileAtomically(aLogFileName, out)) {
+        reportCannotOpen();
+        return -1;
+    }
+    return n;
+}
+
+int32_t TZRF8MessageLogger::SaveToXMLFile(const QString &aLogFileName) const
+{
+    if (aLogFileName.isEmpty())
+        return -1;
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    pugi::xml_node root = doc.append_child("Data");
+    pugi::xml_node info = root.append_child("ProgramInfo");
+    info.append_child("ProgramName").text().set("CORVANE 868MHz - Testovaci aplikace ");
+    const QString version = QCoreApplication::applicationVersion().isEmpty()
+                                ? QStringLiteral("0.1.0")
+                                : QCoreApplication::applicationVersion();
+    info.append_child("ProgramVersion").text().set(version.toUtf8().constData());
+    info.append_child("XMLDataVersion").text().set("02");
+    info.append_child("SystemCodePage").text().set(QString::number(AnsiCodePage()).toUtf8().constData());
+    info.append_child("Saved").text().set(
+        DateTimeToQDateTime(Now()).toString("d.M.yyyy H:mm:ss").toUtf8().constData());
+    const int32_t n = SaveToXML(doc, &root);
+    std::ostringstream os;
+    doc.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+    if (!writeFileAtomically(aLogFileName, QByteArray::fromStdString(os.str()))) {
+        reportCannotOpen();
+        return -1;
+    }
+    // A good save reports what it wrote.
+    return n;
+}
+
+int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
+{
+    QFile f(aLogFileName);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = f.readAll();
+    if (bytes.startsWith(kRflHeader)) {
+        // The text form: every line between "#LogData" and "#End" is a save line.
+        ArrayClear();
+        bool inData = false;
+        for (const QByteArray &raw : bytes.split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line == "#LogData") {
+                inData = true;
+                continue;
+            }
+            if (line == "#End")
+                break;
+            if (!inData || line.isEmpty())
+                continue;
+            if (PZRF8Message m = restoreLine(line.constData(), size_t(line.size()), true))
+                AddMessage(m);
+        }
+        return iMessageCount;
+    }
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))
+        return -1;
+    return LoadFromXML(doc);
+}
+
+bool MaskMessageSecrets(TZRF8Message *msg)
+{
+    if (!msg)
+        return false;
+    // The air copy (RAWData) decides the layout, so records that were never decoded are masked
+    // too; a route keeps bytes 2..L in place and puts the plain type byte at L+1.
+    auto airByte = [&](int i) -> int {
+        if (2 * i + 1 >= msg->RAWData.size())
+            return -1;
+        bool ok = false;
+        const int v = msg->RAWData.mid(2 * i, 2).toInt(&ok, 16);
+        return ok ? v : -1;
+    };
+    int len = airByte(0);
+    int type = airByte(1);
+    if (len < 9 || type < 0)
+        return false;
+    if (type > 0xC0) {
+        const int n = ((type >> 4) & 3) + 1;
+        len = len - 3 * n - 1;
+        type = airByte(len + 1);
+        if (len < 9 || type < 0)
+            return false;
+    }
+    // Only our own session commands (family 0x90, bit 0 clear) carry keys or new passwords.
+    if ((type & 0xFC) != 0x90 || (type & 1))
+        return false;
+    const bool encrypted = type & 2;
+    const bool decoded = msg->DecodeState >= 0 && msg->MsgData[0] == len && msg->MsgData[1] == type;
+    const int code = encrypted ? (decoded ? msg->MsgData[9] : -1) : airByte(9);
+    int from = 10, to = 0;
+    if (code == 7)
+        to = std::min(len, 25);
+    else if (code == 4)
+        // The new password; under an empty current password the air copy is readable too.
+        to = encrypted ? len : std::min(len, 15);
+    else
+        return false;
+    for (int i = from; i <= to; ++i) {
+        if (decoded && i < ZRF8_MSGDATA_SIZE)
+            msg->MsgData[i] = 0;
+        if (2 * i + 1 < msg->RAWData.size()) {
+            msg->RAWData[2 * i] = '0';
+            msg->RAWData[2 * i + 1] = '0';
+        }
+    }
+    return true;
+}

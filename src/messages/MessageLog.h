@@ -1,0 +1,80 @@
+// The project's log of radio telegrams: an owned, doubly linked list of TZRF8Message records,
+// numbered and filtered for the log view, kept inside the project file as "Log"/"LogLine"
+// and in stand-alone ".rfl" text and XML log files, plus the text decoder that describes a
+// telegram for people.
+//
+// Secrets never reach the log: the key bytes of a master-key login and the new password of a
+// password change are masked when a record is added, so neither the view nor a saved file
+// holds them.
+#pragma once
+
+#include "radio/Telegram.h"
+
+#include <QString>
+#include <functional>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+}
+
+// Filter callback of the log view: above 0 passes.
+using TZRF8MessageEvent = std::function<int32_t(const TZRF8Message *)>;
+
+class TZRF8MessageLogger {
+public:
+    TZRF8MessageLogger();
+    ~TZRF8MessageLogger();
+    TZRF8MessageLogger(const TZRF8MessageLogger &) = delete;
+    TZRF8MessageLogger &operator=(const TZRF8MessageLogger &) = delete;
+
+    PZRF8Message iFirstMessage = nullptr;
+    PZRF8Message iLastMessage = nullptr;
+    int32_t iMessageCount = 0;
+    int32_t iFilterCount = 0;
+    TZRF8MessageEvent OnFilterPass;
+    bool Changed = true;
+
+    PZRF8Message FirstMessage() const { return iFirstMessage; }
+    PZRF8Message PrvniMsg() const { return iFirstMessage; }
+    PZRF8Message LastMessage() const { return iLastMessage; }
+    PZRF8Message PosledniMsg() const { return iLastMessage; }
+    int32_t FilterCount() const { return iFilterCount; }
+    int32_t Count() const { return iMessageCount; }
+
+    // Takes ownership of AMsg and appends it; returns the new count (0 for a null record).
+    int32_t AddMessage(PZRF8Message AMsg);
+    // AddMessage, then the text decoder on the record.
+    int32_t AddMessageGD(PZRF8Message AMsg);
+    // Disposes of every record; returns 0.
+    int32_t ArrayClear();
+    bool FilterPass(const TZRF8Message *AMsg) const;
+    // Renumbers FilterIndex over the whole list; returns the number passing.
+    int32_t FilterRefresh();
+
+    // The save line of a record: "Time:Ref_x:RSSI:LQI:RAWData"; empty for null.
+    static QString MessageToSaveString(const TZRF8Message *AMsg);
+    // A new record from a save line, or nullptr when the line is not valid. With
+    // DecodeRAWData the telegram is decoded (decoding only: nothing is searched or answered).
+    static PZRF8Message RestoreMessage(const QString &SaveString, bool DecodeRAWData);
+
+    // Writes the "Log" element below BaseElement (the document element when null); the number
+    // of lines written.
+    int32_t SaveToXML(pugi::xml_document &ixml, pugi::xml_node *BaseElement = nullptr) const;
+    // Replaces the log by the document's "Log" lines; the count afterwards.
+    int32_t LoadFromXML(const pugi::xml_document &xmlsoubor);
+
+    // ".rfl" (any case) writes the text form, any other name the XML form. The count of records
+    // written, or -1 when the file could not be written (the user is told).
+    int32_t SaveToLogFile(const QString &aLogFileName) const;
+    int32_t SaveToXMLFile(const QString &aLogFileName) const;
+    // Loads either form; -1 when the file does not exist or cannot be read.
+    int32_t LoadFromFile(const QString &aLogFileName);
+
+    // Sets Description, Route, CsvLine and LineColor; true for the telegrams it describes.
+    static bool MessageToText(TZRF8Message *AMsg);
+};
+
+// Masks the key bytes of a master-key login and the new password of a password change in a
+// session command (MsgData and RAWData). Returns true when something was masked.
+bool MaskMessageSecrets(TZRF8Message *msg);

@@ -1,0 +1,368 @@
+// The text decoder of the message log: a Czech description, a route text, a semicolon line
+// and a display colour for one telegram. Every byte it reads lies within the telegram's own
+// length, whatever the length byte claims.
+#include "messages/MessageLog.h"
+
+#include "base/ValueFormat.h"
+#include "base/DateTime.h"
+
+#include <QDateTime>
+#include <cstring>
+
+namespace {
+
+QString hex2(unsigned v) { return QString::asprintf("%02X", v & 0xFFu); }
+QString hex4(unsigned v) { return QString::asprintf("%04X", v & 0xFFFFu); }
+QString hex6(unsigned v) { return QString::asprintf("%06X", v & 0xFFFFFFu); }
+
+// Reads MsgData bounded by the telegram's length byte and the record's room.
+struct TBytesView {
+    const TZRF8Message *m;
+    int len() const { return std::min<int>(m->MsgData[0], ZRF8_MSGDATA_SIZE - 1); }
+    int operator[](int i) const { return (i >= 0 && i <= len()) ? m->MsgData[i] : 0; }
+    bool has(int i) const { return i >= 0 && i <= len(); }
+};
+
+QString levelText(int v)
+{
+    if (v > 200)
+        return QStringLiteral(">100");
+    return QString::number(v / 2) + ',' + ((v & 1) ? '5' : '0');
+}
+
+QString counterText(const TBytesView &b, int at)
+{
+    const int c = (b[at] << 8) | b[at + 1];
+    return hex4(c) + "h/" + QString::number(c) + ": ";
+}
+
+QString charsText(const TBytesView &b, int from, int count)
+{
+    QString s;
+    for (int i = from; i < from + count && b.has(i); ++i)
+        s += b[i] < 50 ? QChar('?') : QChar(b[i]);
+    return s;
+}
+
+QString retrText(const TZRF8Message *m, int n)
+{
+    const uint8_t *r = m->RetrData;
+    QString s;
+    int last = 0;
+    if (n == 1) {
+        s = "RT1 " + hex2(r[0] & 0xE0);
+        last = r[0];
+    } else if (n == 2) {
+        s = "RT2 " + hex4(((r[0] << 8) | r[1]) & 0xFFE0);
+        last = r[1];
+    } else if (n == 3) {
+        return "RT3 " + hex2(r[0]) + hex2(r[1]) + hex2(r[2]);
+    } else {
+        return QString();
+    }
+    const int bracket = (last >> 3) & 3;
+    s += bracket == 3 ? QStringLiteral(" [-]") : " [" + QString::number(bracket) + "]";
+    for (int k = 0; k < 3; ++k)
+        if ((last & (1 << k)) && k != bracket)
+            s += " " + QString::number(k);
+    return s;
+}
+
+QString routeText(const TZRF8Message *m)
+{
+    const int hops = m->GetRouteJMPS();
+    if (hops <= 0)
+        return QString();
+    const int pos = m->RouteState & 7;
+    const QString arrow = (m->RouteState & 8) ? QStringLiteral("<==") : QStringLiteral("==>");
+    QString s;
+    for (int p = 1; p <= hops + 1; ++p) {
+        s += p == pos ? arrow : QStringLiteral(" ");
+        if (p <= hops)
+            s += hex6(uint32_t(m->RID.RouteID[p - 1]));
+    }
+    return s;
+}
+
+QString remoteRefusal(int status, const TBytesView &b)
+{
+    switch ((status >> 4) & 3) {
+    case 0: return QStringLiteral("Busy!");
+    case 1: return QStringLiteral("Security error!");
+    case 2: return b[9] == 0 ? QStringLiteral("Device lock! (Active Menu!)")
+                             : "Device lock! (CFGI=" + hex2(b[9]) + ")";
+    default: return "No base ID! Use " + hex2(b[9]) + hex2(b[10]) + hex2(b[11]) + "!";
+    }
+}
+
+QString remoteContent(const TZRF8Message *m, const TBytesView &b, bool answer)
+{
+    const int status = b[6];
+    if (answer && status >= 0xC0)
+        return remoteRefusal(status, b);
+    const int family = m->MsgType & 0xFC;
+    if (family == 0x90) {
+        const int code = answer ? status : b[9];
+        static const char *const names[] = {"Přihlášení", "Odhlášení", "Prodloužení spojení", "CMD 3",
+                                            "Změna hesla", "CMD 5", "CMD 6", "MASTER KEY"};
+        if (code < 8)
+            return QString::fromUtf8(names[code]);
+        if (code < 192)
+            return "CMD " + QString::number(code);
+        return remoteRefusal(code, b);
+    }
+    if (family == 0x94)
+        return QStringLiteral("komunikace s objekty");
+    if (family == 0x98) {
+        static const char *const ops[] = {"Čtení stavu paměti", "Dotaz na volne místo paměti", "Čtení paměti",
+                                          "Čtení obsazené paměti", "Mazání záznamu paměti ", "Mazání paměti",
+                                          "Vyhledávání v paměti", "Zápis do paměti"};
+        static const char *const mems[] = {" BaseMem", " Nastavení", " Objektů", " Jmen", " Scén",
+                                           " Chyb vysílačů", " DALIAC", " Vysílačů", " Servisní hodnoty"};
+        const int c = b[9];
+        QString s = QString::fromUtf8(ops[c >> 5]);
+        const int mem = c & 0x1F;
+        s += mem < 9 ? QString::fromUtf8(mems[mem]) : QStringLiteral("XXX");
+        if (answer) {
+            switch (status) {
+            case 0x8D: s += " !REC IS LOCKED!"; break;
+            case 0x8E: s += " !READ ONLY!"; break;
+            case 0x8F: s += " !NOT FOUND!"; break;
+            case 0x90: s += " !NOT IMPLEMENTED!"; break;
+            case 0xA0: s += " !INALID ADDRESS!"; break;
+            case 0xB0: s += " !CMD NOT SUPPORT!"; break;
+            default: break;
+            }
+        }
+        return s;
+    }
+    return QStringLiteral(" - RESERVED");
+}
+
+// Flag symbols of state and value telegrams.
+QString flagSymbols(int b6, bool valueKind)
+{
+    QString s;
+    if (b6 & 0x10)
+        s += "@";
+    const int low = b6 & 0x0F;
+    if (valueKind && low == 0x0F)
+        return s + "^V ";
+    if (valueKind && low == 5)
+        return s + "~ ";
+    if (low & 8) s += "^ ";
+    if (low & 4) s += "  ";
+    if (low & 2) s += "V ";
+    if (low & 1) s += "  ";
+    return s;
+}
+
+} // namespace
+
+bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
+{
+    if (!m)
+        return false;
+    m->Description.clear();
+    m->Route.clear();
+    m->CsvLine.clear();
+    if (m->DecodeState < 0) {
+        m->Description = QStringLiteral("!Nekorektní obsah paketu!");
+        return false;
+    }
+    const TBytesView b{m};
+    const int family = int(m->DevID >> 16) & 0xFF;
+    const int type = b[1];
+    QString d;
+    QString csv;
+    bool described = true;
+    m->Route = routeText(m);
+
+    if (type < 0x80) {
+        const int t = m->MsgType;
+        const int cnt = m->CntH * 256 + m->CntL;
+        csv = DateTimeToQDateTime(m->RealTime).toString("hh:mm:ss.zzz") + ";" + QString::number(m->Time) + ";$"
+              + hex6(m->DevID) + ";" + QString::number(t) + ";" + QString::number(m->RSSI) + ";"
+              + QString::number(cnt) + ";" + hex4(cnt) + "h;$" + hex2(b[6]);
+        const QString rt = retrText(m, b[2] & 3);
+        if (!rt.isEmpty())
+            m->Route += (m->Route.isEmpty() ? QString() : QStringLiteral(" ")) + rt;
+        const int b6 = b[6];
+        switch (t) {
+        case 0:
+        case 1: {
+            if (t == 1)
+                d += counterText(b, 7);
+            static const char *const press[] = {"Stisk ", "Konec stisku ", "Držení ", "Konec držení "};
+            d += QString::fromUtf8(press[(b6 >> 4) & 3]);
+            if (b6 & 8) d += "[ON1] ";
+            if (b6 & 4) d += "[OFF1] ";
+            if (b6 & 2) d += "[ON2] ";
+            if (b6 & 1) d += "[OFF2] ";
+            csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
+            m->LineColor = 0x9FFF9F;
+            break;
+        }
+        case 2:
+        case 3:
+            if (t == 3)
+                d += counterText(b, 7);
+            if (b6 & 0x10) d += "@ ";
+            if (b6 & 8) d += "[ON/UP] ";
+            if (b6 & 4) d += "[OFF/SUP] ";
+            if (b6 & 2) d += "[ERR ON/DOWN] ";
+            if (b6 & 1) d += "[ERR OFF/SDOWN] ";
+            csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
+            m->LineColor = 0x9FFFFF;
+            break;
+        case 4:
+        case 7: {
+            if (t == 7)
+                d += counterText(b, 10);
+            if (family >= 0x94 && family <= 0x97) {
+                switch (b6 & 0x0F) {
+                case 1: case 4: case 5: d += "[OFF] "; break;
+                case 2: d += "[LOW] "; break;
+                case 8: d += "[NORMAL] "; break;
+                case 15: d += "[DIMM] "; break;
+                default: d += "[" + hex2(b6) + "] "; break;
+                }
+            } else if (family == 0xE0) {
+                d += "[" + hex2(b6) + "] ";
+            } else {
+                d += flagSymbols(b6, false);
+            }
+            d += levelText(b[7]) + "% [" + levelText(b[8]) + "%]";
+            csv += ";" + levelText(b[7]) + ";" + levelText(b[8]);
+            m->LineColor = 0x9FCCFF;
+            break;
+        }
+        case 5:
+        case 6: {
+            d += "AV ";
+            if (b6 & 0x20)
+                d += "!INVALID! ";
+            if (family != 0xA1 && family != 0xB2)
+                d += flagSymbols(b6, true);
+            const uint32_t v = (uint32_t(b[7]) << 24) | (uint32_t(b[8]) << 16) | (uint32_t(b[9]) << 8) | b[10];
+            const QString value = SensValueToStr(v, t) + " " + UnitCodeToStr(uint8_t(b[11]), 3);
+            d += value;
+            csv += ";" + value;
+            if (family == 0xA1) {
+                d += (b6 & 1) ? " {ON,}" : " {OFF,}";
+            } else if (family == 0xB2 && (m->DevID & 1)) {
+                d += QString(" {") + ((b6 & 1) ? "ON," : "OFF,") + ((b6 & 2) ? "OFFLINE," : "-,")
+                     + ((b6 & 4) ? "F-OVER," : "-,") + ((b6 & 8) ? "REG-ON," : "REG-OFF,")
+                     + QString::number(b[10] * 100) + "W}";
+            } else if (family >= 0x94 && family <= 0x9F) {
+                d += "{Zadana: " + QString::number(b[10]) + " lx}";
+            }
+            m->LineColor = 0xFFF0C0;
+            break;
+        }
+        case 9: {
+            const int size = b6 & 0x1F;
+            d += "DATA - Size: " + QString::number(size) + " B  (" + charsText(b, 7, size) + ")";
+            m->LineColor = 0x9F9FFF;
+            break;
+        }
+        case 13: {
+            const int b10 = b[10];
+            d += (b10 < 0xC0 ? ">>DEST: IDR=" : "<<DEST: IDR=") + hex2(b[6]) + hex2(b[7]) + hex2(b[8]) + "/"
+                 + hex2(b[9]);
+            const int low = b10 & 0x0F;
+            if (b10 < 0x40)
+                d += ", ObjCmdLen=" + QString::number(low);
+            else if (b10 < 0x80)
+                d += ", ObjNum=" + QString::number(low) + ",seznam typu objektu";
+            else if (b10 < 0xC0)
+                d += ", ObjError=" + QString::number(low);
+            else if (b10 < 0xE0)
+                d += ", ObjStateLen=" + QString::number(low);
+            else
+                d += ", XMsgType=" + QString::number(low);
+            m->LineColor = b10 < 0xC0 ? 0x4F7FFF : (m->DevID == m->DevID2 ? 0xAFDFFF : 0x6F9FFF);
+            break;
+        }
+        case 14: {
+            const int count = std::max(0, b.len() - 6);
+            if (family == 0xB2 && (m->DevID & 3) == 0) {
+                QString s = "DBG:";
+                for (int i = 6; i < 6 + count; ++i)
+                    s += " " + hex2(b[i]);
+                d += s;
+            } else {
+                d += "Prenos obecnych dat" + charsText(b, 6, count);
+            }
+            m->LineColor = 0x9FC09F;
+            break;
+        }
+        case 8:
+        case 10:
+        case 11:
+        case 12:
+        case 15:
+            d += "Prenos stavove informace";
+            m->LineColor = 0xE0E0E0;
+            described = false;
+            break;
+        default:
+            described = false;
+            m->LineColor = 0xFFFFFF;
+            break;
+        }
+    } else if (type <= 0x83) {
+        described = false;
+        m->LineColor = 0xFFFFFF;
+    } else if (type == 0x84 || type == 0x86) {
+        d = QString::fromUtf8("Vyhledávací příkaz");
+        m->LineColor = 0x0080FF;
+    } else if (type == 0x85 || type == 0x87) {
+        if (b[2] == 0) {
+            d = QString::fromUtf8("Identifikace přístroje po resetu");
+            m->LineColor = 0x80FFFF;
+        } else {
+            d = QString::fromUtf8("Vyhledávací odpověď");
+            m->LineColor = 0x40FFFF;
+        }
+    } else if (type == 0x88 || type == 0x8A) {
+        d = QString::fromUtf8("Příkaz pro objekt");
+        m->LineColor = 0xFFAA00;
+    } else if (type == 0x89 || type == 0x8B) {
+        d = QStringLiteral("Data objektu");
+        m->LineColor = 0xFFFF80;
+    } else if (type == 0x8C || type == 0x8E) {
+        d = QString::fromUtf8("Programování objektové vazby (MASTER)");
+        m->LineColor = 0xC0A010;
+    } else if (type == 0x8D || type == 0x8F) {
+        d = QString::fromUtf8("Programování objektové vazby (SLAVE)");
+        m->LineColor = 0xE0E040;
+    } else if (type <= 0xBF) {
+        const bool answer = type & 1;
+        d = (answer ? "<DS: " : ">DS: ") + remoteContent(m, b, answer);
+        if (type == 0x90 || type == 0x92)
+            m->LineColor = 0x2080FF;
+        else if (!answer)
+            m->LineColor = 0x80A0FF;
+        else if (b[6] >= 0xC0)
+            m->LineColor = 0x1010FF;
+        else if (b[6] >= 0x80)
+            m->LineColor = 0x5E5EFF;
+        else
+            m->LineColor = 0x3EFF3E;
+    } else if (type == 0xC0) {
+        d = "Scan RSSI: ";
+        for (int i : {9, 15, 21, 27}) {
+            if (!b.has(i))
+                break;
+            d += b[i] > 0x80 ? QString::number(int8_t(b[i])) + " dB " : QStringLiteral("? dB ");
+        }
+        m->LineColor = 0xA0A0F0;
+    } else {
+        d = QString::fromUtf8("Speciální paket nebo trasování");
+        m->LineColor = 0xA0A0F0;
+    }
+    m->Description = d;
+    m->CsvLine = csv;
+    return described;
+}

@@ -1,0 +1,699 @@
+#include "project/ElementXml.h"
+
+#include "radio/RadioKeys.h"
+#include "base/DateTime.h"
+#include "base/Codings.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/LinkRecord.h"
+
+#include <QRandomGenerator>
+#include <cstring>
+
+namespace {
+
+// Largest memory a device can announce: the size code keeps the length in bits 15-3.
+constexpr int32_t kMaxMemLength = 0xFFF8;
+constexpr int kMaxPasswordLength = 65;
+
+bool g_lostPassword = false;
+
+QByteArray utf8(const QString &s) { return s.toUtf8(); }
+
+QString attrText(pugi::xml_node node, const char *name, bool &found)
+{
+    if (!node) {
+        found = false;
+        return QString();
+    }
+    if (!name || !*name) {
+        found = true;
+        return QString::fromUtf8(node.text().get());
+    }
+    const pugi::xml_attribute a = node.attribute(name);
+    found = bool(a);
+    return found ? QString::fromUtf8(a.value()) : QString();
+}
+
+bool parseDigits(const char *b, const char *e, int base, int64_t &v)
+{
+    uint64_t u = 0;
+    if (!ParseDigits(b, e, base, u))
+        return false;
+    v = int64_t(u);
+    return true;
+}
+
+// Reads an integer text: "#"/"$" hex, else decimal (or hex when hexDefault or decimal fails).
+bool parseIntText(const char *text, bool hexDefault, int32_t &out)
+{
+    const char *b = text, *e = text + std::strlen(text);
+    while (b < e && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r' || e[-1] == '\n'))
+        --e;
+    bool neg = false;
+    if (b < e && *b == '-') {
+        neg = true;
+        ++b;
+    }
+    int64_t v = 0;
+    if (b < e && (*b == '#' || *b == '$')) {
+        if (!parseDigits(b + 1, e, 16, v))
+            return false;
+    } else if (hexDefault) {
+        if (!parseDigits(b, e, 16, v))
+            return false;
+    } else if (!parseDigits(b, e, 10, v) && !parseDigits(b, e, 16, v)) {
+        return false;
+    }
+    out = int32_t(uint32_t(neg ? -v : v));
+    return true;
+}
+
+const char *rawText(pugi::xml_node node, const char *name, bool &found)
+{
+    found = false;
+    if (!node)
+        return "";
+    if (!name || !*name) {
+        found = true;
+        return node.text().get();
+    }
+    const pugi::xml_attribute a = node.attribute(name);
+    found = bool(a);
+    return found ? a.value() : "";
+}
+
+// Upper-case hex digits of bytes, without going through formatted output (projects hold
+// megabytes of memory images).
+QByteArray hexDigits(const uint8_t *b, int n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray s(2 * n, Qt::Uninitialized);
+    char *out = s.data();
+    for (int i = 0; i < n; ++i) {
+        out[2 * i] = digits[b[i] >> 4];
+        out[2 * i + 1] = digits[b[i] & 15];
+    }
+    return s;
+}
+
+int hexNibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Bytes of a hex text, two digits at a time, up to the first pair that is not hex.
+TBytes hexToBytes(const char *t)
+{
+    TBytes out;
+    for (; t[0] && t[1]; t += 2) {
+        const int hi = hexNibble(t[0]), lo = hexNibble(t[1]);
+        if (hi < 0 || lo < 0)
+            break;
+        out.push_back(uint8_t(hi << 4 | lo));
+    }
+    return out;
+}
+
+bool passConstants(uint16_t &mask, uint16_t &addend)
+{
+    const int m = RadioKeys().Value(TRadioKey::ProjectPassMask);
+    const int a = RadioKeys().Value(TRadioKey::ProjectPassAddend);
+    if (m < 0 || a < 0)
+        return false;
+    mask = uint16_t(m);
+    addend = uint16_t(a);
+    return true;
+}
+
+} // namespace
+
+// ---- XML toolkit ------------------------------------------------------------------------------
+
+namespace {
+pugi::xml_node addHexChild(pugi::xml_node parent, const char *name, const QByteArray &hex)
+{
+    pugi::xml_node n = parent.append_child(name);
+    if (!hex.isEmpty())
+        n.append_child(pugi::node_pcdata).set_value(hex.constData());
+    return n;
+}
+void setAttrNumber(pugi::xml_node node, const char *name, long long value)
+{
+    node.append_attribute(name).set_value(value);
+}
+} // namespace
+
+pugi::xml_node XmlAddChild(pugi::xml_node parent, const char *name, const QString &text)
+{
+    if (!parent || !name || !*name)
+        return pugi::xml_node();
+    pugi::xml_node n = parent.append_child(name);
+    if (n && !text.isEmpty())
+        n.text().set(utf8(text).constData());
+    return n;
+}
+
+pugi::xml_attribute XmlSetAttr(pugi::xml_node node, const char *name, const QString &value)
+{
+    if (!node || !name || !*name)
+        return pugi::xml_attribute();
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a)
+        a = node.append_attribute(name);
+    a.set_value(utf8(value).constData());
+    return a;
+}
+
+pugi::xml_attribute XmlSetAttrInt(pugi::xml_node node, const char *name, int64_t value, bool asHex)
+{
+    return XmlSetAttr(node, name, asHex ? "#" + QString::number(qulonglong(uint32_t(value)), 16).toUpper()
+                                        : QString::number(value));
+}
+
+pugi::xml_attribute XmlSetAttrBool(pugi::xml_node node, const char *name, bool value)
+{
+    return XmlSetAttr(node, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+pugi::xml_attribute XmlSetAttrDateTime(pugi::xml_node node, const char *name, double value, bool asText)
+{
+    if (asText)
+        return XmlSetAttr(node, name, DateTimeToQDateTime(value).toString("yyMMddhhmmss"));
+    return XmlSetAttr(node, name, DateTimeToHexText(value));
+}
+
+pugi::xml_node XmlChildText(pugi::xml_node node, const char *name, QString &text)
+{
+    text.clear();
+    if (!node)
+        return pugi::xml_node();
+    pugi::xml_node c = node.child(name);
+    if (c)
+        text = QString::fromUtf8(c.text().get());
+    return c;
+}
+
+pugi::xml_node XmlNextSiblingText(pugi::xml_node node, QString &text)
+{
+    text.clear();
+    if (!node)
+        return pugi::xml_node();
+    pugi::xml_node s = node.next_sibling(node.name());
+    if (s)
+        text = QString::fromUtf8(s.text().get());
+    return s;
+}
+
+QString XmlReadStr(pugi::xml_node node, const char *name, const QString &def)
+{
+    bool found = false;
+    const QString t = attrText(node, name, found);
+    return found ? t : def;
+}
+
+int32_t XmlReadInt(pugi::xml_node node, const char *name, int32_t def)
+{
+    bool found = false;
+    const char *t = rawText(node, name, found);
+    int32_t v = def;
+    if (!found || !parseIntText(t, false, v))
+        return def;
+    return v;
+}
+
+int32_t XmlReadHex(pugi::xml_node node, const char *name, int32_t def)
+{
+    bool found = false;
+    const char *t = rawText(node, name, found);
+    int32_t v = def;
+    if (!found || !parseIntText(t, true, v))
+        return def;
+    return v;
+}
+
+bool XmlReadBool(pugi::xml_node node, const char *name, bool def)
+{
+    bool found = false;
+    const QString t = attrText(node, name, found);
+    if (!found)
+        return def;
+    if (t == "1")
+        return true;
+    if (t == "0")
+        return false;
+    const QString l = t.toLower();
+    if (l.startsWith("true"))
+        return true;
+    if (l.startsWith("false"))
+        return false;
+    return def;
+}
+
+double XmlReadDateTime(pugi::xml_node node, const char *name, double def)
+{
+    bool found = false;
+    const QString t = attrText(node, name, found).trimmed();
+    if (!found || t.isEmpty())
+        return def;
+    if (t.startsWith('#') || t.startsWith('$')) {
+        double v = 0;
+        return DateTimeFromHexText(t, v) ? v : def;
+    }
+    if (t.size() < 12)
+        return def;
+    int parts[6];
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        parts[i] = t.mid(2 * i, 2).toInt(&ok, 10);
+        if (!ok)
+            return def;
+    }
+    double v = 0;
+    double tm = 0;
+    if (!TryEncodeDate(2000 + parts[0], parts[1], parts[2], v) || !TryEncodeTime(parts[3], parts[4], parts[5], 0, tm))
+        return def;
+    return v + tm;
+}
+
+// ---- Password coding --------------------------------------------------------------------------
+
+QString XmlPassCoding(const QString &text, bool decode, bool *ok)
+{
+    uint16_t mask = 0, addend = 0;
+    if (!passConstants(mask, addend)) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    if (ok)
+        *ok = true;
+    // The running key moves before every character, the first included.
+    auto next = [&](uint16_t key, uint16_t prev) { return uint16_t(((key ^ mask) + prev + addend) & 0xFFFF); };
+    if (!decode) {
+        const QString t = text.left(kMaxPasswordLength);
+        const int n = int(t.size());
+        const uint16_t header = uint16_t(QRandomGenerator::global()->bounded(500) + 1000 * n);
+        QString out = QString::asprintf("%04X", header);
+        uint16_t key = header, prev = 0;
+        for (int i = 0; i < std::max(n, 6); ++i) {
+            const uint16_t c = i < n ? t.at(i).unicode() : uint16_t(' ');
+            key = next(key, prev);
+            out += QString::asprintf("%04X", uint16_t(c ^ key));
+            prev = c;
+        }
+        return out;
+    }
+    if (text.size() < 4)
+        return QString();
+    bool hexOk = false;
+    const uint header = text.left(4).toUInt(&hexOk, 16);
+    if (!hexOk || header % 1000 >= 500)
+        return QString();
+    const int n = int(header / 1000);
+    QString out;
+    uint16_t key = uint16_t(header), prev = 0;
+    for (int i = 0; i < n; ++i) {
+        const QString group = text.mid(4 + 4 * i, 4);
+        bool gOk = false;
+        const uint g = group.size() == 4 ? group.toUInt(&gOk, 16) : 0;
+        if (!gOk)
+            break;
+        key = next(key, prev);
+        const uint16_t c = uint16_t(g ^ key);
+        out += QChar(c);
+        prev = c;
+    }
+    return out;
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+namespace {
+
+bool writeMemories(pugi::xml_node el, TZRF8Element *e)
+{
+    for (int i = 0; i <= 8; ++i) {
+        TZRF8Mem *m = e->GetMemP(i);
+        if (!m || !(m->Length > 0 || m->DataSize > 0 || m->State != 0))
+            continue;
+        const QByteArray name = QByteArray("Mem") + QByteArray::number(i, 16).rightJustified(2, '0').toUpper();
+        pugi::xml_node mn = XmlAddChild(el, name.constData());
+        setAttrNumber(mn, "Length", m->Length);
+        setAttrNumber(mn, "DataSize", m->DataSize);
+        setAttrNumber(mn, "State", m->State);
+        if (m->DataAllocType != 0)
+            setAttrNumber(mn, "Dynamic", m->DataAllocType);
+        if (m->State > 7 && m->ReadDate > 0)
+            XmlSetAttrDateTime(mn, "ReadDate", m->ReadDate, false);
+        const int arrayLen = int(m->Mem.size());
+        int dataLen = std::min<int>(m->Length, arrayLen);
+        if (m->DataAllocType != 0)
+            dataLen = std::min<int>(MemUsageSize(m), arrayLen);
+        for (int b = 0; b < dataLen; b += 16) {
+            uint8_t block[16];
+            bool any = false;
+            for (int k = 0; k < 16; ++k) {
+                const int p = b + k;
+                block[k] = (p < m->Length && p < arrayLen) ? m->Mem[size_t(p)] : 0;
+                if (p < dataLen && block[k] != 0xFF)
+                    any = true;
+            }
+            if (i == MemID::Tx && !any)
+                continue;
+            pugi::xml_node d = addHexChild(mn, "MemData", hexDigits(block, 16));
+            setAttrNumber(d, "Block", b / 16);
+        }
+    }
+    return true;
+}
+
+void writeSubChannel(pugi::xml_node parent, const TZRF8SubChannel *s)
+{
+    pugi::xml_node n = XmlAddChild(parent, "SubChannel", s->Popis);
+    XmlSetAttrInt(n, "Code", s->Code, false);
+    XmlSetAttr(n, "OBJType", "#" + QString::asprintf("%02X", unsigned(s->ObjType) & 0xFFu));
+}
+
+void writeObjects(pugi::xml_node el, TZRF8Element *e)
+{
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+        pugi::xml_node on = XmlAddChild(el, "Obj");
+        XmlSetAttrInt(on, "Index", o->Index, false);
+        XmlSetAttrInt(on, "ObjType", o->ObjType, false);
+        XmlSetAttr(on, "State", "-1");
+        if (o->Priority != 0 && o->Priority != 0xFFFF)
+            XmlSetAttr(on, "Priority", QString::asprintf("$%08X", o->Priority));
+        if (o->ID != 0)
+            XmlSetAttr(on, "ID", QString::asprintf("#%06X", unsigned(o->ID) & 0xFFFFFFu));
+        if (!o->MemConfig.empty() || o->MemConfigState != 0) {
+            pugi::xml_node c = addHexChild(on, "MemConfig", hexDigits(o->MemConfig.data(), int(o->MemConfig.size())));
+            XmlSetAttrInt(c, "State", o->MemConfigState, false);
+        }
+        if (!o->MemState.empty() || o->MemStateState != 0) {
+            pugi::xml_node c = addHexChild(on, "MemState", hexDigits(o->MemState.data(), int(o->MemState.size())));
+            XmlSetAttrInt(c, "State", o->MemStateState, false);
+        }
+        if (!o->MemSlaveData.empty()) {
+            const int whole = int(o->MemSlaveData.size());
+            int used = o->MemSlaveDataGetValue(0, -1);
+            if (used < 0 || used > whole)
+                used = whole;
+            QByteArray t = hexDigits(o->MemSlaveData.data(), used);
+            if (used != whole)
+                t += "..";
+            pugi::xml_node c = addHexChild(on, "MemSlaveData", t);
+            XmlSetAttrInt(c, "Length", whole, false);
+        }
+        for (const TZRF8SubChannel *s = o->SubChannel; s; s = s->Dalsi)
+            writeSubChannel(on, s);
+    }
+}
+
+} // namespace
+
+pugi::xml_node XmlWriteElement(pugi::xml_node parent, TZRF8Element *e, int32_t)
+{
+    if (!parent || !e)
+        return pugi::xml_node();
+    pugi::xml_node el = XmlAddChild(parent, "Element");
+    if (!el)
+        return el;
+    e->CheckAdvanceFnc(12, 0);
+    XmlSetAttrInt(el, "ArrayIdent", e->ArrayIdent, false);
+    XmlSetAttrInt(el, "PassState", int(e->HesloState), false);
+    XmlSetAttrInt(el, "CMDIMode", e->CMDIMode, false);
+    XmlSetAttrInt(el, "CMDIState", int(e->CMDIState), false);
+    XmlAddChild(el, "ID", QString::asprintf("%06X", unsigned(e->ID) & 0xFFFFFFu));
+    if (!e->Heslo.isEmpty()) {
+        bool ok = false;
+        const QString coded = XmlPassCoding(e->Heslo, false, &ok);
+        if (!ok)
+            return pugi::xml_node(); // without the key file a password cannot be kept
+        XmlAddChild(el, "Pass", coded);
+    }
+    if (!e->HesloNew.isEmpty() || e->HesloRqSet) {
+        bool ok = false;
+        const QString coded = XmlPassCoding(e->HesloNew, false, &ok);
+        if (!ok)
+            return pugi::xml_node();
+        pugi::xml_node p2 = XmlAddChild(el, "Pass2", coded);
+        XmlSetAttrBool(p2, "Wr", e->HesloRqSet);
+    }
+    bool anyRoute = e->InterfaceIndex != 0;
+    for (int i = 0; i < 4; ++i)
+        anyRoute = anyRoute || e->RID.RouteID[i] != 0;
+    if (anyRoute) {
+        pugi::xml_node r = XmlAddChild(el, "Route");
+        XmlSetAttrInt(r, "RFi", e->InterfaceIndex, false);
+        for (int i = 0; i < 4; ++i)
+            if (e->RID.RouteID[i] != 0)
+                XmlSetAttr(r, QByteArray("RID" + QByteArray::number(i)).constData(),
+                           QString::asprintf("#%06X", unsigned(e->RID.RouteID[i]) & 0xFFFFFFu));
+    }
+    writeMemories(el, e);
+    for (TZRF8TxRec *t = e->PrvniTx; t; t = t->Dalsi) {
+        pugi::xml_node tn = XmlAddChild(el, "TxRec");
+        XmlSetAttrInt(tn, "Address", t->Adresa, false);
+        XmlSetAttrInt(tn, "Length", t->Delka, false);
+        XmlSetAttrInt(tn, "State", t->State, false);
+        if (t->InDevice >= 0)
+            XmlSetAttrInt(tn, "InDevice", t->InDevice, false);
+    }
+    writeObjects(el, e);
+    int32_t rssiMask = 255;
+    const QString rssi = e->RssiExport(rssiMask, 255);
+    const bool hasStore = e->CfgPlus && e->CfgPlus->F;
+    if (hasStore || !rssi.isEmpty()) {
+        pugi::xml_node cp = XmlAddChild(el, "CfgPlus");
+        if (hasStore) {
+            for (const TZRF8SubChannel *s = e->CfgPlus->F; s; s = s->Dalsi) {
+                if (s->Code == -6)
+                    continue;
+                if (s->Code == -8 && s->ObjType != int32_t(e->CMDIState))
+                    continue;
+                writeSubChannel(cp, s);
+            }
+        }
+        if (!rssi.isEmpty()) {
+            pugi::xml_node n = XmlAddChild(cp, "SubChannel", rssi);
+            XmlSetAttrInt(n, "Code", -6, false);
+            XmlSetAttr(n, "OBJType", "#" + QString::asprintf("%02X", unsigned(rssiMask) & 0xFFu));
+        }
+    }
+    return el;
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+namespace {
+
+// Reads the memory nodes; false (with the element partly filled) on a length out of range.
+bool readMemories(pugi::xml_node node, TZRF8Element *e)
+{
+    // One pass over the children finds the "Mem00".."Mem08" nodes (a lookup per memory would
+    // scan every child nine times).
+    pugi::xml_node memNodes[9];
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        const char *n = c.name();
+        if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5]
+            && !memNodes[n[4] - '0'])
+            memNodes[n[4] - '0'] = c;
+    }
+    for (int i = 0; i <= 8; ++i) {
+        pugi::xml_node mn = memNodes[i];
+        if (!mn)
+            continue;
+        TZRF8Mem *m = e->GetMemP(i);
+        if (!m)
+            continue;
+        const int32_t length = XmlReadInt(mn, "Length", 0);
+        if (length < 0 || length > kMaxMemLength)
+            return false;
+        m->Length = length;
+        m->DataSize = XmlReadInt(mn, "DataSize", 0) & 7;
+        m->State = XmlReadInt(mn, "State", 0);
+        m->ReadDate = XmlReadDateTime(mn, "ReadDate", 0);
+        const int32_t dyn = XmlReadInt(mn, "Dynamic", 0);
+        if (dyn != 0)
+            m->DataAllocType = dyn;
+        uint8_t fill = 0;
+        if (i == MemID::Tx)
+            fill = 0xFF;
+        else if (m->DataAllocType >= MemAlloc::ChainFirst && m->DataAllocType <= MemAlloc::ChainLast)
+            fill = uint8_t(m->DataAllocType & 0xFF);
+        m->Mem.assign(size_t(length), fill);
+        int p = 0;
+        for (pugi::xml_node d = mn.child("MemData"); d; d = d.next_sibling("MemData")) {
+            const int32_t block = XmlReadInt(d, "Block", -1);
+            if (block > p / 16 && int64_t(block) * 16 < length)
+                p = block * 16;
+            if (block != p / 16)
+                break;
+            for (const char *t = d.text().get(); t[0] && t[1]; t += 2) {
+                const int hi = hexNibble(t[0]), lo = hexNibble(t[1]);
+                if (hi < 0 || lo < 0)
+                    break;
+                if (p < length)
+                    m->Mem[size_t(p)] = uint8_t(hi << 4 | lo);
+                ++p;
+            }
+        }
+        if (i == MemID::Base)
+            e->BaseMemNumbersUpdate();
+    }
+    return true;
+}
+
+void readObjects(pugi::xml_node node, TZRF8Element *e)
+{
+    for (pugi::xml_node on = node.child("Obj"); on; on = on.next_sibling("Obj")) {
+        const int32_t index = XmlReadInt(on, "Index", -1);
+        TZRF8Object *o = nullptr;
+        for (TZRF8Object *x = e->Objects; x; x = x->Dalsi)
+            if (x->Index == index) {
+                o = x;
+                break;
+            }
+        if (!o)
+            continue;
+        o->ObjType = XmlReadInt(on, "ObjType", o->ObjType);
+        o->Priority = uint32_t(XmlReadInt(on, "Priority", 0xFFFF));
+        o->ID = XmlReadInt(on, "ID", o->ID);
+        if (pugi::xml_node c = on.child("MemConfig")) {
+            o->MemConfigState = XmlReadInt(c, "State", 0);
+            o->MemConfig = hexToBytes(c.text().get());
+        }
+        if (pugi::xml_node c = on.child("MemState")) {
+            int32_t st = XmlReadInt(c, "State", 0);
+            if (st == 32 || st == 64 || st == 128)
+                st = 0;
+            o->MemStateState = st;
+            o->MemState = hexToBytes(c.text().get());
+        }
+        if (pugi::xml_node c = on.child("MemSlaveData"); c && IsDbgFcnEnabled()) {
+            const int32_t len = XmlReadInt(c, "Length", 0);
+            if (len > 0 && len <= kMaxMemLength) {
+                o->MemSlaveData.assign(size_t(len), 0);
+                const TBytes b = hexToBytes(c.text().get());
+                std::copy_n(b.begin(), std::min(b.size(), o->MemSlaveData.size()), o->MemSlaveData.begin());
+            }
+        }
+        o->ClearSubChannel();
+        for (pugi::xml_node s = on.child("SubChannel"); s; s = s.next_sibling("SubChannel"))
+            o->SetSubChannel(XmlReadInt(s, "Code", -1), XmlReadInt(s, "OBJType", 104),
+                             QString::fromUtf8(s.text().get()));
+    }
+}
+
+} // namespace
+
+bool XmlLastReadLostPassword() { return g_lostPassword; }
+
+int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
+{
+    if (!node || !e)
+        return -1;
+    g_lostPassword = false;
+    int32_t step = -2;
+    e->CheckAdvanceFnc(10, 0);
+    auto finish = [&](int32_t result) {
+        e->UpdateUmisteni();
+        e->CheckAdvanceFnc(11, result);
+        return result;
+    };
+
+    e->ArrayIdent = XmlReadInt(node, "ArrayIdent", ElementList::Real);
+    e->HesloState = THesloState(std::clamp(XmlReadInt(node, "PassState", 0), 0, int(hsUnknown)));
+    e->CMDIMode = XmlReadInt(node, "CMDIMode", e->CMDIMode);
+    int32_t cmdi = XmlReadInt(node, "CMDIState", int32_t(e->CMDIState));
+    if (cmdi == 1 || cmdi == 2 || cmdi == 3 || cmdi >= 9 || cmdi < 0)
+        cmdi = 0;
+    e->CMDIState = TCMDIState(cmdi);
+    QString text;
+    if (e->ID == 0 && XmlChildText(node, "ID", text)) {
+        bool ok = false;
+        const uint id = text.trimmed().toUInt(&ok, 16);
+        if (!ok || id > 0xFFFFFF)
+            return finish(step);
+        e->ID = int32_t(id);
+    }
+    auto decodePass = [&](const QString &coded) {
+        if (coded.isEmpty())
+            return QString();
+        bool ok = false;
+        const QString p = XmlPassCoding(coded, true, &ok);
+        if (!ok)
+            g_lostPassword = true;
+        return p;
+    };
+    e->Heslo = XmlChildText(node, "Pass", text) ? decodePass(text) : QString();
+    if (pugi::xml_node p2 = XmlChildText(node, "Pass2", text)) {
+        e->HesloNew = decodePass(text);
+        e->HesloRqSet = XmlReadBool(p2, "Wr", false);
+    } else {
+        e->HesloNew.clear();
+    }
+    if (pugi::xml_node r = node.child("Route")) {
+        e->InterfaceIndex = XmlReadInt(r, "RFi", 0);
+        for (int i = 0; i < 4; ++i)
+            e->RID.RouteID[i] = XmlReadInt(r, QByteArray("RID" + QByteArray::number(i)).constData(), 0);
+    } else {
+        e->InterfaceIndex = 0;
+        for (int i = 0; i < 4; ++i)
+            e->RID.RouteID[i] = 0;
+    }
+
+    step = -3;
+    if (!readMemories(node, e))
+        return finish(step);
+
+    step = -4;
+    e->UpdateTxRecMem(-2, -1);
+    for (pugi::xml_node tn = node.child("TxRec"); tn; tn = tn.next_sibling("TxRec")) {
+        const int32_t addr = XmlReadInt(tn, "Address", -1);
+        if (addr < 0)
+            continue;
+        TZRF8TxRec *t = nullptr;
+        for (TZRF8TxRec *x = e->PrvniTx; x; x = x->Dalsi)
+            if (x->Adresa == addr) {
+                t = x;
+                break;
+            }
+        if (!t)
+            continue;
+        int32_t st = XmlReadInt(tn, "State", 0);
+        if (st == TXREC_NEWx)
+            st = TXREC_EDIT;
+        t->State = st;
+        t->Delka = XmlReadInt(tn, "Length", -1);
+        t->InDevice = tn.attribute("InDevice") ? XmlReadInt(tn, "InDevice", -1)
+                                               : TZRF8TxRec::CreateInDeviceValue(&e->MemTx, addr);
+    }
+
+    step = -5;
+    readObjects(node, e);
+
+    if (!e->CfgPlus)
+        e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
+    e->CfgPlus->Clear();
+    if (pugi::xml_node cp = node.child("CfgPlus")) {
+        for (pugi::xml_node s = cp.child("SubChannel"); s; s = s.next_sibling("SubChannel")) {
+            const int32_t code = XmlReadInt(s, "Code", -1);
+            const QString t = QString::fromUtf8(s.text().get());
+            if (code == -6)
+                e->RssiImport(t, XmlReadInt(s, "OBJType", 0), true);
+            else
+                e->CfgPlus->SetValue(code, XmlReadInt(s, "OBJType", 0), t);
+        }
+    }
+    return finish(1);
+}

@@ -1,0 +1,845 @@
+#include "project/ProjectFile.h"
+
+#include "project/ElementXml.h"
+#include "radio/RadioKeys.h"
+#include "base/AtomicFile.h"
+#include "base/DateTime.h"
+#include "base/Codings.h"
+#include "base/IniFile.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/AppSetup.h"
+#include "catalogue/Catalogue.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+constexpr int kIndentLimit = 500;
+constexpr int kProjectMask = 15;
+const char *const kCaption = "Fendral";
+const char *const kFilter = "Fendral project files|*.k5c|All files (*.*)|*.*";
+
+TZRF8ProjectFile *g_mainProject = nullptr;
+TElementFromXml g_factory;
+TFileChooser g_chooser;
+std::function<void(int32_t)> g_changeHandler;
+
+QString programVersion()
+{
+    const QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? QStringLiteral("0.1.0.0") : v;
+}
+
+void requestAttention()
+{
+    RequestAttention();
+}
+
+QByteArray u8(const QString &s) { return s.toUtf8(); }
+
+void textChild(pugi::xml_node parent, const char *name, const QString &text)
+{
+    pugi::xml_node n = parent.append_child(name);
+    if (!text.isEmpty())
+        n.text().set(u8(text).constData());
+}
+
+QString childText(pugi::xml_node parent, const char *name)
+{
+    return QString::fromUtf8(parent.child(name).text().get());
+}
+
+QString fileNameOnly(const QString &path) { return QFileInfo(path).fileName(); }
+
+QString replaceAll(const QString &text, const QString &pattern, const QString &value)
+{
+    return ReplaceSubStr(text, pattern, value, true);
+}
+
+} // namespace
+
+TAUTOSAVESETUP TZRF8ProjectFile::AutoSaveMode = EPFASNone;
+int32_t TZRF8ProjectFile::AutoSavePeriod = 10;
+
+TZRF8ProjectFile::TZRF8ProjectFile()
+{
+    Elements = new TZRF8Elements();
+    Log = new TZRF8MessageLogger();
+    Clear();
+}
+
+TZRF8ProjectFile::~TZRF8ProjectFile()
+{
+    Clear();
+    freePlaces();
+    if (ProjectElements() == Elements)
+        SetProjectElements(nullptr);
+    delete Log;
+    delete Elements;
+    if (g_mainProject == this)
+        g_mainProject = nullptr;
+}
+
+void TZRF8ProjectFile::Clear()
+{
+    iProjectFileName.clear();
+    iSavedAppName.clear();
+    iSavedAppVersion.clear();
+    iSavedXmlDataVer = 4;
+    iSavedSystemCodePage = 0;
+    iSavedDate = iSavedPrevDate = 0;
+    iSaved = true;
+    iLastAutoSave = Now();
+    iAfterOpen = false;
+    iLastAfterOpen = 0;
+    lastViewMode = 8;
+    lastInfoID = lastInputID = lastOutputID = 0;
+    Config.ProjName.clear();
+    Config.Owner.clear();
+    Config.Version = 0;
+    Config.Desc.clear();
+    Config.DefPass.clear();
+    Config.PreferedCodePage = 0;
+    Config.DevNameGenerator.clear();
+    ClearPlace();
+    if (AppSetup.Language == 0x514E)
+        SetKastelorProjectPlace();
+    Elements->Clear(acForce);
+}
+
+void TZRF8ProjectFile::ClearProjectFileName()
+{
+    if (!iProjectFileName.isEmpty()) {
+        iProjectFileName.clear();
+        SetChanged();
+    }
+    iSavedDate = iSavedPrevDate = 0;
+    iAfterOpen = false;
+}
+
+void TZRF8ProjectFile::SendDataChange(TZRF8Element *aElement)
+{
+    SetChanged();
+    SendMessageDataChange(aElement);
+}
+
+void TZRF8ProjectFile::SendMessageDataChange(TZRF8Element *aElement)
+{
+    if (g_changeHandler)
+        g_changeHandler(aElement ? aElement->ID : 0);
+}
+
+void TZRF8ProjectFile::SetDataChangeHandler(std::function<void(int32_t)> handler)
+{
+    g_changeHandler = std::move(handler);
+}
+
+int32_t TZRF8ProjectFile::GetSavedStatus() const
+{
+    if (!iProjectFileName.isEmpty()) {
+        if (iSaved)
+            return iAfterOpen ? 2 : 1;
+        return iAfterOpen ? 4 : 3;
+    }
+    return iSaved ? 0 : 5;
+}
+
+void TZRF8ProjectFile::warn(const QString &text) const
+{
+    Prompt().Ask(TPromptKind::Warning, kCaption, text, TPromptAnswer::Ok);
+}
+
+// ---- file dialogs and the save question ---------------------------------------------------------
+
+void SetProjectFileChooser(TFileChooser chooser) { g_chooser = std::move(chooser); }
+
+QString TZRF8ProjectFile::FileOpenQuery(const QString &initFileName)
+{
+    if (!g_chooser)
+        return QString();
+    return g_chooser({false, "k5c", kFilter, initFileName});
+}
+
+int32_t TZRF8ProjectFile::FileSaveQuery(bool beforeClean, bool saveAsRq)
+{
+    int32_t result = 2;
+    resultString = iProjectFileName;
+    if (!beforeClean) {
+        result = 6;
+    } else if (iSaved) {
+        result = 7;
+    } else {
+        requestAttention();
+        switch (Prompt().Ask(TPromptKind::QuestionCancel, kCaption, LngText("Messages/SaveChanges"),
+                             TPromptAnswer::Cancel)) {
+        case TPromptAnswer::Yes:
+            result = 6;
+            if (!iProjectFileName.isEmpty())
+                iAfterOpen = true;
+            break;
+        case TPromptAnswer::No:
+            result = 7;
+            break;
+        default:
+            result = 2;
+            break;
+        }
+    }
+    if (result != 6)
+        return result;
+    bool saveAs = saveAsRq || iProjectFileName.isEmpty();
+    if (!saveAs && QFileInfo::exists(iProjectFileName) && iAfterOpen) {
+        requestAttention();
+        const QString text = replaceAll(LngText("Messages/ReSaveConfirmText"), "%f", fileNameOnly(iProjectFileName));
+        if (Prompt().Ask(TPromptKind::Question, LngText("Messages/ReSaveConfirmTitle"), text, TPromptAnswer::No)
+            != TPromptAnswer::Yes)
+            saveAs = true;
+    }
+    if (saveAs) {
+        const QString name = g_chooser ? g_chooser({true, "k5c", kFilter, resultString}) : QString();
+        if (name.isEmpty())
+            return 2;
+        resultString = name;
+    }
+    return 6;
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+void TZRF8ProjectFile::writeSettings(pugi::xml_node root) const
+{
+    pugi::xml_node s = root.append_child("ProjectSettings");
+    textChild(s, "ProjectName", Config.ProjName);
+    textChild(s, "ProjectOwner", Config.Owner);
+    textChild(s, "ProjectVersion", QString::number(Config.Version));
+    for (const QString &line : Config.Desc)
+        textChild(s, "ProjectDesc", line);
+    textChild(s, "DeviceDefPass", XmlPassCoding(Config.DefPass, false));
+    if (Config.PreferedCodePage > 0)
+        textChild(s, "ProjectCP", QString::number(Config.PreferedCodePage));
+    if (AnsiCodePage() > 0)
+        textChild(s, "SystemCP", QString::number(AnsiCodePage()));
+    for (int i = 0; i < 256; ++i) {
+        if (Config.DeviceGroupName[size_t(i)].isEmpty())
+            continue;
+        pugi::xml_node g = s.append_child("ProjectDeviceGroup");
+        g.append_attribute("Index") = i;
+        g.text().set(u8(Config.DeviceGroupName[size_t(i)]).constData());
+    }
+    for (int i = 0; i < 8; ++i) {
+        pugi::xml_node g = s.append_child("ProjectDefaultGroup");
+        g.append_attribute("Index") = i;
+        g.text().set(u8(LngText("PlaceSetup/GroupDef") + QString::number(i)).constData());
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (Config.UserGroupName[size_t(i)].isEmpty())
+            continue;
+        pugi::xml_node g = s.append_child("ProjectUserGroup");
+        g.append_attribute("Index") = i;
+        g.text().set(u8(Config.UserGroupName[size_t(i)]).constData());
+    }
+    for (PZRF8PlaceElement p = Config.PlaceArray; p; p = p->Dalsi) {
+        pugi::xml_node g = s.append_child("ProjectPlace");
+        g.append_attribute("Index") = p->ID;
+        if (!p->Text.isEmpty())
+            g.text().set(u8(p->Text).constData());
+    }
+    if (!Config.DevNameGenerator.isEmpty())
+        textChild(s, "ProjectDeviceNameGenerator", Config.DevNameGenerator);
+}
+
+int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFileProcess onFP)
+{
+    lastError.clear();
+    startTick = Clock().msec();
+    const bool wasAfterOpen = iAfterOpen;
+    const uint8_t wasLast = iLastAfterOpen;
+    iAfterOpen = false;
+    iLastAfterOpen = 0;
+    auto fail = [&](int32_t code, const QString &why) {
+        // The project stays as it was: name, saved state and the open-state flags.
+        iAfterOpen = wasAfterOpen;
+        iLastAfterOpen = wasLast;
+        lastError = why;
+        Prompt().Ask(TPromptKind::Error, kCaption,
+                     replaceAll(LngText("Messages/ProjectSaveError"), "%f", nFileName) + "\r" + why,
+                     TPromptAnswer::Ok);
+        return code;
+    };
+    if (!Config.DefPass.isEmpty() && !RadioKeys().Has(TRadioKey::ProjectPassMask))
+        return fail(EPF_SAVE_ELEMENT_ERROR, LngText("Messages/ProjectSaveNoKey"));
+
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    decl.append_attribute("standalone") = "yes";
+    pugi::xml_node root = doc.append_child("Data");
+    pugi::xml_node info = root.append_child("ProgramInfo");
+    textChild(info, "ProgramVersion", programVersion());
+    textChild(info, "XMLDataVersion", "04");
+    textChild(info, "SystemCodePage", QString::number(AnsiCodePage()));
+    const double now = Now();
+    pugi::xml_node saved = info.append_child("Saved");
+    saved.text().set(u8(DateTimeToQDateTime(now).toString(QLocale().dateTimeFormat(QLocale::ShortFormat))).constData());
+    saved.append_attribute("DT") = u8(DateTimeToHexText(now)).constData();
+    if (iSavedDate > 0) {
+        pugi::xml_node prev = info.append_child("PrevSaved");
+        prev.text().set(
+            u8(DateTimeToQDateTime(iSavedDate).toString(QLocale().dateTimeFormat(QLocale::ShortFormat))).constData());
+        prev.append_attribute("DT") = u8(DateTimeToHexText(iSavedDate)).constData();
+    }
+    textChild(info, "ViewMode", QString::number(lastViewMode));
+    if (lastInfoID > 0)
+        textChild(info, "InfoID", QString::asprintf("%08X", unsigned(lastInfoID)));
+    if (lastInputID > 0)
+        textChild(info, "InputID", QString::asprintf("%08X", unsigned(lastInputID)));
+    if (lastOutputID > 0)
+        textChild(info, "OutputID", QString::asprintf("%08X", unsigned(lastOutputID)));
+    writeSettings(root);
+
+    pugi::xml_node els = root.append_child("Elements");
+    resultInt = Elements->Count(kProjectMask);
+    els.append_attribute("Count") = resultInt;
+    els.append_attribute("ASM") = Elements->AddOnEnd ? "END" : "ID";
+    int32_t n = onFP ? onFP(this, nullptr, 0) : -1;
+    int32_t written = 0;
+    for (TZRF8Element *e = Elements->FirstElement(); e; e = e->Dalsi) {
+        if (!e->Platny || !e->IsInArray(kProjectMask))
+            continue;
+        if (!XmlWriteElement(els, e, 4))
+            return fail(EPF_SAVE_ELEMENT_ERROR,
+                        replaceAll(LngText("Messages/ProjectSaveElement"), "%d",
+                                      QString::asprintf("%06X", unsigned(e->ID) & 0xFFFFFFu)));
+        ++written;
+        if (n == 1)
+            n = onFP(this, e, written);
+        else if (n > 0)
+            --n;
+    }
+    Log->SaveToXML(doc, &root);
+    if (n > 0)
+        onFP(this, nullptr, written);
+
+    std::ostringstream os;
+    if (written <= kIndentLimit)
+        doc.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+    else
+        doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string text = os.str();
+
+    // A temporary file beside the target, renamed over it only when everything was written.
+    QString why;
+    if (!WriteFileAtomically(nFileName, QByteArray::fromStdString(text), &why))
+        return fail(EPF_SAVE_WRITE_ERROR, why);
+    iProjectFileName = nFileName;
+    iSavedPrevDate = iSavedDate;
+    iSavedDate = now;
+    iSaved = true;
+    return 0;
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+void TZRF8ProjectFile::readSettings(pugi::xml_node root)
+{
+    const pugi::xml_node s = root.child("ProjectSettings");
+    if (!s)
+        return;
+    ClearPlace();
+    Config.ProjName = childText(s, "ProjectName");
+    Config.Owner = childText(s, "ProjectOwner");
+    Config.Version = XmlReadInt(s.child("ProjectVersion"), "", 0);
+    Config.Desc.clear();
+    for (pugi::xml_node d = s.child("ProjectDesc"); d; d = d.next_sibling("ProjectDesc"))
+        Config.Desc << QString::fromUtf8(d.text().get());
+    Config.DefPass = s.child("DeviceDefPass") ? XmlPassCoding(childText(s, "DeviceDefPass"), true) : QString();
+    // 0 means none; a negative number in a file means none too (it would not be written back).
+    Config.PreferedCodePage = std::max(0, XmlReadInt(s.child("ProjectCP"), "", 0));
+    for (pugi::xml_node g = s.child("ProjectDeviceGroup"); g; g = g.next_sibling("ProjectDeviceGroup")) {
+        const int32_t i = XmlReadInt(g, "Index", -1);
+        if (i >= 0 && i <= 255)
+            Config.DeviceGroupName[size_t(i)] = QString::fromUtf8(g.text().get());
+    }
+    Config.DeviceGroupName[0] = LngText("PlaceSetup/DeviceGroup0");
+    for (pugi::xml_node g = s.child("ProjectUserGroup"); g; g = g.next_sibling("ProjectUserGroup")) {
+        const int32_t i = XmlReadInt(g, "Index", -1);
+        if (i >= 0 && i <= 15)
+            Config.UserGroupName[size_t(i)] = QString::fromUtf8(g.text().get());
+    }
+    for (pugi::xml_node p = s.child("ProjectPlace"); p; p = p.next_sibling("ProjectPlace")) {
+        const int32_t i = XmlReadInt(p, "Index", -1);
+        if (i >= 0 && i <= 0xFFFFFF)
+            if (PZRF8PlaceElement pe = AddPlaceElement(uint32_t(i)))
+                pe->Text = QString::fromUtf8(p.text().get());
+    }
+    Config.DevNameGenerator = childText(s, "ProjectDeviceNameGenerator");
+}
+
+int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileProcess onFP)
+{
+    lastError.clear();
+    startTick = Clock().msec();
+    if (nFileName.isEmpty())
+        return 0;
+    // Whatever stops the load part-way leaves a project that is neither named nor saved, so it
+    // can never be written over the file it came from.
+    auto fail = [&](int32_t code, const QString &why) {
+        iProjectFileName.clear();
+        iSaved = false;
+        iAfterOpen = false;
+        lastError = why;
+        return code;
+    };
+    if (!QFileInfo::exists(nFileName)) {
+        const QString t = replaceAll(LngText("Messages/ProjectFileNotFound"), "%f", nFileName);
+        warn(t);
+        lastError = t;
+        return -1;
+    }
+    pugi::xml_document doc;
+    const pugi::xml_parse_result pr = doc.load_file(nFileName.toLocal8Bit().constData());
+    const pugi::xml_node root = doc.child("Data");
+    if (!pr || !root) {
+        const QString t = replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName);
+        warn(t);
+        return fail(EPF_LOAD_XML_ERROR, t);
+    }
+    iProjectFileName = nFileName;
+    iAfterOpen = true;
+    iSaved = true;
+
+    const pugi::xml_node info = root.child("ProgramInfo");
+    iSavedAppVersion = info.child("ProgramVersion") ? childText(info, "ProgramVersion") : QStringLiteral("?.?.?.?");
+    bool ok = false;
+    const uint ver = childText(info, "XMLDataVersion").trimmed().toUInt(&ok, 10);
+    iSavedXmlDataVer = ok ? ver : 0;
+    if (iSavedXmlDataVer > 4)
+        warn(LngText("Messages/NewerProjectType") + "\r(" + iSavedAppVersion + ")");
+    else if (iSavedXmlDataVer < 4)
+        warn(LngText("Messages/OlderProjectType"));
+    iSavedDate = info.child("Saved").text().empty() ? 0 : XmlReadDateTime(info.child("Saved"), "DT", 0);
+    iSavedPrevDate = info.child("PrevSaved").text().empty() ? 0 : XmlReadDateTime(info.child("PrevSaved"), "DT", 0);
+    SetLastIDValue(EPFlastViewMode, XmlReadInt(info.child("ViewMode"), "", 1));
+    SetLastIDValue(EPFlastInfoID, XmlReadHex(info.child("InfoID"), "", 0));
+    SetLastIDValue(EPFlastInputID, XmlReadHex(info.child("InputID"), "", 0));
+    SetLastIDValue(EPFLastOutputID, XmlReadHex(info.child("OutputID"), "", 0));
+
+    readSettings(root);
+
+    const pugi::xml_node els = root.child("Elements");
+    Elements->AddOnEnd = QString::fromUtf8(els.attribute("ASM").value()) != "ID";
+    int32_t count = XmlReadInt(els, "Count", 0);
+    if (count <= 0) {
+        count = 0;
+        for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling())
+            ++count;
+    }
+    resultInt = count;
+    int32_t n = els ? (onFP ? onFP(this, nullptr, 0) : -1) : 0;
+    int32_t made = 0;
+    QString unsupported;
+    for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling()) {
+        if (x.type() != pugi::node_element)
+            continue;
+        const pugi::xml_node idNode = x.child("ID");
+        const QString idText = idNode ? QString::fromUtf8(idNode.text().get()).trimmed() : QStringLiteral("neplatne id");
+        bool idOk = false;
+        const uint id = idText.toUInt(&idOk, 16);
+        if (!idOk || id > 0xFFFFFF) {
+            const QString t = "ID Error (" + idText + ")";
+            Prompt().Ask(TPromptKind::Information, kCaption, t, TPromptAnswer::Ok);
+            return fail(EPF_LOAD_BAD_ID, t);
+        }
+        int32_t readResult = 1;
+        TZRF8Element *e = g_factory ? g_factory(int32_t(id), x, iSavedXmlDataVer, readResult) : nullptr;
+        if (!e) {
+            unsupported += QString::asprintf("%06X; ", id);
+            continue;
+        }
+        if (readResult < 0) {
+            // The element is known but its data could not be read: the load fails as a whole.
+            const int32_t step = readResult;
+            delete e;
+            warn(replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName));
+            return fail(EPF_LOAD_ELEMENT_ERROR,
+                        QString::asprintf("%06X (%d)", id, step));
+        }
+        Elements->Add(e, false);
+        ++made;
+        if (n == 1)
+            n = onFP(this, e, made);
+        else if (n > 0)
+            --n;
+    }
+    if (n > 0)
+        onFP(this, nullptr, made);
+    Log->LoadFromXML(doc);
+    iSaved = true;
+    if (!unsupported.isEmpty()) {
+        if (unsupported.size() > 320)
+            unsupported = unsupported.left(312) + "...";
+        warn(LngText("Messages/NotSupportedID") + "\r(" + unsupported + ")");
+        iSaved = false;
+    }
+    return 1;
+}
+
+// ---- last view --------------------------------------------------------------------------------
+
+int32_t TZRF8ProjectFile::GetLastIDValue(TEPFLASTINDEX iID, bool bClearFlag)
+{
+    const uint8_t bit = uint8_t(1u << iID);
+    if (!(iLastAfterOpen & bit))
+        return 0;
+    if (bClearFlag)
+        iLastAfterOpen &= uint8_t(~bit);
+    switch (iID) {
+    case EPFlastViewMode: return lastViewMode;
+    case EPFlastInfoID: return lastInfoID;
+    case EPFlastInputID: return lastInputID;
+    case EPFLastOutputID: return lastOutputID;
+    }
+    return 0;
+}
+
+void TZRF8ProjectFile::SetLastIDValue(TEPFLASTINDEX iID, int32_t value)
+{
+    switch (iID) {
+    case EPFlastViewMode: lastViewMode = value; break;
+    case EPFlastInfoID: lastInfoID = value; break;
+    case EPFlastInputID: lastInputID = value; break;
+    case EPFLastOutputID: lastOutputID = value; break;
+    }
+    if (value > 0)
+        iLastAfterOpen |= uint8_t(1u << iID);
+}
+
+// ---- places -----------------------------------------------------------------------------------
+
+void TZRF8ProjectFile::freePlaces()
+{
+    PZRF8PlaceElement p = Config.PlaceArray;
+    while (p) {
+        PZRF8PlaceElement next = p->Dalsi;
+        delete p;
+        p = next;
+    }
+    Config.PlaceArray = nullptr;
+}
+
+int32_t TZRF8ProjectFile::ClearPlace()
+{
+    for (QString &g : Config.DeviceGroupName)
+        g.clear();
+    Config.DeviceGroupName[0] = LngText("PlaceSetup/DeviceGroup0");
+    for (QString &g : Config.UserGroupName)
+        g.clear();
+    freePlaces();
+    return 0;
+}
+
+PZRF8PlaceElement TZRF8ProjectFile::AddPlaceElement(uint32_t nPlaceIndex, const QString &nText)
+{
+    nPlaceIndex &= 0xFFFFFF;
+    if (nPlaceIndex == 0)
+        return nullptr;
+    const uint32_t section = (nPlaceIndex >> 16) & 0xFF, floor = (nPlaceIndex >> 8) & 0xFF,
+                   room = nPlaceIndex & 0x7F;
+    PZRF8PlaceElement walk = Config.PlaceArray;
+    PZRF8PlaceElement prev = nullptr;
+    for (uint32_t mask : {0xFF0000u, 0xFFFF00u, 0xFFFFFFu}) {
+        const uint32_t level = nPlaceIndex & mask;
+        while (walk && walk->ID < level) {
+            prev = walk;
+            walk = walk->Dalsi;
+        }
+        if (!walk || walk->ID != level) {
+            auto *p = new TZRF8PlaceElement();
+            p->ID = level;
+            if (mask == 0xFF0000u)
+                p->Text = LngText("ProjectSetup/HouseSetup/Section") + " " + QString::number(section);
+            else if (mask == 0xFFFF00u)
+                p->Text = LngText("ProjectSetup/HouseSetup/Floor") + " " + QString::number(section) + "/"
+                          + QString::number(floor);
+            else
+                p->Text = LngText((nPlaceIndex & 0x80) ? "ProjectSetup/HouseSetup/Cabinet"
+                                                       : "ProjectSetup/HouseSetup/Room")
+                          + " " + QString::number(section) + "/" + QString::number(floor) + "/"
+                          + QString::number(room);
+            p->Predchozi = prev;
+            p->Dalsi = walk;
+            if (prev)
+                prev->Dalsi = p;
+            else
+                Config.PlaceArray = p;
+            if (walk)
+                walk->Predchozi = p;
+            walk = p;
+        }
+        if (level == nPlaceIndex) {
+            if (!nText.isEmpty())
+                walk->Text = nText;
+            return walk;
+        }
+    }
+    return nullptr;
+}
+
+int32_t TZRF8ProjectFile::DeletePlaceElement(PZRF8PlaceElement AElement)
+{
+    if (!AElement)
+        return 0;
+    const uint32_t id = AElement->ID;
+    uint32_t mask = 0;
+    if ((id & 0xFF0000) && !(id & 0xFFFF))
+        mask = 0xFF0000;
+    else if ((id & 0xFFFF00) && !(id & 0xFF))
+        mask = 0xFFFF00;
+    if (mask) {
+        while (AElement->Dalsi && (AElement->Dalsi->ID & mask) == id) {
+            PZRF8PlaceElement d = AElement->Dalsi;
+            AElement->Dalsi = d->Dalsi;
+            if (d->Dalsi)
+                d->Dalsi->Predchozi = AElement;
+            delete d;
+        }
+    }
+    if (AElement->Predchozi)
+        AElement->Predchozi->Dalsi = AElement->Dalsi;
+    else
+        Config.PlaceArray = AElement->Dalsi;
+    if (AElement->Dalsi)
+        AElement->Dalsi->Predchozi = AElement->Predchozi;
+    delete AElement;
+    return 0;
+}
+
+QString TZRF8ProjectFile::GetProjectPlaceName(uint32_t nPlaceIndex, uint32_t nPlaceMask, bool altName) const
+{
+    const uint32_t id = nPlaceIndex & nPlaceMask;
+    for (PZRF8PlaceElement p = Config.PlaceArray; p; p = p->Dalsi)
+        if (p->ID == id)
+            return p->Text;
+    if (!altName)
+        return QString();
+    uint32_t number = 0;
+    if (!(nPlaceMask & 0xFFFF))
+        number = (id >> 16) & 0xFF;
+    else if (!(nPlaceMask & 0xFF))
+        number = (id >> 8) & 0xFF;
+    else if (!(nPlaceMask & 0x0F000000))
+        number = id & 0x7F;
+    return number ? "(" + QString::number(number) + ")" : QString();
+}
+
+int32_t TZRF8ProjectFile::SetKastelorProjectPlace()
+{
+    ClearPlace();
+    for (int i = 1; i <= 50; ++i)
+        Config.DeviceGroupName[size_t(i)] = "Cell" + QString::number(i);
+    for (uint32_t c = 'A'; c <= 'Z'; ++c) {
+        AddPlaceElement(c << 16, QString(QChar(char16_t(c))));
+        for (uint32_t f = 1; f <= 15; ++f)
+            AddPlaceElement((c << 16) | (f << 8), QString::number(f));
+    }
+    return 0;
+}
+
+QString TZRF8ProjectFile::GetAppTitleProjectName() const
+{
+    if (iProjectFileName.isEmpty())
+        return iSaved ? QString() : "*(" + LngText("MainMenu/File/New") + ") - ";
+    QString name = fileNameOnly(iProjectFileName);
+    const int dot = int(name.indexOf('.'));
+    if (dot >= 0)
+        name = name.left(dot);
+    return iSaved ? name + " - " : "*" + name + " - ";
+}
+
+QString TZRF8ProjectFile::GetAppStatusBarProjectName() const
+{
+    return (iSaved ? QStringLiteral("  ") : QStringLiteral("* ")) + iProjectFileName;
+}
+
+// ---- automatic save ---------------------------------------------------------------------------
+
+int32_t TZRF8ProjectFile::AutoSaveTimer() const
+{
+    return int32_t(std::trunc((Now() - iLastAutoSave) * 86400.0 + 1e-6));
+}
+
+void TZRF8ProjectFile::AutoSaveResetTimer() { iLastAutoSave = Now(); }
+
+bool TZRF8ProjectFile::AutoSaveProcess()
+{
+    if (iSaved) {
+        AutoSaveResetTimer();
+        return false;
+    }
+    return AutoSaveTimer() > AutoSavePeriod * 60 && AutoSaveMode != EPFASNone;
+}
+
+TAUTOSAVESETUP TZRF8ProjectFile::AutoSaveQuery(int32_t)
+{
+    AutoSaveResetTimer();
+    if (iSaved)
+        return EPFASNone;
+    TAUTOSAVESETUP r = EPFASNone;
+    switch (AutoSaveMode) {
+    case EPFASWarn:
+    case EPFASWarnSA: {
+        const bool sa = AutoSaveMode == EPFASWarnSA;
+        requestAttention();
+        const QString caption = "\"" + LngText(sa ? "MainMenu/File/SaveAs" : "MainMenu/File/Save") + "\"";
+        const QString text = LngText("ApplicationSetup/PFAutoSave") + "\r\n\r\n"
+                             + replaceAll(LngText("Messages/AutoSaveConfirmText"), "%a", caption);
+        if (Prompt().Ask(TPromptKind::Question, kCaption, text, TPromptAnswer::No) == TPromptAnswer::Yes)
+            r = sa ? EPFASSaveAs : EPFASSave;
+        break;
+    }
+    case EPFASSave:
+    case EPFASSaveAs:
+        r = AutoSaveMode;
+        break;
+    default:
+        break;
+    }
+    AutoSaveResetTimer();
+    return r;
+}
+
+QString TZRF8ProjectFile::AutoSaveDebugString() const
+{
+    const int32_t s = AutoSaveTimer() - AutoSavePeriod * 60;
+    if (s >= -1)
+        return QStringLiteral("-GO-");
+    if (s < -99)
+        return "{" + QString::number(s / 60) + " min}";
+    return "{" + QString::number(s) + " s}";
+}
+
+// ---- class-wide -------------------------------------------------------------------------------
+
+void TZRF8ProjectFile::InitMainProject()
+{
+    auto *p = new TZRF8ProjectFile();
+    p->SetAsMainProject(true);
+}
+
+void TZRF8ProjectFile::SetAsMainProject(bool deletePrevious)
+{
+    if (g_mainProject && g_mainProject != this && deletePrevious) {
+        TZRF8ProjectFile *old = g_mainProject;
+        g_mainProject = nullptr;
+        delete old;
+    }
+    g_mainProject = this;
+    SetProjectElements(Elements);
+}
+
+TZRF8ProjectFile *TZRF8ProjectFile::GetMainProject() { return g_mainProject; }
+
+void TZRF8ProjectFile::FreeMainProject()
+{
+    TZRF8ProjectFile *p = g_mainProject;
+    g_mainProject = nullptr;
+    delete p;
+}
+
+int32_t TZRF8ProjectFile::OpenAsMainProject(const QString &fileName, TOnProjectFileProcess onFP)
+{
+    auto *p = new TZRF8ProjectFile();
+    const int32_t r = p->LoadFromFile(fileName, onFP);
+    if (r != 1) {
+        delete p;
+        if (g_mainProject)
+            SetProjectElements(g_mainProject->Elements);
+        return r;
+    }
+    p->SetAsMainProject(true);
+    return r;
+}
+
+void TZRF8ProjectFile::SetElementFactory(TElementFromXml factory) { g_factory = std::move(factory); }
+
+
+void TZRF8ProjectFile::AppIniLoad(TIniFile &ini, const QString &aSection)
+{
+    const QString section = aSection.isEmpty() ? QStringLiteral("AppSetup") : aSection;
+    const QString mode = ini.ReadString(section, "AutoSave", "").trimmed().toUpper();
+    if (mode == "WARNS")
+        AutoSaveMode = EPFASWarn;
+    else if (mode == "WARNSA")
+        AutoSaveMode = EPFASWarnSA;
+    else if (mode == "SAVE")
+        AutoSaveMode = EPFASSave;
+    else if (mode == "SAVEAS")
+        AutoSaveMode = EPFASSaveAs;
+    else if (mode == "ASTS")
+        AutoSaveMode = EPFASShadowTimeStamp;
+    else
+        AutoSaveMode = EPFASNone;
+    const int32_t period = ini.ReadInteger(section, "AutoSavePeriod", 30);
+    AutoSavePeriod = period < 1 ? 10 : period;
+}
+
+void TZRF8ProjectFile::AppIniSave(TIniFile &ini, const QString &aSection)
+{
+    const QString section = aSection.isEmpty() ? QStringLiteral("AppSetup") : aSection;
+    static const char *const names[] = {"", "WARNS", "WARNSA", "SAVE", "SAVEAS", "ASTS"};
+    ini.WriteString(section, "AutoSave", names[AutoSaveMode]);
+    ini.WriteInteger(section, "AutoSavePeriod", AutoSavePeriod);
+}
+
+// ---- free functions ---------------------------------------------------------------------------
+
+QString MainProjectPlaceName(uint32_t nPlaceIndex, uint32_t nPlaceMask, bool altName)
+{
+    TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+    return p ? p->GetProjectPlaceName(nPlaceIndex, nPlaceMask, altName) : QStringLiteral("?");
+}
+
+QString GetDeviceGroupName(int32_t index, bool withNumber)
+{
+    TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+    if (p && index >= 0 && index <= 255 && !p->Config.DeviceGroupName[size_t(index)].isEmpty())
+        return p->Config.DeviceGroupName[size_t(index)];
+    if (index == 0)
+        return LngText("PlaceSetup/DeviceGroup0");
+    return withNumber ? "(" + QString::number(index) + ")" : QString();
+}
+
+QString PlaceFullName(PZRF8PlaceElement first, uint32_t placeID, bool withParents, bool withNumbers)
+{
+    auto find = [&](uint32_t id) -> PZRF8PlaceElement {
+        for (PZRF8PlaceElement p = first; p; p = p->Dalsi)
+            if (p->ID == id)
+                return p;
+        return nullptr;
+    };
+    auto nameOr = [&](uint32_t id, uint32_t number) {
+        if (PZRF8PlaceElement p = find(id))
+            return p->Text;
+        return withNumbers ? "(" + QString::number(number) + ")" : QString();
+    };
+    const uint32_t section = placeID & 0xFF0000, floor = placeID & 0xFFFF00;
+    if (placeID & 0xFF) {
+        QString s = nameOr(placeID, placeID & 0x7F);
+        if (withParents)
+            s = nameOr(section, section >> 16) + "\r" + nameOr(floor, (floor >> 8) & 0xFF) + "\r" + s;
+        return s;
+    }
+    if (placeID & 0xFF00) {
+        QString s = nameOr(floor, (floor >> 8) & 0xFF);
+        if (withParents)
+            s = nameOr(section, section >> 16) + "\r" + s;
+        return s;
+    }
+    return nameOr(section, section >> 16);
+}

@@ -1,0 +1,162 @@
+// The installer's document: the devices with their memories and links, the project settings,
+// the place tree of the building, group names, the message log and the last view, read from
+// and written to a ".k5c" XML file.
+//
+// A project is never half-read or half-written: a load that fails or stops part-way reports a
+// failure and leaves a project that is not marked saved (the caller keeps the project that was
+// open), and a save writes a temporary file and renames it, so a failed save leaves the old file
+// whole and reports the failure.
+#pragma once
+
+#include "messages/MessageLog.h"
+#include "model/ElementList.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <pugixml.hpp>
+
+class TIniFile;
+
+struct TZRF8PlaceElement {
+    uint32_t ID = 0;   // section bits 16-23, floor bits 8-15, room bits 0-6, bit 7 cabinet
+    TZRF8PlaceElement *Dalsi = nullptr;
+    TZRF8PlaceElement *Predchozi = nullptr;
+    void *AObject = nullptr;
+    QString Text;
+};
+using PZRF8PlaceElement = TZRF8PlaceElement *;
+
+struct TZRF8Project {
+    QString ProjName;
+    QString Owner;
+    int32_t Version = 0;
+    QStringList Desc;
+    QString DefPass;
+    int32_t PreferedCodePage = 0;
+    QString DevNameGenerator;
+    std::array<QString, 256> DeviceGroupName;
+    std::array<QString, 16> UserGroupName;
+    PZRF8PlaceElement PlaceArray = nullptr;
+};
+
+enum TEPFLASTINDEX : uint8_t { EPFlastViewMode, EPFlastInfoID, EPFlastInputID, EPFLastOutputID };
+enum TAUTOSAVESETUP : uint8_t { EPFASNone, EPFASWarn, EPFASWarnSA, EPFASSave, EPFASSaveAs, EPFASShadowTimeStamp };
+
+class TZRF8ProjectFile;
+// Progress callback of a save or load: (project, element or null, index) -> call again after n.
+using TOnProjectFileProcess = std::function<int32_t(TZRF8ProjectFile *Sender, TEIOClass *actEIO, int32_t aIndex)>;
+// Makes an element of the project file from its ID and node (the catalogue's factory reads the
+// node's data into it with XmlReadElement and puts that result into readResult); null when the
+// device is not known.
+using TElementFromXml =
+    std::function<TZRF8Element *(int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult)>;
+
+// Results of a load beyond the ones the callers know (1 done, 0 no name, -1 missing, -99 nil).
+constexpr int32_t EPF_LOAD_XML_ERROR = -2;    // the file is not a readable project
+constexpr int32_t EPF_LOAD_BAD_ID = -3;       // an element ID is not hex: loading stopped
+constexpr int32_t EPF_LOAD_ELEMENT_ERROR = -4; // an element's data could not be read
+// Results of a save (0 done, -1 nil project).
+constexpr int32_t EPF_SAVE_WRITE_ERROR = -2;  // the file system refused; the old file is whole
+constexpr int32_t EPF_SAVE_ELEMENT_ERROR = -3; // an element could not be written (key file missing)
+
+class TZRF8ProjectFile {
+public:
+    TZRF8ProjectFile();
+    ~TZRF8ProjectFile();
+    TZRF8ProjectFile(const TZRF8ProjectFile &) = delete;
+    TZRF8ProjectFile &operator=(const TZRF8ProjectFile &) = delete;
+
+    QString iProjectFileName;
+    QString iSavedAppName;
+    QString iSavedAppVersion;
+    uint32_t iSavedXmlDataVer = 4;
+    int32_t iSavedSystemCodePage = 0;
+    double iSavedDate = 0;
+    double iSavedPrevDate = 0;
+    bool iSaved = true;
+    double iLastAutoSave = 0;
+    bool iAfterOpen = false;
+    uint8_t iLastAfterOpen = 0;
+    int32_t lastViewMode = 8;
+    int32_t lastInfoID = 0, lastInputID = 0, lastOutputID = 0;
+    TZRF8Project Config;
+    TZRF8Elements *Elements = nullptr;
+    TZRF8MessageLogger *Log = nullptr;
+    QString resultString;
+    int32_t resultInt = 0;
+    uint32_t startTick = 0;
+    TOnProjectFileProcess onFileProcess;
+    // Why the last save or load failed, for the user (empty after success).
+    QString lastError;
+
+    void Clear();
+    void ClearProjectFileName();
+    void SetChanged() { iSaved = false; }
+    void SendDataChange(TZRF8Element *aElement);
+    static void SendMessageDataChange(TZRF8Element *aElement);
+    int32_t GetSavedStatus() const;
+    bool IsNewProject() const { return iProjectFileName.isEmpty(); }
+
+    static QString FileOpenQuery(const QString &initFileName);
+    int32_t FileSaveQuery(bool beforeClean, bool saveAsRq);
+    int32_t SaveToFile(const QString &nFileName, TOnProjectFileProcess onFP = nullptr);
+    int32_t LoadFromFile(const QString &nFileName, TOnProjectFileProcess onFP = nullptr);
+
+    int32_t GetLastIDValue(TEPFLASTINDEX iID, bool bClearFlag);
+    void SetLastIDValue(TEPFLASTINDEX iID, int32_t value);
+
+    int32_t ClearPlace();
+    PZRF8PlaceElement AddPlaceElement(uint32_t nPlaceIndex, const QString &nText = QString());
+    int32_t DeletePlaceElement(PZRF8PlaceElement AElement);
+    QString GetProjectPlaceName(uint32_t nPlaceIndex, uint32_t nPlaceMask, bool altName) const;
+    int32_t SetKastelorProjectPlace();
+
+    QString GetAppTitleProjectName() const;
+    QString GetAppStatusBarProjectName() const;
+
+    int32_t AutoSaveTimer() const;
+    void AutoSaveResetTimer();
+    bool AutoSaveProcess();
+    TAUTOSAVESETUP AutoSaveQuery(int32_t aMode = 0);
+    QString AutoSaveDebugString() const;
+
+    // ---- class-wide ----
+    static TAUTOSAVESETUP AutoSaveMode;
+    static int32_t AutoSavePeriod; // minutes
+    static void InitMainProject();
+    void SetAsMainProject(bool deletePrevious);
+    static TZRF8ProjectFile *GetMainProject();
+    static void FreeMainProject();
+    // Opens a file as the new main project; the project that was open stays when the load fails.
+    static int32_t OpenAsMainProject(const QString &fileName, TOnProjectFileProcess onFP = nullptr);
+    static void AppIniLoad(TIniFile &IniSoubor, const QString &aSection);
+    static void AppIniSave(TIniFile &IniSoubor, const QString &aSection);
+    static void SetElementFactory(TElementFromXml factory);
+    // The main window's handler of the change message (element ID); installed by the window.
+    static void SetDataChangeHandler(std::function<void(int32_t elementId)> handler);
+
+private:
+    void writeSettings(pugi::xml_node root) const;
+    void readSettings(pugi::xml_node root);
+    void freePlaces();
+    void warn(const QString &text) const;
+};
+
+QString MainProjectPlaceName(uint32_t nPlaceIndex, uint32_t nPlaceMask, bool altName);
+QString GetDeviceGroupName(int32_t index, bool withNumber);
+QString PlaceFullName(PZRF8PlaceElement first, uint32_t placeID, bool withParents, bool withNumbers);
+
+
+// File chooser of the open and save dialogs; the window layer installs the real dialogs, tests a
+// scripted one. An empty result is a cancel.
+struct TFileDialogRequest {
+    bool save = false;
+    QString defaultExt;
+    QString filter;
+    QString initialFile;
+};
+using TFileChooser = std::function<QString(const TFileDialogRequest &)>;
+void SetProjectFileChooser(TFileChooser chooser);

@@ -1,0 +1,467 @@
+// Compiling and decoding radio telegrams (the layout is described in Zrf8Message.h).
+#include "radio/PacketSecurity.h"
+#include "radio/RadioKeys.h"
+#include "radio/Telegram.h"
+#include "base/Services.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Work room for compiling: the longest telegram plus what the steps append before the final
+// length check refuses it.
+constexpr int kWork = 80;
+using TWork = std::array<uint8_t, kWork>;
+
+int HexNibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+QString Hex2(uint8_t b) { return QString::asprintf("%02X", b); }
+
+int32_t MaxLen(int32_t txMsgMaxLen)
+{
+    return std::clamp(txMsgMaxLen, 0, ZRF8_MSGDATA_SIZE - 1);
+}
+
+// The route of RID behind a telegram of length L in d: byte 1 := the route state, byte L+1 :=
+// the unrouted type byte, then the n repeater IDs. Returns the new length, or -1 when it
+// would exceed maxLen or the route state is not one.
+int InsertRoute(TWork &d, int L, uint8_t routeState, const TZRF8ROUTEIDS &rid, int maxLen)
+{
+    if ((routeState & 0xC0) != 0xC0 || routeState == 0xC0)
+        return -1;
+    const int n = ((routeState >> 4) & 3) + 1;
+    const int routed = L + 3 * n + 1;
+    if (routed > maxLen)
+        return -1;
+    d[size_t(L) + 1] = d[1];
+    d[1] = routeState;
+    for (int i = 0; i < n; ++i) {
+        // The repeater 0x010000 travels as 00 00 00.
+        const uint32_t id = rid.RouteID[i] == 0x010000 ? 0u : uint32_t(rid.RouteID[i]);
+        uint8_t *p = &d[size_t(L) + 2 + size_t(3 * i)];
+        p[0] = uint8_t(id >> 16);
+        p[1] = uint8_t(id >> 8);
+        p[2] = uint8_t(id);
+    }
+    d[0] = uint8_t(routed);
+    return routed;
+}
+
+// The hash of a device telegram: the first two bytes of the system-key encryption of CntH,
+// CntL, the type byte and bytes 3..min(L,15), zero-filled. Returns 0 or RADIO_NO_KEY.
+int DeviceHash(const uint8_t *d, int L, uint8_t cntH, uint8_t cntL, uint8_t &hashH, uint8_t &hashL)
+{
+    std::array<uint8_t, 16> block{};
+    block[0] = cntH;
+    block[1] = cntL;
+    block[2] = d[1];
+    for (int i = 3; i <= std::min(L, 15); ++i)
+        block[size_t(i)] = d[i];
+    if (SetSystemKey() < 0)
+        return RADIO_NO_KEY;
+    if (EncryptBlocks(block, 0, 15) < 0)
+        return RADIO_NO_KEY;
+    hashH = block[0];
+    hashL = block[1];
+    return 0;
+}
+
+bool HashMasks(uint8_t &m1, uint8_t &m2)
+{
+    const int a = RadioKeys().Value(TRadioKey::HashMask1);
+    const int b = RadioKeys().Value(TRadioKey::HashMask2);
+    if (a < 0 || b < 0)
+        return false;
+    m1 = uint8_t(a);
+    m2 = uint8_t(b);
+    return true;
+}
+
+uint32_t Id24(const uint8_t *p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
+
+} // namespace
+
+// --- compile --------------------------------------------------------------------------------
+
+int32_t CompileZRF8MessageRoute(TZRF8Message *msg, int32_t txMsgMaxLen)
+{
+    if (!msg || msg->RouteState == 0)
+        return 0;
+    TWork d{};
+    std::memcpy(d.data(), msg->MsgData, ZRF8_MSGDATA_SIZE);
+    const int L = d[0];
+    if (InsertRoute(d, L, msg->RouteState, msg->RID, MaxLen(txMsgMaxLen)) < 0)
+        return -1;
+    std::memcpy(msg->MsgData, d.data(), ZRF8_MSGDATA_SIZE);
+    return 1;
+}
+
+int32_t CompileZRF8Message(TZRF8Message *msg, const TZRF8CodecContext &ctx)
+{
+    if (!msg)
+        return ZRF8_MSG_ERR;
+    const int maxLen = MaxLen(ctx.TxMsgMaxLen);
+    auto refuse = [&](int32_t state) {
+        msg->DecodeState = state;
+        return state;
+    };
+
+    // Work on a copy so that a refused telegram leaves the record as it was.
+    TWork d{};
+    std::memcpy(d.data(), msg->MsgData, ZRF8_MSGDATA_SIZE);
+    int L = d[0];
+    uint8_t hashH = msg->HashH, hashL = msg->HashL;
+    uint32_t devID2 = msg->DevID2;
+    int keyResult = 0;
+
+    if (msg->MsgType < 16) {
+        // Device telegram, filled as a device sends it.
+        if (L < 6 || L > 24)
+            return refuse(ZRF8_MSG_INVALID);
+        switch ((d[2] >> 4) & 3) {
+        case 1: // counter: one check byte
+            d[size_t(++L)] = msg->CntH ? msg->CntH : 1;
+            break;
+        case 2: { // hash
+            uint8_t m1 = 0, m2 = 0;
+            if (!HashMasks(m1, m2) || DeviceHash(d.data(), L, msg->CntH, msg->CntL, hashH, hashL) < 0)
+                return refuse(ZRF8_MSG_NOKEY);
+            d[size_t(L) + 1] = hashL ^ msg->CntH ^ m1;
+            d[size_t(L) + 2] = hashH ^ msg->CntL ^ m2;
+            d[size_t(L) + 3] = hashH;
+            d[size_t(L) + 4] = hashL;
+            L += 4;
+            break;
+        }
+        case 3: { // encrypted: padding counting up modulo 256, plain length, counter
+            const int plainLen = L;
+            for (int i = L + 1; i <= 19; ++i)
+                d[size_t(i)] = uint8_t(d[size_t(i) - 1] + 1);
+            L = std::max(L, 19);
+            d[size_t(L) + 1] = uint8_t(plainLen);
+            d[size_t(L) + 2] = msg->CntH;
+            d[size_t(L) + 3] = msg->CntL;
+            L += 3;
+            if (SetSystemKey() < 0 || EncryptBlocks(d, 6, L) < 0)
+                keyResult = RADIO_NO_KEY;
+            break;
+        }
+        default:
+            break;
+        }
+        if (keyResult < 0)
+            return refuse(ZRF8_MSG_NOKEY);
+        const int n = d[2] & 3;
+        if (n > 0) {
+            std::memmove(&d[3 + size_t(n)], &d[3], size_t(L - 2));
+            for (int i = 0; i < n; ++i)
+                d[3 + size_t(i)] = msg->RetrData[i];
+            L += n;
+        }
+    } else if (msg->MsgType >= 0x90 && msg->MsgType <= 0x9F) {
+        // Remote command of the program.
+        if (L < 6 || L > maxLen)
+            return refuse(ZRF8_MSG_INVALID);
+        devID2 = uint32_t(ctx.CFGI) & 0xFF;
+        d[1] = msg->MsgType;
+        d[2] = uint8_t(devID2);
+        d[3] = uint8_t(msg->DevID >> 16);
+        d[4] = uint8_t(msg->DevID >> 8);
+        d[5] = uint8_t(msg->DevID);
+        d[6] = 0xFF;
+        if (msg->MsgType & 0x02) {
+            TPassBytes pass;
+            std::copy(std::begin(msg->PassData), std::end(msg->PassData), pass.begin());
+            keyResult = SetSessionKey(d[2], msg->DevID, pass);
+            OPENSSL_cleanse(pass.data(), pass.size());
+            if (keyResult < 0)
+                return refuse(ZRF8_MSG_NOKEY);
+            if (L < 22) {
+                // Padding: the value of byte 8 plus 1, plus 2, ... modulo 256.
+                const uint8_t base = d[8];
+                for (int i = L + 1; i <= 22; ++i)
+                    d[size_t(i)] = uint8_t(base + (i - L));
+                L = 22;
+            }
+            if (L > maxLen || EncryptBlocks(d, 7, L) < 0)
+                return refuse(L > maxLen ? ZRF8_MSG_INVALID : ZRF8_MSG_NOKEY);
+        }
+    }
+    // Other types (search, detection) are taken as built.
+    d[0] = uint8_t(L);
+
+    if (msg->RouteState != 0) {
+        const int routed = InsertRoute(d, L, msg->RouteState, msg->RID, maxLen);
+        if (routed < 0)
+            return refuse(ZRF8_MSG_INVALID);
+        L = routed;
+    }
+    if (L < 6 || L > maxLen)
+        return refuse(ZRF8_MSG_INVALID);
+    d[0] = uint8_t(L);
+
+    std::memcpy(msg->MsgData, d.data(), ZRF8_MSGDATA_SIZE);
+    OPENSSL_cleanse(d.data(), d.size());
+    msg->HashH = hashH;
+    msg->HashL = hashL;
+    msg->DevID2 = devID2;
+    msg->RAWData = QByteArray(reinterpret_cast<const char *>(msg->MsgData), L + 1).toHex().toUpper();
+    msg->DecodeState = ZRF8_MSG_COMP;
+    return ZRF8_MSG_COMP;
+}
+
+// --- decode ---------------------------------------------------------------------------------
+
+int32_t DecodeRAWData(TZRF8Message *msg, const TZRF8CodecContext &ctx)
+{
+    if (!msg)
+        return ZRF8_MSG_ERR;
+    auto fail = [&](int32_t state, const QString &text) {
+        msg->DecodeState = state;
+        if (ctx.OnBug)
+            ctx.OnBug(1, msg, text);
+        return state;
+    };
+    auto bLen = [](int n) { return QStringLiteral(" (%1 B)").arg(n); };
+
+    msg->DecodeState = ZRF8_DEC_OK;
+    const QByteArray &raw = msg->RAWData;
+    if (raw.size() < 6 || raw.size() > 100)
+        return fail(ZRF8_DEC_RAW_LENGTH, QStringLiteral("DecodeRaw: neplatna delka RAW (%1)").arg(raw.size()));
+
+    // Fresh decoded fields: nothing of an earlier decode may stand in for a byte not received.
+    uint8_t *d = msg->MsgData;
+    std::memset(d, 0, ZRF8_MSGDATA_SIZE);
+    msg->MsgType = 0;
+    msg->DevID = 0;
+    msg->DevID2 = 0;
+    msg->RouteState = 0;
+    msg->HashOK = false;
+    std::memset(msg->RetrData, 0, sizeof(msg->RetrData));
+
+    auto parsePair = [&](int i) {
+        const int hi = HexNibble(raw[2 * i]);
+        const int lo = HexNibble(raw[2 * i + 1]);
+        if (hi < 0 || lo < 0) {
+            d[i] = 0xFF;
+            return false;
+        }
+        d[i] = uint8_t(hi << 4 | lo);
+        return true;
+    };
+    auto notHex = [&](int i) {
+        return fail(ZRF8_DEC_NOT_HEX, QStringLiteral("DecodeRaw: neplatny obsah RAW (%1)")
+                                          .arg(QString::fromLatin1(raw.mid(2 * i, 2))));
+    };
+
+    if (!parsePair(0))
+        return notHex(0);
+    int L = d[0];
+    if (L < 2 || L > 47)
+        return fail(ZRF8_DEC_LENGTH_BYTE, QStringLiteral("DecodeRaw: neplatna hodnota B0 (0x%1)").arg(Hex2(d[0])));
+    // Every byte the length byte announces must have been received.
+    if (raw.size() / 2 < L + 1)
+        return fail(ZRF8_DEC_RAW_LENGTH, QStringLiteral("DecodeRaw: neplatna delka RAW (%1)").arg(raw.size()));
+    for (int i = 1; i <= L; ++i)
+        if (!parsePair(i))
+            return notHex(i);
+
+    // Route.
+    msg->MsgType = d[1];
+    if (msg->MsgType > 0xC0) {
+        msg->RID.Clear();
+        if (IsRoutedState(msg->MsgType)) {
+            msg->RouteState = msg->MsgType;
+            const int n = ((msg->RouteState >> 4) & 3) + 1;
+            const int U = L - 3 * n - 1;
+            if (U < 2)
+                return fail(ZRF8_DEC_ROUTE_LENGTH, "DecodeRaw: Neplatna delka trasovanych dat" + bLen(U));
+            for (int i = 0; i < n; ++i)
+                msg->RID.RouteID[i] = int32_t(Id24(&d[U + 2 + 3 * i]));
+            d[0] = uint8_t(U);
+            d[1] = d[U + 1];
+            msg->MsgType = d[1];
+            L = U;
+        }
+    }
+
+    const uint8_t type = msg->MsgType;
+    if (type >= 0x88 && type <= 0x8F) {
+        if (L < 7 || L > 47)
+            return fail(ZRF8_DEC_OBJ_LENGTH, "DecodeRaw(OBJxx): Neplatna delka  " + bLen(L).trimmed());
+        msg->DevID = Id24(&d[2]);
+    } else if (type >= 0x90 && type <= 0xBF) {
+        if (L < 8 || L > 47)
+            return fail(ZRF8_DEC_RC_LENGTH, "DecodeRaw(RCxx): Neplatna delka  " + bLen(L).trimmed());
+        msg->DevID = Id24(&d[3]);
+        msg->DevID2 = d[2];
+        const TZRF8Message *cmd = ctx.PendingCmd;
+        if (cmd && cmd != msg && cmd->DecodeState >= ZRF8_MSG_TOSEND && cmd->DevID == msg->DevID &&
+            cmd->DevID2 == msg->DevID2 && ((cmd->MsgType ^ type) & 0xFC) == 0)
+            std::memcpy(msg->PassData, cmd->PassData, sizeof(msg->PassData));
+        if (type & 0x02) {
+            if (L < 22)
+                return fail(ZRF8_DEC_RC_ENC_LENGTH, "DecodeRaw(RCxx): Neplatna delka sifrovane zpravy" + bLen(L));
+            TPassBytes pass;
+            std::copy(std::begin(msg->PassData), std::end(msg->PassData), pass.begin());
+            const int k = SetSessionKey(d[2], msg->DevID, pass);
+            OPENSSL_cleanse(pass.data(), pass.size());
+            if (k < 0 || DecryptBlocks(std::span<uint8_t>(d, ZRF8_MSGDATA_SIZE), 7, L) < 0)
+                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
+        }
+    } else if (type == 0xC0) {
+        if (L < 4 || L > 28)
+            return fail(ZRF8_DEC_RSSI_LENGTH, "DecodeRaw(0xC0): Neplatna delka detekce RSSI" + bLen(L));
+    } else if (type > 0xC0) {
+        msg->DevID = 0; // a route state that is not one
+    } else if (type >= 0x84 && type <= 0x87) {
+        if (L < 5 || L > 47)
+            return fail(ZRF8_DEC_SYS_LENGTH, "DecodeRaw(Sxx): Neplatna delka  " + bLen(L).trimmed());
+        msg->DevID2 = d[2];
+        if (type != 0x84)
+            msg->DevID = Id24(&d[3]);
+        else if (L >= 10 && d[5] == 0xFF && d[7] == 0xFF && d[9] == 0xFF)
+            msg->DevID = uint32_t(d[10]) << 16 | uint32_t(d[8]) << 8 | d[6]; // the searched ID
+    } else if (type >= 0x80) {
+        msg->DevID = 0;
+    } else {
+        // Device telegram.
+        msg->MsgType = type & 0x0F;
+        const int n = d[2] & 3;
+        if (L - 2 < n)
+            return fail(ZRF8_DEC_RETR_LENGTH, "DecodeRaw: Neplatna delka retranslovaneho paketu" + bLen(L - n));
+        if (n > 0) {
+            std::memcpy(msg->RetrData, &d[3], size_t(n));
+            std::memmove(&d[3], &d[3 + n], size_t(L - 2 - n));
+            std::memset(&d[L + 1 - n], 0, size_t(n));
+            L -= n;
+            d[0] = uint8_t(L);
+        }
+        if (L >= 5)
+            msg->DevID = Id24(&d[3]);
+        msg->DevID2 = 0;
+        msg->CntH = msg->CntL = 0xFF;
+        msg->HashH = msg->HashL = 0;
+        auto stateLen = [&](int len) {
+            return fail(ZRF8_DEC_STATE_LENGTH, "DecodeRaw: Neplatna delka stavoveho paketu" + bLen(len));
+        };
+        switch ((d[2] >> 4) & 3) {
+        case 1: // counter
+            if (L - 1 < 5)
+                return stateLen(L - 1);
+            msg->HashL = d[L];
+            --L;
+            break;
+        case 2: { // hash
+            if (L - 4 < 5)
+                return stateLen(L - 4);
+            uint8_t m1 = 0, m2 = 0;
+            if (!HashMasks(m1, m2))
+                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
+            msg->HashL = d[L];
+            msg->HashH = d[L - 1];
+            msg->CntH = msg->HashL ^ m1 ^ d[L - 3];
+            msg->CntL = msg->HashH ^ m2 ^ d[L - 2];
+            L -= 4;
+            d[0] = uint8_t(L);
+            uint8_t h = 0, l = 0;
+            if (DeviceHash(d, L, msg->CntH, msg->CntL, h, l) < 0)
+                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
+            msg->HashOK = h == msg->HashH && l == msg->HashL;
+            if (!msg->HashOK)
+                return fail(ZRF8_DEC_HASH, QStringLiteral("DecodeRaw: Neplatna HASH"));
+            break;
+        }
+        case 3: { // encrypted
+            // Bytes 6..L must hold at least one cipher block: 20 bytes (the lower limit as
+            // such) would leave 15, which cannot have been encrypted.
+            if (L < 21)
+                return fail(ZRF8_DEC_ENC_LENGTH, "DecodeRaw: Neplatna delka sifrovaneho paketu" + bLen(L));
+            if (SetSystemKey() < 0 || DecryptBlocks(std::span<uint8_t>(d, ZRF8_MSGDATA_SIZE), 6, L) < 0)
+                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
+            const int c = d[L - 2];
+            msg->CntH = d[L - 1];
+            msg->CntL = d[L];
+            if (L - c < 3)
+                return fail(ZRF8_DEC_ENC_PLAIN, "DecodeRaw: Neplatna puvodni delka sifrovaneho paketu" + bLen(c));
+            for (int i = std::max(c + 1, 1); i <= L - 3; ++i)
+                if (d[i] != uint8_t(d[i - 1] + 1))
+                    return fail(ZRF8_DEC_PADDING, QStringLiteral("DecodeRaw: Neplatna vypln sifrovaneho paketu."));
+            L = c;
+            msg->HashOK = true;
+            break;
+        }
+        default:
+            break;
+        }
+        d[0] = uint8_t(L);
+        if (L < 5 || L > 26)
+            return stateLen(L);
+        if (msg->MsgType == 13) {
+            if (L < 10)
+                return fail(ZRF8_DEC_STATE_LENGTH, "DecodeRaw: Neplatna delka stavoveho paketu DEST" + bLen(L));
+            msg->DevID2 = Id24(&d[6]);
+        }
+    }
+    return msg->DecodeState;
+}
+
+// --- state, route data, received packets ---------------------------------------------------------
+
+int32_t SetZRF8MessageState(TZRF8Message *msg, int32_t nState, bool setTimes, uint32_t sniffTime)
+{
+    if (!msg)
+        return ZRF8_MSG_ERR;
+    msg->DecodeState = nState;
+    if (setTimes) {
+        msg->RealTime = Clock().now();
+        msg->Time = sniffTime;
+    }
+    return nState;
+}
+
+int32_t AddRouteData(TZRF8Message *msg, int32_t rID1, int32_t rID2, int32_t rID3, int32_t rID4)
+{
+    if (!msg)
+        return 0;
+    msg->RID.Clear();
+    int count = 0;
+    for (int32_t id : {rID1, rID2, rID3, rID4})
+        if (id > 0)
+            msg->RID.RouteID[count++] = id;
+    if (count == 0) {
+        msg->RouteState = 0;
+        return 0;
+    }
+    msg->RouteState = uint8_t(0xC1 + 16 * (count - 1));
+    return 1;
+}
+
+int32_t SplitReceivedPacket(const QByteArray &packet, TZRF8Message *msg)
+{
+    if (!msg || packet.size() < 8)
+        return -1;
+    auto pairAt = [&](qsizetype pos) {
+        const int hi = HexNibble(packet[pos]);
+        const int lo = HexNibble(packet[pos + 1]);
+        return hi < 0 || lo < 0 ? 0 : hi << 4 | lo;
+    };
+    const qsizetype n = packet.size();
+    msg->RSSI = int8_t(uint8_t(pairAt(n - 6)));
+    msg->LQI = uint8_t(pairAt(n - 4));
+    msg->RAWData = packet.left(n - 2);
+    return 0;
+}

@@ -1,0 +1,2 @@
+// Must build: the device model may use the base layer below it.
+#include "base/Codings.h"

@@ -1,0 +1,811 @@
+// Command engine: the session (login chain, CMDI, refusals, lost device), the scheduler and
+// element states, memory transfer, object commands. The engine's RMSendCmd event is bound to
+// a recorder and replies are handed to ProcessMsg as the message layer would; the road through
+// the real message layer and the simulated devices is tested in tests/e2e.
+#include "engine/CommandEngine.h"
+#include "base/Services.h"
+#include "model/LinkRecord.h"
+#include "model/DiagnosticLog.h"
+#include "unit/radio_keys_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Sent {
+    uint8_t type = 0;
+    int L = 0;
+    uint16_t cmdi = 0;
+    Bytes data;        // from byte 9 to L
+    uint8_t pass[6] = {};
+    uint8_t routeState = 0;
+};
+
+struct Rig {
+    TManualClock clock;
+    TFixtureKeysScope keys;
+    TZRF8Kernel k;
+    TZRF8Element e;
+    std::vector<Sent> sent;
+    std::vector<int> onData;
+    int changes1 = 0, changes2 = 0, changes3 = 0;
+
+    Rig()
+    {
+        SetClock(&clock);
+        e.ID = 0x1A2B3C;
+        e.Platny = true;
+        e.ArrayIdent = ElementList::Real;
+        e.CMDIMode = CMDIModes::Normal;
+        e.SetCMDIHoldTime(600000);
+        k.RMSendCmd = [this](PZRF8Message m) {
+            Sent s;
+            s.type = m->MsgType;
+            s.L = m->MsgData[0];
+            s.cmdi = uint16_t((m->MsgData[7] << 8) | m->MsgData[8]);
+            s.data.assign(m->MsgData + 9, m->MsgData + std::max(9, s.L + 1));
+            std::memcpy(s.pass, m->PassData, 6);
+            s.routeState = m->RouteState;
+            sent.push_back(s);
+            m->DecodeState = ZRF8_MSG_TRANSF;
+            return ZRF8_MSG_TRANSF;
+        };
+        k.OnData = [this](TZRF8Kernel *, TZRF8Element *, int32_t r, uint8_t *, int32_t) {
+            onData.push_back(r);
+            return -1;
+        };
+        k.OnChange = [this](TZRF8Kernel *, int32_t t, TZRF8Element *) {
+            (t == 1 ? changes1 : t == 2 ? changes2 : changes3)++;
+        };
+    }
+    ~Rig() { SetClock(nullptr); }
+
+    const Sent &last() const { return sent.back(); }
+
+    // A reply to the last command: status, CMDI, data from byte 9.
+    void reply(uint8_t status, uint16_t cmdi, const Bytes &data = {})
+    {
+        TZRF8Message r;
+        InitZRF8Message(r);
+        const Sent &c = last();
+        r.MsgType = uint8_t(c.type | 1);
+        r.DevID = uint32_t(e.ID);
+        r.MsgData[0] = uint8_t(8 + data.size());
+        r.MsgData[1] = r.MsgType;
+        r.MsgData[3] = uint8_t(e.ID >> 16);
+        r.MsgData[4] = uint8_t(e.ID >> 8);
+        r.MsgData[5] = uint8_t(e.ID);
+        r.MsgData[6] = status;
+        r.MsgData[7] = uint8_t(cmdi >> 8);
+        r.MsgData[8] = uint8_t(cmdi);
+        std::copy(data.begin(), data.end(), r.MsgData + 9);
+        std::memcpy(r.PassData, c.pass, 6);
+        k.ProcessMsg(nullptr, &r);
+    }
+    // Accepts the last command as the device does: its CMDI + 1.
+    void ok(const Bytes &data = {}, uint8_t status = 0) { reply(status, uint16_t(last().cmdi + 1), data); }
+    void login()
+    {
+        ASSERT_EQ(k.Login(&e, true), 1);
+        ok();
+        ASSERT_EQ(k.LoginState, lsConnect);
+    }
+    // One tick later, with nothing outstanding: the scheduler's turn.
+    void next()
+    {
+        clock.advance(200);
+        k.ProcessTimerTimer();
+    }
+    // Times out the outstanding command.
+    void expire()
+    {
+        clock.advance(5456);
+        k.ProcessTimerTimer();
+    }
+};
+
+TZRF8Object *AddObject(TZRF8Element &e, int index)
+{
+    auto *o = new TZRF8Object(&e, index);
+    o->Index = index;
+    if (!e.Objects) {
+        e.Objects = o;
+    } else {
+        TZRF8Object *t = e.Objects;
+        while (t->Dalsi)
+            t = t->Dalsi;
+        t->Dalsi = o;
+        o->Predchozi = t;
+    }
+    e.ObjNum = uint8_t(index + 1);
+    return o;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Session
+
+TEST(KernelLogin, WithoutPasswordThenKeepAliveAndCMDI)
+{
+    Rig r;
+    ASSERT_EQ(r.k.Login(&r.e, true), 1);
+    EXPECT_EQ(r.e.CMDIState, stCMDILogin);
+    EXPECT_EQ(r.e.Lock, 1);
+    ASSERT_EQ(r.sent.size(), 1u);
+    EXPECT_EQ(r.last().type, 0x90);
+    EXPECT_EQ(r.last().L, 9);
+    EXPECT_EQ(r.last().cmdi, 0);
+    EXPECT_EQ(r.last().data[0], SessionCode::Login);
+
+    r.reply(0x00, 0x0011);
+    EXPECT_EQ(r.k.LoginState, lsConnect);
+    EXPECT_EQ(r.e.CMDIState, stCMDIConnect);
+    EXPECT_EQ(r.e.HesloState, hsNone);
+    EXPECT_EQ(r.k.LastCMDI, 0x0010);
+    // Nothing to do: a keep-alive with the session's counter.
+    ASSERT_EQ(r.sent.size(), 2u);
+    EXPECT_EQ(r.last().data[0], SessionCode::KeepAlive);
+    EXPECT_EQ(r.last().cmdi, 0x0010);
+
+    // A reply with a wrong counter is ignored; the right one is taken.
+    r.reply(0x02, 0x0013);
+    EXPECT_EQ(r.k.LastCMDReplyTime, 5455);
+    r.ok({}, 0x02);
+    EXPECT_EQ(r.k.LastCMDI, 0x0011);
+    // Keep-alive after 20 s of silence.
+    const size_t n = r.sent.size();
+    r.clock.advance(20001);
+    r.k.ProcessTimerTimer();
+    ASSERT_EQ(r.sent.size(), n + 1);
+    EXPECT_EQ(r.last().data[0], SessionCode::KeepAlive);
+
+    ASSERT_EQ(r.k.Logout(&r.e), 1);
+    EXPECT_EQ(r.last().data[0], SessionCode::Logout);
+    EXPECT_EQ(r.e.CMDIState, stCMDILogout);
+    r.ok();
+    EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
+    EXPECT_EQ(r.e.CMDIState, stCMDIOff);
+    EXPECT_EQ(r.e.Lock, 0);
+}
+
+TEST(KernelLogin, WrongThenRightPasswordSwapsThem)
+{
+    Rig r;
+    r.e.Heslo = QStringLiteral("111111111111");
+    r.e.HesloNew = QStringLiteral("A1B2C3D4E5F6");
+    ASSERT_EQ(r.k.Login(&r.e, true), 1);
+    EXPECT_EQ(r.last().type, 0x92);
+    EXPECT_EQ(r.last().pass[0], 0x11);
+    r.reply(0xD0, 0);  // security error
+    EXPECT_EQ(r.k.LoginState, lsLoginHesloNew);
+    EXPECT_EQ(r.last().type, 0x92);
+    EXPECT_EQ(r.last().pass[0], 0xA1);
+    r.ok();
+    EXPECT_EQ(r.k.LoginState, lsConnect);
+    EXPECT_EQ(r.e.Heslo, QStringLiteral("A1B2C3D4E5F6"));
+    EXPECT_EQ(r.e.HesloNew, QStringLiteral("111111111111"));
+    EXPECT_EQ(r.e.HesloState, hsChange);
+    // Commands of the session go encrypted under the password that worked.
+    EXPECT_EQ(r.last().type, 0x92);
+    EXPECT_EQ(r.last().pass[0], 0xA1);
+}
+
+TEST(KernelLogin, AllPasswordsWrongEndsWithBadPass)
+{
+    Rig r;
+    r.e.Heslo = QStringLiteral("111111111111");
+    r.e.HesloNew = QStringLiteral("222222222222");
+    r.k.Login(&r.e, true);
+    std::vector<TLoginState> states{r.k.LoginState};
+    for (int i = 0; i < 3; ++i) {
+        r.reply(0xD0, 0);
+        states.push_back(r.k.LoginState);
+    }
+    r.reply(0xD0, 0);
+    EXPECT_EQ(states, (std::vector<TLoginState>{lsLoginHeslo, lsLoginHesloNew, lsLogin3, lsLoginDefHeslo}));
+    EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
+    EXPECT_EQ(r.e.CMDIState, stCMDIBadPass);
+    EXPECT_EQ(r.onData, std::vector<int>{-1});
+    // The empty-password attempt goes unencrypted.
+    EXPECT_EQ(r.sent[2].type, 0x90);
+}
+
+TEST(KernelLogin, SilentDeviceThreeSendsPerStateThenLost)
+{
+    Rig r;
+    r.e.Heslo = QStringLiteral("111111111111");
+    r.k.Login(&r.e, true);
+    // Nothing happens before the reply time has passed.
+    r.clock.advance(5000);
+    r.k.ProcessTimerTimer();
+    EXPECT_EQ(r.sent.size(), 1u);
+    for (int i = 0; i < 20 && r.k.GetLastPrvek(); ++i)
+        r.expire();
+    ASSERT_EQ(r.sent.size(), 6u);  // lsLoginHeslo x3 (no HesloNew), lsLogin3 x3
+    EXPECT_EQ(r.sent[2].type, 0x92);
+    EXPECT_EQ(r.sent[3].type, 0x90);
+    EXPECT_EQ(r.e.CMDIState, stCMDILost);
+    EXPECT_EQ(r.onData, std::vector<int>{-1});
+    EXPECT_EQ(r.e.Lock, 0);
+}
+
+TEST(KernelLogin, MasterKeyLoginAfterTheWrongPassword)
+{
+    Rig r;
+    r.e.Heslo = QStringLiteral("111111111111");
+    r.e.MasterKey = QStringLiteral("00112233445566778899AABBCCDDEEFF-a1b2c3d4e5f6");
+    r.k.Login(&r.e, true);
+    r.reply(0xD0, 0);
+    ASSERT_EQ(r.k.LoginState, lsLoginHesloNew);
+    EXPECT_EQ(r.last().type, 0x90);  // the key travels unencrypted, as the device expects
+    EXPECT_EQ(r.last().L, 25);
+    EXPECT_EQ(r.last().cmdi, 0);
+    EXPECT_EQ(r.last().data[0], SessionCode::MasterKeyLogin);
+    EXPECT_EQ(r.last().data[1], 0x00);
+    EXPECT_EQ(r.last().data[16], 0xFF);
+    r.ok({}, 0x07);
+    EXPECT_EQ(r.k.LoginState, lsConnect);
+    EXPECT_EQ(r.e.Heslo, QStringLiteral("A1B2C3D4E5F6"));
+    EXPECT_TRUE(r.e.MasterKey.isEmpty());
+    // A malformed master key is dropped and plays no part.
+    Rig q;
+    q.e.MasterKey = QStringLiteral("0011-zz");
+    q.k.Login(&q.e, true);
+    EXPECT_TRUE(q.e.MasterKey.isEmpty());
+}
+
+TEST(KernelTexts, StatusLineAndTimes)
+{
+    Rig r;
+    EXPECT_EQ(r.k.GetElementInfoString(nullptr, 0), QStringLiteral("??"));
+    EXPECT_EQ(r.k.GetElementInfoString(&r.e, 0), QStringLiteral("ID: 1A2B3C,CS: Off"));
+    r.login();
+    const QString t = r.k.GetElementInfoString(&r.e, 3);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("ID: 1A2B3C,CS: Connect,HS: None"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral(",Prenos: 50% (2)"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral(",LS: Connect,CMDI: "))) << t.toStdString();
+    struct Case { double s; const char *text; };
+    const Case cases[] = {{0, "0"}, {5.25, "5.3"}, {65, "1:05.0"}, {3600, "1:00:00"}, {3725.5, "1:02:05.5"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(TZRF8Kernel::FloatToTimeStr(c.s), QString::fromLatin1(c.text)) << c.s;
+}
+
+TEST(KernelTexts, ProjectListLookups)
+{
+    TZRF8Kernel k;
+    EXPECT_EQ(k.PrvniPrvek(), nullptr);
+    EXPECT_EQ(k.HledejElementID(0x1A2B3C), nullptr);
+    TZRF8Elements list;
+    auto *e = new TZRF8Element;
+    e->ID = 0x1A2B3C;
+    e->IDNum = 2;
+    e->Platny = true;
+    e->ArrayIdent = ElementList::Real;
+    TZRF8Object *o = new TZRF8Object(e, 1);
+    o->Index = 1;
+    e->Objects = o;
+    e->ObjNum = 2;
+    list.Add(e, false);
+    SetProjectElements(&list);
+    EXPECT_EQ(k.PrvniPrvek(), e);
+    EXPECT_EQ(k.HledejElementID(0x1A2B3C), e);
+    EXPECT_EQ(k.HledejID(MakeObjectIndexID(0x1A2B3C, 1)), o);
+    EXPECT_EQ(k.HledejElementID(0x1A2B3D), e);  // its second ID
+    EXPECT_EQ(k.HledejElementID(0x1A2B3E), nullptr);
+    SetProjectElements(nullptr);
+    EXPECT_EQ(k.GetMaxMessageLen(nullptr), 32);
+}
+
+TEST(KernelLogin, MessageLayerFailureResendsAtOnce)
+{
+    Rig r;
+    r.k.Login(&r.e, true);
+    r.k.LastCmdMsg.DecodeState = ZRF8_MSG_NOREPLY;
+    r.clock.advance(200);
+    r.k.ProcessTimerTimer();
+    EXPECT_EQ(r.sent.size(), 2u);
+}
+
+TEST(KernelLogin, RefusalsEndTheSessionWithTheirState)
+{
+    struct Case { uint8_t status; Bytes data; TCMDIState end; QString detail; };
+    const Case cases[] = {
+        {0xE0, {0x00, 0x00}, stCMDIActiveMenu, QString()},
+        {0xE0, {0x12, 0x34}, stCMDIDeviceLock, QStringLiteral("1234")},
+    };
+    for (const Case &c : cases) {
+        Rig r;
+        r.k.Login(&r.e, true);
+        r.reply(c.status, 0, c.data);
+        EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
+        EXPECT_EQ(r.e.CMDIState, c.end);
+        EXPECT_EQ(r.onData, std::vector<int>{-1});
+        if (!c.detail.isEmpty()) {
+            EXPECT_EQ(r.e.CfgPlus->GetText(CfgPlusCode::CMDIError), c.detail);
+        }
+    }
+}
+
+TEST(KernelLogin, BusyWaitsLongerAndNoBaseIDEndsOnTheFifth)
+{
+    Rig r;
+    r.k.Login(&r.e, true);
+    r.reply(0xC0, 0);
+    EXPECT_EQ(r.k.LastCMDReplyTime, 5555);
+    EXPECT_EQ(r.k.LoginState, lsLoginHeslo);
+    for (int i = 0; i < 4; ++i) {
+        r.reply(0xF0, 0, {0x1A, 0x2B, 0x00});
+        EXPECT_TRUE(r.k.GetLastPrvek());
+    }
+    r.reply(0xF0, 0, {0x1A, 0x2B, 0x00});
+    EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
+    EXPECT_EQ(r.e.CMDIState, stCMDINoBaseID);
+    // An element in an error state does not log in by itself until asked again.
+    r.e.MemBase.State = 1;
+    EXPECT_EQ(r.k.SetElementState(&r.e, -1, true) & 1, 1);
+    EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
+    r.k.SetElementState(&r.e, 1, true);
+    EXPECT_EQ(r.k.GetLastPrvek(), &r.e);
+}
+
+TEST(KernelLogin, HoldTimeEndsTheSession)
+{
+    Rig r;
+    r.login();
+    r.ok({}, 0x02);
+    r.clock.advance(600001);
+    r.k.ProcessTimerTimer();
+    EXPECT_EQ(r.last().data[0], SessionCode::Logout);
+    r.ok();
+    EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
+}
+
+TEST(KernelPassword, ChangeRequestCarriesZerosAfterTheNewPassword)
+{
+    Rig r;
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    r.e.MemBase.Length = 32;
+    r.e.MemBase.DataSize = 3;
+    r.e.MemBase.Mem.assign(32, 0x77);
+    r.e.MemBase.State = 8;
+    r.login();
+    // A memory write fills the request buffer with image bytes first.
+    r.e.MemBase.State = 32;
+    r.ok({}, 0x02);  // the login's keep-alive; then the write
+    ASSERT_EQ(r.last().type, 0x98);
+    EXPECT_EQ(r.last().data[0], 0xE0);
+    r.ok({0xE0, 0x00, 0x03});
+    ASSERT_EQ(r.last().data[0], 0x00);  // state read confirms the write
+    r.ok({0x00, 0x00, 0x23, 0x00, 0x01, 0x00, 0x00});
+    EXPECT_EQ(r.e.MemBase.State, 8);
+
+    r.k.ChangePass(&r.e, QString(), QStringLiteral("A1B2C3D4E5F6"));
+    ASSERT_EQ(prompt.Calls().size(), 1u);  // first password: the warning
+    EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Warning);
+    r.next();
+    ASSERT_EQ(r.last().type, 0x92);
+    ASSERT_EQ(r.last().L, 23);
+    EXPECT_EQ(r.last().data, (Bytes{4, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Changed: a new login with the new password.
+    r.ok({}, 0x04);
+    EXPECT_EQ(r.k.LoginState, lsLoginHesloNew);
+    EXPECT_EQ(r.last().pass[0], 0xA1);
+    r.ok();
+    EXPECT_EQ(r.e.Heslo, QStringLiteral("A1B2C3D4E5F6"));
+    EXPECT_EQ(r.e.HesloState, hsSet);
+    EXPECT_FALSE(r.e.HesloRqSet);
+    // A change from one password to another is not warned about.
+    r.k.ChangePass(&r.e, r.e.Heslo, QStringLiteral("0102030405FF"));
+    EXPECT_EQ(prompt.Calls().size(), 1u);
+    SetPrompt(nullptr);
+}
+
+TEST(KernelState, TransformTableAndWriteAllLeavesObjectMemories)
+{
+    const int32_t in[] = {0, 4, 8, 16, 128, 288};
+    const int32_t want32[] = {0, 4, 8, 32, 32, 288};
+    const int32_t want64[] = {0, 4, 32, 32, 32, 32};
+    const int32_t wantRe[] = {0, 1, 8, 16, 32, 288};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(TZRF8Kernel::ElementStateTransform(in[i], 32), want32[i]);
+        EXPECT_EQ(TZRF8Kernel::ElementStateTransform(in[i], 64), want64[i]);
+        EXPECT_EQ(TZRF8Kernel::ElementStateTransform(in[i], 0xFFFF), wantRe[i]);
+    }
+    Rig r;
+    for (int m = 0; m <= 8; ++m)
+        r.e.GetMemP(m)->State = 8;
+    TZRF8Object *o = AddObject(r.e, 0);
+    o->MemStateState = 8;
+    const int32_t s = r.k.SetElementState(&r.e, 64, false);
+    EXPECT_EQ(r.e.MemOBJ.State, 8);
+    EXPECT_EQ(r.e.MemScene.State, 8);
+    EXPECT_EQ(r.e.MemServis.State, 8);
+    EXPECT_EQ(r.e.MemConfig.State, 32);
+    EXPECT_EQ(o->MemStateState, 8);
+    EXPECT_EQ(s, 8 | 32);
+    EXPECT_TRUE(r.e.ZmenaZobrazeni);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory transfer
+
+namespace {
+
+// Runs a read of memory m: answers state with len/seg and every segment with its bytes.
+// Returns the (address, k) of every segment request.
+std::vector<std::pair<int, int>> ReadAll(Rig &r, int m, int len, int seg, const Bytes &image)
+{
+    std::vector<std::pair<int, int>> segs;
+    size_t seen = 0;
+    for (int guard = 0; guard < 100 && r.sent.size() > seen && r.last().type == 0x98; ++guard) {
+        seen = r.sent.size();
+        const Bytes &d = r.last().data;
+        if ((d[0] & 0x0F) != m)
+            break;
+        if ((d[0] & 0xE0) == 0x00) {
+            if (!segs.empty())
+                break;
+            r.ok({uint8_t(m), uint8_t(len >> 8), uint8_t((len & 0xF8) | seg), 0, 5, 0, 0});
+        } else {
+            const int addr = d[1] * 256 + (d[2] & 0xF8), k = d[2] & 7;
+            segs.push_back({addr, k});
+            Bytes rep{d[0], d[1], d[2]};
+            for (int i = 0; i < (k + 1) * 8 && addr + i < int(image.size()); ++i)
+                rep.push_back(image[size_t(addr + i)]);
+            r.ok(rep);
+        }
+    }
+    return segs;
+}
+
+} // namespace
+
+TEST(KernelMemory, ReadSegmentsBySizeAndRoute)
+{
+    struct Case { int hops; std::vector<std::pair<int, int>> segs; };
+    const Case cases[] = {
+        {0, {{0, 3}, {32, 3}, {64, 3}, {96, 0}}},
+        {1, {{0, 2}, {24, 2}, {48, 2}, {72, 2}, {96, 0}}},
+        {3, {{0, 1}, {16, 1}, {32, 1}, {48, 1}, {64, 1}, {80, 1}, {96, 0}}},
+    };
+    Bytes image(104);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = uint8_t(i * 7 + 1);
+    for (const Case &c : cases) {
+        Rig r;
+        for (int h = 0; h < c.hops; ++h)
+            r.e.RID.RouteID[h] = 0x2A0000 + h + 1;
+        r.e.MemConfig.State = 1;
+        r.login();
+        ASSERT_EQ(r.last().type, 0x98);
+        EXPECT_EQ(r.last().routeState, c.hops ? 0xC1 + 16 * (c.hops - 1) : 0);
+        const auto segs = ReadAll(r, 1, 104, 3, image);
+        EXPECT_EQ(segs, c.segs) << c.hops;
+        EXPECT_EQ(r.e.MemConfig.State, 8);
+        EXPECT_EQ(r.e.MemConfig.Mem, image);
+        EXPECT_EQ(r.k.LastMemActive, -1);
+        EXPECT_GE(r.changes2, 1);
+    }
+}
+
+TEST(KernelMemory, LinkTableMovesIn16ByteSegmentsWhateverTheDeviceNames)
+{
+    Rig r;
+    r.e.MemTx.State = 1;
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x07, 0, 0}));
+    r.ok({0x07, 0x00, 0x40 | 3, 0, 1, 0, 0});  // 64 bytes, segment code 3
+    EXPECT_EQ(r.last().data, (Bytes{0x67, 0x00, 0x01}));
+}
+
+TEST(KernelMemory, ShortReplyCopiesOnlyTheBytesItCarries)
+{
+    Rig r;
+    r.e.MemConfig.State = 1;
+    r.login();
+    r.ok({0x01, 0x00, 0x10 | 1, 0, 1, 0, 0});  // 16 bytes, segment code 1
+    ASSERT_EQ(r.last().data, (Bytes{0x41, 0x00, 0x01}));
+    r.e.MemConfig.Mem.assign(16, 0xEE);
+    r.ok({0x41, 0x00, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});  // 12 of 16 bytes
+    EXPECT_EQ(Bytes(r.e.MemConfig.Mem.begin() + 10, r.e.MemConfig.Mem.end()), (Bytes{11, 12, 0xEE, 0xEE, 0xEE, 0xEE}));
+    // The rest is asked for again from the last whole block.
+    EXPECT_EQ(r.last().data, (Bytes{0x41, 0x00, 0x08}));
+    // Less than a block: a failed read, not a loop.
+    r.ok({0x41, 0x00, 0x08, 1, 2});
+    EXPECT_EQ(r.e.MemConfig.State, 0);
+    EXPECT_EQ(r.k.LastMemActive, -1);
+}
+
+TEST(KernelMemory, MissingMemoryDoesNotStallTheNext)
+{
+    Rig r;
+    r.e.MemConfig.State = 1;
+    r.e.MemOBJName.State = 1;
+    r.login();
+    ASSERT_EQ(r.last().data[0], 0x01);
+    r.ok({0x01}, MemReply::NotFound);
+    EXPECT_EQ(r.e.MemConfig.State, 0);
+    EXPECT_EQ(r.k.LastMemActive, 3);
+    ASSERT_EQ(r.last().data[0], 0x03);  // the next memory goes on at once
+}
+
+TEST(KernelMemory, WriteIsConfirmedByTheStateRead)
+{
+    Rig r;
+    r.e.MemConfig.Length = 40;
+    r.e.MemConfig.DataSize = 3;
+    r.e.MemConfig.Mem.assign(40, 0x5A);
+    r.e.MemConfig.State = 16;
+    r.k.SetElementState(&r.e, 32, false);
+    EXPECT_EQ(r.e.MemConfig.State, 32);
+    r.login();
+    ASSERT_EQ(r.last().data.size(), 35u);
+    EXPECT_EQ(r.last().data[0], 0xE1);
+    EXPECT_EQ(r.e.MemConfig.State, 128);
+    r.ok({0xE1, 0x00, 0x03});
+    EXPECT_EQ(r.last().data[0], 0xE1);
+    EXPECT_EQ(r.last().data[2], 0x20);  // 8 bytes at 32
+    r.ok({0xE1, 0x00, 0x20});
+    EXPECT_EQ(r.last().data, (Bytes{0x01, 0x00, 0x00}));
+    r.ok({0x01, 0x00, 0x2B, 0x00, 0x09, 0, 0});
+    EXPECT_EQ(r.e.MemConfig.State, 8);
+    EXPECT_EQ(r.e.MemConfig.MemChange, 9);
+    const size_t n = r.sent.size();
+    r.next();
+    EXPECT_EQ(r.sent.size(), n);  // nothing read back
+}
+
+TEST(KernelMemory, EraseSendsTheGuardBytesAndReadsAgain)
+{
+    Rig r;
+    r.e.MemLowBat.State = MemState::EraseRequested;
+    r.login();
+    EXPECT_EQ(r.last().data, (Bytes{0xA5, 0, 0, 0x5A, 0xC3, 0, 0}));
+    r.ok({0xA5});
+    EXPECT_EQ(r.e.MemLowBat.State, 2);  // to be read again
+    EXPECT_EQ(r.last().data, (Bytes{0x05, 0, 0}));
+}
+
+TEST(KernelMemory, EraseWithoutKeyFileIsRefused)
+{
+    Rig r;
+    ClearRadioKeys();
+    r.login();
+    EXPECT_EQ(r.k.EraseMem(&r.e, 5), RADIO_NO_KEY);
+    EXPECT_EQ(r.k.RqMsgType, 0);
+}
+
+TEST(KernelMemory, LinkRecordEraseAndLockedRecordOverwrite)
+{
+    Rig r;
+    TBytes img(64, 0xFF);
+    const TBytes rec1{0x11, 0x22, 0x33, 0x90, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    TBytes rec2 = rec1;
+    rec2[0] = 0x12;
+    std::copy(rec1.begin(), rec1.end(), img.begin());
+    std::copy(rec2.begin(), rec2.end(), img.begin() + 16);
+    r.e.MemTx.MemType = 7;
+    r.e.MemTx.DataAllocType = 1;
+    r.e.MemTx.Mem = img;
+    r.e.MemTx.Length = 64;
+    r.e.MemTx.State = 8;
+    r.e.UpdateTxRecMem(-2, 0x4700);
+    ASSERT_TRUE(r.e.PrvniTx && r.e.PrvniTx->Dalsi);
+    TZRF8TxRec *a = r.e.PrvniTx, *b = r.e.PrvniTx->Dalsi;
+    b->SetInDevice(0x40);  // locked in the device
+    r.login();
+    b->State = TXREC_TOER;
+    EXPECT_EQ(r.k.EraseTxRec(&r.e, a), 1);
+    EXPECT_EQ(r.k.EraseTxRec(&r.e, b), -1);  // one request at a time
+    r.ok({}, 0x02);  // the keep-alive's answer lets the request go
+    ASSERT_EQ(r.last().type, 0x98);
+    EXPECT_EQ(r.last().data, (Bytes{0x87, 0x00, 0x00}));
+    r.ok({0x87, 0x00, 0x00});
+    // The locked record is overwritten with 0xFF instead.
+    ASSERT_EQ(r.last().data.size(), 19u);
+    EXPECT_EQ(r.last().data[0], 0xE7);
+    EXPECT_EQ(r.last().data[2], 0x11);
+    EXPECT_EQ(r.last().data[3], 0xFF);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Object commands
+
+TEST(KernelObject, ReadConfigurationAndStateCommand)
+{
+    Rig r;
+    TZRF8Object *o = AddObject(r.e, 2);
+    r.login();
+    ASSERT_EQ(r.k.OBJRead(o), 1);
+    EXPECT_EQ(o->MemStateState, 1);
+    r.ok({}, 0x02);  // the keep-alive's answer lets the request go
+    ASSERT_EQ(r.last().type, 0x94);
+    EXPECT_EQ(r.last().data, (Bytes{0x02, 0x80}));
+    r.ok({0x02, 0x83, 0x2A, 0x01, 0x02});
+    EXPECT_EQ(o->MemConfigState, 8);
+    EXPECT_EQ(o->ObjType, 0x2A);
+    EXPECT_EQ(r.last().data, (Bytes{0x02, 0x00}));  // then the state
+    r.ok({0x02, 0x01, 0x05});
+    EXPECT_EQ(o->MemStateState, 8);
+    o->MemCMD = {1, 2, 3};
+    o->MemStateState = 32;
+    r.next();
+    EXPECT_EQ(r.last().data, (Bytes{0x02, 0x03, 1, 2, 3}));
+    r.ok({0x02, 0x02, 0x07, 0x08});
+    EXPECT_EQ(o->MemState, (TBytes{7, 8}));
+    EXPECT_EQ(o->MemStateState, 8);
+    // A reply for another object index is ignored.
+    o->MemStateState = 1;
+    r.next();
+    r.ok({0x03, 0x01, 0x09});
+    EXPECT_EQ(o->MemState, (TBytes{7, 8}));
+}
+
+TEST(KernelObject, ScenesAndPriority)
+{
+    Rig r;
+    TZRF8Object *o = AddObject(r.e, 0);
+    o->SceneNum = 2;
+    o->SceneRecSize = 1;
+    o->Scene = {0x24FFFF10, 0x20000033};
+    r.login();
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x41, 0x80}));
+    EXPECT_EQ(o->Scene[0] >> 24, 0x22u);
+    r.ok({0x00, 0x42, 0x80, 0x10});
+    EXPECT_EQ(o->Scene[0], 0x08FFFF10u);
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x42, 0xE1, 0x33}));  // write scene 1
+    r.ok({0x00, 0x42, 0xE1, 0x33});
+    EXPECT_EQ(o->Scene[1], 0x08FFFF33u);
+    o->Priority = 0x01000000;
+    r.next();
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0xF0}));
+    r.ok({0x00, 0xF1, 0x05});
+    EXPECT_EQ(o->Priority, 0x0805FF05u);
+    o->Priority = 0x20050F05;
+    r.next();
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0xF1, 0x05}));
+    r.ok({0x00, 0xF2, 0x05, 0x0F});
+    EXPECT_EQ(o->Priority, 0x08050F05u);
+}
+
+TEST(KernelObject, MultiObjectExchangeInTwoChunks)
+{
+    Rig r;
+    r.e.FWAbleFnc = FW_ABLE_OBJ_MULTI;
+    TZRF8Object *o0 = AddObject(r.e, 0);
+    TZRF8Object *o1 = AddObject(r.e, 1);
+    o0->MemStateState = 8;
+    o1->MemStateState = 8;
+    r.e.ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x80};
+    r.e.ObjMultiState = 32;
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x80, 0x00, 0x81, 0x80}));
+    EXPECT_EQ(r.e.ObjMultiState, 128);
+    // Answer: [80 02 11 22] [81 82 33 44], first chunk of 3 bytes, 5 to follow.
+    r.ok({0x81, 0x00, 0x80, 0x02, 0x11}, 5);
+    EXPECT_EQ(r.e.ObjMultiState, 4);
+    ASSERT_EQ(r.last().data, (Bytes{0xC1, 0x03}));
+    r.ok({0x81, 0x03, 0x22, 0x81, 0x82, 0x33, 0x44}, 0);
+    EXPECT_EQ(r.e.ObjMultiState, 8);
+    EXPECT_EQ(o0->MemState, (TBytes{0x11, 0x22}));
+    EXPECT_EQ(o1->MemConfig, (TBytes{0x33, 0x44}));
+    EXPECT_EQ(o1->MemConfigState, 8);
+}
+
+TEST(KernelObject, RefusedConfigurationWriteIsReadAgain)
+{
+    Rig r;
+    TZRF8Object *o = AddObject(r.e, 0);
+    o->MemConfig = {5, 6};
+    o->MemConfigState = 32;
+    r.login();
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x82, 5, 6}));
+    r.ok({0x00}, 0x8E);
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x80}));
+    EXPECT_EQ(o->MemConfigState, 4);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Diagnostic log
+
+TEST(DiagLog, SampleAddressingAndBrokenHeaders)
+{
+    TZRF8Kernel k;  // makes the registry
+    TZrf8DiagLog *reg = DiagLogRegistry();
+    ASSERT_TRUE(reg);
+    TZRF8Element e;
+    TZrf8DiagLogData *d = reg->DiagLogDataAdd(&e);
+    auto set = [&](int ringSize, int count, int countMax, int delay, int wr, int trig, int state) {
+        TBytes m(size_t(40 + ringSize), 0);
+        m[0] = 0x10;
+        m[1] = 0x12;
+        m[10] = uint8_t(countMax);
+        m[11] = uint8_t(countMax >> 8);
+        m[12] = uint8_t(delay);
+        m[16] = uint8_t(count);
+        m[19] = uint8_t(state);
+        m[26] = uint8_t(ringSize);
+        m[27] = uint8_t(ringSize >> 8);
+        m[28] = uint8_t(wr);
+        m[30] = uint8_t(trig);
+        for (int i = 0; i < ringSize; ++i)
+            m[size_t(40 + i)] = uint8_t(i);
+        d->DiagLogMem.Mem = m;
+        d->DiagLogMem.Length = int32_t(m.size());
+        d->FinMemSize = int32_t(m.size());
+    };
+    set(8, 4, 4, 0, 6, 0, 4);  // full ring: starts at the write offset
+    EXPECT_EQ(d->SampleSize(), 2);
+    EXPECT_EQ(d->GetSampleValue(0, 0, true), 6);
+    EXPECT_EQ(d->GetSampleValue(1, 1, true), 1);  // wrapped
+    set(8, 2, 4, 2, 0, 2, 2);  // stopped early with a delay of 2: 2 - 4 wraps to 6
+    EXPECT_EQ(d->GetSampleValue(0, 0, true), 6);
+    EXPECT_EQ(d->GetSampleValue(2, 0, true), 0);  // beyond the results
+    set(0, 3, 4, 0, 0, 0, 2);  // ring size 0: no samples, no division
+    EXPECT_EQ(d->GetSampleValue(1, 0, false), 0);
+    EXPECT_EQ(TZrf8DiagLogShow(d).ValueRowCount, 0);
+    set(8, 4, 4, 200, 0, 0, 2);  // a delay larger than the ring
+    EXPECT_GE(d->GetSampleValue(1, 0, true), 0);
+
+    // While the sampler runs, a full read delivers only the header.
+    set(8, 4, 4, 0, 0, 0, 0x80);
+    d->FinMemSize = 0;
+    d->DiagLogMem.AAddr = 48;
+    reg->OnMemDataRead(&e, &d->DiagLogMem);
+    EXPECT_EQ(d->FinMemSize, 40);
+    EXPECT_EQ(reg->GetMemPtr(&e), &d->DiagLogMem);
+    EXPECT_EQ(k.GetMemPtr(&e, 9), &d->DiagLogMem);
+}
+
+TEST(DiagLog, MemoryNineThroughTheEngine)
+{
+    Rig r;
+    TZrf8DiagLog *reg = DiagLogRegistry();
+    ASSERT_TRUE(reg);
+    TZrf8DiagLogData *d = reg->DiagLogDataAdd(&r.e);
+    ASSERT_EQ(reg->ReadData(false), 0);
+    EXPECT_EQ(r.k.SetElementState(&r.e, -1, false) & 1, 1);  // memory 9 enters the element state
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x09, 0, 0}));
+    // Header and a ring of 16 bytes: 56 bytes, read whole while the sampler is stopped.
+    Bytes img(56, 0);
+    img[0] = 0x10;
+    img[1] = 0x12;
+    img[10] = 8;      // count max
+    img[16] = 8;      // results
+    img[19] = 4;      // FIN
+    img[26] = 16;     // ring size
+    for (int i = 0; i < 16; ++i)
+        img[size_t(40 + i)] = uint8_t(0xA0 + i);
+    r.ok({0x09, 0x00, 0x38 | 3, 0, 1, 0, 0});
+    for (int guard = 0; guard < 5 && r.last().data[0] == 0x49; ++guard) {
+        const Bytes &q = r.last().data;
+        const int a = q[1] * 256 + (q[2] & 0xF8), k = q[2] & 7;
+        Bytes rep{q[0], q[1], q[2]};
+        for (int i = a; i < std::min(a + (k + 1) * 8, 56); ++i)
+            rep.push_back(img[size_t(i)]);
+        r.ok(rep);
+    }
+    EXPECT_EQ(d->DiagLogMem.State, 8);
+    EXPECT_TRUE(d->WholeRingRead());
+    EXPECT_EQ(d->GetSampleValue(0, 1, true), 0xA1);
+    EXPECT_TRUE(reg->Processing());
+    EXPECT_EQ(d->DiagLogCmd[0], 0x10);
+    EXPECT_EQ(d->AState, DiagLog::ActDone);
+
+    // A command: 32 bytes from address 0, the buffer's first 25 bytes and zeros.
+    reg->SendCommand(DiagLog::CmdStart);
+    r.next();
+    ASSERT_EQ(r.last().data[0], 0xE9);
+    ASSERT_EQ(r.last().data.size(), 35u);
+    EXPECT_EQ(r.last().data[3], 0x10);
+    EXPECT_EQ(r.last().data[3 + 18], 0x80);  // command word 0x00800000, little-endian
+    EXPECT_EQ(Bytes(r.last().data.begin() + 3 + 25, r.last().data.end()), Bytes(7, 0));
+}

@@ -1,0 +1,195 @@
+#include "messages/MessageLog.h"
+#include "base/Services.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <random>
+
+#include "TestPrint.h"
+
+namespace {
+
+PZRF8Message received(const char *hex, uint32_t time = 100)
+{
+    PZRF8Message m = NewZRF8Message(time);
+    m->RAWData = QByteArray(hex);
+    TZRF8CodecContext ctx;
+    DecodeRAWData(m, ctx);
+    return m;
+}
+
+} // namespace
+
+TEST(MessageLog, SaveLineRoundTripAndRejectedLines)
+{
+    PZRF8Message m = received("08010012345628000500C4");
+    m->RSSI = -60;
+    m->LQI = 0x2A;
+    m->Time = 1234;
+    m->TimeRef = true;
+    const QString line = TZRF8MessageLogger::MessageToSaveString(m);
+    EXPECT_EQ(line, "1234:Ref_1:FFFFFFC4:2A:08010012345628000500C4");
+    PZRF8Message r = TZRF8MessageLogger::RestoreMessage(line, true);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->RSSI, -60);
+    EXPECT_EQ(r->LQI, 0x2A);
+    EXPECT_TRUE(r->TimeRef);
+    EXPECT_EQ(r->Time, 1234u);
+    EXPECT_EQ(r->DevID, 0x123456u);
+    delete r;
+    delete m;
+
+    const struct { const char *line; bool valid; } cases[] = {
+        {"10:Ref_0:7F:00:0801001234562800050000", false},   // 127 is not an RSSI
+        {"10:Ref_0:C4:00", false},                          // four fields
+        {"-5:Ref_0:C4:00:0801001234562800050000", false},   // negative time
+        {"x:Ref_0:C4:00:0801001234562800050000", false},
+        {"10:Ref_0:ZZ:00:0801001234562800050000", false},
+        {"10:Ref_0:C4:QQ:0801001234562800050000", false},
+        {"10:Ref_0:C4:00:0801001234562800050000:extra", true},
+    };
+    for (const auto &c : cases) {
+        PZRF8Message x = TZRF8MessageLogger::RestoreMessage(c.line, false);
+        EXPECT_EQ(x != nullptr, c.valid) << c.line;
+        if (x) {
+            EXPECT_EQ(x->RAWData, QByteArray("0801001234562800050000"));
+        }
+        delete x;
+    }
+}
+
+TEST(MessageLog, NumberingFilterAndClear)
+{
+    TZRF8MessageLogger log;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(log.AddMessage(received("08010012345628000500C4", uint32_t(i))), i + 1);
+    EXPECT_EQ(log.LastMessage()->Index, 5u);
+    log.OnFilterPass = [](const TZRF8Message *m) { return m->Index % 2 ? 1 : 0; };
+    EXPECT_EQ(log.FilterRefresh(), 3);
+    std::vector<uint32_t> idx;
+    for (PZRF8Message m = log.FirstMessage(); m; m = m->Dalsi)
+        idx.push_back(m->FilterIndex);
+    EXPECT_EQ(idx, (std::vector<uint32_t>{1, 0, 2, 0, 3}));
+    log.Changed = false;
+    log.ArrayClear();
+    EXPECT_TRUE(log.Changed);
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(log.FirstMessage(), nullptr);
+    EXPECT_EQ(log.AddMessage(nullptr), 0);
+}
+
+TEST(MessageLog, FilesInBothFormsRoundTrip)
+{
+    QTemporaryDir dir;
+    TZRF8MessageLogger log;
+    log.AddMessage(received("08010012345628000500C4", 10));
+    log.AddMessage(received("0B9101123456E0000005060000", 20));
+    const QString rfl = dir.filePath("traffic.RFL");
+    EXPECT_EQ(log.SaveToLogFile(rfl), 2);
+    QFile f(rfl);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("ZRF8 Sniffer log file\r\n#LogData\r\n10:Ref_0:"));
+    const QString xml = dir.filePath("traffic.xml");
+    EXPECT_EQ(log.SaveToLogFile(xml), 2);   // a good save reports its count
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(xml.toUtf8().constData()));
+    EXPECT_STREQ(doc.child("Data").child("ProgramInfo").child("XMLDataVersion").text().get(), "02");
+
+    for (const QString &name : {rfl, xml}) {
+        TZRF8MessageLogger back;
+        EXPECT_EQ(back.LoadFromFile(name), 2) << name.toStdString();
+        ASSERT_NE(back.LastMessage(), nullptr);
+        EXPECT_EQ(back.LastMessage()->RAWData, log.LastMessage()->RAWData);
+        EXPECT_EQ(back.LastMessage()->Time, 20u);
+    }
+    TZRF8MessageLogger none;
+    EXPECT_EQ(none.LoadFromFile(dir.filePath("missing.rfl")), -1);
+
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    EXPECT_EQ(log.SaveToLogFile(dir.filePath("no/such/dir/x.rfl")), -1);
+    ASSERT_EQ(prompt.Calls().size(), 1u);
+    EXPECT_EQ(prompt.Calls()[0].text, QStringLiteral("Soubor nelze otevřít"));
+    SetPrompt(nullptr);
+}
+
+TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
+{
+    // Master-key login: code 7, 16 key bytes, unencrypted.
+    const QByteArray key = "00112233445566778899AABBCCDDEEFF";
+    const QByteArray login = "1990" "01" "123456" "FF" "0000" "07" + key;
+    // Password change without a current password: code 4, new password bytes in clear.
+    const QByteArray change = "1790" "01" "123456" "FF" "0001" "04" "414243444546" "0000000000000000";
+    TZRF8MessageLogger log;
+    PZRF8Message a = received(login.constData());
+    ASSERT_GE(a->DecodeState, 0);
+    log.AddMessage(a);
+    PZRF8Message b = received(change.constData());
+    log.AddMessage(b);
+    pugi::xml_document doc;
+    doc.append_child("Project");
+    log.SaveToXML(doc);
+    std::ostringstream os;
+    doc.save(os);
+    const std::string saved = os.str();
+    EXPECT_EQ(saved.find("8899AABB"), std::string::npos);
+    EXPECT_EQ(saved.find("414243"), std::string::npos);
+    EXPECT_NE(saved.find("123456FF000007"), std::string::npos);   // the rest stays readable
+    for (int i = 10; i <= 25; ++i)
+        EXPECT_EQ(a->MsgData[i], 0) << i;
+    // Other commands keep their bytes.
+    PZRF8Message c = received("099801123456FF000147");
+    TZRF8Message copy = *c;
+    EXPECT_FALSE(MaskMessageSecrets(c));
+    EXPECT_EQ(c->RAWData, copy.RAWData);
+    delete c;
+}
+
+TEST(MessageLog, TextDecoderTable)
+{
+    const struct { const char *hex; const char *description; uint32_t colour; bool described; } cases[] = {
+        {"08010012345628000500", "0005h/5: Držení [ON1] ", 0x9FFF9F, true},
+        {"0B9101123456E0000005060000", "<DS: Device lock! (CFGI=05)", 0x1010FF, true},
+        {"0B9101123456C00000000000", "<DS: Busy!", 0x1010FF, true},
+        {"099801123456FF000147", ">DS: Čtení paměti Vysílačů", 0x80A0FF, true},
+        {"0999011234568F000147", "<DS: Čtení paměti Vysílačů !NOT FOUND!", 0x5E5EFF, true},
+        {"099001123456FF000000", ">DS: Přihlášení", 0x2080FF, true},
+        {"0785001234560000", "Identifikace přístroje po resetu", 0x80FFFF, true},
+        {"088501123456000000", "Vyhledávací odpověď", 0x40FFFF, true},
+        {"080800123456000000", "Prenos stavove informace", 0xE0E0E0, false},
+        {"0B0400123456089D0100FF00", "^ 78,5% [0,5%]", 0x9FCCFF, true},
+    };
+    for (const auto &c : cases) {
+        PZRF8Message m = received(c.hex);
+        ASSERT_GE(m->DecodeState, 0) << c.hex;
+        EXPECT_EQ(TZRF8MessageLogger::MessageToText(m), c.described) << c.hex;
+        EXPECT_EQ(m->Description, QString::fromUtf8(c.description)) << c.hex;
+        EXPECT_EQ(m->LineColor, c.colour) << c.hex;
+        delete m;
+    }
+    PZRF8Message bad = received("02");
+    EXPECT_FALSE(TZRF8MessageLogger::MessageToText(bad));
+    EXPECT_EQ(bad->Description, QString::fromUtf8("!Nekorektní obsah paketu!"));
+    delete bad;
+}
+
+TEST(MessageLog, TextDecoderStaysInsideTheRecordWhateverItHolds)
+{
+    std::mt19937 rng(7);
+    for (int n = 0; n < 2000; ++n) {
+        TZRF8Message m;
+        InitZRF8Message(m);
+        for (uint8_t &x : m.MsgData)
+            x = uint8_t(rng());
+        m.DecodeState = 0;
+        m.MsgType = uint8_t(rng());
+        m.RouteState = uint8_t(rng());
+        m.DevID = rng() & 0xFFFFFF;
+        TZRF8MessageLogger::MessageToText(&m);
+        m.RAWData = QByteArray::number(quint64(rng()), 16);
+        MaskMessageSecrets(&m);
+    }
+    SUCCEED();
+}

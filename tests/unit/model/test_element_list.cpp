@@ -1,0 +1,307 @@
+#include "base/Services.h"
+#include "model/Model.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+TZRF8Element *NewElement(int32_t id, int32_t arrayIdent = ElementList::Real, uint8_t idNum = 1)
+{
+    auto *e = new TZRF8Element(nullptr, 1);
+    e->ID = id;
+    e->Platny = true;
+    e->ArrayIdent = arrayIdent;
+    e->IDNum = idNum;
+    return e;
+}
+
+std::vector<int32_t> ids(const TZRF8Elements &list)
+{
+    std::vector<int32_t> v;
+    const TZRF8Element *prev = nullptr;
+    for (const TZRF8Element *e = list.FirstElement(); e; e = e->Dalsi) {
+        EXPECT_EQ(e->Predchozi, prev);
+        prev = e;
+        v.push_back(e->ID);
+    }
+    return v;
+}
+
+// Element whose link rewrites are recorded, to see which elements ReplaceElement visits.
+class TRecordingElement : public TZRF8Element {
+public:
+    using TZRF8Element::TZRF8Element;
+    std::vector<std::pair<int32_t, int32_t>> seen;
+    int32_t ReplaceIDinLink(TZRF8ReplaceIDSetup *s) override
+    {
+        for (int32_t i = 0; i < s->IDCount(); ++i)
+            seen.push_back({s->GetOriginID(i), s->GetNewID(i)});
+        EXPECT_EQ(s->Mode, eridsREPLACE);
+        EXPECT_TRUE(s->Active);
+        return 0;
+    }
+};
+}
+
+TEST(TridyElements, SortedAndAppendedInsert)
+{
+    TZRF8Elements sorted;
+    for (int32_t id : {5, 3, 4})
+        sorted.Add(NewElement(id), false);
+    EXPECT_EQ(ids(sorted), (std::vector<int32_t>{3, 4, 5}));
+    for (int32_t id : {9, 1, 4, 7})
+        sorted.Add(NewElement(id), false);
+    EXPECT_EQ(ids(sorted), (std::vector<int32_t>{1, 3, 4, 4, 5, 7, 9}));
+    EXPECT_EQ(sorted.iLastZrf8Element->ID, 9);
+    TZRF8Element *again = sorted.FirstElement();
+    sorted.Add(again, true); // already there
+    EXPECT_EQ(ids(sorted).size(), 7u);
+    sorted.iLastZrf8Element = nullptr; // the cache may be empty
+    sorted.Add(NewElement(8), false);
+    EXPECT_EQ(ids(sorted), (std::vector<int32_t>{1, 3, 4, 4, 5, 7, 8, 9}));
+    sorted.Add(nullptr, true);
+
+    TZRF8Elements appended;
+    appended.AddOnEnd = true;
+    for (int32_t id : {5, 3, 4})
+        appended.Add(NewElement(id), false);
+    EXPECT_EQ(ids(appended), (std::vector<int32_t>{5, 3, 4}));
+}
+
+TEST(TridyElements, SearchesByIDBlockAndList)
+{
+    TZRF8Elements list;
+    TZRF8Element *relay = NewElement(0x8A0010, ElementList::Real, 4);
+    relay->ObjNum = 4;
+    relay->CheckObjectCount(true, true, false);
+    list.Add(relay, false);
+    TZRF8Element *button = NewElement(0x1A2B3C, ElementList::Search1, 0); // no channels: one ID
+    list.Add(button, false);
+    TZRF8Element *invalid = NewElement(0x500000);
+    invalid->Platny = false;
+    list.Add(invalid, false);
+
+    EXPECT_EQ(list.SearchElementID(0x8A0012, 15, false), relay);
+    EXPECT_EQ(list.SearchElementID(0x8A0012, 15, true), nullptr);
+    EXPECT_EQ(list.SearchElementID(0x8A0010, 15, true), relay);
+    EXPECT_EQ(list.SearchElementID(0x8A0014, 15, false), nullptr);
+    EXPECT_EQ(list.SearchElementID(0x8A0012, 0x700, false), nullptr);
+    EXPECT_EQ(list.SearchElementID(0x1A2B3C, 0x700, false), button);
+    EXPECT_EQ(list.SearchElementID(0x500000, 0x7FFF, false), nullptr);
+    EXPECT_EQ(list.SearchElementID(0, 0x7FFF, false), nullptr);
+    EXPECT_EQ(list.SearchElementID(-5, 0x7FFF, false), nullptr);
+
+    EXPECT_EQ(list.SearchID(0x8A0013, 15), relay->ObjectOfIndex(3));
+    EXPECT_EQ(list.SearchID(0x438A0010, 15), relay->ObjectOfIndex(3));
+    EXPECT_EQ(list.SearchID(0x448A0010, 15), nullptr);  // index beyond the ID count
+    EXPECT_EQ(list.SearchID(0x418A0011, 15), nullptr);  // not the base ID
+    EXPECT_EQ(list.SearchID(0x1A2B3C, 0x7FFF), nullptr); // no channel with that ID
+    EXPECT_EQ(list.SearchID(0, 15), nullptr);
+
+    EXPECT_EQ(list.Count(15), 1);
+    EXPECT_EQ(list.Count(0x7FFF), 2);
+    EXPECT_EQ(button->NextElement(0x7FFF), relay); // the invalid element between is skipped
+    EXPECT_EQ(button->NextElement(0x700), nullptr);
+    EXPECT_EQ(relay->NextElement(0x7FFF), nullptr);
+
+    list.Clear(acInvalid);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{0x1A2B3C, 0x8A0010}));
+    relay->Lockup();
+    list.Clear(acUnlock);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{0x8A0010}));
+    list.Clear(acForce);
+    EXPECT_EQ(list.FirstElement(), nullptr);
+}
+
+TEST(TridyElements, FamilyCompatibility)
+{
+    std::unique_ptr<TZRF8Element> e(NewElement(0x981234));
+    EXPECT_TRUE(e->IsFCCompatible(0xD85678, false));
+    EXPECT_FALSE(e->IsFCCompatible(0x995678, false));
+    EXPECT_FALSE(e->IsFCCompatible(0x981234, false));
+    EXPECT_TRUE(e->IsFCCompatible(0x981234, true));
+    e->ID = 0xB01234;
+    EXPECT_TRUE(e->IsFCCompatible(0xB85678, false));
+    EXPECT_FALSE(e->IsFCCompatible(0xB15678, false));
+    e->ID = 0x9E1234; // bit 12 set: bits 14 and 16 may differ
+    EXPECT_TRUE(e->IsFCCompatible(0x9F5234, false));
+    EXPECT_FALSE(e->IsFCCompatible(0x9E2234, false));
+    e->ID = 0x9E0234; // bit 12 clear: bits 12-23 equal
+    EXPECT_TRUE(e->IsFCCompatible(0x9E0FFF, false));
+    EXPECT_FALSE(e->IsFCCompatible(0x9F0234, false));
+    e->ID = 0x8A1234;
+    EXPECT_TRUE(e->IsFCCompatible(0xC8A034, false)); // virtual form of 0x8AF034
+    EXPECT_FALSE(e->IsFCCompatible(0x8B1234, false));
+    TZRF8Object *none = nullptr;
+    EXPECT_FALSE(e->IsFCCompatibleE(none, true));
+    EXPECT_TRUE(e->IsFCCompatibleE(e.get(), true));
+}
+
+TEST(TridyElements, VirtualDeviceAssignmentAndIDTexts)
+{
+    TZRF8Elements list;
+    SetProjectElements(&list);
+    TZRF8Element *real = NewElement(0x8A0010, ElementList::Real, 4);
+    TZRF8Element *virt = NewElement(0xC8A010, ElementList::Virtual, 4);
+    TZRF8Element *found = NewElement(0x123456, ElementList::Search1);
+    list.Add(real, false);
+    list.Add(virt, false);
+    list.Add(found, false);
+    EXPECT_EQ(virt->RealID(), 0);
+    virt->RealIDSet(0x8A0010);
+    EXPECT_EQ(virt->RealID(), 0x8A0010);
+    EXPECT_EQ(virt->RealIDStr(), "8A0010");
+    EXPECT_EQ(real->RealID(), 0); // only a virtual element has one
+    EXPECT_EQ(virt->SearchAssignedRealElement(), real);
+    EXPECT_EQ(real->SearchAssignedVirtualElement(), virt);
+    EXPECT_EQ(list.SearchVirtualByRealID(0x8A0010, false), virt);
+
+    EXPECT_EQ(virt->IDhexStr(1), "C8A010");
+    EXPECT_EQ(virt->IDhexStr(3), "C8A010  (>>8A0010)");
+    EXPECT_EQ(real->IDhexStr(5), "8A0010 (<<C8A010)");
+    virt->TreeCacheText = "Kitchen";
+    EXPECT_EQ(real->IDhexStr(5), "8A0010 (<<C8A010=Kitchen)");
+    EXPECT_EQ(real->IDhexStr(9), "8A0010");  // bit 8 asks for search results only
+    SetDeviceNameLookup([](int32_t id) { return id == 0x123456 ? QStringLiteral("Button") : QString(); });
+    EXPECT_EQ(found->IDhexStr(0x11), "123456  (=Button)");
+    EXPECT_EQ(real->IDhexStr(0x15), "8A0010 (<<C8A010=Kitchen)"); // the name only when nothing else
+    SetDeviceNameLookup(nullptr);
+
+    virt->RealDeviceNameSet("Relay");
+    EXPECT_EQ(virt->RealDeviceName(), "Relay");
+    virt->RealIDSet(0);
+    EXPECT_TRUE(virt->CfgPlus->CodeExists(-2, true)); // the name keeps the entry
+    virt->RealDeviceNameSet("");
+    EXPECT_FALSE(virt->CfgPlus->CodeExists(-2, true));
+    SetProjectElements(nullptr);
+}
+
+TEST(TridyElements, ReplaceElementAsksMovesAndRetires)
+{
+    TZRF8Elements list;
+    auto *virt = new TRecordingElement(nullptr, 1);
+    virt->ID = 0xC8A010; virt->Platny = true; virt->ArrayIdent = ElementList::Virtual; virt->IDNum = 2;
+    auto *real = new TRecordingElement(nullptr, 1);
+    real->ID = 0x8A0010; real->Platny = true; real->ArrayIdent = ElementList::Real; real->IDNum = 2;
+    auto *other = new TRecordingElement(nullptr, 1);
+    other->ID = 0x123456; other->Platny = true; other->ArrayIdent = ElementList::Search2;
+    list.Add(virt, false);
+    list.Add(real, false);
+    list.Add(other, false);
+    virt->CfgPlus->SetValue(-9, 4, "collection");
+
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    prompt.Queue(TPromptAnswer::No);
+    EXPECT_EQ(list.ReplaceElement(virt, real, true), -1);
+    EXPECT_TRUE(virt->Platny);
+    EXPECT_FALSE(real->CfgPlus->CodeExists(-9, true));
+    ASSERT_EQ(prompt.Calls().size(), 1u);
+    EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Question);
+
+    prompt.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(list.ReplaceElement(virt, real, true), 0);
+    EXPECT_EQ(real->CfgPlus->GetValue(-9), 4);
+    const std::vector<std::pair<int32_t, int32_t>> pairs{{0xC8A010, 0x8A0010}, {0xC8A011, 0x8A0011}};
+    EXPECT_EQ(virt->seen, pairs); // the first element is always visited
+    EXPECT_EQ(real->seen, pairs);
+    EXPECT_EQ(other->seen, pairs);
+    EXPECT_EQ(virt->ArrayIdent, ElementList::Removed);
+    EXPECT_FALSE(virt->Platny);
+    EXPECT_TRUE(virt->ZmenaZobrazeni);
+
+    EXPECT_EQ(list.ReplaceElement(real, real, true), -1);
+    EXPECT_EQ(list.ReplaceElement(nullptr, real, true), -1);
+    EXPECT_EQ(prompt.Calls().size(), 2u);
+    SetPrompt(nullptr);
+}
+
+TEST(TridyReplaceIDSetup, PairsAndLookups)
+{
+    TZRF8ReplaceIDSetup s;
+    EXPECT_EQ(s.Mode, eridsDELETE);
+    s.Setup(eridsREPLACE, true, 0, 0x8A0010, 4);
+    EXPECT_EQ(s.IDCount(), 0);
+    EXPECT_EQ(s.IndexOfOriginID(0), -1);
+    EXPECT_EQ(s.IndexOfOriginID(0x8A0010), -1);
+    s.Setup(eridsCLONE, true, 0xC8A010, 0x8A0010, 3);
+    EXPECT_EQ(s.Mode, eridsCLONE);
+    EXPECT_EQ(s.IDCount(), 3);
+    EXPECT_EQ(s.GetOriginID(2), 0xC8A012);
+    EXPECT_EQ(s.GetNewID(2), 0x8A0012);
+    EXPECT_EQ(s.GetNewID(3), 0);
+    EXPECT_EQ(s.GetOriginID(-1), 0);
+    EXPECT_EQ(s.IndexOfOriginID(0xC8A011), 1);
+    EXPECT_EQ(s.FirstIndexOfDeviceID(0xC8A011, 4), 1);
+    EXPECT_EQ(s.FirstIndexOfDeviceID(0xC8A013, 4), -1);
+    EXPECT_EQ(s.AddDeviceIDs(0x111110, 0, 2), 4);
+    EXPECT_EQ(s.GetNewID(4), 0);
+    EXPECT_EQ(s.AddResult("text", 4), 0);
+    EXPECT_EQ(s.Results[0].Obj, 4);
+    s.Reset();
+    EXPECT_EQ(s.IDCount(), 0);
+    EXPECT_TRUE(s.Results.empty());
+    EXPECT_FALSE(s.Active);
+}
+
+namespace {
+// A receiving device whose memory 7 holds these 16-byte slotHex, analysed into records.
+TZRF8Element *NewReceiver(int32_t id, const std::vector<const char *> &slotHex, int32_t arrayIdent = ElementList::Real)
+{
+    TZRF8Element *e = NewElement(id, arrayIdent);
+    e->CMDIMode = CMDIModes::Normal;
+    ZRF8MEM(&e->MemTx).Init(7, 16 * 4, -1, 8);
+    for (size_t i = 0; i < slotHex.size(); ++i) {
+        const QByteArray b = QByteArray::fromHex(slotHex[i]);
+        std::copy(b.begin(), b.end(), e->MemTx.Mem.begin() + 16 * i);
+    }
+    e->UpdateTxRecMem(-2, -1);
+    return e;
+}
+constexpr const char *kRecA = "11111180000000010000000000000000";
+constexpr const char *kRecB = "22222280000000010000000000000000";
+constexpr const char *kDel = "02000080000000000000000000000000";
+}
+
+TEST(TridyElements, TransmitterRecordSearchAcrossElements)
+{
+    TZRF8Elements list;
+    TZRF8Element *r1 = NewReceiver(0x100000, {kRecA, kRecB});
+    TZRF8Element *r2 = NewReceiver(0x200000, {kDel, kRecA});
+    TZRF8Element *r3 = NewReceiver(0x300000, {kRecA}, ElementList::Search1);
+    list.Add(r1, false);
+    list.Add(r2, false);
+    list.Add(r3, false);
+    TZRF8TxRec *first = list.SearchTxRecWithID(0x111111, nullptr, 15);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Prvek, r1);
+    EXPECT_EQ(first->Adresa, 0);
+    TZRF8TxRec *second = list.SearchTxRecWithID(0x111111, first, 15);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Prvek, r2);
+    EXPECT_EQ(second->Adresa, 16); // the deleted record is passed over
+    EXPECT_EQ(list.SearchTxRecWithID(0x111111, second, 15), nullptr); // r3 is not in the project lists
+    EXPECT_EQ(list.SearchTxRecWithID(0x111111, second, 0x7FFF)->Prvek, r3);
+    EXPECT_EQ(list.SearchTxRecWithID(0x222222, nullptr, 15)->Prvek, r1);
+    EXPECT_EQ(list.SearchTxRecWithID(0x333333, nullptr, 0x7FFF), nullptr);
+    r1->Platny = false; // an invalid first element is ignored
+    EXPECT_EQ(list.SearchTxRecWithID(0x111111, nullptr, 15)->Prvek, r2);
+}
+
+TEST(TridyElements, TakingOverReplacesTheLinks)
+{
+    std::unique_ptr<TZRF8Element> dst(NewReceiver(0x8A0010, {kRecB}));
+    TZRF8TxRec *fresh = dst->NewTxRec(16, 0x444444); // never in the device
+    ASSERT_NE(fresh, nullptr);
+    std::unique_ptr<TZRF8Element> src(NewReceiver(0xC8A010, {kRecA, kDel, kRecB}, ElementList::Virtual));
+    EXPECT_EQ(dst->ReplaceConfig(src.get(), true), 0);
+    std::vector<std::pair<int32_t, int32_t>> recs; // (ID, state) in address order
+    for (TZRF8TxRec *r = dst->PrvniTx; r; r = r->Dalsi)
+        recs.push_back({r->GetID(), r->State});
+    // The old record is marked deleted and its slot taken again by the first copy (first fit);
+    // the never-written record is dropped; the source's deleted record is not copied.
+    const std::vector<std::pair<int32_t, int32_t>> expect{{0x111111, TXREC_EDIT}, {0x222222, TXREC_EDIT}};
+    EXPECT_EQ(recs, expect);
+    EXPECT_EQ(dst->MemTx.State, MemState::Changed);
+    // The source keeps its links.
+    EXPECT_EQ(src->PrvniTx->GetID(), 0x111111);
+}

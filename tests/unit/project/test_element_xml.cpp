@@ -1,0 +1,310 @@
+#include "project/ElementXml.h"
+#include "radio/RadioKeys.h"
+#include "unit/radio_keys_fixture.h"
+#include "model/Element.h"
+#include "model/LinkRecord.h"
+#include "base/DateTime.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "TestPrint.h"
+
+namespace {
+
+class Zrf8XmlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetRadioKeys(FixtureRadioKeys());
+    }
+    void TearDown() override { ClearRadioKeys(); }
+};
+
+std::unique_ptr<TZRF8Element> makeElement(int objects)
+{
+    auto e = std::make_unique<TZRF8Element>();
+    e->Platny = true;
+    e->ArrayIdent = ElementList::Real;
+    e->ObjNum = uint8_t(objects);
+    e->CheckObjectCount(false, true, false);
+    // The base memory says how many objects the device has (bytes 24 and 25).
+    e->MemBase.Mem.assign(32, 0);
+    e->MemBase.Mem[24] = e->MemBase.Mem[25] = uint8_t(objects);
+    e->MemBase.Length = 32;
+    e->MemBase.State = MemState::Read;
+    return e;
+}
+
+void setMem(TZRF8Mem &m, int memId, const QByteArray &bytes, int state = MemState::Read)
+{
+    m.MemType = memId;
+    m.Mem.assign(bytes.begin(), bytes.end());
+    m.Length = int32_t(bytes.size());
+    m.DataSize = 1;
+    m.State = state;
+    m.DataAllocType = MemDefaultAllocType(memId);
+}
+
+std::string toText(const pugi::xml_node &n)
+{
+    std::ostringstream os;
+    n.print(os, "  ", pugi::format_indent);
+    return os.str();
+}
+
+} // namespace
+
+TEST_F(Zrf8XmlTest, PasswordCodingTable)
+{
+    bool ok = false;
+    const QString empty = XmlPassCoding("", false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(empty.size(), 28);
+    EXPECT_EQ(XmlPassCoding(empty, true), "");
+
+    const QString eight = QStringLiteral("Heslo-ěš");
+    const QString c1 = XmlPassCoding(eight, false);
+    EXPECT_EQ(c1.size(), 36);
+    EXPECT_EQ(XmlPassCoding(c1, true), eight);
+    // The same password codes differently each time; both decode.
+    QString c2;
+    for (int i = 0; i < 20 && (c2.isEmpty() || c2 == c1); ++i)
+        c2 = XmlPassCoding(eight, false);
+    EXPECT_NE(c1, c2);
+    EXPECT_EQ(XmlPassCoding(c2, true), eight);
+
+    // A header whose remainder is 500 or more is not a coded password.
+    EXPECT_EQ(XmlPassCoding(QStringLiteral("01F4") + c1.mid(4), true), "");
+    EXPECT_EQ(XmlPassCoding("12", true), "");
+    EXPECT_EQ(XmlPassCoding("ZZZZ0000", true), "");
+    // A group that is not hex ends the decoding with what was decoded so far.
+    QString truncated = c1.left(4 + 4 * 3) + "XY";
+    EXPECT_EQ(XmlPassCoding(truncated, true), eight.left(3));
+    EXPECT_EQ(XmlPassCoding(c1.left(4 + 4 * 5), true), eight.left(5));
+
+    ClearRadioKeys();
+    EXPECT_EQ(XmlPassCoding("abc", false, &ok), "");
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(Zrf8XmlTest, ReadersFallBackToDefaults)
+{
+    pugi::xml_document doc;
+    pugi::xml_node n = doc.append_child("N");
+    n.append_attribute("dec") = "42";
+    n.append_attribute("hash") = "#1F";
+    n.append_attribute("dollar") = "$10";
+    n.append_attribute("hexish") = "1F";
+    n.append_attribute("bad") = "zz";
+    n.append_attribute("t") = "TRUE!";
+    n.append_attribute("date") = "260314101112";
+    n.append_attribute("baddate") = "261399101112";
+    EXPECT_EQ(XmlReadInt(n, "dec", -1), 42);
+    EXPECT_EQ(XmlReadInt(n, "hash", -1), 0x1F);
+    EXPECT_EQ(XmlReadInt(n, "dollar", -1), 0x10);
+    EXPECT_EQ(XmlReadInt(n, "hexish", -1), 0x1F);
+    EXPECT_EQ(XmlReadHex(n, "dec", -1), 0x42);
+    EXPECT_EQ(XmlReadInt(n, "bad", -7), -7);
+    EXPECT_EQ(XmlReadInt(n, "missing", -7), -7);
+    EXPECT_TRUE(XmlReadBool(n, "t", false));
+    EXPECT_FALSE(XmlReadBool(n, "bad", false));
+    EXPECT_DOUBLE_EQ(XmlReadDateTime(n, "date", 0), EncodeDateTime(2026, 3, 14, 10, 11, 12, 0));
+    EXPECT_DOUBLE_EQ(XmlReadDateTime(n, "baddate", -1), -1);
+    XmlSetAttrDateTime(n, "hexdate", 46000.25, false);
+    EXPECT_DOUBLE_EQ(XmlReadDateTime(n, "hexdate", 0), 46000.25);
+}
+
+TEST_F(Zrf8XmlTest, ElementRoundTripKeepsEveryField)
+{
+    auto e = makeElement(2);
+    e->ID = 0x1A2B00;
+    e->Heslo = QStringLiteral("tajné");
+    e->HesloNew = "next1";
+    e->HesloRqSet = true;
+    e->HesloState = hsPass;
+    e->CMDIMode = 0;
+    e->CMDIState = stCMDIDeviceLock;
+    e->InterfaceIndex = 1;
+    e->RID.RouteID[0] = 0x112233;
+    e->RID.RouteID[2] = 0x445566;
+    setMem(e->MemConfig, MemID::Config, QByteArray::fromHex("00112233445566778899AABBCCDDEEFF0102030405"));
+    e->MemConfig.ReadDate = 46001.5;
+    QByteArray tx(64, char(0xFF));
+    tx.replace(0, 16, QByteArray::fromHex("0C00AB12340100FF0000000000000000"));
+    setMem(e->MemTx, MemID::Tx, tx);
+    e->UpdateTxRecMem(-2, -1);
+    e->BaseMemNumbersUpdate();
+    for (TZRF8Object *x = e->Objects; x; x = x->Dalsi)
+        x->ID = x->ComputeID();
+    TZRF8Object *o = e->Objects;
+    ASSERT_NE(o, nullptr);
+    o->ObjType = 17;
+    o->Priority = 3;
+    o->ID = 0x1A2B00;
+    o->MemConfig = {0x11, 0x02, 0x33};
+    o->MemConfigState = 0x10;
+    o->MemState = {0x01};
+    o->MemStateState = 8;
+    o->SetSubChannel(2, 0x21, QStringLiteral("Světlo"));
+    e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
+    e->CfgPlus->SetValue(-20, 7, "gateway text");
+
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("Project");
+    pugi::xml_node el = XmlWriteElement(root, e.get());
+    ASSERT_TRUE(el);
+    const std::string text = toText(el);
+    EXPECT_EQ(text.find("tajn"), std::string::npos);   // never in the clear
+
+    auto r = makeElement(2);
+    ASSERT_EQ(XmlReadElement(el, r.get()), 1);
+    EXPECT_FALSE(XmlLastReadLostPassword());
+    EXPECT_EQ(r->ID, e->ID);
+    EXPECT_EQ(r->Heslo, e->Heslo);
+    EXPECT_EQ(r->HesloNew, e->HesloNew);
+    EXPECT_TRUE(r->HesloRqSet);
+    EXPECT_EQ(r->HesloState, hsPass);
+    EXPECT_EQ(r->CMDIState, stCMDIDeviceLock);
+    EXPECT_EQ(r->InterfaceIndex, 1);
+    EXPECT_EQ(r->RID.RouteID[0], 0x112233);
+    EXPECT_EQ(r->RID.RouteID[1], 0);
+    EXPECT_EQ(r->RID.RouteID[2], 0x445566);
+    EXPECT_EQ(r->MemConfig.Mem, e->MemConfig.Mem);
+    EXPECT_EQ(r->MemConfig.Length, e->MemConfig.Length);
+    EXPECT_EQ(r->MemConfig.State, e->MemConfig.State);
+    EXPECT_DOUBLE_EQ(r->MemConfig.ReadDate, 46001.5);
+    EXPECT_EQ(r->MemTx.Mem, e->MemTx.Mem);
+    EXPECT_EQ(r->MemTx.DataAllocType, 1);
+    EXPECT_EQ(r->Objects->ObjType, 17);
+    EXPECT_EQ(r->Objects->Priority, 3u);
+    EXPECT_EQ(r->Objects->MemConfig, o->MemConfig);
+    EXPECT_EQ(r->Objects->MemConfigState, 0x10);
+    EXPECT_EQ(r->Objects->MemState, o->MemState);
+    ASSERT_NE(r->Objects->SubChannel, nullptr);
+    EXPECT_EQ(r->Objects->SubChannel->Popis, QStringLiteral("Světlo"));
+    EXPECT_EQ(r->Objects->SubChannel->ObjType, 0x21);
+    EXPECT_EQ(r->CfgPlus->GetText(-20), "gateway text");
+    EXPECT_EQ(r->CfgPlus->GetValue(-20), 7);
+    // Writing the read element gives the same node, but for the freshly coded passwords.
+    pugi::xml_document doc2;
+    pugi::xml_node el2 = XmlWriteElement(doc2.append_child("Project"), r.get());
+    el.remove_child("Pass");
+    el.remove_child("Pass2");
+    el2.remove_child("Pass");
+    el2.remove_child("Pass2");
+    EXPECT_EQ(toText(el2), toText(el));
+}
+
+TEST_F(Zrf8XmlTest, GoldenElementNode)
+{
+    auto e = makeElement(1);
+    e->ID = 0x0A0B00;
+    e->CMDIMode = 0;
+    e->RID.RouteID[1] = 0xABCDEF;
+    setMem(e->MemBase, MemID::Base, QByteArray::fromHex("0102030405060708090A0B0C0D0E0F1011"));
+    QByteArray tx(32, char(0xFF));
+    tx[20] = 0x05;
+    setMem(e->MemTx, MemID::Tx, tx, MemState::Changed);
+    e->Objects->ObjType = 5;
+    e->Objects->MemConfig = {0x05, 0x80};
+    e->Objects->MemSlaveData = {1, 2};
+    e->Objects->SetSubChannel(1, 0x10, "A");
+    e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
+    e->CfgPlus->SetValue(-8, 5, "x");   // not the element's connection state: not written
+    e->CfgPlus->SetValue(-21, 2, "kept");
+    pugi::xml_document doc;
+    pugi::xml_node el = XmlWriteElement(doc.append_child("P"), e.get());
+    const std::string expected =
+        "<Element ArrayIdent=\"2\" PassState=\"0\" CMDIMode=\"0\" CMDIState=\"0\">\n"
+        "  <ID>0A0B00</ID>\n"
+        "  <Route RFi=\"0\" RID1=\"#ABCDEF\" />\n"
+        "  <Mem00 Length=\"17\" DataSize=\"1\" State=\"8\">\n"
+        "    <MemData Block=\"0\">0102030405060708090A0B0C0D0E0F10</MemData>\n"
+        "    <MemData Block=\"1\">11000000000000000000000000000000</MemData>\n"
+        "  </Mem00>\n"
+        "  <Mem07 Length=\"32\" DataSize=\"1\" State=\"16\" Dynamic=\"1\">\n"
+        "    <MemData Block=\"1\">FFFFFFFF05FFFFFFFFFFFFFFFFFFFFFF</MemData>\n"
+        "  </Mem07>\n"
+        "  <Obj Index=\"0\" ObjType=\"5\" State=\"-1\">\n"
+        "    <MemConfig State=\"0\">0580</MemConfig>\n"
+        "    <MemSlaveData Length=\"2\">0102</MemSlaveData>\n"
+        "    <SubChannel Code=\"1\" OBJType=\"#10\">A</SubChannel>\n"
+        "  </Obj>\n"
+        "  <CfgPlus>\n"
+        "    <SubChannel Code=\"-21\" OBJType=\"#02\">kept</SubChannel>\n"
+        "  </CfgPlus>\n"
+        "</Element>\n";
+    EXPECT_EQ(toText(el), expected);
+}
+
+TEST_F(Zrf8XmlTest, ReadingEdgeCases)
+{
+    const char *xml = R"(<P>
+      <Element ArrayIdent="2" CMDIState="3">
+        <ID>00AB00</ID>
+        <Pass></Pass>
+        <Mem07 Length="512" DataSize="1" State="8" Dynamic="1">
+          <MemData Block="0">0C00AB12340100FF0000000000000000</MemData>
+          <MemData Block="3">0C00AB12350100FF0000000000000000</MemData>
+        </Mem07>
+        <Mem01 Length="40" State="8">
+          <MemData Block="0">01020304</MemData>
+          <MemData Block="2">0A0B</MemData>
+        </Mem01>
+        <Obj Index="9" ObjType="99"/>
+      </Element>
+      <Element CMDIState="6"><ID>00AC00</ID></Element>
+      <Element><ID>00AD00</ID><Mem01 Length="-4"/></Element>
+      <Element><ID>00AE00</ID><Mem01 Length="999999"/></Element>
+      <Element><ID>XYZ</ID></Element>
+    </P>)";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(xml));
+    pugi::xml_node n = doc.child("P").child("Element");
+    auto e = makeElement(8);
+    ASSERT_EQ(XmlReadElement(n, e.get()), 1);
+    EXPECT_EQ(e->CMDIState, stCMDIOff);
+    EXPECT_EQ(e->Heslo, "");
+    ASSERT_EQ(e->MemTx.Mem.size(), 512u);
+    EXPECT_EQ(e->MemTx.Mem[16], 0xFF);          // blocks 1-2 keep the fill byte
+    EXPECT_EQ(e->MemTx.Mem[48], 0x0C);
+    EXPECT_EQ(e->MemTx.Mem[511], 0xFF);
+    EXPECT_EQ(e->MemConfig.Mem[3], 0x04);
+    EXPECT_EQ(e->MemConfig.Mem[4], 0x00);
+    EXPECT_EQ(e->MemConfig.Mem[32], 0x0A);
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        EXPECT_NE(o->ObjType, 99);
+
+    n = n.next_sibling("Element");
+    auto e2 = makeElement(0);
+    EXPECT_EQ(XmlReadElement(n, e2.get()), 1);
+    EXPECT_EQ(e2->CMDIState, stCMDIDeviceLock);
+
+    for (int i = 0; i < 2; ++i) {
+        n = n.next_sibling("Element");
+        auto bad = makeElement(0);
+        EXPECT_EQ(XmlReadElement(n, bad.get()), -3) << i;   // lengths out of range are refused
+    }
+    n = n.next_sibling("Element");
+    auto badId = makeElement(0);
+    EXPECT_EQ(XmlReadElement(n, badId.get()), -2);
+    EXPECT_EQ(XmlReadElement(pugi::xml_node(), badId.get()), -1);
+}
+
+TEST_F(Zrf8XmlTest, WithoutTheKeyFileAPasswordIsNeverDroppedSilently)
+{
+    auto e = makeElement(0);
+    e->ID = 0x001100;
+    e->Heslo = "secret";
+    pugi::xml_document doc;
+    pugi::xml_node el = XmlWriteElement(doc.append_child("P"), e.get());
+    ASSERT_TRUE(el);
+    ClearRadioKeys();
+    pugi::xml_document doc2;
+    EXPECT_FALSE(XmlWriteElement(doc2.append_child("P"), e.get()));
+    auto r = makeElement(0);
+    EXPECT_EQ(XmlReadElement(el, r.get()), 1);
+    EXPECT_TRUE(XmlLastReadLostPassword());
+}

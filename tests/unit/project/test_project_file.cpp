@@ -1,0 +1,489 @@
+#include "project/ProjectFile.h"
+#include "project/ElementXml.h"
+#include "radio/RadioKeys.h"
+#include "unit/radio_keys_fixture.h"
+#include "base/DateTime.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/LinkRecord.h"
+#include "base/AppPaths.h"
+#include "catalogue/Catalogue.h"
+#include "devices/ElementFactory.h"
+
+#include <typeinfo>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "TestPrint.h"
+
+namespace {
+
+// Devices of family 0xEE are unknown to this test's catalogue.
+TZRF8Element *testFactory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readResult)
+{
+    if ((id >> 16) == 0xEE)
+        return nullptr;
+    auto *e = new TZRF8Element();
+    e->Platny = true;
+    e->ID = id;
+    int objs = 0;
+    for (pugi::xml_node o = node.child("Obj"); o; o = o.next_sibling("Obj"))
+        ++objs;
+    e->ObjNum = uint8_t(objs);
+    e->CheckObjectCount(false, true, false);
+    readResult = XmlReadElement(node, e);
+    return e;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetRadioKeys(FixtureRadioKeys());
+        SetClock(&clock);
+        SetPrompt(&prompt);
+        TZRF8ProjectFile::SetElementFactory(testFactory);
+        auto doc = std::make_unique<pugi::xml_document>();
+        ASSERT_TRUE(doc->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+        LngSetDocument(std::move(doc));
+    }
+    void TearDown() override
+    {
+        TZRF8ProjectFile::SetElementFactory(nullptr);
+        SetProjectFileChooser(nullptr);
+        SetPrompt(nullptr);
+        SetClock(nullptr);
+        ClearRadioKeys();
+        LngSetDocument(nullptr);
+    }
+
+    // A project with places, groups, three elements (one with passwords), settings and a log.
+    std::unique_ptr<TZRF8ProjectFile> sampleProject()
+    {
+        auto p = std::make_unique<TZRF8ProjectFile>();
+        p->Config.ProjName = QStringLiteral("Rodinný dům");
+        p->Config.Owner = "Owner";
+        p->Config.Version = 3;
+        p->Config.Desc = {"line one", "line two"};
+        p->Config.DefPass = "defpass";
+        p->Config.PreferedCodePage = 1250;
+        p->Config.DevNameGenerator = "%T-%N";
+        p->Config.DeviceGroupName[5] = "Lights";
+        p->Config.UserGroupName[2] = "Night";
+        p->AddPlaceElement(0x010203, QStringLiteral("Kuchyň"));
+        p->AddPlaceElement(0x020000, "Garage");
+        for (int i = 0; i < 3; ++i) {
+            auto *e = new TZRF8Element();
+            e->Platny = true;
+            e->ArrayIdent = ElementList::Real;
+            e->ID = 0x100000 + 0x100 * i;
+            e->ObjNum = uint8_t(i + 1);
+            e->CheckObjectCount(false, true, false);
+            // The base memory tells how many objects the device has.
+            e->MemBase.Mem.assign(32, 0);
+            e->MemBase.Length = 32;
+            e->MemBase.Mem[24] = e->MemBase.Mem[25] = uint8_t(i + 1);
+            const QByteArray cfg = QByteArray::fromHex("0011223344556677") + char(i);
+            e->MemConfig.Mem.assign(cfg.begin(), cfg.end());
+            e->MemConfig.Length = int32_t(cfg.size());
+            e->MemConfig.State = MemState::Read;
+            e->Objects->MemConfig = {uint8_t(i), 1, 2};
+            if (i == 1) {
+                e->Heslo = "pass-1";
+                e->HesloNew = "pass-2";
+                e->HesloRqSet = true;
+            }
+            p->Elements->Add(e, true);
+        }
+        for (int i = 0; i < 2; ++i) {
+            PZRF8Message m = NewZRF8Message(uint32_t(100 + i));
+            m->RAWData = "08010012345628000500C4";
+            TZRF8CodecContext ctx;
+            DecodeRAWData(m, ctx);
+            p->Log->AddMessage(m);
+        }
+        p->lastViewMode = 3;
+        p->lastInfoID = 0x100000;
+        return p;
+    }
+
+    TManualClock clock{1000, 46000.5};
+    TScriptedPrompt prompt;
+};
+
+} // namespace
+
+TEST_F(ProjectFileTest, PlaceTree)
+{
+    TZRF8ProjectFile p;
+    PZRF8PlaceElement c = p.AddPlaceElement(0x010283);
+    ASSERT_NE(c, nullptr);
+    std::vector<std::pair<uint32_t, QString>> got;
+    for (PZRF8PlaceElement x = p.Config.PlaceArray; x; x = x->Dalsi)
+        got.push_back({x->ID, x->Text});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], std::make_pair(0x010000u, QString("Section 1")));
+    EXPECT_EQ(got[1], std::make_pair(0x010200u, QString("Floor 1/2")));
+    EXPECT_EQ(got[2], std::make_pair(0x010283u, QString("Cabinet 1/2/3")));
+    p.AddPlaceElement(0x020101, "Other");
+    p.AddPlaceElement(0x010201, "Room one");
+    EXPECT_EQ(p.GetProjectPlaceName(0x010201, 0xFFFFFF, false), "Room one");
+    EXPECT_EQ(p.GetProjectPlaceName(0x030000, 0xFF0000, true), "(3)");
+    EXPECT_EQ(PlaceFullName(p.Config.PlaceArray, 0x010201, true, false), "Section 1\rFloor 1/2\rRoom one");
+    p.DeletePlaceElement(p.Config.PlaceArray);   // section 1 and everything below it
+    ASSERT_NE(p.Config.PlaceArray, nullptr);
+    EXPECT_EQ(p.Config.PlaceArray->ID, 0x020000u);
+    int left = 0;
+    for (PZRF8PlaceElement x = p.Config.PlaceArray; x; x = x->Dalsi)
+        ++left;
+    EXPECT_EQ(left, 3);
+    EXPECT_EQ(p.AddPlaceElement(0), nullptr);
+}
+
+TEST_F(ProjectFileTest, TitlesAndSavedStatus)
+{
+    TZRF8ProjectFile p;
+    EXPECT_EQ(p.GetAppTitleProjectName(), "");
+    EXPECT_EQ(p.GetSavedStatus(), 0);
+    p.SetChanged();
+    EXPECT_EQ(p.GetAppTitleProjectName(), "*(New) - ");
+    EXPECT_EQ(p.GetSavedStatus(), 5);
+    p.iProjectFileName = "/x/house.v2.k5c";
+    EXPECT_EQ(p.GetAppTitleProjectName(), "*house - ");
+    EXPECT_EQ(p.GetAppStatusBarProjectName(), "* /x/house.v2.k5c");
+    EXPECT_EQ(p.GetSavedStatus(), 3);
+}
+
+TEST_F(ProjectFileTest, AutoSaveTiming)
+{
+    TZRF8ProjectFile p;
+    TZRF8ProjectFile::AutoSaveMode = EPFASSave;
+    TZRF8ProjectFile::AutoSavePeriod = 10;
+    p.AutoSaveResetTimer();
+    p.SetChanged();
+    clock.advance(598 * 1000);
+    EXPECT_EQ(p.AutoSaveDebugString(), "{-2 s}");
+    clock.advance(1000);
+    EXPECT_EQ(p.AutoSaveDebugString(), "-GO-");
+    EXPECT_FALSE(p.AutoSaveProcess());
+    clock.advance(2000);
+    EXPECT_TRUE(p.AutoSaveProcess());
+    EXPECT_EQ(p.AutoSaveQuery(), EPFASSave);
+    EXPECT_EQ(p.AutoSaveTimer(), 0);
+
+    TZRF8ProjectFile::AutoSaveMode = EPFASWarnSA;
+    prompt.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(p.AutoSaveQuery(), EPFASSaveAs);
+    ASSERT_EQ(prompt.Calls().size(), 1u);
+    EXPECT_TRUE(prompt.Calls()[0].text.contains("\"Save as\""));
+    TZRF8ProjectFile::AutoSaveMode = EPFASNone;
+}
+
+TEST_F(ProjectFileTest, SaveLoadRoundTripKeepsEveryField)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("house.k5c");
+    auto p = sampleProject();
+    ASSERT_EQ(p->SaveToFile(path), 0);
+    EXPECT_TRUE(p->iSaved);
+    EXPECT_EQ(p->iProjectFileName, path);
+    const QByteArray text = readAll(path);
+    EXPECT_FALSE(text.contains("pass-1"));
+    EXPECT_FALSE(text.contains("defpass"));
+    EXPECT_TRUE(text.contains("\n    <ProjectSettings>") || text.contains("\n  <ProjectSettings>"));
+
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    EXPECT_TRUE(q.iSaved);
+    EXPECT_TRUE(q.iAfterOpen);
+    EXPECT_EQ(q.Config.ProjName, p->Config.ProjName);
+    EXPECT_EQ(q.Config.Owner, "Owner");
+    EXPECT_EQ(q.Config.Version, 3);
+    EXPECT_EQ(q.Config.Desc, p->Config.Desc);
+    EXPECT_EQ(q.Config.DefPass, "defpass");
+    EXPECT_EQ(q.Config.PreferedCodePage, 1250);
+    EXPECT_EQ(q.Config.DevNameGenerator, "%T-%N");
+    EXPECT_EQ(q.Config.DeviceGroupName, p->Config.DeviceGroupName);
+    EXPECT_EQ(q.Config.UserGroupName, p->Config.UserGroupName);
+    std::vector<std::pair<uint32_t, QString>> a, b;
+    for (PZRF8PlaceElement x = p->Config.PlaceArray; x; x = x->Dalsi)
+        a.push_back({x->ID, x->Text});
+    for (PZRF8PlaceElement x = q.Config.PlaceArray; x; x = x->Dalsi)
+        b.push_back({x->ID, x->Text});
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(q.GetLastIDValue(EPFlastViewMode, true), 3);
+    EXPECT_EQ(q.GetLastIDValue(EPFlastInfoID, false), 0x100000);
+    EXPECT_EQ(q.GetLastIDValue(EPFlastViewMode, false), 0);   // taken once
+    EXPECT_GT(q.iSavedDate, 0);
+    EXPECT_EQ(q.iSavedPrevDate, 0);
+    ASSERT_EQ(q.Elements->Count(15), 3);
+    TZRF8Element *x = p->Elements->FirstElement();
+    for (TZRF8Element *y = q.Elements->FirstElement(); y; y = y->Dalsi, x = x->Dalsi) {
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(y->ID, x->ID);
+        EXPECT_EQ(y->Heslo, x->Heslo);
+        EXPECT_EQ(y->HesloNew, x->HesloNew);
+        EXPECT_EQ(y->HesloRqSet, x->HesloRqSet);
+        EXPECT_EQ(y->MemConfig.Mem, x->MemConfig.Mem);
+        EXPECT_EQ(y->ObjNum, x->ObjNum);
+        EXPECT_EQ(y->Objects->MemConfig, x->Objects->MemConfig);
+    }
+    ASSERT_EQ(q.Log->Count(), 2);
+    EXPECT_EQ(q.Log->LastMessage()->RAWData, p->Log->LastMessage()->RAWData);
+    EXPECT_EQ(q.Log->LastMessage()->Time, 101u);
+    EXPECT_TRUE(prompt.Calls().empty());
+
+    // Saving the loaded project again records the first save time as the previous one.
+    const double first = q.iSavedDate;
+    clock.advance(60000);
+    ASSERT_EQ(q.SaveToFile(path), 0);
+    TZRF8ProjectFile r;
+    ASSERT_EQ(r.LoadFromFile(path), 1);
+    EXPECT_DOUBLE_EQ(r.iSavedPrevDate, first);
+}
+
+TEST_F(ProjectFileTest, LoadFixtures)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.k5c");
+    ASSERT_EQ(sampleProject()->SaveToFile(good), 0);
+    const QByteArray g = readAll(good);
+
+    QByteArray newer = g, older = g, noCount = g, unknown = g, nonHex = g, oversized = g;
+    newer.replace("<XMLDataVersion>04<", "<XMLDataVersion>05<");
+    older.replace("<XMLDataVersion>04</XMLDataVersion>", "");
+    noCount.replace("Count=\"3\"", "");
+    unknown.replace("<ID>100100</ID>", "<ID>EE0100</ID>");
+    nonHex.replace("<ID>100100</ID>", "<ID>XYZ</ID>");
+    oversized.replace("<Mem01 Length=\"9\"", "<Mem01 Length=\"70000\"");
+    ASSERT_NE(oversized, g);
+    const QByteArray truncated = g.left(g.size() * 2 / 3);
+    const QByteArray malformed = "<Data><ProgramInfo></Data>";
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int32_t result;
+        int elements;      // elements in the loaded project
+        bool saved;        // the loaded project counts as saved
+        bool named;        // the loaded project keeps the file name
+        const char *prompt; // part of the one prompt shown, or null for none
+    } cases[] = {
+        {"newer", newer, 1, 3, true, true, "newer version"},
+        {"older", older, 1, 3, true, true, "older version"},
+        {"no count", noCount, 1, 3, true, true, nullptr},
+        {"unknown id", unknown, 1, 2, false, true, "not supported"},
+        {"non-hex id", nonHex, EPF_LOAD_BAD_ID, 1, false, false, "ID Error (XYZ)"},
+        {"oversized", oversized, EPF_LOAD_ELEMENT_ERROR, 0, false, false, "cannot be read"},
+        {"truncated", truncated, EPF_LOAD_XML_ERROR, 0, false, false, "cannot be read"},
+        {"malformed", malformed, EPF_LOAD_XML_ERROR, 0, false, false, "cannot be read"},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QString(c.name) + ".k5c");
+        writeFile(path, c.bytes);
+        prompt.Clear();
+        int32_t progressCount = -1;
+        TZRF8ProjectFile p;
+        const int32_t r = p.LoadFromFile(path, [&](TZRF8ProjectFile *, TEIOClass *e, int32_t i) {
+            if (!e && i > 0)
+                progressCount = i;
+            return 1;
+        });
+        EXPECT_EQ(r, c.result) << c.name;
+        EXPECT_EQ(p.Elements->Count(15), c.elements) << c.name;
+        EXPECT_EQ(p.iSaved, c.saved) << c.name;
+        EXPECT_EQ(!p.iProjectFileName.isEmpty(), c.named) << c.name;
+        if (c.prompt) {
+            ASSERT_EQ(prompt.Calls().size(), 1u) << c.name;
+            EXPECT_TRUE(prompt.Calls()[0].text.contains(c.prompt)) << c.name << ": "
+                                                                    << prompt.Calls()[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(prompt.Calls().empty()) << c.name;
+        }
+        if (std::string(c.name) == "no count") {
+            EXPECT_EQ(p.resultInt, 3);
+        }
+    }
+    prompt.Clear();
+    TZRF8ProjectFile missing;
+    EXPECT_EQ(missing.LoadFromFile(dir.filePath("missing.k5c")), -1);
+    ASSERT_EQ(prompt.Calls().size(), 1u);
+    EXPECT_TRUE(prompt.Calls()[0].text.contains("missing.k5c"));
+}
+
+TEST_F(ProjectFileTest, FailedOpenKeepsTheOpenProject)
+{
+    QTemporaryDir dir;
+    TZRF8ProjectFile::InitMainProject();
+    TZRF8ProjectFile *before = TZRF8ProjectFile::GetMainProject();
+    before->Config.ProjName = "still here";
+    const QString bad = dir.filePath("bad.k5c");
+    writeFile(bad, "<Data><Elements><Element><ID>XYZ</ID></Element></Elements></Data>");
+    EXPECT_EQ(TZRF8ProjectFile::OpenAsMainProject(bad), EPF_LOAD_BAD_ID);
+    EXPECT_EQ(TZRF8ProjectFile::GetMainProject(), before);
+    EXPECT_EQ(ProjectElements(), before->Elements);
+    const QString good = dir.filePath("good.k5c");
+    ASSERT_EQ(sampleProject()->SaveToFile(good), 0);
+    EXPECT_EQ(TZRF8ProjectFile::OpenAsMainProject(good), 1);
+    EXPECT_NE(TZRF8ProjectFile::GetMainProject()->Config.ProjName, "still here");
+    TZRF8ProjectFile::FreeMainProject();
+}
+
+TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("house.k5c");
+    auto p = sampleProject();
+    ASSERT_EQ(p->SaveToFile(path), 0);
+    const QByteArray before = readAll(path);
+    p->Config.ProjName = "changed";
+    p->SetChanged();
+
+    // A folder that cannot exist (its parent is a file).
+    writeFile(dir.filePath("plain"), "x");
+    EXPECT_EQ(p->SaveToFile(dir.filePath("plain/house.k5c")), EPF_SAVE_WRITE_ERROR);
+    EXPECT_FALSE(p->iSaved);
+    EXPECT_EQ(p->iProjectFileName, path);
+    ASSERT_EQ(prompt.Calls().size(), 1u);
+    EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Error);
+
+    // The disk fills up part-way: writes beyond 200 bytes fail.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t r = p->SaveToFile(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r, EPF_SAVE_WRITE_ERROR);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_FALSE(p->iSaved);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary file left
+
+    // Without the key file passwords cannot be kept: the save refuses rather than drop them.
+    ClearRadioKeys();
+    EXPECT_EQ(p->SaveToFile(path), EPF_SAVE_ELEMENT_ERROR);
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(ProjectFileTest, SaveQuestionAndDialog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("house.k5c");
+    ASSERT_EQ(sampleProject()->SaveToFile(path), 0);
+    TZRF8ProjectFile p;
+    ASSERT_EQ(p.LoadFromFile(path), 1);
+    EXPECT_EQ(p.FileSaveQuery(true, false), 7);   // saved: nothing to ask
+    p.SetChanged();
+    QStringList asked;
+    SetProjectFileChooser([&](const TFileDialogRequest &r) {
+        asked << r.initialFile;
+        return r.save ? dir.filePath("other.k5c") : QString();
+    });
+    prompt.Queue(TPromptAnswer::Yes);   // save the changes
+    prompt.Queue(TPromptAnswer::No);    // do not overwrite the opened file
+    EXPECT_EQ(p.FileSaveQuery(true, false), 6);
+    EXPECT_EQ(p.resultString, dir.filePath("other.k5c"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], path);
+    ASSERT_EQ(prompt.Calls().size(), 2u);
+    EXPECT_TRUE(prompt.Calls()[1].text.contains("house.k5c"));
+    prompt.Queue(TPromptAnswer::Cancel);
+    EXPECT_EQ(p.FileSaveQuery(true, false), 2);
+}
+
+TEST_F(ProjectFileTest, LargeProjectsAreWrittenWithoutIndentation)
+{
+    QTemporaryDir dir;
+    TZRF8ProjectFile p;
+    p.Elements->AddOnEnd = true;
+    for (int i = 0; i < 501; ++i) {
+        auto *e = new TZRF8Element();
+        e->Platny = true;
+        e->ArrayIdent = ElementList::Real;
+        e->ID = 0x200000 + 0x100 * i;
+        p.Elements->Add(e, false);
+    }
+    const QString path = dir.filePath("big.k5c");
+    ASSERT_EQ(p.SaveToFile(path), 0);
+    const QByteArray text = readAll(path);
+    EXPECT_FALSE(text.contains("\n  <"));
+    EXPECT_TRUE(text.contains("ASM=\"END\""));
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    EXPECT_EQ(q.Elements->Count(15), 501);
+}
+
+TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
+{
+    QTemporaryDir empty;
+    InstallDeviceCatalogue();
+    AppPaths::SetProgramFolder(empty.path());
+    TZRF8InitElement::FillInitElements();
+    InstallProjectFileReader();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("catalogue.k5c");
+    TZRF8ProjectFile p;
+    for (int32_t id : {0x200120, 0x2C0010, 0xB40120}) {
+        TZRF8Element *e = TZRF8InitElement::NewElement(id, 0x000401);
+        ASSERT_NE(e, nullptr) << std::hex << id;
+        e->ArrayIdent = ElementList::Real;
+        p.Elements->Add(e, true);
+    }
+    TZRF8Element *relay = p.Elements->FirstElement();
+    ASSERT_GT(relay->MemOBJName.Mem.size(), 4u);
+    relay->MemOBJName.Mem[3] = 0x5A;
+    relay->MemOBJName.State = MemState::Changed;
+    relay->Heslo = "relay-pass";
+    ASSERT_EQ(p.SaveToFile(path), 0);
+
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    EXPECT_TRUE(q.iSaved);
+    ASSERT_EQ(q.Elements->Count(15), 3);
+    TZRF8Element *y = q.Elements->FirstElement();
+    for (TZRF8Element *x = p.Elements->FirstElement(); x; x = x->Dalsi, y = y->Dalsi) {
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(typeid(*y), typeid(*x));
+        EXPECT_EQ(y->ID, x->ID);
+        EXPECT_EQ(y->ObjNum, x->ObjNum);
+        EXPECT_EQ(y->Heslo, x->Heslo);
+        for (int m = 0; m <= 8; ++m) {
+            EXPECT_EQ(y->GetMemP(m)->Mem, x->GetMemP(m)->Mem) << std::hex << x->ID << " mem " << m;
+            EXPECT_EQ(y->GetMemP(m)->State, x->GetMemP(m)->State) << std::hex << x->ID << " mem " << m;
+        }
+        TZRF8Object *yo = y->Objects;
+        for (TZRF8Object *xo = x->Objects; xo; xo = xo->Dalsi, yo = yo->Dalsi) {
+            ASSERT_NE(yo, nullptr);
+            EXPECT_EQ(yo->ObjType, xo->ObjType);
+            EXPECT_EQ(yo->MemConfig, xo->MemConfig);
+        }
+    }
+    TZRF8InitElement::ClearInitElements();
+    TZRF8InitElement::SetBuiltInFiller(nullptr);
+    TZRF8InitElement::SetFallbackRowFinder(nullptr);
+    TZRF8InitElement::SetElementCreator(nullptr);
+    SetXmlElementReader(nullptr);
+    AppPaths::SetProgramFolder(QString());
+}
