@@ -6,6 +6,7 @@
 #include "comm/SnifferKernel.h"
 #include "core/Services.h"
 #include "core/Tridy_TxRec.h"
+#include "devconfig/Zrf8DiagLog.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -343,6 +344,51 @@ TEST_F(EngineE2E, LinkRecordsWrittenAndErasedOneLocked)
     EXPECT_EQ(Bytes(img.begin(), img.begin() + 16), Bytes(16, 0xFF));  // locked: overwritten
     EXPECT_EQ(Bytes(img.begin() + 16, img.begin() + 19), (Bytes{0x02, 0x00, 0x00}));  // erased
     EXPECT_EQ(Bytes(img.begin() + newAddr, img.begin() + newAddr + 16), want);
+}
+
+TEST_F(EngineE2E, DiagnosticLogIsReadWholeAtTheFirstTry)
+{
+    // Memory 9 of 512 bytes holding a 40-byte header and a ring of 296 bytes (148 samples of
+    // two channels, the ring full, the next write at offset 10); what lies behind the ring is
+    // not part of the log and is not asked for.
+    constexpr int kRing = 296, kUsed = 40 + kRing;
+    Bytes img(512, 0xEE);
+    std::fill(img.begin(), img.begin() + 40, uint8_t(0));
+    img[0] = 0x10;              // channel 0: CPU temperature
+    img[1] = 0x12;              // channel 1: supply voltage
+    img[8] = 100;               // period 100 ms
+    img[10] = 148;              // samples the log holds
+    img[16] = 148;              // samples recorded
+    img[19] = 4;                // FIN: the sampler stopped
+    img[26] = uint8_t(kRing & 0xFF);
+    img[27] = uint8_t(kRing >> 8);
+    img[28] = 10;               // next write offset
+    for (int i = 0; i < kRing; ++i)
+        img[size_t(40 + i)] = uint8_t(i * 7 + 3);
+    auto &d = AddDevice();
+    d.SetMemory(9, img);
+
+    TZrf8DiagLog *reg = DiagLogRegistry();
+    ASSERT_TRUE(reg);
+    TZrf8DiagLogData *log = reg->DiagLogDataAdd(&e_);
+    ASSERT_EQ(reg->ReadData(false), 0);
+    engine_->SetElementState(&e_, -1, true);
+    ASSERT_TRUE(Pump([&] { return log->DiagLogMem.State == MemState::Read; }, 15000));
+
+    EXPECT_TRUE(log->WholeRingRead()) << log->FinMemSize;
+    ASSERT_GE(int(log->DiagLogMem.Mem.size()), kUsed);
+    EXPECT_EQ(Bytes(log->DiagLogMem.Mem.begin(), log->DiagLogMem.Mem.begin() + kUsed),
+              Bytes(img.begin(), img.begin() + kUsed));
+    for (const auto &s : Segments(d, 9))
+        EXPECT_LT(s.first, kUsed) << "segment beyond the ring at " << s.first;
+    // The oldest sample starts at the write offset; the last one wraps at the ring's end.
+    auto ringByte = [&](int off) { return int(img[size_t(40 + off % kRing)]); };
+    EXPECT_EQ(log->GetSampleValue(0, 0, true), ringByte(10));
+    EXPECT_EQ(log->GetSampleValue(0, 1, true), ringByte(11));
+    EXPECT_EQ(log->GetSampleValue(147, 1, true), ringByte(10 + 147 * 2 + 1));
+    TZrf8DiagLogShow show(log);
+    EXPECT_EQ(show.ValueRowCount, 148);
+    EXPECT_EQ(engine_->LastMemActive, -1);
 }
 
 // ---------------------------------------------------------------------------------------------
