@@ -199,6 +199,10 @@ int32_t TZRF8Kernel::ClearLastPrvek(TCMDIState ACMDIState)
     LastErrNoBaseIDCount = 0;
     LoginState = lsDisconnect;
     AutoLogout = true;
+    // A transfer cut off with the session is over: the memory keeps its state (reading or
+    // writing, which a reconnect turns into a new request), but no longer holds the gate
+    // that admits one memory at a time.
+    LastMemActive = -1;
     if (e) {
         e->CMDIState = ACMDIState;
         e->Unlock();

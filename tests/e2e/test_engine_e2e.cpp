@@ -20,6 +20,7 @@ namespace {
 using Bytes = sim::Bytes;
 
 constexpr uint32_t kDev = 0x0A1B2C;
+constexpr uint32_t kDev2 = 0x0A1B40;
 constexpr uint32_t kR1 = 0x0B1000, kR2 = 0x0B2000, kR3 = 0x0B3000;
 const char *const kPass = "A1B2C3D4E5F6";
 
@@ -130,6 +131,14 @@ protected:
                 engine_->ProcessTimerTimer();
         }
         return pred();
+    }
+    static void InitElement(TZRF8Element &e, uint32_t id)
+    {
+        e.ID = int32_t(id);
+        e.Platny = true;
+        e.ArrayIdent = ElementList::Real;
+        e.CMDIMode = CMDIModes::Normal;
+        e.SetCMDIHoldTime(120000);
     }
     bool Connected() const { return e_.CMDIState == stCMDIConnect && engine_->LoginState == lsConnect; }
     bool Idle() const { return engine_->GetLastPrvek() == nullptr; }
@@ -389,6 +398,35 @@ TEST_F(EngineE2E, DiagnosticLogIsReadWholeAtTheFirstTry)
     TZrf8DiagLogShow show(log);
     EXPECT_EQ(show.ValueRowCount, 148);
     EXPECT_EQ(engine_->LastMemActive, -1);
+}
+
+TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
+{
+    auto &d = AddDevice();
+    d.SetMemory(1, Pattern(480, 7));  // fifteen segments: the read is surely cut off
+    auto second = std::make_unique<sim::SimSessionDevice>(Spec(kDev2));
+    second->AnswerDelayMs = 5;
+    air_->AddDevice(std::move(second), -55);
+
+    e_.MemConfig.State = MemState::ReadRequested;
+    engine_->SetElementState(&e_, -1, true);
+    ASSERT_TRUE(Pump([&] { return !Segments(d, 1).empty(); }, 5000));
+    d.SetSilent(true);
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 20000));
+    EXPECT_EQ(e_.CMDIState, stCMDILost);
+    EXPECT_EQ(e_.MemConfig.State, MemState::Reading);  // kept for a reconnect
+    EXPECT_EQ(engine_->LastMemActive, -1);
+
+    // Another device's memories go ahead at once, not after that session's hold time.
+    TZRF8Element other;
+    InitElement(other, kDev2);
+    other.MemBase.State = MemState::ReadRequested;
+    engine_->SetElementState(&other, -1, true);
+    ASSERT_TRUE(Pump([&] { return other.MemBase.State == MemState::Read; }, 5000))
+        << "state " << other.MemBase.State << ", active memory " << engine_->LastMemActive;
+    EXPECT_EQ(other.MemBase.Mem, Pattern(32, 1));
+    engine_->Logout(&other);
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
 }
 
 // ---------------------------------------------------------------------------------------------
