@@ -440,6 +440,19 @@ void TZRF8Kernel::ProcessTimerTimer()
         return;
     inTick_ = true;
     TimerEnabled = false;
+    // The tick runs again whatever happens in it: an exception from an event handler (the
+    // window's OnChange or OnData, the sending event) ends this tick, never the session's
+    // future ones.
+    try {
+        TickStep();
+    } catch (...) {
+    }
+    TimerEnabled = true;
+    inTick_ = false;
+}
+
+void TZRF8Kernel::TickStep()
+{
     if (TimerTag < 100)
         TimerTag = 100;
     if (TimerInterval != TimerTag) {
@@ -498,8 +511,6 @@ void TZRF8Kernel::ProcessTimerTimer()
             }
         }
     }
-    TimerEnabled = true;
-    inTick_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

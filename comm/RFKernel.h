@@ -193,6 +193,7 @@ public:
     QString MemStateToStr(int32_t AState) const;
 
 private:
+    void TickStep();
     bool MemRequestGate(TZRF8Element *APrvek, int32_t MemID);
     void QueueRequest(int32_t type, const uint8_t *data, int32_t len);
     int32_t SegmentCode(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t addr, int32_t k) const;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
@@ -427,6 +428,32 @@ TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
     EXPECT_EQ(other.MemBase.Mem, Pattern(32, 1));
     engine_->Logout(&other);
     ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+}
+
+TEST_F(EngineE2E, TickRunsOnAfterAHandlerThrew)
+{
+    auto &d = AddDevice();
+    d.SetSilent(true);
+    int thrown = 0;
+    engine_->OnChange = [&](TZRF8Kernel *, int32_t type, TZRF8Element *el) {
+        if (type == KernelChange::Session && el->CMDIState == stCMDILost && thrown++ == 0)
+            throw std::runtime_error("window handler failed");
+    };
+    engine_->Login(&e_, true);
+    // The session is given up inside the tick, whose handler call throws.
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 10000));
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(e_.CMDIState, stCMDILost);
+
+    // The next session still has its tick: once its hold time has passed it logs out by itself.
+    d.SetSilent(false);
+    e_.SetCMDIHoldTime(60000);
+    ASSERT_EQ(engine_->Login(&e_, true), 1);
+    ASSERT_TRUE(Pump([&] { return Connected() && engine_->LastCMDReplyTime <= 0; }, 3000));
+    clock_.Jump(61000);
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    EXPECT_EQ(e_.CMDIState, stCMDIOff);
+    EXPECT_FALSE(d.LoggedIn());
 }
 
 // ---------------------------------------------------------------------------------------------
