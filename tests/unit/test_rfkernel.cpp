@@ -7,6 +7,7 @@
 #include "core/Tridy_TxRec.h"
 #include "devconfig/Zrf8DiagLog.h"
 #include "radio_keys_fixture.h"
+#include "TestPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -808,4 +809,100 @@ TEST(DiagLog, MemoryNineThroughTheEngine)
     EXPECT_EQ(r.last().data[3], 0x10);
     EXPECT_EQ(r.last().data[3 + 18], 0x80);  // command word 0x00800000, little-endian
     EXPECT_EQ(Bytes(r.last().data.begin() + 3 + 25, r.last().data.end()), Bytes(7, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Retransmission IDs and information lines
+
+TEST(KernelInfo, RetransmissionWordReadAsGroupRetransmitterAndActive)
+{
+    struct Case { const char *name; int32_t set; int32_t id; int32_t retr; const char *text; };
+    const Case cases[] = {
+        {"group 5, second retransmitter", 0x4200AA, 0x123456, 0x4200AA, "RT2 0x0005 [1]"},
+        {"group 2047, third retransmitter", 0x42FFF4, 0x123456, 0x42FFF4, "RT2 0x07FF [2]"},
+        {"group 1, retransmitter bits 11", 0x420038, 0x123456, 0x420038, "RT2 0x0001 [-]"},
+        {"factory, ID bits 20-19 = 01", 0x420000, 0xA9B2C3, 0x42C32A, "RT2 0x0619 [1]"},
+        {"factory, ID bits 20-19 = 00", 0x420000, 0x012345, 0x424521, "RT2 0x0229 [0]"},
+        {"factory, ID bits 20-19 = 11", 0x420000, 0x1F0001, 0x4201F4, "RT2 0x000F [2]"},
+        {"inactive (bits 23-22 = 10)", 0x8200AA, 0x123456, 0, "-"},
+        {"both activity bits", 0xC200AA, 0x123456, 0, "-"},
+        {"bits 17-16 not 10", 0x4100AA, 0x123456, 0, "-"},
+        {"nothing stored", 0, 0x123456, 0, "-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t r = TZRF8Kernel::GetRetrID(c.set, c.id);
+        EXPECT_EQ(r, c.retr);
+        EXPECT_EQ(TZRF8Kernel::GetRetrIDText(r), QString::fromLatin1(c.text));
+    }
+    // The factory choice is the one the element derives for itself.
+    TZRF8Element e;
+    e.ID = 0xA9B2C3;
+    e.FWAbleFnc = 0x200;
+    e.MemBase.Mem.assign(32, 0);
+    e.MemBase.Length = 32;
+    e.MemBase.Mem[29] = 0x42;
+    EXPECT_EQ(TZRF8Kernel::GetRetrID(0x420000, e.ID), e.GetRetrID(false, -1));
+}
+
+TEST(KernelInfo, ElementAndObjectLines)
+{
+    Rig r;
+    r.e.ObjNum = 1;
+    r.e.IDNum = 2;
+    r.e.MemBase.Mem.assign(40, 0);
+    r.e.MemBase.Length = 40;
+    r.e.MemBase.Mem[28] = 7;      // device group
+    r.e.MemBase.Mem[20] = 0x8C;   // run time 36000 tenths: one hour
+    r.e.MemBase.Mem[21] = 0xA0;
+    r.e.MemBase.Mem[23] = 150;    // 15 s since the last activity
+    r.e.MemBase.State = MemState::Read;
+    r.e.MemConfig.Length = 104;
+    r.e.MemConfig.State = MemState::Known;
+    TBytes img(32, 0xFF);
+    const TBytes rec{0x11, 0x22, 0x33, 0x90, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(rec.begin(), rec.end(), img.begin());
+    r.e.MemTx.MemType = 7;
+    r.e.MemTx.DataAllocType = 1;
+    r.e.MemTx.Mem = img;
+    r.e.MemTx.Length = 32;
+    r.e.MemTx.State = 8;
+    r.e.UpdateTxRecMem(-2, 0x4700);
+    ASSERT_TRUE(r.e.PrvniTx);
+
+    QStringList memo;
+    r.k.GetElementInfo(&r.e, memo);
+    const QString all = memo.join(QLatin1Char('\n'));
+    EXPECT_EQ(memo.value(0), QStringLiteral("ID: 1A2B3C"));
+    EXPECT_TRUE(memo.contains(QStringLiteral("DG: 7"))) << all.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("IDNUM: 2")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("OBJNUM: 1")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("RunTime: 1:00:00"))) << all.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("ActTime: 15.0"))) << all.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Mem0 S:8[Read] Size:40")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Mem1 S:2[Known] Size:104")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Tx 0(0000) - S:%1 D:11223390000000010000000000000000")
+                                  .arg(r.e.PrvniTx->State)))
+        << all.toStdString();
+
+    // Without a base memory the times are left out rather than read from nothing.
+    TZRF8Element bare;
+    bare.MemBase.Mem.clear();
+    bare.MemBase.Length = 0;
+    QStringList memo2;
+    r.k.GetElementInfo(&bare, memo2);
+    EXPECT_FALSE(memo2.join(QLatin1Char('\n')).contains(QStringLiteral("RunTime")));
+    r.k.GetElementInfo(nullptr, memo2);  // nothing, no crash
+
+    TZRF8Object *o = AddObject(r.e, 0);
+    o->ObjType = 0x2A;
+    o->MemConfig = {0x2A, 0x80};
+    o->MemConfigState = MemState::Read;
+    o->MemState = {0x01};
+    o->MemStateState = MemState::ReadRequested;
+    QStringList obj;
+    TZRF8Kernel::GetObjInfo(o, obj);
+    EXPECT_EQ(obj, (QStringList{QStringLiteral("SOI: 0"), QStringLiteral("Type: 42"),
+                                QStringLiteral("MemState: 1[Present] D:01"),
+                                QStringLiteral("MemConfig: 8[Read] D:2A80")}));
 }
