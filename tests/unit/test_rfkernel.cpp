@@ -811,6 +811,76 @@ TEST(DiagLog, MemoryNineThroughTheEngine)
     EXPECT_EQ(Bytes(r.last().data.begin() + 3 + 25, r.last().data.end()), Bytes(7, 0));
 }
 
+TEST(DiagLog, DeveloperTextShowsHeaderCommandAndFilter)
+{
+    TManualClock clock;
+    SetClock(&clock);
+    {
+        TZRF8Kernel k;  // makes the registry
+        TZrf8DiagLog *reg = DiagLogRegistry();
+        ASSERT_TRUE(reg);
+        EXPECT_EQ(reg->GetDebugString(), QStringLiteral("[DISABLED] --none--"));
+
+        TZRF8Element e;
+        e.ID = 0x0A1B2C;
+        TZrf8DiagLogData *d = reg->DiagLogDataAdd(&e);
+        reg->SetEnabled(true);
+        TBytes m(48, 0);
+        m[0] = 0x10;
+        m[1] = 0x12;
+        m[8] = 0x08;        // synchronised sampling, code 8
+        m[9] = 0xFF;
+        m[10] = 4;          // 4 samples ...
+        m[11] = 0xC0;       // ... and filter 0xC
+        m[12] = 1;          // trigger delay
+        m[13] = 0x05;
+        m[14] = 0x7F;
+        m[15] = 0x21;       // (VAL1 > VMax)
+        m[16] = 4;          // results
+        m[19] = 4;          // FIN
+        m[20] = 0xE8;       // age 1000 ms
+        m[21] = 0x03;
+        m[24] = 50;         // next sample in 50 ms
+        m[26] = 8;          // ring of 8 bytes
+        m[28] = 2;          // write offset
+        m[30] = 6;          // trigger offset
+        m[32] = 0x17;       // current values
+        m[33] = 0xBB;
+        for (int i = 0; i < 8; ++i)
+            m[size_t(40 + i)] = uint8_t(0xA0 + i);
+        d->DiagLogMem.Mem = m;
+        d->DiagLogMem.Length = 48;
+        d->DiagLogMem.DataSize = 3;
+        d->DiagLogMem.State = MemState::Read;
+        d->DiagLogMem.ReadDate = clock.now();
+        d->FinMemSize = 48;
+        d->AState = DiagLog::ActReadAll;
+        EXPECT_TRUE(reg->Processing());  // the configuration goes into the command buffer
+        reg->SendCommand(DiagLog::CmdStart);
+        d->DiagLogMem.State = MemState::Read;  // as if the write had been confirmed
+        d->FinMemSize = 48;
+
+        const QStringList lines = reg->GetDebugString().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 9) << reg->GetDebugString().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("[ENABLED][0]Dev: 0A1B2C  AState:32[ToWrite]"));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("DiagLogMem:0x0033(48),S=8[Read], RDT="))) << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains(QLatin1Char('-')));  // read just now: the time alone
+        EXPECT_EQ(lines[2], QStringLiteral("D= 10120000 00000000 08FF04C0 01057F21 04000004 E8030000 32000800 02000600.."));
+        EXPECT_EQ(lines[3], QStringLiteral("LS=17 BB 00 00 00 00 00 00"));
+        EXPECT_EQ(lines[4], QStringLiteral("Sample[0,1,2]=A2A3,A4A5,A6A7"));
+        EXPECT_EQ(lines[5], QStringLiteral("ST:65288ms(SYNC=8), 4x2B, TRIG:21h,05h..7Fh,delay:1x, STATE:FIN"));
+        EXPECT_EQ(lines[6], QStringLiteral("RES:4x (Read:4),TriggerOffset:+6,SampleWriteOffset:2/8,Age:1000ms,NextSample:50ms"));
+        EXPECT_EQ(lines[7], QStringLiteral("DiagLogCmd:0x00800000, D= 10120000 00000000 08FF04C0 01057F21 00008000 "
+                                           "00000000 00000000 00000000"));
+        EXPECT_EQ(lines[8], QStringLiteral("dbgUSART2filter(0xC):[DIAGLOG][DALIRX]"));
+
+        // A read older than half a day shows its date too.
+        clock.advance(13 * 3600 * 1000);
+        EXPECT_TRUE(reg->GetDebugString().split(QLatin1Char('\n'))[1].contains(QLatin1Char('-')));
+    }
+    SetClock(nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Retransmission IDs and information lines
 
