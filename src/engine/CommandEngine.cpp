@@ -199,6 +199,10 @@ int32_t TZRF8Kernel::ClearLastPrvek(TCMDIState ACMDIState)
     LastErrNoBaseIDCount = 0;
     LoginState = lsDisconnect;
     AutoLogout = true;
+    // A transfer cut off with the session is over: the memory keeps its state (reading or
+    // writing, which a reconnect turns into a new request), but no longer holds the gate
+    // that admits one memory at a time.
+    LastMemActive = -1;
     if (e) {
         e->CMDIState = ACMDIState;
         e->Unlock();
@@ -436,6 +440,19 @@ void TZRF8Kernel::ProcessTimerTimer()
         return;
     inTick_ = true;
     TimerEnabled = false;
+    // The tick runs again whatever happens in it: an exception from an event handler (the
+    // window's OnChange or OnData, the sending event) ends this tick, never the session's
+    // future ones.
+    try {
+        TickStep();
+    } catch (...) {
+    }
+    TimerEnabled = true;
+    inTick_ = false;
+}
+
+void TZRF8Kernel::TickStep()
+{
     if (TimerTag < 100)
         TimerTag = 100;
     if (TimerInterval != TimerTag) {
@@ -494,8 +511,6 @@ void TZRF8Kernel::ProcessTimerTimer()
             }
         }
     }
-    TimerEnabled = true;
-    inTick_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "model/ElementList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -192,7 +193,19 @@ public:
     static QString FloatToTimeStr(double TimeF);
     QString MemStateToStr(int32_t AState) const;
 
+    // ---- Retransmission IDs and information lines (RFKernel_Info.cpp) ----
+    // The active retransmission word of a device (base-memory bytes 29-31 as one word), with
+    // the factory choice filled in from the device ID; 0 when the word is not active.
+    static int32_t GetRetrID(int32_t ARetrSet, int32_t ADeviceID);
+    // "RT2 0x" + the group (4 hex digits) + " [0]", " [1]", " [2]" or " [-]" for the
+    // retransmitter; "-" for no active retransmission.
+    static QString GetRetrIDText(int32_t ARetrID);
+    // Developer lines about an element and an object, appended to AMemo.
+    void GetElementInfo(TZRF8Element *APrvek, QStringList &AMemo);
+    static void GetObjInfo(TZRF8Object *AObj, QStringList &AMemo);
+
 private:
+    void TickStep();
     bool MemRequestGate(TZRF8Element *APrvek, int32_t MemID);
     void QueueRequest(int32_t type, const uint8_t *data, int32_t len);
     int32_t SegmentCode(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t addr, int32_t k) const;

@@ -393,7 +393,10 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
             mem->State = MemState::Known;
         if (mem->State == MemState::Known) {
             mem->AAddr = 0;
-            mem->AEndAddr = memID == MemID::DiagLog ? std::min(mem->Length, MemTransferSize(mem)) : mem->Length;
+            // The whole memory at first: how much of it is in use is known only once its
+            // first bytes are in (the diagnostic log's header tells the size of its ring), and
+            // ContinueRead stops at the used size as soon as the reading reaches it.
+            mem->AEndAddr = mem->Length;
             if (mem->AEndAddr <= 0 || ReadMemSegment(APrvek, memID, 0, mem->DataSize) < 0)
                 FinishRead(APrvek, mem);
         } else {

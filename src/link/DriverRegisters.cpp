@@ -117,7 +117,8 @@ int TRF868ComDrv::RegisterReport(const QByteArray &payloadHex)
 }
 
 // The transceiver refused an "S" request five times: that register is given up; a refused
-// all-registers read switches to reading the registers one by one.
+// all-registers read switches to reading the registers one by one. While identifying, giving
+// up a register the identification needs ends the attempt.
 void TRF868ComDrv::RegisterRejected()
 {
     TRF868ComDrvData &d = *DrvData;
@@ -130,6 +131,12 @@ void TRF868ComDrv::RegisterRejected()
     } else if (r >= 0 && r < kRegCount) {
         d.Reg(r) = REG_UNKNOWN;
         d.RegRq(r) = RQ_NONE;
+        // A register the identification cannot do without would stay unknown for good, and
+        // the link would wait for it forever: the attempt ends as with a silent transceiver.
+        const int fw = d.Reg(kRegFirmware);
+        const bool needed = r == kRegFirmware || r == kRegHwType || (r >= 19 && r <= 23 && fw >= kFwNeedsId);
+        if (d.DrvState == dstIdentifying && needed)
+            DelayToReopen();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "base/Codings.h"
 #include "model/Element.h"
 #include "model/Route.h"
+#include "base/DateTime.h"
 
 #include <algorithm>
 
@@ -480,6 +481,108 @@ int32_t TZrf8DiagLog::SendCommand(uint32_t c)
     DLD->FinMemSize = 0;
     Change = true;
     return 0;
+}
+
+namespace {
+
+QString HexN(int64_t v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 16, QChar('0')).toUpper();
+}
+
+// Bytes in hex with a blank before each group of four.
+QString HexGroups(const uint8_t *b, int32_t n)
+{
+    QString t;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i % 4 == 0)
+            t += QLatin1Char(' ');
+        t += HexN(b[i], 2);
+    }
+    return t;
+}
+
+QString FilterText(int32_t f)
+{
+    QString t;
+    if (f & 8)
+        t += QStringLiteral("[DIAGLOG]");
+    if (f & 4)
+        t += QStringLiteral("[DALIRX]");
+    switch (f & 3) {
+    case 1: t += QStringLiteral("[APPDATA]"); break;
+    case 2: t += QStringLiteral("[reserva]"); break;
+    case 3: t += QStringLiteral("[PIRDATA]"); break;
+    default: break;
+    }
+    return t;
+}
+
+} // namespace
+
+QString TZrf8DiagLog::GetDebugString() const
+{
+    QString t = fEnabled ? QStringLiteral("[ENABLED]") : QStringLiteral("[DISABLED]");
+    const TZrf8DiagLogData *d = DLD;
+    if (!d)
+        return t + QStringLiteral(" --none--");
+    const TZRF8Mem &m = d->DiagLogMem;
+    QStringList lines;
+    lines << t + QStringLiteral("[%1]Dev: ").arg(d->Index) + IDToHexStr(d->DevID) +
+                 QStringLiteral("  AState:%1").arg(d->AState) + MemStateString(d->AState);
+
+    // The read time with its date once it is older than half a day.
+    const TDateTime now = Now();
+    const QDateTime rd = DateTimeToQDateTime(m.ReadDate);
+    const QString rdt = now - m.ReadDate > 0.5 ? rd.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                               : rd.toString(QStringLiteral("hh:mm:ss"));
+    lines << QStringLiteral("DiagLogMem:0x") + HexN((m.Length & 0xFFF8) | (m.DataSize & 7), 4) +
+                 QStringLiteral("(%1),S=%2").arg(m.Length).arg(m.State) + MemStateString(m.State) +
+                 QStringLiteral(", RDT=") + rdt;
+
+    const int32_t size = std::min(int32_t(m.Mem.size()), m.Length);
+    lines << QStringLiteral("D=") + HexGroups(m.Mem.data(), std::clamp(size, 0, 32)) +
+                 (size > 32 ? QStringLiteral("..") : QString());
+
+    QString ls;
+    for (int32_t c = 0; c < 8; ++c)
+        ls += (c ? QStringLiteral(" ") : QString()) + HexN(d->Byte(32 + c), 2);
+    lines << QStringLiteral("LS=") + ls;
+
+    const int32_t n = d->SampleSize();
+    QStringList samples;
+    for (int32_t i = 0; i < 3; ++i) {
+        QString v;
+        for (int32_t c = 0; c < n; ++c)
+            v += HexN(d->GetSampleValue(i, c, false), 2);
+        samples << v;
+    }
+    lines << QStringLiteral("Sample[0,1,2]=") + samples.join(QLatin1Char(','));
+
+    const int32_t sync = d->SampleSync();
+    lines << QStringLiteral("ST:%1").arg(d->SamplePeriod()) +
+                 (sync >= 0 ? QStringLiteral("ms(SYNC=%1), ").arg(sync) : QStringLiteral("ms, ")) +
+                 QStringLiteral("%1x%2B, ").arg(d->SampleCountMax()).arg(n) + QStringLiteral("TRIG:") +
+                 HexN(d->TriggerType(), 2) + QStringLiteral("h,") + HexN(d->TriggerMin(), 2) + QStringLiteral("h..") +
+                 HexN(d->TriggerMax(), 2) + QStringLiteral("h,delay:%1x, ").arg(d->TriggerDelay()) +
+                 QStringLiteral("STATE:") + TZrf8DiagLogData::StateName(d->StateByte());
+
+    const int32_t rowsRead = d->WholeRingRead() ? d->ResultCount() : 0;
+    lines << QStringLiteral("RES:%1x (Read:%2),TriggerOffset:+%3,SampleWriteOffset:%4/%5,Age:%6ms,NextSample:%7ms")
+                 .arg(d->ResultCount())
+                 .arg(rowsRead)
+                 .arg(d->SampleTriggerOffset())
+                 .arg(d->SampleWriteOffset())
+                 .arg(d->SampleMemSize())
+                 .arg(d->AgeTime())
+                 .arg(d->SamplingTimer());
+
+    lines << QStringLiteral("DiagLogCmd:0x") + HexN(d->CommandWord(), 8) + QStringLiteral(", D=") +
+                 HexGroups(d->DiagLogCmd.data(), DiagLog::CmdSize);
+
+    const int32_t f = d->DbgFilter();
+    lines << QStringLiteral("dbgUSART2filter(0x") + HexN(f, 1) + QStringLiteral("):") + FilterText(f);
+    return lines.join(QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------------------------------------

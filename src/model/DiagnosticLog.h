@@ -114,6 +114,8 @@ public:
     bool Processing();
     int32_t ReadData(bool headerOnly);
     int32_t SendCommand(uint32_t c);
+    // The developer text of the registry and its current log, one item per line.
+    QString GetDebugString() const;
 
 private:
     void Renumber();

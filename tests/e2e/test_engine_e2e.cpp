@@ -6,6 +6,7 @@
 #include "messages/MessageLayer.h"
 #include "base/Services.h"
 #include "model/LinkRecord.h"
+#include "model/DiagnosticLog.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -13,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace {
 
 using Bytes = sim::Bytes;
 
 constexpr uint32_t kDev = 0x0A1B2C;
+constexpr uint32_t kDev2 = 0x0A1B40;
 constexpr uint32_t kR1 = 0x0B1000, kR2 = 0x0B2000, kR3 = 0x0B3000;
 const char *const kPass = "A1B2C3D4E5F6";
 
@@ -129,6 +132,14 @@ protected:
                 engine_->ProcessTimerTimer();
         }
         return pred();
+    }
+    static void InitElement(TZRF8Element &e, uint32_t id)
+    {
+        e.ID = int32_t(id);
+        e.Platny = true;
+        e.ArrayIdent = ElementList::Real;
+        e.CMDIMode = CMDIModes::Normal;
+        e.SetCMDIHoldTime(120000);
     }
     bool Connected() const { return e_.CMDIState == stCMDIConnect && engine_->LoginState == lsConnect; }
     bool Idle() const { return engine_->GetLastPrvek() == nullptr; }
@@ -343,6 +354,106 @@ TEST_F(EngineE2E, LinkRecordsWrittenAndErasedOneLocked)
     EXPECT_EQ(Bytes(img.begin(), img.begin() + 16), Bytes(16, 0xFF));  // locked: overwritten
     EXPECT_EQ(Bytes(img.begin() + 16, img.begin() + 19), (Bytes{0x02, 0x00, 0x00}));  // erased
     EXPECT_EQ(Bytes(img.begin() + newAddr, img.begin() + newAddr + 16), want);
+}
+
+TEST_F(EngineE2E, DiagnosticLogIsReadWholeAtTheFirstTry)
+{
+    // Memory 9 of 512 bytes holding a 40-byte header and a ring of 296 bytes (148 samples of
+    // two channels, the ring full, the next write at offset 10); what lies behind the ring is
+    // not part of the log and is not asked for.
+    constexpr int kRing = 296, kUsed = 40 + kRing;
+    Bytes img(512, 0xEE);
+    std::fill(img.begin(), img.begin() + 40, uint8_t(0));
+    img[0] = 0x10;              // channel 0: CPU temperature
+    img[1] = 0x12;              // channel 1: supply voltage
+    img[8] = 100;               // period 100 ms
+    img[10] = 148;              // samples the log holds
+    img[16] = 148;              // samples recorded
+    img[19] = 4;                // FIN: the sampler stopped
+    img[26] = uint8_t(kRing & 0xFF);
+    img[27] = uint8_t(kRing >> 8);
+    img[28] = 10;               // next write offset
+    for (int i = 0; i < kRing; ++i)
+        img[size_t(40 + i)] = uint8_t(i * 7 + 3);
+    auto &d = AddDevice();
+    d.SetMemory(9, img);
+
+    TZrf8DiagLog *reg = DiagLogRegistry();
+    ASSERT_TRUE(reg);
+    TZrf8DiagLogData *log = reg->DiagLogDataAdd(&e_);
+    ASSERT_EQ(reg->ReadData(false), 0);
+    engine_->SetElementState(&e_, -1, true);
+    ASSERT_TRUE(Pump([&] { return log->DiagLogMem.State == MemState::Read; }, 15000));
+
+    EXPECT_TRUE(log->WholeRingRead()) << log->FinMemSize;
+    ASSERT_GE(int(log->DiagLogMem.Mem.size()), kUsed);
+    EXPECT_EQ(Bytes(log->DiagLogMem.Mem.begin(), log->DiagLogMem.Mem.begin() + kUsed),
+              Bytes(img.begin(), img.begin() + kUsed));
+    for (const auto &s : Segments(d, 9))
+        EXPECT_LT(s.first, kUsed) << "segment beyond the ring at " << s.first;
+    // The oldest sample starts at the write offset; the last one wraps at the ring's end.
+    auto ringByte = [&](int off) { return int(img[size_t(40 + off % kRing)]); };
+    EXPECT_EQ(log->GetSampleValue(0, 0, true), ringByte(10));
+    EXPECT_EQ(log->GetSampleValue(0, 1, true), ringByte(11));
+    EXPECT_EQ(log->GetSampleValue(147, 1, true), ringByte(10 + 147 * 2 + 1));
+    TZrf8DiagLogShow show(log);
+    EXPECT_EQ(show.ValueRowCount, 148);
+    EXPECT_EQ(engine_->LastMemActive, -1);
+}
+
+TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
+{
+    auto &d = AddDevice();
+    d.SetMemory(1, Pattern(480, 7));  // fifteen segments: the read is surely cut off
+    auto second = std::make_unique<sim::SimSessionDevice>(Spec(kDev2));
+    second->AnswerDelayMs = 5;
+    air_->AddDevice(std::move(second), -55);
+
+    e_.MemConfig.State = MemState::ReadRequested;
+    engine_->SetElementState(&e_, -1, true);
+    ASSERT_TRUE(Pump([&] { return !Segments(d, 1).empty(); }, 5000));
+    d.SetSilent(true);
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 20000));
+    EXPECT_EQ(e_.CMDIState, stCMDILost);
+    EXPECT_EQ(e_.MemConfig.State, MemState::Reading);  // kept for a reconnect
+    EXPECT_EQ(engine_->LastMemActive, -1);
+
+    // Another device's memories go ahead at once, not after that session's hold time.
+    TZRF8Element other;
+    InitElement(other, kDev2);
+    other.MemBase.State = MemState::ReadRequested;
+    engine_->SetElementState(&other, -1, true);
+    ASSERT_TRUE(Pump([&] { return other.MemBase.State == MemState::Read; }, 5000))
+        << "state " << other.MemBase.State << ", active memory " << engine_->LastMemActive;
+    EXPECT_EQ(other.MemBase.Mem, Pattern(32, 1));
+    engine_->Logout(&other);
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+}
+
+TEST_F(EngineE2E, TickRunsOnAfterAHandlerThrew)
+{
+    auto &d = AddDevice();
+    d.SetSilent(true);
+    int thrown = 0;
+    engine_->OnChange = [&](TZRF8Kernel *, int32_t type, TZRF8Element *el) {
+        if (type == KernelChange::Session && el->CMDIState == stCMDILost && thrown++ == 0)
+            throw std::runtime_error("window handler failed");
+    };
+    engine_->Login(&e_, true);
+    // The session is given up inside the tick, whose handler call throws.
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 10000));
+    EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(e_.CMDIState, stCMDILost);
+
+    // The next session still has its tick: once its hold time has passed it logs out by itself.
+    d.SetSilent(false);
+    e_.SetCMDIHoldTime(60000);
+    ASSERT_EQ(engine_->Login(&e_, true), 1);
+    ASSERT_TRUE(Pump([&] { return Connected() && engine_->LastCMDReplyTime <= 0; }, 3000));
+    clock_.Jump(61000);
+    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    EXPECT_EQ(e_.CMDIState, stCMDIOff);
+    EXPECT_FALSE(d.LoggedIn());
 }
 
 // ---------------------------------------------------------------------------------------------

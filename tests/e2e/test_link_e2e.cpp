@@ -117,6 +117,37 @@ TEST_F(LinkE2E, OpensIdentifiesAndClosesOverAPseudoTerminal)
     }
 }
 
+TEST_F(LinkE2E, IdentificationEndsWhenTheTransceiverRefusesARegisterItNeeds)
+{
+    // Refused five times, a register stays unknown; without it the link could never count as
+    // identified, so the attempt ends with the error of a silent transceiver.
+    struct Case { const char *name; int fw; std::vector<int> refused; };
+    const Case cases[] = {
+        {"hardware type, firmware 6 (single reads)", 6, {7}},
+        {"hardware type, all-registers read refused too", 9, {0xFF, 7}},
+        {"device ID byte, all-registers read refused too", 9, {0xFF, 20}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        StartSim(PtyOnly(c.fw));
+        sim_->UpdateFaults([&](sim::Faults &f) { f.rejectRegisters = c.refused; });
+        k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+        EXPECT_EQ(k_.Open(false), ERR_NOIDENT);
+        EXPECT_FALSE(k_.Opened());
+        ASSERT_FALSE(events_.empty());
+        EXPECT_EQ(events_.back(), std::make_pair(int(LINK_ERROR), int(ERR_NOIDENT)));
+        sim_->Stop();
+    }
+    // A register the identification does not need is only given up.
+    events_.clear();
+    StartSim(PtyOnly(6));
+    sim_->UpdateFaults([](sim::Faults &f) { f.rejectRegisters = {3}; });
+    k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
+    EXPECT_EQ(k_.Open(false), 1);
+    EXPECT_TRUE(k_.Opened());
+}
+
 TEST_F(LinkE2E, RegistersAreReadAndWritten)
 {
     StartSim(PtyOnly());

@@ -7,6 +7,7 @@
 #include "model/LinkRecord.h"
 #include "model/DiagnosticLog.h"
 #include "unit/radio_keys_fixture.h"
+#include "TestPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -808,4 +809,170 @@ TEST(DiagLog, MemoryNineThroughTheEngine)
     EXPECT_EQ(r.last().data[3], 0x10);
     EXPECT_EQ(r.last().data[3 + 18], 0x80);  // command word 0x00800000, little-endian
     EXPECT_EQ(Bytes(r.last().data.begin() + 3 + 25, r.last().data.end()), Bytes(7, 0));
+}
+
+TEST(DiagLog, DeveloperTextShowsHeaderCommandAndFilter)
+{
+    TManualClock clock;
+    SetClock(&clock);
+    {
+        TZRF8Kernel k;  // makes the registry
+        TZrf8DiagLog *reg = DiagLogRegistry();
+        ASSERT_TRUE(reg);
+        EXPECT_EQ(reg->GetDebugString(), QStringLiteral("[DISABLED] --none--"));
+
+        TZRF8Element e;
+        e.ID = 0x0A1B2C;
+        TZrf8DiagLogData *d = reg->DiagLogDataAdd(&e);
+        reg->SetEnabled(true);
+        TBytes m(48, 0);
+        m[0] = 0x10;
+        m[1] = 0x12;
+        m[8] = 0x08;        // synchronised sampling, code 8
+        m[9] = 0xFF;
+        m[10] = 4;          // 4 samples ...
+        m[11] = 0xC0;       // ... and filter 0xC
+        m[12] = 1;          // trigger delay
+        m[13] = 0x05;
+        m[14] = 0x7F;
+        m[15] = 0x21;       // (VAL1 > VMax)
+        m[16] = 4;          // results
+        m[19] = 4;          // FIN
+        m[20] = 0xE8;       // age 1000 ms
+        m[21] = 0x03;
+        m[24] = 50;         // next sample in 50 ms
+        m[26] = 8;          // ring of 8 bytes
+        m[28] = 2;          // write offset
+        m[30] = 6;          // trigger offset
+        m[32] = 0x17;       // current values
+        m[33] = 0xBB;
+        for (int i = 0; i < 8; ++i)
+            m[size_t(40 + i)] = uint8_t(0xA0 + i);
+        d->DiagLogMem.Mem = m;
+        d->DiagLogMem.Length = 48;
+        d->DiagLogMem.DataSize = 3;
+        d->DiagLogMem.State = MemState::Read;
+        d->DiagLogMem.ReadDate = clock.now();
+        d->FinMemSize = 48;
+        d->AState = DiagLog::ActReadAll;
+        EXPECT_TRUE(reg->Processing());  // the configuration goes into the command buffer
+        reg->SendCommand(DiagLog::CmdStart);
+        d->DiagLogMem.State = MemState::Read;  // as if the write had been confirmed
+        d->FinMemSize = 48;
+
+        const QStringList lines = reg->GetDebugString().split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 9) << reg->GetDebugString().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("[ENABLED][0]Dev: 0A1B2C  AState:32[ToWrite]"));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("DiagLogMem:0x0033(48),S=8[Read], RDT="))) << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains(QLatin1Char('-')));  // read just now: the time alone
+        EXPECT_EQ(lines[2], QStringLiteral("D= 10120000 00000000 08FF04C0 01057F21 04000004 E8030000 32000800 02000600.."));
+        EXPECT_EQ(lines[3], QStringLiteral("LS=17 BB 00 00 00 00 00 00"));
+        EXPECT_EQ(lines[4], QStringLiteral("Sample[0,1,2]=A2A3,A4A5,A6A7"));
+        EXPECT_EQ(lines[5], QStringLiteral("ST:65288ms(SYNC=8), 4x2B, TRIG:21h,05h..7Fh,delay:1x, STATE:FIN"));
+        EXPECT_EQ(lines[6], QStringLiteral("RES:4x (Read:4),TriggerOffset:+6,SampleWriteOffset:2/8,Age:1000ms,NextSample:50ms"));
+        EXPECT_EQ(lines[7], QStringLiteral("DiagLogCmd:0x00800000, D= 10120000 00000000 08FF04C0 01057F21 00008000 "
+                                           "00000000 00000000 00000000"));
+        EXPECT_EQ(lines[8], QStringLiteral("dbgUSART2filter(0xC):[DIAGLOG][DALIRX]"));
+
+        // A read older than half a day shows its date too.
+        clock.advance(13 * 3600 * 1000);
+        EXPECT_TRUE(reg->GetDebugString().split(QLatin1Char('\n'))[1].contains(QLatin1Char('-')));
+    }
+    SetClock(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Retransmission IDs and information lines
+
+TEST(KernelInfo, RetransmissionWordReadAsGroupRetransmitterAndActive)
+{
+    struct Case { const char *name; int32_t set; int32_t id; int32_t retr; const char *text; };
+    const Case cases[] = {
+        {"group 5, second retransmitter", 0x4200AA, 0x123456, 0x4200AA, "RT2 0x0005 [1]"},
+        {"group 2047, third retransmitter", 0x42FFF4, 0x123456, 0x42FFF4, "RT2 0x07FF [2]"},
+        {"group 1, retransmitter bits 11", 0x420038, 0x123456, 0x420038, "RT2 0x0001 [-]"},
+        {"factory, ID bits 20-19 = 01", 0x420000, 0xA9B2C3, 0x42C32A, "RT2 0x0619 [1]"},
+        {"factory, ID bits 20-19 = 00", 0x420000, 0x012345, 0x424521, "RT2 0x0229 [0]"},
+        {"factory, ID bits 20-19 = 11", 0x420000, 0x1F0001, 0x4201F4, "RT2 0x000F [2]"},
+        {"inactive (bits 23-22 = 10)", 0x8200AA, 0x123456, 0, "-"},
+        {"both activity bits", 0xC200AA, 0x123456, 0, "-"},
+        {"bits 17-16 not 10", 0x4100AA, 0x123456, 0, "-"},
+        {"nothing stored", 0, 0x123456, 0, "-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t r = TZRF8Kernel::GetRetrID(c.set, c.id);
+        EXPECT_EQ(r, c.retr);
+        EXPECT_EQ(TZRF8Kernel::GetRetrIDText(r), QString::fromLatin1(c.text));
+    }
+    // The factory choice is the one the element derives for itself.
+    TZRF8Element e;
+    e.ID = 0xA9B2C3;
+    e.FWAbleFnc = 0x200;
+    e.MemBase.Mem.assign(32, 0);
+    e.MemBase.Length = 32;
+    e.MemBase.Mem[29] = 0x42;
+    EXPECT_EQ(TZRF8Kernel::GetRetrID(0x420000, e.ID), e.GetRetrID(false, -1));
+}
+
+TEST(KernelInfo, ElementAndObjectLines)
+{
+    Rig r;
+    r.e.ObjNum = 1;
+    r.e.IDNum = 2;
+    r.e.MemBase.Mem.assign(40, 0);
+    r.e.MemBase.Length = 40;
+    r.e.MemBase.Mem[28] = 7;      // device group
+    r.e.MemBase.Mem[20] = 0x8C;   // run time 36000 tenths: one hour
+    r.e.MemBase.Mem[21] = 0xA0;
+    r.e.MemBase.Mem[23] = 150;    // 15 s since the last activity
+    r.e.MemBase.State = MemState::Read;
+    r.e.MemConfig.Length = 104;
+    r.e.MemConfig.State = MemState::Known;
+    TBytes img(32, 0xFF);
+    const TBytes rec{0x11, 0x22, 0x33, 0x90, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(rec.begin(), rec.end(), img.begin());
+    r.e.MemTx.MemType = 7;
+    r.e.MemTx.DataAllocType = 1;
+    r.e.MemTx.Mem = img;
+    r.e.MemTx.Length = 32;
+    r.e.MemTx.State = 8;
+    r.e.UpdateTxRecMem(-2, 0x4700);
+    ASSERT_TRUE(r.e.PrvniTx);
+
+    QStringList memo;
+    r.k.GetElementInfo(&r.e, memo);
+    const QString all = memo.join(QLatin1Char('\n'));
+    EXPECT_EQ(memo.value(0), QStringLiteral("ID: 1A2B3C"));
+    EXPECT_TRUE(memo.contains(QStringLiteral("DG: 7"))) << all.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("IDNUM: 2")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("OBJNUM: 1")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("RunTime: 1:00:00"))) << all.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("ActTime: 15.0"))) << all.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Mem0 S:8[Read] Size:40")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Mem1 S:2[Known] Size:104")));
+    EXPECT_TRUE(memo.contains(QStringLiteral("Tx 0(0000) - S:%1 D:11223390000000010000000000000000")
+                                  .arg(r.e.PrvniTx->State)))
+        << all.toStdString();
+
+    // Without a base memory the times are left out rather than read from nothing.
+    TZRF8Element bare;
+    bare.MemBase.Mem.clear();
+    bare.MemBase.Length = 0;
+    QStringList memo2;
+    r.k.GetElementInfo(&bare, memo2);
+    EXPECT_FALSE(memo2.join(QLatin1Char('\n')).contains(QStringLiteral("RunTime")));
+    r.k.GetElementInfo(nullptr, memo2);  // nothing, no crash
+
+    TZRF8Object *o = AddObject(r.e, 0);
+    o->ObjType = 0x2A;
+    o->MemConfig = {0x2A, 0x80};
+    o->MemConfigState = MemState::Read;
+    o->MemState = {0x01};
+    o->MemStateState = MemState::ReadRequested;
+    QStringList obj;
+    TZRF8Kernel::GetObjInfo(o, obj);
+    EXPECT_EQ(obj, (QStringList{QStringLiteral("SOI: 0"), QStringLiteral("Type: 42"),
+                                QStringLiteral("MemState: 1[Present] D:01"),
+                                QStringLiteral("MemConfig: 8[Read] D:2A80")}));
 }
