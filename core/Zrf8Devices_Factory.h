@@ -14,8 +14,10 @@
 namespace pugi { class xml_node; }
 class TZRF8Element;
 
-// Plugs the built-in table, the known ID blocks and the factory into the catalogue. Called
-// once at start-up before the catalogue is filled.
+// Plugs the built-in table, the known ID blocks, the factory and the type names of the element
+// model into the catalogue, makes filling the catalogue end by loading the device-name file
+// ("NameOfDeviceID.txt" of the data folder), and gives the element list that file's names.
+// Called once at start-up before the catalogue is filled.
 void InstallDeviceCatalogue();
 
 // The built-in table (Zrf8Devices_BuiltIn.cpp): appends the transmitter rows, then the full

@@ -1,6 +1,7 @@
 #include "TestPrint.h"
 #include "app/Zrf8Xml.h"
 #include "comm/Zrf8Message.h"
+#include "comm/uLogger_Names.h"
 #include "core/AppPaths.h"
 #include "core/LngLib.h"
 #include "core/Tridy_Element.h"
@@ -60,6 +61,7 @@ struct FactoryCatalogue {
     {
         InstallDeviceCatalogue();
         AppPaths::SetProgramFolder(programFolder.isEmpty() ? empty.path() : programFolder);
+        AppPaths::SetDataFolder(empty.path()); // no device-name file
         TZRF8InitElement::FillInitElements();
     }
     ~FactoryCatalogue()
@@ -68,9 +70,14 @@ struct FactoryCatalogue {
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
         TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetTypeNameMaker(nullptr);
+        TZRF8InitElement::SetAfterFill(nullptr);
+        SetDeviceNameLookup(nullptr);
+        ClearDeviceNames();
         SetXmlElementReader(nullptr);
         SetProjectElements(nullptr);
         AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
     }
 };
 
