@@ -11,7 +11,9 @@
 #include "core/Tridy_Element.h"
 #include "core/Tridy_Elements.h"
 #include "core/Tridy_Object.h"
+#include "core/Tridy_TreeItem.h"
 #include "core/Zrf8Devices_Factory.h"
+#include "radio_keys_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +52,7 @@ protected:
         SetDeviceNameLookup(nullptr);
         SetXmlElementReader(nullptr);
         TZRF8ProjectFile::SetElementFactory(nullptr);
+        SetTreeCacheProject(nullptr);
         ClearDeviceNames();
         LngSetDocument(nullptr);
         AppPaths::SetProgramFolder(QString());
@@ -67,6 +70,23 @@ protected:
         TZRF8InitElement::FillInitElements();
         InstallProjectFileReader();
         TZRF8ProjectFile::InitMainProject();
+    }
+};
+
+// A branch node of a device tree standing for a place.
+class TPlaceNode : public TEIOClass {
+public:
+    explicit TPlaceNode(uint32_t placeID)
+    {
+        EIOCode = 0x4F0;
+        TreeCachePlaceID = placeID;
+    }
+    QString Text(int32_t mask) const
+    {
+        int32_t image = 0;
+        QString text;
+        TreeCacheGenPlaceText(image, mask, text, 0);
+        return text;
     }
 };
 
@@ -193,4 +213,44 @@ TEST_F(StartUpTest, DeviceNameFileIsLoadedAndItsNamesShownBesideIDs)
     std::unique_ptr<TZRF8Element> again(TZRF8InitElement::NewElement(0x200123, 0x000400));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->IDhexStr(0x11), "200123");
+}
+
+// The device trees' place and group branches show the names of the main project, also after
+// another project replaces it, and numbers once there is no main project.
+TEST_F(StartUpTest, TreeBranchesShowTheMainProjectsPlaceNames)
+{
+    TFixtureKeysScope keys;
+    StartProgram("EN");
+    TZRF8ProjectFile *main = TZRF8ProjectFile::GetMainProject();
+    ASSERT_NE(main, nullptr);
+    main->AddPlaceElement(0x010000, QStringLiteral("House"));
+    main->AddPlaceElement(0x010200, QStringLiteral("First floor"));
+    main->AddPlaceElement(0x010203, QStringLiteral("Kitchen"));
+    main->Config.DeviceGroupName[3] = QStringLiteral("Lights");
+
+    TPlaceNode kitchen(0x03010203);
+    EXPECT_EQ(kitchen.Text(0xF0), "Lights/House/First floor/Kitchen");
+    TPlaceNode unknownRoom(0x00010205);
+    EXPECT_EQ(unknownRoom.Text(0x70), "House/First floor/(5)");
+
+    // Another project opened as the main one brings its own names.
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("office.k5c"));
+    {
+        TZRF8ProjectFile office;
+        office.AddPlaceElement(0x010000, QStringLiteral("Office block"));
+        office.AddPlaceElement(0x010200, QStringLiteral("Ground floor"));
+        office.AddPlaceElement(0x010203, QStringLiteral("Reception"));
+        office.Config.DeviceGroupName[3] = QStringLiteral("Doors");
+        ASSERT_EQ(office.SaveToFile(path), 0);
+    }
+    ASSERT_EQ(TZRF8ProjectFile::OpenAsMainProject(path), 1);
+    EXPECT_EQ(kitchen.Text(0xF0), "Doors/Office block/Ground floor/Reception");
+
+    // A file that cannot be opened leaves the open project and its names.
+    EXPECT_NE(TZRF8ProjectFile::OpenAsMainProject(files.filePath(QStringLiteral("missing.k5c"))), 1);
+    EXPECT_EQ(kitchen.Text(0x70), "Office block/Ground floor/Reception");
+
+    TZRF8ProjectFile::FreeMainProject();
+    EXPECT_EQ(kitchen.Text(0x70), "(1)/(2)/(3)");
 }
