@@ -183,7 +183,8 @@ TEST_F(ElementOpsTest, DeveloperHexOfAStateTelegramEndsWithTheTelegram)
     AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
     for (const Case &c : cases) {
         TBytes msg = HexBytes(c.telegram);
-        EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, c.dataLength), QString::fromLatin1(c.hex)) << c.telegram << " / " << c.dataLength;
+        EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, c.dataLength), QString::fromLatin1(c.hex))
+            << c.telegram << " / " << c.dataLength;
         msg[1] = 0x0B; // a message type the panel shows as raw data
         EXPECT_EQ(TUniSensDesc::DejPopisStavuKanalu(rx->ObjectOfIndex(0), msg, c.dataLength, 0x0B, "Base/Sens/"),
                   QString::fromLatin1(c.hex))
