@@ -14,8 +14,10 @@
 namespace pugi { class xml_node; }
 class TZRF8Element;
 
-// Plugs the built-in table, the known ID blocks and the factory into the catalogue. Called
-// once at start-up before the catalogue is filled.
+// Plugs the built-in table, the known ID blocks, the factory and the type names of the element
+// model into the catalogue, makes filling the catalogue end by loading the device-name file
+// ("NameOfDeviceID.txt" of the data folder), and gives the element list that file's names.
+// Called once at start-up before the catalogue is filled.
 void InstallDeviceCatalogue();
 
 // The built-in table (Zrf8Devices_BuiltIn.cpp): appends the transmitter rows, then the full
@@ -24,8 +26,9 @@ void FillBuiltInInitElements();
 int32_t BuiltInTxRowCount();
 int32_t BuiltInFullRowCount();
 int32_t KnownIDBlockCount();
-// The minimal-entry row of the known ID block of a full ID; false for an unknown block, and
-// for an ID that the block's own mask and bits leave out.
+// The minimal-entry row of the known ID block of a full ID; false for an unknown block. The
+// row's own mask may leave the ID out (bit 15 under a mask of 0xFF8000): the device is still
+// the block's kind.
 bool FindKnownIDBlock(int32_t fullID, TZRF8FallbackRow &row);
 
 // Reads an element's data from its project-file node over what the catalogue gave it (1 when
