@@ -348,10 +348,8 @@ bool FindKnownIDBlock(int32_t fullID, TZRF8FallbackRow &row)
     for (const TBlockRow &b : kBlockRows) {
         if (b.ByBits12 != byBits12 || b.Key != (byBits12 ? bits12 : top))
             continue;
-        // A row whose mask leaves the ID outside its own bits (bit 15 under a mask of 0xFF8000)
-        // would make an entry that no later lookup finds again: such IDs are not known.
-        if ((id & b.IDMask) != b.IDbits)
-            return false;
+        // A row whose mask holds bit 15 leaves the block's IDs with bit 15 set outside its own
+        // bits; such a device is still of the block's kind and gets the row all the same.
         row.ElementClassType = b.ElementClassType;
         row.IDMask = b.IDMask;
         row.IDbits = b.IDbits;

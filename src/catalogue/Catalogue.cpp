@@ -547,7 +547,21 @@ TZRF8InitElement *TZRF8InitElement::CreateByID(int32_t ID, uint32_t TempVarVerBu
                          Hex(uint32_t(row.IDMask), 6) + QStringLiteral(",$") + Hex(uint32_t(row.IDbits), 6) +
                          QStringLiteral(",$") + Hex(TempVarVerBuild, 8) + QStringLiteral(",x,x,$") +
                          Hex(row.Counts, 8) + QStringLiteral(",-,*,\"?") + row.Designation + QLatin1Char('"');
-    return CreateByStr(text, bAddToArray);
+    TZRF8InitElement *made = CreateByStr(text, false);
+    if (!bAddToArray)
+        return made;
+    // An ID that the row's own mask leaves out never finds the entry made for it by the lookup:
+    // the entry already made for the same block and word is taken again, so the catalogue does
+    // not grow by one entry at every lookup of such a device.
+    const QString entry = made->GetEntryText();
+    for (TZRF8InitElement *p = gFirstEntry; p; p = p->Dalsi) {
+        if (p->IsFallback() && p->GetEntryText() == entry) {
+            delete made;
+            return p;
+        }
+    }
+    made->AddToArray();
+    return made;
 }
 
 TZRF8InitElement *TZRF8InitElement::SearchInitFull(int32_t fullID, uint32_t tempVarVerBuild)

@@ -142,7 +142,8 @@ public:
     // One catalogue-file line: nil when it lacks "} CreateByStr('", "'," or ");". Added only
     // when the entry text ends at the line's "',true);", else freed (nil) when bAddToArray.
     static TZRF8InitElement *CreateByLine(const QString &nRdLine, bool bAddToArray);
-    // A minimal entry for the known ID block of ID (appended when asked); nil for other IDs.
+    // A minimal entry for the known ID block of ID (appended when asked; when the catalogue
+    // already holds the minimal entry of that block and word, that one); nil for other IDs.
     static TZRF8InitElement *CreateByID(int32_t ID, uint32_t TempVarVerBuild, bool bAddToArray);
     // Creates an entry, adds the channel objects, computes the availability and appends it.
     static TZRF8InitElement *AddTxToArray(TElementClassType nElementClassType, int32_t nIDMask,

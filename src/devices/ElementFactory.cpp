@@ -36,6 +36,7 @@
 #include "devices/sensors/TqMElement.h"
 #include "devices/sensors/UniSensElement.h"
 #include "devices/sensors/uDavenRFElement.h"
+#include "catalogue/DeviceNameFile.h"
 
 #include <pugixml.hpp>
 
@@ -131,6 +132,16 @@ void InstallDeviceCatalogue()
     TZRF8InitElement::SetBuiltInFiller(FillBuiltInInitElements);
     TZRF8InitElement::SetFallbackRowFinder(FindKnownIDBlock);
     TZRF8InitElement::SetElementCreator([](TZRF8InitParam &param) { return TZRF8InitElement::CreateElement(param); });
+    // Entries named "*" take the element model's type name of their family and variant; without
+    // it they have no name at all and the picker's text filter refuses every one of them.
+    TZRF8InitElement::SetTypeNameMaker(
+        [](bool popis, int32_t baseID, int32_t subFCMask, int32_t varVerBuild, const QString &postFix) {
+            return TZRF8Element::NazevLngFCIdVar(popis ? 1 : 0, baseID, subFCMask, varVerBuild, postFix);
+        });
+    // The user's names of device IDs come with the catalogue, and the element list shows them
+    // beside the IDs.
+    TZRF8InitElement::SetAfterFill([] { LoadDeviceNameFile(QStringLiteral("local")); });
+    SetDeviceNameLookup([](int32_t id) { return GetDeviceNameOfID(uint32_t(id)); });
 }
 
 TZRF8Element *TZRF8InitElement::CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit)

@@ -15,8 +15,10 @@
 namespace pugi { class xml_node; }
 class TZRF8Element;
 
-// Plugs the built-in table, the known ID blocks and the factory into the catalogue. Called
-// once at start-up before the catalogue is filled.
+// Plugs the built-in table, the known ID blocks, the factory and the type names of the element
+// model into the catalogue, makes filling the catalogue end by loading the device-name file
+// ("NameOfDeviceID.txt" of the data folder), and gives the element list that file's names.
+// Called once at start-up before the catalogue is filled.
 void InstallDeviceCatalogue();
 
 // Reads an element's data from its project-file node over what the catalogue gave it (1 when

@@ -10,6 +10,7 @@
 #include "model/LinkRecord.h"
 #include "model/SenderDescription.h"
 #include "model/InitRecord.h"
+#include "model/StateMessage.h"
 
 #include <algorithm>
 #include <set>
@@ -297,17 +298,11 @@ QString TZRF8Element::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &Last
 {
     if (!Kanal || DataLength == 0 || LastMsgData.empty())
         return QStringLiteral("?");
-    int32_t len = DataLength < 0 ? LastMsgData[0] + 1 : DataLength;
-    len = std::min(len, 50);
+    const int32_t len = StateMsgLength(LastMsgData, DataLength);
     if (len > 5 && LastMsgData.size() > 1 && IsDbgFcnEnabled()) {
         const int32_t t = Kanal->DejTyp(false);
-        if (t >= 0 && t <= 14 && t == (LastMsgData[1] & 0x8F)) {
-            QString s = QStringLiteral("(");
-            const int32_t end = std::min<int32_t>(6 + (len - 5), int32_t(LastMsgData.size()));
-            for (int32_t i = 6; i < end; ++i)
-                s += hexN(LastMsgData[size_t(i)], 2);
-            return s + QLatin1Char(')');
-        }
+        if (t >= 0 && t <= 14 && t == (LastMsgData[1] & 0x8F))
+            return StateMsgDataHex(LastMsgData, len);
     }
     return QString();
 }

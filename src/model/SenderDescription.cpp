@@ -8,6 +8,7 @@
 #include "model/Object.h"
 #include "model/SubChannel.h"
 #include "model/LinkRecord.h"
+#include "model/StateMessage.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -460,8 +461,7 @@ QString TUniSensDesc::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &MsgD
     const QString unknown = QStringLiteral("?");
     if (DataLength == 0 || MsgData.empty())
         return unknown;
-    int32_t len = DataLength < 0 ? MsgData[0] + 1 : DataLength;
-    len = std::min(len, 50);
+    const int32_t len = StateMsgLength(MsgData, DataLength);
     if (len < 6)
         return unknown;
     const int32_t t = byteAt(MsgData, 1, len) & 0x0F;
@@ -525,13 +525,8 @@ QString TUniSensDesc::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &MsgD
         break;
     }
     default:
-        if (AppSetup.DbgFcnEn & DBGFCN_DEVELOPER) {
-            r = QStringLiteral("(");
-            const int32_t end = std::min<int32_t>(len, int32_t(MsgData.size()));
-            for (int32_t i = 6; i < end; ++i)
-                r += hexN(MsgData[size_t(i)], 2);
-            r += QLatin1Char(')');
-        }
+        if (AppSetup.DbgFcnEn & DBGFCN_DEVELOPER)
+            r = StateMsgDataHex(MsgData, len);
         break;
     }
     return r;

@@ -726,6 +726,33 @@ QString TZRF8ProjectFile::AutoSaveDebugString() const
 
 // ---- class-wide -------------------------------------------------------------------------------
 
+namespace {
+
+// What the device trees' branch texts ask of the project: the main project's place names and
+// device-group names. It reads whichever project is the main one at the time of the question,
+// so replacing or freeing the main project never leaves the trees a project that is gone.
+class TMainProjectTreeNames final : public TTreeCacheProject {
+public:
+    bool PlaceName(uint32_t placeID, QString &name) const override
+    {
+        const TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+        if (!p)
+            return false;
+        for (PZRF8PlaceElement e = p->Config.PlaceArray; e; e = e->Dalsi) {
+            if (e->ID == placeID) {
+                name = e->Text;
+                return true;
+            }
+        }
+        return false;
+    }
+    QString DeviceGroupName(int32_t group) const override { return GetDeviceGroupName(group, true); }
+};
+
+const TMainProjectTreeNames g_mainProjectTreeNames;
+
+} // namespace
+
 void TZRF8ProjectFile::InitMainProject()
 {
     auto *p = new TZRF8ProjectFile();
@@ -741,6 +768,7 @@ void TZRF8ProjectFile::SetAsMainProject(bool deletePrevious)
     }
     g_mainProject = this;
     SetProjectElements(Elements);
+    SetTreeCacheProject(&g_mainProjectTreeNames);
 }
 
 TZRF8ProjectFile *TZRF8ProjectFile::GetMainProject() { return g_mainProject; }
@@ -749,6 +777,8 @@ void TZRF8ProjectFile::FreeMainProject()
 {
     TZRF8ProjectFile *p = g_mainProject;
     g_mainProject = nullptr;
+    if (TreeCacheProject() == &g_mainProjectTreeNames)
+        SetTreeCacheProject(nullptr);
     delete p;
 }
 

@@ -38,6 +38,7 @@
 #include "devices/sensors/TqMElement.h"
 #include "devices/sensors/UniSensElement.h"
 #include "devices/sensors/uDavenRFElement.h"
+#include "catalogue/DeviceNameFile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ struct FactoryCatalogue {
     {
         InstallDeviceCatalogue();
         AppPaths::SetProgramFolder(programFolder.isEmpty() ? empty.path() : programFolder);
+        AppPaths::SetDataFolder(empty.path()); // no device-name file
         TZRF8InitElement::FillInitElements();
     }
     ~FactoryCatalogue()
@@ -68,9 +70,14 @@ struct FactoryCatalogue {
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
         TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetTypeNameMaker(nullptr);
+        TZRF8InitElement::SetAfterFill(nullptr);
+        SetDeviceNameLookup(nullptr);
+        ClearDeviceNames();
         SetXmlElementReader(nullptr);
         SetProjectElements(nullptr);
         AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
     }
 };
 
@@ -368,17 +375,85 @@ TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
     EXPECT_EQ(gate->CMDIMode, cmdiTxOnly);
     EXPECT_EQ(gate->ObjNum, 3);
     EXPECT_EQ(gate->ID, 0x140010);
-    // A block whose row leaves bit 15 out gives no entry for IDs with bit 15 set (an entry
-    // made for them would never be found again, and one more would be made every time).
-    const int32_t count = TZRF8InitElement::InitElementCount();
-    EXPECT_EQ(TZRF8InitElement::SetInitParam(p, 0x948001, 0, true, false), nullptr);
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), count);
     // Variants of one block: the glass panel's low nibble.
     std::unique_ptr<TZRF8Element> glass(TZRF8InitElement::NewElement(0xB40124, 0));
     ASSERT_NE(glass, nullptr);
     EXPECT_TRUE(dynamic_cast<TZRF8ElementUDavenRF *>(glass.get()));
     EXPECT_EQ(glass->ObjNum, 3);
     EXPECT_EQ(glass->ObjectOfIndex(2)->ObjType, 0x61);
+}
+
+// Every ID of a known block gets a device of the block's kind, also where the block's row
+// leaves the ID out under its own mask (bit 15 under 0xFF8000), and looking such a device up
+// again takes the entry made the first time instead of making one more.
+TEST(BuiltInTable, EveryIDOfAKnownBlockGetsItsDevice)
+{
+    FactoryCatalogue cat;
+    struct Case {
+        int32_t id;
+        TElementClassType kind;
+        uint8_t objects;
+        bool minimal;  // made from the block's row, not a full row
+        bool newEntry; // the first lookup of the block and word appends its entry
+    };
+    const Case cases[] = {
+        {0x948120, ectTRVZ, 3, true, true},    // row 0x94 under 0xFF8000: bit 15 outside the row
+        {0x940120, ectTRVZ, 3, false, false},  // the same block's full row
+        {0x2C8010, ectRPulse, 1, true, true},  // full row under 0xFF8000, block row under 0xFF0000
+        {0x148000, ectRPIGate, 3, true, true},
+        {0x9A8010, ectTRVZ2, 6, true, true},   // rows 0x98/0x9A/0xD8/0xDA: one row, bits 0x980000
+        {0xDA8010, ectTRVZ2, 6, true, false},  // ... so they share one entry
+        {0xAE8010, ectTRData, 6, true, true},
+        {0xBD8010, ectTRData, 2, true, true},
+        {0xD48010, ectTRVZ2, 4, true, true},
+        {0xDB8010, ectTRVZ2, 2, true, true},
+        {0x9F7010, ectTRVZ2, 4, false, false}, // the light-sensor row 0x9E1000/0xFE9000
+    };
+    for (const Case &c : cases) {
+        const int32_t before = TZRF8InitElement::InitElementCount();
+        std::unique_ptr<TZRF8Element> e(TZRF8InitElement::NewElement(c.id, 0));
+        ASSERT_NE(e, nullptr) << std::hex << c.id;
+        EXPECT_EQ(e->ElementClassType, c.kind) << std::hex << c.id;
+        EXPECT_EQ(e->ID, c.id);
+        EXPECT_EQ(e->ObjNum, c.objects) << std::hex << c.id;
+        TZRF8InitParam p;
+        TZRF8InitElement *entry = TZRF8InitElement::SetInitParam(p, c.id, 0, true, false);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->IsFallback(), c.minimal) << std::hex << c.id;
+        const int32_t after = TZRF8InitElement::InitElementCount();
+        EXPECT_EQ(after, before + (c.newEntry ? 1 : 0)) << std::hex << c.id;
+        // Later lookups of the device and of its neighbours in the block take the same entry.
+        EXPECT_EQ(TZRF8InitElement::SetInitParam(p, c.id, 0, true, false), entry);
+        EXPECT_EQ(TZRF8InitElement::SetInitParam(p, c.id + 1, 0, true, false), entry);
+        std::unique_ptr<TZRF8Element> again(TZRF8InitElement::NewElement(c.id + 2, 0));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->ElementClassType, c.kind);
+        EXPECT_EQ(TZRF8InitElement::InitElementCount(), after) << std::hex << c.id;
+    }
+
+    // Every known block, with bit 15 clear and set (and each sub-block of 0x1C, 0x9E and 0x9F):
+    // a device of the row's kind, and a second pass over the same IDs adds no entry.
+    std::vector<std::pair<int32_t, TElementClassType>> known;
+    for (int32_t top = 0; top <= 0xFF; ++top) {
+        for (int32_t low = 0; low <= 0xF; ++low) {
+            const int32_t id = (top << 16) | (low << 12) | 0x21;
+            TZRF8FallbackRow row;
+            if (FindKnownIDBlock(id, row))
+                known.emplace_back(id, row.ElementClassType);
+        }
+    }
+    EXPECT_GT(known.size(), 100u);
+    for (const auto &[id, kind] : known) {
+        std::unique_ptr<TZRF8Element> e(TZRF8InitElement::NewElement(id, 0));
+        ASSERT_NE(e, nullptr) << std::hex << id;
+        EXPECT_EQ(e->ElementClassType, kind) << std::hex << id;
+    }
+    const int32_t filled = TZRF8InitElement::InitElementCount();
+    for (const auto &[id, kind] : known) {
+        TZRF8InitParam p;
+        EXPECT_NE(TZRF8InitElement::SetInitParam(p, id, 0, true, false), nullptr) << std::hex << id;
+    }
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), filled);
 }
 
 TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)

@@ -159,6 +159,40 @@ TEST_F(ElementOpsTest, SenderTextsOfTheBase)
     EXPECT_EQ(rx->ZapisSnimacData(nullptr, &r), -1);
 }
 
+// The developer's hex view of a received state telegram: the element's own state text and the
+// transmitter panel's description show the same bytes, from byte 6 to the telegram's last byte,
+// however long the buffer that holds the telegram is.
+TEST_F(ElementOpsTest, DeveloperHexOfAStateTelegramEndsWithTheTelegram)
+{
+    auto rx = MakeReceiver(0x8A0010, {1, 1}, kFree);
+    rx->FWAbleFnc = 0x810100;
+    TZRF8Object *lfb = rx->GetLFBObject(0x040000, false); // sends message type 0
+    ASSERT_NE(lfb, nullptr);
+    struct Case {
+        const char *telegram; // byte 1 (message type) is set per caller
+        int32_t dataLength;
+        const char *hex;
+    };
+    const Case cases[] = {
+        {"09 00 00 04 00 00 AB CD 12 34 EE EE", -1, "(ABCD1234)"}, // receive buffer longer than the telegram
+        {"09 00 00 04 00 00 AB CD 12 34 EE EE", 8, "(ABCD)"},      // the caller's length holds
+        {"06 00 00 04 00 00 AB EE", -1, "(AB)"},                   // one data byte
+        {"05 00 00 04 00 00 EE", -1, "()"},                        // no data byte at all
+        {"09 00 00 04 00 00 AB CD", -1, "(ABCD)"},                 // cut short: never past the bytes at hand
+    };
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    for (const Case &c : cases) {
+        TBytes msg = HexBytes(c.telegram);
+        EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, c.dataLength), QString::fromLatin1(c.hex))
+            << c.telegram << " / " << c.dataLength;
+        msg[1] = 0x0B; // a message type the panel shows as raw data
+        EXPECT_EQ(TUniSensDesc::DejPopisStavuKanalu(rx->ObjectOfIndex(0), msg, c.dataLength, 0x0B, "Base/Sens/"),
+                  QString::fromLatin1(c.hex))
+            << c.telegram << " / " << c.dataLength;
+    }
+    AppSetup.DbgFcnEn = 0;
+}
+
 TEST_F(ElementOpsTest, StateTextCompatibilityAndPriority)
 {
     auto rx = MakeReceiver(0x8A0010, {1, 1}, kFree);
