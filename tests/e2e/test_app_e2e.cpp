@@ -9,6 +9,7 @@
 #include "core/Tridy_Object.h"
 #include "core/Zrf8Devices_Catalogue.h"
 #include "core/Zrf8Devices_Factory.h"
+#include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -220,4 +222,38 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     // The engine's data reports marked the project changed.
     EXPECT_GT(changed.size(), changesBeforeRead);
     EXPECT_FALSE(TZRF8ProjectFile::GetMainProject()->iSaved);
+}
+
+// A transceiver that goes away for good: the link fails, and the failure closes it, so that
+// nothing holds the port and the user can connect again.
+TEST(AppLinkE2E, FailedLinkIsClosed)
+{
+    sim::SimOptions o;
+    o.tcp = false;
+    o.tickPeriodMs = 50;
+    sim::SimTransceiver sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    TAppKernels k;
+    std::vector<int32_t> statuses;
+    k.OnLinkStatus = [&](int32_t state, int32_t) { statuses.push_back(state); };
+    k.Kom().SetSetupString(QString::fromStdString(sim.ComSetupString()));
+    ASSERT_GT(k.Kom().Open(false), 0);
+    auto until = [&](auto pred, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred() && std::chrono::steady_clock::now() < deadline)
+            k.Kom().ProcessTimer(10);
+        return pred();
+    };
+    ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 3000));
+    k.Kom().MonitorPeriod = 0;
+
+    sim.VanishPort();
+    k.Kom().SetCfgByte(12, RQ_READ, false);
+    ASSERT_TRUE(until([&] { return std::count(statuses.begin(), statuses.end(), LINK_ERROR) > 0; }, 6000));
+    // The failed driver is let go of: nothing holds the port any more.
+    EXPECT_TRUE(until([&] { return !k.Kom().Busy() && !k.Kom().Thread()->GetActiveDriver(); }, 3000));
+    EXPECT_FALSE(k.Kom().Opened());
+    EXPECT_FALSE(TransceiverLinkOpen);
+    sim.Stop();
 }
