@@ -13,11 +13,15 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,16 +69,11 @@ protected:
         const QString keys = folders_.filePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
-        sim_.setProcessChannelMode(QProcess::SeparateChannels);
-        sim_.start(QStringLiteral(FENDRAL_BIN_DIR "/corvane-sim"),
-                   {"--no-tcp", "--building", QStringLiteral(FENDRAL_SOURCE_DIR "/tests/sim/building.xml"), "--keys",
-                    keys});
-        ASSERT_TRUE(sim_.waitForStarted(5000));
-        QString out;
-        while (!out.contains("Ctrl+C") && sim_.waitForReadyRead(5000))
-            out += QString::fromUtf8(sim_.readAllStandardOutput());
-        const auto setup = QRegularExpression("setup: (COM \\S+)").match(out);
-        ASSERT_TRUE(setup.hasMatch()) << out.toStdString() << sim_.readAllStandardError().toStdString();
+        const std::string out = StartSim({FENDRAL_BIN_DIR "/corvane-sim", "--no-tcp", "--building",
+                                          FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys",
+                                          keys.toStdString()});
+        const auto setup = QRegularExpression("setup: (COM \\S+)").match(QString::fromStdString(out));
+        ASSERT_TRUE(setup.hasMatch()) << out;
 
         k_ = std::make_unique<TAppKernels>();
         k_->OnLinkStatus = [this](int32_t state, int32_t) { statuses_.push_back(state); };
@@ -94,9 +93,55 @@ protected:
         SetXmlElementReader(nullptr);
         AppPaths::SetProgramFolder(QString());
         AppPaths::SetDataFolder(QString());
-        if (sim_.state() != QProcess::NotRunning) {
-            sim_.terminate();
-            sim_.waitForFinished(5000);
+        StopSim();
+    }
+
+    // Starts the simulator program and returns what it printed up to its "Ctrl+C" line (or
+    // until 5 s passed). A plain fork and exec: the child runs nothing of this process before
+    // its exec, which keeps a thread-checked build's picture of this process right.
+    std::string StartSim(const std::vector<std::string> &args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return {};
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        simPid_ = fork();
+        if (simPid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        simOut_ = fds[0];
+        std::string out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (simPid_ > 0 && out.find("Ctrl+C") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{simOut_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[512];
+            const ssize_t n = read(simOut_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            out.append(buf, size_t(n));
+        }
+        return out;
+    }
+    void StopSim()
+    {
+        if (simPid_ > 0) {
+            kill(simPid_, SIGTERM);
+            waitpid(simPid_, nullptr, 0);
+            simPid_ = -1;
+        }
+        if (simOut_ >= 0) {
+            close(simOut_);
+            simOut_ = -1;
         }
     }
 
@@ -133,7 +178,8 @@ protected:
 
     TFixtureKeysScope keys_;
     QTemporaryDir folders_;
-    QProcess sim_;
+    pid_t simPid_ = -1;
+    int simOut_ = -1;
     std::unique_ptr<TAppKernels> k_;
     std::vector<int32_t> statuses_;
 };
