@@ -541,6 +541,8 @@ void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
             DecryptBlocks(buf, 7, L);
         std::memcpy(AMsg->PassData, LastCmdMsg.PassData, 6);
     }
+    // Every telegram of the session's device goes into its signal-strength history.
+    e->RssiAdd(AMsg);
     if ((type & 0xF1) != 0x91 || (AMsg->RouteState & 0x07) != 0)
         return;
     const int32_t s = d[6];
