@@ -200,12 +200,15 @@ TEST_F(LinkE2E, RefusedAndBusyFramesAreRetriedFiveTimes)
         ASSERT_EQ(k_.SendPacket(FT_RADIO, c.telegram, 0, 50), 1);
         const std::string frame = ":*" + c.telegram.toStdString();
         TRF868ComDrv *drv = k_.DriverAccess(1, 0);
-        Until([&] { return false; }, 100);
-        EXPECT_TRUE(Until([&] { return drv->SendingState(FT_RADIO) == 1; }, 5000));
-        int sends = 0;
-        for (const std::string &f : sim_->ReceivedFrames())
-            sends += f.rfind(frame, 0) == 0;
-        EXPECT_EQ(sends, 5);
+        auto sends = [&] {
+            int n = 0;
+            for (const std::string &f : sim_->ReceivedFrames())
+                n += f.rfind(frame, 0) == 0;
+            return n;
+        };
+        // The slot is free again once the driver gave the telegram up after its fifth try.
+        EXPECT_TRUE(Until([&] { return sends() >= 5 && drv->SendingState(FT_RADIO) == 1; }, 5000));
+        EXPECT_EQ(sends(), 5);
         EXPECT_TRUE(sim_->Transmitted().empty());
     }
     // Once the transceiver is free again, telegrams go out.
