@@ -286,12 +286,16 @@ TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
 TEST_F(LinkE2E, CommunicationLogReachesTheKernelEvents)
 {
     StartSim(PtyOnly());
-    QStringList tx, rx, lines;
-    k_.OnTx = [&](TRF868ComKernel *, const QString &p) { tx << p; };
-    k_.OnRx = [&](TRF868ComKernel *, const QString &p) { rx << p; };
-    k_.OnLogData = [&](TRF868ComKernel *, int ft, const QByteArray &line, uint32_t) {
+    // The kernel outlives this body (TearDown closes it, and closing reports what is still
+    // pending), so the handlers keep what they fill alive themselves.
+    struct Seen { QStringList tx, rx, lines; };
+    auto seen = std::make_shared<Seen>();
+    QStringList &tx = seen->tx, &rx = seen->rx, &lines = seen->lines;
+    k_.OnTx = [seen](TRF868ComKernel *, const QString &p) { seen->tx << p; };
+    k_.OnRx = [seen](TRF868ComKernel *, const QString &p) { seen->rx << p; };
+    k_.OnLogData = [seen](TRF868ComKernel *, int ft, const QByteArray &line, uint32_t) {
         EXPECT_EQ(ft, -1);
-        lines << QString::fromLatin1(line);
+        seen->lines << QString::fromLatin1(line);
     };
     k_.OnLogDataEnabled = true;
     k_.ProcessTimer(10); // the flag reaches the driver record at the next timer step
