@@ -224,8 +224,14 @@ TEST_F(RadioE2E, ListeningReportsTelegramsOfEverySecurityMode)
     found_.clear();
     sim::OwnTelegram t;
     t.repeats = 3; // the same telegram three times
+    // The layer decides on a telegram before it hands it on, so once it has handed on all
+    // three copies, none of them may have counted.
+    auto heard = std::make_shared<int>(0);
+    layer_->OnNewMessage = [heard](TRF868SnifferKernel *, PZRF8Message &m) {
+        *heard += m->RAWData.contains("BF1234");
+    };
     bf.SendOwn(t);
-    Pump([] { return false; }, 300);
+    ASSERT_TRUE(Pump([&] { return *heard == 3; }, 3000));
     EXPECT_TRUE(found_.empty());
     bf.SendOwn(t); // the next counter
     ASSERT_TRUE(Pump([&] { return !found_.empty(); }, 1000));
