@@ -1,5 +1,6 @@
 // Entry of the program. The main window is not built yet: the program runs the start-up
 // steps that exist and says so.
+#include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "project/ProjectFile.h"
 #include "radio/RadioKeys.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -60,6 +62,9 @@ int main(int argc, char **argv)
     TZRF8InitElement::FillInitElements();
     InstallProjectFileReader();
     TZRF8ProjectFile::InitMainProject();
+    // The transceiver link, the message layer and the command engine, wired to each other and
+    // to the project; the main window will own them and follow their hooks.
+    auto kernels = std::make_unique<TAppKernels>(QApplication::applicationFilePath());
 
     // The first argument that names an existing file is the project to open.
     for (const QString &arg : app.arguments().mid(1)) {
@@ -77,6 +82,7 @@ int main(int argc, char **argv)
     }
 
     std::fprintf(stdout, "Fendral: the main window is not built yet.\n");
+    kernels.reset();
     TZRF8ProjectFile::FreeMainProject();
     SetPrompt(nullptr);
     return 0;

@@ -541,6 +541,8 @@ void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
             DecryptBlocks(buf, 7, L);
         std::memcpy(AMsg->PassData, LastCmdMsg.PassData, 6);
     }
+    // Every telegram of the session's device goes into its signal-strength history.
+    e->RssiAdd(AMsg);
     if ((type & 0xF1) != 0x91 || (AMsg->RouteState & 0x07) != 0)
         return;
     const int32_t s = d[6];
@@ -559,6 +561,28 @@ void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
     if (s < 0xC0) {
         LastErrNoBaseIDCount = 0;
         bool loginDone = false;
+        // Outside a session only the answer to the login or logout in flight counts (the low
+        // nibble of an accepted status echoes the command's code): a late answer to a command
+        // sent before (a keep-alive, a repeated login) shares the record and the type family,
+        // and taken as the logout's answer it would end the session here while the device
+        // still holds it.
+        const int32_t code = s & 0x0F;
+        const bool loginAnswer = code == SessionCode::Login || code == SessionCode::MasterKeyLogin;
+        if (LoginState == lsLogout && code != SessionCode::Logout) {
+            // Follow the device's command counter, so that the logout is not taken for a
+            // repetition of the command just answered, and send it again.
+            if (loginAnswer)
+                LastCMDI = uint16_t(c - 1);
+            else if (c == uint16_t(LastCMDI + 1))
+                LastCMDI = c;
+            else
+                return;
+            LastCMDAtt = 0;
+            SendCmd();
+            return;
+        }
+        if (LoginState != lsConnect && LoginState != lsLogout && !loginAnswer)
+            return;
         if (LoginState != lsConnect) {
             const bool hadPass = !e->Heslo.isEmpty();
             switch (LoginState) {

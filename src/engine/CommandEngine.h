@@ -15,7 +15,8 @@
 // and move the injectable clock. Everything runs on the window thread.
 //
 // Split by topic: RFKernel.cpp (session, sending, replies, scheduler), RFKernel_Mem.cpp
-// (memory transfer), RFKernel_Obj.cpp (object commands), RFKernel_Text.cpp (status texts).
+// (memory transfer), RFKernel_Obj.cpp (object commands), RFKernel_Found.cpp (devices found by
+// search or listening), RFKernel_Text.cpp (status texts).
 #pragma once
 
 #include "radio/Telegram.h"
@@ -178,6 +179,16 @@ public:
     TOnNextResult NextObjCmd(TZRF8Element *APrvek);
     void ObjMultiAbandon(TZRF8Element *APrvek);
     static bool ObjMultiAble(const TZRF8Element *APrvek);
+
+    // ---- Found devices (RFKernel_Found.cpp) ----
+    // A device found by a search, heard while listening, or named by the user (no message,
+    // AMsgType -1): its element of the project, made from the catalogue and added to the project
+    // when the project lacks it. A search answer (0x85) also sets base byte 26 and, for a search
+    // result, the route the answer took; every search answer and device telegram (types 0-14)
+    // goes into the element's signal-strength history. Null for an ID outside the radio system
+    // (the end notice of a search included), without an open project, or when the catalogue
+    // makes no element of it. Bound to the message layer's OnSearchFound.
+    TZRF8Element *NewIDProcess(void *Sender, int32_t AID, uint8_t ARSSI, PZRF8Message AMsg, int32_t AMsgType);
 
     // ---- Helpers and texts (RFKernel_Text.cpp) ----
     // The open project's element list (null without a project).

@@ -556,6 +556,10 @@ void TZRF8Kernel::MemReadDone(TZRF8Element *APrvek, TZRF8Mem *AMem, int32_t)
             OnChange(this, KernelChange::Objects, APrvek);
         break;
     }
+    case MemID::OBJName:
+        // The names and places of the device and its channels come from this memory.
+        APrvek->UpdateUmisteni();
+        break;
     case MemID::Scene: {
         if (size < objNum)
             break;

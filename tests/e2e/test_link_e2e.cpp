@@ -237,12 +237,15 @@ TEST_F(LinkE2E, RefusedAndBusyFramesAreRetriedFiveTimes)
         ASSERT_EQ(k_.SendPacket(FT_RADIO, c.telegram, 0, 50), 1);
         const std::string frame = ":*" + c.telegram.toStdString();
         TRF868ComDrv *drv = k_.DriverAccess(1, 0);
-        Until([&] { return false; }, 100);
-        EXPECT_TRUE(Until([&] { return drv->SendingState(FT_RADIO) == 1; }, 5000));
-        int sends = 0;
-        for (const std::string &f : sim_->ReceivedFrames())
-            sends += f.rfind(frame, 0) == 0;
-        EXPECT_EQ(sends, 5);
+        auto sends = [&] {
+            int n = 0;
+            for (const std::string &f : sim_->ReceivedFrames())
+                n += f.rfind(frame, 0) == 0;
+            return n;
+        };
+        // The slot is free again once the driver gave the telegram up after its fifth try.
+        EXPECT_TRUE(Until([&] { return sends() >= 5 && drv->SendingState(FT_RADIO) == 1; }, 5000));
+        EXPECT_EQ(sends(), 5);
         EXPECT_TRUE(sim_->Transmitted().empty());
     }
     // Once the transceiver is free again, telegrams go out.
@@ -320,12 +323,16 @@ TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
 TEST_F(LinkE2E, CommunicationLogReachesTheKernelEvents)
 {
     StartSim(PtyOnly());
-    QStringList tx, rx, lines;
-    k_.OnTx = [&](TRF868ComKernel *, const QString &p) { tx << p; };
-    k_.OnRx = [&](TRF868ComKernel *, const QString &p) { rx << p; };
-    k_.OnLogData = [&](TRF868ComKernel *, int ft, const QByteArray &line, uint32_t) {
+    // The kernel outlives this body (TearDown closes it, and closing reports what is still
+    // pending), so the handlers keep what they fill alive themselves.
+    struct Seen { QStringList tx, rx, lines; };
+    auto seen = std::make_shared<Seen>();
+    QStringList &tx = seen->tx, &rx = seen->rx, &lines = seen->lines;
+    k_.OnTx = [seen](TRF868ComKernel *, const QString &p) { seen->tx << p; };
+    k_.OnRx = [seen](TRF868ComKernel *, const QString &p) { seen->rx << p; };
+    k_.OnLogData = [seen](TRF868ComKernel *, int ft, const QByteArray &line, uint32_t) {
         EXPECT_EQ(ft, -1);
-        lines << QString::fromLatin1(line);
+        seen->lines << QString::fromLatin1(line);
     };
     k_.OnLogDataEnabled = true;
     k_.ProcessTimer(10); // the flag reaches the driver record at the next timer step

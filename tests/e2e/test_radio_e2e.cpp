@@ -224,8 +224,14 @@ TEST_F(RadioE2E, ListeningReportsTelegramsOfEverySecurityMode)
     found_.clear();
     sim::OwnTelegram t;
     t.repeats = 3; // the same telegram three times
+    // The layer decides on a telegram before it hands it on, so once it has handed on all
+    // three copies, none of them may have counted.
+    auto heard = std::make_shared<int>(0);
+    layer_->OnNewMessage = [heard](TRF868SnifferKernel *, PZRF8Message &m) {
+        *heard += m->RAWData.contains("BF1234");
+    };
     bf.SendOwn(t);
-    Pump([] { return false; }, 300);
+    ASSERT_TRUE(Pump([&] { return *heard == 3; }, 3000));
     EXPECT_TRUE(found_.empty());
     bf.SendOwn(t); // the next counter
     ASSERT_TRUE(Pump([&] { return !found_.empty(); }, 1000));
@@ -316,18 +322,18 @@ TEST_F(RadioE2E, TheExampleBuildingIsSearchedDirectlyAndThroughARepeater)
     for (const Report &r : found_)
         ids.insert(r.id);
     // The shutter drive is out of the transceiver's range.
-    EXPECT_EQ(ids, (std::set<int32_t>{0x0A1B2C, 0x0A2D3E, 0xBF1234}));
+    EXPECT_EQ(ids, (std::set<int32_t>{0x201B2C, 0x222D3E, 0xBF1234}));
 
     // Through the first relay module the shutter drive answers.
     found_.clear();
-    layer_->SearchInit(0xFFFFFF, 0x0B1000, 1, 2);
+    layer_->SearchInit(0xFFFFFF, 0x241000, 1, 2);
     TZRF8ROUTEIDS route;
-    route.SetRouteIDs(0x0A1B2C, 0, 0, 0);
+    route.SetRouteIDs(0x201B2C, 0, 0, 0);
     ASSERT_EQ(layer_->SearchSetRoute(route), 1);
     QuickSearch();
     ASSERT_GT(layer_->SearchStart(), 0);
     ASSERT_TRUE(Pump([&] { return searchEnds_ == 2; }, 3000));
     ASSERT_EQ(found_.size(), 1u);
-    EXPECT_EQ(found_[0].id, 0x0B1000);
+    EXPECT_EQ(found_[0].id, 0x241000);
     EXPECT_EQ(int8_t(found_[0].rssi), -71); // it heard the search from the repeater
 }

@@ -1,4 +1,5 @@
 #include "tests/sim/SimDevice.h"
+#include "tests/sim/SimDeviceSession.h"
 
 #include "radio/Aes.h"
 #include "radio/RadioKeys.h"
@@ -541,6 +542,10 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
                 return fail("line " + line + ": device id must be six hex digits");
             d.spec.kind = a.value("kind").toString().toStdString();
             d.spec.password = a.value("password").toString().toStdString();
+            // A session device knows its password as the 6 bytes the 12 hex digits spell.
+            Bytes passBytes;
+            if (!d.spec.password.empty() && (d.spec.password.size() != 12 || !FromHex(d.spec.password, passBytes)))
+                return fail("line " + line + ": password must be empty or 12 hex digits");
             if (a.hasAttribute("rssi") && !ParseRssi(a.value("rssi").toString(), d.rssi))
                 return fail("line " + line + ": rssi must be -120..0 (0: out of the transceiver's range)");
             for (const auto &other : out.devices)
@@ -580,8 +585,9 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
 
 void Populate(SimAir &air, const Building &b)
 {
+    // Session devices: they answer searches, logins, memory and object commands.
     for (const BuildingDevice &d : b.devices)
-        air.AddDevice(std::make_unique<SimDevice>(d.spec), d.rssi);
+        air.AddDevice(std::make_unique<SimSessionDevice>(d.spec), d.rssi);
     for (const BuildingLink &l : b.links)
         air.SetLink(l.a, l.b, l.rssi);
 }

@@ -109,11 +109,27 @@ void SimTransceiver::Wake()
     }
 }
 
+SimTransceiver::TimePoint SimTransceiver::Now() const
+{
+    if (options_.manualClock)
+        return clockBase_ + std::chrono::milliseconds(manualMs_.load());
+    return std::chrono::steady_clock::now();
+}
+
 int64_t SimTransceiver::NowMs() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Now().time_since_epoch()).count();
+}
+
+void SimTransceiver::AdvanceClock(int ms)
+{
+    if (!options_.manualClock || ms <= 0)
+        return;
+    {
+        std::lock_guard<std::mutex> g(mutex_);
+        manualMs_ += ms;
+    }
+    Wake();
 }
 
 // ---------------------------------------------------------------- endpoints
@@ -308,7 +324,7 @@ void SimTransceiver::Run()
         if (pty_.fd >= 0 && pty_.present)
             ReadLinkLocked(pty_);
 
-        if (tcp_.pipeWaiting && std::chrono::steady_clock::now() >= tcp_.pipeRunAt) {
+        if (tcp_.pipeWaiting && Now() >= tcp_.pipeRunAt) {
             tcp_.pipeWaiting = false;
             tcp_.pipeState = PipeRun;
             UpdateFlowLocked(tcp_);
@@ -367,7 +383,7 @@ void SimTransceiver::ScheduleLocked(TimePoint at, std::function<void()> action)
 
 void SimTransceiver::RunTimersLocked()
 {
-    const TimePoint now = std::chrono::steady_clock::now();
+    const TimePoint now = Now();
     while (!timers_.empty() && timers_.begin()->first <= now) {
         auto action = std::move(timers_.begin()->second);
         timers_.erase(timers_.begin());
@@ -395,7 +411,7 @@ void SimTransceiver::FlushLocked(Link &link)
         link.out.clear();
         return;
     }
-    const TimePoint now = std::chrono::steady_clock::now();
+    const TimePoint now = Now();
     while (!link.out.empty() && link.out.front().notBefore <= now) {
         std::string &bytes = link.out.front().bytes;
         const ssize_t n = link.kind == LinkKind::Tcp ? send(link.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL)
@@ -437,7 +453,7 @@ void SimTransceiver::SendLocked(Link &link, const std::string &frame, int delayM
     if (faults_.silent || !link.present || link.fd < 0)
         return;
     const std::string bytes = faults_.garbage ? faults_.garbageText + frame : frame;
-    TimePoint at = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, delayMs));
+    TimePoint at = Now() + std::chrono::milliseconds(std::max(0, delayMs));
     if (!link.out.empty() && link.out.back().notBefore > at)
         at = link.out.back().notBefore;
     if (faults_.splitFrames && bytes.size() > 1) {
@@ -584,7 +600,7 @@ void SimTransceiver::HandleTelegramFrameLocked(Link &link, const Bytes &p)
     }
     SendAnswerLocked(link, '*', '.');
     txBusy_ = true;
-    ScheduleLocked(std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.txDelayMs), [this, p] {
+    ScheduleLocked(Now() + std::chrono::milliseconds(options_.txDelayMs), [this, p] {
         txBusy_ = false;
         transmitted_.push_back(p);
         if (!faults_.noEcho) {
@@ -614,7 +630,7 @@ void SimTransceiver::HandlePipeCommandLocked(Link &link, char command)
             if (link.pipeState == PipeOff) {
                 link.pipeState = PipeWait;
                 link.pipeWaiting = true;
-                link.pipeRunAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(faults_.pipeWaitMs);
+                link.pipeRunAt = Now() + std::chrono::milliseconds(faults_.pipeWaitMs);
             }
             break;
         case PipeMode::Off: link.pipeState = PipeOff; break;
@@ -764,7 +780,7 @@ void SimTransceiver::InjectReceived(const Bytes &telegram, int8_t rssi, uint8_t 
         Bytes data = telegram;
         data.push_back(uint8_t(rssi));
         data.push_back(lqi);
-        ScheduleLocked(std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, delayMs)),
+        ScheduleLocked(Now() + std::chrono::milliseconds(std::max(0, delayMs)),
                        [this, data] { BroadcastStarLocked(data); });
     }
     Wake();

@@ -78,6 +78,9 @@ struct SimOptions {
     int txDelayMs = 10;            // from accepting a telegram to having sent it on air
     int8_t echoRssi = -30;         // signal strength reported with the transceiver's own telegrams
     uint8_t echoLqi = 0x7F;
+    // Time moves only with AdvanceClock, never by itself: tests of ticks, delays and split
+    // frames then see the same frames however loaded the machine is.
+    bool manualClock = false;
 };
 
 // A telegram offered to the radio devices: the bytes from the length byte on.
@@ -95,6 +98,9 @@ public:
     bool Start(std::string *error = nullptr);
     void Stop();
     bool Running() const { return thread_.joinable(); }
+    // With manualClock: moves the simulator's time on (timers, delays, ticks, the pipe's
+    // WAIT); what falls due is carried out on the simulator's thread soon after.
+    void AdvanceClock(int ms);
 
     // Where the program connects.
     std::string PtyPath() const;       // /dev/pts/N; empty while the port has vanished
@@ -167,6 +173,7 @@ private:
 
     void Run();
     void Wake();
+    TimePoint Now() const;
     int64_t NowMs() const;
 
     // All of these run on the simulator's thread with mutex_ held.
@@ -197,6 +204,8 @@ private:
     int MaxTelegramLengthLocked() const;
 
     SimOptions options_;
+    const TimePoint clockBase_ = std::chrono::steady_clock::now();
+    std::atomic<int64_t> manualMs_{0};
     mutable std::mutex mutex_;
     std::thread thread_;
     std::atomic<bool> stop_{false};

@@ -1,6 +1,7 @@
 // corvane-sim: a simulated transceiver to connect the program to without hardware.
 // Prints the pseudo-terminal and the TCP port, then runs until interrupted. With --building the
 // simulated radio devices of a building description answer on air (tests/sim/README.md).
+#include "radio/RadioKeys.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 
@@ -67,8 +68,10 @@ int main(int argc, char **argv)
     const QCommandLineOption verboseOpt(QStringList{"v", "verbose"}, "Print every telegram sent on air.");
     const QCommandLineOption buildingOpt("building", "Simulated radio devices from this building file (XML).",
                                          "file");
+    const QCommandLineOption keysOpt("keys", "Radio key file for secured devices (readable by its owner only).",
+                                     "file");
     parser.addOptions({fwOpt, idOpt, idNumOpt, kindOpt, portOpt, linkOpt, pipeOpt, pipeWaitOpt, noPtyOpt, noTcpOpt,
-                       verboseOpt, buildingOpt});
+                       verboseOpt, buildingOpt, keysOpt});
     parser.process(app);
 
     sim::SimOptions options;
@@ -116,6 +119,15 @@ int main(int argc, char **argv)
     if (!ok || faults.pipeWaitMs < 0) {
         std::fprintf(stderr, "bad pipe wait\n");
         return 2;
+    }
+
+    if (parser.isSet(keysOpt)) {
+        int line = 0;
+        const int r = LoadRadioKeys(parser.value(keysOpt), &line);
+        if (r != RADIOKEYS_OK) {
+            std::fprintf(stderr, "corvane-sim: key file not loaded (%d, line %d)\n", r, line);
+            return 2;
+        }
     }
 
     sim::Building building;

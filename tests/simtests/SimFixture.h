@@ -56,4 +56,15 @@ protected:
     RawClient client_;
 };
 
+// The same with the simulator's clock in the test's hand: time passes only with AdvanceClock.
+class SimPtyClocked : public SimPty {
+protected:
+    void SetUp() override
+    {
+        sim::SimOptions o;
+        o.manualClock = true;
+        StartSim(o);
+    }
+};
+
 }  // namespace simtest

@@ -15,8 +15,9 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     std::string error;
     ASSERT_TRUE(sim::LoadBuilding(FENDRAL_FIXTURES "/../sim/building.xml", b, &error)) << error;
     ASSERT_EQ(b.devices.size(), 4u);
-    EXPECT_EQ(b.devices[1].spec.id, 0x0A2D3Eu);
-    EXPECT_EQ(b.devices[1].spec.password, "Kitchen1");
+    EXPECT_EQ(b.devices[1].spec.id, 0x222D3Eu);
+    EXPECT_EQ(b.devices[1].spec.password, "4B6974636831");
+    EXPECT_EQ(b.devices[0].spec.memories.at(3).size(), 96u);
     EXPECT_EQ(b.devices[1].spec.memories.at(0).size(), 32u);
     EXPECT_EQ(b.devices[1].spec.memories.at(1), (Bytes{0x48, 0x61, 0x6C, 0x6C}));
     EXPECT_EQ(b.devices[2].rssi, 0);
@@ -27,6 +28,8 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     const Case cases[] = {
         {"<building><device id='12'/></building>", "line 1: device id"},
         {"<building><device id='0A1B2C' rssi='-200'/></building>", "rssi"},
+        {"<building><device id='0A1B2C' password='Kitchen1'/></building>", "password"},
+        {"<building><device id='0A1B2C' password='4B697463686G'/></building>", "password"},
         {"<building><device id='0A1B2C'/><device id='0A1B2C'/></building>", "twice"},
         {"<building><device id='0A1B2C'><memory id='9'>00</memory></device></building>", "memory id"},
         {"<building><device id='0A1B2C'><memory id='0'>0G</memory></device></building>", "hex"},

@@ -86,25 +86,37 @@ TEST_F(SimPty, GarbageOfAnyText)
     EXPECT_EQ(client_.Raw(), junk + ":S.\r" + junk + ":S0609F1\r");
 }
 
-TEST_F(SimPty, SplitFramesArriveInTwoPieces)
+TEST_F(SimPtyClocked, SplitFramesArriveInTwoPieces)
 {
     sim_->UpdateFaults([](sim::Faults &f) {
         f.splitFrames = true;
         f.splitDelayMs = 200;
     });
     EXPECT_TRUE(client_.Write(":S06FA\r"));
-    client_.Pump(150, true);
-    EXPECT_EQ(client_.Raw(), ":S");        // the first half of ":S.\r"
+    // The first half of ":S.\r" comes at once; the rest waits for the clock.
+    for (int i = 0; i < 100 && client_.Raw().size() < 2; ++i)
+        client_.Pump(20, true);
+    EXPECT_EQ(client_.Raw(), ":S");
+    sim_->AdvanceClock(199);
+    client_.Pump(50);
+    EXPECT_EQ(client_.Raw(), ":S");
+    sim_->AdvanceClock(1);
     EXPECT_EQ(client_.NextFrame(), ":S.\r");
+    // The register report follows the answer, split the same way.
+    sim_->AdvanceClock(200);
     EXPECT_EQ(client_.NextFrame(), ":S0609F1\r");
 }
 
-TEST_F(SimPty, AnswersCanBeDelayed)
+TEST_F(SimPtyClocked, AnswersCanBeDelayed)
 {
     sim_->UpdateFaults([](sim::Faults &f) { f.answerDelayMs = 80; });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Ask(":S06FA\r"), ":S.\r");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(75));
+    EXPECT_TRUE(client_.Write(":S06FA\r"));
+    ASSERT_TRUE(WaitUntil([&] { return sim_->ReceivedFrames().size() == 1; }));
+    sim_->AdvanceClock(79);
+    EXPECT_EQ(client_.NextFrame(50), "");
+    sim_->AdvanceClock(1);
+    EXPECT_EQ(client_.NextFrame(), ":S.\r");
+    EXPECT_EQ(client_.NextFrame(), ":S0609F1\r");
 }
 
 TEST_F(SimPty, NoEchoSendsOnAirButReportsNothing)

@@ -10,9 +10,10 @@ namespace {
 
 class SimTcp : public ::testing::Test {
 protected:
-    void StartSim(sim::PipeMode mode, int pipeWaitMs = 300)
+    void StartSim(sim::PipeMode mode, int pipeWaitMs = 300, bool manualClock = false)
     {
         sim::SimOptions o;
+        o.manualClock = manualClock;
         o.pty = false;
         o.kind = sim::TransceiverKind::Ip;
         sim_ = std::make_unique<sim::SimTransceiver>(o);
@@ -81,12 +82,15 @@ TEST_F(SimTcp, PipeAnswersByMode)
 
 TEST_F(SimTcp, WaitThenRunAfterTheDelay)
 {
-    StartSim(sim::PipeMode::WaitThenRun, 400);
+    StartSim(sim::PipeMode::WaitThenRun, 400, true);
     EXPECT_EQ(Ask(":T0\r"), ":T000000\r");
     EXPECT_EQ(Ask(":T2\r"), ":T00A060\r");  // WAIT
     EXPECT_EQ(Ask(":T0\r"), ":T00A060\r");
     EXPECT_EQ(Ask(":S06FA\r", 60), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(420));
+    sim_->AdvanceClock(399);
+    EXPECT_EQ(Ask(":T0\r"), ":T00A060\r");
+    sim_->AdvanceClock(1);
+    ASSERT_TRUE(WaitUntil([&] { return sim_->PipeState() == sim::PipeRun; }));
     EXPECT_EQ(Ask(":T0\r"), ":T00A55B\r");
     EXPECT_EQ(Ask(":S06FA\r"), ":S.\r");
 }

@@ -61,25 +61,46 @@ TEST_F(SimPty, WithoutSnifferModeNothingComesBackButTheTelegramIsStillSent)
     EXPECT_EQ(sim_->Transmitted().size(), 1u);
 }
 
-TEST_F(SimPty, TicksComeAtLeastEvery255msAndCountTheElapsedTime)
+// The time bytes of the ticks that arrive until they add up to sum (or a deadline passes);
+// then nothing more may come, as the clock stands still.
+static std::vector<int> TickBytes(RawClient &c, int sum)
+{
+    std::vector<int> out;
+    int got = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (got < sum && std::chrono::steady_clock::now() < deadline) {
+        const std::string f = c.NextFrame(100);
+        if (f.empty())
+            continue;
+        EXPECT_TRUE(IsTick(f)) << f;
+        EXPECT_TRUE(ChecksumOk(f)) << f;
+        if (IsTick(f)) {
+            out.push_back(PayloadOf(f)[0]);
+            got += out.back();
+        }
+    }
+    EXPECT_EQ(c.NextFrame(30), "");
+    return out;
+}
+
+TEST_F(SimPtyClocked, TicksComeAtLeastEvery255msAndCountTheElapsedTime)
 {
     SnifferOn('U');
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> frames = client_.FramesFor(600);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    int sum = 0;
-    int ticks = 0;
-    for (const std::string &f : frames) {
-        ASSERT_TRUE(IsTick(f)) << f;
-        ASSERT_TRUE(ChecksumOk(f)) << f;
-        sum += PayloadOf(f)[0];
-        ++ticks;
+    // The 100 ms period: a tick as each period is full, none before.
+    for (int i = 0; i < 3; ++i) {
+        sim_->AdvanceClock(100);
+        EXPECT_EQ(TickBytes(client_, 100), std::vector<int>{100}) << i;
     }
-    EXPECT_GE(ticks, 3);  // 100 ms period by default
-    // Time bytes add up to the time that passed (less what is not yet stamped).
-    EXPECT_LE(sum, elapsed + 30);
-    EXPECT_GE(sum, elapsed - 250);
+    sim_->AdvanceClock(99);
+    EXPECT_EQ(client_.NextFrame(100), "");
+    sim_->AdvanceClock(1);
+    EXPECT_EQ(TickBytes(client_, 100), std::vector<int>{100});
+    // A long pause goes in full ticks of 255; what is left waits for the next period, so the
+    // time bytes add up to the device's clock.
+    sim_->AdvanceClock(600);
+    EXPECT_EQ(TickBytes(client_, 510), (std::vector<int>{255, 255}));
+    sim_->AdvanceClock(10);
+    EXPECT_EQ(TickBytes(client_, 100), std::vector<int>{100});
 }
 
 TEST(SimTicks, ALongPauseIsCarriedByFullTicks)
@@ -87,6 +108,7 @@ TEST(SimTicks, ALongPauseIsCarriedByFullTicks)
     // With the slowest tick period the transceiver still stamps no gap above 255 ms.
     sim::SimOptions o;
     o.tcp = false;
+    o.manualClock = true;
     o.tickPeriodMs = 1000;  // clamped to 255
     sim::SimTransceiver s(o);
     ASSERT_TRUE(s.Start());
@@ -94,12 +116,12 @@ TEST(SimTicks, ALongPauseIsCarriedByFullTicks)
     ASSERT_TRUE(c.OpenPty(s.PtyPath()));
     ASSERT_TRUE(WaitUntil([&] { return s.PtyClientConnected(); }));
     s.SetReg(4, 'T');
-    const std::vector<std::string> frames = c.FramesFor(700);
-    ASSERT_GE(frames.size(), 2u);
-    for (const std::string &f : frames) {
-        ASSERT_TRUE(IsTick(f)) << f;
-        EXPECT_GE(PayloadOf(f)[0], 200);
-    }
+    s.AdvanceClock(254);
+    EXPECT_EQ(c.NextFrame(100), "");
+    s.AdvanceClock(700 - 254);
+    EXPECT_EQ(TickBytes(c, 510), (std::vector<int>{255, 255}));
+    s.AdvanceClock(65);
+    EXPECT_EQ(TickBytes(c, 255), std::vector<int>{255});
 }
 
 TEST_F(SimPty, TelegramsFromRadioDevicesCarryTheirSignalStrength)
@@ -168,17 +190,17 @@ TEST_F(SimPty, ASecondTelegramWhileTheFirstIsOnAirIsBusy)
     EXPECT_TRUE(WaitUntil([&] { return sim_->Transmitted().size() == 2; }));
 }
 
-TEST_F(SimPty, PortClosedAndOpenedAgainStartsAfresh)
+TEST_F(SimPtyClocked, PortClosedAndOpenedAgainStartsAfresh)
 {
     SnifferOn('T');
     client_.Close();
     ASSERT_TRUE(WaitUntil([&] { return !sim_->PtyClientConnected(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    sim_->AdvanceClock(400);
     RawClient again;
     ASSERT_TRUE(again.OpenPty(sim_->PtyPath()));
+    ASSERT_TRUE(WaitUntil([&] { return sim_->PtyClientConnected(); }));
     // The first thing after opening is a tick that does not count the time the port was
-    // closed (counted, it would come as a full tick of 255 at once).
-    const std::string f = again.NextFrame(400);
-    ASSERT_TRUE(IsTick(f)) << f;
-    EXPECT_LT(PayloadOf(f)[0], 250);
+    // closed (counted, it would come as full ticks of 255 at once).
+    sim_->AdvanceClock(100);
+    EXPECT_EQ(TickBytes(again, 100), std::vector<int>{100});
 }

@@ -121,6 +121,10 @@ TEST(ControlHelpers, ComboObjectsAndControlValues)
     EXPECT_EQ(GetControlByte(slider, -1), 7);
     slider->setValue(256);
     EXPECT_EQ(GetControlByte(slider, -1), -1);
+    slider->setValue(255);   // both ends are bytes
+    EXPECT_EQ(GetControlByte(slider, -1), 255);
+    slider->setValue(0);
+    EXPECT_EQ(GetControlByte(slider, -1), 0);
     auto *check = Tagged<QCheckBox>(&window, 42);
     EXPECT_EQ(GetControlValue(check, true), 0);
     check->setChecked(true);
@@ -187,6 +191,9 @@ TEST(ControlHelpers, EditFloatInRange)
         {"abc", -10, 10, 0, false}, {"abc", 2, 10, 2, false}, {"", -10, 10, 0, true},
         {"5,5", 0, 10, 5.5, true},  {"5.5", 0, 10, 5.5, true}, {"20", 0, 10, 10, false},
         {"-20", -10, 10, -10, false}, {"", 1, 10, 1, false},
+        // Both ends of the range belong to it.
+        {"10", 0, 10, 10, true}, {"-10", -10, 10, -10, true}, {"2,5", 2.5, 2.5, 2.5, true},
+        {"10.0001", 0, 10, 10, false}, {"-10.0001", -10, 10, -10, false},
     };
     for (const Case &c : cases) {
         edit.setText(QString::fromLatin1(c.text));

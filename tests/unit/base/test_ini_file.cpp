@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +23,34 @@ void WriteAll(const QString &path, const QByteArray &data)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(data);
 }
+
+// Clears the capabilities that let root pass file permissions (CAP_DAC_OVERRIDE,
+// CAP_DAC_READ_SEARCH) from the calling thread's effective set and restores them when it goes;
+// for other users there is nothing to drop.
+struct TDacOverrideDropped {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+    bool ok = true;
+    TDacOverrideDropped()
+    {
+        if (::syscall(SYS_capget, &header, saved) != 0)
+            return;   // without the call there are no capabilities to pass permissions with
+        __user_cap_data_struct less[2] = {saved[0], saved[1]};
+        less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        if (less[0].effective == saved[0].effective)
+            return;
+        dropped = ::syscall(SYS_capset, &header, less) == 0;
+        ok = dropped;
+    }
+    ~TDacOverrideDropped()
+    {
+        if (dropped)
+            ::syscall(SYS_capset, &header, saved);
+    }
+    TDacOverrideDropped(const TDacOverrideDropped &) = delete;
+    TDacOverrideDropped &operator=(const TDacOverrideDropped &) = delete;
+};
 
 } // namespace
 
@@ -150,12 +180,15 @@ TEST(IniFile, SaveReplacesAtomicallyAndReportsFailure)
         TIniFile ini(path);
         ini.WriteString("A", "x", "2");
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        const bool saved = ini.UpdateFile();
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        if (::geteuid() != 0) {   // root ignores the folder's permissions
-            EXPECT_FALSE(saved);
-            EXPECT_EQ(ReadAll(path), QByteArray("[A]\nx=1\n"));
+        bool saved = true;
+        {
+            TDacOverrideDropped asUser;   // else root passes the folder's permissions
+            ASSERT_TRUE(asUser.ok);
+            saved = ini.UpdateFile();
         }
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ReadAll(path), QByteArray("[A]\nx=1\n"));
         EXPECT_TRUE(ini.UpdateFile());
     }
     EXPECT_EQ(ReadAll(path), QByteArray("[A]\nx=2\n"));
@@ -165,8 +198,11 @@ TEST(IniFile, SaveReplacesAtomicallyAndReportsFailure)
 
 TEST(IniFile, UnreadableFileIsNotOverwritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    // Root reads a file without read permission through its capabilities; this thread gives
+    // them up while it works (capabilities are per thread), so the file is unreadable for it
+    // as for anyone else, and takes them back at the end.
+    TDacOverrideDropped asUser;
+    ASSERT_TRUE(asUser.ok) << "the file-permission capabilities could not be dropped";
     QTemporaryDir dir;
     const QString path = dir.filePath("u.ini");
     WriteAll(path, "[A]\nx=1\n");

@@ -169,7 +169,7 @@ TEST(KernelLogin, WithoutPasswordThenKeepAliveAndCMDI)
     ASSERT_EQ(r.k.Logout(&r.e), 1);
     EXPECT_EQ(r.last().data[0], SessionCode::Logout);
     EXPECT_EQ(r.e.CMDIState, stCMDILogout);
-    r.ok();
+    r.ok({}, SessionCode::Logout);
     EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
     EXPECT_EQ(r.e.CMDIState, stCMDIOff);
     EXPECT_EQ(r.e.Lock, 0);
@@ -355,6 +355,45 @@ TEST(KernelLogin, BusyWaitsLongerAndNoBaseIDEndsOnTheFifth)
     EXPECT_EQ(r.k.GetLastPrvek(), &r.e);
 }
 
+// A late answer to a command sent before the logout (the keep-alive after the login, a repeated
+// login) shares the logout's record and type family; it is not the logout's answer. The logout
+// goes again with the device's next counter, so the device does not take it for a repetition.
+TEST(KernelLogin, LateAnswersOfEarlierCommandsDoNotEndTheSession)
+{
+    const struct { const char *name; uint8_t status; uint16_t cmdi; uint16_t logoutCmdi; } cases[] = {
+        {"keep-alive", SessionCode::KeepAlive, 0x0001, 0x0001},
+        {"repeated login", SessionCode::Login, 0x0011, 0x0010},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig r;
+        r.login();
+        ASSERT_EQ(r.last().data[0], SessionCode::KeepAlive);
+        ASSERT_EQ(r.last().cmdi, 0x0000);
+        ASSERT_EQ(r.k.Logout(&r.e), 1);
+        const size_t sent = r.sent.size();
+        r.reply(c.status, c.cmdi);
+        EXPECT_EQ(r.k.GetLastPrvek(), &r.e);
+        EXPECT_EQ(r.e.CMDIState, stCMDILogout);
+        ASSERT_EQ(r.sent.size(), sent + 1);
+        EXPECT_EQ(r.last().data[0], SessionCode::Logout);
+        EXPECT_EQ(r.last().cmdi, c.logoutCmdi);
+        // An answer that fits neither is ignored.
+        r.reply(SessionCode::KeepAlive, 0x0777);
+        EXPECT_EQ(r.sent.size(), sent + 1);
+        r.ok({}, SessionCode::Logout);
+        EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
+        EXPECT_EQ(r.e.CMDIState, stCMDIOff);
+    }
+    // While logging in, a late keep-alive answer of the session before is not the login's.
+    Rig r;
+    ASSERT_EQ(r.k.Login(&r.e, true), 1);
+    r.reply(SessionCode::KeepAlive, 0x0001);
+    EXPECT_EQ(r.k.LoginState, lsLoginHeslo);
+    r.ok();
+    EXPECT_EQ(r.k.LoginState, lsConnect);
+}
+
 TEST(KernelLogin, HoldTimeEndsTheSession)
 {
     Rig r;
@@ -363,7 +402,7 @@ TEST(KernelLogin, HoldTimeEndsTheSession)
     r.clock.advance(600001);
     r.k.ProcessTimerTimer();
     EXPECT_EQ(r.last().data[0], SessionCode::Logout);
-    r.ok();
+    r.ok({}, SessionCode::Logout);
     EXPECT_EQ(r.k.GetLastPrvek(), nullptr);
 }
 

@@ -147,6 +147,43 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
     delete c;
 }
 
+// A routed copy keeps the command's bytes in place and carries the plain type byte and the
+// repeater IDs behind them: exactly the secret bytes are masked, for every number of hops, in the
+// air copy and in the decoded bytes; the type byte, the route and the bytes around stay.
+TEST(MessageLog, RoutedMasterKeyAndNewPasswordAreMaskedExactly)
+{
+    const struct { const char *name; QByteArray plain; int first, last; } commands[] = {
+        {"master-key login", "1990" "01" "123456" "FF" "0000" "07" "00112233445566778899AABBCCDDEEFF", 10, 25},
+        // The bytes after the new password are not secret and stay readable.
+        {"password change", "1790" "01" "123456" "FF" "0001" "04" "414243444546" "0102030405060708", 10, 15},
+    };
+    const QByteArray repeaters = "A1B2C3" "A1B2C4" "A1B2C5" "A1B2C6";
+    for (const auto &c : commands) {
+        const int len = c.plain.left(2).toInt(nullptr, 16);
+        for (int hops = 1; hops <= 4; ++hops) {
+            const QByteArray routed = QByteArray::number(len + 3 * hops + 1, 16).rightJustified(2, '0').toUpper() +
+                                      QByteArray::number(0xC1 + 16 * (hops - 1), 16).toUpper() + c.plain.mid(4) +
+                                      c.plain.mid(2, 2) + repeaters.left(6 * hops);
+            QByteArray expected = routed;
+            for (int i = c.first; i <= c.last; ++i)
+                expected.replace(2 * i, 2, "00");
+            PZRF8Message m = received(routed.constData());
+            ASSERT_GE(m->DecodeState, 0) << c.name << " " << hops;
+            ASSERT_EQ(m->RouteState, 0xC1 + 16 * (hops - 1));
+            TZRF8MessageLogger log;
+            log.AddMessage(m);
+            EXPECT_EQ(m->RAWData, expected) << c.name << " " << hops;
+            for (int i = c.first; i <= c.last; ++i)
+                EXPECT_EQ(m->MsgData[i], 0) << c.name << " " << hops << " byte " << i;
+            EXPECT_EQ(m->MsgData[c.first - 1], uint8_t(c.plain.mid(2 * (c.first - 1), 2).toInt(nullptr, 16)));
+            if (c.last < len) {
+                EXPECT_EQ(m->MsgData[c.last + 1], uint8_t(c.plain.mid(2 * (c.last + 1), 2).toInt(nullptr, 16)));
+            }
+            EXPECT_EQ(m->RID.RouteID[hops - 1], int32_t(repeaters.mid(6 * (hops - 1), 6).toInt(nullptr, 16)));
+        }
+    }
+}
+
 TEST(MessageLog, TextDecoderTable)
 {
     const struct { const char *hex; const char *description; uint32_t colour; bool described; } cases[] = {
@@ -188,8 +225,33 @@ TEST(MessageLog, TextDecoderStaysInsideTheRecordWhateverItHolds)
         m.RouteState = uint8_t(rng());
         m.DevID = rng() & 0xFFFFFF;
         TZRF8MessageLogger::MessageToText(&m);
-        m.RAWData = QByteArray::number(quint64(rng()), 16);
-        MaskMessageSecrets(&m);
+        // An air copy of any length whose bytes 1 and 9 often look like a session command (or a
+        // route of one) with the code of a login or a password change.
+        QByteArray air(1 + int(rng() % 48), '\0');
+        for (char &x : air)
+            x = char(rng());
+        const uint8_t types[] = {0x90, 0x92, 0x91, 0x94, uint8_t(0xC1 + 16 * (rng() % 4)), uint8_t(rng())};
+        if (air.size() > 1)
+            air[1] = char(types[rng() % std::size(types)]);
+        if (air.size() > 9)
+            air[9] = char((rng() & 1) ? 7 : 4);
+        m.RAWData = air.toHex().toUpper();
+        if (rng() % 8 == 0)
+            m.RAWData.chop(1);   // an odd digit count
+        const TZRF8Message before = m;
+        const bool masked = MaskMessageSecrets(&m);
+        // Masking only ever turns whole pairs from byte 10 on into "00"; a refusal changes nothing.
+        ASSERT_EQ(m.RAWData.size(), before.RAWData.size()) << n;
+        for (int i = 0; i < m.RAWData.size(); i += 2) {
+            const QByteArray now = m.RAWData.mid(i, 2), was = before.RAWData.mid(i, 2);
+            if (!masked || i < 20 || now != "00") {
+                ASSERT_EQ(now, was) << n << " pair " << i / 2;
+            }
+        }
+        for (int i = 0; i < ZRF8_MSGDATA_SIZE; ++i) {
+            if (!masked || i < 10 || m.MsgData[i] != 0) {
+                ASSERT_EQ(m.MsgData[i], before.MsgData[i]) << n << " byte " << i;
+            }
+        }
     }
-    SUCCEED();
 }

@@ -308,3 +308,51 @@ TEST_F(Zrf8XmlTest, WithoutTheKeyFileAPasswordIsNeverDroppedSilently)
     EXPECT_EQ(XmlReadElement(el, r.get()), 1);
     EXPECT_TRUE(XmlLastReadLostPassword());
 }
+
+// Each link record's state travels through the project file; a record that was new (not yet in
+// the device) comes back as edited, so the next write puts it in the device.
+TEST_F(Zrf8XmlTest, LinkRecordStatesSurviveTheProjectFile)
+{
+    auto e = makeElement(1);
+    e->ID = 0x0A0C00;
+    QByteArray tx(80, char(0xFF));
+    tx.replace(0, 16, QByteArray::fromHex("0C00AB12340100FF0000000000000000"));
+    tx.replace(16, 16, QByteArray::fromHex("0C00AB12350100FF0000000000000000"));
+    tx.replace(32, 16, QByteArray::fromHex("0C00AB12360100FF0000000000000000"));
+    tx.replace(48, 16, QByteArray::fromHex("0C00AB12370100FF0000000000000000"));
+    tx.replace(64, 16, QByteArray::fromHex("0C00AB12380100FF0000000000000000"));
+    setMem(e->MemTx, MemID::Tx, tx);
+    e->UpdateTxRecMem(-2, -1);
+    const struct { int32_t address; int32_t saved; int32_t read; } cases[] = {
+        {0, TXREC_TOWR, TXREC_TOWR}, {16, TXREC_NEWx, TXREC_EDIT}, {32, TXREC_TOER, TXREC_TOER},
+        {48, TXREC_EDIT, TXREC_EDIT}, {64, TXREC_READ, TXREC_READ},
+    };
+    auto find = [](TZRF8Element *el, int32_t address) -> TZRF8TxRec * {
+        for (TZRF8TxRec *t = el->PrvniTx; t; t = t->Dalsi)
+            if (t->Adresa == address)
+                return t;
+        return nullptr;
+    };
+    for (const auto &c : cases) {
+        TZRF8TxRec *t = find(e.get(), c.address);
+        ASSERT_NE(t, nullptr) << c.address;
+        t->State = c.saved;
+    }
+
+    pugi::xml_document doc;
+    pugi::xml_node el = XmlWriteElement(doc.append_child("Project"), e.get());
+    ASSERT_TRUE(el);
+    for (const auto &c : cases) {
+        pugi::xml_node n = el.find_child_by_attribute("TxRec", "Address", std::to_string(c.address).c_str());
+        ASSERT_TRUE(n) << c.address;
+        EXPECT_STREQ(n.attribute("State").value(), std::to_string(c.saved).c_str()) << c.address;
+    }
+
+    auto r = makeElement(1);
+    ASSERT_EQ(XmlReadElement(el, r.get()), 1);
+    for (const auto &c : cases) {
+        TZRF8TxRec *t = find(r.get(), c.address);
+        ASSERT_NE(t, nullptr) << c.address;
+        EXPECT_EQ(t->State, c.read) << c.address;
+    }
+}

@@ -1,0 +1,101 @@
+// The program's radio objects and their wiring, without a window.
+//
+// Creates and owns the communication kernel (the transceiver link and its driver thread), the
+// message layer on it and the command engine, against the open project, and binds their events
+// once, as the main window binds them:
+//   communication kernel  OnStatus, OnTx, OnRx  -> KomStatusChange, KomTxLine, KomRxLine
+//   message layer         OnNewMessage          -> SnifferNewMessage (project log, window hook)
+//                         OnSearchFound         -> the command engine's NewIDProcess
+//                         OnRMMessage           -> the command engine's ProcessMsg
+//   command engine        OnChange, OnData      -> RFKernelChange, RFKernelData
+//                         RMSendCmd             -> the message layer's RMSendCmd
+// The other events of the kernels stay unassigned. The project-changed message (the project
+// file's change handler) is taken here too: it marks the main project changed.
+//
+// The window-free halves of the main window's handlers and commands live here; the main window
+// owns one of these and follows it through the hooks (each optional). Start-up creates one so
+// that the program's own road is wired. Everything runs on the window thread; the tick methods
+// are public so that tests drive them directly instead of the timers.
+#pragma once
+
+#include "link/CommunicationKernel.h"
+#include "engine/CommandEngine.h"
+#include "messages/MessageLayer.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+class TAppKernels {
+public:
+    // Creates the communication kernel (which starts its driver thread), the message layer on
+    // it and the command engine (exeName: the program file's full name), then binds the events.
+    explicit TAppKernels(const QString &exeName = QString());
+    // Frees the command engine and the message layer, closes the link and ends the driver
+    // thread; the project is left as it is.
+    ~TAppKernels();
+    TAppKernels(const TAppKernels &) = delete;
+    TAppKernels &operator=(const TAppKernels &) = delete;
+
+    TRF868ComKernel &Kom() { return *kom_; }
+    TRF868SnifferKernel &Sniffer() { return *sniffer_; }
+    TZRF8Kernel &Engine() { return *engine_; }
+
+    // The program's timers (need an event loop): the kernel's and the message layer's 10 ms
+    // steps, the engine's 200 ms tick and the 100 ms element pass.
+    void StartTimers();
+    void StopTimers();
+
+    // The element pass of the 100 ms timer: while no device is logged in, every device that is
+    // not transmit-only has its state recomputed by the engine, with automatic login when the
+    // device belongs to the project and the link is open (so that marked work goes on device
+    // after device). A pass started from inside a pass only counts the guard down.
+    void ElementsProcessTimerTimer();
+
+    // Read all, once the user has confirmed: every device that can be configured over the air
+    // has all its memories marked for reading (automatic login), and every object whose
+    // configuration or state memory state is above 1 gets 1. Returns the number of devices.
+    int32_t ReadAll();
+    // A found device joins the project: a device with a command interface is marked for reading
+    // (memories, and objects not read yet) and a running search is stopped; then its list
+    // membership becomes "real device of the project" and the project is marked changed.
+    void ElementAddToProject(TZRF8Element *device);
+    // Stops a running search after its current round (the search then ends with its notice).
+    void SearchStop();
+
+    // --- window-free halves of the main window's event handlers ---
+    void KomStatusChange(int32_t state, int32_t errCode);
+    void SnifferNewMessage(PZRF8Message &msg);
+    void RFKernelChange(int32_t changeType, TZRF8Element *element);
+    int32_t RFKernelData(TZRF8Element *element);
+    // The project-changed message: marks the main project changed.
+    void DataChange(int32_t elementId);
+
+    // Received telegrams go into the project's message log (off at start).
+    bool LogEnabled = false;
+    // When the link was last opened (TDateTime).
+    double StartTime = 0;
+
+    // --- hooks of the main window ---
+    // The link was opened (4), closed (6) or failed (7; the link is then closed here).
+    std::function<void(int32_t state, int32_t errCode)> OnLinkStatus;
+    // A line of the communication text log ("FromPC …" or "ToPC …").
+    std::function<void(const QString &line)> OnTextLog;
+    // Every received telegram, after it was logged (logged: the project's log keeps it).
+    std::function<void(PZRF8Message msg, bool logged)> OnMessage;
+    // The engine reported a change (session, memory, objects) of a device or of none.
+    std::function<void(int32_t changeType, TZRF8Element *element)> OnEngineChange;
+    // The project changed (element ID, or 0).
+    std::function<void(int32_t elementId)> OnProjectChanged;
+
+private:
+    std::unique_ptr<TRF868ComKernel> kom_;
+    std::unique_ptr<TRF868SnifferKernel> sniffer_;
+    std::unique_ptr<TZRF8Kernel> engine_;
+    std::unique_ptr<QTimer> elementsTimer_;
+    int32_t elementsGuard_ = 0;
+};

@@ -1,0 +1,305 @@
+// The program's own radio wiring end to end: corvane-sim serves the example building in a
+// process of its own; the application's radio objects (TAppKernels, as the start-up creates
+// them) connect to it, search it directly and through a repeater, take every device found into
+// the project and read them all, as the user does with the search tab and "read all".
+#include "app/AppKernels.h"
+#include "project/ProjectFile.h"
+#include "base/AppPaths.h"
+#include "base/Services.h"
+#include "model/Object.h"
+#include "catalogue/Catalogue.h"
+#include "devices/ElementFactory.h"
+#include "tests/sim/SimTransceiver.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+namespace {
+
+constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000, kButton = 0xBF1234;
+const QString kRelay8Pass = QStringLiteral("4B6974636831");
+
+// What memory 3 of the example building holds, written out here by hand.
+struct Place {
+    bool enabled;
+    int section, floor, room;
+    bool cabinet;
+    int col, row, defGroup, userGroup;
+};
+
+void ExpectPlace(const TZRF8Place *p, const Place &want)
+{
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Enabled, want.enabled);
+    EXPECT_EQ(p->Section, want.section);
+    EXPECT_EQ(p->Floor, want.floor);
+    EXPECT_EQ(p->Room, want.room);
+    EXPECT_EQ(p->Cabinet, want.cabinet);
+    EXPECT_EQ(p->Col, want.col);
+    EXPECT_EQ(p->Row, want.row);
+    EXPECT_EQ(p->DefGroup, want.defGroup);
+    EXPECT_EQ(p->UserGroup, want.userGroup);
+}
+
+class AppE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders_.isValid());
+        AppPaths::SetProgramFolder(folders_.path());
+        AppPaths::SetDataFolder(folders_.path());
+        InstallDeviceCatalogue();
+        TZRF8InitElement::FillInitElements();
+        TZRF8ProjectFile::InitMainProject();
+
+        // The simulator reads the same made-up key file (readable by its owner only).
+        const QString keys = folders_.filePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        const std::string out = StartSim({FENDRAL_BIN_DIR "/corvane-sim", "--no-tcp", "--building",
+                                          FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys",
+                                          keys.toStdString()});
+        const auto setup = QRegularExpression("setup: (COM \\S+)").match(QString::fromStdString(out));
+        ASSERT_TRUE(setup.hasMatch()) << out;
+
+        k_ = std::make_unique<TAppKernels>();
+        k_->OnLinkStatus = [this](int32_t state, int32_t) { statuses_.push_back(state); };
+        ASSERT_GT(k_->Kom().SetSetupString(setup.captured(1)), 0);
+        ASSERT_GT(k_->Kom().Open(false), 0);
+        // Opening the link switches the sniffer mode on: the status handler asks for it.
+        ASSERT_TRUE(Pump([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 3000));
+    }
+    void TearDown() override
+    {
+        k_.reset();
+        TZRF8ProjectFile::FreeMainProject();
+        TZRF8InitElement::ClearInitElements();
+        TZRF8InitElement::SetBuiltInFiller(nullptr);
+        TZRF8InitElement::SetFallbackRowFinder(nullptr);
+        TZRF8InitElement::SetElementCreator(nullptr);
+        SetXmlElementReader(nullptr);
+        AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
+        StopSim();
+    }
+
+    // Starts the simulator program and returns what it printed up to its "Ctrl+C" line (or
+    // until 5 s passed). A plain fork and exec: the child runs nothing of this process before
+    // its exec, which keeps a thread-checked build's picture of this process right.
+    std::string StartSim(const std::vector<std::string> &args)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return {};
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        simPid_ = fork();
+        if (simPid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        simOut_ = fds[0];
+        std::string out;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (simPid_ > 0 && out.find("Ctrl+C") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{simOut_, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char buf[512];
+            const ssize_t n = read(simOut_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            out.append(buf, size_t(n));
+        }
+        return out;
+    }
+    void StopSim()
+    {
+        if (simPid_ > 0) {
+            kill(simPid_, SIGTERM);
+            waitpid(simPid_, nullptr, 0);
+            simPid_ = -1;
+        }
+        if (simOut_ >= 0) {
+            close(simOut_);
+            simOut_ = -1;
+        }
+    }
+
+    // The program's timers: the kernel's and the message layer's 10 ms steps, the engine's
+    // 200 ms tick and the 100 ms element pass, until pred holds or the deadline passes.
+    template <typename P> bool Pump(P pred, int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            if (pred())
+                return true;
+            k_->Kom().ProcessTimer(10);
+            k_->Sniffer().RxTimerTimer();
+            if (i % 10 == 0)
+                k_->ElementsProcessTimerTimer();
+            if (i % 20 == 0)
+                k_->Engine().ProcessTimerTimer();
+        }
+        return pred();
+    }
+    bool Search(const TZRF8ROUTEIDS &route, int ms)
+    {
+        TRF868SnifferKernel &s = k_->Sniffer();
+        s.SearchInit(-1, -1, 1, 0);
+        s.SearchSetRoute(route);
+        if (s.SearchStart() <= 0)
+            return false;
+        return Pump([&] { return !s.SearchRunning(); }, ms);
+    }
+    static TZRF8Element *Find(int32_t id)
+    {
+        return ProjectElements() ? ProjectElements()->SearchElementID(id, ElementList::All, true) : nullptr;
+    }
+
+    TFixtureKeysScope keys_;
+    QTemporaryDir folders_;
+    pid_t simPid_ = -1;
+    int simOut_ = -1;
+    std::unique_ptr<TAppKernels> k_;
+    std::vector<int32_t> statuses_;
+};
+
+} // namespace
+
+TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
+{
+    ASSERT_FALSE(statuses_.empty());
+    EXPECT_EQ(statuses_.back(), LINK_OPENED);
+    std::vector<int32_t> changed;
+    k_->OnProjectChanged = [&](int32_t id) { changed.push_back(id); };
+
+    // A search round near the transceiver, then one through the first relay module.
+    ASSERT_TRUE(Search(TZRF8ROUTEIDS(), 4000));
+    TZRF8ROUTEIDS viaRelay;
+    viaRelay.SetRouteIDs(kRelay2, 0, 0, 0);
+    ASSERT_TRUE(Search(viaRelay, 8000));
+
+    // Every device of the building is in the project as a search result, with the way to it and
+    // the strength it was heard at.
+    struct Found { int32_t id; int32_t hop; int8_t rssi; };
+    const Found found[] = {{kRelay2, 0, -52}, {kRelay8, 0, -67}, {kShutter, kRelay2, -52}, {kButton, 0, -75}};
+    for (const Found &f : found) {
+        SCOPED_TRACE(QString::number(f.id, 16).toStdString());
+        TZRF8Element *e = Find(f.id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->ArrayIdent, ElementList::Search1);
+        EXPECT_EQ(e->RID.RouteID[0], f.hop);
+        EXPECT_EQ(e->RID.RouteID[1], 0);
+        // Heard directly (entry 0) or from the first repeater (entry 1).
+        EXPECT_EQ(int8_t(e->RssiArray[f.hop ? 1 : 0].Rssi), f.rssi);
+    }
+    // The shutter drive heard the search from the relay, and says so in its answer.
+    EXPECT_EQ(int8_t(Find(kShutter)->RssiArray[3].Rssi), -71);
+    EXPECT_EQ(Find(kShutter)->RssiArray[1].ID, kRelay2);
+    EXPECT_EQ(Find(kRelay2)->MemBase.Mem.at(26), 0x5A);  // the flag byte of its answer
+    EXPECT_EQ(ProjectElements()->Count(ElementList::All), 4);
+
+    // The user gives the secured relay its password and takes every found device in.
+    Find(kRelay8)->Heslo = kRelay8Pass;
+    for (const Found &f : found)
+        k_->ElementAddToProject(Find(f.id));
+    EXPECT_EQ(ProjectElements()->Count(ElementList::Real), 4);
+    EXPECT_FALSE(changed.empty());
+    // Read all: the three devices with a command interface (the button only sends).
+    ASSERT_EQ(k_->ReadAll(), 3);
+    const size_t changesBeforeRead = changed.size();
+
+    const int32_t readable[] = {kRelay2, kRelay8, kShutter};
+    ASSERT_TRUE(Pump([&] {
+        if (k_->Engine().GetLastPrvek())
+            return false;
+        for (int32_t id : readable)
+            if (Find(id)->MemOBJName.State != MemState::Read || Find(id)->MemBase.State != MemState::Read)
+                return false;
+        return true;
+    }, 90000));
+    for (int32_t id : readable)
+        EXPECT_EQ(Find(id)->CMDIState, stCMDIOff) << std::hex << id;
+
+    TZRF8Element *relay = Find(kRelay2);
+    EXPECT_EQ(relay->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
+    EXPECT_EQ(relay->Nazev(0, true, false, false), QStringLiteral("Light"));
+    EXPECT_EQ(relay->Nazev(1, true, false, false), QStringLiteral("Fan"));
+    ExpectPlace(&relay->Umisteni, {true, 1, 2, 5, false, 1, 3, 4, 0x0102});
+    ASSERT_NE(relay->ObjectOfIndex(1), nullptr);
+    ExpectPlace(&relay->ObjectOfIndex(1)->PlaceData, {true, 3, 1, 10, true, 2, 1, 0, 0});
+    // A channel without a place of its own shows the device's.
+    ExpectPlace(&relay->ObjectOfIndex(0)->PlaceData, {false, 1, 2, 5, false, 1, 3, 4, 0x0102});
+
+    TZRF8Element *secured = Find(kRelay8);
+    EXPECT_EQ(secured->HesloState, hsPass);
+    EXPECT_EQ(secured->Nazev(-1, true, false, false), QStringLiteral("Hall"));
+    EXPECT_EQ(secured->Nazev(0, true, false, false), QStringLiteral("Socket"));
+    ExpectPlace(&secured->Umisteni, {true, 2, 0, 3, false, 0, 0, 1, 0});
+
+    TZRF8Element *shutter = Find(kShutter);
+    EXPECT_EQ(shutter->Nazev(-1, true, false, false), QStringLiteral("Blind"));
+    EXPECT_EQ(shutter->Nazev(0, true, false, false), QStringLiteral("Žaluzie"));
+    ExpectPlace(&shutter->Umisteni, {true, 1, 3, 7, false, 0, 0, 0, 0});
+    ASSERT_NE(shutter->ObjectOfIndex(0), nullptr);
+    ExpectPlace(&shutter->ObjectOfIndex(0)->PlaceData, {false, 1, 3, 7, false, 0, 0, 0, 0});
+    // The replies of the sessions went into the strength history too.
+    EXPECT_GT(shutter->RssiArray[1].Time, Find(kShutter)->RssiArray[3].Time);
+    // The engine's data reports marked the project changed.
+    EXPECT_GT(changed.size(), changesBeforeRead);
+    EXPECT_FALSE(TZRF8ProjectFile::GetMainProject()->iSaved);
+}
+
+// A transceiver that goes away for good: the link fails, and the failure closes it, so that
+// nothing holds the port and the user can connect again.
+TEST(AppLinkE2E, FailedLinkIsClosed)
+{
+    sim::SimOptions o;
+    o.tcp = false;
+    o.tickPeriodMs = 50;
+    sim::SimTransceiver sim(o);
+    std::string error;
+    ASSERT_TRUE(sim.Start(&error)) << error;
+    TAppKernels k;
+    std::vector<int32_t> statuses;
+    k.OnLinkStatus = [&](int32_t state, int32_t) { statuses.push_back(state); };
+    k.Kom().SetSetupString(QString::fromStdString(sim.ComSetupString()));
+    ASSERT_GT(k.Kom().Open(false), 0);
+    auto until = [&](auto pred, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred() && std::chrono::steady_clock::now() < deadline)
+            k.Kom().ProcessTimer(10);
+        return pred();
+    };
+    ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 3000));
+    k.Kom().MonitorPeriod = 0;
+
+    sim.VanishPort();
+    k.Kom().SetCfgByte(12, RQ_READ, false);
+    ASSERT_TRUE(until([&] { return std::count(statuses.begin(), statuses.end(), LINK_ERROR) > 0; }, 6000));
+    // The failed driver is let go of: nothing holds the port any more.
+    EXPECT_TRUE(until([&] { return !k.Kom().Busy() && !k.Kom().Thread()->GetActiveDriver(); }, 3000));
+    EXPECT_FALSE(k.Kom().Opened());
+    EXPECT_FALSE(TransceiverLinkOpen);
+    sim.Stop();
+}

@@ -1,0 +1,157 @@
+// The application's radio objects as the start-up creates them, without a port: what the
+// message layer hears (injected as the transceiver's packet) must reach the project, the log and
+// the command engine through the wiring alone, and the engine's commands must leave through the
+// message layer. The road through the simulator is tests/e2e/test_app_e2e.cpp.
+#include "app/AppKernels.h"
+#include "project/ProjectFile.h"
+#include "base/AppPaths.h"
+#include "base/Services.h"
+#include "model/Object.h"
+#include "catalogue/Catalogue.h"
+#include "devices/ElementFactory.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kRelay = 0x201B2C, kButton = 0x400123;
+
+class AppKernels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetClock(&clock_);
+        InstallDeviceCatalogue();
+        AppPaths::SetProgramFolder(empty_.path());
+        AppPaths::SetDataFolder(empty_.path());
+        TZRF8InitElement::FillInitElements();
+        TZRF8ProjectFile::InitMainProject();
+        k_ = std::make_unique<TAppKernels>();
+        k_->Sniffer().SetCFGI(0x15);
+        k_->OnProjectChanged = [this](int32_t id) { changed_.push_back(id); };
+    }
+    void TearDown() override
+    {
+        k_.reset();
+        TZRF8ProjectFile::FreeMainProject();
+        TZRF8InitElement::ClearInitElements();
+        TZRF8InitElement::SetBuiltInFiller(nullptr);
+        TZRF8InitElement::SetFallbackRowFinder(nullptr);
+        TZRF8InitElement::SetElementCreator(nullptr);
+        SetXmlElementReader(nullptr);
+        AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
+        SetClock(nullptr);
+    }
+    // One received packet (telegram hex, RSSI, LQI, time byte) through the layer's tick.
+    void Hear(const QByteArray &telegramHex)
+    {
+        k_->Sniffer().VirtualRx = telegramHex + "C44000";
+        k_->Sniffer().RxTimerTimer();
+    }
+    TZRF8ProjectFile *Project() { return TZRF8ProjectFile::GetMainProject(); }
+    TZRF8Element *Find(int32_t id) { return Project()->Elements->SearchElementID(id, ElementList::All, true); }
+
+    TManualClock clock_;
+    QTemporaryDir empty_;
+    std::unique_ptr<TAppKernels> k_;
+    std::vector<int32_t> changed_;
+};
+
+} // namespace
+
+TEST_F(AppKernels, HeardDevicesReachTheProjectAndTheLogThroughTheWiring)
+{
+    std::vector<bool> seen;
+    k_->OnMessage = [&](PZRF8Message m, bool logged) {
+        EXPECT_FALSE(m->TimeRef);
+        seen.push_back(logged);
+    };
+    k_->Sniffer().SearchListenMode = true;
+    // A button's telegram with the identify flag: listening reports it, the engine makes it.
+    Hear("06038040012301");
+    TZRF8Element *button = Find(kButton);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->ArrayIdent, ElementList::Search2);
+    EXPECT_EQ(int8_t(button->RssiArray[4].Rssi), -60);
+    EXPECT_EQ(Project()->Log->Count(), 0);  // the log is off
+    EXPECT_EQ(seen, std::vector<bool>{false});
+
+    k_->LogEnabled = true;
+    Hear("06038040012302");
+    EXPECT_EQ(Project()->Log->Count(), 1);
+    EXPECT_EQ(seen.back(), true);
+    EXPECT_EQ(changed_, std::vector<int32_t>{0});
+    EXPECT_FALSE(Project()->iSaved);
+}
+
+TEST_F(AppKernels, EngineCommandsLeaveThroughTheLayerAndRepliesComeBack)
+{
+    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    std::vector<int32_t> changes;
+    k_->OnEngineChange = [&](int32_t type, TZRF8Element *e) {
+        EXPECT_EQ(e, relay);
+        changes.push_back(type);
+    };
+    k_->ElementAddToProject(relay);
+    EXPECT_EQ(relay->ArrayIdent, ElementList::Real);
+    EXPECT_EQ(changed_, std::vector<int32_t>{kRelay});
+    // Adding it asked for everything to be read, and the engine logged in at once.
+    EXPECT_EQ(relay->MemBase.State, MemState::ReadRequested);
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay);
+    EXPECT_EQ(k_->Sniffer().RMCmdMsg(), &k_->Engine().LastCmdMsg);
+    EXPECT_EQ(changes, std::vector<int32_t>{KernelChange::Session});
+
+    // The device accepts the login (the link is closed, so the reply arrives as addressed to
+    // the program's CFGI).
+    relay->ZmenaZobrazeni = false;
+    Hear("089115201B2C000001");
+    EXPECT_EQ(k_->Engine().LoginState, lsConnect);
+    EXPECT_EQ(relay->CMDIState, stCMDIConnect);
+    EXPECT_EQ(int8_t(relay->RssiArray[0].Rssi), -60);
+    EXPECT_TRUE(relay->ZmenaZobrazeni);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(AppKernels, ReadAllMarksTheDevicesWithACommandInterface)
+{
+    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay, 0, nullptr, -1);
+    TZRF8Element *found = k_->Engine().NewIDProcess(nullptr, 0x221000, 0, nullptr, -1);
+    TZRF8Element *button = k_->Engine().NewIDProcess(nullptr, kButton, 0, nullptr, -1);
+    ASSERT_TRUE(relay && found && button);
+    relay->ArrayIdent = ElementList::Real;
+    button->ArrayIdent = ElementList::Real;
+    ASSERT_NE(relay->Objects, nullptr);
+    relay->Objects->MemConfigState = MemState::Read;
+    relay->Objects->MemStateState = 0;
+    relay->MemOBJName.State = MemState::Read;
+    const int32_t foundBase = found->MemBase.State;
+
+    // The relay only: the found one is not in the project yet, the button only sends.
+    EXPECT_EQ(k_->ReadAll(), 1);
+    EXPECT_EQ(relay->MemOBJName.State, MemState::ReadRequested);
+    EXPECT_EQ(relay->MemBase.State, MemState::ReadRequested);
+    EXPECT_EQ(relay->Objects->MemConfigState, 1);
+    EXPECT_EQ(found->MemBase.State, foundBase);
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay);  // logged in at once
+
+    // While a device is logged in, the element pass leaves the others alone; once it is free,
+    // the pass takes the next device of the project that has work.
+    found->ArrayIdent = ElementList::Real;
+    found->MemBase.State = MemState::ReadRequested;
+    k_->ElementsProcessTimerTimer();
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay);
+    k_->Engine().ClearLastPrvek(stCMDIOff);
+    relay->MemBase.State = relay->MemOBJName.State = 0;
+    for (int m = 0; m <= 8; ++m)
+        relay->GetMemP(m)->State = 0;
+    for (TZRF8Object *o = relay->Objects; o; o = o->Dalsi)
+        o->MemConfigState = o->MemStateState = 0;
+    TransceiverLinkOpen = true;
+    k_->ElementsProcessTimerTimer();
+    TransceiverLinkOpen = false;
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), found);
+}
