@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kMaxMemLength = 0xFFF8;
 constexpr int kMaxPasswordLength = 65;
 
-bool g_lostPassword = false;
+TXmlPassRead g_passRead = TXmlPassRead::Ok;
 
 QByteArray utf8(const QString &s) { return s.toUtf8(); }
 
@@ -57,17 +57,23 @@ bool parseIntText(const char *text, bool hexDefault, int32_t &out)
         neg = true;
         ++b;
     }
+    // An Integer: decimal within its range, hex up to 32 bits (taken as the bit pattern, so
+    // "#FFFFFFFF" is -1). Anything longer is not a number here; it never wraps.
+    auto decimal = [&](int64_t &v) {
+        return parseDigits(b, e, 10, v) && v <= (neg ? int64_t(1) << 31 : (int64_t(1) << 31) - 1);
+    };
+    auto hex = [&](const char *from, int64_t &v) { return parseDigits(from, e, 16, v) && v <= 0xFFFFFFFFll; };
     int64_t v = 0;
     if (b < e && (*b == '#' || *b == '$')) {
-        if (!parseDigits(b + 1, e, 16, v))
+        if (!hex(b + 1, v))
             return false;
     } else if (hexDefault) {
-        if (!parseDigits(b, e, 16, v))
+        if (!hex(b, v))
             return false;
-    } else if (!parseDigits(b, e, 10, v) && !parseDigits(b, e, 16, v)) {
+    } else if (!decimal(v) && !hex(b, v)) {
         return false;
     }
-    out = int32_t(uint32_t(neg ? -v : v));
+    out = int32_t(neg ? uint32_t(0) - uint32_t(v) : uint32_t(v));
     return true;
 }
 
@@ -286,8 +292,23 @@ double XmlReadDateTime(pugi::xml_node node, const char *name, double def)
 
 // ---- Password coding --------------------------------------------------------------------------
 
+namespace {
+uint16_t nextPassKey(uint16_t key, uint16_t prev, uint16_t mask, uint16_t addend)
+{
+    // The running key moves before every character, the first included.
+    return uint16_t(((key ^ mask) + prev + addend) & 0xFFFF);
+}
+} // namespace
+
 QString XmlPassCoding(const QString &text, bool decode, bool *ok)
 {
+    if (decode) {
+        TXmlPassRead state = TXmlPassRead::Ok;
+        const QString plain = XmlPassDecode(text, state);
+        if (ok)
+            *ok = state != TXmlPassRead::NoKey;
+        return plain;
+    }
     uint16_t mask = 0, addend = 0;
     if (!passConstants(mask, addend)) {
         if (ok)
@@ -296,22 +317,23 @@ QString XmlPassCoding(const QString &text, bool decode, bool *ok)
     }
     if (ok)
         *ok = true;
-    // The running key moves before every character, the first included.
-    auto next = [&](uint16_t key, uint16_t prev) { return uint16_t(((key ^ mask) + prev + addend) & 0xFFFF); };
-    if (!decode) {
-        const QString t = text.left(kMaxPasswordLength);
-        const int n = int(t.size());
-        const uint16_t header = uint16_t(QRandomGenerator::global()->bounded(500) + 1000 * n);
-        QString out = QString::asprintf("%04X", header);
-        uint16_t key = header, prev = 0;
-        for (int i = 0; i < std::max(n, 6); ++i) {
-            const uint16_t c = i < n ? t.at(i).unicode() : uint16_t(' ');
-            key = next(key, prev);
-            out += QString::asprintf("%04X", uint16_t(c ^ key));
-            prev = c;
-        }
-        return out;
+    const QString t = text.left(kMaxPasswordLength);
+    const int n = int(t.size());
+    const uint16_t header = uint16_t(QRandomGenerator::global()->bounded(500) + 1000 * n);
+    QString out = QString::asprintf("%04X", header);
+    uint16_t key = header, prev = 0;
+    for (int i = 0; i < std::max(n, 6); ++i) {
+        const uint16_t c = i < n ? t.at(i).unicode() : uint16_t(' ');
+        key = nextPassKey(key, prev, mask, addend);
+        out += QString::asprintf("%04X", uint16_t(c ^ key));
+        prev = c;
     }
+    return out;
+}
+
+QString XmlPassDecode(const QString &text, TXmlPassRead &state)
+{
+    state = TXmlPassRead::Ok;
     if (text.size() < 4)
         return QString();
     bool hexOk = false;
@@ -319,17 +341,38 @@ QString XmlPassCoding(const QString &text, bool decode, bool *ok)
     if (!hexOk || header % 1000 >= 500)
         return QString();
     const int n = int(header / 1000);
-    QString out;
-    uint16_t key = uint16_t(header), prev = 0;
-    for (int i = 0; i < n; ++i) {
-        const QString group = text.mid(4 + 4 * i, 4);
+    uint16_t mask = 0, addend = 0;
+    if (!passConstants(mask, addend)) {
+        // The header alone tells an empty password; any other needs the key file.
+        if (n > 0)
+            state = TXmlPassRead::NoKey;
+        return QString();
+    }
+    auto group = [&](int i, uint16_t &g) {
+        const QString digits = text.mid(4 + 4 * i, 4);
         bool gOk = false;
-        const uint g = group.size() == 4 ? group.toUInt(&gOk, 16) : 0;
-        if (!gOk)
-            break;
-        key = next(key, prev);
+        g = uint16_t(digits.size() == 4 ? digits.toUInt(&gOk, 16) : 0);
+        return gOk;
+    };
+    QString out;
+    uint16_t key = uint16_t(header), prev = 0, g = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!group(i, g))
+            return out;
+        key = nextPassKey(key, prev, mask, addend);
         const uint16_t c = uint16_t(g ^ key);
         out += QChar(c);
+        prev = c;
+    }
+    // Short passwords are padded with blanks up to six characters. Padding that decodes to
+    // anything else was coded with other constants than the key file's: the text is garbage.
+    for (int i = n; i < 6 && group(i, g); ++i) {
+        key = nextPassKey(key, prev, mask, addend);
+        const uint16_t c = uint16_t(g ^ key);
+        if (c != ' ') {
+            state = TXmlPassRead::WrongKey;
+            break;
+        }
         prev = c;
     }
     return out;
@@ -376,11 +419,13 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
     return true;
 }
 
+// "#" and at least two hex digits of the whole value: store values are device IDs and
+// collection IDs as well as small types, and a negative value keeps its 32-bit pattern.
 void writeSubChannel(pugi::xml_node parent, const TZRF8SubChannel *s)
 {
     pugi::xml_node n = XmlAddChild(parent, "SubChannel", s->Popis);
     XmlSetAttrInt(n, "Code", s->Code, false);
-    XmlSetAttr(n, "OBJType", "#" + QString::asprintf("%02X", unsigned(s->ObjType) & 0xFFu));
+    XmlSetAttr(n, "OBJType", "#" + QString::asprintf("%02X", uint32_t(s->ObjType)));
 }
 
 void writeObjects(pugi::xml_node el, TZRF8Element *e)
@@ -596,13 +641,21 @@ void readObjects(pugi::xml_node node, TZRF8Element *e)
 
 } // namespace
 
-bool XmlLastReadLostPassword() { return g_lostPassword; }
+bool XmlLastReadLostPassword() { return g_passRead == TXmlPassRead::NoKey; }
+TXmlPassRead XmlLastReadPasswords() { return g_passRead; }
+
+void XmlMergePassRead(TXmlPassRead &into, TXmlPassRead state)
+{
+    // Lost passwords weigh more than garbled ones: the user must learn of the key file first.
+    if (state == TXmlPassRead::NoKey || (state == TXmlPassRead::WrongKey && into == TXmlPassRead::Ok))
+        into = state;
+}
 
 int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
 {
     if (!node || !e)
         return -1;
-    g_lostPassword = false;
+    g_passRead = TXmlPassRead::Ok;
     int32_t step = -2;
     e->CheckAdvanceFnc(10, 0);
     auto finish = [&](int32_t result) {
@@ -629,10 +682,9 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     auto decodePass = [&](const QString &coded) {
         if (coded.isEmpty())
             return QString();
-        bool ok = false;
-        const QString p = XmlPassCoding(coded, true, &ok);
-        if (!ok)
-            g_lostPassword = true;
+        TXmlPassRead state = TXmlPassRead::Ok;
+        const QString p = XmlPassDecode(coded, state);
+        XmlMergePassRead(g_passRead, state);
         return p;
     };
     e->Heslo = XmlChildText(node, "Pass", text) ? decodePass(text) : QString();
