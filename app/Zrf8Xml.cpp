@@ -488,7 +488,9 @@ pugi::xml_node XmlWriteElement(pugi::xml_node parent, TZRF8Element *e, int32_t)
     if (!e->HesloNew.isEmpty() || e->HesloRqSet) {
         bool ok = false;
         const QString coded = XmlPassCoding(e->HesloNew, false, &ok);
-        if (!ok)
+        // An empty new password (a change request whose password was not readable) loses
+        // nothing when written as an empty text; any other needs the key file.
+        if (!ok && !e->HesloNew.isEmpty())
             return pugi::xml_node();
         pugi::xml_node p2 = XmlAddChild(el, "Pass2", coded);
         XmlSetAttrBool(p2, "Wr", e->HesloRqSet);

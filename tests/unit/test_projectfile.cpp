@@ -18,6 +18,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "TestPrint.h"
 
@@ -384,6 +385,137 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileWhole)
     ClearRadioKeys();
     EXPECT_EQ(p->SaveToFile(path), EPF_SAVE_ELEMENT_ERROR);
     EXPECT_EQ(readAll(path), before);
+}
+
+TEST_F(ProjectFileTest, OnlyRegularFilesAreOpened)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.k5c");
+    ASSERT_EQ(sampleProject()->SaveToFile(good), 0);
+    const QString link = dir.filePath("link.k5c");
+    ASSERT_TRUE(QFile::link(good, link));
+    const QString fifo = dir.filePath("pipe.k5c");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir(dir.path()).mkdir("folder.k5c");
+
+    // A folder made the XML library ask for 2^63 bytes; a pipe blocked the open for good.
+    const struct {
+        QString path;
+        int32_t result;
+    } cases[] = {
+        {dir.path(), EPF_LOAD_XML_ERROR},
+        {dir.filePath("folder.k5c"), EPF_LOAD_XML_ERROR},
+        {fifo, EPF_LOAD_XML_ERROR},
+        {QStringLiteral("/dev/zero"), EPF_LOAD_XML_ERROR},
+        {link, 1},   // a link to a project file is that file
+    };
+    for (const auto &c : cases) {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        EXPECT_EQ(p.LoadFromFile(c.path), c.result) << c.path.toStdString();
+        if (c.result == 1) {
+            EXPECT_EQ(p.Elements->Count(15), 3);
+            EXPECT_TRUE(prompt.Calls().empty());
+            continue;
+        }
+        EXPECT_FALSE(p.iSaved);
+        EXPECT_TRUE(p.iProjectFileName.isEmpty());
+        ASSERT_EQ(prompt.Calls().size(), 1u) << c.path.toStdString();
+        EXPECT_TRUE(prompt.Calls()[0].text.contains("cannot be read")) << c.path.toStdString();
+    }
+}
+
+TEST_F(ProjectFileTest, PasswordsThatCannotBeReadAreNeverSavedAwaySilently)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("house.k5c");
+    auto original = sampleProject();
+    // A password shorter than six characters carries blank padding, which shows a wrong key.
+    original->Elements->FirstElement()->Heslo = "abc";
+    ASSERT_EQ(original->SaveToFile(path), 0);
+    const QByteArray file = readAll(path);
+    const QString question = LngText("Messages/ProjectPassDropQuestion");
+
+    // Without the key file: the user is told on open, and a save asks before dropping them.
+    ClearRadioKeys();
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_EQ(prompt.Calls()[0].text, LngText("Messages/ProjectPassNoKey"));
+        EXPECT_EQ(p.Config.DefPass, "");
+        prompt.Clear();
+        prompt.Queue(TPromptAnswer::No);
+        EXPECT_EQ(p.SaveToFile(path), EPF_SAVE_PASSWORDS_KEPT);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Question);
+        EXPECT_EQ(prompt.Calls()[0].text, question);
+        EXPECT_EQ(readAll(path), file);
+        EXPECT_EQ(p.iProjectFileName, path);
+        EXPECT_TRUE(p.iAfterOpen);
+        // Saving elsewhere would leave the passwords out as well.
+        prompt.Clear();
+        EXPECT_EQ(p.SaveToFile(dir.filePath("copy.k5c")), EPF_SAVE_PASSWORDS_KEPT);
+        EXPECT_FALSE(QFile::exists(dir.filePath("copy.k5c")));
+
+        // The user drops them: saved without passwords, and not asked again.
+        prompt.Clear();
+        prompt.Queue(TPromptAnswer::Yes);
+        ASSERT_EQ(p.SaveToFile(path), 0);
+        EXPECT_FALSE(readAll(path).contains("<Pass>"));
+        prompt.Clear();
+        ASSERT_EQ(p.SaveToFile(path), 0);
+        EXPECT_TRUE(prompt.Calls().empty());
+    }
+    writeFile(path, file);
+
+    // A key file with other constants: the padding gives it away.
+    QFile keyFile(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QByteArray keyText = keyFile.readAll();
+    ASSERT_TRUE(keyText.contains("project_pass_mask   = 4b1d"));
+    keyText.replace("project_pass_mask   = 4b1d", "project_pass_mask   = 4b1e");
+    TRadioKeys wrong;
+    ASSERT_EQ(wrong.ParseText(keyText), RADIOKEYS_OK);
+    SetRadioKeys(wrong);
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_EQ(prompt.Calls()[0].text, LngText("Messages/ProjectPassWrongKey"));
+        prompt.Clear();
+        EXPECT_EQ(p.SaveToFile(path), EPF_SAVE_PASSWORDS_KEPT);   // the default answer is No
+        EXPECT_EQ(readAll(path), file);
+    }
+
+    // With the right key file nothing is said, and a project without passwords needs no key:
+    // the coded empty default password tells its length in the clear.
+    SetRadioKeys(FixtureRadioKeys());
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        EXPECT_TRUE(prompt.Calls().empty());
+        EXPECT_EQ(p.Elements->FirstElement()->Heslo, "abc");
+        p.Config.DefPass.clear();
+        for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi) {
+            e->Heslo.clear();
+            e->HesloNew.clear();
+            e->HesloRqSet = false;
+        }
+        ASSERT_EQ(p.SaveToFile(path), 0);
+    }
+    ASSERT_TRUE(readAll(path).contains("<DeviceDefPass>"));
+    ClearRadioKeys();
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        EXPECT_TRUE(prompt.Calls().empty());
+        EXPECT_EQ(p.SaveToFile(path), 0);
+    }
 }
 
 TEST_F(ProjectFileTest, SaveQuestionAndDialog)
