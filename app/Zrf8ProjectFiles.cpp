@@ -17,9 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <fcntl.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,34 +68,39 @@ QString replaceAll(const QString &text, const QString &pattern, const QString &v
     return ReplaceSubStr(text, pattern, value, true);
 }
 
-// Reads a project file into buffer. Only a regular file is read: a folder, a device or a pipe
-// is refused before any byte is asked for (a folder would ask the XML library for an absurd
-// size, a pipe would block). The type is checked on the opened descriptor, so the name cannot
-// be swapped in between.
-bool readRegularFile(const QString &path, std::vector<char> &buffer)
+// Reads a project file into text (size bytes). Only a regular file is read: a folder, a device
+// or a pipe is refused before any byte is asked for (a folder would ask the XML library for an
+// absurd size, a pipe would block). The type is checked on the opened descriptor, so the name
+// cannot be swapped in between.
+bool readRegularFile(const QString &path, std::unique_ptr<char[]> &text, size_t &size)
 {
+    size = 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok) {
-        buffer.clear();
-        buffer.resize(size_t(st.st_size));
-        size_t done = 0;
+        // One byte more than the file holds: the read that finds the end needs no new room.
+        size_t capacity = size_t(st.st_size) + 1;
+        text.reset(new char[capacity]);
         for (;;) {
-            if (done == buffer.size())
-                buffer.resize(buffer.size() + 65536);   // the file grew while being read
-            const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+            if (size == capacity) {
+                // The file grew while being read.
+                std::unique_ptr<char[]> more(new char[2 * capacity]);
+                std::memcpy(more.get(), text.get(), size);
+                text = std::move(more);
+                capacity *= 2;
+            }
+            const ssize_t n = ::read(fd, text.get() + size, capacity - size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
                 ok = n == 0;
                 break;
             }
-            done += size_t(n);
+            size += size_t(n);
         }
-        buffer.resize(done);
     }
     ::close(fd);
     return ok;
@@ -378,16 +384,20 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     if (n > 0)
         onFP(this, nullptr, written);
 
-    std::ostringstream os;
+    // The text goes straight into one growing buffer (a string stream and its copies cost
+    // more than the writing itself for a large project).
+    struct TBufferWriter final : pugi::xml_writer {
+        QByteArray text;
+        void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), qsizetype(size)); }
+    } writer;
     if (written <= kIndentLimit)
-        doc.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+        doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
     else
-        doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string text = os.str();
+        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
 
     // A temporary file beside the target, renamed over it only when everything was written.
     QString why;
-    if (!WriteFileAtomically(nFileName, QByteArray::fromStdString(text), &why))
+    if (!WriteFileAtomically(nFileName, writer.text, &why))
         return fail(EPF_SAVE_WRITE_ERROR, why);
     iProjectFileName = nFileName;
     iSavedPrevDate = iSavedDate;
@@ -461,11 +471,12 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         return -1;
     }
     // The text stays in this buffer while the document lives: parsed in place, not copied.
-    std::vector<char> text;
+    std::unique_ptr<char[]> text;
+    size_t textSize = 0;
     pugi::xml_document doc;
-    const bool read = readRegularFile(nFileName, text);
+    const bool read = readRegularFile(nFileName, text, textSize);
     const pugi::xml_parse_result pr =
-        read ? doc.load_buffer_inplace(text.data(), text.size()) : pugi::xml_parse_result();
+        read ? doc.load_buffer_inplace(text.get(), textSize) : pugi::xml_parse_result();
     const pugi::xml_node root = doc.child("Data");
     if (!read || !pr || !root) {
         const QString t = replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName);
