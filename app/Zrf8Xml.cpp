@@ -543,18 +543,46 @@ pugi::xml_node XmlWriteElement(pugi::xml_node parent, TZRF8Element *e, int32_t)
 
 namespace {
 
-// Reads the memory nodes; false (with the element partly filled) on a length out of range.
-bool readMemories(pugi::xml_node node, TZRF8Element *e)
-{
-    // One pass over the children finds the "Mem00".."Mem08" nodes (a lookup per memory would
-    // scan every child nine times).
-    pugi::xml_node memNodes[9];
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        const char *n = c.name();
-        if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5]
-            && !memNodes[n[4] - '0'])
-            memNodes[n[4] - '0'] = c;
+// The first child of each name the reader looks for, found in one pass over the children (a
+// lookup per name would scan every child again, for every element of a project).
+struct TElementChildren {
+    pugi::xml_node id, pass, pass2, route, txRec, obj, cfgPlus;
+    pugi::xml_node mem[9];
+
+    explicit TElementChildren(pugi::xml_node node)
+    {
+        auto take = [](pugi::xml_node &slot, pugi::xml_node c) {
+            if (!slot)
+                slot = c;
+        };
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char *n = c.name();
+            if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5])
+                take(mem[n[4] - '0'], c);
+            else if (!std::strcmp(n, "ID"))
+                take(id, c);
+            else if (!std::strcmp(n, "Pass"))
+                take(pass, c);
+            else if (!std::strcmp(n, "Pass2"))
+                take(pass2, c);
+            else if (!std::strcmp(n, "Route"))
+                take(route, c);
+            else if (!std::strcmp(n, "TxRec"))
+                take(txRec, c);
+            else if (!std::strcmp(n, "Obj"))
+                take(obj, c);
+            else if (!std::strcmp(n, "CfgPlus"))
+                take(cfgPlus, c);
+        }
     }
+};
+
+// Reads the memory nodes; false (with the element partly filled) on a length out of range.
+bool readMemories(const TElementChildren &children, TZRF8Element *e)
+{
+    const pugi::xml_node *memNodes = children.mem;
     for (int i = 0; i <= 8; ++i) {
         pugi::xml_node mn = memNodes[i];
         if (!mn)
@@ -600,9 +628,9 @@ bool readMemories(pugi::xml_node node, TZRF8Element *e)
     return true;
 }
 
-void readObjects(pugi::xml_node node, TZRF8Element *e)
+void readObjects(pugi::xml_node first, TZRF8Element *e)
 {
-    for (pugi::xml_node on = node.child("Obj"); on; on = on.next_sibling("Obj")) {
+    for (pugi::xml_node on = first; on; on = on.next_sibling("Obj")) {
         const int32_t index = XmlReadInt(on, "Index", -1);
         TZRF8Object *o = nullptr;
         for (TZRF8Object *x = e->Objects; x; x = x->Dalsi)
@@ -615,18 +643,31 @@ void readObjects(pugi::xml_node node, TZRF8Element *e)
         o->ObjType = XmlReadInt(on, "ObjType", o->ObjType);
         o->Priority = uint32_t(XmlReadInt(on, "Priority", 0xFFFF));
         o->ID = XmlReadInt(on, "ID", o->ID);
-        if (pugi::xml_node c = on.child("MemConfig")) {
+        // One pass over the object's children for its three data nodes.
+        pugi::xml_node memConfig, memState, memSlave, firstSub;
+        for (pugi::xml_node c = on.first_child(); c; c = c.next_sibling()) {
+            const char *n = c.name();
+            if (!memConfig && !std::strcmp(n, "MemConfig"))
+                memConfig = c;
+            else if (!memState && !std::strcmp(n, "MemState"))
+                memState = c;
+            else if (!memSlave && !std::strcmp(n, "MemSlaveData"))
+                memSlave = c;
+            else if (!firstSub && !std::strcmp(n, "SubChannel"))
+                firstSub = c;
+        }
+        if (pugi::xml_node c = memConfig) {
             o->MemConfigState = XmlReadInt(c, "State", 0);
             o->MemConfig = hexToBytes(c.text().get());
         }
-        if (pugi::xml_node c = on.child("MemState")) {
+        if (pugi::xml_node c = memState) {
             int32_t st = XmlReadInt(c, "State", 0);
             if (st == 32 || st == 64 || st == 128)
                 st = 0;
             o->MemStateState = st;
             o->MemState = hexToBytes(c.text().get());
         }
-        if (pugi::xml_node c = on.child("MemSlaveData"); c && IsDbgFcnEnabled()) {
+        if (pugi::xml_node c = memSlave; c && IsDbgFcnEnabled()) {
             const int32_t len = XmlReadInt(c, "Length", 0);
             if (len > 0 && len <= kMaxMemLength) {
                 o->MemSlaveData.assign(size_t(len), 0);
@@ -635,7 +676,7 @@ void readObjects(pugi::xml_node node, TZRF8Element *e)
             }
         }
         o->ClearSubChannel();
-        for (pugi::xml_node s = on.child("SubChannel"); s; s = s.next_sibling("SubChannel"))
+        for (pugi::xml_node s = firstSub; s; s = s.next_sibling("SubChannel"))
             o->SetSubChannel(XmlReadInt(s, "Code", -1), XmlReadInt(s, "OBJType", 104),
                              QString::fromUtf8(s.text().get()));
     }
@@ -673,10 +714,10 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     if (cmdi == 1 || cmdi == 2 || cmdi == 3 || cmdi >= 9 || cmdi < 0)
         cmdi = 0;
     e->CMDIState = TCMDIState(cmdi);
-    QString text;
-    if (e->ID == 0 && XmlChildText(node, "ID", text)) {
+    const TElementChildren children(node);
+    if (e->ID == 0 && children.id) {
         bool ok = false;
-        const uint id = text.trimmed().toUInt(&ok, 16);
+        const uint id = QString::fromUtf8(children.id.text().get()).trimmed().toUInt(&ok, 16);
         if (!ok || id > 0xFFFFFF)
             return finish(step);
         e->ID = int32_t(id);
@@ -689,14 +730,14 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
         XmlMergePassRead(g_passRead, state);
         return p;
     };
-    e->Heslo = XmlChildText(node, "Pass", text) ? decodePass(text) : QString();
-    if (pugi::xml_node p2 = XmlChildText(node, "Pass2", text)) {
-        e->HesloNew = decodePass(text);
+    e->Heslo = children.pass ? decodePass(QString::fromUtf8(children.pass.text().get())) : QString();
+    if (pugi::xml_node p2 = children.pass2) {
+        e->HesloNew = decodePass(QString::fromUtf8(p2.text().get()));
         e->HesloRqSet = XmlReadBool(p2, "Wr", false);
     } else {
         e->HesloNew.clear();
     }
-    if (pugi::xml_node r = node.child("Route")) {
+    if (pugi::xml_node r = children.route) {
         e->InterfaceIndex = XmlReadInt(r, "RFi", 0);
         for (int i = 0; i < 4; ++i)
             e->RID.RouteID[i] = XmlReadInt(r, QByteArray("RID" + QByteArray::number(i)).constData(), 0);
@@ -707,12 +748,12 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     }
 
     step = -3;
-    if (!readMemories(node, e))
+    if (!readMemories(children, e))
         return finish(step);
 
     step = -4;
     e->UpdateTxRecMem(-2, -1);
-    for (pugi::xml_node tn = node.child("TxRec"); tn; tn = tn.next_sibling("TxRec")) {
+    for (pugi::xml_node tn = children.txRec; tn; tn = tn.next_sibling("TxRec")) {
         const int32_t addr = XmlReadInt(tn, "Address", -1);
         if (addr < 0)
             continue;
@@ -734,12 +775,12 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     }
 
     step = -5;
-    readObjects(node, e);
+    readObjects(children.obj, e);
 
     if (!e->CfgPlus)
         e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
     e->CfgPlus->Clear();
-    if (pugi::xml_node cp = node.child("CfgPlus")) {
+    if (pugi::xml_node cp = children.cfgPlus) {
         for (pugi::xml_node s = cp.child("SubChannel"); s; s = s.next_sibling("SubChannel")) {
             const int32_t code = XmlReadInt(s, "Code", -1);
             const QString t = QString::fromUtf8(s.text().get());
