@@ -388,7 +388,15 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     // more than the writing itself for a large project).
     struct TBufferWriter final : pugi::xml_writer {
         QByteArray text;
-        void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), qsizetype(size)); }
+        void write(const void *data, size_t size) override
+        {
+            // Doubling: the library writes in small pieces, and an exact fit each time would
+            // copy the whole text again and again.
+            const qsizetype need = text.size() + qsizetype(size);
+            if (need > text.capacity())
+                text.reserve(std::max(need, 2 * text.capacity() + 65536));
+            text.append(static_cast<const char *>(data), qsizetype(size));
+        }
     } writer;
     if (written <= kIndentLimit)
         doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
