@@ -2,12 +2,23 @@
 
 #include "base/Codings.h"
 
+#include <QHash>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::unique_ptr<pugi::xml_document> g_document;
+
+// The texts of the current document by path, built once when the document is set, so a lookup
+// is one hash probe instead of an XPath search of the whole document. "//" + path selects the
+// first element, in document order, whose own name and the names of its nearest ancestors are
+// the path's segments; so every element is entered under each tail of its ancestor chain
+// ("Text", "Parent/Text", "Grand/Parent/Text", ...), the first one in document order winning.
+// Longer paths than the index holds go to the XPath engine.
+constexpr int kIndexDepth = 8;
+QHash<QString, QString> g_index;
 
 enum class TSelect { Found, Missing, Error };
 
@@ -55,20 +66,10 @@ QString MissingText(const QString &path)
     return path.contains(QLatin1String("Hint")) ? QString() : QString::fromLatin1(LNG_MISSING);
 }
 
-// One pass of the lookup: the element's text or a marker.
-QString LookupOnce(const pugi::xml_document *doc, const QString &path)
+// What a found element gives: its text, "!!!" when it holds elements, "???(source)" for an
+// empty translation with a recorded source text.
+QString FoundText(const pugi::xml_node &node)
 {
-    if (!doc || !LngIsSafePath(path))
-        return MissingText(path);
-    pugi::xml_node node;
-    switch (Select(*doc, QStringLiteral("//") + path, node)) {
-    case TSelect::Error:
-        return QString::fromLatin1(LNG_ERROR);
-    case TSelect::Missing:
-        return MissingText(path);
-    case TSelect::Found:
-        break;
-    }
     QString text;
     if (!ElementText(node, text))
         return QString::fromLatin1(LNG_ERROR);
@@ -78,6 +79,70 @@ QString LookupOnce(const pugi::xml_document *doc, const QString &path)
             return QStringLiteral("\?\?\?(") + QString::fromUtf8(src.value()) + ')';
     }
     return text;
+}
+
+void BuildIndex(const pugi::xml_document *doc)
+{
+    g_index.clear();
+    if (!doc)
+        return;
+    // Iterative walk in document order (documents may nest deeper than the stack allows).
+    std::vector<QString> chain;
+    pugi::xml_node node = doc->first_child();
+    while (node) {
+        const bool element = node.type() == pugi::node_element;
+        if (element) {
+            chain.push_back(QString::fromUtf8(node.name()));
+            QString key;
+            QString text;
+            bool haveText = false;
+            const int depth = int(chain.size());
+            for (int k = 1; k <= depth && k <= kIndexDepth; ++k) {
+                key = k == 1 ? chain.back() : chain[size_t(depth - k)] + '/' + key;
+                if (g_index.contains(key))
+                    continue;
+                if (!haveText) {
+                    text = FoundText(node);
+                    haveText = true;
+                }
+                g_index.insert(key, text);
+            }
+        }
+        if (element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        if (element)
+            chain.pop_back();
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            if (node && node.type() == pugi::node_element)
+                chain.pop_back();
+        }
+        if (node)
+            node = node.next_sibling();
+    }
+}
+
+// One pass of the lookup: the element's text or a marker.
+QString LookupOnce(const pugi::xml_document *doc, const QString &path)
+{
+    if (!doc || !LngIsSafePath(path))
+        return MissingText(path);
+    if (doc == g_document.get() && path.count('/') < kIndexDepth) {
+        const auto it = g_index.constFind(path);
+        return it == g_index.constEnd() ? MissingText(path) : *it;
+    }
+    pugi::xml_node node;
+    switch (Select(*doc, QStringLiteral("//") + path, node)) {
+    case TSelect::Error:
+        return QString::fromLatin1(LNG_ERROR);
+    case TSelect::Missing:
+        return MissingText(path);
+    case TSelect::Found:
+        break;
+    }
+    return FoundText(node);
 }
 
 bool IsMarker(const QString &text)
@@ -95,6 +160,7 @@ const pugi::xml_document *lngSoubor()
 void LngSetDocument(std::unique_ptr<pugi::xml_document> doc)
 {
     g_document = std::move(doc);
+    BuildIndex(g_document.get());
 }
 
 bool LngIsSafePath(const QString &path)

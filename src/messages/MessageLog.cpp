@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <pugixml.hpp>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -176,11 +177,26 @@ int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *
         return -1;
     pugi::xml_node log = base.append_child("Log");
     int32_t n = 0;
+    QByteArray line;
     for (PZRF8Message m = iFirstMessage; m; m = m->Dalsi) {
-        const QString line = MessageToSaveString(m);
-        if (line.isEmpty())
+        // The line of MessageToSaveString, built in bytes: a project log holds many thousands.
+        // Raw data beyond ASCII goes the long way, so the text stays exactly the same.
+        bool ascii = true;
+        for (const char c : m->RAWData)
+            ascii = ascii && uchar(c) < 0x80;
+        if (!ascii) {
+            log.append_child("LogLine").text().set(MessageToSaveString(m).toUtf8().constData());
+            ++n;
             continue;
-        log.append_child("LogLine").text().set(line.toUtf8().constData());
+        }
+        char head[64];
+        const int len = std::snprintf(head, sizeof head, "%u:%s:%02X:%02X:", unsigned(m->Time),
+                                      m->TimeRef ? "Ref_1" : "Ref_0", unsigned(uint32_t(int32_t(m->RSSI))),
+                                      unsigned(m->LQI));
+        line.truncate(0);
+        line.append(head, len);
+        line += m->RAWData;
+        log.append_child("LogLine").text().set(line.constData());
         ++n;
     }
     return n;

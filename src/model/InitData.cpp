@@ -5,6 +5,7 @@
 #include "model/SubChannel.h"
 #include "model/LinkRecord.h"
 
+#include <QHash>
 #include <algorithm>
 
 TZRF8InitData::TZRF8InitData(const QString &nInitDataStr, TZRF8Element *nPrvek)
@@ -38,13 +39,55 @@ void TZRF8InitData::AssignObject(TZRF8Object *object)
     iObject = object;
 }
 
+const TZRF8InitData::TDecodedText &TZRF8InitData::DecodedText()
+{
+    if (decoded_ && decoded_->text.isSharedWith(InitDataStr) && decoded_->text.size() == InitDataStr.size())
+        return *decoded_;
+    // Decoded texts by the address of their data; an entry holds a reference to its text, so
+    // the address cannot be reused for another text while the entry lives.
+    thread_local QHash<const QChar *, std::shared_ptr<const TDecodedText>> cache;
+    const auto it = cache.constFind(InitDataStr.constData());
+    if (it != cache.constEnd() && (*it)->text.isSharedWith(InitDataStr) && (*it)->text.size() == InitDataStr.size()
+        && !InitDataStr.isEmpty()) {
+        decoded_ = *it;
+        return *decoded_;
+    }
+    auto made = std::make_shared<TDecodedText>();
+    made->text = InitDataStr;
+    TZRF8InitData scratch(InitDataStr, nullptr);
+    QString rec;
+    for (int32_t i = 0; scratch.SearchRec(i, true, rec); ++i) {
+        scratch.NormaliseRec();
+        made->recs.push_back({scratch.recType, scratch.recIndex, scratch.recState, scratch.recExtData,
+                              scratch.recMemSize, scratch.recOffset, scratch.recDataMask, scratch.recData,
+                              scratch.recError});
+    }
+    if (cache.size() >= 1024)
+        cache.clear();
+    if (!InitDataStr.isEmpty())
+        cache.insert(InitDataStr.constData(), made);
+    decoded_ = std::move(made);
+    return *decoded_;
+}
+
 uint16_t TZRF8InitData::DecodeNextRec(bool nFirst)
 {
     decodeIndex = nFirst ? 0 : decodeIndex + 1;
-    QString text;
-    if (!SearchRec(decodeIndex, true, text))
+    const TDecodedText &all = DecodedText();
+    if (decodeIndex < 0 || size_t(decodeIndex) >= all.recs.size()) {
+        ClearRec();
         return 0;
-    NormaliseRec();
+    }
+    const TDecodedRec &r = all.recs[size_t(decodeIndex)];
+    recType = r.recType;
+    recIndex = r.recIndex;
+    recState = r.recState;
+    recExtData = r.recExtData;
+    recMemSize = r.recMemSize;
+    recOffset = r.recOffset;
+    recDataMask = r.recDataMask;
+    recData = r.recData;
+    recError = r.recError;
     return recType;
 }
 

@@ -92,24 +92,30 @@ void TZRF8InitRec::AddRec(const QString &sRec, int32_t nAdd)
         InitDataStr += SepChar();
 }
 
-std::vector<int32_t> TZRF8InitRec::Separators() const
+const std::vector<int32_t> &TZRF8InitRec::Separators() const
 {
-    std::vector<int32_t> seps;
-    for (int i = 0; i < InitDataStr.size(); ++i)
-        if (InitDataStr[i] == SepChar())
-            seps.push_back(i);
-    return seps;
+    // A copy of the text shares its data until either is written to, so sharing proves the
+    // text unchanged (an edit in place detaches it first).
+    if (!sepText_.isSharedWith(InitDataStr) || sepText_.size() != InitDataStr.size() || InitDataStr.isEmpty()) {
+        sepText_ = InitDataStr;
+        seps_.clear();
+        const QChar *d = InitDataStr.constData();
+        for (int i = 0; i < InitDataStr.size(); ++i)
+            if (d[i] == SepChar())
+                seps_.push_back(i);
+    }
+    return seps_;
 }
 
 int32_t TZRF8InitRec::RecCount() const
 {
-    const auto seps = Separators();
+    const auto &seps = Separators();
     return seps.empty() ? 0 : int32_t(seps.size()) - 1;
 }
 
 int32_t TZRF8InitRec::RecPos(int32_t nIndex) const
 {
-    const auto seps = Separators();
+    const auto &seps = Separators();
     if (nIndex < 0 || size_t(nIndex) + 1 >= seps.size())
         return -1;
     return seps[size_t(nIndex)];
@@ -117,7 +123,7 @@ int32_t TZRF8InitRec::RecPos(int32_t nIndex) const
 
 bool TZRF8InitRec::SearchRec(int32_t nIndex, bool aDecode, QString &text)
 {
-    const auto seps = Separators();
+    const auto &seps = Separators();
     if (nIndex < 0 || size_t(nIndex) + 1 >= seps.size()) {
         text.clear();
         if (aDecode)
@@ -561,7 +567,7 @@ void TZRF8InitRec::ExpandDataStrToStrings(const QString &aInitDataStr, QStringLi
 {
     TZRF8InitRec r;
     r.InitDataStr = aInitDataStr;
-    const auto seps = r.Separators();
+    const auto &seps = r.Separators();
     int n = 0;
     for (size_t k = 0; k + 1 < seps.size(); ++k, ++n) {
         const QString item = aInitDataStr.mid(seps[k], seps[k + 1] - seps[k] + 1);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TZRF8Element;
@@ -110,8 +111,14 @@ public:
     static QString IntToHEX8Str(int32_t aValue, int32_t minCharCount);
 
 protected:
-    // Separator positions of the text (0-based).
-    std::vector<int32_t> Separators() const;
+    // Separator positions of the text (0-based). Kept until the text changes: records are
+    // found by number, one after the other, and a scan per record made decoding a text
+    // quadratic in its length.
+    const std::vector<int32_t> &Separators() const;
+
+private:
+    mutable QString sepText_;   // shares InitDataStr's data while the positions are valid
+    mutable std::vector<int32_t> seps_;
 };
 
 // An init-data text bound to an element: ReadFromElement writes the element's configuration
@@ -160,4 +167,20 @@ private:
     // The forced fields of "VV" records.
     void NormaliseRec();
     void ApplyRec();
+
+    // Every record of a text, decoded once: catalogue entries give the same text to every
+    // device of their kind, and a project opens thousands of them.
+    struct TDecodedRec {
+        uint16_t recType = 0;
+        int32_t recIndex = -1, recState = -1, recExtData = 0, recMemSize = -1;
+        uint16_t recOffset = 0;
+        std::vector<uint8_t> recDataMask, recData;
+        int32_t recError = 0;
+    };
+    struct TDecodedText {
+        QString text;   // shares the decoded text's data, so it stays alive and unchanged
+        std::vector<TDecodedRec> recs;
+    };
+    std::shared_ptr<const TDecodedText> decoded_;
+    const TDecodedText &DecodedText();
 };

@@ -23,11 +23,6 @@ int32_t chainEnd(const TZRF8Mem &m, int32_t L)
 }
 }
 
-int32_t TZRF8Mem::Usable() const
-{
-    return std::max<int32_t>(0, std::min<int64_t>(Length, int64_t(Mem.size())));
-}
-
 int32_t MemDefaultAllocType(int32_t memID)
 {
     switch (memID) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -54,7 +55,11 @@ struct TZRF8Mem {
     double ReadDate = 0;       // date-time of the last complete read
 
     // Number of bytes that are both inside Length and inside the array.
-    int32_t Usable() const;
+    int32_t Usable() const
+    {
+        const int64_t n = std::min<int64_t>(Length, int64_t(Mem.size()));
+        return n > 0 ? int32_t(n) : 0;
+    }
 };
 
 // The default free-space type of a memory ID (7 -> 1, 6 -> 6, 9 -> 9, others 0).

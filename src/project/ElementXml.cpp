@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t kMaxMemLength = 0xFFF8;
 constexpr int kMaxPasswordLength = 65;
 
-bool g_lostPassword = false;
+TXmlPassRead g_passRead = TXmlPassRead::Ok;
 
 QByteArray utf8(const QString &s) { return s.toUtf8(); }
 
@@ -57,17 +57,23 @@ bool parseIntText(const char *text, bool hexDefault, int32_t &out)
         neg = true;
         ++b;
     }
+    // An Integer: decimal within its range, hex up to 32 bits (taken as the bit pattern, so
+    // "#FFFFFFFF" is -1). Anything longer is not a number here; it never wraps.
+    auto decimal = [&](int64_t &v) {
+        return parseDigits(b, e, 10, v) && v <= (neg ? int64_t(1) << 31 : (int64_t(1) << 31) - 1);
+    };
+    auto hex = [&](const char *from, int64_t &v) { return parseDigits(from, e, 16, v) && v <= 0xFFFFFFFFll; };
     int64_t v = 0;
     if (b < e && (*b == '#' || *b == '$')) {
-        if (!parseDigits(b + 1, e, 16, v))
+        if (!hex(b + 1, v))
             return false;
     } else if (hexDefault) {
-        if (!parseDigits(b, e, 16, v))
+        if (!hex(b, v))
             return false;
-    } else if (!parseDigits(b, e, 10, v) && !parseDigits(b, e, 16, v)) {
+    } else if (!decimal(v) && !hex(b, v)) {
         return false;
     }
-    out = int32_t(uint32_t(neg ? -v : v));
+    out = int32_t(neg ? uint32_t(0) - uint32_t(v) : uint32_t(v));
     return true;
 }
 
@@ -286,8 +292,23 @@ double XmlReadDateTime(pugi::xml_node node, const char *name, double def)
 
 // ---- Password coding --------------------------------------------------------------------------
 
+namespace {
+uint16_t nextPassKey(uint16_t key, uint16_t prev, uint16_t mask, uint16_t addend)
+{
+    // The running key moves before every character, the first included.
+    return uint16_t(((key ^ mask) + prev + addend) & 0xFFFF);
+}
+} // namespace
+
 QString XmlPassCoding(const QString &text, bool decode, bool *ok)
 {
+    if (decode) {
+        TXmlPassRead state = TXmlPassRead::Ok;
+        const QString plain = XmlPassDecode(text, state);
+        if (ok)
+            *ok = state != TXmlPassRead::NoKey;
+        return plain;
+    }
     uint16_t mask = 0, addend = 0;
     if (!passConstants(mask, addend)) {
         if (ok)
@@ -296,22 +317,23 @@ QString XmlPassCoding(const QString &text, bool decode, bool *ok)
     }
     if (ok)
         *ok = true;
-    // The running key moves before every character, the first included.
-    auto next = [&](uint16_t key, uint16_t prev) { return uint16_t(((key ^ mask) + prev + addend) & 0xFFFF); };
-    if (!decode) {
-        const QString t = text.left(kMaxPasswordLength);
-        const int n = int(t.size());
-        const uint16_t header = uint16_t(QRandomGenerator::global()->bounded(500) + 1000 * n);
-        QString out = QString::asprintf("%04X", header);
-        uint16_t key = header, prev = 0;
-        for (int i = 0; i < std::max(n, 6); ++i) {
-            const uint16_t c = i < n ? t.at(i).unicode() : uint16_t(' ');
-            key = next(key, prev);
-            out += QString::asprintf("%04X", uint16_t(c ^ key));
-            prev = c;
-        }
-        return out;
+    const QString t = text.left(kMaxPasswordLength);
+    const int n = int(t.size());
+    const uint16_t header = uint16_t(QRandomGenerator::global()->bounded(500) + 1000 * n);
+    QString out = QString::asprintf("%04X", header);
+    uint16_t key = header, prev = 0;
+    for (int i = 0; i < std::max(n, 6); ++i) {
+        const uint16_t c = i < n ? t.at(i).unicode() : uint16_t(' ');
+        key = nextPassKey(key, prev, mask, addend);
+        out += QString::asprintf("%04X", uint16_t(c ^ key));
+        prev = c;
     }
+    return out;
+}
+
+QString XmlPassDecode(const QString &text, TXmlPassRead &state)
+{
+    state = TXmlPassRead::Ok;
     if (text.size() < 4)
         return QString();
     bool hexOk = false;
@@ -319,17 +341,38 @@ QString XmlPassCoding(const QString &text, bool decode, bool *ok)
     if (!hexOk || header % 1000 >= 500)
         return QString();
     const int n = int(header / 1000);
-    QString out;
-    uint16_t key = uint16_t(header), prev = 0;
-    for (int i = 0; i < n; ++i) {
-        const QString group = text.mid(4 + 4 * i, 4);
+    uint16_t mask = 0, addend = 0;
+    if (!passConstants(mask, addend)) {
+        // The header alone tells an empty password; any other needs the key file.
+        if (n > 0)
+            state = TXmlPassRead::NoKey;
+        return QString();
+    }
+    auto group = [&](int i, uint16_t &g) {
+        const QString digits = text.mid(4 + 4 * i, 4);
         bool gOk = false;
-        const uint g = group.size() == 4 ? group.toUInt(&gOk, 16) : 0;
-        if (!gOk)
-            break;
-        key = next(key, prev);
+        g = uint16_t(digits.size() == 4 ? digits.toUInt(&gOk, 16) : 0);
+        return gOk;
+    };
+    QString out;
+    uint16_t key = uint16_t(header), prev = 0, g = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!group(i, g))
+            return out;
+        key = nextPassKey(key, prev, mask, addend);
         const uint16_t c = uint16_t(g ^ key);
         out += QChar(c);
+        prev = c;
+    }
+    // Short passwords are padded with blanks up to six characters. Padding that decodes to
+    // anything else was coded with other constants than the key file's: the text is garbage.
+    for (int i = n; i < 6 && group(i, g); ++i) {
+        key = nextPassKey(key, prev, mask, addend);
+        const uint16_t c = uint16_t(g ^ key);
+        if (c != ' ') {
+            state = TXmlPassRead::WrongKey;
+            break;
+        }
         prev = c;
     }
     return out;
@@ -376,11 +419,13 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
     return true;
 }
 
+// "#" and at least two hex digits of the whole value: store values are device IDs and
+// collection IDs as well as small types, and a negative value keeps its 32-bit pattern.
 void writeSubChannel(pugi::xml_node parent, const TZRF8SubChannel *s)
 {
     pugi::xml_node n = XmlAddChild(parent, "SubChannel", s->Popis);
     XmlSetAttrInt(n, "Code", s->Code, false);
-    XmlSetAttr(n, "OBJType", "#" + QString::asprintf("%02X", unsigned(s->ObjType) & 0xFFu));
+    XmlSetAttr(n, "OBJType", "#" + QString::asprintf("%02X", uint32_t(s->ObjType)));
 }
 
 void writeObjects(pugi::xml_node el, TZRF8Element *e)
@@ -443,7 +488,9 @@ pugi::xml_node XmlWriteElement(pugi::xml_node parent, TZRF8Element *e, int32_t)
     if (!e->HesloNew.isEmpty() || e->HesloRqSet) {
         bool ok = false;
         const QString coded = XmlPassCoding(e->HesloNew, false, &ok);
-        if (!ok)
+        // An empty new password (a change request whose password was not readable) loses
+        // nothing when written as an empty text; any other needs the key file.
+        if (!ok && !e->HesloNew.isEmpty())
             return pugi::xml_node();
         pugi::xml_node p2 = XmlAddChild(el, "Pass2", coded);
         XmlSetAttrBool(p2, "Wr", e->HesloRqSet);
@@ -496,18 +543,46 @@ pugi::xml_node XmlWriteElement(pugi::xml_node parent, TZRF8Element *e, int32_t)
 
 namespace {
 
-// Reads the memory nodes; false (with the element partly filled) on a length out of range.
-bool readMemories(pugi::xml_node node, TZRF8Element *e)
-{
-    // One pass over the children finds the "Mem00".."Mem08" nodes (a lookup per memory would
-    // scan every child nine times).
-    pugi::xml_node memNodes[9];
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        const char *n = c.name();
-        if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5]
-            && !memNodes[n[4] - '0'])
-            memNodes[n[4] - '0'] = c;
+// The first child of each name the reader looks for, found in one pass over the children (a
+// lookup per name would scan every child again, for every element of a project).
+struct TElementChildren {
+    pugi::xml_node id, pass, pass2, route, txRec, obj, cfgPlus;
+    pugi::xml_node mem[9];
+
+    explicit TElementChildren(pugi::xml_node node)
+    {
+        auto take = [](pugi::xml_node &slot, pugi::xml_node c) {
+            if (!slot)
+                slot = c;
+        };
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            const char *n = c.name();
+            if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5])
+                take(mem[n[4] - '0'], c);
+            else if (!std::strcmp(n, "ID"))
+                take(id, c);
+            else if (!std::strcmp(n, "Pass"))
+                take(pass, c);
+            else if (!std::strcmp(n, "Pass2"))
+                take(pass2, c);
+            else if (!std::strcmp(n, "Route"))
+                take(route, c);
+            else if (!std::strcmp(n, "TxRec"))
+                take(txRec, c);
+            else if (!std::strcmp(n, "Obj"))
+                take(obj, c);
+            else if (!std::strcmp(n, "CfgPlus"))
+                take(cfgPlus, c);
+        }
     }
+};
+
+// Reads the memory nodes; false (with the element partly filled) on a length out of range.
+bool readMemories(const TElementChildren &children, TZRF8Element *e)
+{
+    const pugi::xml_node *memNodes = children.mem;
     for (int i = 0; i <= 8; ++i) {
         pugi::xml_node mn = memNodes[i];
         if (!mn)
@@ -553,9 +628,9 @@ bool readMemories(pugi::xml_node node, TZRF8Element *e)
     return true;
 }
 
-void readObjects(pugi::xml_node node, TZRF8Element *e)
+void readObjects(pugi::xml_node first, TZRF8Element *e)
 {
-    for (pugi::xml_node on = node.child("Obj"); on; on = on.next_sibling("Obj")) {
+    for (pugi::xml_node on = first; on; on = on.next_sibling("Obj")) {
         const int32_t index = XmlReadInt(on, "Index", -1);
         TZRF8Object *o = nullptr;
         for (TZRF8Object *x = e->Objects; x; x = x->Dalsi)
@@ -568,18 +643,31 @@ void readObjects(pugi::xml_node node, TZRF8Element *e)
         o->ObjType = XmlReadInt(on, "ObjType", o->ObjType);
         o->Priority = uint32_t(XmlReadInt(on, "Priority", 0xFFFF));
         o->ID = XmlReadInt(on, "ID", o->ID);
-        if (pugi::xml_node c = on.child("MemConfig")) {
+        // One pass over the object's children for its three data nodes.
+        pugi::xml_node memConfig, memState, memSlave, firstSub;
+        for (pugi::xml_node c = on.first_child(); c; c = c.next_sibling()) {
+            const char *n = c.name();
+            if (!memConfig && !std::strcmp(n, "MemConfig"))
+                memConfig = c;
+            else if (!memState && !std::strcmp(n, "MemState"))
+                memState = c;
+            else if (!memSlave && !std::strcmp(n, "MemSlaveData"))
+                memSlave = c;
+            else if (!firstSub && !std::strcmp(n, "SubChannel"))
+                firstSub = c;
+        }
+        if (pugi::xml_node c = memConfig) {
             o->MemConfigState = XmlReadInt(c, "State", 0);
             o->MemConfig = hexToBytes(c.text().get());
         }
-        if (pugi::xml_node c = on.child("MemState")) {
+        if (pugi::xml_node c = memState) {
             int32_t st = XmlReadInt(c, "State", 0);
             if (st == 32 || st == 64 || st == 128)
                 st = 0;
             o->MemStateState = st;
             o->MemState = hexToBytes(c.text().get());
         }
-        if (pugi::xml_node c = on.child("MemSlaveData"); c && IsDbgFcnEnabled()) {
+        if (pugi::xml_node c = memSlave; c && IsDbgFcnEnabled()) {
             const int32_t len = XmlReadInt(c, "Length", 0);
             if (len > 0 && len <= kMaxMemLength) {
                 o->MemSlaveData.assign(size_t(len), 0);
@@ -588,7 +676,7 @@ void readObjects(pugi::xml_node node, TZRF8Element *e)
             }
         }
         o->ClearSubChannel();
-        for (pugi::xml_node s = on.child("SubChannel"); s; s = s.next_sibling("SubChannel"))
+        for (pugi::xml_node s = firstSub; s; s = s.next_sibling("SubChannel"))
             o->SetSubChannel(XmlReadInt(s, "Code", -1), XmlReadInt(s, "OBJType", 104),
                              QString::fromUtf8(s.text().get()));
     }
@@ -596,13 +684,21 @@ void readObjects(pugi::xml_node node, TZRF8Element *e)
 
 } // namespace
 
-bool XmlLastReadLostPassword() { return g_lostPassword; }
+bool XmlLastReadLostPassword() { return g_passRead == TXmlPassRead::NoKey; }
+TXmlPassRead XmlLastReadPasswords() { return g_passRead; }
+
+void XmlMergePassRead(TXmlPassRead &into, TXmlPassRead state)
+{
+    // Lost passwords weigh more than garbled ones: the user must learn of the key file first.
+    if (state == TXmlPassRead::NoKey || (state == TXmlPassRead::WrongKey && into == TXmlPassRead::Ok))
+        into = state;
+}
 
 int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
 {
     if (!node || !e)
         return -1;
-    g_lostPassword = false;
+    g_passRead = TXmlPassRead::Ok;
     int32_t step = -2;
     e->CheckAdvanceFnc(10, 0);
     auto finish = [&](int32_t result) {
@@ -618,10 +714,10 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     if (cmdi == 1 || cmdi == 2 || cmdi == 3 || cmdi >= 9 || cmdi < 0)
         cmdi = 0;
     e->CMDIState = TCMDIState(cmdi);
-    QString text;
-    if (e->ID == 0 && XmlChildText(node, "ID", text)) {
+    const TElementChildren children(node);
+    if (e->ID == 0 && children.id) {
         bool ok = false;
-        const uint id = text.trimmed().toUInt(&ok, 16);
+        const uint id = QString::fromUtf8(children.id.text().get()).trimmed().toUInt(&ok, 16);
         if (!ok || id > 0xFFFFFF)
             return finish(step);
         e->ID = int32_t(id);
@@ -629,20 +725,19 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     auto decodePass = [&](const QString &coded) {
         if (coded.isEmpty())
             return QString();
-        bool ok = false;
-        const QString p = XmlPassCoding(coded, true, &ok);
-        if (!ok)
-            g_lostPassword = true;
+        TXmlPassRead state = TXmlPassRead::Ok;
+        const QString p = XmlPassDecode(coded, state);
+        XmlMergePassRead(g_passRead, state);
         return p;
     };
-    e->Heslo = XmlChildText(node, "Pass", text) ? decodePass(text) : QString();
-    if (pugi::xml_node p2 = XmlChildText(node, "Pass2", text)) {
-        e->HesloNew = decodePass(text);
+    e->Heslo = children.pass ? decodePass(QString::fromUtf8(children.pass.text().get())) : QString();
+    if (pugi::xml_node p2 = children.pass2) {
+        e->HesloNew = decodePass(QString::fromUtf8(p2.text().get()));
         e->HesloRqSet = XmlReadBool(p2, "Wr", false);
     } else {
         e->HesloNew.clear();
     }
-    if (pugi::xml_node r = node.child("Route")) {
+    if (pugi::xml_node r = children.route) {
         e->InterfaceIndex = XmlReadInt(r, "RFi", 0);
         for (int i = 0; i < 4; ++i)
             e->RID.RouteID[i] = XmlReadInt(r, QByteArray("RID" + QByteArray::number(i)).constData(), 0);
@@ -653,12 +748,12 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     }
 
     step = -3;
-    if (!readMemories(node, e))
+    if (!readMemories(children, e))
         return finish(step);
 
     step = -4;
     e->UpdateTxRecMem(-2, -1);
-    for (pugi::xml_node tn = node.child("TxRec"); tn; tn = tn.next_sibling("TxRec")) {
+    for (pugi::xml_node tn = children.txRec; tn; tn = tn.next_sibling("TxRec")) {
         const int32_t addr = XmlReadInt(tn, "Address", -1);
         if (addr < 0)
             continue;
@@ -680,12 +775,12 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     }
 
     step = -5;
-    readObjects(node, e);
+    readObjects(children.obj, e);
 
     if (!e->CfgPlus)
         e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
     e->CfgPlus->Clear();
-    if (pugi::xml_node cp = node.child("CfgPlus")) {
+    if (pugi::xml_node cp = children.cfgPlus) {
         for (pugi::xml_node s = cp.child("SubChannel"); s; s = s.next_sibling("SubChannel")) {
             const int32_t code = XmlReadInt(s, "Code", -1);
             const QString t = QString::fromUtf8(s.text().get());

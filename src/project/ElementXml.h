@@ -30,9 +30,22 @@ double XmlReadDateTime(pugi::xml_node node, const char *name, double def);
 
 // ---- Password coding ----
 // Codes (decode false) or decodes a password text. The running-key constants come from the
-// radio key file; without them ok is false and the result empty. Decoding text that is not a
-// coded password gives the empty text with ok true.
+// radio key file; without them ok is false and the result empty (a coded empty password still
+// decodes, with ok true: its header says so). Decoding text that is not a coded password gives
+// the empty text with ok true.
 QString XmlPassCoding(const QString &text, bool decode, bool *ok = nullptr);
+
+// How the passwords of a file decoded.
+enum class TXmlPassRead {
+    Ok,        // decoded, or nothing to decode
+    NoKey,     // a password is there, but without the key file it cannot be read: it is lost
+    WrongKey,  // padding decoded to other than blanks: the key file's constants are not the
+               // ones the file was coded with, and the decoded text is garbage
+};
+// Decodes like XmlPassCoding and tells how it went.
+QString XmlPassDecode(const QString &text, TXmlPassRead &state);
+// Keeps the graver of two states in into (NoKey over WrongKey over Ok).
+void XmlMergePassRead(TXmlPassRead &into, TXmlPassRead state);
 
 // ---- Element records ----
 // Writes the element as an "Element" child of parent; a null node when nothing (or not all)
@@ -44,3 +57,5 @@ pugi::xml_node XmlWriteElement(pugi::xml_node parent, TZRF8Element *element, int
 int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *element, int32_t format = 4);
 // True when the last XmlReadElement met a password it could not decode for want of the key file.
 bool XmlLastReadLostPassword();
+// How the passwords of the last XmlReadElement decoded.
+TXmlPassRead XmlLastReadPasswords();

@@ -13,9 +13,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <cmath>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +65,44 @@ QString fileNameOnly(const QString &path) { return QFileInfo(path).fileName(); }
 QString replaceAll(const QString &text, const QString &pattern, const QString &value)
 {
     return ReplaceSubStr(text, pattern, value, true);
+}
+
+// Reads a project file into text (size bytes). Only a regular file is read: a folder, a device
+// or a pipe is refused before any byte is asked for (a folder would ask the XML library for an
+// absurd size, a pipe would block). The type is checked on the opened descriptor, so the name
+// cannot be swapped in between.
+bool readRegularFile(const QString &path, std::unique_ptr<char[]> &text, size_t &size)
+{
+    size = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        // One byte more than the file holds: the read that finds the end needs no new room.
+        size_t capacity = size_t(st.st_size) + 1;
+        text.reset(new char[capacity]);
+        for (;;) {
+            if (size == capacity) {
+                // The file grew while being read.
+                std::unique_ptr<char[]> more(new char[2 * capacity]);
+                std::memcpy(more.get(), text.get(), size);
+                text = std::move(more);
+                capacity *= 2;
+            }
+            const ssize_t n = ::read(fd, text.get() + size, capacity - size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            size += size_t(n);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace
@@ -273,6 +317,19 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     };
     if (!Config.DefPass.isEmpty() && !RadioKeys().Has(TRadioKey::ProjectPassMask))
         return fail(EPF_SAVE_ELEMENT_ERROR, LngText("Messages/ProjectSaveNoKey"));
+    // Passwords that could not be read at opening would be lost in the file: only the user
+    // may drop them.
+    if (iPassRead != TXmlPassRead::Ok) {
+        requestAttention();
+        if (Prompt().Ask(TPromptKind::Question, kCaption, LngText("Messages/ProjectPassDropQuestion"),
+                         TPromptAnswer::No)
+            != TPromptAnswer::Yes) {
+            iAfterOpen = wasAfterOpen;
+            iLastAfterOpen = wasLast;
+            lastError = LngText("Messages/ProjectPassDropQuestion");
+            return EPF_SAVE_PASSWORDS_KEPT;
+        }
+    }
 
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
@@ -326,21 +383,34 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     if (n > 0)
         onFP(this, nullptr, written);
 
-    std::ostringstream os;
+    // The text goes straight into one growing buffer (a string stream and its copies cost
+    // more than the writing itself for a large project).
+    struct TBufferWriter final : pugi::xml_writer {
+        QByteArray text;
+        void write(const void *data, size_t size) override
+        {
+            // Doubling: the library writes in small pieces, and an exact fit each time would
+            // copy the whole text again and again.
+            const qsizetype need = text.size() + qsizetype(size);
+            if (need > text.capacity())
+                text.reserve(std::max(need, 2 * text.capacity() + 65536));
+            text.append(static_cast<const char *>(data), qsizetype(size));
+        }
+    } writer;
     if (written <= kIndentLimit)
-        doc.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);
+        doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
     else
-        doc.save(os, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string text = os.str();
+        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
 
     // A temporary file beside the target, renamed over it only when everything was written.
     QString why;
-    if (!WriteFileAtomically(nFileName, QByteArray::fromStdString(text), &why))
+    if (!WriteFileAtomically(nFileName, writer.text, &why))
         return fail(EPF_SAVE_WRITE_ERROR, why);
     iProjectFileName = nFileName;
     iSavedPrevDate = iSavedDate;
     iSavedDate = now;
     iSaved = true;
+    iPassRead = TXmlPassRead::Ok;   // the file now holds what the project holds
     return 0;
 }
 
@@ -358,7 +428,12 @@ void TZRF8ProjectFile::readSettings(pugi::xml_node root)
     Config.Desc.clear();
     for (pugi::xml_node d = s.child("ProjectDesc"); d; d = d.next_sibling("ProjectDesc"))
         Config.Desc << QString::fromUtf8(d.text().get());
-    Config.DefPass = s.child("DeviceDefPass") ? XmlPassCoding(childText(s, "DeviceDefPass"), true) : QString();
+    Config.DefPass.clear();
+    if (s.child("DeviceDefPass")) {
+        TXmlPassRead state = TXmlPassRead::Ok;
+        Config.DefPass = XmlPassDecode(childText(s, "DeviceDefPass"), state);
+        XmlMergePassRead(iPassRead, state);
+    }
     // 0 means none; a negative number in a file means none too (it would not be written back).
     Config.PreferedCodePage = std::max(0, XmlReadInt(s.child("ProjectCP"), "", 0));
     for (pugi::xml_node g = s.child("ProjectDeviceGroup"); g; g = g.next_sibling("ProjectDeviceGroup")) {
@@ -402,10 +477,15 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         lastError = t;
         return -1;
     }
+    // The text stays in this buffer while the document lives: parsed in place, not copied.
+    std::unique_ptr<char[]> text;
+    size_t textSize = 0;
     pugi::xml_document doc;
-    const pugi::xml_parse_result pr = doc.load_file(nFileName.toLocal8Bit().constData());
+    const bool read = readRegularFile(nFileName, text, textSize);
+    const pugi::xml_parse_result pr =
+        read ? doc.load_buffer_inplace(text.get(), textSize) : pugi::xml_parse_result();
     const pugi::xml_node root = doc.child("Data");
-    if (!pr || !root) {
+    if (!read || !pr || !root) {
         const QString t = replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName);
         warn(t);
         return fail(EPF_LOAD_XML_ERROR, t);
@@ -413,6 +493,7 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     iProjectFileName = nFileName;
     iAfterOpen = true;
     iSaved = true;
+    iPassRead = TXmlPassRead::Ok;
 
     const pugi::xml_node info = root.child("ProgramInfo");
     iSavedAppVersion = info.child("ProgramVersion") ? childText(info, "ProgramVersion") : QStringLiteral("?.?.?.?");
@@ -470,6 +551,7 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
             return fail(EPF_LOAD_ELEMENT_ERROR,
                         QString::asprintf("%06X (%d)", id, step));
         }
+        XmlMergePassRead(iPassRead, XmlLastReadPasswords());
         Elements->Add(e, false);
         ++made;
         if (n == 1)
@@ -487,6 +569,10 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         warn(LngText("Messages/NotSupportedID") + "\r(" + unsupported + ")");
         iSaved = false;
     }
+    if (iPassRead == TXmlPassRead::NoKey)
+        warn(LngText("Messages/ProjectPassNoKey"));
+    else if (iPassRead == TXmlPassRead::WrongKey)
+        warn(LngText("Messages/ProjectPassWrongKey"));
     return 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "messages/MessageLog.h"
 #include "model/ElementList.h"
+#include "project/ElementXml.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,7 @@ constexpr int32_t EPF_LOAD_ELEMENT_ERROR = -4; // an element's data could not be
 // Results of a save (0 done, -1 nil project).
 constexpr int32_t EPF_SAVE_WRITE_ERROR = -2;  // the file system refused; the old file is whole
 constexpr int32_t EPF_SAVE_ELEMENT_ERROR = -3; // an element could not be written (key file missing)
+constexpr int32_t EPF_SAVE_PASSWORDS_KEPT = -4; // the user kept the file's unreadable passwords
 
 class TZRF8ProjectFile {
 public:
@@ -91,6 +93,10 @@ public:
     TOnProjectFileProcess onFileProcess;
     // Why the last save or load failed, for the user (empty after success).
     QString lastError;
+    // How the device passwords of the opened file decoded. Not Ok: the project does not hold
+    // the file's true passwords (no key file, or one with other constants), so a save asks
+    // before it writes them away.
+    TXmlPassRead iPassRead = TXmlPassRead::Ok;
 
     void Clear();
     void ClearProjectFileName();

@@ -1,6 +1,7 @@
 #include "base/LanguageTexts.h"
 
 #include <QDir>
+#include <functional>
 #include <QDirIterator>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -326,4 +327,59 @@ TEST(LngFiles, BothLanguageFilesLoadAndHoldTheSamePaths)
         ADD_FAILURE() << "only in CZ.lng: " << p.toStdString();
     for (const QString &p : paths[1] - paths[0])
         ADD_FAILURE() << "only in EN.lng: " << p.toStdString();
+}
+
+// The current document answers from its index; any other document through the XPath engine.
+// Both must agree on every path the documents hold, at every depth, and on paths they do not.
+TEST(LngIndex, AgreesWithTheXPathLookupOnEveryPath)
+{
+    const QString deep = QStringLiteral(R"(<L><A><B><C><D><E><F><G><H><I><J>deep</J></I></H></G></F></E></D></C></B></A>)"
+                                        R"(<J>shallow</J><Dup><X>first</X></Dup><Dup><X>second</X><Y><X>third</X></Y></Dup>)"
+                                        R"(<Mixed>text<Z>inner</Z></Mixed><Y><X srctxt="src"/></Y><Alias>@@@.X</Alias></L>)");
+    const QString files[] = {QStringLiteral(FENDRAL_SOURCE_DIR "/lang/EN.lng"),
+                             QStringLiteral(FENDRAL_SOURCE_DIR "/lang/CZ.lng"),
+                             QStringLiteral(FENDRAL_FIXTURES "/lng/paths.lng"), QString()};
+    for (const QString &file : files) {
+        auto load = [&] {
+            if (!file.isEmpty())
+                return LoadDoc(file);
+            auto doc = std::make_unique<pugi::xml_document>();
+            EXPECT_TRUE(doc->load_string(deep.toUtf8().constData()));
+            return doc;
+        };
+        auto reference = load();
+        LngSetDocument(load());
+        // Every tail of every element's chain of names, plus a few that are not there.
+        QStringList paths = {"Missing", "Missing/Hint", "L/Missing", "Base/NoSuchHint", "J/J", "Y/X/X"};
+        std::vector<QString> chain;
+        std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node n) {
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                if (c.type() != pugi::node_element)
+                    continue;
+                chain.push_back(QString::fromUtf8(c.name()));
+                QString tail;
+                for (int k = int(chain.size()) - 1; k >= 0; --k) {
+                    tail = tail.isEmpty() ? chain[size_t(k)] : chain[size_t(k)] + '/' + tail;
+                    paths << tail;
+                }
+                walk(c);
+                chain.pop_back();
+            }
+        };
+        walk(*reference);
+        for (const QString &p : paths)
+            EXPECT_EQ(LngText(p), LngGetText(reference.get(), p)) << file.toStdString() << ": " << p.toStdString();
+        if (file.isEmpty()) {
+            EXPECT_EQ(LngText("A/B/C/D/E/F/G/H/I/J"), "deep");   // deeper than the index holds
+            EXPECT_EQ(LngText("J"), "deep");                     // the first in document order
+            EXPECT_EQ(LngText("L/J"), "shallow");
+            EXPECT_EQ(LngText("Dup/X"), "first");
+            EXPECT_EQ(LngText("Y/X"), "third");
+            EXPECT_EQ(LngText("Mixed"), "!!!");
+            EXPECT_EQ(LngText("L/Y/X"), "\?\?\?(src)");
+            EXPECT_EQ(LngText("Alias"), "first");   // "@@@.X" from "Alias" is "X"
+        }
+        LngSetDocument(nullptr);
+        EXPECT_EQ(LngText("J"), "???");
+    }
 }

@@ -184,6 +184,38 @@ TEST(MessageLog, RoutedMasterKeyAndNewPasswordAreMaskedExactly)
     }
 }
 
+TEST(MessageLog, SavedLinesAreTheSaveStrings)
+{
+    // Signal values of both signs and widths, both time kinds, and raw data beyond ASCII.
+    const struct { uint32_t time; bool ref; int8_t rssi; uint8_t lqi; QByteArray raw; } cases[] = {
+        {0, false, 1, 0, "08010012345628000500"},
+        {4294967295u, true, -90, 255, "0785001234560000"},
+        {12345, false, 127, 7, ""},
+        {77, true, -1, 16, QByteArray("0A\xE9\xFF", 4)},
+    };
+    TZRF8MessageLogger log;
+    std::vector<QString> expected;
+    for (const auto &c : cases) {
+        PZRF8Message m = NewZRF8Message(c.time);
+        m->Time = c.time;
+        m->TimeRef = c.ref;
+        m->RSSI = c.rssi;
+        m->LQI = c.lqi;
+        m->RAWData = c.raw;
+        expected.push_back(TZRF8MessageLogger::MessageToSaveString(m));
+        log.AddMessage(m);
+    }
+    pugi::xml_document doc;
+    doc.append_child("Project");
+    ASSERT_EQ(log.SaveToXML(doc), 4);
+    size_t i = 0;
+    for (pugi::xml_node l = doc.child("Project").child("Log").child("LogLine"); l; l = l.next_sibling(), ++i) {
+        ASSERT_LT(i, expected.size());
+        EXPECT_EQ(QString::fromUtf8(l.text().get()), expected[i]) << i;
+    }
+    EXPECT_EQ(i, expected.size());
+}
+
 TEST(MessageLog, TextDecoderTable)
 {
     const struct { const char *hex; const char *description; uint32_t colour; bool described; } cases[] = {

@@ -116,6 +116,86 @@ TEST_F(Zrf8XmlTest, ReadersFallBackToDefaults)
     EXPECT_DOUBLE_EQ(XmlReadDateTime(n, "hexdate", 0), 46000.25);
 }
 
+TEST_F(Zrf8XmlTest, NumbersBeyondAnIntegerGiveTheDefault)
+{
+    struct TCase {
+        const char *text;
+        bool hex;        // XmlReadHex instead of XmlReadInt
+        int32_t expected;
+    };
+    const TCase cases[] = {
+        {"4294967304", false, -7},           // 2^32 + 8 must not wrap to 8
+        {"2147483647", false, 2147483647},
+        {"2147483648", false, -7},
+        {"-2147483648", false, INT32_MIN},
+        {"-2147483649", false, -7},
+        {"#FFFFFFFF", false, -1},            // 32 bits of hex are the bit pattern
+        {"$80000000", false, INT32_MIN},
+        {"#100000000", false, -7},
+        {"FFFFFFFF", false, -1},             // decimal fails, hex reads
+        {"1FFFFFFFF", false, -7},
+        {"123456789ABCDEF01", false, -7},
+        {"100000000", true, -7},
+        {"0FFFFFFFF", true, -1},
+        {"-#10", false, -16},
+    };
+    pugi::xml_document doc;
+    pugi::xml_node n = doc.append_child("N");
+    for (const TCase &c : cases) {
+        n.remove_attribute("v");
+        n.append_attribute("v") = c.text;
+        EXPECT_EQ(c.hex ? XmlReadHex(n, "v", -7) : XmlReadInt(n, "v", -7), c.expected) << c.text;
+    }
+
+    // A memory length of 2^32 + 8 is no length: the default (none), not a length of 8.
+    ASSERT_TRUE(doc.load_string(R"(<Element><ID>00AB00</ID><Mem01 Length="4294967304" State="8">)"
+                                R"(<MemData Block="0">0102030405060708</MemData></Mem01></Element>)"));
+    auto e = makeElement(0);
+    EXPECT_EQ(XmlReadElement(doc.child("Element"), e.get()), 1);
+    EXPECT_EQ(e->MemConfig.Length, 0);
+    EXPECT_TRUE(e->MemConfig.Mem.empty());
+}
+
+TEST_F(Zrf8XmlTest, ExtraValuesAndSubChannelTypesKeepTheirWholeValue)
+{
+    // Store values are device IDs and collection IDs, not bytes; a sub-channel type may be wide.
+    const std::pair<int32_t, int32_t> store[] = {
+        {CfgPlusCode::RealDevice, 0x1A2B03},
+        {CfgPlusCode::CollectionDevice, 0x12345},
+        {CfgPlusCode::CollectionChannel0 - 1, 300},
+        {CfgPlusCode::DaliBallast0 - 5, -2},
+        {CfgPlusCode::DaliBallast0 - 6, INT32_MIN},
+        {CfgPlusCode::CMDIError, 6},
+        {-20, 0x21},
+    };
+    auto e = makeElement(1);
+    e->ID = 0x2C0100;
+    e->CMDIState = stCMDIDeviceLock;
+    e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
+    for (const auto &[code, value] : store)
+        e->CfgPlus->SetValue(code, value, QStringLiteral("text %1").arg(code));
+    e->Objects->SetSubChannel(1, 0x1234, "wide");
+    e->Objects->SetSubChannel(2, -1, "negative");
+    e->Objects->SetSubChannel(3, 0x21, "narrow");
+
+    pugi::xml_document doc;
+    pugi::xml_node el = XmlWriteElement(doc.append_child("P"), e.get());
+    ASSERT_TRUE(el);
+    // Small values keep the two-digit form older files have.
+    EXPECT_NE(toText(el).find(R"(OBJType="#21")"), std::string::npos);
+
+    auto r = makeElement(1);
+    ASSERT_EQ(XmlReadElement(el, r.get()), 1);
+    for (const auto &[code, value] : store) {
+        EXPECT_EQ(r->CfgPlus->GetValue(code), value) << code;
+        EXPECT_EQ(r->CfgPlus->GetText(code), QStringLiteral("text %1").arg(code)) << code;
+    }
+    std::vector<std::pair<int32_t, int32_t>> subs;
+    for (const TZRF8SubChannel *s = r->Objects->SubChannel; s; s = s->Dalsi)
+        subs.push_back({s->Code, s->ObjType});
+    EXPECT_EQ(subs, (std::vector<std::pair<int32_t, int32_t>>{{1, 0x1234}, {2, -1}, {3, 0x21}}));
+}
+
 TEST_F(Zrf8XmlTest, ElementRoundTripKeepsEveryField)
 {
     auto e = makeElement(2);

@@ -14,10 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "TestPrint.h"
 
@@ -386,6 +389,137 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(readAll(path), before);
 }
 
+TEST_F(ProjectFileTest, OnlyRegularFilesAreOpened)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.k5c");
+    ASSERT_EQ(sampleProject()->SaveToFile(good), 0);
+    const QString link = dir.filePath("link.k5c");
+    ASSERT_TRUE(QFile::link(good, link));
+    const QString fifo = dir.filePath("pipe.k5c");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir(dir.path()).mkdir("folder.k5c");
+
+    // A folder made the XML library ask for 2^63 bytes; a pipe blocked the open for good.
+    const struct {
+        QString path;
+        int32_t result;
+    } cases[] = {
+        {dir.path(), EPF_LOAD_XML_ERROR},
+        {dir.filePath("folder.k5c"), EPF_LOAD_XML_ERROR},
+        {fifo, EPF_LOAD_XML_ERROR},
+        {QStringLiteral("/dev/zero"), EPF_LOAD_XML_ERROR},
+        {link, 1},   // a link to a project file is that file
+    };
+    for (const auto &c : cases) {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        EXPECT_EQ(p.LoadFromFile(c.path), c.result) << c.path.toStdString();
+        if (c.result == 1) {
+            EXPECT_EQ(p.Elements->Count(15), 3);
+            EXPECT_TRUE(prompt.Calls().empty());
+            continue;
+        }
+        EXPECT_FALSE(p.iSaved);
+        EXPECT_TRUE(p.iProjectFileName.isEmpty());
+        ASSERT_EQ(prompt.Calls().size(), 1u) << c.path.toStdString();
+        EXPECT_TRUE(prompt.Calls()[0].text.contains("cannot be read")) << c.path.toStdString();
+    }
+}
+
+TEST_F(ProjectFileTest, PasswordsThatCannotBeReadAreNeverSavedAwaySilently)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("house.k5c");
+    auto original = sampleProject();
+    // A password shorter than six characters carries blank padding, which shows a wrong key.
+    original->Elements->FirstElement()->Heslo = "abc";
+    ASSERT_EQ(original->SaveToFile(path), 0);
+    const QByteArray file = readAll(path);
+    const QString question = LngText("Messages/ProjectPassDropQuestion");
+
+    // Without the key file: the user is told on open, and a save asks before dropping them.
+    ClearRadioKeys();
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_EQ(prompt.Calls()[0].text, LngText("Messages/ProjectPassNoKey"));
+        EXPECT_EQ(p.Config.DefPass, "");
+        prompt.Clear();
+        prompt.Queue(TPromptAnswer::No);
+        EXPECT_EQ(p.SaveToFile(path), EPF_SAVE_PASSWORDS_KEPT);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Question);
+        EXPECT_EQ(prompt.Calls()[0].text, question);
+        EXPECT_EQ(readAll(path), file);
+        EXPECT_EQ(p.iProjectFileName, path);
+        EXPECT_TRUE(p.iAfterOpen);
+        // Saving elsewhere would leave the passwords out as well.
+        prompt.Clear();
+        EXPECT_EQ(p.SaveToFile(dir.filePath("copy.k5c")), EPF_SAVE_PASSWORDS_KEPT);
+        EXPECT_FALSE(QFile::exists(dir.filePath("copy.k5c")));
+
+        // The user drops them: saved without passwords, and not asked again.
+        prompt.Clear();
+        prompt.Queue(TPromptAnswer::Yes);
+        ASSERT_EQ(p.SaveToFile(path), 0);
+        EXPECT_FALSE(readAll(path).contains("<Pass>"));
+        prompt.Clear();
+        ASSERT_EQ(p.SaveToFile(path), 0);
+        EXPECT_TRUE(prompt.Calls().empty());
+    }
+    writeFile(path, file);
+
+    // A key file with other constants: the padding gives it away.
+    QFile keyFile(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QByteArray keyText = keyFile.readAll();
+    ASSERT_TRUE(keyText.contains("project_pass_mask   = 4b1d"));
+    keyText.replace("project_pass_mask   = 4b1d", "project_pass_mask   = 4b1e");
+    TRadioKeys wrong;
+    ASSERT_EQ(wrong.ParseText(keyText), RADIOKEYS_OK);
+    SetRadioKeys(wrong);
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_EQ(prompt.Calls()[0].text, LngText("Messages/ProjectPassWrongKey"));
+        prompt.Clear();
+        EXPECT_EQ(p.SaveToFile(path), EPF_SAVE_PASSWORDS_KEPT);   // the default answer is No
+        EXPECT_EQ(readAll(path), file);
+    }
+
+    // With the right key file nothing is said, and a project without passwords needs no key:
+    // the coded empty default password tells its length in the clear.
+    SetRadioKeys(FixtureRadioKeys());
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        EXPECT_TRUE(prompt.Calls().empty());
+        EXPECT_EQ(p.Elements->FirstElement()->Heslo, "abc");
+        p.Config.DefPass.clear();
+        for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi) {
+            e->Heslo.clear();
+            e->HesloNew.clear();
+            e->HesloRqSet = false;
+        }
+        ASSERT_EQ(p.SaveToFile(path), 0);
+    }
+    ASSERT_TRUE(readAll(path).contains("<DeviceDefPass>"));
+    ClearRadioKeys();
+    {
+        prompt.Clear();
+        TZRF8ProjectFile p;
+        ASSERT_EQ(p.LoadFromFile(path), 1);
+        EXPECT_TRUE(prompt.Calls().empty());
+        EXPECT_EQ(p.SaveToFile(path), 0);
+    }
+}
+
 TEST_F(ProjectFileTest, SaveQuestionAndDialog)
 {
     QTemporaryDir dir;
@@ -479,6 +613,123 @@ TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
             EXPECT_EQ(yo->ObjType, xo->ObjType);
             EXPECT_EQ(yo->MemConfig, xo->MemConfig);
         }
+    }
+    TZRF8InitElement::ClearInitElements();
+    TZRF8InitElement::SetBuiltInFiller(nullptr);
+    TZRF8InitElement::SetFallbackRowFinder(nullptr);
+    TZRF8InitElement::SetElementCreator(nullptr);
+    SetXmlElementReader(nullptr);
+    AppPaths::SetProgramFolder(QString());
+}
+
+// The element as the project file writes it, without the passwords (coded afresh each time).
+std::string elementText(TZRF8Element *e)
+{
+    pugi::xml_document doc;
+    pugi::xml_node n = XmlWriteElement(doc.append_child("P"), e);
+    n.remove_child("Pass");
+    n.remove_child("Pass2");
+    std::ostringstream os;
+    n.print(os, "", pugi::format_raw);
+    return os.str();
+}
+
+TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
+{
+    QTemporaryDir empty;
+    InstallDeviceCatalogue();
+    AppPaths::SetProgramFolder(empty.path());
+    TZRF8InitElement::FillInitElements();
+    InstallProjectFileReader();
+
+    // Devices of every kind the catalogue knows, each with a serial in the bits its mask leaves.
+    std::vector<const TZRF8InitElement *> entries;
+    for (const TZRF8InitElement *x = TZRF8InitElement::FirstInitElement(); x; x = x->Dalsi)
+        if (!x->IsFallback() && x->IDMask != 0)
+            entries.push_back(x);
+    ASSERT_FALSE(entries.empty());
+    QTemporaryDir dir;
+    TZRF8ProjectFile p;
+    p.Elements->AddOnEnd = true;
+    p.Config.DefPass = "abc";
+    QSet<int32_t> used;
+    int made = 0;
+    for (int serial = 1; made < 1000 && serial < 0x1000; ++serial) {
+        for (const TZRF8InitElement *x : entries) {
+            const int32_t bits = (serial << 8) & ~x->IDMask & 0xFFFFFF;
+            const int32_t id = (x->IDbits & x->IDMask & 0xFFFFFF) | bits;
+            if (made >= 1000 || bits == 0 || used.contains(id))
+                continue;
+            TZRF8Element *e = TZRF8InitElement::NewElement(id, x->TempVarVerBuild());
+            if (!e)
+                continue;
+            used.insert(id);
+            e->ArrayIdent = ElementList::Real;
+            e->Heslo = made % 3 ? QStringLiteral("pw%1").arg(made) : QString();
+            if (made % 7 == 0) {
+                e->HesloNew = "next";
+                e->HesloRqSet = true;
+            }
+            e->CMDIState = stCMDIDeviceLock;
+            e->InterfaceIndex = made % 2;
+            e->RID.RouteID[1] = 0x100000 + made;
+            for (int m = 1; m <= 8; ++m) {
+                TZRF8Mem *mem = e->GetMemP(m);
+                if (!mem || mem->Mem.empty() || m == MemID::OBJName || m == MemID::Tx)
+                    continue;
+                for (size_t b = 0; b < mem->Mem.size(); ++b)
+                    mem->Mem[b] = uint8_t(b * 13 + made);
+                mem->State = MemState::Read;
+                mem->ReadDate = 46000.5 + made;
+            }
+            e->NastavNazev(-1, QStringLiteral("Zařízení %1").arg(made));
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+                o->Priority = uint32_t(made + 1);
+                o->MemState = {uint8_t(made), 2};
+                o->MemStateState = MemState::Read;
+                o->SetSubChannel(1, 0x1234 + made, "wide");
+                o->SetSubChannel(2, 7, "narrow");
+            }
+            if (!e->CfgPlus)
+                e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
+            e->CfgPlus->SetValue(CfgPlusCode::RealDevice, 0x2C0000 + made, "real device");
+            e->CfgPlus->SetValue(CfgPlusCode::CollectionDevice, 0x10000 + made, "collection");
+            e->CfgPlus->SetValue(CfgPlusCode::CollectionChannel0 - 1, 256 + made, "channel 1");
+            e->CfgPlus->SetValue(CfgPlusCode::CMDIError, int32_t(stCMDIDeviceLock), "locked");
+            e->CfgPlus->SetValue(CfgPlusCode::DaliBallast0 - 3, -5 - made, "ballast");
+            p.Elements->Add(e, false);
+            ++made;
+        }
+    }
+    ASSERT_EQ(made, 1000);
+    const QString first = dir.filePath("first.k5c"), second = dir.filePath("second.k5c");
+    ASSERT_EQ(p.SaveToFile(first), 0);
+
+    TZRF8ProjectFile q1, q2;
+    ASSERT_EQ(q1.LoadFromFile(first), 1);
+    ASSERT_EQ(q1.SaveToFile(second), 0);
+    ASSERT_EQ(q2.LoadFromFile(second), 1);
+    EXPECT_TRUE(prompt.Calls().empty());
+    ASSERT_EQ(q1.Elements->Count(15), 1000);
+    ASSERT_EQ(q2.Elements->Count(15), 1000);
+    EXPECT_EQ(q2.Config.DefPass, "abc");
+    TZRF8Element *x = p.Elements->FirstElement(), *y1 = q1.Elements->FirstElement(),
+                 *y2 = q2.Elements->FirstElement();
+    for (int i = 0; x; ++i, x = x->Dalsi, y1 = y1->Dalsi, y2 = y2->Dalsi) {
+        ASSERT_TRUE(y1 && y2) << i;
+        const std::string made = elementText(x);
+        EXPECT_EQ(elementText(y1), made) << std::hex << x->ID;
+        EXPECT_EQ(elementText(y2), made) << std::hex << x->ID;
+        EXPECT_EQ(typeid(*y2), typeid(*x));
+        EXPECT_EQ(y2->Heslo, x->Heslo);
+        EXPECT_EQ(y2->HesloNew, x->HesloNew);
+        EXPECT_EQ(y2->HesloRqSet, x->HesloRqSet);
+        EXPECT_EQ(y2->CfgPlus->GetValue(CfgPlusCode::RealDevice), 0x2C0000 + i);
+        EXPECT_EQ(y2->CfgPlus->GetValue(CfgPlusCode::CollectionChannel0 - 1), 256 + i);
+        EXPECT_EQ(y2->CfgPlus->GetValue(CfgPlusCode::DaliBallast0 - 3), -5 - i);
+        EXPECT_EQ(y2->Objects->SubChannel->ObjType, 0x1234 + i);
+        if (HasFailure())
+            break;
     }
     TZRF8InitElement::ClearInitElements();
     TZRF8InitElement::SetBuiltInFiller(nullptr);
