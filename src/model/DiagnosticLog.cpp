@@ -12,12 +12,16 @@ namespace {
 
 std::unique_ptr<TZrf8DiagLog> gRegistry;
 
-int32_t UsedSizeRule(const TZRF8Mem &mem)
+} // namespace
+
+int32_t DiagLogUsedSize(const TZRF8Mem &mem)
 {
     if (gRegistry)
         return gRegistry->DiagLogMemUsageSize(&mem);
     return std::min(int32_t(mem.Mem.size()), mem.Length);
 }
+
+namespace {
 
 QString AdcChannelName(int32_t c)
 {
@@ -41,7 +45,6 @@ TZrf8DiagLog *CreateDiagLogRegistry()
 {
     if (!gRegistry)
         gRegistry = std::make_unique<TZrf8DiagLog>();
-    SetDiagLogUsedSizeFn(&UsedSizeRule);
     return gRegistry.get();
 }
 

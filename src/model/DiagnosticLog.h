@@ -153,6 +153,10 @@ public:
 QString DiagLogSourceText(int32_t code);
 QString DiagLogTriggerText(int32_t code);
 
+// Used size of a diagnostic-log image: the current log's rule while a registry exists (the
+// header alone, the command buffer, or header and ring), else the whole image.
+int32_t DiagLogUsedSize(const TZRF8Mem &mem);
+
 // The one registry; null until the command engine makes it.
 TZrf8DiagLog *DiagLogRegistry();
 TZrf8DiagLog *CreateDiagLogRegistry();

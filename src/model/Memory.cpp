@@ -1,9 +1,10 @@
 #include "model/Memory.h"
 
+#include "model/DiagnosticLog.h"
+
 #include <algorithm>
 
 namespace {
-TDiagLogUsedSizeFn gDiagLogUsedSize = nullptr;
 
 int32_t roundUp16(int32_t n) { return (n + 15) & ~15; }
 
@@ -42,8 +43,6 @@ uint8_t MemFillByte(int32_t dataAllocType)
     return 0;
 }
 
-void SetDiagLogUsedSizeFn(TDiagLogUsedSizeFn fn) { gDiagLogUsedSize = fn; }
-
 int32_t MemHeaderSize(const TZRF8Mem *mem)
 {
     if (!mem)
@@ -76,8 +75,8 @@ int32_t MemUsageSize(const TZRF8Mem *mem)
         const int32_t h = roundUp16(MemHeaderSize(mem));
         return h < L ? h : L;
     }
-    if (t == MemAlloc::DiagLog && gDiagLogUsedSize) {
-        const int32_t u = roundUp16(gDiagLogUsedSize(*mem));
+    if (t == MemAlloc::DiagLog) {
+        const int32_t u = roundUp16(DiagLogUsedSize(*mem));
         return (u >= 0 && u < L) ? u : L;
     }
     return L;

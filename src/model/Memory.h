@@ -77,10 +77,6 @@ QString MemStateString(int32_t state);
 // Size of the header of a header-described (type 6) image.
 int32_t MemHeaderSize(const TZRF8Mem *mem);
 
-// Used size of a diagnostic-log image (type 9). The diagnostic-log unit installs its rule;
-// without it the whole usable image counts as used.
-using TDiagLogUsedSizeFn = int32_t (*)(const TZRF8Mem &mem);
-void SetDiagLogUsedSizeFn(TDiagLogUsedSizeFn fn);
 
 // Accessor over one image; does not own it. Every call tolerates a null image.
 class ZRF8MEM {
