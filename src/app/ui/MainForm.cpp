@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStyle>
@@ -78,7 +79,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(events_, &TKernelEvents::engineChange, this, [this](int, TZRF8Element *e) {
         if (!e)
             devices_->Sync(true);
-        RefreshTimerTimer();
+        QueueRefreshTick();
     });
     connect(events_, &TKernelEvents::projectChanged, this, [this](int) {
         devices_->Sync(false);
@@ -94,16 +95,20 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
         QTimer::singleShot(0, this, [text] { Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), text, TPromptAnswer::Ok); });
     };
     c_.OnBusy = [this](bool busy) {
-        static bool refreshWasActive = false;
+        // File work may nest (a save inside an open): only the outermost call switches.
         if (busy) {
-            refreshWasActive = RefreshTimer->isActive();
+            if (busyDepth_++ > 0)
+                return;
+            refreshWasActive_ = RefreshTimer->isActive();
             RefreshTimer->stop();
             QApplication::setOverrideCursor(Qt::WaitCursor);
             setEnabled(false);
         } else {
+            if (busyDepth_ == 0 || --busyDepth_ > 0)
+                return;
             setEnabled(true);
             QApplication::restoreOverrideCursor();
-            if (refreshWasActive && !closing_)
+            if (refreshWasActive_ && !closing_)
                 RefreshTimer->start();
         }
     };
@@ -236,6 +241,33 @@ void TMainForm::BuildRuntimeControls()
         helpActions_ << a;
     }
     ui_->MenuNapNap->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+
+    // F2, F3 and Ctrl+L open the File menu at Save, at Open and at the recent files, each only
+    // while that item can be used.
+    auto openFileMenuAt = [this](QAction *item) {
+        if (!item->isEnabled() || !item->isVisible())
+            return;
+        QMenuBar *bar = menuBar();
+        ui_->MenuFile->popup(bar->mapToGlobal(bar->actionGeometry(ui_->MenuFile->menuAction()).bottomLeft()), item);
+        ui_->MenuFile->setActiveAction(item);
+    };
+    const struct {
+        const char *name;
+        QKeySequence key;
+        QAction *item;
+    } keys[] = {
+        {"ActionSaveMenu", QKeySequence(Qt::Key_F2), ui_->MenuFileSave},
+        {"ActionOpenMenu", QKeySequence(Qt::Key_F3), ui_->MenuFileOpen},
+        {"ActionRecentMenu", QKeySequence(Qt::CTRL | Qt::Key_L), ui_->MenuFileOpenRecentFiles->menuAction()},
+    };
+    for (const auto &k : keys) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(k.name));
+        a->setShortcut(k.key);
+        QAction *item = k.item;
+        connect(a, &QAction::triggered, this, [openFileMenuAt, item] { openFileMenuAt(item); });
+        addAction(a);
+    }
 }
 
 QLabel *TMainForm::StatusPanel(int index) const
@@ -313,7 +345,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     ElementsProcessTimer->stop();
     StoreWindowPlacement();
     if (!c_.SaveSettings())
-        Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), c_.IniPath(), TPromptAnswer::Ok);
+        Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"),
+                     LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()), TPromptAnswer::Ok);
     statusForm_->hide();
     event->accept();
 }
@@ -435,7 +468,6 @@ void TMainForm::UpdateControls()
     // The communication log page is a tool for finding faults.
     const QTabWidget *pages = ui_->MiddlePageControl;
     ui_->MiddlePageControl->setTabVisible(pages->indexOf(ui_->KomTab), AppSetup.DbgMode);
-    RecentFilesRefresh();
 }
 
 void TMainForm::Connect()
@@ -450,7 +482,7 @@ void TMainForm::KomStatusChange(int state, int errCode)
     c_.LinkStatusChanged(state, errCode);
     switch (state) {
     case LINK_OPENED:
-        RefreshTimerTimer();
+        QueueRefreshTick();
         break;
     case LINK_CLOSED:
     case LINK_ERROR:
@@ -460,6 +492,20 @@ void TMainForm::KomStatusChange(int state, int errCode)
         break;
     }
     UpdateControls();
+}
+
+// A refresh tick asked for by a kernel event runs once that event's timer step has returned, so
+// a question the tick may ask never opens inside a kernel's step; requests meanwhile coalesce.
+void TMainForm::QueueRefreshTick()
+{
+    if (tickQueued_)
+        return;
+    tickQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        tickQueued_ = false;
+        if (!closing_)
+            RefreshTimerTimer();
+    });
 }
 
 void TMainForm::RefreshTimerTimer()

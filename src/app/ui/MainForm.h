@@ -70,6 +70,7 @@ private:
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
+    void QueueRefreshTick();
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TAppKernels &k_;
@@ -86,4 +87,7 @@ private:
     QList<QAction *> recentActions_;
     QList<QAction *> helpActions_;
     bool closing_ = false;
+    int busyDepth_ = 0;
+    bool tickQueued_ = false;
+    bool refreshWasActive_ = false;
 };
