@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -204,6 +205,28 @@ TEST_F(AppControllerE2E, CancelledCloseKeepsTheLinkOpen)
     prompt_.Queue(TPromptAnswer::No);
     EXPECT_TRUE(c_->CloseQuery());
     EXPECT_FALSE(c_->LinkOpen());
+}
+
+// A transceiver whose own ID lies outside the radio system is let go at the next refresh tick,
+// and the user is told.
+TEST_F(AppControllerE2E, ForeignTransceiverIsDisconnected)
+{
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--id", "F01234"});
+    dialogs_.port = sim_.TcpPort();
+    ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+    ASSERT_EQ(c_->CommSetup(), 1);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    // The link opens, and is closed again once the transceiver's ID is known.
+    auto openedThenClosed = [&] {
+        const auto opened = std::find(statuses_.begin(), statuses_.end(), LINK_OPENED);
+        return opened != statuses_.end() && std::find(opened, statuses_.end(), LINK_CLOSED) != statuses_.end();
+    };
+    ASSERT_TRUE(Pump(openedThenClosed, 8000)) << ::testing::PrintToString(statuses_);
+    EXPECT_FALSE(c_->Connected());
+    EXPECT_FALSE(c_->LinkOpen());
+    ASSERT_FALSE(prompt_.Calls().empty());
+    EXPECT_EQ(prompt_.Calls().back().kind, TPromptKind::Error);
+    EXPECT_EQ(prompt_.Calls().back().text, LngText("Messages/NoConnect"));
 }
 
 } // namespace

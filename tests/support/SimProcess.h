@@ -26,6 +26,8 @@ public:
     // printed up to its "Ctrl+C" line, or until 5 s passed.
     std::string Start(const std::vector<std::string> &args)
     {
+        Stop();
+        printed_.clear();
         int fds[2];
         if (pipe(fds) != 0)
             return {};
