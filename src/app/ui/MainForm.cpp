@@ -207,8 +207,10 @@ void TMainForm::BuildRuntimeControls()
     wl->addWidget(WorkLabel);
     wl->addWidget(WorkProgress);
     ui_->ToolBar1->addSeparator();
-    ui_->ToolBar1->addWidget(WorkPanel);
-    WorkPanel->hide();
+    // A widget on a tool bar is shown and hidden through its action.
+    workAction_ = ui_->ToolBar1->addWidget(WorkPanel);
+    workAction_->setObjectName(QStringLiteral("WorkPanelAction"));
+    workAction_->setVisible(false);
 
     for (int i = 0; i < 5; ++i) {
         auto *l = new QLabel(this);
@@ -459,8 +461,8 @@ void TMainForm::UpdateControls()
     ui_->ToolConnect->setEnabled(!busy);
     SetText(ui_->ToolConnect, LngText(open ? "MainMenu/Communication/Disconnect" : "MainMenu/Communication/Connect"));
     ui_->ToolConnect->setIcon(style()->standardIcon(open ? QStyle::SP_BrowserStop : QStyle::SP_DriveNetIcon));
-    if (WorkPanel->isVisible() != open)
-        WorkPanel->setVisible(open);
+    if (workAction_->isVisible() != open)
+        workAction_->setVisible(open);
     WorkProgress->setVisible(c_.WorkActive);
     if (WorkLabel->text() != c_.WorkText)
         WorkLabel->setText(c_.WorkText);

@@ -80,6 +80,7 @@ private:
     TComDrvStatusForm *statusForm_ = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
+    QAction *workAction_ = nullptr;
     QLabel *WorkLabel = nullptr;
     QProgressBar *WorkProgress = nullptr;
     QMenu *WritePopupMenu = nullptr;

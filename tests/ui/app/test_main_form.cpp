@@ -223,7 +223,9 @@ TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
     EXPECT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, 2000));
     EXPECT_EQ(Action("ToolConnect")->text(), LngText("MainMenu/Communication/Disconnect"));
     EXPECT_FALSE(Action("ToolSetup")->isEnabled());
-    EXPECT_TRUE(form_->findChild<QWidget *>("WorkPanel")->isVisible());
+    // The work panel is on the tool bar (shown through its action; on a narrow screen it may sit
+    // in the bar's overflow).
+    EXPECT_TRUE(Action("WorkPanelAction")->isVisible());
 
     // A device of the project, not read yet; read all after the user's yes.
     TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
