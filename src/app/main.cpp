@@ -1,6 +1,8 @@
-// Entry of the program. The main window is not built yet: the program runs the start-up
-// steps that exist and says so.
+// Entry of the program: the start-up steps, then the main window until the user closes it.
+#include "app/AppController.h"
 #include "app/AppKernels.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/WindowServices.h"
 #include "app/AppStart.h"
 #include "project/ProjectFile.h"
 #include "radio/RadioKeys.h"
@@ -13,13 +15,13 @@
 #include "devices/ElementFactory.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QDesktopServices>
+#include <QUrl>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-// Until the window layer installs its message boxes, messages of the start go to stderr.
+// Messages without a screen to show them on go to stderr.
 class TStderrPrompt final : public TPrompt {
 public:
     TPromptAnswer Ask(TPromptKind, const QString &caption, const QString &text,
@@ -38,8 +40,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppPaths::kAppName));
-    TStderrPrompt prompt;
-    SetPrompt(&prompt);
+    // Messages of the start go to stderr until the window's message boxes can be shown.
+    TStderrPrompt stderrPrompt;
+    TMessageBoxPrompt boxPrompt;
+    SetPrompt(QGuiApplication::platformName() == QLatin1String("offscreen") ? static_cast<TPrompt *>(&stderrPrompt)
+                                                                            : &boxPrompt);
 
     AppPaths::PrepareDataFolder();
     const TLngStart lng = StartLanguage(app.arguments().mid(1), AppPaths::IniPath(), DefaultLngFolders());
@@ -47,6 +52,7 @@ int main(int argc, char **argv)
         SetPrompt(nullptr);
         return lng.exitCode;
     }
+    AppSetup.Language = int32_t(lng.language);
 
     // Settings, radio keys, the device catalogue and the project file reader.
     {
@@ -62,28 +68,29 @@ int main(int argc, char **argv)
     TZRF8InitElement::FillInitElements();
     InstallProjectFileReader();
     TZRF8ProjectFile::InitMainProject();
-    // The transceiver link, the message layer and the command engine, wired to each other and
-    // to the project; the main window will own them and follow their hooks.
-    auto kernels = std::make_unique<TAppKernels>(QApplication::applicationFilePath());
+    SetShellOpener([](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); });
+    TWindowDialogs dialogs;
+    SetDialogs(&dialogs);
 
-    // The first argument that names an existing file is the project to open.
-    for (const QString &arg : app.arguments().mid(1)) {
-        if (!QFileInfo(arg).isFile())
-            continue;
-        const int32_t r = TZRF8ProjectFile::OpenAsMainProject(arg);
-        TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
-        if (r == 1)
-            std::fprintf(stdout, "Fendral: project %s opened: %d devices, %d logged telegrams.\n",
-                         arg.toLocal8Bit().constData(), p->Elements->Count(15), p->Log->Count());
-        else
-            std::fprintf(stdout, "Fendral: project %s could not be opened (%d).\n", arg.toLocal8Bit().constData(),
-                         r);
-        break;
+    int result = 0;
+    {
+        // The transceiver link, the message layer and the command engine, wired to each other
+        // and to the project; the main window follows them.
+        TAppKernels kernels(QApplication::applicationFilePath());
+        kernels.StartTimers();
+        TAppController controller(kernels, AppPaths::IniPath());
+        {
+            TMainForm form(kernels, controller);
+            form.Start(app.arguments().mid(1));
+            form.show();
+            result = app.exec();
+        }
+        // The window is gone (its close saved the settings and closed the link); the kernels
+        // go next, which ends the driver thread and waits for it.
     }
-
-    std::fprintf(stdout, "Fendral: the main window is not built yet.\n");
-    kernels.reset();
     TZRF8ProjectFile::FreeMainProject();
+    SetDialogs(nullptr);
+    SetShellOpener(nullptr);
     SetPrompt(nullptr);
-    return 0;
+    return result;
 }

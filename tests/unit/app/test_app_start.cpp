@@ -198,32 +198,37 @@ TEST(LngFilesOfProgram, BothRealLanguagesLoad)
     LngSetDocument(nullptr);
 }
 
-// The program itself: with the language files beside it, it starts; without any, it stops with
-// the fatal message and a code that is not zero.
+// The program itself: with the language files beside it, it starts and shows its window until
+// the user closes it; without any, it stops with the fatal message and a code that is not zero.
 TEST(ProgramStart, ExitCodes)
 {
     const QString exe = QStringLiteral(FENDRAL_BIN_DIR "/fendral");
     ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
     QTemporaryDir empty, data;
-    auto run = [&](const QString &home, QByteArray &out, QByteArray &err) {
-        QProcess p;
+    auto environment = [&](const QString &home) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("FENDRAL_HOME", home);
         env.insert("XDG_DATA_HOME", data.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(exe, {});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        out = p.readAllStandardOutput();
-        err = p.readAllStandardError();
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1000;
+        return env;
     };
-    QByteArray out, err;
-    EXPECT_EQ(run(QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), out, err), 0) << err.toStdString();
-    EXPECT_TRUE(out.contains("not built yet"));
-    EXPECT_TRUE(QDir(data.path() + "/Ostrane_Fendral").exists());
-
-    const int code = run(empty.path(), out, err);
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment(QStringLiteral(FENDRAL_SOURCE_DIR "/lang")));
+        p.start(exe, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        // Still running after its start-up: the main window is up, waiting for the user.
+        EXPECT_FALSE(p.waitForFinished(3000)) << p.readAllStandardError().toStdString();
+        EXPECT_TRUE(QDir(data.path() + "/Ostrane_Fendral").exists());
+        p.kill();
+        p.waitForFinished(10000);
+    }
+    QProcess p;
+    p.setProcessEnvironment(environment(empty.path()));
+    p.start(exe, {});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const QByteArray err = p.readAllStandardError();
+    const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1000;
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1000);   // a clean stop, not a crash
     EXPECT_TRUE(err.contains("Invalid language file! Start application aborted!")) << err.toStdString();

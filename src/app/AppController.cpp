@@ -1,0 +1,505 @@
+// The main window's commands without the window.
+#include "app/AppController.h"
+
+#include "app/AppDialogs.h"
+#include "app/AppStart.h"
+#include "base/DateTime.h"
+#include "base/IniFile.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "catalogue/Compatibility.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/Object.h"
+#include "project/ProjectFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Fendral");
+
+TAppDialogs *g_dialogs = nullptr;
+THeadlessDialogs g_headlessDialogs;
+
+// Ticks after which the refresh tick opens the project of the start (about 2 s).
+constexpr int32_t kAutoOpenTicks = 20;
+// Ticks between two full refreshes of the views (about 10 s).
+constexpr int32_t kFullRefreshTicks = 100;
+// Ticks the work display stays after the engine logged out.
+constexpr int32_t kWorkHoldTicks = 5;
+
+bool RedrawRequested(const TZRF8Element *e)
+{
+    if (e->ZmenaZobrazeni)
+        return true;
+    for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        if (o->ZmenaZobrazeni)
+            return true;
+    return false;
+}
+
+void ClearRedraw(TZRF8Element *e)
+{
+    e->ZmenaZobrazeni = false;
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        o->ZmenaZobrazeni = false;
+}
+
+} // namespace
+
+TAppDialogs &Dialogs()
+{
+    return g_dialogs ? *g_dialogs : g_headlessDialogs;
+}
+
+void SetDialogs(TAppDialogs *dialogs)
+{
+    g_dialogs = dialogs;
+}
+
+TAppController::TAppController(TAppKernels &kernels, const QString &iniPath) : k_(kernels), iniPath_(iniPath)
+{
+    // The project's open and save dialogs are modal windows like any other.
+    SetProjectFileChooser([](const TFileDialogRequest &r) { return Dialogs().ProjectFile(r); });
+}
+
+TAppController::~TAppController()
+{
+    SetProjectFileChooser(nullptr);
+}
+
+TZRF8ProjectFile *TAppController::Project()
+{
+    return TZRF8ProjectFile::GetMainProject();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void TAppController::LoadSettings()
+{
+    TIniFile ini(iniPath_);
+    Settings.Load(ini);
+    AppSetup.AccessToInternet = Settings.AccessToInternet;
+    TZRF8ProjectFile::AppIniLoad(ini, QStringLiteral("AppSetup"));
+    k_.Kom().SetSetupString(Settings.ComDrvSetup);
+    k_.Kom().DrvSetupHistory = Settings.ComDrvSetupHistory;
+    k_.Sniffer().SetCFGI(Settings.CFGI);
+    ZRF8Filter.LoadFromInitFile(ini, QString());
+    ServiceSettingsLoad(ini);
+    if (OnRecentFilesChanged)
+        OnRecentFilesChanged();
+}
+
+bool TAppController::SaveSettings()
+{
+    const uint32_t lng = uint32_t(AppSetup.Language);
+    Settings.Language = LngCodeToText(lng);
+    if (lng & LNG_DEV_VARIANT)
+        Settings.Language += QStringLiteral(" *");
+    Settings.AccessToInternet = AppSetup.AccessToInternet;
+    Settings.ComDrvSetup = k_.Kom().GetSetupString();
+    Settings.ComDrvSetupHistory = k_.Kom().DrvSetupHistory.mid(0, SETUP_HISTORY_COUNT);
+    Settings.CFGI = k_.Sniffer().StoredCFGI();
+    TIniFile ini(iniPath_);
+    Settings.Save(ini);
+    TZRF8ProjectFile::AppIniSave(ini, QStringLiteral("AppSetup"));
+    ZRF8Filter.SaveToInitFile(ini, QString());
+    return ini.UpdateFile();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link
+
+bool TAppController::LinkOpen()
+{
+    return k_.Kom().Opened();
+}
+
+int32_t TAppController::ConnectToggle()
+{
+    TRF868ComKernel &kom = k_.Kom();
+    if (kom.Opened()) {
+        // The transceiver stops forwarding everything it hears before the link goes.
+        kom.GoSnifferMode = false;
+        kom.Tick();
+        return kom.BeginClose();
+    }
+    return kom.BeginOpen(false);
+}
+
+int32_t TAppController::CommSetup()
+{
+    int32_t cfgi = k_.Sniffer().StoredCFGI();
+    const int r = k_.Kom().Setup(cfgi, [](TComSetupChoice &c) { return Dialogs().CommSetup(c); });
+    if (r == 1)
+        k_.Sniffer().SetCFGI(cfgi);
+    return r;
+}
+
+QString TAppController::SetupText() const
+{
+    return k_.Kom().GetSetupString();
+}
+
+void TAppController::LinkStatusChanged(int32_t state, int32_t)
+{
+    switch (state) {
+    case LINK_OPENED:
+        connected_ = true;
+        break;
+    case LINK_CLOSED:
+        connected_ = false;
+        break;
+    case LINK_ERROR:
+        // The kernels have closed the link already.
+        connected_ = false;
+        Notice(LngText("Messages/NoConnect"));
+        break;
+    default:
+        break;
+    }
+}
+
+QString TAppController::ConnectionText()
+{
+    if (!LinkOpen())
+        return LngText("StatusBar/Disconnected");
+    double elapsed = Clock().now() - k_.StartTime;
+    if (elapsed < 0)
+        elapsed = 0;
+    const int64_t seconds = int64_t(elapsed * 86400.0 + 0.5);
+    QString text = QStringLiteral("%1:%2:%3")
+                       .arg(seconds / 3600)
+                       .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const int32_t locks = k_.Kom().IsRadioLocked();
+    if (locks > 0)
+        text += QStringLiteral(" (%1)").arg(locks);
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Radio commands
+
+bool TAppController::ConfirmAll(const char *textPath)
+{
+    return Prompt().Ask(TPromptKind::QuestionCancel, kCaption, LngText(QLatin1String(textPath)), TPromptAnswer::Cancel)
+           == TPromptAnswer::Yes;
+}
+
+int32_t TAppController::ReadAll()
+{
+    if (!ConfirmAll("Messages/ReadAllSure"))
+        return -1;
+    return k_.ReadAll();
+}
+
+int32_t TAppController::WriteChanges()
+{
+    int32_t n = 0;
+    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi) {
+        if (!e->IsRCAvailable())
+            continue;
+        k_.Engine().SetElementState(e, ElementRq::Write, true);
+        ++n;
+    }
+    return n;
+}
+
+int32_t TAppController::WriteAll()
+{
+    if (!ConfirmAll("Messages/WriteAllSure"))
+        return -1;
+    int32_t n = 0;
+    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi) {
+        if (!e->IsRCAvailable())
+            continue;
+        k_.Engine().SetElementState(e, ElementRq::WriteAll, true);
+        ++n;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Project commands
+
+void TAppController::Notice(const QString &text)
+{
+    if (OnNotice)
+        OnNotice(text);
+    else
+        Prompt().Ask(TPromptKind::Error, kCaption, text, TPromptAnswer::Ok);
+}
+
+void TAppController::Busy(bool busy)
+{
+    if (OnBusy)
+        OnBusy(busy);
+}
+
+void TAppController::RecentFilesUpdate(const QString &name)
+{
+    if (Settings.RecentFilesUpdate(name) && OnRecentFilesChanged)
+        OnRecentFilesChanged();
+}
+
+void TAppController::ReplaceProject(TZRF8ProjectFile *project)
+{
+    project->SetAsMainProject(true);
+    TickCount = 10000;   // full refresh at the next tick
+    if (OnProjectReplaced)
+        OnProjectReplaced();
+}
+
+int32_t TAppController::ProjectOpen(const QString &nameIn, bool ask, bool clearName)
+{
+    QString name = nameIn;
+    if (name == QLatin1String("new")) {
+        name.clear();
+        ask = false;
+        clearName = true;
+    } else if (name.isEmpty() || !QFileInfo(name).isFile()) {
+        ask = true;
+    }
+    if (ProjectSaveQuery(true, false) == SAVE_QUERY_CANCEL)
+        return -1;
+    if (ask) {
+        name = TZRF8ProjectFile::FileOpenQuery(name);
+        if (name.isEmpty())
+            return 0;
+    }
+    Busy(true);
+    // The engine must not hold on to a device of the project that goes away.
+    TZRF8Kernel &engine = k_.Engine();
+    if (engine.GetLastPrvek())
+        engine.ClearLastPrvek(stCMDIOff);
+    int32_t result = 1;
+    if (name.isEmpty()) {
+        ReplaceProject(new TZRF8ProjectFile());
+    } else {
+        // A file that cannot be read leaves the open project as it was (the load reports why).
+        auto *p = new TZRF8ProjectFile();
+        const int32_t r = p->LoadFromFile(name);
+        if (r != 1) {
+            delete p;
+            if (TZRF8ProjectFile *old = Project())
+                old->SetAsMainProject(false);
+            result = r < -1 ? r : -2;
+        } else {
+            if (clearName)
+                p->ClearProjectFileName();
+            ReplaceProject(p);
+            RecentFilesUpdate(p->iProjectFileName);
+        }
+    }
+    Busy(false);
+    return result;
+}
+
+int32_t TAppController::Open()
+{
+    if (!AutoOpenProjectFile.isEmpty()) {
+        const QString name = AutoOpenProjectFile;
+        AutoOpenProjectFile.clear();
+        return ProjectOpen(name, false, false);
+    }
+    return ProjectOpen(QString(), true, false);
+}
+
+int32_t TAppController::OpenRecent(int k)
+{
+    if (k < 1 || k > RECENT_FILES_COUNT)
+        return 0;
+    const QString name = Settings.RecentFiles[size_t(k - 1)];
+    if (name.isEmpty())
+        return 0;
+    return ProjectOpen(name, false, false);
+}
+
+int32_t TAppController::ProjectSaveQuery(bool beforeClean, bool saveAs)
+{
+    TZRF8ProjectFile *p = Project();
+    if (!p)
+        return SAVE_QUERY_NOT_SAVED;
+    const int32_t answer = p->FileSaveQuery(beforeClean, saveAs);
+    if (answer != SAVE_QUERY_SAVED)
+        return answer;
+    if (ProjectSaveToFile(p->resultString) <= 0)
+        return SAVE_QUERY_CANCEL;
+    RecentFilesUpdate(p->iProjectFileName);
+    return SAVE_QUERY_SAVED;
+}
+
+int32_t TAppController::ProjectSaveToFile(const QString &name)
+{
+    TZRF8ProjectFile *p = Project();
+    if (!p || name.isEmpty())
+        return 0;
+    Busy(true);
+    const int32_t r = p->SaveToFile(name);   // 0 saved, negative failed (reported)
+    Busy(false);
+    return r < 0 ? r : 1;
+}
+
+bool TAppController::CloseQuery()
+{
+    if (ProjectSaveQuery(true, false) == SAVE_QUERY_CANCEL)
+        return false;
+    TRF868ComKernel &kom = k_.Kom();
+    if (kom.Opened()) {
+        kom.GoSnifferMode = false;
+        for (int i = 0; i < 4; ++i)
+            kom.ProcessTimer(100);
+        kom.Close();
+    }
+    connected_ = false;
+    return true;
+}
+
+void TAppController::SetAutoOpenFromArgs(const QStringList &args)
+{
+    // The refresh tick counts from here: the project opens about two seconds later.
+    TickCount = 0;
+    AutoOpenProjectFile = QStringLiteral("new");
+    for (const QString &arg : args) {
+        if (arg.isEmpty())
+            break;
+        const QFileInfo info(arg);
+        if (info.isFile()) {
+            AutoOpenProjectFile = info.absoluteFilePath();
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh tick
+
+TAppController::TTick TAppController::RefreshTick()
+{
+    TTick t;
+    ++TickCount;
+    DebugCounterInc(0);
+
+    if (!AutoOpenProjectFile.isEmpty() && TickCount > kAutoOpenTicks) {
+        if (AutoOpenProjectFile == QLatin1String("new")) {
+            AutoOpenProjectFile.clear();
+            New();
+        } else {
+            Open();
+        }
+        AutoOpenProjectFile.clear();
+    }
+
+    if (TZRF8ProjectFile *p = Project(); p && p->AutoSaveProcess()) {
+        switch (p->AutoSaveQuery(0)) {
+        case EPFASSave:
+            ProjectSaveQuery(false, false);
+            if (Project())
+                Project()->AutoSaveResetTimer();
+            break;
+        case EPFASSaveAs:
+            ProjectSaveQuery(false, true);
+            if (Project())
+                Project()->AutoSaveResetTimer();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The connected transceiver must belong to the radio system; one that does not is let go.
+    TRF868ComKernel &kom = k_.Kom();
+    if (kom.Opened() && !kom.Busy()) {
+        const int32_t id = kom.GetDeviceID();
+        if (id < 1 || IdIsRFSysCompatible(id)) {
+            connected_ = true;
+        } else {
+            connected_ = false;
+            kom.GoSnifferMode = false;
+            kom.Tick();
+            kom.BeginClose();
+            Notice(LngText("Messages/NoConnect"));
+        }
+    } else if (!kom.Opened()) {
+        connected_ = false;
+    }
+
+    // The work display follows the device the engine is logged in to.
+    if (TZRF8Element *e = k_.Engine().GetLastPrvek()) {
+        WorkHold = kWorkHoldTicks;
+        WorkText = LngText("CommWith") + QLatin1Char(' ') + e->Nazev(-1, true, false, false);
+        WorkActive = true;
+    } else if (WorkHold > 0) {
+        --WorkHold;
+        WorkActive = WorkHold > 0;
+        if (!WorkActive)
+            WorkText.clear();
+    } else {
+        WorkActive = false;
+        WorkText.clear();
+    }
+
+    // At most one device state recomputed per tick; a full refresh now and then.
+    TZRF8ProjectFile *p = Project();
+    if (TickCount > kFullRefreshTicks) {
+        TickCount = 0;
+        t.fullRefresh = true;
+    } else if (p && p->Elements) {
+        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi) {
+            if (RedrawRequested(e)) {
+                k_.Engine().GetElementState(e, false);
+                t.changed = e;
+                break;
+            }
+        }
+    }
+    if (t.refresh()) {
+        // The views redraw every changed device now.
+        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi)
+            ClearRedraw(e);
+    }
+    return t;
+}
+
+QString TAppController::TitleText() const
+{
+    const TZRF8ProjectFile *p = Project();
+    return (p ? p->GetAppTitleProjectName() : QString()) + kCaption;
+}
+
+QString TAppController::StatusText() const
+{
+    const TZRF8ProjectFile *p = Project();
+    return p ? p->GetAppStatusBarProjectName() : QString();
+}
+
+QStringList HelpFilesFind(const QStringList &folders, const QString &languageCode)
+{
+    QStringList files;
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            files << dir.filePath(name);
+    }
+    std::sort(files.begin(), files.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    auto moveFirst = [&](const QString &part) {
+        const QString wanted = part.toUpper();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (files[i].toUpper().contains(wanted)) {
+                files.move(i, 0);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!moveFirst(QStringLiteral("manual_") + languageCode))
+        moveFirst(QStringLiteral("manual_EN"));
+    return files;
+}

@@ -1,0 +1,139 @@
+// The main window's commands without the window: connect and disconnect, the communication
+// setup, read all, write changes, write all, and the project commands new, open, recent file,
+// save, save as and close, with the save query that guards every project change; the settings
+// file read at start and written at close; and the window-free steps of the 100 ms refresh tick
+// (automatic opening, auto-save, the check of the connected transceiver, the device refresh).
+//
+// It works over the application's kernels (TAppKernels), the prompt service for messages and
+// questions and the dialog service (AppDialogs.h) for modal windows, so tests drive every flow
+// headless. The window maps its controls to it, follows its hooks and derives its enabled states
+// from Connected(), LinkOpen() and the project. The kernels' events reach it through
+// LinkStatusChanged(), called by whoever follows the kernels' hooks (the window's adapter).
+#pragma once
+
+#include "app/AppKernels.h"
+#include "app/AppSettings.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class TZRF8ProjectFile;
+class TZRF8Element;
+
+// Answers of the save query.
+constexpr int32_t SAVE_QUERY_SAVED = 6, SAVE_QUERY_NOT_SAVED = 7, SAVE_QUERY_CANCEL = 2;
+
+class TAppController {
+public:
+    TAppController(TAppKernels &kernels, const QString &iniPath);
+    ~TAppController();
+    TAppController(const TAppController &) = delete;
+    TAppController &operator=(const TAppController &) = delete;
+
+    TAppKernels &Kernels() { return k_; }
+    static TZRF8ProjectFile *Project();
+
+    // --- settings file ---
+    TAppSettings Settings;
+    const QString &IniPath() const { return iniPath_; }
+    // Reads the file and hands its values to their owners: the setup text and its history to
+    // the communication kernel, the CFGI to the message layer, the internet consent, the
+    // auto-save keys, the log view filter and the service secrets to their records.
+    void LoadSettings();
+    // Takes the values back from their owners and writes the file. False when it could not be
+    // written.
+    bool SaveSettings();
+
+    // --- link ---
+    // The connected flag: the link is open and its transceiver accepted.
+    bool Connected() const { return connected_; }
+    bool LinkOpen();
+    // Connect or disconnect, by the link's state (non-waiting: the outcome arrives as a status
+    // event). Returns what the kernel's call returned.
+    int32_t ConnectToggle();
+    // The communication setup window: 1 OK (setup text, history and CFGI taken), 2 cancelled.
+    int32_t CommSetup();
+    QString SetupText() const;
+    // The kernels' link status event (4 opened, 6 closed, 7 error).
+    void LinkStatusChanged(int32_t state, int32_t errCode);
+    // The connected time ("h:mm:ss", with " (n)" while the radio is locked n times), or the
+    // disconnected text.
+    QString ConnectionText();
+
+    // --- radio commands (each asks the user first where the command does) ---
+    // Number of devices marked; -1 when the user did not confirm.
+    int32_t ReadAll();
+    int32_t WriteChanges();
+    int32_t WriteAll();
+
+    // --- project commands ---
+    // name: a file, "new", or empty; ask: show the open dialog; clearName: the project opens
+    // unnamed. -1 cancelled at the save query, 0 no file chosen, 1 opened, below -1 the file
+    // could not be read (reported; the open project stays).
+    int32_t ProjectOpen(const QString &name, bool ask, bool clearName);
+    // 6 saved, 7 not saved, 2 cancelled or failed.
+    int32_t ProjectSaveQuery(bool beforeClean, bool saveAs);
+    // 1 saved; 0 or below: failed (reported by the project; the recent files are unchanged).
+    int32_t ProjectSaveToFile(const QString &name);
+    int32_t New() { return ProjectOpen(QStringLiteral("new"), false, true); }
+    int32_t Open();
+    // Entry k (1 … 10) of the recent files.
+    int32_t OpenRecent(int k);
+    int32_t Save() { return ProjectSaveQuery(false, false); }
+    int32_t SaveAs() { return ProjectSaveQuery(false, true); }
+    // The close query: false when the user cancelled the save question; otherwise the link is
+    // closed (sniffer mode off first) and true.
+    bool CloseQuery();
+
+    // The project named on the command line (the first argument naming an existing file), or
+    // "new"; opened by the refresh tick after about two seconds.
+    QString AutoOpenProjectFile;
+    void SetAutoOpenFromArgs(const QStringList &args);
+
+    // --- refresh tick, window-free part ---
+    struct TTick {
+        bool fullRefresh = false;          // every view is to be redrawn
+        TZRF8Element *changed = nullptr;   // the device whose state was recomputed
+        bool refresh() const { return fullRefresh || changed; }
+    };
+    // Ticks since the last full refresh; 10000 forces one at the next tick.
+    int32_t TickCount = 0;
+    TTick RefreshTick();
+    // The work display: the device the engine is logged in to, held for five ticks after it.
+    int32_t WorkHold = 0;
+    QString WorkText;
+    bool WorkActive = false;
+
+    QString TitleText() const;
+    QString StatusText() const;
+
+    // --- hooks of the window (each optional) ---
+    // The main project was replaced: the views show the new one.
+    std::function<void()> OnProjectReplaced;
+    // The recent-files list changed.
+    std::function<void()> OnRecentFilesChanged;
+    // A long file operation starts (true) or ends (false): the window shows the busy cursor and
+    // stops its refresh timer meanwhile.
+    std::function<void(bool busy)> OnBusy;
+    // A message that arises inside a timer step or a kernel event: the window shows it after the
+    // step has returned. Without it the prompt service shows it at once.
+    std::function<void(const QString &text)> OnNotice;
+
+private:
+    void Notice(const QString &text);
+    void Busy(bool busy);
+    void ReplaceProject(TZRF8ProjectFile *project);
+    void RecentFilesUpdate(const QString &name);
+    bool ConfirmAll(const char *textPath);
+
+    TAppKernels &k_;
+    QString iniPath_;
+    bool connected_ = false;
+};
+
+// The help documents: every "*.pdf" file of the folders (in this order), sorted without regard
+// to case, with the first whose path holds "manual_" + the language code moved to the front, or
+// else the first holding "manual_EN".
+QStringList HelpFilesFind(const QStringList &folders, const QString &languageCode);

@@ -1,0 +1,31 @@
+// The dialog service: every modal window the commands of the main window open goes through one
+// object, as messages go through the prompt service. The window layer installs one that shows
+// the real windows (run from a user action, never from a timer tick); tests install one that
+// fills the windows or their records and answers OK or Cancel.
+#pragma once
+
+#include "link/CommunicationKernel.h"
+#include "project/ProjectFile.h"
+
+#include <QString>
+
+class TAppDialogs {
+public:
+    virtual ~TAppDialogs() = default;
+    // The communication setup window over the choice; true on OK (the choice then holds the
+    // fields as the user left them).
+    virtual bool CommSetup(TComSetupChoice &choice) = 0;
+    // The project file's open or save dialog; the chosen path, or empty on cancel.
+    virtual QString ProjectFile(const TFileDialogRequest &request) = 0;
+};
+
+// Without a window every dialog is cancelled.
+class THeadlessDialogs final : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &) override { return false; }
+    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
+};
+
+// The service in force; never null. SetDialogs(nullptr) restores the headless one.
+TAppDialogs &Dialogs();
+void SetDialogs(TAppDialogs *dialogs);

@@ -1,0 +1,109 @@
+// The window-backed services the program installs at start.
+#include "app/ui/WindowServices.h"
+
+#include "app/ui/CommSetupForm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+QWidget *Owner()
+{
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+TPromptAnswer TMessageBoxPrompt::Ask(TPromptKind kind, const QString &caption, const QString &text,
+                                     TPromptAnswer defaultAnswer)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(Owner());
+    box.setWindowTitle(caption);
+    box.setText(shown);
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    switch (kind) {
+    case TPromptKind::Information:
+        box.setIcon(QMessageBox::Information);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case TPromptKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case TPromptKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case TPromptKind::Question:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        defaultButton = defaultAnswer == TPromptAnswer::Yes ? QMessageBox::Yes : QMessageBox::No;
+        break;
+    case TPromptKind::QuestionCancel:
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        defaultButton = defaultAnswer == TPromptAnswer::Yes ? QMessageBox::Yes
+                        : defaultAnswer == TPromptAnswer::No ? QMessageBox::No
+                                                             : QMessageBox::Cancel;
+        break;
+    }
+    box.setDefaultButton(defaultButton);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TPromptAnswer::Yes;
+    case QMessageBox::No:
+        return TPromptAnswer::No;
+    case QMessageBox::Cancel:
+        return TPromptAnswer::Cancel;
+    default:
+        return kind == TPromptKind::Question || kind == TPromptKind::QuestionCancel ? TPromptAnswer::Cancel
+                                                                                    : TPromptAnswer::Ok;
+    }
+}
+
+bool TWindowDialogs::CommSetup(TComSetupChoice &choice)
+{
+    TComDrvSerialSetupForm form(Owner());
+    form.LoadChoice(choice);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    form.StoreChoice(choice);
+    return true;
+}
+
+QString TWindowDialogs::ProjectFile(const TFileDialogRequest &request)
+{
+    QFileDialog dialog(Owner());
+    dialog.setNameFilter(FileDialogFilter(request.filter));
+    dialog.setNameFilters(FileDialogFilter(request.filter).split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(request.defaultExt);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.initialFile.isEmpty()) {
+        const QFileInfo info(request.initialFile);
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString FileDialogFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        const QString pattern = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!name.contains(QLatin1Char('(')))
+            name += QStringLiteral(" (") + pattern + QLatin1Char(')');
+        out << name;
+    }
+    return out.join(QStringLiteral(";;"));
+}

@@ -1,0 +1,25 @@
+// The window-backed services the program installs at start: message boxes for the prompt
+// service and the real modal windows for the dialog service.
+#pragma once
+
+#include "app/AppDialogs.h"
+#include "base/Services.h"
+
+class QWidget;
+
+// Message boxes over the active window. Questions with cancel offer Yes, No and Cancel.
+class TMessageBoxPrompt final : public TPrompt {
+public:
+    TPromptAnswer Ask(TPromptKind kind, const QString &caption, const QString &text,
+                      TPromptAnswer defaultAnswer) override;
+};
+
+// The communication setup window and the project file dialogs, shown modally.
+class TWindowDialogs final : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &choice) override;
+    QString ProjectFile(const TFileDialogRequest &request) override;
+};
+
+// "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").
+QString FileDialogFilter(const QString &filter);

@@ -1,0 +1,232 @@
+// The main window's communication commands without a window, against corvane-sim over TCP:
+// the communication setup (through the dialog service) chooses the simulator, connect opens the
+// link, read all (after the user's yes) reads a device, the project is saved and opened again,
+// disconnect closes the link, and the settings file keeps the setup.
+#include "app/AppController.h"
+#include "app/AppDialogs.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "catalogue/Catalogue.h"
+#include "devices/ElementFactory.h"
+#include "model/Element.h"
+#include "model/Memory.h"
+#include "project/ProjectFile.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+
+namespace {
+
+constexpr int32_t kRelay2 = 0x201B2C;
+
+// The setup window as a user fills it for a remote transceiver; the file dialogs from a queue.
+class TSimDialogs final : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &c) override
+    {
+        shownHistory = c.History;
+        c.Interface = 2;
+        c.Address = QStringLiteral("127.0.0.1");
+        c.TcpPort = port;
+        c.Note.clear();
+        return true;
+    }
+    QString ProjectFile(const TFileDialogRequest &) override
+    {
+        if (files.empty())
+            return QString();
+        const QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+    QString port;
+    QStringList shownHistory;
+    std::deque<QString> files;
+};
+
+class AppControllerE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        AppPaths::SetProgramFolder(dir_.path());
+        AppPaths::SetDataFolder(dir_.path());
+        InstallDeviceCatalogue();
+        TZRF8InitElement::FillInitElements();
+        InstallProjectFileReader();
+        TZRF8ProjectFile::InitMainProject();
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+
+        const QString keys = dir_.filePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                    FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
+        dialogs_.port = sim_.TcpPort();
+        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        // What the window's adapter does with the kernels' link events.
+        k_->OnLinkStatus = [this](int32_t state, int32_t err) {
+            statuses_.push_back(state);
+            c_->LinkStatusChanged(state, err);
+        };
+    }
+    void TearDown() override
+    {
+        c_.reset();
+        k_.reset();
+        sim_.Stop();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+        TZRF8ProjectFile::FreeMainProject();
+        TZRF8InitElement::ClearInitElements();
+        TZRF8InitElement::SetBuiltInFiller(nullptr);
+        TZRF8InitElement::SetFallbackRowFinder(nullptr);
+        TZRF8InitElement::SetElementCreator(nullptr);
+        SetXmlElementReader(nullptr);
+        AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
+    }
+
+    // The program's timers, as the window runs them, until pred holds or the deadline passes.
+    template <typename P> bool Pump(P pred, int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            if (pred())
+                return true;
+            k_->Kom().ProcessTimer(10);
+            k_->Sniffer().RxTimerTimer();
+            if (i % 10 == 0) {
+                k_->ElementsProcessTimerTimer();
+                c_->RefreshTick();
+            }
+            if (i % 20 == 0)
+                k_->Engine().ProcessTimerTimer();
+        }
+        return pred();
+    }
+    static TZRF8ProjectFile *P() { return TZRF8ProjectFile::GetMainProject(); }
+
+    TFixtureKeysScope keys_;
+    QTemporaryDir dir_;
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TSimDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+    std::vector<int32_t> statuses_;
+};
+
+TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
+{
+    // The setup window chooses the simulator's TCP port; the old setup was offered as history.
+    k_->Kom().SetSetupString("COM 99");
+    ASSERT_EQ(c_->CommSetup(), 1);
+    EXPECT_EQ(dialogs_.shownHistory.value(0), "COM 99");
+    EXPECT_EQ(c_->SetupText(), "TCP 127.0.0.1:" + dialogs_.port);
+
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    EXPECT_EQ(statuses_.back(), LINK_OPENED);
+    EXPECT_NE(c_->ConnectionText(), LngText("StatusBar/Disconnected"));
+
+    // A device of the project that has not been read yet.
+    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Real;
+
+    // What the catalogue made of it: no names yet.
+    EXPECT_NE(relay->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
+    const int32_t namesState = relay->MemOBJName.State;
+
+    // Read all asks first; "no" marks nothing.
+    prompt_.Queue(TPromptAnswer::No);
+    EXPECT_EQ(c_->ReadAll(), -1);
+    EXPECT_EQ(relay->MemOBJName.State, namesState);
+    prompt_.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(c_->ReadAll(), 1);
+    EXPECT_NE(relay->MemOBJName.State, namesState);
+    ASSERT_TRUE(Pump([&] {
+        return !k_->Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read
+               && relay->MemBase.State == MemState::Read;
+    }, 60000));
+    EXPECT_EQ(relay->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
+    EXPECT_FALSE(P()->iSaved);   // the replies marked the project changed
+
+    // Write changes with nothing changed: the engine finds nothing to write and the session ends.
+    EXPECT_EQ(c_->WriteChanges(), 1);
+    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && relay->CMDIState == stCMDIOff; }, 20000));
+
+    const QString file = dir_.filePath("house.k5c");
+    dialogs_.files.push_back(file);
+    ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
+    ASSERT_EQ(c_->New(), 1);
+    EXPECT_EQ(P()->Elements->Count(ElementList::Real), 0);
+    ASSERT_EQ(c_->OpenRecent(1), 1);
+    TZRF8Element *opened = P()->Elements->SearchElementID(kRelay2, ElementList::Real, true);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
+
+    // Disconnect: the status event tells the window.
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return !c_->LinkOpen() && statuses_.back() == LINK_CLOSED; }, 5000));
+    EXPECT_FALSE(c_->Connected());
+
+    ASSERT_TRUE(c_->SaveSettings());
+    TIniFile ini(c_->IniPath());
+    EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), "TCP 127.0.0.1:" + dialogs_.port);
+    EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), file);
+}
+
+// The close query on a changed project: cancelling keeps the window and the link open.
+TEST_F(AppControllerE2E, CancelledCloseKeepsTheLinkOpen)
+{
+    k_->Kom().SetSetupString("TCP 127.0.0.1:" + dialogs_.port);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    P()->SetChanged();
+    prompt_.Queue(TPromptAnswer::Cancel);
+    EXPECT_FALSE(c_->CloseQuery());
+    EXPECT_TRUE(c_->LinkOpen());
+    prompt_.Queue(TPromptAnswer::No);
+    EXPECT_TRUE(c_->CloseQuery());
+    EXPECT_FALSE(c_->LinkOpen());
+}
+
+// A transceiver whose own ID lies outside the radio system is let go at the next refresh tick,
+// and the user is told.
+TEST_F(AppControllerE2E, ForeignTransceiverIsDisconnected)
+{
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--id", "F01234"});
+    dialogs_.port = sim_.TcpPort();
+    ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+    ASSERT_EQ(c_->CommSetup(), 1);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    // The link opens, and is closed again once the transceiver's ID is known.
+    auto openedThenClosed = [&] {
+        const auto opened = std::find(statuses_.begin(), statuses_.end(), LINK_OPENED);
+        return opened != statuses_.end() && std::find(opened, statuses_.end(), LINK_CLOSED) != statuses_.end();
+    };
+    ASSERT_TRUE(Pump(openedThenClosed, 8000)) << ::testing::PrintToString(statuses_);
+    EXPECT_FALSE(c_->Connected());
+    EXPECT_FALSE(c_->LinkOpen());
+    ASSERT_FALSE(prompt_.Calls().empty());
+    EXPECT_EQ(prompt_.Calls().back().kind, TPromptKind::Error);
+    EXPECT_EQ(prompt_.Calls().back().text, LngText("Messages/NoConnect"));
+}
+
+} // namespace

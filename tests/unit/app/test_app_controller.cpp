@@ -1,0 +1,263 @@
+// The main window's project commands without a window: the save query that guards every change
+// of the project, open and save through the dialog service, the recent files, a file that
+// cannot be read, the automatic opening of the start and the settings handed to their owners.
+// The radio commands against the simulator are tests/e2e/test_app_controller_e2e.cpp.
+#include "app/AppController.h"
+#include "app/AppDialogs.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/Services.h"
+#include "catalogue/Catalogue.h"
+#include "devices/ElementFactory.h"
+#include "model/AppSetup.h"
+#include "project/ProjectFile.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+constexpr int32_t kRelay = 0x201B2C;
+
+// Answers the file dialogs from a queue and records what was asked.
+class TQueueDialogs final : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &) override { return false; }
+    QString ProjectFile(const TFileDialogRequest &r) override
+    {
+        requests.push_back(r);
+        if (files.empty())
+            return QString();
+        const QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+    std::deque<QString> files;
+    std::vector<TFileDialogRequest> requests;
+};
+
+class AppControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        AppPaths::SetProgramFolder(dir_.path());
+        AppPaths::SetDataFolder(dir_.path());
+        InstallDeviceCatalogue();
+        TZRF8InitElement::FillInitElements();
+        InstallProjectFileReader();
+        TZRF8ProjectFile::InitMainProject();
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        c_->OnProjectReplaced = [this] { ++replaced_; };
+    }
+    void TearDown() override
+    {
+        c_.reset();
+        k_.reset();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+        TZRF8ProjectFile::FreeMainProject();
+        TZRF8InitElement::ClearInitElements();
+        TZRF8InitElement::SetBuiltInFiller(nullptr);
+        TZRF8InitElement::SetFallbackRowFinder(nullptr);
+        TZRF8InitElement::SetElementCreator(nullptr);
+        SetXmlElementReader(nullptr);
+        AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
+    }
+    // A device in the project, as the search and "add to project" leave it.
+    TZRF8Element *AddRelay()
+    {
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kRelay, 0, nullptr, -1);
+        if (e)
+            k_->ElementAddToProject(e);
+        return e;
+    }
+    static TZRF8ProjectFile *P() { return TZRF8ProjectFile::GetMainProject(); }
+    static int Devices() { return P()->Elements->Count(ElementList::Real); }
+
+    TFixtureKeysScope keys_;
+    QTemporaryDir dir_;
+    TScriptedPrompt prompt_;
+    TQueueDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+    int replaced_ = 0;
+};
+
+TEST_F(AppControllerTest, SaveAsOpenAndNewGoThroughTheSaveQuery)
+{
+    ASSERT_NE(AddRelay(), nullptr);
+    EXPECT_FALSE(P()->iSaved);
+    const QString file = dir_.filePath("house.k5c");
+
+    // Save as: the save dialog names the file; it is written and becomes the newest recent file.
+    dialogs_.files.push_back(file);
+    EXPECT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
+    ASSERT_EQ(dialogs_.requests.size(), 1u);
+    EXPECT_TRUE(dialogs_.requests[0].save);
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(P()->iSaved);
+    EXPECT_EQ(c_->Settings.RecentFiles[0], file);
+    EXPECT_TRUE(c_->TitleText().startsWith("house - "));
+
+    // New on a saved project asks nothing.
+    EXPECT_EQ(c_->New(), 1);
+    EXPECT_TRUE(prompt_.Calls().empty());
+    EXPECT_EQ(Devices(), 0);
+    EXPECT_TRUE(P()->IsNewProject());
+
+    // A change, then open: the user cancels the save question and nothing happens.
+    ASSERT_NE(AddRelay(), nullptr);
+    prompt_.Queue(TPromptAnswer::Cancel);
+    EXPECT_EQ(c_->Open(), -1);
+    EXPECT_EQ(Devices(), 1);
+    // Now "do not save", then the open dialog's cancel: still the same project.
+    prompt_.Queue(TPromptAnswer::No);
+    EXPECT_EQ(c_->Open(), 0);
+    EXPECT_EQ(Devices(), 1);
+    // "Do not save", and the file: the saved project with its device comes back.
+    prompt_.Queue(TPromptAnswer::No);
+    dialogs_.files.push_back(file);
+    const int before = replaced_;
+    EXPECT_EQ(c_->Open(), 1);
+    EXPECT_EQ(replaced_, before + 1);
+    EXPECT_EQ(P()->iProjectFileName, file);
+    ASSERT_NE(P()->Elements->SearchElementID(kRelay, ElementList::Real, true), nullptr);
+    EXPECT_TRUE(P()->iSaved);
+}
+
+// A file that cannot be read is reported and leaves the open project in place, with its name,
+// so that a save does not replace the good file with an empty project.
+TEST_F(AppControllerTest, UnreadableFileKeepsTheOpenProject)
+{
+    const QString good = dir_.filePath("good.k5c");
+    ASSERT_NE(AddRelay(), nullptr);
+    dialogs_.files.push_back(good);
+    ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
+    TZRF8ProjectFile *open = P();
+
+    const QString broken = dir_.filePath("broken.k5c");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Data><ProgramInfo>");
+    }
+    prompt_.Clear();
+    EXPECT_LT(c_->ProjectOpen(broken, false, false), -1);
+    EXPECT_EQ(P(), open);
+    EXPECT_EQ(P()->iProjectFileName, good);
+    EXPECT_EQ(Devices(), 1);
+    EXPECT_FALSE(prompt_.Calls().empty());   // the reason was shown
+    EXPECT_EQ(c_->Settings.RecentFiles[0], good);
+}
+
+// A save that fails answers "cancel" to whoever asked (the close, the open) and leaves the
+// recent files alone.
+TEST_F(AppControllerTest, FailedSaveCancelsTheCloseAndKeepsTheRecentFiles)
+{
+    ASSERT_NE(AddRelay(), nullptr);
+    prompt_.Queue(TPromptAnswer::Yes);   // save the changes?
+    dialogs_.files.push_back(dir_.filePath("no/such/folder/x.k5c"));
+    EXPECT_FALSE(c_->CloseQuery());
+    EXPECT_TRUE(c_->Settings.RecentFiles[0].isEmpty());
+    EXPECT_FALSE(P()->iSaved);
+    // Without a change the close goes ahead at once.
+    P()->iSaved = true;
+    EXPECT_TRUE(c_->CloseQuery());
+}
+
+TEST_F(AppControllerTest, RecentFileAndExampleOpenings)
+{
+    const QString a = dir_.filePath("a.k5c"), b = dir_.filePath("b.k5c");
+    dialogs_.files = {a};
+    ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
+    ASSERT_NE(AddRelay(), nullptr);
+    dialogs_.files = {b};
+    ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
+    EXPECT_EQ(c_->Settings.RecentFiles[0], b);
+    EXPECT_EQ(c_->Settings.RecentFiles[1], a);
+
+    // Entry 2 opens without a dialog and becomes entry 1.
+    EXPECT_EQ(c_->OpenRecent(2), 1);
+    EXPECT_TRUE(dialogs_.requests.size() == 2u);
+    EXPECT_EQ(P()->iProjectFileName, a);
+    EXPECT_EQ(c_->Settings.RecentFiles[0], a);
+    EXPECT_EQ(c_->Settings.RecentFiles[1], b);
+    EXPECT_EQ(c_->OpenRecent(0), 0);
+    EXPECT_EQ(c_->OpenRecent(5), 0);
+
+    // An example opens unnamed: the next save asks for a name.
+    EXPECT_EQ(c_->ProjectOpen(b, false, true), 1);
+    EXPECT_TRUE(P()->IsNewProject());
+    EXPECT_EQ(Devices(), 1);
+    dialogs_.files.clear();
+    EXPECT_EQ(c_->Save(), SAVE_QUERY_CANCEL);
+    EXPECT_EQ(dialogs_.requests.size(), 3u);
+}
+
+// The project of the command line opens after about two seconds of refresh ticks; without one a
+// new project is started then.
+TEST_F(AppControllerTest, AutomaticOpeningAtStart)
+{
+    const QString file = dir_.filePath("start.k5c");
+    ASSERT_NE(AddRelay(), nullptr);
+    dialogs_.files = {file};
+    ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
+    ASSERT_EQ(c_->New(), 1);
+
+    c_->SetAutoOpenFromArgs({"language=EN", dir_.filePath("missing.k5c"), file});
+    EXPECT_EQ(c_->AutoOpenProjectFile, file);
+    for (int i = 0; i < 20; ++i)
+        c_->RefreshTick();
+    EXPECT_TRUE(P()->IsNewProject());
+    c_->RefreshTick();
+    EXPECT_EQ(P()->iProjectFileName, file);
+    EXPECT_TRUE(c_->AutoOpenProjectFile.isEmpty());
+
+    c_->SetAutoOpenFromArgs({"", file});   // the scan stops at an empty argument
+    EXPECT_EQ(c_->AutoOpenProjectFile, "new");
+}
+
+TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
+{
+    {
+        TIniFile ini(c_->IniPath());
+        ini.WriteString("Setup", "ComDrvSetup", "TCP 127.0.0.1:9600");
+        ini.WriteString("Setup", "ComDrvSetupHistory0", "TCP 127.0.0.1:9600");
+        ini.WriteString("Setup", "ComDrvSetupHistory1", "COM /dev/ttyUSB0");
+        ini.WriteInteger("Setup", "CFGI", 23);
+        ini.WriteString("AppSetup", "AccessToInternet", "NO");
+        ini.WriteString("RecentFiles", "RecFile01", "/p/x.k5c");
+    }
+    c_->LoadSettings();
+    EXPECT_EQ(k_->Kom().GetSetupString(), "TCP 127.0.0.1:9600");
+    EXPECT_EQ(k_->Kom().DrvSetupHistory, (QStringList{"TCP 127.0.0.1:9600", "COM /dev/ttyUSB0"}));
+    EXPECT_EQ(k_->Sniffer().StoredCFGI(), 23);
+    EXPECT_EQ(AppSetup.AccessToInternet, "NO");
+    EXPECT_EQ(c_->Settings.RecentFiles[0], "/p/x.k5c");
+    EXPECT_FALSE(ServiceSecrets.Password.isEmpty());
+
+    k_->Kom().SetSetupString("COM /dev/ttyACM0");
+    k_->Sniffer().SetCFGI(-9);
+    AppSetup.Language = 0x454E | 0x1000000;
+    ASSERT_TRUE(c_->SaveSettings());
+    TIniFile ini(c_->IniPath());
+    EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), "COM /dev/ttyACM0");
+    EXPECT_EQ(ini.ReadInteger("Setup", "CFGI", 0), -9);
+    EXPECT_EQ(ini.ReadString("AppSetup", "Language", ""), "EN *");
+    EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), "/p/x.k5c");
+    EXPECT_FALSE(ini.ReadString("Service", "Password", "").isEmpty());
+    AppSetup.Language = 0;
+    AppSetup.AccessToInternet.clear();
+}
+
+} // namespace
