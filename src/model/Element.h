@@ -7,7 +7,6 @@
 #include "model/Object.h"
 #include "model/Place.h"
 #include "model/Route.h"
-#include "model/SensPanel.h"
 #include "model/SubChannel.h"
 #include "model/TreeItem.h"
 
@@ -18,12 +17,12 @@
 #include <memory>
 
 namespace pugi { class xml_document; }
-class QWidget;
 
 class TZRF8TxRec;          // one record of the transmitter table (Tridy_TxRec.h)
 class TZRF8ReplaceIDSetup; // device-ID replacements for links (Tridy_Elements.h)
 struct TZRF8PopupObjCmd;   // object commands offered by the tree's popup menu
 struct TZRF8Message;       // one radio telegram (comm/Zrf8Message.h)
+class TSensPanelBase;      // a sender panel; the window layer builds and keeps it
 
 // Bits of ArrayIdent: to which lists an element belongs.
 namespace ElementList {
@@ -49,6 +48,11 @@ enum THesloState : uint8_t { hsNone, hsPass, hsClear, hsSet, hsChange, hsUnknown
 // True while the transceiver link is open: the communication kernel sets it when it reports the
 // link opened and clears it when the link closes or fails.
 extern bool TransceiverLinkOpen;
+
+// Called by every element as it goes, with the element still addressable: the window layer sets
+// it to drop what it keeps for that element (its sender panel). Null: nothing to drop.
+class TZRF8Element;
+extern void (*ElementDestroyedHook)(TZRF8Element *element);
 
 // Modes of CmdForObject: one command for one object, or the steps of a multi-object command.
 enum TCFOTYPE : int32_t {
@@ -130,7 +134,6 @@ public:
     uint32_t FWAbleSetup = 0;
     uint32_t FWAblePNEdit = 0;
     TSensOnChange SensOnChange;
-    std::unique_ptr<TSensPanelBase> SensGraphics;
     int32_t ElementClassType = 0;
 
     // Create(AlngSoubor, nEct).
@@ -297,9 +300,8 @@ public:
     virtual QString DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData,
                                         int32_t DataLength);                                  // 24
     virtual int32_t KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal);                // 25
-    virtual int32_t GenerujSnimacPanel(QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
-                                       int32_t UserLevel);                                    // 26
-    virtual int32_t UvolniSnimacPanel();                                                      // 27
+    // 26 GenerujSnimacPanel and 27 UvolniSnimacPanel build and free the sender panel: they
+    // belong to the window layer's adapter of the element's class (model/ui/SenderPanels.h).
     virtual int32_t ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec);               // 28
     virtual TZRF8Object *ObjectOfIndex(int32_t aObjIndex);                                    // 29
     virtual TZRF8Object *ObjectOfTxID(int32_t aTxID, bool alsoLFB);                           // 30

@@ -315,21 +315,6 @@ int32_t TZRF8Element::KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal)
     return receiver->IsUSMCompatibleMsgType(InKanal->Parent->DejTyp(InKanal, false)) ? 1 : 0;
 }
 
-int32_t TZRF8Element::GenerujSnimacPanel(QWidget *, TZRF8Object *ASensObj, TZRF8TxRec *, int32_t)
-{
-    // The sender's previous panel goes; the panel of the local function itself is built by
-    // the window layer, which owns the panel class.
-    if (ASensObj && ASensObj->Index == -1000 && ASensObj->Parent)
-        ASensObj->Parent->SensGraphics.reset();
-    return 1;
-}
-
-int32_t TZRF8Element::UvolniSnimacPanel()
-{
-    SensGraphics.reset();
-    return 0;
-}
-
 int32_t TZRF8Element::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
 {
     if (!ASensObj || !ATxRec)
