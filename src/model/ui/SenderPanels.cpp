@@ -17,6 +17,9 @@ public:
     }
     std::map<const TZRF8Element *, std::unique_ptr<TSensPanelBase>> panels;
 
+    // Elements that outlive the store (at the program's end) find no hook.
+    ~TPanelStore() { ElementDestroyedHook = nullptr; }
+
 private:
     TPanelStore() { ElementDestroyedHook = &ElementGone; }
     static void ElementGone(TZRF8Element *element) { Instance().panels.erase(element); }
