@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/Memory.h"
+#include "model/ElementSignalHistory.h"
 #include "model/Object.h"
 #include "model/Place.h"
 #include "model/Route.h"
@@ -135,6 +136,7 @@ public:
     uint32_t FWAblePNEdit = 0;
     TSensOnChange SensOnChange;
     int32_t ElementClassType = 0;
+    TElementSignalHistory SignalHistory{*this}; // received-signal history operations
 
     // Create(AlngSoubor, nEct).
     explicit TZRF8Element(const pugi::xml_document *AlngSoubor = nullptr, int32_t nEct = 1);
@@ -244,13 +246,16 @@ public:
     QString ServisMemGetString(int32_t aMode);
 
     // ---- Received signal strengths (Tridy_Rssi.cpp) ----
-    void RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID);
-    void RssiClear(int32_t aMask);
-    void RssiAdd(const TZRF8Message *AMsg);
-    QString RssiExport(int32_t &expValue, int32_t aMode) const;
-    void RssiImport(const QString &sRssi, int32_t impValue, bool bClear);
-    uint8_t LastRSSi() const;
-    static int32_t RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex);
+    void RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID)
+        { SignalHistory.RssiSet(index, nRssi, nTime, nTID); }
+    void RssiClear(int32_t aMask) { SignalHistory.RssiClear(aMask); }
+    void RssiAdd(const TZRF8Message *AMsg) { SignalHistory.RssiAdd(AMsg); }
+    QString RssiExport(int32_t &expValue, int32_t aMode) const { return SignalHistory.RssiExport(expValue, aMode); }
+    void RssiImport(const QString &sRssi, int32_t impValue, bool bClear)
+        { SignalHistory.RssiImport(sRssi, impValue, bClear); }
+    uint8_t LastRSSi() const { return SignalHistory.LastRSSi(); }
+    static int32_t RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex)
+        { return TElementSignalHistory::RssiToImgIndex(aRssi, aZeroIndex); }
 
     // ---- Retranslation texts and object, ATSO, LFB objects, stored extras, object commands
     //      (Tridy_ElementExtras.cpp) ----
