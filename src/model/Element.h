@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/Memory.h"
+#include "model/ElementNames.h"
 #include "model/ElementSignalHistory.h"
 #include "model/Object.h"
 #include "model/Place.h"
@@ -136,6 +137,7 @@ public:
     uint32_t FWAblePNEdit = 0;
     TSensOnChange SensOnChange;
     int32_t ElementClassType = 0;
+    TElementNames Names{*this}; // name-memory operations
     TElementSignalHistory SignalHistory{*this}; // received-signal history operations
 
     // Create(AlngSoubor, nEct).
@@ -222,14 +224,19 @@ public:
 
     // ---- Names and places in the name memory (Tridy_Names.cpp) ----
     // Label -1 is the device (bytes 0-31), label i channel i (bytes 32 + 32i ... 63 + 32i).
-    int32_t ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const;
-    TZRF8Object *ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&varPPlace);
-    void UpdateUmisteni();
-    QString NazevLngFC(bool Popis, int32_t aBaseID, bool checkSubFC, bool checkVariant, const QString &aPostFix) const;
+    int32_t ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const
+        { return Names.ObjNameAnalyse(LabelID, varLabelStartIndex); }
+    TZRF8Object *ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&varPPlace)
+        { return Names.ObjNameGetPlacePointer(LabelID, varPPlace); }
+    void UpdateUmisteni() { Names.UpdateUmisteni(); }
+    QString NazevLngFC(bool Popis, int32_t aBaseID, bool checkSubFC, bool checkVariant, const QString &aPostFix) const
+        { return Names.NazevLngFC(Popis, aBaseID, checkSubFC, checkVariant, aPostFix); }
     static QString NazevLngFCIdVar(int32_t Popis, int32_t aBaseID, int32_t aSubFCMask, int32_t aVarVerBuild,
-                                   const QString &aPostFix);
+                                   const QString &aPostFix)
+        { return TElementNames::NazevLngFCIdVar(Popis, aBaseID, aSubFCMask, aVarVerBuild, aPostFix); }
     QString GetFormCaption(const pugi::xml_document *nXmlDoc, const QString &nTextKey, bool bElementType,
-                           bool bElementName, bool bDevID, const QString &sSep);
+                           bool bElementName, bool bDevID, const QString &sSep)
+        { return Names.GetFormCaption(nXmlDoc, nTextKey, bElementType, bElementName, bDevID, sSep); }
 
     // ---- Firmware capabilities and status texts (Tridy_Firmware.cpp) ----
     // (FWAbleFnc and mask) = bits; bits 0 means all bits of the mask.
@@ -286,10 +293,14 @@ public:
     virtual int32_t GetTreeDeviceType();                                                      // 6
     virtual int32_t GetMemReadOnlySize(int32_t MemID);                                        // 7
     virtual void BaseMemNumbersUpdate();                                                      // 8
-    virtual QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false); // 9
-    virtual int32_t NastavNazev(int32_t LabelID, const QString &InNazev);                     // 10
-    virtual TZRF8Place *GetUmisteni(int32_t LabelID, bool DecodeData);                        // 11
-    virtual int32_t NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace);               // 12
+    virtual QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) // 9
+        { return Names.Nazev(LabelID, Popis, PreEn, PreAuto); }
+    virtual int32_t NastavNazev(int32_t LabelID, const QString &InNazev) // 10
+        { return Names.NastavNazev(LabelID, InNazev); }
+    virtual TZRF8Place *GetUmisteni(int32_t LabelID, bool DecodeData) // 11
+        { return Names.GetUmisteni(LabelID, DecodeData); }
+    virtual int32_t NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace) // 12
+        { return Names.NastavUmisteni(LabelID, InPlace); }
     virtual int32_t CheckObjectCount(bool aDelObj, bool aAddObj, bool aReinit);               // 13
     virtual int32_t GetPopupCmdForObj(TZRF8PopupObjCmd *poc, TZRF8Object *selObject);         // 14
     virtual TZRF8TxRec *NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup);                     // 15
