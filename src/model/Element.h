@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/Memory.h"
+#include "model/ElementFirmware.h"
 #include "model/ElementNames.h"
 #include "model/ElementSignalHistory.h"
 #include "model/Object.h"
@@ -137,6 +138,7 @@ public:
     uint32_t FWAblePNEdit = 0;
     TSensOnChange SensOnChange;
     int32_t ElementClassType = 0;
+    TElementFirmware Firmware{*this}; // capability and status-text operations
     TElementNames Names{*this}; // name-memory operations
     TElementSignalHistory SignalHistory{*this}; // received-signal history operations
 
@@ -240,17 +242,21 @@ public:
 
     // ---- Firmware capabilities and status texts (Tridy_Firmware.cpp) ----
     // (FWAbleFnc and mask) = bits; bits 0 means all bits of the mask.
-    bool IsFWParam(uint32_t nParamMask, uint32_t nParamBits = 0) const;
-    bool IsUSMCompatibleMsgType(int32_t testMsgType) const;
-    QString GetFWParamsString(bool UpdateData, bool showVerFW, bool showFlags);
-    QString BMGetDiagDataString(int32_t aMode);
-    QString GetCMDIStateString(int32_t mode) const;
-    void CMDIErrDataSet(TCMDIState aCMDIState, const QString &nErrData);
-    QString CMDIErrDataGet(int32_t filterCMDIState) const;
-    int32_t CMDIErrDataGetID(int32_t filterCMDIState) const;
-    QString GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecCount, int32_t maxSubChCount);
-    int32_t ServisMemAble() const;
-    QString ServisMemGetString(int32_t aMode);
+    bool IsFWParam(uint32_t nParamMask, uint32_t nParamBits = 0) const
+        { return Firmware.IsFWParam(nParamMask, nParamBits); }
+    bool IsUSMCompatibleMsgType(int32_t testMsgType) const { return Firmware.IsUSMCompatibleMsgType(testMsgType); }
+    QString GetFWParamsString(bool UpdateData, bool showVerFW, bool showFlags)
+        { return Firmware.GetFWParamsString(UpdateData, showVerFW, showFlags); }
+    QString BMGetDiagDataString(int32_t aMode) { return Firmware.BMGetDiagDataString(aMode); }
+    QString GetCMDIStateString(int32_t mode) const { return Firmware.GetCMDIStateString(mode); }
+    void CMDIErrDataSet(TCMDIState aCMDIState, const QString &nErrData)
+        { Firmware.CMDIErrDataSet(aCMDIState, nErrData); }
+    QString CMDIErrDataGet(int32_t filterCMDIState) const { return Firmware.CMDIErrDataGet(filterCMDIState); }
+    int32_t CMDIErrDataGetID(int32_t filterCMDIState) const { return Firmware.CMDIErrDataGetID(filterCMDIState); }
+    QString GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecCount, int32_t maxSubChCount)
+        { return Firmware.GetDebugStatusString(maxDataLen, maxTxRecCount, maxSubChCount); }
+    int32_t ServisMemAble() const { return Firmware.ServisMemAble(); }
+    QString ServisMemGetString(int32_t aMode) { return Firmware.ServisMemGetString(aMode); }
 
     // ---- Received signal strengths (Tridy_Rssi.cpp) ----
     void RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID)
@@ -287,7 +293,8 @@ public:
     // ---- The 32 element operations (slots 0-2 are the tree item's) ----
     void TreeCacheGenText(int32_t &nImageIndex, QString &text) override;                      // 0
     bool TreeCacheUpdate(int32_t nMode) override;                                             // 1
-    virtual uint32_t GetFWParams(bool UpdateData);                                            // 3
+    virtual uint32_t GetFWParams(bool UpdateData) // 3
+        { return Firmware.GetFWParams(UpdateData); }
     virtual int32_t PriorityAble(int32_t ObjIndex);                                           // 4
     virtual QString GetDebugCFGMEMString();                                                   // 5
     virtual int32_t GetTreeDeviceType();                                                      // 6
