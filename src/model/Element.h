@@ -3,10 +3,11 @@
 // values. Every device kind is a subclass that overrides some of the 32 element operations.
 #pragma once
 
-#include "model/Memory.h"
 #include "model/ElementFirmware.h"
+#include "model/ElementLinkTable.h"
 #include "model/ElementNames.h"
 #include "model/ElementSignalHistory.h"
+#include "model/Memory.h"
 #include "model/Object.h"
 #include "model/Place.h"
 #include "model/Route.h"
@@ -138,9 +139,12 @@ public:
     uint32_t FWAblePNEdit = 0;
     TSensOnChange SensOnChange;
     int32_t ElementClassType = 0;
-    TElementFirmware Firmware{*this}; // capability and status-text operations
-    TElementNames Names{*this}; // name-memory operations
-    TElementSignalHistory SignalHistory{*this}; // received-signal history operations
+    // The element's operations by subject, each working on the fields above; the operations of
+    // the same names below hand over to them.
+    TElementLinkTable LinkTable{*this};         // transmitter table (memory 7)
+    TElementNames Names{*this};                 // names and places (memory 3)
+    TElementFirmware Firmware{*this};           // capabilities and status texts
+    TElementSignalHistory SignalHistory{*this}; // received-signal history
 
     // Create(AlngSoubor, nEct).
     explicit TZRF8Element(const pugi::xml_document *AlngSoubor = nullptr, int32_t nEct = 1);
@@ -206,25 +210,33 @@ public:
     void RetrConfigSet(int32_t nRetrConfig);
     void RetrConfigDisable(bool nToFactory);
 
-    // ---- Transmitter table (implemented with the records, Tridy_TxRec*.cpp) ----
-    bool TxMemAble() const;
-    int32_t AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr);
-    TZRF8TxRec *AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nState, TZRF8TxRec *nPrevTxRec);
-    void FillTxRecMem(int32_t AAddr, int32_t nRecLen, int32_t nFillID, int32_t nInDevice);
-    TZRF8TxRec *DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete);
-    TZRF8TxRec *FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen);
-    TZRF8TxRec *NewTxRec(int32_t ALength, int32_t nSensID);
-    TZRF8TxRec *GetTxRecBeforeAddr(int32_t AAddr);
-    TZRF8TxRec *GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8TxRec *aPrevTxRec);
-    TZRF8TxRec *UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM, TZRF8TxRec *ATxRec);
-    int32_t UpdateTxRecMem(int32_t AEndAddr, int32_t rRCM);
-    int32_t SetTxRecMemState(int32_t NewState, int32_t APrefered);
-    TZRF8TxRec *NewCloneSens(TZRF8TxRec *srcTxRec, int32_t nSensID, int32_t nState);
-    TZRF8TxRec *NewRetr(TZRF8Object *Vstup);
-    TZRF8TxRec *NewPri(TZRF8Object *Vstup);
-    int32_t DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair);
+    // ---- Transmitter table (TElementLinkTable) ----
+    bool TxMemAble() const { return LinkTable.TxMemAble(); }
+    int32_t AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr) { return LinkTable.AnalyseTxRecMem(AAddr, AEndAddr); }
+    TZRF8TxRec *AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nState, TZRF8TxRec *nPrevTxRec)
+        { return LinkTable.AddTxRec(AAddr, nRecLen, nState, nPrevTxRec); }
+    void FillTxRecMem(int32_t AAddr, int32_t nRecLen, int32_t nFillID, int32_t nInDevice)
+        { LinkTable.FillTxRecMem(AAddr, nRecLen, nFillID, nInDevice); }
+    TZRF8TxRec *DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete) { return LinkTable.DeleteTxRec(TxRec, DataDelete); }
+    TZRF8TxRec *FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen)
+        { return LinkTable.FixDeleteTxRec(TxRec, nRecLen); }
+    TZRF8TxRec *NewTxRec(int32_t ALength, int32_t nSensID) { return LinkTable.NewTxRec(ALength, nSensID); }
+    TZRF8TxRec *GetTxRecBeforeAddr(int32_t AAddr) { return LinkTable.GetTxRecBeforeAddr(AAddr); }
+    TZRF8TxRec *GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8TxRec *aPrevTxRec)
+        { return LinkTable.GetTxRecByAddr(AAddr, bNext, aPrevTxRec); }
+    TZRF8TxRec *UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM, TZRF8TxRec *ATxRec)
+        { return LinkTable.UpdateTxRec(AAddr, AEndAddr, bNext, rRCM, ATxRec); }
+    int32_t UpdateTxRecMem(int32_t AEndAddr, int32_t rRCM) { return LinkTable.UpdateTxRecMem(AEndAddr, rRCM); }
+    int32_t SetTxRecMemState(int32_t NewState, int32_t APrefered)
+        { return LinkTable.SetTxRecMemState(NewState, APrefered); }
+    TZRF8TxRec *NewCloneSens(TZRF8TxRec *srcTxRec, int32_t nSensID, int32_t nState)
+        { return LinkTable.NewCloneSens(srcTxRec, nSensID, nState); }
+    TZRF8TxRec *NewRetr(TZRF8Object *Vstup) { return LinkTable.NewRetr(Vstup); }
+    TZRF8TxRec *NewPri(TZRF8Object *Vstup) { return LinkTable.NewPri(Vstup); }
+    int32_t DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair)
+        { return LinkTable.DeleteSens(delTxRec, bDeleteLocked, bConfirmLocked, bDelPair); }
 
-    // ---- Names and places in the name memory (Tridy_Names.cpp) ----
+    // ---- Names and places in the name memory (TElementNames) ----
     // Label -1 is the device (bytes 0-31), label i channel i (bytes 32 + 32i ... 63 + 32i).
     int32_t ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const
         { return Names.ObjNameAnalyse(LabelID, varLabelStartIndex); }
@@ -240,7 +252,7 @@ public:
                            bool bElementName, bool bDevID, const QString &sSep)
         { return Names.GetFormCaption(nXmlDoc, nTextKey, bElementType, bElementName, bDevID, sSep); }
 
-    // ---- Firmware capabilities and status texts (Tridy_Firmware.cpp) ----
+    // ---- Firmware capabilities and status texts (TElementFirmware) ----
     // (FWAbleFnc and mask) = bits; bits 0 means all bits of the mask.
     bool IsFWParam(uint32_t nParamMask, uint32_t nParamBits = 0) const
         { return Firmware.IsFWParam(nParamMask, nParamBits); }
@@ -258,7 +270,7 @@ public:
     int32_t ServisMemAble() const { return Firmware.ServisMemAble(); }
     QString ServisMemGetString(int32_t aMode) { return Firmware.ServisMemGetString(aMode); }
 
-    // ---- Received signal strengths (Tridy_Rssi.cpp) ----
+    // ---- Received signal strengths (TElementSignalHistory) ----
     void RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID)
         { SignalHistory.RssiSet(index, nRssi, nTime, nTID); }
     void RssiClear(int32_t aMask) { SignalHistory.RssiClear(aMask); }

@@ -1,7 +1,7 @@
 // Base bodies of the element operations that device kinds override: what a kind inherits when
-// it does not describe links, states or panels itself. Names and places are in Tridy_Names.cpp,
-// capabilities and tree images in Tridy_Firmware.cpp, repeater, LFB objects and object commands
-// in Tridy_ElementExtras.cpp.
+// it does not describe links, states or panels itself, and the element's tree images. Names and
+// places are in ElementNames.cpp, capabilities in ElementFirmware.cpp, repeater, LFB objects and
+// object commands in ElementExtras.cpp; the sender panels belong to the window layer.
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
