@@ -6,7 +6,6 @@
 #include "base/Services.h"
 #include "model/Object.h"
 
-#include <QAction>
 #include <QLoggingCategory>
 #include <QUrl>
 
@@ -313,18 +312,6 @@ int32_t TZRF8PopupObjCmd::AddCmd(const QString &title, const QString &command, c
     CmdTitle[size_t(CmdCount)] = title;
     Cmd[size_t(CmdCount)] = command;
     return CmdCount++;
-}
-
-void TZRF8PopupObjCmd::MenuItemUpdate(QAction *item, int32_t n) const
-{
-    if (!item)
-        return;
-    if (n >= 0 && n < MAX_CMDS && n < CmdCount) {
-        item->setText(CmdTitle[size_t(n)]);
-        item->setVisible(true);
-    } else {
-        item->setVisible(false);
-    }
 }
 
 int32_t TZRF8PopupObjCmd::CmdProcess(int32_t n, TZRF8Object *channel) const

@@ -11,7 +11,6 @@
 #include <functional>
 #include <vector>
 
-class QAction;
 class TIniFile;
 class TEIOClass;
 class TZRF8Object;
@@ -160,8 +159,7 @@ struct TZRF8PopupObjCmd {
     void Clear();
     // Stores the pair at index CmdCount and returns it; -1 when five commands exist.
     int32_t AddCmd(const QString &title, const QString &command, const TZRF8Object *object = nullptr);
-    // Shows the item with caption CmdTitle[n] for a stored command n, else hides it.
-    void MenuItemUpdate(QAction *item, int32_t n) const;
+    // (The menu items of the commands follow them through MenuItemUpdate in model/ui/PopupMenuItems.h.)
     // Sends command n to the channel as a single-channel object command. Returns the
     // channel's result, or -1 without a channel, for an invalid n or an empty command.
     int32_t CmdProcess(int32_t n, TZRF8Object *channel) const;

@@ -17,8 +17,12 @@ TZRF8Element::TZRF8Element(const pugi::xml_document *AlngSoubor, int32_t nEct)
     RssiArray.fill(TZRF8RssiRec{});
 }
 
+void (*ElementDestroyedHook)(TZRF8Element *element) = nullptr;
+
 TZRF8Element::~TZRF8Element()
 {
+    if (ElementDestroyedHook)
+        ElementDestroyedHook(this);
     Heslo.fill(QChar(0));
     HesloNew.fill(QChar(0));
     Heslo.clear();
@@ -41,7 +45,6 @@ TZRF8Element::~TZRF8Element()
         m->Mem.clear();
     }
     CfgPlus.reset();
-    SensGraphics.reset();
     ObjMultiCmdCache.clear();
     ObjMultiReplyCache.clear();
 }

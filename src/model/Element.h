@@ -3,11 +3,14 @@
 // values. Every device kind is a subclass that overrides some of the 32 element operations.
 #pragma once
 
+#include "model/ElementFirmware.h"
+#include "model/ElementLinkTable.h"
+#include "model/ElementNames.h"
+#include "model/ElementSignalHistory.h"
 #include "model/Memory.h"
 #include "model/Object.h"
 #include "model/Place.h"
 #include "model/Route.h"
-#include "model/SensPanel.h"
 #include "model/SubChannel.h"
 #include "model/TreeItem.h"
 
@@ -18,12 +21,12 @@
 #include <memory>
 
 namespace pugi { class xml_document; }
-class QWidget;
 
 class TZRF8TxRec;          // one record of the transmitter table (Tridy_TxRec.h)
 class TZRF8ReplaceIDSetup; // device-ID replacements for links (Tridy_Elements.h)
 struct TZRF8PopupObjCmd;   // object commands offered by the tree's popup menu
 struct TZRF8Message;       // one radio telegram (comm/Zrf8Message.h)
+class TSensPanelBase;      // a sender panel; the window layer builds and keeps it
 
 // Bits of ArrayIdent: to which lists an element belongs.
 namespace ElementList {
@@ -49,6 +52,11 @@ enum THesloState : uint8_t { hsNone, hsPass, hsClear, hsSet, hsChange, hsUnknown
 // True while the transceiver link is open: the communication kernel sets it when it reports the
 // link opened and clears it when the link closes or fails.
 extern bool TransceiverLinkOpen;
+
+// Called by every element as it goes, with the element still addressable: the window layer sets
+// it to drop what it keeps for that element (its sender panel). Null: nothing to drop.
+class TZRF8Element;
+extern void (*ElementDestroyedHook)(TZRF8Element *element);
 
 // Modes of CmdForObject: one command for one object, or the steps of a multi-object command.
 enum TCFOTYPE : int32_t {
@@ -130,8 +138,13 @@ public:
     uint32_t FWAbleSetup = 0;
     uint32_t FWAblePNEdit = 0;
     TSensOnChange SensOnChange;
-    std::unique_ptr<TSensPanelBase> SensGraphics;
     int32_t ElementClassType = 0;
+    // The element's operations by subject, each working on the fields above; the operations of
+    // the same names below hand over to them.
+    TElementLinkTable LinkTable{*this};         // transmitter table (memory 7)
+    TElementNames Names{*this};                 // names and places (memory 3)
+    TElementFirmware Firmware{*this};           // capabilities and status texts
+    TElementSignalHistory SignalHistory{*this}; // received-signal history
 
     // Create(AlngSoubor, nEct).
     explicit TZRF8Element(const pugi::xml_document *AlngSoubor = nullptr, int32_t nEct = 1);
@@ -197,57 +210,77 @@ public:
     void RetrConfigSet(int32_t nRetrConfig);
     void RetrConfigDisable(bool nToFactory);
 
-    // ---- Transmitter table (implemented with the records, Tridy_TxRec*.cpp) ----
-    bool TxMemAble() const;
-    int32_t AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr);
-    TZRF8TxRec *AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nState, TZRF8TxRec *nPrevTxRec);
-    void FillTxRecMem(int32_t AAddr, int32_t nRecLen, int32_t nFillID, int32_t nInDevice);
-    TZRF8TxRec *DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete);
-    TZRF8TxRec *FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen);
-    TZRF8TxRec *NewTxRec(int32_t ALength, int32_t nSensID);
-    TZRF8TxRec *GetTxRecBeforeAddr(int32_t AAddr);
-    TZRF8TxRec *GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8TxRec *aPrevTxRec);
-    TZRF8TxRec *UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM, TZRF8TxRec *ATxRec);
-    int32_t UpdateTxRecMem(int32_t AEndAddr, int32_t rRCM);
-    int32_t SetTxRecMemState(int32_t NewState, int32_t APrefered);
-    TZRF8TxRec *NewCloneSens(TZRF8TxRec *srcTxRec, int32_t nSensID, int32_t nState);
-    TZRF8TxRec *NewRetr(TZRF8Object *Vstup);
-    TZRF8TxRec *NewPri(TZRF8Object *Vstup);
-    int32_t DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair);
+    // ---- Transmitter table (TElementLinkTable) ----
+    bool TxMemAble() const { return LinkTable.TxMemAble(); }
+    int32_t AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr) { return LinkTable.AnalyseTxRecMem(AAddr, AEndAddr); }
+    TZRF8TxRec *AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nState, TZRF8TxRec *nPrevTxRec)
+        { return LinkTable.AddTxRec(AAddr, nRecLen, nState, nPrevTxRec); }
+    void FillTxRecMem(int32_t AAddr, int32_t nRecLen, int32_t nFillID, int32_t nInDevice)
+        { LinkTable.FillTxRecMem(AAddr, nRecLen, nFillID, nInDevice); }
+    TZRF8TxRec *DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete) { return LinkTable.DeleteTxRec(TxRec, DataDelete); }
+    TZRF8TxRec *FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen)
+        { return LinkTable.FixDeleteTxRec(TxRec, nRecLen); }
+    TZRF8TxRec *NewTxRec(int32_t ALength, int32_t nSensID) { return LinkTable.NewTxRec(ALength, nSensID); }
+    TZRF8TxRec *GetTxRecBeforeAddr(int32_t AAddr) { return LinkTable.GetTxRecBeforeAddr(AAddr); }
+    TZRF8TxRec *GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8TxRec *aPrevTxRec)
+        { return LinkTable.GetTxRecByAddr(AAddr, bNext, aPrevTxRec); }
+    TZRF8TxRec *UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM, TZRF8TxRec *ATxRec)
+        { return LinkTable.UpdateTxRec(AAddr, AEndAddr, bNext, rRCM, ATxRec); }
+    int32_t UpdateTxRecMem(int32_t AEndAddr, int32_t rRCM) { return LinkTable.UpdateTxRecMem(AEndAddr, rRCM); }
+    int32_t SetTxRecMemState(int32_t NewState, int32_t APrefered)
+        { return LinkTable.SetTxRecMemState(NewState, APrefered); }
+    TZRF8TxRec *NewCloneSens(TZRF8TxRec *srcTxRec, int32_t nSensID, int32_t nState)
+        { return LinkTable.NewCloneSens(srcTxRec, nSensID, nState); }
+    TZRF8TxRec *NewRetr(TZRF8Object *Vstup) { return LinkTable.NewRetr(Vstup); }
+    TZRF8TxRec *NewPri(TZRF8Object *Vstup) { return LinkTable.NewPri(Vstup); }
+    int32_t DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair)
+        { return LinkTable.DeleteSens(delTxRec, bDeleteLocked, bConfirmLocked, bDelPair); }
 
-    // ---- Names and places in the name memory (Tridy_Names.cpp) ----
+    // ---- Names and places in the name memory (TElementNames) ----
     // Label -1 is the device (bytes 0-31), label i channel i (bytes 32 + 32i ... 63 + 32i).
-    int32_t ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const;
-    TZRF8Object *ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&varPPlace);
-    void UpdateUmisteni();
-    QString NazevLngFC(bool Popis, int32_t aBaseID, bool checkSubFC, bool checkVariant, const QString &aPostFix) const;
+    int32_t ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const
+        { return Names.ObjNameAnalyse(LabelID, varLabelStartIndex); }
+    TZRF8Object *ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&varPPlace)
+        { return Names.ObjNameGetPlacePointer(LabelID, varPPlace); }
+    void UpdateUmisteni() { Names.UpdateUmisteni(); }
+    QString NazevLngFC(bool Popis, int32_t aBaseID, bool checkSubFC, bool checkVariant, const QString &aPostFix) const
+        { return Names.NazevLngFC(Popis, aBaseID, checkSubFC, checkVariant, aPostFix); }
     static QString NazevLngFCIdVar(int32_t Popis, int32_t aBaseID, int32_t aSubFCMask, int32_t aVarVerBuild,
-                                   const QString &aPostFix);
+                                   const QString &aPostFix)
+        { return TElementNames::NazevLngFCIdVar(Popis, aBaseID, aSubFCMask, aVarVerBuild, aPostFix); }
     QString GetFormCaption(const pugi::xml_document *nXmlDoc, const QString &nTextKey, bool bElementType,
-                           bool bElementName, bool bDevID, const QString &sSep);
+                           bool bElementName, bool bDevID, const QString &sSep)
+        { return Names.GetFormCaption(nXmlDoc, nTextKey, bElementType, bElementName, bDevID, sSep); }
 
-    // ---- Firmware capabilities and status texts (Tridy_Firmware.cpp) ----
+    // ---- Firmware capabilities and status texts (TElementFirmware) ----
     // (FWAbleFnc and mask) = bits; bits 0 means all bits of the mask.
-    bool IsFWParam(uint32_t nParamMask, uint32_t nParamBits = 0) const;
-    bool IsUSMCompatibleMsgType(int32_t testMsgType) const;
-    QString GetFWParamsString(bool UpdateData, bool showVerFW, bool showFlags);
-    QString BMGetDiagDataString(int32_t aMode);
-    QString GetCMDIStateString(int32_t mode) const;
-    void CMDIErrDataSet(TCMDIState aCMDIState, const QString &nErrData);
-    QString CMDIErrDataGet(int32_t filterCMDIState) const;
-    int32_t CMDIErrDataGetID(int32_t filterCMDIState) const;
-    QString GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecCount, int32_t maxSubChCount);
-    int32_t ServisMemAble() const;
-    QString ServisMemGetString(int32_t aMode);
+    bool IsFWParam(uint32_t nParamMask, uint32_t nParamBits = 0) const
+        { return Firmware.IsFWParam(nParamMask, nParamBits); }
+    bool IsUSMCompatibleMsgType(int32_t testMsgType) const { return Firmware.IsUSMCompatibleMsgType(testMsgType); }
+    QString GetFWParamsString(bool UpdateData, bool showVerFW, bool showFlags)
+        { return Firmware.GetFWParamsString(UpdateData, showVerFW, showFlags); }
+    QString BMGetDiagDataString(int32_t aMode) { return Firmware.BMGetDiagDataString(aMode); }
+    QString GetCMDIStateString(int32_t mode) const { return Firmware.GetCMDIStateString(mode); }
+    void CMDIErrDataSet(TCMDIState aCMDIState, const QString &nErrData)
+        { Firmware.CMDIErrDataSet(aCMDIState, nErrData); }
+    QString CMDIErrDataGet(int32_t filterCMDIState) const { return Firmware.CMDIErrDataGet(filterCMDIState); }
+    int32_t CMDIErrDataGetID(int32_t filterCMDIState) const { return Firmware.CMDIErrDataGetID(filterCMDIState); }
+    QString GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecCount, int32_t maxSubChCount)
+        { return Firmware.GetDebugStatusString(maxDataLen, maxTxRecCount, maxSubChCount); }
+    int32_t ServisMemAble() const { return Firmware.ServisMemAble(); }
+    QString ServisMemGetString(int32_t aMode) { return Firmware.ServisMemGetString(aMode); }
 
-    // ---- Received signal strengths (Tridy_Rssi.cpp) ----
-    void RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID);
-    void RssiClear(int32_t aMask);
-    void RssiAdd(const TZRF8Message *AMsg);
-    QString RssiExport(int32_t &expValue, int32_t aMode) const;
-    void RssiImport(const QString &sRssi, int32_t impValue, bool bClear);
-    uint8_t LastRSSi() const;
-    static int32_t RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex);
+    // ---- Received signal strengths (TElementSignalHistory) ----
+    void RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID)
+        { SignalHistory.RssiSet(index, nRssi, nTime, nTID); }
+    void RssiClear(int32_t aMask) { SignalHistory.RssiClear(aMask); }
+    void RssiAdd(const TZRF8Message *AMsg) { SignalHistory.RssiAdd(AMsg); }
+    QString RssiExport(int32_t &expValue, int32_t aMode) const { return SignalHistory.RssiExport(expValue, aMode); }
+    void RssiImport(const QString &sRssi, int32_t impValue, bool bClear)
+        { SignalHistory.RssiImport(sRssi, impValue, bClear); }
+    uint8_t LastRSSi() const { return SignalHistory.LastRSSi(); }
+    static int32_t RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex)
+        { return TElementSignalHistory::RssiToImgIndex(aRssi, aZeroIndex); }
 
     // ---- Retranslation texts and object, ATSO, LFB objects, stored extras, object commands
     //      (Tridy_ElementExtras.cpp) ----
@@ -272,16 +305,21 @@ public:
     // ---- The 32 element operations (slots 0-2 are the tree item's) ----
     void TreeCacheGenText(int32_t &nImageIndex, QString &text) override;                      // 0
     bool TreeCacheUpdate(int32_t nMode) override;                                             // 1
-    virtual uint32_t GetFWParams(bool UpdateData);                                            // 3
+    virtual uint32_t GetFWParams(bool UpdateData) // 3
+        { return Firmware.GetFWParams(UpdateData); }
     virtual int32_t PriorityAble(int32_t ObjIndex);                                           // 4
     virtual QString GetDebugCFGMEMString();                                                   // 5
     virtual int32_t GetTreeDeviceType();                                                      // 6
     virtual int32_t GetMemReadOnlySize(int32_t MemID);                                        // 7
     virtual void BaseMemNumbersUpdate();                                                      // 8
-    virtual QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false); // 9
-    virtual int32_t NastavNazev(int32_t LabelID, const QString &InNazev);                     // 10
-    virtual TZRF8Place *GetUmisteni(int32_t LabelID, bool DecodeData);                        // 11
-    virtual int32_t NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace);               // 12
+    virtual QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) // 9
+        { return Names.Nazev(LabelID, Popis, PreEn, PreAuto); }
+    virtual int32_t NastavNazev(int32_t LabelID, const QString &InNazev) // 10
+        { return Names.NastavNazev(LabelID, InNazev); }
+    virtual TZRF8Place *GetUmisteni(int32_t LabelID, bool DecodeData) // 11
+        { return Names.GetUmisteni(LabelID, DecodeData); }
+    virtual int32_t NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace) // 12
+        { return Names.NastavUmisteni(LabelID, InPlace); }
     virtual int32_t CheckObjectCount(bool aDelObj, bool aAddObj, bool aReinit);               // 13
     virtual int32_t GetPopupCmdForObj(TZRF8PopupObjCmd *poc, TZRF8Object *selObject);         // 14
     virtual TZRF8TxRec *NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup);                     // 15
@@ -297,9 +335,8 @@ public:
     virtual QString DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData,
                                         int32_t DataLength);                                  // 24
     virtual int32_t KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal);                // 25
-    virtual int32_t GenerujSnimacPanel(QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
-                                       int32_t UserLevel);                                    // 26
-    virtual int32_t UvolniSnimacPanel();                                                      // 27
+    // 26 GenerujSnimacPanel and 27 UvolniSnimacPanel build and free the sender panel: they
+    // belong to the window layer's adapter of the element's class (model/ui/SenderPanels.h).
     virtual int32_t ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec);               // 28
     virtual TZRF8Object *ObjectOfIndex(int32_t aObjIndex);                                    // 29
     virtual TZRF8Object *ObjectOfTxID(int32_t aTxID, bool alsoLFB);                           // 30

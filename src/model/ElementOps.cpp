@@ -1,7 +1,7 @@
 // Base bodies of the element operations that device kinds override: what a kind inherits when
-// it does not describe links, states or panels itself. Names and places are in Tridy_Names.cpp,
-// capabilities and tree images in Tridy_Firmware.cpp, repeater, LFB objects and object commands
-// in Tridy_ElementExtras.cpp.
+// it does not describe links, states or panels itself, and the element's tree images. Names and
+// places are in ElementNames.cpp, capabilities in ElementFirmware.cpp, repeater, LFB objects and
+// object commands in ElementExtras.cpp; the sender panels belong to the window layer.
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -57,6 +57,134 @@ int32_t TZRF8Element::PriorityAble(int32_t ObjIndex)
     if (CMDIState == stCMDIOff || CMDIState == stCMDILost || CMDIState == stCMDIActiveMenu)
         return 3;
     return 2;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tree images by state (tree slot 1)
+
+bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
+{
+    if (nMode == -2) {
+        TEIOClass::TreeCacheUpdate(-2);
+        for (TZRF8Object *o = Objects; o; o = o->Dalsi)
+            o->TreeCacheUpdate(-2);
+        return true;
+    }
+    if (nMode < -1)
+        return false;
+
+    const uint32_t treeType = uint32_t(GetTreeDeviceType());
+    const uint32_t devGroups = Umisteni.DefGroup | (uint32_t(Umisteni.UserGroup) << 8);
+    TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni), treeType, devGroups);
+
+    int32_t s = -1;
+    if (IsRealDevice()) {
+        if (CMDIMode == CMDIModes::Normal) {
+            const int32_t v = LastElementState;
+            if (v <= 0)
+                s = 0;
+            else if (v == 8)
+                s = 2;
+            else if (v & 0xF0)
+                s = 5;
+            else if (v & 7)
+                s = 3;
+            else
+                s = 6;
+            switch (CMDIState) {
+            case stCMDILost: case stCMDINoBaseID: s = 6; break;
+            case stCMDIDeviceLock: s = 11; break;
+            case stCMDIActiveMenu: s = 10; break;
+            case stCMDIBadPass: s = 9; break;
+            default: break;
+            }
+        } else if (CMDIMode == CMDIModes::Battery || CMDIMode == CMDIModes::TxOnly) {
+            s = 2;
+        } else if (CMDIMode == CMDIModes::Control) {
+            s = 0;
+        }
+    } else if (IsVirtualDevice()) {
+        s = 1;
+    } else if (IsInArray(ElementList::Further)) {
+        s = 4;
+    }
+
+    const bool search = IsInArray(ElementList::SearchResults);
+    int32_t image = -1;
+    QString text;
+    TreeCacheGenText(image, text);
+    TreeCacheSetText(text);
+    if (search && IsTxOnly()) {
+        TreeCacheSetImage(-1, 19, TreeCacheOverlayIndex);
+    } else if (search) {
+        uint32_t v = 0;
+        if (MemBase.Mem.size() >= 30)
+            v = uint32_t(MemBase.Mem[26]) | (uint32_t(MemBase.Mem[27]) << 8) | (uint32_t(MemBase.Mem[28]) << 16) |
+                (uint32_t(MemBase.Mem[29]) << 24);
+        uint32_t flags = 0;
+        if ((v & 0xC0000000u) == 0x40000000u)
+            flags |= 8;
+        if (v & 0x20)
+            flags |= 4;
+        if (!(v & 0x10))
+            flags |= 2;
+        if (v & 0xFF0000)
+            flags |= 1;
+        static const int32_t kImages[4] = {32, 33, 34, 35};
+        const uint32_t low = flags & 7;
+        TreeCacheSetImage((flags & 8) ? 6 : -1, low < 4 ? kImages[low] : 36, TreeCacheOverlayIndex);
+    } else {
+        TreeCacheSetImage(s, image, TreeCacheOverlayIndex);
+    }
+
+    const QString deviceName = Nazev(-1, true);
+    for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
+        const TZRF8Place *place = GetUmisteni(o->Index, false);
+        if (!place)
+            place = &o->PlaceData;
+        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), place),
+                                  (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF),
+                                  place->DefGroup | (uint32_t(place->UserGroup) << 8));
+        int32_t os = s;
+        if ((s == 2 && CMDIMode == CMDIModes::Normal) || s == 3 || s == 5) {
+            const int32_t w = o->LastObjectState;
+            if (w & 0xF0)
+                os = 5;
+            else if (w & 7)
+                os = 3;
+            else if (s == 3)
+                os = 14;
+            else if (s == 5)
+                os = 15;
+        }
+        int32_t oi = -1;
+        QString ot;
+        o->TreeCacheGenText(oi, ot);
+        if (search)
+            o->TreeCacheSetImage(-1, 3, o->TreeCacheOverlayIndex);
+        else
+            o->TreeCacheSetImage(os, oi, o->TreeCacheOverlayIndex);
+        o->TreeCacheSetText(ot, Nazev(o->Index, true, true));
+    }
+    for (TZRF8Object *o = LFBObjects; o; o = o->Dalsi) {
+        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni),
+                                  (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF), devGroups);
+        int32_t oi = -1;
+        QString ot;
+        o->TreeCacheGenText(oi, ot);
+        o->TreeCacheSetImage(-1, oi, o->TreeCacheOverlayIndex);
+        o->TreeCacheSetText(ot, Nazev(o->Index, true, true));
+    }
+    for (TZRF8Object *o = VirtObjects; o; o = o->Dalsi) {
+        if (o->ObjType != 15)
+            continue;
+        const bool active = o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0x80);
+        o->TreeCacheSetImage(-1, active ? 42 : 41, o->TreeCacheOverlayIndex);
+        o->TreeCacheSetText(LngText(lngSoubor, QStringLiteral("RetrSens/TxFnc01")) + QLatin1Char(' ') +
+                                RetrConfigGetString(),
+                            deviceName);
+    }
+    return true;
 }
 
 QString TZRF8Element::GetDebugCFGMEMString() { return QString(); }
@@ -313,21 +441,6 @@ int32_t TZRF8Element::KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal)
         return 0;
     const TZRF8Element *receiver = (Kanal && Kanal->Parent) ? Kanal->Parent : this;
     return receiver->IsUSMCompatibleMsgType(InKanal->Parent->DejTyp(InKanal, false)) ? 1 : 0;
-}
-
-int32_t TZRF8Element::GenerujSnimacPanel(QWidget *, TZRF8Object *ASensObj, TZRF8TxRec *, int32_t)
-{
-    // The sender's previous panel goes; the panel of the local function itself is built by
-    // the window layer, which owns the panel class.
-    if (ASensObj && ASensObj->Index == -1000 && ASensObj->Parent)
-        ASensObj->Parent->SensGraphics.reset();
-    return 1;
-}
-
-int32_t TZRF8Element::UvolniSnimacPanel()
-{
-    SensGraphics.reset();
-    return 0;
 }
 
 int32_t TZRF8Element::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)

@@ -8,7 +8,6 @@
 #include "model/Object.h"
 #include "model/Place.h"
 #include "model/Route.h"
-#include "model/SensPanel.h"
 #include "model/SubChannel.h"
 #include "model/TreeItem.h"
 #include "model/LinkRecord.h"

@@ -4,9 +4,7 @@
 
 #include "TestPrint.h"
 #include "base/LanguageTexts.h"
-#include "model/AppSetup.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -413,23 +411,6 @@ TEST(ControlHelpers, MenuKeysAndSystemQueries)
 #else
     EXPECT_GT(GetAllocatedMemory(), 0);
 #endif
-}
-
-TEST(ControlHelpers, PopupMenuItems)
-{
-    TZRF8PopupObjCmd cmds;
-    cmds.AddCmd("First", "01");
-    cmds.AddCmd("Second", "02");
-    QAction item;
-    cmds.MenuItemUpdate(&item, 1);
-    EXPECT_TRUE(item.isVisible());
-    EXPECT_EQ(item.text(), "Second");
-    cmds.MenuItemUpdate(&item, 2);
-    EXPECT_FALSE(item.isVisible());
-    item.setVisible(true);
-    cmds.MenuItemUpdate(&item, 5);
-    EXPECT_FALSE(item.isVisible());
-    cmds.MenuItemUpdate(nullptr, 0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // Every address used here is a slot address (a multiple of 16), and every read or write of
 // the image is bound-checked against the part of the image that exists (`Usable`), so a
 // short or cut image never leads outside its bytes.
+#include "model/ElementLinkTable.h"
+
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Memory.h"
@@ -51,17 +53,17 @@ constexpr int32_t RC_ERASE_LOCKED = 0x878D;
 
 } // namespace
 
-bool TZRF8Element::TxMemAble() const
+bool TElementLinkTable::TxMemAble() const
 {
-    return Platny && !IsTxOnly() && !MemTx.Mem.empty() && MemTx.Length > 0;
+    return E.Platny && !E.IsTxOnly() && !E.MemTx.Mem.empty() && E.MemTx.Length > 0;
 }
 
-int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
+int32_t TElementLinkTable::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
 {
     if (AAddr < 0)
         return 0xFF0;
     const int32_t a = SlotOf(AAddr) & 0xFFF0;
-    const int32_t size = ImageSize(MemTx);
+    const int32_t size = ImageSize(E.MemTx);
     int32_t end;
     if (AEndAddr == -2)
         end = std::min(a + TXREC_SLOT, size);
@@ -72,10 +74,10 @@ int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
     if (a >= end)
         return 0xFF0;
 
-    const int32_t b0 = ImageByte(MemTx, a);
+    const int32_t b0 = ImageByte(E.MemTx, a);
     if (b0 == 0xFF) {
         int32_t n = 0;
-        while (n < TXREC_MAXLEN && a + n < end && ImageByte(MemTx, a + n) == 0xFF)
+        while (n < TXREC_MAXLEN && a + n < end && ImageByte(E.MemTx, a + n) == 0xFF)
             ++n;
         if (n < 16)
             return 0x801;
@@ -84,19 +86,19 @@ int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
 
     int32_t n = 1;
     while (n < TXREC_MAXLEN && a + n < end) {
-        if ((n == 16 || n == 32 || n == 48) && ImageByte(MemTx, a + n) != 0x01)
+        if ((n == 16 || n == 32 || n == 48) && ImageByte(E.MemTx, a + n) != 0x01)
             break;
         ++n;
     }
     const int32_t nSlots = n / 16;
     if (b0 == 0x01)
         return 0x880 | nSlots;
-    if (b0 == 0x02 && ImageByte(MemTx, a + 1) == 0 && ImageByte(MemTx, a + 2) == 0)
+    if (b0 == 0x02 && ImageByte(E.MemTx, a + 1) == 0 && ImageByte(E.MemTx, a + 2) == 0)
         return 0x10 | nSlots;
     if (b0 == 0x00) {
         int32_t code = 0x20 | nSlots;
         for (int32_t i = 1; i < n; ++i) {
-            if (ImageByte(MemTx, a + i) > 0) {
+            if (ImageByte(E.MemTx, a + i) > 0) {
                 code |= 0x800;
                 break;
             }
@@ -140,16 +142,16 @@ static void DropTxRecCoveredBy(TZRF8Element &e, TZRF8TxRec *rec)
         e.DeleteTxRec(rec->Dalsi, false);
 }
 
-TZRF8TxRec *TZRF8Element::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nState, TZRF8TxRec *nPrevTxRec)
+TZRF8TxRec *TElementLinkTable::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nState, TZRF8TxRec *nPrevTxRec)
 {
-    const int32_t limit = ImageSize(MemTx);
-    if (AAddr < 0 || AAddr >= MemTx.Length || AAddr >= limit)
+    const int32_t limit = ImageSize(E.MemTx);
+    if (AAddr < 0 || AAddr >= E.MemTx.Length || AAddr >= limit)
         return nullptr;
     const int32_t a = SlotOf(AAddr);
 
-    TZRF8TxRec *cur = PrvniTx;
+    TZRF8TxRec *cur = E.PrvniTx;
     TZRF8TxRec *prev = nullptr;
-    if (nPrevTxRec && nPrevTxRec->Prvek == this && nPrevTxRec->Adresa < a) {
+    if (nPrevTxRec && nPrevTxRec->Prvek == &E && nPrevTxRec->Adresa < a) {
         prev = nPrevTxRec;
         cur = nPrevTxRec->Dalsi;
     }
@@ -160,7 +162,7 @@ TZRF8TxRec *TZRF8Element::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nStat
     if (prev && prev->NextAddres() > a) {
         // The slot belongs to the record before: only a slot that does not continue it may
         // be split off.
-        if (ImageByte(MemTx, a) == 0x01)
+        if (ImageByte(E.MemTx, a) == 0x01)
             return nullptr;
         prev->Delka = a - prev->Adresa;
     }
@@ -174,12 +176,12 @@ TZRF8TxRec *TZRF8Element::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nStat
         rec->Delka = TXREC_SLOT;
         rec->State = TXREC_FREE;
     }
-    rec->Prvek = this;
-    rec->TxMem = &MemTx;
+    rec->Prvek = &E;
+    rec->TxMem = &E.MemTx;
     rec->Adresa = a;
 
     if (nRecLen < 0 || nState < 0) {
-        const int32_t code = AnalyseTxRecMem(a, -1);
+        const int32_t code = E.AnalyseTxRecMem(a, -1);
         nRecLen = (code & 0x0F) * TXREC_SLOT;
         if (nRecLen == 0)
             nRecLen = TXREC_SLOT;
@@ -209,17 +211,17 @@ TZRF8TxRec *TZRF8Element::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t nStat
     rec->Delka = (nRecLen < TXREC_SLOT || a + nRecLen > limit) ? TXREC_SLOT : nRecLen;
     rec->State = nState;
     if (!reused)
-        LinkTxRecAfter(*this, rec, prev);
-    DropTxRecCoveredBy(*this, rec);
+        LinkTxRecAfter(E, rec, prev);
+    DropTxRecCoveredBy(E, rec);
     return rec;
 }
 
-void TZRF8Element::FillTxRecMem(int32_t AAddr, int32_t nRecLen, int32_t nFillID, int32_t nInDevice)
+void TElementLinkTable::FillTxRecMem(int32_t AAddr, int32_t nRecLen, int32_t nFillID, int32_t nInDevice)
 {
     if (nRecLen < TXREC_SLOT || AAddr < 0)
         return;
     const int32_t a = SlotOf(AAddr);
-    const int32_t len = std::min(nRecLen & ~(TXREC_SLOT - 1), ImageSize(MemTx) - a);
+    const int32_t len = std::min(nRecLen & ~(TXREC_SLOT - 1), ImageSize(E.MemTx) - a);
     if (len <= 0)
         return;
     const bool freeSlot = (nFillID & 0xFFFFFF) == TXREC_FREE_ID;
@@ -231,29 +233,29 @@ void TZRF8Element::FillTxRecMem(int32_t AAddr, int32_t nRecLen, int32_t nFillID,
             v = 0xFF;
         else
             v = (i % TXREC_SLOT) == 0 ? 0x01 : 0x00;
-        ImagePut(MemTx, a + i, v);
+        ImagePut(E.MemTx, a + i, v);
     }
     if (nInDevice > 0)
-        TZRF8TxRec::RestoreInDeviceValue(&MemTx, a, nInDevice);
+        TZRF8TxRec::RestoreInDeviceValue(&E.MemTx, a, nInDevice);
 }
 
-TZRF8TxRec *TZRF8Element::DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete)
+TZRF8TxRec *TElementLinkTable::DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete)
 {
-    if (!TxRec || TxRec->Prvek != this)
+    if (!TxRec || TxRec->Prvek != &E)
         return nullptr;
     if (DataDelete) {
         const int32_t end = TxRec->NextAddres();
         for (int32_t p = TxRec->Adresa; p < end; ++p)
-            ImagePut(MemTx, p, 0xFF);
+            ImagePut(E.MemTx, p, 0xFF);
     }
-    TZRF8TxRec *next = UnlinkTxRec(*this, TxRec);
+    TZRF8TxRec *next = UnlinkTxRec(E, TxRec);
     delete TxRec;
     return next;
 }
 
-TZRF8TxRec *TZRF8Element::FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen)
+TZRF8TxRec *TElementLinkTable::FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen)
 {
-    if (!TxRec || TxRec->Prvek != this)
+    if (!TxRec || TxRec->Prvek != &E)
         return TxRec;
     if (TxRec->State == TXREC_TOER)
         TxRec->State = TXREC_DELE;
@@ -264,29 +266,29 @@ TZRF8TxRec *TZRF8Element::FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen)
     else if (nRecLen < TXREC_SLOT)
         nRecLen = TXREC_SLOT;
     if (TxRec->InDevice == -1)
-        TxRec->InDevice = std::max(0, TZRF8TxRec::CreateInDeviceValue(&MemTx, TxRec->Adresa));
+        TxRec->InDevice = std::max(0, TZRF8TxRec::CreateInDeviceValue(&E.MemTx, TxRec->Adresa));
 
     const int32_t kept = std::min(TxRec->Delka, nRecLen) & ~(TXREC_SLOT - 1);
     if (kept >= TxRec->Delka) {
-        FillTxRecMem(TxRec->Adresa, TxRec->Delka, TXREC_DELETED_ID, TxRec->InDevice);
+        E.FillTxRecMem(TxRec->Adresa, TxRec->Delka, TXREC_DELETED_ID, TxRec->InDevice);
         TxRec->State = TXREC_DELE;
         return TxRec;
     }
     const int32_t oldEnd = TxRec->NextAddres();
     TxRec->Delka = kept;
-    FillTxRecMem(TxRec->Adresa, kept, TXREC_DELETED_ID, TxRec->InDevice);
+    E.FillTxRecMem(TxRec->Adresa, kept, TXREC_DELETED_ID, TxRec->InDevice);
     TZRF8TxRec *prev = TxRec;
     for (int32_t s = TxRec->Adresa + kept; s < oldEnd; s += TXREC_SLOT) {
-        FillTxRecMem(s, TXREC_SLOT, TXREC_DELETED_ID, -1);
-        if (TZRF8TxRec *piece = AddTxRec(s, TXREC_SLOT, TXREC_DELE, prev))
+        E.FillTxRecMem(s, TXREC_SLOT, TXREC_DELETED_ID, -1);
+        if (TZRF8TxRec *piece = E.AddTxRec(s, TXREC_SLOT, TXREC_DELE, prev))
             prev = piece;
     }
     return TxRec;
 }
 
-TZRF8TxRec *TZRF8Element::NewTxRec(int32_t ALength, int32_t nSensID)
+TZRF8TxRec *TElementLinkTable::NewTxRec(int32_t ALength, int32_t nSensID)
 {
-    if (!TxMemAble())
+    if (!E.TxMemAble())
         return nullptr;
     // Records are whole slots, one to four of them.
     ALength = std::max(ALength, TXREC_SLOT);
@@ -296,10 +298,10 @@ TZRF8TxRec *TZRF8Element::NewTxRec(int32_t ALength, int32_t nSensID)
 
     int32_t addr = -1;
     TZRF8TxRec *reuse = nullptr;
-    if (!PrvniTx || PrvniTx->Adresa >= ALength) {
+    if (!E.PrvniTx || E.PrvniTx->Adresa >= ALength) {
         addr = 0;
     } else {
-        for (TZRF8TxRec *r = PrvniTx; r; r = r->Dalsi) {
+        for (TZRF8TxRec *r = E.PrvniTx; r; r = r->Dalsi) {
             if (r->State == TXREC_DELE && r->Delka >= ALength) {
                 reuse = r;
                 break;
@@ -316,29 +318,29 @@ TZRF8TxRec *TZRF8Element::NewTxRec(int32_t ALength, int32_t nSensID)
     }
 
     if (reuse) {
-        FixDeleteTxRec(reuse, ALength);
-        FillTxRecMem(reuse->Adresa, ALength, nSensID, -1);
+        E.FixDeleteTxRec(reuse, ALength);
+        E.FillTxRecMem(reuse->Adresa, ALength, nSensID, -1);
         reuse->State = TXREC_NEWx;
         return reuse;
     }
-    if (addr < 0 || addr + ALength > MemTx.Length || addr + ALength > ImageSize(MemTx))
+    if (addr < 0 || addr + ALength > E.MemTx.Length || addr + ALength > ImageSize(E.MemTx))
         return nullptr;
-    FillTxRecMem(addr, ALength, nSensID, -1);
-    return AddTxRec(addr, ALength, TXREC_NEWx, nullptr);
+    E.FillTxRecMem(addr, ALength, nSensID, -1);
+    return E.AddTxRec(addr, ALength, TXREC_NEWx, nullptr);
 }
 
-TZRF8TxRec *TZRF8Element::GetTxRecBeforeAddr(int32_t AAddr)
+TZRF8TxRec *TElementLinkTable::GetTxRecBeforeAddr(int32_t AAddr)
 {
     TZRF8TxRec *before = nullptr;
-    for (TZRF8TxRec *r = PrvniTx; r && r->Adresa < AAddr; r = r->Dalsi)
+    for (TZRF8TxRec *r = E.PrvniTx; r && r->Adresa < AAddr; r = r->Dalsi)
         before = r;
     return before;
 }
 
-TZRF8TxRec *TZRF8Element::GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8TxRec *aPrevTxRec)
+TZRF8TxRec *TElementLinkTable::GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8TxRec *aPrevTxRec)
 {
-    TZRF8TxRec *r = PrvniTx;
-    if (aPrevTxRec && aPrevTxRec->Prvek == this && aPrevTxRec->Adresa <= AAddr)
+    TZRF8TxRec *r = E.PrvniTx;
+    if (aPrevTxRec && aPrevTxRec->Prvek == &E && aPrevTxRec->Adresa <= AAddr)
         r = aPrevTxRec;
     while (r && r->Adresa < AAddr)
         r = r->Dalsi;
@@ -347,30 +349,30 @@ TZRF8TxRec *TZRF8Element::GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8TxRec *
     return bNext ? r : nullptr;
 }
 
-TZRF8TxRec *TZRF8Element::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM,
+TZRF8TxRec *TElementLinkTable::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM,
                                       TZRF8TxRec *ATxRec)
 {
-    if (!TxMemAble() || AAddr < 0)
+    if (!E.TxMemAble() || AAddr < 0)
         return nullptr;
     const int32_t a = SlotOf(AAddr);
-    const int32_t size = ImageSize(MemTx);
+    const int32_t size = ImageSize(E.MemTx);
     if (AEndAddr == -1 || AEndAddr > size)
         AEndAddr = size;
 
-    TZRF8TxRec *rec = GetTxRecByAddr(a, false, ATxRec);
-    const int32_t code = AnalyseTxRecMem(a, AEndAddr);
+    TZRF8TxRec *rec = E.GetTxRecByAddr(a, false, ATxRec);
+    const int32_t code = E.AnalyseTxRecMem(a, AEndAddr);
     const int32_t L = (code & 0x0F) * TXREC_SLOT;
     auto result = [bNext](TZRF8TxRec *r) { return (r && bNext) ? r->Dalsi : r; };
     auto add = [&](int32_t state) {
-        TZRF8TxRec *r = AddTxRec(a, L, state, nullptr);
+        TZRF8TxRec *r = E.AddTxRec(a, L, state, nullptr);
         if (r)
             r->SetInDevice(-2);
         return r;
     };
     auto drop = [&]() -> TZRF8TxRec * {
         if (!rec)
-            return bNext ? GetTxRecByAddr(a, true, nullptr) : nullptr;
-        TZRF8TxRec *next = DeleteTxRec(rec, false);
+            return bNext ? E.GetTxRecByAddr(a, true, nullptr) : nullptr;
+        TZRF8TxRec *next = E.DeleteTxRec(rec, false);
         return bNext ? next : nullptr;
     };
 
@@ -385,25 +387,25 @@ TZRF8TxRec *TZRF8Element::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNex
         case RC_ERASE:
             // The device erased the record: its slots are free now.
             if (rec)
-                return bNext ? DeleteTxRec(rec, true) : (DeleteTxRec(rec, true), nullptr);
-            FillTxRecMem(a, TXREC_SLOT, TXREC_FREE_ID, -1);
-            return bNext ? GetTxRecByAddr(a, true, nullptr) : nullptr;
+                return bNext ? E.DeleteTxRec(rec, true) : (E.DeleteTxRec(rec, true), nullptr);
+            E.FillTxRecMem(a, TXREC_SLOT, TXREC_FREE_ID, -1);
+            return bNext ? E.GetTxRecByAddr(a, true, nullptr) : nullptr;
         case RC_ERASE_ERR:
             if (!rec)
-                return bNext ? GetTxRecByAddr(a, true, nullptr) : nullptr;
+                return bNext ? E.GetTxRecByAddr(a, true, nullptr) : nullptr;
             if ((rRCM & 0xEFFF) == RC_ERASE_LOCKED) {
                 // Refused because the record is locked in the device: it stays there, marked.
-                ImagePut(MemTx, a + 3, uint8_t(std::max(0, ImageByte(MemTx, a + 3)) | 0x40));
+                ImagePut(E.MemTx, a + 3, uint8_t(std::max(0, ImageByte(E.MemTx, a + 3)) | 0x40));
                 rec->SetInDevice(-2);
                 if (rec->InDevice < 0)
                     rec->InDevice = 0x40;
                 rec->InDevice |= 0x40;
-                FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
+                E.FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
                 rec->State = TXREC_TOER;
             } else {
                 if (rec->InDevice < 0)
                     rec->InDevice = 0x40;
-                FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
+                E.FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
                 rec->State = TXREC_DELE;
             }
             return result(rec);
@@ -423,7 +425,7 @@ TZRF8TxRec *TZRF8Element::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNex
             // are not taken for a continuation of something else.
             rec->State = TXREC_DELE;
             rec->Delka = std::max(L, TXREC_SLOT);
-            DropTxRecCoveredBy(*this, rec);
+            DropTxRecCoveredBy(E, rec);
             return result(rec);
         }
         return result(add(TXREC_DELE));
@@ -433,20 +435,20 @@ TZRF8TxRec *TZRF8Element::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNex
             rec->State = TXREC_READ;
             rec->Delka = std::max(L, TXREC_SLOT);
             rec->SetInDevice(-2);
-            DropTxRecCoveredBy(*this, rec);
+            DropTxRecCoveredBy(E, rec);
             return result(rec);
         }
         return result(add(TXREC_READ));
     case 0x080: {
         if (rec)
-            DeleteTxRec(rec, false);
-        TZRF8TxRec *before = GetTxRecBeforeAddr(a);
+            E.DeleteTxRec(rec, false);
+        TZRF8TxRec *before = E.GetTxRecBeforeAddr(a);
         if (before && before->NextAddres() >= a) {
             // A continuation slot right after a record: it is part of that record.
             before->Delka = a + std::max(L, TXREC_SLOT) - before->Adresa;
             before->State = TXREC_READ;
             before->SetInDevice(-2);
-            DropTxRecCoveredBy(*this, before);
+            DropTxRecCoveredBy(E, before);
             return result(before);
         }
         return result(add(TXREC_READ));
@@ -456,18 +458,18 @@ TZRF8TxRec *TZRF8Element::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNex
     }
 }
 
-int32_t TZRF8Element::UpdateTxRecMem(int32_t AEndAddr, int32_t rRCM)
+int32_t TElementLinkTable::UpdateTxRecMem(int32_t AEndAddr, int32_t rRCM)
 {
-    if (!TxMemAble())
+    if (!E.TxMemAble())
         return 0;
-    int32_t end = std::min(MemTx.Length, ImageSize(MemTx));
+    int32_t end = std::min(E.MemTx.Length, ImageSize(E.MemTx));
     if (AEndAddr != -2 && AEndAddr >= 0 && AEndAddr < end)
         end = AEndAddr;
     int32_t count = 0;
     TZRF8TxRec *prev = nullptr;
     int32_t addr = 0;
     while (addr < end) {
-        TZRF8TxRec *rec = UpdateTxRec(addr, end, false, rRCM, prev);
+        TZRF8TxRec *rec = E.UpdateTxRec(addr, end, false, rRCM, prev);
         if (rec) {
             ++count;
             prev = rec;
@@ -516,41 +518,41 @@ static void ApplyTxMemStrategy(TZRF8Element &e, TTxMemStrategy strategy)
     }
 }
 
-int32_t TZRF8Element::SetTxRecMemState(int32_t NewState, int32_t APrefered)
+int32_t TElementLinkTable::SetTxRecMemState(int32_t NewState, int32_t APrefered)
 {
-    if (!TxMemAble())
+    if (!E.TxMemAble())
         return 0;
     if (NewState < 0)
-        return TxRecMemStateOr(*this);
+        return TxRecMemStateOr(E);
 
     switch (NewState) {
     case 0x01:
-        for (TZRF8TxRec *rec = PrvniTx; rec; rec = rec->Dalsi) {
+        for (TZRF8TxRec *rec = E.PrvniTx; rec; rec = rec->Dalsi) {
             if (rec->State == TXREC_TOWR)
                 rec->State = TXREC_EDIT;
             else if (rec->State == TXREC_TOER)
                 rec->State = TXREC_DELE;
         }
-        TxMemStrategy = tmsS2AllRead;
-        MemTx.AAddr = 0;
-        MemTx.AEndAddr = MemTx.Length;
-        MemTx.State = 0x01;
+        E.TxMemStrategy = tmsS2AllRead;
+        E.MemTx.AAddr = 0;
+        E.MemTx.AEndAddr = E.MemTx.Length;
+        E.MemTx.State = 0x01;
         break;
     case 0x10:
-        for (TZRF8TxRec *rec = PrvniTx; rec; rec = rec->Dalsi) {
+        for (TZRF8TxRec *rec = E.PrvniTx; rec; rec = rec->Dalsi) {
             if (rec->State == TXREC_NEWx || rec->State == TXREC_READ || rec->State == TXREC_TOWR)
                 rec->State = TXREC_EDIT;
             else if (rec->State == TXREC_TOER)
                 rec->State = TXREC_DELE;
         }
-        TxMemStrategy = tmsNone;
-        MemTx.AAddr = MemTx.AEndAddr;
-        MemTx.AEndAddr = MemTx.Length;
-        MemTx.State = 0x10;
+        E.TxMemStrategy = tmsNone;
+        E.MemTx.AAddr = E.MemTx.AEndAddr;
+        E.MemTx.AEndAddr = E.MemTx.Length;
+        E.MemTx.State = 0x10;
         break;
     case 0x20: {
         int32_t pending = 0;
-        for (TZRF8TxRec *rec = PrvniTx; rec; rec = rec->Dalsi) {
+        for (TZRF8TxRec *rec = E.PrvniTx; rec; rec = rec->Dalsi) {
             switch (rec->State) {
             case TXREC_DELE:
             case TXREC_TOER:
@@ -566,38 +568,38 @@ int32_t TZRF8Element::SetTxRecMemState(int32_t NewState, int32_t APrefered)
         if (pending == 0)
             break;
         if (APrefered == tmsS2RecWrite || APrefered == tmsS4AllWrite) {
-            ApplyTxMemStrategy(*this, TTxMemStrategy(APrefered));
+            ApplyTxMemStrategy(E, TTxMemStrategy(APrefered));
         } else if (APrefered == tmsS2AllRead) {
-            TxMemStrategy = tmsS2AllRead;
+            E.TxMemStrategy = tmsS2AllRead;
         } else {
             // Many pending records are cheaper as one whole-memory write: more than half of
             // the table's slots.
-            const int32_t threshold = MemTx.Length / (2 * TXREC_SLOT);
-            if (TxMemStrategy == tmsS4AllWrite || pending > threshold)
-                ApplyTxMemStrategy(*this, tmsS4AllWrite);
+            const int32_t threshold = E.MemTx.Length / (2 * TXREC_SLOT);
+            if (E.TxMemStrategy == tmsS4AllWrite || pending > threshold)
+                ApplyTxMemStrategy(E, tmsS4AllWrite);
             else
-                ApplyTxMemStrategy(*this, tmsS2RecWrite);
+                ApplyTxMemStrategy(E, tmsS2RecWrite);
         }
         break;
     }
     case 0x40:
-        ApplyTxMemStrategy(*this, tmsS4AllWrite);
+        ApplyTxMemStrategy(E, tmsS4AllWrite);
         break;
     case 0xFFFF:
-        if (MemTx.State == 0x80)
-            MemTx.State = 0x20;
-        else if (MemTx.State == 0x04)
-            MemTx.State = 0x01;
+        if (E.MemTx.State == 0x80)
+            E.MemTx.State = 0x20;
+        else if (E.MemTx.State == 0x04)
+            E.MemTx.State = 0x01;
         break;
     default:
         break;
     }
-    return TxRecMemStateOr(*this);
+    return TxRecMemStateOr(E);
 }
 
-TZRF8TxRec *TZRF8Element::NewCloneSens(TZRF8TxRec *srcTxRec, int32_t nSensID, int32_t nState)
+TZRF8TxRec *TElementLinkTable::NewCloneSens(TZRF8TxRec *srcTxRec, int32_t nSensID, int32_t nState)
 {
-    if (!TxMemAble() || (!srcTxRec && nSensID <= 0))
+    if (!E.TxMemAble() || (!srcTxRec && nSensID <= 0))
         return nullptr;
     // The source may lie in this very table and its slots may be reused below: copy first.
     TBytes bytes;
@@ -607,7 +609,7 @@ TZRF8TxRec *TZRF8Element::NewCloneSens(TZRF8TxRec *srcTxRec, int32_t nSensID, in
     }
     const int32_t len = srcTxRec ? std::max<int32_t>(int32_t(bytes.size()), TXREC_SLOT) : TXREC_SLOT;
     const int32_t id = nSensID > 0 ? nSensID : (srcTxRec ? srcTxRec->GetID() : 0);
-    TZRF8TxRec *rec = NewTxRec(len, id);
+    TZRF8TxRec *rec = E.NewTxRec(len, id);
     if (!rec)
         return nullptr;
     if (srcTxRec) {
@@ -639,14 +641,14 @@ static TZRF8TxRec *NewRetrPri(TZRF8Element &e, TZRF8Object *Vstup, bool priority
     return rec;
 }
 
-TZRF8TxRec *TZRF8Element::NewRetr(TZRF8Object *Vstup)
+TZRF8TxRec *TElementLinkTable::NewRetr(TZRF8Object *Vstup)
 {
-    return NewRetrPri(*this, Vstup, false);
+    return NewRetrPri(E, Vstup, false);
 }
 
-TZRF8TxRec *TZRF8Element::NewPri(TZRF8Object *Vstup)
+TZRF8TxRec *TElementLinkTable::NewPri(TZRF8Object *Vstup)
 {
-    return NewRetrPri(*this, Vstup, true);
+    return NewRetrPri(E, Vstup, true);
 }
 
 // The other half of an object pair: the record in the sender object's device that links
@@ -671,9 +673,9 @@ static void DeletePairedTxRec(TZRF8Element &e, TZRF8TxRec *rec, bool bDeleteLock
     }
 }
 
-int32_t TZRF8Element::DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair)
+int32_t TElementLinkTable::DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair)
 {
-    if (!delTxRec || delTxRec->Prvek != this)
+    if (!delTxRec || delTxRec->Prvek != &E)
         return 254;
     if (delTxRec->GetLocked()) {
         bool allowed = bDeleteLocked;
@@ -684,16 +686,16 @@ int32_t TZRF8Element::DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool 
             return 255;
     }
     if (bDelPair && delTxRec->GetMsgType() == 0x0F)
-        DeletePairedTxRec(*this, delTxRec, bDeleteLocked, bConfirmLocked);
+        DeletePairedTxRec(E, delTxRec, bDeleteLocked, bConfirmLocked);
 
     if (!delTxRec->ExistInDevice() && delTxRec->State == TXREC_NEWx) {
-        DeleteTxRec(delTxRec, true);
+        E.DeleteTxRec(delTxRec, true);
         return 0;
     }
     // Keep the bytes the device had in 3 and 8 so that a locked record is still recognised.
     if (delTxRec->InDevice < 0 && delTxRec->State == TXREC_READ)
         delTxRec->SetInDevice(-2);
-    FillTxRecMem(delTxRec->Adresa, delTxRec->Delka, TXREC_DELETED_ID, delTxRec->InDevice);
+    E.FillTxRecMem(delTxRec->Adresa, delTxRec->Delka, TXREC_DELETED_ID, delTxRec->InDevice);
     delTxRec->State = TXREC_DELE;
     return 1;
 }

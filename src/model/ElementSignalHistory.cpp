@@ -2,6 +2,8 @@
 // first repeater, the device's own report direct and through the route, and the two kinds of
 // transmitter-only telegrams), the last status report, and the text form the project file
 // keeps them in.
+#include "model/ElementSignalHistory.h"
+
 #include "model/Message.h"
 #include "base/Codings.h"
 #include "base/Services.h"
@@ -35,32 +37,32 @@ bool hexValue(const QString &s, int from, int count, uint32_t &value)
 
 } // namespace
 
-void TZRF8Element::RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID)
+void TElementSignalHistory::RssiSet(int32_t index, uint8_t nRssi, double nTime, int32_t nTID)
 {
-    if (index < 0 || index >= int32_t(RssiArray.size()))
+    if (index < 0 || index >= int32_t(E.RssiArray.size()))
         return;
-    RssiArray[size_t(index)] = TZRF8RssiRec{nRssi, nTime, nTID};
+    E.RssiArray[size_t(index)] = TZRF8RssiRec{nRssi, nTime, nTID};
 }
 
-void TZRF8Element::RssiClear(int32_t aMask)
+void TElementSignalHistory::RssiClear(int32_t aMask)
 {
-    for (int32_t i = 0; i < int32_t(RssiArray.size()); ++i)
+    for (int32_t i = 0; i < int32_t(E.RssiArray.size()); ++i)
         if (aMask & (1 << i))
-            RssiArray[size_t(i)] = TZRF8RssiRec{};
+            E.RssiArray[size_t(i)] = TZRF8RssiRec{};
     if (aMask & 0x80) {
-        LastSDRTime = 0;
-        LastSDRData.clear();
+        E.LastSDRTime = 0;
+        E.LastSDRData.clear();
     }
 }
 
-uint8_t TZRF8Element::LastRSSi() const
+uint8_t TElementSignalHistory::LastRSSi() const
 {
-    if (IsTxOnly())
-        return RssiArray[4].Rssi != 0 ? RssiArray[4].Rssi : RssiArray[5].Rssi;
-    return RID.HasRoute(-999) ? RssiArray[1].Rssi : RssiArray[0].Rssi;
+    if (E.IsTxOnly())
+        return E.RssiArray[4].Rssi != 0 ? E.RssiArray[4].Rssi : E.RssiArray[5].Rssi;
+    return E.RID.HasRoute(-999) ? E.RssiArray[1].Rssi : E.RssiArray[0].Rssi;
 }
 
-int32_t TZRF8Element::RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex)
+int32_t TElementSignalHistory::RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex)
 {
     if (aRssi >= 136 && aRssi <= 165)
         return 0;
@@ -73,7 +75,7 @@ int32_t TZRF8Element::RssiToImgIndex(int32_t aRssi, int32_t aZeroIndex)
     return aZeroIndex;
 }
 
-void TZRF8Element::RssiAdd(const TZRF8Message *AMsg)
+void TElementSignalHistory::RssiAdd(const TZRF8Message *AMsg)
 {
     if (!AMsg)
         return;
@@ -91,61 +93,61 @@ void TZRF8Element::RssiAdd(const TZRF8Message *AMsg)
         else
             p = (rs & 8) ? (rs & 7) + 1 : (rs & 7) - 1;
         if (p > h) {
-            RssiSet(0, rssi, now, ID);
+            E.RssiSet(0, rssi, now, E.ID);
             if (!routed)
-                RssiClear(0x2);
+                E.RssiClear(0x2);
         } else if (p == 1 && (rs & 7) == 0 && h > 0) {
-            RssiSet(1, rssi, now, AMsg->GetRouteID(0));
-            if (now - RssiArray[0].Time > 2.0 / 86400.0)
-                RssiClear(0x1);
+            E.RssiSet(1, rssi, now, AMsg->GetRouteID(0));
+            if (now - E.RssiArray[0].Time > 2.0 / 86400.0)
+                E.RssiClear(0x1);
         }
         if ((type & 0xF1) == 0x91)
             return;
         if (type == 0x85) {
             const size_t n = d[0] > 14 ? 16 : 12;
-            LastSDRData.assign(n, 0);
+            E.LastSDRData.assign(n, 0);
             for (size_t i = 3; i < n; ++i) {
                 const size_t src = 6 + (i - 3);
-                LastSDRData[i] = src < sizeof(AMsg->MsgData) ? d[src] : 0;
+                E.LastSDRData[i] = src < sizeof(AMsg->MsgData) ? d[src] : 0;
             }
             if (!routed) {
-                LastSDRData[2] = d[2];
-                RssiSet(2, LastSDRData[3], now, d[2]);
-                RssiClear(0x8);
+                E.LastSDRData[2] = d[2];
+                E.RssiSet(2, E.LastSDRData[3], now, d[2]);
+                E.RssiClear(0x8);
             } else {
                 const int32_t last = AMsg->GetLastIDinRoute();
-                LastSDRData[0] = uint8_t(last >> 16);
-                LastSDRData[1] = uint8_t(last >> 8);
-                LastSDRData[2] = uint8_t(last);
-                RssiSet(3, LastSDRData[3], now, last);
-                RssiClear(0x4);
+                E.LastSDRData[0] = uint8_t(last >> 16);
+                E.LastSDRData[1] = uint8_t(last >> 8);
+                E.LastSDRData[2] = uint8_t(last);
+                E.RssiSet(3, E.LastSDRData[3], now, last);
+                E.RssiClear(0x4);
             }
-            LastSDRTime = now;
+            E.LastSDRTime = now;
         }
         return;
     }
     if (type <= 15)
-        RssiSet((d[2] & 0x08) ? 5 : 4, rssi, now, 0);
+        E.RssiSet((d[2] & 0x08) ? 5 : 4, rssi, now, 0);
 }
 
-QString TZRF8Element::RssiExport(int32_t &expValue, int32_t aMode) const
+QString TElementSignalHistory::RssiExport(int32_t &expValue, int32_t aMode) const
 {
     expValue &= ~0xFF;
     const double now = Clock().now();
     QString s;
-    for (int32_t i = 0; i < int32_t(RssiArray.size()); ++i) {
-        const TZRF8RssiRec &r = RssiArray[size_t(i)];
+    for (int32_t i = 0; i < int32_t(E.RssiArray.size()); ++i) {
+        const TZRF8RssiRec &r = E.RssiArray[size_t(i)];
         if (!(aMode & (1 << i)) || r.Rssi == 0)
             continue;
         s += hexN(uint32_t(i), 1) + hexN(ageDigit(r.Time, now), 1) + hexN(r.Rssi, 2);
-        if (r.ID != 0 && r.ID != ID)
+        if (r.ID != 0 && r.ID != E.ID)
             s += hexN(uint32_t(r.ID) & 0xFFFFFF, 6);
         s += QLatin1Char(';');
         expValue |= 1 << i;
     }
-    if ((aMode & 0x08) && !LastSDRData.empty()) {
-        s += QLatin1Char('7') + hexN(ageDigit(LastSDRTime, now), 1);
-        for (uint8_t b : LastSDRData)
+    if ((aMode & 0x08) && !E.LastSDRData.empty()) {
+        s += QLatin1Char('7') + hexN(ageDigit(E.LastSDRTime, now), 1);
+        for (uint8_t b : E.LastSDRData)
             s += hexN(b, 2);
         s += QLatin1Char(';');
         expValue |= 0x80;
@@ -153,10 +155,10 @@ QString TZRF8Element::RssiExport(int32_t &expValue, int32_t aMode) const
     return s;
 }
 
-void TZRF8Element::RssiImport(const QString &sRssi, int32_t, bool bClear)
+void TElementSignalHistory::RssiImport(const QString &sRssi, int32_t, bool bClear)
 {
     if (bClear)
-        RssiClear(0xFF);
+        E.RssiClear(0xFF);
     // Ages count back from the moment of reading, so the history keeps the ages it was
     // saved with instead of looking years old.
     const double now = Clock().now();
@@ -174,14 +176,14 @@ void TZRF8Element::RssiImport(const QString &sRssi, int32_t, bool bClear)
             if (item.size() >= 4 && hexValue(item, 2, 2, rssi)) {
                 if (item.size() >= 10)
                     hexValue(item, 4, 6, id);
-                RssiSet(entry, uint8_t(rssi), time, int32_t(id));
+                E.RssiSet(entry, uint8_t(rssi), time, int32_t(id));
             }
         } else if (entry == 7) {
-            LastSDRTime = time;
-            LastSDRData.clear();
+            E.LastSDRTime = time;
+            E.LastSDRData.clear();
             uint32_t b = 0;
             for (int32_t pos = 2; hexValue(item, pos, 2, b); pos += 2)
-                LastSDRData.push_back(uint8_t(b));
+                E.LastSDRData.push_back(uint8_t(b));
         }
     }
 }

@@ -8,6 +8,8 @@
 //
 // A name is only ever cut between characters: the device shows the stored bytes as they are,
 // and half a UTF-8 sequence at the end would show as garbage there and in every later read.
+#include "model/ElementNames.h"
+
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
@@ -75,30 +77,30 @@ void clearPlaceFields(TZRF8Place &place)
 // ---------------------------------------------------------------------------------------
 // Labels
 
-int32_t TZRF8Element::ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const
+int32_t TElementNames::ObjNameAnalyse(int32_t LabelID, int32_t &varLabelStartIndex) const
 {
     varLabelStartIndex = -1;
-    if (LabelID < -1 || LabelID > int32_t(ObjNum) - 1)
+    if (LabelID < -1 || LabelID > int32_t(E.ObjNum) - 1)
         return -1;
     const int32_t start = labelStart(LabelID);
     const int32_t last = start + kLabelSize - 1;
-    if (last >= MemOBJName.Length || last >= int32_t(MemOBJName.Mem.size()))
+    if (last >= E.MemOBJName.Length || last >= int32_t(E.MemOBJName.Mem.size()))
         return -1;
-    const uint8_t header = MemOBJName.Mem[size_t(start)];
+    const uint8_t header = E.MemOBJName.Mem[size_t(start)];
     varLabelStartIndex = start + ((header & kHdrPlace) ? 8 : 1);
     return header;
 }
 
-TZRF8Object *TZRF8Element::ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&varPPlace)
+TZRF8Object *TElementNames::ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&varPPlace)
 {
     varPPlace = nullptr;
     if (LabelID == -1) {
-        varPPlace = &Umisteni;
+        varPPlace = &E.Umisteni;
         return nullptr;
     }
     if (LabelID < 0)
         return nullptr;
-    TZRF8Object *o = ObjectOfIndex(LabelID);
+    TZRF8Object *o = E.ObjectOfIndex(LabelID);
     if (o)
         varPPlace = &o->PlaceData;
     return o;
@@ -107,10 +109,10 @@ TZRF8Object *TZRF8Element::ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *&
 // ---------------------------------------------------------------------------------------
 // Type names from the language file
 
-QString TZRF8Element::NazevLngFC(bool, int32_t aBaseID, bool checkSubFC, bool checkVariant,
+QString TElementNames::NazevLngFC(bool, int32_t aBaseID, bool checkSubFC, bool checkVariant,
                                  const QString &aPostFix) const
 {
-    const uint32_t id = uint32_t(aBaseID <= 0 ? GetFC(0xFFF000) : aBaseID);
+    const uint32_t id = uint32_t(aBaseID <= 0 ? E.GetFC(0xFFF000) : aBaseID);
     const QString fc = hex2(id >> 16);
     QString key = QStringLiteral("FCS/FC") + fc;
     if (id & 0x8000)
@@ -118,17 +120,17 @@ QString TZRF8Element::NazevLngFC(bool, int32_t aBaseID, bool checkSubFC, bool ch
     if (checkSubFC)
         key += QString::number((id >> 12) & 7, 16).toUpper();
     QString text;
-    const int32_t variant = MemBase.Mem.size() > 13 ? MemBase.Mem[13] : 0;
+    const int32_t variant = E.MemBase.Mem.size() > 13 ? E.MemBase.Mem[13] : 0;
     if (checkVariant && variant != 0)
-        text = LngTextDef(lngSoubor, key + QLatin1Char('V') + hex2(uint32_t(variant)) + aPostFix, QString());
+        text = LngTextDef(E.lngSoubor, key + QLatin1Char('V') + hex2(uint32_t(variant)) + aPostFix, QString());
     if (text.isEmpty())
-        text = LngTextDef(lngSoubor, key + aPostFix, QString());
+        text = LngTextDef(E.lngSoubor, key + aPostFix, QString());
     if (text.isEmpty() && aPostFix.isEmpty())
         text = QLatin1Char('(') + fc + QLatin1Char(')');
     return text;
 }
 
-QString TZRF8Element::NazevLngFCIdVar(int32_t Popis, int32_t aBaseID, int32_t aSubFCMask, int32_t aVarVerBuild,
+QString TElementNames::NazevLngFCIdVar(int32_t Popis, int32_t aBaseID, int32_t aSubFCMask, int32_t aVarVerBuild,
                                       const QString &aPostFix)
 {
     const uint32_t id = uint32_t(ConvertVirtualIDtoFull(aBaseID)) & 0xFFFFFF;
@@ -170,29 +172,29 @@ QString TZRF8Element::NazevLngFCIdVar(int32_t Popis, int32_t aBaseID, int32_t aS
 // ---------------------------------------------------------------------------------------
 // Names (slot 9) and writing them (slot 10)
 
-QString TZRF8Element::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
+QString TElementNames::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
 {
     if (LabelID <= -1000) {
         const int32_t n = -LabelID - 1000;
         const QString path = QStringLiteral("Base/SensLFB/LFB") +
                              QStringLiteral("%1").arg(n & 0xFFFF, 4, 16, QChar('0')).toUpper() +
                              QStringLiteral("/Name");
-        return LngTextDef(lngSoubor, path,
-                          LngText(lngSoubor, QStringLiteral("Base/SensLFB/LFBxxxx/Name")) + QString::number(n));
+        return LngTextDef(E.lngSoubor, path,
+                          LngText(E.lngSoubor, QStringLiteral("Base/SensLFB/LFBxxxx/Name")) + QString::number(n));
     }
     if (LabelID <= 62) {
         QString name;
         int32_t start = -1;
-        const int32_t header = ObjNameAnalyse(LabelID, start);
+        const int32_t header = E.ObjNameAnalyse(LabelID, start);
         if (header >= 0) {
             int32_t pos = start;
             const int32_t end = labelStart(LabelID) + kLabelSize;
             int32_t marker = 0;
             if ((header & kHdrMarker) && pos < end)
-                marker = MemOBJName.Mem[size_t(pos++)];
+                marker = E.MemOBJName.Mem[size_t(pos++)];
             QByteArray bytes;
             for (; pos < end; ++pos) {
-                const uint8_t b = MemOBJName.Mem[size_t(pos)];
+                const uint8_t b = E.MemOBJName.Mem[size_t(pos)];
                 if (b == 0x00 || b == 0xFF)
                     break;
                 bytes.append(char(b));
@@ -206,42 +208,42 @@ QString TZRF8Element::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
         }
         if (name.isEmpty() && Popis) {
             if (LabelID == -1)
-                name = IDToHexStr(ID);
-            else if (LabelID >= 0 && LabelID < ObjNum)
-                name = LngTextDef(lngSoubor, QStringLiteral("Base/Config/Channel"), QStringLiteral("Kanal")) +
+                name = IDToHexStr(E.ID);
+            else if (LabelID >= 0 && LabelID < E.ObjNum)
+                name = LngTextDef(E.lngSoubor, QStringLiteral("Base/Config/Channel"), QStringLiteral("Kanal")) +
                        QLatin1Char(' ') + QString::number(LabelID + 1);
         }
         if (PreEn && LabelID >= 0)
-            name = Nazev(-1, Popis) + QStringLiteral(" - ") + name;
+            name = E.Nazev(-1, Popis) + QStringLiteral(" - ") + name;
         return name;
     }
     auto objTypeKey = [this](int32_t index, QString &key) {
-        TZRF8Object *o = ObjectOfIndex(index);
+        TZRF8Object *o = E.ObjectOfIndex(index);
         if (!o)
             return false;
-        key = hex2(uint32_t(DejTyp(o, true)) & 0x7F);
+        key = hex2(uint32_t(E.DejTyp(o, true)) & 0x7F);
         return true;
     };
     QString key;
     if (LabelID == 63)
-        return NazevLngFC(Popis, -1, false, true, QString());
+        return E.NazevLngFC(Popis, -1, false, true, QString());
     if (LabelID >= 64 && LabelID <= 71)
         return objTypeKey(LabelID - 64, key)
-                   ? LngTextDef(lngSoubor, QStringLiteral("OBJTypes/OBJType") + key, key)
+                   ? LngTextDef(E.lngSoubor, QStringLiteral("OBJTypes/OBJType") + key, key)
                    : QString();
     if (LabelID == 255)
-        return NazevLngFC(Popis, -1, false, true, QStringLiteral("info"));
+        return E.NazevLngFC(Popis, -1, false, true, QStringLiteral("info"));
     if (LabelID >= 256 && LabelID <= 263)
         return objTypeKey(LabelID - 256, key)
-                   ? LngTextDef(lngSoubor, QStringLiteral("OBJTypes/OBJType") + key + QStringLiteral("info"), QString())
+                   ? LngTextDef(E.lngSoubor, QStringLiteral("OBJTypes/OBJType") + key + QStringLiteral("info"), QString())
                    : QString();
     return QString();
 }
 
-int32_t TZRF8Element::NastavNazev(int32_t LabelID, const QString &InNazev)
+int32_t TElementNames::NastavNazev(int32_t LabelID, const QString &InNazev)
 {
     int32_t start = -1;
-    const int32_t header = ObjNameAnalyse(LabelID, start);
+    const int32_t header = E.ObjNameAnalyse(LabelID, start);
     if (header < 0)
         return -1;
     const int32_t labelBegin = labelStart(LabelID);
@@ -266,7 +268,7 @@ int32_t TZRF8Element::NastavNazev(int32_t LabelID, const QString &InNazev)
             marker = 0;
     }
 
-    uint8_t *mem = MemOBJName.Mem.data();
+    uint8_t *mem = E.MemOBJName.Mem.data();
     int32_t pos = start;
     if (marker != 0) {
         mem[labelBegin] = uint8_t(header | kHdrMarker);
@@ -280,48 +282,48 @@ int32_t TZRF8Element::NastavNazev(int32_t LabelID, const QString &InNazev)
     std::copy_n(encoded.constData(), count, mem + pos);
     std::fill(mem + pos + count, mem + end, uint8_t(0));
 
-    MemOBJName.State = IsTxOnly() ? MemState::Read : MemState::Changed;
-    ZmenaZobrazeni = true;
+    E.MemOBJName.State = E.IsTxOnly() ? MemState::Read : MemState::Changed;
+    E.ZmenaZobrazeni = true;
     return end;
 }
 
 // ---------------------------------------------------------------------------------------
 // Places (slots 11 and 12)
 
-TZRF8Place *TZRF8Element::GetUmisteni(int32_t LabelID, bool DecodeData)
+TZRF8Place *TElementNames::GetUmisteni(int32_t LabelID, bool DecodeData)
 {
     TZRF8Place *place = nullptr;
-    TZRF8Object *o = ObjNameGetPlacePointer(LabelID, place);
+    TZRF8Object *o = E.ObjNameGetPlacePointer(LabelID, place);
     if (!place)
         return nullptr;
     place->Channel = o != nullptr;
     if (!DecodeData)
         return place;
     int32_t start = -1;
-    const int32_t header = ObjNameAnalyse(LabelID, start);
+    const int32_t header = E.ObjNameAnalyse(LabelID, start);
     if (header >= 0 && (header & kHdrPlace)) {
         place->Enabled = true;
-        decodePlace(&MemOBJName.Mem[size_t(labelStart(LabelID) + 1)], *place);
+        decodePlace(&E.MemOBJName.Mem[size_t(labelStart(LabelID) + 1)], *place);
         return place;
     }
     place->Enabled = false;
     int32_t devStart = -1;
-    const int32_t devHeader = (LabelID >= 0) ? ObjNameAnalyse(-1, devStart) : -1;
+    const int32_t devHeader = (LabelID >= 0) ? E.ObjNameAnalyse(-1, devStart) : -1;
     if (devHeader >= 0 && (devHeader & kHdrPlace))
-        decodePlace(&MemOBJName.Mem[1], *place);
+        decodePlace(&E.MemOBJName.Mem[1], *place);
     else
         clearPlaceFields(*place);
     return place;
 }
 
-int32_t TZRF8Element::NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace)
+int32_t TElementNames::NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace)
 {
     int32_t result = -1;
     int32_t start = -1;
-    const int32_t header = ObjNameAnalyse(LabelID, start);
+    const int32_t header = E.ObjNameAnalyse(LabelID, start);
     if (header >= 0) {
         const int32_t b = labelStart(LabelID);
-        uint8_t *label = MemOBJName.Mem.data() + b;
+        uint8_t *label = E.MemOBJName.Mem.data() + b;
         if (InPlace.Enabled) {
             if (!(header & kHdrPlace)) {
                 label[0] = uint8_t(header | kHdrPlace);
@@ -349,30 +351,30 @@ int32_t TZRF8Element::NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace)
             std::memmove(label + 1, label + 8, 24);
             std::fill(label + 25, label + kLabelSize, uint8_t(0));
         }
-        MemOBJName.State = IsTxOnly() ? MemState::Read : MemState::Changed;
-        ZmenaZobrazeni = true;
+        E.MemOBJName.State = E.IsTxOnly() ? MemState::Read : MemState::Changed;
+        E.ZmenaZobrazeni = true;
     }
-    GetUmisteni(LabelID, true);
+    E.GetUmisteni(LabelID, true);
     if (LabelID == -1)
-        for (TZRF8Object *o = Objects; o; o = o->Dalsi)
-            GetUmisteni(o->Index, true);
+        for (TZRF8Object *o = E.Objects; o; o = o->Dalsi)
+            E.GetUmisteni(o->Index, true);
     return result;
 }
 
-void TZRF8Element::UpdateUmisteni()
+void TElementNames::UpdateUmisteni()
 {
-    Nazev(-1, true);
-    GetUmisteni(-1, true);
-    for (int32_t i = 0; i < ObjNum; ++i) {
-        Nazev(i, true);
-        GetUmisteni(i, true);
+    E.Nazev(-1, true);
+    E.GetUmisteni(-1, true);
+    for (int32_t i = 0; i < E.ObjNum; ++i) {
+        E.Nazev(i, true);
+        E.GetUmisteni(i, true);
     }
 }
 
 // ---------------------------------------------------------------------------------------
 // Window captions
 
-QString TZRF8Element::GetFormCaption(const pugi::xml_document *nXmlDoc, const QString &nTextKey, bool bElementType,
+QString TElementNames::GetFormCaption(const pugi::xml_document *nXmlDoc, const QString &nTextKey, bool bElementType,
                                      bool bElementName, bool bDevID, const QString &sSep)
 {
     QString key = nTextKey;
@@ -390,13 +392,13 @@ QString TZRF8Element::GetFormCaption(const pugi::xml_document *nXmlDoc, const QS
     if (!caption.isEmpty())
         caption += sep;
     if (bElementType)
-        caption += Nazev(63, true);
+        caption += E.Nazev(63, true);
     if (bElementName) {
         if (bElementType)
             caption += QStringLiteral(" > ");
-        caption += Nazev(-1, true);
+        caption += E.Nazev(-1, true);
     }
     if (bDevID)
-        caption += QStringLiteral(" (ID:") + IDToHexStr(ID & 0xFFFFFF) + QLatin1Char(')');
+        caption += QStringLiteral(" (ID:") + IDToHexStr(E.ID & 0xFFFFFF) + QLatin1Char(')');
     return caption;
 }

@@ -1,7 +1,8 @@
 // What a device can do, derived from its base memory (firmware version and variant, protocol
 // generation, capability byte), the texts of these capabilities, of the connection state and
-// of the diagnostic bytes, the service-memory availability, the element's debug dump and its
-// tree images by state.
+// of the diagnostic bytes, the service-memory availability and the element's debug dump.
+#include "model/ElementFirmware.h"
+
 #include "base/ValueFormat.h"
 #include "base/DateTime.h"
 #include "base/Codings.h"
@@ -41,26 +42,26 @@ QString versionText(int32_t ver, bool minorOnlyWhenSet)
 // ---------------------------------------------------------------------------------------
 // Capabilities
 
-uint32_t TZRF8Element::GetFWParams(bool UpdateData)
+uint32_t TElementFirmware::GetFWParams(bool UpdateData)
 {
-    if (!UpdateData && FWVer > 0 && FWAbleFnc != 0)
-        return FWAbleFnc;
+    if (!UpdateData && E.FWVer > 0 && E.FWAbleFnc != 0)
+        return E.FWAbleFnc;
     uint32_t r = 0;
-    if (IsInArray(ElementList::Project))
+    if (E.IsInArray(ElementList::Project))
         r |= 0x1;
-    if (IsInArray(ElementList::Virtual))
+    if (E.IsInArray(ElementList::Virtual))
         r |= 0x80;
-    if (CMDIMode != CMDIModes::Normal) {
-        FWVer = FWVar = FW2Ver = 0;
+    if (E.CMDIMode != CMDIModes::Normal) {
+        E.FWVer = E.FWVar = E.FW2Ver = 0;
         r |= 0x2;
-    } else if (MemBase.Length <= 16 || MemBase.Mem.size() <= 16) {
-        FWVer = FWVar = FW2Ver = 0;
+    } else if (E.MemBase.Length <= 16 || E.MemBase.Mem.size() <= 16) {
+        E.FWVer = E.FWVar = E.FW2Ver = 0;
         r |= 0x4;
     } else {
-        const TBytes &b = MemBase.Mem;
-        FWVer = (b[14] << 8) | b[15];
-        FWVar = b[13];
-        FW2Ver = 0;
+        const TBytes &b = E.MemBase.Mem;
+        E.FWVer = (b[14] << 8) | b[15];
+        E.FWVar = b[13];
+        E.FW2Ver = 0;
         const uint32_t e = b[16];
         const uint32_t f = b[12];
         r |= 0x4 | 0x20;
@@ -93,43 +94,43 @@ uint32_t TZRF8Element::GetFWParams(bool UpdateData)
             r |= 0x400 | 0x800;
         else if (e == 8)
             r |= 0x400;
-        if (baseHolds(MemTx, 16))
+        if (baseHolds(E.MemTx, 16))
             r |= 0x10000 | 0x100;
-        if ((b[0] & 0x80) || baseHolds(MemServis, 16))
+        if ((b[0] & 0x80) || baseHolds(E.MemServis, 16))
             r |= 0x2000000;
         if (e >= 11 && (b[11] & 0xA0) == 0xA0)
             r |= 0x20000000;
     }
-    FWAbleFnc = r;
+    E.FWAbleFnc = r;
     if (r & 0x2) {
-        FWAbleSetup = 0x410;
-        FWAblePNEdit = 0x5555;
+        E.FWAbleSetup = 0x410;
+        E.FWAblePNEdit = 0x5555;
     } else {
         uint32_t s = 0x414;
         if (r & 0x200)
             s |= 0x20;
         if (r & 0x4000)
             s |= 0x40;
-        if (GetMemSize(MemID::Config, 0) > 0)
+        if (E.GetMemSize(MemID::Config, 0) > 0)
             s |= 0x1000;
-        if (GetMemSize(MemID::LowBat, 0) > 0)
+        if (E.GetMemSize(MemID::LowBat, 0) > 0)
             s |= 0x2000;
-        if (GetMemSize(MemID::Type6, 0) > 0)
+        if (E.GetMemSize(MemID::Type6, 0) > 0)
             s |= 0x4000;
         if (r & 0x100)
             s |= 0x8000;
-        FWAbleSetup = s;
-        FWAblePNEdit = 0xFFFF;
+        E.FWAbleSetup = s;
+        E.FWAblePNEdit = 0xFFFF;
     }
     return r;
 }
 
-bool TZRF8Element::IsFWParam(uint32_t nParamMask, uint32_t nParamBits) const
+bool TElementFirmware::IsFWParam(uint32_t nParamMask, uint32_t nParamBits) const
 {
-    return (FWAbleFnc & nParamMask) == (nParamBits == 0 ? nParamMask : nParamBits);
+    return (E.FWAbleFnc & nParamMask) == (nParamBits == 0 ? nParamMask : nParamBits);
 }
 
-bool TZRF8Element::IsUSMCompatibleMsgType(int32_t testMsgType) const
+bool TElementFirmware::IsUSMCompatibleMsgType(int32_t testMsgType) const
 {
     uint32_t need = 0;
     switch (testMsgType) {
@@ -140,19 +141,19 @@ bool TZRF8Element::IsUSMCompatibleMsgType(int32_t testMsgType) const
     case 13: need = 0x11100; break;
     default: return false;
     }
-    return IsFWParam(need, need);
+    return E.IsFWParam(need, need);
 }
 
-QString TZRF8Element::GetFWParamsString(bool UpdateData, bool showVerFW, bool showFlags)
+QString TElementFirmware::GetFWParamsString(bool UpdateData, bool showVerFW, bool showFlags)
 {
-    const uint32_t f = GetFWParams(UpdateData);
+    const uint32_t f = E.GetFWParams(UpdateData);
     QString ver;
     if (showVerFW && (f & 0x20)) {
-        ver = QStringLiteral("FW: ") + versionText(FWVer, false);
-        if (FWVar > 0)
-            ver += QStringLiteral(" var.") + QString::number(FWVar);
+        ver = QStringLiteral("FW: ") + versionText(E.FWVer, false);
+        if (E.FWVar > 0)
+            ver += QStringLiteral(" var.") + QString::number(E.FWVar);
         if (f & 0x40)
-            ver += QStringLiteral(" (") + versionText(FW2Ver, true) + QLatin1Char(')');
+            ver += QStringLiteral(" (") + versionText(E.FW2Ver, true) + QLatin1Char(')');
     }
     QString flags;
     if (showFlags) {
@@ -197,16 +198,16 @@ QString TZRF8Element::GetFWParamsString(bool UpdateData, bool showVerFW, bool sh
 // ---------------------------------------------------------------------------------------
 // Diagnostic bytes of the base memory
 
-QString TZRF8Element::BMGetDiagDataString(int32_t aMode)
+QString TElementFirmware::BMGetDiagDataString(int32_t aMode)
 {
-    const TBytes &b = MemBase.Mem;
+    const TBytes &b = E.MemBase.Mem;
     if (b.size() <= 21)
         return QString();
     const QString sep = (aMode & 0x1) ? QStringLiteral("/") : QString();
     QString s;
     if (aMode & 0x4) {
         const int32_t proto = b[16];
-        if (proto == 9 && (FWAbleFnc & 0xC08000))
+        if (proto == 9 && (E.FWAbleFnc & 0xC08000))
             s += QStringLiteral("G9b");
         else
             s += QLatin1Char('G') + QString::number(proto);
@@ -232,8 +233,8 @@ QString TZRF8Element::BMGetDiagDataString(int32_t aMode)
         const uint32_t run = (uint32_t(b[19]) << 16) | (uint32_t(b[20]) << 8) | b[21];
         s += sep + QStringLiteral("Run: ") +
              (run == 0xFFFFFF ? QStringLiteral(">18d") : TenthsToDurationStr(run, true, 1));
-        if (IsDbgFcnEnabled() && MemServis.State == MemState::Read) {
-            TZRF8ServisMem servis(this);
+        if (IsDbgFcnEnabled() && E.MemServis.State == MemState::Read) {
+            TZRF8ServisMem servis(&E);
             s += QLatin1Char(',') + servis.GetStartCounterString(1);
         }
     }
@@ -247,18 +248,18 @@ QString TZRF8Element::BMGetDiagDataString(int32_t aMode)
 // ---------------------------------------------------------------------------------------
 // Connection state
 
-QString TZRF8Element::GetCMDIStateString(int32_t mode) const
+QString TElementFirmware::GetCMDIStateString(int32_t mode) const
 {
-    if (CMDIMode != CMDIModes::Normal)
+    if (E.CMDIMode != CMDIModes::Normal)
         return QString();
     // A negative mode asks for everything: all states, wrapped errors and the error detail.
     const int32_t m = mode < 0 ? 0x110F : mode;
     QString t;
     bool error = false;
     auto detail = [&](int32_t state) {
-        return (m & 0x100) ? QStringLiteral(" (#") + CMDIErrDataGet(state) + QLatin1Char(')') : QString();
+        return (m & 0x100) ? QStringLiteral(" (#") + E.CMDIErrDataGet(state) + QLatin1Char(')') : QString();
     };
-    switch (CMDIState) {
+    switch (E.CMDIState) {
     case stCMDIOff: if (m & 0x4) t = QStringLiteral(" Disconnect"); break;
     case stCMDILogin: if (m & 0x8) t = QStringLiteral(" Login now"); break;
     case stCMDILogout: if (m & 0x8) t = QStringLiteral(" Logout now"); break;
@@ -288,56 +289,56 @@ QString TZRF8Element::GetCMDIStateString(int32_t mode) const
     return t;
 }
 
-void TZRF8Element::CMDIErrDataSet(TCMDIState aCMDIState, const QString &nErrData)
+void TElementFirmware::CMDIErrDataSet(TCMDIState aCMDIState, const QString &nErrData)
 {
     if (aCMDIState == stCMDINoBaseID || aCMDIState == stCMDIDeviceLock)
-        CfgPlus->SetValue(CfgPlusCode::CMDIError, aCMDIState, nErrData);
+        E.CfgPlus->SetValue(CfgPlusCode::CMDIError, aCMDIState, nErrData);
     else
-        CfgPlus->Delete(CfgPlusCode::CMDIError);
+        E.CfgPlus->Delete(CfgPlusCode::CMDIError);
 }
 
-QString TZRF8Element::CMDIErrDataGet(int32_t filterCMDIState) const
+QString TElementFirmware::CMDIErrDataGet(int32_t filterCMDIState) const
 {
-    if (!IsRealDevice() || !CfgPlus)
+    if (!E.IsRealDevice() || !E.CfgPlus)
         return QString();
     const int32_t missing = -0x7FFFFFFF;
-    const int32_t v = CfgPlus->GetValueDefNC(CfgPlusCode::CMDIError, missing);
+    const int32_t v = E.CfgPlus->GetValueDefNC(CfgPlusCode::CMDIError, missing);
     if (v == missing || v != (filterCMDIState & 0x7F))
         return QString();
-    return CfgPlus->GetTextNC(CfgPlusCode::CMDIError);
+    return E.CfgPlus->GetTextNC(CfgPlusCode::CMDIError);
 }
 
-int32_t TZRF8Element::CMDIErrDataGetID(int32_t filterCMDIState) const
+int32_t TElementFirmware::CMDIErrDataGetID(int32_t filterCMDIState) const
 {
     bool ok = false;
-    const int32_t v = CMDIErrDataGet(filterCMDIState).trimmed().toInt(&ok, 10);
+    const int32_t v = E.CMDIErrDataGet(filterCMDIState).trimmed().toInt(&ok, 10);
     return ok ? v : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Service memory
 
-int32_t TZRF8Element::ServisMemAble() const
+int32_t TElementFirmware::ServisMemAble() const
 {
-    if (!IsRCSupports() || MemBase.Mem.empty() || !(MemBase.Mem[0] & 0x80))
+    if (!E.IsRCSupports() || E.MemBase.Mem.empty() || !(E.MemBase.Mem[0] & 0x80))
         return 0;
-    if (MemServis.Length <= 0 || MemServis.Mem.empty())
+    if (E.MemServis.Length <= 0 || E.MemServis.Mem.empty())
         return 1;
-    if (MemServis.State != MemState::Read)
+    if (E.MemServis.State != MemState::Read)
         return 2;
-    return MemServis.ReadDate != 0 ? 4 : 3;
+    return E.MemServis.ReadDate != 0 ? 4 : 3;
 }
 
-QString TZRF8Element::ServisMemGetString(int32_t aMode)
+QString TElementFirmware::ServisMemGetString(int32_t aMode)
 {
-    TZRF8ServisMem servis(this);
+    TZRF8ServisMem servis(&E);
     return servis.GetStatusString(aMode);
 }
 
 // ---------------------------------------------------------------------------------------
 // Debug dump
 
-QString TZRF8Element::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecCount, int32_t)
+QString TElementFirmware::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecCount, int32_t)
 {
     const QString nl = QStringLiteral("\r\n");
     auto dataText = [maxDataLen](const TBytes &d) {
@@ -348,29 +349,29 @@ QString TZRF8Element::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecC
         return s;
     };
     QString mode;
-    switch (CMDIMode) {
+    switch (E.CMDIMode) {
     case 0: mode = QStringLiteral("0=Normal"); break;
     case 1: mode = QStringLiteral("1=Control"); break;
     case 2: mode = QStringLiteral("2=Battery"); break;
     case 3: mode = QStringLiteral("3=TxOnly"); break;
-    default: mode = QString::number(CMDIMode); break;
+    default: mode = QString::number(E.CMDIMode); break;
     }
-    QString s = hexN(uint32_t(ID) & 0xFFFFFF, 6) + QLatin1Char(':') +
-                ElementClassTypeToStr(ElementClassType, true) + QLatin1Char(':') + mode +
-                QStringLiteral(":Array=") + hexN(uint32_t(ArrayIdent) & 0xFFFF, 4) + QLatin1Char(':') +
-                QString::number(IDNum) + QStringLiteral("xID,") + QString::number(ObjNum) + QStringLiteral("xOBJ,") +
+    QString s = hexN(uint32_t(E.ID) & 0xFFFFFF, 6) + QLatin1Char(':') +
+                ElementClassTypeToStr(E.ElementClassType, true) + QLatin1Char(':') + mode +
+                QStringLiteral(":Array=") + hexN(uint32_t(E.ArrayIdent) & 0xFFFF, 4) + QLatin1Char(':') +
+                QString::number(E.IDNum) + QStringLiteral("xID,") + QString::number(E.ObjNum) + QStringLiteral("xOBJ,") +
                 QString(71, QLatin1Char('-')) + nl;
-    s += QStringLiteral("CMDIState=") + QString::number(int(CMDIState)) + QLatin1Char(',') +
-         GetCMDIStateString(0x130F) + nl;
-    if (RealID() > 0 || !RealDeviceName().isEmpty())
-        s += QStringLiteral("RealID=") + hexN(uint32_t(RealID()) & 0xFFFFFF, 6) + QStringLiteral(", RealDeviceName=") +
-             RealDeviceName() + nl;
+    s += QStringLiteral("CMDIState=") + QString::number(int(E.CMDIState)) + QLatin1Char(',') +
+         E.GetCMDIStateString(0x130F) + nl;
+    if (E.RealID() > 0 || !E.RealDeviceName().isEmpty())
+        s += QStringLiteral("RealID=") + hexN(uint32_t(E.RealID()) & 0xFFFFFF, 6) + QStringLiteral(", RealDeviceName=") +
+             E.RealDeviceName() + nl;
     const double now = Clock().now();
     for (int32_t id = MemID::Base; id <= MemID::Servis; ++id) {
-        const TZRF8Mem *m = GetMemP(id);
+        const TZRF8Mem *m = E.GetMemP(id);
         if (m->State == 0 && m->Mem.empty())
             continue;
-        s += QStringLiteral("MEM") + QString::number(id) + MemTag(id) + QStringLiteral(":0x") +
+        s += QStringLiteral("MEM") + QString::number(id) + E.MemTag(id) + QStringLiteral(":0x") +
              hexN(uint32_t(m->Length) & 0xFFFF, 4) + QLatin1Char('/') + hexN(uint32_t(m->DataSize) & 0xF, 1) +
              QStringLiteral(",S=") + QString::number(m->State) + QLatin1Char(' ') + MemStateString(m->State);
         if (m->ReadDate != 0) {
@@ -382,7 +383,7 @@ QString TZRF8Element::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecC
             s += QStringLiteral(", D=") + dataText(m->Mem);
         s += nl;
     }
-    for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
+    for (TZRF8Object *o = E.Objects; o; o = o->Dalsi) {
         s += QStringLiteral("OBJ") + QString::number(o->Index) + QStringLiteral("[id ") +
              hexN(uint32_t(o->ID) & 0xFFFFFF, 6) + QStringLiteral("], OT=0x") + hexN(uint32_t(o->ObjType) & 0xFF, 2) +
              QStringLiteral(", CFG=") + QString::number(o->MemConfigState) + QLatin1Char(' ') +
@@ -397,7 +398,7 @@ QString TZRF8Element::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecC
         s += nl;
     }
     int32_t slot = 0;
-    for (TZRF8TxRec *r = PrvniTx; r && slot < maxTxRecCount; r = r->Dalsi, ++slot) {
+    for (TZRF8TxRec *r = E.PrvniTx; r && slot < maxTxRecCount; r = r->Dalsi, ++slot) {
         s += QStringLiteral("TR") + QString::number(slot) + QStringLiteral(" A=") + hexN(uint32_t(r->Adresa) & 0xFFFF, 4) +
              QLatin1Char('/') + QString::number(r->Delka) + QStringLiteral(", S=") + QString::number(r->State) +
              TZRF8TxRec::StateText(r->State) +
@@ -406,146 +407,18 @@ QString TZRF8Element::GetDebugStatusString(int32_t maxDataLen, int32_t maxTxRecC
              QStringLiteral(", D= ");
         const uint8_t *d = r->Data();
         if (d) {
-            const int32_t avail = std::max<int32_t>(0, std::min<int32_t>(r->Delka, int32_t(MemTx.Mem.size()) - r->Adresa));
+            const int32_t avail = std::max<int32_t>(0, std::min<int32_t>(r->Delka, int32_t(E.MemTx.Mem.size()) - r->Adresa));
             s += hexBytes(d, std::min<int32_t>(std::max<int32_t>(maxDataLen, 0), avail));
         }
         s += nl;
     }
-    const QString cfg = GetDebugCFGMEMString();
+    const QString cfg = E.GetDebugCFGMEMString();
     if (!cfg.isEmpty())
         s += QStringLiteral("CFGMEM >> ") + cfg + nl;
-    if (!LastSDRData.empty()) {
+    if (!E.LastSDRData.empty()) {
         s += QStringLiteral("LastSDR: ") +
-             DateTimeToQDateTime(LastSDRTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-             QStringLiteral(", SDR=") + hexBytes(LastSDRData.data(), int32_t(LastSDRData.size())) + nl;
+             DateTimeToQDateTime(E.LastSDRTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+             QStringLiteral(", SDR=") + hexBytes(E.LastSDRData.data(), int32_t(E.LastSDRData.size())) + nl;
     }
     return s;
-}
-
-// ---------------------------------------------------------------------------------------
-// Tree images by state (tree slot 1)
-
-bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
-{
-    if (nMode == -2) {
-        TEIOClass::TreeCacheUpdate(-2);
-        for (TZRF8Object *o = Objects; o; o = o->Dalsi)
-            o->TreeCacheUpdate(-2);
-        return true;
-    }
-    if (nMode < -1)
-        return false;
-
-    const uint32_t treeType = uint32_t(GetTreeDeviceType());
-    const uint32_t devGroups = Umisteni.DefGroup | (uint32_t(Umisteni.UserGroup) << 8);
-    TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni), treeType, devGroups);
-
-    int32_t s = -1;
-    if (IsRealDevice()) {
-        if (CMDIMode == CMDIModes::Normal) {
-            const int32_t v = LastElementState;
-            if (v <= 0)
-                s = 0;
-            else if (v == 8)
-                s = 2;
-            else if (v & 0xF0)
-                s = 5;
-            else if (v & 7)
-                s = 3;
-            else
-                s = 6;
-            switch (CMDIState) {
-            case stCMDILost: case stCMDINoBaseID: s = 6; break;
-            case stCMDIDeviceLock: s = 11; break;
-            case stCMDIActiveMenu: s = 10; break;
-            case stCMDIBadPass: s = 9; break;
-            default: break;
-            }
-        } else if (CMDIMode == CMDIModes::Battery || CMDIMode == CMDIModes::TxOnly) {
-            s = 2;
-        } else if (CMDIMode == CMDIModes::Control) {
-            s = 0;
-        }
-    } else if (IsVirtualDevice()) {
-        s = 1;
-    } else if (IsInArray(ElementList::Further)) {
-        s = 4;
-    }
-
-    const bool search = IsInArray(ElementList::SearchResults);
-    int32_t image = -1;
-    QString text;
-    TreeCacheGenText(image, text);
-    TreeCacheSetText(text);
-    if (search && IsTxOnly()) {
-        TreeCacheSetImage(-1, 19, TreeCacheOverlayIndex);
-    } else if (search) {
-        uint32_t v = 0;
-        if (MemBase.Mem.size() >= 30)
-            v = uint32_t(MemBase.Mem[26]) | (uint32_t(MemBase.Mem[27]) << 8) | (uint32_t(MemBase.Mem[28]) << 16) |
-                (uint32_t(MemBase.Mem[29]) << 24);
-        uint32_t flags = 0;
-        if ((v & 0xC0000000u) == 0x40000000u)
-            flags |= 8;
-        if (v & 0x20)
-            flags |= 4;
-        if (!(v & 0x10))
-            flags |= 2;
-        if (v & 0xFF0000)
-            flags |= 1;
-        static const int32_t kImages[4] = {32, 33, 34, 35};
-        const uint32_t low = flags & 7;
-        TreeCacheSetImage((flags & 8) ? 6 : -1, low < 4 ? kImages[low] : 36, TreeCacheOverlayIndex);
-    } else {
-        TreeCacheSetImage(s, image, TreeCacheOverlayIndex);
-    }
-
-    const QString deviceName = Nazev(-1, true);
-    for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
-        const TZRF8Place *place = GetUmisteni(o->Index, false);
-        if (!place)
-            place = &o->PlaceData;
-        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), place),
-                                  (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF),
-                                  place->DefGroup | (uint32_t(place->UserGroup) << 8));
-        int32_t os = s;
-        if ((s == 2 && CMDIMode == CMDIModes::Normal) || s == 3 || s == 5) {
-            const int32_t w = o->LastObjectState;
-            if (w & 0xF0)
-                os = 5;
-            else if (w & 7)
-                os = 3;
-            else if (s == 3)
-                os = 14;
-            else if (s == 5)
-                os = 15;
-        }
-        int32_t oi = -1;
-        QString ot;
-        o->TreeCacheGenText(oi, ot);
-        if (search)
-            o->TreeCacheSetImage(-1, 3, o->TreeCacheOverlayIndex);
-        else
-            o->TreeCacheSetImage(os, oi, o->TreeCacheOverlayIndex);
-        o->TreeCacheSetText(ot, Nazev(o->Index, true, true));
-    }
-    for (TZRF8Object *o = LFBObjects; o; o = o->Dalsi) {
-        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni),
-                                  (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF), devGroups);
-        int32_t oi = -1;
-        QString ot;
-        o->TreeCacheGenText(oi, ot);
-        o->TreeCacheSetImage(-1, oi, o->TreeCacheOverlayIndex);
-        o->TreeCacheSetText(ot, Nazev(o->Index, true, true));
-    }
-    for (TZRF8Object *o = VirtObjects; o; o = o->Dalsi) {
-        if (o->ObjType != 15)
-            continue;
-        const bool active = o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0x80);
-        o->TreeCacheSetImage(-1, active ? 42 : 41, o->TreeCacheOverlayIndex);
-        o->TreeCacheSetText(LngText(lngSoubor, QStringLiteral("RetrSens/TxFnc01")) + QLatin1Char(' ') +
-                                RetrConfigGetString(),
-                            deviceName);
-    }
-    return true;
 }

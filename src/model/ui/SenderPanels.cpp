@@ -1,0 +1,99 @@
+#include "model/ui/SenderPanels.h"
+
+#include "model/Element.h"
+
+#include <map>
+
+namespace {
+
+// Panels by element. The store installs the element-destruction hook when it is first used,
+// so no element can go while the store keeps a panel for it without the panel going too.
+class TPanelStore {
+public:
+    static TPanelStore &Instance()
+    {
+        static TPanelStore store;
+        return store;
+    }
+    std::map<const TZRF8Element *, std::unique_ptr<TSensPanelBase>> panels;
+
+    // Elements that outlive the store (at the program's end) find no hook.
+    ~TPanelStore() { ElementDestroyedHook = nullptr; }
+
+private:
+    TPanelStore() { ElementDestroyedHook = &ElementGone; }
+    static void ElementGone(TZRF8Element *element) { Instance().panels.erase(element); }
+};
+
+std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
+{
+    static std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> adapters;
+    return adapters;
+}
+
+constexpr int32_t kLocalFunctionIndex = -1000;
+
+} // namespace
+
+int32_t TSenderPanelAdapter::GenerujSnimacPanel(TZRF8Element &, QWidget *, TZRF8Object *ASensObj, TZRF8TxRec *,
+                                                int32_t)
+{
+    // The previous panel of the local function's element goes; the panel of the local function
+    // itself comes with the panel class.
+    if (ASensObj && ASensObj->Index == kLocalFunctionIndex && ASensObj->Parent)
+        FreeSensGraphics(*ASensObj->Parent);
+    return 1;
+}
+
+int32_t TSenderPanelAdapter::UvolniSnimacPanel(TZRF8Element &Sender)
+{
+    FreeSensGraphics(Sender);
+    return 0;
+}
+
+TSenderPanelAdapter &SenderPanelAdapter(int32_t ElementClassType)
+{
+    static TSenderPanelAdapter base;
+    const auto it = Adapters().find(ElementClassType);
+    return it != Adapters().end() ? *it->second : base;
+}
+
+void RegisterSenderPanelAdapter(int32_t ElementClassType, std::unique_ptr<TSenderPanelAdapter> adapter)
+{
+    if (adapter)
+        Adapters()[ElementClassType] = std::move(adapter);
+    else
+        Adapters().erase(ElementClassType);
+}
+
+int32_t GenerujSnimacPanel(TZRF8Element &Sender, QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
+                           int32_t UserLevel)
+{
+    return SenderPanelAdapter(Sender.ElementClassType).GenerujSnimacPanel(Sender, PPanel, ASensObj, ATxRec, UserLevel);
+}
+
+int32_t UvolniSnimacPanel(TZRF8Element &Sender)
+{
+    return SenderPanelAdapter(Sender.ElementClassType).UvolniSnimacPanel(Sender);
+}
+
+TSensPanelBase *SensGraphics(const TZRF8Element &element)
+{
+    auto &panels = TPanelStore::Instance().panels;
+    const auto it = panels.find(&element);
+    return it != panels.end() ? it->second.get() : nullptr;
+}
+
+void SetSensGraphics(TZRF8Element &element, std::unique_ptr<TSensPanelBase> panel)
+{
+    auto &panels = TPanelStore::Instance().panels;
+    // The old panel goes before the new one is kept (its group box leaves the host first).
+    panels.erase(&element);
+    if (panel)
+        panels.emplace(&element, std::move(panel));
+}
+
+void FreeSensGraphics(TZRF8Element &element)
+{
+    SetSensGraphics(element, nullptr);
+}
