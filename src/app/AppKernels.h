@@ -9,8 +9,9 @@
 //                         OnRMMessage           -> the command engine's ProcessMsg
 //   command engine        OnChange, OnData      -> RFKernelChange, RFKernelData
 //                         RMSendCmd             -> the message layer's RMSendCmd
-// The other events of the kernels stay unassigned. The project-changed message (the project
-// file's change handler) is taken here too: it marks the main project changed.
+// The other events of the kernels are bound only by the signal objects below. The
+// project-changed message (the project file's change handler) is taken here too: it marks the
+// main project changed.
 //
 // Once the events are bound, one signal object per kernel and one for the open project chain
 // onto them (the bindings above keep working, the signal objects emit after them): windows
