@@ -43,11 +43,22 @@ TAppKernels::TAppKernels(const QString &exeName)
     engine_->RMSendCmd = [this](PZRF8Message msg) { return sniffer_->RMSendCmd(msg); };
 
     TZRF8ProjectFile::SetDataChangeHandler([this](int32_t id) { DataChange(id); });
+
+    // The windows' signals chain onto the bindings above, so they are created after them.
+    komSignals_ = std::make_unique<TComKernelSignals>(*kom_);
+    snifferSignals_ = std::make_unique<TSnifferSignals>(*sniffer_);
+    engineSignals_ = std::make_unique<TEngineSignals>(*engine_);
+    projectSignals_ = std::make_unique<TProjectSignals>();
 }
 
 TAppKernels::~TAppKernels()
 {
     TZRF8ProjectFile::SetDataChangeHandler(nullptr);
+    // The windows hear nothing of the teardown.
+    projectSignals_.reset();
+    engineSignals_.reset();
+    snifferSignals_.reset();
+    komSignals_.reset();
     StopTimers();
     elementsTimer_.reset();
     // No event of a kernel that is going may reach the others.

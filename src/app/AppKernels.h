@@ -9,8 +9,14 @@
 //                         OnRMMessage           -> the command engine's ProcessMsg
 //   command engine        OnChange, OnData      -> RFKernelChange, RFKernelData
 //                         RMSendCmd             -> the message layer's RMSendCmd
-// The other events of the kernels stay unassigned. The project-changed message (the project
-// file's change handler) is taken here too: it marks the main project changed.
+// The other events of the kernels are bound only by the signal objects below. The
+// project-changed message (the project file's change handler) is taken here too: it marks the
+// main project changed.
+//
+// Once the events are bound, one signal object per kernel and one for the open project chain
+// onto them (the bindings above keep working, the signal objects emit after them): windows
+// connect to KomSignals(), SnifferSignals(), EngineSignals() and ProjectSignals(), any number of
+// them, and are disconnected when they are destroyed.
 //
 // The window-free halves of the main window's handlers and commands live here; the main window
 // owns one of these and follows it through the hooks (each optional). Start-up creates one so
@@ -19,8 +25,12 @@
 #pragma once
 
 #include "link/CommunicationKernel.h"
+#include "link/ComKernelSignals.h"
 #include "engine/CommandEngine.h"
+#include "engine/EngineSignals.h"
 #include "messages/MessageLayer.h"
+#include "messages/SnifferSignals.h"
+#include "project/ProjectSignals.h"
 
 #include <QString>
 
@@ -44,6 +54,12 @@ public:
     TRF868ComKernel &Kom() { return *kom_; }
     TRF868SnifferKernel &Sniffer() { return *sniffer_; }
     TZRF8Kernel &Engine() { return *engine_; }
+
+    // The signal surface for the windows (see the headers of the signal classes).
+    TComKernelSignals &KomSignals() { return *komSignals_; }
+    TSnifferSignals &SnifferSignals() { return *snifferSignals_; }
+    TEngineSignals &EngineSignals() { return *engineSignals_; }
+    TProjectSignals &ProjectSignals() { return *projectSignals_; }
 
     // The program's timers (need an event loop): the kernel's and the message layer's 10 ms
     // steps, the engine's 200 ms tick and the 100 ms element pass.
@@ -96,6 +112,10 @@ private:
     std::unique_ptr<TRF868ComKernel> kom_;
     std::unique_ptr<TRF868SnifferKernel> sniffer_;
     std::unique_ptr<TZRF8Kernel> engine_;
+    std::unique_ptr<TComKernelSignals> komSignals_;
+    std::unique_ptr<TSnifferSignals> snifferSignals_;
+    std::unique_ptr<TEngineSignals> engineSignals_;
+    std::unique_ptr<TProjectSignals> projectSignals_;
     std::unique_ptr<QTimer> elementsTimer_;
     int32_t elementsGuard_ = 0;
 };

@@ -183,6 +183,11 @@ void TZRF8ProjectFile::SetDataChangeHandler(std::function<void(int32_t)> handler
     g_changeHandler = std::move(handler);
 }
 
+std::function<void(int32_t)> TZRF8ProjectFile::DataChangeHandler()
+{
+    return g_changeHandler;
+}
+
 int32_t TZRF8ProjectFile::GetSavedStatus() const
 {
     if (!iProjectFileName.isEmpty()) {

@@ -143,6 +143,8 @@ public:
     static void SetElementFactory(TElementFromXml factory);
     // The main window's handler of the change message (element ID); installed by the window.
     static void SetDataChangeHandler(std::function<void(int32_t elementId)> handler);
+    // The handler installed now (empty when none), so that a listener can chain onto it.
+    static std::function<void(int32_t elementId)> DataChangeHandler();
 
 private:
     void writeSettings(pugi::xml_node root) const;
