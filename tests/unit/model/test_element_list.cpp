@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-TZRF8Element *NewElement(int32_t id, int32_t arrayIdent = ElementList::Real, uint8_t idNum = 1)
+std::unique_ptr<TZRF8Element> NewElement(int32_t id, int32_t arrayIdent = ElementList::Real, uint8_t idNum = 1)
 {
-    auto *e = new TZRF8Element(nullptr, 1);
+    auto e = std::make_unique<TZRF8Element>(nullptr, 1);
     e->ID = id;
     e->Platny = true;
     e->ArrayIdent = arrayIdent;
@@ -18,11 +18,17 @@ std::vector<int32_t> ids(const TZRF8Elements &list)
 {
     std::vector<int32_t> v;
     const TZRF8Element *prev = nullptr;
-    for (const TZRF8Element *e = list.FirstElement(); e; e = e->Dalsi) {
-        EXPECT_EQ(e->Predchozi, prev);
+    for (const TZRF8Element *e : list) {
+        EXPECT_EQ(e->Predchozi(), prev);
+        EXPECT_EQ(list.At(int32_t(v.size())), e);
+        EXPECT_EQ(list.IndexOf(e), int32_t(v.size()));
+        if (prev)
+            EXPECT_EQ(prev->Dalsi(), e);
         prev = e;
         v.push_back(e->ID);
     }
+    EXPECT_EQ(list.Size(), int32_t(v.size()));
+    EXPECT_EQ(list.LastElement(), prev);
     return v;
 }
 
@@ -51,11 +57,11 @@ TEST(TridyElements, SortedAndAppendedInsert)
     for (int32_t id : {9, 1, 4, 7})
         sorted.Add(NewElement(id), false);
     EXPECT_EQ(ids(sorted), (std::vector<int32_t>{1, 3, 4, 4, 5, 7, 9}));
-    EXPECT_EQ(sorted.iLastZrf8Element->ID, 9);
+    EXPECT_EQ(sorted.LastElement()->ID, 9);
     TZRF8Element *again = sorted.FirstElement();
-    sorted.Add(again, true); // already there
+    EXPECT_EQ(sorted.Add(std::unique_ptr<TZRF8Element>(again), true), again); // already there
     EXPECT_EQ(ids(sorted).size(), 7u);
-    sorted.iLastZrf8Element = nullptr; // the cache may be empty
+    EXPECT_EQ(sorted.FirstElement(), again);
     sorted.Add(NewElement(8), false);
     EXPECT_EQ(ids(sorted), (std::vector<int32_t>{1, 3, 4, 4, 5, 7, 8, 9}));
     sorted.Add(nullptr, true);
@@ -70,15 +76,12 @@ TEST(TridyElements, SortedAndAppendedInsert)
 TEST(TridyElements, SearchesByIDBlockAndList)
 {
     TZRF8Elements list;
-    TZRF8Element *relay = NewElement(0x8A0010, ElementList::Real, 4);
+    TZRF8Element *relay = list.Add(NewElement(0x8A0010, ElementList::Real, 4), false);
     relay->ObjNum = 4;
     relay->CheckObjectCount(true, true, false);
-    list.Add(relay, false);
-    TZRF8Element *button = NewElement(0x1A2B3C, ElementList::Search1, 0); // no channels: one ID
-    list.Add(button, false);
-    TZRF8Element *invalid = NewElement(0x500000);
+    TZRF8Element *button = list.Add(NewElement(0x1A2B3C, ElementList::Search1, 0), false); // no channels: one ID
+    TZRF8Element *invalid = list.Add(NewElement(0x500000), false);
     invalid->Platny = false;
-    list.Add(invalid, false);
 
     EXPECT_EQ(list.SearchElementID(0x8A0012, 15, false), relay);
     EXPECT_EQ(list.SearchElementID(0x8A0012, 15, true), nullptr);
@@ -114,7 +117,7 @@ TEST(TridyElements, SearchesByIDBlockAndList)
 
 TEST(TridyElements, FamilyCompatibility)
 {
-    std::unique_ptr<TZRF8Element> e(NewElement(0x981234));
+    std::unique_ptr<TZRF8Element> e = NewElement(0x981234);
     EXPECT_TRUE(e->IsFCCompatible(0xD85678, false));
     EXPECT_FALSE(e->IsFCCompatible(0x995678, false));
     EXPECT_FALSE(e->IsFCCompatible(0x981234, false));
@@ -140,12 +143,9 @@ TEST(TridyElements, VirtualDeviceAssignmentAndIDTexts)
 {
     TZRF8Elements list;
     SetProjectElements(&list);
-    TZRF8Element *real = NewElement(0x8A0010, ElementList::Real, 4);
-    TZRF8Element *virt = NewElement(0xC8A010, ElementList::Virtual, 4);
-    TZRF8Element *found = NewElement(0x123456, ElementList::Search1);
-    list.Add(real, false);
-    list.Add(virt, false);
-    list.Add(found, false);
+    TZRF8Element *real = list.Add(NewElement(0x8A0010, ElementList::Real, 4), false);
+    TZRF8Element *virt = list.Add(NewElement(0xC8A010, ElementList::Virtual, 4), false);
+    TZRF8Element *found = list.Add(NewElement(0x123456, ElementList::Search1), false);
     EXPECT_EQ(virt->RealID(), 0);
     virt->RealIDSet(0x8A0010);
     EXPECT_EQ(virt->RealID(), 0x8A0010);
@@ -178,15 +178,14 @@ TEST(TridyElements, VirtualDeviceAssignmentAndIDTexts)
 TEST(TridyElements, ReplaceElementAsksMovesAndRetires)
 {
     TZRF8Elements list;
-    auto *virt = new TRecordingElement(nullptr, 1);
-    virt->ID = 0xC8A010; virt->Platny = true; virt->ArrayIdent = ElementList::Virtual; virt->IDNum = 2;
-    auto *real = new TRecordingElement(nullptr, 1);
-    real->ID = 0x8A0010; real->Platny = true; real->ArrayIdent = ElementList::Real; real->IDNum = 2;
-    auto *other = new TRecordingElement(nullptr, 1);
-    other->ID = 0x123456; other->Platny = true; other->ArrayIdent = ElementList::Search2;
-    list.Add(virt, false);
-    list.Add(real, false);
-    list.Add(other, false);
+    auto owned = [](int32_t id, int32_t arrayIdent, uint8_t idNum) {
+        auto e = std::make_unique<TRecordingElement>(nullptr, 1);
+        e->ID = id; e->Platny = true; e->ArrayIdent = arrayIdent; e->IDNum = idNum;
+        return e;
+    };
+    auto *virt = static_cast<TRecordingElement *>(list.Add(owned(0xC8A010, ElementList::Virtual, 2), false));
+    auto *real = static_cast<TRecordingElement *>(list.Add(owned(0x8A0010, ElementList::Real, 2), false));
+    auto *other = static_cast<TRecordingElement *>(list.Add(owned(0x123456, ElementList::Search2, 0), false));
     virt->CfgPlus->SetValue(-9, 4, "collection");
 
     TScriptedPrompt prompt;
@@ -245,9 +244,10 @@ TEST(TridyReplaceIDSetup, PairsAndLookups)
 
 namespace {
 // A receiving device whose memory 7 holds these 16-byte slotHex, analysed into records.
-TZRF8Element *NewReceiver(int32_t id, const std::vector<const char *> &slotHex, int32_t arrayIdent = ElementList::Real)
+std::unique_ptr<TZRF8Element> NewReceiver(int32_t id, const std::vector<const char *> &slotHex,
+                                          int32_t arrayIdent = ElementList::Real)
 {
-    TZRF8Element *e = NewElement(id, arrayIdent);
+    std::unique_ptr<TZRF8Element> e = NewElement(id, arrayIdent);
     e->CMDIMode = CMDIModes::Normal;
     ZRF8MEM(&e->MemTx).Init(7, 16 * 4, -1, 8);
     for (size_t i = 0; i < slotHex.size(); ++i) {
@@ -265,12 +265,9 @@ constexpr const char *kDel = "02000080000000000000000000000000";
 TEST(TridyElements, TransmitterRecordSearchAcrossElements)
 {
     TZRF8Elements list;
-    TZRF8Element *r1 = NewReceiver(0x100000, {kRecA, kRecB});
-    TZRF8Element *r2 = NewReceiver(0x200000, {kDel, kRecA});
-    TZRF8Element *r3 = NewReceiver(0x300000, {kRecA}, ElementList::Search1);
-    list.Add(r1, false);
-    list.Add(r2, false);
-    list.Add(r3, false);
+    TZRF8Element *r1 = list.Add(NewReceiver(0x100000, {kRecA, kRecB}), false);
+    TZRF8Element *r2 = list.Add(NewReceiver(0x200000, {kDel, kRecA}), false);
+    TZRF8Element *r3 = list.Add(NewReceiver(0x300000, {kRecA}, ElementList::Search1), false);
     TZRF8TxRec *first = list.SearchTxRecWithID(0x111111, nullptr, 15);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Prvek, r1);
@@ -289,10 +286,10 @@ TEST(TridyElements, TransmitterRecordSearchAcrossElements)
 
 TEST(TridyElements, TakingOverReplacesTheLinks)
 {
-    std::unique_ptr<TZRF8Element> dst(NewReceiver(0x8A0010, {kRecB}));
+    std::unique_ptr<TZRF8Element> dst = NewReceiver(0x8A0010, {kRecB});
     TZRF8TxRec *fresh = dst->NewTxRec(16, 0x444444); // never in the device
     ASSERT_NE(fresh, nullptr);
-    std::unique_ptr<TZRF8Element> src(NewReceiver(0xC8A010, {kRecA, kDel, kRecB}, ElementList::Virtual));
+    std::unique_ptr<TZRF8Element> src = NewReceiver(0xC8A010, {kRecA, kDel, kRecB}, ElementList::Virtual);
     EXPECT_EQ(dst->ReplaceConfig(src.get(), true), 0);
     std::vector<std::pair<int32_t, int32_t>> recs; // (ID, state) in address order
     for (TZRF8TxRec *r = dst->PrvniTx; r; r = r->Dalsi)
