@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 std::unique_ptr<TZRF8Element> NewElement(int32_t id, int32_t arrayIdent = ElementList::Real, uint8_t idNum = 1)
 {
@@ -301,4 +303,197 @@ TEST(TridyElements, TakingOverReplacesTheLinks)
     EXPECT_EQ(dst->MemTx.State, MemState::Changed);
     // The source keeps its links.
     EXPECT_EQ(src->PrvniTx->GetID(), 0x111111);
+}
+
+namespace {
+// Every notice of a list, in order, with the list's size when it came.
+struct TNoticeLog {
+    struct TEntry {
+        bool before;
+        TListChange change;
+        int32_t size;
+    };
+    std::vector<TEntry> entries;
+
+    void Watch(TZRF8Elements &list)
+    {
+        list.OnChange.Before = [this, &list](const TListChange &c) { entries.push_back({true, c, list.Size()}); };
+        list.OnChange.After = [this, &list](const TListChange &c) { entries.push_back({false, c, list.Size()}); };
+    }
+    // Exactly one before/after pair of this change, seen at these sizes.
+    void ExpectOne(const TListChange &c, int32_t sizeBefore, int32_t sizeAfter)
+    {
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_TRUE(entries[0].before);
+        EXPECT_FALSE(entries[1].before);
+        EXPECT_EQ(entries[0].change, c);
+        EXPECT_EQ(entries[1].change, c);
+        EXPECT_EQ(entries[0].size, sizeBefore);
+        EXPECT_EQ(entries[1].size, sizeAfter);
+        entries.clear();
+    }
+};
+}
+
+// A few hundred devices of four IDs each, added in a scrambled order: the list sorts them and
+// the searches find every ID of a block, and nothing between the blocks.
+TEST(TridyElements, SortedInsertAndSearchByIDOverHundredsOfElements)
+{
+    constexpr int32_t kDevices = 300;
+    std::vector<int32_t> order(kDevices);
+    for (int32_t k = 0; k < kDevices; ++k)
+        order[size_t(k)] = (k * 7919) % kDevices; // a permutation: 7919 is prime to 300
+    TZRF8Elements list;
+    for (int32_t k : order)
+        list.Add(NewElement(0x100000 + 8 * k, k % 5 == 0 ? ElementList::Search1 : ElementList::Real, 4), false);
+    const std::vector<int32_t> got = ids(list);
+    ASSERT_EQ(got.size(), size_t(kDevices));
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+
+    const struct {
+        int32_t id;
+        int32_t lists;
+        bool onlyBase;
+        int32_t device; // expected block number, -1 for none
+    } cases[] = {
+        {0x100000, ElementList::All, false, 0},
+        {0x100000, ElementList::Real, false, -1},      // device 0 is a search result
+        {0x100003, ElementList::Search1, false, 0},    // last ID of the block
+        {0x100004, ElementList::All, false, -1},       // between the blocks
+        {0x100008 + 2, ElementList::Real, false, 1},
+        {0x100008 + 2, ElementList::Real, true, -1},   // not the base ID
+        {0x100000 + 8 * 150, ElementList::All, true, 150},
+        {0x100000 + 8 * 151 + 3, ElementList::Project, false, 151},
+        {0x100000 + 8 * 299 + 3, ElementList::All, false, 299},
+        {0x100000 + 8 * 299 + 4, ElementList::All, false, -1}, // past the last block
+        {0x0FFFFF, ElementList::All, false, -1},               // below the first
+        {0x100000 + 8 * 155, ElementList::Real, true, -1},     // 155 is a search result
+    };
+    for (const auto &c : cases) {
+        TZRF8Element *e = list.SearchElementID(c.id, c.lists, c.onlyBase);
+        if (c.device < 0) {
+            EXPECT_EQ(e, nullptr) << std::hex << c.id;
+        } else {
+            ASSERT_NE(e, nullptr) << std::hex << c.id;
+            EXPECT_EQ(e->ID, 0x100000 + 8 * c.device) << std::hex << c.id;
+            EXPECT_EQ(list.IndexOf(e), c.device);
+        }
+    }
+
+    // A wide block over later base IDs: the first element in list order holding the ID wins.
+    TZRF8Element *wide = list.Add(NewElement(0x100011, ElementList::Real, 0xFF), false);
+    EXPECT_EQ(list.SearchElementID(0x100000 + 8 * 11, ElementList::Real, false), wide);
+    EXPECT_EQ(list.SearchElementID(0x100000 + 8 * 11, ElementList::Real, true)->ID, 0x100000 + 8 * 11);
+    EXPECT_EQ(list.SearchElementID(0x100011 + 0xFE, ElementList::Real, false), wide);
+    EXPECT_NE(list.SearchElementID(0x100011 + 0xFF, ElementList::Real, false), wide);
+
+    // Appended out of order, then sorted inserts: each goes before the first ID not below it.
+    TZRF8Elements mixed;
+    mixed.AddOnEnd = true;
+    for (int32_t id : {50, 10, 40, 20})
+        mixed.Add(NewElement(id), false);
+    mixed.AddOnEnd = false;
+    mixed.Add(NewElement(30), false); // above the last: appended
+    mixed.Add(NewElement(15), false);
+    mixed.Add(NewElement(25), false);
+    EXPECT_EQ(ids(mixed), (std::vector<int32_t>{15, 25, 50, 10, 40, 20, 30}));
+    for (int32_t id : {10, 15, 20, 25, 30, 40, 50})
+        EXPECT_EQ(mixed.SearchElementID(id, ElementList::All, true)->ID, id);
+    EXPECT_EQ(mixed.SearchElementID(45, ElementList::All, true), nullptr);
+}
+
+TEST(TridyElements, IndexAccessAfterRemovals)
+{
+    TZRF8Elements list;
+    std::vector<TZRF8Element *> kept;
+    for (int32_t i = 0; i < 40; ++i) {
+        TZRF8Element *e = list.Add(NewElement(0x200000 + i), false);
+        if (i % 3 == 1)
+            e->Platny = false; // scattered
+        else
+            kept.push_back(e);
+    }
+    TNoticeLog notices;
+    notices.Watch(list);
+    list.Clear(acInvalid);
+    notices.ExpectOne({TListChangeKind::Reset, 0, -1}, 40, int32_t(kept.size()));
+    ASSERT_EQ(list.Size(), int32_t(kept.size()));
+    for (int32_t i = 0; i < list.Size(); ++i) {
+        EXPECT_EQ(list.At(i), kept[size_t(i)]);
+        EXPECT_EQ(list.IndexOf(kept[size_t(i)]), i);
+        EXPECT_EQ(kept[size_t(i)]->NextElement(ElementList::All), list.At(i + 1));
+        EXPECT_EQ(kept[size_t(i)]->Predchozi(), list.At(i - 1));
+    }
+    EXPECT_EQ(list.At(-1), nullptr);
+    EXPECT_EQ(list.At(list.Size()), nullptr);
+    EXPECT_EQ(list.SearchElementID(0x200001, ElementList::All, false), nullptr);
+    EXPECT_EQ(list.SearchElementID(0x200003, ElementList::All, false), kept[2]);
+
+    // A run of unlocked elements in the middle goes as one block of rows.
+    for (TZRF8Element *e : list)
+        e->Lockup();
+    for (int32_t i = 5; i <= 9; ++i)
+        list.At(i)->Unlock();
+    TZRF8Element *after = list.At(10);
+    list.Clear(acUnlock);
+    notices.ExpectOne({TListChangeKind::Removed, 5, 9}, int32_t(kept.size()), int32_t(kept.size()) - 5);
+    EXPECT_EQ(list.At(5), after);
+    EXPECT_EQ(list.IndexOf(after), 5);
+    EXPECT_EQ(list.At(4)->Dalsi(), after);
+
+    // Nothing removed, nothing told; the rest goes as one block.
+    list.Clear(acInvalid);
+    EXPECT_TRUE(notices.entries.empty());
+    const int32_t n = list.Size();
+    list.Clear(acForce);
+    notices.ExpectOne({TListChangeKind::Removed, 0, n - 1}, n, 0);
+    EXPECT_EQ(list.FirstElement(), nullptr);
+
+    // An element of another list has no place in this one.
+    TZRF8Elements other;
+    TZRF8Element *stranger = other.Add(NewElement(0x200000), false);
+    EXPECT_EQ(list.IndexOf(stranger), -1);
+    EXPECT_EQ(list.Next(stranger), nullptr);
+}
+
+TEST(TridyElements, OneChangeNoticePerBatch)
+{
+    TZRF8Elements list;
+    TNoticeLog notices;
+    notices.Watch(list);
+    list.Add(NewElement(20), false);
+    notices.ExpectOne({TListChangeKind::Inserted, 0, 0}, 0, 1);
+    list.Add(NewElement(10), false);
+    notices.ExpectOne({TListChangeKind::Inserted, 0, 0}, 1, 2);
+    list.Add(NewElement(15), false);
+    notices.ExpectOne({TListChangeKind::Inserted, 1, 1}, 2, 3);
+    list.Add(nullptr, true);
+    EXPECT_TRUE(notices.entries.empty());
+
+    // A batch that lands behind the last element: one block of new rows.
+    std::vector<std::unique_ptr<TZRF8Element>> tail;
+    for (int32_t id : {30, 40, 50, 60})
+        tail.push_back(NewElement(id));
+    tail.push_back(nullptr);
+    list.AddBatch(std::move(tail));
+    notices.ExpectOne({TListChangeKind::Inserted, 3, 6}, 3, 7);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{10, 15, 20, 30, 40, 50, 60}));
+
+    // A batch that lands at scattered places: one notice to read the list again.
+    std::vector<std::unique_ptr<TZRF8Element>> spread;
+    for (int32_t id : {70, 5, 35})
+        spread.push_back(NewElement(id));
+    list.AddBatch(std::move(spread));
+    notices.ExpectOne({TListChangeKind::Reset, 0, -1}, 7, 10);
+    EXPECT_EQ(ids(list), (std::vector<int32_t>{5, 10, 15, 20, 30, 35, 40, 50, 60, 70}));
+
+    // Appending out of order is still one block at the end.
+    list.AddOnEnd = true;
+    std::vector<std::unique_ptr<TZRF8Element>> appended;
+    for (int32_t id : {3, 2})
+        appended.push_back(NewElement(id));
+    list.AddBatch(std::move(appended));
+    notices.ExpectOne({TListChangeKind::Inserted, 10, 11}, 10, 12);
+    list.AddBatch({});
+    EXPECT_TRUE(notices.entries.empty());
 }
