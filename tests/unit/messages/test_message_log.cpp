@@ -286,3 +286,98 @@ TEST(MessageLog, TextDecoderStaysInsideTheRecordWhateverItHolds)
         }
     }
 }
+
+// A log view of 100,000 rows reads any row directly: every position, in any order, gives the
+// record numbered for it, and the neighbours follow the positions.
+TEST(MessageLog, HundredThousandRecordsByIndex)
+{
+    constexpr int32_t kRecords = 100000;
+    TZRF8MessageLogger log;
+    std::vector<std::unique_ptr<TZRF8Message>> batch;
+    batch.reserve(kRecords);
+    for (int32_t i = 0; i < kRecords; ++i) {
+        std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(i + 1)));
+        m->RAWData = "08010012345628000500C4";
+        batch.push_back(std::move(m));
+    }
+    EXPECT_EQ(log.AddMessages(std::move(batch)), kRecords);
+    ASSERT_EQ(log.Count(), kRecords);
+    // Scattered reads from both ends: a walk from the first record per read would take
+    // billions of steps here.
+    std::mt19937 rng(11);
+    for (int32_t n = 0; n < kRecords; ++n) {
+        const int32_t i = (n % 2) ? int32_t(rng() % kRecords) : kRecords - 1 - n / 2;
+        const TZRF8Message *m = log.At(i);
+        ASSERT_NE(m, nullptr) << i;
+        ASSERT_EQ(m->Index, uint32_t(i + 1));
+        ASSERT_EQ(m->Time, uint32_t(i + 1));
+        ASSERT_EQ(log.IndexOf(m), i);
+        ASSERT_EQ(log.Next(m), log.At(i + 1));
+        ASSERT_EQ(log.Prev(m), log.At(i - 1));
+    }
+    EXPECT_EQ(log.At(kRecords), nullptr);
+    EXPECT_EQ(log.At(-1), nullptr);
+    EXPECT_EQ(log.FirstMessage(), log.At(0));
+    EXPECT_EQ(log.LastMessage(), log.At(kRecords - 1));
+    // A copy of a record is not the record.
+    TZRF8Message copy = *log.At(5);
+    EXPECT_EQ(log.IndexOf(&copy), -1);
+    EXPECT_EQ(log.Next(&copy), nullptr);
+}
+
+TEST(MessageLog, OneChangeNoticePerBatch)
+{
+    TZRF8MessageLogger log;
+    struct TSeen {
+        bool before;
+        TListChange change;
+        int32_t count;
+    };
+    std::vector<TSeen> seen;
+    log.OnChange.Before = [&](const TListChange &c) { seen.push_back({true, c, log.Count()}); };
+    log.OnChange.After = [&](const TListChange &c) { seen.push_back({false, c, log.Count()}); };
+    auto expectOne = [&](const TListChange &c, int32_t before, int32_t after) {
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(seen[0].before && !seen[1].before);
+        EXPECT_EQ(seen[0].change, c);
+        EXPECT_EQ(seen[1].change, c);
+        EXPECT_EQ(seen[0].count, before);
+        EXPECT_EQ(seen[1].count, after);
+        seen.clear();
+    };
+
+    log.AddMessage(received("08010012345628000500C4", 1));
+    expectOne({TListChangeKind::Inserted, 0, 0}, 0, 1);
+    log.AddMessageGD(received("08010012345628000500C4", 2));
+    expectOne({TListChangeKind::Inserted, 1, 1}, 1, 2);
+    log.AddMessage(nullptr);
+    EXPECT_TRUE(seen.empty());
+    std::vector<std::unique_ptr<TZRF8Message>> batch;
+    for (uint32_t t = 3; t <= 5; ++t)
+        batch.push_back(received("08010012345628000500C4", t));
+    batch.push_back(nullptr);
+    EXPECT_EQ(log.AddMessages(std::move(batch)), 5);
+    expectOne({TListChangeKind::Inserted, 2, 4}, 2, 5);
+    EXPECT_EQ(log.At(4)->Index, 5u);
+
+    // Loading a file replaces the records: one notice for the old rows, one for the new.
+    QTemporaryDir dir;
+    const QString rfl = dir.filePath("seven.rfl");
+    TZRF8MessageLogger seven;
+    for (uint32_t t = 1; t <= 7; ++t)
+        seven.AddMessage(received("08010012345628000500C4", t));
+    ASSERT_EQ(seven.SaveToLogFile(rfl), 7);
+    EXPECT_EQ(log.LoadFromFile(rfl), 7);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].change, (TListChange{TListChangeKind::Removed, 0, 4}));
+    EXPECT_EQ(seen[0].count, 5);
+    EXPECT_EQ(seen[1].count, 0);
+    EXPECT_EQ(seen[2].change, (TListChange{TListChangeKind::Inserted, 0, 6}));
+    EXPECT_EQ(seen[3].count, 7);
+    seen.clear();
+
+    log.ArrayClear();
+    expectOne({TListChangeKind::Removed, 0, 6}, 7, 0);
+    log.ArrayClear();
+    EXPECT_TRUE(seen.empty());
+}

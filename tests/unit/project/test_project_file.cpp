@@ -563,9 +563,18 @@ TEST_F(ProjectFileTest, LargeProjectsAreWrittenWithoutIndentation)
     const QByteArray text = readAll(path);
     EXPECT_FALSE(text.contains("\n  <"));
     EXPECT_TRUE(text.contains("ASM=\"END\""));
+    // The devices read join the list as one batch: a view learns of 501 rows at once.
+    std::vector<std::pair<TListChange, int32_t>> before, after;
     TZRF8ProjectFile q;
+    q.Elements->OnChange.Before = [&](const TListChange &c) { before.push_back({c, q.Elements->Size()}); };
+    q.Elements->OnChange.After = [&](const TListChange &c) { after.push_back({c, q.Elements->Size()}); };
     ASSERT_EQ(q.LoadFromFile(path), 1);
     EXPECT_EQ(q.Elements->Count(15), 501);
+    const TListChange all{TListChangeKind::Inserted, 0, 500};
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(before[0], std::make_pair(all, 0));
+    EXPECT_EQ(after[0], std::make_pair(all, 501));
 }
 
 TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
