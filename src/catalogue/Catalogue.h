@@ -173,8 +173,8 @@ public:
     static std::unique_ptr<TZRF8Element> NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg);
     // A device of the project file: the catalogue's templates, then the node's data; the
     // reader's result (1, or the negative step code it reached) goes to readResult when given.
-    static std::unique_ptr<TZRF8Element> NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode, int32_t XmlDataFormat,
-                                                            int32_t *readResult = nullptr);
+    static std::unique_ptr<TZRF8Element> NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
+                                                           int32_t XmlDataFormat, int32_t *readResult = nullptr);
     // A project-only device with a virtual ID; nVI < 0 takes the first copy slot of the block
     // that no project element holds. Nil when every slot is taken.
     static std::unique_ptr<TZRF8Element> NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI);

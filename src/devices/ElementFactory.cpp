@@ -144,7 +144,8 @@ void InstallDeviceCatalogue()
     SetDeviceNameLookup([](int32_t id) { return GetDeviceNameOfID(uint32_t(id)); });
 }
 
-std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit)
+std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElementByInit(TElementClassType nECT,
+                                                                     const TZRF8InitElement *nInit)
 {
     if (nECT == ectUnknown && nInit)
         nECT = nInit->ElementClassType;

@@ -141,9 +141,9 @@ void TZRF8Elements::AddBatch(std::vector<std::unique_ptr<TZRF8Element>> aElement
         }
         last = e.get();
     }
-    const TListChange change = appends
-                                   ? TListChange{TListChangeKind::Inserted, Size(), Size() + int32_t(aElements.size()) - 1}
-                                   : TListChange{TListChangeKind::Reset, 0, -1};
+    const int32_t added = int32_t(aElements.size());
+    const TListChange change = appends ? TListChange{TListChangeKind::Inserted, Size(), Size() + added - 1}
+                                       : TListChange{TListChangeKind::Reset, 0, -1};
     OnChange.NotifyBefore(change);
     items_.reserve(items_.size() + aElements.size());
     for (auto &e : aElements)

@@ -547,7 +547,8 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
             return fail(EPF_LOAD_BAD_ID, t);
         }
         int32_t readResult = 1;
-        std::unique_ptr<TZRF8Element> element = g_factory ? g_factory(int32_t(id), x, iSavedXmlDataVer, readResult) : nullptr;
+        std::unique_ptr<TZRF8Element> element =
+            g_factory ? g_factory(int32_t(id), x, iSavedXmlDataVer, readResult) : nullptr;
         TZRF8Element *e = element.get();
         if (!e) {
             unsupported += QString::asprintf("%06X; ", id);
