@@ -95,9 +95,10 @@ QString makeProject(int devices)
                 p.AddPlaceElement(uint32_t(s << 16 | f << 8 | r), QStringLiteral("Room %1/%2/%3").arg(s).arg(f).arg(r));
     int made = 0;
     for (const auto &[id, word] : deviceIds(devices)) {
-        TZRF8Element *e = TZRF8InitElement::NewElement(id, word);
-        if (!e)
+        std::unique_ptr<TZRF8Element> owned = TZRF8InitElement::NewElement(id, word);
+        if (!owned)
             continue;
+        TZRF8Element *e = p.Elements->Add(std::move(owned), false);
         e->ArrayIdent = ElementList::Real;
         for (int m = 0; m <= 8; ++m) {
             TZRF8Mem *mem = e->GetMemP(m);
@@ -118,13 +119,12 @@ QString makeProject(int devices)
             o->SetSubChannel(1, 0x1234, QStringLiteral("Sub two"));
         }
         e->COLLECTIONSet(-1, 0x10000 + made, QStringLiteral("Collection"));
-        p.Elements->Add(e, false);
         ++made;
     }
     for (int i = 0; i < 10 * made; ++i) {
-        PZRF8Message m = NewZRF8Message(uint32_t(i));
+        std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(i)));
         m->RAWData = "08010012345628000500C4";
-        p.Log->AddMessage(m);
+        p.Log->AddMessage(std::move(m));
     }
     if (made != devices || p.SaveToFile(path) != 0)
         std::fprintf(stderr, "project of %d devices not made (%d)\n", devices, made);

@@ -108,7 +108,10 @@ void TAppKernels::ElementsProcessTimerTimer()
     }
     elementsGuard_ = kPassRunning;
     const bool open = TransceiverLinkOpen;
-    for (TZRF8Element *e = engine_->PrvniPrvek(); e && !engine_->GetLastPrvek(); e = e->Dalsi) {
+    // By position: a state request may add found devices to the list meanwhile.
+    TZRF8Elements *list = ProjectElements();
+    for (int32_t i = 0; list && i < list->Size() && !engine_->GetLastPrvek(); ++i) {
+        TZRF8Element *e = list->At(i);
         if (e->CMDIMode != CMDIModes::TxOnly)
             engine_->GetElementState(e, open && e->IsInArray(ElementList::Real));
     }
@@ -118,7 +121,9 @@ void TAppKernels::ElementsProcessTimerTimer()
 int32_t TAppKernels::ReadAll()
 {
     int32_t n = 0;
-    for (TZRF8Element *e = engine_->PrvniPrvek(); e; e = e->Dalsi) {
+    TZRF8Elements *list = ProjectElements();
+    for (int32_t i = 0; list && i < list->Size(); ++i) {
+        TZRF8Element *e = list->At(i);
         if (!e->IsRCAvailable())
             continue;
         engine_->SetElementState(e, ElementRq::Read, true);
@@ -191,7 +196,7 @@ void TAppKernels::SnifferNewMessage(PZRF8Message &msg)
     TZRF8ProjectFile *project = TZRF8ProjectFile::GetMainProject();
     const bool logged = LogEnabled && project && project->Log;
     if (logged)
-        project->Log->AddMessage(msg);
+        project->Log->AddMessage(std::unique_ptr<TZRF8Message>(msg)); // msg stays readable below
     if (OnMessage)
         OnMessage(msg, logged);
     if (!logged)

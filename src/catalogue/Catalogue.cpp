@@ -657,7 +657,7 @@ TZRF8InitElement *TZRF8InitElement::SetInitParam(TZRF8InitParam &InitParam, int3
     InitParam.TempVarVerBuild = nTempVarVerBuild;
     InitParam.ElementClassType = ectUnknown;
     InitParam.InitClass = nullptr;
-    InitParam.Element = nullptr;
+    InitParam.Element.reset();
     TZRF8InitElement *found = nullptr;
     if (autoSearch)
         found = SearchInit(InitParam, true);

@@ -9,14 +9,15 @@
 // SetFallbackRowFinder, SetElementCreator), so this unit knows no device kind.
 #pragma once
 
+#include "model/Element.h"
 #include "model/ElementClass.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-class TZRF8Element;
 struct TZRF8Message;
 namespace pugi { class xml_node; }
 
@@ -27,7 +28,7 @@ struct TZRF8InitParam {
     uint32_t TempVarVerBuild = 0; // template in bits 24-31 over the 24-bit variant/version/build
     TElementClassType ElementClassType = ectUnknown;
     TZRF8InitElement *InitClass = nullptr;
-    TZRF8Element *Element = nullptr;
+    std::unique_ptr<TZRF8Element> Element; // the element made for the entry, until taken
 };
 
 // One row of the minimal entries made on demand for a known ID block.
@@ -161,22 +162,22 @@ public:
 
     // --- the element factory (Zrf8Devices_Factory.cpp)
     // The element of the record's entry with the record's ID and firmware word; nil on failure.
-    static TZRF8Element *CreateElement(TZRF8InitParam &InitParam);
+    static std::unique_ptr<TZRF8Element> CreateElement(TZRF8InitParam &InitParam);
     // An element of the class type (ectUnknown takes the entry's); the base element for a class
     // type without a class of its own; nil when it cannot be made.
-    static TZRF8Element *CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit);
+    static std::unique_ptr<TZRF8Element> CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit);
     // A device met on the air (membership "new from the catalogue"); nil without entry.
-    static TZRF8Element *NewElement(int32_t nID, uint32_t nTempVarVerBuild);
+    static std::unique_ptr<TZRF8Element> NewElement(int32_t nID, uint32_t nTempVarVerBuild);
     // A device from a search answer (its self-description) or from a device telegram; nil for
     // other telegrams and without entry.
-    static TZRF8Element *NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg);
+    static std::unique_ptr<TZRF8Element> NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg);
     // A device of the project file: the catalogue's templates, then the node's data; the
     // reader's result (1, or the negative step code it reached) goes to readResult when given.
-    static TZRF8Element *NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode, int32_t XmlDataFormat,
-                                           int32_t *readResult = nullptr);
+    static std::unique_ptr<TZRF8Element> NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
+                                                           int32_t XmlDataFormat, int32_t *readResult = nullptr);
     // A project-only device with a virtual ID; nVI < 0 takes the first copy slot of the block
     // that no project element holds. Nil when every slot is taken.
-    static TZRF8Element *NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI);
+    static std::unique_ptr<TZRF8Element> NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI);
 
     static uint16_t GetTypeNameGroup(TElementClassType nElementClassType);
     static QString ElementClassTypeToStr(int32_t nECT, bool withPrefix);
@@ -196,7 +197,7 @@ public:
     static void SetTypeNameMaker(TTypeNameMaker maker);
     static void SetAfterFill(TAfterFill afterFill);
     // Creates the element of the entry found by SetInitParam (the element factory).
-    using TElementCreator = std::function<TZRF8Element *(TZRF8InitParam &param)>;
+    using TElementCreator = std::function<std::unique_ptr<TZRF8Element>(TZRF8InitParam &param)>;
     static void SetElementCreator(TElementCreator creator);
 
 private:

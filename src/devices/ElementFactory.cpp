@@ -55,54 +55,53 @@ constexpr uint8_t kMsgDeviceTypes = 15;
 // Virtual copies of a device lie in the low byte of its virtual ID.
 constexpr int32_t kVirtualSlots = 256;
 
-TZRF8Element *NewOfClass(TElementClassType ect)
+std::unique_ptr<TZRF8Element> NewOfClass(TElementClassType ect)
 {
     switch (ect) {
-    case ectUniSens: return new TZRF8ElementUniSens();
-    case ectButton4: return new TZRF8ElementButton4();
-    case ectTk4x8: return new TZRF8ElementTk4x8();
-    case ectUDavenRF: return new TZRF8ElementUDavenRF();
-    case ectTKBD: return new TZRF8ElementTKBD();
-    case ectTqM: return new TZRF8ElementTqM();
-    case ectTR2: return new TZRF8ElementTR2();
-    case ectTVZ: return new TZRF8ElementTVZ();
-    case ectTempRH: return new TZRF8ElementTempRH();
-    case ectTOJ: return new TZRF8ElementTOJ();
-    case ectTAnalog: return new TZRF8ElementTANALOG();
-    case ectTCnt: return new TZRF8ElementCounter();
-    case ectCO2TempRh: return new TZRF8ElementCO2TempRH();
-    case ectRelay8: return new TZRF8ElementRelay8();
-    case ectRelayDesign: return new TZRF8ElementRelayDesign();
-    case ectRPulse: return new TZRF8ElementRPulse();
-    case ectRoll6: return new TZRF8ElementRoll6();
-    case ectRollDesign: return new TZRF8ElementRollDesign();
-    case ectDimm1: return new TZRF8ElementDimm1();
-    case ectValve: return new TZRF8ElementValve();
-    case ectTRVZ: return new TZRF8ElementTRVZ();
-    case ectTRVZ2: return new TZRF8ElementTRVZ2();
-    case ectPCB: return new TZRF8ElementPCB();
-    case ectTR2Acc: return new TZRF8ElementTR2Acc();
-    case ectRPIGate: return new TZRF8ElementRPIGate();
-    case ectTRJVBB: return new TZRF8ElementTRJVBB();
-    case ectTRData: return new TZRF8ElementTRDATA();
-    case ectJVReg: return new TZRF8ElementJVReg();
-    case ectVZHX: return new TZRF8ElementVZHX();
-    case ectTRnVEK: return new TZRF8ElementTRnVEK();
-    default: return new TZRF8Element(nullptr, ect);
+    case ectUniSens: return std::make_unique<TZRF8ElementUniSens>();
+    case ectButton4: return std::make_unique<TZRF8ElementButton4>();
+    case ectTk4x8: return std::make_unique<TZRF8ElementTk4x8>();
+    case ectUDavenRF: return std::make_unique<TZRF8ElementUDavenRF>();
+    case ectTKBD: return std::make_unique<TZRF8ElementTKBD>();
+    case ectTqM: return std::make_unique<TZRF8ElementTqM>();
+    case ectTR2: return std::make_unique<TZRF8ElementTR2>();
+    case ectTVZ: return std::make_unique<TZRF8ElementTVZ>();
+    case ectTempRH: return std::make_unique<TZRF8ElementTempRH>();
+    case ectTOJ: return std::make_unique<TZRF8ElementTOJ>();
+    case ectTAnalog: return std::make_unique<TZRF8ElementTANALOG>();
+    case ectTCnt: return std::make_unique<TZRF8ElementCounter>();
+    case ectCO2TempRh: return std::make_unique<TZRF8ElementCO2TempRH>();
+    case ectRelay8: return std::make_unique<TZRF8ElementRelay8>();
+    case ectRelayDesign: return std::make_unique<TZRF8ElementRelayDesign>();
+    case ectRPulse: return std::make_unique<TZRF8ElementRPulse>();
+    case ectRoll6: return std::make_unique<TZRF8ElementRoll6>();
+    case ectRollDesign: return std::make_unique<TZRF8ElementRollDesign>();
+    case ectDimm1: return std::make_unique<TZRF8ElementDimm1>();
+    case ectValve: return std::make_unique<TZRF8ElementValve>();
+    case ectTRVZ: return std::make_unique<TZRF8ElementTRVZ>();
+    case ectTRVZ2: return std::make_unique<TZRF8ElementTRVZ2>();
+    case ectPCB: return std::make_unique<TZRF8ElementPCB>();
+    case ectTR2Acc: return std::make_unique<TZRF8ElementTR2Acc>();
+    case ectRPIGate: return std::make_unique<TZRF8ElementRPIGate>();
+    case ectTRJVBB: return std::make_unique<TZRF8ElementTRJVBB>();
+    case ectTRData: return std::make_unique<TZRF8ElementTRDATA>();
+    case ectJVReg: return std::make_unique<TZRF8ElementJVReg>();
+    case ectVZHX: return std::make_unique<TZRF8ElementVZHX>();
+    case ectTRnVEK: return std::make_unique<TZRF8ElementTRnVEK>();
+    default: return std::make_unique<TZRF8Element>(nullptr, ect);
     }
 }
 
-// Initialises a made element from its entry; a refused init data frees it.
-TZRF8Element *Initialised(TZRF8InitParam &param, int32_t arrayIdent)
+// Takes the made element from the record and initialises it from its entry; a refused init
+// data frees it.
+std::unique_ptr<TZRF8Element> Initialised(TZRF8InitParam &param, int32_t arrayIdent)
 {
     if (!param.InitClass || !param.Element)
         return nullptr;
-    std::unique_ptr<TZRF8Element> element(param.Element);
-    param.Element = nullptr;
+    std::unique_ptr<TZRF8Element> element = std::move(param.Element);
     if (param.InitClass->InitElement(element.get(), arrayIdent) < 0)
         return nullptr;
-    param.Element = element.release();
-    return param.Element;
+    return element;
 }
 
 // The firmware word of the project file's base memory: bytes 13-15 of block 0 of "Mem00"
@@ -131,7 +130,8 @@ void InstallDeviceCatalogue()
 {
     TZRF8InitElement::SetBuiltInFiller(FillBuiltInInitElements);
     TZRF8InitElement::SetFallbackRowFinder(FindKnownIDBlock);
-    TZRF8InitElement::SetElementCreator([](TZRF8InitParam &param) { return TZRF8InitElement::CreateElement(param); });
+    TZRF8InitElement::SetElementCreator(
+        [](TZRF8InitParam &param) { return TZRF8InitElement::CreateElement(param); });
     // Entries named "*" take the element model's type name of their family and variant; without
     // it they have no name at all and the picker's text filter refuses every one of them.
     TZRF8InitElement::SetTypeNameMaker(
@@ -144,11 +144,12 @@ void InstallDeviceCatalogue()
     SetDeviceNameLookup([](int32_t id) { return GetDeviceNameOfID(uint32_t(id)); });
 }
 
-TZRF8Element *TZRF8InitElement::CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit)
+std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElementByInit(TElementClassType nECT,
+                                                                     const TZRF8InitElement *nInit)
 {
     if (nECT == ectUnknown && nInit)
         nECT = nInit->ElementClassType;
-    TZRF8Element *element = nullptr;
+    std::unique_ptr<TZRF8Element> element;
     try {
         element = NewOfClass(nECT);
     } catch (const std::bad_alloc &) {
@@ -158,9 +159,9 @@ TZRF8Element *TZRF8InitElement::CreateElementByInit(TElementClassType nECT, cons
     return element;
 }
 
-TZRF8Element *TZRF8InitElement::CreateElement(TZRF8InitParam &InitParam)
+std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElement(TZRF8InitParam &InitParam)
 {
-    TZRF8Element *element = CreateElementByInit(InitParam.ElementClassType, InitParam.InitClass);
+    std::unique_ptr<TZRF8Element> element = CreateElementByInit(InitParam.ElementClassType, InitParam.InitClass);
     if (!element)
         return nullptr;
     element->ID = InitParam.ID;
@@ -173,20 +174,20 @@ TZRF8Element *TZRF8InitElement::CreateElement(TZRF8InitParam &InitParam)
     return element;
 }
 
-TZRF8Element *TZRF8InitElement::NewElement(int32_t nID, uint32_t nTempVarVerBuild)
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElement(int32_t nID, uint32_t nTempVarVerBuild)
 {
     TZRF8InitParam param;
     SetInitParam(param, nID, nTempVarVerBuild, true, true);
     return Initialised(param, ElementList::NewFromCatalogue);
 }
 
-TZRF8Element *TZRF8InitElement::NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg)
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg)
 {
     if (!AMsg)
         return nullptr;
     const uint8_t *d = AMsg->MsgData;
     TZRF8InitParam param;
-    TZRF8Element *element = nullptr;
+    std::unique_ptr<TZRF8Element> element;
     if (AMsg->MsgType == kMsgSearchAnswer) {
         if (nID == 0)
             nID = int32_t(AMsg->DevID);
@@ -216,19 +217,19 @@ TZRF8Element *TZRF8InitElement::NewElementFromSDR(int32_t nID, const TZRF8Messag
     return element;
 }
 
-TZRF8Element *TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode, int32_t XmlDataFormat,
-                                                  int32_t *readResult)
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
+                                                                   int32_t XmlDataFormat, int32_t *readResult)
 {
     if (!ElementNode || !gXmlElementReader)
         return nullptr;
     TZRF8InitParam param;
     SetInitParam(param, nID, WordFromXml(ElementNode), true, true);
-    TZRF8Element *element = Initialised(param, ElementList::Project);
+    std::unique_ptr<TZRF8Element> element = Initialised(param, ElementList::Project);
     if (!element)
         return nullptr;
     // A reading error leaves the element as far as it was read; the caller learns the step
     // code reached and decides.
-    const int32_t read = gXmlElementReader(ElementNode, element, XmlDataFormat);
+    const int32_t read = gXmlElementReader(ElementNode, element.get(), XmlDataFormat);
     if (readResult)
         *readResult = read;
     element->GetFWParams(true);
@@ -236,14 +237,13 @@ TZRF8Element *TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_n
     return element;
 }
 
-TZRF8Element *TZRF8InitElement::NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI)
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI)
 {
     TZRF8InitParam param;
     SetInitParam(param, nID, nTempVarVerBuild, true, true);
     if (!param.InitClass || !param.Element)
         return nullptr;
-    std::unique_ptr<TZRF8Element> element(param.Element);
-    param.Element = nullptr;
+    std::unique_ptr<TZRF8Element> element = std::move(param.Element);
     const int32_t first = ConvertIDtoVirtual(element->ID);
     const int32_t step = param.InitClass->GetIDStep();
     int32_t k = nVI;
@@ -263,7 +263,7 @@ TZRF8Element *TZRF8InitElement::NewElementVirtual(int32_t nID, uint32_t nTempVar
     element->GetFWParams(true);
     element->CheckAdvanceFnc(4, 0);
     element->TreeCacheUpdate(-1);
-    return element.release();
+    return element;
 }
 
 void InstallProjectFileReader()

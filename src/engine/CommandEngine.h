@@ -195,7 +195,7 @@ public:
     TZRF8Element *PrvniPrvek() const;
     TZRF8Object *HledejID(int32_t AID) const;
     TZRF8Element *HledejElementID(int32_t AID) const;
-    static void ArrayClear(TZRF8Element *&APrvniPrvek, TACType acType) { TZRF8Elements::ArrayClear(APrvniPrvek, acType); }
+    static void ArrayClear(TZRF8Elements &AList, TACType acType) { AList.ArrayClear(acType); }
     int32_t GetMaxMessageLen(const TZRF8Element *APrvek) const;
     static QString IDToStr(int32_t AID);
     static bool ShodaID(int32_t AID, int32_t BID) { return (AID & 0xFFFFFF) == (BID & 0xFFFFFF); }

@@ -35,10 +35,11 @@ TZRF8Element *TZRF8Kernel::NewIDProcess(void *, int32_t AID, uint8_t, PZRF8Messa
         if (e->ArrayIdent & ElementList::Removed)
             e->ArrayIdent = (AMsgType < 0 || AMsgType > 15) ? ElementList::Search1 : ElementList::Search2;
     } else {
-        e = AMsg ? TZRF8InitElement::NewElementFromSDR(AID, AMsg) : TZRF8InitElement::NewElement(AID, 0);
-        if (!e)
+        std::unique_ptr<TZRF8Element> made =
+            AMsg ? TZRF8InitElement::NewElementFromSDR(AID, AMsg) : TZRF8InitElement::NewElement(AID, 0);
+        if (!made)
             return nullptr;
-        list->Add(e, true);
+        e = list->Add(std::move(made), true);
         e->ZmenaZobrazeni = true;
     }
     if (!AMsg)

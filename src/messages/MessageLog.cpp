@@ -17,15 +17,6 @@ namespace {
 
 const char *const kRflHeader = "ZRF8 Sniffer log file";
 
-void unlinkAll(PZRF8Message first)
-{
-    while (first) {
-        PZRF8Message next = first->Dalsi;
-        delete first;
-        first = next;
-    }
-}
-
 bool isRflName(const QString &name) { return name.toLower().endsWith(".rfl"); }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
@@ -43,42 +34,83 @@ void reportCannotOpen()
 
 TZRF8MessageLogger::TZRF8MessageLogger() = default;
 
-TZRF8MessageLogger::~TZRF8MessageLogger() { unlinkAll(iFirstMessage); }
+TZRF8MessageLogger::~TZRF8MessageLogger() = default;
 
-int32_t TZRF8MessageLogger::AddMessage(PZRF8Message AMsg)
+int32_t TZRF8MessageLogger::IndexOf(const TZRF8Message *AMsg) const
+{
+    if (!AMsg)
+        return -1;
+    const int32_t i = int32_t(AMsg->Index) - 1;
+    return At(i) == AMsg ? i : -1;
+}
+
+PZRF8Message TZRF8MessageLogger::Next(const TZRF8Message *AMsg) const
+{
+    const int32_t i = IndexOf(AMsg);
+    return i < 0 ? nullptr : At(i + 1);
+}
+
+PZRF8Message TZRF8MessageLogger::Prev(const TZRF8Message *AMsg) const
+{
+    const int32_t i = IndexOf(AMsg);
+    return i < 0 ? nullptr : At(i - 1);
+}
+
+void TZRF8MessageLogger::AppendQuiet(std::unique_ptr<TZRF8Message> AMsg)
+{
+    MaskMessageSecrets(AMsg.get());
+    AMsg->Index = uint32_t(items_.size() + 1);
+    AMsg->FilterIndex = 0;
+    items_.push_back(std::move(AMsg));
+    Changed = true;
+}
+
+int32_t TZRF8MessageLogger::AddMessage(std::unique_ptr<TZRF8Message> AMsg)
 {
     if (!AMsg)
         return 0;
-    MaskMessageSecrets(AMsg);
-    AMsg->Dalsi = nullptr;
-    AMsg->Predchozi = iLastMessage;
-    if (iLastMessage)
-        iLastMessage->Dalsi = AMsg;
-    else
-        iFirstMessage = AMsg;
-    iLastMessage = AMsg;
-    ++iMessageCount;
-    AMsg->Index = uint32_t(iMessageCount);
-    AMsg->FilterIndex = 0;
-    Changed = true;
-    return iMessageCount;
+    const TListChange change{TListChangeKind::Inserted, Count(), Count()};
+    OnChange.NotifyBefore(change);
+    AppendQuiet(std::move(AMsg));
+    OnChange.NotifyAfter(change);
+    return Count();
 }
 
-int32_t TZRF8MessageLogger::AddMessageGD(PZRF8Message AMsg)
+int32_t TZRF8MessageLogger::AddMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs)
 {
-    const int32_t n = AddMessage(AMsg);
+    std::erase(AMsgs, nullptr);
+    if (AMsgs.empty())
+        return Count();
+    const TListChange change{TListChangeKind::Inserted, Count(), Count() + int32_t(AMsgs.size()) - 1};
+    OnChange.NotifyBefore(change);
+    items_.reserve(items_.size() + AMsgs.size());
+    for (auto &m : AMsgs)
+        AppendQuiet(std::move(m));
+    OnChange.NotifyAfter(change);
+    return Count();
+}
+
+int32_t TZRF8MessageLogger::AddMessageGD(std::unique_ptr<TZRF8Message> AMsg)
+{
+    TZRF8Message *m = AMsg.get();
+    const int32_t n = AddMessage(std::move(AMsg));
     if (n > 0)
-        MessageToText(AMsg);
+        MessageToText(m);
     return n;
 }
 
 int32_t TZRF8MessageLogger::ArrayClear()
 {
-    if (iFirstMessage)
+    if (!items_.empty()) {
         Changed = true;
-    unlinkAll(iFirstMessage);
-    iFirstMessage = iLastMessage = nullptr;
-    iMessageCount = 0;
+        const TListChange change{TListChangeKind::Removed, 0, Count() - 1};
+        OnChange.NotifyBefore(change);
+        // Taken out first, then freed: nobody meets a log that still counts them.
+        std::vector<std::unique_ptr<TZRF8Message>> gone;
+        gone.swap(items_);
+        gone.clear();
+        OnChange.NotifyAfter(change);
+    }
     iFilterCount = 0;
     return 0;
 }
@@ -93,8 +125,8 @@ bool TZRF8MessageLogger::FilterPass(const TZRF8Message *AMsg) const
 int32_t TZRF8MessageLogger::FilterRefresh()
 {
     iFilterCount = 0;
-    for (PZRF8Message m = iFirstMessage; m; m = m->Dalsi)
-        m->FilterIndex = FilterPass(m) ? uint32_t(++iFilterCount) : 0;
+    for (const auto &m : items_)
+        m->FilterIndex = FilterPass(m.get()) ? uint32_t(++iFilterCount) : 0;
     return iFilterCount;
 }
 
@@ -119,7 +151,7 @@ bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
     return true;
 }
 
-PZRF8Message restoreLine(const char *line, size_t size, bool decode)
+std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool decode)
 {
     const char *b = line, *e = line + size;
     while (b < e && (*b == ' ' || *b == '\t'))
@@ -146,7 +178,7 @@ PZRF8Message restoreLine(const char *line, size_t size, bool decode)
         return nullptr;
     if (!fieldNumber(f[3], fe[3], 16, lqi))
         return nullptr;
-    PZRF8Message m = NewZRF8Message(uint32_t(time));
+    std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(time)));
     if (!m)
         return nullptr;
     m->Time = uint32_t(time);
@@ -154,7 +186,7 @@ PZRF8Message restoreLine(const char *line, size_t size, bool decode)
     m->RAWData = QByteArray(f[4], fe[4] - f[4]);
     if (decode) {
         TZRF8CodecContext ctx;
-        DecodeRAWData(m, ctx);
+        DecodeRAWData(m.get(), ctx);
     }
     // Decoding works on the hex text; the signal values stay those of the line.
     m->RSSI = int8_t(int32_t(uint32_t(rssi)));
@@ -164,7 +196,7 @@ PZRF8Message restoreLine(const char *line, size_t size, bool decode)
 
 } // namespace
 
-PZRF8Message TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
+std::unique_ptr<TZRF8Message> TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
 {
     const QByteArray line = SaveString.toLatin1();
     return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData);
@@ -178,7 +210,8 @@ int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *
     pugi::xml_node log = base.append_child("Log");
     int32_t n = 0;
     QByteArray line;
-    for (PZRF8Message m = iFirstMessage; m; m = m->Dalsi) {
+    for (const auto &owned : items_) {
+        const TZRF8Message *m = owned.get();
         // The line of MessageToSaveString, built in bytes: a project log holds many thousands.
         // Raw data beyond ASCII goes the long way, so the text stays exactly the same.
         bool ascii = true;
@@ -208,13 +241,13 @@ int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
     const pugi::xml_node log = xmlsoubor.document_element().child("Log");
     if (!log)
         return 0;
+    std::vector<std::unique_ptr<TZRF8Message>> read;
     for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
         const char *t = line.text().get();
-        PZRF8Message m = restoreLine(t, std::strlen(t), true);
-        if (m)
-            AddMessage(m);
+        if (auto m = restoreLine(t, std::strlen(t), true))
+            read.push_back(std::move(m));
     }
-    return iMessageCount;
+    return AddMessages(std::move(read));
 }
 
 int32_t TZRF8MessageLogger::SaveToLogFile(const QString &aLogFileName) const
@@ -223,8 +256,8 @@ int32_t TZRF8MessageLogger::SaveToLogFile(const QString &aLogFileName) const
         return SaveToXMLFile(aLogFileName);
     QByteArray out = QByteArray(kRflHeader) + "\r\n#LogData\r\n";
     int32_t n = 0;
-    for (PZRF8Message m = iFirstMessage; m; m = m->Dalsi) {
-        out += MessageToSaveString(m).toLatin1() + "\r\n";
+    for (const auto &m : items_) {
+        out += MessageToSaveString(m.get()).toLatin1() + "\r\n";
         ++n;
     }
     out += "#End\r\n";
@@ -275,6 +308,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
     if (bytes.startsWith(kRflHeader)) {
         // The text form: every line between "#LogData" and "#End" is a save line.
         ArrayClear();
+        std::vector<std::unique_ptr<TZRF8Message>> read;
         bool inData = false;
         for (const QByteArray &raw : bytes.split('\n')) {
             const QByteArray line = raw.trimmed();
@@ -286,10 +320,10 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
                 break;
             if (!inData || line.isEmpty())
                 continue;
-            if (PZRF8Message m = restoreLine(line.constData(), size_t(line.size()), true))
-                AddMessage(m);
+            if (auto m = restoreLine(line.constData(), size_t(line.size()), true))
+                read.push_back(std::move(m));
         }
-        return iMessageCount;
+        return AddMessages(std::move(read));
     }
     pugi::xml_document doc;
     if (!doc.load_buffer(bytes.constData(), size_t(bytes.size())))

@@ -1,4 +1,4 @@
-// The project's log of radio telegrams: an owned, doubly linked list of TZRF8Message records,
+// The project's log of radio telegrams: an owned, indexed list of TZRF8Message records,
 // numbered and filtered for the log view, kept inside the project file as "Log"/"LogLine"
 // and in stand-alone ".rfl" text and XML log files, plus the text decoder that describes a
 // telegram for people.
@@ -8,10 +8,13 @@
 // holds them.
 #pragma once
 
+#include "base/ListChange.h"
 #include "radio/Telegram.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace pugi {
 class xml_document;
@@ -28,24 +31,32 @@ public:
     TZRF8MessageLogger(const TZRF8MessageLogger &) = delete;
     TZRF8MessageLogger &operator=(const TZRF8MessageLogger &) = delete;
 
-    PZRF8Message iFirstMessage = nullptr;
-    PZRF8Message iLastMessage = nullptr;
-    int32_t iMessageCount = 0;
     int32_t iFilterCount = 0;
     TZRF8MessageEvent OnFilterPass;
     bool Changed = true;
+    // Told once per batch: a single AddMessage, an AddMessages, a clear that removes records.
+    TListChangeNotice OnChange;
 
-    PZRF8Message FirstMessage() const { return iFirstMessage; }
-    PZRF8Message PrvniMsg() const { return iFirstMessage; }
-    PZRF8Message LastMessage() const { return iLastMessage; }
-    PZRF8Message PosledniMsg() const { return iLastMessage; }
+    PZRF8Message FirstMessage() const { return At(0); }
+    PZRF8Message PrvniMsg() const { return FirstMessage(); }
+    PZRF8Message LastMessage() const { return At(Count() - 1); }
+    PZRF8Message PosledniMsg() const { return LastMessage(); }
     int32_t FilterCount() const { return iFilterCount; }
-    int32_t Count() const { return iMessageCount; }
+    int32_t Count() const { return int32_t(items_.size()); }
+    // The record at a 0-based position (its Index is one more), nullptr outside.
+    PZRF8Message At(int32_t i) const { return (i >= 0 && i < Count()) ? items_[size_t(i)].get() : nullptr; }
+    // The 0-based position of a record of this log, -1 for any other.
+    int32_t IndexOf(const TZRF8Message *AMsg) const;
+    // Neighbours in the log, nullptr past either end or for a record of another log.
+    PZRF8Message Next(const TZRF8Message *AMsg) const;
+    PZRF8Message Prev(const TZRF8Message *AMsg) const;
 
-    // Takes ownership of AMsg and appends it; returns the new count (0 for a null record).
-    int32_t AddMessage(PZRF8Message AMsg);
+    // Takes the record and appends it; returns the new count (0 for a null record).
+    int32_t AddMessage(std::unique_ptr<TZRF8Message> AMsg);
+    // Appends every record in order with a single change notice; the new count.
+    int32_t AddMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs);
     // AddMessage, then the text decoder on the record.
-    int32_t AddMessageGD(PZRF8Message AMsg);
+    int32_t AddMessageGD(std::unique_ptr<TZRF8Message> AMsg);
     // Disposes of every record; returns 0.
     int32_t ArrayClear();
     bool FilterPass(const TZRF8Message *AMsg) const;
@@ -56,7 +67,7 @@ public:
     static QString MessageToSaveString(const TZRF8Message *AMsg);
     // A new record from a save line, or nullptr when the line is not valid. With
     // DecodeRAWData the telegram is decoded (decoding only: nothing is searched or answered).
-    static PZRF8Message RestoreMessage(const QString &SaveString, bool DecodeRAWData);
+    static std::unique_ptr<TZRF8Message> RestoreMessage(const QString &SaveString, bool DecodeRAWData);
 
     // Writes the "Log" element below BaseElement (the document element when null); the number
     // of lines written.
@@ -73,6 +84,12 @@ public:
 
     // Sets Description, Route, CsvLine and LineColor; true for the telegrams it describes.
     static bool MessageToText(TZRF8Message *AMsg);
+
+private:
+    std::vector<std::unique_ptr<TZRF8Message>> items_;
+
+    // Masks, numbers and stores a record without telling anybody.
+    void AppendQuiet(std::unique_ptr<TZRF8Message> AMsg);
 };
 
 // Masks the key bytes of a master-key login and the new password of a password change in a

@@ -24,6 +24,7 @@ namespace pugi { class xml_document; }
 
 class TZRF8TxRec;          // one record of the transmitter table (Tridy_TxRec.h)
 class TZRF8ReplaceIDSetup; // device-ID replacements for links (Tridy_Elements.h)
+class TZRF8Elements;       // the owning element list (model/ElementList.h)
 struct TZRF8PopupObjCmd;   // object commands offered by the tree's popup menu
 struct TZRF8Message;       // one radio telegram (comm/Zrf8Message.h)
 class TSensPanelBase;      // a sender panel; the window layer builds and keeps it
@@ -84,8 +85,9 @@ using TSensOnChange = std::function<void(void *Sender, int32_t ASensInputType, i
 
 class TZRF8Element : public TEIOClass {
 public:
-    TZRF8Element *Dalsi = nullptr;
-    TZRF8Element *Predchozi = nullptr;
+    // The element list that owns the element and its position there; the list keeps both.
+    TZRF8Elements *OwnerList = nullptr;
+    int32_t ListIndex = -1;
     bool Platny = false;
     int32_t Lock = 0;
     int32_t ArrayIdent = 0;
@@ -180,6 +182,9 @@ public:
 
     // ---- Identity (IDs, virtual devices, routes) ----
     TZRF8Element *NextElement(int32_t bmArray) const;
+    // Neighbours in the owning list, whatever their lists; nullptr at either end.
+    TZRF8Element *Dalsi() const;
+    TZRF8Element *Predchozi() const;
     int32_t GetFC(int32_t mask) const;
     int32_t IDwithFC() const { return GetFC(0xFFFFFF); }
     bool IsFCCompatible(int32_t compareID, bool bSameID) const;

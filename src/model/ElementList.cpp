@@ -4,6 +4,8 @@
 
 #include "model/LinkRecord.h"
 
+#include <algorithm>
+
 namespace {
 TZRF8Elements *gProjectElements = nullptr;
 TDeviceNameLookup gDeviceNameLookup;
@@ -22,92 +24,177 @@ QString DeviceNameForID(int32_t id) { return gDeviceNameLookup ? gDeviceNameLook
 
 // ---- The list ----
 
+namespace {
+// The widest ID block an element can have: SearchElementID looks that far below an ID.
+constexpr int32_t kMaxIDSpan = 255;
+
+bool dropped(const TZRF8Element *e, TACType acType)
+{
+    return acType == acForce || (acType == acInvalid && !e->Platny) || (acType == acUnlock && e->Lock <= 0);
+}
+}
+
 TZRF8Elements::~TZRF8Elements()
 {
+    // Going away with the list is no change anybody watches.
+    OnChange = {};
     Clear(acForce);
     if (gProjectElements == this)
         gProjectElements = nullptr;
 }
 
-void TZRF8Elements::Add(TZRF8Element *aElement, bool aCheckDuplicity)
+TZRF8Element *TZRF8Elements::Next(const TZRF8Element *e) const
+{
+    const int32_t i = IndexOf(e);
+    return i < 0 ? nullptr : At(i + 1);
+}
+
+TZRF8Element *TZRF8Elements::Prev(const TZRF8Element *e) const
+{
+    const int32_t i = IndexOf(e);
+    return i < 0 ? nullptr : At(i - 1);
+}
+
+int32_t TZRF8Elements::IndexOf(const TZRF8Element *e) const
+{
+    if (!e || e->OwnerList != this || At(e->ListIndex) != e)
+        return -1;
+    return e->ListIndex;
+}
+
+size_t TZRF8Elements::LowerBound(int64_t id) const
+{
+    return size_t(std::lower_bound(items_.begin(), items_.end(), id,
+                                   [](const std::unique_ptr<TZRF8Element> &e, int64_t v) { return e->ID < v; }) -
+                  items_.begin());
+}
+
+size_t TZRF8Elements::InsertPosition(int32_t id) const
+{
+    if (items_.empty() || AddOnEnd || items_.back()->ID < id)
+        return items_.size();
+    if (sorted_)
+        return LowerBound(id);
+    // Out of order (appended before): the first element whose ID is not below.
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->ID >= id)
+            return i;
+    return items_.size();
+}
+
+size_t TZRF8Elements::InsertQuiet(std::unique_ptr<TZRF8Element> e)
+{
+    const size_t at = InsertPosition(e->ID);
+    if (at == items_.size() && !items_.empty() && items_.back()->ID > e->ID)
+        sorted_ = false;
+    e->OwnerList = this;
+    items_.insert(items_.begin() + std::ptrdiff_t(at), std::move(e));
+    Renumber(at);
+    return at;
+}
+
+void TZRF8Elements::Renumber(size_t from)
+{
+    for (size_t i = from; i < items_.size(); ++i)
+        items_[i]->ListIndex = int32_t(i);
+}
+
+TZRF8Element *TZRF8Elements::Add(std::unique_ptr<TZRF8Element> aElement, bool aCheckDuplicity)
 {
     if (!aElement)
-        return;
-    if (aCheckDuplicity)
-        for (TZRF8Element *e = iFirstZrf8Element; e; e = e->Dalsi)
-            if (e == aElement)
-                return;
-    if (!iFirstZrf8Element) {
-        aElement->Dalsi = nullptr;
-        aElement->Predchozi = nullptr;
-        iFirstZrf8Element = aElement;
-        iLastZrf8Element = aElement;
-        return;
+        return nullptr;
+    if (IndexOf(aElement.get()) >= 0) {
+        // Already ours: the list keeps owning it, in its place. This holds without the
+        // duplicate check too: an element cannot stand twice in the list.
+        (void)aCheckDuplicity;
+        return aElement.release();
     }
-    if (!iLastZrf8Element) {
-        iLastZrf8Element = iFirstZrf8Element;
-        while (iLastZrf8Element->Dalsi)
-            iLastZrf8Element = iLastZrf8Element->Dalsi;
-    }
-    auto append = [&]() {
-        aElement->Predchozi = iLastZrf8Element;
-        aElement->Dalsi = nullptr;
-        iLastZrf8Element->Dalsi = aElement;
-        iLastZrf8Element = aElement;
-    };
-    if (AddOnEnd || iLastZrf8Element->ID < aElement->ID) {
-        append();
-        return;
-    }
-    TZRF8Element *at = iFirstZrf8Element;
-    while (at && at->ID < aElement->ID)
-        at = at->Dalsi;
-    if (!at) {
-        append();
-        return;
-    }
-    aElement->Dalsi = at;
-    aElement->Predchozi = at->Predchozi;
-    if (at->Predchozi)
-        at->Predchozi->Dalsi = aElement;
-    else
-        iFirstZrf8Element = aElement;
-    at->Predchozi = aElement;
+    TZRF8Element *e = aElement.get();
+    const int32_t at = int32_t(InsertPosition(e->ID));
+    const TListChange change{TListChangeKind::Inserted, at, at};
+    OnChange.NotifyBefore(change);
+    InsertQuiet(std::move(aElement));
+    OnChange.NotifyAfter(change);
+    return e;
 }
 
-void TZRF8Elements::ArrayClear(TZRF8Element *&APrvniPrvek, TACType acType)
+void TZRF8Elements::AddBatch(std::vector<std::unique_ptr<TZRF8Element>> aElements)
 {
-    TZRF8Element *e = APrvniPrvek;
-    while (e) {
-        TZRF8Element *next = e->Dalsi;
-        const bool drop = acType == acForce || (acType == acInvalid && !e->Platny) || (acType == acUnlock && e->Lock <= 0);
-        if (drop) {
-            if (e->Predchozi)
-                e->Predchozi->Dalsi = e->Dalsi;
-            if (e->Dalsi)
-                e->Dalsi->Predchozi = e->Predchozi;
-            if (APrvniPrvek == e)
-                APrvniPrvek = e->Dalsi;
-            e->Dalsi = nullptr;
-            e->Predchozi = nullptr;
-            e->Lock = 0;
-            e->Platny = false;
-            delete e;
+    std::erase_if(aElements, [this](std::unique_ptr<TZRF8Element> &e) {
+        if (!e)
+            return true;
+        if (IndexOf(e.get()) >= 0) {
+            (void)e.release(); // already ours
+            return true;
         }
-        e = next;
+        return false;
+    });
+    if (aElements.empty())
+        return;
+    // One block at the end when each would be appended in turn; scattered otherwise.
+    bool appends = true;
+    const TZRF8Element *last = LastElement();
+    for (const auto &e : aElements) {
+        if (last && !AddOnEnd && !(last->ID < e->ID)) {
+            appends = false;
+            break;
+        }
+        last = e.get();
     }
+    const int32_t added = int32_t(aElements.size());
+    const TListChange change = appends ? TListChange{TListChangeKind::Inserted, Size(), Size() + added - 1}
+                                       : TListChange{TListChangeKind::Reset, 0, -1};
+    OnChange.NotifyBefore(change);
+    items_.reserve(items_.size() + aElements.size());
+    for (auto &e : aElements)
+        InsertQuiet(std::move(e));
+    OnChange.NotifyAfter(change);
 }
 
-void TZRF8Elements::Clear(TACType acType)
+void TZRF8Elements::ArrayClear(TACType acType)
 {
-    iLastZrf8Element = nullptr;
-    ArrayClear(iFirstZrf8Element, acType);
+    int32_t first = -1, last = -1, n = 0;
+    for (int32_t i = 0; i < Size(); ++i)
+        if (dropped(items_[size_t(i)].get(), acType)) {
+            if (first < 0)
+                first = i;
+            last = i;
+            ++n;
+        }
+    if (n == 0)
+        return;
+    const TListChange change = n == last - first + 1 ? TListChange{TListChangeKind::Removed, first, last}
+                                                     : TListChange{TListChangeKind::Reset, 0, -1};
+    OnChange.NotifyBefore(change);
+    // Taken out of the list first, then freed: an element's destructor never meets a list
+    // that still counts it.
+    TStore gone;
+    gone.reserve(size_t(n));
+    size_t keep = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (dropped(items_[i].get(), acType))
+            gone.push_back(std::move(items_[i]));
+        else
+            items_[keep++] = std::move(items_[i]);
+    }
+    items_.resize(keep);
+    Renumber(size_t(first));
+    sorted_ = std::is_sorted(items_.begin(), items_.end(),
+                             [](const auto &a, const auto &b) { return a->ID < b->ID; });
+    for (auto &e : gone) {
+        e->OwnerList = nullptr;
+        e->ListIndex = -1;
+        e->Lock = 0;
+        e->Platny = false;
+        e.reset();
+    }
+    OnChange.NotifyAfter(change);
 }
 
 int32_t TZRF8Elements::Count(int32_t aArrayIdent) const
 {
     int32_t n = 0;
-    for (const TZRF8Element *e = iFirstZrf8Element; e; e = e->Dalsi)
+    for (const auto &e : items_)
         if (e->IsInArray(aArrayIdent))
             ++n;
     return n;
@@ -117,11 +204,22 @@ TZRF8Element *TZRF8Elements::SearchElementID(int32_t AID, int32_t aArrayIdent, b
 {
     if (AID <= 0)
         return nullptr;
-    for (TZRF8Element *e = iFirstZrf8Element; e; e = e->Dalsi) {
+    auto matches = [&](const TZRF8Element *e) {
         if (!e->IsInArray(aArrayIdent))
-            continue;
+            return false;
         const int64_t d = int64_t(AID) - e->ID;
-        if (aOnlyBaseID ? d == 0 : (d >= 0 && d < idSpan(e)))
+        return aOnlyBaseID ? d == 0 : (d >= 0 && d < idSpan(e));
+    };
+    // In a sorted list only the elements from AID - 254 up to AID can hold it; the first of
+    // them that does is the one the whole walk would find.
+    size_t i = 0;
+    if (sorted_)
+        i = LowerBound(aOnlyBaseID ? int64_t(AID) : int64_t(AID) - (kMaxIDSpan - 1));
+    for (; i < items_.size(); ++i) {
+        TZRF8Element *e = items_[i].get();
+        if (sorted_ && e->ID > AID)
+            break;
+        if (matches(e))
             return e;
     }
     return nullptr;
@@ -134,9 +232,13 @@ TZRF8Object *TZRF8Elements::SearchID(int32_t AID, int32_t aArrayIdent) const
     if (IsObjectIndexID(AID)) {
         const int32_t dev = AID & 0xFFFFFF;
         const int32_t index = (AID >> 24) & 0xF;
-        for (TZRF8Element *e = iFirstZrf8Element; e; e = e->Dalsi)
+        for (size_t i = sorted_ ? LowerBound(dev) : 0; i < items_.size(); ++i) {
+            TZRF8Element *e = items_[i].get();
+            if (sorted_ && e->ID > dev)
+                break;
             if (e->IsInArray(aArrayIdent) && e->ID == dev && index < e->IDNum)
                 return e->ObjectOfIndex(index);
+        }
         return nullptr;
     }
     TZRF8Element *e = SearchElementID(AID, aArrayIdent, false);
@@ -153,7 +255,7 @@ TZRF8TxRec *TZRF8Elements::SearchTxRecWithID(int32_t AID, TZRF8TxRec *prevTxRec,
         e = prevTxRec->Prvek;
         r = prevTxRec->Dalsi;
     } else {
-        e = iFirstZrf8Element;
+        e = FirstElement();
         if (e && !e->IsInArray(aArrayIdent))
             e = e->NextElement(aArrayIdent);
         r = e ? e->PrvniTx : nullptr;
@@ -175,9 +277,9 @@ TZRF8Element *TZRF8Elements::SearchVirtualByRealID(int32_t AID, bool) const
 {
     if (AID <= 0)
         return nullptr;
-    for (TZRF8Element *e = iFirstZrf8Element; e; e = e->Dalsi)
+    for (const auto &e : items_)
         if (e->RealID() == AID)
-            return e;
+            return e.get();
     return nullptr;
 }
 
@@ -191,7 +293,7 @@ int32_t TZRF8Elements::ReplaceElement(TZRF8Element *srcElement, TZRF8Element *de
     destElement->ReplaceConfig(srcElement, true);
     TZRF8ReplaceIDSetup setup;
     setup.Setup(eridsREPLACE, true, srcElement->ID, destElement->ID, destElement->IDNum);
-    for (TZRF8Element *e = iFirstZrf8Element; e; e = e->NextElement(ElementList::All))
+    for (TZRF8Element *e = FirstElement(); e; e = e->NextElement(ElementList::All))
         e->ReplaceIDinLink(&setup);
     if (bSrcDelete) {
         srcElement->ArrayIdent = ElementList::Removed;
@@ -205,11 +307,19 @@ int32_t TZRF8Elements::ReplaceElement(TZRF8Element *srcElement, TZRF8Element *de
 
 TZRF8Element *TZRF8Element::NextElement(int32_t bmArray) const
 {
-    for (TZRF8Element *e = Dalsi; e; e = e->Dalsi)
+    if (!OwnerList || OwnerList->IndexOf(this) < 0)
+        return nullptr;
+    for (int32_t i = ListIndex + 1; i < OwnerList->Size(); ++i) {
+        TZRF8Element *e = OwnerList->At(i);
         if (e->IsInArray(bmArray))
             return e;
+    }
     return nullptr;
 }
+
+TZRF8Element *TZRF8Element::Dalsi() const { return OwnerList ? OwnerList->Next(this) : nullptr; }
+
+TZRF8Element *TZRF8Element::Predchozi() const { return OwnerList ? OwnerList->Prev(this) : nullptr; }
 
 int32_t TZRF8Element::GetFC(int32_t mask) const { return ConvertVirtualIDtoFull(ID) & mask; }
 

@@ -58,8 +58,6 @@ struct TZRF8Message;
 using PZRF8Message = TZRF8Message *;
 
 struct TZRF8Message {
-    PZRF8Message Dalsi = nullptr;     // next record in the message log
-    PZRF8Message Predchozi = nullptr; // previous record in the message log
     intptr_t Tag = 0;                 // caller's tag, handed to the transceiver; a reply copies its command's
     QByteArray RAWData;               // upper-case hex pairs, length byte first (+ RSSI, LQI when received)
     int8_t RSSI = 1;                  // dBm reported by the transceiver
@@ -79,7 +77,7 @@ struct TZRF8Message {
     uint8_t CntH = 0, CntL = 0;   // message counter (0xFF, 0xFF when the telegram has none)
     uint8_t HashH = 0, HashL = 0; // hash, or the check byte of a counter-secured telegram
     bool HashOK = false;      // the hash, or the padding of an encrypted telegram, was valid
-    uint32_t Index = 0;       // 1-based position in the message log
+    uint32_t Index = 0;       // 1-based position in the message log (the log keeps it)
     bool TimeRef = false;     // the record is a time reference in the log
     uint32_t FilterIndex = 0; // 1-based position among the log entries the view filter passes
     QString Description;      // human-readable decoding (message-to-text decoder)

@@ -112,8 +112,8 @@ int32_t TZRF8ProjectFile::AutoSavePeriod = 10;
 
 TZRF8ProjectFile::TZRF8ProjectFile()
 {
-    Elements = new TZRF8Elements();
-    Log = new TZRF8MessageLogger();
+    Elements = std::make_unique<TZRF8Elements>();
+    Log = std::make_unique<TZRF8MessageLogger>();
     Clear();
 }
 
@@ -121,10 +121,10 @@ TZRF8ProjectFile::~TZRF8ProjectFile()
 {
     Clear();
     freePlaces();
-    if (ProjectElements() == Elements)
+    if (ProjectElements() == Elements.get())
         SetProjectElements(nullptr);
-    delete Log;
-    delete Elements;
+    Log.reset();
+    Elements.reset();
     if (g_mainProject == this)
         g_mainProject = nullptr;
 }
@@ -371,7 +371,9 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     els.append_attribute("ASM") = Elements->AddOnEnd ? "END" : "ID";
     int32_t n = onFP ? onFP(this, nullptr, 0) : -1;
     int32_t written = 0;
-    for (TZRF8Element *e = Elements->FirstElement(); e; e = e->Dalsi) {
+    // By position: the progress callback may let others add devices meanwhile.
+    for (int32_t i = 0; i < Elements->Size(); ++i) {
+        TZRF8Element *e = Elements->At(i);
         if (!e->Platny || !e->IsInArray(kProjectMask))
             continue;
         if (!XmlWriteElement(els, e, 4))
@@ -530,6 +532,13 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     int32_t n = els ? (onFP ? onFP(this, nullptr, 0) : -1) : 0;
     int32_t made = 0;
     QString unsupported;
+    // The elements read join the list as one batch: at the end, or where the load stops.
+    std::vector<std::unique_ptr<TZRF8Element>> loaded;
+    struct TJoin {
+        TZRF8Elements &list;
+        std::vector<std::unique_ptr<TZRF8Element>> &loaded;
+        ~TJoin() { list.AddBatch(std::move(loaded)); }
+    } join{*Elements, loaded};
     for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling()) {
         if (x.type() != pugi::node_element)
             continue;
@@ -543,7 +552,9 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
             return fail(EPF_LOAD_BAD_ID, t);
         }
         int32_t readResult = 1;
-        TZRF8Element *e = g_factory ? g_factory(int32_t(id), x, iSavedXmlDataVer, readResult) : nullptr;
+        std::unique_ptr<TZRF8Element> element =
+            g_factory ? g_factory(int32_t(id), x, iSavedXmlDataVer, readResult) : nullptr;
+        TZRF8Element *e = element.get();
         if (!e) {
             unsupported += QString::asprintf("%06X; ", id);
             continue;
@@ -551,19 +562,21 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         if (readResult < 0) {
             // The element is known but its data could not be read: the load fails as a whole.
             const int32_t step = readResult;
-            delete e;
+            element.reset();
             warn(replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName));
             return fail(EPF_LOAD_ELEMENT_ERROR,
                         QString::asprintf("%06X (%d)", id, step));
         }
         XmlMergePassRead(iPassRead, XmlLastReadPasswords());
-        Elements->Add(e, false);
+        loaded.push_back(std::move(element));
         ++made;
         if (n == 1)
             n = onFP(this, e, made);
         else if (n > 0)
             --n;
     }
+    Elements->AddBatch(std::move(loaded));
+    loaded.clear();
     if (n > 0)
         onFP(this, nullptr, made);
     Log->LoadFromXML(doc);
@@ -858,7 +871,7 @@ void TZRF8ProjectFile::SetAsMainProject(bool deletePrevious)
         delete old;
     }
     g_mainProject = this;
-    SetProjectElements(Elements);
+    SetProjectElements(Elements.get());
     SetTreeCacheProject(&g_mainProjectTreeNames);
 }
 
@@ -880,7 +893,7 @@ int32_t TZRF8ProjectFile::OpenAsMainProject(const QString &fileName, TOnProjectF
     if (r != 1) {
         delete p;
         if (g_mainProject)
-            SetProjectElements(g_mainProject->Elements);
+            SetProjectElements(g_mainProject->Elements.get());
         return r;
     }
     p->SetAsMainProject(true);

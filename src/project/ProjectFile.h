@@ -13,6 +13,7 @@
 #include "project/ElementXml.h"
 
 #include <QString>
+#include <memory>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -53,7 +54,8 @@ using TOnProjectFileProcess = std::function<int32_t(TZRF8ProjectFile *Sender, TE
 // node's data into it with XmlReadElement and puts that result into readResult); null when the
 // device is not known.
 using TElementFromXml =
-    std::function<TZRF8Element *(int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult)>;
+    std::function<std::unique_ptr<TZRF8Element>(int32_t id, pugi::xml_node node, uint32_t dataVersion,
+                                                int32_t &readResult)>;
 
 // Results of a load beyond the ones the callers know (1 done, 0 no name, -1 missing, -99 nil).
 constexpr int32_t EPF_LOAD_XML_ERROR = -2;    // the file is not a readable project
@@ -85,8 +87,9 @@ public:
     int32_t lastViewMode = 8;
     int32_t lastInfoID = 0, lastInputID = 0, lastOutputID = 0;
     TZRF8Project Config;
-    TZRF8Elements *Elements = nullptr;
-    TZRF8MessageLogger *Log = nullptr;
+    // Owned; both live as long as the project.
+    std::unique_ptr<TZRF8Elements> Elements;
+    std::unique_ptr<TZRF8MessageLogger> Log;
     QString resultString;
     int32_t resultInt = 0;
     uint32_t startTick = 0;

@@ -14,8 +14,8 @@ namespace {
 QStringList SaveLines(const TZRF8MessageLogger &log)
 {
     QStringList lines;
-    for (PZRF8Message m = log.FirstMessage(); m; m = m->Dalsi)
-        lines << TZRF8MessageLogger::MessageToSaveString(m);
+    for (int32_t i = 0; i < log.Count(); ++i)
+        lines << TZRF8MessageLogger::MessageToSaveString(log.At(i));
     return lines;
 }
 
@@ -47,18 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (n <= 0)
         return 0;
     int count = 0;
-    for (PZRF8Message m = log.FirstMessage(); m; m = m->Dalsi, ++count) {
+    for (PZRF8Message m = log.FirstMessage(); m; m = log.Next(m), ++count) {
         // Refused telegrams are shown too: the describer must not trust their length byte.
         TZRF8MessageLogger::MessageToText(m);
         const QString line = TZRF8MessageLogger::MessageToSaveString(m);
-        PZRF8Message back = TZRF8MessageLogger::RestoreMessage(line, true);
+        std::unique_ptr<TZRF8Message> back = TZRF8MessageLogger::RestoreMessage(line, true);
         // (The line form refuses an RSSI of 127 as unreadable.)
         FUZZ_CHECK(back || m->RSSI == 127);
         if (back && Printable(line)) {
-            FUZZ_CHECK(TZRF8MessageLogger::MessageToSaveString(back) == line);
+            FUZZ_CHECK(TZRF8MessageLogger::MessageToSaveString(back.get()) == line);
             FUZZ_CHECK(back->DecodeState == m->DecodeState);
         }
-        delete back;
     }
     FUZZ_CHECK(count == log.Count());
     log.FilterRefresh();
@@ -77,10 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Lines whose RSSI reads as 127 are dropped on loading; every other line comes back.
         QStringList kept;
         for (const QString &l : lines) {
-            PZRF8Message m = TZRF8MessageLogger::RestoreMessage(l, false);
-            if (m)
+            if (TZRF8MessageLogger::RestoreMessage(l, false))
                 kept << l;
-            delete m;
         }
         FUZZ_CHECK(SaveLines(again) == kept);
         QFile::remove(path2);

@@ -17,11 +17,11 @@
 namespace {
 
 // Every device is known, except the ID family 0xEE; each reads its node into a plain element.
-TZRF8Element *Factory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readResult)
+std::unique_ptr<TZRF8Element> Factory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readResult)
 {
     if ((id >> 16) == 0xEE)
         return nullptr;
-    auto *e = new TZRF8Element();
+    auto e = std::make_unique<TZRF8Element>();
     e->Platny = true;
     e->ID = id;
     int objs = 0;
@@ -29,7 +29,7 @@ TZRF8Element *Factory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readRe
         ++objs;
     e->ObjNum = uint8_t(objs);
     e->CheckObjectCount(false, true, false);
-    readResult = XmlReadElement(node, e);
+    readResult = XmlReadElement(node, e.get());
     return e;
 }
 
@@ -38,7 +38,7 @@ TZRF8Element *Factory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readRe
 QStringList Describe(const TZRF8ProjectFile &p, const TZRF8ProjectFile &model)
 {
     std::vector<TZRF8Element *> modelDevices;
-    for (TZRF8Element *e = model.Elements->FirstElement(); e; e = e->Dalsi)
+    for (TZRF8Element *e : *model.Elements)
         if (e->IsInArray(15))
             modelDevices.push_back(e);
     size_t k = 0;
@@ -53,7 +53,7 @@ QStringList Describe(const TZRF8ProjectFile &p, const TZRF8ProjectFile &model)
         d << QString::number(pl->ID, 16) + '=' + pl->Text;
     // A saved project holds the devices of the project's lists: a device read with a list
     // membership outside them (a hand-edited "ArrayIdent") is not kept.
-    for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi) {
+    for (TZRF8Element *e : *p.Elements) {
         if (!e->IsInArray(15))
             continue;
         TZRF8Element *me = k < modelDevices.size() ? modelDevices[k] : nullptr;
@@ -68,7 +68,8 @@ QStringList Describe(const TZRF8ProjectFile &p, const TZRF8ProjectFile &model)
     // A log line's raw text is hex when it is a telegram; other characters are read as the
     // file's bytes by the project reader but written as text, so only printable lines must
     // come back the same.
-    for (PZRF8Message m = p.Log->FirstMessage(); m; m = m->Dalsi) {
+    for (int32_t i = 0; i < p.Log->Count(); ++i) {
+        const TZRF8Message *m = p.Log->At(i);
         const QString line = TZRF8MessageLogger::MessageToSaveString(m);
         const bool printable = std::all_of(line.begin(), line.end(), [](QChar c) {
             return c.unicode() >= 0x20 && c.unicode() < 0x7F;
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Elements that share an ID keep the order of the list's insertion rule (each new one goes
     // before the first equal ID), so a reload swaps them; such projects are compared no further.
     std::set<int32_t> ids;
-    for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi)
+    for (TZRF8Element *e : *p.Elements)
         if (e->IsInArray(15) && !ids.insert(e->ID).second)
             return 0;
     const QStringList before = Describe(p, p), after = Describe(again, p);

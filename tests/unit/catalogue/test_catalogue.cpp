@@ -460,7 +460,7 @@ TEST(CatalogueLookup, MinimalEntriesAreMadeOnceAndNeverDisplaceFullRows)
 
     // The factory is asked only when a class was found.
     int created = 0;
-    TZRF8InitElement::SetElementCreator([&created](TZRF8InitParam &param) -> TZRF8Element * {
+    TZRF8InitElement::SetElementCreator([&created](TZRF8InitParam &param) -> std::unique_ptr<TZRF8Element> {
         ++created;
         EXPECT_EQ(param.ElementClassType, ectRPulse);
         return nullptr;

@@ -627,19 +627,17 @@ TEST(ElementFactory, VirtualCopiesTakeFreeSlotsAndStopAtTheLast)
     // The first free copy slot, in steps of the kind's ID step.
     std::vector<TZRF8Element *> made;
     for (int i = 0; i < 2; ++i) {
-        TZRF8Element *e = TZRF8InitElement::NewElementVirtual(0xE00000, 0, -1);
+        std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElementVirtual(0xE00000, 0, -1);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->ID, v + i * 16);
         EXPECT_TRUE(IsVirtualID(e->ID));
         EXPECT_EQ(e->ArrayIdent, ElementList::Virtual);
-        EXPECT_TRUE(dynamic_cast<TZRF8ElementPCB *>(e));
-        project.Add(e, false);
-        made.push_back(e);
+        EXPECT_TRUE(dynamic_cast<TZRF8ElementPCB *>(e.get()));
+        made.push_back(project.Add(std::move(e), false));
     }
-    TZRF8Element *third = TZRF8InitElement::NewElementVirtual(0xE00000, 0, -1);
+    std::unique_ptr<TZRF8Element> third = TZRF8InitElement::NewElementVirtual(0xE00000, 0, -1);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->ID, v + 2 * 16);
-    delete third;
     // A given slot is taken as asked.
     std::unique_ptr<TZRF8Element> slot5(TZRF8InitElement::NewElementVirtual(0xE00000, 0, 5));
     ASSERT_NE(slot5, nullptr);
@@ -647,10 +645,10 @@ TEST(ElementFactory, VirtualCopiesTakeFreeSlotsAndStopAtTheLast)
 
     // All 16 slots held: no more copies (no ID outside the block).
     for (int i = 2; i < 16; ++i) {
-        TZRF8Element *e = TZRF8InitElement::NewElementVirtual(0xE00000, 0, -1);
+        std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElementVirtual(0xE00000, 0, -1);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->ID, v + i * 16);
-        project.Add(e, false);
+        project.Add(std::move(e), false);
     }
     EXPECT_EQ(TZRF8InitElement::NewElementVirtual(0xE00000, 0, -1), nullptr);
     EXPECT_EQ(TZRF8InitElement::NewElementVirtual(0xE00000, 0, 16), nullptr);

@@ -283,8 +283,9 @@ TEST(KernelTexts, ProjectListLookups)
     EXPECT_EQ(k.PrvniPrvek(), nullptr);
     EXPECT_EQ(k.HledejElementID(0x1A2B3C), nullptr);
     TZRF8Elements list;
-    auto *e = new TZRF8Element;
-    e->ID = 0x1A2B3C;
+    auto owned = std::make_unique<TZRF8Element>();
+    owned->ID = 0x1A2B3C;
+    TZRF8Element *e = list.Add(std::move(owned), false);
     e->IDNum = 2;
     e->Platny = true;
     e->ArrayIdent = ElementList::Real;
@@ -292,7 +293,6 @@ TEST(KernelTexts, ProjectListLookups)
     o->Index = 1;
     e->Objects = o;
     e->ObjNum = 2;
-    list.Add(e, false);
     SetProjectElements(&list);
     EXPECT_EQ(k.PrvniPrvek(), e);
     EXPECT_EQ(k.HledejElementID(0x1A2B3C), e);

@@ -87,11 +87,10 @@ TZRF8Message Telegram(int32_t id, uint8_t type, int8_t rssi)
 
 TZRF8Element *ProjectDevice(Project &p, int32_t id, int32_t arrayIdent)
 {
-    TZRF8Element *e = TZRF8InitElement::NewElement(id, 0);
+    std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElement(id, 0);
     EXPECT_NE(e, nullptr);
     e->ArrayIdent = arrayIdent;
-    p.list.Add(e, true);
-    return e;
+    return p.list.Add(std::move(e), true);
 }
 
 constexpr int32_t kRelay = 0x201B2C, kShutter = 0x241000, kButton = 0x400123;

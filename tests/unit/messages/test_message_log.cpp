@@ -11,35 +11,41 @@
 
 namespace {
 
-PZRF8Message received(const char *hex, uint32_t time = 100)
+std::unique_ptr<TZRF8Message> received(const char *hex, uint32_t time = 100)
 {
-    PZRF8Message m = NewZRF8Message(time);
+    std::unique_ptr<TZRF8Message> m(NewZRF8Message(time));
     m->RAWData = QByteArray(hex);
     TZRF8CodecContext ctx;
-    DecodeRAWData(m, ctx);
+    DecodeRAWData(m.get(), ctx);
     return m;
+}
+
+// Hands the record to the log and gives it back, owned by the log now.
+PZRF8Message logged(TZRF8MessageLogger &log, std::unique_ptr<TZRF8Message> m)
+{
+    PZRF8Message p = m.get();
+    log.AddMessage(std::move(m));
+    return p;
 }
 
 } // namespace
 
 TEST(MessageLog, SaveLineRoundTripAndRejectedLines)
 {
-    PZRF8Message m = received("08010012345628000500C4");
+    std::unique_ptr<TZRF8Message> m = received("08010012345628000500C4");
     m->RSSI = -60;
     m->LQI = 0x2A;
     m->Time = 1234;
     m->TimeRef = true;
-    const QString line = TZRF8MessageLogger::MessageToSaveString(m);
+    const QString line = TZRF8MessageLogger::MessageToSaveString(m.get());
     EXPECT_EQ(line, "1234:Ref_1:FFFFFFC4:2A:08010012345628000500C4");
-    PZRF8Message r = TZRF8MessageLogger::RestoreMessage(line, true);
+    std::unique_ptr<TZRF8Message> r = TZRF8MessageLogger::RestoreMessage(line, true);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->RSSI, -60);
     EXPECT_EQ(r->LQI, 0x2A);
     EXPECT_TRUE(r->TimeRef);
     EXPECT_EQ(r->Time, 1234u);
     EXPECT_EQ(r->DevID, 0x123456u);
-    delete r;
-    delete m;
 
     const struct { const char *line; bool valid; } cases[] = {
         {"10:Ref_0:7F:00:0801001234562800050000", false},   // 127 is not an RSSI
@@ -51,12 +57,11 @@ TEST(MessageLog, SaveLineRoundTripAndRejectedLines)
         {"10:Ref_0:C4:00:0801001234562800050000:extra", true},
     };
     for (const auto &c : cases) {
-        PZRF8Message x = TZRF8MessageLogger::RestoreMessage(c.line, false);
+        std::unique_ptr<TZRF8Message> x = TZRF8MessageLogger::RestoreMessage(c.line, false);
         EXPECT_EQ(x != nullptr, c.valid) << c.line;
         if (x) {
             EXPECT_EQ(x->RAWData, QByteArray("0801001234562800050000"));
         }
-        delete x;
     }
 }
 
@@ -69,8 +74,8 @@ TEST(MessageLog, NumberingFilterAndClear)
     log.OnFilterPass = [](const TZRF8Message *m) { return m->Index % 2 ? 1 : 0; };
     EXPECT_EQ(log.FilterRefresh(), 3);
     std::vector<uint32_t> idx;
-    for (PZRF8Message m = log.FirstMessage(); m; m = m->Dalsi)
-        idx.push_back(m->FilterIndex);
+    for (int32_t i = 0; i < log.Count(); ++i)
+        idx.push_back(log.At(i)->FilterIndex);
     EXPECT_EQ(idx, (std::vector<uint32_t>{1, 0, 2, 0, 3}));
     log.Changed = false;
     log.ArrayClear();
@@ -123,11 +128,9 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
     // Password change without a current password: code 4, new password bytes in clear.
     const QByteArray change = "1790" "01" "123456" "FF" "0001" "04" "414243444546" "0000000000000000";
     TZRF8MessageLogger log;
-    PZRF8Message a = received(login.constData());
+    PZRF8Message a = logged(log, received(login.constData()));
     ASSERT_GE(a->DecodeState, 0);
-    log.AddMessage(a);
-    PZRF8Message b = received(change.constData());
-    log.AddMessage(b);
+    logged(log, received(change.constData()));
     pugi::xml_document doc;
     doc.append_child("Project");
     log.SaveToXML(doc);
@@ -140,11 +143,10 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
     for (int i = 10; i <= 25; ++i)
         EXPECT_EQ(a->MsgData[i], 0) << i;
     // Other commands keep their bytes.
-    PZRF8Message c = received("099801123456FF000147");
+    std::unique_ptr<TZRF8Message> c = received("099801123456FF000147");
     TZRF8Message copy = *c;
-    EXPECT_FALSE(MaskMessageSecrets(c));
+    EXPECT_FALSE(MaskMessageSecrets(c.get()));
     EXPECT_EQ(c->RAWData, copy.RAWData);
-    delete c;
 }
 
 // A routed copy keeps the command's bytes in place and carries the plain type byte and the
@@ -167,11 +169,10 @@ TEST(MessageLog, RoutedMasterKeyAndNewPasswordAreMaskedExactly)
             QByteArray expected = routed;
             for (int i = c.first; i <= c.last; ++i)
                 expected.replace(2 * i, 2, "00");
-            PZRF8Message m = received(routed.constData());
+            TZRF8MessageLogger log;
+            PZRF8Message m = logged(log, received(routed.constData()));
             ASSERT_GE(m->DecodeState, 0) << c.name << " " << hops;
             ASSERT_EQ(m->RouteState, 0xC1 + 16 * (hops - 1));
-            TZRF8MessageLogger log;
-            log.AddMessage(m);
             EXPECT_EQ(m->RAWData, expected) << c.name << " " << hops;
             for (int i = c.first; i <= c.last; ++i)
                 EXPECT_EQ(m->MsgData[i], 0) << c.name << " " << hops << " byte " << i;
@@ -196,14 +197,14 @@ TEST(MessageLog, SavedLinesAreTheSaveStrings)
     TZRF8MessageLogger log;
     std::vector<QString> expected;
     for (const auto &c : cases) {
-        PZRF8Message m = NewZRF8Message(c.time);
+        std::unique_ptr<TZRF8Message> m(NewZRF8Message(c.time));
         m->Time = c.time;
         m->TimeRef = c.ref;
         m->RSSI = c.rssi;
         m->LQI = c.lqi;
         m->RAWData = c.raw;
-        expected.push_back(TZRF8MessageLogger::MessageToSaveString(m));
-        log.AddMessage(m);
+        expected.push_back(TZRF8MessageLogger::MessageToSaveString(m.get()));
+        log.AddMessage(std::move(m));
     }
     pugi::xml_document doc;
     doc.append_child("Project");
@@ -231,17 +232,15 @@ TEST(MessageLog, TextDecoderTable)
         {"0B0400123456089D0100FF00", "^ 78,5% [0,5%]", 0x9FCCFF, true},
     };
     for (const auto &c : cases) {
-        PZRF8Message m = received(c.hex);
+        std::unique_ptr<TZRF8Message> m = received(c.hex);
         ASSERT_GE(m->DecodeState, 0) << c.hex;
-        EXPECT_EQ(TZRF8MessageLogger::MessageToText(m), c.described) << c.hex;
+        EXPECT_EQ(TZRF8MessageLogger::MessageToText(m.get()), c.described) << c.hex;
         EXPECT_EQ(m->Description, QString::fromUtf8(c.description)) << c.hex;
         EXPECT_EQ(m->LineColor, c.colour) << c.hex;
-        delete m;
     }
-    PZRF8Message bad = received("02");
-    EXPECT_FALSE(TZRF8MessageLogger::MessageToText(bad));
+    std::unique_ptr<TZRF8Message> bad = received("02");
+    EXPECT_FALSE(TZRF8MessageLogger::MessageToText(bad.get()));
     EXPECT_EQ(bad->Description, QString::fromUtf8("!Nekorektní obsah paketu!"));
-    delete bad;
 }
 
 TEST(MessageLog, TextDecoderStaysInsideTheRecordWhateverItHolds)
@@ -286,4 +285,99 @@ TEST(MessageLog, TextDecoderStaysInsideTheRecordWhateverItHolds)
             }
         }
     }
+}
+
+// A log view of 100,000 rows reads any row directly: every position, in any order, gives the
+// record numbered for it, and the neighbours follow the positions.
+TEST(MessageLog, HundredThousandRecordsByIndex)
+{
+    constexpr int32_t kRecords = 100000;
+    TZRF8MessageLogger log;
+    std::vector<std::unique_ptr<TZRF8Message>> batch;
+    batch.reserve(kRecords);
+    for (int32_t i = 0; i < kRecords; ++i) {
+        std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(i + 1)));
+        m->RAWData = "08010012345628000500C4";
+        batch.push_back(std::move(m));
+    }
+    EXPECT_EQ(log.AddMessages(std::move(batch)), kRecords);
+    ASSERT_EQ(log.Count(), kRecords);
+    // Scattered reads from both ends: a walk from the first record per read would take
+    // billions of steps here.
+    std::mt19937 rng(11);
+    for (int32_t n = 0; n < kRecords; ++n) {
+        const int32_t i = (n % 2) ? int32_t(rng() % kRecords) : kRecords - 1 - n / 2;
+        const TZRF8Message *m = log.At(i);
+        ASSERT_NE(m, nullptr) << i;
+        ASSERT_EQ(m->Index, uint32_t(i + 1));
+        ASSERT_EQ(m->Time, uint32_t(i + 1));
+        ASSERT_EQ(log.IndexOf(m), i);
+        ASSERT_EQ(log.Next(m), log.At(i + 1));
+        ASSERT_EQ(log.Prev(m), log.At(i - 1));
+    }
+    EXPECT_EQ(log.At(kRecords), nullptr);
+    EXPECT_EQ(log.At(-1), nullptr);
+    EXPECT_EQ(log.FirstMessage(), log.At(0));
+    EXPECT_EQ(log.LastMessage(), log.At(kRecords - 1));
+    // A copy of a record is not the record.
+    TZRF8Message copy = *log.At(5);
+    EXPECT_EQ(log.IndexOf(&copy), -1);
+    EXPECT_EQ(log.Next(&copy), nullptr);
+}
+
+TEST(MessageLog, OneChangeNoticePerBatch)
+{
+    TZRF8MessageLogger log;
+    struct TSeen {
+        bool before;
+        TListChange change;
+        int32_t count;
+    };
+    std::vector<TSeen> seen;
+    log.OnChange.Before = [&](const TListChange &c) { seen.push_back({true, c, log.Count()}); };
+    log.OnChange.After = [&](const TListChange &c) { seen.push_back({false, c, log.Count()}); };
+    auto expectOne = [&](const TListChange &c, int32_t before, int32_t after) {
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_TRUE(seen[0].before && !seen[1].before);
+        EXPECT_EQ(seen[0].change, c);
+        EXPECT_EQ(seen[1].change, c);
+        EXPECT_EQ(seen[0].count, before);
+        EXPECT_EQ(seen[1].count, after);
+        seen.clear();
+    };
+
+    log.AddMessage(received("08010012345628000500C4", 1));
+    expectOne({TListChangeKind::Inserted, 0, 0}, 0, 1);
+    log.AddMessageGD(received("08010012345628000500C4", 2));
+    expectOne({TListChangeKind::Inserted, 1, 1}, 1, 2);
+    log.AddMessage(nullptr);
+    EXPECT_TRUE(seen.empty());
+    std::vector<std::unique_ptr<TZRF8Message>> batch;
+    for (uint32_t t = 3; t <= 5; ++t)
+        batch.push_back(received("08010012345628000500C4", t));
+    batch.push_back(nullptr);
+    EXPECT_EQ(log.AddMessages(std::move(batch)), 5);
+    expectOne({TListChangeKind::Inserted, 2, 4}, 2, 5);
+    EXPECT_EQ(log.At(4)->Index, 5u);
+
+    // Loading a file replaces the records: one notice for the old rows, one for the new.
+    QTemporaryDir dir;
+    const QString rfl = dir.filePath("seven.rfl");
+    TZRF8MessageLogger seven;
+    for (uint32_t t = 1; t <= 7; ++t)
+        seven.AddMessage(received("08010012345628000500C4", t));
+    ASSERT_EQ(seven.SaveToLogFile(rfl), 7);
+    EXPECT_EQ(log.LoadFromFile(rfl), 7);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].change, (TListChange{TListChangeKind::Removed, 0, 4}));
+    EXPECT_EQ(seen[0].count, 5);
+    EXPECT_EQ(seen[1].count, 0);
+    EXPECT_EQ(seen[2].change, (TListChange{TListChangeKind::Inserted, 0, 6}));
+    EXPECT_EQ(seen[3].count, 7);
+    seen.clear();
+
+    log.ArrayClear();
+    expectOne({TListChangeKind::Removed, 0, 6}, 7, 0);
+    log.ArrayClear();
+    EXPECT_TRUE(seen.empty());
 }

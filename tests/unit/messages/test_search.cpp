@@ -399,11 +399,11 @@ TEST(SnifferSearch, SearchOfOneElementOrIdNeedsAnAddressableDeviceOrTheProject)
     TZRF8ROUTEIDS none;
     rig.s.SearchSetup.State = 0;
     EXPECT_EQ(rig.s.SearchStartSpecificID(none, 0x0A2D3E), -1);
-    auto *inProject = new TZRF8Element();
+    auto inProject = std::make_unique<TZRF8Element>();
     inProject->ID = 0x0A2D3E;
     inProject->Platny = true;
     inProject->ArrayIdent = ElementList::Real;
-    project.Add(inProject, false);
+    project.Add(std::move(inProject), false);
     EXPECT_EQ(rig.s.SearchStartSpecificID(none, 0x0A2D3E), ZRF8_MSG_TRANSF);
     EXPECT_EQ(FromHex(rig.TakeSent())[1], 0x84);
     SetProjectElements(nullptr);

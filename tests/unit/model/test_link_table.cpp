@@ -728,7 +728,7 @@ TEST(TxTablePair, DeletingOneHalfDeletesTheOther)
     TZRF8Elements list;
     SetProjectElements(&list);
     auto make = [](int32_t id) {
-        auto *e = new TZRF8Element();
+        auto e = std::make_unique<TZRF8Element>();
         e->Platny = true;
         e->CMDIMode = CMDIModes::Normal;
         e->ArrayIdent = ElementList::Real;
@@ -741,10 +741,8 @@ TEST(TxTablePair, DeletingOneHalfDeletesTheOther)
         e->MemTx.Length = 64;
         return e;
     };
-    TZRF8Element *a = make(0x1A0010);
-    TZRF8Element *b = make(0x1B0020);
-    list.Add(a, false);
-    list.Add(b, false);
+    TZRF8Element *a = list.Add(make(0x1A0010), false);
+    TZRF8Element *b = list.Add(make(0x1B0020), false);
     // a's output 2 listens to b's object 1; b's output 1 listens to a's object 2.
     a->MemTx.Mem = FromHex(Rec("1B0021", "8F", "00", "00", "010200") + Rec("777777", "80") + FreeTail(2));
     b->MemTx.Mem = FromHex(Rec("1B0000", "80") + Rec("1A0010", "8F", "00", "00", "020100") + FreeTail(2));

@@ -27,11 +27,11 @@
 namespace {
 
 // Devices of family 0xEE are unknown to this test's catalogue.
-TZRF8Element *testFactory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readResult)
+std::unique_ptr<TZRF8Element> testFactory(int32_t id, pugi::xml_node node, uint32_t, int32_t &readResult)
 {
     if ((id >> 16) == 0xEE)
         return nullptr;
-    auto *e = new TZRF8Element();
+    auto e = std::make_unique<TZRF8Element>();
     e->Platny = true;
     e->ID = id;
     int objs = 0;
@@ -39,7 +39,7 @@ TZRF8Element *testFactory(int32_t id, pugi::xml_node node, uint32_t, int32_t &re
         ++objs;
     e->ObjNum = uint8_t(objs);
     e->CheckObjectCount(false, true, false);
-    readResult = XmlReadElement(node, e);
+    readResult = XmlReadElement(node, e.get());
     return e;
 }
 
@@ -94,10 +94,11 @@ protected:
         p->AddPlaceElement(0x010203, QStringLiteral("Kuchyň"));
         p->AddPlaceElement(0x020000, "Garage");
         for (int i = 0; i < 3; ++i) {
-            auto *e = new TZRF8Element();
+            auto owned = std::make_unique<TZRF8Element>();
+            owned->ID = 0x100000 + 0x100 * i;
+            TZRF8Element *e = p->Elements->Add(std::move(owned), true);
             e->Platny = true;
             e->ArrayIdent = ElementList::Real;
-            e->ID = 0x100000 + 0x100 * i;
             e->ObjNum = uint8_t(i + 1);
             e->CheckObjectCount(false, true, false);
             // The base memory tells how many objects the device has.
@@ -114,14 +115,13 @@ protected:
                 e->HesloNew = "pass-2";
                 e->HesloRqSet = true;
             }
-            p->Elements->Add(e, true);
         }
         for (int i = 0; i < 2; ++i) {
-            PZRF8Message m = NewZRF8Message(uint32_t(100 + i));
+            std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(100 + i)));
             m->RAWData = "08010012345628000500C4";
             TZRF8CodecContext ctx;
-            DecodeRAWData(m, ctx);
-            p->Log->AddMessage(m);
+            DecodeRAWData(m.get(), ctx);
+            p->Log->AddMessage(std::move(m));
         }
         p->lastViewMode = 3;
         p->lastInfoID = 0x100000;
@@ -238,8 +238,8 @@ TEST_F(ProjectFileTest, SaveLoadRoundTripKeepsEveryField)
     EXPECT_GT(q.iSavedDate, 0);
     EXPECT_EQ(q.iSavedPrevDate, 0);
     ASSERT_EQ(q.Elements->Count(15), 3);
-    TZRF8Element *x = p->Elements->FirstElement();
-    for (TZRF8Element *y = q.Elements->FirstElement(); y; y = y->Dalsi, x = x->Dalsi) {
+    for (int32_t i = 0; i < q.Elements->Size(); ++i) {
+        TZRF8Element *x = p->Elements->At(i), *y = q.Elements->At(i);
         ASSERT_NE(x, nullptr);
         EXPECT_EQ(y->ID, x->ID);
         EXPECT_EQ(y->Heslo, x->Heslo);
@@ -342,7 +342,7 @@ TEST_F(ProjectFileTest, FailedOpenKeepsTheOpenProject)
     writeFile(bad, "<Data><Elements><Element><ID>XYZ</ID></Element></Elements></Data>");
     EXPECT_EQ(TZRF8ProjectFile::OpenAsMainProject(bad), EPF_LOAD_BAD_ID);
     EXPECT_EQ(TZRF8ProjectFile::GetMainProject(), before);
-    EXPECT_EQ(ProjectElements(), before->Elements);
+    EXPECT_EQ(ProjectElements(), before->Elements.get());
     const QString good = dir.filePath("good.k5c");
     ASSERT_EQ(sampleProject()->SaveToFile(good), 0);
     EXPECT_EQ(TZRF8ProjectFile::OpenAsMainProject(good), 1);
@@ -502,7 +502,7 @@ TEST_F(ProjectFileTest, PasswordsThatCannotBeReadAreNeverSavedAwaySilently)
         EXPECT_TRUE(prompt.Calls().empty());
         EXPECT_EQ(p.Elements->FirstElement()->Heslo, "abc");
         p.Config.DefPass.clear();
-        for (TZRF8Element *e = p.Elements->FirstElement(); e; e = e->Dalsi) {
+        for (TZRF8Element *e : *p.Elements) {
             e->Heslo.clear();
             e->HesloNew.clear();
             e->HesloRqSet = false;
@@ -552,20 +552,29 @@ TEST_F(ProjectFileTest, LargeProjectsAreWrittenWithoutIndentation)
     TZRF8ProjectFile p;
     p.Elements->AddOnEnd = true;
     for (int i = 0; i < 501; ++i) {
-        auto *e = new TZRF8Element();
+        auto e = std::make_unique<TZRF8Element>();
         e->Platny = true;
         e->ArrayIdent = ElementList::Real;
         e->ID = 0x200000 + 0x100 * i;
-        p.Elements->Add(e, false);
+        p.Elements->Add(std::move(e), false);
     }
     const QString path = dir.filePath("big.k5c");
     ASSERT_EQ(p.SaveToFile(path), 0);
     const QByteArray text = readAll(path);
     EXPECT_FALSE(text.contains("\n  <"));
     EXPECT_TRUE(text.contains("ASM=\"END\""));
+    // The devices read join the list as one batch: a view learns of 501 rows at once.
+    std::vector<std::pair<TListChange, int32_t>> before, after;
     TZRF8ProjectFile q;
+    q.Elements->OnChange.Before = [&](const TListChange &c) { before.push_back({c, q.Elements->Size()}); };
+    q.Elements->OnChange.After = [&](const TListChange &c) { after.push_back({c, q.Elements->Size()}); };
     ASSERT_EQ(q.LoadFromFile(path), 1);
     EXPECT_EQ(q.Elements->Count(15), 501);
+    const TListChange all{TListChangeKind::Inserted, 0, 500};
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(before[0], std::make_pair(all, 0));
+    EXPECT_EQ(after[0], std::make_pair(all, 501));
 }
 
 TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
@@ -580,10 +589,10 @@ TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
     const QString path = dir.filePath("catalogue.k5c");
     TZRF8ProjectFile p;
     for (int32_t id : {0x200120, 0x2C0010, 0xB40120}) {
-        TZRF8Element *e = TZRF8InitElement::NewElement(id, 0x000401);
+        std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElement(id, 0x000401);
         ASSERT_NE(e, nullptr) << std::hex << id;
         e->ArrayIdent = ElementList::Real;
-        p.Elements->Add(e, true);
+        p.Elements->Add(std::move(e), true);
     }
     TZRF8Element *relay = p.Elements->FirstElement();
     ASSERT_GT(relay->MemOBJName.Mem.size(), 4u);
@@ -596,8 +605,8 @@ TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
     ASSERT_EQ(q.LoadFromFile(path), 1);
     EXPECT_TRUE(q.iSaved);
     ASSERT_EQ(q.Elements->Count(15), 3);
-    TZRF8Element *y = q.Elements->FirstElement();
-    for (TZRF8Element *x = p.Elements->FirstElement(); x; x = x->Dalsi, y = y->Dalsi) {
+    for (int32_t i = 0; i < p.Elements->Size(); ++i) {
+        TZRF8Element *x = p.Elements->At(i), *y = q.Elements->At(i);
         ASSERT_NE(y, nullptr);
         EXPECT_EQ(typeid(*y), typeid(*x));
         EXPECT_EQ(y->ID, x->ID);
@@ -660,9 +669,10 @@ TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
             const int32_t id = (x->IDbits & x->IDMask & 0xFFFFFF) | bits;
             if (made >= 1000 || bits == 0 || used.contains(id))
                 continue;
-            TZRF8Element *e = TZRF8InitElement::NewElement(id, x->TempVarVerBuild());
-            if (!e)
+            std::unique_ptr<TZRF8Element> owned = TZRF8InitElement::NewElement(id, x->TempVarVerBuild());
+            if (!owned)
                 continue;
+            TZRF8Element *e = p.Elements->Add(std::move(owned), false);
             used.insert(id);
             e->ArrayIdent = ElementList::Real;
             e->Heslo = made % 3 ? QStringLiteral("pw%1").arg(made) : QString();
@@ -697,7 +707,6 @@ TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
             e->CfgPlus->SetValue(CfgPlusCode::CollectionChannel0 - 1, 256 + made, "channel 1");
             e->CfgPlus->SetValue(CfgPlusCode::CMDIError, int32_t(stCMDIDeviceLock), "locked");
             e->CfgPlus->SetValue(CfgPlusCode::DaliBallast0 - 3, -5 - made, "ballast");
-            p.Elements->Add(e, false);
             ++made;
         }
     }
@@ -713,9 +722,8 @@ TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
     ASSERT_EQ(q1.Elements->Count(15), 1000);
     ASSERT_EQ(q2.Elements->Count(15), 1000);
     EXPECT_EQ(q2.Config.DefPass, "abc");
-    TZRF8Element *x = p.Elements->FirstElement(), *y1 = q1.Elements->FirstElement(),
-                 *y2 = q2.Elements->FirstElement();
-    for (int i = 0; x; ++i, x = x->Dalsi, y1 = y1->Dalsi, y2 = y2->Dalsi) {
+    for (int i = 0; i < p.Elements->Size(); ++i) {
+        TZRF8Element *x = p.Elements->At(i), *y1 = q1.Elements->At(i), *y2 = q2.Elements->At(i);
         ASSERT_TRUE(y1 && y2) << i;
         const std::string made = elementText(x);
         EXPECT_EQ(elementText(y1), made) << std::hex << x->ID;

@@ -20,7 +20,6 @@ TEST(Zrf8Message, NewRecordIsInitialised)
     EXPECT_EQ(m->LineColor, 0xFFFFFFu);
     EXPECT_EQ(m->RouteState, 0);
     EXPECT_EQ(m->PassData[0] | m->PassData[5], 0);
-    EXPECT_EQ(m->Dalsi, nullptr);
     std::unique_ptr<TZRF8Message> z(NewZRF8Message(0));
     EXPECT_EQ(z->Time, 0u);
 
