@@ -26,6 +26,17 @@ void unlinkAll(PZRF8Message first)
     }
 }
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 bool isRflName(const QString &name) { return name.toLower().endsWith(".rfl"); }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
@@ -119,7 +130,7 @@ bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
     return true;
 }
 
-PZRF8Message restoreLine(const char *line, size_t size, bool decode)
+PZRF8Message restoreLine(const char *line, size_t size, bool decode, double realTime)
 {
     const char *b = line, *e = line + size;
     while (b < e && (*b == ' ' || *b == '\t'))
@@ -146,11 +157,11 @@ PZRF8Message restoreLine(const char *line, size_t size, bool decode)
         return nullptr;
     if (!fieldNumber(f[3], fe[3], 16, lqi))
         return nullptr;
-    PZRF8Message m = NewZRF8Message(uint32_t(time));
+    PZRF8Message m = NewZRF8Message(uint32_t(time), realTime);
     if (!m)
         return nullptr;
     m->Time = uint32_t(time);
-    m->TimeRef = QByteArray::fromRawData(f[1], fe[1] - f[1]).contains("Ref_1");
+    m->TimeRef = QByteArrayView(f[1], fe[1] - f[1]).contains(QByteArrayView("Ref_1"));
     m->RAWData = QByteArray(f[4], fe[4] - f[4]);
     if (decode) {
         TZRF8CodecContext ctx;
@@ -167,7 +178,7 @@ PZRF8Message restoreLine(const char *line, size_t size, bool decode)
 PZRF8Message TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
 {
     const QByteArray line = SaveString.toLatin1();
-    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData);
+    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData, Clock().now());
 }
 
 int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *BaseElement) const
@@ -208,9 +219,10 @@ int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
     const pugi::xml_node log = xmlsoubor.document_element().child("Log");
     if (!log)
         return 0;
+    const double now = Clock().now();
     for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
         const char *t = line.text().get();
-        PZRF8Message m = restoreLine(t, std::strlen(t), true);
+        PZRF8Message m = restoreLine(t, std::strlen(t), true, now);
         if (m)
             AddMessage(m);
     }
@@ -275,6 +287,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
     if (bytes.startsWith(kRflHeader)) {
         // The text form: every line between "#LogData" and "#End" is a save line.
         ArrayClear();
+        const double now = Clock().now();
         bool inData = false;
         for (const QByteArray &raw : bytes.split('\n')) {
             const QByteArray line = raw.trimmed();
@@ -286,7 +299,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
                 break;
             if (!inData || line.isEmpty())
                 continue;
-            if (PZRF8Message m = restoreLine(line.constData(), size_t(line.size()), true))
+            if (PZRF8Message m = restoreLine(line.constData(), size_t(line.size()), true, now))
                 AddMessage(m);
         }
         return iMessageCount;
@@ -306,6 +319,10 @@ bool MaskMessageSecrets(TZRF8Message *msg)
     auto airByte = [&](int i) -> int {
         if (2 * i + 1 >= msg->RAWData.size())
             return -1;
+        // Two hex digits, the usual case, without a temporary; anything else the long way.
+        const int hi = hexDigit(msg->RAWData[2 * i]), lo = hexDigit(msg->RAWData[2 * i + 1]);
+        if (hi >= 0 && lo >= 0)
+            return hi << 4 | lo;
         bool ok = false;
         const int v = msg->RAWData.mid(2 * i, 2).toInt(&ok, 16);
         return ok ? v : -1;

@@ -71,11 +71,16 @@ int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
         end = AEndAddr;
     if (a >= end)
         return 0xFF0;
+    // The image does not change during the analysis: its usable size is taken once.
+    const uint8_t *image = MemTx.Mem.data();
+    auto byteAt = [size, image](int32_t addr) -> int32_t {
+        return addr < 0 || addr >= size ? -1 : image[addr];
+    };
 
-    const int32_t b0 = ImageByte(MemTx, a);
+    const int32_t b0 = byteAt(a);
     if (b0 == 0xFF) {
         int32_t n = 0;
-        while (n < TXREC_MAXLEN && a + n < end && ImageByte(MemTx, a + n) == 0xFF)
+        while (n < TXREC_MAXLEN && a + n < end && byteAt(a + n) == 0xFF)
             ++n;
         if (n < 16)
             return 0x801;
@@ -84,19 +89,19 @@ int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
 
     int32_t n = 1;
     while (n < TXREC_MAXLEN && a + n < end) {
-        if ((n == 16 || n == 32 || n == 48) && ImageByte(MemTx, a + n) != 0x01)
+        if ((n == 16 || n == 32 || n == 48) && byteAt(a + n) != 0x01)
             break;
         ++n;
     }
     const int32_t nSlots = n / 16;
     if (b0 == 0x01)
         return 0x880 | nSlots;
-    if (b0 == 0x02 && ImageByte(MemTx, a + 1) == 0 && ImageByte(MemTx, a + 2) == 0)
+    if (b0 == 0x02 && byteAt(a + 1) == 0 && byteAt(a + 2) == 0)
         return 0x10 | nSlots;
     if (b0 == 0x00) {
         int32_t code = 0x20 | nSlots;
         for (int32_t i = 1; i < n; ++i) {
-            if (ImageByte(MemTx, a + i) > 0) {
+            if (byteAt(a + i) > 0) {
                 code |= 0x800;
                 break;
             }

@@ -190,13 +190,15 @@ QString TZRF8Element::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
             int32_t marker = 0;
             if ((header & kHdrMarker) && pos < end)
                 marker = MemOBJName.Mem[size_t(pos++)];
-            QByteArray bytes;
+            const int32_t from = pos;
             for (; pos < end; ++pos) {
                 const uint8_t b = MemOBJName.Mem[size_t(pos)];
                 if (b == 0x00 || b == 0xFF)
                     break;
-                bytes.append(char(b));
             }
+            // The label's bytes as they lie in the memory, not copied.
+            const QByteArray bytes = QByteArray::fromRawData(
+                reinterpret_cast<const char *>(MemOBJName.Mem.data()) + from, pos - from);
             if (marker == kMarkerUtf8)
                 name = QString::fromUtf8(bytes);
             else if (marker >= 226 && marker <= 234)
@@ -361,12 +363,10 @@ int32_t TZRF8Element::NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace)
 
 void TZRF8Element::UpdateUmisteni()
 {
-    Nazev(-1, true);
+    // Names are read from the label memory whenever asked; only the places are held decoded.
     GetUmisteni(-1, true);
-    for (int32_t i = 0; i < ObjNum; ++i) {
-        Nazev(i, true);
+    for (int32_t i = 0; i < ObjNum; ++i)
         GetUmisteni(i, true);
-    }
 }
 
 // ---------------------------------------------------------------------------------------

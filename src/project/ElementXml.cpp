@@ -144,6 +144,28 @@ bool passConstants(uint16_t &mask, uint16_t &addend)
 
 // ---- XML toolkit ------------------------------------------------------------------------------
 
+uint XmlHexID(const char *text, bool &ok)
+{
+    // Up to eight hex digits, the form written, read directly; any other text (blanks around
+    // it, signs, prefixes) the general way.
+    const size_t n = std::strlen(text);
+    if (n > 0 && n <= 8) {
+        uint v = 0;
+        size_t i = 0;
+        for (; i < n; ++i) {
+            const int d = hexNibble(text[i]);
+            if (d < 0)
+                break;
+            v = v << 4 | uint(d);
+        }
+        if (i == n) {
+            ok = true;
+            return v;
+        }
+    }
+    return QString::fromUtf8(text).trimmed().toUInt(&ok, 16);
+}
+
 namespace {
 pugi::xml_node addHexChild(pugi::xml_node parent, const char *name, const QByteArray &hex)
 {
@@ -267,6 +289,18 @@ bool XmlReadBool(pugi::xml_node node, const char *name, bool def)
 double XmlReadDateTime(pugi::xml_node node, const char *name, double def)
 {
     bool found = false;
+    // The form the program writes, "#" and 16 hex digits, straight from the file's bytes: a
+    // text that begins with "#"/"$" and ends in a digit needs no trimming.
+    const char *raw = rawText(node, name, found);
+    if (!found)
+        return def;
+    if (raw[0] == '#' || raw[0] == '$') {
+        const size_t n = std::strlen(raw);
+        if (hexNibble(raw[n - 1]) >= 0) {
+            double v = 0;
+            return DateTimeFromHexText(raw, n, v) ? v : def;
+        }
+    }
     const QString t = attrText(node, name, found).trimmed();
     if (!found || t.isEmpty())
         return def;
@@ -336,8 +370,28 @@ QString XmlPassDecode(const QString &text, TXmlPassRead &state)
     state = TXmlPassRead::Ok;
     if (text.size() < 4)
         return QString();
+    // Four hex digits as a number, without temporaries; false for anything else (which the
+    // general conversion then judges).
+    auto hex4 = [&text](qsizetype at, uint &v) {
+        if (at + 4 > text.size())
+            return false;
+        uint r = 0;
+        for (qsizetype k = at; k < at + 4; ++k) {
+            const char16_t c = text[k].unicode();
+            const int d = c < 0x80 ? hexNibble(char(c)) : -1;
+            if (d < 0)
+                return false;
+            r = r << 4 | uint(d);
+        }
+        v = r;
+        return true;
+    };
     bool hexOk = false;
-    const uint header = text.left(4).toUInt(&hexOk, 16);
+    uint header = 0;
+    if (hex4(0, header))
+        hexOk = true;
+    else
+        header = text.left(4).toUInt(&hexOk, 16);
     if (!hexOk || header % 1000 >= 500)
         return QString();
     const int n = int(header / 1000);
@@ -349,12 +403,18 @@ QString XmlPassDecode(const QString &text, TXmlPassRead &state)
         return QString();
     }
     auto group = [&](int i, uint16_t &g) {
+        uint v = 0;
+        if (hex4(4 + 4 * i, v)) {
+            g = uint16_t(v);
+            return true;
+        }
         const QString digits = text.mid(4 + 4 * i, 4);
         bool gOk = false;
         g = uint16_t(digits.size() == 4 ? digits.toUInt(&gOk, 16) : 0);
         return gOk;
     };
     QString out;
+    out.reserve(n);
     uint16_t key = uint16_t(header), prev = 0, g = 0;
     for (int i = 0; i < n; ++i) {
         if (!group(i, g))
@@ -717,7 +777,7 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     const TElementChildren children(node);
     if (e->ID == 0 && children.id) {
         bool ok = false;
-        const uint id = QString::fromUtf8(children.id.text().get()).trimmed().toUInt(&ok, 16);
+        const uint id = XmlHexID(children.id.text().get(), ok);
         if (!ok || id > 0xFFFFFF)
             return finish(step);
         e->ID = int32_t(id);
