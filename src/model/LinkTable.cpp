@@ -14,6 +14,7 @@
 #include "base/Services.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -77,21 +78,29 @@ int32_t TZRF8Element::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
         return addr < 0 || addr >= size ? -1 : image[addr];
     };
 
+    // The bytes a record of this slot may span (end never lies past the image).
+    const int32_t limit = std::min(TXREC_MAXLEN, end - a);
     const int32_t b0 = byteAt(a);
     if (b0 == 0xFF) {
+        // The run of free bytes, eight at a time while it lasts.
+        static const uint8_t kFree[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         int32_t n = 0;
-        while (n < TXREC_MAXLEN && a + n < end && byteAt(a + n) == 0xFF)
+        while (n + 8 <= limit && std::memcmp(image + a + n, kFree, 8) == 0)
+            n += 8;
+        while (n < limit && byteAt(a + n) == 0xFF)
             ++n;
         if (n < 16)
             return 0x801;
         return n / 16;
     }
 
-    int32_t n = 1;
-    while (n < TXREC_MAXLEN && a + n < end) {
-        if ((n == 16 || n == 32 || n == 48) && byteAt(a + n) != 0x01)
+    // A record runs on over every following slot that begins with 0x01.
+    int32_t n = std::max(limit, 1);
+    for (int32_t k = 16; k < TXREC_MAXLEN; k += 16) {
+        if (k < limit && byteAt(a + k) != 0x01) {
+            n = k;
             break;
-        ++n;
+        }
     }
     const int32_t nSlots = n / 16;
     if (b0 == 0x01)
