@@ -65,6 +65,34 @@ const TDecodeTable &DecodeTable(int codePage)
     return tables[size_t(slot)];
 }
 
+// The encoder of a code page, opened once per thread (an iconv descriptor is not to be shared
+// between threads) and reset to its initial state for every text. Opening one is far dearer
+// than a name's conversion. (iconv_t)-1 when the system has no such converter.
+iconv_t Encoder(int codePage)
+{
+    struct TEncoders {
+        std::array<iconv_t, kCodePageCount> cd;
+        std::array<bool, kCodePageCount> opened{};
+        TEncoders() { cd.fill(iconv_t(-1)); }
+        ~TEncoders()
+        {
+            for (iconv_t c : cd)
+                if (c != iconv_t(-1))
+                    iconv_close(c);
+        }
+    };
+    thread_local TEncoders encoders;
+    const size_t slot = size_t(codePage - kFirstCodePage);
+    if (!encoders.opened[slot]) {
+        encoders.cd[slot] = iconv_open(IconvName(codePage).constData(), "UTF-16LE");
+        encoders.opened[slot] = true;
+    }
+    iconv_t cd = encoders.cd[slot];
+    if (cd != iconv_t(-1))
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return cd;
+}
+
 int Resolve(int codePage)
 {
     if (codePage == 0)
@@ -94,10 +122,11 @@ QString AnsiToStr(const QByteArray &bytes, int codePage)
     if (cp == 0)
         return QString();
     const TDecodeTable &t = DecodeTable(cp);
-    QString r;
-    r.resize(bytes.size());
+    QString r(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(r.data());
+    const char *in = bytes.constData();
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        r[i] = QChar(t.toUnicode[uint8_t(bytes[i])]);
+        out[i] = t.toUnicode[uint8_t(in[i])];
     return r;
 }
 
@@ -107,7 +136,7 @@ QByteArray StrToAnsi(const QString &text, int codePage)
     if (cp == 0 || text.isEmpty())
         return QByteArray();
     const TDecodeTable &t = DecodeTable(cp);
-    iconv_t cd = iconv_open(IconvName(cp).constData(), "UTF-16LE");
+    iconv_t cd = Encoder(cp);
     if (cd == iconv_t(-1))
         return QByteArray(text.size(), '?');
     QByteArray out;
@@ -149,6 +178,5 @@ QByteArray StrToAnsi(const QString &text, int codePage)
         // A surrogate pair is one character.
         i += (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(data[i + 1])) ? 2 : 1;
     }
-    iconv_close(cd);
     return out;
 }

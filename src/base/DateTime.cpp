@@ -130,13 +130,15 @@ QString DateTimeToHexText(TDateTime t)
     return QStringLiteral("#") + QString::number(bits, 16).toUpper().rightJustified(16, '0');
 }
 
-bool DateTimeFromHexText(const QString &text, TDateTime &t)
+namespace {
+template <typename TChar>
+bool dateTimeFromHex(const TChar *text, size_t size, TDateTime &t)
 {
-    if (text.size() != 17 || (text[0] != '#' && text[0] != '$'))
+    if (size != 17 || (text[0] != '#' && text[0] != '$'))
         return false;
     uint64_t bits = 0;
     for (int i = 1; i < 17; ++i) {
-        const char16_t c = text[i].unicode();
+        const auto c = text[i];
         int v;
         if (c >= '0' && c <= '9')
             v = c - '0';
@@ -156,4 +158,15 @@ bool DateTimeFromHexText(const QString &text, TDateTime &t)
         return false;
     t = value;
     return true;
+}
+} // namespace
+
+bool DateTimeFromHexText(const QString &text, TDateTime &t)
+{
+    return dateTimeFromHex(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()), t);
+}
+
+bool DateTimeFromHexText(const char *text, size_t size, TDateTime &t)
+{
+    return dateTimeFromHex(reinterpret_cast<const unsigned char *>(text), size, t);
 }

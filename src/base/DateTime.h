@@ -39,3 +39,5 @@ QString DateTimeToHexText(TDateTime t);
 // and bit patterns that are not a finite day count of zero or more (the readers of the file
 // take those as unreadable). Returns false and leaves t unchanged on refusal.
 bool DateTimeFromHexText(const QString &text, TDateTime &t);
+// The same for size bytes of 8-bit text (file data read without QString).
+bool DateTimeFromHexText(const char *text, size_t size, TDateTime &t);

@@ -82,6 +82,9 @@ public:
 
     void AddToArray();
     void RemoveFromArray();
+    // To be called after IDMask or IDbits of an entry in the catalogue changed: the lookup
+    // reads them from a table of its own.
+    void RuleChanged();
     bool IsInArray() const;
 
     uint32_t TempVarVerBuild() const { return (uint32_t(Template) << 24) | VarVerBuild; }

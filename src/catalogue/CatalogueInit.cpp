@@ -44,8 +44,10 @@ void TZRF8InitElement::GetTemplateFromElement(TZRF8Element *Prvek)
     ElementClassType = Prvek->ElementClassType >= 0 && Prvek->ElementClassType < ElementClassTypeCount
                            ? TElementClassType(Prvek->ElementClassType)
                            : ectUnknown;
-    if (IDbits == 0)
+    if (IDbits == 0) {
         IDbits = Prvek->ID & IDMask;
+        RuleChanged();
+    }
     VarVerBuild = base.Mem.size() > 26
                       ? (uint32_t(base.Mem[13]) << 16) | (uint32_t(base.Mem[14]) << 8) | base.Mem[15]
                       : 0;

@@ -112,7 +112,24 @@ uint32_t WordFromXml(const pugi::xml_node &node)
     for (pugi::xml_node data = mem.child("MemData"); data; data = data.next_sibling("MemData")) {
         if (data.attribute("Block").as_int(-1) != 0)
             continue;
-        const QString text = QString::fromUtf8(data.child_value()).trimmed();
+        // The written form, 32 hex digits and more, read in place; any other text the long way.
+        const char *raw = data.child_value();
+        uint32_t fast = 0;
+        int digits = 0;
+        for (; digits < 32 && raw[digits]; ++digits) {
+            const char c = raw[digits];
+            const int v = (c >= '0' && c <= '9') ? c - '0'
+                          : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                          : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                                   : -1;
+            if (v < 0)
+                break;
+            if (digits >= 26)
+                fast = (fast << 4) | uint32_t(v);
+        }
+        if (digits == 32)
+            return fast;
+        const QString text = QString::fromUtf8(raw).trimmed();
         if (text.size() < 32)
             return 0;
         bool ok = false;

@@ -17,6 +17,17 @@ namespace {
 
 const char *const kRflHeader = "ZRF8 Sniffer log file";
 
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 bool isRflName(const QString &name) { return name.toLower().endsWith(".rfl"); }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
@@ -151,7 +162,7 @@ bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
     return true;
 }
 
-std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool decode)
+std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool decode, double realTime)
 {
     const char *b = line, *e = line + size;
     while (b < e && (*b == ' ' || *b == '\t'))
@@ -178,11 +189,11 @@ std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool de
         return nullptr;
     if (!fieldNumber(f[3], fe[3], 16, lqi))
         return nullptr;
-    std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(time)));
+    std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(time), realTime));
     if (!m)
         return nullptr;
     m->Time = uint32_t(time);
-    m->TimeRef = QByteArray::fromRawData(f[1], fe[1] - f[1]).contains("Ref_1");
+    m->TimeRef = QByteArrayView(f[1], fe[1] - f[1]).contains(QByteArrayView("Ref_1"));
     m->RAWData = QByteArray(f[4], fe[4] - f[4]);
     if (decode) {
         TZRF8CodecContext ctx;
@@ -199,7 +210,7 @@ std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool de
 std::unique_ptr<TZRF8Message> TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
 {
     const QByteArray line = SaveString.toLatin1();
-    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData);
+    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData, Clock().now());
 }
 
 int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *BaseElement) const
@@ -242,9 +253,10 @@ int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
     if (!log)
         return 0;
     std::vector<std::unique_ptr<TZRF8Message>> read;
+    const double now = Clock().now();
     for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
         const char *t = line.text().get();
-        if (auto m = restoreLine(t, std::strlen(t), true))
+        if (auto m = restoreLine(t, std::strlen(t), true, now))
             read.push_back(std::move(m));
     }
     return AddMessages(std::move(read));
@@ -309,6 +321,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
         // The text form: every line between "#LogData" and "#End" is a save line.
         ArrayClear();
         std::vector<std::unique_ptr<TZRF8Message>> read;
+        const double now = Clock().now();
         bool inData = false;
         for (const QByteArray &raw : bytes.split('\n')) {
             const QByteArray line = raw.trimmed();
@@ -320,7 +333,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
                 break;
             if (!inData || line.isEmpty())
                 continue;
-            if (auto m = restoreLine(line.constData(), size_t(line.size()), true))
+            if (auto m = restoreLine(line.constData(), size_t(line.size()), true, now))
                 read.push_back(std::move(m));
         }
         return AddMessages(std::move(read));
@@ -340,6 +353,10 @@ bool MaskMessageSecrets(TZRF8Message *msg)
     auto airByte = [&](int i) -> int {
         if (2 * i + 1 >= msg->RAWData.size())
             return -1;
+        // Two hex digits, the usual case, without a temporary; anything else the long way.
+        const int hi = hexDigit(msg->RAWData[2 * i]), lo = hexDigit(msg->RAWData[2 * i + 1]);
+        if (hi >= 0 && lo >= 0)
+            return hi << 4 | lo;
         bool ok = false;
         const int v = msg->RAWData.mid(2 * i, 2).toInt(&ok, 16);
         return ok ? v : -1;

@@ -16,6 +16,7 @@
 #include "base/Services.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -73,32 +74,45 @@ int32_t TElementLinkTable::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
         end = AEndAddr;
     if (a >= end)
         return 0xFF0;
+    // The image does not change during the analysis: its usable size is taken once.
+    const uint8_t *image = E.MemTx.Mem.data();
+    auto byteAt = [size, image](int32_t addr) -> int32_t {
+        return addr < 0 || addr >= size ? -1 : image[addr];
+    };
 
-    const int32_t b0 = ImageByte(E.MemTx, a);
+    // The bytes a record of this slot may span (end never lies past the image).
+    const int32_t limit = std::min(TXREC_MAXLEN, end - a);
+    const int32_t b0 = byteAt(a);
     if (b0 == 0xFF) {
+        // The run of free bytes, eight at a time while it lasts.
+        static const uint8_t kFree[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         int32_t n = 0;
-        while (n < TXREC_MAXLEN && a + n < end && ImageByte(E.MemTx, a + n) == 0xFF)
+        while (n + 8 <= limit && std::memcmp(image + a + n, kFree, 8) == 0)
+            n += 8;
+        while (n < limit && byteAt(a + n) == 0xFF)
             ++n;
         if (n < 16)
             return 0x801;
         return n / 16;
     }
 
-    int32_t n = 1;
-    while (n < TXREC_MAXLEN && a + n < end) {
-        if ((n == 16 || n == 32 || n == 48) && ImageByte(E.MemTx, a + n) != 0x01)
+    // A record runs on over every following slot that begins with 0x01.
+    int32_t n = std::max(limit, 1);
+    for (int32_t k = 16; k < TXREC_MAXLEN; k += 16) {
+        if (k < limit && byteAt(a + k) != 0x01) {
+            n = k;
             break;
-        ++n;
+        }
     }
     const int32_t nSlots = n / 16;
     if (b0 == 0x01)
         return 0x880 | nSlots;
-    if (b0 == 0x02 && ImageByte(E.MemTx, a + 1) == 0 && ImageByte(E.MemTx, a + 2) == 0)
+    if (b0 == 0x02 && byteAt(a + 1) == 0 && byteAt(a + 2) == 0)
         return 0x10 | nSlots;
     if (b0 == 0x00) {
         int32_t code = 0x20 | nSlots;
         for (int32_t i = 1; i < n; ++i) {
-            if (ImageByte(E.MemTx, a + i) > 0) {
+            if (byteAt(a + i) > 0) {
                 code |= 0x800;
                 break;
             }

@@ -192,13 +192,15 @@ QString TElementNames::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
             int32_t marker = 0;
             if ((header & kHdrMarker) && pos < end)
                 marker = E.MemOBJName.Mem[size_t(pos++)];
-            QByteArray bytes;
+            const int32_t from = pos;
             for (; pos < end; ++pos) {
                 const uint8_t b = E.MemOBJName.Mem[size_t(pos)];
                 if (b == 0x00 || b == 0xFF)
                     break;
-                bytes.append(char(b));
             }
+            // The label's bytes as they lie in the memory, not copied.
+            const QByteArray bytes = QByteArray::fromRawData(
+                reinterpret_cast<const char *>(E.MemOBJName.Mem.data()) + from, pos - from);
             if (marker == kMarkerUtf8)
                 name = QString::fromUtf8(bytes);
             else if (marker >= 226 && marker <= 234)
@@ -363,12 +365,10 @@ int32_t TElementNames::NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace
 
 void TElementNames::UpdateUmisteni()
 {
-    E.Nazev(-1, true);
+    // Names are read from the label memory whenever asked; only the places are held decoded.
     E.GetUmisteni(-1, true);
-    for (int32_t i = 0; i < E.ObjNum; ++i) {
-        E.Nazev(i, true);
+    for (int32_t i = 0; i < E.ObjNum; ++i)
         E.GetUmisteni(i, true);
-    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -137,7 +137,6 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
         TreeCacheSetImage(s, image, TreeCacheOverlayIndex);
     }
 
-    const QString deviceName = Nazev(-1, true);
     for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
         const TZRF8Place *place = GetUmisteni(o->Index, false);
         if (!place)
@@ -164,7 +163,7 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
             o->TreeCacheSetImage(-1, 3, o->TreeCacheOverlayIndex);
         else
             o->TreeCacheSetImage(os, oi, o->TreeCacheOverlayIndex);
-        o->TreeCacheSetText(ot, Nazev(o->Index, true, true));
+        o->TreeCacheSetText(ot);
     }
     for (TZRF8Object *o = LFBObjects; o; o = o->Dalsi) {
         o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni),
@@ -173,7 +172,7 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
         QString ot;
         o->TreeCacheGenText(oi, ot);
         o->TreeCacheSetImage(-1, oi, o->TreeCacheOverlayIndex);
-        o->TreeCacheSetText(ot, Nazev(o->Index, true, true));
+        o->TreeCacheSetText(ot);
     }
     for (TZRF8Object *o = VirtObjects; o; o = o->Dalsi) {
         if (o->ObjType != 15)
@@ -181,8 +180,7 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
         const bool active = o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0x80);
         o->TreeCacheSetImage(-1, active ? 42 : 41, o->TreeCacheOverlayIndex);
         o->TreeCacheSetText(LngText(lngSoubor, QStringLiteral("RetrSens/TxFnc01")) + QLatin1Char(' ') +
-                                RetrConfigGetString(),
-                            deviceName);
+                                RetrConfigGetString());
     }
     return true;
 }

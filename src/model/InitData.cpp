@@ -170,15 +170,21 @@ int32_t TZRF8InitData::CheckInitData()
 {
     errorRecord = errorPos = -1;
     errorCode = 0;
-    for (uint16_t t = DecodeNextRec(true); t != 0; t = DecodeNextRec(false)) {
-        if (recError != 0) {
-            errorRecord = decodeIndex;
-            errorPos = RecPos(decodeIndex) + 1;
-            errorCode = recError;
-            return recError;
-        }
-    }
-    return 0;
+    // The records' errors are read in place; only the record the walk stops at is taken over
+    // as the current one (as the record-by-record walk leaves it).
+    const TDecodedText &all = DecodedText();
+    size_t i = 0;
+    while (i < all.recs.size() && all.recs[i].recType != 0 && all.recs[i].recError == 0)
+        ++i;
+    const bool refused = i < all.recs.size() && all.recs[i].recType != 0;
+    decodeIndex = int32_t(i) - 1;
+    DecodeNextRec(false);
+    if (!refused)
+        return 0;
+    errorRecord = decodeIndex;
+    errorPos = RecPos(decodeIndex) + 1;
+    errorCode = recError;
+    return recError;
 }
 
 int32_t TZRF8InitData::WriteToElement(int32_t)

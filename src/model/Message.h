@@ -116,6 +116,9 @@ void InitZRF8Message(TZRF8Message &msg);
 // A new initialised record; a non-zero time (transceiver ms) becomes Time. nullptr when
 // allocation fails. The caller owns it (delete).
 PZRF8Message NewZRF8Message(uint32_t time);
+// The same with the wall-clock time given (a log read from a file stamps all its records with
+// the one moment of reading).
+PZRF8Message NewZRF8Message(uint32_t time, double realTime);
 
 // Text of a DecodeState of an outgoing telegram ("COMP", "NOREPLY!", ...); empty when unknown.
 QString ZRF8MessageStateText(int32_t state);

@@ -8,6 +8,7 @@
 #include "model/LinkRecord.h"
 
 #include <QRandomGenerator>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -91,6 +92,30 @@ const char *rawText(pugi::xml_node node, const char *name, bool &found)
     return found ? a.value() : "";
 }
 
+// The values of the named attributes of a node (null for a missing one) in one pass over its
+// attributes; of a repeated name the first counts, as with a lookup by name.
+template <size_t N>
+std::array<const char *, N> attrValues(pugi::xml_node node, const char *const (&names)[N])
+{
+    std::array<const char *, N> values{};
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char *n = a.name();
+        for (size_t i = 0; i < N; ++i)
+            if (!values[i] && !std::strcmp(n, names[i])) {
+                values[i] = a.value();
+                break;
+            }
+    }
+    return values;
+}
+
+// An attribute value found by attrValues as XmlReadInt reads it.
+int32_t intOf(const char *value, int32_t def)
+{
+    int32_t v = def;
+    return value && parseIntText(value, false, v) ? v : def;
+}
+
 // Upper-case hex digits of bytes, without going through formatted output (projects hold
 // megabytes of memory images).
 QByteArray hexDigits(const uint8_t *b, int n)
@@ -120,6 +145,7 @@ int hexNibble(char c)
 TBytes hexToBytes(const char *t)
 {
     TBytes out;
+    out.reserve(std::strlen(t) / 2);
     for (; t[0] && t[1]; t += 2) {
         const int hi = hexNibble(t[0]), lo = hexNibble(t[1]);
         if (hi < 0 || lo < 0)
@@ -143,6 +169,28 @@ bool passConstants(uint16_t &mask, uint16_t &addend)
 } // namespace
 
 // ---- XML toolkit ------------------------------------------------------------------------------
+
+uint XmlHexID(const char *text, bool &ok)
+{
+    // Up to eight hex digits, the form written, read directly; any other text (blanks around
+    // it, signs, prefixes) the general way.
+    const size_t n = std::strlen(text);
+    if (n > 0 && n <= 8) {
+        uint v = 0;
+        size_t i = 0;
+        for (; i < n; ++i) {
+            const int d = hexNibble(text[i]);
+            if (d < 0)
+                break;
+            v = v << 4 | uint(d);
+        }
+        if (i == n) {
+            ok = true;
+            return v;
+        }
+    }
+    return QString::fromUtf8(text).trimmed().toUInt(&ok, 16);
+}
 
 namespace {
 pugi::xml_node addHexChild(pugi::xml_node parent, const char *name, const QByteArray &hex)
@@ -264,11 +312,23 @@ bool XmlReadBool(pugi::xml_node node, const char *name, bool def)
     return def;
 }
 
-double XmlReadDateTime(pugi::xml_node node, const char *name, double def)
+namespace {
+// A date-time value as XmlReadDateTime reads it; def for null.
+double dateTimeOf(const char *raw, double def)
 {
-    bool found = false;
-    const QString t = attrText(node, name, found).trimmed();
-    if (!found || t.isEmpty())
+    if (!raw)
+        return def;
+    // The form the program writes, "#" and 16 hex digits, straight from the file's bytes: a
+    // text that begins with "#"/"$" and ends in a digit needs no trimming.
+    if (raw[0] == '#' || raw[0] == '$') {
+        const size_t n = std::strlen(raw);
+        if (hexNibble(raw[n - 1]) >= 0) {
+            double v = 0;
+            return DateTimeFromHexText(raw, n, v) ? v : def;
+        }
+    }
+    const QString t = QString::fromUtf8(raw).trimmed();
+    if (t.isEmpty())
         return def;
     if (t.startsWith('#') || t.startsWith('$')) {
         double v = 0;
@@ -288,6 +348,15 @@ double XmlReadDateTime(pugi::xml_node node, const char *name, double def)
     if (!TryEncodeDate(2000 + parts[0], parts[1], parts[2], v) || !TryEncodeTime(parts[3], parts[4], parts[5], 0, tm))
         return def;
     return v + tm;
+}
+
+} // namespace
+
+double XmlReadDateTime(pugi::xml_node node, const char *name, double def)
+{
+    bool found = false;
+    const char *raw = rawText(node, name, found);
+    return found ? dateTimeOf(raw, def) : def;
 }
 
 // ---- Password coding --------------------------------------------------------------------------
@@ -336,8 +405,28 @@ QString XmlPassDecode(const QString &text, TXmlPassRead &state)
     state = TXmlPassRead::Ok;
     if (text.size() < 4)
         return QString();
+    // Four hex digits as a number, without temporaries; false for anything else (which the
+    // general conversion then judges).
+    auto hex4 = [&text](qsizetype at, uint &v) {
+        if (at + 4 > text.size())
+            return false;
+        uint r = 0;
+        for (qsizetype k = at; k < at + 4; ++k) {
+            const char16_t c = text[k].unicode();
+            const int d = c < 0x80 ? hexNibble(char(c)) : -1;
+            if (d < 0)
+                return false;
+            r = r << 4 | uint(d);
+        }
+        v = r;
+        return true;
+    };
     bool hexOk = false;
-    const uint header = text.left(4).toUInt(&hexOk, 16);
+    uint header = 0;
+    if (hex4(0, header))
+        hexOk = true;
+    else
+        header = text.left(4).toUInt(&hexOk, 16);
     if (!hexOk || header % 1000 >= 500)
         return QString();
     const int n = int(header / 1000);
@@ -349,12 +438,18 @@ QString XmlPassDecode(const QString &text, TXmlPassRead &state)
         return QString();
     }
     auto group = [&](int i, uint16_t &g) {
+        uint v = 0;
+        if (hex4(4 + 4 * i, v)) {
+            g = uint16_t(v);
+            return true;
+        }
         const QString digits = text.mid(4 + 4 * i, 4);
         bool gOk = false;
         g = uint16_t(digits.size() == 4 ? digits.toUInt(&gOk, 16) : 0);
         return gOk;
     };
     QString out;
+    out.reserve(n);
     uint16_t key = uint16_t(header), prev = 0, g = 0;
     for (int i = 0; i < n; ++i) {
         if (!group(i, g))
@@ -590,14 +685,16 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
         TZRF8Mem *m = e->GetMemP(i);
         if (!m)
             continue;
-        const int32_t length = XmlReadInt(mn, "Length", 0);
+        static const char *const names[] = {"Length", "DataSize", "State", "ReadDate", "Dynamic"};
+        const auto a = attrValues(mn, names);
+        const int32_t length = intOf(a[0], 0);
         if (length < 0 || length > kMaxMemLength)
             return false;
         m->Length = length;
-        m->DataSize = XmlReadInt(mn, "DataSize", 0) & 7;
-        m->State = XmlReadInt(mn, "State", 0);
-        m->ReadDate = XmlReadDateTime(mn, "ReadDate", 0);
-        const int32_t dyn = XmlReadInt(mn, "Dynamic", 0);
+        m->DataSize = intOf(a[1], 0) & 7;
+        m->State = intOf(a[2], 0);
+        m->ReadDate = dateTimeOf(a[3], 0);
+        const int32_t dyn = intOf(a[4], 0);
         if (dyn != 0)
             m->DataAllocType = dyn;
         uint8_t fill = 0;
@@ -631,7 +728,9 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
 void readObjects(pugi::xml_node first, TZRF8Element *e)
 {
     for (pugi::xml_node on = first; on; on = on.next_sibling("Obj")) {
-        const int32_t index = XmlReadInt(on, "Index", -1);
+        static const char *const names[] = {"Index", "ObjType", "Priority", "ID"};
+        const auto a = attrValues(on, names);
+        const int32_t index = intOf(a[0], -1);
         TZRF8Object *o = nullptr;
         for (TZRF8Object *x = e->Objects; x; x = x->Dalsi)
             if (x->Index == index) {
@@ -640,9 +739,9 @@ void readObjects(pugi::xml_node first, TZRF8Element *e)
             }
         if (!o)
             continue;
-        o->ObjType = XmlReadInt(on, "ObjType", o->ObjType);
-        o->Priority = uint32_t(XmlReadInt(on, "Priority", 0xFFFF));
-        o->ID = XmlReadInt(on, "ID", o->ID);
+        o->ObjType = intOf(a[1], o->ObjType);
+        o->Priority = uint32_t(intOf(a[2], 0xFFFF));
+        o->ID = intOf(a[3], o->ID);
         // One pass over the object's children for its three data nodes.
         pugi::xml_node memConfig, memState, memSlave, firstSub;
         for (pugi::xml_node c = on.first_child(); c; c = c.next_sibling()) {
@@ -676,9 +775,11 @@ void readObjects(pugi::xml_node first, TZRF8Element *e)
             }
         }
         o->ClearSubChannel();
-        for (pugi::xml_node s = firstSub; s; s = s.next_sibling("SubChannel"))
-            o->SetSubChannel(XmlReadInt(s, "Code", -1), XmlReadInt(s, "OBJType", 104),
-                             QString::fromUtf8(s.text().get()));
+        for (pugi::xml_node s = firstSub; s; s = s.next_sibling("SubChannel")) {
+            static const char *const subNames[] = {"Code", "OBJType"};
+            const auto sa = attrValues(s, subNames);
+            o->SetSubChannel(intOf(sa[0], -1), intOf(sa[1], 104), QString::fromUtf8(s.text().get()));
+        }
     }
 }
 
@@ -707,17 +808,19 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
         return result;
     };
 
-    e->ArrayIdent = XmlReadInt(node, "ArrayIdent", ElementList::Real);
-    e->HesloState = THesloState(std::clamp(XmlReadInt(node, "PassState", 0), 0, int(hsUnknown)));
-    e->CMDIMode = XmlReadInt(node, "CMDIMode", e->CMDIMode);
-    int32_t cmdi = XmlReadInt(node, "CMDIState", int32_t(e->CMDIState));
+    static const char *const names[] = {"ArrayIdent", "PassState", "CMDIMode", "CMDIState"};
+    const auto a = attrValues(node, names);
+    e->ArrayIdent = intOf(a[0], ElementList::Real);
+    e->HesloState = THesloState(std::clamp(intOf(a[1], 0), 0, int(hsUnknown)));
+    e->CMDIMode = intOf(a[2], e->CMDIMode);
+    int32_t cmdi = intOf(a[3], int32_t(e->CMDIState));
     if (cmdi == 1 || cmdi == 2 || cmdi == 3 || cmdi >= 9 || cmdi < 0)
         cmdi = 0;
     e->CMDIState = TCMDIState(cmdi);
     const TElementChildren children(node);
     if (e->ID == 0 && children.id) {
         bool ok = false;
-        const uint id = QString::fromUtf8(children.id.text().get()).trimmed().toUInt(&ok, 16);
+        const uint id = XmlHexID(children.id.text().get(), ok);
         if (!ok || id > 0xFFFFFF)
             return finish(step);
         e->ID = int32_t(id);

@@ -25,6 +25,9 @@ QString XmlReadStr(pugi::xml_node node, const char *name, const QString &def);
 int32_t XmlReadInt(pugi::xml_node node, const char *name, int32_t def);
 // As XmlReadInt, but a text without a prefix is hex.
 int32_t XmlReadHex(pugi::xml_node node, const char *name, int32_t def);
+// A device ID text as QString::trimmed().toUInt(&ok, 16) reads it, the written form without
+// a temporary.
+uint XmlHexID(const char *text, bool &ok);
 bool XmlReadBool(pugi::xml_node node, const char *name, bool def);
 double XmlReadDateTime(pugi::xml_node node, const char *name, double def);
 

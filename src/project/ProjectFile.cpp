@@ -543,10 +543,11 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         if (x.type() != pugi::node_element)
             continue;
         const pugi::xml_node idNode = x.child("ID");
-        const QString idText = idNode ? QString::fromUtf8(idNode.text().get()).trimmed() : QStringLiteral("neplatne id");
         bool idOk = false;
-        const uint id = idText.toUInt(&idOk, 16);
+        const uint id = idNode ? XmlHexID(idNode.text().get(), idOk) : 0;
         if (!idOk || id > 0xFFFFFF) {
+            const QString idText =
+                idNode ? QString::fromUtf8(idNode.text().get()).trimmed() : QStringLiteral("neplatne id");
             const QString t = "ID Error (" + idText + ")";
             Prompt().Ask(TPromptKind::Information, kCaption, t, TPromptAnswer::Ok);
             return fail(EPF_LOAD_BAD_ID, t);

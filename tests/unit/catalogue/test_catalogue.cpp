@@ -343,6 +343,33 @@ TEST(CatalogueLookup, SlotsChooseVariantThenRangeThenSixteenBitRule)
     EXPECT_EQ(Found(0x901234, 0x00010105), "v1 later");
 }
 
+TEST(CatalogueLookup, FollowsEntriesRemovedAndRulesChanged)
+{
+    CatalogueGuard guard;
+    FillTwoVariants();
+    auto *later = TZRF8InitElement::CreateByStr(
+        "ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1 later\",,", true);
+    EXPECT_EQ(Found(0x901234, 0x00010105), "v1 later");
+    // A removed entry is no longer found; the one before it of the same slot is again.
+    delete later;
+    EXPECT_EQ(Found(0x901234, 0x00010105), "v1");
+    // An entry taken out is not found; put back, it is again.
+    TZRF8InitElement *v0 = TZRF8InitElement::SearchInitFull(0x901234, 0x00000105);
+    ASSERT_NE(v0, nullptr);
+    v0->RemoveFromArray();
+    EXPECT_EQ(Found(0x901234, 0x00000105), "none");
+    v0->AddToArray();
+    EXPECT_EQ(Found(0x901234, 0x00000105), "v0");
+    // An ID rule changed in place is followed once the catalogue is told.
+    v0->IDbits = 0x910000;
+    v0->RuleChanged();
+    EXPECT_EQ(Found(0x911234, 0x00000105), "v0");
+    EXPECT_EQ(Found(0x901234, 0x00000105), "none");
+    // Clearing the catalogue leaves nothing to find.
+    TZRF8InitElement::ClearInitElements();
+    EXPECT_EQ(Found(0x901234, 0x00010105), "none");
+}
+
 TEST(CatalogueLookup, FileEntriesOverrideBuiltInRows)
 {
     CatalogueGuard guard;

@@ -102,13 +102,19 @@ TEST(MessageLog, FilesInBothFormsRoundTrip)
     ASSERT_TRUE(doc.load_file(xml.toUtf8().constData()));
     EXPECT_STREQ(doc.child("Data").child("ProgramInfo").child("XMLDataVersion").text().get(), "02");
 
+    // The records read are stamped with the wall-clock time of the reading.
+    TManualClock clock(5000, 46100.75);
+    SetClock(&clock);
     for (const QString &name : {rfl, xml}) {
         TZRF8MessageLogger back;
         EXPECT_EQ(back.LoadFromFile(name), 2) << name.toStdString();
         ASSERT_NE(back.LastMessage(), nullptr);
         EXPECT_EQ(back.LastMessage()->RAWData, log.LastMessage()->RAWData);
         EXPECT_EQ(back.LastMessage()->Time, 20u);
+        EXPECT_DOUBLE_EQ(back.FirstMessage()->RealTime, 46100.75);
+        EXPECT_DOUBLE_EQ(back.LastMessage()->RealTime, 46100.75);
     }
+    SetClock(nullptr);
     TZRF8MessageLogger none;
     EXPECT_EQ(none.LoadFromFile(dir.filePath("missing.rfl")), -1);
 

@@ -116,6 +116,47 @@ TEST_F(Zrf8XmlTest, ReadersFallBackToDefaults)
     EXPECT_DOUBLE_EQ(XmlReadDateTime(n, "hexdate", 0), 46000.25);
 }
 
+TEST_F(Zrf8XmlTest, TextsReadInPlaceAsTheGeneralConversionReadsThem)
+{
+    // Device IDs: the written form is read without a temporary; every text gives what the
+    // general conversion gives.
+    for (const char *t : {"00ABCD", "abcdef", "0", "FFFFFFFF", "123456789", " 00ABCD ", "\t1A\n", "+1A", "-1",
+                          "0x1A", "1G", "", " ", "ÄB"}) {
+        bool ok = false, refOk = false;
+        const uint v = XmlHexID(t, ok);
+        const uint ref = QString::fromUtf8(t).trimmed().toUInt(&refOk, 16);
+        EXPECT_EQ(ok, refOk) << t;
+        if (refOk)
+            EXPECT_EQ(v, ref) << t;
+    }
+
+    // Date-times: the program's form straight from the bytes, anything else as before.
+    pugi::xml_document doc;
+    pugi::xml_node n = doc.append_child("N");
+    XmlSetAttrDateTime(n, "hex", 46000.25, false);
+    const QByteArray hex = n.attribute("hex").value();
+    struct Case {
+        QByteArray text;
+        double expected;
+    } cases[] = {
+        {hex, 46000.25},
+        {"  " + hex + " ", 46000.25},
+        {"$" + hex.mid(1).toLower(), 46000.25},
+        {hex.left(16), -1},                 // a digit short
+        {hex + "0", -1},                    // a digit long
+        {"#FFF0000000000000", -1},          // negative
+        {"#7FF0000000000000", -1},          // not finite
+        {"#40E676100000000G", -1},
+        {"260314101112", EncodeDateTime(2026, 3, 14, 10, 11, 12, 0)},
+        {"", -1},
+    };
+    for (const Case &c : cases) {
+        n.remove_attribute("d");
+        n.append_attribute("d") = c.text.constData();
+        EXPECT_DOUBLE_EQ(XmlReadDateTime(n, "d", -1), c.expected) << c.text.constData();
+    }
+}
+
 TEST_F(Zrf8XmlTest, NumbersBeyondAnIntegerGiveTheDefault)
 {
     struct TCase {
