@@ -202,7 +202,7 @@ int32_t TAppController::ReadAll()
 int32_t TAppController::WriteChanges()
 {
     int32_t n = 0;
-    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi) {
+    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())
             continue;
         k_.Engine().SetElementState(e, ElementRq::Write, true);
@@ -216,7 +216,7 @@ int32_t TAppController::WriteAll()
     if (!ConfirmAll("Messages/WriteAllSure"))
         return -1;
     int32_t n = 0;
-    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi) {
+    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())
             continue;
         k_.Engine().SetElementState(e, ElementRq::WriteAll, true);
@@ -451,7 +451,7 @@ TAppController::TTick TAppController::RefreshTick()
         TickCount = 0;
         t.fullRefresh = true;
     } else if (p && p->Elements) {
-        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi) {
+        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
             if (RedrawRequested(e)) {
                 k_.Engine().GetElementState(e, false);
                 t.changed = e;
@@ -461,7 +461,7 @@ TAppController::TTick TAppController::RefreshTick()
     }
     if (t.refresh()) {
         // The views redraw every changed device now.
-        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi)
+        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
             ClearRedraw(e);
     }
     return t;

@@ -10,7 +10,7 @@ namespace {
 std::vector<TZRF8Element *> ProjectDevices()
 {
     std::vector<TZRF8Element *> list;
-    for (TZRF8Element *e = ProjectElements() ? ProjectElements()->FirstElement() : nullptr; e; e = e->Dalsi)
+    for (TZRF8Element *e = ProjectElements() ? ProjectElements()->FirstElement() : nullptr; e; e = e->Dalsi())
         if (e->IsInArray(ElementList::Real))
             list.push_back(e);
     return list;

@@ -30,8 +30,8 @@ TEST(ElementParts, TheKindsOwnOperationsAreUsed)
     EXPECT_EQ(e.names, 2);
 
     e.names = e.places = 0;
-    e.UpdateUmisteni();
-    EXPECT_EQ(e.names, 1);
+    e.UpdateUmisteni(); // places are held decoded; names are read from the memory when asked
+    EXPECT_EQ(e.names, 0);
     EXPECT_EQ(e.places, 1);
     EXPECT_EQ(e.NastavUmisteni(-1, TZRF8Place{}), -1); // no name memory to write into
     EXPECT_EQ(e.places, 2);
