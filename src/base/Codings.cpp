@@ -1,6 +1,6 @@
 // Value codings of device bytes: time codes, durations, number texts, levels, colour
-// temperatures, the devices' compact floats and RSSI. Texts and hex are in Funkce_Text.cpp,
-// code pages in Funkce_CodePage.cpp.
+// temperatures, the devices' compact floats and RSSI. Texts and hex are in CodingsText.cpp,
+// code pages in CodePages.cpp.
 #include "base/Codings.h"
 
 #include "base/DateTime.h"

@@ -6,7 +6,7 @@
 //
 // "ANSI" texts are QByteArray (8-bit bytes); positions in them are 1-based like the device
 // tools' texts they read. Widget helpers (combo fillers, edit readers) live in
-// core/ui/Funkce_Ui.h.
+// base/ui/WidgetFunctions.h.
 #pragma once
 
 #include <QByteArray>

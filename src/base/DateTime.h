@@ -8,7 +8,7 @@
 
 using TDateTime = double;
 
-// The current local time from the injectable clock of core/Services.h.
+// The current local time from the injectable clock of base/Services.h.
 TDateTime Now();
 // Today at midnight, from the same clock.
 TDateTime Today();

@@ -163,7 +163,7 @@ public:
     static TZRF8InitElement *SetInitParam(TZRF8InitParam &InitParam, int32_t nID,
                                           uint32_t nTempVarVerBuild, bool autoSearch, bool autoCreate);
 
-    // --- the element factory (Zrf8Devices_Factory.cpp)
+    // --- the element factory (devices/ElementFactory.cpp)
     // The element of the record's entry with the record's ID and firmware word; nil on failure.
     static std::unique_ptr<TZRF8Element> CreateElement(TZRF8InitParam &InitParam);
     // An element of the class type (ectUnknown takes the entry's); the base element for a class

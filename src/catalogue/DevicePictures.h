@@ -95,7 +95,7 @@ public:
     // The same over the given folders, in order (used by the call above and by tests).
     static int32_t InitDeviceImages(bool onlyOnce, const QStringList &folders);
     // The folders scanned by InitDeviceImages: program folder's "Img/ID", program folder's "Img",
-    // data folder's "Img" (see core/AppPaths.h).
+    // data folder's "Img" (see base/AppPaths.h).
     static QStringList ImageFolders();
     // Every "?*_*.bmp" file of the folder becomes a picture; unusable ones are dropped. The chain
     // is appended to the list when asked; returns its first picture (owned by the list when

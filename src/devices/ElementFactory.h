@@ -3,7 +3,7 @@
 // kind) and initialises it from the entry, for the four ways a device enters the program: met
 // on the air, described by a search answer, read from the project file, or created by the user
 // as a project-only (virtual) device. Its operations are the catalogue's class operations
-// CreateElement, CreateElementByInit and NewElement... (Zrf8Devices_Catalogue.h).
+// CreateElement, CreateElementByInit and NewElement... (catalogue/Catalogue.h).
 #pragma once
 
 #include "catalogue/BuiltInTable.h"

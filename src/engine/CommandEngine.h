@@ -14,9 +14,10 @@
 // ProcessTimerTimer: the program drives it with a QTimer (StartTimer), tests call it directly
 // and move the injectable clock. Everything runs on the window thread.
 //
-// Split by topic: RFKernel.cpp (session, sending, replies, scheduler), RFKernel_Mem.cpp
-// (memory transfer), RFKernel_Obj.cpp (object commands), RFKernel_Found.cpp (devices found by
-// search or listening), RFKernel_Text.cpp (status texts).
+// Split by topic: CommandEngine.cpp (session, sending, replies, scheduler), MemoryTransfer.cpp
+// (memory transfer), ObjectCommands.cpp (object commands), FoundDevices.cpp (devices found by
+// search or listening), EngineTexts.cpp (status texts), EngineInfo.cpp (retransmission IDs and
+// information lines).
 #pragma once
 
 #include "radio/Telegram.h"
@@ -148,7 +149,7 @@ public:
     int32_t SendCmd();
     void ProcessMsg(void *Sender, PZRF8Message AMsg);
 
-    // ---- Memory transfer (RFKernel_Mem.cpp) ----
+    // ---- Memory transfer (MemoryTransfer.cpp) ----
     TZRF8Mem *GetMemPtr(TZRF8Element *APrvek, int32_t MemID);
     int32_t ReadMem(TZRF8Element *APrvek, int32_t MemID);
     int32_t ReadMemState(TZRF8Element *APrvek, int32_t MemID);
@@ -168,7 +169,7 @@ public:
     // Bytes of a memory to transfer (the used size for structured images).
     int32_t MemTransferSize(TZRF8Mem *AMem);
 
-    // ---- Object commands (RFKernel_Obj.cpp) ----
+    // ---- Object commands (ObjectCommands.cpp) ----
     int32_t OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *AMem, int32_t SAddr, int32_t ALength);
     int32_t OBJRead(TZRF8Object *AObj);
     void ObjReplyProcess(TZRF8Object *AObj, int32_t AType, const uint8_t *AData, int32_t ALength, int32_t AStatus);
@@ -180,7 +181,7 @@ public:
     void ObjMultiAbandon(TZRF8Element *APrvek);
     static bool ObjMultiAble(const TZRF8Element *APrvek);
 
-    // ---- Found devices (RFKernel_Found.cpp) ----
+    // ---- Found devices (FoundDevices.cpp) ----
     // A device found by a search, heard while listening, or named by the user (no message,
     // AMsgType -1): its element of the project, made from the catalogue and added to the project
     // when the project lacks it. A search answer (0x85) also sets base byte 26 and, for a search
@@ -190,7 +191,7 @@ public:
     // makes no element of it. Bound to the message layer's OnSearchFound.
     TZRF8Element *NewIDProcess(void *Sender, int32_t AID, uint8_t ARSSI, PZRF8Message AMsg, int32_t AMsgType);
 
-    // ---- Helpers and texts (RFKernel_Text.cpp) ----
+    // ---- Helpers and texts (EngineTexts.cpp) ----
     // The open project's element list (null without a project).
     TZRF8Element *PrvniPrvek() const;
     TZRF8Object *HledejID(int32_t AID) const;
@@ -204,7 +205,7 @@ public:
     static QString FloatToTimeStr(double TimeF);
     QString MemStateToStr(int32_t AState) const;
 
-    // ---- Retransmission IDs and information lines (RFKernel_Info.cpp) ----
+    // ---- Retransmission IDs and information lines (EngineInfo.cpp) ----
     // The active retransmission word of a device (base-memory bytes 29-31 as one word), with
     // the factory choice filled in from the device ID; 0 when the word is not active.
     static int32_t GetRetrID(int32_t ARetrSet, int32_t ADeviceID);

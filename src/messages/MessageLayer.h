@@ -14,10 +14,10 @@
 //   within ReplyTimeout transceiver milliseconds after it was heard on air). A failed command
 //   itself reaches OnRMMessage.
 //
-// The telegram bytes are the codec's (comm/Zrf8Message.h); this layer supplies its context
+// The telegram bytes are the codec's (radio/Telegram.h); this layer supplies its context
 // (longest telegram, effective CFGI, the outstanding command) and dispatches what it decoded.
 //
-// Search, listening and detection (SnifferKernel_Search.cpp):
+// Search, listening and detection (Search.cpp):
 //   - an active search sends the search command 0x84 in rounds; answers 0x85 count only after
 //     the search's own command has been heard on air (State 2), and each reaches OnSearchFound;
 //     the end of a search is announced once by OnSearchFound(nullptr, 0, 0, nullptr, -1);
@@ -210,7 +210,7 @@ private:
     void CommandStep();
     void RMReplyProcess(PZRF8Message msg);
     void ListenCheck(PZRF8Message msg);
-    // SnifferKernel_Search.cpp
+    // Search.cpp
     int32_t SearchCmdBuild();
     void SearchStep();
     void SearchReplyProcess(PZRF8Message msg);

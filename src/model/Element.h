@@ -22,11 +22,11 @@
 
 namespace pugi { class xml_document; }
 
-class TZRF8TxRec;          // one record of the transmitter table (Tridy_TxRec.h)
-class TZRF8ReplaceIDSetup; // device-ID replacements for links (Tridy_Elements.h)
+class TZRF8TxRec;          // one record of the transmitter table (model/LinkRecord.h)
+class TZRF8ReplaceIDSetup; // device-ID replacements for links (model/ElementList.h)
 class TZRF8Elements;       // the owning element list (model/ElementList.h)
 struct TZRF8PopupObjCmd;   // object commands offered by the tree's popup menu
-struct TZRF8Message;       // one radio telegram (comm/Zrf8Message.h)
+struct TZRF8Message;       // one radio telegram (model/Message.h)
 class TSensPanelBase;      // a sender panel; the window layer builds and keeps it
 
 // Bits of ArrayIdent: to which lists an element belongs.
@@ -288,7 +288,7 @@ public:
         { return TElementSignalHistory::RssiToImgIndex(aRssi, aZeroIndex); }
 
     // ---- Retranslation texts and object, ATSO, LFB objects, stored extras, object commands
-    //      (Tridy_ElementExtras.cpp) ----
+    //      (ElementExtras.cpp) ----
     static QString RetrConfigToStr(int32_t value, bool flag);
     QString RetrConfigGetString() const;
     TZRF8Object *GetRetrObject(bool onlyActive, bool aUpdate);
@@ -304,7 +304,7 @@ public:
     int32_t HasCmdForObject() const { return (FWAbleFnc & 0x1000000) ? ObjMultiState : 0; }
     QString GetCmdForObjectString(bool OnlyHEX, bool ShowCmd, bool ShowReply) const;
 
-    // ---- Link targets (Tridy_ElementOps.cpp) ----
+    // ---- Link targets (ElementOps.cpp) ----
     int32_t OutputLinkAble(TZRF8Object *AObj, int32_t aMode);
 
     // ---- The 32 element operations (slots 0-2 are the tree item's) ----

@@ -1,6 +1,6 @@
 // Transmitter records: byte properties, markers, tests, comparison and texts of one record.
 // The element's table operations (analysis, allocation, update, strategies) are in
-// Tridy_TxRec_Table.cpp.
+// ElementLinkTable.cpp.
 #include "model/LinkRecord.h"
 
 #include "model/Element.h"

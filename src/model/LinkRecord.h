@@ -6,7 +6,7 @@
 // bytes 3 and 8 as they were in the device (the in-device marker).
 //
 // The list of records is held by the element (`PrvniTx`, ascending addresses, no overlap)
-// and is edited only through the element's table operations (Tridy_TxRec.cpp).
+// and is edited only through the element's table operations (ElementLinkTable.cpp).
 #pragma once
 
 #include <QString>

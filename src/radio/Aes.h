@@ -1,6 +1,6 @@
 // AES-128 block cipher (FIPS-197) in ECB mode, block by block, over OpenSSL's libcrypto.
 //
-// The packet security (comm/PacketSecurity.h) builds a key and calls encrypt/decrypt on
+// The packet security (radio/PacketSecurity.h) builds a key and calls encrypt/decrypt on
 // buffers whose whole 16-byte blocks are enciphered independently; bytes after the last whole
 // block are never touched. The cipher is the standard algorithm; only the interface is ours:
 // the key is given as text of 32 hexadecimal digits (two per key byte, first byte first) or as

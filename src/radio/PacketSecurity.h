@@ -9,7 +9,7 @@
 // multiple of 16 ends with a block that overlaps its predecessor.
 //
 // The secret constants (system key, session-key tail, whitening table, scrambler and letter
-// constants) come from the key file (comm/RadioKeys.h). Whatever needs one of them and does
+// constants) come from the key file (radio/RadioKeys.h). Whatever needs one of them and does
 // not find it returns RADIO_NO_KEY; nothing falls back to a built-in value.
 //
 // Password text forms (PassTextForm):

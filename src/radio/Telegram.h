@@ -41,7 +41,7 @@
 // IDs follow, 3 bytes each (0x010000 is written as 00 00 00). We send with position 1.
 //
 // Keys: hash and encrypted device telegrams need the system key, encrypted commands the
-// session key (comm/PacketSecurity.h). Without the key file compile gives ZRF8_MSG_NOKEY and
+// session key (radio/PacketSecurity.h). Without the key file compile gives ZRF8_MSG_NOKEY and
 // decode ZRF8_DEC_NOKEY; everything else works.
 //
 // All functions run on the radio road's one thread (they share the packet security's current

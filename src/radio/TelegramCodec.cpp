@@ -1,4 +1,4 @@
-// Compiling and decoding radio telegrams (the layout is described in Zrf8Message.h).
+// Compiling and decoding radio telegrams (the layout is described in radio/Telegram.h and model/Message.h).
 #include "radio/PacketSecurity.h"
 #include "radio/RadioKeys.h"
 #include "radio/Telegram.h"

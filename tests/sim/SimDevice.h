@@ -2,7 +2,7 @@
 //
 // Written from the wire format alone: the telegram bytes (routes, search answers, device
 // telegrams with counter, hash and encryption, the signal-strength detection) are built here;
-// only the AES primitive (comm/Aes.h) and the key-file constants (comm/RadioKeys.h) are shared
+// only the AES primitive (radio/Aes.h) and the key-file constants (radio/RadioKeys.h) are shared
 // with the program. What a device does where the protocol leaves it open is fixed in
 // tests/sim/README.md.
 //

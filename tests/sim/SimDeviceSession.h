@@ -6,7 +6,7 @@
 // and the multi-object exchange answered in chunks).
 //
 // Written from the wire format: the telegram bytes and the session encryption are built here;
-// only the AES primitive (comm/Aes.h) and the key-file constants (comm/RadioKeys.h) are shared
+// only the AES primitive (radio/Aes.h) and the key-file constants (radio/RadioKeys.h) are shared
 // with the program. The rules it fixes are listed in tests/sim/README.md.
 //
 // Settings and observations may be used from any thread; commands are answered on the air's
