@@ -512,7 +512,7 @@ static void ApplyTxMemStrategy(TZRF8Element &e, TTxMemStrategy strategy)
     if (strategy == tmsS4AllWrite) {
         e.MemTx.AAddr = 0;
         e.MemTx.AEndAddr = e.MemTx.Length;
-        e.MemTx.State = 0x20;
+        e.MemTx.State = MemState::ToWrite;
     }
 }
 
@@ -534,7 +534,7 @@ int32_t TZRF8Element::SetTxRecMemState(int32_t NewState, int32_t APrefered)
         TxMemStrategy = tmsS2AllRead;
         MemTx.AAddr = 0;
         MemTx.AEndAddr = MemTx.Length;
-        MemTx.State = 0x01;
+        MemTx.State = MemState::ReadRequested;
         break;
     case 0x10:
         for (TZRF8TxRec *rec = PrvniTx; rec; rec = rec->Dalsi) {
@@ -546,7 +546,7 @@ int32_t TZRF8Element::SetTxRecMemState(int32_t NewState, int32_t APrefered)
         TxMemStrategy = tmsNone;
         MemTx.AAddr = MemTx.AEndAddr;
         MemTx.AEndAddr = MemTx.Length;
-        MemTx.State = 0x10;
+        MemTx.State = MemState::Changed;
         break;
     case 0x20: {
         int32_t pending = 0;
@@ -584,10 +584,10 @@ int32_t TZRF8Element::SetTxRecMemState(int32_t NewState, int32_t APrefered)
         ApplyTxMemStrategy(*this, tmsS4AllWrite);
         break;
     case 0xFFFF:
-        if (MemTx.State == 0x80)
-            MemTx.State = 0x20;
-        else if (MemTx.State == 0x04)
-            MemTx.State = 0x01;
+        if (MemTx.State == MemState::Writing)
+            MemTx.State = MemState::ToWrite;
+        else if (MemTx.State == MemState::Reading)
+            MemTx.State = MemState::ReadRequested;
         break;
     default:
         break;
