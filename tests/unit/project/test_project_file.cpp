@@ -717,9 +717,9 @@ TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
                  *y2 = q2.Elements->FirstElement();
     for (int i = 0; x; ++i, x = x->Dalsi, y1 = y1->Dalsi, y2 = y2->Dalsi) {
         ASSERT_TRUE(y1 && y2) << i;
-        const std::string made = elementText(x);
-        EXPECT_EQ(elementText(y1), made) << std::hex << x->ID;
-        EXPECT_EQ(elementText(y2), made) << std::hex << x->ID;
+        const std::string original = elementText(x);
+        EXPECT_EQ(elementText(y1), original) << std::hex << x->ID;
+        EXPECT_EQ(elementText(y2), original) << std::hex << x->ID;
         EXPECT_EQ(typeid(*y2), typeid(*x));
         EXPECT_EQ(y2->Heslo, x->Heslo);
         EXPECT_EQ(y2->HesloNew, x->HesloNew);
