@@ -128,10 +128,10 @@ int32_t TAppKernels::ReadAll()
             continue;
         engine_->SetElementState(e, ElementRq::Read, true);
         for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
-            if (o->MemConfigState > 1)
-                o->MemConfigState = 1;
-            if (o->MemStateState > 1)
-                o->MemStateState = 1;
+            if (o->MemConfigState > MemState::ReadRequested)
+                o->MemConfigState = MemState::ReadRequested;
+            if (o->MemStateState > MemState::ReadRequested)
+                o->MemStateState = MemState::ReadRequested;
         }
         ++n;
     }
@@ -145,10 +145,10 @@ void TAppKernels::ElementAddToProject(TZRF8Element *device)
     if (device->CMDIMode == CMDIModes::Normal) {
         engine_->SetElementState(device, ElementRq::Read, true);
         for (TZRF8Object *o = device->Objects; o; o = o->Dalsi) {
-            if (o->MemStateState == 0)
-                o->MemStateState = 1;
-            if (o->MemConfigState == 0)
-                o->MemConfigState = 1;
+            if (o->MemStateState == MemState::None)
+                o->MemStateState = MemState::ReadRequested;
+            if (o->MemConfigState == MemState::None)
+                o->MemConfigState = MemState::ReadRequested;
         }
         SearchStop();
     }

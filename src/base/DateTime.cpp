@@ -120,7 +120,8 @@ TDateTime DateOf(TDateTime t)
 TDateTime TimeOf(TDateTime t)
 {
     qint64 days = 0, ms = 0;
-    return Split(t, days, ms) ? ms / double(kMsPerDay) : 0;
+    // ms lies below one day's 86,400,000: exact as a double.
+    return Split(t, days, ms) ? double(ms) / double(kMsPerDay) : 0;
 }
 
 QString DateTimeToHexText(TDateTime t)

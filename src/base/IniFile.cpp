@@ -102,7 +102,7 @@ void TIniFile::Load()
         if (line.isEmpty())
             continue;
         if (line.startsWith('[')) {
-            int close = line.indexOf(']');
+            const qsizetype close = line.indexOf(']');
             const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
             current = FindSection(name);
             if (!current) {
@@ -115,7 +115,7 @@ void TIniFile::Load()
             prologue_.push_back(raw);
             continue;
         }
-        const int eq = line.indexOf('=');
+        const qsizetype eq = line.indexOf('=');
         if (line.startsWith(';') || eq <= 0 || line.left(eq).trimmed().isEmpty()) {
             current->lines.push_back(Line{false, QString(), raw});
             continue;

@@ -109,7 +109,10 @@ int SyncDeviceNameFiles(const QString &externalPath, bool externalWins)
     l.names = std::move(merged);
     l.created = true;
     l.path = local;
-    const bool ok = writeTo(externalPath, l.names) & writeTo(local, l.names);
+    // Both files are written, also when the first write fails.
+    const bool wroteExternal = writeTo(externalPath, l.names);
+    const bool wroteLocal = writeTo(local, l.names);
+    const bool ok = wroteExternal && wroteLocal;
     return ok ? 1 : -2;
 }
 

@@ -101,11 +101,11 @@ TZRF8DeviceImage::~TZRF8DeviceImage() = default;
 QString TZRF8DeviceImage::GenerateImageKey(const QString &aImageFile)
 {
     QString name = aImageFile;
-    const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (slash >= 0)
         name = name.mid(slash + 1);
     name = name.toUpper();
-    const int dot = name.indexOf(QLatin1Char('.'));
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
     if (dot >= 0)
         name.truncate(dot);
     return name;
@@ -123,7 +123,7 @@ void TZRF8DeviceImage::ParseKey()
         sysLevel = -1;
         return;
     }
-    const int us = key.indexOf(QLatin1Char('_'));
+    const qsizetype us = key.indexOf(QLatin1Char('_'));
     if (us < 0) {
         // A bare device ID; the folder scan never yields one, but a name set directly may.
         int32_t id = 0;

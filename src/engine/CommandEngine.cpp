@@ -3,10 +3,12 @@
 
 #include "radio/PacketSecurity.h"
 #include "base/LanguageTexts.h"
+#include "base/GuardEvent.h"
 #include "base/Services.h"
 #include "model/SubChannel.h"
 #include "model/LinkRecord.h"
 #include "model/DiagnosticLog.h"
+#include "engine/EngineLogCategory.h"
 
 #include <QTimer>
 
@@ -80,17 +82,22 @@ int32_t TZRF8Kernel::ElementStateTransform(int32_t state, int32_t NewState)
 {
     switch (NewState) {
     case 0:
-        return 0;
+        return MemState::None;
     case 1:
-        return 1;
+        return MemState::ReadRequested;
     case 16:
-        return state != 0 ? 16 : 0;
+        return state != MemState::None ? MemState::Changed : MemState::None;
     case 32:
-        return (state == 16 || state == 128) ? 32 : state;
+        return (state == MemState::Changed || state == MemState::Writing) ? MemState::ToWrite : state;
     case 64:
-        return (state == 8 || state == 16 || state == 128 || state == 288) ? 32 : state;
+        return (state == MemState::Read || state == MemState::Changed || state == MemState::Writing ||
+                state == MemState::EraseRequested)
+                   ? MemState::ToWrite
+                   : state;
     case 0xFFFF:
-        return state == 128 ? 32 : state == 4 ? 1 : state;
+        return state == MemState::Writing   ? MemState::ToWrite
+               : state == MemState::Reading ? MemState::ReadRequested
+                                            : state;
     default:
         return state;
     }
@@ -110,7 +117,9 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
             continue;
         if (m != MemID::DiagLog) {
             if (NewState == 16)
-                mem->State = (mem->State != 0 && mem->Length != 0 && !mem->Mem.empty()) ? 16 : 0;
+                mem->State = (mem->State != MemState::None && mem->Length != 0 && !mem->Mem.empty())
+                                 ? MemState::Changed
+                                 : MemState::None;
             else if (NewState == 64 && (m == MemID::OBJ || m == MemID::Scene || m == MemID::Servis))
                 ;
             else if (NewState >= 0)
@@ -443,10 +452,7 @@ void TZRF8Kernel::ProcessTimerTimer()
     // The tick runs again whatever happens in it: an exception from an event handler (the
     // window's OnChange or OnData, the sending event) ends this tick, never the session's
     // future ones.
-    try {
-        TickStep();
-    } catch (...) {
-    }
+    GuardEvent(lcEngine(), "engine tick", [&] { TickStep(); });
     TimerEnabled = true;
     inTick_ = false;
 }
@@ -773,13 +779,13 @@ int32_t TZRF8Kernel::NextCmd(TZRF8Element *APrvek)
             mem->State = 0;
         }
         switch (mem->State) {
-        case 1:
-        case 2:
+        case MemState::ReadRequested:
+        case MemState::Known:
             APrvek->CheckAdvanceFnc(20, m);
             ReadMemState(APrvek, m);
             break;
-        case 32:
-        case 64:
+        case MemState::ToWrite:
+        case MemState::Write:
             APrvek->CheckAdvanceFnc(30, m);
             WriteMem(APrvek, m);
             break;

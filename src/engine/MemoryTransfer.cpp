@@ -110,7 +110,8 @@ int32_t TZRF8Kernel::WriteMem(TZRF8Element *APrvek, int32_t MemID)
     TZRF8Mem *mem = GetMemPtr(APrvek, MemID);
     if (!mem)
         return -1;
-    if (mem->State != 8 && mem->State != 16 && mem->State != 32 && mem->State != 64)
+    if (mem->State != MemState::Read && mem->State != MemState::Changed && mem->State != MemState::ToWrite &&
+        mem->State != MemState::Write)
         return -1;
     if (!MemRequestGate(APrvek, MemID) || mem->Length <= 0)
         return -1;

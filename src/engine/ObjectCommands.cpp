@@ -392,7 +392,7 @@ void TZRF8Kernel::ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t
     const uint8_t r = AReply[1];
     const uint8_t *p = AReply + 2;
     const int32_t n = std::min(CmdDataLen(r), AReplyLength - 2);
-    if ((AObj->MemStateState == 128 || AObj->MemStateState == 32) && !AObj->CMD.empty() && ACmd &&
+    if ((AObj->MemStateState == MemState::Writing || AObj->MemStateState == MemState::ToWrite) && !AObj->CMD.empty() && ACmd &&
         int32_t(AObj->CMD.size()) == ACmdLength && std::equal(AObj->CMD.begin(), AObj->CMD.end(), ACmd))
         AObj->CMD.clear();
     auto changed = [&] {

@@ -1,7 +1,9 @@
 #include "link/CommunicationKernel.h"
 
 
+#include "base/GuardEvent.h"
 #include "base/Services.h"
+#include "link/LinkLogCategory.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -23,15 +25,6 @@ constexpr int kLogLinesPerStep = 100;
 constexpr int kLogTextMax = 250;
 constexpr int kCfgWaitMs = 5000;
 
-template <typename F> void Swallow(F &&f)
-{
-    try {
-        f();
-    } catch (...) {
-        // handlers' failures never leave the timer step
-    }
-}
-
 int ParseDigits(const QString &s)
 {
     if (s.isEmpty())
@@ -50,14 +43,14 @@ int ParseDigits(const QString &s)
 TRF868ComKernel::TRF868ComKernel()
 {
     LastDrvSniffTimeUpdate = Clock().now();
-    Swallow([&] {
+    GuardEvent(lcLink(), "driver thread start", [&] {
         DrvThread = std::make_unique<TRF868ComDrvThread>();
         for (int i = 0; i < 1000 && DrvThread->GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    Swallow([&] { DriverAccess(-1, 1); });
-    Swallow([&] { Driver->Init(-1); });
-    Swallow([&] {
+    GuardEvent(lcLink(), "driver creation", [&] { DriverAccess(-1, 1); });
+    GuardEvent(lcLink(), "driver init", [&] { Driver->Init(-1); });
+    GuardEvent(lcLink(), "timer set-up", [&] {
         AutomatTimer = std::make_unique<QTimer>();
         AutomatTimer->setInterval(10);
         QObject::connect(AutomatTimer.get(), &QTimer::timeout, [this] { Tick(); });
@@ -68,15 +61,15 @@ TRF868ComKernel::TRF868ComKernel()
 TRF868ComKernel::~TRF868ComKernel()
 {
     TimerEnabled = false;
-    Swallow([&] {
+    GuardEvent(lcLink(), "timer stop", [&] {
         if (AutomatTimer)
             AutomatTimer->stop();
     });
-    Swallow([&] {
+    GuardEvent(lcLink(), "driver close", [&] {
         if (Driver)
             Driver->Close(false);
     });
-    Swallow([&] {
+    GuardEvent(lcLink(), "driver thread end", [&] {
         if (DrvThread) {
             DrvThread->ClearDriver();
             DrvThread->Terminate();
@@ -85,11 +78,11 @@ TRF868ComKernel::~TRF868ComKernel()
         }
     });
     AutomatTimer.reset();
-    Swallow([&] {
+    GuardEvent(lcLink(), "driver reset", [&] {
         if (Driver)
             Driver->Init(-1);
     });
-    Swallow([&] { DriverAccess(-1, 2); });
+    GuardEvent(lcLink(), "driver release", [&] { DriverAccess(-1, 2); });
 }
 
 void TRF868ComKernel::StartTimer()
@@ -178,7 +171,7 @@ void TRF868ComKernel::StatusUpdate()
     PublishTransceiverState(r == LINK_OPENED, LastPublishedID);
     StatusMonitor();
     if (OnStatus)
-        Swallow([&] { OnStatus(this, TDRVSTATE(r), err); });
+        GuardEvent(lcLink(), "OnStatus", [&] { OnStatus(this, TDRVSTATE(r), err); });
 }
 
 void TRF868ComKernel::PublishTransceiverState(bool linkOpen, int32_t transceiverID)
@@ -188,13 +181,14 @@ void TRF868ComKernel::PublishTransceiverState(bool linkOpen, int32_t transceiver
     LastPublishedOpen = linkOpen;
     LastPublishedID = transceiverID;
     if (OnTransceiverState)
-        Swallow([&] { OnTransceiverState(this, linkOpen, transceiverID); });
+        GuardEvent(lcLink(), "OnTransceiverState",
+                   [&] { OnTransceiverState(this, linkOpen, transceiverID); });
 }
 
 void TRF868ComKernel::StatusMonitor()
 {
     if (OnStatusMonitor)
-        Swallow([&] { OnStatusMonitor(this); });
+        GuardEvent(lcLink(), "OnStatusMonitor", [&] { OnStatusMonitor(this); });
 }
 
 void TRF868ComKernel::ErrorState(int32_t err)
@@ -237,7 +231,7 @@ void TRF868ComKernel::Tick()
     if (!TimerEnabled)
         return;
     TimerEnabled = false;
-    Swallow([&] {
+    GuardEvent(lcLink(), "timer step", [&] {
         const double now = Clock().now();
         TRF868ComDrv *drv = ActiveOrBase();
         if (Opened() && drv && AutoGetPacket) {
@@ -247,7 +241,7 @@ void TRF868ComKernel::Tick()
                 QByteArray msg;
                 uint32_t t = 0;
                 if (drv->GetPacket(ft, msg, t) > 0 && OnReceipt)
-                    Swallow([&] { OnReceipt(this, ft, msg, t); });
+                    GuardEvent(lcLink(), "OnReceipt", [&] { OnReceipt(this, ft, msg, t); });
             }
         }
         MonitorStep();
@@ -263,13 +257,15 @@ void TRF868ComKernel::Tick()
                 if (line.isEmpty() || line == "!")
                     break;
                 if (OnLogData)
-                    Swallow([&] { OnLogData(this, -1, line, 0); });
+                    GuardEvent(lcLink(), "OnLogData", [&] { OnLogData(this, -1, line, 0); });
                 const qsizetype tx = line.indexOf(",ToRF, ");
                 const qsizetype rx = line.indexOf(",ToPC, ");
                 if (tx >= 0 && OnTx)
-                    Swallow([&] { OnTx(this, QString::fromLatin1(line.mid(tx + 7, kLogTextMax))); });
+                    GuardEvent(lcLink(), "OnTx",
+                               [&] { OnTx(this, QString::fromLatin1(line.mid(tx + 7, kLogTextMax))); });
                 else if (rx >= 0 && OnRx)
-                    Swallow([&] { OnRx(this, QString::fromLatin1(line.mid(rx + 7, kLogTextMax))); });
+                    GuardEvent(lcLink(), "OnRx",
+                               [&] { OnRx(this, QString::fromLatin1(line.mid(rx + 7, kLogTextMax))); });
             }
         }
         PublishTransceiverState(LastPublishedOpen, GetDeviceID());
@@ -587,7 +583,7 @@ int32_t TRF868ComKernel::GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime)
         return -1;
     const int32_t r = d->GetPacket(FT, AMsg, AMsgTime);
     if (r > 0 && OnReceipt)
-        Swallow([&] { OnReceipt(this, FT, AMsg, AMsgTime); });
+        GuardEvent(lcLink(), "OnReceipt", [&] { OnReceipt(this, FT, AMsg, AMsgTime); });
     return r;
 }
 

@@ -19,37 +19,82 @@ void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::millisecond
 
 struct StepText { int code; const char *text; };
 const StepText kStepTexts[] = {
-    {1, "DrvLock()/Base"}, {2, "DrvLock()/Prepare"}, {7, "DrvLock()/Return"},
-    {8, "DrvUnlock()/FreeInterface"}, {9, "DrvUnlock()/Child"}, {14, "DrvUnlock()/Base"},
-    {15, "DrvUnlock()/Return"}, {16, "DrvWakeUpProcess()/Base"}, {17, "DrvWakeUpProcess()/Child"},
-    {18, "DrvWakeUpProcess()/GoClose"}, {19, "DrvWakeUpProcess()/Clossing"},
-    {20, "DrvWakeUpProcess()/Closed"}, {21, "DrvWakeUpProcess()/GoOpen"},
-    {22, "DrvWakeUpProcess()/Interface created"}, {23, "DrvWakeUpProcess()/GoOpenClear"},
-    {24, "DrvWakeUpProcess()/Identify/Unlock rd S-reg"}, {25, "DrvWakeUpProcess()/"},
-    {26, "DrvWakeUpProcess()/"}, {27, "DrvWakeUpProcess()/"}, {28, "DrvWakeUpProcess()/"},
-    {29, "DrvWakeUpProcess()/"}, {30, "DrvWakeUpProcess()/"}, {31, "DrvWakeUpProcess()/Return"},
-    {32, "FreeInterface()"}, {33, "FreeInterface()/RTS=False"}, {34, "FreeInterface()/Clear error!"},
-    {35, "FreeInterface()/Free"}, {36, "FreeInterface()/OK"}, {45, "FreeInterface()/Except!"},
-    {46, "FreeInterface()/ConLost!"}, {48, "CreateInterface()"}, {49, "CreateInterface()/Check DrvSetup"},
-    {50, "CreateInterface()/Create connection"}, {51, "CreateInterface()/OK"},
-    {56, "CreateInterface()/InvalidSetup!"}, {61, "CreateInterface()/Except!"},
-    {62, "CreateInterface()/NotOpen!"}, {64, "DrvRxProcess()/Base"}, {65, "DrvRxProcess()/Child"},
-    {66, "DrvRxProcess()/ReadData"}, {67, "DrvRxProcess()/ReadNewData"}, {78, "DrvRxProcess()/ReadError!"},
-    {79, "DrvRxProcess()/Return"}, {95, "FramesProcess()/DelayToReopen"}, {96, "DrvDataProcess()/Base"},
-    {97, "DrvDataProcess()/RxPendingFrames"}, {98, "DrvDataProcess()/RxAnalyse"},
-    {99, "DrvDataProcess()/RxNewFrames"}, {100, "DrvDataProcess()/FramesProcess"},
-    {101, "DrvDataProcess()/SetBuffProcess"}, {104, "DrvDataProcess()/Child"},
-    {111, "DrvDataProcess()/Return"}, {112, "DrvTxProcess()/Base"}, {113, "DrvTxProcess()/Child"},
-    {114, "DrvTxProcess()/CheckTxCtrlRq"}, {115, "DrvTxProcess()/TxCtrl"},
-    {116, "DrvTxProcess()/CheckTxData"}, {117, "DrvTxProcess()/TxData"}, {127, "DrvTxProcess()/Return"},
-    {128, "SendToInterface(Ctrl)"}, {129, "SendToInterface(Ctrl)/Disabled"},
-    {130, "SendToInterface(Ctrl)/Compiled"}, {144, "SendToInterface(Data)"},
-    {145, "SendToInterface(Data)/Invalid!"}, {146, "SendToInterface(Data)/Compiled"},
-    {147, "SendToInterface(Data)/Except1!"}, {152, "SendToInterface()/BeginSend"},
-    {153, "SendToInterface()/EndSend"}, {158, "SendToInterface()/Except2!"},
-    {159, "SendToInterface()/Return"}, {176, "DrvSyncProcess()/Base"}, {177, "DrvSyncProcess()/Child"},
-    {191, "DrvSyncProcess()/Return"}, {224, "DrvSleepProcess()/Base"}, {225, "DrvSleepProcess()/Child"},
-    {239, "DrvSleepProcess()/Return"},
+    {stepLockBase, "DrvLock()/Base"},
+    {stepLockPrepare, "DrvLock()/Prepare"},
+    {stepLockReturn, "DrvLock()/Return"},
+    {stepUnlockFreeInterface, "DrvUnlock()/FreeInterface"},
+    {stepUnlockChild, "DrvUnlock()/Child"},
+    {stepUnlockBase, "DrvUnlock()/Base"},
+    {stepUnlockReturn, "DrvUnlock()/Return"},
+    {stepWakeUpBase, "DrvWakeUpProcess()/Base"},
+    {stepWakeUpChild, "DrvWakeUpProcess()/Child"},
+    {stepWakeUpGoClose, "DrvWakeUpProcess()/GoClose"},
+    {stepWakeUpClosing, "DrvWakeUpProcess()/Clossing"},
+    {stepWakeUpClosed, "DrvWakeUpProcess()/Closed"},
+    {stepWakeUpGoOpen, "DrvWakeUpProcess()/GoOpen"},
+    {stepWakeUpInterfaceCreated, "DrvWakeUpProcess()/Interface created"},
+    {stepWakeUpGoOpenClear, "DrvWakeUpProcess()/GoOpenClear"},
+    {stepWakeUpIdentify, "DrvWakeUpProcess()/Identify/Unlock rd S-reg"},
+    {25, "DrvWakeUpProcess()/"},
+    {26, "DrvWakeUpProcess()/"},
+    {27, "DrvWakeUpProcess()/"},
+    {28, "DrvWakeUpProcess()/"},
+    {29, "DrvWakeUpProcess()/"},
+    {30, "DrvWakeUpProcess()/"},
+    {stepWakeUpReturn, "DrvWakeUpProcess()/Return"},
+    {stepFreeInterface, "FreeInterface()"},
+    {stepFreeRtsOff, "FreeInterface()/RTS=False"},
+    {stepFreeClearError, "FreeInterface()/Clear error!"},
+    {stepFreeFree, "FreeInterface()/Free"},
+    {stepFreeOK, "FreeInterface()/OK"},
+    {stepFreeExcept, "FreeInterface()/Except!"},
+    {stepFreeConLost, "FreeInterface()/ConLost!"},
+    {stepCreateInterface, "CreateInterface()"},
+    {stepCreateCheckSetup, "CreateInterface()/Check DrvSetup"},
+    {stepCreateConnection, "CreateInterface()/Create connection"},
+    {stepCreateOK, "CreateInterface()/OK"},
+    {stepCreateInvalidSetup, "CreateInterface()/InvalidSetup!"},
+    {stepCreateExcept, "CreateInterface()/Except!"},
+    {stepCreateNotOpen, "CreateInterface()/NotOpen!"},
+    {stepRxBase, "DrvRxProcess()/Base"},
+    {stepRxChild, "DrvRxProcess()/Child"},
+    {stepRxReadData, "DrvRxProcess()/ReadData"},
+    {stepRxReadNewData, "DrvRxProcess()/ReadNewData"},
+    {stepRxReadError, "DrvRxProcess()/ReadError!"},
+    {stepRxReturn, "DrvRxProcess()/Return"},
+    {stepDelayToReopen, "FramesProcess()/DelayToReopen"},
+    {stepDataBase, "DrvDataProcess()/Base"},
+    {stepDataRxPendingFrames, "DrvDataProcess()/RxPendingFrames"},
+    {stepDataRxAnalyse, "DrvDataProcess()/RxAnalyse"},
+    {stepDataRxNewFrames, "DrvDataProcess()/RxNewFrames"},
+    {stepDataFramesProcess, "DrvDataProcess()/FramesProcess"},
+    {stepDataSetBuffProcess, "DrvDataProcess()/SetBuffProcess"},
+    {stepDataChild, "DrvDataProcess()/Child"},
+    {stepDataReturn, "DrvDataProcess()/Return"},
+    {stepTxBase, "DrvTxProcess()/Base"},
+    {stepTxChild, "DrvTxProcess()/Child"},
+    {stepTxCheckCtrlRq, "DrvTxProcess()/CheckTxCtrlRq"},
+    {stepTxCtrl, "DrvTxProcess()/TxCtrl"},
+    {stepTxCheckData, "DrvTxProcess()/CheckTxData"},
+    {stepTxData, "DrvTxProcess()/TxData"},
+    {stepTxReturn, "DrvTxProcess()/Return"},
+    {stepSendCtrl, "SendToInterface(Ctrl)"},
+    {stepSendCtrlDisabled, "SendToInterface(Ctrl)/Disabled"},
+    {stepSendCtrlCompiled, "SendToInterface(Ctrl)/Compiled"},
+    {stepSendData, "SendToInterface(Data)"},
+    {stepSendDataInvalid, "SendToInterface(Data)/Invalid!"},
+    {stepSendDataCompiled, "SendToInterface(Data)/Compiled"},
+    {stepSendDataExcept, "SendToInterface(Data)/Except1!"},
+    {stepSendBegin, "SendToInterface()/BeginSend"},
+    {stepSendEnd, "SendToInterface()/EndSend"},
+    {stepSendExcept, "SendToInterface()/Except2!"},
+    {stepSendReturn, "SendToInterface()/Return"},
+    {stepSyncBase, "DrvSyncProcess()/Base"},
+    {stepSyncChild, "DrvSyncProcess()/Child"},
+    {stepSyncReturn, "DrvSyncProcess()/Return"},
+    {stepSleepBase, "DrvSleepProcess()/Base"},
+    {stepSleepChild, "DrvSleepProcess()/Child"},
+    {stepSleepReturn, "DrvSleepProcess()/Return"},
 };
 
 } // namespace
@@ -141,7 +186,7 @@ bool TRF868ComDrv::DrvLock()
     if (!DrvData)
         return false;
     Guard g(DrvData->Lock);
-    SetStep(1);
+    SetStep(stepLockBase);
     FThreadLock.store(true, std::memory_order_release);
     DrvData->DrvType = -1;
     DrvData->LockTime = 0;
@@ -150,7 +195,7 @@ bool TRF868ComDrv::DrvLock()
     DrvData->ComLogWrIndex = 0;
     DrvData->ComLogRdIndex = 0;
     PendingPause = 0;
-    SetStep(7);
+    SetStep(stepLockReturn);
     return true;
 }
 
@@ -158,7 +203,7 @@ bool TRF868ComDrv::DrvUnlock()
 {
     if (DrvData) {
         Guard g(DrvData->Lock);
-        SetStep(14);
+        SetStep(stepUnlockBase);
     }
     FThreadLock.store(false, std::memory_order_release);
     return true;
@@ -171,8 +216,8 @@ void TRF868ComDrv::DrvWakeUpProcess(uint32_t lastSleepTime)
     Guard g(DrvData->Lock);
     DrvData->RxFrameCount = 0;
     DrvData->LockTime += lastSleepTime;
-    DrvData->Loops += 256;
-    SetStep(16);
+    DrvData->Loops += kStepCycle;
+    SetStep(stepWakeUpBase);
 }
 
 void TRF868ComDrv::DrvRxProcess()
@@ -180,7 +225,7 @@ void TRF868ComDrv::DrvRxProcess()
     if (!DrvData)
         return;
     Guard g(DrvData->Lock);
-    SetStep(64);
+    SetStep(stepRxBase);
 }
 
 void TRF868ComDrv::DrvDataProcess()
@@ -188,21 +233,21 @@ void TRF868ComDrv::DrvDataProcess()
     if (!DrvData)
         return;
     Guard g(DrvData->Lock);
-    SetStep(96);
+    SetStep(stepDataBase);
     if (!Active())
         return;
-    SetStep(97);
+    SetStep(stepDataRxPendingFrames);
     int handled = RxPendingFrames(-1);
     if (!DrvData->RxBuf.isEmpty()) {
-        SetStep(98);
+        SetStep(stepDataRxAnalyse);
         handled += RxAnalyse();
     }
     DrvData->RxFrameCount += handled;
-    SetStep(100);
+    SetStep(stepDataFramesProcess);
     FramesProcess();
-    SetStep(101);
+    SetStep(stepDataSetBuffProcess);
     SetBuffProcess();
-    SetStep(111);
+    SetStep(stepDataReturn);
 }
 
 void TRF868ComDrv::DrvTxProcess()
@@ -210,7 +255,7 @@ void TRF868ComDrv::DrvTxProcess()
     if (!DrvData)
         return;
     Guard g(DrvData->Lock);
-    SetStep(112);
+    SetStep(stepTxBase);
 }
 
 bool TRF868ComDrv::DrvSyncRequest() { return false; }
@@ -220,14 +265,14 @@ void TRF868ComDrv::DrvSyncProcess()
     if (!DrvData)
         return;
     Guard g(DrvData->Lock);
-    SetStep(176);
+    SetStep(stepSyncBase);
 }
 
 uint32_t TRF868ComDrv::DrvSleepProcess(uint32_t SleepTime)
 {
     if (DrvData) {
         Guard g(DrvData->Lock);
-        SetStep(224);
+        SetStep(stepSleepBase);
     }
     return SleepTime;
 }
@@ -266,12 +311,12 @@ void TRF868ComDrv::AdvanceDriverClock(uint32_t ms)
     DrvData->LockTime += ms;
 }
 
-void TRF868ComDrv::SetStep(int code)
+void TRF868ComDrv::SetStep(TDrvStep code)
 {
     DrvData->Loops = (DrvData->Loops & ~0xFFu) | uint32_t(code & 0xFF);
 }
 
-void TRF868ComDrv::SetStepAndPause(int code, uint32_t ms)
+void TRF868ComDrv::SetStepAndPause(TDrvStep code, uint32_t ms)
 {
     SetStep(code);
     PendingPause += ms;
@@ -282,51 +327,51 @@ void TRF868ComDrv::SetStepAndPause(int code, uint32_t ms)
 void TRF868ComDrv::WakeUpOpenClose()
 {
     TRF868ComDrvData &d = *DrvData;
-    SetStep(17);
+    SetStep(stepWakeUpChild);
     if (d.GoClose) {
-        SetStep(18);
+        SetStep(stepWakeUpGoClose);
         if (GetInterfaceAddress()) {
-            SetStep(19);
+            SetStep(stepWakeUpClosing);
             FreeInterface();
             if (d.ErrCode < 0)
                 SetNewDrvState(dstError, d.ErrCode);
             else
                 SetNewDrvState(dstClosed, 0);
-            SetStep(20);
+            SetStep(stepWakeUpClosed);
         }
         d.GoClose = false;
     }
     if (d.GoOpen) {
-        SetStep(21);
+        SetStep(stepWakeUpGoOpen);
         if (GetInterfaceAddress()) {
             d.GoClose = true;
         } else if (CreateInterface() > 0) {
-            SetStep(22);
+            SetStep(stepWakeUpInterfaceCreated);
             d.OpenTime = Clock().now();
             DrvDataInitFrames(&d);
             DrvDataInitSetBuff(&d, 4);
             d.DrvState = dstIdentifying;
         }
-        SetStep(23);
+        SetStep(stepWakeUpGoOpenClear);
         d.GoOpen = false;
     }
     if (d.DrvState == dstIdentifying) {
-        SetStep(24);
+        SetStep(stepWakeUpIdentify);
         d.FramesBuff[FT_S].InFrameState = IN_FREE;
     }
-    SetStep(31);
+    SetStep(stepWakeUpReturn);
 }
 
 void TRF868ComDrv::UnlockFreeInterface()
 {
     TRF868ComDrvData &d = *DrvData;
-    SetStep(8);
+    SetStep(stepUnlockFreeInterface);
     FreeInterface();
     if (d.ErrCode < 0)
         SetNewDrvState(dstError, d.ErrCode);
     else
         SetNewDrvState(dstClosed, 0);
-    SetStep(9);
+    SetStep(stepUnlockChild);
 }
 
 // ---------------------------------------------------------------- window-side operations

@@ -139,6 +139,92 @@ struct TRF868ComDrvData {
 
 // Text of a driver state; "?" for values outside the enumeration.
 QString DrvStateToStr(int32_t aDrvState);
+// Step codes of the progress word: each driver step stores where it is in the low byte of
+// TRF868ComDrvData::Loops (SetStep), so the status monitor shows where the worker thread was.
+// The bits above count the cycles, kStepCycle a cycle.
+constexpr uint32_t kStepCycle = 256;
+enum TDrvStep : int {
+    stepLockBase = 1,
+    stepLockPrepare = 2,
+    stepLockReturn = 7,
+    stepUnlockFreeInterface = 8,
+    stepUnlockChild = 9,
+    stepUnlockBase = 14,
+    stepUnlockReturn = 15,
+    stepWakeUpBase = 16,
+    stepWakeUpChild = 17,
+    stepWakeUpGoClose = 18,
+    stepWakeUpClosing = 19,
+    stepWakeUpClosed = 20,
+    stepWakeUpGoOpen = 21,
+    stepWakeUpInterfaceCreated = 22,
+    stepWakeUpGoOpenClear = 23,
+    stepWakeUpIdentify = 24,
+    stepWakeUpReturn = 31,
+    stepFreeInterface = 32,
+    stepFreeRtsOff = 33,
+    stepFreeClearError = 34,
+    stepFreeFree = 35,
+    stepFreeOK = 36,
+    stepFreeExcept = 45,
+    stepFreeConLost = 46,
+    stepCreateInterface = 48,
+    stepCreateCheckSetup = 49,
+    stepCreateConnection = 50,
+    stepCreateOK = 51,
+    stepCreateInvalidSetup = 56,
+    stepCreateExcept = 61,
+    stepCreateNotOpen = 62,
+    stepRxBase = 64,
+    stepRxChild = 65,
+    stepRxReadData = 66,
+    stepRxReadNewData = 67,
+    stepRxReadError = 78,
+    stepRxReturn = 79,
+    // The scanner's branches (codes without text).
+    stepScanLoop = 81,
+    stepScanDropToNextColon = 82,
+    stepScanFrame = 83,
+    stepScanOverflowAtColon = 84,
+    stepScanDropToColon = 85,
+    stepScanDropToCr = 86,
+    stepScanOverflow = 87,
+    stepScanReturn = 91,
+    stepDelayToReopen = 95,
+    stepDataBase = 96,
+    stepDataRxPendingFrames = 97,
+    stepDataRxAnalyse = 98,
+    stepDataRxNewFrames = 99,
+    stepDataFramesProcess = 100,
+    stepDataSetBuffProcess = 101,
+    stepDataChild = 104,
+    stepDataReturn = 111,
+    stepTxBase = 112,
+    stepTxChild = 113,
+    stepTxCheckCtrlRq = 114,
+    stepTxCtrl = 115,
+    stepTxCheckData = 116,
+    stepTxData = 117,
+    stepTxReturn = 127,
+    stepSendCtrl = 128,
+    stepSendCtrlDisabled = 129,
+    stepSendCtrlCompiled = 130,
+    stepSendData = 144,
+    stepSendDataInvalid = 145,
+    stepSendDataCompiled = 146,
+    stepSendDataExcept = 147,
+    stepSendBegin = 152,
+    stepSendEnd = 153,
+    stepSendExcept = 158,
+    stepSendReturn = 159,
+    stepSyncBase = 176,
+    stepSyncChild = 177,
+    stepSyncReturn = 191,
+    stepSleepBase = 224,
+    stepSleepChild = 225,
+    stepSleepReturn = 239,
+};
+
 // Text of a step code of the progress word (empty for codes without text).
 QString StepCodeText(int code);
 // The hex pair at 1-based position pos and pos + 1; -1 when missing or not hex.
@@ -233,8 +319,8 @@ protected:
     int CheckTxData(int n) const;
     void LatencyUpdate(uint32_t d);
     void ComLogAdd(bool toRF, const QByteArray &text);
-    void SetStep(int code);
-    void SetStepAndPause(int code, uint32_t ms);
+    void SetStep(TDrvStep code);
+    void SetStepAndPause(TDrvStep code, uint32_t ms);
     // Received bytes are read while RxBuf has room (RxRoom() > 0) and appended whole,
     // a zero byte as "^0".
     int RxRoom() const;

@@ -79,20 +79,20 @@ int TRF868ComDrv::RxAnalyse()
     QByteArray &b = DrvData->RxBuf;
     int frames = 0;
     while (!b.isEmpty()) {
-        SetStep(81);
+        SetStep(stepScanLoop);
         const qsizetype colon = b.indexOf(':');
         const qsizetype cr = b.indexOf('\r');
         if (colon == 0) {
             const qsizetype nextColon = b.indexOf(':', 1);
             const qsizetype nextCr = b.indexOf('\r', 1);
             if (nextColon > 0 && (nextCr < 0 || nextColon < nextCr)) {
-                SetStep(82);
+                SetStep(stepScanDropToNextColon);
                 ComLogAdd(false, b.left(nextColon));
                 b.remove(0, nextColon);
                 continue;
             }
             if (nextCr > 0) {
-                SetStep(83);
+                SetStep(stepScanFrame);
                 const QByteArray frame = b.left(nextCr + 1);
                 ComLogAdd(false, frame);
                 b.remove(0, nextCr + 1);
@@ -101,33 +101,33 @@ int TRF868ComDrv::RxAnalyse()
                 continue;
             }
             if (b.size() >= kScanOverflow) {
-                SetStep(84);
+                SetStep(stepScanOverflowAtColon);
                 ComLogAdd(false, b);
                 b.clear();
             }
             break;
         }
         if (colon > 0 && (cr < 0 || cr > colon)) {
-            SetStep(85);
+            SetStep(stepScanDropToColon);
             ComLogAdd(false, b.left(colon));
             b.remove(0, colon);
             continue;
         }
         if (cr >= 0) {
-            SetStep(86);
+            SetStep(stepScanDropToCr);
             ComLogAdd(false, b.left(cr + 1));
             b.remove(0, cr + 1);
             continue;
         }
         if (b.size() >= kScanOverflow) {
-            SetStep(87);
+            SetStep(stepScanOverflow);
             ComLogAdd(false, b.left(kScanDropChunk));
             b.remove(0, kScanDropChunk);
             continue;
         }
         break;
     }
-    SetStep(91);
+    SetStep(stepScanReturn);
     return frames;
 }
 
@@ -333,7 +333,7 @@ void TRF868ComDrv::FramesProcess()
 void TRF868ComDrv::DelayToReopen()
 {
     TRF868ComDrvData &d = *DrvData;
-    SetStep(95);
+    SetStep(stepDelayToReopen);
     if (d.DrvState == dstIdentifying) {
         d.ErrCode = d.GoReopen ? ERR_LOST : ERR_NOIDENT;
         d.GoOpen = false;
@@ -344,7 +344,7 @@ void TRF868ComDrv::DelayToReopen()
         d.GoClose = true;
     } else {
         d.GoReopen = d.GoOpen = d.GoClose = true;
-        SetStepAndPause(95, kReopenPauseMs);
+        SetStepAndPause(stepDelayToReopen, kReopenPauseMs);
     }
 }
 
@@ -399,28 +399,28 @@ int TRF868ComDrv::BuildFrame(int FT, bool control, QByteArray &out)
     frame += ':';
     frame += kFrameTypeChars[FT - 1];
     if (control) {
-        SetStep(128);
+        SetStep(stepSendCtrl);
         if (d.DisableControlFrame) {
-            SetStep(129);
+            SetStep(stepSendCtrlDisabled);
             f.ControlRqTime = 0;
             return 1;
         }
         frame += f.ControlFrame;
         frame += '\r';
         f.ControlRqTime = 0;
-        SetStep(130);
+        SetStep(stepSendCtrlCompiled);
     } else {
-        SetStep(144);
+        SetStep(stepSendData);
         const int n = int(f.OutFrameData.size());
         if (n == 0 || n % 2 != 0 || n > kMaxDataHex) {
-            SetStep(145);
+            SetStep(stepSendDataInvalid);
             return -2;
         }
         int sum = 0;
         for (int pos = 1; pos < n; pos += 2) {
             const int b = HexByteAt(f.OutFrameData, pos);
             if (b < 0) {
-                SetStep(145);
+                SetStep(stepSendDataInvalid);
                 return -3;
             }
             sum += b;
@@ -431,7 +431,7 @@ int TRF868ComDrv::BuildFrame(int FT, bool control, QByteArray &out)
         f.OutFrameLastChange = d.LockTime;
         f.OutFrameState = OUT_SEND;
         f.OutFrameCounter -= 1;
-        SetStep(146);
+        SetStep(stepSendDataCompiled);
     }
     // Nothing more is written until this frame has left the line (57600 Bd, 11 bits a
     // character) plus a short gap.

@@ -1,5 +1,8 @@
 #include "link/DriverThread.h"
 
+#include "base/GuardEvent.h"
+#include "link/LinkLogCategory.h"
+
 #include <chrono>
 
 namespace {
@@ -11,16 +14,6 @@ void SetLowByte(std::atomic<uint32_t> *step, uint32_t phase)
     uint32_t v = step->load(std::memory_order_relaxed);
     while (!step->compare_exchange_weak(v, (v & ~0xFFu) | (phase & 0xFF), std::memory_order_release))
         ;
-}
-
-template <typename F> bool Guarded(F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (...) {
-        return false; // a failing step is skipped; the cycle goes on
-    }
 }
 
 void SleepPauses(TRF868ComDrv &drv, const TRF868ComDrvThread::TSleeper &sleeper)
@@ -57,63 +50,63 @@ void TRF868ComDrvThread::Sleep(uint32_t ms)
 uint32_t TRF868ComDrvThread::RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime,
                                             const TSleeper &sleeper, std::atomic<uint32_t> *step)
 {
-    SetLowByte(step, 0x20);
-    Guarded([&] { drv.DrvWakeUpProcess(lastSleep); });
+    SetLowByte(step, phWakeUp);
+    GuardEvent(lcLink(), "DrvWakeUpProcess", [&] { drv.DrvWakeUpProcess(lastSleep); });
     SleepPauses(drv, sleeper);
-    SetLowByte(step, 0x30);
-    Guarded([&] { drv.DrvRxProcess(); });
+    SetLowByte(step, phRx);
+    GuardEvent(lcLink(), "DrvRxProcess", [&] { drv.DrvRxProcess(); });
     SleepPauses(drv, sleeper);
-    SetLowByte(step, 0x40);
-    Guarded([&] { drv.DrvDataProcess(); });
+    SetLowByte(step, phData);
+    GuardEvent(lcLink(), "DrvDataProcess", [&] { drv.DrvDataProcess(); });
     SleepPauses(drv, sleeper);
-    SetLowByte(step, 0x50);
-    Guarded([&] { drv.DrvTxProcess(); });
+    SetLowByte(step, phTx);
+    GuardEvent(lcLink(), "DrvTxProcess", [&] { drv.DrvTxProcess(); });
     SleepPauses(drv, sleeper);
-    SetLowByte(step, 0x90);
+    SetLowByte(step, phSyncRequest);
     bool sync = false;
-    Guarded([&] { sync = drv.DrvSyncRequest(); });
+    GuardEvent(lcLink(), "DrvSyncRequest", [&] { sync = drv.DrvSyncRequest(); });
     if (sync) {
-        SetLowByte(step, 0x91);
-        Guarded([&] { drv.DrvSyncProcess(); });
+        SetLowByte(step, phSync);
+        GuardEvent(lcLink(), "DrvSyncProcess", [&] { drv.DrvSyncProcess(); });
         SleepPauses(drv, sleeper);
     }
-    SetLowByte(step, 0xF0);
+    SetLowByte(step, phSleepStep);
     uint32_t s = 0;
-    if (Guarded([&] { s = drv.DrvSleepProcess(sleepTime); })) {
+    if (GuardEvent(lcLink(), "DrvSleepProcess", [&] { s = drv.DrvSleepProcess(sleepTime); })) {
         if (s == 0)
             s = 1;
-        SetLowByte(step, 0xF1);
+        SetLowByte(step, phSleepStepDone);
     } else {
-        SetLowByte(step, 0xFE);
+        SetLowByte(step, phSleepStepFailed);
         s = 100;
     }
     sleeper(s);
-    SetLowByte(step, 0xFF);
+    SetLowByte(step, phCycleEnd);
     return s;
 }
 
 void TRF868ComDrvThread::Execute()
 {
-    FThreadStep.store(1, std::memory_order_release);
+    FThreadStep.store(phStarted, std::memory_order_release);
     uint32_t lastSleep = 0;
     const TSleeper sleeper = [this](uint32_t ms) { Sleep(ms); };
     for (;;) {
-        FThreadStep.fetch_add(256, std::memory_order_acq_rel);
+        FThreadStep.fetch_add(kStepCycle, std::memory_order_acq_rel);
         if (FTerminate.load(std::memory_order_acquire))
             NewActiveDriver.store(nullptr, std::memory_order_release);
         TRF868ComDrv *want = NewActiveDriver.load(std::memory_order_acquire);
         TRF868ComDrv *held = ActiveDriver.load(std::memory_order_acquire);
         if (held != want) {
             if (held) {
-                SetPhase(2);
-                Guarded([&] { held->DrvUnlock(); });
+                SetPhase(phUnlock);
+                GuardEvent(lcLink(), "DrvUnlock", [&] { held->DrvUnlock(); });
                 SleepPauses(*held, [](uint32_t) {});
                 ActiveDriver.store(nullptr, std::memory_order_release);
             }
             if (want) {
-                SetPhase(3);
+                SetPhase(phLock);
                 bool ok = false;
-                Guarded([&] { ok = want->DrvLock(); });
+                GuardEvent(lcLink(), "DrvLock", [&] { ok = want->DrvLock(); });
                 if (ok)
                     ActiveDriver.store(want, std::memory_order_release);
             }
@@ -123,17 +116,17 @@ void TRF868ComDrvThread::Execute()
         if (held) {
             lastSleep = RunDriverCycle(*held, lastSleep, SleepTime.load(), sleeper, &FThreadStep);
         } else {
-            SetPhase(0x10);
+            SetPhase(phIdleSleep);
             uint16_t st = SleepTime.load();
             if (st == 0)
                 SleepTime.store(st = 5);
             Sleep(uint32_t(st) * 10);
-            SetPhase(0x1F);
+            SetPhase(phIdleAwake);
         }
         if (FTerminate.load(std::memory_order_acquire) && !ActiveDriver.load(std::memory_order_acquire))
             break;
     }
-    SetPhase(0);
+    SetPhase(phEnded);
 }
 
 int TRF868ComDrvThread::GetThreadState() const
@@ -141,8 +134,8 @@ int TRF868ComDrvThread::GetThreadState() const
     const uint32_t step = FThreadStep.load(std::memory_order_acquire);
     TRF868ComDrv *held = ActiveDriver.load(std::memory_order_acquire);
     if (FTerminate.load(std::memory_order_acquire))
-        return (!held && (step & 0xFF) == 0) ? stTerminated : stGoTerminate;
-    if (step == 0 || step == 1)
+        return (!held && (step & 0xFF) == phEnded) ? stTerminated : stGoTerminate;
+    if (step == phEnded || step == phStarted)
         return stInit;
     if (held != NewActiveDriver.load(std::memory_order_acquire))
         return stSetting;

@@ -16,6 +16,26 @@
 class TRF868ComDrvThread {
 public:
     enum : int { stTerminated = -2, stGoTerminate = -1, stInit = 0, stIdle = 1, stSetting = 2, stRun = 3 };
+    // The thread's step word (ThreadStep): the cycle count above the low byte (kStepCycle a
+    // cycle), and in the low byte the phase the thread is in.
+    enum : uint32_t {
+        phEnded = 0x00,       // the thread has left its loop (or has not started)
+        phStarted = 0x01,
+        phUnlock = 0x02,      // letting the old driver go
+        phLock = 0x03,        // taking the new driver
+        phIdleSleep = 0x10,   // no driver: sleeping
+        phIdleAwake = 0x1F,
+        phWakeUp = 0x20,      // the driver's steps, in cycle order
+        phRx = 0x30,
+        phData = 0x40,
+        phTx = 0x50,
+        phSyncRequest = 0x90,
+        phSync = 0x91,
+        phSleepStep = 0xF0,
+        phSleepStepDone = 0xF1,
+        phSleepStepFailed = 0xFE,
+        phCycleEnd = 0xFF
+    };
 
     // Starts the thread at once.
     TRF868ComDrvThread();

@@ -1,8 +1,9 @@
 #include "link/SerialDriver.h"
 
+#include "link/LinkLogCategory.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -10,8 +11,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-Q_LOGGING_CATEGORY(lcSerial, "fendral.comm.serial")
 
 namespace {
 
@@ -239,7 +238,7 @@ TRF868ComDrvSerial::TRF868ComDrvSerial(TRF868ComDrvData *aDrvData, int32_t nDrvI
             return std::make_unique<TSerial>(path, speed);
         } catch (const TSerialException &e) {
             // The text stays with the driver: the user sees the link's error state.
-            qCDebug(lcSerial) << e.what();
+            qCDebug(lcLink) << e.what();
             return nullptr;
         }
     };
@@ -322,20 +321,20 @@ int32_t TRF868ComDrvSerial::VerifyDrvSetup()
 int32_t TRF868ComDrvSerial::CreateInterface()
 {
     TRF868ComDrvData &d = *DrvData;
-    SetStep(48);
+    SetStep(stepCreateInterface);
     if (ComPort)
         FreeInterface();
-    SetStep(49);
+    SetStep(stepCreateCheckSetup);
     const int32_t r = VerifyDrvSetup();
     if (r <= 0) {
-        SetStep(56);
+        SetStep(stepCreateInvalidSetup);
         SetNewDrvState(dstError, ERR_SETUP);
         return ERR_SETUP;
     }
     SetNewDrvState(dstOpening, 0);
     d.TxLatencyHWMax = kSerialLatencyHWMax;
     LatencyUpdate(0);
-    SetStep(50);
+    SetStep(stepCreateConnection);
     QString path = PortPath;
     if (path.isEmpty()) {
         QStringList ports;
@@ -345,10 +344,10 @@ int32_t TRF868ComDrvSerial::CreateInterface()
     }
     std::unique_ptr<TByteLink> port = path.isEmpty() || !PortFactory ? nullptr : PortFactory(path, UserComSpeed);
     if (!port) {
-        SetStep(61);
+        SetStep(stepCreateExcept);
         const int32_t err = d.GoReopen ? ERR_LOST : ERR_CREATE;
         SetNewDrvState(dstError, err);
-        SetStepAndPause(62, kIoFailurePauseMs);
+        SetStepAndPause(stepCreateNotOpen, kIoFailurePauseMs);
         return err;
     }
     if (auto *serial = dynamic_cast<TSerial *>(port.get()))
@@ -357,24 +356,24 @@ int32_t TRF868ComDrvSerial::CreateInterface()
     port->ClearOutBuffer();
     port->SetRTS(true); // not every port has the line; a pseudo-terminal has none
     ComPort = std::move(port);
-    SetStep(51);
+    SetStep(stepCreateOK);
     return r;
 }
 
 int32_t TRF868ComDrvSerial::FreeInterface()
 {
     TRF868ComDrvData &d = *DrvData;
-    SetStep(32);
+    SetStep(stepFreeInterface);
     if (!ComPort)
         return 0;
     SetNewDrvState(dstClosing, d.ErrCode);
-    SetStep(33);
+    SetStep(stepFreeRtsOff);
     ComPort->SetRTS(false);
     ComPort->ClearInBuffer();
     ComPort->ClearOutBuffer();
-    SetStep(35);
+    SetStep(stepFreeFree);
     ComPort.reset();
-    SetStep(36);
+    SetStep(stepFreeOK);
     return Port > 0 ? Port : 1;
 }
 
@@ -383,30 +382,30 @@ void TRF868ComDrvSerial::DrvRxProcess()
     if (!DrvData)
         return;
     Guard g(DrvData->Lock);
-    SetStep(65);
+    SetStep(stepRxChild);
     if (!Active() || !ComPort)
         return;
     char buf[256];
     while (RxRoom() > 0) {
-        SetStep(66);
+        SetStep(stepRxReadData);
         const int waiting = ComPort->InQueue();
         if (waiting < 0) {
-            SetStepAndPause(78, kIoFailurePauseMs);
+            SetStepAndPause(stepRxReadError, kIoFailurePauseMs);
             return;
         }
         if (waiting == 0)
             break;
-        SetStep(67);
+        SetStep(stepRxReadNewData);
         const int n = ComPort->Read(buf, std::min({waiting, RxRoom(), int(sizeof buf)}));
         if (n < 0) {
-            SetStepAndPause(78, kIoFailurePauseMs);
+            SetStepAndPause(stepRxReadError, kIoFailurePauseMs);
             return;
         }
         if (n == 0)
             break;
         AppendRx(buf, n);
     }
-    SetStep(79);
+    SetStep(stepRxReturn);
 }
 
 void TRF868ComDrvSerial::DrvTxProcess()
@@ -414,27 +413,27 @@ void TRF868ComDrvSerial::DrvTxProcess()
     if (!DrvData)
         return;
     Guard g(DrvData->Lock);
-    SetStep(113);
+    SetStep(stepTxChild);
     if (!Active())
         return;
-    SetStep(114);
+    SetStep(stepTxCheckCtrlRq);
     int ft = CheckTxCtrlRq();
     if (ft > 0) {
-        SetStep(115);
+        SetStep(stepTxCtrl);
         if (SendToInterface(ft, true) > 1)
             DrvData->RxFrameCount = 0;
     }
-    SetStep(116);
+    SetStep(stepTxCheckData);
     ft = CheckTxData(0);
     if (ft > 0) {
-        SetStep(117);
+        SetStep(stepTxData);
         const int32_t r = SendToInterface(ft, false);
         if (r == -2 || r == -3)
             DrvData->FramesBuff[ft].OutFrameCounter -= 1; // a frame that cannot be built loses a try
         else if (r > 0)
             DrvData->RxFrameCount = 0;
     }
-    SetStep(127);
+    SetStep(stepTxReturn);
 }
 
 int32_t TRF868ComDrvSerial::SendToInterface(int FT, bool control)
@@ -445,18 +444,18 @@ int32_t TRF868ComDrvSerial::SendToInterface(int FT, bool control)
     const int r = BuildFrame(FT, control, out);
     if (r <= 0 || out.isEmpty())
         return r;
-    SetStep(152);
+    SetStep(stepSendBegin);
     const int written = ComPort->Write(out.constData(), int(out.size()));
     if (written < 0) {
-        SetStepAndPause(158, kIoFailurePauseMs);
+        SetStepAndPause(stepSendExcept, kIoFailurePauseMs);
         return ERR_WRITE;
     }
     if (written < out.size()) {
         ComLogAdd(true, out.left(written));
-        SetStepAndPause(158, kIoFailurePauseMs);
+        SetStepAndPause(stepSendExcept, kIoFailurePauseMs);
         return written;
     }
-    SetStep(153);
+    SetStep(stepSendEnd);
     ComLogAdd(true, out);
     return written;
 }

@@ -280,13 +280,13 @@ void TRF868ComDrvTcpIp::SetPipeCommand(const char *cmd, uint32_t delayMs)
 int32_t TRF868ComDrvTcpIp::CreateInterface()
 {
     TRF868ComDrvData &d = *DrvData;
-    SetStep(48);
+    SetStep(stepCreateInterface);
     if (IdTCPClient)
         FreeInterface();
-    SetStep(49);
+    SetStep(stepCreateCheckSetup);
     const int32_t r = VerifyDrvSetup();
     if (r <= 0) {
-        SetStep(56);
+        SetStep(stepCreateInvalidSetup);
         SetNewDrvState(dstError, ERR_SETUP);
         return ERR_SETUP;
     }
@@ -298,7 +298,7 @@ int32_t TRF868ComDrvTcpIp::CreateInterface()
     SetPipeState(PIPE_INIT);
     SetPipeCommand(":T0\r", 0);
     PipeControl.OutFrameCounter = 0;
-    SetStep(50);
+    SetStep(stepCreateConnection);
     const QString host = HostIP;
     const int port = Port;
     std::unique_ptr<TByteLink> client;
@@ -312,29 +312,29 @@ int32_t TRF868ComDrvTcpIp::CreateInterface()
             StepLock->lock();
     }
     if (!client || !client->Connected()) {
-        SetStep(61);
+        SetStep(stepCreateExcept);
         const int32_t err = d.GoReopen ? ERR_LOST : ERR_CREATE;
         SetNewDrvState(dstError, err);
-        SetStepAndPause(62, kIoFailurePauseMs);
+        SetStepAndPause(stepCreateNotOpen, kIoFailurePauseMs);
         return err;
     }
     IdTCPClient = std::move(client);
-    SetStep(51);
+    SetStep(stepCreateOK);
     return r;
 }
 
 int32_t TRF868ComDrvTcpIp::FreeInterface()
 {
     TRF868ComDrvData &d = *DrvData;
-    SetStep(32);
+    SetStep(stepFreeInterface);
     if (!IdTCPClient)
         return 0;
     SetNewDrvState(dstClosing, d.ErrCode);
-    SetStep(35);
+    SetStep(stepFreeFree);
     if (auto *c = dynamic_cast<TTcpClient *>(IdTCPClient.get()))
         c->Disconnect();
     IdTCPClient.reset();
-    SetStep(36);
+    SetStep(stepFreeOK);
     return Port;
 }
 
@@ -394,22 +394,22 @@ void TRF868ComDrvTcpIp::DrvRxProcess()
     if (!DrvData)
         return;
     Guard g(DrvData->Lock);
-    SetStep(65);
+    SetStep(stepRxChild);
     if (!Active() || !IdTCPClient)
         return;
     char buf[256];
     while (RxRoom() > 0 && IdTCPClient->Connected()) {
-        SetStep(66);
+        SetStep(stepRxReadData);
         const int waiting = IdTCPClient->InQueue();
         if (waiting <= 0)
             break;
-        SetStep(67);
+        SetStep(stepRxReadNewData);
         const int n = IdTCPClient->Read(buf, std::min({waiting, RxRoom(), int(sizeof buf)}));
         if (n <= 0)
             break; // a failing read ends the step quietly; the write side notices a lost link
         AppendRx(buf, n);
     }
-    SetStep(79);
+    SetStep(stepRxReturn);
 }
 
 void TRF868ComDrvTcpIp::DrvDataProcess()
@@ -418,7 +418,7 @@ void TRF868ComDrvTcpIp::DrvDataProcess()
         return;
     Guard g(DrvData->Lock);
     TRF868ComDrv::DrvDataProcess();
-    SetStep(104);
+    SetStep(stepDataChild);
     if (Active() && PipeControl.OutFrameState == OUT_SEND &&
         int32_t(DrvData->LockTime - PipeControl.OutFrameLastChange) > int32_t(PipeControl.OutFrameRxTime)) {
         if (PipeControl.OutFrameCounter >= kPipeQueryTries) {
@@ -430,7 +430,7 @@ void TRF868ComDrvTcpIp::DrvDataProcess()
             PipeControl.OutFrameLastChange = DrvData->LockTime;
         }
     }
-    SetStep(111);
+    SetStep(stepDataReturn);
 }
 
 void TRF868ComDrvTcpIp::DrvTxProcess()
@@ -439,7 +439,7 @@ void TRF868ComDrvTcpIp::DrvTxProcess()
         return;
     Guard g(DrvData->Lock);
     TRF868ComDrvData &d = *DrvData;
-    SetStep(113);
+    SetStep(stepTxChild);
     if (!Active())
         return;
     if (PipeControl.OutFrameState == OUT_WAIT && !Before(d.LockTime, PipeControl.OutFrameLastChange)) {
@@ -448,17 +448,17 @@ void TRF868ComDrvTcpIp::DrvTxProcess()
         if (SendToInterface(kPipeFT, false) > 0)
             d.RxFrameCount = 0;
     }
-    SetStep(114);
+    SetStep(stepTxCheckCtrlRq);
     int ft = CheckTxCtrlRq();
     if (ft > 0) {
-        SetStep(115);
+        SetStep(stepTxCtrl);
         if (SendToInterface(ft, true) > 1)
             d.RxFrameCount = 0;
     }
-    SetStep(116);
+    SetStep(stepTxCheckData);
     ft = CheckTxData(0);
     if (ft > 0) {
-        SetStep(117);
+        SetStep(stepTxData);
         const int32_t r = SendToInterface(ft, false);
         if (r == -2 || r == -3)
             d.FramesBuff[ft].OutFrameCounter -= 1;
@@ -472,7 +472,7 @@ void TRF868ComDrvTcpIp::DrvTxProcess()
         // Acknowledge received traffic one cycle later unless something else is written first.
         PipeControl.ControlFrame = kAckPending;
     }
-    SetStep(127);
+    SetStep(stepTxReturn);
 }
 
 int32_t TRF868ComDrvTcpIp::SendToInterface(int FT, bool control)
@@ -505,16 +505,16 @@ int32_t TRF868ComDrvTcpIp::SendToInterface(int FT, bool control)
     } else {
         return -1;
     }
-    SetStep(152);
+    SetStep(stepSendBegin);
     PipeControl.ControlFrame = ' '; // every write is a sign of life
     const int written = IdTCPClient->Write(out.constData(), int(out.size()));
     if (written != out.size()) {
-        SetStepAndPause(158, kIoFailurePauseMs);
+        SetStepAndPause(stepSendExcept, kIoFailurePauseMs);
         if (!IdTCPClient->Connected() && !d.GoClose)
             DelayToReopen();
         return ERR_WRITE;
     }
-    SetStep(153);
+    SetStep(stepSendEnd);
     ComLogAdd(true, out);
     return written;
 }

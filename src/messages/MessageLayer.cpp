@@ -5,6 +5,8 @@
 #include "model/Route.h"
 #include "radio/PacketSecurity.h"
 #include "base/Services.h"
+#include "base/GuardEvent.h"
+#include "messages/MessagesLogCategory.h"
 
 #include <QTimer>
 
@@ -16,17 +18,6 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 // Reply-time hint handed to the transceiver slot with every telegram.
 constexpr uint32_t kReplyTimeHint = 50;
-
-// Runs a handler; an exception it throws is counted and reported instead of leaving the layer.
-template <typename F> bool Guarded(F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 } // namespace
 
@@ -92,7 +83,7 @@ void TRF868SnifferKernel::Bug(PZRF8Message msg, const QString &text)
 {
     if (!OnBug)
         return;
-    if (!Guarded([&] { OnBug(this, 1, msg, text); }))
+    if (!GuardEvent(lcMessages(), "OnBug", [&] { OnBug(this, 1, msg, text); }))
         ++ExceptCount;
 }
 
@@ -251,7 +242,7 @@ void TRF868SnifferKernel::ProcessPacket(const QByteArray &packet, uint32_t time)
     if (SplitReceivedPacket(packet, msg) < 0) {
         msg->DecodeState = ZRF8_DEC_RAW_LENGTH;
         Bug(msg, QStringLiteral("SniffData= ") + QString::fromLatin1(packet));
-    } else if (!Guarded([&] { DecodeRAWData(msg, false); })) {
+    } else if (!GuardEvent(lcMessages(), "DecodeRAWData", [&] { DecodeRAWData(msg, false); })) {
         ++ExceptCount;
         Bug(msg, QStringLiteral("Exception in DecodeRaw (") + QString::fromLatin1(packet) + QStringLiteral(")"));
     }
@@ -263,7 +254,7 @@ void TRF868SnifferKernel::ProcessPacket(const QByteArray &packet, uint32_t time)
     ListenCheck(msg);
     if (OnNewMessage) {
         PZRF8Message kept = msg;
-        if (!Guarded([&] { OnNewMessage(this, kept); })) {
+        if (!GuardEvent(lcMessages(), "OnNewMessage", [&] { OnNewMessage(this, kept); })) {
             ++ExceptCount;
             Bug(msg, QStringLiteral("Exception v OnNewMessage (") + QString::fromLatin1(packet) + QStringLiteral(")"));
         }
@@ -280,7 +271,7 @@ void TRF868SnifferKernel::CommandStep()
         return;
     auto failed = [&](int32_t state) {
         SetZRF8MessageState(cmd, state, true);
-        if (OnRMMessage && !Guarded([&] { OnRMMessage(this, cmd); }))
+        if (OnRMMessage && !GuardEvent(lcMessages(), "OnRMMessage", [&] { OnRMMessage(this, cmd); }))
             ++ExceptCount;
     };
     switch (cmd->DecodeState) {
@@ -322,7 +313,7 @@ void TRF868SnifferKernel::RMReplyProcess(PZRF8Message msg)
     } else if (int32_t(msg->DevID2) != (CFGI() & 0xFF)) {
         return;
     }
-    if (OnRMMessage && !Guarded([&] { OnRMMessage(this, msg); }))
+    if (OnRMMessage && !GuardEvent(lcMessages(), "OnRMMessage", [&] { OnRMMessage(this, msg); }))
         ++ExceptCount;
 }
 

@@ -1,10 +1,12 @@
 // Device search, listening and signal-strength detection of the message layer.
 #include "link/CommunicationKernel.h"
 #include "messages/MessageLayer.h"
+#include "base/GuardEvent.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "model/ElementList.h"
 #include "catalogue/Compatibility.h"
+#include "messages/MessagesLogCategory.h"
 
 #include <cmath>
 
@@ -23,16 +25,6 @@ constexpr int32_t kDetectAttempts = 5;
 constexpr double kDetectSearchMs = 5000;
 // Listening: a repeat counts within this time.
 constexpr double kRepeatWindowMs = 3000;
-
-bool Catch(const std::function<void()> &f)
-{
-    try {
-        f();
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 } // namespace
 
@@ -195,7 +187,8 @@ TZRF8Element *TRF868SnifferKernel::Found(const TSnifferFound &event, int32_t id,
                                           int32_t type)
 {
     TZRF8Element *e = nullptr;
-    if (event && !Catch([&] { e = event(this, id, rssi, msg, type); }))
+    const char *name = &event == &OnResetFound ? "OnResetFound" : "OnSearchFound";
+    if (event && !GuardEvent(lcMessages(), name, [&] { e = event(this, id, rssi, msg, type); }))
         ++ExceptCount;
     return e;
 }
@@ -358,7 +351,8 @@ int32_t TRF868SnifferKernel::SearchStartSpecificID(const TZRF8ROUTEIDS &nRoute, 
 void TRF868SnifferKernel::SearchEndNotice()
 {
     // The end of a search comes without a sender, an ID or a message.
-    if (OnSearchFound && !Catch([&] { OnSearchFound(nullptr, 0, 0, nullptr, -1); }))
+    if (OnSearchFound &&
+        !GuardEvent(lcMessages(), "OnSearchFound", [&] { OnSearchFound(nullptr, 0, 0, nullptr, -1); }))
         ++ExceptCount;
 }
 

@@ -4,12 +4,10 @@
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "model/ModelLogCategory.h"
 #include "model/Object.h"
 
-#include <QLoggingCategory>
 #include <QUrl>
-
-Q_LOGGING_CATEGORY(lcAppSetup, "fendral.core.appsetup")
 
 TAppSetup AppSetup;
 TServiceSecrets ServiceSecrets;
@@ -85,7 +83,7 @@ int32_t TAppSetup::OpenURL(const QString &url) const
         return -1;
     const QString link = SafeLinkUrl(url);
     if (link.isEmpty()) {
-        qCWarning(lcAppSetup) << "refused to open a link that is not http, https or mailto";
+        qCWarning(lcModel) << "refused to open a link that is not http, https or mailto";
         return -1;
     }
     // Writing a mail needs no internet consent: the mail program asks for itself.
@@ -121,7 +119,7 @@ int LoadAnsiCodePageSetting(const TIniFile &ini)
     const int cp = ini.ReadInteger(QStringLiteral("AppSetup"), QStringLiteral("AnsiCodePage"),
                                    DEFAULT_ANSI_CODE_PAGE);
     if (!SetAnsiCodePage(cp)) {
-        qCWarning(lcAppSetup) << "AnsiCodePage" << cp << "is not one of 1250-1258; using 1250";
+        qCWarning(lcModel) << "AnsiCodePage" << cp << "is not one of 1250-1258; using 1250";
         SetAnsiCodePage(DEFAULT_ANSI_CODE_PAGE);
     }
     return AnsiCodePage();

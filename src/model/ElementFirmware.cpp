@@ -392,7 +392,7 @@ QString TElementFirmware::GetDebugStatusString(int32_t maxDataLen, int32_t maxTx
              QStringLiteral(", ST=") + QString::number(o->MemStateState) + QLatin1Char(' ') +
              MemStateString(o->MemStateState) + QStringLiteral(", D[") + QString::number(o->MemState.size()) +
              QStringLiteral("]=") + hexBytes(o->MemState.data(), int32_t(o->MemState.size()));
-        if (o->MemStateState == 0x20 || o->MemStateState == 0x40)
+        if (o->MemStateState == MemState::ToWrite || o->MemStateState == MemState::Write)
             s += QStringLiteral(", C[") + QString::number(o->CMD.size()) + QStringLiteral("]=") +
                  hexBytes(o->CMD.data(), int32_t(o->CMD.size()));
         s += nl;

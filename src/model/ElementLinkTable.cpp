@@ -528,7 +528,7 @@ static void ApplyTxMemStrategy(TZRF8Element &e, TTxMemStrategy strategy)
     if (strategy == tmsS4AllWrite) {
         e.MemTx.AAddr = 0;
         e.MemTx.AEndAddr = e.MemTx.Length;
-        e.MemTx.State = 0x20;
+        e.MemTx.State = MemState::ToWrite;
     }
 }
 
@@ -550,7 +550,7 @@ int32_t TElementLinkTable::SetTxRecMemState(int32_t NewState, int32_t APrefered)
         E.TxMemStrategy = tmsS2AllRead;
         E.MemTx.AAddr = 0;
         E.MemTx.AEndAddr = E.MemTx.Length;
-        E.MemTx.State = 0x01;
+        E.MemTx.State = MemState::ReadRequested;
         break;
     case 0x10:
         for (TZRF8TxRec *rec = E.PrvniTx; rec; rec = rec->Dalsi) {
@@ -562,7 +562,7 @@ int32_t TElementLinkTable::SetTxRecMemState(int32_t NewState, int32_t APrefered)
         E.TxMemStrategy = tmsNone;
         E.MemTx.AAddr = E.MemTx.AEndAddr;
         E.MemTx.AEndAddr = E.MemTx.Length;
-        E.MemTx.State = 0x10;
+        E.MemTx.State = MemState::Changed;
         break;
     case 0x20: {
         int32_t pending = 0;
@@ -600,10 +600,10 @@ int32_t TElementLinkTable::SetTxRecMemState(int32_t NewState, int32_t APrefered)
         ApplyTxMemStrategy(E, tmsS4AllWrite);
         break;
     case 0xFFFF:
-        if (E.MemTx.State == 0x80)
-            E.MemTx.State = 0x20;
-        else if (E.MemTx.State == 0x04)
-            E.MemTx.State = 0x01;
+        if (E.MemTx.State == MemState::Writing)
+            E.MemTx.State = MemState::ToWrite;
+        else if (E.MemTx.State == MemState::Reading)
+            E.MemTx.State = MemState::ReadRequested;
         break;
     default:
         break;

@@ -372,9 +372,9 @@ QString TZRF8TxRec::GetFunctionName(TZRF8Object *aSensObj, bool withSensState, b
     if (Prvek->DejSnimac(const_cast<TZRF8TxRec *>(this), aSensObj, nullptr, text) < 0)
         return QStringLiteral("!");
     const QString arrow = QStringLiteral(" -> ");
-    const int arrowPos = text.indexOf(arrow);
+    const qsizetype arrowPos = text.indexOf(arrow);
     if (!withParam && arrowPos >= 0) {
-        const int paren = text.indexOf(QStringLiteral(" ("), arrowPos + arrow.size());
+        const qsizetype paren = text.indexOf(QStringLiteral(" ("), arrowPos + arrow.size());
         if (paren >= 0)
             text.truncate(paren);
     }

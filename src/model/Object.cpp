@@ -77,8 +77,8 @@ void TZRF8Object::ReInit(bool nID, bool nCmd, bool nState, bool nConfig, bool nS
     if (nCmd) {
         MemCMD.clear();
         CMD.clear();
-        if (MemStateState == 0x20 || MemStateState == 0x80)
-            MemStateState = 8;
+        if (MemStateState == MemState::ToWrite || MemStateState == MemState::Writing)
+            MemStateState = MemState::Read;
     }
     if (nState) {
         MemStateState = 0;

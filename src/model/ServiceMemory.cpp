@@ -12,7 +12,7 @@ const QString kDegC = QStringLiteral("\u00B0C");
 QString hexBytes(const QByteArray &b, int from, int to)
 {
     QStringList parts;
-    for (int i = std::max(0, from); i < std::min<int>(to, b.size()); ++i)
+    for (qsizetype i = std::max(0, from); i < std::min<qsizetype>(to, b.size()); ++i)
         parts << QString::asprintf("%02X", uint8_t(b[i]));
     return parts.join(' ');
 }

@@ -236,7 +236,7 @@ bool splitList(const QString &text, QChar c, QStringList &items, QString &tail)
     tail.clear();
     if (text.isEmpty() || text[0] != c)
         return false;
-    const int last = text.lastIndexOf(c);
+    const qsizetype last = text.lastIndexOf(c);
     items = text.mid(1, last - 1).split(c);
     if (last == 0)
         items.clear();

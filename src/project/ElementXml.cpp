@@ -490,7 +490,7 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
         setAttrNumber(mn, "State", m->State);
         if (m->DataAllocType != 0)
             setAttrNumber(mn, "Dynamic", m->DataAllocType);
-        if (m->State > 7 && m->ReadDate > 0)
+        if (m->State >= MemState::Read && m->ReadDate > 0)
             XmlSetAttrDateTime(mn, "ReadDate", m->ReadDate, false);
         const int arrayLen = int(m->Mem.size());
         int dataLen = std::min<int>(m->Length, arrayLen);

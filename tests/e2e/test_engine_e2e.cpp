@@ -10,6 +10,7 @@
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -435,14 +436,16 @@ TEST_F(EngineE2E, TickRunsOnAfterAHandlerThrew)
     auto &d = AddDevice();
     d.SetSilent(true);
     int thrown = 0;
+    TLogCapture log;
     engine_->OnChange = [&](TZRF8Kernel *, int32_t type, TZRF8Element *el) {
         if (type == KernelChange::Session && el->CMDIState == stCMDILost && thrown++ == 0)
             throw std::runtime_error("window handler failed");
     };
     engine_->Login(&e_, true);
-    // The session is given up inside the tick, whose handler call throws.
+    // The session is given up inside the tick, whose handler call throws: the failure is logged.
     ASSERT_TRUE(Pump([&] { return Idle(); }, 10000));
     EXPECT_EQ(thrown, 1);
+    EXPECT_EQ(log.Texts("fendral.engine"), QStringList{"engine tick failed: window handler failed"});
     EXPECT_EQ(e_.CMDIState, stCMDILost);
 
     // The next session still has its tick: once its hold time has passed it logs out by itself.

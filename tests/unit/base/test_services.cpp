@@ -37,7 +37,8 @@ TEST(Services, SystemClockGivesLocalWallClockDays)
     TSystemClock c;
     for (int i = 0; i < 3; ++i) {
         const QDateTime local = QDateTime::currentDateTime();
-        const double expected = QDate(1899, 12, 30).daysTo(local.date()) + local.time().msecsSinceStartOfDay() / 86400000.0;
+        const double expected =
+            double(QDate(1899, 12, 30).daysTo(local.date())) + local.time().msecsSinceStartOfDay() / 86400000.0;
         EXPECT_NEAR(c.now(), expected, 2.0 / 86400.0);
     }
 }

@@ -582,7 +582,8 @@ TEST(ElementFactory, ClassTypesMakeTheirClasses)
         ASSERT_NE(e, nullptr);
         EXPECT_TRUE(isClass(e.get())) << int(ect);
         EXPECT_EQ(e->ElementClassType, ect);
-        names.insert(typeid(*e).name());
+        const TZRF8Element &made = *e;
+        names.insert(typeid(made).name());
     }
     EXPECT_EQ(names.size(), std::size(cases));   // thirty distinct classes
 
@@ -590,7 +591,8 @@ TEST(ElementFactory, ClassTypesMakeTheirClasses)
     for (int32_t ect : {0, 1, 40}) {
         std::unique_ptr<TZRF8Element> e(TZRF8InitElement::CreateElementByInit(TElementClassType(ect), nullptr));
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(typeid(*e), typeid(TZRF8Element));
+        const TZRF8Element &made = *e;
+        EXPECT_EQ(typeid(made), typeid(TZRF8Element));
         EXPECT_EQ(e->ElementClassType, ect);
     }
     // ectUnknown with an entry takes the entry's class type.

@@ -3,8 +3,11 @@
 // real worker thread.
 #include "link/CommunicationKernel.h"
 #include "unit/link_rig.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -288,4 +291,19 @@ TEST(LinkKernel, NonWaitingOpenReportsARefusedSetupStringThroughTheStatusEvent)
     ASSERT_FALSE(events.isEmpty());
     EXPECT_EQ(events.last(), std::make_pair(int(LINK_ERROR), int(ERR_SETUP)));
     EXPECT_EQ(k.BeginClose(), ERR_NOTHING_TO_CLOSE);
+}
+
+TEST(LinkKernel, AFailingHandlerIsLoggedAndTheNextStepCallsItAgain)
+{
+    TLogCapture log;
+    TRF868ComKernel k;
+    int calls = 0;
+    k.OnStatusMonitor = [&](TRF868ComKernel *) {
+        if (++calls == 1)
+            throw std::runtime_error("monitor window gone");
+    };
+    k.Tick();
+    k.Tick();
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(log.Texts("fendral.link"), QStringList{"OnStatusMonitor failed: monitor window gone"});
 }

@@ -1,5 +1,6 @@
 // The driver worker thread: hand-over, failing drivers and steps, termination.
 #include "link/DriverThread.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST(LinkThread, DriverThatCannotBeTakenLeavesTheThreadIdle)
 
 TEST(LinkThread, FailingStepsDoNotStopTheLoop)
 {
+    TLogCapture log;
     TRF868ComDrvData data;
     TCountingDriver d(&data);
     d.failRx = true;
@@ -100,6 +102,8 @@ TEST(LinkThread, FailingStepsDoNotStopTheLoop)
     };
     const int tx0 = d.txSteps.load();
     EXPECT_TRUE(waitFor([&] { return d.txSteps.load() - tx0 > 5; }, 3000)); // the later steps still run
+    // Each failure is logged with the step's name and the exception's text.
+    EXPECT_TRUE(log.Texts("fendral.link").contains("DrvRxProcess failed: read failed"));
 
     // A failing sleep step makes each cycle sleep 100 ms: three cycles take at least 200 ms.
     d.failSleep = true;

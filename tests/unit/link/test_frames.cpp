@@ -12,7 +12,7 @@ struct OpenedRig : TSerialRig {
     {
         regs = {{6, 9}, {7, 0x40}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 4}, {23, 0}};
         EXPECT_TRUE(OpenAndIdentify());
-        RunUntil([this] { return false; }, 20); // let the register reads after opening settle
+        RunUntil([] { return false; }, 20); // let the register reads after opening settle
         Written();
     }
     K5Frame Slot(int ft)

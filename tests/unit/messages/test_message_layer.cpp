@@ -4,6 +4,7 @@
 #include "link/CommunicationKernel.h"
 #include "messages/MessageLayer.h"
 #include "unit/link_rig.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -179,13 +180,15 @@ TEST(SnifferKernel, ReceivedRecordsBadPacketsKeptRecordsAndFailingHandlers)
     EXPECT_EQ(states.back(), ZRF8_DEC_RAW_LENGTH);
     EXPECT_TRUE(bugs.back().startsWith("SniffData= 0102"));
 
-    // A handler that throws is counted and reported; the tick goes on.
+    // A handler that throws is counted, reported and logged; the tick goes on.
+    TLogCapture log;
     rig.s.OnNewMessage = [&](TRF868SnifferKernel *, PZRF8Message &) { throw std::runtime_error("x"); };
     rig.Receive(DeviceTelegram(kDev, 0x01));
     rig.Receive(DeviceTelegram(kDev, 0x01));
     rig.s.RxTimerTimer();
     EXPECT_EQ(rig.s.ExceptCount, 2);
     EXPECT_TRUE(bugs.back().startsWith("Exception v OnNewMessage ("));
+    EXPECT_EQ(log.Texts("fendral.messages"), QStringList({"OnNewMessage failed: x", "OnNewMessage failed: x"}));
 }
 
 TEST(SnifferKernel, SendingHoldsTheEnginesOneRecord)

@@ -725,9 +725,9 @@ TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
     for (int i = 0; i < p.Elements->Size(); ++i) {
         TZRF8Element *x = p.Elements->At(i), *y1 = q1.Elements->At(i), *y2 = q2.Elements->At(i);
         ASSERT_TRUE(y1 && y2) << i;
-        const std::string made = elementText(x);
-        EXPECT_EQ(elementText(y1), made) << std::hex << x->ID;
-        EXPECT_EQ(elementText(y2), made) << std::hex << x->ID;
+        const std::string original = elementText(x);
+        EXPECT_EQ(elementText(y1), original) << std::hex << x->ID;
+        EXPECT_EQ(elementText(y2), original) << std::hex << x->ID;
         EXPECT_EQ(typeid(*y2), typeid(*x));
         EXPECT_EQ(y2->Heslo, x->Heslo);
         EXPECT_EQ(y2->HesloNew, x->HesloNew);

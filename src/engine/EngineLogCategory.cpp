@@ -1,0 +1,3 @@
+#include "engine/EngineLogCategory.h"
+
+Q_LOGGING_CATEGORY(lcEngine, "fendral.engine")

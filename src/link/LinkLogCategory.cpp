@@ -1,0 +1,3 @@
+#include "link/LinkLogCategory.h"
+
+Q_LOGGING_CATEGORY(lcLink, "fendral.link")

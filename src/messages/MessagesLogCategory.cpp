@@ -1,0 +1,3 @@
+#include "messages/MessagesLogCategory.h"
+
+Q_LOGGING_CATEGORY(lcMessages, "fendral.messages")

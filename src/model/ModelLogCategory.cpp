@@ -1,0 +1,3 @@
+#include "model/ModelLogCategory.h"
+
+Q_LOGGING_CATEGORY(lcModel, "fendral.model")
