@@ -405,8 +405,14 @@ TEST(ControlHelpers, MenuKeysAndSystemQueries)
     EXPECT_EQ(GetFileVersionStr("/bin/sh"), "");
     QCoreApplication::setApplicationVersion(saved);
     EXPECT_GT(GetWorkingSetSize(), 0);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A sanitizer's allocator keeps no malloc statistics: the figure reads 0 under it.
+    // A sanitizer's allocator keeps no malloc statistics: the figure reads 0 under it. (GCC
+    // announces a sanitizer with __SANITIZE_*__, clang through __has_feature.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FENDRAL_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(FENDRAL_TEST_SANITIZED)
     EXPECT_GE(GetAllocatedMemory(), 0);
 #else
     EXPECT_GT(GetAllocatedMemory(), 0);

@@ -1,0 +1,1 @@
+// Compiles the precompiled header the test binaries share; it has no code of its own.
