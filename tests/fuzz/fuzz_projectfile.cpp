@@ -111,7 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         p.GetProjectPlaceName(pl->ID, 0xFFFFFF, false);
 
     const QString path2 = fuzz::ScratchDir() + QStringLiteral("/again.k5c");
-    FUZZ_CHECK(p.SaveToFile(path2) == 0);
+    // Device passwords the key file cannot decode are not written away unasked: with nobody to
+    // answer, the save keeps them by refusing, and nothing is written.
+    const int32_t saved = p.SaveToFile(path2);
+    if (saved == EPF_SAVE_PASSWORDS_KEPT) {
+        FUZZ_CHECK(!QFile::exists(path2));
+        return 0;
+    }
+    FUZZ_CHECK(saved == 0);
     TZRF8ProjectFile again;
     FUZZ_CHECK(again.LoadFromFile(path2) == 1);
     // Elements that share an ID keep the order of the list's insertion rule (each new one goes

@@ -15,7 +15,7 @@ namespace {
 
 // A panel that tells when it goes.
 struct ProbePanel : TSensPanelBase {
-    explicit ProbePanel(bool &gone) : gone(gone) {}
+    explicit ProbePanel(bool &goneFlag) : gone(goneFlag) {}
     ~ProbePanel() override { gone = true; }
     bool &gone;
 };

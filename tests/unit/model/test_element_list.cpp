@@ -24,8 +24,9 @@ std::vector<int32_t> ids(const TZRF8Elements &list)
         EXPECT_EQ(e->Predchozi(), prev);
         EXPECT_EQ(list.At(int32_t(v.size())), e);
         EXPECT_EQ(list.IndexOf(e), int32_t(v.size()));
-        if (prev)
+        if (prev) {
             EXPECT_EQ(prev->Dalsi(), e);
+        }
         prev = e;
         v.push_back(e->ID);
     }

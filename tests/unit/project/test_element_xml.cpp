@@ -126,8 +126,9 @@ TEST_F(Zrf8XmlTest, TextsReadInPlaceAsTheGeneralConversionReadsThem)
         const uint v = XmlHexID(t, ok);
         const uint ref = QString::fromUtf8(t).trimmed().toUInt(&refOk, 16);
         EXPECT_EQ(ok, refOk) << t;
-        if (refOk)
+        if (refOk) {
             EXPECT_EQ(v, ref) << t;
+        }
     }
 
     // Date-times: the program's form straight from the bytes, anything else as before.
