@@ -10,6 +10,7 @@
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
 #include "tests/sim/SimTransceiver.h"
+#include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QFile>
@@ -18,10 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -96,54 +93,8 @@ protected:
         StopSim();
     }
 
-    // Starts the simulator program and returns what it printed up to its "Ctrl+C" line (or
-    // until 5 s passed). A plain fork and exec: the child runs nothing of this process before
-    // its exec, which keeps a thread-checked build's picture of this process right.
-    std::string StartSim(const std::vector<std::string> &args)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return {};
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        simPid_ = fork();
-        if (simPid_ == 0) {
-            dup2(fds[1], STDOUT_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        simOut_ = fds[0];
-        std::string out;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (simPid_ > 0 && out.find("Ctrl+C") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{simOut_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char buf[512];
-            const ssize_t n = read(simOut_, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            out.append(buf, size_t(n));
-        }
-        return out;
-    }
-    void StopSim()
-    {
-        if (simPid_ > 0) {
-            kill(simPid_, SIGTERM);
-            waitpid(simPid_, nullptr, 0);
-            simPid_ = -1;
-        }
-        if (simOut_ >= 0) {
-            close(simOut_);
-            simOut_ = -1;
-        }
-    }
+    std::string StartSim(const std::vector<std::string> &args) { return sim_.Start(args); }
+    void StopSim() { sim_.Stop(); }
 
     // The program's timers: the kernel's and the message layer's 10 ms steps, the engine's
     // 200 ms tick and the 100 ms element pass, until pred holds or the deadline passes.
@@ -178,8 +129,7 @@ protected:
 
     TFixtureKeysScope keys_;
     QTemporaryDir folders_;
-    pid_t simPid_ = -1;
-    int simOut_ = -1;
+    TSimProcess sim_;
     std::unique_ptr<TAppKernels> k_;
     std::vector<int32_t> statuses_;
 };
