@@ -111,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         p.GetProjectPlaceName(pl->ID, 0xFFFFFF, false);
 
     const QString path2 = fuzz::ScratchDir() + QStringLiteral("/again.k5c");
+    QFile::remove(path2); // an earlier input may have left its copy
     // Device passwords the key file cannot decode are not written away unasked: with nobody to
     // answer, the save keeps them by refusing, and nothing is written.
     const int32_t saved = p.SaveToFile(path2);
