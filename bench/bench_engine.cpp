@@ -37,7 +37,7 @@ void LoadFixtureKeys()
 
 // The relay module's memories: base, configuration, names, link table.
 const int kMemories[][2] = {{0, 32}, {1, 104}, {3, 128}, {7, 256}};
-constexpr int kLinkTableUsed = 64;  // four records, the rest free
+constexpr int kLinkTableUsed = 64; // four records, the rest free
 
 sim::DeviceSpec Spec()
 {
@@ -59,10 +59,7 @@ struct Counts {
     double airMs = 0;
 };
 
-double AirMs(int bytes, int hops)
-{
-    return (bytes + kOverheadBytes) * 8 / kBitsPerMs * (hops + 1);
-}
+double AirMs(int bytes, int hops) { return (bytes + kOverheadBytes) * 8 / kBitsPerMs * (hops + 1); }
 
 Counts FullRead(int hops)
 {
@@ -133,9 +130,9 @@ Counts Least(int hops)
         c.telegrams += 2;
         c.airMs += AirMs(cmdBytes + route, hops) + AirMs(replyBytes + route, hops);
     };
-    pair(10, 9);  // login
+    pair(10, 9); // login
     for (const auto &m : kMemories) {
-        pair(12, 16);  // state
+        pair(12, 16); // state
         if (m[0] == 7) {
             // The link table: its used slots, then one answer that nothing more is used.
             for (int a = 0; a < kLinkTableUsed; a += 16)

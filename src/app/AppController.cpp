@@ -51,15 +51,9 @@ void ClearRedraw(TZRF8Element *e)
 
 } // namespace
 
-TAppDialogs &Dialogs()
-{
-    return g_dialogs ? *g_dialogs : g_headlessDialogs;
-}
+TAppDialogs &Dialogs() { return g_dialogs ? *g_dialogs : g_headlessDialogs; }
 
-void SetDialogs(TAppDialogs *dialogs)
-{
-    g_dialogs = dialogs;
-}
+void SetDialogs(TAppDialogs *dialogs) { g_dialogs = dialogs; }
 
 TAppController::TAppController(TAppKernels &kernels, const QString &iniPath) : k_(kernels), iniPath_(iniPath)
 {
@@ -67,15 +61,9 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath) : k
     SetProjectFileChooser([](const TFileDialogRequest &r) { return Dialogs().ProjectFile(r); });
 }
 
-TAppController::~TAppController()
-{
-    SetProjectFileChooser(nullptr);
-}
+TAppController::~TAppController() { SetProjectFileChooser(nullptr); }
 
-TZRF8ProjectFile *TAppController::Project()
-{
-    return TZRF8ProjectFile::GetMainProject();
-}
+TZRF8ProjectFile *TAppController::Project() { return TZRF8ProjectFile::GetMainProject(); }
 
 // ---------------------------------------------------------------------------------------------
 // Settings
@@ -115,10 +103,7 @@ bool TAppController::SaveSettings()
 // ---------------------------------------------------------------------------------------------
 // Link
 
-bool TAppController::LinkOpen()
-{
-    return k_.Kom().Opened();
-}
+bool TAppController::LinkOpen() { return k_.Kom().Opened(); }
 
 int32_t TAppController::ConnectToggle()
 {
@@ -141,10 +126,7 @@ int32_t TAppController::CommSetup()
     return r;
 }
 
-QString TAppController::SetupText() const
-{
-    return k_.Kom().GetSetupString();
-}
+QString TAppController::SetupText() const { return k_.Kom().GetSetupString(); }
 
 void TAppController::LinkStatusChanged(int32_t state, int32_t)
 {
@@ -188,8 +170,8 @@ QString TAppController::ConnectionText()
 
 bool TAppController::ConfirmAll(const char *textPath)
 {
-    return Prompt().Ask(TPromptKind::QuestionCancel, kCaption, LngText(QLatin1String(textPath)), TPromptAnswer::Cancel)
-           == TPromptAnswer::Yes;
+    return Prompt().Ask(TPromptKind::QuestionCancel, kCaption, LngText(QLatin1String(textPath)),
+                        TPromptAnswer::Cancel) == TPromptAnswer::Yes;
 }
 
 int32_t TAppController::ReadAll()
@@ -251,7 +233,7 @@ void TAppController::RecentFilesUpdate(const QString &name)
 void TAppController::ReplaceProject(TZRF8ProjectFile *project)
 {
     project->SetAsMainProject(true);
-    TickCount = 10000;   // full refresh at the next tick
+    TickCount = 10000; // full refresh at the next tick
     if (OnProjectReplaced)
         OnProjectReplaced();
 }
@@ -341,7 +323,7 @@ int32_t TAppController::ProjectSaveToFile(const QString &name)
     if (!p || name.isEmpty())
         return 0;
     Busy(true);
-    const int32_t r = p->SaveToFile(name);   // 0 saved, negative failed (reported)
+    const int32_t r = p->SaveToFile(name); // 0 saved, negative failed (reported)
     Busy(false);
     return r < 0 ? r : 1;
 }

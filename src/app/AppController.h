@@ -94,8 +94,8 @@ public:
 
     // --- refresh tick, window-free part ---
     struct TTick {
-        bool fullRefresh = false;          // every view is to be redrawn
-        TZRF8Element *changed = nullptr;   // the device whose state was recomputed
+        bool fullRefresh = false;        // every view is to be redrawn
+        TZRF8Element *changed = nullptr; // the device whose state was recomputed
         bool refresh() const { return fullRefresh || changed; }
     };
     // Ticks since the last full refresh; 10000 forces one at the next tick.

@@ -15,11 +15,11 @@ const QString kSetup = QStringLiteral("Setup");
 const QString kTemplates = QStringLiteral("DeviceTemplates");
 const QString kService = QStringLiteral("Service");
 
-const char *const kInfoKeys[12] = {"ColID",  "ColRetr", "ColRSSI", "ColType",  "ColDesc", "ColNote",
-                                   "ColDG",  "ColSec",  "ColFloor", "ColRoom", "ColCol",  "ColGroups"};
+const char *const kInfoKeys[12] = {"ColID", "ColRetr", "ColRSSI",  "ColType", "ColDesc", "ColNote",
+                                   "ColDG", "ColSec",  "ColFloor", "ColRoom", "ColCol",  "ColGroups"};
 const char *const kSearchKeys[6] = {"ColID", "ColRetr", "ColRSSI", "ColType", "ColNote", "ColDG"};
 
-QString RecentKey(int index)   // 1 … 10
+QString RecentKey(int index) // 1 … 10
 {
     return QStringLiteral("RecFile%1").arg(index, 2, 10, QLatin1Char('0'));
 }
@@ -49,8 +49,8 @@ struct TServiceDefault {
     const char *value;
 };
 constexpr TServiceDefault kServiceDefaults[] = {
-    {"Password", "QZJ7"},        {"FWViewOnly", "JQ"},      {"Developer", "QUORVALIMEN"},
-    {"DaliBeta", "TOXHELMA"},    {"RfChart", "KRUVE7315"},  {"Partner", "MOPLI"},
+    {"Password", "QZJ7"},         {"FWViewOnly", "JQ"},     {"Developer", "QUORVALIMEN"},
+    {"DaliBeta", "TOXHELMA"},     {"RfChart", "KRUVE7315"}, {"Partner", "MOPLI"},
     {"NoService", "ZEPHODANTIX"}, {"ShowFolders", "VOKRU"}, {"ShowPangrams", "VUNKOTER"},
 };
 

@@ -31,11 +31,11 @@ constexpr int DEVICE_TEMPLATE_MAX = 1000;
 
 struct TAppSettings {
     // [AppSetup]
-    QString Language;                 // code text, upper-cased when read ("EN", "EN *")
-    QString AccessToInternet;         // "YES", "ASK", "NO" (anything else counts as ask)
+    QString Language;         // code text, upper-cased when read ("EN", "EN *")
+    QString AccessToInternet; // "YES", "ASK", "NO" (anything else counts as ask)
     // [Window]
-    int WindowState = WINDOW_STATE_NORMAL;   // read: 0 normal, 1 maximized, 2 keep, other normal
-    QRect WindowRect{20, 20, 1000, 520};     // Left, Top, Width, Height
+    int WindowState = WINDOW_STATE_NORMAL; // read: 0 normal, 1 maximized, 2 keep, other normal
+    QRect WindowRect{20, 20, 1000, 520};   // Left, Top, Width, Height
     // [RecentFiles] RecFile01 … RecFile10, index 0 the newest
     std::array<QString, RECENT_FILES_COUNT> RecentFiles;
     // Grid column widths
@@ -49,9 +49,9 @@ struct TAppSettings {
     int ProjectTreeWidth = 210;
     int RightTreeWidth = 210;
     // [Setup]
-    QString ComDrvSetup;              // "COM " + [Setup] ComPort (99) when empty
-    QStringList ComDrvSetupHistory;   // non-empty entries, in index order
-    int32_t CFGI = 0;                 // never 0 after Load: a random -1 … -254 is drawn
+    QString ComDrvSetup;            // "COM " + [Setup] ComPort (99) when empty
+    QStringList ComDrvSetupHistory; // non-empty entries, in index order
+    int32_t CFGI = 0;               // never 0 after Load: a random -1 … -254 is drawn
     // [DALIConfig]
     QString FlashingCfg;
     // [DeviceTemplates]

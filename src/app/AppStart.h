@@ -25,8 +25,8 @@ uint32_t LngCodeFromText(const QString &text);
 QString LngCodeToText(uint32_t code);
 
 struct TLngFolders {
-    QString programFolder;     // "<code>.lng"
-    QString developerFolder;   // "<code>.lngfe" of the developer variant
+    QString programFolder;   // "<code>.lng"
+    QString developerFolder; // "<code>.lngfe" of the developer variant
 };
 // The program folder, and "LngDev" in the data folder for the developer variant.
 TLngFolders DefaultLngFolders();
@@ -44,8 +44,8 @@ uint32_t LngCodeFromArgs(const QStringList &args, bool &found);
 uint32_t LngLoad(uint32_t code, const TLngFolders &folders);
 
 struct TLngStart {
-    uint32_t language = 0;   // the language loaded (0: none)
-    int exitCode = 0;        // not 0: the program must stop with this code
+    uint32_t language = 0; // the language loaded (0: none)
+    int exitCode = 0;      // not 0: the program must stop with this code
 };
 // The language choice of the start: the settings file, then the arguments, else EN when its file
 // exists, else CZ; then the load. Without a loaded language it reports LNG_FATAL_TEXT through

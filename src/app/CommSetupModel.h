@@ -12,9 +12,9 @@
 #include <QStringList>
 
 struct TComSetupFields {
-    bool remote = false;   // the remote (TCP/IP) radio is checked
-    QString port;          // the local port field ("COM /dev/ttyUSB0", "COM 3", "COM ??")
-    QString address;       // remote: the address, its port and the note
+    bool remote = false; // the remote (TCP/IP) radio is checked
+    QString port;        // the local port field ("COM /dev/ttyUSB0", "COM 3", "COM ??")
+    QString address;     // remote: the address, its port and the note
     QString tcpPort;
     QString note;
 };

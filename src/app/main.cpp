@@ -24,8 +24,7 @@ namespace {
 // Messages without a screen to show them on go to stderr.
 class TStderrPrompt final : public TPrompt {
 public:
-    TPromptAnswer Ask(TPromptKind, const QString &caption, const QString &text,
-                      TPromptAnswer defaultAnswer) override
+    TPromptAnswer Ask(TPromptKind, const QString &caption, const QString &text, TPromptAnswer defaultAnswer) override
     {
         QString shown = text;
         shown.replace('\r', '\n');
@@ -60,8 +59,9 @@ int main(int argc, char **argv)
         LoadAnsiCodePageSetting(ini);
         const int keys = LoadRadioKeysFromSettings(ini);
         if (keys != RADIOKEYS_OK)
-            std::fprintf(stderr, "Fendral: radio key file %s not loaded (%d); secured devices and device "
-                                 "passwords are not available.\n",
+            std::fprintf(stderr,
+                         "Fendral: radio key file %s not loaded (%d); secured devices and device "
+                         "passwords are not available.\n",
                          RadioKeyFilePath(ini).toLocal8Bit().constData(), keys);
     }
     InstallDeviceCatalogue();

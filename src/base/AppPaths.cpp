@@ -13,10 +13,7 @@ QString g_programOverride;
 QString g_dataOverride;
 QString g_preparedData;
 
-QString Clean(const QString &path)
-{
-    return QDir::cleanPath(QDir(path).absolutePath());
-}
+QString Clean(const QString &path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
 } // namespace
 
@@ -76,7 +73,7 @@ QString PrepareDataFolder()
             return g_dataOverride;
     }
     QString folder = DefaultDataFolder();
-    QDir().mkpath(folder);   // a failure is not reported: the program folder serves instead
+    QDir().mkpath(folder); // a failure is not reported: the program folder serves instead
     if (!QFileInfo(folder).isDir())
         folder = ProgramFolder();
     QMutexLocker lock(&g_mutex);
@@ -84,10 +81,7 @@ QString PrepareDataFolder()
     return folder;
 }
 
-QString IniPath()
-{
-    return DataFolder() + '/' + QLatin1String(kAppName) + QStringLiteral(".ini");
-}
+QString IniPath() { return DataFolder() + '/' + QLatin1String(kAppName) + QStringLiteral(".ini"); }
 
 void SetProgramFolder(const QString &folder)
 {

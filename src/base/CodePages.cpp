@@ -24,7 +24,7 @@ QByteArray IconvName(int codePage) { return "CP" + QByteArray::number(codePage);
 // is unchanged.
 struct TDecodeTable {
     std::array<char16_t, 256> toUnicode{};
-    QHash<char16_t, uint8_t> undefined;   // characters that stand for undefined bytes
+    QHash<char16_t, uint8_t> undefined; // characters that stand for undefined bytes
 };
 
 const TDecodeTable &DecodeTable(int codePage)

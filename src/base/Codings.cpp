@@ -19,23 +19,31 @@
 // Time codes
 
 namespace {
-constexpr uint32_t MAX_PLAIN_TIME = 63000;   // largest table entry (6300 s)
-constexpr uint32_t MAX_LONG_TIME = 630000;   // largest entry of the x10 codes
+constexpr uint32_t MAX_PLAIN_TIME = 63000; // largest table entry (6300 s)
+constexpr uint32_t MAX_LONG_TIME = 630000; // largest entry of the x10 codes
 
 constexpr std::array<uint32_t, 128> BuildTimeCodeTable()
 {
     std::array<uint32_t, 128> t{};
     t[0] = 5;
-    for (uint32_t i = 1; i <= 10; ++i) t[i] = 10u * i;
+    for (uint32_t i = 1; i <= 10; ++i)
+        t[i] = 10u * i;
     t[11] = 120;
     t[12] = 150;
-    for (uint32_t i = 13; i <= 33; ++i) t[i] = 200u + 50u * (i - 13);
-    for (uint32_t i = 34; i <= 39; ++i) t[i] = 1300u + 100u * (i - 34);
-    for (uint32_t i = 40; i <= 63; ++i) t[i] = 1950u + 150u * (i - 40);
-    for (uint32_t i = 64; i <= 85; ++i) t[i] = 5700u + 300u * (i - 64);
-    for (uint32_t i = 86; i <= 111; ++i) t[i] = 12600u + 600u * (i - 86);
-    for (uint32_t i = 112; i <= 118; ++i) t[i] = 28800u + 1200u * (i - 112);
-    for (uint32_t i = 119; i <= 127; ++i) t[i] = 39000u + 3000u * (i - 119);
+    for (uint32_t i = 13; i <= 33; ++i)
+        t[i] = 200u + 50u * (i - 13);
+    for (uint32_t i = 34; i <= 39; ++i)
+        t[i] = 1300u + 100u * (i - 34);
+    for (uint32_t i = 40; i <= 63; ++i)
+        t[i] = 1950u + 150u * (i - 40);
+    for (uint32_t i = 64; i <= 85; ++i)
+        t[i] = 5700u + 300u * (i - 64);
+    for (uint32_t i = 86; i <= 111; ++i)
+        t[i] = 12600u + 600u * (i - 86);
+    for (uint32_t i = 112; i <= 118; ++i)
+        t[i] = 28800u + 1200u * (i - 112);
+    for (uint32_t i = 119; i <= 127; ++i)
+        t[i] = 39000u + 3000u * (i - 119);
     return t;
 }
 } // namespace
@@ -80,7 +88,7 @@ uint8_t ValueToTimeCode(uint32_t v, int mode)
     if (v <= MAX_PLAIN_TIME) {
         int i = 0;
         while (TimeCodeTable[i] < v)
-            ++i;   // ends at 127 at the latest, since v <= TimeCodeTable[127]
+            ++i; // ends at 127 at the latest, since v <= TimeCodeTable[127]
         if (TimeCodeTable[i] == v)
             return uint8_t(i);
         if (mode == 2 && v < 64)
@@ -105,13 +113,20 @@ int TimeValueStep(int32_t &value, int32_t unit, bool up)
     const int64_t u = unit < 1 ? 1 : unit;
     const int64_t v = value;
     int64_t step;
-    if (v < 30 * u) step = 1;
-    else if (v < 60 * u) step = u;
-    else if (v < 120 * u) step = 2 * u;
-    else if (v < 900 * u) step = 5 * u;
-    else if (v < 1800 * u) step = 15 * u;
-    else if (v < 3600 * u) step = 30 * u;
-    else step = 60 * u;
+    if (v < 30 * u)
+        step = 1;
+    else if (v < 60 * u)
+        step = u;
+    else if (v < 120 * u)
+        step = 2 * u;
+    else if (v < 900 * u)
+        step = 5 * u;
+    else if (v < 1800 * u)
+        step = 15 * u;
+    else if (v < 3600 * u)
+        step = 30 * u;
+    else
+        step = 60 * u;
     auto roundDown = [step](int64_t x) {
         int64_t q = x / step;
         if (x < 0 && q * step != x)
@@ -311,13 +326,13 @@ QString FloatToFixedStr(int decimals, double value)
 
 QString TenthsToDurationStr(uint32_t t, bool compact, int limit)
 {
-    struct Part { uint32_t value; const char *unit; };
+    struct Part {
+        uint32_t value;
+        const char *unit;
+    };
     const Part parts[5] = {
-        {t / 864000u, "d"},
-        {(t / 36000u) % 24u, "h"},
-        {(t / 600u) % 60u, "m"},
-        {(t / 10u) % 60u, "s"},
-        {(t % 10u) * 100u, "ms"},
+        {t / 864000u, "d"},     {(t / 36000u) % 24u, "h"}, {(t / 600u) % 60u, "m"},
+        {(t / 10u) % 60u, "s"}, {(t % 10u) * 100u, "ms"},
     };
     QString r;
     bool written = false;
@@ -361,38 +376,58 @@ double SecMsToTime(int32_t seconds, int32_t ms)
 QString FloatToStrAuto(double x)
 {
     const double a = std::fabs(x);
-    if (a < 0.001) return FloatToFixed(x, 4, 0);
-    if (a < 0.1) return FloatToFixed(x, 4, 4);
-    if (a < 1.01) return FloatToFixed(x, 4, 3);
-    if (a < 10.01) return FloatToFixed(x, 4, 2);
-    if (a < 100.1) return FloatToFixed(x, 4, 1);
+    if (a < 0.001)
+        return FloatToFixed(x, 4, 0);
+    if (a < 0.1)
+        return FloatToFixed(x, 4, 4);
+    if (a < 1.01)
+        return FloatToFixed(x, 4, 3);
+    if (a < 10.01)
+        return FloatToFixed(x, 4, 2);
+    if (a < 100.1)
+        return FloatToFixed(x, 4, 1);
     return FloatToFixed(x, 6, 0);
 }
 
 QString FloatToStrAuto6(double x)
 {
     const double a = std::fabs(x);
-    if (a < 0.001) return FloatToFixed(x, 4, 0);
-    if (a < 0.1) return FloatToFixed(x, 4, 6);
-    if (a < 1.01) return FloatToFixed(x, 4, 5);
-    if (a < 10.01) return FloatToFixed(x, 4, 4);
-    if (a < 100.1) return FloatToFixed(x, 4, 3);
-    if (a < 1000.1) return FloatToFixed(x, 4, 2);
-    if (a < 10000.1) return FloatToFixed(x, 4, 1);
+    if (a < 0.001)
+        return FloatToFixed(x, 4, 0);
+    if (a < 0.1)
+        return FloatToFixed(x, 4, 6);
+    if (a < 1.01)
+        return FloatToFixed(x, 4, 5);
+    if (a < 10.01)
+        return FloatToFixed(x, 4, 4);
+    if (a < 100.1)
+        return FloatToFixed(x, 4, 3);
+    if (a < 1000.1)
+        return FloatToFixed(x, 4, 2);
+    if (a < 10000.1)
+        return FloatToFixed(x, 4, 1);
     return FloatToFixed(x, 6, 0);
 }
 
 QString FloatToStrAuto8(double x)
 {
     const double a = std::fabs(x);
-    if (a < 1e-7) return FloatToFixed(x, 7, 0);
-    if (a < 1e-5) return FloatToFixed(x, 7, 8);
-    if (a < 1e-4) return FloatToFixed(x, 7, 7);
-    if (a < 0.001) return FloatToFixed(x, 7, 6);
-    if (a < 0.1) return FloatToFixed(x, 7, 4);
-    if (a < 100.1) return FloatToFixed(x, 7, 3);
-    if (a < 1000.1) return FloatToFixed(x, 7, 2);
-    if (a < 10000.1) return FloatToFixed(x, 7, 1);
+    if (a < 1e-7)
+        return FloatToFixed(x, 7, 0);
+    if (a < 1e-5)
+        return FloatToFixed(x, 7, 8);
+    if (a < 1e-4)
+        return FloatToFixed(x, 7, 7);
+    if (a < 0.001)
+        return FloatToFixed(x, 7, 6);
+    if (a < 0.1)
+        return FloatToFixed(x, 7, 4);
+    if (a < 100.1)
+        return FloatToFixed(x, 7, 3);
+    if (a < 1000.1)
+        return FloatToFixed(x, 7, 2);
+    if (a < 10000.1)
+        return FloatToFixed(x, 7, 1);
     return FloatToFixed(x, 15, 0);
 }
 
@@ -454,7 +489,7 @@ double Float8ToDouble(uint8_t raw)
 
 uint16_t DoubleToFloat16(double x)
 {
-    if (!(x >= 0.25))   // also NaN
+    if (!(x >= 0.25)) // also NaN
         return 0;
     const float f = float(std::min(x, 3.0e38));
     uint32_t bits;
@@ -470,17 +505,22 @@ uint16_t DoubleToFloat16(double x)
 QString Float24ToStr(uint32_t raw)
 {
     const double v = Float24ToDouble(raw);
-    if (v < 10) return FloatToFixed(v, 4, 2);
-    if (v < 100) return FloatToFixed(v, 4, 1);
+    if (v < 10)
+        return FloatToFixed(v, 4, 2);
+    if (v < 100)
+        return FloatToFixed(v, 4, 1);
     return FloatToFixed(v, 6, 0);
 }
 
 QString Float8ToStr(uint8_t raw)
 {
     const double v = Float8ToDouble(raw);
-    if (v < 0.2) return QStringLiteral("0");
-    if (v < 8) return FloatToFixed(v, 4, 2);
-    if (v < 16) return FloatToFixed(v, 4, 1);
+    if (v < 0.2)
+        return QStringLiteral("0");
+    if (v < 8)
+        return FloatToFixed(v, 4, 2);
+    if (v < 16)
+        return FloatToFixed(v, 4, 1);
     return FloatToFixed(v, 6, 0);
 }
 
@@ -542,10 +582,7 @@ QString MiredUnit() { return MicroSign() + QStringLiteral("rd"); }
 
 uint32_t BitOf(int32_t n) { return 1u << (uint32_t(n) & 31u); }
 
-int64_t MakeInt64(uint32_t low, uint32_t high)
-{
-    return int64_t((uint64_t(high) << 32) | uint64_t(low));
-}
+int64_t MakeInt64(uint32_t low, uint32_t high) { return int64_t((uint64_t(high) << 32) | uint64_t(low)); }
 
 double Int64BitsToDouble(int64_t v)
 {

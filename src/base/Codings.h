@@ -120,8 +120,7 @@ int32_t AttrListAdd(QString &text, const QString &key, const QString &value);
 // Keeps the "...]" parts of text whose bit is set in mask.
 QString SelectBracketParts(uint32_t mask, const QString &text);
 // Replaces the first (or every) occurrence of pattern; inserted text is not scanned again.
-QString ReplaceSubStr(const QString &text, const QString &pattern, const QString &replacement,
-                      bool all);
+QString ReplaceSubStr(const QString &text, const QString &pattern, const QString &replacement, bool all);
 
 // ---------------------------------------------------------------------------------------
 // Hexadecimal 8-bit texts (positions 1-based, output in upper case)

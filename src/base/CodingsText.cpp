@@ -46,7 +46,10 @@ bool ReadInt(const QString &text, int32_t &out)
 
 bool IsBlank(QChar c) { return c.unicode() <= 32; }
 
-struct AttrPair { QString key; QString value; };
+struct AttrPair {
+    QString key;
+    QString value;
+};
 
 std::vector<AttrPair> ParseAttrList(const QString &text)
 {
@@ -72,7 +75,7 @@ std::vector<AttrPair> ParseAttrList(const QString &text)
                     ++i;
                 p.value = text.mid(vs, i - vs);
                 if (i < n)
-                    ++i;   // closing quote
+                    ++i; // closing quote
             } else {
                 const int vs = i;
                 while (i < n && !IsBlank(text[i]))
@@ -203,9 +206,12 @@ QString ReplaceSubStr(const QString &text, const QString &pattern, const QString
 namespace {
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -370,10 +376,7 @@ int32_t FindFormatSpecStart(const QByteArray &s, int32_t pos)
 }
 
 namespace {
-bool IsHexTextChar(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'X' || c == 'x';
-}
+bool IsHexTextChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || c == 'X' || c == 'x'; }
 
 // Stores the pair hi/lo into *b unless one of them is a placeholder 'X'.
 void StorePair(char hi, char lo, uint8_t *b)
@@ -447,13 +450,27 @@ QByteArray EscapeCStr(const QByteArray &s, uint8_t top)
     for (char ch : s) {
         const uint8_t c = uint8_t(ch);
         switch (c) {
-        case 0x08: r += "\\b"; continue;
-        case 0x09: r += "\\t"; continue;
-        case 0x0A: r += "\\n"; continue;
-        case 0x0B: r += "\\v"; continue;
-        case 0x0C: r += "\\f"; continue;
-        case 0x0D: r += "\\r"; continue;
-        case '"': case '\'': case '\\':
+        case 0x08:
+            r += "\\b";
+            continue;
+        case 0x09:
+            r += "\\t";
+            continue;
+        case 0x0A:
+            r += "\\n";
+            continue;
+        case 0x0B:
+            r += "\\v";
+            continue;
+        case 0x0C:
+            r += "\\f";
+            continue;
+        case 0x0D:
+            r += "\\r";
+            continue;
+        case '"':
+        case '\'':
+        case '\\':
             r += '\\';
             r += ch;
             continue;
@@ -483,19 +500,31 @@ QByteArray UnescapeCStr(const QByteArray &s)
         }
         const char e = s[++i];
         switch (e) {
-        case 'b': r += '\x08'; break;
-        case 'f': r += '\x0C'; break;
-        case 'n': r += '\x0A'; break;
-        case 'r': r += '\x0D'; break;
-        case 't': r += '\x09'; break;
-        case 'v': r += '\x0B'; break;
+        case 'b':
+            r += '\x08';
+            break;
+        case 'f':
+            r += '\x0C';
+            break;
+        case 'n':
+            r += '\x0A';
+            break;
+        case 'r':
+            r += '\x0D';
+            break;
+        case 't':
+            r += '\x09';
+            break;
+        case 'v':
+            r += '\x0B';
+            break;
         case 'x': {
-            int v = 0x20;   // an invalid or missing first digit
+            int v = 0x20; // an invalid or missing first digit
             if (i + 1 < n) {
                 const int h = HexValue(s[++i]);
                 v = h >= 0 ? h * 16 : 0x20;
             }
-            int lo = 1;     // an invalid or missing second digit
+            int lo = 1; // an invalid or missing second digit
             if (i + 1 < n) {
                 const int l = HexValue(s[++i]);
                 lo = l >= 0 ? l : 1;

@@ -19,7 +19,7 @@ bool Split(TDateTime t, qint64 &days, qint64 &ms)
     if (!std::isfinite(t) || std::fabs(t) > 1.0e8)
         return false;
     const qint64 total = std::llround(t * double(kMsPerDay));
-    days = total / kMsPerDay;   // toward zero: the whole part is the day, also below zero
+    days = total / kMsPerDay; // toward zero: the whole part is the day, also below zero
     ms = std::llabs(total) % kMsPerDay;
     return true;
 }
@@ -56,8 +56,7 @@ bool TryEncodeDate(int year, int month, int day, TDateTime &t)
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime &t)
 {
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-        msec > 999)
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
         return false;
     t = (((hour * 60 + minute) * 60 + second) * 1000 + msec) / double(kMsPerDay);
     return true;
@@ -104,8 +103,7 @@ void DecodeTime(TDateTime t, int &hour, int &minute, int &second, int &msec)
     hour = int(ms / 3600000);
 }
 
-void DecodeDateTime(TDateTime t, int &year, int &month, int &day, int &hour, int &minute, int &second,
-                    int &msec)
+void DecodeDateTime(TDateTime t, int &year, int &month, int &day, int &hour, int &minute, int &second, int &msec)
 {
     DecodeDate(t, year, month, day);
     DecodeTime(t, hour, minute, second, msec);
@@ -152,7 +150,7 @@ bool dateTimeFromHex(const TChar *text, size_t size, TDateTime &t)
         bits = (bits << 4) | uint64_t(v);
     }
     if (bits >> 63)
-        return false;   // a negative number
+        return false; // a negative number
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value))

@@ -13,8 +13,8 @@ TDateTime Now();
 // Today at midnight, from the same clock.
 TDateTime Today();
 
-TDateTime DateTimeFromQDateTime(const QDateTime &dt);   // taken as local time
-QDateTime DateTimeToQDateTime(TDateTime t);             // local time, to the millisecond
+TDateTime DateTimeFromQDateTime(const QDateTime &dt); // taken as local time
+QDateTime DateTimeToQDateTime(TDateTime t);           // local time, to the millisecond
 
 // False (and t unchanged) for a date or time that does not exist.
 bool TryEncodeDate(int year, int month, int day, TDateTime &t);
@@ -28,10 +28,9 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 // next day).
 void DecodeDate(TDateTime t, int &year, int &month, int &day);
 void DecodeTime(TDateTime t, int &hour, int &minute, int &second, int &msec);
-void DecodeDateTime(TDateTime t, int &year, int &month, int &day, int &hour, int &minute, int &second,
-                    int &msec);
-TDateTime DateOf(TDateTime t);   // the day at midnight
-TDateTime TimeOf(TDateTime t);   // the time of day, 0 <= result < 1
+void DecodeDateTime(TDateTime t, int &year, int &month, int &day, int &hour, int &minute, int &second, int &msec);
+TDateTime DateOf(TDateTime t); // the day at midnight
+TDateTime TimeOf(TDateTime t); // the time of day, 0 <= result < 1
 
 // The file form: "#" and the 16 upper-case hex digits of the double's 64 bits.
 QString DateTimeToHexText(TDateTime t);

@@ -33,8 +33,7 @@ void ChainEvent(std::function<void(A...)> &event, QObject *owner, Fire fire)
 template <class R, class... A, class Fire>
 void ChainEventResult(std::function<R(A...)> &event, QObject *owner, R unset, Fire fire)
 {
-    event = [prev = std::move(event), alive = QPointer<QObject>(owner), unset,
-             fire = std::move(fire)](A... args) -> R {
+    event = [prev = std::move(event), alive = QPointer<QObject>(owner), unset, fire = std::move(fire)](A... args) -> R {
         R result = prev ? prev(args...) : unset;
         if (alive)
             fire(result, args...);

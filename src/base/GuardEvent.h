@@ -14,7 +14,8 @@ void LogGuardedFailure(const QLoggingCategory &category, const char *what, const
 
 // Runs fn(); true when it returned normally, false when it threw (the exception is logged to
 // category as "<what> failed: <text>").
-template <typename F> bool GuardEvent(const QLoggingCategory &category, const char *what, F &&fn) noexcept
+template <typename F>
+bool GuardEvent(const QLoggingCategory &category, const char *what, F &&fn) noexcept
 {
     try {
         std::forward<F>(fn)();

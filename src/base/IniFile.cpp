@@ -9,10 +9,7 @@
 
 namespace {
 
-bool SameName(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // Integer text as the classic readers take it: optional sign, decimal or "$"/"0x" hex.
 bool ParseInt(const QString &text, int &out)
@@ -36,8 +33,8 @@ bool ParseInt(const QString &text, int &out)
     if (t.isEmpty())
         return false;
     for (QChar c : t) {
-        const bool ok = base == 16 ? (c.isDigit() || (c.toLower() >= 'a' && c.toLower() <= 'f'))
-                                   : (c >= '0' && c <= '9');
+        const bool ok =
+            base == 16 ? (c.isDigit() || (c.toLower() >= 'a' && c.toLower() <= 'f')) : (c >= '0' && c <= '9');
         if (!ok)
             return false;
     }
@@ -64,10 +61,7 @@ bool ParseInt(const QString &text, int &out)
 
 } // namespace
 
-TIniFile::TIniFile(const QString &fileName) : fileName_(fileName)
-{
-    Load();
-}
+TIniFile::TIniFile(const QString &fileName) : fileName_(fileName) { Load(); }
 
 TIniFile::~TIniFile()
 {
@@ -246,10 +240,7 @@ QStringList TIniFile::ReadSections() const
     return names;
 }
 
-bool TIniFile::SectionExists(const QString &section) const
-{
-    return FindSection(section) != nullptr;
-}
+bool TIniFile::SectionExists(const QString &section) const { return FindSection(section) != nullptr; }
 
 bool TIniFile::ValueExists(const QString &section, const QString &key) const
 {

@@ -33,7 +33,7 @@ public:
 
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
-    void WriteBool(const QString &section, const QString &key, bool value);   // "1" / "0"
+    void WriteBool(const QString &section, const QString &key, bool value);    // "1" / "0"
     void WriteFloat(const QString &section, const QString &key, double value); // "." separator
 
     QStringList ReadSection(const QString &section) const;       // keys in file order
@@ -52,9 +52,9 @@ public:
 
 private:
     struct Line {
-        bool isKey = false;   // false: a comment or another line kept as it stands
+        bool isKey = false; // false: a comment or another line kept as it stands
         QString key;
-        QString value;        // for other lines: the whole line
+        QString value; // for other lines: the whole line
     };
     struct Section {
         QString name;
@@ -68,7 +68,7 @@ private:
     QByteArray Serialise() const;
 
     QString fileName_;
-    std::vector<QString> prologue_;   // lines before the first section, kept as they stand
+    std::vector<QString> prologue_; // lines before the first section, kept as they stand
     std::vector<Section> sections_;
     bool modified_ = false;
     bool loadFailed_ = false;

@@ -53,7 +53,7 @@ bool ElementText(const pugi::xml_node &node, QString &out)
         case pugi::node_element:
             return false;
         default:
-            break;   // comments and processing instructions are not text
+            break; // comments and processing instructions are not text
         }
     }
     out = QString::fromUtf8(text.c_str());
@@ -145,17 +145,11 @@ QString LookupOnce(const pugi::xml_document *doc, const QString &path)
     return FoundText(node);
 }
 
-bool IsMarker(const QString &text)
-{
-    return text == QLatin1String(LNG_MISSING) || text == QLatin1String(LNG_ERROR);
-}
+bool IsMarker(const QString &text) { return text == QLatin1String(LNG_MISSING) || text == QLatin1String(LNG_ERROR); }
 
 } // namespace
 
-const pugi::xml_document *lngSoubor()
-{
-    return g_document.get();
-}
+const pugi::xml_document *lngSoubor() { return g_document.get(); }
 
 void LngSetDocument(std::unique_ptr<pugi::xml_document> doc)
 {
@@ -174,7 +168,7 @@ bool LngIsSafePath(const QString &path)
         const bool digit = c >= '0' && c <= '9';
         if (c == '/') {
             if (segmentStart)
-                return false;   // empty segment: "//", a leading or a final "/"
+                return false; // empty segment: "//", a leading or a final "/"
             segmentStart = true;
             continue;
         }
@@ -223,10 +217,7 @@ QString LngGetText(const pugi::xml_document *doc, const QString &path)
     return result;
 }
 
-QString LngGetText(const QString &path)
-{
-    return LngGetText(nullptr, path);
-}
+QString LngGetText(const QString &path) { return LngGetText(nullptr, path); }
 
 QString LngGetTextAlt(const pugi::xml_document *doc, const QString &path, const QString &path2)
 {
@@ -272,17 +263,16 @@ QString LngMinutesStr(int minutes, bool pluralForms)
         return QStringLiteral("-");
     QString unit;
     if (!pluralForms)
-        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutesAbbr"),
-                             QStringLiteral("min."));
+        unit =
+            LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutesAbbr"), QStringLiteral("min."));
     else if (minutes == 1)
-        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinute1"),
-                             QStringLiteral("minute"));
+        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinute1"), QStringLiteral("minute"));
     else if (minutes <= 4)
-        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutes2"),
-                             QStringLiteral("minutes"));
+        unit =
+            LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutes2"), QStringLiteral("minutes"));
     else
-        unit = LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutes5"),
-                             QStringLiteral("minutes"));
+        unit =
+            LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutes5"), QStringLiteral("minutes"));
     return QString::number(minutes) + ' ' + unit;
 }
 
@@ -325,7 +315,7 @@ pugi::xml_node XmlForceNode(const pugi::xml_node &node, const QString &path, con
     for (const QString &segment : missing) {
         start = start.append_child(segment.toUtf8().constData());
         if (!start)
-            return pugi::xml_node();   // the node cannot hold elements
+            return pugi::xml_node(); // the node cannot hold elements
     }
     return start;
 }
@@ -339,10 +329,7 @@ TLngCache::TLngCache(int nTotalItemsCount)
     Clear();
 }
 
-TLngCache::~TLngCache()
-{
-    Clear();
-}
+TLngCache::~TLngCache() { Clear(); }
 
 void TLngCache::Clear()
 {

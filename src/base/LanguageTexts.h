@@ -70,7 +70,7 @@ pugi::xml_node XmlForceNode(const pugi::xml_node &node, const QString &path, con
 // A small cache of texts by numeric ID (the tree's type texts), kept sorted by ID so that
 // most misses are answered by the ID range alone.
 struct TLngRec {
-    uint32_t TextID = 0;   // 0: empty record
+    uint32_t TextID = 0; // 0: empty record
     QString Text;
 };
 

@@ -5,7 +5,11 @@
 
 uint32_t TSystemClock::msec() const
 {
-    static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     return uint32_t(timer.elapsed());
 }
 
@@ -32,7 +36,7 @@ TClock *g_clock = &g_systemClock;
 THeadlessPrompt g_headlessPrompt;
 TPrompt *g_prompt = &g_headlessPrompt;
 TShellOpener g_opener;
-}
+} // namespace
 
 TClock &Clock() { return *g_clock; }
 void SetClock(TClock *clock) { g_clock = clock ? clock : &g_systemClock; }
@@ -51,8 +55,5 @@ TPromptAnswer TScriptedPrompt::Ask(TPromptKind kind, const QString &caption, con
 TPrompt &Prompt() { return *g_prompt; }
 void SetPrompt(TPrompt *prompt) { g_prompt = prompt ? prompt : &g_headlessPrompt; }
 
-bool ShellOpen(const QString &url)
-{
-    return g_opener ? g_opener(url) : false;
-}
+bool ShellOpen(const QString &url) { return g_opener ? g_opener(url) : false; }
 void SetShellOpener(TShellOpener opener) { g_opener = std::move(opener); }

@@ -13,8 +13,8 @@
 class TClock {
 public:
     virtual ~TClock() = default;
-    virtual uint32_t msec() const = 0;   // milliseconds, wraps at 2^32
-    virtual double now() const = 0;      // TDateTime: days since 1899-12-30, local time
+    virtual uint32_t msec() const = 0; // milliseconds, wraps at 2^32
+    virtual double now() const = 0;    // TDateTime: days since 1899-12-30, local time
 };
 
 class TSystemClock final : public TClock {
@@ -25,14 +25,18 @@ public:
 
 class TManualClock final : public TClock {
 public:
-    explicit TManualClock(uint32_t startMs = 1000, double startNow = 46000.5)
-        : ms_(startMs), now_(startNow) {}
+    explicit TManualClock(uint32_t startMs = 1000, double startNow = 46000.5) : ms_(startMs), now_(startNow) {}
     uint32_t msec() const override { return ms_; }
     double now() const override { return now_; }
     // Moves both clocks forward together.
-    void advance(uint32_t ms) { ms_ += ms; now_ += double(ms) / 86400000.0; }
+    void advance(uint32_t ms)
+    {
+        ms_ += ms;
+        now_ += double(ms) / 86400000.0;
+    }
     void setNow(double t) { now_ = t; }
     void setMsec(uint32_t ms) { ms_ = ms; }
+
 private:
     uint32_t ms_;
     double now_;
@@ -58,7 +62,8 @@ public:
 
 class THeadlessPrompt final : public TPrompt {
 public:
-    TPromptAnswer Ask(TPromptKind, const QString &, const QString &, TPromptAnswer defaultAnswer) override {
+    TPromptAnswer Ask(TPromptKind, const QString &, const QString &, TPromptAnswer defaultAnswer) override
+    {
         return defaultAnswer;
     }
 };
@@ -66,12 +71,21 @@ public:
 // A prompt for tests: records every call and answers from a queue (then the default).
 class TScriptedPrompt final : public TPrompt {
 public:
-    struct Call { TPromptKind kind; QString caption; QString text; };
+    struct Call {
+        TPromptKind kind;
+        QString caption;
+        QString text;
+    };
     TPromptAnswer Ask(TPromptKind kind, const QString &caption, const QString &text,
                       TPromptAnswer defaultAnswer) override;
     void Queue(TPromptAnswer a) { answers_.push_back(a); }
     const std::vector<Call> &Calls() const { return calls_; }
-    void Clear() { calls_.clear(); answers_.clear(); }
+    void Clear()
+    {
+        calls_.clear();
+        answers_.clear();
+    }
+
 private:
     std::vector<Call> calls_;
     std::vector<TPromptAnswer> answers_;

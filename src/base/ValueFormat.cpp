@@ -24,37 +24,60 @@ const char *const kPrefixes[8] = {"", "k", "M", "G", "d", "c", "m", "u"};
 QString unitText(int unit)
 {
     switch (unit) {
-    case 1: return "j";
-    case 2: return "%";
-    case 3: return "m";
-    case 4: return QStringLiteral("\u00B0C");
-    case 5: return "K";
-    case 6: return "lux";
-    case 7: return "m/s";
-    case 8: return "km/h";
-    case 9: return "Pa";
-    case 10: return QStringLiteral("\u00B0");
-    case 11: return "h";
-    case 12: return "min";
-    case 13: return "s";
-    case 14: return "V";
-    case 15: return "A";
-    case 16: return "W";
-    case 17: return "J";
-    case 18: return QStringLiteral("\u2126");
-    case 19: return "ppm";
-    case 20: return "Wh";
-    case 21: return "l";
-    case 22: return "m^3";
-    default: return QString();
+    case 1:
+        return "j";
+    case 2:
+        return "%";
+    case 3:
+        return "m";
+    case 4:
+        return QStringLiteral("\u00B0C");
+    case 5:
+        return "K";
+    case 6:
+        return "lux";
+    case 7:
+        return "m/s";
+    case 8:
+        return "km/h";
+    case 9:
+        return "Pa";
+    case 10:
+        return QStringLiteral("\u00B0");
+    case 11:
+        return "h";
+    case 12:
+        return "min";
+    case 13:
+        return "s";
+    case 14:
+        return "V";
+    case 15:
+        return "A";
+    case 16:
+        return "W";
+    case 17:
+        return "J";
+    case 18:
+        return QStringLiteral("\u2126");
+    case 19:
+        return "ppm";
+    case 20:
+        return "Wh";
+    case 21:
+        return "l";
+    case 22:
+        return "m^3";
+    default:
+        return QString();
     }
 }
 
 // Resistance in ohms at -35 .. 110 °C in 5 °C steps.
 constexpr int kNtcFirstTemp = -35;
 constexpr int kNtcOhms[] = {175199, 157050, 116251, 87080, 65963, 50497, 39045, 30475, 23999, 19060,
-                            15258, 12308, 10000, 8181, 6736, 5581, 4652, 3899, 3286, 2783,
-                            2369, 2026, 1740, 1501, 1301, 1131, 988, 866, 761, 671};
+                            15258,  12308,  10000,  8181,  6736,  5581,  4652,  3899,  3286,  2783,
+                            2369,   2026,   1740,   1501,  1301,  1131,  988,   866,   761,   671};
 constexpr int kNtcCount = int(sizeof kNtcOhms / sizeof kNtcOhms[0]);
 
 QString hex4(unsigned v) { return QString::asprintf("%04X", v & 0xFFFFu); }
@@ -189,7 +212,7 @@ QString msComma(int f) { return QString::number(f / 1000) + ',' + QString::aspri
 
 QString voltsE(int v)
 {
-    const int e = v * 394 / 4095;   // tenths of a volt
+    const int e = v * 394 / 4095; // tenths of a volt
     return QString::number(e / 10) + ',' + QString::number(e % 10) + " VDC";
 }
 
@@ -208,9 +231,7 @@ TDiagGridData DimmDiagRows16(const QByteArray &mem, bool read)
     TDiagGridData d;
     if (mem.size() < 32)
         return d;
-    auto word = [&](int n) {
-        return int(uint8_t(mem[2 * n])) | (int(uint8_t(mem[2 * n + 1])) << 8);
-    };
+    auto word = [&](int n) { return int(uint8_t(mem[2 * n])) | (int(uint8_t(mem[2 * n + 1])) << 8); };
     int period = 0;
     for (int n = 0; n < 16; ++n) {
         const int v = word(n);
@@ -250,8 +271,8 @@ TDiagGridData DimmDiagRows16(const QByteArray &mem, bool read)
             break;
         case 4:
             row.name = "TMP_CHIP";
-            row.value = v == 0 ? QStringLiteral(" ???")
-                               : QString::number(v * 10000 / 24823 - 224) + QStringLiteral(" \u00B0C");
+            row.value =
+                v == 0 ? QStringLiteral(" ???") : QString::number(v * 10000 / 24823 - 224) + QStringLiteral(" \u00B0C");
             row.desc = QStringLiteral("Aktuální teplota čipu STM32L100C6");
             break;
         case 5:
@@ -307,11 +328,16 @@ TDiagGridData DimmDiagRows16(const QByteArray &mem, bool read)
             row.name = "Rampy+DimmCon";
             const int lo = v & 0xFF;
             QString s = "Up:" + QString::number((v >> 8) & 0x0F) + ", Down:" + QString::number(v >> 12) + ", DC:";
-            if (lo & 0x80) s += "UROVEN,";
-            if (lo & 0x40) s += "PRIDA,";
-            if (lo & 0x20) s += "UBIRA,";
-            if (lo & 0x10) s += "STOP,";
-            if (lo & 0x02) s += "MINVAL,";
+            if (lo & 0x80)
+                s += "UROVEN,";
+            if (lo & 0x40)
+                s += "PRIDA,";
+            if (lo & 0x20)
+                s += "UBIRA,";
+            if (lo & 0x10)
+                s += "STOP,";
+            if (lo & 0x02)
+                s += "MINVAL,";
             s += (lo & 0x01) ? "+LOG" : "+LIN";
             row.value = s;
             row.desc = QStringLiteral("Poslední příkaz pro stmívač");
@@ -333,9 +359,7 @@ TDiagGridData DimmDiagRows4(const QByteArray &mem, bool read)
     TDiagGridData d;
     if (mem.size() < 8)
         return d;
-    auto word = [&](int n) {
-        return (int(uint8_t(mem[2 * n])) << 8) | int(uint8_t(mem[2 * n + 1]));
-    };
+    auto word = [&](int n) { return (int(uint8_t(mem[2 * n])) << 8) | int(uint8_t(mem[2 * n + 1])); };
     int a = 0;
     for (int n = 0; n < 4; ++n) {
         const int v = word(n);
@@ -354,8 +378,8 @@ TDiagGridData DimmDiagRows4(const QByteArray &mem, bool read)
             const int64_t u = int64_t(v) * ref / 65536;
             const int64_t w = u * 131429 / 1000000;
             row.name = "ADC0_UOUT";
-            row.value = QString::number(w / 10) + ',' + QString::number(w % 10) + " V (13,14 x "
-                        + QString::number(u) + " mV)";
+            row.value =
+                QString::number(w / 10) + ',' + QString::number(w % 10) + " V (13,14 x " + QString::number(u) + " mV)";
             row.desc = QStringLiteral("Napětí vystupu");
             break;
         }

@@ -28,7 +28,7 @@ struct TDiagGridRow {
 
 struct TDiagGridData {
     std::vector<TDiagGridRow> rows;
-    bool hasStatusBits = false;   // the 16-word form fills a check list from word 5
+    bool hasStatusBits = false; // the 16-word form fills a check list from word 5
     uint16_t statusBits = 0;
 };
 

@@ -15,4 +15,3 @@ int32_t KnownIDBlockCount();
 // row's own mask may leave the ID out (bit 15 under a mask of 0xFF8000): the device is still
 // the block's kind.
 bool FindKnownIDBlock(int32_t fullID, TZRF8FallbackRow &row);
-

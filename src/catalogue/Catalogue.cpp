@@ -29,11 +29,7 @@ void ruleChanged(TZRF8InitElement *e)
         }
 }
 
-
-QString Hex(uint32_t v, int digits)
-{
-    return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
-}
+QString Hex(uint32_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper(); }
 
 int HexDigit(QChar c)
 {
@@ -51,7 +47,7 @@ int HexDigit(QChar c)
 // the closing quote is skipped), from the 12th field on a field beginning with ";" takes the
 // whole rest of the text as init data.
 struct TEntryFields {
-    QStringList fields;   // fields 1..11 (fewer when the text is shorter)
+    QStringList fields; // fields 1..11 (fewer when the text is shorter)
     QString initData;
 };
 
@@ -169,10 +165,7 @@ TZRF8InitElement::TZRF8InitElement(TElementClassType nElementClassType, int32_t 
     CMDIMode = cmdiTxOnly;
 }
 
-TZRF8InitElement::~TZRF8InitElement()
-{
-    RemoveFromArray();
-}
+TZRF8InitElement::~TZRF8InitElement() { RemoveFromArray(); }
 
 void TZRF8InitElement::ParseEntryText(const QString &nCreateStr)
 {
@@ -252,8 +245,9 @@ void TZRF8InitElement::RuleChanged() { ruleChanged(this); }
 
 void TZRF8InitElement::RemoveFromArray()
 {
-    gIdRules.erase(std::remove_if(gIdRules.begin(), gIdRules.end(), [this](const TIdRule &r) { return r.entry == this; }),
-                   gIdRules.end());
+    gIdRules.erase(
+        std::remove_if(gIdRules.begin(), gIdRules.end(), [this](const TIdRule &r) { return r.entry == this; }),
+        gIdRules.end());
     if (gFirstEntry == this) {
         gFirstEntry = Dalsi;
     } else {
@@ -277,8 +271,8 @@ bool TZRF8InitElement::IsInArray() const
 
 void TZRF8InitElement::AddObj(int32_t nSOI, const QString &sConfig)
 {
-    const QString item = QStringLiteral("OC") + QString::number(uint32_t(nSOI), 16).toUpper() +
-                         QLatin1Char('=') + sConfig + QLatin1Char(';');
+    const QString item = QStringLiteral("OC") + QString::number(uint32_t(nSOI), 16).toUpper() + QLatin1Char('=') +
+                         sConfig + QLatin1Char(';');
     if (InitDataStr.isEmpty())
         InitDataStr = QLatin1Char(';') + item;
     else if (InitDataStr.endsWith(QLatin1Char(';')))
@@ -311,8 +305,7 @@ void TZRF8InitElement::GenerateTxInit(uint32_t nCh0Cfg, uint32_t nCh1Cfg, uint32
         // state is "read" (S3): the labels of a transmitter exist only in the project.
         const uint32_t s = uint32_t(ObjNum) * 32 + 35;
         const uint32_t z = s & 0xF8;
-        InitDataStr += QStringLiteral("DM3S3$") + Hex(s, 2) + QStringLiteral("=..") + Hex(z, 2) +
-                       QStringLiteral("00;");
+        InitDataStr += QStringLiteral("DM3S3$") + Hex(s, 2) + QStringLiteral("=..") + Hex(z, 2) + QStringLiteral("00;");
     }
 }
 
@@ -446,7 +439,10 @@ QString TZRF8InitElement::GetCodeStr(const QString &sPrefix, bool useCreateByStr
     macro("%D", [] {
         int y = 0, m = 0, d = 0;
         DecodeDate(Now(), y, m, d);
-        return QStringLiteral("%1.%2.%3").arg(d, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(y, 4, 10, QLatin1Char('0'));
+        return QStringLiteral("%1.%2.%3")
+            .arg(d, 2, 10, QLatin1Char('0'))
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(y, 4, 10, QLatin1Char('0'));
     });
     macro("%T", [this] { return GetTypeNameStr(); });
     macro("%P", [this] { return Template ? QStringLiteral("Preset") + QString::number(Template) : QString(); });
@@ -466,7 +462,8 @@ QString TZRF8InitElement::GetCodeStr(const QString &sPrefix, bool useCreateByStr
     if (AncestorID <= 0)
         s += QLatin1Char(',');
     else
-        s += QStringLiteral(",$") + Hex(uint32_t(AncestorID), 6) + QStringLiteral("/$") + Hex(AncestorTempVarVerBuild, 8);
+        s += QStringLiteral(",$") + Hex(uint32_t(AncestorID), 6) + QStringLiteral("/$") +
+             Hex(AncestorTempVarVerBuild, 8);
     s += QLatin1Char(',') + TypeName;
     s += QStringLiteral(",\"") + Description + QLatin1Char('"');
     s += QLatin1Char(',') + Image;
@@ -492,10 +489,7 @@ QString TZRF8InitElement::GetCodeStr(const QString &sPrefix, bool useCreateByStr
 
 // ---------------------------------------------------------------- the catalogue
 
-TZRF8InitElement *TZRF8InitElement::FirstInitElement()
-{
-    return gFirstEntry;
-}
+TZRF8InitElement *TZRF8InitElement::FirstInitElement() { return gFirstEntry; }
 
 TZRF8InitElement *TZRF8InitElement::LastInitElement()
 {
@@ -553,10 +547,9 @@ int32_t TZRF8InitElement::FillInitElementsFromLines(const QStringList &lines)
     return added;
 }
 
-TZRF8InitElement *TZRF8InitElement::AddTxToArray(TElementClassType nElementClassType, int32_t nIDMask,
-                                                 int32_t nIDbits, uint32_t nTempVarVerBuild, uint32_t nCh0Cfg,
-                                                 uint32_t nCh1Cfg, uint32_t nCh2Cfg, uint32_t nCh3Cfg,
-                                                 const QString &nTypeName)
+TZRF8InitElement *TZRF8InitElement::AddTxToArray(TElementClassType nElementClassType, int32_t nIDMask, int32_t nIDbits,
+                                                 uint32_t nTempVarVerBuild, uint32_t nCh0Cfg, uint32_t nCh1Cfg,
+                                                 uint32_t nCh2Cfg, uint32_t nCh3Cfg, const QString &nTypeName)
 {
     auto *e = new TZRF8InitElement(nElementClassType, nIDMask, nIDbits, nTempVarVerBuild, nTypeName);
     e->GenerateTxInit(nCh0Cfg, nCh1Cfg, nCh2Cfg, nCh3Cfg);
@@ -621,25 +614,44 @@ TZRF8InitElement *TZRF8InitElement::SearchInitFull(int32_t fullID, uint32_t temp
 uint16_t TZRF8InitElement::GetTypeNameGroup(TElementClassType nElementClassType)
 {
     switch (nElementClassType) {
-    case ectButton4: case ectTk4x8: case ectUDavenRF: case ectTKBD:
+    case ectButton4:
+    case ectTk4x8:
+    case ectUDavenRF:
+    case ectTKBD:
         return 3;
     case ectTqM:
         return 7;
-    case ectTR2: case ectTempRH: case ectTOJ: case ectTAnalog: case ectTCnt: case ectCO2TempRh: case ectTRnVEK:
+    case ectTR2:
+    case ectTempRH:
+    case ectTOJ:
+    case ectTAnalog:
+    case ectTCnt:
+    case ectCO2TempRh:
+    case ectTRnVEK:
         return 5;
     case ectTVZ:
         return 64;
-    case ectRelay8: case ectRelayDesign: case ectRPulse: case ectRoll6: case ectRollDesign:
+    case ectRelay8:
+    case ectRelayDesign:
+    case ectRPulse:
+    case ectRoll6:
+    case ectRollDesign:
         return 24;
-    case ectDimm1: case ectValve:
+    case ectDimm1:
+    case ectValve:
         return 40;
-    case ectTRVZ: case ectTRVZ2: case ectVZHX:
+    case ectTRVZ:
+    case ectTRVZ2:
+    case ectVZHX:
         return 77;
-    case ectPCB: case ectRPIGate: case ectTRJVBB:
+    case ectPCB:
+    case ectRPIGate:
+    case ectTRJVBB:
         return 128;
     case ectTR2Acc:
         return 29;
-    case ectTRData: case ectJVReg:
+    case ectTRData:
+    case ectJVReg:
         return 13;
     default:
         return 1;
@@ -651,10 +663,7 @@ QString TZRF8InitElement::ElementClassTypeToStr(int32_t nECT, bool withPrefix)
     return ::ElementClassTypeToStr(nECT, withPrefix);
 }
 
-TElementClassType TZRF8InitElement::StrToElementClassType(const QString &aStr)
-{
-    return ::StrToElementClassType(aStr);
-}
+TElementClassType TZRF8InitElement::StrToElementClassType(const QString &aStr) { return ::StrToElementClassType(aStr); }
 
 void TZRF8InitElement::SetBuiltInFiller(TBuiltInFiller filler) { gBuiltInFiller = std::move(filler); }
 void TZRF8InitElement::SetFallbackRowFinder(TFallbackRowFinder finder) { gFallbackRowFinder = std::move(finder); }

@@ -19,7 +19,9 @@
 #include <memory>
 
 struct TZRF8Message;
-namespace pugi { class xml_node; }
+namespace pugi {
+class xml_node;
+}
 
 class TZRF8InitElement;
 
@@ -36,8 +38,8 @@ struct TZRF8FallbackRow {
     TElementClassType ElementClassType = ectUnknown;
     int32_t IDMask = 0;
     int32_t IDbits = 0;
-    uint32_t Counts = 0;       // CCNNOOSS as in entry texts
-    QString Designation;       // model designation shown after the "?"
+    uint32_t Counts = 0; // CCNNOOSS as in entry texts
+    QString Designation; // model designation shown after the "?"
 };
 
 class TZRF8InitElement {
@@ -53,8 +55,8 @@ public:
     uint32_t maxVarVerBuild = 0;
     int32_t AncestorID = 0;
     uint32_t AncestorTempVarVerBuild = 0;
-    QString TypeName;          // "" or "*": from the language file; " text": literal; else a path
-    QString Description;       // "?..." for a minimal entry
+    QString TypeName;    // "" or "*": from the language file; " text": literal; else a path
+    QString Description; // "?..." for a minimal entry
     QString Image;
     uint32_t VirtualAvailable = 0;
     uint8_t IDNum = 0;
@@ -67,8 +69,8 @@ public:
     TZRF8InitElement() = default;
     // Create: class, mask, bits, the template+variant/version/build word and a type name; the
     // range is the word's whole variant, mode TxOnly, no counts, no init data (not appended).
-    TZRF8InitElement(TElementClassType nElementClassType, int32_t nIDMask, int32_t nIDbits,
-                     uint32_t nTempVarVerBuild, const QString &nTypeName);
+    TZRF8InitElement(TElementClassType nElementClassType, int32_t nIDMask, int32_t nIDbits, uint32_t nTempVarVerBuild,
+                     const QString &nTypeName);
     // Unlinks the entry from the catalogue.
     ~TZRF8InitElement();
     TZRF8InitElement(const TZRF8InitElement &) = delete;
@@ -150,18 +152,17 @@ public:
     // already holds the minimal entry of that block and word, that one); nil for other IDs.
     static TZRF8InitElement *CreateByID(int32_t ID, uint32_t TempVarVerBuild, bool bAddToArray);
     // Creates an entry, adds the channel objects, computes the availability and appends it.
-    static TZRF8InitElement *AddTxToArray(TElementClassType nElementClassType, int32_t nIDMask,
-                                          int32_t nIDbits, uint32_t nTempVarVerBuild, uint32_t nCh0Cfg,
-                                          uint32_t nCh1Cfg, uint32_t nCh2Cfg, uint32_t nCh3Cfg,
-                                          const QString &nTypeName);
+    static TZRF8InitElement *AddTxToArray(TElementClassType nElementClassType, int32_t nIDMask, int32_t nIDbits,
+                                          uint32_t nTempVarVerBuild, uint32_t nCh0Cfg, uint32_t nCh1Cfg,
+                                          uint32_t nCh2Cfg, uint32_t nCh3Cfg, const QString &nTypeName);
     // The lookup for a full (non-virtual) ID without making a minimal entry.
     static TZRF8InitElement *SearchInitFull(int32_t fullID, uint32_t tempVarVerBuild);
     // The lookup; with rewriteParam the entry and its class are written into the record.
     static TZRF8InitElement *SearchInit(TZRF8InitParam &InitParam, bool rewriteParam);
     // Fills the record (class 0, no entry, no element); with autoSearch looks the entry up, with
     // autoCreate and a class found creates the element. Returns the entry found.
-    static TZRF8InitElement *SetInitParam(TZRF8InitParam &InitParam, int32_t nID,
-                                          uint32_t nTempVarVerBuild, bool autoSearch, bool autoCreate);
+    static TZRF8InitElement *SetInitParam(TZRF8InitParam &InitParam, int32_t nID, uint32_t nTempVarVerBuild,
+                                          bool autoSearch, bool autoCreate);
 
     // --- the element factory (devices/ElementFactory.cpp)
     // The element of the record's entry with the record's ID and firmware word; nil on failure.
@@ -191,8 +192,8 @@ public:
     using TFallbackRowFinder = std::function<bool(int32_t fullID, TZRF8FallbackRow &row)>;
     // The element model's type name for an ID without an element (Popis, base ID, sub-family
     // mask, variant word or -1, postfix).
-    using TTypeNameMaker = std::function<QString(bool popis, int32_t baseID, int32_t subFCMask,
-                                                 int32_t varVerBuild, const QString &postFix)>;
+    using TTypeNameMaker = std::function<QString(bool popis, int32_t baseID, int32_t subFCMask, int32_t varVerBuild,
+                                                 const QString &postFix)>;
     using TAfterFill = std::function<void()>;
     static void SetBuiltInFiller(TBuiltInFiller filler);
     static void SetFallbackRowFinder(TFallbackRowFinder finder);

@@ -46,15 +46,12 @@ int32_t TZRF8InitElement::FillInitElementsFromFile(const QString &iFN)
     for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        lines << AnsiToStr(line);   // the file is in the ANSI code page of the settings
+        lines << AnsiToStr(line); // the file is in the ANSI code page of the settings
     }
     return FillInitElementsFromLines(lines);
 }
 
-QString TZRF8InitElement::TypeNameFromLanguage(const QString &path)
-{
-    return LngText(path);
-}
+QString TZRF8InitElement::TypeNameFromLanguage(const QString &path) { return LngText(path); }
 
 TZRF8InitElement *TZRF8InitElement::SearchInit(TZRF8InitParam &InitParam, bool rewriteParam)
 {

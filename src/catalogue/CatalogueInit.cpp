@@ -48,9 +48,8 @@ void TZRF8InitElement::GetTemplateFromElement(TZRF8Element *Prvek)
         IDbits = Prvek->ID & IDMask;
         RuleChanged();
     }
-    VarVerBuild = base.Mem.size() > 26
-                      ? (uint32_t(base.Mem[13]) << 16) | (uint32_t(base.Mem[14]) << 8) | base.Mem[15]
-                      : 0;
+    VarVerBuild =
+        base.Mem.size() > 26 ? (uint32_t(base.Mem[13]) << 16) | (uint32_t(base.Mem[14]) << 8) | base.Mem[15] : 0;
     Template = base.Mem.size() > 38 ? base.Mem[38] : 0;
     minVarVerBuild = VarVerBuild & 0xFF0000;
     maxVarVerBuild = (VarVerBuild & 0xFF0000) | 0xFFFF;

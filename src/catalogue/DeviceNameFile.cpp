@@ -58,10 +58,7 @@ bool writeTo(const QString &path, const std::map<uint32_t, QString> &names)
 
 } // namespace
 
-QString LocalDeviceNameFile()
-{
-    return AppPaths::DataFolder() + "/NameOfDeviceID.txt";
-}
+QString LocalDeviceNameFile() { return AppPaths::DataFolder() + "/NameOfDeviceID.txt"; }
 
 int LoadDeviceNameFile(const QString &name)
 {
@@ -133,9 +130,6 @@ void SetDeviceNameOfID(uint32_t id, const QString &name)
         l.names[id & 0xFFFFFF] = name.left(kMaxNameLength);
 }
 
-void ClearDeviceNames()
-{
-    list() = TNameList();
-}
+void ClearDeviceNames() { list() = TNameList(); }
 
 QString DeviceNameFilePath() { return list().path; }

@@ -91,10 +91,7 @@ const TZRF8DeviceImage::TFixedKey TZRF8DeviceImage::FixedKeys[7] = {
     {"K5_B4_7", 0xB40007}, {"K5_B4_A", 0xB4000A}, {"K5_B4_F", 0xB4000F},
 };
 
-TZRF8DeviceImage::TZRF8DeviceImage(const QString &nFileName)
-{
-    setImageFileName(nFileName, false, false);
-}
+TZRF8DeviceImage::TZRF8DeviceImage(const QString &nFileName) { setImageFileName(nFileName, false, false); }
 
 TZRF8DeviceImage::~TZRF8DeviceImage() = default;
 
@@ -271,15 +268,9 @@ int32_t TZRF8DeviceImage::LoadImage(bool onlyIfMissing)
     return had ? 1 : 2;
 }
 
-int32_t TZRF8DeviceImage::Width()
-{
-    return LoadImage(true) >= 0 ? origBitMap->width() : 0;
-}
+int32_t TZRF8DeviceImage::Width() { return LoadImage(true) >= 0 ? origBitMap->width() : 0; }
 
-int32_t TZRF8DeviceImage::Height()
-{
-    return LoadImage(true) >= 0 ? origBitMap->height() : 0;
-}
+int32_t TZRF8DeviceImage::Height() { return LoadImage(true) >= 0 ? origBitMap->height() : 0; }
 
 int32_t TZRF8DeviceImage::AspectRation()
 {
@@ -372,10 +363,7 @@ QStringList TZRF8DeviceImage::ImageFolders()
             AppPaths::DataFolder() + QStringLiteral("/Img")};
 }
 
-int32_t TZRF8DeviceImage::InitDeviceImages(bool onlyOnce)
-{
-    return InitDeviceImages(onlyOnce, ImageFolders());
-}
+int32_t TZRF8DeviceImage::InitDeviceImages(bool onlyOnce) { return InitDeviceImages(onlyOnce, ImageFolders()); }
 
 int32_t TZRF8DeviceImage::InitDeviceImages(bool onlyOnce, const QStringList &folders)
 {
@@ -394,8 +382,7 @@ TZRF8DeviceImage *TZRF8DeviceImage::ScanImgDirectory(const QString &aImgDir, boo
     QDir dir(aImgDir);
     if (!dir.exists())
         return nullptr;
-    const QStringList files =
-        dir.entryList({QStringLiteral("?*_*.bmp")}, QDir::Files | QDir::Readable, QDir::Name);
+    const QStringList files = dir.entryList({QStringLiteral("?*_*.bmp")}, QDir::Files | QDir::Readable, QDir::Name);
     TZRF8DeviceImage *first = nullptr;
     TZRF8DeviceImage *last = nullptr;
     for (const QString &f : files) {
@@ -437,10 +424,7 @@ TZRF8DeviceImage *TZRF8DeviceImage::SearchDeviceImage(int32_t aDevID, uint32_t a
     return best;
 }
 
-TZRF8DeviceImage *TZRF8DeviceImage::FirstDeviceImage()
-{
-    return gFirstImage;
-}
+TZRF8DeviceImage *TZRF8DeviceImage::FirstDeviceImage() { return gFirstImage; }
 
 int32_t TZRF8DeviceImage::DeviceImageCount()
 {
@@ -459,7 +443,4 @@ void TZRF8DeviceImage::FreeArray(TZRF8DeviceImage *&aFirstImage)
     }
 }
 
-void TZRF8DeviceImage::FreeDeviceImages()
-{
-    FreeArray(gFirstImage);
-}
+void TZRF8DeviceImage::FreeDeviceImages() { FreeArray(gFirstImage); }

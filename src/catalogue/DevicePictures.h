@@ -51,8 +51,8 @@ public:
     TZRF8DeviceImage *Next = nullptr; // next picture of the list
     int32_t IDbits = 0;               // the picture shows IDs with (ID and IDmask) = IDbits
     int32_t IDmask = 0xFFFFFF;
-    int32_t FWvar = -1;               // firmware variant shown, -1 = any variant
-    int32_t sysLevel = 0;             // rank; -1 = unusable
+    int32_t FWvar = -1;                 // firmware variant shown, -1 = any variant
+    int32_t sysLevel = 0;               // rank; -1 = unusable
     std::unique_ptr<QImage> origBitMap; // the loaded picture, null until loaded
 
     // Ranks told by the key's prefix.

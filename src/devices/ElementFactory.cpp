@@ -58,37 +58,68 @@ constexpr int32_t kVirtualSlots = 256;
 std::unique_ptr<TZRF8Element> NewOfClass(TElementClassType ect)
 {
     switch (ect) {
-    case ectUniSens: return std::make_unique<TZRF8ElementUniSens>();
-    case ectButton4: return std::make_unique<TZRF8ElementButton4>();
-    case ectTk4x8: return std::make_unique<TZRF8ElementTk4x8>();
-    case ectUDavenRF: return std::make_unique<TZRF8ElementUDavenRF>();
-    case ectTKBD: return std::make_unique<TZRF8ElementTKBD>();
-    case ectTqM: return std::make_unique<TZRF8ElementTqM>();
-    case ectTR2: return std::make_unique<TZRF8ElementTR2>();
-    case ectTVZ: return std::make_unique<TZRF8ElementTVZ>();
-    case ectTempRH: return std::make_unique<TZRF8ElementTempRH>();
-    case ectTOJ: return std::make_unique<TZRF8ElementTOJ>();
-    case ectTAnalog: return std::make_unique<TZRF8ElementTANALOG>();
-    case ectTCnt: return std::make_unique<TZRF8ElementCounter>();
-    case ectCO2TempRh: return std::make_unique<TZRF8ElementCO2TempRH>();
-    case ectRelay8: return std::make_unique<TZRF8ElementRelay8>();
-    case ectRelayDesign: return std::make_unique<TZRF8ElementRelayDesign>();
-    case ectRPulse: return std::make_unique<TZRF8ElementRPulse>();
-    case ectRoll6: return std::make_unique<TZRF8ElementRoll6>();
-    case ectRollDesign: return std::make_unique<TZRF8ElementRollDesign>();
-    case ectDimm1: return std::make_unique<TZRF8ElementDimm1>();
-    case ectValve: return std::make_unique<TZRF8ElementValve>();
-    case ectTRVZ: return std::make_unique<TZRF8ElementTRVZ>();
-    case ectTRVZ2: return std::make_unique<TZRF8ElementTRVZ2>();
-    case ectPCB: return std::make_unique<TZRF8ElementPCB>();
-    case ectTR2Acc: return std::make_unique<TZRF8ElementTR2Acc>();
-    case ectRPIGate: return std::make_unique<TZRF8ElementRPIGate>();
-    case ectTRJVBB: return std::make_unique<TZRF8ElementTRJVBB>();
-    case ectTRData: return std::make_unique<TZRF8ElementTRDATA>();
-    case ectJVReg: return std::make_unique<TZRF8ElementJVReg>();
-    case ectVZHX: return std::make_unique<TZRF8ElementVZHX>();
-    case ectTRnVEK: return std::make_unique<TZRF8ElementTRnVEK>();
-    default: return std::make_unique<TZRF8Element>(nullptr, ect);
+    case ectUniSens:
+        return std::make_unique<TZRF8ElementUniSens>();
+    case ectButton4:
+        return std::make_unique<TZRF8ElementButton4>();
+    case ectTk4x8:
+        return std::make_unique<TZRF8ElementTk4x8>();
+    case ectUDavenRF:
+        return std::make_unique<TZRF8ElementUDavenRF>();
+    case ectTKBD:
+        return std::make_unique<TZRF8ElementTKBD>();
+    case ectTqM:
+        return std::make_unique<TZRF8ElementTqM>();
+    case ectTR2:
+        return std::make_unique<TZRF8ElementTR2>();
+    case ectTVZ:
+        return std::make_unique<TZRF8ElementTVZ>();
+    case ectTempRH:
+        return std::make_unique<TZRF8ElementTempRH>();
+    case ectTOJ:
+        return std::make_unique<TZRF8ElementTOJ>();
+    case ectTAnalog:
+        return std::make_unique<TZRF8ElementTANALOG>();
+    case ectTCnt:
+        return std::make_unique<TZRF8ElementCounter>();
+    case ectCO2TempRh:
+        return std::make_unique<TZRF8ElementCO2TempRH>();
+    case ectRelay8:
+        return std::make_unique<TZRF8ElementRelay8>();
+    case ectRelayDesign:
+        return std::make_unique<TZRF8ElementRelayDesign>();
+    case ectRPulse:
+        return std::make_unique<TZRF8ElementRPulse>();
+    case ectRoll6:
+        return std::make_unique<TZRF8ElementRoll6>();
+    case ectRollDesign:
+        return std::make_unique<TZRF8ElementRollDesign>();
+    case ectDimm1:
+        return std::make_unique<TZRF8ElementDimm1>();
+    case ectValve:
+        return std::make_unique<TZRF8ElementValve>();
+    case ectTRVZ:
+        return std::make_unique<TZRF8ElementTRVZ>();
+    case ectTRVZ2:
+        return std::make_unique<TZRF8ElementTRVZ2>();
+    case ectPCB:
+        return std::make_unique<TZRF8ElementPCB>();
+    case ectTR2Acc:
+        return std::make_unique<TZRF8ElementTR2Acc>();
+    case ectRPIGate:
+        return std::make_unique<TZRF8ElementRPIGate>();
+    case ectTRJVBB:
+        return std::make_unique<TZRF8ElementTRJVBB>();
+    case ectTRData:
+        return std::make_unique<TZRF8ElementTRDATA>();
+    case ectJVReg:
+        return std::make_unique<TZRF8ElementJVReg>();
+    case ectVZHX:
+        return std::make_unique<TZRF8ElementVZHX>();
+    case ectTRnVEK:
+        return std::make_unique<TZRF8ElementTRnVEK>();
+    default:
+        return std::make_unique<TZRF8Element>(nullptr, ect);
     }
 }
 
@@ -118,7 +149,7 @@ uint32_t WordFromXml(const pugi::xml_node &node)
         int digits = 0;
         for (; digits < 32 && raw[digits]; ++digits) {
             const char c = raw[digits];
-            const int v = (c >= '0' && c <= '9') ? c - '0'
+            const int v = (c >= '0' && c <= '9')   ? c - '0'
                           : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                           : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                                                    : -1;
@@ -147,8 +178,7 @@ void InstallDeviceCatalogue()
 {
     TZRF8InitElement::SetBuiltInFiller(FillBuiltInInitElements);
     TZRF8InitElement::SetFallbackRowFinder(FindKnownIDBlock);
-    TZRF8InitElement::SetElementCreator(
-        [](TZRF8InitParam &param) { return TZRF8InitElement::CreateElement(param); });
+    TZRF8InitElement::SetElementCreator([](TZRF8InitParam &param) { return TZRF8InitElement::CreateElement(param); });
     // Entries named "*" take the element model's type name of their family and variant; without
     // it they have no name at all and the picker's text filter refuses every one of them.
     TZRF8InitElement::SetTypeNameMaker(
@@ -162,7 +192,7 @@ void InstallDeviceCatalogue()
 }
 
 std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElementByInit(TElementClassType nECT,
-                                                                     const TZRF8InitElement *nInit)
+                                                                    const TZRF8InitElement *nInit)
 {
     if (nECT == ectUnknown && nInit)
         nECT = nInit->ElementClassType;
@@ -235,7 +265,7 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromSDR(int32_t nID, c
 }
 
 std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
-                                                                   int32_t XmlDataFormat, int32_t *readResult)
+                                                                  int32_t XmlDataFormat, int32_t *readResult)
 {
     if (!ElementNode || !gXmlElementReader)
         return nullptr;
@@ -288,8 +318,7 @@ void InstallProjectFileReader()
     SetXmlElementReader([](const pugi::xml_node &node, TZRF8Element *element, int32_t format) {
         return XmlReadElement(node, element, format);
     });
-    TZRF8ProjectFile::SetElementFactory(
-        [](int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult) {
-            return TZRF8InitElement::NewElementFromXml(id, node, int32_t(dataVersion), &readResult);
-        });
+    TZRF8ProjectFile::SetElementFactory([](int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult) {
+        return TZRF8InitElement::NewElementFromXml(id, node, int32_t(dataVersion), &readResult);
+    });
 }

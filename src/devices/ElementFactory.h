@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace pugi { class xml_node; }
+namespace pugi {
+class xml_node;
+}
 class TZRF8Element;
 
 // Plugs the built-in table, the known ID blocks, the factory and the type names of the element

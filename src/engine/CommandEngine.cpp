@@ -117,9 +117,8 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
             continue;
         if (m != MemID::DiagLog) {
             if (NewState == 16)
-                mem->State = (mem->State != MemState::None && mem->Length != 0 && !mem->Mem.empty())
-                                 ? MemState::Changed
-                                 : MemState::None;
+                mem->State = (mem->State != MemState::None && mem->Length != 0 && !mem->Mem.empty()) ? MemState::Changed
+                                                                                                     : MemState::None;
             else if (NewState == 64 && (m == MemID::OBJ || m == MemID::Scene || m == MemID::Servis))
                 ;
             else if (NewState >= 0)
@@ -310,10 +309,7 @@ void TZRF8Kernel::QueueRequest(int32_t type, const uint8_t *data, int32_t len)
     RqDataLength = len;
 }
 
-void TZRF8Kernel::EndSession(TCMDIState state)
-{
-    ClearLastPrvek(state);
-}
+void TZRF8Kernel::EndSession(TCMDIState state) { ClearLastPrvek(state); }
 
 void TZRF8Kernel::SetCmdError(TZRF8Element *APrvek, TCMDIState state, const QString &detail)
 {
@@ -382,16 +378,28 @@ int32_t TZRF8Kernel::SendCmd()
         QString pw;
         uint8_t code = SessionCode::Login;
         switch (LoginState) {
-        case lsLoginHeslo: pw = e->Heslo; LastCMDI = 0; break;
-        case lsLoginHesloNew: pw = e->HesloNew; LastCMDI = 0; break;
-        case lsLogin3: LastCMDI = 0; break;
-        case lsLoginDefHeslo: pw = DefaultPass; LastCMDI = 0; break;
+        case lsLoginHeslo:
+            pw = e->Heslo;
+            LastCMDI = 0;
+            break;
+        case lsLoginHesloNew:
+            pw = e->HesloNew;
+            LastCMDI = 0;
+            break;
+        case lsLogin3:
+            LastCMDI = 0;
+            break;
+        case lsLoginDefHeslo:
+            pw = DefaultPass;
+            LastCMDI = 0;
+            break;
         case lsLogout:
             pw = e->Heslo;
             e->CMDIState = stCMDILogout;
             code = SessionCode::Logout;
             break;
-        default: break;
+        default:
+            break;
         }
         if (LoginState == lsLoginHesloNew && master) {
             type = 0x90;
@@ -497,11 +505,23 @@ void TZRF8Kernel::TickStep()
                     case lsLoginHeslo:
                         LoginState = e->HesloNew.isEmpty() && e->MasterKey.isEmpty() ? lsLogin3 : lsLoginHesloNew;
                         break;
-                    case lsLoginHesloNew: LoginState = lsLogin3; break;
-                    case lsConnect: LoginState = lsLoginHeslo; break;
-                    case lsLogin3: LoginState = lsError; relogin = false; break;
-                    case lsLogout: LoginState = lsDisconnect; relogin = false; break;
-                    default: relogin = false; break;
+                    case lsLoginHesloNew:
+                        LoginState = lsLogin3;
+                        break;
+                    case lsConnect:
+                        LoginState = lsLoginHeslo;
+                        break;
+                    case lsLogin3:
+                        LoginState = lsError;
+                        relogin = false;
+                        break;
+                    case lsLogout:
+                        LoginState = lsDisconnect;
+                        relogin = false;
+                        break;
+                    default:
+                        relogin = false;
+                        break;
                     }
                     if (relogin) {
                         e->CMDIState = stCMDILogin;
@@ -729,7 +749,8 @@ void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
         if (LastPrvek != e)
             return;
         if (d[9] != 0) {
-            SetCmdError(e, stCMDIDeviceLock, QStringLiteral("%1").arg((d[9] << 8) | d[10], 4, 16, QChar('0')).toUpper());
+            SetCmdError(e, stCMDIDeviceLock,
+                        QStringLiteral("%1").arg((d[9] << 8) | d[10], 4, 16, QChar('0')).toUpper());
             EndSession(stCMDIDeviceLock);
         } else {
             EndSession(stCMDIActiveMenu);

@@ -37,24 +37,31 @@ class TZRF8TxRec;
 class TZRF8Object;
 
 enum TLoginState : uint8_t {
-    lsDisconnect, lsError, lsLoginHeslo, lsLoginHesloNew, lsLogin3, lsLoginDefHeslo, lsConnect, lsLogout
+    lsDisconnect,
+    lsError,
+    lsLoginHeslo,
+    lsLoginHesloNew,
+    lsLogin3,
+    lsLoginDefHeslo,
+    lsConnect,
+    lsLogout
 };
 
 enum TOnNextResult : uint8_t { oncNewCmd = 0, oncAuto = 1, oncNone = 2 };
 
 // Kinds of change reported through OnChange.
 namespace KernelChange {
-constexpr int32_t Session = 1;  // login started, logged in, re-login, session ended
-constexpr int32_t Memory = 2;   // a memory read completely (or its state read, nothing to read)
-constexpr int32_t Objects = 3;  // object configurations, scenes or states updated
-}
+constexpr int32_t Session = 1; // login started, logged in, re-login, session ended
+constexpr int32_t Memory = 2;  // a memory read completely (or its state read, nothing to read)
+constexpr int32_t Objects = 3; // object configurations, scenes or states updated
+} // namespace KernelChange
 
 // Telegram families of the engine.
 namespace KernelCmd {
 constexpr int32_t Session = 0x90;
 constexpr int32_t Object = 0x94;
 constexpr int32_t Memory = 0x98;
-}
+} // namespace KernelCmd
 
 // Session command codes (data byte 0 of family 0x90).
 namespace SessionCode {
@@ -63,8 +70,8 @@ constexpr uint8_t Login = 0, Logout = 1, KeepAlive = 2, ChangePass = 4, MasterKe
 
 // Error statuses of memory replies.
 namespace MemReply {
-constexpr int32_t Locked = 0x8D, ReadOnly = 0x8E, NotFound = 0x8F, NotImplemented = 0x90,
-                  InvalidAddress = 0xA0, NotSupported = 0xB0;
+constexpr int32_t Locked = 0x8D, ReadOnly = 0x8E, NotFound = 0x8F, NotImplemented = 0x90, InvalidAddress = 0xA0,
+                  NotSupported = 0xB0;
 }
 
 // Session-state codes of SetElementState.
@@ -77,8 +84,8 @@ constexpr uint32_t FW_ABLE_OBJ_MULTI = 0x1000000;
 
 using TKernelOnChange = std::function<void(TZRF8Kernel *Sender, int32_t ChangeType, TZRF8Element *APrvek)>;
 // Returns >= 0 when the handler consumed the reply; negative lets the engine process it.
-using TKernelOnData = std::function<int32_t(TZRF8Kernel *Sender, TZRF8Element *APrvek, int32_t AResult,
-                                            uint8_t *Adata, int32_t ADataLength)>;
+using TKernelOnData = std::function<int32_t(TZRF8Kernel *Sender, TZRF8Element *APrvek, int32_t AResult, uint8_t *Adata,
+                                            int32_t ADataLength)>;
 using TKernelOnNextCmd = std::function<TOnNextResult(TZRF8Element *APrvek)>;
 using TKernelSend = std::function<int32_t(PZRF8Message AMsg)>;
 
@@ -113,9 +120,9 @@ public:
     uint16_t LastCMDI = 0;
     bool AutoLogout = true;
     TZRF8Message LastCmdMsg;
-    double LastCMDTime = 0;         // TDateTime
-    uint32_t LastCMDTimeMs = 0;     // the same moment on the millisecond clock
-    int32_t LastCMDReplyTime = 0;   // ms; 0 = nothing outstanding
+    double LastCMDTime = 0;       // TDateTime
+    uint32_t LastCMDTimeMs = 0;   // the same moment on the millisecond clock
+    int32_t LastCMDReplyTime = 0; // ms; 0 = nothing outstanding
     int32_t LastCMDAtt = 0;
     int32_t LastErrNoBaseIDCount = 0;
     int32_t RqMsgType = 0;
@@ -163,8 +170,7 @@ public:
     int32_t EraseAllTxRec(TZRF8Element *APrvek) { return EraseMem(APrvek, MemID::Tx); }
     TOnNextResult ProcessNextCmdTxRec(TZRF8Element *APrvek, TZRF8TxRec *ATxRec);
     void ProcessOnMemDataNextTx(TZRF8Element *APrvek, TZRF8TxRec *ATxRec);
-    void MemReplyProcess(TZRF8Element *APrvek, int32_t AType, const uint8_t *AData, int32_t ALength,
-                         int32_t AStatus);
+    void MemReplyProcess(TZRF8Element *APrvek, int32_t AType, const uint8_t *AData, int32_t ALength, int32_t AStatus);
     void MemReadDone(TZRF8Element *APrvek, TZRF8Mem *AMem, int32_t AFlag);
     // Bytes of a memory to transfer (the used size for structured images).
     int32_t MemTransferSize(TZRF8Mem *AMem);

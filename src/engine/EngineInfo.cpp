@@ -11,10 +11,7 @@
 
 namespace {
 
-QString Hex(int64_t v, int width)
-{
-    return QStringLiteral("%1").arg(v, width, 16, QChar('0')).toUpper();
-}
+QString Hex(int64_t v, int width) { return QStringLiteral("%1").arg(v, width, 16, QChar('0')).toUpper(); }
 
 QString HexBytes(const TBytes &b)
 {
@@ -91,7 +88,8 @@ void TZRF8Kernel::GetElementInfo(TZRF8Element *APrvek, QStringList &AMemo)
             const int32_t avail = r->TxMem ? std::min(int32_t(r->TxMem->Mem.size()), r->TxMem->Length) - r->Adresa : 0;
             data.assign(p, p + std::max(0, std::min(std::max(r->Delka, TXREC_SLOT), avail)));
         }
-        AMemo << QStringLiteral("Tx %1(%2) - S:%3 D:%4").arg(n).arg(Hex(r->Adresa, 4)).arg(r->State).arg(HexBytes(data));
+        AMemo
+            << QStringLiteral("Tx %1(%2) - S:%3 D:%4").arg(n).arg(Hex(r->Adresa, 4)).arg(r->State).arg(HexBytes(data));
     }
 }
 

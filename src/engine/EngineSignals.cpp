@@ -5,17 +5,15 @@
 
 TEngineSignals::TEngineSignals(TZRF8Kernel &engine, QObject *parent) : QObject(parent), engine_(engine)
 {
-    ChainEvent(engine.OnChange, this,
-               [this](TZRF8Kernel *, int32_t type, TZRF8Element *e) { emit changed(type, e); });
+    ChainEvent(engine.OnChange, this, [this](TZRF8Kernel *, int32_t type, TZRF8Element *e) { emit changed(type, e); });
     // Without a handler the engine processes every reply itself, as for a negative result.
-    ChainEventResult(engine.OnData, this, int32_t(-1),
-                     [this](int32_t handled, TZRF8Kernel *, TZRF8Element *e, int32_t result, uint8_t *bytes,
-                            int32_t length) {
-                         const QByteArray copy =
-                             bytes && length > 0 ? QByteArray(reinterpret_cast<const char *>(bytes), length)
-                                                 : QByteArray();
-                         emit data(e, result, copy, handled);
-                     });
+    ChainEventResult(
+        engine.OnData, this, int32_t(-1),
+        [this](int32_t handled, TZRF8Kernel *, TZRF8Element *e, int32_t result, uint8_t *bytes, int32_t length) {
+            const QByteArray copy =
+                bytes && length > 0 ? QByteArray(reinterpret_cast<const char *>(bytes), length) : QByteArray();
+            emit data(e, result, copy, handled);
+        });
     ChainEventResult(engine.OnNextCmd, this, oncAuto,
                      [this](TOnNextResult r, TZRF8Element *e) { emit nextCommand(e, r); });
 }

@@ -4,7 +4,6 @@
 #include "model/Memory.h"
 #include "model/LinkRecord.h"
 
-
 TZRF8Element *TZRF8Kernel::PrvniPrvek() const
 {
     return ProjectElements() ? ProjectElements()->FirstElement() : nullptr;
@@ -40,15 +39,12 @@ QString TZRF8Kernel::IDToStr(int32_t AID)
 
 QString TZRF8Kernel::LoginStateName(TLoginState s)
 {
-    static const char *const names[] = {"Disconnect", "Error", "LoginHeslo", "LoginHesloNew",
-                                        "Login3",     "LoginDefHeslo", "Connect", "Logout"};
+    static const char *const names[] = {"Disconnect", "Error",         "LoginHeslo", "LoginHesloNew",
+                                        "Login3",     "LoginDefHeslo", "Connect",    "Logout"};
     return s <= lsLogout ? QString::fromLatin1(names[s]) : QStringLiteral("?");
 }
 
-QString TZRF8Kernel::MemStateToStr(int32_t AState) const
-{
-    return MemStateString(AState);
-}
+QString TZRF8Kernel::MemStateToStr(int32_t AState) const { return MemStateString(AState); }
 
 QString TZRF8Kernel::FloatToTimeStr(double TimeF)
 {
@@ -78,7 +74,7 @@ QString TZRF8Kernel::GetElementInfoString(TZRF8Element *APrvek, int32_t AMode)
 {
     if (!APrvek)
         return QStringLiteral("??");
-    static const char *const cs[] = {",CS: Off",    ",CS: Login",      ",CS: Logout",     ",CS: Connect", ",CS: Lost",
+    static const char *const cs[] = {",CS: Off",      ",CS: Login",      ",CS: Logout",     ",CS: Connect", ",CS: Lost",
                                      ",CS: NoBaseID", ",CS: DeviceLock", ",CS: ActiveMenu", ",CS: BadPass"};
     static const char *const hs[] = {",HS: None", ",HS: Pass", ",HS: Clear", ",HS: Set", ",HS: Change", ",HS: Unknown"};
     QString t = QStringLiteral("ID: ") + IDToStr(APrvek->ID);

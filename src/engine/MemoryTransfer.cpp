@@ -20,10 +20,7 @@ int32_t TxReplyCode(uint8_t op, int32_t status)
     return ((op | MemID::Tx) << 8) | ((status & 0x80) ? (status & 0xFF) : 0);
 }
 
-bool TxRecBusy(const TZRF8TxRec *r)
-{
-    return r && (r->State == TXREC_TOWR || r->State == TXREC_TOER);
-}
+bool TxRecBusy(const TZRF8TxRec *r) { return r && (r->State == TXREC_TOWR || r->State == TXREC_TOER); }
 
 } // namespace
 
@@ -132,7 +129,7 @@ static bool TxSlotInUse(TZRF8Element *e, int32_t addr)
     }
     const int32_t code = e->AnalyseTxRecMem(addr, -2);
     if (code == 0xFF0 || (code & 0xFF0) == 0x800)
-        return false;              // nothing there, or a free slot
+        return false; // nothing there, or a free slot
     const int32_t kind = code & 0xF0;
     return kind == 0x30 || kind == 0x80; // a record or the continuation of one
 }
@@ -333,8 +330,7 @@ void TZRF8Kernel::ContinueRead(TZRF8Element *APrvek, TZRF8Mem *mem)
     FinishRead(APrvek, mem);
 }
 
-void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *AData, int32_t ALength,
-                                  int32_t AStatus)
+void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *AData, int32_t ALength, int32_t AStatus)
 {
     RqMsgType = 0;
     RqDataLength = 0;
@@ -494,8 +490,7 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
             mem->AAddr = std::min(addr + segLen, mem->Length); // acknowledged without the echo
         if (memID == MemID::Tx && TxRecBusy(rec)) {
             const int32_t recEnd = rec->Adresa + std::max(rec->Delka, TXREC_SLOT);
-            if (mem->AAddr < recEnd &&
-                WriteTxRec(APrvek, rec, mem->AAddr - rec->Adresa) >= 0)
+            if (mem->AAddr < recEnd && WriteTxRec(APrvek, rec, mem->AAddr - rec->Adresa) >= 0)
                 break;
             APrvek->UpdateTxRec(rec->Adresa, recEnd, false, TxReplyCode(OP_WRITE, 0), rec);
             LastRec = nullptr;

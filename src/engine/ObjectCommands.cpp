@@ -12,10 +12,7 @@
 namespace {
 
 // Data length carried by a command or reply byte.
-int32_t CmdDataLen(uint8_t c)
-{
-    return c >= 0xC0 ? (c & 0x07) : (c & 0x3F);
-}
+int32_t CmdDataLen(uint8_t c) { return c >= 0xC0 ? (c & 0x07) : (c & 0x3F); }
 
 } // namespace
 
@@ -392,8 +389,8 @@ void TZRF8Kernel::ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t
     const uint8_t r = AReply[1];
     const uint8_t *p = AReply + 2;
     const int32_t n = std::min(CmdDataLen(r), AReplyLength - 2);
-    if ((AObj->MemStateState == MemState::Writing || AObj->MemStateState == MemState::ToWrite) && !AObj->CMD.empty() && ACmd &&
-        int32_t(AObj->CMD.size()) == ACmdLength && std::equal(AObj->CMD.begin(), AObj->CMD.end(), ACmd))
+    if ((AObj->MemStateState == MemState::Writing || AObj->MemStateState == MemState::ToWrite) && !AObj->CMD.empty() &&
+        ACmd && int32_t(AObj->CMD.size()) == ACmdLength && std::equal(AObj->CMD.begin(), AObj->CMD.end(), ACmd))
         AObj->CMD.clear();
     auto changed = [&] {
         if (OnChange)

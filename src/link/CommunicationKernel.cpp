@@ -1,6 +1,5 @@
 #include "link/CommunicationKernel.h"
 
-
 #include "base/GuardEvent.h"
 #include "base/Services.h"
 #include "link/LinkLogCategory.h"
@@ -15,9 +14,9 @@ namespace {
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 constexpr double kMsPerDay = 86400000.0;
-constexpr double kDrainAfterDays = 2000 / kMsPerDay;   // a slot nobody reads is drained after 2 s
-constexpr int kOpenRounds = 3001;                      // × 20 ms
-constexpr int kCloseRounds = 6000;                     // × 20 ms
+constexpr double kDrainAfterDays = 2000 / kMsPerDay; // a slot nobody reads is drained after 2 s
+constexpr int kOpenRounds = 3001;                    // × 20 ms
+constexpr int kCloseRounds = 6000;                   // × 20 ms
 constexpr uint32_t kOpenTimeoutMs = kOpenRounds * 20;
 constexpr uint32_t kCloseTimeoutMs = kCloseRounds * 20;
 constexpr uint32_t kSwitchTimeoutMs = 1000;
@@ -98,28 +97,37 @@ TRF868ComDrv *TRF868ComKernel::DriverAccess(int nDrvIndex, int type)
             DriverAccess(i, type);
         return Driver.get();
     }
-    TRF868ComDrv *current = nDrvIndex == 0 ? Driver.get()
-                          : nDrvIndex == 1 ? static_cast<TRF868ComDrv *>(DrvSerial.get())
-                          : nDrvIndex == 2 ? static_cast<TRF868ComDrv *>(DrvTcpIp.get())
-                                           : nullptr;
+    TRF868ComDrv *current = nDrvIndex == 0   ? Driver.get()
+                            : nDrvIndex == 1 ? static_cast<TRF868ComDrv *>(DrvSerial.get())
+                            : nDrvIndex == 2 ? static_cast<TRF868ComDrv *>(DrvTcpIp.get())
+                                             : nullptr;
     if (type == 0 || nDrvIndex < 0 || nDrvIndex > 2)
         return current;
     if (type == -1) {
         // Forget without freeing: the caller has taken it over.
-        if (nDrvIndex == 0) (void)Driver.release();
-        if (nDrvIndex == 1) (void)DrvSerial.release();
-        if (nDrvIndex == 2) (void)DrvTcpIp.release();
+        if (nDrvIndex == 0)
+            (void)Driver.release();
+        if (nDrvIndex == 1)
+            (void)DrvSerial.release();
+        if (nDrvIndex == 2)
+            (void)DrvTcpIp.release();
         return nullptr;
     }
     if (current && DrvThread && DrvThread->GetActiveDriver() == current)
         DrvThread->ClearDriver();
-    if (nDrvIndex == 0) Driver.reset();
-    if (nDrvIndex == 1) DrvSerial.reset();
-    if (nDrvIndex == 2) DrvTcpIp.reset();
+    if (nDrvIndex == 0)
+        Driver.reset();
+    if (nDrvIndex == 1)
+        DrvSerial.reset();
+    if (nDrvIndex == 2)
+        DrvTcpIp.reset();
     if (type == 1) {
-        if (nDrvIndex == 0) Driver = std::make_unique<TRF868ComDrv>(&DrvData, 0);
-        if (nDrvIndex == 1) DrvSerial = std::make_unique<TRF868ComDrvSerial>(&DrvData, 1);
-        if (nDrvIndex == 2) DrvTcpIp = std::make_unique<TRF868ComDrvTcpIp>(&DrvData, 2);
+        if (nDrvIndex == 0)
+            Driver = std::make_unique<TRF868ComDrv>(&DrvData, 0);
+        if (nDrvIndex == 1)
+            DrvSerial = std::make_unique<TRF868ComDrvSerial>(&DrvData, 1);
+        if (nDrvIndex == 2)
+            DrvTcpIp = std::make_unique<TRF868ComDrvTcpIp>(&DrvData, 2);
         return DriverAccess(nDrvIndex, 0);
     }
     return nullptr;
@@ -143,8 +151,8 @@ int TRF868ComKernel::ReducedState() const
     switch (s) {
     case dstOpened: {
         const int ts = DrvThread ? DrvThread->GetThreadState() : TRF868ComDrvThread::stInit;
-        return (DrvThread && (ts == TRF868ComDrvThread::stSetting || ts == TRF868ComDrvThread::stRun))
-                   ? LINK_OPENED : LINK_CLOSED;
+        return (DrvThread && (ts == TRF868ComDrvThread::stSetting || ts == TRF868ComDrvThread::stRun)) ? LINK_OPENED
+                                                                                                       : LINK_CLOSED;
     }
     case dstNone:
     case dstCreated:
@@ -181,8 +189,7 @@ void TRF868ComKernel::PublishTransceiverState(bool linkOpen, int32_t transceiver
     LastPublishedOpen = linkOpen;
     LastPublishedID = transceiverID;
     if (OnTransceiverState)
-        GuardEvent(lcLink(), "OnTransceiverState",
-                   [&] { OnTransceiverState(this, linkOpen, transceiverID); });
+        GuardEvent(lcLink(), "OnTransceiverState", [&] { OnTransceiverState(this, linkOpen, transceiverID); });
 }
 
 void TRF868ComKernel::StatusMonitor()
@@ -307,8 +314,8 @@ void TRF868ComKernel::MonitorStep()
 int32_t TRF868ComKernel::PickDriver(TRF868ComDrv *&picked)
 {
     picked = nullptr;
-    for (TRF868ComDrv *d : {Driver.get(), static_cast<TRF868ComDrv *>(DrvSerial.get()),
-                            static_cast<TRF868ComDrv *>(DrvTcpIp.get())}) {
+    for (TRF868ComDrv *d :
+         {Driver.get(), static_cast<TRF868ComDrv *>(DrvSerial.get()), static_cast<TRF868ComDrv *>(DrvTcpIp.get())}) {
         if (!d)
             continue;
         const int32_t r = d->VerifyDrvSetup();
@@ -672,10 +679,14 @@ TPcbHWType TRF868ComKernel::GetPcbHwType() const
     if (v < 0)
         return phtUnknown;
     switch ((v >> 6) & 3) {
-    case 0: return phtPCB;
-    case 1: return phtUSB;
-    case 2: return phtGJ417;
-    default: return pht3;
+    case 0:
+        return phtPCB;
+    case 1:
+        return phtUSB;
+    case 2:
+        return phtGJ417;
+    default:
+        return pht3;
     }
 }
 
@@ -695,9 +706,12 @@ QString TRF868ComKernel::GetPcbHwName() const
             return QStringLiteral("5714-61350");
         return QStringLiteral("K5 TR USB");
     }
-    case phtGJ417: return QStringLiteral("GJ417");
-    case pht3: return QStringLiteral("Special RF device");
-    default: return QStringLiteral("?");
+    case phtGJ417:
+        return QStringLiteral("GJ417");
+    case pht3:
+        return QStringLiteral("Special RF device");
+    default:
+        return QStringLiteral("?");
     }
 }
 

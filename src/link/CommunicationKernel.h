@@ -35,11 +35,11 @@ using TOnRx = TOnTx;
 
 // What the communication setup dialog hands back (its fields as the user left them).
 struct TComSetupChoice {
-    QStringList History;         // in: the history to show; out: the dialog's list
-    int32_t CFGI = 1;            // in/out: the identifier field
-    bool AutoCFGI = false;       // in/out: take the identifier from the transceiver
-    int Interface = 0;           // out: 1 local (serial), 2 remote (TCP/IP), 0 none
-    QString PortField;           // out: the local port entry ("COM 3 - …" or "COM /dev/ttyUSB0 - …")
+    QStringList History;   // in: the history to show; out: the dialog's list
+    int32_t CFGI = 1;      // in/out: the identifier field
+    bool AutoCFGI = false; // in/out: take the identifier from the transceiver
+    int Interface = 0;     // out: 1 local (serial), 2 remote (TCP/IP), 0 none
+    QString PortField;     // out: the local port entry ("COM 3 - …" or "COM /dev/ttyUSB0 - …")
     QString Address, TcpPort, Note;
 };
 // Shows the dialog modally; true on OK.

@@ -17,7 +17,10 @@ bool ValidFT(int FT) { return FT >= 1 && FT <= kFrameTypeCount; }
 
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-struct StepText { int code; const char *text; };
+struct StepText {
+    int code;
+    const char *text;
+};
 const StepText kStepTexts[] = {
     {stepLockBase, "DrvLock()/Base"},
     {stepLockPrepare, "DrvLock()/Prepare"},
@@ -101,8 +104,15 @@ const StepText kStepTexts[] = {
 
 QString DrvStateToStr(int32_t s)
 {
-    static const char *const texts[] = {"None (thread nebyl spusten)", "Created", "Opening", "Identifying",
-                                        "Opened", "Closing", "Closed", "Error", "Terminated"};
+    static const char *const texts[] = {"None (thread nebyl spusten)",
+                                        "Created",
+                                        "Opening",
+                                        "Identifying",
+                                        "Opened",
+                                        "Closing",
+                                        "Closed",
+                                        "Error",
+                                        "Terminated"};
     if (s < 0 || s > int32_t(dstTerminated))
         return QStringLiteral("?");
     return QString::fromLatin1(texts[s]);
@@ -119,23 +129,34 @@ QString StepCodeText(int code)
 QString OutStateText(int32_t state)
 {
     switch (state) {
-    case OUT_FREE: return QStringLiteral("[FREE]");
-    case OUT_WAIT: return QStringLiteral("[WAIT]");
-    case OUT_SEND: return QStringLiteral("[SEND]");
-    case OUT_BUSY: return QStringLiteral("[BUSY]");
-    case OUT_LOCK: return QStringLiteral("[LOCK]");
-    case OUT_OFF: return QStringLiteral("[ OFF]");
-    default: return QStringLiteral("[????]");
+    case OUT_FREE:
+        return QStringLiteral("[FREE]");
+    case OUT_WAIT:
+        return QStringLiteral("[WAIT]");
+    case OUT_SEND:
+        return QStringLiteral("[SEND]");
+    case OUT_BUSY:
+        return QStringLiteral("[BUSY]");
+    case OUT_LOCK:
+        return QStringLiteral("[LOCK]");
+    case OUT_OFF:
+        return QStringLiteral("[ OFF]");
+    default:
+        return QStringLiteral("[????]");
     }
 }
 
 QString InStateText(int32_t state)
 {
     switch (state) {
-    case IN_FREE: return QStringLiteral("[FREE]");
-    case IN_RX: return QStringLiteral("[-RX-]");
-    case IN_OFF: return QStringLiteral("[ OFF]");
-    default: return QStringLiteral("[????]");
+    case IN_FREE:
+        return QStringLiteral("[FREE]");
+    case IN_RX:
+        return QStringLiteral("[-RX-]");
+    case IN_OFF:
+        return QStringLiteral("[ OFF]");
+    default:
+        return QStringLiteral("[????]");
     }
 }
 
@@ -144,9 +165,12 @@ int HexByteAt(const QByteArray &text, int pos)
     if (pos < 1 || pos + 1 > text.size())
         return -1;
     auto nib = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
         return -1;
     };
     const int hi = nib(text[pos - 1]);
@@ -170,10 +194,7 @@ bool IsValidFiller(int code)
     return (code >= 9 && code <= 12) || (code >= 14 && code <= 57) || (code >= 59 && code <= 127);
 }
 
-TRF868ComDrv::TRF868ComDrv(TRF868ComDrvData *aDrvData, int32_t nDrvIndex)
-    : DrvData(aDrvData), DrvIndex(nDrvIndex)
-{
-}
+TRF868ComDrv::TRF868ComDrv(TRF868ComDrvData *aDrvData, int32_t nDrvIndex) : DrvData(aDrvData), DrvIndex(nDrvIndex) {}
 
 TRF868ComDrv::~TRF868ComDrv() = default;
 
@@ -311,10 +332,7 @@ void TRF868ComDrv::AdvanceDriverClock(uint32_t ms)
     DrvData->LockTime += ms;
 }
 
-void TRF868ComDrv::SetStep(TDrvStep code)
-{
-    DrvData->Loops = (DrvData->Loops & ~0xFFu) | uint32_t(code & 0xFF);
-}
+void TRF868ComDrv::SetStep(TDrvStep code) { DrvData->Loops = (DrvData->Loops & ~0xFFu) | uint32_t(code & 0xFF); }
 
 void TRF868ComDrv::SetStepAndPause(TDrvStep code, uint32_t ms)
 {
@@ -715,10 +733,14 @@ uint32_t TRF868ComDrv::GetTxLatency(int ResultType) const
     Guard g(DrvData->Lock);
     const TRF868ComDrvData &r = *DrvData;
     switch (ResultType) {
-    case 1: return r.TxLatencyMin;
-    case 2: return r.TxLatencyMax;
-    case 3: return r.TxLatencyHWMax;
-    case 4: return (r.TxLatency * 2 + r.TxLatencyMin + r.TxLatencyMax * 5) / 8;
+    case 1:
+        return r.TxLatencyMin;
+    case 2:
+        return r.TxLatencyMax;
+    case 3:
+        return r.TxLatencyHWMax;
+    case 4:
+        return (r.TxLatency * 2 + r.TxLatencyMin + r.TxLatencyMax * 5) / 8;
     case 5: {
         const uint32_t t = r.TxLatencyCount > 9 ? r.TxLatencyMax * 150 / 100 : r.TxLatencyHWMax;
         return t < kSerialLatencyHWMax ? kSerialLatencyHWMax : t;
@@ -733,6 +755,7 @@ uint32_t TRF868ComDrv::GetTxLatency(int ResultType) const
             return r.TxLatencyFloatSUM / c;
         return (c * r.TxLatencyFloatAVR + r.TxLatencyFloatSUM) / (2 * c);
     }
-    default: return r.TxLatency;
+    default:
+        return r.TxLatency;
     }
 }

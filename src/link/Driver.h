@@ -43,52 +43,52 @@ constexpr int32_t OUT_OFF = -1, OUT_FREE = 0, OUT_WAIT = 1, OUT_SEND = 2, OUT_BU
 constexpr int32_t IN_OFF = -1, IN_FREE = 0, IN_RX = 10;
 
 // Protocol limits and times (ms unless stated).
-constexpr int32_t kSendTries = 5;           // transmissions of one queued frame
-constexpr int kRxQueueMax = 254;            // characters queued behind a full receive slot
-constexpr int kRxBufFillLimit = 253;        // bytes are appended while RxBuf holds at most this
-constexpr int kScanOverflow = 251;          // scanner drops text without ":" or CR at this size
+constexpr int32_t kSendTries = 5;    // transmissions of one queued frame
+constexpr int kRxQueueMax = 254;     // characters queued behind a full receive slot
+constexpr int kRxBufFillLimit = 253; // bytes are appended while RxBuf holds at most this
+constexpr int kScanOverflow = 251;   // scanner drops text without ":" or CR at this size
 constexpr int kScanDropChunk = 250;
-constexpr int kMaxDataHex = 250;            // 125 payload bytes
-constexpr uint32_t kControlAnswerMs = 40;   // deadline of a control answer (wall clock)
+constexpr int kMaxDataHex = 250;          // 125 payload bytes
+constexpr uint32_t kControlAnswerMs = 40; // deadline of a control answer (wall clock)
 constexpr uint32_t kBusyRetryMs = 100;
-constexpr int kControlRepeatDrop = 6;       // the seventh identical non-"." answer is dropped
+constexpr int kControlRepeatDrop = 6;        // the seventh identical non-"." answer is dropped
 constexpr uint32_t kControlLatencyGate = 50; // no control answers above this mean latency
 constexpr uint32_t kSerialLatencyHWMax = 55;
 constexpr uint32_t kTcpLatencyHWMax = 3000;
 constexpr uint32_t kIoFailurePauseMs = 100;
 constexpr uint32_t kReopenPauseMs = 1000;
 constexpr int kComLogRing = 256;
-constexpr uint32_t kRegisterLockMs = 200;   // lock time of an "S" request
+constexpr uint32_t kRegisterLockMs = 200; // lock time of an "S" request
 
 // Register tables.
-constexpr int kRegCount = 24;               // registers 0..23; index -1 is the all-registers entry
+constexpr int kRegCount = 24; // registers 0..23; index -1 is the all-registers entry
 constexpr int32_t REG_UNKNOWN = -16;
 constexpr int32_t RQ_NONE = -128;
 constexpr int32_t RQ_READ = -1;
-constexpr int REG_ALL = -1;                 // table entry of the all-registers read (FF)
+constexpr int REG_ALL = -1; // table entry of the all-registers read (FF)
 
 // Error codes of the link.
-constexpr int32_t ERR_SETUP = -1, ERR_CREATE = -2, ERR_NOIDENT = -3, ERR_PIPE_DISABLED = -4,
-                  ERR_LOST = -5, ERR_NODATA = -1000, ERR_NOTHREAD = -1001, ERR_OPEN_TIMEOUT = -1002,
-                  ERR_CLOSE_TIMEOUT = -1003, ERR_BUILD = -1002, ERR_WRITE = -1003;
+constexpr int32_t ERR_SETUP = -1, ERR_CREATE = -2, ERR_NOIDENT = -3, ERR_PIPE_DISABLED = -4, ERR_LOST = -5,
+                  ERR_NODATA = -1000, ERR_NOTHREAD = -1001, ERR_OPEN_TIMEOUT = -1002, ERR_CLOSE_TIMEOUT = -1003,
+                  ERR_BUILD = -1002, ERR_WRITE = -1003;
 
 // One frame type's pair of slots.
 struct K5Frame {
-    QByteArray OutFrameData;        // payload hex to send
+    QByteArray OutFrameData; // payload hex to send
     int32_t OutFrameState = OUT_FREE;
     uint32_t OutFrameLastChange = 0;
-    uint32_t OutFrameRxTime = 0;    // lock time after the "." answer
-    int32_t OutFrameCounter = 0;    // transmissions left
+    uint32_t OutFrameRxTime = 0; // lock time after the "." answer
+    int32_t OutFrameCounter = 0; // transmissions left
     int32_t OutFrameTag = 0;
     int32_t OutReplyTimeMax = 0;
-    int32_t OutReplyTimeMin = 0;    // 0 = none yet
+    int32_t OutReplyTimeMin = 0; // 0 = none yet
     int32_t OutReplyTimeLast = 0;
-    QByteArray InFrameData;         // payload hex of the received frame
+    QByteArray InFrameData; // payload hex of the received frame
     int32_t InFrameState = IN_FREE;
     uint32_t InFrameLastChange = 0;
     uint32_t InFrameRxTime = 0;
-    QByteArray InFrameNextData;     // whole raw frames queued while the slot was full
-    double ControlRqTime = 0;       // wall-clock deadline of the pending control answer
+    QByteArray InFrameNextData; // whole raw frames queued while the slot was full
+    double ControlRqTime = 0;   // wall-clock deadline of the pending control answer
     char ControlFrame = ' ';
     int32_t ControlCounter = 0;
 };
@@ -109,7 +109,7 @@ struct TRF868ComDrvData {
     TDRVSTATE DrvState = dstNone;
     int32_t ErrCode = 0;
     double OpenTime = 0;
-    uint32_t LockTime = 0;          // the driver clock
+    uint32_t LockTime = 0; // the driver clock
     uint32_t SniffTime = 0;
     std::array<K5Frame, kFrameTypeCount + 1> FramesBuff{}; // entries 1..7
     uint32_t TxDisabledTime = 0;
@@ -123,7 +123,7 @@ struct TRF868ComDrvData {
     uint32_t TxLatencyCount = 0;
     uint32_t TxLatencyFloatSUM = 0;
     uint32_t TxLatencyFloatAVR = 0;
-    std::array<int32_t, kRegCount + 1> SetBuff{};   // entry r + 1 holds register r (-1..23)
+    std::array<int32_t, kRegCount + 1> SetBuff{}; // entry r + 1 holds register r (-1..23)
     std::array<int32_t, kRegCount + 1> SetBuffRq{};
     uint32_t Loops = 0;
     bool ComLogEnabled = false;

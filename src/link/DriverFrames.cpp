@@ -56,10 +56,7 @@ void TRF868ComDrv::DrvDataInitFrames(TRF868ComDrvData *pDrvData)
         f = K5Frame{};
 }
 
-int TRF868ComDrv::RxRoom() const
-{
-    return int(kRxBufFillLimit + 1 - DrvData->RxBuf.size());
-}
+int TRF868ComDrv::RxRoom() const { return int(kRxBufFillLimit + 1 - DrvData->RxBuf.size()); }
 
 void TRF868ComDrv::AppendRx(const char *bytes, int n)
 {

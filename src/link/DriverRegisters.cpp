@@ -10,8 +10,8 @@ namespace {
 constexpr int kRegFirmware = 6;
 constexpr int kRegHwType = 7;
 constexpr int kRegSniffer = 4;
-constexpr int kFwAllRegisters = 8;   // first firmware with the all-registers read
-constexpr int kFwNeedsId = 7;        // first firmware whose identification needs registers 19-23
+constexpr int kFwAllRegisters = 8; // first firmware with the all-registers read
+constexpr int kFwNeedsId = 7;      // first firmware whose identification needs registers 19-23
 
 void SetReported(TRF868ComDrvData &d, int reg, int value)
 {
@@ -77,8 +77,7 @@ int TRF868ComDrv::RegisterReport(const QByteArray &payloadHex)
     K5Frame &s = d.FramesBuff[FT_S];
     const int r = HexByteAt(payloadHex, 1);
     const int v = HexByteAt(payloadHex, 3);
-    if ((s.OutFrameState == OUT_SEND || s.OutFrameState == OUT_LOCK) && r >= 0 &&
-        r == HexByteAt(s.OutFrameData, 1)) {
+    if ((s.OutFrameState == OUT_SEND || s.OutFrameState == OUT_LOCK) && r >= 0 && r == HexByteAt(s.OutFrameData, 1)) {
         s.OutFrameRxTime = 0;
         s.OutFrameLastChange = d.LockTime;
         s.OutFrameState = OUT_FREE;

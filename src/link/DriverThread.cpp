@@ -145,13 +145,20 @@ int TRF868ComDrvThread::GetThreadState() const
 QString TRF868ComDrvThread::ThreadStateText(int state)
 {
     switch (state) {
-    case stTerminated: return QStringLiteral("state = TERMINATED");
-    case stGoTerminate: return QStringLiteral("state = GOTERMINATE");
-    case stInit: return QStringLiteral("state = INIT");
-    case stSetting: return QStringLiteral("state = SETTING");
-    case stRun: return QStringLiteral("state = RUN");
-    case stIdle: return QStringLiteral("state = IDLE");
-    default: return QStringLiteral("state = UNKNOWN");
+    case stTerminated:
+        return QStringLiteral("state = TERMINATED");
+    case stGoTerminate:
+        return QStringLiteral("state = GOTERMINATE");
+    case stInit:
+        return QStringLiteral("state = INIT");
+    case stSetting:
+        return QStringLiteral("state = SETTING");
+    case stRun:
+        return QStringLiteral("state = RUN");
+    case stIdle:
+        return QStringLiteral("state = IDLE");
+    default:
+        return QStringLiteral("state = UNKNOWN");
     }
 }
 

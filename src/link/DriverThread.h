@@ -19,13 +19,13 @@ public:
     // The thread's step word (ThreadStep): the cycle count above the low byte (kStepCycle a
     // cycle), and in the low byte the phase the thread is in.
     enum : uint32_t {
-        phEnded = 0x00,       // the thread has left its loop (or has not started)
+        phEnded = 0x00, // the thread has left its loop (or has not started)
         phStarted = 0x01,
-        phUnlock = 0x02,      // letting the old driver go
-        phLock = 0x03,        // taking the new driver
-        phIdleSleep = 0x10,   // no driver: sleeping
+        phUnlock = 0x02,    // letting the old driver go
+        phLock = 0x03,      // taking the new driver
+        phIdleSleep = 0x10, // no driver: sleeping
         phIdleAwake = 0x1F,
-        phWakeUp = 0x20,      // the driver's steps, in cycle order
+        phWakeUp = 0x20, // the driver's steps, in cycle order
         phRx = 0x30,
         phData = 0x40,
         phTx = 0x50,
@@ -65,8 +65,8 @@ public:
     // with `sleeper` and added to the driver clock. Returns the length of the cycle's sleep.
     // The thread and tests (with a virtual sleeper) run the same cycle.
     using TSleeper = std::function<void(uint32_t ms)>;
-    static uint32_t RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime,
-                                   const TSleeper &sleeper, std::atomic<uint32_t> *step = nullptr);
+    static uint32_t RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime, const TSleeper &sleeper,
+                                   std::atomic<uint32_t> *step = nullptr);
 
 private:
     void Execute();

@@ -19,11 +19,16 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 speed_t SpeedCode(int baud)
 {
     switch (baud) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 115200: return B115200;
-    default: return B57600;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 115200:
+        return B115200;
+    default:
+        return B57600;
     }
 }
 
@@ -57,8 +62,7 @@ bool NaturalLess(const QString &a, const QString &b)
 
 // ---------------------------------------------------------------- TSerial
 
-TSerial::TSerial(const QString &path, int ABaudRate, int stopBits)
-    : iStopBits(stopBits), baud(ABaudRate)
+TSerial::TSerial(const QString &path, int ABaudRate, int stopBits) : iStopBits(stopBits), baud(ABaudRate)
 {
     const QByteArray p = QFile::encodeName(path);
     hCom = p.isEmpty() ? -1 : ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -173,10 +177,7 @@ bool TSerial::WriteByte(uint8_t AByte)
 void TSerial::ClearInBuffer() { tcflush(hCom, TCIFLUSH); }
 void TSerial::ClearOutBuffer() { tcflush(hCom, TCOFLUSH); }
 
-bool TSerial::SetModemLine(int bit, bool on)
-{
-    return ::ioctl(hCom, on ? TIOCMBIS : TIOCMBIC, &bit) == 0;
-}
+bool TSerial::SetModemLine(int bit, bool on) { return ::ioctl(hCom, on ? TIOCMBIS : TIOCMBIC, &bit) == 0; }
 
 bool TSerial::SetRTS(bool Value) { return SetModemLine(TIOCM_RTS, Value); }
 bool TSerial::SetDTR(bool Value) { return SetModemLine(TIOCM_DTR, Value); }

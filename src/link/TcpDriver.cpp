@@ -151,8 +151,7 @@ int TTcpClient::Write(const char *buf, int n)
 
 // ---------------------------------------------------------------- driver
 
-TRF868ComDrvTcpIp::TRF868ComDrvTcpIp(TRF868ComDrvData *aDrvData, int32_t nDrvIndex)
-    : TRF868ComDrv(aDrvData, nDrvIndex)
+TRF868ComDrvTcpIp::TRF868ComDrvTcpIp(TRF868ComDrvData *aDrvData, int32_t nDrvIndex) : TRF868ComDrv(aDrvData, nDrvIndex)
 {
     ClientFactory = [](const QString &host, int port, int timeoutMs) -> std::unique_ptr<TByteLink> {
         return TTcpClient::Connect(host, port, timeoutMs);
@@ -183,11 +182,16 @@ QString TRF868ComDrvTcpIp::GetPipeStateString(int32_t aPipeState) const
         return QStringLiteral("-- INIT");
     QString t = QString::fromLatin1(ByteToHex(s & 0xFF));
     switch (s) {
-    case PIPE_OFF: return t + QStringLiteral(" OFF ");
-    case PIPE_DISABLED: return t + QStringLiteral(" DISABLED");
-    case PIPE_WAIT: return t + QStringLiteral(" WAIT");
-    case PIPE_RUN: return t + QStringLiteral(" RUN ");
-    default: return t + QStringLiteral(" ??? ");
+    case PIPE_OFF:
+        return t + QStringLiteral(" OFF ");
+    case PIPE_DISABLED:
+        return t + QStringLiteral(" DISABLED");
+    case PIPE_WAIT:
+        return t + QStringLiteral(" WAIT");
+    case PIPE_RUN:
+        return t + QStringLiteral(" RUN ");
+    default:
+        return t + QStringLiteral(" ??? ");
     }
 }
 
@@ -367,9 +371,15 @@ int32_t TRF868ComDrvTcpIp::DrvRxFrameHook(QByteArray &frame)
             PipeControl.OutFrameLastChange = DrvData->LockTime;
             SetPipeState(b1);
             switch (b1) {
-            case PIPE_OFF: SetPipeCommand(":T2\r", 0); break;
-            case PIPE_WAIT: SetPipeCommand(":T0\r", kPipeWaitQueryMs); break;
-            case PIPE_RUN: SetPipeCommand(":T0\r", kPipeRunQueryMs); break;
+            case PIPE_OFF:
+                SetPipeCommand(":T2\r", 0);
+                break;
+            case PIPE_WAIT:
+                SetPipeCommand(":T0\r", kPipeWaitQueryMs);
+                break;
+            case PIPE_RUN:
+                SetPipeCommand(":T0\r", kPipeRunQueryMs);
+                break;
             case PIPE_DISABLED:
                 DrvData->ErrCode = ERR_PIPE_DISABLED;
                 DrvData->GoClose = true;
@@ -467,8 +477,7 @@ void TRF868ComDrvTcpIp::DrvTxProcess()
     }
     if (PipeControl.ControlFrame == kAckPending) {
         SendToInterface(kPipeFT, true);
-    } else if (d.DrvState == dstOpened && d.RxFrameCount > 0 &&
-               GetTxLatency(6) < uint32_t(T3AckTimeLimit)) {
+    } else if (d.DrvState == dstOpened && d.RxFrameCount > 0 && GetTxLatency(6) < uint32_t(T3AckTimeLimit)) {
         // Acknowledge received traffic one cycle later unless something else is written first.
         PipeControl.ControlFrame = kAckPending;
     }

@@ -7,7 +7,7 @@
 #include <memory>
 
 constexpr int kDefaultTcpPort = 9500;
-constexpr int kPipeFT = 100;                // frame type of the driver's own pipe frames
+constexpr int kPipeFT = 100; // frame type of the driver's own pipe frames
 constexpr int32_t PIPE_INIT = -1, PIPE_OFF = 0x00, PIPE_DISABLED = 0x50, PIPE_WAIT = 0xA0, PIPE_RUN = 0xA5;
 constexpr uint32_t kPipeWaitQueryMs = 100;
 constexpr uint32_t kPipeRunQueryMs = 10000;

@@ -131,7 +131,8 @@ int32_t TRF868SnifferKernel::SendZRF8Message(PZRF8Message AMsg)
     if (!AMsg || AMsg->RAWData.isEmpty() ||
         (AMsg->DecodeState != ZRF8_MSG_COMP && AMsg->DecodeState != ZRF8_MSG_TOSEND))
         return ZRF8_MSG_ERR;
-    const int32_t r = komKernel_ ? komKernel_->SendPacket(FT_RADIO, AMsg->RAWData, int32_t(AMsg->Tag), kReplyTimeHint) : -1;
+    const int32_t r =
+        komKernel_ ? komKernel_->SendPacket(FT_RADIO, AMsg->RAWData, int32_t(AMsg->Tag), kReplyTimeHint) : -1;
     if (r > 0)
         return SetZRF8MessageState(AMsg, ZRF8_MSG_TRANSF, true);
     if (r == 0)

@@ -47,21 +47,21 @@ class TZRF8Element;
 
 // Search parameters (SearchSetup).
 struct TSearchParams {
-    int32_t State = 0;          // 0 idle, 1 command sent, 2 answer window open
-    double EndTime = 0;         // when the current state ends (TDateTime)
+    int32_t State = 0;  // 0 idle, 1 command sent, 2 answer window open
+    double EndTime = 0; // when the current state ends (TDateTime)
     int32_t SearchRound = 0;
-    int32_t SearchMode = 0;     // 0 default, 1 all devices, 2 one device, 3 detection search
+    int32_t SearchMode = 0; // 0 default, 1 all devices, 2 one device, 3 detection search
     int32_t SearchRoundCount = 0;
     int32_t SearchInterfaceID = 0; // an ID searched alone in the last round, 0 none
-    uint8_t RSIB = 6;           // answer slots: 2^(RSIB+1)
-    uint8_t StartTime = 20;     // ms before the first slot
-    bool bRNDSI = true;         // devices pick a random slot
-    bool bCLRHIDE = true;       // devices forget that they already answered
-    uint8_t RSTIME = 10;        // ms per slot
-    int32_t IDA = 0;            // ID mask
-    int32_t IDB = 0;            // ID bits
+    uint8_t RSIB = 6;              // answer slots: 2^(RSIB+1)
+    uint8_t StartTime = 20;        // ms before the first slot
+    bool bRNDSI = true;            // devices pick a random slot
+    bool bCLRHIDE = true;          // devices forget that they already answered
+    uint8_t RSTIME = 10;           // ms per slot
+    int32_t IDA = 0;               // ID mask
+    int32_t IDB = 0;               // ID bits
     uint8_t RQDG = 0;
-    TZRF8ROUTEIDS RID;          // route of the search
+    TZRF8ROUTEIDS RID; // route of the search
 };
 
 // One entry of the repeat detection of listening.
@@ -73,22 +73,22 @@ struct TSearchBLEntry {
 
 // Signal-strength detection data (Detect). Matrix entry rx * 5 + tx is the strength in dBm at
 // which device rx heard device tx; index 0 is the transceiver, 1-4 the devices.
-constexpr int8_t RSSI_UNKNOWN = -128;   // not known
-constexpr int8_t RSSI_NORX = -127;      // not heard
-constexpr int8_t RSSI_PASSED = -126;    // heard on the way but not measured
+constexpr int8_t RSSI_UNKNOWN = -128; // not known
+constexpr int8_t RSSI_NORX = -127;    // not heard
+constexpr int8_t RSSI_PASSED = -126;  // heard on the way but not measured
 
 struct TDetectRssiData {
     std::array<int32_t, 5> ID{};
     std::array<int8_t, 25> DetectRssi{};
-    int32_t State = 0;          // 0 idle, 1 started, 2 command sent, 100 detection search, -1 failed
+    int32_t State = 0; // 0 idle, 1 started, 2 command sent, 100 detection search, -1 failed
     bool SearchUsedNow = false;
-    int32_t Pokusu = 0;         // attempts left
+    int32_t Pokusu = 0; // attempts left
     int32_t ErrCount = 0;
-    uint8_t CPPI = 0;           // detection counter
-    int32_t CPPImapID = 0;      // route map: nibbles of indexes 1-4 into ID, lowest first
+    uint8_t CPPI = 0;      // detection counter
+    int32_t CPPImapID = 0; // route map: nibbles of indexes 1-4 into ID, lowest first
     std::array<int32_t, 6> CPPIshadowID{};
     double TimeOut = 0;
-    TZRF8Message Msg;           // the detection telegram
+    TZRF8Message Msg; // the detection telegram
 
     void ClearIDs(int32_t transceiverID);
     void ClearRssi();
@@ -108,8 +108,8 @@ struct TDetectRssiData {
     static int32_t MapHops(int32_t map);
 };
 
-using TSnifferBug = std::function<void(TRF868SnifferKernel *Sender, int32_t ABugType, PZRF8Message AMsg,
-                                       const QString &ABugText)>;
+using TSnifferBug =
+    std::function<void(TRF868SnifferKernel *Sender, int32_t ABugType, PZRF8Message AMsg, const QString &ABugText)>;
 // The handler keeps the record by setting AMsg to nullptr; otherwise the layer frees it.
 using TSnifferNewMessage = std::function<void(TRF868SnifferKernel *Sender, PZRF8Message &AMsg)>;
 using TSnifferRMMessage = std::function<void(TRF868SnifferKernel *Sender, PZRF8Message AMsg)>;

@@ -30,10 +30,7 @@ int hexDigit(char c)
 
 bool isRflName(const QString &name) { return name.toLower().endsWith(".rfl"); }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes)
-{
-    return WriteFileAtomically(path, bytes);
-}
+bool writeFileAtomically(const QString &path, const QByteArray &bytes) { return WriteFileAtomically(path, bytes); }
 
 void reportCannotOpen()
 {
@@ -146,8 +143,8 @@ QString TZRF8MessageLogger::MessageToSaveString(const TZRF8Message *AMsg)
     if (!AMsg)
         return QString();
     QString rssi = QString::asprintf("%02X", unsigned(uint32_t(int32_t(AMsg->RSSI))));
-    return QString::number(AMsg->Time) + (AMsg->TimeRef ? ":Ref_1:" : ":Ref_0:") + rssi + ":"
-           + QString::asprintf("%02X", AMsg->LQI) + ":" + QString::fromLatin1(AMsg->RAWData);
+    return QString::number(AMsg->Time) + (AMsg->TimeRef ? ":Ref_1:" : ":Ref_0:") + rssi + ":" +
+           QString::asprintf("%02X", AMsg->LQI) + ":" + QString::fromLatin1(AMsg->RAWData);
 }
 
 namespace {
@@ -234,9 +231,9 @@ int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *
             continue;
         }
         char head[64];
-        const int len = std::snprintf(head, sizeof head, "%u:%s:%02X:%02X:", unsigned(m->Time),
-                                      m->TimeRef ? "Ref_1" : "Ref_0", unsigned(uint32_t(int32_t(m->RSSI))),
-                                      unsigned(m->LQI));
+        const int len =
+            std::snprintf(head, sizeof head, "%u:%s:%02X:%02X:", unsigned(m->Time), m->TimeRef ? "Ref_1" : "Ref_0",
+                          unsigned(uint32_t(int32_t(m->RSSI))), unsigned(m->LQI));
         line.truncate(0);
         line.append(head, len);
         line += m->RAWData;
@@ -292,14 +289,12 @@ int32_t TZRF8MessageLogger::SaveToXMLFile(const QString &aLogFileName) const
     pugi::xml_node root = doc.append_child("Data");
     pugi::xml_node info = root.append_child("ProgramInfo");
     info.append_child("ProgramName").text().set("CORVANE 868MHz - Testovaci aplikace ");
-    const QString version = QCoreApplication::applicationVersion().isEmpty()
-                                ? QStringLiteral("0.1.0")
-                                : QCoreApplication::applicationVersion();
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral("0.1.0")
+                                                                             : QCoreApplication::applicationVersion();
     info.append_child("ProgramVersion").text().set(version.toUtf8().constData());
     info.append_child("XMLDataVersion").text().set("02");
     info.append_child("SystemCodePage").text().set(QString::number(AnsiCodePage()).toUtf8().constData());
-    info.append_child("Saved").text().set(
-        DateTimeToQDateTime(Now()).toString("d.M.yyyy H:mm:ss").toUtf8().constData());
+    info.append_child("Saved").text().set(DateTimeToQDateTime(Now()).toString("d.M.yyyy H:mm:ss").toUtf8().constData());
     const int32_t n = SaveToXML(doc, &root);
     std::ostringstream os;
     doc.save(os, "  ", pugi::format_indent, pugi::encoding_utf8);

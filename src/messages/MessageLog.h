@@ -19,7 +19,7 @@
 namespace pugi {
 class xml_document;
 class xml_node;
-}
+} // namespace pugi
 
 // Filter callback of the log view: above 0 passes.
 using TZRF8MessageEvent = std::function<int32_t(const TZRF8Message *)>;

@@ -87,11 +87,14 @@ QString routeText(const TZRF8Message *m)
 QString remoteRefusal(int status, const TBytesView &b)
 {
     switch ((status >> 4) & 3) {
-    case 0: return QStringLiteral("Busy!");
-    case 1: return QStringLiteral("Security error!");
-    case 2: return b[9] == 0 ? QStringLiteral("Device lock! (Active Menu!)")
-                             : "Device lock! (CFGI=" + hex2(b[9]) + ")";
-    default: return "No base ID! Use " + hex2(b[9]) + hex2(b[10]) + hex2(b[11]) + "!";
+    case 0:
+        return QStringLiteral("Busy!");
+    case 1:
+        return QStringLiteral("Security error!");
+    case 2:
+        return b[9] == 0 ? QStringLiteral("Device lock! (Active Menu!)") : "Device lock! (CFGI=" + hex2(b[9]) + ")";
+    default:
+        return "No base ID! Use " + hex2(b[9]) + hex2(b[10]) + hex2(b[11]) + "!";
     }
 }
 
@@ -103,8 +106,8 @@ QString remoteContent(const TZRF8Message *m, const TBytesView &b, bool answer)
     const int family = m->MsgType & 0xFC;
     if (family == 0x90) {
         const int code = answer ? status : b[9];
-        static const char *const names[] = {"Přihlášení", "Odhlášení", "Prodloužení spojení", "CMD 3",
-                                            "Změna hesla", "CMD 5", "CMD 6", "MASTER KEY"};
+        static const char *const names[] = {"Přihlášení", "Odhlášení", "Prodloužení spojení", "CMD 3", "Změna hesla",
+                                            "CMD 5",      "CMD 6",     "MASTER KEY"};
         if (code < 8)
             return QString::fromUtf8(names[code]);
         if (code < 192)
@@ -114,24 +117,39 @@ QString remoteContent(const TZRF8Message *m, const TBytesView &b, bool answer)
     if (family == 0x94)
         return QStringLiteral("komunikace s objekty");
     if (family == 0x98) {
-        static const char *const ops[] = {"Čtení stavu paměti", "Dotaz na volne místo paměti", "Čtení paměti",
-                                          "Čtení obsazené paměti", "Mazání záznamu paměti ", "Mazání paměti",
-                                          "Vyhledávání v paměti", "Zápis do paměti"};
-        static const char *const mems[] = {" BaseMem", " Nastavení", " Objektů", " Jmen", " Scén",
-                                           " Chyb vysílačů", " DALIAC", " Vysílačů", " Servisní hodnoty"};
+        static const char *const ops[] = {"Čtení stavu paměti",     "Dotaz na volne místo paměti",
+                                          "Čtení paměti",           "Čtení obsazené paměti",
+                                          "Mazání záznamu paměti ", "Mazání paměti",
+                                          "Vyhledávání v paměti",   "Zápis do paměti"};
+        static const char *const mems[] = {" BaseMem", " Nastavení", " Objektů",
+                                           " Jmen",    " Scén",      " Chyb vysílačů",
+                                           " DALIAC",  " Vysílačů",  " Servisní hodnoty"};
         const int c = b[9];
         QString s = QString::fromUtf8(ops[c >> 5]);
         const int mem = c & 0x1F;
         s += mem < 9 ? QString::fromUtf8(mems[mem]) : QStringLiteral("XXX");
         if (answer) {
             switch (status) {
-            case 0x8D: s += " !REC IS LOCKED!"; break;
-            case 0x8E: s += " !READ ONLY!"; break;
-            case 0x8F: s += " !NOT FOUND!"; break;
-            case 0x90: s += " !NOT IMPLEMENTED!"; break;
-            case 0xA0: s += " !INALID ADDRESS!"; break;
-            case 0xB0: s += " !CMD NOT SUPPORT!"; break;
-            default: break;
+            case 0x8D:
+                s += " !REC IS LOCKED!";
+                break;
+            case 0x8E:
+                s += " !READ ONLY!";
+                break;
+            case 0x8F:
+                s += " !NOT FOUND!";
+                break;
+            case 0x90:
+                s += " !NOT IMPLEMENTED!";
+                break;
+            case 0xA0:
+                s += " !INALID ADDRESS!";
+                break;
+            case 0xB0:
+                s += " !CMD NOT SUPPORT!";
+                break;
+            default:
+                break;
             }
         }
         return s;
@@ -150,10 +168,14 @@ QString flagSymbols(int b6, bool valueKind)
         return s + "^V ";
     if (valueKind && low == 5)
         return s + "~ ";
-    if (low & 8) s += "^ ";
-    if (low & 4) s += "  ";
-    if (low & 2) s += "V ";
-    if (low & 1) s += "  ";
+    if (low & 8)
+        s += "^ ";
+    if (low & 4)
+        s += "  ";
+    if (low & 2)
+        s += "V ";
+    if (low & 1)
+        s += "  ";
     return s;
 }
 
@@ -181,9 +203,9 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
     if (type < 0x80) {
         const int t = m->MsgType;
         const int cnt = m->CntH * 256 + m->CntL;
-        csv = DateTimeToQDateTime(m->RealTime).toString("hh:mm:ss.zzz") + ";" + QString::number(m->Time) + ";$"
-              + hex6(m->DevID) + ";" + QString::number(t) + ";" + QString::number(m->RSSI) + ";"
-              + QString::number(cnt) + ";" + hex4(cnt) + "h;$" + hex2(b[6]);
+        csv = DateTimeToQDateTime(m->RealTime).toString("hh:mm:ss.zzz") + ";" + QString::number(m->Time) + ";$" +
+              hex6(m->DevID) + ";" + QString::number(t) + ";" + QString::number(m->RSSI) + ";" + QString::number(cnt) +
+              ";" + hex4(cnt) + "h;$" + hex2(b[6]);
         const QString rt = retrText(m, b[2] & 3);
         if (!rt.isEmpty())
             m->Route += (m->Route.isEmpty() ? QString() : QStringLiteral(" ")) + rt;
@@ -195,10 +217,14 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
                 d += counterText(b, 7);
             static const char *const press[] = {"Stisk ", "Konec stisku ", "Držení ", "Konec držení "};
             d += QString::fromUtf8(press[(b6 >> 4) & 3]);
-            if (b6 & 8) d += "[ON1] ";
-            if (b6 & 4) d += "[OFF1] ";
-            if (b6 & 2) d += "[ON2] ";
-            if (b6 & 1) d += "[OFF2] ";
+            if (b6 & 8)
+                d += "[ON1] ";
+            if (b6 & 4)
+                d += "[OFF1] ";
+            if (b6 & 2)
+                d += "[ON2] ";
+            if (b6 & 1)
+                d += "[OFF2] ";
             csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
             m->LineColor = 0x9FFF9F;
             break;
@@ -207,11 +233,16 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
         case 3:
             if (t == 3)
                 d += counterText(b, 7);
-            if (b6 & 0x10) d += "@ ";
-            if (b6 & 8) d += "[ON/UP] ";
-            if (b6 & 4) d += "[OFF/SUP] ";
-            if (b6 & 2) d += "[ERR ON/DOWN] ";
-            if (b6 & 1) d += "[ERR OFF/SDOWN] ";
+            if (b6 & 0x10)
+                d += "@ ";
+            if (b6 & 8)
+                d += "[ON/UP] ";
+            if (b6 & 4)
+                d += "[OFF/SUP] ";
+            if (b6 & 2)
+                d += "[ERR ON/DOWN] ";
+            if (b6 & 1)
+                d += "[ERR OFF/SDOWN] ";
             csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
             m->LineColor = 0x9FFFFF;
             break;
@@ -221,11 +252,23 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
                 d += counterText(b, 10);
             if (family >= 0x94 && family <= 0x97) {
                 switch (b6 & 0x0F) {
-                case 1: case 4: case 5: d += "[OFF] "; break;
-                case 2: d += "[LOW] "; break;
-                case 8: d += "[NORMAL] "; break;
-                case 15: d += "[DIMM] "; break;
-                default: d += "[" + hex2(b6) + "] "; break;
+                case 1:
+                case 4:
+                case 5:
+                    d += "[OFF] ";
+                    break;
+                case 2:
+                    d += "[LOW] ";
+                    break;
+                case 8:
+                    d += "[NORMAL] ";
+                    break;
+                case 15:
+                    d += "[DIMM] ";
+                    break;
+                default:
+                    d += "[" + hex2(b6) + "] ";
+                    break;
                 }
             } else if (family == 0xE0) {
                 d += "[" + hex2(b6) + "] ";
@@ -251,9 +294,9 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
             if (family == 0xA1) {
                 d += (b6 & 1) ? " {ON,}" : " {OFF,}";
             } else if (family == 0xB2 && (m->DevID & 1)) {
-                d += QString(" {") + ((b6 & 1) ? "ON," : "OFF,") + ((b6 & 2) ? "OFFLINE," : "-,")
-                     + ((b6 & 4) ? "F-OVER," : "-,") + ((b6 & 8) ? "REG-ON," : "REG-OFF,")
-                     + QString::number(b[10] * 100) + "W}";
+                d += QString(" {") + ((b6 & 1) ? "ON," : "OFF,") + ((b6 & 2) ? "OFFLINE," : "-,") +
+                     ((b6 & 4) ? "F-OVER," : "-,") + ((b6 & 8) ? "REG-ON," : "REG-OFF,") +
+                     QString::number(b[10] * 100) + "W}";
             } else if (family >= 0x94 && family <= 0x9F) {
                 d += "{Zadana: " + QString::number(b[10]) + " lx}";
             }
@@ -268,8 +311,8 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
         }
         case 13: {
             const int b10 = b[10];
-            d += (b10 < 0xC0 ? ">>DEST: IDR=" : "<<DEST: IDR=") + hex2(b[6]) + hex2(b[7]) + hex2(b[8]) + "/"
-                 + hex2(b[9]);
+            d += (b10 < 0xC0 ? ">>DEST: IDR=" : "<<DEST: IDR=") + hex2(b[6]) + hex2(b[7]) + hex2(b[8]) + "/" +
+                 hex2(b[9]);
             const int low = b10 & 0x0F;
             if (b10 < 0x40)
                 d += ", ObjCmdLen=" + QString::number(low);

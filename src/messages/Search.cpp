@@ -184,7 +184,7 @@ bool TRF868SnifferKernel::IDInProject(int32_t id) const
 }
 
 TZRF8Element *TRF868SnifferKernel::Found(const TSnifferFound &event, int32_t id, uint8_t rssi, PZRF8Message msg,
-                                          int32_t type)
+                                         int32_t type)
 {
     TZRF8Element *e = nullptr;
     const char *name = &event == &OnResetFound ? "OnResetFound" : "OnSearchFound";
@@ -351,8 +351,7 @@ int32_t TRF868SnifferKernel::SearchStartSpecificID(const TZRF8ROUTEIDS &nRoute, 
 void TRF868SnifferKernel::SearchEndNotice()
 {
     // The end of a search comes without a sender, an ID or a message.
-    if (OnSearchFound &&
-        !GuardEvent(lcMessages(), "OnSearchFound", [&] { OnSearchFound(nullptr, 0, 0, nullptr, -1); }))
+    if (OnSearchFound && !GuardEvent(lcMessages(), "OnSearchFound", [&] { OnSearchFound(nullptr, 0, 0, nullptr, -1); }))
         ++ExceptCount;
 }
 

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "messages/MessageLayer.h"
-#include "model/Element.h"  // complete, so that listeners can connect to the signals
+#include "model/Element.h" // complete, so that listeners can connect to the signals
 
 #include <QObject>
 #include <QString>

@@ -93,8 +93,8 @@ int32_t TAppSetup::OpenURL(const QString &url) const
         if (access == WEB_ACCESS_NO) {
             RequestAttention();
             Prompt().Ask(TPromptKind::Warning, caption,
-                         ReplaceSubStr(LngText(QStringLiteral("Messages/AcessToInternetDenied")),
-                                       QStringLiteral("%u"), url, true),
+                         ReplaceSubStr(LngText(QStringLiteral("Messages/AcessToInternetDenied")), QStringLiteral("%u"),
+                                       url, true),
                          TPromptAnswer::Ok);
             return 0;
         }
@@ -102,8 +102,7 @@ int32_t TAppSetup::OpenURL(const QString &url) const
             RequestAttention();
             const TPromptAnswer a = Prompt().Ask(
                 TPromptKind::Question, caption,
-                ReplaceSubStr(LngText(QStringLiteral("Messages/AcessToInternetText")), QStringLiteral("%u"),
-                              url, true),
+                ReplaceSubStr(LngText(QStringLiteral("Messages/AcessToInternetText")), QStringLiteral("%u"), url, true),
                 TPromptAnswer::No);
             if (a != TPromptAnswer::Yes)
                 return -1;
@@ -116,8 +115,7 @@ void SetAttentionRequest(std::function<void()> request) { g_attention = std::mov
 
 int LoadAnsiCodePageSetting(const TIniFile &ini)
 {
-    const int cp = ini.ReadInteger(QStringLiteral("AppSetup"), QStringLiteral("AnsiCodePage"),
-                                   DEFAULT_ANSI_CODE_PAGE);
+    const int cp = ini.ReadInteger(QStringLiteral("AppSetup"), QStringLiteral("AnsiCodePage"), DEFAULT_ANSI_CODE_PAGE);
     if (!SetAnsiCodePage(cp)) {
         qCWarning(lcModel) << "AnsiCodePage" << cp << "is not one of 1250-1258; using 1250";
         SetAnsiCodePage(DEFAULT_ANSI_CODE_PAGE);
@@ -140,20 +138,20 @@ uint16_t VirtualAvailableMask(bool extended)
     return mask;
 }
 
-bool IsVirtualAvailable(uint16_t availability)
-{
-    return (availability & VirtualAvailableMask(false)) != 0;
-}
+bool IsVirtualAvailable(uint16_t availability) { return (availability & VirtualAvailableMask(false)) != 0; }
 
 // ---------------------------------------------------------------------------------------
 // Service password and code words
 
 namespace {
-struct TCodeKey { const char *key; TServiceCode code; };
+struct TCodeKey {
+    const char *key;
+    TServiceCode code;
+};
 const TCodeKey kCodeKeys[] = {
-    {"FWViewOnly", TServiceCode::FWViewOnly}, {"Developer", TServiceCode::Developer},
-    {"DaliBeta", TServiceCode::DaliBeta},     {"RfChart", TServiceCode::RfChart},
-    {"Partner", TServiceCode::Partner},       {"NoService", TServiceCode::NoService},
+    {"FWViewOnly", TServiceCode::FWViewOnly},   {"Developer", TServiceCode::Developer},
+    {"DaliBeta", TServiceCode::DaliBeta},       {"RfChart", TServiceCode::RfChart},
+    {"Partner", TServiceCode::Partner},         {"NoService", TServiceCode::NoService},
     {"ShowFolders", TServiceCode::ShowFolders}, {"ShowPangrams", TServiceCode::ShowPangrams},
 };
 } // namespace
@@ -169,10 +167,7 @@ void TServiceSecrets::LoadFromIni(const TIniFile &ini, const QString &section)
     }
 }
 
-bool TServiceSecrets::IsServicePassword(const QString &typed) const
-{
-    return !Password.isEmpty() && typed == Password;
-}
+bool TServiceSecrets::IsServicePassword(const QString &typed) const { return !Password.isEmpty() && typed == Password; }
 
 TServiceCode TServiceSecrets::CodeOf(const QString &typed) const
 {
@@ -232,10 +227,7 @@ void SetAutoSaveDebugText(std::function<QString()> provider) { g_autoSaveText = 
 // ---------------------------------------------------------------------------------------
 // Message filter
 
-void TZRF8Filter::Clear()
-{
-    *this = TZRF8Filter();
-}
+void TZRF8Filter::Clear() { *this = TZRF8Filter(); }
 
 int32_t TZRF8Filter::LoadFromInitFile(const TIniFile &ini, const QString &section)
 {
@@ -298,10 +290,7 @@ int32_t TZRF8Filter::SaveToInitFile(TIniFile &ini, const QString &section) const
 // ---------------------------------------------------------------------------------------
 // Pop-up commands and the multi-selection item
 
-void TZRF8PopupObjCmd::Clear()
-{
-    *this = TZRF8PopupObjCmd();
-}
+void TZRF8PopupObjCmd::Clear() { *this = TZRF8PopupObjCmd(); }
 
 int32_t TZRF8PopupObjCmd::AddCmd(const QString &title, const QString &command, const TZRF8Object *)
 {
@@ -314,7 +303,7 @@ int32_t TZRF8PopupObjCmd::AddCmd(const QString &title, const QString &command, c
 
 int32_t TZRF8PopupObjCmd::CmdProcess(int32_t n, TZRF8Object *channel) const
 {
-    constexpr int32_t kSingleChannelTx = 0;   // object-command mode cfoSINGLEtx
+    constexpr int32_t kSingleChannelTx = 0; // object-command mode cfoSINGLEtx
     if (!channel || n < 0 || n >= MAX_CMDS || n >= CmdCount || Cmd[size_t(n)].isEmpty())
         return -1;
     return channel->CmdForObject(Cmd[size_t(n)], kSingleChannelTx);

@@ -21,19 +21,19 @@ constexpr int WEB_ACCESS_ASK = 1;
 constexpr int WEB_ACCESS_YES = 2;
 
 // DbgFcnEn bits.
-constexpr uint32_t DBGFCN_DEVELOPER = 0x01;       // developer functions
-constexpr uint32_t DBGFCN_ADVANCED = 0x02;        // advanced options of setup windows
-constexpr uint32_t DBGFCN_COMM_STATUS = 0x04;     // communication status window
-constexpr uint32_t DBGFCN_LISTEN_ALL = 0x08;      // listen-all options
-constexpr uint32_t DBGFCN_ADD_ID = 0x10;          // manual add-ID buttons
-constexpr uint32_t DBGFCN_ID_8000 = 0x20;         // device IDs with bit 0x8000 accepted
-constexpr uint32_t DBGFCN_RF_CHART = 0x80;        // RF range chart view
-constexpr uint32_t DBGFCN_DALI_BETA = 0x100;      // DALI beta functions
+constexpr uint32_t DBGFCN_DEVELOPER = 0x01;   // developer functions
+constexpr uint32_t DBGFCN_ADVANCED = 0x02;    // advanced options of setup windows
+constexpr uint32_t DBGFCN_COMM_STATUS = 0x04; // communication status window
+constexpr uint32_t DBGFCN_LISTEN_ALL = 0x08;  // listen-all options
+constexpr uint32_t DBGFCN_ADD_ID = 0x10;      // manual add-ID buttons
+constexpr uint32_t DBGFCN_ID_8000 = 0x20;     // device IDs with bit 0x8000 accepted
+constexpr uint32_t DBGFCN_RF_CHART = 0x80;    // RF range chart view
+constexpr uint32_t DBGFCN_DALI_BETA = 0x100;  // DALI beta functions
 
 // The application settings record (one global instance, AppSetup).
 struct TAppSetup {
-    int32_t Language = 0;          // two letters packed, first letter in the high byte
-    QString AccessToInternet;      // "NO", "YES" or "ASK"; anything else counts as ask
+    int32_t Language = 0;     // two letters packed, first letter in the high byte
+    QString AccessToInternet; // "NO", "YES" or "ASK"; anything else counts as ask
     bool Service = false;
     bool FWView = false;
     bool DbgMode = false;
@@ -79,20 +79,20 @@ bool IsVirtualAvailable(uint16_t availability);
 
 // What a text typed into the service prompt stands for.
 enum class TServiceCode {
-    None,          // any other text
-    FWViewOnly,    // firmware view on, debug mode off
-    Developer,     // developer functions announced, beta functions, DALI beta
-    DaliBeta,      // DALI beta functions
-    RfChart,       // RF range chart view
-    Partner,       // every switch on and the partner mode
-    NoService,     // service off, firmware view on
-    ShowFolders,   // shows the program's folders
-    ShowPangrams,  // shows the pangrams of the language file
+    None,         // any other text
+    FWViewOnly,   // firmware view on, debug mode off
+    Developer,    // developer functions announced, beta functions, DALI beta
+    DaliBeta,     // DALI beta functions
+    RfChart,      // RF range chart view
+    Partner,      // every switch on and the partner mode
+    NoService,    // service off, firmware view on
+    ShowFolders,  // shows the program's folders
+    ShowPangrams, // shows the pangrams of the language file
 };
 
 struct TServiceSecrets {
-    QString Password;                              // compared exactly, letter case counts
-    std::vector<std::pair<QString, TServiceCode>> CodeWords;   // upper-case texts
+    QString Password;                                        // compared exactly, letter case counts
+    std::vector<std::pair<QString, TServiceCode>> CodeWords; // upper-case texts
 
     // Reads the password and the code words from the section (keys "Password",
     // "FWViewOnly", "Developer", "DaliBeta", "RfChart", "Partner", "NoService",

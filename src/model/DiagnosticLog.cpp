@@ -28,9 +28,11 @@ QString AdcChannelName(int32_t c)
     c &= 0x3F;
     if (c < 16)
         return QStringLiteral("ADCBuff[%1]").arg(c & 0x0F);
-    static const char *const names[] = {"TEMP1 Cpu", "TEMP2 Ext.", "VDD (proti Uref.)", "VDD Ext.", "DALI PWR",
-                                        "DALI RX",   "DALI CD",    "0x17",              "PIRREF",   "PIR1",
-                                        "PIR2",      "PIR3",       "PIR4",              "TRIMT",    "TRIMS",
+    static const char *const names[] = {"TEMP1 Cpu", "TEMP2 Ext.", "VDD (proti Uref.)",
+                                        "VDD Ext.",  "DALI PWR",   "DALI RX",
+                                        "DALI CD",   "0x17",       "PIRREF",
+                                        "PIR1",      "PIR2",       "PIR3",
+                                        "PIR4",      "TRIMT",      "TRIMS",
                                         "TRIML"};
     if (c < 32)
         return QString::fromUtf8(names[c - 16]);
@@ -48,10 +50,7 @@ TZrf8DiagLog *CreateDiagLogRegistry()
     return gRegistry.get();
 }
 
-void FreeDiagLogRegistry()
-{
-    gRegistry.reset();
-}
+void FreeDiagLogRegistry() { gRegistry.reset(); }
 
 QString DiagLogSourceText(int32_t code)
 {
@@ -59,25 +58,44 @@ QString DiagLogSourceText(int32_t code)
     if (code >= 0x80)
         return QString::fromLatin1(code >= 0xC0 ? "ADC_AVG: " : "ADC: ") + AdcChannelName(code);
     switch (code) {
-    case 0x00: return QStringLiteral("----");
-    case 0x10: return QStringLiteral("TEMP1 (Cpu) [stC]");
-    case 0x11: return QStringLiteral("TEMP2 (Ext.NTC) [stC]");
-    case 0x12: return QStringLiteral("VDD [16 mV]");
-    case 0x13: return QStringLiteral("Ext. VDD");
-    case 0x27: return QStringLiteral("MENU: BAT,NOC,ERC,REC,RFTX,BTPROG,LED2,LED1");
-    case 0x28: return QStringLiteral("GPIO: OUT4,OUT3,OUT2,OUT1, LED4,LED3,LED2,LED1");
-    case 0x29: return QStringLiteral("GPIO: OUT8,OUT7,OUT6,OUT5, LED8,LED7,LED6,LED5");
-    case 0x45: return QStringLiteral("PirState(7:0) = NOSEN,EPIR2,EPIR1,EPIR0,PIR_OV,PIR_S2,PIR_S1,PIR_S0");
-    case 0x46: return QStringLiteral("PirState(15:8) = BPIR,0,RQTX,PCHANGE,PIR_S,OFF,0,0,");
-    case 0x47: return QStringLiteral("PIRSENS (/16)");
-    case 0x48: return QStringLiteral("PIRSENSLOW (0-255, tj. do cca 200 mV)");
-    case 0x4D: return QStringLiteral("PIR1-PIR_REF/16 (-128..+127, tj. cca +- 1,5V)");
-    case 0x4E: return QStringLiteral("PirEvent: PIRisOFF,PIRisON,PIRON,AdcOn,AdcHighOn,AdcLowOn,AdcHigh,AdcLow");
-    case 0x4F: return QStringLiteral("Pir: BPIR,PCHANGE,ON,OFF,PIR_OV,PIR_S2,PIR_S1,PIR_S0");
-    case 0x50: return QStringLiteral("DDState: ENABLED,DALIREADY,DALIPWR,DALIOVERLOAD,?RELAY,ASTATE,INITIALISE,ACTIVE");
-    case 0x51: return QStringLiteral("(DDBusPowerDownTime+9)/10 [10ms] ... pri prekroceni pouzit 0xFF");
-    case 0x52: return QStringLiteral("DDGPIO: CDEN,DALION,RX3,CD,TXIN,TXOUT,PA2,RX2");
-    default: break;
+    case 0x00:
+        return QStringLiteral("----");
+    case 0x10:
+        return QStringLiteral("TEMP1 (Cpu) [stC]");
+    case 0x11:
+        return QStringLiteral("TEMP2 (Ext.NTC) [stC]");
+    case 0x12:
+        return QStringLiteral("VDD [16 mV]");
+    case 0x13:
+        return QStringLiteral("Ext. VDD");
+    case 0x27:
+        return QStringLiteral("MENU: BAT,NOC,ERC,REC,RFTX,BTPROG,LED2,LED1");
+    case 0x28:
+        return QStringLiteral("GPIO: OUT4,OUT3,OUT2,OUT1, LED4,LED3,LED2,LED1");
+    case 0x29:
+        return QStringLiteral("GPIO: OUT8,OUT7,OUT6,OUT5, LED8,LED7,LED6,LED5");
+    case 0x45:
+        return QStringLiteral("PirState(7:0) = NOSEN,EPIR2,EPIR1,EPIR0,PIR_OV,PIR_S2,PIR_S1,PIR_S0");
+    case 0x46:
+        return QStringLiteral("PirState(15:8) = BPIR,0,RQTX,PCHANGE,PIR_S,OFF,0,0,");
+    case 0x47:
+        return QStringLiteral("PIRSENS (/16)");
+    case 0x48:
+        return QStringLiteral("PIRSENSLOW (0-255, tj. do cca 200 mV)");
+    case 0x4D:
+        return QStringLiteral("PIR1-PIR_REF/16 (-128..+127, tj. cca +- 1,5V)");
+    case 0x4E:
+        return QStringLiteral("PirEvent: PIRisOFF,PIRisON,PIRON,AdcOn,AdcHighOn,AdcLowOn,AdcHigh,AdcLow");
+    case 0x4F:
+        return QStringLiteral("Pir: BPIR,PCHANGE,ON,OFF,PIR_OV,PIR_S2,PIR_S1,PIR_S0");
+    case 0x50:
+        return QStringLiteral("DDState: ENABLED,DALIREADY,DALIPWR,DALIOVERLOAD,?RELAY,ASTATE,INITIALISE,ACTIVE");
+    case 0x51:
+        return QStringLiteral("(DDBusPowerDownTime+9)/10 [10ms] ... pri prekroceni pouzit 0xFF");
+    case 0x52:
+        return QStringLiteral("DDGPIO: CDEN,DALION,RX3,CD,TXIN,TXOUT,PA2,RX2");
+    default:
+        break;
     }
     if (code >= 0x14 && code <= 0x17) {
         static const char *const t[] = {"appRunTime( 7: 0)", "appRunTime(15: 8)", "appRunTime(23:16)",
@@ -85,7 +103,7 @@ QString DiagLogSourceText(int32_t code)
         return QString::fromLatin1(t[code - 0x14]);
     }
     if (code >= 0x20 && code <= 0x26) {
-        static const char *const t[] = {"GPIO: PA7-PA0", "GPIO: PA15-PA8", "GPIO: PB7-PB0", "GPIO: PB15-PB8",
+        static const char *const t[] = {"GPIO: PA7-PA0", "GPIO: PA15-PA8", "GPIO: PB7-PB0",        "GPIO: PB15-PB8",
                                         "GPIO: PC7-PC0", "GPIO: PC15-PC8", "GPIO: PD7-PD2,PH1-PH0"};
         return QString::fromLatin1(t[code - 0x20]);
     }
@@ -121,28 +139,47 @@ QString DiagLogTriggerText(int32_t code)
         return QStringLiteral("----");
     if (n <= 7) {
         switch (code & 0xF0) {
-        case 0x10: return QStringLiteral("(%1 < VMin)").arg(v);
-        case 0x20: return QStringLiteral("(%1 > VMax)").arg(v);
-        case 0x30: return QStringLiteral("(%1 < VMin) || (%1 > VMax)").arg(v);
-        case 0x40: return QStringLiteral("(%1 & VMax) == VMin").arg(v);
-        case 0x50: return QStringLiteral("(%1 & VMax) != VMin").arg(v);
-        default: break;
+        case 0x10:
+            return QStringLiteral("(%1 < VMin)").arg(v);
+        case 0x20:
+            return QStringLiteral("(%1 > VMax)").arg(v);
+        case 0x30:
+            return QStringLiteral("(%1 < VMin) || (%1 > VMax)").arg(v);
+        case 0x40:
+            return QStringLiteral("(%1 & VMax) == VMin").arg(v);
+        case 0x50:
+            return QStringLiteral("(%1 & VMax) != VMin").arg(v);
+        default:
+            break;
         }
     }
     switch (code) {
-    case 0x60: return QStringLiteral("0x60");
-    case 0x61: return QStringLiteral("(BT Prog)?");
-    case 0x62: return QStringLiteral("(BT Channel)?");
-    case 0x63: return QStringLiteral("RF Tx (zahajeni TX)");
-    case 0x64: return QStringLiteral("Power down (on main?)");
-    case 0x70: return QStringLiteral("PIR switch off");
-    case 0x71: return QStringLiteral("PIR switch on");
-    case 0x78: return QStringLiteral("DaliPWR switch off");
-    case 0x79: return QStringLiteral("DaliPWR switch on");
-    case 0x7A: return QStringLiteral("DaliDRV CDISR (kolize tx)");
-    case 0x7B: return QStringLiteral("DaliDRV STOPBIT (konec ramce)");
-    case 0x80: return QStringLiteral("Force trigger (ihned)");
-    default: return QString();
+    case 0x60:
+        return QStringLiteral("0x60");
+    case 0x61:
+        return QStringLiteral("(BT Prog)?");
+    case 0x62:
+        return QStringLiteral("(BT Channel)?");
+    case 0x63:
+        return QStringLiteral("RF Tx (zahajeni TX)");
+    case 0x64:
+        return QStringLiteral("Power down (on main?)");
+    case 0x70:
+        return QStringLiteral("PIR switch off");
+    case 0x71:
+        return QStringLiteral("PIR switch on");
+    case 0x78:
+        return QStringLiteral("DaliPWR switch off");
+    case 0x79:
+        return QStringLiteral("DaliPWR switch on");
+    case 0x7A:
+        return QStringLiteral("DaliDRV CDISR (kolize tx)");
+    case 0x7B:
+        return QStringLiteral("DaliDRV STOPBIT (konec ramce)");
+    case 0x80:
+        return QStringLiteral("Force trigger (ihned)");
+    default:
+        return QString();
     }
 }
 
@@ -162,15 +199,9 @@ uint8_t TZrf8DiagLogData::Byte(int32_t i) const
     return (i >= 0 && i < size) ? DiagLogMem.Mem[size_t(i)] : 0;
 }
 
-uint16_t TZrf8DiagLogData::Word(int32_t i) const
-{
-    return uint16_t(Byte(i) | (Byte(i + 1) << 8));
-}
+uint16_t TZrf8DiagLogData::Word(int32_t i) const { return uint16_t(Byte(i) | (Byte(i + 1) << 8)); }
 
-uint32_t TZrf8DiagLogData::LongWord(int32_t i) const
-{
-    return uint32_t(Word(i)) | (uint32_t(Word(i + 2)) << 16);
-}
+uint32_t TZrf8DiagLogData::LongWord(int32_t i) const { return uint32_t(Word(i)) | (uint32_t(Word(i + 2)) << 16); }
 
 int32_t TZrf8DiagLogData::SampleSize() const
 {
@@ -264,22 +295,35 @@ QString TZrf8DiagLogData::GetSampleValueString(int32_t type, int32_t value)
         return QString::number(int8_t(uint8_t(value)));
     if (type == 0x12)
         return FloatToStrAuto(value * 0.016);
-    return QStringLiteral("0x%1").arg(value & 0xFF, 2, 16, QChar('0')).toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x"));
+    return QStringLiteral("0x%1")
+        .arg(value & 0xFF, 2, 16, QChar('0'))
+        .toUpper()
+        .replace(QStringLiteral("0X"), QStringLiteral("0x"));
 }
 
 QString TZrf8DiagLogData::StateName(int32_t state)
 {
     switch (state) {
-    case 0: return QStringLiteral("IDLE");
-    case 1: return QStringLiteral("RESET");
-    case 2: return QStringLiteral("STOP");
-    case 4: return QStringLiteral("FIN");
-    case 8: return QStringLiteral("ERROR");
-    case 16: return QStringLiteral("DELAY");
-    case 32: return QStringLiteral("WAITT");
-    case 64: return QStringLiteral("TRIG");
-    case 128: return QStringLiteral("LOG");
-    default: return QStringLiteral("???");
+    case 0:
+        return QStringLiteral("IDLE");
+    case 1:
+        return QStringLiteral("RESET");
+    case 2:
+        return QStringLiteral("STOP");
+    case 4:
+        return QStringLiteral("FIN");
+    case 8:
+        return QStringLiteral("ERROR");
+    case 16:
+        return QStringLiteral("DELAY");
+    case 32:
+        return QStringLiteral("WAITT");
+    case 64:
+        return QStringLiteral("TRIG");
+    case 128:
+        return QStringLiteral("LOG");
+    default:
+        return QStringLiteral("???");
     }
 }
 
@@ -470,8 +514,7 @@ int32_t TZrf8DiagLog::SendCommand(uint32_t c)
                                                 "4041484900000000 08FF96C1 FF00FF00 9501FE20"};
         const uint32_t t = c & 0xFFFF;
         if (t >= 0xC001 && t <= 0xC003) {
-            const QByteArray bytes =
-                QByteArray::fromHex(QByteArray(templates[t - 0xC001]).replace(' ', QByteArray()));
+            const QByteArray bytes = QByteArray::fromHex(QByteArray(templates[t - 0xC001]).replace(' ', QByteArray()));
             for (int i = 0; i < bytes.size() && i < 20; ++i)
                 DLD->DiagLogCmd[size_t(i)] = uint8_t(bytes[i]);
         }
@@ -488,10 +531,7 @@ int32_t TZrf8DiagLog::SendCommand(uint32_t c)
 
 namespace {
 
-QString HexN(int64_t v, int width)
-{
-    return QStringLiteral("%1").arg(v, width, 16, QChar('0')).toUpper();
-}
+QString HexN(int64_t v, int width) { return QStringLiteral("%1").arg(v, width, 16, QChar('0')).toUpper(); }
 
 // Bytes in hex with a blank before each group of four.
 QString HexGroups(const uint8_t *b, int32_t n)
@@ -513,10 +553,17 @@ QString FilterText(int32_t f)
     if (f & 4)
         t += QStringLiteral("[DALIRX]");
     switch (f & 3) {
-    case 1: t += QStringLiteral("[APPDATA]"); break;
-    case 2: t += QStringLiteral("[reserva]"); break;
-    case 3: t += QStringLiteral("[PIRDATA]"); break;
-    default: break;
+    case 1:
+        t += QStringLiteral("[APPDATA]");
+        break;
+    case 2:
+        t += QStringLiteral("[reserva]");
+        break;
+    case 3:
+        t += QStringLiteral("[PIRDATA]");
+        break;
+    default:
+        break;
     }
     return t;
 }

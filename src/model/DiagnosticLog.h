@@ -32,9 +32,9 @@ constexpr int32_t HeaderSize = 40;
 constexpr int32_t CmdSize = 32;
 constexpr int32_t ActNone = 0, ActReadHeader = 1, ActReadAll = 4, ActDone = 8, ActWrite = 32;
 // Command words the window sends.
-constexpr uint32_t CmdConfigOnly = 0x00000000, CmdTrigger = 0x80000000, CmdStop = 0x00400000,
-                   CmdStart = 0x00800000, CmdWriteAll = 0x00FC0000, CmdSendConfig = 0x00FE0000;
-}
+constexpr uint32_t CmdConfigOnly = 0x00000000, CmdTrigger = 0x80000000, CmdStop = 0x00400000, CmdStart = 0x00800000,
+                   CmdWriteAll = 0x00FC0000, CmdSendConfig = 0x00FE0000;
+} // namespace DiagLog
 
 class TZrf8DiagLogData {
 public:
@@ -53,9 +53,9 @@ public:
     uint8_t Byte(int32_t i) const;
     uint16_t Word(int32_t i) const;
     uint32_t LongWord(int32_t i) const;
-    int32_t SampleSize() const;          // channels in use: source bytes before the first 0
+    int32_t SampleSize() const; // channels in use: source bytes before the first 0
     int32_t SamplePeriod() const { return Word(8); }
-    int32_t SampleSync() const;          // low byte of 0xFF01-0xFF0F, else -1
+    int32_t SampleSync() const; // low byte of 0xFF01-0xFF0F, else -1
     int32_t SampleCountMax() const { return Word(10) & 0x0FFF; }
     int32_t DbgFilter() const { return Word(10) >> 12; }
     int32_t TriggerDelay() const { return Byte(12); }

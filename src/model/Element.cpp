@@ -68,22 +68,32 @@ TZRF8Mem *TZRF8Element::GetMemP(int32_t MemID)
 const TZRF8Mem *TZRF8Element::GetMemP(int32_t MemID) const
 {
     switch (MemID) {
-    case MemID::Base: return &MemBase;
-    case MemID::Config: return &MemConfig;
-    case MemID::OBJ: return &MemOBJ;
-    case MemID::OBJName: return &MemOBJName;
-    case MemID::Scene: return &MemScene;
-    case MemID::LowBat: return &MemLowBat;
-    case MemID::Type6: return &MemType6;
-    case MemID::Tx: return &MemTx;
-    case MemID::Servis: return &MemServis;
-    default: return nullptr;
+    case MemID::Base:
+        return &MemBase;
+    case MemID::Config:
+        return &MemConfig;
+    case MemID::OBJ:
+        return &MemOBJ;
+    case MemID::OBJName:
+        return &MemOBJName;
+    case MemID::Scene:
+        return &MemScene;
+    case MemID::LowBat:
+        return &MemLowBat;
+    case MemID::Type6:
+        return &MemType6;
+    case MemID::Tx:
+        return &MemTx;
+    case MemID::Servis:
+        return &MemServis;
+    default:
+        return nullptr;
     }
 }
 
 QString TZRF8Element::MemTag(int32_t MemID)
 {
-    static const char *const kTags[] = {"_BASE_", "_CFG_",  "_OBJ_",   "_NAME_",    "_SCENE_",
+    static const char *const kTags[] = {"_BASE_", "_CFG_",  "_OBJ_",   "_NAME_",   "_SCENE_",
                                         "_SCAN_", "_DALI_", "_TXMEM_", "_SERVIS_", "_DIAGLOG_"};
     return (MemID >= 0 && MemID <= 9) ? QString::fromLatin1(kTags[MemID]) : QString();
 }
@@ -386,16 +396,15 @@ bool isFactoryRetr(uint32_t v)
     const uint32_t top = v & 0xC30000u;
     return (top == 0x420000u || top == 0x410000u) && (v & 0xFFFF) == 0;
 }
-}
+} // namespace
 
 int32_t TZRF8Element::GetRetrID(bool factory, int32_t tempRETRID) const
 {
     if (!(FWAbleFnc & kCapRetr))
         return 0;
     const bool haveBase = MemBase.Length >= 32 && MemBase.Mem.size() >= 32;
-    const uint32_t stored = haveBase ? ((uint32_t(MemBase.Mem[29]) << 16) | (uint32_t(MemBase.Mem[30]) << 8) |
-                                        MemBase.Mem[31])
-                                     : 0;
+    const uint32_t stored =
+        haveBase ? ((uint32_t(MemBase.Mem[29]) << 16) | (uint32_t(MemBase.Mem[30]) << 8) | MemBase.Mem[31]) : 0;
     uint32_t marker;
     if (factory) {
         marker = ((stored >> 16) == 0x41) ? 0x410000u : 0x420000u;

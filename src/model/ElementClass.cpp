@@ -3,11 +3,11 @@
 namespace {
 
 const char *const kClassTypeNames[ElementClassTypeCount] = {
-    "ectUnknown", "ectElement", "ectUniSens", "ectButton4", "ectTk4x8", "ectUDavenRF", "ectTKBD",
-    "ectTqM", "ectTR2", "ectTVZ", "ectTempRH", "ectTOJ", "ectTAnalog", "ectTCnt", "ectCO2TempRh",
-    "ectRelay8", "ectRelayDesign", "ectRPulse", "ectRoll6", "ectRollDesign", "ectDimm1", "ectValve",
-    "ectTRVZ", "ectTRVZ2", "ectPCB", "ectTR2Acc", "ectRPIGate", "ectTRJVBB", "ectTRData", "ectJVReg",
-    "ectVZHX", "ectTRnVEK",
+    "ectUnknown",   "ectElement", "ectUniSens",     "ectButton4", "ectTk4x8",  "ectUDavenRF",   "ectTKBD",
+    "ectTqM",       "ectTR2",     "ectTVZ",         "ectTempRH",  "ectTOJ",    "ectTAnalog",    "ectTCnt",
+    "ectCO2TempRh", "ectRelay8",  "ectRelayDesign", "ectRPulse",  "ectRoll6",  "ectRollDesign", "ectDimm1",
+    "ectValve",     "ectTRVZ",    "ectTRVZ2",       "ectPCB",     "ectTR2Acc", "ectRPIGate",    "ectTRJVBB",
+    "ectTRData",    "ectJVReg",   "ectVZHX",        "ectTRnVEK",
 };
 
 } // namespace

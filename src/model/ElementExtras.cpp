@@ -152,11 +152,20 @@ int32_t TZRF8Element::ATSOConfig(int32_t aSetMode, int32_t nATSOval)
         else
             v = nATSOval < 0 ? kATSODisabledDefault : (nATSOval & ~0x800000);
         break;
-    case 1: v = r | 0x800000; break;
-    case -1: v = r & ~0x800000; break;
-    case 2: v = nATSOval < 0 ? kATSOEnabledDefault : nATSOval; break;
-    case -2: v = kATSODisabledDefault; break;
-    default: break;
+    case 1:
+        v = r | 0x800000;
+        break;
+    case -1:
+        v = r & ~0x800000;
+        break;
+    case 2:
+        v = nATSOval < 0 ? kATSOEnabledDefault : nATSOval;
+        break;
+    case -2:
+        v = kATSODisabledDefault;
+        break;
+    default:
+        break;
     }
     v &= 0xFFFFFF;
     if (v != r) {

@@ -134,12 +134,29 @@ bool TElementFirmware::IsUSMCompatibleMsgType(int32_t testMsgType) const
 {
     uint32_t need = 0;
     switch (testMsgType) {
-    case 0: case 1: case 2: case 3: case 4: need = 0x10100; break;
-    case 5: case 6: need = 0x50100; break;
-    case 7: need = 0x110100; break;
-    case 9: case 14: need = 0x210100; break;
-    case 13: need = 0x11100; break;
-    default: return false;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        need = 0x10100;
+        break;
+    case 5:
+    case 6:
+        need = 0x50100;
+        break;
+    case 7:
+        need = 0x110100;
+        break;
+    case 9:
+    case 14:
+        need = 0x210100;
+        break;
+    case 13:
+        need = 0x11100;
+        break;
+    default:
+        return false;
     }
     return E.IsFWParam(need, need);
 }
@@ -260,11 +277,27 @@ QString TElementFirmware::GetCMDIStateString(int32_t mode) const
         return (m & 0x100) ? QStringLiteral(" (#") + E.CMDIErrDataGet(state) + QLatin1Char(')') : QString();
     };
     switch (E.CMDIState) {
-    case stCMDIOff: if (m & 0x4) t = QStringLiteral(" Disconnect"); break;
-    case stCMDILogin: if (m & 0x8) t = QStringLiteral(" Login now"); break;
-    case stCMDILogout: if (m & 0x8) t = QStringLiteral(" Logout now"); break;
-    case stCMDIConnect: if (m & 0x2) t = QStringLiteral(" Connect"); break;
-    case stCMDILost: error = true; if (m & 0x1) t = QStringLiteral(" Not responding"); break;
+    case stCMDIOff:
+        if (m & 0x4)
+            t = QStringLiteral(" Disconnect");
+        break;
+    case stCMDILogin:
+        if (m & 0x8)
+            t = QStringLiteral(" Login now");
+        break;
+    case stCMDILogout:
+        if (m & 0x8)
+            t = QStringLiteral(" Logout now");
+        break;
+    case stCMDIConnect:
+        if (m & 0x2)
+            t = QStringLiteral(" Connect");
+        break;
+    case stCMDILost:
+        error = true;
+        if (m & 0x1)
+            t = QStringLiteral(" Not responding");
+        break;
     case stCMDINoBaseID:
         error = true;
         if (m & 0x1)
@@ -275,8 +308,16 @@ QString TElementFirmware::GetCMDIStateString(int32_t mode) const
         if (m & 0x1)
             t = QStringLiteral(" Device is locked now") + detail(stCMDIDeviceLock);
         break;
-    case stCMDIActiveMenu: error = true; if (m & 0x1) t = QStringLiteral(" Menu is active now"); break;
-    case stCMDIBadPass: error = true; if (m & 0x1) t = QStringLiteral(" Invalid password"); break;
+    case stCMDIActiveMenu:
+        error = true;
+        if (m & 0x1)
+            t = QStringLiteral(" Menu is active now");
+        break;
+    case stCMDIBadPass:
+        error = true;
+        if (m & 0x1)
+            t = QStringLiteral(" Invalid password");
+        break;
     }
     if (t.isEmpty())
         return t;
@@ -350,22 +391,32 @@ QString TElementFirmware::GetDebugStatusString(int32_t maxDataLen, int32_t maxTx
     };
     QString mode;
     switch (E.CMDIMode) {
-    case 0: mode = QStringLiteral("0=Normal"); break;
-    case 1: mode = QStringLiteral("1=Control"); break;
-    case 2: mode = QStringLiteral("2=Battery"); break;
-    case 3: mode = QStringLiteral("3=TxOnly"); break;
-    default: mode = QString::number(E.CMDIMode); break;
+    case 0:
+        mode = QStringLiteral("0=Normal");
+        break;
+    case 1:
+        mode = QStringLiteral("1=Control");
+        break;
+    case 2:
+        mode = QStringLiteral("2=Battery");
+        break;
+    case 3:
+        mode = QStringLiteral("3=TxOnly");
+        break;
+    default:
+        mode = QString::number(E.CMDIMode);
+        break;
     }
     QString s = hexN(uint32_t(E.ID) & 0xFFFFFF, 6) + QLatin1Char(':') +
-                ElementClassTypeToStr(E.ElementClassType, true) + QLatin1Char(':') + mode +
-                QStringLiteral(":Array=") + hexN(uint32_t(E.ArrayIdent) & 0xFFFF, 4) + QLatin1Char(':') +
-                QString::number(E.IDNum) + QStringLiteral("xID,") + QString::number(E.ObjNum) + QStringLiteral("xOBJ,") +
+                ElementClassTypeToStr(E.ElementClassType, true) + QLatin1Char(':') + mode + QStringLiteral(":Array=") +
+                hexN(uint32_t(E.ArrayIdent) & 0xFFFF, 4) + QLatin1Char(':') + QString::number(E.IDNum) +
+                QStringLiteral("xID,") + QString::number(E.ObjNum) + QStringLiteral("xOBJ,") +
                 QString(71, QLatin1Char('-')) + nl;
     s += QStringLiteral("CMDIState=") + QString::number(int(E.CMDIState)) + QLatin1Char(',') +
          E.GetCMDIStateString(0x130F) + nl;
     if (E.RealID() > 0 || !E.RealDeviceName().isEmpty())
-        s += QStringLiteral("RealID=") + hexN(uint32_t(E.RealID()) & 0xFFFFFF, 6) + QStringLiteral(", RealDeviceName=") +
-             E.RealDeviceName() + nl;
+        s += QStringLiteral("RealID=") + hexN(uint32_t(E.RealID()) & 0xFFFFFF, 6) +
+             QStringLiteral(", RealDeviceName=") + E.RealDeviceName() + nl;
     const double now = Clock().now();
     for (int32_t id = MemID::Base; id <= MemID::Servis; ++id) {
         const TZRF8Mem *m = E.GetMemP(id);
@@ -376,8 +427,9 @@ QString TElementFirmware::GetDebugStatusString(int32_t maxDataLen, int32_t maxTx
              QStringLiteral(",S=") + QString::number(m->State) + QLatin1Char(' ') + MemStateString(m->State);
         if (m->ReadDate != 0) {
             const QDateTime dt = DateTimeToQDateTime(m->ReadDate);
-            s += QStringLiteral(", RDT=") + (now - m->ReadDate < 0.5 ? dt.toString(QStringLiteral("HH:mm:ss"))
-                                                                      : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            s += QStringLiteral(", RDT=") + (now - m->ReadDate < 0.5
+                                                 ? dt.toString(QStringLiteral("HH:mm:ss"))
+                                                 : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         }
         if (maxDataLen > 0)
             s += QStringLiteral(", D=") + dataText(m->Mem);
@@ -399,15 +451,16 @@ QString TElementFirmware::GetDebugStatusString(int32_t maxDataLen, int32_t maxTx
     }
     int32_t slot = 0;
     for (TZRF8TxRec *r = E.PrvniTx; r && slot < maxTxRecCount; r = r->Dalsi, ++slot) {
-        s += QStringLiteral("TR") + QString::number(slot) + QStringLiteral(" A=") + hexN(uint32_t(r->Adresa) & 0xFFFF, 4) +
-             QLatin1Char('/') + QString::number(r->Delka) + QStringLiteral(", S=") + QString::number(r->State) +
-             TZRF8TxRec::StateText(r->State) +
+        s += QStringLiteral("TR") + QString::number(slot) + QStringLiteral(" A=") +
+             hexN(uint32_t(r->Adresa) & 0xFFFF, 4) + QLatin1Char('/') + QString::number(r->Delka) +
+             QStringLiteral(", S=") + QString::number(r->State) + TZRF8TxRec::StateText(r->State) +
              (r->InDevice < 0 ? QStringLiteral(", InD=none")
                               : QStringLiteral(", InD=") + hexN(uint32_t(r->InDevice) & 0xFFFF, 4)) +
              QStringLiteral(", D= ");
         const uint8_t *d = r->Data();
         if (d) {
-            const int32_t avail = std::max<int32_t>(0, std::min<int32_t>(r->Delka, int32_t(E.MemTx.Mem.size()) - r->Adresa));
+            const int32_t avail =
+                std::max<int32_t>(0, std::min<int32_t>(r->Delka, int32_t(E.MemTx.Mem.size()) - r->Adresa));
             s += hexBytes(d, std::min<int32_t>(std::max<int32_t>(maxDataLen, 0), avail));
         }
         s += nl;

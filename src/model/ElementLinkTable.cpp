@@ -20,10 +20,7 @@
 
 namespace {
 
-int32_t ImageSize(const TZRF8Mem &mem)
-{
-    return mem.Usable();
-}
+int32_t ImageSize(const TZRF8Mem &mem) { return mem.Usable(); }
 
 int32_t ImageByte(const TZRF8Mem &mem, int32_t addr)
 {
@@ -38,10 +35,7 @@ void ImagePut(TZRF8Mem &mem, int32_t addr, uint8_t v)
         mem.Mem[size_t(addr)] = v;
 }
 
-int32_t SlotOf(int32_t addr)
-{
-    return addr & ~(TXREC_SLOT - 1);
-}
+int32_t SlotOf(int32_t addr) { return addr & ~(TXREC_SLOT - 1); }
 
 // Reply codes of the command engine for memory 7 (operation and error bits, see UpdateTxRec).
 constexpr int32_t RC_READ = 0x4700;
@@ -76,9 +70,7 @@ int32_t TElementLinkTable::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
         return 0xFF0;
     // The image does not change during the analysis: its usable size is taken once.
     const uint8_t *image = E.MemTx.Mem.data();
-    auto byteAt = [size, image](int32_t addr) -> int32_t {
-        return addr < 0 || addr >= size ? -1 : image[addr];
-    };
+    auto byteAt = [size, image](int32_t addr) -> int32_t { return addr < 0 || addr >= size ? -1 : image[addr]; };
 
     // The bytes a record of this slot may span (end never lies past the image).
     const int32_t limit = std::min(TXREC_MAXLEN, end - a);
@@ -364,7 +356,7 @@ TZRF8TxRec *TElementLinkTable::GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8Tx
 }
 
 TZRF8TxRec *TElementLinkTable::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM,
-                                      TZRF8TxRec *ATxRec)
+                                           TZRF8TxRec *ATxRec)
 {
     if (!E.TxMemAble() || AAddr < 0)
         return nullptr;
@@ -655,15 +647,9 @@ static TZRF8TxRec *NewRetrPri(TZRF8Element &e, TZRF8Object *Vstup, bool priority
     return rec;
 }
 
-TZRF8TxRec *TElementLinkTable::NewRetr(TZRF8Object *Vstup)
-{
-    return NewRetrPri(E, Vstup, false);
-}
+TZRF8TxRec *TElementLinkTable::NewRetr(TZRF8Object *Vstup) { return NewRetrPri(E, Vstup, false); }
 
-TZRF8TxRec *TElementLinkTable::NewPri(TZRF8Object *Vstup)
-{
-    return NewRetrPri(E, Vstup, true);
-}
+TZRF8TxRec *TElementLinkTable::NewPri(TZRF8Object *Vstup) { return NewRetrPri(E, Vstup, true); }
 
 // The other half of an object pair: the record in the sender object's device that links
 // back to this device with the two object bytes crossed.

@@ -14,7 +14,7 @@ QString hex6(int32_t v) { return QStringLiteral("%1").arg(uint32_t(v) & 0xFFFFFF
 
 // An element occupies at least its own ID, even when its count says 0.
 int32_t idSpan(const TZRF8Element *e) { return e->IDNum > 0 ? e->IDNum : 1; }
-}
+} // namespace
 
 TZRF8Elements *ProjectElements() { return gProjectElements; }
 void SetProjectElements(TZRF8Elements *elements) { gProjectElements = elements; }
@@ -32,7 +32,7 @@ bool dropped(const TZRF8Element *e, TACType acType)
 {
     return acType == acForce || (acType == acInvalid && !e->Platny) || (acType == acUnlock && e->Lock <= 0);
 }
-}
+} // namespace
 
 TZRF8Elements::~TZRF8Elements()
 {
@@ -179,8 +179,7 @@ void TZRF8Elements::ArrayClear(TACType acType)
     }
     items_.resize(keep);
     Renumber(size_t(first));
-    sorted_ = std::is_sorted(items_.begin(), items_.end(),
-                             [](const auto &a, const auto &b) { return a->ID < b->ID; });
+    sorted_ = std::is_sorted(items_.begin(), items_.end(), [](const auto &a, const auto &b) { return a->ID < b->ID; });
     for (auto &e : gone) {
         e->OwnerList = nullptr;
         e->ListIndex = -1;

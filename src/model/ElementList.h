@@ -30,8 +30,17 @@ public:
         const_iterator() = default;
         explicit const_iterator(TStore::const_iterator it) : it_(it) {}
         TZRF8Element *operator*() const { return it_->get(); }
-        const_iterator &operator++() { ++it_; return *this; }
-        const_iterator operator++(int) { const_iterator old = *this; ++it_; return old; }
+        const_iterator &operator++()
+        {
+            ++it_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++it_;
+            return old;
+        }
         bool operator==(const const_iterator &) const = default;
 
     private:
@@ -121,11 +130,15 @@ public:
     std::vector<int32_t> OriginIDs;
     std::vector<int32_t> NewIDs;
     TZRF8RIDSMODE Mode = eridsDELETE;
-    bool Active = false;  // true: change the records; false: only describe the change
+    bool Active = false; // true: change the records; false: only describe the change
     std::vector<TResult> Results;
 
     TZRF8ReplaceIDSetup() { Reset(); }
-    ~TZRF8ReplaceIDSetup() { Active = false; ClearIDs(); }
+    ~TZRF8ReplaceIDSetup()
+    {
+        Active = false;
+        ClearIDs();
+    }
 
     void Reset();
     void Setup(TZRF8RIDSMODE nMode, bool nActive, int32_t nOriginDevice, int32_t nNewDevice, uint8_t nIDNum);

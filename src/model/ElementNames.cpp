@@ -110,7 +110,7 @@ TZRF8Object *TElementNames::ObjNameGetPlacePointer(int32_t LabelID, TZRF8Place *
 // Type names from the language file
 
 QString TElementNames::NazevLngFC(bool, int32_t aBaseID, bool checkSubFC, bool checkVariant,
-                                 const QString &aPostFix) const
+                                  const QString &aPostFix) const
 {
     const uint32_t id = uint32_t(aBaseID <= 0 ? E.GetFC(0xFFF000) : aBaseID);
     const QString fc = hex2(id >> 16);
@@ -131,7 +131,7 @@ QString TElementNames::NazevLngFC(bool, int32_t aBaseID, bool checkSubFC, bool c
 }
 
 QString TElementNames::NazevLngFCIdVar(int32_t Popis, int32_t aBaseID, int32_t aSubFCMask, int32_t aVarVerBuild,
-                                      const QString &aPostFix)
+                                       const QString &aPostFix)
 {
     const uint32_t id = uint32_t(ConvertVirtualIDtoFull(aBaseID)) & 0xFFFFFF;
     const QString fc = hex2(id >> 16);
@@ -199,8 +199,8 @@ QString TElementNames::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
                     break;
             }
             // The label's bytes as they lie in the memory, not copied.
-            const QByteArray bytes = QByteArray::fromRawData(
-                reinterpret_cast<const char *>(E.MemOBJName.Mem.data()) + from, pos - from);
+            const QByteArray bytes =
+                QByteArray::fromRawData(reinterpret_cast<const char *>(E.MemOBJName.Mem.data()) + from, pos - from);
             if (marker == kMarkerUtf8)
                 name = QString::fromUtf8(bytes);
             else if (marker >= 226 && marker <= 234)
@@ -230,14 +230,14 @@ QString TElementNames::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool)
     if (LabelID == 63)
         return E.NazevLngFC(Popis, -1, false, true, QString());
     if (LabelID >= 64 && LabelID <= 71)
-        return objTypeKey(LabelID - 64, key)
-                   ? LngTextDef(E.lngSoubor, QStringLiteral("OBJTypes/OBJType") + key, key)
-                   : QString();
+        return objTypeKey(LabelID - 64, key) ? LngTextDef(E.lngSoubor, QStringLiteral("OBJTypes/OBJType") + key, key)
+                                             : QString();
     if (LabelID == 255)
         return E.NazevLngFC(Popis, -1, false, true, QStringLiteral("info"));
     if (LabelID >= 256 && LabelID <= 263)
         return objTypeKey(LabelID - 256, key)
-                   ? LngTextDef(E.lngSoubor, QStringLiteral("OBJTypes/OBJType") + key + QStringLiteral("info"), QString())
+                   ? LngTextDef(E.lngSoubor, QStringLiteral("OBJTypes/OBJType") + key + QStringLiteral("info"),
+                                QString())
                    : QString();
     return QString();
 }
@@ -375,7 +375,7 @@ void TElementNames::UpdateUmisteni()
 // Window captions
 
 QString TElementNames::GetFormCaption(const pugi::xml_document *nXmlDoc, const QString &nTextKey, bool bElementType,
-                                     bool bElementName, bool bDevID, const QString &sSep)
+                                      bool bElementName, bool bDevID, const QString &sSep)
 {
     QString key = nTextKey;
     QString sep = sSep;

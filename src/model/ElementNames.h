@@ -8,7 +8,9 @@
 #include <QString>
 #include <cstdint>
 
-namespace pugi { class xml_document; }
+namespace pugi {
+class xml_document;
+}
 class TZRF8Element;
 class TZRF8Object;
 struct TZRF8Place;

@@ -92,11 +92,21 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
             else
                 s = 6;
             switch (CMDIState) {
-            case stCMDILost: case stCMDINoBaseID: s = 6; break;
-            case stCMDIDeviceLock: s = 11; break;
-            case stCMDIActiveMenu: s = 10; break;
-            case stCMDIBadPass: s = 9; break;
-            default: break;
+            case stCMDILost:
+            case stCMDINoBaseID:
+                s = 6;
+                break;
+            case stCMDIDeviceLock:
+                s = 11;
+                break;
+            case stCMDIActiveMenu:
+                s = 10;
+                break;
+            case stCMDIBadPass:
+                s = 9;
+                break;
+            default:
+                break;
             }
         } else if (CMDIMode == CMDIModes::Battery || CMDIMode == CMDIModes::TxOnly) {
             s = 2;
@@ -180,7 +190,7 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
         const bool active = o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0x80);
         o->TreeCacheSetImage(-1, active ? 42 : 41, o->TreeCacheOverlayIndex);
         o->TreeCacheSetText(LngText(lngSoubor, QStringLiteral("RetrSens/TxFnc01")) + QLatin1Char(' ') +
-                                RetrConfigGetString());
+                            RetrConfigGetString());
     }
     return true;
 }
@@ -278,8 +288,9 @@ int32_t TZRF8Element::NastaveniEx(bool &Online, bool RqStateObj)
     for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
         ++n;
         if (o->MemConfig.size() < 2)
-            problems += cr + QStringLiteral("Není načteno nastavení kanálu ") + QString::number(n) + QStringLiteral("!") +
-                        QStringLiteral("Not Loaded setting channel ") + QString::number(n) + QStringLiteral("!");
+            problems += cr + QStringLiteral("Není načteno nastavení kanálu ") + QString::number(n) +
+                        QStringLiteral("!") + QStringLiteral("Not Loaded setting channel ") + QString::number(n) +
+                        QStringLiteral("!");
     }
     if (RqStateObj) {
         n = 0;
@@ -312,10 +323,17 @@ int32_t TZRF8Element::DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ, TZRF
     if (fnc == 1) {
         PopisFunkce = LngText(QStringLiteral("TxFnc01"));
         switch (b(15)) {
-        case 0xF8: PopisFunkce += QStringLiteral(" {8xID}"); break;
-        case 0xFC: PopisFunkce += QStringLiteral(" {4xID}"); break;
-        case 0xFE: PopisFunkce += QStringLiteral(" {2xID}"); break;
-        default: break;
+        case 0xF8:
+            PopisFunkce += QStringLiteral(" {8xID}");
+            break;
+        case 0xFC:
+            PopisFunkce += QStringLiteral(" {4xID}");
+            break;
+        case 0xFE:
+            PopisFunkce += QStringLiteral(" {2xID}");
+            break;
+        default:
+            break;
         }
         const TZRF8Element *owner = Snimac->Prvek;
         const int32_t kind = b(9) & 0xC3;
@@ -324,8 +342,8 @@ int32_t TZRF8Element::DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ, TZRF
             if ((r & 0xFFFF) == 0 && owner->MemBase.Length >= 32 && owner->MemBase.Mem.size() >= 32) {
                 r = GetRetrID(false, -1);
                 if (((uint32_t(r) >> 22) & 3) != 1) {
-                    PopisFunkce += QStringLiteral(" (") + LngText(QStringLiteral("RetrSens/RetrIsDisabled")) +
-                                   QLatin1Char(')');
+                    PopisFunkce +=
+                        QStringLiteral(" (") + LngText(QStringLiteral("RetrSens/RetrIsDisabled")) + QLatin1Char(')');
                     r = 0;
                 }
             }
@@ -338,15 +356,15 @@ int32_t TZRF8Element::DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ, TZRF
     if (SnimacOBJ && SnimacOBJ->Parent)
         text = SnimacOBJ->Parent->DejVstupPopis(SnimacOBJ, Snimac);
     text += QStringLiteral(" -> ");
-    const QString priority = LngText(QStringLiteral("SensPriority/Priority")) + QStringLiteral(" (T:") +
-                             QString::number(b(9));
+    const QString priority =
+        LngText(QStringLiteral("SensPriority/Priority")) + QStringLiteral(" (T:") + QString::number(b(9));
     switch (fnc) {
     case 0:
         if (Snimac->GetMsgType() == 0x0D) {
             PopisFunkce = LngText(QStringLiteral("DestSens/TxFnc01"));
             if (!Snimac->GetAck())
-                PopisFunkce += QStringLiteral(" (") + LngText(QStringLiteral("DestSens/DestAckDisabled")) +
-                               QLatin1Char(')');
+                PopisFunkce +=
+                    QStringLiteral(" (") + LngText(QStringLiteral("DestSens/DestAckDisabled")) + QLatin1Char(')');
             if (!Kanal)
                 return 0;
             const int32_t hit = channelInMask(Snimac, Kanal);
@@ -365,13 +383,16 @@ int32_t TZRF8Element::DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ, TZRF
     case 7:
         PopisFunkce = text + priority + QLatin1Char(')');
         return 0;
-    case 12: case 13: case 14: case 15: {
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
         QStringList fields;
         for (int32_t i = 0; i < 4; ++i) {
             const bool high = b(11) & (0x80 >> i);
             const bool low = b(11) & (0x08 >> i);
-            fields << (low && !high ? QString::number(b(10) & 0x0F) : (high && !low ? QStringLiteral("0")
-                                                                                    : QStringLiteral("-")));
+            fields << (low && !high ? QString::number(b(10) & 0x0F)
+                                    : (high && !low ? QStringLiteral("0") : QStringLiteral("-")));
         }
         PopisFunkce = text + priority + QStringLiteral("): ") + QStringLiteral(" Variable set") + QLatin1Char('[') +
                       QString::number(b(10) >> 4) + QLatin1Char(']') + QStringLiteral(" (R:") +
@@ -485,5 +506,3 @@ int32_t TZRF8Element::OutputLinkAble(TZRF8Object *AObj, int32_t aMode)
         return -3;
     return PrvniTx ? -8 : -9;
 }
-
-

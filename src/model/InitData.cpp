@@ -47,8 +47,8 @@ const TZRF8InitData::TDecodedText &TZRF8InitData::DecodedText()
     // the address cannot be reused for another text while the entry lives.
     thread_local QHash<const QChar *, std::shared_ptr<const TDecodedText>> cache;
     const auto it = cache.constFind(InitDataStr.constData());
-    if (it != cache.constEnd() && (*it)->text.isSharedWith(InitDataStr) && (*it)->text.size() == InitDataStr.size()
-        && !InitDataStr.isEmpty()) {
+    if (it != cache.constEnd() && (*it)->text.isSharedWith(InitDataStr) && (*it)->text.size() == InitDataStr.size() &&
+        !InitDataStr.isEmpty()) {
         decoded_ = *it;
         return *decoded_;
     }
@@ -144,8 +144,8 @@ int32_t TZRF8InitData::ReadFromElement(int32_t nMode)
         const TZRF8Mem *m = e->GetMemP(id);
         if (!m || m->State == 0 || m->Mem.empty())
             continue;
-        SetRecFromMem(IRT::DM, id, m->State, m->DataAllocType, m->Length | (m->DataSize & 7), 0,
-                      int32_t(m->Mem.size()), m->Mem.data(), 1);
+        SetRecFromMem(IRT::DM, id, m->State, m->DataAllocType, m->Length | (m->DataSize & 7), 0, int32_t(m->Mem.size()),
+                      m->Mem.data(), 1);
         ++added;
     }
     for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {

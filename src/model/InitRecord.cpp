@@ -49,17 +49,11 @@ int ReadRecNumber(const QString &s, int pos, int end, int32_t &value)
 }
 
 // Old value plus new bits: mask 0xFF replaces the byte.
-uint8_t Merge(uint8_t old, uint8_t data, uint8_t mask)
-{
-    return uint8_t((data & mask) | (old & ~mask));
-}
+uint8_t Merge(uint8_t old, uint8_t data, uint8_t mask) { return uint8_t((data & mask) | (old & ~mask)); }
 
 } // namespace
 
-TZRF8InitRec::TZRF8InitRec(const QString &)
-{
-    ClearRec();
-}
+TZRF8InitRec::TZRF8InitRec(const QString &) { ClearRec(); }
 
 void TZRF8InitRec::ClearRec()
 {
@@ -297,9 +291,8 @@ QString TZRF8InitRec::SetRec(uint16_t nType, int32_t nIndex, int32_t nState, int
     return nAdd != 0 ? EncodeRec(nAdd) : QString();
 }
 
-QString TZRF8InitRec::SetRecFromMem(uint16_t nType, int32_t nIndex, int32_t nState, int32_t nExtData,
-                                    int32_t nMemSize, uint16_t nOffset, int32_t nDataLen, const uint8_t *pData,
-                                    int32_t nAdd)
+QString TZRF8InitRec::SetRecFromMem(uint16_t nType, int32_t nIndex, int32_t nState, int32_t nExtData, int32_t nMemSize,
+                                    uint16_t nOffset, int32_t nDataLen, const uint8_t *pData, int32_t nAdd)
 {
     ClearRec();
     recType = nType;

@@ -28,25 +28,25 @@ inline constexpr int32_t InitRecMaxMemSize = 0xFFF8;
 // Record types: first letter in the high byte.
 constexpr uint16_t InitRecType(char a, char b) { return uint16_t((uint8_t(a) << 8) | uint8_t(b)); }
 namespace IRT {
-constexpr uint16_t CM = InitRecType('C', 'M');   // command-interface mode
-constexpr uint16_t IN = InitRecType('I', 'N');   // number of IDs
-constexpr uint16_t ON = InitRecType('O', 'N');   // number of objects
-constexpr uint16_t VV = InitRecType('V', 'V');   // variant, version, build (base bytes 13-15)
-constexpr uint16_t DM = InitRecType('D', 'M');   // memory image
-constexpr uint16_t OC = InitRecType('O', 'C');   // object configuration
-constexpr uint16_t OS = InitRecType('O', 'S');   // object state
-constexpr uint16_t SC = InitRecType('S', 'C');   // sub-channel text
-constexpr uint16_t CP = InitRecType('C', 'P');   // extra value of the element (CfgPlus)
-constexpr uint16_t TR = InitRecType('T', 'R');   // link record
-}
+constexpr uint16_t CM = InitRecType('C', 'M'); // command-interface mode
+constexpr uint16_t IN = InitRecType('I', 'N'); // number of IDs
+constexpr uint16_t ON = InitRecType('O', 'N'); // number of objects
+constexpr uint16_t VV = InitRecType('V', 'V'); // variant, version, build (base bytes 13-15)
+constexpr uint16_t DM = InitRecType('D', 'M'); // memory image
+constexpr uint16_t OC = InitRecType('O', 'C'); // object configuration
+constexpr uint16_t OS = InitRecType('O', 'S'); // object state
+constexpr uint16_t SC = InitRecType('S', 'C'); // sub-channel text
+constexpr uint16_t CP = InitRecType('C', 'P'); // extra value of the element (CfgPlus)
+constexpr uint16_t TR = InitRecType('T', 'R'); // link record
+} // namespace IRT
 
 // Results of the checks; 0 = fine.
 namespace InitRecError {
 constexpr int32_t None = 0;
-constexpr int32_t SizeTooBig = -2;     // "$" beyond the largest memory
-constexpr int32_t DataTooLong = -3;    // ":" offset plus data beyond the largest memory
+constexpr int32_t SizeTooBig = -2;  // "$" beyond the largest memory
+constexpr int32_t DataTooLong = -3; // ":" offset plus data beyond the largest memory
 constexpr int32_t NoElement = -1;
-}
+} // namespace InitRecError
 
 class TZRF8InitRec {
 public:
@@ -78,8 +78,8 @@ public:
     int32_t RecPos(int32_t nIndex) const;
     uint16_t DecodeRec(const QString &sRec);
     QString EncodeRec(int32_t nAdd);
-    QString SetRec(uint16_t nType, int32_t nIndex, int32_t nState, int32_t nExtData, int32_t nMemSize,
-                   uint16_t nOffset, const QString &nDataStr, int32_t nAdd);
+    QString SetRec(uint16_t nType, int32_t nIndex, int32_t nState, int32_t nExtData, int32_t nMemSize, uint16_t nOffset,
+                   const QString &nDataStr, int32_t nAdd);
     QString SetRecFromMem(uint16_t nType, int32_t nIndex, int32_t nState, int32_t nExtData, int32_t nMemSize,
                           uint16_t nOffset, int32_t nDataLen, const uint8_t *pData, int32_t nAdd);
     // A "TR" record from a link record; nothing without a record.
@@ -117,7 +117,7 @@ protected:
     const std::vector<int32_t> &Separators() const;
 
 private:
-    mutable QString sepText_;   // shares InitDataStr's data while the positions are valid
+    mutable QString sepText_; // shares InitDataStr's data while the positions are valid
     mutable std::vector<int32_t> seps_;
 };
 
@@ -128,7 +128,7 @@ public:
     TZRF8Element *iPrvek = nullptr;
     TZRF8Object *iObject = nullptr;
     TZRF8Mem *iMem = nullptr;
-    int32_t decodeIndex = -1;   // number of the record last decoded
+    int32_t decodeIndex = -1; // number of the record last decoded
     // Where the last refused text went wrong: record number (0-based), 1-based character
     // position of its leading ";", and the reason (InitRecError); -1, -1, 0 when nothing was refused.
     int32_t errorRecord = -1;
@@ -178,7 +178,7 @@ private:
         int32_t recError = 0;
     };
     struct TDecodedText {
-        QString text;   // shares the decoded text's data, so it stays alive and unchanged
+        QString text; // shares the decoded text's data, so it stays alive and unchanged
         std::vector<TDecodedRec> recs;
     };
     std::shared_ptr<const TDecodedText> decoded_;

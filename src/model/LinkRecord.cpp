@@ -13,10 +13,7 @@ namespace {
 
 // Size of the part of an image that may be read or written: inside both the memory's
 // length and its array.
-int32_t ImageSize(const TZRF8Mem *mem)
-{
-    return mem ? mem->Usable() : 0;
-}
+int32_t ImageSize(const TZRF8Mem *mem) { return mem ? mem->Usable() : 0; }
 
 int32_t ImageByte(const TZRF8Mem *mem, int32_t addr)
 {
@@ -31,10 +28,7 @@ void ImagePut(TZRF8Mem *mem, int32_t addr, uint8_t v)
         mem->Mem[size_t(addr)] = v;
 }
 
-bool IsSingleBit(int32_t v)
-{
-    return v > 0 && (v & (v - 1)) == 0;
-}
+bool IsSingleBit(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
 int32_t BitIndex(int32_t v)
 {
@@ -96,20 +90,11 @@ void TZRF8TxRec::SetID(int32_t id)
     PutByte(2, uint8_t(id));
 }
 
-int32_t TZRF8TxRec::GetIDwithFC() const
-{
-    return ConvertVirtualIDtoFull(GetID());
-}
+int32_t TZRF8TxRec::GetIDwithFC() const { return ConvertVirtualIDtoFull(GetID()); }
 
-int32_t TZRF8TxRec::GetFlags() const
-{
-    return Or0(ByteAt(3));
-}
+int32_t TZRF8TxRec::GetFlags() const { return Or0(ByteAt(3)); }
 
-void TZRF8TxRec::SetFlags(int32_t flags)
-{
-    PutByte(3, uint8_t(flags));
-}
+void TZRF8TxRec::SetFlags(int32_t flags) { PutByte(3, uint8_t(flags)); }
 
 static void SetBit(TZRF8TxRec &r, int32_t mask, bool v)
 {
@@ -133,10 +118,7 @@ int32_t TZRF8TxRec::GetMsgType() const
     return GetFlags() & 0x0F;
 }
 
-void TZRF8TxRec::SetMsgType(int32_t t)
-{
-    SetFlags((GetFlags() & 0xF0) | (t & 0x0F));
-}
+void TZRF8TxRec::SetMsgType(int32_t t) { SetFlags((GetFlags() & 0xF0) | (t & 0x0F)); }
 
 int32_t TZRF8TxRec::GetMaskAndConvert() const
 {
@@ -161,10 +143,7 @@ int32_t TZRF8TxRec::GetFnc() const
     return Or0(ByteAt(8));
 }
 
-void TZRF8TxRec::SetFnc(int32_t f)
-{
-    PutByte(8, uint8_t(f));
-}
+void TZRF8TxRec::SetFnc(int32_t f) { PutByte(8, uint8_t(f)); }
 
 int32_t TZRF8TxRec::GetObjIndex() const
 {
@@ -261,10 +240,7 @@ int32_t TZRF8TxRec::GetObjectType(int32_t aIndex) const
     return Prvek->DejTyp(obj, true);
 }
 
-int32_t TZRF8TxRec::GetOutputDeviceID() const
-{
-    return Prvek ? Prvek->ID : 0;
-}
+int32_t TZRF8TxRec::GetOutputDeviceID() const { return Prvek ? Prvek->ID : 0; }
 
 int32_t TZRF8TxRec::CheckOutIndex(int32_t aOutIndex) const
 {

@@ -19,12 +19,12 @@ struct TZRF8Mem;
 // Record states.
 enum : int32_t {
     TXREC_FREE = 0,
-    TXREC_DELE = 1,   // deleted (02 00 00 in the image)
-    TXREC_NEWx = 2,   // new, not yet in the device
-    TXREC_READ = 3,   // equal to the device
-    TXREC_EDIT = 4,   // edited
-    TXREC_TOWR = 5,   // to be written record-wise
-    TXREC_TOER = 6,   // to be erased record-wise
+    TXREC_DELE = 1, // deleted (02 00 00 in the image)
+    TXREC_NEWx = 2, // new, not yet in the device
+    TXREC_READ = 3, // equal to the device
+    TXREC_EDIT = 4, // edited
+    TXREC_TOWR = 5, // to be written record-wise
+    TXREC_TOER = 6, // to be erased record-wise
 };
 
 // Size of one slot of the table and the longest record.
@@ -70,13 +70,13 @@ public:
     void SetSecurity(bool v);
     bool GetAck() const;
     void SetAck(bool v);
-    int32_t GetMsgType() const;          // -1 without data
+    int32_t GetMsgType() const; // -1 without data
     void SetMsgType(int32_t t);
-    int32_t GetMaskAndConvert() const;   // MsgType in bits 24-27, bytes 4-6 below
-    void SetMaskAndConvert(int32_t v);   // writes bytes 4-6 only
-    int32_t GetFnc() const;              // 512 for an object pair, -1 without data
+    int32_t GetMaskAndConvert() const; // MsgType in bits 24-27, bytes 4-6 below
+    void SetMaskAndConvert(int32_t v); // writes bytes 4-6 only
+    int32_t GetFnc() const;            // 512 for an object pair, -1 without data
     void SetFnc(int32_t f);
-    int32_t GetObjIndex() const;         // -2 without data
+    int32_t GetObjIndex() const; // -2 without data
     void SetObjIndex(int32_t index);
     int32_t NextAddres() const;
 
@@ -109,6 +109,6 @@ public:
     static QString StateText(int32_t aState);
 
 private:
-    int32_t ByteAt(int32_t i) const;    // record byte i, -1 when outside the image
+    int32_t ByteAt(int32_t i) const; // record byte i, -1 when outside the image
     void PutByte(int32_t i, uint8_t v);
 };

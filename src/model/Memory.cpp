@@ -22,15 +22,19 @@ int32_t chainEnd(const TZRF8Mem &m, int32_t L)
     }
     return p;
 }
-}
+} // namespace
 
 int32_t MemDefaultAllocType(int32_t memID)
 {
     switch (memID) {
-    case MemID::Tx: return MemAlloc::FreeFF;
-    case MemID::Type6: return MemAlloc::Header;
-    case MemID::DiagLog: return MemAlloc::DiagLog;
-    default: return MemAlloc::Plain;
+    case MemID::Tx:
+        return MemAlloc::FreeFF;
+    case MemID::Type6:
+        return MemAlloc::Header;
+    case MemID::DiagLog:
+        return MemAlloc::DiagLog;
+    default:
+        return MemAlloc::Plain;
     }
 }
 
@@ -110,9 +114,12 @@ QString MemStateString(int32_t state)
 {
     if (state <= 0)
         return QStringLiteral("[NONE]");
-    static const struct { int32_t bit; const char *text; } kTexts[] = {
-        {0x01, "[Present]"}, {0x02, "[Known]"}, {0x04, "[Reading]"}, {0x08, "[Read]"},
-        {0x10, "[Change]"},  {0x20, "[ToWrite]"}, {0x40, "[Write]"}, {0x80, "[Writing]"},
+    static const struct {
+        int32_t bit;
+        const char *text;
+    } kTexts[] = {
+        {0x01, "[Present]"}, {0x02, "[Known]"},   {0x04, "[Reading]"}, {0x08, "[Read]"},
+        {0x10, "[Change]"},  {0x20, "[ToWrite]"}, {0x40, "[Write]"},   {0x80, "[Writing]"},
     };
     QString s;
     for (const auto &t : kTexts)

@@ -13,16 +13,16 @@ using TBytes = std::vector<uint8_t>;
 // State flags of a memory image (also of an object's state and configuration records).
 namespace MemState {
 constexpr int32_t None = 0;
-constexpr int32_t ReadRequested = 0x01;   // text "[Present]"
-constexpr int32_t Known = 0x02;           // size known
+constexpr int32_t ReadRequested = 0x01; // text "[Present]"
+constexpr int32_t Known = 0x02;         // size known
 constexpr int32_t Reading = 0x04;
-constexpr int32_t Read = 0x08;            // image valid, equal to the device
-constexpr int32_t Changed = 0x10;         // edited, not yet written
-constexpr int32_t ToWrite = 0x20;         // a write is requested
-constexpr int32_t Write = 0x40;           // write in progress
+constexpr int32_t Read = 0x08;    // image valid, equal to the device
+constexpr int32_t Changed = 0x10; // edited, not yet written
+constexpr int32_t ToWrite = 0x20; // a write is requested
+constexpr int32_t Write = 0x40;   // write in progress
 constexpr int32_t Writing = 0x80;
 constexpr int32_t EraseRequested = 0x120; // the engine's value for a memory waiting to be erased
-}
+} // namespace MemState
 
 // Free-space types (DataAllocType).
 namespace MemAlloc {
@@ -32,27 +32,27 @@ constexpr int32_t Header = 6;       // header-described
 constexpr int32_t DiagLog = 9;      // diagnostic log
 constexpr int32_t ChainFirst = 256; // 256-511: chain of length-prefixed records, fill = low byte
 constexpr int32_t ChainLast = 511;
-}
+} // namespace MemAlloc
 
 // Memory IDs of an element's nine images, and the diagnostic log's (not part of the element).
 namespace MemID {
-constexpr int32_t Base = 0, Config = 1, OBJ = 2, OBJName = 3, Scene = 4, LowBat = 5, Type6 = 6, Tx = 7,
-                  Servis = 8, DiagLog = 9;
+constexpr int32_t Base = 0, Config = 1, OBJ = 2, OBJName = 3, Scene = 4, LowBat = 5, Type6 = 6, Tx = 7, Servis = 8,
+                  DiagLog = 9;
 }
 
 // One memory image. Embedded in its owner; owns its byte array.
 struct TZRF8Mem {
-    int32_t MemType = 0;       // = the memory ID
-    TBytes Mem;                // the image
-    int32_t Length = 0;        // the memory's size in bytes
-    int32_t DataSize = 0;      // segment code 0-7: blocks of (DataSize + 1) * 8 bytes
+    int32_t MemType = 0;  // = the memory ID
+    TBytes Mem;           // the image
+    int32_t Length = 0;   // the memory's size in bytes
+    int32_t DataSize = 0; // segment code 0-7: blocks of (DataSize + 1) * 8 bytes
     int32_t MemChange = 0;
     int32_t FreeSize = 0;
     int32_t DataAllocType = 0; // free-space type, see MemAlloc
     int32_t State = 0;         // flags, see MemState
     int32_t AAddr = 0;         // address range of the pending transfer
     int32_t AEndAddr = 0;
-    double ReadDate = 0;       // date-time of the last complete read
+    double ReadDate = 0; // date-time of the last complete read
 
     // Number of bytes that are both inside Length and inside the array.
     int32_t Usable() const
@@ -77,7 +77,6 @@ QString MemStateString(int32_t state);
 // Size of the header of a header-described (type 6) image.
 int32_t MemHeaderSize(const TZRF8Mem *mem);
 
-
 // Accessor over one image; does not own it. Every call tolerates a null image.
 class ZRF8MEM {
 public:
@@ -95,9 +94,9 @@ public:
     // Sets the state when nState >= 0; returns the state after the call (0 without image).
     int32_t SetState(int32_t nState);
 
-    uint8_t GetByte(int32_t nIndex) const;        // 0 outside the image
-    uint16_t GetWord(int32_t nIndex) const;       // big-endian; 0 unless both bytes inside
-    uint32_t GetLongWord(int32_t nIndex) const;   // big-endian; 0 unless all four inside
+    uint8_t GetByte(int32_t nIndex) const;      // 0 outside the image
+    uint16_t GetWord(int32_t nIndex) const;     // big-endian; 0 unless both bytes inside
+    uint32_t GetLongWord(int32_t nIndex) const; // big-endian; 0 unless all four inside
     // Writes inside the image only; then SetState(nState). False when outside.
     bool SetByte(int32_t nIndex, uint8_t nValue, int32_t nState);
     // Only sets the state; the text is not used.

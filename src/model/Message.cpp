@@ -73,8 +73,8 @@ bool IsRoutedState(uint8_t rs)
     const int hops = ((rs >> 4) & 3) + 1;
     const int pos = rs & 7;
     if (rs & 0x08)
-        return pos <= hops;          // on the way back
-    return pos <= hops + 1;          // outward (0xC0 itself is excluded above)
+        return pos <= hops; // on the way back
+    return pos <= hops + 1; // outward (0xC0 itself is excluded above)
 }
 
 // --- routing helpers ------------------------------------------------------------------------

@@ -27,7 +27,7 @@ int32_t readValue(const TBytes &a, int32_t address, int32_t ByteCount, uint32_t 
     }
     return int32_t(v & ResultMask);
 }
-}
+} // namespace
 
 TZRF8Object::TZRF8Object(TZRF8Element *aParent, int32_t aIndex) : Parent(aParent), Index(aIndex)
 {

@@ -20,25 +20,25 @@ public:
     TZRF8Element *Parent = nullptr;
     int32_t Lock = 0;
     bool ZmenaZobrazeni = false;
-    int32_t Index = 0;        // channel 0..ObjNum-1; 128 repeater object; -1000-n LFB object n
+    int32_t Index = 0; // channel 0..ObjNum-1; 128 repeater object; -1000-n LFB object n
     int32_t ObjType = 0;
     int32_t ID = 0;
     TZRF8Place PlaceData;
     int32_t MemStateState = 0;
-    TBytes MemCMD;            // last command sent
-    TBytes CMD;               // command waiting to be sent
-    TBytes MemState;          // state record as last read
+    TBytes MemCMD;   // last command sent
+    TBytes CMD;      // command waiting to be sent
+    TBytes MemState; // state record as last read
     double MemStateTime = 0;
     TBytes MemSlaveState;
     int32_t MemSlaveIndex = 0;
     int32_t MemSlaveRepeat = 0;
     TBytes MemSlaveData;
-    TBytes MemConfig;         // byte 0 object type, byte 1 configuration flags
+    TBytes MemConfig; // byte 0 object type, byte 1 configuration flags
     int32_t MemConfigState = 0;
     int32_t SceneNum = 0;
     int32_t SceneRecSize = 0;
     std::vector<uint32_t> Scene;
-    uint32_t Priority = 0xFFFF; // 0xFFFF = none
+    uint32_t Priority = 0xFFFF;            // 0xFFFF = none
     TZRF8SubChannel *SubChannel = nullptr; // sorted list, owned
     int32_t LastObjectState = 0;
 
@@ -56,10 +56,12 @@ public:
                                int32_t DefaultResult);
     static int32_t GetStateValue(const TZRF8Object *obj, int32_t address, int32_t ByteCount, uint32_t ResultMask,
                                  int32_t DefaultResult);
-    int32_t GetCfgValue(int32_t address, int32_t ByteCount, uint32_t ResultMask, int32_t DefaultResult) const {
+    int32_t GetCfgValue(int32_t address, int32_t ByteCount, uint32_t ResultMask, int32_t DefaultResult) const
+    {
         return GetCfgValue(this, address, ByteCount, ResultMask, DefaultResult);
     }
-    int32_t GetStateValue(int32_t address, int32_t ByteCount, uint32_t ResultMask, int32_t DefaultResult) const {
+    int32_t GetStateValue(int32_t address, int32_t ByteCount, uint32_t ResultMask, int32_t DefaultResult) const
+    {
         return GetStateValue(this, address, ByteCount, ResultMask, DefaultResult);
     }
     void SetCfgByte(int32_t address, int32_t nCfgValue, int32_t nValueMask);

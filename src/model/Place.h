@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct TZRF8Place {
-    bool Channel = false;  // the place belongs to an object
-    bool Enabled = false;  // the place is set
+    bool Channel = false; // the place belongs to an object
+    bool Enabled = false; // the place is set
     int32_t Section = 0;
     int32_t Floor = 0;
     int32_t Room = 0;

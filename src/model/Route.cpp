@@ -8,17 +8,14 @@ int32_t TransceiverDeviceID = -1;
 namespace {
 QString hex6(int32_t v) { return QStringLiteral("%1").arg(uint32_t(v) & 0xFFFFFF, 6, 16, QChar('0')).toUpper(); }
 
-int32_t resolveInterface(int32_t aRFInterface)
-{
-    return aRFInterface == -999 ? TransceiverDeviceID : aRFInterface;
-}
+int32_t resolveInterface(int32_t aRFInterface) { return aRFInterface == -999 ? TransceiverDeviceID : aRFInterface; }
 
 bool isHexDigit(QChar c)
 {
     return (c >= QChar('0') && c <= QChar('9')) || (c >= QChar('a') && c <= QChar('f')) ||
            (c >= QChar('A') && c <= QChar('F'));
 }
-}
+} // namespace
 
 bool IsVirtualID(int32_t id) { return ((uint32_t(id) >> 20) & 0xF) == 0xC; }
 
@@ -230,8 +227,8 @@ void TZRF8ROUTEIDS::WriteToBytes(int32_t index, uint8_t *output, int32_t outputS
     }
 }
 
-int32_t TZRF8ROUTEIDS::CompileFrom(const TZRF8ROUTEIDS &sourceRID, const TZRF8ROUTEIDS &defaultRID,
-                                   int32_t defaultMode, int32_t aRFInterface)
+int32_t TZRF8ROUTEIDS::CompileFrom(const TZRF8ROUTEIDS &sourceRID, const TZRF8ROUTEIDS &defaultRID, int32_t defaultMode,
+                                   int32_t aRFInterface)
 {
     // Work on copies: the source or default may be this record.
     const TZRF8ROUTEIDS src = sourceRID;

@@ -46,8 +46,7 @@ struct TZRF8ROUTEIDS {
     int32_t SetRouteByString(const QString &ARoute);
     // Writes place index as three bytes, most significant first, into output at wrIndex;
     // bytes that would fall outside output are not written.
-    void WriteToBytes(int32_t index, uint8_t *output, int32_t outputSize, int32_t wrIndex,
-                      bool aReplaceFC01) const;
+    void WriteToBytes(int32_t index, uint8_t *output, int32_t outputSize, int32_t wrIndex, bool aReplaceFC01) const;
     int32_t CompileFrom(const TZRF8ROUTEIDS &sourceRID, const TZRF8ROUTEIDS &defaultRID, int32_t defaultMode,
                         int32_t aRFInterface);
 

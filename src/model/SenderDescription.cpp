@@ -22,10 +22,7 @@ const QString kCollision = QStringLiteral("!!!Kolize!!!Collision!!!");
 QString hexN(uint32_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QChar('0')).toUpper(); }
 
 // A text under the caller's prefix, or under "Base/Sens/" when the prefix has none.
-QString txt(const QString &path, const QString &key)
-{
-    return LngTextAlt(path + key, kBasePrefix + key);
-}
+QString txt(const QString &path, const QString &key) { return LngTextAlt(path + key, kBasePrefix + key); }
 
 // "When" of the P0 and AV sections falls back to the BS section's.
 QString whenText(const QString &path, const QString &section)
@@ -47,7 +44,10 @@ uint32_t offeredStateBits(uint32_t mask, uint32_t sensType)
 // State names of the bits of s in the given order, joined by sep.
 QString stateNames(const QString &path, const QString &section, uint32_t s, const QString &sep, bool inverted)
 {
-    struct TName { uint32_t bit; const char *key; };
+    struct TName {
+        uint32_t bit;
+        const char *key;
+    };
     static const TName kOrder[2][6] = {
         {{0x20, "CSOn12"}, {0x08, "CSOn1"}, {0x02, "CSOn2"}, {0x10, "CSOff12"}, {0x04, "CSOff1"}, {0x01, "CSOff2"}},
         {{0x10, "CSOff12"}, {0x04, "CSOff1"}, {0x01, "CSOff2"}, {0x20, "CSOn12"}, {0x08, "CSOn1"}, {0x02, "CSOn2"}}};
@@ -99,12 +99,24 @@ uint8_t byteAt(const TBytes &d, int32_t i, int32_t len)
 TSensKind SensKindOfMsgType(int32_t msgType)
 {
     switch (msgType) {
-    case 0: case 1: case 2: case 3: return TSensKind::BS;
-    case 4: case 7: return TSensKind::P0;
-    case 5: case 6: return TSensKind::AV;
-    case 9: case 14: return TSensKind::Data;
-    case 13: return TSensKind::Dest;
-    default: return TSensKind::None;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        return TSensKind::BS;
+    case 4:
+    case 7:
+        return TSensKind::P0;
+    case 5:
+    case 6:
+        return TSensKind::AV;
+    case 9:
+    case 14:
+        return TSensKind::Data;
+    case 13:
+        return TSensKind::Dest;
+    default:
+        return TSensKind::None;
     }
 }
 
@@ -168,10 +180,17 @@ bool ClampInt(int64_t &value, int32_t range)
 {
     const int64_t before = value;
     switch (range) {
-    case 0: break;
-    case 1: value = std::clamp<int64_t>(value, 0, 100); break;
-    case 2: value = std::clamp<int64_t>(value, -32768, 32767); break;
-    default: value = 0; break;
+    case 0:
+        break;
+    case 1:
+        value = std::clamp<int64_t>(value, 0, 100);
+        break;
+    case 2:
+        value = std::clamp<int64_t>(value, -32768, 32767);
+        break;
+    default:
+        value = 0;
+        break;
     }
     return value == before;
 }
@@ -180,13 +199,24 @@ bool ClampFloat(double &value, int32_t range, bool negativeAllowed)
 {
     const double before = value;
     switch (range) {
-    case 0: break;
-    case 1: value = std::clamp(value, 0.25, 13000.0); break;
+    case 0:
+        break;
+    case 1:
+        value = std::clamp(value, 0.25, 13000.0);
+        break;
     // The whole range is -100 to 100: a typed -100.05 is pulled in like any other outlier.
-    case 2: value = std::clamp(value, -100.0, 100.0); break;
-    case 3: value = std::clamp(value, 0.0, 100.0); break;
-    case 4: value = std::clamp(value, 0.0, 3000.0); break;
-    default: value = 0; break;
+    case 2:
+        value = std::clamp(value, -100.0, 100.0);
+        break;
+    case 3:
+        value = std::clamp(value, 0.0, 100.0);
+        break;
+    case 4:
+        value = std::clamp(value, 0.0, 3000.0);
+        break;
+    default:
+        value = 0;
+        break;
     }
     if (value < 0 && !negativeAllowed)
         value = 0;
@@ -222,13 +252,30 @@ int32_t TUniSensDesc::TxRecNew(TZRF8Object *aSensObj, TZRF8TxRec *aTxRec)
         b4 = (id & 0xFFFFFF) == 0x040000 ? 0x08 : 0x0F;
         b5 = b6 = 0xFF;
         break;
-    case 2: b4 = 0x0F; b5 = b6 = 0xFF; break;
-    case 1: case 3: b4 = 0x0F; break;
-    case 4: b4 = relay ? 0x0C : 0x80; break;
-    case 5: case 6: b4 = relay ? 0x80 : 0x00; break;
-    case 7: b4 = 0x80; break;
-    case 9: case 14: b4 = b5 = b6 = 0xFF; break;
-    default: break; // 13: zeros
+    case 2:
+        b4 = 0x0F;
+        b5 = b6 = 0xFF;
+        break;
+    case 1:
+    case 3:
+        b4 = 0x0F;
+        break;
+    case 4:
+        b4 = relay ? 0x0C : 0x80;
+        break;
+    case 5:
+    case 6:
+        b4 = relay ? 0x80 : 0x00;
+        break;
+    case 7:
+        b4 = 0x80;
+        break;
+    case 9:
+    case 14:
+        b4 = b5 = b6 = 0xFF;
+        break;
+    default:
+        break; // 13: zeros
     }
     aTxRec->SetRecData(4, b4);
     aTxRec->SetRecData(5, b5);
@@ -303,8 +350,14 @@ QString TUniSensDesc::BSBtMaskDesc(uint32_t aSensType, int32_t aBtMask, const QS
         return buttonNames({{{2, "Down"}, {5, "Stop"}, {8, "Up"}}, {{8, "Up"}, {2, "Down"}, {4, "Stop"}, {1, "Stop"}}},
                            m, aLngPath);
     if (arr03)
-        return buttonNames({{{1, "BottomRight"}, {2, "TopRight"}, {3, "RightHalf"}, {4, "BottomLeft"},
-                             {5, "BottomHalf"}, {8, "TopLeft"}, {10, "TopHalf"}, {12, "LeftHalf"}},
+        return buttonNames({{{1, "BottomRight"},
+                             {2, "TopRight"},
+                             {3, "RightHalf"},
+                             {4, "BottomLeft"},
+                             {5, "BottomHalf"},
+                             {8, "TopLeft"},
+                             {10, "TopHalf"},
+                             {12, "LeftHalf"}},
                             {{8, "TopLeft"}, {2, "TopRight"}, {4, "BottomLeft"}, {1, "BottomRight"}}},
                            m, aLngPath);
     if (arr45 && pair)
@@ -312,13 +365,23 @@ QString TUniSensDesc::BSBtMaskDesc(uint32_t aSensType, int32_t aBtMask, const QS
                             {{8, "TopRight"}, {2, "BottomRight"}, {4, "TopLeft"}, {1, "BottomLeft"}}},
                            m, aLngPath);
     if (arr45)
-        return buttonNames({{{1, "BottomLeft"}, {2, "BottomRight"}, {3, "BottomHalf"}, {4, "TopLeft"},
-                             {5, "LeftHalf"}, {8, "TopRight"}, {10, "RightHalf"}, {12, "TopHalf"}},
+        return buttonNames({{{1, "BottomLeft"},
+                             {2, "BottomRight"},
+                             {3, "BottomHalf"},
+                             {4, "TopLeft"},
+                             {5, "LeftHalf"},
+                             {8, "TopRight"},
+                             {10, "RightHalf"},
+                             {12, "TopHalf"}},
                             {{8, "TopRight"}, {2, "BottomRight"}, {4, "TopLeft"}, {1, "BottomLeft"}}},
                            m, aLngPath);
     if (arr67)
-        return buttonNames({{{1, "Vertical4"}, {2, "Vertical3"}, {3, "Vertical34"}, {4, "Vertical2"},
-                             {8, "Vertical1"}, {12, "Vertical12"}},
+        return buttonNames({{{1, "Vertical4"},
+                             {2, "Vertical3"},
+                             {3, "Vertical34"},
+                             {4, "Vertical2"},
+                             {8, "Vertical1"},
+                             {12, "Vertical12"}},
                             {{8, "Vertical1"}, {2, "Vertical3"}, {4, "Vertical2"}, {1, "Vertical4"}}},
                            m, aLngPath);
     if (arr89)
@@ -331,8 +394,7 @@ QString TUniSensDesc::BSBtMaskDesc(uint32_t aSensType, int32_t aBtMask, const QS
                        m, aLngPath);
 }
 
-QString TUniSensDesc::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint32_t aSensType,
-                                    const QString &aLngPath)
+QString TUniSensDesc::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint32_t aSensType, const QString &aLngPath)
 {
     if (!Kanal || !ATxRec || !Kanal->Parent)
         return QString();
@@ -368,9 +430,8 @@ QString TUniSensDesc::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint
     case TSensKind::P0: {
         if (t == 7 && groupCode)
             r = groupCodePrefix(d);
-        const QString state = SensType::OptionA(aSensType)
-                                  ? txt(aLngPath, QStringLiteral("P0/State")) + QStringLiteral(": ")
-                                  : QString();
+        const QString state =
+            SensType::OptionA(aSensType) ? txt(aLngPath, QStringLiteral("P0/State")) + QStringLiteral(": ") : QString();
         switch (n) {
         case 0:
         case 1: // the inverted thresholds read like the plain ones behind the inversion mark
@@ -381,7 +442,9 @@ QString TUniSensDesc::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint
                            : QStringLiteral(" (-; ");
             r += (m & 0x3) ? HalfPercentText(d[6]) + QStringLiteral(" %)") : QStringLiteral("-)");
             break;
-        case 4: r += state + stateNames(aLngPath, QStringLiteral("P0/"), s, QStringLiteral(","), false); break;
+        case 4:
+            r += state + stateNames(aLngPath, QStringLiteral("P0/"), s, QStringLiteral(","), false);
+            break;
         case 5:
             r += state + InversionMark() + stateNames(aLngPath, QStringLiteral("P0/"), s, QStringLiteral(","), true);
             break;
@@ -393,20 +456,33 @@ QString TUniSensDesc::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint
             r += txt(aLngPath, QStringLiteral("P0/SecondVal")) + QLatin1Char(',') +
                  txt(aLngPath, QStringLiteral("P0/FirstVal"));
             break;
-        case 8: case 9: case 10: case 11: case 13: case 14: case 15:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 13:
+        case 14:
+        case 15:
             r += txt(aLngPath, QStringLiteral("P0/FirstVal")) + QLatin1Char(',') +
                  txt(aLngPath, QStringLiteral("P0/SecondVal"));
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     }
     case TSensKind::AV: {
         static const char *const kConv[4] = {"AV/ConvBoxMax", "AV/ConvBoxMin", "AV/ConvBoxIs", "AV/ConvBoxIsnt"};
         switch (n) {
-        case 0: r = txt(aLngPath, QStringLiteral("AV/Value")); break;
-        case 4: r = stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral(","), false); break;
-        case 5: r = stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral(","), true); break;
+        case 0:
+            r = txt(aLngPath, QStringLiteral("AV/Value"));
+            break;
+        case 4:
+            r = stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral(","), false);
+            break;
+        case 5:
+            r = stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral(","), true);
+            break;
         case 6:
             r = whenText(aLngPath, QStringLiteral("AV/")) + QLatin1Char(' ') +
                 stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral("+"), false);

@@ -34,7 +34,7 @@ inline int32_t ValueRange(uint32_t w) { return int32_t((w >> 16) & 0xF); }
 inline int32_t GroupCodeMode(uint32_t w) { return int32_t((w >> 22) & 3); }
 inline bool AckCapable(uint32_t w) { return (w & 0x1000000) != 0; }
 inline bool SecurityCapable(uint32_t w) { return (w & 0x2000000) != 0; }
-}
+} // namespace SensType
 
 // Kinds of message types (language sections "BS/", "P0/", "AV/", "DATA/").
 enum class TSensKind { None, BS, P0, AV, Data, Dest };
@@ -54,7 +54,7 @@ double DecodeFloat(uint32_t bits);
 // values need the receiver's firmware feature 0x80000 (negativeAllowed).
 bool ClampInt(int64_t &value, int32_t range);
 bool ClampFloat(double &value, int32_t range, bool negativeAllowed);
-}
+} // namespace SensThreshold
 
 class TUniSensDesc {
 public:
@@ -63,16 +63,15 @@ public:
     static int32_t TxRecNew(TZRF8Object *aSensObj, TZRF8TxRec *aTxRec);
 
     // The sender condition of a link record for the channel Kanal.
-    static QString DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint32_t aSensType,
-                                 const QString &aLngPath);
+    static QString DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint32_t aSensType, const QString &aLngPath);
     // The text of a state mask: button names for message types 0 and 1, state names otherwise.
     static QString BSBtMaskDesc(uint32_t aSensType, int32_t aBtMask, const QString &aLngPath);
     // The state a received telegram carries (byte 0 length count, byte 1 type, data from 6).
     static QString DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &MsgData, int32_t DataLength,
                                        uint32_t aSensType, const QString &aLngPath);
     // Name of a data byte (index < 256) or data bit (byte shl 8 + bit) of a DATA channel.
-    static QString GetDataName(int32_t aByteBitIndex, int32_t aShowMode, TZRF8Object *aDataObject,
-                               uint32_t aSensType, const QString &aLngPath);
+    static QString GetDataName(int32_t aByteBitIndex, int32_t aShowMode, TZRF8Object *aDataObject, uint32_t aSensType,
+                               const QString &aLngPath);
     // Bits 7..0 as on/off texts, then "b".
     static QString BitMaskToString(uint32_t value, const QString &onstring, const QString &offstring);
 

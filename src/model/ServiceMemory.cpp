@@ -17,10 +17,7 @@ QString hexBytes(const QByteArray &b, int from, int to)
     return parts.join(' ');
 }
 
-QString timeText(TDateTime t)
-{
-    return DateTimeToQDateTime(t).toString("d.M.yyyy H:mm:ss");
-}
+QString timeText(TDateTime t) { return DateTimeToQDateTime(t).toString("d.M.yyyy H:mm:ss"); }
 
 // Percent share a * 100 / b in 64 bits: 24-bit minute counters overflow 32-bit products.
 int64_t share(int64_t part, int64_t whole) { return whole > 0 ? part * 10000 / whole : 0; }
@@ -197,8 +194,8 @@ QString durationText(int64_t t, int show, const std::initializer_list<TDurationU
 
 QString TZRF8ServisMem::MinutesText(int64_t t, int show)
 {
-    return durationText(t, show, {{1, 60, "min"}, {60, 24, "h"}, {1440, 365, "d"}, {525600, 0, "y"}}, 0xFFFFFF,
-                        " min", 6);
+    return durationText(t, show, {{1, 60, "min"}, {60, 24, "h"}, {1440, 365, "d"}, {525600, 0, "y"}}, 0xFFFFFF, " min",
+                        6);
 }
 
 QString TZRF8ServisMem::HoursText(int64_t t, int show)
@@ -206,10 +203,7 @@ QString TZRF8ServisMem::HoursText(int64_t t, int show)
     return durationText(t, show, {{1, 24, "h"}, {24, 365, "d"}, {8760, 0, "y"}}, 0xFFFF, " hod", 4);
 }
 
-QString TZRF8ServisMem::Timer2Str(int aTime, int show) const
-{
-    return MinutesText(Read24(aTime), show);
-}
+QString TZRF8ServisMem::Timer2Str(int aTime, int show) const { return MinutesText(Read24(aTime), show); }
 
 QString TZRF8ServisMem::TimerH2Str(int aTime, int show) const
 {
@@ -234,11 +228,11 @@ QString TZRF8ServisMem::GetStatusString(int)
         line("Pamet SERVIS neni dostupna!");
     } else {
         const int h = ServisHeaderSize;
-        line("SERVISMEM: Size/Used [B]: " + QString::number(actMemSize) + " / " + QString::number(UsedSize)
-             + "   read: " + timeText(src_.servisReadTime));
+        line("SERVISMEM: Size/Used [B]: " + QString::number(actMemSize) + " / " + QString::number(UsedSize) +
+             "   read: " + timeText(src_.servisReadTime));
         line("HEADER: " + hexBytes(m, 0, h));
-        line("> VER/HSIZE/ACC/AOTC: " + QString::number(ServisVer) + " / " + QString::number(h) + " / "
-             + QString::number(ServisACC) + " / " + QString::number(ServisAOTC));
+        line("> VER/HSIZE/ACC/AOTC: " + QString::number(ServisVer) + " / " + QString::number(h) + " / " +
+             QString::number(ServisACC) + " / " + QString::number(ServisAOTC));
         QStringList temps;
         for (int code = -1002; code >= -1007; --code)
             temps << QString::number(ReadS8(code));
@@ -281,10 +275,10 @@ QString TZRF8ServisMem::GetStatusString(int)
         line("BASEMEM: Otisk servisnich dat.   read: " + timeText(src_.baseReadTime));
         line("Data: " + hexBytes(b, 0, 8));
         line("> DeviceRun [h]: " + HoursText(run, 7));
-        line("> OverTemp [h]: " + HoursText(over, 7) + "  (" + QString::number(share(over, int64_t(run) * 100 + 1))
-             + "%)");
-        line("> T1MAX/T1MIN: " + QString::number(int8_t(b[5])) + " " + kDegC + " / " + QString::number(int8_t(b[6]))
-             + " " + kDegC);
+        line("> OverTemp [h]: " + HoursText(over, 7) + "  (" + QString::number(share(over, int64_t(run) * 100 + 1)) +
+             "%)");
+        line("> T1MAX/T1MIN: " + QString::number(int8_t(b[5])) + " " + kDegC + " / " + QString::number(int8_t(b[6])) +
+             " " + kDegC);
         line("> T2MAX: " + QString::number(int8_t(b[7])) + " " + kDegC);
     } else {
         line("Pamet BASEMEM neobsahuje servisni data.");

@@ -51,9 +51,9 @@ public:
     uint8_t ServisHeaderDef[8] = {};
 
     // Value readers by offset (>= 0) or pseudo-address code.
-    int Read16(int a) const;      // -1 beyond the memory or for an invalid code
-    int ReadS8(int a) const;      // 0 beyond the memory or for an invalid code
-    int Read24(int a) const;      // 0 for an invalid timer index, -1 beyond the memory
+    int Read16(int a) const; // -1 beyond the memory or for an invalid code
+    int ReadS8(int a) const; // 0 beyond the memory or for an invalid code
+    int Read24(int a) const; // 0 for an invalid timer index, -1 beyond the memory
 
 private:
     void refreshSource();

@@ -5,7 +5,7 @@
 namespace {
 constexpr int32_t kMaxTelegram = 50;
 constexpr int32_t kChannelData = 6;
-}
+} // namespace
 
 int32_t StateMsgLength(const TBytes &MsgData, int32_t DataLength)
 {

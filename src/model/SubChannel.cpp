@@ -43,8 +43,7 @@ void TZRF8SubChannel::DeleteRange(TZRF8SubChannel *&FirstSubCh, int32_t aMinCode
     }
 }
 
-int32_t TZRF8SubChannel::SetValue(TZRF8SubChannel *&FirstSubCh, int32_t aCode, const QString &aPopis,
-                                  int32_t aObjType)
+int32_t TZRF8SubChannel::SetValue(TZRF8SubChannel *&FirstSubCh, int32_t aCode, const QString &aPopis, int32_t aObjType)
 {
     TZRF8SubChannel **link = &FirstSubCh;
     while (*link && (*link)->Code < aCode)
@@ -243,7 +242,7 @@ bool splitList(const QString &text, QChar c, QStringList &items, QString &tail)
     tail = text.mid(last + 1);
     return true;
 }
-}
+} // namespace
 
 int32_t TZRF8SubChannelCache::SubTextCount(const QString &text, QChar c)
 {
@@ -263,8 +262,7 @@ bool TZRF8SubChannelCache::SubTextGet(const QString &text, int32_t index, QStrin
     return true;
 }
 
-int32_t TZRF8SubChannelCache::SubTextSearchIndex(const QString &text, const QString &prefix, QChar c,
-                                                 int32_t prevIndex)
+int32_t TZRF8SubChannelCache::SubTextSearchIndex(const QString &text, const QString &prefix, QChar c, int32_t prevIndex)
 {
     QStringList items;
     QString tail;
@@ -279,8 +277,7 @@ int32_t TZRF8SubChannelCache::SubTextSearchIndex(const QString &text, const QStr
     return -1;
 }
 
-void TZRF8SubChannelCache::SubTextSet(const QString &text, const QString &sub, QString &result, QChar c,
-                                      int32_t index)
+void TZRF8SubChannelCache::SubTextSet(const QString &text, const QString &sub, QString &result, QChar c, int32_t index)
 {
     QString s = sub;
     if (s.startsWith(c))

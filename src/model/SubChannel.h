@@ -11,9 +11,9 @@
 class TZRF8SubChannel : public TEIOClass {
 public:
     TZRF8SubChannel *Dalsi = nullptr;
-    int32_t Code = 0;     // sub-channel number, or a store code (negative)
-    int32_t ObjType = 0;  // sub-channel type; in the store the entry's value
-    QString Popis;        // description; in the store the entry's text
+    int32_t Code = 0;    // sub-channel number, or a store code (negative)
+    int32_t ObjType = 0; // sub-channel type; in the store the entry's value
+    QString Popis;       // description; in the store the entry's text
 
     TZRF8SubChannel() = default;
 
@@ -30,17 +30,17 @@ public:
 
 // Store codes of CfgPlus.
 namespace CfgPlusCode {
-constexpr int32_t RealDevice = -2;        // value: real ID of a virtual device; text: its name
-constexpr int32_t CopySources = -3;       // list text of copy-source link prefixes
-constexpr int32_t CopyTemplates = -4;     // list text of template codes (below -39)
-constexpr int32_t Removed6 = -6;          // dropped when a configuration is taken over
-constexpr int32_t CMDIError = -8;         // value: command-interface state; text: error detail
-constexpr int32_t CollectionDevice = -9;  // collection ID of the whole device
+constexpr int32_t RealDevice = -2;          // value: real ID of a virtual device; text: its name
+constexpr int32_t CopySources = -3;         // list text of copy-source link prefixes
+constexpr int32_t CopyTemplates = -4;       // list text of template codes (below -39)
+constexpr int32_t Removed6 = -6;            // dropped when a configuration is taken over
+constexpr int32_t CMDIError = -8;           // value: command-interface state; text: error detail
+constexpr int32_t CollectionDevice = -9;    // collection ID of the whole device
 constexpr int32_t CollectionChannel0 = -10; // -10 - k: collection ID of channel k (0-7)
-constexpr int32_t GatewayData0 = -10;     // gateway kinds: the same code holds gateway data
+constexpr int32_t GatewayData0 = -10;       // gateway kinds: the same code holds gateway data
 constexpr int32_t TemplateTextsBelow = -39;
-constexpr int32_t DaliBallast0 = -100;    // -100 - i: DALI ballast i
-}
+constexpr int32_t DaliBallast0 = -100; // -100 - i: DALI ballast i
+} // namespace CfgPlusCode
 
 class TZRF8SubChannelCache {
 public:

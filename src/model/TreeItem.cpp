@@ -17,7 +17,7 @@ const TZRF8Element *elementOf(const TEIOClass *item)
 {
     return TEIOClass::asTZRF8Element(const_cast<TEIOClass *>(item), true);
 }
-}
+} // namespace
 
 void SetTreeCacheProject(const TTreeCacheProject *project) { gProject = project; }
 const TTreeCacheProject *TreeCacheProject() { return gProject; }
@@ -121,8 +121,8 @@ int32_t TEIOClass::TreeCacheCheckMask(int32_t nMask, int32_t nMode) const
     const bool hasRoom = (TreeCachePlaceID & 0xFF) != 0;
     const bool hasFloor = (TreeCachePlaceID & 0xFF00) != 0;
     const bool hasSection = (TreeCachePlaceID & 0xFF0000) != 0;
-    const bool hides = nMode == 1 || nMode == 3;          // hide unknown levels
-    const bool mostSpecific = nMode == 2 || nMode == 3;   // show only the most specific known level
+    const bool hides = nMode == 1 || nMode == 3;        // hide unknown levels
+    const bool mostSpecific = nMode == 2 || nMode == 3; // show only the most specific known level
     if (mask & 0x10) {
         if (hasRoom) {
             if (mostSpecific)
@@ -208,7 +208,8 @@ void TEIOClass::TreeCacheGenPlaceText(int32_t &nImageIndex, int32_t nMask, QStri
             text += name;
         } else if (room != 0) {
             // A room missing from the project's places shows its number; "*" marks a cabinet.
-            text += QLatin1Char('(') + QString::number(room & 0x7F) + ((room & 0x80) ? QStringLiteral("*)") : QStringLiteral(")"));
+            text += QLatin1Char('(') + QString::number(room & 0x7F) +
+                    ((room & 0x80) ? QStringLiteral("*)") : QStringLiteral(")"));
         } else {
             text += QLatin1Char('-');
             nImageIndex = 17;
@@ -319,7 +320,7 @@ TLngCache &typeCache() { return gTypeCache ? *gTypeCache : LngTextCache(); }
 
 // Language lookup of a type text; empty when the language document has none.
 QString typeTextLookup(const QString &path) { return LngTextDef(path, QString()); }
-}
+} // namespace
 
 void SetTreeTypeTextCache(TLngCache *cache) { gTypeCache = cache; }
 
@@ -416,10 +417,14 @@ int32_t TEIOClass::LngMessageBox(const QString &nLngText, const QString &nLngCap
         kind = TPromptKind::Warning;
     }
     switch (Prompt().Ask(kind, caption, text, def)) {
-    case TPromptAnswer::Ok: return 1;
-    case TPromptAnswer::Cancel: return 2;
-    case TPromptAnswer::Yes: return 6;
-    case TPromptAnswer::No: return 7;
+    case TPromptAnswer::Ok:
+        return 1;
+    case TPromptAnswer::Cancel:
+        return 2;
+    case TPromptAnswer::Yes:
+        return 6;
+    case TPromptAnswer::No:
+        return 7;
     }
     return 2;
 }

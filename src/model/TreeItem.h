@@ -7,7 +7,9 @@
 #include <QString>
 #include <cstdint>
 
-namespace pugi { class xml_document; }
+namespace pugi {
+class xml_document;
+}
 
 class TZRF8Element;
 class TZRF8Object;
@@ -15,11 +17,11 @@ struct TZRF8Place;
 
 // Item kinds (EIOCode).
 namespace EIOKind {
-constexpr int32_t Plain = 0;     // sub-channels, configuration records
-constexpr int32_t Object = 1;    // channel
-constexpr int32_t Element = 2;   // device
+constexpr int32_t Plain = 0;        // sub-channels, configuration records
+constexpr int32_t Object = 1;       // channel
+constexpr int32_t Element = 2;      // device
 constexpr int32_t InfoMask = 0xF00; // any code with one of these bits is a branch (info) node
-}
+} // namespace EIOKind
 
 // Lookups of the open project that branch texts need (project place names, device-group
 // names). The project installs one; without it places show their numbers.

@@ -229,8 +229,8 @@ pugi::xml_attribute XmlSetAttr(pugi::xml_node node, const char *name, const QStr
 
 pugi::xml_attribute XmlSetAttrInt(pugi::xml_node node, const char *name, int64_t value, bool asHex)
 {
-    return XmlSetAttr(node, name, asHex ? "#" + QString::number(qulonglong(uint32_t(value)), 16).toUpper()
-                                        : QString::number(value));
+    return XmlSetAttr(
+        node, name, asHex ? "#" + QString::number(qulonglong(uint32_t(value)), 16).toUpper() : QString::number(value));
 }
 
 pugi::xml_attribute XmlSetAttrBool(pugi::xml_node node, const char *name, bool value)

@@ -40,10 +40,10 @@ QString XmlPassCoding(const QString &text, bool decode, bool *ok = nullptr);
 
 // How the passwords of a file decoded.
 enum class TXmlPassRead {
-    Ok,        // decoded, or nothing to decode
-    NoKey,     // a password is there, but without the key file it cannot be read: it is lost
-    WrongKey,  // padding decoded to other than blanks: the key file's constants are not the
-               // ones the file was coded with, and the decoded text is garbage
+    Ok,       // decoded, or nothing to decode
+    NoKey,    // a password is there, but without the key file it cannot be read: it is lost
+    WrongKey, // padding decoded to other than blanks: the key file's constants are not the
+              // ones the file was coded with, and the decoded text is garbage
 };
 // Decodes like XmlPassCoding and tells how it went.
 QString XmlPassDecode(const QString &text, TXmlPassRead &state);

@@ -41,10 +41,7 @@ QString programVersion()
     return v.isEmpty() ? QStringLiteral("0.1.0.0") : v;
 }
 
-void requestAttention()
-{
-    RequestAttention();
-}
+void requestAttention() { RequestAttention(); }
 
 QByteArray u8(const QString &s) { return s.toUtf8(); }
 
@@ -183,10 +180,7 @@ void TZRF8ProjectFile::SetDataChangeHandler(std::function<void(int32_t)> handler
     g_changeHandler = std::move(handler);
 }
 
-std::function<void(int32_t)> TZRF8ProjectFile::DataChangeHandler()
-{
-    return g_changeHandler;
-}
+std::function<void(int32_t)> TZRF8ProjectFile::DataChangeHandler() { return g_changeHandler; }
 
 int32_t TZRF8ProjectFile::GetSavedStatus() const
 {
@@ -245,8 +239,8 @@ int32_t TZRF8ProjectFile::FileSaveQuery(bool beforeClean, bool saveAsRq)
     if (!saveAs && QFileInfo::exists(iProjectFileName) && iAfterOpen) {
         requestAttention();
         const QString text = replaceAll(LngText("Messages/ReSaveConfirmText"), "%f", fileNameOnly(iProjectFileName));
-        if (Prompt().Ask(TPromptKind::Question, LngText("Messages/ReSaveConfirmTitle"), text, TPromptAnswer::No)
-            != TPromptAnswer::Yes)
+        if (Prompt().Ask(TPromptKind::Question, LngText("Messages/ReSaveConfirmTitle"), text, TPromptAnswer::No) !=
+            TPromptAnswer::Yes)
             saveAs = true;
     }
     if (saveAs) {
@@ -316,8 +310,7 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
         iLastAfterOpen = wasLast;
         lastError = why;
         Prompt().Ask(TPromptKind::Error, kCaption,
-                     replaceAll(LngText("Messages/ProjectSaveError"), "%f", nFileName) + "\r" + why,
-                     TPromptAnswer::Ok);
+                     replaceAll(LngText("Messages/ProjectSaveError"), "%f", nFileName) + "\r" + why, TPromptAnswer::Ok);
         return code;
     };
     if (!Config.DefPass.isEmpty() && !RadioKeys().Has(TRadioKey::ProjectPassMask))
@@ -327,8 +320,7 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     if (iPassRead != TXmlPassRead::Ok) {
         requestAttention();
         if (Prompt().Ask(TPromptKind::Question, kCaption, LngText("Messages/ProjectPassDropQuestion"),
-                         TPromptAnswer::No)
-            != TPromptAnswer::Yes) {
+                         TPromptAnswer::No) != TPromptAnswer::Yes) {
             iAfterOpen = wasAfterOpen;
             iLastAfterOpen = wasLast;
             lastError = LngText("Messages/ProjectPassDropQuestion");
@@ -377,9 +369,8 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
         if (!e->Platny || !e->IsInArray(kProjectMask))
             continue;
         if (!XmlWriteElement(els, e, 4))
-            return fail(EPF_SAVE_ELEMENT_ERROR,
-                        replaceAll(LngText("Messages/ProjectSaveElement"), "%d",
-                                      QString::asprintf("%06X", unsigned(e->ID) & 0xFFFFFFu)));
+            return fail(EPF_SAVE_ELEMENT_ERROR, replaceAll(LngText("Messages/ProjectSaveElement"), "%d",
+                                                           QString::asprintf("%06X", unsigned(e->ID) & 0xFFFFFFu)));
         ++written;
         if (n == 1)
             n = onFP(this, e, written);
@@ -417,7 +408,7 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     iSavedPrevDate = iSavedDate;
     iSavedDate = now;
     iSaved = true;
-    iPassRead = TXmlPassRead::Ok;   // the file now holds what the project holds
+    iPassRead = TXmlPassRead::Ok; // the file now holds what the project holds
     return 0;
 }
 
@@ -489,8 +480,7 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     size_t textSize = 0;
     pugi::xml_document doc;
     const bool read = readRegularFile(nFileName, text, textSize);
-    const pugi::xml_parse_result pr =
-        read ? doc.load_buffer_inplace(text.get(), textSize) : pugi::xml_parse_result();
+    const pugi::xml_parse_result pr = read ? doc.load_buffer_inplace(text.get(), textSize) : pugi::xml_parse_result();
     const pugi::xml_node root = doc.child("Data");
     if (!read || !pr || !root) {
         const QString t = replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName);
@@ -565,8 +555,7 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
             const int32_t step = readResult;
             element.reset();
             warn(replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName));
-            return fail(EPF_LOAD_ELEMENT_ERROR,
-                        QString::asprintf("%06X (%d)", id, step));
+            return fail(EPF_LOAD_ELEMENT_ERROR, QString::asprintf("%06X (%d)", id, step));
         }
         XmlMergePassRead(iPassRead, XmlLastReadPasswords());
         loaded.push_back(std::move(element));
@@ -605,10 +594,14 @@ int32_t TZRF8ProjectFile::GetLastIDValue(TEPFLASTINDEX iID, bool bClearFlag)
     if (bClearFlag)
         iLastAfterOpen &= uint8_t(~bit);
     switch (iID) {
-    case EPFlastViewMode: return lastViewMode;
-    case EPFlastInfoID: return lastInfoID;
-    case EPFlastInputID: return lastInputID;
-    case EPFLastOutputID: return lastOutputID;
+    case EPFlastViewMode:
+        return lastViewMode;
+    case EPFlastInfoID:
+        return lastInfoID;
+    case EPFlastInputID:
+        return lastInputID;
+    case EPFLastOutputID:
+        return lastOutputID;
     }
     return 0;
 }
@@ -616,10 +609,18 @@ int32_t TZRF8ProjectFile::GetLastIDValue(TEPFLASTINDEX iID, bool bClearFlag)
 void TZRF8ProjectFile::SetLastIDValue(TEPFLASTINDEX iID, int32_t value)
 {
     switch (iID) {
-    case EPFlastViewMode: lastViewMode = value; break;
-    case EPFlastInfoID: lastInfoID = value; break;
-    case EPFlastInputID: lastInputID = value; break;
-    case EPFLastOutputID: lastOutputID = value; break;
+    case EPFlastViewMode:
+        lastViewMode = value;
+        break;
+    case EPFlastInfoID:
+        lastInfoID = value;
+        break;
+    case EPFlastInputID:
+        lastInputID = value;
+        break;
+    case EPFLastOutputID:
+        lastOutputID = value;
+        break;
     }
     if (value > 0)
         iLastAfterOpen |= uint8_t(1u << iID);
@@ -654,8 +655,7 @@ PZRF8PlaceElement TZRF8ProjectFile::AddPlaceElement(uint32_t nPlaceIndex, const 
     nPlaceIndex &= 0xFFFFFF;
     if (nPlaceIndex == 0)
         return nullptr;
-    const uint32_t section = (nPlaceIndex >> 16) & 0xFF, floor = (nPlaceIndex >> 8) & 0xFF,
-                   room = nPlaceIndex & 0x7F;
+    const uint32_t section = (nPlaceIndex >> 16) & 0xFF, floor = (nPlaceIndex >> 8) & 0xFF, room = nPlaceIndex & 0x7F;
     PZRF8PlaceElement walk = Config.PlaceArray;
     PZRF8PlaceElement prev = nullptr;
     for (uint32_t mask : {0xFF0000u, 0xFFFF00u, 0xFFFFFFu}) {
@@ -670,13 +670,12 @@ PZRF8PlaceElement TZRF8ProjectFile::AddPlaceElement(uint32_t nPlaceIndex, const 
             if (mask == 0xFF0000u)
                 p->Text = LngText("ProjectSetup/HouseSetup/Section") + " " + QString::number(section);
             else if (mask == 0xFFFF00u)
-                p->Text = LngText("ProjectSetup/HouseSetup/Floor") + " " + QString::number(section) + "/"
-                          + QString::number(floor);
+                p->Text = LngText("ProjectSetup/HouseSetup/Floor") + " " + QString::number(section) + "/" +
+                          QString::number(floor);
             else
-                p->Text = LngText((nPlaceIndex & 0x80) ? "ProjectSetup/HouseSetup/Cabinet"
-                                                       : "ProjectSetup/HouseSetup/Room")
-                          + " " + QString::number(section) + "/" + QString::number(floor) + "/"
-                          + QString::number(room);
+                p->Text =
+                    LngText((nPlaceIndex & 0x80) ? "ProjectSetup/HouseSetup/Cabinet" : "ProjectSetup/HouseSetup/Room") +
+                    " " + QString::number(section) + "/" + QString::number(floor) + "/" + QString::number(room);
             p->Predchozi = prev;
             p->Dalsi = walk;
             if (prev)
@@ -802,8 +801,8 @@ TAUTOSAVESETUP TZRF8ProjectFile::AutoSaveQuery(int32_t)
         const bool sa = AutoSaveMode == EPFASWarnSA;
         requestAttention();
         const QString caption = "\"" + LngText(sa ? "MainMenu/File/SaveAs" : "MainMenu/File/Save") + "\"";
-        const QString text = LngText("ApplicationSetup/PFAutoSave") + "\r\n\r\n"
-                             + replaceAll(LngText("Messages/AutoSaveConfirmText"), "%a", caption);
+        const QString text = LngText("ApplicationSetup/PFAutoSave") + "\r\n\r\n" +
+                             replaceAll(LngText("Messages/AutoSaveConfirmText"), "%a", caption);
         if (Prompt().Ask(TPromptKind::Question, kCaption, text, TPromptAnswer::No) == TPromptAnswer::Yes)
             r = sa ? EPFASSaveAs : EPFASSave;
         break;
@@ -902,7 +901,6 @@ int32_t TZRF8ProjectFile::OpenAsMainProject(const QString &fileName, TOnProjectF
 }
 
 void TZRF8ProjectFile::SetElementFactory(TElementFromXml factory) { g_factory = std::move(factory); }
-
 
 void TZRF8ProjectFile::AppIniLoad(TIniFile &ini, const QString &aSection)
 {

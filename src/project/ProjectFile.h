@@ -23,7 +23,7 @@
 class TIniFile;
 
 struct TZRF8PlaceElement {
-    uint32_t ID = 0;   // section bits 16-23, floor bits 8-15, room bits 0-6, bit 7 cabinet
+    uint32_t ID = 0; // section bits 16-23, floor bits 8-15, room bits 0-6, bit 7 cabinet
     TZRF8PlaceElement *Dalsi = nullptr;
     TZRF8PlaceElement *Predchozi = nullptr;
     void *AObject = nullptr;
@@ -53,17 +53,16 @@ using TOnProjectFileProcess = std::function<int32_t(TZRF8ProjectFile *Sender, TE
 // Makes an element of the project file from its ID and node (the catalogue's factory reads the
 // node's data into it with XmlReadElement and puts that result into readResult); null when the
 // device is not known.
-using TElementFromXml =
-    std::function<std::unique_ptr<TZRF8Element>(int32_t id, pugi::xml_node node, uint32_t dataVersion,
-                                                int32_t &readResult)>;
+using TElementFromXml = std::function<std::unique_ptr<TZRF8Element>(int32_t id, pugi::xml_node node,
+                                                                    uint32_t dataVersion, int32_t &readResult)>;
 
 // Results of a load beyond the ones the callers know (1 done, 0 no name, -1 missing, -99 nil).
-constexpr int32_t EPF_LOAD_XML_ERROR = -2;    // the file is not a readable project
-constexpr int32_t EPF_LOAD_BAD_ID = -3;       // an element ID is not hex: loading stopped
+constexpr int32_t EPF_LOAD_XML_ERROR = -2;     // the file is not a readable project
+constexpr int32_t EPF_LOAD_BAD_ID = -3;        // an element ID is not hex: loading stopped
 constexpr int32_t EPF_LOAD_ELEMENT_ERROR = -4; // an element's data could not be read
 // Results of a save (0 done, -1 nil project).
-constexpr int32_t EPF_SAVE_WRITE_ERROR = -2;  // the file system refused; the old file is whole
-constexpr int32_t EPF_SAVE_ELEMENT_ERROR = -3; // an element could not be written (key file missing)
+constexpr int32_t EPF_SAVE_WRITE_ERROR = -2;    // the file system refused; the old file is whole
+constexpr int32_t EPF_SAVE_ELEMENT_ERROR = -3;  // an element could not be written (key file missing)
 constexpr int32_t EPF_SAVE_PASSWORDS_KEPT = -4; // the user kept the file's unreadable passwords
 
 class TZRF8ProjectFile {
@@ -159,7 +158,6 @@ private:
 QString MainProjectPlaceName(uint32_t nPlaceIndex, uint32_t nPlaceMask, bool altName);
 QString GetDeviceGroupName(int32_t index, bool withNumber);
 QString PlaceFullName(PZRF8PlaceElement first, uint32_t placeID, bool withParents, bool withNumbers);
-
 
 // File chooser of the open and save dialogs; the window layer installs the real dialogs, tests a
 // scripted one. An empty result is a cancel.

@@ -91,8 +91,8 @@ QByteArray Convert(const QByteArray &input, const QByteArray &from, const QByteA
     while (true) {
         char *outPtr = buf;
         size_t outLeft = sizeof(buf);
-        const size_t r = inLeft ? iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft)
-                                : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        const size_t r =
+            inLeft ? iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) : iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
         const bool wrote = outPtr != buf;
         out.append(buf, qsizetype(sizeof(buf) - outLeft));
         if (r != size_t(-1)) {

@@ -21,9 +21,9 @@ struct TKeyInfo {
 
 // Order follows TRadioKey.
 constexpr TKeyInfo kKeys[RADIO_KEY_COUNT] = {
-    {"system_key", 16},    {"session_tail", 6},  {"whitening", 16},     {"hash_mask1", 1},
-    {"hash_mask2", 1},     {"scramble_start", 1}, {"letter_const1", 1}, {"letter_const2", 1},
-    {"letter_offset", 1},  {"erase_guard", 2},   {"project_pass_mask", 2}, {"project_pass_addend", 2},
+    {"system_key", 16},   {"session_tail", 6},   {"whitening", 16},        {"hash_mask1", 1},
+    {"hash_mask2", 1},    {"scramble_start", 1}, {"letter_const1", 1},     {"letter_const2", 1},
+    {"letter_offset", 1}, {"erase_guard", 2},    {"project_pass_mask", 2}, {"project_pass_addend", 2},
 };
 
 // A key file is a handful of short lines; anything much bigger is not one.

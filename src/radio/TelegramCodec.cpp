@@ -30,10 +30,7 @@ int HexNibble(char c)
 
 QString Hex2(uint8_t b) { return QString::asprintf("%02X", b); }
 
-int32_t MaxLen(int32_t txMsgMaxLen)
-{
-    return std::clamp(txMsgMaxLen, 0, ZRF8_MSGDATA_SIZE - 1);
-}
+int32_t MaxLen(int32_t txMsgMaxLen) { return std::clamp(txMsgMaxLen, 0, ZRF8_MSGDATA_SIZE - 1); }
 
 // The route of RID behind a telegram of length L in d: byte 1 := the route state, byte L+1 :=
 // the unrouted type byte, then the n repeater IDs. Returns the new length, or -1 when it
@@ -263,8 +260,8 @@ int32_t DecodeRAWData(TZRF8Message *msg, const TZRF8CodecContext &ctx)
         return true;
     };
     auto notHex = [&](int i) {
-        return fail(ZRF8_DEC_NOT_HEX, QStringLiteral("DecodeRaw: neplatny obsah RAW (%1)")
-                                          .arg(QString::fromLatin1(raw.mid(2 * i, 2))));
+        return fail(ZRF8_DEC_NOT_HEX,
+                    QStringLiteral("DecodeRaw: neplatny obsah RAW (%1)").arg(QString::fromLatin1(raw.mid(2 * i, 2))));
     };
 
     if (!parsePair(0))

@@ -102,7 +102,8 @@ protected:
     }
 
     // The program's timers, as the window runs them, until pred holds or the deadline passes.
-    template <typename P> bool Pump(P pred, int ms)
+    template <typename P>
+    bool Pump(P pred, int ms)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
@@ -160,12 +161,14 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
     prompt_.Queue(TPromptAnswer::Yes);
     EXPECT_EQ(c_->ReadAll(), 1);
     EXPECT_NE(relay->MemOBJName.State, namesState);
-    ASSERT_TRUE(Pump([&] {
-        return !k_->Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read
-               && relay->MemBase.State == MemState::Read;
-    }, 60000));
+    ASSERT_TRUE(Pump(
+        [&] {
+            return !k_->Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read &&
+                   relay->MemBase.State == MemState::Read;
+        },
+        60000));
     EXPECT_EQ(relay->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
-    EXPECT_FALSE(P()->iSaved);   // the replies marked the project changed
+    EXPECT_FALSE(P()->iSaved); // the replies marked the project changed
 
     // Write changes with nothing changed: the engine finds nothing to write and the session ends.
     EXPECT_EQ(c_->WriteChanges(), 1);

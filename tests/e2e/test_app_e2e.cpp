@@ -19,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -67,8 +66,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
         const std::string out = StartSim({FENDRAL_BIN_DIR "/corvane-sim", "--no-tcp", "--building",
-                                          FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys",
-                                          keys.toStdString()});
+                                          FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
         const auto setup = QRegularExpression("setup: (COM \\S+)").match(QString::fromStdString(out));
         ASSERT_TRUE(setup.hasMatch()) << out;
 
@@ -98,7 +96,8 @@ protected:
 
     // The program's timers: the kernel's and the message layer's 10 ms steps, the engine's
     // 200 ms tick and the 100 ms element pass, until pred holds or the deadline passes.
-    template <typename P> bool Pump(P pred, int ms)
+    template <typename P>
+    bool Pump(P pred, int ms)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
@@ -151,7 +150,11 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
 
     // Every device of the building is in the project as a search result, with the way to it and
     // the strength it was heard at.
-    struct Found { int32_t id; int32_t hop; int8_t rssi; };
+    struct Found {
+        int32_t id;
+        int32_t hop;
+        int8_t rssi;
+    };
     const Found found[] = {{kRelay2, 0, -52}, {kRelay8, 0, -67}, {kShutter, kRelay2, -52}, {kButton, 0, -75}};
     for (const Found &f : found) {
         SCOPED_TRACE(QString::number(f.id, 16).toStdString());
@@ -166,7 +169,7 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     // The shutter drive heard the search from the relay, and says so in its answer.
     EXPECT_EQ(int8_t(Find(kShutter)->RssiArray[3].Rssi), -71);
     EXPECT_EQ(Find(kShutter)->RssiArray[1].ID, kRelay2);
-    EXPECT_EQ(Find(kRelay2)->MemBase.Mem.at(26), 0x5A);  // the flag byte of its answer
+    EXPECT_EQ(Find(kRelay2)->MemBase.Mem.at(26), 0x5A); // the flag byte of its answer
     EXPECT_EQ(ProjectElements()->Count(ElementList::All), 4);
 
     // The user gives the secured relay its password and takes every found device in.
@@ -180,14 +183,16 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     const size_t changesBeforeRead = changed.size();
 
     const int32_t readable[] = {kRelay2, kRelay8, kShutter};
-    ASSERT_TRUE(Pump([&] {
-        if (k_->Engine().GetLastPrvek())
-            return false;
-        for (int32_t id : readable)
-            if (Find(id)->MemOBJName.State != MemState::Read || Find(id)->MemBase.State != MemState::Read)
+    ASSERT_TRUE(Pump(
+        [&] {
+            if (k_->Engine().GetLastPrvek())
                 return false;
-        return true;
-    }, 90000));
+            for (int32_t id : readable)
+                if (Find(id)->MemOBJName.State != MemState::Read || Find(id)->MemBase.State != MemState::Read)
+                    return false;
+            return true;
+        },
+        90000));
     for (int32_t id : readable)
         EXPECT_EQ(Find(id)->CMDIState, stCMDIOff) << std::hex << id;
 

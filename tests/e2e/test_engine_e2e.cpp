@@ -38,7 +38,7 @@ Bytes Pattern(int n, int seed)
 Bytes LinkTable()
 {
     Bytes t(64, 0xFF);
-    const Bytes a{0x11, 0x22, 0x33, 0xD0, 0, 0, 0, 0x01, 0x05, 0, 0, 0, 0, 0, 0, 0};  // locked (0x40)
+    const Bytes a{0x11, 0x22, 0x33, 0xD0, 0, 0, 0, 0x01, 0x05, 0, 0, 0, 0, 0, 0, 0}; // locked (0x40)
     const Bytes b{0x12, 0x22, 0x33, 0x90, 0, 0, 0, 0x02, 0x05, 0, 0, 0, 0, 0, 0, 0};
     std::copy(a.begin(), a.end(), t.begin());
     std::copy(b.begin(), b.end(), t.begin() + 16);
@@ -64,6 +64,7 @@ public:
     uint32_t msec() const override { return sys_.msec() + uint32_t(offsetMs_.load()); }
     double now() const override { return sys_.now() + double(offsetMs_.load()) / 86400000.0; }
     void Jump(int64_t ms) { offsetMs_ += ms; }
+
 private:
     TSystemClock sys_;
     std::atomic<int64_t> offsetMs_{0};
@@ -73,7 +74,7 @@ class EngineE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetClock(&clock_);  // before any thread reads it
+        SetClock(&clock_); // before any thread reads it
         sim::SimOptions o;
         o.tcp = false;
         o.tickPeriodMs = 50;
@@ -82,7 +83,7 @@ protected:
         ASSERT_TRUE(sim_->Start(&error)) << error;
         air_ = std::make_unique<sim::SimAir>(*sim_);
         kernel_->SetSetupString(QString::fromStdString(sim_->ComSetupString()));
-        kernel_->GoSnifferMode = true;  // as the main window does
+        kernel_->GoSnifferMode = true; // as the main window does
         ASSERT_GT(kernel_->Open(false), 0);
         ASSERT_TRUE(Pump([&] { return kernel_->IsSnifferMode() == 'T'; }, 2000));
         layer_ = std::make_unique<TRF868SnifferKernel>(kernel_.get());
@@ -107,7 +108,7 @@ protected:
         engine_.reset();
         layer_.reset();
         kernel_->Close();
-        kernel_.reset();  // its driver thread reads the clock until it ends
+        kernel_.reset(); // its driver thread reads the clock until it ends
         air_.reset();
         if (sim_)
             sim_->Stop();
@@ -116,12 +117,13 @@ protected:
     sim::SimSessionDevice &AddDevice(const std::string &password = {}, int8_t rssi = -55, int answerDelayMs = 5)
     {
         auto d = std::make_unique<sim::SimSessionDevice>(Spec(kDev, password));
-        d->AnswerDelayMs = answerDelayMs;  // set before the air can read it
+        d->AnswerDelayMs = answerDelayMs; // set before the air can read it
         return static_cast<sim::SimSessionDevice &>(air_->AddDevice(std::move(d), rssi));
     }
     // The program's timers: kernel and message layer every 10 ms, the engine every 50 ms (its
     // interval is 200 ms; more often only checks sooner).
-    template <typename P> bool Pump(P pred, int ms)
+    template <typename P>
+    bool Pump(P pred, int ms)
     {
         for (int i = 0; i < ms / 10; ++i) {
             if (pred())
@@ -150,12 +152,14 @@ protected:
         for (int m : ids)
             e_.GetMemP(m)->State = MemState::ReadRequested;
         engine_->SetElementState(&e_, -1, true);
-        return Pump([&] {
-            for (int m : ids)
-                if (e_.GetMemP(m)->State != MemState::Read)
-                    return false;
-            return true;
-        }, ms);
+        return Pump(
+            [&] {
+                for (int m : ids)
+                    if (e_.GetMemP(m)->State != MemState::Read)
+                        return false;
+                return true;
+            },
+            ms);
     }
     // (address, k) of every segment request of a memory the device saw.
     static std::vector<std::pair<int, int>> Segments(const sim::SimSessionDevice &d, int mem)
@@ -254,7 +258,7 @@ TEST_F(EngineE2E, SilentDeviceIsLostAfterThreeSendsPerState)
     // 5.5 s per send is needed.
     ASSERT_TRUE(Pump([&] { return Idle(); }, 10000));
     EXPECT_EQ(e_.CMDIState, stCMDILost);
-    EXPECT_EQ(SessionCommandsOnAir(), 6);  // password, then empty password, three each
+    EXPECT_EQ(SessionCommandsOnAir(), 6); // password, then empty password, three each
     EXPECT_EQ(failures_, 1);
 }
 
@@ -263,7 +267,10 @@ TEST_F(EngineE2E, SilentDeviceIsLostAfterThreeSendsPerState)
 
 TEST_F(EngineE2E, ReadAllMemoriesUnroutedAndThroughRepeaters)
 {
-    struct Case { int hops; int k; };
+    struct Case {
+        int hops;
+        int k;
+    };
     const Case cases[] = {{0, 3}, {1, 2}, {3, 1}};
     air_->AddDevice(std::make_unique<sim::SimDevice>(Spec(kR1)), -50);
     air_->AddDevice(std::make_unique<sim::SimDevice>(Spec(kR2)), 0);
@@ -305,11 +312,13 @@ TEST_F(EngineE2E, ChangedMemoryIsWrittenAndConfirmed)
     // The states the memory shows, step by step, as a window polling it would see them.
     std::vector<int32_t> seen{e_.MemConfig.State};
     auto trace = [&](int32_t until) {
-        return Pump([&] {
-            if (seen.back() != e_.MemConfig.State)
-                seen.push_back(e_.MemConfig.State);
-            return e_.MemConfig.State == until;
-        }, 5000);
+        return Pump(
+            [&] {
+                if (seen.back() != e_.MemConfig.State)
+                    seen.push_back(e_.MemConfig.State);
+                return e_.MemConfig.State == until;
+            },
+            5000);
     };
     e_.MemConfig.State = MemState::ReadRequested;
     seen = {e_.MemConfig.State};
@@ -345,15 +354,17 @@ TEST_F(EngineE2E, LinkRecordsWrittenAndErasedOneLocked)
     const int32_t newAddr = n->Adresa;
     const Bytes want(e_.MemTx.Mem.begin() + newAddr, e_.MemTx.Mem.begin() + newAddr + 16);
     engine_->Login(&e_, true);
-    ASSERT_TRUE(Pump([&] {
-        for (TZRF8TxRec *r = e_.PrvniTx; r; r = r->Dalsi)
-            if (r->State == TXREC_TOWR || r->State == TXREC_TOER)
-                return false;
-        return e_.MemTx.State == MemState::Read && engine_->RqMsgType == 0;
-    }, 10000));
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (TZRF8TxRec *r = e_.PrvniTx; r; r = r->Dalsi)
+                if (r->State == TXREC_TOWR || r->State == TXREC_TOER)
+                    return false;
+            return e_.MemTx.State == MemState::Read && engine_->RqMsgType == 0;
+        },
+        10000));
     const Bytes img = d.MemoryImage(7);
-    EXPECT_EQ(Bytes(img.begin(), img.begin() + 16), Bytes(16, 0xFF));  // locked: overwritten
-    EXPECT_EQ(Bytes(img.begin() + 16, img.begin() + 19), (Bytes{0x02, 0x00, 0x00}));  // erased
+    EXPECT_EQ(Bytes(img.begin(), img.begin() + 16), Bytes(16, 0xFF));                // locked: overwritten
+    EXPECT_EQ(Bytes(img.begin() + 16, img.begin() + 19), (Bytes{0x02, 0x00, 0x00})); // erased
     EXPECT_EQ(Bytes(img.begin() + newAddr, img.begin() + newAddr + 16), want);
 }
 
@@ -365,15 +376,15 @@ TEST_F(EngineE2E, DiagnosticLogIsReadWholeAtTheFirstTry)
     constexpr int kRing = 296, kUsed = 40 + kRing;
     Bytes img(512, 0xEE);
     std::fill(img.begin(), img.begin() + 40, uint8_t(0));
-    img[0] = 0x10;              // channel 0: CPU temperature
-    img[1] = 0x12;              // channel 1: supply voltage
-    img[8] = 100;               // period 100 ms
-    img[10] = 148;              // samples the log holds
-    img[16] = 148;              // samples recorded
-    img[19] = 4;                // FIN: the sampler stopped
+    img[0] = 0x10; // channel 0: CPU temperature
+    img[1] = 0x12; // channel 1: supply voltage
+    img[8] = 100;  // period 100 ms
+    img[10] = 148; // samples the log holds
+    img[16] = 148; // samples recorded
+    img[19] = 4;   // FIN: the sampler stopped
     img[26] = uint8_t(kRing & 0xFF);
     img[27] = uint8_t(kRing >> 8);
-    img[28] = 10;               // next write offset
+    img[28] = 10; // next write offset
     for (int i = 0; i < kRing; ++i)
         img[size_t(40 + i)] = uint8_t(i * 7 + 3);
     auto &d = AddDevice();
@@ -405,7 +416,7 @@ TEST_F(EngineE2E, DiagnosticLogIsReadWholeAtTheFirstTry)
 TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
 {
     auto &d = AddDevice();
-    d.SetMemory(1, Pattern(480, 7));  // fifteen segments: the read is surely cut off
+    d.SetMemory(1, Pattern(480, 7)); // fifteen segments: the read is surely cut off
     auto second = std::make_unique<sim::SimSessionDevice>(Spec(kDev2));
     second->AnswerDelayMs = 5;
     air_->AddDevice(std::move(second), -55);
@@ -416,7 +427,7 @@ TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
     d.SetSilent(true);
     ASSERT_TRUE(Pump([&] { return Idle(); }, 20000));
     EXPECT_EQ(e_.CMDIState, stCMDILost);
-    EXPECT_EQ(e_.MemConfig.State, MemState::Reading);  // kept for a reconnect
+    EXPECT_EQ(e_.MemConfig.State, MemState::Reading); // kept for a reconnect
     EXPECT_EQ(engine_->LastMemActive, -1);
 
     // Another device's memories go ahead at once, not after that session's hold time.
@@ -495,12 +506,14 @@ TEST_F(EngineE2E, ObjectConfigurationStateScenesPriorityAndMultiObject)
     o0->Scene[3] = 0x01000000;
     o0->Priority = 0x01000000;
     engine_->SetElementState(&e_, -1, true);
-    ASSERT_TRUE(Pump([&] {
-        return o0->MemConfigState == 8 && o0->MemStateState == 8 && o0->Scene[2] >> 24 == 8 &&
-               o0->Scene[3] >> 24 == 8 && o0->Priority >> 24 == 8;
-    }, 8000)) << o0->MemConfigState << " " << o0->MemStateState << " " << std::hex << o0->Scene[2] << " "
-                 << o0->Scene[3] << " " << o0->Priority << " rq " << engine_->RqMsgType << " ls "
-                 << int(engine_->LoginState);
+    ASSERT_TRUE(Pump(
+        [&] {
+            return o0->MemConfigState == 8 && o0->MemStateState == 8 && o0->Scene[2] >> 24 == 8 &&
+                   o0->Scene[3] >> 24 == 8 && o0->Priority >> 24 == 8;
+        },
+        8000))
+        << o0->MemConfigState << " " << o0->MemStateState << " " << std::hex << o0->Scene[2] << " " << o0->Scene[3]
+        << " " << o0->Priority << " rq " << engine_->RqMsgType << " ls " << int(engine_->LoginState);
     EXPECT_EQ(d.Object(0).config, (Bytes{0x2A, 0x80, 0x09}));
     EXPECT_EQ(d.Object(0).state, (Bytes{0x05, 0x06}));
     EXPECT_EQ(o0->MemState, (TBytes{0x05, 0x06}));
@@ -551,7 +564,11 @@ TEST_F(EngineE2E, EncryptedSessionWithPasswordChange)
 
 TEST_F(EngineE2E, LockedMenuAndBusyRefusals)
 {
-    struct Case { sim::SimRefusal r; int count; TCMDIState end; };
+    struct Case {
+        sim::SimRefusal r;
+        int count;
+        TCMDIState end;
+    };
     const Case cases[] = {
         {sim::SimRefusal::Locked, -1, stCMDIDeviceLock},
         {sim::SimRefusal::Menu, -1, stCMDIActiveMenu},
@@ -608,7 +625,7 @@ TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
     sim_->VanishPort();
     ASSERT_TRUE(Pump([&] { return Idle(); }, 30000));
     EXPECT_EQ(e_.CMDIState, stCMDILost);
-    EXPECT_EQ(e_.MemConfig.State, MemState::Reading);  // kept for the reconnect
+    EXPECT_EQ(e_.MemConfig.State, MemState::Reading); // kept for the reconnect
     sim_->RestorePort();
     kernel_->Close();
     kernel_->SetSetupString(QString::fromStdString(sim_->ComSetupString()));

@@ -31,7 +31,8 @@ protected:
             sim_->Stop();
     }
     // Runs the kernel's timer step until the condition holds.
-    template <typename P> bool Until(P pred, int ms)
+    template <typename P>
+    bool Until(P pred, int ms)
     {
         for (int i = 0; i < ms / 10; ++i) {
             if (pred())
@@ -84,7 +85,10 @@ sim::SimOptions PtyOnly(int fw = 9)
 
 TEST_F(LinkE2E, OpensIdentifiesAndClosesOverAPseudoTerminal)
 {
-    struct Case { int fw; bool allRegisters; };
+    struct Case {
+        int fw;
+        bool allRegisters;
+    };
     for (const Case c : {Case{9, true}, Case{6, false}}) {
         SCOPED_TRACE(c.fw);
         events_.clear();
@@ -121,7 +125,11 @@ TEST_F(LinkE2E, IdentificationEndsWhenTheTransceiverRefusesARegisterItNeeds)
 {
     // Refused five times, a register stays unknown; without it the link could never count as
     // identified, so the attempt ends with the error of a silent transceiver.
-    struct Case { const char *name; int fw; std::vector<int> refused; };
+    struct Case {
+        const char *name;
+        int fw;
+        std::vector<int> refused;
+    };
     const Case cases[] = {
         {"hardware type, firmware 6 (single reads)", 6, {7}},
         {"hardware type, all-registers read refused too", 9, {0xFF, 7}},
@@ -188,7 +196,12 @@ TEST_F(LinkE2E, TelegramsTravelBothWaysOverPtyAndTcp)
 
 TEST_F(LinkE2E, PipeStatesOfTheTcpLink)
 {
-    struct Case { const char *name; sim::PipeMode mode; int32_t result; bool opened; };
+    struct Case {
+        const char *name;
+        sim::PipeMode mode;
+        int32_t result;
+        bool opened;
+    };
     const Case cases[] = {
         {"RUN", sim::PipeMode::Run, 0, true},
         {"WAIT then RUN", sim::PipeMode::WaitThenRun, 0, true},
@@ -228,7 +241,11 @@ TEST_F(LinkE2E, RefusedAndBusyFramesAreRetriedFiveTimes)
 {
     StartSim(PtyOnly());
     OpenWithSniffer(sim_->ComSetupString());
-    struct Case { const char *name; QByteArray telegram; bool busy; };
+    struct Case {
+        const char *name;
+        QByteArray telegram;
+        bool busy;
+    };
     for (const Case &c : {Case{"busy", "050102030405", true}, Case{"refused: length byte too big", "0501", false}}) {
         SCOPED_TRACE(c.name);
         sim_->ClearReceivedFrames();
@@ -325,7 +342,9 @@ TEST_F(LinkE2E, CommunicationLogReachesTheKernelEvents)
     StartSim(PtyOnly());
     // The kernel outlives this body (TearDown closes it, and closing reports what is still
     // pending), so the handlers keep what they fill alive themselves.
-    struct Seen { QStringList tx, rx, lines; };
+    struct Seen {
+        QStringList tx, rx, lines;
+    };
     auto seen = std::make_shared<Seen>();
     QStringList &tx = seen->tx, &rx = seen->rx, &lines = seen->lines;
     k_.OnTx = [seen](TRF868ComKernel *, const QString &p) { seen->tx << p; };

@@ -27,8 +27,8 @@ sim::DeviceSpec Spec(uint32_t id)
     base[13] = 0x01; // variant / version / build
     base[14] = 0x02;
     base[15] = 0x03;
-    base[24] = 1;    // IDs
-    base[25] = 2;    // objects
+    base[24] = 1; // IDs
+    base[25] = 2; // objects
     base[26] = 0x5A;
     s.memories[0] = base;
     return s;
@@ -39,7 +39,7 @@ struct Report {
     uint8_t rssi;
     int32_t type;
     int32_t state;
-    uint8_t flags;   // byte 2 of the telegram
+    uint8_t flags; // byte 2 of the telegram
     uint8_t cntH, cntL;
     bool hashOK;
     uint8_t byte9;
@@ -69,8 +69,8 @@ protected:
                 ++searchEnds_;
                 return nullptr;
             }
-            found_.push_back(Report{id, rssi, type, m->DecodeState, m->MsgData[2], m->CntH, m->CntL, m->HashOK,
-                                    m->MsgData[9]});
+            found_.push_back(
+                Report{id, rssi, type, m->DecodeState, m->MsgData[2], m->CntH, m->CntL, m->HashOK, m->MsgData[9]});
             return nullptr;
         };
         layer_->OnRMMessage = [this](TRF868SnifferKernel *, PZRF8Message m) {
@@ -90,7 +90,8 @@ protected:
             sim_->Stop();
     }
     // The program's two 10 ms timers: the kernel's and the message layer's.
-    template <typename P> bool Pump(P pred, int ms)
+    template <typename P>
+    bool Pump(P pred, int ms)
     {
         for (int i = 0; i < ms / 10; ++i) {
             if (pred())
@@ -162,7 +163,7 @@ TEST_F(RadioE2E, SearchFindsTwoDevicesAndAOneIdSearchStopsAfterItsAnswer)
     EXPECT_EQ(byId[kDevA].type, 0x85);
     EXPECT_EQ(int8_t(byId[kDevA].rssi), -52); // the strength the device heard the search at
     EXPECT_EQ(int8_t(byId[kDevB].rssi), -67);
-    EXPECT_EQ(byId[kDevB].byte9, 0x5A);       // base-memory byte 26 rides in byte 9
+    EXPECT_EQ(byId[kDevB].byte9, 0x5A); // base-memory byte 26 rides in byte 9
     EXPECT_FALSE(layer_->SearchRunning());
 
     // One device by its ID, three rounds allowed: its answer ends the search after one round.
@@ -203,8 +204,7 @@ TEST_F(RadioE2E, ListeningReportsTelegramsOfEverySecurityMode)
         t.data = {0x00, 0x11, 0x22, 0x33};
         t.retr = security == 1 ? Bytes{0x07} : Bytes{};
         dev.SendOwn(t);
-        ASSERT_TRUE(Pump([&] { return !found_.empty(); }, 1000))
-            << bugs_.join('\n').toStdString();
+        ASSERT_TRUE(Pump([&] { return !found_.empty(); }, 1000)) << bugs_.join('\n').toStdString();
         const Report &r = found_.front();
         EXPECT_EQ(r.id, int32_t(kDevA));
         EXPECT_EQ(r.type, 1);
@@ -227,9 +227,7 @@ TEST_F(RadioE2E, ListeningReportsTelegramsOfEverySecurityMode)
     // The layer decides on a telegram before it hands it on, so once it has handed on all
     // three copies, none of them may have counted.
     auto heard = std::make_shared<int>(0);
-    layer_->OnNewMessage = [heard](TRF868SnifferKernel *, PZRF8Message &m) {
-        *heard += m->RAWData.contains("BF1234");
-    };
+    layer_->OnNewMessage = [heard](TRF868SnifferKernel *, PZRF8Message &m) { *heard += m->RAWData.contains("BF1234"); };
     bf.SendOwn(t);
     ASSERT_TRUE(Pump([&] { return *heard == 3; }, 3000));
     EXPECT_TRUE(found_.empty());

@@ -13,12 +13,12 @@
 #include <string>
 #include <unistd.h>
 
-#define FUZZ_CHECK(cond)                                                                         \
-    do {                                                                                         \
-        if (!(cond)) {                                                                           \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                                        \
-        }                                                                                        \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                        \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 namespace fuzz {
@@ -47,8 +47,8 @@ inline QByteArray Rest(const uint8_t *data, size_t size)
 inline const QString &ScratchDir()
 {
     static const QString dir = [] {
-        std::string tmpl = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : QDir::tempPath().toStdString()) +
-                           "/fendral-fuzz-XXXXXX";
+        std::string tmpl =
+            (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : QDir::tempPath().toStdString()) + "/fendral-fuzz-XXXXXX";
         if (!mkdtemp(tmpl.data())) {
             std::perror("mkdtemp");
             std::abort();

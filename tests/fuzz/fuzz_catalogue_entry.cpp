@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(code.contains(QLatin1String(" CreateByStr('")));
 
     // Written without init data and with plain texts, the entry reads back field by field.
-    if (e->InitDataStr.isEmpty() && PlainText(e->TypeName) && PlainText(e->Description) &&
-        PlainText(e->Image)) {
+    if (e->InitDataStr.isEmpty() && PlainText(e->TypeName) && PlainText(e->Description) && PlainText(e->Image)) {
         std::unique_ptr<TZRF8InitElement> back(TZRF8InitElement::CreateByStr(e->GetEntryText(), false));
         CheckSameEntry(*e, *back);
         if (e->AncestorID > 0) {

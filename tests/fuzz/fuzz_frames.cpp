@@ -46,10 +46,11 @@ void CheckWritten(const QByteArray &written, bool tcp)
     }
 }
 
-template <typename Rig> void Run(Rig &rig, uint8_t flags, const QByteArray &line, bool tcp)
+template <typename Rig>
+void Run(Rig &rig, uint8_t flags, const QByteArray &line, bool tcp)
 {
-    rig.regs = {{6, 9}, {7, 0x40}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 4}, {23, 0},
-                {4, (flags & 0x02) ? 'U' : 'T'}};
+    rig.regs = {{6, 9},     {7, 0x40}, {19, 0x12}, {20, 0x34},
+                {21, 0x56}, {22, 4},   {23, 0},    {4, (flags & 0x02) ? 'U' : 'T'}};
     FUZZ_CHECK(rig.drv->Open(false) > 0);
     if (tcp) {
         rig.Cycle();

@@ -34,14 +34,22 @@ QStringList Describe(TZRF8Element &e, TZRF8Element *model = nullptr)
         if (const TZRF8Mem *mem = e.GetMemP(m))
             if (!model || (model->GetMemP(m)->State != 0 && !model->GetMemP(m)->Mem.empty()))
                 d << QStringLiteral("M%1 len %2 size %3 alloc %4 state %5 ")
-                         .arg(m).arg(mem->Length).arg(mem->DataSize).arg(mem->DataAllocType).arg(mem->State) +
-                     QByteArray(reinterpret_cast<const char *>(mem->Mem.data()),
-                                qsizetype(model ? mem->Usable() : int32_t(mem->Mem.size()))).toHex();
+                             .arg(m)
+                             .arg(mem->Length)
+                             .arg(mem->DataSize)
+                             .arg(mem->DataAllocType)
+                             .arg(mem->State) +
+                         QByteArray(reinterpret_cast<const char *>(mem->Mem.data()),
+                                    qsizetype(model ? mem->Usable() : int32_t(mem->Mem.size())))
+                             .toHex();
     for (TZRF8Object *o = e.Objects; o; o = o->Dalsi)
         d << QStringLiteral("O type %1 ").arg(o->ObjType) +
-                 QByteArray(reinterpret_cast<const char *>(o->MemConfig.data()), qsizetype(o->MemConfig.size())).toHex() +
+                 QByteArray(reinterpret_cast<const char *>(o->MemConfig.data()), qsizetype(o->MemConfig.size()))
+                     .toHex() +
                  (model ? QByteArray()
-                        : ' ' + QByteArray(reinterpret_cast<const char *>(o->MemState.data()), qsizetype(o->MemState.size())).toHex());
+                        : ' ' + QByteArray(reinterpret_cast<const char *>(o->MemState.data()),
+                                           qsizetype(o->MemState.size()))
+                                    .toHex());
     return d;
 }
 

@@ -23,7 +23,8 @@ bool IsHexText(const QByteArray &t)
     return true;
 }
 
-template <typename Rig> void CheckRecord(Rig &rig)
+template <typename Rig>
+void CheckRecord(Rig &rig)
 {
     std::lock_guard<std::recursive_mutex> g(rig.data.Lock);
     // Received text never piles up: the scanner drops what cannot become a frame.
@@ -39,7 +40,8 @@ template <typename Rig> void CheckRecord(Rig &rig)
 }
 
 // What the driver wrote is well-formed: data frames with a right checksum, or control answers.
-template <typename Rig> void CheckWritten(Rig &rig, bool tcp, char filler)
+template <typename Rig>
+void CheckWritten(Rig &rig, bool tcp, char filler)
 {
     for (QByteArray f : Frames(rig.Written())) {
         if (filler && f.startsWith(filler))
@@ -51,7 +53,8 @@ template <typename Rig> void CheckWritten(Rig &rig, bool tcp, char filler)
     }
 }
 
-template <typename Rig> void Drain(Rig &rig)
+template <typename Rig>
+void Drain(Rig &rig)
 {
     for (int ft = 1; ft <= kFrameTypeCount; ++ft) {
         QByteArray msg;
@@ -61,7 +64,8 @@ template <typename Rig> void Drain(Rig &rig)
     }
 }
 
-template <typename Rig> void Run(Rig &rig, uint8_t flags, const uint8_t *data, size_t size)
+template <typename Rig>
+void Run(Rig &rig, uint8_t flags, const uint8_t *data, size_t size)
 {
     const bool tcp = flags & 0x01;
     const char filler = (flags & 0x10) ? '~' : 0;

@@ -8,10 +8,7 @@
 
 namespace {
 
-bool IsMarker(const QString &t)
-{
-    return t == QLatin1String(LNG_MISSING) || t == QLatin1String(LNG_ERROR);
-}
+bool IsMarker(const QString &t) { return t == QLatin1String(LNG_MISSING) || t == QLatin1String(LNG_ERROR); }
 
 } // namespace
 

@@ -63,7 +63,8 @@ QStringList Describe(const TZRF8ProjectFile &p, const TZRF8ProjectFile &model)
             if (const TZRF8Mem *mem = e->GetMemP(m))
                 if (me && me->GetMemP(m) && me->GetMemP(m)->Length > 0)
                     d << QStringLiteral(" M%1 %2 ").arg(m).arg(mem->Length) +
-                             QByteArray(reinterpret_cast<const char *>(mem->Mem.data()), qsizetype(mem->Mem.size())).toHex();
+                             QByteArray(reinterpret_cast<const char *>(mem->Mem.data()), qsizetype(mem->Mem.size()))
+                                 .toHex();
     }
     // A log line's raw text is hex when it is a telegram; other characters are read as the
     // file's bytes by the project reader but written as text, so only printable lines must
@@ -71,9 +72,8 @@ QStringList Describe(const TZRF8ProjectFile &p, const TZRF8ProjectFile &model)
     for (int32_t i = 0; i < p.Log->Count(); ++i) {
         const TZRF8Message *m = p.Log->At(i);
         const QString line = TZRF8MessageLogger::MessageToSaveString(m);
-        const bool printable = std::all_of(line.begin(), line.end(), [](QChar c) {
-            return c.unicode() >= 0x20 && c.unicode() < 0x7F;
-        });
+        const bool printable =
+            std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
         d << (printable && line == line.trimmed() ? line : QStringLiteral("(not printable)"));
     }
     return d;
@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (before != after) {
         for (int i = 0; i < std::max(before.size(), after.size()); ++i)
             if (before.value(i) != after.value(i)) {
-                std::fprintf(stderr, "first difference at %d:\n  %s\n  %s\n", i,
-                             qPrintable(before.value(i)), qPrintable(after.value(i)));
+                std::fprintf(stderr, "first difference at %d:\n  %s\n  %s\n", i, qPrintable(before.value(i)),
+                             qPrintable(after.value(i)));
                 break;
             }
     }

@@ -182,10 +182,7 @@ void SimDevice::SendOwn(const OwnTelegram &t)
         Transmit(bytes, i * t.repeatGapMs);
 }
 
-void SimDevice::SendReset()
-{
-    Transmit(SearchAnswer(0, 0), 0);
-}
+void SimDevice::SendReset() { Transmit(SearchAnswer(0, 0), 0); }
 
 Bytes SimDevice::SearchAnswer(uint8_t cfgi, int8_t heardRssi) const
 {

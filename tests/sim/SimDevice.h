@@ -110,8 +110,8 @@ protected:
     mutable std::mutex mutex_;
 
 private:
-    void Repeat(const Bytes &t, uint8_t routeState, int hops, const std::vector<uint32_t> &route,
-                const Bytes &payload, int8_t rssi, int senderIndex, int myIndex, bool back);
+    void Repeat(const Bytes &t, uint8_t routeState, int hops, const std::vector<uint32_t> &route, const Bytes &payload,
+                int8_t rssi, int senderIndex, int myIndex, bool back);
 
     uint16_t counter_ = 0;
     bool hidden_ = false;

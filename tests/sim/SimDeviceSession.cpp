@@ -14,13 +14,9 @@ constexpr uint8_t kSecurityError = 0xD0;
 constexpr uint8_t kBusy = 0xC0;
 constexpr uint8_t kLocked = 0xE0;
 constexpr uint8_t kNoBaseId = 0xF0;
-constexpr uint8_t kNotFound = 0x8F, kReadOnly = 0x8E, kRecordLocked = 0x8D, kBadAddress = 0xA0,
-                  kNotSupported = 0xB0;
+constexpr uint8_t kNotFound = 0x8F, kReadOnly = 0x8E, kRecordLocked = 0x8D, kBadAddress = 0xA0, kNotSupported = 0xB0;
 
-int DataLen(uint8_t c)
-{
-    return c >= 0xC0 ? (c & 7) : (c & 0x3F);
-}
+int DataLen(uint8_t c) { return c >= 0xC0 ? (c & 7) : (c & 0x3F); }
 
 // Length of a command's data (from byte 9) judged from its content; -1 when it makes no sense.
 int CommandDataLength(uint8_t family, const uint8_t *d, int avail)
@@ -29,10 +25,16 @@ int CommandDataLength(uint8_t family, const uint8_t *d, int avail)
         return -1;
     if (family == 0x90) {
         switch (d[0]) {
-        case 0: case 1: case 2: return 1;
-        case 4: return 15;
-        case 7: return 17;
-        default: return -1;
+        case 0:
+        case 1:
+        case 2:
+            return 1;
+        case 4:
+            return 15;
+        case 7:
+            return 17;
+        default:
+            return -1;
         }
     }
     if (family == 0x98) {
@@ -303,12 +305,16 @@ Bytes SimSessionDevice::Answer(const Bytes &cmd, bool &reply)
             if (refusalCount_ > 0)
                 --refusalCount_;
             switch (refusal_) {
-            case SimRefusal::Busy: return refuse(kBusy);
-            case SimRefusal::Locked: return refuse(kLocked, {uint8_t(lockCfgi_ >> 8), uint8_t(lockCfgi_)});
-            case SimRefusal::Menu: return refuse(kLocked, {0, 0});
+            case SimRefusal::Busy:
+                return refuse(kBusy);
+            case SimRefusal::Locked:
+                return refuse(kLocked, {uint8_t(lockCfgi_ >> 8), uint8_t(lockCfgi_)});
+            case SimRefusal::Menu:
+                return refuse(kLocked, {0, 0});
             case SimRefusal::NoBaseId:
                 return refuse(kNoBaseId, {uint8_t(proposal_ >> 16), uint8_t(proposal_ >> 8), uint8_t(proposal_)});
-            default: break;
+            default:
+                break;
             }
         }
         if (code == 0 && (!keyOk || enc != hasPass_))
@@ -331,7 +337,7 @@ Bytes SimSessionDevice::Answer(const Bytes &cmd, bool &reply)
     if (!session_ || !keyOk || !encOk)
         return refuse(kSecurityError);
     if (haveLast_ && cmdi == lastCmdi_)
-        return lastReply_;  // a repeated command: the same answer, nothing done again
+        return lastReply_; // a repeated command: the same answer, nothing done again
     if (cmdi != expected_)
         return refuse(kSecurityError);
 
@@ -410,8 +416,13 @@ Bytes SimSessionDevice::MemoryCommand(const Bytes &data, uint8_t &status)
     Bytes out{data[0], data[1], data[2]};
     switch (op) {
     case 0x00:
-        return {data[0], uint8_t(len >> 8), uint8_t((len & 0xF8) | (m.segCode & 7)), uint8_t(m.change >> 8),
-                uint8_t(m.change), 0, 0};
+        return {data[0],
+                uint8_t(len >> 8),
+                uint8_t((len & 0xF8) | (m.segCode & 7)),
+                uint8_t(m.change >> 8),
+                uint8_t(m.change),
+                0,
+                0};
     case 0x40:
     case 0x60: {
         int a = addr;
@@ -492,7 +503,7 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
     };
     if (c <= 0x3F) {
         if (len > 0)
-            o.state = p;  // a state command: the new state is its data
+            o.state = p; // a state command: the new state is its data
         return withLen(0x00, o.state);
     }
     if (c >= 0x80 && c <= 0xBF) {
@@ -508,14 +519,14 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         const uint8_t a = p[0];
         const size_t i = a & 0x0F;
         if (o.scenes[i].empty())
-            o.scenes[i].assign(size_t(o.sceneSize), 0xFF);  // a scene never set
+            o.scenes[i].assign(size_t(o.sceneSize), 0xFF); // a scene never set
         if (p.size() >= 2 && (a & 0xE0) == 0xE0) {
             Bytes v(p.begin() + 1, p.end());
             if (int(v.size()) > o.sceneSize)
                 v.erase(v.begin(), v.end() - o.sceneSize);
             o.scenes[i] = v;
         } else if ((a & 0xE0) != 0x40) {
-            return {0x41, uint8_t(0x60 | i)};  // a scene carried out: acknowledged
+            return {0x41, uint8_t(0x60 | i)}; // a scene carried out: acknowledged
         }
         Bytes r{uint8_t(0x40 | (1 + o.scenes[i].size())), a};
         r.insert(r.end(), o.scenes[i].begin(), o.scenes[i].end());

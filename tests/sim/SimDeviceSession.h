@@ -36,8 +36,8 @@ struct SimObject {
 // One memory of a simulated device.
 struct SimMemory {
     Bytes image;
-    int segCode = 3;          // segments of (segCode + 1) x 8 bytes
-    uint16_t change = 1;      // change counter, advanced by every write and erase
+    int segCode = 3;     // segments of (segCode + 1) x 8 bytes
+    uint16_t change = 1; // change counter, advanced by every write and erase
     bool readOnly = false;
 };
 
@@ -71,10 +71,10 @@ public:
     SimObject Object(int index) const;
     Bytes PasswordBytes() const;
     bool LoggedIn() const;
-    int Logins() const;             // accepted logins
-    int Commands() const;           // commands heard (duplicates included)
-    int Executed() const;           // commands carried out (duplicates not)
-    std::vector<Bytes> Requests() const;  // decrypted request data (from byte 9) in order
+    int Logins() const;                  // accepted logins
+    int Commands() const;                // commands heard (duplicates included)
+    int Executed() const;                // commands carried out (duplicates not)
+    std::vector<Bytes> Requests() const; // decrypted request data (from byte 9) in order
 
 protected:
     void OnCommand(const Received &r) override;
@@ -103,8 +103,8 @@ private:
     int chunkSize_ = 24;
 
     bool session_ = false;
-    uint16_t expected_ = 0;     // CMDI of the next new command
-    Bytes lastReply_;           // the reply to the last command, sent again for a duplicate
+    uint16_t expected_ = 0; // CMDI of the next new command
+    Bytes lastReply_;       // the reply to the last command, sent again for a duplicate
     uint16_t lastCmdi_ = 0;
     bool haveLast_ = false;
     int logins_ = 0, commands_ = 0, executed_ = 0;

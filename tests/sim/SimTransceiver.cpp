@@ -29,7 +29,7 @@ bool SetNonBlocking(int fd)
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-}  // namespace
+} // namespace
 
 SimTransceiver::SimTransceiver(SimOptions options) : options_(std::move(options))
 {
@@ -47,10 +47,7 @@ SimTransceiver::SimTransceiver(SimOptions options) : options_(std::move(options)
     tcpPort_ = options_.tcpPort;
 }
 
-SimTransceiver::~SimTransceiver()
-{
-    Stop();
-}
+SimTransceiver::~SimTransceiver() { Stop(); }
 
 bool SimTransceiver::Start(std::string *error)
 {
@@ -271,10 +268,18 @@ void SimTransceiver::AcceptLocked()
     tcp_.out.clear();
     tcp_.pipeWaiting = false;
     switch (faults_.pipeMode) {
-    case PipeMode::Run: tcp_.pipeState = PipeRun; break;
-    case PipeMode::Disabled: tcp_.pipeState = PipeDisabled; break;
-    case PipeMode::Unknown: tcp_.pipeState = faults_.unknownPipeState; break;
-    default: tcp_.pipeState = PipeOff; break;
+    case PipeMode::Run:
+        tcp_.pipeState = PipeRun;
+        break;
+    case PipeMode::Disabled:
+        tcp_.pipeState = PipeDisabled;
+        break;
+    case PipeMode::Unknown:
+        tcp_.pipeState = faults_.unknownPipeState;
+        break;
+    default:
+        tcp_.pipeState = PipeOff;
+        break;
     }
     UpdateFlowLocked(tcp_);
 }
@@ -444,7 +449,7 @@ void SimTransceiver::UpdateFlowLocked(Link &link)
     const bool flows = link.present && link.fd >= 0 && (link.kind == LinkKind::Pty || link.pipeState == PipeRun) &&
                        SnifferModeLocked() != 0;
     if (flows && !link.flowing)
-        link.lastStarMs = NowMs();  // time counts from the moment traffic starts
+        link.lastStarMs = NowMs(); // time counts from the moment traffic starts
     link.flowing = flows;
 }
 
@@ -514,7 +519,7 @@ void SimTransceiver::HandleFrameLocked(Link &link, const std::string &text)
         return;
     switch (f.kind) {
     case InFrame::Kind::Control:
-        return;  // the program's answer to one of our frames: nothing to do
+        return; // the program's answer to one of our frames: nothing to do
     case InFrame::Kind::Other:
         return;
     case InFrame::Kind::Broken:
@@ -536,7 +541,7 @@ void SimTransceiver::HandleFrameLocked(Link &link, const std::string &text)
     else if (f.type == '*')
         HandleTelegramFrameLocked(link, f.payload);
     else
-        SendAnswerLocked(link, f.type, '?');  // the other frame types are switched off
+        SendAnswerLocked(link, f.type, '?'); // the other frame types are switched off
 }
 
 bool SimTransceiver::RegisterWritable(int r) const
@@ -583,8 +588,7 @@ void SimTransceiver::HandleRegisterFrameLocked(Link &link, const Bytes &p)
             UpdateFlowLocked(tcp_);
         }
     }
-    SendLocked(link, DataFrame('S', Bytes{uint8_t(r), regs_[size_t(r)]}, faults_.badChecksums),
-               faults_.answerDelayMs);
+    SendLocked(link, DataFrame('S', Bytes{uint8_t(r), regs_[size_t(r)]}, faults_.badChecksums), faults_.answerDelayMs);
 }
 
 void SimTransceiver::HandleTelegramFrameLocked(Link &link, const Bytes &p)
@@ -594,7 +598,7 @@ void SimTransceiver::HandleTelegramFrameLocked(Link &link, const Bytes &p)
         SendAnswerLocked(link, '*', '!');
         return;
     }
-    if (txBusy_) {  // one telegram at a time on air
+    if (txBusy_) { // one telegram at a time on air
         SendAnswerLocked(link, '*', '@');
         return;
     }
@@ -633,10 +637,17 @@ void SimTransceiver::HandlePipeCommandLocked(Link &link, char command)
                 link.pipeRunAt = Now() + std::chrono::milliseconds(faults_.pipeWaitMs);
             }
             break;
-        case PipeMode::Off: link.pipeState = PipeOff; break;
-        case PipeMode::Disabled: link.pipeState = PipeDisabled; break;
-        case PipeMode::Unknown: link.pipeState = faults_.unknownPipeState; break;
-        case PipeMode::NoAnswer: break;
+        case PipeMode::Off:
+            link.pipeState = PipeOff;
+            break;
+        case PipeMode::Disabled:
+            link.pipeState = PipeDisabled;
+            break;
+        case PipeMode::Unknown:
+            link.pipeState = faults_.unknownPipeState;
+            break;
+        case PipeMode::NoAnswer:
+            break;
         }
         UpdateFlowLocked(link);
         SendPipeReportLocked(link);
@@ -646,8 +657,7 @@ void SimTransceiver::HandlePipeCommandLocked(Link &link, char command)
 
 void SimTransceiver::SendPipeReportLocked(Link &link)
 {
-    SendLocked(link, DataFrame('T', Bytes{0x00, uint8_t(link.pipeState)}, faults_.badChecksums),
-               faults_.answerDelayMs);
+    SendLocked(link, DataFrame('T', Bytes{0x00, uint8_t(link.pipeState)}, faults_.badChecksums), faults_.answerDelayMs);
 }
 
 // ---------------------------------------------------------------- public state
@@ -670,15 +680,9 @@ uint16_t SimTransceiver::TcpPort() const
     return tcpPort_;
 }
 
-std::string SimTransceiver::ComSetupString() const
-{
-    return "COM " + PortPath();
-}
+std::string SimTransceiver::ComSetupString() const { return "COM " + PortPath(); }
 
-std::string SimTransceiver::TcpSetupString() const
-{
-    return "TCP 127.0.0.1:" + std::to_string(TcpPort());
-}
+std::string SimTransceiver::TcpSetupString() const { return "TCP 127.0.0.1:" + std::to_string(TcpPort()); }
 
 int SimTransceiver::Reg(int r) const
 {
@@ -702,20 +706,11 @@ std::array<uint8_t, 24> SimTransceiver::Regs() const
     return regs_;
 }
 
-void SimTransceiver::SetFirmware(int fw)
-{
-    SetReg(6, uint8_t(fw));
-}
+void SimTransceiver::SetFirmware(int fw) { SetReg(6, uint8_t(fw)); }
 
-int SimTransceiver::Firmware() const
-{
-    return Reg(6);
-}
+int SimTransceiver::Firmware() const { return Reg(6); }
 
-void SimTransceiver::SetKind(TransceiverKind kind)
-{
-    SetReg(7, kind == TransceiverKind::Usb ? 0x40 : 0x03);
-}
+void SimTransceiver::SetKind(TransceiverKind kind) { SetReg(7, kind == TransceiverKind::Usb ? 0x40 : 0x03); }
 
 void SimTransceiver::SetDeviceId(uint32_t id)
 {
@@ -731,10 +726,7 @@ uint32_t SimTransceiver::DeviceId() const
     return uint32_t(regs_[19]) << 16 | uint32_t(regs_[20]) << 8 | regs_[21];
 }
 
-void SimTransceiver::SetIdNum(int n)
-{
-    SetReg(22, uint8_t(n));
-}
+void SimTransceiver::SetIdNum(int n) { SetReg(22, uint8_t(n)); }
 
 int SimTransceiver::MaxTelegramLength() const
 {
@@ -742,10 +734,7 @@ int SimTransceiver::MaxTelegramLength() const
     return MaxTelegramLengthLocked();
 }
 
-int SimTransceiver::MaxTelegramLengthLocked() const
-{
-    return regs_[6] < 5 ? 45 : 47;
-}
+int SimTransceiver::MaxTelegramLengthLocked() const { return regs_[6] < 5 ? 45 : 47; }
 
 char SimTransceiver::SnifferMode() const
 {
@@ -878,4 +867,4 @@ bool SimTransceiver::PtyClientConnected() const
     return pty_.present;
 }
 
-}  // namespace sim
+} // namespace sim

@@ -30,13 +30,13 @@ enum class TransceiverKind { Usb, Ip };
 
 // How the TCP side answers the pipe commands ":T0" (query) and ":T2" (open request).
 enum class PipeMode {
-    Normal,       // OFF until the open request, then RUN
-    Run,          // RUN from the start
-    WaitThenRun,  // OFF; the open request gives WAIT, and pipeWaitMs later RUN
-    Off,          // OFF for ever: the open request is answered OFF
-    Disabled,     // DISABLED: the pipe is refused to this client
-    Unknown,      // a state the protocol does not know (unknownPipeState)
-    NoAnswer,     // pipe commands are never answered
+    Normal,      // OFF until the open request, then RUN
+    Run,         // RUN from the start
+    WaitThenRun, // OFF; the open request gives WAIT, and pipeWaitMs later RUN
+    Off,         // OFF for ever: the open request is answered OFF
+    Disabled,    // DISABLED: the pipe is refused to this client
+    Unknown,     // a state the protocol does not know (unknownPipeState)
+    NoAnswer,    // pipe commands are never answered
 };
 
 // Pipe states as they travel in the second payload byte of a "T" report.
@@ -47,36 +47,36 @@ constexpr uint8_t PipeRun = 0xA5;
 
 // Named failure settings; change them at any time with SetFaults or UpdateFaults.
 struct Faults {
-    bool badChecksums = false;   // every data frame written carries a wrong checksum
-    std::string busyTypes;       // data frames of these types are answered "@" and dropped
-    std::string offTypes;        // data frames of these types are answered "?" and dropped
-    std::vector<int> rejectRegisters;  // requests for these registers (0-23, 0xFF) are answered "!"
-    std::vector<int> ignoreRegisters;  // requests for these registers get no answer at all
-    bool silent = false;         // nothing at all is written (frames are still read)
-    bool garbage = false;        // garbageText is written before every frame
-    std::string garbageText = std::string("q\0w\rjk", 6);  // a NUL byte, a CR, letters before ":"
-    bool splitFrames = false;    // every frame is written in two pieces, splitDelayMs apart
+    bool badChecksums = false;                            // every data frame written carries a wrong checksum
+    std::string busyTypes;                                // data frames of these types are answered "@" and dropped
+    std::string offTypes;                                 // data frames of these types are answered "?" and dropped
+    std::vector<int> rejectRegisters;                     // requests for these registers (0-23, 0xFF) are answered "!"
+    std::vector<int> ignoreRegisters;                     // requests for these registers get no answer at all
+    bool silent = false;                                  // nothing at all is written (frames are still read)
+    bool garbage = false;                                 // garbageText is written before every frame
+    std::string garbageText = std::string("q\0w\rjk", 6); // a NUL byte, a CR, letters before ":"
+    bool splitFrames = false;                             // every frame is written in two pieces, splitDelayMs apart
     int splitDelayMs = 20;
-    bool noEcho = false;         // transmitted telegrams are not reported back as heard on air
-    int answerDelayMs = 0;       // control answers and register reports wait this long
+    bool noEcho = false;   // transmitted telegrams are not reported back as heard on air
+    int answerDelayMs = 0; // control answers and register reports wait this long
     PipeMode pipeMode = PipeMode::Normal;
-    int pipeWaitMs = 300;        // WaitThenRun: how long the pipe stays in WAIT
+    int pipeWaitMs = 300; // WaitThenRun: how long the pipe stays in WAIT
     uint8_t unknownPipeState = 0x77;
-    bool refuseConnections = false;  // the TCP port is closed: connecting is refused
+    bool refuseConnections = false; // the TCP port is closed: connecting is refused
 };
 
 struct SimOptions {
     bool pty = true;
     bool tcp = true;
-    uint16_t tcpPort = 0;          // 0: an ephemeral port
-    std::string ptyLink;           // when set, a symbolic link kept pointing at the current pty
+    uint16_t tcpPort = 0; // 0: an ephemeral port
+    std::string ptyLink;  // when set, a symbolic link kept pointing at the current pty
     int firmware = 9;
     TransceiverKind kind = TransceiverKind::Usb;
     uint32_t deviceId = 0x123456;
-    int idNum = 4;                 // register 22
-    int tickPeriodMs = 100;        // a "*" frame goes out at least this often (at most 255)
-    int txDelayMs = 10;            // from accepting a telegram to having sent it on air
-    int8_t echoRssi = -30;         // signal strength reported with the transceiver's own telegrams
+    int idNum = 4;          // register 22
+    int tickPeriodMs = 100; // a "*" frame goes out at least this often (at most 255)
+    int txDelayMs = 10;     // from accepting a telegram to having sent it on air
+    int8_t echoRssi = -30;  // signal strength reported with the transceiver's own telegrams
     uint8_t echoLqi = 0x7F;
     // Time moves only with AdvanceClock, never by itself: tests of ticks, delays and split
     // frames then see the same frames however loaded the machine is.
@@ -103,11 +103,11 @@ public:
     void AdvanceClock(int ms);
 
     // Where the program connects.
-    std::string PtyPath() const;       // /dev/pts/N; empty while the port has vanished
-    std::string PortPath() const;      // the symbolic link when one was asked for, else PtyPath
+    std::string PtyPath() const;  // /dev/pts/N; empty while the port has vanished
+    std::string PortPath() const; // the symbolic link when one was asked for, else PtyPath
     uint16_t TcpPort() const;
-    std::string ComSetupString() const;   // "COM " + PortPath()
-    std::string TcpSetupString() const;   // "TCP 127.0.0.1:" + port
+    std::string ComSetupString() const; // "COM " + PortPath()
+    std::string TcpSetupString() const; // "TCP 127.0.0.1:" + port
 
     // Configuration registers 0-23 (tests may set any register, read-only ones included).
     int Reg(int r) const;
@@ -119,7 +119,7 @@ public:
     void SetDeviceId(uint32_t id);
     uint32_t DeviceId() const;
     void SetIdNum(int n);
-    int MaxTelegramLength() const;     // 45 below firmware 5, else 47
+    int MaxTelegramLength() const; // 45 below firmware 5, else 47
     // Register 4: 'U', 'T' or 0 when the sniffer mode is off.
     char SnifferMode() const;
 
@@ -138,9 +138,9 @@ public:
     Faults GetFaults() const;
     void SetFaults(const Faults &faults);
     void UpdateFaults(const std::function<void(Faults &)> &change);
-    void VanishPort();      // closes the pseudo-terminal: the program's port is gone
-    void RestorePort();     // a new pseudo-terminal (the symbolic link follows it)
-    void DropConnection();  // closes the TCP connection of the current client
+    void VanishPort();     // closes the pseudo-terminal: the program's port is gone
+    void RestorePort();    // a new pseudo-terminal (the symbolic link follows it)
+    void DropConnection(); // closes the TCP connection of the current client
 
     // What the program sent, for tests: every frame read (CR included), oldest first.
     std::vector<std::string> ReceivedFrames() const;
@@ -161,11 +161,11 @@ private:
         explicit Link(LinkKind k) : kind(k) {}
         LinkKind kind;
         int fd = -1;
-        bool present = false;    // a client is there (pty slave open / TCP connected)
+        bool present = false; // a client is there (pty slave open / TCP connected)
         FrameScanner scanner;
         std::deque<Chunk> out;
-        int64_t lastStarMs = 0;  // when the last "*" frame was stamped
-        bool flowing = false;    // radio traffic and ticks reach this link
+        int64_t lastStarMs = 0; // when the last "*" frame was stamped
+        bool flowing = false;   // radio traffic and ticks reach this link
         int pipeState = PipeOff;
         TimePoint pipeRunAt{};
         bool pipeWaiting = false;
@@ -221,10 +221,10 @@ private:
     bool txBusy_ = false;
     std::multimap<TimePoint, std::function<void()>> timers_;
     std::vector<Bytes> transmitted_;
-    std::vector<Bytes> onAirPending_;  // sent on air, not yet shown to the listeners
+    std::vector<Bytes> onAirPending_; // sent on air, not yet shown to the listeners
     std::vector<std::string> received_;
     std::map<int, std::shared_ptr<RadioListener>> listeners_;
     int nextListenerId_ = 1;
 };
 
-}  // namespace sim
+} // namespace sim

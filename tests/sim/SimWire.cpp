@@ -15,7 +15,7 @@ int HexDigit(char c)
         return c - 'a' + 10;
     return -1;
 }
-}  // namespace
+} // namespace
 
 std::string ToHex(const Bytes &bytes)
 {
@@ -62,10 +62,7 @@ std::string DataFrame(char type, const Bytes &payload, bool corrupt)
     return s;
 }
 
-std::string ControlFrame(char type, char control)
-{
-    return std::string{':', type, control, '\r'};
-}
+std::string ControlFrame(char type, char control) { return std::string{':', type, control, '\r'}; }
 
 InFrame ParseFrame(const std::string &text)
 {
@@ -98,10 +95,7 @@ InFrame ParseFrame(const std::string &text)
     return f;
 }
 
-void FrameScanner::Feed(const char *data, size_t n)
-{
-    buf_.append(data, n);
-}
+void FrameScanner::Feed(const char *data, size_t n) { buf_.append(data, n); }
 
 bool FrameScanner::Next(std::string &frame)
 {
@@ -124,7 +118,7 @@ bool FrameScanner::Next(std::string &frame)
             }
             return false;
         }
-        if (buf_[end] == ':') {  // cut off by the start of the next frame
+        if (buf_[end] == ':') { // cut off by the start of the next frame
             dropped_ += end;
             buf_.erase(0, end);
             continue;
@@ -135,9 +129,6 @@ bool FrameScanner::Next(std::string &frame)
     }
 }
 
-void FrameScanner::Clear()
-{
-    buf_.clear();
-}
+void FrameScanner::Clear() { buf_.clear(); }
 
-}  // namespace sim
+} // namespace sim

@@ -29,16 +29,16 @@ std::string ControlFrame(char type, char control);
 // One frame as the transceiver reads it from the program.
 struct InFrame {
     enum class Kind {
-        Control,   // ":" type ctrl CR (also the pipe commands ":T0", ":T2", ":T3")
-        Data,      // a data frame whose hex and checksum are right
-        Broken,    // a data frame with a bad hex digit, an odd hex count or a wrong checksum
-        Other,     // too short to be anything
+        Control, // ":" type ctrl CR (also the pipe commands ":T0", ":T2", ":T3")
+        Data,    // a data frame whose hex and checksum are right
+        Broken,  // a data frame with a bad hex digit, an odd hex count or a wrong checksum
+        Other,   // too short to be anything
     };
     Kind kind = Kind::Other;
     char type = 0;
     char control = 0;
-    Bytes payload;       // checksum removed
-    std::string text;    // the frame as received, CR included
+    Bytes payload;    // checksum removed
+    std::string text; // the frame as received, CR included
 };
 
 InFrame ParseFrame(const std::string &text);
@@ -62,4 +62,4 @@ private:
     size_t dropped_ = 0;
 };
 
-}  // namespace sim
+} // namespace sim

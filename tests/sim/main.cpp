@@ -16,10 +16,7 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void OnSignal(int)
-{
-    g_stop = 1;
-}
+void OnSignal(int) { g_stop = 1; }
 
 bool ParsePipeMode(const QString &text, sim::PipeMode &mode)
 {
@@ -43,7 +40,7 @@ bool ParsePipeMode(const QString &text, sim::PipeMode &mode)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -59,15 +56,14 @@ int main(int argc, char **argv)
     const QCommandLineOption kindOpt("kind", "usb or ip (register 7), default usb.", "kind", "usb");
     const QCommandLineOption portOpt("port", "TCP port on 127.0.0.1, default any free one.", "port", "0");
     const QCommandLineOption linkOpt("link", "Keep a symbolic link at this path pointing at the pty.", "path");
-    const QCommandLineOption pipeOpt("pipe", "Pipe answers: normal, run, wait, off, disabled, unknown, none.",
-                                     "mode", "normal");
+    const QCommandLineOption pipeOpt("pipe", "Pipe answers: normal, run, wait, off, disabled, unknown, none.", "mode",
+                                     "normal");
     const QCommandLineOption pipeWaitOpt("pipe-wait", "Milliseconds in WAIT for --pipe wait, default 300.", "ms",
                                          "300");
     const QCommandLineOption noPtyOpt("no-pty", "Do not open a pseudo-terminal.");
     const QCommandLineOption noTcpOpt("no-tcp", "Do not listen on TCP.");
     const QCommandLineOption verboseOpt(QStringList{"v", "verbose"}, "Print every telegram sent on air.");
-    const QCommandLineOption buildingOpt("building", "Simulated radio devices from this building file (XML).",
-                                         "file");
+    const QCommandLineOption buildingOpt("building", "Simulated radio devices from this building file (XML).", "file");
     const QCommandLineOption keysOpt("keys", "Radio key file for secured devices (readable by its owner only).",
                                      "file");
     parser.addOptions({fwOpt, idOpt, idNumOpt, kindOpt, portOpt, linkOpt, pipeOpt, pipeWaitOpt, noPtyOpt, noTcpOpt,

@@ -49,12 +49,9 @@ bool Pairs(const std::string &frame, std::vector<uint8_t> &out)
     }
     return true;
 }
-}  // namespace
+} // namespace
 
-RawClient::~RawClient()
-{
-    Close();
-}
+RawClient::~RawClient() { Close(); }
 
 bool RawClient::OpenPty(const std::string &path)
 {
@@ -238,9 +235,6 @@ bool ChecksumOk(const std::string &frame)
     return (sum & 0xFF) == 0;
 }
 
-bool IsTick(const std::string &frame)
-{
-    return frame.size() == 7 && frame.compare(0, 2, ":*") == 0;
-}
+bool IsTick(const std::string &frame) { return frame.size() == 7 && frame.compare(0, 2, ":*") == 0; }
 
-}  // namespace simtest
+} // namespace simtest

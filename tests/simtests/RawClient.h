@@ -17,7 +17,7 @@ public:
     RawClient(const RawClient &) = delete;
     RawClient &operator=(const RawClient &) = delete;
 
-    bool OpenPty(const std::string &path);       // raw mode, non-blocking
+    bool OpenPty(const std::string &path); // raw mode, non-blocking
     bool ConnectTcp(uint16_t port, int *err = nullptr);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -59,4 +59,4 @@ std::vector<uint8_t> PayloadOf(const std::string &frame);
 bool ChecksumOk(const std::string &frame);
 bool IsTick(const std::string &frame);
 
-}  // namespace simtest
+} // namespace simtest

@@ -67,4 +67,4 @@ protected:
     }
 };
 
-}  // namespace simtest
+} // namespace simtest

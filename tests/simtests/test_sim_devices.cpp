@@ -24,7 +24,10 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     ASSERT_EQ(b.links.size(), 1u);
     EXPECT_EQ(b.links[0].rssi, -71);
 
-    struct Case { const char *text; const char *reason; };
+    struct Case {
+        const char *text;
+        const char *reason;
+    };
     const Case cases[] = {
         {"<building><device id='12'/></building>", "line 1: device id"},
         {"<building><device id='0A1B2C' rssi='-200'/></building>", "rssi"},

@@ -26,7 +26,9 @@ TEST_F(SimPty, BusyAndOffAnswersByFrameType)
         f.busyTypes = "*";
         f.offTypes = "S";
     });
-    EXPECT_EQ(Ask(Frame('*', "05010012345" "6")), ":*@\r");
+    EXPECT_EQ(Ask(Frame('*', "05010012345"
+                             "6")),
+              ":*@\r");
     EXPECT_EQ(Ask(":S06FA\r"), ":S?\r");
     EXPECT_EQ(client_.NextFrame(60), "");
     EXPECT_TRUE(sim_->Transmitted().empty());
@@ -42,11 +44,11 @@ TEST_F(SimPty, RejectedAndIgnoredRegisters)
         f.rejectRegisters = {0xFF, 4};
         f.ignoreRegisters = {6};
     });
-    EXPECT_EQ(Ask(":SFF01\r"), ":S!\r");        // firmware 9 would have it
-    EXPECT_EQ(Ask(":S0454A8\r"), ":S!\r");      // a write is rejected alike
+    EXPECT_EQ(Ask(":SFF01\r"), ":S!\r");   // firmware 9 would have it
+    EXPECT_EQ(Ask(":S0454A8\r"), ":S!\r"); // a write is rejected alike
     EXPECT_EQ(sim_->Reg(4), 0);
-    EXPECT_EQ(Ask(":S06FA\r", 100), "");         // no answer, no report
-    EXPECT_EQ(Ask(":S07F9\r"), ":S.\r");        // the others answer as ever
+    EXPECT_EQ(Ask(":S06FA\r", 100), ""); // no answer, no report
+    EXPECT_EQ(Ask(":S07F9\r"), ":S.\r"); // the others answer as ever
     EXPECT_EQ(client_.NextFrame(), ":S0740B9\r");
 }
 
@@ -54,9 +56,10 @@ TEST_F(SimPty, SilentTransceiverReadsButNeverWrites)
 {
     sim_->SetReg(4, 'U');
     sim_->UpdateFaults([](sim::Faults &f) { f.silent = true; });
-    client_.FramesFor(20);  // whatever was already on its way
+    client_.FramesFor(20); // whatever was already on its way
     EXPECT_TRUE(client_.Write(":S0454A8\r"));
-    EXPECT_TRUE(client_.Write(Frame('*', "05010012345" "6")));
+    EXPECT_TRUE(client_.Write(Frame('*', "05010012345"
+                                         "6")));
     EXPECT_TRUE(client_.FramesFor(300).empty());
     // The frames were still read and carried out.
     EXPECT_TRUE(WaitUntil([&] { return sim_->ReceivedFrames().size() == 2; }));
@@ -123,7 +126,9 @@ TEST_F(SimPty, NoEchoSendsOnAirButReportsNothing)
 {
     SnifferOn('T');
     sim_->UpdateFaults([](sim::Faults &f) { f.noEcho = true; });
-    EXPECT_EQ(Ask(Frame('*', "05010012345" "6")), ":*.\r");
+    EXPECT_EQ(Ask(Frame('*', "05010012345"
+                             "6")),
+              ":*.\r");
     EXPECT_EQ(client_.NextNonTick(200), "");
     EXPECT_EQ(sim_->Transmitted().size(), 1u);
 }
@@ -151,7 +156,7 @@ TEST_F(SimPty, VanishingPortAndItsReturnUnderTheSameLink)
     EXPECT_TRUE(client_.PeerGone());
     EXPECT_EQ(sim_->PtyPath(), "");
     struct stat st {};
-    EXPECT_NE(lstat(link.c_str(), &st), 0);  // the link is gone with the port
+    EXPECT_NE(lstat(link.c_str(), &st), 0); // the link is gone with the port
 
     sim_->RestorePort();
     RawClient again;

@@ -43,19 +43,19 @@ protected:
     RawClient client_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SimTcp, FramesFlowOnlyAfterThePipeRuns)
 {
     StartSim(sim::PipeMode::Normal);
     EXPECT_EQ(sim_->TcpSetupString(), "TCP 127.0.0.1:" + std::to_string(sim_->TcpPort()));
-    EXPECT_EQ(Ask(":T0\r"), ":T000000\r");          // OFF
-    EXPECT_EQ(Ask(":S06FA\r", 100), "");            // ignored before RUN
-    EXPECT_EQ(Ask(":T2\r"), ":T00A55B\r");          // open request: RUN
-    EXPECT_EQ(Ask(":T3\r", 60), "");                // acknowledgement: no answer
+    EXPECT_EQ(Ask(":T0\r"), ":T000000\r"); // OFF
+    EXPECT_EQ(Ask(":S06FA\r", 100), "");   // ignored before RUN
+    EXPECT_EQ(Ask(":T2\r"), ":T00A55B\r"); // open request: RUN
+    EXPECT_EQ(Ask(":T3\r", 60), "");       // acknowledgement: no answer
     EXPECT_EQ(Ask(":T0\r"), ":T00A55B\r");
     EXPECT_EQ(Ask(":S07F9\r"), ":S.\r");
-    EXPECT_EQ(client_.NextFrame(), ":S0703F6\r");   // IP transceiver
+    EXPECT_EQ(client_.NextFrame(), ":S0703F6\r"); // IP transceiver
     EXPECT_EQ(sim_->PipeState(), sim::PipeRun);
 }
 
@@ -63,8 +63,8 @@ TEST_F(SimTcp, PipeAnswersByMode)
 {
     struct Case {
         sim::PipeMode mode;
-        const char *first;       // answer to the first query
-        const char *afterOpen;   // answer to the open request
+        const char *first;     // answer to the first query
+        const char *afterOpen; // answer to the open request
     } cases[] = {
         {sim::PipeMode::Run, ":T00A55B\r", ":T00A55B\r"},
         {sim::PipeMode::Off, ":T000000\r", ":T000000\r"},
@@ -84,7 +84,7 @@ TEST_F(SimTcp, WaitThenRunAfterTheDelay)
 {
     StartSim(sim::PipeMode::WaitThenRun, 400, true);
     EXPECT_EQ(Ask(":T0\r"), ":T000000\r");
-    EXPECT_EQ(Ask(":T2\r"), ":T00A060\r");  // WAIT
+    EXPECT_EQ(Ask(":T2\r"), ":T00A060\r"); // WAIT
     EXPECT_EQ(Ask(":T0\r"), ":T00A060\r");
     EXPECT_EQ(Ask(":S06FA\r", 60), "");
     sim_->AdvanceClock(399);
@@ -115,7 +115,9 @@ TEST_F(SimTcp, TelegramsAndTicksFlowOverTcp)
     StartSim(sim::PipeMode::Run);
     EXPECT_EQ(Ask(Frame('S', "0454")), ":S.\r");
     EXPECT_EQ(client_.NextFrame(), Frame('S', "0454"));
-    EXPECT_EQ(Ask(Frame('*', "05010012345" "6")), ":*.\r");
+    EXPECT_EQ(Ask(Frame('*', "05010012345"
+                             "6")),
+              ":*.\r");
     EXPECT_EQ(client_.NextNonTick().substr(2, 12), "050100123456");
     EXPECT_TRUE(IsTick(client_.NextFrame(300)));
 }

@@ -20,16 +20,16 @@ TEST_F(SimPty, LowerCaseHexIsAccepted)
 TEST_F(SimPty, EveryWriteIsAnsweredWithAReportOfThatRegister)
 {
     struct Case {
-        const char *request;   // payload: register, value
-        const char *report;    // payload the transceiver reports back
+        const char *request; // payload: register, value
+        const char *report;  // payload the transceiver reports back
         int reg;
         int held;
     } cases[] = {
-        {"0454", "0454", 4, 0x54},   // sniffer mode T
-        {"0005", "0005", 0, 0x05},   // an ordinary register takes the value
-        {"1701", "1700", 23, 0x00},  // identity registers are fixed in the device
-        {"0601", "0609", 6, 9},      // so is the firmware version
-        {"1399", "1312", 19, 0x12},  // and the device ID
+        {"0454", "0454", 4, 0x54},  // sniffer mode T
+        {"0005", "0005", 0, 0x05},  // an ordinary register takes the value
+        {"1701", "1700", 23, 0x00}, // identity registers are fixed in the device
+        {"0601", "0609", 6, 9},     // so is the firmware version
+        {"1399", "1312", 19, 0x12}, // and the device ID
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request);
@@ -64,17 +64,17 @@ TEST_F(SimPty, AllRegistersAtOnceOnlyFromFirmwareEight)
 TEST_F(SimPty, MalformedRequestsAreRejected)
 {
     const char *requests[] = {
-        ":S06FB\r",       // wrong checksum
-        ":S0GF9\r",       // not hex
-        ":S060F9\r",      // odd number of hex digits
-        ":S18E8\r",       // register 24 does not exist
-        ":SFF0100\r",     // FF cannot be written
-        ":S010203FA\r",   // three payload bytes
+        ":S06FB\r",     // wrong checksum
+        ":S0GF9\r",     // not hex
+        ":S060F9\r",    // odd number of hex digits
+        ":S18E8\r",     // register 24 does not exist
+        ":SFF0100\r",   // FF cannot be written
+        ":S010203FA\r", // three payload bytes
     };
     for (const char *r : requests) {
         SCOPED_TRACE(r);
         EXPECT_EQ(Ask(r), ":S!\r");
-        EXPECT_EQ(client_.NextFrame(60), "");  // and no report follows
+        EXPECT_EQ(client_.NextFrame(60), ""); // and no report follows
     }
 }
 

@@ -83,7 +83,7 @@ sim::DeviceSpec Spec(const std::string &password = {})
     s.memories[1] = m;
     Bytes t(32, 0xFF);
     t[0] = 0x11;
-    t[3] = 0x40;  // locked record
+    t[3] = 0x40; // locked record
     s.memories[7] = t;
     return s;
 }
@@ -104,7 +104,7 @@ TEST(SimSession, CounterRulesAndRepeatedCommands)
     EXPECT_EQ(Read(first).status, 0x02);
     EXPECT_EQ(Read(first).cmdi, uint16_t(c + 1));
     const int executed = d.Executed();
-    EXPECT_EQ(d.Handle(Cmd(0x90, c, {2})), first);  // repeated: answered alike, not carried out
+    EXPECT_EQ(d.Handle(Cmd(0x90, c, {2})), first); // repeated: answered alike, not carried out
     EXPECT_EQ(d.Executed(), executed);
     EXPECT_EQ(Read(d.Handle(Cmd(0x90, uint16_t(c + 5), {2}))).status, 0xD0);
     EXPECT_EQ(Read(d.Handle(Cmd(0x90, uint16_t(c + 1), {1}))).status, 0x01);
@@ -117,8 +117,8 @@ TEST(SimSession, PasswordsEncryptionAndChange)
     sim::SimSessionDevice d(Spec("A1B2C3D4E5F6"));
     const std::array<uint8_t, 6> right{0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6}, wrong{1, 2, 3, 4, 5, 6},
         next{0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
-    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 0, {0}))).status, 0xD0);          // unencrypted
-    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 0, {0}, &wrong))).status, 0xD0);  // wrong key
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 0, {0}))).status, 0xD0);         // unencrypted
+    EXPECT_EQ(Read(d.Handle(Cmd(0x90, 0, {0}, &wrong))).status, 0xD0); // wrong key
     const Answer login = Read(d.Handle(Cmd(0x90, 0, {0}, &right)), &right);
     ASSERT_EQ(login.status, 0x00);
     EXPECT_EQ(login.type, 0x93);
@@ -136,7 +136,7 @@ TEST(SimSession, MemoriesAndRecords)
     uint16_t c = uint16_t(Read(d.Handle(Cmd(0x90, 0, {0}))).cmdi - 1);
     auto mem = [&](const Bytes &data) { return Read(d.Handle(Cmd(0x98, c++, data))); };
     EXPECT_EQ(mem({0x01, 0, 0}).data, (Bytes{0x01, 0x00, 0x28 | 3, 0x00, 0x01, 0, 0}));
-    const Answer seg = mem({0x41, 0x00, 0x20 | 3});  // 32 bytes from 32: cut at 40
+    const Answer seg = mem({0x41, 0x00, 0x20 | 3}); // 32 bytes from 32: cut at 40
     EXPECT_EQ(seg.data.size(), 3u + 8u);
     EXPECT_EQ(seg.data[3], 32);
     EXPECT_EQ(mem({0x41, 0x00, 0x28}).status, 0xA0);
@@ -147,8 +147,8 @@ TEST(SimSession, MemoriesAndRecords)
     EXPECT_EQ(mem(w).data, w);
     EXPECT_EQ(d.MemoryImage(1)[8], 0xAA);
     EXPECT_EQ(d.MemoryChange(1), 2);
-    EXPECT_EQ(mem({0x87, 0x00, 0x00}).status, 0x8D);  // locked record
-    EXPECT_EQ(mem({0x67, 0x00, 0x10 | 1}).status, 0x8F);  // nothing used from 16 on
+    EXPECT_EQ(mem({0x87, 0x00, 0x00}).status, 0x8D);     // locked record
+    EXPECT_EQ(mem({0x67, 0x00, 0x10 | 1}).status, 0x8F); // nothing used from 16 on
     const auto guard = RadioKeys().Bytes(TRadioKey::EraseGuard);
     EXPECT_EQ(mem({0xA7, 0, 0, uint8_t(guard[0] ^ 1), guard[1], 0, 0}).status, 0xB0);
     EXPECT_EQ(mem({0xA7, 0, 0, guard[0], guard[1], 0, 0}).status, 0x00);
@@ -174,5 +174,5 @@ TEST(SimSession, MultiObjectAnswerInChunks)
     const Answer b = Read(d.Handle(Cmd(0x94, c++, {uint8_t(0xC0 | (sa >> 8)), uint8_t((sa & 0x80) | 4)})));
     EXPECT_EQ(b.status, 2);
     EXPECT_EQ(Bytes(b.data.begin() + 2, b.data.end()), (Bytes{0x83, 0x01, 0x02, 0x03}));
-    EXPECT_EQ(Read(d.Handle(Cmd(0x94, c++, {0xC0 | 0x3F, 0x08}))).status, 0x8F);  // another session
+    EXPECT_EQ(Read(d.Handle(Cmd(0x94, c++, {0xC0 | 0x3F, 0x08}))).status, 0x8F); // another session
 }

@@ -11,7 +11,8 @@ namespace {
 // A remote command of 6 bytes after the length byte.
 std::string Telegram6()
 {
-    return "0690011234" "56FF";
+    return "0690011234"
+           "56FF";
 }
 
 std::string TelegramOfLength(int n)
@@ -23,7 +24,7 @@ std::string TelegramOfLength(int n)
         t += "A5";
     return t;
 }
-}  // namespace
+} // namespace
 
 TEST_F(SimPty, TelegramIsAcceptedEchoedWithSignalAndTimeAndOfferedToTheAir)
 {
@@ -40,9 +41,9 @@ TEST_F(SimPty, TelegramIsAcceptedEchoedWithSignalAndTimeAndOfferedToTheAir)
     const std::vector<uint8_t> p = PayloadOf(echo);
     ASSERT_EQ(p.size(), 7u + 3u);
     EXPECT_EQ(echo.substr(2, 14), Telegram6());
-    EXPECT_EQ(int8_t(p[7]), -30);   // RSSI of the transceiver's own telegram
-    EXPECT_EQ(p[8], 0x7F);          // its LQI
-    EXPECT_LE(p[9], 255);           // the time byte
+    EXPECT_EQ(int8_t(p[7]), -30); // RSSI of the transceiver's own telegram
+    EXPECT_EQ(p[8], 0x7F);        // its LQI
+    EXPECT_LE(p[9], 255);         // the time byte
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard<std::mutex> lock(m);
         return !heard.empty();
@@ -109,7 +110,7 @@ TEST(SimTicks, ALongPauseIsCarriedByFullTicks)
     sim::SimOptions o;
     o.tcp = false;
     o.manualClock = true;
-    o.tickPeriodMs = 1000;  // clamped to 255
+    o.tickPeriodMs = 1000; // clamped to 255
     sim::SimTransceiver s(o);
     ASSERT_TRUE(s.Start());
     RawClient c;
@@ -153,7 +154,8 @@ TEST_F(SimPty, ADeviceAnswersThroughTheRadioHook)
     const std::string echo = client_.NextNonTick();
     EXPECT_EQ(echo.substr(2, 14), Telegram6());
     const std::string reply = client_.NextNonTick();
-    EXPECT_EQ(reply.substr(2, 14), "0691011234" "56FF");
+    EXPECT_EQ(reply.substr(2, 14), "0691011234"
+                                   "56FF");
 }
 
 TEST_F(SimPty, LongestTelegramDependsOnFirmware)
@@ -171,13 +173,15 @@ TEST_F(SimPty, LongestTelegramDependsOnFirmware)
         sim_->SetFirmware(c.firmware);
         const std::string answer = Ask(Frame('*', TelegramOfLength(c.length)));
         EXPECT_EQ(answer, c.answer);
-        if (answer == ":*.\r") {  // let the transmission end
+        if (answer == ":*.\r") { // let the transmission end
             EXPECT_TRUE(WaitUntil([&] { return sim_->Transmitted().size() == sent + 1; }));
         }
         sent = sim_->Transmitted().size();
     }
     // A length byte that does not match the bytes that follow.
-    EXPECT_EQ(Ask(Frame('*', "07900112345" "6FF")), ":*!\r");
+    EXPECT_EQ(Ask(Frame('*', "07900112345"
+                             "6FF")),
+              ":*!\r");
 }
 
 TEST_F(SimPty, ASecondTelegramWhileTheFirstIsOnAirIsBusy)

@@ -46,8 +46,8 @@ public:
         close(fds[1]);
         out_ = fds[0];
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (pid_ > 0 && printed_.find("Ctrl+C") == std::string::npos
-               && std::chrono::steady_clock::now() < deadline) {
+        while (pid_ > 0 && printed_.find("Ctrl+C") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd p{out_, POLLIN, 0};
             if (poll(&p, 1, 100) <= 0)
                 continue;

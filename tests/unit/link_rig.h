@@ -16,11 +16,11 @@
 // Both directions of an in-memory line; thread-safe so a live worker thread may use it.
 struct TMemLine {
     std::mutex m;
-    QByteArray toDriver;    // what the transceiver side sends
-    QByteArray fromDriver;  // what the driver wrote
+    QByteArray toDriver;   // what the transceiver side sends
+    QByteArray fromDriver; // what the driver wrote
     bool failReads = false;
     bool failWrites = false;
-    bool connected = true;  // for the TCP driver
+    bool connected = true; // for the TCP driver
 };
 
 class TMemLink final : public TByteLink {
@@ -66,7 +66,8 @@ inline QByteArray Fr(char type, const QByteArray &payloadHex)
     int sum = 0;
     for (int i = 0; i + 1 < payloadHex.size(); i += 2)
         sum += payloadHex.mid(i, 2).toInt(nullptr, 16);
-    return QByteArray(":") + type + payloadHex + QByteArray::number((256 - sum % 256) % 256, 16).rightJustified(2, '0').toUpper() + '\r';
+    return QByteArray(":") + type + payloadHex +
+           QByteArray::number((256 - sum % 256) % 256, 16).rightJustified(2, '0').toUpper() + '\r';
 }
 
 // Splits written text into frames (each without its CR).
@@ -79,7 +80,8 @@ inline QList<QByteArray> Frames(const QByteArray &written)
     return out;
 }
 
-template <typename Drv> struct TDrvRig {
+template <typename Drv>
+struct TDrvRig {
     TManualClock clock;
     TRF868ComDrvData data;
     std::unique_ptr<Drv> drv;
@@ -87,8 +89,8 @@ template <typename Drv> struct TDrvRig {
     uint32_t lastSleep = 0;
     int created = 0;
     bool available = true;
-    std::map<int, int> regs;           // the register values the scripted answers report
-    QList<QByteArray> requests;        // "S" payloads the driver sent while answering
+    std::map<int, int> regs;    // the register values the scripted answers report
+    QList<QByteArray> requests; // "S" payloads the driver sent while answering
 
     explicit TDrvRig(const QByteArray &setup)
     {
@@ -109,8 +111,8 @@ template <typename Drv> struct TDrvRig {
     void Cycle(int n = 1)
     {
         for (int i = 0; i < n; ++i)
-            lastSleep = TRF868ComDrvThread::RunDriverCycle(*drv, lastSleep, 5,
-                                                           [this](uint32_t ms) { clock.advance(ms); });
+            lastSleep =
+                TRF868ComDrvThread::RunDriverCycle(*drv, lastSleep, 5, [this](uint32_t ms) { clock.advance(ms); });
     }
     void Feed(const QByteArray &b)
     {
@@ -163,7 +165,8 @@ template <typename Drv> struct TDrvRig {
     }
     // Runs cycles, answering register requests and draining the "S" receive slot like the
     // kernel does, until the predicate holds or the cycles run out.
-    template <typename P> bool RunUntil(P pred, int maxCycles = 400)
+    template <typename P>
+    bool RunUntil(P pred, int maxCycles = 400)
     {
         for (int i = 0; i < maxCycles; ++i) {
             if (pred())
@@ -184,7 +187,8 @@ template <typename Drv> struct TDrvRig {
     }
 };
 
-template <> inline void TDrvRig<TRF868ComDrvSerial>::InstallFactory()
+template <>
+inline void TDrvRig<TRF868ComDrvSerial>::InstallFactory()
 {
     drv->PortFactory = [this](const QString &, int) -> std::unique_ptr<TByteLink> {
         if (!available)
@@ -194,7 +198,8 @@ template <> inline void TDrvRig<TRF868ComDrvSerial>::InstallFactory()
     };
 }
 
-template <> inline void TDrvRig<TRF868ComDrvTcpIp>::InstallFactory()
+template <>
+inline void TDrvRig<TRF868ComDrvTcpIp>::InstallFactory()
 {
     drv->ClientFactory = [this](const QString &, int, int) -> std::unique_ptr<TByteLink> {
         if (!available)

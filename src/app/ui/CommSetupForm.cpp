@@ -173,7 +173,8 @@ void TComDrvSerialSetupForm::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool TComDrvSerialSetupForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui_->PortLabel && event->type() == QEvent::MouseButtonDblClick && (AppSetup.DbgFcnEn & DBGFCN_DEVELOPER))
+    if (watched == ui_->PortLabel && event->type() == QEvent::MouseButtonDblClick &&
+        (AppSetup.DbgFcnEn & DBGFCN_DEVELOPER))
         ui_->DebugLabel->show();
     return QDialog::eventFilter(watched, event);
 }
@@ -221,16 +222,16 @@ void TComDrvSerialSetupForm::StartProbe()
         if (state == dstOpened) {
             const int32_t id = k->GetDeviceID();
             if (id <= 0 || IdIsRFSysCompatible(id)) {
-                SearchKomInfoStr = k->GetPcbHwName()
-                                   + (id <= 0 ? QStringLiteral(" (ID: -)")
-                                              : QStringLiteral(" (ID: $%1)").arg(id, 6, 16, QLatin1Char('0')).toUpper());
+                SearchKomInfoStr = k->GetPcbHwName() +
+                                   (id <= 0 ? QStringLiteral(" (ID: -)")
+                                            : QStringLiteral(" (ID: $%1)").arg(id, 6, 16, QLatin1Char('0')).toUpper());
                 SearchKomValid = true;
             } else {
                 SearchKomInfoStr = QStringLiteral("Incompatible RF device!");
             }
         } else if (state == dstError) {
-            SearchKomInfoStr = err == -4   ? QStringLiteral("Defend")
-                               : err == -2 ? QStringLiteral("Lock")
+            SearchKomInfoStr = err == -4                  ? QStringLiteral("Defend")
+                               : err == -2                ? QStringLiteral("Lock")
                                : (err == -3 || err == -1) ? QStringLiteral("Unknown")
                                                           : QStringLiteral("Unknown!");
         }

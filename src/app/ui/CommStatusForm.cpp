@@ -12,15 +12,9 @@
 
 namespace {
 
-QString Hex(uint32_t v, int digits)
-{
-    return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
-}
+QString Hex(uint32_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper(); }
 
-QString Flag(bool b)
-{
-    return b ? QStringLiteral("(TRUE)") : QStringLiteral("(FALSE)");
-}
+QString Flag(bool b) { return b ? QStringLiteral("(TRUE)") : QStringLiteral("(FALSE)"); }
 
 constexpr int kMemoMaxLines = 150, kMemoKeptLines = 100;
 
@@ -51,15 +45,9 @@ TComDrvStatusForm::TComDrvStatusForm(TRF868ComKernel &kernel, QWidget *parent)
     ApplyTexts();
 }
 
-TComDrvStatusForm::~TComDrvStatusForm()
-{
-    k_.OnStatusMonitor = nullptr;
-}
+TComDrvStatusForm::~TComDrvStatusForm() { k_.OnStatusMonitor = nullptr; }
 
-void TComDrvStatusForm::ApplyTexts()
-{
-    setWindowTitle(LngText("CommStatus/Title"));
-}
+void TComDrvStatusForm::ApplyTexts() { setWindowTitle(LngText("CommStatus/Title")); }
 
 QString TComDrvStatusForm::Value(const QString &key) const
 {
@@ -118,53 +106,53 @@ void TComDrvStatusForm::StatusMonitor()
 
     TRF868ComDrvThread *thread = k_.Thread();
     if (thread) {
-        const QString text = QStringLiteral("DrvThread=") + TRF868ComDrvThread::ThreadStateText(thread->GetThreadState())
-                             + QStringLiteral(", Step = ") + Hex(thread->ThreadStep() & 0xFFFF, 4);
+        const QString text = QStringLiteral("DrvThread=") +
+                             TRF868ComDrvThread::ThreadStateText(thread->GetThreadState()) +
+                             QStringLiteral(", Step = ") + Hex(thread->ThreadStep() & 0xFFFF, 4);
         if (ui_->ThreadStateLabel->text() != text)
             ui_->ThreadStateLabel->setText(text);
     }
     SetRow(QStringLiteral("DrvSetupString"), k_.GetSetupString());
-    SetRow(QStringLiteral("OnStatus "), DrvStateToStr(k_.LastReducedState()) + QStringLiteral(", errcode = ")
-                                           + QString::number(k_.LastReportedError()));
-    SetRow(QStringLiteral("Drv-GoSnifferMode"), Flag(k_.GoSnifferMode) + QStringLiteral(" ")
-                                                  + Hex(uint32_t(k_.IsSnifferMode()) & 0xFF, 2));
+    SetRow(QStringLiteral("OnStatus "), DrvStateToStr(k_.LastReducedState()) + QStringLiteral(", errcode = ") +
+                                            QString::number(k_.LastReportedError()));
+    SetRow(QStringLiteral("Drv-GoSnifferMode"),
+           Flag(k_.GoSnifferMode) + QStringLiteral(" ") + Hex(uint32_t(k_.IsSnifferMode()) & 0xFF, 2));
     SetRow(QStringLiteral("Drv-OnLogDataEnabled"), Flag(k_.OnLogDataEnabled));
     SetRow(QStringLiteral("Drv-OnlyIdenfity"), Flag(k_.OnlyIdentifyDevice));
     SetRow(QStringLiteral("Drv-MonitorPeriod"), QString::number(k_.MonitorPeriod));
-    SetRow(QStringLiteral("TxLatency "),
-           QStringLiteral("%1ms / %2ms (%3ms,%4ms,%5ms)")
-               .arg(k_.GetTxLatency(4))
-               .arg(k_.GetTxLatency(6))
-               .arg(k_.GetTxLatency(1))
-               .arg(k_.GetTxLatency(2))
-               .arg(k_.GetTxLatency(3)));
+    SetRow(QStringLiteral("TxLatency "), QStringLiteral("%1ms / %2ms (%3ms,%4ms,%5ms)")
+                                             .arg(k_.GetTxLatency(4))
+                                             .arg(k_.GetTxLatency(6))
+                                             .arg(k_.GetTxLatency(1))
+                                             .arg(k_.GetTxLatency(2))
+                                             .arg(k_.GetTxLatency(3)));
     const int32_t id = k_.GetDeviceID();
     const int32_t cfgi = k_.GetCfgByte(4);
     SetRow(QStringLiteral("HW/FW/ID/IDNum/CFGI"),
-           k_.GetPcbHwName() + QStringLiteral("/") + Hex(uint32_t(k_.GetFW()) & 0xFF, 2) + QStringLiteral("/$")
-               + (id >= 0 ? Hex(uint32_t(id), 6) : QStringLiteral("??????")) + QStringLiteral("/")
-               + QString::number(k_.GetIDNum()) + QStringLiteral("/")
-               + (cfgi >= 0 ? QStringLiteral("$") + Hex(uint32_t(cfgi), 2) + QStringLiteral("(%1)").arg(cfgi)
-                            : QStringLiteral("?")));
+           k_.GetPcbHwName() + QStringLiteral("/") + Hex(uint32_t(k_.GetFW()) & 0xFF, 2) + QStringLiteral("/$") +
+               (id >= 0 ? Hex(uint32_t(id), 6) : QStringLiteral("??????")) + QStringLiteral("/") +
+               QString::number(k_.GetIDNum()) + QStringLiteral("/") +
+               (cfgi >= 0 ? QStringLiteral("$") + Hex(uint32_t(cfgi), 2) + QStringLiteral("(%1)").arg(cfgi)
+                          : QStringLiteral("?")));
     QString regs;
     for (int r = -1; r <= 23; ++r) {
         const int32_t v = k_.GetCfgByte(r);
-        regs += v >= 0 ? QStringLiteral(" ") + Hex(uint32_t(v), 2)
+        regs += v >= 0     ? QStringLiteral(" ") + Hex(uint32_t(v), 2)
                 : v == -16 ? QStringLiteral(" ??")
                 : v == -1  ? QStringLiteral(" RD")
                            : QStringLiteral(" --");
         if (r >= 0)
             SetRow(QStringLiteral("Registr S") + Hex(uint32_t(r), 2).right(2),
-                   v >= 0 ? QStringLiteral("[") + Hex(uint32_t(v), 2) + QStringLiteral("]")
+                   v >= 0     ? QStringLiteral("[") + Hex(uint32_t(v), 2) + QStringLiteral("]")
                    : v == -16 ? QStringLiteral("[??]")
                               : QStringLiteral("[--]"));
     }
     const QString sregs = QStringLiteral("S-Regs:") + regs;
     if (ui_->SRegDrvStateLabel->text() != sregs)
         ui_->SRegDrvStateLabel->setText(sregs);
-    const QString drv = QStringLiteral("DrvState =") + DrvStateToStr(int32_t(k_.DrvState())) + QStringLiteral(", errcode = ")
-                        + QString::number(k_.ErrCode()) + QStringLiteral(" [") + QString::number(k_.GetDrvTime())
-                        + QStringLiteral("ms]");
+    const QString drv = QStringLiteral("DrvState =") + DrvStateToStr(int32_t(k_.DrvState())) +
+                        QStringLiteral(", errcode = ") + QString::number(k_.ErrCode()) + QStringLiteral(" [") +
+                        QString::number(k_.GetDrvTime()) + QStringLiteral("ms]");
     if (ui_->DrvStateLabel->text() != drv)
         ui_->DrvStateLabel->setText(drv);
 

@@ -39,11 +39,13 @@ constexpr int kStatusWidths[5] = {140, 100, 100, 300, 50};
 constexpr int kDeviceListMinWidth = 360;
 
 // Runs at the end of a scope whatever happens in it.
-template <typename F> struct TScopeExit {
+template <typename F>
+struct TScopeExit {
     F f;
     ~TScopeExit() { f(); }
 };
-template <typename F> TScopeExit(F) -> TScopeExit<F>;
+template <typename F>
+TScopeExit(F) -> TScopeExit<F>;
 
 void SetText(QAction *a, const QString &text)
 {
@@ -73,9 +75,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     // The kernels' events, through the one adapter.
     events_ = new TKernelEvents(k_, this);
     connect(events_, &TKernelEvents::linkStatus, this, &TMainForm::KomStatusChange);
-    connect(events_, &TKernelEvents::textLog, this, [this](const QString &line) {
-        ui_->Memo2->appendPlainText(line);
-    });
+    connect(events_, &TKernelEvents::textLog, this, [this](const QString &line) { ui_->Memo2->appendPlainText(line); });
     connect(events_, &TKernelEvents::engineChange, this, [this](int, TZRF8Element *e) {
         if (!e)
             devices_->Sync(true);
@@ -92,7 +92,8 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     c_.OnRecentFilesChanged = [this] { RecentFilesRefresh(); };
     c_.OnNotice = [this](const QString &text) {
         // Shown once the timer step or event that raised it has returned.
-        QTimer::singleShot(0, this, [text] { Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), text, TPromptAnswer::Ok); });
+        QTimer::singleShot(
+            0, this, [text] { Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), text, TPromptAnswer::Ok); });
     };
     c_.OnBusy = [this](bool busy) {
         // File work may nest (a save inside an open): only the outermost call switches.
@@ -200,7 +201,7 @@ void TMainForm::BuildRuntimeControls()
     WorkLabel->setMinimumWidth(180);
     WorkProgress = new QProgressBar(WorkPanel);
     WorkProgress->setObjectName(QStringLiteral("WorkProgress"));
-    WorkProgress->setRange(0, 0);   // marquee while a device is logged in
+    WorkProgress->setRange(0, 0); // marquee while a device is logged in
     WorkProgress->setMaximumWidth(120);
     WorkProgress->setTextVisible(false);
     WorkProgress->hide();
@@ -219,7 +220,7 @@ void TMainForm::BuildRuntimeControls()
         statusPanels_[i] = l;
         ui_->StatusBar->addWidget(l, i == 4 ? 1 : 0);
     }
-    statusPanels_[2]->hide();   // the message log view comes with its own window
+    statusPanels_[2]->hide(); // the message log view comes with its own window
     statusPanels_[3]->hide();
 
     for (int k = 1; k <= 10; ++k) {
@@ -272,10 +273,7 @@ void TMainForm::BuildRuntimeControls()
     }
 }
 
-QLabel *TMainForm::StatusPanel(int index) const
-{
-    return index >= 0 && index < 5 ? statusPanels_[index] : nullptr;
-}
+QLabel *TMainForm::StatusPanel(int index) const { return index >= 0 && index < 5 ? statusPanels_[index] : nullptr; }
 
 void TMainForm::SetIfDifferent(QLabel *label, const QString &text)
 {
@@ -348,7 +346,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     StoreWindowPlacement();
     if (!c_.SaveSettings())
         Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"),
-                     LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()), TPromptAnswer::Ok);
+                     LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()),
+                     TPromptAnswer::Ok);
     statusForm_->hide();
     event->accept();
 }
@@ -356,7 +355,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    c_.TickCount = 90;   // a full refresh about a second later
+    c_.TickCount = 90; // a full refresh about a second later
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,11 +392,13 @@ void TMainForm::LngApplyTexts()
         {ui_->ToolSetup, "MainMenu/Communication/Setup", nullptr},
     };
     for (const TTextRow &r : rows)
-        SetText(r.action, r.alt ? LngTextAlt(QLatin1String(r.path), QLatin1String(r.alt)) : LngText(QLatin1String(r.path)));
+        SetText(r.action,
+                r.alt ? LngTextAlt(QLatin1String(r.path), QLatin1String(r.alt)) : LngText(QLatin1String(r.path)));
     ui_->ToolOpen->setToolTip(LngText("MainMenu/File/OpenHint"));
     ui_->ToolSave->setToolTip(LngText("MainMenu/File/SaveHint"));
     ui_->ToolSetup->setToolTip(LngText("MainMenu/Communication/SetupHint"));
-    SetText(ui_->ToolConnect, LngText(c_.LinkOpen() ? "MainMenu/Communication/Disconnect" : "MainMenu/Communication/Connect"));
+    SetText(ui_->ToolConnect,
+            LngText(c_.LinkOpen() ? "MainMenu/Communication/Disconnect" : "MainMenu/Communication/Connect"));
 
     QTabWidget *pages = ui_->MiddlePageControl;
     pages->setTabText(pages->indexOf(ui_->InfoTab), LngText("InfoTab/Title"));

@@ -18,20 +18,11 @@ std::vector<TZRF8Element *> ProjectDevices()
 
 } // namespace
 
-TProjectDevicesModel::TProjectDevicesModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    ApplyTexts();
-}
+TProjectDevicesModel::TProjectDevicesModel(QObject *parent) : QAbstractTableModel(parent) { ApplyTexts(); }
 
-int TProjectDevicesModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
+int TProjectDevicesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
-int TProjectDevicesModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
+int TProjectDevicesModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TProjectDevicesModel::data(const QModelIndex &index, int role) const
 {

@@ -10,10 +10,7 @@
 
 namespace {
 
-QWidget *Owner()
-{
-    return QApplication::activeWindow();
-}
+QWidget *Owner() { return QApplication::activeWindow(); }
 
 } // namespace
 
@@ -47,7 +44,7 @@ TPromptAnswer TMessageBoxPrompt::Ask(TPromptKind kind, const QString &caption, c
     case TPromptKind::QuestionCancel:
         box.setIcon(QMessageBox::Question);
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        defaultButton = defaultAnswer == TPromptAnswer::Yes ? QMessageBox::Yes
+        defaultButton = defaultAnswer == TPromptAnswer::Yes  ? QMessageBox::Yes
                         : defaultAnswer == TPromptAnswer::No ? QMessageBox::No
                                                              : QMessageBox::Cancel;
         break;

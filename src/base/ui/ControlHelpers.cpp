@@ -91,10 +91,7 @@ void SetOnOff(QAbstractButton *button, int visible, bool on, const QString &capt
         button->setVisible(visible > 0);
 }
 
-int TextWidth(const QTableWidget *grid, const QString &text)
-{
-    return grid->fontMetrics().horizontalAdvance(text);
-}
+int TextWidth(const QTableWidget *grid, const QString &text) { return grid->fontMetrics().horizontalAdvance(text); }
 
 int WidestText(const QTableWidget *grid, int column, int firstRow, const QString &extra)
 {
@@ -110,10 +107,7 @@ int WidestText(const QTableWidget *grid, int column, int firstRow, const QString
     return widest;
 }
 
-int CloneTop(const QWidget *tmpl, int top)
-{
-    return top < 0 ? tmpl->y() - top : top;
-}
+int CloneTop(const QWidget *tmpl, int top) { return top < 0 ? tmpl->y() - top : top; }
 
 // Creates the copy in the owner, or keeps the existing one; false when there is none.
 template <class T>
@@ -229,10 +223,7 @@ void TPanel::paintEvent(QPaintEvent *event)
 // ---------------------------------------------------------------------------------------
 // Tags
 
-int ControlTag(const QWidget *w)
-{
-    return w ? w->property(kTagProperty).toInt() : 0;
-}
+int ControlTag(const QWidget *w) { return w ? w->property(kTagProperty).toInt() : 0; }
 
 void SetControlTag(QWidget *w, int tag)
 {
@@ -256,7 +247,7 @@ QIcon GlyphIcon(const QString &name)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QString upper = name.toUpper();
-    const QColor colour = upper.contains(QLatin1String("BLUE")) ? QColor(0x1E, 0x5A, 0xC8)
+    const QColor colour = upper.contains(QLatin1String("BLUE"))  ? QColor(0x1E, 0x5A, 0xC8)
                           : upper.contains(QLatin1String("OFF")) ? QColor(0x80, 0x80, 0x80)
                                                                  : QColor::fromHsv(int(qHash(name) % 360), 160, 190);
     p.setPen(QPen(colour, 2));
@@ -719,11 +710,16 @@ bool IsKeyPressed(int qtKey)
 {
     const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
     switch (qtKey) {
-    case Qt::Key_Shift: return mods & Qt::ShiftModifier;
-    case Qt::Key_Control: return mods & Qt::ControlModifier;
-    case Qt::Key_Alt: return mods & Qt::AltModifier;
-    case Qt::Key_Meta: return mods & Qt::MetaModifier;
-    default: return false;
+    case Qt::Key_Shift:
+        return mods & Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return mods & Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return mods & Qt::AltModifier;
+    case Qt::Key_Meta:
+        return mods & Qt::MetaModifier;
+    default:
+        return false;
     }
 }
 
@@ -759,13 +755,16 @@ void CzechKeyToDigit(QChar &c, bool allowSeparator)
     const char16_t u = c.unicode();
     if ((u >= 1 && u <= 26) || (u >= '0' && u <= '9'))
         return;
-    struct Map { char16_t from; char digit; };
+    struct Map {
+        char16_t from;
+        char digit;
+    };
     static const Map kMap[] = {
-        {0x002B, '1'}, {0x0021, '1'}, {0x011B, '2'}, {0x011A, '2'}, {0x0040, '2'},
-        {0x0161, '3'}, {0x0160, '3'}, {0x0023, '3'}, {0x010D, '4'}, {0x010C, '4'}, {0x0024, '4'},
-        {0x0159, '5'}, {0x0158, '5'}, {0x0025, '5'}, {0x017E, '6'}, {0x017D, '6'}, {0x005E, '6'},
-        {0x00FD, '7'}, {0x00DD, '7'}, {0x0026, '7'}, {0x00E1, '8'}, {0x00C1, '8'}, {0x002A, '8'},
-        {0x00ED, '9'}, {0x00CD, '9'}, {0x0028, '9'}, {0x00E9, '0'}, {0x00C9, '0'}, {0x0029, '0'},
+        {0x002B, '1'}, {0x0021, '1'}, {0x011B, '2'}, {0x011A, '2'}, {0x0040, '2'}, {0x0161, '3'},
+        {0x0160, '3'}, {0x0023, '3'}, {0x010D, '4'}, {0x010C, '4'}, {0x0024, '4'}, {0x0159, '5'},
+        {0x0158, '5'}, {0x0025, '5'}, {0x017E, '6'}, {0x017D, '6'}, {0x005E, '6'}, {0x00FD, '7'},
+        {0x00DD, '7'}, {0x0026, '7'}, {0x00E1, '8'}, {0x00C1, '8'}, {0x002A, '8'}, {0x00ED, '9'},
+        {0x00CD, '9'}, {0x0028, '9'}, {0x00E9, '0'}, {0x00C9, '0'}, {0x0029, '0'},
     };
     for (const Map &m : kMap) {
         if (m.from == u) {
@@ -783,7 +782,7 @@ void CzechKeyToDigit(QChar &c, bool allowSeparator)
 QString GetFileVersionStr(const QString &fileName)
 {
     if (!fileName.isEmpty() && fileName != QCoreApplication::applicationFilePath())
-        return QString();   // executables here carry no version record
+        return QString(); // executables here carry no version record
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
         return QString();

@@ -24,10 +24,7 @@ int FindObject(const QComboBox *combo, int value)
 
 // A list is rebuilt when its key changed, or when it is still empty (a fresh combo's tag 0
 // would otherwise match the key 0 and never be filled).
-bool NeedsRebuild(QComboBox *combo, int key)
-{
-    return combo->count() == 0 || ControlTag(combo) != key;
-}
+bool NeedsRebuild(QComboBox *combo, int key) { return combo->count() == 0 || ControlTag(combo) != key; }
 } // namespace
 
 int FillTimeCodeCombo(QComboBox *combo, uint8_t mode, int32_t maximum, int32_t current, const QString &extra)
@@ -102,7 +99,7 @@ int EditTimeToSeconds(QLineEdit *edit, double &seconds)
     // A missing last field moves the others right: "5:" is five seconds, "1:2:" is 1 m 2 s.
     if (fields.size() > 1 && fields.last().trimmed().isEmpty())
         fields.removeLast();
-    double values[3] = {0, 0, 0};   // hours, minutes, seconds
+    double values[3] = {0, 0, 0}; // hours, minutes, seconds
     const int offset = 3 - int(fields.size());
     for (int i = 0; i < fields.size(); ++i)
         if (!TextToFloat(fields[i], values[offset + i]))
@@ -187,10 +184,17 @@ int FillLevelCombo(QComboBox *combo, QSlider *trackBar, QLabel *label, bool visi
     int wanted = value;
     if (valueWord && value >= 0) {
         switch (value & 0x300) {
-        case 0: wanted = 0; break;
-        case 0x200: wanted = 0x2FC; break;
-        case 0x300: wanted = 0x3FE; break;
-        default: break;
+        case 0:
+            wanted = 0;
+            break;
+        case 0x200:
+            wanted = 0x2FC;
+            break;
+        case 0x300:
+            wanted = 0x3FE;
+            break;
+        default:
+            break;
         }
     }
     if ((flags & 0x1000) && value >= 0) {

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementRPulse::TZRF8ElementRPulse(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectRPulse)
-{
-}
+TZRF8ElementRPulse::TZRF8ElementRPulse(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectRPulse) {}

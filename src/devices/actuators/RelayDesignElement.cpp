@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementRelayDesign::TZRF8ElementRelayDesign(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectRelayDesign)
+TZRF8ElementRelayDesign::TZRF8ElementRelayDesign(const pugi::xml_document *AlngSoubor)
+    : TZRF8Element(AlngSoubor, ectRelayDesign)
 {
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementRollDesign::TZRF8ElementRollDesign(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectRollDesign)
+TZRF8ElementRollDesign::TZRF8ElementRollDesign(const pugi::xml_document *AlngSoubor)
+    : TZRF8Element(AlngSoubor, ectRollDesign)
 {
 }

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTR2::TZRF8ElementTR2(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTR2)
-{
-}
+TZRF8ElementTR2::TZRF8ElementTR2(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTR2) {}

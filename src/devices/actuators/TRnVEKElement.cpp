@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTRnVEK::TZRF8ElementTRnVEK(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRnVEK)
-{
-}
+TZRF8ElementTRnVEK::TZRF8ElementTRnVEK(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRnVEK) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTRDATA::TZRF8ElementTRDATA(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRData)
-{
-}
+TZRF8ElementTRDATA::TZRF8ElementTRDATA(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRData) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementJVReg::TZRF8ElementJVReg(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectJVReg)
-{
-}
+TZRF8ElementJVReg::TZRF8ElementJVReg(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectJVReg) {}

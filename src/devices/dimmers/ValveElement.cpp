@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementValve::TZRF8ElementValve(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectValve)
-{
-}
+TZRF8ElementValve::TZRF8ElementValve(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectValve) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementPCB::TZRF8ElementPCB(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectPCB)
-{
-}
+TZRF8ElementPCB::TZRF8ElementPCB(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectPCB) {}

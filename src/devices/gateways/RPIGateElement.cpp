@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementRPIGate::TZRF8ElementRPIGate(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectRPIGate)
-{
-}
+TZRF8ElementRPIGate::TZRF8ElementRPIGate(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectRPIGate) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTRVZ::TZRF8ElementTRVZ(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRVZ)
-{
-}
+TZRF8ElementTRVZ::TZRF8ElementTRVZ(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRVZ) {}

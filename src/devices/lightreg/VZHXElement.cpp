@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementVZHX::TZRF8ElementVZHX(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectVZHX)
-{
-}
+TZRF8ElementVZHX::TZRF8ElementVZHX(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectVZHX) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTANALOG::TZRF8ElementTANALOG(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTAnalog)
-{
-}
+TZRF8ElementTANALOG::TZRF8ElementTANALOG(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTAnalog) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementCounter::TZRF8ElementCounter(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTCnt)
-{
-}
+TZRF8ElementCounter::TZRF8ElementCounter(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTCnt) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTKBD::TZRF8ElementTKBD(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTKBD)
-{
-}
+TZRF8ElementTKBD::TZRF8ElementTKBD(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTKBD) {}

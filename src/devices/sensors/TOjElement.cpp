@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTOJ::TZRF8ElementTOJ(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTOJ)
-{
-}
+TZRF8ElementTOJ::TZRF8ElementTOJ(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTOJ) {}

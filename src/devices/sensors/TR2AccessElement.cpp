@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTR2Acc::TZRF8ElementTR2Acc(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTR2Acc)
-{
-}
+TZRF8ElementTR2Acc::TZRF8ElementTR2Acc(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTR2Acc) {}

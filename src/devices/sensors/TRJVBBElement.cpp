@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTRJVBB::TZRF8ElementTRJVBB(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRJVBB)
-{
-}
+TZRF8ElementTRJVBB::TZRF8ElementTRJVBB(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTRJVBB) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTVZ::TZRF8ElementTVZ(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTVZ)
-{
-}
+TZRF8ElementTVZ::TZRF8ElementTVZ(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTVZ) {}

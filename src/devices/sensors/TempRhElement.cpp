@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTempRH::TZRF8ElementTempRH(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTempRH)
-{
-}
+TZRF8ElementTempRH::TZRF8ElementTempRH(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTempRH) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTk4x8::TZRF8ElementTk4x8(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTk4x8)
-{
-}
+TZRF8ElementTk4x8::TZRF8ElementTk4x8(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTk4x8) {}

@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementTqM::TZRF8ElementTqM(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTqM)
-{
-}
+TZRF8ElementTqM::TZRF8ElementTqM(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTqM) {}

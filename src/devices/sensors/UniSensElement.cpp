@@ -2,6 +2,4 @@
 
 #include "catalogue/Catalogue.h"
 
-TZRF8ElementUniSens::TZRF8ElementUniSens(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectUniSens)
-{
-}
+TZRF8ElementUniSens::TZRF8ElementUniSens(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectUniSens) {}

@@ -35,8 +35,7 @@ constexpr int32_t kLocalFunctionIndex = -1000;
 
 } // namespace
 
-int32_t TSenderPanelAdapter::GenerujSnimacPanel(TZRF8Element &, QWidget *, TZRF8Object *ASensObj, TZRF8TxRec *,
-                                                int32_t)
+int32_t TSenderPanelAdapter::GenerujSnimacPanel(TZRF8Element &, QWidget *, TZRF8Object *ASensObj, TZRF8TxRec *, int32_t)
 {
     // The previous panel of the local function's element goes; the panel of the local function
     // itself comes with the panel class.
@@ -93,7 +92,4 @@ void SetSensGraphics(TZRF8Element &element, std::unique_ptr<TSensPanelBase> pane
         panels.emplace(&element, std::move(panel));
 }
 
-void FreeSensGraphics(TZRF8Element &element)
-{
-    SetSensGraphics(element, nullptr);
-}
+void FreeSensGraphics(TZRF8Element &element) { SetSensGraphics(element, nullptr); }

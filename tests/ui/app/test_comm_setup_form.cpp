@@ -23,7 +23,8 @@
 
 namespace {
 
-template <typename T> T *Child(QWidget &w, const char *name)
+template <typename T>
+T *Child(QWidget &w, const char *name)
 {
     T *c = w.findChild<T *>(QLatin1String(name));
     EXPECT_NE(c, nullptr) << name;

@@ -49,7 +49,8 @@ namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C;
 
-template <typename P> bool WaitFor(P pred, int ms)
+template <typename P>
+bool WaitFor(P pred, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -234,16 +235,20 @@ TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
     TZRF8ProjectFile::SendMessageDataChange(relay);
     prompt_.Queue(TPromptAnswer::Yes);
     Action("ToolRead")->trigger();
-    ASSERT_TRUE(WaitFor([&] {
-        return !k_->Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read
-               && relay->MemBase.State == MemState::Read;
-    }, 60000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !k_->Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read &&
+                   relay->MemBase.State == MemState::Read;
+        },
+        60000));
     // The device list shows the name the device holds.
     TProjectDevicesModel *devices = form_->DevicesModel();
-    ASSERT_TRUE(WaitFor([&] {
-        return devices->rowCount() == 1
-               && devices->index(0, TProjectDevicesModel::ColName).data().toString() == QStringLiteral("Kuchyň");
-    }, 3000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return devices->rowCount() == 1 &&
+                   devices->index(0, TProjectDevicesModel::ColName).data().toString() == QStringLiteral("Kuchyň");
+        },
+        3000));
     EXPECT_EQ(devices->index(0, TProjectDevicesModel::ColID).data().toString(), "201B2C");
     EXPECT_TRUE(form_->windowTitle().startsWith("*"));
 
@@ -252,7 +257,8 @@ TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
     dialogs_.files.push_back(file);
     Action("ToolSave")->trigger();
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle() == "kitchen - Fendral"; }, 2000)) << form_->windowTitle().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle() == "kitchen - Fendral"; }, 2000))
+        << form_->windowTitle().toStdString();
 
     // Close: nothing to save, the link goes and the settings keep the setup and the file.
     EXPECT_TRUE(form_->close());

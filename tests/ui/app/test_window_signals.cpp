@@ -93,7 +93,7 @@ TEST_F(WindowSignals, ADestroyedWindowIsDisconnectedAndTheOtherStillHears)
     QPointer<TListenerWindow> gone(first);
     delete first;
     ASSERT_TRUE(gone.isNull());
-    k_->Engine().ClearLastPrvek(stCMDIOff);        // the session ends
+    k_->Engine().ClearLastPrvek(stCMDIOff); // the session ends
     TZRF8ProjectFile::GetMainProject()->SendDataChange(relay);
     EXPECT_EQ(second->engine, (std::vector<int32_t>{KernelChange::Session, KernelChange::Session}));
     EXPECT_EQ(second->project, (std::vector<int32_t>{kRelay, kRelay}));
@@ -110,7 +110,7 @@ TEST_F(WindowSignals, WindowsMayOutliveTheKernels)
     k_->ElementAddToProject(relay);
     const auto heard = window->engine.size();
     k_.reset();
-    TZRF8ProjectFile::SendMessageDataChange(nullptr);  // nobody takes it any more
+    TZRF8ProjectFile::SendMessageDataChange(nullptr); // nobody takes it any more
     EXPECT_EQ(window->engine.size(), heard);
     EXPECT_EQ(window->project, std::vector<int32_t>{kRelay});
 }

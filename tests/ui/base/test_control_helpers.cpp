@@ -42,7 +42,7 @@ T *Tagged(QWidget *parent, int tag)
 TEST(ControlHelpers, LabelShortText)
 {
     QLabel label;
-    SetLabelShortText(&label, "Abcd", 2);   // n below 3 counts as 3
+    SetLabelShortText(&label, "Abcd", 2); // n below 3 counts as 3
     EXPECT_EQ(label.text(), "A..");
     EXPECT_EQ(label.toolTip(), "Abcd");
     EXPECT_EQ(GetLabelFullText(&label), "Abcd");
@@ -62,14 +62,14 @@ TEST(ControlHelpers, ComboPutItemRebuildsInPlace)
     int index = 0;
     EXPECT_EQ(ComboPutItem(&combo, index, "X", 2), 0);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(ComboPutItem(&combo, index, "Y", 2), 0);   // already before index 1
+    EXPECT_EQ(ComboPutItem(&combo, index, "Y", 2), 0); // already before index 1
     EXPECT_EQ(index, 1);
     ASSERT_EQ(combo.count(), 2);
     EXPECT_EQ(combo.itemText(0), "X");
     EXPECT_EQ(ComboItemObject(&combo, 0), 2);
     EXPECT_EQ(combo.itemText(1), "B");
     EXPECT_EQ(ComboItemObject(&combo, 1), 2);
-    index = 5;   // past the end: appended
+    index = 5; // past the end: appended
     EXPECT_EQ(ComboPutItem(&combo, index, "Z", 9), 2);
     EXPECT_EQ(index, 3);
     index = -4;
@@ -96,7 +96,7 @@ TEST(ControlHelpers, ComboObjectsAndControlValues)
     EXPECT_EQ(ComboObjectText(combo, 11, "none"), "none");
     EXPECT_EQ(GetControlValue(combo, false), 1);
     EXPECT_EQ(GetControlValue(combo, true), 300);
-    EXPECT_EQ(GetControlByte(combo, 5), 5);   // 300 is not a byte
+    EXPECT_EQ(GetControlByte(combo, 5), 5); // 300 is not a byte
     combo->setCurrentIndex(0);
     EXPECT_EQ(GetControlByte(combo, 5), 10);
     combo->setCurrentIndex(-1);
@@ -119,7 +119,7 @@ TEST(ControlHelpers, ComboObjectsAndControlValues)
     EXPECT_EQ(GetControlByte(slider, -1), 7);
     slider->setValue(256);
     EXPECT_EQ(GetControlByte(slider, -1), -1);
-    slider->setValue(255);   // both ends are bytes
+    slider->setValue(255); // both ends are bytes
     EXPECT_EQ(GetControlByte(slider, -1), 255);
     slider->setValue(0);
     EXPECT_EQ(GetControlByte(slider, -1), 0);
@@ -143,11 +143,11 @@ TEST(ControlHelpers, ComboObjectsAndControlValues)
 TEST(ControlHelpers, TagCodesFindTheControlInsideItsContainer)
 {
     QWidget window;
-    auto *loose = Tagged<QLabel>(&window, 5);            // tag 5 outside any container
+    auto *loose = Tagged<QLabel>(&window, 5); // tag 5 outside any container
     auto *other = Tagged<QGroupBox>(&window, 400);
     auto *otherFive = Tagged<QLabel>(other, 5);
     auto *group = Tagged<QGroupBox>(&window, 300);
-    auto *panel = new TPanel(group);                     // an untagged frame inside the group
+    auto *panel = new TPanel(group); // an untagged frame inside the group
     auto *target = Tagged<QLineEdit>(panel, 5);
     auto *area = Tagged<QScrollArea>(&window, 500);
     auto *content = new QWidget;
@@ -168,7 +168,7 @@ TEST(ControlHelpers, TagCodesFindTheControlInsideItsContainer)
     EXPECT_EQ(GetControlTagCode(nullptr, true), 0);
 
     EXPECT_EQ(FindControlByTag(&window, 5, 0), loose);
-    EXPECT_EQ(FindControlByTag(group, 5, 0), nullptr);    // one level too deep
+    EXPECT_EQ(FindControlByTag(group, 5, 0), nullptr); // one level too deep
     EXPECT_EQ(FindControlByTag(group, 5, 1), target);
     EXPECT_EQ(FindControlByTag(group, 300, 0), group);
 
@@ -184,14 +184,28 @@ TEST(ControlHelpers, EditFloatInRange)
 {
     QLineEdit edit;
     const QColor normal = QApplication::palette(&edit).color(QPalette::Base);
-    struct Case { const char *text; double min; double max; double stored; bool ok; };
+    struct Case {
+        const char *text;
+        double min;
+        double max;
+        double stored;
+        bool ok;
+    };
     const Case cases[] = {
-        {"abc", -10, 10, 0, false}, {"abc", 2, 10, 2, false}, {"", -10, 10, 0, true},
-        {"5,5", 0, 10, 5.5, true},  {"5.5", 0, 10, 5.5, true}, {"20", 0, 10, 10, false},
-        {"-20", -10, 10, -10, false}, {"", 1, 10, 1, false},
+        {"abc", -10, 10, 0, false},
+        {"abc", 2, 10, 2, false},
+        {"", -10, 10, 0, true},
+        {"5,5", 0, 10, 5.5, true},
+        {"5.5", 0, 10, 5.5, true},
+        {"20", 0, 10, 10, false},
+        {"-20", -10, 10, -10, false},
+        {"", 1, 10, 1, false},
         // Both ends of the range belong to it.
-        {"10", 0, 10, 10, true}, {"-10", -10, 10, -10, true}, {"2,5", 2.5, 2.5, 2.5, true},
-        {"10.0001", 0, 10, 10, false}, {"-10.0001", -10, 10, -10, false},
+        {"10", 0, 10, 10, true},
+        {"-10", -10, 10, -10, true},
+        {"2,5", 2.5, 2.5, 2.5, true},
+        {"10.0001", 0, 10, 10, false},
+        {"-10.0001", -10, 10, -10, false},
     };
     for (const Case &c : cases) {
         edit.setText(QString::fromLatin1(c.text));
@@ -205,10 +219,10 @@ TEST(ControlHelpers, EditFloatInRange)
 TEST(ControlHelpers, CzechKeysBecomeDigits)
 {
     const std::pair<char16_t, char16_t> withSeparator[] = {
-        {0x0159, '5'}, {0x0158, '5'}, {'+', '1'}, {'!', '1'}, {0x011B, '2'}, {'@', '2'}, {0x0161, '3'},
-        {'#', '3'}, {0x010D, '4'}, {'$', '4'}, {'%', '5'}, {0x017E, '6'}, {'^', '6'}, {0x00FD, '7'},
-        {'&', '7'}, {0x00E1, '8'}, {'*', '8'}, {0x00ED, '9'}, {'(', '9'}, {0x00E9, '0'}, {0x00C9, '0'},
-        {')', '0'}, {'7', '7'}, {8, 8}, {'a', 0}, {' ', 0}, {'.', '.'}, {',', '.'},
+        {0x0159, '5'}, {0x0158, '5'}, {'+', '1'}, {'!', '1'},    {0x011B, '2'}, {'@', '2'},    {0x0161, '3'},
+        {'#', '3'},    {0x010D, '4'}, {'$', '4'}, {'%', '5'},    {0x017E, '6'}, {'^', '6'},    {0x00FD, '7'},
+        {'&', '7'},    {0x00E1, '8'}, {'*', '8'}, {0x00ED, '9'}, {'(', '9'},    {0x00E9, '0'}, {0x00C9, '0'},
+        {')', '0'},    {'7', '7'},    {8, 8},     {'a', 0},      {' ', 0},      {'.', '.'},    {',', '.'},
     };
     for (auto [in, out] : withSeparator) {
         QChar c(in);
@@ -226,7 +240,7 @@ TEST(ControlHelpers, GlyphButtonsAndCaptions)
     QWidget window;
     auto *button = new QPushButton(&window);
     SetBitBtnGlyph(button, "NO_SUCH_GLYPH", 1, " Plain caption");
-    EXPECT_FALSE(button->icon().isNull());   // a drawn stand-in
+    EXPECT_FALSE(button->icon().isNull()); // a drawn stand-in
     EXPECT_EQ(button->text(), " Plain caption");
     SetBitBtnGlyph(button, "", 1, "Messages/AcessToInternetTitle");
     EXPECT_EQ(button->text(), "Internet access");
@@ -240,7 +254,7 @@ TEST(ControlHelpers, GlyphButtonsAndCaptions)
     SetOnOffBtnBlue(button, 0, false, " Off");
     EXPECT_TRUE(button->isHidden());
     EXPECT_EQ(button->text(), " Off");
-    EXPECT_NE(button->icon().pixmap(16, 16).toImage(), on);   // the states look different
+    EXPECT_NE(button->icon().pixmap(16, 16).toImage(), on); // the states look different
     SetOnOffBtn(button, 1, false, "");
     EXPECT_FALSE(button->isHidden());
     EXPECT_EQ(button->text(), " Off");
@@ -287,10 +301,10 @@ TEST(ControlHelpers, GridColumnWidths)
     GridAutoSizeCol(&grid, 0, 0);
     const int full = fm.horizontalAdvance("a much longer header text") + 10;
     EXPECT_EQ(grid.columnWidth(0), full);
-    GridWidenCol(&grid, 0, 2);   // only widens
+    GridWidenCol(&grid, 0, 2); // only widens
     EXPECT_EQ(grid.columnWidth(0), full);
     grid.setColumnWidth(1, 70);
-    GridAutoSizeCol(&grid, 1, 0);   // empty column: width stays
+    GridAutoSizeCol(&grid, 1, 0); // empty column: width stays
     EXPECT_EQ(grid.columnWidth(1), 70);
 }
 
@@ -311,7 +325,7 @@ TEST(ControlHelpers, ClonesAndPlacedControls)
     EXPECT_EQ(copy->alignment(), Qt::AlignRight);
     tmpl->setText("Changed");
     QLabel *same = copy;
-    CloneLabel(copy, tmpl, 100, nullptr);   // no owner: the copy is updated
+    CloneLabel(copy, tmpl, 100, nullptr); // no owner: the copy is updated
     EXPECT_EQ(copy, same);
     EXPECT_EQ(copy->y(), 100);
     EXPECT_EQ(copy->text(), "Changed");
@@ -378,6 +392,7 @@ TEST(ControlHelpers, ClonesAndPlacedControls)
 class KeyRecorder : public QWidget {
 public:
     std::vector<int> keys;
+
 protected:
     void keyPressEvent(QKeyEvent *e) override { keys.push_back(e->key()); }
 };
@@ -391,7 +406,7 @@ TEST(ControlHelpers, MenuKeysAndSystemQueries)
     w.setFocus();
     QApplication::processEvents();
     SendMenuKeys(3, 2, 2);
-    const std::vector<int> expected = {Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
+    const std::vector<int> expected = {Qt::Key_F10,  Qt::Key_Right, Qt::Key_Right, Qt::Key_Down,
                                        Qt::Key_Down, Qt::Key_Right, Qt::Key_Down};
     EXPECT_EQ(w.keys, expected);
     w.keys.clear();

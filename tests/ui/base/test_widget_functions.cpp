@@ -24,15 +24,15 @@ std::unique_ptr<pugi::xml_document> LoadLanguage(const char *file)
 
 TEST(TimeCodeCombo, PlainTableLongestFirst)
 {
-    QComboBox combo;   // a fresh combo (tag 0) with key 0 is filled too
+    QComboBox combo; // a fresh combo (tag 0) with key 0 is filled too
     const int selected = FillTimeCodeCombo(&combo, 0, 0, 50, "");
     ASSERT_EQ(combo.count(), 127);
     EXPECT_EQ(selected, combo.findData(50));
     EXPECT_EQ(combo.itemText(0), "1:45:00");
     EXPECT_EQ(ComboItemObject(&combo, 0), 63000);
-    EXPECT_EQ(combo.currentText(), "5.0 s");   // " s" below 60 s
+    EXPECT_EQ(combo.currentText(), "5.0 s"); // " s" below 60 s
     EXPECT_EQ(combo.itemText(combo.findData(600)), "1:00");
-    EXPECT_EQ(combo.itemText(combo.findData(590)), "");   // not a table time
+    EXPECT_EQ(combo.itemText(combo.findData(590)), ""); // not a table time
     EXPECT_EQ(combo.itemText(combo.findData(550)), "55.0 s");
 
     // A value without an item is inserted at index 1; the list is not rebuilt for the same key.
@@ -55,8 +55,8 @@ TEST(TimeCodeCombo, LongAndRawModesAndLimits)
     // 63 long codes (0xFE..0xC0), the table without the three times both hold, and the
     // inserted current value.
     EXPECT_EQ(combo.count(), 63 + 124 + 1);
-    EXPECT_EQ(combo.itemText(0), "16:40:00");   // code 0xFE: 60000 s
-    EXPECT_EQ(combo.currentIndex(), 1);        // 0xFF's time is not offered: inserted at 1
+    EXPECT_EQ(combo.itemText(0), "16:40:00"); // code 0xFE: 60000 s
+    EXPECT_EQ(combo.currentIndex(), 1);       // 0xFF's time is not offered: inserted at 1
     EXPECT_EQ(ComboItemObject(&combo, 1), 630000);
 
     // Mode 2 with bit 7: maximum and value are codes; raw tenths are offered last.
@@ -64,8 +64,8 @@ TEST(TimeCodeCombo, LongAndRawModesAndLimits)
     const int i = FillTimeCodeCombo(&raw, 0x82, 0x85, 0x85, "");
     EXPECT_EQ(ComboItemObject(&raw, i), 5);
     EXPECT_EQ(raw.itemText(i), "0.5 s");
-    EXPECT_EQ(ComboItemObject(&raw, 0), 5);   // nothing above the maximum of 5 tenths
-    EXPECT_EQ(raw.count(), 5);                // 5, 4, 3, 2, 1 tenths
+    EXPECT_EQ(ComboItemObject(&raw, 0), 5); // nothing above the maximum of 5 tenths
+    EXPECT_EQ(raw.count(), 5);              // 5, 4, 3, 2, 1 tenths
     EXPECT_EQ(ComboItemObject(&raw, 4), 1);
 
     QComboBox limited;
@@ -76,11 +76,14 @@ TEST(TimeCodeCombo, LongAndRawModesAndLimits)
 
 TEST(EditReaders, TimeToSeconds)
 {
-    struct Case { const char *text; int result; double seconds; };
+    struct Case {
+        const char *text;
+        int result;
+        double seconds;
+    };
     const Case cases[] = {
-        {"90", 1, 90}, {"1:30", 1, 90}, {"1:02:03", 1, 3723}, {"5:", 1, 5}, {"1:2:", 1, 62},
-        {"1,5:30", 1, 120}, {"0.5", 1, 0.5}, {"abc", 0, -1}, {"1:x", 0, -1}, {"", 0, -1},
-        {"1:2:3:4", 0, -1}, {"::", 0, -1},
+        {"90", 1, 90},   {"1:30", 1, 90}, {"1:02:03", 1, 3723}, {"5:", 1, 5}, {"1:2:", 1, 62},    {"1,5:30", 1, 120},
+        {"0.5", 1, 0.5}, {"abc", 0, -1},  {"1:x", 0, -1},       {"", 0, -1},  {"1:2:3:4", 0, -1}, {"::", 0, -1},
     };
     for (const Case &c : cases) {
         QLineEdit edit(QString::fromLatin1(c.text));
@@ -96,11 +99,15 @@ TEST(EditReaders, TimeToSeconds)
 
 TEST(EditReaders, LevelRoundsHalvesToEven)
 {
-    struct Case { const char *text; bool ok; int32_t level; };
+    struct Case {
+        const char *text;
+        bool ok;
+        int32_t level;
+    };
     const Case cases[] = {
-        {"50", true, 100}, {"0.25", true, 0}, {"0.75", true, 2}, {"1.25", true, 2}, {"1.75", true, 4},
-        {"0,5", true, 1}, {"150", true, 200}, {"-5", true, 0}, {"99.9", true, 200}, {"x", false, -7},
-        {"1e300", true, 200},
+        {"50", true, 100},   {"0.25", true, 0}, {"0.75", true, 2},    {"1.25", true, 2},
+        {"1.75", true, 4},   {"0,5", true, 1},  {"150", true, 200},   {"-5", true, 0},
+        {"99.9", true, 200}, {"x", false, -7},  {"1e300", true, 200},
     };
     for (const Case &c : cases) {
         QLineEdit edit(QString::fromLatin1(c.text));
@@ -156,14 +163,14 @@ TEST(LevelCombo, ValueWordVariant)
     int i = FillLevelCombo(combo, track, nullptr, true, true, 0x200, flags);
     EXPECT_EQ(combo->itemText(i), "REG");
     EXPECT_EQ(ComboItemObject(combo, i), 0x2FC);
-    EXPECT_TRUE(track->isHidden());   // not a level: the bar has nothing to show
+    EXPECT_TRUE(track->isHidden()); // not a level: the bar has nothing to show
     i = FillLevelCombo(combo, track, nullptr, true, true, 0x300, flags);
     EXPECT_EQ(ComboItemObject(combo, i), 0x3FE);
     i = FillLevelCombo(combo, track, nullptr, true, true, 0x164, flags);
     EXPECT_EQ(combo->itemText(i), "50.0 %");
     EXPECT_FALSE(track->isHidden());
     EXPECT_EQ(track->value(), 0x64);
-    i = FillLevelCombo(combo, track, nullptr, true, true, 0x064, flags);   // kind 0: off
+    i = FillLevelCombo(combo, track, nullptr, true, true, 0x064, flags); // kind 0: off
     EXPECT_EQ(ComboItemObject(combo, i), 0);
 }
 
@@ -180,7 +187,7 @@ TEST(LevelCombo, PowerOnVariant)
     EXPECT_EQ(ComboItemObject(&combo, 2), 508);
     EXPECT_EQ(combo.itemText(3), "Power-on 100 %");
     EXPECT_EQ(ComboItemObject(&combo, 3), 456);
-    EXPECT_EQ(ComboItemObject(&combo, combo.count() - 1), 256);   // level 0 as a value with bit 1
+    EXPECT_EQ(ComboItemObject(&combo, combo.count() - 1), 256); // level 0 as a value with bit 1
     EXPECT_EQ(combo.count(), 4 + 199 + 1);
     i = FillLevelCombo(&combo, nullptr, nullptr, true, true, 0x132, flags);
     EXPECT_EQ(combo.itemText(i), "Power-on 25.0 %");

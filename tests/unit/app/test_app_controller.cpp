@@ -156,7 +156,7 @@ TEST_F(AppControllerTest, UnreadableFileKeepsTheOpenProject)
     EXPECT_EQ(P(), open);
     EXPECT_EQ(P()->iProjectFileName, good);
     EXPECT_EQ(Devices(), 1);
-    EXPECT_FALSE(prompt_.Calls().empty());   // the reason was shown
+    EXPECT_FALSE(prompt_.Calls().empty()); // the reason was shown
     EXPECT_EQ(c_->Settings.RecentFiles[0], good);
 }
 
@@ -165,7 +165,7 @@ TEST_F(AppControllerTest, UnreadableFileKeepsTheOpenProject)
 TEST_F(AppControllerTest, FailedSaveCancelsTheCloseAndKeepsTheRecentFiles)
 {
     ASSERT_NE(AddRelay(), nullptr);
-    prompt_.Queue(TPromptAnswer::Yes);   // save the changes?
+    prompt_.Queue(TPromptAnswer::Yes); // save the changes?
     dialogs_.files.push_back(dir_.filePath("no/such/folder/x.k5c"));
     EXPECT_FALSE(c_->CloseQuery());
     EXPECT_TRUE(c_->Settings.RecentFiles[0].isEmpty());
@@ -223,7 +223,7 @@ TEST_F(AppControllerTest, AutomaticOpeningAtStart)
     EXPECT_EQ(P()->iProjectFileName, file);
     EXPECT_TRUE(c_->AutoOpenProjectFile.isEmpty());
 
-    c_->SetAutoOpenFromArgs({"", file});   // the scan stops at an empty argument
+    c_->SetAutoOpenFromArgs({"", file}); // the scan stops at an empty argument
     EXPECT_EQ(c_->AutoOpenProjectFile, "new");
 }
 

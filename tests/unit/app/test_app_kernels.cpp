@@ -76,7 +76,7 @@ TEST_F(AppKernels, HeardDevicesReachTheProjectAndTheLogThroughTheWiring)
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->ArrayIdent, ElementList::Search2);
     EXPECT_EQ(int8_t(button->RssiArray[4].Rssi), -60);
-    EXPECT_EQ(Project()->Log->Count(), 0);  // the log is off
+    EXPECT_EQ(Project()->Log->Count(), 0); // the log is off
     EXPECT_EQ(seen, std::vector<bool>{false});
 
     k_->LogEnabled = true;
@@ -136,7 +136,7 @@ TEST_F(AppKernels, ReadAllMarksTheDevicesWithACommandInterface)
     EXPECT_EQ(relay->MemBase.State, MemState::ReadRequested);
     EXPECT_EQ(relay->Objects->MemConfigState, 1);
     EXPECT_EQ(found->MemBase.State, foundBase);
-    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay);  // logged in at once
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay); // logged in at once
 
     // While a device is logged in, the element pass leaves the others alone; once it is free,
     // the pass takes the next device of the project that has work.

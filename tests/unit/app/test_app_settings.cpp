@@ -48,7 +48,7 @@ TEST_F(AppSettingsTest, FirstStartGivesTheDefaults)
     EXPECT_EQ(s.WindowRect, QRect(20, 20, 1000, 520));
     EXPECT_EQ(s.ComDrvSetup, QStringLiteral("COM 99"));
     EXPECT_TRUE(s.ComDrvSetupHistory.isEmpty());
-    EXPECT_EQ(s.CFGI, -77);   // drawn, and kept by the next save
+    EXPECT_EQ(s.CFGI, -77); // drawn, and kept by the next save
     EXPECT_EQ(s.InfoGrid, (std::array<int, 12>{70, 54, 59, 141, 260, 179, 80, 44, 44, 110, 58, 245}));
     EXPECT_EQ(s.SearchGrid, (std::array<int, 6>{70, 54, 100, 280, 260, 80}));
     EXPECT_EQ(s.LogGrid, (std::array<int, 9>{30, 60, 60, 50, 60, 160, 30, 30, 120}));
@@ -79,8 +79,8 @@ TEST_F(AppSettingsTest, OlderFilesAndOddValues)
         // The port number of old files, the CFGI of its old place.
         {"[Setup]\nComPort=4\n[LogCFG]\nCFGI=33\n", "COM 4", 33, 0, QRect(20, 20, 1000, 520)},
         // The new key wins over both.
-        {"[Setup]\nComDrvSetup=TCP 10.0.0.5:9600\nComPort=4\nCFGI=-12\n[LogCFG]\nCFGI=33\n",
-         "TCP 10.0.0.5:9600", -12, 0, QRect(20, 20, 1000, 520)},
+        {"[Setup]\nComDrvSetup=TCP 10.0.0.5:9600\nComPort=4\nCFGI=-12\n[LogCFG]\nCFGI=33\n", "TCP 10.0.0.5:9600", -12,
+         0, QRect(20, 20, 1000, 520)},
         // Text where numbers belong gives the defaults.
         {"[Window]\nState=x\nWidth=wide\nLeft=5\n", "COM 99", -77, 0, QRect(5, 20, 1000, 520)},
         // A minimized window keeps the size saved before; an unknown state is normal.

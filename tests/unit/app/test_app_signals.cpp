@@ -71,11 +71,10 @@ TEST_F(AppSignals, AFoundDeviceStillReachesTheEngineAndTheSignalNamesWhatItMade)
                          found.push_back(made);
                      });
     std::vector<bool> messages;
-    QObject::connect(&k_->SnifferSignals(), &TSnifferSignals::newMessage,
-                     [&](const TZRF8Message *m, bool kept) {
-                         EXPECT_EQ(m->DevID, uint32_t(kButton));
-                         messages.push_back(kept);
-                     });
+    QObject::connect(&k_->SnifferSignals(), &TSnifferSignals::newMessage, [&](const TZRF8Message *m, bool kept) {
+        EXPECT_EQ(m->DevID, uint32_t(kButton));
+        messages.push_back(kept);
+    });
     k_->Sniffer().SearchListenMode = true;
     Hear("06038040012301");
     TZRF8Element *button = Find(kButton);
@@ -98,19 +97,19 @@ TEST_F(AppSignals, EngineAndProjectChangesArriveAfterTheWiringHasDoneItsPart)
     k_->OnEngineChange = [&](int32_t type, TZRF8Element *) { hookChanges.push_back(type); };
     QObject::connect(&k_->EngineSignals(), &TEngineSignals::changed, [&](int32_t type, TZRF8Element *e) {
         EXPECT_EQ(e, relay);
-        EXPECT_TRUE(relay->ZmenaZobrazeni);         // the kernels' handler marked it
-        EXPECT_EQ(hookChanges.size(), engineChanges.size() + 1);  // the window hook heard it first
+        EXPECT_TRUE(relay->ZmenaZobrazeni);                      // the kernels' handler marked it
+        EXPECT_EQ(hookChanges.size(), engineChanges.size() + 1); // the window hook heard it first
         engineChanges.push_back(type);
     });
     QObject::connect(&k_->ProjectSignals(), &TProjectSignals::changed, [&](int32_t id) {
-        EXPECT_FALSE(TProjectSignals::Project()->iSaved);  // already marked changed
+        EXPECT_FALSE(TProjectSignals::Project()->iSaved); // already marked changed
         projectChanges.push_back(id);
     });
     relay->ZmenaZobrazeni = false;
     Project()->iSaved = true;
     k_->ElementAddToProject(relay);
     EXPECT_EQ(relay->ArrayIdent, ElementList::Real);
-    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay);  // adding it logged in at once
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay); // adding it logged in at once
     EXPECT_EQ(engineChanges, std::vector<int32_t>{KernelChange::Session});
     EXPECT_EQ(hookChanges, engineChanges);
     EXPECT_EQ(projectChanges, std::vector<int32_t>{kRelay});

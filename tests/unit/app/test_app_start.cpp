@@ -24,8 +24,8 @@ void WriteFile(const QString &path, const QByteArray &data)
 
 QByteArray LanguageFile(const char *code)
 {
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language Code=\"") + code +
-           "\"><Which>" + code + "</Which></Language>\n";
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language Code=\"") + code + "\"><Which>" + code +
+           "</Which></Language>\n";
 }
 
 // A program folder with the given language files, a developer folder and a settings file path.
@@ -69,33 +69,34 @@ protected:
 
 TEST(LngCode, TextAndNumber)
 {
-    struct Case { const char *text; uint32_t code; const char *back; } cases[] = {
-        {"CZ", 0x435A, "CZ"},
-        {"en", 0x454E, "EN"},
-        {"EN *", 0x100454E, "EN"},   // as the settings file writes the developer variant
-        {"EN*", 0x100454E, "EN"},
-        {"*EN", 0, ""},              // "*" before the 3rd character does not count
-        {"E*", 0x45, "E"},
-        {"DE-AT", 0x4445, "DE"},
-        {"ABCDE", 0x41424344, "ABCD"},
-        {"", 0, ""},
-        {" EN", 0, ""},
+    struct Case {
+        const char *text;
+        uint32_t code;
+        const char *back;
+    } cases[] = {
+        {"CZ", 0x435A, "CZ"},     {"en", 0x454E, "EN"},    {"EN *", 0x100454E, "EN"}, // as the settings file writes the developer variant
+        {"EN*", 0x100454E, "EN"}, {"*EN", 0, ""}, // "*" before the 3rd character does not count
+        {"E*", 0x45, "E"},        {"DE-AT", 0x4445, "DE"}, {"ABCDE", 0x41424344, "ABCD"}, {"", 0, ""}, {" EN", 0, ""},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(LngCodeFromText(c.text), c.code) << c.text;
         EXPECT_EQ(LngCodeToText(c.code), c.back) << c.text;
     }
-    EXPECT_EQ(LngCodeToText(0x656E), "EN");   // lower-case bytes come back upper-cased
+    EXPECT_EQ(LngCodeToText(0x656E), "EN"); // lower-case bytes come back upper-cased
 }
 
 TEST(LngCode, ArgumentContainingLanguage)
 {
-    struct Case { QStringList args; bool found; uint32_t code; } cases[] = {
+    struct Case {
+        QStringList args;
+        bool found;
+        uint32_t code;
+    } cases[] = {
         {{"project.k5c", "language=CZ"}, true, LNG_CODE_CZ},
-        {{"--language=en"}, true, LNG_CODE_EN},              // the text after "language="
-        {{"language=EN*", "language=CZ"}, true, 0x100454E},  // the first one decides
+        {{"--language=en"}, true, LNG_CODE_EN},             // the text after "language="
+        {{"language=EN*", "language=CZ"}, true, 0x100454E}, // the first one decides
         {{"language="}, true, 0},
-        {{"", "language=CZ"}, false, 0},                     // the scan stops at an empty argument
+        {{"", "language=CZ"}, false, 0}, // the scan stops at an empty argument
         {{"lang=CZ"}, false, 0},
         {{}, false, 0},
     };
@@ -112,15 +113,20 @@ TEST_F(StartLanguageTest, ChoiceTable)
     AddLanguage("EN");
     AddLanguage("DE");
     AddLanguage("EN", ".lngfe");
-    struct Case { const char *ini; QStringList args; uint32_t code; const char *which; } cases[] = {
-        {nullptr, {}, LNG_CODE_EN, "EN"},                          // nothing chosen: English
-        {"CZ", {}, LNG_CODE_CZ, "CZ"},                             // the settings file
+    struct Case {
+        const char *ini;
+        QStringList args;
+        uint32_t code;
+        const char *which;
+    } cases[] = {
+        {nullptr, {}, LNG_CODE_EN, "EN"}, // nothing chosen: English
+        {"CZ", {}, LNG_CODE_CZ, "CZ"},    // the settings file
         {"de", {}, 0x4445, "DE"},
-        {"CZ", {"language=DE"}, 0x4445, "DE"},                     // the argument wins
+        {"CZ", {"language=DE"}, 0x4445, "DE"}, // the argument wins
         {"CZ", {"file.k5c", "--language=en"}, LNG_CODE_EN, "EN"},
-        {"CZ", {"language="}, LNG_CODE_EN, "EN"},                  // an empty code also replaces
-        {nullptr, {"language=FR"}, LNG_CODE_EN, "EN"},             // no FR file: English
-        {"EN *", {}, 0x100454E, "EN"},                             // developer variant
+        {"CZ", {"language="}, LNG_CODE_EN, "EN"},      // an empty code also replaces
+        {nullptr, {"language=FR"}, LNG_CODE_EN, "EN"}, // no FR file: English
+        {"EN *", {}, 0x100454E, "EN"},                 // developer variant
         {nullptr, {"", "language=CZ"}, LNG_CODE_EN, "EN"},
     };
     for (const Case &c : cases) {
@@ -150,31 +156,33 @@ TEST_F(StartLanguageTest, FallsBackToCzechThenStops)
     EXPECT_NE(r.exitCode, 0);
     ASSERT_EQ(prompt_.Calls().size(), 1u);
     EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Error);
-    EXPECT_EQ(prompt_.Calls()[0].text, QString::fromUtf8("Chyba v souboru s lokalizací textů! Aplikaci nelze "
-                                                         "spustit.\rInvalid language file! Start application aborted!"));
+    EXPECT_EQ(prompt_.Calls()[0].text,
+              QString::fromUtf8("Chyba v souboru s lokalizací textů! Aplikaci nelze "
+                                "spustit.\rInvalid language file! Start application aborted!"));
 }
 
 TEST_F(StartLanguageTest, BrokenFileIsReportedAndNothingElseTried)
 {
     AddLanguage("CZ");
-    WriteFile(folders_.programFolder + "/EN.lng", "<Language><Which>EN</Which>");   // not closed
+    WriteFile(folders_.programFolder + "/EN.lng", "<Language><Which>EN</Which>"); // not closed
     ASSERT_EQ(StartLanguage({"language=CZ"}, ini_, folders_).language, LNG_CODE_CZ);
     ASSERT_NE(lngSoubor(), nullptr);
 
     const TLngStart r = StartLanguage({}, ini_, folders_);
     EXPECT_EQ(r.language, 0u);
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_EQ(lngSoubor(), nullptr);   // the old document is gone too
+    EXPECT_EQ(lngSoubor(), nullptr); // the old document is gone too
     ASSERT_EQ(prompt_.Calls().size(), 2u);
-    EXPECT_EQ(prompt_.Calls()[0].text, QString::fromUtf8("Neplatný obsah souboru \"EN.lng\"!\rInvalid file \"EN.lng\"!"));
+    EXPECT_EQ(prompt_.Calls()[0].text,
+              QString::fromUtf8("Neplatný obsah souboru \"EN.lng\"!\rInvalid file \"EN.lng\"!"));
     EXPECT_EQ(prompt_.Calls()[1].text, QString::fromUtf8(LNG_FATAL_TEXT));
 
     // Other broken contents: each is reported, none leaves a document.
     const QByteArray broken[] = {
-        "",                                     // empty: no document element
+        "", // empty: no document element
         "just text",
-        "<Language><A>x</B></Language>",        // mismatched tags
-        QByteArray("\xFF\xFE\x00\x01<", 5),  // binary junk
+        "<Language><A>x</B></Language>",    // mismatched tags
+        QByteArray("\xFF\xFE\x00\x01<", 5), // binary junk
         "<Language attr=\"unclosed></Language>",
     };
     for (const QByteArray &content : broken) {
@@ -230,6 +238,6 @@ TEST(ProgramStart, ExitCodes)
     const QByteArray err = p.readAllStandardError();
     const int code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1000;
     EXPECT_NE(code, 0);
-    EXPECT_NE(code, -1000);   // a clean stop, not a crash
+    EXPECT_NE(code, -1000); // a clean stop, not a crash
     EXPECT_TRUE(err.contains("Invalid language file! Start application aborted!")) << err.toStdString();
 }

@@ -38,8 +38,7 @@ TEST(ComSetupModel, PortListFollowsThePortsPresent)
 {
     const QStringList before{"COM /dev/ttyS0 - ?", "COM /dev/ttyUSB0 - K5 TR USB (ID: $123456)"};
     // ttyS0 went away, ttyACM0 and ttyUSB1 came: the probe's text of ttyUSB0 stays.
-    const QStringList after =
-        ComSetupMergePorts(before, {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB1"});
+    const QStringList after = ComSetupMergePorts(before, {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB1"});
     EXPECT_EQ(after, (QStringList{"COM /dev/ttyACM0 - ?", "COM /dev/ttyUSB0 - K5 TR USB (ID: $123456)",
                                   "COM /dev/ttyUSB1 - ?"}));
     EXPECT_TRUE(ComSetupMergePorts(before, {}).isEmpty());
@@ -64,10 +63,12 @@ TEST(ComSetupModel, FieldsBecomeTheSetupText)
         SCOPED_TRACE(c.setup);
         TRF868ComKernel kernel;
         int32_t cfgi = 7;
-        ASSERT_EQ(kernel.Setup(cfgi, [&](TComSetupChoice &choice) {
-            ComSetupFieldsToChoice(c.fields, choice);
-            return true;
-        }), 1);
+        ASSERT_EQ(kernel.Setup(cfgi,
+                               [&](TComSetupChoice &choice) {
+                                   ComSetupFieldsToChoice(c.fields, choice);
+                                   return true;
+                               }),
+                  1);
         EXPECT_EQ(kernel.GetSetupString(), c.setup);
         EXPECT_EQ(cfgi, 7);
     }

@@ -121,16 +121,16 @@ TEST_F(StartUpTest, CatalogueEntriesAreNamedAndThePickerFindsThem)
         int named = 0;
         for (TZRF8InitElement *e : Entries()) {
             const QString name = e->GetTypeNameStr();
-            EXPECT_TRUE(IsLanguageText(name)) << std::hex << e->IDbits << " " << e->TypeName.toStdString() << " -> "
-                                              << name.toStdString();
+            EXPECT_TRUE(IsLanguageText(name))
+                << std::hex << e->IDbits << " " << e->TypeName.toStdString() << " -> " << name.toStdString();
             // The picker's text filter: the name's own words find the entry.
             EXPECT_EQ(e->CheckFilterStr(name.section(QLatin1Char(' '), 0, 0)), 1) << name.toStdString();
             ++named;
         }
         EXPECT_GE(named, 129 + 4);
 
-        const QString relayWord = QLatin1String(language) == QLatin1String("EN") ? QStringLiteral("relay")
-                                                                                  : QStringLiteral("relé");
+        const QString relayWord =
+            QLatin1String(language) == QLatin1String("EN") ? QStringLiteral("relay") : QStringLiteral("relé");
         int relays = 0;
         for (TZRF8InitElement *e : Entries())
             if (e->CheckFilterStr(relayWord) == 1)

@@ -10,11 +10,11 @@ namespace {
 // Sets an environment variable for one test and puts the old value back.
 class TEnvGuard {
 public:
-    explicit TEnvGuard(const char *name) : name_(name), had_(qEnvironmentVariableIsSet(name)),
-                                          old_(qgetenv(name)) {}
+    explicit TEnvGuard(const char *name) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {}
     ~TEnvGuard() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
     void Set(const QString &value) { qputenv(name_, value.toUtf8()); }
     void Unset() { qunsetenv(name_); }
+
 private:
     const char *name_;
     bool had_;
@@ -46,7 +46,7 @@ TEST(AppPaths, DataFolderRuleAndFallback)
     QTemporaryDir dir;
     xdg.Set(dir.path());
     EXPECT_EQ(AppPaths::DefaultDataFolder(), QDir::cleanPath(dir.path()) + "/Ostrane_Fendral");
-    xdg.Set("relative/path");   // ignored, as the base-directory rules say
+    xdg.Set("relative/path"); // ignored, as the base-directory rules say
     EXPECT_EQ(AppPaths::DefaultDataFolder(), QDir::homePath() + "/.local/share/Ostrane_Fendral");
     xdg.Unset();
     EXPECT_EQ(AppPaths::DefaultDataFolder(), QDir::homePath() + "/.local/share/Ostrane_Fendral");

@@ -21,9 +21,9 @@ struct LocaleGuard {
 TEST(TimeCodes, TableRowsAndOrder)
 {
     const std::pair<int, uint32_t> rows[] = {
-        {0, 5}, {1, 10}, {10, 100}, {11, 120}, {12, 150}, {13, 200}, {33, 1200}, {34, 1300},
-        {39, 1800}, {40, 1950}, {63, 5400}, {64, 5700}, {85, 12000}, {86, 12600}, {111, 27600},
-        {112, 28800}, {118, 36000}, {119, 39000}, {127, 63000},
+        {0, 5},       {1, 10},      {10, 100},    {11, 120},    {12, 150},    {13, 200},   {33, 1200},
+        {34, 1300},   {39, 1800},   {40, 1950},   {63, 5400},   {64, 5700},   {85, 12000}, {86, 12600},
+        {111, 27600}, {112, 28800}, {118, 36000}, {119, 39000}, {127, 63000},
     };
     for (auto [i, v] : rows)
         EXPECT_EQ(TimeCodeTable[size_t(i)], v) << "index " << i;
@@ -33,11 +33,15 @@ TEST(TimeCodes, TableRowsAndOrder)
 
 TEST(TimeCodes, Decode)
 {
-    struct Case { uint8_t code; int mode; uint32_t expected; };
+    struct Case {
+        uint8_t code;
+        int mode;
+        uint32_t expected;
+    };
     const Case cases[] = {
-        {0x85, 2, 5}, {0x85, 1, 500}, {0x85, 0, 50}, {0, 0, 77}, {0, 1, 77}, {0, 2, 77},
-        {1, 2, 10}, {127, 1, 63000}, {0xBF, 2, 63}, {0xC0, 2, 57000}, {0xC0, 0, 5700},
-        {0xFF, 1, 630000}, {0xFF, 2, 630000},
+        {0x85, 2, 5},    {0x85, 1, 500},    {0x85, 0, 50},     {0, 0, 77},    {0, 1, 77},
+        {0, 2, 77},      {1, 2, 10},        {127, 1, 63000},   {0xBF, 2, 63}, {0xC0, 2, 57000},
+        {0xC0, 0, 5700}, {0xFF, 1, 630000}, {0xFF, 2, 630000},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TimeCodeToValue(c.code, c.mode, 77), c.expected) << int(c.code) << " mode " << c.mode;
@@ -45,16 +49,21 @@ TEST(TimeCodes, Decode)
 
 TEST(TimeCodes, Encode)
 {
-    struct Case { uint32_t value; int mode; uint8_t expected; };
-    const Case cases[] = {
-        {0, 0, 0}, {35, 0, 4}, {33, 0, 3}, {33, 2, 0xA1}, {63000, 1, 127}, {64000, 1, 0xC2},
-        {700000, 1, 0xFF}, {700000, 0, 127}, {630000, 1, 0xFF}, {630001, 2, 0xFF},
-        {1, 0, 0}, {1, 2, 0x81}, {5, 2, 0}, {63, 2, 0xBF}, {64, 2, 6},
-        {57000, 1, 125},      // inside the plain table: the plain code wins
-        {63001, 1, 0xC2},     // between 63000 (0xC2) and 66000 (0xC3)
-        {64500, 1, 0xC3},     // a tie takes the larger entry
-        {12300, 0, 86},       // 12000 and 12600 equally near
+    struct Case {
+        uint32_t value;
+        int mode;
+        uint8_t expected;
     };
+    const Case cases[] =
+        {
+            {0, 0, 0},        {35, 0, 4},        {33, 0, 3},       {33, 2, 0xA1},     {63000, 1, 127},
+            {64000, 1, 0xC2}, {700000, 1, 0xFF}, {700000, 0, 127}, {630000, 1, 0xFF}, {630001, 2, 0xFF},
+            {1, 0, 0},        {1, 2, 0x81},      {5, 2, 0},        {63, 2, 0xBF},     {64, 2, 6},
+            {57000, 1, 125},  // inside the plain table: the plain code wins
+            {63001, 1, 0xC2}, // between 63000 (0xC2) and 66000 (0xC3)
+            {64500, 1, 0xC3}, // a tie takes the larger entry
+            {12300, 0, 86},   // 12000 and 12600 equally near
+        };
     for (const Case &c : cases)
         EXPECT_EQ(ValueToTimeCode(c.value, c.mode), c.expected) << c.value << " mode " << c.mode;
 }
@@ -70,7 +79,7 @@ TEST(TimeCodes, ValuesOfTheCodesRoundTrip)
             if (!(inTable || (mode == 2 && v < 64) || (mode > 0 && v > 63000)))
                 continue;
             if (v == TimeCodeTable[0])
-                continue;   // entry 0 has no code of its own: code 0 means "the default"
+                continue; // entry 0 has no code of its own: code 0 means "the default"
             EXPECT_EQ(TimeCodeToValue(ValueToTimeCode(v, mode), mode, 0), v) << "code " << code << " mode " << mode;
         }
     }
@@ -78,12 +87,16 @@ TEST(TimeCodes, ValuesOfTheCodesRoundTrip)
 
 TEST(TimeCodes, ValueStep)
 {
-    struct Case { int32_t v; bool up; int32_t expected; };
+    struct Case {
+        int32_t v;
+        bool up;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {250, true, 251}, {400, true, 410}, {700, true, 720}, {5, false, 4}, {1, false, 0},
-        {0, false, 0}, {0, true, 1}, {299, true, 300}, {300, true, 310}, {305, true, 310},
-        {1200, true, 1250}, {9000, true, 9150}, {18000, true, 18300}, {36000, true, 36600},
-        {410, false, 400}, {36600, false, 36000},
+        {250, true, 251},     {400, true, 410},     {700, true, 720},   {5, false, 4},
+        {1, false, 0},        {0, false, 0},        {0, true, 1},       {299, true, 300},
+        {300, true, 310},     {305, true, 310},     {1200, true, 1250}, {9000, true, 9150},
+        {18000, true, 18300}, {36000, true, 36600}, {410, false, 400},  {36600, false, 36000},
     };
     for (const Case &c : cases) {
         int32_t v = c.v;
@@ -91,20 +104,40 @@ TEST(TimeCodes, ValueStep)
         EXPECT_EQ(v, c.expected) << c.v << (c.up ? " up" : " down");
     }
     int32_t v = 7;
-    TimeValueStep(v, 0, true);   // a zero unit must not divide by zero
+    TimeValueStep(v, 0, true); // a zero unit must not divide by zero
     EXPECT_EQ(v, 8);
 }
 
 TEST(Formatting, FixedPrecisionAndHalves)
 {
-    struct Case { double x; int p; int d; const char *expected; };
+    struct Case {
+        double x;
+        int p;
+        int d;
+        const char *expected;
+    };
     const Case cases[] = {
-        {59.999, 4, 2, "60.00"}, {5, 4, 1, "5.0"}, {2.5, 4, 0, "3"}, {-2.5, 4, 0, "-3"},
-        {0.125, 4, 2, "0.13"}, {12.3456, 4, 3, "12.350"}, {123.456, 4, 2, "123.50"},
-        {-0.001, 4, 2, "0.00"}, {0, 4, 2, "0.00"}, {9999.5, 4, 0, "1E4"}, {123456789, 4, 0, "1.235E8"},
-        {999999, 6, 0, "999999"}, {0.0123456, 4, 4, "0.0123"}, {0.05, 4, 1, "0.1"},
-        {-0.05, 4, 1, "-0.1"}, {0.96, 4, 0, "1"}, {0.4, 4, 0, "0"}, {99.96, 4, 1, "100.0"},
-        {0.006, 4, 2, "0.01"}, {0.0004, 4, 2, "0.00"}, {0.5, 4, 0, "1"},
+        {59.999, 4, 2, "60.00"},
+        {5, 4, 1, "5.0"},
+        {2.5, 4, 0, "3"},
+        {-2.5, 4, 0, "-3"},
+        {0.125, 4, 2, "0.13"},
+        {12.3456, 4, 3, "12.350"},
+        {123.456, 4, 2, "123.50"},
+        {-0.001, 4, 2, "0.00"},
+        {0, 4, 2, "0.00"},
+        {9999.5, 4, 0, "1E4"},
+        {123456789, 4, 0, "1.235E8"},
+        {999999, 6, 0, "999999"},
+        {0.0123456, 4, 4, "0.0123"},
+        {0.05, 4, 1, "0.1"},
+        {-0.05, 4, 1, "-0.1"},
+        {0.96, 4, 0, "1"},
+        {0.4, 4, 0, "0"},
+        {99.96, 4, 1, "100.0"},
+        {0.006, 4, 2, "0.01"},
+        {0.0004, 4, 2, "0.00"},
+        {0.5, 4, 0, "1"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FloatToFixed(c.x, c.p, c.d), QString::fromLatin1(c.expected)) << c.x;
@@ -112,12 +145,19 @@ TEST(Formatting, FixedPrecisionAndHalves)
 
 TEST(Formatting, SecondsToTimeStr)
 {
-    struct Case { int d; bool suffix; double x; const char *expected; };
+    struct Case {
+        int d;
+        bool suffix;
+        double x;
+        const char *expected;
+    };
     const Case cases[] = {
-        {1, true, 5, "5.0 s"}, {1, false, 75.5, "1:15.5"}, {1, true, 75.5, "1:15.5"},
-        {1, false, 3600, "1:00:00"}, {2, true, 59.999, "60.00 s"}, {0, true, 0, "0 s"},
-        {0, false, 64800, "18:00:00"}, {1, false, 3725.25, "1:02:05.3"}, {1, false, 60.004, "1:00"},
-        {1, false, 605, "10:05"}, {0, false, -3, "0"},
+        {1, true, 5, "5.0 s"},         {1, false, 75.5, "1:15.5"},
+        {1, true, 75.5, "1:15.5"},     {1, false, 3600, "1:00:00"},
+        {2, true, 59.999, "60.00 s"},  {0, true, 0, "0 s"},
+        {0, false, 64800, "18:00:00"}, {1, false, 3725.25, "1:02:05.3"},
+        {1, false, 60.004, "1:00"},    {1, false, 605, "10:05"},
+        {0, false, -3, "0"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SecondsToTimeStr(c.d, c.suffix, c.x), QString::fromLatin1(c.expected)) << c.x;
@@ -141,7 +181,12 @@ TEST(Formatting, DecimalSeparatorFollowsLocale)
 
 TEST(Formatting, Durations)
 {
-    struct Case { uint32_t t; bool compact; int limit; const char *expected; };
+    struct Case {
+        uint32_t t;
+        bool compact;
+        int limit;
+        const char *expected;
+    };
     const Case cases[] = {
         {5 * 864000 + 3 * 36000, true, 2, "5d3h"},
         {5 * 864000 + 3 * 36000, true, 1, "5d"},
@@ -162,7 +207,7 @@ TEST(Formatting, TimeOfDay)
     EXPECT_EQ(TimeToMs(46000.0 + (3661.25 / 86400.0)), 3661250);
     EXPECT_EQ(TimeToMs(-1.25), 6 * 3600 * 1000);
     EXPECT_DOUBLE_EQ(SecMsToTime(3661, 250), 3661.25 / 86400.0);
-    EXPECT_DOUBLE_EQ(SecMsToTime(10, 2500), 12.5 / 86400.0);   // carry into the seconds
+    EXPECT_DOUBLE_EQ(SecMsToTime(10, 2500), 12.5 / 86400.0); // carry into the seconds
     EXPECT_EQ(TimeToMs(SecMsToTime(86399, 999)), 86399999);
     EXPECT_LT(SecMsToTime(86400, 0), 0.0);
     EXPECT_LT(SecMsToTime(86399, 1000), 0.0);
@@ -170,16 +215,17 @@ TEST(Formatting, TimeOfDay)
 
 TEST(Formatting, AutoDecimals)
 {
-    struct Case { double x; const char *a4; const char *a6; const char *a8; };
+    struct Case {
+        double x;
+        const char *a4;
+        const char *a6;
+        const char *a8;
+    };
     const Case cases[] = {
-        {-150.0, "-150", "-150.00", "-150.00"},
-        {-50.0, "-50.0", "-50.000", "-50.000"},
-        {0.0005, "0", "0", "0.000500"},
-        {0.05, "0.0500", "0.050000", "0.0500"},
-        {1.0, "1.000", "1.00000", "1.000"},
-        {5.5, "5.50", "5.5000", "5.500"},
-        {12345.0, "12345", "12345", "12345"},
-        {0.00000001, "0", "0", "0"},
+        {-150.0, "-150", "-150.00", "-150.00"}, {-50.0, "-50.0", "-50.000", "-50.000"},
+        {0.0005, "0", "0", "0.000500"},         {0.05, "0.0500", "0.050000", "0.0500"},
+        {1.0, "1.000", "1.00000", "1.000"},     {5.5, "5.50", "5.5000", "5.500"},
+        {12345.0, "12345", "12345", "12345"},   {0.00000001, "0", "0", "0"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(FloatToStrAuto(c.x), QString::fromLatin1(c.a4)) << c.x;
@@ -190,10 +236,13 @@ TEST(Formatting, AutoDecimals)
 
 TEST(Levels, Texts)
 {
-    struct Case { int32_t v; const char *expected; };
+    struct Case {
+        int32_t v;
+        const char *expected;
+    };
     const Case cases[] = {
-        {0, "0.0 %"}, {1, "0.5 %"}, {199, "99.5 %"}, {200, "100 %"}, {252, "REG"}, {253, "#FD"},
-        {254, "#FE"}, {201, "#C9"}, {-1, "#FFFFFFFF"}, {0x1FF, "#1FF"},
+        {0, "0.0 %"}, {1, "0.5 %"}, {199, "99.5 %"}, {200, "100 %"},    {252, "REG"},
+        {253, "#FD"}, {254, "#FE"}, {201, "#C9"},    {-1, "#FFFFFFFF"}, {0x1FF, "#1FF"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(LevelToStr(c.v), QString::fromLatin1(c.expected)) << c.v;
@@ -227,7 +276,7 @@ TEST(DeviceFloats, Decoders)
         std::memcpy(&bits, &f, 4);
         EXPECT_DOUBLE_EQ(Float24ToDouble(bits >> 8), double(f)) << f;
     }
-    EXPECT_DOUBLE_EQ(Float24ToDouble(0), std::ldexp(1.0, -127));   // no zero form
+    EXPECT_DOUBLE_EQ(Float24ToDouble(0), std::ldexp(1.0, -127)); // no zero form
 }
 
 TEST(DeviceFloats, Float16Encoding)

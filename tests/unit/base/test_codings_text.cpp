@@ -8,11 +8,19 @@ namespace {
 
 TEST(TextHelpers, IntegersInTexts)
 {
-    struct Case { const char *text; int32_t expected; };
+    struct Case {
+        const char *text;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {"#1A", 26}, {"#ff", 255}, {"#FFFFFFFF", -1}, {"#", 7}, {"#G1", 7}, {"#123456789", 7},
-        {"42", 42}, {"-42", -42}, {"$10", 16}, {"0x10", 16}, {"", 7}, {"4 2", 7}, {"abc", 7},
-        {"2147483647", 2147483647}, {"2147483648", 7}, {"-2147483648", INT32_MIN},
+        {"#1A", 26},       {"#ff", 255},
+        {"#FFFFFFFF", -1}, {"#", 7},
+        {"#G1", 7},        {"#123456789", 7},
+        {"42", 42},        {"-42", -42},
+        {"$10", 16},       {"0x10", 16},
+        {"", 7},           {"4 2", 7},
+        {"abc", 7},        {"2147483647", 2147483647},
+        {"2147483648", 7}, {"-2147483648", INT32_MIN},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HexOrIntStrToIntDef(QString::fromLatin1(c.text), 7), c.expected) << c.text;
@@ -68,11 +76,11 @@ TEST(TextHelpers, BracketPartsAndReplace)
     QString many;
     for (int i = 0; i < 40; ++i)
         many += "x]";
-    EXPECT_EQ(SelectBracketParts(0xFFFFFFFF, many).size(), 64);   // at most 32 parts
+    EXPECT_EQ(SelectBracketParts(0xFFFFFFFF, many).size(), 64); // at most 32 parts
 
     EXPECT_EQ(ReplaceSubStr("aXbXc", "X", "YY", false), "aYYbXc");
     EXPECT_EQ(ReplaceSubStr("aXbXc", "X", "YY", true), "aYYbYYc");
-    EXPECT_EQ(ReplaceSubStr("aaa", "a", "aa", true), "aaaaaa");   // inserted text is not scanned
+    EXPECT_EQ(ReplaceSubStr("aaa", "a", "aa", true), "aaaaaa"); // inserted text is not scanned
     EXPECT_EQ(ReplaceSubStr("abc", "", "z", true), "abc");
     EXPECT_EQ(ReplaceSubStr("%u and %u", "%u", "http://x", false), "http://x and %u");
 }
@@ -82,13 +90,13 @@ TEST(HexTexts, ReadingPairsAndIntegers)
     uint8_t b = 0;
     EXPECT_TRUE(AnsiHexPairAt("x1aB", b, 2));
     EXPECT_EQ(b, 0x1A);
-    EXPECT_TRUE(AnsiHexPairAt("#7f", b, 1));   // prefix skipped
+    EXPECT_TRUE(AnsiHexPairAt("#7f", b, 1)); // prefix skipped
     EXPECT_EQ(b, 0x7F);
-    EXPECT_FALSE(AnsiHexPairAt("AB", b, 2));   // needs 0 < pos < length
+    EXPECT_FALSE(AnsiHexPairAt("AB", b, 2)); // needs 0 < pos < length
     EXPECT_FALSE(AnsiHexPairAt("AB", b, 0));
     EXPECT_FALSE(AnsiHexPairAt("AG", b, 1));
     EXPECT_FALSE(AnsiHexPairAt("#A", b, 1));
-    EXPECT_TRUE(AnsiHexPairAt("ABCD", b, -2));  // counts from the end: 4 - 2 = 2
+    EXPECT_TRUE(AnsiHexPairAt("ABCD", b, -2)); // counts from the end: 4 - 2 = 2
     EXPECT_EQ(b, 0xBC);
     EXPECT_FALSE(AnsiHexPairAt("", b, 1));
     uint8_t d = 0;
@@ -98,11 +106,22 @@ TEST(HexTexts, ReadingPairsAndIntegers)
     EXPECT_EQ(AnsiHexByteAtDef("zz", 1, 9), 9);
     EXPECT_EQ(AnsiHexByteAtDef("0c", 1, 9), 0x0C);
 
-    struct Case { const char *s; int32_t pos; int32_t expected; bool ok; };
+    struct Case {
+        const char *s;
+        int32_t pos;
+        int32_t expected;
+        bool ok;
+    };
     const Case cases[] = {
-        {"#123456", -1, 0x123456, true}, {"$DEADBEEF", -1, int32_t(0xDEADBEEF), true},
-        {"0102030405", -1, 0x01020304, true}, {"ABC", -1, 0xAB, true}, {"A", -1, -5, false},
-        {"", -1, -5, false}, {"12G4", -1, -5, false}, {"XX12", 3, 0x12, true}, {"XX12", 1, -5, false},
+        {"#123456", -1, 0x123456, true},
+        {"$DEADBEEF", -1, int32_t(0xDEADBEEF), true},
+        {"0102030405", -1, 0x01020304, true},
+        {"ABC", -1, 0xAB, true},
+        {"A", -1, -5, false},
+        {"", -1, -5, false},
+        {"12G4", -1, -5, false},
+        {"XX12", 3, 0x12, true},
+        {"XX12", 1, -5, false},
     };
     for (const Case &c : cases) {
         bool ok = !c.ok;
@@ -139,7 +158,7 @@ TEST(HexTexts, TextToBytes)
 {
     uint8_t buf[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(HexTextToBytes("0x12", buf, false, 8), 2);
-    EXPECT_EQ(buf[0], 0xEE);   // the pair "0x" leaves its byte unchanged
+    EXPECT_EQ(buf[0], 0xEE); // the pair "0x" leaves its byte unchanged
     EXPECT_EQ(buf[1], 0x12);
     // Others (lower-case letters included) are skipped; a lone last digit is dropped.
     EXPECT_EQ(HexTextToBytes("A1 b2-C3", buf, false, 8), 2);
@@ -165,10 +184,10 @@ TEST(HexTexts, TextToBytes)
 TEST(HexTexts, TextToHexStr)
 {
     EXPECT_EQ(TextToHexStr("0a 1b", true, " "), "0A 1B");
-    EXPECT_EQ(TextToHexStr("x1 02", true, " "), "00 02");   // "X1" is a placeholder pair: byte unset
+    EXPECT_EQ(TextToHexStr("x1 02", true, " "), "00 02"); // "X1" is a placeholder pair: byte unset
     EXPECT_EQ(TextToHexStr("A\\n", false, "-"), "41-0A");
     QByteArray longText(300, 'z');
-    EXPECT_EQ(TextToHexStr(longText, false, "").size(), 400);   // at most 200 bytes
+    EXPECT_EQ(TextToHexStr(longText, false, "").size(), 400); // at most 200 bytes
 }
 
 TEST(EscapedTexts, EscapeAndUnescape)
@@ -176,9 +195,9 @@ TEST(EscapedTexts, EscapeAndUnescape)
     EXPECT_EQ(UnescapeCStr("A\\x41\\x00\\q"), QByteArray("AA?q"));
     EXPECT_EQ(UnescapeCStr("\\b\\f\\n\\r\\t\\v"), QByteArray("\b\f\n\r\t\v"));
     EXPECT_EQ(UnescapeCStr("\\\\\\\"\\'"), QByteArray("\\\"'"));
-    EXPECT_EQ(UnescapeCStr("\\xG0"), QByteArray(1, char(0x20)));   // bad first digit
-    EXPECT_EQ(UnescapeCStr("\\x4Z"), QByteArray(1, char(0x41)));   // bad second digit
-    EXPECT_EQ(UnescapeCStr("\\x"), QByteArray(1, char(0x21)));     // nothing after x
+    EXPECT_EQ(UnescapeCStr("\\xG0"), QByteArray(1, char(0x20))); // bad first digit
+    EXPECT_EQ(UnescapeCStr("\\x4Z"), QByteArray(1, char(0x41))); // bad second digit
+    EXPECT_EQ(UnescapeCStr("\\x"), QByteArray(1, char(0x21)));   // nothing after x
     EXPECT_EQ(UnescapeCStr("end\\"), QByteArray("end\\"));
     EXPECT_EQ(EscapeCStr(QByteArray("a\tb\"c'\\\x01\xE9", 9), 0x7E), QByteArray("a\\tb\\\"c\\'\\\\\\x01\\xE9"));
     EXPECT_EQ(EscapeCStr(QByteArray("\xE9", 1), 0xFF), QByteArray("\xE9", 1));
@@ -202,15 +221,19 @@ TEST(CodePages, SettingAndSupport)
     EXPECT_FALSE(SetAnsiCodePage(437));
     EXPECT_EQ(AnsiCodePage(), 1250);
     ASSERT_TRUE(SetAnsiCodePage(1251));
-    EXPECT_EQ(AnsiToStr("\xC0"), QString(QChar(0x0410)));   // Cyrillic A under the setting
+    EXPECT_EQ(AnsiToStr("\xC0"), QString(QChar(0x0410))); // Cyrillic A under the setting
     ASSERT_TRUE(SetAnsiCodePage(1250));
-    EXPECT_EQ(AnsiToStr("\xC0"), QString(QChar(0x0154)));   // R with acute in 1250
+    EXPECT_EQ(AnsiToStr("\xC0"), QString(QChar(0x0154))); // R with acute in 1250
     EXPECT_EQ(AnsiToStr("x", 999), QString());
 }
 
 TEST(CodePages, Conversions)
 {
-    struct Case { int cp; QByteArray bytes; QString text; };
+    struct Case {
+        int cp;
+        QByteArray bytes;
+        QString text;
+    };
     const Case cases[] = {
         {1250, QByteArray("\x8A\xE8\xF8\xED \x9E\xE1", 7), QString::fromUtf8("Ščří žá")},
         {1250, QByteArray("\x80", 1), QString::fromUtf8("€")},

@@ -7,11 +7,14 @@
 
 TEST(DateTime, PartsEncodeAndDecode)
 {
-    struct Case { int y, mo, d, h, mi, s, ms; double value; } cases[] = {
+    struct Case {
+        int y, mo, d, h, mi, s, ms;
+        double value;
+    } cases[] = {
         {1899, 12, 30, 0, 0, 0, 0, 0.0},
         {1900, 1, 1, 0, 0, 0, 0, 2.0},
         {2000, 1, 1, 12, 0, 0, 0, 36526.5},
-        {1899, 12, 29, 6, 0, 0, 0, -1.25},     // below zero: the fraction's size is the time
+        {1899, 12, 29, 6, 0, 0, 0, -1.25}, // below zero: the fraction's size is the time
         {2024, 2, 29, 23, 59, 59, 999, 45351.0 + 86399999.0 / 86400000.0},
     };
     for (const Case &c : cases) {
@@ -19,8 +22,7 @@ TEST(DateTime, PartsEncodeAndDecode)
         EXPECT_NEAR(t, c.value, 1e-9) << c.y << "-" << c.mo << "-" << c.d;
         int y, mo, d, h, mi, s, ms;
         DecodeDateTime(c.value, y, mo, d, h, mi, s, ms);
-        EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s, ms}),
-                  (std::vector<int>{c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms}));
+        EXPECT_EQ((std::vector<int>{y, mo, d, h, mi, s, ms}), (std::vector<int>{c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms}));
     }
     // A value a hair below midnight rounds to the next day, not to 23:59:59.999 + 1 ms.
     int y, mo, d, h, mi, s, ms;
@@ -72,7 +74,7 @@ TEST(DateTime, HexFormRoundTrip)
     for (double v : {0.0, 1.0, 36526.5, 46000.123456789, 1e-300, 2958465.99999}) {
         TDateTime back = -5;
         ASSERT_TRUE(DateTimeFromHexText(DateTimeToHexText(v), back)) << v;
-        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v;   // every bit kept
+        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0) << v; // every bit kept
     }
     TDateTime t = 0;
     EXPECT_TRUE(DateTimeFromHexText("$40e1d5d000000000", t));
@@ -82,18 +84,18 @@ TEST(DateTime, HexFormRoundTrip)
 TEST(DateTime, HexFormRefusesMalformedText)
 {
     const char *bad[] = {
-        "",                        // empty
-        "#",                       // no digits
-        "40E1D5D000000000",        // no "#"
-        "#40E1D5D00000000",        // 15 digits
-        "#40E1D5D0000000000",      // 17 digits
-        "#40E1D5D00000000G",       // not hex
-        "# 0E1D5D000000000",       // blank
-        "#0x40E1D5D0000000",       // prefix inside
-        "#C0E1D5D000000000",       // negative number
-        "#7FF0000000000000",       // infinity
-        "#7FF8000000000000",       // not a number
-        "%40E1D5D000000000",       // wrong marker
+        "",                   // empty
+        "#",                  // no digits
+        "40E1D5D000000000",   // no "#"
+        "#40E1D5D00000000",   // 15 digits
+        "#40E1D5D0000000000", // 17 digits
+        "#40E1D5D00000000G",  // not hex
+        "# 0E1D5D000000000",  // blank
+        "#0x40E1D5D0000000",  // prefix inside
+        "#C0E1D5D000000000",  // negative number
+        "#7FF0000000000000",  // infinity
+        "#7FF8000000000000",  // not a number
+        "%40E1D5D000000000",  // wrong marker
     };
     for (const char *s : bad) {
         TDateTime t = 123.0;

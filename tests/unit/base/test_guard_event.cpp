@@ -34,10 +34,11 @@ TEST(GuardEvent, LogsWhatFailedAndLetsTheNextCallRun)
         SCOPED_TRACE(c.logged.toStdString());
         TLogCapture log;
         int calls = 0;
-        EXPECT_EQ(GuardEvent(lcGuardTest(), c.name, [&] {
-                      ++calls;
-                      c.fn();
-                  }),
+        EXPECT_EQ(GuardEvent(lcGuardTest(), c.name,
+                             [&] {
+                                 ++calls;
+                                 c.fn();
+                             }),
                   c.clean);
         // The same guard runs the next call as usual.
         EXPECT_TRUE(GuardEvent(lcGuardTest(), c.name, [&] { ++calls; }));

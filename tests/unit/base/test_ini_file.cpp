@@ -35,7 +35,7 @@ struct TDacOverrideDropped {
     TDacOverrideDropped()
     {
         if (::syscall(SYS_capget, &header, saved) != 0)
-            return;   // without the call there are no capabilities to pass permissions with
+            return; // without the call there are no capabilities to pass permissions with
         __user_cap_data_struct less[2] = {saved[0], saved[1]};
         less[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
         if (less[0].effective == saved[0].effective)
@@ -70,13 +70,15 @@ TEST(IniFile, ReadsClassicFileWithCaseInsensitiveNamesAndFirstEquals)
                    "[appsetup]\n"
                    "Late=1\n");
     TIniFile ini(path);
-    struct Case { const char *section, *key, *expected; } cases[] = {
-        {"AppSetup", "Language", "EN *"},            // blanks around key and value dropped
-        {"APPSETUP", "language", "EN *"},            // names compare without case
-        {"AppSetup", "Template", "DTemp=a=b"},       // split at the first "="
+    struct Case {
+        const char *section, *key, *expected;
+    } cases[] = {
+        {"AppSetup", "Language", "EN *"},      // blanks around key and value dropped
+        {"APPSETUP", "language", "EN *"},      // names compare without case
+        {"AppSetup", "Template", "DTemp=a=b"}, // split at the first "="
         {"AppSetup", "Empty", ""},
-        {"Okno", "Název", "Žluťoučký kůň"},          // UTF-8
-        {"AppSetup", "Late", "1"},                   // a repeated section adds to the first
+        {"Okno", "Název", "Žluťoučký kůň"}, // UTF-8
+        {"AppSetup", "Late", "1"},          // a repeated section adds to the first
         {"AppSetup", "no equals here", "-"},
         {"Missing", "Language", "-"},
     };
@@ -100,15 +102,18 @@ TEST(IniFile, NumbersAndBooleansReadLikeTheClassicReader)
     WriteAll(path, "[N]\nDec=42\nNeg=-17\nHex=$1A\nHex0x=0x1a\nAllBits=$FFFFFFFF\nBig=4294967296\n"
                    "Text=abc\nTrue=true\nFloatDot=2.5\nFloatComma=2,5\nFloatBad=2.5x\nPlus=+8\nMin=-2147483648\n");
     TIniFile ini(path);
-    struct Case { const char *key; int expected; } ints[] = {
-        {"Dec", 42}, {"Neg", -17}, {"Hex", 26}, {"Hex0x", 26}, {"AllBits", -1}, {"Big", 99},
-        {"Text", 99}, {"Missing", 99}, {"FloatDot", 99}, {"Plus", 8}, {"Min", INT32_MIN},
+    struct Case {
+        const char *key;
+        int expected;
+    } ints[] = {
+        {"Dec", 42},  {"Neg", -17},    {"Hex", 26},      {"Hex0x", 26}, {"AllBits", -1},    {"Big", 99},
+        {"Text", 99}, {"Missing", 99}, {"FloatDot", 99}, {"Plus", 8},   {"Min", INT32_MIN},
     };
     for (const Case &c : ints)
         EXPECT_EQ(ini.ReadInteger("N", c.key, 99), c.expected) << c.key;
     EXPECT_TRUE(ini.ReadBool("N", "Dec", false));
     EXPECT_FALSE(ini.ReadBool("N", "Missing", false));
-    EXPECT_TRUE(ini.ReadBool("N", "True", true));     // not a number: the default
+    EXPECT_TRUE(ini.ReadBool("N", "True", true)); // not a number: the default
     EXPECT_FALSE(ini.ReadBool("N", "True", false));
     EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "FloatDot", 0), 2.5);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "FloatComma", 0), 2.5);
@@ -124,11 +129,11 @@ TEST(IniFile, WritesKeepFirstWriteOrderAndSurviveReload)
         ini.WriteString("Window", "State", "0");
         ini.WriteInteger("Setup", "CFGI", -12);
         ini.WriteString("Window", "Width", "1000");
-        ini.WriteString("WINDOW", "STATE", "1");      // same key: replaced in place, first spelling kept
+        ini.WriteString("WINDOW", "STATE", "1"); // same key: replaced in place, first spelling kept
         ini.WriteBool("Setup", "Flag", true);
         ini.WriteFloat("Setup", "Ratio", 0.1);
-        ini.WriteString("Setup", "Line", "a\nb");     // stays on one line
-        ini.WriteString(" Setup ", " Padded ", "p");  // names as they read back
+        ini.WriteString("Setup", "Line", "a\nb");    // stays on one line
+        ini.WriteString(" Setup ", " Padded ", "p"); // names as they read back
         EXPECT_TRUE(ini.Modified());
         ASSERT_TRUE(ini.UpdateFile());
         EXPECT_FALSE(ini.Modified());
@@ -182,7 +187,7 @@ TEST(IniFile, SaveReplacesAtomicallyAndReportsFailure)
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         bool saved = true;
         {
-            TDacOverrideDropped asUser;   // else root passes the folder's permissions
+            TDacOverrideDropped asUser; // else root passes the folder's permissions
             ASSERT_TRUE(asUser.ok);
             saved = ini.UpdateFile();
         }

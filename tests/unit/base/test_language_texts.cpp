@@ -65,11 +65,11 @@ TEST_F(LngLib, LookupTable)
         // aliases: absolute, relative with the position-5 rule
         {"Base/Config/Abs", "Messages/NoConnect"},
         {"Base/Config/X", "Base/Config/Other"},
-        {"Abc/X", "TopOnly"},          // its "/" at position 4 is no cut point
-        {"Abcd/X", "Abcd/TopOnly"},    // "/" at position 5 is
-        {"A/B/X", "TopOnly"},          // no "/" at position 5 or later
+        {"Abc/X", "TopOnly"},       // its "/" at position 4 is no cut point
+        {"Abcd/X", "Abcd/TopOnly"}, // "/" at position 5 is
+        {"A/B/X", "TopOnly"},       // no "/" at position 5 or later
         {"Ab/Cd/X", "Ab/Cd/TopOnly"},
-        {"Base/Config/ToHint", ""},  // the alias target is a missing hint
+        {"Base/Config/ToHint", ""}, // the alias target is a missing hint
         {"Base/Config/ToEmpty", "???"},
         // chains: three aliases resolve, a fourth does not; a loop ends
         {"Chain/A", "Chain/D"},
@@ -88,8 +88,8 @@ TEST_F(LngLib, LookupTable)
 TEST_F(LngLib, UnsafePathsNeverReachXPathAndCountAsMissing)
 {
     const TLookupCase cases[] = {
-        {"Base/Config/ToSpace", "???"},      // alias text with blanks and an expression
-        {"Base/Config/ToPredicate", "???"},  // alias text with a predicate
+        {"Base/Config/ToSpace", "???"},     // alias text with blanks and an expression
+        {"Base/Config/ToPredicate", "???"}, // alias text with a predicate
         {"Base/Config/Channel[1]", "???"},
         {"Base//Channel", "???"},
         {"/Base/Config/Channel", "???"},
@@ -102,7 +102,7 @@ TEST_F(LngLib, UnsafePathsNeverReachXPathAndCountAsMissing)
         {"Base/-x", "???"},
         {"Base/Kanál", "???"},
         {"Base/Config/Channel\n", "???"},
-        {"Base\tHint", ""},                  // still a hint: shows nothing
+        {"Base\tHint", ""}, // still a hint: shows nothing
     };
     for (const TLookupCase &c : cases)
         EXPECT_EQ(LngGetText(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.path;
@@ -154,7 +154,12 @@ TEST_F(LngLib, ExplicitDocumentAndNoDocument)
 
 TEST_F(LngLib, MinutesText)
 {
-    struct Case { int minutes; bool plural; const char *fixture; const char *builtIn; } cases[] = {
+    struct Case {
+        int minutes;
+        bool plural;
+        const char *fixture;
+        const char *builtIn;
+    } cases[] = {
         {0, true, "-", "-"},
         {-5, false, "-", "-"},
         {1, true, "1 minuta", "1 minute"},
@@ -180,8 +185,8 @@ TEST(LngXml, SelectChildAndForceNode)
     EXPECT_STREQ(XmlSelectChild(doc, "Cfg", "Cfg").name(), "Cfg");
     EXPECT_FALSE(XmlSelectChild(doc, "C", "A"));
     EXPECT_FALSE(XmlSelectChild(pugi::xml_node(), "B", "A"));
-    EXPECT_FALSE(XmlSelectChild(doc, "B | //Other", "A"));   // not a name: nothing selected
-    EXPECT_FALSE(XmlSelectNode(doc, "//Cfg[")) ;              // broken expression: empty, no throw
+    EXPECT_FALSE(XmlSelectChild(doc, "B | //Other", "A")); // not a name: nothing selected
+    EXPECT_FALSE(XmlSelectNode(doc, "//Cfg["));            // broken expression: empty, no throw
     EXPECT_STREQ(XmlSelectNode(doc, "//Cfg/A/B").name(), "B");
 
     // Existing: returned as is.
@@ -211,14 +216,14 @@ TEST(LngCache, SortedInsertReplaceAndFull)
     EXPECT_EQ(c.itMinID(), 0x7FFFFFFFu);
     EXPECT_EQ(c.itMaxID(), 0u);
     QString t = "stale";
-    EXPECT_TRUE(c.TryGetText(5, t));   // empty cache: "not found" is true
+    EXPECT_TRUE(c.TryGetText(5, t)); // empty cache: "not found" is true
     EXPECT_EQ(t, "");
     EXPECT_EQ(c.AddText(5, "five"), 0);
-    EXPECT_EQ(c.AddText(3, "three"), 0);   // goes before 5
+    EXPECT_EQ(c.AddText(3, "three"), 0); // goes before 5
     EXPECT_EQ(c.GetTextByIndex(0), "three");
     EXPECT_EQ(c.GetTextByIndex(1), "five");
-    EXPECT_EQ(c.AddText(9, "nine"), -1);   // full
-    EXPECT_EQ(c.AddText(3, "THREE"), 0);   // replacing needs no room
+    EXPECT_EQ(c.AddText(9, "nine"), -1); // full
+    EXPECT_EQ(c.AddText(3, "THREE"), 0); // replacing needs no room
     EXPECT_EQ(c.GetTextByIndex(0), "THREE");
     EXPECT_EQ(c.AddText(0, "zero"), -1);
     EXPECT_TRUE(c.TryGetText(4, t));
@@ -263,9 +268,9 @@ TEST(LngCache, OrderTableAndUnsignedIds)
     EXPECT_EQ(c.itMaxID(), 0xFFFFF000u);
     QString t;
     EXPECT_TRUE(c.Find(0xFFFFF000u, t));
-    EXPECT_FALSE(c.Find(0xFFFFFFFFu, t));   // above the range
-    EXPECT_FALSE(c.Find(6u, t));            // below the range
-    EXPECT_FALSE(c.Find(0x90000000u, t));   // inside the range, not there
+    EXPECT_FALSE(c.Find(0xFFFFFFFFu, t)); // above the range
+    EXPECT_FALSE(c.Find(6u, t));          // below the range
+    EXPECT_FALSE(c.Find(0x90000000u, t)); // inside the range, not there
     // The same text as the shared program cache uses: 500 records.
     EXPECT_EQ(LngTextCache().itCount(), 500u);
 }
@@ -281,7 +286,7 @@ TEST_F(LngLib, CacheFromLanguageTexts)
     EXPECT_EQ(c.AddTextStr(0x200, " DG1", r), 2);
     EXPECT_EQ(r, " DG1");
     EXPECT_EQ(c.AddTextStr(0x300, "full", r), -1);
-    EXPECT_EQ(r, "full");   // the caller still gets its text
+    EXPECT_EQ(r, "full"); // the caller still gets its text
     EXPECT_EQ(c.GetText(0x50), "def");
 }
 
@@ -295,8 +300,9 @@ void CollectTextPaths(const pugi::xml_node &node, const QString &prefix, QSet<QS
         if (child.type() != pugi::node_element)
             continue;
         hasElement = true;
-        CollectTextPaths(child, prefix.isEmpty() ? QString::fromUtf8(child.name())
-                                                 : prefix + '/' + QString::fromUtf8(child.name()), out);
+        CollectTextPaths(
+            child, prefix.isEmpty() ? QString::fromUtf8(child.name()) : prefix + '/' + QString::fromUtf8(child.name()),
+            out);
     }
     if (!hasElement && !prefix.isEmpty())
         out.insert(prefix);
@@ -314,9 +320,9 @@ TEST(LngFiles, BothLanguageFilesLoadAndHoldTheSamePaths)
         EXPECT_STREQ(root.name(), "Language") << files[i];
         CollectTextPaths(root, QString(), paths[i]);
         // The texts this area looks up are present and plain.
-        for (const char *p : {"Base/Config/Channel", "Base/Config/TimeSettings/UnitMinutesAbbr",
-                              "Base/Config/TimeSettings/UnitMinute1", "Base/Config/TimeSettings/UnitMinutes2",
-                              "Base/Config/TimeSettings/UnitMinutes5"}) {
+        for (const char *p :
+             {"Base/Config/Channel", "Base/Config/TimeSettings/UnitMinutesAbbr", "Base/Config/TimeSettings/UnitMinute1",
+              "Base/Config/TimeSettings/UnitMinutes2", "Base/Config/TimeSettings/UnitMinutes5"}) {
             const QString text = LngGetText(doc.get(), QString::fromLatin1(p));
             EXPECT_FALSE(text.isEmpty() || text.startsWith("???") || text == "!!!" || text.startsWith("@@@"))
                 << files[i] << ": " << p << " -> " << text.toStdString();
@@ -333,9 +339,10 @@ TEST(LngFiles, BothLanguageFilesLoadAndHoldTheSamePaths)
 // Both must agree on every path the documents hold, at every depth, and on paths they do not.
 TEST(LngIndex, AgreesWithTheXPathLookupOnEveryPath)
 {
-    const QString deep = QStringLiteral(R"(<L><A><B><C><D><E><F><G><H><I><J>deep</J></I></H></G></F></E></D></C></B></A>)"
-                                        R"(<J>shallow</J><Dup><X>first</X></Dup><Dup><X>second</X><Y><X>third</X></Y></Dup>)"
-                                        R"(<Mixed>text<Z>inner</Z></Mixed><Y><X srctxt="src"/></Y><Alias>@@@.X</Alias></L>)");
+    const QString deep =
+        QStringLiteral(R"(<L><A><B><C><D><E><F><G><H><I><J>deep</J></I></H></G></F></E></D></C></B></A>)"
+                       R"(<J>shallow</J><Dup><X>first</X></Dup><Dup><X>second</X><Y><X>third</X></Y></Dup>)"
+                       R"(<Mixed>text<Z>inner</Z></Mixed><Y><X srctxt="src"/></Y><Alias>@@@.X</Alias></L>)");
     const QString files[] = {QStringLiteral(FENDRAL_SOURCE_DIR "/lang/EN.lng"),
                              QStringLiteral(FENDRAL_SOURCE_DIR "/lang/CZ.lng"),
                              QStringLiteral(FENDRAL_FIXTURES "/lng/paths.lng"), QString()};
@@ -370,14 +377,14 @@ TEST(LngIndex, AgreesWithTheXPathLookupOnEveryPath)
         for (const QString &p : paths)
             EXPECT_EQ(LngText(p), LngGetText(reference.get(), p)) << file.toStdString() << ": " << p.toStdString();
         if (file.isEmpty()) {
-            EXPECT_EQ(LngText("A/B/C/D/E/F/G/H/I/J"), "deep");   // deeper than the index holds
-            EXPECT_EQ(LngText("J"), "deep");                     // the first in document order
+            EXPECT_EQ(LngText("A/B/C/D/E/F/G/H/I/J"), "deep"); // deeper than the index holds
+            EXPECT_EQ(LngText("J"), "deep");                   // the first in document order
             EXPECT_EQ(LngText("L/J"), "shallow");
             EXPECT_EQ(LngText("Dup/X"), "first");
             EXPECT_EQ(LngText("Y/X"), "third");
             EXPECT_EQ(LngText("Mixed"), "!!!");
             EXPECT_EQ(LngText("L/Y/X"), "\?\?\?(src)");
-            EXPECT_EQ(LngText("Alias"), "first");   // "@@@.X" from "Alias" is "X"
+            EXPECT_EQ(LngText("Alias"), "first"); // "@@@.X" from "Alias" is "X"
         }
         LngSetDocument(nullptr);
         EXPECT_EQ(LngText("J"), "???");

@@ -54,30 +54,29 @@ TEST(CatalogueEntry, EntryTextFieldsAndDefaults)
     };
     const Case cases[] = {
         // The two-channel relay of the catalogue description.
-        {"ectRelay8,$FF0000,$200000,$00000400,$000000,$00FFFF,$00010201,,*,,,;OC0S3$2=0180;OC1S3$2=0180;",
-         ectRelay8, 0xFF0000, 0x200000, 0x400, 0, 0, 0xFFFF, 0, 1, 2, 1, "*", "", "",
-         ";OC0S3$2=0180;OC1S3$2=0180;"},
+        {"ectRelay8,$FF0000,$200000,$00000400,$000000,$00FFFF,$00010201,,*,,,;OC0S3$2=0180;OC1S3$2=0180;", ectRelay8,
+         0xFF0000, 0x200000, 0x400, 0, 0, 0xFFFF, 0, 1, 2, 1, "*", "", "", ";OC0S3$2=0180;OC1S3$2=0180;"},
         // "x" range: the whole variant of field 4; the template is its top byte.
-        {"ectRelay8,$FF0000,$200000,$01020304,x,x,$00010201,,*,,,;OC0=01;", ectRelay8, 0xFF0000, 0x200000,
-         0x020304, 1, 0x020000, 0x02FFFF, 0, 1, 2, 1, "*", "", "", ";OC0=01;"},
+        {"ectRelay8,$FF0000,$200000,$01020304,x,x,$00010201,,*,,,;OC0=01;", ectRelay8, 0xFF0000, 0x200000, 0x020304, 1,
+         0x020000, 0x02FFFF, 0, 1, 2, 1, "*", "", "", ";OC0=01;"},
         // Nothing readable: the documented defaults; bad hex and too many digits count as none.
         {"ECTTRVZ2,x,-,,$12G4,$,zz", ectTRVZ2, 0xFF0000, 0, 0, 0, 0, 0xFFFF, 0, 0, 0, 0, "", "", "", ""},
         {"ectTqM,$123456789,$88000G", ectTqM, 0xFF0000, 0, 0, 0, 0, 0xFFFF, 0, 0, 0, 0, "", "", "", ""},
         // Decimal numbers, an unknown class, a quoted description with commas.
-        {"ectFoo,16711680,8912896,0,x,x,50529024,,*,\"a, b\",img.bmp", ectUnknown, 0xFF0000, 0x880000, 0, 0,
-         0, 0xFFFF, 3, 3, 3, 0, "*", "a, b", "img.bmp", ""},
+        {"ectFoo,16711680,8912896,0,x,x,50529024,,*,\"a, b\",img.bmp", ectUnknown, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF,
+         3, 3, 3, 0, "*", "a, b", "img.bmp", ""},
         // A last field of one character is read to the end.
-        {"ectTqM,$FF0000,$880000,0,x,x,0,,*,\"d\",x", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF, 0, 0, 0, 0,
-         "*", "d", "x", ""},
+        {"ectTqM,$FF0000,$880000,0,x,x,0,,*,\"d\",x", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF, 0, 0, 0, 0, "*", "d",
+         "x", ""},
         // A ";" before the 12th field is an ordinary field.
-        {"ectTqM,$FF0000,$880000,0,;5,x,0,,*", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF, 0, 0, 0, 0, "*", "",
-         "", ""},
+        {"ectTqM,$FF0000,$880000,0,;5,x,0,,*", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF, 0, 0, 0, 0, "*", "", "",
+         ""},
         // Fields after the 11th are skipped until one begins with ";".
-        {"ectTqM,$FF0000,$880000,0,x,x,0,,*,,img,foo,;OC0=01;,x", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF,
-         0, 0, 0, 0, "*", "", "img", ";OC0=01;,x"},
+        {"ectTqM,$FF0000,$880000,0,x,x,0,,*,,img,foo,;OC0=01;,x", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF, 0, 0, 0,
+         0, "*", "", "img", ";OC0=01;,x"},
         // A quote that never closes takes the rest of the text.
-        {"ectTqM,$FF0000,$880000,0,x,x,0,, Name,\"no end, here", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF, 0,
-         0, 0, 0, " Name", "no end, here", "", ""},
+        {"ectTqM,$FF0000,$880000,0,x,x,0,, Name,\"no end, here", ectTqM, 0xFF0000, 0x880000, 0, 0, 0, 0xFFFF, 0, 0, 0,
+         0, " Name", "no end, here", "", ""},
         // A short text: the missing fields are not numbers.
         {"ectPCB", ectPCB, 0xFF0000, 0, 0, 0, 0, 0xFFFF, 0, 0, 0, 0, "", "", "", ""},
     };
@@ -141,7 +140,8 @@ TEST(CatalogueEntry, SourceLineReadsBackAndBreaksLongInitData)
     e->InitDataStr = init;
     const QString line = e->GetCodeStr("{%D %P%F} x", true);
     SetClock(nullptr);
-    EXPECT_TRUE(line.startsWith("{09.12.2025 Preset1 FW02,03} x CreateByStr('ectTRData,$FF8000,")) << line.toStdString();
+    EXPECT_TRUE(line.startsWith("{09.12.2025 Preset1 FW02,03} x CreateByStr('ectTRData,$FF8000,"))
+        << line.toStdString();
     EXPECT_TRUE(line.endsWith("',True);"));
     const QString joint = QStringLiteral("' \r\n") + QString(16, QLatin1Char(' ')) + QStringLiteral("+'");
     EXPECT_GE(line.count(joint), 3);
@@ -164,8 +164,9 @@ TEST(CatalogueEntry, TransmitterInitDataFromChannelWords)
         {{0x62D0000C, 0x62D0000C, 0x62D0000C, 0}, ";OC0=62D0000C;OC1=62D0000C;OC2=62D0000C;DM3S3$83=..8000;", 3},
         {{0x50D00600, 0, 0, 0}, ";OC0=50D006;DM3S3$43=..4000;", 1},
         {{0x4DD80D00, 0x68D00100, 0x5CD00700, 0x19000E00},
-         ";OC0=4DD80D;OC1=68D001;OC2=5CD007;OC3=19000E;DM3S3$A3=..A000;", 4},
-        {{0x11111111, 0, 0x22222222, 0}, ";OC0=11111111;DM3S3$43=..4000;", 1},   // a 0 ends the chain
+         ";OC0=4DD80D;OC1=68D001;OC2=5CD007;OC3=19000E;DM3S3$A3=..A000;",
+         4},
+        {{0x11111111, 0, 0x22222222, 0}, ";OC0=11111111;DM3S3$43=..4000;", 1}, // a 0 ends the chain
         {{0, 0x11111111, 0, 0}, "", 0},
     };
     for (const Case &c : cases) {
@@ -187,7 +188,8 @@ TEST(CatalogueEntry, TransmitterInitDataFromChannelWords)
 TEST(CatalogueEntry, StepsAvailabilityGroupsAndVariants)
 {
     TZRF8InitElement e(ectRelay8, 0xFF0000, 0x200000, 0, "*");
-    const std::pair<int, int> steps[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {16, 16}, {17, 32}, {128, 128}, {200, 1}};
+    const std::pair<int, int> steps[] = {{0, 1},   {1, 1},   {2, 2},     {3, 4},  {5, 8},
+                                         {16, 16}, {17, 32}, {128, 128}, {200, 1}};
     for (auto [num, step] : steps) {
         e.IDNum = uint8_t(num);
         EXPECT_EQ(e.GetIDStep(), step) << num;
@@ -201,9 +203,9 @@ TEST(CatalogueEntry, StepsAvailabilityGroupsAndVariants)
         uint32_t va;
     };
     const VA vas[] = {
-        {0xFF0000, 0x200000, -1, 0xFFFF},   {0xFF8000, 0x2C0000, -1, 0x7FFF}, {0xFF8000, 0x2C8000, -1, 0x8001},
-        {0xFF0000, 0xA90000, -1, 33},       {0xFF0000, 0xF20000, -1, 33},     {0xFF0000, 0xA40000, -1, 0xFFFF},
-        {0xFF0000, 0xBB0000, -1, 33},       {0xFF0000, 0x200000, 0x7FFE, 0x7FFF}, {0xFF0000, 0x200000, -4, 0},
+        {0xFF0000, 0x200000, -1, 0xFFFF}, {0xFF8000, 0x2C0000, -1, 0x7FFF},     {0xFF8000, 0x2C8000, -1, 0x8001},
+        {0xFF0000, 0xA90000, -1, 33},     {0xFF0000, 0xF20000, -1, 33},         {0xFF0000, 0xA40000, -1, 0xFFFF},
+        {0xFF0000, 0xBB0000, -1, 33},     {0xFF0000, 0x200000, 0x7FFE, 0x7FFF}, {0xFF0000, 0x200000, -4, 0},
     };
     for (const VA &v : vas) {
         e.IDMask = v.mask;
@@ -228,7 +230,7 @@ TEST(CatalogueEntry, StepsAvailabilityGroupsAndVariants)
     EXPECT_TRUE(v.CheckVariant(1, 2, -1, -1));
     EXPECT_FALSE(v.CheckVariant(0, 2, -1, -1));
     EXPECT_FALSE(v.CheckVariant(1, 0, -1, -1));
-    EXPECT_TRUE(v.CheckVariant(-1, -1, 0xFF0000, 0xAE8000));   // bit 15 outside the given mask
+    EXPECT_TRUE(v.CheckVariant(-1, -1, 0xFF0000, 0xAE8000)); // bit 15 outside the given mask
     EXPECT_FALSE(v.CheckVariant(-1, -1, -1, 0xAE8000));
 }
 
@@ -241,10 +243,10 @@ TEST(CatalogueEntry, PickerFilterByIdPrefixOrTypeNameLetters)
         int32_t result;
     };
     const Case cases[] = {
-        {"", 1},          {"#", 1},        {"#2", 1},       {"#2C", 1},     {"#2C0", 1},  {"#2C7", 1},
-        {"#2C8", 255},    {"#2D", 255},    {"#2C0000FF", 1}, {" 2c", 1},     {"#3", 255},
-        {"pulse", 1},     {"PRS", 1},      {"prsx", 255},   {"sp", 1},      {"yu", 255}, {"rly", 1},
-        {"relay=#99", 1}, {"=relay", 255}, {"#99=relay", 255},
+        {"", 1},     {"#", 1},      {"#2", 1},        {"#2C", 1},       {"#2C0", 1},
+        {"#2C7", 1}, {"#2C8", 255}, {"#2D", 255},     {"#2C0000FF", 1}, {" 2c", 1},
+        {"#3", 255}, {"pulse", 1},  {"PRS", 1},       {"prsx", 255},    {"sp", 1},
+        {"yu", 255}, {"rly", 1},    {"relay=#99", 1}, {"=relay", 255},  {"#99=relay", 255},
     };
     for (const Case &c : cases)
         EXPECT_EQ(e.CheckFilterStr(QString::fromUtf8(c.filter)), c.result) << c.filter;
@@ -253,7 +255,12 @@ TEST(CatalogueEntry, PickerFilterByIdPrefixOrTypeNameLetters)
     TZRF8InitElement star(ectTqM, 0xFF0000, 0x880000, 0, "*");
     EXPECT_EQ(star.CheckFilterStr("motion"), 255);
     TZRF8InitElement::SetTypeNameMaker([](bool popis, int32_t base, int32_t sub, int32_t var, const QString &post) {
-        return QStringLiteral("Motion sensor %1 %2 %3 %4%5").arg(popis).arg(base, 0, 16).arg(sub, 0, 16).arg(var, 0, 16).arg(post);
+        return QStringLiteral("Motion sensor %1 %2 %3 %4%5")
+            .arg(popis)
+            .arg(base, 0, 16)
+            .arg(sub, 0, 16)
+            .arg(var, 0, 16)
+            .arg(post);
     });
     EXPECT_EQ(star.GetTypeNameStr(), "Motion sensor 1 880000 0 -1");
     EXPECT_EQ(star.CheckFilterStr("motion"), 1);
@@ -331,15 +338,16 @@ TEST(CatalogueLookup, SlotsChooseVariantThenRangeThenSixteenBitRule)
 {
     CatalogueGuard guard;
     FillTwoVariants();
-    EXPECT_EQ(Found(0x901234, 0x00010105), "v1");       // slot A
-    EXPECT_EQ(Found(0x901234, 0x00000105), "v0");       // slot A of variant 0
-    EXPECT_EQ(Found(0x901234, 0x00020000), "v0");       // no range holds: 16-bit rule, slot D
-    EXPECT_EQ(Found(0x901234, 0x01000105), "preset");   // template 1 asked
-    EXPECT_EQ(Found(0x901234, 0x01010105), "v1");       // template 1 of variant 1: the plain entry (slot C)
+    EXPECT_EQ(Found(0x901234, 0x00010105), "v1");     // slot A
+    EXPECT_EQ(Found(0x901234, 0x00000105), "v0");     // slot A of variant 0
+    EXPECT_EQ(Found(0x901234, 0x00020000), "v0");     // no range holds: 16-bit rule, slot D
+    EXPECT_EQ(Found(0x901234, 0x01000105), "preset"); // template 1 asked
+    EXPECT_EQ(Found(0x901234, 0x01010105), "v1");     // template 1 of variant 1: the plain entry (slot C)
     EXPECT_EQ(Found(0x911234, 0x00000105), "none");
 
     // A later entry wins within its slot.
-    TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1 later\",,", true);
+    TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1 later\",,",
+                                  true);
     EXPECT_EQ(Found(0x901234, 0x00010105), "v1 later");
 }
 
@@ -387,7 +395,7 @@ TEST(CatalogueLookup, FileEntriesOverrideBuiltInRows)
 
     TZRF8InitElement::FillInitElements();
     EXPECT_EQ(afterFill, 1);
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 4);   // 2 built in + 2 of the file
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 4); // 2 built in + 2 of the file
     TZRF8InitElement *relay = TZRF8InitElement::SearchInitFull(0x200123, 0x000401);
     ASSERT_NE(relay, nullptr);
     EXPECT_EQ(relay->Description, "from file");
@@ -418,7 +426,7 @@ TEST(CatalogueEntry, TypeNameIsLiteralLanguageTextOrMadeByTheModel)
     EXPECT_EQ(e.GetTypeNameStr(), "RFxy-1, literal");
     e.SetTypeName(QStringLiteral(" ") + QString(300, QLatin1Char('a')));
     EXPECT_EQ(e.GetTypeNameStr().size(), 200);
-    e.SetTypeName("Model 5714 without path");   // a blank: shown as written
+    e.SetTypeName("Model 5714 without path"); // a blank: shown as written
     EXPECT_EQ(e.GetTypeNameStr(), "Model 5714 without path");
     e.SetTypeName("TuDaven/Info/Missing");
     EXPECT_EQ(e.GetTypeNameStr(), LNG_MISSING);
@@ -502,11 +510,11 @@ TEST(CatalogueCompat, IdRuleOfTheRadioSystem)
 {
     struct Case {
         int32_t id;
-        bool plain, developer;   // without and with the developer bit 0x20
+        bool plain, developer; // without and with the developer bit 0x20
     };
     const Case cases[] = {
-        {0x908000, true, true},  {0x9088FF, true, true},  {0x908900, false, true}, {0x918100, true, true},
-        {0x918900, false, true}, {0x120000, true, true},  {0x128000, false, true}, {0xA40000, true, true},
+        {0x908000, true, true},   {0x9088FF, true, true},   {0x908900, false, true},  {0x918100, true, true},
+        {0x918900, false, true},  {0x120000, true, true},   {0x128000, false, true},  {0xA40000, true, true},
         {0xA80000, false, false}, {0xA38000, false, false}, {0xBB0000, false, false}, {0xF20000, true, true},
         {0xF10000, false, false}, {0xF00000, false, false}, {0xB20000, false, false}, {0xB40000, true, true},
     };
@@ -518,7 +526,7 @@ TEST(CatalogueCompat, IdRuleOfTheRadioSystem)
     const uint32_t saved = AppSetup.DbgFcnEn;
     AppSetup.DbgFcnEn = 0;
     EXPECT_FALSE(IdIsRFSysCompatible(0x128000));
-    EXPECT_TRUE(IdIsRFSysCompatible(ConvertIDtoVirtual(0x120105)));   // full form 0x120F05
+    EXPECT_TRUE(IdIsRFSysCompatible(ConvertIDtoVirtual(0x120105))); // full form 0x120F05
     AppSetup.DbgFcnEn = DBGFCN_ID_8000;
     EXPECT_TRUE(IdIsRFSysCompatible(0x128000));
     AppSetup.DbgFcnEn = saved;

@@ -48,7 +48,11 @@ TEST(DeviceNames, SyncLetsTheChosenSideWinAndWritesBoth)
 {
     QTemporaryDir dir;
     const QString local = dir.filePath("local.txt"), ext = dir.filePath("ext.txt");
-    auto write = [](const QString &p, const QByteArray &b) { QFile f(p); f.open(QIODevice::WriteOnly); f.write(b); };
+    auto write = [](const QString &p, const QByteArray &b) {
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(b);
+    };
     write(local, "000001=Local one\n000002=Only local\n");
     write(ext, "000001=External one\n000003=Only external\n");
     ClearDeviceNames();

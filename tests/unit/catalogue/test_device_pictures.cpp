@@ -13,8 +13,8 @@ constexpr QRgb Red = 0xFFFF0000u;
 constexpr QRgb Green = 0xFF00FF00u;
 
 // A picture of one colour with its own top-left (background) and bottom-left colours.
-QString WritePicture(const QDir &dir, const QString &name, int w, int h, QRgb body = Red,
-                     QRgb topLeft = Blue, QRgb bottomLeft = Green)
+QString WritePicture(const QDir &dir, const QString &name, int w, int h, QRgb body = Red, QRgb topLeft = Blue,
+                     QRgb bottomLeft = Green)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(body);
@@ -32,8 +32,8 @@ QString WriteZeroHeightBmp(const QDir &dir, const QString &name)
     QDataStream s(&b, QIODevice::WriteOnly);
     s.setByteOrder(QDataStream::LittleEndian);
     s << quint8('B') << quint8('M') << quint32(54) << quint16(0) << quint16(0) << quint32(54);
-    s << quint32(40) << qint32(10) << qint32(0) << quint16(1) << quint16(24) << quint32(0)
-      << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    s << quint32(40) << qint32(10) << qint32(0) << quint16(1) << quint16(24) << quint32(0) << quint32(0) << qint32(2835)
+      << qint32(2835) << quint32(0) << quint32(0);
     const QString path = dir.filePath(name);
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -51,7 +51,7 @@ TEST(DeviceImage, FileNameTellsIdsVariantAndRank)
 {
     struct Case {
         const char *file;
-        int32_t rank;   // -1 = unusable
+        int32_t rank; // -1 = unusable
         int32_t mask;
         int32_t bits;
         int32_t fwvar;
@@ -59,21 +59,21 @@ TEST(DeviceImage, FileNameTellsIdsVariantAndRank)
     const Case cases[] = {
         {"/p/W5_80.bmp", 16, 0xFF0000, 0x800000, -1},
         {"/p/K5_80V02.bmp", 32, 0xFF0000, 0x800000, 2},
-        {"/p/j5_9e1v01.bmp", 48, 0xFFF000, 0x9E1000, 1},   // key is upper-cased
+        {"/p/j5_9e1v01.bmp", 48, 0xFFF000, 0x9E1000, 1}, // key is upper-cased
         {"/p/K5_123.bmp", 32, 0xFFF000, 0x123000, -1},
-        {"/p/K5_12_.bmp", -1, 0, 0, 0},                    // remainder "_" is no fixed key
+        {"/p/K5_12_.bmp", -1, 0, 0, 0}, // remainder "_" is no fixed key
         {"/p/K5_12_FOO.bmp", -1, 0, 0, 0},
-        {"/p/W5_00.bmp", 16, 0xFF0000, 0x000000, -1},      // the default picture
-        {"/p/W5_44.bmp", 16, 0xDF0000, 0x440000, -1},      // serves 0x64 too
-        {"/p/W5_80VZZ.bmp", 16, 0xFF0000, 0x800000, -1},   // variant not hex: any variant
-        {"/p/W5_ZZ.bmp", 16, 0xFFFFFF, -1, -1},            // code not hex: shows no device
-        {"/p/W5_00V01.bmp", 16, 0xFFFFFF, -1, 1},          // a V-form code must be above 0
-        {"/p/X5_80.bmp", -1, 0, 0, 0},                     // unknown prefix
-        {"/p/W5_1234.bmp", -1, 0, 0, 0},                   // no type-code form fits
-        {"/p/K5_B4_3.bmp", 32, 0xFF000F, 0xB40003, -1},    // a fixed key of the glass panels
+        {"/p/W5_00.bmp", 16, 0xFF0000, 0x000000, -1},    // the default picture
+        {"/p/W5_44.bmp", 16, 0xDF0000, 0x440000, -1},    // serves 0x64 too
+        {"/p/W5_80VZZ.bmp", 16, 0xFF0000, 0x800000, -1}, // variant not hex: any variant
+        {"/p/W5_ZZ.bmp", 16, 0xFFFFFF, -1, -1},          // code not hex: shows no device
+        {"/p/W5_00V01.bmp", 16, 0xFFFFFF, -1, 1},        // a V-form code must be above 0
+        {"/p/X5_80.bmp", -1, 0, 0, 0},                   // unknown prefix
+        {"/p/W5_1234.bmp", -1, 0, 0, 0},                 // no type-code form fits
+        {"/p/K5_B4_3.bmp", 32, 0xFF000F, 0xB40003, -1},  // a fixed key of the glass panels
         {"/p/K5_B4_F.bmp", 32, 0xFF000F, 0xB4000F, -1},
-        {"/p/W5_B4_3.bmp", -1, 0, 0, 0},                   // fixed keys are whole keys
-        {"/p/../W5_80.bmp", -1, 0, 0, 0},                  // climbs out of its folder
+        {"/p/W5_B4_3.bmp", -1, 0, 0, 0},  // fixed keys are whole keys
+        {"/p/../W5_80.bmp", -1, 0, 0, 0}, // climbs out of its folder
         {"C:\\p\\..\\W5_80.bmp", -1, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -179,7 +179,7 @@ TEST(DeviceImage, FittingCentresThePictureOnItsBackground)
     EXPECT_EQ(b.pixel(64, 95), Red);
     EXPECT_EQ(b.pixel(64, 96), Blue);
     EXPECT_EQ(b.pixel(0, 0), Blue);
-    EXPECT_EQ(b.pixel(0, 127), Green);   // the picture's bottom-left colour
+    EXPECT_EQ(b.pixel(0, 127), Green); // the picture's bottom-left colour
 
     // Narrower: full height, centred horizontally (b = 128 x 500 div 1000 = 64 at x 32).
     TZRF8DeviceImage tall(WritePicture(dir, "W5_81.bmp", 100, 200));
@@ -211,15 +211,14 @@ TEST(DeviceImage, PicturesWithoutUsableSizeAreNotLoadable)
     bad.write("not a picture");
     bad.close();
     const QString files[] = {
-        WriteZeroHeightBmp(dir, "W5_80.bmp"),
-        WritePicture(dir, "W5_81.bmp", 1, 1200),   // ratio 1 x 1000 div 1200 = 0
-        dir.filePath("W5_82.bmp"),                 // missing
-        dir.filePath("W5_83.bmp"),                 // not a picture
+        WriteZeroHeightBmp(dir, "W5_80.bmp"), WritePicture(dir, "W5_81.bmp", 1, 1200), // ratio 1 x 1000 div 1200 = 0
+        dir.filePath("W5_82.bmp"),                                                     // missing
+        dir.filePath("W5_83.bmp"),                                                     // not a picture
     };
     for (const QString &f : files) {
         SCOPED_TRACE(f.toStdString());
         TZRF8DeviceImage img(f);
-        EXPECT_GT(img.sysLevel, 0);   // the name is fine, the picture is not
+        EXPECT_GT(img.sysLevel, 0); // the name is fine, the picture is not
         EXPECT_FALSE(img.setImageFileName(f + "x", false, true));
         ASSERT_TRUE(img.setImageFileName(f, false, false));
         EXPECT_EQ(img.Width(), 0);
@@ -249,8 +248,8 @@ TEST(DeviceImage, ListEntryIsMadeOnceAndMasksTheBackground)
     EXPECT_EQ(TZRF8DeviceImage::GetImgList128().Count(), before + 1);
     const QImage e = TZRF8DeviceImage::GetImgList128().Image(idx);
     ASSERT_EQ(e.size(), QSize(128, 128));
-    EXPECT_EQ(qAlpha(e.pixel(64, 10)), 0);      // background: see-through
-    EXPECT_EQ(e.pixel(64, 64), Red);            // picture: opaque
+    EXPECT_EQ(qAlpha(e.pixel(64, 10)), 0); // background: see-through
+    EXPECT_EQ(e.pixel(64, 64), Red);       // picture: opaque
     EXPECT_EQ(TZRF8DeviceImage::GetImgList128().MaskColor(idx) | 0xFF000000u, Blue);
 
     // Renaming drops the index; the same name keeps it.

@@ -27,19 +27,21 @@ QString Snapshot(TZRF8Element &e)
                  .arg(m->Length)
                  .arg(m->DataSize)
                  .arg(m->DataAllocType)
-                 .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(m->Mem.data()),
-                                                     qsizetype(m->Mem.size())).toHex()));
+                 .arg(QString::fromLatin1(
+                     QByteArray(reinterpret_cast<const char *>(m->Mem.data()), qsizetype(m->Mem.size())).toHex()));
     }
     for (TZRF8Object *o = e.Objects; o; o = o->Dalsi) {
         s += QStringLiteral("O%1 t%2 cs%3 %4 ss%5 %6\n")
                  .arg(o->Index)
                  .arg(o->ObjType)
                  .arg(o->MemConfigState)
-                 .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(o->MemConfig.data()),
-                                                     qsizetype(o->MemConfig.size())).toHex()))
+                 .arg(QString::fromLatin1(
+                     QByteArray(reinterpret_cast<const char *>(o->MemConfig.data()), qsizetype(o->MemConfig.size()))
+                         .toHex()))
                  .arg(o->MemStateState)
-                 .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(o->MemState.data()),
-                                                     qsizetype(o->MemState.size())).toHex()));
+                 .arg(QString::fromLatin1(
+                     QByteArray(reinterpret_cast<const char *>(o->MemState.data()), qsizetype(o->MemState.size()))
+                         .toHex()));
         for (TZRF8SubChannel *sc = o->SubChannel; sc; sc = sc->Dalsi)
             s += QStringLiteral("  SC%1 t%2 %3\n").arg(sc->Code).arg(sc->ObjType).arg(sc->Popis);
     }
@@ -48,10 +50,9 @@ QString Snapshot(TZRF8Element &e)
     return s;
 }
 
-const char *const kDevice =
-    ";CM0=;IN1=;ON2=;DM0S3$28=52465352..0400..0500010203..1800;DM1S3$10=..10xx;"
-    "DM3S3$83=..8000;DM7S3^1$201=.200FF;OC0S3$2=0180;SC0s01^3=4F6B6E6F;SC0s02=C5BD6C75C5A5;"
-    "OC1S3$2=0181;OS1S3=0102;CP0sFFFF6^7=6A6564656E;";
+const char *const kDevice = ";CM0=;IN1=;ON2=;DM0S3$28=52465352..0400..0500010203..1800;DM1S3$10=..10xx;"
+                            "DM3S3$83=..8000;DM7S3^1$201=.200FF;OC0S3$2=0180;SC0s01^3=4F6B6E6F;SC0s02=C5BD6C75C5A5;"
+                            "OC1S3$2=0181;OS1S3=0102;CP0sFFFF6^7=6A6564656E;";
 
 } // namespace
 
@@ -268,7 +269,7 @@ TEST(InitData, TemplateFromAnElementMakesTheSameElementAgain)
     TZRF8Element copy;
     copy.ID = 0x901234;
     EXPECT_EQ(back->InitElement(&copy, ElementList::Virtual), 0);
-    src.Objects->Dalsi->MemState.clear();   // object states are not part of a template
+    src.Objects->Dalsi->MemState.clear(); // object states are not part of a template
     src.Objects->Dalsi->MemStateState = 0;
     EXPECT_EQ(Snapshot(copy), Snapshot(src));
 }
@@ -280,7 +281,7 @@ TEST(InitData, LinkRecordsFollowTheirMemoryAndBecomeRecords)
     e.ID = 0x201200;
     TZRF8InitData d(";CM0=;DM7S3^1$41=12345680000000010000000000000000..30FF;", &e);
     EXPECT_EQ(d.WriteToElement(0), 2);
-    EXPECT_FALSE(e.Platny);   // valid only while the list was rebuilt
+    EXPECT_FALSE(e.Platny); // valid only while the list was rebuilt
     ASSERT_NE(e.PrvniTx, nullptr);
     EXPECT_EQ(e.PrvniTx->Dalsi, nullptr);
     EXPECT_EQ(e.PrvniTx->Adresa, 0);

@@ -123,13 +123,17 @@ std::vector<int32_t> ObjectTypes(TZRF8Element *e)
 // What the device kinds' own descriptions ask of a device created from the catalogue.
 struct KindRule {
     std::function<bool(TZRF8Element *)> isClass;
-    bool configMemory;     // the kind keeps a configuration memory
-    bool linkTable;        // the kind is a receiver with a 512-byte link table
+    bool configMemory; // the kind keeps a configuration memory
+    bool linkTable;    // the kind is a receiver with a 512-byte link table
     std::function<bool(const std::vector<int32_t> &types)> objectTypes;
-    std::function<void(TZRF8Element *)> more;  // further checks of the kind
+    std::function<void(TZRF8Element *)> more; // further checks of the kind
 };
 
-template <class T> bool Is(TZRF8Element *e) { return dynamic_cast<T *>(e) != nullptr; }
+template <class T>
+bool Is(TZRF8Element *e)
+{
+    return dynamic_cast<T *>(e) != nullptr;
+}
 
 bool AllOf(const std::vector<int32_t> &t, std::set<int32_t> allowed)
 {
@@ -151,12 +155,23 @@ void LightSensorObjects(TZRF8Element *e)
     for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
         const int32_t n = int32_t(o->MemConfig.size());
         switch (o->ObjType) {
-        case 67: EXPECT_LE(n, 8) << o->Index; break;
-        case 83: EXPECT_LE(n, 12) << o->Index; break;
-        case 19: EXPECT_LE(n, 14) << o->Index; break;
-        case 20: EXPECT_TRUE(n >= 22 && n <= 23) << o->Index; break;
-        case 8: EXPECT_GE(n, 10) << o->Index; break;
-        default: ADD_FAILURE() << "object type " << o->ObjType;
+        case 67:
+            EXPECT_LE(n, 8) << o->Index;
+            break;
+        case 83:
+            EXPECT_LE(n, 12) << o->Index;
+            break;
+        case 19:
+            EXPECT_LE(n, 14) << o->Index;
+            break;
+        case 20:
+            EXPECT_TRUE(n >= 22 && n <= 23) << o->Index;
+            break;
+        case 8:
+            EXPECT_GE(n, 10) << o->Index;
+            break;
+        default:
+            ADD_FAILURE() << "object type " << o->ObjType;
         }
     }
     EXPECT_EQ(ObjectTypes(e)[0], 67);
@@ -173,63 +188,94 @@ const std::map<TElementClassType, KindRule> &Rules()
 {
     static const std::map<TElementClassType, KindRule> rules = {
         {ectRelay8, {Is<TZRF8ElementRelay8>, false, true, [](auto &t) { return AllOf(t, {1}); }, {}}},
-        {ectRPulse, {Is<TZRF8ElementRPulse>, true, true, [](auto &t) { return AllOf(t, {1}) && t.size() == 2; },
-                     [](TZRF8Element *e) {
-                         EXPECT_EQ(Slice(e->MemConfig.Mem, 0, 3), Hex("000064"));   // longest pulse 10 s
-                         EXPECT_EQ(e->ObjectOfIndex(0)->MemConfig, Hex("01800A00"));
-                     }}},
-        {ectRoll6, {Is<TZRF8ElementRoll6>, false, true, [](auto &t) { return AllOf(t, {2}); },
-                    [](TZRF8Element *e) { EXPECT_EQ(CfgLen(e, 0), 10); }}},
-        {ectRelayDesign, {Is<TZRF8ElementRelayDesign>, true, true, [](auto &t) { return AllOf(t, {1}); },
-                          [](TZRF8Element *e) {
-                              ASSERT_GE(e->MemConfig.Mem.size(), 32u);   // both button records
-                              EXPECT_EQ(Slice(e->MemConfig.Mem, 0, 9), Hex("010000C00FFFFF0121"));
-                          }}},
-        {ectRollDesign, {Is<TZRF8ElementRollDesign>, true, true, [](auto &t) { return AllOf(t, {2}); },
-                         [](TZRF8Element *e) {
-                             ASSERT_GT(e->MemConfig.Mem.size(), 30u);   // the local buttons are shown
-                             EXPECT_EQ(Slice(e->MemConfig.Mem, 3, 13), Hex("C00FFFFF0131050000 0E100000"));
-                         }}},
-        {ectTRData, {Is<TZRF8ElementTRDATA>, true, true,
-                     [](auto &t) { return t == std::vector<int32_t>{24, 25, 25, 25, 1, 1}; },
-                     [](TZRF8Element *e) {
-                         EXPECT_EQ(CfgLen(e, 0), 15);
-                         EXPECT_EQ(CfgLen(e, 1), 8);
-                         EXPECT_LE(CfgLen(e, 4), 7);
-                         // Records in a chain; the header record (type 0) comes first.
-                         EXPECT_EQ(e->MemConfig.DataAllocType, 511);
-                         EXPECT_EQ(e->MemConfig.Mem[1] & 0x70, 0);
-                     }}},
-        {ectTR2, {Is<TZRF8ElementTR2>, false, true,
-                  [](auto &t) { return t == std::vector<int32_t>{0x41, 0x41, 1, 1}; }, {}}},
-        {ectTRnVEK, {Is<TZRF8ElementTRnVEK>, true, false, [](auto &t) { return AllOf(t, {0x41}) && t.size() == 8; },
-                     [](TZRF8Element *e) {
-                         EXPECT_EQ(Slice(e->MemConfig.Mem, 8, 4), Hex("82031919"));
-                         EXPECT_EQ(e->ObjectOfIndex(7)->MemConfig, Hex("41D4010B0000"));
-                     }}},
-        {ectTAnalog, {Is<TZRF8ElementTANALOG>, true, true,
-                      [](auto &t) { return t == std::vector<int32_t>{0x54, 0x54, 0x58, 0x58}; },
-                      [](TZRF8Element *e) {
-                          EXPECT_EQ(e->MemConfig.Length, 160);
-                          EXPECT_EQ(e->MemOBJ.Length, 56);
-                          float block[6] = {};
-                          std::memcpy(block, e->MemConfig.Mem.data() + 0x80, sizeof block);
-                          EXPECT_FLOAT_EQ(block[3], 4.5f);
-                          EXPECT_EQ(e->ObjectOfIndex(2)->MemConfig, Hex("58 80 68 0A 00 00 00 00 00 00 20 41"));
-                      }}},
-        {ectDimm1, {Is<TZRF8ElementDimm1>, true, true, [](auto &t) { return AllOf(t, {3, 4, 8}); },
-                    [](TZRF8Element *e) {
-                        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-                            EXPECT_TRUE(o->ObjType == 8 ? o->MemConfig.size() >= 10 : o->MemConfig.size() == 7);
-                    }}},
-        {ectValve, {Is<TZRF8ElementValve>, true, true, [](auto &t) { return t == std::vector<int32_t>{7}; },
-                    [](TZRF8Element *e) { EXPECT_EQ(CfgLen(e, 0), 7); }}},
-        {ectTRVZ, {Is<TZRF8ElementTRVZ>, true, true,
-                   [](auto &t) { return t == std::vector<int32_t>{67, 83, 19}; }, LightSensorObjects}},
-        {ectTRVZ2, {Is<TZRF8ElementTRVZ2>, true, true, [](auto &t) { return AllOf(t, {67, 83, 19, 20, 8}); },
-                    LightSensorObjects}},
-        {ectVZHX, {Is<TZRF8ElementVZHX>, true, true, [](auto &t) { return t == std::vector<int32_t>{67, 83}; },
-                   LightSensorObjects}},
+        {ectRPulse,
+         {Is<TZRF8ElementRPulse>, true, true, [](auto &t) { return AllOf(t, {1}) && t.size() == 2; },
+          [](TZRF8Element *e) {
+              EXPECT_EQ(Slice(e->MemConfig.Mem, 0, 3), Hex("000064")); // longest pulse 10 s
+              EXPECT_EQ(e->ObjectOfIndex(0)->MemConfig, Hex("01800A00"));
+          }}},
+        {ectRoll6,
+         {Is<TZRF8ElementRoll6>, false, true, [](auto &t) { return AllOf(t, {2}); },
+          [](TZRF8Element *e) { EXPECT_EQ(CfgLen(e, 0), 10); }}},
+        {ectRelayDesign,
+         {Is<TZRF8ElementRelayDesign>, true, true, [](auto &t) { return AllOf(t, {1}); },
+          [](TZRF8Element *e) {
+              ASSERT_GE(e->MemConfig.Mem.size(), 32u); // both button records
+              EXPECT_EQ(Slice(e->MemConfig.Mem, 0, 9), Hex("010000C00FFFFF0121"));
+          }}},
+        {ectRollDesign,
+         {Is<TZRF8ElementRollDesign>, true, true, [](auto &t) { return AllOf(t, {2}); },
+          [](TZRF8Element *e) {
+              ASSERT_GT(e->MemConfig.Mem.size(), 30u); // the local buttons are shown
+              EXPECT_EQ(Slice(e->MemConfig.Mem, 3, 13), Hex("C00FFFFF0131050000 0E100000"));
+          }}},
+        {ectTRData,
+         {Is<TZRF8ElementTRDATA>, true, true, [](auto &t) { return t == std::vector<int32_t>{24, 25, 25, 25, 1, 1}; },
+          [](TZRF8Element *e) {
+              EXPECT_EQ(CfgLen(e, 0), 15);
+              EXPECT_EQ(CfgLen(e, 1), 8);
+              EXPECT_LE(CfgLen(e, 4), 7);
+              // Records in a chain; the header record (type 0) comes first.
+              EXPECT_EQ(e->MemConfig.DataAllocType, 511);
+              EXPECT_EQ(e->MemConfig.Mem[1] & 0x70, 0);
+          }}},
+        {ectTR2,
+         {Is<TZRF8ElementTR2>,
+          false,
+          true,
+          [](auto &t) {
+              return t == std::vector<int32_t>{0x41, 0x41, 1, 1};
+          },
+          {}}},
+        {ectTRnVEK,
+         {Is<TZRF8ElementTRnVEK>, true, false, [](auto &t) { return AllOf(t, {0x41}) && t.size() == 8; },
+          [](TZRF8Element *e) {
+              EXPECT_EQ(Slice(e->MemConfig.Mem, 8, 4), Hex("82031919"));
+              EXPECT_EQ(e->ObjectOfIndex(7)->MemConfig, Hex("41D4010B0000"));
+          }}},
+        {ectTAnalog,
+         {Is<TZRF8ElementTANALOG>, true, true,
+          [](auto &t) {
+              return t == std::vector<int32_t>{0x54, 0x54, 0x58, 0x58};
+          },
+          [](TZRF8Element *e) {
+              EXPECT_EQ(e->MemConfig.Length, 160);
+              EXPECT_EQ(e->MemOBJ.Length, 56);
+              float block[6] = {};
+              std::memcpy(block, e->MemConfig.Mem.data() + 0x80, sizeof block);
+              EXPECT_FLOAT_EQ(block[3], 4.5f);
+              EXPECT_EQ(e->ObjectOfIndex(2)->MemConfig, Hex("58 80 68 0A 00 00 00 00 00 00 20 41"));
+          }}},
+        {ectDimm1,
+         {Is<TZRF8ElementDimm1>, true, true,
+          [](auto &t) {
+              return AllOf(t, {3, 4, 8});
+          },
+          [](TZRF8Element *e) {
+              for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                  EXPECT_TRUE(o->ObjType == 8 ? o->MemConfig.size() >= 10 : o->MemConfig.size() == 7);
+          }}},
+        {ectValve,
+         {Is<TZRF8ElementValve>, true, true, [](auto &t) { return t == std::vector<int32_t>{7}; },
+          [](TZRF8Element *e) { EXPECT_EQ(CfgLen(e, 0), 7); }}},
+        {ectTRVZ,
+         {Is<TZRF8ElementTRVZ>, true, true,
+          [](auto &t) {
+              return t == std::vector<int32_t>{67, 83, 19};
+          },
+          LightSensorObjects}},
+        {ectTRVZ2,
+         {Is<TZRF8ElementTRVZ2>, true, true,
+          [](auto &t) {
+              return AllOf(t, {67, 83, 19, 20, 8});
+          },
+          LightSensorObjects}},
+        {ectVZHX,
+         {Is<TZRF8ElementVZHX>, true, true,
+          [](auto &t) {
+              return t == std::vector<int32_t>{67, 83};
+          },
+          LightSensorObjects}},
     };
     return rules;
 }
@@ -327,7 +373,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 131);   // 129 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 131); // 129 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
@@ -397,12 +443,12 @@ TEST(BuiltInTable, EveryIDOfAKnownBlockGetsItsDevice)
         bool newEntry; // the first lookup of the block and word appends its entry
     };
     const Case cases[] = {
-        {0x948120, ectTRVZ, 3, true, true},    // row 0x94 under 0xFF8000: bit 15 outside the row
-        {0x940120, ectTRVZ, 3, false, false},  // the same block's full row
-        {0x2C8010, ectRPulse, 1, true, true},  // full row under 0xFF8000, block row under 0xFF0000
+        {0x948120, ectTRVZ, 3, true, true},   // row 0x94 under 0xFF8000: bit 15 outside the row
+        {0x940120, ectTRVZ, 3, false, false}, // the same block's full row
+        {0x2C8010, ectRPulse, 1, true, true}, // full row under 0xFF8000, block row under 0xFF0000
         {0x148000, ectRPIGate, 3, true, true},
-        {0x9A8010, ectTRVZ2, 6, true, true},   // rows 0x98/0x9A/0xD8/0xDA: one row, bits 0x980000
-        {0xDA8010, ectTRVZ2, 6, true, false},  // ... so they share one entry
+        {0x9A8010, ectTRVZ2, 6, true, true},  // rows 0x98/0x9A/0xD8/0xDA: one row, bits 0x980000
+        {0xDA8010, ectTRVZ2, 6, true, false}, // ... so they share one entry
         {0xAE8010, ectTRData, 6, true, true},
         {0xBD8010, ectTRData, 2, true, true},
         {0xD48010, ectTRVZ2, 4, true, true},
@@ -481,7 +527,7 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
         EXPECT_EQ(base[24], row->IDNum);
         EXPECT_EQ(base[25], row->ObjNum);
         EXPECT_EQ(base[38], row->Template);
-        EXPECT_EQ(base[29] & 0xC3, 0x82);   // repeating off, as every window writes it
+        EXPECT_EQ(base[29] & 0xC3, 0x82); // repeating off, as every window writes it
         EXPECT_GE(base[16], 9);
 
         // Objects: the count of the row, the types of the kind, configuration state "read".
@@ -560,21 +606,36 @@ TEST(ElementFactory, ClassTypesMakeTheirClasses)
 {
     using Check = std::function<bool(TZRF8Element *)>;
     const std::pair<TElementClassType, Check> cases[] = {
-        {ectUniSens, Is<TZRF8ElementUniSens>},       {ectButton4, Is<TZRF8ElementButton4>},
-        {ectTk4x8, Is<TZRF8ElementTk4x8>},           {ectUDavenRF, Is<TZRF8ElementUDavenRF>},
-        {ectTKBD, Is<TZRF8ElementTKBD>},             {ectTqM, Is<TZRF8ElementTqM>},
-        {ectTR2, Is<TZRF8ElementTR2>},               {ectTVZ, Is<TZRF8ElementTVZ>},
-        {ectTempRH, Is<TZRF8ElementTempRH>},         {ectTOJ, Is<TZRF8ElementTOJ>},
-        {ectTAnalog, Is<TZRF8ElementTANALOG>},       {ectTCnt, Is<TZRF8ElementCounter>},
-        {ectCO2TempRh, Is<TZRF8ElementCO2TempRH>},   {ectRelay8, Is<TZRF8ElementRelay8>},
-        {ectRelayDesign, Is<TZRF8ElementRelayDesign>}, {ectRPulse, Is<TZRF8ElementRPulse>},
-        {ectRoll6, Is<TZRF8ElementRoll6>},           {ectRollDesign, Is<TZRF8ElementRollDesign>},
-        {ectDimm1, Is<TZRF8ElementDimm1>},           {ectValve, Is<TZRF8ElementValve>},
-        {ectTRVZ, Is<TZRF8ElementTRVZ>},             {ectTRVZ2, Is<TZRF8ElementTRVZ2>},
-        {ectPCB, Is<TZRF8ElementPCB>},               {ectTR2Acc, Is<TZRF8ElementTR2Acc>},
-        {ectRPIGate, Is<TZRF8ElementRPIGate>},       {ectTRJVBB, Is<TZRF8ElementTRJVBB>},
-        {ectTRData, Is<TZRF8ElementTRDATA>},         {ectJVReg, Is<TZRF8ElementJVReg>},
-        {ectVZHX, Is<TZRF8ElementVZHX>},             {ectTRnVEK, Is<TZRF8ElementTRnVEK>},
+        {ectUniSens, Is<TZRF8ElementUniSens>},
+        {ectButton4, Is<TZRF8ElementButton4>},
+        {ectTk4x8, Is<TZRF8ElementTk4x8>},
+        {ectUDavenRF, Is<TZRF8ElementUDavenRF>},
+        {ectTKBD, Is<TZRF8ElementTKBD>},
+        {ectTqM, Is<TZRF8ElementTqM>},
+        {ectTR2, Is<TZRF8ElementTR2>},
+        {ectTVZ, Is<TZRF8ElementTVZ>},
+        {ectTempRH, Is<TZRF8ElementTempRH>},
+        {ectTOJ, Is<TZRF8ElementTOJ>},
+        {ectTAnalog, Is<TZRF8ElementTANALOG>},
+        {ectTCnt, Is<TZRF8ElementCounter>},
+        {ectCO2TempRh, Is<TZRF8ElementCO2TempRH>},
+        {ectRelay8, Is<TZRF8ElementRelay8>},
+        {ectRelayDesign, Is<TZRF8ElementRelayDesign>},
+        {ectRPulse, Is<TZRF8ElementRPulse>},
+        {ectRoll6, Is<TZRF8ElementRoll6>},
+        {ectRollDesign, Is<TZRF8ElementRollDesign>},
+        {ectDimm1, Is<TZRF8ElementDimm1>},
+        {ectValve, Is<TZRF8ElementValve>},
+        {ectTRVZ, Is<TZRF8ElementTRVZ>},
+        {ectTRVZ2, Is<TZRF8ElementTRVZ2>},
+        {ectPCB, Is<TZRF8ElementPCB>},
+        {ectTR2Acc, Is<TZRF8ElementTR2Acc>},
+        {ectRPIGate, Is<TZRF8ElementRPIGate>},
+        {ectTRJVBB, Is<TZRF8ElementTRJVBB>},
+        {ectTRData, Is<TZRF8ElementTRDATA>},
+        {ectJVReg, Is<TZRF8ElementJVReg>},
+        {ectVZHX, Is<TZRF8ElementVZHX>},
+        {ectTRnVEK, Is<TZRF8ElementTRnVEK>},
     };
     std::set<std::string> names;
     for (const auto &[ect, isClass] : cases) {
@@ -585,7 +646,7 @@ TEST(ElementFactory, ClassTypesMakeTheirClasses)
         const TZRF8Element &made = *e;
         names.insert(typeid(made).name());
     }
-    EXPECT_EQ(names.size(), std::size(cases));   // thirty distinct classes
+    EXPECT_EQ(names.size(), std::size(cases)); // thirty distinct classes
 
     // Class types without a class of their own make the base element.
     for (int32_t ect : {0, 1, 40}) {
@@ -703,14 +764,13 @@ TEST(ElementFactory, DevicesFromTheProjectFile)
 {
     FactoryCatalogue cat;
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(
-        "<Project>"
-        "<Element ArrayIdent='2'><ID>240011</ID><Mem00 Length='40'>"
-        "<MemData Block='1'>00000000000000000000000000000000</MemData>"
-        "<MemData Block='0'>4B354A41314630200000000000F00405</MemData>"
-        "</Mem00></Element>"
-        "<Element><ID>240012</ID></Element>"
-        "</Project>"));
+    ASSERT_TRUE(doc.load_string("<Project>"
+                                "<Element ArrayIdent='2'><ID>240011</ID><Mem00 Length='40'>"
+                                "<MemData Block='1'>00000000000000000000000000000000</MemData>"
+                                "<MemData Block='0'>4B354A41314630200000000000F00405</MemData>"
+                                "</Mem00></Element>"
+                                "<Element><ID>240012</ID></Element>"
+                                "</Project>"));
     const pugi::xml_node first = doc.child("Project").child("Element");
 
     // Without the project file's reader nothing is made.
@@ -733,7 +793,8 @@ TEST(ElementFactory, DevicesFromTheProjectFile)
     EXPECT_EQ(roll->ObjectOfIndex(0)->MemConfig, Hex("02A0300200B4060510A0"));
     EXPECT_EQ(roll->ArrayIdent, ElementList::Real);
     // Without a base block the word is 0: the variant-0 row.
-    std::unique_ptr<TZRF8Element> plain(TZRF8InitElement::NewElementFromXml(0x240012, first.next_sibling("Element"), 4));
+    std::unique_ptr<TZRF8Element> plain(
+        TZRF8InitElement::NewElementFromXml(0x240012, first.next_sibling("Element"), 4));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->ObjectOfIndex(0)->MemConfig, Hex("02A0000200B406051020"));
     EXPECT_EQ(calls, 2);
@@ -752,20 +813,18 @@ TEST(ElementFactory, DevicesFromTheProjectFile)
 TEST(ElementFactory, ProjectFileReaderOverwritesWhatTheFileHolds)
 {
     FactoryCatalogue cat;
-    SetXmlElementReader([](const pugi::xml_node &node, TZRF8Element *e, int32_t format) {
-        return XmlReadElement(node, e, format);
-    });
+    SetXmlElementReader(
+        [](const pugi::xml_node &node, TZRF8Element *e, int32_t format) { return XmlReadElement(node, e, format); });
     // A two-channel relay in the file: its base memory and one object's configuration; the
     // memories the file does not hold keep the catalogue's templates.
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(
-        "<Element ArrayIdent='2' PassState='0' CMDIMode='0' CMDIState='0'><ID>200010</ID>"
-        "<Mem00 Length='40' DataSize='3' State='8'>"
-        "<MemData Block='0'>4B355245322020200000000000000709</MemData>"
-        "<MemData Block='1'>09000000000000000102004500820000</MemData>"
-        "<MemData Block='2'>0000000000000000</MemData></Mem00>"
-        "<Obj Index='1' ObjType='1' State='-1'><MemConfig State='8'>01A0</MemConfig></Obj>"
-        "</Element>"));
+    ASSERT_TRUE(doc.load_string("<Element ArrayIdent='2' PassState='0' CMDIMode='0' CMDIState='0'><ID>200010</ID>"
+                                "<Mem00 Length='40' DataSize='3' State='8'>"
+                                "<MemData Block='0'>4B355245322020200000000000000709</MemData>"
+                                "<MemData Block='1'>09000000000000000102004500820000</MemData>"
+                                "<MemData Block='2'>0000000000000000</MemData></Mem00>"
+                                "<Obj Index='1' ObjType='1' State='-1'><MemConfig State='8'>01A0</MemConfig></Obj>"
+                                "</Element>"));
     int32_t readResult = 0;
     std::unique_ptr<TZRF8Element> relay(
         TZRF8InitElement::NewElementFromXml(0x200010, doc.child("Element"), 4, &readResult));
@@ -785,7 +844,8 @@ TEST(BuiltInTable, TypeNamePathsAreInBothLanguageFiles)
     FactoryCatalogue cat;
     for (const char *file : {"EN.lng", "CZ.lng"}) {
         pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file((QStringLiteral(FENDRAL_SOURCE_DIR "/lang/") + QLatin1String(file)).toUtf8().constData()));
+        ASSERT_TRUE(
+            doc.load_file((QStringLiteral(FENDRAL_SOURCE_DIR "/lang/") + QLatin1String(file)).toUtf8().constData()));
         int paths = 0;
         for (TZRF8InitElement *e : Entries()) {
             // Paths: neither "*" (made by the element model) nor a literal (leading blank).

@@ -22,7 +22,7 @@ struct Sent {
     uint8_t type = 0;
     int L = 0;
     uint16_t cmdi = 0;
-    Bytes data;        // from byte 9 to L
+    Bytes data; // from byte 9 to L
     uint8_t pass[6] = {};
     uint8_t routeState = 0;
 };
@@ -183,7 +183,7 @@ TEST(KernelLogin, WrongThenRightPasswordSwapsThem)
     ASSERT_EQ(r.k.Login(&r.e, true), 1);
     EXPECT_EQ(r.last().type, 0x92);
     EXPECT_EQ(r.last().pass[0], 0x11);
-    r.reply(0xD0, 0);  // security error
+    r.reply(0xD0, 0); // security error
     EXPECT_EQ(r.k.LoginState, lsLoginHesloNew);
     EXPECT_EQ(r.last().type, 0x92);
     EXPECT_EQ(r.last().pass[0], 0xA1);
@@ -228,7 +228,7 @@ TEST(KernelLogin, SilentDeviceThreeSendsPerStateThenLost)
     EXPECT_EQ(r.sent.size(), 1u);
     for (int i = 0; i < 20 && r.k.GetLastPrvek(); ++i)
         r.expire();
-    ASSERT_EQ(r.sent.size(), 6u);  // lsLoginHeslo x3 (no HesloNew), lsLogin3 x3
+    ASSERT_EQ(r.sent.size(), 6u); // lsLoginHeslo x3 (no HesloNew), lsLogin3 x3
     EXPECT_EQ(r.sent[2].type, 0x92);
     EXPECT_EQ(r.sent[3].type, 0x90);
     EXPECT_EQ(r.e.CMDIState, stCMDILost);
@@ -244,7 +244,7 @@ TEST(KernelLogin, MasterKeyLoginAfterTheWrongPassword)
     r.k.Login(&r.e, true);
     r.reply(0xD0, 0);
     ASSERT_EQ(r.k.LoginState, lsLoginHesloNew);
-    EXPECT_EQ(r.last().type, 0x90);  // the key travels unencrypted, as the device expects
+    EXPECT_EQ(r.last().type, 0x90); // the key travels unencrypted, as the device expects
     EXPECT_EQ(r.last().L, 25);
     EXPECT_EQ(r.last().cmdi, 0);
     EXPECT_EQ(r.last().data[0], SessionCode::MasterKeyLogin);
@@ -271,7 +271,10 @@ TEST(KernelTexts, StatusLineAndTimes)
     EXPECT_TRUE(t.startsWith(QStringLiteral("ID: 1A2B3C,CS: Connect,HS: None"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral(",Prenos: 50% (2)"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral(",LS: Connect,CMDI: "))) << t.toStdString();
-    struct Case { double s; const char *text; };
+    struct Case {
+        double s;
+        const char *text;
+    };
     const Case cases[] = {{0, "0"}, {5.25, "5.3"}, {65, "1:05.0"}, {3600, "1:00:00"}, {3725.5, "1:02:05.5"}};
     for (const Case &c : cases)
         EXPECT_EQ(TZRF8Kernel::FloatToTimeStr(c.s), QString::fromLatin1(c.text)) << c.s;
@@ -297,7 +300,7 @@ TEST(KernelTexts, ProjectListLookups)
     EXPECT_EQ(k.PrvniPrvek(), e);
     EXPECT_EQ(k.HledejElementID(0x1A2B3C), e);
     EXPECT_EQ(k.HledejID(MakeObjectIndexID(0x1A2B3C, 1)), o);
-    EXPECT_EQ(k.HledejElementID(0x1A2B3D), e);  // its second ID
+    EXPECT_EQ(k.HledejElementID(0x1A2B3D), e); // its second ID
     EXPECT_EQ(k.HledejElementID(0x1A2B3E), nullptr);
     SetProjectElements(nullptr);
     EXPECT_EQ(k.GetMaxMessageLen(nullptr), 32);
@@ -315,7 +318,12 @@ TEST(KernelLogin, MessageLayerFailureResendsAtOnce)
 
 TEST(KernelLogin, RefusalsEndTheSessionWithTheirState)
 {
-    struct Case { uint8_t status; Bytes data; TCMDIState end; QString detail; };
+    struct Case {
+        uint8_t status;
+        Bytes data;
+        TCMDIState end;
+        QString detail;
+    };
     const Case cases[] = {
         {0xE0, {0x00, 0x00}, stCMDIActiveMenu, QString()},
         {0xE0, {0x12, 0x34}, stCMDIDeviceLock, QStringLiteral("1234")},
@@ -360,7 +368,12 @@ TEST(KernelLogin, BusyWaitsLongerAndNoBaseIDEndsOnTheFifth)
 // goes again with the device's next counter, so the device does not take it for a repetition.
 TEST(KernelLogin, LateAnswersOfEarlierCommandsDoNotEndTheSession)
 {
-    const struct { const char *name; uint8_t status; uint16_t cmdi; uint16_t logoutCmdi; } cases[] = {
+    const struct {
+        const char *name;
+        uint8_t status;
+        uint16_t cmdi;
+        uint16_t logoutCmdi;
+    } cases[] = {
         {"keep-alive", SessionCode::KeepAlive, 0x0001, 0x0001},
         {"repeated login", SessionCode::Login, 0x0011, 0x0010},
     };
@@ -418,16 +431,16 @@ TEST(KernelPassword, ChangeRequestCarriesZerosAfterTheNewPassword)
     r.login();
     // A memory write fills the request buffer with image bytes first.
     r.e.MemBase.State = 32;
-    r.ok({}, 0x02);  // the login's keep-alive; then the write
+    r.ok({}, 0x02); // the login's keep-alive; then the write
     ASSERT_EQ(r.last().type, 0x98);
     EXPECT_EQ(r.last().data[0], 0xE0);
     r.ok({0xE0, 0x00, 0x03});
-    ASSERT_EQ(r.last().data[0], 0x00);  // state read confirms the write
+    ASSERT_EQ(r.last().data[0], 0x00); // state read confirms the write
     r.ok({0x00, 0x00, 0x23, 0x00, 0x01, 0x00, 0x00});
     EXPECT_EQ(r.e.MemBase.State, 8);
 
     r.k.ChangePass(&r.e, QString(), QStringLiteral("A1B2C3D4E5F6"));
-    ASSERT_EQ(prompt.Calls().size(), 1u);  // first password: the warning
+    ASSERT_EQ(prompt.Calls().size(), 1u); // first password: the warning
     EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Warning);
     r.next();
     ASSERT_EQ(r.last().type, 0x92);
@@ -509,7 +522,10 @@ std::vector<std::pair<int, int>> ReadAll(Rig &r, int m, int len, int seg, const 
 
 TEST(KernelMemory, ReadSegmentsBySizeAndRoute)
 {
-    struct Case { int hops; std::vector<std::pair<int, int>> segs; };
+    struct Case {
+        int hops;
+        std::vector<std::pair<int, int>> segs;
+    };
     const Case cases[] = {
         {0, {{0, 3}, {32, 3}, {64, 3}, {96, 0}}},
         {1, {{0, 2}, {24, 2}, {48, 2}, {72, 2}, {96, 0}}},
@@ -541,7 +557,7 @@ TEST(KernelMemory, LinkTableMovesIn16ByteSegmentsWhateverTheDeviceNames)
     r.e.MemTx.State = 1;
     r.login();
     ASSERT_EQ(r.last().data, (Bytes{0x07, 0, 0}));
-    r.ok({0x07, 0x00, 0x40 | 3, 0, 1, 0, 0});  // 64 bytes, segment code 3
+    r.ok({0x07, 0x00, 0x40 | 3, 0, 1, 0, 0}); // 64 bytes, segment code 3
     EXPECT_EQ(r.last().data, (Bytes{0x67, 0x00, 0x01}));
 }
 
@@ -550,10 +566,10 @@ TEST(KernelMemory, ShortReplyCopiesOnlyTheBytesItCarries)
     Rig r;
     r.e.MemConfig.State = 1;
     r.login();
-    r.ok({0x01, 0x00, 0x10 | 1, 0, 1, 0, 0});  // 16 bytes, segment code 1
+    r.ok({0x01, 0x00, 0x10 | 1, 0, 1, 0, 0}); // 16 bytes, segment code 1
     ASSERT_EQ(r.last().data, (Bytes{0x41, 0x00, 0x01}));
     r.e.MemConfig.Mem.assign(16, 0xEE);
-    r.ok({0x41, 0x00, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});  // 12 of 16 bytes
+    r.ok({0x41, 0x00, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}); // 12 of 16 bytes
     EXPECT_EQ(Bytes(r.e.MemConfig.Mem.begin() + 10, r.e.MemConfig.Mem.end()), (Bytes{11, 12, 0xEE, 0xEE, 0xEE, 0xEE}));
     // The rest is asked for again from the last whole block.
     EXPECT_EQ(r.last().data, (Bytes{0x41, 0x00, 0x08}));
@@ -573,7 +589,7 @@ TEST(KernelMemory, MissingMemoryDoesNotStallTheNext)
     r.ok({0x01}, MemReply::NotFound);
     EXPECT_EQ(r.e.MemConfig.State, 0);
     EXPECT_EQ(r.k.LastMemActive, 3);
-    ASSERT_EQ(r.last().data[0], 0x03);  // the next memory goes on at once
+    ASSERT_EQ(r.last().data[0], 0x03); // the next memory goes on at once
 }
 
 TEST(KernelMemory, WriteIsConfirmedByTheStateRead)
@@ -591,7 +607,7 @@ TEST(KernelMemory, WriteIsConfirmedByTheStateRead)
     EXPECT_EQ(r.e.MemConfig.State, 128);
     r.ok({0xE1, 0x00, 0x03});
     EXPECT_EQ(r.last().data[0], 0xE1);
-    EXPECT_EQ(r.last().data[2], 0x20);  // 8 bytes at 32
+    EXPECT_EQ(r.last().data[2], 0x20); // 8 bytes at 32
     r.ok({0xE1, 0x00, 0x20});
     EXPECT_EQ(r.last().data, (Bytes{0x01, 0x00, 0x00}));
     r.ok({0x01, 0x00, 0x2B, 0x00, 0x09, 0, 0});
@@ -599,7 +615,7 @@ TEST(KernelMemory, WriteIsConfirmedByTheStateRead)
     EXPECT_EQ(r.e.MemConfig.MemChange, 9);
     const size_t n = r.sent.size();
     r.next();
-    EXPECT_EQ(r.sent.size(), n);  // nothing read back
+    EXPECT_EQ(r.sent.size(), n); // nothing read back
 }
 
 TEST(KernelMemory, EraseSendsTheGuardBytesAndReadsAgain)
@@ -609,7 +625,7 @@ TEST(KernelMemory, EraseSendsTheGuardBytesAndReadsAgain)
     r.login();
     EXPECT_EQ(r.last().data, (Bytes{0xA5, 0, 0, 0x5A, 0xC3, 0, 0}));
     r.ok({0xA5});
-    EXPECT_EQ(r.e.MemLowBat.State, 2);  // to be read again
+    EXPECT_EQ(r.e.MemLowBat.State, 2); // to be read again
     EXPECT_EQ(r.last().data, (Bytes{0x05, 0, 0}));
 }
 
@@ -639,12 +655,12 @@ TEST(KernelMemory, LinkRecordEraseAndLockedRecordOverwrite)
     r.e.UpdateTxRecMem(-2, 0x4700);
     ASSERT_TRUE(r.e.PrvniTx && r.e.PrvniTx->Dalsi);
     TZRF8TxRec *a = r.e.PrvniTx, *b = r.e.PrvniTx->Dalsi;
-    b->SetInDevice(0x40);  // locked in the device
+    b->SetInDevice(0x40); // locked in the device
     r.login();
     b->State = TXREC_TOER;
     EXPECT_EQ(r.k.EraseTxRec(&r.e, a), 1);
-    EXPECT_EQ(r.k.EraseTxRec(&r.e, b), -1);  // one request at a time
-    r.ok({}, 0x02);  // the keep-alive's answer lets the request go
+    EXPECT_EQ(r.k.EraseTxRec(&r.e, b), -1); // one request at a time
+    r.ok({}, 0x02);                         // the keep-alive's answer lets the request go
     ASSERT_EQ(r.last().type, 0x98);
     EXPECT_EQ(r.last().data, (Bytes{0x87, 0x00, 0x00}));
     r.ok({0x87, 0x00, 0x00});
@@ -665,13 +681,13 @@ TEST(KernelObject, ReadConfigurationAndStateCommand)
     r.login();
     ASSERT_EQ(r.k.OBJRead(o), 1);
     EXPECT_EQ(o->MemStateState, 1);
-    r.ok({}, 0x02);  // the keep-alive's answer lets the request go
+    r.ok({}, 0x02); // the keep-alive's answer lets the request go
     ASSERT_EQ(r.last().type, 0x94);
     EXPECT_EQ(r.last().data, (Bytes{0x02, 0x80}));
     r.ok({0x02, 0x83, 0x2A, 0x01, 0x02});
     EXPECT_EQ(o->MemConfigState, 8);
     EXPECT_EQ(o->ObjType, 0x2A);
-    EXPECT_EQ(r.last().data, (Bytes{0x02, 0x00}));  // then the state
+    EXPECT_EQ(r.last().data, (Bytes{0x02, 0x00})); // then the state
     r.ok({0x02, 0x01, 0x05});
     EXPECT_EQ(o->MemStateState, 8);
     o->MemCMD = {1, 2, 3};
@@ -700,7 +716,7 @@ TEST(KernelObject, ScenesAndPriority)
     EXPECT_EQ(o->Scene[0] >> 24, 0x22u);
     r.ok({0x00, 0x42, 0x80, 0x10});
     EXPECT_EQ(o->Scene[0], 0x08FFFF10u);
-    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x42, 0xE1, 0x33}));  // write scene 1
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x42, 0xE1, 0x33})); // write scene 1
     r.ok({0x00, 0x42, 0xE1, 0x33});
     EXPECT_EQ(o->Scene[1], 0x08FFFF33u);
     o->Priority = 0x01000000;
@@ -757,7 +773,7 @@ TEST(KernelObject, RefusedConfigurationWriteIsReadAgain)
 
 TEST(DiagLog, SampleAddressingAndBrokenHeaders)
 {
-    TZRF8Kernel k;  // makes the registry
+    TZRF8Kernel k; // makes the registry
     TZrf8DiagLog *reg = DiagLogRegistry();
     ASSERT_TRUE(reg);
     TZRF8Element e;
@@ -781,17 +797,17 @@ TEST(DiagLog, SampleAddressingAndBrokenHeaders)
         d->DiagLogMem.Length = int32_t(m.size());
         d->FinMemSize = int32_t(m.size());
     };
-    set(8, 4, 4, 0, 6, 0, 4);  // full ring: starts at the write offset
+    set(8, 4, 4, 0, 6, 0, 4); // full ring: starts at the write offset
     EXPECT_EQ(d->SampleSize(), 2);
     EXPECT_EQ(d->GetSampleValue(0, 0, true), 6);
-    EXPECT_EQ(d->GetSampleValue(1, 1, true), 1);  // wrapped
-    set(8, 2, 4, 2, 0, 2, 2);  // stopped early with a delay of 2: 2 - 4 wraps to 6
+    EXPECT_EQ(d->GetSampleValue(1, 1, true), 1); // wrapped
+    set(8, 2, 4, 2, 0, 2, 2);                    // stopped early with a delay of 2: 2 - 4 wraps to 6
     EXPECT_EQ(d->GetSampleValue(0, 0, true), 6);
-    EXPECT_EQ(d->GetSampleValue(2, 0, true), 0);  // beyond the results
-    set(0, 3, 4, 0, 0, 0, 2);  // ring size 0: no samples, no division
+    EXPECT_EQ(d->GetSampleValue(2, 0, true), 0); // beyond the results
+    set(0, 3, 4, 0, 0, 0, 2);                    // ring size 0: no samples, no division
     EXPECT_EQ(d->GetSampleValue(1, 0, false), 0);
     EXPECT_EQ(TZrf8DiagLogShow(d).ValueRowCount, 0);
-    set(8, 4, 4, 200, 0, 0, 2);  // a delay larger than the ring
+    set(8, 4, 4, 200, 0, 0, 2); // a delay larger than the ring
     EXPECT_GE(d->GetSampleValue(1, 0, true), 0);
 
     // While the sampler runs, a full read delivers only the header.
@@ -811,17 +827,17 @@ TEST(DiagLog, MemoryNineThroughTheEngine)
     ASSERT_TRUE(reg);
     TZrf8DiagLogData *d = reg->DiagLogDataAdd(&r.e);
     ASSERT_EQ(reg->ReadData(false), 0);
-    EXPECT_EQ(r.k.SetElementState(&r.e, -1, false) & 1, 1);  // memory 9 enters the element state
+    EXPECT_EQ(r.k.SetElementState(&r.e, -1, false) & 1, 1); // memory 9 enters the element state
     r.login();
     ASSERT_EQ(r.last().data, (Bytes{0x09, 0, 0}));
     // Header and a ring of 16 bytes: 56 bytes, read whole while the sampler is stopped.
     Bytes img(56, 0);
     img[0] = 0x10;
     img[1] = 0x12;
-    img[10] = 8;      // count max
-    img[16] = 8;      // results
-    img[19] = 4;      // FIN
-    img[26] = 16;     // ring size
+    img[10] = 8;  // count max
+    img[16] = 8;  // results
+    img[19] = 4;  // FIN
+    img[26] = 16; // ring size
     for (int i = 0; i < 16; ++i)
         img[size_t(40 + i)] = uint8_t(0xA0 + i);
     r.ok({0x09, 0x00, 0x38 | 3, 0, 1, 0, 0});
@@ -846,7 +862,7 @@ TEST(DiagLog, MemoryNineThroughTheEngine)
     ASSERT_EQ(r.last().data[0], 0xE9);
     ASSERT_EQ(r.last().data.size(), 35u);
     EXPECT_EQ(r.last().data[3], 0x10);
-    EXPECT_EQ(r.last().data[3 + 18], 0x80);  // command word 0x00800000, little-endian
+    EXPECT_EQ(r.last().data[3 + 18], 0x80); // command word 0x00800000, little-endian
     EXPECT_EQ(Bytes(r.last().data.begin() + 3 + 25, r.last().data.end()), Bytes(7, 0));
 }
 
@@ -855,7 +871,7 @@ TEST(DiagLog, DeveloperTextShowsHeaderCommandAndFilter)
     TManualClock clock;
     SetClock(&clock);
     {
-        TZRF8Kernel k;  // makes the registry
+        TZRF8Kernel k; // makes the registry
         TZrf8DiagLog *reg = DiagLogRegistry();
         ASSERT_TRUE(reg);
         EXPECT_EQ(reg->GetDebugString(), QStringLiteral("[DISABLED] --none--"));
@@ -867,23 +883,23 @@ TEST(DiagLog, DeveloperTextShowsHeaderCommandAndFilter)
         TBytes m(48, 0);
         m[0] = 0x10;
         m[1] = 0x12;
-        m[8] = 0x08;        // synchronised sampling, code 8
+        m[8] = 0x08; // synchronised sampling, code 8
         m[9] = 0xFF;
-        m[10] = 4;          // 4 samples ...
-        m[11] = 0xC0;       // ... and filter 0xC
-        m[12] = 1;          // trigger delay
+        m[10] = 4;    // 4 samples ...
+        m[11] = 0xC0; // ... and filter 0xC
+        m[12] = 1;    // trigger delay
         m[13] = 0x05;
         m[14] = 0x7F;
-        m[15] = 0x21;       // (VAL1 > VMax)
-        m[16] = 4;          // results
-        m[19] = 4;          // FIN
-        m[20] = 0xE8;       // age 1000 ms
+        m[15] = 0x21; // (VAL1 > VMax)
+        m[16] = 4;    // results
+        m[19] = 4;    // FIN
+        m[20] = 0xE8; // age 1000 ms
         m[21] = 0x03;
-        m[24] = 50;         // next sample in 50 ms
-        m[26] = 8;          // ring of 8 bytes
-        m[28] = 2;          // write offset
-        m[30] = 6;          // trigger offset
-        m[32] = 0x17;       // current values
+        m[24] = 50;   // next sample in 50 ms
+        m[26] = 8;    // ring of 8 bytes
+        m[28] = 2;    // write offset
+        m[30] = 6;    // trigger offset
+        m[32] = 0x17; // current values
         m[33] = 0xBB;
         for (int i = 0; i < 8; ++i)
             m[size_t(40 + i)] = uint8_t(0xA0 + i);
@@ -894,21 +910,24 @@ TEST(DiagLog, DeveloperTextShowsHeaderCommandAndFilter)
         d->DiagLogMem.ReadDate = clock.now();
         d->FinMemSize = 48;
         d->AState = DiagLog::ActReadAll;
-        EXPECT_TRUE(reg->Processing());  // the configuration goes into the command buffer
+        EXPECT_TRUE(reg->Processing()); // the configuration goes into the command buffer
         reg->SendCommand(DiagLog::CmdStart);
-        d->DiagLogMem.State = MemState::Read;  // as if the write had been confirmed
+        d->DiagLogMem.State = MemState::Read; // as if the write had been confirmed
         d->FinMemSize = 48;
 
         const QStringList lines = reg->GetDebugString().split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 9) << reg->GetDebugString().toStdString();
         EXPECT_EQ(lines[0], QStringLiteral("[ENABLED][0]Dev: 0A1B2C  AState:32[ToWrite]"));
-        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("DiagLogMem:0x0033(48),S=8[Read], RDT="))) << lines[1].toStdString();
-        EXPECT_FALSE(lines[1].contains(QLatin1Char('-')));  // read just now: the time alone
-        EXPECT_EQ(lines[2], QStringLiteral("D= 10120000 00000000 08FF04C0 01057F21 04000004 E8030000 32000800 02000600.."));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("DiagLogMem:0x0033(48),S=8[Read], RDT=")))
+            << lines[1].toStdString();
+        EXPECT_FALSE(lines[1].contains(QLatin1Char('-'))); // read just now: the time alone
+        EXPECT_EQ(lines[2],
+                  QStringLiteral("D= 10120000 00000000 08FF04C0 01057F21 04000004 E8030000 32000800 02000600.."));
         EXPECT_EQ(lines[3], QStringLiteral("LS=17 BB 00 00 00 00 00 00"));
         EXPECT_EQ(lines[4], QStringLiteral("Sample[0,1,2]=A2A3,A4A5,A6A7"));
         EXPECT_EQ(lines[5], QStringLiteral("ST:65288ms(SYNC=8), 4x2B, TRIG:21h,05h..7Fh,delay:1x, STATE:FIN"));
-        EXPECT_EQ(lines[6], QStringLiteral("RES:4x (Read:4),TriggerOffset:+6,SampleWriteOffset:2/8,Age:1000ms,NextSample:50ms"));
+        EXPECT_EQ(lines[6],
+                  QStringLiteral("RES:4x (Read:4),TriggerOffset:+6,SampleWriteOffset:2/8,Age:1000ms,NextSample:50ms"));
         EXPECT_EQ(lines[7], QStringLiteral("DiagLogCmd:0x00800000, D= 10120000 00000000 08FF04C0 01057F21 00008000 "
                                            "00000000 00000000 00000000"));
         EXPECT_EQ(lines[8], QStringLiteral("dbgUSART2filter(0xC):[DIAGLOG][DALIRX]"));
@@ -925,7 +944,13 @@ TEST(DiagLog, DeveloperTextShowsHeaderCommandAndFilter)
 
 TEST(KernelInfo, RetransmissionWordReadAsGroupRetransmitterAndActive)
 {
-    struct Case { const char *name; int32_t set; int32_t id; int32_t retr; const char *text; };
+    struct Case {
+        const char *name;
+        int32_t set;
+        int32_t id;
+        int32_t retr;
+        const char *text;
+    };
     const Case cases[] = {
         {"group 5, second retransmitter", 0x4200AA, 0x123456, 0x4200AA, "RT2 0x0005 [1]"},
         {"group 2047, third retransmitter", 0x42FFF4, 0x123456, 0x42FFF4, "RT2 0x07FF [2]"},
@@ -961,10 +986,10 @@ TEST(KernelInfo, ElementAndObjectLines)
     r.e.IDNum = 2;
     r.e.MemBase.Mem.assign(40, 0);
     r.e.MemBase.Length = 40;
-    r.e.MemBase.Mem[28] = 7;      // device group
-    r.e.MemBase.Mem[20] = 0x8C;   // run time 36000 tenths: one hour
+    r.e.MemBase.Mem[28] = 7;    // device group
+    r.e.MemBase.Mem[20] = 0x8C; // run time 36000 tenths: one hour
     r.e.MemBase.Mem[21] = 0xA0;
-    r.e.MemBase.Mem[23] = 150;    // 15 s since the last activity
+    r.e.MemBase.Mem[23] = 150; // 15 s since the last activity
     r.e.MemBase.State = MemState::Read;
     r.e.MemConfig.Length = 104;
     r.e.MemConfig.State = MemState::Known;
@@ -990,8 +1015,8 @@ TEST(KernelInfo, ElementAndObjectLines)
     EXPECT_TRUE(memo.contains(QStringLiteral("ActTime: 15.0"))) << all.toStdString();
     EXPECT_TRUE(memo.contains(QStringLiteral("Mem0 S:8[Read] Size:40")));
     EXPECT_TRUE(memo.contains(QStringLiteral("Mem1 S:2[Known] Size:104")));
-    EXPECT_TRUE(memo.contains(QStringLiteral("Tx 0(0000) - S:%1 D:11223390000000010000000000000000")
-                                  .arg(r.e.PrvniTx->State)))
+    EXPECT_TRUE(
+        memo.contains(QStringLiteral("Tx 0(0000) - S:%1 D:11223390000000010000000000000000").arg(r.e.PrvniTx->State)))
         << all.toStdString();
 
     // Without a base memory the times are left out rather than read from nothing.
@@ -1001,7 +1026,7 @@ TEST(KernelInfo, ElementAndObjectLines)
     QStringList memo2;
     r.k.GetElementInfo(&bare, memo2);
     EXPECT_FALSE(memo2.join(QLatin1Char('\n')).contains(QStringLiteral("RunTime")));
-    r.k.GetElementInfo(nullptr, memo2);  // nothing, no crash
+    r.k.GetElementInfo(nullptr, memo2); // nothing, no crash
 
     TZRF8Object *o = AddObject(r.e, 0);
     o->ObjType = 0x2A;
@@ -1011,7 +1036,7 @@ TEST(KernelInfo, ElementAndObjectLines)
     o->MemStateState = MemState::ReadRequested;
     QStringList obj;
     TZRF8Kernel::GetObjInfo(o, obj);
-    EXPECT_EQ(obj, (QStringList{QStringLiteral("SOI: 0"), QStringLiteral("Type: 42"),
-                                QStringLiteral("MemState: 1[Present] D:01"),
-                                QStringLiteral("MemConfig: 8[Read] D:2A80")}));
+    EXPECT_EQ(obj,
+              (QStringList{QStringLiteral("SOI: 0"), QStringLiteral("Type: 42"),
+                           QStringLiteral("MemState: 1[Present] D:01"), QStringLiteral("MemConfig: 8[Read] D:2A80")}));
 }

@@ -18,7 +18,7 @@ struct EngineRig {
     TFixtureKeysScope keys;
     TZRF8Kernel k;
     TZRF8Element e;
-    std::vector<std::string> trail;  // who heard what, in order
+    std::vector<std::string> trail; // who heard what, in order
 
     EngineRig()
     {
@@ -71,7 +71,7 @@ TEST(EngineSignals, RepliesKeepTheBindingsResult)
         const char *name;
         bool bound;
         int32_t bindingResult;
-        int32_t expected;  // what the engine gets back
+        int32_t expected; // what the engine gets back
     };
     const Case cases[] = {
         {"no binding: the engine processes the reply", false, 0, -1},
@@ -90,8 +90,10 @@ TEST(EngineSignals, RepliesKeepTheBindingsResult)
             };
         TEngineSignals s(r.k);
         std::vector<std::tuple<TZRF8Element *, int32_t, QByteArray, int32_t>> heard;
-        QObject::connect(&s, &TEngineSignals::data, [&](TZRF8Element *el, int32_t result, const QByteArray &b,
-                                                        int32_t handled) { heard.emplace_back(el, result, b, handled); });
+        QObject::connect(&s, &TEngineSignals::data,
+                         [&](TZRF8Element *el, int32_t result, const QByteArray &b, int32_t handled) {
+                             heard.emplace_back(el, result, b, handled);
+                         });
         uint8_t reply[4] = {0x11, 0x00, 0x22, 0x33};
         EXPECT_EQ(r.k.OnData(&r.k, &r.e, 0x40, reply, 3), c.expected);
         EXPECT_EQ(bindingCalls, c.bound ? 1 : 0);

@@ -61,11 +61,12 @@ TZRF8Message Answer(int32_t id, int8_t rssi, int8_t heard, uint8_t flags, int32_
     m.DevID2 = 0x15;
     m.RSSI = rssi;
     m.DecodeState = 0;
-    const Bytes d{18, 0x85, 0x15, uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id), uint8_t(heard),
-                  1, 2, flags, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes d{
+        18, 0x85, 0x15, uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id), uint8_t(heard), 1, 2, flags, 0, 0, 0, 0, 0, 0,
+        0,  0,    0};
     std::copy(d.begin(), d.end(), m.MsgData);
     if (hop) {
-        m.RouteState = 0xC8;  // one repeater, on the way back at the transceiver
+        m.RouteState = 0xC8; // one repeater, on the way back at the transceiver
         m.RID.RouteID[0] = hop;
     }
     return m;
@@ -111,7 +112,7 @@ TEST(NewIDProcess, SearchAnswersCreateSearchResultsWithRouteStrengthAndFlagByte)
     EXPECT_EQ(relay->MemBase.Mem[26], 0x5A);
     EXPECT_FALSE(relay->RID.HasRoute(-999));
     EXPECT_EQ(int8_t(relay->RssiArray[0].Rssi), -52);
-    EXPECT_EQ(int8_t(relay->RssiArray[2].Rssi), -64);  // its own report of the search
+    EXPECT_EQ(int8_t(relay->RssiArray[2].Rssi), -64); // its own report of the search
 
     // Through a repeater: the route the answer came is the device's route.
     TZRF8Message b = Answer(kShutter, -55, -71, 0x10, kRelay);
@@ -146,8 +147,12 @@ TEST(NewIDProcess, ProjectDeviceKeepsItsRouteAndRemovedOnesComeBackAsFound)
 
     // A removed element still in the list is marked found: by search without a device
     // telegram type, heard for types 0-15.
-    struct Case { int32_t type; int32_t mark; };
-    for (const Case c : {Case{-1, ElementList::Search1}, Case{0x85, ElementList::Search1}, Case{3, ElementList::Search2}}) {
+    struct Case {
+        int32_t type;
+        int32_t mark;
+    };
+    for (const Case c :
+         {Case{-1, ElementList::Search1}, Case{0x85, ElementList::Search1}, Case{3, ElementList::Search2}}) {
         own->ArrayIdent = ElementList::Removed;
         EXPECT_EQ(k.NewIDProcess(nullptr, kShutter, 0, nullptr, c.type), own) << c.type;
         EXPECT_EQ(own->ArrayIdent, c.mark) << c.type;
@@ -248,7 +253,7 @@ TEST(KernelReplies, StrengthOfRepliesAndNamesAfterTheNamesMemory)
     std::memcpy(img.data() + 33, "Light", 5);
     std::copy(ch1.begin(), ch1.end(), img.begin() + 64);
     ASSERT_EQ(cmd.MsgData[9], 0x03);
-    reply({0x03, 0x00, 0x60 | 3, 0, 1, 0, 0}, -62);  // 96 bytes, segment code 3
+    reply({0x03, 0x00, 0x60 | 3, 0, 1, 0, 0}, -62); // 96 bytes, segment code 3
     for (int addr = 0; addr < 96; addr += 32) {
         ASSERT_EQ(cmd.MsgData[9], 0x43) << addr;
         Bytes seg{0x43, 0x00, uint8_t(addr | 3)};
@@ -273,7 +278,7 @@ TEST(KernelReplies, StrengthOfRepliesAndNamesAfterTheNamesMemory)
     EXPECT_TRUE(p1.Cabinet);
     const TZRF8Place &p0 = e.ObjectOfIndex(0)->PlaceData;
     EXPECT_FALSE(p0.Enabled);
-    EXPECT_EQ(p0.Section, 1);  // the device's place
+    EXPECT_EQ(p0.Section, 1); // the device's place
     EXPECT_EQ(p0.Room, 5);
     EXPECT_EQ(e.Nazev(-1, true), QStringLiteral("Kuchyň"));
     EXPECT_EQ(e.Nazev(0, true), QStringLiteral("Light"));

@@ -20,8 +20,9 @@ TEST(ComKernelSignals, TheLinkStatusReachesTheBindingFirstThenTheSignal)
     };
     auto s = std::make_unique<TComKernelSignals>(k);
     EXPECT_EQ(&s->Kernel(), &k);
-    QObject::connect(s.get(), &TComKernelSignals::status,
-                     [&](int32_t state, int32_t err) { trail.push_back({"signal", {state, err}}); });
+    QObject::connect(s.get(), &TComKernelSignals::status, [&](int32_t state, int32_t err) {
+        trail.push_back({"signal", {state, err}});
+    });
 
     // A setup string the kernel refuses: the link reports its error.
     k.SetSetupString("COM 0");

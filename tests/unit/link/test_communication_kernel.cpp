@@ -23,7 +23,11 @@ void SetRegs(TRF868ComKernel &k, const std::map<int, int> &regs)
 
 TEST(LinkKernel, RefusedSetupStringsReportAnErrorAndStartNothing)
 {
-    struct Case { QString setup; int32_t result; int32_t reportedErr; };
+    struct Case {
+        QString setup;
+        int32_t result;
+        int32_t reportedErr;
+    };
     const Case cases[] = {
         {"COM 0", -2, ERR_SETUP},
         {"XYZ 1", 0, ERR_SETUP},
@@ -77,7 +81,10 @@ TEST(LinkKernel, RegisterAccessIsBoundedOnBothSides)
         std::lock_guard<std::recursive_mutex> g(k.Data().Lock);
         k.Data().Reg(REG_ALL) = 25;
     }
-    struct Case { int addr; int32_t value; };
+    struct Case {
+        int addr;
+        int32_t value;
+    };
     for (const Case c : {Case{-2, -1}, Case{-100, -1}, Case{24, -1}, Case{-1, 25}, Case{0, 0x11}, Case{23, 0x22},
                          Case{5, REG_UNKNOWN}})
         EXPECT_EQ(k.GetCfgByte(c.addr), c.value) << c.addr;
@@ -98,15 +105,32 @@ TEST(LinkKernel, IdentityComesFromTheRegisters)
         int32_t msgMax;
     };
     const Case cases[] = {
-        {"USB transceiver", {{6, 9}, {7, 0x40}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 4}, {23, 0}},
-         0x123456, "K5 TR USB", 0x15, 47},
-        {"USB with ID bit 15", {{6, 4}, {7, 0x40}, {19, 0x12}, {20, 0x80}, {21, 0x01}, {22, 1}},
-         0x128001, "5714-61350", 0x01, 45},
-        {"USB variant", {{6, 9}, {7, 0x41}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 17}, {23, 0x80}},
-         0x123456, "K** TR USB", 0x56 >> 5, 47},
+        {"USB transceiver",
+         {{6, 9}, {7, 0x40}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 4}, {23, 0}},
+         0x123456,
+         "K5 TR USB",
+         0x15,
+         47},
+        {"USB with ID bit 15",
+         {{6, 4}, {7, 0x40}, {19, 0x12}, {20, 0x80}, {21, 0x01}, {22, 1}},
+         0x128001,
+         "5714-61350",
+         0x01,
+         45},
+        {"USB variant",
+         {{6, 9}, {7, 0x41}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 17}, {23, 0x80}},
+         0x123456,
+         "K** TR USB",
+         0x56 >> 5,
+         47},
         {"USB without ID", {{6, 5}, {7, 0x40}}, -1, "USB RF Device", -1, 47},
         {"board", {{6, 9}, {7, 0x00}, {19, 0x12}, {20, 0x34}, {21, 0x00}, {22, 4}}, 0x123400, "K5 TR PCB", 255, 47},
-        {"IP transceiver", {{6, 9}, {7, 0x03}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 9}}, 0x123456, "K5 TR IP", 0x05, 47},
+        {"IP transceiver",
+         {{6, 9}, {7, 0x03}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 9}},
+         0x123456,
+         "K5 TR IP",
+         0x05,
+         47},
         {"gateway board", {{7, 0x80}}, -1, "GJ417", -1, 45},
         {"other", {{7, 0xC0}}, -1, "Special RF device", -1, 45},
         {"nothing known", {}, -1, "?", -1, 45},
@@ -136,14 +160,28 @@ TEST(LinkKernel, SetupTurnsTheDialogIntoASetupString)
     k.DrvSetupHistory = {"TCP 10.0.0.5:9600", "COM 3", "COM 4"};
     int32_t cfgi = -7;
     TComSetupChoice seen;
-    EXPECT_EQ(k.Setup(cfgi, [&](TComSetupChoice &c) { seen = c; return false; }), 2);
+    EXPECT_EQ(k.Setup(cfgi,
+                      [&](TComSetupChoice &c) {
+                          seen = c;
+                          return false;
+                      }),
+              2);
     EXPECT_EQ(seen.History, (QStringList{"COM 3", "TCP 10.0.0.5:9600", "COM 4"}));
     EXPECT_EQ(seen.CFGI, 7);
     EXPECT_TRUE(seen.AutoCFGI);
     EXPECT_EQ(cfgi, -7); // cancel changes nothing
 
-    struct Case { TComSetupChoice choice; QString setup; };
-    auto local = [](QString port) { TComSetupChoice c; c.Interface = 1; c.PortField = port; c.CFGI = 5; return c; };
+    struct Case {
+        TComSetupChoice choice;
+        QString setup;
+    };
+    auto local = [](QString port) {
+        TComSetupChoice c;
+        c.Interface = 1;
+        c.PortField = port;
+        c.CFGI = 5;
+        return c;
+    };
     TComSetupChoice remote;
     remote.Interface = 2;
     remote.Address = "10.0.0.5";
@@ -161,7 +199,12 @@ TEST(LinkKernel, SetupTurnsTheDialogIntoASetupString)
         SCOPED_TRACE(c.setup.toStdString());
         k.SetSetupString("COM 3");
         cfgi = 1;
-        EXPECT_EQ(k.Setup(cfgi, [&](TComSetupChoice &ch) { ch = c.choice; return true; }), 1);
+        EXPECT_EQ(k.Setup(cfgi,
+                          [&](TComSetupChoice &ch) {
+                              ch = c.choice;
+                              return true;
+                          }),
+                  1);
         EXPECT_EQ(k.GetSetupString(), c.setup);
         EXPECT_EQ(cfgi, c.choice.CFGI);
     }
@@ -169,7 +212,12 @@ TEST(LinkKernel, SetupTurnsTheDialogIntoASetupString)
     TComSetupChoice outOfRange = local("COM 3");
     outOfRange.CFGI = 0;
     outOfRange.AutoCFGI = true;
-    EXPECT_EQ(k.Setup(cfgi, [&](TComSetupChoice &ch) { ch = outOfRange; return true; }), 1);
+    EXPECT_EQ(k.Setup(cfgi,
+                      [&](TComSetupChoice &ch) {
+                          ch = outOfRange;
+                          return true;
+                      }),
+              1);
     EXPECT_LE(cfgi, -1);
     EXPECT_GE(cfgi, -254);
     EXPECT_EQ(k.GetPort(), 3);

@@ -31,19 +31,20 @@ struct OpenedRig : TSerialRig {
 
 TEST(LinkFrames, CheckFrameClassifiesEveryShape)
 {
-    struct Case { QByteArray frame; int expected; };
+    struct Case {
+        QByteArray frame;
+        int expected;
+    };
     const Case cases[] = {
-        {":S06FA\r", 0},                 // the protocol's own example
-        {":S06fa\r", 0},                 // received hex may be lower case
-        {":S06FB\r", -1},                // checksum off by one
-        {":S0GFA\r", -1},                // not hex
-        {":}06FA\r", 0},
-        {":S.\r", '.'}, {":S!\r", '!'}, {":S?\r", '?'}, {":S@\r", '@'},
-        {":Sx\r", 'x' + 256},            // unknown control character
-        {":S06F\r", '0' + 0x200},        // even length is no frame
-        {":S0\r\r", -2},                 // five characters
-        {"S06FA\r", -3},
-        {":S\r", -4},
+        {":S06FA\r", 0},  // the protocol's own example
+        {":S06fa\r", 0},  // received hex may be lower case
+        {":S06FB\r", -1}, // checksum off by one
+        {":S0GFA\r", -1}, // not hex
+        {":}06FA\r", 0},          {":S.\r", '.'}, {":S!\r", '!'},
+        {":S?\r", '?'},           {":S@\r", '@'}, {":Sx\r", 'x' + 256}, // unknown control character
+        {":S06F\r", '0' + 0x200},                                       // even length is no frame
+        {":S0\r\r", -2},                                                // five characters
+        {"S06FA\r", -3},          {":S\r", -4},
     };
     for (const Case &c : cases)
         EXPECT_EQ(CheckFrame(c.frame), c.expected) << c.frame.constData();
@@ -59,10 +60,10 @@ TEST(LinkFrames, ScannerCopesWithBrokenInput)
         const char *name;
         QByteArray input;
         int cycles;
-        int slot;             // frame type that must hold data, 0 none
+        int slot; // frame type that must hold data, 0 none
         QByteArray data;
         QList<QByteArray> answers;
-        QByteArray rest;      // what stays in the receive buffer
+        QByteArray rest; // what stays in the receive buffer
     };
     const Case cases[] = {
         {"valid frame", ":M06FA\r", 1, 2, "06", {":M."}, ""},
@@ -73,7 +74,15 @@ TEST(LinkFrames, ScannerCopesWithBrokenInput)
         {"cut frame then a whole one", ":M06:M07F9\r", 1, 2, "07", {":M."}, ""},
         {"bad checksum", ":M06FB\r", 1, 0, "", {":M!"}, ""},
         {"zero byte in a frame", QByteArray(":M\0FA\r", 6), 1, 0, "", {":M!"}, ""},
-        {"zero byte inside a pair", QByteArray(":M0\0" "6FA\r", 8), 1, 0, "", {":M!"}, ""},
+        {"zero byte inside a pair",
+         QByteArray(":M0\0"
+                    "6FA\r",
+                    8),
+         1,
+         0,
+         "",
+         {":M!"},
+         ""},
         {"unknown frame type", ":X06FA\r", 1, 0, "", {}, ""},
         {"unknown control character", ":Mx\r", 1, 0, "", {}, ""},
         {"five-character frame", ":M06\r", 1, 0, "", {}, ""},
@@ -106,7 +115,7 @@ TEST(LinkFrames, ScannerCopesWithBrokenInput)
 TEST(LinkFrames, FullReceiveSlotQueuesFramesUpToItsLimitThenAnswersBusy)
 {
     OpenedRig rig;
-    const QByteArray frame = Fr('M', "06");          // 7 characters
+    const QByteArray frame = Fr('M', "06"); // 7 characters
     QList<QByteArray> answers;
     for (int i = 0; i < 38; ++i) {
         rig.Feed(frame);
@@ -130,7 +139,11 @@ TEST(LinkFrames, FullReceiveSlotQueuesFramesUpToItsLimitThenAnswersBusy)
 
 TEST(LinkFrames, SendSlotFollowsEachControlAnswer)
 {
-    struct Case { const char *name; QByteArray reply; int32_t stateAfter; };
+    struct Case {
+        const char *name;
+        QByteArray reply;
+        int32_t stateAfter;
+    };
     const Case cases[] = {
         {"accepted", ":M.\r", OUT_LOCK},
         {"rejected", ":M!\r", OUT_WAIT},
@@ -260,9 +273,9 @@ TEST(LinkFrames, AnswerNotWrittenBeforeItsDeadlineIsDropped)
 TEST(LinkFrames, WrittenFrameHoldsTheLineForItsLineTime)
 {
     OpenedRig rig;
-    const QByteArray payload(56, '1');                 // 28 bytes: a frame of 61 characters
+    const QByteArray payload(56, '1'); // 28 bytes: a frame of 61 characters
     ASSERT_EQ(rig.drv->SendPacket(2, payload, 0, 0), 1);
-    rig.Feed(Fr('#', "06"));                           // an answer is due in the same cycle
+    rig.Feed(Fr('#', "06")); // an answer is due in the same cycle
     rig.drv->DrvWakeUpProcess(5);
     rig.drv->DrvRxProcess();
     rig.drv->DrvDataProcess();
@@ -281,7 +294,10 @@ TEST(LinkFrames, WrittenFrameHoldsTheLineForItsLineTime)
 
 TEST(LinkFrames, RadioFramesCarryTheTransceiverTime)
 {
-    struct Case { int mode; bool answered; };
+    struct Case {
+        int mode;
+        bool answered;
+    };
     for (const Case c : {Case{'U', true}, Case{'T', false}, Case{0, false}}) {
         SCOPED_TRACE(c.mode);
         OpenedRig rig;
@@ -299,7 +315,7 @@ TEST(LinkFrames, RadioFramesCarryTheTransceiverTime)
         EXPECT_EQ(msg, QByteArray("414205"));
         EXPECT_EQ(t, 5u);
         rig.Cycle();
-        rig.Feed(Fr('*', "07"));                        // a pure time tick
+        rig.Feed(Fr('*', "07")); // a pure time tick
         rig.Cycle();
         EXPECT_EQ(rig.drv->GetSniffTime(), 12u);
         EXPECT_EQ(rig.drv->GetPacket(FT_RADIO, msg, t), 0);
@@ -322,8 +338,8 @@ TEST(LinkFrames, LatencyFiguresFollowTheAnswers)
     EXPECT_EQ(rig.drv->GetTxLatency(2), 25u);
     EXPECT_EQ(rig.drv->GetTxLatency(0), 25u);
     EXPECT_EQ(rig.drv->GetTxLatency(4), (25u * 2 + 5 + 25 * 5) / 8);
-    EXPECT_EQ(rig.drv->GetTxLatency(5), 55u);           // fewer than ten answers: the link's worst case
-    EXPECT_EQ(rig.drv->GetTxLatency(6), 15u);           // the mean so far, not half of it
+    EXPECT_EQ(rig.drv->GetTxLatency(5), 55u); // fewer than ten answers: the link's worst case
+    EXPECT_EQ(rig.drv->GetTxLatency(6), 15u); // the mean so far, not half of it
     EXPECT_EQ(rig.Slot(2).OutReplyTimeMin, 5);
     EXPECT_EQ(rig.Slot(2).OutReplyTimeMax, 25);
 }
@@ -334,7 +350,8 @@ TEST(LinkFrames, CommunicationLogRecordsBothDirections)
     rig.data.ComLogEnabled = true;
     rig.drv->SendPacket(2, "0102", 0, 0);
     rig.Cycle();
-    rig.Feed(":M.\r" "zz\r");
+    rig.Feed(":M.\r"
+             "zz\r");
     rig.Cycle();
     QList<QByteArray> lines;
     for (QByteArray l = rig.drv->ReadComLog(); !l.isEmpty(); l = rig.drv->ReadComLog())
@@ -368,7 +385,7 @@ TEST(LinkFrames, PacketOperationsRefuseOutsideTheirLimits)
     EXPECT_EQ(rig.drv->SendPacket(0, "01", 0, 0), -2);
     EXPECT_EQ(rig.drv->SendPacket(8, "01", 0, 0), -2);
     EXPECT_EQ(rig.drv->GetPacket(8, msg, t), -2);
-    rig.data.OnlyIdentifyDevice = true;                 // probe mode
+    rig.data.OnlyIdentifyDevice = true; // probe mode
     EXPECT_EQ(rig.drv->SendPacket(2, "01", 0, 0), 0);
     rig.data.OnlyIdentifyDevice = false;
     // A payload that cannot be built loses one try per cycle and is given up.

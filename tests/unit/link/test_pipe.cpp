@@ -59,9 +59,13 @@ TEST(LinkPipe, ReportsDriveTheHandshake)
         rig.Cycle(20);
         EXPECT_TRUE(Frames(rig.Written()).contains(":T0"));
     }
-    struct Closing { const char *name; QByteArray report; int32_t err; };
-    for (const Closing &c : {Closing{"DISABLED", ":T0050B0\r", ERR_PIPE_DISABLED},
-                             Closing{"unknown state", ":T0011EF\r", ERR_LOST}}) {
+    struct Closing {
+        const char *name;
+        QByteArray report;
+        int32_t err;
+    };
+    for (const Closing &c :
+         {Closing{"DISABLED", ":T0050B0\r", ERR_PIPE_DISABLED}, Closing{"unknown state", ":T0011EF\r", ERR_LOST}}) {
         SCOPED_TRACE(c.name);
         TTcpRig rig("TCP 127.0.0.1:9500");
         StartWith(rig, c.report);

@@ -35,7 +35,10 @@ QList<QByteArray> Hex(std::initializer_list<int> regs)
 
 TEST(LinkRegisters, IdentificationReadsWhatTheFirmwareNeeds)
 {
-    struct Case { int fw; QList<QByteArray> requests; };
+    struct Case {
+        int fw;
+        QList<QByteArray> requests;
+    };
     const Case cases[] = {
         // below 7: firmware and hardware type are enough
         {6, Hex({6, 0, 1, 2, 3, 4, 5, 7})},
@@ -70,7 +73,8 @@ TEST(LinkRegisters, AllRegistersReportSetsOnlyTheValuesItCarries)
     rig.regs = Transceiver(9);
     ASSERT_TRUE(rig.OpenAndIdentify());
     ASSERT_EQ(rig.Reg(10), 0x77);
-    rig.Feed(Fr('S', "FF" "01020304050607080900"));
+    rig.Feed(Fr('S', "FF"
+                     "01020304050607080900"));
     rig.Cycle();
     for (int r = 0; r < 10; ++r)
         EXPECT_EQ(rig.Reg(r), (r + 1) % 10) << r;
@@ -89,7 +93,7 @@ TEST(LinkRegisters, SnifferModeIsKeptAsTheProgramWants)
         int fw;
         bool sniffer;
         std::map<int, int> start;
-        QByteArray firstWrite;   // payload of the first register write
+        QByteArray firstWrite; // payload of the first register write
     };
     const Case cases[] = {
         {"firmware 9 with T already: register 0 bit 0 cleared", 9, true, {{4, 'T'}, {0, 0x05}}, "0004"},
@@ -216,7 +220,13 @@ TEST(LinkRegisters, SilentTransceiverEndsTheIdentification)
 
 TEST(LinkRegisters, LostTransceiverIsReopenedOnceThenGivenUp)
 {
-    struct Case { const char *name; bool answersAgain; bool portBack; TDRVSTATE end; int32_t err; };
+    struct Case {
+        const char *name;
+        bool answersAgain;
+        bool portBack;
+        TDRVSTATE end;
+        int32_t err;
+    };
     const Case cases[] = {
         {"answers after the reopen", true, true, dstOpened, 0},
         {"stays silent after the reopen", false, true, dstError, ERR_LOST},

@@ -8,16 +8,23 @@
 
 TEST(LinkSetup, SerialSetupStrings)
 {
-    struct Case { QByteArray setup; int32_t result; int port; QString path; int speed; char filler; };
+    struct Case {
+        QByteArray setup;
+        int32_t result;
+        int port;
+        QString path;
+        int speed;
+        char filler;
+    };
     const Case cases[] = {
         {"COM 3", 3, 3, "", 57600, 0},
         {"COM 03", 3, 3, "", 57600, 0},
         {"COM 12 SLOW", 12, 12, "", 19200, 0},
         {"COM 3 SLOW", 3, 3, "", 19200, 0},
-        {"COM 3,SLOW", 3, 3, "", 57600, 0},          // the word stands in the note
+        {"COM 3,SLOW", 3, 3, "", 57600, 0}, // the word stands in the note
         {"COM 3,FILLER#20", 3, 3, "", 57600, ' '},
-        {"COM 3 FILLER#0D", 3, 3, "", 57600, 0},     // CR is no filler
-        {"COM 3 FILLER#3A", 3, 3, "", 57600, 0},     // nor is ":"
+        {"COM 3 FILLER#0D", 3, 3, "", 57600, 0}, // CR is no filler
+        {"COM 3 FILLER#3A", 3, 3, "", 57600, 0}, // nor is ":"
         {"COM 3 FILLER#zz", 3, 3, "", 57600, 0},
         {"COM A", -2, -2, "", 57600, 0},
         {"COM 0", -2, -2, "", 57600, 0},
@@ -43,13 +50,19 @@ TEST(LinkSetup, SerialSetupStrings)
 
 TEST(LinkSetup, TcpSetupStrings)
 {
-    struct Case { QByteArray setup; int32_t result; QString host; int port; int limit; };
+    struct Case {
+        QByteArray setup;
+        int32_t result;
+        QString host;
+        int port;
+        int limit;
+    };
     const Case cases[] = {
         {"TCP 192.168.1.20", 9500, "192.168.1.20", 9500, 50},
         {"TCP 192.168.1.20:9600/120,Office", 9600, "192.168.1.20", 9600, 120},
         {"TCP 10.0.0.5:9600 ,Lab", 9600, "10.0.0.5", 9600, 50}, // one stray character after the port
         {"TCP 127.0.0.1:9501,FILLER#41", 9501, "127.0.0.1", 9501, 50},
-        {"TCP gw:9500", -2, "gw", 9500, 50},                     // host too short
+        {"TCP gw:9500", -2, "gw", 9500, 50}, // host too short
         {"TCP 192.168.1.20/0", -4, "192.168.1.20", 9500, 0},
         {"TCP 192.168.1.20:x9", -3, "192.168.1.20", -1, 50},
         {"COM 3", 0, "", 0, 0},

@@ -229,13 +229,23 @@ TEST(SnifferKernel, SendingHoldsTheEnginesOneRecord)
 
 TEST(SnifferKernel, RepliesAreMatchedToTheOutstandingCommand)
 {
-    struct Heard { QByteArray hex; int32_t stateAfter; int32_t telegramState; bool reachesEngine; };
-    struct Case { const char *name; std::vector<Heard> heard; };
+    struct Heard {
+        QByteArray hex;
+        int32_t stateAfter;
+        int32_t telegramState;
+        bool reachesEngine;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Heard> heard;
+    };
     const Case cases[] = {
-        {"echo then answer", {{Remote(0x98), ZRF8_MSG_SENDED, ZRF8_MSG_SENDED, true},
-                              {Remote(0x99), ZRF8_MSG_REPLIED, ZRF8_MSG_REPLIED, true}}},
-        {"answer before echo", {{Remote(0x99), ZRF8_MSG_REPLIED, ZRF8_MSG_REPLIED, true},
-                                {Remote(0x98), ZRF8_MSG_REPLIED, ZRF8_MSG_SENDED, true}}},
+        {"echo then answer",
+         {{Remote(0x98), ZRF8_MSG_SENDED, ZRF8_MSG_SENDED, true},
+          {Remote(0x99), ZRF8_MSG_REPLIED, ZRF8_MSG_REPLIED, true}}},
+        {"answer before echo",
+         {{Remote(0x99), ZRF8_MSG_REPLIED, ZRF8_MSG_REPLIED, true},
+          {Remote(0x98), ZRF8_MSG_REPLIED, ZRF8_MSG_SENDED, true}}},
         {"another device, our CFGI", {{Remote(0x99, kCfgi, 0x0A0000), ZRF8_MSG_TRANSF, 0, true}}},
         {"another family", {{Remote(0x95), ZRF8_MSG_TRANSF, 0, true}}},
         {"another CFGI", {{Remote(0x99, 0x33), ZRF8_MSG_TRANSF, 0, false}}},
@@ -318,12 +328,14 @@ TEST(SnifferKernel, LostEchoAndLostAnswerTimeOut)
 TEST(SnifferKernel, CfgiIsTheTransceiversDefaultUnlessSet)
 {
     TLayerRig rig;
-    struct Case { int32_t stored; int32_t effective; };
-    for (const Case c : {Case{0, kCfgi}, Case{-9, kCfgi}, Case{9, 9}})
-        {
-            rig.s.SetCFGI(c.stored);
-            EXPECT_EQ(rig.s.CFGI(), c.effective) << c.stored;
-        }
+    struct Case {
+        int32_t stored;
+        int32_t effective;
+    };
+    for (const Case c : {Case{0, kCfgi}, Case{-9, kCfgi}, Case{9, 9}}) {
+        rig.s.SetCFGI(c.stored);
+        EXPECT_EQ(rig.s.CFGI(), c.effective) << c.stored;
+    }
     TRF868SnifferKernel alone(nullptr);
     alone.SetCFGI(-9);
     EXPECT_EQ(alone.CFGI(), 9);

@@ -47,10 +47,13 @@ TEST(MessageLog, SaveLineRoundTripAndRejectedLines)
     EXPECT_EQ(r->Time, 1234u);
     EXPECT_EQ(r->DevID, 0x123456u);
 
-    const struct { const char *line; bool valid; } cases[] = {
-        {"10:Ref_0:7F:00:0801001234562800050000", false},   // 127 is not an RSSI
-        {"10:Ref_0:C4:00", false},                          // four fields
-        {"-5:Ref_0:C4:00:0801001234562800050000", false},   // negative time
+    const struct {
+        const char *line;
+        bool valid;
+    } cases[] = {
+        {"10:Ref_0:7F:00:0801001234562800050000", false}, // 127 is not an RSSI
+        {"10:Ref_0:C4:00", false},                        // four fields
+        {"-5:Ref_0:C4:00:0801001234562800050000", false}, // negative time
         {"x:Ref_0:C4:00:0801001234562800050000", false},
         {"10:Ref_0:ZZ:00:0801001234562800050000", false},
         {"10:Ref_0:C4:QQ:0801001234562800050000", false},
@@ -97,7 +100,7 @@ TEST(MessageLog, FilesInBothFormsRoundTrip)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("ZRF8 Sniffer log file\r\n#LogData\r\n10:Ref_0:"));
     const QString xml = dir.filePath("traffic.xml");
-    EXPECT_EQ(log.SaveToLogFile(xml), 2);   // a good save reports its count
+    EXPECT_EQ(log.SaveToLogFile(xml), 2); // a good save reports its count
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(xml.toUtf8().constData()));
     EXPECT_STREQ(doc.child("Data").child("ProgramInfo").child("XMLDataVersion").text().get(), "02");
@@ -130,9 +133,22 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
 {
     // Master-key login: code 7, 16 key bytes, unencrypted.
     const QByteArray key = "00112233445566778899AABBCCDDEEFF";
-    const QByteArray login = "1990" "01" "123456" "FF" "0000" "07" + key;
+    const QByteArray login = "1990"
+                             "01"
+                             "123456"
+                             "FF"
+                             "0000"
+                             "07" +
+                             key;
     // Password change without a current password: code 4, new password bytes in clear.
-    const QByteArray change = "1790" "01" "123456" "FF" "0001" "04" "414243444546" "0000000000000000";
+    const QByteArray change = "1790"
+                              "01"
+                              "123456"
+                              "FF"
+                              "0001"
+                              "04"
+                              "414243444546"
+                              "0000000000000000";
     TZRF8MessageLogger log;
     PZRF8Message a = logged(log, received(login.constData()));
     ASSERT_GE(a->DecodeState, 0);
@@ -145,7 +161,7 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
     const std::string saved = os.str();
     EXPECT_EQ(saved.find("8899AABB"), std::string::npos);
     EXPECT_EQ(saved.find("414243"), std::string::npos);
-    EXPECT_NE(saved.find("123456FF000007"), std::string::npos);   // the rest stays readable
+    EXPECT_NE(saved.find("123456FF000007"), std::string::npos); // the rest stays readable
     for (int i = 10; i <= 25; ++i)
         EXPECT_EQ(a->MsgData[i], 0) << i;
     // Other commands keep their bytes.
@@ -160,12 +176,36 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
 // air copy and in the decoded bytes; the type byte, the route and the bytes around stay.
 TEST(MessageLog, RoutedMasterKeyAndNewPasswordAreMaskedExactly)
 {
-    const struct { const char *name; QByteArray plain; int first, last; } commands[] = {
-        {"master-key login", "1990" "01" "123456" "FF" "0000" "07" "00112233445566778899AABBCCDDEEFF", 10, 25},
+    const struct {
+        const char *name;
+        QByteArray plain;
+        int first, last;
+    } commands[] = {
+        {"master-key login",
+         "1990"
+         "01"
+         "123456"
+         "FF"
+         "0000"
+         "07"
+         "00112233445566778899AABBCCDDEEFF",
+         10, 25},
         // The bytes after the new password are not secret and stay readable.
-        {"password change", "1790" "01" "123456" "FF" "0001" "04" "414243444546" "0102030405060708", 10, 15},
+        {"password change",
+         "1790"
+         "01"
+         "123456"
+         "FF"
+         "0001"
+         "04"
+         "414243444546"
+         "0102030405060708",
+         10, 15},
     };
-    const QByteArray repeaters = "A1B2C3" "A1B2C4" "A1B2C5" "A1B2C6";
+    const QByteArray repeaters = "A1B2C3"
+                                 "A1B2C4"
+                                 "A1B2C5"
+                                 "A1B2C6";
     for (const auto &c : commands) {
         const int len = c.plain.left(2).toInt(nullptr, 16);
         for (int hops = 1; hops <= 4; ++hops) {
@@ -194,7 +234,13 @@ TEST(MessageLog, RoutedMasterKeyAndNewPasswordAreMaskedExactly)
 TEST(MessageLog, SavedLinesAreTheSaveStrings)
 {
     // Signal values of both signs and widths, both time kinds, and raw data beyond ASCII.
-    const struct { uint32_t time; bool ref; int8_t rssi; uint8_t lqi; QByteArray raw; } cases[] = {
+    const struct {
+        uint32_t time;
+        bool ref;
+        int8_t rssi;
+        uint8_t lqi;
+        QByteArray raw;
+    } cases[] = {
         {0, false, 1, 0, "08010012345628000500"},
         {4294967295u, true, -90, 255, "0785001234560000"},
         {12345, false, 127, 7, ""},
@@ -225,7 +271,12 @@ TEST(MessageLog, SavedLinesAreTheSaveStrings)
 
 TEST(MessageLog, TextDecoderTable)
 {
-    const struct { const char *hex; const char *description; uint32_t colour; bool described; } cases[] = {
+    const struct {
+        const char *hex;
+        const char *description;
+        uint32_t colour;
+        bool described;
+    } cases[] = {
         {"08010012345628000500", "0005h/5: Držení [ON1] ", 0x9FFF9F, true},
         {"0B9101123456E0000005060000", "<DS: Device lock! (CFGI=05)", 0x1010FF, true},
         {"0B9101123456C00000000000", "<DS: Busy!", 0x1010FF, true},
@@ -274,7 +325,7 @@ TEST(MessageLog, TextDecoderStaysInsideTheRecordWhateverItHolds)
             air[9] = char((rng() & 1) ? 7 : 4);
         m.RAWData = air.toHex().toUpper();
         if (rng() % 8 == 0)
-            m.RAWData.chop(1);   // an odd digit count
+            m.RAWData.chop(1); // an odd digit count
         const TZRF8Message before = m;
         const bool masked = MaskMessageSecrets(&m);
         // Masking only ever turns whole pairs from byte 10 on into "00"; a refusal changes nothing.

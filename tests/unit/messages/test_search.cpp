@@ -89,7 +89,11 @@ public:
                     0x11, 0x22, 0x33, 0x44});
     }
 
-    struct Found { int32_t id; uint8_t rssi; int32_t type; };
+    struct Found {
+        int32_t id;
+        uint8_t rssi;
+        int32_t type;
+    };
     TManualClock clock;
     TRF868ComKernel k;
     TRF868SnifferKernel s{&k};
@@ -121,7 +125,7 @@ TEST(SnifferSearch, CommandBytesAndAnswerWindows)
     EXPECT_EQ(rig.s.SearchSetup.State, 2);
     rig.Receive(TSearchRig::Answer(0x0A1B2C, kCfgi, 0xC4), -70);
     rig.Receive(TSearchRig::Answer(0x0A2D3E, 0x33), -70); // another program's search
-    rig.Receive(TSearchRig::Answer(0xF01234), -70);      // not of this radio system
+    rig.Receive(TSearchRig::Answer(0xF01234), -70);       // not of this radio system
     rig.Tick();
     ASSERT_EQ(rig.found.size(), 1u);
     EXPECT_EQ(rig.found[0].id, 0x0A1B2C);
@@ -194,7 +198,12 @@ TEST(SnifferSearch, ListeningReportsByFlagAllOrRepeat)
     auto telegram = [](int32_t id, int typeByte, int flags, int state) {
         return Hex({6, typeByte, flags, (id >> 16) & 0xFF, (id >> 8) & 0xFF, id & 0xFF, state});
     };
-    struct Case { const char *name; bool all; QByteArray hex; bool reported; };
+    struct Case {
+        const char *name;
+        bool all;
+        QByteArray hex;
+        bool reported;
+    };
     const Case cases[] = {
         {"identify flag", false, telegram(0x0A1B2C, 0x11, 0x80, 0), true},
         {"plain, not listening to all", false, telegram(0x0A1B2C, 0x11, 0, 0), false},
@@ -233,8 +242,8 @@ TEST(SnifferSearch, ListeningReportsByFlagAllOrRepeat)
     EXPECT_TRUE(rig.s.SearchBLDetectIni(with(0x21, 5)));
     EXPECT_FALSE(rig.s.SearchBLDetectIni(with(0x31, 6))); // data differ too
     rig.clock.advance(3001);
-    EXPECT_FALSE(rig.s.SearchBLDetectIni(with(0x41, 6)));  // the last one is too old
-    EXPECT_FALSE(rig.s.SearchBLDetectIni(with(0x0F, 6)));  // type 15
+    EXPECT_FALSE(rig.s.SearchBLDetectIni(with(0x41, 6))); // the last one is too old
+    EXPECT_FALSE(rig.s.SearchBLDetectIni(with(0x0F, 6))); // type 15
 }
 
 TEST(SnifferSearch, DetectionMatrixRules)
@@ -246,8 +255,14 @@ TEST(SnifferSearch, DetectionMatrixRules)
     EXPECT_EQ(d.GetIDcount(), 2);
     EXPECT_EQ(d.RssiIndex(2, 1), 11);
     EXPECT_EQ(d.RssiIndex(3, 0), -1);
-    struct Step { int32_t value; int32_t stored; };
-    struct Case { const char *name; std::vector<Step> steps; };
+    struct Step {
+        int32_t value;
+        int32_t stored;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
     const Case cases[] = {
         {"averaged", {{-60, -60}, {-80, -75}}},
         {"a measurement over a marker", {{-127, -127}, {-80, -80}}},
@@ -355,9 +370,9 @@ TEST(SnifferSearch, DetectionSearchFindsTheLastDeviceThroughTheOthers)
     rig.Tick();
     EXPECT_TRUE(rig.found.empty()); // a detection search reports nobody
     const TDetectRssiData &d = rig.s.Detect;
-    EXPECT_EQ(d.RxTxRssi(0, 1), -52);          // the transceiver heard device 1
-    EXPECT_EQ(d.RxTxRssi(2, 1), -71);          // device 2 heard device 1
-    EXPECT_EQ(d.RxTxRssi(1, 2), RSSI_PASSED);  // device 1 heard device 2 on the way
+    EXPECT_EQ(d.RxTxRssi(0, 1), -52);         // the transceiver heard device 1
+    EXPECT_EQ(d.RxTxRssi(2, 1), -71);         // device 2 heard device 1
+    EXPECT_EQ(d.RxTxRssi(1, 2), RSSI_PASSED); // device 1 heard device 2 on the way
 }
 
 TEST(SnifferSearch, DeviceTelegramsSentAsADeviceWould)

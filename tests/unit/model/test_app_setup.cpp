@@ -55,7 +55,8 @@ protected:
 
 TEST_F(AppSetupTest, AccessToWebIsAnExactComparison)
 {
-    const std::pair<const char *, int> reads[] = {{"NO", 0}, {"YES", 2}, {"ASK", 1}, {"", 1}, {"yes", 1}, {"no", 1}, {"YES ", 1}};
+    const std::pair<const char *, int> reads[] = {{"NO", 0},  {"YES", 2}, {"ASK", 1}, {"", 1},
+                                                  {"yes", 1}, {"no", 1},  {"YES ", 1}};
     for (auto [text, expected] : reads) {
         AppSetup.AccessToInternet = QString::fromLatin1(text);
         EXPECT_EQ(AppSetup.GetAccessToWeb(), expected) << text;
@@ -70,17 +71,35 @@ TEST_F(AppSetupTest, AccessToWebIsAnExactComparison)
 TEST(SafeLinks, OnlyHttpHttpsAndMailto)
 {
     const char *accepted[] = {
-        "http://example.com", "https://example.com/doc/manual.pdf?x=1#p2", "HTTPS://EXAMPLE.COM/",
-        "mailto:service@example.com", "  https://example.com/a  ", "http://127.0.0.1:8080/update.txt",
+        "http://example.com",        "https://example.com/doc/manual.pdf?x=1#p2",
+        "HTTPS://EXAMPLE.COM/",      "mailto:service@example.com",
+        "  https://example.com/a  ", "http://127.0.0.1:8080/update.txt",
     };
     for (const char *u : accepted)
         EXPECT_FALSE(SafeLinkUrl(QString::fromLatin1(u)).isEmpty()) << u;
     const char *refused[] = {
-        "", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/", "data:text/html,x",
-        "/usr/bin/xterm", "../secret.txt", "manual.pdf", "www.example.com", "calc.exe",
-        "http://", "http:///path", "mailto:", "http://exa mple.com/", "https://example.com/a b",
-        "rm -rf ~; http://x", "$(reboot)", "`id`", "http://example.com/\nrm", "smb://host/share",
-        "\\\\host\\share", "C:\\Windows\\system32\\cmd.exe",
+        "",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "ftp://example.com/",
+        "data:text/html,x",
+        "/usr/bin/xterm",
+        "../secret.txt",
+        "manual.pdf",
+        "www.example.com",
+        "calc.exe",
+        "http://",
+        "http:///path",
+        "mailto:",
+        "http://exa mple.com/",
+        "https://example.com/a b",
+        "rm -rf ~; http://x",
+        "$(reboot)",
+        "`id`",
+        "http://example.com/\nrm",
+        "smb://host/share",
+        "\\\\host\\share",
+        "C:\\Windows\\system32\\cmd.exe",
     };
     for (const char *u : refused)
         EXPECT_TRUE(SafeLinkUrl(QString::fromLatin1(u)).isEmpty()) << u;
@@ -169,7 +188,7 @@ TEST_F(AppSetupTest, FeatureTests)
     EXPECT_TRUE(IsBetaFcnEnabled());
     EXPECT_EQ(VirtualAvailableMask(true), 0x209);
     EXPECT_TRUE(IsVirtualAvailable(0x001));
-    AppSetup.DbgFcnEn = 0x100;   // other bits are not the developer functions
+    AppSetup.DbgFcnEn = 0x100; // other bits are not the developer functions
     EXPECT_FALSE(IsDbgFcnEnabled());
 }
 
@@ -183,7 +202,7 @@ TEST(DebugCounters, CountResetAndText)
     DebugCounterInc(16);
     for (int i = 0; i < 5; ++i)
         DebugCounterInc(20);
-    DebugCounterInc(-1);   // out of range: ignored
+    DebugCounterInc(-1); // out of range: ignored
     DebugCounterInc(32);
     SetAutoSaveDebugText([] { return QStringLiteral("on/30"); });
     EXPECT_EQ(DebugCountersStr((1u << 16) | (1u << 17) | (1u << 20) | 2u), "RTGTR=0 PSC=1 AST=on/30 [20]=5 ");
@@ -248,15 +267,15 @@ TEST(MessageFilter, LoadsTheSectionItIsGiven)
     ini.WriteInteger("ViewFilter", "CFGI", 1);
     ini.WriteInteger("OtherFilter", "CFGI", 2);
     ini.WriteInteger("OtherFilter", "DevID_Length", 1);
-    ini.WriteString("OtherFilter", "DevID0", "12zz");   // unreadable: 0
+    ini.WriteString("OtherFilter", "DevID0", "12zz"); // unreadable: 0
     ini.WriteBool("OtherFilter", "DevID_Enabled", true);
-    ini.WriteBool("OtherFilter", "MsgType_Enabled", true);   // no types: stays off
+    ini.WriteBool("OtherFilter", "MsgType_Enabled", true); // no types: stays off
     TZRF8Filter f;
     f.LoadFromInitFile(ini, "OtherFilter");
     EXPECT_EQ(f.CFGI, 2);
     ASSERT_EQ(f.DevID.size(), 1u);
     EXPECT_EQ(f.DevID[0], 0);
-    EXPECT_EQ(f.DevIDMask[0], 0);   // missing mask: default "000000"
+    EXPECT_EQ(f.DevIDMask[0], 0); // missing mask: default "000000"
     EXPECT_TRUE(f.DevID_Enabled);
     EXPECT_FALSE(f.MsgType_Enabled);
     EXPECT_TRUE(f.MsgType.empty());
@@ -292,7 +311,11 @@ TEST(PopupCommands, AtMostFive)
 class TCommandRecorder : public TZRF8Element {
 public:
     using TZRF8Element::TZRF8Element;
-    struct Sent { int32_t index; QString cmd; int32_t type; };
+    struct Sent {
+        int32_t index;
+        QString cmd;
+        int32_t type;
+    };
     std::vector<Sent> sent;
     int32_t CmdForObject(int32_t aObjIndex, const QString &sCmd, int32_t aType) override
     {
@@ -314,9 +337,9 @@ TEST(PopupCommands, ProcessSendsASingleChannelCommand)
     ASSERT_EQ(element.sent.size(), 1u);
     EXPECT_EQ(element.sent[0].index, 2);
     EXPECT_EQ(element.sent[0].cmd, "0A01");
-    EXPECT_EQ(element.sent[0].type, 0);   // single channel
-    EXPECT_EQ(c.CmdProcess(1, &channel), -1);   // empty command
-    EXPECT_EQ(c.CmdProcess(2, &channel), -1);   // not stored
+    EXPECT_EQ(element.sent[0].type, 0);       // single channel
+    EXPECT_EQ(c.CmdProcess(1, &channel), -1); // empty command
+    EXPECT_EQ(c.CmdProcess(2, &channel), -1); // not stored
     EXPECT_EQ(c.CmdProcess(-1, &channel), -1);
     EXPECT_EQ(c.CmdProcess(0, nullptr), -1);
     EXPECT_EQ(element.sent.size(), 1u);
@@ -361,19 +384,19 @@ TEST(ServiceSecrets, ComeFromTheSettingsFile)
     const QString password = ini.ReadString("Service", "Password", "");
     ASSERT_FALSE(password.isEmpty());
     EXPECT_TRUE(s.IsServicePassword(password));
-    EXPECT_FALSE(s.IsServicePassword(password.toLower()));   // letter case counts
+    EXPECT_FALSE(s.IsServicePassword(password.toLower())); // letter case counts
     EXPECT_FALSE(s.IsServicePassword(""));
     const std::pair<const char *, TServiceCode> words[] = {
-        {"FWViewOnly", TServiceCode::FWViewOnly}, {"Developer", TServiceCode::Developer},
-        {"DaliBeta", TServiceCode::DaliBeta},     {"RfChart", TServiceCode::RfChart},
-        {"Partner", TServiceCode::Partner},       {"NoService", TServiceCode::NoService},
+        {"FWViewOnly", TServiceCode::FWViewOnly},   {"Developer", TServiceCode::Developer},
+        {"DaliBeta", TServiceCode::DaliBeta},       {"RfChart", TServiceCode::RfChart},
+        {"Partner", TServiceCode::Partner},         {"NoService", TServiceCode::NoService},
         {"ShowFolders", TServiceCode::ShowFolders}, {"ShowPangrams", TServiceCode::ShowPangrams},
     };
     for (auto [key, code] : words) {
         const QString word = ini.ReadString("Service", key, "");
         ASSERT_FALSE(word.isEmpty()) << key;
         EXPECT_EQ(s.CodeOf(word), code) << key;
-        EXPECT_EQ(s.CodeOf(word.toLower()), code) << key;   // typed in lower case
+        EXPECT_EQ(s.CodeOf(word.toLower()), code) << key; // typed in lower case
     }
     EXPECT_EQ(s.CodeOf("something else"), TServiceCode::None);
     EXPECT_EQ(s.CodeOf(""), TServiceCode::None);

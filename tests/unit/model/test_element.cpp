@@ -27,7 +27,7 @@ std::vector<int32_t> indexes(const TZRF8Object *o)
         v.push_back(o->Index);
     return v;
 }
-}
+} // namespace
 
 TEST(TridyElement, CreateGivesDefaultImagesAndNoObjects)
 {
@@ -52,16 +52,20 @@ TEST(TridyElement, CreateGivesDefaultImagesAndNoObjects)
 TEST(TridyElement, GetMemDataWidthOrderAndBounds)
 {
     auto e = MakeElement(0x123456);
-    const struct { int32_t mem, addr, size; uint32_t mask; int32_t expect; } cases[] = {
+    const struct {
+        int32_t mem, addr, size;
+        uint32_t mask;
+        int32_t expect;
+    } cases[] = {
         {0, 26, 0, 0xFFFFFFFF, int32_t(0x1D1C1B1A)}, // 4 bytes little-endian
         {0, 29, 3, 0xFFFFFF, 0x1D1E1F},              // 3 bytes big-endian
         {0, 30, 0, 0xFFFF, 0x1F1E},
         {0, 30, 0, 0xFF, 0x1E},
         {0, 29, 0, 0xFFFFFF, 0x1F1E1D},
-        {0, 30, 4, 0xFFFFFFFF, 0},                   // runs past the end
+        {0, 30, 4, 0xFFFFFFFF, 0}, // runs past the end
         {0, 31, 1, 0x0F, 0x0F},
         {0, 32, 1, 0xFF, 0},
-        {0, 0x10000 + 3, 1, 0xFF, 3},                // the address is a 16-bit value
+        {0, 0x10000 + 3, 1, 0xFF, 3}, // the address is a 16-bit value
         {0, -1, 1, 0xFF, 0},
         {9, 0, 1, 0xFF, 0},
         {7, 0, 1, 0xFF, 0},
@@ -92,10 +96,12 @@ TEST(TridyElement, DeviceGroupWritesOnlyAReadImage)
 
 TEST(TridyElement, BaseIDClearsBitsForTheBlock)
 {
-    const struct { int32_t idNum, expect; } cases[] = {
-        {0, 0x1234FF}, {1, 0x1234FF}, {2, 0x1234FE}, {3, 0x1234FC}, {4, 0x1234FC}, {5, 0x1234F8},
-        {8, 0x1234F8}, {9, 0x1234F0}, {16, 0x1234F0}, {17, 0x1234E0}, {33, 0x1234C0}, {65, 0x123480},
-        {128, 0x123480}, {129, 0x123400}, {255, 0x123400},
+    const struct {
+        int32_t idNum, expect;
+    } cases[] = {
+        {0, 0x1234FF},  {1, 0x1234FF},  {2, 0x1234FE},   {3, 0x1234FC},   {4, 0x1234FC},
+        {5, 0x1234F8},  {8, 0x1234F8},  {9, 0x1234F0},   {16, 0x1234F0},  {17, 0x1234E0},
+        {33, 0x1234C0}, {65, 0x123480}, {128, 0x123480}, {129, 0x123400}, {255, 0x123400},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TZRF8Element::BaseID(0x1234FF, c.idNum), c.expect) << c.idNum;
@@ -143,14 +149,14 @@ TEST(TridyElement, CheckObjectCountAddsRenumbersAndFrees)
 
 TEST(TridyElement, BaseMemNumbersFromFamilyOrBaseBytes)
 {
-    const struct { int32_t id; uint8_t ids, objs; int32_t expectIDs, expectObjs, expectID; } cases[] = {
-        {0x300001, 8, 8, 1, 1, 0x300001},
-        {0xE10005, 2, 2, 4, 4, 0xE10004}, // (ID shr 18) and 0x3F = 0x38
-        {0x8A0013, 4, 3, 4, 3, 0x8A0010},
-        {0xF80011, 9, 0, 2, 1, 0xF80010},
-        {0xF90011, 9, 5, 2, 1, 0xF90010},
-        {0xAC0013, 9, 5, 2, 2, 0xAC0012},
-        {0x8A0020, 40, 12, 16, 8, 0x8A0020}, // capped
+    const struct {
+        int32_t id;
+        uint8_t ids, objs;
+        int32_t expectIDs, expectObjs, expectID;
+    } cases[] = {
+        {0x300001, 8, 8, 1, 1, 0x300001},     {0xE10005, 2, 2, 4, 4, 0xE10004}, // (ID shr 18) and 0x3F = 0x38
+        {0x8A0013, 4, 3, 4, 3, 0x8A0010},     {0xF80011, 9, 0, 2, 1, 0xF80010},    {0xF90011, 9, 5, 2, 1, 0xF90010},
+        {0xAC0013, 9, 5, 2, 2, 0xAC0012},     {0x8A0020, 40, 12, 16, 8, 0x8A0020}, // capped
         {0x050020, 40, 12, 40, 12, 0x050020},
     };
     for (const auto &c : cases) {
@@ -204,9 +210,19 @@ TEST(TridyObject, ConfigAndStateValues)
     TZRF8Object o;
     o.MemConfig = HexBytes("0790A1B2C3D4E5");
     o.MemState = HexBytes("0102");
-    const struct { int32_t addr, count; uint32_t mask; int32_t expect; } cases[] = {
-        {0, 0, 0xFFFFFFFF, 7}, {1, 1, 0xFF, 0x90}, {2, 2, 0xFFFF, 0xA1B2}, {2, -2, 0xFFFF, 0xB2A1},
-        {2, 6, 0xFFFFFFFF, int32_t(0xA1B2C3D4)}, {5, 3, 0xFFFFFF, -9}, {-1, 1, 0xFF, -9}, {2, 2, 0x0F0F, 0x0102},
+    const struct {
+        int32_t addr, count;
+        uint32_t mask;
+        int32_t expect;
+    } cases[] = {
+        {0, 0, 0xFFFFFFFF, 7},
+        {1, 1, 0xFF, 0x90},
+        {2, 2, 0xFFFF, 0xA1B2},
+        {2, -2, 0xFFFF, 0xB2A1},
+        {2, 6, 0xFFFFFFFF, int32_t(0xA1B2C3D4)},
+        {5, 3, 0xFFFFFF, -9},
+        {-1, 1, 0xFF, -9},
+        {2, 2, 0x0F0F, 0x0102},
     };
     for (const auto &c : cases)
         EXPECT_EQ(o.GetCfgValue(c.addr, c.count, c.mask, -9), c.expect) << c.addr << "/" << c.count;
@@ -217,8 +233,8 @@ TEST(TridyObject, ConfigAndStateValues)
     EXPECT_EQ(o.MemConfig[1], 0x95);
     EXPECT_EQ(o.MemConfigState, MemState::Changed);
     o.MemConfigState = 8;
-    o.SetCfgByte(0, 0, 0xFF);   // byte 0 (the type) is never set
-    o.SetCfgByte(7, 0, 0xFF);   // outside
+    o.SetCfgByte(0, 0, 0xFF);    // byte 0 (the type) is never set
+    o.SetCfgByte(7, 0, 0xFF);    // outside
     o.SetCfgByte(1, 0x95, 0xFF); // unchanged
     EXPECT_EQ(o.MemConfigState, 8);
     EXPECT_EQ(o.MemConfig[0], 7);
@@ -257,7 +273,7 @@ TEST(TridyObject, IdentityAndForwarding)
     TZRF8Object *o1 = e->ObjectOfIndex(1);
     EXPECT_EQ(o1->GetObjID(), 0x41A0B0C0);
     EXPECT_EQ(o1->IDhexStr(2), "A0B0C0/1");
-    EXPECT_EQ(o1->IDhexStr(1), "");  // no own ID unless configured so
+    EXPECT_EQ(o1->IDhexStr(1), ""); // no own ID unless configured so
     o1->ObjType = 9;
     o1->MemConfig = HexBytes("0990");
     EXPECT_EQ(o1->IDhexStr(1), "A0B0C1");
@@ -296,7 +312,9 @@ TEST(TridyObject, ReplaceConfigNeedsSameTypeAndLength)
 TEST(TridyElement, RetranslationSettingFromBaseMemory)
 {
     auto e = MakeElement(0xA9B2C3);
-    e->MemBase.Mem[29] = 0x42; e->MemBase.Mem[30] = 0; e->MemBase.Mem[31] = 0;
+    e->MemBase.Mem[29] = 0x42;
+    e->MemBase.Mem[30] = 0;
+    e->MemBase.Mem[31] = 0;
     EXPECT_EQ(e->GetRetrID(false, -1), 0); // no capability
     e->FWAbleFnc = 0x200;
     EXPECT_EQ(e->GetRetrID(false, -1), 0x42C32A);
@@ -325,10 +343,15 @@ TEST(TridyElement, ReplaceConfigTakesOverAnotherDevice)
         e->ObjectOfIndex(0)->MemConfig = HexBytes("0710");
     }
     src->MemBase.Mem.resize(40, 0x77);
-    src->MemBase.Mem[27] = 0xA7; src->MemBase.Mem[28] = 0xA8;
-    src->MemBase.Mem[29] = 0x40; src->MemBase.Mem[30] = 0x12; src->MemBase.Mem[31] = 0x35; // active
+    src->MemBase.Mem[27] = 0xA7;
+    src->MemBase.Mem[28] = 0xA8;
+    src->MemBase.Mem[29] = 0x40;
+    src->MemBase.Mem[30] = 0x12;
+    src->MemBase.Mem[31] = 0x35; // active
     src->MemBase.Mem[0] = 0xEE;
-    dst->MemBase.Mem[29] = 0x00; dst->MemBase.Mem[30] = 0; dst->MemBase.Mem[31] = 0;       // none
+    dst->MemBase.Mem[29] = 0x00;
+    dst->MemBase.Mem[30] = 0;
+    dst->MemBase.Mem[31] = 0; // none
     src->ObjectOfIndex(0)->MemConfig = HexBytes("0790");
     src->MemConfig.Mem = HexBytes("010203");
     dst->MemConfig.Mem = HexBytes("AAAAAAAAAA");
@@ -342,7 +365,7 @@ TEST(TridyElement, ReplaceConfigTakesOverAnotherDevice)
     src->CfgPlus->SetValue(-9, 3, "collection");
 
     EXPECT_EQ(dst->ReplaceConfig(src.get(), true), 0);
-    EXPECT_EQ(dst->MemBase.Mem[0], 0);    // read-only part kept
+    EXPECT_EQ(dst->MemBase.Mem[0], 0); // read-only part kept
     EXPECT_EQ(dst->MemBase.Mem[27], 0xA7);
     EXPECT_EQ(dst->MemBase.Mem[28], 0xA8);
     EXPECT_EQ(dst->MemBase.Mem.size(), 32u);

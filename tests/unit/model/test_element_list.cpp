@@ -49,7 +49,7 @@ public:
         return 0;
     }
 };
-}
+} // namespace
 
 TEST(TridyElements, SortedAndAppendedInsert)
 {
@@ -98,8 +98,8 @@ TEST(TridyElements, SearchesByIDBlockAndList)
 
     EXPECT_EQ(list.SearchID(0x8A0013, 15), relay->ObjectOfIndex(3));
     EXPECT_EQ(list.SearchID(0x438A0010, 15), relay->ObjectOfIndex(3));
-    EXPECT_EQ(list.SearchID(0x448A0010, 15), nullptr);  // index beyond the ID count
-    EXPECT_EQ(list.SearchID(0x418A0011, 15), nullptr);  // not the base ID
+    EXPECT_EQ(list.SearchID(0x448A0010, 15), nullptr);   // index beyond the ID count
+    EXPECT_EQ(list.SearchID(0x418A0011, 15), nullptr);   // not the base ID
     EXPECT_EQ(list.SearchID(0x1A2B3C, 0x7FFF), nullptr); // no channel with that ID
     EXPECT_EQ(list.SearchID(0, 15), nullptr);
 
@@ -163,7 +163,7 @@ TEST(TridyElements, VirtualDeviceAssignmentAndIDTexts)
     EXPECT_EQ(real->IDhexStr(5), "8A0010 (<<C8A010)");
     virt->TreeCacheText = "Kitchen";
     EXPECT_EQ(real->IDhexStr(5), "8A0010 (<<C8A010=Kitchen)");
-    EXPECT_EQ(real->IDhexStr(9), "8A0010");  // bit 8 asks for search results only
+    EXPECT_EQ(real->IDhexStr(9), "8A0010"); // bit 8 asks for search results only
     SetDeviceNameLookup([](int32_t id) { return id == 0x123456 ? QStringLiteral("Button") : QString(); });
     EXPECT_EQ(found->IDhexStr(0x11), "123456  (=Button)");
     EXPECT_EQ(real->IDhexStr(0x15), "8A0010 (<<C8A010=Kitchen)"); // the name only when nothing else
@@ -183,7 +183,10 @@ TEST(TridyElements, ReplaceElementAsksMovesAndRetires)
     TZRF8Elements list;
     auto owned = [](int32_t id, int32_t arrayIdent, uint8_t idNum) {
         auto e = std::make_unique<TRecordingElement>(nullptr, 1);
-        e->ID = id; e->Platny = true; e->ArrayIdent = arrayIdent; e->IDNum = idNum;
+        e->ID = id;
+        e->Platny = true;
+        e->ArrayIdent = arrayIdent;
+        e->IDNum = idNum;
         return e;
     };
     auto *virt = static_cast<TRecordingElement *>(list.Add(owned(0xC8A010, ElementList::Virtual, 2), false));
@@ -263,7 +266,7 @@ std::unique_ptr<TZRF8Element> NewReceiver(int32_t id, const std::vector<const ch
 constexpr const char *kRecA = "11111180000000010000000000000000";
 constexpr const char *kRecB = "22222280000000010000000000000000";
 constexpr const char *kDel = "02000080000000000000000000000000";
-}
+} // namespace
 
 TEST(TridyElements, TransmitterRecordSearchAcrossElements)
 {
@@ -278,7 +281,7 @@ TEST(TridyElements, TransmitterRecordSearchAcrossElements)
     TZRF8TxRec *second = list.SearchTxRecWithID(0x111111, first, 15);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->Prvek, r2);
-    EXPECT_EQ(second->Adresa, 16); // the deleted record is passed over
+    EXPECT_EQ(second->Adresa, 16);                                    // the deleted record is passed over
     EXPECT_EQ(list.SearchTxRecWithID(0x111111, second, 15), nullptr); // r3 is not in the project lists
     EXPECT_EQ(list.SearchTxRecWithID(0x111111, second, 0x7FFF)->Prvek, r3);
     EXPECT_EQ(list.SearchTxRecWithID(0x222222, nullptr, 15)->Prvek, r1);
@@ -334,7 +337,7 @@ struct TNoticeLog {
         entries.clear();
     }
 };
-}
+} // namespace
 
 // A few hundred devices of four IDs each, added in a scrambled order: the list sorts them and
 // the searches find every ID of a block, and nothing between the blocks.
@@ -358,11 +361,11 @@ TEST(TridyElements, SortedInsertAndSearchByIDOverHundredsOfElements)
         int32_t device; // expected block number, -1 for none
     } cases[] = {
         {0x100000, ElementList::All, false, 0},
-        {0x100000, ElementList::Real, false, -1},      // device 0 is a search result
-        {0x100003, ElementList::Search1, false, 0},    // last ID of the block
-        {0x100004, ElementList::All, false, -1},       // between the blocks
+        {0x100000, ElementList::Real, false, -1},   // device 0 is a search result
+        {0x100003, ElementList::Search1, false, 0}, // last ID of the block
+        {0x100004, ElementList::All, false, -1},    // between the blocks
         {0x100008 + 2, ElementList::Real, false, 1},
-        {0x100008 + 2, ElementList::Real, true, -1},   // not the base ID
+        {0x100008 + 2, ElementList::Real, true, -1}, // not the base ID
         {0x100000 + 8 * 150, ElementList::All, true, 150},
         {0x100000 + 8 * 151 + 3, ElementList::Project, false, 151},
         {0x100000 + 8 * 299 + 3, ElementList::All, false, 299},

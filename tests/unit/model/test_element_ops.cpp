@@ -62,17 +62,17 @@ TEST_F(ElementOpsTest, LinkTextsOfRepeaterDestinationAndPriorityRecords)
 {
     auto button = MakeButton(0x654320);
     TZRF8Object *sender = button->ObjectOfIndex(1);
-    const std::string table = Rec("654321", "90", "01", "07", "03000000000000") +   // plain priority
+    const std::string table = Rec("654321", "90", "01", "07", "03000000000000") + // plain priority
                               Rec("654321", "80", "02", "05", "02010000000000") + // set, channel 2
                               Rec("654321", "80", "01", "05", "02000000000000") + // clear
                               Rec("654321", "80", "03", "06", "04090000000000") + // set and clear
                               Rec("654321", "80", "01", "0C", "05352800000000") + // variable set
-                              Rec("ABCDEF", "9D", "02", "00", "00000000000000") +   // destination
-                              Rec("ABCDEF", "8D", "04", "00", "00000000000000") +   // without ack
-                              Rec("654321", "80", "01", "00", "00000000000000") +   // no function
-                              Rec("654321", "80", "01", "20", "00000000000000") +   // a kind's function
-                              Rec("111111", "80", "00", "01", "420000000000F8") +   // repeater
-                              Rec("222222", "8F", "01", "00", "00000000000000");    // object pair
+                              Rec("ABCDEF", "9D", "02", "00", "00000000000000") + // destination
+                              Rec("ABCDEF", "8D", "04", "00", "00000000000000") + // without ack
+                              Rec("654321", "80", "01", "00", "00000000000000") + // no function
+                              Rec("654321", "80", "01", "20", "00000000000000") + // a kind's function
+                              Rec("111111", "80", "00", "01", "420000000000F8") + // repeater
+                              Rec("222222", "8F", "01", "00", "00000000000000");  // object pair
     auto rx = MakeReceiver(0x8A0010, {1, 1, 1}, table.c_str());
     TZRF8Object *out1 = rx->ObjectOfIndex(0);
     TZRF8Object *out2 = rx->ObjectOfIndex(1);
@@ -81,7 +81,12 @@ TEST_F(ElementOpsTest, LinkTextsOfRepeaterDestinationAndPriorityRecords)
         recs.push_back(r);
     ASSERT_EQ(recs.size(), 11u);
 
-    const struct { int rec; TZRF8Object *kanal; int32_t result; QString text; } cases[] = {
+    const struct {
+        int rec;
+        TZRF8Object *kanal;
+        int32_t result;
+        QString text;
+    } cases[] = {
         {0, out1, 0, "Btn2 -> <Pri> (T:3)"},
         {1, out2, 2, "Btn2 -> <Pri> (T:2): <Set> (R:1)"},
         {1, out1, 0, "Btn2 -> <Pri> (T:2): <Set> (R:1)"},
@@ -121,7 +126,8 @@ TEST_F(ElementOpsTest, LinkTextsOfRepeaterDestinationAndPriorityRecords)
 
 TEST_F(ElementOpsTest, SenderTextsOfTheBase)
 {
-    auto rx = MakeReceiver(0x8A0010, {1}, (Rec("654321", "80", "01", "00", "00000000000000", "123456") + kFree).c_str());
+    auto rx =
+        MakeReceiver(0x8A0010, {1}, (Rec("654321", "80", "01", "00", "00000000000000", "123456") + kFree).c_str());
     auto button = MakeButton(0x654320);
     TZRF8TxRec *rec = rx->PrvniTx;
     EXPECT_EQ(rx->DejVstupPopis(nullptr, nullptr), "(!1)");
@@ -141,7 +147,8 @@ TEST_F(ElementOpsTest, SenderTextsOfTheBase)
     sensor->FWAbleFnc = 0x810100;
     lfb = sensor->GetLFBObject(0x040000, false);
     ASSERT_NE(lfb, nullptr);
-    auto lfbRx = MakeReceiver(0x8A0040, {1}, (Rec("040000", "80", "01", "00", "00000000000000", "08FFFF") + kFree).c_str());
+    auto lfbRx =
+        MakeReceiver(0x8A0040, {1}, (Rec("040000", "80", "01", "00", "00000000000000", "08FFFF") + kFree).c_str());
     EXPECT_EQ(rx->DejVstupPopis(lfb, lfbRx->PrvniTx), "<Single>");
     auto otherLfb = MakeReceiver(0x8A0050, {1}, (Rec("040001", "80", "01", "00", "00000000000000") + kFree).c_str());
     EXPECT_EQ(rx->DejVstupPopis(nullptr, otherLfb->PrvniTx), "?");
@@ -203,7 +210,7 @@ TEST_F(ElementOpsTest, StateTextCompatibilityAndPriority)
     EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, -1), "");
     AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
     EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, -1), "(ABCD1234)");
-    EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, 200), "(ABCD1234)"); // never beyond the data
+    EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, 200), "(ABCD1234)");       // never beyond the data
     EXPECT_EQ(rx->DejPopisStavuKanalu(rx->ObjectOfIndex(0), msg, -1), ""); // sends nothing
     AppSetup.DbgFcnEn = 0;
     EXPECT_EQ(rx->DejPopisStavuKanalu(lfb, msg, 0), "?");
@@ -230,14 +237,15 @@ TEST_F(ElementOpsTest, StateTextCompatibilityAndPriority)
 
 TEST_F(ElementOpsTest, OutputLinkTargets)
 {
-    const struct { std::initializer_list<uint8_t> types; int32_t objIndex; int32_t mode; int32_t expect; } cases[] = {
-        {{1, 2}, 1, 0, 1},
-        {{8, 2}, 0, 0, -9},      // a DALI channel takes no links
-        {{8, 2}, 0, 0x10, 1},    // but another channel will do
-        {{25, 8}, -1, 0x10, -9},
-        {{25}, 0, 0x02, -3},
-        {{67}, 0, 0, 0},
-        {{0x70}, 0, 0x04, -9},
+    const struct {
+        std::initializer_list<uint8_t> types;
+        int32_t objIndex;
+        int32_t mode;
+        int32_t expect;
+    } cases[] = {
+        {{1, 2}, 1, 0, 1},       {{8, 2}, 0, 0, -9}, // a DALI channel takes no links
+        {{8, 2}, 0, 0x10, 1},                        // but another channel will do
+        {{25, 8}, -1, 0x10, -9}, {{25}, 0, 0x02, -3}, {{67}, 0, 0, 0}, {{0x70}, 0, 0x04, -9},
     };
     for (const auto &c : cases) {
         auto e = MakeReceiver(0x8A0010, c.types, kFree);
@@ -422,10 +430,15 @@ TEST_F(ElementOpsTest, CopyExtras)
 TEST_F(ElementOpsTest, ObjectCommands)
 {
     auto e = MakeDevice(0x123456, {1, 1});
-    const struct { int32_t obj; const char *cmd; int32_t type; int32_t expect; } single[] = {
+    const struct {
+        int32_t obj;
+        const char *cmd;
+        int32_t type;
+        int32_t expect;
+    } single[] = {
         {0, "0105", cfoSINGLEtx, 0}, {0, "01", cfoSINGLEtx, -2}, {2, "00", cfoSINGLEtx, -1},
-        {-1, "00", cfoSINGLEtx, -1}, {0, "", cfoSINGLEtx, -2}, {0, "C305AA", cfoSINGLEtx, -2},
-        {0, "00", cfoMULTIset, -6}, {0, "00", cfoMULTItx, -4}, {0, "00", 9, 246},
+        {-1, "00", cfoSINGLEtx, -1}, {0, "", cfoSINGLEtx, -2},   {0, "C305AA", cfoSINGLEtx, -2},
+        {0, "00", cfoMULTIset, -6},  {0, "00", cfoMULTItx, -4},  {0, "00", 9, 246},
     };
     for (const auto &c : single)
         EXPECT_EQ(e->CmdForObject(c.obj, c.cmd, c.type), c.expect) << c.cmd << " " << c.type;
@@ -443,8 +456,7 @@ TEST_F(ElementOpsTest, ObjectCommands)
     EXPECT_EQ(e->ObjMultiState, 16);
     EXPECT_EQ(e->ObjMultiCmdCache, HexBytes("80 00 81 02 01 02"));
     EXPECT_EQ(e->GetCmdForObjectString(true, true, false), "800081020102");
-    EXPECT_EQ(e->GetCmdForObjectString(false, true, false),
-              MemStateString(16) + " CMD=+80/00 +81/02,01,02 ");
+    EXPECT_EQ(e->GetCmdForObjectString(false, true, false), MemStateString(16) + " CMD=+80/00 +81/02,01,02 ");
     EXPECT_EQ(e->CmdForObject(0, "", cfoMULTItx), 0);
     EXPECT_EQ(e->HasCmdForObject(), 32);
     EXPECT_EQ(e->CmdForObject(0, "80E8", cfoMULTIset), 0);

@@ -18,16 +18,20 @@ using FirmwareTest = ElementTextsTest;
 TEST_F(FirmwareTest, CapabilityTable)
 {
     // byte 12 (capability byte), byte 16 (protocol), transmitter table, byte 0 -> FWAbleFnc
-    const struct { uint8_t f, e; bool tx; uint8_t b0; uint32_t expect; } cases[] = {
+    const struct {
+        uint8_t f, e;
+        bool tx;
+        uint8_t b0;
+        uint32_t expect;
+    } cases[] = {
         {0x00, 8, false, 0x00, 0x4 | 0x20 | 0x200 | 0x400 | 0x1000 | 0x40000 | 0x100000},
         {0x00, 8, false, 0x80, 0x4 | 0x20 | 0x200 | 0x400 | 0x1000 | 0x40000 | 0x100000 | 0x2000000},
         {0x00, 7, false, 0x00, 0x4 | 0x20 | 0x200},
-        {0x00, 9, true, 0x00, 0x4 | 0x20 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x40000 | 0x100000 | 0x200000 |
-                                   0x10000 | 0x100},
+        {0x00, 9, true, 0x00,
+         0x4 | 0x20 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x40000 | 0x100000 | 0x200000 | 0x10000 | 0x100},
         {0x81, 9, false, 0x00, 0x4 | 0x20 | 0x200 | 0x400 | 0x800 | 0x20000 | 0x200000 | 0x100000},
         {0x8C, 9, false, 0x00, 0x4 | 0x20 | 0x200 | 0x400 | 0x800 | 0x8000 | 0x400000 | 0x800000 | 0x100000},
-        {0xF2, 8, false, 0x00, 0x4 | 0x20 | 0x200 | 0x400 | 0x4000 | 0x2000 | 0x1000 | 0x40000 | 0x80000 |
-                                   0x100000},
+        {0xF2, 8, false, 0x00, 0x4 | 0x20 | 0x200 | 0x400 | 0x4000 | 0x2000 | 0x1000 | 0x40000 | 0x80000 | 0x100000},
     };
     for (const auto &c : cases) {
         auto e = MakeDevice(0x123456, {1});
@@ -58,8 +62,7 @@ TEST_F(FirmwareTest, CapabilityTextsAndSetupBits)
     e->MemBase.Mem[13] = 3;
     EXPECT_EQ(e->GetFWParamsString(true, false, true), "DS, Retr, Priority, Dest, USMP0Code, USMAV, ");
     EXPECT_EQ(e->GetFWParamsString(false, true, false), "FW: 2.1A var.3");
-    EXPECT_EQ(e->GetFWParamsString(false, true, true),
-              "FW: 2.1A var.3\rDS, Retr, Priority, Dest, USMP0Code, USMAV, ");
+    EXPECT_EQ(e->GetFWParamsString(false, true, true), "FW: 2.1A var.3\rDS, Retr, Priority, Dest, USMP0Code, USMAV, ");
     EXPECT_EQ(e->FWAbleSetup, 0x414u | 0x20u);
     EXPECT_EQ(e->FWAblePNEdit, 0xFFFFu);
     EXPECT_TRUE(e->IsFWParam(0x200));
@@ -92,7 +95,11 @@ TEST_F(FirmwareTest, CapabilityTextsAndSetupBits)
 TEST_F(FirmwareTest, ConnectionStateTexts)
 {
     auto e = MakeDevice(0x123456, {1});
-    const struct { TCMDIState state; int32_t mode; const char *expect; } cases[] = {
+    const struct {
+        TCMDIState state;
+        int32_t mode;
+        const char *expect;
+    } cases[] = {
         {stCMDIOff, 0x4, " Disconnect"},
         {stCMDIOff, 0x3, ""},
         {stCMDILogin, 0x8, " Login now"},
@@ -139,14 +146,13 @@ TEST_F(FirmwareTest, DiagnosticText)
     auto e = MakeDevice(0x123456, {1});
     TBytes &b = e->MemBase.Mem;
     b[16] = 11;
-    b[17] = 33;          // 3,3 V
-    b[10] = 0x16;        // 22 degrees as a temperature byte (protocol 11)
+    b[17] = 33;   // 3,3 V
+    b[10] = 0x16; // 22 degrees as a temperature byte (protocol 11)
     b[19] = 0;
     b[20] = 0x02;
-    b[21] = 0x58;        // 600 tenths = 1 minute
+    b[21] = 0x58; // 600 tenths = 1 minute
     b[36] = 0;
-    EXPECT_EQ(e->BMGetDiagDataString(0x4 | 0x1 | 0x2),
-              QStringLiteral(" [G11/3,3V/22 \u00B0C]"));
+    EXPECT_EQ(e->BMGetDiagDataString(0x4 | 0x1 | 0x2), QStringLiteral(" [G11/3,3V/22 \u00B0C]"));
     EXPECT_EQ(e->BMGetDiagDataString(0x10), "Run: " + TenthsToDurationStr(600, true, 1));
     b[19] = b[20] = b[21] = 0xFF;
     EXPECT_EQ(e->BMGetDiagDataString(0x11), "/Run: >18d");
@@ -159,8 +165,12 @@ TEST_F(FirmwareTest, DiagnosticText)
 TEST_F(FirmwareTest, TreeImagesFollowTheState)
 {
     auto e = MakeDevice(0x123456, {1, 1});
-    const struct { int32_t last; TCMDIState state; int32_t image; } cases[] = {
-        {0, stCMDIOff, 0}, {8, stCMDIOff, 2}, {0x10, stCMDIOff, 5}, {3, stCMDIOff, 3},
+    const struct {
+        int32_t last;
+        TCMDIState state;
+        int32_t image;
+    } cases[] = {
+        {0, stCMDIOff, 0},     {8, stCMDIOff, 2},  {0x10, stCMDIOff, 5},      {3, stCMDIOff, 3},
         {0x100, stCMDIOff, 6}, {8, stCMDILost, 6}, {8, stCMDIDeviceLock, 11}, {8, stCMDIBadPass, 9},
     };
     for (const auto &c : cases) {
@@ -301,7 +311,9 @@ TEST_F(FirmwareTest, RssiHistoryFromTelegrams)
 TEST_F(FirmwareTest, DebugDumpNamesMemoriesObjectsAndRecords)
 {
     auto e = MakeDevice(0x123456, {1});
-    e->MemTx = MemFromHex("654321800F000001 00000000000000 00" "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", MemAlloc::FreeFF);
+    e->MemTx = MemFromHex("654321800F000001 00000000000000 00"
+                          "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                          MemAlloc::FreeFF);
     e->MemTx.MemType = MemID::Tx;
     e->UpdateTxRecMem(-2, -1);
     e->ObjectOfIndex(0)->MemStateState = 0x20;

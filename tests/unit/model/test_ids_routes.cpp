@@ -8,13 +8,23 @@ struct TransceiverIDGuard {
     explicit TransceiverIDGuard(int32_t id) { TransceiverDeviceID = id; }
     ~TransceiverIDGuard() { TransceiverDeviceID = saved; }
 };
-}
+} // namespace
 
 TEST(TridyIds, IDTextsPrintAndParse)
 {
-    const struct { int64_t value; const char *text; } cases[] = {
-        {0x41A0B0C0, "A0B0C0/1"}, {0x50000000, "?"}, {0, ""}, {-3, ""}, {0xABCDEF, "ABCDEF"},
-        {0x000102, "000102"},     {0x4F123456, "123456/15"}, {0x1000000, "?"}, {0xFFFFFFFFLL, "?"},
+    const struct {
+        int64_t value;
+        const char *text;
+    } cases[] = {
+        {0x41A0B0C0, "A0B0C0/1"},
+        {0x50000000, "?"},
+        {0, ""},
+        {-3, ""},
+        {0xABCDEF, "ABCDEF"},
+        {0x000102, "000102"},
+        {0x4F123456, "123456/15"},
+        {0x1000000, "?"},
+        {0xFFFFFFFFLL, "?"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IDToHexStr(c.value), QString::fromLatin1(c.text)) << std::hex << c.value;
@@ -96,7 +106,11 @@ TEST(TridyRoutes, TextsPrintAndParse)
     EXPECT_EQ(r.GetRouteString(2), "123456 >ABCDEF >00FF01 >");
     EXPECT_EQ(r.GetRouteString(3), "123456ABCDEF00FF01");
     EXPECT_EQ(r.GetRouteString(0x10), "123456 ABCDEF 00FF01");
-    const struct { const char *text; int32_t n; TZRF8ROUTEIDS route; } cases[] = {
+    const struct {
+        const char *text;
+        int32_t n;
+        TZRF8ROUTEIDS route;
+    } cases[] = {
         {"", 0, {}},
         {"12345", 0, {}},
         {"111111+222222,333333/444444=555555", 4, {{0x111111, 0x222222, 0x333333, 0x444444}}},
@@ -112,9 +126,12 @@ TEST(TridyRoutes, TextsPrintAndParse)
     uint8_t out[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     TZRF8ROUTEIDS w{{0x010000, 0xA1B2C3, 0, 0}};
     w.WriteToBytes(1, out, 5, 1, false);
-    EXPECT_EQ(out[1], 0xA1); EXPECT_EQ(out[3], 0xC3); EXPECT_EQ(out[4], 0xEE);
+    EXPECT_EQ(out[1], 0xA1);
+    EXPECT_EQ(out[3], 0xC3);
+    EXPECT_EQ(out[4], 0xEE);
     w.WriteToBytes(0, out, 5, 0, true);
-    EXPECT_EQ(out[0], 0); EXPECT_EQ(out[2], 0);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[2], 0);
     w.WriteToBytes(1, out, 5, 4, false); // only the first byte fits
     EXPECT_EQ(out[4], 0xA1);
 }
@@ -124,7 +141,13 @@ TEST(TridyRoutes, CompileFromModes)
     const int32_t T = 0x0A0B0C, R1 = 0x111111, R2 = 0x222222, R3 = 0x333333;
     TransceiverIDGuard g(T);
     const TZRF8ROUTEIDS none{};
-    struct Case { int32_t mode; TZRF8ROUTEIDS src, def; int32_t iface; TZRF8ROUTEIDS expect; int32_t hops; };
+    struct Case {
+        int32_t mode;
+        TZRF8ROUTEIDS src, def;
+        int32_t iface;
+        TZRF8ROUTEIDS expect;
+        int32_t hops;
+    };
     const Case cases[] = {
         // Merge: the default up to the transceiver is dropped, the loop through R1 cut out.
         {2, {{R1, R2, 0, 0}}, {{T, R1, 0, 0}}, 0, {{R1, R2, 0, 0}}, 2},

@@ -65,9 +65,9 @@ TEST(InitRec, EncodesIndexesStatesAndNumbers)
         const char *text;
     };
     const Case cases[] = {
-        {16, -1, IRT::DM, ";DMx10=;"},    {-1, -1, IRT::DM, ";DM=;"},   {-2, -1, IRT::DM, ";DMxFFFFE=;"},
-        {15, 0, IRT::DM, ";DMFS-=;"},     {0, 128, IRT::OC, ";OC0S7=;"}, {0, 3, IRT::OC, ";OC0s03=;"},
-        {0, 8, IRT::SC, ";SC0s08=;"},     {0, -5, IRT::OS, ";OS0sFFFFB=;"},
+        {16, -1, IRT::DM, ";DMx10=;"}, {-1, -1, IRT::DM, ";DM=;"},       {-2, -1, IRT::DM, ";DMxFFFFE=;"},
+        {15, 0, IRT::DM, ";DMFS-=;"},  {0, 128, IRT::OC, ";OC0S7=;"},    {0, 3, IRT::OC, ";OC0s03=;"},
+        {0, 8, IRT::SC, ";SC0s08=;"},  {0, -5, IRT::OS, ";OS0sFFFFB=;"},
     };
     for (const Case &c : cases) {
         r.SetRec(c.type, c.index, c.state, 0, -1, 0, QString(), 0);
@@ -85,10 +85,21 @@ TEST(InitRec, EncodesIndexesStatesAndNumbers)
         const char *hex;
     };
     const Num nums[] = {
-        {0, "0"},          {0xFFFF, "FFFF"},         {0x7FFFF, "7FFFF"},      {0x80000, "080000"},
-        {0xFFFFF, "0FFFFF"}, {0x800000, "0800000"},  {0x8000000, "08000000"}, {0x10000000, "10000000"},
-        {0x7FFFFFFF, "7FFFFFFF"}, {-1, "FFFFF"},     {-0x80000, "80000"},     {-0x80001, "F7FFFF"},
-        {-0x800001, "F7FFFFF"}, {-0x8000001, "F7FFFFFF"}, {INT32_MIN, "80000000"},
+        {0, "0"},
+        {0xFFFF, "FFFF"},
+        {0x7FFFF, "7FFFF"},
+        {0x80000, "080000"},
+        {0xFFFFF, "0FFFFF"},
+        {0x800000, "0800000"},
+        {0x8000000, "08000000"},
+        {0x10000000, "10000000"},
+        {0x7FFFFFFF, "7FFFFFFF"},
+        {-1, "FFFFF"},
+        {-0x80000, "80000"},
+        {-0x80001, "F7FFFF"},
+        {-0x800001, "F7FFFFF"},
+        {-0x8000001, "F7FFFFFF"},
+        {INT32_MIN, "80000000"},
     };
     for (const Num &n : nums) {
         EXPECT_EQ(TZRF8InitRec::IntToHEX8Str(n.v, 1), QString::fromLatin1(n.hex));
@@ -164,7 +175,7 @@ TEST(InitRec, MasksOffsetsAndApplyingToMemory)
     TZRF8InitRec r;
     r.SetRecDataByStr("=1234xx56", true);
     r.SetRecDataMaskByStr("FF0F00", true);
-    EXPECT_EQ(r.recData, Bytes({0x12, 0x04, 0x00, 0x56}));   // only the first three masks given
+    EXPECT_EQ(r.recData, Bytes({0x12, 0x04, 0x00, 0x56})); // only the first three masks given
     EXPECT_EQ(r.recDataMask, Bytes({0xFF, 0x0F, 0x00, 0xFF}));
     EXPECT_EQ(r.GetRecDataMaskMode(), 1);
     EXPECT_EQ(r.GetRecDataFirstWrOffset(10), 10);
@@ -211,7 +222,7 @@ TEST(InitRec, SizesAndOffsetsBeyondTheLargestMemoryAreRefused)
         int32_t error;
     };
     const Case cases[] = {
-        {";DM0S3$FFFF=00;", 0},                      // 0xFFF8 with segment code 7
+        {";DM0S3$FFFF=00;", 0}, // 0xFFF8 with segment code 7
         {";DM0S3$10000=00;", InitRecError::SizeTooBig},
         {";DM0S3$7FFFFFFF=00;", InitRecError::SizeTooBig},
         {";OC0S3$FFF9=00;", InitRecError::SizeTooBig},
@@ -219,7 +230,7 @@ TEST(InitRec, SizesAndOffsetsBeyondTheLargestMemoryAreRefused)
         {";DM0:FFF0=.10000;", InitRecError::DataTooLong},
         {";DM0:FFF7=00;", 0},
         {";DM0:FFF8=00;", InitRecError::DataTooLong},
-        {";DM0:FFF8=xx;", 0},                        // nothing written there
+        {";DM0:FFF8=xx;", 0}, // nothing written there
     };
     for (const Case &c : cases) {
         r.DecodeRec(QString::fromLatin1(c.text));

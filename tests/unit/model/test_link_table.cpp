@@ -143,13 +143,13 @@ namespace {
 // an orphan continuation, a zero slot and a free tail.
 std::string LinkTable()
 {
-    return Rec("123456", "80", "01", "00") + Cont()      // 0: READ, 32 bytes
-           + Free()                                     // 32
-           + Del("85", "00")                            // 48: DELE, marker 0x85
-           + Rec("2A0001", "C0", "02", "05")            // 64: READ, locked, marker 0x05C0
-           + Free()                                     // 80
-           + Cont()                                     // 96: orphan continuation, READ
-           + Zero()                                     // 112: neither free nor a record
+    return Rec("123456", "80", "01", "00") + Cont() // 0: READ, 32 bytes
+           + Free()                                 // 32
+           + Del("85", "00")                        // 48: DELE, marker 0x85
+           + Rec("2A0001", "C0", "02", "05")        // 64: READ, locked, marker 0x05C0
+           + Free()                                 // 80
+           + Cont()                                 // 96: orphan continuation, READ
+           + Zero()                                 // 112: neither free nor a record
            + FreeTail(8);
 }
 } // namespace
@@ -305,7 +305,7 @@ TEST(TxTableEdit, DeletedRecordIsReusedAndItsRestSplitOff)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->Adresa, 0);
     EXPECT_EQ(r->State, TXREC_NEWx);
-    EXPECT_EQ(r->InDevice, 0x0785);   // the slot still was in the device
+    EXPECT_EQ(r->InDevice, 0x0785); // the slot still was in the device
     EXPECT_EQ(d.Layout(), "0:16:[NEWx] 16:16:[DELE] 32:16:[DELE] 48:16:[READ] ");
     EXPECT_EQ(d.Slot(0), "333333" + std::string(26, '0'));
     EXPECT_EQ(d.Slot(16), Del());
@@ -367,7 +367,7 @@ TEST(TxTableEdit, DeleteNewReadAndLockedRecords)
     ASSERT_EQ(prompt.Calls().size(), 1u);
     EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Question);
     EXPECT_EQ(locked->State, TXREC_READ);
-    EXPECT_EQ(d.e.DeleteSens(locked, false, false, true), 255);   // no question: refused
+    EXPECT_EQ(d.e.DeleteSens(locked, false, false, true), 255); // no question: refused
     EXPECT_EQ(prompt.Calls().size(), 1u);
     prompt.Queue(TPromptAnswer::Yes);
     EXPECT_EQ(d.e.DeleteSens(locked, false, true, true), 1);
@@ -402,7 +402,7 @@ TEST(TxTableReply, OutcomeOfWritesAndErasures)
         const char *what;
         int32_t startState;
         int32_t code;
-        int32_t expectState;     // -1: the record is gone
+        int32_t expectState; // -1: the record is gone
         std::string expectSlot;
         int32_t expectMarker;
     };
@@ -498,14 +498,14 @@ Device *EditedTable(int n)
 TEST(TxTableStrategy, HalfTheSlotsDecidesTheWholeMemoryWrite)
 {
     {
-        std::unique_ptr<Device> d(EditedTable(8));   // 8 of 16 nSlots: record by record
+        std::unique_ptr<Device> d(EditedTable(8)); // 8 of 16 nSlots: record by record
         EXPECT_EQ(d->e.SetTxRecMemState(0x20, 0), 0x20);
         EXPECT_EQ(d->e.TxMemStrategy, tmsS2RecWrite);
         EXPECT_EQ(d->e.MemTx.State, 0x10);
         EXPECT_EQ(d->e.PrvniTx->State, TXREC_TOWR);
     }
     {
-        std::unique_ptr<Device> d(EditedTable(9));   // more than half: the whole memory
+        std::unique_ptr<Device> d(EditedTable(9)); // more than half: the whole memory
         EXPECT_EQ(d->e.SetTxRecMemState(0x20, 0), 0x10);
         EXPECT_EQ(d->e.TxMemStrategy, tmsS4AllWrite);
         EXPECT_EQ(d->e.MemTx.State, 0x20);
@@ -519,13 +519,13 @@ TEST(TxTableStrategy, HalfTheSlotsDecidesTheWholeMemoryWrite)
         EXPECT_EQ(d->e.TxMemStrategy, tmsS4AllWrite);
     }
     {
-        std::unique_ptr<Device> d(EditedTable(1));   // the caller's preference wins
+        std::unique_ptr<Device> d(EditedTable(1)); // the caller's preference wins
         d->e.SetTxRecMemState(0x20, tmsS4AllWrite);
         EXPECT_EQ(d->e.TxMemStrategy, tmsS4AllWrite);
         EXPECT_EQ(d->e.MemTx.State, 0x20);
     }
     {
-        std::unique_ptr<Device> d(EditedTable(0));   // nothing pending: nothing changes
+        std::unique_ptr<Device> d(EditedTable(0)); // nothing pending: nothing changes
         d->e.MemTx.State = 8;
         EXPECT_EQ(d->e.SetTxRecMemState(0x20, 0), 0);
         EXPECT_EQ(d->e.TxMemStrategy, tmsNone);
@@ -546,7 +546,7 @@ TEST(TxTableStrategy, ReadWriteAllAndReconnect)
     EXPECT_EQ(d->e.SetTxRecMemState(0x40, 0), 0x10);
     EXPECT_EQ(d->e.TxMemStrategy, tmsS4AllWrite);
     EXPECT_EQ(d->e.MemTx.State, 0x20);
-    EXPECT_EQ(d->Slot(16), Del("80"));   // a deleted record is written as such
+    EXPECT_EQ(d->Slot(16), Del("80")); // a deleted record is written as such
 
     d->e.MemTx.State = 0x80;
     d->e.SetTxRecMemState(0xFFFF, 0);
@@ -583,11 +583,11 @@ TEST(TxRecord, PropertiesOverTheBytes)
     EXPECT_EQ(r->GetFnc(), 12);
     EXPECT_EQ(r->GetObjIndex(), 256 + 5);
     EXPECT_EQ(r->GetRecIndex(), 0);
-    EXPECT_EQ(r->GetRecData(16, 0xFF), 1);     // the continuation byte
-    EXPECT_EQ(r->GetRecData(32, 0xFF), 0);     // beyond the record
+    EXPECT_EQ(r->GetRecData(16, 0xFF), 1); // the continuation byte
+    EXPECT_EQ(r->GetRecData(32, 0xFF), 0); // beyond the record
     EXPECT_EQ(r->GetRecDataLongWord(12, false, 0xFFFFFFFF), 0x04050607u);
     EXPECT_EQ(r->GetRecDataLongWord(12, true, 0xFFFFFFFF), 0x07060504u);
-    EXPECT_EQ(r->GetRecDataLongWord(14, false, 0xFFFFFFFF), 0x06070000u);   // past byte 15 reads 0
+    EXPECT_EQ(r->GetRecDataLongWord(14, false, 0xFFFFFFFF), 0x06070000u); // past byte 15 reads 0
     EXPECT_EQ(r->GetRecDataLongWord(253, false, 0xFFFFFFFF), 0u);
 
     r->SetMsgType(0x0F);
@@ -611,7 +611,7 @@ TEST(TxRecord, PropertiesOverTheBytes)
     EXPECT_EQ(lone.GetFnc(), -1);
     EXPECT_EQ(lone.GetObjIndex(), -2);
     EXPECT_EQ(lone.CheckParam(0, 0, -1), -1);
-    lone.SetID(5);   // nothing to write into
+    lone.SetID(5); // nothing to write into
     EXPECT_EQ(lone.GetFunctionName(nullptr, true, true), "!");
 }
 
@@ -629,11 +629,11 @@ TEST(TxRecord, NextAddressByLength)
 TEST(TxRecord, CheckParamFiltersByStateSenderAndFunction)
 {
     // Records of a two-channel receiver.
-    Device d(Rec("111111", "80", "02", "00") +                                   // plain, output 1
-             Rec("222220", "80", "00", "01", "000000", "000000000000FC") +       // repeater {4xID}
-             Rec("333333", "80", "FF", "07") +                                   // priority
-             Rec("444444", "00", "01", "05") +                                   // priority set, disabled
-             Rec("555555", "80", "01", "03") +                                   // function 3
+    Device d(Rec("111111", "80", "02", "00") +                             // plain, output 1
+             Rec("222220", "80", "00", "01", "000000", "000000000000FC") + // repeater {4xID}
+             Rec("333333", "80", "FF", "07") +                             // priority
+             Rec("444444", "00", "01", "05") +                             // priority set, disabled
+             Rec("555555", "80", "01", "03") +                             // function 3
              FreeTail(3));
     d.e.ObjNum = 2;
     d.e.UpdateTxRecMem(-2, -1);
@@ -648,20 +648,20 @@ TEST(TxRecord, CheckParamFiltersByStateSenderAndFunction)
         int32_t expect;
     };
     const std::vector<Case> cases = {
-        {0, 0, 1, anyState | 0x200, 2},              // addresses output 1
+        {0, 0, 1, anyState | 0x200, 2}, // addresses output 1
         {0, 0, 0, anyState | 0x200, 0},
-        {0, 0, 1, anyState, 0},                      // output ignored without 0x200
-        {0, 0, 1, 0x200 | (1 << TXREC_EDIT), -1},    // state not asked for
+        {0, 0, 1, anyState, 0},                   // output ignored without 0x200
+        {0, 0, 1, 0x200 | (1 << TXREC_EDIT), -1}, // state not asked for
         {0, 0x111111, 1, anyState | 0x300, 2},
-        {0, 0x111112, 1, anyState | 0x300, -1},      // another sender
-        {0, 0, 1, anyState | 0xA00, -1},             // plain links filtered out
-        {1, 0x222223, -1, anyState | 0x4100, 256},   // repeater covers the ID block
-        {1, 0x222224, -1, anyState | 0x4100, -1},    // outside the block
+        {0, 0x111112, 1, anyState | 0x300, -1},    // another sender
+        {0, 0, 1, anyState | 0xA00, -1},           // plain links filtered out
+        {1, 0x222223, -1, anyState | 0x4100, 256}, // repeater covers the ID block
+        {1, 0x222224, -1, anyState | 0x4100, -1},  // outside the block
         {1, 0, -1, anyState, 0},
         {2, 0, -1, anyState | 0x1000, 257},
         {3, 0, 0, anyState | 0x2000, 258},
         {3, 0, 0, anyState | 0x200, 1},
-        {3, 0, 0, anyState | 0x600, -1},             // disabled filtered out
+        {3, 0, 0, anyState | 0x600, -1}, // disabled filtered out
         {4, 0, 0, anyState | 0xA00, -1},
         {4, 0, 0, anyState | 0x200, 1},
     };
@@ -685,7 +685,7 @@ TEST(TxRecord, CompareRecBits)
 
     const int32_t same = r[0]->CompareRec(r[1], 0);
     EXPECT_EQ(same & 0xFFFF, 0x3FFE);
-    EXPECT_EQ(uint32_t(same) >> 16, 0x0001u);   // families do not differ
+    EXPECT_EQ(uint32_t(same) >> 16, 0x0001u); // families do not differ
 
     // Other selection byte and an overlapping mask: same target, other selection.
     const int32_t sel = r[0]->CompareRec(r[2], 0);
@@ -712,11 +712,11 @@ TEST(TxRecord, InDeviceMarkerFromTheImage)
     EXPECT_EQ(TZRF8TxRec::CreateInDeviceValue(&d.e.MemTx, 16), -1);
     EXPECT_EQ(TZRF8TxRec::CreateInDeviceValue(&d.e.MemTx, 32), 0);
     EXPECT_EQ(TZRF8TxRec::CreateInDeviceValue(&d.e.MemTx, 48), 0x03C5);
-    EXPECT_EQ(TZRF8TxRec::CreateInDeviceValue(&d.e.MemTx, 64), 4);      // byte 8 lies outside
+    EXPECT_EQ(TZRF8TxRec::CreateInDeviceValue(&d.e.MemTx, 64), 4); // byte 8 lies outside
     EXPECT_EQ(TZRF8TxRec::CreateInDeviceValue(&d.e.MemTx, 4096), -1);
     TZRF8TxRec::RestoreInDeviceValue(&d.e.MemTx, 0, 0x0240);
     EXPECT_EQ(d.Slot(0), "00000040000000000200000000000000");
-    TZRF8TxRec::RestoreInDeviceValue(&d.e.MemTx, 64, 0x0240);        // byte 8 would be outside
+    TZRF8TxRec::RestoreInDeviceValue(&d.e.MemTx, 64, 0x0240); // byte 8 would be outside
     EXPECT_EQ(ToHex(d.e.MemTx.Mem, 64, 4), "05020340");
 }
 
@@ -771,15 +771,13 @@ TEST(TxTablePair, DeletingOneHalfDeletesTheOther)
 
 TEST(TxTableBounds, NoAccessOutsideImagesOfAnyLength)
 {
-    const std::string pattern = Rec("123456", "C0", "01", "05") + Cont() + Del("85", "01") + Free() + Cont() +
-                                Zero() + Rec("2A0001", "80");
+    const std::string pattern =
+        Rec("123456", "C0", "01", "05") + Cont() + Del("85", "01") + Free() + Cont() + Zero() + Rec("2A0001", "80");
     for (int len = 0; len <= int(pattern.size() / 2); ++len) {
         // Length shorter than the array: the bytes past Length are a guard.
         Device d(pattern.substr(0, size_t(len) * 2), 24);
         const TBytes guard(24, 0xA5);
-        auto guardIntact = [&] {
-            return TBytes(d.e.MemTx.Mem.begin() + len, d.e.MemTx.Mem.end()) == guard;
-        };
+        auto guardIntact = [&] { return TBytes(d.e.MemTx.Mem.begin() + len, d.e.MemTx.Mem.end()) == guard; };
         for (int a = -16; a < len + 32; a += 4)
             d.e.AnalyseTxRecMem(a, -1);
         d.e.UpdateTxRecMem(-2, 0x4700);
@@ -885,8 +883,8 @@ TEST(TxRecordTexts, FunctionNameCutsSenderAndParameters)
 
 TEST(TxRecordTexts, OutputsNamedByTheChannelMask)
 {
-    Device d(Rec("111111", "80", "05", "00") + Rec("222222", "80", "00", "00") +
-             Rec("333333", "80", "FF", "01") + Rec("444444", "8F", "00", "00", "010300") + FreeTail(4));
+    Device d(Rec("111111", "80", "05", "00") + Rec("222222", "80", "00", "00") + Rec("333333", "80", "FF", "01") +
+             Rec("444444", "8F", "00", "00", "010300") + FreeTail(4));
     d.e.IDNum = 4;
     d.e.ObjNum = 4;
     d.e.CheckObjectCount(true, true, false);
@@ -897,13 +895,13 @@ TEST(TxRecordTexts, OutputsNamedByTheChannelMask)
     ASSERT_EQ(r.size(), 4u);
     const QString n0 = d.e.ObjectOfIndex(0)->Nazev(true), n2 = d.e.ObjectOfIndex(2)->Nazev(true),
                   n3 = d.e.ObjectOfIndex(3)->Nazev(true);
-    EXPECT_EQ(r[0]->GetOutputsName(-1, false), n0 + ", (" + n2 + ")");   // channel 2 is not configured
+    EXPECT_EQ(r[0]->GetOutputsName(-1, false), n0 + ", (" + n2 + ")"); // channel 2 is not configured
     EXPECT_EQ(r[0]->GetOutputsName(0, false), n0);
     EXPECT_EQ(r[0]->GetOutputsName(1, false), "-");
     EXPECT_EQ(r[1]->GetOutputsName(-1, false), "-");
-    EXPECT_EQ(r[2]->GetOutputsName(-1, false), "");                     // repeater records name none
-    EXPECT_EQ(r[3]->GetOutputsName(-1, false), n3);                     // object pair: byte 5
-    EXPECT_EQ(r[0]->GetObject(0), nullptr);                             // two outputs: no single one
+    EXPECT_EQ(r[2]->GetOutputsName(-1, false), ""); // repeater records name none
+    EXPECT_EQ(r[3]->GetOutputsName(-1, false), n3); // object pair: byte 5
+    EXPECT_EQ(r[0]->GetObject(0), nullptr);         // two outputs: no single one
     EXPECT_EQ(r[0]->GetObject(2), d.e.ObjectOfIndex(2));
     EXPECT_EQ(r[0]->GetObject(3), nullptr);
     EXPECT_EQ(r[0]->GetObjectType(1), 1);
@@ -923,11 +921,11 @@ TEST(TxRecordTexts, PictureAndColourOfRecords)
     };
     const std::vector<Case> cases = {
         {0, 6 + 0x10000, 0},
-        {1, 6 + 1032 + 0x10000, 0xC0C0C0},            // disabled
-        {2, 7 + 0x10000, 0xA0B0FF},                   // destination without acknowledgement
-        {3, 9 + 0x10000 + 0x3000000, 0},              // priority, locked
-        {4, 8 + 0x10000, 0xA0B0FF},                   // repeater on the device's setting, which is off
-        {5, 6 + 1032 + 0x20000, 0xC0C0FF},            // deleted
+        {1, 6 + 1032 + 0x10000, 0xC0C0C0}, // disabled
+        {2, 7 + 0x10000, 0xA0B0FF},        // destination without acknowledgement
+        {3, 9 + 0x10000 + 0x3000000, 0},   // priority, locked
+        {4, 8 + 0x10000, 0xA0B0FF},        // repeater on the device's setting, which is off
+        {5, 6 + 1032 + 0x20000, 0xC0C0FF}, // deleted
     };
     for (const Case &c : cases) {
         int32_t colour = -1;
@@ -999,6 +997,6 @@ TEST(TxTableEdit, RepeaterAndPriorityRecords)
     TZRF8TxRec *pri = d.e.NewPri(in);
     ASSERT_NE(pri, nullptr);
     EXPECT_EQ(d.Slot(16), "2B0041800F0000FF07" + std::string(14, '0'));
-    EXPECT_EQ(d.e.NewPri(in), nullptr);   // the table is full
+    EXPECT_EQ(d.e.NewPri(in), nullptr); // the table is full
     EXPECT_EQ(d.e.NewRetr(nullptr), nullptr);
 }

@@ -5,14 +5,16 @@
 
 TEST(TridyMem, SizeCodeGivesLengthSegmentAndFill)
 {
-    struct Case { int32_t memID, code, alloc; int32_t length, segment, type; uint8_t fill; };
+    struct Case {
+        int32_t memID, code, alloc;
+        int32_t length, segment, type;
+        uint8_t fill;
+    };
     const Case cases[] = {
-        {0, 35, -1, 32, 3, 0, 0x00},    // base memory: 32 bytes, blocks of 32
-        {1, 0, -1, 0, 0, 0, 0x00},      // empty
+        {0, 35, -1, 32, 3, 0, 0x00},       // base memory: 32 bytes, blocks of 32
+        {1, 0, -1, 0, 0, 0, 0x00},         // empty
         {7, 0x407, -1, 0x400, 7, 1, 0xFF}, // transmitter table filled with 0xFF
-        {6, 64, -1, 64, 0, 6, 0x00},
-        {3, 0x41, 0x1FF, 64, 1, 0x1FF, 0xFF},
-        {3, 0x41, 0x100, 64, 1, 0x100, 0x00},
+        {6, 64, -1, 64, 0, 6, 0x00},       {3, 0x41, 0x1FF, 64, 1, 0x1FF, 0xFF}, {3, 0x41, 0x100, 64, 1, 0x100, 0x00},
     };
     for (const Case &c : cases) {
         TZRF8Mem m;
@@ -48,11 +50,19 @@ TEST(TridyMem, StateMovesThroughReadAndWriteSteps)
     TZRF8Mem m;
     ZRF8MEM a(&m);
     a.Init(1, 16, -1, 0);
-    const struct { int32_t set; int32_t expect; const char *text; } steps[] = {
-        {MemState::ReadRequested, 1, "[Present]"}, {MemState::Reading, 4, "[Reading]"},
-        {MemState::Read, 8, "[Read]"},             {-1, 8, "[Read]"},
-        {MemState::Changed, 0x10, "[Change]"},     {MemState::ToWrite, 0x20, "[ToWrite]"},
-        {MemState::Writing, 0x80, "[Writing]"},    {MemState::Read, 8, "[Read]"},
+    const struct {
+        int32_t set;
+        int32_t expect;
+        const char *text;
+    } steps[] = {
+        {MemState::ReadRequested, 1, "[Present]"},
+        {MemState::Reading, 4, "[Reading]"},
+        {MemState::Read, 8, "[Read]"},
+        {-1, 8, "[Read]"},
+        {MemState::Changed, 0x10, "[Change]"},
+        {MemState::ToWrite, 0x20, "[ToWrite]"},
+        {MemState::Writing, 0x80, "[Writing]"},
+        {MemState::Read, 8, "[Read]"},
     };
     for (const auto &s : steps) {
         EXPECT_EQ(a.SetState(s.set), s.expect);
@@ -108,7 +118,13 @@ TEST(TridyMem, AccessorsStayInsideImagesOfAnyLength)
 
 TEST(TridyMem, UsedSizeAndCleaningByFreeSpaceType)
 {
-    struct Case { const char *name; TZRF8Mem mem; int32_t used; int32_t cleaned; const char *after; };
+    struct Case {
+        const char *name;
+        TZRF8Mem mem;
+        int32_t used;
+        int32_t cleaned;
+        const char *after;
+    };
     TZRF8Mem chain256(MemFromHex("", 0x100));
     chain256.Mem.assign(256, 0x77);
     chain256.Length = 256;
@@ -125,10 +141,11 @@ TEST(TridyMem, UsedSizeAndCleaningByFreeSpaceType)
         {"plain", MemFromHex("0102030405", 0), 5, 0, "0102030405"},
         {"table", MemFromHex("FFFFFFFF", 1), 4, 0, "FFFFFFFF"},
         // Header type: descriptors at 8/9 .. 14/15; (0x14, 2) ends at 0x14 + 4 + 2 = 26.
-        {"header", MemFromHex("0000000000000000 1402 0000 0000 0000 "
-                              "0000000000000000 0000 99 99 99 99 99 99 "
-                              "9999999999999999",
-                              6),
+        {"header",
+         MemFromHex("0000000000000000 1402 0000 0000 0000 "
+                    "0000000000000000 0000 99 99 99 99 99 99 "
+                    "9999999999999999",
+                    6),
          32, 40 - 26 - 1, nullptr},
         {"header short", MemFromHex("01020304", 6), 4, 0, "01020304"},
     };
@@ -143,8 +160,8 @@ TEST(TridyMem, UsedSizeAndCleaningByFreeSpaceType)
     }
     TZRF8Mem m = chain256;
     MemCleanUnusedData(&m);
-    EXPECT_EQ(m.Mem[6], 0x77);  // the byte after the terminator is kept
-    EXPECT_EQ(m.Mem[7], 0x00);  // free space of type 0x100 is filled with 0
+    EXPECT_EQ(m.Mem[6], 0x77); // the byte after the terminator is kept
+    EXPECT_EQ(m.Mem[7], 0x00); // free space of type 0x100 is filled with 0
     EXPECT_EQ(m.Mem[255], 0x00);
 }
 
@@ -155,10 +172,13 @@ TEST(TridyMem, HeaderSizeTakesLargestDescriptor)
     TZRF8Mem m = MemFromHex("", 6);
     m.Mem.assign(48, 0);
     m.Length = 48;
-    m.Mem[8] = 0x10; m.Mem[9] = 0x41;
-    m.Mem[10] = 0x0F; m.Mem[11] = 9;
+    m.Mem[8] = 0x10;
+    m.Mem[9] = 0x41;
+    m.Mem[10] = 0x0F;
+    m.Mem[11] = 9;
     EXPECT_EQ(MemHeaderSize(&m), 20);
-    m.Mem[12] = 0x30; m.Mem[13] = 3;
+    m.Mem[12] = 0x30;
+    m.Mem[13] = 3;
     EXPECT_EQ(MemHeaderSize(&m), 48);
     m.Length = 20; // Length below the array limits the header
     EXPECT_EQ(MemHeaderSize(&m), 20);
@@ -167,7 +187,10 @@ TEST(TridyMem, HeaderSizeTakesLargestDescriptor)
 TEST(TridyMem, CopyFromFollowsItsFlags)
 {
     TZRF8Mem src = MemFromHex("0102030405060708", 0x100);
-    src.MemType = 3; src.DataSize = 2; src.State = 8; src.ReadDate = 4.5;
+    src.MemType = 3;
+    src.DataSize = 2;
+    src.State = 8;
+    src.ReadDate = 4.5;
     TZRF8Mem dst = MemFromHex("AAAA", 0);
     ZRF8MEM(&dst).CopyFrom(&src, false, false);
     EXPECT_EQ(dst.Mem, HexBytes("0102"));

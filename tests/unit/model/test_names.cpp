@@ -38,7 +38,11 @@ TBytes TextBytes(const TBytes &label)
 TEST_F(NamesTest, LabelsDecodeInTheirEncoding)
 {
     // "Žluť" in code page 1250 and in UTF-8.
-    const struct { const char *label; int32_t cp; QString expect; } cases[] = {
+    const struct {
+        const char *label;
+        int32_t cp;
+        QString expect;
+    } cases[] = {
         {"00 41 42 43 00", 1250, "ABC"},
         {"02 01 C5 BD 6C 75 C5 A5 00", 1250, QStringLiteral("Žluť")},       // marker 1: UTF-8
         {"02 E2 8E 6C 75 9D 00", 1252, QStringLiteral("Žluť")},             // marker 226: 1250
@@ -159,7 +163,8 @@ TEST_F(NamesTest, PlaceMovesTheTextAndKeepsWholeCharacters)
     place.DefGroup = 6;
     place.UserGroup = 0x0708;
     EXPECT_EQ(e->NastavUmisteni(-1, place), 32);
-    EXPECT_EQ(LabelBytes(*e, -1), HexBytes("20 01 02 85 45 06 08 07 4142434445464748 494A4B4C4D4E4F50 5152535455565758"));
+    EXPECT_EQ(LabelBytes(*e, -1),
+              HexBytes("20 01 02 85 45 06 08 07 4142434445464748 494A4B4C4D4E4F50 5152535455565758"));
     EXPECT_EQ(e->Nazev(-1, false), thirty.left(24));
     const TZRF8Place *p = e->GetUmisteni(-1, true);
     EXPECT_TRUE(p->Enabled);

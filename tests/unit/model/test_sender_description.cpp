@@ -62,21 +62,20 @@ TEST_F(SensDescTest, NewLinkDefaultsPerMessageType)
 {
     auto relayRx = MakeDevice(0x8A0010, {1});
     auto otherRx = MakeDevice(0x8B0010, {25});
-    const struct { int32_t type; int32_t id; TZRF8Element *rx; const char *bytes; int32_t result; } cases[] = {
-        {0, 0x123456, nullptr, "123456B00FFFFF", 0},
-        {0, 0x040000, nullptr, "040000B008FFFF", 0},
-        {1, 0x123456, nullptr, "123456B10F0000", 1},
-        {2, 0x123456, nullptr, "123456B20FFFFF", 2},
-        {4, 0x123456, relayRx.get(), "123456B40C0000", 4},
-        {4, 0x123456, otherRx.get(), "123456B4800000", 4},
-        {4, 0x123456, nullptr, "123456B4800000", 4},
-        {5, 0x123456, relayRx.get(), "123456B5800000", 5},
-        {6, 0x123456, otherRx.get(), "123456B6000000", 6},
-        {7, 0x123456, relayRx.get(), "123456B7800000", 7},
-        {9, 0x123456, nullptr, "123456B9FFFFFF", 9},
-        {13, 0x123456, nullptr, "123456BD000000", 13},
-        {14, 0x123456, nullptr, "123456BEFFFFFF", 14},
-        {8, 0x123456, nullptr, "123456B8000000", -1},
+    const struct {
+        int32_t type;
+        int32_t id;
+        TZRF8Element *rx;
+        const char *bytes;
+        int32_t result;
+    } cases[] = {
+        {0, 0x123456, nullptr, "123456B00FFFFF", 0},       {0, 0x040000, nullptr, "040000B008FFFF", 0},
+        {1, 0x123456, nullptr, "123456B10F0000", 1},       {2, 0x123456, nullptr, "123456B20FFFFF", 2},
+        {4, 0x123456, relayRx.get(), "123456B40C0000", 4}, {4, 0x123456, otherRx.get(), "123456B4800000", 4},
+        {4, 0x123456, nullptr, "123456B4800000", 4},       {5, 0x123456, relayRx.get(), "123456B5800000", 5},
+        {6, 0x123456, otherRx.get(), "123456B6000000", 6}, {7, 0x123456, relayRx.get(), "123456B7800000", 7},
+        {9, 0x123456, nullptr, "123456B9FFFFFF", 9},       {13, 0x123456, nullptr, "123456BD000000", 13},
+        {14, 0x123456, nullptr, "123456BEFFFFFF", 14},     {8, 0x123456, nullptr, "123456B8000000", -1},
         {15, 0x123456, nullptr, "123456BF000000", -1},
     };
     for (const auto &c : cases) {
@@ -98,11 +97,21 @@ TEST_F(SensDescTest, NewLinkDefaultsPerMessageType)
 
 TEST(SensThresholdTest, IntegerAndDecimalCodes)
 {
-    const struct { int64_t value; uint32_t code; } ints[] = {
-        {40000, 0x14E20}, {-40000, 0x1B1E0}, {100, 0x00064}, {-1, 0x0FFFF}, {0, 0xF0000},
-        {32767, 0x07FFF}, {-32768, 0x08000},
+    const struct {
+        int64_t value;
+        uint32_t code;
+    } ints[] = {
+        {40000, 0x14E20},
+        {-40000, 0x1B1E0},
+        {100, 0x00064},
+        {-1, 0x0FFFF},
+        {0, 0xF0000},
+        {32767, 0x07FFF},
+        {-32768, 0x08000},
         // Values beyond 16 bits shifted 15 places clamp to the largest or smallest code.
-        {int64_t(2147483647), 0xF7FFF}, {int64_t(-2147483648LL), 0xF8000}, {int64_t(1) << 40, 0xF7FFF},
+        {int64_t(2147483647), 0xF7FFF},
+        {int64_t(-2147483648LL), 0xF8000},
+        {int64_t(1) << 40, 0xF7FFF},
     };
     for (const auto &c : ints) {
         EXPECT_EQ(SensThreshold::EncodeInt(c.value), c.code) << c.value;
@@ -111,7 +120,10 @@ TEST(SensThresholdTest, IntegerAndDecimalCodes)
     EXPECT_EQ(SensThreshold::DecodeInt(0x1FFFE), -4);
     EXPECT_EQ(SensThreshold::DecodeInt(0xF7FFF), int64_t(32767) << 15);
 
-    const struct { double value; uint32_t code; } floats[] = {
+    const struct {
+        double value;
+        uint32_t code;
+    } floats[] = {
         {1.0, 0x3F800}, {0.5, 0x3F000}, {-2.0, 0xC0000}, {0.00005, 0}, {-0.00005, 0x80000}, {1.5, 0x3FC00},
     };
     for (const auto &c : floats) {
@@ -142,7 +154,11 @@ TEST(SensThresholdTest, IntegerAndDecimalCodes)
 TEST_F(SensDescTest, ButtonAndStateMaskTexts)
 {
     // type word: message type | offered states | arrangement
-    const struct { uint32_t w; int32_t mask; const char *expect; } cases[] = {
+    const struct {
+        uint32_t w;
+        int32_t mask;
+        const char *expect;
+    } cases[] = {
         {0x00000F00, 0xA, "<TH>"},
         {0x00000F00, 0x9, "<TL>,<BR>"},
         {0x00000F00, 0x0, "<None>"},
@@ -179,7 +195,12 @@ TEST_F(SensDescTest, ButtonAndStateMaskTexts)
 
 TEST_F(SensDescTest, SenderDescriptionsOfEachKind)
 {
-    const struct { int32_t type; uint32_t w; const char *bytes4to6; const char *expect; } cases[] = {
+    const struct {
+        int32_t type;
+        uint32_t w;
+        const char *bytes4to6;
+        const char *expect;
+    } cases[] = {
         // BS
         {0, 0x00000F00, "0A FFFF", "<TH>"},
         {0, 0x00000F00, "1A FFFF", "\x12 <TH>"},
@@ -201,7 +222,7 @@ TEST_F(SensDescTest, SenderDescriptionsOfEachKind)
         {5, 0x00000F05, "00 0000", "<Value>"},
         {5, 0x00000F05, "81 FFFE", "<Max> -4"},
         {5, 0x00000F05, "D1 4E20", "<Min> 40000"},
-        {6, 0x00000F06, "A3 F800", "<Is> " },
+        {6, 0x00000F06, "A3 F800", "<Is> "},
         {5, 0x00000F05, "4C 0000", "<AVOn1>,<AVOff1>"},
         {5, 0x00000F05, "5C 0000", "<AVOff1>,<AVOn1>"},
         {5, 0x00000F05, "6C 0000", "<When> <AVOn1>+<AVOff1>"},
@@ -220,8 +241,8 @@ TEST_F(SensDescTest, SenderDescriptionsOfEachKind)
         auto tx = MakeSender(0x456789, {c.type});
         TZRF8Object *ch = tx->ObjectOfIndex(0);
         ch->ID = 0x456789;
-        const QByteArray hex = QByteArray("456789") + QByteArray::number(0xB0 | c.type, 16) + c.bytes4to6 +
-                               "000000000000000000";
+        const QByteArray hex =
+            QByteArray("456789") + QByteArray::number(0xB0 | c.type, 16) + c.bytes4to6 + "000000000000000000";
         TRecord r(hex.constData());
         QString expect = QString::fromUtf8(c.expect);
         if (c.type == 6) // the decimal threshold is written by the program's float formatter
@@ -293,7 +314,8 @@ TEST_F(SensDescTest, StateTelegramTexts)
               "<Inv> " + SensValueToStr(42, 5) + " " + UnitCodeToStr(4, 3) + "; <AVOn1>");
     // Destination: the direction and the target only for a device of the project.
     const TBytes dest = msg("0B 0D 00 45 67 8C AB CD EF 03 C0 00");
-    EXPECT_EQ(TUniSensDesc::DejPopisStavuKanalu(tx->ObjectOfIndex(3), dest, -1, 0x0D, kPath), "<DestMsg> << [ABCDEF/3]");
+    EXPECT_EQ(TUniSensDesc::DejPopisStavuKanalu(tx->ObjectOfIndex(3), dest, -1, 0x0D, kPath),
+              "<DestMsg> << [ABCDEF/3]");
     tx->ArrayIdent = ElementList::Search1;
     EXPECT_EQ(TUniSensDesc::DejPopisStavuKanalu(tx->ObjectOfIndex(3), dest, -1, 0x0D, kPath), "<DestMsg>");
     // Other types: raw bytes with the developer functions only.

@@ -13,7 +13,7 @@ std::vector<int32_t> codes(const TZRF8SubChannel *first)
         v.push_back(first->Code);
     return v;
 }
-}
+} // namespace
 
 TEST(TridySubChannel, SortedListOperations)
 {
@@ -87,8 +87,10 @@ TEST(TridyCfgPlus, ListTextItems)
     EXPECT_EQ(store.GetTextItemIndex(-5, "b", -1), -1);
     EXPECT_EQ(store.GetTextItemIndex(-99, "a", -1), -1);
 
-    const struct { const char *text; int32_t count; } counts[] = {
-        {"", 0}, {"abc", 0}, {";", 0}, {";a", 0}, {";a;", 1}, {";a;b", 1}, {";;;", 2}};
+    const struct {
+        const char *text;
+        int32_t count;
+    } counts[] = {{"", 0}, {"abc", 0}, {";", 0}, {";a", 0}, {";a;", 1}, {";a;b", 1}, {";;;", 2}};
     for (const auto &c : counts)
         EXPECT_EQ(TZRF8SubChannelCache::SubTextCount(c.text, ';'), c.count) << c.text;
     QString r;
@@ -133,7 +135,7 @@ TEST(TridyCfgPlus, GatewayDataUnderChannelZeroCodeSurvivesCollections)
         gw.CfgPlus->SetValue(-10, 0x5A5A, "gateway data");
         gw.COLLECTIONSet(-1, 7, "house");
         gw.COLLECTIONSet(1, 8, "hall");
-        gw.COLLECTIONSet(0, 9, "kitchen");  // refused on a gateway
+        gw.COLLECTIONSet(0, 9, "kitchen"); // refused on a gateway
         EXPECT_EQ(gw.CfgPlus->GetText(-10), "gateway data");
         EXPECT_EQ(gw.COLLECTIONGetID(0, false), 0);
         EXPECT_EQ(gw.COLLECTIONGetID(0, true), 7);
@@ -153,9 +155,9 @@ TEST(TridyCfgPlus, GatewayDataUnderChannelZeroCodeSurvivesCollections)
     EXPECT_EQ(e.COLLECTIONGetID(0, false), 9);
     EXPECT_EQ(e.COLLECTIONGetID(3, true), 7);
     EXPECT_EQ(e.COLLECTIONGetID(3, false), 0);
-    EXPECT_EQ(e.COLLECTIONGetID(4, true), 0);  // no such channel
+    EXPECT_EQ(e.COLLECTIONGetID(4, true), 0); // no such channel
     EXPECT_EQ(e.COLLECTIONGetID(-1, false), 7);
-    e.COLLECTIONSet(0, 0, "");                  // clears
+    e.COLLECTIONSet(0, 0, ""); // clears
     EXPECT_FALSE(e.CfgPlus->CodeExists(-10, true));
     e.COLLECTIONSet(2, 4, "x");
     e.COLLECTIONClear(-2);

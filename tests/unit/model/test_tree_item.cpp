@@ -14,9 +14,18 @@ class TFakeProject : public TTreeCacheProject {
 public:
     bool PlaceName(uint32_t placeID, QString &name) const override
     {
-        if (placeID == 0x010000) { name = "House"; return true; }
-        if (placeID == 0x010200) { name = "First floor"; return true; }
-        if (placeID == 0x010203) { name = "Kitchen"; return true; }
+        if (placeID == 0x010000) {
+            name = "House";
+            return true;
+        }
+        if (placeID == 0x010200) {
+            name = "First floor";
+            return true;
+        }
+        if (placeID == 0x010203) {
+            name = "Kitchen";
+            return true;
+        }
         return false;
     }
     QString DeviceGroupName(int32_t group) const override { return QStringLiteral("Group %1").arg(group); }
@@ -32,7 +41,7 @@ struct LanguageGuard {
     }
     ~LanguageGuard() { LngSetDocument(nullptr); }
 };
-}
+} // namespace
 
 TEST(TridyTreeItem, ClassificationAndConversion)
 {
@@ -79,7 +88,7 @@ TEST(TridyTreeItem, PlaceMasksByMode)
     EXPECT_EQ(item.TreeCacheCheckMask(0x70, 2), 0x10); // the room alone
     EXPECT_EQ(item.TreeCacheCheckMask(0x73, 1), 0x70);
     EXPECT_EQ(item.TreeCacheCheckMask(0x7C, 1), 0x0C);
-    item.TreeCachePlaceID = 0x000200; // floor only
+    item.TreeCachePlaceID = 0x000200;                  // floor only
     EXPECT_EQ(item.TreeCacheCheckMask(0x70, 1), 0x20); // unknown levels hidden
     EXPECT_EQ(item.TreeCacheCheckMask(0x70, 2), 0x20);
     EXPECT_EQ(item.TreeCacheCheckMask(0x40, 1), 0x00);
@@ -88,13 +97,18 @@ TEST(TridyTreeItem, PlaceMasksByMode)
     EXPECT_EQ(item.TreeCacheCheckMask(0x70, 2), 0x40);
     EXPECT_EQ(item.TreeCacheCheckMask(0x70, 3), 0x00);
 
-    const struct { int32_t mask, eio; } eio[] = {{1, 1}, {2, 2}, {0x04, 0x104}, {0x0C, 0x10C}, {0x30, 0x430},
-                                                 {0xB0, 0x4B0}, {0x80, 0x880}, {0x00, 0}, {0x100, 0}};
+    const struct {
+        int32_t mask, eio;
+    } eio[] = {{1, 1},        {2, 2},        {0x04, 0x104}, {0x0C, 0x10C}, {0x30, 0x430},
+               {0xB0, 0x4B0}, {0x80, 0x880}, {0x00, 0},     {0x100, 0}};
     for (const auto &c : eio)
         EXPECT_EQ(TEIOClass::TreeCacheMaskToEIO(c.mask), c.eio) << c.mask;
 
     TZRF8Place p;
-    p.Section = 1; p.Floor = 2; p.Room = 0x83; p.Cabinet = true;
+    p.Section = 1;
+    p.Floor = 2;
+    p.Room = 0x83;
+    p.Cabinet = true;
     EXPECT_EQ(TEIOClass::TreeCacheGenPlaceID(5, &p), 0x05000000u); // not enabled
     p.Enabled = true;
     EXPECT_EQ(TEIOClass::TreeCacheGenPlaceID(5, &p), 0x05010283u);
@@ -146,9 +160,8 @@ TEST(TridyTreeItem, CacheSettersInvalidateTrees)
     EXPECT_EQ(item.TreeHash[1], -1);
     EXPECT_TRUE(item.TreeCacheSetFilterData(1, 2, 3));
     EXPECT_FALSE(item.TreeCacheSetFilterData(1, 2, 3));
-    EXPECT_EQ(item.TreeCacheGetString(0, "|"),
-              "TreeCache: EIO = 104 [00]|PlaceID/Groups = 0x00000001/0x00000003|"
-              "DevType,ObjType = 0x00000 002|State/Image/Overlay = 3/-1/-1");
+    EXPECT_EQ(item.TreeCacheGetString(0, "|"), "TreeCache: EIO = 104 [00]|PlaceID/Groups = 0x00000001/0x00000003|"
+                                               "DevType,ObjType = 0x00000 002|State/Image/Overlay = 3/-1/-1");
     EXPECT_TRUE(item.TreeCacheUpdate(-2));
     EXPECT_EQ(item.TreeCacheText, "");
     EXPECT_EQ(item.TreeCacheStateIndex, -1);
@@ -221,7 +234,10 @@ TEST(TridyTreeItem, ChannelImagesFollowConfigurationFlags)
     e.IDNum = 1;
     e.ObjNum = 1;
     e.CheckObjectCount(true, true, false);
-    const struct { const char *cfg; int32_t image; } cases[] = {{"0790", 40}, {"0780", 42}, {"0710", 41}, {"", 41}};
+    const struct {
+        const char *cfg;
+        int32_t image;
+    } cases[] = {{"0790", 40}, {"0780", 42}, {"0710", 41}, {"", 41}};
     for (const auto &c : cases) {
         const QByteArray b = QByteArray::fromHex(c.cfg);
         e.Objects->MemConfig.assign(b.begin(), b.end());

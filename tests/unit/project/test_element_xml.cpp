@@ -15,10 +15,7 @@ namespace {
 
 class Zrf8XmlTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetRadioKeys(FixtureRadioKeys());
-    }
+    void SetUp() override { SetRadioKeys(FixtureRadioKeys()); }
     void TearDown() override { ClearRadioKeys(); }
 };
 
@@ -120,8 +117,8 @@ TEST_F(Zrf8XmlTest, TextsReadInPlaceAsTheGeneralConversionReadsThem)
 {
     // Device IDs: the written form is read without a temporary; every text gives what the
     // general conversion gives.
-    for (const char *t : {"00ABCD", "abcdef", "0", "FFFFFFFF", "123456789", " 00ABCD ", "\t1A\n", "+1A", "-1",
-                          "0x1A", "1G", "", " ", "ÄB"}) {
+    for (const char *t : {"00ABCD", "abcdef", "0", "FFFFFFFF", "123456789", " 00ABCD ", "\t1A\n", "+1A", "-1", "0x1A",
+                          "1G", "", " ", "ÄB"}) {
         bool ok = false, refOk = false;
         const uint v = XmlHexID(t, ok);
         const uint ref = QString::fromUtf8(t).trimmed().toUInt(&refOk, 16);
@@ -143,10 +140,10 @@ TEST_F(Zrf8XmlTest, TextsReadInPlaceAsTheGeneralConversionReadsThem)
         {hex, 46000.25},
         {"  " + hex + " ", 46000.25},
         {"$" + hex.mid(1).toLower(), 46000.25},
-        {hex.left(16), -1},                 // a digit short
-        {hex + "0", -1},                    // a digit long
-        {"#FFF0000000000000", -1},          // negative
-        {"#7FF0000000000000", -1},          // not finite
+        {hex.left(16), -1},        // a digit short
+        {hex + "0", -1},           // a digit long
+        {"#FFF0000000000000", -1}, // negative
+        {"#7FF0000000000000", -1}, // not finite
         {"#40E676100000000G", -1},
         {"260314101112", EncodeDateTime(2026, 3, 14, 10, 11, 12, 0)},
         {"", -1},
@@ -162,19 +159,19 @@ TEST_F(Zrf8XmlTest, NumbersBeyondAnIntegerGiveTheDefault)
 {
     struct TCase {
         const char *text;
-        bool hex;        // XmlReadHex instead of XmlReadInt
+        bool hex; // XmlReadHex instead of XmlReadInt
         int32_t expected;
     };
     const TCase cases[] = {
-        {"4294967304", false, -7},           // 2^32 + 8 must not wrap to 8
+        {"4294967304", false, -7}, // 2^32 + 8 must not wrap to 8
         {"2147483647", false, 2147483647},
         {"2147483648", false, -7},
         {"-2147483648", false, INT32_MIN},
         {"-2147483649", false, -7},
-        {"#FFFFFFFF", false, -1},            // 32 bits of hex are the bit pattern
+        {"#FFFFFFFF", false, -1}, // 32 bits of hex are the bit pattern
         {"$80000000", false, INT32_MIN},
         {"#100000000", false, -7},
-        {"FFFFFFFF", false, -1},             // decimal fails, hex reads
+        {"FFFFFFFF", false, -1}, // decimal fails, hex reads
         {"1FFFFFFFF", false, -7},
         {"123456789ABCDEF01", false, -7},
         {"100000000", true, -7},
@@ -278,7 +275,7 @@ TEST_F(Zrf8XmlTest, ElementRoundTripKeepsEveryField)
     pugi::xml_node el = XmlWriteElement(root, e.get());
     ASSERT_TRUE(el);
     const std::string text = toText(el);
-    EXPECT_EQ(text.find("tajn"), std::string::npos);   // never in the clear
+    EXPECT_EQ(text.find("tajn"), std::string::npos); // never in the clear
 
     auto r = makeElement(2);
     ASSERT_EQ(XmlReadElement(el, r.get()), 1);
@@ -334,30 +331,29 @@ TEST_F(Zrf8XmlTest, GoldenElementNode)
     e->Objects->MemSlaveData = {1, 2};
     e->Objects->SetSubChannel(1, 0x10, "A");
     e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
-    e->CfgPlus->SetValue(-8, 5, "x");   // not the element's connection state: not written
+    e->CfgPlus->SetValue(-8, 5, "x"); // not the element's connection state: not written
     e->CfgPlus->SetValue(-21, 2, "kept");
     pugi::xml_document doc;
     pugi::xml_node el = XmlWriteElement(doc.append_child("P"), e.get());
-    const std::string expected =
-        "<Element ArrayIdent=\"2\" PassState=\"0\" CMDIMode=\"0\" CMDIState=\"0\">\n"
-        "  <ID>0A0B00</ID>\n"
-        "  <Route RFi=\"0\" RID1=\"#ABCDEF\" />\n"
-        "  <Mem00 Length=\"17\" DataSize=\"1\" State=\"8\">\n"
-        "    <MemData Block=\"0\">0102030405060708090A0B0C0D0E0F10</MemData>\n"
-        "    <MemData Block=\"1\">11000000000000000000000000000000</MemData>\n"
-        "  </Mem00>\n"
-        "  <Mem07 Length=\"32\" DataSize=\"1\" State=\"16\" Dynamic=\"1\">\n"
-        "    <MemData Block=\"1\">FFFFFFFF05FFFFFFFFFFFFFFFFFFFFFF</MemData>\n"
-        "  </Mem07>\n"
-        "  <Obj Index=\"0\" ObjType=\"5\" State=\"-1\">\n"
-        "    <MemConfig State=\"0\">0580</MemConfig>\n"
-        "    <MemSlaveData Length=\"2\">0102</MemSlaveData>\n"
-        "    <SubChannel Code=\"1\" OBJType=\"#10\">A</SubChannel>\n"
-        "  </Obj>\n"
-        "  <CfgPlus>\n"
-        "    <SubChannel Code=\"-21\" OBJType=\"#02\">kept</SubChannel>\n"
-        "  </CfgPlus>\n"
-        "</Element>\n";
+    const std::string expected = "<Element ArrayIdent=\"2\" PassState=\"0\" CMDIMode=\"0\" CMDIState=\"0\">\n"
+                                 "  <ID>0A0B00</ID>\n"
+                                 "  <Route RFi=\"0\" RID1=\"#ABCDEF\" />\n"
+                                 "  <Mem00 Length=\"17\" DataSize=\"1\" State=\"8\">\n"
+                                 "    <MemData Block=\"0\">0102030405060708090A0B0C0D0E0F10</MemData>\n"
+                                 "    <MemData Block=\"1\">11000000000000000000000000000000</MemData>\n"
+                                 "  </Mem00>\n"
+                                 "  <Mem07 Length=\"32\" DataSize=\"1\" State=\"16\" Dynamic=\"1\">\n"
+                                 "    <MemData Block=\"1\">FFFFFFFF05FFFFFFFFFFFFFFFFFFFFFF</MemData>\n"
+                                 "  </Mem07>\n"
+                                 "  <Obj Index=\"0\" ObjType=\"5\" State=\"-1\">\n"
+                                 "    <MemConfig State=\"0\">0580</MemConfig>\n"
+                                 "    <MemSlaveData Length=\"2\">0102</MemSlaveData>\n"
+                                 "    <SubChannel Code=\"1\" OBJType=\"#10\">A</SubChannel>\n"
+                                 "  </Obj>\n"
+                                 "  <CfgPlus>\n"
+                                 "    <SubChannel Code=\"-21\" OBJType=\"#02\">kept</SubChannel>\n"
+                                 "  </CfgPlus>\n"
+                                 "</Element>\n";
     EXPECT_EQ(toText(el), expected);
 }
 
@@ -390,7 +386,7 @@ TEST_F(Zrf8XmlTest, ReadingEdgeCases)
     EXPECT_EQ(e->CMDIState, stCMDIOff);
     EXPECT_EQ(e->Heslo, "");
     ASSERT_EQ(e->MemTx.Mem.size(), 512u);
-    EXPECT_EQ(e->MemTx.Mem[16], 0xFF);          // blocks 1-2 keep the fill byte
+    EXPECT_EQ(e->MemTx.Mem[16], 0xFF); // blocks 1-2 keep the fill byte
     EXPECT_EQ(e->MemTx.Mem[48], 0x0C);
     EXPECT_EQ(e->MemTx.Mem[511], 0xFF);
     EXPECT_EQ(e->MemConfig.Mem[3], 0x04);
@@ -407,7 +403,7 @@ TEST_F(Zrf8XmlTest, ReadingEdgeCases)
     for (int i = 0; i < 2; ++i) {
         n = n.next_sibling("Element");
         auto bad = makeElement(0);
-        EXPECT_EQ(XmlReadElement(n, bad.get()), -3) << i;   // lengths out of range are refused
+        EXPECT_EQ(XmlReadElement(n, bad.get()), -3) << i; // lengths out of range are refused
     }
     n = n.next_sibling("Element");
     auto badId = makeElement(0);
@@ -445,8 +441,12 @@ TEST_F(Zrf8XmlTest, LinkRecordStatesSurviveTheProjectFile)
     tx.replace(64, 16, QByteArray::fromHex("0C00AB12380100FF0000000000000000"));
     setMem(e->MemTx, MemID::Tx, tx);
     e->UpdateTxRecMem(-2, -1);
-    const struct { int32_t address; int32_t saved; int32_t read; } cases[] = {
-        {0, TXREC_TOWR, TXREC_TOWR}, {16, TXREC_NEWx, TXREC_EDIT}, {32, TXREC_TOER, TXREC_TOER},
+    const struct {
+        int32_t address;
+        int32_t saved;
+        int32_t read;
+    } cases[] = {
+        {0, TXREC_TOWR, TXREC_TOWR},  {16, TXREC_NEWx, TXREC_EDIT}, {32, TXREC_TOER, TXREC_TOER},
         {48, TXREC_EDIT, TXREC_EDIT}, {64, TXREC_READ, TXREC_READ},
     };
     auto find = [](TZRF8Element *el, int32_t address) -> TZRF8TxRec * {

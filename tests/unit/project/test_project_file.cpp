@@ -151,7 +151,7 @@ TEST_F(ProjectFileTest, PlaceTree)
     EXPECT_EQ(p.GetProjectPlaceName(0x010201, 0xFFFFFF, false), "Room one");
     EXPECT_EQ(p.GetProjectPlaceName(0x030000, 0xFF0000, true), "(3)");
     EXPECT_EQ(PlaceFullName(p.Config.PlaceArray, 0x010201, true, false), "Section 1\rFloor 1/2\rRoom one");
-    p.DeletePlaceElement(p.Config.PlaceArray);   // section 1 and everything below it
+    p.DeletePlaceElement(p.Config.PlaceArray); // section 1 and everything below it
     ASSERT_NE(p.Config.PlaceArray, nullptr);
     EXPECT_EQ(p.Config.PlaceArray->ID, 0x020000u);
     int left = 0;
@@ -234,7 +234,7 @@ TEST_F(ProjectFileTest, SaveLoadRoundTripKeepsEveryField)
     EXPECT_EQ(a, b);
     EXPECT_EQ(q.GetLastIDValue(EPFlastViewMode, true), 3);
     EXPECT_EQ(q.GetLastIDValue(EPFlastInfoID, false), 0x100000);
-    EXPECT_EQ(q.GetLastIDValue(EPFlastViewMode, false), 0);   // taken once
+    EXPECT_EQ(q.GetLastIDValue(EPFlastViewMode, false), 0); // taken once
     EXPECT_GT(q.iSavedDate, 0);
     EXPECT_EQ(q.iSavedPrevDate, 0);
     ASSERT_EQ(q.Elements->Count(15), 3);
@@ -285,9 +285,9 @@ TEST_F(ProjectFileTest, LoadFixtures)
         const char *name;
         QByteArray bytes;
         int32_t result;
-        int elements;      // elements in the loaded project
-        bool saved;        // the loaded project counts as saved
-        bool named;        // the loaded project keeps the file name
+        int elements;       // elements in the loaded project
+        bool saved;         // the loaded project counts as saved
+        bool named;         // the loaded project keeps the file name
         const char *prompt; // part of the one prompt shown, or null for none
     } cases[] = {
         {"newer", newer, 1, 3, true, true, "newer version"},
@@ -316,8 +316,8 @@ TEST_F(ProjectFileTest, LoadFixtures)
         EXPECT_EQ(!p.iProjectFileName.isEmpty(), c.named) << c.name;
         if (c.prompt) {
             ASSERT_EQ(prompt.Calls().size(), 1u) << c.name;
-            EXPECT_TRUE(prompt.Calls()[0].text.contains(c.prompt)) << c.name << ": "
-                                                                    << prompt.Calls()[0].text.toStdString();
+            EXPECT_TRUE(prompt.Calls()[0].text.contains(c.prompt))
+                << c.name << ": " << prompt.Calls()[0].text.toStdString();
         } else {
             EXPECT_TRUE(prompt.Calls().empty()) << c.name;
         }
@@ -381,7 +381,7 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(r, EPF_SAVE_WRITE_ERROR);
     EXPECT_EQ(readAll(path), before);
     EXPECT_FALSE(p->iSaved);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary file left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // no temporary file left
 
     // Without the key file passwords cannot be kept: the save refuses rather than drop them.
     ClearRadioKeys();
@@ -409,7 +409,7 @@ TEST_F(ProjectFileTest, OnlyRegularFilesAreOpened)
         {dir.filePath("folder.k5c"), EPF_LOAD_XML_ERROR},
         {fifo, EPF_LOAD_XML_ERROR},
         {QStringLiteral("/dev/zero"), EPF_LOAD_XML_ERROR},
-        {link, 1},   // a link to a project file is that file
+        {link, 1}, // a link to a project file is that file
     };
     for (const auto &c : cases) {
         prompt.Clear();
@@ -488,7 +488,7 @@ TEST_F(ProjectFileTest, PasswordsThatCannotBeReadAreNeverSavedAwaySilently)
         ASSERT_EQ(prompt.Calls().size(), 1u);
         EXPECT_EQ(prompt.Calls()[0].text, LngText("Messages/ProjectPassWrongKey"));
         prompt.Clear();
-        EXPECT_EQ(p.SaveToFile(path), EPF_SAVE_PASSWORDS_KEPT);   // the default answer is No
+        EXPECT_EQ(p.SaveToFile(path), EPF_SAVE_PASSWORDS_KEPT); // the default answer is No
         EXPECT_EQ(readAll(path), file);
     }
 
@@ -527,15 +527,15 @@ TEST_F(ProjectFileTest, SaveQuestionAndDialog)
     ASSERT_EQ(sampleProject()->SaveToFile(path), 0);
     TZRF8ProjectFile p;
     ASSERT_EQ(p.LoadFromFile(path), 1);
-    EXPECT_EQ(p.FileSaveQuery(true, false), 7);   // saved: nothing to ask
+    EXPECT_EQ(p.FileSaveQuery(true, false), 7); // saved: nothing to ask
     p.SetChanged();
     QStringList asked;
     SetProjectFileChooser([&](const TFileDialogRequest &r) {
         asked << r.initialFile;
         return r.save ? dir.filePath("other.k5c") : QString();
     });
-    prompt.Queue(TPromptAnswer::Yes);   // save the changes
-    prompt.Queue(TPromptAnswer::No);    // do not overwrite the opened file
+    prompt.Queue(TPromptAnswer::Yes); // save the changes
+    prompt.Queue(TPromptAnswer::No);  // do not overwrite the opened file
     EXPECT_EQ(p.FileSaveQuery(true, false), 6);
     EXPECT_EQ(p.resultString, dir.filePath("other.k5c"));
     ASSERT_EQ(asked.size(), 1);

@@ -41,9 +41,9 @@ TEST(PassTextForm, EveryForm)
         {"|1|ABCDEFGHIJKLMN|", 1},
         {"|9|AB|", 9},
         {"|5|xx|", 5},
-        {"|0||", 0},                  // the shortest tagged text
-        {"|:|AB|", 10},               // tag character 0x3A: low nibble 10, like 12 hex digits
-        {"|0|", 12},                  // three characters are not a tagged text: plain
+        {"|0||", 0},    // the shortest tagged text
+        {"|:|AB|", 10}, // tag character 0x3A: low nibble 10, like 12 hex digits
+        {"|0|", 12},    // three characters are not a tagged text: plain
         {"a1b2c3d4e5f6", 10},
         {"A1B2C3D4E5F6", 10},
         {"A1B2C3D4E5F", 11},
@@ -212,9 +212,12 @@ TEST(PassBytesToText, FormsOfTheText)
         int form;
         QString text;
     } cases[] = {
-        {0, "|0|61D80158|"},      {10, "61D80158"},
-        {4, ""},                  {12, QString::fromLatin1("a\xD8\x01X")},
-        {103, QString::fromUtf8("aŘ\x01X")}, {120, QString::fromUtf8("\u61D8\u0158")},
+        {0, "|0|61D80158|"},
+        {10, "61D80158"},
+        {4, ""},
+        {12, QString::fromLatin1("a\xD8\x01X")},
+        {103, QString::fromUtf8("aŘ\x01X")},
+        {120, QString::fromUtf8("\u61D8\u0158")},
         {77, QString::fromUtf8("aŘ\x01X")},
     };
     for (const auto &c : cases) {

@@ -48,8 +48,8 @@ TEST(RadioKeys, GoodFileLoadsEveryNamedKey)
     EXPECT_EQ(line, 0);
     const TRadioKeys &k = RadioKeys();
     const std::vector<uint8_t> sys(k.Bytes(TRadioKey::SystemKey).begin(), k.Bytes(TRadioKey::SystemKey).end());
-    EXPECT_EQ(sys, (std::vector<uint8_t>{0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78, 0x87, 0x96, 0xa5, 0xb4,
-                                         0xc3, 0xd2, 0xe1, 0xf0}));
+    EXPECT_EQ(sys, (std::vector<uint8_t>{0x0f, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78, 0x87, 0x96, 0xa5, 0xb4, 0xc3,
+                                         0xd2, 0xe1, 0xf0}));
     EXPECT_EQ(k.Bytes(TRadioKey::SessionTail).size(), 6u);
     EXPECT_EQ(k.Bytes(TRadioKey::Whitening).size(), 16u);
     EXPECT_EQ(k.Value(TRadioKey::HashMask1), 0x5c);

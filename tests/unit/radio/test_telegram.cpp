@@ -36,10 +36,9 @@ TEST(Zrf8Message, NewRecordIsInitialised)
 TEST(Zrf8Message, StateTexts)
 {
     const std::pair<int32_t, const char *> cases[] = {
-        {-1, "FREE"},      {0, "EDIT"},      {10, "RQ"},       {11, "COMP"},      {20, "TOSEND"},
-        {21, "TRANSF"},    {22, "PROCESS"},  {30, "SENDED"},   {40, "REPLIED"},   {-30, "NOREPLY!"},
-        {-22, "TXLOST!"},  {-21, "DRVERR!"}, {-20, "DRVOFF!"}, {-11, "INVALID!"}, {-10, "BUSY!"},
-        {-2, "ERR"},       {-12, "NOKEY!"},  {5, ""},
+        {-1, "FREE"},     {0, "EDIT"},       {10, "RQ"},      {11, "COMP"},      {20, "TOSEND"},   {21, "TRANSF"},
+        {22, "PROCESS"},  {30, "SENDED"},    {40, "REPLIED"}, {-30, "NOREPLY!"}, {-22, "TXLOST!"}, {-21, "DRVERR!"},
+        {-20, "DRVOFF!"}, {-11, "INVALID!"}, {-10, "BUSY!"},  {-2, "ERR"},       {-12, "NOKEY!"},  {5, ""},
     };
     for (const auto &[state, text] : cases)
         EXPECT_EQ(ZRF8MessageStateText(state), QString::fromLatin1(text)) << state;

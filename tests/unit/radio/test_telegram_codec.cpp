@@ -216,7 +216,7 @@ TEST(TelegramCodec, EncryptedDeviceTelegramLayoutAndPaddingAcross0xFF)
     Bytes plain(m.MsgData, m.MsgData + 23);
     ASSERT_EQ(SetSystemKey(), 0);
     ASSERT_EQ(DecryptBlocks(plain, 6, 22), 17);
-    const Bytes expectedPlain = {22, 0x07, 0x30, 0x9A, 0x3F, 0x45, 0x01, 0x02, 0x03, 0x04, 0xFC, 0xFD,
+    const Bytes expectedPlain = {22,   0x07, 0x30, 0x9A, 0x3F, 0x45, 0x01, 0x02, 0x03, 0x04, 0xFC, 0xFD,
                                  0xFE, 0xFF, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x0A, 0xAB, 0xCD};
     EXPECT_EQ(plain, expectedPlain);
 
@@ -265,11 +265,17 @@ TEST(TelegramCodec, EncryptedDeviceTelegramFaultsAreRefused)
          "DecodeRaw: Neplatna vypln sifrovaneho paketu."},
         {"plain length past the trailer", encrypted(with(goodPad, 20)), ZRF8_DEC_ENC_PLAIN,
          "DecodeRaw: Neplatna puvodni delka sifrovaneho paketu (20 B)"},
-        {"plain length too short for a device telegram", encrypted(shortPlain),
-         ZRF8_DEC_STATE_LENGTH, "DecodeRaw: Neplatna delka stavoveho paketu (4 B)"},
-        {"shorter than 20", "130730" "9A3F45" "0102030405060708091011121314", ZRF8_DEC_ENC_LENGTH,
-         "DecodeRaw: Neplatna delka sifrovaneho paketu (19 B)"},
-        {"20 bytes leave less than a cipher block", "140730" "9A3F45" "010203040506070809101112131415",
+        {"plain length too short for a device telegram", encrypted(shortPlain), ZRF8_DEC_STATE_LENGTH,
+         "DecodeRaw: Neplatna delka stavoveho paketu (4 B)"},
+        {"shorter than 20",
+         "130730"
+         "9A3F45"
+         "0102030405060708091011121314",
+         ZRF8_DEC_ENC_LENGTH, "DecodeRaw: Neplatna delka sifrovaneho paketu (19 B)"},
+        {"20 bytes leave less than a cipher block",
+         "140730"
+         "9A3F45"
+         "010203040506070809101112131415",
          ZRF8_DEC_ENC_LENGTH, "DecodeRaw: Neplatna delka sifrovaneho paketu (20 B)"},
     };
     for (const auto &c : cases) {
@@ -373,10 +379,17 @@ TEST(TelegramCodec, PlainCommandFillsItsHeader)
     TBugLog log;
     TZRF8Message m = CommandMsg(0x98, 0x9A3F45, {0x01, 0x02, 0x40, 0x00, 0x10});
     ASSERT_EQ(CompileZRF8Message(&m, log.ctx()), ZRF8_MSG_COMP);
-    EXPECT_EQ(m.RAWData, QByteArray("0B9821" "9A3F45" "FF" "0102400010"));
+    EXPECT_EQ(m.RAWData, QByteArray("0B9821"
+                                    "9A3F45"
+                                    "FF"
+                                    "0102400010"));
     EXPECT_EQ(m.DevID2, 0x21u);
 
-    const TZRF8Message r = Received("0B9921" "9A3F45" "00" "0102400010", log.ctx());
+    const TZRF8Message r = Received("0B9921"
+                                    "9A3F45"
+                                    "00"
+                                    "0102400010",
+                                    log.ctx());
     EXPECT_EQ(r.DecodeState, 0);
     EXPECT_EQ(r.MsgType, 0x99);
     EXPECT_EQ(r.DevID, 0x9A3F45u);
@@ -451,9 +464,21 @@ TEST(TelegramCodec, SearchObjectAndDetectionTelegrams)
         uint32_t devID;
         uint32_t devID2;
     } cases[] = {
-        {"search for one ID", "0B8421" "0000" "FF45FF3FFF9A00", 0, 0x84, 0x9A3F45, 0x21},
-        {"search with a mask", "0B8421" "0000" "FF45FE3FFF9A00", 0, 0x84, 0, 0x21},
-        {"short search", "098421" "0000" "FF45FF3FFF", 0, 0x84, 0, 0x21},
+        {"search for one ID",
+         "0B8421"
+         "0000"
+         "FF45FF3FFF9A00",
+         0, 0x84, 0x9A3F45, 0x21},
+        {"search with a mask",
+         "0B8421"
+         "0000"
+         "FF45FE3FFF9A00",
+         0, 0x84, 0, 0x21},
+        {"short search",
+         "098421"
+         "0000"
+         "FF45FF3FFF",
+         0, 0x84, 0, 0x21},
         {"search answer", "0785009A3F45AABB", 0, 0x85, 0x9A3F45, 0},
         {"object telegram", "07889A3F45010203", 0, 0x88, 0x9A3F45, 0},
         {"detection", "04C02101AA", 0, 0xC0, 0, 0},
@@ -515,7 +540,8 @@ TEST(TelegramCodec, MalformedTelegramsAreRefusedWithTheirCode)
          "DecodeRaw(OBJxx): Neplatna delka  (6 B)"},
         {"command of 7 bytes", "0798219A3F45FF00", ZRF8_DEC_RC_LENGTH, "DecodeRaw(RCxx): Neplatna delka  (7 B)"},
         {"search of 4 bytes", "0484210000", ZRF8_DEC_SYS_LENGTH, "DecodeRaw(Sxx): Neplatna delka  (4 B)"},
-        {"detection of 3 bytes", "03C02101", ZRF8_DEC_RSSI_LENGTH, "DecodeRaw(0xC0): Neplatna delka detekce RSSI (3 B)"},
+        {"detection of 3 bytes", "03C02101", ZRF8_DEC_RSSI_LENGTH,
+         "DecodeRaw(0xC0): Neplatna delka detekce RSSI (3 B)"},
         {"detection of 29 bytes", "1DC02101" + QByteArray(52, 'A'), ZRF8_DEC_RSSI_LENGTH,
          "DecodeRaw(0xC0): Neplatna delka detekce RSSI (29 B)"},
     };
@@ -560,7 +586,9 @@ TEST(TelegramCodec, WithoutKeysSecuredTelegramsFailClearlyAndTheRestWorks)
     EXPECT_EQ(CompileZRF8Message(&cmd, log.ctx()), ZRF8_MSG_NOKEY);
     EXPECT_EQ(ZRF8MessageStateText(cmd.DecodeState), "NOKEY!");
 
-    const QByteArray encryptedRaw = "16" "37309A3F45" + QByteArray(34, 'A');
+    const QByteArray encryptedRaw = "16"
+                                    "37309A3F45" +
+                                    QByteArray(34, 'A');
     EXPECT_EQ(Received(encryptedRaw, log.ctx()).DecodeState, ZRF8_DEC_NOKEY);
     EXPECT_EQ(Received("0B37209A3F45120000AABBCCDD", log.ctx()).DecodeState, ZRF8_DEC_NOKEY);
     EXPECT_EQ(Received("1693219A3F45" + QByteArray(34, 'A'), log.ctx()).DecodeState, ZRF8_DEC_NOKEY);
@@ -592,8 +620,8 @@ TEST(TelegramCodec, RandomTelegramsRoundTrip)
         AddRouteData(&m, hops > 0 ? 0x100001 : 0, hops > 1 ? 0x200002 : 0, hops > 2 ? 0x300003 : 0,
                      hops > 3 ? 0x400004 : 0);
         const int32_t c = CompileZRF8Message(&m, log.ctx());
-        const int expectedLen = len + std::array<int, 4>{0, 1, 4, std::max(22, len + 3) - len}[(t[1] >> 4) & 3] +
-                                retr + (hops ? 3 * hops + 1 : 0);
+        const int expectedLen = len + std::array<int, 4>{0, 1, 4, std::max(22, len + 3) - len}[(t[1] >> 4) & 3] + retr +
+                                (hops ? 3 * hops + 1 : 0);
         if (expectedLen > 47) {
             EXPECT_EQ(c, ZRF8_MSG_INVALID);
             continue;
