@@ -572,10 +572,11 @@ int TRF868ComKernel::Setup(int32_t &CFGI, const TSetupDialog &dialog)
 
 // ---------------------------------------------------------------- packets
 
-int32_t TRF868ComKernel::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime)
+int32_t TRF868ComKernel::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime,
+                                    const QByteArray &ALogCmd)
 {
     TRF868ComDrv *d = ActiveOrBase();
-    return d ? d->SendPacket(FT, ACmd, ATag, ARxTime) : -1;
+    return d ? d->SendPacket(FT, ACmd, ATag, ARxTime, ALogCmd) : -1;
 }
 
 int32_t TRF868ComKernel::GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime)

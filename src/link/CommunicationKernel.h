@@ -76,7 +76,8 @@ public:
     void StartTimer();
 
     // --- packets and state ---
-    int32_t SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime);
+    // ALogCmd: ACmd as the communication log may show it (see TRF868ComDrv::SendPacket).
+    int32_t SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime, const QByteArray &ALogCmd = {});
     int32_t GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime);
     int32_t IsRadioLocked();
     TDRVSTATE DrvState() const;

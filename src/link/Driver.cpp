@@ -551,7 +551,8 @@ int32_t TRF868ComDrv::IsRadioLocked() const
     return int32_t(DrvData->TxDisabledTime - DrvData->LockTime);
 }
 
-int32_t TRF868ComDrv::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime)
+int32_t TRF868ComDrv::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime,
+                                 const QByteArray &ALogCmd)
 {
     if (!DrvData)
         return -1;
@@ -564,6 +565,7 @@ int32_t TRF868ComDrv::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, u
     if (DrvData->OnlyIdentifyDevice || (f.OutFrameState != OUT_FREE && f.OutFrameState != OUT_OFF))
         return 0;
     f.OutFrameData = ACmd;
+    f.OutFrameLogData = ALogCmd.size() == ACmd.size() && ALogCmd != ACmd ? ALogCmd : QByteArray();
     f.OutFrameRxTime = ARxTime;
     f.OutFrameCounter = kSendTries;
     f.OutFrameLastChange = DrvData->LockTime;

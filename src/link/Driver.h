@@ -75,6 +75,9 @@ constexpr int32_t ERR_SETUP = -1, ERR_CREATE = -2, ERR_NOIDENT = -3, ERR_PIPE_DI
 // One frame type's pair of slots.
 struct K5Frame {
     QByteArray OutFrameData; // payload hex to send
+    // The payload as the communication log shows it, with key and password bytes masked by the
+    // sender; empty when the log may show the payload as sent.
+    QByteArray OutFrameLogData;
     int32_t OutFrameState = OUT_FREE;
     uint32_t OutFrameLastChange = 0;
     uint32_t OutFrameRxTime = 0; // lock time after the "." answer
@@ -273,7 +276,9 @@ public:
     int32_t IsSnifferMode() const;
     int32_t IsRadioLocked() const;
     // FT outside 1..7 is refused with -2.
-    int32_t SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime);
+    // ALogCmd, when given, is ACmd as the communication log may show it (same length, secrets
+    // masked); the log never sees ACmd itself then.
+    int32_t SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime, const QByteArray &ALogCmd = {});
     int32_t SendingState(int FT) const;
     int32_t GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime);
     QString GetStateFramesBuff(int aFT) const;
@@ -328,7 +333,9 @@ protected:
     // Builds the frame to write (rules shared by both drivers): 0 held back or nothing to write,
     // 1 control answer dropped without writing, -2/-3 data not buildable; > 0 frame ready in out
     // (filler included). Updates the slot, the hold-back time.
-    int BuildFrame(int FT, bool control, QByteArray &out);
+    // Builds the next frame of slot FT into out; logOut gets the frame as the communication log
+    // shows it when that differs from out (a payload with masked secrets), else it is left empty.
+    int BuildFrame(int FT, bool control, QByteArray &out, QByteArray &logOut);
 
     // Register logic.
     int RegisterReport(const QByteArray &payloadHex); // 1 used up during identification

@@ -3,6 +3,8 @@
 // Every routine here runs with the record lock held.
 #include "link/Driver.h"
 
+#include <algorithm>
+
 #include "base/Services.h"
 
 namespace {
@@ -384,10 +386,11 @@ int TRF868ComDrv::CheckTxData(int n) const
     return n < 0 ? found : -1;
 }
 
-int TRF868ComDrv::BuildFrame(int FT, bool control, QByteArray &out)
+int TRF868ComDrv::BuildFrame(int FT, bool control, QByteArray &out, QByteArray &logOut)
 {
     TRF868ComDrvData &d = *DrvData;
     out.clear();
+    logOut.clear();
     if (Before(d.LockTime, d.TxDisabledTime))
         return 0;
     K5Frame &f = d.FramesBuff[FT];
@@ -422,9 +425,18 @@ int TRF868ComDrv::BuildFrame(int FT, bool control, QByteArray &out)
             }
             sum += b;
         }
+        const QByteArray head = frame;
         frame += f.OutFrameData.toUpper();
         frame += ByteToHex((0x100 - (sum & 0xFF)) & 0xFF);
         frame += '\r';
+        if (!f.OutFrameLogData.isEmpty()) {
+            // The log's copy carries the masked payload with its own checksum: the real checksum
+            // would tell the sum of the secret bytes.
+            int logSum = 0;
+            for (int pos = 1; pos < f.OutFrameLogData.size(); pos += 2)
+                logSum += std::max(0, HexByteAt(f.OutFrameLogData, pos));
+            logOut = head + f.OutFrameLogData.toUpper() + ByteToHex((0x100 - (logSum & 0xFF)) & 0xFF) + '\r';
+        }
         f.OutFrameLastChange = d.LockTime;
         f.OutFrameState = OUT_SEND;
         f.OutFrameCounter -= 1;
@@ -433,8 +445,11 @@ int TRF868ComDrv::BuildFrame(int FT, bool control, QByteArray &out)
     // Nothing more is written until this frame has left the line (57600 Bd, 11 bits a
     // character) plus a short gap.
     d.TxDisabledTime = d.LockTime + uint32_t(frame.size()) * 190 / 1000 + 6;
-    if (d.AddFillers)
+    if (d.AddFillers) {
         frame.prepend(d.AddFillers);
+        if (!logOut.isEmpty())
+            logOut.prepend(d.AddFillers);
+    }
     out = frame;
     return int(frame.size());
 }

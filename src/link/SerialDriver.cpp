@@ -441,8 +441,8 @@ int32_t TRF868ComDrvSerial::SendToInterface(int FT, bool control)
 {
     if (!ComPort || FT < 1 || FT > kFrameTypeCount)
         return -1;
-    QByteArray out;
-    const int r = BuildFrame(FT, control, out);
+    QByteArray out, logOut;
+    const int r = BuildFrame(FT, control, out, logOut);
     if (r <= 0 || out.isEmpty())
         return r;
     SetStep(stepSendBegin);
@@ -452,11 +452,11 @@ int32_t TRF868ComDrvSerial::SendToInterface(int FT, bool control)
         return ERR_WRITE;
     }
     if (written < out.size()) {
-        ComLogAdd(true, out.left(written));
+        ComLogAdd(true, (logOut.isEmpty() ? out : logOut).left(written));
         SetStepAndPause(stepSendExcept, kIoFailurePauseMs);
         return written;
     }
     SetStep(stepSendEnd);
-    ComLogAdd(true, out);
+    ComLogAdd(true, logOut.isEmpty() ? out : logOut);
     return written;
 }

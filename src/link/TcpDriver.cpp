@@ -494,11 +494,11 @@ int32_t TRF868ComDrvTcpIp::SendToInterface(int FT, bool control)
             DelayToReopen(); // once: a close or reopen is already under way otherwise
         return -1;
     }
-    QByteArray out;
+    QByteArray out, logOut;
     if (FT >= 1 && FT <= kFrameTypeCount) {
         if (GetPipeState() != PIPE_RUN || PipeControl.OutFrameCounter > 1)
             return 0;
-        const int r = BuildFrame(FT, control, out);
+        const int r = BuildFrame(FT, control, out, logOut);
         if (r <= 0 || out.isEmpty())
             return r;
     } else if (FT == kPipeFT) {
@@ -524,6 +524,6 @@ int32_t TRF868ComDrvTcpIp::SendToInterface(int FT, bool control)
         return ERR_WRITE;
     }
     SetStep(stepSendEnd);
-    ComLogAdd(true, out);
+    ComLogAdd(true, logOut.isEmpty() ? out : logOut);
     return written;
 }

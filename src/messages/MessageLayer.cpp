@@ -7,6 +7,7 @@
 #include "base/Services.h"
 #include "base/GuardEvent.h"
 #include "messages/MessagesLogCategory.h"
+#include "messages/MessageLog.h"
 
 #include <QTimer>
 
@@ -131,8 +132,15 @@ int32_t TRF868SnifferKernel::SendZRF8Message(PZRF8Message AMsg)
     if (!AMsg || AMsg->RAWData.isEmpty() ||
         (AMsg->DecodeState != ZRF8_MSG_COMP && AMsg->DecodeState != ZRF8_MSG_TOSEND))
         return ZRF8_MSG_ERR;
+    // Login keys and new passwords reach the communication log masked, as in the message log.
+    QByteArray logForm;
+    {
+        TZRF8Message masked = *AMsg;
+        if (MaskMessageSecrets(&masked))
+            logForm = masked.RAWData;
+    }
     const int32_t r =
-        komKernel_ ? komKernel_->SendPacket(FT_RADIO, AMsg->RAWData, int32_t(AMsg->Tag), kReplyTimeHint) : -1;
+        komKernel_ ? komKernel_->SendPacket(FT_RADIO, AMsg->RAWData, int32_t(AMsg->Tag), kReplyTimeHint, logForm) : -1;
     if (r > 0)
         return SetZRF8MessageState(AMsg, ZRF8_MSG_TRANSF, true);
     if (r == 0)

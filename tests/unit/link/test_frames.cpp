@@ -344,6 +344,30 @@ TEST(LinkFrames, LatencyFiguresFollowTheAnswers)
     EXPECT_EQ(rig.Slot(2).OutReplyTimeMax, 25);
 }
 
+// A frame with secrets goes on the wire as given; the log shows the sender's masked copy with a
+// checksum of its own (the real one would tell the sum of the secret bytes), also after a retry.
+TEST(LinkFrames, CommunicationLogShowsTheMaskedCopyOfASecretFrame)
+{
+    OpenedRig rig;
+    rig.data.ComLogEnabled = true;
+    rig.drv->SendPacket(2, "01a2b3", 0, 0, "010000");
+    rig.Cycle();
+    EXPECT_EQ(rig.Written(), QByteArray(":M01A2B3AA\r"));
+    QList<QByteArray> lines;
+    for (QByteArray l = rig.drv->ReadComLog(); !l.isEmpty(); l = rig.drv->ReadComLog())
+        lines << l;
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(",ToRF, :M010000FF\r")) << lines[0].constData();
+    EXPECT_FALSE(lines[0].contains("A2B3"));
+
+    // A copy of another length cannot be a masked copy: the log shows the frame as sent.
+    OpenedRig plain;
+    plain.data.ComLogEnabled = true;
+    plain.drv->SendPacket(2, "0102", 0, 0, "00");
+    plain.Cycle();
+    EXPECT_TRUE(plain.drv->ReadComLog().endsWith(",ToRF, :M0102FD\r"));
+}
+
 TEST(LinkFrames, CommunicationLogRecordsBothDirections)
 {
     OpenedRig rig;

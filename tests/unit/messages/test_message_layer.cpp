@@ -43,6 +43,12 @@ public:
         SetClock(nullptr);
     }
     // What the layer put into the radio slot (empty when nothing); the slot is free again.
+    // The log copy of what waits in the radio slot (empty: the log may show it as sent).
+    QByteArray SentLogForm()
+    {
+        std::lock_guard<std::recursive_mutex> g(k.Data().Lock);
+        return k.Data().FramesBuff[FT_RADIO].OutFrameLogData;
+    }
     QByteArray TakeSent()
     {
         std::lock_guard<std::recursive_mutex> g(k.Data().Lock);
@@ -339,4 +345,39 @@ TEST(SnifferKernel, CfgiIsTheTransceiversDefaultUnlessSet)
     TRF868SnifferKernel alone(nullptr);
     alone.SetCFGI(-9);
     EXPECT_EQ(alone.CFGI(), 9);
+}
+
+// A login with keys (code 7) and a password change (code 4) go out whole; the communication log
+// gets them with the same bytes masked as the message log masks, other commands as they are.
+TEST(SnifferKernel, SecretsOfASessionCommandReachTheCommunicationLogMasked)
+{
+    struct Case {
+        uint8_t code;
+        int lastMasked; // the last byte turned to zero in the log copy, 0: none
+    };
+    for (const Case c : {Case{7, 25}, Case{4, 15}, Case{5, 0}}) {
+        TLayerRig rig;
+        TZRF8Message cmd;
+        MakeCommand(cmd);
+        cmd.MsgType = 0x90;
+        cmd.MsgData[0] = 25;
+        cmd.MsgData[9] = c.code;
+        for (int i = 10; i <= 25; ++i)
+            cmd.MsgData[i] = uint8_t(0xA0 + i);
+        ASSERT_EQ(rig.s.RMSendCmd(&cmd), ZRF8_MSG_TRANSF) << int(c.code);
+        const QByteArray logForm = rig.SentLogForm();
+        const QByteArray sent = rig.TakeSent();
+        ASSERT_EQ(sent.size(), 2 * 26) << int(c.code);
+        if (c.lastMasked == 0) {
+            EXPECT_TRUE(logForm.isEmpty()) << int(c.code);
+            continue;
+        }
+        ASSERT_EQ(logForm.size(), sent.size()) << int(c.code);
+        EXPECT_EQ(logForm.left(20), sent.left(20)) << int(c.code);
+        for (int i = 10; i < 26; ++i) {
+            EXPECT_EQ(sent.mid(2 * i, 2), QByteArray::number(0xA0 + i, 16).toUpper()) << int(c.code) << " byte " << i;
+            EXPECT_EQ(logForm.mid(2 * i, 2), i <= c.lastMasked ? QByteArray("00") : sent.mid(2 * i, 2))
+                << int(c.code) << " byte " << i;
+        }
+    }
 }
