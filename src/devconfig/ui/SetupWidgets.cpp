@@ -166,7 +166,9 @@ void GrBaseEnManInit(TZRF8ElementSetup &setup, QGroupBox *ManGroup, QCheckBox *M
         ManGroup->setTitle(LngText(QStringLiteral("Config/ManualBox")));
     const std::pair<QCheckBox *, int32_t> boxes[] = {{ManProgBox, BaseEnTag::ManProg},
                                                      {ManControlBox, BaseEnTag::ManControl}};
-    for (const auto &[box, tag] : boxes) {
+    for (const auto &entry : boxes) {
+        QCheckBox *box = entry.first;
+        const int32_t tag = entry.second;
         if (!box)
             continue;
         // Tag 0 while the box is set, so that its change handler leaves byte 27 alone.
