@@ -1,0 +1,181 @@
+// A setup window's OK end to end, without the window: the setup editing model edits a device
+// read from corvane-sim, its OK writes the shadows into the element, the program's "write
+// changes" carries them to the simulated device through the real kernels and command engine,
+// and a fresh read brings the same bytes back from the device.
+#include "app/AppController.h"
+#include "app/AppDialogs.h"
+#include "base/AppPaths.h"
+#include "base/Services.h"
+#include "catalogue/Catalogue.h"
+#include "devconfig/ElementSetup.h"
+#include "devices/ElementFactory.h"
+#include "model/Element.h"
+#include "model/Memory.h"
+#include "project/ProjectFile.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+// The two-channel relay of the example building: a base memory of 32 bytes, so the setup bytes
+// it has are 27-31.
+constexpr int32_t kRelay2 = 0x201B2C;
+
+class TSimDialogs final : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &c) override
+    {
+        c.Interface = 2;
+        c.Address = QStringLiteral("127.0.0.1");
+        c.TcpPort = port;
+        c.Note.clear();
+        return true;
+    }
+    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
+    QString port;
+};
+
+class ElementSetupE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        AppPaths::SetProgramFolder(dir_.path());
+        AppPaths::SetDataFolder(dir_.path());
+        InstallDeviceCatalogue();
+        TZRF8InitElement::FillInitElements();
+        InstallProjectFileReader();
+        TZRF8ProjectFile::InitMainProject();
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+
+        const QString keys = dir_.filePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                    FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
+        dialogs_.port = sim_.TcpPort();
+        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        k_->OnLinkStatus = [this](int32_t state, int32_t err) { c_->LinkStatusChanged(state, err); };
+    }
+    void TearDown() override
+    {
+        c_.reset();
+        k_.reset();
+        sim_.Stop();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+        TZRF8ProjectFile::FreeMainProject();
+        TZRF8InitElement::ClearInitElements();
+        TZRF8InitElement::SetBuiltInFiller(nullptr);
+        TZRF8InitElement::SetFallbackRowFinder(nullptr);
+        TZRF8InitElement::SetElementCreator(nullptr);
+        SetXmlElementReader(nullptr);
+        AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
+    }
+
+    // The program's timers, as the main window runs them, until pred holds or the deadline passes.
+    template <typename P>
+    bool Pump(P pred, int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            if (pred())
+                return true;
+            k_->Kom().ProcessTimer(10);
+            k_->Sniffer().RxTimerTimer();
+            if (i % 10 == 0) {
+                k_->ElementsProcessTimerTimer();
+                c_->RefreshTick();
+            }
+            if (i % 20 == 0)
+                k_->Engine().ProcessTimerTimer();
+        }
+        return pred();
+    }
+    // Read all (the user answers yes) and wait until the relay's base and names memories are in.
+    bool ReadAll(TZRF8Element *relay)
+    {
+        prompt_.Queue(TPromptAnswer::Yes);
+        if (c_->ReadAll() != 1)
+            return false;
+        return Pump(
+            [&] {
+                return !k_->Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read &&
+                       relay->MemBase.State == MemState::Read;
+            },
+            60000);
+    }
+
+    TFixtureKeysScope keys_;
+    QTemporaryDir dir_;
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TSimDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+};
+
+TEST_F(ElementSetupE2E, OkBytesReachTheDeviceAndReadBack)
+{
+    ASSERT_EQ(c_->CommSetup(), 1);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Real;
+    ASSERT_TRUE(ReadAll(relay));
+    ASSERT_EQ(relay->MemBase.Mem.size(), 32u);
+    ASSERT_EQ(relay->MemBase.Mem[27], 0x00);
+    const TBytes readOnly(relay->MemBase.Mem.begin(), relay->MemBase.Mem.begin() + 27);
+
+    {
+        // The window: shadows from the element, the user's choices, OK.
+        TZRF8ElementSetup s;
+        s.SetElementExt(relay, true, -1);
+        EXPECT_EQ(s.ShadowNameOf(-1), QStringLiteral("Kuchyň"));
+        s.BaseEnCombo(BaseEnTag::SearchMode, 1);    // invisible
+        s.BaseEnCheck(BaseEnTag::ManProg, false);   // no manual programming
+        s.BaseEnCheck(BaseEnTag::ManControl, true); // manual control allowed
+        s.RetrActiveClick(true);                    // repeats ...
+        s.RetrComboChoose(RetrItemValue(1, 1));     // ... in group 1 as its second repeater
+        s.SetBM38Wizart(0x55);                      // the device has no byte 38
+        s.SetShadowName(-1, QStringLiteral("Spíž"));
+        ASSERT_EQ(s.ApplyShadow(), SetupApply::Ok);
+    }
+    EXPECT_EQ(relay->MemBase.State, MemState::Changed);
+    EXPECT_EQ(relay->MemOBJName.State, MemState::Changed);
+    const TBytes written{0x89, 0x00, 0x42, 0x00, 0x2A};
+    EXPECT_EQ(TBytes(relay->MemBase.Mem.begin() + 27, relay->MemBase.Mem.end()), written);
+
+    // "Write changes" carries both memories to the device.
+    ASSERT_EQ(c_->WriteChanges(), 1);
+    ASSERT_TRUE(Pump(
+        [&] {
+            return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
+                   relay->MemOBJName.State == MemState::Read;
+        },
+        30000))
+        << relay->MemBase.State << " " << relay->MemOBJName.State;
+
+    // Forget what the program holds, and read the device again.
+    std::fill(relay->MemBase.Mem.begin(), relay->MemBase.Mem.end(), uint8_t(0));
+    std::fill(relay->MemOBJName.Mem.begin(), relay->MemOBJName.Mem.end(), uint8_t(0));
+    ASSERT_TRUE(ReadAll(relay));
+    EXPECT_EQ(TBytes(relay->MemBase.Mem.begin() + 27, relay->MemBase.Mem.end()), written);
+    EXPECT_EQ(TBytes(relay->MemBase.Mem.begin(), relay->MemBase.Mem.begin() + 27), readOnly);
+    EXPECT_EQ(relay->Nazev(-1, false), QStringLiteral("Spíž"));
+}
+
+} // namespace
