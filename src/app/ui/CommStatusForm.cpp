@@ -9,6 +9,7 @@
 #include "link/DriverThread.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 
 #include <mutex>
@@ -34,7 +35,11 @@ TComDrvStatusForm::TComDrvStatusForm(TRF868ComKernel &kernel, QWidget *parent)
 {
     ui_->setupUi(this);
     ui_->LogMemo->hide();
-    ui_->ValueListEditor->setColumnWidth(0, 170);
+    // Keys as wide as the longest (a driver row with its object's address), one line a row.
+    QTableWidget *values = ui_->ValueListEditor;
+    values->setColumnWidth(
+        0, values->fontMetrics().horizontalAdvance(QStringLiteral("Drv-TCP/IP ") + Address(nullptr)) + 16);
+    values->verticalHeader()->setDefaultSectionSize(values->fontMetrics().height() + 6);
     connect(ui_->OKButton, &QPushButton::clicked, this, [this] { ui_->OKButton->setEnabled(false); });
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, ui_->AdvanceBitBtn, &QWidget::hide);
     connect(ui_->LogMemoButton, &QPushButton::clicked, this, [this] {

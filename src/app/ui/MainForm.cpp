@@ -260,6 +260,11 @@ void TMainForm::BuildRuntimeControls()
     FileProcessPanel->setFrameShadow(QFrame::Raised);
     FileProcessPanel->setLineWidth(2);
     FileProcessPanel->setAutoFillBackground(true);
+    // The window is disabled while the file work runs; the panel reads as usual all the same.
+    QPalette readable = FileProcessPanel->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window, QPalette::Text})
+        readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+    FileProcessPanel->setPalette(readable);
     auto *fl = new QVBoxLayout(FileProcessPanel);
     fl->setContentsMargins(24, 12, 24, 12);
     FileProcessLabel = new QLabel(FileProcessPanel);
@@ -635,7 +640,7 @@ void TMainForm::FileProgressChanged()
         QSize size = FileProcessPanel->sizeHint().expandedTo(QSize(220, 0));
         if (fp.DetailVisible)
             size.setWidth(std::max(size.width(), FileProcessBottonLabel->fontMetrics().horizontalAdvance(
-                                                                  QStringLiteral("000000  00000 / 00000   000000")) +
+                                                     QStringLiteral("000000  00000 / 00000   000000")) +
                                                      48));
         FileProcessPanel->resize(size);
         FileProcessPanel->move((width() - size.width()) / 2, (height() - size.height()) / 2);

@@ -179,8 +179,8 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
         ASSERT_TRUE(window);
         c_->FileProgress.OnChange = [&] {
             window();
-            seen.push_back({panel->isVisible(), caption->text(), detail->text(), detail->isVisible(),
-                            panel->geometry()});
+            seen.push_back(
+                {panel->isVisible(), caption->text(), detail->text(), detail->isVisible(), panel->geometry()});
         };
         TSteppingClock clock(50);
         SetClock(&clock);
@@ -231,9 +231,8 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
 
     connectAction->trigger();
     ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
-    EXPECT_TRUE(WaitFor([&] { return connectAction->icon().cacheKey() ==
-                                     pics.Icon(TMainForm::ToolPicDisconnect).cacheKey(); },
-                        2000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return connectAction->icon().cacheKey() == pics.Icon(TMainForm::ToolPicDisconnect).cacheKey(); }, 2000));
 
     // The link holds a transceiver over TCP and no device is worked with: the notice names it.
     auto *notice = Child<QPushButton>("WorkTCPActiveBtn");

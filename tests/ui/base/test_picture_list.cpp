@@ -29,8 +29,8 @@ TEST(PictureList, TheProgramsToolPicturesLoadFromItsPictureFolder)
 {
     // The build copies img/ beside the program as "Img".
     AppPaths::SetProgramFolder(QStringLiteral(FENDRAL_BIN_DIR));
-    const QStringList names{"new",   "open",  "save",     "saveas",     "setup",
-                            "read",  "write", "writeall", "disconnect", "connect"};
+    const QStringList names{"new",  "open",  "save",     "saveas",     "setup",
+                            "read", "write", "writeall", "disconnect", "connect"};
     const TPictureList list(PictureListFolder(QStringLiteral("Tool")), names, QSize(24, 24));
     ASSERT_EQ(list.Count(), names.size());
     for (int i = 0; i < list.Count(); ++i) {
@@ -54,7 +54,9 @@ TEST(PictureList, MissingBrokenAndOutOfRangePicturesGiveThePlaceholder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     };
-    write("good.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#00f"/></svg>)");
+    write(
+        "good.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#00f"/></svg>)");
     write("broken.svg", "<svg this is not");
     write("empty.svg", "");
     const TPictureList list(dir.path(), {"good", "broken", "missing", "empty"}, QSize(16, 16));

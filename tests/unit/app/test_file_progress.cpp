@@ -51,11 +51,11 @@ TEST(FileProgress, WhatThePanelShowsAtEachCall)
     TEIOClass *item = &relay;
 
     struct TCall {
-        uint32_t atMs;         // time since the operation started
-        bool withItem;         // an item call (else start or end)
-        int32_t count;         //
-        int32_t expectResult;  // the interval asked for
-        bool expectVisible;    //
+        uint32_t atMs;        // time since the operation started
+        bool withItem;        // an item call (else start or end)
+        int32_t count;        //
+        int32_t expectResult; // the interval asked for
+        bool expectVisible;   //
         const char *expectCaption;
     };
     struct TCase {
@@ -68,7 +68,9 @@ TEST(FileProgress, WhatThePanelShowsAtEachCall)
         {"short load shows nothing",
          100,
          0,
-         {{0, false, 0, 10, false, ""}, {900, true, 10, 10, false, ""}, {1900, true, 20, 10, false, ""},
+         {{0, false, 0, 10, false, ""},
+          {900, true, 10, 10, false, ""},
+          {1900, true, 20, 10, false, ""},
           {1950, false, 100, -1, false, ""}}},
         {"long load shows the percentage after two seconds and hides at the end",
          100,
@@ -86,14 +88,8 @@ TEST(FileProgress, WhatThePanelShowsAtEachCall)
          40,
          DBGFCN_DEVELOPER,
          {{0, false, 0, 10, false, ""}, {0, true, 3, 2, true, "7 %"}}},
-        {"a small total shown is still asked about every item",
-         10,
-         DBGFCN_DEVELOPER,
-         {{0, true, 5, 1, true, "50 %"}}},
-        {"a count beyond the total shows everything, not more",
-         4,
-         0,
-         {{2500, true, 9, 1, true, "100 %"}}},
+        {"a small total shown is still asked about every item", 10, DBGFCN_DEVELOPER, {{0, true, 5, 1, true, "50 %"}}},
+        {"a count beyond the total shows everything, not more", 4, 0, {{2500, true, 9, 1, true, "100 %"}}},
         {"no total counts as done", 0, 0, {{2500, true, 3, 1, true, "100 %"}}},
     };
     for (const TCase &c : cases) {
@@ -116,9 +112,8 @@ TEST(FileProgress, WhatThePanelShowsAtEachCall)
             EXPECT_EQ(fp.DetailVisible, fp.Visible && c.dbgFcn != 0);
         }
         // The window heard of every time the panel came or went.
-        EXPECT_EQ(changes > 0, std::any_of(c.calls.begin(), c.calls.end(), [](const TCall &x) {
-                      return x.expectVisible;
-                  }));
+        EXPECT_EQ(changes > 0,
+                  std::any_of(c.calls.begin(), c.calls.end(), [](const TCall &x) { return x.expectVisible; }));
     }
 
     // The developer line: the item's ID, the count, the total and the time so far.
@@ -155,9 +150,7 @@ protected:
         SetPrompt(&prompt_);
         k_ = std::make_unique<TAppKernels>();
         c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
-        c_->FileProgress.OnChange = [this] {
-            seen_.push_back({c_->FileProgress.Visible, c_->FileProgress.Caption});
-        };
+        c_->FileProgress.OnChange = [this] { seen_.push_back({c_->FileProgress.Visible, c_->FileProgress.Caption}); };
     }
     void TearDown() override
     {
