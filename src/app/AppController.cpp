@@ -10,6 +10,7 @@
 #include "catalogue/Compatibility.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/ElementList.h"
 #include "model/Object.h"
 #include "project/ProjectFile.h"
 
@@ -266,7 +267,9 @@ int32_t TAppController::ProjectOpen(const QString &nameIn, bool ask, bool clearN
     } else {
         // A file that cannot be read leaves the open project as it was (the load reports why).
         auto *p = new TZRF8ProjectFile();
-        const int32_t r = p->LoadFromFile(name);
+        const int32_t r = p->LoadFromFile(name, [this](TZRF8ProjectFile *pf, TEIOClass *item, int32_t count) {
+            return FileProgress.Step(pf, item, count);
+        });
         if (r != 1) {
             delete p;
             if (TZRF8ProjectFile *old = Project())
@@ -323,7 +326,10 @@ int32_t TAppController::ProjectSaveToFile(const QString &name)
     if (!p || name.isEmpty())
         return 0;
     Busy(true);
-    const int32_t r = p->SaveToFile(name); // 0 saved, negative failed (reported)
+    // 0 saved, negative failed (reported)
+    const int32_t r = p->SaveToFile(name, [this](TZRF8ProjectFile *pf, TEIOClass *item, int32_t count) {
+        return FileProgress.Step(pf, item, count);
+    });
     Busy(false);
     return r < 0 ? r : 1;
 }
@@ -367,6 +373,8 @@ TAppController::TTick TAppController::RefreshTick()
     TTick t;
     ++TickCount;
     DebugCounterInc(0);
+    // The file work that showed the progress is over.
+    FileProgress.Hide();
 
     if (!AutoOpenProjectFile.isEmpty() && TickCount > kAutoOpenTicks) {
         if (AutoOpenProjectFile == QLatin1String("new")) {
@@ -427,6 +435,8 @@ TAppController::TTick TAppController::RefreshTick()
         WorkText.clear();
     }
 
+    TcpNoticeTick();
+
     // At most one device state recomputed per tick; a full refresh now and then.
     TZRF8ProjectFile *p = Project();
     if (TickCount > kFullRefreshTicks) {
@@ -447,6 +457,39 @@ TAppController::TTick TAppController::RefreshTick()
             ClearRedraw(e);
     }
     return t;
+}
+
+void TAppController::TcpNoticeTick()
+{
+    TTcpNotice &n = TcpNotice;
+    const int32_t id = k_.Kom().GetActiveTCPdevID();
+    if (WorkActive || id < 0) {
+        n.Visible = false;
+        n.Face = TNoticeFace::Normal;
+        return;
+    }
+    if (!n.Visible)
+        n.Ticks = 0;
+    const QString hex = QString::asprintf("%06X", unsigned(id) & 0xFFFFFFu);
+    const TZRF8Elements *list = ProjectElements();
+    TZRF8Element *device = id >= 1 && list ? list->SearchElementID(id, 0x7FFF, false) : nullptr;
+    const QString name = device ? device->Nazev(-1, true) : hex;
+    n.Caption = LngText("TRIP/Config/ModbusSheet/ModbusAppStateSusp").replace(QLatin1String("%N"), name);
+    auto withId = [&hex](const char *path) { return LngText(QLatin1String(path)).replace(QLatin1String("%n"), hex); };
+    const QStringList lines{
+        device ? name + QStringLiteral(" (") + device->Nazev(63, true) + QLatin1Char(')') : hex,
+        QStringLiteral("ID: ") + hex + QStringLiteral(" (dec. ") + QString::number(id) + QLatin1Char(')'),
+        SetupText(),
+        QString(),
+        withId("TRIP/Config/ModbusSheet/ModbusAppStateTcpHint"),
+        withId("TRIP/Config/ModbusSheet/ModbusAppStateSuspended"),
+        QString(),
+        withId("TRIP/Config/ModbusSheet/ModbusAppStateResume"),
+    };
+    n.Hint = lines.join(QLatin1Char('\n'));
+    n.Visible = true;
+    ++n.Ticks;
+    n.Face = n.Ticks > 5999 ? TNoticeFace::Warning : n.Ticks > 599 ? TNoticeFace::Info : TNoticeFace::Normal;
 }
 
 QString TAppController::TitleText() const

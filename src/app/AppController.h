@@ -13,6 +13,7 @@
 
 #include "app/AppKernels.h"
 #include "app/AppSettings.h"
+#include "app/FileProgress.h"
 
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,25 @@ public:
     QString WorkText;
     bool WorkActive = false;
 
+    // The TCP-active notice of the work panel: while the link runs over TCP to a transceiver
+    // and no device is being worked with, the panel tells which transceiver is held (its Modbus
+    // application waits meanwhile). Its face turns to the info colour after about a minute and
+    // to yellow after about ten.
+    enum class TNoticeFace { Normal, Info, Warning };
+    struct TTcpNotice {
+        bool Visible = false;
+        QString Caption;
+        // Lines separated by "\n"; also the text of the message its button shows.
+        QString Hint;
+        // Ticks during which it has been shown.
+        int32_t Ticks = 0;
+        TNoticeFace Face = TNoticeFace::Normal;
+    };
+    TTcpNotice TcpNotice;
+
+    // The load and save progress panel (the project file's progress callback).
+    TFileProgress FileProgress;
+
     QString TitleText() const;
     QString StatusText() const;
 
@@ -127,6 +147,7 @@ private:
     void ReplaceProject(TZRF8ProjectFile *project);
     void RecentFilesUpdate(const QString &name);
     bool ConfirmAll(const char *textPath);
+    void TcpNoticeTick();
 
     TAppKernels &k_;
     QString iniPath_;

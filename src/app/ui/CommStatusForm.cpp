@@ -2,19 +2,29 @@
 #include "app/ui/CommStatusForm.h"
 #include "ui_CommStatusForm.h"
 
+#include "base/DateTime.h"
 #include "base/LanguageTexts.h"
 #include "link/CommunicationKernel.h"
 #include "link/Driver.h"
 #include "link/DriverThread.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+
+#include <mutex>
 
 namespace {
 
 QString Hex(uint32_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper(); }
 
 QString Flag(bool b) { return b ? QStringLiteral("(TRUE)") : QStringLiteral("(FALSE)"); }
+
+// An object's address in hex, as wide as a pointer (all zeros for none).
+QString Address(const void *p)
+{
+    return QStringLiteral("%1").arg(quintptr(p), int(sizeof(void *) * 2), 16, QLatin1Char('0')).toUpper();
+}
 
 constexpr int kMemoMaxLines = 150, kMemoKeptLines = 100;
 
@@ -25,7 +35,11 @@ TComDrvStatusForm::TComDrvStatusForm(TRF868ComKernel &kernel, QWidget *parent)
 {
     ui_->setupUi(this);
     ui_->LogMemo->hide();
-    ui_->ValueListEditor->setColumnWidth(0, 170);
+    // Keys as wide as the longest (a driver row with its object's address), one line a row.
+    QTableWidget *values = ui_->ValueListEditor;
+    values->setColumnWidth(
+        0, values->fontMetrics().horizontalAdvance(QStringLiteral("Drv-TCP/IP ") + Address(nullptr)) + 16);
+    values->verticalHeader()->setDefaultSectionSize(values->fontMetrics().height() + 6);
     connect(ui_->OKButton, &QPushButton::clicked, this, [this] { ui_->OKButton->setEnabled(false); });
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, ui_->AdvanceBitBtn, &QWidget::hide);
     connect(ui_->LogMemoButton, &QPushButton::clicked, this, [this] {
@@ -106,11 +120,27 @@ void TComDrvStatusForm::StatusMonitor()
 
     TRF868ComDrvThread *thread = k_.Thread();
     if (thread) {
-        const QString text = QStringLiteral("DrvThread=") +
+        const QString text = QStringLiteral("DrvThread ") + Address(thread) + QStringLiteral("=") +
                              TRF868ComDrvThread::ThreadStateText(thread->GetThreadState()) +
+                             QStringLiteral(", ActDrv = $") + Address(thread->GetActiveDriver()) +
                              QStringLiteral(", Step = ") + Hex(thread->ThreadStep() & 0xFFFF, 4);
         if (ui_->ThreadStateLabel->text() != text)
             ui_->ThreadStateLabel->setText(text);
+    }
+    // The three driver objects: their interface (port or socket) while one is open, and
+    // whether the driver thread holds the driver.
+    static const char *const driverNames[3] = {"Drv-base ", "Drv-SERIAL ", "Drv-TCP/IP "};
+    for (int i = 0; i < 3; ++i) {
+        const TRF868ComDrv *drv = k_.DriverAccess(i, 0);
+        QString value;
+        if (drv) {
+            // The driver thread creates and frees the interface under the record's lock.
+            std::lock_guard<std::recursive_mutex> lock(k_.Data().Lock);
+            value = QStringLiteral("Interface = $") + Address(drv->GetInterfaceAddress());
+            if (drv->ThreadHolds())
+                value += QStringLiteral(", Lock in THREAD");
+        }
+        SetRow(QLatin1String(driverNames[i]) + Address(drv), value);
     }
     SetRow(QStringLiteral("DrvSetupString"), k_.GetSetupString());
     SetRow(QStringLiteral("OnStatus "), DrvStateToStr(k_.LastReducedState()) + QStringLiteral(", errcode = ") +
@@ -134,6 +164,17 @@ void TComDrvStatusForm::StatusMonitor()
                QString::number(k_.GetIDNum()) + QStringLiteral("/") +
                (cfgi >= 0 ? QStringLiteral("$") + Hex(uint32_t(cfgi), 2) + QStringLiteral("(%1)").arg(cfgi)
                           : QStringLiteral("?")));
+    // The slot pair of every frame type (the drivers share one record), and when the program
+    // last took a frame of that type.
+    const TRF868ComDrv *base = k_.DriverAccess(0, 0);
+    for (int ft = 1; ft <= kFrameTypeCount; ++ft) {
+        const double taken = k_.GetFrameTimes[size_t(ft)];
+        SetRow(QStringLiteral("FramesBuff[") + QLatin1Char(kFrameTypeChars[ft - 1]) + QLatin1Char(']'),
+               (base ? base->GetStateFramesBuff(ft) : QStringLiteral("[],[]")) + QStringLiteral(", (") +
+                   (taken > 0 ? DateTimeToQDateTime(taken).toString(QStringLiteral("HH:mm:ss.zzz"))
+                              : QStringLiteral("-")) +
+                   QLatin1Char(')'));
+    }
     QString regs;
     for (int r = -1; r <= 23; ++r) {
         const int32_t v = k_.GetCfgByte(r);

@@ -11,8 +11,10 @@
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ui/PictureList.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/Message.h"
 #include "project/ProjectFile.h"
 
 #include <QApplication>
@@ -20,17 +22,20 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -95,6 +100,9 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
         QTimer::singleShot(
             0, this, [text] { Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), text, TPromptAnswer::Ok); });
     };
+    c_.FileProgress.OnChange = [this] { FileProgressChanged(); };
+    // Every received telegram; the ones the project's log kept are counted in the status bar.
+    connect(&k_.SnifferSignals(), &TSnifferSignals::newMessage, this, &TMainForm::SnifferNewMessage);
     c_.OnBusy = [this](bool busy) {
         // File work may nest (a save inside an open): only the outermost call switches.
         if (busy) {
@@ -166,27 +174,41 @@ TMainForm::~TMainForm()
     c_.OnRecentFilesChanged = nullptr;
     c_.OnNotice = nullptr;
     c_.OnBusy = nullptr;
+    c_.FileProgress.OnChange = nullptr;
     k_.Kom().OnStatusMonitor = nullptr;
 }
 
 void TMainForm::BuildRuntimeControls()
 {
-    // Tool pictures from the style, so that the bar reads at a glance.
-    QStyle *st = style();
-    ui_->ToolOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    ui_->ToolSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    ui_->ToolSetup->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui_->ToolConnect->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
-    ui_->ToolRead->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
-    ui_->ToolWrite->setIcon(st->standardIcon(QStyle::SP_ArrowUp));
-    ui_->MenuFileOpen->setIcon(ui_->ToolOpen->icon());
-    ui_->MenuFileSave->setIcon(ui_->ToolSave->icon());
+    // The tool bar's pictures, shared with the menu items of the same commands.
+    toolPictures_ = std::make_unique<TPictureList>(
+        PictureListFolder(QStringLiteral("Tool")),
+        QStringList{"new", "open", "save", "saveas", "setup", "read", "write", "writeall", "disconnect", "connect"},
+        QSize(24, 24));
+    const TPictureList &pics = *toolPictures_;
+    ui_->ToolBar1->setIconSize(pics.Size());
+    ui_->ToolOpen->setIcon(pics.Icon(ToolPicOpen));
+    ui_->ToolSave->setIcon(pics.Icon(ToolPicSave));
+    ui_->ToolSetup->setIcon(pics.Icon(ToolPicSetup));
+    ui_->ToolConnect->setIcon(pics.Icon(ToolPicConnect));
+    ui_->ToolRead->setIcon(pics.Icon(ToolPicRead));
+    ui_->ToolWrite->setIcon(pics.Icon(ToolPicWrite));
+    ui_->MenuFileNew->setIcon(pics.Icon(ToolPicNew));
+    ui_->MenuFileOpen->setIcon(pics.Icon(ToolPicOpen));
+    ui_->MenuFileSave->setIcon(pics.Icon(ToolPicSave));
+    ui_->MenuFileSaveAs->setIcon(pics.Icon(ToolPicSaveAs));
+    ui_->MenuKomSetup->setIcon(pics.Icon(ToolPicSetup));
+    ui_->MenuKomDownload->setIcon(pics.Icon(ToolPicRead));
+    ui_->MenuKomUpload->setIcon(pics.Icon(ToolPicWrite));
+    // A double click on the bar opens the communication status window for those who may see it.
+    ui_->ToolBar1->installEventFilter(this);
 
     // "Write changes" with its drop-down: "write all".
     WritePopupMenu = new QMenu(this);
     WritePopupMenu->setObjectName(QStringLiteral("WritePopupMenu"));
     pmnuWriteAll = WritePopupMenu->addAction(QString());
     pmnuWriteAll->setObjectName(QStringLiteral("pmnuWriteAll"));
+    pmnuWriteAll->setIcon(pics.Icon(ToolPicWriteAll));
     ui_->ToolWrite->setMenu(WritePopupMenu);
     if (auto *b = qobject_cast<QToolButton *>(ui_->ToolBar1->widgetForAction(ui_->ToolWrite)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
@@ -205,8 +227,17 @@ void TMainForm::BuildRuntimeControls()
     WorkProgress->setMaximumWidth(120);
     WorkProgress->setTextVisible(false);
     WorkProgress->hide();
+    // While the link holds a transceiver over TCP and no device is worked with: which one.
+    WorkTCPActiveBtn = new QPushButton(WorkPanel);
+    WorkTCPActiveBtn->setObjectName(QStringLiteral("WorkTCPActiveBtn"));
+    WorkTCPActiveBtn->setFlat(true);
+    WorkTCPActiveBtn->hide();
+    connect(WorkTCPActiveBtn, &QPushButton::clicked, this, [this] {
+        Prompt().Ask(TPromptKind::Warning, WorkTCPActiveBtn->text(), WorkTCPActiveBtn->toolTip(), TPromptAnswer::Ok);
+    });
     wl->addWidget(WorkLabel);
     wl->addWidget(WorkProgress);
+    wl->addWidget(WorkTCPActiveBtn);
     ui_->ToolBar1->addSeparator();
     // A widget on a tool bar is shown and hidden through its action.
     workAction_ = ui_->ToolBar1->addWidget(WorkPanel);
@@ -220,8 +251,36 @@ void TMainForm::BuildRuntimeControls()
         statusPanels_[i] = l;
         ui_->StatusBar->addWidget(l, i == 4 ? 1 : 0);
     }
-    statusPanels_[2]->hide(); // the message log view comes with its own window
-    statusPanels_[3]->hide();
+    statusPanels_[3]->hide(); // the raw data of the log view's row: the log view comes later
+
+    // The load and save progress, centred over the window while a long file operation runs.
+    FileProcessPanel = new QFrame(this);
+    FileProcessPanel->setObjectName(QStringLiteral("FileProcessPanel"));
+    FileProcessPanel->setFrameShape(QFrame::Panel);
+    FileProcessPanel->setFrameShadow(QFrame::Raised);
+    FileProcessPanel->setLineWidth(2);
+    FileProcessPanel->setAutoFillBackground(true);
+    // The window is disabled while the file work runs; the panel reads as usual all the same.
+    QPalette readable = FileProcessPanel->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window, QPalette::Text})
+        readable.setColor(QPalette::Disabled, role, readable.color(QPalette::Active, role));
+    FileProcessPanel->setPalette(readable);
+    auto *fl = new QVBoxLayout(FileProcessPanel);
+    fl->setContentsMargins(24, 12, 24, 12);
+    FileProcessLabel = new QLabel(FileProcessPanel);
+    FileProcessLabel->setObjectName(QStringLiteral("FileProcessLabel"));
+    FileProcessLabel->setAlignment(Qt::AlignCenter);
+    QFont big = FileProcessLabel->font();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    big.setBold(true);
+    FileProcessLabel->setFont(big);
+    FileProcessBottonLabel = new QLabel(FileProcessPanel);
+    FileProcessBottonLabel->setObjectName(QStringLiteral("FileProcessBottonLabel"));
+    FileProcessBottonLabel->setAlignment(Qt::AlignCenter);
+    FileProcessBottonLabel->hide();
+    fl->addWidget(FileProcessLabel);
+    fl->addWidget(FileProcessBottonLabel);
+    FileProcessPanel->hide();
 
     for (int k = 1; k <= 10; ++k) {
         QAction *a = ui_->MenuFileOpenRecentFiles->addAction(QString());
@@ -461,13 +520,17 @@ void TMainForm::UpdateControls()
         a->setEnabled(open && !busy);
     ui_->ToolConnect->setEnabled(!busy);
     SetText(ui_->ToolConnect, LngText(open ? "MainMenu/Communication/Disconnect" : "MainMenu/Communication/Connect"));
-    ui_->ToolConnect->setIcon(style()->standardIcon(open ? QStyle::SP_BrowserStop : QStyle::SP_DriveNetIcon));
+    if (ui_->ToolConnect->property("picture").toInt() != (open ? ToolPicDisconnect : ToolPicConnect)) {
+        ui_->ToolConnect->setProperty("picture", open ? ToolPicDisconnect : ToolPicConnect);
+        ui_->ToolConnect->setIcon(toolPictures_->Icon(open ? ToolPicDisconnect : ToolPicConnect));
+    }
     if (workAction_->isVisible() != open)
         workAction_->setVisible(open);
     WorkProgress->setVisible(c_.WorkActive);
     if (WorkLabel->text() != c_.WorkText)
         WorkLabel->setText(c_.WorkText);
     WorkLabel->setEnabled(c_.WorkActive);
+    TcpNoticeUpdate();
     // The communication log page is a tool for finding faults.
     const QTabWidget *pages = ui_->MiddlePageControl;
     ui_->MiddlePageControl->setTabVisible(pages->indexOf(ui_->KomTab), AppSetup.DbgMode);
@@ -556,4 +619,81 @@ void TMainForm::ShowSelectedInfo()
     const QString text = lines.join(QLatin1Char('\n'));
     if (ui_->InfoMemo->toPlainText() != text)
         ui_->InfoMemo->setPlainText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress, notices and events
+
+void TMainForm::FileProgressChanged()
+{
+    const TFileProgress &fp = c_.FileProgress;
+    if (!fp.Visible) {
+        FileProcessPanel->hide();
+        return;
+    }
+    FileProcessLabel->setText(fp.Caption);
+    FileProcessBottonLabel->setText(fp.Detail);
+    FileProcessBottonLabel->setVisible(fp.DetailVisible);
+    if (FileProcessPanel->isHidden()) {
+        // Room for "100 %" and the developer line, centred in the window.
+        FileProcessPanel->adjustSize();
+        QSize size = FileProcessPanel->sizeHint().expandedTo(QSize(220, 0));
+        if (fp.DetailVisible)
+            size.setWidth(std::max(size.width(), FileProcessBottonLabel->fontMetrics().horizontalAdvance(
+                                                     QStringLiteral("000000  00000 / 00000   000000")) +
+                                                     48));
+        FileProcessPanel->resize(size);
+        FileProcessPanel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+        FileProcessPanel->raise();
+        FileProcessPanel->show();
+    }
+    // The file work holds the window thread: paint now, not when it returns.
+    FileProcessPanel->repaint();
+}
+
+void TMainForm::TcpNoticeUpdate()
+{
+    const TAppController::TTcpNotice &n = c_.TcpNotice;
+    const bool show = n.Visible && !WorkProgress->isVisibleTo(WorkPanel);
+    if (show) {
+        if (WorkTCPActiveBtn->text() != n.Caption)
+            WorkTCPActiveBtn->setText(n.Caption);
+        if (WorkTCPActiveBtn->toolTip() != n.Hint)
+            WorkTCPActiveBtn->setToolTip(n.Hint);
+    }
+    if (WorkTCPActiveBtn->isVisibleTo(WorkPanel) != show)
+        WorkTCPActiveBtn->setVisible(show);
+    const TAppController::TNoticeFace face = show ? n.Face : TAppController::TNoticeFace::Normal;
+    if (WorkPanel->property("face").toInt() != int(face)) {
+        WorkPanel->setProperty("face", int(face));
+        QPalette pal = palette();
+        if (face == TAppController::TNoticeFace::Info)
+            pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+        else if (face == TAppController::TNoticeFace::Warning)
+            pal.setColor(QPalette::Window, QColor(Qt::yellow));
+        WorkPanel->setPalette(pal);
+        WorkPanel->setAutoFillBackground(face != TAppController::TNoticeFace::Normal);
+    }
+}
+
+void TMainForm::SnifferNewMessage(const TZRF8Message *msg, bool kept)
+{
+    // Only the telegrams the project's log keeps are counted; the next refresh tick puts the
+    // project's title back.
+    if (!msg || !kept)
+        return;
+    const QString index = QString::number(msg->Index);
+    SetIfDifferent(statusPanels_[2], index);
+    setWindowTitle(QStringLiteral("ZRF8 Sniffer (") + index + QLatin1Char(')'));
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui_->ToolBar1 && event->type() == QEvent::MouseButtonDblClick &&
+        (AppSetup.DbgFcnEn & DBGFCN_COMM_STATUS)) {
+        k_.Kom().ComDrvStatusVisible = true;
+        statusForm_->StatusMonitor();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -13,17 +13,21 @@
 
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class QToolButton;
+class TPictureList;
 class TAppController;
 class TAppKernels;
 class TComDrvStatusForm;
 class TKernelEvents;
 class TProjectDevicesModel;
 class TZRF8Element;
+struct TZRF8Message;
 namespace Ui {
 class TMainForm;
 }
@@ -55,8 +59,24 @@ public:
     // The help documents found at the last LngApplyTexts (full paths, the manual first).
     QStringList HelpFiles;
 
+    // The pictures of the tool bar, by the index the tool buttons use.
+    enum TToolPicture {
+        ToolPicNew,
+        ToolPicOpen,
+        ToolPicSave,
+        ToolPicSaveAs,
+        ToolPicSetup,
+        ToolPicRead,
+        ToolPicWrite,
+        ToolPicWriteAll,
+        ToolPicDisconnect,
+        ToolPicConnect,
+    };
+    const TPictureList &ToolPictures() const { return *toolPictures_; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -71,6 +91,9 @@ private:
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
     void QueueRefreshTick();
+    void FileProgressChanged();
+    void TcpNoticeUpdate();
+    void SnifferNewMessage(const TZRF8Message *msg, bool kept);
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TAppKernels &k_;
@@ -83,6 +106,11 @@ private:
     QAction *workAction_ = nullptr;
     QLabel *WorkLabel = nullptr;
     QProgressBar *WorkProgress = nullptr;
+    QPushButton *WorkTCPActiveBtn = nullptr;
+    QFrame *FileProcessPanel = nullptr;
+    QLabel *FileProcessLabel = nullptr;
+    QLabel *FileProcessBottonLabel = nullptr;
+    std::unique_ptr<TPictureList> toolPictures_;
     QMenu *WritePopupMenu = nullptr;
     QAction *pmnuWriteAll = nullptr;
     QList<QAction *> recentActions_;

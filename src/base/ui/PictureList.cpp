@@ -1,0 +1,91 @@
+// A picture list over small SVG files.
+#include "base/ui/PictureList.h"
+
+#include "base/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace {
+
+// Renders the file at the given pixel size; a null pixmap when it is not a readable picture.
+QPixmap Render(const QString &file, QSize pixels)
+{
+    if (!QFileInfo(file).isFile())
+        return QPixmap();
+    QSvgRenderer svg(file);
+    if (!svg.isValid())
+        return QPixmap();
+    QPixmap pm(pixels);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    return pm;
+}
+
+} // namespace
+
+TPictureList::TPictureList(const QString &folder, const QStringList &names, QSize size) : size_(size)
+{
+    const QDir dir(folder);
+    pictures_.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        TPicture p;
+        p.file = dir.filePath(name + QStringLiteral(".svg"));
+        for (int scale : {1, 2}) {
+            const QPixmap pm = Render(p.file, size_ * scale);
+            if (pm.isNull())
+                break;
+            p.icon.addPixmap(pm);
+            p.loaded = true;
+        }
+        if (!p.loaded) {
+            p.icon = QIcon();
+            p.icon.addPixmap(Placeholder(size_));
+            p.icon.addPixmap(Placeholder(size_ * 2));
+        }
+        pictures_.push_back(std::move(p));
+    }
+}
+
+QString TPictureList::FilePath(int index) const
+{
+    return index >= 0 && index < Count() ? pictures_[size_t(index)].file : QString();
+}
+
+bool TPictureList::Loaded(int index) const { return index >= 0 && index < Count() && pictures_[size_t(index)].loaded; }
+
+QIcon TPictureList::Icon(int index) const
+{
+    if (index >= 0 && index < Count())
+        return pictures_[size_t(index)].icon;
+    QIcon icon;
+    icon.addPixmap(Placeholder(size_));
+    return icon;
+}
+
+QPixmap TPictureList::Pixmap(int index) const { return Icon(index).pixmap(size_); }
+
+QPixmap TPictureList::Placeholder(QSize size)
+{
+    QPixmap pm(size.expandedTo(QSize(4, 4)));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(pm.rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1.5));
+    p.setBrush(QColor(0xF0, 0xF0, 0xF0));
+    p.drawRoundedRect(r, 2, 2);
+    p.setPen(QPen(QColor(0xC0, 0x30, 0x30), 1.5));
+    const QRectF x = r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4);
+    p.drawLine(x.topLeft(), x.bottomRight());
+    p.drawLine(x.topRight(), x.bottomLeft());
+    return pm;
+}
+
+QString PictureListFolder(const QString &list)
+{
+    return QDir(AppPaths::ProgramFolder()).filePath(QStringLiteral("Img/") + list);
+}

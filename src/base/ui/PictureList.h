@@ -1,0 +1,46 @@
+// A picture list: the pictures of one list of the program (tool buttons, tree states, action
+// pictures), by index, each a small SVG file of one folder drawn at the list's size. A picture
+// whose file is missing or unreadable, and any index outside the list, gives a drawn
+// placeholder (a framed cross), so a broken installation shows where a picture is missing
+// instead of failing.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TPictureList {
+public:
+    // folder: where the files are; names: the file names without ".svg", by index; size: the
+    // size in device-independent pixels.
+    TPictureList(const QString &folder, const QStringList &names, QSize size);
+
+    int Count() const { return int(pictures_.size()); }
+    QSize Size() const { return size_; }
+    // The file of a picture ("" outside the list).
+    QString FilePath(int index) const;
+    // Whether the picture came from its file (false: the placeholder is drawn).
+    bool Loaded(int index) const;
+    // The picture at the list's size and twice that (for screens that scale).
+    QIcon Icon(int index) const;
+    QPixmap Pixmap(int index) const;
+
+    // The placeholder picture.
+    static QPixmap Placeholder(QSize size);
+
+private:
+    struct TPicture {
+        QString file;
+        bool loaded = false;
+        QIcon icon;
+    };
+    QSize size_;
+    std::vector<TPicture> pictures_;
+};
+
+// The folder of the program's pictures of one list: the program folder's "Img/" + list.
+QString PictureListFolder(const QString &list);

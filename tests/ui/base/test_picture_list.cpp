@@ -1,0 +1,77 @@
+// The picture list: the program's own SVG files load, and a missing or broken file, or an index
+// outside the list, gives the drawn placeholder instead of a blank or a crash.
+#include "base/AppPaths.h"
+#include "base/ui/PictureList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Whether the picture has any pixel that is not fully transparent.
+bool Drawn(const QPixmap &pm)
+{
+    const QImage img = pm.toImage();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+QImage Image(const QPixmap &pm) { return pm.toImage().convertToFormat(QImage::Format_ARGB32); }
+
+TEST(PictureList, TheProgramsToolPicturesLoadFromItsPictureFolder)
+{
+    // The build copies img/ beside the program as "Img".
+    AppPaths::SetProgramFolder(QStringLiteral(FENDRAL_BIN_DIR));
+    const QStringList names{"new",  "open",  "save",     "saveas",     "setup",
+                            "read", "write", "writeall", "disconnect", "connect"};
+    const TPictureList list(PictureListFolder(QStringLiteral("Tool")), names, QSize(24, 24));
+    ASSERT_EQ(list.Count(), names.size());
+    for (int i = 0; i < list.Count(); ++i) {
+        SCOPED_TRACE(list.FilePath(i).toStdString());
+        EXPECT_TRUE(list.Loaded(i));
+        const QPixmap pm = list.Pixmap(i);
+        EXPECT_EQ(pm.size(), QSize(24, 24));
+        EXPECT_TRUE(Drawn(pm));
+        // The placeholder is not what a loaded picture shows.
+        EXPECT_NE(Image(pm), Image(TPictureList::Placeholder(QSize(24, 24))));
+    }
+    AppPaths::SetProgramFolder(QString());
+}
+
+TEST(PictureList, MissingBrokenAndOutOfRangePicturesGiveThePlaceholder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char *name, const QByteArray &text) {
+        QFile f(QDir(dir.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(
+        "good.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#00f"/></svg>)");
+    write("broken.svg", "<svg this is not");
+    write("empty.svg", "");
+    const TPictureList list(dir.path(), {"good", "broken", "missing", "empty"}, QSize(16, 16));
+    const QImage placeholder = Image(TPictureList::Placeholder(QSize(16, 16)));
+
+    EXPECT_TRUE(list.Loaded(0));
+    EXPECT_EQ(Image(list.Pixmap(0)).pixelColor(8, 8), QColor(0, 0, 255));
+    for (int i : {1, 2, 3, -1, 4, 1000}) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(list.Loaded(i));
+        EXPECT_FALSE(list.Icon(i).isNull());
+        EXPECT_EQ(Image(list.Pixmap(i)), placeholder);
+    }
+    EXPECT_TRUE(Drawn(TPictureList::Placeholder(QSize(16, 16))));
+    EXPECT_EQ(list.FilePath(7), QString());
+}
+
+} // namespace
