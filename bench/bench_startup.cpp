@@ -15,6 +15,7 @@
 // - BM_RefreshTimerFull: the refresh tick that redraws every view (every 101st tick), for scale.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
+#include "app/AppStart.h"
 #include "app/ui/AppRun.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/ProjectDevicesModel.h"
@@ -26,7 +27,6 @@
 #include "devices/ElementFactory.h"
 #include "model/AppSetup.h"
 #include "project/ProjectFile.h"
-#include "radio/RadioKeys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,10 +61,7 @@ const QString &projectPath()
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
         // The project is made with the program's catalogue and keys (its device passwords are
         // coded with them), which the measured starts load anew.
-        LoadRadioKeysFromSettings(TIniFile(AppPaths::IniPath()));
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
+        StartProgram({});
         const QString file = dataDir().filePath(QStringLiteral("building-%1.k5c").arg(kDevices));
         if (!bench::makeProject(file, kDevices))
             return QString();
@@ -152,10 +149,8 @@ void BM_StartupToShownWindow(benchmark::State &state)
 void BM_OpenProjectHeadless(benchmark::State &state)
 {
     const QString path = projectPath();
-    InstallDeviceCatalogue();
-    TZRF8InitElement::FillInitElements();
-    InstallProjectFileReader();
-    TZRF8ProjectFile::InitMainProject();
+    // The program's start without its window.
+    StartProgram({});
     {
         TAppKernels kernels;
         TAppController controller(kernels, dataDir().filePath(QStringLiteral("headless.ini")));

@@ -2,9 +2,10 @@
 // over the application's kernels.
 //
 // TProgramScope: the program and data folders (a temporary folder unless given), and with
-// Install() the start's steps: the device catalogue with the element factory, the project-file
-// reader and the empty main project. At the end of the scope all of it is undone, also what a
-// TAppRun of the test installed, so the next test starts from nothing.
+// Install() the start's steps after the language: the device catalogue with the element
+// factory, the project-file reader and the empty main project. At the end of the scope all of
+// it is undone (the language document too), also what StartProgram or a TAppRun of the test
+// installed, so the next test starts from nothing.
 //
 // TAppKernelsTest: a gtest fixture with the program's data installed, a manual clock and the
 // kernels as the start-up makes them (no port open), and helpers to hear a telegram through the
@@ -13,10 +14,14 @@
 
 #include "app/AppKernels.h"
 #include "base/AppPaths.h"
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/DeviceNameFile.h"
 #include "devices/ElementFactory.h"
 #include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/TreeItem.h"
 #include "project/ProjectFile.h"
 
 #include <QByteArray>
@@ -41,7 +46,14 @@ public:
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
         TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetTypeNameMaker(nullptr);
+        TZRF8InitElement::SetAfterFill(nullptr);
+        SetDeviceNameLookup(nullptr);
         SetXmlElementReader(nullptr);
+        TZRF8ProjectFile::SetElementFactory(nullptr);
+        SetTreeCacheProject(nullptr);
+        ClearDeviceNames();
+        LngSetDocument(nullptr);
         AppPaths::SetProgramFolder(QString());
         AppPaths::SetDataFolder(QString());
     }

@@ -6,40 +6,15 @@
 #include "app/AppStart.h"
 #include "app/ui/MainForm.h"
 #include "base/AppPaths.h"
-#include "base/IniFile.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
-#include "model/AppSetup.h"
 #include "project/ProjectFile.h"
-#include "radio/RadioKeys.h"
-
-#include <cstdio>
 
 TAppRun::TAppRun(const QStringList &args, const QString &exeName)
 {
-    AppPaths::PrepareDataFolder();
-    const TLngStart lng = StartLanguage(args, AppPaths::IniPath(), DefaultLngFolders());
-    if (lng.exitCode != 0) {
-        exitCode_ = lng.exitCode;
+    const TLngStart start = StartProgram(args);
+    if (start.exitCode != 0) {
+        exitCode_ = start.exitCode;
         return;
     }
-    AppSetup.Language = int32_t(lng.language);
-
-    // Settings the radio road needs before anything is made: the code page and the radio keys.
-    {
-        TIniFile ini(AppPaths::IniPath());
-        LoadAnsiCodePageSetting(ini);
-        const int keys = LoadRadioKeysFromSettings(ini);
-        if (keys != RADIOKEYS_OK)
-            std::fprintf(stderr,
-                         "Fendral: radio key file %s not loaded (%d); secured devices and device "
-                         "passwords are not available.\n",
-                         RadioKeyFilePath(ini).toLocal8Bit().constData(), keys);
-    }
-    InstallDeviceCatalogue();
-    TZRF8InitElement::FillInitElements();
-    InstallProjectFileReader();
-    TZRF8ProjectFile::InitMainProject();
 
     // The transceiver link, the message layer and the command engine, wired to each other and
     // to the project; the main window follows them and runs the element pass on its own timer.
