@@ -135,7 +135,7 @@ TEST_F(MainFormTest, EveryTextIsFoundInBothLanguages)
 // back after the restart.
 struct TSessionCase {
     const char *name;
-    bool serial;       // the simulator's pseudo-terminal, else its TCP port
+    bool serial; // the simulator's pseudo-terminal, else its TCP port
     const char *language;
     bool byCommandLine; // the restarted program is given the file, else it is opened from the recent files
 };
@@ -146,8 +146,7 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
 {
     const TSessionCase &row = GetParam();
     sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", row.serial ? "--no-tcp" : "--no-pty", "--building",
-                FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys",
-                program_.FilePath("radio.keys").toStdString()});
+                FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", program_.FilePath("radio.keys").toStdString()});
     TSetupWindowEntry entry;
     if (row.serial)
         entry.comPort = sim_.ComSetup(); // "COM /dev/pts/N"
