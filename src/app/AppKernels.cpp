@@ -73,11 +73,13 @@ TAppKernels::~TAppKernels()
     kom_.reset();
 }
 
-void TAppKernels::StartTimers()
+void TAppKernels::StartTimers(bool elementPass)
 {
     kom_->StartTimer();
     sniffer_->StartTimer();
     engine_->StartTimer();
+    if (!elementPass)
+        return;
     if (!elementsTimer_) {
         elementsTimer_ = std::make_unique<QTimer>();
         elementsTimer_->setInterval(kElementsPassMs);
@@ -85,6 +87,8 @@ void TAppKernels::StartTimers()
     }
     elementsTimer_->start();
 }
+
+bool TAppKernels::ElementsTimerActive() const { return elementsTimer_ && elementsTimer_->isActive(); }
 
 // The communication kernel's own step keeps running until the kernel goes: the link needs it.
 void TAppKernels::StopTimers()

@@ -62,9 +62,13 @@ public:
     TProjectSignals &ProjectSignals() { return *projectSignals_; }
 
     // The program's timers (need an event loop): the kernel's and the message layer's 10 ms
-    // steps, the engine's 200 ms tick and the 100 ms element pass.
-    void StartTimers();
+    // steps, the engine's 200 ms tick and, with elementPass, the 100 ms element pass. The main
+    // window runs the element pass on its own timer (ElementsProcessTimer), so with a window
+    // the kernels start theirs without it: the pass runs once per 100 ms, not twice.
+    void StartTimers(bool elementPass = true);
     void StopTimers();
+    // The kernels' own element-pass timer runs.
+    bool ElementsTimerActive() const;
 
     // The element pass of the 100 ms timer: while no device is logged in, every device that is
     // not transmit-only has its state recomputed by the engine, with automatic login when the

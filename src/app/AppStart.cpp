@@ -4,8 +4,14 @@
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "catalogue/Catalogue.h"
+#include "devices/ElementFactory.h"
+#include "model/AppSetup.h"
+#include "project/ProjectFile.h"
+#include "radio/RadioKeys.h"
 
 #include <QFileInfo>
+#include <cstdio>
 #include <memory>
 
 const char *const LNG_FATAL_TEXT = "Chyba v souboru s lokalizací textů! Aplikaci nelze spustit.\r"
@@ -134,4 +140,28 @@ TLngStart StartLanguage(const QStringList &args, const QString &iniPath, const T
         result.exitCode = LNG_FATAL_EXIT_CODE;
     }
     return result;
+}
+
+TLngStart StartProgram(const QStringList &args)
+{
+    AppPaths::PrepareDataFolder();
+    const TLngStart lng = StartLanguage(args, AppPaths::IniPath(), DefaultLngFolders());
+    if (lng.exitCode != 0)
+        return lng;
+    AppSetup.Language = int32_t(lng.language);
+    {
+        TIniFile ini(AppPaths::IniPath());
+        LoadAnsiCodePageSetting(ini);
+        const int keys = LoadRadioKeysFromSettings(ini);
+        if (keys != RADIOKEYS_OK)
+            std::fprintf(stderr,
+                         "Fendral: radio key file %s not loaded (%d); secured devices and device "
+                         "passwords are not available.\n",
+                         RadioKeyFilePath(ini).toLocal8Bit().constData(), keys);
+    }
+    InstallDeviceCatalogue();
+    TZRF8InitElement::FillInitElements();
+    InstallProjectFileReader();
+    TZRF8ProjectFile::InitMainProject();
+    return lng;
 }

@@ -51,3 +51,10 @@ struct TLngStart {
 // exists, else CZ; then the load. Without a loaded language it reports LNG_FATAL_TEXT through
 // the prompt service and answers the fatal exit code.
 TLngStart StartLanguage(const QStringList &args, const QString &iniPath, const TLngFolders &folders);
+
+// The start-up steps before any window, in the program's order: the data folder, the language
+// (StartLanguage), the code page and the radio keys named by the settings file (a key file that
+// does not load is told on stderr: secured devices are then out of reach), the device catalogue
+// with the element factory, the project-file reader and the empty main project. With a non-zero
+// exit code nothing after the language was done.
+TLngStart StartProgram(const QStringList &args);

@@ -1,18 +1,10 @@
 // Entry of the program: the start-up steps, then the main window until the user closes it.
-#include "app/AppController.h"
-#include "app/AppKernels.h"
+#include "app/ui/AppRun.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/WindowServices.h"
-#include "app/AppStart.h"
-#include "project/ProjectFile.h"
-#include "radio/RadioKeys.h"
-#include "catalogue/DeviceNameFile.h"
+#include "app/AppDialogs.h"
 #include "base/AppPaths.h"
-#include "base/IniFile.h"
 #include "base/Services.h"
-#include "model/AppSetup.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -44,51 +36,20 @@ int main(int argc, char **argv)
     TMessageBoxPrompt boxPrompt;
     SetPrompt(QGuiApplication::platformName() == QLatin1String("offscreen") ? static_cast<TPrompt *>(&stderrPrompt)
                                                                             : &boxPrompt);
-
-    AppPaths::PrepareDataFolder();
-    const TLngStart lng = StartLanguage(app.arguments().mid(1), AppPaths::IniPath(), DefaultLngFolders());
-    if (lng.exitCode != 0) {
-        SetPrompt(nullptr);
-        return lng.exitCode;
-    }
-    AppSetup.Language = int32_t(lng.language);
-
-    // Settings, radio keys, the device catalogue and the project file reader.
-    {
-        TIniFile ini(AppPaths::IniPath());
-        LoadAnsiCodePageSetting(ini);
-        const int keys = LoadRadioKeysFromSettings(ini);
-        if (keys != RADIOKEYS_OK)
-            std::fprintf(stderr,
-                         "Fendral: radio key file %s not loaded (%d); secured devices and device "
-                         "passwords are not available.\n",
-                         RadioKeyFilePath(ini).toLocal8Bit().constData(), keys);
-    }
-    InstallDeviceCatalogue();
-    TZRF8InitElement::FillInitElements();
-    InstallProjectFileReader();
-    TZRF8ProjectFile::InitMainProject();
     SetShellOpener([](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); });
     TWindowDialogs dialogs;
     SetDialogs(&dialogs);
 
     int result = 0;
     {
-        // The transceiver link, the message layer and the command engine, wired to each other
-        // and to the project; the main window follows them.
-        TAppKernels kernels(QApplication::applicationFilePath());
-        kernels.StartTimers();
-        TAppController controller(kernels, AppPaths::IniPath());
-        {
-            TMainForm form(kernels, controller);
-            form.Start(app.arguments().mid(1));
-            form.show();
+        TAppRun run(app.arguments().mid(1), QApplication::applicationFilePath());
+        result = run.ExitCode();
+        if (result == 0) {
+            run.Form().show();
             result = app.exec();
         }
-        // The window is gone (its close saved the settings and closed the link); the kernels
-        // go next, which ends the driver thread and waits for it.
+        // The window is gone with the run (its close saved the settings and closed the link).
     }
-    TZRF8ProjectFile::FreeMainProject();
     SetDialogs(nullptr);
     SetShellOpener(nullptr);
     SetPrompt(nullptr);

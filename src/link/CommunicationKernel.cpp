@@ -44,8 +44,10 @@ TRF868ComKernel::TRF868ComKernel()
     LastDrvSniffTimeUpdate = Clock().now();
     GuardEvent(lcLink(), "driver thread start", [&] {
         DrvThread = std::make_unique<TRF868ComDrvThread>();
-        for (int i = 0; i < 1000 && DrvThread->GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The thread is idle within microseconds of its start: looking every millisecond (for
+        // up to 10 s, as before) spares every start of the program a 10 ms sleep.
+        for (int i = 0; i < 10000 && DrvThread->GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     GuardEvent(lcLink(), "driver creation", [&] { DriverAccess(-1, 1); });
     GuardEvent(lcLink(), "driver init", [&] { Driver->Init(-1); });

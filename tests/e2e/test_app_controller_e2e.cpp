@@ -3,81 +3,52 @@
 // link, read all (after the user's yes) reads a device, the project is saved and opened again,
 // disconnect closes the link, and the settings file keeps the setup.
 #include "app/AppController.h"
-#include "app/AppDialogs.h"
-#include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
-#include "model/Element.h"
 #include "model/Memory.h"
-#include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/QueuedDialogs.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 
 namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C;
 
-// The setup window as a user fills it for a remote transceiver; the file dialogs from a queue.
-class TSimDialogs final : public TAppDialogs {
-public:
-    bool CommSetup(TComSetupChoice &c) override
-    {
-        shownHistory = c.History;
-        c.Interface = 2;
-        c.Address = QStringLiteral("127.0.0.1");
-        c.TcpPort = port;
-        c.Note.clear();
-        return true;
-    }
-    QString ProjectFile(const TFileDialogRequest &) override
-    {
-        if (files.empty())
-            return QString();
-        const QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-    QString port;
-    QStringList shownHistory;
-    std::deque<QString> files;
-};
-
 class AppControllerE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        AppPaths::SetProgramFolder(dir_.path());
-        AppPaths::SetDataFolder(dir_.path());
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
+        program_.Install();
         SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
+        // The setup window as a user fills it for a remote transceiver: the simulator's port.
+        dialogs_.OnCommSetup = [this](TComSetupChoice &c) {
+            shownHistory_ = c.History;
+            c.Interface = 2;
+            c.Address = QStringLiteral("127.0.0.1");
+            c.TcpPort = port_;
+            c.Note.clear();
+            return true;
+        };
 
-        const QString keys = dir_.filePath("radio.keys");
+        const QString keys = program_.FilePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
         sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
                     FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+        port_ = sim_.TcpPort();
+        ASSERT_FALSE(port_.isEmpty()) << sim_.Printed();
 
         k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         // What the window's adapter does with the kernels' link events.
         k_->OnLinkStatus = [this](int32_t state, int32_t err) {
             statuses_.push_back(state);
@@ -89,16 +60,7 @@ protected:
         c_.reset();
         k_.reset();
         sim_.Stop();
-        SetDialogs(nullptr);
         SetPrompt(nullptr);
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
     }
 
     // The program's timers, as the window runs them, until pred holds or the deadline passes.
@@ -123,10 +85,13 @@ protected:
     static TZRF8ProjectFile *P() { return TZRF8ProjectFile::GetMainProject(); }
 
     TFixtureKeysScope keys_;
-    QTemporaryDir dir_;
+    TProgramScope program_;
     TSimProcess sim_;
     TScriptedPrompt prompt_;
-    TSimDialogs dialogs_;
+    TQueuedDialogs dialogs_;
+    TDialogsScope dialogsScope_{dialogs_};
+    QString port_;
+    QStringList shownHistory_;
     std::unique_ptr<TAppKernels> k_;
     std::unique_ptr<TAppController> c_;
     std::vector<int32_t> statuses_;
@@ -137,8 +102,8 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
     // The setup window chooses the simulator's TCP port; the old setup was offered as history.
     k_->Kom().SetSetupString("COM 99");
     ASSERT_EQ(c_->CommSetup(), 1);
-    EXPECT_EQ(dialogs_.shownHistory.value(0), "COM 99");
-    EXPECT_EQ(c_->SetupText(), "TCP 127.0.0.1:" + dialogs_.port);
+    EXPECT_EQ(shownHistory_.value(0), "COM 99");
+    EXPECT_EQ(c_->SetupText(), "TCP 127.0.0.1:" + port_);
 
     ASSERT_GT(c_->ConnectToggle(), 0);
     ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
@@ -174,8 +139,8 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
     EXPECT_EQ(c_->WriteChanges(), 1);
     ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && relay->CMDIState == stCMDIOff; }, 20000));
 
-    const QString file = dir_.filePath("house.k5c");
-    dialogs_.files.push_back(file);
+    const QString file = program_.FilePath("house.k5c");
+    dialogs_.Files.push_back(file);
     ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
     ASSERT_EQ(c_->New(), 1);
     EXPECT_EQ(P()->Elements->Count(ElementList::Real), 0);
@@ -191,14 +156,14 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
 
     ASSERT_TRUE(c_->SaveSettings());
     TIniFile ini(c_->IniPath());
-    EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), "TCP 127.0.0.1:" + dialogs_.port);
+    EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), "TCP 127.0.0.1:" + port_);
     EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), file);
 }
 
 // The close query on a changed project: cancelling keeps the window and the link open.
 TEST_F(AppControllerE2E, CancelledCloseKeepsTheLinkOpen)
 {
-    k_->Kom().SetSetupString("TCP 127.0.0.1:" + dialogs_.port);
+    k_->Kom().SetSetupString("TCP 127.0.0.1:" + port_);
     ASSERT_GT(c_->ConnectToggle(), 0);
     ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
     P()->SetChanged();
@@ -215,8 +180,8 @@ TEST_F(AppControllerE2E, CancelledCloseKeepsTheLinkOpen)
 TEST_F(AppControllerE2E, ForeignTransceiverIsDisconnected)
 {
     sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--id", "F01234"});
-    dialogs_.port = sim_.TcpPort();
-    ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+    port_ = sim_.TcpPort();
+    ASSERT_FALSE(port_.isEmpty()) << sim_.Printed();
     ASSERT_EQ(c_->CommSetup(), 1);
     ASSERT_GT(c_->ConnectToggle(), 0);
     // The link opens, and is closed again once the transceiver's ID is known.

@@ -2,20 +2,14 @@
 // process of its own; the application's radio objects (TAppKernels, as the start-up creates
 // them) connect to it, search it directly and through a repeater, take every device found into
 // the project and read them all, as the user does with the search tab and "read all".
-#include "app/AppKernels.h"
-#include "project/ProjectFile.h"
-#include "base/AppPaths.h"
-#include "base/Services.h"
 #include "model/Object.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
 #include "tests/sim/SimTransceiver.h"
+#include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -54,15 +48,10 @@ class AppE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folders_.isValid());
-        AppPaths::SetProgramFolder(folders_.path());
-        AppPaths::SetDataFolder(folders_.path());
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        TZRF8ProjectFile::InitMainProject();
+        program_.Install();
 
         // The simulator reads the same made-up key file (readable by its owner only).
-        const QString keys = folders_.filePath("radio.keys");
+        const QString keys = program_.FilePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
         const std::string out = StartSim({FENDRAL_BIN_DIR "/corvane-sim", "--no-tcp", "--building",
@@ -80,14 +69,6 @@ protected:
     void TearDown() override
     {
         k_.reset();
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
         StopSim();
     }
 
@@ -127,7 +108,7 @@ protected:
     }
 
     TFixtureKeysScope keys_;
-    QTemporaryDir folders_;
+    TProgramScope program_;
     TSimProcess sim_;
     std::unique_ptr<TAppKernels> k_;
     std::vector<int32_t> statuses_;

@@ -72,6 +72,9 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     header->setStretchLastSection(true);
     header->setSectionResizeMode(TProjectDevicesModel::ColID, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(TProjectDevicesModel::ColName, QHeaderView::ResizeToContents);
+    // Columns fit the rows in view: measuring every row of a large project (Qt's default is the
+    // first 1,000) took most of the start-up and of every full refresh.
+    header->setResizeContentsPrecision(0);
     connect(ui_->ProjectTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TMainForm::ShowSelectedInfo);
     ui_->MainSplitter->setStretchFactor(0, 0);

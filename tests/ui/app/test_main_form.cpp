@@ -1,49 +1,37 @@
-// The main window offscreen, on the program's own road: it starts in both languages with every
-// text found, and an installer's session against corvane-sim over TCP goes through its controls
-// by name: the communication setup window (through the dialog service) chooses the simulator,
-// connect, read all, save, close.
+// The main window offscreen, on the program's own road (the start-up main() runs, TAppRun): it
+// starts in both languages with every text found, and an installer's session against
+// corvane-sim goes through its controls by name: the communication setup window (the program's
+// own window-backed dialog) chooses the simulator on a pseudo-terminal or over TCP, connect,
+// read all, save, close as at shutdown; then the program starts again, reads its settings back
+// from the file the close wrote, opens the saved project (from the recent files or the command
+// line) and shows the device with its name.
 #include "app/AppController.h"
-#include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
-#include "app/ui/CommSetupForm.h"
+#include "app/ui/AppRun.h"
 #include "app/ui/CommStatusForm.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/ProjectDevicesModel.h"
-#include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/QueuedDialogs.h"
+#include "tests/support/SetupWindowDriver.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QTemporaryDir>
 #include <QThread>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace {
 
@@ -61,166 +49,126 @@ bool WaitFor(P pred, int ms)
     return pred();
 }
 
-// Every text a person can read in the window and its children.
-QStringList VisibleTexts(const QWidget *root)
-{
-    QStringList texts{root->windowTitle()};
-    for (const QWidget *w : root->findChildren<QWidget *>()) {
-        if (auto *l = qobject_cast<const QLabel *>(w))
-            texts << l->text() << l->toolTip();
-        if (auto *b = qobject_cast<const QAbstractButton *>(w))
-            texts << b->text() << b->toolTip();
-        if (auto *g = qobject_cast<const QGroupBox *>(w))
-            texts << g->title();
-        if (auto *t = qobject_cast<const QTabWidget *>(w))
-            for (int i = 0; i < t->count(); ++i)
-                texts << t->tabText(i);
-        if (auto *v = qobject_cast<const QTreeView *>(w); v && v->model())
-            for (int c = 0; c < v->model()->columnCount(); ++c)
-                texts << v->model()->headerData(c, Qt::Horizontal).toString();
-    }
-    for (const QAction *a : root->findChildren<QAction *>())
-        if (!a->isSeparator())
-            texts << a->text() << a->toolTip();
-    return texts;
-}
-
-// The setup window as an installer fills it: "more", the remote radio, the simulator's address.
-class TFormDialogs final : public TAppDialogs {
-public:
-    bool CommSetup(TComSetupChoice &choice) override
-    {
-        TComDrvSerialSetupForm form;
-        form.LoadChoice(choice);
-        texts = VisibleTexts(&form);
-        if (auto *more = form.findChild<QPushButton *>("AdvanceBitBtn"); more && more->isVisible())
-            more->click();
-        form.findChild<QRadioButton *>("IpDeviceRadioButton")->click();
-        auto *addr = form.findChild<QLineEdit *>("TCPAddrEdit");
-        auto *port = form.findChild<QLineEdit *>("TCPPortEdit");
-        if (!addr->isEnabled())
-            return false;
-        port->clear();
-        addr->setText("127.0.0.1");
-        port->setText(tcpPort);
-        form.findChild<QPushButton *>("OKButton")->click();
-        if (form.result() != QDialog::Accepted)
-            return false;
-        form.StoreChoice(choice);
-        return true;
-    }
-    QString ProjectFile(const TFileDialogRequest &) override
-    {
-        if (files.empty())
-            return QString();
-        const QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-    QString tcpPort;
-    QStringList texts;
-    std::deque<QString> files;
-};
-
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        AppPaths::SetProgramFolder(QStringLiteral(FENDRAL_SOURCE_DIR "/lang"));
-        AppPaths::SetDataFolder(dir_.path());
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
         SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
+        // The radio key file where the program looks for it, readable by its owner only.
+        const QString keys = program_.FilePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
     }
     void TearDown() override
     {
-        form_.reset();
-        c_.reset();
-        k_.reset();
+        run_.reset();
         sim_.Stop();
-        SetDialogs(nullptr);
         SetPrompt(nullptr);
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
         LngSetDocument(nullptr);
         AppSetup.Language = 0;
     }
-    void Open(uint32_t language)
+    // The program starts as main() starts it, with this command line.
+    void Start(const QStringList &args)
     {
-        AppSetup.Language = int32_t(LngLoad(language, DefaultLngFolders()));
-        ASSERT_EQ(uint32_t(AppSetup.Language), language);
-        k_ = std::make_unique<TAppKernels>();
-        k_->StartTimers();
-        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
-        form_ = std::make_unique<TMainForm>(*k_, *c_);
-        form_->Start({});
-        form_->show();
+        run_ = std::make_unique<TAppRun>(args, QString());
+        ASSERT_EQ(run_->ExitCode(), 0);
+        Form().show();
     }
-    QAction *Action(const char *name) const { return form_->findChild<QAction *>(name); }
+    // The window is closed as the user closes it, then the program ends.
+    void Quit()
+    {
+        EXPECT_TRUE(Form().close());
+        run_.reset();
+    }
+    TMainForm &Form() { return run_->Form(); }
+    TAppController &C() { return run_->Controller(); }
+    QAction *Action(const char *name) { return Form().findChild<QAction *>(name); }
+    QString IniPath() const { return program_.FilePath("Fendral.ini"); }
 
     TFixtureKeysScope keys_;
-    QTemporaryDir dir_;
+    // The program's data (languages, pictures) as the build lays them out beside the program;
+    // the settings and key files in a temporary data folder.
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt_;
-    TFormDialogs dialogs_;
+    TQueuedDialogs dialogs_;
+    TDialogsScope dialogsScope_{dialogs_};
     TSimProcess sim_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
-    std::unique_ptr<TMainForm> form_;
+    std::unique_ptr<TAppRun> run_;
 };
+
+TEST_F(MainFormTest, StartWiresTheWindowToTheKernels)
+{
+    Start({});
+    // The element pass runs on the window's timer alone, not a second time on the kernels'.
+    EXPECT_TRUE(Form().ElementsProcessTimer->isActive());
+    EXPECT_FALSE(run_->Kernels().ElementsTimerActive());
+    EXPECT_TRUE(Form().RefreshTimer->isActive());
+    // The project's open dialog reaches the dialog service (cancelled there: nothing opens).
+    EXPECT_EQ(C().ProjectOpen(QString(), true, false), 0);
+    ASSERT_EQ(dialogs_.Requests.size(), 1u);
+    EXPECT_FALSE(dialogs_.Requests[0].save);
+    Quit();
+}
 
 TEST_F(MainFormTest, EveryTextIsFoundInBothLanguages)
 {
-    for (uint32_t language : {LNG_CODE_EN, LNG_CODE_CZ}) {
-        SCOPED_TRACE(LngCodeToText(language).toStdString());
-        Open(language);
-        QStringList texts = VisibleTexts(form_.get());
-        texts << VisibleTexts(form_->StatusForm());
+    for (const char *language : {"EN", "CZ"}) {
+        SCOPED_TRACE(language);
+        Start({QStringLiteral("language=") + QLatin1String(language)});
+        EXPECT_EQ(LngCodeToText(uint32_t(AppSetup.Language)), QLatin1String(language));
+        QStringList texts = VisibleTexts(&Form());
+        texts << VisibleTexts(Form().StatusForm());
         TComDrvSerialSetupForm setup;
         texts << VisibleTexts(&setup);
         for (const QString &t : texts)
             EXPECT_FALSE(t.contains("???")) << t.toStdString();
         // The parts a user sees at start carry their texts.
         EXPECT_EQ(Action("ToolConnect")->text(), LngText("MainMenu/Communication/Connect"));
-        EXPECT_EQ(form_->StatusPanel(1)->text(), LngText("StatusBar/Disconnected"));
+        EXPECT_EQ(Form().StatusPanel(1)->text(), LngText("StatusBar/Disconnected"));
         EXPECT_FALSE(Action("ToolRead")->isEnabled());
         EXPECT_TRUE(Action("ToolSetup")->isEnabled());
-        form_->close();
-        form_.reset();
-        c_.reset();
-        k_.reset();
+        Quit();
     }
 }
 
-TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
+// How the session reaches the simulator, in which language, and how the saved project comes
+// back after the restart.
+struct TSessionCase {
+    const char *name;
+    bool serial; // the simulator's pseudo-terminal, else its TCP port
+    const char *language;
+    bool byCommandLine; // the restarted program is given the file, else it is opened from the recent files
+};
+
+class MainFormSession : public MainFormTest, public ::testing::WithParamInterface<TSessionCase> {};
+
+TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
 {
-    const QString keys = dir_.filePath("radio.keys");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-    QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
-    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
-                "--keys", keys.toStdString()});
-    dialogs_.tcpPort = sim_.TcpPort();
-    ASSERT_FALSE(dialogs_.tcpPort.isEmpty()) << sim_.Printed();
-    Open(LNG_CODE_EN);
+    const TSessionCase &row = GetParam();
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", row.serial ? "--no-tcp" : "--no-pty", "--building",
+                FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", program_.FilePath("radio.keys").toStdString()});
+    TSetupWindowEntry entry;
+    if (row.serial)
+        entry.comPort = sim_.ComSetup(); // "COM /dev/pts/N"
+    else
+        entry = {QString(), QStringLiteral("127.0.0.1"), sim_.TcpPort()};
+    const QString setup = row.serial ? entry.comPort : "TCP 127.0.0.1:" + entry.tcpPort;
+    ASSERT_FALSE(row.serial ? entry.comPort.isEmpty() : entry.tcpPort.isEmpty()) << sim_.Printed();
+    QStringList setupTexts;
+    dialogs_.OnCommSetup = SetupThroughWindow(entry, &setupTexts);
+    Start({QStringLiteral("language=") + QLatin1String(row.language)});
+    // The start's new project comes about two seconds after the start; the session works in it.
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
 
     // The setup window, reached through the tool button.
     Action("ToolSetup")->trigger();
-    for (const QString &t : dialogs_.texts)
+    EXPECT_FALSE(setupTexts.isEmpty());
+    for (const QString &t : setupTexts)
         EXPECT_FALSE(t.contains("???")) << t.toStdString();
-    const QString setup = "TCP 127.0.0.1:" + dialogs_.tcpPort;
-    EXPECT_EQ(form_->StatusPanel(0)->text(), setup);
+    EXPECT_EQ(Form().StatusPanel(0)->text(), setup);
 
     Action("ToolConnect")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
     EXPECT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, 2000));
     EXPECT_EQ(Action("ToolConnect")->text(), LngText("MainMenu/Communication/Disconnect"));
     EXPECT_FALSE(Action("ToolSetup")->isEnabled());
@@ -229,7 +177,8 @@ TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
     EXPECT_TRUE(Action("WorkPanelAction")->isVisible());
 
     // A device of the project, not read yet; read all after the user's yes.
-    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
+    TAppKernels &k = run_->Kernels();
+    TZRF8Element *relay = k.Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
     ASSERT_NE(relay, nullptr);
     relay->ArrayIdent = ElementList::Real;
     TZRF8ProjectFile::SendMessageDataChange(relay);
@@ -237,35 +186,68 @@ TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
     Action("ToolRead")->trigger();
     ASSERT_TRUE(WaitFor(
         [&] {
-            return !k_->Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read &&
+            return !k.Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read &&
                    relay->MemBase.State == MemState::Read;
         },
         60000));
     // The device list shows the name the device holds.
-    TProjectDevicesModel *devices = form_->DevicesModel();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return devices->rowCount() == 1 &&
-                   devices->index(0, TProjectDevicesModel::ColName).data().toString() == QStringLiteral("Kuchyň");
-        },
-        3000));
-    EXPECT_EQ(devices->index(0, TProjectDevicesModel::ColID).data().toString(), "201B2C");
-    EXPECT_TRUE(form_->windowTitle().startsWith("*"));
+    auto showsKitchen = [&] {
+        TProjectDevicesModel *d = Form().DevicesModel();
+        return d->rowCount() == 1 &&
+               d->index(0, TProjectDevicesModel::ColName).data().toString() == QStringLiteral("Kuchyň") &&
+               d->index(0, TProjectDevicesModel::ColID).data().toString() == QStringLiteral("201B2C");
+    };
+    ASSERT_TRUE(WaitFor(showsKitchen, 3000));
+    EXPECT_TRUE(Form().windowTitle().startsWith("*"));
 
     // Save: the project has no name yet, so the save dialog names it.
-    const QString file = dir_.filePath("kitchen.k5c");
-    dialogs_.files.push_back(file);
+    const QString file = program_.FilePath("kitchen.k5c");
+    dialogs_.Files.push_back(file);
     Action("ToolSave")->trigger();
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle() == "kitchen - Fendral"; }, 2000))
-        << form_->windowTitle().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle() == "kitchen - Fendral"; }, 2000))
+        << Form().windowTitle().toStdString();
 
-    // Close: nothing to save, the link goes and the settings keep the setup and the file.
-    EXPECT_TRUE(form_->close());
-    EXPECT_FALSE(c_->LinkOpen());
-    TIniFile ini(dir_.filePath("Fendral.ini"));
-    EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), setup);
-    EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), file);
+    // Close as at shutdown: nothing to save, the link goes and the settings keep the setup, the
+    // file and the language.
+    EXPECT_TRUE(Form().close());
+    EXPECT_FALSE(C().LinkOpen());
+    run_.reset();
+    {
+        TIniFile ini(IniPath());
+        EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), setup);
+        EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), file);
+        EXPECT_EQ(ini.ReadString("AppSetup", "Language", ""), QLatin1String(row.language));
+    }
+    LngSetDocument(nullptr);
+    AppSetup.Language = 0;
+
+    // The restart: new kernels and window, the language and the settings from the file alone.
+    Start(row.byCommandLine ? QStringList{file} : QStringList{});
+    EXPECT_EQ(LngCodeToText(uint32_t(AppSetup.Language)), QLatin1String(row.language));
+    EXPECT_EQ(Action("ToolConnect")->text(), LngText("MainMenu/Communication/Connect"));
+    EXPECT_EQ(Form().StatusPanel(0)->text(), setup);
+    QAction *recent = Action("MenuFileOpenRecentFile1");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->text(), file);
+    EXPECT_TRUE(recent->isVisible());
+    // The automatic opening of the start comes about two seconds after it: the file of the
+    // command line, or a new project.
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
+    if (!row.byCommandLine) {
+        EXPECT_EQ(Form().DevicesModel()->rowCount(), 0);
+        recent->trigger();
+    }
+    EXPECT_TRUE(WaitFor(showsKitchen, 3000));
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle() == "kitchen - Fendral"; }, 2000))
+        << Form().windowTitle().toStdString();
+    Quit();
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, MainFormSession,
+                         ::testing::Values(TSessionCase{"SerialEnRecentFiles", true, "EN", false},
+                                           TSessionCase{"SerialCzCommandLine", true, "CZ", true},
+                                           TSessionCase{"TcpEnRecentFiles", false, "EN", false}),
+                         [](const ::testing::TestParamInfo<TSessionCase> &i) { return std::string(i.param.name); });
 
 } // namespace

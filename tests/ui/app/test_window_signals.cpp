@@ -1,15 +1,9 @@
 // Windows listening to the kernels and the open project through the signal objects that the
 // start-up's kernels install: any number of windows hear an event, and a window that has been
 // destroyed hears nothing more (no call into freed memory; this suite also runs under ASan).
-#include "app/AppKernels.h"
-#include "project/ProjectFile.h"
-#include "base/AppPaths.h"
-#include "base/Services.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
+#include "tests/support/AppFixtures.h"
 
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -40,36 +34,7 @@ public:
     std::vector<TZRF8Element *> elements;
 };
 
-class WindowSignals : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetClock(&clock_);
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty_.path());
-        AppPaths::SetDataFolder(empty_.path());
-        TZRF8InitElement::FillInitElements();
-        TZRF8ProjectFile::InitMainProject();
-        k_ = std::make_unique<TAppKernels>();
-    }
-    void TearDown() override
-    {
-        k_.reset();
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        SetClock(nullptr);
-    }
-
-    TManualClock clock_;
-    QTemporaryDir empty_;
-    std::unique_ptr<TAppKernels> k_;
-};
+using WindowSignals = TAppKernelsTest;
 
 } // namespace
 

@@ -3,75 +3,36 @@
 // cannot be read, the automatic opening of the start and the settings handed to their owners.
 // The radio commands against the simulator are tests/e2e/test_app_controller_e2e.cpp.
 #include "app/AppController.h"
-#include "app/AppDialogs.h"
-#include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/Services.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
 #include "model/AppSetup.h"
-#include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/QueuedDialogs.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace {
 
 constexpr int32_t kRelay = 0x201B2C;
 
-// Answers the file dialogs from a queue and records what was asked.
-class TQueueDialogs final : public TAppDialogs {
-public:
-    bool CommSetup(TComSetupChoice &) override { return false; }
-    QString ProjectFile(const TFileDialogRequest &r) override
-    {
-        requests.push_back(r);
-        if (files.empty())
-            return QString();
-        const QString f = files.front();
-        files.pop_front();
-        return f;
-    }
-    std::deque<QString> files;
-    std::vector<TFileDialogRequest> requests;
-};
-
 class AppControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        AppPaths::SetProgramFolder(dir_.path());
-        AppPaths::SetDataFolder(dir_.path());
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
+        program_.Install();
         SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
         k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         c_->OnProjectReplaced = [this] { ++replaced_; };
     }
     void TearDown() override
     {
         c_.reset();
         k_.reset();
-        SetDialogs(nullptr);
         SetPrompt(nullptr);
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
     }
     // A device in the project, as the search and "add to project" leave it.
     TZRF8Element *AddRelay()
@@ -85,9 +46,10 @@ protected:
     static int Devices() { return P()->Elements->Count(ElementList::Real); }
 
     TFixtureKeysScope keys_;
-    QTemporaryDir dir_;
+    TProgramScope program_;
     TScriptedPrompt prompt_;
-    TQueueDialogs dialogs_;
+    TQueuedDialogs dialogs_;
+    TDialogsScope dialogsScope_{dialogs_};
     std::unique_ptr<TAppKernels> k_;
     std::unique_ptr<TAppController> c_;
     int replaced_ = 0;
@@ -97,13 +59,13 @@ TEST_F(AppControllerTest, SaveAsOpenAndNewGoThroughTheSaveQuery)
 {
     ASSERT_NE(AddRelay(), nullptr);
     EXPECT_FALSE(P()->iSaved);
-    const QString file = dir_.filePath("house.k5c");
+    const QString file = program_.FilePath("house.k5c");
 
     // Save as: the save dialog names the file; it is written and becomes the newest recent file.
-    dialogs_.files.push_back(file);
+    dialogs_.Files.push_back(file);
     EXPECT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
-    ASSERT_EQ(dialogs_.requests.size(), 1u);
-    EXPECT_TRUE(dialogs_.requests[0].save);
+    ASSERT_EQ(dialogs_.Requests.size(), 1u);
+    EXPECT_TRUE(dialogs_.Requests[0].save);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(P()->iSaved);
     EXPECT_EQ(c_->Settings.RecentFiles[0], file);
@@ -126,7 +88,7 @@ TEST_F(AppControllerTest, SaveAsOpenAndNewGoThroughTheSaveQuery)
     EXPECT_EQ(Devices(), 1);
     // "Do not save", and the file: the saved project with its device comes back.
     prompt_.Queue(TPromptAnswer::No);
-    dialogs_.files.push_back(file);
+    dialogs_.Files.push_back(file);
     const int before = replaced_;
     EXPECT_EQ(c_->Open(), 1);
     EXPECT_EQ(replaced_, before + 1);
@@ -139,13 +101,13 @@ TEST_F(AppControllerTest, SaveAsOpenAndNewGoThroughTheSaveQuery)
 // so that a save does not replace the good file with an empty project.
 TEST_F(AppControllerTest, UnreadableFileKeepsTheOpenProject)
 {
-    const QString good = dir_.filePath("good.k5c");
+    const QString good = program_.FilePath("good.k5c");
     ASSERT_NE(AddRelay(), nullptr);
-    dialogs_.files.push_back(good);
+    dialogs_.Files.push_back(good);
     ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
     TZRF8ProjectFile *open = P();
 
-    const QString broken = dir_.filePath("broken.k5c");
+    const QString broken = program_.FilePath("broken.k5c");
     {
         QFile f(broken);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -166,7 +128,7 @@ TEST_F(AppControllerTest, FailedSaveCancelsTheCloseAndKeepsTheRecentFiles)
 {
     ASSERT_NE(AddRelay(), nullptr);
     prompt_.Queue(TPromptAnswer::Yes); // save the changes?
-    dialogs_.files.push_back(dir_.filePath("no/such/folder/x.k5c"));
+    dialogs_.Files.push_back(program_.FilePath("no/such/folder/x.k5c"));
     EXPECT_FALSE(c_->CloseQuery());
     EXPECT_TRUE(c_->Settings.RecentFiles[0].isEmpty());
     EXPECT_FALSE(P()->iSaved);
@@ -177,18 +139,18 @@ TEST_F(AppControllerTest, FailedSaveCancelsTheCloseAndKeepsTheRecentFiles)
 
 TEST_F(AppControllerTest, RecentFileAndExampleOpenings)
 {
-    const QString a = dir_.filePath("a.k5c"), b = dir_.filePath("b.k5c");
-    dialogs_.files = {a};
+    const QString a = program_.FilePath("a.k5c"), b = program_.FilePath("b.k5c");
+    dialogs_.Files = {a};
     ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
     ASSERT_NE(AddRelay(), nullptr);
-    dialogs_.files = {b};
+    dialogs_.Files = {b};
     ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
     EXPECT_EQ(c_->Settings.RecentFiles[0], b);
     EXPECT_EQ(c_->Settings.RecentFiles[1], a);
 
     // Entry 2 opens without a dialog and becomes entry 1.
     EXPECT_EQ(c_->OpenRecent(2), 1);
-    EXPECT_TRUE(dialogs_.requests.size() == 2u);
+    EXPECT_TRUE(dialogs_.Requests.size() == 2u);
     EXPECT_EQ(P()->iProjectFileName, a);
     EXPECT_EQ(c_->Settings.RecentFiles[0], a);
     EXPECT_EQ(c_->Settings.RecentFiles[1], b);
@@ -199,22 +161,22 @@ TEST_F(AppControllerTest, RecentFileAndExampleOpenings)
     EXPECT_EQ(c_->ProjectOpen(b, false, true), 1);
     EXPECT_TRUE(P()->IsNewProject());
     EXPECT_EQ(Devices(), 1);
-    dialogs_.files.clear();
+    dialogs_.Files.clear();
     EXPECT_EQ(c_->Save(), SAVE_QUERY_CANCEL);
-    EXPECT_EQ(dialogs_.requests.size(), 3u);
+    EXPECT_EQ(dialogs_.Requests.size(), 3u);
 }
 
 // The project of the command line opens after about two seconds of refresh ticks; without one a
 // new project is started then.
 TEST_F(AppControllerTest, AutomaticOpeningAtStart)
 {
-    const QString file = dir_.filePath("start.k5c");
+    const QString file = program_.FilePath("start.k5c");
     ASSERT_NE(AddRelay(), nullptr);
-    dialogs_.files = {file};
+    dialogs_.Files = {file};
     ASSERT_EQ(c_->SaveAs(), SAVE_QUERY_SAVED);
     ASSERT_EQ(c_->New(), 1);
 
-    c_->SetAutoOpenFromArgs({"language=EN", dir_.filePath("missing.k5c"), file});
+    c_->SetAutoOpenFromArgs({"language=EN", program_.FilePath("missing.k5c"), file});
     EXPECT_EQ(c_->AutoOpenProjectFile, file);
     for (int i = 0; i < 20; ++i)
         c_->RefreshTick();

@@ -2,15 +2,8 @@
 // message layer hears (injected as the transceiver's packet) must reach the project, the log and
 // the command engine through the wiring alone, and the engine's commands must leave through the
 // message layer. The road through the simulator is tests/e2e/test_app_e2e.cpp.
-#include "app/AppKernels.h"
-#include "project/ProjectFile.h"
-#include "base/AppPaths.h"
-#include "base/Services.h"
+#include "tests/support/AppFixtures.h"
 #include "model/Object.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,45 +11,15 @@ namespace {
 
 constexpr int32_t kRelay = 0x201B2C, kButton = 0x400123;
 
-class AppKernels : public ::testing::Test {
+class AppKernels : public TAppKernelsTest {
 protected:
     void SetUp() override
     {
-        SetClock(&clock_);
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty_.path());
-        AppPaths::SetDataFolder(empty_.path());
-        TZRF8InitElement::FillInitElements();
-        TZRF8ProjectFile::InitMainProject();
-        k_ = std::make_unique<TAppKernels>();
+        TAppKernelsTest::SetUp();
         k_->Sniffer().SetCFGI(0x15);
         k_->OnProjectChanged = [this](int32_t id) { changed_.push_back(id); };
     }
-    void TearDown() override
-    {
-        k_.reset();
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        SetClock(nullptr);
-    }
-    // One received packet (telegram hex, RSSI, LQI, time byte) through the layer's tick.
-    void Hear(const QByteArray &telegramHex)
-    {
-        k_->Sniffer().VirtualRx = telegramHex + "C44000";
-        k_->Sniffer().RxTimerTimer();
-    }
-    TZRF8ProjectFile *Project() { return TZRF8ProjectFile::GetMainProject(); }
-    TZRF8Element *Find(int32_t id) { return Project()->Elements->SearchElementID(id, ElementList::All, true); }
 
-    TManualClock clock_;
-    QTemporaryDir empty_;
-    std::unique_ptr<TAppKernels> k_;
     std::vector<int32_t> changed_;
 };
 

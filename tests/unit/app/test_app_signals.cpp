@@ -2,14 +2,7 @@
 // kernels, so what the wiring did (a found device made by the command engine, a telegram kept
 // in the project's log, the project marked changed) has happened when the signal arrives, and
 // the wiring works as before.
-#include "app/AppKernels.h"
-#include "project/ProjectFile.h"
-#include "base/AppPaths.h"
-#include "base/Services.h"
-#include "catalogue/Catalogue.h"
-#include "devices/ElementFactory.h"
-
-#include <QTemporaryDir>
+#include "tests/support/AppFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +12,13 @@ namespace {
 
 constexpr int32_t kRelay = 0x201B2C, kButton = 0x400123;
 
-class AppSignals : public ::testing::Test {
+class AppSignals : public TAppKernelsTest {
 protected:
     void SetUp() override
     {
-        SetClock(&clock_);
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty_.path());
-        AppPaths::SetDataFolder(empty_.path());
-        TZRF8InitElement::FillInitElements();
-        TZRF8ProjectFile::InitMainProject();
-        k_ = std::make_unique<TAppKernels>();
+        TAppKernelsTest::SetUp();
         k_->Sniffer().SetCFGI(0x15);
     }
-    void TearDown() override
-    {
-        k_.reset();
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        SetClock(nullptr);
-    }
-    void Hear(const QByteArray &telegramHex)
-    {
-        k_->Sniffer().VirtualRx = telegramHex + "C44000";
-        k_->Sniffer().RxTimerTimer();
-    }
-    TZRF8ProjectFile *Project() { return TZRF8ProjectFile::GetMainProject(); }
-    TZRF8Element *Find(int32_t id) { return Project()->Elements->SearchElementID(id, ElementList::All, true); }
-
-    TManualClock clock_;
-    QTemporaryDir empty_;
-    std::unique_ptr<TAppKernels> k_;
 };
 
 } // namespace

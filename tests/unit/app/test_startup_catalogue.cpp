@@ -1,5 +1,5 @@
-// What the program's start-up wires into the device model, driven through the same steps that
-// main() runs in the same order (language, catalogue, project file reader, main project), with
+// What the program's start-up wires into the device model, driven through the program's own
+// start-up steps (StartProgram: language, settings, catalogue, project file reader, main project), with
 // the real language files, the real built-in table and an empty data folder or one holding a
 // device-name file. No hook is installed by the test itself.
 #include "TestPrint.h"
@@ -14,6 +14,7 @@
 #include "model/TreeItem.h"
 #include "devices/ElementFactory.h"
 #include "unit/radio_keys_fixture.h"
+#include "tests/support/AppFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@ class StartUpTest : public ::testing::Test {
 protected:
     QTemporaryDir programFolder; // language files only: no catalogue file
     QTemporaryDir dataFolder;
+    std::unique_ptr<TProgramScope> program;
 
     void SetUp() override
     {
@@ -37,39 +39,16 @@ protected:
             ASSERT_TRUE(QFile::exists(to) ||
                         QFile::copy(QStringLiteral(FENDRAL_SOURCE_DIR "/lang/") + QLatin1String(file), to));
         }
-        AppPaths::SetProgramFolder(programFolder.path());
-        AppPaths::SetDataFolder(dataFolder.path());
+        program = std::make_unique<TProgramScope>(programFolder.path(), dataFolder.path());
     }
-    void TearDown() override
-    {
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        SetXmlElementReader(nullptr);
-        TZRF8ProjectFile::SetElementFactory(nullptr);
-        SetTreeCacheProject(nullptr);
-        ClearDeviceNames();
-        LngSetDocument(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-    }
+    void TearDown() override { program.reset(); }
 
-    // The start-up steps of main() that build the device model.
+    // The start-up steps of the program that build the device model, as it runs them.
     void StartProgram(const char *language)
     {
-        const TLngStart lng = StartLanguage({QStringLiteral("language=") + QLatin1String(language)},
-                                            AppPaths::IniPath(), DefaultLngFolders());
+        const TLngStart lng = ::StartProgram({QStringLiteral("language=") + QLatin1String(language)});
         ASSERT_EQ(lng.exitCode, 0);
         ASSERT_EQ(LngCodeToText(lng.language), QLatin1String(language));
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
     }
 };
 
@@ -219,7 +198,11 @@ TEST_F(StartUpTest, DeviceNameFileIsLoadedAndItsNamesShownBesideIDs)
 // another project replaces it, and numbers once there is no main project.
 TEST_F(StartUpTest, TreeBranchesShowTheMainProjectsPlaceNames)
 {
+    // The start reads the key file of the data folder (readable by its owner only).
     TFixtureKeysScope keys;
+    const QString keyFile = dataFolder.filePath(QStringLiteral("radio.keys"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keyFile));
+    QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner);
     StartProgram("EN");
     TZRF8ProjectFile *main = TZRF8ProjectFile::GetMainProject();
     ASSERT_NE(main, nullptr);

@@ -1,0 +1,36 @@
+// The program's run around its main window.
+#include "app/ui/AppRun.h"
+
+#include "app/AppController.h"
+#include "app/AppKernels.h"
+#include "app/AppStart.h"
+#include "app/ui/MainForm.h"
+#include "base/AppPaths.h"
+#include "project/ProjectFile.h"
+
+TAppRun::TAppRun(const QStringList &args, const QString &exeName)
+{
+    const TLngStart start = StartProgram(args);
+    if (start.exitCode != 0) {
+        exitCode_ = start.exitCode;
+        return;
+    }
+
+    // The transceiver link, the message layer and the command engine, wired to each other and
+    // to the project; the main window follows them and runs the element pass on its own timer.
+    kernels_ = std::make_unique<TAppKernels>(exeName);
+    kernels_->StartTimers(false);
+    controller_ = std::make_unique<TAppController>(*kernels_, AppPaths::IniPath());
+    form_ = std::make_unique<TMainForm>(*kernels_, *controller_);
+    form_->Start(args);
+}
+
+TAppRun::~TAppRun()
+{
+    form_.reset();
+    controller_.reset();
+    // The kernels go next, which ends the driver thread and waits for it.
+    kernels_.reset();
+    if (exitCode_ == 0)
+        TZRF8ProjectFile::FreeMainProject();
+}

@@ -1,0 +1,105 @@
+// What the app tests start from, as the program's start-up installs it, and the test fixture
+// over the application's kernels.
+//
+// TProgramScope: the program and data folders (a temporary folder unless given), and with
+// Install() the start's steps after the language: the device catalogue with the element
+// factory, the project-file reader and the empty main project. At the end of the scope all of
+// it is undone (the language document too), also what StartProgram or a TAppRun of the test
+// installed, so the next test starts from nothing.
+//
+// TAppKernelsTest: a gtest fixture with the program's data installed, a manual clock and the
+// kernels as the start-up makes them (no port open), and helpers to hear a telegram through the
+// message layer and to find a device of the project.
+#pragma once
+
+#include "app/AppKernels.h"
+#include "base/AppPaths.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/DeviceNameFile.h"
+#include "devices/ElementFactory.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/TreeItem.h"
+#include "project/ProjectFile.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class TProgramScope {
+public:
+    // Empty folders: both in the scope's temporary folder.
+    explicit TProgramScope(const QString &programFolder = QString(), const QString &dataFolder = QString())
+    {
+        AppPaths::SetProgramFolder(programFolder.isEmpty() ? dir_.path() : programFolder);
+        AppPaths::SetDataFolder(dataFolder.isEmpty() ? dir_.path() : dataFolder);
+    }
+    ~TProgramScope()
+    {
+        TZRF8ProjectFile::FreeMainProject();
+        TZRF8InitElement::ClearInitElements();
+        TZRF8InitElement::SetBuiltInFiller(nullptr);
+        TZRF8InitElement::SetFallbackRowFinder(nullptr);
+        TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetTypeNameMaker(nullptr);
+        TZRF8InitElement::SetAfterFill(nullptr);
+        SetDeviceNameLookup(nullptr);
+        SetXmlElementReader(nullptr);
+        TZRF8ProjectFile::SetElementFactory(nullptr);
+        SetTreeCacheProject(nullptr);
+        ClearDeviceNames();
+        LngSetDocument(nullptr);
+        AppPaths::SetProgramFolder(QString());
+        AppPaths::SetDataFolder(QString());
+    }
+    TProgramScope(const TProgramScope &) = delete;
+    TProgramScope &operator=(const TProgramScope &) = delete;
+
+    // The catalogue, the project-file reader and the empty main project, as the start makes them.
+    void Install()
+    {
+        InstallDeviceCatalogue();
+        TZRF8InitElement::FillInitElements();
+        InstallProjectFileReader();
+        TZRF8ProjectFile::InitMainProject();
+    }
+    QString Folder() const { return dir_.path(); }
+    QString FilePath(const QString &name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+class TAppKernelsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetClock(&clock_);
+        program_ = std::make_unique<TProgramScope>();
+        program_->Install();
+        k_ = std::make_unique<TAppKernels>();
+    }
+    void TearDown() override
+    {
+        k_.reset();
+        program_.reset();
+        SetClock(nullptr);
+    }
+    // One received packet (telegram hex, then RSSI, LQI and time byte) through the layer's tick.
+    void Hear(const QByteArray &telegramHex)
+    {
+        k_->Sniffer().VirtualRx = telegramHex + "C44000";
+        k_->Sniffer().RxTimerTimer();
+    }
+    static TZRF8ProjectFile *Project() { return TZRF8ProjectFile::GetMainProject(); }
+    static TZRF8Element *Find(int32_t id) { return Project()->Elements->SearchElementID(id, ElementList::All, true); }
+
+    TManualClock clock_;
+    std::unique_ptr<TProgramScope> program_;
+    std::unique_ptr<TAppKernels> k_;
+};

@@ -1,0 +1,39 @@
+// The dialog service of the app tests: the project file's open and save dialogs answer from a
+// queue of paths (an empty queue cancels), the communication setup window through a function
+// that a test sets (none cancels). Every request the file dialogs got is kept.
+#pragma once
+
+#include "app/AppDialogs.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class TQueuedDialogs : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &choice) override { return OnCommSetup ? OnCommSetup(choice) : false; }
+    QString ProjectFile(const TFileDialogRequest &request) override
+    {
+        Requests.push_back(request);
+        if (Files.empty())
+            return QString();
+        const QString f = Files.front();
+        Files.pop_front();
+        return f;
+    }
+
+    std::function<bool(TComSetupChoice &choice)> OnCommSetup;
+    std::deque<QString> Files;
+    std::vector<TFileDialogRequest> Requests;
+};
+
+// Installs the dialogs as the dialog service for the scope.
+class TDialogsScope {
+public:
+    explicit TDialogsScope(TAppDialogs &dialogs) { SetDialogs(&dialogs); }
+    ~TDialogsScope() { SetDialogs(nullptr); }
+    TDialogsScope(const TDialogsScope &) = delete;
+    TDialogsScope &operator=(const TDialogsScope &) = delete;
+};
