@@ -3,6 +3,7 @@
 #include "app/AppKernels.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/WindowServices.h"
+#include "links/ui/LinkRecordForm.h"
 #include "app/AppStart.h"
 #include "project/ProjectFile.h"
 #include "radio/RadioKeys.h"
@@ -71,6 +72,8 @@ int main(int argc, char **argv)
     SetShellOpener([](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); });
     TWindowDialogs dialogs;
     SetDialogs(&dialogs);
+    TWindowLinkEditors linkEditors;
+    SetLinkEditors(&linkEditors);
 
     int result = 0;
     {
@@ -90,6 +93,7 @@ int main(int argc, char **argv)
     }
     TZRF8ProjectFile::FreeMainProject();
     SetDialogs(nullptr);
+    SetLinkEditors(nullptr);
     SetShellOpener(nullptr);
     SetPrompt(nullptr);
     return result;

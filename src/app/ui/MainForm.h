@@ -22,6 +22,7 @@ class TAppController;
 class TAppKernels;
 class TComDrvStatusForm;
 class TKernelEvents;
+class TLinksTab;
 class TProjectDevicesModel;
 class TZRF8Element;
 namespace Ui {
@@ -49,6 +50,7 @@ public:
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TProjectDevicesModel *DevicesModel() const { return devices_; }
+    TLinksTab *LinksTab() const { return linksTab_; }
     // The status bar's five panels (0 setup text, 1 connection, 2 last message, 3 log data,
     // 4 project).
     QLabel *StatusPanel(int index) const;
@@ -67,6 +69,7 @@ private:
     void RecentFilesRefresh();
     void HelpFilesUpdate();
     void ShowSelectedInfo();
+    void BuildLinksTab();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -78,6 +81,7 @@ private:
     TKernelEvents *events_ = nullptr;
     TProjectDevicesModel *devices_ = nullptr;
     TComDrvStatusForm *statusForm_ = nullptr;
+    TLinksTab *linksTab_ = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;
