@@ -477,6 +477,13 @@ void TLinksTab::SetDirection(bool back)
 
 void TLinksTab::RefreshAll()
 {
+    // Project changes come often (every device read, every file step): a hidden tab only
+    // notes them.
+    if (!isVisible()) {
+        refreshPending_ = true;
+        return;
+    }
+    refreshPending_ = false;
     FillOtherCombo();
     VazbyHeadRefresh();
     if (actions_.VazbyZpet) {
@@ -486,6 +493,13 @@ void TLinksTab::RefreshAll()
         VazbyZpetGrid->hide();
         VazbyRefresh();
     }
+}
+
+void TLinksTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (refreshPending_)
+        RefreshAll();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,7 +60,8 @@ public:
     void VazbyHeadRefresh();
     void VazbyToolRefresh(bool clear = false);
     void VazbyClear(bool hide, bool show);
-    // Fills the grid of the current direction again (and the other side's list).
+    // Fills the grid of the current direction again (and the other side's list); while the
+    // tab is hidden, once it shows.
     void RefreshAll();
     // The analysis set of the current context (what the tools offer).
     uint32_t CurrentSet() const;
@@ -80,6 +81,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildControls();
@@ -104,6 +106,8 @@ private:
     QString VazbyPrefixString;
     std::array<int, 6> VazbyZpetGridWidth{25, 120, 120, 300, 120, 120};
     bool fillingCombo_ = false;
+    // A fill asked for while the tab was hidden waits until it shows.
+    bool refreshPending_ = false;
     // The frozen context of the menu.
     TEIOClass *VazbyPopupInputSelected = nullptr;
     TEIOClass *VazbyPopupOutputSelected = nullptr;

@@ -37,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
@@ -177,18 +178,16 @@ protected:
         TZRF8ProjectFile::SendMessageDataChange(e);
         return e;
     }
-    bool ReadAll(const std::vector<TZRF8Element *> &devices)
+    // Read all, as the tool button does once the user said yes (the question itself is the
+    // main window's test), until the relay's link table is the device's: eight slots.
+    bool ReadAll(TZRF8Element *relay)
     {
-        prompt_.Queue(TPromptAnswer::Yes);
-        Action("ToolRead")->trigger();
+        if (k_->ReadAll() < 1)
+            return false;
         return WaitFor(
             [&] {
-                if (k_->Engine().GetLastPrvek())
-                    return false;
-                for (TZRF8Element *e : devices)
-                    if (e->MemBase.State != MemState::Read)
-                        return false;
-                return true;
+                return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
+                       relay->MemTx.State == MemState::Read && relay->MemTx.Length == 128;
             },
             60000);
     }
@@ -224,12 +223,7 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     TZRF8Element *button = AddAndRead(kButton);
     ASSERT_NE(relay, nullptr);
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(ReadAll({relay})) << "relay not read";
-    // Memory 7 as the device has it: eight free slots.
-    ASSERT_TRUE(WaitFor(
-        [&] { return relay->MemTx.State == MemState::Read && relay->MemTx.Length == 128 && !k_->Engine().GetLastPrvek(); },
-        20000))
-        << relay->MemTx.Length;
+    ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
     ASSERT_NE(button->Objects, nullptr) << "the button has no channel";
 
     // The relay is the receiver: its links, none yet, 0 of 8 slots used.
@@ -275,8 +269,9 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     ASSERT_NO_FATAL_FAILURE(Start());
     relay = AddAndRead(kRelay);
     button = AddAndRead(kButton);
-    ASSERT_TRUE(ReadAll({relay}));
-    ASSERT_TRUE(WaitFor([&] { return relay->MemTx.State == MemState::Read && relay->PrvniTx; }, 20000));
+    ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    form_->findChild<QTabWidget *>("MiddlePageControl")->setCurrentWidget(tab_);
     QByteArray read;
     for (int i = 0; i < 16; ++i)
         read.append(char(relay->PrvniTx->GetRecData(i, 0xFF)));
