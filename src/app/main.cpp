@@ -3,6 +3,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/WindowServices.h"
 #include "app/AppDialogs.h"
+#include "links/ui/LinkRecordForm.h"
 #include "base/AppPaths.h"
 #include "base/Services.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char **argv)
     SetShellOpener([](const QString &url) { return QDesktopServices::openUrl(QUrl(url)); });
     TWindowDialogs dialogs;
     SetDialogs(&dialogs);
+    TWindowLinkEditors linkEditors;
+    SetLinkEditors(&linkEditors);
 
     int result = 0;
     {
@@ -51,6 +54,7 @@ int main(int argc, char **argv)
         // The window is gone with the run (its close saved the settings and closed the link).
     }
     SetDialogs(nullptr);
+    SetLinkEditors(nullptr);
     SetShellOpener(nullptr);
     SetPrompt(nullptr);
     return result;

@@ -12,6 +12,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ui/PictureList.h"
+#include "links/ui/LinksTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Message.h"
@@ -77,6 +78,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     header->setResizeContentsPrecision(0);
     connect(ui_->ProjectTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TMainForm::ShowSelectedInfo);
+    BuildLinksTab();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -91,6 +93,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     });
     connect(events_, &TKernelEvents::projectChanged, this, [this](int) {
         devices_->Sync(false);
+        linksTab_->RefreshAll();
         if (TZRF8ProjectFile *p = TAppController::Project())
             SetIfDifferent(statusPanels_[4], QStringLiteral("* ") + p->iProjectFileName);
     });
@@ -352,6 +355,7 @@ void TMainForm::Start(const QStringList &args)
     LngApplyTexts();
     c_.LoadSettings();
     ApplyWindowPlacement();
+    linksTab_->SetColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
     SetIfDifferent(statusPanels_[0], c_.SetupText());
     KomStatusChange(LINK_CLOSED, 0);
     c_.SetAutoOpenFromArgs(args);
@@ -406,6 +410,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     RefreshTimer->stop();
     ElementsProcessTimer->stop();
     StoreWindowPlacement();
+    linksTab_->ColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
     if (!c_.SaveSettings())
         Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"),
                      LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()),
@@ -465,6 +470,8 @@ void TMainForm::LngApplyTexts()
     QTabWidget *pages = ui_->MiddlePageControl;
     pages->setTabText(pages->indexOf(ui_->InfoTab), LngText("InfoTab/Title"));
     pages->setTabText(pages->indexOf(ui_->KomTab), LngText("CommTab/Title"));
+    pages->setTabText(pages->indexOf(linksTab_), LngText("ControlTab/Title"));
+    linksTab_->LngApplyTexts();
     ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
     ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
@@ -590,10 +597,13 @@ void TMainForm::RefreshTimerTimer()
     if (t.fullRefresh) {
         devices_->Sync(true);
         ShowSelectedInfo();
+        linksTab_->RefreshAll();
     } else if (t.changed) {
         devices_->RefreshDevice(t.changed);
-        if (devices_->Device(ui_->ProjectTreeView->currentIndex()) == t.changed)
+        if (devices_->Device(ui_->ProjectTreeView->currentIndex()) == t.changed) {
             ShowSelectedInfo();
+            linksTab_->RefreshAll();
+        }
     }
     if (c_.LinkOpen())
         SetIfDifferent(statusPanels_[1], c_.ConnectionText());
@@ -606,11 +616,33 @@ void TMainForm::RefreshTimerTimer()
 
 void TMainForm::ProjectReplaced()
 {
+    linksTab_->VazbyClear(true, false);
+    linksTab_->SetMaster(nullptr);
     devices_->Clear();
     devices_->Sync(false);
     ui_->InfoMemo->clear();
     SetIfDifferent(statusPanels_[4], c_.StatusText());
     setWindowTitle(c_.TitleText());
+}
+
+// The links tab: until the device trees exist, the device list is the master side of the links.
+void TMainForm::BuildLinksTab()
+{
+    linksTab_ = new TLinksTab(ui_->MiddlePageControl);
+    ui_->MiddlePageControl->insertTab(1, linksTab_, QString());
+    TVazbyActions &a = linksTab_->Actions();
+    a.OnProjectChanged = [this](int32_t id) { k_.DataChange(id); };
+    a.OnRFKernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
+    a.OnElementAddToProject = [this](TZRF8Element *e) {
+        k_.ElementAddToProject(e);
+        devices_->Sync(false);
+    };
+    a.OnNewIDProcess = [this](int32_t id, int32_t msgType) {
+        return k_.Engine().NewIDProcess(nullptr, id, 128, nullptr, msgType);
+    };
+    connect(ui_->ProjectTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { linksTab_->SetMaster(devices_->Device(ui_->ProjectTreeView->currentIndex())); });
+    linksTab_->SetDirection(false);
 }
 
 void TMainForm::ShowSelectedInfo()

@@ -25,6 +25,7 @@ class TAppController;
 class TAppKernels;
 class TComDrvStatusForm;
 class TKernelEvents;
+class TLinksTab;
 class TProjectDevicesModel;
 class TZRF8Element;
 struct TZRF8Message;
@@ -53,6 +54,7 @@ public:
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TProjectDevicesModel *DevicesModel() const { return devices_; }
+    TLinksTab *LinksTab() const { return linksTab_; }
     // The status bar's five panels (0 setup text, 1 connection, 2 last message, 3 log data,
     // 4 project).
     QLabel *StatusPanel(int index) const;
@@ -87,6 +89,7 @@ private:
     void RecentFilesRefresh();
     void HelpFilesUpdate();
     void ShowSelectedInfo();
+    void BuildLinksTab();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -101,6 +104,7 @@ private:
     TKernelEvents *events_ = nullptr;
     TProjectDevicesModel *devices_ = nullptr;
     TComDrvStatusForm *statusForm_ = nullptr;
+    TLinksTab *linksTab_ = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

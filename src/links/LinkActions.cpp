@@ -1,0 +1,522 @@
+// The link actions.
+#include "links/LinkActions.h"
+
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "catalogue/Compatibility.h"
+#include "links/LinkEditors.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+#include "model/Route.h"
+
+#include <vector>
+
+namespace {
+
+int32_t TopByte(int32_t id) { return int32_t((uint32_t(id) >> 16) & 0xFF); }
+int32_t FullTop(int32_t idWithFC) { return TopByte(ConvertVirtualIDtoFull(idWithFC)); }
+
+void WriteID(TZRF8TxRec *rec, int32_t id)
+{
+    rec->SetRecData(0, (id >> 16) & 0xFF);
+    rec->SetRecData(1, (id >> 8) & 0xFF);
+    rec->SetRecData(2, id & 0xFF);
+}
+
+bool RecordsMatch(const TZRF8TxRec *a, const TZRF8TxRec *b)
+{
+    const int32_t c = a->CompareRec(b, 0xFFFF);
+    return c >= 0 && (c & 0x100) && (c & 0x8);
+}
+
+QString NoCouplText() { return LngTextDef(QStringLiteral("Messages/NoCoupl"), QStringLiteral("Nelze!")); }
+
+QString DeviceName(TZRF8Element *e) { return e ? e->Nazev(-1, false) : QString(); }
+
+// The second question of a group clone when more than one record is cloned: Yes all of them,
+// No only the selected one, Cancel none.
+int32_t AskCloneAll(int32_t n, const QString &caption)
+{
+    const QString text = LngText(QStringLiteral("ControlTab/GroupCloneAllPrefix")) + QLatin1Char('\r') +
+                         QStringLiteral(" ( ") + QString::number(n) + QStringLiteral(" )") + QLatin1Char('\r') +
+                         LngText(QStringLiteral("ControlTab/GroupCloneAllQuery"));
+    switch (Prompt().Ask(TPromptKind::QuestionCancel, caption, text, TPromptAnswer::Yes)) {
+    case TPromptAnswer::Yes:
+        return n;
+    case TPromptAnswer::No:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void ReportCloneFailures(int32_t failures, const QString &caption)
+{
+    if (failures > 0)
+        Prompt().Ask(TPromptKind::Warning, caption,
+                     LngText(QStringLiteral("ControlTab/GroupCloneError")) + QStringLiteral(" ( ") +
+                         QString::number(failures) + QStringLiteral("x )"),
+                     TPromptAnswer::Ok);
+}
+
+} // namespace
+
+void VazbyCopyRecordBytes(const TZRF8TxRec *from, TZRF8TxRec *to)
+{
+    if (!from || !to)
+        return;
+    const int32_t n = std::min({from->Delka, to->Delka, TXREC_SLOT});
+    for (int32_t i = 0; i < n; ++i)
+        to->SetRecData(i, from->GetRecData(i, 0xFF));
+}
+
+TZRF8Object *TVazbyActions::HledejID(int32_t id)
+{
+    TZRF8Elements *list = ProjectElements();
+    return list ? list->SearchID(id, ElementList::Project) : nullptr;
+}
+
+TZRF8Object *TVazbyActions::TransmitterOf(TZRF8TxRec *record)
+{
+    if (!record || !record->Prvek)
+        return nullptr;
+    const int32_t id = record->GetID();
+    if (id == 0 || id == 0xFFFFFF)
+        return nullptr;
+    if (record->GetMsgType() == 15) {
+        TZRF8Object *o = HledejID(id);
+        TZRF8Element *d = o ? o->Parent : nullptr;
+        return d ? d->ObjectOfIndex(record->GetRecData(4, 0x0F)) : nullptr;
+    }
+    if (TopByte(id) == 4)
+        return record->Prvek->GetLFBObject(id, false);
+    return HledejID(id);
+}
+
+void TVazbyActions::RecordsChanged(TZRF8Element *owner)
+{
+    if (OnProjectChanged)
+        OnProjectChanged(owner ? owner->ID : 0);
+    if (OnRFKernelChange && owner)
+        OnRFKernelChange(owner);
+}
+
+int32_t TVazbyActions::RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Object *channel)
+{
+    TZRF8Element *owner = record->Prvek;
+    if (allowed & Vazby::RecOBJPair) {
+        const int32_t r = owner->SensEdit(record, channel);
+        return r != -1 ? r : LinkEditors().Edit(TLinkEditorKind::Record, owner, record, channel);
+    }
+    if (allowed & Vazby::RecRetr)
+        return LinkEditors().Edit(TLinkEditorKind::Retr, owner, record, channel);
+    if (allowed & Vazby::RecDEST)
+        return LinkEditors().Edit(TLinkEditorKind::Dest, owner, record, channel);
+    if (allowed & Vazby::RecPr)
+        return LinkEditors().Edit(TLinkEditorKind::Priority, owner, record, channel);
+    // The receiver kind's own editor; a kind without one edits in the generic record editor.
+    const int32_t r = owner->SensEdit(record, channel);
+    return r != -1 ? r : LinkEditors().Edit(TLinkEditorKind::Record, owner, record, channel);
+}
+
+TVazbyResult TVazbyActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF8TxRec *record, TEIOClass *output)
+{
+    using namespace Vazby;
+    LastRecord = record;
+    LastCloneFailures = 0;
+    uint32_t allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
+    if (AppSetup.VazbyDebug && OnDebugCaption)
+        OnDebugCaption(QStringLiteral("Vazby - VazbyAkce(") + VazbyFlagsToStr(requested) +
+                       QStringLiteral(") - CrossAnalyse: ") + VazbyFlagsToStr(allowed));
+    if ((requested & allowed) == 0)
+        return TVazbyResult::NotAllowed;
+
+    // 2. Input and output.
+    TZRF8Element *inDev = nullptr;
+    TZRF8Object *inCh = nullptr;
+    VazbyInputOf(input, inDev, inCh);
+    if (!(allowed & InObj))
+        inCh = nullptr;
+    const int32_t msgType = inCh && inDev ? inDev->DejTyp(inCh, false) : -1;
+    TZRF8Element *outDev = nullptr;
+    TZRF8Object *outCh = nullptr;
+    VazbyOutputOf(output, outDev, outCh);
+    if (!outCh)
+        allowed &= ~(OutObj | OutObjAuto);
+
+    bool failed = true;
+    auto wanted = [&](uint32_t bit) { return (requested & allowed & bit) != 0; };
+    // A record made by an action becomes the record, the analysis runs again for it and its
+    // editor is asked for.
+    auto made = [&](TZRF8TxRec *rec) {
+        if (!rec) {
+            failed = true;
+            return;
+        }
+        record = rec;
+        allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
+        requested |= Edit;
+        failed = false;
+    };
+
+    // 4. New link.
+    if (wanted(NewTx)) {
+        TZRF8TxRec *rec = nullptr;
+        if (msgType == 13) {
+            if (inCh && outDev) {
+                rec = VazbyNewSens(outDev, outDev->Objects, inCh);
+                if (rec) {
+                    rec->SetRecData(3, 0x9D);
+                    rec->SetRecData(7, 0xFF);
+                    rec->SetRecData(8, 0);
+                }
+            }
+        } else if (inCh && outCh && outCh->Parent && outCh->Parent->KompatibilniTyp(outCh, inCh)) {
+            rec = VazbyNewSens(outCh->Parent, outCh, inCh);
+        }
+        made(rec);
+    }
+    // 5. Retransmission.
+    if (wanted(Retr)) {
+        TZRF8TxRec *rec = nullptr;
+        if (inCh && outDev && outDev->IsFWParam(0x200)) {
+            rec = outDev->NewRetr(inCh);
+            if (rec && msgType == 13) {
+                rec->SetRecData(3, 0x8D);
+                for (int32_t i = 4; i <= 6; ++i)
+                    rec->SetRecData(i, 0);
+            }
+        }
+        made(rec);
+    }
+    // 6. Priority.
+    if (wanted(PR)) {
+        TZRF8TxRec *rec = nullptr;
+        if (inCh && outDev && outDev->IsFWParam(0x400)) {
+            rec = outDev->NewPri(inCh);
+            if (rec && msgType == 13) {
+                rec->SetRecData(3, 0x8D);
+                for (int32_t i = 4; i <= 6; ++i)
+                    rec->SetRecData(i, 0);
+                rec->SetRecData(7, 0xFF);
+            }
+        }
+        made(rec);
+    }
+    // 7. Clone.
+    if (wanted(Clone)) {
+        if (allowed & InOutMulti) {
+            TVazbyGroupNode *group = VazbyGroupOf(VazbyZpet ? output : input);
+            failed = !(VazbyZpet ? GroupCloneBack(group, record) : GroupCloneForward(group, record, outDev));
+        } else {
+            TZRF8TxRec *rec = nullptr;
+            if (record && outDev && inCh) {
+                rec = outDev->NewTxRec(record->Delka, inCh->ID & 0xFFFFFF);
+                if (rec) {
+                    VazbyCopyRecordBytes(record, rec);
+                    WriteID(rec, inCh->ID & 0xFFFFFF);
+                    rec->State = TXREC_NEWx;
+                }
+            }
+            made(rec);
+        }
+    }
+    // 8. Copy or move.
+    if (wanted(Copy | Move)) {
+        TZRF8TxRec *rec = nullptr;
+        if (record && outDev && outCh && outCh->Index >= 0 && outCh->Index < 8)
+            rec = outDev->NewTxRec(record->Delka, record->GetID());
+        if (!rec) {
+            failed = true;
+        } else {
+            VazbyCopyRecordBytes(record, rec);
+            rec->SetRecData(7, rec->GetMsgType() == 13 ? 0xFF : (1 << outCh->Index));
+            rec->State = TXREC_NEWx;
+            TZRF8Element *oldOwner = record->Prvek;
+            if (wanted(Move) && oldOwner) {
+                // The old record is deleted as a deletion does it: a record the device has is
+                // marked for erasing, one it never had goes.
+                oldOwner->DeleteSens(record, true, false, false);
+                if (oldOwner != outDev)
+                    RecordsChanged(oldOwner);
+            }
+            record = rec;
+            allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
+            rec->State = TXREC_EDIT;
+            RecordsChanged(outDev);
+            failed = false;
+        }
+    }
+    // 9. Replace the transmitter.
+    if (wanted(Replace)) {
+        if (record && inCh) {
+            record->SetID(inCh->ID & 0xFFFFFF);
+            record->State = TXREC_EDIT;
+            requested |= Edit;
+            failed = false;
+        } else {
+            failed = true;
+        }
+    }
+    // 10. Add the output channel.
+    if (wanted(AddCh)) {
+        if (record && outCh && outCh->Index >= 0 && outCh->Index < 8) {
+            record->SetRecData(7, record->GetRecData(7, 0xFF) | (1 << outCh->Index));
+            record->State = TXREC_EDIT;
+            RecordsChanged(record->Prvek);
+            failed = false;
+        } else {
+            failed = true;
+        }
+    }
+    // 11. Edit.
+    if (wanted(Edit)) {
+        if (!record || !record->Prvek) {
+            failed = true;
+        } else {
+            TZRF8Element *owner = record->Prvek;
+            TZRF8Object *ch = TransmitterOf(record);
+            const bool pair = (allowed & RecOBJPair) != 0;
+            if (!pair && !(ch && ch->Parent && ch->Parent->IsInArray(ElementList::Project))) {
+                // The transmitter is not in the project: offer to take it in.
+                const int32_t id = record->GetID();
+                if (IdIsRFSysCompatible(id)) {
+                    const TPromptAnswer a = Prompt().Ask(TPromptKind::QuestionCancel, MainCaption,
+                                                         LngText(QStringLiteral("ControlTab/AddToProjectButton")),
+                                                         TPromptAnswer::Yes);
+                    if (a == TPromptAnswer::Yes) {
+                        TZRF8Element *e = OnNewIDProcess ? OnNewIDProcess(id, record->GetMsgType()) : nullptr;
+                        if (!e)
+                            Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
+                        else if (!e->IsInArray(ElementList::Project) && OnElementAddToProject)
+                            OnElementAddToProject(e);
+                    }
+                }
+                LastRecord = record;
+                return TVazbyResult::Ended;
+            }
+            const int32_t result = RunEditor(record, allowed, ch);
+            if (result == LINK_EDITOR_OK) {
+                if (record->State == TXREC_NEWx)
+                    record->State = TXREC_EDIT;
+            } else if ((requested & 0x6300000u) || record->State == TXREC_NEWx) {
+                // A cancelled editor takes back the record it was opened for.
+                owner->DeleteSens(record, true, false, true);
+                record = nullptr;
+            }
+            failed = false;
+            RecordsChanged(owner);
+        }
+    }
+    // 12. Delete.
+    if (wanted(Del)) {
+        if (record && record->Prvek) {
+            TZRF8Element *owner = record->Prvek;
+            owner->DeleteSens(record, false, true, true);
+            // The record is gone or marked for erasing; a locked one the user kept stays.
+            bool still = false;
+            for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
+                still = still || (t == record && t->State != TXREC_DELE);
+            if (!still)
+                record = nullptr;
+            RecordsChanged(owner);
+            failed = false;
+        } else {
+            failed = true;
+        }
+    }
+    // 13. Delete all.
+    if (wanted(DelAll)) {
+        if (outDev && outDev->PrvniTx) {
+            const TPromptAnswer a =
+                Prompt().Ask(TPromptKind::Question, DeviceName(outDev),
+                             LngText(QStringLiteral("ControlTab/DeleteAllQuery")), TPromptAnswer::No);
+            if (a == TPromptAnswer::Yes) {
+                std::vector<TZRF8TxRec *> doomed;
+                for (TZRF8TxRec *t = outDev->PrvniTx; t; t = t->Dalsi)
+                    if (t->State != TXREC_DELE && !t->GetLocked())
+                        doomed.push_back(t);
+                for (TZRF8TxRec *t : doomed) {
+                    if (t == record)
+                        record = nullptr;
+                    outDev->DeleteSens(t, false, false, false);
+                }
+            }
+            RecordsChanged(outDev);
+            failed = false;
+        } else {
+            failed = true;
+        }
+    }
+    // 14. Move up or down.
+    if (wanted(MoveUp | MoveDown)) {
+        if (record && record->Prvek) {
+            const bool up = wanted(MoveUp);
+            TZRF8TxRec *other = up ? record->Predchozi : record->Dalsi;
+            while (other && (other->State == TXREC_DELE || other->GetID() != record->GetID()))
+                other = up ? other->Predchozi : other->Dalsi;
+            if (other) {
+                for (int32_t i = 0; i < TXREC_SLOT; ++i) {
+                    const int32_t a = record->GetRecData(i, 0xFF);
+                    record->SetRecData(i, other->GetRecData(i, 0xFF));
+                    other->SetRecData(i, a);
+                }
+                VazbyIndexSelected = other->GetRecIndex();
+                record->State = TXREC_EDIT;
+                other->State = TXREC_EDIT;
+                RecordsChanged(record->Prvek);
+                record = other;
+            }
+            failed = false;
+        } else {
+            failed = true;
+        }
+    }
+
+    LastRecord = record;
+    if (failed)
+        Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
+    if (OnRefresh)
+        OnRefresh(record);
+    return failed ? TVazbyResult::Failed : TVazbyResult::Done;
+}
+
+bool TVazbyActions::GroupCloneForward(TVazbyGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev)
+{
+    if (!group || !record || !record->Prvek)
+        return false;
+    TZRF8Element *owner = record->Prvek;
+    const int32_t id = record->GetID();
+    int32_t n = 0;
+    for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
+        if (t->State != TXREC_DELE && t->GetID() == id)
+            ++n;
+    const QString caption = DeviceName(outDev ? outDev : owner);
+    const QString question = LngText(QStringLiteral("ControlTab/GroupClonePrefix")) + QLatin1Char(' ') +
+                             LngText(QStringLiteral("ControlTab/GroupCloneWarning")) + QLatin1Char('\r') +
+                             LngText(QStringLiteral("ControlTab/GroupCloneQuery"));
+    if (Prompt().Ask(TPromptKind::Question, caption, question, TPromptAnswer::Yes) != TPromptAnswer::Yes)
+        n = 0;
+    if (n > 1)
+        n = AskCloneAll(n, caption);
+    if (n < 1)
+        return true;
+    // The sources before anything changes: the selected record alone, or every record of its
+    // transmitter in address order.
+    std::vector<TZRF8TxRec *> sources;
+    if (n == 1)
+        sources.push_back(record);
+    else
+        for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
+            if (t->State != TXREC_DELE && t->GetID() == id)
+                sources.push_back(t);
+    // Their bytes, since a source may share its slot with nothing else once records go.
+    std::vector<std::vector<int32_t>> bytes;
+    for (TZRF8TxRec *s : sources) {
+        std::vector<int32_t> b;
+        for (int32_t i = 0; i < std::min(s->Delka, TXREC_SLOT); ++i)
+            b.push_back(s->GetRecData(i, 0xFF));
+        bytes.push_back(std::move(b));
+    }
+    const int32_t recTop = FullTop(record->GetIDwithFC());
+    const int32_t recMsg = record->GetMsgType();
+    int32_t failures = 0;
+    for (TZRF8Object *o : group->Objects) {
+        if (!o || !o->Parent || (o->ID & 0xFFFFFF) == id || FullTop(o->IDwithFC()) != recTop ||
+            o->Parent->DejTyp(o, false) != recMsg)
+            continue;
+        const int32_t oid = o->ID & 0xFFFFFF;
+        std::vector<TZRF8TxRec *> old;
+        for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
+            if (t->State != TXREC_DELE && !t->GetLocked() && t->GetID() == oid)
+                old.push_back(t);
+        for (TZRF8TxRec *t : old)
+            owner->DeleteSens(t, false, false, false);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            TZRF8TxRec *rec = owner->NewTxRec(std::max<int32_t>(int32_t(bytes[i].size()), TXREC_SLOT), oid);
+            if (!rec) {
+                ++failures;
+                continue;
+            }
+            for (size_t k = 0; k < bytes[i].size(); ++k)
+                rec->SetRecData(int32_t(k), bytes[i][k]);
+            rec->SetLocked(false);
+            WriteID(rec, oid);
+            rec->State = TXREC_EDIT;
+        }
+    }
+    LastCloneFailures = failures;
+    RecordsChanged(owner);
+    ReportCloneFailures(failures, caption);
+    return true;
+}
+
+bool TVazbyActions::GroupCloneBack(TVazbyGroupNode *group, TZRF8TxRec *record)
+{
+    if (!group || !record || !record->Prvek)
+        return false;
+    TZRF8Element *owner = record->Prvek;
+    std::vector<TZRF8TxRec *> sources;
+    for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
+        if (t->State != TXREC_DELE && RecordsMatch(t, record))
+            sources.push_back(t);
+    int32_t n = int32_t(sources.size());
+    const QString caption = BackRowCaption ? BackRowCaption() : QStringLiteral("?");
+    if (n > 0) {
+        const QString question = LngText(QStringLiteral("ControlTab/GroupClonePrefix2")) + QLatin1Char(' ') +
+                                 LngText(QStringLiteral("ControlTab/GroupCloneWarning2")) + QLatin1Char('\r') +
+                                 LngText(QStringLiteral("ControlTab/GroupCloneQuery"));
+        if (Prompt().Ask(TPromptKind::Question, caption, question, TPromptAnswer::Yes) != TPromptAnswer::Yes)
+            n = 0;
+    }
+    if (n > 1)
+        n = AskCloneAll(n, caption);
+    if (n < 1)
+        return true;
+    if (n == 1)
+        sources.assign(1, record);
+    const int32_t objType = record->GetObjectType(1);
+    const int32_t ownerTop = FullTop(owner->IDwithFC());
+    int32_t failures = 0;
+    for (TZRF8Object *o : group->Objects) {
+        TZRF8Element *d = o ? o->Parent : nullptr;
+        if (!d || d == owner || FullTop(d->IDwithFC()) != ownerTop || o->ObjType != objType ||
+            d->MemTx.Length < TXREC_SLOT || o->Index < 0 || o->Index > 7)
+            continue;
+        TZRF8TxRec *lastUsed = nullptr;
+        bool changed = false;
+        for (TZRF8TxRec *src : sources) {
+            TZRF8TxRec *target = lastUsed ? lastUsed->Dalsi : d->PrvniTx;
+            while (target && (target->State == TXREC_DELE || !RecordsMatch(target, src)))
+                target = target->Dalsi;
+            if (target) {
+                const int32_t c = target->CompareRec(src, 0xFFFF);
+                if ((c & 0x33A8) != 0x33A8) {
+                    VazbyCopyRecordBytes(src, target);
+                    target->SetLocked(false);
+                    target->SetRecData(7, 0);
+                }
+                target->SetRecData(7, target->GetRecData(7, 0xFF) | (1 << o->Index));
+                target->State = TXREC_EDIT;
+                lastUsed = target;
+                changed = true;
+            } else if (TZRF8TxRec *rec = d->NewTxRec(src->Delka, src->GetID())) {
+                VazbyCopyRecordBytes(src, rec);
+                rec->SetLocked(false);
+                rec->SetObjIndex(o->Index);
+                rec->State = TXREC_EDIT;
+                changed = true;
+            } else {
+                ++failures;
+            }
+        }
+        if (changed)
+            RecordsChanged(d);
+    }
+    LastCloneFailures = failures;
+    ReportCloneFailures(failures, caption);
+    return true;
+}

@@ -1,0 +1,79 @@
+// The link actions: every change the links tab makes to transmitter records goes through
+// VazbyAkce, which carries out only what the cross analysis allows for the context (new link,
+// retransmission, priority, clone and group clone, copy, move, replace, add output, edit,
+// delete, delete all, move up and down). Records change in memory only; the record states
+// carry the changes to the devices through the command engine.
+//
+// The owner (the links tab) installs the hooks: the project-changed message, the engine's
+// device refresh, taking a device into the project, the found-device processing and the
+// refresh of the grid after an action.
+#pragma once
+
+#include "links/LinkAnalysis.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class TZRF8Element;
+class TZRF8Object;
+class TZRF8TxRec;
+
+// What VazbyAkce did.
+enum class TVazbyResult {
+    NotAllowed, // the analysis allowed none of the requested actions: nothing happened
+    Done,       // carried out (the grid was refreshed)
+    Failed,     // could not be carried out: "Messages/NoCoupl" was shown
+    Ended       // ended without a refresh (the edit of a record whose transmitter is not in the project)
+};
+
+class TVazbyActions {
+public:
+    // Direction of the links view: false forward (the receiver is the master), true back.
+    bool VazbyZpet = false;
+    // Slot of the row to select after the next forward fill (set by move up and down), -1 none.
+    int32_t VazbyIndexSelected = -1;
+    // The main window's caption (caption of the add-to-project question).
+    QString MainCaption;
+
+    // The project changed (element ID, 0 for none): the project-changed message.
+    std::function<void(int32_t elementId)> OnProjectChanged;
+    // The engine's change handling for a device whose records changed.
+    std::function<void(TZRF8Element *element)> OnRFKernelChange;
+    // A device that is not in the project joins it.
+    std::function<void(TZRF8Element *element)> OnElementAddToProject;
+    // The device of a transmitter ID, created when unknown (the engine's found-device handling).
+    std::function<TZRF8Element *(int32_t id, int32_t msgType)> OnNewIDProcess;
+    // The debug caption of the links group box (only while VazbyDebug is set).
+    std::function<void(const QString &caption)> OnDebugCaption;
+    // Caption of the back grid's current row (the back direction's group clone asks under it).
+    std::function<QString()> BackRowCaption;
+    // The grid is filled again after an action; the record is the (possibly new) record.
+    std::function<void(TZRF8TxRec *record)> OnRefresh;
+
+    // The record after the last action (the new one when one was made), or null.
+    TZRF8TxRec *LastRecord = nullptr;
+    // Records of the last group clone that found no room.
+    int32_t LastCloneFailures = 0;
+
+    TVazbyResult VazbyAkce(uint32_t requested, TEIOClass *input, TZRF8TxRec *record, TEIOClass *output);
+
+    // The transmitter channel of a record, as the links tab finds it: for an object pair the
+    // object of byte 4 of the device with the record's ID; for a local function the owner's
+    // LFB object; otherwise the project channel with the record's ID. Null when none.
+    static TZRF8Object *TransmitterOf(TZRF8TxRec *record);
+    // The project's channel with a transmitter ID.
+    static TZRF8Object *HledejID(int32_t id);
+
+    // Marks a change of a device's records: the project-changed message and the engine's
+    // refresh of that device.
+    void RecordsChanged(TZRF8Element *owner);
+
+private:
+    bool GroupCloneForward(TVazbyGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev);
+    bool GroupCloneBack(TVazbyGroupNode *group, TZRF8TxRec *record);
+    int32_t RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Object *channel);
+};
+
+// Copies the first bytes of a record (its length, at most 16) into another.
+void VazbyCopyRecordBytes(const TZRF8TxRec *from, TZRF8TxRec *to);

@@ -1,0 +1,291 @@
+// The links cross analysis.
+#include "links/LinkAnalysis.h"
+
+#include "model/Element.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+#include "model/Route.h"
+
+namespace {
+
+int32_t TopByte(int32_t id) { return int32_t((uint32_t(id) >> 16) & 0xFF); }
+
+int32_t FullTop(int32_t idWithFC) { return TopByte(ConvertVirtualIDtoFull(idWithFC)); }
+
+int32_t SlotCount(const TZRF8Element *e) { return e ? e->MemTx.Length / TXREC_SLOT : 0; }
+
+// Two records carry the same link target: same output mask kind and same target.
+bool RecordsMatch(const TZRF8TxRec *a, const TZRF8TxRec *b)
+{
+    const int32_t c = a->CompareRec(b, 0xFFFF);
+    return c >= 0 && (c & 0x100) && (c & 0x8);
+}
+
+} // namespace
+
+TVazbyGroupNode::TVazbyGroupNode() { EIOCode = 0x100; }
+
+TVazbyGroupNode *VazbyGroupOf(TEIOClass *item)
+{
+    if (!item || !item->IsTypeObjectInfo())
+        return nullptr;
+    return dynamic_cast<TVazbyGroupNode *>(item);
+}
+
+bool VazbyInputOf(TEIOClass *item, TZRF8Element *&device, TZRF8Object *&channel)
+{
+    device = nullptr;
+    channel = nullptr;
+    if (!item)
+        return false;
+    if (item->IsTypeObject()) {
+        channel = static_cast<TZRF8Object *>(item);
+        device = channel->Parent;
+        return false;
+    }
+    if (item->IsTypeElement()) {
+        device = static_cast<TZRF8Element *>(item);
+        if (device->Objects && !device->Objects->Dalsi)
+            channel = device->Objects;
+        return true;
+    }
+    return false;
+}
+
+bool VazbyOutputOf(TEIOClass *item, TZRF8Element *&device, TZRF8Object *&channel)
+{
+    device = nullptr;
+    channel = nullptr;
+    if (!item)
+        return false;
+    if (item->IsTypeObject()) {
+        channel = static_cast<TZRF8Object *>(item);
+        device = channel->Parent;
+        return false;
+    }
+    if (item->IsTypeElement()) {
+        device = static_cast<TZRF8Element *>(item);
+        TZRF8Object *autoObj = nullptr;
+        int32_t autos = 0;
+        for (TZRF8Object *o = device->Objects; o; o = o->Dalsi)
+            if (o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0x80)) {
+                ++autos;
+                autoObj = o;
+            }
+        if (autos == 1)
+            channel = autoObj;
+        return true;
+    }
+    return false;
+}
+
+bool VazbyRecordCounts(const TZRF8TxRec *rec)
+{
+    if (!rec)
+        return false;
+    const int32_t s = rec->State;
+    if (s != TXREC_NEWx && s != TXREC_READ && s != TXREC_EDIT && s != TXREC_TOWR)
+        return false;
+    return rec->Delka >= TXREC_SLOT && rec->GetID() >= 0x20000;
+}
+
+uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec, bool back)
+{
+    using namespace Vazby;
+    uint32_t r = 0;
+
+    // 1. Input side.
+    TZRF8Element *inDev = nullptr;
+    TZRF8Object *inCh = nullptr;
+    if (VazbyInputOf(input, inDev, inCh))
+        r |= InElement;
+    int32_t msgType = -1;
+    if (inCh && inDev) {
+        r |= InObj;
+        msgType = inDev->DejTyp(inCh, false);
+        r |= msgType == 13 ? InTxDest : InTxState;
+    } else {
+        inCh = nullptr;
+    }
+
+    // 2. Output side.
+    TZRF8Element *outDev = nullptr;
+    TZRF8Object *outCh = nullptr;
+    const bool outIsDevice = VazbyOutputOf(output, outDev, outCh);
+    int32_t outType = -1;
+    if (outIsDevice) {
+        r |= OutElement;
+        if (outCh)
+            r |= OutObjAuto;
+    } else if (outCh) {
+        r |= OutObj;
+    }
+    if (outCh && outDev)
+        outType = outDev->DejTyp(outCh, true);
+
+    // 3. The record.
+    const bool recCounts = VazbyRecordCounts(rec);
+    if (recCounts) {
+        if (inCh && rec->GetID() == (inCh->ID & 0xFFFFFF))
+            r |= RecSameID;
+        if (back && outDev && rec->Prvek == outDev)
+            r |= RecSameOwn;
+        r |= Edit;
+        if (!rec->GetLocked())
+            r |= Del;
+        const int32_t recMsg = rec->GetMsgType();
+        const int32_t fnc = rec->GetFnc();
+        if (recMsg == 15) {
+            r |= RecOBJPair;
+        } else {
+            if (!back && msgType >= 0 && msgType == recMsg) {
+                r |= Clone;
+                if (!(r & RecSameID))
+                    r |= Replace;
+            }
+            if (fnc == 1) {
+                r |= RecRetr;
+            } else if (fnc >= 5 && fnc <= 15) {
+                r |= RecPr;
+                if (fnc > 12)
+                    r |= RecFcn;
+            } else if (recMsg == 13) {
+                r |= RecDEST;
+                if (back && !(r & RecSameOwn) && outDev && outDev->IsFWParam(0x1000))
+                    r |= Copy | Move;
+            } else {
+                r |= RecFcn;
+                if (back) {
+                    if (r & RecSameOwn)
+                        r |= AddCh;
+                    const int32_t mask = rec->GetRecData(7, 0xFF);
+                    if (TZRF8Element *owner = rec->Prvek)
+                        for (TZRF8Object *o = owner->Objects; o; o = o->Dalsi) {
+                            if (o->Index < 0 || o->Index > 7 || !(mask & (1 << o->Index)))
+                                continue;
+                            if (o->ObjType != outType)
+                                continue;
+                            r |= RecSameOT;
+                            if (o == outCh)
+                                r &= ~AddCh;
+                        }
+                    if (r & RecSameOT)
+                        r |= Copy | Move;
+                    else
+                        r &= ~AddCh;
+                }
+            }
+        }
+    }
+
+    // 4. Room in the output device's table.
+    if (!outDev || outDev->MemTx.Length < TXREC_SLOT) {
+        r &= 0xFFD1FFFFu;
+    } else {
+        int32_t freeSlots = 0;
+        int32_t nextSlot = 0; // first slot after the last used one
+        bool anyRecord = false;
+        for (TZRF8TxRec *t = outDev->PrvniTx; t; t = t->Dalsi) {
+            if (t->State == TXREC_DELE)
+                continue;
+            anyRecord = true;
+            const int32_t slot = t->Adresa / TXREC_SLOT;
+            if (slot > nextSlot)
+                freeSlots += slot - nextSlot;
+            nextSlot = std::max(nextSlot, (t->Adresa + std::max(t->Delka, 1) + TXREC_SLOT - 1) / TXREC_SLOT);
+            // Moving up and down happens within the selected record's own table.
+            if (recCounts && t != rec && t->Prvek == rec->Prvek && t->GetID() == rec->GetID()) {
+                if (t->Adresa < rec->Adresa)
+                    r |= MoveUp;
+                else if (t->Adresa > rec->Adresa)
+                    r |= MoveDown;
+            }
+            if (!t->GetLocked())
+                r |= DelAll;
+        }
+        const bool room = freeSlots > 0 || !anyRecord || nextSlot < SlotCount(outDev);
+        if (room) {
+            if (outDev->GetFWParams(false) & 0x800000)
+                r |= OutLFB;
+            if (r & InTxDest) {
+                if (outDev->IsFWParam(0x1000))
+                    r |= NewTx;
+                if (outDev->IsFWParam(0x1400))
+                    r |= PR;
+                if (outDev->IsFWParam(0x200))
+                    r |= Retr;
+            } else if (r & InTxState) {
+                if ((r & (OutObj | OutObjAuto)) && outCh && outCh->Parent &&
+                    outCh->Parent->KompatibilniTyp(outCh, inCh) != 0)
+                    r |= NewTx;
+                if (outDev->IsFWParam(0x400) && outDev->IsUSMCompatibleMsgType(msgType))
+                    r |= PR;
+                if (outDev->IsFWParam(0x200) && TopByte(inCh->ID) != 4)
+                    r |= Retr;
+            } else if (!back && recCounts) {
+                if (TVazbyGroupNode *g = VazbyGroupOf(input)) {
+                    const int32_t recTop = FullTop(rec->GetIDwithFC());
+                    for (TZRF8Object *o : g->Objects) {
+                        if (!o || !o->Parent || (o->ID & 0xFFFFFF) == rec->GetID())
+                            continue;
+                        if (FullTop(o->IDwithFC()) != recTop)
+                            continue;
+                        if (o->Parent->DejTyp(o, false) != rec->GetMsgType())
+                            continue;
+                        r |= Clone | InOutMulti;
+                        break;
+                    }
+                }
+            }
+        } else {
+            r &= 0xFFC3FFFFu;
+        }
+    }
+
+    // 5. Group clone in the back direction.
+    TVazbyGroupNode *outGroup = VazbyGroupOf(output);
+    if (back && !outDev && outGroup && (r & Edit) && recCounts && rec->Prvek) {
+        TZRF8Element *owner = rec->Prvek;
+        const int32_t objType = rec->GetObjectType(1);
+        const int32_t ownerTop = FullTop(owner->IDwithFC());
+        for (TZRF8Object *o : outGroup->Objects) {
+            TZRF8Element *d = o ? o->Parent : nullptr;
+            if (!d || d == owner || FullTop(d->IDwithFC()) != ownerTop || o->ObjType != objType ||
+                d->MemTx.Length < TXREC_SLOT)
+                continue;
+            int32_t used = 0;
+            for (TZRF8TxRec *t = d->PrvniTx; t; t = t->Dalsi)
+                if (t->State != TXREC_DELE && !RecordsMatch(t, rec))
+                    ++used;
+            if (used < SlotCount(d)) {
+                r |= Clone | InOutMulti;
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+QString VazbyFlagsToStr(uint32_t set)
+{
+    struct TName {
+        uint32_t bit;
+        const char *text;
+    };
+    static const TName names[] = {
+        {0x1, "InElement,"},   {0x2, "InObj,"},        {0x4, "InTxState,"},   {0x8, "InTxDest,"},
+        {0x80, "InOutMulti,"}, {0x100, "OutElement,"}, {0x200, "OutObj,"},    {0x400, "OutObjAuto,"},
+        {0x800, "OutLFB,"},    {0x10, "RecSameID,"},   {0x20, "RecSameOwn,"}, {0x40, "RecSameOT,"},
+        {0x1000, "RecFcn,"},   {0x2000, "RecDEST,"},   {0x4000, "RecRetr,"},  {0x8000, "RecPr,"},
+        {0x10000, "RecOBJPair,"}, {0x100000, "[NewTx]"}, {0x20000, "[AddCh]"}, {0x40000, "[Copy]"},
+        {0x200000, "[Clone]"}, {0x400000, "[Replace]"}, {0x80000, "[Move]"},  {0x800000, "[Edit]"},
+        {0x1000000, "[Del]"},  {0x2000000, "[Retr]"},   {0x4000000, "[PR]"},   {0x10000000, "[moveUP]"},
+        {0x20000000, "[moveDOWN]"},
+    };
+    QString s = QStringLiteral("0x") + QStringLiteral("%1").arg(set, 8, 16, QLatin1Char('0')).toUpper() +
+                QStringLiteral(" (");
+    for (const TName &n : names)
+        if (set & n.bit)
+            s += QLatin1String(n.text);
+    return s + QLatin1Char(')');
+}

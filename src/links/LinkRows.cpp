@@ -1,0 +1,209 @@
+// The rows of the links grids.
+#include "links/LinkRows.h"
+
+#include "base/LanguageTexts.h"
+#include "engine/CommandEngine.h"
+#include "links/LinkActions.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+
+namespace {
+
+bool Listed(const TZRF8TxRec *rec)
+{
+    return rec->State == TXREC_READ || rec->State == TXREC_EDIT || rec->State == TXREC_TOWR;
+}
+
+void TintAndIcons(const TZRF8TxRec *rec, TVazbyRow &row)
+{
+    int32_t colour = 0;
+    row.Icons = rec->GetFcnImageIndex(colour);
+    row.Tint = colour;
+}
+
+QString ChannelName(TZRF8Object *o) { return o && o->Parent ? o->Parent->Nazev(o->Index, false) : QString(); }
+
+} // namespace
+
+TVazbyForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, const QString &prefix)
+{
+    TVazbyForwardFill f;
+    if (!output || !(output->IsTypeObject() || output->IsTypeElement()))
+        return f;
+    TZRF8Object *outCh = output->IsTypeObject() ? static_cast<TZRF8Object *>(output) : nullptr;
+    TZRF8Element *receiver = outCh ? outCh->Parent : static_cast<TZRF8Element *>(output);
+    if (!receiver)
+        return f;
+    f.GridVisible = true;
+    QString text;
+    for (TZRF8TxRec *rec = receiver->PrvniTx; rec; rec = rec->Dalsi) {
+        if (rec->State == TXREC_NEWx || Listed(rec))
+            f.Used += rec->Delka / TXREC_SLOT;
+        if (!Listed(rec))
+            continue;
+        const int32_t id = rec->GetID();
+        const int32_t fnc = rec->GetFnc();
+        TZRF8Object *ch = nullptr;
+        int32_t result = -1;
+        if (id != 0 && id != 0xFFFFFF) {
+            ch = TVazbyActions::TransmitterOf(rec);
+            if (ch && !(ch->Parent && ch->Parent->IsInArray(ElementList::Project)))
+                ch = nullptr;
+            result = receiver->DejSnimac(rec, ch, outCh, text);
+            if (result == 0 && (fnc == 5 || fnc == 6 || fnc == 7 || (fnc == 1 && outCh && outCh->ObjType == 15)))
+                result = 1;
+        }
+        if (!(result > 0 || (result == 0 && !outCh)))
+            continue;
+        TVazbyRow row;
+        row.Record = rec;
+        row.Cells[0] = QString::number(rec->GetRecIndex() + 1);
+        if (ch) {
+            row.Cells[1] = ChannelName(ch);
+            row.Cells[2] = ch->Index < -999 ? LngText(QStringLiteral("SensLFB/LFBDevice")) : ch->Parent->Nazev(-1, false);
+        } else {
+            row.Cells[1] = TZRF8Kernel::IDToStr(id);
+        }
+        row.Cells[3] = prefix + text;
+        TintAndIcons(rec, row);
+        if (fnc != 7) {
+            QStringList outs;
+            QString t;
+            for (TZRF8Object *o = receiver->Objects; o; o = o->Dalsi)
+                if (receiver->DejSnimac(rec, ch, o, t) > 0)
+                    outs << receiver->Nazev(o->Index, false);
+            row.Cells[4] = outs.join(QStringLiteral(", "));
+        }
+        row.Address = rec->Adresa & ~0xF;
+        row.ReceiverID = receiver->ID;
+        if (rec->GetRecIndex() == indexSelected)
+            f.CurrentRow = int32_t(f.Rows.size());
+        f.Rows.push_back(std::move(row));
+    }
+    f.Maximum = receiver->MemTx.Length / TXREC_SLOT;
+    f.UsedVisible = receiver->MemTx.Length >= TXREC_SLOT;
+    if (f.Used >= f.Maximum)
+        f.BarState = TVazbyBarState::Error;
+    else if (f.Maximum - f.Used > 3)
+        f.BarState = TVazbyBarState::Normal;
+    else
+        f.BarState = TVazbyBarState::Warning;
+    f.UsedText = QString::number(f.Used) + QStringLiteral(" / ") + QString::number(f.Maximum);
+    return f;
+}
+
+TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separate, bool deviceBranch,
+                             const QString &prefix)
+{
+    TVazbyBackFill f;
+    std::vector<TZRF8Object *> channels;
+    for (TEIOClass *item : scope) {
+        if (!item)
+            continue;
+        if (item->IsTypeObject()) {
+            channels.push_back(static_cast<TZRF8Object *>(item));
+            ++f.Channels;
+        } else if (item->IsTypeElement()) {
+            ++f.Devices;
+        }
+    }
+    if (f.Channels == 0)
+        return f;
+    if (f.Devices == 0)
+        f.Devices = 1;
+    f.GridVisible = true;
+    if (f.Channels > 1 || f.Devices > 1) {
+        f.ShowCol1 = f.ShowCol2 = true;
+    } else if (deviceBranch) {
+        f.ShowCol1 = f.ShowCol2 = false;
+    } else {
+        f.ShowCol1 = false;
+        f.ShowCol2 = true;
+    }
+    TZRF8Elements *list = ProjectElements();
+    if (!list)
+        return f;
+    int32_t count = 0;
+    QString text;
+    for (TZRF8Object *ch : channels) {
+        if (ch->ID < 1 || !ch->Parent)
+            continue;
+        const QString devName = ch->Parent->Nazev(-1, false);
+        const QString chName = ch->Parent->Nazev(ch->Index, false);
+        for (TZRF8Element *e : *list) {
+            if (!e->IsInArray(ElementList::Project) || e->MemTx.Length < TXREC_SLOT)
+                continue;
+            for (TZRF8TxRec *rec = e->PrvniTx; rec; rec = rec->Dalsi) {
+                if (!Listed(rec) || !TZRF8Kernel::ShodaID(rec->GetID(), ch->ID))
+                    continue;
+                ++count;
+                TVazbyRow row;
+                row.Record = rec;
+                row.Cells[1] = chName;
+                row.ChannelID = ch->ID;
+                row.Cells[2] = devName;
+                e->DejSnimac(rec, ch, nullptr, text);
+                row.Cells[3] = prefix + text;
+                TintAndIcons(rec, row);
+                row.Cells[5] = e->Nazev(-1, false);
+                row.ReceiverID = e->ID;
+                row.Address = rec->Adresa & ~0xF;
+                row.Cells[0] = QString::number(count);
+                if (rec->GetFnc() == 7) {
+                    f.Rows.push_back(std::move(row));
+                    continue;
+                }
+                std::vector<TZRF8Object *> outs;
+                QString t;
+                for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                    if (e->DejSnimac(rec, ch, o, t) > 0)
+                        outs.push_back(o);
+                if (!separate || outs.empty()) {
+                    QStringList names;
+                    for (TZRF8Object *o : outs)
+                        names << e->Nazev(o->Index, false);
+                    row.Cells[4] = names.join(QStringLiteral(", "));
+                    f.Rows.push_back(std::move(row));
+                    continue;
+                }
+                for (size_t k = 0; k < outs.size(); ++k) {
+                    TVazbyRow r = row;
+                    r.Cells[0] = QString::number(count) + QChar(QLatin1Char('a').unicode() + int(k % 26));
+                    r.Cells[4] = e->Nazev(outs[k]->Index, false);
+                    r.Address = (rec->Adresa & ~0xF) + outs[k]->Index;
+                    f.Rows.push_back(std::move(r));
+                }
+            }
+        }
+    }
+    return f;
+}
+
+int32_t VazbyZpetReselect(const std::vector<TVazbyRow> &rows, int32_t channelID, int32_t receiverID, int32_t row,
+                          int32_t address)
+{
+    const int32_t n = int32_t(rows.size());
+    if (n == 0)
+        return -1;
+    for (int32_t i = n - 1; i >= 0; --i)
+        if (rows[size_t(i)].ReceiverID == receiverID &&
+            (rows[size_t(i)].Address == address || rows[size_t(i)].Address == (address & ~0xF)))
+            return i;
+    for (int32_t i = (row >= 0 && row < n) ? row : n - 1; i >= 0; --i)
+        if (rows[size_t(i)].ChannelID == channelID)
+            return i;
+    return (row >= 0 && row < n) ? row : 0;
+}
+
+std::vector<TEIOClass *> VazbyDeviceScope(TZRF8Element *device)
+{
+    std::vector<TEIOClass *> scope;
+    if (!device)
+        return scope;
+    scope.push_back(device);
+    for (TZRF8Object *o = device->Objects; o; o = o->Dalsi)
+        scope.push_back(o);
+    return scope;
+}

@@ -1,0 +1,87 @@
+// The generic link record editor.
+#include "links/ui/LinkRecordForm.h"
+
+#include "base/LanguageTexts.h"
+#include "model/Element.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+TLinkRecordForm::TLinkRecordForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
+    : QDialog(parent), rec_(TxRec)
+{
+    setObjectName(QStringLiteral("TLinkRecordForm"));
+    QString title = LngText(QStringLiteral("LinkEditor/Title"));
+    if (SensObj && SensObj->Parent)
+        title += QStringLiteral(": ") + SensObj->Parent->Nazev(SensObj->Index, false);
+    if (Prvek)
+        title += QStringLiteral(" >> ") + Prvek->Nazev(-1, false);
+    setWindowTitle(title);
+    auto *lay = new QVBoxLayout(this);
+    auto box = [&](const char *name, const char *path, bool checked) {
+        auto *b = new QCheckBox(LngText(QLatin1String(path)), this);
+        b->setObjectName(QLatin1String(name));
+        b->setChecked(checked);
+        lay->addWidget(b);
+        return b;
+    };
+    EnableBox = box("EnableBox", "LinkEditor/Enabled", TxRec && TxRec->GetEnabled());
+    LockBox = box("LockBox", "LinkEditor/Locked", TxRec && TxRec->GetLocked());
+    SecurityBox = box("SecurityBox", "LinkEditor/Security", TxRec && TxRec->GetSecurity());
+    ACKBox = box("ACKBox", "LinkEditor/Ack", TxRec && TxRec->GetAck());
+    lay->addWidget(new QLabel(LngText(QStringLiteral("LinkEditor/Bytes")), this));
+    BytesEdit = new QLineEdit(this);
+    BytesEdit->setObjectName(QStringLiteral("BytesEdit"));
+    BytesEdit->setMinimumWidth(BytesEdit->fontMetrics().horizontalAdvance(QString(48, QLatin1Char('0'))));
+    QStringList hex;
+    for (int32_t i = 0; TxRec && i < TXREC_SLOT; ++i)
+        hex << QStringLiteral("%1").arg(TxRec->GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
+    BytesEdit->setText(hex.join(QLatin1Char(' ')));
+    lay->addWidget(BytesEdit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+    lay->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (Apply())
+            accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+bool TLinkRecordForm::Apply()
+{
+    if (!rec_)
+        return false;
+    QString text = BytesEdit->text();
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    if (text.size() != 2 * TXREC_SLOT || bytes.size() != TXREC_SLOT ||
+        !QRegularExpression(QStringLiteral("^[0-9A-Fa-f]*$")).match(text).hasMatch()) {
+        BytesEdit->setFocus();
+        BytesEdit->selectAll();
+        return false;
+    }
+    for (int32_t i = 0; i < TXREC_SLOT; ++i)
+        rec_->SetRecData(i, uint8_t(bytes[i]));
+    rec_->SetEnabled(EnableBox->isChecked());
+    rec_->SetLocked(LockBox->isChecked());
+    rec_->SetSecurity(SecurityBox->isChecked());
+    rec_->SetAck(ACKBox->isChecked());
+    rec_->State = TXREC_EDIT;
+    return true;
+}
+
+int32_t TWindowLinkEditors::Edit(TLinkEditorKind, TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj)
+{
+    TLinkRecordForm form(Prvek, TxRec, SensObj, QApplication::activeWindow());
+    return form.exec() == QDialog::Accepted ? LINK_EDITOR_OK : LINK_EDITOR_CANCEL;
+}

@@ -1,0 +1,868 @@
+// The links tab.
+#include "links/ui/LinksTab.h"
+
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <map>
+
+// ---------------------------------------------------------------------------------------------
+// The rows of one grid as a table model
+
+class TVazbyRowsModel : public QAbstractTableModel {
+public:
+    TVazbyRowsModel(int columns, QObject *parent) : QAbstractTableModel(parent), columns_(columns) {}
+
+    void SetRows(std::vector<TVazbyRow> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    void SetHeaders(const QStringList &h)
+    {
+        headers_ = h;
+        emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+    }
+    const std::vector<TVazbyRow> &Rows() const { return rows_; }
+    const TVazbyRow *Row(int r) const { return r >= 0 && r < int(rows_.size()) ? &rows_[size_t(r)] : nullptr; }
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : columns_; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return headers_.value(section);
+        return QVariant();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const TVazbyRow *row = Row(index.row());
+        if (!row || index.column() >= columns_)
+            return QVariant();
+        const int c = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return row->Cells[size_t(c)];
+        case Qt::BackgroundRole:
+            // Colours are kept as 0xBBGGRR; 0 and 0x1FFFFFFF mean none.
+            if (c >= 1 && row->Tint != 0 && row->Tint != 0x1FFFFFFF)
+                return QColor(row->Tint & 0xFF, (row->Tint >> 8) & 0xFF, (row->Tint >> 16) & 0xFF);
+            return QVariant();
+        case Qt::DecorationRole:
+            if (c == 3 && row->Icons > 0)
+                return Icons(row->Icons);
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    // The link-function pictures: every non-zero byte of the set, lowest first, drawn at one
+    // place (later bytes over earlier ones).
+    static QPixmap Icons(int32_t set)
+    {
+        static std::map<int32_t, QPixmap> cache;
+        const auto it = cache.find(set);
+        if (it != cache.end())
+            return it->second;
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int b = 0; b < 4; ++b) {
+            const int idx = (set >> (8 * b)) & 0xFF;
+            if (!idx)
+                continue;
+            // 6 link, 7 destination, 8 repeating, 9 priority; the upper bytes mark the state
+            // (read, edited, locked).
+            const char glyph = idx == 7 ? 'D' : idx == 8 ? 'R' : idx == 9 ? 'P' : idx == 6 ? '>' : 0;
+            if (glyph) {
+                p.setPen(QPen(QColor(30, 80, 160), 1.5));
+                p.setBrush(QColor(220, 232, 250));
+                p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+                p.setPen(QColor(20, 50, 110));
+                QFont f = p.font();
+                f.setPixelSize(11);
+                f.setBold(true);
+                p.setFont(f);
+                p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(glyph)));
+            } else if (idx == 2) {
+                p.setPen(QPen(QColor(200, 120, 0), 2));
+                p.drawLine(11, 11, 15, 15);
+            }
+        }
+        p.end();
+        cache[set] = pm;
+        return pm;
+    }
+
+    int columns_;
+    std::vector<TVazbyRow> rows_;
+    QStringList headers_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QPushButton *Button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QTableView *MakeGrid(QWidget *parent, const char *name, QAbstractItemModel *model)
+{
+    auto *g = new QTableView(parent);
+    g->setObjectName(QLatin1String(name));
+    g->setModel(model);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(20);
+    g->horizontalHeader()->setStretchLastSection(true);
+    g->setWordWrap(false);
+    g->setContextMenuPolicy(Qt::PreventContextMenu);
+    return g;
+}
+
+TZRF8Element *DeviceOf(TEIOClass *item)
+{
+    if (!item)
+        return nullptr;
+    if (item->IsTypeObject())
+        return static_cast<TZRF8Object *>(item)->Parent;
+    if (item->IsTypeElement())
+        return static_cast<TZRF8Element *>(item);
+    return nullptr;
+}
+
+} // namespace
+
+TLinksTab::TLinksTab(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("VazbyTab"));
+    BuildControls();
+    actions_.OnRefresh = [this](TZRF8TxRec *rec) {
+        if (actions_.VazbyZpet) {
+            const int32_t row = CurrentRow();
+            VazbyZpetRefresh();
+            if (rec && rec->State == TXREC_EDIT && rec->Prvek)
+                SetCurrentRow(VazbyZpetReselect(back_.Rows, rec->GetID(), rec->Prvek->ID, row, rec->Adresa & ~0xF));
+        } else {
+            VazbyRefresh();
+        }
+    };
+    actions_.OnDebugCaption = [this](const QString &c) { DebugCaption(c); };
+    actions_.BackRowCaption = [this]() {
+        const TVazbyRow *r = backModel_->Row(VazbyZpetGrid->currentIndex().row());
+        if (!r)
+            return QStringLiteral("?");
+        QString fn = r->Cells[3];
+        const qsizetype at = fn.indexOf(QStringLiteral("->"));
+        if (at >= 0)
+            fn = fn.left(std::max<qsizetype>(at - 1, 0));
+        return r->Cells[2] + QStringLiteral(" >> ") + r->Cells[1] + QStringLiteral(": ") + fn.trimmed();
+    };
+    VazbyClear(true, false);
+}
+
+TLinksTab::~TLinksTab() = default;
+
+void TLinksTab::BuildControls()
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+
+    VazbyHeadPanel = new QWidget(this);
+    VazbyHeadPanel->setObjectName(QStringLiteral("VazbyHeadPanel"));
+    auto *hl = new QVBoxLayout(VazbyHeadPanel);
+    hl->setContentsMargins(2, 2, 2, 2);
+    hl->setSpacing(0);
+    VazbyMainLabel = new QLabel(VazbyHeadPanel);
+    VazbyMainLabel->setObjectName(QStringLiteral("VazbyMainLabel"));
+    QFont bold = VazbyMainLabel->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    VazbyMainLabel->setFont(bold);
+    VazbySubLabel = new QLabel(VazbyHeadPanel);
+    VazbySubLabel->setObjectName(QStringLiteral("VazbySubLabel"));
+    hl->addWidget(VazbyMainLabel);
+    hl->addWidget(VazbySubLabel);
+    lay->addWidget(VazbyHeadPanel);
+
+    VazbySensGroup = new QGroupBox(this);
+    VazbySensGroup->setObjectName(QStringLiteral("VazbySensGroup"));
+    auto *gl = new QVBoxLayout(VazbySensGroup);
+    gl->setContentsMargins(4, 4, 4, 4);
+
+    // Direction and the other side.
+    auto *sides = new QHBoxLayout;
+    LeftTreeMasterPanel = Button(VazbySensGroup, "LeftTreeMasterPanel", QStringLiteral(">>>"));
+    RightTreeMasterPanel = Button(VazbySensGroup, "RightTreeMasterPanel", QStringLiteral("<<<"));
+    for (QPushButton *b : {LeftTreeMasterPanel, RightTreeMasterPanel}) {
+        b->setCheckable(true);
+        b->setMaximumWidth(48);
+    }
+    VazbyMasterChannelCombo = new QComboBox(VazbySensGroup);
+    VazbyMasterChannelCombo->setObjectName(QStringLiteral("VazbyMasterChannelCombo"));
+    VazbyMasterChannelCombo->setMinimumContentsLength(14);
+    VazbyOtherLabel = new QLabel(VazbySensGroup);
+    VazbyOtherLabel->setObjectName(QStringLiteral("VazbyOtherLabel"));
+    VazbyOtherCombo = new QComboBox(VazbySensGroup);
+    VazbyOtherCombo->setObjectName(QStringLiteral("VazbyOtherCombo"));
+    VazbyOtherCombo->setMinimumContentsLength(24);
+    VazbyOtherCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sides->addWidget(LeftTreeMasterPanel);
+    sides->addWidget(RightTreeMasterPanel);
+    sides->addWidget(VazbyMasterChannelCombo);
+    sides->addSpacing(8);
+    sides->addWidget(VazbyOtherLabel);
+    sides->addWidget(VazbyOtherCombo, 1);
+    gl->addLayout(sides);
+
+    auto *tools = new QHBoxLayout;
+    VazbyNewButton = Button(VazbySensGroup, "VazbyNewButton", QStringLiteral("Nový"));
+    VazbyNewRetrButton = Button(VazbySensGroup, "VazbyNewRetrButton", QStringLiteral("Retranslace"));
+    VazbyNewPriorityButton = Button(VazbySensGroup, "VazbyNewPriorityButton", QStringLiteral("Priorita"));
+    VazbyEditButton = Button(VazbySensGroup, "VazbyEditButton", QStringLiteral("Edit"));
+    VazbyDeleteButton = Button(VazbySensGroup, "VazbyDeleteButton", QStringLiteral("Smazat"));
+    VazbyAddToProjectButton = Button(VazbySensGroup, "VazbyAddToProjectButton", QStringLiteral("Pridat do projektu"));
+    VazbyAdvanceButton = Button(VazbySensGroup, "VazbyAdvanceButton", QStringLiteral("V"));
+    VazbyAdvanceButton->setMaximumWidth(32);
+    VazbyNewRetrButton->hide();
+    VazbyNewPriorityButton->hide();
+    VazbyAddToProjectButton->hide();
+    VazbyZpetSeparateOutputBox = new QCheckBox(QStringLiteral("Vystupy samostatne"), VazbySensGroup);
+    VazbyZpetSeparateOutputBox->setObjectName(QStringLiteral("VazbyZpetSeparateOutputBox"));
+    VazbyZpetSeparateOutputBox->hide();
+    for (QWidget *w : {static_cast<QWidget *>(VazbyNewButton), static_cast<QWidget *>(VazbyNewRetrButton),
+                       static_cast<QWidget *>(VazbyNewPriorityButton), static_cast<QWidget *>(VazbyEditButton),
+                       static_cast<QWidget *>(VazbyDeleteButton), static_cast<QWidget *>(VazbyAddToProjectButton),
+                       static_cast<QWidget *>(VazbyAdvanceButton)})
+        tools->addWidget(w);
+    tools->addWidget(VazbyZpetSeparateOutputBox);
+    tools->addStretch(1);
+    VazbyUsedPanel = new QWidget(VazbySensGroup);
+    VazbyUsedPanel->setObjectName(QStringLiteral("VazbyUsedPanel"));
+    auto *ul = new QHBoxLayout(VazbyUsedPanel);
+    ul->setContentsMargins(0, 0, 0, 0);
+    VazbyUsedProgress = new QProgressBar(VazbyUsedPanel);
+    VazbyUsedProgress->setObjectName(QStringLiteral("VazbyUsedProgress"));
+    VazbyUsedProgress->setTextVisible(false);
+    VazbyUsedProgress->setFixedWidth(120);
+    VazbyUsedLabel = new QLabel(VazbyUsedPanel);
+    VazbyUsedLabel->setObjectName(QStringLiteral("VazbyUsedLabel"));
+    VazbyUsedLabel->setMinimumWidth(60);
+    ul->addWidget(VazbyUsedProgress);
+    ul->addWidget(VazbyUsedLabel);
+    tools->addWidget(VazbyUsedPanel);
+    gl->addLayout(tools);
+
+    forwardModel_ = new TVazbyRowsModel(5, this);
+    backModel_ = new TVazbyRowsModel(6, this);
+    VazbyGrid = MakeGrid(VazbySensGroup, "VazbyGrid", forwardModel_);
+    VazbyZpetGrid = MakeGrid(VazbySensGroup, "VazbyZpetGrid", backModel_);
+    gl->addWidget(VazbyGrid, 1);
+    gl->addWidget(VazbyZpetGrid, 1);
+    lay->addWidget(VazbySensGroup, 1);
+
+    for (QTableView *g : {VazbyGrid, VazbyZpetGrid}) {
+        g->viewport()->installEventFilter(this);
+        g->installEventFilter(this);
+        connect(g, &QTableView::doubleClicked, this, [this](const QModelIndex &) {
+            if (VazbyEditButton->isEnabled())
+                VazbyEditButton->click();
+        });
+        connect(g->horizontalHeader(), &QHeaderView::sectionDoubleClicked, g, &QTableView::resizeColumnToContents);
+    }
+    connect(VazbyGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { VazbyToolRefresh(); });
+    connect(VazbyZpetGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { VazbyToolRefresh(); });
+
+    VazbyPopupMenu = new QMenu(this);
+    VazbyPopupMenu->setObjectName(QStringLiteral("VazbyPopupMenu"));
+
+    connect(VazbyNewButton, &QPushButton::clicked, this, [this] { ButtonAction(Vazby::NewTx); });
+    connect(VazbyNewRetrButton, &QPushButton::clicked, this, [this] { ButtonAction(Vazby::Retr); });
+    connect(VazbyNewPriorityButton, &QPushButton::clicked, this, [this] { ButtonAction(Vazby::PR); });
+    connect(VazbyEditButton, &QPushButton::clicked, this, [this] {
+        if (VazbyEditButton->isEnabled())
+            ButtonAction(Vazby::Edit);
+    });
+    connect(VazbyDeleteButton, &QPushButton::clicked, this, [this] {
+        const bool shift = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+        ButtonAction(!actions_.VazbyZpet && shift ? Vazby::DelAll : Vazby::Del);
+    });
+    connect(VazbyAdvanceButton, &QPushButton::clicked, this, [this] {
+        OpenMenu(CurrentSet(), VazbyAdvanceButton->mapToGlobal(VazbyAdvanceButton->rect().bottomLeft()),
+                 VazbySelectedTxRec());
+    });
+    connect(VazbyZpetSeparateOutputBox, &QCheckBox::clicked, this, [this] { VazbyZpetRefresh(); });
+    connect(LeftTreeMasterPanel, &QPushButton::clicked, this, [this] {
+        SetDirection(true);
+        emit directionChanged(true);
+    });
+    connect(RightTreeMasterPanel, &QPushButton::clicked, this, [this] {
+        SetDirection(false);
+        emit directionChanged(false);
+    });
+    connect(VazbyOtherCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!fillingCombo_)
+            VazbyToolRefresh();
+    });
+    connect(VazbyMasterChannelCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!fillingCombo_)
+            RefreshAll();
+    });
+}
+
+void TLinksTab::LngApplyTexts()
+{
+    VazbySensGroup->setTitle(LngText(QStringLiteral("ControlTab/Inputs")));
+    VazbyNewButton->setText(LngText(QStringLiteral("ControlTab/NewButton")));
+    VazbyNewRetrButton->setText(LngText(QStringLiteral("ControlTab/NewRetrButton")));
+    VazbyNewPriorityButton->setText(LngText(QStringLiteral("ControlTab/NewPriButton")));
+    VazbyEditButton->setText(LngText(QStringLiteral("ControlTab/EditButton")));
+    VazbyDeleteButton->setText(LngText(QStringLiteral("ControlTab/DeleteButton")));
+    VazbyAddToProjectButton->setText(LngText(QStringLiteral("ControlTab/AddToProjectButton")));
+    VazbyUsedLabel->setToolTip(LngText(QStringLiteral("ControlTab/LinksCountHint")));
+    VazbyUsedProgress->setToolTip(VazbyUsedLabel->toolTip());
+    QStringList h;
+    h << QString();
+    for (int c = 1; c <= 4; ++c)
+        h << LngText(QStringLiteral("ControlTab/Col%1").arg(c));
+    forwardModel_->SetHeaders(h);
+    h << LngText(QStringLiteral("ControlTab/Col2"));
+    backModel_->SetHeaders(h);
+    // The icons stand in the description cell's own decoration place, so the description
+    // needs no run of blanks before it (VazbyPrefixString stays empty).
+    FillOtherCombo();
+}
+
+void TLinksTab::SetColumnWidths(const std::array<int, 5> &forward, const std::array<int, 6> &back)
+{
+    for (int c = 0; c < 5; ++c)
+        VazbyGrid->setColumnWidth(c, forward[size_t(c)]);
+    for (int c = 0; c < 6; ++c) {
+        VazbyZpetGrid->setColumnWidth(c, back[size_t(c)]);
+        VazbyZpetGridWidth[size_t(c)] = back[size_t(c)];
+    }
+}
+
+void TLinksTab::ColumnWidths(std::array<int, 5> &forward, std::array<int, 6> &back) const
+{
+    for (int c = 0; c < 5; ++c)
+        if (VazbyGrid->columnWidth(c) > 0)
+            forward[size_t(c)] = VazbyGrid->columnWidth(c);
+    for (int c = 0; c < 6; ++c) {
+        const int w = VazbyZpetGrid->columnWidth(c);
+        back[size_t(c)] = w > 0 && !VazbyZpetGrid->isColumnHidden(c) ? w : VazbyZpetGridWidth[size_t(c)];
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selections
+
+void TLinksTab::SetMaster(TEIOClass *item)
+{
+    master_ = item;
+    FillMasterChannelCombo();
+    RefreshAll();
+}
+
+TEIOClass *TLinksTab::MasterSelected() const
+{
+    const QVariant v = VazbyMasterChannelCombo->currentData();
+    if (v.isValid() && v.value<quintptr>())
+        return reinterpret_cast<TEIOClass *>(v.value<quintptr>());
+    return master_;
+}
+
+void TLinksTab::SetMasterChannel(TEIOClass *channel)
+{
+    const int i = VazbyMasterChannelCombo->findData(QVariant::fromValue(reinterpret_cast<quintptr>(channel)));
+    VazbyMasterChannelCombo->setCurrentIndex(std::max(i, 0));
+}
+
+TEIOClass *TLinksTab::OtherSelected() const
+{
+    const QVariant v = VazbyOtherCombo->currentData();
+    return v.isValid() ? reinterpret_cast<TEIOClass *>(v.value<quintptr>()) : nullptr;
+}
+
+void TLinksTab::SetOther(TEIOClass *item)
+{
+    const int i = VazbyOtherCombo->findData(QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+    VazbyOtherCombo->setCurrentIndex(std::max(i, 0));
+}
+
+TEIOClass *TLinksTab::VazbyInputSelected() const { return actions_.VazbyZpet ? MasterSelected() : OtherSelected(); }
+
+TEIOClass *TLinksTab::VazbyOutputSelected() const { return actions_.VazbyZpet ? OtherSelected() : MasterSelected(); }
+
+void TLinksTab::FillMasterChannelCombo()
+{
+    fillingCombo_ = true;
+    VazbyMasterChannelCombo->clear();
+    TZRF8Element *d = DeviceOf(master_);
+    VazbyMasterChannelCombo->addItem(d ? d->Nazev(-1, false) : QString(), QVariant::fromValue(quintptr(0)));
+    if (d)
+        for (TZRF8Object *o = d->Objects; o; o = o->Dalsi)
+            VazbyMasterChannelCombo->addItem(QStringLiteral("%1: ").arg(o->Index + 1) + d->Nazev(o->Index, false),
+                                             QVariant::fromValue(reinterpret_cast<quintptr>(o)));
+    VazbyMasterChannelCombo->setEnabled(d != nullptr);
+    fillingCombo_ = false;
+}
+
+void TLinksTab::FillOtherCombo()
+{
+    TEIOClass *keep = OtherSelected();
+    fillingCombo_ = true;
+    VazbyOtherCombo->clear();
+    VazbyOtherCombo->addItem(QStringLiteral("-"), QVariant::fromValue(quintptr(0)));
+    if (TZRF8Elements *list = ProjectElements())
+        for (TZRF8Element *e : *list) {
+            if (!e->IsInArray(ElementList::Project))
+                continue;
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                VazbyOtherCombo->addItem(e->IDhexStr(0) + QStringLiteral("  ") + e->Nazev(-1, false) +
+                                             QStringLiteral(" / ") + e->Nazev(o->Index, false),
+                                         QVariant::fromValue(reinterpret_cast<quintptr>(o)));
+        }
+    const int i = VazbyOtherCombo->findData(QVariant::fromValue(reinterpret_cast<quintptr>(keep)));
+    VazbyOtherCombo->setCurrentIndex(std::max(i, 0));
+    fillingCombo_ = false;
+    VazbyOtherLabel->setText(LngText(actions_.VazbyZpet ? QStringLiteral("ControlTab/Col4")
+                                                        : QStringLiteral("ControlTab/Col1")) +
+                             QLatin1Char(':'));
+}
+
+void TLinksTab::SetDirection(bool back)
+{
+    actions_.VazbyZpet = back;
+    LeftTreeMasterPanel->setChecked(back);
+    RightTreeMasterPanel->setChecked(!back);
+    VazbyZpetSeparateOutputBox->setVisible(back && AppSetup.DbgMode);
+    FillOtherCombo();
+    RefreshAll();
+}
+
+void TLinksTab::RefreshAll()
+{
+    // Project changes come often (every device read, every file step): a hidden tab only
+    // notes them.
+    if (!isVisible()) {
+        refreshPending_ = true;
+        return;
+    }
+    refreshPending_ = false;
+    FillOtherCombo();
+    VazbyHeadRefresh();
+    if (actions_.VazbyZpet) {
+        VazbyGrid->hide();
+        VazbyZpetRefresh();
+    } else {
+        VazbyZpetGrid->hide();
+        VazbyRefresh();
+    }
+}
+
+void TLinksTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (refreshPending_)
+        RefreshAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fills
+
+QTableView *TLinksTab::ShownGrid() const { return actions_.VazbyZpet ? VazbyZpetGrid : VazbyGrid; }
+
+TVazbyRowsModel *TLinksTab::ShownModel() const { return actions_.VazbyZpet ? backModel_ : forwardModel_; }
+
+int32_t TLinksTab::CurrentRow() const { return ShownGrid()->currentIndex().row(); }
+
+void TLinksTab::SetCurrentRow(int32_t row)
+{
+    QTableView *g = ShownGrid();
+    if (row >= 0 && row < g->model()->rowCount())
+        g->setCurrentIndex(g->model()->index(row, 0));
+}
+
+TZRF8TxRec *TLinksTab::VazbySelectedTxRec() const
+{
+    QTableView *g = ShownGrid();
+    if (!g->isVisible() && !g->isVisibleTo(const_cast<TLinksTab *>(this)))
+        return nullptr;
+    const TVazbyRow *row = ShownModel()->Row(g->currentIndex().row());
+    if (!row || row->Cells[0].isEmpty() || !row->Record)
+        return nullptr;
+    // The record may have gone since the fill: look it up again by its address.
+    TZRF8Element *owner = nullptr;
+    if (TZRF8Elements *list = ProjectElements())
+        owner = list->SearchElementID(row->ReceiverID, ElementList::All, false);
+    if (!owner)
+        return nullptr;
+    for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
+        if (t == row->Record && t->Adresa == (row->Address & ~0xF))
+            return t;
+    return nullptr;
+}
+
+void TLinksTab::VazbyRefresh()
+{
+    DebugCounterInc(6);
+    forward_ = VazbyForwardRows(MasterSelected(), actions_.VazbyIndexSelected, VazbyPrefixString);
+    actions_.VazbyIndexSelected = -1;
+    forwardModel_->SetRows(forward_.Rows);
+    VazbyGrid->setVisible(forward_.GridVisible && !actions_.VazbyZpet);
+    VazbyUsedPanel->setVisible(forward_.UsedVisible && !actions_.VazbyZpet);
+    if (forward_.UsedVisible) {
+        VazbyUsedProgress->setMaximum(std::max(forward_.Maximum, 1));
+        VazbyUsedProgress->setValue(std::min(forward_.Used, forward_.Maximum));
+        const char *colour = forward_.BarState == TVazbyBarState::Error     ? "#c0392b"
+                             : forward_.BarState == TVazbyBarState::Warning ? "#e0a000"
+                                                                            : "#3a9a3a";
+        VazbyUsedProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(colour));
+        VazbyUsedProgress->setProperty("barState", int(forward_.BarState));
+        VazbyUsedLabel->setText(forward_.UsedText);
+    }
+    if (forward_.CurrentRow >= 0)
+        SetCurrentRow(forward_.CurrentRow);
+    VazbyToolRefresh();
+}
+
+void TLinksTab::VazbyZpetRefresh()
+{
+    DebugCounterInc(6);
+    TEIOClass *scopeItem = MasterSelected();
+    std::vector<TEIOClass *> scope;
+    if (scopeItem && scopeItem->IsTypeElement())
+        scope = VazbyDeviceScope(static_cast<TZRF8Element *>(scopeItem));
+    else if (scopeItem)
+        scope.push_back(scopeItem);
+    // Remember the current row's link to find it again.
+    const int32_t oldRow = CurrentRow();
+    const TVazbyRow *old = backModel_->Row(oldRow >= 0 ? oldRow : 0);
+    const int32_t chID = old ? old->ChannelID : 0, recvID = old ? old->ReceiverID : 0,
+                  addr = old ? old->Address : 0;
+    back_ = VazbyBackRows(scope, VazbyZpetSeparateOutputBox->isChecked(), true, VazbyPrefixString);
+    VazbyUsedPanel->hide();
+    if (!back_.GridVisible) {
+        VazbyZpetGrid->hide();
+        backModel_->SetRows({});
+        VazbyHeadRefresh();
+        VazbyToolRefresh();
+        return;
+    }
+    for (int c : {1, 2}) {
+        const bool show = c == 1 ? back_.ShowCol1 : back_.ShowCol2;
+        const bool hidden = VazbyZpetGrid->isColumnHidden(c);
+        if (!show && !hidden) {
+            VazbyZpetGridWidth[size_t(c)] = VazbyZpetGrid->columnWidth(c);
+            VazbyZpetGrid->setColumnHidden(c, true);
+        } else if (show && hidden) {
+            VazbyZpetGrid->setColumnHidden(c, false);
+            VazbyZpetGrid->setColumnWidth(c, VazbyZpetGridWidth[size_t(c)]);
+        }
+    }
+    backModel_->SetRows(back_.Rows);
+    VazbyZpetGrid->setVisible(actions_.VazbyZpet);
+    SetCurrentRow(VazbyZpetReselect(back_.Rows, chID, recvID, oldRow, addr));
+    VazbyHeadRefresh();
+    VazbyToolRefresh();
+}
+
+void TLinksTab::VazbyHeadRefresh()
+{
+    TEIOClass *item = MasterSelected();
+    if (!item) {
+        VazbyHeadPanel->hide();
+        return;
+    }
+    VazbyHeadPanel->show();
+    QString main, sub;
+    TZRF8Element *d = DeviceOf(item);
+    if (item->IsTypeObject() && d) {
+        const int32_t index = static_cast<TZRF8Object *>(item)->Index;
+        main = d->Nazev(index, false);
+        sub = d->Nazev(index + 256, false);
+    } else if (d) {
+        main = d->Nazev(-1, false);
+        sub = d->Nazev(255, false);
+    } else {
+        VazbyUsedPanel->hide();
+    }
+    if (AppSetup.VazbyDebug && d)
+        sub += QStringLiteral("    [") + d->GetFWParamsString(false, true, true) + QLatin1Char(']');
+    if (VazbyMainLabel->text() != main)
+        VazbyMainLabel->setText(main);
+    if (VazbySubLabel->text() != sub)
+        VazbySubLabel->setText(sub);
+}
+
+uint32_t TLinksTab::CurrentSet() const
+{
+    return VazbyCrossAnalyse(VazbyInputSelected(), VazbyOutputSelected(), VazbySelectedTxRec(), actions_.VazbyZpet);
+}
+
+void TLinksTab::VazbyToolRefresh(bool clear)
+{
+    DebugCounterInc(7);
+    const uint32_t set = clear ? 0 : CurrentSet();
+    if (AppSetup.VazbyDebug && !clear)
+        DebugCaption(QStringLiteral("Vazby - VazbyToolRefresh - CrossAnalyse: ") + VazbyFlagsToStr(set));
+    VazbyNewButton->setEnabled(set & Vazby::NewTx);
+    VazbyNewPriorityButton->setEnabled(set & Vazby::PR);
+    VazbyNewRetrButton->setEnabled(set & Vazby::Retr);
+    VazbyEditButton->setEnabled(set & Vazby::Edit);
+    VazbyDeleteButton->setEnabled(set & Vazby::Del);
+    VazbyAddToProjectButton->setEnabled(false);
+    VazbyAddToProjectButton->hide();
+    VazbyAdvanceButton->setEnabled((set & Vazby::AdvanceMask) ||
+                                   ((set & Vazby::OutLFB) && (set & Vazby::OutObj)));
+}
+
+void TLinksTab::VazbyClear(bool hide, bool show)
+{
+    if (hide || !show) {
+        VazbyGrid->hide();
+        VazbyZpetGrid->hide();
+    }
+    forward_ = TVazbyForwardFill();
+    back_ = TVazbyBackFill();
+    forwardModel_->SetRows({});
+    backModel_->SetRows({});
+    VazbyUsedPanel->hide();
+    VazbyToolRefresh(hide);
+    if (show)
+        ShownGrid()->show();
+}
+
+void TLinksTab::DebugCaption(const QString &caption) { VazbySensGroup->setTitle(caption); }
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+void TLinksTab::Akce(uint32_t request, TEIOClass *input, TZRF8TxRec *rec, TEIOClass *output)
+{
+    actions_.MainCaption = window() ? window()->windowTitle() : QString();
+    actions_.VazbyAkce(request, input, rec, output);
+}
+
+void TLinksTab::ButtonAction(uint32_t request)
+{
+    Akce(request, VazbyInputSelected(), VazbySelectedTxRec(), VazbyOutputSelected());
+}
+
+QMenu *TLinksTab::PrepareMenu(uint32_t set)
+{
+    struct TItem {
+        const char *name;
+        const char *path;
+        uint32_t tag;
+    };
+    static const TItem items[] = {
+        {"mnuVazbyNova", "ControlTab/NewButton", Vazby::NewTx},
+        {"mnuVazbyNovaRetr", "ControlTab/NewRetrButton", Vazby::Retr},
+        {"mnuVazbyNovaPri", "ControlTab/NewPriButton", Vazby::PR},
+        {"mnuVazbyKlonovat", "ControlTab/CloneButton", Vazby::Clone},
+        {"mnuVazbyNahradit", "ControlTab/ReplaceButton", Vazby::Replace},
+        {"mnuVazbyPridatVystup", "ControlTab/AddOutputButton", Vazby::AddCh},
+        {"mnuVazbyKopirovat", "ControlTab/CopyAndReplaceButton", Vazby::Copy},
+        {"mnuVazbyPresunout", "ControlTab/ReplaceOutputButton", Vazby::Move},
+        {"mnuVazbyEdit", "ControlTab/EditButton", Vazby::Edit},
+        {"mnuVazbySmazat", "ControlTab/DeleteButton", Vazby::Del},
+        {"mnuVazbyPosunNahoru", "ControlTab/MoveUpButton", Vazby::MoveUp},
+        {"mnuVazbyPosunDolu", "ControlTab/MoveDownButton", Vazby::MoveDown},
+    };
+    VazbyPopupMenu->clear();
+    VazbyPopupMenu->setProperty("tag", set);
+    for (const TItem &it : items) {
+        QString caption = LngText(QLatin1String(it.path));
+        if (it.tag == Vazby::Clone && (set & Vazby::InOutMulti))
+            caption = LngText(QStringLiteral("ControlTab/GroupCloneButton"));
+        QAction *a = VazbyPopupMenu->addAction(caption);
+        a->setObjectName(QLatin1String(it.name));
+        a->setProperty("tag", it.tag);
+        a->setVisible(set & it.tag);
+        const uint32_t tag = it.tag;
+        connect(a, &QAction::triggered, this, [this, tag] { MenuAction(tag); });
+    }
+    QMenu *settings = VazbyPopupMenu->addMenu(LngText(QStringLiteral("Base/Control/SensSettings/Title")));
+    settings->setObjectName(QStringLiteral("mnuVazbySettings"));
+    settings->menuAction()->setObjectName(QStringLiteral("mnuVazbySettingsAction"));
+    settings->menuAction()->setVisible(set & Vazby::Edit);
+    TZRF8TxRec *sel = VazbySelectedTxRec();
+    QAction *lock = settings->addAction(LngText(QStringLiteral("Base/Control/SensSettings/Locked")));
+    lock->setObjectName(QStringLiteral("mnuVazbyLock"));
+    lock->setCheckable(true);
+    lock->setChecked(sel && sel->GetLocked());
+    connect(lock, &QAction::triggered, this, [this] { LockEnableClick(true); });
+    QAction *enable = settings->addAction(LngText(QStringLiteral("Base/Control/SensSettings/Enabled")));
+    enable->setObjectName(QStringLiteral("mnuVazbyEnabled"));
+    enable->setCheckable(true);
+    enable->setChecked(sel && sel->GetEnabled());
+    connect(enable, &QAction::triggered, this, [this] { LockEnableClick(false); });
+    QMenu *lfb = VazbyPopupMenu->addMenu(LngText(QStringLiteral("ControlTab/NewLocalButton")));
+    lfb->setObjectName(QStringLiteral("mnuVazbyNovaLFB"));
+    lfb->menuAction()->setVisible((set & Vazby::OutLFB) && (set & Vazby::OutObj));
+    QAction *lfb0 = lfb->addAction(LngText(QStringLiteral("Base/SensLFB/LFB0000/Name")));
+    lfb0->setObjectName(QStringLiteral("mnuVazbyNovaLFB0"));
+    lfb0->setProperty("tag", 0x40000);
+    connect(lfb0, &QAction::triggered, this, [this] {
+        auto *out = VazbyPopupOutputSelected;
+        if (!out || !out->IsTypeObject())
+            return;
+        TZRF8Element *d = static_cast<TZRF8Object *>(out)->Parent;
+        TZRF8Object *in = d ? d->GetLFBObject(0x40000, false) : nullptr;
+        VazbyPopupInputSelected = in;
+        Akce(Vazby::NewTx, in, VazbyPopupTxRecSelected, out);
+    });
+    return VazbyPopupMenu;
+}
+
+void TLinksTab::OpenMenu(uint32_t set, const QPoint &globalPos, TZRF8TxRec *rec)
+{
+    VazbyPopupInputSelected = VazbyInputSelected();
+    VazbyPopupOutputSelected = VazbyOutputSelected();
+    VazbyPopupTxRecSelected = rec;
+    PrepareMenu(set)->popup(globalPos);
+}
+
+void TLinksTab::MenuAction(uint32_t tag)
+{
+    if (tag > 0 && (VazbyPopupInputSelected || VazbyPopupTxRecSelected || VazbyPopupOutputSelected))
+        Akce(tag, VazbyPopupInputSelected, VazbyPopupTxRecSelected, VazbyPopupOutputSelected);
+}
+
+void TLinksTab::LockEnableClick(bool lock)
+{
+    TZRF8TxRec *rec = VazbySelectedTxRec();
+    if (!rec)
+        return;
+    if (lock)
+        rec->SetLocked(!rec->GetLocked());
+    else
+        rec->SetEnabled(!rec->GetEnabled());
+    rec->State = TXREC_EDIT;
+    // The change waits to be written: the project is changed, so closing asks to save it.
+    actions_.RecordsChanged(rec->Prvek);
+    if (actions_.VazbyZpet) {
+        const int32_t row = CurrentRow();
+        VazbyZpetRefresh();
+        if (rec->Prvek)
+            SetCurrentRow(VazbyZpetReselect(back_.Rows, rec->GetID(), rec->Prvek->ID, row, rec->Adresa & ~0xF));
+    } else {
+        VazbyRefresh();
+    }
+}
+
+void TLinksTab::JumpToOtherSide()
+{
+    TZRF8TxRec *rec = VazbySelectedTxRec();
+    if (!rec) {
+        VazbyToolRefresh();
+        return;
+    }
+    if (!actions_.VazbyZpet) {
+        TZRF8Object *ch = TVazbyActions::TransmitterOf(rec);
+        if (ch && ch->Parent && ch->Parent->IsInArray(ElementList::Project))
+            SetOther(ch);
+    } else {
+        const TVazbyRow *row = backModel_->Row(CurrentRow());
+        const int32_t outIndex = row ? (row->Address & 0xF) : 0;
+        TZRF8Element *recv = rec->Prvek;
+        TZRF8Object *target = nullptr;
+        const int32_t mask = rec->GetRecData(7, 0xFF);
+        for (TZRF8Object *o = recv ? recv->Objects : nullptr; o && !target; o = o->Dalsi)
+            if (o->Index >= 0 && o->Index < 8 && (mask & (1 << o->Index)) && (outIndex == 0 || o->Index == outIndex))
+                target = o;
+        if (!target && recv && ((rec->GetMsgType() == 13 && mask == 0) || rec->GetFnc() == 1))
+            target = recv->Objects;
+        if (target && recv->IsInArray(ElementList::Project))
+            SetOther(target);
+    }
+    VazbyToolRefresh();
+}
+
+bool TLinksTab::eventFilter(QObject *watched, QEvent *event)
+{
+    QTableView *grid = nullptr;
+    for (QTableView *g : {VazbyGrid, VazbyZpetGrid})
+        if (watched == g || watched == g->viewport())
+            grid = g;
+    if (!grid)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonRelease && watched == grid->viewport()) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QModelIndex at = grid->indexAt(me->position().toPoint());
+        if (me->button() == Qt::LeftButton) {
+            JumpToOtherSide();
+        } else if (me->button() == Qt::RightButton) {
+            if (at.isValid())
+                grid->setCurrentIndex(at);
+            TZRF8TxRec *rec = at.isValid() ? VazbySelectedTxRec() : nullptr;
+            if (rec || me->position().y() > 20)
+                OpenMenu(VazbyCrossAnalyse(VazbyInputSelected(), VazbyOutputSelected(), rec, actions_.VazbyZpet),
+                         me->globalPosition().toPoint(), rec);
+            VazbyToolRefresh();
+        } else {
+            VazbyToolRefresh();
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched == grid) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        switch (ke->key()) {
+        case Qt::Key_Menu:
+            VazbyAdvanceButton->click();
+            return true;
+        case Qt::Key_Insert:
+            if (VazbyEditButton->isVisible() && VazbyEditButton->isEnabled())
+                VazbyEditButton->click();
+            return true;
+        case Qt::Key_Delete:
+            if (VazbyDeleteButton->isVisible() && VazbyDeleteButton->isEnabled() &&
+                Prompt().Ask(TPromptKind::Question, VazbyMainLabel->text(),
+                             LngText(QStringLiteral("ControlTab/DeleteSelectedQuery")),
+                             TPromptAnswer::No) == TPromptAnswer::Yes)
+                VazbyDeleteButton->click();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            JumpToOtherSide();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,218 @@
+// The link actions: what each does to the records, what a cancelled editor takes back, and that
+// every change reaches the project-changed message.
+#include "links/LinkActions.h"
+#include "links_fixture.h"
+
+#include "base/Services.h"
+
+#include <gtest/gtest.h>
+
+using namespace linktest;
+
+namespace {
+
+constexpr int32_t kR = 0x1A0010, kR2 = 0x1A0020, kS = 0x8A0100;
+
+struct TActionRig {
+    TProject p;
+    TScriptedEditors editors;
+    TScriptedPrompt prompt;
+    TVazbyActions a;
+    std::vector<int32_t> changed;
+    int refreshes = 0;
+    TActionRig()
+    {
+        SetLinkEditors(&editors);
+        SetPrompt(&prompt);
+        a.OnProjectChanged = [this](int32_t id) { changed.push_back(id); };
+        a.OnRefresh = [this](TZRF8TxRec *) { ++refreshes; };
+    }
+    ~TActionRig()
+    {
+        SetLinkEditors(nullptr);
+        SetPrompt(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(LinkActions, NewLinkKeptOnOkAndTakenBackOnCancel)
+{
+    for (const bool ok : {true, false}) {
+        TActionRig rig;
+        TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0109") + Free(3));
+        TSenderElement *s = rig.p.Sender(kS, {1, 1});
+        const TBytes before = r->MemTx.Mem;
+        rig.editors.Answer = ok ? LINK_EDITOR_OK : LINK_EDITOR_CANCEL;
+
+        const TVazbyResult res =
+            rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2));
+        EXPECT_EQ(res, TVazbyResult::Done);
+        ASSERT_EQ(rig.editors.Calls.size(), 1u);
+        EXPECT_EQ(rig.editors.Calls[0].kind, TLinkEditorKind::Record);
+        EXPECT_EQ(rig.editors.Calls[0].sensObj, s->ObjectOfIndex(1));
+        EXPECT_EQ(rig.changed, std::vector<int32_t>{kR});
+        EXPECT_EQ(rig.refreshes, 1);
+        if (ok) {
+            ASSERT_EQ(Records(r).size(), 2u);
+            TZRF8TxRec *made = Records(r)[1];
+            EXPECT_EQ(made->State, TXREC_EDIT);
+            // Sender ID, enabled with the sender's message type, output 2's bit, function 0.
+            EXPECT_EQ(Slot(r, 16).substr(0, 18), "8A010181000000" "0400");
+            EXPECT_EQ(rig.a.LastRecord, made);
+        } else {
+            EXPECT_EQ(r->MemTx.Mem, before);
+            EXPECT_EQ(Records(r).size(), 1u);
+            EXPECT_EQ(rig.a.LastRecord, nullptr);
+        }
+    }
+}
+
+TEST(LinkActions, RequestNotAllowedDoesNothingSilently)
+{
+    TActionRig rig;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0101"));
+    TSenderElement *s = rig.p.Sender(kS, {1});
+    // Full table: no new link; first record of its sender: no move up.
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(0), nullptr, r->ObjectOfIndex(0)),
+              TVazbyResult::NotAllowed);
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::MoveUp, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)),
+              TVazbyResult::NotAllowed);
+    EXPECT_TRUE(rig.prompt.Calls().empty());
+    EXPECT_TRUE(rig.changed.empty());
+    EXPECT_EQ(rig.refreshes, 0);
+}
+
+TEST(LinkActions, CopyMoveAndAddOutputMarkTheProjectChanged)
+{
+    struct TCase {
+        uint32_t request;
+        const char *oldState; // state of the selected record afterwards
+        size_t records;       // records of the receiver afterwards (deleted ones included)
+        const char *mask0;    // channel mask of slot 0 afterwards
+    };
+    const TCase cases[] = {
+        {Vazby::AddCh, "[EDIT]", 1, "03"},
+        {Vazby::Copy, "[READ]", 2, "01"},
+        {Vazby::Move, "[DELE]", 2, "00"},
+    };
+    for (const TCase &c : cases) {
+        TActionRig rig;
+        rig.a.VazbyZpet = true;
+        TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Free(3));
+        TSenderElement *s = rig.p.Sender(kS, {1});
+        TZRF8TxRec *rec = r->PrvniTx;
+        ASSERT_EQ(rig.a.VazbyAkce(c.request, s->ObjectOfIndex(0), rec, r->ObjectOfIndex(1)), TVazbyResult::Done)
+            << VazbyFlagsToStr(c.request).toStdString();
+        EXPECT_EQ(TZRF8TxRec::StateText(rec->State).toStdString(), c.oldState);
+        EXPECT_EQ(Records(r).size(), c.records);
+        EXPECT_EQ(Slot(r, 0).substr(14, 2), c.mask0);
+        if (c.records == 2) {
+            // The copy drives output 1 only and waits to be written.
+            EXPECT_EQ(Records(r)[1]->State, TXREC_EDIT);
+            EXPECT_EQ(Slot(r, 16).substr(0, 16), "8A01008100000002");
+        }
+        EXPECT_FALSE(rig.changed.empty()) << VazbyFlagsToStr(c.request).toStdString();
+        EXPECT_TRUE(rig.editors.Calls.empty());
+    }
+}
+
+TEST(LinkActions, DeleteAllSkipsLockedRecords)
+{
+    for (const bool yes : {true, false}) {
+        TActionRig rig;
+        TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100", "C1") + Rec("8A0101") + Rec("8A0102") + Free(1));
+        TSenderElement *s = rig.p.Sender(kS, {1});
+        rig.prompt.Queue(yes ? TPromptAnswer::Yes : TPromptAnswer::No);
+        EXPECT_EQ(rig.a.VazbyAkce(Vazby::DelAll, s->ObjectOfIndex(0), nullptr, r), TVazbyResult::Done);
+        const auto recs = Records(r);
+        ASSERT_EQ(recs.size(), 3u);
+        EXPECT_EQ(recs[0]->State, TXREC_READ);
+        EXPECT_EQ(recs[1]->State, yes ? TXREC_DELE : TXREC_READ);
+        EXPECT_EQ(recs[2]->State, yes ? TXREC_DELE : TXREC_READ);
+        ASSERT_EQ(rig.prompt.Calls().size(), 1u);
+        EXPECT_EQ(rig.changed, std::vector<int32_t>{kR});
+    }
+}
+
+TEST(LinkActions, MoveUpSwapsTheRecordsOfOneSender)
+{
+    TActionRig rig;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100", "81", "01", "00", "11111111111111") + Rec("8A0101") +
+                                             Rec("8A0100", "81", "02", "00", "22222222222222") + Free(1));
+    TSenderElement *s = rig.p.Sender(kS, {1, 1});
+    const std::string first = Slot(r, 0), last = Slot(r, 32);
+    TZRF8TxRec *rec = Records(r)[2];
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::MoveUp, s->ObjectOfIndex(0), rec, r), TVazbyResult::Done);
+    EXPECT_EQ(Slot(r, 0), last);
+    EXPECT_EQ(Slot(r, 32), first);
+    EXPECT_EQ(Slot(r, 16).substr(0, 6), "8A0101");
+    EXPECT_EQ(rig.a.VazbyIndexSelected, 0);
+    EXPECT_EQ(Records(r)[0]->State, TXREC_EDIT);
+    EXPECT_EQ(Records(r)[2]->State, TXREC_EDIT);
+    EXPECT_EQ(rig.changed, std::vector<int32_t>{kR});
+}
+
+TEST(LinkActions, ForwardGroupCloneIntoAFullTableReportsTheFailures)
+{
+    TActionRig rig;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0109", "C1") + Free(1));
+    TSenderElement *s = rig.p.Sender(kS, {1, 1, 1});
+    TVazbyGroupNode group;
+    group.Objects = {s->ObjectOfIndex(0), s->ObjectOfIndex(1), s->ObjectOfIndex(2)};
+    rig.prompt.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::Clone, &group, r->PrvniTx, r->ObjectOfIndex(0)), TVazbyResult::Done);
+    // Channel 1 found the last free slot, channel 2 none.
+    EXPECT_EQ(Slot(r, 32).substr(0, 8), "8A010181");
+    EXPECT_EQ(Records(r)[2]->State, TXREC_EDIT);
+    EXPECT_EQ(rig.a.LastCloneFailures, 1);
+    ASSERT_EQ(rig.prompt.Calls().size(), 2u);
+    EXPECT_EQ(rig.prompt.Calls()[1].kind, TPromptKind::Warning);
+    EXPECT_TRUE(rig.prompt.Calls()[1].text.endsWith(QStringLiteral(" ( 1x )")));
+    EXPECT_FALSE(rig.changed.empty());
+}
+
+TEST(LinkActions, EditGoesToTheSpecialEditorsByRecordKind)
+{
+    struct TCase {
+        const char *flags;
+        const char *fnc;
+        TLinkEditorKind kind;
+    };
+    const TCase cases[] = {
+        {"81", "01", TLinkEditorKind::Retr},
+        {"9D", "00", TLinkEditorKind::Dest},
+        {"81", "05", TLinkEditorKind::Priority},
+        {"81", "00", TLinkEditorKind::Record},
+    };
+    for (const TCase &c : cases) {
+        TActionRig rig;
+        TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100", c.flags, "01", c.fnc) + Free(1));
+        TSenderElement *s = rig.p.Sender(kS, {1});
+        rig.editors.Answer = LINK_EDITOR_CANCEL;
+        EXPECT_EQ(rig.a.VazbyAkce(Vazby::Edit, s->ObjectOfIndex(0), r->PrvniTx, r), TVazbyResult::Done);
+        ASSERT_EQ(rig.editors.Calls.size(), 1u);
+        EXPECT_EQ(rig.editors.Calls[0].kind, c.kind);
+        // A cancelled edit of a record the device has keeps it.
+        EXPECT_EQ(r->PrvniTx->State, TXREC_READ);
+    }
+}
+
+TEST(LinkActions, EditOfATransmitterOutsideTheProjectOffersToAddIt)
+{
+    TActionRig rig;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0177") + Free(1));
+    TSenderElement *s = rig.p.Sender(kS, {1});
+    TZRF8Element *added = nullptr;
+    TSenderElement found;
+    rig.a.OnNewIDProcess = [&](int32_t id, int32_t) {
+        EXPECT_EQ(id, 0x8A0177);
+        return &found;
+    };
+    rig.a.OnElementAddToProject = [&](TZRF8Element *e) { added = e; };
+    rig.prompt.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::Edit, s->ObjectOfIndex(0), r->PrvniTx, r), TVazbyResult::Ended);
+    EXPECT_EQ(added, &found);
+    EXPECT_TRUE(rig.editors.Calls.empty());
+    EXPECT_EQ(rig.refreshes, 0);
+}

@@ -1,0 +1,105 @@
+// The links cross analysis over a small project: which context bits and actions it gives for
+// receivers and senders whose firmware, memory lengths and records the tests set.
+#include "links/LinkAnalysis.h"
+#include "links_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace linktest;
+
+namespace {
+
+constexpr int32_t kR = 0x1A0010, kR2 = 0x1A0020, kS = 0x8A0100, kD = 0x8B0200;
+
+} // namespace
+
+TEST(LinkAnalysis, ContextsGiveTheirBitSets)
+{
+    struct TCase {
+        const char *what;
+        std::string table;  // the receiver's memory 7
+        int recordSlot;     // the selected record, -1 none
+        char input;         // '0' / '1' sender channel, 'D' destination sender, 'G' group of S0, S1, D0
+        char output;        // '0' / '1' receiver channel, 'R' receiver device
+        bool back;
+        uint32_t expect;
+    };
+    const std::string s0 = "8A0100", s1 = "8A0101";
+    const TCase cases[] = {
+        {"empty table", Free(8), -1, '0', '0', false, 0x06100206},
+        {"full table", Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") +
+                           Rec("8A0101") + Rec("8A0101") + Rec("8A0101"),
+         0, '0', '0', false, 0x29C01206},
+        {"no transmitter memory", "FFFFFFFFFFFFFFFF", -1, '0', '0', false, 0x00000206},
+        {"locked record", Rec("8A0100", "C1") + Free(7), 0, '0', '0', false, 0x06B01216},
+        {"first record of a sender", Rec("8A0100") + Rec("8A0101") + Rec("8A0100") + Free(5), 0, '0', '0', false,
+         0x2FB01216},
+        {"last record of a sender", Rec("8A0100") + Rec("8A0101") + Rec("8A0100") + Free(5), 2, '0', '0', false,
+         0x1FB01216},
+        {"destination sender onto a device", Free(8), -1, 'D', 'R', false, 0x0610010A},
+        {"group node", Rec("8A0100") + Free(7), 0, 'G', '0', false, 0x09A01280},
+        {"back: another output of the record's own receiver", Rec("8A0100") + Free(7), 0, '0', '1', true,
+         0x0F9E1276},
+    };
+    for (const TCase &c : cases) {
+        TProject p;
+        TZRF8Element *r = p.Receiver(kR, c.table);
+        TSenderElement *s = p.Sender(kS, {1, 1});
+        TSenderElement *d = p.Sender(kD, {13});
+        TVazbyGroupNode group;
+        group.Objects = {s->ObjectOfIndex(0), s->ObjectOfIndex(1), d->ObjectOfIndex(0)};
+        TEIOClass *input = c.input == 'G'   ? static_cast<TEIOClass *>(&group)
+                           : c.input == 'D' ? static_cast<TEIOClass *>(d->ObjectOfIndex(0))
+                                            : s->ObjectOfIndex(c.input - '0');
+        TEIOClass *output =
+            c.output == 'R' ? static_cast<TEIOClass *>(r) : static_cast<TEIOClass *>(r->ObjectOfIndex(c.output - '0'));
+        TZRF8TxRec *rec = c.recordSlot >= 0 ? r->GetTxRecByAddr(c.recordSlot * 16, false, nullptr) : nullptr;
+        if (c.recordSlot >= 0) {
+            ASSERT_NE(rec, nullptr) << c.what;
+        }
+        const uint32_t got = VazbyCrossAnalyse(input, output, rec, c.back);
+        EXPECT_EQ(got, c.expect) << c.what << ": " << VazbyFlagsToStr(got).toStdString() << " instead of "
+                                 << VazbyFlagsToStr(c.expect).toStdString();
+    }
+}
+
+TEST(LinkAnalysis, ReceiverWithAutoOutputTakesItAsTheOutputChannel)
+{
+    TProject p;
+    TZRF8Element *r = p.Receiver(kR, Free(4));
+    TSenderElement *s = p.Sender(kS, {1});
+    // One auto object: new links go to it from the device.
+    r->ObjectOfIndex(1)->MemConfig[1] = 0x80;
+    uint32_t got = VazbyCrossAnalyse(s->ObjectOfIndex(0), r, nullptr, false);
+    EXPECT_EQ(got & (Vazby::OutElement | Vazby::OutObjAuto | Vazby::NewTx),
+              Vazby::OutElement | Vazby::OutObjAuto | Vazby::NewTx);
+    // Two: no output channel, no new link.
+    r->ObjectOfIndex(2)->MemConfig[1] = 0x80;
+    got = VazbyCrossAnalyse(s->ObjectOfIndex(0), r, nullptr, false);
+    EXPECT_EQ(got & (Vazby::OutObjAuto | Vazby::NewTx), 0u);
+}
+
+TEST(LinkAnalysis, BackGroupCloneNeedsATargetWithRoom)
+{
+    TProject p;
+    TZRF8Element *owner = p.Receiver(kR, Rec("8A0100") + Free(3));
+    TZRF8Element *full = p.Receiver(kR2, Rec("8A0105") + Rec("8A0106"), 2);
+    TSenderElement *s = p.Sender(kS, {1});
+    TVazbyGroupNode group;
+    group.Objects = {full->ObjectOfIndex(0)};
+    TZRF8TxRec *rec = owner->PrvniTx;
+    // The only other receiver of the group is full.
+    EXPECT_EQ(VazbyCrossAnalyse(s->ObjectOfIndex(0), &group, rec, true) & Vazby::InOutMulti, 0u);
+    // A record there that matches the selected one would be reused: room enough.
+    full->PrvniTx->SetID(0x8A0100);
+    EXPECT_EQ(VazbyCrossAnalyse(s->ObjectOfIndex(0), &group, rec, true) & (Vazby::InOutMulti | Vazby::Clone),
+              Vazby::InOutMulti | Vazby::Clone);
+}
+
+TEST(LinkAnalysis, FlagsText)
+{
+    EXPECT_EQ(VazbyFlagsToStr(0).toStdString(), "0x00000000 ()");
+    EXPECT_EQ(VazbyFlagsToStr(0x06B01216).toStdString(),
+              "0x06B01216 (InObj,InTxState,OutObj,RecSameID,RecFcn,[NewTx][Clone][Edit][Retr][PR])");
+    EXPECT_EQ(VazbyFlagsToStr(0x8000080).toStdString(), "0x08000080 (InOutMulti,)");
+}
