@@ -116,8 +116,8 @@ protected:
         const QString keys = dir_.filePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_FIXTURES "/links_building.xml", "--keys", keys.toStdString()});
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/links_building.xml",
+                    "--keys", keys.toStdString()});
         dialogs_.tcpPort = sim_.TcpPort();
         ASSERT_FALSE(dialogs_.tcpPort.isEmpty()) << sim_.Printed();
     }
@@ -257,8 +257,7 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     // Write the changes into the device.
     Action("ToolWrite")->trigger();
     ASSERT_TRUE(WaitFor(
-        [&] { return relay->PrvniTx && relay->PrvniTx->State == TXREC_READ && !k_->Engine().GetLastPrvek(); },
-        60000))
+        [&] { return relay->PrvniTx && relay->PrvniTx->State == TXREC_READ && !k_->Engine().GetLastPrvek(); }, 60000))
         << TZRF8TxRec::StateText(relay->PrvniTx ? relay->PrvniTx->State : -1).toStdString();
     QByteArray written;
     for (int i = 0; i < 16; ++i)

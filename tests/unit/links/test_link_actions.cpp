@@ -45,8 +45,7 @@ TEST(LinkActions, NewLinkKeptOnOkAndTakenBackOnCancel)
         const TBytes before = r->MemTx.Mem;
         rig.editors.Answer = ok ? LINK_EDITOR_OK : LINK_EDITOR_CANCEL;
 
-        const TVazbyResult res =
-            rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2));
+        const TVazbyResult res = rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2));
         EXPECT_EQ(res, TVazbyResult::Done);
         ASSERT_EQ(rig.editors.Calls.size(), 1u);
         EXPECT_EQ(rig.editors.Calls[0].kind, TLinkEditorKind::Record);
@@ -58,7 +57,8 @@ TEST(LinkActions, NewLinkKeptOnOkAndTakenBackOnCancel)
             TZRF8TxRec *made = Records(r)[1];
             EXPECT_EQ(made->State, TXREC_EDIT);
             // Sender ID, enabled with the sender's message type, output 2's bit, function 0.
-            EXPECT_EQ(Slot(r, 16).substr(0, 18), "8A010181000000" "0400");
+            EXPECT_EQ(Slot(r, 16).substr(0, 18), "8A010181000000"
+                                                 "0400");
             EXPECT_EQ(rig.a.LastRecord, made);
         } else {
             EXPECT_EQ(r->MemTx.Mem, before);

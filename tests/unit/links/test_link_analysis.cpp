@@ -17,18 +17,19 @@ TEST(LinkAnalysis, ContextsGiveTheirBitSets)
 {
     struct TCase {
         const char *what;
-        std::string table;  // the receiver's memory 7
-        int recordSlot;     // the selected record, -1 none
-        char input;         // '0' / '1' sender channel, 'D' destination sender, 'G' group of S0, S1, D0
-        char output;        // '0' / '1' receiver channel, 'R' receiver device
+        std::string table; // the receiver's memory 7
+        int recordSlot;    // the selected record, -1 none
+        char input;        // '0' / '1' sender channel, 'D' destination sender, 'G' group of S0, S1, D0
+        char output;       // '0' / '1' receiver channel, 'R' receiver device
         bool back;
         uint32_t expect;
     };
     const std::string s0 = "8A0100", s1 = "8A0101";
     const TCase cases[] = {
         {"empty table", Free(8), -1, '0', '0', false, 0x06100206},
-        {"full table", Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") +
-                           Rec("8A0101") + Rec("8A0101") + Rec("8A0101"),
+        {"full table",
+         Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") + Rec("8A0101") +
+             Rec("8A0101"),
          0, '0', '0', false, 0x29C01206},
         {"no transmitter memory", "FFFFFFFFFFFFFFFF", -1, '0', '0', false, 0x00000206},
         {"locked record", Rec("8A0100", "C1") + Free(7), 0, '0', '0', false, 0x06B01216},
@@ -38,8 +39,7 @@ TEST(LinkAnalysis, ContextsGiveTheirBitSets)
          0x1FB01216},
         {"destination sender onto a device", Free(8), -1, 'D', 'R', false, 0x0610010A},
         {"group node", Rec("8A0100") + Free(7), 0, 'G', '0', false, 0x09A01280},
-        {"back: another output of the record's own receiver", Rec("8A0100") + Free(7), 0, '0', '1', true,
-         0x0F9E1276},
+        {"back: another output of the record's own receiver", Rec("8A0100") + Free(7), 0, '0', '1', true, 0x0F9E1276},
     };
     for (const TCase &c : cases) {
         TProject p;

@@ -17,8 +17,8 @@ TEST(LinkRows, ForwardRowsOfAReceiver)
     TProject p;
     // Priority record of sender channel 0 driving outputs 0 and 2; a record of a transmitter
     // outside the project; a new record (not listed, but counted as used).
-    TZRF8Element *r = p.Receiver(kR, Rec("8A0100", "81", "05", "05", "01000000000000") + Rec("8A0177") +
-                                         Rec("8A0101") + Free(5));
+    TZRF8Element *r =
+        p.Receiver(kR, Rec("8A0100", "81", "05", "05", "01000000000000") + Rec("8A0177") + Rec("8A0101") + Free(5));
     TSenderElement *s = p.Sender(kS, {1, 1});
     Records(r)[2]->State = TXREC_NEWx;
     const TVazbyForwardFill f = VazbyForwardRows(r, 1, QStringLiteral("  "));

@@ -18,12 +18,10 @@ TEST(TxRecGrid, ColumnsOfTheModeWord)
         std::vector<int32_t> types; // type of each column
     };
     const TCase cases[] = {
-        {0x05, {0, 1, 2, 3, 4}},
-        {0x436, {0, 6, 1, 2, 3, 4}},       // device copy, receiver side
-        {0x27, {0, 6, 1, 2, 3, 4, 5}},     // device copy, transmitter side
-        {0x47, {0, 2, 1, 3, 5, 4, -1}},    // device names first; no extra column without 0x20
-        {0x67, {0, 6, 2, 1, 3, 5, 4}},
-        {0x01, {0, 1}},                    // at least two columns
+        {0x05, {0, 1, 2, 3, 4}},        {0x436, {0, 6, 1, 2, 3, 4}}, // device copy, receiver side
+        {0x27, {0, 6, 1, 2, 3, 4, 5}},                               // device copy, transmitter side
+        {0x47, {0, 2, 1, 3, 5, 4, -1}},                              // device names first; no extra column without 0x20
+        {0x67, {0, 6, 2, 1, 3, 5, 4}},  {0x01, {0, 1}},              // at least two columns
     };
     for (const TCase &c : cases) {
         for (int32_t col = 0; col < int32_t(c.types.size()); ++col) {
