@@ -9,7 +9,6 @@
 #include "app/ui/CommSetupForm.h"
 #include "app/ui/CommStatusForm.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/ProjectDevicesModel.h"
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
@@ -22,6 +21,10 @@
 #include "project/ProjectFile.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "trees/ui/TreeFilterForm.h"
+#include "trees/ui/TreeLayoutForm.h"
+#include "trees/ui/TreeToolPanel.h"
+#include "trees/ui/TreeViewModel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,6 +42,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -85,6 +89,23 @@ QStringList VisibleTexts(const QWidget *root)
     return texts;
 }
 
+// Every node text of a tree model, depth first, as " > "-joined paths.
+QStringList TreePaths(const QAbstractItemModel *m, const QModelIndex &parent = QModelIndex(), const QString &prefix = {})
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        const QString path = prefix.isEmpty() ? i.data().toString() : prefix + " > " + i.data().toString();
+        out << path << TreePaths(m, i, path);
+    }
+    return out;
+}
+
+bool AnyEndsWith(const QStringList &paths, const QString &tail)
+{
+    return std::any_of(paths.begin(), paths.end(), [&](const QString &p) { return p.endsWith(tail); });
+}
+
 // The setup window as an installer fills it: "more", the remote radio, the simulator's address.
 class TFormDialogs final : public TAppDialogs {
 public:
@@ -117,6 +138,32 @@ public:
         files.pop_front();
         return f;
     }
+    // The layout dialog with these boxes checked and every other one cleared.
+    bool TreeLayout(TZRF8TreeSetup &setup) override
+    {
+        TTreeViewsetupForm form(setup);
+        texts = VisibleTexts(&form);
+        for (QCheckBox *b : form.findChildren<QCheckBox *>())
+            b->setChecked(layoutBoxes.contains(b->objectName()));
+        form.findChild<QPushButton *>("OKButton")->click();
+        return form.result() == QDialog::Accepted;
+    }
+    // The filter dialog with the device-type items of these texts checked.
+    bool TreeFilter(TZRF8TreeFilter &filter, TZRF8Element *first, const QString &caption) override
+    {
+        TTreeViewFilterSetupForm form(filter, first, nullptr);
+        form.setWindowTitle(caption);
+        texts = VisibleTexts(&form);
+        auto *list = form.findChild<QListWidget *>("FCList");
+        for (int i = 0; i < list->count(); ++i) {
+            texts << list->item(i)->text();
+            list->item(i)->setCheckState(filterTypes.contains(list->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+        }
+        form.findChild<QPushButton *>("OKButton")->click();
+        return form.result() == QDialog::Accepted;
+    }
+    QStringList layoutBoxes;
+    QStringList filterTypes;
     QString tcpPort;
     QStringList texts;
     std::deque<QString> files;
@@ -185,6 +232,13 @@ TEST_F(MainFormTest, EveryTextIsFoundInBothLanguages)
         Open(language);
         QStringList texts = VisibleTexts(form_.get());
         texts << VisibleTexts(form_->StatusForm());
+        // The tree dialogs over the project tree, and the trees' tool buttons.
+        TTreeViewsetupForm layout(c_->Trees.ProjectTreeSetup);
+        texts << VisibleTexts(&layout);
+        TTreeViewFilterSetupForm filter(c_->Trees.ProjectTreeFilter, nullptr, nullptr);
+        filter.setWindowTitle(LngText("TreeViewFilterSetup/Title"));
+        texts << VisibleTexts(&filter);
+        texts << VisibleTexts(form_->ToolPanel(true));
         TComDrvSerialSetupForm setup;
         texts << VisibleTexts(&setup);
         for (const QString &t : texts)
@@ -241,15 +295,15 @@ TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
                    relay->MemBase.State == MemState::Read;
         },
         60000));
-    // The device list shows the name the device holds.
-    TProjectDevicesModel *devices = form_->DevicesModel();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return devices->rowCount() == 1 &&
-                   devices->index(0, TProjectDevicesModel::ColName).data().toString() == QStringLiteral("Kuchyň");
-        },
-        3000));
-    EXPECT_EQ(devices->index(0, TProjectDevicesModel::ColID).data().toString(), "201B2C");
+    // The project tree shows the device by the name it holds, with its ID in the info grid.
+    TTreeViewModel *tree = form_->TreeModel(0);
+    ASSERT_TRUE(WaitFor([&] { return AnyEndsWith(TreePaths(tree), QStringLiteral(" > Kuchyň")); }, 3000))
+        << TreePaths(tree).join("\n").toStdString();
+    TTreeNode *node = c_->Trees.ProjectTreeSetup.SearchNodeByEIO(relay, false);
+    ASSERT_NE(node, nullptr);
+    form_->TreeView(0)->expandAll(); // the info grid fills the rows a person can see
+    form_->InfoGridRefresh();
+    EXPECT_EQ(tree->IndexOf(node, 1 + InfoCol::ID).data().toString(), "201B2C");
     EXPECT_TRUE(form_->windowTitle().startsWith("*"));
 
     // Save: the project has no name yet, so the save dialog names it.
@@ -266,6 +320,55 @@ TEST_F(MainFormTest, ConnectThroughTheSetupWindowReadADeviceAndSave)
     TIniFile ini(dir_.filePath("Fendral.ini"));
     EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), setup);
     EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), file);
+}
+
+TEST_F(MainFormTest, ProjectDevicesInTheTreesLayoutAndFilterChangeThem)
+{
+    Open(LNG_CODE_EN);
+    const QString file = dir_.filePath("building.k5c");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+    c_->ProjectOpen(file, false, true);
+    TTreeViewModel *tree = form_->TreeModel(0);
+    QTreeView *view = form_->TreeView(0);
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return tree->rowCount() > 0; }, 3000));
+    // The first start's layout: device type, then the device, then its channels.
+    QStringList paths = TreePaths(tree);
+    EXPECT_TRUE(paths.contains("Relay module, 2 outputs > Kuchyň")) << paths.join("\n").toStdString();
+    const int types = tree->rowCount();
+
+    // The layout dialog through the tool button: devices straight at the top.
+    dialogs_.layoutBoxes = {"DeviceBox"};
+    form_->ToolPanel(false)->Button(TreeTool::Layout)->click();
+    for (const QString &t : dialogs_.texts)
+        EXPECT_FALSE(t.contains("???")) << t.toStdString();
+    paths = TreePaths(tree);
+    EXPECT_TRUE(paths.contains("Kuchyň")) << paths.join("\n").toStdString();
+    EXPECT_EQ(c_->Trees.ProjectTreeSetup.HexMask(), 0x10u);
+    EXPECT_GE(tree->rowCount(), types);
+
+    // The filter dialog: only the 2-output relay modules; the filter button shows it is on.
+    dialogs_.filterTypes = {LngText("FCS/FC20")};
+    form_->ToolPanel(false)->Button(TreeTool::Filter)->click();
+    for (const QString &t : dialogs_.texts)
+        EXPECT_FALSE(t.contains("???")) << t.toStdString();
+    EXPECT_TRUE(dialogs_.texts.contains(LngText("FCS/FC22"))) << "the project's device types are offered";
+    paths = TreePaths(tree);
+    EXPECT_EQ(tree->rowCount(), 1) << paths.join("\n").toStdString();
+    EXPECT_TRUE(paths.contains("Kuchyň"));
+    EXPECT_TRUE(form_->ToolPanel(false)->Button(TreeTool::Filter)->isChecked());
+
+    // Select by ID and the info grid beside the tree.
+    EXPECT_GE(form_->LeftTreeSearchAndSelectID(0x201B2C, nullptr), 0);
+    EXPECT_EQ(tree->Node(view->currentIndex())->Kind(), EIOKind::Object);
+    EXPECT_EQ(form_->LeftTreeSearchAndSelectID(0x222D3E, nullptr), -1) << "filtered out";
+
+    // The layout is kept in the settings file at close.
+    prompt_.Queue(TPromptAnswer::No); // in case the close asks to save the project
+    EXPECT_TRUE(form_->close());
+    TIniFile ini(dir_.filePath("Fendral.ini"));
+    EXPECT_EQ(ini.ReadInteger("ProjectTreeSetup", "Device", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("ProjectTreeSetup", "FC", -1), 0);
 }
 
 } // namespace
