@@ -620,7 +620,7 @@ void TMainForm::BuildTrees()
     ui_->InfoGrid->setModel(project);
     ui_->InfoGrid->setSelectionModel(ui_->ProjectTreeView->selectionModel());
     ui_->InfoGrid->header()->setSectionResizeMode(QHeaderView::Interactive);
-    ui_->InfoGrid->setColumnWidth(0, 180);
+    ui_->InfoGrid->setColumnWidth(0, 240);
     connect(ui_->ProjectTreeView, &QTreeView::expanded, ui_->InfoGrid, &QTreeView::expand);
     connect(ui_->ProjectTreeView, &QTreeView::collapsed, ui_->InfoGrid, &QTreeView::collapse);
     connect(ui_->InfoGrid, &QTreeView::expanded, ui_->ProjectTreeView, &QTreeView::expand);

@@ -351,3 +351,27 @@ TEST(TreeSetupPanel, SharedPanelActsForTheActiveTreeOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TreeBuild, RepeaterChannelStandsUnderItsDevicesTypeAndPlace)
+{
+    // A device whose repeater channel exists: in a tree grouped by device type and place, the
+    // repeater channel is under the device's own branches, not an empty one.
+    TZRF8Object *retr = new TZRF8Object(kitchen, 128);
+    retr->ObjType = 15;
+    retr->MemConfig = {15, 0x80};
+    kitchen->VirtObjects = retr;
+    kitchen->ZmenaZobrazeni = true;
+    TZRF8TreeSetup s(0, 0x01111020, &filter); // place, device type, device, channels
+    s.TreeRefresh(nullptr, w.list.FirstElement());
+    for (const QString &p : LeafPaths(s))
+        EXPECT_FALSE(p.startsWith("G0") || p.contains(" > G0")) << p.toStdString();
+    TTreeNode *n = s.SearchNodeByEIO(retr, false);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->Parent->Text, "Kitchen lights");
+    EXPECT_EQ(n->Parent->Parent->Text, "Relay module, 2 outputs");
+    EXPECT_EQ(n->Parent->Parent->Parent->Text, "House/Ground floor/Kitchen");
+}
+
+} // namespace
