@@ -410,6 +410,11 @@ void TMainForm::LngApplyTexts()
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
     for (TTreeViewModel *m : models_)
         m->ApplyTexts();
+    const QList<QAction *> general = TreeGeneralPopupMenu->actions();
+    const char *const generalTexts[] = {"TreePanel/TreeCollapse", "TreePanel/TreeExpand",
+                                        "TreePanel/TreeExpandOnlySelected"};
+    for (int k = 0; k < general.size() && k < 3; ++k)
+        SetText(general[k], LngText(QLatin1String(generalTexts[k])));
     leftTools_->ApplyTexts();
     rightTools_->ApplyTexts();
 
@@ -641,6 +646,24 @@ void TMainForm::BuildTrees()
     });
     connect(rightTools_, &TTreeToolPanel::toolClicked, this, [this](int tag) { TreeToolClick(2, tag); });
 
+    // The general tree menu: the context menu of the tree layout buttons.
+    TreeGeneralPopupMenu = new QMenu(this);
+    TreeGeneralPopupMenu->setObjectName(QStringLiteral("TreeGeneralPopupMenu"));
+    const char *const items[] = {"TGPopupCollapse", "TGPopupExpand", "TGPopupExpandSelected"};
+    for (int k = 0; k < 3; ++k) {
+        QAction *a = TreeGeneralPopupMenu->addAction(QString());
+        a->setObjectName(QLatin1String(items[k]));
+        connect(a, &QAction::triggered, this, [this, k] { TreeGeneralPopupMenuItemClick(k); });
+    }
+    for (TTreeToolPanel *panel : {leftTools_, rightTools_}) {
+        QToolButton *b = panel->Button(TreeTool::Layout);
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QWidget::customContextMenuRequested, this, [this, b, panel](const QPoint &pt) {
+            TreeGeneralPopupMenu->setProperty("tag", panel == rightTools_ ? 1 : 0);
+            TreeGeneralPopupMenu->popup(b->mapToGlobal(pt));
+        });
+    }
+
     trees.SelectedItem = [this](int index) { return SelectedItem(index); };
     trees.OnInfoGridRefresh = [this] { InfoGridRefresh(); };
 
@@ -667,6 +690,34 @@ void TMainForm::BuildTrees()
     connect(TreeSearchEdit, &QLineEdit::textChanged, this, [this] { TreeSearchFilter(); });
     connect(TreeSearchEdit, &QLineEdit::returnPressed, this, [this] { TreeSearchChoose(); });
     connect(TreeSearchList, &QListWidget::itemDoubleClicked, this, [this] { TreeSearchChoose(); });
+}
+
+void TMainForm::TreeGeneralPopupMenuItemClick(int command)
+{
+    // The right tree when asked from its panel, else the left tree in the links view, else the
+    // project tree.
+    QTreeView *v = TreeGeneralPopupMenu->property("tag").toInt() == 1 ? ui_->RightTreeView
+                   : c_.Trees.ViewMode == ViewModes::Links    ? ui_->LeftTreeView
+                                                             : ui_->ProjectTreeView;
+    const QModelIndex selected = v->currentIndex();
+    if (command == 0) {
+        v->collapseAll();
+    } else if (command == 1) {
+        v->expandAll();
+    } else {
+        v->collapseAll();
+        if (selected.isValid()) {
+            v->expandRecursively(selected);
+            for (QModelIndex p = selected.parent(); p.isValid(); p = p.parent())
+                v->expand(p);
+        }
+    }
+    if (selected.isValid()) {
+        v->setCurrentIndex(selected);
+        v->scrollTo(selected);
+    }
+    if (v == ui_->ProjectTreeView)
+        InfoGridRefresh();
 }
 
 QTreeView *TMainForm::TreeView(int treeIndex) const { return treeIndex >= 0 && treeIndex < 4 ? views_[treeIndex] : nullptr; }

@@ -97,6 +97,7 @@ private:
     TEIOClass *SelectedItem(int treeIndex) const;
     void TreeToolsSync();
     void TreeToolClick(int treeIndex, int tag);
+    void TreeGeneralPopupMenuItemClick(int command);
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TAppKernels &k_;
@@ -111,6 +112,7 @@ private:
     QListWidget *TreeSearchList = nullptr;
     QLabel *TreeSearchStatusBar = nullptr;
     QTreeView *TreeSearchSourceTree = nullptr;
+    QMenu *TreeGeneralPopupMenu = nullptr;
     TComDrvStatusForm *statusForm_ = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;

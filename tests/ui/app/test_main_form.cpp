@@ -358,6 +358,16 @@ TEST_F(MainFormTest, ProjectDevicesInTheTreesLayoutAndFilterChangeThem)
     EXPECT_TRUE(paths.contains("Kuchyň"));
     EXPECT_TRUE(form_->ToolPanel(false)->Button(TreeTool::Filter)->isChecked());
 
+    // The general tree menu opens every branch; the info grid beside the tree follows.
+    auto *expand = form_->findChild<QAction *>("TGPopupExpand");
+    ASSERT_NE(expand, nullptr);
+    EXPECT_EQ(expand->text(), LngText("TreePanel/TreeExpand"));
+    expand->trigger();
+    EXPECT_TRUE(view->isExpanded(tree->index(0, 0)));
+    EXPECT_TRUE(form_->findChild<QTreeView *>("InfoGrid")->isExpanded(tree->index(0, 0)));
+    form_->findChild<QAction *>("TGPopupCollapse")->trigger();
+    EXPECT_FALSE(view->isExpanded(tree->index(0, 0)));
+
     // Select by ID and the info grid beside the tree.
     EXPECT_GE(form_->LeftTreeSearchAndSelectID(0x201B2C, nullptr), 0);
     EXPECT_EQ(tree->Node(view->currentIndex())->Kind(), EIOKind::Object);
