@@ -18,7 +18,6 @@
 #include "app/AppStart.h"
 #include "app/ui/AppRun.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/ProjectDevicesModel.h"
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
@@ -109,8 +108,13 @@ std::unique_ptr<TAppRun> StartWithProject(const QString &path, TStartPhases *pha
     p.opened = double(t.nsecsElapsed()) / 1e9;
     if (phases)
         *phases = p;
-    if (run->Form().DevicesModel()->rowCount() != kDevices)
+    // Every device of the file reached the project tree.
+    TZRF8ProjectFile *project = TAppController::Project();
+    if (!project || project->Elements->Size() != kDevices)
         return nullptr;
+    for (int32_t i = 0; i < kDevices; ++i)
+        if (!run->Controller().Trees.ProjectTreeSetup.SearchNodeByEIO(project->Elements->At(i), false))
+            return nullptr;
     return run;
 }
 

@@ -60,6 +60,31 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath) : k
 {
     // The project's open and save dialogs are modal windows like any other.
     SetProjectFileChooser([](const TFileDialogRequest &r) { return Dialogs().ProjectFile(r); });
+
+    // The trees' commands that need the engine or the project.
+    for (TZRF8TreeSetup *s : Trees.Setups()) {
+        s->OnSetElementState = [this](TZRF8Element *e, int32_t state) { k_.Engine().SetElementState(e, state, true); };
+        s->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
+        s->OnToolClick = [this, s](int32_t tag) { TreeToolCmd(*s, tag); };
+    }
+    Trees.FirstElement = [this] { return k_.Engine().PrvniPrvek(); };
+}
+
+bool TAppController::TreeToolCmd(TZRF8TreeSetup &setup, int32_t tag)
+{
+    bool ok = false;
+    if (tag == TreeTool::Filter && setup.Filter)
+        ok = Dialogs().TreeFilter(*setup.Filter, k_.Engine().PrvniPrvek(), LngText("TreeViewFilterSetup/Title"));
+    else if (tag == TreeTool::Layout)
+        ok = Dialogs().TreeLayout(setup);
+    else
+        return false;
+    if (ok) {
+        setup.DeferredOnChangeSet();
+        Trees.TreeSetupRefresh(setup);
+        setup.ttpTreeToolUpdate();
+    }
+    return true;
 }
 
 TAppController::~TAppController() { SetProjectFileChooser(nullptr); }
@@ -80,6 +105,7 @@ void TAppController::LoadSettings()
     k_.Sniffer().SetCFGI(Settings.CFGI);
     ZRF8Filter.LoadFromInitFile(ini, QString());
     ServiceSettingsLoad(ini);
+    Trees.LoadFromIni(ini);
     if (OnRecentFilesChanged)
         OnRecentFilesChanged();
 }
@@ -98,6 +124,7 @@ bool TAppController::SaveSettings()
     Settings.Save(ini);
     TZRF8ProjectFile::AppIniSave(ini, QStringLiteral("AppSetup"));
     ZRF8Filter.SaveToInitFile(ini, QString());
+    Trees.SaveToIni(ini);
     return ini.UpdateFile();
 }
 
@@ -452,7 +479,10 @@ TAppController::TTick TAppController::RefreshTick()
         }
     }
     if (t.refresh()) {
-        // The views redraw every changed device now.
+        // The trees of the view follow every changed device now (they read the redraw
+        // flags), then the flags are cleared.
+        Trees.Online = Connected();
+        Trees.ViewRefresh();
         for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
             ClearRedraw(e);
     }

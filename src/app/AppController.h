@@ -14,6 +14,7 @@
 #include "app/AppKernels.h"
 #include "app/AppSettings.h"
 #include "app/FileProgress.h"
+#include "trees/DeviceTrees.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,14 @@ public:
 
     TAppKernels &Kernels() { return k_; }
     static TZRF8ProjectFile *Project();
+
+    // --- device trees ---
+    // The four trees of the main window without their widgets; their layouts live in the
+    // settings file, their tool commands reach the engine and the dialogs from here.
+    TDeviceTrees Trees;
+    // Tree tool commands 31 (filter dialog) and 32 (layout dialog); after OK the tree is
+    // rebuilt. True when the command was one of these.
+    bool TreeToolCmd(TZRF8TreeSetup &setup, int32_t tag);
 
     // --- settings file ---
     TAppSettings Settings;

@@ -9,6 +9,10 @@
 
 #include <QString>
 
+class TZRF8Element;
+class TZRF8TreeFilter;
+class TZRF8TreeSetup;
+
 class TAppDialogs {
 public:
     virtual ~TAppDialogs() = default;
@@ -17,6 +21,11 @@ public:
     virtual bool CommSetup(TComSetupChoice &choice) = 0;
     // The project file's open or save dialog; the chosen path, or empty on cancel.
     virtual QString ProjectFile(const TFileDialogRequest &request) = 0;
+    // The tree layout dialog over a tree setup; true on OK (the setup then holds the layout).
+    virtual bool TreeLayout(TZRF8TreeSetup &) { return false; }
+    // The tree filter dialog over a filter, offering the device and channel types of the list
+    // from first; true on OK (the filter then holds the choice).
+    virtual bool TreeFilter(TZRF8TreeFilter &, TZRF8Element * /*first*/, const QString & /*caption*/) { return false; }
 };
 
 // Without a window every dialog is cancelled.

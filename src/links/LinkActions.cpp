@@ -284,9 +284,9 @@ TVazbyResult TVazbyActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF
                 // The transmitter is not in the project: offer to take it in.
                 const int32_t id = record->GetID();
                 if (IdIsRFSysCompatible(id)) {
-                    const TPromptAnswer a = Prompt().Ask(TPromptKind::QuestionCancel, MainCaption,
-                                                         LngText(QStringLiteral("ControlTab/AddToProjectButton")),
-                                                         TPromptAnswer::Yes);
+                    const TPromptAnswer a =
+                        Prompt().Ask(TPromptKind::QuestionCancel, MainCaption,
+                                     LngText(QStringLiteral("ControlTab/AddToProjectButton")), TPromptAnswer::Yes);
                     if (a == TPromptAnswer::Yes) {
                         TZRF8Element *e = OnNewIDProcess ? OnNewIDProcess(id, record->GetMsgType()) : nullptr;
                         if (!e)

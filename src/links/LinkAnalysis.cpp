@@ -273,17 +273,17 @@ QString VazbyFlagsToStr(uint32_t set)
         const char *text;
     };
     static const TName names[] = {
-        {0x1, "InElement,"},   {0x2, "InObj,"},        {0x4, "InTxState,"},   {0x8, "InTxDest,"},
-        {0x80, "InOutMulti,"}, {0x100, "OutElement,"}, {0x200, "OutObj,"},    {0x400, "OutObjAuto,"},
-        {0x800, "OutLFB,"},    {0x10, "RecSameID,"},   {0x20, "RecSameOwn,"}, {0x40, "RecSameOT,"},
-        {0x1000, "RecFcn,"},   {0x2000, "RecDEST,"},   {0x4000, "RecRetr,"},  {0x8000, "RecPr,"},
-        {0x10000, "RecOBJPair,"}, {0x100000, "[NewTx]"}, {0x20000, "[AddCh]"}, {0x40000, "[Copy]"},
-        {0x200000, "[Clone]"}, {0x400000, "[Replace]"}, {0x80000, "[Move]"},  {0x800000, "[Edit]"},
-        {0x1000000, "[Del]"},  {0x2000000, "[Retr]"},   {0x4000000, "[PR]"},   {0x10000000, "[moveUP]"},
+        {0x1, "InElement,"},        {0x2, "InObj,"},         {0x4, "InTxState,"},   {0x8, "InTxDest,"},
+        {0x80, "InOutMulti,"},      {0x100, "OutElement,"},  {0x200, "OutObj,"},    {0x400, "OutObjAuto,"},
+        {0x800, "OutLFB,"},         {0x10, "RecSameID,"},    {0x20, "RecSameOwn,"}, {0x40, "RecSameOT,"},
+        {0x1000, "RecFcn,"},        {0x2000, "RecDEST,"},    {0x4000, "RecRetr,"},  {0x8000, "RecPr,"},
+        {0x10000, "RecOBJPair,"},   {0x100000, "[NewTx]"},   {0x20000, "[AddCh]"},  {0x40000, "[Copy]"},
+        {0x200000, "[Clone]"},      {0x400000, "[Replace]"}, {0x80000, "[Move]"},   {0x800000, "[Edit]"},
+        {0x1000000, "[Del]"},       {0x2000000, "[Retr]"},   {0x4000000, "[PR]"},   {0x10000000, "[moveUP]"},
         {0x20000000, "[moveDOWN]"},
     };
-    QString s = QStringLiteral("0x") + QStringLiteral("%1").arg(set, 8, 16, QLatin1Char('0')).toUpper() +
-                QStringLiteral(" (");
+    QString s =
+        QStringLiteral("0x") + QStringLiteral("%1").arg(set, 8, 16, QLatin1Char('0')).toUpper() + QStringLiteral(" (");
     for (const TName &n : names)
         if (set & n.bit)
             s += QLatin1String(n.text);

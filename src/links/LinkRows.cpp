@@ -62,7 +62,8 @@ TVazbyForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, con
         row.Cells[0] = QString::number(rec->GetRecIndex() + 1);
         if (ch) {
             row.Cells[1] = ChannelName(ch);
-            row.Cells[2] = ch->Index < -999 ? LngText(QStringLiteral("SensLFB/LFBDevice")) : ch->Parent->Nazev(-1, false);
+            row.Cells[2] =
+                ch->Index < -999 ? LngText(QStringLiteral("SensLFB/LFBDevice")) : ch->Parent->Nazev(-1, false);
         } else {
             row.Cells[1] = TZRF8Kernel::IDToStr(id);
         }

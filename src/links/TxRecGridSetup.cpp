@@ -381,8 +381,8 @@ int32_t TZRF8TxRecGridSetup::GridRowUpdate(TZRF8TxRecDisplay *display, int32_t r
     }
     intptr_t object = reinterpret_cast<intptr_t>(display);
     if (iMode & 0x80)
-        object = reinterpret_cast<intptr_t>(TZRF8TxRecDisplay::SearchTxRec(display->OutDevID, display->Index, nullptr,
-                                                                             nullptr));
+        object = reinterpret_cast<intptr_t>(
+            TZRF8TxRecDisplay::SearchTxRec(display->OutDevID, display->Index, nullptr, nullptr));
     std::vector<TCell> &cells = Rows[size_t(row)];
     if (cells[0].Object != object) {
         if (cells[0].Object)

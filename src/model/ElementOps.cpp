@@ -185,6 +185,11 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
         o->TreeCacheSetText(ot);
     }
     for (TZRF8Object *o = VirtObjects; o; o = o->Dalsi) {
+        // Virtual channels stand in the trees under their device's place and type like the
+        // device's other channels (without these values a tree grouped by type or place shows
+        // them under an empty branch).
+        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni),
+                                  (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF), devGroups);
         if (o->ObjType != 15)
             continue;
         const bool active = o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0x80);

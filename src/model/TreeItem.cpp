@@ -174,9 +174,11 @@ void TEIOClass::TreeCacheGenPlaceText(int32_t &nImageIndex, int32_t nMask, QStri
         if (flags & 0x70)
             text += QLatin1Char('/');
     }
+    // A level whose byte is 0 is unknown: looking it up would find the place above it (room 0
+    // of a floor has the floor's ID), so it shows "-".
     if (flags & 0x40) {
         const uint32_t section = TreeCacheSection();
-        if (gProject && gProject->PlaceName(TreeCachePlaceID & 0xFF0000, name)) {
+        if (section != 0 && gProject && gProject->PlaceName(TreeCachePlaceID & 0xFF0000, name)) {
             text += name;
         } else if (section != 0) {
             text += QLatin1Char('(') + QString::number(section) + QLatin1Char(')');
@@ -189,7 +191,7 @@ void TEIOClass::TreeCacheGenPlaceText(int32_t &nImageIndex, int32_t nMask, QStri
     }
     if (flags & 0x20) {
         const uint32_t floor = TreeCacheFloor();
-        if (gProject && gProject->PlaceName(TreeCachePlaceID & 0xFFFF00, name)) {
+        if (floor != 0 && gProject && gProject->PlaceName(TreeCachePlaceID & 0xFFFF00, name)) {
             text += name;
         } else if (floor > 128) {
             text += QStringLiteral("(-") + QString::number(floor & 0x7F) + QLatin1Char(')');
@@ -204,7 +206,7 @@ void TEIOClass::TreeCacheGenPlaceText(int32_t &nImageIndex, int32_t nMask, QStri
     }
     if (flags & 0x10) {
         const uint32_t room = TreeCacheRoom();
-        if (gProject && gProject->PlaceName(TreeCachePlaceID & 0xFFFFFF, name)) {
+        if (room != 0 && gProject && gProject->PlaceName(TreeCachePlaceID & 0xFFFFFF, name)) {
             text += name;
         } else if (room != 0) {
             // A room missing from the project's places shows its number; "*" marks a cabinet.

@@ -7,8 +7,8 @@
 #include "app/AppStart.h"
 #include "app/ui/CommStatusForm.h"
 #include "app/ui/KernelEvents.h"
-#include "app/ui/ProjectDevicesModel.h"
 #include "base/AppPaths.h"
+#include "base/DateTime.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ui/PictureList.h"
@@ -17,6 +17,8 @@
 #include "model/Element.h"
 #include "model/Message.h"
 #include "project/ProjectFile.h"
+#include "trees/ui/TreeToolPanel.h"
+#include "trees/ui/TreeViewModel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,8 +27,12 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -35,8 +41,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <QUrl>
 
 namespace {
 
@@ -67,17 +74,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     ui_->setupUi(this);
     BuildRuntimeControls();
 
-    devices_ = new TProjectDevicesModel(this);
-    ui_->ProjectTreeView->setModel(devices_);
-    QHeaderView *header = ui_->ProjectTreeView->header();
-    header->setStretchLastSection(true);
-    header->setSectionResizeMode(TProjectDevicesModel::ColID, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(TProjectDevicesModel::ColName, QHeaderView::ResizeToContents);
-    // Columns fit the rows in view: measuring every row of a large project (Qt's default is the
-    // first 1,000) took most of the start-up and of every full refresh.
-    header->setResizeContentsPrecision(0);
-    connect(ui_->ProjectTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TMainForm::ShowSelectedInfo);
+    BuildTrees();
     BuildLinksTab();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
@@ -88,11 +85,12 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(events_, &TKernelEvents::textLog, this, [this](const QString &line) { ui_->Memo2->appendPlainText(line); });
     connect(events_, &TKernelEvents::engineChange, this, [this](int, TZRF8Element *e) {
         if (!e)
-            devices_->Sync(true);
+            c_.TickCount = 10000; // the device list changed: the trees follow at the tick
         QueueRefreshTick();
     });
     connect(events_, &TKernelEvents::projectChanged, this, [this](int) {
-        devices_->Sync(false);
+        c_.TickCount = 10000;
+        QueueRefreshTick();
         linksTab_->RefreshAll();
         if (TZRF8ProjectFile *p = TAppController::Project())
             SetIfDifferent(statusPanels_[4], QStringLiteral("* ") + p->iProjectFileName);
@@ -359,7 +357,7 @@ void TMainForm::Start(const QStringList &args)
     SetIfDifferent(statusPanels_[0], c_.SetupText());
     KomStatusChange(LINK_CLOSED, 0);
     c_.SetAutoOpenFromArgs(args);
-    devices_->Sync(false);
+    ViewModeSet(ViewModes::Info, 0);
     RefreshTimer->start();
 }
 
@@ -475,7 +473,15 @@ void TMainForm::LngApplyTexts()
     ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
     ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
-    devices_->ApplyTexts();
+    for (TTreeViewModel *m : models_)
+        m->ApplyTexts();
+    const QList<QAction *> general = TreeGeneralPopupMenu->actions();
+    const char *const generalTexts[] = {"TreePanel/TreeCollapse", "TreePanel/TreeExpand",
+                                        "TreePanel/TreeExpandOnlySelected"};
+    for (int k = 0; k < general.size() && k < 3; ++k)
+        SetText(general[k], LngText(QLatin1String(generalTexts[k])));
+    leftTools_->ApplyTexts();
+    rightTools_->ApplyTexts();
 
     // Help menu: example projects beside the program, the documents found.
     const QDir program(AppPaths::ProgramFolder());
@@ -593,17 +599,31 @@ void TMainForm::RefreshTimerTimer()
         if (wasActive && !closing_)
             RefreshTimer->start();
     }};
-    const TAppController::TTick t = c_.RefreshTick();
-    if (t.fullRefresh) {
-        devices_->Sync(true);
+    TDeviceTrees &trees = c_.Trees;
+    trees.TreeEventLocked = std::clamp(trees.TreeEventLocked, 0, 10);
+    if (trees.TreeEventLocked > 0)
+        --trees.TreeEventLocked;
+    const TAppController::TTick t = c_.RefreshTick(); // rebuilds the view's trees when asked
+    // Selection and expansion changes reach the views one tick later.
+    TreeDeferredChangeProcess(&trees.SearchTreeSetup, false);
+    TreeDeferredChangeProcess(&trees.ProjectTreeSetup, false);
+    TreeDeferredChangeProcess(&trees.RightTreeSetup, false);
+    TreeDeferredChangeProcess(&trees.LeftTreeSetup, false);
+    if (t.refresh()) {
+        InfoGridRefresh();
         ShowSelectedInfo();
-        linksTab_->RefreshAll();
-    } else if (t.changed) {
-        devices_->RefreshDevice(t.changed);
-        if (devices_->Device(ui_->ProjectTreeView->currentIndex()) == t.changed) {
-            ShowSelectedInfo();
+        // The links tab follows a full refresh and a change of the device it shows.
+        if (t.fullRefresh || (t.changed && t.changed == TEIOClass::asTZRF8Element(SelectedItem(0), true)))
             linksTab_->RefreshAll();
-        }
+    }
+    TreeToolsSync();
+    // The quick search closes once neither of its controls has had the focus for a while.
+    if (TreeSearchPanel->isVisible() && !TreeSearchEdit->hasFocus() && !TreeSearchList->hasFocus()) {
+        const int tag = TreeSearchPanel->property("tag").toInt();
+        if (tag <= 0)
+            TreeSearchPanel->hide();
+        else
+            TreeSearchPanel->setProperty("tag", tag - 1);
     }
     if (c_.LinkOpen())
         SetIfDifferent(statusPanels_[1], c_.ConnectionText());
@@ -618,14 +638,18 @@ void TMainForm::ProjectReplaced()
 {
     linksTab_->VazbyClear(true, false);
     linksTab_->SetMaster(nullptr);
-    devices_->Clear();
-    devices_->Sync(false);
+    // The old project's devices are gone: the trees drop their nodes without reading them.
+    for (TZRF8TreeSetup *s : c_.Trees.Setups())
+        s->TreeClear();
+    TreeSearchPanel->hide();
+    c_.Trees.ViewRefresh();
+    InfoGridRefresh();
     ui_->InfoMemo->clear();
     SetIfDifferent(statusPanels_[4], c_.StatusText());
     setWindowTitle(c_.TitleText());
 }
 
-// The links tab: until the device trees exist, the device list is the master side of the links.
+// The links tab: the device selected in the project tree is the master side of the links.
 void TMainForm::BuildLinksTab()
 {
     linksTab_ = new TLinksTab(ui_->MiddlePageControl);
@@ -635,19 +659,20 @@ void TMainForm::BuildLinksTab()
     a.OnRFKernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
     a.OnElementAddToProject = [this](TZRF8Element *e) {
         k_.ElementAddToProject(e);
-        devices_->Sync(false);
+        c_.TickCount = 10000; // the trees take the new device at the tick
+        QueueRefreshTick();
     };
     a.OnNewIDProcess = [this](int32_t id, int32_t msgType) {
         return k_.Engine().NewIDProcess(nullptr, id, 128, nullptr, msgType);
     };
     connect(ui_->ProjectTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { linksTab_->SetMaster(devices_->Device(ui_->ProjectTreeView->currentIndex())); });
+            [this] { linksTab_->SetMaster(TEIOClass::asTZRF8Element(SelectedItem(0), true)); });
     linksTab_->SetDirection(false);
 }
 
 void TMainForm::ShowSelectedInfo()
 {
-    TZRF8Element *e = devices_->Device(ui_->ProjectTreeView->currentIndex());
+    TZRF8Element *e = TEIOClass::asTZRF8Element(SelectedItem(0), true);
     QStringList lines;
     if (e)
         k_.Engine().GetElementInfo(e, lines);
@@ -669,7 +694,12 @@ void TMainForm::FileProgressChanged()
     FileProcessLabel->setText(fp.Caption);
     FileProcessBottonLabel->setText(fp.Detail);
     FileProcessBottonLabel->setVisible(fp.DetailVisible);
-    if (FileProcessPanel->isHidden()) {
+    // Placed each time it comes into view: the window may have been resized (or not yet shown)
+    // since the last time.
+    if (!FileProcessPanel->isVisible()) {
+        // A pending layout may still resize the window (to its minimum size): settle it first.
+        if (layout())
+            layout()->activate();
         // Room for "100 %" and the developer line, centred in the window.
         FileProcessPanel->adjustSize();
         QSize size = FileProcessPanel->sizeHint().expandedTo(QSize(220, 0));
@@ -722,12 +752,394 @@ void TMainForm::SnifferNewMessage(const TZRF8Message *msg, bool kept)
     setWindowTitle(QStringLiteral("ZRF8 Sniffer (") + index + QLatin1Char(')'));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Device trees
+
+void TMainForm::BuildTrees()
+{
+    TDeviceTrees &trees = c_.Trees;
+    QTreeView *views[4] = {ui_->ProjectTreeView, ui_->LeftTreeView, ui_->RightTreeView, ui_->SearchTreeView};
+    for (int i = 0; i < 4; ++i) {
+        views_[i] = views[i];
+        models_[i] = new TTreeViewModel(*trees.TreeSetupOf(i), this);
+        QTreeView *v = views_[i];
+        v->setModel(models_[i]);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setDragEnabled(true);
+        v->installEventFilter(this);
+        TZRF8TreeSetup *setup = trees.TreeSetupOf(i);
+        // Selection and expansion only mark the tree; the views follow at the next tick.
+        connect(v->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [setup] { setup->DeferredOnChangeSet(); });
+        connect(v, &QTreeView::expanded, this, [setup] { setup->DeferredOnChangeSet(); });
+        connect(v, &QTreeView::collapsed, this, [setup] { setup->DeferredOnChangeSet(); });
+        connect(v, &QTreeView::doubleClicked, this, [this, i, setup] {
+            TEIOClass *item = SelectedItem(i);
+            if (TEIOClass::GetEIOType(item) == EIOKind::Object) {
+                setup->ttpEIOToolUpdate(item);
+                setup->ttpClickOnToolButton(TreeTool::Settings, true, true, item);
+            }
+        });
+    }
+
+    // The info grid is the project tree's model with its info columns, beside the tree: the
+    // same rows, the same selection, the same expansion.
+    TTreeViewModel *project = models_[0];
+    project->SetInfoColumns(true);
+    for (int c = 1; c < project->columnCount(); ++c)
+        ui_->ProjectTreeView->setColumnHidden(c, true);
+    ui_->InfoGrid->setModel(project);
+    ui_->InfoGrid->setSelectionModel(ui_->ProjectTreeView->selectionModel());
+    ui_->InfoGrid->header()->setSectionResizeMode(QHeaderView::Interactive);
+    ui_->InfoGrid->setColumnWidth(0, 240);
+    connect(ui_->ProjectTreeView, &QTreeView::expanded, ui_->InfoGrid, &QTreeView::expand);
+    connect(ui_->ProjectTreeView, &QTreeView::collapsed, ui_->InfoGrid, &QTreeView::collapse);
+    connect(ui_->InfoGrid, &QTreeView::expanded, ui_->ProjectTreeView, &QTreeView::expand);
+    connect(ui_->InfoGrid, &QTreeView::collapsed, ui_->ProjectTreeView, &QTreeView::collapse);
+    connect(ui_->InfoGrid, &QTreeView::expanded, this, [this] { InfoGridRefresh(); });
+    ui_->InfoSplitter->setStretchFactor(0, 3);
+    ui_->InfoSplitter->setStretchFactor(1, 1);
+
+    // Tool panels: the project and the left tree share one.
+    leftTools_ = new TTreeToolPanel(true, ui_->LeftTreeTopPanel);
+    leftTools_->setObjectName(QStringLiteral("LeftTreeTools"));
+    ui_->LeftTreeTopLayout->addWidget(leftTools_, 1);
+    rightTools_ = new TTreeToolPanel(false, ui_->RightTreeTopPanel);
+    rightTools_->setObjectName(QStringLiteral("RightTreeTools"));
+    ui_->RightTreeTopLayout->addWidget(rightTools_, 1);
+    connect(leftTools_, &TTreeToolPanel::toolClicked, this,
+            [this](int tag) { TreeToolClick(c_.Trees.LeftTreeSetup.ttpIsActive() ? 1 : 0, tag); });
+    connect(rightTools_, &TTreeToolPanel::toolClicked, this, [this](int tag) { TreeToolClick(2, tag); });
+
+    // The general tree menu: the context menu of the tree layout buttons.
+    TreeGeneralPopupMenu = new QMenu(this);
+    TreeGeneralPopupMenu->setObjectName(QStringLiteral("TreeGeneralPopupMenu"));
+    const char *const items[] = {"TGPopupCollapse", "TGPopupExpand", "TGPopupExpandSelected"};
+    for (int k = 0; k < 3; ++k) {
+        QAction *a = TreeGeneralPopupMenu->addAction(QString());
+        a->setObjectName(QLatin1String(items[k]));
+        connect(a, &QAction::triggered, this, [this, k] { TreeGeneralPopupMenuItemClick(k); });
+    }
+    for (TTreeToolPanel *panel : {leftTools_, rightTools_}) {
+        QToolButton *b = panel->Button(TreeTool::Layout);
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QWidget::customContextMenuRequested, this, [this, b, panel](const QPoint &pt) {
+            TreeGeneralPopupMenu->setProperty("tag", panel == rightTools_ ? 1 : 0);
+            TreeGeneralPopupMenu->popup(b->mapToGlobal(pt));
+        });
+    }
+
+    trees.SelectedItem = [this](int index) { return SelectedItem(index); };
+    trees.OnInfoGridRefresh = [this] { InfoGridRefresh(); };
+
+    // The quick tree search, over the tree it searches.
+    TreeSearchPanel = new QFrame(ui_->CentralPanel);
+    TreeSearchPanel->setObjectName(QStringLiteral("TreeSearchPanel"));
+    static_cast<QFrame *>(TreeSearchPanel)->setFrameShape(QFrame::StyledPanel);
+    TreeSearchPanel->setAutoFillBackground(true);
+    auto *sl = new QVBoxLayout(TreeSearchPanel);
+    sl->setContentsMargins(2, 2, 2, 2);
+    sl->setSpacing(2);
+    TreeSearchEdit = new QLineEdit(TreeSearchPanel);
+    TreeSearchEdit->setObjectName(QStringLiteral("TreeSearchEdit"));
+    TreeSearchList = new QListWidget(TreeSearchPanel);
+    TreeSearchList->setObjectName(QStringLiteral("TreeSearchList"));
+    TreeSearchStatusBar = new QLabel(TreeSearchPanel);
+    TreeSearchStatusBar->setObjectName(QStringLiteral("TreeSearchStatusBar"));
+    sl->addWidget(TreeSearchEdit);
+    sl->addWidget(TreeSearchList);
+    sl->addWidget(TreeSearchStatusBar);
+    TreeSearchPanel->hide();
+    TreeSearchEdit->installEventFilter(this);
+    TreeSearchList->installEventFilter(this);
+    connect(TreeSearchEdit, &QLineEdit::textChanged, this, [this] { TreeSearchFilter(); });
+    connect(TreeSearchEdit, &QLineEdit::returnPressed, this, [this] { TreeSearchChoose(); });
+    connect(TreeSearchList, &QListWidget::itemDoubleClicked, this, [this] { TreeSearchChoose(); });
+}
+
+void TMainForm::TreeGeneralPopupMenuItemClick(int command)
+{
+    // The right tree when asked from its panel, else the left tree in the links view, else the
+    // project tree.
+    QTreeView *v = TreeGeneralPopupMenu->property("tag").toInt() == 1 ? ui_->RightTreeView
+                   : c_.Trees.ViewMode == ViewModes::Links            ? ui_->LeftTreeView
+                                                                      : ui_->ProjectTreeView;
+    const QModelIndex selected = v->currentIndex();
+    if (command == 0) {
+        v->collapseAll();
+    } else if (command == 1) {
+        v->expandAll();
+    } else {
+        v->collapseAll();
+        if (selected.isValid()) {
+            v->expandRecursively(selected);
+            for (QModelIndex p = selected.parent(); p.isValid(); p = p.parent())
+                v->expand(p);
+        }
+    }
+    if (selected.isValid()) {
+        v->setCurrentIndex(selected);
+        v->scrollTo(selected);
+    }
+    if (v == ui_->ProjectTreeView)
+        InfoGridRefresh();
+}
+
+QTreeView *TMainForm::TreeView(int treeIndex) const
+{
+    return treeIndex >= 0 && treeIndex < 4 ? views_[treeIndex] : nullptr;
+}
+
+TTreeViewModel *TMainForm::TreeModel(int treeIndex) const
+{
+    return treeIndex >= 0 && treeIndex < 4 ? models_[treeIndex] : nullptr;
+}
+
+TEIOClass *TMainForm::SelectedItem(int treeIndex) const
+{
+    const QTreeView *v = TreeView(treeIndex);
+    if (!v || !v->model())
+        return nullptr;
+    const TTreeNode *n = models_[treeIndex]->Node(v->currentIndex());
+    return n ? n->Data : nullptr;
+}
+
+void TMainForm::ViewModeSet(int mode, int direction)
+{
+    TDeviceTrees &trees = c_.Trees;
+    trees.Online = c_.Connected();
+    if (!trees.ViewModeSet(mode, direction))
+        return;
+    const TViewPlan &p = trees.Plan();
+    QTabWidget *pages = ui_->MiddlePageControl;
+    if (p.mode == ViewModes::Info)
+        pages->setCurrentWidget(ui_->InfoTab);
+    else if (p.mode == ViewModes::CommLog)
+        pages->setCurrentWidget(ui_->KomTab);
+    ui_->ProjectTreeView->setVisible(p.projectTree);
+    ui_->LeftTreeView->setVisible(p.leftTree);
+    ui_->RightTreesPanel->setVisible(p.rightSide);
+    ui_->LeftTreesPanel->setVisible(p.leftSide);
+    ui_->SearchTreeView->setVisible(false); // it stands on the search page
+    leftTools_->MasterLabel()->setVisible(p.leftTree && trees.VazbyZpet);
+    leftTools_->MasterLabel()->setText(QStringLiteral(">>>"));
+    rightTools_->MasterLabel()->setVisible(p.rightTree && !trees.VazbyZpet);
+    rightTools_->MasterLabel()->setText(QStringLiteral("<<<"));
+    TreeToolsSync();
+}
+
+void TMainForm::TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force)
+{
+    if (!setup)
+        return;
+    if (!setup->DeferredOnChange(true) && !force)
+        return;
+    TDeviceTrees &trees = c_.Trees;
+    if (setup == &trees.ProjectTreeSetup &&
+        (trees.ViewMode == ViewModes::Info || trees.ViewMode == ViewModes::RfRange)) {
+        InfoGridRefresh();
+        ShowSelectedInfo();
+    }
+    setup->Online = c_.Connected();
+    setup->ttpAllUpdate(SelectedItem(setup->TreeIndex));
+}
+
+void TMainForm::TreeToolsSync()
+{
+    TDeviceTrees &trees = c_.Trees;
+    trees.Online = c_.Connected();
+    TZRF8TreeSetup &left = trees.LeftTreeSetup.ttpIsActive() ? trees.LeftTreeSetup : trees.ProjectTreeSetup;
+    left.Online = trees.Online;
+    left.ttpAllUpdate(SelectedItem(left.TreeIndex));
+    leftTools_->Sync(left);
+    trees.RightTreeSetup.ttpAllUpdate(SelectedItem(2));
+    rightTools_->Sync(trees.RightTreeSetup);
+}
+
+void TMainForm::TreeToolClick(int treeIndex, int tag)
+{
+    TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex);
+    if (!setup)
+        return;
+    TEIOClass *item = SelectedItem(treeIndex);
+    if (tag == TreeTool::Search) {
+        TreeSearchOpen(TreeView(treeIndex));
+    } else if (tag == TreeTool::Filter || tag == TreeTool::Layout) {
+        c_.TreeToolCmd(*setup, tag);
+        InfoGridRefresh();
+    } else if (tag != TreeTool::Listen) {
+        setup->ttpEIOToolUpdate(item);
+        setup->ttpClickOnToolButton(tag, true, true, item);
+    }
+    TreeToolsSync();
+}
+
+void TMainForm::InfoGridRefresh()
+{
+    if (c_.Trees.TreeUpdateLocked > 0)
+        return;
+    // The nodes a person can see: every node whose parents are all expanded.
+    std::vector<TTreeNode *> visible;
+    TTreeViewModel *m = models_[0];
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            visible.push_back(m->Node(i));
+            if (ui_->InfoGrid->isExpanded(i))
+                walk(i);
+        }
+    };
+    walk(QModelIndex());
+    TGridOptions o;
+    o.infoGrid = true;
+    o.deviceBranch = c_.Trees.ProjectTreeSetup.DeviceBranch;
+    o.developer = IsDbgFcnEnabled();
+    o.fwView = AppSetup.FWView;
+    o.now = Now();
+    TZRF8ProjectFile *p = TAppController::Project();
+    m->RefreshInfo(visible, o, p ? &p->Config : nullptr);
+}
+
+int TMainForm::LeftTreeSearchAndSelectID(int32_t id, QTreeView *tree)
+{
+    TZRF8TreeSetup *setup = nullptr;
+    for (int i = 0; i < 4 && tree; ++i)
+        if (views_[i] == tree)
+            setup = c_.Trees.TreeSetupOf(i);
+    TTreeNode *node = nullptr;
+    const int index = c_.Trees.LeftTreeSearchAndSelectID(id, setup, &node);
+    if (index >= 0 && node) {
+        const int treeIndex = (setup ? setup : c_.Trees.InputTreeOfView())->TreeIndex;
+        const QModelIndex mi = models_[treeIndex]->IndexOf(node);
+        views_[treeIndex]->setCurrentIndex(mi);
+        views_[treeIndex]->scrollTo(mi);
+    }
+    return index;
+}
+
+void TMainForm::TreeSearchOpen(QTreeView *tree)
+{
+    if (!tree)
+        return;
+    TreeSearchSourceTree = tree;
+    for (int i = 0; i < 4; ++i)
+        if (views_[i] == tree)
+            c_.Trees.Search.Open(*c_.Trees.TreeSetupOf(i));
+    TreeSearchEdit->clear();
+    const QPoint at = tree->mapTo(ui_->CentralPanel, QPoint(0, 0));
+    TreeSearchPanel->setGeometry(at.x(), at.y(), tree->width(), 60);
+    TreeSearchPanel->show();
+    TreeSearchPanel->raise();
+    TreeSearchEdit->setFocus();
+    TreeSearchEdit->selectAll();
+    c_.Trees.Search.keyWord = QStringLiteral("\n"); // the first run always fills the list
+    TreeSearchFilter();
+}
+
+void TMainForm::TreeSearchFilter()
+{
+    TTreeSearch &s = c_.Trees.Search;
+    if (s.Filter(TreeSearchEdit->text())) {
+        TreeSearchList->clear();
+        for (int r : s.results) {
+            auto *item = new QListWidgetItem(s.all[size_t(r)].text, TreeSearchList);
+            item->setData(Qt::UserRole, r);
+        }
+    }
+    TreeSearchStatusBar->setText(s.StatusText());
+    const int n = int(s.results.size());
+    int listHeight = 0;
+    if (n > 0) {
+        TreeSearchList->setCurrentRow(0);
+        listHeight = std::min(n, 10) * std::max(TreeSearchList->sizeHintForRow(0), 14) + 10;
+        TreeSearchList->setFixedHeight(listHeight);
+        TreeSearchList->show();
+    } else {
+        TreeSearchList->hide();
+    }
+    TreeSearchPanel->resize(TreeSearchPanel->width(), TreeSearchEdit->sizeHint().height() + listHeight +
+                                                          TreeSearchStatusBar->sizeHint().height() + 12);
+}
+
+void TMainForm::TreeSearchChoose()
+{
+    TTreeSearch &s = c_.Trees.Search;
+    const QListWidgetItem *item = TreeSearchList->currentItem();
+    const int r = item ? item->data(Qt::UserRole).toInt() : -1;
+    if (r < 0 || size_t(r) >= s.all.size() || !TreeSearchSourceTree)
+        return;
+    c_.Trees.TreeEventLocked = 2; // the key release must not reach the tree
+    for (int i = 0; i < 4; ++i) {
+        if (views_[i] != TreeSearchSourceTree)
+            continue;
+        const std::vector<TTreeNode *> nodes = c_.Trees.TreeSetupOf(i)->NodesInOrder();
+        const int nodeIndex = s.all[size_t(r)].nodeIndex;
+        if (nodeIndex >= 0 && size_t(nodeIndex) < nodes.size()) {
+            const QModelIndex mi = models_[i]->IndexOf(nodes[size_t(nodeIndex)]);
+            views_[i]->setCurrentIndex(mi);
+            views_[i]->scrollTo(mi);
+        }
+    }
+    TreeSearchPanel->hide();
+    TreeSearchSourceTree->setFocus();
+}
+
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui_->ToolBar1 && event->type() == QEvent::MouseButtonDblClick &&
         (AppSetup.DbgFcnEn & DBGFCN_COMM_STATUS)) {
         k_.Kom().ComDrvStatusVisible = true;
         statusForm_->StatusMonitor();
+        return true;
+    }
+    const QEvent::Type type = event->type();
+    if (watched == TreeSearchEdit || watched == TreeSearchList) {
+        if (type == QEvent::FocusIn)
+            TreeSearchPanel->setProperty("tag", 2);
+        if (type == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (k->key() == Qt::Key_Escape) {
+                TreeSearchPanel->hide();
+                if (TreeSearchSourceTree)
+                    TreeSearchSourceTree->setFocus();
+                return true;
+            }
+            if (watched == TreeSearchEdit && k->key() == Qt::Key_Down && TreeSearchList->count() > 0) {
+                TreeSearchList->setFocus();
+                TreeSearchList->setCurrentRow(TreeSearchList->count() > 1 ? 1 : 0);
+                return true;
+            }
+            if (watched == TreeSearchList && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+                TreeSearchChoose();
+                return true;
+            }
+            if (watched == TreeSearchList &&
+                (k->key() == Qt::Key_Tab || (k->key() == Qt::Key_Up && TreeSearchList->currentRow() == 0))) {
+                TreeSearchEdit->setFocus();
+                return true;
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (watched != views_[i] || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
+            continue;
+        auto *k = static_cast<QKeyEvent *>(event);
+        TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(i);
+        const bool ctrl = k->modifiers() & Qt::ControlModifier;
+        const bool shift = k->modifiers() & Qt::ShiftModifier;
+        const int tag = TZRF8TreeSetup::ShortcutTag(k->key(), shift, ctrl);
+        if (!tag || i == 3)
+            return QMainWindow::eventFilter(watched, event);
+        if (type == QEvent::KeyPress)
+            return true; // the command runs on the key's release
+        if (k->isAutoRepeat() || c_.Trees.TreeEventLocked > 0)
+            return true;
+        if (tag == TreeTool::Search || tag == TreeTool::Filter)
+            TreeToolClick(i, tag);
+        else
+            setup->ttpShortcut(k->key(), shift, ctrl, SelectedItem(i));
+        TreeToolsSync();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -1,5 +1,5 @@
-// The program's main window: menus, tool bar with the work panel, the project's device list,
-// the middle page control and the status bar, over the application controller. The window maps
+// The program's main window: menus, tool bar with the work panel, the device trees, the middle
+// page control and the status bar, over the application controller. The window maps
 // its controls to the controller's commands, follows the kernels through one adapter object,
 // and derives every enabled and visible state in UpdateControls().
 //
@@ -15,7 +15,10 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QMenu;
+class QTreeView;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -25,9 +28,12 @@ class TAppController;
 class TAppKernels;
 class TComDrvStatusForm;
 class TKernelEvents;
+class TEIOClass;
 class TLinksTab;
-class TProjectDevicesModel;
+class TTreeToolPanel;
+class TTreeViewModel;
 class TZRF8Element;
+class TZRF8TreeSetup;
 struct TZRF8Message;
 namespace Ui {
 class TMainForm;
@@ -53,8 +59,22 @@ public:
     QTimer *RefreshTimer = nullptr;
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
-    TProjectDevicesModel *DevicesModel() const { return devices_; }
     TLinksTab *LinksTab() const { return linksTab_; }
+    // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
+    QTreeView *TreeView(int treeIndex) const;
+    TTreeViewModel *TreeModel(int treeIndex) const;
+    TTreeToolPanel *ToolPanel(bool right) const { return right ? rightTools_ : leftTools_; }
+    // Switches the view mode (info 1, links 2, communication log 7, ...) and its trees.
+    void ViewModeSet(int mode, int direction);
+    // Selects a project device or channel by ID in the tree (default: the view's input tree);
+    // the node's index in display order, -1 when none.
+    int LeftTreeSearchAndSelectID(int32_t id, QTreeView *tree);
+    // The quick search over a tree: opened at the tree's top, filtered as the user types.
+    void TreeSearchOpen(QTreeView *tree);
+    void TreeSearchFilter();
+    void TreeSearchChoose();
+    // Refills the info columns of the visible nodes of the project tree.
+    void InfoGridRefresh();
     // The status bar's five panels (0 setup text, 1 connection, 2 last message, 3 log data,
     // 4 project).
     QLabel *StatusPanel(int index) const;
@@ -97,12 +117,27 @@ private:
     void FileProgressChanged();
     void TcpNoticeUpdate();
     void SnifferNewMessage(const TZRF8Message *msg, bool kept);
+    void BuildTrees();
+    void TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force);
+    TEIOClass *SelectedItem(int treeIndex) const;
+    void TreeToolsSync();
+    void TreeToolClick(int treeIndex, int tag);
+    void TreeGeneralPopupMenuItemClick(int command);
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TAppKernels &k_;
     TAppController &c_;
     TKernelEvents *events_ = nullptr;
-    TProjectDevicesModel *devices_ = nullptr;
+    TTreeViewModel *models_[4] = {};
+    QTreeView *views_[4] = {};
+    TTreeToolPanel *leftTools_ = nullptr;
+    TTreeToolPanel *rightTools_ = nullptr;
+    QWidget *TreeSearchPanel = nullptr;
+    QLineEdit *TreeSearchEdit = nullptr;
+    QListWidget *TreeSearchList = nullptr;
+    QLabel *TreeSearchStatusBar = nullptr;
+    QTreeView *TreeSearchSourceTree = nullptr;
+    QMenu *TreeGeneralPopupMenu = nullptr;
     TComDrvStatusForm *statusForm_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
     QLabel *statusPanels_[5] = {};

@@ -2,6 +2,8 @@
 #include "app/ui/WindowServices.h"
 
 #include "app/ui/CommSetupForm.h"
+#include "trees/ui/TreeFilterForm.h"
+#include "trees/ui/TreeLayoutForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -89,6 +91,19 @@ QString TWindowDialogs::ProjectFile(const TFileDialogRequest &request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+bool TWindowDialogs::TreeLayout(TZRF8TreeSetup &setup)
+{
+    TTreeViewsetupForm form(setup, Owner());
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TWindowDialogs::TreeFilter(TZRF8TreeFilter &filter, TZRF8Element *first, const QString &caption)
+{
+    TTreeViewFilterSetupForm form(filter, first, nullptr, Owner());
+    form.setWindowTitle(caption);
+    return form.exec() == QDialog::Accepted;
 }
 
 QString FileDialogFilter(const QString &filter)

@@ -19,6 +19,8 @@ class TWindowDialogs final : public TAppDialogs {
 public:
     bool CommSetup(TComSetupChoice &choice) override;
     QString ProjectFile(const TFileDialogRequest &request) override;
+    bool TreeLayout(TZRF8TreeSetup &setup) override;
+    bool TreeFilter(TZRF8TreeFilter &filter, TZRF8Element *first, const QString &caption) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").

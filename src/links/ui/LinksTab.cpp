@@ -460,9 +460,9 @@ void TLinksTab::FillOtherCombo()
     const int i = VazbyOtherCombo->findData(QVariant::fromValue(reinterpret_cast<quintptr>(keep)));
     VazbyOtherCombo->setCurrentIndex(std::max(i, 0));
     fillingCombo_ = false;
-    VazbyOtherLabel->setText(LngText(actions_.VazbyZpet ? QStringLiteral("ControlTab/Col4")
-                                                        : QStringLiteral("ControlTab/Col1")) +
-                             QLatin1Char(':'));
+    VazbyOtherLabel->setText(
+        LngText(actions_.VazbyZpet ? QStringLiteral("ControlTab/Col4") : QStringLiteral("ControlTab/Col1")) +
+        QLatin1Char(':'));
 }
 
 void TLinksTab::SetDirection(bool back)
@@ -573,8 +573,7 @@ void TLinksTab::VazbyZpetRefresh()
     // Remember the current row's link to find it again.
     const int32_t oldRow = CurrentRow();
     const TVazbyRow *old = backModel_->Row(oldRow >= 0 ? oldRow : 0);
-    const int32_t chID = old ? old->ChannelID : 0, recvID = old ? old->ReceiverID : 0,
-                  addr = old ? old->Address : 0;
+    const int32_t chID = old ? old->ChannelID : 0, recvID = old ? old->ReceiverID : 0, addr = old ? old->Address : 0;
     back_ = VazbyBackRows(scope, VazbyZpetSeparateOutputBox->isChecked(), true, VazbyPrefixString);
     VazbyUsedPanel->hide();
     if (!back_.GridVisible) {
@@ -648,8 +647,7 @@ void TLinksTab::VazbyToolRefresh(bool clear)
     VazbyDeleteButton->setEnabled(set & Vazby::Del);
     VazbyAddToProjectButton->setEnabled(false);
     VazbyAddToProjectButton->hide();
-    VazbyAdvanceButton->setEnabled((set & Vazby::AdvanceMask) ||
-                                   ((set & Vazby::OutLFB) && (set & Vazby::OutObj)));
+    VazbyAdvanceButton->setEnabled((set & Vazby::AdvanceMask) || ((set & Vazby::OutLFB) && (set & Vazby::OutObj)));
 }
 
 void TLinksTab::VazbyClear(bool hide, bool show)

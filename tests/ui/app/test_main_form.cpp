@@ -11,7 +11,6 @@
 #include "app/ui/AppRun.h"
 #include "app/ui/CommStatusForm.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/ProjectDevicesModel.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -24,18 +23,38 @@
 #include "tests/support/SetupWindowDriver.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "trees/ui/TreeFilterForm.h"
+#include "trees/ui/TreeLayoutForm.h"
+#include "trees/ui/TreeToolPanel.h"
+#include "trees/ui/TreeViewModel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C;
+
+// Every node text of a tree model, depth first, as " > "-joined paths.
+QStringList TreePaths(const QAbstractItemModel *m, const QModelIndex &parent = QModelIndex(),
+                      const QString &prefix = {})
+{
+    QStringList out;
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        const QString path = prefix.isEmpty() ? i.data().toString() : prefix + " > " + i.data().toString();
+        out << path << TreePaths(m, i, path);
+    }
+    return out;
+}
 
 template <typename P>
 bool WaitFor(P pred, int ms)
@@ -120,6 +139,13 @@ TEST_F(MainFormTest, EveryTextIsFoundInBothLanguages)
         texts << VisibleTexts(Form().StatusForm());
         TComDrvSerialSetupForm setup;
         texts << VisibleTexts(&setup);
+        // The tree dialogs over the project tree, and the trees' tool buttons.
+        TTreeViewsetupForm layout(C().Trees.ProjectTreeSetup);
+        texts << VisibleTexts(&layout);
+        TTreeViewFilterSetupForm filter(C().Trees.ProjectTreeFilter, nullptr, nullptr);
+        filter.setWindowTitle(LngText("TreeViewFilterSetup/Title"));
+        texts << VisibleTexts(&filter);
+        texts << VisibleTexts(Form().ToolPanel(true));
         for (const QString &t : texts)
             EXPECT_FALSE(t.contains("???")) << t.toStdString();
         // The parts a user sees at start carry their texts.
@@ -190,12 +216,11 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
                    relay->MemBase.State == MemState::Read;
         },
         60000));
-    // The device list shows the name the device holds.
+    // The project tree shows the device by the name it holds; select by ID finds it.
     auto showsKitchen = [&] {
-        TProjectDevicesModel *d = Form().DevicesModel();
-        return d->rowCount() == 1 &&
-               d->index(0, TProjectDevicesModel::ColName).data().toString() == QStringLiteral("Kuchyň") &&
-               d->index(0, TProjectDevicesModel::ColID).data().toString() == QStringLiteral("201B2C");
+        const QStringList paths = TreePaths(Form().TreeModel(0));
+        return std::any_of(paths.begin(), paths.end(), [](const QString &p) { return p.endsWith(" > Kuchyň"); }) &&
+               Form().LeftTreeSearchAndSelectID(kRelay2, nullptr) >= 0;
     };
     ASSERT_TRUE(WaitFor(showsKitchen, 3000));
     EXPECT_TRUE(Form().windowTitle().startsWith("*"));
@@ -235,7 +260,7 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     // command line, or a new project.
     ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
     if (!row.byCommandLine) {
-        EXPECT_EQ(Form().DevicesModel()->rowCount(), 0);
+        EXPECT_EQ(Form().TreeModel(0)->rowCount(), 0);
         recent->trigger();
     }
     EXPECT_TRUE(WaitFor(showsKitchen, 3000));

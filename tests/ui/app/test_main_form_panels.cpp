@@ -173,14 +173,15 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
             QString caption, detail;
             bool detailVisible;
             QRect geometry;
+            QSize window; // the window's size at that moment (the trees may widen it later)
         };
         std::vector<TSeen> seen;
         const std::function<void()> window = c_->FileProgress.OnChange;
         ASSERT_TRUE(window);
         c_->FileProgress.OnChange = [&] {
             window();
-            seen.push_back(
-                {panel->isVisible(), caption->text(), detail->text(), detail->isVisible(), panel->geometry()});
+            seen.push_back({panel->isVisible(), caption->text(), detail->text(), detail->isVisible(), panel->geometry(),
+                            form_->size()});
         };
         TSteppingClock clock(50);
         SetClock(&clock);
@@ -193,8 +194,8 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
         EXPECT_TRUE(first.visible);
         EXPECT_TRUE(first.caption.endsWith(" %")) << first.caption.toStdString();
         // Centred in the window.
-        EXPECT_LE(std::abs(first.geometry.center().x() - form_->width() / 2), 2);
-        EXPECT_LE(std::abs(first.geometry.center().y() - form_->height() / 2), 2);
+        EXPECT_LE(std::abs(first.geometry.center().x() - first.window.width() / 2), 2);
+        EXPECT_LE(std::abs(first.geometry.center().y() - first.window.height() / 2), 2);
         EXPECT_EQ(first.detailVisible, dbg != 0);
         if (dbg) {
             // The ID of the device just read, the count, the total, the time so far.

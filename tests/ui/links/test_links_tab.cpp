@@ -8,7 +8,7 @@
 #include "app/AppStart.h"
 #include "app/ui/CommSetupForm.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/ProjectDevicesModel.h"
+#include "trees/ui/TreeViewModel.h"
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -193,11 +193,15 @@ protected:
     }
     void SelectDevice(TZRF8Element *e)
     {
-        TProjectDevicesModel *devices = form_->DevicesModel();
-        auto *view = form_->findChild<QTreeView *>("ProjectTreeView");
-        for (int r = 0; r < devices->rowCount(); ++r)
-            if (devices->Device(devices->index(r, 0)) == e)
-                view->setCurrentIndex(devices->index(r, 0));
+        // The project tree takes a new device at the next refresh tick.
+        TTreeNode *node = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                node = c_->Trees.ProjectTreeSetup.SearchNodeByEIO(e, false);
+                return node != nullptr;
+            },
+            3000));
+        form_->TreeView(0)->setCurrentIndex(form_->TreeModel(0)->IndexOf(node));
     }
     QAction *Action(const char *name) const { return form_->findChild<QAction *>(name); }
     QPushButton *Button(const char *name) const { return tab_->findChild<QPushButton *>(name); }

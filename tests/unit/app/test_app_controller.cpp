@@ -223,3 +223,33 @@ TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
 }
 
 } // namespace
+
+namespace {
+
+// The trees are the controller's: a device added to the project reaches the project tree at the
+// next full refresh, and the tree's read command reaches the command engine.
+TEST_F(AppControllerTest, ProjectDevicesReachTheTreesAndTheTreeCommandsTheEngine)
+{
+    TZRF8Element *relay = AddRelay();
+    ASSERT_NE(relay, nullptr);
+    relay->CMDIMode = CMDIModes::Normal;
+    c_->Trees.ViewModeSet(ViewModes::Info, 0);
+    c_->TickCount = 10000;
+    c_->RefreshTick();
+    TZRF8TreeSetup &tree = c_->Trees.ProjectTreeSetup;
+    TTreeNode *node = tree.SearchNodeByEIO(relay, false);
+    ASSERT_NE(node, nullptr) << "the device is not in the project tree";
+    EXPECT_EQ(node->Text, relay->TreeCacheText);
+
+    // Ctrl+R on the device while the link is up: the engine is asked to read it.
+    relay->MemBase.State = MemState::Read;
+    tree.Online = true;
+    EXPECT_TRUE(tree.ttpShortcut(Qt::Key_R, false, true, relay));
+    EXPECT_EQ(relay->MemBase.State & MemState::ReadRequested, MemState::ReadRequested);
+
+    // The filter command goes through the dialog service (cancelled here: nothing changes).
+    EXPECT_TRUE(c_->TreeToolCmd(tree, TreeTool::Filter));
+    EXPECT_FALSE(tree.Filter->Enabled);
+}
+
+} // namespace
