@@ -674,6 +674,22 @@ struct TElementChildren {
     }
 };
 
+bool isMemData(const char *n)
+{
+    return n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == 'D' && n[4] == 'a' && n[5] == 't' && n[6] == 'a' &&
+           !n[7];
+}
+
+bool isBlock(const char *n) { return n[0] == 'B' && n[1] == 'l' && n[2] == 'o' && n[3] == 'c' && n[4] == 'k' && !n[5]; }
+
+// The value of a hex digit by its byte; -1 for any other byte.
+constexpr std::array<int8_t, 256> kHexValue = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = int8_t(c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+    return t;
+}();
+
 // Reads the memory nodes; false (with the element partly filled) on a length out of range.
 bool readMemories(const TElementChildren &children, TZRF8Element *e)
 {
@@ -703,19 +719,29 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
         else if (m->DataAllocType >= MemAlloc::ChainFirst && m->DataAllocType <= MemAlloc::ChainLast)
             fill = uint8_t(m->DataAllocType & 0xFF);
         m->Mem.assign(size_t(length), fill);
+        uint8_t *image = m->Mem.data();
         int p = 0;
-        for (pugi::xml_node d = mn.child("MemData"); d; d = d.next_sibling("MemData")) {
-            const int32_t block = XmlReadInt(d, "Block", -1);
+        // The "MemData" children in document order, in one walk over the memory's children.
+        for (pugi::xml_node d = mn.first_child(); d; d = d.next_sibling()) {
+            if (!isMemData(d.name()))
+                continue;
+            // The written form has "Block" as its only attribute; any other the general way.
+            const pugi::xml_attribute first = d.first_attribute();
+            int32_t block = -1;
+            if (first && isBlock(first.name()))
+                block = intOf(first.value(), -1);
+            else
+                block = XmlReadInt(d, "Block", -1);
             if (block > p / 16 && int64_t(block) * 16 < length)
                 p = block * 16;
             if (block != p / 16)
                 break;
             for (const char *t = d.text().get(); t[0] && t[1]; t += 2) {
-                const int hi = hexNibble(t[0]), lo = hexNibble(t[1]);
-                if (hi < 0 || lo < 0)
+                const int hi = kHexValue[uint8_t(t[0])], lo = kHexValue[uint8_t(t[1])];
+                if ((hi | lo) < 0)
                     break;
                 if (p < length)
-                    m->Mem[size_t(p)] = uint8_t(hi << 4 | lo);
+                    image[p] = uint8_t(hi << 4 | lo);
                 ++p;
             }
         }
