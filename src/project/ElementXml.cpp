@@ -868,8 +868,9 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     }
     if (pugi::xml_node r = children.route) {
         e->InterfaceIndex = XmlReadInt(r, "RFi", 0);
+        static const char *const ridNames[] = {"RID0", "RID1", "RID2", "RID3"};
         for (int i = 0; i < 4; ++i)
-            e->RID.RouteID[i] = XmlReadInt(r, QByteArray("RID" + QByteArray::number(i)).constData(), 0);
+            e->RID.RouteID[i] = XmlReadInt(r, ridNames[i], 0);
     } else {
         e->InterfaceIndex = 0;
         for (int i = 0; i < 4; ++i)
