@@ -253,12 +253,6 @@ int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
     const double now = Clock().now();
     for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
         const char *t = line.text().get();
-        // The lines lie one after the other in memory, nodes and texts alike: ask for those a
-        // few lines on while this one is read (a project log is far larger than the caches).
-        // (Addresses as numbers: a prefetch never faults, but a pointer past its object is void.)
-        constexpr uintptr_t kAhead = 1024;
-        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(line.internal_object()) + kAhead));
-        __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(t) + kAhead));
         if (auto m = restoreLine(t, std::strlen(t), true, now))
             read.push_back(std::move(m));
     }

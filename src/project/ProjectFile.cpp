@@ -102,22 +102,6 @@ bool readRegularFile(const QString &path, std::unique_ptr<char[]> &text, size_t 
     return ok;
 }
 
-// Asks the processor for the memory of the next device while this one is read: its nodes and
-// its text lie past the caches in a large project, and reading a device waits on them otherwise.
-// (Addresses as numbers: a prefetch never faults, but a pointer past its object is void.)
-void prefetchNode(pugi::xml_node next)
-{
-    constexpr uintptr_t kAhead = 4096, kLine = 64;
-    if (!next)
-        return;
-    const uintptr_t nodes = reinterpret_cast<uintptr_t>(next.internal_object());
-    const uintptr_t text = reinterpret_cast<uintptr_t>(next.name());
-    for (uintptr_t i = 0; i < kAhead; i += kLine) {
-        __builtin_prefetch(reinterpret_cast<const void *>(nodes + i));
-        __builtin_prefetch(reinterpret_cast<const void *>(text + i));
-    }
-}
-
 } // namespace
 
 TAUTOSAVESETUP TZRF8ProjectFile::AutoSaveMode = EPFASNone;
@@ -548,7 +532,6 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling()) {
         if (x.type() != pugi::node_element)
             continue;
-        prefetchNode(x.next_sibling());
         const pugi::xml_node idNode = x.child("ID");
         bool idOk = false;
         const uint id = idNode ? XmlHexID(idNode.text().get(), idOk) : 0;
