@@ -25,17 +25,65 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
 namespace {
 
+// The folder of the projects and copies the runs write; main removes it at the end, and a run
+// stopped by Ctrl+C or kill removes it too.
+std::unique_ptr<QTemporaryDir> g_tempDir;
+std::string g_tempPath;
+
 QTemporaryDir &tempDir()
 {
-    static QTemporaryDir dir;
-    return dir;
+    if (!g_tempDir) {
+        g_tempDir = std::make_unique<QTemporaryDir>();
+        g_tempPath = QFile::encodeName(g_tempDir->path()).toStdString();
+    }
+    return *g_tempDir;
+}
+
+void removeTempDir()
+{
+    if (g_tempDir && !g_tempDir->remove())
+        std::fprintf(stderr, "could not remove %s\n", g_tempPath.c_str());
+    g_tempDir.reset();
+}
+
+// On SIGINT or SIGTERM: the folder's files go (only calls a signal handler may make), then the
+// folder, and the signal ends the run as it would have.
+extern "C" void removeTempDirOnSignal(int sig)
+{
+    if (!g_tempPath.empty()) {
+        // The folder is read with the system call itself: the library's directory functions
+        // allocate, which a signal handler must not.
+        const int fd = ::open(g_tempPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            alignas(8) char buf[4096];
+            for (long n; (n = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;) {
+                for (long at = 0; at < n;) {
+                    const auto *entry = reinterpret_cast<const dirent64 *>(buf + at);
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        ::unlinkat(fd, entry->d_name, 0);
+                    at += entry->d_reclen;
+                }
+            }
+            ::close(fd);
+        }
+        ::rmdir(g_tempPath.c_str());
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
 }
 
 // The program's start-up steps, in its order.
@@ -158,10 +206,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    tempDir();
+    std::signal(SIGINT, removeTempDirOnSignal);
+    std::signal(SIGTERM, removeTempDirOnSignal);
     startLikeTheProgram();
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     TZRF8ProjectFile::FreeMainProject();
     benchmark::Shutdown();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    removeTempDir();
     return 0;
 }

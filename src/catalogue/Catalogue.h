@@ -118,8 +118,10 @@ public:
     void SetVirtualStr(const QString &nTypeName, const QString &nDescription, const QString &nImage);
     // Initialises a new element from the entry: firmware word and counts into the base memory,
     // ID and objects, then the init data. 0; the negative reason when the init data is refused
-    // (checked first: the element is then left as it was); -1 without element.
-    int32_t InitElement(TZRF8Element *Prvek, int32_t nArrayIdent);
+    // (checked first: the element is then left as it was); -1 without element. With
+    // txRecsRebuiltLater the transmitter records are not built from the template's memory: the
+    // caller rebuilds them from the memory it puts in place (the project file's reader).
+    int32_t InitElement(TZRF8Element *Prvek, int32_t nArrayIdent, bool txRecsRebuiltLater = false);
     // Fills the entry from an element: class, ID bits (when 0), firmware word and template from
     // the base memory, counts, and every memory and object as init data.
     void GetTemplateFromElement(TZRF8Element *Prvek);

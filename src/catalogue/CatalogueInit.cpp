@@ -5,11 +5,12 @@
 #include "model/Element.h"
 #include "model/InitRecord.h"
 
-int32_t TZRF8InitElement::InitElement(TZRF8Element *Prvek, int32_t nArrayIdent)
+int32_t TZRF8InitElement::InitElement(TZRF8Element *Prvek, int32_t nArrayIdent, bool txRecsRebuiltLater)
 {
     if (!Prvek)
         return -1;
     TZRF8InitData init(InitDataStr, Prvek);
+    init.TxRecsRebuiltLater = txRecsRebuiltLater;
     const int32_t check = init.CheckInitData();
     if (check < 0)
         return check;

@@ -47,6 +47,9 @@
 namespace {
 
 TXmlElementReader gXmlElementReader;
+// True while the installed reader is the project file's, which rebuilds the transmitter records
+// from the memory it reads: the element need not build them from the catalogue's template first.
+bool gReaderRebuildsTxRecs = false;
 
 // Search answers carry the device's self-description; device telegrams have types below 15.
 constexpr uint8_t kMsgSearchAnswer = 0x85;
@@ -125,12 +128,12 @@ std::unique_ptr<TZRF8Element> NewOfClass(TElementClassType ect)
 
 // Takes the made element from the record and initialises it from its entry; a refused init
 // data frees it.
-std::unique_ptr<TZRF8Element> Initialised(TZRF8InitParam &param, int32_t arrayIdent)
+std::unique_ptr<TZRF8Element> Initialised(TZRF8InitParam &param, int32_t arrayIdent, bool txRecsRebuiltLater = false)
 {
     if (!param.InitClass || !param.Element)
         return nullptr;
     std::unique_ptr<TZRF8Element> element = std::move(param.Element);
-    if (param.InitClass->InitElement(element.get(), arrayIdent) < 0)
+    if (param.InitClass->InitElement(element.get(), arrayIdent, txRecsRebuiltLater) < 0)
         return nullptr;
     return element;
 }
@@ -172,7 +175,11 @@ uint32_t WordFromXml(const pugi::xml_node &node)
 
 } // namespace
 
-void SetXmlElementReader(TXmlElementReader reader) { gXmlElementReader = std::move(reader); }
+void SetXmlElementReader(TXmlElementReader reader)
+{
+    gXmlElementReader = std::move(reader);
+    gReaderRebuildsTxRecs = false;
+}
 
 void InstallDeviceCatalogue()
 {
@@ -271,12 +278,16 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromXml(int32_t nID, c
         return nullptr;
     TZRF8InitParam param;
     SetInitParam(param, nID, WordFromXml(ElementNode), true, true);
-    std::unique_ptr<TZRF8Element> element = Initialised(param, ElementList::Project);
+    std::unique_ptr<TZRF8Element> element = Initialised(param, ElementList::Project, gReaderRebuildsTxRecs);
     if (!element)
         return nullptr;
     // A reading error leaves the element as far as it was read; the caller learns the step
     // code reached and decides.
     const int32_t read = gXmlElementReader(ElementNode, element.get(), XmlDataFormat);
+    // A read stopped before the transmitter records (steps -2 and -3) leaves them to be built
+    // here, from the memory as far as it was read.
+    if (gReaderRebuildsTxRecs && (read == -2 || read == -3))
+        element->UpdateTxRecMem(-2, -1);
     if (readResult)
         *readResult = read;
     element->GetFWParams(true);
@@ -318,6 +329,7 @@ void InstallProjectFileReader()
     SetXmlElementReader([](const pugi::xml_node &node, TZRF8Element *element, int32_t format) {
         return XmlReadElement(node, element, format);
     });
+    gReaderRebuildsTxRecs = true;
     TZRF8ProjectFile::SetElementFactory([](int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult) {
         return TZRF8InitElement::NewElementFromXml(id, node, int32_t(dataVersion), &readResult);
     });

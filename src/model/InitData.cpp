@@ -254,7 +254,7 @@ int32_t TZRF8InitData::WriteToElementMem()
         m->DataAllocType = recExtData;
     if (recState >= 0)
         m->State = recState;
-    if (m->MemType == MemID::Tx) {
+    if (m->MemType == MemID::Tx && !TxRecsRebuiltLater) {
         // The link records point into the image: rebuild them now that it changed.
         const bool valid = iPrvek->Platny;
         iPrvek->Platny = true;

@@ -51,6 +51,16 @@ int ReadRecNumber(const QString &s, int pos, int end, int32_t &value)
 // Old value plus new bits: mask 0xFF replaces the byte.
 uint8_t Merge(uint8_t old, uint8_t data, uint8_t mask) { return uint8_t((data & mask) | (old & ~mask)); }
 
+// Merges the record's bytes into room bytes at to; bytes past the room are dropped. Every
+// element made from the catalogue goes through here for each memory template.
+void MergeBytes(uint8_t *to, size_t room, const std::vector<uint8_t> &data, const std::vector<uint8_t> &mask)
+{
+    const size_t n = std::min({room, data.size(), mask.size()});
+    const uint8_t *d = data.data(), *m = mask.data();
+    for (size_t i = 0; i < n; ++i)
+        to[i] = Merge(to[i], d[i], m[i]);
+}
+
 } // namespace
 
 TZRF8InitRec::TZRF8InitRec(const QString &) { ClearRec(); }
@@ -536,11 +546,8 @@ int32_t TZRF8InitRec::RecDataToDynamicMem(std::vector<uint8_t> &pMem, bool Resiz
                 pMem.resize(size_t(last) + 1, 0);
         }
     }
-    for (size_t i = 0; i < recData.size(); ++i) {
-        const size_t at = size_t(recOffset) + i;
-        if (at < pMem.size())
-            pMem[at] = Merge(pMem[at], recData[i], recDataMask[i]);
-    }
+    if (size_t(recOffset) < pMem.size())
+        MergeBytes(pMem.data() + recOffset, pMem.size() - size_t(recOffset), recData, recDataMask);
     return int32_t(recData.size());
 }
 

@@ -163,6 +163,11 @@ public:
     // The current "SC" record's text into a sub-channel list.
     int32_t WriteToElementSubCh(TZRF8SubChannel *&list);
 
+    // True while the element's transmitter records are rebuilt by the caller after the text is
+    // applied (a device read from a project file replaces the transmitter memory anyway): a
+    // transmitter-memory record then leaves the records as they are.
+    bool TxRecsRebuiltLater = false;
+
 private:
     // The forced fields of "VV" records.
     void NormaliseRec();

@@ -92,6 +92,17 @@ const char *rawText(pugi::xml_node node, const char *name, bool &found)
     return found ? a.value() : "";
 }
 
+// Whether a node or attribute name is the given one; the names are a few letters long, and a
+// reader compares thousands of them per device list, so the comparison stays in line.
+inline bool sameName(const char *name, const char *want)
+{
+    while (*want && *name == *want) {
+        ++name;
+        ++want;
+    }
+    return *name == *want;
+}
+
 // The values of the named attributes of a node (null for a missing one) in one pass over its
 // attributes; of a repeated name the first counts, as with a lookup by name.
 template <size_t N>
@@ -101,7 +112,7 @@ std::array<const char *, N> attrValues(pugi::xml_node node, const char *const (&
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const char *n = a.name();
         for (size_t i = 0; i < N; ++i)
-            if (!values[i] && !std::strcmp(n, names[i])) {
+            if (!values[i] && sameName(n, names[i])) {
                 values[i] = a.value();
                 break;
             }
@@ -656,23 +667,35 @@ struct TElementChildren {
             const char *n = c.name();
             if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5])
                 take(mem[n[4] - '0'], c);
-            else if (!std::strcmp(n, "ID"))
+            else if (sameName(n, "ID"))
                 take(id, c);
-            else if (!std::strcmp(n, "Pass"))
+            else if (sameName(n, "Pass"))
                 take(pass, c);
-            else if (!std::strcmp(n, "Pass2"))
+            else if (sameName(n, "Pass2"))
                 take(pass2, c);
-            else if (!std::strcmp(n, "Route"))
+            else if (sameName(n, "Route"))
                 take(route, c);
-            else if (!std::strcmp(n, "TxRec"))
+            else if (sameName(n, "TxRec"))
                 take(txRec, c);
-            else if (!std::strcmp(n, "Obj"))
+            else if (sameName(n, "Obj"))
                 take(obj, c);
-            else if (!std::strcmp(n, "CfgPlus"))
+            else if (sameName(n, "CfgPlus"))
                 take(cfgPlus, c);
         }
     }
 };
+
+bool isMemData(const char *n) { return sameName(n, "MemData"); }
+
+bool isBlock(const char *n) { return sameName(n, "Block"); }
+
+// The value of a hex digit by its byte; -1 for any other byte.
+constexpr std::array<int8_t, 256> kHexValue = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = int8_t(c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+    return t;
+}();
 
 // Reads the memory nodes; false (with the element partly filled) on a length out of range.
 bool readMemories(const TElementChildren &children, TZRF8Element *e)
@@ -703,19 +726,29 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
         else if (m->DataAllocType >= MemAlloc::ChainFirst && m->DataAllocType <= MemAlloc::ChainLast)
             fill = uint8_t(m->DataAllocType & 0xFF);
         m->Mem.assign(size_t(length), fill);
+        uint8_t *image = m->Mem.data();
         int p = 0;
-        for (pugi::xml_node d = mn.child("MemData"); d; d = d.next_sibling("MemData")) {
-            const int32_t block = XmlReadInt(d, "Block", -1);
+        // The "MemData" children in document order, in one walk over the memory's children.
+        for (pugi::xml_node d = mn.first_child(); d; d = d.next_sibling()) {
+            if (!isMemData(d.name()))
+                continue;
+            // The written form has "Block" as its only attribute; any other the general way.
+            const pugi::xml_attribute first = d.first_attribute();
+            int32_t block = -1;
+            if (first && isBlock(first.name()))
+                block = intOf(first.value(), -1);
+            else
+                block = XmlReadInt(d, "Block", -1);
             if (block > p / 16 && int64_t(block) * 16 < length)
                 p = block * 16;
             if (block != p / 16)
                 break;
             for (const char *t = d.text().get(); t[0] && t[1]; t += 2) {
-                const int hi = hexNibble(t[0]), lo = hexNibble(t[1]);
-                if (hi < 0 || lo < 0)
+                const int hi = kHexValue[uint8_t(t[0])], lo = kHexValue[uint8_t(t[1])];
+                if ((hi | lo) < 0)
                     break;
                 if (p < length)
-                    m->Mem[size_t(p)] = uint8_t(hi << 4 | lo);
+                    image[p] = uint8_t(hi << 4 | lo);
                 ++p;
             }
         }
@@ -746,13 +779,13 @@ void readObjects(pugi::xml_node first, TZRF8Element *e)
         pugi::xml_node memConfig, memState, memSlave, firstSub;
         for (pugi::xml_node c = on.first_child(); c; c = c.next_sibling()) {
             const char *n = c.name();
-            if (!memConfig && !std::strcmp(n, "MemConfig"))
+            if (!memConfig && sameName(n, "MemConfig"))
                 memConfig = c;
-            else if (!memState && !std::strcmp(n, "MemState"))
+            else if (!memState && sameName(n, "MemState"))
                 memState = c;
-            else if (!memSlave && !std::strcmp(n, "MemSlaveData"))
+            else if (!memSlave && sameName(n, "MemSlaveData"))
                 memSlave = c;
-            else if (!firstSub && !std::strcmp(n, "SubChannel"))
+            else if (!firstSub && sameName(n, "SubChannel"))
                 firstSub = c;
         }
         if (pugi::xml_node c = memConfig) {
@@ -842,8 +875,9 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     }
     if (pugi::xml_node r = children.route) {
         e->InterfaceIndex = XmlReadInt(r, "RFi", 0);
+        static const char *const ridNames[] = {"RID0", "RID1", "RID2", "RID3"};
         for (int i = 0; i < 4; ++i)
-            e->RID.RouteID[i] = XmlReadInt(r, QByteArray("RID" + QByteArray::number(i)).constData(), 0);
+            e->RID.RouteID[i] = XmlReadInt(r, ridNames[i], 0);
     } else {
         e->InterfaceIndex = 0;
         for (int i = 0; i < 4; ++i)
@@ -857,7 +891,9 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     step = -4;
     e->UpdateTxRecMem(-2, -1);
     for (pugi::xml_node tn = children.txRec; tn; tn = tn.next_sibling("TxRec")) {
-        const int32_t addr = XmlReadInt(tn, "Address", -1);
+        static const char *const txNames[] = {"Address", "State", "Length", "InDevice"};
+        const auto ta = attrValues(tn, txNames);
+        const int32_t addr = intOf(ta[0], -1);
         if (addr < 0)
             continue;
         TZRF8TxRec *t = nullptr;
@@ -868,13 +904,12 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
             }
         if (!t)
             continue;
-        int32_t st = XmlReadInt(tn, "State", 0);
+        int32_t st = intOf(ta[1], 0);
         if (st == TXREC_NEWx)
             st = TXREC_EDIT;
         t->State = st;
-        t->Delka = XmlReadInt(tn, "Length", -1);
-        t->InDevice = tn.attribute("InDevice") ? XmlReadInt(tn, "InDevice", -1)
-                                               : TZRF8TxRec::CreateInDeviceValue(&e->MemTx, addr);
+        t->Delka = intOf(ta[2], -1);
+        t->InDevice = ta[3] ? intOf(ta[3], -1) : TZRF8TxRec::CreateInDeviceValue(&e->MemTx, addr);
     }
 
     step = -5;
@@ -885,12 +920,14 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
     e->CfgPlus->Clear();
     if (pugi::xml_node cp = children.cfgPlus) {
         for (pugi::xml_node s = cp.child("SubChannel"); s; s = s.next_sibling("SubChannel")) {
-            const int32_t code = XmlReadInt(s, "Code", -1);
+            static const char *const subNames[] = {"Code", "OBJType"};
+            const auto sa = attrValues(s, subNames);
+            const int32_t code = intOf(sa[0], -1);
             const QString t = QString::fromUtf8(s.text().get());
             if (code == -6)
-                e->RssiImport(t, XmlReadInt(s, "OBJType", 0), true);
+                e->RssiImport(t, intOf(sa[1], 0), true);
             else
-                e->CfgPlus->SetValue(code, XmlReadInt(s, "OBJType", 0), t);
+                e->CfgPlus->SetValue(code, intOf(sa[1], 0), t);
         }
     }
     return finish(1);

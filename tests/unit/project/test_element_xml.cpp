@@ -411,6 +411,47 @@ TEST_F(Zrf8XmlTest, ReadingEdgeCases)
     EXPECT_EQ(XmlReadElement(pugi::xml_node(), badId.get()), -1);
 }
 
+// Memory data in every form a file may hold them, not only the one the program writes: the block
+// number among other attributes, other nodes between the blocks, lower-case digits, a prefixed
+// block number. Each reads as the same bytes.
+TEST_F(Zrf8XmlTest, MemoryDataReadInEveryForm)
+{
+    const struct {
+        const char *blocks;
+        const char *bytes; // the first 48 bytes of the image as hex
+    } cases[] = {
+        {R"(<MemData Block="0">0102</MemData><MemData Block="2">0A0B</MemData>)",
+         "0102000000000000000000000000000000000000000000000000000000000000"
+         "0A0B0000000000000000000000000000"},
+        {R"(<MemData Old="7" Block="0">0102</MemData><!-- note --><Other Block="1">FFFF</Other>)"
+         R"(<MemData Block="2" Old="x">0a0b</MemData>)",
+         "0102000000000000000000000000000000000000000000000000000000000000"
+         "0A0B0000000000000000000000000000"},
+        {R"(<MemData Block="#0">01020304050607080910111213141516</MemData>)"
+         R"(<MemData Block=" 1 ">AABB</MemData><MemData>CCDD</MemData>)",
+         "01020304050607080910111213141516AABB0000000000000000000000000000"
+         "00000000000000000000000000000000"},
+        {R"(<MemData Block="0">01020304050607080910111213141516</MemData>)"
+         R"(<MemData Block="1">1718</MemData><MemData Block="1">EEEE</MemData>)",
+         "010203040506070809101112131415161718EEEE000000000000000000000000"
+         "00000000000000000000000000000000"},
+        {R"(<MemData Block="0">01020Z04</MemData><MemData Block="5">77</MemData>)",
+         "0102000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000"},
+    };
+    for (const auto &c : cases) {
+        const std::string xml = std::string(R"(<Element><ID>00AB00</ID><Mem01 Length="48" State="8">)") + c.blocks +
+                                "</Mem01></Element>";
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(xml.c_str())) << c.blocks;
+        auto e = makeElement(0);
+        ASSERT_EQ(XmlReadElement(doc.child("Element"), e.get()), 1) << c.blocks;
+        ASSERT_EQ(e->MemConfig.Mem.size(), 48u) << c.blocks;
+        const QByteArray got(reinterpret_cast<const char *>(e->MemConfig.Mem.data()), 48);
+        EXPECT_EQ(got.toHex().toUpper(), QByteArray(c.bytes)) << c.blocks;
+    }
+}
+
 TEST_F(Zrf8XmlTest, WithoutTheKeyFileAPasswordIsNeverDroppedSilently)
 {
     auto e = makeElement(0);

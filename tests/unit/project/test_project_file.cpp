@@ -10,6 +10,8 @@
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
 
+#include <array>
+#include <map>
 #include <typeinfo>
 
 #include <QDir>
@@ -623,6 +625,80 @@ TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
             EXPECT_EQ(yo->MemConfig, xo->MemConfig);
         }
     }
+    TZRF8InitElement::ClearInitElements();
+    TZRF8InitElement::SetBuiltInFiller(nullptr);
+    TZRF8InitElement::SetFallbackRowFinder(nullptr);
+    TZRF8InitElement::SetElementCreator(nullptr);
+    SetXmlElementReader(nullptr);
+    AppPaths::SetProgramFolder(QString());
+}
+
+// The link records of a device come from the transmitter memory the file holds, with the states
+// the file gives them, whichever reader builds the element: the project file's own (which skips
+// building them from the catalogue's template) or any other, after which the catalogue built them.
+TEST_F(ProjectFileTest, LinkRecordsComeFromTheTransmitterMemoryOfTheFile)
+{
+    QTemporaryDir empty;
+    InstallDeviceCatalogue();
+    AppPaths::SetProgramFolder(empty.path());
+    TZRF8InitElement::FillInitElements();
+
+    // A catalogue device with a transmitter memory, its template records replaced by the file's.
+    std::unique_ptr<TZRF8Element> made;
+    for (const TZRF8InitElement *x = TZRF8InitElement::FirstInitElement(); x && !made; x = x->Dalsi) {
+        if (x->IsFallback() || x->IDMask == 0)
+            continue;
+        const int32_t id = (x->IDbits & x->IDMask & 0xFFFFFF) | ((0x35 << 8) & ~x->IDMask & 0xFFFFFF);
+        std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElement(id, x->TempVarVerBuild());
+        if (e && e->TxMemAble() && e->MemTx.Usable() >= 96)
+            made = std::move(e);
+    }
+    ASSERT_NE(made, nullptr);
+    TZRF8Element *e = made.get();
+    e->ArrayIdent = ElementList::Real;
+    std::fill(e->MemTx.Mem.begin(), e->MemTx.Mem.end(), uint8_t(0xFF));
+    const QByteArray image = QByteArray::fromHex("0C00AB12340100FF0000000000000000" // one slot
+                                                 "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF" // free
+                                                 "0C00AB12350100FF0000000000000000" // two slots
+                                                 "01000000000000000000000000000000"
+                                                 "02000000000000000000000000000000" // deleted
+                                                 "0C00AB12360100FF0000000000000000");
+    std::copy(image.begin(), image.end(), e->MemTx.Mem.begin());
+    e->MemTx.State = MemState::Read;
+    e->UpdateTxRecMem(-2, -1);
+    const std::map<int32_t, int32_t> states = {{0, TXREC_TOWR}, {32, TXREC_EDIT}, {80, TXREC_READ}};
+    for (TZRF8TxRec *t = e->PrvniTx; t; t = t->Dalsi)
+        if (states.count(t->Adresa))
+            t->State = states.at(t->Adresa);
+    auto records = [](const TZRF8Element *el) {
+        std::vector<std::array<int32_t, 4>> r;
+        for (const TZRF8TxRec *t = el->PrvniTx; t; t = t->Dalsi)
+            r.push_back({t->Adresa, t->Delka, t->State, t->InDevice});
+        return r;
+    };
+    const auto expected = records(e);
+    ASSERT_GE(expected.size(), 3u);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("links.k5c");
+    TZRF8ProjectFile p;
+    p.Elements->Add(std::move(made), true);
+    ASSERT_EQ(p.SaveToFile(path), 0);
+
+    InstallProjectFileReader();
+    TZRF8ProjectFile own;
+    ASSERT_EQ(own.LoadFromFile(path), 1);
+    ASSERT_EQ(own.Elements->Count(15), 1);
+    EXPECT_EQ(records(own.Elements->At(0)), expected);
+
+    SetXmlElementReader([](const pugi::xml_node &node, TZRF8Element *element, int32_t format) {
+        return XmlReadElement(node, element, format);
+    });
+    TZRF8ProjectFile other;
+    ASSERT_EQ(other.LoadFromFile(path), 1);
+    ASSERT_EQ(other.Elements->Count(15), 1);
+    EXPECT_EQ(records(other.Elements->At(0)), expected);
+
     TZRF8InitElement::ClearInitElements();
     TZRF8InitElement::SetBuiltInFiller(nullptr);
     TZRF8InitElement::SetFallbackRowFinder(nullptr);
