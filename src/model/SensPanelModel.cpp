@@ -380,10 +380,10 @@ void TSensPanelModel::PlaceStateBoxes(int32_t x0, int32_t y0, uint32_t flags)
         b.W = W;
         b.Enabled = (flags >> i) & 1;
         b.Visible = (flags >> (8 + i)) & 1;
-        if (b.Visible) {
-            maxX = std::max(maxX, at[i].x);
-            maxY = std::max(maxY, at[i].y);
-        }
+        // The arrangement's extent, whichever boxes show: the layout steps place the boxes
+        // hidden and size the panel from that.
+        maxX = std::max(maxX, at[i].x);
+        maxY = std::max(maxY, at[i].y);
     }
     BSBottom = BSRefY + maxY + kBoxHeight;
     if (Ctl(scCodeRadio0).Visible) {
