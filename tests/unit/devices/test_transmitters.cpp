@@ -7,6 +7,7 @@
 #include "devices/ElementFactory.h"
 #include "devices/sensors/ButtonElement.h"
 #include "devices/sensors/TKeyboardElement.h"
+#include "devices/sensors/TRJVBBElement.h"
 #include "devices/sensors/Tk4x8Element.h"
 #include "model/LinkRecord.h"
 #include "model/SensPanelModel.h"
@@ -285,4 +286,34 @@ TEST_F(TransmitterTest, ChannelTextsOfTheButtonFamilies)
     auto plain = Make(0x400010);
     EXPECT_EQ(plain->Nazev(0, true), QStringLiteral("Tlačítko"));
     EXPECT_EQ(plain->Nazev(0, true, true), plain->Nazev(-1, true));
+}
+
+// The keyboard emulator comes from catalogue files only: its key codes are named by sub-channels.
+TEST_F(TransmitterTest, KeyboardEmulatorNamesItsCodesFromItsSubChannels)
+{
+    TZRF8ElementTRJVBB e;
+    e.ID = 0xE00010;
+    e.IDNum = 2;
+    e.ObjNum = 2;
+    e.CheckObjectCount(true, true, false);
+    TZRF8Object *dest = e.ObjectOfIndex(0), *keys = e.ObjectOfIndex(1);
+    ASSERT_TRUE(dest && keys);
+    EXPECT_EQ(e.DejTyp(dest, false), 13);
+    EXPECT_EQ(e.DejTyp(keys, true), 104);
+    EXPECT_EQ(e.DejTyp(keys, false), 1);
+    EXPECT_EQ(e.DejVstupPopis(dest, nullptr), QStringLiteral("DEST"));
+    keys->SetSubChannel(0x0102, 5, QStringLiteral("Enter"));
+    TSensPanelSetup setup;
+    ASSERT_EQ(e.SnimacPanelSetup(keys, setup), 1);
+    ASSERT_EQ(setup.CodeItems.size(), 1u);
+    EXPECT_EQ(setup.CodeItems[0], std::make_pair(QStringLiteral("Enter"), 5 * 65536 + 0x0102));
+    EXPECT_EQ(setup.Aspect100, 151);
+    TSensPanelSetup none;
+    EXPECT_EQ(e.SnimacPanelSetup(dest, none), -1);
+    TRecord r;
+    ASSERT_EQ(e.ZapisSnimacData(keys, &r.rec), 1);
+    EXPECT_EQ(r.Sender(), IdHex(keys->ID) + QStringLiteral("B10F0000")); // the defaults stay
+    r.mem.Mem[5] = 0x01;
+    r.mem.Mem[6] = 0x02;
+    EXPECT_TRUE(e.DejVstupPopis(keys, &r.rec).startsWith(QStringLiteral("[Enter] ")));
 }
