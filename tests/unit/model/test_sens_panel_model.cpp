@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kFlags = 0x3000000; // acknowledge and security capable
 
 // A sender of the given message type on channel 0, a receiver that accepts analog links (or
 // not), and a record of the receiver with the sender's new-link bytes.
