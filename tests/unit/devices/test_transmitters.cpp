@@ -15,6 +15,8 @@
 #include "model/SubChannel.h"
 #include "unit/model_test_util.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -316,4 +318,36 @@ TEST_F(TransmitterTest, KeyboardEmulatorNamesItsCodesFromItsSubChannels)
     r.mem.Mem[5] = 0x01;
     r.mem.Mem[6] = 0x02;
     EXPECT_TRUE(e.DejVstupPopis(keys, &r.rec).startsWith(QStringLiteral("[Enter] ")));
+}
+
+// Button pictures: the device's own files first, then the sub-kind files of the 0x73 and 0x53
+// families, then the picture of the 0x40 family for the 0x60 family.
+TEST_F(TransmitterTest, ButtonPicturesFallBackByFamily)
+{
+    ASSERT_TRUE(QDir(empty.path()).mkpath(QStringLiteral("Img")));
+    for (const char *f : {"Img/K5_731.bmp", "Img/K5_534.bmp", "Img/K5_41.bmp", "Img/K5_61.bmp"}) {
+        QFile file(QDir(empty.path()).filePath(QLatin1String(f)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        int32_t id;
+        const char *file; // "" for none
+    } cases[] = {{0x736010, "K5_731.bmp"}, {0x73E010, "K5_731.bmp"}, {0x731010, "K5_731.bmp"}, {0x732010, ""},
+                 {0x534010, "K5_534.bmp"}, {0x530010, ""},           {0x650010, ""},           {0x610010, "K5_61.bmp"},
+                 {0x630010, ""},           {0x410010, "K5_41.bmp"}};
+    for (const auto &c : cases) {
+        TZRF8ElementButton4 b;
+        b.ID = c.id;
+        const QString file = b.PictureFile();
+        if (*c.file)
+            EXPECT_TRUE(file.endsWith(QStringLiteral("/Img/") + QLatin1String(c.file))) << IdHex(c.id).toStdString();
+        else
+            EXPECT_TRUE(file.isEmpty()) << IdHex(c.id).toStdString() << " " << file.toStdString();
+    }
+    // The 0x60 family without a file of its own takes the 0x40 family's.
+    TZRF8ElementButton4 b;
+    b.ID = 0x650010;
+    QFile k45(QDir(empty.path()).filePath(QStringLiteral("Img/K5_45.bmp")));
+    ASSERT_TRUE(k45.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(b.PictureFile().endsWith(QStringLiteral("/Img/K5_45.bmp")));
 }
