@@ -30,6 +30,7 @@ class TZRF8Elements;       // the owning element list (model/ElementList.h)
 struct TZRF8PopupObjCmd;   // object commands offered by the tree's popup menu
 struct TZRF8Message;       // one radio telegram (model/Message.h)
 class TSensPanelBase;      // a sender panel; the window layer builds and keeps it
+struct TSensPanelSetup;    // what a sender panel shows (model/SensPanelModel.h)
 
 // Bits of ArrayIdent: to which lists an element belongs.
 namespace ElementList {
@@ -407,6 +408,9 @@ public:
     virtual int32_t KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal); // 25
     // 26 GenerujSnimacPanel and 27 UvolniSnimacPanel build and free the sender panel: they
     // belong to the window layer's adapter of the element's class (model/ui/SenderPanels.h).
+    // What the panel of channel ASensObj shows (type word, language prefix, picture, group codes,
+    // unit): 1, or -1 when the class has no panel for that channel.
+    virtual int32_t SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup);
     virtual int32_t ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec);          // 28
     virtual TZRF8Object *ObjectOfIndex(int32_t aObjIndex);                               // 29
     virtual TZRF8Object *ObjectOfTxID(int32_t aTxID, bool alsoLFB);                      // 30

@@ -482,6 +482,8 @@ int32_t TZRF8Element::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
     return 1;
 }
 
+int32_t TZRF8Element::SnimacPanelSetup(TZRF8Object *, TSensPanelSetup &) { return -1; }
+
 int32_t TZRF8Element::OutputLinkAble(TZRF8Object *AObj, int32_t aMode)
 {
     if (!TxMemAble())

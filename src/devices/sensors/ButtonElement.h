@@ -1,11 +1,27 @@
-// Element class of the wall and remote buttons. The catalogue's factory creates it for
-// the class type ectButton4; the kind's own element operations come with its subsystem, until
-// then it behaves as the base element.
+// Element class of the wall and remote buttons: a transmit-only device kind that the catalogue's factory creates
+// for the class type ectButton4. It names the device and its channels and describes its channels as
+// link sources: object and message types, the texts of a link's sender side and of a received
+// state, the sender panel's set-up and the sender part of a new link.
 #pragma once
 
 #include "model/Element.h"
 
+// The sensor type word of a button channel, by the family code of its ID.
+uint32_t ButtonSensType(int32_t objID);
+
 class TZRF8ElementButton4 : public TZRF8Element {
 public:
     explicit TZRF8ElementButton4(const pugi::xml_document *AlngSoubor = nullptr);
+
+    QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) override;
+    int32_t NastavNazev(int32_t LabelID, const QString &InNazev) override;
+    TZRF8Place *GetUmisteni(int32_t LabelID, bool DecodeData) override;
+    int32_t NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace) override;
+    QString DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec) override;
+    int32_t DejTyp(TZRF8Object *Kanal, bool ObjMsgType) override;
+    QString DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength) override;
+    int32_t SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup) override;
+    int32_t ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec) override;
+    // The device picture (the panel's and the setup window's).
+    QString PictureFile() const;
 };

@@ -1,6 +1,9 @@
 #include "model/ui/SenderPanels.h"
 
 #include "model/Element.h"
+#include "model/ElementClass.h"
+#include "model/SensPanelModel.h"
+#include "model/ui/UniSensGrafika.h"
 
 #include <map>
 
@@ -25,9 +28,16 @@ private:
     static void ElementGone(TZRF8Element *element) { Instance().panels.erase(element); }
 };
 
+// The registry starts with the transmitter classes' adapter, so no start-up step can miss it.
 std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
 {
-    static std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> adapters;
+    static std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> adapters = [] {
+        std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> m;
+        for (int32_t ect : {ectUniSens, ectButton4, ectTk4x8, ectUDavenRF, ectTKBD, ectTqM, ectTVZ, ectTempRH, ectTOJ,
+                            ectTCnt, ectCO2TempRh, ectTR2Acc, ectTRJVBB})
+            m[ect] = std::make_unique<TUniSensPanelAdapter>();
+        return m;
+    }();
     return adapters;
 }
 
@@ -48,6 +58,34 @@ int32_t TSenderPanelAdapter::UvolniSnimacPanel(TZRF8Element &Sender)
 {
     FreeSensGraphics(Sender);
     return 0;
+}
+
+int32_t TUniSensPanelAdapter::GenerujSnimacPanel(TZRF8Element &Sender, QWidget *PPanel, TZRF8Object *ASensObj,
+                                                 TZRF8TxRec *ATxRec, int32_t UserLevel)
+{
+    TSenderPanelAdapter::GenerujSnimacPanel(Sender, PPanel, ASensObj, ATxRec, UserLevel);
+    TSensPanelSetup setup;
+    if (!ASensObj || !PPanel || Sender.SnimacPanelSetup(ASensObj, setup) < 0)
+        return -1;
+    auto panel = std::make_unique<TUniSensGrafika>(PPanel, ASensObj, ATxRec);
+    if (!setup.CodeItems.empty())
+        panel->Model().SetCodeItems(setup.CodeItems);
+    if (!setup.CodeRadios.empty())
+        panel->Model().SetCodeRadios(setup.CodeRadios);
+    panel->SetSensType(setup.SensType, setup.LngPath);
+    panel->LoadPicture(setup.ImageFile, setup.Aspect100);
+    if (!setup.UnitCaption.isEmpty())
+        panel->Model().SetUnitCaption(setup.UnitCaption);
+    TUniSensGrafika *shown = panel.get();
+    SetSensGraphics(Sender, std::move(panel));
+    shown->Show();
+    return 1;
+}
+
+int32_t TUniSensPanelAdapter::UvolniSnimacPanel(TZRF8Element &Sender)
+{
+    FreeSensGraphics(Sender);
+    return 1;
 }
 
 TSenderPanelAdapter &SenderPanelAdapter(int32_t ElementClassType)

@@ -29,7 +29,20 @@ public:
     virtual int32_t UvolniSnimacPanel(TZRF8Element &Sender);
 };
 
-// The adapter of an element class type: the one registered for it, else the base adapter.
+// The adapter of the transmitter classes: builds the transmitter input panel (TUniSensGrafika)
+// of a channel from what the sender's element class tells it shows (SnimacPanelSetup), in the
+// order picture, panel, group-code choices, type word, picture, unit, show. -1 and no panel for
+// a channel the class has no panel for.
+class TUniSensPanelAdapter : public TSenderPanelAdapter {
+public:
+    int32_t GenerujSnimacPanel(TZRF8Element &Sender, QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
+                               int32_t UserLevel) override;
+    // Frees the element's panel: 1.
+    int32_t UvolniSnimacPanel(TZRF8Element &Sender) override;
+};
+
+// The adapter of an element class type: the one registered for it, else the base adapter. The
+// transmitter classes have TUniSensPanelAdapter from the start.
 TSenderPanelAdapter &SenderPanelAdapter(int32_t ElementClassType);
 // Registers (replaces; null removes) the adapter of an element class type.
 void RegisterSenderPanelAdapter(int32_t ElementClassType, std::unique_ptr<TSenderPanelAdapter> adapter);

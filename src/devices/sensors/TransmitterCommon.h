@@ -1,0 +1,58 @@
+// What the transmitter element classes share: writing a link's sender part (from the open sender
+// panel, else a new link's defaults with the kind's adjustments), names and places kept for the
+// element only, and the texts of a channel built from the element name.
+#pragma once
+
+#include "model/Element.h"
+#include "model/LinkRecord.h"
+
+#include <QString>
+#include <functional>
+
+namespace TxCommon {
+
+// ZapisSnimacData of a transmitter: when the element's panel shows this channel and record, the
+// panel's edited bytes (TxRecUpdate); otherwise the defaults of a new link, then adjust. 1 when
+// the record was written, -1 when there was nothing to write (no channel, record or message type).
+int32_t WriteSender(TZRF8Element &element, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
+                    const std::function<void(TZRF8TxRec &)> &adjust);
+
+// Adjustments of the defaults.
+void ClearAck(TZRF8TxRec &rec);                // byte 3 bit 4
+void MaskByte4(TZRF8TxRec &rec, int32_t mask); // byte 4 and mask
+
+// Names and places kept for the element only: every label stores the element's name or place,
+// and the names memory stays "read" so the change is never scheduled for writing.
+int32_t SetElementName(TZRF8Element &element, const QString &name);
+TZRF8Place *ElementPlace(TZRF8Element &element, bool DecodeData);
+int32_t SetElementPlace(TZRF8Element &element, const TZRF8Place &place);
+void KeepNamesRead(TZRF8Element &element);
+
+// text, or the element name + " - " + text when PreEn or PreAuto asks for it.
+QString WithElementName(TZRF8Element &element, const QString &text, bool PreEn, bool PreAuto);
+
+// The family code (top byte) of the element's full ID.
+int32_t FamilyCode(const TZRF8Element &element);
+int32_t FamilyCodeOfID(int32_t id);
+
+QString Hex(uint32_t value, int digits);
+
+// The object type of a channel: its configuration byte 0, else the type it was made with.
+int32_t ObjTypeOf(const TZRF8Object *o);
+
+// One measured or regulated channel kind of the sensors: object type, sensor type word, message
+// type, language prefix (and the prefix of its state texts), unit code (-1 none), and whether a
+// new link starts with an empty condition byte.
+struct TSensorChannel {
+    int32_t ObjType;
+    uint32_t Word;
+    int32_t MsgType;
+    const char *Prefix;
+    const char *StatePrefix;
+    int32_t Unit;
+    bool ClearCondition;
+};
+// The entry of an object type, null when the kind does not serve it.
+const TSensorChannel *FindSensorChannel(const TSensorChannel *table, size_t count, int32_t objType);
+
+} // namespace TxCommon
