@@ -57,12 +57,12 @@ QString levelText(int32_t b) { return TUniSensDesc::HalfPercentText(uint8_t(b));
 const char *SensCtlName(TSensCtl ctl)
 {
     static const char *const names[scCtlCount] = {
-        "SensLabel",         "SensImg",           "SensUni1Label",    "SensUni2Label",    "BSOn1Box",
-        "BSOff1Box",         "BSOn2Box",          "BSOff2Box",        "BSOff12Box",       "BSOn12Box",
-        "BSConvertCombo",    "BSCodeLabel",       "BSCodeEdit",       "BSCodeCombo",      "BSCodeRadio0",
-        "BSCodeRadio1",      "BSCodeRadio2",      "BSCodeRadio3",     "P0Ch1Radio",       "P0Ch2Radio",
-        "P0StateRadio",      "P0ConvertCombo",    "P0Ch1KorekceCombo", "P0Ch2KorekceCombo", "P0Ch1CValCombo",
-        "P0Ch2CValCombo",    "P0Ch1OffsetCombo",  "P0Ch2OffsetCombo", "AVValEdit",        "AVValUnitLabel"};
+        "SensLabel",      "SensImg",          "SensUni1Label",     "SensUni2Label",     "BSOn1Box",
+        "BSOff1Box",      "BSOn2Box",         "BSOff2Box",         "BSOff12Box",        "BSOn12Box",
+        "BSConvertCombo", "BSCodeLabel",      "BSCodeEdit",        "BSCodeCombo",       "BSCodeRadio0",
+        "BSCodeRadio1",   "BSCodeRadio2",     "BSCodeRadio3",      "P0Ch1Radio",        "P0Ch2Radio",
+        "P0StateRadio",   "P0ConvertCombo",   "P0Ch1KorekceCombo", "P0Ch2KorekceCombo", "P0Ch1CValCombo",
+        "P0Ch2CValCombo", "P0Ch1OffsetCombo", "P0Ch2OffsetCombo",  "AVValEdit",         "AVValUnitLabel"};
     return (ctl >= 0 && ctl < scCtlCount) ? names[ctl] : "";
 }
 
@@ -321,8 +321,7 @@ void TSensPanelModel::NotifyChange()
         for (int i = 0; i < 7; ++i)
             s += QLatin1Char(' ') + hexN(ActTxRecData[size_t(i)], 2);
         s += QStringLiteral(", SensUniType= ") + hexN(uint32_t(SensUniType_), 8) + QStringLiteral(", SensBtn= ") +
-             hexN(uint32_t(SensBtn_), 2) + QStringLiteral("     (SensType= ") + hexN(SensType_, 8) +
-             QLatin1Char(')');
+             hexN(uint32_t(SensBtn_), 2) + QStringLiteral("     (SensType= ") + hexN(SensType_, 8) + QLatin1Char(')');
         GroupCaption_ = s;
     } else {
         GroupCaption_.clear();
@@ -975,10 +974,9 @@ bool TSensPanelModel::NegativeAllowed() const
 
 bool TSensPanelModel::IsPartialNumber(const QString &text)
 {
-    static const QStringList partial = {QString(),        QStringLiteral("0"),  QStringLiteral("0."),
-                                        QStringLiteral("0,"), QStringLiteral("."),  QStringLiteral(","),
-                                        QStringLiteral("-"),  QStringLiteral("-0"), QStringLiteral("-0."),
-                                        QStringLiteral("-0,")};
+    static const QStringList partial = {
+        QString(),           QStringLiteral("0"), QStringLiteral("0."), QStringLiteral("0,"),  QStringLiteral("."),
+        QStringLiteral(","), QStringLiteral("-"), QStringLiteral("-0"), QStringLiteral("-0."), QStringLiteral("-0,")};
     return partial.contains(text);
 }
 

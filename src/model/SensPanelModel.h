@@ -83,7 +83,7 @@ struct TSensCtlState {
     QString Hint;
     int32_t X = 0, Y = 0, W = 0, H = 0;
     int32_t Tag = 0;
-    int32_t MaxLength = 0;                           // edits
+    int32_t MaxLength = 0;                          // edits
     std::vector<std::pair<QString, int32_t>> Items; // lists: caption and value
     int32_t Selected = -1;                          // lists: the selected item, -1 none
     uint32_t ItemsRevision = 0;                     // grows whenever Items change

@@ -693,7 +693,10 @@ bool isBlock(const char *n) { return sameName(n, "Block"); }
 constexpr std::array<int8_t, 256> kHexValue = [] {
     std::array<int8_t, 256> t{};
     for (int c = 0; c < 256; ++c)
-        t[size_t(c)] = int8_t(c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+        t[size_t(c)] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1);
     return t;
 }();
 

@@ -28,7 +28,10 @@ const TSensorChannel *channelOf(TZRF8Object *o)
 
 } // namespace
 
-TZRF8ElementCO2TempRH::TZRF8ElementCO2TempRH(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectCO2TempRh) {}
+TZRF8ElementCO2TempRH::TZRF8ElementCO2TempRH(const pugi::xml_document *AlngSoubor)
+    : TZRF8Element(AlngSoubor, ectCO2TempRh)
+{
+}
 
 QString TZRF8ElementCO2TempRH::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool PreAuto)
 {

@@ -6,7 +6,6 @@
 
 #include "model/Element.h"
 
-
 class TZRF8ElementCO2TempRH : public TZRF8Element {
 public:
     explicit TZRF8ElementCO2TempRH(const pugi::xml_document *AlngSoubor = nullptr);

@@ -6,7 +6,6 @@
 
 #include "model/Element.h"
 
-
 class TZRF8ElementTKBD : public TZRF8Element {
 public:
     explicit TZRF8ElementTKBD(const pugi::xml_document *AlngSoubor = nullptr);

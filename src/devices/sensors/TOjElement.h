@@ -6,7 +6,6 @@
 
 #include "model/Element.h"
 
-
 class TZRF8ElementTOJ : public TZRF8Element {
 public:
     explicit TZRF8ElementTOJ(const pugi::xml_document *AlngSoubor = nullptr);

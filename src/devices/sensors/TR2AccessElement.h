@@ -6,7 +6,6 @@
 
 #include "model/Element.h"
 
-
 class TZRF8ElementTR2Acc : public TZRF8Element {
 public:
     explicit TZRF8ElementTR2Acc(const pugi::xml_document *AlngSoubor = nullptr);

@@ -6,7 +6,6 @@
 
 #include "model/Element.h"
 
-
 class TZRF8ElementTVZ : public TZRF8Element {
 public:
     explicit TZRF8ElementTVZ(const pugi::xml_document *AlngSoubor = nullptr);

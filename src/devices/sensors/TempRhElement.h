@@ -6,7 +6,6 @@
 
 #include "model/Element.h"
 
-
 class TZRF8ElementTempRH : public TZRF8Element {
 public:
     explicit TZRF8ElementTempRH(const pugi::xml_document *AlngSoubor = nullptr);

@@ -6,7 +6,6 @@
 
 #include "model/Element.h"
 
-
 class TZRF8ElementTqM : public TZRF8Element {
 public:
     explicit TZRF8ElementTqM(const pugi::xml_document *AlngSoubor = nullptr);

@@ -12,8 +12,7 @@ int32_t WriteSender(TZRF8Element &element, TZRF8Object *ASensObj, TZRF8TxRec *AT
     // The panel writes only the record it edits; another record of the same sender gets the
     // defaults, as if no panel were open.
     if (TSensPanelModel *panel = TSensPanelModel::Of(&element);
-        panel && (!ASensObj || ASensObj == panel->SensObj()) && (!ATxRec || ATxRec == panel->TxRec()) &&
-        panel->TxRec())
+        panel && (!ASensObj || ASensObj == panel->SensObj()) && (!ATxRec || ATxRec == panel->TxRec()) && panel->TxRec())
         return panel->TxRecUpdate() == 1 ? 1 : -1;
     const int32_t r = TUniSensDesc::TxRecNew(ASensObj, ATxRec);
     if (r == -2)
@@ -57,10 +56,7 @@ int32_t FamilyCodeOfID(int32_t id) { return (ConvertVirtualIDtoFull(id) >> 16) &
 
 int32_t FamilyCode(const TZRF8Element &element) { return FamilyCodeOfID(element.ID); }
 
-QString Hex(uint32_t value, int digits)
-{
-    return QStringLiteral("%1").arg(value, digits, 16, QChar('0')).toUpper();
-}
+QString Hex(uint32_t value, int digits) { return QStringLiteral("%1").arg(value, digits, 16, QChar('0')).toUpper(); }
 
 int32_t ObjTypeOf(const TZRF8Object *o) { return o->MemConfig.empty() ? o->ObjType : o->MemConfig[0]; }
 

@@ -45,9 +45,7 @@ uint32_t GenerujCfgProGrafiku(int32_t msgType)
     }
 }
 
-TZRF8ElementUniSens::TZRF8ElementUniSens(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectUniSens)
-{
-}
+TZRF8ElementUniSens::TZRF8ElementUniSens(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectUniSens) {}
 
 QString TZRF8ElementUniSens::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool PreAuto)
 {
@@ -55,8 +53,8 @@ QString TZRF8ElementUniSens::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool
     if (object || (LabelID >= 256 && LabelID <= 259)) {
         TZRF8Object *o = ObjectOfIndex(object ? LabelID : LabelID - 256);
         if (o) {
-            const QString text = LngText(lngSoubor, QStringLiteral("Base/Info/MsgType") +
-                                                        Hex(uint32_t(DejTyp(o, false)) & 0xFF, 2));
+            const QString text =
+                LngText(lngSoubor, QStringLiteral("Base/Info/MsgType") + Hex(uint32_t(DejTyp(o, false)) & 0xFF, 2));
             return object ? WithElementName(*this, text, PreEn, PreAuto) : text;
         }
     }
@@ -95,8 +93,9 @@ int32_t TZRF8ElementUniSens::SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelS
         return -1;
     Setup.SensType = GenerujCfgProGrafiku(t);
     Setup.LngPath = kPrefix;
-    Setup.ImageFile = QDir(AppPaths::ProgramFolder())
-                          .filePath(QStringLiteral("Img/ID_") + Hex(uint32_t(ID) & 0xFFFFFF, 6) + QStringLiteral(".bmp"));
+    Setup.ImageFile =
+        QDir(AppPaths::ProgramFolder())
+            .filePath(QStringLiteral("Img/ID_") + Hex(uint32_t(ID) & 0xFFFFFF, 6) + QStringLiteral(".bmp"));
     return 1;
 }
 

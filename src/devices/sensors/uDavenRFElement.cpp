@@ -28,8 +28,7 @@ uint32_t UDavenRFSensType(int32_t objID)
     return 0x02000800;
 }
 
-TZRF8ElementUDavenRF::TZRF8ElementUDavenRF(const pugi::xml_document *AlngSoubor)
-    : TZRF8Element(AlngSoubor, ectUDavenRF)
+TZRF8ElementUDavenRF::TZRF8ElementUDavenRF(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectUDavenRF)
 {
 }
 
@@ -42,9 +41,9 @@ QString TZRF8ElementUDavenRF::Nazev(int32_t LabelID, bool Popis, bool PreEn, boo
     if (LabelID == 255)
         return LngText(lngSoubor, QStringLiteral("TuDaven/Info/DeviceDescDef") + variant);
     if (LabelID >= 0 && LabelID <= 3) {
-        const QString text = LngTextDef(lngSoubor,
-                                        QStringLiteral("TuDaven/Info/ChName") + Hex(uint32_t((LabelID + ID) & 0xF), 1),
-                                        QString::number(LabelID));
+        const QString text =
+            LngTextDef(lngSoubor, QStringLiteral("TuDaven/Info/ChName") + Hex(uint32_t((LabelID + ID) & 0xF), 1),
+                       QString::number(LabelID));
         return WithElementName(*this, text, PreEn, PreAuto);
     }
     return TZRF8Element::Nazev(LabelID, Popis, PreEn, PreAuto);
@@ -100,8 +99,8 @@ QString TZRF8ElementUDavenRF::PictureFile() const
         base = 3;
     if (base == 12 || base == 14)
         return QString();
-    const QString path =
-        QDir(AppPaths::ProgramFolder()).filePath(QStringLiteral("Img/K5_B4_") + Hex(uint32_t(base), 1) + QStringLiteral(".bmp"));
+    const QString path = QDir(AppPaths::ProgramFolder())
+                             .filePath(QStringLiteral("Img/K5_B4_") + Hex(uint32_t(base), 1) + QStringLiteral(".bmp"));
     return QFileInfo(path).isFile() ? path : QString();
 }
 

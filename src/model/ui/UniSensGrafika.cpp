@@ -68,8 +68,7 @@ TKind KindOf(TSensCtl c)
 
 } // namespace
 
-TUniSensGrafika::TUniSensGrafika(QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
-    : host_(PPanel)
+TUniSensGrafika::TUniSensGrafika(QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec) : host_(PPanel)
 {
     const QRect client = PPanel ? PPanel->contentsRect() : QRect(0, 0, 370, 150);
     model_ = std::make_unique<TSensPanelModel>(ASensObj, ATxRec, client.width(), client.height());

@@ -72,7 +72,10 @@ struct TRecord {
         rec.Delka = 16;
         rec.Prvek = receiver;
     }
-    QString Sender() const { return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mem.Mem.data()), 7).toHex().toUpper()); }
+    QString Sender() const
+    {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(mem.Mem.data()), 7).toHex().toUpper());
+    }
 };
 
 QString IdHex(int32_t id) { return QStringLiteral("%1").arg(id & 0xFFFFFF, 6, 16, QChar('0')).toUpper(); }

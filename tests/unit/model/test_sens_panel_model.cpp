@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // A sender of the given message type on channel 0, a receiver that accepts analog links (or
 // not), and a record of the receiver with the sender's new-link bytes.
 struct TPanelRig {
@@ -108,8 +107,7 @@ TEST_F(SensPanelTest, MasksAndBytesPerKindAndChoice)
         {"button unoffered Off1", 0x02000800, "B0 00 FF FF", {{Tick, scOff1}}, "00 FF FF", 0x2000000, 0},
         // Inversion exchanges on and off; Compliance reports one state
         {"button inverted", 0x03004F00, "B0 18 FF FF", {}, "18 FF FF", 0x3000001, 0x14},
-        {"button choose Compliance", 0x03008F00, "B0 08 FF FF", {{Pick, scBSConvert, 2}}, "28 FF FF", 0x3000010,
-         24},
+        {"button choose Compliance", 0x03008F00, "B0 08 FF FF", {{Pick, scBSConvert, 2}}, "28 FF FF", 0x3000010, 24},
         // switch states (type 2)
         {"switch On1", 0x02000C02, "B2 00 FF FF", {{Tick, scOn1}}, "08 FF FF", 0x2000010, 0x18},
         {"switch Off12", 0x02001F02, "B2 00 FF FF", {{Tick, scOff12}}, "05 FF FF", 0x2000010, 0x25},
@@ -121,31 +119,66 @@ TEST_F(SensPanelTest, MasksAndBytesPerKindAndChoice)
         {"level thresholds", 0x0200CF04, "B4 0C 19 00", {}, "0C 19 00", 0x2000020, 0x2C},
         {"level states", 0x0200CF04, "B4 80 00 00", {{Tick, scP0State}, {Tick, scOn1}}, "48 00 00", 0x2000010, 0x18},
         {"level transfer", 0x0200CF04, "B4 0C 00 00", {{Pick, scP0Convert, 0}}, "8C 00 00", 0x2000300, 0},
-        {"level offset 1", 0x0200CF04, "B4 80 00 00", {{Pick, scCh1Korekce, 1}, {Pick, scCh1Offset, 0}},
-         "90 7F 00", 0x2000300, 0},
+        {"level offset 1",
+         0x0200CF04,
+         "B4 80 00 00",
+         {{Pick, scCh1Korekce, 1}, {Pick, scCh1Offset, 0}},
+         "90 7F 00",
+         0x2000300,
+         0},
         {"level second first", 0x0200CF04, "B4 80 00 00", {{Tick, scP0Ch2}}, "C0 00 00", 0x2000300, 0},
         // analog values (type 5): value transfer, states, thresholds
         {"int value", 0x02000F05, "B5 00 00 00", {}, "00 00 00", 0x2000400, 0},
         {"int states from value", 0x02000F05, "B5 8F 00 64", {{Tick, scP0State}}, "4F 00 00", 0x20000C0, 0x4F},
         {"int Off12 in states", 0x02001F05, "B5 40 00 00", {{Tick, scOff12}}, "45 00 00", 0x2000010, 0x25},
-        {"int threshold 40000", 0x02000F05, "B5 80 00 00", {{Type, scAVValEdit, 0, "40000"}}, "81 4E 20",
-         0x2000020, 0x2C},
-        {"int threshold -40000", 0x02000F05, "B5 80 00 00", {{Type, scAVValEdit, 0, "-40000"}}, "81 B1 E0",
-         0x2000020, 0x2C},
-        {"int range 1 clamps 150", 0x02010F05, "B5 80 00 00", {{Type, scAVValEdit, 0, "150"}}, "80 00 64",
-         0x2000020, 0x2C},
+        {"int threshold 40000",
+         0x02000F05,
+         "B5 80 00 00",
+         {{Type, scAVValEdit, 0, "40000"}},
+         "81 4E 20",
+         0x2000020,
+         0x2C},
+        {"int threshold -40000",
+         0x02000F05,
+         "B5 80 00 00",
+         {{Type, scAVValEdit, 0, "-40000"}},
+         "81 B1 E0",
+         0x2000020,
+         0x2C},
+        {"int range 1 clamps 150",
+         0x02010F05,
+         "B5 80 00 00",
+         {{Type, scAVValEdit, 0, "150"}},
+         "80 00 64",
+         0x2000020,
+         0x2C},
         {"int choose Is", 0x02000F05, "B5 00 00 00", {{Pick, scP0Convert, 3}}, "A0 00 00", 0x2000020, 0x2C},
         {"float 1.0", 0x02000F06, "B6 80 00 00", {{Type, scAVValEdit, 0, "1.0"}}, "83 F8 00", 0x2000020, 0x2C},
-        {"float -2 without feature", 0x02000F06, "B6 80 00 00", {{Type, scAVValEdit, 0, "-2"}}, "80 00 00",
-         0x2000020, 0x2C},
+        {"float -2 without feature",
+         0x02000F06,
+         "B6 80 00 00",
+         {{Type, scAVValEdit, 0, "-2"}},
+         "80 00 00",
+         0x2000020,
+         0x2C},
         // data (types 9 and 14)
         {"data any", 0x0114E009, "B9 FF FF FF", {}, "FF FF FF", 0x1002000, 0},
         {"data bits from any (9)", 0x0114E009, "B9 FF FF FF", {{Tick, scP0State}}, "2C 01 FF", 0x1000020, 0x2C},
         {"data bits from any (14)", 0x0114E00E, "BE FF FF FF", {{Tick, scP0State}}, "2C 00 FF", 0x1000020, 0x2C},
-        {"data compare byte 3", 0x0114E009, "B9 0C 01 00", {{Pick, scP0Convert, 3}, {Pick, scCh1Korekce, 7}},
-         "0C 03 07", 0x1000020, 0x2C},
-        {"data bit 5", 0x0114E009, "B9 2C 01 FF", {{Pick, scCh1Korekce, 5}, {Untick, scOff1}}, "28 01 20",
-         0x1000010, 0x18},
+        {"data compare byte 3",
+         0x0114E009,
+         "B9 0C 01 00",
+         {{Pick, scP0Convert, 3}, {Pick, scCh1Korekce, 7}},
+         "0C 03 07",
+         0x1000020,
+         0x2C},
+        {"data bit 5",
+         0x0114E009,
+         "B9 2C 01 FF",
+         {{Pick, scCh1Korekce, 5}, {Untick, scOff1}},
+         "28 01 20",
+         0x1000010,
+         0x18},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,8 +275,9 @@ TEST_F(SensPanelTest, GroupCodeTexts)
     const struct {
         const char *text;
         int32_t code;
-    } cases[] = {{"1234", 1234}, {"$1A", 0x1A}, {"0x1A", 0x1A}, {"#1A", 0x1A}, {"70000", 65535},
-                 {"abc", 0},     {"", 0},       {"12a3", 123},  {"99999999999999999999", 65535}};
+    } cases[] = {{"1234", 1234}, {"$1A", 0x1A},    {"0x1A", 0x1A},
+                 {"#1A", 0x1A},  {"70000", 65535}, {"abc", 0},
+                 {"", 0},        {"12a3", 123},    {"99999999999999999999", 65535}};
     for (const auto &c : cases)
         EXPECT_EQ(TSensPanelModel::ParseGroupCode(QString::fromLatin1(c.text)), c.code) << c.text;
 }

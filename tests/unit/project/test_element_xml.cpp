@@ -440,8 +440,8 @@ TEST_F(Zrf8XmlTest, MemoryDataReadInEveryForm)
          "00000000000000000000000000000000"},
     };
     for (const auto &c : cases) {
-        const std::string xml = std::string(R"(<Element><ID>00AB00</ID><Mem01 Length="48" State="8">)") + c.blocks +
-                                "</Mem01></Element>";
+        const std::string xml =
+            std::string(R"(<Element><ID>00AB00</ID><Mem01 Length="48" State="8">)") + c.blocks + "</Mem01></Element>";
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(xml.c_str())) << c.blocks;
         auto e = makeElement(0);

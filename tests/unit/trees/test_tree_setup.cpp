@@ -139,7 +139,7 @@ TEST_F(TreeBuild, LayoutsGiveTheirNodePaths)
     } cases[] = {
         {0x10, {"Blind > Channel 1", "Hall relays > Channel 1", "Hall relays > Channel 2"}, 12},
         // Section and floor merged into one level straight above the channels.
-        {0x01100000, {"House/First floor > Channel 1", "House/Ground floor > Channel 1"}, 12},
+        {0x01100000, {"House/First floor > Channel 1", "House/Ground floor > Button"}, 12},
         // Device group, the merged device-type / channel-type level, the device.
         {0x10001110,
          {"Blinds > Roller drive, 1 channel / Roller drive output > Blind > Channel 1",
@@ -147,16 +147,14 @@ TEST_F(TreeBuild, LayoutsGiveTheirNodePaths)
          12},
         // Section/floor/room at one level, then the device; place mode 1 hides the unknown room.
         {0x01110021,
-         {"House/First floor/Bedroom > Blind > Channel 1", "House/Ground floor > Switch > Channel 1",
+         {"House/First floor/Bedroom > Blind > Channel 1", "House/Ground floor > Switch > Button",
           "House/Ground floor/Kitchen > Kitchen lights > Channel 1"},
          12},
         // The same in place mode 0: the unknown room shows as "-".
-        {0x01110020,
-         {"House/First floor/Bedroom > Blind > Channel 1", "House/Ground floor/- > Switch > Channel 1"},
-         12},
+        {0x01110020, {"House/First floor/Bedroom > Blind > Channel 1", "House/Ground floor/- > Switch > Button"}, 12},
         // Place mode 2: only the most specific known level.
         {0x01110022,
-         {"Bedroom > Blind > Channel 1", "Ground floor > Switch > Channel 1", "Kitchen > Kitchen lights > Channel 1"},
+         {"Bedroom > Blind > Channel 1", "Ground floor > Switch > Button", "Kitchen > Kitchen lights > Channel 1"},
          12},
     };
     for (const Case &c : cases) {
