@@ -11,7 +11,7 @@ using namespace linktest;
 
 namespace {
 
-constexpr int32_t kR = 0x1A0010, kR2 = 0x1A0020, kS = 0x8A0100;
+constexpr int32_t kR = 0x1A0010, kS = 0x8A0100;
 
 struct TActionRig {
     TProject p;
