@@ -21,15 +21,10 @@ const TSensorChannel kChannels[] = {
     {82, 0x02040F06, 6, "CO2/Sens/", "Temp/Sens/", 19, false},
 };
 
-const TSensorChannel *channelOf(TZRF8Object *o)
-{
-    return o ? FindSensorChannel(kChannels, std::size(kChannels), ObjTypeOf(o)) : nullptr;
-}
-
 } // namespace
 
 TZRF8ElementCO2TempRH::TZRF8ElementCO2TempRH(const pugi::xml_document *AlngSoubor)
-    : TZRF8Element(AlngSoubor, ectCO2TempRh)
+    : TZRF8ChannelTableSensor(AlngSoubor, ectCO2TempRh, kChannels, std::size(kChannels))
 {
 }
 
@@ -55,53 +50,4 @@ int32_t TZRF8ElementCO2TempRH::NastavUmisteni(int32_t LabelID, const TZRF8Place 
 {
     (void)LabelID;
     return SetElementPlace(*this, InPlace);
-}
-
-int32_t TZRF8ElementCO2TempRH::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
-{
-    const TSensorChannel *ch = channelOf(Kanal);
-    if (!Kanal)
-        return -1;
-    if (!ch)
-        return ObjMsgType ? 0 : -1;
-    return ObjMsgType ? ch->ObjType : ch->MsgType;
-}
-
-QString TZRF8ElementCO2TempRH::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec)
-{
-    const TSensorChannel *ch = channelOf(Kanal);
-    if (!ch)
-        return QStringLiteral("?");
-    return TUniSensDesc::DejVstupPopis(Kanal, ATxRec, ch->Word, QLatin1String(ch->Prefix));
-}
-
-QString TZRF8ElementCO2TempRH::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength)
-{
-    const TSensorChannel *ch = channelOf(Kanal);
-    if (!ch)
-        return QStringLiteral("?");
-    return TUniSensDesc::DejPopisStavuKanalu(Kanal, LastMsgData, DataLength, ch->Word, QLatin1String(ch->StatePrefix));
-}
-
-int32_t TZRF8ElementCO2TempRH::SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup)
-{
-    const TSensorChannel *ch = channelOf(ASensObj);
-    if (!ch)
-        return -1;
-    Setup.SensType = ch->Word;
-    Setup.LngPath = QLatin1String(ch->Prefix);
-    Setup.ImageFile = TSensPanelModel::GetDefImgFile(ID);
-    if (ch->Unit >= 0)
-        Setup.UnitCaption = UnitCodeToStr(uint8_t(ch->Unit), 3);
-    return 1;
-}
-
-int32_t TZRF8ElementCO2TempRH::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
-{
-    const TSensorChannel *ch = channelOf(ASensObj);
-    return WriteSender(*this, ASensObj, ATxRec, [ch](TZRF8TxRec &rec) {
-        if (ch && ch->ClearCondition)
-            rec.SetRecData(4, 0);
-        ClearAck(rec);
-    });
 }

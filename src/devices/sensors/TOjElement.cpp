@@ -18,14 +18,12 @@ const TSensorChannel kChannels[] = {
     {80, 0x02020006, 6, "TTOJ/Temp/Sens/", "TTOJ/Temp/Sens/", 4, false},
 };
 
-const TSensorChannel *channelOf(TZRF8Object *o)
-{
-    return o ? FindSensorChannel(kChannels, std::size(kChannels), ObjTypeOf(o)) : nullptr;
-}
-
 } // namespace
 
-TZRF8ElementTOJ::TZRF8ElementTOJ(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectTOJ) {}
+TZRF8ElementTOJ::TZRF8ElementTOJ(const pugi::xml_document *AlngSoubor)
+    : TZRF8ChannelTableSensor(AlngSoubor, ectTOJ, kChannels, std::size(kChannels))
+{
+}
 
 QString TZRF8ElementTOJ::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool PreAuto)
 {
@@ -59,43 +57,4 @@ int32_t TZRF8ElementTOJ::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
     if (Kanal->Index == 1)
         return ObjMsgType ? 80 : 6;
     return ObjMsgType ? 0 : -1;
-}
-
-QString TZRF8ElementTOJ::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec)
-{
-    const TSensorChannel *ch = channelOf(Kanal);
-    if (!ch)
-        return QStringLiteral("?");
-    return TUniSensDesc::DejVstupPopis(Kanal, ATxRec, ch->Word, QLatin1String(ch->Prefix));
-}
-
-QString TZRF8ElementTOJ::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength)
-{
-    const TSensorChannel *ch = channelOf(Kanal);
-    if (!ch)
-        return QStringLiteral("?");
-    return TUniSensDesc::DejPopisStavuKanalu(Kanal, LastMsgData, DataLength, ch->Word, QLatin1String(ch->StatePrefix));
-}
-
-int32_t TZRF8ElementTOJ::SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup)
-{
-    const TSensorChannel *ch = channelOf(ASensObj);
-    if (!ch)
-        return -1;
-    Setup.SensType = ch->Word;
-    Setup.LngPath = QLatin1String(ch->Prefix);
-    Setup.ImageFile = TSensPanelModel::GetDefImgFile(ID);
-    if (ch->Unit >= 0)
-        Setup.UnitCaption = UnitCodeToStr(uint8_t(ch->Unit), 3);
-    return 1;
-}
-
-int32_t TZRF8ElementTOJ::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
-{
-    const TSensorChannel *ch = channelOf(ASensObj);
-    return WriteSender(*this, ASensObj, ATxRec, [ch](TZRF8TxRec &rec) {
-        if (ch && ch->ClearCondition)
-            rec.SetRecData(4, 0);
-        ClearAck(rec);
-    });
 }

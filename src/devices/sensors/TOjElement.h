@@ -4,9 +4,9 @@
 // state, the sender panel's set-up and the sender part of a new link.
 #pragma once
 
-#include "model/Element.h"
+#include "devices/sensors/TransmitterCommon.h"
 
-class TZRF8ElementTOJ : public TZRF8Element {
+class TZRF8ElementTOJ : public TZRF8ChannelTableSensor {
 public:
     explicit TZRF8ElementTOJ(const pugi::xml_document *AlngSoubor = nullptr);
 
@@ -14,9 +14,5 @@ public:
     int32_t NastavNazev(int32_t LabelID, const QString &InNazev) override;
     TZRF8Place *GetUmisteni(int32_t LabelID, bool DecodeData) override;
     int32_t NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace) override;
-    QString DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec) override;
     int32_t DejTyp(TZRF8Object *Kanal, bool ObjMsgType) override;
-    QString DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength) override;
-    int32_t SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup) override;
-    int32_t ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec) override;
 };

@@ -3,6 +3,7 @@
 #include "model/Route.h"
 #include "model/SenderDescription.h"
 #include "model/SensPanelModel.h"
+#include "base/ValueFormat.h"
 
 namespace TxCommon {
 
@@ -69,3 +70,65 @@ const TSensorChannel *FindSensorChannel(const TSensorChannel *table, size_t coun
 }
 
 } // namespace TxCommon
+
+using namespace TxCommon;
+
+TZRF8ChannelTableSensor::TZRF8ChannelTableSensor(const pugi::xml_document *AlngSoubor, int32_t nEct,
+                                                 const TSensorChannel *table, size_t count)
+    : TZRF8Element(AlngSoubor, nEct), table_(table), count_(count)
+{
+}
+
+const TSensorChannel *TZRF8ChannelTableSensor::ChannelOf(TZRF8Object *o) const
+{
+    return o ? FindSensorChannel(table_, count_, ObjTypeOf(o)) : nullptr;
+}
+
+int32_t TZRF8ChannelTableSensor::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
+{
+    const TSensorChannel *ch = ChannelOf(Kanal);
+    if (!Kanal)
+        return -1;
+    if (!ch)
+        return ObjMsgType ? 0 : -1;
+    return ObjMsgType ? ch->ObjType : ch->MsgType;
+}
+
+QString TZRF8ChannelTableSensor::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec)
+{
+    const TSensorChannel *ch = ChannelOf(Kanal);
+    if (!ch)
+        return QStringLiteral("?");
+    return TUniSensDesc::DejVstupPopis(Kanal, ATxRec, ch->Word, QLatin1String(ch->Prefix));
+}
+
+QString TZRF8ChannelTableSensor::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength)
+{
+    const TSensorChannel *ch = ChannelOf(Kanal);
+    if (!ch)
+        return QStringLiteral("?");
+    return TUniSensDesc::DejPopisStavuKanalu(Kanal, LastMsgData, DataLength, ch->Word, QLatin1String(ch->StatePrefix));
+}
+
+int32_t TZRF8ChannelTableSensor::SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup)
+{
+    const TSensorChannel *ch = ChannelOf(ASensObj);
+    if (!ch)
+        return -1;
+    Setup.SensType = ch->Word;
+    Setup.LngPath = QLatin1String(ch->Prefix);
+    Setup.ImageFile = TSensPanelModel::GetDefImgFile(ID);
+    if (ch->Unit >= 0)
+        Setup.UnitCaption = UnitCodeToStr(uint8_t(ch->Unit), 3);
+    return 1;
+}
+
+int32_t TZRF8ChannelTableSensor::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
+{
+    const TSensorChannel *ch = ChannelOf(ASensObj);
+    return WriteSender(*this, ASensObj, ATxRec, [ch](TZRF8TxRec &rec) {
+        if (ch && ch->ClearCondition)
+            rec.SetRecData(4, 0);
+        ClearAck(rec);
+    });
+}

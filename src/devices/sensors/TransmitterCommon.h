@@ -56,3 +56,26 @@ struct TSensorChannel {
 const TSensorChannel *FindSensorChannel(const TSensorChannel *table, size_t count, int32_t objType);
 
 } // namespace TxCommon
+
+// A sensor whose channels are told apart by their object type through a table of channel kinds:
+// the message and object types, the texts of a link's sender side and of a received state, the
+// sender panel's set-up and the sender part of a new link all come from the channel's entry.
+class TZRF8ChannelTableSensor : public TZRF8Element {
+public:
+    TZRF8ChannelTableSensor(const pugi::xml_document *AlngSoubor, int32_t nEct, const TxCommon::TSensorChannel *table,
+                            size_t count);
+
+    int32_t DejTyp(TZRF8Object *Kanal, bool ObjMsgType) override;
+    QString DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec) override;
+    QString DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength) override;
+    int32_t SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup) override;
+    int32_t ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec) override;
+
+protected:
+    // The entry of a channel's object type, null when the kind does not serve it (or no channel).
+    const TxCommon::TSensorChannel *ChannelOf(TZRF8Object *o) const;
+
+private:
+    const TxCommon::TSensorChannel *table_;
+    size_t count_;
+};
