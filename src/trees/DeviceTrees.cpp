@@ -273,8 +273,15 @@ void TDeviceTrees::ViewRefresh()
                        m == ViewModes::DevCopy || m == ViewModes::Links || m == ViewModes::Search;
     if (known) {
         TreeRefresh(ProjectTreeSetup, first);
-        TreeRefresh(LeftTreeSetup, first);
-        TreeRefresh(RightTreeSetup, first);
+        // The left and right trees show only in the links view: elsewhere they are kept empty
+        // (the switch to the links view builds them), so no hidden node outlives its device and
+        // a refresh does a third of the work.
+        for (TZRF8TreeSetup *s : {&LeftTreeSetup, &RightTreeSetup}) {
+            if (m == ViewModes::Links)
+                TreeRefresh(*s, first);
+            else
+                s->TreeClear();
+        }
         TreeRefresh(SearchTreeSetup, m == ViewModes::Search ? first : nullptr);
         if (m == ViewModes::Links) {
             LeftTreeSetup.DeferredOnChangeSet();
