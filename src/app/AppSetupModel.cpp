@@ -51,7 +51,8 @@ TAppSetupModel::TAppSetupModel(const TAppSetup &current, const QString &programF
     const int period = TZRF8ProjectFile::AutoSavePeriod;
     if (std::find(AutoSavePeriods.begin(), AutoSavePeriods.end(), period) == AutoSavePeriods.end())
         AutoSavePeriods.push_back(period);
-    AutoSavePeriodIndex = int(std::find(AutoSavePeriods.begin(), AutoSavePeriods.end(), period) - AutoSavePeriods.begin());
+    AutoSavePeriodIndex =
+        int(std::find(AutoSavePeriods.begin(), AutoSavePeriods.end(), period) - AutoSavePeriods.begin());
 
     FWBox = Temp.FWView;
     DbgBox = Temp.DbgMode;

@@ -88,15 +88,15 @@ QString DeveloperNoticeText();
 // Password setup dialog
 
 enum TPassOption : uint16_t {
-    poCurrentPass = 1 << 0,         // the current-password field is shown
-    poCurrentCheck = 1 << 1,        // OK requires the current field to equal the old password
-    poNewPass = 1 << 2,             // the new-password field is shown; the result is taken from it
-    poRepeatNewPass = 1 << 3,       // the repeat field is shown; OK requires new = repeat
-    poRepeatNewCheck = 1 << 4,      // OK is enabled only while new and repeat match
-    poLabels = 1 << 5,              // the field labels are shown
-    poDeviceSetPassword = 1 << 6,   // mode: enter the password of a device
+    poCurrentPass = 1 << 0,          // the current-password field is shown
+    poCurrentCheck = 1 << 1,         // OK requires the current field to equal the old password
+    poNewPass = 1 << 2,              // the new-password field is shown; the result is taken from it
+    poRepeatNewPass = 1 << 3,        // the repeat field is shown; OK requires new = repeat
+    poRepeatNewCheck = 1 << 4,       // OK is enabled only while new and repeat match
+    poLabels = 1 << 5,               // the field labels are shown
+    poDeviceSetPassword = 1 << 6,    // mode: enter the password of a device
     poDeviceChangePassword = 1 << 7, // mode: change the password of a device
-    poDefault = 1 << 8,             // mode: one new password
+    poDefault = 1 << 8,              // mode: one new password
 };
 using TPassOptions = uint16_t;
 

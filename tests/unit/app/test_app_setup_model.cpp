@@ -302,8 +302,8 @@ TEST(PassSetupRules, ChecksAndResult)
     EXPECT_TRUE(change.OkEnabled("abc", "abd")); // without the repeat check OK stays enabled
     EXPECT_EQ(change.Result("", "abc"), "abc");
 
-    const TPassSetupRules checked("", "", "secret", poCurrentPass | poCurrentCheck | poNewPass | poRepeatNewPass |
-                                                        poRepeatNewCheck);
+    const TPassSetupRules checked("", "", "secret",
+                                  poCurrentPass | poCurrentCheck | poNewPass | poRepeatNewPass | poRepeatNewCheck);
     EXPECT_EQ(checked.OkCheck("wrong", "n", "n"), TPassOkCheck::WrongCurrent);
     EXPECT_EQ(checked.OkCheck("secret", "n", "m"), TPassOkCheck::RepeatDiffers);
     EXPECT_EQ(checked.OkCheck("secret", "n", "n"), TPassOkCheck::Accept);
