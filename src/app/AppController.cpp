@@ -138,13 +138,16 @@ bool TAppController::AppSetupCmd()
     if (!Dialogs().AppSetup(model))
         return false;
     model.Accept();
-    const bool languageChanged = model.Temp.Language != AppSetup.Language;
+    const int32_t previous = AppSetup.Language;
+    const bool languageChanged = model.Temp.Language != previous;
     AppSetup = model.Temp;
     if (languageChanged) {
         Prompt().Ask(TPromptKind::Information, kCaption, LngText("LanguageRestartRequired"), TPromptAnswer::Ok);
         const uint32_t loaded = LngLoad(uint32_t(AppSetup.Language), DefaultLngFolders());
         if (loaded)
             AppSetup.Language = int32_t(loaded);
+        else
+            LngLoad(uint32_t(previous), DefaultLngFolders()); // a broken file leaves the texts in force
     }
     SaveSettings();
     if (OnAppSetupApplied)
