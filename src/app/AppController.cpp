@@ -3,6 +3,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/AppStart.h"
+#include "base/AppPaths.h"
 #include "base/DateTime.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
@@ -126,6 +127,32 @@ bool TAppController::SaveSettings()
     ZRF8Filter.SaveToInitFile(ini, QString());
     Trees.SaveToIni(ini);
     return ini.UpdateFile();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application settings
+
+bool TAppController::AppSetupCmd()
+{
+    TAppSetupModel model(AppSetup, AppPaths::ProgramFolder());
+    if (!Dialogs().AppSetup(model))
+        return false;
+    model.Accept();
+    const int32_t previous = AppSetup.Language;
+    const bool languageChanged = model.Temp.Language != previous;
+    AppSetup = model.Temp;
+    if (languageChanged) {
+        Prompt().Ask(TPromptKind::Information, kCaption, LngText("LanguageRestartRequired"), TPromptAnswer::Ok);
+        const uint32_t loaded = LngLoad(uint32_t(AppSetup.Language), DefaultLngFolders());
+        if (loaded)
+            AppSetup.Language = int32_t(loaded);
+        else
+            LngLoad(uint32_t(previous), DefaultLngFolders()); // a broken file leaves the texts in force
+    }
+    SaveSettings();
+    if (OnAppSetupApplied)
+        OnAppSetupApplied(languageChanged);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "app/AppKernels.h"
 #include "app/AppSettings.h"
+#include "app/AppSetupModel.h"
 #include "app/FileProgress.h"
 #include "trees/DeviceTrees.h"
 
@@ -55,6 +56,12 @@ public:
     // Takes the values back from their owners and writes the file. False when it could not be
     // written.
     bool SaveSettings();
+
+    // --- application settings ---
+    // The settings window over a working copy of AppSetup. On OK the copy becomes AppSetup and
+    // the settings file is written; a changed language is announced, loaded at once and handed to
+    // OnLanguageChanged. Returns true on OK.
+    bool AppSetupCmd();
 
     // --- link ---
     // The connected flag: the link is open and its transceiver accepted.
@@ -149,6 +156,9 @@ public:
     // A message that arises inside a timer step or a kernel event: the window shows it after the
     // step has returned. Without it the prompt service shows it at once.
     std::function<void(const QString &text)> OnNotice;
+    // The settings window's OK applied: the window shows the switches (the communication log page
+    // follows DbgMode) and, when languageChanged, takes the texts of the new language.
+    std::function<void(bool languageChanged)> OnAppSetupApplied;
 
 private:
     void Notice(const QString &text);

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+class TAppSetupModel;
+class TPassSetupRules;
+struct TPassSetupFields;
 class TZRF8Element;
 class TZRF8TreeFilter;
 class TZRF8TreeSetup;
@@ -26,6 +29,17 @@ public:
     // The tree filter dialog over a filter, offering the device and channel types of the list
     // from first; true on OK (the filter then holds the choice).
     virtual bool TreeFilter(TZRF8TreeFilter &, TZRF8Element * /*first*/, const QString & /*caption*/) { return false; }
+    // The application settings window over the model; true on OK (the model's fields then hold
+    // the user's choice, not yet accepted).
+    virtual bool AppSetup(TAppSetupModel &) { return false; }
+    // The service password prompt; true on OK. typed holds the text in the field either way.
+    virtual bool ServicePassword(QString &typed)
+    {
+        typed.clear();
+        return false;
+    }
+    // The password setup window by the rules; true on OK (fields then hold what was typed).
+    virtual bool PassSetup(const TPassSetupRules &, TPassSetupFields &) { return false; }
 };
 
 // Without a window every dialog is cancelled.

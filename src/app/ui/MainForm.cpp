@@ -99,6 +99,11 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     // The controller's hooks.
     c_.OnProjectReplaced = [this] { ProjectReplaced(); };
     c_.OnRecentFilesChanged = [this] { RecentFilesRefresh(); };
+    c_.OnAppSetupApplied = [this](bool languageChanged) {
+        if (languageChanged)
+            LngApplyTexts();
+        UpdateControls();
+    };
     c_.OnNotice = [this](const QString &text) {
         // Shown once the timer step or event that raised it has returned.
         QTimer::singleShot(
@@ -134,6 +139,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(ui_->ToolSave, &QAction::triggered, this, [this] { c_.Save(); });
     connect(ui_->MenuFileSaveAs, &QAction::triggered, this, [this] { c_.SaveAs(); });
     connect(ui_->MenuFileClose, &QAction::triggered, this, &QWidget::close);
+    connect(ui_->MenuFileAppSetup, &QAction::triggered, this, [this] { c_.AppSetupCmd(); });
     connect(ui_->ToolConnect, &QAction::triggered, this, &TMainForm::Connect);
     auto setup = [this] {
         if (c_.CommSetup() == 1)
@@ -176,6 +182,7 @@ TMainForm::~TMainForm()
     ElementsProcessTimer->stop();
     c_.OnProjectReplaced = nullptr;
     c_.OnRecentFilesChanged = nullptr;
+    c_.OnAppSetupApplied = nullptr;
     c_.OnNotice = nullptr;
     c_.OnBusy = nullptr;
     c_.FileProgress.OnChange = nullptr;
@@ -441,6 +448,7 @@ void TMainForm::LngApplyTexts()
         {ui_->MenuFileSave, "MainMenu/File/Save", nullptr},
         {ui_->MenuFileSaveAs, "MainMenu/File/SaveAs", nullptr},
         {ui_->MenuFileClose, "MainMenu/File/Close", nullptr},
+        {ui_->MenuFileAppSetup, "MainMenu/File/ApplicationSetup", nullptr},
         {ui_->MenuKomunikace->menuAction(), "MainMenu/Communication/Title", nullptr},
         {ui_->MenuKomSetup, "MainMenu/Communication/Setup", nullptr},
         {ui_->MenuKomDownload, "MainMenu/Communication/Read", nullptr},

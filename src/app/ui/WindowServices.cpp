@@ -1,6 +1,7 @@
 // The window-backed services the program installs at start.
 #include "app/ui/WindowServices.h"
 
+#include "app/ui/AppSetupForm.h"
 #include "app/ui/CommSetupForm.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
@@ -104,6 +105,29 @@ bool TWindowDialogs::TreeFilter(TZRF8TreeFilter &filter, TZRF8Element *first, co
     TTreeViewFilterSetupForm form(filter, first, nullptr, Owner());
     form.setWindowTitle(caption);
     return form.exec() == QDialog::Accepted;
+}
+
+bool TWindowDialogs::AppSetup(TAppSetupModel &model)
+{
+    TAppSetupForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TWindowDialogs::ServicePassword(QString &typed)
+{
+    TPassForm form(Owner());
+    const bool ok = form.exec() == QDialog::Accepted;
+    typed = form.PassString;
+    return ok;
+}
+
+bool TWindowDialogs::PassSetup(const TPassSetupRules &rules, TPassSetupFields &fields)
+{
+    TPassSetupForm form(rules, Owner());
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    fields = form.Fields();
+    return true;
 }
 
 QString FileDialogFilter(const QString &filter)

@@ -21,6 +21,9 @@ public:
     QString ProjectFile(const TFileDialogRequest &request) override;
     bool TreeLayout(TZRF8TreeSetup &setup) override;
     bool TreeFilter(TZRF8TreeFilter &filter, TZRF8Element *first, const QString &caption) override;
+    bool AppSetup(TAppSetupModel &model) override;
+    bool ServicePassword(QString &typed) override;
+    bool PassSetup(const TPassSetupRules &rules, TPassSetupFields &fields) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").
