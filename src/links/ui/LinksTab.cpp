@@ -276,10 +276,16 @@ void TLinksTab::BuildControls()
 
     forwardModel_ = new TVazbyRowsModel(5, this);
     backModel_ = new TVazbyRowsModel(6, this);
-    VazbyGrid = MakeGrid(VazbySensGroup, "VazbyGrid", forwardModel_);
-    VazbyZpetGrid = MakeGrid(VazbySensGroup, "VazbyZpetGrid", backModel_);
-    gl->addWidget(VazbyGrid, 1);
-    gl->addWidget(VazbyZpetGrid, 1);
+    // The grids share one place that keeps its room while both are hidden (nothing chosen in
+    // the master tree), so the tools stay at the top.
+    auto *grids = new QWidget(VazbySensGroup);
+    auto *gridsLayout = new QVBoxLayout(grids);
+    gridsLayout->setContentsMargins(0, 0, 0, 0);
+    VazbyGrid = MakeGrid(grids, "VazbyGrid", forwardModel_);
+    VazbyZpetGrid = MakeGrid(grids, "VazbyZpetGrid", backModel_);
+    gridsLayout->addWidget(VazbyGrid, 1);
+    gridsLayout->addWidget(VazbyZpetGrid, 1);
+    gl->addWidget(grids, 1);
     lay->addWidget(VazbySensGroup, 1);
 
     for (QTableView *g : {VazbyGrid, VazbyZpetGrid}) {
