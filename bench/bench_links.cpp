@@ -67,6 +67,9 @@ struct TWorld {
     TZRF8Element *fullRelay = nullptr;
     TZRF8Element *popularButton = nullptr;
     std::unique_ptr<TLinksTab> tab;
+    // The selections of the window's left and right trees.
+    TEIOClass *left = nullptr;
+    TEIOClass *right = nullptr;
 
     TWorld()
     {
@@ -88,6 +91,7 @@ struct TWorld {
             if (TZRF8Element *r = Add(list, kRelayBase + 0x10 * i))
                 SetTable(r, 8, {popularButton->ID, kButtonBase + 0x10 * (1 + i % 31)});
         tab = std::make_unique<TLinksTab>();
+        tab->TreeSelection = [this](int tree) { return tree == 1 ? left : tree == 2 ? right : nullptr; };
         tab->resize(1000, 600);
         tab->LngApplyTexts();
         tab->show();
@@ -110,7 +114,8 @@ void BM_LinksForwardFullTable(benchmark::State &state)
     TWorld &w = World();
     w.tab->SetDirection(false);
     for (auto _ : state) {
-        w.tab->SetMaster(w.fullRelay);
+        w.right = w.fullRelay; // chosen in the right tree: the window refills the tab
+        w.tab->RefreshAll();
         benchmark::DoNotOptimize(w.tab->Grid()->model()->rowCount());
     }
     state.counters["rows"] = double(w.tab->ForwardFill().Rows.size());
@@ -122,7 +127,8 @@ void BM_LinksBackSenderOf500(benchmark::State &state)
     TWorld &w = World();
     w.tab->SetDirection(true);
     for (auto _ : state) {
-        w.tab->SetMaster(w.popularButton);
+        w.left = w.popularButton; // chosen in the left tree
+        w.tab->RefreshAll();
         benchmark::DoNotOptimize(w.tab->BackGrid()->model()->rowCount());
     }
     state.counters["rows"] = double(w.tab->BackFill().Rows.size());

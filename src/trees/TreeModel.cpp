@@ -131,7 +131,8 @@ QVariant TTreeModel::headerData(int section, Qt::Orientation orientation, int ro
 
 Qt::ItemFlags TTreeModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // Nodes are dragged onto the other trees and the links grids.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
 }
 
 void TTreeModel::NodesAboutToBeInserted(TTreeNode *parent, int first, int last)

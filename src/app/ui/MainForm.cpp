@@ -621,7 +621,7 @@ void TMainForm::RefreshTimerTimer()
         InfoGridRefresh();
         ShowSelectedInfo();
         // The links tab follows a full refresh and a change of the device it shows.
-        if (t.fullRefresh || (t.changed && t.changed == TEIOClass::asTZRF8Element(SelectedItem(0), true)))
+        if (t.fullRefresh || (t.changed && t.changed == TEIOClass::asTZRF8Element(linksTab_->MasterSelected(), true)))
             linksTab_->RefreshAll();
     }
     TreeToolsSync();
@@ -645,7 +645,7 @@ void TMainForm::RefreshTimerTimer()
 void TMainForm::ProjectReplaced()
 {
     linksTab_->VazbyClear(true, false);
-    linksTab_->SetMaster(nullptr);
+    vazbyOutputSelected_ = nullptr;
     // The old project's devices are gone: the trees drop their nodes without reading them.
     for (TZRF8TreeSetup *s : c_.Trees.Setups())
         s->TreeClear();
@@ -673,9 +673,36 @@ void TMainForm::BuildLinksTab()
     a.OnNewIDProcess = [this](int32_t id, int32_t msgType) {
         return k_.Engine().NewIDProcess(nullptr, id, 128, nullptr, msgType);
     };
-    connect(ui_->ProjectTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { linksTab_->SetMaster(TEIOClass::asTZRF8Element(SelectedItem(0), true)); });
+    // The tab works over the left (transmitters) and right (receivers) trees.
+    linksTab_->TreeSelection = [this](int treeIndex) { return SelectedItem(treeIndex); };
+    linksTab_->TreeSelect = [this](int treeIndex, TEIOClass *item) {
+        TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex);
+        TTreeNode *node = setup ? setup->SearchNodeByEIO(item, false) : nullptr;
+        if (!node)
+            return;
+        const QModelIndex mi = models_[treeIndex]->IndexOf(node);
+        views_[treeIndex]->setCurrentIndex(mi);
+        views_[treeIndex]->scrollTo(mi);
+    };
+    linksTab_->TreeOfDragSource = [this](const QObject *source) {
+        for (int i : {1, 2})
+            if (source && (source == views_[i] || source == views_[i]->viewport()))
+                return i;
+        return 0;
+    };
+    connect(linksTab_, &TLinksTab::directionChanged, this,
+            [this](bool back) { ViewModeSet(ViewModes::Links, back ? 1 : 0); });
     linksTab_->SetDirection(false);
+    // A page chosen by the user switches the view mode (and with it the trees beside it).
+    connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        const QWidget *page = ui_->MiddlePageControl->widget(index);
+        const int mode = page == ui_->InfoTab  ? ViewModes::Info
+                         : page == linksTab_   ? ViewModes::Links
+                         : page == ui_->KomTab ? ViewModes::CommLog
+                                               : 0;
+        if (mode)
+            ViewModeSet(mode, c_.Trees.VazbyZpet ? 1 : 0);
+    });
 }
 
 void TMainForm::ShowSelectedInfo()
@@ -924,6 +951,8 @@ void TMainForm::ViewModeSet(int mode, int direction)
         pages->setCurrentWidget(ui_->InfoTab);
     else if (p.mode == ViewModes::CommLog)
         pages->setCurrentWidget(ui_->KomTab);
+    else if (p.mode == ViewModes::Links)
+        pages->setCurrentWidget(linksTab_);
     ui_->ProjectTreeView->setVisible(p.projectTree);
     ui_->LeftTreeView->setVisible(p.leftTree);
     ui_->RightTreesPanel->setVisible(p.rightSide);
@@ -934,6 +963,11 @@ void TMainForm::ViewModeSet(int mode, int direction)
     rightTools_->MasterLabel()->setVisible(p.rightTree && !trees.VazbyZpet);
     rightTools_->MasterLabel()->setText(QStringLiteral("<<<"));
     TreeToolsSync();
+    if (p.links) {
+        // The grid of the direction, over the trees just rebuilt.
+        vazbyOutputSelected_ = SelectedItem(2);
+        linksTab_->SetDirection(trees.VazbyZpet);
+    }
 }
 
 void TMainForm::TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force)
@@ -950,6 +984,30 @@ void TMainForm::TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force)
     }
     setup->Online = c_.Connected();
     setup->ttpAllUpdate(SelectedItem(setup->TreeIndex));
+    if (trees.ViewMode != ViewModes::Links)
+        return;
+    // The master tree fills the grid; the other one only changes what the tools offer.
+    if (setup == &trees.LeftTreeSetup) {
+        if (trees.VazbyZpet) {
+            linksTab_->VazbyZpetRefresh();
+            linksTab_->VazbyHeadRefresh();
+        } else {
+            linksTab_->VazbyToolRefresh();
+        }
+    } else if (setup == &trees.RightTreeSetup) {
+        if (trees.VazbyZpet) {
+            linksTab_->VazbyToolRefresh();
+            return;
+        }
+        // Another receiver: a full refresh follows within a few ticks, so that the left tree
+        // lists the receiver's local functions.
+        if (TEIOClass *out = SelectedItem(2); out != vazbyOutputSelected_) {
+            vazbyOutputSelected_ = out;
+            c_.TickCount = 98;
+        }
+        linksTab_->VazbyHeadRefresh();
+        linksTab_->VazbyRefresh();
+    }
 }
 
 void TMainForm::TreeToolsSync()

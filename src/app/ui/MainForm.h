@@ -158,4 +158,6 @@ private:
     int busyDepth_ = 0;
     bool tickQueued_ = false;
     bool refreshWasActive_ = false;
+    // The right tree's item the links view last took (a new one asks for a full refresh).
+    TEIOClass *vazbyOutputSelected_ = nullptr;
 };

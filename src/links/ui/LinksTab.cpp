@@ -11,8 +11,8 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -223,7 +223,7 @@ void TLinksTab::BuildControls()
     auto *gl = new QVBoxLayout(VazbySensGroup);
     gl->setContentsMargins(4, 4, 4, 4);
 
-    // Direction and the other side.
+    // Direction: ">>>" the left tree is the master (back), "<<<" the right one (forward).
     auto *sides = new QHBoxLayout;
     LeftTreeMasterPanel = Button(VazbySensGroup, "LeftTreeMasterPanel", QStringLiteral(">>>"));
     RightTreeMasterPanel = Button(VazbySensGroup, "RightTreeMasterPanel", QStringLiteral("<<<"));
@@ -231,21 +231,9 @@ void TLinksTab::BuildControls()
         b->setCheckable(true);
         b->setMaximumWidth(48);
     }
-    VazbyMasterChannelCombo = new QComboBox(VazbySensGroup);
-    VazbyMasterChannelCombo->setObjectName(QStringLiteral("VazbyMasterChannelCombo"));
-    VazbyMasterChannelCombo->setMinimumContentsLength(14);
-    VazbyOtherLabel = new QLabel(VazbySensGroup);
-    VazbyOtherLabel->setObjectName(QStringLiteral("VazbyOtherLabel"));
-    VazbyOtherCombo = new QComboBox(VazbySensGroup);
-    VazbyOtherCombo->setObjectName(QStringLiteral("VazbyOtherCombo"));
-    VazbyOtherCombo->setMinimumContentsLength(24);
-    VazbyOtherCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     sides->addWidget(LeftTreeMasterPanel);
     sides->addWidget(RightTreeMasterPanel);
-    sides->addWidget(VazbyMasterChannelCombo);
-    sides->addSpacing(8);
-    sides->addWidget(VazbyOtherLabel);
-    sides->addWidget(VazbyOtherCombo, 1);
+    sides->addStretch(1);
     gl->addLayout(sides);
 
     auto *tools = new QHBoxLayout;
@@ -288,13 +276,20 @@ void TLinksTab::BuildControls()
 
     forwardModel_ = new TVazbyRowsModel(5, this);
     backModel_ = new TVazbyRowsModel(6, this);
-    VazbyGrid = MakeGrid(VazbySensGroup, "VazbyGrid", forwardModel_);
-    VazbyZpetGrid = MakeGrid(VazbySensGroup, "VazbyZpetGrid", backModel_);
-    gl->addWidget(VazbyGrid, 1);
-    gl->addWidget(VazbyZpetGrid, 1);
+    // The grids share one place that keeps its room while both are hidden (nothing chosen in
+    // the master tree), so the tools stay at the top.
+    auto *grids = new QWidget(VazbySensGroup);
+    auto *gridsLayout = new QVBoxLayout(grids);
+    gridsLayout->setContentsMargins(0, 0, 0, 0);
+    VazbyGrid = MakeGrid(grids, "VazbyGrid", forwardModel_);
+    VazbyZpetGrid = MakeGrid(grids, "VazbyZpetGrid", backModel_);
+    gridsLayout->addWidget(VazbyGrid, 1);
+    gridsLayout->addWidget(VazbyZpetGrid, 1);
+    gl->addWidget(grids, 1);
     lay->addWidget(VazbySensGroup, 1);
 
     for (QTableView *g : {VazbyGrid, VazbyZpetGrid}) {
+        g->viewport()->setAcceptDrops(true);
         g->viewport()->installEventFilter(this);
         g->installEventFilter(this);
         connect(g, &QTableView::doubleClicked, this, [this](const QModelIndex &) {
@@ -334,14 +329,6 @@ void TLinksTab::BuildControls()
         SetDirection(false);
         emit directionChanged(false);
     });
-    connect(VazbyOtherCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!fillingCombo_)
-            VazbyToolRefresh();
-    });
-    connect(VazbyMasterChannelCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!fillingCombo_)
-            RefreshAll();
-    });
 }
 
 void TLinksTab::LngApplyTexts()
@@ -364,7 +351,6 @@ void TLinksTab::LngApplyTexts()
     backModel_->SetHeaders(h);
     // The icons stand in the description cell's own decoration place, so the description
     // needs no run of blanks before it (VazbyPrefixString stays empty).
-    FillOtherCombo();
 }
 
 void TLinksTab::SetColumnWidths(const std::array<int, 5> &forward, const std::array<int, 6> &back)
@@ -391,78 +377,13 @@ void TLinksTab::ColumnWidths(std::array<int, 5> &forward, std::array<int, 6> &ba
 // ---------------------------------------------------------------------------------------------
 // Selections
 
-void TLinksTab::SetMaster(TEIOClass *item)
-{
-    master_ = item;
-    FillMasterChannelCombo();
-    RefreshAll();
-}
+TEIOClass *TLinksTab::VazbyInputSelected() const { return TreeSelection ? TreeSelection(1) : nullptr; }
+
+TEIOClass *TLinksTab::VazbyOutputSelected() const { return TreeSelection ? TreeSelection(2) : nullptr; }
 
 TEIOClass *TLinksTab::MasterSelected() const
 {
-    const QVariant v = VazbyMasterChannelCombo->currentData();
-    if (v.isValid() && v.value<quintptr>())
-        return reinterpret_cast<TEIOClass *>(v.value<quintptr>());
-    return master_;
-}
-
-void TLinksTab::SetMasterChannel(TEIOClass *channel)
-{
-    const int i = VazbyMasterChannelCombo->findData(QVariant::fromValue(reinterpret_cast<quintptr>(channel)));
-    VazbyMasterChannelCombo->setCurrentIndex(std::max(i, 0));
-}
-
-TEIOClass *TLinksTab::OtherSelected() const
-{
-    const QVariant v = VazbyOtherCombo->currentData();
-    return v.isValid() ? reinterpret_cast<TEIOClass *>(v.value<quintptr>()) : nullptr;
-}
-
-void TLinksTab::SetOther(TEIOClass *item)
-{
-    const int i = VazbyOtherCombo->findData(QVariant::fromValue(reinterpret_cast<quintptr>(item)));
-    VazbyOtherCombo->setCurrentIndex(std::max(i, 0));
-}
-
-TEIOClass *TLinksTab::VazbyInputSelected() const { return actions_.VazbyZpet ? MasterSelected() : OtherSelected(); }
-
-TEIOClass *TLinksTab::VazbyOutputSelected() const { return actions_.VazbyZpet ? OtherSelected() : MasterSelected(); }
-
-void TLinksTab::FillMasterChannelCombo()
-{
-    fillingCombo_ = true;
-    VazbyMasterChannelCombo->clear();
-    TZRF8Element *d = DeviceOf(master_);
-    VazbyMasterChannelCombo->addItem(d ? d->Nazev(-1, false) : QString(), QVariant::fromValue(quintptr(0)));
-    if (d)
-        for (TZRF8Object *o = d->Objects; o; o = o->Dalsi)
-            VazbyMasterChannelCombo->addItem(QStringLiteral("%1: ").arg(o->Index + 1) + d->Nazev(o->Index, false),
-                                             QVariant::fromValue(reinterpret_cast<quintptr>(o)));
-    VazbyMasterChannelCombo->setEnabled(d != nullptr);
-    fillingCombo_ = false;
-}
-
-void TLinksTab::FillOtherCombo()
-{
-    TEIOClass *keep = OtherSelected();
-    fillingCombo_ = true;
-    VazbyOtherCombo->clear();
-    VazbyOtherCombo->addItem(QStringLiteral("-"), QVariant::fromValue(quintptr(0)));
-    if (TZRF8Elements *list = ProjectElements())
-        for (TZRF8Element *e : *list) {
-            if (!e->IsInArray(ElementList::Project))
-                continue;
-            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-                VazbyOtherCombo->addItem(e->IDhexStr(0) + QStringLiteral("  ") + e->Nazev(-1, false) +
-                                             QStringLiteral(" / ") + e->Nazev(o->Index, false),
-                                         QVariant::fromValue(reinterpret_cast<quintptr>(o)));
-        }
-    const int i = VazbyOtherCombo->findData(QVariant::fromValue(reinterpret_cast<quintptr>(keep)));
-    VazbyOtherCombo->setCurrentIndex(std::max(i, 0));
-    fillingCombo_ = false;
-    VazbyOtherLabel->setText(
-        LngText(actions_.VazbyZpet ? QStringLiteral("ControlTab/Col4") : QStringLiteral("ControlTab/Col1")) +
-        QLatin1Char(':'));
+    return actions_.VazbyZpet ? VazbyInputSelected() : VazbyOutputSelected();
 }
 
 void TLinksTab::SetDirection(bool back)
@@ -471,7 +392,6 @@ void TLinksTab::SetDirection(bool back)
     LeftTreeMasterPanel->setChecked(back);
     RightTreeMasterPanel->setChecked(!back);
     VazbyZpetSeparateOutputBox->setVisible(back && AppSetup.DbgMode);
-    FillOtherCombo();
     RefreshAll();
 }
 
@@ -484,7 +404,6 @@ void TLinksTab::RefreshAll()
         return;
     }
     refreshPending_ = false;
-    FillOtherCombo();
     VazbyHeadRefresh();
     if (actions_.VazbyZpet) {
         VazbyGrid->hide();
@@ -568,6 +487,8 @@ void TLinksTab::VazbyZpetRefresh()
     std::vector<TEIOClass *> scope;
     if (scopeItem && scopeItem->IsTypeElement())
         scope = VazbyDeviceScope(static_cast<TZRF8Element *>(scopeItem));
+    else if (TVazbyGroupNode *group = VazbyGroupOf(scopeItem))
+        scope.assign(group->Objects.begin(), group->Objects.end());
     else if (scopeItem)
         scope.push_back(scopeItem);
     // Remember the current row's link to find it again.
@@ -794,8 +715,8 @@ void TLinksTab::JumpToOtherSide()
     }
     if (!actions_.VazbyZpet) {
         TZRF8Object *ch = TVazbyActions::TransmitterOf(rec);
-        if (ch && ch->Parent && ch->Parent->IsInArray(ElementList::Project))
-            SetOther(ch);
+        if (ch && ch->Parent && ch->Parent->IsInArray(ElementList::Project) && TreeSelect)
+            TreeSelect(1, ch);
     } else {
         const TVazbyRow *row = backModel_->Row(CurrentRow());
         const int32_t outIndex = row ? (row->Address & 0xF) : 0;
@@ -807,10 +728,65 @@ void TLinksTab::JumpToOtherSide()
                 target = o;
         if (!target && recv && ((rec->GetMsgType() == 13 && mask == 0) || rec->GetFnc() == 1))
             target = recv->Objects;
-        if (target && recv->IsInArray(ElementList::Project))
-            SetOther(target);
+        if (target && recv->IsInArray(ElementList::Project) && TreeSelect)
+            TreeSelect(2, target);
     }
     VazbyToolRefresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag and drop
+
+TZRF8TxRec *TLinksTab::VazbyTxRecAtPoint(QTableView *grid, bool select, const QPoint &pos)
+{
+    const QModelIndex at = grid->indexAt(pos);
+    if (!at.isValid())
+        return nullptr;
+    const auto *model = static_cast<const TVazbyRowsModel *>(grid->model());
+    const TVazbyRow *row = model->Row(at.row());
+    if (!row || row->Cells[0].isEmpty())
+        return nullptr;
+    if (select)
+        grid->setCurrentIndex(model->index(at.row(), 0));
+    return row->Record;
+}
+
+bool TLinksTab::VazbyGridDragOver(int sourceTree) const
+{
+    // Only the tree of the other side: forward the transmitters, back the receivers.
+    if (!isVisible() || sourceTree != (actions_.VazbyZpet ? 2 : 1))
+        return false;
+    TEIOClass *item = actions_.VazbyZpet ? VazbyOutputSelected() : VazbyInputSelected();
+    if (!item)
+        return false;
+    if (item->IsTypeObject())
+        return true;
+    if (!item->IsTypeElement())
+        return false;
+    const TZRF8Object *o = static_cast<TZRF8Element *>(item)->Objects;
+    return o && !o->Dalsi;
+}
+
+void TLinksTab::VazbyGridDragDrop(QTableView *grid, int sourceTree, const QPoint &pos, bool shift)
+{
+    if (!VazbyGridDragOver(sourceTree))
+        return;
+    TEIOClass *input = VazbyInputSelected();
+    TEIOClass *output = VazbyOutputSelected();
+    if (!input || !output)
+        return;
+    TZRF8TxRec *rec = VazbyTxRecAtPoint(grid, true, pos);
+    const uint32_t set = VazbyCrossAnalyse(input, output, rec, actions_.VazbyZpet);
+    if (AppSetup.VazbyDebug)
+        DebugCaption(QStringLiteral("Vazby - DragDrop - CrossAnalyse: ") + VazbyFlagsToStr(set));
+    // Where only a repeating link may be made, the drop offers it as with Shift.
+    if (!(set & Vazby::NewTx) && (set & Vazby::Retr))
+        shift = true;
+    if (rec || shift) {
+        OpenMenu(set & (shift ? Vazby::DropShiftMask : Vazby::DropMask), grid->viewport()->mapToGlobal(pos), rec);
+    } else if (set & Vazby::NewTx) {
+        Akce(Vazby::NewTx, input, nullptr, output);
+    }
 }
 
 bool TLinksTab::eventFilter(QObject *watched, QEvent *event)
@@ -821,6 +797,21 @@ bool TLinksTab::eventFilter(QObject *watched, QEvent *event)
             grid = g;
     if (!grid)
         return QWidget::eventFilter(watched, event);
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) &&
+        watched == grid->viewport()) {
+        // Tree nodes only: a drag from anywhere else (files from outside too) is refused.
+        auto *de = static_cast<QDropEvent *>(event);
+        const int source = TreeOfDragSource ? TreeOfDragSource(de->source()) : 0;
+        if (!VazbyGridDragOver(source)) {
+            de->ignore();
+            return true;
+        }
+        de->setDropAction(Qt::CopyAction);
+        de->accept();
+        if (event->type() == QEvent::Drop)
+            VazbyGridDragDrop(grid, source, de->position().toPoint(), de->modifiers().testFlag(Qt::ShiftModifier));
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == grid->viewport()) {
         auto *me = static_cast<QMouseEvent *>(event);
         const QModelIndex at = grid->indexAt(me->position().toPoint());

@@ -3,10 +3,11 @@
 // bar, the tool buttons, the links menu, mouse, keys and drops. Every action goes through the
 // link actions (links/LinkActions.h); the grids are filled again after each.
 //
-// The tab is told the two selections of the main window (SetInput: the transmitter side,
-// SetOutput: the receiver side) and the direction. Until the device trees exist, the main
-// window's device list is the master side and the tab's own input list stands for the other
-// tree (VazbyOtherCombo: every channel of the project).
+// The tab reads the selections of the main window's left tree (transmitters, inputs) and right
+// tree (receivers, outputs) through TreeSelection. Forward, the right tree is the master: its
+// receiver's records fill the grid and the left tree gives the transmitter of new links. Back,
+// the left tree is the master and the right tree gives the receiver. Nodes of the other side's
+// tree are dropped onto the grids to make links.
 #pragma once
 
 #include "links/LinkActions.h"
@@ -14,10 +15,10 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QAbstractItemModel;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -35,17 +36,18 @@ public:
     TVazbyActions &Actions() { return actions_; }
     bool VazbyZpet() const { return actions_.VazbyZpet; }
 
-    // The master selection (the main window's device list) and the direction.
-    void SetMaster(TEIOClass *item);
+    // The window's part. The selected item of the left (1) or right (2) tree; selecting an
+    // item's node in one of them (the jump from a row to its other side); which of the two trees
+    // a drag comes from (0: neither, such a drag is refused).
+    std::function<TEIOClass *(int treeIndex)> TreeSelection;
+    std::function<void(int treeIndex, TEIOClass *item)> TreeSelect;
+    std::function<int(const QObject *source)> TreeOfDragSource;
+
     void SetDirection(bool back);
-    // The two sides as the links see them.
+    // The two sides as the links see them: the left tree's and the right tree's selections.
     TEIOClass *VazbyInputSelected() const;
     TEIOClass *VazbyOutputSelected() const;
-    // The other side from the tab's list (null: none chosen).
-    TEIOClass *OtherSelected() const;
-    void SetOther(TEIOClass *item);
-    // The master narrowed to one of its channels (null: the device itself).
-    void SetMasterChannel(TEIOClass *channel);
+    // The tree of the direction: the right one forward, the left one back.
     TEIOClass *MasterSelected() const;
 
     void LngApplyTexts();
@@ -60,8 +62,7 @@ public:
     void VazbyHeadRefresh();
     void VazbyToolRefresh(bool clear = false);
     void VazbyClear(bool hide, bool show);
-    // Fills the grid of the current direction again (and the other side's list); while the
-    // tab is hidden, once it shows.
+    // Fills the grid of the current direction again; while the tab is hidden, once it shows.
     void RefreshAll();
     // The analysis set of the current context (what the tools offer).
     uint32_t CurrentSet() const;
@@ -74,6 +75,16 @@ public:
     QProgressBar *UsedProgress() const { return VazbyUsedProgress; }
     const TVazbyForwardFill &ForwardFill() const { return forward_; }
     const TVazbyBackFill &BackFill() const { return back_; }
+
+    // Drag and drop of tree nodes onto a grid. A drag is taken only from the tree of the other
+    // side (forward the left tree, back the right one) whose selected item is a channel or a
+    // device with exactly one channel. A drop onto a row, or with Shift, opens the links menu
+    // limited to the drop actions; a drop elsewhere makes a new link when one may be made.
+    bool VazbyGridDragOver(int sourceTree) const;
+    void VazbyGridDragDrop(QTableView *grid, int sourceTree, const QPoint &pos, bool shift);
+    // The record of the row under a point of a grid's viewport; with select, that row becomes
+    // current.
+    TZRF8TxRec *VazbyTxRecAtPoint(QTableView *grid, bool select, const QPoint &pos);
 
 signals:
     // The user switched the direction with the ">>>" and "<<<" panels.
@@ -91,8 +102,6 @@ private:
     void MenuAction(uint32_t tag);
     void LockEnableClick(bool lock);
     void JumpToOtherSide();
-    void FillOtherCombo();
-    void FillMasterChannelCombo();
     QTableView *ShownGrid() const;
     TVazbyRowsModel *ShownModel() const;
     int32_t CurrentRow() const;
@@ -100,12 +109,10 @@ private:
     void DebugCaption(const QString &caption);
 
     TVazbyActions actions_;
-    TEIOClass *master_ = nullptr;
     TVazbyForwardFill forward_;
     TVazbyBackFill back_;
     QString VazbyPrefixString;
     std::array<int, 6> VazbyZpetGridWidth{25, 120, 120, 300, 120, 120};
-    bool fillingCombo_ = false;
     // A fill asked for while the tab was hidden waits until it shows.
     bool refreshPending_ = false;
     // The frozen context of the menu.
@@ -117,9 +124,6 @@ private:
     QLabel *VazbyMainLabel = nullptr;
     QLabel *VazbySubLabel = nullptr;
     QGroupBox *VazbySensGroup = nullptr;
-    QComboBox *VazbyOtherCombo = nullptr;
-    QComboBox *VazbyMasterChannelCombo = nullptr;
-    QLabel *VazbyOtherLabel = nullptr;
     QPushButton *LeftTreeMasterPanel = nullptr;
     QPushButton *RightTreeMasterPanel = nullptr;
     QPushButton *VazbyNewButton = nullptr;

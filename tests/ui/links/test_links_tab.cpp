@@ -29,10 +29,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,6 +43,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeView>
+#include <QUrl>
+#include <QDropEvent>
 
 #include <gtest/gtest.h>
 
@@ -191,18 +194,22 @@ protected:
             },
             60000);
     }
-    void SelectDevice(TZRF8Element *e)
+    // Selects a device or channel in a tree (1 left, 2 right) as the user clicks it; the tree
+    // takes a new device at the next refresh tick, the links view follows one tick later.
+    void SelectInTree(int tree, TEIOClass *item)
     {
-        // The project tree takes a new device at the next refresh tick.
+        TZRF8TreeSetup *setup = c_->Trees.TreeSetupOf(tree);
         TTreeNode *node = nullptr;
         ASSERT_TRUE(WaitFor(
             [&] {
-                node = c_->Trees.ProjectTreeSetup.SearchNodeByEIO(e, false);
+                node = setup->SearchNodeByEIO(item, false);
                 return node != nullptr;
             },
             3000));
-        form_->TreeView(0)->setCurrentIndex(form_->TreeModel(0)->IndexOf(node));
+        form_->TreeView(tree)->setCurrentIndex(form_->TreeModel(tree)->IndexOf(node));
+        ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, 2000));
     }
+    void ShowLinks() { form_->findChild<QTabWidget *>("MiddlePageControl")->setCurrentWidget(tab_); }
     QAction *Action(const char *name) const { return form_->findChild<QAction *>(name); }
     QPushButton *Button(const char *name) const { return tab_->findChild<QPushButton *>(name); }
 
@@ -230,16 +237,15 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
     ASSERT_NE(button->Objects, nullptr) << "the button has no channel";
 
-    // The relay is the receiver: its links, none yet, 0 of 8 slots used.
-    SelectDevice(relay);
-    auto *pages = form_->findChild<QTabWidget *>("MiddlePageControl");
-    pages->setCurrentWidget(tab_);
+    // The relay is the receiver, chosen in the right tree: its links, none yet, 0 of 8 slots.
+    ShowLinks();
+    SelectInTree(2, relay);
     EXPECT_EQ(tab_->ForwardFill().UsedText, QStringLiteral("0 / 8"));
     EXPECT_TRUE(tab_->UsedProgress()->isVisible());
     EXPECT_EQ(tab_->Grid()->model()->rowCount(), 0);
 
     // The button's channel is the transmitter; the relay repeats it, through the "V" menu.
-    tab_->SetOther(button->Objects);
+    SelectInTree(1, button->Objects);
     EXPECT_TRUE(Button("VazbyAdvanceButton")->isEnabled());
     Button("VazbyAdvanceButton")->click();
     QAction *retr = tab_->Menu()->findChild<QAction *>("mnuVazbyNovaRetr");
@@ -274,21 +280,21 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     button = AddAndRead(kButton);
     ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
     ASSERT_NE(relay->PrvniTx, nullptr);
-    form_->findChild<QTabWidget *>("MiddlePageControl")->setCurrentWidget(tab_);
+    ShowLinks();
     QByteArray read;
     for (int i = 0; i < 16; ++i)
         read.append(char(relay->PrvniTx->GetRecData(i, 0xFF)));
     EXPECT_EQ(read.toHex().toStdString(), written.toHex().toStdString());
     EXPECT_EQ(relay->PrvniTx->GetFnc(), 1);
     EXPECT_EQ(relay->PrvniTx->State, TXREC_READ);
-    SelectDevice(relay);
+    SelectInTree(2, relay);
     ASSERT_EQ(tab_->Grid()->model()->rowCount(), 1);
     EXPECT_EQ(tab_->Grid()->model()->index(0, 1).data().toString(), button->Nazev(0, false));
 
     // Locking the link through the menu is a change of the project: closing asks to save it.
     TZRF8ProjectFile::GetMainProject()->iSaved = true;
     ASSERT_TRUE(WaitFor([&] { return !form_->windowTitle().startsWith("*"); }, 2000));
-    tab_->SetOther(button->Objects);
+    SelectInTree(1, button->Objects);
     tab_->Grid()->setCurrentIndex(tab_->Grid()->model()->index(0, 0));
     Button("VazbyAdvanceButton")->click();
     QAction *lock = tab_->Menu()->findChild<QAction *>("mnuVazbyLock");
@@ -302,4 +308,97 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     const size_t asked = prompt_.Calls().size();
     Close();
     ASSERT_GT(prompt_.Calls().size(), asked);
+}
+
+// The links view over the trees: the left and right trees stand beside the tab, the receiver
+// chosen in the right tree fills the grid, and a transmitter channel dragged from the left tree
+// onto the grid's empty part becomes a new link of that receiver. Back, the left tree is the
+// master and the grid lists every link that obeys the chosen transmitter.
+TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TZRF8Element *relay = AddAndRead(kRelay);
+    TZRF8Element *button = AddAndRead(kButton);
+    ASSERT_NE(relay, nullptr);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
+    ASSERT_NE(button->Objects, nullptr);
+
+    // Switching to the tab is the links view: the left and right trees, not the project tree.
+    ShowLinks();
+    EXPECT_EQ(c_->Trees.ViewMode, 2);
+    EXPECT_FALSE(form_->TreeView(0)->isVisible());
+    EXPECT_TRUE(form_->TreeView(1)->isVisible());
+    EXPECT_TRUE(form_->TreeView(2)->isVisible());
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
+    EXPECT_TRUE(tab_->Grid()->isVisible());
+    EXPECT_EQ(tab_->ForwardFill().UsedText, QStringLiteral("0 / 8"));
+    EXPECT_EQ(tab_->findChild<QLabel *>("VazbyMainLabel")->text(), relay->Nazev(-1, false));
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));
+    EXPECT_EQ(tab_->VazbyInputSelected(), button->Objects);
+    EXPECT_EQ(tab_->VazbyOutputSelected(), relay);
+
+    // The window tells the tab which tree a drag comes from; only the left tree's are taken
+    // forward, and a drop from outside the trees (a file) is refused without a link.
+    ASSERT_TRUE(tab_->TreeOfDragSource);
+    EXPECT_EQ(tab_->TreeOfDragSource(form_->TreeView(1)), 1);
+    EXPECT_EQ(tab_->TreeOfDragSource(form_->TreeView(2)->viewport()), 2);
+    EXPECT_EQ(tab_->TreeOfDragSource(form_->TreeView(0)), 0);
+    EXPECT_EQ(tab_->TreeOfDragSource(nullptr), 0);
+    EXPECT_TRUE(tab_->VazbyGridDragOver(1));
+    EXPECT_FALSE(tab_->VazbyGridDragOver(2));
+    QWidget *viewport = tab_->Grid()->viewport();
+    const QPoint empty(10, viewport->height() - 10);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(dir_.filePath("x.k5c"))});
+    QDropEvent outside(QPointF(empty), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &outside);
+    EXPECT_FALSE(outside.isAccepted());
+    EXPECT_EQ(relay->PrvniTx, nullptr);
+    EXPECT_TRUE(editors_.kinds.empty());
+
+    // Onto the whole relay a button may only be repeated: the drop offers that in the menu
+    // (as with Shift) and makes nothing by itself.
+    tab_->VazbyGridDragDrop(tab_->Grid(), 1, empty, false);
+    EXPECT_TRUE(tab_->Menu()->isVisible());
+    EXPECT_TRUE(tab_->Menu()->findChild<QAction *>("mnuVazbyNovaRetr")->isVisible());
+    EXPECT_FALSE(tab_->Menu()->findChild<QAction *>("mnuVazbyEdit")->isVisible());
+    tab_->Menu()->hide();
+    EXPECT_TRUE(editors_.kinds.empty());
+    EXPECT_EQ(relay->PrvniTx, nullptr);
+
+    // Onto one of the relay's outputs, chosen in the right tree: the drop makes the link at
+    // once, through its editor.
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay->Objects));
+    EXPECT_EQ(tab_->findChild<QLabel *>("VazbyMainLabel")->text(), relay->Nazev(relay->Objects->Index, false));
+    EXPECT_EQ(tab_->ForwardFill().UsedText, QStringLiteral("0 / 8"));
+    tab_->VazbyGridDragDrop(tab_->Grid(), 1, empty, false);
+    EXPECT_FALSE(tab_->Menu()->isVisible());
+    ASSERT_EQ(editors_.kinds.size(), 1u);
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    EXPECT_EQ(relay->PrvniTx->GetID(), kButton);
+    EXPECT_EQ(relay->PrvniTx->GetRecData(7, 0xFF), 1 << relay->Objects->Index); // that output
+    EXPECT_EQ(tab_->ForwardFill().UsedText, QStringLiteral("1 / 8"));
+    // The whole relay lists it (this receiver kind does not describe a link per output).
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
+    ASSERT_EQ(tab_->Grid()->model()->rowCount(), 1);
+    EXPECT_EQ(tab_->Grid()->model()->index(0, 1).data().toString(), button->Nazev(0, false));
+
+    // Back (">>>"): the left tree is the master; the button's links, in the relay.
+    tab_->findChild<QPushButton *>("LeftTreeMasterPanel")->click();
+    EXPECT_TRUE(c_->Trees.VazbyZpet);
+    EXPECT_TRUE(form_->TreeView(1)->isVisible());
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));
+    EXPECT_FALSE(tab_->Grid()->isVisible());
+    ASSERT_TRUE(tab_->BackGrid()->isVisible());
+    ASSERT_EQ(tab_->BackGrid()->model()->rowCount(), 1);
+    EXPECT_EQ(tab_->BackGrid()->model()->index(0, 5).data().toString(), relay->Nazev(-1, false));
+    // Back, drags come from the right tree (the receivers), not from the left one.
+    EXPECT_FALSE(tab_->VazbyGridDragOver(1));
+    // Another page leaves the links view: the project tree again.
+    form_->findChild<QTabWidget *>("MiddlePageControl")->setCurrentWidget(form_->findChild<QWidget *>("InfoTab"));
+    EXPECT_EQ(c_->Trees.ViewMode, 1);
+    EXPECT_TRUE(form_->TreeView(0)->isVisible());
+    EXPECT_FALSE(form_->TreeView(1)->isVisible());
+    EXPECT_FALSE(form_->TreeView(2)->isVisible());
 }

@@ -24,6 +24,24 @@ constexpr int32_t kR = 0x1A0010, kS = 0x8A0100;
 
 QPushButton *Button(const TLinksTab &tab, const char *name) { return tab.findChild<QPushButton *>(name); }
 
+// The selections of the left and right trees as the window hands them to the tab; a change
+// refills the tab as the window's tree handling does.
+struct TTrees {
+    TEIOClass *left = nullptr;
+    TEIOClass *right = nullptr;
+    TLinksTab &tab;
+    explicit TTrees(TLinksTab &t) : tab(t)
+    {
+        tab.TreeSelection = [this](int tree) { return tree == 1 ? left : tree == 2 ? right : nullptr; };
+    }
+    void Select(TEIOClass *l, TEIOClass *r)
+    {
+        left = l;
+        right = r;
+        tab.RefreshAll();
+    }
+};
+
 } // namespace
 
 TEST(LinksTabMapping, ToolsFollowTheAnalysis)
@@ -34,9 +52,8 @@ TEST(LinksTabMapping, ToolsFollowTheAnalysis)
     TLinksTab tab;
     tab.LngApplyTexts();
     tab.show();
-    tab.SetMaster(r);
-    tab.SetMasterChannel(r->ObjectOfIndex(0));
-    tab.SetOther(s->ObjectOfIndex(1));
+    TTrees trees(tab);
+    trees.Select(s->ObjectOfIndex(1), r->ObjectOfIndex(0));
     EXPECT_EQ(tab.VazbyInputSelected(), s->ObjectOfIndex(1));
     EXPECT_EQ(tab.VazbyOutputSelected(), r->ObjectOfIndex(0));
     // No row chosen: a new link, nothing to edit or delete.
@@ -48,19 +65,37 @@ TEST(LinksTabMapping, ToolsFollowTheAnalysis)
     EXPECT_FALSE(Button(tab, "VazbyAddToProjectButton")->isVisible());
     // The locked record's row: edit, not delete.
     ASSERT_EQ(tab.Grid()->model()->rowCount(), 0); // a plain link the base receiver does not describe per output
-    tab.SetMasterChannel(nullptr);
+    trees.Select(s->ObjectOfIndex(1), r);
     ASSERT_EQ(tab.Grid()->model()->rowCount(), 1);
     tab.Grid()->setCurrentIndex(tab.Grid()->model()->index(0, 0));
     EXPECT_EQ(tab.VazbySelectedTxRec(), r->PrvniTx);
     EXPECT_TRUE(Button(tab, "VazbyEditButton")->isEnabled());
     EXPECT_FALSE(Button(tab, "VazbyDeleteButton")->isEnabled());
 
-    // A drop onto a row offers only what the drop mask lets through.
-    QMenu *menu = tab.PrepareMenu(tab.CurrentSet() & Vazby::DropMask);
-    for (const char *name : {"mnuVazbyEdit", "mnuVazbySmazat", "mnuVazbyNovaRetr", "mnuVazbyNovaPri"})
+    // A drop of the left tree's channel onto the row opens the menu limited to the drop
+    // actions, never edit or delete, and makes no link by itself. This transmitter already
+    // has its link here: no new one, but a repeat may be made, so the drop acts as with Shift
+    // and also offers the repeat and priority links.
+    const QPoint onRow = tab.Grid()->visualRect(tab.Grid()->model()->index(0, 1)).center();
+    tab.Grid()->setCurrentIndex(QModelIndex());
+    const uint32_t set = VazbyCrossAnalyse(s->ObjectOfIndex(1), r, r->PrvniTx, false);
+    ASSERT_FALSE(set & Vazby::NewTx) << VazbyFlagsToStr(set).toStdString();
+    ASSERT_TRUE(set & Vazby::Retr) << VazbyFlagsToStr(set).toStdString();
+    tab.VazbyGridDragDrop(tab.Grid(), 1, onRow, false);
+    QMenu *menu = tab.Menu();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(tab.Grid()->currentIndex().row(), 0); // the row under the drop is chosen
+    for (const char *name : {"mnuVazbyEdit", "mnuVazbySmazat"})
         EXPECT_FALSE(menu->findChild<QAction *>(name)->isVisible()) << name;
-    EXPECT_TRUE(menu->findChild<QAction *>("mnuVazbyNahradit")->isVisible());
+    for (const char *name : {"mnuVazbyNahradit", "mnuVazbyNovaRetr"})
+        EXPECT_TRUE(menu->findChild<QAction *>(name)->isVisible()) << name;
     EXPECT_EQ(menu->findChild<QAction *>("mnuVazbyNahradit")->property("tag").toUInt(), Vazby::Replace);
+    menu->hide();
+    EXPECT_EQ(r->PrvniTx->Dalsi, nullptr);
+    // Forward, the receivers' tree is not a drag source, nor is a device of several channels.
+    EXPECT_FALSE(tab.VazbyGridDragOver(2));
+    trees.Select(s, r);
+    EXPECT_FALSE(tab.VazbyGridDragOver(1));
 }
 
 TEST(LinksTabMapping, UsedSlotBarAndBackColumns)
@@ -71,7 +106,8 @@ TEST(LinksTabMapping, UsedSlotBarAndBackColumns)
     TLinksTab tab;
     tab.LngApplyTexts();
     tab.show();
-    tab.SetMaster(r);
+    TTrees trees(tab);
+    trees.Select(nullptr, r);
     EXPECT_TRUE(tab.UsedProgress()->isVisible());
     EXPECT_EQ(tab.UsedProgress()->value(), 3);
     EXPECT_EQ(tab.UsedProgress()->maximum(), 4);
@@ -79,8 +115,8 @@ TEST(LinksTabMapping, UsedSlotBarAndBackColumns)
 
     // Back: the sender's links in every receiver; its two channels show both sender columns.
     AppSetup.DbgMode = false;
+    trees.left = s;
     tab.SetDirection(true);
-    tab.SetMaster(s);
     EXPECT_FALSE(tab.Grid()->isVisible());
     EXPECT_TRUE(tab.BackGrid()->isVisible());
     EXPECT_EQ(tab.BackGrid()->model()->rowCount(), 3);
@@ -88,7 +124,7 @@ TEST(LinksTabMapping, UsedSlotBarAndBackColumns)
     EXPECT_FALSE(tab.findChild<QCheckBox *>("VazbyZpetSeparateOutputBox")->isVisible());
     EXPECT_FALSE(tab.UsedProgress()->isVisible());
     // One channel: the device list has a device level, so neither sender column.
-    tab.SetMasterChannel(s->ObjectOfIndex(1));
+    trees.Select(s->ObjectOfIndex(1), r);
     EXPECT_EQ(tab.BackGrid()->model()->rowCount(), 1);
     EXPECT_TRUE(tab.BackGrid()->isColumnHidden(1));
     EXPECT_TRUE(tab.BackGrid()->isColumnHidden(2));
