@@ -22,6 +22,7 @@
 #include "tests/support/QueuedDialogs.h"
 #include "tests/support/SetupWindowDriver.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
@@ -54,18 +55,6 @@ QStringList TreePaths(const QAbstractItemModel *m, const QModelIndex &parent = Q
         out << path << TreePaths(m, i, path);
     }
     return out;
-}
-
-template <typename P>
-bool WaitFor(P pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return pred();
 }
 
 class MainFormTest : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "model/Message.h"
 #include "project/ProjectFile.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAction>
@@ -43,18 +44,6 @@
 namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C;
-
-template <typename P>
-bool WaitFor(P pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return pred();
-}
 
 // A clock that moves on by a fixed step every time it is read, as a long load sees the time
 // pass between its callbacks.

@@ -12,6 +12,7 @@
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/support/SetupWindowDriver.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
@@ -43,18 +44,6 @@ QStringList TreePaths(const QAbstractItemModel *m, const QModelIndex &parent = Q
         out << path << TreePaths(m, i, path);
     }
     return out;
-}
-
-template <typename P>
-bool WaitFor(P pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return pred();
 }
 
 // The tree dialogs as an installer fills them: the layout dialog with these boxes checked and

@@ -24,6 +24,7 @@
 #include "model/Memory.h"
 #include "project/ProjectFile.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAction>
@@ -51,18 +52,6 @@
 namespace {
 
 constexpr int32_t kRelay = 0x201B2C, kButton = 0xBF1234;
-
-template <typename P>
-bool WaitFor(P pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return pred();
-}
 
 // The setup window chooses the simulator over TCP.
 class TSimDialogs final : public TAppDialogs {
