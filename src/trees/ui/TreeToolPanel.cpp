@@ -4,9 +4,13 @@
 #include "trees/TreeSetup.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 struct TButtonRow {
@@ -24,6 +28,18 @@ const TButtonRow kButtons[] = {
     {TreeTool::Search, "TreeToolSearch", "TreePanel/ToolSearch", QStyle::SP_FileDialogStart},
     {TreeTool::Listen, "TreeToolListen", "TreePanel/ToolListen", QStyle::SP_MediaVolume},
 };
+
+// The style's icon of a tool, made once per style: each panel of the window (and each window)
+// shares it instead of loading the icon theme's files again.
+QIcon ToolIcon(QStyle *style, QStyle::StandardPixmap which)
+{
+    static QHash<std::pair<const QStyle *, int>, QIcon> cache;
+    const auto key = std::make_pair(static_cast<const QStyle *>(style), int(which));
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, style->standardIcon(which));
+    return *it;
+}
 } // namespace
 
 TTreeToolPanel::TTreeToolPanel(bool withListen, QWidget *parent) : QWidget(parent)
@@ -45,7 +61,7 @@ TTreeToolPanel::TTreeToolPanel(bool withListen, QWidget *parent) : QWidget(paren
         b->setObjectName(QLatin1String(r.name));
         b->setProperty("tag", r.tag);
         b->setAutoRaise(true);
-        b->setIcon(style()->standardIcon(r.icon));
+        b->setIcon(ToolIcon(style(), r.icon));
         b->setCheckable(r.tag == TreeTool::Filter);
         const int tag = r.tag;
         connect(b, &QToolButton::clicked, this, [this, b, tag] {
