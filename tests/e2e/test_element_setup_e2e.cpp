@@ -12,6 +12,7 @@
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
@@ -46,17 +47,11 @@ class ElementSetupE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        AppPaths::SetProgramFolder(dir_.path());
-        AppPaths::SetDataFolder(dir_.path());
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
+        program_.Install();
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
 
-        const QString keys = dir_.filePath("radio.keys");
+        const QString keys = program_.FilePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
         sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
@@ -65,7 +60,7 @@ protected:
         ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
 
         k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         k_->OnLinkStatus = [this](int32_t state, int32_t err) { c_->LinkStatusChanged(state, err); };
     }
     void TearDown() override
@@ -75,14 +70,6 @@ protected:
         sim_.Stop();
         SetDialogs(nullptr);
         SetPrompt(nullptr);
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
     }
 
     // The program's timers, as the main window runs them, until pred holds or the deadline passes.
@@ -119,7 +106,7 @@ protected:
     }
 
     TFixtureKeysScope keys_;
-    QTemporaryDir dir_;
+    TProgramScope program_;
     TSimProcess sim_;
     TScriptedPrompt prompt_;
     TSimDialogs dialogs_;

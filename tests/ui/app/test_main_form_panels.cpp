@@ -19,6 +19,7 @@
 #include "model/Memory.h"
 #include "model/Message.h"
 #include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -62,13 +63,7 @@ class MainFormPanels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        AppPaths::SetProgramFolder(QStringLiteral(FENDRAL_BIN_DIR));
-        AppPaths::SetDataFolder(dir_.path());
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
+        program_.Install();
         SetPrompt(&prompt_);
     }
     void TearDown() override
@@ -80,15 +75,6 @@ protected:
         k_.reset();
         sim_.Stop();
         SetPrompt(nullptr);
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        LngSetDocument(nullptr);
         AppSetup.Language = 0;
     }
     void Open()
@@ -97,7 +83,7 @@ protected:
         ASSERT_EQ(uint32_t(AppSetup.Language), LNG_CODE_EN);
         k_ = std::make_unique<TAppKernels>();
         k_->StartTimers();
-        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         form_ = std::make_unique<TMainForm>(*k_, *c_);
         form_->Start({});
         form_->show();
@@ -126,7 +112,8 @@ protected:
     }
 
     TFixtureKeysScope keys_;
-    QTemporaryDir dir_;
+    // The program folder as the build lays it out, the settings and key files in a temporary one.
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt_;
     TSimProcess sim_;
     std::unique_ptr<TAppKernels> k_;
@@ -143,7 +130,7 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
         ASSERT_NE(e, nullptr);
         e->ArrayIdent = ElementList::Real;
     }
-    const QString file = dir_.filePath("large.k5c");
+    const QString file = program_.FilePath("large.k5c");
     ASSERT_EQ(c_->ProjectSaveToFile(file), 1);
 
     auto *panel = Child<QFrame>("FileProcessPanel");
@@ -199,7 +186,7 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
 
 TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
 {
-    const QString keys = dir_.filePath("radio.keys");
+    const QString keys = program_.FilePath("radio.keys");
     ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
     QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
     sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",

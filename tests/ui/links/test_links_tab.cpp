@@ -23,6 +23,7 @@
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
 #include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -96,16 +97,13 @@ class LinksTabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        AppPaths::SetProgramFolder(QStringLiteral(FENDRAL_SOURCE_DIR "/lang"));
-        AppPaths::SetDataFolder(dir_.path());
         InstallDeviceCatalogue();
         TZRF8InitElement::FillInitElements();
         InstallProjectFileReader();
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
         SetLinkEditors(&editors_);
-        const QString keys = dir_.filePath("radio.keys");
+        const QString keys = program_.FilePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
         sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/links_building.xml",
@@ -120,14 +118,6 @@ protected:
         SetLinkEditors(nullptr);
         SetDialogs(nullptr);
         SetPrompt(nullptr);
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        LngSetDocument(nullptr);
         AppSetup.Language = 0;
     }
     // The program as it starts: a new project, the window, connected to the simulator.
@@ -137,7 +127,7 @@ protected:
         AppSetup.Language = int32_t(LngLoad(LNG_CODE_EN, DefaultLngFolders()));
         k_ = std::make_unique<TAppKernels>();
         k_->StartTimers();
-        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         form_ = std::make_unique<TMainForm>(*k_, *c_);
         form_->Start({});
         form_->resize(1280, 720);
@@ -203,7 +193,8 @@ protected:
     QPushButton *Button(const char *name) const { return tab_->findChild<QPushButton *>(name); }
 
     TFixtureKeysScope keys_;
-    QTemporaryDir dir_;
+    // The language files from the sources, the settings and key files in a temporary folder.
+    TProgramScope program_{QStringLiteral(FENDRAL_SOURCE_DIR "/lang")};
     TScriptedPrompt prompt_;
     TSimDialogs dialogs_;
     TFormLinkEditors editors_;
@@ -339,7 +330,7 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     QWidget *viewport = tab_->Grid()->viewport();
     const QPoint empty(10, viewport->height() - 10);
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(dir_.filePath("x.k5c"))});
+    files.setUrls({QUrl::fromLocalFile(program_.FilePath("x.k5c"))});
     QDropEvent outside(QPointF(empty), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &outside);
     EXPECT_FALSE(outside.isAccepted());

@@ -10,6 +10,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QTemporaryDir>
@@ -140,16 +141,10 @@ class FileProgressRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        AppPaths::SetProgramFolder(dir_.path());
-        AppPaths::SetDataFolder(dir_.path());
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
+        program_.Install();
         SetPrompt(&prompt_);
         k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, dir_.filePath("Fendral.ini"));
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         c_->FileProgress.OnChange = [this] { seen_.push_back({c_->FileProgress.Visible, c_->FileProgress.Caption}); };
     }
     void TearDown() override
@@ -158,14 +153,6 @@ protected:
         c_.reset();
         k_.reset();
         SetPrompt(nullptr);
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
-        SetXmlElementReader(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
     }
     struct TSeen {
         bool visible;
@@ -173,7 +160,7 @@ protected:
     };
 
     TFixtureKeysScope keys_;
-    QTemporaryDir dir_;
+    TProgramScope program_;
     TScriptedPrompt prompt_;
     std::unique_ptr<TAppKernels> k_;
     std::unique_ptr<TAppController> c_;
@@ -188,7 +175,7 @@ TEST_F(FileProgressRoad, SaveAndOpenOfALargeProjectShowTheirProgressOnlyWhenSlow
         ASSERT_NE(e, nullptr);
         e->ArrayIdent = ElementList::Real;
     }
-    const QString file = dir_.filePath("large.k5c");
+    const QString file = program_.FilePath("large.k5c");
 
     for (uint32_t step : {0u, 50u}) {
         SCOPED_TRACE(step ? "slow" : "quick");
