@@ -313,7 +313,9 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
             const bool w = shown(work);
             workSeen = workSeen || w;
             both = both || (w && shown(notice));
-            return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
+            // The new device's memories may count as read before the engine has taken it: the
+            // read is over only once the work has been seen.
+            return workSeen && !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
                    relay->MemOBJName.State == MemState::Read;
         },
         60000));
