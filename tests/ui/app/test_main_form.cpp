@@ -197,6 +197,8 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     ASSERT_NE(relay, nullptr);
     relay->ArrayIdent = ElementList::Real;
     TZRF8ProjectFile::SendMessageDataChange(relay);
+    // The link is busy now and then (register reads): "read all" is offered only when it is not.
+    ASSERT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, 5000));
     prompt_.Queue(TPromptAnswer::Yes);
     Action("ToolRead")->trigger();
     ASSERT_TRUE(WaitFor(

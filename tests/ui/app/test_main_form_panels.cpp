@@ -303,8 +303,11 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     ASSERT_NE(relay, nullptr);
     relay->ArrayIdent = ElementList::Real;
     TZRF8ProjectFile::SendMessageDataChange(relay);
+    // The link is busy now and then (register reads): "read all" is offered only when it is not.
+    QAction *read = Child<QAction>("ToolRead");
+    ASSERT_TRUE(WaitFor([&] { return read->isEnabled(); }, 5000));
     prompt_.Queue(TPromptAnswer::Yes);
-    Child<QAction>("ToolRead")->trigger();
+    read->trigger();
     // While the engine works with the device, the progress shows and the notice gives way.
     auto *work = Child<QProgressBar>("WorkProgress");
     bool workSeen = false, both = false;
