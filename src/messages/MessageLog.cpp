@@ -243,20 +243,27 @@ int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *
     return n;
 }
 
-int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
+std::vector<std::unique_ptr<TZRF8Message>> TZRF8MessageLogger::ReadXMLLines(const pugi::xml_node &Base, double realTime)
 {
-    ArrayClear();
-    const pugi::xml_node log = xmlsoubor.document_element().child("Log");
-    if (!log)
-        return 0;
     std::vector<std::unique_ptr<TZRF8Message>> read;
-    const double now = Clock().now();
+    const pugi::xml_node log = Base.child("Log");
     for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
         const char *t = line.text().get();
-        if (auto m = restoreLine(t, std::strlen(t), true, now))
+        if (auto m = restoreLine(t, std::strlen(t), true, realTime))
             read.push_back(std::move(m));
     }
-    return AddMessages(std::move(read));
+    return read;
+}
+
+int32_t TZRF8MessageLogger::ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs)
+{
+    ArrayClear();
+    return AddMessages(std::move(AMsgs));
+}
+
+int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
+{
+    return ReplaceMessages(ReadXMLLines(xmlsoubor.document_element(), Clock().now()));
 }
 
 int32_t TZRF8MessageLogger::SaveToLogFile(const QString &aLogFileName) const

@@ -74,6 +74,11 @@ public:
     int32_t SaveToXML(pugi::xml_document &ixml, pugi::xml_node *BaseElement = nullptr) const;
     // Replaces the log by the document's "Log" lines; the count afterwards.
     int32_t LoadFromXML(const pugi::xml_document &xmlsoubor);
+    // The decoded records of the "Log" lines below Base, stamped with realTime. Touches no log,
+    // so a project's log can be decoded on a worker while its devices are read.
+    static std::vector<std::unique_ptr<TZRF8Message>> ReadXMLLines(const pugi::xml_node &Base, double realTime);
+    // Replaces the log by records read before (one clear, one batch); the count afterwards.
+    int32_t ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs);
 
     // ".rfl" (any case) writes the text form, any other name the XML form. The count of records
     // written, or -1 when the file could not be written (the user is told).

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <cmath>
@@ -510,6 +511,18 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
 
     readSettings(root);
 
+    // The message log needs nothing of the devices: it is decoded on a worker while they are
+    // read (the document and its text stay until the worker is done: the future is destroyed
+    // first, on every way out).
+    std::future<std::vector<std::unique_ptr<TZRF8Message>>> logLines;
+    const double logTime = Clock().now();
+    try {
+        logLines =
+            std::async(std::launch::async, [root, logTime] { return TZRF8MessageLogger::ReadXMLLines(root, logTime); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the log is read after the devices.
+    }
+
     const pugi::xml_node els = root.child("Elements");
     Elements->AddOnEnd = QString::fromUtf8(els.attribute("ASM").value()) != "ID";
     int32_t count = XmlReadInt(els, "Count", 0);
@@ -569,7 +582,7 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     loaded.clear();
     if (n > 0)
         onFP(this, nullptr, made);
-    Log->LoadFromXML(doc);
+    Log->ReplaceMessages(logLines.valid() ? logLines.get() : TZRF8MessageLogger::ReadXMLLines(root, logTime));
     iSaved = true;
     if (!unsupported.isEmpty()) {
         if (unsupported.size() > 320)

@@ -22,10 +22,11 @@ constexpr int kUtf8CodePage = 65001;
 // A form-9 password holds at most this many UTF-7 bytes.
 constexpr int kMaxForm9Bytes = 100;
 
-// The cipher object and the current key of the radio road (one thread).
+// The cipher object and the current key, one per thread: the radio road sets a key and uses it
+// on the window thread, while a project's message log may be decoded on a worker meanwhile.
 TAes128Cipher &Cipher()
 {
-    static TAes128Cipher cipher;
+    thread_local TAes128Cipher cipher;
     return cipher;
 }
 
@@ -34,7 +35,7 @@ struct TCurrentKey {
     bool valid = false;
     ~TCurrentKey() { OPENSSL_cleanse(key.data(), key.size()); }
 };
-TCurrentKey g_current;
+thread_local TCurrentKey g_current;
 
 int HexNibble(QChar c)
 {

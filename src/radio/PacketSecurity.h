@@ -27,7 +27,8 @@
 // digits or plain text but as an unused tag.
 //
 // The current key (SetSystemKey / SetSessionKey, used by EncryptBlocks / DecryptBlocks) is one
-// process-wide value, like the single cipher object behind it: all use is on one thread.
+// value per thread, like the cipher object behind it: the radio road uses it on the window
+// thread, and a worker decoding a project's message log has its own.
 #pragma once
 
 #include <QString>

@@ -44,8 +44,9 @@
 // session key (radio/PacketSecurity.h). Without the key file compile gives ZRF8_MSG_NOKEY and
 // decode ZRF8_DEC_NOKEY; everything else works.
 //
-// All functions run on the radio road's one thread (they share the packet security's current
-// key). None throws.
+// The packet security's current key is one per thread: a record is decoded on one thread from
+// start to end, and a worker (the project file's log) never disturbs the radio road's key. None
+// throws.
 #pragma once
 
 #include "model/Message.h"

@@ -1,6 +1,8 @@
 #include "project/ProjectFile.h"
 #include "project/ElementXml.h"
 #include "radio/RadioKeys.h"
+#include "radio/PacketSecurity.h"
+#include "radio/Telegram.h"
 #include "unit/radio_keys_fixture.h"
 #include "base/DateTime.h"
 #include "base/LanguageTexts.h"
@@ -263,6 +265,57 @@ TEST_F(ProjectFileTest, SaveLoadRoundTripKeepsEveryField)
     TZRF8ProjectFile r;
     ASSERT_EQ(r.LoadFromFile(path), 1);
     EXPECT_DOUBLE_EQ(r.iSavedPrevDate, first);
+}
+
+// The log is decoded on a worker while the devices are read: hashed and encrypted telegrams
+// (system key) must come back decoded exactly as on the window thread, and the window thread's
+// own key must be the one it set, not the worker's.
+TEST_F(ProjectFileTest, LogDecodedWhileDevicesAreReadMatchesADecodeOnThisThread)
+{
+    auto p = sampleProject();
+    p->Log->ArrayClear();
+    TZRF8CodecContext ctx;
+    for (int i = 0; i < 300; ++i) {
+        TZRF8Message m;
+        const uint8_t flags = i % 3 == 0 ? 0x00 : (i % 3 == 1 ? 0x20 : 0x30);
+        const uint8_t t[] = {0x52, flags, 0x9A, 0x3F, uint8_t(i), 0x80, 0x11, uint8_t(i >> 4), 0x33};
+        m.MsgData[0] = uint8_t(sizeof t);
+        std::copy(std::begin(t), std::end(t), m.MsgData + 1);
+        m.MsgType = t[0] & 0x0F;
+        m.CntH = uint8_t(i);
+        m.CntL = 0xC7;
+        m.DecodeState = ZRF8_MSG_RQ;
+        ASSERT_EQ(CompileZRF8Message(&m, ctx), ZRF8_MSG_COMP);
+        std::unique_ptr<TZRF8Message> r(NewZRF8Message(uint32_t(1000 + i)));
+        r->RAWData = m.RAWData + "C85A";
+        DecodeRAWData(r.get(), ctx);
+        ASSERT_EQ(r->DecodeState, ZRF8_DEC_OK);
+        p->Log->AddMessage(std::move(r));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.k5c");
+    ASSERT_EQ(p->SaveToFile(path), 0);
+
+    // A session key of this thread, which the worker's system key must not replace.
+    ASSERT_EQ(SetSessionKey(0x21, 0x9A3F45, TPassBytes{1, 2, 3, 4, 5, 6}), 0);
+    std::vector<uint8_t> block(32, 0x42);
+    ASSERT_EQ(EncryptBlocks(block, 0, 31), 32);
+
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    ASSERT_EQ(q.Log->Count(), p->Log->Count());
+    for (int32_t i = 0; i < q.Log->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TZRF8Message *a = p->Log->At(i), *b = q.Log->At(i);
+        EXPECT_EQ(b->RAWData, a->RAWData);
+        EXPECT_EQ(b->DecodeState, a->DecodeState);
+        EXPECT_EQ(b->DevID, a->DevID);
+        EXPECT_EQ(b->MsgType, a->MsgType);
+        EXPECT_EQ(b->HashOK, a->HashOK);
+        EXPECT_TRUE(std::equal(b->MsgData, b->MsgData + ZRF8_MSGDATA_SIZE, a->MsgData));
+    }
+    ASSERT_EQ(DecryptBlocks(block, 0, 31), 32);
+    EXPECT_EQ(block, std::vector<uint8_t>(32, 0x42));
 }
 
 TEST_F(ProjectFileTest, LoadFixtures)
