@@ -69,15 +69,9 @@ QPoint TDeviceLocEntity::HalfSize() const
     return Bmp.isNull() ? QPoint() : QPoint(Bmp.width() / 2, Bmp.height() / 2);
 }
 
-QPoint TDeviceLocEntity::TopLeft() const
-{
-    return !Visible || Bmp.isNull() ? Position : Position - HalfSize();
-}
+QPoint TDeviceLocEntity::TopLeft() const { return !Visible || Bmp.isNull() ? Position : Position - HalfSize(); }
 
-QPoint TDeviceLocEntity::BottonRight() const
-{
-    return !Visible || Bmp.isNull() ? Position : Position + HalfSize();
-}
+QPoint TDeviceLocEntity::BottonRight() const { return !Visible || Bmp.isNull() ? Position : Position + HalfSize(); }
 
 QPoint TDeviceLocEntity::GlobalToLocal(const QPoint &p, bool centre) const
 {

@@ -27,20 +27,20 @@ public:
     // The caption font starts as a copy of the given (the window's) font.
     explicit TDeviceLocEntity(const QFont &font = QFont());
 
-    int EntityType = 0;           // 0 icon, 1 line
-    void *Parent = nullptr;       // free for the owner
+    int EntityType = 0;     // 0 icon, 1 line
+    void *Parent = nullptr; // free for the owner
     TDeviceLocEntity *Dalsi = nullptr;
-    bool Visible = true;          // invisible entities are neither drawn nor hit
-    QPoint Position;              // centre of the bitmap in scene coordinates
-    QImage Bmp;                   // RGB32; a null image is "no bitmap"
+    bool Visible = true; // invisible entities are neither drawn nor hit
+    QPoint Position;     // centre of the bitmap in scene coordinates
+    QImage Bmp;          // RGB32; a null image is "no bitmap"
     QRgb BmpTransparentColor = kLocTransparent;
-    int LayerIndex = 0;           // 0 draws on layer 4
+    int LayerIndex = 0; // 0 draws on layer 4
     QString Text;
-    QPoint TextPos;               // caption anchor relative to Position
+    QPoint TextPos; // caption anchor relative to Position
     QFont TextFont;
-    QColor TextBackgroundColor;   // invalid: no background
-    int TextCenter = 0;           // < 0 starts at the anchor, 0 centred, > 0 ends at it
-    int TextVisibleMode = 1;      // < 0 never, 0 while the mouse is over it, > 0 always
+    QColor TextBackgroundColor; // invalid: no background
+    int TextCenter = 0;         // < 0 starts at the anchor, 0 centred, > 0 ends at it
+    int TextVisibleMode = 1;    // < 0 never, 0 while the mouse is over it, > 0 always
     QString Hint;
     bool MouseOver = false;
 

@@ -22,7 +22,7 @@ const QColor kSilver(0xC0, 0xC0, 0xC0);
 const QColor kInfoBk(0xFF, 0xFF, 0xE1);
 
 constexpr std::array<QPoint, 5> kIconPlaces{QPoint(50, 50), QPoint(150, 50), QPoint(250, 150), QPoint(150, 250),
-                                           QPoint(50, 270)};
+                                            QPoint(50, 270)};
 
 QString Hex6(int32_t id) { return QStringLiteral("%1").arg(uint32_t(id) & 0xFFFFFF, 6, 16, QChar('0')).toUpper(); }
 
@@ -52,7 +52,10 @@ int RangeLineWidth(int level)
     return 5;
 }
 
-QString RangeLevelText(int level, bool dbm) { return dbm ? RssiToStr(level, true, true) : RssiToStr(level, false, false); }
+QString RangeLevelText(int level, bool dbm)
+{
+    return dbm ? RssiToStr(level, true, true) : RssiToStr(level, false, false);
+}
 
 QString RangeLevelHint(int d, int e, bool dbm)
 {
@@ -81,13 +84,32 @@ int RangeIconIndex(int32_t id)
 {
     const int t = (uint32_t(id) >> 16) & 0xFF;
     switch (t) {
-    case 0x10: case 0x11: case 0x12: case 0x13:
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x13:
         return 0;
-    case 0x23: case 0x24: case 0x2A: case 0xB1:
+    case 0x23:
+    case 0x24:
+    case 0x2A:
+    case 0xB1:
         return 1;
-    case 0x22: case 0x26: case 0x27: case 0x2E: case 0x84: case 0x85: case 0x8C: case 0xAC:
+    case 0x22:
+    case 0x26:
+    case 0x27:
+    case 0x2E:
+    case 0x84:
+    case 0x85:
+    case 0x8C:
+    case 0xAC:
         return 2;
-    case 0x20: case 0x25: case 0x28: case 0x29: case 0x2B: case 0x2D: case 0x38:
+    case 0x20:
+    case 0x25:
+    case 0x28:
+    case 0x29:
+    case 0x2B:
+    case 0x2D:
+    case 0x38:
         return 3;
     case 0x8A:
         return 4;
@@ -170,8 +192,8 @@ void TRfRangeModel::Init()
             line.Visible = false;
             line.LayerIndex = 3;
             line.EntityType = 1;
-            line.CreateLine(Rows[size_t(j)].Icon.Position, Rows[size_t(k)].Icon.Position, 5, QString(), QColor(), QColor(),
-                            1);
+            line.CreateLine(Rows[size_t(j)].Icon.Position, Rows[size_t(k)].Icon.Position, 5, QString(), QColor(),
+                            QColor(), 1);
         }
     if (!Location) {
         Location = std::make_unique<TDeviceLocation>(&LocationImage, kImageHeight, kImageWidth);
@@ -502,8 +524,8 @@ void TRfRangeModel::RowViewRefresh(int p)
             line.Visible = false;
         } else {
             const QColor c = RangeLevelColor(d);
-            line.CreateLine(Rows[size_t(i)].Icon.Position, row.Icon.Position, 80, RangeLevelText(d, ShowDbm), c, QColor(),
-                            RangeLineWidth(d));
+            line.CreateLine(Rows[size_t(i)].Icon.Position, row.Icon.Position, 80, RangeLevelText(d, ShowDbm), c,
+                            QColor(), RangeLineWidth(d));
             line.TextBackgroundColor = c;
             line.TextFont = WindowFont;
             line.TextFont.setPointSize(12);

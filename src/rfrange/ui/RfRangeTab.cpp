@@ -39,8 +39,8 @@ void SetBackground(QLabel *l, const QColor &c)
     if (l->property("bg").value<QColor>() == c && l->property("bg").isValid())
         return;
     l->setProperty("bg", c);
-    l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; border: 1px solid #404040; }")
-                         .arg(c.name()));
+    l->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; color: white; border: 1px solid #404040; }").arg(c.name()));
 }
 
 void SetForeground(QLabel *l, const QColor &c)
@@ -383,8 +383,7 @@ bool TRfRangeTab::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseMove: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (!(me->buttons() & Qt::LeftButton) || dragRow_ != row || row < 1 ||
-            !model_.Rows[size_t(row)].Element ||
+        if (!(me->buttons() & Qt::LeftButton) || dragRow_ != row || row < 1 || !model_.Rows[size_t(row)].Element ||
             (me->globalPosition().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance())
             break;
         dragRow_ = -1;
@@ -411,8 +410,8 @@ bool TRfRangeTab::eventFilter(QObject *watched, QEvent *event)
         TZRF8Element *element = nullptr;
         if (sourceRow < 0)
             element = TreeDragElement ? TreeDragElement(de->source()) : nullptr;
-        const bool ok = isVisible() && (sourceRow >= 0 ? model_.AcceptDrop(row, nullptr, sourceRow)
-                                                       : model_.AcceptDrop(row, element));
+        const bool ok = isVisible() &&
+                        (sourceRow >= 0 ? model_.AcceptDrop(row, nullptr, sourceRow) : model_.AcceptDrop(row, element));
         if (!ok) {
             de->ignore();
             return true;

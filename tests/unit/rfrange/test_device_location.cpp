@@ -84,7 +84,8 @@ TEST(DeviceLocation, LineGeometryLeavesOutTheFirstFifthAndPlacesTheCaption)
         {{50, 201}, {50, 100}, {50, 151}, {20, 121}, {10, 91}, {10, 101}, {4 - 10, 24 - 60}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.begin.x() << "," << c.begin.y() << " -> " << c.end.x() << "," << c.end.y());
+        SCOPED_TRACE(testing::Message() << c.begin.x() << "," << c.begin.y() << " -> " << c.end.x() << ","
+                                        << c.end.y());
         TDeviceLocEntity line;
         line.CreateLine(c.begin, c.end, 80, QStringLiteral("-70dBm"), Qt::red, QColor(), 1);
         EXPECT_EQ(line.Position, c.position);

@@ -51,7 +51,10 @@ public:
         }
         SetClock(nullptr);
     }
-    TZRF8Element *Add(int32_t id, std::vector<int32_t> route = {}) { return list.Add(Device(id, std::move(route)), false); }
+    TZRF8Element *Add(int32_t id, std::vector<int32_t> route = {})
+    {
+        return list.Add(Device(id, std::move(route)), false);
+    }
     // A finished detection over the given IDs (index 1-4) with levels [rx][tx].
     void Detected(std::array<int32_t, 5> ids, std::map<std::pair<int, int>, int> levels)
     {
@@ -91,13 +94,20 @@ TEST(RfRangeLevels, ColourWidthAndTextsByLevel)
     };
     const QColor red(255, 0, 0), silver(192, 192, 192), olive(128, 128, 0), teal(0, 128, 128), green(0, 128, 0);
     const Case cases[] = {
-        {-128, silver, 2, "????    ", "????    "}, {-127, red, 2, "----    ", "----    "},
-        {-126, silver, 2, "?        ", "?        "}, {-120, olive, 2, "", ""},
-        {-95, olive, 2, "-95dBm", "0%"},           {-91, olive, 2, "-91dBm", "0%"},
-        {-90, teal, 2, "-90dBm", "0%"},            {-81, teal, 2, "-81dBm", "18%"},
-        {-80, green, 2, "-80dBm", "20%"},          {-78, green, 3, "-78dBm", "24%"},
-        {-40, green, 6, "-40dBm", "100%"},         {-39, green, 5, "-39dBm", "100%"},
-        {-1, green, 5, "-1dBm", "100%"},           {0, QColor(Qt::black), 5, "????    ", "????    "},
+        {-128, silver, 2, "????    ", "????    "},
+        {-127, red, 2, "----    ", "----    "},
+        {-126, silver, 2, "?        ", "?        "},
+        {-120, olive, 2, "", ""},
+        {-95, olive, 2, "-95dBm", "0%"},
+        {-91, olive, 2, "-91dBm", "0%"},
+        {-90, teal, 2, "-90dBm", "0%"},
+        {-81, teal, 2, "-81dBm", "18%"},
+        {-80, green, 2, "-80dBm", "20%"},
+        {-78, green, 3, "-78dBm", "24%"},
+        {-40, green, 6, "-40dBm", "100%"},
+        {-39, green, 5, "-39dBm", "100%"},
+        {-1, green, 5, "-1dBm", "100%"},
+        {0, QColor(Qt::black), 5, "????    ", "????    "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level);
@@ -120,9 +130,9 @@ TEST(RfRangeLevels, PanelHintsNameBothDirections)
 TEST(RfRangeLevels, IconByFamilyByte)
 {
     const std::pair<int32_t, int> cases[] = {
-        {0x101234, 0}, {0x131234, 0}, {0x2A0001, 1}, {0xB10001, 1}, {0x201B2C, 3}, {0x222D3E, 2}, {0x241000, 1},
-        {0x2C0907, 5}, {0x300000, 4}, {0x370000, 4}, {0x8A0000, 4}, {0xE00001, 6}, {0xF80001, 7}, {0x940000, 8},
-        {0x9F0000, 8}, {0x140000, 14}, {0xBF1234, 14}, {0xBF9234, 15},
+        {0x101234, 0}, {0x131234, 0}, {0x2A0001, 1}, {0xB10001, 1},  {0x201B2C, 3},  {0x222D3E, 2},
+        {0x241000, 1}, {0x2C0907, 5}, {0x300000, 4}, {0x370000, 4},  {0x8A0000, 4},  {0xE00001, 6},
+        {0xF80001, 7}, {0x940000, 8}, {0x9F0000, 8}, {0x140000, 14}, {0xBF1234, 14}, {0xBF9234, 15},
     };
     for (auto [id, index] : cases)
         EXPECT_EQ(RangeIconIndex(id), index) << std::hex << id;
@@ -180,8 +190,8 @@ TEST(RfRangeModel, LevelsComeFromTheDetectionByIDWhateverItsOrder)
     const auto &rows = rig.m.Rows;
     EXPECT_EQ(rows[0].DeviceID, kIface);
     EXPECT_EQ(rows[1].Element, rig.list.SearchElementID(0x201001, ElementList::Real, false));
-    EXPECT_EQ(rows[1].Levels[0], -55);  // row 1 heard the interface
-    EXPECT_EQ(rows[1].Levels[5], -60);  // the interface heard row 1
+    EXPECT_EQ(rows[1].Levels[0], -55); // row 1 heard the interface
+    EXPECT_EQ(rows[1].Levels[5], -60); // the interface heard row 1
     EXPECT_EQ(rows[0].Levels[1], -60);
     EXPECT_EQ(rows[0].Levels[6], -55);
     EXPECT_EQ(rows[3].Levels[1], -71);  // row 3 heard row 1
