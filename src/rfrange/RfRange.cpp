@@ -443,8 +443,10 @@ void TRfRangeModel::Refresh()
     GuardEvent(lcModel(), "RF range look-up", [&] {
         if (Sniffer) {
             const int32_t tid = Sniffer->GetInterfaceID();
-            if (tid > 0)
+            if (tid > 0 && tid != Rows[0].DeviceID) {
                 Rows[0].DeviceID = tid;
+                IconsRefresh(); // the transceiver's picture follows its ID
+            }
         }
         Rows[0].Element = nullptr;
         for (int r = 1; r < kRows; ++r) {
@@ -544,8 +546,8 @@ void TRfRangeModel::RowViewRefresh(int p)
 
 QImage TRfRangeModel::DefaultIconPicture(int index) const
 {
-    // A device symbol per picture number: a coloured box with the number, on the transparent
-    // colour.
+    // A device symbol per picture number on the transparent colour: a box in the picture's
+    // colour with a radio mark (the transceiver: a round body with an antenna).
     static const QColor colours[16] = {
         QColor(0x30, 0x60, 0xC0), QColor(0x20, 0x90, 0x40), QColor(0xC0, 0x70, 0x10), QColor(0x60, 0x60, 0x60),
         QColor(0x90, 0x30, 0xA0), QColor(0x10, 0x80, 0x90), QColor(0xB0, 0x20, 0x20), QColor(0x50, 0x50, 0xB0),
@@ -556,18 +558,21 @@ QImage TRfRangeModel::DefaultIconPicture(int index) const
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor c = colours[std::clamp(index, 0, 15)];
-    p.setPen(QPen(c.darker(150), 2));
+    p.setPen(QPen(c.darker(160), 2));
     p.setBrush(c);
-    if (index == 0)
-        p.drawEllipse(QRect(3, 3, 34, 34)); // the transceiver
-    else
-        p.drawRoundedRect(QRect(4, 4, 32, 32), 5, 5);
-    QFont f = WindowFont;
-    f.setPointSize(10);
-    f.setBold(true);
-    f.setStyleStrategy(QFont::NoAntialias);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(4, 4, 32, 32), Qt::AlignCenter, QString::number(index));
+    if (index == 0) {
+        p.drawEllipse(QRect(6, 12, 28, 26));
+        p.drawLine(20, 12, 20, 2);
+        p.drawLine(14, 4, 26, 4);
+    } else {
+        p.drawRoundedRect(QRect(4, 6, 32, 32), 5, 5);
+    }
+    // Two arcs as the radio mark.
+    p.setPen(QPen(Qt::white, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRect(14, 18, 12, 12), 30 * 16, 120 * 16);
+    p.drawArc(QRect(10, 14, 20, 20), 30 * 16, 120 * 16);
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(19, 27, 2, 2));
     return img;
 }

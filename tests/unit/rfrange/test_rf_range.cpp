@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kIface = 0x123456;
+constexpr int32_t kIface = 0x2C3456; // the transceiver (registers 19-21)
 
 std::unique_ptr<TZRF8Element> Device(int32_t id, std::vector<int32_t> route = {})
 {
@@ -36,7 +36,7 @@ public:
         {
             std::lock_guard<std::recursive_mutex> g(k.Data().Lock);
             TRF868ComDrvData &d = k.Data();
-            for (auto [r, v] : std::map<int, int>{{6, 9}, {7, 0x40}, {19, 0x12}, {20, 0x34}, {21, 0x56}, {22, 4}})
+            for (auto [r, v] : std::map<int, int>{{6, 9}, {7, 0x40}, {19, 0x2C}, {20, 0x34}, {21, 0x56}, {22, 4}})
                 d.Reg(r) = v;
             d.DrvState = dstOpened;
         }
@@ -180,7 +180,15 @@ TEST(RfRangeModel, LevelsComeFromTheDetectionByIDWhateverItsOrder)
     TRangeRig rig;
     rig.Add(0x201001);
     rig.Add(0x201002);
+    // Pictures told apart by their red part: 10 + the picture number.
+    rig.m.IconPicture = [](int index) {
+        QImage img(TRfRangeModel::kIconSize, TRfRangeModel::kIconSize, QImage::Format_RGB32);
+        img.fill(qRgb(10 + index, 0, 0));
+        return img;
+    };
     rig.m.Init();
+    EXPECT_EQ(qRed(rig.m.Rows[0].Icon.Bmp.pixel(20, 20)), 10); // picture = row at first
+    EXPECT_EQ(qRed(rig.m.Rows[3].Icon.Bmp.pixel(20, 20)), 13);
     rig.m.InitRangeRow(1, 0x201001, nullptr);
     rig.m.InitRangeRow(3, 0x201002, nullptr);
     // The detection ran over 0x201002 (index 1) and 0x201001 (index 2).
@@ -189,6 +197,8 @@ TEST(RfRangeModel, LevelsComeFromTheDetectionByIDWhateverItsOrder)
     rig.m.Refresh();
     const auto &rows = rig.m.Rows;
     EXPECT_EQ(rows[0].DeviceID, kIface);
+    EXPECT_EQ(qRed(rows[0].Icon.Bmp.pixel(20, 20)), 10 + RangeIconIndex(kIface)); // follows the transceiver's ID
+    EXPECT_EQ(RangeIconIndex(kIface), 5);
     EXPECT_EQ(rows[1].Element, rig.list.SearchElementID(0x201001, ElementList::Real, false));
     EXPECT_EQ(rows[1].Levels[0], -55); // row 1 heard the interface
     EXPECT_EQ(rows[1].Levels[5], -60); // the interface heard row 1
