@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -173,9 +174,34 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     // Not heard directly is a level too (-127).
     EXPECT_EQ(slot(Element(kShutter), 2), std::make_pair(-127, iface));
 
+    // The window's part: a right click on a row selects its device in the project tree; the
+    // add button places the tree's selection (here the near relay moves from row 2 to row 1).
+    QWidget *name4 = page->DosahControl(4, 11);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), name4->mapToGlobal(QPointF(2, 2)), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(name4, &release);
+    EXPECT_EQ(page->TreeSelectedElement(), Element(kShutter));
+    ASSERT_GE(Form().LeftTreeSearchAndSelectID(kRelayNear, Form().TreeView(0)), 0);
+    static_cast<QPushButton *>(page->DosahControl(1, 70))->click();
+    EXPECT_EQ(m.Rows[1].DeviceID, kRelayNear);
+    EXPECT_EQ(m.Rows[2].DeviceID, 0);
+    EXPECT_TRUE(page->DosahControl(2, 70)->isVisible());
+    // A click on a level panel lists that participant's level in the row's labels.
+    EXPECT_FALSE(page->DosahControl(4, 41)->isVisible());
+    QWidget *panel1 = page->DosahControl(4, 21);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), panel1->mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel1, &press);
+    EXPECT_EQ(label(4, 31), "1:");
+    EXPECT_EQ(label(4, 41), "3:");
+    static_cast<QPushButton *>(page->DosahControl(4, 71))->click();
+    EXPECT_EQ(m.Rows[4].DeviceID, 0);
+    EXPECT_FALSE(page->DosahControl(4, 10)->isVisible());
+
     // Closing the project clears the placed devices; the interface stays.
     prompt_.Queue(TPromptAnswer::No); // the changed project is not saved
     C().New();
-    ASSERT_TRUE(WaitFor([&] { return m.Rows[4].DeviceID == 0; }, 2000)) << prompt_.Calls().size();
+    ASSERT_TRUE(WaitFor([&] { return m.Rows[1].DeviceID == 0 && m.Rows[3].DeviceID == 0; }, 2000))
+        << prompt_.Calls().size();
     EXPECT_GT(m.Rows[0].DeviceID, 0);
 }
