@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,7 +92,7 @@ void TRfRangeTab::BuildControls()
     DosahOfflineMemo->setObjectName(QStringLiteral("DosahOfflineMemo"));
     DosahOfflineMemo->setReadOnly(true);
     DosahOfflineMemo->setFixedHeight(DosahScanBtn->sizeHint().height() + 8);
-    DosahOfflineMemo->setMinimumWidth(260);
+    DosahOfflineMemo->setMinimumWidth(160);
     DosahOfflineMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     top->addWidget(DosahOfflineMemo, 1);
     DosahDBMBox = new QCheckBox(DosahHorniPanel);
@@ -103,7 +104,6 @@ void TRfRangeTab::BuildControls()
         QLabel *l = new QLabel(DosahHorniPanel);
         l->setObjectName(QStringLiteral("DosahLegendaPanel%1").arg(i));
         l->setAlignment(Qt::AlignCenter);
-        l->setMinimumWidth(90);
         l->setContentsMargins(6, 2, 6, 2);
         SetBackground(l, colours[i]);
         DosahLegendaPanel[i] = l;
@@ -120,7 +120,12 @@ void TRfRangeTab::BuildControls()
     top->addWidget(DosahGrafBox);
     main->addWidget(DosahHorniPanel);
 
-    DosahStredPanel = new QWidget(this);
+    // The rows and the drawing need more room than a small window has: they scroll.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("DosahScrollBox"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    DosahStredPanel = new QWidget(scroll);
     DosahStredPanel->setObjectName(QStringLiteral("DosahStredPanel"));
     DosahStredPanel->installEventFilter(this);
     auto *centre = new QHBoxLayout(DosahStredPanel);
@@ -138,7 +143,8 @@ void TRfRangeTab::BuildControls()
     DosahLocationImage->installEventFilter(this);
     centre->addWidget(DosahLocationImage, 0, Qt::AlignTop);
     centre->addStretch(1);
-    main->addWidget(DosahStredPanel, 1);
+    scroll->setWidget(DosahStredPanel);
+    main->addWidget(scroll, 1);
 }
 
 QGroupBox *TRfRangeTab::BuildGroup(int row)
@@ -146,7 +152,7 @@ QGroupBox *TRfRangeTab::BuildGroup(int row)
     auto *g = Tagged(new QGroupBox(this), 1000 + 100 * row);
     g->setObjectName(QStringLiteral("DosahDevice%1Group").arg(row));
     g->setAcceptDrops(row > 0);
-    g->setMinimumWidth(400);
+    g->setMinimumWidth(350);
     auto *outer = new QHBoxLayout(g);
     outer->setContentsMargins(4, 2, 4, 2);
     auto *inner = Tagged(new QWidget(g), 10);
