@@ -13,6 +13,7 @@
 #include "base/Services.h"
 #include "base/ui/PictureList.h"
 #include "links/ui/LinksTab.h"
+#include "rfrange/ui/RfRangeTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Message.h"
@@ -76,6 +77,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
 
     BuildTrees();
     BuildLinksTab();
+    BuildRfRangeTab();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -478,6 +480,8 @@ void TMainForm::LngApplyTexts()
     pages->setTabText(pages->indexOf(ui_->KomTab), LngText("CommTab/Title"));
     pages->setTabText(pages->indexOf(linksTab_), LngText("ControlTab/Title"));
     linksTab_->LngApplyTexts();
+    pages->setTabText(pages->indexOf(rfRangeTab_), LngText("RFRange/Title"));
+    rfRangeTab_->LngApplyTexts();
     ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
     ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
@@ -624,6 +628,9 @@ void TMainForm::RefreshTimerTimer()
         if (t.fullRefresh || (t.changed && t.changed == TEIOClass::asTZRF8Element(linksTab_->MasterSelected(), true)))
             linksTab_->RefreshAll();
     }
+    // The RF range page is rebuilt on every tick while it is shown.
+    if (trees.ViewMode == ViewModes::RfRange)
+        rfRangeTab_->Refresh();
     TreeToolsSync();
     // The quick search closes once neither of its controls has had the focus for a while.
     if (TreeSearchPanel->isVisible() && !TreeSearchEdit->hasFocus() && !TreeSearchList->hasFocus()) {
@@ -646,6 +653,7 @@ void TMainForm::ProjectReplaced()
 {
     linksTab_->VazbyClear(true, false);
     vazbyOutputSelected_ = nullptr;
+    rfRangeTab_->Reset();
     // The old project's devices are gone: the trees drop their nodes without reading them.
     for (TZRF8TreeSetup *s : c_.Trees.Setups())
         s->TreeClear();
@@ -699,10 +707,28 @@ void TMainForm::BuildLinksTab()
         const int mode = page == ui_->InfoTab  ? ViewModes::Info
                          : page == linksTab_   ? ViewModes::Links
                          : page == ui_->KomTab ? ViewModes::CommLog
+                         : page == rfRangeTab_ ? ViewModes::RfRange
                                                : 0;
         if (mode)
             ViewModeSet(mode, c_.Trees.VazbyZpet ? 1 : 0);
     });
+}
+
+// The RF range page: devices come from the project tree, the scan runs in the message layer.
+void TMainForm::BuildRfRangeTab()
+{
+    rfRangeTab_ = new TRfRangeTab(ui_->MiddlePageControl);
+    ui_->MiddlePageControl->addTab(rfRangeTab_, QString());
+    TRfRangeModel &m = rfRangeTab_->Model();
+    m.Sniffer = &k_.Sniffer();
+    m.FirstElement = [this] { return k_.Engine().PrvniPrvek(); };
+    rfRangeTab_->TreeSelectedElement = [this] { return TEIOClass::asTZRF8Element(SelectedItem(0), true); };
+    rfRangeTab_->TreeDragElement = [this](const QObject *source) -> TZRF8Element * {
+        if (!source || (source != views_[0] && source != views_[0]->viewport()))
+            return nullptr;
+        return TEIOClass::asTZRF8Element(SelectedItem(0), true);
+    };
+    rfRangeTab_->OnRowMenu = [this](int32_t id, const QPoint &) { LeftTreeSearchAndSelectID(id, views_[0]); };
 }
 
 void TMainForm::ShowSelectedInfo()
@@ -953,6 +979,8 @@ void TMainForm::ViewModeSet(int mode, int direction)
         pages->setCurrentWidget(ui_->KomTab);
     else if (p.mode == ViewModes::Links)
         pages->setCurrentWidget(linksTab_);
+    else if (p.mode == ViewModes::RfRange)
+        pages->setCurrentWidget(rfRangeTab_);
     ui_->ProjectTreeView->setVisible(p.projectTree);
     ui_->LeftTreeView->setVisible(p.leftTree);
     ui_->RightTreesPanel->setVisible(p.rightSide);
