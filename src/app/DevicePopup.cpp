@@ -253,9 +253,8 @@ TDevicePopupState TDevicePopupState::Evaluate(const TPopupTerms &t)
     set(P::TreePopupCopySourceIS, t.device && t.copySource != 0, false,
         Macro("PopupMenu/PMCopySourceIs", t.copySourceText, t.copySourceName));
     const int32_t itemId = t.channel ? t.channelTreeId : t.deviceId;
-    TPopupItemState &asSource =
-        set(P::TreePopupCopySetAsSource, t.device && itemId > 0 && itemId != t.copySource, true,
-            LngText("PopupMenu/PMCopySetSource"));
+    TPopupItemState &asSource = set(P::TreePopupCopySetAsSource, t.device && itemId > 0 && itemId != t.copySource, true,
+                                    LngText("PopupMenu/PMCopySetSource"));
     asSource.Tag = itemId;
     const bool devSource = t.developer && t.copySource != 0;
     set(P::TreePopupCopyReplaceAllLinks, devSource && deviceOnly && t.deviceId != sourceDevice, true,
@@ -412,8 +411,7 @@ TPopupTerms TDevicePopup::GatherTerms()
         t.linkInAble = o->ID > 0 && o->DejTyp(false) >= 0;
         t.channelName = o->Nazev(true);
     } else {
-        t.identAble = t.realDevice && e->Objects &&
-                      (e->DejTypIndex(0, false) != -1 || e->DejTypIndex(1, false) != -1);
+        t.identAble = t.realDevice && e->Objects && (e->DejTypIndex(0, false) != -1 || e->DejTypIndex(1, false) != -1);
     }
     t.priorityAble = e->PriorityAble(o ? o->Index : -1);
     t.linkOutAble = e->OutputLinkAble(o, 0) >= 0;
@@ -680,8 +678,8 @@ bool TDevicePopup::RunCopy(TPopupItem item)
         if (!isVirtual)
             return false;
         QString text = Hex6(e->RealID());
-        const QString caption =
-            e->GetFormCaption(nullptr, QStringLiteral("PopupMenu/PMVDAssignRealID"), true, true, true, QStringLiteral(" - "));
+        const QString caption = e->GetFormCaption(nullptr, QStringLiteral("PopupMenu/PMVDAssignRealID"), true, true,
+                                                  true, QStringLiteral(" - "));
         if (!Dialogs().InputQuery(caption, LngText("PopupMenu/PMVDAssignRealIDQuery"), text))
             return false;
         // A text that is not hexadecimal gives 0, which clears the assignment.
@@ -761,8 +759,8 @@ bool TDevicePopup::RunRoute(TPopupItem item)
     case P::TreePopupRouteNew:
     case P::TreePopupRouteEdit: {
         QString text = e->GetRouteString(0);
-        const QString caption = LngText("PopupMenu/RouteChangeTitle") + QStringLiteral(" [") + Hex6(e->ID) +
-                                QLatin1Char(']');
+        const QString caption =
+            LngText("PopupMenu/RouteChangeTitle") + QStringLiteral(" [") + Hex6(e->ID) + QLatin1Char(']');
         if (!Dialogs().InputQuery(caption, LngText("PopupMenu/RouteChangeQuery"), text))
             return false;
         e->RID.SetRouteByString(text);
@@ -879,7 +877,7 @@ bool TDevicePopup::RunRetr(TPopupItem item)
 
 int32_t TDevicePopup::MultiCmd(TPopupItem item)
 {
-    const int32_t counter = item == P::TreePopupMultiRemove       ? TreeMultiCounter::ToErase
+    const int32_t counter = item == P::TreePopupMultiRemove        ? TreeMultiCounter::ToErase
                             : item == P::TreePopupMultiWriteDirect ? TreeMultiCounter::ToWrite
                                                                    : -1;
     if (counter < 0 || !PopupTreeSetup)
@@ -949,9 +947,9 @@ int32_t TDevicePopup::ElementPassDialog(TZRF8Element *device, bool enter, bool r
     const QString current = device->Heslo;
     const QString mask(current.size(), QLatin1Char('*'));
     QString text = mask;
-    const QString caption =
-        device->GetFormCaption(nullptr, enter ? QStringLiteral("PopupMenu/PassSetTitle") : QStringLiteral("PopupMenu/PassChangeTitle"),
-                               true, true, true, QStringLiteral(" - "));
+    const QString caption = device->GetFormCaption(
+        nullptr, enter ? QStringLiteral("PopupMenu/PassSetTitle") : QStringLiteral("PopupMenu/PassChangeTitle"), true,
+        true, true, QStringLiteral(" - "));
     if (!PassSetupDialog(caption, QString(), text, enter ? poDeviceSetPassword : poDeviceChangePassword))
         return 0;
     if (text == mask || text == current)

@@ -179,44 +179,44 @@ struct TPopupTerms {
     // The device and the channel.
     int32_t deviceId = 0;
     int32_t channelIndex = -1;
-    int32_t channelOwnId = 0;  // the channel's own radio ID (0: none)
-    int32_t channelTreeId = 0; // the channel's tree ID (GetObjID)
-    bool realDevice = false;   // IsRealDevice
+    int32_t channelOwnId = 0;   // the channel's own radio ID (0: none)
+    int32_t channelTreeId = 0;  // the channel's tree ID (GetObjID)
+    bool realDevice = false;    // IsRealDevice
     bool virtualDevice = false; // IsInArray(1)
     bool realInProject = false; // IsInArray(6)
-    bool identAble = false;    // the listening window has something to listen to
+    bool identAble = false;     // the listening window has something to listen to
     int32_t priorityAble = -1;
-    bool linkInAble = false;   // a channel with an ID and a type
-    bool linkOutAble = false;  // OutputLinkAble not negative
-    bool daliChannel = false;  // a channel of object type 8
-    int32_t elementState = 0;  // GetElementState bits
-    bool retrFeature = false;  // repeater feature (capability 0x200)
-    QString retrText;          // the repeater's text; empty while it is off
+    bool linkInAble = false;  // a channel with an ID and a type
+    bool linkOutAble = false; // OutputLinkAble not negative
+    bool daliChannel = false; // a channel of object type 8
+    int32_t elementState = 0; // GetElementState bits
+    bool retrFeature = false; // repeater feature (capability 0x200)
+    QString retrText;         // the repeater's text; empty while it is off
     bool atsoAble = false;
     bool atsoEnabled = false;
     bool diagLogFeature = false;
     QString sessionStateText;
-    QString routeText;         // GetRouteString(1)
-    QString deviceName;        // for the clipboard item
+    QString routeText;  // GetRouteString(1)
+    QString deviceName; // for the clipboard item
     QString channelName;
     std::array<QString, 5> objCmdTitles;
     int32_t objCmdCount = 0;
 
     // Virtual devices and the copy source.
-    int32_t realId = 0;           // the real ID assigned to a virtual device
-    QString realIdName;           // the project device of that ID, empty when none
-    bool realIdInProject = false; // the real ID names a project device
+    int32_t realId = 0;            // the real ID assigned to a virtual device
+    QString realIdName;            // the project device of that ID, empty when none
+    bool realIdInProject = false;  // the real ID names a project device
     int32_t assignedVirtualId = 0; // a virtual device assigned to this real one (0: none)
     QString assignedVirtualName;
-    int32_t copySource = 0;       // TreeCopySourceCheck (0: none)
-    QString copySourceText;       // its ID text
+    int32_t copySource = 0; // TreeCopySourceCheck (0: none)
+    QString copySourceText; // its ID text
     QString copySourceName;
     bool copySourceVirtual = false; // the copy source's device part is a virtual ID
-    int32_t rfRangeRow = 0;       // the RF range row (1-4) showing the device, 0 for none
+    int32_t rfRangeRow = 0;         // the RF range row (1-4) showing the device, 0 for none
 
     // Which operations of other windows are installed for the device.
-    bool opSetup = false, opPlace = false, opPriority = false, opIdent = false, opDaliAC = false,
-         opDaliLamp = false, opPreset = false, opRFRange = false;
+    bool opSetup = false, opPlace = false, opPriority = false, opIdent = false, opDaliAC = false, opDaliLamp = false,
+         opPreset = false, opRFRange = false;
 };
 
 struct TPopupItemState {

@@ -112,11 +112,10 @@ TZRF8Object *TZRF8TreeMultiSelect::GetProcessZrf8Object(int32_t index, int32_t n
     if (!(it.Flags & (1u << nCmd)))
         return nullptr;
     return TEIOClass::GetEIOType(it.SelEIOClass) == EIOKind::Object ? static_cast<TZRF8Object *>(it.SelEIOClass)
-                                                                      : nullptr;
+                                                                    : nullptr;
 }
 
-int32_t TZRF8TreeMultiSelect::TreeBranchAnalyse(const TTreeNode *branch, int32_t,
-                                               bool (*isSelected)(const TTreeNode *))
+int32_t TZRF8TreeMultiSelect::TreeBranchAnalyse(const TTreeNode *branch, int32_t, bool (*isSelected)(const TTreeNode *))
 {
     if (!branch) {
         ClearCnt();

@@ -68,8 +68,7 @@ public:
     // Collects the channels below a branch node (its descendants in tree order); without a node
     // only the counters are cleared. isSelected tells a node's selection (null: none selected).
     // Returns 0.
-    int32_t TreeBranchAnalyse(const TTreeNode *branch, int32_t nMode,
-                              bool (*isSelected)(const TTreeNode *) = nullptr);
+    int32_t TreeBranchAnalyse(const TTreeNode *branch, int32_t nMode, bool (*isSelected)(const TTreeNode *) = nullptr);
 };
 
 // Counter and test over a selection that may be null (no selection: 0, false).

@@ -73,13 +73,12 @@ using DevicePopupState = PopupLanguage;
 
 TEST_F(DevicePopupState, ItemsFollowTheTerms)
 {
-    const std::set<std::string> device{"TreePopupState",       "TreePopupSetup",         "TreePopupPlace",
-                                       "TreePopupGoTo",        "TreePopupGoToRFRange",   "TreePopupRemove",
-                                       "TreePopupReadAll",     "TreePopupWriteDirect",   "TreePopupWriteAllDirect",
-                                       "TreePopupCopy",        "TreePopupCopySetAsSource", "TreePopupCopyIDtoCbd",
-                                       "TreePopupCopyNametoCbd", "TreePopupRouteMenu",   "TreePopupRouteNew",
-                                       "TreePopupPassMenu",    "TreePopupPassCreate",    "TreePopupPassSet",
-                                       "TreePopupDeviceId"};
+    const std::set<std::string> device{
+        "TreePopupState",          "TreePopupSetup",     "TreePopupPlace",           "TreePopupGoTo",
+        "TreePopupGoToRFRange",    "TreePopupRemove",    "TreePopupReadAll",         "TreePopupWriteDirect",
+        "TreePopupWriteAllDirect", "TreePopupCopy",      "TreePopupCopySetAsSource", "TreePopupCopyIDtoCbd",
+        "TreePopupCopyNametoCbd",  "TreePopupRouteMenu", "TreePopupRouteNew",        "TreePopupPassMenu",
+        "TreePopupPassCreate",     "TreePopupPassSet",   "TreePopupDeviceId"};
     auto with = [](std::set<std::string> s, std::initializer_list<const char *> add,
                    std::initializer_list<const char *> remove = {}) {
         for (const char *a : add)
@@ -275,6 +274,27 @@ TEST_F(DevicePopupState, ItemsFollowTheTerms)
                 EXPECT_FALSE(s[TPopupItem(i)].Caption.contains("???")) << PopupItemName(TPopupItem(i));
         if (c.more)
             c.more(s);
+    }
+}
+
+TEST_F(DevicePopupState, EveryCaptionIsFoundInBothLanguages)
+{
+    for (uint32_t language : {LNG_CODE_EN, uint32_t(0x435A)}) {
+        ASSERT_EQ(LngLoad(language, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), language);
+        SCOPED_TRACE(LngCodeToText(language).toStdString());
+        // Captions are made for every item, shown or not; a channel names its own ID.
+        TPopupTerms device = ReachableDevice();
+        TPopupTerms channel = device;
+        channel.channel = true;
+        channel.channelOwnId = 0x201B2D;
+        for (const TPopupTerms &t : {device, channel}) {
+            const TDevicePopupState s = TDevicePopupState::Evaluate(t);
+            for (int i = 0; i < kPopupItemCount; ++i) {
+                const QString &caption = s[TPopupItem(i)].Caption;
+                EXPECT_FALSE(caption.contains("???") || caption.contains("!!!")) << PopupItemName(TPopupItem(i));
+                EXPECT_FALSE(caption.contains("%i") || caption.contains("%n")) << PopupItemName(TPopupItem(i));
+            }
+        }
     }
 }
 
