@@ -425,12 +425,10 @@ TPopupTerms TDevicePopup::GatherTerms()
     t.sessionStateText = e->GetCMDIStateString(0x1301);
     t.routeText = e->GetRouteString(1);
     t.deviceName = e->Nazev(-1, true);
-    if (t.connected && t.reachable) {
-        e->GetPopupCmdForObj(&ZRF8PopupObjCmd, o);
-        t.objCmdCount = std::min<int32_t>(ZRF8PopupObjCmd.CmdCount, 5);
-        for (int n = 0; n < t.objCmdCount; ++n)
-            t.objCmdTitles[size_t(n)] = ZRF8PopupObjCmd.CmdTitle[size_t(n)];
-    }
+    e->GetPopupCmdForObj(&ZRF8PopupObjCmd, o);
+    t.objCmdCount = std::clamp<int32_t>(ZRF8PopupObjCmd.CmdCount, 0, TZRF8PopupObjCmd::MAX_CMDS);
+    for (int n = 0; n < t.objCmdCount; ++n)
+        t.objCmdTitles[size_t(n)] = ZRF8PopupObjCmd.CmdTitle[size_t(n)];
     const TZRF8Elements *list = ProjectElements();
     if (t.virtualDevice) {
         t.realId = e->RealID();

@@ -24,6 +24,8 @@
 #include "trees/ui/TreeViewModel.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTreeView>
@@ -168,7 +170,9 @@ TEST_F(DevicePopupMenuTest, OfflineReadIsOfferedDisabledAndABranchOffersBranchCo
     EXPECT_TRUE(Item(TPopupItem::TreePopupReadAll)->isVisible());
     EXPECT_FALSE(Item(TPopupItem::TreePopupReadAll)->isEnabled()) << "no link";
     EXPECT_TRUE(Item(TPopupItem::TreePopupDeviceId)->text().startsWith("201B2C (dec. "));
-    Form().TreePopupMenu()->close();
+    // The copy tools put the device's ID on the clipboard the window installed.
+    Choose(TPopupItem::TreePopupCopyIDtoCbd);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "201B2C");
 
     // A layout with a device-group level above the devices: its branch offers the branch commands.
     C().Trees.ProjectTreeSetup.SetByHexMask(0x10000010);
@@ -231,8 +235,7 @@ TEST_F(DevicePopupMenuTest, ReadWriteRemoveAndPasswordThroughTheMenuAgainstTheSi
     relay->HesloNew.clear();
     RightClick(IndexOf(relay));
     Choose(TPopupItem::TreePopupReadAll);
-    ASSERT_TRUE(WaitFor([&] { return Idle() && relay->CMDIState == stCMDIBadPass; }, 60000))
-        << int(relay->CMDIState);
+    ASSERT_TRUE(WaitFor([&] { return Idle() && relay->CMDIState == stCMDIBadPass; }, 60000)) << int(relay->CMDIState);
     RightClick(IndexOf(relay));
     EXPECT_TRUE(Item(TPopupItem::TreePopupCMDIState)->isVisible());
     EXPECT_FALSE(Item(TPopupItem::TreePopupCMDIState)->isEnabled());

@@ -269,9 +269,11 @@ TEST_F(DevicePopupState, ItemsFollowTheTerms)
         }();
         for (const auto &[item, enabled] : c.enabled)
             EXPECT_EQ(s[item].Enabled, enabled) << PopupItemName(item);
-        for (int i = 0; i < kPopupItemCount; ++i)
-            if (Shown(s, TPopupItem(i)))
+        for (int i = 0; i < kPopupItemCount; ++i) {
+            if (Shown(s, TPopupItem(i))) {
                 EXPECT_FALSE(s[TPopupItem(i)].Caption.contains("???")) << PopupItemName(TPopupItem(i));
+            }
+        }
         if (c.more)
             c.more(s);
     }
