@@ -702,6 +702,9 @@ bool TDevicePopup::RunCopy(TPopupItem item)
         if (!real || real->ID != e->RealID())
             return false;
         list->ReplaceElement(e, real, true);
+        // The virtual device is retired: the popup lets go of it.
+        PopupElement = nullptr;
+        PopupObject = nullptr;
         ChangeSignal(real);
         return true;
     }

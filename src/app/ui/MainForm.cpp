@@ -190,6 +190,9 @@ TMainForm::~TMainForm()
     c_.OnBusy = nullptr;
     c_.FileProgress.OnChange = nullptr;
     k_.Kom().OnStatusMonitor = nullptr;
+    c_.Popup.OnViewMode = nullptr;
+    c_.Popup.OnSelectID = nullptr;
+    c_.Popup.OnClipboard = nullptr;
 }
 
 void TMainForm::BuildRuntimeControls()

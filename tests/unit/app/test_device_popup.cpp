@@ -13,6 +13,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
+#include "model/Memory.h"
 #include "project/ProjectFile.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -455,6 +456,27 @@ TEST_F(DevicePopupCommands, BranchWriteMarksEachWritableDeviceOnce)
     popup.Open(&c_->Trees.ProjectTreeSetup, Branch());
     EXPECT_EQ(popup.MultiCmd(P::TreePopupMultiWriteDirect), 2) << "the two relay modules, not the switch";
     EXPECT_EQ(popup.MultiCmd(P::TreePopupMultiWriteDirect), 0) << "the selection was used up";
+}
+
+TEST_F(DevicePopupCommands, OfflineInitMarksDataChangedAndReconnectEndsAnErrorState)
+{
+    TDevicePopup &popup = c_->Popup;
+    TZRF8Element *relay = Find(0x201B2C);
+    relay->MemBase.State = MemState::ReadRequested; // work pending: "init" is offered
+    relay->MemScene.State = MemState::None;
+    popup.Open(&c_->Trees.ProjectTreeSetup, NodeOf(relay));
+    ASSERT_TRUE(Shown(popup.State, P::TreePopupInit));
+    EXPECT_TRUE(popup.Run(P::TreePopupInit));
+    EXPECT_EQ(relay->MemBase.State, MemState::Changed) << "a memory holding data is to be written";
+    EXPECT_EQ(relay->MemScene.State, MemState::None);
+
+    // A device whose menu was active (state 7): reconnect returns it to state 0.
+    relay->CMDIState = stCMDIActiveMenu;
+    popup.Open(&c_->Trees.ProjectTreeSetup, NodeOf(relay));
+    ASSERT_TRUE(Shown(popup.State, P::TreePopupReconnect));
+    EXPECT_EQ(popup.State[P::TreePopupReconnect].Image, 10);
+    EXPECT_TRUE(popup.Run(P::TreePopupReconnect));
+    EXPECT_EQ(relay->CMDIState, stCMDIOff);
 }
 
 TEST_F(DevicePopupCommands, PasswordDialogEntersAndChangesDevicePasswords)
