@@ -57,7 +57,8 @@ TAppDialogs &Dialogs() { return g_dialogs ? *g_dialogs : g_headlessDialogs; }
 
 void SetDialogs(TAppDialogs *dialogs) { g_dialogs = dialogs; }
 
-TAppController::TAppController(TAppKernels &kernels, const QString &iniPath) : k_(kernels), iniPath_(iniPath)
+TAppController::TAppController(TAppKernels &kernels, const QString &iniPath)
+    : Popup(kernels, Trees, [this] { return connected_; }), k_(kernels), iniPath_(iniPath)
 {
     // The project's open and save dialogs are modal windows like any other.
     SetProjectFileChooser([](const TFileDialogRequest &r) { return Dialogs().ProjectFile(r); });
@@ -67,6 +68,23 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath) : k
         s->OnSetElementState = [this](TZRF8Element *e, int32_t state) { k_.Engine().SetElementState(e, state, true); };
         s->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
         s->OnToolClick = [this, s](int32_t tag) { TreeToolCmd(*s, tag); };
+        // The state, settings and place buttons open the windows the device kinds installed.
+        s->OnSettings = [s](TZRF8Element *e, int32_t page) {
+            TPopupOpArgs a;
+            a.Device = e;
+            a.Item = e;
+            a.Index = page;
+            a.Online = s->Online;
+            const TPopupOperations &ops = PopupOperations();
+            return ops.Has(TPopupOp::Nastaveni, e) ? ops.Run(TPopupOp::Nastaveni, a) : e->Nastaveni(s->Online, page);
+        };
+        s->OnEditPlace = [](TEIOClass *item) {
+            TPopupOpArgs a;
+            a.Item = item;
+            a.Device = TEIOClass::asTZRF8Element(item, true);
+            a.Channel = TEIOClass::GetEIOType(item) == EIOKind::Object ? static_cast<TZRF8Object *>(item) : nullptr;
+            return PopupOperations().Run(TPopupOp::EditPlace, a) == 1 ? 1 : 0;
+        };
     }
     Trees.FirstElement = [this] { return k_.Engine().PrvniPrvek(); };
 }
@@ -287,6 +305,7 @@ void TAppController::RecentFilesUpdate(const QString &name)
 
 void TAppController::ReplaceProject(TZRF8ProjectFile *project)
 {
+    Popup.Clear();
     project->SetAsMainProject(true);
     TickCount = 10000; // full refresh at the next tick
     if (OnProjectReplaced)

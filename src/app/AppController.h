@@ -14,6 +14,7 @@
 #include "app/AppKernels.h"
 #include "app/AppSettings.h"
 #include "app/AppSetupModel.h"
+#include "app/DevicePopup.h"
 #include "app/FileProgress.h"
 #include "trees/DeviceTrees.h"
 
@@ -45,6 +46,8 @@ public:
     // Tree tool commands 31 (filter dialog) and 32 (layout dialog); after OK the tree is
     // rebuilt. True when the command was one of these.
     bool TreeToolCmd(TZRF8TreeSetup &setup, int32_t tag);
+    // The device popup of the trees: its state and commands (the window shows it).
+    TDevicePopup Popup;
 
     // --- settings file ---
     TAppSettings Settings;

@@ -5,6 +5,7 @@
 #include "model/ElementList.h"
 #include "model/Object.h"
 #include "trees/TreeFilter.h"
+#include "trees/TreeMultiSelect.h"
 
 #include <Qt>
 #include <algorithm>
@@ -94,6 +95,16 @@ TZRF8TreeSetup::TZRF8TreeSetup(int32_t nTreeIndex, uint32_t initHexmask, TZRF8Tr
 }
 
 TZRF8TreeSetup::~TZRF8TreeSetup() = default;
+
+TZRF8TreeMultiSelect *TZRF8TreeSetup::tmsAnalyse(const TTreeNode *branch)
+{
+    TreeMultiSelect.reset();
+    if (!branch || !branch->Data || !branch->Data->IsTypeObjectInfo())
+        return nullptr;
+    TreeMultiSelect = std::make_unique<TZRF8TreeMultiSelect>();
+    TreeMultiSelect->TreeBranchAnalyse(branch, 0);
+    return TreeMultiSelect.get();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -476,6 +487,7 @@ void TZRF8TreeSetup::Insert(TZRF8Object *c)
 
 void TZRF8TreeSetup::TreeClear()
 {
+    TreeMultiSelect.reset(); // it holds the items of the nodes
     if (root_.Children.empty())
         return;
     const bool notify = Listener && !quiet_;

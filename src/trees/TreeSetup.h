@@ -22,6 +22,7 @@ class TIniFile;
 class TZRF8Element;
 class TZRF8Object;
 class TZRF8TreeFilter;
+class TZRF8TreeMultiSelect;
 struct TTreeNode;
 
 // A branch node's item: the level kind it stands for and the place, group and type values of
@@ -109,6 +110,8 @@ public:
     std::function<void(int32_t tag)> OnToolClick; // buttons without a command here (31-34)
     std::function<void()> OnProjectChanged;
     bool Online = false; // the transceiver link is open (kept by the owner)
+    // The multi-selection of the branch the popup last opened on (at most one per tree).
+    std::unique_ptr<TZRF8TreeMultiSelect> TreeMultiSelect;
 
     TZRF8TreeSetup(int32_t nTreeIndex, uint32_t initHexmask, TZRF8TreeFilter *nFilter = nullptr);
     ~TZRF8TreeSetup();
@@ -154,6 +157,9 @@ public:
     TTreeNode *SearchNodeByID(int32_t nID, bool altElementToo) const;
     // Nodes in display order (depth first), and the index of a node in it.
     std::vector<TTreeNode *> NodesInOrder() const;
+    // Frees the previous multi-selection and, for a branch node, collects a new one of the
+    // channels below it; null (and no selection) for a device, a channel or no node.
+    TZRF8TreeMultiSelect *tmsAnalyse(const TTreeNode *branch);
 
     bool DeferredOnChange(bool clear)
     {

@@ -6,6 +6,7 @@
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "app/ui/CommStatusForm.h"
+#include "app/ui/DevicePopupMenu.h"
 #include "app/ui/KernelEvents.h"
 #include "base/AppPaths.h"
 #include "base/DateTime.h"
@@ -22,6 +23,7 @@
 #include "trees/ui/TreeViewModel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -78,6 +80,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     BuildTrees();
     BuildLinksTab();
     BuildRfRangeTab();
+    BuildTreePopup();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -189,6 +192,9 @@ TMainForm::~TMainForm()
     c_.OnBusy = nullptr;
     c_.FileProgress.OnChange = nullptr;
     k_.Kom().OnStatusMonitor = nullptr;
+    c_.Popup.OnViewMode = nullptr;
+    c_.Popup.OnSelectID = nullptr;
+    c_.Popup.OnClipboard = nullptr;
 }
 
 void TMainForm::BuildRuntimeControls()
@@ -494,6 +500,7 @@ void TMainForm::LngApplyTexts()
         SetText(general[k], LngText(QLatin1String(generalTexts[k])));
     leftTools_->ApplyTexts();
     rightTools_->ApplyTexts();
+    treePopupMenu_->ApplyTexts();
 
     // Help menu: example projects beside the program, the documents found.
     const QDir program(AppPaths::ProgramFolder());
@@ -1237,4 +1244,41 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device popup
+
+void TMainForm::BuildTreePopup()
+{
+    treePopupMenu_ = new TDevicePopupMenu(c_, this);
+    TDevicePopup &popup = c_.Popup;
+    popup.OnViewMode = [this](int mode) { ViewModeSet(mode, c_.Trees.VazbyZpet ? 1 : 0); };
+    popup.OnSelectID = [this](int32_t id, int treeIndex) { LeftTreeSearchAndSelectID(id, TreeView(treeIndex)); };
+    popup.OnClipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    connect(treePopupMenu_, &TDevicePopupMenu::commandDone, this, [this] {
+        QueueRefreshTick();
+        UpdateControls();
+    });
+    for (int i = 0; i < 3; ++i) {
+        QTreeView *v = views_[i];
+        v->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(v, &QWidget::customContextMenuRequested, this,
+                [this, i, v](const QPoint &pt) { TreeViewPopup(i, v->indexAt(pt), v->viewport()->mapToGlobal(pt)); });
+    }
+}
+
+void TMainForm::TreeViewPopup(int treeIndex, const QModelIndex &index, const QPoint &globalPos)
+{
+    TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex);
+    TTreeNode *node = index.isValid() ? models_[treeIndex]->Node(index) : nullptr;
+    if (!setup || !node || c_.Trees.TreeEventLocked > 0)
+        return;
+    views_[treeIndex]->setCurrentIndex(index);
+    TreeDeferredChangeProcess(setup, false);
+    // A level node of the left or right tree belongs to the links view; the project tree offers
+    // the commands for the devices below it.
+    if (!TEIOClass::asTZRF8Element(node->Data, true) && treeIndex != 0)
+        return;
+    treePopupMenu_->PopupAt(setup, node, globalPos);
 }

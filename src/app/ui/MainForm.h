@@ -27,6 +27,7 @@ class TPictureList;
 class TAppController;
 class TAppKernels;
 class TComDrvStatusForm;
+class TDevicePopupMenu;
 class TKernelEvents;
 class TEIOClass;
 class TLinksTab;
@@ -66,6 +67,11 @@ public:
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
     TTreeToolPanel *ToolPanel(bool right) const { return right ? rightTools_ : leftTools_; }
+    // The device popup of the project, left and right trees.
+    TDevicePopupMenu *TreePopupMenu() const { return treePopupMenu_; }
+    // A right click on a tree's node (as the mouse gives it): the node is selected and the
+    // device popup opens for it at the position.
+    void TreeViewPopup(int treeIndex, const QModelIndex &index, const QPoint &globalPos);
     // Switches the view mode (info 1, links 2, communication log 7, ...) and its trees.
     void ViewModeSet(int mode, int direction);
     // Selects a project device or channel by ID in the tree (default: the view's input tree);
@@ -126,6 +132,7 @@ private:
     void TreeToolsSync();
     void TreeToolClick(int treeIndex, int tag);
     void TreeGeneralPopupMenuItemClick(int command);
+    void BuildTreePopup();
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TAppKernels &k_;
@@ -142,6 +149,7 @@ private:
     QTreeView *TreeSearchSourceTree = nullptr;
     QMenu *TreeGeneralPopupMenu = nullptr;
     TComDrvStatusForm *statusForm_ = nullptr;
+    TDevicePopupMenu *treePopupMenu_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
     TRfRangeTab *rfRangeTab_ = nullptr;
     QLabel *statusPanels_[5] = {};

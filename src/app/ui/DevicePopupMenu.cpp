@@ -1,0 +1,66 @@
+#include "app/ui/DevicePopupMenu.h"
+
+#include "app/AppController.h"
+
+#include <QGuiApplication>
+
+TDevicePopupMenu::TDevicePopupMenu(TAppController &controller, QWidget *parent) : QMenu(parent), c_(controller)
+{
+    setObjectName(QStringLiteral("TreePopupMenu"));
+    for (int i = 0; i < kPopupItemCount; ++i) {
+        const auto item = TPopupItem(i);
+        const TPopupItem parentItem = PopupItemParent(item);
+        QMenu *owner = parentItem == TPopupItem::Count ? this : menus_[size_t(parentItem)];
+        QAction *a = nullptr;
+        if (PopupItemIsSubmenu(item)) {
+            auto *sub = new QMenu(owner);
+            sub->setObjectName(QLatin1String(PopupItemName(item)) + QStringLiteral("Menu"));
+            menus_[size_t(item)] = sub;
+            a = owner->addMenu(sub);
+        } else {
+            a = owner->addAction(QString());
+            connect(a, &QAction::triggered, this, [this, item] {
+                c_.Popup.ShiftDown = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+                c_.Popup.Run(item);
+                c_.Popup.ShiftDown = false;
+                emit commandDone(item);
+            });
+        }
+        a->setObjectName(QLatin1String(PopupItemName(item)));
+        actions_[size_t(item)] = a;
+        // The groups of the menu, as the items stand in it.
+        if (item == TPopupItem::TreePopupObjCmd || item == TPopupItem::TreePopupCMDIState ||
+            item == TPopupItem::TreePopupCopy || item == TPopupItem::TreePServiceEdit ||
+            item == TPopupItem::TreePopupDeviceId)
+            owner->insertSeparator(a);
+    }
+    for (TPopupItem checkable : {TPopupItem::TreePopupRouteMenu, TPopupItem::TreePopupPassMenu,
+                                 TPopupItem::TreePopupRetrMenu, TPopupItem::TreePopupATSO})
+        actions_[size_t(checkable)]->setCheckable(true);
+}
+
+void TDevicePopupMenu::ApplyTexts() { Show(TDevicePopupState::Evaluate(TPopupTerms())); }
+
+void TDevicePopupMenu::Show(const TDevicePopupState &state)
+{
+    for (int i = 0; i < kPopupItemCount; ++i) {
+        const TPopupItemState &s = state[TPopupItem(i)];
+        QAction *a = actions_[size_t(i)];
+        if (a->text() != s.Caption)
+            a->setText(s.Caption);
+        a->setVisible(s.Visible);
+        a->setEnabled(s.Enabled);
+        if (a->isCheckable())
+            a->setChecked(s.Checked);
+        a->setProperty("tag", s.Tag);
+        a->setProperty("image", s.Image);
+    }
+}
+
+void TDevicePopupMenu::Prepare(TZRF8TreeSetup *setup, TTreeNode *node) { Show(c_.Popup.Open(setup, node)); }
+
+void TDevicePopupMenu::PopupAt(TZRF8TreeSetup *setup, TTreeNode *node, const QPoint &globalPos)
+{
+    Prepare(setup, node);
+    popup(globalPos);
+}
