@@ -63,8 +63,9 @@ uint32_t TIdentTable::PathWord(const TZRF8Message &msg)
 void TIdentTable::RenewSlot(TIdentRec &r, TZRF8Object *object, bool withObjectType)
 {
     TZRF8Element *e = object->Parent;
-    const QString name = e->IsInArray(ElementList::Project) ? object->Nazev(true, false, true)
-                                                             : QLatin1Char('[') + Hex6(uint32_t(r.DevID)) + QLatin1Char(']');
+    const QString name = e->IsInArray(ElementList::Project)
+                             ? object->Nazev(true, false, true)
+                             : QLatin1Char('[') + Hex6(uint32_t(r.DevID)) + QLatin1Char(']');
     QString type = TypeText(e);
     if (withObjectType) {
         const QString objType = e->Nazev(object->Index + 256, true);
@@ -141,8 +142,8 @@ int32_t TIdentTable::AddMessage(const TZRF8Message *msg, TZRF8Object *object, bo
     }
     TIdentRec &r = Slots[size_t(slot)];
     const double t = now();
-    const bool renew = isNew || (msg && (msg->MsgData[1] != r.StateData[1] ||
-                                         (msg->MsgData[2] & 0x80) != (r.StateData[2] & 0x80)));
+    const bool renew =
+        isNew || (msg && (msg->MsgData[1] != r.StateData[1] || (msg->MsgData[2] & 0x80) != (r.StateData[2] & 0x80)));
     if (renew) {
         r.StateData.fill(0);
         r.B12RT.fill(0);

@@ -45,9 +45,9 @@ TSearchGridRow SearchGridRow(const TTreeNode *node, const TGridOptions &options)
 std::array<QString, SearchCol::Count> SearchGridHeaders()
 {
     const QString pad = QStringLiteral("   ");
-    return {pad + LngText("InfoTab/ColID"),   pad + LngText("Base/Control/Retr"),
-            pad + QStringLiteral(" RSSI"),    LngText("InfoTab/ColType"),
-            LngText("InfoTab/ColNote"),       pad + QStringLiteral("  ") + LngText("InfoTab/ColDG")};
+    return {pad + LngText("InfoTab/ColID"), pad + LngText("Base/Control/Retr"),
+            pad + QStringLiteral(" RSSI"),  LngText("InfoTab/ColType"),
+            LngText("InfoTab/ColNote"),     pad + QStringLiteral("  ") + LngText("InfoTab/ColDG")};
 }
 
 std::array<QString, SearchCol::Count> SearchGridHeaderHints()
@@ -56,7 +56,8 @@ std::array<QString, SearchCol::Count> SearchGridHeaderHints()
             LngText("InfoTab/ColTypeHint"),     LngText("InfoTab/ColNoteHint"), LngText("InfoTab/ColDGHint")};
 }
 
-std::vector<TTreeNode *> SearchVisibleNodes(const TTreeNode *root, const std::function<bool(const TTreeNode *)> &expanded)
+std::vector<TTreeNode *> SearchVisibleNodes(const TTreeNode *root,
+                                            const std::function<bool(const TTreeNode *)> &expanded)
 {
     std::vector<TTreeNode *> out;
     if (!root)

@@ -36,7 +36,8 @@ std::array<QString, SearchCol::Count> SearchGridHeaderHints();
 
 // The nodes of a tree a person can see (every node whose parents are all expanded), in display
 // order, and the number of devices in the tree (collapsed branches included).
-std::vector<TTreeNode *> SearchVisibleNodes(const TTreeNode *root, const std::function<bool(const TTreeNode *)> &expanded);
+std::vector<TTreeNode *> SearchVisibleNodes(const TTreeNode *root,
+                                            const std::function<bool(const TTreeNode *)> &expanded);
 int32_t SearchDeviceCount(const TTreeNode *root);
 
 class TSearchGridModel : public QIdentityProxyModel {

@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 
 #include "app/AppController.h"
+#include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "app/ui/CommStatusForm.h"
@@ -15,8 +16,13 @@
 #include "links/ui/LinksTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/Object.h"
 #include "model/Message.h"
 #include "project/ProjectFile.h"
+#include "search/SearchGrid.h"
+#include "search/ui/IdentForm.h"
+#include "search/ui/SearchTab.h"
 #include "trees/ui/TreeToolPanel.h"
 #include "trees/ui/TreeViewModel.h"
 
@@ -76,6 +82,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
 
     BuildTrees();
     BuildLinksTab();
+    BuildSearchTab();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -421,6 +428,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
                      LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()),
                      TPromptAnswer::Ok);
     statusForm_->hide();
+    CloseIdentForm();
     event->accept();
 }
 
@@ -478,6 +486,10 @@ void TMainForm::LngApplyTexts()
     pages->setTabText(pages->indexOf(ui_->KomTab), LngText("CommTab/Title"));
     pages->setTabText(pages->indexOf(linksTab_), LngText("ControlTab/Title"));
     linksTab_->LngApplyTexts();
+    searchTab_->LngApplyTexts();
+    ui_->MiddlePageControl->setTabText(ui_->MiddlePageControl->indexOf(searchTab_), LngText("SearchTab/Title"));
+    if (identForm_)
+        identForm_->LngApplyTexts();
     ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
     ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
@@ -618,6 +630,8 @@ void TMainForm::RefreshTimerTimer()
     TreeDeferredChangeProcess(&trees.RightTreeSetup, false);
     TreeDeferredChangeProcess(&trees.LeftTreeSetup, false);
     if (t.refresh()) {
+        if (trees.ViewMode == ViewModes::Search)
+            searchTab_->SearchGridRefresh();
         InfoGridRefresh();
         ShowSelectedInfo();
         // The links tab follows a full refresh and a change of the device it shows.
@@ -625,6 +639,8 @@ void TMainForm::RefreshTimerTimer()
             linksTab_->RefreshAll();
     }
     TreeToolsSync();
+    if (trees.ViewMode == ViewModes::Search)
+        searchTab_->RefreshTick();
     // The quick search closes once neither of its controls has had the focus for a while.
     if (TreeSearchPanel->isVisible() && !TreeSearchEdit->hasFocus() && !TreeSearchList->hasFocus()) {
         const int tag = TreeSearchPanel->property("tag").toInt();
@@ -650,6 +666,8 @@ void TMainForm::ProjectReplaced()
     for (TZRF8TreeSetup *s : c_.Trees.Setups())
         s->TreeClear();
     TreeSearchPanel->hide();
+    CloseIdentForm();
+    searchTab_->SearchClear(true, false);
     c_.Trees.ViewRefresh();
     InfoGridRefresh();
     ui_->InfoMemo->clear();
@@ -953,11 +971,12 @@ void TMainForm::ViewModeSet(int mode, int direction)
         pages->setCurrentWidget(ui_->KomTab);
     else if (p.mode == ViewModes::Links)
         pages->setCurrentWidget(linksTab_);
+    else if (p.mode == ViewModes::Search)
+        pages->setCurrentWidget(searchTab_);
     ui_->ProjectTreeView->setVisible(p.projectTree);
     ui_->LeftTreeView->setVisible(p.leftTree);
     ui_->RightTreesPanel->setVisible(p.rightSide);
     ui_->LeftTreesPanel->setVisible(p.leftSide);
-    ui_->SearchTreeView->setVisible(false); // it stands on the search page
     leftTools_->MasterLabel()->setVisible(p.leftTree && trees.VazbyZpet);
     leftTools_->MasterLabel()->setText(QStringLiteral(">>>"));
     rightTools_->MasterLabel()->setVisible(p.rightTree && !trees.VazbyZpet);
@@ -1209,4 +1228,125 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search tab and listening window
+
+void TMainForm::BuildSearchTab()
+{
+    TDeviceTrees &trees = c_.Trees;
+    QTreeView *view = ui_->SearchTreeView;
+    searchTab_ =
+        new TSearchTab(k_.Sniffer(), k_.Engine(), trees.SearchTreeSetup, *models_[3], view, ui_->MiddlePageControl);
+    ui_->MiddlePageControl->insertTab(2, searchTab_, LngText("SearchTab/Title"));
+    // The view took the search grid's model: its selection is followed as the other trees' is.
+    TZRF8TreeSetup *setup = &trees.SearchTreeSetup;
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [setup] { setup->DeferredOnChangeSet(); });
+    searchTab_->InputQuery = [](const QString &caption, const QString &prompt, QString &text) {
+        return Dialogs().InputQuery(caption, prompt, text);
+    };
+    searchTab_->Connected = [this] { return c_.Connected(); };
+    searchTab_->IdentOpen = [this] { return !identForm_.isNull(); };
+    searchTab_->DragSourceItem = [this](const QObject *source) -> TEIOClass * {
+        for (int i : {0, 3})
+            if (source && (source == views_[i] || source == views_[i]->viewport()))
+                return SelectedItem(i);
+        return nullptr;
+    };
+    searchTab_->AddToProject = [this](TZRF8Element *e) { ProjectAddFound(e); };
+    searchTab_->TreeRebuild = [this] {
+        c_.Trees.TreeRefresh(c_.Trees.SearchTreeSetup, c_.Trees.ViewMode == ViewModes::Search && ProjectElements()
+                                                           ? ProjectElements()->FirstElement()
+                                                           : nullptr);
+        searchTab_->SearchGridRefresh();
+    };
+    searchTab_->ViewRefresh = [this] {
+        c_.Trees.ViewRefresh();
+        InfoGridRefresh();
+    };
+    trees.OnSearchGridRefresh = [this] { searchTab_->SearchGridRefresh(); };
+    connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (ui_->MiddlePageControl->widget(index) == searchTab_)
+            ViewModeSet(ViewModes::Search, 0);
+    });
+
+    // A heard device dragged from the listening window onto the project (or left) tree joins
+    // the project.
+    new THeardDeviceDropTarget(ui_->ProjectTreeView->viewport(), [this](int32_t id) { HeardDeviceDrop(id); });
+    new THeardDeviceDropTarget(ui_->LeftTreeView->viewport(), [this](int32_t id) { HeardDeviceDrop(id); });
+    // The listening window hears every telegram of a transmitter while it is open.
+    connect(&k_.SnifferSignals(), &TSnifferSignals::newMessage, this, [this](const TZRF8Message *msg, bool) {
+        if (identForm_ && msg && msg->MsgType < 15)
+            identForm_->AddMessage(msg, HeardObject(int32_t(msg->DevID)));
+    });
+    // The tree tool button opens it armed: the next identification of a project device selects it.
+    connect(leftTools_, &TTreeToolPanel::toolClicked, this, [this](int tag) {
+        if (tag == TreeTool::Listen)
+            ShowIdentForm(nullptr, 0x124);
+    });
+}
+
+TIdentForm *TMainForm::IdentForm() const { return identForm_; }
+
+TZRF8Object *TMainForm::HeardObject(int32_t id) const
+{
+    const TZRF8Elements *list = ProjectElements();
+    return list && id > 0 ? list->SearchID(id, ElementList::Project | ElementList::Search2) : nullptr;
+}
+
+void TMainForm::ProjectAddFound(TZRF8Element *device)
+{
+    if (!device || device->IsInArray(ElementList::Project))
+        return;
+    k_.ElementAddToProject(device);
+    c_.TickCount = 10000; // the trees take the new device at the tick
+    QueueRefreshTick();
+}
+
+void TMainForm::HeardDeviceDrop(int32_t id)
+{
+    TZRF8Object *o = HeardObject(id);
+    if (!o || !o->Parent)
+        return;
+    TZRF8Element *e = o->Parent;
+    if (!e->IsInArray(ElementList::Project)) {
+        ProjectAddFound(e);
+        c_.TickCount = 10000;
+        RefreshTimerTimer(); // the tree shows it now, so that it can be selected
+    }
+    if (e->IsInArray(ElementList::Project))
+        LeftTreeSearchAndSelectID(o->ID, nullptr);
+}
+
+TIdentForm *TMainForm::ShowIdentForm(TZRF8Object *object, uint32_t options)
+{
+    if (identForm_ && (options & 0x01))
+        CloseIdentForm();
+    const bool created = identForm_.isNull();
+    if (created) {
+        identForm_ = new TIdentForm(k_.Sniffer(), this);
+        identForm_->Connected = [this] { return c_.Connected(); };
+        identForm_->SelectInTree = [this](int32_t id) { return LeftTreeSearchAndSelectID(id, nullptr) >= 0; };
+        identForm_->AddToProject = [this](int32_t id) { HeardDeviceDrop(id); };
+        identForm_->Table().FindObject = [this](int32_t id) { return HeardObject(id); };
+        identForm_->show();
+        options |= 0x02;
+    }
+    identForm_->ApplyOptions(options);
+    if (object)
+        identForm_->Table().AddMessage(nullptr, object, true);
+    if (options & 0x100) {
+        identForm_->Table().TreeSelectArmed = true;
+        identForm_->Table().CloseAfterTreeSelect = created;
+    }
+    identForm_->raise();
+    return identForm_;
+}
+
+void TMainForm::CloseIdentForm()
+{
+    if (identForm_)
+        identForm_->close();
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -128,6 +129,15 @@ bool TWindowDialogs::PassSetup(const TPassSetupRules &rules, TPassSetupFields &f
         return false;
     fields = form.Fields();
     return true;
+}
+
+bool TWindowDialogs::InputQuery(const QString &caption, const QString &prompt, QString &text)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = typed;
+    return ok;
 }
 
 QString FileDialogFilter(const QString &filter)

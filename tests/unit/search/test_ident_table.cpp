@@ -17,7 +17,9 @@ protected:
         table.Ready = true;
         table.FilterTab = IdentFilter::All;
         table.Now = [this] { return now; };
-        table.FindObject = [this](int32_t id) { return world.list.SearchID(id, ElementList::Project | ElementList::Search2); };
+        table.FindObject = [this](int32_t id) {
+            return world.list.SearchID(id, ElementList::Project | ElementList::Search2);
+        };
     }
     // A wall button of the project, or (heard) one found by listening.
     TZRF8Element *Button(int32_t id, bool heard = false)
@@ -180,10 +182,10 @@ TEST_F(IdentTableTest, ReceptionPathsAndRetransmissionText)
     const Case cases[] = {
         {0x00, 0, 0, 3, 0},
         {0x08, 0, 0, 7, 0},
-        {0x01, 0x4A, 0, 1, 0x4A},               // bits 3-4 of the first byte: 1
-        {0x02, 0x40, 0x12, 2, 0x4012},          // two: bits 3-4 of the second byte: 2
-        {0x0A, 0x40, 0x12, 6, 0x4012},          // and no acknowledgement: + 4
-        {0x03, 0xFF, 0xFF, 3, 0},               // three counts as none
+        {0x01, 0x4A, 0, 1, 0x4A},      // bits 3-4 of the first byte: 1
+        {0x02, 0x40, 0x12, 2, 0x4012}, // two: bits 3-4 of the second byte: 2
+        {0x0A, 0x40, 0x12, 6, 0x4012}, // and no acknowledgement: + 4
+        {0x03, 0xFF, 0xFF, 3, 0},      // three counts as none
     };
     for (const Case &c : cases) {
         TZRF8Message m = Telegram(0xBF0001, false, 0x10, c.flags);

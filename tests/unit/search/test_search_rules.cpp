@@ -17,14 +17,13 @@ TEST(SearchRules, ManualIdTakesSixHexDigitsOfASearchableFamily)
         {"4A1234", false, 0x4A1234}, // family 0x4A is offered
         {"4a1234", false, 0x4A1234}, // lower case is hex too
         {"801B2C", false, 0x801B2C}, {"891000", false, 0x891000}, {"911234", false, 0x911234},
-        {"4A123", false, 0},  // five digits
-        {"4A12345", false, 0}, // seven digits
-        {"000000", false, 0}, // not above 0
-        {"841234", false, 0}, // family 0x84 only for developers
-        {"841234", true, 0x841234},
-        {"??????", false, 0}, // the unchanged default (also what Cancel returns)
-        {" 4A123", false, 0}, // a blank is not a digit
-        {"4A12G4", false, 0}, {"-4A123", false, 0}, {"", false, 0},
+        {"4A123", false, 0},                               // five digits
+        {"4A12345", false, 0},                             // seven digits
+        {"000000", false, 0},                              // not above 0
+        {"841234", false, 0},                              // family 0x84 only for developers
+        {"841234", true, 0x841234},  {"??????", false, 0}, // the unchanged default (also what Cancel returns)
+        {" 4A123", false, 0},                              // a blank is not a digit
+        {"4A12G4", false, 0},        {"-4A123", false, 0},        {"", false, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SearchManualID(QString::fromLatin1(c.answer), c.developer), c.id)
@@ -43,13 +42,13 @@ TEST(SearchRules, SearchAreaTakesRepeatersAndADeviceAfterTheColon)
         {"", "201B2C 222D3E:241000", "201B2C 222D3E", 0x241000}, // two repeaters and a device through them
         {"201B2C", ":241000", "", 0x241000},                     // the device alone: the transceiver's range
         {"", "201B2C", "201B2C", 0},                             // one ID only sets the area
-        {"201B2C 222D3E", "", "", 0},                             // an empty text clears the area
+        {"201B2C 222D3E", "", "", 0},                            // an empty text clears the area
         {"", "201B2C 222D3E 241000 BF1234 4A0001", "201B2C 222D3E 241000 BF1234", 0}, // four at most
-        {"", "201B2C:24", "201B2C", 0x24},                 // fewer than six digits are read as they stand
-        {"", "201B2C:XYZ", "201B2C", 0},                   // not a number: no search
-        {"", "201B2C:2410001", "201B2C", 0x241000},        // only six characters after the colon
-        {"", "201B2C:241000:BF1234", "201B2C", 0x241000},  // the first colon counts
-        {"", "20XB2C 222D3E", "", 0},                      // an area that does not parse stops at the bad ID
+        {"", "201B2C:24", "201B2C", 0x24},                // fewer than six digits are read as they stand
+        {"", "201B2C:XYZ", "201B2C", 0},                  // not a number: no search
+        {"", "201B2C:2410001", "201B2C", 0x241000},       // only six characters after the colon
+        {"", "201B2C:241000:BF1234", "201B2C", 0x241000}, // the first colon counts
+        {"", "20XB2C 222D3E", "", 0},                     // an area that does not parse stops at the bad ID
     };
     for (const Case &c : cases) {
         TZRF8ROUTEIDS route;
