@@ -42,8 +42,8 @@ TIdentGridModel::TIdentGridModel(TIdentTable &table, QObject *parent) : QAbstrac
 
 void TIdentGridModel::ApplyTexts()
 {
-    const char *const keys[ColCount] = {"Listening/ColBatt", "Listening/ColRssi", "Listening/ColRetr",
-                                        "Listening/ColID",   "Listening/ColName", "Listening/ColType",
+    const char *const keys[ColCount] = {"Listening/ColBatt",  "Listening/ColRssi", "Listening/ColRetr",
+                                        "Listening/ColID",    "Listening/ColName", "Listening/ColType",
                                         "Listening/ColState", "Listening/ColTime"};
     for (int c = 0; c < ColCount; ++c)
         headers_[c] = (c <= ColRetr ? QStringLiteral("    ") : QString()) + LngText(keys[c]);

@@ -89,6 +89,7 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     SearchRouteEdit = new QLineEdit(top);
     SearchRouteEdit->setObjectName(QStringLiteral("SearchRouteEdit"));
     SearchRouteEdit->setReadOnly(true);
+    SearchRouteEdit->setFocusPolicy(Qt::NoFocus); // a text to read and a drop target, not to type in
     SearchRouteEdit->setAcceptDrops(true);
     SearchRouteEdit->installEventFilter(this);
     SearchRouteBtn = new QPushButton(top);
@@ -99,6 +100,7 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     row2->addWidget(SearchRouteBtn);
     topLayout->addLayout(row1);
     topLayout->addLayout(row2);
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     root->addWidget(top);
 
     // The search tree's group: listen, the tool bar and the found count.
@@ -148,11 +150,11 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     tree_->setSelectionMode(QAbstractItemView::SingleSelection);
     tree_->header()->setSectionResizeMode(QHeaderView::Interactive);
     tree_->header()->setStretchLastSection(true);
-    tree_->setColumnWidth(0, 220);
+    tree_->setColumnWidth(0, 170);
     tree_->setColumnWidth(1 + SearchCol::ID, 80);
     tree_->setColumnWidth(1 + SearchCol::Retr, 70);
-    tree_->setColumnWidth(1 + SearchCol::Rssi, 110);
-    tree_->setColumnWidth(1 + SearchCol::Type, 200);
+    tree_->setColumnWidth(1 + SearchCol::Rssi, 150);
+    tree_->setColumnWidth(1 + SearchCol::Type, 190);
     tree_->setColumnWidth(1 + SearchCol::Note, 120);
     tree_->show();
     root->addWidget(tree_, 1);
@@ -250,11 +252,13 @@ void TSearchTab::RefreshTick()
 
 void TSearchTab::SearchGridRefresh()
 {
+    // Emptied and hidden before a project change, shown again by the first refresh.
+    if (!tree_->isVisibleTo(this))
+        tree_->show();
     SearchTreeToolDGBtn->setChecked(setup_.GetLevelByMask(0x80, 0) >= 0);
     SearchTreeToolFCBtn->setChecked(setup_.GetLevelByMask(0x08, 0) >= 0);
-    const std::vector<TTreeNode *> visible = SearchVisibleNodes(setup_.Root(), [this](const TTreeNode *n) {
-        return tree_->isExpanded(grid_->IndexOf(n, 0));
-    });
+    const std::vector<TTreeNode *> visible = SearchVisibleNodes(
+        setup_.Root(), [this](const TTreeNode *n) { return tree_->isExpanded(grid_->IndexOf(n, 0)); });
     TGridOptions o;
     o.infoGrid = false;
     o.developer = IsDbgFcnEnabled();

@@ -26,6 +26,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
@@ -192,6 +193,21 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
         << grid->IndexOf(channel, 1 + SearchCol::ID).data().toString().toStdString();
     EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "4");
 
+    // The device-type level: devices stand under collapsed type nodes; the count still holds
+    // them all, the grid has no cells for them until their branch opens.
+    auto *fcBtn = Tab<QToolButton>("SearchTreeToolFCBtn");
+    fcBtn->click();
+    EXPECT_TRUE(fcBtn->isChecked());
+    EXPECT_GE(c_->Trees.SearchTreeSetup.GetLevelByMask(0x08, 0), 0);
+    EXPECT_EQ(FoundIds(), all);
+    const TTreeNode *typeNode = c_->Trees.SearchTreeSetup.Root()->Children.front().get();
+    ASSERT_TRUE(typeNode->Info != nullptr);
+    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "4");
+    EXPECT_TRUE(grid->IndexOf(FoundNode(0x201B2C), 1 + SearchCol::ID).data().toString().isEmpty());
+    fcBtn->click();
+    EXPECT_FALSE(fcBtn->isChecked());
+    EXPECT_LT(c_->Trees.SearchTreeSetup.GetLevelByMask(0x08, 0), 0);
+
     // Add to project, device by device: each lands in the project tree, the search tree lets go.
     auto *add = Tab<QToolButton>("SearchTreeToolAddBtn");
     for (int32_t id : kBuilding) {
@@ -264,6 +280,8 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     ASSERT_TRUE(sim::LoadBuilding(FENDRAL_SOURCE_DIR "/tests/sim/building.xml", building, &error)) << error;
     sim::Populate(*air_, building);
     Open(QString::fromStdString(inproc_->ComSetupString()));
+    // Telegrams on air reach the program once the transceiver is in sniffer mode.
+    ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 3000));
 
     // Opened to take new devices: the message layer listens.
     TIdentForm *ident = form_->ShowIdentForm(nullptr, 0x40);
@@ -311,6 +329,19 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     QDragEnterEvent foreign(at.toPoint(), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &foreign);
     EXPECT_FALSE(foreign.isAccepted());
+
+    // Every text of the window comes from the language file.
+    QStringList texts = {ident->windowTitle()};
+    for (const QAbstractButton *b : ident->findChildren<QAbstractButton *>())
+        texts << b->text() << b->toolTip();
+    for (const QLabel *l : ident->findChildren<QLabel *>())
+        texts << l->text();
+    for (const QAction *a : ident->findChildren<QAction *>())
+        texts << a->text();
+    for (int c = 0; c < TIdentGridModel::ColCount; ++c)
+        texts << ident->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains("???")) << text.toStdString();
 
     // Closing stops listening.
     ident->close();
