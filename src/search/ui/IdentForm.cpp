@@ -230,7 +230,7 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     IdentGrid->setDragDropMode(QAbstractItemView::DragOnly);
     IdentGrid->verticalHeader()->hide();
     IdentGrid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[TIdentGridModel::ColCount] = {90, 90, 70, 72, 168, 140, 179, 61};
+    const int widths[TIdentGridModel::ColCount] = {80, 80, 60, 72, 168, 140, 179, 61};
     for (int c = 0; c < TIdentGridModel::ColCount; ++c)
         IdentGrid->setColumnWidth(c, widths[c]);
     root->addWidget(IdentGrid, 1);
@@ -317,7 +317,7 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     table_.Ready = true;
 
     LngApplyTexts();
-    resize(860, 300);
+    resize(880, 300);
     IdentRefreshTimer = new QTimer(this);
     IdentRefreshTimer->setInterval(kRefreshMs);
     connect(IdentRefreshTimer, &QTimer::timeout, this, [this] { IdentRefresh(); });
