@@ -1331,6 +1331,23 @@ TIdentForm *TMainForm::ShowIdentForm(TZRF8Object *object, uint32_t options)
         identForm_->SelectInTree = [this](int32_t id) { return LeftTreeSearchAndSelectID(id, nullptr) >= 0; };
         identForm_->AddToProject = [this](int32_t id) { HeardDeviceDrop(id); };
         identForm_->Table().FindObject = [this](int32_t id) { return HeardObject(id); };
+        // A transmitter channel (or a device's first one) dragged from the project or left tree.
+        identForm_->DragSourceObject = [this](const QObject *source) -> TZRF8Object * {
+            for (int i : {0, 1}) {
+                if (!source || (source != views_[i] && source != views_[i]->viewport()))
+                    continue;
+                TZRF8Element *e = nullptr;
+                TZRF8Object *o = nullptr;
+                const int32_t kind = TEIOClass::EIOtoZRF8(SelectedItem(i), e, o);
+                if (kind == EIOKind::Object && o && e && e->DejTyp(o, false) >= 0)
+                    return o;
+                if (kind == EIOKind::Element && e)
+                    for (TZRF8Object *c = e->Objects; c; c = c->Dalsi)
+                        if (e->DejTyp(c, false) >= 0)
+                            return c;
+            }
+            return nullptr;
+        };
         identForm_->show();
         options |= 0x02;
     }

@@ -6,6 +6,7 @@
 #include "messages/MessageLayer.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/Object.h"
 
 #include <QCloseEvent>
 #include <QColor>
@@ -311,6 +312,12 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
         IdentRefresh();
     });
 
+    // Transmitters of the trees may be dropped on the grid, the header or the window.
+    for (QWidget *w : {static_cast<QWidget *>(this), header, IdentGrid->viewport()}) {
+        w->setAcceptDrops(true);
+        w->installEventFilter(this);
+    }
+
     table_.SelectInTree = [this](int32_t id) { return SelectInTree && SelectInTree(id); };
     table_.OnCloseRequest = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
     table_.ClearAll();
@@ -342,6 +349,33 @@ void TIdentForm::closeEvent(QCloseEvent *event)
     sniffer_.SearchListenAll = false;
     table_.ClearAll();
     QWidget::closeEvent(event);
+}
+
+int32_t TIdentForm::ObjectDropped(TZRF8Object *object)
+{
+    const int32_t slot = table_.AddMessage(nullptr, object, true);
+    IdentRefresh();
+    return slot;
+}
+
+bool TIdentForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove && event->type() != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto *de = static_cast<QDropEvent *>(event);
+    // The window's own rows are dragged out, not in.
+    if (de->mimeData() && de->mimeData()->hasFormat(QLatin1String(kHeardDeviceMime)))
+        return false;
+    TZRF8Object *o = DragSourceObject ? DragSourceObject(de->source()) : nullptr;
+    if (!o) {
+        de->ignore();
+        return true;
+    }
+    de->setDropAction(Qt::CopyAction);
+    de->accept();
+    if (event->type() == QEvent::Drop)
+        ObjectDropped(o);
+    return true;
 }
 
 void TIdentForm::LngApplyTexts()

@@ -69,12 +69,18 @@ public:
     std::function<bool(int32_t id)> SelectInTree;
     // The heard device of this ID joins the project.
     std::function<void(int32_t id)> AddToProject;
+    // The transmitter channel a drag from the project or left tree brings (null for another
+    // source or a node that is no transmitter).
+    std::function<TZRF8Object *(const QObject *dragSource)> DragSourceObject;
 
     // Options of the window's opening (bits of ShowIdentForm: 0x02 reset slot 16, 0x04 compact,
     // 0x08 full, 0x10 filter none, 0x20 take project devices, 0x40 take new devices).
     void ApplyOptions(uint32_t options);
     // A received telegram with the device of its sender.
     int32_t AddMessage(const TZRF8Message *msg, TZRF8Object *object) { return table_.AddMessage(msg, object, false); }
+    // A transmitter channel dropped on the window joins its table whatever the filter says;
+    // the slot taken, -1 for none.
+    int32_t ObjectDropped(TZRF8Object *object);
     // The device ID of the selected row, 0 for none.
     int32_t IdentSelectedID() const;
     // One refresh of the 200 ms timer: names, header, listen mode, rows, buttons.
@@ -83,6 +89,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SelectedToTree();

@@ -323,6 +323,24 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     // Once in the project, the heard row goes (the erase option is on by default).
     EXPECT_TRUE(WaitFor([&] { return ident->Model()->rowCount() == 0; }, 2000));
 
+    // A transmitter of the project dropped on the window joins its table whatever the filter.
+    ident->ApplyOptions(0x10);
+    EXPECT_EQ(ident->Table().FilterTab, IdentFilter::None);
+    TZRF8Object *channel = Element(0xBF1234)->Objects;
+    ASSERT_NE(channel, nullptr);
+    EXPECT_GE(ident->ObjectDropped(channel), 0);
+    ASSERT_EQ(ident->Model()->rowCount(), 1);
+    EXPECT_EQ(ident->Model()->index(0, TIdentGridModel::ColState).data().toString(), "");
+    // Its row selects the device in the project tree.
+    ident->Grid()->selectRow(0);
+    form_->TreeView(0)->setCurrentIndex(QModelIndex());
+    auto *toTree = ident->findChild<QPushButton *>("IdentInfoLeftButton");
+    ASSERT_TRUE(WaitFor([&] { return toTree->isEnabled(); }, 2000));
+    toTree->click();
+    const TTreeNode *selected = form_->TreeModel(0)->Node(form_->TreeView(0)->currentIndex());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TEIOClass::asTZRF8Element(selected->Data, true), Element(0xBF1234));
+
     // Another drag format is left to the tree.
     QMimeData other;
     other.setText("BF1234");
