@@ -40,9 +40,9 @@ public:
     }
     // The password setup window by the rules; true on OK (fields then hold what was typed).
     virtual bool PassSetup(const TPassSetupRules &, TPassSetupFields &) { return false; }
-    // A one-line text query (caption, prompt, the text to edit); true on OK (value then holds
-    // the text typed).
-    virtual bool InputQuery(const QString & /*caption*/, const QString & /*prompt*/, QString & /*value*/)
+    // A one-line text query (caption, prompt, the text shown first and, on OK, the text typed);
+    // true on OK.
+    virtual bool InputQuery(const QString & /*caption*/, const QString & /*prompt*/, QString & /*text*/)
     {
         return false;
     }

@@ -24,7 +24,24 @@ public:
         return f;
     }
 
+    // Text queries answer from a queue (an empty queue cancels); each query is kept as
+    // caption, prompt and the text it offered.
+    bool InputQuery(const QString &caption, const QString &prompt, QString &text) override
+    {
+        Queries.push_back({caption, prompt, text});
+        if (Answers.empty())
+            return false;
+        text = Answers.front();
+        Answers.pop_front();
+        return true;
+    }
+    struct TQuery {
+        QString caption, prompt, offered;
+    };
+
     std::function<bool(TComSetupChoice &choice)> OnCommSetup;
+    std::deque<QString> Answers;
+    std::vector<TQuery> Queries;
     std::deque<QString> Files;
     std::vector<TFileDialogRequest> Requests;
 };

@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 
 #include "app/AppController.h"
+#include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "app/ui/CommStatusForm.h"
@@ -17,8 +18,13 @@
 #include "rfrange/ui/RfRangeTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/Object.h"
 #include "model/Message.h"
 #include "project/ProjectFile.h"
+#include "search/SearchGrid.h"
+#include "search/ui/IdentForm.h"
+#include "search/ui/SearchTab.h"
 #include "trees/ui/TreeToolPanel.h"
 #include "trees/ui/TreeViewModel.h"
 
@@ -81,6 +87,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     BuildLinksTab();
     BuildRfRangeTab();
     BuildTreePopup();
+    BuildSearchTab();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -429,6 +436,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
                      LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()),
                      TPromptAnswer::Ok);
     statusForm_->hide();
+    CloseIdentForm();
     event->accept();
 }
 
@@ -488,6 +496,10 @@ void TMainForm::LngApplyTexts()
     linksTab_->LngApplyTexts();
     pages->setTabText(pages->indexOf(rfRangeTab_), LngText("RFRange/Title"));
     rfRangeTab_->LngApplyTexts();
+    searchTab_->LngApplyTexts();
+    ui_->MiddlePageControl->setTabText(ui_->MiddlePageControl->indexOf(searchTab_), LngText("SearchTab/Title"));
+    if (identForm_)
+        identForm_->LngApplyTexts();
     ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
     ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
@@ -629,6 +641,8 @@ void TMainForm::RefreshTimerTimer()
     TreeDeferredChangeProcess(&trees.RightTreeSetup, false);
     TreeDeferredChangeProcess(&trees.LeftTreeSetup, false);
     if (t.refresh()) {
+        if (trees.ViewMode == ViewModes::Search)
+            searchTab_->SearchGridRefresh();
         InfoGridRefresh();
         ShowSelectedInfo();
         // The links tab follows a full refresh and a change of the device it shows.
@@ -639,6 +653,8 @@ void TMainForm::RefreshTimerTimer()
     if (trees.ViewMode == ViewModes::RfRange)
         rfRangeTab_->Refresh();
     TreeToolsSync();
+    if (trees.ViewMode == ViewModes::Search)
+        searchTab_->RefreshTick();
     // The quick search closes once neither of its controls has had the focus for a while.
     if (TreeSearchPanel->isVisible() && !TreeSearchEdit->hasFocus() && !TreeSearchList->hasFocus()) {
         const int tag = TreeSearchPanel->property("tag").toInt();
@@ -665,6 +681,8 @@ void TMainForm::ProjectReplaced()
     for (TZRF8TreeSetup *s : c_.Trees.Setups())
         s->TreeClear();
     TreeSearchPanel->hide();
+    CloseIdentForm();
+    searchTab_->SearchClear(true, false);
     c_.Trees.ViewRefresh();
     InfoGridRefresh();
     ui_->InfoMemo->clear();
@@ -988,11 +1006,12 @@ void TMainForm::ViewModeSet(int mode, int direction)
         pages->setCurrentWidget(linksTab_);
     else if (p.mode == ViewModes::RfRange)
         pages->setCurrentWidget(rfRangeTab_);
+    else if (p.mode == ViewModes::Search)
+        pages->setCurrentWidget(searchTab_);
     ui_->ProjectTreeView->setVisible(p.projectTree);
     ui_->LeftTreeView->setVisible(p.leftTree);
     ui_->RightTreesPanel->setVisible(p.rightSide);
     ui_->LeftTreesPanel->setVisible(p.leftSide);
-    ui_->SearchTreeView->setVisible(false); // it stands on the search page
     leftTools_->MasterLabel()->setVisible(p.leftTree && trees.VazbyZpet);
     leftTools_->MasterLabel()->setText(QStringLiteral(">>>"));
     rightTools_->MasterLabel()->setVisible(p.rightTree && !trees.VazbyZpet);
@@ -1281,4 +1300,142 @@ void TMainForm::TreeViewPopup(int treeIndex, const QModelIndex &index, const QPo
     if (!TEIOClass::asTZRF8Element(node->Data, true) && treeIndex != 0)
         return;
     treePopupMenu_->PopupAt(setup, node, globalPos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search tab and listening window
+
+void TMainForm::BuildSearchTab()
+{
+    TDeviceTrees &trees = c_.Trees;
+    QTreeView *view = ui_->SearchTreeView;
+    searchTab_ =
+        new TSearchTab(k_.Sniffer(), k_.Engine(), trees.SearchTreeSetup, *models_[3], view, ui_->MiddlePageControl);
+    ui_->MiddlePageControl->insertTab(2, searchTab_, LngText("SearchTab/Title"));
+    // The view took the search grid's model: its selection is followed as the other trees' is.
+    TZRF8TreeSetup *setup = &trees.SearchTreeSetup;
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [setup] { setup->DeferredOnChangeSet(); });
+    searchTab_->InputQuery = [](const QString &caption, const QString &prompt, QString &text) {
+        return Dialogs().InputQuery(caption, prompt, text);
+    };
+    searchTab_->Connected = [this] { return c_.Connected(); };
+    searchTab_->IdentOpen = [this] { return !identForm_.isNull(); };
+    searchTab_->DragSourceItem = [this](const QObject *source) -> TEIOClass * {
+        for (int i : {0, 3})
+            if (source && (source == views_[i] || source == views_[i]->viewport()))
+                return SelectedItem(i);
+        return nullptr;
+    };
+    searchTab_->AddToProject = [this](TZRF8Element *e) { ProjectAddFound(e); };
+    searchTab_->TreeRebuild = [this] {
+        c_.Trees.TreeRefresh(c_.Trees.SearchTreeSetup, c_.Trees.ViewMode == ViewModes::Search && ProjectElements()
+                                                           ? ProjectElements()->FirstElement()
+                                                           : nullptr);
+        searchTab_->SearchGridRefresh();
+    };
+    searchTab_->ViewRefresh = [this] {
+        c_.Trees.ViewRefresh();
+        InfoGridRefresh();
+    };
+    trees.OnSearchGridRefresh = [this] { searchTab_->SearchGridRefresh(); };
+    connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (ui_->MiddlePageControl->widget(index) == searchTab_)
+            ViewModeSet(ViewModes::Search, 0);
+    });
+
+    // A heard device dragged from the listening window onto the project (or left) tree joins
+    // the project.
+    new THeardDeviceDropTarget(ui_->ProjectTreeView->viewport(), [this](int32_t id) { HeardDeviceDrop(id); });
+    new THeardDeviceDropTarget(ui_->LeftTreeView->viewport(), [this](int32_t id) { HeardDeviceDrop(id); });
+    // The listening window hears every telegram of a transmitter while it is open.
+    connect(&k_.SnifferSignals(), &TSnifferSignals::newMessage, this, [this](const TZRF8Message *msg, bool) {
+        if (identForm_ && msg && msg->MsgType < 15)
+            identForm_->AddMessage(msg, HeardObject(int32_t(msg->DevID)));
+    });
+    // The tree tool button opens it armed: the next identification of a project device selects it.
+    connect(leftTools_, &TTreeToolPanel::toolClicked, this, [this](int tag) {
+        if (tag == TreeTool::Listen)
+            ShowIdentForm(nullptr, 0x124);
+    });
+}
+
+TIdentForm *TMainForm::IdentForm() const { return identForm_; }
+
+TZRF8Object *TMainForm::HeardObject(int32_t id) const
+{
+    const TZRF8Elements *list = ProjectElements();
+    return list && id > 0 ? list->SearchID(id, ElementList::Project | ElementList::Search2) : nullptr;
+}
+
+void TMainForm::ProjectAddFound(TZRF8Element *device)
+{
+    if (!device || device->IsInArray(ElementList::Project))
+        return;
+    k_.ElementAddToProject(device);
+    c_.TickCount = 10000; // the trees take the new device at the tick
+    QueueRefreshTick();
+}
+
+void TMainForm::HeardDeviceDrop(int32_t id)
+{
+    TZRF8Object *o = HeardObject(id);
+    if (!o || !o->Parent)
+        return;
+    TZRF8Element *e = o->Parent;
+    if (!e->IsInArray(ElementList::Project)) {
+        ProjectAddFound(e);
+        c_.TickCount = 10000;
+        RefreshTimerTimer(); // the tree shows it now, so that it can be selected
+    }
+    if (e->IsInArray(ElementList::Project))
+        LeftTreeSearchAndSelectID(o->ID, nullptr);
+}
+
+TIdentForm *TMainForm::ShowIdentForm(TZRF8Object *object, uint32_t options)
+{
+    if (identForm_ && (options & 0x01))
+        CloseIdentForm();
+    const bool created = identForm_.isNull();
+    if (created) {
+        identForm_ = new TIdentForm(k_.Sniffer(), this);
+        identForm_->Connected = [this] { return c_.Connected(); };
+        identForm_->SelectInTree = [this](int32_t id) { return LeftTreeSearchAndSelectID(id, nullptr) >= 0; };
+        identForm_->AddToProject = [this](int32_t id) { HeardDeviceDrop(id); };
+        identForm_->Table().FindObject = [this](int32_t id) { return HeardObject(id); };
+        // A transmitter channel (or a device's first one) dragged from the project or left tree.
+        identForm_->DragSourceObject = [this](const QObject *source) -> TZRF8Object * {
+            for (int i : {0, 1}) {
+                if (!source || (source != views_[i] && source != views_[i]->viewport()))
+                    continue;
+                TZRF8Element *e = nullptr;
+                TZRF8Object *o = nullptr;
+                const int32_t kind = TEIOClass::EIOtoZRF8(SelectedItem(i), e, o);
+                if (kind == EIOKind::Object && o && e && e->DejTyp(o, false) >= 0)
+                    return o;
+                if (kind == EIOKind::Element && e)
+                    for (TZRF8Object *c = e->Objects; c; c = c->Dalsi)
+                        if (e->DejTyp(c, false) >= 0)
+                            return c;
+            }
+            return nullptr;
+        };
+        identForm_->show();
+        options |= 0x02;
+    }
+    identForm_->ApplyOptions(options);
+    if (object)
+        identForm_->Table().AddMessage(nullptr, object, true);
+    if (options & 0x100) {
+        identForm_->Table().TreeSelectArmed = true;
+        identForm_->Table().CloseAfterTreeSelect = created;
+    }
+    identForm_->raise();
+    return identForm_;
+}
+
+void TMainForm::CloseIdentForm()
+{
+    if (identForm_)
+        identForm_->close();
 }

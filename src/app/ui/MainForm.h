@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -32,6 +33,9 @@ class TKernelEvents;
 class TEIOClass;
 class TLinksTab;
 class TRfRangeTab;
+class TIdentForm;
+class TSearchTab;
+class TZRF8Object;
 class TTreeToolPanel;
 class TTreeViewModel;
 class TZRF8Element;
@@ -63,6 +67,17 @@ public:
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TLinksTab *LinksTab() const { return linksTab_; }
     TRfRangeTab *RfRangeTab() const { return rfRangeTab_; }
+    // The search tab, and the listening window while it is open (null otherwise).
+    TSearchTab *SearchTab() const { return searchTab_; }
+    TIdentForm *IdentForm() const;
+    // Opens the listening window (or brings the open one up to date) with the opening options
+    // (0x01 close first, 0x02 reset slot 16, 0x04/0x08 compact or full, 0x10 filter none, 0x20
+    // project devices, 0x40 new devices, 0x100 arm the tree selection); an object is added to
+    // its table at once.
+    TIdentForm *ShowIdentForm(TZRF8Object *object, uint32_t options);
+    void CloseIdentForm();
+    // A heard device (by ID) dropped on the project tree: it joins the project and is selected.
+    void HeardDeviceDrop(int32_t id);
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -119,6 +134,9 @@ private:
     void ShowSelectedInfo();
     void BuildLinksTab();
     void BuildRfRangeTab();
+    void BuildSearchTab();
+    TZRF8Object *HeardObject(int32_t id) const;
+    void ProjectAddFound(TZRF8Element *device);
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -152,6 +170,8 @@ private:
     TDevicePopupMenu *treePopupMenu_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
     TRfRangeTab *rfRangeTab_ = nullptr;
+    TSearchTab *searchTab_ = nullptr;
+    QPointer<TIdentForm> identForm_;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -132,6 +133,15 @@ bool TWindowDialogs::PassSetup(const TPassSetupRules &rules, TPassSetupFields &f
     return true;
 }
 
+bool TWindowDialogs::InputQuery(const QString &caption, const QString &prompt, QString &text)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = typed;
+    return ok;
+}
+
 QString FileDialogFilter(const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -144,13 +154,4 @@ QString FileDialogFilter(const QString &filter)
         out << name;
     }
     return out.join(QStringLiteral(";;"));
-}
-
-bool TWindowDialogs::InputQuery(const QString &caption, const QString &prompt, QString &value)
-{
-    bool ok = false;
-    const QString text = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = text;
-    return ok;
 }

@@ -24,7 +24,7 @@ public:
     bool AppSetup(TAppSetupModel &model) override;
     bool ServicePassword(QString &typed) override;
     bool PassSetup(const TPassSetupRules &rules, TPassSetupFields &fields) override;
-    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    bool InputQuery(const QString &caption, const QString &prompt, QString &text) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").

@@ -1,0 +1,126 @@
+// The listening (identification) window: a non-modal tool window over TIdentTable that shows
+// the transmitters heard on air, with the filter tabs, the option menu and the buttons that
+// select a row's device in the tree, add it to the project or erase the row. A row dragged
+// from its grid carries the heard device's ID in a format of its own (kHeardDeviceMime), which
+// the project tree takes (THeardDeviceDropTarget).
+#pragma once
+
+#include "search/IdentTable.h"
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabBar;
+class QTableView;
+class QTimer;
+class QToolButton;
+class TRF868SnifferKernel;
+
+// The drag format of a heard device: its ID as six hexadecimal digits.
+inline constexpr char kHeardDeviceMime[] = "application/x-fendral-heard-device";
+
+// The table's rows (slots in their grid rows 1..last used row) and eight columns.
+class TIdentGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColBatt, ColRssi, ColRetr, ColID, ColName, ColType, ColState, ColTime, ColCount };
+    explicit TIdentGridModel(TIdentTable &table, QObject *parent = nullptr);
+
+    // Follows the table: rows added or removed, changed slots signalled (their Change cleared).
+    void Refresh();
+    void ApplyTexts();
+    std::function<double()> Now;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+private:
+    QString CellText(const TIdentRec &r, int column) const;
+    TIdentTable &table_;
+    int rows_ = 0;
+    QString headers_[ColCount];
+    QString batteryGood_, batteryLow_, initMsg_;
+};
+
+class TIdentForm : public QWidget {
+    Q_OBJECT
+public:
+    TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner);
+    ~TIdentForm() override;
+
+    TIdentTable &Table() { return table_; }
+    TIdentGridModel *Model() const { return model_; }
+    QTableView *Grid() const { return IdentGrid; }
+
+    // --- hooks of the owner ---
+    std::function<bool()> Connected;
+    // A project device selected in the tree by ID; true when found.
+    std::function<bool(int32_t id)> SelectInTree;
+    // The heard device of this ID joins the project.
+    std::function<void(int32_t id)> AddToProject;
+    // The transmitter channel a drag from the project or left tree brings (null for another
+    // source or a node that is no transmitter).
+    std::function<TZRF8Object *(const QObject *dragSource)> DragSourceObject;
+
+    // Options of the window's opening (bits of ShowIdentForm: 0x02 reset slot 16, 0x04 compact,
+    // 0x08 full, 0x10 filter none, 0x20 take project devices, 0x40 take new devices).
+    void ApplyOptions(uint32_t options);
+    // A received telegram with the device of its sender.
+    int32_t AddMessage(const TZRF8Message *msg, TZRF8Object *object) { return table_.AddMessage(msg, object, false); }
+    // A transmitter channel dropped on the window joins its table whatever the filter says;
+    // the slot taken, -1 for none.
+    int32_t ObjectDropped(TZRF8Object *object);
+    // The device ID of the selected row, 0 for none.
+    int32_t IdentSelectedID() const;
+    // One refresh of the 200 ms timer: names, header, listen mode, rows, buttons.
+    void IdentRefresh();
+    void LngApplyTexts();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SelectedToTree();
+
+    TRF868SnifferKernel &sniffer_;
+    TIdentTable table_;
+    TIdentGridModel *model_ = nullptr;
+    QTimer *IdentRefreshTimer = nullptr;
+    QLabel *IdentHeaderLabel = nullptr;
+    QProgressBar *IdentHeaderProgress = nullptr;
+    QLabel *IdentFilterLabel = nullptr;
+    QTabBar *IdentFiltrTabControl = nullptr;
+    QToolButton *IdentAdvanceButton = nullptr;
+    QMenu *IdentConfigPopup = nullptr;
+    QTableView *IdentGrid = nullptr;
+    QPushButton *IdentInfoLeftButton = nullptr;
+    QPushButton *IdentInfoAddButton = nullptr;
+    QPushButton *IdentInfoDeleteButton = nullptr;
+    bool refreshing_ = false;
+};
+
+// Takes a heard device dropped on a tree view's viewport (only the heard-device format; other
+// drags pass on to the view).
+class THeardDeviceDropTarget : public QObject {
+    Q_OBJECT
+public:
+    THeardDeviceDropTarget(QWidget *viewport, std::function<void(int32_t id)> onDrop);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void(int32_t id)> onDrop_;
+};
