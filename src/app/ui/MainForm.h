@@ -27,6 +27,7 @@ class TPictureList;
 class TAppController;
 class TAppKernels;
 class TComDrvStatusForm;
+class TDevFunctions;
 class TKernelEvents;
 class TEIOClass;
 class TLinksTab;
@@ -60,6 +61,8 @@ public:
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TLinksTab *LinksTab() const { return linksTab_; }
+    // The Develop menu, the developer panel and the developer popup items.
+    TDevFunctions *DevFunctions() const { return devFunctions_; }
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -154,6 +157,8 @@ private:
     QAction *pmnuWriteAll = nullptr;
     QList<QAction *> recentActions_;
     QList<QAction *> helpActions_;
+    TDevFunctions *devFunctions_ = nullptr;
+    QAction *MenuNapAbout = nullptr;
     bool closing_ = false;
     int busyDepth_ = 0;
     bool tickQueued_ = false;
