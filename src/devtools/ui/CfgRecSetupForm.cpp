@@ -342,6 +342,18 @@ bool TZrf8CfgRecSetupForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TZrf8CfgRecSetupForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    panels_.grRefresh();
+}
+
+void TZrf8CfgRecSetupForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    panels_.grRefresh();
+}
+
 // ---------------------------------------------------------------------------------------
 
 bool ShowCfgRecSetupForm(TZRF8Element *element, TZRF8CfgRecList &list, uint32_t mode, QWidget *parent,

@@ -38,6 +38,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -258,6 +259,46 @@ TEST_F(DevWindows, RecordManagerButtonsAndEditorChangeTheList)
     EXPECT_EQ(TZRF8CfgRecList::GetRecOfIndex(list, 3, 1), nullptr);
 }
 
+// A record that does not fit: the user is asked, frees space in the manager (whose warning asks
+// for the whole record), and the record is added.
+TEST_F(DevWindows, FullMemoryAsksToFreeSpaceThenAddsTheRecord)
+{
+    Language(LNG_CODE_EN);
+    TZRF8Element element;
+    element.MemConfig.Length = 160;
+    TZRF8CfgRecList list;
+    TZRF8CfgRecList::AddRec(list, 3, 1000)->SetRecType(3, false, 1, 148); // 150 bytes
+    const uint32_t want = 2u | (1u << 8) | (140u << 16);                  // type 2, index 1, 140 bytes
+
+    prompt_.Queue(TPromptAnswer::No);
+    EXPECT_EQ(CfgRecGetOrAdd(&element, list, 0, want, nullptr), nullptr);
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].caption, LngText("Base/Config/CfgRec/MemFullTitle"));
+
+    QString warning;
+    SetModalRunner([&](QDialog &d) {
+        auto *form = qobject_cast<TZrf8CfgRecSetupForm *>(&d);
+        if (!form)
+            return 0;
+        form->show();
+        warning = Child<QLabel>(*form, "WarningLabel")->text();
+        EXPECT_TRUE(form->Model().CfgRecCommand(0, criCmdDel));
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    prompt_.Queue(TPromptAnswer::Yes);
+    TZRF8CfgRecord *rec = CfgRecGetOrAdd(&element, list, 0, want, nullptr);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->GetRecType(), 2);
+    EXPECT_EQ(rec->iRecLen, 140);
+    // 140 bytes of a user size of 150: 93 %, and 138 bytes to free (not the 12 of 140's low 7 bits).
+    EXPECT_EQ(warning, LngText("Base/Config/CfgRec/CfgRecWarning1") + "\n93 %  (138 bytes)");
+    // An existing record is returned without asking.
+    prompt_.Clear();
+    EXPECT_EQ(CfgRecGetOrAdd(&element, list, 0, want, nullptr), rec);
+    EXPECT_TRUE(prompt_.Calls().empty());
+}
+
 TEST_F(DevWindows, DeviceCreatorTakesTheDeviceAndWritesASourceLine)
 {
     Language(LNG_CODE_EN);
@@ -392,6 +433,27 @@ TEST_F(DevMainWindow, RouteLineEditsTheEnginesDefaultRoute)
     EXPECT_EQ(label->text(), "Prefix trasy vsem: 222D3E >");
     EXPECT_TRUE(label->styleSheet().contains("red"));
     engine.DefaultRouteMode = 0;
+}
+
+// The resolution items size the window and keep it on the screen.
+TEST_F(DevMainWindow, ResolutionItemKeepsTheWindowOnTheScreen)
+{
+    Start("EN");
+    TMainForm &form = run_->Form();
+    const QRect screen = form.screen()->availableGeometry();
+    form.move(screen.left() + 50, screen.top() + 40);
+    run_->Form().DevFunctions()->SetResolution(19201040);
+    EXPECT_EQ(form.width(), 1920);
+    EXPECT_EQ(form.height(), 1040);
+    if (screen.width() < 1920)
+        EXPECT_EQ(form.x(), screen.left());
+    if (screen.height() < 1040)
+        EXPECT_EQ(form.y(), screen.top());
+    run_->Form().DevFunctions()->SetResolution(1000); // not a resolution tag
+    EXPECT_EQ(form.width(), 1920);
+    run_->Form().DevFunctions()->SetResolution(10000100); // the smallest size wins
+    EXPECT_EQ(form.width(), 1000);
+    EXPECT_EQ(form.height(), 560);
 }
 
 // A byte of the relay's name memory edited in the memory editor, written to the simulated relay

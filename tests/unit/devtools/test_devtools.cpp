@@ -85,6 +85,23 @@ TEST(DeveloperPanel, MemoryLineSplitsMegaKiloAndBytes)
     EXPECT_EQ(MemoryLineText(1023, 1048576), "1023 B (0 MB, 0 KB, 1023 B])         1048576 B (1 MB, 0 KB, 0 B])");
 }
 
+// The texts the developer items show hold no password and no key of the device.
+TEST(DeveloperPanel, DebugTextsHoldNoSecrets)
+{
+    TZRF8Element e;
+    e.ID = 0x201B2C;
+    e.Heslo = QStringLiteral("Heslo7734");
+    e.HesloNew = QStringLiteral("Nove5521");
+    e.MasterKey = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
+    e.MemBase.Mem.assign(40, 0);
+    e.MemBase.Length = 40;
+    const QString texts[] = {e.GetDebugStatusString(1024, 256, 64), e.ServisMemGetString(0),
+                             e.GetFWParamsString(true, true, true), e.TreeCacheGetString(0xFFFF, "\r")};
+    for (const QString &t : texts)
+        for (const QString &secret : {e.Heslo, e.HesloNew, e.MasterKey})
+            EXPECT_FALSE(t.contains(secret, Qt::CaseInsensitive)) << t.toStdString();
+}
+
 // ---------------------------------------------------------------------------------------
 
 TEST(MemEdit, BlockOffTheRowStartKeepsLeadingCellsEmptyAndReadsBackItsBytes)
