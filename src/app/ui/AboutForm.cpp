@@ -55,9 +55,16 @@ TAboutForm::TAboutForm(QWidget *parent)
     ui_->UpdateButton->setText(LngText(QStringLiteral("About/Update")));
     ui_->DownloadLabel->setVisible(false);
     const QPixmap logo(QCoreApplication::applicationDirPath() + QStringLiteral("/Img/About.png"));
-    ui_->LogoImage->setVisible(!logo.isNull());
-    if (!logo.isNull())
+    if (!logo.isNull()) {
         ui_->LogoImage->setPixmap(logo);
+    } else {
+        // Without a picture the program's name stands in the logo's place.
+        QFont big = ui_->LogoImage->font();
+        big.setPointSize(big.pointSize() * 3);
+        big.setBold(true);
+        ui_->LogoImage->setFont(big);
+        ui_->LogoImage->setText(QStringLiteral("Fendral"));
+    }
     ui_->WebLabel->installEventFilter(this);
     ui_->MailLabel->installEventFilter(this);
     connect(ui_->CloseButton, &QPushButton::clicked, this, &QDialog::accept);
