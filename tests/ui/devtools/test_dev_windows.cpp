@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -337,6 +338,24 @@ TEST_F(DevWindows, AboutWindowShowsTheBuildVersionAndTellsAMissingVersionFile)
     ASSERT_EQ(prompt_.Calls().size(), 1u);
     EXPECT_EQ(prompt_.Calls()[0].text, LngText("About/VerFileError"));
     EXPECT_TRUE(Child<QPushButton>(about, "CloseButton")->isEnabled());
+
+    // A web address longer than 32 characters shows 29 and "...": a click opens the whole one.
+    auto *web = Child<QLabel>(about, "WebLabel");
+    const QString address = AboutInfoItem(3, false);
+    ASSERT_GT(address.size(), 32);
+    EXPECT_EQ(web->text(), address.left(29) + "...");
+    QStringList opened;
+    SetShellOpener([&](const QString &url) {
+        opened << url;
+        return true;
+    });
+    AppSetup.AccessToInternet = "YES";
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), web->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(web, &click);
+    QCoreApplication::sendEvent(Child<QLabel>(about, "MailLabel"), &click);
+    SetShellOpener(nullptr);
+    EXPECT_EQ(opened, (QStringList{address, "mailto:" + AboutInfoItem(4, false)}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -404,6 +423,13 @@ TEST_F(DevMainWindow, DevelopMenuAndPanelFollowTheDeveloperSwitchInBothLanguages
         combo->setCurrentIndex(3);
         EXPECT_TRUE(Child<QLabel>(form, "DebugModeLabel")->text().contains(" MB, "))
             << Child<QLabel>(form, "DebugModeLabel")->text().toStdString();
+        // A double click on the panel resets the debug counters.
+        DebugCounterInc(3);
+        ASSERT_GT(DebugCounter(3), 0);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(1, 1), panel->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &dbl);
+        EXPECT_EQ(DebugCounter(3), 0);
         AppSetup.DbgFcnEn = 0;
         run_.reset();
     }
@@ -445,10 +471,12 @@ TEST_F(DevMainWindow, ResolutionItemKeepsTheWindowOnTheScreen)
     run_->Form().DevFunctions()->SetResolution(19201040);
     EXPECT_EQ(form.width(), 1920);
     EXPECT_EQ(form.height(), 1040);
-    if (screen.width() < 1920)
+    if (screen.width() < 1920) {
         EXPECT_EQ(form.x(), screen.left());
-    if (screen.height() < 1040)
+    }
+    if (screen.height() < 1040) {
         EXPECT_EQ(form.y(), screen.top());
+    }
     run_->Form().DevFunctions()->SetResolution(1000); // not a resolution tag
     EXPECT_EQ(form.width(), 1920);
     run_->Form().DevFunctions()->SetResolution(10000100); // the smallest size wins
