@@ -1,5 +1,7 @@
 // The program's main window.
 #include "app/ui/MainForm.h"
+#include "app/ui/AboutForm.h"
+#include "app/ui/DevFunctions.h"
 #include "ui_MainForm.h"
 
 #include "app/AppController.h"
@@ -186,6 +188,16 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     ElementsProcessTimer->setInterval(kTimerMs);
     connect(ElementsProcessTimer, &QTimer::timeout, this, [this] { k_.ElementsProcessTimerTimer(); });
     ElementsProcessTimer->start();
+
+    // Developer and service functions (shown with the developer functions on) and the About
+    // window of the Help menu.
+    devFunctions_ = new TDevFunctions(*this, k_, c_, [this] { LngApplyTexts(); });
+    menuBar()->insertMenu(ui_->MenuNapoveda->menuAction(), devFunctions_->Menu());
+    ui_->CentralLayout->addWidget(devFunctions_->Panel());
+    connect(RefreshTimer, &QTimer::timeout, devFunctions_, &TDevFunctions::Update);
+    MenuNapAbout = ui_->MenuNapoveda->addAction(QString());
+    MenuNapAbout->setObjectName(QStringLiteral("MenuNapAbout"));
+    connect(MenuNapAbout, &QAction::triggered, this, [this] { ShowAboutForm(this); });
 }
 
 TMainForm::~TMainForm()
@@ -521,6 +533,10 @@ void TMainForm::LngApplyTexts()
     HelpFilesUpdate();
     RecentFilesRefresh();
     statusForm_->ApplyTexts();
+    if (devFunctions_) {
+        devFunctions_->ApplyTexts();
+        SetText(MenuNapAbout, LngText("MainMenu/Help/About"));
+    }
 }
 
 void TMainForm::HelpFilesUpdate()

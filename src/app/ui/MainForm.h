@@ -29,6 +29,7 @@ class TAppController;
 class TAppKernels;
 class TComDrvStatusForm;
 class TDevicePopupMenu;
+class TDevFunctions;
 class TKernelEvents;
 class TEIOClass;
 class TLinksTab;
@@ -78,6 +79,8 @@ public:
     void CloseIdentForm();
     // A heard device (by ID) dropped on the project tree: it joins the project and is selected.
     void HeardDeviceDrop(int32_t id);
+    // The Develop menu, the developer panel and the developer popup items.
+    TDevFunctions *DevFunctions() const { return devFunctions_; }
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -186,6 +189,8 @@ private:
     QAction *pmnuWriteAll = nullptr;
     QList<QAction *> recentActions_;
     QList<QAction *> helpActions_;
+    TDevFunctions *devFunctions_ = nullptr;
+    QAction *MenuNapAbout = nullptr;
     bool closing_ = false;
     int busyDepth_ = 0;
     bool tickQueued_ = false;

@@ -1,0 +1,4 @@
+#include "model/PartnerModes.h"
+
+bool JuvessaMode = false;
+bool KastelorMode = false;
