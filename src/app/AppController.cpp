@@ -13,7 +13,9 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
+#include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSetup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,6 +69,7 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath) : k
         s->OnSetElementState = [this](TZRF8Element *e, int32_t state) { k_.Engine().SetElementState(e, state, true); };
         s->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
         s->OnToolClick = [this, s](int32_t tag) { TreeToolCmd(*s, tag); };
+        s->OnEditPlace = [this](TEIOClass *item) { return EditPlace(item); };
     }
     Trees.FirstElement = [this] { return k_.Engine().PrvniPrvek(); };
 }
@@ -86,6 +89,35 @@ bool TAppController::TreeToolCmd(TZRF8TreeSetup &setup, int32_t tag)
         setup.ttpTreeToolUpdate();
     }
     return true;
+}
+
+bool TAppController::ProjectSetupCmd()
+{
+    TZRF8ProjectFile *p = Project();
+    if (!p)
+        return false;
+    TProjectSetupModel model(p);
+    if (!Dialogs().ProjectSetup(model))
+        return false;
+    model.Accept();
+    return true;
+}
+
+int32_t TAppController::EditPlace(TEIOClass *item)
+{
+    TZRF8Element *e = nullptr;
+    TZRF8Object *o = nullptr;
+    TEIOClass::EIOtoZRF8(item, e, o);
+    if (!e)
+        return 2;
+    TPlaceSetupModel model;
+    model.Open(Project(), e, o, AppSetup.DbgMode, AppSetup.BetaFcn);
+    if (!Dialogs().PlaceSetup(model))
+        return 2;
+    e->UpdateUmisteni();
+    if (TZRF8ProjectFile *p = Project())
+        p->SendDataChange(e);
+    return 1;
 }
 
 TAppController::~TAppController() { SetProjectFileChooser(nullptr); }

@@ -319,6 +319,24 @@ void TZRF8DeviceCopy::ElementRemoved(const TZRF8Element *device)
         LastCopyDest = nullptr;
 }
 
+void TZRF8DeviceCopy::CheckElements()
+{
+    if (!iSource && !iDest && !LastCopyDest)
+        return;
+    TZRF8Elements *list = elements();
+    auto present = [list](const TZRF8Element *e) {
+        if (!list)
+            return false;
+        for (int32_t i = 0; i < list->Size(); ++i)
+            if (list->At(i) == e)
+                return true;
+        return false;
+    };
+    for (TZRF8Element *e : {iSource, iDest, LastCopyDest})
+        if (e && !present(e))
+            ElementRemoved(e);
+}
+
 void TZRF8DeviceCopy::AnalyseSource(bool, bool receivedLinks, bool sentLinks)
 {
     TZRF8CopyItem *root = iCopyItems.get();

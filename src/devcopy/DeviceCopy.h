@@ -132,6 +132,8 @@ public:
     TZRF8TxRecDisplay *SearchFirstLink(bool full, bool sent);
     // Forgets a device that leaves the project (source or destination).
     void ElementRemoved(const TZRF8Element *device);
+    // Forgets the source and destination when they are no longer in the project's list.
+    void CheckElements();
 
     // What the tab shows.
     struct TItemRow {

@@ -30,6 +30,7 @@ class TComDrvStatusForm;
 class TKernelEvents;
 class TEIOClass;
 class TLinksTab;
+class TDevCopyTab;
 class TTreeToolPanel;
 class TTreeViewModel;
 class TZRF8Element;
@@ -60,6 +61,7 @@ public:
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TLinksTab *LinksTab() const { return linksTab_; }
+    TDevCopyTab *DevCopyTab() const { return devCopyTab_; }
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -110,6 +112,8 @@ private:
     void HelpFilesUpdate();
     void ShowSelectedInfo();
     void BuildLinksTab();
+    void BuildProjectTools();
+    void ProjectToolsApplyTexts();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -140,6 +144,10 @@ private:
     QMenu *TreeGeneralPopupMenu = nullptr;
     TComDrvStatusForm *statusForm_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
+    // The device copy tab and the project menu (project settings).
+    TDevCopyTab *devCopyTab_ = nullptr;
+    QMenu *MenuProject = nullptr;
+    QAction *MenuProjectSetup = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

@@ -2,6 +2,8 @@
 #include "app/ui/WindowServices.h"
 
 #include "app/ui/AppSetupForm.h"
+#include "app/ui/PlaceSetupForm.h"
+#include "app/ui/ProjectSetupForm.h"
 #include "app/ui/CommSetupForm.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
@@ -128,6 +130,18 @@ bool TWindowDialogs::PassSetup(const TPassSetupRules &rules, TPassSetupFields &f
         return false;
     fields = form.Fields();
     return true;
+}
+
+bool TWindowDialogs::ProjectSetup(TProjectSetupModel &model)
+{
+    TProjectSetupForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TWindowDialogs::PlaceSetup(TPlaceSetupModel &model)
+{
+    TPlaceSetupForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
 }
 
 QString FileDialogFilter(const QString &filter)

@@ -169,6 +169,7 @@ void TDevCopyTab::DevCopyRefresh(bool developer)
         Show();
         return;
     }
+    model_->CheckElements();
     if (model_->gChange)
         Show();
 }
