@@ -433,3 +433,56 @@ TEST_F(ProjectTools, EveryTextIsFoundInBothLanguages)
         Quit();
     }
 }
+
+// The device copy tab takes its devices from the project tree: a channel dropped on the source
+// panel stands for its device, a drag from another tree is refused, and the set buttons do
+// nothing while no device is selected.
+TEST_F(ProjectTools, DevCopyTakesTheProjectTreesDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString file = program_.FilePath("building.k5c");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+    ASSERT_EQ(C().ProjectOpen(file, false, true), 1);
+    TZRF8Element *relay = Device(kRelayA);
+    TZRF8Element *other = Device(0x222D3E);
+    ASSERT_TRUE(relay && other && relay->Objects);
+    TDevCopyTab *tab = Form().DevCopyTab();
+    Child<QTabWidget>("MiddlePageControl")->setCurrentWidget(tab);
+    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, 2000));
+    TZRF8DeviceCopy &m = *tab->DeviceCopy();
+
+    // The other relay as the destination, then no selection: the virtual button does nothing.
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(other));
+    tab->findChild<QPushButton *>("DevCopyDstAddBtn")->click();
+    ASSERT_EQ(m.iDest, other);
+    Form().TreeView(0)->setCurrentIndex(QModelIndex());
+    Form().TreeView(0)->selectionModel()->clear();
+    auto *virtualBtn = tab->findChild<QPushButton *>("DevCopyDstVirtualBtn");
+    ASSERT_TRUE(virtualBtn->isEnabled());
+    virtualBtn->click();
+    EXPECT_EQ(m.iDest, other);
+    EXPECT_FALSE(m.iDestNewVirtual);
+
+    // A channel of the project tree dragged onto the source panel: its device is the source.
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(relay->Objects));
+    ASSERT_TRUE(tab->DragDevice);
+    EXPECT_EQ(tab->DragDevice(Form().TreeView(0)->viewport()), relay);
+    EXPECT_EQ(tab->DragDevice(Form().TreeView(1)), nullptr) << "only the project tree's drags";
+    EXPECT_EQ(tab->DragDevice(nullptr), nullptr);
+    auto *srcPanel = tab->findChild<QWidget *>("DevCopySrcPanel");
+    EXPECT_TRUE(srcPanel->acceptDrops());
+    ASSERT_TRUE(tab->DevCopyDrop(srcPanel->property("tag").toInt(), tab->DragDevice(Form().TreeView(0))));
+    EXPECT_EQ(m.iSource, relay);
+    EXPECT_EQ(tab->findChild<QLabel *>("DevCopySrcNameLabel")->text(), m.SourceName());
+    EXPECT_FALSE(tab->DevCopyDrop(302, relay)) << "the item grid takes no drop";
+
+    // Another family: nothing is supported, the copy is not offered.
+    tab->findChild<QTabBar *>("DevCopyModeTabControl")->setCurrentIndex(1);
+    EXPECT_FALSE(tab->findChild<QPushButton *>("DevCopyStartBtn")->isEnabled());
+    // A new project forgets the devices of the old one.
+    prompt_.Queue(TPromptAnswer::No); // in case the new project asks to save this one
+    ASSERT_EQ(C().New(), 1);
+    EXPECT_EQ(m.iSource, nullptr);
+    EXPECT_EQ(m.iDest, nullptr);
+    EXPECT_TRUE(m.iDestNewVirtual);
+}
