@@ -10,7 +10,7 @@
 #include <QInputDialog>
 #include <QMenu>
 
-#include <type_traits>
+#include <functional>
 
 namespace {
 
@@ -98,34 +98,39 @@ TPlaceSetupForm::TPlaceSetupForm(TPlaceSetupModel &model, QWidget *parent)
         model_.GenerateLabel();
         PlaceFormRefresh();
     });
-    auto edit = [this](auto &&apply) {
-        return [this, apply](auto &&...args) {
+    // Each edit does nothing while the controls are being filled, and refreshes them after.
+    auto edit = [this](std::function<void()> apply) {
+        return [this, apply] {
             if (init_ > 0)
                 return;
-            // clicked(bool) and the like: a handler without parameters ignores them.
-            if constexpr (std::is_invocable_v<decltype(apply), decltype(args)...>)
-                apply(args...);
-            else
-                apply();
+            apply();
+            PlaceFormRefresh();
+        };
+    };
+    auto editIndex = [this](std::function<void(int)> apply) {
+        return [this, apply](int index) {
+            if (init_ > 0)
+                return;
+            apply(index);
             PlaceFormRefresh();
         };
     };
     connect(ui_->NoneButton, &QRadioButton::clicked, this, edit([this] { model_.SetOwnPlace(false); }));
     connect(ui_->SetButton, &QRadioButton::clicked, this, edit([this] { model_.SetOwnPlace(true); }));
-    connect(ui_->DeviceGroupCombo, &QComboBox::activated, this, edit([this](int i) { model_.SetDeviceGroup(i); }));
+    connect(ui_->DeviceGroupCombo, &QComboBox::activated, this, editIndex([this](int i) { model_.SetDeviceGroup(i); }));
     connect(ui_->SectionCombo, &QComboBox::activated, this,
-            edit([this](int) { model_.SetSection(ui_->SectionCombo->currentData().toInt()); }));
+            editIndex([this](int) { model_.SetSection(ui_->SectionCombo->currentData().toInt()); }));
     connect(ui_->FloorCombo, &QComboBox::activated, this,
-            edit([this](int) { model_.SetFloor(ui_->FloorCombo->currentData().toInt()); }));
+            editIndex([this](int) { model_.SetFloor(ui_->FloorCombo->currentData().toInt()); }));
     connect(ui_->RoomRadio, &QRadioButton::clicked, this, edit([this] { model_.SetCabinet(false); }));
     connect(ui_->CabinetRadio, &QRadioButton::clicked, this, edit([this] { model_.SetCabinet(true); }));
     connect(ui_->RoomCombo, &QComboBox::activated, this,
-            edit([this](int) { model_.SetRoom(ui_->RoomCombo->currentData().toInt()); }));
+            editIndex([this](int) { model_.SetRoom(ui_->RoomCombo->currentData().toInt()); }));
     connect(ui_->CabinetCombo, &QComboBox::activated, this,
-            edit([this](int) { model_.SetRoom(ui_->CabinetCombo->currentData().toInt()); }));
-    connect(ui_->RowCombo, &QComboBox::activated, this, edit([this](int i) { model_.SetRow(i); }));
-    connect(ui_->ColCombo, &QComboBox::activated, this, edit([this](int i) { model_.SetCol(i); }));
-    auto groups = edit([this](QListWidgetItem *) {
+            editIndex([this](int) { model_.SetRoom(ui_->CabinetCombo->currentData().toInt()); }));
+    connect(ui_->RowCombo, &QComboBox::activated, this, editIndex([this](int i) { model_.SetRow(i); }));
+    connect(ui_->ColCombo, &QComboBox::activated, this, editIndex([this](int i) { model_.SetCol(i); }));
+    auto groups = edit([this] {
         uint8_t def = 0;
         uint16_t user = 0;
         for (int i = 0; i < 8; ++i)
