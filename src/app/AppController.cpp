@@ -13,7 +13,9 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
+#include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSetup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,12 +80,15 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath)
             const TPopupOperations &ops = PopupOperations();
             return ops.Has(TPopupOp::Nastaveni, e) ? ops.Run(TPopupOp::Nastaveni, a) : e->Nastaveni(s->Online, page);
         };
-        s->OnEditPlace = [](TEIOClass *item) {
+        s->OnEditPlace = [this](TEIOClass *item) {
             TPopupOpArgs a;
             a.Item = item;
             a.Device = TEIOClass::asTZRF8Element(item, true);
             a.Channel = TEIOClass::GetEIOType(item) == EIOKind::Object ? static_cast<TZRF8Object *>(item) : nullptr;
-            return PopupOperations().Run(TPopupOp::EditPlace, a) == 1 ? 1 : 0;
+            // A device kind's own place window first; the place setup window otherwise.
+            if (PopupOperations().Has(TPopupOp::EditPlace, a.Device))
+                return PopupOperations().Run(TPopupOp::EditPlace, a) == 1 ? 1 : 0;
+            return EditPlace(item);
         };
     }
     Trees.FirstElement = [this] { return k_.Engine().PrvniPrvek(); };
@@ -104,6 +109,35 @@ bool TAppController::TreeToolCmd(TZRF8TreeSetup &setup, int32_t tag)
         setup.ttpTreeToolUpdate();
     }
     return true;
+}
+
+bool TAppController::ProjectSetupCmd()
+{
+    TZRF8ProjectFile *p = Project();
+    if (!p)
+        return false;
+    TProjectSetupModel model(p);
+    if (!Dialogs().ProjectSetup(model))
+        return false;
+    model.Accept();
+    return true;
+}
+
+int32_t TAppController::EditPlace(TEIOClass *item)
+{
+    TZRF8Element *e = nullptr;
+    TZRF8Object *o = nullptr;
+    TEIOClass::EIOtoZRF8(item, e, o);
+    if (!e)
+        return 2;
+    TPlaceSetupModel model;
+    model.Open(Project(), e, o, AppSetup.DbgMode, AppSetup.BetaFcn);
+    if (!Dialogs().PlaceSetup(model))
+        return 2;
+    e->UpdateUmisteni();
+    if (TZRF8ProjectFile *p = Project())
+        p->SendDataChange(e);
+    return 1;
 }
 
 TAppController::~TAppController() { SetProjectFileChooser(nullptr); }

@@ -66,6 +66,15 @@ public:
     // OnLanguageChanged. Returns true on OK.
     bool AppSetupCmd();
 
+    // --- project settings and places ---
+    // The project settings dialog over the main project (places and group names change at once
+    // and mark the project changed); on OK the project's texts are taken. True on OK.
+    bool ProjectSetupCmd();
+    // The place setup dialog of a device or channel item (the tree's place tool, the popup);
+    // after OK the device holds the label, group and place and its cached places are renewed.
+    // 1 on OK (the project is then changed), 2 otherwise and for other items.
+    int32_t EditPlace(TEIOClass *item);
+
     // --- link ---
     // The connected flag: the link is open and its transceiver accepted.
     bool Connected() const { return connected_; }

@@ -11,6 +11,8 @@
 
 class TAppSetupModel;
 class TPassSetupRules;
+class TPlaceSetupModel;
+class TProjectSetupModel;
 struct TPassSetupFields;
 class TZRF8Element;
 class TZRF8TreeFilter;
@@ -46,6 +48,12 @@ public:
     {
         return false;
     }
+    // The project settings window over the model; true on OK (the model then holds the four
+    // project texts; places and group names changed in the project as they were edited).
+    virtual bool ProjectSetup(TProjectSetupModel &) { return false; }
+    // The place setup window of a device or channel; true on OK (the model has then written
+    // the device).
+    virtual bool PlaceSetup(TPlaceSetupModel &) { return false; }
 };
 
 // Without a window every dialog is cancelled.

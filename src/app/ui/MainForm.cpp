@@ -11,6 +11,8 @@
 #include "app/ui/CommStatusForm.h"
 #include "app/ui/DevicePopupMenu.h"
 #include "app/ui/KernelEvents.h"
+#include "devcopy/DeviceCopy.h"
+#include "devcopy/ui/DevCopyTab.h"
 #include "base/AppPaths.h"
 #include "base/DateTime.h"
 #include "base/LanguageTexts.h"
@@ -90,6 +92,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     BuildRfRangeTab();
     BuildTreePopup();
     BuildSearchTab();
+    BuildProjectTools();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -512,6 +515,7 @@ void TMainForm::LngApplyTexts()
     ui_->MiddlePageControl->setTabText(ui_->MiddlePageControl->indexOf(searchTab_), LngText("SearchTab/Title"));
     if (identForm_)
         identForm_->LngApplyTexts();
+    ProjectToolsApplyTexts();
     ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
     ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
@@ -671,6 +675,8 @@ void TMainForm::RefreshTimerTimer()
     TreeToolsSync();
     if (trees.ViewMode == ViewModes::Search)
         searchTab_->RefreshTick();
+    if (trees.ViewMode == ViewModes::DevCopy)
+        devCopyTab_->DevCopyRefresh(IsDbgFcnEnabled());
     // The quick search closes once neither of its controls has had the focus for a while.
     if (TreeSearchPanel->isVisible() && !TreeSearchEdit->hasFocus() && !TreeSearchList->hasFocus()) {
         const int tag = TreeSearchPanel->property("tag").toInt();
@@ -690,6 +696,11 @@ void TMainForm::RefreshTimerTimer()
 
 void TMainForm::ProjectReplaced()
 {
+    if (TZRF8DeviceCopy *copy = devCopyTab_->DeviceCopy()) {
+        // The old project's devices are gone.
+        copy->Clear(true, true, true);
+        copy->SetDestElementVirtual();
+    }
     linksTab_->VazbyClear(true, false);
     vazbyOutputSelected_ = nullptr;
     rfRangeTab_->Reset();
@@ -704,6 +715,52 @@ void TMainForm::ProjectReplaced()
     ui_->InfoMemo->clear();
     SetIfDifferent(statusPanels_[4], c_.StatusText());
     setWindowTitle(c_.TitleText());
+}
+
+// The device copy tab (view 10) over the project tree's selection, and the project menu with the
+// project settings.
+void TMainForm::BuildProjectTools()
+{
+    devCopyTab_ = new TDevCopyTab(ui_->MiddlePageControl);
+    ui_->MiddlePageControl->addTab(devCopyTab_, QString());
+    c_.Trees.DevCopyVisible = true;
+    auto selectedDevice = [this] { return TEIOClass::asTZRF8Element(SelectedItem(0), true); };
+    devCopyTab_->SelectedDevice = selectedDevice;
+    devCopyTab_->DragDevice = [this, selectedDevice](const QObject *source) -> TZRF8Element * {
+        QTreeView *tree = ui_->ProjectTreeView;
+        return source && (source == tree || source == tree->viewport()) ? selectedDevice() : nullptr;
+    };
+    devCopyTab_->OnModelMade = [this](TZRF8DeviceCopy &m) {
+        m.OnElementAddToProject = [this](std::unique_ptr<TZRF8Element> e) {
+            TZRF8ProjectFile *p = TAppController::Project();
+            if (!p)
+                return;
+            e->ArrayIdent = ElementList::Virtual;
+            e->TreeCacheUpdate(-1);
+            p->Elements->Add(std::move(e), true);
+            c_.TickCount = 10000; // the trees take the new device at the tick
+        };
+        m.OnProjectChanged = [this](TZRF8Element *e) { k_.DataChange(e ? e->ID : 0); };
+    };
+
+    MenuProject = new QMenu(this);
+    MenuProject->setObjectName(QStringLiteral("MenuProject"));
+    menuBar()->insertMenu(ui_->MenuKomunikace->menuAction(), MenuProject);
+    MenuProjectSetup = MenuProject->addAction(QString());
+    MenuProjectSetup->setObjectName(QStringLiteral("MenuProjectSetup"));
+    connect(MenuProjectSetup, &QAction::triggered, this, [this] {
+        c_.ProjectSetupCmd();
+        UpdateControls();
+    });
+}
+
+void TMainForm::ProjectToolsApplyTexts()
+{
+    QTabWidget *pages = ui_->MiddlePageControl;
+    pages->setTabText(pages->indexOf(devCopyTab_), LngText("DeviceCopyTab/Title"));
+    devCopyTab_->LngApplyTexts();
+    MenuProject->setTitle(LngText("MainMenu/Project/Title"));
+    SetText(MenuProjectSetup, LngText("MainMenu/Project/Setup"));
 }
 
 // The links tab: the device selected in the project tree is the master side of the links.
@@ -745,11 +802,12 @@ void TMainForm::BuildLinksTab()
     // A page chosen by the user switches the view mode (and with it the trees beside it).
     connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
         const QWidget *page = ui_->MiddlePageControl->widget(index);
-        const int mode = page == ui_->InfoTab  ? ViewModes::Info
-                         : page == linksTab_   ? ViewModes::Links
-                         : page == ui_->KomTab ? ViewModes::CommLog
-                         : page == rfRangeTab_ ? ViewModes::RfRange
-                                               : 0;
+        const int mode = page == ui_->InfoTab          ? ViewModes::Info
+                         : page == linksTab_           ? ViewModes::Links
+                         : page == ui_->KomTab         ? ViewModes::CommLog
+                         : page == rfRangeTab_         ? ViewModes::RfRange
+                         : page && page == devCopyTab_ ? ViewModes::DevCopy
+                                                       : 0;
         if (mode)
             ViewModeSet(mode, c_.Trees.VazbyZpet ? 1 : 0);
     });
@@ -1024,6 +1082,8 @@ void TMainForm::ViewModeSet(int mode, int direction)
         pages->setCurrentWidget(rfRangeTab_);
     else if (p.mode == ViewModes::Search)
         pages->setCurrentWidget(searchTab_);
+    else if (p.mode == ViewModes::DevCopy)
+        pages->setCurrentWidget(devCopyTab_);
     ui_->ProjectTreeView->setVisible(p.projectTree);
     ui_->LeftTreeView->setVisible(p.leftTree);
     ui_->RightTreesPanel->setVisible(p.rightSide);

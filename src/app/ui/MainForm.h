@@ -37,6 +37,7 @@ class TRfRangeTab;
 class TIdentForm;
 class TSearchTab;
 class TZRF8Object;
+class TDevCopyTab;
 class TTreeToolPanel;
 class TTreeViewModel;
 class TZRF8Element;
@@ -81,6 +82,7 @@ public:
     void HeardDeviceDrop(int32_t id);
     // The Develop menu, the developer panel and the developer popup items.
     TDevFunctions *DevFunctions() const { return devFunctions_; }
+    TDevCopyTab *DevCopyTab() const { return devCopyTab_; }
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -140,6 +142,8 @@ private:
     void BuildSearchTab();
     TZRF8Object *HeardObject(int32_t id) const;
     void ProjectAddFound(TZRF8Element *device);
+    void BuildProjectTools();
+    void ProjectToolsApplyTexts();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -175,6 +179,10 @@ private:
     TRfRangeTab *rfRangeTab_ = nullptr;
     TSearchTab *searchTab_ = nullptr;
     QPointer<TIdentForm> identForm_;
+    // The device copy tab and the project menu (project settings).
+    TDevCopyTab *devCopyTab_ = nullptr;
+    QMenu *MenuProject = nullptr;
+    QAction *MenuProjectSetup = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

@@ -2,6 +2,8 @@
 #include "app/ui/WindowServices.h"
 
 #include "app/ui/AppSetupForm.h"
+#include "app/ui/PlaceSetupForm.h"
+#include "app/ui/ProjectSetupForm.h"
 #include "app/ui/CommSetupForm.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
@@ -140,6 +142,18 @@ bool TWindowDialogs::InputQuery(const QString &caption, const QString &prompt, Q
     if (ok)
         text = typed;
     return ok;
+}
+
+bool TWindowDialogs::ProjectSetup(TProjectSetupModel &model)
+{
+    TProjectSetupForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TWindowDialogs::PlaceSetup(TPlaceSetupModel &model)
+{
+    TPlaceSetupForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
 }
 
 QString FileDialogFilter(const QString &filter)

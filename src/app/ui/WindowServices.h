@@ -25,6 +25,8 @@ public:
     bool ServicePassword(QString &typed) override;
     bool PassSetup(const TPassSetupRules &rules, TPassSetupFields &fields) override;
     bool InputQuery(const QString &caption, const QString &prompt, QString &text) override;
+    bool ProjectSetup(TProjectSetupModel &model) override;
+    bool PlaceSetup(TPlaceSetupModel &model) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").

@@ -1,0 +1,622 @@
+#include "devcopy/DeviceCopy.h"
+
+#include "catalogue/Catalogue.h"
+#include "links/TxRecGridSetup.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/InitRecord.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
+#include "model/Object.h"
+#include "model/Route.h"
+#include "project/ProjectFile.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kMaxSteps = 10000; // bound of every walk over the tree
+
+QString Hex6(int32_t id) { return QStringLiteral("%1").arg(uint32_t(id) & 0xFFFFFF, 6, 16, QChar('0')).toUpper(); }
+
+QString Hex4(uint32_t v) { return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QChar('0')).toUpper(); }
+
+// The base-memory bytes that a device keeps as its own (identity, firmware word, counts): a copy
+// takes only the setup bytes from 27 on.
+constexpr size_t kBaseOwnBytes = 27;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TZRF8CopyItem
+
+TZRF8CopyItem::TZRF8CopyItem(TZRF8CopyItem *aParent, uint16_t aState, uint16_t aAvailable, const QString &aNote,
+                             const QString &aCaption, const QString &aRecStr)
+    : parent(aParent), recStr(aRecStr), caption(aCaption), note(aNote), stateAvailable(aAvailable),
+      state(aState & aAvailable)
+{
+}
+
+TZRF8CopyItem::~TZRF8CopyItem() { DeleteSubItems(false); }
+
+TZRF8CopyItem *TZRF8CopyItem::GetLastSubItem() const
+{
+    TZRF8CopyItem *i = subItems;
+    for (int s = 0; i && i->nextSibling && s < kMaxSteps; ++s)
+        i = i->nextSibling;
+    return i;
+}
+
+TZRF8CopyItem *TZRF8CopyItem::AddItem(const QString &aRecStr, const QString &aCaption, uint16_t aState,
+                                      uint16_t aAvailable, const QString &aNote)
+{
+    auto *item = new TZRF8CopyItem(this, aState, aAvailable, aNote, aCaption, aRecStr);
+    item->updated = true;
+    if (TZRF8CopyItem *last = GetLastSubItem())
+        last->nextSibling = item;
+    else
+        subItems = item;
+    GetRootItem()->Renumber();
+    return item;
+}
+
+TZRF8CopyItem *TZRF8CopyItem::AddTxRecItem(TZRF8TxRec *record, bool withReceiverID, uint16_t aState,
+                                           uint16_t aAvailable)
+{
+    if (!record)
+        return nullptr;
+    TZRF8InitRec coder;
+    const QString rec = coder.SetRecFromTxRec(record, true, true, withReceiverID, 1);
+    const int32_t slot = record->GetRecIndex();
+    const int32_t receiver = record->Prvek ? record->Prvek->ID : 0;
+    const QString text = withReceiverID ? "Link to device " + Hex6(receiver) + " (" + QString::number(slot) + ")"
+                                        : "Link[" + QString::number(slot) + "] from device " + Hex6(record->GetID());
+    TZRF8CopyItem *item = AddItem(rec, text, aState, aAvailable, QString());
+    item->txRec = record;
+    item->txRecData = std::make_unique<TZRF8TxRecDisplay>(record, nullptr);
+    item->note = item->txRecData->FcnFullText;
+    return item;
+}
+
+TZRF8CopyItem *TZRF8CopyItem::DeleteItem(TZRF8CopyItem *item)
+{
+    if (!item || item->parent != this)
+        return nullptr;
+    TZRF8CopyItem *next = item->nextSibling;
+    if (subItems == item) {
+        subItems = next;
+    } else if (TZRF8CopyItem *prev = item->GetPrevSibling()) {
+        prev->nextSibling = next;
+    }
+    item->nextSibling = nullptr;
+    delete item;
+    GetRootItem()->Renumber();
+    return next;
+}
+
+int32_t TZRF8CopyItem::DeleteSubItems(bool onlyNotUpdated)
+{
+    int32_t count = 0;
+    TZRF8CopyItem **link = &subItems;
+    for (int s = 0; *link && s < kMaxSteps; ++s) {
+        TZRF8CopyItem *i = *link;
+        if (onlyNotUpdated && i->updated) {
+            link = &i->nextSibling;
+            continue;
+        }
+        *link = i->nextSibling;
+        i->nextSibling = nullptr;
+        count += 1 + i->DeleteSubItems(false);
+        delete i;
+    }
+    if (count && !parent)
+        Renumber();
+    return count;
+}
+
+TZRF8CopyItem *TZRF8CopyItem::GetNextItem(bool onlySibling) const
+{
+    if (onlySibling)
+        return nextSibling;
+    if (subItems)
+        return subItems;
+    const TZRF8CopyItem *i = this;
+    for (int s = 0; i && s < kMaxSteps; ++s) {
+        if (i->nextSibling)
+            return i->nextSibling;
+        i = i->parent;
+    }
+    return nullptr;
+}
+
+TZRF8CopyItem *TZRF8CopyItem::GetPrevSibling() const
+{
+    if (!parent)
+        return nullptr;
+    TZRF8CopyItem *i = parent->subItems;
+    for (int s = 0; i && i->nextSibling != this && s < kMaxSteps; ++s)
+        i = i->nextSibling;
+    return i && i->nextSibling == this ? i : nullptr;
+}
+
+TZRF8CopyItem *TZRF8CopyItem::GetRootItem()
+{
+    TZRF8CopyItem *i = this;
+    for (int s = 0; i->parent && s < kMaxSteps; ++s)
+        i = i->parent;
+    return i;
+}
+
+int32_t TZRF8CopyItem::Level() const
+{
+    int32_t n = 0;
+    for (const TZRF8CopyItem *i = parent; i && n < kMaxSteps; i = i->parent)
+        ++n;
+    return n;
+}
+
+void TZRF8CopyItem::Renumber()
+{
+    int32_t abs = 0;
+    subIndex = 0;
+    int s = 0;
+    for (TZRF8CopyItem *i = this; i && s < kMaxSteps; i = i->GetNextItem(false), ++s) {
+        i->absIndex = abs++;
+        if (i != this && i->parent) {
+            int32_t n = 0;
+            for (TZRF8CopyItem *c = i->parent->subItems; c && c != i; c = c->nextSibling)
+                ++n;
+            i->subIndex = n;
+        }
+    }
+}
+
+uint16_t TZRF8CopyItem::GetState(uint16_t mask, bool inherit) const
+{
+    uint16_t s = state & stateAvailable & mask;
+    if (!inherit)
+        return s;
+    // The highest ancestor with a high nibble decides that nibble for its whole branch.
+    int n = 0;
+    for (const TZRF8CopyItem *a = parent; a && n < kMaxSteps; a = a->parent, ++n) {
+        const uint16_t high = a->state & a->stateAvailable & mask & CopyState::HighNibble;
+        if (high)
+            s = uint16_t((s & ~CopyState::HighNibble) | high);
+    }
+    return s;
+}
+
+bool TZRF8CopyItem::IsChecked(bool withSupport) const
+{
+    if (withSupport && !(destSupport & 2))
+        return false;
+    const uint16_t s = GetState(0xF0F0, true);
+    if (s & CopyState::Include)
+        return true;
+    if (s & CopyState::Exclude)
+        return false;
+    return s != 0;
+}
+
+int32_t TZRF8CopyItem::SetItemDestSupported(uint8_t value, bool alsoBelow)
+{
+    destSupport = value;
+    int32_t n = 1;
+    if (alsoBelow)
+        for (TZRF8CopyItem *c = subItems; c; c = c->nextSibling)
+            n += c->SetItemDestSupported(value, true);
+    return n;
+}
+
+int32_t TZRF8CopyItem::SetUpdated(bool value, bool alsoBelow)
+{
+    updated = value;
+    int32_t n = 1;
+    if (alsoBelow)
+        for (TZRF8CopyItem *c = subItems; c; c = c->nextSibling)
+            n += c->SetUpdated(value, true);
+    return n;
+}
+
+int32_t TZRF8CopyItem::GetItemType(int32_t sourceID) const
+{
+    if (recStr.isEmpty())
+        return CopyItemKind::NoRecord;
+    if (!txRecData)
+        return CopyItemKind::Record;
+    const int32_t receiver = txRec && txRec->Prvek ? txRec->Prvek->ID : 0;
+    return receiver == sourceID ? CopyItemKind::ReceivedLink : CopyItemKind::SentLink;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZRF8DeviceCopy
+
+TZRF8DeviceCopy::TZRF8DeviceCopy()
+    : iCopyItems(std::make_unique<TZRF8CopyItem>(nullptr, 0, 0x3000, QStringLiteral("parametry procesu"),
+                                                 QStringLiteral("root"), QString()))
+{
+    iDestList << QStringLiteral("(new virtual): ");
+}
+
+TZRF8DeviceCopy::~TZRF8DeviceCopy() { Clear(true, true, true); }
+
+TZRF8Elements *TZRF8DeviceCopy::elements() const
+{
+    if (Elements)
+        return Elements();
+    TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+    return p ? p->Elements.get() : nullptr;
+}
+
+int32_t TZRF8DeviceCopy::SetSourceElement(TZRF8Element *device)
+{
+    if (device != iSource) {
+        Clear(false, true, true);
+        iSource = device;
+        AnalyseSource(true, true, true);
+        AnalyseDest(0);
+    }
+    gChange = true;
+    return 1;
+}
+
+int32_t TZRF8DeviceCopy::AddDestElement(TZRF8Element *device)
+{
+    if (!device)
+        return -1;
+    Clear(true, false, false);
+    iDestNewVirtual = false;
+    iDest = device;
+    iDestList << Hex6(device->ID) + ": " + device->TreeCacheText;
+    AnalyseDest(0);
+    return 1;
+}
+
+int32_t TZRF8DeviceCopy::SetDestElementVirtual()
+{
+    Clear(true, false, false);
+    iDestNewVirtual = true;
+    iDestList << QStringLiteral("(new virtual): ");
+    AnalyseDest(0);
+    return 0;
+}
+
+void TZRF8DeviceCopy::SetCopyMode(int32_t mode)
+{
+    if (mode == iCopyMode)
+        return;
+    iCopyMode = mode;
+    AnalyseSource(true, true, true);
+    AnalyseDest(0);
+}
+
+void TZRF8DeviceCopy::Clear(bool destination, bool items, bool source)
+{
+    if (destination) {
+        iDestList.clear();
+        iDest = nullptr;
+    }
+    if (source) {
+        iSource = nullptr;
+        AnalyseSource(true, true, true);
+    }
+    if (source || items) {
+        compiledText.clear();
+        iCopyItems->Clear();
+    }
+    gChange = true;
+}
+
+void TZRF8DeviceCopy::ElementRemoved(const TZRF8Element *device)
+{
+    if (!device)
+        return;
+    if (device == iDest)
+        SetDestElementVirtual();
+    if (device == iSource)
+        Clear(false, true, true);
+    if (device == LastCopyDest)
+        LastCopyDest = nullptr;
+}
+
+void TZRF8DeviceCopy::CheckElements()
+{
+    if (!iSource && !iDest && !LastCopyDest)
+        return;
+    TZRF8Elements *list = elements();
+    auto present = [list](const TZRF8Element *e) {
+        if (!list)
+            return false;
+        for (int32_t i = 0; i < list->Size(); ++i)
+            if (list->At(i) == e)
+                return true;
+        return false;
+    };
+    for (TZRF8Element *e : {iSource, iDest, LastCopyDest})
+        if (e && !present(e))
+            ElementRemoved(e);
+}
+
+void TZRF8DeviceCopy::AnalyseSource(bool, bool receivedLinks, bool sentLinks)
+{
+    TZRF8CopyItem *root = iCopyItems.get();
+    root->SetUpdated(false, true);
+    if (iSource) {
+        TZRF8InitData data(QString(), iSource);
+        // Memories 0, 1, 3, 6 and 7, objects, sub-channel texts and extra values.
+        data.ReadFromElement(-0x3500);
+        for (uint16_t t = data.DecodeNextRec(true); t != 0; t = data.DecodeNextRec(false)) {
+            const QString rec = data.EncodeRec(0);
+            QString caption;
+            switch (t) {
+            case IRT::DM:
+                caption = "MEM" + QString::number(data.recIndex);
+                break;
+            case IRT::OC:
+                caption = "OBJ" + QString::number(data.recIndex);
+                break;
+            case IRT::SC:
+                caption = "OBJ" + QString::number(data.recIndex) + "subch";
+                break;
+            case IRT::CP:
+                caption = QStringLiteral("EXTCONFIG");
+                break;
+            default:
+                caption = QStringLiteral("SpecialData");
+                break;
+            }
+            root->AddItem(rec, caption, CopyState::Default, 0x3011, QString());
+        }
+        if (receivedLinks) {
+            TZRF8CopyItem *group = nullptr;
+            int s = 0;
+            for (TZRF8TxRec *r = iSource->PrvniTx; r && s < kMaxSteps; r = r->Dalsi, ++s) {
+                if (r->CheckParam(0, -1, 0x7038) < 0)
+                    continue;
+                if (!group)
+                    group =
+                        root->AddItem(QString(), QStringLiteral("Input links"), CopyState::Include, 0x7000, QString());
+                group->AddTxRecItem(r, false, CopyState::Default, 0x3011);
+            }
+        }
+        if (sentLinks) {
+            TZRF8CopyItem *group = nullptr;
+            if (TZRF8Elements *list = elements()) {
+                for (TZRF8Object *o = iSource->Objects; o; o = o->Dalsi) {
+                    if (o->ID <= 0)
+                        continue;
+                    TZRF8TxRec *r = nullptr;
+                    for (int s = 0; s < kMaxSteps; ++s) {
+                        r = list->SearchTxRecWithID(o->ID, r, 0x7FFF);
+                        if (!r)
+                            break;
+                        if (r->Prvek == iSource)
+                            continue;
+                        if (!group)
+                            group = root->AddItem(QString(), QStringLiteral("Output links"), CopyState::Include, 0x7000,
+                                                  QString());
+                        group->AddTxRecItem(r, true, CopyState::Default, 0x3011);
+                    }
+                }
+            }
+        }
+    }
+    root->DeleteSubItems(true);
+    SearchFirstLink(true, false);
+    gChange = true;
+}
+
+bool TZRF8DeviceCopy::SameFamily(const TZRF8Element *a, const TZRF8Element *b) const
+{
+    return a && b && (a->GetFC(0xFF8000)) == (b->GetFC(0xFF8000));
+}
+
+void TZRF8DeviceCopy::AnalyseDest(int32_t)
+{
+    bool supported = false;
+    if (iSource) {
+        if (iDestNewVirtual)
+            supported = IsDestVirtualAvailable();
+        else
+            supported = iDest && iDest != iSource && SameFamily(iDest, iSource);
+    }
+    iCopyItems->SetItemDestSupported(supported ? 2 : 1, true);
+    gChange = true;
+}
+
+bool TZRF8DeviceCopy::IsDestVirtualAvailable() const
+{
+    if (!iSource)
+        return false;
+    const ZRF8MEM base(&iSource->MemBase);
+    const uint32_t vvb = (uint32_t(base.GetByte(13)) << 16) | (uint32_t(base.GetByte(14)) << 8) | base.GetByte(15);
+    TZRF8InitParam param;
+    return TZRF8InitElement::SetInitParam(param, ConvertVirtualIDtoFull(iSource->ID), vvb, true, false) != nullptr;
+}
+
+bool TZRF8DeviceCopy::IsStartAvailable() const
+{
+    if (iCopyMode != CopyMode::Copy && iCopyMode != CopyMode::Clone && iCopyMode != CopyMode::Replace)
+        return false;
+    if (!iSource)
+        return false;
+    if (iDestNewVirtual) {
+        if (!IsDestVirtualAvailable())
+            return false;
+    } else if (!iDest || iDest == iSource || !SameFamily(iDest, iSource)) {
+        return false;
+    }
+    int s = 0;
+    for (const TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s)
+        if (i->IsChecked(true))
+            return true;
+    return false;
+}
+
+int32_t TZRF8DeviceCopy::CompileDataStr()
+{
+    TZRF8InitRec coder;
+    int s = 0;
+    for (const TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s)
+        if (!i->recStr.isEmpty() && i->IsChecked(true))
+            coder.AddRec(i->recStr, 1);
+    compiledText = coder.InitDataStr;
+    return 0;
+}
+
+TZRF8TxRecDisplay *TZRF8DeviceCopy::SearchFirstLink(bool full, bool sent)
+{
+    const int32_t sourceID = iSource ? iSource->ID : 0;
+    TZRF8TxRecDisplay *first[2] = {nullptr, nullptr};
+    TZRF8TxRecDisplay *last[2] = {nullptr, nullptr};
+    int s = 0;
+    for (TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s) {
+        const int32_t kind = i->GetItemType(sourceID);
+        if (kind != CopyItemKind::ReceivedLink && kind != CopyItemKind::SentLink)
+            continue;
+        const int k = kind == CopyItemKind::SentLink ? 1 : 0;
+        TZRF8TxRecDisplay *row = i->txRecData.get();
+        if (!first[k])
+            first[k] = row;
+        if (!full) {
+            if (k == (sent ? 1 : 0))
+                return row;
+            continue;
+        }
+        if (last[k])
+            last[k]->Next = row;
+        row->Next = nullptr;
+        last[k] = row;
+        const uint16_t st = i->GetState(0xFFFF, true);
+        row->ExtObject = st;
+        row->ExtString = Hex4(st);
+    }
+    return first[sent ? 1 : 0];
+}
+
+std::vector<TZRF8DeviceCopy::TItemRow> TZRF8DeviceCopy::ItemRows() const
+{
+    std::vector<TItemRow> rows;
+    int s = 0;
+    int n = 1;
+    for (TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s, ++n) {
+        TItemRow r;
+        r.Item = i;
+        r.Cells[0] = QString::number(n) + "(" + QString::number(i->absIndex) + "/" + QString::number(i->subIndex) +
+                     ">L" + QString::number(i->Level()) + ")";
+        r.Cells[1] = Hex4(i->GetState(0xFFFF, true));
+        r.Cells[2] = i->caption;
+        r.Cells[3] = i->note;
+        r.Cells[4] = i->recStr;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+QString TZRF8DeviceCopy::SourceName() const
+{
+    if (!iSource)
+        return QStringLiteral("---");
+    return iSource->TreeCacheText.isEmpty() ? Hex6(iSource->ID) + " " + iSource->Nazev(-1, true)
+                                            : iSource->TreeCacheText;
+}
+
+QString TZRF8DeviceCopy::DestName() const
+{
+    if (!iDest)
+        return QStringLiteral("---");
+    return iDest->TreeCacheText.isEmpty() ? Hex6(iDest->ID) + " " + iDest->Nazev(-1, true) : iDest->TreeCacheText;
+}
+
+// The copy. Every mode applies the chosen settings records (memory images, object
+// configurations, sub-channel texts, extra values) to the destination; the destination keeps
+// its own identity bytes of the base memory (0-26). What was applied is marked changed, so the
+// next "write changes" carries it into the device. The links the source receives come with its
+// link memory (MEM7) when that item is chosen. The links other devices hold for the source:
+// copy leaves them; clone adds the same link for the destination's matching channel in each
+// receiver (where the receiver has room); replace points them at the destination instead.
+int32_t TZRF8DeviceCopy::StartCopy()
+{
+    LastCopyDest = nullptr;
+    if (!IsStartAvailable())
+        return -1;
+    TZRF8Element *dest = iDest;
+    if (iDestNewVirtual) {
+        const ZRF8MEM base(&iSource->MemBase);
+        const uint32_t vvb = (uint32_t(base.GetByte(13)) << 16) | (uint32_t(base.GetByte(14)) << 8) | base.GetByte(15);
+        std::unique_ptr<TZRF8Element> made =
+            TZRF8InitElement::NewElementVirtual(ConvertVirtualIDtoFull(iSource->ID), vvb, -1);
+        if (!made || !OnElementAddToProject)
+            return -2;
+        dest = made.get();
+        OnElementAddToProject(std::move(made));
+    }
+    // Only the settings records: the link items are carried by the memory or by ApplyLinks.
+    TZRF8InitRec settings;
+    int s = 0;
+    for (const TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s)
+        if (!i->recStr.isEmpty() && !i->txRecData && i->IsChecked(true))
+            settings.AddRec(i->recStr, 1);
+
+    std::vector<uint8_t> ownBase(dest->MemBase.Mem.begin(),
+                                 dest->MemBase.Mem.begin() + std::min(dest->MemBase.Mem.size(), kBaseOwnBytes));
+    TZRF8InitData data(settings.InitDataStr, dest);
+    const int32_t applied = settings.InitDataStr.isEmpty() ? 0 : data.WriteToElement(0xFFFF);
+    if (applied < 0)
+        return -3;
+    if (dest->MemBase.Mem.size() >= ownBase.size())
+        std::copy(ownBase.begin(), ownBase.end(), dest->MemBase.Mem.begin());
+    // What was applied is to be written.
+    const int32_t changed = dest->IsTxOnly() ? MemState::Read : MemState::Changed;
+    for (uint16_t t = data.DecodeNextRec(true); t != 0; t = data.DecodeNextRec(false)) {
+        if (t == IRT::DM) {
+            if (TZRF8Mem *m = data.SearchMem(dest))
+                m->State = changed;
+        } else if (t == IRT::OC) {
+            if (TZRF8Object *o = data.SearchObject(dest)) {
+                o->MemConfigState = changed;
+                o->ZmenaZobrazeni = true;
+            }
+        }
+    }
+    dest->ZmenaZobrazeni = true;
+    int32_t count = std::max(applied, 0);
+    if (iCopyMode == CopyMode::Clone || iCopyMode == CopyMode::Replace)
+        ApplyLinks(dest, count);
+    LastCopyDest = dest;
+    if (OnProjectChanged)
+        OnProjectChanged(dest);
+    // The source's links changed with a replace or clone: analyse again.
+    AnalyseSource(true, true, true);
+    AnalyseDest(0);
+    return count;
+}
+
+void TZRF8DeviceCopy::ApplyLinks(TZRF8Element *dest, int32_t &count)
+{
+    const int32_t sourceID = iSource->ID;
+    // The records first: cloning into a receiver may move its records.
+    std::vector<TZRF8TxRec *> records;
+    int s = 0;
+    for (const TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s)
+        if (i->txRec && i->GetItemType(sourceID) == CopyItemKind::SentLink && i->IsChecked(true))
+            records.push_back(i->txRec);
+    for (TZRF8TxRec *r : records) {
+        TZRF8Element *receiver = r->Prvek;
+        if (!receiver)
+            continue;
+        // The source's channel becomes the destination's channel of the same index.
+        const int32_t newID = dest->ID + (r->GetID() - sourceID);
+        if (iCopyMode == CopyMode::Replace) {
+            r->SetID(newID);
+            if (r->State != TXREC_NEWx)
+                r->State = TXREC_EDIT;
+            ++count;
+        } else if (receiver->NewCloneSens(r, newID, TXREC_NEWx)) {
+            ++count;
+        }
+        receiver->ZmenaZobrazeni = true;
+        if (OnProjectChanged)
+            OnProjectChanged(receiver);
+    }
+}

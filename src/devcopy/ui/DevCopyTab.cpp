@@ -1,0 +1,366 @@
+#include "devcopy/ui/DevCopyTab.h"
+
+#include "base/LanguageTexts.h"
+#include "devcopy/DeviceCopy.h"
+#include "links/TxRecGridSetup.h"
+#include "model/Element.h"
+#include "model/InitRecord.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T>
+T *Tagged(T *w, const char *name, int tag)
+{
+    w->setObjectName(QLatin1String(name));
+    w->setProperty("tag", tag);
+    return w;
+}
+
+QTableWidget *MakeTable(const char *name, int tag)
+{
+    auto *t = Tagged(new QTableWidget, name, tag);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+} // namespace
+
+TDevCopyTab::TDevCopyTab(QWidget *parent)
+    : QWidget(parent), inGrid_(std::make_unique<TZRF8TxRecGridSetup>()),
+      outGrid_(std::make_unique<TZRF8TxRecGridSetup>())
+{
+    setObjectName(QStringLiteral("DevCopyTab"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+
+    auto *modePanel = Tagged(new QWidget, "DevCopyModePanel", 180);
+    auto *modeLay = new QHBoxLayout(modePanel);
+    modeLay->setContentsMargins(0, 0, 0, 0);
+    modeLabel_ = Tagged(new QLabel, "DevCopyModeLabel", 182);
+    modeTabs_ = Tagged(new QTabBar, "DevCopyModeTabControl", 183);
+    modeTabs_->setExpanding(false);
+    modeLay->addWidget(modeLabel_);
+    modeLay->addWidget(modeTabs_, 1);
+    lay->addWidget(modePanel);
+
+    auto *sides = new QHBoxLayout;
+    srcPanel_ = Tagged(new QGroupBox, "DevCopySrcPanel", 100);
+    auto *srcLay = new QGridLayout(srcPanel_);
+    srcLabel_ = Tagged(new QLabel, "DevCopySrcLabel", 102);
+    srcName_ = Tagged(new QLabel, "DevCopySrcNameLabel", 103);
+    srcNote_ = Tagged(new QLabel, "DevCopySrcNoteLabel", 104);
+    srcSet_ = Tagged(new QPushButton, "DevCopySrcAddBtn", 105);
+    srcLay->addWidget(srcLabel_, 0, 0);
+    srcLay->addWidget(srcName_, 0, 1);
+    srcLay->addWidget(srcSet_, 0, 2);
+    srcLay->addWidget(srcNote_, 1, 1);
+    srcLay->setColumnStretch(1, 1);
+    dstPanel_ = Tagged(new QGroupBox, "DevCopyDstPanel", 200);
+    auto *dstLay = new QGridLayout(dstPanel_);
+    dstLabel_ = Tagged(new QLabel, "DevCopyDstLabel", 202);
+    dstName_ = Tagged(new QLabel, "DevCopyDstNameLabel", 203);
+    dstNote_ = Tagged(new QLabel, "DevCopyDstNoteLabel", 204);
+    dstSet_ = Tagged(new QPushButton, "DevCopyDstAddBtn", 205);
+    dstVirtual_ = Tagged(new QPushButton, "DevCopyDstVirtualBtn", 206);
+    start_ = Tagged(new QPushButton, "DevCopyStartBtn", 190);
+    dstLay->addWidget(dstLabel_, 0, 0);
+    dstLay->addWidget(dstName_, 0, 1);
+    dstLay->addWidget(dstSet_, 0, 2);
+    dstLay->addWidget(dstNote_, 1, 1);
+    dstLay->addWidget(dstVirtual_, 1, 2);
+    dstLay->addWidget(start_, 2, 2);
+    dstLay->setColumnStretch(1, 1);
+    sides->addWidget(srcPanel_, 1);
+    sides->addWidget(dstPanel_, 1);
+    lay->addLayout(sides);
+    result_ = new QLabel;
+    result_->setObjectName(QStringLiteral("DevCopyResultLabel"));
+    result_->setWordWrap(true);
+    lay->addWidget(result_);
+
+    auto *split = Tagged(new QSplitter(Qt::Vertical), "DevCopySplitter", 399);
+    itemsGroup_ = Tagged(new QGroupBox, "DevCopyItemsGroup", 301);
+    auto *itemsLay = new QVBoxLayout(itemsGroup_);
+    items_ = MakeTable("StringGrid1", 302);
+    items_->setColumnCount(5);
+    itemsLay->addWidget(items_);
+    split->addWidget(itemsGroup_);
+    linksPanel_ = Tagged(new QSplitter(Qt::Vertical), "DeviceCopyLinksPanel", 400);
+    inGroup_ = Tagged(new QGroupBox, "DevCopyLinksInGroup", 401);
+    (new QVBoxLayout(inGroup_))->addWidget(inTable_ = MakeTable("DevCopyLinksInGrid", 402));
+    outGroup_ = Tagged(new QGroupBox, "DevCopyLinksOutGroup", 501);
+    (new QVBoxLayout(outGroup_))->addWidget(outTable_ = MakeTable("DevCopyLinksOutGrid", 502));
+    linksPanel_->addWidget(inGroup_);
+    linksPanel_->addWidget(outGroup_);
+    split->addWidget(linksPanel_);
+    debugPanel_ = Tagged(new QWidget, "DevCopyDebugPanel", 600);
+    auto *dbgLay = new QHBoxLayout(debugPanel_);
+    dbgLay->setContentsMargins(0, 0, 0, 0);
+    debugMemo_ = Tagged(new QPlainTextEdit, "DevCopyDebugMemo", 602);
+    debugMemo_->setReadOnly(true);
+    debugList_ = Tagged(new QListWidget, "DevCopyDebugList", 603);
+    dbgLay->addWidget(debugMemo_);
+    dbgLay->addWidget(debugList_);
+    debugPanel_->setVisible(false);
+    split->addWidget(debugPanel_);
+    lay->addWidget(split, 1);
+
+    // Until the first refresh the panels stay hidden: the model is made there.
+    srcPanel_->setVisible(false);
+    dstPanel_->setVisible(false);
+    itemsGroup_->setVisible(false);
+    linksPanel_->setVisible(false);
+
+    for (QWidget *w : {static_cast<QWidget *>(srcPanel_), static_cast<QWidget *>(dstPanel_)}) {
+        w->setAcceptDrops(true);
+        w->installEventFilter(this);
+    }
+    connect(srcSet_, &QPushButton::clicked, this, [this] { DevCopySetBtnClick(105); });
+    connect(dstSet_, &QPushButton::clicked, this, [this] { DevCopySetBtnClick(205); });
+    connect(dstVirtual_, &QPushButton::clicked, this, [this] { DevCopySetBtnClick(206); });
+    connect(start_, &QPushButton::clicked, this, &TDevCopyTab::StartClicked);
+    connect(modeTabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (!model_ || model_->gNowUpdate || index < 0)
+            return;
+        model_->SetCopyMode(modeTabs_->tabData(index).toInt());
+        Show();
+    });
+    // A double click on a header sizes the column to its texts.
+    for (QTableWidget *t : {items_, inTable_, outTable_})
+        connect(t->horizontalHeader(), &QHeaderView::sectionDoubleClicked, t,
+                [t](int column) { t->resizeColumnToContents(column); });
+}
+
+TDevCopyTab::~TDevCopyTab()
+{
+    // The grids' rows point at the model's link rows: forget them before the model goes.
+    inGrid_->firstTxRecDisplay = nullptr;
+    outGrid_->firstTxRecDisplay = nullptr;
+}
+
+void TDevCopyTab::DevCopyRefresh(bool developer)
+{
+    debugPanel_->setVisible(developer);
+    debugList_->setVisible(developer);
+    if (!model_) {
+        model_ = std::make_unique<TZRF8DeviceCopy>();
+        if (OnModelMade)
+            OnModelMade(*model_);
+        srcPanel_->setVisible(true);
+        dstPanel_->setVisible(true);
+        itemsGroup_->setVisible(true);
+        Show();
+        return;
+    }
+    model_->CheckElements();
+    if (model_->gChange)
+        Show();
+}
+
+void TDevCopyTab::LngApplyTexts()
+{
+    if (!model_)
+        return;
+    model_->LngInit = true;
+    Show();
+}
+
+void TDevCopyTab::Show()
+{
+    if (!model_ || model_->gNowUpdate)
+        return;
+    TZRF8DeviceCopy &m = *model_;
+    m.gNowUpdate = true;
+    m.gChange = false;
+    const bool texts = m.LngInit;
+
+    modeLabel_->setText(LngText(QStringLiteral("DeviceCopyTab/DCMode")) + QStringLiteral(": "));
+    static const char *const modeTexts[] = {"DeviceCopyTab/DCModeInfo", "DeviceCopyTab/DCModeCopy",
+                                            "DeviceCopyTab/DCModeClone", "DeviceCopyTab/DCModeReplace"};
+    static const int modes[] = {CopyMode::Info, CopyMode::Copy, CopyMode::Clone, CopyMode::Replace};
+    if (modeTabs_->count() != 4) {
+        while (modeTabs_->count() > 0)
+            modeTabs_->removeTab(0);
+        for (int i = 0; i < 4; ++i) {
+            modeTabs_->addTab(LngText(QLatin1String(modeTexts[i])));
+            modeTabs_->setTabData(i, modes[i]);
+        }
+    } else if (texts) {
+        for (int i = 0; i < 4; ++i)
+            modeTabs_->setTabText(i, LngText(QLatin1String(modeTexts[i])));
+    }
+    for (int i = 0; i < 4; ++i)
+        if (modes[i] == m.iCopyMode)
+            modeTabs_->setCurrentIndex(i);
+
+    if (texts) {
+        srcLabel_->setText(LngText(QStringLiteral("DeviceCopyTab/DCSource")));
+        srcSet_->setText(">> " + LngText(QStringLiteral("DeviceCopyTab/DCSetBtn")));
+        dstSet_->setText(">> " + LngText(QStringLiteral("DeviceCopyTab/DCSetBtn")));
+        dstLabel_->setText(LngText(QStringLiteral("DeviceCopyTab/DCDest")));
+        dstVirtual_->setText(LngText(QStringLiteral("DeviceCopyTab/DCNewVirtualBtn")));
+        start_->setText(LngText(QStringLiteral("DeviceCopyTab/DCGoBtn")));
+        itemsGroup_->setTitle(LngText(QStringLiteral("DeviceCopyTab/DCSourceData")));
+        inGroup_->setTitle(LngText(QStringLiteral("DeviceCopyTab/DCLinkIn")));
+        outGroup_->setTitle(LngText(QStringLiteral("DeviceCopyTab/DCLinkOut")));
+        items_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("state"), QStringLiteral("caption"),
+                                           QStringLiteral("note"), QStringLiteral("record")});
+    }
+
+    srcName_->setText(m.SourceName());
+    srcNote_->setText(m.iSource ? QString() : QStringLiteral("---"));
+    if (m.iDestNewVirtual) {
+        dstName_->setText(LngText(m.IsDestVirtualAvailable() ? QStringLiteral("DeviceCopyTab/DCVirtualAllowed")
+                                                             : QStringLiteral("DeviceCopyTab/DCVirtualCannot")));
+        dstNote_->clear();
+        dstVirtual_->setEnabled(false);
+    } else {
+        dstName_->setText(m.DestName());
+        dstNote_->setText(m.iDest ? QString() : QStringLiteral("---"));
+        dstVirtual_->setEnabled(true);
+    }
+
+    const std::vector<TZRF8DeviceCopy::TItemRow> rows = m.ItemRows();
+    items_->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < 5; ++c) {
+            auto *cell = new QTableWidgetItem(rows[size_t(r)].Cells[size_t(c)]);
+            if (c == 2 && rows[size_t(r)].Item->destSupport == 1)
+                cell->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+            items_->setItem(r, c, cell);
+        }
+
+    TZRF8TxRecDisplay *in = m.SearchFirstLink(true, false);
+    TZRF8TxRecDisplay *out = m.SearchFirstLink(false, true);
+    inGrid_->firstTxRecDisplay = nullptr;
+    outGrid_->firstTxRecDisplay = nullptr;
+    inGrid_->GridInit(0x436, in != nullptr, in != nullptr, in ? -1 : 0);
+    inGrid_->GridUpdate(in, false);
+    outGrid_->GridInit(0x27, out != nullptr, out != nullptr, out ? -1 : 0);
+    outGrid_->GridUpdate(out, false);
+    FillLinkGrid(inTable_, *inGrid_);
+    FillLinkGrid(outTable_, *outGrid_);
+    inGroup_->setVisible(in != nullptr);
+    outGroup_->setVisible(out != nullptr);
+    linksPanel_->setVisible(in || out);
+
+    if (debugMemo_->isVisible() || debugList_->isVisible()) {
+        m.CompileDataStr();
+        QStringList lines;
+        TZRF8InitRec::ExpandDataStrToStrings(m.compiledText, lines);
+        if (debugMemo_->isVisible())
+            debugMemo_->setPlainText(lines.join('\n'));
+        if (debugList_->isVisible()) {
+            debugList_->clear();
+            debugList_->addItems(lines);
+        }
+    }
+
+    start_->setVisible(m.StartVisible());
+    start_->setEnabled(m.IsStartAvailable());
+    m.gNowUpdate = false;
+    m.LngInit = false;
+}
+
+void TDevCopyTab::FillLinkGrid(QTableWidget *table, TZRF8TxRecGridSetup &grid)
+{
+    const int rows = int(grid.Rows.size());
+    const int cols = grid.ColCount();
+    table->setColumnCount(cols);
+    table->setRowCount(std::max(rows - 1, 0));
+    QStringList header;
+    for (int c = 0; c < cols; ++c) {
+        header << (rows > 0 && c < int(grid.Rows[0].size()) ? grid.Rows[0][size_t(c)].Text : QString());
+        table->setColumnWidth(c, grid.ColWidths[size_t(c)]);
+    }
+    table->setHorizontalHeaderLabels(header);
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < cols && c < int(grid.Rows[size_t(r)].size()); ++c)
+            table->setItem(r - 1, c, new QTableWidgetItem(grid.Rows[size_t(r)][size_t(c)].Text));
+    table->setEnabled(grid.Enabled);
+}
+
+void TDevCopyTab::DevCopySetBtnClick(int tag)
+{
+    if (!model_)
+        return;
+    TZRF8Element *e = SelectedDevice ? SelectedDevice() : nullptr;
+    if (!e)
+        return;
+    if (tag == 105)
+        model_->SetSourceElement(e);
+    else if (tag == 205)
+        model_->AddDestElement(e);
+    else if (tag == 206)
+        model_->SetDestElementVirtual();
+    result_->clear();
+    Show();
+}
+
+bool TDevCopyTab::DevCopyDrop(int tag, TZRF8Element *device)
+{
+    if (!model_ || !device)
+        return false;
+    if (tag / 100 == 1)
+        model_->SetSourceElement(device);
+    else if (tag / 100 == 2)
+        model_->AddDestElement(device);
+    else
+        return false;
+    result_->clear();
+    Show();
+    return true;
+}
+
+bool TDevCopyTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (DragDevice && DragDevice(e->source()))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto *e = static_cast<QDropEvent *>(event);
+        TZRF8Element *device = DragDevice ? DragDevice(e->source()) : nullptr;
+        if (device && DevCopyDrop(watched->property("tag").toInt(), device))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDevCopyTab::StartClicked()
+{
+    if (!model_)
+        return;
+    const int32_t r = model_->StartCopy();
+    if (r >= 0 && model_->LastCopyDest)
+        result_->setText(LngText(QStringLiteral("DeviceCopyTab/DCDone"))
+                             .replace(QStringLiteral("%n"), QString::number(r))
+                             .replace(QStringLiteral("%d"), model_->LastCopyDest->Nazev(-1, true)));
+    else
+        result_->setText(LngText(QStringLiteral("DeviceCopyTab/DCFailed")));
+    Show();
+}

@@ -1,0 +1,488 @@
+// The project tools of the main window on the program's own road: the device copy tab against
+// corvane-sim (one relay's configuration copied onto a second relay of the same kind, written,
+// and read back from the simulator after a restart), the project settings window from the
+// Project menu, and the place setup window from the project tree's place tool.
+#include "app/AppController.h"
+#include "app/AppKernels.h"
+#include "app/ui/AppRun.h"
+#include "app/ui/CommSetupForm.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/PlaceSetupForm.h"
+#include "app/ui/ProjectSetupForm.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devcopy/DeviceCopy.h"
+#include "devcopy/ui/DevCopyTab.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/Memory.h"
+#include "project/ProjectFile.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/QueuedDialogs.h"
+#include "tests/support/SetupWindowDriver.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/WaitFor.h"
+#include "tests/unit/radio_keys_fixture.h"
+#include "trees/ui/TreeToolPanel.h"
+#include "trees/ui/TreeViewModel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kRelayA = 0x201B2C, kRelayB = 0x201B40;
+
+// The dialogs as an installer fills them: the communication setup chooses the simulator over
+// TCP; the project and place windows are driven by the test's function.
+class TToolDialogs final : public TQueuedDialogs {
+public:
+    bool ProjectSetup(TProjectSetupModel &model) override
+    {
+        TProjectSetupForm form(model);
+        texts << VisibleTexts(&form) << ListTexts(form);
+        if (onProjectSetup)
+            onProjectSetup(form);
+        return form.result() == QDialog::Accepted;
+    }
+    bool PlaceSetup(TPlaceSetupModel &model) override
+    {
+        TPlaceSetupForm form(model);
+        texts << VisibleTexts(&form) << ListTexts(form);
+        for (QAction *a : form.GenLabPopupMenu()->actions())
+            texts << a->text();
+        if (onPlaceSetup)
+            onPlaceSetup(form, model);
+        return form.result() == QDialog::Accepted;
+    }
+    static QStringList ListTexts(const QWidget &form)
+    {
+        QStringList out;
+        for (const QListWidget *l : form.findChildren<QListWidget *>())
+            for (int i = 0; i < l->count(); ++i)
+                out << l->item(i)->text();
+        for (const QComboBox *c : form.findChildren<QComboBox *>())
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+        return out;
+    }
+    std::function<void(TProjectSetupForm &)> onProjectSetup;
+    std::function<void(TPlaceSetupForm &, TPlaceSetupModel &)> onPlaceSetup;
+    QStringList texts;
+};
+
+class ProjectTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPrompt(&prompt_);
+        dialogs_.OnCommSetup = [this](TComSetupChoice &choice) {
+            TComDrvSerialSetupForm form;
+            form.LoadChoice(choice);
+            if (auto *more = form.findChild<QPushButton *>("AdvanceBitBtn"); more && more->isVisible())
+                more->click();
+            form.findChild<QRadioButton *>("IpDeviceRadioButton")->click();
+            form.findChild<QLineEdit *>("TCPPortEdit")->clear();
+            form.findChild<QLineEdit *>("TCPAddrEdit")->setText("127.0.0.1");
+            form.findChild<QLineEdit *>("TCPPortEdit")->setText(sim_.TcpPort());
+            form.findChild<QPushButton *>("OKButton")->click();
+            if (form.result() != QDialog::Accepted)
+                return false;
+            form.StoreChoice(choice);
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        Quit();
+        sim_.Stop();
+        SetPrompt(nullptr);
+        AppSetup.Language = 0;
+    }
+    void Start(const QString &language = QStringLiteral("EN"))
+    {
+        run_ = std::make_unique<TAppRun>(QStringList{"language=" + language}, QString());
+        ASSERT_EQ(run_->ExitCode(), 0);
+        // The start's own new project (opened by a tick about 2 s later) must not replace the
+        // project a test works in.
+        C().AutoOpenProjectFile.clear();
+        Form().resize(1280, 720);
+        Form().show();
+    }
+    void Quit()
+    {
+        if (!run_)
+            return;
+        prompt_.Queue(TPromptAnswer::No); // do not save the project
+        Form().close();
+        run_.reset();
+    }
+    void StartSim()
+    {
+        const QString keys = program_.FilePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/devcopy_building.xml",
+                    "--keys", keys.toStdString()});
+        ASSERT_FALSE(sim_.TcpPort().isEmpty()) << sim_.Printed();
+    }
+    void Connect()
+    {
+        Action("ToolSetup")->trigger();
+        Action("ToolConnect")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
+    }
+    // The simulator's devices join the project and are read.
+    void AddAndReadAll(std::initializer_list<int32_t> ids)
+    {
+        for (int32_t id : ids) {
+            TZRF8Element *e = K().Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+            ASSERT_NE(e, nullptr);
+            e->ArrayIdent = ElementList::Real;
+            TZRF8ProjectFile::SendMessageDataChange(e);
+        }
+        ASSERT_GE(K().ReadAll(), 1);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                if (K().Engine().GetLastPrvek())
+                    return false;
+                for (int32_t id : ids) {
+                    TZRF8Element *e = Device(id);
+                    if (!e || e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
+                        return false;
+                }
+                return true;
+            },
+            60000));
+    }
+    TZRF8Element *Device(int32_t id) const
+    {
+        TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+        for (int32_t i = 0; p && i < p->Elements->Size(); ++i)
+            if (p->Elements->At(i)->ID == id)
+                return p->Elements->At(i);
+        return nullptr;
+    }
+    // Selects a device in the project tree as the user clicks it.
+    void SelectInProjectTree(TEIOClass *item)
+    {
+        TZRF8TreeSetup *setup = C().Trees.TreeSetupOf(0);
+        TTreeNode *node = nullptr;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                node = setup->SearchNodeByEIO(item, false);
+                return node != nullptr;
+            },
+            3000));
+        Form().TreeView(0)->setCurrentIndex(Form().TreeModel(0)->IndexOf(node));
+        ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, 2000));
+    }
+    template <typename T>
+    T *Child(const char *name) const
+    {
+        return Form().findChild<T *>(QLatin1String(name));
+    }
+    QAction *Action(const char *name) const { return Child<QAction>(name); }
+    TMainForm &Form() const { return run_->Form(); }
+    TAppController &C() { return run_->Controller(); }
+    TAppKernels &K() { return run_->Kernels(); }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt_;
+    TToolDialogs dialogs_;
+    TDialogsScope dialogsScope_{dialogs_};
+    TSimProcess sim_;
+    std::unique_ptr<TAppRun> run_;
+};
+
+} // namespace
+
+TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(AddAndReadAll({kRelayA, kRelayB}));
+    TZRF8Element *a = Device(kRelayA);
+    TZRF8Element *b = Device(kRelayB);
+    ASSERT_EQ(a->Nazev(-1, false), QString::fromUtf8("Kuchyň"));
+    ASSERT_EQ(a->MemBase.Mem[28], 7);
+    ASSERT_EQ(b->Nazev(-1, false), "");
+
+    // The tab is the device copy view, over the project tree.
+    auto *pages = Child<QTabWidget>("MiddlePageControl");
+    TDevCopyTab *tab = Form().DevCopyTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(pages->tabText(pages->indexOf(tab)), LngText("DeviceCopyTab/Title"));
+    pages->setCurrentWidget(tab);
+    EXPECT_EQ(C().Trees.ViewMode, 10);
+    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, 2000)) << "made at the view's first refresh";
+    EXPECT_TRUE(Form().TreeView(0)->isVisible());
+
+    // Source: relay A; destination: relay B, each taken from the project tree's selection.
+    auto *start = tab->findChild<QPushButton *>("DevCopyStartBtn");
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isVisible()) << "information mode";
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(a));
+    tab->findChild<QPushButton *>("DevCopySrcAddBtn")->click();
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(b));
+    tab->findChild<QPushButton *>("DevCopyDstAddBtn")->click();
+    EXPECT_EQ(tab->DeviceCopy()->iSource, a);
+    EXPECT_EQ(tab->DeviceCopy()->iDest, b);
+    auto *items = tab->findChild<QTableWidget *>("StringGrid1");
+    QStringList captions;
+    for (int r = 0; r < items->rowCount(); ++r)
+        captions << items->item(r, 2)->text();
+    EXPECT_TRUE(captions.contains("MEM0") && captions.contains("MEM3")) << captions.join(",").toStdString();
+
+    // Copy mode: the start is offered; the copy takes A's settings into B.
+    auto *modes = tab->findChild<QTabBar *>("DevCopyModeTabControl");
+    ASSERT_EQ(modes->count(), 4);
+    modes->setCurrentIndex(1);
+    EXPECT_EQ(tab->DeviceCopy()->iCopyMode, CopyMode::Copy);
+    EXPECT_TRUE(start->isVisible());
+    ASSERT_TRUE(start->isEnabled());
+    TZRF8ProjectFile::GetMainProject()->iSaved = true;
+    start->click();
+    EXPECT_EQ(b->Nazev(-1, false), QString::fromUtf8("Kuchyň"));
+    EXPECT_EQ(b->MemBase.Mem[28], 7);
+    EXPECT_EQ(b->MemOBJName.State, MemState::Changed);
+    EXPECT_FALSE(tab->findChild<QLabel *>("DevCopyResultLabel")->text().isEmpty());
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, 2000)) << "the project changed";
+
+    // Write the changes into the device.
+    Action("ToolWrite")->trigger();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !K().Engine().GetLastPrvek() && b->MemBase.State == MemState::Read &&
+                   b->MemOBJName.State == MemState::Read;
+        },
+        60000))
+        << b->MemBase.State << " " << b->MemOBJName.State;
+    const std::vector<uint8_t> names = b->MemOBJName.Mem;
+
+    // A restart: a new program with a new project reads relay B from the simulator.
+    Quit();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(AddAndReadAll({kRelayB}));
+    b = Device(kRelayB);
+    EXPECT_EQ(b->Nazev(-1, false), QString::fromUtf8("Kuchyň"));
+    EXPECT_EQ(b->Nazev(1, false), "Fan");
+    const TZRF8Place place = *b->GetUmisteni(-1, true);
+    EXPECT_TRUE(place.Enabled);
+    EXPECT_EQ(place.Section, 1);
+    EXPECT_EQ(place.Floor, 2);
+    EXPECT_EQ(place.Room, 5);
+    EXPECT_EQ(b->MemBase.Mem[28], 7) << "the device group";
+    EXPECT_EQ(b->MemOBJName.Mem, names);
+}
+
+// The Project menu's settings window: places and group names change at once and mark the project
+// changed even when the window is closed without OK; the project's name waits for OK.
+TEST_F(ProjectTools, ProjectSettingsFromTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    QAction *menu = Action("MenuProjectSetup");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->text(), LngText("MainMenu/Project/Setup"));
+    TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+    p->iSaved = true;
+
+    dialogs_.onProjectSetup = [](TProjectSetupForm &form) {
+        auto *tree = form.findChild<QTreeWidget *>("PlaceTreeView");
+        EXPECT_FALSE(form.findChild<QToolButton *>("AddFloorButton")->isEnabled()) << "the root is selected";
+        form.findChild<QToolButton *>("AddSectionButton")->click();
+        EXPECT_EQ(form.SelectedPlace(), 0x010000u);
+        form.findChild<QToolButton *>("AddFloorButton")->click();
+        EXPECT_EQ(form.SelectedPlace(), 0x010100u);
+        tree->currentItem()->setText(0, "Ground");
+        form.findChild<QToolButton *>("AddCabinetButton")->click();
+        EXPECT_EQ(form.SelectedPlace(), 0x010181u);
+        auto *groups = form.findChild<QListWidget *>("DeviceGroupListBox");
+        auto *edit = form.findChild<QLineEdit *>("DeviceGroupEdit");
+        groups->setCurrentRow(0);
+        EXPECT_FALSE(edit->isEnabled()) << "group 0 cannot be renamed";
+        groups->setCurrentRow(3);
+        ASSERT_TRUE(edit->isEnabled());
+        edit->setText("Kitchen");
+        emit edit->textEdited("Kitchen");
+        EXPECT_EQ(groups->item(3)->text(), "3 Kitchen");
+        form.findChild<QLineEdit *>("ProjNameEdit")->setText("Villa");
+        form.reject(); // the title bar's close
+    };
+    menu->trigger();
+    EXPECT_EQ(p->GetProjectPlaceName(0x010100, 0xFFFF00, false), "Ground");
+    EXPECT_FALSE(p->GetProjectPlaceName(0x010181, 0xFFFFFF, false).isEmpty());
+    EXPECT_EQ(p->Config.DeviceGroupName[3], "Kitchen");
+    EXPECT_TRUE(p->Config.ProjName.isEmpty()) << "the name waits for OK";
+    EXPECT_FALSE(p->iSaved) << "the place and group edits changed the project";
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, 2000));
+
+    dialogs_.onProjectSetup = [](TProjectSetupForm &form) {
+        EXPECT_EQ(form.findChild<QTreeWidget *>("PlaceTreeView")->topLevelItem(0)->childCount(), 1);
+        form.findChild<QLineEdit *>("ProjNameEdit")->setText("Villa");
+        form.findChild<QSpinBox *>("ProjVersionEdit")->setValue(3);
+        form.findChild<QPlainTextEdit *>("ProjDescMemo")->setPlainText("line 1\nline 2");
+        form.findChild<QPushButton *>("OKButton")->click();
+    };
+    menu->trigger();
+    EXPECT_EQ(p->Config.ProjName, "Villa");
+    EXPECT_EQ(p->Config.Version, 3);
+    EXPECT_EQ(p->Config.Desc, QStringList({"line 1", "line 2"}));
+    for (const QString &t : dialogs_.texts)
+        EXPECT_FALSE(t.contains("???")) << t.toStdString();
+}
+
+// The project tree's place tool opens the place window for the selected device (the start-up
+// installs it); OK writes the label, group and place into the device and changes the project.
+TEST_F(ProjectTools, PlaceToolOfTheProjectTreeEditsTheDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString file = program_.FilePath("building.k5c");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+    C().AutoOpenProjectFile.clear(); // the start's own new project must not replace this one
+    ASSERT_EQ(C().ProjectOpen(file, false, true), 1);
+    TZRF8Element *relay = Device(kRelayA);
+    ASSERT_NE(relay, nullptr);
+    TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+    p->Config.DeviceGroupName[4] = "Kitchen";
+    p->iSaved = true;
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(relay));
+
+    dialogs_.onPlaceSetup = [](TPlaceSetupForm &form, TPlaceSetupModel &m) {
+        EXPECT_EQ(m.AElement->ID, kRelayA);
+        EXPECT_TRUE(form.findChild<QRadioButton *>("SetButton")->isChecked());
+        auto *section = form.findChild<QComboBox *>("SectionCombo");
+        EXPECT_TRUE(section->isEnabled());
+        EXPECT_EQ(section->currentData().toInt(), 1);
+        auto *group = form.findChild<QComboBox *>("DeviceGroupCombo");
+        group->setCurrentIndex(4);
+        emit group->activated(4);
+        auto *room = form.findChild<QComboBox *>("RoomCombo");
+        const int at = room->findData(0);
+        ASSERT_GE(at, 0);
+        room->setCurrentIndex(at);
+        emit room->activated(at);
+        form.findChild<QPushButton *>("GenLabelBtn")->click();
+        EXPECT_TRUE(form.findChild<QLineEdit *>("LabelEdit")->text().startsWith("Kitchen "))
+            << form.findChild<QLineEdit *>("LabelEdit")->text().toStdString();
+        form.findChild<QPushButton *>("OKButton")->click();
+    };
+    QToolButton *place = Form().ToolPanel(false)->Button(TreeTool::Place);
+    ASSERT_NE(place, nullptr);
+    ASSERT_TRUE(place->isEnabled());
+    place->click();
+    ASSERT_FALSE(dialogs_.texts.isEmpty()) << "the place window opened";
+    EXPECT_EQ(relay->DeviceGroup(), 4);
+    EXPECT_TRUE(relay->Nazev(-1, false).startsWith("Kitchen "));
+    EXPECT_EQ(relay->GetUmisteni(-1, true)->Room, 0);
+    EXPECT_FALSE(p->iSaved);
+}
+
+// Every text of the two windows and of the device copy tab is found in both languages.
+TEST_F(ProjectTools, EveryTextIsFoundInBothLanguages)
+{
+    for (const char *language : {"EN", "CZ"}) {
+        SCOPED_TRACE(language);
+        ASSERT_NO_FATAL_FAILURE(Start(QLatin1String(language)));
+        const QString file = program_.FilePath(QStringLiteral("building-%1.k5c").arg(QLatin1String(language)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+        ASSERT_EQ(C().ProjectOpen(file, false, true), 1);
+        TZRF8Element *relay = Device(kRelayA);
+        ASSERT_NE(relay, nullptr);
+        dialogs_.texts.clear();
+        dialogs_.onProjectSetup = [](TProjectSetupForm &form) { form.reject(); };
+        dialogs_.onPlaceSetup = [](TPlaceSetupForm &form, TPlaceSetupModel &) { form.reject(); };
+        Action("MenuProjectSetup")->trigger();
+        AppSetup.DbgMode = true; // the generator's menu is offered
+        C().EditPlace(relay);
+        C().EditPlace(relay->Objects);
+        AppSetup.DbgMode = false;
+        TDevCopyTab *tab = Form().DevCopyTab();
+        Child<QTabWidget>("MiddlePageControl")->setCurrentWidget(tab);
+        ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, 2000));
+        tab->DeviceCopy()->SetSourceElement(relay);
+        tab->Show();
+        QStringList texts = dialogs_.texts + VisibleTexts(tab) + VisibleTexts(&Form());
+        for (const QTabBar *bar : tab->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                texts << bar->tabText(i);
+        EXPECT_GT(texts.size(), 60);
+        for (const QString &t : texts)
+            EXPECT_FALSE(t.contains("???")) << t.toStdString();
+        Quit();
+    }
+}
+
+// The device copy tab takes its devices from the project tree: a channel dropped on the source
+// panel stands for its device, a drag from another tree is refused, and the set buttons do
+// nothing while no device is selected.
+TEST_F(ProjectTools, DevCopyTakesTheProjectTreesDevice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString file = program_.FilePath("building.k5c");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+    ASSERT_EQ(C().ProjectOpen(file, false, true), 1);
+    TZRF8Element *relay = Device(kRelayA);
+    TZRF8Element *other = Device(0x222D3E);
+    ASSERT_TRUE(relay && other && relay->Objects);
+    TDevCopyTab *tab = Form().DevCopyTab();
+    Child<QTabWidget>("MiddlePageControl")->setCurrentWidget(tab);
+    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, 2000));
+    TZRF8DeviceCopy &m = *tab->DeviceCopy();
+
+    // The other relay as the destination, then no selection: the virtual button does nothing.
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(other));
+    tab->findChild<QPushButton *>("DevCopyDstAddBtn")->click();
+    ASSERT_EQ(m.iDest, other);
+    Form().TreeView(0)->setCurrentIndex(QModelIndex());
+    Form().TreeView(0)->selectionModel()->clear();
+    auto *virtualBtn = tab->findChild<QPushButton *>("DevCopyDstVirtualBtn");
+    ASSERT_TRUE(virtualBtn->isEnabled());
+    virtualBtn->click();
+    EXPECT_EQ(m.iDest, other);
+    EXPECT_FALSE(m.iDestNewVirtual);
+
+    // A channel of the project tree dragged onto the source panel: its device is the source.
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(relay->Objects));
+    ASSERT_TRUE(tab->DragDevice);
+    EXPECT_EQ(tab->DragDevice(Form().TreeView(0)->viewport()), relay);
+    EXPECT_EQ(tab->DragDevice(Form().TreeView(1)), nullptr) << "only the project tree's drags";
+    EXPECT_EQ(tab->DragDevice(nullptr), nullptr);
+    auto *srcPanel = tab->findChild<QWidget *>("DevCopySrcPanel");
+    EXPECT_TRUE(srcPanel->acceptDrops());
+    ASSERT_TRUE(tab->DevCopyDrop(srcPanel->property("tag").toInt(), tab->DragDevice(Form().TreeView(0))));
+    EXPECT_EQ(m.iSource, relay);
+    EXPECT_EQ(tab->findChild<QLabel *>("DevCopySrcNameLabel")->text(), m.SourceName());
+    EXPECT_FALSE(tab->DevCopyDrop(302, relay)) << "the item grid takes no drop";
+
+    // Another family: nothing is supported, the copy is not offered.
+    tab->findChild<QTabBar *>("DevCopyModeTabControl")->setCurrentIndex(1);
+    EXPECT_FALSE(tab->findChild<QPushButton *>("DevCopyStartBtn")->isEnabled());
+    // A new project forgets the devices of the old one.
+    prompt_.Queue(TPromptAnswer::No); // in case the new project asks to save this one
+    ASSERT_EQ(C().New(), 1);
+    EXPECT_EQ(m.iSource, nullptr);
+    EXPECT_EQ(m.iDest, nullptr);
+    EXPECT_TRUE(m.iDestNewVirtual);
+}

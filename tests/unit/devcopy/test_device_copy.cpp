@@ -1,0 +1,283 @@
+// The device copy model over devices of the real catalogue: which destinations support a
+// source's items, the items and link groups of the analysis, and the copy carried out in its
+// three modes.
+#include "base/AppPaths.h"
+#include "catalogue/Catalogue.h"
+#include "devcopy/DeviceCopy.h"
+#include "devices/ElementFactory.h"
+#include "links/TxRecGridSetup.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/InitRecord.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
+#include "model/Object.h"
+#include "project/ProjectFile.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kRelayA = 0x200120, kRelayB = 0x200140, kButtonA = 0xB40120, kButtonB = 0xB40140;
+
+class DeviceCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallDeviceCatalogue();
+        AppPaths::SetProgramFolder(empty_.path());
+        TZRF8InitElement::FillInitElements();
+        copy_.Elements = [this] { return project_.Elements.get(); };
+        copy_.OnElementAddToProject = [this](std::unique_ptr<TZRF8Element> e) {
+            e->ArrayIdent = ElementList::Virtual;
+            project_.Elements->Add(std::move(e), true);
+        };
+        copy_.OnProjectChanged = [this](TZRF8Element *e) { changed_.push_back(e); };
+    }
+    void TearDown() override
+    {
+        TZRF8InitElement::ClearInitElements();
+        TZRF8InitElement::SetBuiltInFiller(nullptr);
+        TZRF8InitElement::SetFallbackRowFinder(nullptr);
+        TZRF8InitElement::SetElementCreator(nullptr);
+        AppPaths::SetProgramFolder(QString());
+    }
+    TZRF8Element *Add(int32_t id)
+    {
+        std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElement(id, 0x000401);
+        if (!e)
+            return nullptr;
+        e->ArrayIdent = ElementList::Real;
+        return project_.Elements->Add(std::move(e), true);
+    }
+    // A link in the receiver's table obeying the transmitter ID, as read from the device.
+    static TZRF8TxRec *Link(TZRF8Element *receiver, int32_t transmitterID)
+    {
+        return receiver->NewCloneSens(nullptr, transmitterID, TXREC_READ);
+    }
+    std::vector<const TZRF8CopyItem *> Items() const
+    {
+        std::vector<const TZRF8CopyItem *> all;
+        for (const TZRF8CopyItem *i = copy_.iCopyItems->subItems; i; i = i->GetNextItem(false))
+            all.push_back(i);
+        return all;
+    }
+    const TZRF8CopyItem *ItemNamed(const QString &caption) const
+    {
+        for (const TZRF8CopyItem *i : Items())
+            if (i->caption == caption)
+                return i;
+        return nullptr;
+    }
+
+    QTemporaryDir empty_;
+    TZRF8ProjectFile project_;
+    TZRF8DeviceCopy copy_;
+    std::vector<TZRF8Element *> changed_;
+};
+
+} // namespace
+
+// Which destinations a source's items can go to, in copy mode: every item gets the same
+// support, the start is offered only with support, and the compiled text holds the items then.
+TEST_F(DeviceCopyTest, SupportFollowsTheKindOfSourceAndDestination)
+{
+    TZRF8Element *relayA = Add(kRelayA);
+    TZRF8Element *relayB = Add(kRelayB);
+    TZRF8Element *button = Add(kButtonA);
+    ASSERT_TRUE(relayA && relayB && button);
+
+    enum class Dest { Virtual, Itself, OtherFamily, SameFamily, None };
+    struct Case {
+        const char *name;
+        Dest dest;
+        uint8_t support;
+    };
+    const Case cases[] = {
+        {"new virtual device from the catalogue entry", Dest::Virtual, 2},
+        {"the source itself", Dest::Itself, 1},
+        {"a device of another family", Dest::OtherFamily, 1},
+        {"another device of the same family", Dest::SameFamily, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TZRF8DeviceCopy copy;
+        copy.SetCopyMode(CopyMode::Copy);
+        copy.SetSourceElement(relayA);
+        switch (c.dest) {
+        case Dest::Virtual:
+            copy.SetDestElementVirtual();
+            break;
+        case Dest::Itself:
+            copy.AddDestElement(relayA);
+            break;
+        case Dest::OtherFamily:
+            copy.AddDestElement(button);
+            break;
+        case Dest::SameFamily:
+        case Dest::None:
+            copy.AddDestElement(relayB);
+            break;
+        }
+        ASSERT_NE(copy.iCopyItems->subItems, nullptr);
+        for (const TZRF8CopyItem *i = copy.iCopyItems.get(); i; i = i->GetNextItem(false))
+            EXPECT_EQ(i->destSupport, c.support) << i->caption.toStdString();
+        EXPECT_EQ(copy.IsStartAvailable(), c.support == 2);
+        copy.CompileDataStr();
+        EXPECT_EQ(copy.compiledText.isEmpty(), c.support != 2);
+    }
+
+    // Information mode never offers the start; no source: nothing to analyse.
+    TZRF8DeviceCopy info;
+    info.SetSourceElement(relayA);
+    info.AddDestElement(relayB);
+    EXPECT_FALSE(info.StartVisible());
+    EXPECT_FALSE(info.IsStartAvailable());
+    info.SetCopyMode(CopyMode::Copy);
+    info.SetSourceElement(nullptr);
+    EXPECT_EQ(info.iCopyItems->subItems, nullptr);
+    EXPECT_FALSE(info.IsStartAvailable());
+}
+
+// The analysis: one item per record of memories 0, 1, 3, 6 and 7 and per object, the links the
+// source holds under "Input links", the links others hold for it under "Output links"; the
+// item kinds and the chains of link rows follow them. An excluded branch drops out of the text.
+TEST_F(DeviceCopyTest, AnalysisListsRecordsAndBothLinkGroups)
+{
+    TZRF8Element *relay = Add(kRelayA);
+    TZRF8Element *button = Add(kButtonA);
+    ASSERT_TRUE(relay && button && button->Objects);
+    ASSERT_NE(Link(relay, button->Objects->ID), nullptr);
+
+    copy_.SetSourceElement(relay);
+    const TZRF8CopyItem *mem0 = ItemNamed("MEM0");
+    ASSERT_NE(mem0, nullptr);
+    EXPECT_EQ(mem0->GetItemType(kRelayA), CopyItemKind::Record);
+    EXPECT_TRUE(mem0->recStr.startsWith(";DM0"));
+    EXPECT_EQ(ItemNamed("MEM2"), nullptr) << "the objects memory is not copied";
+    EXPECT_NE(ItemNamed("OBJ0"), nullptr);
+    const TZRF8CopyItem *in = ItemNamed("Input links");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->GetItemType(kRelayA), CopyItemKind::NoRecord);
+    ASSERT_NE(in->subItems, nullptr);
+    EXPECT_EQ(in->subItems->caption, "Link[0] from device B40120");
+    EXPECT_EQ(in->subItems->GetItemType(kRelayA), CopyItemKind::ReceivedLink);
+    EXPECT_EQ(ItemNamed("Output links"), nullptr);
+    ASSERT_EQ(copy_.SearchFirstLink(false, false), in->subItems->txRecData.get());
+    EXPECT_EQ(copy_.SearchFirstLink(false, true), nullptr);
+
+    // The button sends to the relay: its link lies in the relay, an output link of the button.
+    copy_.SetSourceElement(button);
+    const TZRF8CopyItem *out = ItemNamed("Output links");
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(out->subItems, nullptr);
+    EXPECT_EQ(out->subItems->caption, "Link to device 200120 (0)");
+    EXPECT_EQ(out->subItems->GetItemType(kButtonA), CopyItemKind::SentLink);
+    EXPECT_EQ(ItemNamed("Input links"), nullptr);
+    EXPECT_EQ(copy_.SearchFirstLink(true, true), out->subItems->txRecData.get());
+    EXPECT_EQ(out->subItems->txRecData->ExtString, "2010") << "the group's include bit is inherited";
+
+    // The numbering runs over the tree in pre-order.
+    const std::vector<TZRF8DeviceCopy::TItemRow> rows = copy_.ItemRows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Cells[2], "root");
+    for (size_t r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].Item->absIndex, int32_t(r));
+
+    // Excluding the group leaves its link out of the compiled text.
+    copy_.AddDestElement(Add(kButtonB));
+    copy_.CompileDataStr();
+    EXPECT_TRUE(copy_.compiledText.contains(";TR")) << copy_.compiledText.toStdString();
+    const_cast<TZRF8CopyItem *>(out)->SetState(CopyState::Exclude);
+    copy_.CompileDataStr();
+    EXPECT_FALSE(copy_.compiledText.contains(";TR")) << copy_.compiledText.toStdString();
+}
+
+// Copy onto a device of the same family: the chosen settings become the destination's and are
+// to be written; the destination keeps its own identity bytes; a refused start changes nothing.
+TEST_F(DeviceCopyTest, CopyTakesTheSettingsAndKeepsTheDestinationsIdentity)
+{
+    TZRF8Element *a = Add(kRelayA);
+    TZRF8Element *b = Add(kRelayB);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->NastavNazev(-1, "Kitchen"), 32);
+    a->MemBase.Mem[28] = 7; // device group, a setup byte
+    a->MemBase.Mem[13] = 0x11;
+    b->MemBase.Mem[13] = 0x22; // variant: the device's own
+    for (TZRF8Mem *m : {&a->MemBase, &a->MemOBJName, &b->MemBase, &b->MemOBJName})
+        m->State = MemState::Read;
+
+    copy_.SetSourceElement(a);
+    copy_.AddDestElement(b);
+    EXPECT_EQ(copy_.StartCopy(), -1) << "information mode copies nothing";
+    EXPECT_EQ(b->Nazev(-1, false), "");
+
+    copy_.SetCopyMode(CopyMode::Copy);
+    ASSERT_TRUE(copy_.IsStartAvailable());
+    ASSERT_GT(copy_.StartCopy(), 0);
+    EXPECT_EQ(copy_.LastCopyDest, b);
+    EXPECT_EQ(b->Nazev(-1, false), "Kitchen");
+    EXPECT_EQ(b->MemBase.Mem[28], 7);
+    EXPECT_EQ(b->MemBase.Mem[13], 0x22);
+    EXPECT_EQ(b->MemBase.State, MemState::Changed);
+    EXPECT_EQ(b->MemOBJName.State, MemState::Changed);
+    EXPECT_EQ(a->MemOBJName.State, MemState::Read) << "the source is not touched";
+    EXPECT_NE(std::find(changed_.begin(), changed_.end(), b), changed_.end());
+}
+
+// The links other devices hold for the source: copy leaves them, clone adds one for the
+// destination's channel, replace points the record at the destination.
+TEST_F(DeviceCopyTest, CloneAndReplaceCarryTheSentLinks)
+{
+    TZRF8Element *relay = Add(kRelayA);
+    TZRF8Element *src = Add(kButtonA);
+    TZRF8Element *dst = Add(kButtonB);
+    ASSERT_TRUE(relay && src && dst && src->Objects && dst->Objects);
+    TZRF8TxRec *link = Link(relay, src->Objects->ID);
+    ASSERT_NE(link, nullptr);
+    auto obeying = [&](int32_t id) {
+        int n = 0;
+        for (TZRF8TxRec *r = relay->PrvniTx; r; r = r->Dalsi)
+            n += r->GetID() == id && r->State != TXREC_DELE && r->State != TXREC_FREE;
+        return n;
+    };
+
+    struct Case {
+        int32_t mode;
+        int srcLinks, dstLinks;
+    };
+    for (const Case c : {Case{CopyMode::Copy, 1, 0}, Case{CopyMode::Clone, 1, 1}, Case{CopyMode::Replace, 0, 1}}) {
+        SCOPED_TRACE(c.mode);
+        copy_.SetSourceElement(src);
+        copy_.AddDestElement(dst);
+        copy_.SetCopyMode(c.mode);
+        ASSERT_GT(copy_.StartCopy(), 0);
+        EXPECT_EQ(obeying(src->Objects->ID), c.srcLinks);
+        EXPECT_EQ(obeying(dst->Objects->ID), c.dstLinks);
+        // Back to one link for the source only.
+        for (TZRF8TxRec *r = relay->PrvniTx; r; r = r->Dalsi)
+            if (r->GetID() == dst->Objects->ID)
+                r->SetID(c.mode == CopyMode::Replace ? src->Objects->ID : 0x020000);
+        copy_.SetCopyMode(CopyMode::Info);
+    }
+}
+
+// A new virtual device as the destination joins the project made from the source's entry.
+TEST_F(DeviceCopyTest, NewVirtualDestinationJoinsTheProject)
+{
+    TZRF8Element *a = Add(kRelayA);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->NastavNazev(-1, "Hall"), 32);
+    copy_.SetSourceElement(a);
+    copy_.SetDestElementVirtual();
+    copy_.SetCopyMode(CopyMode::Copy);
+    ASSERT_TRUE(copy_.IsDestVirtualAvailable());
+    const int32_t before = project_.Elements->Size();
+    ASSERT_GT(copy_.StartCopy(), 0);
+    ASSERT_EQ(project_.Elements->Size(), before + 1);
+    ASSERT_NE(copy_.LastCopyDest, nullptr);
+    EXPECT_NE(copy_.LastCopyDest, a);
+    EXPECT_EQ(copy_.LastCopyDest->Nazev(-1, false), "Hall");
+}
