@@ -42,8 +42,9 @@ int32_t FncChoice(int32_t fnc)
 
 QString FunctionName(int32_t fnc)
 {
-    static const char *const names[12] = {"ON/OFF", "ON+OFF", "OFF+ON",    "ON",       "OFF",            "PUSH",
-                                          "TIMER",  "TIMER/OFF", "TIMER+OFF", "ADDTIMER", "ADDTIMER/LTOFF", "ADDTIMER/OFF"};
+    static const char *const names[12] = {"ON/OFF",    "ON+OFF",   "OFF+ON",         "ON",
+                                          "OFF",       "PUSH",     "TIMER",          "TIMER/OFF",
+                                          "TIMER+OFF", "ADDTIMER", "ADDTIMER/LTOFF", "ADDTIMER/OFF"};
     return fnc >= 0x20 && fnc <= 0x2B ? QString::fromLatin1(names[fnc - 0x20]) : QString();
 }
 
@@ -176,12 +177,14 @@ void TRelaySensModel::UpdateTimeControls()
 
 QString TRelaySensModel::TimeLabelPath() const
 {
-    return addTimerLabels_ ? QStringLiteral("Control/TimeSettings/TimerMax") : QStringLiteral("Control/TimeSettings/Timer");
+    return addTimerLabels_ ? QStringLiteral("Control/TimeSettings/TimerMax")
+                           : QStringLiteral("Control/TimeSettings/Timer");
 }
 
 QString TRelaySensModel::DelayLabelPath() const
 {
-    return addTimerLabels_ ? QStringLiteral("Control/TimeSettings/AddTime") : QStringLiteral("Control/TimeSettings/Delay");
+    return addTimerLabels_ ? QStringLiteral("Control/TimeSettings/AddTime")
+                           : QStringLiteral("Control/TimeSettings/Delay");
 }
 
 void TRelaySensModel::SetOutput(int32_t index, bool checked)

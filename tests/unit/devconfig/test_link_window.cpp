@@ -17,9 +17,9 @@ TEST(LinkTimeEntry, TypedTextsAsSecondsOrRefused)
         std::optional<double> seconds;
     };
     const Case cases[] = {
-        {"90", 90.0},     {"1:30", 90.0},  {"1:00:05", 3605.0}, {" 2,5 ", 2.5}, {"0.3", 0.3},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"1:2:3:4", std::nullopt}, {"-5", std::nullopt},
-        {"1e3", std::nullopt}, {"1::2", std::nullopt}, {"1:", std::nullopt},
+        {"90", 90.0},         {"1:30", 90.0},        {"1:00:05", 3605.0},    {" 2,5 ", 2.5},
+        {"0.3", 0.3},         {"", std::nullopt},    {"abc", std::nullopt},  {"1:2:3:4", std::nullopt},
+        {"-5", std::nullopt}, {"1e3", std::nullopt}, {"1::2", std::nullopt}, {"1:", std::nullopt},
     };
     for (const Case &c : cases) {
         const std::optional<double> s = EditTimeToSeconds(QString::fromLatin1(c.text));

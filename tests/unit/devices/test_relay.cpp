@@ -7,6 +7,7 @@
 #include "devices/ElementFactory.h"
 #include "devices/actuators/Relay8Element.h"
 #include "devices/actuators/RelayLinkModel.h"
+#include "devices/actuators/RelaySetupModel.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "unit/element_texts_util.h"
@@ -176,8 +177,8 @@ TEST_F(RelayTest, TimeControlsOfEachChoice)
         bool time, delay;
         const char *timeLabel;
     };
-    const Case cases[] = {{0, false, true, "Timer"},  {5, false, false, "Timer"},   {6, true, true, "Timer"},
-                          {7, true, false, "Timer"},  {9, true, true, "TimerMax"},  {12, true, false, "Timer"}};
+    const Case cases[] = {{0, false, true, "Timer"}, {5, false, false, "Timer"},  {6, true, true, "Timer"},
+                          {7, true, false, "Timer"}, {9, true, true, "TimerMax"}, {12, true, false, "Timer"}};
     auto relay = Relay(0xBC0001, 2);
     for (const Case &c : cases) {
         TRecord r(relay.get(), "BF12348000000003200000000000000000");
@@ -330,3 +331,147 @@ TEST_F(RelayTest, LinkTextsNameFunctionAndParameters)
 }
 
 } // namespace
+
+// ---- The relay setup window's rules ----
+
+namespace {
+
+// Byte 27 and bytes 29-31 of a relay with a 32-byte base memory.
+void SetupBytes(TZRF8Element &e, uint8_t b27, uint8_t b29, uint8_t b30, uint8_t b31)
+{
+    e.MemBase.Mem[27] = b27;
+    e.MemBase.Mem[29] = b29;
+    e.MemBase.Mem[30] = b30;
+    e.MemBase.Mem[31] = b31;
+    e.MemBase.State = MemState::Read;
+}
+
+std::string Bytes27to31(const TZRF8Element &e)
+{
+    return QByteArray(reinterpret_cast<const char *>(e.MemBase.Mem.data()) + 27, 5).toHex().toUpper().toStdString();
+}
+
+} // namespace
+
+TEST_F(RelayTest, SetupOpensFromTheDeviceAndOkWritesOnlyWhatChanged)
+{
+    auto relay = Relay(0x222D3E, 8);
+    relay->MemOBJName.Mem.assign(32 * 9, 0);
+    relay->MemOBJName.Length = 32 * 9;
+    relay->NastavNazev(-1, QStringLiteral("Hall"));
+    relay->MemOBJName.State = MemState::Read;
+    // Search visible for a while (bits 7-6 = 11), manual programming allowed, control not;
+    // repeating active in group 5 as the second repeater.
+    SetupBytes(*relay, 0xC6, 0x42, 0x00, 0xAA);
+    {
+        TRelaySetupModel m(relay.get(), true, -1);
+        EXPECT_EQ(m.DeviceName, QStringLiteral("Hall"));
+        EXPECT_EQ(m.SearchIndex, 2);
+        EXPECT_TRUE(m.ManProg);
+        EXPECT_FALSE(m.ManControl);
+        EXPECT_TRUE(m.RetrActive);
+        EXPECT_FALSE(m.RetrAuto);
+        EXPECT_EQ(m.RetrGroupID, 5);
+        EXPECT_EQ(m.RetrID, 2);
+        // Nothing changed: OK writes nothing but the redraw flag.
+        relay->ZmenaZobrazeni = false;
+        m.Apply();
+        EXPECT_TRUE(relay->ZmenaZobrazeni);
+        EXPECT_EQ(relay->MemBase.State, MemState::Read);
+        EXPECT_EQ(relay->MemOBJName.State, MemState::Read);
+        EXPECT_NE(relay->ObjectOfIndex(0)->MemConfigState, 16);
+    }
+    {
+        TRelaySetupModel m(relay.get(), true, -1);
+        m.SetDeviceName(QStringLiteral("Corridor"));
+        m.SetSearchIndex(1); // never
+        m.SetManControl(true);
+        m.SetRetrAuto(true);
+        m.Apply();
+        EXPECT_EQ(relay->Nazev(-1, false), QStringLiteral("Corridor"));
+        EXPECT_EQ(relay->MemOBJName.State, MemState::Changed);
+        // 0x45 + 0x40 x 1; repeating active, automatic group.
+        EXPECT_EQ(Bytes27to31(*relay), "8500420000");
+        EXPECT_EQ(relay->MemBase.State, MemState::Changed);
+    }
+    {
+        SetupBytes(*relay, 0x45, 0x82, 0x00, 0x00);
+        TRelaySetupModel m(relay.get(), true, -1);
+        EXPECT_TRUE(m.RetrAuto);
+        EXPECT_FALSE(m.RetrActive);
+        m.SetRetrAuto(false);
+        m.SetRetrManual(2047, 4);
+        m.Apply();
+        // Group 2047 as the third repeater: byte 30 = 0xFF, byte 31 = 0xE0 + 0x14.
+        EXPECT_EQ(Bytes27to31(*relay), "450082FFF4") << Bytes27to31(*relay);
+    }
+}
+
+TEST_F(RelayTest, SetupKeepsEachOutputsWatchdogTypeAndDisabledChannels)
+{
+    auto relay = Relay(0x270001, 4);
+    // Output 0 watchdog type 2, output 1 type 3, output 2 off, output 3 disabled with power-loss
+    // kept and type 3.
+    relay->ObjectOfIndex(0)->MemConfig = {1, 0x82};
+    relay->ObjectOfIndex(1)->MemConfig = {1, 0x83};
+    relay->ObjectOfIndex(2)->MemConfig = {1, 0x80};
+    relay->ObjectOfIndex(3)->MemConfig = {1, 0x23};
+    TRelaySetupModel m(relay.get(), false, -1);
+    EXPECT_TRUE(m.OBJWDTAble());
+    EXPECT_FALSE(m.Output(3)->Enabled);
+    // A power-loss change of one output writes every output's configuration, each keeping its
+    // own watchdog type.
+    m.SetPwrOn(2, true);
+    m.Apply();
+    EXPECT_EQ(relay->ObjectOfIndex(0)->MemConfig[1], 0x82);
+    EXPECT_EQ(relay->ObjectOfIndex(1)->MemConfig[1], 0x83);
+    EXPECT_EQ(relay->ObjectOfIndex(2)->MemConfig[1], 0xA0);
+    EXPECT_EQ(relay->ObjectOfIndex(3)->MemConfig[1], 0x23);
+    EXPECT_EQ(relay->ObjectOfIndex(2)->MemConfigState, 16);
+
+    // Choosing a type in the list gives it to every output whose watchdog is on.
+    TRelaySetupModel t(relay.get(), false, -1);
+    t.SetWdtType(2);
+    t.SetWdt(1, true);
+    t.Apply();
+    EXPECT_EQ(relay->ObjectOfIndex(1)->MemConfig[1] & 3, 2);
+    EXPECT_EQ(relay->ObjectOfIndex(3)->MemConfig[1] & 3, 2);
+
+    // Without any watchdog when opened: none offered, and a configuration change writes 0.
+    auto plain = Relay(0x230001, 1);
+    plain->ObjectOfIndex(0)->MemConfig = {1, 0x81};
+    TRelaySetupModel p(plain.get(), false, -1);
+    EXPECT_FALSE(p.OBJWDTAble());
+    EXPECT_FALSE(p.ManControlVisible());
+    p.SetPwrOn(0, true);
+    p.Apply();
+    EXPECT_EQ(plain->ObjectOfIndex(0)->MemConfig[1], 0xA0);
+}
+
+TEST_F(RelayTest, SetupSwitchesAndReadsOutputsAtOnce)
+{
+    auto relay = Relay(0x201B2C, 2);
+    TRelaySetupModel m(relay.get(), true, 100);
+    m.SwitchOutput(1, true);
+    EXPECT_EQ(relay->ObjectOfIndex(1)->MemCMD, TBytes{0x1F});
+    EXPECT_EQ(relay->ObjectOfIndex(1)->MemStateState, 64);
+    m.SwitchOutput(1, false);
+    EXPECT_EQ(relay->ObjectOfIndex(1)->MemCMD, TBytes{0x0F});
+    // A read is requested for outputs that are not busy.
+    relay->ObjectOfIndex(0)->MemStateState = 8;
+    m.RequestStates();
+    EXPECT_EQ(relay->ObjectOfIndex(0)->MemStateState, 1);
+    EXPECT_EQ(relay->ObjectOfIndex(1)->MemStateState, 64);
+    EXPECT_FALSE(m.PollStates());
+    // The answers arrive: the states and the measured power of output 0.
+    for (int32_t i = 0; i < 2; ++i)
+        relay->ObjectOfIndex(i)->MemStateState = 8;
+    relay->ObjectOfIndex(0)->MemState = {0x01, 0, 0, 0, 0x01, 0x2C};
+    relay->ObjectOfIndex(1)->MemState = {0x00};
+    EXPECT_TRUE(m.PollStates());
+    EXPECT_TRUE(m.Output(0)->On);
+    EXPECT_FALSE(m.Output(1)->On);
+    EXPECT_EQ(m.PowerText(), QStringLiteral("30,0 W"));
+    relay->ObjectOfIndex(0)->MemState = {0x01};
+    EXPECT_TRUE(m.PowerText().isEmpty());
+}
