@@ -9,6 +9,7 @@
 #include "base/Services.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/actuators/ui/RelaySensForm.h"
+#include "devices/actuators/ui/RelaySetupForm.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
@@ -225,6 +226,77 @@ TEST(RelayWindowsWiring, StartUpInstallsTheRelayLinkWindow)
     EXPECT_FALSE(HasLinkWindowOpener(QStringLiteral("TRelaySensForm")));
     EXPECT_FALSE(HasSetupWindowOpener(QStringLiteral("TRelaySetupForm")));
     SetPrompt(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A visible button or label whose text needs more room than it has.
+QStringList CutTexts(QWidget &w)
+{
+    QStringList cut;
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(&w) || b->text().isEmpty())
+            continue;
+        if (b->width() < b->sizeHint().width())
+            cut << b->objectName() + QStringLiteral(": ") + b->text();
+    }
+    for (QLabel *l : w.findChildren<QLabel *>()) {
+        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
+            cut << l->objectName() + QStringLiteral(": ") + l->text();
+    }
+    return cut;
+}
+
+// Both windows as a user fills them fit a 1366 x 768 screen with no text cut. With
+// FENDRAL_SCREENSHOTS set (scripts/screenshots, under a real X server) the windows are also
+// saved there as relay-link.png and relay-setup.png.
+TEST_F(RelaySensFormTest, WindowsFitTheScreenWithNothingCut)
+{
+    const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+    TRelaySensForm link(relay_.get(), rec_, button_->Objects);
+    link.show();
+    W<QAbstractButton>(link, "BSOn1Box")->click();
+    link.Choice(7)->click(); // TIMER/OFF
+    auto *time = W<QLineEdit>(link, "TimeEdit");
+    time->setText(QStringLiteral("2:00"));
+    emit time->editingFinished();
+    link.OutputBox(1)->click();
+    link.adjustSize();
+    link.ActionIconsTimerTimer();
+    // Every choice has its picture beside it, greyed where the choice is disabled.
+    for (int32_t i = 0; i < link.Model().ChoiceCount(); ++i) {
+        ASSERT_NE(link.ActionImages().Picture(i), nullptr);
+        EXPECT_TRUE(link.ActionImages().Picture(i)->isVisibleTo(&link)) << i;
+        EXPECT_EQ(link.ActionImages().Model().Tag(i),
+                  RelayLink::PictureKind(i) + (link.Choice(i)->isEnabled() ? 0 : 8));
+    }
+    EXPECT_LE(link.width(), 1366);
+    EXPECT_LE(link.height(), 740);
+    EXPECT_TRUE(CutTexts(link).isEmpty()) << CutTexts(link).join(QStringLiteral("; ")).toStdString();
+
+    relay_->ObjectOfIndex(0)->MemConfig = {1, 0xA2}; // keeps its state, watchdog type 2
+    relay_->ObjectOfIndex(0)->MemState = {0x01, 0, 0, 0, 0x01, 0x2C};
+    relay_->ObjectOfIndex(0)->MemStateState = 8;
+    relay_->ObjectOfIndex(1)->MemState = {0x00};
+    relay_->ObjectOfIndex(1)->MemStateState = 8;
+    relay_->MemBase.Mem[27] = 0x45;
+    TRelaySetupForm setup(relay_.get(), true, -1);
+    setup.show();
+    setup.ObjReadTimerTimer();
+    setup.adjustSize();
+    EXPECT_LE(setup.width(), 1366);
+    EXPECT_LE(setup.height(), 740);
+    EXPECT_TRUE(CutTexts(setup).isEmpty()) << CutTexts(setup).join(QStringLiteral("; ")).toStdString();
+
+    if (!shots.isEmpty()) {
+        // The action pictures are placed on the icon timer's tick once the layout has settled.
+        QApplication::processEvents();
+        link.ActionIconsTimerTimer();
+        EXPECT_TRUE(link.grab().save(shots + QStringLiteral("/relay-link.png")));
+        EXPECT_TRUE(setup.grab().save(shots + QStringLiteral("/relay-setup.png")));
+    }
 }
 
 } // namespace

@@ -38,6 +38,8 @@ public:
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
     // OK: validated times, the sender's bytes, then the relay's; false keeps the window open.
     bool OKButtonClick();
+    // The 100 ms step of ActionIconsTimer: the action pictures placed and recoloured.
+    void ActionIconsTimerTimer();
 
     // Shows the window modally over parent; the modal result (1 OK). -1 without record or sender.
     static int32_t ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent);
@@ -47,7 +49,6 @@ protected:
 
 private:
     void UpdateActionItems();
-    void ActionIconsTimerTimer();
 
     std::unique_ptr<Ui::TRelaySensForm> ui_;
     TZRF8Element *Prvek_;
