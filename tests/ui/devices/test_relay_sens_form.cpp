@@ -221,6 +221,8 @@ TEST(RelayWindowsWiring, StartUpInstallsTheRelayLinkWindow)
         ASSERT_EQ(run.ExitCode(), 0);
         EXPECT_TRUE(HasLinkWindowOpener(QStringLiteral("TRelaySensForm")));
         EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TRelaySetupForm")));
+        EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TSingleTxSetupForm")));
+        EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TTKBDSetupForm")));
     }
     // The shutdown takes them away with the main window.
     EXPECT_FALSE(HasLinkWindowOpener(QStringLiteral("TRelaySensForm")));
