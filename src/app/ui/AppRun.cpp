@@ -6,6 +6,8 @@
 #include "app/AppStart.h"
 #include "app/ui/MainForm.h"
 #include "base/AppPaths.h"
+#include "devices/actuators/ui/ActuatorWindows.h"
+#include "devices/sensors/ui/TxSetupForm.h"
 #include "project/ProjectFile.h"
 
 TAppRun::TAppRun(const QStringList &args, const QString &exeName)
@@ -22,11 +24,18 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     kernels_->StartTimers(false);
     controller_ = std::make_unique<TAppController>(*kernels_, AppPaths::IniPath());
     form_ = std::make_unique<TMainForm>(*kernels_, *controller_);
+    // The device kinds' setup and link windows open over the main window.
+    InstallActuatorWindows(form_.get());
+    InstallSensorWindows(form_.get());
     form_->Start(args);
 }
 
 TAppRun::~TAppRun()
 {
+    if (form_) {
+        RemoveActuatorWindows();
+        RemoveSensorWindows();
+    }
     form_.reset();
     controller_.reset();
     // The kernels go next, which ends the driver thread and waits for it.

@@ -1,6 +1,8 @@
-// Element class of the relay modules with one to eight outputs. The catalogue's factory creates it for
-// the class type ectRelay8; the kind's own element operations come with its subsystem, until
-// then it behaves as the base element.
+// Element class of the relay modules with one to eight outputs (family codes 0x20-0x23, 0x26,
+// 0x27, 0x2E, 0x2F, 0xA1, 0xA2, 0xBC): receivers whose outputs (objects of type 1) are driven by
+// link records edited in the relay link window (TRelaySensForm) and set up in the relay setup
+// window (TRelaySetupForm). The windows are opened through the device window service
+// (devconfig/DeviceWindows.h), which the window layer fills at start-up.
 #pragma once
 
 #include "model/Element.h"
@@ -8,4 +10,19 @@
 class TZRF8ElementRelay8 : public TZRF8Element {
 public:
     explicit TZRF8ElementRelay8(const pugi::xml_document *AlngSoubor = nullptr);
+
+    uint32_t GetFWParams(bool UpdateData) override;
+    // A new link from the sender channel Vstup to the output Vystup: the sender's part, the
+    // output's bit in byte 7 (both outputs on family 0xBC), function and parameters 0, state new.
+    TZRF8TxRec *NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup) override;
+    // TRelaySensForm's modal result; -1 without record or sender channel (or without the window).
+    int32_t SensEdit(TZRF8TxRec *TxRec, TZRF8Object *SensObj) override;
+    // The readiness check, then TRelaySetupForm's modal result.
+    int32_t Nastaveni(bool Online, int32_t ObjIndex) override;
+    int32_t DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ, TZRF8Object *Kanal, QString &PopisFunkce) override;
+    int32_t DejTyp(TZRF8Object *Kanal, bool ObjMsgType) override;
+    // Senders of types 0-7 and 13 drive the outputs.
+    int32_t KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal) override;
+
+    int32_t FamilyCode() const;
 };

@@ -219,3 +219,8 @@ int32_t TZRF8ElementButton4::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *
         MaskByte4(rec, 0xF0);
     });
 }
+
+int32_t TZRF8ElementButton4::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::Single, Online, ObjIndex);
+}

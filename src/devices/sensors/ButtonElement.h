@@ -12,6 +12,8 @@ uint32_t ButtonSensType(int32_t objID);
 class TZRF8ElementButton4 : public TZRF8Element {
 public:
     explicit TZRF8ElementButton4(const pugi::xml_document *AlngSoubor = nullptr);
+    // The setup window's modal result.
+    int32_t Nastaveni(bool Online, int32_t ObjIndex) override;
 
     QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) override;
     int32_t NastavNazev(int32_t LabelID, const QString &InNazev) override;

@@ -51,3 +51,8 @@ int32_t TZRF8ElementCO2TempRH::NastavUmisteni(int32_t LabelID, const TZRF8Place 
     (void)LabelID;
     return SetElementPlace(*this, InPlace);
 }
+
+int32_t TZRF8ElementCO2TempRH::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::Single, Online, ObjIndex);
+}

@@ -120,3 +120,8 @@ int32_t TZRF8ElementTKBD::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATx
         rec.SetRecData(6, 0);
     });
 }
+
+int32_t TZRF8ElementTKBD::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::TKBD, Online, ObjIndex);
+}

@@ -58,3 +58,8 @@ int32_t TZRF8ElementTOJ::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
         return ObjMsgType ? 80 : 6;
     return ObjMsgType ? 0 : -1;
 }
+
+int32_t TZRF8ElementTOJ::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::Single, Online, ObjIndex);
+}

@@ -75,3 +75,8 @@ int32_t TZRF8ElementTR2Acc::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *A
         ClearAck(rec);
     });
 }
+
+int32_t TZRF8ElementTR2Acc::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::TR2Acc, Online, ObjIndex);
+}

@@ -55,3 +55,8 @@ int32_t TZRF8ElementTVZ::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxR
         MaskByte4(rec, 0xF0);
     });
 }
+
+int32_t TZRF8ElementTVZ::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::Single, Online, ObjIndex);
+}

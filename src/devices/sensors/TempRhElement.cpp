@@ -62,3 +62,8 @@ int32_t TZRF8ElementTempRH::NastavUmisteni(int32_t LabelID, const TZRF8Place &In
     (void)LabelID;
     return SetElementPlace(*this, InPlace);
 }
+
+int32_t TZRF8ElementTempRH::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::Single, Online, ObjIndex);
+}

@@ -105,3 +105,8 @@ int32_t TZRF8ElementTk4x8::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *AT
         rec.SetRecData(6, DejCODEzID(ASensObj->ID));
     });
 }
+
+int32_t TZRF8ElementTk4x8::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::Tk4x8, Online, ObjIndex);
+}

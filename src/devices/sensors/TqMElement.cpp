@@ -72,3 +72,8 @@ int32_t TZRF8ElementTqM::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxR
         ClearAck(rec);
     });
 }
+
+int32_t TZRF8ElementTqM::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::TqM, Online, ObjIndex);
+}

@@ -9,6 +9,8 @@
 class TZRF8ElementTqM : public TZRF8Element {
 public:
     explicit TZRF8ElementTqM(const pugi::xml_document *AlngSoubor = nullptr);
+    // The setup window's modal result.
+    int32_t Nastaveni(bool Online, int32_t ObjIndex) override;
 
     QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) override;
     int32_t NastavNazev(int32_t LabelID, const QString &InNazev) override;

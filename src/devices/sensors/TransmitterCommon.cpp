@@ -1,5 +1,7 @@
 #include "devices/sensors/TransmitterCommon.h"
 
+#include "devconfig/DeviceWindows.h"
+
 #include "model/Route.h"
 #include "model/SenderDescription.h"
 #include "model/SensPanelModel.h"
@@ -28,6 +30,20 @@ void ClearAck(TZRF8TxRec &rec) { rec.SetRecData(3, rec.GetRecData(3, 0xFF) & ~0x
 void MaskByte4(TZRF8TxRec &rec, int32_t mask) { rec.SetRecData(4, rec.GetRecData(4, 0xFF) & mask); }
 
 void KeepNamesRead(TZRF8Element &element) { element.MemOBJName.State = MemState::Read; }
+
+int32_t OpenSetup(TZRF8Element &element, TTxSetupKind kind, bool Online, int32_t ObjIndex)
+{
+    if (kind == TTxSetupKind::UniSens) {
+        const int32_t ready = element.NastaveniEx(Online, true);
+        if (ready != 0)
+            return ready;
+    }
+    const int32_t r = ShowSetupWindow(TTxSetupModel::FormName(kind), element, Online, ObjIndex);
+    if (kind == TTxSetupKind::Tk4x8 || kind == TTxSetupKind::UDavenRF || kind == TTxSetupKind::TKBD ||
+        kind == TTxSetupKind::UniSens)
+        KeepNamesRead(element);
+    return r < 0 ? 0 : r;
+}
 
 int32_t SetElementName(TZRF8Element &element, const QString &name)
 {

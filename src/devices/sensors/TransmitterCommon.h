@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/Element.h"
+#include "devices/sensors/TxSetupModel.h"
 #include "model/LinkRecord.h"
 
 #include <QString>
@@ -36,6 +37,11 @@ int32_t FamilyCode(const TZRF8Element &element);
 int32_t FamilyCodeOfID(int32_t id);
 
 QString Hex(uint32_t value, int digits);
+
+// Nastaveni of a transmitter: the kind's setup window through the device window service (the
+// universal sensor checks its object states first); the kinds whose names live at element level
+// keep the names memory "read" afterwards. The modal result, 0 without a window.
+int32_t OpenSetup(TZRF8Element &element, TTxSetupKind kind, bool Online, int32_t ObjIndex);
 
 // The object type of a channel: its configuration byte 0, else the type it was made with.
 int32_t ObjTypeOf(const TZRF8Object *o);

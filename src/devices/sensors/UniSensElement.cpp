@@ -103,3 +103,8 @@ int32_t TZRF8ElementUniSens::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *
 {
     return WriteSender(*this, ASensObj, ATxRec, [](TZRF8TxRec &rec) { ClearAck(rec); });
 }
+
+int32_t TZRF8ElementUniSens::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::UniSens, Online, ObjIndex);
+}

@@ -12,6 +12,8 @@ uint32_t GenerujCfgProGrafiku(int32_t msgType);
 class TZRF8ElementUniSens : public TZRF8Element {
 public:
     explicit TZRF8ElementUniSens(const pugi::xml_document *AlngSoubor = nullptr);
+    // The setup window's modal result.
+    int32_t Nastaveni(bool Online, int32_t ObjIndex) override;
 
     QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) override;
     QString DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec) override;

@@ -127,3 +127,8 @@ int32_t TZRF8ElementUDavenRF::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec 
             MaskByte4(rec, 0xF0);
     });
 }
+
+int32_t TZRF8ElementUDavenRF::Nastaveni(bool Online, int32_t ObjIndex)
+{
+    return TxCommon::OpenSetup(*this, TTxSetupKind::UDavenRF, Online, ObjIndex);
+}

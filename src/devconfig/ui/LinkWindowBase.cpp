@@ -1,0 +1,212 @@
+#include "devconfig/ui/LinkWindowBase.h"
+
+#include "base/LanguageTexts.h"
+#include "base/ui/PictureList.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+#include "model/ui/SenderPanels.h"
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolTip>
+
+const TPictureList &ActionPictureList()
+{
+    static const QStringList names = {
+        QStringLiteral("one"),         QStringLiteral("two"),        QStringLiteral("three"),
+        QStringLiteral("percent"),     QStringLiteral("analog"),     QStringLiteral("kind5"),
+        QStringLiteral("kind6"),       QStringLiteral("kind7"),      QStringLiteral("one-grey"),
+        QStringLiteral("two-grey"),    QStringLiteral("three-grey"), QStringLiteral("percent-grey"),
+        QStringLiteral("analog-grey"), QStringLiteral("kind5-grey"), QStringLiteral("kind6-grey"),
+        QStringLiteral("kind7-grey")};
+    static const TPictureList list(PictureListFolder(QStringLiteral("Action")), names, QSize(13, 13));
+    return list;
+}
+
+TActionImages::TActionImages(QGroupBox *ActGroup, int32_t legendMask)
+    : group_(ActGroup), model_(legendMask), images_(TActionImagesModel::MaxItems),
+      legend_(TActionImagesModel::LegendCount), legendTags_(TActionImagesModel::LegendCount, -1)
+{
+    for (int32_t k = 0; k < 8; ++k)
+        hints_.push_back(k < 5 ? LngText(TActionImagesModel::HintPath(k)) : QString());
+}
+
+TActionImages::~TActionImages()
+{
+    for (auto &p : images_)
+        delete p.data();
+    for (auto &p : legend_)
+        delete p.data();
+}
+
+QLabel *TActionImages::Picture(int32_t item) const
+{
+    return item >= 0 && item < int32_t(images_.size()) ? images_[size_t(item)].data() : nullptr;
+}
+
+QLabel *TActionImages::Legend(int32_t i) const
+{
+    return i >= 0 && i < int32_t(legend_.size()) ? legend_[size_t(i)].data() : nullptr;
+}
+
+int32_t TActionImages::SetAction(int32_t item, int32_t kind)
+{
+    if (item < 0 || item >= TActionImagesModel::MaxItems)
+        return -1;
+    if (!images_[size_t(item)] && group_) {
+        auto *pic = new QLabel(group_);
+        pic->setObjectName(QStringLiteral("ActionImage%1").arg(item));
+        pic->setFixedSize(ActionPictureList().Size());
+        pic->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        pic->hide();
+        images_[size_t(item)] = pic;
+    }
+    const int32_t r = model_.SetAction(item, kind);
+    if (r >= 0 && images_[size_t(item)] && kind < 8)
+        images_[size_t(item)]->setToolTip(hints_[size_t(kind)]);
+    return r;
+}
+
+int32_t TActionImages::Update(uint32_t inputType, const std::vector<QAbstractButton *> &choices)
+{
+    if (!group_)
+        return 1;
+    const QPoint mouse = group_->mapFromGlobal(QCursor::pos());
+    const QString prefix = group_->font().pointSize() == 8 ? QStringLiteral("      ") : QStringLiteral("    ");
+    QString hint;
+    for (int32_t i = 0; i < TActionImagesModel::MaxItems; ++i) {
+        QLabel *pic = images_[size_t(i)];
+        if (!pic)
+            continue;
+        if (i >= int32_t(choices.size())) {
+            pic->hide();
+            continue;
+        }
+        QAbstractButton *choice = choices[size_t(i)];
+        if (!choice->text().startsWith(prefix))
+            choice->setText(prefix + choice->text());
+        const QPoint at = choice->mapTo(group_.data(), QPoint(0, 0));
+        pic->move(at.x() + 15, at.y() + choice->height() / 2 - pic->height() / 2);
+        if (model_.UpdateItem(i, choice->isEnabled())) {
+            pic->setPixmap(ActionPictureList().Pixmap(model_.Tag(i)));
+            pic->raise();
+        }
+        if (choice->isEnabled() && pic->geometry().contains(mouse))
+            hint = pic->toolTip();
+        pic->setVisible(model_.Tag(i) >= 0);
+    }
+    if (hint != group_->toolTip()) {
+        group_->setToolTip(hint);
+        if (!hint.isEmpty())
+            QToolTip::hideText();
+    }
+    int32_t x = group_->width() - 20;
+    for (int32_t i = TActionImagesModel::LegendCount - 1; i >= 0; --i) {
+        if (model_.LegendEnabled() & (1 << i)) {
+            QLabel *leg = legend_[size_t(i)];
+            if (!leg) {
+                leg = new QLabel(group_);
+                leg->setObjectName(QStringLiteral("ActionLegend%1").arg(i));
+                leg->setFixedSize(ActionPictureList().Size());
+                leg->setToolTip(hints_[size_t(i)]);
+                legend_[size_t(i)] = leg;
+                legendTags_[size_t(i)] = -1;
+            }
+            leg->move(x, 5);
+            x -= leg->width() + 2;
+            const int32_t wanted = TActionImagesModel::LegendEntry(i, inputType);
+            if (wanted != legendTags_[size_t(i)]) {
+                legendTags_[size_t(i)] = wanted;
+                leg->setPixmap(ActionPictureList().Pixmap(wanted));
+            }
+            leg->show();
+        } else if (legend_[size_t(i)]) {
+            delete legend_[size_t(i)].data();
+            legend_[size_t(i)] = nullptr;
+        }
+    }
+    return 1;
+}
+
+int32_t TSenderPanelHost::Build(TZRF8Object *SensObj, TZRF8TxRec *TxRec, QWidget *host, TSensOnChange onChange)
+{
+    Free();
+    if (!SensObj || !SensObj->Parent)
+        return -1;
+    sender_ = SensObj->Parent;
+    sender_->SensOnChange = std::move(onChange);
+    return GenerujSnimacPanel(*sender_, host, SensObj, TxRec, 0);
+}
+
+void TSenderPanelHost::Free()
+{
+    if (!sender_)
+        return;
+    TZRF8Element *s = sender_;
+    sender_ = nullptr;
+    s->SensOnChange = nullptr;
+    UvolniSnimacPanel(*s);
+}
+
+TLinkTimeEdits::TLinkTimeEdits(QObject *parent) : QObject(parent), timer_(new QTimer(this))
+{
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setSingleShot(true);
+    timer_->setInterval(3000);
+    connect(timer_, &QTimer::timeout, this, [this] { ValidateTimes(); });
+}
+
+void TLinkTimeEdits::Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down)
+{
+    entries_.push_back({edit, time});
+    connect(edit, &QLineEdit::textEdited, timer_, qOverload<>(&QTimer::start));
+    connect(edit, &QLineEdit::editingFinished, this, [this] {
+        timer_->stop();
+        ValidateTimes();
+    });
+    auto step = [this, time](bool upwards) {
+        if (timer_->isActive()) {
+            timer_->stop();
+            if (!ValidateTimes())
+                return;
+        }
+        if (upwards)
+            time->StepUp();
+        else
+            time->StepDown();
+        ShowTimes();
+        if (OnChanged)
+            OnChanged();
+    };
+    if (up)
+        connect(up, &QAbstractButton::clicked, this, [step] { step(true); });
+    if (down)
+        connect(down, &QAbstractButton::clicked, this, [step] { step(false); });
+}
+
+void TLinkTimeEdits::ShowTimes()
+{
+    for (const TEntry &e : entries_)
+        e.edit->setText(e.time->Text());
+}
+
+bool TLinkTimeEdits::ValidateTimes()
+{
+    QLineEdit *bad = nullptr;
+    for (const TEntry &e : entries_)
+        if (!e.time->Parse(e.edit->text()) && !bad)
+            bad = e.edit;
+    if (bad) {
+        bad->selectAll();
+        bad->setFocus();
+        return false;
+    }
+    ShowTimes();
+    if (OnChanged)
+        OnChanged();
+    return true;
+}

@@ -1,0 +1,94 @@
+// What the link windows share on the screen, over the window-free rules of
+// devconfig/LinkWindow.h: the action pictures beside the action choices and the legend in the
+// action group's caption row (TActionImages), the sender's input panel embedded in the window's
+// host panel through the sender kind's adapter (TSenderPanelHost), and the time edits with
+// their validation timer and spin buttons (TLinkTimeEdits).
+#pragma once
+
+#include "devconfig/LinkWindow.h"
+#include "model/Element.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QWidget;
+class TPictureList;
+
+// The action picture list: entries 0-7 the picture kinds, 8-15 their greyed forms (13 x 13).
+const TPictureList &ActionPictureList();
+
+class TActionImages {
+public:
+    // Create on the action group with a legend mask (every link window passes 0).
+    TActionImages(QGroupBox *ActGroup, int32_t legendMask);
+    ~TActionImages();
+    TActionImages(const TActionImages &) = delete;
+    TActionImages &operator=(const TActionImages &) = delete;
+
+    // Gives choice `item` a picture of `kind` (see TActionImagesModel::SetAction).
+    int32_t SetAction(int32_t item, int32_t kind);
+    // Places and recolours the pictures beside the choices and the legend for the sender's
+    // input-type word; the group's hint follows the picture under the mouse. Returns 1.
+    int32_t Update(uint32_t inputType, const std::vector<QAbstractButton *> &choices);
+
+    const TActionImagesModel &Model() const { return model_; }
+    QLabel *Picture(int32_t item) const;
+    QLabel *Legend(int32_t i) const;
+
+private:
+    QPointer<QGroupBox> group_;
+    TActionImagesModel model_;
+    std::vector<QPointer<QLabel>> images_;
+    std::vector<QPointer<QLabel>> legend_;
+    std::vector<int32_t> legendTags_;
+    std::vector<QString> hints_;
+};
+
+// The sender's input panel in a link window: built on the host panel by the adapter of the
+// sender element's class, reporting to the window through the element's SensOnChange while it
+// shows; Free clears the report and frees the panel.
+class TSenderPanelHost {
+public:
+    ~TSenderPanelHost() { Free(); }
+    // 1 when the sender's class built a panel; the handler is set before the panel is built.
+    int32_t Build(TZRF8Object *SensObj, TZRF8TxRec *TxRec, QWidget *host, TSensOnChange onChange);
+    void Free();
+    TZRF8Element *Sender() const { return sender_; }
+
+private:
+    TZRF8Element *sender_ = nullptr;
+};
+
+// Time edits of a link window: typing restarts the one-shot 3000 ms validation timer (Timer1);
+// when it fires, and when an edit is left, every edit is parsed into its stored value and all
+// are shown again; a text that does not parse keeps the value, selects the edit's text and
+// focuses it. Spin buttons step the stored value (pending typed text is validated first).
+class TLinkTimeEdits : public QObject {
+    Q_OBJECT
+public:
+    explicit TLinkTimeEdits(QObject *parent = nullptr);
+    QTimer *Timer1() const { return timer_; }
+    void Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down);
+    void ShowTimes();
+    // False when some edit does not parse (that edit is selected and focused).
+    bool ValidateTimes();
+    // Called after every change of a stored value by the edits.
+    std::function<void()> OnChanged;
+
+private:
+    struct TEntry {
+        QLineEdit *edit;
+        TLinkTime *time;
+    };
+    std::vector<TEntry> entries_;
+    QTimer *timer_;
+};

@@ -1,0 +1,271 @@
+#include "devices/actuators/RelaySetupModel.h"
+
+#include "devconfig/ElementSetup.h"
+#include "model/Element.h"
+#include "model/Memory.h"
+#include "model/Object.h"
+#include "model/Route.h"
+
+#include <algorithm>
+
+TRelaySetupModel::TRelaySetupModel(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex)
+    : prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex)
+{
+    if (!prvek_)
+        return;
+    prvek_->GetFWParams(true);
+    family_ = (ConvertVirtualIDtoFull(prvek_->ID) >> 16) & 0xFF;
+    DeviceName = prvek_->Nazev(-1, false);
+    for (TZRF8Object *o = prvek_->Objects; o; o = o->Dalsi) {
+        if (o->Index < 0 || o->Index >= MaxOutputs)
+            continue;
+        TOutput out;
+        out.Index = o->Index;
+        out.Name = prvek_->Nazev(o->Index, false);
+        out.On = !o->MemState.empty() && (o->MemState[0] & 1);
+        const uint8_t cfg = o->MemConfig.size() >= 2 ? o->MemConfig[1] : 0;
+        out.PwrOn = cfg & 0x20;
+        out.Enabled = cfg & 0x80;
+        out.WdtType = cfg & 0x03;
+        out.Wdt = out.WdtType >= 2;
+        if (out.Wdt) {
+            wdtAble_ = true;
+            if (wdtType_ == 0)
+                wdtType_ = out.WdtType;
+        }
+        outputs_.push_back(out);
+    }
+    if (wdtType_ == 0)
+        wdtType_ = 3;
+    const TBytes &m = prvek_->MemBase.Mem;
+    const int32_t n = std::min<int32_t>(int32_t(m.size()), prvek_->MemBase.Length);
+    if (n > 27) {
+        const uint8_t b27 = m[27];
+        ManProg = b27 & 0x04;
+        ManControl = b27 & 0x01;
+        const int32_t s = ((b27 >> 6) & 3) - 1;
+        SearchIndex = s >= 0 ? s : -1;
+    }
+    if (n > 31) {
+        RetrActive = (m[29] & 0xC3) == 0x42;
+        if (m[30] != 0 || m[31] != 0) {
+            RetrAuto = false;
+            RetrGroupID = m[30] * 8 + (m[31] >> 5);
+            const int32_t radio = (m[31] >> 3) & 3;
+            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
+        }
+    }
+    ChangeLabels = ChangeConfig = ChangeObjConfig = false;
+}
+
+TZRF8Object *TRelaySetupModel::Obj(int32_t index) const { return prvek_ ? prvek_->ObjectOfIndex(index) : nullptr; }
+
+TRelaySetupModel::TOutput *TRelaySetupModel::Out(int32_t index)
+{
+    for (TOutput &o : outputs_)
+        if (o.Index == index)
+            return &o;
+    return nullptr;
+}
+
+const TRelaySetupModel::TOutput *TRelaySetupModel::Output(int32_t index) const
+{
+    for (const TOutput &o : outputs_)
+        if (o.Index == index)
+            return &o;
+    return nullptr;
+}
+
+bool TRelaySetupModel::WdtTypeVisible() const
+{
+    if (!wdtAble_)
+        return false;
+    for (const TOutput &o : outputs_)
+        if (o.Wdt)
+            return true;
+    return false;
+}
+
+void TRelaySetupModel::SetDeviceName(const QString &name)
+{
+    DeviceName = name;
+    ChangeLabels = true;
+}
+
+void TRelaySetupModel::SetOutputName(int32_t index, const QString &name)
+{
+    if (TOutput *o = Out(index)) {
+        o->Name = name;
+        ChangeLabels = true;
+    }
+}
+
+void TRelaySetupModel::SetPwrOn(int32_t index, bool on)
+{
+    if (TOutput *o = Out(index)) {
+        o->PwrOn = on;
+        ChangeObjConfig = true;
+    }
+}
+
+void TRelaySetupModel::SetWdt(int32_t index, bool on)
+{
+    if (TOutput *o = Out(index)) {
+        o->Wdt = on;
+        // A watchdog switched on anew takes the type list's choice.
+        if (on && o->WdtType < 2)
+            o->WdtTypeSet = true;
+        ChangeObjConfig = true;
+    }
+}
+
+void TRelaySetupModel::SetWdtType(int32_t type)
+{
+    if (type != 2 && type != 3)
+        return;
+    wdtType_ = type;
+    // The user chose a type: every output with its watchdog on takes it.
+    for (TOutput &o : outputs_)
+        if (o.Wdt)
+            o.WdtTypeSet = true;
+    ChangeObjConfig = true;
+}
+
+void TRelaySetupModel::SetManProg(bool on)
+{
+    ManProg = on;
+    ChangeConfig = true;
+}
+
+void TRelaySetupModel::SetManControl(bool on)
+{
+    ManControl = on;
+    ChangeConfig = true;
+}
+
+void TRelaySetupModel::SetSearchIndex(int32_t index)
+{
+    SearchIndex = index;
+    ChangeConfig = true;
+}
+
+void TRelaySetupModel::SetRetrActive(bool on)
+{
+    RetrActive = on;
+    ChangeConfig = true;
+}
+
+void TRelaySetupModel::SetRetrAuto(bool on)
+{
+    RetrAuto = on;
+    ChangeConfig = true;
+}
+
+void TRelaySetupModel::SetRetrManual(int32_t group, int32_t retrID)
+{
+    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
+    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
+    ChangeConfig = true;
+}
+
+int32_t TRelaySetupModel::FactoryGroup() const
+{
+    const int32_t id = prvek_ ? prvek_->ID : 0;
+    return (id & 0xFF) * 8 + ((id >> 16) & 7);
+}
+
+int32_t TRelaySetupModel::FactoryRetrID() const
+{
+    const int32_t bits = prvek_ ? (prvek_->ID >> 19) & 3 : 0;
+    return bits == 0 ? 1 : bits == 1 ? 2 : 4;
+}
+
+void TRelaySetupModel::SwitchOutput(int32_t index, bool on)
+{
+    TZRF8Object *o = Obj(index);
+    if (!o)
+        return;
+    o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
+    o->MemStateState = 64;
+    if (TOutput *out = Out(index))
+        out->On = on;
+}
+
+void TRelaySetupModel::RequestStates()
+{
+    for (const TOutput &out : outputs_)
+        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= 8)
+            o->MemStateState = 1;
+}
+
+bool TRelaySetupModel::PollStates()
+{
+    bool all = true;
+    for (TOutput &out : outputs_) {
+        TZRF8Object *o = Obj(out.Index);
+        if (!o)
+            continue;
+        if (o->MemStateState == 8)
+            out.On = !o->MemState.empty() && (o->MemState[0] & 1);
+        else
+            all = false;
+    }
+    return all;
+}
+
+QString TRelaySetupModel::PowerText() const
+{
+    TZRF8Object *o = Obj(0);
+    if (!o || o->MemState.size() < 6)
+        return QString();
+    const int32_t v = (o->MemState[4] << 8) | o->MemState[5];
+    return QString::number(v / 10) + QLatin1Char(',') + QString::number(v % 10) + QStringLiteral(" W");
+}
+
+void TRelaySetupModel::Apply()
+{
+    if (!prvek_)
+        return;
+    if (ChangeLabels) {
+        prvek_->NastavNazev(-1, DeviceName);
+        for (const TOutput &o : outputs_)
+            prvek_->NastavNazev(o.Index, o.Name);
+    }
+    if (ChangeObjConfig) {
+        for (const TOutput &out : outputs_) {
+            TZRF8Object *o = Obj(out.Index);
+            if (!o)
+                continue;
+            if (o->MemConfig.size() < 2)
+                o->MemConfig.resize(2, 0);
+            uint8_t cfg = o->MemConfig[1];
+            cfg = uint8_t(out.PwrOn ? (cfg | 0x20) : (cfg & ~0x20));
+            // Each output keeps its own loaded watchdog type unless the user set one for it.
+            int32_t type = 0;
+            if (out.Wdt && wdtAble_)
+                type = out.WdtTypeSet || out.WdtType < 2 ? wdtType_ : out.WdtType;
+            cfg = uint8_t((cfg & ~0x03) | (type & 0x03));
+            o->MemConfig[1] = cfg;
+            o->MemConfigState = 16;
+        }
+    }
+    if (ChangeConfig) {
+        TCommonBaseSetup setup;
+        const TBytes &m = prvek_->MemBase.Mem;
+        const int32_t n = std::min<int32_t>(int32_t(m.size()), prvek_->MemBase.Length);
+        if (n > 27) {
+            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, ManControl);
+            // No search mode read: the device's own bits 7-6 stay.
+            if (SearchIndex < 0)
+                b27 = uint8_t((b27 & 0x3F) | (m[27] & 0xC0));
+            setup.BaseEn = b27;
+        }
+        if (n > 31) {
+            const uint32_t oldR = (uint32_t(m[29]) << 16) | (uint32_t(m[30]) << 8) | m[31];
+            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
+            setup.RetrCfg = CommonRetrWord(oldR, RetrActive, RetrAuto, RetrGroupID, index);
+        }
+        ApplyCommonBaseSetup(*prvek_, setup);
+    }
+    prvek_->ZmenaZobrazeni = true;
+}

@@ -1,0 +1,65 @@
+// The relay link window: the sender's input panel above, the relay's half below (the action
+// choices with their pictures, the output boxes, the time and delay, only-hold states and the
+// link's flags). The rules are TRelaySensModel's; the window maps its controls onto it.
+#pragma once
+
+#include "devconfig/ui/LinkWindowBase.h"
+#include "devices/actuators/RelayLinkModel.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TRelaySensForm;
+}
+class QCheckBox;
+class QRadioButton;
+class QTimer;
+
+class TRelaySensForm : public QDialog {
+    Q_OBJECT
+public:
+    TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
+    ~TRelaySensForm() override;
+
+    TRelaySensModel &Model() { return *model_; }
+    Ui::TRelaySensForm *Form() const { return ui_.get(); }
+    QRadioButton *Choice(int32_t i) const
+    {
+        return i >= 0 && i < int32_t(choices_.size()) ? choices_[size_t(i)] : nullptr;
+    }
+    QCheckBox *OutputBox(int32_t index) const;
+    TActionImages &ActionImages() { return *images_; }
+    QTimer *ActionIconsTimer() const { return iconsTimer_; }
+
+    // The sender panel's report (SensOnChange).
+    void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
+    // OK: validated times, the sender's bytes, then the relay's; false keeps the window open.
+    bool OKButtonClick();
+    // The 100 ms step of ActionIconsTimer: the action pictures placed and recoloured.
+    void ActionIconsTimerTimer();
+
+    // Shows the window modally over parent; the modal result (1 OK). -1 without record or sender.
+    static int32_t ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent);
+
+protected:
+    void done(int r) override;
+
+private:
+    void UpdateActionItems();
+
+    std::unique_ptr<Ui::TRelaySensForm> ui_;
+    TZRF8Element *Prvek_;
+    TZRF8TxRec *TxRec_;
+    TZRF8Object *SensObj_;
+    std::unique_ptr<TRelaySensModel> model_;
+    std::unique_ptr<TActionImages> images_;
+    TSenderPanelHost panel_;
+    TLinkTimeEdits *times_ = nullptr;
+    QTimer *iconsTimer_ = nullptr;
+    std::vector<QRadioButton *> choices_;
+    std::array<QCheckBox *, 8> outputs_{};
+    bool updating_ = false;
+};

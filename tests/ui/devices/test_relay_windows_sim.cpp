@@ -1,0 +1,247 @@
+// The relay windows against corvane-sim through the program's real kernels and command engine:
+// a link from the wall button to the two-channel relay made in the relay link window is written
+// to the simulated device and read back with the same 16 bytes after the program starts again;
+// the relay setup window's OK writes the name and bytes 27-31 to the device, its Cancel nothing.
+#include "app/AppController.h"
+#include "app/AppDialogs.h"
+#include "app/AppKernels.h"
+#include "app/AppStart.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devices/actuators/ui/RelaySensForm.h"
+#include "devices/actuators/ui/RelaySetupForm.h"
+#include "engine/CommandEngine.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+constexpr int32_t kRelay2 = 0x201B2C;
+constexpr int32_t kButton = 0xBF1234;
+
+template <typename T>
+T *W(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+class TSimDialogs final : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &c) override
+    {
+        c.Interface = 2;
+        c.Address = QStringLiteral("127.0.0.1");
+        c.TcpPort = port;
+        c.Note.clear();
+        return true;
+    }
+    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
+    QString port;
+};
+
+class RelayWindowsSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program_.Install();
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  LNG_CODE_EN);
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+        const QString keys = program_.FilePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                    FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
+        dialogs_.port = sim_.TcpPort();
+        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+        StartProgram();
+    }
+    void TearDown() override
+    {
+        StopProgram();
+        sim_.Stop();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+    }
+    void StartProgram()
+    {
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
+        k_->OnLinkStatus = [this](int32_t state, int32_t err) { c_->LinkStatusChanged(state, err); };
+    }
+    void StopProgram()
+    {
+        c_.reset();
+        k_.reset();
+    }
+
+    // The program's timers, as the main window runs them, until pred holds or the deadline passes.
+    template <typename P>
+    bool Pump(P pred, int ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+            if (pred())
+                return true;
+            k_->Kom().ProcessTimer(10);
+            k_->Sniffer().RxTimerTimer();
+            if (i % 10 == 0) {
+                k_->ElementsProcessTimerTimer();
+                c_->RefreshTick();
+            }
+            if (i % 20 == 0)
+                k_->Engine().ProcessTimerTimer();
+        }
+        return pred();
+    }
+    // Connects and reads the relay: base, names and link table.
+    TZRF8Element *ConnectAndReadRelay()
+    {
+        EXPECT_EQ(c_->CommSetup(), 1);
+        EXPECT_GT(c_->ConnectToggle(), 0);
+        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
+        if (!relay)
+            return nullptr;
+        relay->ArrayIdent = ElementList::Real;
+        prompt_.Queue(TPromptAnswer::Yes);
+        EXPECT_EQ(c_->ReadAll(), 1);
+        const bool read = Pump(
+            [&] {
+                return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
+                       relay->MemOBJName.State == MemState::Read && relay->MemTx.State == MemState::Read;
+            },
+            60000);
+        EXPECT_TRUE(read) << relay->MemBase.State << " " << relay->MemOBJName.State << " " << relay->MemTx.State;
+        return read ? relay : nullptr;
+    }
+    bool WriteAndWait(TZRF8Element *relay)
+    {
+        if (c_->WriteChanges() != 1)
+            return false;
+        return Pump(
+            [&] {
+                return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
+                       relay->MemOBJName.State == MemState::Read && relay->MemTx.State == MemState::Read;
+            },
+            30000);
+    }
+    static TBytes RecordBytes(const TZRF8Element &relay, int32_t addr)
+    {
+        return TBytes(relay.MemTx.Mem.begin() + addr, relay.MemTx.Mem.begin() + addr + TXREC_SLOT);
+    }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TSimDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+};
+
+TEST_F(RelayWindowsSim, LinkMadeInTheLinkWindowReadsBackAfterARestart)
+{
+    TZRF8Element *relay = ConnectAndReadRelay();
+    ASSERT_NE(relay, nullptr);
+    ASSERT_EQ(relay->MemTx.Mem.size(), 64u);
+    auto button = TZRF8InitElement::NewElement(kButton, 0);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    ASSERT_NE(button->Objects, nullptr);
+
+    TZRF8TxRec *rec = relay->NewSens(relay->ObjectOfIndex(0), button->Objects);
+    ASSERT_NE(rec, nullptr);
+    const int32_t addr = rec->Adresa;
+    {
+        TRelaySensForm form(relay, rec, button->Objects);
+        form.show();
+        W<QAbstractButton>(form, "BSOn1Box")->click(); // the button's top key
+        ASSERT_TRUE(form.Choice(7)->isEnabled());
+        form.Choice(7)->click(); // TIMER/OFF
+        auto *time = W<QLineEdit>(form, "TimeEdit");
+        time->setText(QStringLiteral("2:00"));
+        emit time->editingFinished();
+        form.OutputBox(1)->click(); // "Fan" too
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(rec->State, TXREC_EDIT);
+    const TBytes made = RecordBytes(*relay, addr);
+    EXPECT_EQ(made[7], 0x03);
+    EXPECT_EQ(made[8], 0x27);
+    EXPECT_EQ(TBytes(made.begin() + 9, made.begin() + 14), (TBytes{0x00, 0x04, 0xB0, 0x00, 0x00}));
+    relay->SetTxRecMemState(0x10, 0);
+    ASSERT_TRUE(WriteAndWait(relay));
+
+    // The program starts again and reads the device: the same 16 bytes.
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndReadRelay();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(RecordBytes(*again, addr), made);
+}
+
+TEST_F(RelayWindowsSim, SetupWindowOkWritesNameAndSearchCancelNothing)
+{
+    TZRF8Element *relay = ConnectAndReadRelay();
+    ASSERT_NE(relay, nullptr);
+    ASSERT_EQ(relay->MemBase.Mem.size(), 32u);
+    const TBytes before(relay->MemBase.Mem.begin(), relay->MemBase.Mem.end());
+    auto edit = [](TRelaySetupForm &form) {
+        auto *name = W<QLineEdit>(form, "LabelEdit0");
+        name->setText(QStringLiteral("Spíž"));
+        emit name->textEdited(name->text());
+        auto *search = W<QComboBox>(form, "SearchCombo");
+        search->setCurrentIndex(2);
+        emit search->activated(2);
+    };
+    {
+        TRelaySetupForm form(relay, true, -1);
+        form.show();
+        edit(form);
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+    EXPECT_EQ(TBytes(relay->MemBase.Mem.begin(), relay->MemBase.Mem.end()), before);
+    EXPECT_EQ(relay->MemBase.State, MemState::Read);
+    EXPECT_EQ(relay->Nazev(-1, false), QStringLiteral("Kuchyň"));
+    {
+        TRelaySetupForm form(relay, true, -1);
+        form.show();
+        edit(form);
+        W<QPushButton>(form, "OKButton")->click();
+    }
+    // Byte 27: 0x45 + 4 + 1 (no manual options) + 0x80 (visible for a while); 28 kept; repeating
+    // off and automatic.
+    const TBytes written{0xCA, before[28], 0x82, 0x00, 0x00};
+    EXPECT_EQ(TBytes(relay->MemBase.Mem.begin() + 27, relay->MemBase.Mem.end()), written);
+    ASSERT_TRUE(WriteAndWait(relay));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndReadRelay();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(TBytes(again->MemBase.Mem.begin() + 27, again->MemBase.Mem.end()), written);
+    EXPECT_EQ(TBytes(again->MemBase.Mem.begin(), again->MemBase.Mem.begin() + 27),
+              TBytes(before.begin(), before.begin() + 27));
+    EXPECT_EQ(again->Nazev(-1, false), QStringLiteral("Spíž"));
+}
+
+} // namespace
