@@ -15,6 +15,7 @@ struct TPassSetupFields;
 class TZRF8Element;
 class TZRF8TreeFilter;
 class TZRF8TreeSetup;
+struct TZRF8Filter;
 
 class TAppDialogs {
 public:
@@ -40,6 +41,9 @@ public:
     }
     // The password setup window by the rules; true on OK (fields then hold what was typed).
     virtual bool PassSetup(const TPassSetupRules &, TPassSetupFields &) { return false; }
+    // The communication log's filter dialog over the filter; true on OK (the filter then holds
+    // the choice).
+    virtual bool LogFilter(TZRF8Filter &) { return false; }
 };
 
 // Without a window every dialog is cancelled.

@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 
 #include "app/AppController.h"
+#include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "app/ui/CommStatusForm.h"
@@ -12,6 +13,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ui/PictureList.h"
+#include "commlog/ui/CommLogTab.h"
 #include "links/ui/LinksTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -153,7 +155,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(ui_->MenuKomUpload, &QAction::triggered, this, [this] { c_.WriteChanges(); });
     connect(ui_->ToolWrite, &QAction::triggered, this, [this] { c_.WriteChanges(); });
     connect(pmnuWriteAll, &QAction::triggered, this, [this] { c_.WriteAll(); });
-    connect(ui_->ClearLogButton, &QPushButton::clicked, ui_->Memo2, &QPlainTextEdit::clear);
+    BuildCommLogTab();
     auto example = [this](const char *file) {
         const QString path = QDir(AppPaths::ProgramFolder()).filePath(QLatin1String(file));
         if (QFileInfo::exists(path))
@@ -262,7 +264,6 @@ void TMainForm::BuildRuntimeControls()
         statusPanels_[i] = l;
         ui_->StatusBar->addWidget(l, i == 4 ? 1 : 0);
     }
-    statusPanels_[3]->hide(); // the raw data of the log view's row: the log view comes later
 
     // The load and save progress, centred over the window while a long file operation runs.
     FileProcessPanel = new QFrame(this);
@@ -478,8 +479,9 @@ void TMainForm::LngApplyTexts()
     pages->setTabText(pages->indexOf(ui_->KomTab), LngText("CommTab/Title"));
     pages->setTabText(pages->indexOf(linksTab_), LngText("ControlTab/Title"));
     linksTab_->LngApplyTexts();
-    ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
-    ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
+    ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(ui_->TxtLogTab), LngText("LogTab/TextLog"));
+    ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(commLogTab_), LngText("CommLog/Title"));
+    commLogTab_->LngApplyTexts();
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
     for (TTreeViewModel *m : models_)
         m->ApplyTexts();
@@ -538,6 +540,7 @@ void TMainForm::UpdateControls()
     const bool open = c_.LinkOpen();
     const bool busy = k_.Kom().Busy();
     const bool idle = !open && !busy;
+    commLogTab_->UpdateControls();
     ui_->MenuKomSetup->setEnabled(idle);
     ui_->ToolSetup->setEnabled(idle);
     for (QAction *a : {ui_->MenuKomDownload, ui_->MenuKomUpload, ui_->ToolRead, ui_->ToolWrite, pmnuWriteAll})
@@ -644,6 +647,7 @@ void TMainForm::RefreshTimerTimer()
 
 void TMainForm::ProjectReplaced()
 {
+    commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
     linksTab_->VazbyClear(true, false);
     vazbyOutputSelected_ = nullptr;
     // The old project's devices are gone: the trees drop their nodes without reading them.
@@ -655,6 +659,23 @@ void TMainForm::ProjectReplaced()
     ui_->InfoMemo->clear();
     SetIfDifferent(statusPanels_[4], c_.StatusText());
     setWindowTitle(c_.TitleText());
+}
+
+// The communication log page: the project's message log through the view filter.
+void TMainForm::BuildCommLogTab()
+{
+    commLogTab_ = new TCommLogTab(ZRF8Filter, ui_->KomPageControl);
+    ui_->KomPageControl->insertTab(0, commLogTab_, QString());
+    ui_->KomPageControl->setCurrentIndex(0);
+    commLogTab_->LinkOpen = [this] { return k_.Kom().Opened(); };
+    commLogTab_->OpenLink = [this] { Connect(); };
+    commLogTab_->LogEnabled = [this] { return k_.LogEnabled; };
+    commLogTab_->SetLogEnabled = [this](bool on) { k_.LogEnabled = on; };
+    commLogTab_->ShowLogFilterForm = [](TZRF8Filter &filter) { return Dialogs().LogFilter(filter); };
+    commLogTab_->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
+    commLogTab_->OnTextLogClear = [this] { ui_->Memo2->clear(); };
+    commLogTab_->OnRawData = [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); };
+    commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
 }
 
 // The links tab: the device selected in the project tree is the master side of the links.

@@ -30,6 +30,7 @@ class TComDrvStatusForm;
 class TKernelEvents;
 class TEIOClass;
 class TLinksTab;
+class TCommLogTab;
 class TTreeToolPanel;
 class TTreeViewModel;
 class TZRF8Element;
@@ -60,6 +61,7 @@ public:
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TLinksTab *LinksTab() const { return linksTab_; }
+    TCommLogTab *CommLogTab() const { return commLogTab_; }
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -110,6 +112,7 @@ private:
     void HelpFilesUpdate();
     void ShowSelectedInfo();
     void BuildLinksTab();
+    void BuildCommLogTab();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -140,6 +143,7 @@ private:
     QMenu *TreeGeneralPopupMenu = nullptr;
     TComDrvStatusForm *statusForm_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
+    TCommLogTab *commLogTab_ = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

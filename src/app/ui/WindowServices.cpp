@@ -3,6 +3,7 @@
 
 #include "app/ui/AppSetupForm.h"
 #include "app/ui/CommSetupForm.h"
+#include "commlog/ui/LogFilterForm.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
 
@@ -128,6 +129,12 @@ bool TWindowDialogs::PassSetup(const TPassSetupRules &rules, TPassSetupFields &f
         return false;
     fields = form.Fields();
     return true;
+}
+
+bool TWindowDialogs::LogFilter(TZRF8Filter &filter)
+{
+    TFilterForm form(filter, Owner());
+    return form.exec() == QDialog::Accepted;
 }
 
 QString FileDialogFilter(const QString &filter)

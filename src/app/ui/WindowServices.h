@@ -24,6 +24,7 @@ public:
     bool AppSetup(TAppSetupModel &model) override;
     bool ServicePassword(QString &typed) override;
     bool PassSetup(const TPassSetupRules &rules, TPassSetupFields &fields) override;
+    bool LogFilter(TZRF8Filter &filter) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").
