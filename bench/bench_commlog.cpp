@@ -38,8 +38,14 @@ QByteArray RawOf(int i)
         return QByteArray(reinterpret_cast<const char *>(m.MsgData), sizeof t + 1).toHex().toUpper();
     }
     const uint8_t flags = i % 4 == 1 ? 0x10 : 0x00;
-    const uint8_t t[] = {uint8_t(0x01 + (i % 3)), uint8_t(flags | 0x08), uint8_t(id >> 16), uint8_t(id >> 8),
-                         uint8_t(id), 0x00, uint8_t(i), uint8_t(i >> 8)};
+    const uint8_t t[] = {uint8_t(0x01 + (i % 3)),
+                         uint8_t(flags | 0x08),
+                         uint8_t(id >> 16),
+                         uint8_t(id >> 8),
+                         uint8_t(id),
+                         0x00,
+                         uint8_t(i),
+                         uint8_t(i >> 8)};
     m.MsgData[0] = sizeof t;
     std::copy(std::begin(t), std::end(t), m.MsgData + 1);
     m.MsgType = t[0] & 0x0F;

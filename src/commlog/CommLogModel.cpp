@@ -177,7 +177,7 @@ QVariant TCommLogModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *titles[CommLogCol::Count] = {"No.", "Cas Rx", "Delta", "MsgType", "ID",
-                                                    "Data", "RSSI", "LQI", "Popis"};
+    static const char *titles[CommLogCol::Count] = {"No.",  "Cas Rx", "Delta", "MsgType", "ID",
+                                                    "Data", "RSSI",   "LQI",   "Popis"};
     return section >= 0 && section < CommLogCol::Count ? QString::fromLatin1(titles[section]) : QString();
 }

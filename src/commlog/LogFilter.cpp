@@ -34,8 +34,7 @@ bool TLogFilterPass::Pass(const TZRF8Message &m)
     return true;
 }
 
-std::vector<uint32_t> ParseFilterList(const QString &text, uint32_t mask, const QString &errPrefix,
-                                      QStringList &errors)
+std::vector<uint32_t> ParseFilterList(const QString &text, uint32_t mask, const QString &errPrefix, QStringList &errors)
 {
     std::vector<uint32_t> out;
     QString rest = text;

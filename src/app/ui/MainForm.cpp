@@ -14,6 +14,8 @@
 #include "base/Services.h"
 #include "base/ui/PictureList.h"
 #include "commlog/ui/CommLogTab.h"
+#include "devconfig/DiagLogPanel.h"
+#include "devconfig/ui/DiagLogForm.h"
 #include "links/ui/LinksTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -156,6 +158,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(ui_->ToolWrite, &QAction::triggered, this, [this] { c_.WriteChanges(); });
     connect(pmnuWriteAll, &QAction::triggered, this, [this] { c_.WriteAll(); });
     BuildCommLogTab();
+    BuildDiagLogMenu();
     auto example = [this](const char *file) {
         const QString path = QDir(AppPaths::ProgramFolder()).filePath(QLatin1String(file));
         if (QFileInfo::exists(path))
@@ -541,6 +544,7 @@ void TMainForm::UpdateControls()
     const bool busy = k_.Kom().Busy();
     const bool idle = !open && !busy;
     commLogTab_->UpdateControls();
+    MenuDiagLog->setVisible(AppSetup.DbgFcnEn & 1);
     ui_->MenuKomSetup->setEnabled(idle);
     ui_->ToolSetup->setEnabled(idle);
     for (QAction *a : {ui_->MenuKomDownload, ui_->MenuKomUpload, ui_->ToolRead, ui_->ToolWrite, pmnuWriteAll})
@@ -676,6 +680,23 @@ void TMainForm::BuildCommLogTab()
     commLogTab_->OnTextLogClear = [this] { ui_->Memo2->clear(); };
     commLogTab_->OnRawData = [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); };
     commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
+}
+
+// The diagnostic-log window for the device selected in the project tree (developer functions,
+// firmware with the logger); made once, shown without waiting.
+void TMainForm::BuildDiagLogMenu()
+{
+    MenuDiagLog = new QAction(QStringLiteral("Show DIAGLOG"), this);
+    MenuDiagLog->setObjectName(QStringLiteral("MenuDiagLog"));
+    ui_->MenuKomunikace->addSeparator();
+    ui_->MenuKomunikace->addAction(MenuDiagLog);
+    connect(ui_->MenuKomunikace, &QMenu::aboutToShow, this,
+            [this] { MenuDiagLog->setEnabled(DiagLogOffered(TEIOClass::asTZRF8Element(SelectedItem(0), true))); });
+    connect(MenuDiagLog, &QAction::triggered, this, [this] {
+        TZRF8Element *e = TEIOClass::asTZRF8Element(SelectedItem(0), true);
+        if (DiagLogOffered(e))
+            ShowDiagLogForm(e, this);
+    });
 }
 
 // The links tab: the device selected in the project tree is the master side of the links.

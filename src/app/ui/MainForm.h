@@ -113,6 +113,7 @@ private:
     void ShowSelectedInfo();
     void BuildLinksTab();
     void BuildCommLogTab();
+    void BuildDiagLogMenu();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -144,6 +145,7 @@ private:
     TComDrvStatusForm *statusForm_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
     TCommLogTab *commLogTab_ = nullptr;
+    QAction *MenuDiagLog = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

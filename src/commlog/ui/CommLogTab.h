@@ -24,8 +24,8 @@ public:
     std::function<void(bool)> SetLogEnabled; //
     // The filter dialog over the filter; true on OK (the filter then holds the choice).
     std::function<bool(TZRF8Filter &)> ShowLogFilterForm;
-    std::function<void()> OnProjectChanged;     // the marks and the filter belong to the project
-    std::function<void()> OnTextLogClear;       // the text log page is emptied with the log
+    std::function<void()> OnProjectChanged;         // the marks and the filter belong to the project
+    std::function<void()> OnTextLogClear;           // the text log page is emptied with the log
     std::function<void(const QString &)> OnRawData; // the selected message's raw data
 
     void SetLog(TZRF8MessageLogger *log) { model_->SetLog(log); }

@@ -53,21 +53,36 @@ TEST(CommLogRows, ColumnsFollowTheMessageClass)
         // Plain device telegram: ID, no flags (acknowledge not asked is RQACK clear)
         {"plain", {8, 0x01, 0x08, 0x20, 0x1B, 0x2C, 0x01, 0xAA, 0xBB}, 1, {}, "201B2C", "0108  01  AABB"},
         // Two retransmission bytes, identify and error flags, acknowledge asked
-        {"flags", {8, 0x02, 0xC2, 0x20, 0x1B, 0x2C, 0x00, 0x11, 0x22}, 2, {0x41, 0x42, 0x43},
-         "201B2C > 4142 - INI,RQACK,ERR", "02C2  00  1122"},
+        {"flags",
+         {8, 0x02, 0xC2, 0x20, 0x1B, 0x2C, 0x00, 0x11, 0x22},
+         2,
+         {0x41, 0x42, 0x43},
+         "201B2C > 4142 - INI,RQACK,ERR",
+         "02C2  00  1122"},
         // Hash: four trailer bytes are not payload
-        {"hash", {12, 0x03, 0x28, 0x20, 0x1B, 0x2C, 0x02, 0x10, 0x20, 0xE1, 0xE2, 0xE3, 0xE4}, 3, {}, "201B2C",
+        {"hash",
+         {12, 0x03, 0x28, 0x20, 0x1B, 0x2C, 0x02, 0x10, 0x20, 0xE1, 0xE2, 0xE3, 0xE4},
+         3,
+         {},
+         "201B2C",
          "0328  02  1020"},
         // Counter: one check byte is not payload
         {"counter", {9, 0x03, 0x18, 0x20, 0x1B, 0x2C, 0x02, 0x10, 0x20, 0xC1}, 3, {}, "201B2C", "0318  02  1020"},
         // Encrypted: everything from byte 7
-        {"encrypted", {9, 0x03, 0x38, 0x20, 0x1B, 0x2C, 0x02, 0x10, 0x20, 0x21}, 3, {}, "201B2C",
-         "0338  02  102021"},
+        {"encrypted", {9, 0x03, 0x38, 0x20, 0x1B, 0x2C, 0x02, 0x10, 0x20, 0x21}, 3, {}, "201B2C", "0338  02  102021"},
         {"search", {5, 0x84, 0x07, 0x01, 0x02, 0x03}, 0x84, {}, "07", "010203"},
         {"search answer", {7, 0x85, 0x07, 0x20, 0x1B, 0x2C, 0x98, 0x99}, 0x85, {}, "07 / 201B2C", "9899"},
-        {"object", {11, 0x88, 0x20, 0x1B, 0x2C, 0x24, 0x10, 0x00, 0x05, 0x06, 0x07, 0x08}, 0x88, {},
-         "201B2C -> 241000", "05  06  0708"},
-        {"command", {10, 0x90, 0x07, 0x20, 0x1B, 0x2C, 0xFF, 0x12, 0x34, 0x98, 0x40}, 0x90, {}, "07 / 201B2C",
+        {"object",
+         {11, 0x88, 0x20, 0x1B, 0x2C, 0x24, 0x10, 0x00, 0x05, 0x06, 0x07, 0x08},
+         0x88,
+         {},
+         "201B2C -> 241000",
+         "05  06  0708"},
+        {"command",
+         {10, 0x90, 0x07, 0x20, 0x1B, 0x2C, 0xFF, 0x12, 0x34, 0x98, 0x40},
+         0x90,
+         {},
+         "07 / 201B2C",
          "FF  1234  9840"},
         {"other", {4, 0xC0, 0x01, 0x02, 0x03}, 0xC0, {}, "", "010203"},
     };
@@ -173,9 +188,11 @@ TEST(CommLogFilter, ConditionsInOrder)
     };
     const Case cases[] = {
         {"everything off", [](TZRF8Filter &) {}, {{0x400001, 1}, {0x600002, 2}, {0x201B2C, 1}, {0x201B2C, 0x85}}},
-        {"CFGI 7 passes the answer", [](TZRF8Filter &x) { x.CFGI_Enabled = true, x.CFGI = 7; },
+        {"CFGI 7 passes the answer",
+         [](TZRF8Filter &x) { x.CFGI_Enabled = true, x.CFGI = 7; },
          {{0x400001, 1}, {0x600002, 2}, {0x201B2C, 1}, {0x201B2C, 0x85}}},
-        {"CFGI 8 hides system messages only", [](TZRF8Filter &x) { x.CFGI_Enabled = true, x.CFGI = 8; },
+        {"CFGI 8 hides system messages only",
+         [](TZRF8Filter &x) { x.CFGI_Enabled = true, x.CFGI = 8; },
          {{0x400001, 1}, {0x600002, 2}, {0x201B2C, 1}}},
         {"IDs beginning with 40 or 60",
          [](TZRF8Filter &x) {
@@ -191,7 +208,9 @@ TEST(CommLogFilter, ConditionsInOrder)
              x.DevIDMask = {0xFF0000};
          },
          {{0x400001, 1}, {0x201B2C, 1}, {0x201B2C, 0x85}}},
-        {"switched off ID list", [](TZRF8Filter &x) { x.DevID = {0x400000}; }, {{0x400001, 1}, {0x600002, 2}, {0x201B2C, 1}, {0x201B2C, 0x85}}},
+        {"switched off ID list",
+         [](TZRF8Filter &x) { x.DevID = {0x400000}; },
+         {{0x400001, 1}, {0x600002, 2}, {0x201B2C, 1}, {0x201B2C, 0x85}}},
         {"types with bit 7 masked",
          [](TZRF8Filter &x) {
              x.MsgType_Enabled = true;
