@@ -153,11 +153,21 @@ uint32_t DiagLogPresetCommand(const TDiagLogItem &preset)
 
 QStringList DiagLogFilterItems()
 {
-    return {QStringLiteral("0 - OFF"),        QStringLiteral("1 - APP"),         QStringLiteral("2 - Rezerva"),
-            QStringLiteral("3 - PIRADC"),     QStringLiteral("4 - DALI"),        QStringLiteral("5 - DALI+APP"),
-            QStringLiteral("6 - DALI+Rezerva"), QStringLiteral("7 - DALI+PIRADC"), QStringLiteral("8 - DIAGLOG"),
-            QStringLiteral("9 - DL+APP"),     QStringLiteral("A - DL+Rezerva"),  QStringLiteral("B - DL+PIRADC"),
-            QStringLiteral("C - DL+DALI"),    QStringLiteral("D - DL+DALI+APP"), QStringLiteral("E - DL+DALI+Rezerva"),
+    return {QStringLiteral("0 - OFF"),
+            QStringLiteral("1 - APP"),
+            QStringLiteral("2 - Rezerva"),
+            QStringLiteral("3 - PIRADC"),
+            QStringLiteral("4 - DALI"),
+            QStringLiteral("5 - DALI+APP"),
+            QStringLiteral("6 - DALI+Rezerva"),
+            QStringLiteral("7 - DALI+PIRADC"),
+            QStringLiteral("8 - DIAGLOG"),
+            QStringLiteral("9 - DL+APP"),
+            QStringLiteral("A - DL+Rezerva"),
+            QStringLiteral("B - DL+PIRADC"),
+            QStringLiteral("C - DL+DALI"),
+            QStringLiteral("D - DL+DALI+APP"),
+            QStringLiteral("E - DL+DALI+Rezerva"),
             QStringLiteral("F - DL+DALI+PIR-ADC")};
 }
 

@@ -16,9 +16,8 @@
 class TZRF8Element;
 
 namespace DiagLogTag {
-constexpr int PeriodTrack = 8, PeriodEdit = 9, SampleCount = 10, TriggerDelay = 12, TriggerMin = 13,
-              TriggerMax = 14, TriggerType = 15, Result = 16, State = 19, Sync = 79, ValueLabel0 = 80,
-              Channel0 = 90;
+constexpr int PeriodTrack = 8, PeriodEdit = 9, SampleCount = 10, TriggerDelay = 12, TriggerMin = 13, TriggerMax = 14,
+              TriggerType = 15, Result = 16, State = 19, Sync = 79, ValueLabel0 = 80, Channel0 = 90;
 }
 
 // The table: the header (time, the source texts twice: formatted, then raw) and one row per

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent) : QWidget(parent), filter_(filter)
 {
     setObjectName(QStringLiteral("LogTab"));
@@ -28,9 +30,10 @@ TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent) : QWidget(parent)
     LogGrid->verticalHeader()->setDefaultSectionSize(LogGrid->fontMetrics().height() + 4);
     LogGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     LogGrid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[CommLogCol::Count] = {30, 60, 60, 50, 60, 160, 30, 30, 120};
+    // The classic widths, widened where the header or a typical address would be cut.
+    const int widths[CommLogCol::Count] = {30, 60, 60, 50, 110, 160, 30, 30, 120};
     for (int c = 0; c < CommLogCol::Count; ++c)
-        LogGrid->setColumnWidth(c, widths[c]);
+        LogGrid->setColumnWidth(c, std::max(widths[c], LogGrid->horizontalHeader()->sectionSizeHint(c)));
     LogGrid->installEventFilter(this);
 
     LogFilterButton = new QPushButton(this);

@@ -170,6 +170,8 @@ void TDiagLogForm::GrConfigUpdate()
         SelectValue(channelCombos_[c], uint32_t(cmd(c)));
         // The combos after the first channel set to none are hidden.
         channelCombos_[c]->setVisible(!zeroSeen);
+        if (QWidget *l = findChild<QWidget *>(QStringLiteral("ChannelLabel%1").arg(c)))
+            l->setVisible(!zeroSeen);
         zeroSeen = zeroSeen || cmd(c) == 0;
         values[c]->setVisible(c < inUse);
         if (c < inUse)
@@ -204,6 +206,7 @@ void TDiagLogForm::GrGridUpdate()
     for (int r = 0; r < int(t.Rows.size()); ++r)
         for (int c = 0; c < int(t.Rows[size_t(r)].size()); ++c)
             g->setItem(r, c, new QTableWidgetItem(t.Rows[size_t(r)][c]));
+    g->resizeColumnsToContents();
 }
 
 void TDiagLogForm::GrGraphUpdate()
