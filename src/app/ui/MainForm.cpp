@@ -678,6 +678,7 @@ void TMainForm::BuildCommLogTab()
     commLogTab_->ShowLogFilterForm = [](TZRF8Filter &filter) { return Dialogs().LogFilter(filter); };
     commLogTab_->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
     commLogTab_->OnTextLogClear = [this] { ui_->Memo2->clear(); };
+    TCommLogTab::ClearOnDoubleClick(ui_->Memo2);
     commLogTab_->OnRawData = [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); };
     commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -74,6 +75,32 @@ TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent) : QWidget(parent)
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { RowsInserted(); });
     LngApplyTexts();
     UpdateControls();
+}
+
+namespace {
+
+class TClearOnDoubleClick : public QObject {
+public:
+    TClearOnDoubleClick(QPlainTextEdit *edit) : QObject(edit), edit_(edit) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            edit_->clear();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPlainTextEdit *edit_;
+};
+
+} // namespace
+
+void TCommLogTab::ClearOnDoubleClick(QPlainTextEdit *textLog)
+{
+    if (textLog)
+        textLog->viewport()->installEventFilter(new TClearOnDoubleClick(textLog));
 }
 
 void TCommLogTab::LngApplyTexts()

@@ -38,6 +38,8 @@ public:
     void LogClear();
     // Toggles the reference mark of the current row.
     void ToggleCurrentRef();
+    // A double click into the text log page empties it.
+    static void ClearOnDoubleClick(class QPlainTextEdit *textLog);
     // The button's look follows the logging switch.
     void UpdateControls();
     void LngApplyTexts();

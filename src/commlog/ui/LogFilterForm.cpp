@@ -26,8 +26,10 @@ TFilterForm::TFilterForm(TZRF8Filter &filter, QWidget *parent)
     ui_->ButtonBox->button(QDialogButtonBox::Cancel)->setText(LngText("Buttons/Cancel"));
     ui_->ButtonBox->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
     const QString listHint = LngText("LogFilter/ListHint");
-    for (QLineEdit *e : {ui_->IDEdit, ui_->IDMaskEdit, ui_->MsgTypeEdit, ui_->MsgTypeMaskEdit})
+    for (QLineEdit *e : {ui_->IDEdit, ui_->IDMaskEdit, ui_->MsgTypeEdit, ui_->MsgTypeMaskEdit}) {
         e->setPlaceholderText(listHint);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(listHint) + 24);
+    }
 
     Edit.Load(filter_);
     ShowFields();

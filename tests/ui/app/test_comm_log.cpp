@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 
@@ -155,6 +157,15 @@ TEST_F(CommLogTest, SearchFillsTheLogAndTheFilterHidesAndShowsRows)
     QApplication::sendEvent(grid, &space);
     EXPECT_TRUE(log->At(0)->TimeRef || tab->Model().MessageAt(0)->TimeRef);
     EXPECT_EQ(tab->Model().index(0, CommLogCol::Delta).data().toString(), "*REF*");
+
+    // A double click into the text log page empties it.
+    auto *memo = form.findChild<QPlainTextEdit *>("Memo2");
+    ASSERT_TRUE(memo);
+    memo->appendPlainText("FromPC *...");
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &dbl);
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
 
     // Logging off and on again while connected empties the view and the project's log.
     logButton->click();
