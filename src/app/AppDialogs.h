@@ -17,6 +17,7 @@ struct TPassSetupFields;
 class TZRF8Element;
 class TZRF8TreeFilter;
 class TZRF8TreeSetup;
+struct TZRF8Filter;
 
 class TAppDialogs {
 public:
@@ -54,6 +55,9 @@ public:
     // The place setup window of a device or channel; true on OK (the model has then written
     // the device).
     virtual bool PlaceSetup(TPlaceSetupModel &) { return false; }
+    // The communication log's filter dialog over the filter; true on OK (the filter then holds
+    // the choice).
+    virtual bool LogFilter(TZRF8Filter &) { return false; }
 };
 
 // Without a window every dialog is cancelled.

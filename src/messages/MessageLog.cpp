@@ -42,7 +42,11 @@ void reportCannotOpen()
 
 TZRF8MessageLogger::TZRF8MessageLogger() = default;
 
-TZRF8MessageLogger::~TZRF8MessageLogger() = default;
+TZRF8MessageLogger::~TZRF8MessageLogger()
+{
+    if (auto gone = std::move(OnGone))
+        gone();
+}
 
 int32_t TZRF8MessageLogger::IndexOf(const TZRF8Message *AMsg) const
 {

@@ -36,6 +36,9 @@ public:
     bool Changed = true;
     // Told once per batch: a single AddMessage, an AddMessages, a clear that removes records.
     TListChangeNotice OnChange;
+    // Told when the log itself goes (its project was freed), while its records still stand:
+    // a view drops what it keeps of them and lets go of the log.
+    std::function<void()> OnGone;
 
     PZRF8Message FirstMessage() const { return At(0); }
     PZRF8Message PrvniMsg() const { return FirstMessage(); }

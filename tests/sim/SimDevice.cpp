@@ -555,8 +555,8 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
                 return fail("line " + line + ": <memory> outside a device");
             bool ok = false;
             const int id = a.value("id").toInt(&ok);
-            if (!ok || id < 0 || id > 8)
-                return fail("line " + line + ": memory id must be 0-8");
+            if (!ok || id < 0 || id > 9)
+                return fail("line " + line + ": memory id must be 0-9");
             QString hex = x.readElementText();
             hex.remove(QRegularExpression(QStringLiteral("\\s")));
             Bytes bytes;

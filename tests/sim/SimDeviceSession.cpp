@@ -474,15 +474,44 @@ Bytes SimSessionDevice::MemoryCommand(const Bytes &data, uint8_t &status)
             return out;
         }
         for (int i = 0; i < n && addr + i < len && 3 + i < int(data.size()); ++i) {
-            m.image[size_t(addr + i)] = data[size_t(3 + i)];
+            // The diagnostic log takes its configuration (bytes 0-15) and a command word (16-19);
+            // the rest of its header is the sampler's own.
+            if (id != kDiagLogMem || addr + i < 16)
+                m.image[size_t(addr + i)] = data[size_t(3 + i)];
+            else if (addr + i < 20)
+                diagCmd_[size_t(addr + i - 16)] = data[size_t(3 + i)];
             out.push_back(data[size_t(3 + i)]);
         }
+        if (id == kDiagLogMem && addr <= 16 && addr + n >= 20)
+            DiagLogCommand(m);
         ++m.change;
         return out;
     default:
         status = kNotSupported;
         return {data[0]};
     }
+}
+
+void SimSessionDevice::DiagLogCommand(SimMemory &m)
+{
+    const uint32_t cmd =
+        uint32_t(diagCmd_[0]) | uint32_t(diagCmd_[1]) << 8 | uint32_t(diagCmd_[2]) << 16 | uint32_t(diagCmd_[3]) << 24;
+    lastDiagCommand_ = cmd;
+    if (m.image.size() < 40)
+        return;
+    uint8_t &state = m.image[19];
+    if (cmd & 0x80000000u)
+        state = 4; // triggered and finished at once: the ring stays as it is
+    else if (cmd == 0x00400000u)
+        state = 2; // stopped
+    else if (cmd == 0x00800000u)
+        state = 128; // logging
+}
+
+uint32_t SimSessionDevice::LastDiagLogCommand() const
+{
+    std::lock_guard<std::mutex> g(smx_);
+    return lastDiagCommand_;
 }
 
 Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &status)

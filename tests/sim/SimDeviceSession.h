@@ -75,6 +75,8 @@ public:
     int Commands() const;                // commands heard (duplicates included)
     int Executed() const;                // commands carried out (duplicates not)
     std::vector<Bytes> Requests() const; // decrypted request data (from byte 9) in order
+    // The last command word written to the diagnostic log (memory 9), 0 before any.
+    uint32_t LastDiagLogCommand() const;
 
 protected:
     void OnCommand(const Received &r) override;
@@ -86,10 +88,14 @@ private:
     Bytes ObjectCommand(const Bytes &data, uint8_t &status);
     Bytes ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &status);
     Bytes MultiChunk(int offset, uint8_t &status);
+    void DiagLogCommand(SimMemory &m);
     Bytes Build(const Bytes &cmd, uint8_t status, uint16_t cmdi, const Bytes &data, bool encrypt,
                 const std::array<uint8_t, 6> &pass) const;
 
     mutable std::mutex smx_;
+    static constexpr int kDiagLogMem = 9;
+    std::array<uint8_t, 4> diagCmd_{};
+    uint32_t lastDiagCommand_ = 0;
     std::array<uint8_t, 6> pass_{};
     bool hasPass_ = false;
     std::map<int, SimMemory> mems_;

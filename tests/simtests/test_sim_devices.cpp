@@ -34,7 +34,7 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
         {"<building><device id='0A1B2C' password='Kitchen1'/></building>", "password"},
         {"<building><device id='0A1B2C' password='4B697463686G'/></building>", "password"},
         {"<building><device id='0A1B2C'/><device id='0A1B2C'/></building>", "twice"},
-        {"<building><device id='0A1B2C'><memory id='9'>00</memory></device></building>", "memory id"},
+        {"<building><device id='0A1B2C'><memory id='10'>00</memory></device></building>", "memory id"},
         {"<building><device id='0A1B2C'><memory id='0'>0G</memory></device></building>", "hex"},
         {"<building><memory id='0'>00</memory></building>", "outside a device"},
         {"<building><link a='0A1B2C' b='transceiver'/></building>", "link"},

@@ -18,6 +18,9 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ui/PictureList.h"
+#include "commlog/ui/CommLogTab.h"
+#include "devconfig/DiagLogPanel.h"
+#include "devconfig/ui/DiagLogForm.h"
 #include "links/ui/LinksTab.h"
 #include "rfrange/ui/RfRangeTab.h"
 #include "model/AppSetup.h"
@@ -170,7 +173,8 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(ui_->MenuKomUpload, &QAction::triggered, this, [this] { c_.WriteChanges(); });
     connect(ui_->ToolWrite, &QAction::triggered, this, [this] { c_.WriteChanges(); });
     connect(pmnuWriteAll, &QAction::triggered, this, [this] { c_.WriteAll(); });
-    connect(ui_->ClearLogButton, &QPushButton::clicked, ui_->Memo2, &QPlainTextEdit::clear);
+    BuildCommLogTab();
+    BuildDiagLogMenu();
     auto example = [this](const char *file) {
         const QString path = QDir(AppPaths::ProgramFolder()).filePath(QLatin1String(file));
         if (QFileInfo::exists(path))
@@ -292,7 +296,6 @@ void TMainForm::BuildRuntimeControls()
         statusPanels_[i] = l;
         ui_->StatusBar->addWidget(l, i == 4 ? 1 : 0);
     }
-    statusPanels_[3]->hide(); // the raw data of the log view's row: the log view comes later
 
     // The load and save progress, centred over the window while a long file operation runs.
     FileProcessPanel = new QFrame(this);
@@ -516,8 +519,9 @@ void TMainForm::LngApplyTexts()
     if (identForm_)
         identForm_->LngApplyTexts();
     ProjectToolsApplyTexts();
-    ui_->KomPageControl->setTabText(0, LngText("LogTab/TextLog"));
-    ui_->ClearLogButton->setText(LngText("Buttons/Clear"));
+    ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(ui_->TxtLogTab), LngText("LogTab/TextLog"));
+    ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(commLogTab_), LngText("CommLog/Title"));
+    commLogTab_->LngApplyTexts();
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
     for (TTreeViewModel *m : models_)
         m->ApplyTexts();
@@ -581,6 +585,8 @@ void TMainForm::UpdateControls()
     const bool open = c_.LinkOpen();
     const bool busy = k_.Kom().Busy();
     const bool idle = !open && !busy;
+    commLogTab_->UpdateControls();
+    MenuDiagLog->setVisible(AppSetup.DbgFcnEn & 1);
     ui_->MenuKomSetup->setEnabled(idle);
     ui_->ToolSetup->setEnabled(idle);
     for (QAction *a : {ui_->MenuKomDownload, ui_->MenuKomUpload, ui_->ToolRead, ui_->ToolWrite, pmnuWriteAll})
@@ -701,6 +707,7 @@ void TMainForm::ProjectReplaced()
         copy->Clear(true, true, true);
         copy->SetDestElementVirtual();
     }
+    commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
     linksTab_->VazbyClear(true, false);
     vazbyOutputSelected_ = nullptr;
     rfRangeTab_->Reset();
@@ -761,6 +768,41 @@ void TMainForm::ProjectToolsApplyTexts()
     devCopyTab_->LngApplyTexts();
     MenuProject->setTitle(LngText("MainMenu/Project/Title"));
     SetText(MenuProjectSetup, LngText("MainMenu/Project/Setup"));
+}
+
+// The communication log page: the project's message log through the view filter.
+void TMainForm::BuildCommLogTab()
+{
+    commLogTab_ = new TCommLogTab(ZRF8Filter, ui_->KomPageControl);
+    ui_->KomPageControl->insertTab(0, commLogTab_, QString());
+    ui_->KomPageControl->setCurrentIndex(0);
+    commLogTab_->LinkOpen = [this] { return k_.Kom().Opened(); };
+    commLogTab_->OpenLink = [this] { Connect(); };
+    commLogTab_->LogEnabled = [this] { return k_.LogEnabled; };
+    commLogTab_->SetLogEnabled = [this](bool on) { k_.LogEnabled = on; };
+    commLogTab_->ShowLogFilterForm = [](TZRF8Filter &filter) { return Dialogs().LogFilter(filter); };
+    commLogTab_->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
+    commLogTab_->OnTextLogClear = [this] { ui_->Memo2->clear(); };
+    TCommLogTab::ClearOnDoubleClick(ui_->Memo2);
+    commLogTab_->OnRawData = [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); };
+    commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
+}
+
+// The diagnostic-log window for the device selected in the project tree (developer functions,
+// firmware with the logger); made once, shown without waiting.
+void TMainForm::BuildDiagLogMenu()
+{
+    MenuDiagLog = new QAction(QStringLiteral("Show DIAGLOG"), this);
+    MenuDiagLog->setObjectName(QStringLiteral("MenuDiagLog"));
+    ui_->MenuKomunikace->addSeparator();
+    ui_->MenuKomunikace->addAction(MenuDiagLog);
+    connect(ui_->MenuKomunikace, &QMenu::aboutToShow, this,
+            [this] { MenuDiagLog->setEnabled(DiagLogOffered(TEIOClass::asTZRF8Element(SelectedItem(0), true))); });
+    connect(MenuDiagLog, &QAction::triggered, this, [this] {
+        TZRF8Element *e = TEIOClass::asTZRF8Element(SelectedItem(0), true);
+        if (DiagLogOffered(e))
+            ShowDiagLogForm(e, this);
+    });
 }
 
 // The links tab: the device selected in the project tree is the master side of the links.

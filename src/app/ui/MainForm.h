@@ -38,6 +38,7 @@ class TIdentForm;
 class TSearchTab;
 class TZRF8Object;
 class TDevCopyTab;
+class TCommLogTab;
 class TTreeToolPanel;
 class TTreeViewModel;
 class TZRF8Element;
@@ -83,6 +84,7 @@ public:
     // The Develop menu, the developer panel and the developer popup items.
     TDevFunctions *DevFunctions() const { return devFunctions_; }
     TDevCopyTab *DevCopyTab() const { return devCopyTab_; }
+    TCommLogTab *CommLogTab() const { return commLogTab_; }
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -144,6 +146,8 @@ private:
     void ProjectAddFound(TZRF8Element *device);
     void BuildProjectTools();
     void ProjectToolsApplyTexts();
+    void BuildCommLogTab();
+    void BuildDiagLogMenu();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -183,6 +187,8 @@ private:
     TDevCopyTab *devCopyTab_ = nullptr;
     QMenu *MenuProject = nullptr;
     QAction *MenuProjectSetup = nullptr;
+    TCommLogTab *commLogTab_ = nullptr;
+    QAction *MenuDiagLog = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/ui/PlaceSetupForm.h"
 #include "app/ui/ProjectSetupForm.h"
 #include "app/ui/CommSetupForm.h"
+#include "commlog/ui/LogFilterForm.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
 
@@ -153,6 +154,12 @@ bool TWindowDialogs::ProjectSetup(TProjectSetupModel &model)
 bool TWindowDialogs::PlaceSetup(TPlaceSetupModel &model)
 {
     TPlaceSetupForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
+}
+
+bool TWindowDialogs::LogFilter(TZRF8Filter &filter)
+{
+    TFilterForm form(filter, Owner());
     return form.exec() == QDialog::Accepted;
 }
 

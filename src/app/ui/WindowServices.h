@@ -27,6 +27,7 @@ public:
     bool InputQuery(const QString &caption, const QString &prompt, QString &text) override;
     bool ProjectSetup(TProjectSetupModel &model) override;
     bool PlaceSetup(TPlaceSetupModel &model) override;
+    bool LogFilter(TZRF8Filter &filter) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").

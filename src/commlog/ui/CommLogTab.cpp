@@ -1,0 +1,186 @@
+#include "commlog/ui/CommLogTab.h"
+
+#include "base/LanguageTexts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent) : QWidget(parent), filter_(filter)
+{
+    setObjectName(QStringLiteral("LogTab"));
+    model_ = new TCommLogModel(filter_, this);
+
+    LogGrid = new QTableView(this);
+    LogGrid->setObjectName(QStringLiteral("LogGrid"));
+    LogGrid->setModel(model_);
+    LogGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LogGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    LogGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LogGrid->setWordWrap(false);
+    LogGrid->setTextElideMode(Qt::ElideRight);
+    LogGrid->verticalHeader()->hide();
+    // Uniform rows: the view never measures 100,000 rows.
+    LogGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    LogGrid->verticalHeader()->setDefaultSectionSize(LogGrid->fontMetrics().height() + 4);
+    LogGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    LogGrid->horizontalHeader()->setStretchLastSection(true);
+    // The classic widths, widened where the header or a typical address would be cut.
+    const int widths[CommLogCol::Count] = {30, 60, 60, 50, 110, 160, 30, 30, 120};
+    for (int c = 0; c < CommLogCol::Count; ++c)
+        LogGrid->setColumnWidth(c, std::max(widths[c], LogGrid->horizontalHeader()->sectionSizeHint(c)));
+    LogGrid->installEventFilter(this);
+
+    LogFilterButton = new QPushButton(this);
+    LogFilterButton->setObjectName(QStringLiteral("LogFilterButton"));
+    LogButton = new QPushButton(this);
+    LogButton->setObjectName(QStringLiteral("LogButton"));
+    LogButton->setCheckable(true);
+    ClearLogButton = new QPushButton(this);
+    ClearLogButton->setObjectName(QStringLiteral("ClearLogButton"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(LogButton);
+    buttons->addWidget(LogFilterButton);
+    buttons->addWidget(ClearLogButton);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addLayout(buttons);
+    layout->addWidget(LogGrid, 1);
+
+    connect(LogButton, &QPushButton::clicked, this, [this] { LogButtonClick(); });
+    connect(LogFilterButton, &QPushButton::clicked, this, [this] { LogFilterButtonClick(); });
+    connect(ClearLogButton, &QPushButton::clicked, this, [this] {
+        LogClear();
+        if (OnTextLogClear)
+            OnTextLogClear();
+    });
+    connect(LogGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &) { ToggleCurrentRef(); });
+    connect(LogGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
+            [this](int column) { LogGrid->resizeColumnToContents(column); });
+    connect(LogGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                const TZRF8Message *m = model_->MessageAt(current.row());
+                if (m && OnRawData)
+                    OnRawData(m->RAWDataWide());
+            });
+    connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { RowsAboutToBeInserted(); });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { RowsInserted(); });
+    LngApplyTexts();
+    UpdateControls();
+}
+
+namespace {
+
+class TClearOnDoubleClick : public QObject {
+public:
+    TClearOnDoubleClick(QPlainTextEdit *edit) : QObject(edit), edit_(edit) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            edit_->clear();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPlainTextEdit *edit_;
+};
+
+} // namespace
+
+void TCommLogTab::ClearOnDoubleClick(QPlainTextEdit *textLog)
+{
+    if (textLog)
+        textLog->viewport()->installEventFilter(new TClearOnDoubleClick(textLog));
+}
+
+void TCommLogTab::LngApplyTexts()
+{
+    LogFilterButton->setText(LngText("CommLog/Filter"));
+    LogButton->setText(LngText("CommLog/Logging"));
+    ClearLogButton->setText(LngText("Buttons/Clear"));
+    LogFilterButton->setToolTip(LngText("CommLog/FilterHint"));
+    LogButton->setToolTip(LngText("CommLog/LoggingHint"));
+}
+
+void TCommLogTab::UpdateControls()
+{
+    const bool on = LogEnabled && LogEnabled();
+    LogButton->setChecked(on);
+}
+
+void TCommLogTab::LogButtonClick()
+{
+    if (LinkOpen && LinkOpen()) {
+        const bool on = !(LogEnabled && LogEnabled());
+        if (on)
+            LogClear();
+        if (SetLogEnabled)
+            SetLogEnabled(on);
+    } else {
+        if (SetLogEnabled)
+            SetLogEnabled(true);
+        if (OpenLink)
+            OpenLink();
+    }
+    UpdateControls();
+}
+
+void TCommLogTab::LogFilterButtonClick()
+{
+    if (!ShowLogFilterForm || !ShowLogFilterForm(filter_))
+        return;
+    model_->Refilter();
+    if (OnProjectChanged)
+        OnProjectChanged();
+}
+
+void TCommLogTab::LogClear()
+{
+    if (TZRF8MessageLogger *log = model_->Log())
+        log->ArrayClear();
+    else
+        model_->Refilter();
+}
+
+void TCommLogTab::ToggleCurrentRef()
+{
+    if (model_->ToggleTimeRef(LogGrid->currentIndex().row()) && OnProjectChanged)
+        OnProjectChanged();
+}
+
+bool TCommLogTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LogGrid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        ToggleCurrentRef();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TCommLogTab::RowsAboutToBeInserted()
+{
+    // The view follows new messages while the newest row (or none) is the current one.
+    const int rows = model_->rowCount();
+    const int current = LogGrid->currentIndex().row();
+    followLast_ = rows == 0 || current == rows - 1;
+}
+
+void TCommLogTab::RowsInserted()
+{
+    if (!followLast_)
+        return;
+    const QModelIndex last = model_->index(model_->rowCount() - 1, 0);
+    LogGrid->selectionModel()->setCurrentIndex(last, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    LogGrid->scrollTo(last);
+}

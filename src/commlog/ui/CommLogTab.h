@@ -1,0 +1,61 @@
+// The log page of the communication tab: the log grid over TCommLogModel and the buttons for
+// the filter, logging on and off, and clearing. The owner gives it the log to show and the
+// hooks into the link and the project (it sits below both).
+#pragma once
+
+#include "commlog/CommLogModel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QTableView;
+
+class TCommLogTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCommLogTab(TZRF8Filter &filter, QWidget *parent = nullptr);
+
+    // --- hooks the owner sets ---
+    std::function<bool()> LinkOpen;          // the transceiver link is open
+    std::function<void()> OpenLink;          // the connect command
+    std::function<bool()> LogEnabled;        // received messages are logged
+    std::function<void(bool)> SetLogEnabled; //
+    // The filter dialog over the filter; true on OK (the filter then holds the choice).
+    std::function<bool(TZRF8Filter &)> ShowLogFilterForm;
+    std::function<void()> OnProjectChanged;         // the marks and the filter belong to the project
+    std::function<void()> OnTextLogClear;           // the text log page is emptied with the log
+    std::function<void(const QString &)> OnRawData; // the selected message's raw data
+
+    void SetLog(TZRF8MessageLogger *log) { model_->SetLog(log); }
+    TCommLogModel &Model() const { return *model_; }
+    QTableView *Grid() const { return LogGrid; }
+
+    // The buttons' commands.
+    void LogButtonClick();
+    void LogFilterButtonClick();
+    void LogClear();
+    // Toggles the reference mark of the current row.
+    void ToggleCurrentRef();
+    // A double click into the text log page empties it.
+    static void ClearOnDoubleClick(class QPlainTextEdit *textLog);
+    // The button's look follows the logging switch.
+    void UpdateControls();
+    void LngApplyTexts();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void RowsAboutToBeInserted();
+    void RowsInserted();
+
+    TZRF8Filter &filter_;
+    TCommLogModel *model_ = nullptr;
+    QTableView *LogGrid = nullptr;
+    QPushButton *LogFilterButton = nullptr;
+    QPushButton *LogButton = nullptr;
+    QPushButton *ClearLogButton = nullptr;
+    bool followLast_ = false;
+};
