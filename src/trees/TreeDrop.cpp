@@ -239,13 +239,11 @@ TTreeDropKind TreeDropExecute(const TTreeDropQuery &q, const TTreeDropHooks &hoo
         return p.kind;
     }
     case TTreeDropKind::CopyChannelConfig: {
-        const QString text = LngText(QStringLiteral("CopyObjConfig")) + QLatin1Char('\n') +
-                             p.targetObject->Nazev(true, true) + QLatin1Char('\n') +
-                             LngText(QStringLiteral("CopyObjConfigBy")) + QLatin1Char('\n') +
-                             p.sourceObject->Nazev(true, true) + QStringLiteral("?\n") +
-                             LngText(QStringLiteral("CopyObjConfigPostFix"));
-        if (Prompt().Ask(TPromptKind::QuestionCancel, hooks.caption, text, TPromptAnswer::Cancel) !=
-            TPromptAnswer::Yes)
+        const QString text =
+            LngText(QStringLiteral("CopyObjConfig")) + QLatin1Char('\n') + p.targetObject->Nazev(true, true) +
+            QLatin1Char('\n') + LngText(QStringLiteral("CopyObjConfigBy")) + QLatin1Char('\n') +
+            p.sourceObject->Nazev(true, true) + QStringLiteral("?\n") + LngText(QStringLiteral("CopyObjConfigPostFix"));
+        if (Prompt().Ask(TPromptKind::QuestionCancel, hooks.caption, text, TPromptAnswer::Cancel) != TPromptAnswer::Yes)
             return TTreeDropKind::NoAction;
         if (!CopyChannelConfig(p.targetObject, p.sourceObject))
             return TTreeDropKind::NoAction;
@@ -260,8 +258,7 @@ TTreeDropKind TreeDropExecute(const TTreeDropQuery &q, const TTreeDropHooks &hoo
                              p.targetElement->Nazev(-1, true) + QLatin1Char('\n') +
                              LngText(QStringLiteral("ReplaceLinksWith")) + QLatin1Char(' ') +
                              p.sourceElement->Nazev(-1, true);
-        if (Prompt().Ask(TPromptKind::QuestionCancel, hooks.caption, text, TPromptAnswer::Cancel) !=
-            TPromptAnswer::Yes)
+        if (Prompt().Ask(TPromptKind::QuestionCancel, hooks.caption, text, TPromptAnswer::Cancel) != TPromptAnswer::Yes)
             return TTreeDropKind::NoAction;
         const TLinksReplaceResult r = ReplaceLinks(p.targetElement, p.sourceElement);
         if (!r.done) {

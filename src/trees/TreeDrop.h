@@ -28,13 +28,13 @@ constexpr int FromIdentGrid = 10; // the listening window's grid ("IdentGrid")
 
 // One drag over a tree, as the window sees it.
 struct TTreeDropQuery {
-    int targetTree = -1;                  // 0 project, 1 left, 2 right
+    int targetTree = -1; // 0 project, 1 left, 2 right
     int sourceTree = TreeDrop::FromNowhere;
-    TEIOClass *sourceItem = nullptr;      // the source tree's selected item
-    TEIOClass *targetItem = nullptr;      // the item under the mouse (none over a branch node)
+    TEIOClass *sourceItem = nullptr; // the source tree's selected item
+    TEIOClass *targetItem = nullptr; // the item under the mouse (none over a branch node)
     bool ctrl = false;
     bool shift = false;
-    TZRF8Object *identChannel = nullptr;  // the listening grid's selected ID as found in the project lists
+    TZRF8Object *identChannel = nullptr; // the listening grid's selected ID as found in the project lists
 };
 
 enum class TTreeDropKind : uint8_t {
@@ -90,7 +90,7 @@ struct TTreeDropHooks {
     QString caption;
     std::function<void(TZRF8Element *device)> addToProject; // the device joins the project
     std::function<void(int treeIndex, int32_t id)> selectID;
-    std::function<void(int32_t elementID)> projectChanged; // the project-changed message
+    std::function<void(int32_t elementID)> projectChanged;  // the project-changed message
     std::function<void(TZRF8Element *device)> kernelChange; // the refresh of a changed device
     std::function<void()> selectDropNode;                   // the node under the drop point becomes the selected one
     std::function<void(int treeIndex)> rebuildTree;

@@ -3,6 +3,7 @@
 #include "ui_MainForm.h"
 
 #include "app/AppController.h"
+#include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "app/ui/CommStatusForm.h"
@@ -17,8 +18,10 @@
 #include "model/Element.h"
 #include "model/Message.h"
 #include "project/ProjectFile.h"
+#include "trees/ui/TreeDropFilter.h"
 #include "trees/ui/TreeToolPanel.h"
 #include "trees/ui/TreeViewModel.h"
+#include "virtualdev/VirtualDevices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,6 +37,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -76,6 +80,73 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
 
     BuildTrees();
     BuildLinksTab();
+
+    // Drag and drop between the trees: the project, left and right trees take the drags of the
+    // four trees (rules and actions in trees/TreeDrop.h).
+    {
+        auto *drops = new TTreeDropFilter(this);
+        drops->setObjectName(QStringLiteral("TreeDropFilter"));
+        drops->SourceTree = [this](const QObject *source) {
+            for (int i = 0; i < 4; ++i)
+                if (source && (source == views_[i] || source == views_[i]->viewport()))
+                    return i;
+            return TreeDrop::FromNowhere;
+        };
+        drops->SelectedItem = [this](int treeIndex) { return SelectedItem(treeIndex); };
+        TTreeDropHooks &h = drops->Hooks;
+        h.caption = QStringLiteral("Fendral");
+        h.addToProject = [this](TZRF8Element *e) {
+            k_.ElementAddToProject(e);
+            // The tree it was dropped on shows it at once (its ID may be selected next); the
+            // others take it at the tick.
+            if (TZRF8TreeSetup *input = c_.Trees.InputTreeOfView())
+                c_.Trees.TreeSetupRefresh(*input);
+            c_.TickCount = 10000;
+            QueueRefreshTick();
+        };
+        h.selectID = [this](int treeIndex, int32_t id) { LeftTreeSearchAndSelectID(id, views_[treeIndex]); };
+        h.projectChanged = [this](int32_t id) { k_.DataChange(id); };
+        h.kernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
+        h.rebuildTree = [this](int treeIndex) {
+            if (TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex))
+                c_.Trees.TreeSetupRefresh(*setup);
+        };
+        h.noRoom = [](const QString &caption, const QString &text) { Dialogs().DropNotice(caption, text); };
+        for (int i : {0, 1, 2})
+            drops->Watch(views_[i], models_[i], i);
+    }
+
+    // The Project menu: the virtual devices window, and for developers the device presets of
+    // the device selected in the project tree (both through the dialog service).
+    {
+        auto *project = new QMenu(this);
+        project->setObjectName(QStringLiteral("MenuProject"));
+        menuBar()->insertMenu(ui_->MenuKomunikace->menuAction(), project);
+        QAction *addVirtual = project->addAction(QString());
+        addVirtual->setObjectName(QStringLiteral("MenuProjectAddVirtual"));
+        addVirtual->setProperty("lngPath", QStringLiteral("MainMenu/Project/AddVirtual"));
+        connect(addVirtual, &QAction::triggered, this, [this] {
+            if (!TAppController::Project())
+                return;
+            TVirtualDeviceModel model;
+            Dialogs().VirtualDevices(model);
+            c_.TickCount = 10000; // the views take the new devices at once
+            QueueRefreshTick();
+        });
+        QAction *preset = project->addAction(QString());
+        preset->setObjectName(QStringLiteral("TreePopupDevicePreset"));
+        preset->setProperty("lngPath", QStringLiteral("MainMenu/Project/DevicePreset"));
+        connect(preset, &QAction::triggered, this, [this] {
+            TDevicePresetModel model;
+            model.Prvek = TEIOClass::asTZRF8Element(SelectedItem(0), true);
+            if (model.Prvek)
+                Dialogs().DevicePreset(model);
+        });
+        connect(project, &QMenu::aboutToShow, this, [this, preset] {
+            preset->setVisible(IsDbgFcnEnabled());
+            preset->setEnabled(TEIOClass::asTZRF8Element(SelectedItem(0), true) != nullptr);
+        });
+    }
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -498,6 +569,15 @@ void TMainForm::LngApplyTexts()
     HelpFilesUpdate();
     RecentFilesRefresh();
     statusForm_->ApplyTexts();
+    // The Project menu (virtual devices, device presets).
+    if (auto *project = findChild<QMenu *>(QStringLiteral("MenuProject"))) {
+        project->setTitle(LngText(QStringLiteral("MainMenu/Project/Title")));
+        for (QAction *a : project->actions())
+            if (const QVariant path = a->property("lngPath"); path.isValid()) {
+                SetText(a, LngText(path.toString()));
+                a->setToolTip(LngText(path.toString() + QStringLiteral("Hint")));
+            }
+    }
 }
 
 void TMainForm::HelpFilesUpdate()

@@ -5,6 +5,8 @@
 #include "app/ui/CommSetupForm.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
+#include "virtualdev/ui/DevicePresetForm.h"
+#include "virtualdev/ui/VirtualDeviceForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -142,4 +144,17 @@ QString FileDialogFilter(const QString &filter)
         out << name;
     }
     return out.join(QStringLiteral(";;"));
+}
+
+bool TWindowDialogs::VirtualDevices(TVirtualDeviceModel &model)
+{
+    TVirtualDeviceForm form(model, Owner());
+    form.exec();
+    return true;
+}
+
+bool TWindowDialogs::DevicePreset(TDevicePresetModel &model)
+{
+    TZrf8DevicePresetForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
 }

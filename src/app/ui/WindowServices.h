@@ -24,6 +24,8 @@ public:
     bool AppSetup(TAppSetupModel &model) override;
     bool ServicePassword(QString &typed) override;
     bool PassSetup(const TPassSetupRules &rules, TPassSetupFields &fields) override;
+    bool VirtualDevices(TVirtualDeviceModel &model) override;
+    bool DevicePreset(TDevicePresetModel &model) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").

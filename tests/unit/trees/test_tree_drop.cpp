@@ -71,7 +71,8 @@ protected:
         found->ArrayIdent = ElementList::NewFromCatalogue; // heard, not in the project
         TZRF8InitElement *entry = TZRF8InitElement::SearchInitFull(kRelay2, 0x000401);
         ASSERT_NE(entry, nullptr);
-        std::unique_ptr<TZRF8Element> v = TZRF8InitElement::NewElementVirtual(entry->IDbits, entry->TempVarVerBuild(), -1);
+        std::unique_ptr<TZRF8Element> v =
+            TZRF8InitElement::NewElementVirtual(entry->IDbits, entry->TempVarVerBuild(), -1);
         ASSERT_NE(v, nullptr);
         virt = w.list.Add(std::move(v), false);
         virt->NastavNazev(-1, QStringLiteral("Planned relay"));
@@ -255,7 +256,9 @@ TEST_F(TreeDropTest, DropOnTheRightTreeAsksThenReplacesOrTellsThatNothingFits)
     TTreeDropHooks hooks;
     hooks.caption = QStringLiteral("Fendral");
     hooks.projectChanged = [&](int32_t id) { calls.push_back("changed " + QString::number(id, 16).toStdString()); };
-    hooks.kernelChange = [&](TZRF8Element *e) { calls.push_back("kernel " + QString::number(e->ID, 16).toStdString()); };
+    hooks.kernelChange = [&](TZRF8Element *e) {
+        calls.push_back("kernel " + QString::number(e->ID, 16).toStdString());
+    };
     hooks.selectDropNode = [&] { calls.push_back("select"); };
     hooks.rebuildTree = [&](int tree) { calls.push_back("rebuild " + std::to_string(tree)); };
     QString noRoom;
