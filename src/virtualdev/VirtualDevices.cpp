@@ -10,7 +10,10 @@
 
 namespace {
 
-QString Hex(uint32_t v, int digits) { return QString::number(v, 16).toUpper().rightJustified(digits, QLatin1Char('0')); }
+QString Hex(uint32_t v, int digits)
+{
+    return QString::number(v, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
 
 bool BothHave8000(const TZRF8InitElement *e) { return (e->IDMask & 0x8000) && (e->IDbits & 0x8000); }
 
@@ -38,9 +41,8 @@ bool VirtualEntryListed(const TZRF8InitElement *e, const TVirtualFilter &f)
 
 bool PresetEntryListed(const TZRF8InitElement *e, int32_t elementClassType, bool onlyFactory)
 {
-    return e && int32_t(e->ElementClassType) == elementClassType &&
-           IsVirtualAvailable(uint16_t(e->VirtualAvailable)) && (!onlyFactory || IsFactoryEntry(e)) &&
-           !BothHave8000(e);
+    return e && int32_t(e->ElementClassType) == elementClassType && IsVirtualAvailable(uint16_t(e->VirtualAvailable)) &&
+           (!onlyFactory || IsFactoryEntry(e)) && !BothHave8000(e);
 }
 
 QString VirtualEntryLine(const TZRF8InitElement *e, bool withDeveloperInfo)

@@ -53,11 +53,11 @@ public:
     int32_t deviceRealIDfromFilter = 0;
     QString devicePresetNameStr;
     TZRF8InitElement *selInit = nullptr;
-    int32_t classFilter = 0;       // the class combo's index (0 every class)
-    bool onlyFactory = true;       // "Show only factory templates"
-    bool developerInfo = false;    // the developer info group shows
-    QString presetName;            // the name box (DevicePresetNameEdit)
-    int32_t count = 1;             // the count combo: 1 .. 10
+    int32_t classFilter = 0;                 // the class combo's index (0 every class)
+    bool onlyFactory = true;                 // "Show only factory templates"
+    bool developerInfo = false;              // the developer info group shows
+    QString presetName;                      // the name box (DevicePresetNameEdit)
+    int32_t count = 1;                       // the count combo: 1 .. 10
     std::vector<TZRF8InitElement *> entries; // listed, in catalogue order
 
     // Reads the filter box's text: a text after the first "=" (up to 200 characters) becomes the

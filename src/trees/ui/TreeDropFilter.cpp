@@ -42,8 +42,7 @@ bool TTreeDropFilter::DragOver(int targetTree, int sourceTree, const QPoint &pos
     if (auto s = trees_.find(sourceTree); s != trees_.end())
         source = s->second.view;
     TTreeNode *node = it != trees_.end() ? it->second.model->Node(it->second.view->indexAt(pos)) : nullptr;
-    similar_.SetByDragAndDrop(it != trees_.end() ? it->second.view : nullptr, source, q.sourceItem, q.targetItem,
-                              node);
+    similar_.SetByDragAndDrop(it != trees_.end() ? it->second.view : nullptr, source, q.sourceItem, q.targetItem, node);
     return TreeDragAccepted(q);
 }
 

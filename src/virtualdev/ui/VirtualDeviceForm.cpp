@@ -32,10 +32,9 @@ constexpr int kAllGroups = 255;
 // keys (a transmitter) or as terminals (a receiver).
 QPixmap DrawnPicture(const TZRF8InitElement *entry)
 {
-    static const QColor colours[kGroupButtons] = {QColor(0x4f, 0x81, 0xbd), QColor(0x2e, 0x8b, 0x57),
-                                                  QColor(0x20, 0xb2, 0xaa), QColor(0xc0, 0x50, 0x4d),
-                                                  QColor(0xd2, 0x69, 0x1e), QColor(0xda, 0xa5, 0x20),
-                                                  QColor(0xb2, 0x22, 0x22), QColor(0x70, 0x70, 0x70)};
+    static const QColor colours[kGroupButtons] = {
+        QColor(0x4f, 0x81, 0xbd), QColor(0x2e, 0x8b, 0x57), QColor(0x20, 0xb2, 0xaa), QColor(0xc0, 0x50, 0x4d),
+        QColor(0xd2, 0x69, 0x1e), QColor(0xda, 0xa5, 0x20), QColor(0xb2, 0x22, 0x22), QColor(0x70, 0x70, 0x70)};
     const uint16_t group = entry ? TZRF8InitElement::GetTypeNameGroup(entry->ElementClassType) : 1;
     int bit = 0;
     while (bit < kGroupButtons - 1 && !(group & (1 << bit)))
@@ -241,7 +240,8 @@ void TVirtualDeviceForm::LngApplyTexts()
     for (int i = 0; i <= kGroupButtons; ++i) {
         const bool all = i == kGroupButtons;
         QAbstractButton *b = groups_->button(all ? kAllGroups : (1 << i));
-        const QString path = all ? QStringLiteral("VirtualDevice/DTGroupAll") : QStringLiteral("VirtualDevice/DTGroup%1").arg(i);
+        const QString path =
+            all ? QStringLiteral("VirtualDevice/DTGroupAll") : QStringLiteral("VirtualDevice/DTGroup%1").arg(i);
         b->setText(LngText(path));
         b->setToolTip(LngText(path + QStringLiteral("Hint")));
     }
@@ -295,7 +295,8 @@ void TVirtualDeviceForm::FillLists()
         return;
     }
     // The first line of the sorted list is chosen as if clicked.
-    TZRF8InitElement *first = static_cast<TZRF8InitElement *>(DeviceListbox->item(0)->data(Qt::UserRole).value<void *>());
+    TZRF8InitElement *first =
+        static_cast<TZRF8InitElement *>(DeviceListbox->item(0)->data(Qt::UserRole).value<void *>());
     m_.selInit = was == first ? was : nullptr;
     SelectEntry(first);
     ShowInfo();

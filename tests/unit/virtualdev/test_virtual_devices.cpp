@@ -148,8 +148,8 @@ TEST_F(VirtualDevicesTest, LinesAndDescriptionOfAnEntry)
 TEST(AdvanceName, CountsTheNumberAtTheEndUp)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"Relay", "Relay1"}, {"Relay1", "Relay2"}, {"A9", "A10"},  {"99", "100"},
-        {"R2D2", "R2D3"},    {"x19y", "x19y1"},    {"", "1"},      {"Hall 09", "Hall 10"},
+        {"Relay", "Relay1"}, {"Relay1", "Relay2"}, {"A9", "A10"}, {"99", "100"},
+        {"R2D2", "R2D3"},    {"x19y", "x19y1"},    {"", "1"},     {"Hall 09", "Hall 10"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(AdvanceName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -165,10 +165,10 @@ TEST_F(VirtualDevicesTest, FilterTextGivesPresetNameAndRealID)
     } cases[] = {
         {"#9A1234=Hall", "#9A1234", 0x9A1234, "Hall"},
         {"#9A1234==", "#9A1234", 0x9A1234, "="},
-        {"#031234=X", "#031234", 0, "X"},   // family below 04: not a real ID
+        {"#031234=X", "#031234", 0, "X"}, // family below 04: not a real ID
         {" 201B2C", " 201B2C", 0x201B2C, "-"},
-        {"#20", "#20", 0, "-"},             // too short for an ID
-        {"#ZZ1234=Q", "#ZZ1234", 0, "Q"},   // not hexadecimal
+        {"#20", "#20", 0, "-"},           // too short for an ID
+        {"#ZZ1234=Q", "#ZZ1234", 0, "Q"}, // not hexadecimal
         {"relay", "relay", 0, "-"},
     };
     for (const Case &c : cases) {
