@@ -149,8 +149,9 @@ protected:
     {
         const QPoint p = NodePoint(tree, item);
         form_->TreeView(tree)->setCurrentIndex(form_->TreeView(tree)->indexAt(p));
-        ASSERT_EQ(TEIOClass::asTZRF8Element(form_->TreeModel(tree)->Node(form_->TreeView(tree)->currentIndex())->Data, true),
-                  TEIOClass::asTZRF8Element(item, true));
+        ASSERT_EQ(
+            TEIOClass::asTZRF8Element(form_->TreeModel(tree)->Node(form_->TreeView(tree)->currentIndex())->Data, true),
+            TEIOClass::asTZRF8Element(item, true));
     }
     bool Idle() { return !k_->Engine().GetLastPrvek(); }
 
@@ -192,8 +193,9 @@ TEST_F(TreeDropsTest, AHeardDeviceDraggedIntoTheProjectJoinsItAndIsRead)
     EXPECT_TRUE(relay->IsInArray(ElementList::Real));
     EXPECT_GE(form_->LeftTreeSearchAndSelectID(kRelay, project), 0);
     EXPECT_TRUE(WaitFor([&] { return form_->windowTitle().startsWith("*"); }, 2000));
-    ASSERT_TRUE(WaitFor([&] { return Idle() && relay->MemBase.State == MemState::Read && relay->MemTx.State == MemState::Read; },
-                        60000))
+    ASSERT_TRUE(WaitFor(
+        [&] { return Idle() && relay->MemBase.State == MemState::Read && relay->MemTx.State == MemState::Read; },
+        60000))
         << MemStateString(relay->MemBase.State).toStdString();
     EXPECT_EQ(relay->MemTx.Length, 128);
     // A project device has left the search tree: nothing is left there to drag.
@@ -242,7 +244,8 @@ TEST_F(TreeDropsTest, AVirtualRelayWithALinkDroppedOnTheRealOneWritesTheLink)
     prompt_.Queue(TPromptAnswer::Yes);
     EXPECT_EQ(drops_->DragDrop(0, 0, onRelay, Qt::NoModifier), TTreeDropKind::VirtualToReal);
     ASSERT_FALSE(prompt_.Calls().empty());
-    EXPECT_TRUE(prompt_.Calls().back().text.contains(QStringLiteral("201B2C"))) << prompt_.Calls().back().text.toStdString();
+    EXPECT_TRUE(prompt_.Calls().back().text.contains(QStringLiteral("201B2C")))
+        << prompt_.Calls().back().text.toStdString();
     EXPECT_FALSE(virt->IsInArray(ElementList::Project));
     ASSERT_NE(relay->PrvniTx, nullptr);
     EXPECT_EQ(relay->PrvniTx->GetID(), kButton);
