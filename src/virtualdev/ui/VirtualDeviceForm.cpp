@@ -122,7 +122,7 @@ TVirtualDeviceForm::TVirtualDeviceForm(TVirtualDeviceModel &model, QWidget *pare
     DeviceListbox = new QListWidget(this);
     DeviceListbox->setObjectName(QStringLiteral("DeviceListbox"));
     DeviceListbox->setSortingEnabled(true);
-    DeviceListbox->setMinimumWidth(260);
+    DeviceListbox->setMinimumWidth(320);
     DeviceListView = new QListWidget(this);
     DeviceListView->setObjectName(QStringLiteral("DeviceListView"));
     DeviceListView->setViewMode(QListView::IconMode);
