@@ -261,4 +261,29 @@ TEST_F(TreeDropsTest, AVirtualRelayWithALinkDroppedOnTheRealOneWritesTheLink)
     EXPECT_EQ(relay->PrvniTx->GetID(), kButton);
     EXPECT_EQ(relay->PrvniTx->GetRecData(7, 0xFF), 1);
     EXPECT_TRUE(relay->PrvniTx->GetEnabled());
+
+    // In the links view the right tree copies links: the relay's two links onto a relay whose
+    // table holds one do not fit, so after the question the user is told and nothing changes.
+    TZRF8TxRec *second = relay->NewTxRec(16, kButton);
+    ASSERT_NE(second, nullptr);
+    second->State = TXREC_EDIT;
+    TZRF8Element *other = k_->Engine().NewIDProcess(nullptr, kRelay + 0x14, 0, nullptr, -1);
+    ASSERT_NE(other, nullptr);
+    other->ArrayIdent = ElementList::Real;
+    while (other->PrvniTx)
+        other->DeleteTxRec(other->PrvniTx, false);
+    other->MemTx.Mem.assign(16, 0xFF);
+    other->MemTx.Length = 16;
+    other->MemTx.State = MemState::Read;
+    TZRF8ProjectFile::SendMessageDataChange(other);
+    form_->ViewModeSet(ViewModes::Links, 0);
+    Select(2, relay);
+    const QPoint onOther = NodePoint(2, other);
+    EXPECT_TRUE(drops_->DragOver(2, 2, onOther, Qt::NoModifier));
+    prompt_.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(drops_->DragDrop(2, 2, onOther, Qt::NoModifier), TTreeDropKind::NoAction);
+    ASSERT_EQ(dialogs_.notices.size(), 1);
+    EXPECT_TRUE(dialogs_.notices[0].contains(QStringLiteral("only 1 of 2 links"))) << dialogs_.notices[0].toStdString();
+    EXPECT_EQ(other->PrvniTx, nullptr);
+    EXPECT_EQ(relay->PrvniTx->State, TXREC_READ) << "the source keeps its link";
 }
