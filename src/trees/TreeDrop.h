@@ -16,7 +16,7 @@
 
 class QObject;
 class TEIOClass;
-class TTreeNode;
+struct TTreeNode;
 class TZRF8Element;
 class TZRF8Object;
 
