@@ -5,11 +5,14 @@
 #pragma once
 
 #include "link/CommunicationKernel.h"
+#include "base/Services.h"
 #include "project/ProjectFile.h"
 
 #include <QString>
 
 class TAppSetupModel;
+class TDevicePresetModel;
+class TVirtualDeviceModel;
 class TPassSetupRules;
 class TPlaceSetupModel;
 class TProjectSetupModel;
@@ -58,6 +61,17 @@ public:
     // The communication log's filter dialog over the filter; true on OK (the filter then holds
     // the choice).
     virtual bool LogFilter(TZRF8Filter &) { return false; }
+    // The virtual devices window over the model (it creates the devices itself); true when it
+    // was shown.
+    virtual bool VirtualDevices(TVirtualDeviceModel &) { return false; }
+    // The device preset window over the model of one device; its result is not used.
+    virtual bool DevicePreset(TDevicePresetModel &) { return false; }
+    // A drop between the device trees that changed nothing for a reason the user must know (the
+    // links of one device do not fit into another's table); shown as a warning.
+    virtual void DropNotice(const QString &caption, const QString &text)
+    {
+        Prompt().Ask(TPromptKind::Warning, caption, text, TPromptAnswer::Ok);
+    }
 };
 
 // Without a window every dialog is cancelled.

@@ -32,8 +32,10 @@
 #include "search/SearchGrid.h"
 #include "search/ui/IdentForm.h"
 #include "search/ui/SearchTab.h"
+#include "trees/ui/TreeDropFilter.h"
 #include "trees/ui/TreeToolPanel.h"
 #include "trees/ui/TreeViewModel.h"
+#include "virtualdev/VirtualDevices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,6 +52,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -96,6 +99,71 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     BuildTreePopup();
     BuildSearchTab();
     BuildProjectTools();
+
+    // Drag and drop between the trees: the project, left and right trees take the drags of the
+    // four trees (rules and actions in trees/TreeDrop.h).
+    {
+        auto *drops = new TTreeDropFilter(this);
+        drops->setObjectName(QStringLiteral("TreeDropFilter"));
+        drops->SourceTree = [this](const QObject *source) {
+            for (int i = 0; i < 4; ++i)
+                if (source && (source == views_[i] || source == views_[i]->viewport()))
+                    return i;
+            return TreeDrop::FromNowhere;
+        };
+        drops->SelectedItem = [this](int treeIndex) { return SelectedItem(treeIndex); };
+        TTreeDropHooks &h = drops->Hooks;
+        h.caption = QStringLiteral("Fendral");
+        h.addToProject = [this](TZRF8Element *e) {
+            k_.ElementAddToProject(e);
+            // The tree it was dropped on shows it at once (its ID may be selected next); the
+            // others take it at the tick.
+            if (TZRF8TreeSetup *input = c_.Trees.InputTreeOfView())
+                c_.Trees.TreeSetupRefresh(*input);
+            c_.TickCount = 10000;
+            QueueRefreshTick();
+        };
+        h.selectID = [this](int treeIndex, int32_t id) { LeftTreeSearchAndSelectID(id, views_[treeIndex]); };
+        h.projectChanged = [this](int32_t id) { k_.DataChange(id); };
+        h.kernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
+        h.rebuildTree = [this](int treeIndex) {
+            if (TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex))
+                c_.Trees.TreeSetupRefresh(*setup);
+        };
+        h.noRoom = [](const QString &caption, const QString &text) { Dialogs().DropNotice(caption, text); };
+        for (int i : {0, 1, 2})
+            drops->Watch(views_[i], models_[i], i);
+    }
+
+    // The Project menu: the virtual devices window, and for developers the device presets of
+    // the device selected in the project tree (both through the dialog service).
+    {
+        QMenu *project = MenuProject; // made with the project settings above
+        QAction *addVirtual = project->addAction(QString());
+        addVirtual->setObjectName(QStringLiteral("MenuProjectAddVirtual"));
+        addVirtual->setProperty("lngPath", QStringLiteral("MainMenu/Project/AddVirtual"));
+        connect(addVirtual, &QAction::triggered, this, [this] {
+            if (!TAppController::Project())
+                return;
+            TVirtualDeviceModel model;
+            Dialogs().VirtualDevices(model);
+            c_.TickCount = 10000; // the views take the new devices at once
+            QueueRefreshTick();
+        });
+        QAction *preset = project->addAction(QString());
+        preset->setObjectName(QStringLiteral("TreePopupDevicePreset"));
+        preset->setProperty("lngPath", QStringLiteral("MainMenu/Project/DevicePreset"));
+        connect(preset, &QAction::triggered, this, [this] {
+            TDevicePresetModel model;
+            model.Prvek = TEIOClass::asTZRF8Element(SelectedItem(0), true);
+            if (model.Prvek)
+                Dialogs().DevicePreset(model);
+        });
+        connect(project, &QMenu::aboutToShow, this, [this, preset] {
+            preset->setVisible(IsDbgFcnEnabled());
+            preset->setEnabled(TEIOClass::asTZRF8Element(SelectedItem(0), true) != nullptr);
+        });
+    }
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
@@ -544,6 +612,14 @@ void TMainForm::LngApplyTexts()
     if (devFunctions_) {
         devFunctions_->ApplyTexts();
         SetText(MenuNapAbout, LngText("MainMenu/Help/About"));
+    }
+    // The Project menu (virtual devices, device presets).
+    if (MenuProject) {
+        for (QAction *a : MenuProject->actions())
+            if (const QVariant path = a->property("lngPath"); path.isValid()) {
+                SetText(a, LngText(path.toString()));
+                a->setToolTip(LngText(path.toString() + QStringLiteral("Hint")));
+            }
     }
 }
 

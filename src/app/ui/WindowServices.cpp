@@ -8,6 +8,8 @@
 #include "commlog/ui/LogFilterForm.h"
 #include "trees/ui/TreeFilterForm.h"
 #include "trees/ui/TreeLayoutForm.h"
+#include "virtualdev/ui/DevicePresetForm.h"
+#include "virtualdev/ui/VirtualDeviceForm.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -175,4 +177,17 @@ QString FileDialogFilter(const QString &filter)
         out << name;
     }
     return out.join(QStringLiteral(";;"));
+}
+
+bool TWindowDialogs::VirtualDevices(TVirtualDeviceModel &model)
+{
+    TVirtualDeviceForm form(model, Owner());
+    form.exec();
+    return true;
+}
+
+bool TWindowDialogs::DevicePreset(TDevicePresetModel &model)
+{
+    TZrf8DevicePresetForm form(model, Owner());
+    return form.exec() == QDialog::Accepted;
 }

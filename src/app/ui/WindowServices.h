@@ -28,6 +28,8 @@ public:
     bool ProjectSetup(TProjectSetupModel &model) override;
     bool PlaceSetup(TPlaceSetupModel &model) override;
     bool LogFilter(TZRF8Filter &filter) override;
+    bool VirtualDevices(TVirtualDeviceModel &model) override;
+    bool DevicePreset(TDevicePresetModel &model) override;
 };
 
 // "Text|*.ext|Other|*.*" as a file dialog's name filter ("Text (*.ext);;Other (*.*)").
