@@ -112,6 +112,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
             return TreeDrop::FromNowhere;
         };
         drops->SelectedItem = [this](int treeIndex) { return SelectedItem(treeIndex); };
+        drops->PassOn = [](const QMimeData *mime) { return mime->hasFormat(QLatin1String(kHeardDeviceMime)); };
         TTreeDropHooks &h = drops->Hooks;
         h.caption = QStringLiteral("Fendral");
         h.addToProject = [this](TZRF8Element *e) {

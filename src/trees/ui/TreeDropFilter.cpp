@@ -78,6 +78,8 @@ bool TTreeDropFilter::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     auto *de = static_cast<QDropEvent *>(event);
     const int source = SourceTree ? SourceTree(de->source()) : TreeDrop::FromNowhere;
+    if (source == TreeDrop::FromNowhere && PassOn && de->mimeData() && PassOn(de->mimeData()))
+        return QObject::eventFilter(watched, event);
     const QPoint pos = de->position().toPoint();
     // A drag from a tree enters; whether it may drop is told at each point it moves over.
     if (type == QEvent::DragEnter && source != TreeDrop::FromNowhere) {

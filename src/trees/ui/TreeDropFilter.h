@@ -6,6 +6,7 @@
 
 #include "trees/TreeDrop.h"
 
+#include <QMimeData>
 #include <QObject>
 #include <QPoint>
 #include <functional>
@@ -22,6 +23,9 @@ public:
     // The owner's part: which tree a drag comes from (0-3, or TreeDrop::FromNowhere), the
     // selected item of a tree, and what a drop may change.
     std::function<int(const QObject *source)> SourceTree;
+    // A drag from outside the trees that another drop target of the same view handles (the
+    // listening window's heard devices): passed on instead of refused.
+    std::function<bool(const QMimeData *mime)> PassOn;
     std::function<TEIOClass *(int treeIndex)> SelectedItem;
     TTreeDropHooks Hooks;
 
