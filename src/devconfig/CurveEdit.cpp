@@ -83,7 +83,7 @@ int32_t TCurveEditModel::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nC
         for (int32_t i = 0; i < ValuesCount; ++i)
             large = large || XValues[size_t(i)] >= 256;
         ValuesType = (EditMode & cemInPercent) && (!large || !(EditMode & cemInLight16)) ? TCurveValuesType::Percent
-                                                                                          : TCurveValuesType::Light;
+                                                                                         : TCurveValuesType::Light;
     }
     if (ValuesType == TCurveValuesType::Light && (EditMode & cemInLux16))
         ValuesType = TCurveValuesType::Lux;
@@ -97,8 +97,7 @@ bool TCurveEditModel::WriteCrv(TZRF8CfgRecList &nCfgRec) const
 {
     if (nCfgRec.IsEmpty() || CurveRecIndex(CrvIndex) > CURVE_MAX_RECORDS)
         return false;
-    TZRF8CfgRecord *rec =
-        TZRF8CfgRecList::AddRecIndex(nCfgRec, CrvRecType, CurveRecIndex(CrvIndex), CURVE_MAX_RECORDS);
+    TZRF8CfgRecord *rec = TZRF8CfgRecList::AddRecIndex(nCfgRec, CrvRecType, CurveRecIndex(CrvIndex), CURVE_MAX_RECORDS);
     if (!rec)
         return false;
     if (rec->GetHeaderLen() < 2)

@@ -239,8 +239,8 @@ void TSensPriorityRules::ChooseType(int32_t entryIndex)
     }
     if (tpl == 0xFF) // the separator
         return;
-    auto type = std::find_if(Types.begin(), Types.end(),
-                             [&](const TPrioVarType &t) { return t.Value == (value & 0xFFFFF); });
+    auto type =
+        std::find_if(Types.begin(), Types.end(), [&](const TPrioVarType &t) { return t.Value == (value & 0xFFFFF); });
     if (type == Types.end())
         return;
     TypeIndex = int32_t(type - Types.begin());

@@ -38,11 +38,19 @@ TEST(RetrLinkRules, EachChoiceWritesItsBytes)
         TRetrLinkChoice choice;
         const char *bytes;
     } cases[] = {
-        {"automatic, acknowledge dropped", {true, false, true, true, false, 5, 1}, "BF1234 A1 000000 00 01 42 00 00 A1B2C3D4"},
+        {"automatic, acknowledge dropped",
+         {true, false, true, true, false, 5, 1},
+         "BF1234 A1 000000 00 01 42 00 00 A1B2C3D4"},
         {"locked, not enabled", {false, true, false, false, false, 1, 1}, "BF1234 41 000000 00 01 42 00 00 A1B2C3D4"},
-        {"group 2047 retransmitter 3", {true, false, false, false, true, 2047, 3}, "BF1234 81 000000 00 01 42 FF F4 A1B2C3D4"},
-        {"group 1 retransmitter 1", {true, false, false, false, true, 1, 1}, "BF1234 81 000000 00 01 42 00 21 A1B2C3D4"},
-        {"group 9 retransmitter 2", {true, false, false, false, true, 9, 2}, "BF1234 81 000000 00 01 42 01 2A A1B2C3D4"},
+        {"group 2047 retransmitter 3",
+         {true, false, false, false, true, 2047, 3},
+         "BF1234 81 000000 00 01 42 FF F4 A1B2C3D4"},
+        {"group 1 retransmitter 1",
+         {true, false, false, false, true, 1, 1},
+         "BF1234 81 000000 00 01 42 00 21 A1B2C3D4"},
+        {"group 9 retransmitter 2",
+         {true, false, false, false, true, 9, 2},
+         "BF1234 81 000000 00 01 42 01 2A A1B2C3D4"},
     };
     for (const Case &c : cases) {
         TLinkBytes rec = Bytes(loaded);
@@ -259,8 +267,7 @@ TEST(PriorityLinkRules, PrioritiesAndTheirMaximum)
         bool developer;
         int32_t max;
     } cases[] = {
-        {"BF1234 81 000000 01 05 03 02 00 00000000", false, 15},
-        {"BF1234 81 000000 01 05 03 02 00 00000000", true, 20},
+        {"BF1234 81 000000 01 05 03 02 00 00000000", false, 15}, {"BF1234 81 000000 01 05 03 02 00 00000000", true, 20},
         {"BF1234 81 000000 01 05 11 02 00 00000000", false, 17}, // raised to byte 9
         {"BF1234 81 000000 01 05 03 18 00 00000000", false, 24}, // raised to byte 10 below function 12
         {"BF1234 81 000000 01 0C 03 F2 00 FFFFFFFF", false, 15}, // not for a variable set
@@ -301,11 +308,9 @@ TEST(PriorityLinkRules, SenderInputsAndChannelsDecideWhatIsOffered)
         bool set, clear, setClear;
     } cases[] = {
         {0x00, 0x1, false, false, false}, // no usable input
-        {0x01, 0x0, false, false, false},
-        {0x01, 0x1, true, true, false},
+        {0x01, 0x0, false, false, false}, {0x01, 0x1, true, true, false},
         {0x01, 0x3, false, false, true}, // a button pair
-        {0x01, 0xC, false, false, true},
-        {0x01, 0x5, true, true, false},
+        {0x01, 0xC, false, false, true},  {0x01, 0x5, true, true, false},
     };
     for (const Case &c : cases) {
         const TPrioRxChoices got = PrioRxChoices(c.inputType, c.buttons);

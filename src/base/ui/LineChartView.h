@@ -1,0 +1,38 @@
+// The line charts of the program (conversion tables, curves, samples) behind one small class, so
+// the charting library stays in one place. Display only: series of points as lines, a value or
+// logarithmic X axis and a value Y axis.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QWidget>
+
+class QChart;
+class QChartView;
+
+class TLineChartView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLineChartView(QWidget *parent = nullptr);
+
+    void Clear();
+    // A new empty series; its index.
+    int AddSeries(const QString &name, const QColor &color, qreal width = 2, Qt::PenStyle style = Qt::SolidLine);
+    // A logarithmic axis leaves out points at or below 0.
+    void SetPoints(int series, const QList<QPointF> &points);
+    void SetXAxis(const QString &title, double min, double max, bool logarithmic);
+    void SetYAxis(const QString &title, double min, double max);
+
+    int SeriesCount() const;
+    QList<QPointF> Points(int series) const;
+    bool XLogarithmic() const { return xLog_; }
+
+private:
+    void attach();
+    QChart *chart_;
+    QChartView *view_;
+    bool xLog_ = false;
+    QString xTitle_, yTitle_;
+    double xMin_ = 0, xMax_ = 1, yMin_ = 0, yMax_ = 1;
+};
