@@ -84,18 +84,26 @@ TTRVZCurveEditForm::TTRVZCurveEditForm(QWidget *parent)
     connect(ui->PointsGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int col) { ui->PointsGrid->resizeColumnToContents(col); });
     connect(ui->NextButton, &QPushButton::clicked, this, [this] {
+        if (!applyPending())
+            return;
         Crv.Next();
         Refresh();
     });
     connect(ui->AddButton, &QPushButton::clicked, this, [this] {
+        if (!applyPending())
+            return;
         Crv.Add();
         Refresh();
     });
     connect(ui->DelButton, &QPushButton::clicked, this, [this] {
+        if (!applyPending())
+            return;
         Crv.Delete();
         Refresh();
     });
     connect(ui->ClearAllButton, &QPushButton::clicked, this, [this] {
+        if (!applyPending())
+            return;
         Crv.ClearAll();
         Refresh();
     });
@@ -113,11 +121,8 @@ TTRVZCurveEditForm::TTRVZCurveEditForm(QWidget *parent)
         showSelected();
     });
     connect(ui->OKButton, &QPushButton::clicked, this, [this] {
-        if (inputTimer_.isActive() && !ApplyInputEdit())
-            return;
-        if (outputTimer_.isActive() && !ApplyOutputEdit())
-            return;
-        accept();
+        if (applyPending())
+            accept();
     });
     connect(ui->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -135,8 +140,7 @@ int32_t TTRVZCurveEditForm::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList 
         ui->InKindCombo->addItem(L("Dimm/Config/CurveEditor/InputPercent"), 0);
     if (nMode & cemInLight16)
         ui->InKindCombo->addItem(L("Dimm/Config/CurveEditor/InputLight"), 1);
-    ui->InKindCombo->setCurrentIndex(
-        ui->InKindCombo->findData(Crv.ValuesType == TCurveValuesType::Percent ? 0 : 1));
+    ui->InKindCombo->setCurrentIndex(ui->InKindCombo->findData(Crv.ValuesType == TCurveValuesType::Percent ? 0 : 1));
     ui->InKindPanel->setVisible(nMode & cemInSelect);
     ui->InKindCombo->setEnabled((nMode & cemInSelect) && (nMode & cemInPercent));
     ui->Crv2Radio->setVisible(nMode & cemShowBoth);
@@ -196,7 +200,8 @@ void TTRVZCurveEditForm::SetOutputLimits(int32_t nMinLevel, int32_t nMaxLevel)
 
 bool TTRVZCurveEditForm::LowCurveSelected() const
 {
-    return ui->Crv2Radio->isVisible() ? ui->Crv2Radio->isChecked() : (Crv.EditMode & cemShowBoth) && ui->Crv2Radio->isChecked();
+    return ui->Crv2Radio->isVisible() ? ui->Crv2Radio->isChecked()
+                                      : (Crv.EditMode & cemShowBoth) && ui->Crv2Radio->isChecked();
 }
 
 QString TTRVZCurveEditForm::inputText(int32_t i) const
@@ -277,8 +282,9 @@ void TTRVZCurveEditForm::showSelected()
     ui->InputEdit->setEnabled(has);
     ui->OutputEdit->setEnabled(has);
     if (rawInput_ && has)
-        ui->InputLabel->setText(QStringLiteral("X= 0x") +
-                                QStringLiteral("%1").arg(Crv.XValues[size_t(Crv.Selected)], 4, 16, QLatin1Char('0')).toUpper());
+        ui->InputLabel->setText(
+            QStringLiteral("X= 0x") +
+            QStringLiteral("%1").arg(Crv.XValues[size_t(Crv.Selected)], 4, 16, QLatin1Char('0')).toUpper());
     else
         ui->InputLabel->setText(inEdit_);
     inputTimer_.stop();
@@ -302,6 +308,10 @@ void TTRVZCurveEditForm::check(bool input)
     const bool ok = Number(edit->text(), v) && v >= 0 && v <= (input ? Crv.InputLimit() : 100.0);
     edit->setStyleSheet(ok ? QString() : QStringLiteral("background-color: #ffc8c8"));
 }
+
+// A value typed and not yet applied is applied when the edit is left: also when a button acts
+// on the points, which may not take the focus from the edit.
+bool TTRVZCurveEditForm::applyPending() { return ApplyInputEdit() && ApplyOutputEdit(); }
 
 bool TTRVZCurveEditForm::ApplyInputEdit()
 {

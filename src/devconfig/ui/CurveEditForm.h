@@ -38,6 +38,7 @@ public:
     std::unique_ptr<Ui::TTRVZCurveEditForm> ui;
 
 private:
+    bool applyPending();
     void defaultLabels();
     void showSelected();
     void check(bool input);

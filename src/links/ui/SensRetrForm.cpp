@@ -133,9 +133,10 @@ bool TSensRetrForm::OKButtonClick()
     if (!c.Manual && prvek_) {
         switch (RetrOwnState(*prvek_)) {
         case TRetrOwnState::NotLoaded:
-            Prompt().Ask(TPromptKind::Warning, windowTitle(),
-                         QStringLiteral("Není načteno nastavení přístroje, proto nelze ověřit nastavení retranslátoru."),
-                         TPromptAnswer::Ok);
+            Prompt().Ask(
+                TPromptKind::Warning, windowTitle(),
+                QStringLiteral("Není načteno nastavení přístroje, proto nelze ověřit nastavení retranslátoru."),
+                TPromptAnswer::Ok);
             break;
         case TRetrOwnState::Inactive:
             if (Prompt().Ask(TPromptKind::Question, L("RetrSens/RetrAutoCaption"), L("RetrSens/RetrAutoText"),
@@ -187,9 +188,9 @@ void TSensDestForm::OKButtonClick()
     if (!rec_)
         return;
     TLinkBytes bytes = ReadLinkBytes(*rec_);
-    DestLinkApply({ui->EnableBox->isChecked(), ui->LockBox->isChecked(), ui->SecurityBox->isChecked(),
-                   ui->ACKBox->isChecked()},
-                  bytes);
+    DestLinkApply(
+        {ui->EnableBox->isChecked(), ui->LockBox->isChecked(), ui->SecurityBox->isChecked(), ui->ACKBox->isChecked()},
+        bytes);
     WriteLinkBytes(*rec_, bytes);
     rec_->State = TXREC_EDIT;
 }
