@@ -50,7 +50,7 @@ TTRVZCurveEditForm::TTRVZCurveEditForm(QWidget *parent)
     ui->DelButton->setText(L("TANALOG/Analog/Config/Tables/BtnDel"));
     ui->ClearAllButton->setText(L("TANALOG/Analog/Config/Tables/BtnClearAll"));
     ui->GraphGroup->setTitle(L("TANALOG/Analog/Config/Tables/Graph"));
-    ui->Graph->setMinimumSize(420, 300);
+    ui->Graph->setMinimumSize(580, 320);
     ui->PointsGrid->verticalHeader()->setVisible(false);
     ui->PointsGrid->setMinimumWidth(340);
 

@@ -5,8 +5,11 @@
 #include "app/AppController.h"
 #include "app/AppDialogs.h"
 #include "app/AppKernels.h"
+#include "app/AppStart.h"
 #include "base/Codings.h"
+#include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
+#include "model/AppSetup.h"
 #include "base/Services.h"
 #include "base/ui/LineChartView.h"
 #include "devconfig/CfgRecord.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -177,8 +181,7 @@ TEST_F(CurveEditorSim, EditedCurveIsWrittenAndReadsBackTheSame)
 
     // "Write changes" carries the configuration memory to the device.
     ASSERT_EQ(c_->WriteChanges(), 1);
-    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && dimmer->MemConfig.State == MemState::Read; },
-                     30000))
+    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && dimmer->MemConfig.State == MemState::Read; }, 30000))
         << dimmer->MemConfig.State;
 
     // Forget the memory and read the device again: the same curve.
@@ -192,8 +195,8 @@ TEST_F(CurveEditorSim, EditedCurveIsWrittenAndReadsBackTheSame)
 TEST(CurveEditorForm, ShowsTheCurveAndItsGraph)
 {
     TZRF8Element e;
-    e.MemConfig.Mem = {0x11, 0x12, 0x09, 0x00, 0x80, 0xC8, 0xB4, 0x00, 0xB6, 0x64, 0x5A,
-                       0x00, 0xEC, 0x00, 0x00, 0x00, 0xF0, 0x10, 0x10};
+    e.MemConfig.Mem = {0x11, 0x12, 0x09, 0x00, 0x80, 0xC8, 0xB4, 0x00, 0xB6, 0x64,
+                       0x5A, 0x00, 0xEC, 0x00, 0x00, 0x00, 0xF0, 0x10, 0x10};
     e.MemConfig.Mem.resize(64, 0xFF);
     e.MemConfig.Mem[0] = 0x13; // 4 points
     e.MemConfig.Length = 64;
@@ -246,4 +249,44 @@ TEST(CurveEditorForm, CurvesThatCannotBeOpened)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     e.ElementClassType = ectRelay8;
     EXPECT_FALSE(HasCurveEditor(&e));
+}
+
+// The window with a five-point curve fits a 1366x768 screen with its table, edits and graph
+// readable. scripts/screenshots runs this test under a virtual X server with
+// FENDRAL_SCREENSHOT_DIR set to save the picture of the documentation.
+TEST(CurveEditorForm, FitsTheScreen)
+{
+    TProgramScope program{QStringLiteral(FENDRAL_SOURCE_DIR "/lang")};
+    AppSetup.Language = int32_t(LngLoad(LNG_CODE_EN, DefaultLngFolders()));
+    TZRF8Element e;
+    // Record 1: five points from 2 lux to 4000 lux, the low curve below the normal one.
+    const std::vector<uint8_t> rec{0x17, 0x12, 0x00, 0x00, 0x90, 0xC8, 0xC8, 0x00, 0xA8, 0xB4, 0xA0, 0x00,
+                                   0xC0, 0x78, 0x50, 0x00, 0xD8, 0x28, 0x14, 0x00, 0xE6, 0x00, 0x00};
+    e.MemConfig.Mem = rec;
+    e.MemConfig.Mem.resize(96, 0xFF);
+    e.MemConfig.Length = 96;
+    TZRF8CfgRecList list;
+    TZRF8CfgRecList::DeCodeMem(list, e.MemConfig, 0);
+    TTRVZCurveEditForm form;
+    ASSERT_EQ(form.SetAndLoadCrv(&e, &list, 0, kDimmerMode), 5);
+    form.SetOutputLimits(20, 180);
+    form.show();
+    form.adjustSize();
+    QApplication::processEvents();
+    EXPECT_LE(form.frameGeometry().width(), 1366);
+    EXPECT_LE(form.frameGeometry().height(), 740);
+    auto *grid = C<QTableWidget>(form, "PointsGrid");
+    for (int col = 0; col < grid->columnCount(); ++col)
+        EXPECT_GE(grid->columnWidth(col), grid->horizontalHeader()->sectionSizeHint(col) - 1) << col;
+    // Every caption is a text of the language file.
+    for (const QWidget *w : form.findChildren<QWidget *>()) {
+        const QVariant text = w->property("text");
+        EXPECT_FALSE(text.toString().contains(QStringLiteral("???"))) << w->objectName().toStdString();
+    }
+    EXPECT_FALSE(form.windowTitle().contains(QStringLiteral("???")));
+    const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(form.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/curve-editor.png")));
+    }
+    AppSetup.Language = 0;
 }
