@@ -1,5 +1,6 @@
 // The generic link record editor.
 #include "links/ui/LinkRecordForm.h"
+#include "links/ui/SensPriorityForm.h"
 #include "links/ui/SensRetrForm.h"
 
 #include "base/LanguageTexts.h"
@@ -92,6 +93,8 @@ int32_t TWindowLinkEditors::Edit(TLinkEditorKind kind, TZRF8Element *Prvek, TZRF
         form = std::make_unique<TSensDestForm>(Prvek, TxRec, SensObj, QApplication::activeWindow());
         break;
     case TLinkEditorKind::Priority:
+        form = std::make_unique<TSensPriorityForm>(Prvek, TxRec, SensObj, QApplication::activeWindow());
+        break;
     case TLinkEditorKind::Record:
         form = std::make_unique<TLinkRecordForm>(Prvek, TxRec, SensObj, QApplication::activeWindow());
         break;

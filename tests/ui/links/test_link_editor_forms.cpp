@@ -3,12 +3,15 @@
 // program's link editor service opens for each kind of record.
 #include "base/Services.h"
 #include "links/ui/LinkRecordForm.h"
+#include "links/ui/SensPriorityForm.h"
 #include "links/ui/SensRetrForm.h"
 #include "model/AppSetup.h"
 #include "tests/unit/links/links_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -177,6 +180,7 @@ TEST_F(LinkEditorForms, ProgramServiceOpensTheEditorOfTheKind)
     } cases[] = {
         {TLinkEditorKind::Retr, "TSensRetrForm"},
         {TLinkEditorKind::Dest, "TSensDestForm"},
+        {TLinkEditorKind::Priority, "TSensPriorityForm"},
         {TLinkEditorKind::Record, "TLinkRecordForm"},
     };
     for (const Case &c : cases) {
@@ -190,4 +194,129 @@ TEST_F(LinkEditorForms, ProgramServiceOpensTheEditorOfTheKind)
         EXPECT_EQ(editors.Edit(c.kind, receiver_, rec, nullptr), LINK_EDITOR_CANCEL) << c.window;
         EXPECT_EQ(seen.toStdString(), c.window);
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The priority link editor. The sender's panel reports its inputs (a single button: input
+// type 1, button mask 1; a button pair: mask 3) as the panel of a real sender does.
+
+namespace {
+
+// A receiver of three relay channels; base memory byte 16 above 8 gives per-channel priorities,
+// byte 12 = 0x88 the firmware feature of the variable set.
+TZRF8Element *PriorityReceiver(TProject &p, const std::string &slot, int byte16, int byte12 = 0x88)
+{
+    TZRF8Element *e = p.Receiver(0x201B2D, slot + Free(3), 3);
+    e->MemBase.Mem.assign(32, 0);
+    e->MemBase.Mem[12] = uint8_t(byte12);
+    e->MemBase.Mem[16] = uint8_t(byte16);
+    e->MemBase.Length = 32;
+    return e;
+}
+
+} // namespace
+
+TEST_F(LinkEditorForms, PriorityClearWritesFunction5WithPriority0AndReopensAsClear)
+{
+    TZRF8Element *e = PriorityReceiver(project_, Rec("BF1234", "81", "01", "05", "05030000000000"), 9);
+    TSensPriorityForm form(e, e->PrvniTx, nullptr);
+    form.SensInputChanged(1, 1, nullptr);
+    EXPECT_TRUE(C<QCheckBox>(form, "RxPrioritySetBox")->isChecked());
+    EXPECT_EQ(C<QSpinBox>(form, "RxPriorityEdit")->value(), 3);
+    EXPECT_TRUE(C<QCheckBox>(form, "RxPriorityClrBox")->isEnabled());
+    EXPECT_FALSE(C<QCheckBox>(form, "RxPrioritySetClrBox")->isEnabled());
+    C<QCheckBox>(form, "RxPriorityClrBox")->click();
+    EXPECT_FALSE(C<QCheckBox>(form, "RxPrioritySetBox")->isChecked());
+    EXPECT_EQ(C<QSpinBox>(form, "RxPriorityEdit")->value(), 0);
+    EXPECT_FALSE(C<QSpinBox>(form, "RxPriorityEdit")->isEnabled());
+    ASSERT_TRUE(C<QPushButton>(form, "OKButton")->isEnabled());
+    C<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(Slot(e, 0), "BF123481000000010505000000000000");
+    EXPECT_EQ(e->PrvniTx->State, TXREC_EDIT);
+    TSensPriorityForm again(e, e->PrvniTx, nullptr);
+    EXPECT_TRUE(C<QCheckBox>(again, "RxPriorityClrBox")->isChecked());
+
+    // No channel checked: a device-priority mode cannot be confirmed.
+    C<QCheckBox>(again, "CurReleBox1")->click();
+    EXPECT_FALSE(C<QPushButton>(again, "OKButton")->isEnabled());
+}
+
+TEST_F(LinkEditorForms, PrioritySenderAndDeviceDecideWhatMayBeChosen)
+{
+    // A button pair allows only set and clear together.
+    TZRF8Element *e = PriorityReceiver(project_, Rec("BF1234", "81", "01", "07", "02000000000000"), 4);
+    TSensPriorityForm form(e, e->PrvniTx, nullptr);
+    form.SensInputChanged(1, 3, nullptr);
+    EXPECT_FALSE(C<QCheckBox>(form, "RxPrioritySetBox")->isEnabled());
+    EXPECT_FALSE(C<QCheckBox>(form, "RxPriorityClrBox")->isEnabled());
+    EXPECT_TRUE(C<QCheckBox>(form, "RxPrioritySetClrBox")->isEnabled());
+    // Transmitter priority only: the channels are not asked for, OK is allowed.
+    EXPECT_FALSE(C<QCheckBox>(form, "CurReleBox1")->isEnabled());
+    EXPECT_TRUE(C<QPushButton>(form, "OKButton")->isEnabled());
+    // Without per-channel priorities every channel follows the first.
+    C<QCheckBox>(form, "RxPrioritySetClrBox")->click();
+    EXPECT_TRUE(C<QCheckBox>(form, "CurReleBox1")->isEnabled());
+    EXPECT_FALSE(C<QCheckBox>(form, "CurReleBox2")->isEnabled());
+    EXPECT_TRUE(C<QCheckBox>(form, "CurReleBox2")->isChecked());
+    EXPECT_TRUE(C<QCheckBox>(form, "CurReleBox3")->isChecked());
+    EXPECT_TRUE(C<QCheckBox>(form, "CurReleBox4")->isHidden()); // three channels
+    // The transmitter priority never stays below the device priority.
+    C<QSpinBox>(form, "RxPriorityEdit")->setValue(7);
+    EXPECT_EQ(C<QSpinBox>(form, "TxPriorityEdit")->value(), 7);
+    C<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(Slot(e, 0), "BF123481000000070607070000000000");
+}
+
+TEST_F(LinkEditorForms, PriorityVariableSetOverRelayChannels)
+{
+    TZRF8Element *e = PriorityReceiver(project_, Rec("BF1234", "81", "01", "07", "00000000000000"), 9);
+    TSensPriorityForm form(e, e->PrvniTx, nullptr);
+    form.SensInputChanged(0x101, 0xF, nullptr); // four buttons
+    ASSERT_FALSE(C<QCheckBox>(form, "RxPriorityMultiBox")->isHidden());
+    C<QCheckBox>(form, "RxPriorityMultiBox")->click();
+    EXPECT_TRUE(C<QCheckBox>(form, "RxPrioritySetBox")->isHidden());
+    EXPECT_FALSE(C<QWidget>(form, "RxPriorityMultiPanel")->isHidden());
+    // TYPE 0: rows 8, 4, 2, 1 for the input states 8, 4, 2, 1; relay outputs offered.
+    EXPECT_EQ(C<QComboBox>(form, "RxPriorityMultiCombo")->currentIndex(), 0);
+    EXPECT_EQ(C<QLabel>(form, "MultiInput8StateLabel")->text(), QStringLiteral("8"));
+    auto *out8 = C<QComboBox>(form, "MultiSetOutput8Combo");
+    ASSERT_FALSE(out8->isHidden());
+    ASSERT_EQ(out8->count(), 4);
+    // Row 8 sets, row 1 clears, no output value yet: function 12.
+    auto *prio8 = C<QComboBox>(form, "MultiSetPriority8Combo");
+    prio8->setCurrentIndex(1);
+    emit prio8->activated(1);
+    auto *prio1 = C<QComboBox>(form, "MultiSetPriority1Combo");
+    prio1->setCurrentIndex(2);
+    emit prio1->activated(2);
+    C<QSpinBox>(form, "RxPriorityEdit")->setValue(2);
+    ASSERT_TRUE(C<QPushButton>(form, "OKButton")->isEnabled());
+    ASSERT_TRUE(form.OKButtonClick());
+    EXPECT_EQ(Slot(e, 0), "BF12348100000001"
+                          "0C"
+                          "02"
+                          "02"
+                          "18"
+                          "FFFFFFFF");
+    // Row 8 switches on: function 14.
+    out8->setCurrentIndex(out8->findData(200));
+    emit out8->activated(out8->currentIndex());
+    ASSERT_TRUE(form.OKButtonClick());
+    EXPECT_EQ(Slot(e, 0), "BF12348100000001"
+                          "0E"
+                          "02"
+                          "02"
+                          "18"
+                          "C8FFFFFF");
+}
+
+TEST_F(LinkEditorForms, PriorityRecordOfAnUnknownFunctionOpensReadOnly)
+{
+    TZRF8Element *e = PriorityReceiver(project_, Rec("BF1234", "81", "01", "09", "05030000000000"), 9);
+    TSensPriorityForm form(e, e->PrvniTx, nullptr);
+    form.SensInputChanged(1, 1, nullptr);
+    EXPECT_FALSE(C<QPushButton>(form, "OKButton")->isEnabled());
+    EXPECT_FALSE(form.OKButtonClick());
+    EXPECT_EQ(Slot(e, 0), "BF123481000000010905030000000000");
 }
