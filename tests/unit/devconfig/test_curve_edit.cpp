@@ -106,8 +106,9 @@ TEST(CurveRecord, PointsFollowTheDataLength)
         rec->WriteData(data.data(), c.dataLen);
         TCurveEditModel m;
         EXPECT_EQ(m.SetAndLoadCrv(&e, &list, 0, kLightDiv), c.points) << c.dataLen;
-        if (c.points > 1)
+        if (c.points > 1) {
             EXPECT_EQ(m.XValues[1], 0x0504) << c.dataLen;
+        }
         ASSERT_TRUE(m.WriteCrv(list));
         EXPECT_EQ(rec->GetDataLen(), 4 * c.points) << c.dataLen; // the rest is dropped
     }
