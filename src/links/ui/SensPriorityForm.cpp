@@ -112,9 +112,8 @@ TSensPriorityForm::TSensPriorityForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZR
         QComboBox *out = rowOutput(r);
         connect(out, &QComboBox::activated, this, [this, out] { RxPriorityBoxClick(out); });
         QComboBox *prio = rowPriority(r);
-        connect(prio, &QComboBox::activated, this, [this, r, prio] {
-            rules_.RowPriority[size_t(r)] = prio->currentData().toInt();
-        });
+        connect(prio, &QComboBox::activated, this,
+                [this, r, prio] { rules_.RowPriority[size_t(r)] = prio->currentData().toInt(); });
     }
     for (int i = 0; i < 8; ++i)
         connect(outBox(i), &QCheckBox::clicked, this, [this] {
