@@ -1,8 +1,10 @@
-// The one chart view of the program's windows: line series for display only (conversion
-// tables, curves, diagnostic samples). The windows talk to this class alone, so the chart
-// library behind it can be swapped.
+// The line charts of the program (conversion tables, curves, samples) behind one small class, so
+// the charting library stays in one place. Display only: series of points as lines, a value or
+// logarithmic X axis and a value Y axis.
 #pragma once
 
+#include <QColor>
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -11,35 +13,44 @@
 
 class QChart;
 class QChartView;
-class QLineSeries;
-class QValueAxis;
 
 class TLineChartView : public QWidget {
     Q_OBJECT
 public:
+    explicit TLineChartView(QWidget *parent = nullptr);
+
+    void Clear();
+    // A new empty series; its index.
+    int AddSeries(const QString &name, const QColor &color, qreal width = 2, Qt::PenStyle style = Qt::SolidLine);
+    // A logarithmic axis leaves out points at or below 0.
+    void SetPoints(int series, const QList<QPointF> &points);
+    void SetXAxis(const QString &title, double min, double max, bool logarithmic);
+    void SetYAxis(const QString &title, double min, double max);
+
+    int SeriesCount() const;
+    QList<QPointF> Points(int series) const;
+    bool XLogarithmic() const { return xLog_; }
+
+    // Whole lines at once: every line replaced, drawn in the chart's own colours; the vertical
+    // axis fits the values, the horizontal one spans xMin..xMax (the values' own range when
+    // xMin >= xMax).
     struct TLine {
         QString Title;
         std::vector<QPointF> Points;
     };
-
-    explicit TLineChartView(QWidget *parent = nullptr);
-
-    // Replaces every line; the vertical axis fits the values, the horizontal one spans xMin..xMax
-    // (the values' own range when xMin >= xMax).
     void SetLines(const std::vector<TLine> &lines, double xMin, double xMax);
-    void Clear() { SetLines({}, 0, 0); }
-
     // What is drawn (for tests and the window's texts).
-    int LineCount() const;
+    int LineCount() const { return SeriesCount(); }
     QString LineTitle(int i) const;
     std::vector<QPointF> LinePoints(int i) const;
-    double XMin() const;
-    double XMax() const;
+    double XMin() const { return xMin_; }
+    double XMax() const { return xMax_; }
 
 private:
-    QChart *chart_ = nullptr;
-    QChartView *view_ = nullptr;
-    QValueAxis *x_ = nullptr;
-    QValueAxis *y_ = nullptr;
-    std::vector<QLineSeries *> series_;
+    void attach();
+    QChart *chart_;
+    QChartView *view_;
+    bool xLog_ = false;
+    QString xTitle_, yTitle_;
+    double xMin_ = 0, xMax_ = 1, yMin_ = 0, yMax_ = 1;
 };

@@ -1,5 +1,7 @@
 // The generic link record editor.
 #include "links/ui/LinkRecordForm.h"
+#include "links/ui/SensPriorityForm.h"
+#include "links/ui/SensRetrForm.h"
 
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
@@ -80,8 +82,22 @@ bool TLinkRecordForm::Apply()
     return true;
 }
 
-int32_t TWindowLinkEditors::Edit(TLinkEditorKind, TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj)
+int32_t TWindowLinkEditors::Edit(TLinkEditorKind kind, TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj)
 {
-    TLinkRecordForm form(Prvek, TxRec, SensObj, QApplication::activeWindow());
-    return form.exec() == QDialog::Accepted ? LINK_EDITOR_OK : LINK_EDITOR_CANCEL;
+    std::unique_ptr<QDialog> form;
+    switch (kind) {
+    case TLinkEditorKind::Retr:
+        form = std::make_unique<TSensRetrForm>(Prvek, TxRec, SensObj, QApplication::activeWindow());
+        break;
+    case TLinkEditorKind::Dest:
+        form = std::make_unique<TSensDestForm>(Prvek, TxRec, SensObj, QApplication::activeWindow());
+        break;
+    case TLinkEditorKind::Priority:
+        form = std::make_unique<TSensPriorityForm>(Prvek, TxRec, SensObj, QApplication::activeWindow());
+        break;
+    case TLinkEditorKind::Record:
+        form = std::make_unique<TLinkRecordForm>(Prvek, TxRec, SensObj, QApplication::activeWindow());
+        break;
+    }
+    return form->exec() == QDialog::Accepted ? LINK_EDITOR_OK : LINK_EDITOR_CANCEL;
 }

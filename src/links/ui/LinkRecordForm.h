@@ -1,6 +1,5 @@
 // The generic link record editor: the record's flags and its bytes in hexadecimal. It edits
-// the records whose receiver kind has no link editor of its own yet, and stands in for the
-// retransmission, destination and priority editors until they exist.
+// the records whose receiver kind has no link editor of its own yet.
 #pragma once
 
 #include "links/LinkEditors.h"

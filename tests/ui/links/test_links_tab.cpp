@@ -17,6 +17,7 @@
 #include "links/LinkEditors.h"
 #include "links/ui/LinkRecordForm.h"
 #include "links/ui/LinksTab.h"
+#include "links/ui/SensRetrForm.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
@@ -77,12 +78,20 @@ public:
     QString tcpPort;
 };
 
-// The link editor window as the installer fills it: enabled and locked, then OK.
+// The link editor windows as the installer fills them: enabled and locked, then OK.
 class TFormLinkEditors final : public TLinkEditors {
 public:
     int32_t Edit(TLinkEditorKind kind, TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj) override
     {
         kinds.push_back(kind);
+        if (kind == TLinkEditorKind::Retr) {
+            // The retransmission editor: enabled, automatic group, OK.
+            TSensRetrForm form(Prvek, TxRec, SensObj);
+            form.findChild<QCheckBox *>("EnableBox")->setChecked(true);
+            form.findChild<QCheckBox *>("LockBox")->setChecked(lock);
+            form.findChild<QPushButton *>("OKButton")->click();
+            return form.result() == QDialog::Accepted ? LINK_EDITOR_OK : LINK_EDITOR_CANCEL;
+        }
         TLinkRecordForm form(Prvek, TxRec, SensObj);
         form.findChild<QCheckBox *>("EnableBox")->setChecked(true);
         form.findChild<QCheckBox *>("LockBox")->setChecked(lock);
@@ -232,7 +241,12 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     ASSERT_NE(retr, nullptr);
     ASSERT_TRUE(retr->isVisible()) << VazbyFlagsToStr(tab_->CurrentSet()).toStdString();
     tab_->Menu()->hide();
+    // The relay's own repeater is off (base memory byte 29 = 0): the editor asks to switch it on.
+    prompt_.Queue(TPromptAnswer::Yes);
+    const size_t askedBefore = prompt_.Calls().size();
     retr->trigger();
+    ASSERT_EQ(prompt_.Calls().size(), askedBefore + 1);
+    EXPECT_EQ(relay->MemBase.Mem[29], 0x42);
     ASSERT_EQ(editors_.kinds.size(), 1u);
     EXPECT_EQ(editors_.kinds[0], TLinkEditorKind::Retr);
     ASSERT_EQ(tab_->Grid()->model()->rowCount(), 1);
@@ -247,7 +261,11 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     // Write the changes into the device.
     Action("ToolWrite")->trigger();
     ASSERT_TRUE(WaitFor(
-        [&] { return relay->PrvniTx && relay->PrvniTx->State == TXREC_READ && !k_->Engine().GetLastPrvek(); }, 60000))
+        [&] {
+            return relay->PrvniTx && relay->PrvniTx->State == TXREC_READ && relay->MemBase.State == MemState::Read &&
+                   !k_->Engine().GetLastPrvek();
+        },
+        60000))
         << TZRF8TxRec::StateText(relay->PrvniTx ? relay->PrvniTx->State : -1).toStdString();
     QByteArray written;
     for (int i = 0; i < 16; ++i)
@@ -266,7 +284,10 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
         read.append(char(relay->PrvniTx->GetRecData(i, 0xFF)));
     EXPECT_EQ(read.toHex().toStdString(), written.toHex().toStdString());
     EXPECT_EQ(relay->PrvniTx->GetFnc(), 1);
+    EXPECT_EQ(relay->PrvniTx->GetRecData(9, 0xFF), 0x42);
     EXPECT_EQ(relay->PrvniTx->State, TXREC_READ);
+    // The repeater switched on in the same OK came back from the device too.
+    EXPECT_EQ(relay->MemBase.Mem[29], 0x42);
     SelectInTree(2, relay);
     ASSERT_EQ(tab_->Grid()->model()->rowCount(), 1);
     EXPECT_EQ(tab_->Grid()->model()->index(0, 1).data().toString(), button->Nazev(0, false));
