@@ -302,6 +302,9 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     const QModelIndex idCell = ident->Model()->index(0, TIdentGridModel::ColID);
     EXPECT_EQ(idCell.data().toString().trimmed(), "BF1234");
     EXPECT_EQ(ident->Model()->index(0, TIdentGridModel::ColName).data().toString().trimmed(), "[BF1234]");
+    // With FENDRAL_SCREENSHOT_DIR set (scripts/screenshots) the window is saved for the documentation.
+    if (const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR"); !dir.isEmpty())
+        EXPECT_TRUE(ident->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/listening.png")));
     ASSERT_NE(Element(0xBF1234), nullptr);
     EXPECT_FALSE(Element(0xBF1234)->IsInArray(ElementList::Project));
 
