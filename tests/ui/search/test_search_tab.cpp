@@ -16,6 +16,8 @@
 #include "project/ProjectFile.h"
 #include "search/SearchGrid.h"
 #include "trees/ui/TreeViewModel.h"
+#include "commlog/CommLogModel.h"
+#include "commlog/ui/CommLogTab.h"
 #include "search/ui/IdentForm.h"
 #include "search/ui/SearchTab.h"
 #include "tests/sim/SimDevice.h"
@@ -297,11 +299,26 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     t.msgType = 1;
     t.identify = true;
     t.data = {0x10, 0x01};
+    // The communication log is switched on (its page's button), so what is heard is logged too.
+    form_->findChild<QPushButton *>("LogButton")->click();
+    ASSERT_TRUE(k_->LogEnabled);
     air_->Device(0xBF1234)->SendOwn(t);
     ASSERT_TRUE(WaitFor([&] { return ident->Model()->rowCount() == 1; }, 3000));
     const QModelIndex idCell = ident->Model()->index(0, TIdentGridModel::ColID);
     EXPECT_EQ(idCell.data().toString().trimmed(), "BF1234");
     EXPECT_EQ(ident->Model()->index(0, TIdentGridModel::ColName).data().toString().trimmed(), "[BF1234]");
+    // The communication log page shows what was heard while listening: the switch's own telegram.
+    {
+        const TCommLogModel &log = form_->CommLogTab()->Model();
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                for (int r = 0; r < log.rowCount(); ++r)
+                    if (const TZRF8Message *m = log.MessageAt(r); m && m->DevID == 0xBF1234u)
+                        return true;
+                return false;
+            },
+            3000));
+    }
     // With FENDRAL_SCREENSHOT_DIR set (scripts/screenshots) the window is saved for the documentation.
     if (const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR"); !dir.isEmpty())
         EXPECT_TRUE(ident->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/listening.png")));
