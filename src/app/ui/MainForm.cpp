@@ -1074,7 +1074,7 @@ void TMainForm::BuildTrees()
     ui_->InfoGrid->setColumnWidth(0, 240);
     // The signal cell holds a bar per measured direction beside the percentages, the type cell a
     // whole type name: both as wide as in the search tree.
-    ui_->InfoGrid->setColumnWidth(1 + InfoCol::Rssi, 150);
+    ui_->InfoGrid->setColumnWidth(1 + InfoCol::Rssi, 180);
     ui_->InfoGrid->setColumnWidth(1 + InfoCol::Type, 190);
     connect(ui_->ProjectTreeView, &QTreeView::expanded, ui_->InfoGrid, &QTreeView::expand);
     connect(ui_->ProjectTreeView, &QTreeView::collapsed, ui_->InfoGrid, &QTreeView::collapse);
