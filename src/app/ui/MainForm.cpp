@@ -1072,9 +1072,9 @@ void TMainForm::BuildTrees()
     ui_->InfoGrid->setSelectionModel(ui_->ProjectTreeView->selectionModel());
     ui_->InfoGrid->header()->setSectionResizeMode(QHeaderView::Interactive);
     ui_->InfoGrid->setColumnWidth(0, 240);
-    // The signal cell holds a bar per measured direction beside the percentages, the type cell a
-    // whole type name: both as wide as in the search tree.
-    ui_->InfoGrid->setColumnWidth(1 + InfoCol::Rssi, 180);
+    // The signal cell holds a bar per measured direction beside the percentages (two for a device
+    // heard directly), the type cell a whole type name.
+    ui_->InfoGrid->setColumnWidth(1 + InfoCol::Rssi, 150);
     ui_->InfoGrid->setColumnWidth(1 + InfoCol::Type, 190);
     connect(ui_->ProjectTreeView, &QTreeView::expanded, ui_->InfoGrid, &QTreeView::expand);
     connect(ui_->ProjectTreeView, &QTreeView::collapsed, ui_->InfoGrid, &QTreeView::collapse);
