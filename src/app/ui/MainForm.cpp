@@ -32,6 +32,7 @@
 #include "search/SearchGrid.h"
 #include "search/ui/IdentForm.h"
 #include "search/ui/SearchTab.h"
+#include "trees/InfoGrid.h"
 #include "trees/ui/TreeDropFilter.h"
 #include "trees/ui/TreeToolPanel.h"
 #include "trees/ui/TreeViewModel.h"
@@ -1071,6 +1072,10 @@ void TMainForm::BuildTrees()
     ui_->InfoGrid->setSelectionModel(ui_->ProjectTreeView->selectionModel());
     ui_->InfoGrid->header()->setSectionResizeMode(QHeaderView::Interactive);
     ui_->InfoGrid->setColumnWidth(0, 240);
+    // The signal cell holds a bar per measured direction beside the percentages (two for a device
+    // heard directly), the type cell a whole type name.
+    ui_->InfoGrid->setColumnWidth(1 + InfoCol::Rssi, 150);
+    ui_->InfoGrid->setColumnWidth(1 + InfoCol::Type, 190);
     connect(ui_->ProjectTreeView, &QTreeView::expanded, ui_->InfoGrid, &QTreeView::expand);
     connect(ui_->ProjectTreeView, &QTreeView::collapsed, ui_->InfoGrid, &QTreeView::collapse);
     connect(ui_->InfoGrid, &QTreeView::expanded, ui_->ProjectTreeView, &QTreeView::expand);

@@ -153,7 +153,7 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     tree_->setColumnWidth(0, 170);
     tree_->setColumnWidth(1 + SearchCol::ID, 80);
     tree_->setColumnWidth(1 + SearchCol::Retr, 70);
-    tree_->setColumnWidth(1 + SearchCol::Rssi, 150);
+    tree_->setColumnWidth(1 + SearchCol::Rssi, 200);
     tree_->setColumnWidth(1 + SearchCol::Type, 190);
     tree_->setColumnWidth(1 + SearchCol::Note, 120);
     tree_->show();
