@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr TPopupOp kInstalled[] = {TPopupOp::Nastaveni,    TPopupOp::EditPlace,        TPopupOp::ShowIdentForm,
-                                   TPopupOp::DevicePreset, TPopupOp::RFRangeAdd,       TPopupOp::RFRangeRowDevice,
+constexpr TPopupOp kInstalled[] = {TPopupOp::Nastaveni,     TPopupOp::EditPlace,  TPopupOp::ShowIdentForm,
+                                   TPopupOp::DevicePreset,  TPopupOp::RFRangeAdd, TPopupOp::RFRangeRowDevice,
                                    TPopupOp::RFRangeRefresh};
 
 // The memory editor's items: memory IDs 0-8, then the selected channel's configuration (-1).
@@ -31,9 +31,9 @@ struct TMemItem {
     int tag;
     const char *caption;
 };
-constexpr TMemItem kMemItems[] = {{MemID::Base, "Base"},     {MemID::Config, "Config"}, {MemID::OBJ, "OBJ"},
+constexpr TMemItem kMemItems[] = {{MemID::Base, "Base"},       {MemID::Config, "Config"}, {MemID::OBJ, "OBJ"},
                                   {MemID::OBJName, "OBJName"}, {MemID::Scene, "Scene"},   {MemID::LowBat, "LowBat"},
-                                  {MemID::Type6, "Type6"},   {MemID::Tx, "Tx"},         {MemID::Servis, "Servis"},
+                                  {MemID::Type6, "Type6"},     {MemID::Tx, "Tx"},         {MemID::Servis, "Servis"},
                                   {-1, "Channel config"}};
 
 void FillDevelopMenu(TMainForm &form, TAppController &c, QMenu &menu)
@@ -74,7 +74,8 @@ void FillServiceEditMenu(TMainForm &form, TAppController &c, QMenu &menu)
     std::vector<std::pair<QAction *, int>> items;
     for (const TMemItem &m : kMemItems) {
         QAction *a = menu.addAction(QLatin1String(m.caption));
-        a->setObjectName(QStringLiteral("TreePServiceEdit%1").arg(m.tag < 0 ? QStringLiteral("Obj") : QString::number(m.tag)));
+        a->setObjectName(
+            QStringLiteral("TreePServiceEdit%1").arg(m.tag < 0 ? QStringLiteral("Obj") : QString::number(m.tag)));
         a->setProperty("tag", m.tag);
         const int tag = m.tag;
         QObject::connect(a, &QAction::triggered, &menu, [&popup, owner, tag] {
