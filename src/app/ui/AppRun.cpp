@@ -5,6 +5,7 @@
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/PopupWindows.h"
 #include "base/AppPaths.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devices/sensors/ui/TxSetupForm.h"
@@ -27,6 +28,8 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     // The device kinds' setup and link windows open over the main window.
     InstallActuatorWindows(form_.get());
     InstallSensorWindows(form_.get());
+    // The device popup's items that open the main window's pages and other areas' windows.
+    InstallPopupWindows(*form_, *controller_);
     form_->Start(args);
 }
 
@@ -35,6 +38,7 @@ TAppRun::~TAppRun()
     if (form_) {
         RemoveActuatorWindows();
         RemoveSensorWindows();
+        RemovePopupWindows();
     }
     form_.reset();
     controller_.reset();
