@@ -3,6 +3,7 @@
 #include "tests/sim/SimDeviceSession.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,15 +27,16 @@ public:
 };
 
 // A command telegram: type, CMDI, data; encrypted under pass when given.
-Bytes Cmd(uint8_t type, uint16_t cmdi, const Bytes &data, const std::array<uint8_t, 6> *pass = nullptr)
+Bytes Cmd(uint8_t type, uint16_t cmdi, const Bytes &data, const std::array<uint8_t, 6> *pass = nullptr,
+          uint32_t id = kId)
 {
     std::array<uint8_t, 64> t{};
     int L = 8 + int(data.size());
     t[1] = uint8_t(type | (pass ? 2 : 0));
     t[2] = kCfgi;
-    t[3] = uint8_t(kId >> 16);
-    t[4] = uint8_t(kId >> 8);
-    t[5] = uint8_t(kId);
+    t[3] = uint8_t(id >> 16);
+    t[4] = uint8_t(id >> 8);
+    t[5] = uint8_t(id);
     t[6] = 0xFF;
     t[7] = uint8_t(cmdi >> 8);
     t[8] = uint8_t(cmdi);
@@ -175,4 +177,42 @@ TEST(SimSession, MultiObjectAnswerInChunks)
     EXPECT_EQ(b.status, 2);
     EXPECT_EQ(Bytes(b.data.begin() + 2, b.data.end()), (Bytes{0x83, 0x01, 0x02, 0x03}));
     EXPECT_EQ(Read(d.Handle(Cmd(0x94, c++, {0xC0 | 0x3F, 0x08}))).status, 0x8F); // another session
+}
+
+// The two-channel transmitter and the analog sender of the senders' building answer reads and
+// writes of their base and names memories as their images say; a write changes the image.
+TEST(SimSession, SendersOfTheBuildingAnswerTheirMemories)
+{
+    sim::Building b;
+    std::string error;
+    ASSERT_TRUE(sim::LoadBuilding(FENDRAL_FIXTURES "/senders_building.xml", b, &error)) << error;
+    const struct {
+        uint32_t id;
+        uint8_t ids, objects;
+        const char *name;
+    } cases[] = {{0x880020, 3, 3, "Door"}, {0x8C0030, 4, 4, "Meter"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto it = std::find_if(b.devices.begin(), b.devices.end(),
+                                     [&](const sim::BuildingDevice &d) { return d.spec.id == c.id; });
+        ASSERT_NE(it, b.devices.end());
+        sim::SimSessionDevice d(it->spec);
+        uint16_t n = uint16_t(Read(d.Handle(Cmd(0x90, 0, {0}, nullptr, c.id))).cmdi - 1);
+        auto mem = [&](const Bytes &data) { return Read(d.Handle(Cmd(0x98, n++, data, nullptr, c.id))); };
+        // Base memory: 32 bytes, counts in bytes 24-25.
+        const Answer base = mem({0x40, 0x00, 0x18});
+        ASSERT_EQ(base.status, 0x00);
+        ASSERT_EQ(base.data.size(), 11u);
+        EXPECT_EQ(base.data[3], c.ids);
+        EXPECT_EQ(base.data[4], c.objects);
+        // Names memory: the device's label, then a new one written and read back.
+        const Answer label = mem({0x43, 0x00, 0x00});
+        ASSERT_EQ(label.data.size(), 11u);
+        EXPECT_EQ(std::string(label.data.begin() + 4, label.data.begin() + 4 + std::string(c.name).size()), c.name);
+        const Bytes w{0xE3, 0x00, 0x00, 0x00, 'H', 'a', 'l', 'l', 0, 0, 0};
+        EXPECT_EQ(mem(w).data, w);
+        EXPECT_EQ(mem({0x43, 0x00, 0x00}).data, (Bytes{0x43, 0x00, 0x00, 0x00, 'H', 'a', 'l', 'l', 0, 0, 0}));
+        EXPECT_EQ(d.MemoryImage(3)[1], 'H');
+        EXPECT_EQ(d.MemoryImage(3).size(), size_t(32 * (c.objects + 1)));
+    }
 }

@@ -8,6 +8,9 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "model/Route.h"
+#include "model/SenderDescription.h"
+#include "model/SensPanelModel.h"
+#include "base/ValueFormat.h"
 
 TZRF8ElementRelay8::TZRF8ElementRelay8(const pugi::xml_document *AlngSoubor) : TZRF8Element(AlngSoubor, ectRelay8) {}
 
@@ -106,4 +109,57 @@ int32_t TZRF8ElementRelay8::KompatibilniTyp(TZRF8Object *, TZRF8Object *InKanal)
         return 0;
     const int32_t t = InKanal->Parent->DejTyp(InKanal, false);
     return ((t >= 0 && t <= 7) || t == 13) ? 1 : 0;
+}
+
+namespace {
+
+const QString kSenderPrefix = QStringLiteral("Relay/Sens/");
+constexpr uint8_t kUnitWatt = 16;
+
+// A relay output (object type 1) of a module that sends its outputs' states.
+bool IsSendingOutput(const TZRF8ElementRelay8 &relay, const TZRF8Object *o)
+{
+    if (!o || relay.FamilyCode() != 0xA1)
+        return false;
+    const int32_t type = o->MemConfig.empty() ? o->ObjType : o->MemConfig[0];
+    return type == 1;
+}
+
+} // namespace
+
+QString TZRF8ElementRelay8::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec)
+{
+    if (!Kanal || !ATxRec || FamilyCode() != 0xA1)
+        return QStringLiteral("?");
+    const QString text = TUniSensDesc::DejVstupPopis(Kanal, ATxRec, kSenderType, kSenderPrefix);
+    return text.isEmpty() ? QStringLiteral("?") : text;
+}
+
+QString TZRF8ElementRelay8::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength)
+{
+    if (!IsSendingOutput(*this, Kanal))
+        return QStringLiteral("?");
+    const QString text = TUniSensDesc::DejPopisStavuKanalu(Kanal, LastMsgData, DataLength, kSenderType, kSenderPrefix);
+    return text.isEmpty() ? QStringLiteral("?") : text;
+}
+
+int32_t TZRF8ElementRelay8::SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup)
+{
+    if (!IsSendingOutput(*this, ASensObj))
+        return -1;
+    Setup.SensType = kSenderType;
+    Setup.LngPath = kSenderPrefix;
+    Setup.ImageFile = TSensPanelModel::GetDefImgFile(ID);
+    Setup.Aspect100 = 100;
+    Setup.UnitCaption = UnitCodeToStr(kUnitWatt, 3);
+    return 1;
+}
+
+int32_t TZRF8ElementRelay8::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
+{
+    // The open panel writes the record it edits; any other record gets a new link's defaults.
+    if (TSensPanelModel *panel = TSensPanelModel::Of(this);
+        panel && (!ASensObj || ASensObj == panel->SensObj()) && (!ATxRec || ATxRec == panel->TxRec()) && panel->TxRec())
+        return panel->TxRecUpdate() == 1 ? 1 : -1;
+    return TUniSensDesc::TxRecNew(ASensObj, ATxRec) == -2 ? -1 : 1;
 }

@@ -24,5 +24,15 @@ public:
     // Senders of types 0-7 and 13 drive the outputs.
     int32_t KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal) override;
 
+    // The outputs of family 0xA1 also send their state (an analog power value in W, message
+    // type 6): the sender side of a link from such an output, the state it reported, the sender
+    // panel's set-up and the sender part of a new link. Other relays answer "?" and -1.
+    QString DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec) override;
+    QString DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength) override;
+    int32_t SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup) override;
+    int32_t ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec) override;
+
+    static constexpr uint32_t kSenderType = 0x3000C06;
+
     int32_t FamilyCode() const;
 };

@@ -28,6 +28,21 @@ private:
     static void ElementGone(TZRF8Element *element) { Instance().panels.erase(element); }
 };
 
+constexpr int32_t kLocalFunctionIndex = -1000;
+
+// The relay modules whose outputs send their state show the transmitter panel for such an output
+// (the element tells which outputs have one); their local-function objects keep the base's way.
+class TRelaySenderPanelAdapter : public TUniSensPanelAdapter {
+public:
+    int32_t GenerujSnimacPanel(TZRF8Element &Sender, QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
+                               int32_t UserLevel) override
+    {
+        if (ASensObj && ASensObj->Index <= kLocalFunctionIndex)
+            return TSenderPanelAdapter::GenerujSnimacPanel(Sender, PPanel, ASensObj, ATxRec, UserLevel);
+        return TUniSensPanelAdapter::GenerujSnimacPanel(Sender, PPanel, ASensObj, ATxRec, UserLevel);
+    }
+};
+
 // The registry starts with the transmitter classes' adapter, so no start-up step can miss it.
 std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
 {
@@ -36,12 +51,11 @@ std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
         for (int32_t ect : {ectUniSens, ectButton4, ectTk4x8, ectUDavenRF, ectTKBD, ectTqM, ectTVZ, ectTempRH, ectTOJ,
                             ectTCnt, ectCO2TempRh, ectTR2Acc, ectTRJVBB})
             m[ect] = std::make_unique<TUniSensPanelAdapter>();
+        m[ectRelay8] = std::make_unique<TRelaySenderPanelAdapter>();
         return m;
     }();
     return adapters;
 }
-
-constexpr int32_t kLocalFunctionIndex = -1000;
 
 } // namespace
 

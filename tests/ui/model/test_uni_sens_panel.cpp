@@ -200,7 +200,7 @@ TEST_F(UniSensPanelTest, TheTransmitterClassesHaveThePanelAdapterWithoutAStartUp
     for (int32_t ect : {ectUniSens, ectButton4, ectTk4x8, ectUDavenRF, ectTKBD, ectTqM, ectTVZ, ectTempRH, ectTOJ,
                         ectCO2TempRh, ectTR2Acc})
         EXPECT_NE(dynamic_cast<TUniSensPanelAdapter *>(&SenderPanelAdapter(ect)), nullptr) << ect;
-    EXPECT_EQ(dynamic_cast<TUniSensPanelAdapter *>(&SenderPanelAdapter(ectRelay8)), nullptr);
+    EXPECT_EQ(dynamic_cast<TUniSensPanelAdapter *>(&SenderPanelAdapter(ectRelayDesign)), nullptr);
     // A channel the kind has no panel for gets none.
     auto flood = Make(0x890010);
     TZRF8Object stray(flood.get(), 3);
@@ -248,4 +248,83 @@ TEST_F(UniSensPanelTest, PanelsShowTheirTextsInBothLanguagesAndTheirPicture)
         }
     }
     EXPECT_TRUE(prompt.Calls().empty());
+}
+
+// The relay module whose outputs send their state (family 0xA1): an output configured to send is
+// a sender of type 6 with the analog panel in W; the panel's choices become the link's bytes 3-6,
+// and the link's and a received state's texts come from the same type word. A relay of another
+// family, and the 0xA1 output not configured to send, are no senders.
+TEST_F(UniSensPanelTest, RelayOutputAsSender)
+{
+    auto relay = Make(0xA10010);
+    ASSERT_NE(relay, nullptr);
+    TZRF8Object *out = relay->ObjectOfIndex(0);
+    ASSERT_NE(out, nullptr);
+    out->MemConfig = {1, 0x80};
+    EXPECT_EQ(relay->DejTyp(out, false), -1); // enabled, state not sent
+    out->MemConfig = {1, 0x90};
+    EXPECT_EQ(relay->DejTyp(out, false), 6);
+
+    const struct {
+        std::vector<TStep> steps;
+        const char *bytes36;
+        const char *text;
+        int32_t reported;
+    } cases[] = {
+        {{}, "B6 00 00 00", "Value", -1},
+        // Above 150 W: condition 8, the threshold 150 as the decimal code 0x43160.
+        {{{Choose, "P0ConvertCombo", 1}, {Type, "AVValEdit", 0, "150"}}, "B6 84 31 60", "Greater than 150", 0x3000020},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes36);
+        TLink link;
+        ASSERT_EQ(relay->ZapisSnimacData(out, &link.rec), 1); // the receiver's NewSens
+        QWidget host;
+        host.resize(700, 200);
+        ASSERT_EQ(GenerujSnimacPanel(*relay, &host, out, &link.rec, 0), 1);
+        auto *panel = dynamic_cast<TUniSensGrafika *>(SensGraphics(*relay));
+        ASSERT_NE(panel, nullptr);
+        host.show();
+        auto *unit = host.findChild<QLabel *>(QStringLiteral("AVValUnitLabel"));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->text(), QStringLiteral("W"));
+        int32_t reported = -1;
+        relay->SensOnChange = [&](void *, int32_t type, int32_t, TSensPanelBase *) { reported = type; };
+        for (const TStep &s : c.steps) {
+            QWidget *w = host.findChild<QWidget *>(QLatin1String(s.name));
+            ASSERT_NE(w, nullptr) << s.name;
+            if (s.act == Choose) {
+                auto *combo = qobject_cast<QComboBox *>(w);
+                combo->setCurrentIndex(s.index);
+                emit combo->activated(s.index);
+            } else {
+                auto *edit = qobject_cast<QLineEdit *>(w);
+                edit->setText(QLatin1String(s.text));
+                emit edit->textEdited(QLatin1String(s.text));
+            }
+        }
+        ASSERT_EQ(relay->ZapisSnimacData(out, &link.rec), 1); // OK of the link window
+        EXPECT_EQ(link.Bytes36(), QLatin1String(c.bytes36));
+        EXPECT_EQ(relay->DejVstupPopis(out, &link.rec), QString::fromUtf8(c.text));
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(UvolniSnimacPanel(*relay), 1);
+        EXPECT_EQ(SensGraphics(*relay), nullptr);
+    }
+
+    // A received state is read as the relay's type 6; a telegram of another type is not its state.
+    const TBytes state6{0x0A, 0x06, 0, 0, 0, 0, 0x84, 0x1A, 0xC0, 0};
+    const TBytes state5{0x0A, 0x05, 0, 0, 0, 0, 1, 2, 3, 4};
+    EXPECT_EQ(relay->DejPopisStavuKanalu(out, state6, 10), QStringLiteral("0.00 ; Below threshold"));
+    EXPECT_EQ(relay->DejPopisStavuKanalu(out, state5, 10), QStringLiteral("?"));
+
+    // No sender: a relay of another family, an output of the wrong kind.
+    auto other = Make(0x200010);
+    TLink link;
+    QWidget host;
+    EXPECT_EQ(GenerujSnimacPanel(*other, &host, other->ObjectOfIndex(0), &link.rec, 0), -1);
+    EXPECT_EQ(other->DejVstupPopis(other->ObjectOfIndex(0), &link.rec), QStringLiteral("?"));
+    EXPECT_EQ(other->DejPopisStavuKanalu(other->ObjectOfIndex(0), TBytes{0x0A, 0x06, 0, 0, 0, 0, 1, 2, 3, 4}, 10),
+              QStringLiteral("?"));
+    EXPECT_EQ(relay->DejVstupPopis(out, nullptr), QStringLiteral("?"));
+    EXPECT_EQ(SensGraphics(*other), nullptr);
 }

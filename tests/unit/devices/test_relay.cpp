@@ -475,3 +475,45 @@ TEST_F(RelayTest, SetupSwitchesAndReadsOutputsAtOnce)
     relay->ObjectOfIndex(0)->MemState = {0x01};
     EXPECT_TRUE(m.PowerText().isEmpty());
 }
+
+// Every family of relay modules comes from a full row of the program's own catalogue: the relay
+// class, its outputs as configured objects, the model designation of the base memory, a label per
+// output and the device's own, and an empty link table. The setup feature bit 0x08 follows the
+// family and the output count the row gives.
+TEST_F(RelayTest, EveryRelayFamilyHasItsFullCatalogueRow)
+{
+    const struct {
+        int32_t id;
+        int32_t outputs;
+        const char *designation;
+        bool setupBit;
+    } cases[] = {
+        {0x200010, 2, "K5RE2   ", false}, {0x210010, 8, "K5RE8D  ", true},  {0x220010, 8, "K5RE8   ", true},
+        {0x230010, 1, "K5RE1   ", false}, {0x260010, 2, "K5RE2P  ", true},  {0x270010, 4, "K5RE4   ", true},
+        {0x2E0010, 2, "K5RE2D  ", true},  {0x2F0010, 2, "K5RE2S  ", false}, {0xA10010, 1, "JVREC1  ", false},
+        {0xA20010, 1, "JVREC2  ", false}, {0xBC0010, 2, "K5RE2C  ", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1").arg(c.id, 6, 16).toStdString());
+        TZRF8InitParam p;
+        TZRF8InitElement *row = TZRF8InitElement::SetInitParam(p, c.id, 0, true, false);
+        ASSERT_NE(row, nullptr);
+        EXPECT_FALSE(row->IsFallback());
+        auto e = TZRF8InitElement::NewElement(c.id, 0);
+        ASSERT_NE(dynamic_cast<TZRF8ElementRelay8 *>(e.get()), nullptr);
+        EXPECT_EQ(e->ObjNum, c.outputs);
+        ASSERT_GE(e->MemBase.Mem.size(), 26u);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(e->MemBase.Mem.data()), 8), QByteArray(c.designation));
+        EXPECT_EQ(e->MemBase.Mem[25], c.outputs);
+        int32_t n = 0;
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi, ++n) {
+            EXPECT_EQ(o->ObjType, 1);
+            EXPECT_EQ(o->MemConfig, (TBytes{1, 0x80})) << o->Index; // enabled, state not sent
+        }
+        EXPECT_EQ(n, c.outputs);
+        EXPECT_EQ(e->MemOBJName.Length, (c.outputs + 1) * 32);
+        EXPECT_EQ(e->MemTx.Mem, TBytes(512, 0xFF));
+        e->GetFWParams(true);
+        EXPECT_EQ((e->FWAbleSetup & 0x08) != 0, c.setupBit);
+    }
+}
