@@ -176,7 +176,7 @@ TEST_F(RelaySenderE2E, LinkFromTheTwoChannelTransmitterIsWrittenAndReadBack)
         ASSERT_GE(panel.SetSensType(setup.SensType, setup.LngPath), 0);
         panel.Show();
         panel.Tick(scOn1, true);
-        panel.Tick(scOff1, true); // both buttons of the pair
+        panel.Tick(scOff1, true);                              // both buttons of the pair
         ASSERT_TRUE(link.ChoiceEnabled(1)) << link.SensBtns(); // ON+OFF needs the pair
         EXPECT_FALSE(link.ChoiceEnabled(5));                   // PUSH does not take a pair
         link.Select(1);

@@ -179,8 +179,9 @@ protected:
     void RunTable(const std::vector<TWindowRow> &rows, const std::map<int32_t, TZRF8Element *> &devices)
     {
         for (const TWindowRow &r : rows) {
-            const QString what = QStringLiteral("%1 %2").arg(r.device, 6, 16).arg(
-                QLatin1String(r.subItem ? r.subItem : PopupItemName(r.item)));
+            const QString what = QStringLiteral("%1 %2")
+                                     .arg(r.device, 6, 16)
+                                     .arg(QLatin1String(r.subItem ? r.subItem : PopupItemName(r.item)));
             SCOPED_TRACE(what.toStdString());
             RightClick(devices.at(r.device));
             QAction *a = r.subItem ? SubItem(r.submenu, r.subItem) : Item(r.item);
