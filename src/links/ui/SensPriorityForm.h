@@ -1,11 +1,11 @@
 // The priority link editor: a record of the receiver's link table with function 5-15 sets the
 // transmitter's own priority and what the link does to the device priority (set, clear, set and
 // clear, or a per-input-state "variable set"), for the channels checked. The rules are
-// TSensPriorityRules (links/SpecialLinkRules.h); the window shows them, embeds the sender's
+// TSensPriorityRules (links/LinkEditorRules.h); the window shows them, embeds the sender's
 // input panel and takes the sender's report of its inputs.
 #pragma once
 
-#include "links/SpecialLinkRules.h"
+#include "links/LinkEditorRules.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,9 +1,9 @@
 // The retransmission link editor (function 1: the device repeats one transmitter's telegrams)
 // and the destination link editor (message type 0xD: a transmitter controls the device
-// directly). Their rules are links/SpecialLinkRules.h; these windows only show them.
+// directly). Their rules are links/LinkEditorRules.h; these windows only show them.
 #pragma once
 
-#include "links/SpecialLinkRules.h"
+#include "links/LinkEditorRules.h"
 
 #include <QDialog>
 #include <memory>

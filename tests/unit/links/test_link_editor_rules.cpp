@@ -1,6 +1,6 @@
 // The retransmission, destination and priority link editors without their windows: what each
 // editor shows for a record and the bytes its OK writes for each choice.
-#include "links/SpecialLinkRules.h"
+#include "links/LinkEditorRules.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 

@@ -1,5 +1,5 @@
 // The rules of the retransmission, destination and priority link editors.
-#include "links/SpecialLinkRules.h"
+#include "links/LinkEditorRules.h"
 
 #include "model/Element.h"
 #include "model/LinkRecord.h"
