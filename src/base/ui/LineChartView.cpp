@@ -82,8 +82,11 @@ QList<QPointF> TLineChartView::Points(int series) const
 // Puts fresh axes on the chart and every series on them.
 void TLineChartView::attach()
 {
-    for (QAbstractAxis *a : chart_->axes())
+    // A removed axis is the caller's again: it is deleted, or every redraw would leave one behind.
+    for (QAbstractAxis *a : chart_->axes()) {
         chart_->removeAxis(a);
+        delete a;
+    }
     QAbstractAxis *x = nullptr;
     if (xLog_) {
         auto *lx = new QLogValueAxis();

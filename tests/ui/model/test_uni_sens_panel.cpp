@@ -275,6 +275,9 @@ TEST_F(UniSensPanelTest, RelayOutputAsSender)
         // Above 150 W: condition 8, the threshold 150 as the decimal code 0x43160.
         {{{Choose, "P0ConvertCombo", 1}, {Type, "AVValEdit", 0, "150"}}, "B6 84 31 60", "Greater than 150", 0x3000020},
     };
+    // The change report outlives each case's panel: the next case's panel reports while it is built.
+    int32_t reported = -1;
+    relay->SensOnChange = [&](void *, int32_t type, int32_t, TSensPanelBase *) { reported = type; };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes36);
         TLink link;
@@ -288,8 +291,7 @@ TEST_F(UniSensPanelTest, RelayOutputAsSender)
         auto *unit = host.findChild<QLabel *>(QStringLiteral("AVValUnitLabel"));
         ASSERT_NE(unit, nullptr);
         EXPECT_EQ(unit->text(), QStringLiteral("W"));
-        int32_t reported = -1;
-        relay->SensOnChange = [&](void *, int32_t type, int32_t, TSensPanelBase *) { reported = type; };
+        reported = -1;
         for (const TStep &s : c.steps) {
             QWidget *w = host.findChild<QWidget *>(QLatin1String(s.name));
             ASSERT_NE(w, nullptr) << s.name;
@@ -310,6 +312,7 @@ TEST_F(UniSensPanelTest, RelayOutputAsSender)
         EXPECT_EQ(UvolniSnimacPanel(*relay), 1);
         EXPECT_EQ(SensGraphics(*relay), nullptr);
     }
+    relay->SensOnChange = nullptr;
 
     // A received state is read as the relay's type 6; a telegram of another type is not its state.
     const TBytes state6{0x0A, 0x06, 0, 0, 0, 0, 0x84, 0x1A, 0xC0, 0};
