@@ -29,20 +29,6 @@ namespace {
 // it has are 27-31.
 constexpr int32_t kRelay2 = 0x201B2C;
 
-class TSimDialogs final : public TAppDialogs {
-public:
-    bool CommSetup(TComSetupChoice &c) override
-    {
-        c.Interface = 2;
-        c.Address = QStringLiteral("127.0.0.1");
-        c.TcpPort = port;
-        c.Note.clear();
-        return true;
-    }
-    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
-    QString port;
-};
-
 class ElementSetupE2E : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,9 +37,8 @@ protected:
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
 
-        const QString keys = program_.FilePath("radio.keys");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
         sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
                     FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
         dialogs_.port = sim_.TcpPort();
@@ -109,7 +94,7 @@ protected:
     TProgramScope program_;
     TSimProcess sim_;
     TScriptedPrompt prompt_;
-    TSimDialogs dialogs_;
+    TSimTcpDialogs dialogs_;
     std::unique_ptr<TAppKernels> k_;
     std::unique_ptr<TAppController> c_;
 };

@@ -28,20 +28,6 @@ constexpr int32_t kRelay2 = 0x201B2C;
 constexpr int32_t kTwoChannel = 0x880020;
 constexpr int32_t kAnalog = 0x8C0030;
 
-class TSimDialogs final : public TAppDialogs {
-public:
-    bool CommSetup(TComSetupChoice &c) override
-    {
-        c.Interface = 2;
-        c.Address = QStringLiteral("127.0.0.1");
-        c.TcpPort = port;
-        c.Note.clear();
-        return true;
-    }
-    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
-    QString port;
-};
-
 class RelaySenderE2E : public ::testing::Test {
 protected:
     void SetUp() override
@@ -49,9 +35,8 @@ protected:
         program_.Install();
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
-        const QString keys = program_.FilePath("radio.keys");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
         sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/senders_building.xml",
                     "--keys", keys.toStdString()});
         dialogs_.port = sim_.TcpPort();
@@ -136,7 +121,7 @@ protected:
     TProgramScope program_;
     TSimProcess sim_;
     TScriptedPrompt prompt_;
-    TSimDialogs dialogs_;
+    TSimTcpDialogs dialogs_;
     std::unique_ptr<TAppKernels> k_;
     std::unique_ptr<TAppController> c_;
 };

@@ -12,6 +12,7 @@
 // message layer and to find a device of the project.
 #pragma once
 
+#include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
@@ -25,6 +26,7 @@
 #include "project/ProjectFile.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -68,11 +70,37 @@ public:
         InstallProjectFileReader();
         TZRF8ProjectFile::InitMainProject();
     }
+    // The tests' made-up radio key file beside the scope's files, readable by its owner only, as
+    // the program wants it; its path, or empty when it could not be copied.
+    QString InstallRadioKeys() const
+    {
+        const QString keys = FilePath(QStringLiteral("radio.keys"));
+        if (!QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys))
+            return QString();
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        return keys;
+    }
     QString Folder() const { return dir_.path(); }
     QString FilePath(const QString &name) const { return dir_.filePath(name); }
 
 private:
     QTemporaryDir dir_;
+};
+
+// The dialog service of a test that connects to the simulator over TCP: the communication setup
+// answers with the simulator's port at 127.0.0.1; no project file is ever chosen.
+class TSimTcpDialogs final : public TAppDialogs {
+public:
+    bool CommSetup(TComSetupChoice &c) override
+    {
+        c.Interface = 2;
+        c.Address = QStringLiteral("127.0.0.1");
+        c.TcpPort = port;
+        c.Note.clear();
+        return true;
+    }
+    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
+    QString port;
 };
 
 class TAppKernelsTest : public ::testing::Test {

@@ -40,20 +40,6 @@ namespace {
 
 constexpr int32_t kDimmer = 0x250001;
 
-class TSimDialogs final : public TAppDialogs {
-public:
-    bool CommSetup(TComSetupChoice &c) override
-    {
-        c.Interface = 2;
-        c.Address = QStringLiteral("127.0.0.1");
-        c.TcpPort = port;
-        c.Note.clear();
-        return true;
-    }
-    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
-    QString port;
-};
-
 template <typename T>
 T *C(QObject &form, const char *name)
 {
@@ -81,9 +67,8 @@ protected:
         program_.Install();
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
-        const QString keys = program_.FilePath("radio.keys");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
         sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/curve_building.xml",
                     "--keys", keys.toStdString()});
         dialogs_.port = sim_.TcpPort();
@@ -136,7 +121,7 @@ protected:
     TProgramScope program_;
     TSimProcess sim_;
     TScriptedPrompt prompt_;
-    TSimDialogs dialogs_;
+    TSimTcpDialogs dialogs_;
     std::unique_ptr<TAppKernels> k_;
     std::unique_ptr<TAppController> c_;
 };

@@ -41,20 +41,6 @@ T *W(QWidget &w, const char *name)
     return c;
 }
 
-class TSimDialogs final : public TAppDialogs {
-public:
-    bool CommSetup(TComSetupChoice &c) override
-    {
-        c.Interface = 2;
-        c.Address = QStringLiteral("127.0.0.1");
-        c.TcpPort = port;
-        c.Note.clear();
-        return true;
-    }
-    QString ProjectFile(const TFileDialogRequest &) override { return QString(); }
-    QString port;
-};
-
 class RelayWindowsSim : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,9 +50,8 @@ protected:
                   LNG_CODE_EN);
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
-        const QString keys = program_.FilePath("radio.keys");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
         sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
                     FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
         dialogs_.port = sim_.TcpPort();
@@ -152,7 +137,7 @@ protected:
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TSimProcess sim_;
     TScriptedPrompt prompt_;
-    TSimDialogs dialogs_;
+    TSimTcpDialogs dialogs_;
     std::unique_ptr<TAppKernels> k_;
     std::unique_ptr<TAppController> c_;
 };
