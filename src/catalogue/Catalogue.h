@@ -159,7 +159,9 @@ public:
                                           uint32_t nCh2Cfg, uint32_t nCh3Cfg, const QString &nTypeName);
     // The lookup for a full (non-virtual) ID without making a minimal entry.
     static TZRF8InitElement *SearchInitFull(int32_t fullID, uint32_t tempVarVerBuild);
-    // The lookup; with rewriteParam the entry and its class are written into the record.
+    // The lookup; with rewriteParam the entry and its class are written into the record. Safe on
+    // several threads at once (the project file reads its devices so), as long as nothing fills
+    // or clears the catalogue meanwhile: the minimal entry a lookup may add is added once.
     static TZRF8InitElement *SearchInit(TZRF8InitParam &InitParam, bool rewriteParam);
     // Fills the record (class 0, no entry, no element); with autoSearch looks the entry up, with
     // autoCreate and a class found creates the element. Returns the entry found.

@@ -10,6 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
+#include <shared_mutex>
+
+namespace {
+// Lookups share the catalogue; the one that adds a minimal entry has it to itself.
+std::shared_mutex gLookupMutex;
+} // namespace
 
 QString TZRF8InitElement::DevelopmentInitFileName(const QString &programFolder)
 {
@@ -56,11 +63,20 @@ QString TZRF8InitElement::TypeNameFromLanguage(const QString &path) { return Lng
 TZRF8InitElement *TZRF8InitElement::SearchInit(TZRF8InitParam &InitParam, bool rewriteParam)
 {
     const int32_t full = ConvertVirtualIDtoFull(InitParam.ID);
-    TZRF8InitElement *e = SearchInitFull(full, InitParam.TempVarVerBuild);
+    TZRF8InitElement *e = nullptr;
+    {
+        std::shared_lock lock(gLookupMutex);
+        e = SearchInitFull(full, InitParam.TempVarVerBuild);
+    }
     // The known ID blocks are blocks of full IDs: a virtual device's ID is looked up in its full
     // form there too, or no virtual device of a block without a full row could be made.
-    if (!e)
-        e = CreateByID(full, InitParam.TempVarVerBuild, true);
+    if (!e) {
+        std::unique_lock lock(gLookupMutex);
+        // Another reader may have added the entry between the two locks.
+        e = SearchInitFull(full, InitParam.TempVarVerBuild);
+        if (!e)
+            e = CreateByID(full, InitParam.TempVarVerBuild, true);
+    }
     if (e && rewriteParam) {
         InitParam.InitClass = e;
         InitParam.ElementClassType = e->ElementClassType;

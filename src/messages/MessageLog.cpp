@@ -250,13 +250,20 @@ int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *
 std::vector<std::unique_ptr<TZRF8Message>> TZRF8MessageLogger::ReadXMLLines(const pugi::xml_node &Base, double realTime)
 {
     std::vector<std::unique_ptr<TZRF8Message>> read;
-    const pugi::xml_node log = Base.child("Log");
-    for (pugi::xml_node line = log.child("LogLine"); line; line = line.next_sibling("LogLine")) {
+    ReadXMLLineRun(Base.child("Log").child("LogLine"), realTime, read);
+    return read;
+}
+
+void TZRF8MessageLogger::ReadXMLLineRun(const pugi::xml_node &first, double realTime,
+                                        std::vector<std::unique_ptr<TZRF8Message>> &read)
+{
+    for (pugi::xml_node line = first; line; line = line.next_sibling("LogLine")) {
+        if (std::strcmp(line.name(), "LogLine") != 0)
+            continue;
         const char *t = line.text().get();
         if (auto m = restoreLine(t, std::strlen(t), true, realTime))
             read.push_back(std::move(m));
     }
-    return read;
 }
 
 int32_t TZRF8MessageLogger::ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs)

@@ -80,6 +80,11 @@ public:
     // The decoded records of the "Log" lines below Base, stamped with realTime. Touches no log,
     // so a project's log can be decoded on a worker while its devices are read.
     static std::vector<std::unique_ptr<TZRF8Message>> ReadXMLLines(const pugi::xml_node &Base, double realTime);
+    // The same for the "LogLine" nodes among the siblings from `first` on (a run of the lines
+    // parsed apart); appended to `read`. Each line decodes on its own, so runs of one log may
+    // be decoded on several threads.
+    static void ReadXMLLineRun(const pugi::xml_node &first, double realTime,
+                               std::vector<std::unique_ptr<TZRF8Message>> &read);
     // Replaces the log by records read before (one clear, one batch); the count afterwards.
     int32_t ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs);
 

@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <algorithm>
+#include <mutex>
+#include <shared_mutex>
 
 TZRF8InitData::TZRF8InitData(const QString &nInitDataStr, TZRF8Element *nPrvek)
 {
@@ -44,13 +46,22 @@ const TZRF8InitData::TDecodedText &TZRF8InitData::DecodedText()
     if (decoded_ && decoded_->text.isSharedWith(InitDataStr) && decoded_->text.size() == InitDataStr.size())
         return *decoded_;
     // Decoded texts by the address of their data; an entry holds a reference to its text, so
-    // the address cannot be reused for another text while the entry lives.
-    thread_local QHash<const QChar *, std::shared_ptr<const TDecodedText>> cache;
-    const auto it = cache.constFind(InitDataStr.constData());
-    if (it != cache.constEnd() && (*it)->text.isSharedWith(InitDataStr) && (*it)->text.size() == InitDataStr.size() &&
-        !InitDataStr.isEmpty()) {
+    // the address cannot be reused for another text while the entry lives. One cache for all
+    // threads: the project file makes its devices on several, from the same catalogue texts.
+    static std::shared_mutex cacheMutex;
+    static QHash<const QChar *, std::shared_ptr<const TDecodedText>> cache;
+    auto cached = [&]() -> bool {
+        const auto it = cache.constFind(InitDataStr.constData());
+        if (it == cache.constEnd() || !(*it)->text.isSharedWith(InitDataStr) ||
+            (*it)->text.size() != InitDataStr.size() || InitDataStr.isEmpty())
+            return false;
         decoded_ = *it;
-        return *decoded_;
+        return true;
+    };
+    {
+        std::shared_lock lock(cacheMutex);
+        if (cached())
+            return *decoded_;
     }
     auto made = std::make_shared<TDecodedText>();
     made->text = InitDataStr;
@@ -62,10 +73,13 @@ const TZRF8InitData::TDecodedText &TZRF8InitData::DecodedText()
                               scratch.recMemSize, scratch.recOffset, scratch.recDataMask, scratch.recData,
                               scratch.recError});
     }
-    if (cache.size() >= 1024)
-        cache.clear();
-    if (!InitDataStr.isEmpty())
+    if (!InitDataStr.isEmpty()) {
+        std::unique_lock lock(cacheMutex);
+        // Another thread may have decoded the same text meanwhile: either decoding will do.
+        if (cache.size() >= 1024)
+            cache.clear();
         cache.insert(InitDataStr.constData(), made);
+    }
     decoded_ = std::move(made);
     return *decoded_;
 }

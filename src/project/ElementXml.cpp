@@ -17,7 +17,9 @@ namespace {
 constexpr int32_t kMaxMemLength = 0xFFF8;
 constexpr int kMaxPasswordLength = 65;
 
-TXmlPassRead g_passRead = TXmlPassRead::Ok;
+// How the passwords of the last element read on this thread decoded (the project file reads
+// its devices on several threads).
+thread_local TXmlPassRead g_passRead = TXmlPassRead::Ok;
 
 QByteArray utf8(const QString &s) { return s.toUtf8(); }
 

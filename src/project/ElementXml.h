@@ -58,7 +58,8 @@ pugi::xml_node XmlWriteElement(pugi::xml_node parent, TZRF8Element *element, int
 // Reads an "Element" node into an element created from the catalogue; 1 when done, else the
 // negative step code reached (-1 for no node or element).
 int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *element, int32_t format = 4);
-// True when the last XmlReadElement met a password it could not decode for want of the key file.
+// True when the last XmlReadElement of this thread met a password it could not decode for want
+// of the key file.
 bool XmlLastReadLostPassword();
-// How the passwords of the last XmlReadElement decoded.
+// How the passwords of the last XmlReadElement of this thread decoded.
 TXmlPassRead XmlLastReadPasswords();

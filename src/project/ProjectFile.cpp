@@ -1,6 +1,8 @@
 #include "project/ProjectFile.h"
 
 #include "project/ElementXml.h"
+#include "project/ElementReaders.h"
+#include "project/ProjectSplit.h"
 #include "radio/RadioKeys.h"
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
@@ -16,7 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <algorithm>
+#include <atomic>
 #include <future>
+#include <optional>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <cmath>
@@ -27,6 +33,11 @@
 namespace {
 
 constexpr int kIndentLimit = 500;
+// Files from this size are parsed in pieces on several threads (a project of a few hundred
+// devices); the pieces are a few per thread, so a thread that is done early takes another.
+constexpr size_t kSplitFrom = 512 * 1024;
+constexpr size_t kSplitDevices = 100000;
+constexpr size_t kRunsPerThread = 6;
 constexpr int kProjectMask = 15;
 const char *const kCaption = "Fendral";
 const char *const kFilter = "Fendral project files|*.k5c|All files (*.*)|*.*";
@@ -43,6 +54,16 @@ QString programVersion()
 }
 
 void requestAttention() { RequestAttention(); }
+
+// One device of the file as its reader left it.
+struct TReadElement {
+    uint id = 0;
+    bool idError = false; // the ID is not one: the load ends here
+    QString badId;        // its text
+    std::unique_ptr<TZRF8Element> element;
+    int32_t result = 1;
+    TXmlPassRead passwords = TXmlPassRead::Ok;
+};
 
 QByteArray u8(const QString &s) { return s.toUtf8(); }
 
@@ -446,11 +467,16 @@ void TZRF8ProjectFile::readSettings(pugi::xml_node root)
         if (i >= 0 && i <= 15)
             Config.UserGroupName[size_t(i)] = QString::fromUtf8(g.text().get());
     }
+    PZRF8PlaceElement last = nullptr;
     for (pugi::xml_node p = s.child("ProjectPlace"); p; p = p.next_sibling("ProjectPlace")) {
         const int32_t i = XmlReadInt(p, "Index", -1);
-        if (i >= 0 && i <= 0xFFFFFF)
-            if (PZRF8PlaceElement pe = AddPlaceElement(uint32_t(i)))
-                pe->Text = QString::fromUtf8(p.text().get());
+        if (i < 0 || i > 0xFFFFFF)
+            continue;
+        // The file's text stands as it is, an empty one too.
+        const QString text = QString::fromUtf8(p.text().get());
+        const uint32_t section = uint32_t(i) & 0xFF0000;
+        if (PZRF8PlaceElement pe = placeElement(uint32_t(i), &text, last && last->ID <= section ? last : nullptr))
+            last = pe;
     }
     Config.DevNameGenerator = childText(s, "ProjectDeviceNameGenerator");
 }
@@ -479,25 +505,208 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     // The text stays in this buffer while the document lives: parsed in place, not copied.
     std::unique_ptr<char[]> text;
     size_t textSize = 0;
-    pugi::xml_document doc;
     const bool read = readRegularFile(nFileName, text, textSize);
-    const pugi::xml_parse_result pr = read ? doc.load_buffer_inplace(text.get(), textSize) : pugi::xml_parse_result();
-    const pugi::xml_node root = doc.child("Data");
-    if (!read || !pr || !root) {
+    auto xmlError = [&] {
         const QString t = replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName);
         warn(t);
         return fail(EPF_LOAD_XML_ERROR, t);
+    };
+
+    int32_t n = 0;
+    int32_t reported = 0;
+    std::atomic<int32_t> done{0};
+    // Tells the progress on this thread, as far as all the readers have come; a device the
+    // catalogue does not know is not shown, it counts with the next.
+    auto tell = [&](TZRF8Element *e) {
+        if (n <= 0 || !e)
+            return;
+        const int32_t now = done.load(std::memory_order_relaxed);
+        // After a read in pieces gave way to a whole read, the count starts again: the progress
+        // stays where it was until it is passed.
+        const int32_t advance = now - reported;
+        if (advance <= 0)
+            return;
+        reported = now;
+        if (advance >= n)
+            n = onFP(this, e, now);
+        else
+            n -= advance;
+    };
+    bool progressStarted = false;
+    auto startProgress = [&](pugi::xml_node els) {
+        if (progressStarted)
+            return;
+        progressStarted = true;
+        int32_t count = XmlReadInt(els, "Count", 0);
+        if (count <= 0) {
+            count = 0;
+            for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling())
+                ++count;
+        }
+        resultInt = count;
+        n = els ? (onFP ? onFP(this, nullptr, 0) : -1) : 0;
+    };
+    auto dataVersionOf = [](pugi::xml_node root) {
+        bool ok = false;
+        const uint ver = childText(root.child("ProgramInfo"), "XMLDataVersion").trimmed().toUInt(&ok, 10);
+        return ok ? ver : 0u;
+    };
+    uint32_t dataVersion = 0;
+    // Makes the device of one element (each element is its own; the catalogue and the language
+    // texts are only looked up, so this runs on several threads). False when the load ends at
+    // it: no usable ID, or data that cannot be read.
+    auto readDevice = [&](pugi::xml_node x, TReadElement &r) {
+        const pugi::xml_node idNode = x.child("ID");
+        bool idOk = false;
+        r.id = idNode ? XmlHexID(idNode.text().get(), idOk) : 0;
+        if (!idOk || r.id > 0xFFFFFF) {
+            r.idError = true;
+            r.badId = idNode ? QString::fromUtf8(idNode.text().get()).trimmed() : QStringLiteral("neplatne id");
+            return false;
+        }
+        if (g_factory)
+            r.element = g_factory(int32_t(r.id), x, dataVersion, r.result);
+        r.passwords = XmlLastReadPasswords();
+        done.fetch_add(1, std::memory_order_relaxed);
+        return !(r.element && r.result < 0);
+    };
+
+    // The devices in file order as their readers left them, and the log's records.
+    std::vector<TReadElement> devices;
+    std::vector<std::unique_ptr<TZRF8Message>> logRecords;
+    const double logTime = Clock().now();
+
+    // A large project is parsed in pieces on several threads: the devices and the log lines in
+    // runs, the rest as the outline document. At any doubt it is parsed whole.
+    // The outline's text stays while the document lives (declared first, destroyed last).
+    TProjectPieces pieces;
+    pugi::xml_document doc;
+    pugi::xml_parse_result pr;
+    const unsigned threads = read && textSize >= kSplitFrom ? TElementReaders::ThreadsFor(kSplitDevices) : 1;
+    // The readers' helpers wake up while the text is cut and its outline parsed.
+    std::optional<TElementReaders> runReaders;
+    if (threads > 1)
+        runReaders.emplace(threads);
+    bool split = threads > 1 && SplitProjectText(text.get(), textSize, textSize / (threads * kRunsPerThread), pieces);
+    if (split) {
+        pr = doc.load_buffer_inplace(pieces.outline.data(), pieces.outline.size());
+        // The outline's "Elements" and "Log" must be the nodes the cuts were made in.
+        const pugi::xml_node root = doc.child("Data");
+        const auto cutHere = [](pugi::xml_node node, const TProjectSection &section) {
+            return node && size_t(node.offset_debug()) == section.outlineTag + 1 && !node.first_child();
+        };
+        split = pr && cutHere(root.child("Elements"), pieces.elements) &&
+                (pieces.log.runs.empty() || cutHere(root.child("Log"), pieces.log));
     }
+    if (split) {
+        const pugi::xml_node root = doc.child("Data");
+        dataVersion = dataVersionOf(root);
+        startProgress(root.child("Elements"));
+        // The jobs: the log's runs first (they are many small lines), then the devices' runs.
+        const size_t logRuns = pieces.log.runs.size();
+        const size_t deviceRuns = pieces.elements.runs.size();
+        std::vector<std::vector<std::unique_ptr<TZRF8Message>>> runRecords(logRuns);
+        std::vector<std::vector<TReadElement>> runDevices(deviceRuns);
+        std::vector<char> broken(logRuns + deviceRuns, 0);
+        // The progress is told by this thread, for the devices it reads itself.
+        const std::thread::id caller = std::this_thread::get_id();
+        runReaders->Run(
+            logRuns + deviceRuns,
+            [&](size_t k) {
+                const bool isLog = k < logRuns;
+                const auto [begin, end] = isLog ? pieces.log.runs[k] : pieces.elements.runs[k - logRuns];
+                pugi::xml_document part;
+                if (!part.load_buffer(text.get() + begin, end - begin, pugi::parse_default | pugi::parse_fragment,
+                                      pugi::encoding_utf8)) {
+                    broken[k] = 1;
+                    return false;
+                }
+                if (isLog) {
+                    TZRF8MessageLogger::ReadXMLLineRun(part.child("LogLine"), logTime, runRecords[k]);
+                    return true;
+                }
+                std::vector<TReadElement> &out = runDevices[k - logRuns];
+                const bool onCaller = std::this_thread::get_id() == caller;
+                for (pugi::xml_node x = part.first_child(); x; x = x.next_sibling()) {
+                    if (x.type() != pugi::node_element)
+                        continue;
+                    out.emplace_back();
+                    if (!readDevice(x, out.back()))
+                        return false;
+                    if (onCaller)
+                        tell(out.back().element.get());
+                }
+                return true;
+            },
+            nullptr);
+        // A run that does not parse as whole elements: the cut or the file is not what it
+        // seemed, and the file is parsed whole.
+        split = std::find(broken.begin(), broken.end(), 1) == broken.end();
+        if (split) {
+            for (std::vector<TReadElement> &run : runDevices)
+                for (TReadElement &r : run)
+                    devices.push_back(std::move(r));
+            for (std::vector<std::unique_ptr<TZRF8Message>> &run : runRecords)
+                for (std::unique_ptr<TZRF8Message> &m : run)
+                    logRecords.push_back(std::move(m));
+            // A log left in the outline (written by another program) is read here.
+            if (!logRuns)
+                logRecords = TZRF8MessageLogger::ReadXMLLines(root, logTime);
+        } else {
+            done = 0;
+        }
+    }
+
+    // The message log needs nothing of the devices: when the file is parsed whole, it is
+    // decoded on a worker while they are read (the document and its text stay until the worker
+    // is done: the future is destroyed first, on every way out).
+    std::future<std::vector<std::unique_ptr<TZRF8Message>>> logLines;
+    if (!split) {
+        pieces = TProjectPieces();
+        doc.reset();
+        if (read)
+            pr = doc.load_buffer_inplace(text.get(), textSize);
+        const pugi::xml_node root = doc.child("Data");
+        if (!read || !pr || !root)
+            return xmlError();
+        try {
+            logLines = std::async(std::launch::async,
+                                  [root, logTime] { return TZRF8MessageLogger::ReadXMLLines(root, logTime); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the log is read after the devices.
+        }
+        dataVersion = dataVersionOf(root);
+        const pugi::xml_node els = root.child("Elements");
+        startProgress(els);
+        // The first "Element" and every element after it.
+        std::vector<pugi::xml_node> items;
+        for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling())
+            if (x.type() == pugi::node_element)
+                items.push_back(x);
+        devices.resize(items.size());
+        runReaders.reset();
+        TElementReaders readers(TElementReaders::ThreadsFor(items.size()));
+        readers.Run(
+            items.size(), [&](size_t i) { return readDevice(items[i], devices[i]); },
+            [&](size_t i) { tell(devices[i].element.get()); });
+    }
+
+    // All read: the progress shows it before the devices are taken.
+    for (auto it = devices.rbegin(); n > 0 && it != devices.rend(); ++it) {
+        if (it->element) {
+            n = onFP(this, it->element.get(), done.load());
+            break;
+        }
+    }
+
+    const pugi::xml_node root = doc.child("Data");
+    const pugi::xml_node info = root.child("ProgramInfo");
     iProjectFileName = nFileName;
     iAfterOpen = true;
     iSaved = true;
     iPassRead = TXmlPassRead::Ok;
-
-    const pugi::xml_node info = root.child("ProgramInfo");
+    iSavedXmlDataVer = dataVersion;
     iSavedAppVersion = info.child("ProgramVersion") ? childText(info, "ProgramVersion") : QStringLiteral("?.?.?.?");
-    bool ok = false;
-    const uint ver = childText(info, "XMLDataVersion").trimmed().toUInt(&ok, 10);
-    iSavedXmlDataVer = ok ? ver : 0;
     if (iSavedXmlDataVer > 4)
         warn(LngText("Messages/NewerProjectType") + "\r(" + iSavedAppVersion + ")");
     else if (iSavedXmlDataVer < 4)
@@ -508,31 +717,9 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     SetLastIDValue(EPFlastInfoID, XmlReadHex(info.child("InfoID"), "", 0));
     SetLastIDValue(EPFlastInputID, XmlReadHex(info.child("InputID"), "", 0));
     SetLastIDValue(EPFLastOutputID, XmlReadHex(info.child("OutputID"), "", 0));
-
     readSettings(root);
+    Elements->AddOnEnd = QString::fromUtf8(root.child("Elements").attribute("ASM").value()) != "ID";
 
-    // The message log needs nothing of the devices: it is decoded on a worker while they are
-    // read (the document and its text stay until the worker is done: the future is destroyed
-    // first, on every way out).
-    std::future<std::vector<std::unique_ptr<TZRF8Message>>> logLines;
-    const double logTime = Clock().now();
-    try {
-        logLines =
-            std::async(std::launch::async, [root, logTime] { return TZRF8MessageLogger::ReadXMLLines(root, logTime); });
-    } catch (const std::system_error &) {
-        // No thread to be had: the log is read after the devices.
-    }
-
-    const pugi::xml_node els = root.child("Elements");
-    Elements->AddOnEnd = QString::fromUtf8(els.attribute("ASM").value()) != "ID";
-    int32_t count = XmlReadInt(els, "Count", 0);
-    if (count <= 0) {
-        count = 0;
-        for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling())
-            ++count;
-    }
-    resultInt = count;
-    int32_t n = els ? (onFP ? onFP(this, nullptr, 0) : -1) : 0;
     int32_t made = 0;
     QString unsupported;
     // The elements read join the list as one batch: at the end, or where the load stops.
@@ -542,47 +729,32 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         std::vector<std::unique_ptr<TZRF8Element>> &loaded;
         ~TJoin() { list.AddBatch(std::move(loaded)); }
     } join{*Elements, loaded};
-    for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling()) {
-        if (x.type() != pugi::node_element)
-            continue;
-        const pugi::xml_node idNode = x.child("ID");
-        bool idOk = false;
-        const uint id = idNode ? XmlHexID(idNode.text().get(), idOk) : 0;
-        if (!idOk || id > 0xFFFFFF) {
-            const QString idText =
-                idNode ? QString::fromUtf8(idNode.text().get()).trimmed() : QStringLiteral("neplatne id");
-            const QString t = "ID Error (" + idText + ")";
+    for (TReadElement &r : devices) {
+        if (r.idError) {
+            const QString t = "ID Error (" + r.badId + ")";
             Prompt().Ask(TPromptKind::Information, kCaption, t, TPromptAnswer::Ok);
             return fail(EPF_LOAD_BAD_ID, t);
         }
-        int32_t readResult = 1;
-        std::unique_ptr<TZRF8Element> element =
-            g_factory ? g_factory(int32_t(id), x, iSavedXmlDataVer, readResult) : nullptr;
-        TZRF8Element *e = element.get();
-        if (!e) {
-            unsupported += QString::asprintf("%06X; ", id);
+        if (!r.element) {
+            unsupported += QString::asprintf("%06X; ", r.id);
             continue;
         }
-        if (readResult < 0) {
+        if (r.result < 0) {
             // The element is known but its data could not be read: the load fails as a whole.
-            const int32_t step = readResult;
-            element.reset();
             warn(replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName));
-            return fail(EPF_LOAD_ELEMENT_ERROR, QString::asprintf("%06X (%d)", id, step));
+            return fail(EPF_LOAD_ELEMENT_ERROR, QString::asprintf("%06X (%d)", r.id, r.result));
         }
-        XmlMergePassRead(iPassRead, XmlLastReadPasswords());
-        loaded.push_back(std::move(element));
+        XmlMergePassRead(iPassRead, r.passwords);
+        loaded.push_back(std::move(r.element));
         ++made;
-        if (n == 1)
-            n = onFP(this, e, made);
-        else if (n > 0)
-            --n;
     }
     Elements->AddBatch(std::move(loaded));
     loaded.clear();
     if (n > 0)
         onFP(this, nullptr, made);
-    Log->ReplaceMessages(logLines.valid() ? logLines.get() : TZRF8MessageLogger::ReadXMLLines(root, logTime));
+    if (!split)
+        logRecords = logLines.valid() ? logLines.get() : TZRF8MessageLogger::ReadXMLLines(root, logTime);
+    Log->ReplaceMessages(std::move(logRecords));
     iSaved = true;
     if (!unsupported.isEmpty()) {
         if (unsupported.size() > 320)
@@ -665,12 +837,18 @@ int32_t TZRF8ProjectFile::ClearPlace()
 
 PZRF8PlaceElement TZRF8ProjectFile::AddPlaceElement(uint32_t nPlaceIndex, const QString &nText)
 {
+    return placeElement(nPlaceIndex, nText.isEmpty() ? nullptr : &nText);
+}
+
+PZRF8PlaceElement TZRF8ProjectFile::placeElement(uint32_t nPlaceIndex, const QString *nText, PZRF8PlaceElement from)
+{
     nPlaceIndex &= 0xFFFFFF;
     if (nPlaceIndex == 0)
         return nullptr;
     const uint32_t section = (nPlaceIndex >> 16) & 0xFF, floor = (nPlaceIndex >> 8) & 0xFF, room = nPlaceIndex & 0x7F;
-    PZRF8PlaceElement walk = Config.PlaceArray;
-    PZRF8PlaceElement prev = nullptr;
+    // The list is sorted by ID, and a section's ID is below its floors' and rooms' IDs.
+    PZRF8PlaceElement walk = from && from->ID <= (nPlaceIndex & 0xFF0000u) ? from : Config.PlaceArray;
+    PZRF8PlaceElement prev = walk ? walk->Predchozi : nullptr;
     for (uint32_t mask : {0xFF0000u, 0xFFFF00u, 0xFFFFFFu}) {
         const uint32_t level = nPlaceIndex & mask;
         while (walk && walk->ID < level) {
@@ -680,7 +858,9 @@ PZRF8PlaceElement TZRF8ProjectFile::AddPlaceElement(uint32_t nPlaceIndex, const 
         if (!walk || walk->ID != level) {
             auto *p = new TZRF8PlaceElement();
             p->ID = level;
-            if (mask == 0xFF0000u)
+            if (level == nPlaceIndex && nText)
+                p->Text = *nText;
+            else if (mask == 0xFF0000u)
                 p->Text = LngText("ProjectSetup/HouseSetup/Section") + " " + QString::number(section);
             else if (mask == 0xFFFF00u)
                 p->Text = LngText("ProjectSetup/HouseSetup/Floor") + " " + QString::number(section) + "/" +
@@ -700,8 +880,8 @@ PZRF8PlaceElement TZRF8ProjectFile::AddPlaceElement(uint32_t nPlaceIndex, const 
             walk = p;
         }
         if (level == nPlaceIndex) {
-            if (!nText.isEmpty())
-                walk->Text = nText;
+            if (nText)
+                walk->Text = *nText;
             return walk;
         }
     }

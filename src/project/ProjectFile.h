@@ -152,6 +152,11 @@ private:
     void writeSettings(pugi::xml_node root) const;
     void readSettings(pugi::xml_node root);
     void freePlaces();
+    // AddPlaceElement with the place's text given (null: the default of a new place, kept for an
+    // existing one) and a place of the list at or before the new one's section to walk from
+    // (null: the start); the file's places come in order, and a walk from the start for each
+    // made opening a large project quadratic.
+    PZRF8PlaceElement placeElement(uint32_t index, const QString *text, PZRF8PlaceElement from = nullptr);
     void warn(const QString &text) const;
 };
 

@@ -159,7 +159,9 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
             seen.push_back({panel->isVisible(), caption->text(), detail->text(), detail->isVisible(), panel->geometry(),
                             form_->size()});
         };
-        TSteppingClock clock(50);
+        // Half a second at every look at the clock: how often the progress is told depends on
+        // how many devices this thread reads beside the helper threads.
+        TSteppingClock clock(500);
         SetClock(&clock);
         ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);
         SetClock(nullptr);

@@ -177,7 +177,10 @@ TEST_F(FileProgressRoad, SaveAndOpenOfALargeProjectShowTheirProgressOnlyWhenSlow
     }
     const QString file = program_.FilePath("large.k5c");
 
-    for (uint32_t step : {0u, 50u}) {
+    // In the slow pass every look at the clock is half a second later: the devices are read on
+    // several threads and only the ones this thread reads tell the progress, so how often the
+    // clock is read varies from run to run.
+    for (uint32_t step : {0u, 500u}) {
         SCOPED_TRACE(step ? "slow" : "quick");
         TSteppingClock clock(step);
         SetClock(&clock);

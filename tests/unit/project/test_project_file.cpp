@@ -318,6 +318,126 @@ TEST_F(ProjectFileTest, LogDecodedWhileDevicesAreReadMatchesADecodeOnThisThread)
     EXPECT_EQ(block, std::vector<uint8_t>(32, 0x42));
 }
 
+// A large file is parsed in pieces on several threads. Whatever the file holds, the project read
+// is the one a whole parse gives: files the cut cannot be trusted with, or whose pieces do not
+// parse, are read whole; the first bad ID or unreadable device ends the load where it stands.
+TEST_F(ProjectFileTest, LargeFilesReadInPiecesGiveTheProjectOfAWholeRead)
+{
+    auto p = std::make_unique<TZRF8ProjectFile>();
+    p->Elements->AddOnEnd = true;
+    constexpr int kDevices = 1500;
+    for (int i = 0; i < kDevices; ++i) {
+        auto owned = std::make_unique<TZRF8Element>();
+        owned->ID = 0x100000 + i;
+        TZRF8Element *e = p->Elements->Add(std::move(owned), false);
+        e->Platny = true;
+        e->ArrayIdent = ElementList::Real;
+        e->ObjNum = 1;
+        e->CheckObjectCount(false, true, false);
+        e->MemBase.Mem.assign(32, 0);
+        e->MemBase.Length = 32;
+        e->MemBase.Mem[24] = e->MemBase.Mem[25] = 1;
+        e->MemConfig.Mem.assign(200, uint8_t(i));
+        e->MemConfig.Mem[0] = uint8_t(i >> 8);
+        e->MemConfig.Length = 200;
+        e->MemConfig.State = MemState::Read;
+        e->Objects->MemConfig = {uint8_t(i), 1, 2};
+        if (i % 5 == 0)
+            e->Heslo = QStringLiteral("pw%1").arg(i);
+    }
+    TZRF8CodecContext ctx;
+    for (int i = 0; i < 3000; ++i) {
+        TZRF8Message m;
+        const uint8_t flags = i % 3 == 0 ? 0x00 : (i % 3 == 1 ? 0x20 : 0x30);
+        const uint8_t t[] = {0x52, flags, 0x9A, 0x3F, uint8_t(i), 0x80, 0x11, uint8_t(i >> 4), 0x33};
+        m.MsgData[0] = uint8_t(sizeof t);
+        std::copy(std::begin(t), std::end(t), m.MsgData + 1);
+        m.MsgType = t[0] & 0x0F;
+        m.CntH = uint8_t(i);
+        m.CntL = 0xC7;
+        m.DecodeState = ZRF8_MSG_RQ;
+        ASSERT_EQ(CompileZRF8Message(&m, ctx), ZRF8_MSG_COMP);
+        std::unique_ptr<TZRF8Message> r(NewZRF8Message(uint32_t(1000 + i)));
+        r->RAWData = m.RAWData + "C85A";
+        DecodeRAWData(r.get(), ctx);
+        p->Log->AddMessage(std::move(r));
+    }
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("large.k5c");
+    ASSERT_EQ(p->SaveToFile(saved), 0);
+    const QByteArray text = readAll(saved);
+    ASSERT_GT(text.size(), 1024 * 1024);
+    auto withText = [&](const QByteArray &from, const QByteArray &to, int nth) {
+        QByteArray t = text;
+        qsizetype at = -1;
+        for (int k = 0; k <= nth; ++k)
+            at = t.indexOf(from, at + 1);
+        EXPECT_GE(at, 0) << from.toStdString();
+        return t.replace(at, from.size(), to);
+    };
+
+    struct TCase {
+        const char *what;
+        QByteArray file;
+        int32_t result;
+        int devices; // read and kept, in file order from the first
+    } cases[] = {
+        {"as saved", text, 1, kDevices},
+        // Long enough that some cut falls inside it: that run does not parse, and the file is
+        // read whole.
+        {"a long comment among the devices",
+         withText("<Element ", "<!-- " + QByteArray("</Element><Element>").repeated(25000) + " --><Element ", 700), 1,
+         kDevices},
+        {"a device's tags that do not match", withText("<ID>1002BC</ID>", "<ID>1002BC</I>", 0), EPF_LOAD_XML_ERROR, 0},
+        {"a comment among the log lines", withText("<LogLine>", "<!-- </LogLine> --><LogLine>", 1500), 1, kDevices},
+        {"another encoding declared", withText("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"", 0), 1, kDevices},
+        {"a bad ID", withText("<ID>1002BC</ID>", "<ID>zz</ID>", 0), EPF_LOAD_BAD_ID, 0x2BC},
+        {"a device that cannot be read", withText("Length=\"200\"", "Length=\"9999999\"", 1200), EPF_LOAD_ELEMENT_ERROR,
+         1200},
+        {"a broken end", text.left(text.size() - 400), EPF_LOAD_XML_ERROR, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString::fromLatin1(c.what).replace(' ', '-') + ".k5c");
+        writeFile(path, c.file);
+        prompt.Clear();
+        std::vector<int32_t> counts;
+        int32_t last = -1;
+
+        TZRF8ProjectFile q;
+        const int32_t r = q.LoadFromFile(path, [&](TZRF8ProjectFile *, TEIOClass *e, int32_t i) {
+            if (e)
+                counts.push_back(i);
+            else
+                last = i;
+            return 1;
+        });
+        ASSERT_EQ(r, c.result) << q.lastError.toStdString();
+        ASSERT_EQ(q.Elements->Size(), c.devices);
+        for (int i = 0; i < c.devices; ++i) {
+            const TZRF8Element *x = p->Elements->At(i), *y = q.Elements->At(i);
+            ASSERT_EQ(y->ID, x->ID) << i;
+            ASSERT_EQ(y->MemConfig.Mem, x->MemConfig.Mem) << i;
+            ASSERT_EQ(y->Heslo, x->Heslo) << i;
+            ASSERT_TRUE(y->Objects) << i;
+            ASSERT_EQ(y->Objects->MemConfig, x->Objects->MemConfig) << i;
+        }
+        if (r != 1)
+            continue;
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.back(), kDevices);
+        EXPECT_EQ(last, kDevices);
+        ASSERT_EQ(q.Log->Count(), p->Log->Count());
+        for (int32_t i = 0; i < q.Log->Count(); ++i) {
+            const TZRF8Message *a = p->Log->At(i), *b = q.Log->At(i);
+            ASSERT_EQ(b->RAWData, a->RAWData) << i;
+            ASSERT_EQ(b->DecodeState, a->DecodeState) << i;
+            ASSERT_TRUE(std::equal(b->MsgData, b->MsgData + ZRF8_MSGDATA_SIZE, a->MsgData)) << i;
+        }
+    }
+}
+
 TEST_F(ProjectFileTest, LoadFixtures)
 {
     QTemporaryDir dir;

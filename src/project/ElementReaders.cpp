@@ -1,0 +1,169 @@
+#include "project/ElementReaders.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Below this many devices handing work to other threads costs more than it saves.
+constexpr size_t kThreadsFrom = 256;
+constexpr unsigned kMostThreads = 8;
+// How long a helper keeps looking for its items before it sleeps until they come: about as
+// long as reading and cutting a large file takes.
+constexpr auto kSpin = std::chrono::milliseconds(20);
+
+// Threads that wait for the next load instead of being started for each one: starting a thread
+// costs about as much as reading a hundred devices. They are started when first needed and
+// stay until the program ends (the pool is never destroyed, so no thread can outlive it).
+class TReaderPool {
+public:
+    static TReaderPool &Instance()
+    {
+        static TReaderPool *pool = new TReaderPool();
+        return *pool;
+    }
+
+    // Runs the task on a waiting thread, starting one when none waits; false when no thread
+    // could be started (the task is then not run).
+    bool Post(std::function<void()> task)
+    {
+        std::unique_lock lock(mutex_);
+        if (idle_ == 0) {
+            try {
+                std::thread(&TReaderPool::Serve, this).detach();
+            } catch (const std::system_error &) {
+                return false;
+            }
+            ++idle_;
+        }
+        --idle_;
+        tasks_.push_back(std::move(task));
+        wake_.notify_one();
+        return true;
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !tasks_.empty(); });
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+            ++idle_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    unsigned idle_ = 0; // threads waiting, less the tasks handed to them and not yet taken
+};
+
+} // namespace
+
+unsigned TElementReaders::ThreadsFor(size_t devices)
+{
+    if (devices < kThreadsFrom)
+        return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+}
+
+TElementReaders::TElementReaders(unsigned threads)
+{
+    for (unsigned t = 1; t < threads; ++t) {
+        {
+            std::lock_guard lock(mutex_);
+            ++helpers_;
+        }
+        if (!TReaderPool::Instance().Post([this] { helper(); })) {
+            std::lock_guard lock(mutex_);
+            --helpers_;
+            break; // no more threads to be had: the ones asked for and the caller do the items
+        }
+    }
+}
+
+TElementReaders::~TElementReaders()
+{
+    {
+        std::lock_guard lock(mutex_);
+        phase_ = TPhase::Over;
+    }
+    changed_.notify_all();
+    finish();
+}
+
+void TElementReaders::finish()
+{
+    // The helpers use this object: none may still be running when the caller goes on.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return helpers_ == 0; });
+}
+
+void TElementReaders::helper()
+{
+    // Awake and looking for the items for a while, then asleep until they come.
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (phase_.load() == TPhase::Waiting && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return phase_.load() != TPhase::Waiting; });
+    }
+    if (phase_.load() == TPhase::Running)
+        work(false);
+    std::lock_guard lock(mutex_);
+    if (--helpers_ == 0)
+        changed_.notify_all();
+}
+
+void TElementReaders::work(bool caller)
+{
+    // Takes the next item until there is none or a job asked to stop; an item once taken is
+    // always finished, which keeps "every item before a stop is done" true.
+    try {
+        while (!stop_.load(std::memory_order_relaxed)) {
+            const size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+            if (i >= count_)
+                break;
+            if (!(*job_)(i))
+                stop_ = true;
+            if (caller && progress_ && *progress_)
+                (*progress_)(i);
+        }
+    } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!failure_)
+            failure_ = std::current_exception();
+        stop_ = true;
+    }
+}
+
+void TElementReaders::Run(size_t count, const TJob &job, const TProgress &progress)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (phase_ != TPhase::Waiting)
+            return;
+        count_ = count;
+        job_ = &job;
+        progress_ = &progress;
+        phase_ = TPhase::Running;
+    }
+    changed_.notify_all();
+    work(true);
+    {
+        std::lock_guard lock(mutex_);
+        phase_ = TPhase::Over;
+    }
+    finish();
+    if (failure_)
+        std::rethrow_exception(failure_);
+}

@@ -1,0 +1,54 @@
+// Reading the devices of a project file on several threads.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+
+// Runs a job for each of the items 0 .. count-1 on a number of threads. The helper threads are
+// asked for when the object is made, so they are awake by the time the items are known (waking
+// a sleeping thread can take longer than reading a hundred devices). Items are handed out in
+// order, so when the job of an item asks to stop, every item before it has been done; the ones
+// after it may not be.
+class TElementReaders {
+public:
+    // Does item i; false when the items after it need not be done.
+    using TJob = std::function<bool(size_t item)>;
+    // Told on the calling thread after each item it did itself.
+    using TProgress = std::function<void(size_t item)>;
+
+    explicit TElementReaders(unsigned threads);
+    // Helpers that never got items are let go; returns when none is left running.
+    ~TElementReaders();
+    TElementReaders(const TElementReaders &) = delete;
+    TElementReaders &operator=(const TElementReaders &) = delete;
+
+    // Does the items (once per object); the calling thread takes part and tells the progress.
+    // Returns when every helper has stopped; the first exception thrown by a job (or by the
+    // progress) is thrown again here, once all have stopped.
+    void Run(size_t count, const TJob &job, const TProgress &progress);
+
+    // The threads that suit reading that many devices: as many as the machine has cores, up to
+    // eight; one below a few hundred devices, where starting them costs more than they save.
+    static unsigned ThreadsFor(size_t devices);
+
+private:
+    enum class TPhase { Waiting, Running, Over };
+    void work(bool caller);
+    void helper();
+    void finish();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::atomic<TPhase> phase_{TPhase::Waiting};
+    unsigned helpers_ = 0; // helpers asked for and not yet finished
+    size_t count_ = 0;
+    const TJob *job_ = nullptr;
+    const TProgress *progress_ = nullptr;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::exception_ptr failure_;
+};
