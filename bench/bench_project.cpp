@@ -8,7 +8,8 @@
 // memories, sub-channels, extra values and a message log.
 //
 // After the runs the ratios open ÷ parse and save ÷ write are printed per project size; both
-// should stay within three.
+// should stay within three. The open's comes from rounds that parse and open the same file one
+// after the other (medians of each).
 #include "app/AppStart.h"
 #include "bench/ProjectMaker.h"
 #include "project/ProjectFile.h"
@@ -25,6 +26,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +146,48 @@ void BM_ProjectOpen(benchmark::State &state)
     }
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// A parse and an open of the same file, one after the other in each round, so both meet the
+// same load of the machine; the ratio of their medians is the one reported. (On a shared
+// machine the separate runs above can meet a different load each and give a ratio that says
+// more about the neighbours than about the program.)
+std::map<int, double> g_openOverParse;
+
+void BM_OpenAgainstParse(benchmark::State &state)
+{
+    const QString path = projectPath(int(state.range(0)));
+    const QByteArray name = QFile::encodeName(path);
+    std::vector<double> parse, open;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        TZRF8ProjectFile::FreeMainProject();
+        TZRF8ProjectFile::InitMainProject();
+        const auto a = clock::now();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_file(name.constData()));
+        }
+        const auto b = clock::now();
+        if (TZRF8ProjectFile::OpenAsMainProject(path) != 1)
+            state.SkipWithError("open failed");
+        const auto c = clock::now();
+        parse.push_back(std::chrono::duration<double>(b - a).count());
+        open.push_back(std::chrono::duration<double>(c - b).count());
+        state.SetIterationTime(open.back());
+    }
+    if (!parse.empty() && median(parse) > 0) {
+        g_openOverParse[int(state.range(0))] = median(open) / median(parse);
+        state.counters["open/parse"] = median(open) / median(parse);
+    }
+}
+
 void BM_PugixmlWrite(benchmark::State &state)
 {
     pugi::xml_document doc;
@@ -184,7 +229,11 @@ public:
                 const auto x = times_.find(a + s), y = times_.find(b + s);
                 return x != times_.end() && y != times_.end() && y->second > 0 ? x->second / y->second : -1.0;
             };
-            const double open = ratio("BM_ProjectOpen", "BM_PugixmlParse");
+            // The open from the rounds of a parse and an open; the separate runs when those
+            // rounds were not run.
+            const auto paired = g_openOverParse.find(n);
+            const double open =
+                paired != g_openOverParse.end() ? paired->second : ratio("BM_ProjectOpen", "BM_PugixmlParse");
             const double save = ratio("BM_ProjectSave", "BM_PugixmlWrite");
             if (open >= 0 || save >= 0)
                 std::printf("%6d devices: open / parse = %.2f, save / write = %.2f\n", n, open, save);
@@ -197,10 +246,14 @@ private:
 
 } // namespace
 
-BENCHMARK(BM_PugixmlParse)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectOpen)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+// The saves run first: a thousand opens and closes before them leave the allocator's heap in
+// pieces, and a save after them measures that more than the save (no session of the program
+// opens projects by the thousand).
 BENCHMARK(BM_PugixmlWrite)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectSave)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAgainstParse)->Arg(1000)->Arg(10000)->MinTime(3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

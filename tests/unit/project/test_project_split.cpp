@@ -105,13 +105,12 @@ TEST(ProjectSplit, RefusesWhatItCannotBeTrustedWith)
         {"a comment before the devices", replaced("<ProjectSettings>", "<!-- <Elements> --><ProjectSettings>"), false},
         {"a doctype", replaced("<Data>", "<!DOCTYPE Data><Data>"), false},
         {"no devices", replaced("<Elements Count=\"50\" ASM=\"ID\">", "<Elements Count=\"0\"/><X>"), false},
-        {"a first child that is no device", replaced("<Elements Count=\"50\" ASM=\"ID\">",
-                                                     "<Elements Count=\"50\" ASM=\"ID\"><Other/>"),
-         false},
+        {"a first child that is no device",
+         replaced("<Elements Count=\"50\" ASM=\"ID\">", "<Elements Count=\"50\" ASM=\"ID\"><Other/>"), false},
         {"no end of the devices", replaced("</Elements>", "</Elementz>"), false},
         {"a \">\" in an attribute of Elements", replaced("ASM=\"ID\"", "ASM=\"I>D\""), true},
-        {"a comment among the devices", replaced("</Element><Element ", "</Element><!-- </Element><Element> --><Element "),
-         true},
+        {"a comment among the devices",
+         replaced("</Element><Element ", "</Element><!-- </Element><Element> --><Element "), true},
     };
     for (const TCase &c : cases) {
         TProjectPieces pieces;
