@@ -165,6 +165,36 @@ TEST_F(ProjectFileTest, PlaceTree)
     EXPECT_EQ(p.AddPlaceElement(0), nullptr);
 }
 
+// The places of a file come in any order and keep their texts as written, an empty one too;
+// the places a file leaves out above a room get their default names.
+TEST_F(ProjectFileTest, PlacesOfAFileInAnyOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("places.k5c");
+    ASSERT_EQ(sampleProject()->SaveToFile(path), 0);
+    QByteArray text = readAll(path);
+    const qsizetype from = text.indexOf("<ProjectPlace"), to = text.lastIndexOf("</ProjectPlace>") + 15;
+    ASSERT_GT(from, 0);
+    text.replace(
+        from, to - from,
+        "<ProjectPlace Index=\"131844\">Hall</ProjectPlace><ProjectPlace Index=\"65793\"></ProjectPlace>"
+        "<ProjectPlace Index=\"65536\">East wing</ProjectPlace>"
+        "<ProjectPlace Index=\"131845\">Store</ProjectPlace><ProjectPlace Index=\"65794\">Bath</ProjectPlace>");
+    writeFile(path, text);
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    std::vector<std::pair<uint32_t, QString>> got;
+    for (PZRF8PlaceElement x = q.Config.PlaceArray; x; x = x->Dalsi) {
+        got.push_back({x->ID, x->Text});
+        if (x->Dalsi)
+            EXPECT_EQ(x->Dalsi->Predchozi, x);
+    }
+    const std::vector<std::pair<uint32_t, QString>> want = {
+        {0x010000, "East wing"}, {0x010100, "Floor 1/1"}, {0x010101, ""},     {0x010102, "Bath"},
+        {0x020000, "Section 2"}, {0x020300, "Floor 2/3"}, {0x020304, "Hall"}, {0x020305, "Store"}};
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(ProjectFileTest, TitlesAndSavedStatus)
 {
     TZRF8ProjectFile p;
