@@ -186,8 +186,9 @@ TEST_F(ProjectFileTest, PlacesOfAFileInAnyOrder)
     std::vector<std::pair<uint32_t, QString>> got;
     for (PZRF8PlaceElement x = q.Config.PlaceArray; x; x = x->Dalsi) {
         got.push_back({x->ID, x->Text});
-        if (x->Dalsi)
+        if (x->Dalsi) {
             EXPECT_EQ(x->Dalsi->Predchozi, x);
+        }
     }
     const std::vector<std::pair<uint32_t, QString>> want = {
         {0x010000, "East wing"}, {0x010100, "Floor 1/1"}, {0x010101, ""},     {0x010102, "Bath"},
