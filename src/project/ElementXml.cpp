@@ -9,6 +9,9 @@
 
 #include <QRandomGenerator>
 #include <array>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -229,21 +232,39 @@ pugi::xml_node XmlAddChild(pugi::xml_node parent, const char *name, const QStrin
     return n;
 }
 
-pugi::xml_attribute XmlSetAttr(pugi::xml_node node, const char *name, const QString &value)
+namespace {
+pugi::xml_attribute setAttrText(pugi::xml_node node, const char *name, const char *value)
 {
     if (!node || !name || !*name)
         return pugi::xml_attribute();
     pugi::xml_attribute a = node.attribute(name);
     if (!a)
         a = node.append_attribute(name);
-    a.set_value(utf8(value).constData());
+    a.set_value(value);
     return a;
+}
+} // namespace
+
+pugi::xml_attribute XmlSetAttr(pugi::xml_node node, const char *name, const QString &value)
+{
+    return setAttrText(node, name, utf8(value).constData());
 }
 
 pugi::xml_attribute XmlSetAttrInt(pugi::xml_node node, const char *name, int64_t value, bool asHex)
 {
-    return XmlSetAttr(
-        node, name, asHex ? "#" + QString::number(qulonglong(uint32_t(value)), 16).toUpper() : QString::number(value));
+    // Formatted in place: a project writes a few of these for every device and record.
+    char text[24];
+    char *end = text + sizeof text - 1;
+    if (asHex) {
+        text[0] = '#';
+        end = std::to_chars(text + 1, end, uint32_t(value), 16).ptr;
+        for (char *c = text + 1; c < end; ++c)
+            *c = char(std::toupper(static_cast<unsigned char>(*c)));
+    } else {
+        end = std::to_chars(text, end, value).ptr;
+    }
+    *end = 0;
+    return setAttrText(node, name, text);
 }
 
 pugi::xml_attribute XmlSetAttrBool(pugi::xml_node node, const char *name, bool value)
@@ -402,12 +423,20 @@ QString XmlPassCoding(const QString &text, bool decode, bool *ok)
     const QString t = text.left(kMaxPasswordLength);
     const int n = int(t.size());
     const uint16_t header = uint16_t(QRandomGenerator::global()->bounded(500) + 1000 * n);
-    QString out = QString::asprintf("%04X", header);
+    const int words = 1 + std::max(n, 6);
+    QString out(4 * words, Qt::Uninitialized);
+    QChar *at = out.data();
+    auto put = [&at](uint16_t w) {
+        static const char digits[] = "0123456789ABCDEF";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            *at++ = QLatin1Char(digits[(w >> shift) & 15]);
+    };
+    put(header);
     uint16_t key = header, prev = 0;
     for (int i = 0; i < std::max(n, 6); ++i) {
         const uint16_t c = i < n ? t.at(i).unicode() : uint16_t(' ');
         key = nextPassKey(key, prev, mask, addend);
-        out += QString::asprintf("%04X", uint16_t(c ^ key));
+        put(uint16_t(c ^ key));
         prev = c;
     }
     return out;
@@ -496,8 +525,8 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
         TZRF8Mem *m = e->GetMemP(i);
         if (!m || !(m->Length > 0 || m->DataSize > 0 || m->State != 0))
             continue;
-        const QByteArray name = QByteArray("Mem") + QByteArray::number(i, 16).rightJustified(2, '0').toUpper();
-        pugi::xml_node mn = XmlAddChild(el, name.constData());
+        const char name[] = {'M', 'e', 'm', '0', char('0' + i), 0};
+        pugi::xml_node mn = XmlAddChild(el, name);
         setAttrNumber(mn, "Length", m->Length);
         setAttrNumber(mn, "DataSize", m->DataSize);
         setAttrNumber(mn, "State", m->State);
@@ -520,7 +549,15 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
             }
             if (i == MemID::Tx && !any)
                 continue;
-            pugi::xml_node d = addHexChild(mn, "MemData", hexDigits(block, 16));
+            static const char digits[] = "0123456789ABCDEF";
+            char hex[33];
+            for (int k = 0; k < 16; ++k) {
+                hex[2 * k] = digits[block[k] >> 4];
+                hex[2 * k + 1] = digits[block[k] & 15];
+            }
+            hex[32] = 0;
+            pugi::xml_node d = mn.append_child("MemData");
+            d.append_child(pugi::node_pcdata).set_value(hex);
             setAttrNumber(d, "Block", b / 16);
         }
     }
@@ -533,7 +570,9 @@ void writeSubChannel(pugi::xml_node parent, const TZRF8SubChannel *s)
 {
     pugi::xml_node n = XmlAddChild(parent, "SubChannel", s->Popis);
     XmlSetAttrInt(n, "Code", s->Code, false);
-    XmlSetAttr(n, "OBJType", "#" + QString::asprintf("%02X", uint32_t(s->ObjType)));
+    char type[16];
+    std::snprintf(type, sizeof type, "#%02X", uint32_t(s->ObjType));
+    setAttrText(n, "OBJType", type);
 }
 
 void writeObjects(pugi::xml_node el, TZRF8Element *e)
@@ -542,11 +581,16 @@ void writeObjects(pugi::xml_node el, TZRF8Element *e)
         pugi::xml_node on = XmlAddChild(el, "Obj");
         XmlSetAttrInt(on, "Index", o->Index, false);
         XmlSetAttrInt(on, "ObjType", o->ObjType, false);
-        XmlSetAttr(on, "State", "-1");
-        if (o->Priority != 0 && o->Priority != 0xFFFF)
-            XmlSetAttr(on, "Priority", QString::asprintf("$%08X", o->Priority));
-        if (o->ID != 0)
-            XmlSetAttr(on, "ID", QString::asprintf("#%06X", unsigned(o->ID) & 0xFFFFFFu));
+        setAttrText(on, "State", "-1");
+        char text[16];
+        if (o->Priority != 0 && o->Priority != 0xFFFF) {
+            std::snprintf(text, sizeof text, "$%08X", o->Priority);
+            setAttrText(on, "Priority", text);
+        }
+        if (o->ID != 0) {
+            std::snprintf(text, sizeof text, "#%06X", unsigned(o->ID) & 0xFFFFFFu);
+            setAttrText(on, "ID", text);
+        }
         if (!o->MemConfig.empty() || o->MemConfigState != 0) {
             pugi::xml_node c = addHexChild(on, "MemConfig", hexDigits(o->MemConfig.data(), int(o->MemConfig.size())));
             XmlSetAttrInt(c, "State", o->MemConfigState, false);

@@ -6,6 +6,7 @@
 #include "base/DateTime.h"
 
 #include <QFile>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -355,6 +356,41 @@ TEST_F(Zrf8XmlTest, GoldenElementNode)
                                  "  </CfgPlus>\n"
                                  "</Element>\n";
     EXPECT_EQ(toText(el), expected);
+}
+
+// Numbers written into attributes: decimal whole, hex as the 32-bit pattern in capitals; an
+// attribute already there is replaced, not doubled.
+TEST_F(Zrf8XmlTest, NumberAttributesAreWrittenWhole)
+{
+    struct TCase {
+        int64_t value;
+        bool hex;
+        const char *text;
+    } cases[] = {
+        {0, false, "0"},
+        {-1, false, "-1"},
+        {2147483648LL, false, "2147483648"},
+        {INT64_MIN, false, "-9223372036854775808"},
+        {0xABCDEF, true, "#ABCDEF"},
+        {-2, true, "#FFFFFFFE"},
+        {0x1FFFFFFFFLL, true, "#FFFFFFFF"},
+    };
+    for (const TCase &c : cases) {
+        pugi::xml_document doc;
+        pugi::xml_node n = doc.append_child("N");
+        XmlSetAttrInt(n, "V", 7, false);
+        XmlSetAttrInt(n, "V", c.value, c.hex);
+        EXPECT_STREQ(n.attribute("V").value(), c.text) << c.text;
+        EXPECT_FALSE(n.attribute("V").next_attribute());
+    }
+    // A channel's priority and ID.
+    auto e = makeElement(1);
+    e->Objects->Priority = 0x12AB;
+    e->Objects->ID = 0x1A2B3C;
+    pugi::xml_document doc;
+    const pugi::xml_node obj = XmlWriteElement(doc.append_child("P"), e.get()).child("Obj");
+    EXPECT_STREQ(obj.attribute("Priority").value(), "$000012AB");
+    EXPECT_STREQ(obj.attribute("ID").value(), "#1A2B3C");
 }
 
 TEST_F(Zrf8XmlTest, ReadingEdgeCases)
