@@ -60,6 +60,30 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Telegrams in turn plain, hashed and encrypted with the system key, as received (with signal
+// bytes), decoded into the log.
+void addCodedTelegrams(TZRF8MessageLogger &log, int count)
+{
+    TZRF8CodecContext ctx;
+    for (int i = 0; i < count; ++i) {
+        TZRF8Message m;
+        const uint8_t flags = i % 3 == 0 ? 0x00 : (i % 3 == 1 ? 0x20 : 0x30);
+        const uint8_t t[] = {0x52, flags, 0x9A, 0x3F, uint8_t(i), 0x80, 0x11, uint8_t(i >> 4), 0x33};
+        m.MsgData[0] = uint8_t(sizeof t);
+        std::copy(std::begin(t), std::end(t), m.MsgData + 1);
+        m.MsgType = t[0] & 0x0F;
+        m.CntH = uint8_t(i);
+        m.CntL = 0xC7;
+        m.DecodeState = ZRF8_MSG_RQ;
+        ASSERT_EQ(CompileZRF8Message(&m, ctx), ZRF8_MSG_COMP);
+        std::unique_ptr<TZRF8Message> r(NewZRF8Message(uint32_t(1000 + i)));
+        r->RAWData = m.RAWData + "C85A";
+        DecodeRAWData(r.get(), ctx);
+        ASSERT_EQ(r->DecodeState, ZRF8_DEC_OK);
+        log.AddMessage(std::move(r));
+    }
+}
+
 class ProjectFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -305,24 +329,7 @@ TEST_F(ProjectFileTest, LogDecodedWhileDevicesAreReadMatchesADecodeOnThisThread)
 {
     auto p = sampleProject();
     p->Log->ArrayClear();
-    TZRF8CodecContext ctx;
-    for (int i = 0; i < 300; ++i) {
-        TZRF8Message m;
-        const uint8_t flags = i % 3 == 0 ? 0x00 : (i % 3 == 1 ? 0x20 : 0x30);
-        const uint8_t t[] = {0x52, flags, 0x9A, 0x3F, uint8_t(i), 0x80, 0x11, uint8_t(i >> 4), 0x33};
-        m.MsgData[0] = uint8_t(sizeof t);
-        std::copy(std::begin(t), std::end(t), m.MsgData + 1);
-        m.MsgType = t[0] & 0x0F;
-        m.CntH = uint8_t(i);
-        m.CntL = 0xC7;
-        m.DecodeState = ZRF8_MSG_RQ;
-        ASSERT_EQ(CompileZRF8Message(&m, ctx), ZRF8_MSG_COMP);
-        std::unique_ptr<TZRF8Message> r(NewZRF8Message(uint32_t(1000 + i)));
-        r->RAWData = m.RAWData + "C85A";
-        DecodeRAWData(r.get(), ctx);
-        ASSERT_EQ(r->DecodeState, ZRF8_DEC_OK);
-        p->Log->AddMessage(std::move(r));
-    }
+    ASSERT_NO_FATAL_FAILURE(addCodedTelegrams(*p->Log, 300));
     QTemporaryDir dir;
     const QString path = dir.filePath("log.k5c");
     ASSERT_EQ(p->SaveToFile(path), 0);
@@ -376,23 +383,7 @@ TEST_F(ProjectFileTest, LargeFilesReadInPiecesGiveTheProjectOfAWholeRead)
         if (i % 5 == 0)
             e->Heslo = QStringLiteral("pw%1").arg(i);
     }
-    TZRF8CodecContext ctx;
-    for (int i = 0; i < 3000; ++i) {
-        TZRF8Message m;
-        const uint8_t flags = i % 3 == 0 ? 0x00 : (i % 3 == 1 ? 0x20 : 0x30);
-        const uint8_t t[] = {0x52, flags, 0x9A, 0x3F, uint8_t(i), 0x80, 0x11, uint8_t(i >> 4), 0x33};
-        m.MsgData[0] = uint8_t(sizeof t);
-        std::copy(std::begin(t), std::end(t), m.MsgData + 1);
-        m.MsgType = t[0] & 0x0F;
-        m.CntH = uint8_t(i);
-        m.CntL = 0xC7;
-        m.DecodeState = ZRF8_MSG_RQ;
-        ASSERT_EQ(CompileZRF8Message(&m, ctx), ZRF8_MSG_COMP);
-        std::unique_ptr<TZRF8Message> r(NewZRF8Message(uint32_t(1000 + i)));
-        r->RAWData = m.RAWData + "C85A";
-        DecodeRAWData(r.get(), ctx);
-        p->Log->AddMessage(std::move(r));
-    }
+    ASSERT_NO_FATAL_FAILURE(addCodedTelegrams(*p->Log, 3000));
     QTemporaryDir dir;
     const QString saved = dir.filePath("large.k5c");
     ASSERT_EQ(p->SaveToFile(saved), 0);
