@@ -36,7 +36,8 @@ constexpr int kIndentLimit = 500;
 // Files from this size are parsed in pieces on several threads (a project of a few hundred
 // devices); the pieces are a few per thread, so a thread that is done early takes another.
 constexpr size_t kSplitFrom = 512 * 1024;
-constexpr size_t kSplitDevices = 100000;
+// A file that large holds a few hundred devices at the least: every thread the machine offers.
+constexpr size_t kSplitDevices = 256;
 constexpr size_t kRunsPerThread = 6;
 constexpr int kProjectMask = 15;
 const char *const kCaption = "Fendral";
