@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
+
 namespace {
 
 // Below this many devices handing work to other threads costs more than it saves.
@@ -72,7 +74,14 @@ unsigned TElementReaders::ThreadsFor(size_t devices)
 {
     if (devices < kThreadsFrom)
         return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    // The cores this process may run on (a machine's share given to a container or by taskset),
+    // else all the machine has.
+    unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        cores = unsigned(CPU_COUNT(&set));
+    return std::clamp(cores, 1u, kMostThreads);
 }
 
 TElementReaders::TElementReaders(unsigned threads)

@@ -31,7 +31,7 @@ public:
     // progress) is thrown again here, once all have stopped.
     void Run(size_t count, const TJob &job, const TProgress &progress);
 
-    // The threads that suit reading that many devices: as many as the machine has cores, up to
+    // The threads that suit reading that many devices: as many as the process has cores, up to
     // eight; one below a few hundred devices, where starting them costs more than they save.
     static unsigned ThreadsFor(size_t devices);
 
