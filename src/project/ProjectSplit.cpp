@@ -94,43 +94,57 @@ bool cutSection(std::string_view text, size_t from, std::string_view name, std::
     open = tagEnd(text, tag);
     if (open == npos || text[open - 2] == '/')
         return false;
-    // The content ends at the first end tag of the name: one inside the content is a fault the
-    // runs' parsing finds (it leaves an element open).
-    const std::string endTag = "</" + std::string(name) + ">";
-    close = findText(text, endTag, open);
-    if (close == npos)
-        return false;
     size_t first = open;
-    while (first < close && isSpace(text[first]))
+    while (first < text.size() && isSpace(text[first]))
         ++first;
-    if (first >= close || !tagNamed(text, first, child))
+    if (!tagNamed(text, first, child))
         return false;
 
     // Runs of about the asked length, each ending after an end tag of a child where the next
-    // element starts.
+    // element starts. Only the text near each cut is searched: the content is most of the file,
+    // and a search through it for its end would cost a good part of a parse. The end tag of the
+    // node closes the last run; an end tag inside the content is a fault the runs' parsing finds
+    // (it leaves an element open).
+    const std::string endTag = "</" + std::string(name) + ">";
     const std::string childEnd = "</" + std::string(child) + ">";
     const size_t target = std::max<size_t>(runBytes, 1);
     out.tag = tag;
     out.runs.clear();
-    size_t begin = first;
-    while (begin < close) {
-        size_t end = close;
-        if (close - begin > target + target / 2) {
-            for (size_t at = findText(text, childEnd, begin + target); at != npos && at < close;
-                 at = findText(text, childEnd, at + 1)) {
+    for (size_t begin = first;;) {
+        size_t end = npos;
+        bool last = false;
+        const size_t cut = begin + target;
+        if (cut < text.size()) {
+            const std::string_view near = text.substr(0, std::min(text.size(), cut + target + childEnd.size()));
+            for (size_t at = findText(near, childEnd, cut); at != npos; at = findText(near, childEnd, at + 1)) {
                 size_t next = at + childEnd.size();
-                while (next < close && isSpace(text[next]))
+                while (next < text.size() && isSpace(text[next]))
                     ++next;
-                if (next < close && text[next] == '<' && (next + 1 >= close || text[next + 1] != '/')) {
+                if (text.compare(next, endTag.size(), endTag) == 0) {
+                    end = next;
+                    last = true;
+                    break;
+                }
+                if (next + 1 < text.size() && text[next] == '<' && text[next + 1] != '/') {
                     end = next;
                     break;
                 }
             }
         }
+        if (end == npos) {
+            // No child ends near the cut: the content ends before it, or this child is long.
+            end = findText(text, endTag, begin);
+            if (end == npos)
+                return false;
+            last = true;
+        }
         out.runs.emplace_back(begin, end);
+        if (last) {
+            close = end;
+            return true;
+        }
         begin = end;
     }
-    return true;
 }
 
 } // namespace

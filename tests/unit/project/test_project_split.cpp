@@ -47,11 +47,20 @@ std::vector<std::string> wholeContent(const pugi::xml_node &node)
 
 TEST(ProjectSplit, RunsAndOutlineMakeUpTheWholeFile)
 {
-    for (const auto &[devices, lines, runBytes] :
-         {std::tuple{200, 900, 4096}, {200, 0, 4096}, {3, 5, 1}, {1, 1, 1 << 20}, {500, 2000, 100000}}) {
+    // The last: one device (the 50th) holds more text than two runs, so no cut is near.
+    for (const auto &[devices, lines, runBytes, long50] : {std::tuple{200, 900, 4096, false},
+                                                           {200, 0, 4096, false},
+                                                           {3, 5, 1, false},
+                                                           {1, 1, 1 << 20, false},
+                                                           {500, 2000, 100000, false},
+                                                           {200, 900, 4096, true}}) {
         SCOPED_TRACE(std::to_string(devices) + " devices, " + std::to_string(lines) + " lines, runs of " +
-                     std::to_string(runBytes));
-        const std::string text = projectText(devices, lines);
+                     std::to_string(runBytes) + (long50 ? ", a long device" : ""));
+        std::string text = projectText(devices, lines);
+        if (long50) {
+            const std::string id = "<ID>" + std::to_string(0x100000 + 50) + "</ID>";
+            text.insert(text.find(id) + id.size(), "<Big>" + std::string(20000, 'A') + "</Big>");
+        }
         TProjectPieces pieces;
         ASSERT_TRUE(SplitProjectText(text.data(), text.size(), size_t(runBytes), pieces));
         pugi::xml_document whole;
