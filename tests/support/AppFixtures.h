@@ -12,6 +12,7 @@
 // message layer and to find a device of the project.
 #pragma once
 
+#include "app/AppController.h"
 #include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "base/AppPaths.h"
@@ -31,7 +32,30 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+
+// The program's timers, as the main window runs them (the link every 10 ms, the element pass and
+// the refresh every 100 ms, the command engine every 200 ms), until pred holds or the deadline
+// passes.
+template <typename P>
+bool PumpProgram(TAppKernels &k, TAppController &c, P pred, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+        if (pred())
+            return true;
+        k.Kom().ProcessTimer(10);
+        k.Sniffer().RxTimerTimer();
+        if (i % 10 == 0) {
+            k.ElementsProcessTimerTimer();
+            c.RefreshTick();
+        }
+        if (i % 20 == 0)
+            k.Engine().ProcessTimerTimer();
+    }
+    return pred();
+}
 
 class TProgramScope {
 public:

@@ -89,20 +89,7 @@ protected:
     template <typename P>
     bool Pump(P pred, int ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
-            if (pred())
-                return true;
-            k_->Kom().ProcessTimer(10);
-            k_->Sniffer().RxTimerTimer();
-            if (i % 10 == 0) {
-                k_->ElementsProcessTimerTimer();
-                c_->RefreshTick();
-            }
-            if (i % 20 == 0)
-                k_->Engine().ProcessTimerTimer();
-        }
-        return pred();
+        return PumpProgram(*k_, *c_, pred, ms);
     }
     bool ReadAll(TZRF8Element *e)
     {
