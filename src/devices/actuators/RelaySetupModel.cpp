@@ -41,6 +41,7 @@ TRelaySetupModel::TRelaySetupModel(TZRF8Element *Prvek, bool Online, int32_t Sta
     const int32_t n = std::min<int32_t>(int32_t(m.size()), prvek_->MemBase.Length);
     if (n > 27) {
         const uint8_t b27 = m[27];
+        readBaseEn_ = b27;
         ManProg = b27 & 0x04;
         ManControl = b27 & 0x01;
         const int32_t s = ((b27 >> 6) & 3) - 1;
@@ -193,14 +194,19 @@ void TRelaySetupModel::SwitchOutput(int32_t index, bool on)
 
 void TRelaySetupModel::RequestStates()
 {
+    requested_ = 0;
     for (const TOutput &out : outputs_)
-        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= 8)
+        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= 8) {
             o->MemStateState = 1;
+            requested_ |= uint8_t(1u << out.Index);
+        }
+    stateRead_ = requested_ ? TStateRead::Reading : stateRead_;
 }
 
 bool TRelaySetupModel::PollStates()
 {
     bool all = true;
+    bool refused = false;
     for (TOutput &out : outputs_) {
         TZRF8Object *o = Obj(out.Index);
         if (!o)
@@ -209,6 +215,15 @@ bool TRelaySetupModel::PollStates()
             out.On = !o->MemState.empty() && (o->MemState[0] & 1);
         else
             all = false;
+        if ((requested_ >> out.Index) & 1 && o->MemStateState == MemState::None)
+            refused = true;
+    }
+    if (stateRead_ == TStateRead::Reading) {
+        bool requestedIn = true;
+        for (const TOutput &out : outputs_)
+            if (TZRF8Object *o = Obj(out.Index); o && (requested_ >> out.Index) & 1 && o->MemStateState != 8)
+                requestedIn = false;
+        stateRead_ = refused ? TStateRead::Refused : requestedIn ? TStateRead::Read : TStateRead::Reading;
     }
     return all;
 }
@@ -261,9 +276,9 @@ void TRelaySetupModel::Apply()
             setup.BaseEn = b27;
         }
         if (n > 31) {
-            const uint32_t oldR = (uint32_t(m[29]) << 16) | (uint32_t(m[30]) << 8) | m[31];
+            // The relay family writes byte 29 whole (0x42 or 0x82): bits 5-2 as read are not kept.
             const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-            setup.RetrCfg = CommonRetrWord(oldR, RetrActive, RetrAuto, RetrGroupID, index);
+            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
         }
         ApplyCommonBaseSetup(*prvek_, setup);
     }

@@ -4,6 +4,9 @@
 // switch outputs and request states at once, and what OK writes into the element. Cancel is
 // dropping the model: names and configuration are written only by Apply.
 //
+// Retransmission byte 29 is written whole, 0x42 (repeats) or 0x82 (does not), whatever the
+// device held in its bits 5-2.
+//
 // Object configuration byte 1: bit 7 channel enabled (read only here), bit 5 keep the state
 // after a power loss, bits 0-1 the offline watchdog type (2 and 3 on, 0 and 1 off).
 #pragma once
@@ -63,7 +66,10 @@ public:
     // ---- Byte 27 and retransmission ----
     bool ManProg = false;
     bool ManControl = false;
-    int32_t SearchIndex = -1; // 0 always, 1 never, 2 for a while; -1 none read
+    int32_t SearchIndex = -1; // 0 always, 1 never, 2 for a while; -1 none of them read
+    // Byte 27 as read (-1 when the base memory is too short): the window shows it when its
+    // search mode is none of the three choices.
+    int32_t ReadBaseEn() const { return readBaseEn_; }
     void SetManProg(bool on);
     void SetManControl(bool on);
     void SetSearchIndex(int32_t index);
@@ -89,6 +95,11 @@ public:
     void RequestStates();
     // Takes states that have been read into the outputs; true when every output's state is in.
     bool PollStates();
+    // What became of the last read the window asked for: still reading, every requested state
+    // in, or refused (a requested output's state fell back to none: the device refused or does
+    // not have it). None until a read is asked for.
+    enum class TStateRead { None, Reading, Read, Refused };
+    TStateRead StateRead() const { return stateRead_; }
     // The measured power of output 0 ("30,0 W"); empty when its state has fewer than 6 bytes.
     QString PowerText() const;
 
@@ -106,5 +117,8 @@ private:
     int32_t family_ = 0;
     bool wdtAble_ = false;
     int32_t wdtType_ = 0;
+    int32_t readBaseEn_ = -1;
+    TStateRead stateRead_ = TStateRead::None;
+    uint8_t requested_ = 0; // outputs whose read was requested
     std::vector<TOutput> outputs_;
 };

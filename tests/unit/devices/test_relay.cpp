@@ -407,6 +407,32 @@ TEST_F(RelayTest, SetupOpensFromTheDeviceAndOkWritesOnlyWhatChanged)
     }
 }
 
+TEST_F(RelayTest, SetupWritesRepeatingByteWholeAndKeepsASearchModeItHasNoChoiceFor)
+{
+    // Byte 29 is written whole, 0x42 active or 0x82 not, whatever bits 5-2 held when read; a
+    // search mode none of the three choices has (bits 7-6 = 00) stays as read.
+    struct TCase {
+        uint8_t b27, b29;
+        bool active;
+        const char *written; // bytes 27-31 after OK
+    } cases[] = {
+        {0x05, 0x5E, true, "0500420000"},  // read active with bits 5-2 set: stays active
+        {0x05, 0x5E, false, "0500820000"}, // switched off
+        {0x45, 0x9E, true, "4500420000"},  // read inactive with bits 5-2 set, switched on
+        {0x45, 0xBF, false, "4500820000"},
+    };
+    for (const TCase &c : cases) {
+        auto relay = Relay(0x201B2C, 2);
+        SetupBytes(*relay, c.b27, c.b29, 0x00, 0x00);
+        TRelaySetupModel m(relay.get(), true, -1);
+        EXPECT_EQ(m.SearchIndex, c.b27 >> 6 ? (c.b27 >> 6) - 1 : -1);
+        EXPECT_EQ(m.ReadBaseEn(), c.b27);
+        m.SetRetrActive(c.active);
+        m.Apply();
+        EXPECT_EQ(Bytes27to31(*relay), c.written) << int(c.b29) << " " << c.active;
+    }
+}
+
 TEST_F(RelayTest, SetupKeepsEachOutputsWatchdogTypeAndDisabledChannels)
 {
     auto relay = Relay(0x270001, 4);
@@ -463,17 +489,28 @@ TEST_F(RelayTest, SetupSwitchesAndReadsOutputsAtOnce)
     EXPECT_EQ(relay->ObjectOfIndex(0)->MemStateState, 1);
     EXPECT_EQ(relay->ObjectOfIndex(1)->MemStateState, 64);
     EXPECT_FALSE(m.PollStates());
+    EXPECT_EQ(m.StateRead(), TRelaySetupModel::TStateRead::Reading);
     // The answers arrive: the states and the measured power of output 0.
     for (int32_t i = 0; i < 2; ++i)
         relay->ObjectOfIndex(i)->MemStateState = 8;
     relay->ObjectOfIndex(0)->MemState = {0x01, 0, 0, 0, 0x01, 0x2C};
     relay->ObjectOfIndex(1)->MemState = {0x00};
     EXPECT_TRUE(m.PollStates());
+    EXPECT_EQ(m.StateRead(), TRelaySetupModel::TStateRead::Read);
     EXPECT_TRUE(m.Output(0)->On);
     EXPECT_FALSE(m.Output(1)->On);
     EXPECT_EQ(m.PowerText(), QStringLiteral("30,0 W"));
     relay->ObjectOfIndex(0)->MemState = {0x01};
     EXPECT_TRUE(m.PowerText().isEmpty());
+
+    // A read the device refuses: the engine puts the requested state back to none.
+    m.RequestStates();
+    EXPECT_EQ(m.StateRead(), TRelaySetupModel::TStateRead::Reading);
+    relay->ObjectOfIndex(0)->MemStateState = 8;
+    relay->ObjectOfIndex(1)->MemStateState = 0;
+    EXPECT_FALSE(m.PollStates());
+    EXPECT_EQ(m.StateRead(), TRelaySetupModel::TStateRead::Refused);
+    EXPECT_TRUE(m.Output(0)->On); // what was known stays
 }
 
 // Every family of relay modules comes from a full row of the program's own catalogue: the relay
