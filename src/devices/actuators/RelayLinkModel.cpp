@@ -208,6 +208,17 @@ uint8_t TRelaySensModel::CheckedOutputs() const
 
 bool TRelaySensModel::CanApply() const { return CheckedOutputs() != 0 && selected_ >= 0 && ChoiceEnabled(selected_); }
 
+TRelaySensModel::TApplyBlock TRelaySensModel::ApplyBlock() const
+{
+    if (selected_ < 0 || !ChoiceEnabled(selected_)) {
+        for (int32_t i = 0; i < choiceCount_; ++i)
+            if (ChoiceEnabled(i))
+                return TApplyBlock::NoAction;
+        return TApplyBlock::NoInput;
+    }
+    return CheckedOutputs() == 0 ? TApplyBlock::NoOutput : TApplyBlock::None;
+}
+
 bool TRelaySensModel::Apply(TZRF8TxRec &rec) const
 {
     if (!CanApply())

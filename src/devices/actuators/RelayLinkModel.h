@@ -77,6 +77,10 @@ public:
 
     // OK is possible: a checked offered output and an enabled selected choice.
     bool CanApply() const;
+    // Why it is not, in the order the user meets the controls: no choice is possible for what
+    // the sender reports, none is selected, no output is checked.
+    enum class TApplyBlock { None, NoInput, NoAction, NoOutput };
+    TApplyBlock ApplyBlock() const;
     // The OK steps after the sender's bytes: flags, outputs, function and parameters; state 4.
     // False (nothing written) when CanApply does not hold.
     bool Apply(TZRF8TxRec &rec) const;

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,43 @@ TEST_F(RelaySensFormTest, SenderPanelDrivesTheChoicesAndOkWritesTheRecord)
     EXPECT_EQ(after.substr(14), "032600038400000000") << after; // outputs 3, TIMER, 900 tenths
     // The panel is freed with the window: the sender reports to nobody.
     EXPECT_FALSE(button_->SensOnChange);
+}
+
+TEST_F(RelaySensFormTest, HintLineSaysWhatOkWaitsFor)
+{
+    const std::string before = Bytes();
+    TRelaySensForm form(relay_.get(), rec_, button_->Objects);
+    form.show();
+    auto *OKButton = W<QPushButton>(form, "OKButton");
+    // Nothing chosen on the sender's panel: no action is possible yet.
+    EXPECT_FALSE(OKButton->isEnabled());
+    EXPECT_EQ(form.HintText(), QStringLiteral("Choose the sender's button or input above."));
+    W<QAbstractButton>(form, "BSOn1Box")->click();
+    if (form.Model().Selected() < 0) {
+        EXPECT_EQ(form.HintText(), QStringLiteral("Choose an action."));
+        form.Choice(3)->click();
+    }
+    EXPECT_TRUE(OKButton->isEnabled());
+    EXPECT_TRUE(form.HintText().isEmpty());
+    // Every output unchecked: OK waits for one, and Enter does nothing.
+    for (const TRelaySensModel::TOutput &o : form.Model().Outputs())
+        if (form.OutputBox(o.Index)->isChecked())
+            form.OutputBox(o.Index)->click();
+    EXPECT_FALSE(OKButton->isEnabled());
+    EXPECT_EQ(form.HintText(), QStringLiteral("Check at least one output."));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Bytes(), before);
+    // A time that does not parse: the hint says so, the record stays.
+    form.OutputBox(0)->click();
+    W<QLineEdit>(form, "TimeEdit")->setText(QStringLiteral("1:xx"));
+    OKButton->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(
+        form.HintText(),
+        QStringLiteral("The time or delay is not a time: type seconds, minutes:seconds or hours:minutes:seconds."));
+    EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(RelaySensFormTest, CancelAndABadTimeLeaveTheRecord)

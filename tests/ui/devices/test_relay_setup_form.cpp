@@ -135,6 +135,40 @@ TEST_F(RelaySetupFormTest, OnlineStateClickQueuesTheSwitchAndTheAnswerShows)
     EXPECT_FALSE(form.ObjReadTimer()->isActive());
 }
 
+TEST_F(RelaySetupFormTest, SearchModeNoChoiceHasShowsAsReadAndReadTellsItsResult)
+{
+    // Byte 27 with search bits 00: none of the three choices; shown as read, kept on OK.
+    relay_->MemBase.Mem[27] = 0x05;
+    TRelaySetupForm form(relay_.get(), true, -1);
+    form.show();
+    auto *search = W<QComboBox>(form, "SearchCombo");
+    EXPECT_EQ(search->currentText(), QStringLiteral("other: 0x05"));
+    EXPECT_EQ(search->count(), 4);
+
+    // Read: the label says it reads, then when the states came, or that the device refused.
+    auto *read = W<QPushButton>(form, "ReadStateButton");
+    auto *said = W<QLabel>(form, "StateReadLabel");
+    ASSERT_TRUE(read->isVisibleTo(&form));
+    EXPECT_FALSE(said->isVisibleTo(&form));
+    read->click();
+    EXPECT_EQ(said->text(), QStringLiteral("Reading the states…"));
+    for (int32_t i = 0; i < 2; ++i)
+        relay_->ObjectOfIndex(i)->MemStateState = 8;
+    relay_->ObjectOfIndex(0)->MemState = {0x01};
+    form.ObjReadTimerTimer();
+    EXPECT_TRUE(said->text().startsWith(QStringLiteral("States read at "))) << said->text().toStdString();
+    EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox1")->isChecked());
+    read->click();
+    relay_->ObjectOfIndex(1)->MemStateState = 0; // the device refused output 2's state
+    form.ObjReadTimerTimer();
+    EXPECT_EQ(said->text(), QStringLiteral("The device did not give the states of its outputs."));
+
+    // Manual programming refused: byte 27's search bits stay 00.
+    W<QCheckBox>(form, "ManProgBox")->click();
+    W<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(relay_->MemBase.Mem[27], 0x09);
+}
+
 TEST_F(RelaySetupFormTest, EveryTextIsFoundInBothLanguages)
 {
     relay_->ObjectOfIndex(0)->MemConfig = {1, 0x82}; // the watchdog group shows

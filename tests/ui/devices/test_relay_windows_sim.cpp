@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -214,6 +215,26 @@ TEST_F(RelayWindowsSim, SetupWindowOkWritesNameAndSearchCancelNothing)
     EXPECT_EQ(TBytes(again->MemBase.Mem.begin(), again->MemBase.Mem.begin() + 27),
               TBytes(before.begin(), before.begin() + 27));
     EXPECT_EQ(again->Nazev(-1, false), QStringLiteral("Spíž"));
+}
+
+// The setup window's Read against the simulated relay, which keeps no channel objects and so
+// refuses their state commands: the window says so instead of waiting in silence.
+TEST_F(RelayWindowsSim, SetupWindowReadSaysWhatTheDeviceAnswered)
+{
+    TZRF8Element *relay = ConnectAndReadRelay();
+    ASSERT_NE(relay, nullptr);
+    TRelaySetupForm form(relay, true, -1);
+    form.show();
+    auto *said = W<QLabel>(form, "StateReadLabel");
+    W<QPushButton>(form, "ReadStateButton")->click();
+    EXPECT_EQ(said->text(), QStringLiteral("Reading the states…"));
+    EXPECT_TRUE(Pump(
+        [&] {
+            form.ObjReadTimerTimer();
+            return form.Model().StateRead() != TRelaySetupModel::TStateRead::Reading;
+        },
+        30000));
+    EXPECT_EQ(said->text(), QStringLiteral("The device did not give the states of its outputs."));
 }
 
 } // namespace

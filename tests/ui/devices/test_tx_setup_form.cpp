@@ -10,6 +10,8 @@
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +180,32 @@ TEST_F(TxSetupFormTest, TextsInBothLanguagesAndTheElementsOpenTheirWindows)
     }
     for (const TKindCase &c : kCases)
         SetSetupWindowOpener(TTxSetupModel::FormName(c.kind), nullptr);
+}
+
+// The keypad's window (the one with the most controls) fits a small screen with no text cut; with
+// FENDRAL_SCREENSHOTS set (scripts/screenshots, under a real X server) it is saved there as
+// tx-setup.png.
+TEST_F(TxSetupFormTest, WindowFitsWithNothingCut)
+{
+    auto e = Make(0x750001);
+    TTxSetupForm form(TTxSetupKind::TKBD, e.get());
+    form.show();
+    auto *name = form.findChild<QLineEdit *>(QStringLiteral("LabelEdit0"));
+    name->setText(QStringLiteral("Hall keypad"));
+    emit name->textEdited(name->text());
+    form.adjustSize();
+    EXPECT_LE(form.width(), 1366);
+    EXPECT_LE(form.height(), 740);
+    for (QAbstractButton *b : form.findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(&form) && !b->text().isEmpty())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+    for (QLabel *l : form.findChildren<QLabel *>())
+        if (l->isVisibleTo(&form) && !l->text().isEmpty() && !l->wordWrap())
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
+        QApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(shots + QStringLiteral("/tx-setup.png")));
+    }
 }
 
 } // namespace

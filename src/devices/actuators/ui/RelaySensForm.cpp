@@ -10,31 +10,86 @@
 #include <QTimer>
 
 TRelaySensForm::TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TRelaySensForm>()), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj)
+    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TRelaySensForm>()), Prvek_(Prvek), TxRec_(TxRec),
+      SensObj_(SensObj), model_(std::make_unique<TRelaySensModel>(Prvek, TxRec))
 {
     ui_->setupUi(this);
-    model_ = std::make_unique<TRelaySensModel>(Prvek, TxRec);
-    const pugi::xml_document *doc = Prvek ? Prvek->lngSoubor : nullptr;
-    auto txt = [doc](const char *path) { return LngText(doc, QLatin1String(path)); };
+    // The sender's bytes go into the record too: both elements are kept for a failed write.
+    GuardElement(Prvek);
+    GuardElement(SensObj ? SensObj->Parent : nullptr);
+    SetTexts();
+    BuildChoices();
+    BuildOutputs();
 
-    // Captions.
-    ui_->OKButton->setText(txt("Buttons/OK"));
-    ui_->CancelButton->setText(txt("Buttons/Cancel"));
-    ui_->ActionGroup->setTitle(txt("Control/Action/Title"));
-    ui_->StateBox->setTitle(txt("Control/Output/Title"));
-    ui_->TimeGroup->setTitle(txt("Control/TimeSettings/Title"));
-    ui_->TimeLabel->setText(txt("Control/TimeSettings/Timer"));
-    ui_->DelayLabel->setText(txt("Control/TimeSettings/Delay"));
-    ui_->OnlyHoldBox->setText(txt("Relay/Control/OnlyHoldStates"));
-    ui_->SensSetupBox->setTitle(txt("Control/SensSettings/Title"));
-    ui_->EnableBox->setText(txt("Control/SensSettings/Enabled"));
-    ui_->LockBox->setText(txt("Control/SensSettings/Locked"));
-    ui_->SecurityBox->setText(txt("Control/SensSettings/Security"));
-    ui_->ACKBox->setText(txt("Control/SensSettings/ACK"));
-    if (Prvek)
-        setWindowTitle(Prvek->Nazev(-1, true));
+    // The sender's panel reports through SensInputChanged.
+    if (SensObj) {
+        panel_.Build(SensObj, TxRec, ui_->SensPanel, [this](void *, int32_t type, int32_t btns, TSensPanelBase *) {
+            SensInputChanged(uint32_t(type), uint32_t(btns));
+        });
+    }
 
-    // The action choices with their pictures.
+    // Flags and times: a click or a validated time goes into the model.
+    const std::pair<QCheckBox *, bool TLinkRecordEdit::*> flags[] = {{ui_->EnableBox, &TLinkRecordEdit::Enabled},
+                                                                     {ui_->LockBox, &TLinkRecordEdit::Locked},
+                                                                     {ui_->SecurityBox, &TLinkRecordEdit::Security},
+                                                                     {ui_->ACKBox, &TLinkRecordEdit::Ack}};
+    for (const auto &f : flags)
+        connect(f.first, &QCheckBox::clicked, this, [this, flag = f.second](bool on) {
+            model_->Flags.*flag = on;
+            Changed();
+        });
+    connect(ui_->OnlyHoldBox, &QCheckBox::clicked, this, [this](bool on) {
+        model_->OnlyHold = on;
+        Changed();
+    });
+    times_ = new TLinkTimeEdits(this);
+    times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown);
+    times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown);
+    times_->ShowTimes();
+
+    iconsTimer_ = new QTimer(this);
+    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
+    iconsTimer_->setInterval(100);
+    connect(iconsTimer_, &QTimer::timeout, this, &TRelaySensForm::ActionIconsTimerTimer);
+    // However the window closes, its timers stop and the sender's panel goes.
+    connect(this, &QDialog::finished, this, [this] {
+        iconsTimer_->stop();
+        times_->Timer1()->stop();
+        panel_.Free();
+    });
+
+    InitDialog();
+    // Until the sender reports, the acknowledge and security boxes follow the record alone.
+    SensInputChanged(model_->SensInputType(), model_->SensBtns());
+    iconsTimer_->start();
+}
+
+TRelaySensForm::~TRelaySensForm() { panel_.Free(); }
+
+QString TRelaySensForm::Text(const char *path) const
+{
+    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, QLatin1String(path));
+}
+
+void TRelaySensForm::SetTexts()
+{
+    ui_->ActionGroup->setTitle(Text("Control/Action/Title"));
+    ui_->StateBox->setTitle(Text("Control/Output/Title"));
+    ui_->TimeGroup->setTitle(Text("Control/TimeSettings/Title"));
+    ui_->OnlyHoldBox->setText(Text("Relay/Control/OnlyHoldStates"));
+    ui_->SensSetupBox->setTitle(Text("Control/SensSettings/Title"));
+    ui_->EnableBox->setText(Text("Control/SensSettings/Enabled"));
+    ui_->LockBox->setText(Text("Control/SensSettings/Locked"));
+    ui_->SecurityBox->setText(Text("Control/SensSettings/Security"));
+    ui_->ACKBox->setText(Text("Control/SensSettings/ACK"));
+    if (Prvek_)
+        setWindowTitle(Prvek_->Nazev(-1, true));
+}
+
+// The action choices with their pictures.
+void TRelaySensForm::BuildChoices()
+{
+    const pugi::xml_document *doc = Prvek_ ? Prvek_->lngSoubor : nullptr;
     images_ = std::make_unique<TActionImages>(ui_->ActionGroup, 0);
     auto *group = new QButtonGroup(this);
     group->setExclusive(false);
@@ -50,20 +105,14 @@ TRelaySensForm::TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Obje
     }
     ui_->ActionLayout->addStretch(1);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
-        if (updating_)
-            return;
         model_->Select(id);
-        UpdateActionItems();
+        Changed();
     });
+}
 
-    // The sender's panel reports through SensInputChanged.
-    if (SensObj) {
-        panel_.Build(SensObj, TxRec, ui_->SensPanel, [this](void *, int32_t type, int32_t btns, TSensPanelBase *) {
-            SensInputChanged(uint32_t(type), uint32_t(btns));
-        });
-    }
-
-    // Output boxes: the offered outputs, captioned with their channel names.
+// Output boxes: the offered outputs, captioned with their channel names.
+void TRelaySensForm::BuildOutputs()
+{
     for (int32_t i = 0; i < 8; ++i) {
         QCheckBox *box = findChild<QCheckBox *>(QStringLiteral("CurReleBox%1").arg(i + 1));
         box->setProperty("tag", i);
@@ -73,44 +122,13 @@ TRelaySensForm::TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Obje
     for (const TRelaySensModel::TOutput &o : model_->Outputs()) {
         QCheckBox *box = outputs_[size_t(o.Index)];
         box->setText(o.Caption);
-        box->setChecked(model_->OutputChecked(o.Index));
         box->show();
         connect(box, &QCheckBox::clicked, this, [this, i = o.Index](bool on) {
             model_->SetOutput(i, on);
-            UpdateActionItems();
+            Changed();
         });
     }
-
-    // Flags.
-    ui_->EnableBox->setChecked(model_->Flags.Enabled);
-    ui_->LockBox->setChecked(model_->Flags.Locked);
-    ui_->SecurityBox->setChecked(model_->Flags.Security);
-    ui_->ACKBox->setChecked(model_->Flags.Ack);
-    ui_->OnlyHoldBox->setVisible(model_->OnlyHoldVisible());
-    ui_->OnlyHoldBox->setChecked(model_->OnlyHold);
-
-    // Times.
-    times_ = new TLinkTimeEdits(this);
-    times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown);
-    times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown);
-    times_->ShowTimes();
-
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, &TRelaySensForm::ActionIconsTimerTimer);
-    connect(ui_->OKButton, &QPushButton::clicked, this, [this] {
-        if (OKButtonClick())
-            accept();
-    });
-    connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-
-    // Until the sender reports, the acknowledge and security boxes follow the record alone.
-    SensInputChanged(model_->SensInputType(), model_->SensBtns());
-    iconsTimer_->start();
 }
-
-TRelaySensForm::~TRelaySensForm() { panel_.Free(); }
 
 QCheckBox *TRelaySensForm::OutputBox(int32_t index) const
 {
@@ -120,34 +138,59 @@ QCheckBox *TRelaySensForm::OutputBox(int32_t index) const
 void TRelaySensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask)
 {
     model_->SensInputChanged(ASensInputType, ABtnMask);
-    const TFlagBoxState ack = CapabilityBoxState(ASensInputType, SensInput::AckAble, ui_->ACKBox->isChecked());
-    ui_->ACKBox->setVisible(ack.Visible);
-    ui_->ACKBox->setEnabled(ack.Enabled);
-    const TFlagBoxState sec = CapabilityBoxState(ASensInputType, SensInput::SecureAble, ui_->SecurityBox->isChecked());
-    ui_->SecurityBox->setVisible(sec.Visible);
-    ui_->SecurityBox->setEnabled(sec.Enabled);
-    UpdateActionItems();
+    Changed();
 }
 
-void TRelaySensForm::UpdateActionItems()
+void TRelaySensForm::updateWidgets()
 {
-    updating_ = true;
+    const TRelaySensModel &m = *model_;
     for (int32_t i = 0; i < int32_t(choices_.size()); ++i) {
-        choices_[size_t(i)]->setEnabled(model_->ChoiceEnabled(i));
-        choices_[size_t(i)]->setChecked(model_->Selected() == i);
+        choices_[size_t(i)]->setEnabled(m.ChoiceEnabled(i));
+        choices_[size_t(i)]->setChecked(m.Selected() == i);
     }
-    updating_ = false;
-    images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    for (const TRelaySensModel::TOutput &o : m.Outputs())
+        outputs_[size_t(o.Index)]->setChecked(m.OutputChecked(o.Index));
+
+    ui_->EnableBox->setChecked(m.Flags.Enabled);
+    ui_->LockBox->setChecked(m.Flags.Locked);
+    ui_->SecurityBox->setChecked(m.Flags.Security);
+    ui_->ACKBox->setChecked(m.Flags.Ack);
+    const TFlagBoxState ack = CapabilityBoxState(m.SensInputType(), SensInput::AckAble, m.Flags.Ack);
+    ui_->ACKBox->setVisible(ack.Visible);
+    ui_->ACKBox->setEnabled(ack.Enabled);
+    const TFlagBoxState sec = CapabilityBoxState(m.SensInputType(), SensInput::SecureAble, m.Flags.Security);
+    ui_->SecurityBox->setVisible(sec.Visible);
+    ui_->SecurityBox->setEnabled(sec.Enabled);
+    ui_->OnlyHoldBox->setVisible(m.OnlyHoldVisible());
+    ui_->OnlyHoldBox->setChecked(m.OnlyHold);
+
     const pugi::xml_document *doc = Prvek_ ? Prvek_->lngSoubor : nullptr;
-    ui_->TimeEdit->setEnabled(model_->TimeOn());
-    ui_->TimeLabel->setEnabled(model_->TimeOn());
-    ui_->TimeSpinButton->setEnabled(model_->TimeOn());
-    ui_->DelayEdit->setEnabled(model_->DelayOn());
-    ui_->DelayLabel->setEnabled(model_->DelayOn());
-    ui_->DelaySpinButton->setEnabled(model_->DelayOn());
-    ui_->TimeLabel->setText(LngText(doc, model_->TimeLabelPath()));
-    ui_->DelayLabel->setText(LngText(doc, model_->DelayLabelPath()));
-    ui_->OKButton->setEnabled(model_->CanApply());
+    for (QWidget *w : {static_cast<QWidget *>(ui_->TimeEdit), static_cast<QWidget *>(ui_->TimeLabel),
+                       static_cast<QWidget *>(ui_->TimeSpinButton)})
+        w->setEnabled(m.TimeOn());
+    for (QWidget *w : {static_cast<QWidget *>(ui_->DelayEdit), static_cast<QWidget *>(ui_->DelayLabel),
+                       static_cast<QWidget *>(ui_->DelaySpinButton)})
+        w->setEnabled(m.DelayOn());
+    ui_->TimeLabel->setText(LngText(doc, m.TimeLabelPath()));
+    ui_->DelayLabel->setText(LngText(doc, m.DelayLabelPath()));
+}
+
+QString TRelaySensForm::OkBlocker() const
+{
+    if (!TxRec_)
+        return QString(); // nothing to write into: OK does nothing
+    switch (model_->ApplyBlock()) {
+    case TRelaySensModel::TApplyBlock::NoInput:
+        return Text("Relay/Control/NeedInput");
+    case TRelaySensModel::TApplyBlock::NoAction:
+        return Text("Relay/Control/NeedAction");
+    case TRelaySensModel::TApplyBlock::NoOutput:
+        return Text("Relay/Control/NeedOutput");
+    case TRelaySensModel::TApplyBlock::None:
+        break;
+    }
+    return QString();
 }
 
 void TRelaySensForm::ActionIconsTimerTimer()
@@ -157,28 +200,20 @@ void TRelaySensForm::ActionIconsTimerTimer()
     iconsTimer_->start();
 }
 
-bool TRelaySensForm::OKButtonClick()
-{
-    if (!TxRec_ || !model_->CanApply())
-        return false;
-    if (!times_->ValidateTimes())
-        return false;
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return false;
-    model_->Flags.Enabled = ui_->EnableBox->isChecked();
-    model_->Flags.Locked = ui_->LockBox->isChecked();
-    model_->Flags.Security = ui_->SecurityBox->isChecked();
-    model_->Flags.Ack = ui_->ACKBox->isChecked();
-    model_->OnlyHold = ui_->OnlyHoldBox->isChecked();
-    return model_->Apply(*TxRec_);
-}
+QString TRelaySensForm::CheckInput() { return times_->ValidateTimes() ? QString() : Text("Relay/Control/BadTime"); }
 
-void TRelaySensForm::done(int r)
+QString TRelaySensForm::WriteSettings(const TWriteProgress &progress)
 {
-    iconsTimer_->stop();
-    times_->Timer1()->stop();
-    panel_.Free();
-    QDialog::done(r);
+    if (!TxRec_)
+        return Text("Relay/Control/NoRecord");
+    progress(0, 2);
+    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
+        return Text("Relay/Control/SenderRefused");
+    progress(1, 2);
+    if (!model_->Apply(*TxRec_))
+        return Text("Relay/Control/RecordRefused");
+    progress(2, 2);
+    return QString();
 }
 
 int32_t TRelaySensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)

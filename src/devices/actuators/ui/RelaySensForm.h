@@ -1,12 +1,12 @@
 // The relay link window: the sender's input panel above, the relay's half below (the action
 // choices with their pictures, the output boxes, the time and delay, only-hold states and the
-// link's flags). The rules are TRelaySensModel's; the window maps its controls onto it.
+// link's flags). The rules are TRelaySensModel's; the window is a TDeviceDialog over it.
 #pragma once
 
+#include "devconfig/ui/DeviceDialog.h"
 #include "devconfig/ui/LinkWindowBase.h"
 #include "devices/actuators/RelayLinkModel.h"
 
-#include <QDialog>
 #include <array>
 #include <memory>
 #include <vector>
@@ -18,7 +18,7 @@ class QCheckBox;
 class QRadioButton;
 class QTimer;
 
-class TRelaySensForm : public QDialog {
+class TRelaySensForm : public TDeviceDialog {
     Q_OBJECT
 public:
     TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
@@ -36,8 +36,6 @@ public:
 
     // The sender panel's report (SensOnChange).
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
-    // OK: validated times, the sender's bytes, then the relay's; false keeps the window open.
-    bool OKButtonClick();
     // The 100 ms step of ActionIconsTimer: the action pictures placed and recoloured.
     void ActionIconsTimerTimer();
 
@@ -45,10 +43,18 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent);
 
 protected:
-    void done(int r) override;
+    void updateWidgets() override;
+    QString OkBlocker() const override;
+    // The typed times: one that does not parse is selected and keeps the window open.
+    QString CheckInput() override;
+    // OK: the sender's bytes, then the relay's.
+    QString WriteSettings(const TWriteProgress &progress) override;
 
 private:
-    void UpdateActionItems();
+    void SetTexts();
+    void BuildChoices();
+    void BuildOutputs();
+    QString Text(const char *path) const;
 
     std::unique_ptr<Ui::TRelaySensForm> ui_;
     TZRF8Element *Prvek_;
@@ -61,5 +67,4 @@ private:
     QTimer *iconsTimer_ = nullptr;
     std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 8> outputs_{};
-    bool updating_ = false;
 };

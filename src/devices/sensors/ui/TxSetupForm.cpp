@@ -3,98 +3,97 @@
 #include "base/LanguageTexts.h"
 #include "devconfig/DeviceWindows.h"
 #include "model/Element.h"
+#include "ui_TxSetupForm.h"
 
 #include <QButtonGroup>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace {
 constexpr TTxSetupKind kKinds[] = {TTxSetupKind::Single, TTxSetupKind::Tk4x8, TTxSetupKind::UDavenRF,
                                    TTxSetupKind::TKBD,   TTxSetupKind::TqM,   TTxSetupKind::UniSens,
                                    TTxSetupKind::TR2Acc};
+// The channel name edits the form has, with their labels.
+constexpr const char *kEdits[] = {"LabelAEdit", "LabelBEdit", "LabelCEdit", "LabelDEdit"};
+
+QString LabelOf(const QString &editName)
+{
+    return QString(editName).replace(QStringLiteral("Edit"), QStringLiteral("Label"));
+}
 } // namespace
 
 TTxSetupForm::TTxSetupForm(TTxSetupKind kind, TZRF8Element *Prvek, QWidget *parent)
-    : QDialog(parent), model_(std::make_unique<TTxSetupModel>(kind, Prvek))
+    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TTxSetupForm>()),
+      model_(std::make_unique<TTxSetupModel>(kind, Prvek))
 {
+    ui_->setupUi(this);
+    GuardElement(Prvek);
     TTxSetupModel &m = *model_;
+    // The kind's own form name: its place and size are kept apart from the other kinds'.
     setObjectName(m.FormName());
     setWindowTitle(m.Caption());
     const pugi::xml_document *doc = Prvek ? Prvek->lngSoubor : nullptr;
-    auto *top = new QHBoxLayout;
-    auto *image = new QLabel(this);
-    image->setObjectName(QStringLiteral("Image1"));
+    ui_->ElementLabel->setText(LngText(doc, QStringLiteral("Config/Label")));
     if (!m.Picture().isEmpty())
-        image->setPixmap(QPixmap(m.Picture()).scaledToHeight(100, Qt::SmoothTransformation));
-    image->setVisible(!m.Picture().isEmpty());
-    top->addWidget(image, 0, Qt::AlignTop);
-
-    auto *form = new QFormLayout;
-    auto *elementLabel = new QLabel(LngText(doc, QStringLiteral("Config/Label")), this);
-    elementLabel->setObjectName(QStringLiteral("ElementLabel"));
-    auto *name = new QLineEdit(m.DeviceName, this);
-    name->setObjectName(QStringLiteral("LabelEdit0"));
-    name->setMaxLength(32);
-    name->setMinimumWidth(220);
-    form->addRow(elementLabel, name);
-    connect(name, &QLineEdit::textEdited, this, [this](const QString &s) { model_->SetDeviceName(s); });
-    for (const TTxSetupModel::TNameEdit &ed : m.Edits) {
-        auto *edit = new QLineEdit(ed.Text, this);
-        edit->setObjectName(ed.EditName);
-        edit->setMaxLength(32);
-        edit->setEnabled(ed.Present);
-        form->addRow(ed.Caption, edit);
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, index = ed.ObjIndex](const QString &s) { model_->SetEditText(index, s); });
-    }
-    top->addLayout(form, 1);
-
-    auto *lay = new QVBoxLayout(this);
-    lay->addLayout(top);
-    if (kind == TTxSetupKind::TKBD) {
-        auto *group = new QGroupBox(LngText(doc, QStringLiteral("TKEYBOARD/Config/Mode")), this);
-        group->setObjectName(QStringLiteral("ModeGroup"));
-        auto *gl = new QVBoxLayout(group);
-        auto *buttons = new QButtonGroup(group);
-        for (int32_t i = 0; i < 2; ++i) {
-            auto *rb = new QRadioButton(LngText(doc, QStringLiteral("TKEYBOARD/Config/Mode%1").arg(i)), group);
-            rb->setObjectName(QStringLiteral("ModeGroupItem%1").arg(i));
-            rb->setChecked(m.Mode() == i);
-            buttons->addButton(rb, i);
-            gl->addWidget(rb);
-        }
-        group->setProperty("tag", 0);
-        connect(buttons, &QButtonGroup::idClicked, this, [this, group](int id) {
-            model_->SetMode(id);
-            group->setProperty("tag", 1);
-        });
-        lay->addWidget(group);
-    }
-    auto *btns = new QHBoxLayout;
-    btns->addStretch(1);
-    auto *ok = new QPushButton(LngText(doc, QStringLiteral("Buttons/OK")), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(LngText(doc, QStringLiteral("Buttons/Cancel")), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    btns->addWidget(ok);
-    btns->addWidget(cancel);
-    lay->addLayout(btns);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        model_->Apply();
-        accept();
+        ui_->Image1->setPixmap(QPixmap(m.Picture()).scaledToHeight(100, Qt::SmoothTransformation));
+    ui_->Image1->setVisible(!m.Picture().isEmpty());
+    connect(ui_->LabelEdit0, &QLineEdit::textEdited, this, [this](const QString &s) {
+        model_->SetDeviceName(s);
+        Changed();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // The names typed while the window was being filled are not the user's.
-    m.ChangeLabels = false;
+    for (const TTxSetupModel::TNameEdit &ed : m.Edits) {
+        findChild<QLabel *>(LabelOf(ed.EditName))->setText(ed.Caption);
+        connect(findChild<QLineEdit *>(ed.EditName), &QLineEdit::textEdited, this,
+                [this, index = ed.ObjIndex](const QString &s) {
+                    model_->SetEditText(index, s);
+                    Changed();
+                });
+    }
+    ui_->ModeGroup->setTitle(LngText(doc, QStringLiteral("TKEYBOARD/Config/Mode")));
+    auto *modes = new QButtonGroup(ui_->ModeGroup);
+    for (int32_t i = 0; i < 2; ++i) {
+        QRadioButton *rb = i == 0 ? ui_->ModeGroupItem0 : ui_->ModeGroupItem1;
+        rb->setText(LngText(doc, QStringLiteral("TKEYBOARD/Config/Mode%1").arg(i)));
+        modes->addButton(rb, i);
+    }
+    connect(modes, &QButtonGroup::idClicked, this, [this](int id) {
+        model_->SetMode(id);
+        Changed();
+    });
+    InitDialog();
+}
+
+TTxSetupForm::~TTxSetupForm() = default;
+
+void TTxSetupForm::updateWidgets()
+{
+    const TTxSetupModel &m = *model_;
+    if (ui_->LabelEdit0->text() != m.DeviceName)
+        ui_->LabelEdit0->setText(m.DeviceName);
+    for (const char *name : kEdits) {
+        const QString editName = QLatin1String(name);
+        const auto it = std::find_if(m.Edits.begin(), m.Edits.end(),
+                                     [&](const TTxSetupModel::TNameEdit &ed) { return ed.EditName == editName; });
+        auto *edit = findChild<QLineEdit *>(editName);
+        edit->setVisible(it != m.Edits.end());
+        findChild<QLabel *>(LabelOf(editName))->setVisible(it != m.Edits.end());
+        if (it == m.Edits.end())
+            continue;
+        // A channel the device does not have: its edit stays empty and disabled.
+        edit->setEnabled(it->Present);
+        if (edit->text() != it->Text)
+            edit->setText(it->Text);
+    }
+    ui_->ModeGroup->setVisible(m.Kind() == TTxSetupKind::TKBD);
+    ui_->ModeGroup->setProperty("tag", m.ModeTag());
+    ui_->ModeGroupItem0->setChecked(m.Mode() == 0);
+    ui_->ModeGroupItem1->setChecked(m.Mode() == 1);
+}
+
+QString TTxSetupForm::WriteSettings(const TWriteProgress &)
+{
+    model_->Apply();
+    return QString();
 }
 
 int32_t TTxSetupForm::ShowModal(TTxSetupKind kind, TZRF8Element &Prvek, QWidget *parent)

@@ -1,0 +1,242 @@
+#include "devconfig/ui/DeviceDialog.h"
+
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devconfig/ElementSnapshot.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSection = QStringLiteral("DeviceWindows");
+
+// The layout that holds w directly, searched from top down; null when none does.
+QLayout *HoldingLayout(QLayout *layout, QWidget *w)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(w) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout *found = HoldingLayout(layout->itemAt(i)->layout(), w))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+TDeviceDialog::TDeviceDialog(QWidget *parent) : QDialog(parent)
+{
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setObjectName(QStringLiteral("ObjReadTimer"));
+    pollTimer_->setInterval(100);
+    connect(pollTimer_, &QTimer::timeout, this, &TDeviceDialog::ObjReadTimerTimer);
+}
+
+TDeviceDialog::~TDeviceDialog() = default;
+
+void TDeviceDialog::InitDialog()
+{
+    hint_ = findChild<QLabel *>(QStringLiteral("HintLabel"));
+    ok_ = findChild<QAbstractButton *>(QStringLiteral("OKButton"));
+    cancel_ = findChild<QAbstractButton *>(QStringLiteral("CancelButton"));
+    Q_ASSERT_X(hint_ && ok_ && cancel_, "TDeviceDialog", "the form lacks HintLabel, OKButton or CancelButton");
+    ok_->setText(LngText(QStringLiteral("Buttons/OK")));
+    cancel_->setText(LngText(QStringLiteral("Buttons/Cancel")));
+    if (auto *okPush = qobject_cast<QPushButton *>(ok_))
+        okPush->setDefault(true);
+    connect(ok_, &QAbstractButton::clicked, this, &TDeviceDialog::Confirm);
+    connect(cancel_, &QAbstractButton::clicked, this, &QDialog::reject);
+
+    // The write's progress takes the hint line's place in its row while a write runs.
+    hint_->setWordWrap(true);
+    progress_ = new QProgressBar(hint_->parentWidget());
+    progress_->setObjectName(QStringLiteral("WriteProgress"));
+    progress_->setTextVisible(false);
+    progress_->setMaximumHeight(hint_->fontMetrics().height() + 4);
+    progress_->hide();
+    QLayout *row = HoldingLayout(hint_->parentWidget()->layout(), hint_);
+    if (auto *box = qobject_cast<QBoxLayout *>(row))
+        box->insertWidget(box->indexOf(hint_) + 1, progress_, 1);
+    else if (auto *grid = qobject_cast<QGridLayout *>(row)) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(hint_), &row, &column, &rows, &columns);
+        grid->addWidget(progress_, row, column, rows, columns);
+    }
+
+    ready_ = true;
+    MapWidgets();
+    RestoreGeometry();
+}
+
+void TDeviceDialog::GuardElement(TZRF8Element *element)
+{
+    if (element && std::find(guarded_.begin(), guarded_.end(), element) == guarded_.end())
+        guarded_.push_back(element);
+}
+
+void TDeviceDialog::Changed()
+{
+    if (StateInit() || !ready_)
+        return;
+    // A change after a failed write: the error has been read, the rules speak again.
+    error_.clear();
+    MapWidgets();
+}
+
+void TDeviceDialog::MapWidgets()
+{
+    ++stateInit_;
+    updateWidgets();
+    --stateInit_;
+    if (!ok_ || writing_)
+        return;
+    const QString blocker = OkBlocker();
+    ok_->setEnabled(blocker.isEmpty());
+    if (!error_.isEmpty())
+        ShowHint(error_, true);
+    else
+        ShowHint(blocker, false);
+}
+
+void TDeviceDialog::ShowHint(const QString &text, bool error)
+{
+    // Set only what changed: the poll maps the window ten times a second.
+    if (hint_->text() != text) {
+        hint_->setText(text);
+        hint_->setToolTip(text);
+    }
+    // An error stands out from the rules' hints.
+    const QString style = error ? QStringLiteral("color: #b00000;") : QString();
+    if (hint_->styleSheet() != style)
+        hint_->setStyleSheet(style);
+}
+
+QString TDeviceDialog::HintText() const { return hint_ ? hint_->text() : QString(); }
+
+bool TDeviceDialog::Confirm()
+{
+    if (writing_ || !ready_ || !OkBlocker().isEmpty())
+        return false;
+    if (const QString bad = CheckInput(); !bad.isEmpty()) {
+        error_ = bad;
+        MapWidgets();
+        return false;
+    }
+    writing_ = true;
+    const bool polling = pollTimer_->isActive();
+    pollTimer_->stop();
+    ok_->setEnabled(false);
+    cancel_->setEnabled(false);
+    hint_->hide();
+    progress_->setRange(0, 0);
+    progress_->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    std::vector<TElementSnapshot> kept;
+    kept.reserve(guarded_.size());
+    for (TZRF8Element *e : guarded_)
+        kept.emplace_back(*e);
+    const QString failure = WriteSettings([this](int done, int total) {
+        progress_->setRange(0, std::max(total, 1));
+        progress_->setValue(std::clamp(done, 0, std::max(total, 1)));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+
+    QApplication::restoreOverrideCursor();
+    progress_->hide();
+    hint_->show();
+    cancel_->setEnabled(true);
+    writing_ = false;
+    if (failure.isEmpty()) {
+        accept();
+        return true;
+    }
+    for (const TElementSnapshot &s : kept)
+        s.Restore();
+    error_ = LngText(QStringLiteral("DeviceWindow/NotWritten")).arg(failure);
+    MapWidgets();
+    if (polling)
+        pollTimer_->start();
+    Prompt().Ask(TPromptKind::Error, windowTitle(), error_, TPromptAnswer::Ok);
+    return false;
+}
+
+void TDeviceDialog::StartStatePoll(int intervalMs)
+{
+    pollTimer_->setInterval(intervalMs);
+    pollTimer_->start();
+}
+
+void TDeviceDialog::ObjReadTimerTimer()
+{
+    ++stateInit_;
+    const bool all = PollStates();
+    --stateInit_;
+    if (all)
+        pollTimer_->stop();
+    MapWidgets();
+}
+
+void TDeviceDialog::done(int r)
+{
+    // Nothing closes the window while its write runs (Esc, the close box, a second click).
+    if (writing_)
+        return;
+    pollTimer_->stop();
+    if (ready_ && isVisible())
+        SaveGeometry();
+    QDialog::done(r);
+}
+
+QRect TDeviceDialog::StoredGeometry(const QString &windowName)
+{
+    const TIniFile ini(AppPaths::IniPath());
+    const QStringList v = ini.ReadString(kSection, windowName, QString()).split(QLatin1Char(','));
+    if (v.size() != 4)
+        return QRect();
+    bool ok[4] = {};
+    const QRect r(v[0].toInt(&ok[0]), v[1].toInt(&ok[1]), v[2].toInt(&ok[2]), v[3].toInt(&ok[3]));
+    return ok[0] && ok[1] && ok[2] && ok[3] && r.width() > 0 && r.height() > 0 ? r : QRect();
+}
+
+void TDeviceDialog::SaveGeometry() const
+{
+    if (objectName().isEmpty())
+        return;
+    const QRect g = geometry();
+    TIniFile ini(AppPaths::IniPath());
+    ini.WriteString(kSection, objectName(),
+                    QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
+    ini.UpdateFile();
+}
+
+void TDeviceDialog::RestoreGeometry()
+{
+    const QRect kept = StoredGeometry(objectName());
+    if (!kept.isValid())
+        return;
+    // Never smaller than the content needs (a device with more outputs than last time), never
+    // larger than the screen, and placed where it was only when that place is on a screen.
+    QScreen *screen = QGuiApplication::screenAt(kept.center());
+    const QRect avail = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize size = kept.size().expandedTo(minimumSizeHint()).boundedTo(avail.size());
+    if (screen)
+        setGeometry(QRect(kept.topLeft(), size));
+    else
+        resize(size);
+}

@@ -1,0 +1,105 @@
+// The one shape of a device kind's setup and link windows. A kind's window is a `.ui` form whose
+// controls carry their fixed names (tests and language texts find them by name), over a
+// window-free model that holds what is edited; the window derives from TDeviceDialog and gives:
+//
+//   updateWidgets()   maps the model onto every control (texts, checked, enabled, visible); the
+//                     base calls it once the window is filled, after every change the window
+//                     reports with Changed(), after each state poll and after a failed write;
+//   OkBlocker()       why OK cannot be pressed now, in the user's words (empty: it can); shown
+//                     on the hint line while OK is disabled;
+//   CheckInput()      typed input that cannot be taken (optional): the window has put the focus
+//                     on it, the base shows why on the hint line and nothing is written;
+//   WriteSettings()   OK's write of what the user changed into the project's elements; an empty
+//                     answer when done, else the reason it failed;
+//   PollStates()      one step of the state poll of an open window (optional).
+//
+// What the base does for every window:
+// - the form's `HintLabel`, `OKButton` and `CancelButton` are found by name; OK and Cancel get
+//   their captions, OK is the default button (Enter presses it while it is enabled), Esc and the
+//   window's close box cancel, and Cancel writes nothing;
+// - OK: the elements the write may change (GuardElement) are kept, the write runs with its
+//   progress on the hint line's row (WriteProgress) and the buttons disabled; a write that fails
+//   puts every kept element back as it was, says why on the hint line and in a message, and the
+//   window stays open;
+// - the state poll: `ObjReadTimer` (100 ms unless given) runs PollStates with StateInit() set
+//   (so the window's own changes to state boxes are not taken as clicks) and stops once it
+//   answers true; it stops with the window;
+// - the window's place and size are kept per window (its objectName) in the settings file's
+//   [DeviceWindows] section and given back when the window opens again, never smaller than its
+//   content needs and never off the screen.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QProgressBar;
+class QTimer;
+class TElementSnapshot;
+class TZRF8Element;
+
+// The progress of a write: step `done` of `total`.
+using TWriteProgress = std::function<void(int done, int total)>;
+
+class TDeviceDialog : public QDialog {
+    Q_OBJECT
+public:
+    ~TDeviceDialog() override;
+
+    // The hint line as it shows now: why OK is disabled, the last write's error, or empty.
+    QString HintText() const;
+    QAbstractButton *OkButton() const { return ok_; }
+    QTimer *ObjReadTimer() const { return pollTimer_; }
+    // OK as its button does it; true when the write succeeded and the window closed with OK.
+    bool Confirm();
+    // One step of the state poll, as the timer runs it.
+    void ObjReadTimerTimer();
+
+    // The place and size kept for a window by its objectName; an invalid rectangle when none.
+    static QRect StoredGeometry(const QString &windowName);
+
+protected:
+    explicit TDeviceDialog(QWidget *parent = nullptr);
+
+    // Called at the end of the window's constructor, after setupUi and its connections.
+    void InitDialog();
+    // The write on OK may change this element: it is kept before and put back when it fails.
+    void GuardElement(TZRF8Element *element);
+    // The window reports a change the user made: the controls are mapped again.
+    void Changed();
+    // Starts (or restarts) the state poll.
+    void StartStatePoll(int intervalMs = 100);
+    // Set while the window itself sets controls (updateWidgets, the poll): handlers of signals
+    // that also fire on such changes ignore them.
+    bool StateInit() const { return stateInit_ > 0; }
+
+    virtual void updateWidgets() = 0;
+    virtual QString OkBlocker() const { return QString(); }
+    virtual QString CheckInput() { return QString(); }
+    virtual QString WriteSettings(const TWriteProgress &progress) = 0;
+    virtual bool PollStates() { return true; }
+
+    void done(int r) override;
+
+private:
+    void MapWidgets();
+    void ShowHint(const QString &text, bool error);
+    void SaveGeometry() const;
+    void RestoreGeometry();
+
+    QLabel *hint_ = nullptr;
+    QAbstractButton *ok_ = nullptr;
+    QAbstractButton *cancel_ = nullptr;
+    QProgressBar *progress_ = nullptr;
+    QTimer *pollTimer_ = nullptr;
+    std::vector<TZRF8Element *> guarded_;
+    QString error_;
+    int stateInit_ = 0;
+    bool writing_ = false;
+    bool ready_ = false;
+};
