@@ -12,6 +12,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
+#include "model/Memory.h"
 #include "model/Object.h"
 #include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
@@ -312,6 +313,31 @@ int32_t TAppController::WriteAll()
         ++n;
     }
     return n;
+}
+
+int32_t TAppController::ReadServiceData()
+{
+    if (!ConfirmAll("Messages/ReadServiceSure"))
+        return -1;
+    int32_t n = 0;
+    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
+        if (e->IsRCAvailable() && RereadServiceMemories(*e))
+            ++n;
+    return n;
+}
+
+bool RereadServiceMemories(TZRF8Element &element)
+{
+    bool any = false;
+    for (TZRF8Mem *mem : {element.GetMemP(MemID::Base), element.GetMemP(MemID::Servis)}) {
+        if (mem && mem->State == MemState::Read) {
+            mem->State = MemState::Known;
+            any = true;
+        }
+    }
+    if (any)
+        element.ZmenaZobrazeni = true;
+    return any;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -96,6 +96,10 @@ public:
     int32_t ReadAll();
     int32_t WriteChanges();
     int32_t WriteAll();
+    // Read service data (developer functions): after a confirmation every device that can be
+    // configured over the air reads its base and service memories again; the count of devices
+    // that will, -1 when not confirmed.
+    int32_t ReadServiceData();
 
     // --- project commands ---
     // name: a file, "new", or empty; ask: show the open dialog; clearName: the project opens
@@ -188,4 +192,7 @@ private:
 // The help documents: every "*.pdf" file of the folders (in this order), sorted without regard
 // to case, with the first whose path holds "manual_" + the language code moved to the front, or
 // else the first holding "manual_EN".
+// A device's base and service memories that were read go back to be read again; true when any did.
+bool RereadServiceMemories(TZRF8Element &element);
+
 QStringList HelpFilesFind(const QStringList &folders, const QString &languageCode);

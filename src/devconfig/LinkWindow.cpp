@@ -1,6 +1,7 @@
 #include "devconfig/LinkWindow.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
 
@@ -29,6 +30,38 @@ bool SensSetChoiceEnabled(const std::vector<TSensSet> &table, int32_t index, uin
         if (s.Index == index && (s.SITMask & inputType) != 0)
             return true;
     return false;
+}
+
+QString SensSetCaption(const QString &pathPrefix, int32_t fnc)
+{
+    const QString code = QStringLiteral("%1").arg(uint32_t(fnc) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("    ") + LngText(pathPrefix + QStringLiteral("TxFnc") + code);
+}
+
+std::vector<TSensSetChoice> SensSetChoicesAppend(const std::vector<TSensSet> &table, const QString &pathPrefix)
+{
+    std::vector<TSensSetChoice> choices;
+    for (int32_t pos = 0; pos <= 16; ++pos) {
+        const TSensSet *row = FindSensSetByIndex(table, pos);
+        if (!row)
+            break;
+        choices.push_back({SensSetCaption(pathPrefix, row->FNC), pos, row->IconIndex});
+    }
+    return choices;
+}
+
+std::vector<TSensSetChoice> SensSetChoicesOverwrite(const std::vector<TSensSet> &table, int32_t count,
+                                                    const QString &pathPrefix)
+{
+    std::vector<TSensSetChoice> choices;
+    for (int32_t pos = 0; pos < count; ++pos)
+        choices.push_back({QStringLiteral("-"), pos, -1});
+    for (const TSensSet &row : table) {
+        if (row.FNC <= 0 || row.Index < 0 || row.Index >= count)
+            continue;
+        choices[size_t(row.Index)] = {SensSetCaption(pathPrefix, row.FNC), row.Index, row.IconIndex};
+    }
+    return choices;
 }
 
 TFlagBoxState CapabilityBoxState(uint32_t inputType, uint32_t capabilityBit, bool checked)

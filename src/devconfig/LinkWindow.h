@@ -54,6 +54,24 @@ const TSensSet *FindSensSetByIndex(const std::vector<TSensSet> &table, int32_t i
 // input-type word.
 bool SensSetChoiceEnabled(const std::vector<TSensSet> &table, int32_t index, uint32_t inputType);
 
+// One action choice made from an action table: its caption, the choice position it stands at
+// and the picture kind beside it (-1: none).
+struct TSensSetChoice {
+    QString Caption;
+    int32_t Position = 0;
+    int32_t IconIndex = -1;
+};
+// The caption of a table row's action: four blanks, then the language text at the kind's path
+// prefix + "TxFnc" + FNC as two upper-case hex digits.
+QString SensSetCaption(const QString &pathPrefix, int32_t fnc);
+// The appending way (roller windows): choices 0, 1, 2, ... for as long as a row stands at the
+// next position (17 at the most); the first gap ends the list.
+std::vector<TSensSetChoice> SensSetChoicesAppend(const std::vector<TSensSet> &table, const QString &pathPrefix);
+// The overwriting way (valve windows): `count` fixed choices captioned "-" without a picture,
+// each overwritten by the row with FNC above 0 whose Index names it.
+std::vector<TSensSetChoice> SensSetChoicesOverwrite(const std::vector<TSensSet> &table, int32_t count,
+                                                    const QString &pathPrefix);
+
 // True when the button mask holds a button pair: a bit in 0x5 and a bit in 0xA.
 constexpr bool IsButtonPair(uint32_t btnMask) { return (btnMask & 0x5) != 0 && (btnMask & 0xA) != 0; }
 

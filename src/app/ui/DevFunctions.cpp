@@ -18,6 +18,7 @@
 #include "model/Memory.h"
 #include "model/Object.h"
 #include "model/PartnerModes.h"
+#include "project/ProjectFile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -293,12 +294,8 @@ void DevelopGetElementServis(QWidget *parent, TZRF8Element *element)
 
 void DevelopReadServisMem(TZRF8Element *element)
 {
-    if (!element)
-        return;
-    for (TZRF8Mem *mem : {element->GetMemP(MemID::Base), element->GetMemP(MemID::Servis)})
-        if (mem && mem->State == MemState::Read)
-            mem->State = MemState::Known;
-    element->ZmenaZobrazeni = true;
+    if (element)
+        RereadServiceMemories(*element);
 }
 
 void DevelopCreateInitElement(QWidget *parent, TZRF8Element *element)
@@ -309,5 +306,10 @@ void DevelopCreateInitElement(QWidget *parent, TZRF8Element *element)
 
 bool DevelopServiceMemEdit(QWidget *parent, TZRF8Element *element, TZRF8Object *object, int tag)
 {
-    return ServiceMemEdit(parent, element, object, tag, IsDbgFcnEnabled());
+    if (!ServiceMemEdit(parent, element, object, tag, IsDbgFcnEnabled()))
+        return false;
+    // An edited memory is a change of the project: without the message a close would not ask to
+    // save it.
+    TZRF8ProjectFile::SendMessageDataChange(element);
+    return true;
 }

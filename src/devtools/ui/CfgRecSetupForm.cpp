@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devconfig/ui/CurveEditForm.h"
 #include "devtools/ui/ModalRunner.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -147,6 +148,23 @@ TZrf8CfgRecSetupForm::TZrf8CfgRecSetupForm(QWidget *parent)
     ui_->CfgRecGrid->setHorizontalHeaderLabels(CfgRecEdit::ColumnTitles());
     ui_->CfgRecToolAddCombo->addItems(CfgRecEdit::AddItems());
     panels_.grInit(ui_->RecListContents, ui_->WarningPanel, ui_->UsedMemLabel, ui_->UsedMemGauge);
+    // A curve record's edit button: the curve editor over the list being managed, outputs 0-200.
+    model_.EditCurve = [this](TZRF8CfgRecord *, int32_t crvIndex) {
+        if (!model_.CfgRec)
+            return false;
+        TTRVZCurveEditForm editor(this);
+        if (editor.SetAndLoadCrv(model_.Prvek, model_.CfgRec, crvIndex, TCurveEditModel().EditMode) < 0)
+            return false;
+        editor.SetOutputLimits(0, 200);
+        if (RunModal(editor) != QDialog::Accepted)
+            return false;
+        if (!editor.WriteCrv(*model_.CfgRec)) {
+            Prompt().Ask(TPromptKind::Error, editor.windowTitle(),
+                         LngText(QStringLiteral("Regli/Config/CurveEditor/NotWritten")), TPromptAnswer::Ok);
+            return false;
+        }
+        return true;
+    };
     panels_.OnChange = [this] { RefreshAll(); };
 
     connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);

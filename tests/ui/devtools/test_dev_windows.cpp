@@ -21,6 +21,7 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Memory.h"
+#include "devconfig/ui/CurveEditForm.h"
 #include "project/ProjectFile.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/SetupWindowDriver.h"
@@ -184,7 +185,12 @@ TEST_F(DevWindows, MemoryEditorTakesKeysAndHandsBackOnOk)
         Child<QPushButton>(*form, "OKButton")->click();
         return int(form->result());
     });
+    // The edit is a change of the project: the program's change handler hears it (and only on OK).
+    std::vector<int32_t> changed;
+    const auto keptHandler = TZRF8ProjectFile::DataChangeHandler();
+    TZRF8ProjectFile::SetDataChangeHandler([&changed](int32_t id) { changed.push_back(id); });
     ASSERT_TRUE(DevelopServiceMemEdit(nullptr, &element, nullptr, MemID::Base));
+    EXPECT_EQ(changed, std::vector<int32_t>{element.ID});
     EXPECT_TRUE(shown);
     EXPECT_EQ(element.MemBase.Mem[15], 0xA5);
     EXPECT_EQ(element.MemBase.Mem[16], 0x01);
@@ -199,6 +205,8 @@ TEST_F(DevWindows, MemoryEditorTakesKeysAndHandsBackOnOk)
     element.MemBase.State = MemState::Read;
     EXPECT_FALSE(DevelopServiceMemEdit(nullptr, &element, nullptr, MemID::Base));
     EXPECT_EQ(element.MemBase.State, MemState::Read);
+    EXPECT_EQ(changed.size(), 1u);
+    TZRF8ProjectFile::SetDataChangeHandler(keptHandler);
     SetModalRunner([](QDialog &d) {
         d.accept();
         return int(QDialog::Accepted);
@@ -258,6 +266,62 @@ TEST_F(DevWindows, RecordManagerButtonsAndEditorChangeTheList)
     EXPECT_EQ(added->iData, (std::vector<uint8_t>{1, 2, 3}));
     Child<QPushButton>(form, "CfgRecRemoveButton")->click();
     EXPECT_EQ(TZRF8CfgRecList::GetRecOfIndex(list, 3, 1), nullptr);
+}
+
+// A curve record's edit button opens the curve editor on that curve of the managed list; its OK
+// puts the points into the list and counts as a change of the memory.
+TEST_F(DevWindows, RecordManagerEditsACurveInTheCurveEditor)
+{
+    Language(LNG_CODE_EN);
+    TZRF8Element element;
+    element.MemConfig.Length = 120;
+    TZRF8CfgRecList list;
+    TZRF8CfgRecList::AddRec(list, 0, 1000)->SetRecType(0, false, 1, 8);
+    TZRF8CfgRecList::AddRec(list, 1, 1000)->SetRecType(1, false, 1, 0);
+    TZRF8CfgRecList::AddRec(list, 1, 1000)->SetRecType(1, false, 2, 0);
+    {
+        // The second curve record holds a two-point curve: curve 2 of the manager's numbering.
+        TCurveEditModel seed;
+        ASSERT_GE(seed.SetAndLoadCrv(&element, &list, 2, TCurveEditModel().EditMode & ~cemOnlyExist), 0);
+        seed.Add();
+        seed.Add();
+        ASSERT_TRUE(seed.WriteCrv(list));
+    }
+    const std::vector<uint8_t> before = TZRF8CfgRecList::GetRecOfIndex(list, 1, 2)->iData;
+    TZrf8CfgRecSetupForm form;
+    form.SetCfgRec(&list, &element, CfgRecMode::QWxx | CfgRecMode::EditCrvEnabled);
+    form.show();
+    QToolButton *edit = nullptr; // the first button of the second curve row (row 2)
+    for (QToolButton *b : form.findChildren<QToolButton *>())
+        if (b->property("Tag").toInt() == 301)
+            edit = b;
+    ASSERT_NE(edit, nullptr);
+
+    int32_t shownPoints = -1;
+    SetModalRunner([&](QDialog &d) {
+        auto *editor = qobject_cast<TTRVZCurveEditForm *>(&d);
+        if (!editor)
+            return 0;
+        shownPoints = editor->Crv.ValuesCount;
+        editor->Crv.Add(); // a third point
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    edit->click();
+    EXPECT_EQ(shownPoints, 2);
+    EXPECT_TRUE(form.Model().ChangeCfgMem);
+    const std::vector<uint8_t> after = TZRF8CfgRecList::GetRecOfIndex(list, 1, 2)->iData;
+    EXPECT_GT(after.size(), before.size());
+
+    // Cancelled: the list stays as it was and nothing counts as changed.
+    form.Model().ChangeCfgMem = false;
+    SetModalRunner([](QDialog &d) {
+        d.reject();
+        return int(QDialog::Rejected);
+    });
+    edit->click();
+    EXPECT_FALSE(form.Model().ChangeCfgMem);
+    EXPECT_EQ(TZRF8CfgRecList::GetRecOfIndex(list, 1, 2)->iData, after);
 }
 
 // A record that does not fit: the user is asked, frees space in the manager (whose warning asks

@@ -10,7 +10,10 @@
 #include "tests/support/QueuedDialogs.h"
 #include "tests/unit/radio_keys_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +229,40 @@ TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
 
 namespace {
 
+// Read service data: after a Yes, a device's base and service memories that were read are to be
+// read again; other memories and devices that cannot be configured over the air stay.
+TEST_F(AppControllerTest, ReadServiceDataAsksAndRereadsBaseAndServiceMemories)
+{
+    TZRF8Element *relay = AddRelay();
+    ASSERT_NE(relay, nullptr);
+    relay->CMDIMode = CMDIModes::Normal;
+    ASSERT_TRUE(relay->IsRCAvailable());
+    relay->MemBase.State = MemState::Read;
+    relay->MemServis.State = MemState::Read;
+    relay->MemOBJName.State = MemState::Read;
+
+    prompt_.Queue(TPromptAnswer::No);
+    EXPECT_EQ(c_->ReadServiceData(), -1);
+    EXPECT_EQ(relay->MemBase.State, MemState::Read);
+
+    prompt_.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(c_->ReadServiceData(), 1);
+    ASSERT_FALSE(prompt_.Calls().empty());
+    EXPECT_EQ(prompt_.Calls().back().text, LngText("Messages/ReadServiceSure"));
+    EXPECT_EQ(relay->MemBase.State, MemState::Known);
+    EXPECT_EQ(relay->MemServis.State, MemState::Known);
+    EXPECT_EQ(relay->MemOBJName.State, MemState::Read);
+
+    // Nothing read any more: nothing to do, and a device outside the air's reach is left alone.
+    prompt_.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(c_->ReadServiceData(), 0);
+    relay->MemBase.State = MemState::Read;
+    relay->CMDIMode = CMDIModes::TxOnly;
+    prompt_.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(c_->ReadServiceData(), 0);
+    EXPECT_EQ(relay->MemBase.State, MemState::Read);
+}
+
 // The trees are the controller's: a device added to the project reaches the project tree at the
 // next full refresh, and the tree's read command reaches the command engine.
 TEST_F(AppControllerTest, ProjectDevicesReachTheTreesAndTheTreeCommandsTheEngine)
@@ -253,3 +290,55 @@ TEST_F(AppControllerTest, ProjectDevicesReachTheTreesAndTheTreeCommandsTheEngine
 }
 
 } // namespace
+
+// The help documents: PDF files of the program folder and the two "Doc" folders, in text order
+// without regard to case, the manual of the current language first, else the English one.
+TEST(HelpFiles, ManualOfTheLanguageComesFirst)
+{
+    QTemporaryDir program, docs;
+    ASSERT_TRUE(program.isValid() && docs.isValid());
+    auto touch = [](const QTemporaryDir &dir, const char *name) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(program, "A.pdf");
+    touch(program, "manual_EN.pdf");
+    touch(docs, "manual_CZ.pdf");
+    touch(program, "notes.txt");
+    ASSERT_TRUE(QDir(program.path()).mkdir(QStringLiteral("folder.pdf"))); // not a file
+
+    auto names = [](const QStringList &files) {
+        QStringList out;
+        for (const QString &f : files)
+            out << QFileInfo(f).fileName();
+        return out;
+    };
+    const QStringList folders = {program.path(), docs.path(), program.filePath(QStringLiteral("missing"))};
+    struct Case {
+        const char *language;
+        QStringList expected;
+    };
+    const QStringList byPath = names(HelpFilesFind(folders, QStringLiteral("XX")));
+    // No manual of that language: the English one moves to the front; other files, folders and a
+    // missing folder give nothing.
+    ASSERT_EQ(byPath.size(), 3) << byPath.join(QLatin1Char(' '));
+    EXPECT_EQ(byPath.first(), QStringLiteral("manual_EN.pdf"));
+
+    const QStringList cz = names(HelpFilesFind({program.path(), docs.path()}, QStringLiteral("CZ")));
+    ASSERT_EQ(cz.size(), 3);
+    EXPECT_EQ(cz[0], QStringLiteral("manual_CZ.pdf"));
+    EXPECT_TRUE(cz.contains(QStringLiteral("A.pdf")) && cz.contains(QStringLiteral("manual_EN.pdf")));
+
+    // One folder, three documents: the order is exact.
+    QTemporaryDir one;
+    touch(one, "A.pdf");
+    touch(one, "manual_EN.pdf");
+    touch(one, "manual_CZ.pdf");
+    const Case cases[] = {
+        {"CZ", {QStringLiteral("manual_CZ.pdf"), QStringLiteral("A.pdf"), QStringLiteral("manual_EN.pdf")}},
+        {"DE", {QStringLiteral("manual_EN.pdf"), QStringLiteral("A.pdf"), QStringLiteral("manual_CZ.pdf")}},
+        {"EN", {QStringLiteral("manual_EN.pdf"), QStringLiteral("A.pdf"), QStringLiteral("manual_CZ.pdf")}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(names(HelpFilesFind({one.path()}, QString::fromLatin1(c.language))), c.expected) << c.language;
+}

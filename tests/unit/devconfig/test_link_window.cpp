@@ -1,6 +1,7 @@
 // The link window framework's rules without a window: time entry, the capability boxes, the
 // action table look-ups, the action pictures' states and the framework's OK steps on a record.
 #include "devconfig/LinkWindow.h"
+#include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
@@ -99,6 +100,43 @@ TEST(LinkActionTable, ChoicesAreEnabledByTheirRowsMasks)
     EXPECT_TRUE(IsButtonPair(0xC));
     EXPECT_FALSE(IsButtonPair(0x5));
     EXPECT_FALSE(IsButtonPair(0xA));
+}
+
+// The two ways a kind builds its action choices from its table: the roller appends choices
+// while positions follow one another, the valve overwrites its fixed choices.
+TEST(LinkActionTable, ChoicesAreBuiltByAppendingOrOverwriting)
+{
+    auto doc = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(doc->load_string("<L><Kind><TxFnc01>Up</TxFnc01><TxFnc02>Down</TxFnc02>"
+                                 "<TxFnc0A>Stop</TxFnc0A><TxFncFE>Sun</TxFncFE></Kind></L>"));
+    LngSetDocument(std::move(doc));
+
+    // Rows out of order; position 3 is missing, so the row at 4 is never reached.
+    const std::vector<TSensSet> rollers = {
+        {0x0A, 2, 2, 0x44, 0}, {0x01, 0, 0, 0x11, 0}, {0x02, 1, 1, 0x22, 0}, {0xFE, 4, 3, 0x300, 0}};
+    const std::vector<TSensSetChoice> appended = SensSetChoicesAppend(rollers, QStringLiteral("Kind/"));
+    ASSERT_EQ(appended.size(), 3u);
+    EXPECT_EQ(appended[0].Caption, QStringLiteral("    Up"));
+    EXPECT_EQ(appended[1].Caption, QStringLiteral("    Down"));
+    EXPECT_EQ(appended[2].Caption, QStringLiteral("    Stop"));
+    EXPECT_EQ(appended[2].Position, 2);
+    EXPECT_EQ(appended[2].IconIndex, 2);
+    EXPECT_TRUE(SensSetChoicesAppend({}, QStringLiteral("Kind/")).empty());
+
+    // Five fixed choices: unused rows (FNC 0 or below) and rows past the last choice change
+    // nothing; a two-digit code is looked up in upper case.
+    const std::vector<TSensSet> valves = {
+        {0x01, 3, 0, 0x11, 0}, {0, 1, 1, 0x22, 0}, {-1, 2, 1, 0x22, 0}, {0xFE, 0, 3, 0x300, 0}, {0x02, 5, 0, 0x11, 0}};
+    const std::vector<TSensSetChoice> fixed = SensSetChoicesOverwrite(valves, 5, QStringLiteral("Kind/"));
+    ASSERT_EQ(fixed.size(), 5u);
+    const char *captions[] = {"    Sun", "-", "-", "    Up", "-"};
+    const int32_t icons[] = {3, -1, -1, 0, -1};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(fixed[size_t(i)].Caption, QString::fromLatin1(captions[i])) << i;
+        EXPECT_EQ(fixed[size_t(i)].Position, i);
+        EXPECT_EQ(fixed[size_t(i)].IconIndex, icons[i]) << i;
+    }
+    LngSetDocument(nullptr);
 }
 
 TEST(LinkActionImages, TagsFollowKindAndEnabledState)
