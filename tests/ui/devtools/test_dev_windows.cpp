@@ -291,9 +291,9 @@ TEST_F(DevWindows, RecordManagerEditsACurveInTheCurveEditor)
     TZrf8CfgRecSetupForm form;
     form.SetCfgRec(&list, &element, CfgRecMode::QWxx | CfgRecMode::EditCrvEnabled);
     form.show();
-    QToolButton *edit = nullptr; // the first button of the second curve row (row 2)
+    QToolButton *edit = nullptr; // the first button of the second curve row (the type-0 record is not shown)
     for (QToolButton *b : form.findChildren<QToolButton *>())
-        if (b->property("Tag").toInt() == 301)
+        if (b->property("Tag").toInt() == 201)
             edit = b;
     ASSERT_NE(edit, nullptr);
 

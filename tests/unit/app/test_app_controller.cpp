@@ -321,7 +321,7 @@ TEST(HelpFiles, ManualOfTheLanguageComesFirst)
     const QStringList byPath = names(HelpFilesFind(folders, QStringLiteral("XX")));
     // No manual of that language: the English one moves to the front; other files, folders and a
     // missing folder give nothing.
-    ASSERT_EQ(byPath.size(), 3) << byPath.join(QLatin1Char(' '));
+    ASSERT_EQ(byPath.size(), 3) << byPath.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(byPath.first(), QStringLiteral("manual_EN.pdf"));
 
     const QStringList cz = names(HelpFilesFind({program.path(), docs.path()}, QStringLiteral("CZ")));
