@@ -100,6 +100,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     BuildTreePopup();
     BuildSearchTab();
     BuildProjectTools();
+    BuildMoreMenus();
 
     // Drag and drop between the trees: the project, left and right trees take the drags of the
     // four trees (rules and actions in trees/TreeDrop.h).
@@ -589,6 +590,7 @@ void TMainForm::LngApplyTexts()
     if (identForm_)
         identForm_->LngApplyTexts();
     ProjectToolsApplyTexts();
+    MoreMenusApplyTexts();
     ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(ui_->TxtLogTab), LngText("LogTab/TextLog"));
     ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(commLogTab_), LngText("CommLog/Title"));
     commLogTab_->LngApplyTexts();

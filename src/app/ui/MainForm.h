@@ -148,6 +148,8 @@ private:
     void ProjectToolsApplyTexts();
     void BuildCommLogTab();
     void BuildDiagLogMenu();
+    void BuildMoreMenus();
+    void MoreMenusApplyTexts();
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
@@ -189,6 +191,10 @@ private:
     QAction *MenuProjectSetup = nullptr;
     TCommLogTab *commLogTab_ = nullptr;
     QAction *MenuDiagLog = nullptr;
+    QMenu *MenuFileImport = nullptr;
+    QAction *MenuFileImportJVCsv = nullptr;
+    QAction *MenuIdentifikace = nullptr;
+    QAction *MenuKomReadServis = nullptr;
     QLabel *statusPanels_[5] = {};
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;

@@ -72,9 +72,9 @@ void TDeviceDialog::InitDialog()
     if (auto *box = qobject_cast<QBoxLayout *>(row))
         box->insertWidget(box->indexOf(hint_) + 1, progress_, 1);
     else if (auto *grid = qobject_cast<QGridLayout *>(row)) {
-        int row = 0, column = 0, rows = 0, columns = 0;
-        grid->getItemPosition(grid->indexOf(hint_), &row, &column, &rows, &columns);
-        grid->addWidget(progress_, row, column, rows, columns);
+        int line = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(hint_), &line, &column, &rows, &columns);
+        grid->addWidget(progress_, line, column, rows, columns);
     }
 
     ready_ = true;

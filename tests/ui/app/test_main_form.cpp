@@ -17,7 +17,9 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Memory.h"
+#include "model/PartnerModes.h"
 #include "project/ProjectFile.h"
+#include "search/ui/IdentForm.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/support/SetupWindowDriver.h"
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QThread>
 #include <QTreeView>
 
@@ -144,6 +147,55 @@ TEST_F(MainFormTest, EveryTextIsFoundInBothLanguages)
         EXPECT_TRUE(Action("ToolSetup")->isEnabled());
         Quit();
     }
+}
+
+// The menu items the window adds to its form: the listening window in the Project menu, the
+// partner import in the File menu only in the partner mode, "Read service data" in the
+// Communication menu only with the developer functions and an open link.
+TEST_F(MainFormTest, ProjectFileAndCommunicationMenusCarryTheirCommands)
+{
+    Start({});
+    auto *project = Form().findChild<QMenu *>("MenuProject");
+    auto *file = Form().findChild<QMenu *>("MenuFile");
+    auto *comm = Form().findChild<QMenu *>("MenuKomunikace");
+    ASSERT_TRUE(project && file && comm);
+
+    QAction *listening = Action("MenuIdentifikace");
+    ASSERT_NE(listening, nullptr);
+    EXPECT_TRUE(project->actions().contains(listening));
+    EXPECT_EQ(listening->text(), LngText("Listening/MenuListening"));
+    EXPECT_EQ(Form().findChild<TIdentForm *>(), nullptr);
+    listening->trigger();
+    auto *ident = Form().findChild<TIdentForm *>();
+    ASSERT_NE(ident, nullptr);
+    EXPECT_TRUE(ident->isVisible());
+    ident->close();
+
+    auto *import = Form().findChild<QMenu *>("MenuFileImport");
+    ASSERT_NE(import, nullptr);
+    emit file->aboutToShow();
+    EXPECT_FALSE(import->menuAction()->isVisible());
+    JuvessaMode = true;
+    emit file->aboutToShow();
+    EXPECT_TRUE(import->menuAction()->isVisible());
+    // The import starts a new, unnamed project.
+    const TZRF8ProjectFile *before = TZRF8ProjectFile::GetMainProject();
+    Action("MenuFileImportJVCsv")->trigger();
+    EXPECT_NE(TZRF8ProjectFile::GetMainProject(), before);
+    EXPECT_TRUE(TZRF8ProjectFile::GetMainProject()->IsNewProject());
+    JuvessaMode = false;
+
+    QAction *service = Action("MenuKomReadServis");
+    ASSERT_NE(service, nullptr);
+    emit comm->aboutToShow();
+    EXPECT_FALSE(service->isVisible());
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    emit comm->aboutToShow();
+    EXPECT_TRUE(service->isVisible());
+    EXPECT_FALSE(service->isEnabled()); // no link to read through
+    EXPECT_EQ(service->text(), LngText("MainMenu/Communication/ReadService"));
+    AppSetup.DbgFcnEn = 0;
+    Quit();
 }
 
 // How the session reaches the simulator, in which language, and how the saved project comes
