@@ -1,7 +1,8 @@
 // The links tab in the main window, on the program's own road against corvane-sim: an installer
 // links the simulated wall button to the simulated relay in the tab, writes it into the device,
 // and after a restart of the program reads it back from the device. Also: the tab's wiring (a
-// lock change marks the project changed, so closing asks to save) and its bar and tools.
+// lock change marks the project changed, so closing asks to save) and its bar and tools; and a
+// priority link made in the program's own priority editor, written and read back.
 #include "app/AppController.h"
 #include "app/AppDialogs.h"
 #include "app/AppKernels.h"
@@ -17,6 +18,7 @@
 #include "links/LinkEditors.h"
 #include "links/ui/LinkRecordForm.h"
 #include "links/ui/LinksTab.h"
+#include "links/ui/SensPriorityForm.h"
 #include "links/ui/SensRetrForm.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -29,6 +31,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,10 +44,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QDropEvent>
@@ -115,11 +120,12 @@ protected:
         const QString keys = program_.FilePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/links_building.xml",
-                    "--keys", keys.toStdString()});
+        sim_.Start(
+            {FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", Building(), "--keys", keys.toStdString()});
         dialogs_.tcpPort = sim_.TcpPort();
         ASSERT_FALSE(dialogs_.tcpPort.isEmpty()) << sim_.Printed();
     }
+    virtual std::string Building() const { return FENDRAL_FIXTURES "/links_building.xml"; }
     void TearDown() override
     {
         Close();
@@ -403,3 +409,122 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     EXPECT_FALSE(form_->TreeView(1)->isVisible());
     EXPECT_FALSE(form_->TreeView(2)->isVisible());
 }
+
+namespace {
+
+// The priority editor on the program's own road: the program's link editor service shows the
+// editor as it shows it to an installer (a modal window), the test fills it through its widgets
+// as a person would, the link is written into the simulated relay and comes back with the same
+// bytes after the program starts again.
+// A relay whose firmware keeps priorities.
+class PriorityLinkTest : public LinksTabTest {
+protected:
+    std::string Building() const override { return FENDRAL_FIXTURES "/priority_building.xml"; }
+    TWindowLinkEditors windows_; // the program's own editor service
+};
+
+TEST_F(PriorityLinkTest, LinkMadeInItsEditorIsWrittenAndReadBackAfterARestart)
+{
+    SetLinkEditors(&windows_);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TZRF8Element *relay = AddAndRead(kRelay);
+    TZRF8Element *button = AddAndRead(kButton);
+    ASSERT_NE(relay, nullptr);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
+    ASSERT_NE(button->Objects, nullptr);
+
+    ShowLinks();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));
+    Button("VazbyAdvanceButton")->click();
+    QAction *priority = tab_->Menu()->findChild<QAction *>("mnuVazbyNovaPri");
+    ASSERT_NE(priority, nullptr);
+    ASSERT_TRUE(priority->isVisible()) << VazbyFlagsToStr(tab_->CurrentSet()).toStdString();
+    tab_->Menu()->hide();
+
+    // The editor, once it shows: transmitter priority 4, the device priority set to 3 for the
+    // first channel, enabled; then OK.
+    bool filled = false;
+    QString problem;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TSensPriorityForm *>(QApplication::activeModalWidget());
+        if (!form) {
+            problem = QStringLiteral("no priority editor shown");
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+            return;
+        }
+        // The button the link answers, ticked in the sender's panel: one button sets or clears
+        // the device priority.
+        form->findChild<QAbstractButton *>("BSOn1Box")->click();
+        auto *set = form->findChild<QCheckBox *>("RxPrioritySetBox");
+        if (!set->isEnabled() || form->findChild<QCheckBox *>("RxPrioritySetClrBox")->isEnabled())
+            problem = QStringLiteral("one button must offer Set and not Set+Clear");
+        set->click();
+        form->findChild<QSpinBox *>("RxPriorityEdit")->setValue(3);
+        form->findChild<QSpinBox *>("TxPriorityEdit")->setValue(4);
+        form->findChild<QCheckBox *>("CurReleBox1")->setChecked(true);
+        form->findChild<QCheckBox *>("EnableBox")->setChecked(true);
+        auto *ok = form->findChild<QPushButton *>("OKButton");
+        if (!ok->isEnabled())
+            problem = QStringLiteral("OK is disabled");
+        ok->click();
+        filled = true;
+    });
+    priority->trigger();
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_TRUE(filled);
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    EXPECT_EQ(relay->PrvniTx->GetID(), kButton);
+    EXPECT_EQ(relay->PrvniTx->GetFnc(), 5);
+    EXPECT_EQ(relay->PrvniTx->GetRecData(9, 0xFF), 4);
+    EXPECT_EQ(relay->PrvniTx->GetRecData(10, 0xFF), 3);
+    EXPECT_EQ(relay->PrvniTx->GetRecData(7, 0xFF) & 0x01, 0x01);
+    EXPECT_EQ(relay->PrvniTx->State, TXREC_EDIT);
+
+    Action("ToolWrite")->trigger();
+    ASSERT_TRUE(WaitFor(
+        [&] { return relay->PrvniTx && relay->PrvniTx->State == TXREC_READ && !k_->Engine().GetLastPrvek(); }, 60000))
+        << TZRF8TxRec::StateText(relay->PrvniTx ? relay->PrvniTx->State : -1).toStdString();
+    QByteArray written;
+    for (int i = 0; i < 16; ++i)
+        written.append(char(relay->PrvniTx->GetRecData(i, 0xFF)));
+
+    Close();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    relay = AddAndRead(kRelay);
+    button = AddAndRead(kButton);
+    ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    QByteArray read;
+    for (int i = 0; i < 16; ++i)
+        read.append(char(relay->PrvniTx->GetRecData(i, 0xFF)));
+    EXPECT_EQ(read.toHex().toStdString(), written.toHex().toStdString());
+    EXPECT_EQ(relay->PrvniTx->GetFnc(), 5);
+
+    // Opened again from the grid, the editor shows what the device holds.
+    ShowLinks();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
+    ASSERT_TRUE(WaitFor([&] { return tab_->Grid()->model()->rowCount() == 1; }, 3000));
+    tab_->Grid()->setCurrentIndex(tab_->Grid()->model()->index(0, 0));
+    int shownTx = -1, shownRx = -1;
+    bool shownSet = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *form = qobject_cast<TSensPriorityForm *>(QApplication::activeModalWidget())) {
+            shownTx = form->findChild<QSpinBox *>("TxPriorityEdit")->value();
+            shownRx = form->findChild<QSpinBox *>("RxPriorityEdit")->value();
+            shownSet = form->findChild<QCheckBox *>("RxPrioritySetBox")->isChecked();
+            form->reject();
+        } else if (QWidget *w = QApplication::activeModalWidget()) {
+            w->close();
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return Button("VazbyEditButton")->isEnabled(); }, 3000));
+    Button("VazbyEditButton")->click();
+    EXPECT_EQ(shownTx, 4);
+    EXPECT_EQ(shownRx, 3);
+    EXPECT_TRUE(shownSet);
+}
+
+} // namespace
