@@ -1,59 +1,35 @@
 #include "commlog/ui/CommLogTab.h"
 
 #include "base/LanguageTexts.h"
+#include "ui_CommLogTab.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
-TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent) : QWidget(parent), filter_(filter)
+TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TCommLogTab>()), filter_(filter)
 {
-    setObjectName(QStringLiteral("LogTab"));
+    ui_->setupUi(this);
+    LogGrid = ui_->LogGrid;
+    LogFilterButton = ui_->LogFilterButton;
+    LogButton = ui_->LogButton;
+    ClearLogButton = ui_->ClearLogButton;
     model_ = new TCommLogModel(filter_, this);
-
-    LogGrid = new QTableView(this);
-    LogGrid->setObjectName(QStringLiteral("LogGrid"));
     LogGrid->setModel(model_);
-    LogGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LogGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    LogGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LogGrid->setWordWrap(false);
-    LogGrid->setTextElideMode(Qt::ElideRight);
-    LogGrid->verticalHeader()->hide();
     // Uniform rows: the view never measures 100,000 rows.
     LogGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     LogGrid->verticalHeader()->setDefaultSectionSize(LogGrid->fontMetrics().height() + 4);
     LogGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    LogGrid->horizontalHeader()->setStretchLastSection(true);
     // The classic widths, widened where the header or a typical address would be cut.
     const int widths[CommLogCol::Count] = {30, 60, 60, 50, 110, 160, 30, 30, 120};
     for (int c = 0; c < CommLogCol::Count; ++c)
         LogGrid->setColumnWidth(c, std::max(widths[c], LogGrid->horizontalHeader()->sectionSizeHint(c)));
     LogGrid->installEventFilter(this);
-
-    LogFilterButton = new QPushButton(this);
-    LogFilterButton->setObjectName(QStringLiteral("LogFilterButton"));
-    LogButton = new QPushButton(this);
-    LogButton->setObjectName(QStringLiteral("LogButton"));
-    LogButton->setCheckable(true);
-    ClearLogButton = new QPushButton(this);
-    ClearLogButton->setObjectName(QStringLiteral("ClearLogButton"));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(LogButton);
-    buttons->addWidget(LogFilterButton);
-    buttons->addWidget(ClearLogButton);
-    buttons->addStretch(1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addLayout(buttons);
-    layout->addWidget(LogGrid, 1);
 
     connect(LogButton, &QPushButton::clicked, this, [this] { LogButtonClick(); });
     connect(LogFilterButton, &QPushButton::clicked, this, [this] { LogFilterButtonClick(); });
@@ -76,6 +52,8 @@ TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent) : QWidget(parent)
     LngApplyTexts();
     UpdateControls();
 }
+
+TCommLogTab::~TCommLogTab() = default;
 
 namespace {
 

@@ -8,7 +8,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+namespace Ui {
+class TCommLogTab;
+}
 class QPushButton;
 class QTableView;
 
@@ -16,6 +20,7 @@ class TCommLogTab : public QWidget {
     Q_OBJECT
 public:
     explicit TCommLogTab(TZRF8Filter &filter, QWidget *parent = nullptr);
+    ~TCommLogTab() override;
 
     // --- hooks the owner sets ---
     std::function<bool()> LinkOpen;          // the transceiver link is open
@@ -51,6 +56,7 @@ private:
     void RowsAboutToBeInserted();
     void RowsInserted();
 
+    std::unique_ptr<Ui::TCommLogTab> ui_;
     TZRF8Filter &filter_;
     TCommLogModel *model_ = nullptr;
     QTableView *LogGrid = nullptr;

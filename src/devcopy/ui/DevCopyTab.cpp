@@ -5,11 +5,11 @@
 #include "links/TxRecGridSetup.h"
 #include "model/Element.h"
 #include "model/InitRecord.h"
+#include "ui_DevCopyTab.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -18,120 +18,43 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
-
-namespace {
-
-template <typename T>
-T *Tagged(T *w, const char *name, int tag)
-{
-    w->setObjectName(QLatin1String(name));
-    w->setProperty("tag", tag);
-    return w;
-}
-
-QTableWidget *MakeTable(const char *name, int tag)
-{
-    auto *t = Tagged(new QTableWidget, name, tag);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->verticalHeader()->setVisible(false);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
-
-} // namespace
 
 TDevCopyTab::TDevCopyTab(QWidget *parent)
-    : QWidget(parent), inGrid_(std::make_unique<TZRF8TxRecGridSetup>()),
+    : QWidget(parent), ui_(std::make_unique<Ui::TDevCopyTab>()), inGrid_(std::make_unique<TZRF8TxRecGridSetup>()),
       outGrid_(std::make_unique<TZRF8TxRecGridSetup>())
 {
-    setObjectName(QStringLiteral("DevCopyTab"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-
-    auto *modePanel = Tagged(new QWidget, "DevCopyModePanel", 180);
-    auto *modeLay = new QHBoxLayout(modePanel);
-    modeLay->setContentsMargins(0, 0, 0, 0);
-    modeLabel_ = Tagged(new QLabel, "DevCopyModeLabel", 182);
-    modeTabs_ = Tagged(new QTabBar, "DevCopyModeTabControl", 183);
-    modeTabs_->setExpanding(false);
-    modeLay->addWidget(modeLabel_);
-    modeLay->addWidget(modeTabs_, 1);
-    lay->addWidget(modePanel);
-
-    auto *sides = new QHBoxLayout;
-    srcPanel_ = Tagged(new QGroupBox, "DevCopySrcPanel", 100);
-    auto *srcLay = new QGridLayout(srcPanel_);
-    srcLabel_ = Tagged(new QLabel, "DevCopySrcLabel", 102);
-    srcName_ = Tagged(new QLabel, "DevCopySrcNameLabel", 103);
-    srcNote_ = Tagged(new QLabel, "DevCopySrcNoteLabel", 104);
-    srcSet_ = Tagged(new QPushButton, "DevCopySrcAddBtn", 105);
-    srcLay->addWidget(srcLabel_, 0, 0);
-    srcLay->addWidget(srcName_, 0, 1);
-    srcLay->addWidget(srcSet_, 0, 2);
-    srcLay->addWidget(srcNote_, 1, 1);
-    srcLay->setColumnStretch(1, 1);
-    dstPanel_ = Tagged(new QGroupBox, "DevCopyDstPanel", 200);
-    auto *dstLay = new QGridLayout(dstPanel_);
-    dstLabel_ = Tagged(new QLabel, "DevCopyDstLabel", 202);
-    dstName_ = Tagged(new QLabel, "DevCopyDstNameLabel", 203);
-    dstNote_ = Tagged(new QLabel, "DevCopyDstNoteLabel", 204);
-    dstSet_ = Tagged(new QPushButton, "DevCopyDstAddBtn", 205);
-    dstVirtual_ = Tagged(new QPushButton, "DevCopyDstVirtualBtn", 206);
-    start_ = Tagged(new QPushButton, "DevCopyStartBtn", 190);
-    dstLay->addWidget(dstLabel_, 0, 0);
-    dstLay->addWidget(dstName_, 0, 1);
-    dstLay->addWidget(dstSet_, 0, 2);
-    dstLay->addWidget(dstNote_, 1, 1);
-    dstLay->addWidget(dstVirtual_, 1, 2);
-    dstLay->addWidget(start_, 2, 2);
-    dstLay->setColumnStretch(1, 1);
-    sides->addWidget(srcPanel_, 1);
-    sides->addWidget(dstPanel_, 1);
-    lay->addLayout(sides);
-    result_ = new QLabel;
-    result_->setObjectName(QStringLiteral("DevCopyResultLabel"));
-    result_->setWordWrap(true);
-    lay->addWidget(result_);
-
-    auto *split = Tagged(new QSplitter(Qt::Vertical), "DevCopySplitter", 399);
-    itemsGroup_ = Tagged(new QGroupBox, "DevCopyItemsGroup", 301);
-    auto *itemsLay = new QVBoxLayout(itemsGroup_);
-    items_ = MakeTable("StringGrid1", 302);
+    ui_->setupUi(this);
+    modeLabel_ = ui_->DevCopyModeLabel;
+    modeTabs_ = ui_->DevCopyModeTabControl;
+    srcPanel_ = ui_->DevCopySrcPanel;
+    srcLabel_ = ui_->DevCopySrcLabel;
+    srcName_ = ui_->DevCopySrcNameLabel;
+    srcNote_ = ui_->DevCopySrcNoteLabel;
+    srcSet_ = ui_->DevCopySrcAddBtn;
+    dstPanel_ = ui_->DevCopyDstPanel;
+    dstLabel_ = ui_->DevCopyDstLabel;
+    dstName_ = ui_->DevCopyDstNameLabel;
+    dstNote_ = ui_->DevCopyDstNoteLabel;
+    dstSet_ = ui_->DevCopyDstAddBtn;
+    dstVirtual_ = ui_->DevCopyDstVirtualBtn;
+    start_ = ui_->DevCopyStartBtn;
+    result_ = ui_->DevCopyResultLabel;
+    itemsGroup_ = ui_->DevCopyItemsGroup;
+    items_ = ui_->StringGrid1;
     items_->setColumnCount(5);
-    itemsLay->addWidget(items_);
-    split->addWidget(itemsGroup_);
-    linksPanel_ = Tagged(new QSplitter(Qt::Vertical), "DeviceCopyLinksPanel", 400);
-    inGroup_ = Tagged(new QGroupBox, "DevCopyLinksInGroup", 401);
-    (new QVBoxLayout(inGroup_))->addWidget(inTable_ = MakeTable("DevCopyLinksInGrid", 402));
-    outGroup_ = Tagged(new QGroupBox, "DevCopyLinksOutGroup", 501);
-    (new QVBoxLayout(outGroup_))->addWidget(outTable_ = MakeTable("DevCopyLinksOutGrid", 502));
-    linksPanel_->addWidget(inGroup_);
-    linksPanel_->addWidget(outGroup_);
-    split->addWidget(linksPanel_);
-    debugPanel_ = Tagged(new QWidget, "DevCopyDebugPanel", 600);
-    auto *dbgLay = new QHBoxLayout(debugPanel_);
-    dbgLay->setContentsMargins(0, 0, 0, 0);
-    debugMemo_ = Tagged(new QPlainTextEdit, "DevCopyDebugMemo", 602);
-    debugMemo_->setReadOnly(true);
-    debugList_ = Tagged(new QListWidget, "DevCopyDebugList", 603);
-    dbgLay->addWidget(debugMemo_);
-    dbgLay->addWidget(debugList_);
-    debugPanel_->setVisible(false);
-    split->addWidget(debugPanel_);
-    lay->addWidget(split, 1);
+    linksPanel_ = ui_->DeviceCopyLinksPanel;
+    inGroup_ = ui_->DevCopyLinksInGroup;
+    inTable_ = ui_->DevCopyLinksInGrid;
+    outGroup_ = ui_->DevCopyLinksOutGroup;
+    outTable_ = ui_->DevCopyLinksOutGrid;
+    debugPanel_ = ui_->DevCopyDebugPanel;
+    debugMemo_ = ui_->DevCopyDebugMemo;
+    debugList_ = ui_->DevCopyDebugList;
+    // Until the first refresh the source, destination, items and links stay hidden (the form
+    // hides them): the model is made there.
 
-    // Until the first refresh the panels stay hidden: the model is made there.
-    srcPanel_->setVisible(false);
-    dstPanel_->setVisible(false);
-    itemsGroup_->setVisible(false);
-    linksPanel_->setVisible(false);
-
-    for (QWidget *w : {static_cast<QWidget *>(srcPanel_), static_cast<QWidget *>(dstPanel_)}) {
-        w->setAcceptDrops(true);
+    for (QWidget *w : {static_cast<QWidget *>(srcPanel_), static_cast<QWidget *>(dstPanel_)})
         w->installEventFilter(this);
-    }
     connect(srcSet_, &QPushButton::clicked, this, [this] { DevCopySetBtnClick(105); });
     connect(dstSet_, &QPushButton::clicked, this, [this] { DevCopySetBtnClick(205); });
     connect(dstVirtual_, &QPushButton::clicked, this, [this] { DevCopySetBtnClick(206); });

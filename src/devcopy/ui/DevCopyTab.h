@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 
+namespace Ui {
+class TDevCopyTab;
+}
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -58,6 +61,7 @@ private:
     void StartClicked();
     void FillLinkGrid(QTableWidget *table, TZRF8TxRecGridSetup &grid);
 
+    std::unique_ptr<Ui::TDevCopyTab> ui_;
     std::unique_ptr<TZRF8DeviceCopy> model_;
     std::unique_ptr<TZRF8TxRecGridSetup> inGrid_, outGrid_;
     QTabBar *modeTabs_ = nullptr;

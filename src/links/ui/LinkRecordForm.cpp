@@ -7,57 +7,56 @@
 #include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "ui_LinkRecordForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 TLinkRecordForm::TLinkRecordForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : QDialog(parent), rec_(TxRec)
+    : QDialog(parent), ui_(std::make_unique<Ui::TLinkRecordForm>()), rec_(TxRec)
 {
-    setObjectName(QStringLiteral("TLinkRecordForm"));
+    ui_->setupUi(this);
+    EnableBox = ui_->EnableBox;
+    LockBox = ui_->LockBox;
+    SecurityBox = ui_->SecurityBox;
+    ACKBox = ui_->ACKBox;
+    BytesEdit = ui_->BytesEdit;
     QString title = LngText(QStringLiteral("LinkEditor/Title"));
     if (SensObj && SensObj->Parent)
         title += QStringLiteral(": ") + SensObj->Parent->Nazev(SensObj->Index, false);
     if (Prvek)
         title += QStringLiteral(" >> ") + Prvek->Nazev(-1, false);
     setWindowTitle(title);
-    auto *lay = new QVBoxLayout(this);
-    auto box = [&](const char *name, const char *path, bool checked) {
-        auto *b = new QCheckBox(LngText(QLatin1String(path)), this);
-        b->setObjectName(QLatin1String(name));
-        b->setChecked(checked);
-        lay->addWidget(b);
-        return b;
-    };
-    EnableBox = box("EnableBox", "LinkEditor/Enabled", TxRec && TxRec->GetEnabled());
-    LockBox = box("LockBox", "LinkEditor/Locked", TxRec && TxRec->GetLocked());
-    SecurityBox = box("SecurityBox", "LinkEditor/Security", TxRec && TxRec->GetSecurity());
-    ACKBox = box("ACKBox", "LinkEditor/Ack", TxRec && TxRec->GetAck());
-    lay->addWidget(new QLabel(LngText(QStringLiteral("LinkEditor/Bytes")), this));
-    BytesEdit = new QLineEdit(this);
-    BytesEdit->setObjectName(QStringLiteral("BytesEdit"));
+    const std::pair<QCheckBox *, const char *> boxes[] = {{EnableBox, "LinkEditor/Enabled"},
+                                                          {LockBox, "LinkEditor/Locked"},
+                                                          {SecurityBox, "LinkEditor/Security"},
+                                                          {ACKBox, "LinkEditor/Ack"}};
+    for (const auto &[box, path] : boxes)
+        box->setText(LngText(QLatin1String(path)));
+    EnableBox->setChecked(TxRec && TxRec->GetEnabled());
+    LockBox->setChecked(TxRec && TxRec->GetLocked());
+    SecurityBox->setChecked(TxRec && TxRec->GetSecurity());
+    ACKBox->setChecked(TxRec && TxRec->GetAck());
+    ui_->BytesLabel->setText(LngText(QStringLiteral("LinkEditor/Bytes")));
     BytesEdit->setMinimumWidth(BytesEdit->fontMetrics().horizontalAdvance(QString(48, QLatin1Char('0'))));
     QStringList hex;
     for (int32_t i = 0; TxRec && i < TXREC_SLOT; ++i)
         hex << QStringLiteral("%1").arg(TxRec->GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
     BytesEdit->setText(hex.join(QLatin1Char(' ')));
-    lay->addWidget(BytesEdit);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
-    lay->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    ui_->OKButton->setText(LngText(QStringLiteral("Buttons/OK")));
+    ui_->CancelButton->setText(LngText(QStringLiteral("Buttons/Cancel")));
+    connect(ui_->OKButton, &QPushButton::clicked, this, [this] {
         if (Apply())
             accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+TLinkRecordForm::~TLinkRecordForm() = default;
 
 bool TLinkRecordForm::Apply()
 {

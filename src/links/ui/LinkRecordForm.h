@@ -5,7 +5,11 @@
 #include "links/LinkEditors.h"
 
 #include <QDialog>
+#include <memory>
 
+namespace Ui {
+class TLinkRecordForm;
+}
 class QCheckBox;
 class QLineEdit;
 
@@ -13,6 +17,7 @@ class TLinkRecordForm : public QDialog {
     Q_OBJECT
 public:
     TLinkRecordForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
+    ~TLinkRecordForm() override;
 
     QCheckBox *EnableBox = nullptr;
     QCheckBox *LockBox = nullptr;
@@ -25,6 +30,7 @@ public:
     bool Apply();
 
 private:
+    std::unique_ptr<Ui::TLinkRecordForm> ui_;
     TZRF8TxRec *rec_;
 };
 

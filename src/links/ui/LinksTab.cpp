@@ -8,6 +8,7 @@
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "ui_LinksTab.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -15,7 +16,6 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <map>
 
@@ -130,29 +129,6 @@ private:
 
 namespace {
 
-QPushButton *Button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QTableView *MakeGrid(QWidget *parent, const char *name, QAbstractItemModel *model)
-{
-    auto *g = new QTableView(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setModel(model);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(20);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setWordWrap(false);
-    g->setContextMenuPolicy(Qt::PreventContextMenu);
-    return g;
-}
-
 TZRF8Element *DeviceOf(TEIOClass *item)
 {
     if (!item)
@@ -166,9 +142,8 @@ TZRF8Element *DeviceOf(TEIOClass *item)
 
 } // namespace
 
-TLinksTab::TLinksTab(QWidget *parent) : QWidget(parent)
+TLinksTab::TLinksTab(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TLinksTab>())
 {
-    setObjectName(QStringLiteral("VazbyTab"));
     BuildControls();
     actions_.OnRefresh = [this](TZRF8TxRec *rec) {
         if (actions_.VazbyZpet) {
@@ -198,95 +173,39 @@ TLinksTab::~TLinksTab() = default;
 
 void TLinksTab::BuildControls()
 {
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-
-    VazbyHeadPanel = new QWidget(this);
-    VazbyHeadPanel->setObjectName(QStringLiteral("VazbyHeadPanel"));
-    auto *hl = new QVBoxLayout(VazbyHeadPanel);
-    hl->setContentsMargins(2, 2, 2, 2);
-    hl->setSpacing(0);
-    VazbyMainLabel = new QLabel(VazbyHeadPanel);
-    VazbyMainLabel->setObjectName(QStringLiteral("VazbyMainLabel"));
+    ui_->setupUi(this);
+    VazbyHeadPanel = ui_->VazbyHeadPanel;
+    VazbyMainLabel = ui_->VazbyMainLabel;
+    VazbySubLabel = ui_->VazbySubLabel;
+    VazbySensGroup = ui_->VazbySensGroup;
+    // Direction: ">>>" the left tree is the master (back), "<<<" the right one (forward).
+    LeftTreeMasterPanel = ui_->LeftTreeMasterPanel;
+    RightTreeMasterPanel = ui_->RightTreeMasterPanel;
+    VazbyNewButton = ui_->VazbyNewButton;
+    VazbyNewRetrButton = ui_->VazbyNewRetrButton;
+    VazbyNewPriorityButton = ui_->VazbyNewPriorityButton;
+    VazbyEditButton = ui_->VazbyEditButton;
+    VazbyDeleteButton = ui_->VazbyDeleteButton;
+    VazbyAddToProjectButton = ui_->VazbyAddToProjectButton;
+    VazbyAdvanceButton = ui_->VazbyAdvanceButton;
+    VazbyZpetSeparateOutputBox = ui_->VazbyZpetSeparateOutputBox;
+    VazbyZpetSeparateOutputBox->setText(QStringLiteral("Vystupy samostatne"));
+    VazbyUsedPanel = ui_->VazbyUsedPanel;
+    VazbyUsedProgress = ui_->VazbyUsedProgress;
+    VazbyUsedLabel = ui_->VazbyUsedLabel;
     QFont bold = VazbyMainLabel->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     VazbyMainLabel->setFont(bold);
-    VazbySubLabel = new QLabel(VazbyHeadPanel);
-    VazbySubLabel->setObjectName(QStringLiteral("VazbySubLabel"));
-    hl->addWidget(VazbyMainLabel);
-    hl->addWidget(VazbySubLabel);
-    lay->addWidget(VazbyHeadPanel);
 
-    VazbySensGroup = new QGroupBox(this);
-    VazbySensGroup->setObjectName(QStringLiteral("VazbySensGroup"));
-    auto *gl = new QVBoxLayout(VazbySensGroup);
-    gl->setContentsMargins(4, 4, 4, 4);
-
-    // Direction: ">>>" the left tree is the master (back), "<<<" the right one (forward).
-    auto *sides = new QHBoxLayout;
-    LeftTreeMasterPanel = Button(VazbySensGroup, "LeftTreeMasterPanel", QStringLiteral(">>>"));
-    RightTreeMasterPanel = Button(VazbySensGroup, "RightTreeMasterPanel", QStringLiteral("<<<"));
-    for (QPushButton *b : {LeftTreeMasterPanel, RightTreeMasterPanel}) {
-        b->setCheckable(true);
-        b->setMaximumWidth(48);
-    }
-    sides->addWidget(LeftTreeMasterPanel);
-    sides->addWidget(RightTreeMasterPanel);
-    sides->addStretch(1);
-    gl->addLayout(sides);
-
-    auto *tools = new QHBoxLayout;
-    VazbyNewButton = Button(VazbySensGroup, "VazbyNewButton", QStringLiteral("Nový"));
-    VazbyNewRetrButton = Button(VazbySensGroup, "VazbyNewRetrButton", QStringLiteral("Retranslace"));
-    VazbyNewPriorityButton = Button(VazbySensGroup, "VazbyNewPriorityButton", QStringLiteral("Priorita"));
-    VazbyEditButton = Button(VazbySensGroup, "VazbyEditButton", QStringLiteral("Edit"));
-    VazbyDeleteButton = Button(VazbySensGroup, "VazbyDeleteButton", QStringLiteral("Smazat"));
-    VazbyAddToProjectButton = Button(VazbySensGroup, "VazbyAddToProjectButton", QStringLiteral("Pridat do projektu"));
-    VazbyAdvanceButton = Button(VazbySensGroup, "VazbyAdvanceButton", QStringLiteral("V"));
-    VazbyAdvanceButton->setMaximumWidth(32);
-    VazbyNewRetrButton->hide();
-    VazbyNewPriorityButton->hide();
-    VazbyAddToProjectButton->hide();
-    VazbyZpetSeparateOutputBox = new QCheckBox(QStringLiteral("Vystupy samostatne"), VazbySensGroup);
-    VazbyZpetSeparateOutputBox->setObjectName(QStringLiteral("VazbyZpetSeparateOutputBox"));
-    VazbyZpetSeparateOutputBox->hide();
-    for (QWidget *w : {static_cast<QWidget *>(VazbyNewButton), static_cast<QWidget *>(VazbyNewRetrButton),
-                       static_cast<QWidget *>(VazbyNewPriorityButton), static_cast<QWidget *>(VazbyEditButton),
-                       static_cast<QWidget *>(VazbyDeleteButton), static_cast<QWidget *>(VazbyAddToProjectButton),
-                       static_cast<QWidget *>(VazbyAdvanceButton)})
-        tools->addWidget(w);
-    tools->addWidget(VazbyZpetSeparateOutputBox);
-    tools->addStretch(1);
-    VazbyUsedPanel = new QWidget(VazbySensGroup);
-    VazbyUsedPanel->setObjectName(QStringLiteral("VazbyUsedPanel"));
-    auto *ul = new QHBoxLayout(VazbyUsedPanel);
-    ul->setContentsMargins(0, 0, 0, 0);
-    VazbyUsedProgress = new QProgressBar(VazbyUsedPanel);
-    VazbyUsedProgress->setObjectName(QStringLiteral("VazbyUsedProgress"));
-    VazbyUsedProgress->setTextVisible(false);
-    VazbyUsedProgress->setFixedWidth(120);
-    VazbyUsedLabel = new QLabel(VazbyUsedPanel);
-    VazbyUsedLabel->setObjectName(QStringLiteral("VazbyUsedLabel"));
-    VazbyUsedLabel->setMinimumWidth(60);
-    ul->addWidget(VazbyUsedProgress);
-    ul->addWidget(VazbyUsedLabel);
-    tools->addWidget(VazbyUsedPanel);
-    gl->addLayout(tools);
-
-    forwardModel_ = new TVazbyRowsModel(5, this);
-    backModel_ = new TVazbyRowsModel(6, this);
     // The grids share one place that keeps its room while both are hidden (nothing chosen in
     // the master tree), so the tools stay at the top.
-    auto *grids = new QWidget(VazbySensGroup);
-    auto *gridsLayout = new QVBoxLayout(grids);
-    gridsLayout->setContentsMargins(0, 0, 0, 0);
-    VazbyGrid = MakeGrid(grids, "VazbyGrid", forwardModel_);
-    VazbyZpetGrid = MakeGrid(grids, "VazbyZpetGrid", backModel_);
-    gridsLayout->addWidget(VazbyGrid, 1);
-    gridsLayout->addWidget(VazbyZpetGrid, 1);
-    gl->addWidget(grids, 1);
-    lay->addWidget(VazbySensGroup, 1);
+    forwardModel_ = new TVazbyRowsModel(5, this);
+    backModel_ = new TVazbyRowsModel(6, this);
+    VazbyGrid = ui_->VazbyGrid;
+    VazbyZpetGrid = ui_->VazbyZpetGrid;
+    VazbyGrid->setModel(forwardModel_);
+    VazbyZpetGrid->setModel(backModel_);
 
     for (QTableView *g : {VazbyGrid, VazbyZpetGrid}) {
         g->viewport()->setAcceptDrops(true);

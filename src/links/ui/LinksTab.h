@@ -16,7 +16,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
+namespace Ui {
+class TLinksTab;
+}
 class QAbstractItemModel;
 class QCheckBox;
 class QGroupBox;
@@ -108,6 +112,7 @@ private:
     void SetCurrentRow(int32_t row);
     void DebugCaption(const QString &caption);
 
+    std::unique_ptr<Ui::TLinksTab> ui_;
     TVazbyActions actions_;
     TVazbyForwardFill forward_;
     TVazbyBackFill back_;

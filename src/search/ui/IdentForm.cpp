@@ -7,11 +7,11 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "ui_IdentForm.h"
 
 #include <QCloseEvent>
 #include <QColor>
 #include <QDropEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +22,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -182,75 +181,31 @@ QMimeData *TIdentGridModel::mimeData(const QModelIndexList &indexes) const
 // Window
 
 TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), sniffer_(sniffer)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint), ui_(std::make_unique<Ui::TIdentForm>()), sniffer_(sniffer)
 {
-    setObjectName(QStringLiteral("TIdentForm"));
+    ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("IdentHeaderPanel"));
-    auto *hl = new QHBoxLayout(header);
-    hl->setContentsMargins(0, 0, 0, 0);
-    IdentHeaderLabel = new QLabel(header);
-    IdentHeaderLabel->setObjectName(QStringLiteral("IdentHeaderLabel"));
-    IdentHeaderProgress = new QProgressBar(header);
-    IdentHeaderProgress->setObjectName(QStringLiteral("IdentHeaderProgress"));
-    IdentHeaderProgress->setRange(0, 0);
-    IdentHeaderProgress->setMaximumWidth(120);
-    IdentHeaderProgress->setTextVisible(false);
-    IdentFilterLabel = new QLabel(header);
-    IdentFilterLabel->setObjectName(QStringLiteral("IdentFilterLabel"));
-    IdentFiltrTabControl = new QTabBar(header);
-    IdentFiltrTabControl->setObjectName(QStringLiteral("IdentFiltrTabControl"));
+    IdentHeaderLabel = ui_->IdentHeaderLabel;
+    IdentHeaderProgress = ui_->IdentHeaderProgress;
+    IdentFilterLabel = ui_->IdentFilterLabel;
+    IdentFiltrTabControl = ui_->IdentFiltrTabControl;
+    IdentAdvanceButton = ui_->IdentAdvanceButton;
+    IdentGrid = ui_->IdentGrid;
+    IdentInfoLeftButton = ui_->IdentInfoLeftButton;
+    IdentInfoAddButton = ui_->IdentInfoAddButton;
+    IdentInfoDeleteButton = ui_->IdentInfoDeleteButton;
     for (int i = 0; i < 4; ++i)
         IdentFiltrTabControl->addTab(QString());
     IdentFiltrTabControl->setCurrentIndex(IdentFilter::None);
-    IdentAdvanceButton = new QToolButton(header);
-    IdentAdvanceButton->setObjectName(QStringLiteral("IdentAdvanceButton"));
-    IdentAdvanceButton->setText(QStringLiteral("..."));
     IdentConfigPopup = new QMenu(this);
     IdentConfigPopup->setObjectName(QStringLiteral("IdentConfigPopup"));
     IdentAdvanceButton->setMenu(IdentConfigPopup);
-    IdentAdvanceButton->setPopupMode(QToolButton::InstantPopup);
-    hl->addWidget(IdentHeaderLabel, 1);
-    hl->addWidget(IdentHeaderProgress);
-    hl->addWidget(IdentFilterLabel);
-    hl->addWidget(IdentFiltrTabControl);
-    hl->addWidget(IdentAdvanceButton);
-    root->addWidget(header);
 
     model_ = new TIdentGridModel(table_, this);
-    IdentGrid = new QTableView(this);
-    IdentGrid->setObjectName(QStringLiteral("IdentGrid"));
     IdentGrid->setModel(model_);
-    IdentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    IdentGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    IdentGrid->setDragEnabled(true);
-    IdentGrid->setDragDropMode(QAbstractItemView::DragOnly);
-    IdentGrid->verticalHeader()->hide();
-    IdentGrid->horizontalHeader()->setStretchLastSection(true);
     const int widths[TIdentGridModel::ColCount] = {80, 80, 60, 72, 168, 140, 179, 61};
     for (int c = 0; c < TIdentGridModel::ColCount; ++c)
         IdentGrid->setColumnWidth(c, widths[c]);
-    root->addWidget(IdentGrid, 1);
-
-    auto *buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("IdentInfoTopPanel"));
-    auto *bl = new QHBoxLayout(buttons);
-    bl->setContentsMargins(0, 0, 0, 0);
-    IdentInfoLeftButton = new QPushButton(buttons);
-    IdentInfoLeftButton->setObjectName(QStringLiteral("IdentInfoLeftButton"));
-    IdentInfoAddButton = new QPushButton(buttons);
-    IdentInfoAddButton->setObjectName(QStringLiteral("IdentInfoAddButton"));
-    IdentInfoDeleteButton = new QPushButton(buttons);
-    IdentInfoDeleteButton->setObjectName(QStringLiteral("IdentInfoDeleteButton"));
-    bl->addWidget(IdentInfoLeftButton);
-    bl->addWidget(IdentInfoAddButton);
-    bl->addStretch();
-    bl->addWidget(IdentInfoDeleteButton);
-    root->addWidget(buttons);
 
     // Options: a check mark each, kept in the table's bit sets.
     struct TOption {
@@ -313,7 +268,8 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     });
 
     // Transmitters of the trees may be dropped on the grid, the header or the window.
-    for (QWidget *w : {static_cast<QWidget *>(this), header, IdentGrid->viewport()}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(this), static_cast<QWidget *>(ui_->IdentHeaderPanel), IdentGrid->viewport()}) {
         w->setAcceptDrops(true);
         w->installEventFilter(this);
     }
@@ -324,7 +280,6 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     table_.Ready = true;
 
     LngApplyTexts();
-    resize(880, 300);
     IdentRefreshTimer = new QTimer(this);
     IdentRefreshTimer->setInterval(kRefreshMs);
     connect(IdentRefreshTimer, &QTimer::timeout, this, [this] { IdentRefresh(); });

@@ -11,7 +11,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+namespace Ui {
+class TIdentForm;
+}
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -94,6 +98,7 @@ protected:
 private:
     void SelectedToTree();
 
+    std::unique_ptr<Ui::TIdentForm> ui_;
     TRF868SnifferKernel &sniffer_;
     TIdentTable table_;
     TIdentGridModel *model_ = nullptr;

@@ -10,12 +10,12 @@
 #include "trees/TreeModel.h"
 #include "trees/TreeSetup.h"
 #include "trees/ui/TreePictures.h"
+#include "ui_SearchTab.h"
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +24,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -51,95 +50,35 @@ void SetVisibleIfDifferent(W *w, bool visible)
 
 TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8TreeSetup &searchSetup,
                        TTreeModel &treeModel, QTreeView *searchTreeView, QWidget *parent)
-    : QWidget(parent), commands_(sniffer, engine), setup_(searchSetup), tree_(searchTreeView)
+    : QWidget(parent), ui_(std::make_unique<Ui::TSearchTab>()), commands_(sniffer, engine), setup_(searchSetup),
+      tree_(searchTreeView)
 {
-    setObjectName(QStringLiteral("SearchTab"));
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-
-    // The search: find, progress, stop, listen-all, manual ID, and the search area.
-    auto *top = new QGroupBox(this);
-    top->setObjectName(QStringLiteral("SearchTopGroup"));
-    auto *topLayout = new QVBoxLayout(top);
-    auto *row1 = new QHBoxLayout;
-    SearchFindButton = new QPushButton(top);
-    SearchFindButton->setObjectName(QStringLiteral("SearchFindButton"));
-    SearchProgress = new QProgressBar(top);
-    SearchProgress->setObjectName(QStringLiteral("SearchProgress"));
-    SearchProgress->setRange(0, 100);
-    SearchProgress->hide();
-    SearchStopButton = new QPushButton(top);
-    SearchStopButton->setObjectName(QStringLiteral("SearchStopButton"));
-    SearchStopButton->hide();
-    SearchListenAllCheckBox = new QCheckBox(top);
-    SearchListenAllCheckBox->setObjectName(QStringLiteral("SearchListenAllCheckBox"));
-    SearchListenAllCheckBox->hide();
-    SearchAddIDButton = new QPushButton(top);
-    SearchAddIDButton->setObjectName(QStringLiteral("SearchAddIDButton"));
-    SearchAddIDButton->hide();
-    row1->addWidget(SearchFindButton);
-    row1->addWidget(SearchProgress, 1);
-    row1->addWidget(SearchStopButton);
-    row1->addStretch();
-    row1->addWidget(SearchListenAllCheckBox);
-    row1->addWidget(SearchAddIDButton);
-    auto *row2 = new QHBoxLayout;
-    SearchRouteLabel = new QLabel(top);
-    SearchRouteLabel->setObjectName(QStringLiteral("SearchRouteLabel"));
-    SearchRouteEdit = new QLineEdit(top);
-    SearchRouteEdit->setObjectName(QStringLiteral("SearchRouteEdit"));
-    SearchRouteEdit->setReadOnly(true);
-    SearchRouteEdit->setFocusPolicy(Qt::NoFocus); // a text to read and a drop target, not to type in
-    SearchRouteEdit->setAcceptDrops(true);
+    ui_->setupUi(this);
+    SearchFindButton = ui_->SearchFindButton;
+    SearchProgress = ui_->SearchProgress;
+    SearchStopButton = ui_->SearchStopButton;
+    SearchListenAllCheckBox = ui_->SearchListenAllCheckBox;
+    SearchAddIDButton = ui_->SearchAddIDButton;
+    SearchRouteLabel = ui_->SearchRouteLabel;
+    SearchRouteEdit = ui_->SearchRouteEdit;
+    SearchRouteBtn = ui_->SearchRouteBtn;
+    SearchListenButton = ui_->SearchListenButton;
+    SearchTreeToolAddBtn = ui_->SearchTreeToolAddBtn;
+    SearchTreeToolDGBtn = ui_->SearchTreeToolDGBtn;
+    SearchTreeToolFCBtn = ui_->SearchTreeToolFCBtn;
+    SearchTreeToolCleanBtn = ui_->SearchTreeToolCleanBtn;
+    SearchFoundLabel = ui_->SearchFoundLabel;
+    SearchFoundCount = ui_->SearchFoundCount;
+    // The search area is a text to read and a drop target, not to type in.
     SearchRouteEdit->installEventFilter(this);
-    SearchRouteBtn = new QPushButton(top);
-    SearchRouteBtn->setObjectName(QStringLiteral("SearchRouteBtn"));
     SearchRouteBtn->setFixedWidth(SearchRouteBtn->fontMetrics().horizontalAdvance(QStringLiteral("M")) * 3 + 8);
-    row2->addWidget(SearchRouteLabel);
-    row2->addWidget(SearchRouteEdit, 1);
-    row2->addWidget(SearchRouteBtn);
-    topLayout->addLayout(row1);
-    topLayout->addLayout(row2);
-    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    root->addWidget(top);
-
-    // The search tree's group: listen, the tool bar and the found count.
-    auto *treeGroup = new QWidget(this);
-    treeGroup->setObjectName(QStringLiteral("SearchTreeGroup"));
-    auto *tg = new QHBoxLayout(treeGroup);
-    tg->setContentsMargins(0, 0, 0, 0);
-    SearchListenButton = new QPushButton(treeGroup);
-    SearchListenButton->setObjectName(QStringLiteral("SearchListenButton"));
-    auto tool = [&](const char *name, QStyle::StandardPixmap pic, bool checkable) {
-        auto *b = new QToolButton(treeGroup);
-        b->setObjectName(QLatin1String(name));
+    const std::pair<QToolButton *, QStyle::StandardPixmap> tools[] = {
+        {SearchTreeToolAddBtn, QStyle::SP_ArrowLeft},
+        {SearchTreeToolDGBtn, QStyle::SP_DirIcon},
+        {SearchTreeToolFCBtn, QStyle::SP_FileDialogDetailedView},
+        {SearchTreeToolCleanBtn, QStyle::SP_DialogResetButton}};
+    for (const auto &[b, pic] : tools)
         b->setIcon(style()->standardIcon(pic));
-        b->setCheckable(checkable);
-        b->setAutoRaise(true);
-        return b;
-    };
-    SearchTreeToolAddBtn = tool("SearchTreeToolAddBtn", QStyle::SP_ArrowLeft, false);
-    SearchTreeToolDGBtn = tool("SearchTreeToolDGBtn", QStyle::SP_DirIcon, true);
-    SearchTreeToolFCBtn = tool("SearchTreeToolFCBtn", QStyle::SP_FileDialogDetailedView, true);
-    SearchTreeToolCleanBtn = tool("SearchTreeToolCleanBtn", QStyle::SP_DialogResetButton, false);
-    auto *found = new QWidget(treeGroup);
-    found->setObjectName(QStringLiteral("SearchTreeLeftTopGrid"));
-    auto *fl = new QHBoxLayout(found);
-    fl->setContentsMargins(8, 0, 0, 0);
-    SearchFoundLabel = new QLabel(found);
-    SearchFoundLabel->setObjectName(QStringLiteral("SearchFoundLabel"));
-    SearchFoundCount = new QLabel(found);
-    SearchFoundCount->setObjectName(QStringLiteral("SearchFoundCount"));
-    fl->addWidget(SearchFoundLabel);
-    fl->addWidget(SearchFoundCount);
-    tg->addWidget(SearchListenButton);
-    tg->addWidget(SearchTreeToolAddBtn);
-    tg->addWidget(SearchTreeToolDGBtn);
-    tg->addWidget(SearchTreeToolFCBtn);
-    tg->addWidget(SearchTreeToolCleanBtn);
-    tg->addWidget(found);
-    tg->addStretch();
-    root->addWidget(treeGroup);
 
     // The search tree with the grid's columns beside its nodes.
     grid_ = new TSearchGridViewModel(treeModel, this);
@@ -157,7 +96,7 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     tree_->setColumnWidth(1 + SearchCol::Type, 190);
     tree_->setColumnWidth(1 + SearchCol::Note, 120);
     tree_->show();
-    root->addWidget(tree_, 1);
+    ui_->SearchLayout->addWidget(tree_, 1);
     // A header double click fits the column to its texts.
     connect(tree_->header(), &QHeaderView::sectionDoubleClicked, this,
             [this](int column) { tree_->resizeColumnToContents(column); });
@@ -176,6 +115,8 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     LngApplyTexts();
     RefreshTick();
 }
+
+TSearchTab::~TSearchTab() = default;
 
 void TSearchTab::LngApplyTexts()
 {

@@ -10,7 +10,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+namespace Ui {
+class TSearchTab;
+}
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,6 +33,7 @@ public:
     // The search tree's view is taken onto the tab and shows the search grid over the tree's model.
     TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8TreeSetup &searchSetup, TTreeModel &treeModel,
                QTreeView *searchTreeView, QWidget *parent = nullptr);
+    ~TSearchTab() override;
 
     TSearchCommands &Commands() { return commands_; }
     TSearchGridModel *GridModel() const { return grid_; }
@@ -72,6 +77,7 @@ protected:
 private:
     TEIOClass *SelectedItem() const;
 
+    std::unique_ptr<Ui::TSearchTab> ui_;
     TSearchCommands commands_;
     TZRF8TreeSetup &setup_;
     TSearchGridModel *grid_ = nullptr;

@@ -4,66 +4,28 @@
 #include "catalogue/Catalogue.h"
 #include "devconfig/ui/SetupWidgets.h"
 #include "model/Element.h"
+#include "ui_DevicePresetForm.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-TZrf8DevicePresetForm::TZrf8DevicePresetForm(TDevicePresetModel &model, QWidget *parent) : QDialog(parent), m_(model)
+TZrf8DevicePresetForm::TZrf8DevicePresetForm(TDevicePresetModel &model, QWidget *parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TZrf8DevicePresetForm>()), m_(model)
 {
-    setObjectName(QStringLiteral("Zrf8DevicePresetForm"));
-    auto *main = new QVBoxLayout(this);
-    CfgTxGroup = new QGroupBox(this);
-    CfgTxGroup->setObjectName(QStringLiteral("CfgTxGroup"));
-    auto *tx = new QVBoxLayout(CfgTxGroup);
-    PresetList = new QListWidget(CfgTxGroup);
-    PresetList->setObjectName(QStringLiteral("PresetList"));
-    tx->addWidget(PresetList);
-    auto *txButtons = new QHBoxLayout;
+    ui_->setupUi(this);
+    CfgTxGroup = ui_->CfgTxGroup;
+    PresetList = ui_->PresetList;
+    CfgTxVarBtn = ui_->CfgTxVarBtn;
+    CfgTxMsgBtn = ui_->CfgTxMsgBtn;
+    DebugOnlyFactoryBox = ui_->DebugOnlyFactoryBox;
+    DebugInfoGroup = ui_->DebugInfoGroup;
+    DeviceInfoMemo = ui_->DeviceInfoMemo;
+    OKButton = ui_->OKButton;
+    OKAllButton = ui_->OKAllButton;
+    CancelButton = ui_->CancelButton;
     // The two kinds of sending offered by the template window; they do nothing yet.
-    CfgTxVarBtn = new QPushButton(QStringLiteral("Vysilani hodnoty proměnné"), CfgTxGroup);
-    CfgTxVarBtn->setObjectName(QStringLiteral("CfgTxVarBtn"));
-    CfgTxMsgBtn = new QPushButton(QStringLiteral("Vysilani dat podle šablony"), CfgTxGroup);
-    CfgTxMsgBtn->setObjectName(QStringLiteral("CfgTxMsgBtn"));
-    txButtons->addWidget(CfgTxVarBtn);
-    txButtons->addWidget(CfgTxMsgBtn);
-    txButtons->addStretch(1);
-    tx->addLayout(txButtons);
-    main->addWidget(CfgTxGroup, 1);
-
-    DebugOnlyFactoryBox = new QCheckBox(QStringLiteral("Show only factory templates"), this);
-    DebugOnlyFactoryBox->setObjectName(QStringLiteral("DebugOnlyFactoryBox"));
+    CfgTxVarBtn->setText(QStringLiteral("Vysilani hodnoty proměnné"));
+    CfgTxMsgBtn->setText(QStringLiteral("Vysilani dat podle šablony"));
+    DebugOnlyFactoryBox->setText(QStringLiteral("Show only factory templates"));
     DebugOnlyFactoryBox->setChecked(m_.onlyFactory);
-    DebugOnlyFactoryBox->hide();
-    main->addWidget(DebugOnlyFactoryBox);
-    DebugInfoGroup = new QGroupBox(this);
-    DebugInfoGroup->setObjectName(QStringLiteral("DebugInfoGroup"));
-    auto *info = new QVBoxLayout(DebugInfoGroup);
-    DeviceInfoMemo = new QPlainTextEdit(DebugInfoGroup);
-    DeviceInfoMemo->setObjectName(QStringLiteral("DeviceInfoMemo"));
-    DeviceInfoMemo->setReadOnly(true);
-    DeviceInfoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    info->addWidget(DeviceInfoMemo);
-    main->addWidget(DebugInfoGroup);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OKAllButton = new QPushButton(this);
-    OKAllButton->setObjectName(QStringLiteral("OKAllButton"));
-    OKButton = new QPushButton(this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    CancelButton = new QPushButton(this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    for (QPushButton *b : {OKAllButton, OKButton, CancelButton})
-        buttons->addWidget(b);
-    main->addLayout(buttons);
-    // Applying a template is not offered: both apply buttons stay hidden.
-    OKAllButton->hide();
-    OKButton->hide();
+    // Applying a template is not offered: both apply buttons stay hidden (the form hides them).
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(OKAllButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -81,8 +43,9 @@ TZrf8DevicePresetForm::TZrf8DevicePresetForm(TDevicePresetModel &model, QWidget 
     setWindowTitle(LngText(QStringLiteral("DevicePreset/Title")) +
                    (m_.Prvek ? QStringLiteral(" - ") + m_.Prvek->Nazev(-1, true) : QString()));
     FillList();
-    resize(620, 520);
 }
+
+TZrf8DevicePresetForm::~TZrf8DevicePresetForm() = default;
 
 void TZrf8DevicePresetForm::FillList()
 {

@@ -6,7 +6,11 @@
 #include "virtualdev/VirtualDevices.h"
 
 #include <QDialog>
+#include <memory>
 
+namespace Ui {
+class TZrf8DevicePresetForm;
+}
 class QCheckBox;
 class QGroupBox;
 class QListWidget;
@@ -17,11 +21,13 @@ class TZrf8DevicePresetForm : public QDialog {
     Q_OBJECT
 public:
     explicit TZrf8DevicePresetForm(TDevicePresetModel &model, QWidget *parent = nullptr);
+    ~TZrf8DevicePresetForm() override;
     void FillList();
 
 private:
     void SelectRow(int row);
 
+    std::unique_ptr<Ui::TZrf8DevicePresetForm> ui_;
     TDevicePresetModel &m_;
     QGroupBox *CfgTxGroup = nullptr;
     QListWidget *PresetList = nullptr;

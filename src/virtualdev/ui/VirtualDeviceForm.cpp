@@ -5,13 +5,13 @@
 #include "catalogue/DevicePictures.h"
 #include "model/AppSetup.h"
 #include "model/ElementList.h"
+#include "ui_VirtualDeviceForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -84,106 +83,40 @@ QPixmap VirtualEntryPicture(const TZRF8InitElement *entry)
     return DrawnPicture(entry);
 }
 
-TVirtualDeviceForm::TVirtualDeviceForm(TVirtualDeviceModel &model, QWidget *parent) : QDialog(parent), m_(model)
+TVirtualDeviceForm::TVirtualDeviceForm(TVirtualDeviceModel &model, QWidget *parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TVirtualDeviceForm>()), m_(model)
 {
-    setObjectName(QStringLiteral("VirtualDeviceForm"));
-    auto *main = new QVBoxLayout(this);
-
-    TopPanel = new QWidget(this);
-    TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    auto *top = new QVBoxLayout(TopPanel);
-    top->setContentsMargins(0, 0, 0, 0);
-    auto *filterRow = new QHBoxLayout;
-    DeviceTypeLabel = new QLabel(TopPanel);
-    DeviceTypeLabel->setObjectName(QStringLiteral("DeviceTypeLabel"));
-    TypeNameFiltrEdit = new QLineEdit(TopPanel);
-    TypeNameFiltrEdit->setObjectName(QStringLiteral("TypeNameFiltrEdit"));
-    TypeNameFiltrEdit->setClearButtonEnabled(true);
-    filterRow->addWidget(DeviceTypeLabel);
-    filterRow->addWidget(TypeNameFiltrEdit, 1);
-    top->addLayout(filterRow);
-    auto *groupRow = new QHBoxLayout;
+    ui_->setupUi(this);
+    TopPanel = ui_->TopPanel;
+    BottomPanel = ui_->BottomPanel;
+    DeviceTypeLabel = ui_->DeviceTypeLabel;
+    TypeNameFiltrEdit = ui_->TypeNameFiltrEdit;
+    DeviceListbox = ui_->DeviceListbox;
+    DeviceListView = ui_->DeviceListView;
+    DebugInfoGroup = ui_->DebugInfoGroup;
+    DeviceClassTypeCombo = ui_->DeviceClassTypeCombo;
+    DebugOnlyFactoryBox = ui_->DebugOnlyFactoryBox;
+    DeviceInfoMemo = ui_->DeviceInfoMemo;
+    NameLabel = ui_->DevicePresetNameLabel;
+    DevicePresetNameEdit = ui_->DevicePresetNameEdit;
+    DeviceAddCountCombo = ui_->DeviceAddCountCombo;
+    DeviceAddBtn = ui_->DeviceAddBtn;
+    CloseBtn = ui_->CloseBtn;
+    // The device-type group buttons: one per group bit, and all groups.
     groups_ = new QButtonGroup(this);
     groups_->setExclusive(true);
     for (int i = 0; i <= kGroupButtons; ++i) {
-        auto *b = new QToolButton(TopPanel);
         const bool all = i == kGroupButtons;
-        b->setObjectName(all ? QStringLiteral("TypeNameGrAllBtn") : QStringLiteral("TypeNameGr%1Btn").arg(i));
-        b->setCheckable(true);
-        b->setAutoRaise(false);
+        auto *b = findChild<QToolButton *>(all ? QStringLiteral("TypeNameGrAllBtn")
+                                               : QStringLiteral("TypeNameGr%1Btn").arg(i));
         groups_->addButton(b, all ? kAllGroups : (1 << i));
-        groupRow->addWidget(b);
     }
-    groupRow->addStretch(1);
-    top->addLayout(groupRow);
-    main->addWidget(TopPanel);
-
-    auto *lists = new QHBoxLayout;
-    DeviceListbox = new QListWidget(this);
-    DeviceListbox->setObjectName(QStringLiteral("DeviceListbox"));
-    DeviceListbox->setSortingEnabled(true);
-    DeviceListbox->setMinimumWidth(320);
-    DeviceListView = new QListWidget(this);
-    DeviceListView->setObjectName(QStringLiteral("DeviceListView"));
-    DeviceListView->setViewMode(QListView::IconMode);
-    DeviceListView->setIconSize(QSize(128, 128));
-    DeviceListView->setGridSize(QSize(168, 196));
-    DeviceListView->setResizeMode(QListView::Adjust);
-    DeviceListView->setMovement(QListView::Static);
-    DeviceListView->setWordWrap(true);
-    DeviceListView->setSortingEnabled(true);
-    lists->addWidget(DeviceListbox, 1);
-    lists->addWidget(DeviceListView, 2);
-    main->addLayout(lists, 1);
-
-    DebugInfoGroup = new QGroupBox(this);
-    DebugInfoGroup->setObjectName(QStringLiteral("DebugInfoGroup"));
-    auto *dbg = new QVBoxLayout(DebugInfoGroup);
-    auto *dbgRow = new QHBoxLayout;
-    DeviceClassTypeCombo = new QComboBox(DebugInfoGroup);
-    DeviceClassTypeCombo->setObjectName(QStringLiteral("DeviceClassTypeCombo"));
     for (int ect = 0; ect < 32; ++ect)
         DeviceClassTypeCombo->addItem(TZRF8InitElement::ElementClassTypeToStr(ect, true));
-    DebugOnlyFactoryBox = new QCheckBox(QStringLiteral("Show only factory templates"), DebugInfoGroup);
-    DebugOnlyFactoryBox->setObjectName(QStringLiteral("DebugOnlyFactoryBox"));
+    DebugOnlyFactoryBox->setText(QStringLiteral("Show only factory templates"));
     DebugOnlyFactoryBox->setChecked(m_.onlyFactory);
-    dbgRow->addWidget(DeviceClassTypeCombo);
-    dbgRow->addWidget(DebugOnlyFactoryBox);
-    dbgRow->addStretch(1);
-    dbg->addLayout(dbgRow);
-    DeviceInfoMemo = new QPlainTextEdit(DebugInfoGroup);
-    DeviceInfoMemo->setObjectName(QStringLiteral("DeviceInfoMemo"));
-    DeviceInfoMemo->setReadOnly(true);
-    DeviceInfoMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    dbg->addWidget(DeviceInfoMemo);
-    DebugInfoGroup->setFixedHeight(114 + 40);
-    main->addWidget(DebugInfoGroup);
-
-    BottomPanel = new QWidget(this);
-    BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
-    auto *bottom = new QHBoxLayout(BottomPanel);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    NameLabel = new QLabel(BottomPanel);
-    NameLabel->setObjectName(QStringLiteral("DevicePresetNameLabel"));
-    DevicePresetNameEdit = new QLineEdit(BottomPanel);
-    DevicePresetNameEdit->setObjectName(QStringLiteral("DevicePresetNameEdit"));
-    DeviceAddCountCombo = new QComboBox(BottomPanel);
-    DeviceAddCountCombo->setObjectName(QStringLiteral("DeviceAddCountCombo"));
     for (int i = 1; i <= 10; ++i)
         DeviceAddCountCombo->addItem(QStringLiteral("%1 x").arg(i));
-    DeviceAddBtn = new QPushButton(BottomPanel);
-    DeviceAddBtn->setObjectName(QStringLiteral("DeviceAddBtn"));
-    DeviceAddBtn->setAutoDefault(false);
-    CloseBtn = new QPushButton(BottomPanel);
-    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-    CloseBtn->setAutoDefault(false);
-    bottom->addWidget(NameLabel);
-    bottom->addWidget(DevicePresetNameEdit, 1);
-    bottom->addWidget(DeviceAddCountCombo);
-    bottom->addWidget(DeviceAddBtn);
-    bottom->addSpacing(16);
-    bottom->addWidget(CloseBtn);
-    main->addWidget(BottomPanel);
 
     TypeNameTimer = new QTimer(this);
     TypeNameTimer->setSingleShot(true);
@@ -229,8 +162,9 @@ TVirtualDeviceForm::TVirtualDeviceForm(TVirtualDeviceModel &model, QWidget *pare
     m_.ReadFilterText(TypeNameFiltrEdit->text());
     FillLists();
     TypeNameFiltrEdit->setFocus();
-    resize(980, 640);
 }
+
+TVirtualDeviceForm::~TVirtualDeviceForm() = default;
 
 void TVirtualDeviceForm::LngApplyTexts()
 {

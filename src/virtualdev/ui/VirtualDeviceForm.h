@@ -9,6 +9,11 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <memory>
+
+namespace Ui {
+class TVirtualDeviceForm;
+}
 
 class QAbstractButton;
 class QButtonGroup;
@@ -31,6 +36,7 @@ class TVirtualDeviceForm : public QDialog {
     Q_OBJECT
 public:
     explicit TVirtualDeviceForm(TVirtualDeviceModel &model, QWidget *parent = nullptr);
+    ~TVirtualDeviceForm() override;
 
     void LngApplyTexts();
     // Reads the filter text and refills the lists (what the filter timer does when it fires).
@@ -47,6 +53,8 @@ private:
     void SelectEntry(TZRF8InitElement *entry);
     void ShowInfo();
     void Create();
+
+    std::unique_ptr<Ui::TVirtualDeviceForm> ui_;
 
     TVirtualDeviceModel &m_;
     bool RunUpdate = false;
