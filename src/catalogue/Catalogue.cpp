@@ -100,7 +100,7 @@ TZRF8InitElement::TBuiltInFiller gBuiltInFiller;
 TZRF8InitElement::TFallbackRowFinder gFallbackRowFinder;
 TZRF8InitElement::TTypeNameMaker gTypeNameMaker;
 TZRF8InitElement::TAfterFill gAfterFill;
-TZRF8InitElement::TElementCreator gElementCreator;
+TElementFactory *gElementFactory = nullptr;
 
 } // namespace
 
@@ -670,7 +670,40 @@ void TZRF8InitElement::SetFallbackRowFinder(TFallbackRowFinder finder) { gFallba
 void TZRF8InitElement::SetTypeNameMaker(TTypeNameMaker maker) { gTypeNameMaker = std::move(maker); }
 void TZRF8InitElement::SetAfterFill(TAfterFill afterFill) { gAfterFill = std::move(afterFill); }
 
-void TZRF8InitElement::SetElementCreator(TElementCreator creator) { gElementCreator = std::move(creator); }
+void TZRF8InitElement::SetElementFactory(TElementFactory *factory) { gElementFactory = factory; }
+TElementFactory *TZRF8InitElement::ElementFactory() { return gElementFactory; }
+
+std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElement(TZRF8InitParam &InitParam)
+{
+    return gElementFactory ? gElementFactory->CreateElement(InitParam) : nullptr;
+}
+
+std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElementByInit(TElementClassType nECT,
+                                                                    const TZRF8InitElement *nInit)
+{
+    return gElementFactory ? gElementFactory->CreateElementByInit(nECT, nInit) : nullptr;
+}
+
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElement(int32_t nID, uint32_t nTempVarVerBuild)
+{
+    return gElementFactory ? gElementFactory->NewElement(nID, nTempVarVerBuild) : nullptr;
+}
+
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg)
+{
+    return gElementFactory ? gElementFactory->NewElementFromSDR(nID, AMsg) : nullptr;
+}
+
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
+                                                                  int32_t XmlDataFormat, int32_t *readResult)
+{
+    return gElementFactory ? gElementFactory->NewElementFromXml(nID, ElementNode, XmlDataFormat, readResult) : nullptr;
+}
+
+std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI)
+{
+    return gElementFactory ? gElementFactory->NewElementVirtual(nID, nTempVarVerBuild, nVI) : nullptr;
+}
 
 void TZRF8InitElement::FillInitElements()
 {
@@ -698,7 +731,7 @@ TZRF8InitElement *TZRF8InitElement::SetInitParam(TZRF8InitParam &InitParam, int3
     TZRF8InitElement *found = nullptr;
     if (autoSearch)
         found = SearchInit(InitParam, true);
-    if (autoCreate && InitParam.ElementClassType != ectUnknown && gElementCreator)
-        InitParam.Element = gElementCreator(InitParam);
+    if (autoCreate && InitParam.ElementClassType != ectUnknown && gElementFactory)
+        InitParam.Element = gElementFactory->CreateElement(InitParam);
     return found;
 }

@@ -6,7 +6,8 @@
 //
 // The built-in rows, the minimal entries of known ID blocks and the element classes are data and
 // code of the device kinds: they plug in through the hooks below (SetBuiltInFiller,
-// SetFallbackRowFinder, SetElementCreator), so this unit knows no device kind.
+// SetFallbackRowFinder) and the element factory's interface (TElementFactory, SetElementFactory),
+// so this unit knows no device kind.
 #pragma once
 
 #include "model/Element.h"
@@ -24,6 +25,7 @@ class xml_node;
 }
 
 class TZRF8InitElement;
+class TElementFactory;
 
 struct TZRF8InitParam {
     int32_t ID = 0;
@@ -168,7 +170,8 @@ public:
     static TZRF8InitElement *SetInitParam(TZRF8InitParam &InitParam, int32_t nID, uint32_t nTempVarVerBuild,
                                           bool autoSearch, bool autoCreate);
 
-    // --- the element factory (devices/ElementFactory.cpp)
+    // --- the element factory: each operation asks the factory installed (SetElementFactory),
+    // and is nil while none is.
     // The element of the record's entry with the record's ID and firmware word; nil on failure.
     static std::unique_ptr<TZRF8Element> CreateElement(TZRF8InitParam &InitParam);
     // An element of the class type (ectUnknown takes the entry's); the base element for a class
@@ -204,12 +207,30 @@ public:
     // Makes the display name of a "*" entry.
     static void SetTypeNameMaker(TTypeNameMaker maker);
     static void SetAfterFill(TAfterFill afterFill);
-    // Creates the element of the entry found by SetInitParam (the element factory).
-    using TElementCreator = std::function<std::unique_ptr<TZRF8Element>(TZRF8InitParam &param)>;
-    static void SetElementCreator(TElementCreator creator);
+    // The element factory the operations above ask, and SetInitParam's creation (not owned; null
+    // removes it). The devices layer installs its factory at start-up (InstallDeviceCatalogue).
+    static void SetElementFactory(TElementFactory *factory);
+    static TElementFactory *ElementFactory();
 
 private:
     static QString TypeNameFromLanguage(const QString &path);
+};
+
+// The element factory as the catalogue and the layers above it reach it. The element classes of
+// the device kinds live in the devices layer, above the engine and the device copy that make
+// devices: that layer implements this interface and installs it at start-up, so no layer needs
+// a layer above it. The operations are those of TZRF8InitElement of the same names.
+class TElementFactory {
+public:
+    virtual ~TElementFactory() = default;
+    virtual std::unique_ptr<TZRF8Element> CreateElement(TZRF8InitParam &InitParam) = 0;
+    virtual std::unique_ptr<TZRF8Element> CreateElementByInit(TElementClassType nECT,
+                                                              const TZRF8InitElement *nInit) = 0;
+    virtual std::unique_ptr<TZRF8Element> NewElement(int32_t nID, uint32_t nTempVarVerBuild) = 0;
+    virtual std::unique_ptr<TZRF8Element> NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg) = 0;
+    virtual std::unique_ptr<TZRF8Element> NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
+                                                            int32_t XmlDataFormat, int32_t *readResult) = 0;
+    virtual std::unique_ptr<TZRF8Element> NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI) = 0;
 };
 
 // Reads a number of an entry text: decimal, or hexadecimal after "$"; false for anything else

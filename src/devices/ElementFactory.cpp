@@ -173,6 +173,20 @@ uint32_t WordFromXml(const pugi::xml_node &node)
     return 0;
 }
 
+// The element factory of the device kinds, which the catalogue asks once installed.
+class TDeviceElementFactory final : public TElementFactory {
+public:
+    std::unique_ptr<TZRF8Element> CreateElement(TZRF8InitParam &InitParam) override;
+    std::unique_ptr<TZRF8Element> CreateElementByInit(TElementClassType nECT, const TZRF8InitElement *nInit) override;
+    std::unique_ptr<TZRF8Element> NewElement(int32_t nID, uint32_t nTempVarVerBuild) override;
+    std::unique_ptr<TZRF8Element> NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg) override;
+    std::unique_ptr<TZRF8Element> NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
+                                                    int32_t XmlDataFormat, int32_t *readResult) override;
+    std::unique_ptr<TZRF8Element> NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI) override;
+};
+
+TDeviceElementFactory gDeviceElementFactory;
+
 } // namespace
 
 void SetXmlElementReader(TXmlElementReader reader)
@@ -185,7 +199,7 @@ void InstallDeviceCatalogue()
 {
     TZRF8InitElement::SetBuiltInFiller(FillBuiltInInitElements);
     TZRF8InitElement::SetFallbackRowFinder(FindKnownIDBlock);
-    TZRF8InitElement::SetElementCreator([](TZRF8InitParam &param) { return TZRF8InitElement::CreateElement(param); });
+    TZRF8InitElement::SetElementFactory(&gDeviceElementFactory);
     // Entries named "*" take the element model's type name of their family and variant; without
     // it they have no name at all and the picker's text filter refuses every one of them.
     TZRF8InitElement::SetTypeNameMaker(
@@ -198,8 +212,8 @@ void InstallDeviceCatalogue()
     SetDeviceNameLookup([](int32_t id) { return GetDeviceNameOfID(uint32_t(id)); });
 }
 
-std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElementByInit(TElementClassType nECT,
-                                                                    const TZRF8InitElement *nInit)
+std::unique_ptr<TZRF8Element> TDeviceElementFactory::CreateElementByInit(TElementClassType nECT,
+                                                                         const TZRF8InitElement *nInit)
 {
     if (nECT == ectUnknown && nInit)
         nECT = nInit->ElementClassType;
@@ -213,7 +227,7 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElementByInit(TElementClas
     return element;
 }
 
-std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElement(TZRF8InitParam &InitParam)
+std::unique_ptr<TZRF8Element> TDeviceElementFactory::CreateElement(TZRF8InitParam &InitParam)
 {
     std::unique_ptr<TZRF8Element> element = CreateElementByInit(InitParam.ElementClassType, InitParam.InitClass);
     if (!element)
@@ -228,14 +242,14 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::CreateElement(TZRF8InitParam &In
     return element;
 }
 
-std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElement(int32_t nID, uint32_t nTempVarVerBuild)
+std::unique_ptr<TZRF8Element> TDeviceElementFactory::NewElement(int32_t nID, uint32_t nTempVarVerBuild)
 {
     TZRF8InitParam param;
-    SetInitParam(param, nID, nTempVarVerBuild, true, true);
+    TZRF8InitElement::SetInitParam(param, nID, nTempVarVerBuild, true, true);
     return Initialised(param, ElementList::NewFromCatalogue);
 }
 
-std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg)
+std::unique_ptr<TZRF8Element> TDeviceElementFactory::NewElementFromSDR(int32_t nID, const TZRF8Message *AMsg)
 {
     if (!AMsg)
         return nullptr;
@@ -247,7 +261,7 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromSDR(int32_t nID, c
             nID = int32_t(AMsg->DevID);
         const bool described = d[0] >= 18;
         const uint32_t word = described ? (uint32_t(d[15]) << 16) | (uint32_t(d[16]) << 8) | d[17] : 0;
-        SetInitParam(param, nID, word, true, true);
+        TZRF8InitElement::SetInitParam(param, nID, word, true, true);
         element = Initialised(param, ElementList::Search1);
         if (!element)
             return nullptr;
@@ -258,7 +272,7 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromSDR(int32_t nID, c
                 std::copy(d + 15, d + 19, base.begin() + 13);
         }
     } else if (AMsg->MsgType < kMsgDeviceTypes) {
-        SetInitParam(param, nID, 0, true, true);
+        TZRF8InitElement::SetInitParam(param, nID, 0, true, true);
         element = Initialised(param, ElementList::Search2);
         if (!element)
             return nullptr;
@@ -271,13 +285,13 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromSDR(int32_t nID, c
     return element;
 }
 
-std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
-                                                                  int32_t XmlDataFormat, int32_t *readResult)
+std::unique_ptr<TZRF8Element> TDeviceElementFactory::NewElementFromXml(int32_t nID, const pugi::xml_node &ElementNode,
+                                                                       int32_t XmlDataFormat, int32_t *readResult)
 {
     if (!ElementNode || !gXmlElementReader)
         return nullptr;
     TZRF8InitParam param;
-    SetInitParam(param, nID, WordFromXml(ElementNode), true, true);
+    TZRF8InitElement::SetInitParam(param, nID, WordFromXml(ElementNode), true, true);
     std::unique_ptr<TZRF8Element> element = Initialised(param, ElementList::Project, gReaderRebuildsTxRecs);
     if (!element)
         return nullptr;
@@ -295,10 +309,11 @@ std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementFromXml(int32_t nID, c
     return element;
 }
 
-std::unique_ptr<TZRF8Element> TZRF8InitElement::NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild, int32_t nVI)
+std::unique_ptr<TZRF8Element> TDeviceElementFactory::NewElementVirtual(int32_t nID, uint32_t nTempVarVerBuild,
+                                                                       int32_t nVI)
 {
     TZRF8InitParam param;
-    SetInitParam(param, nID, nTempVarVerBuild, true, true);
+    TZRF8InitElement::SetInitParam(param, nID, nTempVarVerBuild, true, true);
     if (!param.InitClass || !param.Element)
         return nullptr;
     std::unique_ptr<TZRF8Element> element = std::move(param.Element);

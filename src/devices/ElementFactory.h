@@ -2,8 +2,10 @@
 // catalogue. The factory creates the element class of a catalogue entry (one class per device
 // kind) and initialises it from the entry, for the four ways a device enters the program: met
 // on the air, described by a search answer, read from the project file, or created by the user
-// as a project-only (virtual) device. Its operations are the catalogue's class operations
-// CreateElement, CreateElementByInit and NewElement... (catalogue/Catalogue.h).
+// as a project-only (virtual) device. It implements the catalogue's factory interface
+// (TElementFactory, catalogue/Catalogue.h), which InstallDeviceCatalogue installs: the
+// catalogue's class operations CreateElement, CreateElementByInit and NewElement... ask it, so
+// the engine and the device copy make devices without linking this layer above them.
 #pragma once
 
 #include "catalogue/BuiltInTable.h"

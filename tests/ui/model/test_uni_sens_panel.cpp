@@ -49,7 +49,7 @@ protected:
         TZRF8InitElement::ClearInitElements();
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetElementFactory(nullptr);
         TZRF8InitElement::SetTypeNameMaker(nullptr);
         TZRF8InitElement::SetAfterFill(nullptr);
         SetDeviceNameLookup(nullptr);

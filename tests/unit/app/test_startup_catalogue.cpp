@@ -13,6 +13,9 @@
 #include "model/Object.h"
 #include "model/TreeItem.h"
 #include "devices/ElementFactory.h"
+#include "devices/actuators/Relay8Element.h"
+#include "devices/sensors/ButtonElement.h"
+#include "app/AppKernels.h"
 #include "unit/radio_keys_fixture.h"
 #include "tests/support/AppFixtures.h"
 
@@ -236,4 +239,47 @@ TEST_F(StartUpTest, TreeBranchesShowTheMainProjectsPlaceNames)
 
     TZRF8ProjectFile::FreeMainProject();
     EXPECT_EQ(kitchen.Text(0x70), "(1)/(2)/(3)");
+}
+
+// The start installs the device kinds' element factory behind the catalogue: the devices the
+// engine makes of what it hears, the virtual devices, and the devices a project file is read
+// back into are of their kind's own class (without the factory none would be made at all).
+TEST_F(StartUpTest, TheStartInstallsTheDeviceKindsElementFactory)
+{
+    StartProgram("EN");
+    ASSERT_NE(TZRF8InitElement::ElementFactory(), nullptr);
+    TZRF8ProjectFile *main = TZRF8ProjectFile::GetMainProject();
+    ASSERT_NE(main, nullptr);
+
+    // The engine's found-device handling makes the button it hears (the listening mode's road).
+    {
+        TAppKernels kernels;
+        kernels.Sniffer().SearchListenMode = true;
+        kernels.Sniffer().VirtualRx = QByteArrayLiteral("06038040012301C44000");
+        kernels.Sniffer().RxTimerTimer();
+    }
+    TZRF8Element *button = main->Elements->SearchElementID(0x400123, ElementList::All, true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(dynamic_cast<TZRF8ElementButton4 *>(button), nullptr);
+
+    // A relay met on the air, its virtual copy (the device copy's and the picker's road), and
+    // the class asked for by type.
+    std::unique_ptr<TZRF8Element> relay = TZRF8InitElement::NewElement(0x200123, 0x000400);
+    EXPECT_NE(dynamic_cast<TZRF8ElementRelay8 *>(relay.get()), nullptr);
+    std::unique_ptr<TZRF8Element> copy = TZRF8InitElement::NewElementVirtual(0x200123, 0x000400, -1);
+    EXPECT_NE(dynamic_cast<TZRF8ElementRelay8 *>(copy.get()), nullptr);
+    std::unique_ptr<TZRF8Element> byType = TZRF8InitElement::CreateElementByInit(ectRelay8, nullptr);
+    EXPECT_NE(dynamic_cast<TZRF8ElementRelay8 *>(byType.get()), nullptr);
+
+    // The project file reads its devices back through the same factory.
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Project;
+    main->Elements->Add(std::move(relay), true);
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("house.k5c"));
+    ASSERT_EQ(main->SaveToFile(path), 0);
+    ASSERT_EQ(TZRF8ProjectFile::OpenAsMainProject(path), 1);
+    main = TZRF8ProjectFile::GetMainProject();
+    TZRF8Element *read = main->Elements->SearchElementID(0x200123, ElementList::All, true);
+    EXPECT_NE(dynamic_cast<TZRF8ElementRelay8 *>(read), nullptr);
 }

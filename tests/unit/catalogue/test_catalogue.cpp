@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
 
 namespace {
 
@@ -28,7 +31,54 @@ struct CatalogueGuard {
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
         TZRF8InitElement::SetTypeNameMaker(nullptr);
         TZRF8InitElement::SetAfterFill(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetElementFactory(nullptr);
+    }
+};
+
+// A factory that writes down what it is asked and makes a base element when told to.
+class TRecordingFactory final : public TElementFactory {
+public:
+    std::string asked;
+    bool makes = false;
+
+    std::unique_ptr<TZRF8Element> CreateElement(TZRF8InitParam &param) override
+    {
+        return Note("CreateElement " + Hex(param.ID) + " " + ClassName(param.ElementClassType));
+    }
+    std::unique_ptr<TZRF8Element> CreateElementByInit(TElementClassType ect, const TZRF8InitElement *) override
+    {
+        return Note("CreateElementByInit " + ClassName(ect));
+    }
+    std::unique_ptr<TZRF8Element> NewElement(int32_t id, uint32_t word) override
+    {
+        return Note("NewElement " + Hex(id) + " " + Hex(int32_t(word)));
+    }
+    std::unique_ptr<TZRF8Element> NewElementFromSDR(int32_t id, const TZRF8Message *) override
+    {
+        return Note("NewElementFromSDR " + Hex(id));
+    }
+    std::unique_ptr<TZRF8Element> NewElementFromXml(int32_t id, const pugi::xml_node &, int32_t format,
+                                                    int32_t *readResult) override
+    {
+        if (readResult)
+            *readResult = 1;
+        return Note("NewElementFromXml " + Hex(id) + " " + std::to_string(format));
+    }
+    std::unique_ptr<TZRF8Element> NewElementVirtual(int32_t id, uint32_t word, int32_t vi) override
+    {
+        return Note("NewElementVirtual " + Hex(id) + " " + Hex(int32_t(word)) + " " + std::to_string(vi));
+    }
+
+private:
+    static std::string Hex(int32_t v) { return QString::number(v, 16).toUpper().toStdString(); }
+    static std::string ClassName(TElementClassType ect)
+    {
+        return TZRF8InitElement::ElementClassTypeToStr(ect, false).toStdString();
+    }
+    std::unique_ptr<TZRF8Element> Note(const std::string &call)
+    {
+        asked += call + ";";
+        return makes ? std::make_unique<TZRF8Element>(nullptr, ectUnknown) : nullptr;
     }
 };
 
@@ -494,16 +544,48 @@ TEST(CatalogueLookup, MinimalEntriesAreMadeOnceAndNeverDisplaceFullRows)
     EXPECT_EQ(TZRF8InitElement::InitElementCount(), before);
 
     // The factory is asked only when a class was found.
-    int created = 0;
-    TZRF8InitElement::SetElementCreator([&created](TZRF8InitParam &param) -> std::unique_ptr<TZRF8Element> {
-        ++created;
-        EXPECT_EQ(param.ElementClassType, ectRPulse);
-        return nullptr;
-    });
+    TRecordingFactory factory;
+    TZRF8InitElement::SetElementFactory(&factory);
     TZRF8InitElement::SetInitParam(p, 0x2C0001, 0x00000115, true, true);
     TZRF8InitElement::SetInitParam(p, 0x121234, 0, true, true);
     TZRF8InitElement::SetInitParam(p, 0x2C0001, 0x00000115, true, false);
-    EXPECT_EQ(created, 1);
+    EXPECT_EQ(factory.asked, "CreateElement 2C0001 ectRPulse;");
+    TZRF8InitElement::SetElementFactory(nullptr);
+}
+
+// The catalogue's factory operations ask the factory installed, with what they were given; with
+// none installed each answers nil.
+TEST(CatalogueFactory, OperationsAskTheInstalledFactory)
+{
+    CatalogueGuard guard;
+    TZRF8InitParam p;
+    p.ID = 0x200123;
+    p.ElementClassType = ectRelay8;
+    const pugi::xml_node none;
+    int32_t readResult = 7;
+    const auto askAll = [&] {
+        int made = 0;
+        made += TZRF8InitElement::CreateElement(p) != nullptr;
+        made += TZRF8InitElement::CreateElementByInit(ectValve, nullptr) != nullptr;
+        made += TZRF8InitElement::NewElement(0x200124, 0x400) != nullptr;
+        made += TZRF8InitElement::NewElementFromSDR(0x200125, nullptr) != nullptr;
+        made += TZRF8InitElement::NewElementFromXml(0x200126, none, 4, &readResult) != nullptr;
+        made += TZRF8InitElement::NewElementVirtual(0x200127, 0x400, -1) != nullptr;
+        return made;
+    };
+    ASSERT_EQ(TZRF8InitElement::ElementFactory(), nullptr);
+    EXPECT_EQ(askAll(), 0);
+
+    TRecordingFactory factory;
+    factory.makes = true;
+    TZRF8InitElement::SetElementFactory(&factory);
+    EXPECT_EQ(TZRF8InitElement::ElementFactory(), &factory);
+    EXPECT_EQ(askAll(), 6);
+    EXPECT_EQ(factory.asked, "CreateElement 200123 ectRelay8;CreateElementByInit ectValve;NewElement 200124 400;"
+                             "NewElementFromSDR 200125;NewElementFromXml 200126 4;NewElementVirtual 200127 400 -1;");
+    EXPECT_EQ(readResult, 1);
+    TZRF8InitElement::SetElementFactory(nullptr);
+    EXPECT_EQ(askAll(), 0);
 }
 
 TEST(CatalogueCompat, IdRuleOfTheRadioSystem)

@@ -41,7 +41,7 @@ protected:
         TZRF8InitElement::ClearInitElements();
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetElementFactory(nullptr);
         AppPaths::SetProgramFolder(QString());
     }
     TZRF8Element *Add(int32_t id)

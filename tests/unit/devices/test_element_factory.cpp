@@ -69,7 +69,7 @@ struct FactoryCatalogue {
         TZRF8InitElement::ClearInitElements();
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetElementFactory(nullptr);
         TZRF8InitElement::SetTypeNameMaker(nullptr);
         TZRF8InitElement::SetAfterFill(nullptr);
         SetDeviceNameLookup(nullptr);
@@ -604,6 +604,7 @@ TEST(BuiltInTable, EveryFullRowRoundTripsThroughItsInitData)
 
 TEST(ElementFactory, ClassTypesMakeTheirClasses)
 {
+    FactoryCatalogue catalogue; // the factory installed as the start installs it
     using Check = std::function<bool(TZRF8Element *)>;
     const std::pair<TElementClassType, Check> cases[] = {
         {ectUniSens, Is<TZRF8ElementUniSens>},

@@ -42,7 +42,7 @@ struct Project {
         TZRF8InitElement::ClearInitElements();
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetElementFactory(nullptr);
         SetXmlElementReader(nullptr);
         AppPaths::SetProgramFolder(QString());
         AppPaths::SetDataFolder(QString());

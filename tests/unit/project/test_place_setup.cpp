@@ -204,7 +204,7 @@ protected:
         TZRF8InitElement::ClearInitElements();
         TZRF8InitElement::SetBuiltInFiller(nullptr);
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementCreator(nullptr);
+        TZRF8InitElement::SetElementFactory(nullptr);
         AppPaths::SetProgramFolder(QString());
     }
     TZRF8Place PlaceOf(int32_t label) { return *relay_->GetUmisteni(label, true); }

@@ -823,7 +823,7 @@ TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
     TZRF8InitElement::ClearInitElements();
     TZRF8InitElement::SetBuiltInFiller(nullptr);
     TZRF8InitElement::SetFallbackRowFinder(nullptr);
-    TZRF8InitElement::SetElementCreator(nullptr);
+    TZRF8InitElement::SetElementFactory(nullptr);
     SetXmlElementReader(nullptr);
     AppPaths::SetProgramFolder(QString());
 }
@@ -897,7 +897,7 @@ TEST_F(ProjectFileTest, LinkRecordsComeFromTheTransmitterMemoryOfTheFile)
     TZRF8InitElement::ClearInitElements();
     TZRF8InitElement::SetBuiltInFiller(nullptr);
     TZRF8InitElement::SetFallbackRowFinder(nullptr);
-    TZRF8InitElement::SetElementCreator(nullptr);
+    TZRF8InitElement::SetElementFactory(nullptr);
     SetXmlElementReader(nullptr);
     AppPaths::SetProgramFolder(QString());
 }
@@ -1013,7 +1013,7 @@ TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
     TZRF8InitElement::ClearInitElements();
     TZRF8InitElement::SetBuiltInFiller(nullptr);
     TZRF8InitElement::SetFallbackRowFinder(nullptr);
-    TZRF8InitElement::SetElementCreator(nullptr);
+    TZRF8InitElement::SetElementFactory(nullptr);
     SetXmlElementReader(nullptr);
     AppPaths::SetProgramFolder(QString());
 }
