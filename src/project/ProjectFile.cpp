@@ -482,81 +482,220 @@ void TZRF8ProjectFile::readSettings(pugi::xml_node root)
     Config.DevNameGenerator = childText(s, "ProjectDeviceNameGenerator");
 }
 
-int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileProcess onFP)
-{
-    lastError.clear();
-    startTick = Clock().msec();
-    if (nFileName.isEmpty())
-        return 0;
-    // Whatever stops the load part-way leaves a project that is neither named nor saved, so it
-    // can never be written over the file it came from.
-    auto fail = [&](int32_t code, const QString &why) {
-        iProjectFileName.clear();
-        iSaved = false;
-        iAfterOpen = false;
-        lastError = why;
-        return code;
-    };
-    if (!QFileInfo::exists(nFileName)) {
-        const QString t = replaceAll(LngText("Messages/ProjectFileNotFound"), "%f", nFileName);
-        warn(t);
-        lastError = t;
-        return -1;
-    }
-    // The text stays in this buffer while the document lives: parsed in place, not copied.
-    std::unique_ptr<char[]> text;
-    size_t textSize = 0;
-    const bool read = readRegularFile(nFileName, text, textSize);
-    auto xmlError = [&] {
-        const QString t = replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName);
-        warn(t);
-        return fail(EPF_LOAD_XML_ERROR, t);
-    };
+// One open of a project file: the file's text, its document (whole, or the outline of a large
+// file read in pieces), the devices as their readers left them, the log's records, and the
+// progress told on the way.
+class TProjectLoad {
+public:
+    TProjectLoad(TZRF8ProjectFile *project, TOnProjectFileProcess onFP) : project_(project), onFP_(std::move(onFP)) {}
 
-    int32_t n = 0;
-    int32_t reported = 0;
-    std::atomic<int32_t> done{0};
-    // Tells the progress on this thread, as far as all the readers have come; a device the
-    // catalogue does not know is not shown, it counts with the next.
-    auto tell = [&](TZRF8Element *e) {
-        if (n <= 0 || !e)
+    // Reads the file into the buffer; false when it is no regular file that can be read.
+    bool ReadText(const QString &fileName)
+    {
+        read_ = readRegularFile(fileName, text_, textSize_);
+        logTime_ = Clock().now();
+        return read_;
+    }
+    // A large project is parsed in pieces on several threads: the devices and the log lines in
+    // runs, the rest as the outline document. False when the file is not that large, or at any
+    // doubt about the cut: it is then to be parsed whole.
+    bool ReadInPieces()
+    {
+        const unsigned threads = read_ && textSize_ >= kSplitFrom ? TElementReaders::ThreadsFor(kSplitDevices) : 1;
+        // The readers' helpers wake up while the text is cut and its outline parsed.
+        if (threads > 1)
+            runReaders_.emplace(threads);
+        split_ =
+            threads > 1 && SplitProjectText(text_.get(), textSize_, textSize_ / (threads * kRunsPerThread), pieces_);
+        if (split_)
+            split_ = ParseOutline();
+        if (split_)
+            split_ = ReadRuns();
+        return split_;
+    }
+    // The whole file as one document; its message log needs nothing of the devices and is
+    // decoded on a worker while they are read. False when the file is not a project's XML.
+    bool ReadWhole()
+    {
+        pieces_ = TProjectPieces();
+        doc_.reset();
+        if (read_)
+            parsed_ = doc_.load_buffer_inplace(text_.get(), textSize_);
+        const pugi::xml_node root = doc_.child("Data");
+        if (!read_ || !parsed_ || !root)
+            return false;
+        try {
+            logLines_ = std::async(std::launch::async, [root, logTime = logTime_] {
+                return TZRF8MessageLogger::ReadXMLLines(root, logTime);
+            });
+        } catch (const std::system_error &) {
+            // No thread to be had: the log is read after the devices.
+        }
+        dataVersion_ = DataVersionOf(root);
+        const pugi::xml_node els = root.child("Elements");
+        StartProgress(els);
+        // The first "Element" and every element after it.
+        std::vector<pugi::xml_node> items;
+        for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling())
+            if (x.type() == pugi::node_element)
+                items.push_back(x);
+        devices_.resize(items.size());
+        runReaders_.reset();
+        TElementReaders readers(TElementReaders::ThreadsFor(items.size()));
+        readers.Run(
+            items.size(), [&](size_t i) { return ReadDevice(items[i], devices_[i]); },
+            [&](size_t i) { Tell(devices_[i].element.get()); });
+        return true;
+    }
+    // All read: the progress shows it before the devices are taken.
+    void TellAllRead()
+    {
+        for (auto it = devices_.rbegin(); n_ > 0 && it != devices_.rend(); ++it) {
+            if (it->element) {
+                n_ = onFP_(project_, it->element.get(), done_.load());
+                break;
+            }
+        }
+    }
+    // The progress's last step: the number of devices that joined the project.
+    void TellMade(int32_t made)
+    {
+        if (n_ > 0)
+            onFP_(project_, nullptr, made);
+    }
+
+    pugi::xml_node Root() const { return doc_.child("Data"); }
+    uint32_t DataVersion() const { return dataVersion_; }
+    // The devices in file order as their readers left them.
+    std::vector<TReadElement> &Devices() { return devices_; }
+    // The log's records: read with the pieces, decoded by the worker, or read now.
+    std::vector<std::unique_ptr<TZRF8Message>> TakeLog()
+    {
+        if (!split_)
+            logRecords_ = logLines_.valid() ? logLines_.get() : TZRF8MessageLogger::ReadXMLLines(Root(), logTime_);
+        return std::move(logRecords_);
+    }
+
+private:
+    static uint32_t DataVersionOf(pugi::xml_node root)
+    {
+        bool ok = false;
+        const uint ver = childText(root.child("ProgramInfo"), "XMLDataVersion").trimmed().toUInt(&ok, 10);
+        return ok ? ver : 0u;
+    }
+
+    // The outline's "Elements" and "Log" must be the nodes the cuts were made in.
+    bool ParseOutline()
+    {
+        parsed_ = doc_.load_buffer_inplace(pieces_.outline.data(), pieces_.outline.size());
+        const pugi::xml_node root = doc_.child("Data");
+        const auto cutHere = [](pugi::xml_node node, const TProjectSection &section) {
+            return node && size_t(node.offset_debug()) == section.outlineTag + 1 && !node.first_child();
+        };
+        return parsed_ && cutHere(root.child("Elements"), pieces_.elements) &&
+               (pieces_.log.runs.empty() || cutHere(root.child("Log"), pieces_.log));
+    }
+
+    // Parses and reads the runs of the cut file on the readers' threads. False when a run does
+    // not parse as whole elements: the cut or the file is not what it seemed.
+    bool ReadRuns()
+    {
+        const pugi::xml_node root = doc_.child("Data");
+        dataVersion_ = DataVersionOf(root);
+        StartProgress(root.child("Elements"));
+        // The jobs: the log's runs first (they are many small lines), then the devices' runs.
+        const size_t logRuns = pieces_.log.runs.size();
+        const size_t deviceRuns = pieces_.elements.runs.size();
+        std::vector<std::vector<std::unique_ptr<TZRF8Message>>> runRecords(logRuns);
+        std::vector<std::vector<TReadElement>> runDevices(deviceRuns);
+        std::vector<char> broken(logRuns + deviceRuns, 0);
+        // The progress is told by this thread, for the devices it reads itself.
+        const std::thread::id caller = std::this_thread::get_id();
+        runReaders_->Run(
+            logRuns + deviceRuns,
+            [&](size_t k) {
+                const bool isLog = k < logRuns;
+                const auto [begin, end] = isLog ? pieces_.log.runs[k] : pieces_.elements.runs[k - logRuns];
+                pugi::xml_document part;
+                if (!part.load_buffer(text_.get() + begin, end - begin, pugi::parse_default | pugi::parse_fragment,
+                                      pugi::encoding_utf8)) {
+                    broken[k] = 1;
+                    return false;
+                }
+                if (isLog) {
+                    TZRF8MessageLogger::ReadXMLLineRun(part.child("LogLine"), logTime_, runRecords[k]);
+                    return true;
+                }
+                std::vector<TReadElement> &out = runDevices[k - logRuns];
+                const bool onCaller = std::this_thread::get_id() == caller;
+                for (pugi::xml_node x = part.first_child(); x; x = x.next_sibling()) {
+                    if (x.type() != pugi::node_element)
+                        continue;
+                    out.emplace_back();
+                    if (!ReadDevice(x, out.back()))
+                        return false;
+                    if (onCaller)
+                        Tell(out.back().element.get());
+                }
+                return true;
+            },
+            nullptr);
+        if (std::find(broken.begin(), broken.end(), 1) != broken.end()) {
+            done_ = 0;
+            return false;
+        }
+        for (std::vector<TReadElement> &run : runDevices)
+            for (TReadElement &r : run)
+                devices_.push_back(std::move(r));
+        for (std::vector<std::unique_ptr<TZRF8Message>> &run : runRecords)
+            for (std::unique_ptr<TZRF8Message> &m : run)
+                logRecords_.push_back(std::move(m));
+        // A log left in the outline (written by another program) is read here.
+        if (!logRuns)
+            logRecords_ = TZRF8MessageLogger::ReadXMLLines(root, logTime_);
+        return true;
+    }
+
+    // The progress starts once, with the count the file gives or the elements counted.
+    void StartProgress(pugi::xml_node els)
+    {
+        if (progressStarted_)
             return;
-        const int32_t now = done.load(std::memory_order_relaxed);
-        // After a read in pieces gave way to a whole read, the count starts again: the progress
-        // stays where it was until it is passed.
-        const int32_t advance = now - reported;
-        if (advance <= 0)
-            return;
-        reported = now;
-        if (advance >= n)
-            n = onFP(this, e, now);
-        else
-            n -= advance;
-    };
-    bool progressStarted = false;
-    auto startProgress = [&](pugi::xml_node els) {
-        if (progressStarted)
-            return;
-        progressStarted = true;
+        progressStarted_ = true;
         int32_t count = XmlReadInt(els, "Count", 0);
         if (count <= 0) {
             count = 0;
             for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling())
                 ++count;
         }
-        resultInt = count;
-        n = els ? (onFP ? onFP(this, nullptr, 0) : -1) : 0;
-    };
-    auto dataVersionOf = [](pugi::xml_node root) {
-        bool ok = false;
-        const uint ver = childText(root.child("ProgramInfo"), "XMLDataVersion").trimmed().toUInt(&ok, 10);
-        return ok ? ver : 0u;
-    };
-    uint32_t dataVersion = 0;
+        project_->resultInt = count;
+        n_ = els ? (onFP_ ? onFP_(project_, nullptr, 0) : -1) : 0;
+    }
+
+    // Tells the progress on this thread, as far as all the readers have come; a device the
+    // catalogue does not know is not shown, it counts with the next.
+    void Tell(TZRF8Element *e)
+    {
+        if (n_ <= 0 || !e)
+            return;
+        const int32_t now = done_.load(std::memory_order_relaxed);
+        // After a read in pieces gave way to a whole read, the count starts again: the progress
+        // stays where it was until it is passed.
+        const int32_t advance = now - reported_;
+        if (advance <= 0)
+            return;
+        reported_ = now;
+        if (advance >= n_)
+            n_ = onFP_(project_, e, now);
+        else
+            n_ -= advance;
+    }
+
     // Makes the device of one element (each element is its own; the catalogue and the language
     // texts are only looked up, so this runs on several threads). False when the load ends at
     // it: no usable ID, or data that cannot be read.
-    auto readDevice = [&](pugi::xml_node x, TReadElement &r) {
+    bool ReadDevice(pugi::xml_node x, TReadElement &r)
+    {
         const pugi::xml_node idNode = x.child("ID");
         bool idOk = false;
         r.id = idNode ? XmlHexID(idNode.text().get(), idOk) : 0;
@@ -566,146 +705,94 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
             return false;
         }
         if (g_factory)
-            r.element = g_factory(int32_t(r.id), x, dataVersion, r.result);
+            r.element = g_factory(int32_t(r.id), x, dataVersion_, r.result);
         r.passwords = XmlLastReadPasswords();
-        done.fetch_add(1, std::memory_order_relaxed);
+        done_.fetch_add(1, std::memory_order_relaxed);
         return !(r.element && r.result < 0);
-    };
+    }
 
-    // The devices in file order as their readers left them, and the log's records.
-    std::vector<TReadElement> devices;
-    std::vector<std::unique_ptr<TZRF8Message>> logRecords;
-    const double logTime = Clock().now();
+    TZRF8ProjectFile *project_;
+    TOnProjectFileProcess onFP_;
+    // The progress: n_ devices to the next report (0 or less: none), reported_ of done_ told.
+    int32_t n_ = 0;
+    int32_t reported_ = 0;
+    std::atomic<int32_t> done_{0};
+    bool progressStarted_ = false;
+    double logTime_ = 0; // the log's records are timed from the read
+    uint32_t dataVersion_ = 0;
+    std::vector<TReadElement> devices_;
+    std::vector<std::unique_ptr<TZRF8Message>> logRecords_;
 
-    // A large project is parsed in pieces on several threads: the devices and the log lines in
-    // runs, the rest as the outline document. At any doubt it is parsed whole.
+    // The text stays in this buffer while the document lives: parsed in place, not copied.
+    std::unique_ptr<char[]> text_;
+    size_t textSize_ = 0;
+    bool read_ = false;
     // The outline's text stays while the document lives (declared first, destroyed last).
-    TProjectPieces pieces;
-    pugi::xml_document doc;
-    pugi::xml_parse_result pr;
-    const unsigned threads = read && textSize >= kSplitFrom ? TElementReaders::ThreadsFor(kSplitDevices) : 1;
-    // The readers' helpers wake up while the text is cut and its outline parsed.
-    std::optional<TElementReaders> runReaders;
-    if (threads > 1)
-        runReaders.emplace(threads);
-    bool split = threads > 1 && SplitProjectText(text.get(), textSize, textSize / (threads * kRunsPerThread), pieces);
-    if (split) {
-        pr = doc.load_buffer_inplace(pieces.outline.data(), pieces.outline.size());
-        // The outline's "Elements" and "Log" must be the nodes the cuts were made in.
-        const pugi::xml_node root = doc.child("Data");
-        const auto cutHere = [](pugi::xml_node node, const TProjectSection &section) {
-            return node && size_t(node.offset_debug()) == section.outlineTag + 1 && !node.first_child();
-        };
-        split = pr && cutHere(root.child("Elements"), pieces.elements) &&
-                (pieces.log.runs.empty() || cutHere(root.child("Log"), pieces.log));
-    }
-    if (split) {
-        const pugi::xml_node root = doc.child("Data");
-        dataVersion = dataVersionOf(root);
-        startProgress(root.child("Elements"));
-        // The jobs: the log's runs first (they are many small lines), then the devices' runs.
-        const size_t logRuns = pieces.log.runs.size();
-        const size_t deviceRuns = pieces.elements.runs.size();
-        std::vector<std::vector<std::unique_ptr<TZRF8Message>>> runRecords(logRuns);
-        std::vector<std::vector<TReadElement>> runDevices(deviceRuns);
-        std::vector<char> broken(logRuns + deviceRuns, 0);
-        // The progress is told by this thread, for the devices it reads itself.
-        const std::thread::id caller = std::this_thread::get_id();
-        runReaders->Run(
-            logRuns + deviceRuns,
-            [&](size_t k) {
-                const bool isLog = k < logRuns;
-                const auto [begin, end] = isLog ? pieces.log.runs[k] : pieces.elements.runs[k - logRuns];
-                pugi::xml_document part;
-                if (!part.load_buffer(text.get() + begin, end - begin, pugi::parse_default | pugi::parse_fragment,
-                                      pugi::encoding_utf8)) {
-                    broken[k] = 1;
-                    return false;
-                }
-                if (isLog) {
-                    TZRF8MessageLogger::ReadXMLLineRun(part.child("LogLine"), logTime, runRecords[k]);
-                    return true;
-                }
-                std::vector<TReadElement> &out = runDevices[k - logRuns];
-                const bool onCaller = std::this_thread::get_id() == caller;
-                for (pugi::xml_node x = part.first_child(); x; x = x.next_sibling()) {
-                    if (x.type() != pugi::node_element)
-                        continue;
-                    out.emplace_back();
-                    if (!readDevice(x, out.back()))
-                        return false;
-                    if (onCaller)
-                        tell(out.back().element.get());
-                }
-                return true;
-            },
-            nullptr);
-        // A run that does not parse as whole elements: the cut or the file is not what it
-        // seemed, and the file is parsed whole.
-        split = std::find(broken.begin(), broken.end(), 1) == broken.end();
-        if (split) {
-            for (std::vector<TReadElement> &run : runDevices)
-                for (TReadElement &r : run)
-                    devices.push_back(std::move(r));
-            for (std::vector<std::unique_ptr<TZRF8Message>> &run : runRecords)
-                for (std::unique_ptr<TZRF8Message> &m : run)
-                    logRecords.push_back(std::move(m));
-            // A log left in the outline (written by another program) is read here.
-            if (!logRuns)
-                logRecords = TZRF8MessageLogger::ReadXMLLines(root, logTime);
-        } else {
-            done = 0;
-        }
-    }
+    TProjectPieces pieces_;
+    pugi::xml_document doc_;
+    pugi::xml_parse_result parsed_;
+    bool split_ = false;
+    std::optional<TElementReaders> runReaders_;
+    // The log decoded on a worker: destroyed first, so the document and its text stay until
+    // the worker is done, on every way out.
+    std::future<std::vector<std::unique_ptr<TZRF8Message>>> logLines_;
+};
 
-    // The message log needs nothing of the devices: when the file is parsed whole, it is
-    // decoded on a worker while they are read (the document and its text stay until the worker
-    // is done: the future is destroyed first, on every way out).
-    std::future<std::vector<std::unique_ptr<TZRF8Message>>> logLines;
-    if (!split) {
-        pieces = TProjectPieces();
-        doc.reset();
-        if (read)
-            pr = doc.load_buffer_inplace(text.get(), textSize);
-        const pugi::xml_node root = doc.child("Data");
-        if (!read || !pr || !root)
-            return xmlError();
-        try {
-            logLines = std::async(std::launch::async,
-                                  [root, logTime] { return TZRF8MessageLogger::ReadXMLLines(root, logTime); });
-        } catch (const std::system_error &) {
-            // No thread to be had: the log is read after the devices.
-        }
-        dataVersion = dataVersionOf(root);
-        const pugi::xml_node els = root.child("Elements");
-        startProgress(els);
-        // The first "Element" and every element after it.
-        std::vector<pugi::xml_node> items;
-        for (pugi::xml_node x = els.child("Element"); x; x = x.next_sibling())
-            if (x.type() == pugi::node_element)
-                items.push_back(x);
-        devices.resize(items.size());
-        runReaders.reset();
-        TElementReaders readers(TElementReaders::ThreadsFor(items.size()));
-        readers.Run(
-            items.size(), [&](size_t i) { return readDevice(items[i], devices[i]); },
-            [&](size_t i) { tell(devices[i].element.get()); });
+int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileProcess onFP)
+{
+    lastError.clear();
+    startTick = Clock().msec();
+    if (nFileName.isEmpty())
+        return 0;
+    if (!QFileInfo::exists(nFileName)) {
+        const QString t = replaceAll(LngText("Messages/ProjectFileNotFound"), "%f", nFileName);
+        warn(t);
+        lastError = t;
+        return -1;
     }
-
-    // All read: the progress shows it before the devices are taken.
-    for (auto it = devices.rbegin(); n > 0 && it != devices.rend(); ++it) {
-        if (it->element) {
-            n = onFP(this, it->element.get(), done.load());
-            break;
-        }
+    TProjectLoad load(this, std::move(onFP));
+    const bool read = load.ReadText(nFileName);
+    if (!(read && load.ReadInPieces()) && !load.ReadWhole()) {
+        const QString t = replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName);
+        warn(t);
+        return failLoad(EPF_LOAD_XML_ERROR, t);
     }
+    load.TellAllRead();
 
-    const pugi::xml_node root = doc.child("Data");
-    const pugi::xml_node info = root.child("ProgramInfo");
+    // The project is now the file's.
+    const pugi::xml_node root = load.Root();
     iProjectFileName = nFileName;
     iAfterOpen = true;
     iSaved = true;
     iPassRead = TXmlPassRead::Ok;
+    readProgramInfo(root.child("ProgramInfo"), load.DataVersion());
+    readSettings(root);
+    Elements->AddOnEnd = QString::fromUtf8(root.child("Elements").attribute("ASM").value()) != "ID";
+
+    int32_t made = 0;
+    QString unsupported;
+    if (const int32_t failed = joinDevices(load, nFileName, made, unsupported); failed != 0)
+        return failed;
+    load.TellMade(made);
+    Log->ReplaceMessages(load.TakeLog());
+    iSaved = true;
+    warnAfterLoad(unsupported);
+    return 1;
+}
+
+int32_t TZRF8ProjectFile::failLoad(int32_t code, const QString &why)
+{
+    // Whatever stops the load part-way leaves a project that is neither named nor saved, so it
+    // can never be written over the file it came from.
+    iProjectFileName.clear();
+    iSaved = false;
+    iAfterOpen = false;
+    lastError = why;
+    return code;
+}
+
+void TZRF8ProjectFile::readProgramInfo(pugi::xml_node info, uint32_t dataVersion)
+{
     iSavedXmlDataVer = dataVersion;
     iSavedAppVersion = info.child("ProgramVersion") ? childText(info, "ProgramVersion") : QStringLiteral("?.?.?.?");
     if (iSavedXmlDataVer > 4)
@@ -718,11 +805,10 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     SetLastIDValue(EPFlastInfoID, XmlReadHex(info.child("InfoID"), "", 0));
     SetLastIDValue(EPFlastInputID, XmlReadHex(info.child("InputID"), "", 0));
     SetLastIDValue(EPFLastOutputID, XmlReadHex(info.child("OutputID"), "", 0));
-    readSettings(root);
-    Elements->AddOnEnd = QString::fromUtf8(root.child("Elements").attribute("ASM").value()) != "ID";
+}
 
-    int32_t made = 0;
-    QString unsupported;
+int32_t TZRF8ProjectFile::joinDevices(TProjectLoad &load, const QString &fileName, int32_t &made, QString &unsupported)
+{
     // The elements read join the list as one batch: at the end, or where the load stops.
     std::vector<std::unique_ptr<TZRF8Element>> loaded;
     struct TJoin {
@@ -730,11 +816,11 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         std::vector<std::unique_ptr<TZRF8Element>> &loaded;
         ~TJoin() { list.AddBatch(std::move(loaded)); }
     } join{*Elements, loaded};
-    for (TReadElement &r : devices) {
+    for (TReadElement &r : load.Devices()) {
         if (r.idError) {
             const QString t = "ID Error (" + r.badId + ")";
             Prompt().Ask(TPromptKind::Information, kCaption, t, TPromptAnswer::Ok);
-            return fail(EPF_LOAD_BAD_ID, t);
+            return failLoad(EPF_LOAD_BAD_ID, t);
         }
         if (!r.element) {
             unsupported += QString::asprintf("%06X; ", r.id);
@@ -742,8 +828,8 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         }
         if (r.result < 0) {
             // The element is known but its data could not be read: the load fails as a whole.
-            warn(replaceAll(LngText("Messages/ProjectLoadError"), "%f", nFileName));
-            return fail(EPF_LOAD_ELEMENT_ERROR, QString::asprintf("%06X (%d)", r.id, r.result));
+            warn(replaceAll(LngText("Messages/ProjectLoadError"), "%f", fileName));
+            return failLoad(EPF_LOAD_ELEMENT_ERROR, QString::asprintf("%06X (%d)", r.id, r.result));
         }
         XmlMergePassRead(iPassRead, r.passwords);
         loaded.push_back(std::move(r.element));
@@ -751,12 +837,11 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     }
     Elements->AddBatch(std::move(loaded));
     loaded.clear();
-    if (n > 0)
-        onFP(this, nullptr, made);
-    if (!split)
-        logRecords = logLines.valid() ? logLines.get() : TZRF8MessageLogger::ReadXMLLines(root, logTime);
-    Log->ReplaceMessages(std::move(logRecords));
-    iSaved = true;
+    return 0;
+}
+
+void TZRF8ProjectFile::warnAfterLoad(QString unsupported)
+{
     if (!unsupported.isEmpty()) {
         if (unsupported.size() > 320)
             unsupported = unsupported.left(312) + "...";
@@ -767,7 +852,6 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
         warn(LngText("Messages/ProjectPassNoKey"));
     else if (iPassRead == TXmlPassRead::WrongKey)
         warn(LngText("Messages/ProjectPassWrongKey"));
-    return 1;
 }
 
 // ---- last view --------------------------------------------------------------------------------

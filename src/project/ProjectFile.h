@@ -48,6 +48,7 @@ enum TEPFLASTINDEX : uint8_t { EPFlastViewMode, EPFlastInfoID, EPFlastInputID, E
 enum TAUTOSAVESETUP : uint8_t { EPFASNone, EPFASWarn, EPFASWarnSA, EPFASSave, EPFASSaveAs, EPFASShadowTimeStamp };
 
 class TZRF8ProjectFile;
+class TProjectLoad; // one open of a file (ProjectFile.cpp)
 // Progress callback of a save or load: (project, element or null, index) -> call again after n.
 using TOnProjectFileProcess = std::function<int32_t(TZRF8ProjectFile *Sender, TEIOClass *actEIO, int32_t aIndex)>;
 // Makes an element of the project file from its ID and node (the catalogue's factory reads the
@@ -158,6 +159,13 @@ private:
     // made opening a large project quadratic.
     PZRF8PlaceElement placeElement(uint32_t index, const QString *text, PZRF8PlaceElement from = nullptr);
     void warn(const QString &text) const;
+    // The steps of LoadFromFile after the file is read: a failed load leaves the project
+    // unnamed and unsaved (the code returned); the file's program info; the devices read join
+    // the list (0, or the failure's code); the warnings of what was not read as it was.
+    int32_t failLoad(int32_t code, const QString &why);
+    void readProgramInfo(pugi::xml_node info, uint32_t dataVersion);
+    int32_t joinDevices(TProjectLoad &load, const QString &fileName, int32_t &made, QString &unsupported);
+    void warnAfterLoad(QString unsupported);
 };
 
 QString MainProjectPlaceName(uint32_t nPlaceIndex, uint32_t nPlaceMask, bool altName);
