@@ -179,6 +179,278 @@ QString flagSymbols(int b6, bool valueKind)
     return s;
 }
 
+// What the decoder makes of one telegram.
+struct TTelegramText {
+    QString text;              // the description
+    QString csv;               // the semicolon line (device telegrams only)
+    uint32_t color = 0xFFFFFF; // the log view's line colour
+    bool described = true;     // false: the telegram has no description of its own
+};
+
+// The semicolon line's head of a device telegram: time, device, type, level and counter.
+QString csvHead(const TZRF8Message *m, const TBytesView &b)
+{
+    const int t = m->MsgType;
+    const int cnt = m->CntH * 256 + m->CntL;
+    return DateTimeToQDateTime(m->RealTime).toString("hh:mm:ss.zzz") + ";" + QString::number(m->Time) + ";$" +
+           hex6(m->DevID) + ";" + QString::number(t) + ";" + QString::number(m->RSSI) + ";" + QString::number(cnt) +
+           ";" + hex4(cnt) + "h;$" + hex2(b[6]);
+}
+
+// Types 0 and 1: a push button's press, hold and their ends.
+void buttonText(int t, const TBytesView &b, TTelegramText &out)
+{
+    const int b6 = b[6];
+    if (t == 1)
+        out.text += counterText(b, 7);
+    static const char *const press[] = {"Stisk ", "Konec stisku ", "Držení ", "Konec držení "};
+    out.text += QString::fromUtf8(press[(b6 >> 4) & 3]);
+    if (b6 & 8)
+        out.text += "[ON1] ";
+    if (b6 & 4)
+        out.text += "[OFF1] ";
+    if (b6 & 2)
+        out.text += "[ON2] ";
+    if (b6 & 1)
+        out.text += "[OFF2] ";
+    out.csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
+    out.color = 0x9FFF9F;
+}
+
+// Types 2 and 3: a switch's state.
+void switchText(int t, const TBytesView &b, TTelegramText &out)
+{
+    const int b6 = b[6];
+    if (t == 3)
+        out.text += counterText(b, 7);
+    if (b6 & 0x10)
+        out.text += "@ ";
+    if (b6 & 8)
+        out.text += "[ON/UP] ";
+    if (b6 & 4)
+        out.text += "[OFF/SUP] ";
+    if (b6 & 2)
+        out.text += "[ERR ON/DOWN] ";
+    if (b6 & 1)
+        out.text += "[ERR OFF/SDOWN] ";
+    out.csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
+    out.color = 0x9FFFFF;
+}
+
+// Types 4 and 7: a level and its set value, with the state flags of the device's family.
+void levelStateText(int t, int family, const TBytesView &b, TTelegramText &out)
+{
+    const int b6 = b[6];
+    if (t == 7)
+        out.text += counterText(b, 10);
+    if (family >= 0x94 && family <= 0x97) {
+        switch (b6 & 0x0F) {
+        case 1:
+        case 4:
+        case 5:
+            out.text += "[OFF] ";
+            break;
+        case 2:
+            out.text += "[LOW] ";
+            break;
+        case 8:
+            out.text += "[NORMAL] ";
+            break;
+        case 15:
+            out.text += "[DIMM] ";
+            break;
+        default:
+            out.text += "[" + hex2(b6) + "] ";
+            break;
+        }
+    } else if (family == 0xE0) {
+        out.text += "[" + hex2(b6) + "] ";
+    } else {
+        out.text += flagSymbols(b6, false);
+    }
+    out.text += levelText(b[7]) + "% [" + levelText(b[8]) + "%]";
+    out.csv += ";" + levelText(b[7]) + ";" + levelText(b[8]);
+    out.color = 0x9FCCFF;
+}
+
+// Types 5 and 6: an analogue value with its unit, and what some families add to it.
+void analogText(const TZRF8Message *m, int t, int family, const TBytesView &b, TTelegramText &out)
+{
+    const int b6 = b[6];
+    out.text += "AV ";
+    if (b6 & 0x20)
+        out.text += "!INVALID! ";
+    if (family != 0xA1 && family != 0xB2)
+        out.text += flagSymbols(b6, true);
+    const uint32_t v = (uint32_t(b[7]) << 24) | (uint32_t(b[8]) << 16) | (uint32_t(b[9]) << 8) | b[10];
+    const QString value = SensValueToStr(v, t) + " " + UnitCodeToStr(uint8_t(b[11]), 3);
+    out.text += value;
+    out.csv += ";" + value;
+    if (family == 0xA1) {
+        out.text += (b6 & 1) ? " {ON,}" : " {OFF,}";
+    } else if (family == 0xB2 && (m->DevID & 1)) {
+        out.text += QString(" {") + ((b6 & 1) ? "ON," : "OFF,") + ((b6 & 2) ? "OFFLINE," : "-,") +
+                    ((b6 & 4) ? "F-OVER," : "-,") + ((b6 & 8) ? "REG-ON," : "REG-OFF,") + QString::number(b[10] * 100) +
+                    "W}";
+    } else if (family >= 0x94 && family <= 0x9F) {
+        out.text += "{Zadana: " + QString::number(b[10]) + " lx}";
+    }
+    out.color = 0xFFF0C0;
+}
+
+// Type 13: a destination frame (its direction and what it carries).
+void destinationText(const TZRF8Message *m, const TBytesView &b, TTelegramText &out)
+{
+    const int b10 = b[10];
+    out.text +=
+        (b10 < 0xC0 ? ">>DEST: IDR=" : "<<DEST: IDR=") + hex2(b[6]) + hex2(b[7]) + hex2(b[8]) + "/" + hex2(b[9]);
+    const int low = b10 & 0x0F;
+    if (b10 < 0x40)
+        out.text += ", ObjCmdLen=" + QString::number(low);
+    else if (b10 < 0x80)
+        out.text += ", ObjNum=" + QString::number(low) + ",seznam typu objektu";
+    else if (b10 < 0xC0)
+        out.text += ", ObjError=" + QString::number(low);
+    else if (b10 < 0xE0)
+        out.text += ", ObjStateLen=" + QString::number(low);
+    else
+        out.text += ", XMsgType=" + QString::number(low);
+    out.color = b10 < 0xC0 ? 0x4F7FFF : (m->DevID == m->DevID2 ? 0xAFDFFF : 0x6F9FFF);
+}
+
+// Type 14: general data, or a gateway's debug bytes.
+void generalDataText(const TZRF8Message *m, int family, const TBytesView &b, TTelegramText &out)
+{
+    const int count = std::max(0, b.len() - 6);
+    if (family == 0xB2 && (m->DevID & 3) == 0) {
+        QString s = "DBG:";
+        for (int i = 6; i < 6 + count; ++i)
+            s += " " + hex2(b[i]);
+        out.text += s;
+    } else {
+        out.text += "Prenos obecnych dat" + charsText(b, 6, count);
+    }
+    out.color = 0x9FC09F;
+}
+
+// A device telegram (types below 0x80), by its message type.
+TTelegramText deviceTelegramText(const TZRF8Message *m, const TBytesView &b)
+{
+    const int family = int(m->DevID >> 16) & 0xFF;
+    const int t = m->MsgType;
+    TTelegramText out;
+    out.csv = csvHead(m, b);
+    switch (t) {
+    case 0:
+    case 1:
+        buttonText(t, b, out);
+        break;
+    case 2:
+    case 3:
+        switchText(t, b, out);
+        break;
+    case 4:
+    case 7:
+        levelStateText(t, family, b, out);
+        break;
+    case 5:
+    case 6:
+        analogText(m, t, family, b, out);
+        break;
+    case 9: {
+        const int size = b[6] & 0x1F;
+        out.text += "DATA - Size: " + QString::number(size) + " B  (" + charsText(b, 7, size) + ")";
+        out.color = 0x9F9FFF;
+        break;
+    }
+    case 13:
+        destinationText(m, b, out);
+        break;
+    case 14:
+        generalDataText(m, family, b, out);
+        break;
+    case 8:
+    case 10:
+    case 11:
+    case 12:
+    case 15:
+        out.text += "Prenos stavove informace";
+        out.color = 0xE0E0E0;
+        out.described = false;
+        break;
+    default:
+        out.described = false;
+        out.color = 0xFFFFFF;
+        break;
+    }
+    return out;
+}
+
+// The remote-setup telegrams (types 0x90 to 0xBF): a request or an answer and how it went.
+void remoteSetupText(const TZRF8Message *m, int type, const TBytesView &b, TTelegramText &out)
+{
+    const bool answer = type & 1;
+    out.text = (answer ? "<DS: " : ">DS: ") + remoteContent(m, b, answer);
+    if (type == 0x90 || type == 0x92)
+        out.color = 0x2080FF;
+    else if (!answer)
+        out.color = 0x80A0FF;
+    else if (b[6] >= 0xC0)
+        out.color = 0x1010FF;
+    else if (b[6] >= 0x80)
+        out.color = 0x5E5EFF;
+    else
+        out.color = 0x3EFF3E;
+}
+
+// A system telegram (types from 0x80): search, object commands and data, link programming,
+// remote setup, the RSSI scan and the special packets. It has no semicolon line.
+TTelegramText systemTelegramText(const TZRF8Message *m, int type, const TBytesView &b)
+{
+    TTelegramText out;
+    if (type <= 0x83) {
+        out.described = false;
+        out.color = 0xFFFFFF;
+    } else if (type == 0x84 || type == 0x86) {
+        out.text = QString::fromUtf8("Vyhledávací příkaz");
+        out.color = 0x0080FF;
+    } else if (type == 0x85 || type == 0x87) {
+        if (b[2] == 0) {
+            out.text = QString::fromUtf8("Identifikace přístroje po resetu");
+            out.color = 0x80FFFF;
+        } else {
+            out.text = QString::fromUtf8("Vyhledávací odpověď");
+            out.color = 0x40FFFF;
+        }
+    } else if (type == 0x88 || type == 0x8A) {
+        out.text = QString::fromUtf8("Příkaz pro objekt");
+        out.color = 0xFFAA00;
+    } else if (type == 0x89 || type == 0x8B) {
+        out.text = QStringLiteral("Data objektu");
+        out.color = 0xFFFF80;
+    } else if (type == 0x8C || type == 0x8E) {
+        out.text = QString::fromUtf8("Programování objektové vazby (MASTER)");
+        out.color = 0xC0A010;
+    } else if (type == 0x8D || type == 0x8F) {
+        out.text = QString::fromUtf8("Programování objektové vazby (SLAVE)");
+        out.color = 0xE0E040;
+    } else if (type <= 0xBF) {
+        remoteSetupText(m, type, b, out);
+    } else if (type == 0xC0) {
+        out.text = "Scan RSSI: ";
+        for (int i : {9, 15, 21, 27}) {
+            if (!b.has(i))
+                break;
+            out.text += b[i] > 0x80 ? QString::number(int8_t(b[i])) + " dB " : QStringLiteral("? dB ");
+        }
+        out.color = 0xA0A0F0;
+    } else {
+        out.text = QString::fromUtf8("Speciální paket nebo trasování");
+        out.color = 0xA0A0F0;
+    }
+    return out;
+}
+
 } // namespace
 
 bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
@@ -193,219 +465,20 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
         return false;
     }
     const TBytesView b{m};
-    const int family = int(m->DevID >> 16) & 0xFF;
     const int type = b[1];
-    QString d;
-    QString csv;
-    bool described = true;
     m->Route = routeText(m);
-
+    TTelegramText out;
     if (type < 0x80) {
-        const int t = m->MsgType;
-        const int cnt = m->CntH * 256 + m->CntL;
-        csv = DateTimeToQDateTime(m->RealTime).toString("hh:mm:ss.zzz") + ";" + QString::number(m->Time) + ";$" +
-              hex6(m->DevID) + ";" + QString::number(t) + ";" + QString::number(m->RSSI) + ";" + QString::number(cnt) +
-              ";" + hex4(cnt) + "h;$" + hex2(b[6]);
+        // A device telegram's retransmission follows its route.
         const QString rt = retrText(m, b[2] & 3);
         if (!rt.isEmpty())
             m->Route += (m->Route.isEmpty() ? QString() : QStringLiteral(" ")) + rt;
-        const int b6 = b[6];
-        switch (t) {
-        case 0:
-        case 1: {
-            if (t == 1)
-                d += counterText(b, 7);
-            static const char *const press[] = {"Stisk ", "Konec stisku ", "Držení ", "Konec držení "};
-            d += QString::fromUtf8(press[(b6 >> 4) & 3]);
-            if (b6 & 8)
-                d += "[ON1] ";
-            if (b6 & 4)
-                d += "[OFF1] ";
-            if (b6 & 2)
-                d += "[ON2] ";
-            if (b6 & 1)
-                d += "[OFF2] ";
-            csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
-            m->LineColor = 0x9FFF9F;
-            break;
-        }
-        case 2:
-        case 3:
-            if (t == 3)
-                d += counterText(b, 7);
-            if (b6 & 0x10)
-                d += "@ ";
-            if (b6 & 8)
-                d += "[ON/UP] ";
-            if (b6 & 4)
-                d += "[OFF/SUP] ";
-            if (b6 & 2)
-                d += "[ERR ON/DOWN] ";
-            if (b6 & 1)
-                d += "[ERR OFF/SDOWN] ";
-            csv += QString(";%1;%2").arg((b6 >> 3) & 1).arg((b6 >> 2) & 1);
-            m->LineColor = 0x9FFFFF;
-            break;
-        case 4:
-        case 7: {
-            if (t == 7)
-                d += counterText(b, 10);
-            if (family >= 0x94 && family <= 0x97) {
-                switch (b6 & 0x0F) {
-                case 1:
-                case 4:
-                case 5:
-                    d += "[OFF] ";
-                    break;
-                case 2:
-                    d += "[LOW] ";
-                    break;
-                case 8:
-                    d += "[NORMAL] ";
-                    break;
-                case 15:
-                    d += "[DIMM] ";
-                    break;
-                default:
-                    d += "[" + hex2(b6) + "] ";
-                    break;
-                }
-            } else if (family == 0xE0) {
-                d += "[" + hex2(b6) + "] ";
-            } else {
-                d += flagSymbols(b6, false);
-            }
-            d += levelText(b[7]) + "% [" + levelText(b[8]) + "%]";
-            csv += ";" + levelText(b[7]) + ";" + levelText(b[8]);
-            m->LineColor = 0x9FCCFF;
-            break;
-        }
-        case 5:
-        case 6: {
-            d += "AV ";
-            if (b6 & 0x20)
-                d += "!INVALID! ";
-            if (family != 0xA1 && family != 0xB2)
-                d += flagSymbols(b6, true);
-            const uint32_t v = (uint32_t(b[7]) << 24) | (uint32_t(b[8]) << 16) | (uint32_t(b[9]) << 8) | b[10];
-            const QString value = SensValueToStr(v, t) + " " + UnitCodeToStr(uint8_t(b[11]), 3);
-            d += value;
-            csv += ";" + value;
-            if (family == 0xA1) {
-                d += (b6 & 1) ? " {ON,}" : " {OFF,}";
-            } else if (family == 0xB2 && (m->DevID & 1)) {
-                d += QString(" {") + ((b6 & 1) ? "ON," : "OFF,") + ((b6 & 2) ? "OFFLINE," : "-,") +
-                     ((b6 & 4) ? "F-OVER," : "-,") + ((b6 & 8) ? "REG-ON," : "REG-OFF,") +
-                     QString::number(b[10] * 100) + "W}";
-            } else if (family >= 0x94 && family <= 0x9F) {
-                d += "{Zadana: " + QString::number(b[10]) + " lx}";
-            }
-            m->LineColor = 0xFFF0C0;
-            break;
-        }
-        case 9: {
-            const int size = b6 & 0x1F;
-            d += "DATA - Size: " + QString::number(size) + " B  (" + charsText(b, 7, size) + ")";
-            m->LineColor = 0x9F9FFF;
-            break;
-        }
-        case 13: {
-            const int b10 = b[10];
-            d += (b10 < 0xC0 ? ">>DEST: IDR=" : "<<DEST: IDR=") + hex2(b[6]) + hex2(b[7]) + hex2(b[8]) + "/" +
-                 hex2(b[9]);
-            const int low = b10 & 0x0F;
-            if (b10 < 0x40)
-                d += ", ObjCmdLen=" + QString::number(low);
-            else if (b10 < 0x80)
-                d += ", ObjNum=" + QString::number(low) + ",seznam typu objektu";
-            else if (b10 < 0xC0)
-                d += ", ObjError=" + QString::number(low);
-            else if (b10 < 0xE0)
-                d += ", ObjStateLen=" + QString::number(low);
-            else
-                d += ", XMsgType=" + QString::number(low);
-            m->LineColor = b10 < 0xC0 ? 0x4F7FFF : (m->DevID == m->DevID2 ? 0xAFDFFF : 0x6F9FFF);
-            break;
-        }
-        case 14: {
-            const int count = std::max(0, b.len() - 6);
-            if (family == 0xB2 && (m->DevID & 3) == 0) {
-                QString s = "DBG:";
-                for (int i = 6; i < 6 + count; ++i)
-                    s += " " + hex2(b[i]);
-                d += s;
-            } else {
-                d += "Prenos obecnych dat" + charsText(b, 6, count);
-            }
-            m->LineColor = 0x9FC09F;
-            break;
-        }
-        case 8:
-        case 10:
-        case 11:
-        case 12:
-        case 15:
-            d += "Prenos stavove informace";
-            m->LineColor = 0xE0E0E0;
-            described = false;
-            break;
-        default:
-            described = false;
-            m->LineColor = 0xFFFFFF;
-            break;
-        }
-    } else if (type <= 0x83) {
-        described = false;
-        m->LineColor = 0xFFFFFF;
-    } else if (type == 0x84 || type == 0x86) {
-        d = QString::fromUtf8("Vyhledávací příkaz");
-        m->LineColor = 0x0080FF;
-    } else if (type == 0x85 || type == 0x87) {
-        if (b[2] == 0) {
-            d = QString::fromUtf8("Identifikace přístroje po resetu");
-            m->LineColor = 0x80FFFF;
-        } else {
-            d = QString::fromUtf8("Vyhledávací odpověď");
-            m->LineColor = 0x40FFFF;
-        }
-    } else if (type == 0x88 || type == 0x8A) {
-        d = QString::fromUtf8("Příkaz pro objekt");
-        m->LineColor = 0xFFAA00;
-    } else if (type == 0x89 || type == 0x8B) {
-        d = QStringLiteral("Data objektu");
-        m->LineColor = 0xFFFF80;
-    } else if (type == 0x8C || type == 0x8E) {
-        d = QString::fromUtf8("Programování objektové vazby (MASTER)");
-        m->LineColor = 0xC0A010;
-    } else if (type == 0x8D || type == 0x8F) {
-        d = QString::fromUtf8("Programování objektové vazby (SLAVE)");
-        m->LineColor = 0xE0E040;
-    } else if (type <= 0xBF) {
-        const bool answer = type & 1;
-        d = (answer ? "<DS: " : ">DS: ") + remoteContent(m, b, answer);
-        if (type == 0x90 || type == 0x92)
-            m->LineColor = 0x2080FF;
-        else if (!answer)
-            m->LineColor = 0x80A0FF;
-        else if (b[6] >= 0xC0)
-            m->LineColor = 0x1010FF;
-        else if (b[6] >= 0x80)
-            m->LineColor = 0x5E5EFF;
-        else
-            m->LineColor = 0x3EFF3E;
-    } else if (type == 0xC0) {
-        d = "Scan RSSI: ";
-        for (int i : {9, 15, 21, 27}) {
-            if (!b.has(i))
-                break;
-            d += b[i] > 0x80 ? QString::number(int8_t(b[i])) + " dB " : QStringLiteral("? dB ");
-        }
-        m->LineColor = 0xA0A0F0;
+        out = deviceTelegramText(m, b);
     } else {
-        d = QString::fromUtf8("Speciální paket nebo trasování");
-        m->LineColor = 0xA0A0F0;
+        out = systemTelegramText(m, type, b);
     }
-    m->Description = d;
-    m->CsvLine = csv;
-    return described;
+    m->LineColor = out.color;
+    m->Description = out.text;
+    m->CsvLine = out.csv;
+    return out.described;
 }
