@@ -122,266 +122,332 @@ int32_t TVazbyActions::RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Obje
     return r != -1 ? r : LinkEditors().Edit(TLinkEditorKind::Record, owner, record, channel);
 }
 
+struct TVazbyActions::TAkce {
+    uint32_t requested = 0;
+    uint32_t allowed = 0;
+    TEIOClass *input = nullptr;
+    TEIOClass *output = nullptr;
+    TZRF8TxRec *record = nullptr;
+    TZRF8Element *inDev = nullptr;
+    TZRF8Object *inCh = nullptr;
+    int32_t msgType = -1; // the input channel's message type, -1 without one
+    TZRF8Element *outDev = nullptr;
+    TZRF8Object *outCh = nullptr;
+    bool failed = true;
+
+    bool Wanted(uint32_t bit) const { return (requested & allowed & bit) != 0; }
+};
+
 TVazbyResult TVazbyActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF8TxRec *record, TEIOClass *output)
 {
     using namespace Vazby;
     LastRecord = record;
     LastCloneFailures = 0;
-    uint32_t allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
+    TAkce a;
+    a.requested = requested;
+    a.input = input;
+    a.output = output;
+    a.record = record;
+    a.allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
     if (AppSetup.VazbyDebug && OnDebugCaption)
         OnDebugCaption(QStringLiteral("Vazby - VazbyAkce(") + VazbyFlagsToStr(requested) +
-                       QStringLiteral(") - CrossAnalyse: ") + VazbyFlagsToStr(allowed));
-    if ((requested & allowed) == 0)
+                       QStringLiteral(") - CrossAnalyse: ") + VazbyFlagsToStr(a.allowed));
+    if ((requested & a.allowed) == 0)
         return TVazbyResult::NotAllowed;
+    FindEnds(a);
+    // A new record, retransmission, priority or clone is then edited.
+    if (a.Wanted(NewTx))
+        NewLink(a);
+    if (a.Wanted(Retr))
+        NewRetransmission(a);
+    if (a.Wanted(PR))
+        NewPriority(a);
+    if (a.Wanted(Clone))
+        CloneRecord(a);
+    if (a.Wanted(Copy | Move))
+        CopyOrMove(a);
+    if (a.Wanted(Replace))
+        ReplaceTransmitter(a);
+    if (a.Wanted(AddCh))
+        AddOutputChannel(a);
+    if (a.Wanted(Vazby::Edit) && !EditRecord(a))
+        return TVazbyResult::Ended;
+    if (a.Wanted(Del))
+        DeleteRecord(a);
+    if (a.Wanted(DelAll))
+        DeleteAllRecords(a);
+    if (a.Wanted(MoveUp | MoveDown))
+        MoveUpOrDown(a);
+    return Finish(a);
+}
 
-    // 2. Input and output.
-    TZRF8Element *inDev = nullptr;
-    TZRF8Object *inCh = nullptr;
-    VazbyInputOf(input, inDev, inCh);
-    if (!(allowed & InObj))
-        inCh = nullptr;
-    const int32_t msgType = inCh && inDev ? inDev->DejTyp(inCh, false) : -1;
-    TZRF8Element *outDev = nullptr;
-    TZRF8Object *outCh = nullptr;
-    VazbyOutputOf(output, outDev, outCh);
-    if (!outCh)
-        allowed &= ~(OutObj | OutObjAuto);
+// The input's device and channel (a channel only where the analysis allows one) and the
+// output's; without an output channel no action on it is allowed.
+void TVazbyActions::FindEnds(TAkce &a)
+{
+    using namespace Vazby;
+    VazbyInputOf(a.input, a.inDev, a.inCh);
+    if (!(a.allowed & InObj))
+        a.inCh = nullptr;
+    a.msgType = a.inCh && a.inDev ? a.inDev->DejTyp(a.inCh, false) : -1;
+    VazbyOutputOf(a.output, a.outDev, a.outCh);
+    if (!a.outCh)
+        a.allowed &= ~(OutObj | OutObjAuto);
+}
 
-    bool failed = true;
-    auto wanted = [&](uint32_t bit) { return (requested & allowed & bit) != 0; };
-    // A record made by an action becomes the record, the analysis runs again for it and its
-    // editor is asked for.
-    auto made = [&](TZRF8TxRec *rec) {
-        if (!rec) {
-            failed = true;
-            return;
-        }
-        record = rec;
-        allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
-        requested |= Edit;
-        failed = false;
-    };
-
-    // 4. New link.
-    if (wanted(NewTx)) {
-        TZRF8TxRec *rec = nullptr;
-        if (msgType == 13) {
-            if (inCh && outDev) {
-                rec = VazbyNewSens(outDev, outDev->Objects, inCh);
-                if (rec) {
-                    rec->SetRecData(3, 0x9D);
-                    rec->SetRecData(7, 0xFF);
-                    rec->SetRecData(8, 0);
-                }
-            }
-        } else if (inCh && outCh && outCh->Parent && outCh->Parent->KompatibilniTyp(outCh, inCh)) {
-            rec = VazbyNewSens(outCh->Parent, outCh, inCh);
-        }
-        made(rec);
+// A record made by an action becomes the record, the analysis runs again for it and its
+// editor is asked for.
+void TVazbyActions::Made(TAkce &a, TZRF8TxRec *rec)
+{
+    if (!rec) {
+        a.failed = true;
+        return;
     }
-    // 5. Retransmission.
-    if (wanted(Retr)) {
-        TZRF8TxRec *rec = nullptr;
-        if (inCh && outDev && outDev->IsFWParam(0x200)) {
-            rec = outDev->NewRetr(inCh);
-            if (rec && msgType == 13) {
-                rec->SetRecData(3, 0x8D);
-                for (int32_t i = 4; i <= 6; ++i)
-                    rec->SetRecData(i, 0);
-            }
-        }
-        made(rec);
-    }
-    // 6. Priority.
-    if (wanted(PR)) {
-        TZRF8TxRec *rec = nullptr;
-        if (inCh && outDev && outDev->IsFWParam(0x400)) {
-            rec = outDev->NewPri(inCh);
-            if (rec && msgType == 13) {
-                rec->SetRecData(3, 0x8D);
-                for (int32_t i = 4; i <= 6; ++i)
-                    rec->SetRecData(i, 0);
+    a.record = rec;
+    a.allowed = VazbyCrossAnalyse(a.input, a.output, a.record, VazbyZpet);
+    a.requested |= Vazby::Edit;
+    a.failed = false;
+}
+
+void TVazbyActions::NewLink(TAkce &a)
+{
+    TZRF8TxRec *rec = nullptr;
+    if (a.msgType == 13) {
+        if (a.inCh && a.outDev) {
+            rec = VazbyNewSens(a.outDev, a.outDev->Objects, a.inCh);
+            if (rec) {
+                rec->SetRecData(3, 0x9D);
                 rec->SetRecData(7, 0xFF);
+                rec->SetRecData(8, 0);
             }
         }
-        made(rec);
+    } else if (a.inCh && a.outCh && a.outCh->Parent && a.outCh->Parent->KompatibilniTyp(a.outCh, a.inCh)) {
+        rec = VazbyNewSens(a.outCh->Parent, a.outCh, a.inCh);
     }
-    // 7. Clone.
-    if (wanted(Clone)) {
-        if (allowed & InOutMulti) {
-            TVazbyGroupNode *group = VazbyGroupOf(VazbyZpet ? output : input);
-            failed = !(VazbyZpet ? GroupCloneBack(group, record) : GroupCloneForward(group, record, outDev));
-        } else {
-            TZRF8TxRec *rec = nullptr;
-            if (record && outDev && inCh) {
-                rec = outDev->NewTxRec(record->Delka, inCh->ID & 0xFFFFFF);
-                if (rec) {
-                    VazbyCopyRecordBytes(record, rec);
-                    WriteID(rec, inCh->ID & 0xFFFFFF);
-                    rec->State = TXREC_NEWx;
-                }
-            }
-            made(rec);
-        }
-    }
-    // 8. Copy or move.
-    if (wanted(Copy | Move)) {
-        TZRF8TxRec *rec = nullptr;
-        if (record && outDev && outCh && outCh->Index >= 0 && outCh->Index < 8)
-            rec = outDev->NewTxRec(record->Delka, record->GetID());
-        if (!rec) {
-            failed = true;
-        } else {
-            VazbyCopyRecordBytes(record, rec);
-            rec->SetRecData(7, rec->GetMsgType() == 13 ? 0xFF : (1 << outCh->Index));
-            rec->State = TXREC_NEWx;
-            TZRF8Element *oldOwner = record->Prvek;
-            if (wanted(Move) && oldOwner) {
-                // The old record is deleted as a deletion does it: a record the device has is
-                // marked for erasing, one it never had goes.
-                oldOwner->DeleteSens(record, true, false, false);
-                if (oldOwner != outDev)
-                    RecordsChanged(oldOwner);
-            }
-            record = rec;
-            allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
-            rec->State = TXREC_EDIT;
-            RecordsChanged(outDev);
-            failed = false;
-        }
-    }
-    // 9. Replace the transmitter.
-    if (wanted(Replace)) {
-        if (record && inCh) {
-            record->SetID(inCh->ID & 0xFFFFFF);
-            record->State = TXREC_EDIT;
-            requested |= Edit;
-            failed = false;
-        } else {
-            failed = true;
-        }
-    }
-    // 10. Add the output channel.
-    if (wanted(AddCh)) {
-        if (record && outCh && outCh->Index >= 0 && outCh->Index < 8) {
-            record->SetRecData(7, record->GetRecData(7, 0xFF) | (1 << outCh->Index));
-            record->State = TXREC_EDIT;
-            RecordsChanged(record->Prvek);
-            failed = false;
-        } else {
-            failed = true;
-        }
-    }
-    // 11. Edit.
-    if (wanted(Edit)) {
-        if (!record || !record->Prvek) {
-            failed = true;
-        } else {
-            TZRF8Element *owner = record->Prvek;
-            TZRF8Object *ch = TransmitterOf(record);
-            const bool pair = (allowed & RecOBJPair) != 0;
-            if (!pair && !(ch && ch->Parent && ch->Parent->IsInArray(ElementList::Project))) {
-                // The transmitter is not in the project: offer to take it in.
-                const int32_t id = record->GetID();
-                if (IdIsRFSysCompatible(id)) {
-                    const TPromptAnswer a =
-                        Prompt().Ask(TPromptKind::QuestionCancel, MainCaption,
-                                     LngText(QStringLiteral("ControlTab/AddToProjectButton")), TPromptAnswer::Yes);
-                    if (a == TPromptAnswer::Yes) {
-                        TZRF8Element *e = OnNewIDProcess ? OnNewIDProcess(id, record->GetMsgType()) : nullptr;
-                        if (!e)
-                            Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
-                        else if (!e->IsInArray(ElementList::Project) && OnElementAddToProject)
-                            OnElementAddToProject(e);
-                    }
-                }
-                LastRecord = record;
-                return TVazbyResult::Ended;
-            }
-            const int32_t result = RunEditor(record, allowed, ch);
-            if (result == LINK_EDITOR_OK) {
-                if (record->State == TXREC_NEWx)
-                    record->State = TXREC_EDIT;
-            } else if ((requested & 0x6300000u) || record->State == TXREC_NEWx) {
-                // A cancelled editor takes back the record it was opened for.
-                owner->DeleteSens(record, true, false, true);
-                record = nullptr;
-            }
-            failed = false;
-            RecordsChanged(owner);
-        }
-    }
-    // 12. Delete.
-    if (wanted(Del)) {
-        if (record && record->Prvek) {
-            TZRF8Element *owner = record->Prvek;
-            owner->DeleteSens(record, false, true, true);
-            // The record is gone or marked for erasing; a locked one the user kept stays.
-            bool still = false;
-            for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-                still = still || (t == record && t->State != TXREC_DELE);
-            if (!still)
-                record = nullptr;
-            RecordsChanged(owner);
-            failed = false;
-        } else {
-            failed = true;
-        }
-    }
-    // 13. Delete all.
-    if (wanted(DelAll)) {
-        if (outDev && outDev->PrvniTx) {
-            const TPromptAnswer a =
-                Prompt().Ask(TPromptKind::Question, DeviceName(outDev),
-                             LngText(QStringLiteral("ControlTab/DeleteAllQuery")), TPromptAnswer::No);
-            if (a == TPromptAnswer::Yes) {
-                std::vector<TZRF8TxRec *> doomed;
-                for (TZRF8TxRec *t = outDev->PrvniTx; t; t = t->Dalsi)
-                    if (t->State != TXREC_DELE && !t->GetLocked())
-                        doomed.push_back(t);
-                for (TZRF8TxRec *t : doomed) {
-                    if (t == record)
-                        record = nullptr;
-                    outDev->DeleteSens(t, false, false, false);
-                }
-            }
-            RecordsChanged(outDev);
-            failed = false;
-        } else {
-            failed = true;
-        }
-    }
-    // 14. Move up or down.
-    if (wanted(MoveUp | MoveDown)) {
-        if (record && record->Prvek) {
-            const bool up = wanted(MoveUp);
-            TZRF8TxRec *other = up ? record->Predchozi : record->Dalsi;
-            while (other && (other->State == TXREC_DELE || other->GetID() != record->GetID()))
-                other = up ? other->Predchozi : other->Dalsi;
-            if (other) {
-                for (int32_t i = 0; i < TXREC_SLOT; ++i) {
-                    const int32_t a = record->GetRecData(i, 0xFF);
-                    record->SetRecData(i, other->GetRecData(i, 0xFF));
-                    other->SetRecData(i, a);
-                }
-                VazbyIndexSelected = other->GetRecIndex();
-                record->State = TXREC_EDIT;
-                other->State = TXREC_EDIT;
-                RecordsChanged(record->Prvek);
-                record = other;
-            }
-            failed = false;
-        } else {
-            failed = true;
-        }
-    }
+    Made(a, rec);
+}
 
-    LastRecord = record;
-    if (failed)
+void TVazbyActions::NewRetransmission(TAkce &a)
+{
+    TZRF8TxRec *rec = nullptr;
+    if (a.inCh && a.outDev && a.outDev->IsFWParam(0x200)) {
+        rec = a.outDev->NewRetr(a.inCh);
+        if (rec && a.msgType == 13) {
+            rec->SetRecData(3, 0x8D);
+            for (int32_t i = 4; i <= 6; ++i)
+                rec->SetRecData(i, 0);
+        }
+    }
+    Made(a, rec);
+}
+
+void TVazbyActions::NewPriority(TAkce &a)
+{
+    TZRF8TxRec *rec = nullptr;
+    if (a.inCh && a.outDev && a.outDev->IsFWParam(0x400)) {
+        rec = a.outDev->NewPri(a.inCh);
+        if (rec && a.msgType == 13) {
+            rec->SetRecData(3, 0x8D);
+            for (int32_t i = 4; i <= 6; ++i)
+                rec->SetRecData(i, 0);
+            rec->SetRecData(7, 0xFF);
+        }
+    }
+    Made(a, rec);
+}
+
+// A group clone over the whole group; else a copy of the record for the input's channel.
+void TVazbyActions::CloneRecord(TAkce &a)
+{
+    if (a.allowed & Vazby::InOutMulti) {
+        TVazbyGroupNode *group = VazbyGroupOf(VazbyZpet ? a.output : a.input);
+        a.failed = !(VazbyZpet ? GroupCloneBack(group, a.record) : GroupCloneForward(group, a.record, a.outDev));
+        return;
+    }
+    TZRF8TxRec *rec = nullptr;
+    if (a.record && a.outDev && a.inCh) {
+        rec = a.outDev->NewTxRec(a.record->Delka, a.inCh->ID & 0xFFFFFF);
+        if (rec) {
+            VazbyCopyRecordBytes(a.record, rec);
+            WriteID(rec, a.inCh->ID & 0xFFFFFF);
+            rec->State = TXREC_NEWx;
+        }
+    }
+    Made(a, rec);
+}
+
+// The record's copy on the output channel; a move deletes the old record.
+void TVazbyActions::CopyOrMove(TAkce &a)
+{
+    TZRF8TxRec *rec = nullptr;
+    if (a.record && a.outDev && a.outCh && a.outCh->Index >= 0 && a.outCh->Index < 8)
+        rec = a.outDev->NewTxRec(a.record->Delka, a.record->GetID());
+    if (!rec) {
+        a.failed = true;
+        return;
+    }
+    VazbyCopyRecordBytes(a.record, rec);
+    rec->SetRecData(7, rec->GetMsgType() == 13 ? 0xFF : (1 << a.outCh->Index));
+    rec->State = TXREC_NEWx;
+    TZRF8Element *oldOwner = a.record->Prvek;
+    if (a.Wanted(Vazby::Move) && oldOwner) {
+        // The old record is deleted as a deletion does it: a record the device has is marked
+        // for erasing, one it never had goes.
+        oldOwner->DeleteSens(a.record, true, false, false);
+        if (oldOwner != a.outDev)
+            RecordsChanged(oldOwner);
+    }
+    a.record = rec;
+    a.allowed = VazbyCrossAnalyse(a.input, a.output, a.record, VazbyZpet);
+    rec->State = TXREC_EDIT;
+    RecordsChanged(a.outDev);
+    a.failed = false;
+}
+
+void TVazbyActions::ReplaceTransmitter(TAkce &a)
+{
+    if (!a.record || !a.inCh) {
+        a.failed = true;
+        return;
+    }
+    a.record->SetID(a.inCh->ID & 0xFFFFFF);
+    a.record->State = TXREC_EDIT;
+    a.requested |= Vazby::Edit;
+    a.failed = false;
+}
+
+void TVazbyActions::AddOutputChannel(TAkce &a)
+{
+    if (!a.record || !a.outCh || a.outCh->Index < 0 || a.outCh->Index >= 8) {
+        a.failed = true;
+        return;
+    }
+    a.record->SetRecData(7, a.record->GetRecData(7, 0xFF) | (1 << a.outCh->Index));
+    a.record->State = TXREC_EDIT;
+    RecordsChanged(a.record->Prvek);
+    a.failed = false;
+}
+
+// The record's editor; a record whose transmitter is not in the project offers to take the
+// transmitter in instead, and the action ends there.
+bool TVazbyActions::EditRecord(TAkce &a)
+{
+    if (!a.record || !a.record->Prvek) {
+        a.failed = true;
+        return true;
+    }
+    TZRF8Element *owner = a.record->Prvek;
+    TZRF8Object *ch = TransmitterOf(a.record);
+    const bool pair = (a.allowed & Vazby::RecOBJPair) != 0;
+    if (!pair && !(ch && ch->Parent && ch->Parent->IsInArray(ElementList::Project))) {
+        const int32_t id = a.record->GetID();
+        if (IdIsRFSysCompatible(id)) {
+            const TPromptAnswer answer =
+                Prompt().Ask(TPromptKind::QuestionCancel, MainCaption,
+                             LngText(QStringLiteral("ControlTab/AddToProjectButton")), TPromptAnswer::Yes);
+            if (answer == TPromptAnswer::Yes) {
+                TZRF8Element *e = OnNewIDProcess ? OnNewIDProcess(id, a.record->GetMsgType()) : nullptr;
+                if (!e)
+                    Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
+                else if (!e->IsInArray(ElementList::Project) && OnElementAddToProject)
+                    OnElementAddToProject(e);
+            }
+        }
+        LastRecord = a.record;
+        return false;
+    }
+    const int32_t result = RunEditor(a.record, a.allowed, ch);
+    if (result == LINK_EDITOR_OK) {
+        if (a.record->State == TXREC_NEWx)
+            a.record->State = TXREC_EDIT;
+    } else if ((a.requested & 0x6300000u) || a.record->State == TXREC_NEWx) {
+        // A cancelled editor takes back the record it was opened for.
+        owner->DeleteSens(a.record, true, false, true);
+        a.record = nullptr;
+    }
+    a.failed = false;
+    RecordsChanged(owner);
+    return true;
+}
+
+void TVazbyActions::DeleteRecord(TAkce &a)
+{
+    if (!a.record || !a.record->Prvek) {
+        a.failed = true;
+        return;
+    }
+    TZRF8Element *owner = a.record->Prvek;
+    owner->DeleteSens(a.record, false, true, true);
+    // The record is gone or marked for erasing; a locked one the user kept stays.
+    bool still = false;
+    for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
+        still = still || (t == a.record && t->State != TXREC_DELE);
+    if (!still)
+        a.record = nullptr;
+    RecordsChanged(owner);
+    a.failed = false;
+}
+
+// Every record of the output device that is not locked, after the user's yes.
+void TVazbyActions::DeleteAllRecords(TAkce &a)
+{
+    if (!a.outDev || !a.outDev->PrvniTx) {
+        a.failed = true;
+        return;
+    }
+    const TPromptAnswer answer = Prompt().Ask(TPromptKind::Question, DeviceName(a.outDev),
+                                              LngText(QStringLiteral("ControlTab/DeleteAllQuery")), TPromptAnswer::No);
+    if (answer == TPromptAnswer::Yes) {
+        std::vector<TZRF8TxRec *> doomed;
+        for (TZRF8TxRec *t = a.outDev->PrvniTx; t; t = t->Dalsi)
+            if (t->State != TXREC_DELE && !t->GetLocked())
+                doomed.push_back(t);
+        for (TZRF8TxRec *t : doomed) {
+            if (t == a.record)
+                a.record = nullptr;
+            a.outDev->DeleteSens(t, false, false, false);
+        }
+    }
+    RecordsChanged(a.outDev);
+    a.failed = false;
+}
+
+// Swaps the record's bytes with the next (or previous) record of the same transmitter.
+void TVazbyActions::MoveUpOrDown(TAkce &a)
+{
+    if (!a.record || !a.record->Prvek) {
+        a.failed = true;
+        return;
+    }
+    const bool up = a.Wanted(Vazby::MoveUp);
+    TZRF8TxRec *other = up ? a.record->Predchozi : a.record->Dalsi;
+    while (other && (other->State == TXREC_DELE || other->GetID() != a.record->GetID()))
+        other = up ? other->Predchozi : other->Dalsi;
+    if (other) {
+        for (int32_t i = 0; i < TXREC_SLOT; ++i) {
+            const int32_t b = a.record->GetRecData(i, 0xFF);
+            a.record->SetRecData(i, other->GetRecData(i, 0xFF));
+            other->SetRecData(i, b);
+        }
+        VazbyIndexSelected = other->GetRecIndex();
+        a.record->State = TXREC_EDIT;
+        other->State = TXREC_EDIT;
+        RecordsChanged(a.record->Prvek);
+        a.record = other;
+    }
+    a.failed = false;
+}
+
+// The record after the actions, the refusal's message when the last action failed, and the
+// grid's refresh.
+TVazbyResult TVazbyActions::Finish(TAkce &a)
+{
+    LastRecord = a.record;
+    if (a.failed)
         Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
     if (OnRefresh)
-        OnRefresh(record);
-    return failed ? TVazbyResult::Failed : TVazbyResult::Done;
+        OnRefresh(a.record);
+    return a.failed ? TVazbyResult::Failed : TVazbyResult::Done;
 }
 
 bool TVazbyActions::GroupCloneForward(TVazbyGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev)

@@ -70,6 +70,26 @@ public:
     void RecordsChanged(TZRF8Element *owner);
 
 private:
+    // One call of VazbyAkce: what was asked and what the analysis allows, the two ends and the
+    // record the actions work on, and whether the last one failed.
+    struct TAkce;
+    // The steps of VazbyAkce, each the action of one flag, in the order they run.
+    void FindEnds(TAkce &a);
+    void Made(TAkce &a, TZRF8TxRec *rec);
+    void NewLink(TAkce &a);
+    void NewRetransmission(TAkce &a);
+    void NewPriority(TAkce &a);
+    void CloneRecord(TAkce &a);
+    void CopyOrMove(TAkce &a);
+    void ReplaceTransmitter(TAkce &a);
+    void AddOutputChannel(TAkce &a);
+    // False when the action ends here (the transmitter is not in the project).
+    bool EditRecord(TAkce &a);
+    void DeleteRecord(TAkce &a);
+    void DeleteAllRecords(TAkce &a);
+    void MoveUpOrDown(TAkce &a);
+    TVazbyResult Finish(TAkce &a);
+
     bool GroupCloneForward(TVazbyGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev);
     bool GroupCloneBack(TVazbyGroupNode *group, TZRF8TxRec *record);
     int32_t RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Object *channel);
