@@ -545,204 +545,245 @@ void TZRF8Kernel::TickStep()
 void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
 {
     TZRF8Element *e = LastPrvek;
-    if (!e || !AMsg || AMsg == &LastCmdMsg)
+    if (!IsSessionReply(e, AMsg))
         return;
-    if ((AMsg->DevID & 0xFFFFFF) != (uint32_t(e->ID) & 0xFFFFFF))
-        return;
-    if (((AMsg->MsgType ^ LastCmdMsg.MsgType) & 0xFC) != 0 || LastCMDReplyTime == 0)
-        return;
-    uint8_t *d = AMsg->MsgData;
-    const int32_t L = d[0];
-    if (L <= 7 || L > MsgMaxLen)
-        return;
+    const uint8_t *d = AMsg->MsgData;
     const uint8_t type = AMsg->MsgType;
-    if ((type & 0x02) && L >= 22 && std::memcmp(AMsg->PassData, LastCmdMsg.PassData, 6) != 0) {
-        // Decrypted under another password: undo that and decrypt with the command's.
-        TPassBytes a{}, b{};
-        std::memcpy(a.data(), AMsg->PassData, 6);
-        std::memcpy(b.data(), LastCmdMsg.PassData, 6);
-        std::span<uint8_t> buf(d, ZRF8_MSGDATA_SIZE);
-        if (SetSessionKey(d[2], AMsg->DevID, a) >= 0 && EncryptBlocks(buf, 7, L) >= 0 &&
-            SetSessionKey(d[2], AMsg->DevID, b) >= 0)
-            DecryptBlocks(buf, 7, L);
-        std::memcpy(AMsg->PassData, LastCmdMsg.PassData, 6);
-    }
+    if ((type & 0x02) && d[0] >= 22 && std::memcmp(AMsg->PassData, LastCmdMsg.PassData, 6) != 0)
+        DecryptUnderCommandPass(AMsg);
     // Every telegram of the session's device goes into its signal-strength history.
     e->RssiAdd(AMsg);
     if ((type & 0xF1) != 0x91 || (AMsg->RouteState & 0x07) != 0)
         return;
     const int32_t s = d[6];
-    const uint16_t c = uint16_t((d[7] << 8) | d[8]);
-
-    if (s >= 0xF0) {
-        SetCmdError(e, stCMDINoBaseID, IDToStr((d[9] << 16) | (d[10] << 8) | d[11]));
-        LastErrNoBaseIDCount++;
-        const bool zero = d[9] == 0 && d[10] == 0 && d[11] == 0;
-        if (LastErrNoBaseIDCount < (zero ? 20 : 5))
-            return;
-    }
+    if (s >= 0xF0 && !NoBaseIDRepeated(e, d))
+        return;
     e->CMDITime = Clock().now();
     e->TraficIn++;
+    if (s < 0xC0)
+        AcceptedReply(e, AMsg);
+    else
+        RefusedReply(e, d);
+}
 
-    if (s < 0xC0) {
-        LastErrNoBaseIDCount = 0;
-        bool loginDone = false;
-        // Outside a session only the answer to the login or logout in flight counts (the low
-        // nibble of an accepted status echoes the command's code): a late answer to a command
-        // sent before (a keep-alive, a repeated login) shares the record and the type family,
-        // and taken as the logout's answer it would end the session here while the device
-        // still holds it.
-        const int32_t code = s & 0x0F;
-        const bool loginAnswer = code == SessionCode::Login || code == SessionCode::MasterKeyLogin;
-        if (LoginState == lsLogout && code != SessionCode::Logout) {
-            // Follow the device's command counter, so that the logout is not taken for a
-            // repetition of the command just answered, and send it again.
-            if (loginAnswer)
-                LastCMDI = uint16_t(c - 1);
-            else if (c == uint16_t(LastCMDI + 1))
-                LastCMDI = c;
-            else
-                return;
-            LastCMDAtt = 0;
-            SendCmd();
-            return;
-        }
-        if (LoginState != lsConnect && LoginState != lsLogout && !loginAnswer)
-            return;
-        if (LoginState != lsConnect) {
-            const bool hadPass = !e->Heslo.isEmpty();
-            switch (LoginState) {
-            case lsLoginHeslo:
-                e->HesloState = hadPass ? hsPass : hsNone;
-                break;
-            case lsLoginHesloNew:
-                std::swap(e->Heslo, e->HesloNew);
-                e->HesloState = hadPass ? hsChange : hsSet;
-                break;
-            case lsLogin3:
-                e->HesloNew = e->Heslo;
-                e->Heslo.clear();
-                e->HesloState = hadPass ? hsClear : hsNone;
-                break;
-            case lsLoginDefHeslo:
-                if (e->HesloNew.isEmpty())
-                    e->HesloNew = e->Heslo;
-                e->Heslo = DefaultPass;
-                e->HesloState = hadPass ? hsChange : hsSet;
-                break;
-            case lsLogout:
-                e->MasterKey.clear();
-                LastCMDI = c;
-                EndSession(stCMDIOff);
-                return;
-            default:
-                return;
-            }
-            e->MasterKey.clear();
-            LoginState = lsConnect;
-            e->CMDIState = stCMDIConnect;
-            LastCMDI = uint16_t(c - 1);
-            LastCMDReplyTime = 0;
-            LastCMDAtt = 0;
-            loginDone = true;
-            if (OnChange)
-                OnChange(this, KernelChange::Session, e);
-        } else {
-            if ((type & 0xFC) == 0x90 && (s & 0x0F) == SessionCode::ChangePass) {
-                LastCMDReplyTime = 0;
-                LoginState = lsLoginHesloNew;
-                e->HesloRqSet = false;
-                if ((RqMsgType & 0xFC) == 0x90) {
-                    RqMsgType = 0;
-                    RqDataLength = 0;
-                }
-                LastCMDAtt = 0;
-                SendCmd();
-                if (OnChange)
-                    OnChange(this, KernelChange::Session, e);
-                return;
-            }
-            if (c != uint16_t(LastCMDI + 1))
-                return;
-            LastCMDI = c;
-            LastCMDReplyTime = 0;
-            if (RqMsgType != 0 && ((type ^ RqMsgType) & 0xFC) == 0) {
-                AnsDataLength = std::min(L - 8, kRqSize);
-                std::memset(AnsData, 0, sizeof(AnsData));
-                std::memcpy(AnsData, d + 9, size_t(AnsDataLength));
-                LastCMDAtt = 0;
-                const int32_t r = OnData ? OnData(this, e, s, AnsData, AnsDataLength) : -1;
-                if (LastPrvek != e)
-                    return;
-                if (r >= 0) {
-                    RqMsgType = 0;
-                    RqDataLength = 0;
-                } else if ((type & 0xFD) == 0x99) {
-                    MemReplyProcess(e, type, AnsData, AnsDataLength, s);
-                } else if ((type & 0xFD) == 0x95) {
-                    ObjReplyProcess(LastObj, type, AnsData, AnsDataLength, s);
-                } else {
-                    RqMsgType = 0;
-                    RqDataLength = 0;
-                }
-                if (LastPrvek != e)
-                    return;
-            }
-        }
-        if (RqMsgType == 0)
-            NextCmd(e);
-        if (LastPrvek != e)
-            return;
-        if (RqMsgType != 0 && LastCMDReplyTime <= 0)
-            SendCmd();
-        else if (loginDone)
-            SendCmd();
-        else if (LastCMDReplyTime <= 0 && Clock().now() >= e->CMDIHoldTime && AutoLogout)
-            LogoutNow();
+// A reply of the session's device to the command in flight: the device, the type family and a
+// length the telegram can hold.
+bool TZRF8Kernel::IsSessionReply(const TZRF8Element *e, const TZRF8Message *AMsg) const
+{
+    if (!e || !AMsg || AMsg == &LastCmdMsg)
+        return false;
+    if ((AMsg->DevID & 0xFFFFFF) != (uint32_t(e->ID) & 0xFFFFFF))
+        return false;
+    if (((AMsg->MsgType ^ LastCmdMsg.MsgType) & 0xFC) != 0 || LastCMDReplyTime == 0)
+        return false;
+    const int32_t L = AMsg->MsgData[0];
+    return L > 7 && L <= MsgMaxLen;
+}
+
+// Decrypted under another password: undo that and decrypt with the command's.
+void TZRF8Kernel::DecryptUnderCommandPass(TZRF8Message *AMsg)
+{
+    uint8_t *d = AMsg->MsgData;
+    const int32_t L = d[0];
+    TPassBytes a{}, b{};
+    std::memcpy(a.data(), AMsg->PassData, 6);
+    std::memcpy(b.data(), LastCmdMsg.PassData, 6);
+    std::span<uint8_t> buf(d, ZRF8_MSGDATA_SIZE);
+    if (SetSessionKey(d[2], AMsg->DevID, a) >= 0 && EncryptBlocks(buf, 7, L) >= 0 &&
+        SetSessionKey(d[2], AMsg->DevID, b) >= 0)
+        DecryptBlocks(buf, 7, L);
+    std::memcpy(AMsg->PassData, LastCmdMsg.PassData, 6);
+}
+
+// The device has no base ID: told at once, taken as the session's end only when repeated (more
+// often when the device names no ID at all). False while it is not taken further.
+bool TZRF8Kernel::NoBaseIDRepeated(TZRF8Element *e, const uint8_t *d)
+{
+    SetCmdError(e, stCMDINoBaseID, IDToStr((d[9] << 16) | (d[10] << 8) | d[11]));
+    LastErrNoBaseIDCount++;
+    const bool zero = d[9] == 0 && d[10] == 0 && d[11] == 0;
+    return LastErrNoBaseIDCount >= (zero ? 20 : 5);
+}
+
+// An accepted reply (status below 0xC0): a login or logout answered, or the answer to a command
+// of the session; then the next command goes out.
+void TZRF8Kernel::AcceptedReply(TZRF8Element *e, const TZRF8Message *AMsg)
+{
+    const uint8_t *d = AMsg->MsgData;
+    const int32_t s = d[6];
+    const uint16_t c = uint16_t((d[7] << 8) | d[8]);
+    LastErrNoBaseIDCount = 0;
+    // Outside a session only the answer to the login or logout in flight counts (the low
+    // nibble of an accepted status echoes the command's code): a late answer to a command
+    // sent before (a keep-alive, a repeated login) shares the record and the type family,
+    // and taken as the logout's answer it would end the session here while the device
+    // still holds it.
+    const int32_t code = s & 0x0F;
+    const bool loginAnswer = code == SessionCode::Login || code == SessionCode::MasterKeyLogin;
+    if (LoginState == lsLogout && code != SessionCode::Logout) {
+        FollowCounterBeforeLogout(c, loginAnswer);
         return;
     }
+    if (LoginState != lsConnect && LoginState != lsLogout && !loginAnswer)
+        return;
+    bool loginDone = false;
+    if (LoginState != lsConnect) {
+        if (!LoginAccepted(e, c))
+            return;
+        loginDone = true;
+    } else if (!SessionAnswer(e, AMsg)) {
+        return;
+    }
+    SendAfterReply(e, loginDone);
+}
 
+// Follows the device's command counter, so that the logout is not taken for a repetition of
+// the command just answered, and sends it again.
+void TZRF8Kernel::FollowCounterBeforeLogout(uint16_t c, bool loginAnswer)
+{
+    if (loginAnswer)
+        LastCMDI = uint16_t(c - 1);
+    else if (c == uint16_t(LastCMDI + 1))
+        LastCMDI = c;
+    else
+        return;
+    LastCMDAtt = 0;
+    SendCmd();
+}
+
+// The login (with the password it was tried with) or the logout was accepted. False when that
+// ends the reply's handling (the session ended, or no login was in flight).
+bool TZRF8Kernel::LoginAccepted(TZRF8Element *e, uint16_t c)
+{
+    const bool hadPass = !e->Heslo.isEmpty();
+    switch (LoginState) {
+    case lsLoginHeslo:
+        e->HesloState = hadPass ? hsPass : hsNone;
+        break;
+    case lsLoginHesloNew:
+        std::swap(e->Heslo, e->HesloNew);
+        e->HesloState = hadPass ? hsChange : hsSet;
+        break;
+    case lsLogin3:
+        e->HesloNew = e->Heslo;
+        e->Heslo.clear();
+        e->HesloState = hadPass ? hsClear : hsNone;
+        break;
+    case lsLoginDefHeslo:
+        if (e->HesloNew.isEmpty())
+            e->HesloNew = e->Heslo;
+        e->Heslo = DefaultPass;
+        e->HesloState = hadPass ? hsChange : hsSet;
+        break;
+    case lsLogout:
+        e->MasterKey.clear();
+        LastCMDI = c;
+        EndSession(stCMDIOff);
+        return false;
+    default:
+        return false;
+    }
+    e->MasterKey.clear();
+    LoginState = lsConnect;
+    e->CMDIState = stCMDIConnect;
+    LastCMDI = uint16_t(c - 1);
+    LastCMDReplyTime = 0;
+    LastCMDAtt = 0;
+    if (OnChange)
+        OnChange(this, KernelChange::Session, e);
+    return true;
+}
+
+// A reply within the session: the device asks for the password change, or answers the next
+// command (by its counter). False when the reply's handling ends here.
+bool TZRF8Kernel::SessionAnswer(TZRF8Element *e, const TZRF8Message *AMsg)
+{
+    const uint8_t *d = AMsg->MsgData;
+    const uint8_t type = AMsg->MsgType;
+    const int32_t s = d[6];
+    const uint16_t c = uint16_t((d[7] << 8) | d[8]);
+    if ((type & 0xFC) == 0x90 && (s & 0x0F) == SessionCode::ChangePass) {
+        PasswordChangeAsked(e);
+        return false;
+    }
+    if (c != uint16_t(LastCMDI + 1))
+        return false;
+    LastCMDI = c;
+    LastCMDReplyTime = 0;
+    if (RqMsgType != 0 && ((type ^ RqMsgType) & 0xFC) == 0)
+        return CommandAnswer(e, AMsg);
+    return true;
+}
+
+// The device wants its password changed: the login with the new password goes out in place of
+// a session command in flight.
+void TZRF8Kernel::PasswordChangeAsked(TZRF8Element *e)
+{
+    LastCMDReplyTime = 0;
+    LoginState = lsLoginHesloNew;
+    e->HesloRqSet = false;
+    if ((RqMsgType & 0xFC) == 0x90) {
+        RqMsgType = 0;
+        RqDataLength = 0;
+    }
+    LastCMDAtt = 0;
+    SendCmd();
+    if (OnChange)
+        OnChange(this, KernelChange::Session, e);
+}
+
+// The answer's data go to the handler of the request, else to the memory or object transfer.
+// False when the session's device changed meanwhile.
+bool TZRF8Kernel::CommandAnswer(TZRF8Element *e, const TZRF8Message *AMsg)
+{
+    const uint8_t *d = AMsg->MsgData;
+    const uint8_t type = AMsg->MsgType;
+    const int32_t s = d[6];
+    const int32_t L = d[0];
+    AnsDataLength = std::min(L - 8, kRqSize);
+    std::memset(AnsData, 0, sizeof(AnsData));
+    std::memcpy(AnsData, d + 9, size_t(AnsDataLength));
+    LastCMDAtt = 0;
+    const int32_t r = OnData ? OnData(this, e, s, AnsData, AnsDataLength) : -1;
+    if (LastPrvek != e)
+        return false;
+    if (r >= 0) {
+        RqMsgType = 0;
+        RqDataLength = 0;
+    } else if ((type & 0xFD) == 0x99) {
+        MemReplyProcess(e, type, AnsData, AnsDataLength, s);
+    } else if ((type & 0xFD) == 0x95) {
+        ObjReplyProcess(LastObj, type, AnsData, AnsDataLength, s);
+    } else {
+        RqMsgType = 0;
+        RqDataLength = 0;
+    }
+    return LastPrvek == e;
+}
+
+// After an accepted reply: the next command of the device, the request again when it is still
+// unanswered, or the automatic logout once the device's hold time is over.
+void TZRF8Kernel::SendAfterReply(TZRF8Element *e, bool loginDone)
+{
+    if (RqMsgType == 0)
+        NextCmd(e);
+    if (LastPrvek != e)
+        return;
+    if (RqMsgType != 0 && LastCMDReplyTime <= 0)
+        SendCmd();
+    else if (loginDone)
+        SendCmd();
+    else if (LastCMDReplyTime <= 0 && Clock().now() >= e->CMDIHoldTime && AutoLogout)
+        LogoutNow();
+}
+
+// A refused reply (status from 0xC0), by its reason.
+void TZRF8Kernel::RefusedReply(TZRF8Element *e, const uint8_t *d)
+{
+    const int32_t s = d[6];
     switch ((s >> 4) & 3) {
     case 1: // security error
-        switch (LoginState) {
-        case lsLoginHeslo:
-            LoginState = !e->HesloNew.isEmpty() ? lsLoginHesloNew : !e->Heslo.isEmpty() ? lsLogin3 : lsLoginDefHeslo;
-            e->CMDIState = stCMDILogin;
-            LastCMDAtt = 0;
-            SendCmd();
-            break;
-        case lsLoginHesloNew:
-            if (!e->Heslo.isEmpty())
-                LoginState = !e->HesloNew.isEmpty() ? lsLogin3 : lsLoginDefHeslo;
-            else
-                LoginState = lsLoginDefHeslo;
-            LastCMDAtt = 0;
-            SendCmd();
-            break;
-        case lsLogin3:
-            LoginState = lsLoginDefHeslo;
-            LastCMDAtt = 0;
-            SendCmd();
-            break;
-        case lsLoginDefHeslo:
-            SessionFailed();
-            EndSession(stCMDIBadPass);
-            break;
-        case lsConnect:
-            LoginState = lsLoginHeslo;
-            e->CMDIState = stCMDILogin;
-            LastCMDAtt = 0;
-            SendCmd();
-            if (OnChange)
-                OnChange(this, KernelChange::Session, e);
-            break;
-        case lsLogout:
-            EndSession(stCMDIOff);
-            break;
-        default:
-            LastCMDReplyTime = 0;
-            break;
-        }
+        SecurityRefused(e);
         break;
     case 2: // locked by another configuration identifier, or a menu is open on the device
         SessionFailed();
@@ -765,6 +806,51 @@ void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
         break;
     default: // busy
         LastCMDReplyTime += 100;
+        break;
+    }
+}
+
+// The password was refused: the login tries the next password (new, current, default), and
+// the session fails after the default one.
+void TZRF8Kernel::SecurityRefused(TZRF8Element *e)
+{
+    switch (LoginState) {
+    case lsLoginHeslo:
+        LoginState = !e->HesloNew.isEmpty() ? lsLoginHesloNew : !e->Heslo.isEmpty() ? lsLogin3 : lsLoginDefHeslo;
+        e->CMDIState = stCMDILogin;
+        LastCMDAtt = 0;
+        SendCmd();
+        break;
+    case lsLoginHesloNew:
+        if (!e->Heslo.isEmpty())
+            LoginState = !e->HesloNew.isEmpty() ? lsLogin3 : lsLoginDefHeslo;
+        else
+            LoginState = lsLoginDefHeslo;
+        LastCMDAtt = 0;
+        SendCmd();
+        break;
+    case lsLogin3:
+        LoginState = lsLoginDefHeslo;
+        LastCMDAtt = 0;
+        SendCmd();
+        break;
+    case lsLoginDefHeslo:
+        SessionFailed();
+        EndSession(stCMDIBadPass);
+        break;
+    case lsConnect:
+        LoginState = lsLoginHeslo;
+        e->CMDIState = stCMDILogin;
+        LastCMDAtt = 0;
+        SendCmd();
+        if (OnChange)
+            OnChange(this, KernelChange::Session, e);
+        break;
+    case lsLogout:
+        EndSession(stCMDIOff);
+        break;
+    default:
+        LastCMDReplyTime = 0;
         break;
     }
 }

@@ -239,6 +239,19 @@ private:
     bool MsgFromElement(const TZRF8Message *AMsg) const;
     static bool IsErrorState(TCMDIState s);
     void SlaveBusAnswer(TZRF8Object *AObj, const uint8_t *ACmd, int32_t ACmdLength, const uint8_t *p, int32_t n);
+    // The steps of ProcessMsg (a reply of the session's device), in the order they are taken.
+    bool IsSessionReply(const TZRF8Element *e, const TZRF8Message *AMsg) const;
+    void DecryptUnderCommandPass(TZRF8Message *AMsg);
+    bool NoBaseIDRepeated(TZRF8Element *e, const uint8_t *d);
+    void AcceptedReply(TZRF8Element *e, const TZRF8Message *AMsg);
+    void FollowCounterBeforeLogout(uint16_t c, bool loginAnswer);
+    bool LoginAccepted(TZRF8Element *e, uint16_t c);
+    bool SessionAnswer(TZRF8Element *e, const TZRF8Message *AMsg);
+    void PasswordChangeAsked(TZRF8Element *e);
+    bool CommandAnswer(TZRF8Element *e, const TZRF8Message *AMsg);
+    void SendAfterReply(TZRF8Element *e, bool loginDone);
+    void RefusedReply(TZRF8Element *e, const uint8_t *d);
+    void SecurityRefused(TZRF8Element *e);
 
     std::unique_ptr<QTimer> timer_;
     bool inTick_ = false;
