@@ -49,6 +49,11 @@ TRF868ComKernel::TRF868ComKernel()
         for (int i = 0; i < 10000 && DrvThread->GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
+    FramesNotice = std::make_unique<QObject>();
+    {
+        Guard g(DrvData.Lock);
+        DrvData.OnFramesFiled = [this] { FramesFiled(); };
+    }
     GuardEvent(lcLink(), "driver creation", [&] { DriverAccess(-1, 1); });
     GuardEvent(lcLink(), "driver init", [&] { Driver->Init(-1); });
     GuardEvent(lcLink(), "timer set-up", [&] {
@@ -79,6 +84,8 @@ TRF868ComKernel::~TRF868ComKernel()
         }
     });
     AutomatTimer.reset();
+    // The worker has ended: no notice can come any more, and those still queued go with this.
+    FramesNotice.reset();
     GuardEvent(lcLink(), "driver reset", [&] {
         if (Driver)
             Driver->Init(-1);
@@ -216,6 +223,12 @@ TDRVSTATE TRF868ComKernel::DrvState() const
 {
     Guard g(DrvData.Lock);
     return DrvData.DrvState;
+}
+
+int32_t TRF868ComKernel::OpenFailure() const
+{
+    Guard g(DrvData.Lock);
+    return DrvData.OpenFailure;
 }
 
 int32_t TRF868ComKernel::ErrCode() const
@@ -578,7 +591,11 @@ int32_t TRF868ComKernel::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag
                                     const QByteArray &ALogCmd)
 {
     TRF868ComDrv *d = ActiveOrBase();
-    return d ? d->SendPacket(FT, ACmd, ATag, ARxTime, ALogCmd) : -1;
+    const int32_t r = d ? d->SendPacket(FT, ACmd, ATag, ARxTime, ALogCmd) : -1;
+    // The worker writes it now instead of after the rest of its sleep.
+    if (r > 0 && DrvThread)
+        DrvThread->WakeUp();
+    return r;
 }
 
 int32_t TRF868ComKernel::GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime)
@@ -595,6 +612,28 @@ int32_t TRF868ComKernel::GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime)
     if (r > 0 && OnReceipt)
         GuardEvent(lcLink(), "OnReceipt", [&] { OnReceipt(this, FT, AMsg, AMsgTime); });
     return r;
+}
+
+int32_t TRF868ComKernel::EndSendLock(int FT)
+{
+    TRF868ComDrv *d = ActiveOrBase();
+    return d ? d->EndSendLock(FT) : 0;
+}
+
+// On the worker thread, the record locked: one notice is queued for the window thread until
+// it has been handled.
+void TRF868ComKernel::FramesFiled()
+{
+    if (!FramesNotice || FramesNoticePosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        FramesNotice.get(),
+        [this] {
+            FramesNoticePosted = false;
+            if (OnFramesReady)
+                GuardEvent(lcLink(), "OnFramesReady", [&] { OnFramesReady(this); });
+        },
+        Qt::QueuedConnection);
 }
 
 int32_t TRF868ComKernel::IsRadioLocked()

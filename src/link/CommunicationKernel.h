@@ -12,9 +12,11 @@
 
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
+class QObject;
 class QTimer;
 class TRF868ComKernel;
 
@@ -79,6 +81,8 @@ public:
     // ALogCmd: ACmd as the communication log may show it (see TRF868ComDrv::SendPacket).
     int32_t SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime, const QByteArray &ALogCmd = {});
     int32_t GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime);
+    // The radio is free again before the slot's lock time has passed (see TRF868ComDrv::EndSendLock).
+    int32_t EndSendLock(int FT);
     int32_t IsRadioLocked();
     TDRVSTATE DrvState() const;
     int32_t ErrCode() const;
@@ -104,6 +108,8 @@ public:
     TRF868ComDrvThread *Thread() const { return DrvThread.get(); }
     int LastReducedState() const { return LastDrvState; }
     int32_t LastReportedError() const { return LastErrCode; }
+    // Why the last attempt to reach the interface failed (TRF868ComDrvData::OpenFailure).
+    int32_t OpenFailure() const;
 
     // --- fields ---
     std::array<double, kFrameTypeCount + 1> GetFrameTimes{};
@@ -132,6 +138,10 @@ public:
     // Whether the link is open and the connected transceiver's device ID (-1 unknown): told on
     // every change of the link state and on each timer step that reads a different ID.
     std::function<void(TRF868ComKernel *Sender, bool linkOpen, int32_t transceiverID)> OnTransceiverState;
+    // Received frames are waiting: told on the window thread as soon as the worker has filed
+    // them (one notice for all that came meanwhile), so that they are taken without waiting for
+    // the next timer step.
+    std::function<void(TRF868ComKernel *Sender)> OnFramesReady;
 
 private:
     enum class TPending { None, OpenClosing, OpenReleasing, OpenTaking, Opening, Closing, CloseReleasing };
@@ -147,8 +157,13 @@ private:
     void SetPending(TPending p, uint32_t timeoutMs);
     void MonitorStep();
 
+    void FramesFiled();
+
     std::unique_ptr<QTimer> AutomatTimer;
     bool TimerEnabled = false;
+    // Receives the worker's notices of filed frames on the window thread.
+    std::unique_ptr<QObject> FramesNotice;
+    std::atomic<bool> FramesNoticePosted{false};
     TRF868ComDrvData DrvData;
     std::unique_ptr<TRF868ComDrv> Driver;
     std::unique_ptr<TRF868ComDrvSerial> DrvSerial;

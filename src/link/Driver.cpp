@@ -264,6 +264,8 @@ void TRF868ComDrv::DrvDataProcess()
         handled += RxAnalyse();
     }
     DrvData->RxFrameCount += handled;
+    if (handled > 0 && DrvData->OnFramesFiled)
+        DrvData->OnFramesFiled();
     SetStep(stepDataFramesProcess);
     FramesProcess();
     SetStep(stepDataSetBuffProcess);
@@ -313,6 +315,15 @@ const void *TRF868ComDrv::GetInterfaceAddress() const { return nullptr; }
 int32_t TRF868ComDrv::CreateInterface() { return -1; }
 int32_t TRF868ComDrv::FreeInterface() { return 0; }
 int32_t TRF868ComDrv::SendToInterface(int, bool) { return -1; }
+
+uint32_t TRF868ComDrv::DataHeldBackMs() const
+{
+    if (!DrvData)
+        return 0;
+    Guard g(DrvData->Lock);
+    const int32_t left = int32_t(DrvData->TxDisabledTime - DrvData->LockTime);
+    return left > 0 && CheckTxData(-1) > 0 ? uint32_t(left) : 0;
+}
 
 uint32_t TRF868ComDrv::TakePendingPause()
 {
@@ -571,6 +582,20 @@ int32_t TRF868ComDrv::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, u
     f.OutFrameLastChange = DrvData->LockTime;
     f.OutFrameTag = ATag;
     f.OutFrameState = OUT_WAIT;
+    return 1;
+}
+
+int32_t TRF868ComDrv::EndSendLock(int FT)
+{
+    if (!DrvData || !ValidFT(FT))
+        return 0;
+    Guard g(DrvData->Lock);
+    K5Frame &f = DrvData->FramesBuff[FT];
+    if (f.OutFrameState != OUT_LOCK)
+        return 0;
+    f.OutFrameState = OUT_FREE;
+    f.OutFrameRxTime = 0;
+    f.OutFrameLastChange = DrvData->LockTime;
     return 1;
 }
 

@@ -67,6 +67,10 @@ constexpr int32_t RQ_NONE = -128;
 constexpr int32_t RQ_READ = -1;
 constexpr int REG_ALL = -1; // table entry of the all-registers read (FF)
 
+// Reasons of TRF868ComDrvData::OpenFailure beside the system's error numbers.
+constexpr int32_t LINK_OS_NO_ADDRESS = -1; // the address is not known (name resolution failed)
+constexpr int32_t LINK_OS_BAD_PORT = -2;   // the TCP port is outside 1-65535
+
 // Error codes of the link.
 constexpr int32_t ERR_SETUP = -1, ERR_CREATE = -2, ERR_NOIDENT = -3, ERR_PIPE_DISABLED = -4, ERR_LOST = -5,
                   ERR_NODATA = -1000, ERR_NOTHREAD = -1001, ERR_OPEN_TIMEOUT = -1002, ERR_CLOSE_TIMEOUT = -1003,
@@ -133,6 +137,12 @@ struct TRF868ComDrvData {
     std::array<QByteArray, kComLogRing> ComLogStrings;
     int32_t ComLogWrIndex = 0;
     int32_t ComLogRdIndex = 0;
+    // Told by the worker (lock held) when its data step has filed received frames, so that the
+    // window side takes them at once rather than at its next poll; it must only post, never wait.
+    std::function<void()> OnFramesFiled;
+    // Why the last attempt to reach the interface failed: the system's error number (ECONNREFUSED,
+    // ETIMEDOUT, EHOSTUNREACH...), or one of the LINK_OS_* codes; 0 none known.
+    int32_t OpenFailure = 0;
 
     int32_t &Reg(int r) { return SetBuff[size_t(r + 1)]; }
     int32_t Reg(int r) const { return SetBuff[size_t(r + 1)]; }
@@ -280,6 +290,9 @@ public:
     // masked); the log never sees ACmd itself then.
     int32_t SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, uint32_t ARxTime, const QByteArray &ALogCmd = {});
     int32_t SendingState(int FT) const;
+    // Ends the slot's lock time early (the radio is known to be free again: the device answered
+    // the telegram); 1 when the slot was locked, 0 when not.
+    int32_t EndSendLock(int FT);
     int32_t GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime);
     QString GetStateFramesBuff(int aFT) const;
     uint32_t GetLastInChangeAge(int aFT) const;
@@ -294,6 +307,10 @@ public:
     bool ThreadHolds() const { return FThreadLock.load(std::memory_order_acquire); }
     TRF868ComDrvData *Data() const { return DrvData; }
     int32_t Index() const { return DrvIndex; }
+
+    // Milliseconds until a data frame that waits to be written is no longer held back by the
+    // line time of the last frame written; 0 when none waits or nothing holds it.
+    uint32_t DataHeldBackMs() const;
 
     // Pause a step asked for (I/O failure, reopen); the worker sleeps it after the step,
     // outside the lock, and advances the driver clock by it.

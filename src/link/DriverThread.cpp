@@ -3,6 +3,7 @@
 #include "base/GuardEvent.h"
 #include "link/LinkLogCategory.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -47,8 +48,35 @@ void TRF868ComDrvThread::Sleep(uint32_t ms)
     sleepCv.wait_for(lk, std::chrono::milliseconds(ms), [this] { return FTerminate.load(); });
 }
 
+void TRF868ComDrvThread::WakeUp()
+{
+    {
+        std::lock_guard<std::mutex> lk(sleepMutex);
+        wakeUp_ = true;
+    }
+    sleepCv.notify_all();
+}
+
+uint32_t TRF868ComDrvThread::CycleSleep(uint32_t ms)
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_lock<std::mutex> lk(sleepMutex);
+        sleepCv.wait_for(lk, std::chrono::milliseconds(ms), [this] { return wakeUp_ || FTerminate.load(); });
+        wakeUp_ = false;
+    }
+    // The driver clock counts whole milliseconds of sleep; what a short sleep leaves over is
+    // carried to the next, so that waking early neither speeds the clock up nor stops it.
+    sleptRestUs_ +=
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    const int64_t whole = std::min<int64_t>(sleptRestUs_ / 1000, ms);
+    sleptRestUs_ = std::min<int64_t>(sleptRestUs_ - whole * 1000, 999);
+    return uint32_t(whole);
+}
+
 uint32_t TRF868ComDrvThread::RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime,
-                                            const TSleeper &sleeper, std::atomic<uint32_t> *step)
+                                            const TSleeper &sleeper, std::atomic<uint32_t> *step,
+                                            const TCycleSleeper &cycleSleeper)
 {
     SetLowByte(step, phWakeUp);
     GuardEvent(lcLink(), "DrvWakeUpProcess", [&] { drv.DrvWakeUpProcess(lastSleep); });
@@ -80,7 +108,17 @@ uint32_t TRF868ComDrvThread::RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSlee
         SetLowByte(step, phSleepStepFailed);
         s = 100;
     }
-    sleeper(s);
+    if (cycleSleeper) {
+        // A frame held back only by the line time of what this cycle wrote leaves as soon as
+        // that has passed.
+        uint32_t held = 0;
+        GuardEvent(lcLink(), "DataHeldBackMs", [&] { held = drv.DataHeldBackMs(); });
+        if (held > 0 && held < s)
+            s = held;
+        s = cycleSleeper(s);
+    } else {
+        sleeper(s);
+    }
     SetLowByte(step, phCycleEnd);
     return s;
 }
@@ -90,6 +128,7 @@ void TRF868ComDrvThread::Execute()
     FThreadStep.store(phStarted, std::memory_order_release);
     uint32_t lastSleep = 0;
     const TSleeper sleeper = [this](uint32_t ms) { Sleep(ms); };
+    const TCycleSleeper cycleSleeper = [this](uint32_t ms) { return CycleSleep(ms); };
     for (;;) {
         FThreadStep.fetch_add(kStepCycle, std::memory_order_acq_rel);
         if (FTerminate.load(std::memory_order_acquire))
@@ -114,7 +153,7 @@ void TRF868ComDrvThread::Execute()
         }
         held = ActiveDriver.load(std::memory_order_acquire);
         if (held) {
-            lastSleep = RunDriverCycle(*held, lastSleep, SleepTime.load(), sleeper, &FThreadStep);
+            lastSleep = RunDriverCycle(*held, lastSleep, SleepTime.load(), sleeper, &FThreadStep, cycleSleeper);
         } else {
             SetPhase(phIdleSleep);
             uint16_t st = SleepTime.load();

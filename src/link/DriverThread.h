@@ -59,24 +59,33 @@ public:
     // Waits for the thread's end (up to tries × 10 ms) and joins it when it has ended.
     bool WaitTerminated(int tries);
     uint32_t ThreadStep() const { return FThreadStep.load(std::memory_order_acquire); }
+    // Ends the sleep between two cycles at once, so that a frame handed to the driver leaves
+    // now rather than at the next cycle (the pauses a step asks for are slept in full).
+    void WakeUp();
     std::atomic<uint16_t> SleepTime{5};
 
     // One cycle of a driver's steps, each in its own guard; pauses a step asks for are slept
     // with `sleeper` and added to the driver clock. Returns the length of the cycle's sleep.
     // The thread and tests (with a virtual sleeper) run the same cycle.
     using TSleeper = std::function<void(uint32_t ms)>;
+    // The sleep at the end of a cycle, when it may end early: returns the milliseconds that
+    // passed, which the driver clock is moved on by.
+    using TCycleSleeper = std::function<uint32_t(uint32_t ms)>;
     static uint32_t RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime, const TSleeper &sleeper,
-                                   std::atomic<uint32_t> *step = nullptr);
+                                   std::atomic<uint32_t> *step = nullptr, const TCycleSleeper &cycleSleeper = nullptr);
 
 private:
     void Execute();
     void SetPhase(uint32_t phase);
     void Sleep(uint32_t ms);
+    uint32_t CycleSleep(uint32_t ms);
 
     std::atomic<TRF868ComDrv *> ActiveDriver{nullptr};
     std::atomic<TRF868ComDrv *> NewActiveDriver{nullptr};
     std::atomic<uint32_t> FThreadStep{0};
     std::atomic<bool> FTerminate{false};
+    bool wakeUp_ = false;     // guarded by sleepMutex
+    int64_t sleptRestUs_ = 0; // the part of a millisecond the last cycle sleeps left over
     std::mutex sleepMutex;
     std::condition_variable sleepCv;
     std::thread worker;

@@ -49,6 +49,12 @@ void TTcpClient::Disconnect()
     connected = false;
 }
 
+namespace {
+thread_local int tLastConnectError = 0;
+}
+
+int TTcpClient::LastConnectError() { return tLastConnectError; }
+
 std::unique_ptr<TTcpClient> TTcpClient::Connect(const QString &host, int port, int timeoutMs)
 {
     addrinfo hints{};
@@ -57,29 +63,42 @@ std::unique_ptr<TTcpClient> TTcpClient::Connect(const QString &host, int port, i
     addrinfo *res = nullptr;
     const QByteArray h = host.trimmed().toUtf8();
     const QByteArray p = QByteArray::number(port);
-    if (port <= 0 || port > 65535 || ::getaddrinfo(h.constData(), p.constData(), &hints, &res) != 0)
+    if (port <= 0 || port > 65535) {
+        tLastConnectError = LINK_OS_BAD_PORT;
         return nullptr;
+    }
+    if (::getaddrinfo(h.constData(), p.constData(), &hints, &res) != 0) {
+        tLastConnectError = LINK_OS_NO_ADDRESS;
+        return nullptr;
+    }
+    tLastConnectError = 0;
     std::unique_ptr<TTcpClient> client;
     for (addrinfo *ai = res; ai && !client; ai = ai->ai_next) {
         const int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (s < 0)
+        if (s < 0) {
+            tLastConnectError = errno;
             continue;
+        }
         int rc = ::connect(s, ai->ai_addr, ai->ai_addrlen);
-        if (rc != 0 && errno == EINPROGRESS) {
+        int err = rc == 0 ? 0 : errno;
+        if (rc != 0 && err == EINPROGRESS) {
             pollfd pfd{s, POLLOUT, 0};
             if (::poll(&pfd, 1, timeoutMs) == 1) {
-                int err = 0;
+                err = 0;
                 socklen_t len = sizeof err;
                 ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len);
                 rc = err == 0 ? 0 : -1;
             } else {
+                err = ETIMEDOUT;
                 rc = -1;
             }
         }
         if (rc != 0) {
+            tLastConnectError = err;
             ::close(s);
             continue;
         }
+        tLastConnectError = 0;
         const int one = 1;
         ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         client.reset(new TTcpClient);
@@ -267,7 +286,7 @@ int32_t TRF868ComDrvTcpIp::VerifyDrvSetup()
     HostIP = QString::fromLocal8Bit(s);
     if (HostIP.size() < kTcpMinHostLength)
         return -2;
-    if (Port < 0)
+    if (Port < 0 || Port > 65535)
         return -3;
     if (T3AckTimeLimit == 0)
         return -4;
@@ -306,6 +325,7 @@ int32_t TRF868ComDrvTcpIp::CreateInterface()
     const QString host = HostIP;
     const int port = Port;
     std::unique_ptr<TByteLink> client;
+    tLastConnectError = 0;
     if (ClientFactory) {
         // Connecting may take seconds: the window side keeps access to the record meanwhile.
         const bool release = StepLock && StepLock->owns_lock();
@@ -317,12 +337,14 @@ int32_t TRF868ComDrvTcpIp::CreateInterface()
     }
     if (!client || !client->Connected()) {
         SetStep(stepCreateExcept);
+        d.OpenFailure = tLastConnectError;
         const int32_t err = d.GoReopen ? ERR_LOST : ERR_CREATE;
         SetNewDrvState(dstError, err);
         SetStepAndPause(stepCreateNotOpen, kIoFailurePauseMs);
         return err;
     }
     IdTCPClient = std::move(client);
+    d.OpenFailure = 0;
     SetStep(stepCreateOK);
     return r;
 }

@@ -19,8 +19,11 @@ constexpr int kTcpMinHostLength = 7;
 class TTcpClient final : public TByteLink {
 public:
     ~TTcpClient() override;
-    // Connects within timeoutMs; null when it cannot.
+    // Connects within timeoutMs; null when it cannot (LastConnectError then tells why).
     static std::unique_ptr<TTcpClient> Connect(const QString &host, int port, int timeoutMs);
+    // Why the calling thread's last Connect failed: the system's error number or a LINK_OS_*
+    // code; 0 after a success.
+    static int LastConnectError();
     int InQueue() override;
     int Read(char *buf, int max) override;
     int Write(const char *buf, int n) override;

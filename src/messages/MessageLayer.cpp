@@ -311,8 +311,13 @@ void TRF868SnifferKernel::RMReplyProcess(PZRF8Message msg)
         msg->Tag = cmd->Tag;
         if (msg->MsgType & 1) {
             // The device's answer; an echo that comes later no longer lowers the state.
-            if (cmd->DecodeState != ZRF8_MSG_REPLIED)
+            if (cmd->DecodeState != ZRF8_MSG_REPLIED) {
                 SetZRF8MessageState(cmd, ZRF8_MSG_REPLIED, true);
+                // The command has been on air and answered: the radio is free for the next one,
+                // which need not wait for the rest of the slot's lock time.
+                if (komKernel_)
+                    komKernel_->EndSendLock(FT_RADIO);
+            }
             SetZRF8MessageState(msg, ZRF8_MSG_REPLIED, true);
         } else {
             if (cmd->DecodeState < ZRF8_MSG_SENDED)

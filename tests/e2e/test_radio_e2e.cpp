@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <map>
+#include <thread>
 #include <set>
 
 namespace {
@@ -334,4 +338,54 @@ TEST_F(RadioE2E, TheExampleBuildingIsSearchedDirectlyAndThroughARepeater)
     ASSERT_EQ(found_.size(), 1u);
     EXPECT_EQ(found_[0].id, 0x241000);
     EXPECT_EQ(int8_t(found_[0].rssi), -71); // it heard the search from the repeater
+}
+
+// An answer is taken when the link files it, and the next command leaves when it is handed over:
+// neither waits for a timer step nor for the end of the worker's sleep between its cycles. No
+// timer step runs here: only the event loop turns.
+TEST_F(RadioE2E, AnAnswerIsTakenAndTheNextCommandLeavesWithoutWaitingForAPoll)
+{
+    auto &dev = air_->AddDevice(std::make_unique<sim::SimDevice>(Spec(kDevA)), -55);
+    dev.SetCommandAnswer([](const Bytes &c) {
+        Bytes r(c.begin(), c.begin() + c[0] + 1);
+        r[1] = uint8_t(c[1] | 1);
+        r[6] = 0x00;
+        return r;
+    });
+    kernel_.OnFramesReady = [this](TRF868ComKernel *) { layer_->RxTimerTimer(); };
+    auto events = [&](auto pred, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred() && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pred();
+    };
+    auto commandsOnAir = [&] {
+        size_t n = 0;
+        for (const Bytes &t : sim_->Transmitted())
+            n += t.size() > 1 && (t[1] & 0xF1) == 0x90;
+        return n;
+    };
+    sim_->ClearTransmitted();
+
+    // The worker sleeps two seconds between its cycles: it is woken for the command, which is
+    // on air long before the sleep would have ended.
+    kernel_.Thread()->SleepTime = 2000;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the worker is asleep now
+    PrepareCommand(kDevA, 400);
+    ASSERT_EQ(layer_->RMSendCmd(&cmd_), ZRF8_MSG_TRANSF);
+    EXPECT_TRUE(events([&] { return commandsOnAir() == 1; }, 700));
+    kernel_.Thread()->SleepTime = 5;
+    kernel_.Thread()->WakeUp();
+
+    // The answer comes through the event loop alone.
+    ASSERT_TRUE(events([&] { return cmd_.DecodeState == ZRF8_MSG_REPLIED; }, 1500));
+    // The radio is free once the command was answered: the next one is taken by the slot at once,
+    // not after the rest of the slot's 50 ms lock.
+    PrepareCommand(kDevA, 400);
+    cmd_.MsgData[8] = 0x02;
+    EXPECT_EQ(layer_->RMSendCmd(&cmd_), ZRF8_MSG_TRANSF);
+    EXPECT_TRUE(events([&] { return commandsOnAir() == 2; }, 700));
+    kernel_.OnFramesReady = nullptr;
 }
