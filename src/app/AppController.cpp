@@ -22,6 +22,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -65,6 +67,7 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath)
 {
     // The project's open and save dialogs are modal windows like any other.
     SetProjectFileChooser([](const TFileDialogRequest &r) { return Dialogs().ProjectFile(r); });
+    k_.OnReadAllEnd = [this](const TReadAllReport &r) { ReadAllEnded(r); };
 
     // The trees' commands that need the engine or the project.
     for (TZRF8TreeSetup *s : Trees.Setups()) {
@@ -141,7 +144,11 @@ int32_t TAppController::EditPlace(TEIOClass *item)
     return 1;
 }
 
-TAppController::~TAppController() { SetProjectFileChooser(nullptr); }
+TAppController::~TAppController()
+{
+    k_.OnReadAllEnd = nullptr;
+    SetProjectFileChooser(nullptr);
+}
 
 TZRF8ProjectFile *TAppController::Project() { return TZRF8ProjectFile::GetMainProject(); }
 
@@ -236,11 +243,12 @@ int32_t TAppController::CommSetup()
 
 QString TAppController::SetupText() const { return k_.Kom().GetSetupString(); }
 
-void TAppController::LinkStatusChanged(int32_t state, int32_t)
+void TAppController::LinkStatusChanged(int32_t state, int32_t errCode)
 {
     switch (state) {
     case LINK_OPENED:
         connected_ = true;
+        linkLossTold_ = false;
         break;
     case LINK_CLOSED:
         connected_ = false;
@@ -248,11 +256,62 @@ void TAppController::LinkStatusChanged(int32_t state, int32_t)
     case LINK_ERROR:
         // The kernels have closed the link already.
         connected_ = false;
-        Notice(LngText("Messages/NoConnect"));
+        if (linkLossTold_)
+            linkLossTold_ = false; // the end of the read all told it
+        else
+            Notice(LinkFailureText(errCode));
         break;
     default:
         break;
     }
+}
+
+QString TAppController::LinkFailureReason(int32_t errCode, int32_t openFailure)
+{
+    switch (errCode) {
+    case ERR_SETUP:
+        return LngText("Messages/LinkErr/Setup");
+    case ERR_NOIDENT:
+        return LngText("Messages/LinkErr/NoIdent");
+    case ERR_PIPE_DISABLED:
+        return LngText("Messages/LinkErr/PipeDisabled");
+    case ERR_LOST:
+        return LngText("Messages/LinkErr/Lost");
+    default:
+        break;
+    }
+    switch (openFailure) {
+    case 0:
+        break;
+    case ECONNREFUSED:
+        return LngText("Messages/LinkErr/Refused");
+    case ETIMEDOUT:
+        return LngText("Messages/LinkErr/Timeout");
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EADDRNOTAVAIL:
+        return LngText("Messages/LinkErr/Unreachable");
+    case LINK_OS_NO_ADDRESS:
+        return LngText("Messages/LinkErr/NoAddress");
+    case LINK_OS_BAD_PORT:
+        return LngText("Messages/LinkErr/BadPort");
+    default:
+        return openFailure > 0 ? QString::fromLocal8Bit(std::strerror(openFailure)) : QString();
+    }
+    return LngText("Messages/LinkErr/Other").replace(QLatin1String("%c"), QString::number(errCode));
+}
+
+QString TAppController::LinkFailureText(int32_t errCode) const
+{
+    // The interface as the setup names it: the address and port, or the serial port.
+    QString where = k_.Kom().GetSetupString().trimmed();
+    if (where.startsWith(QLatin1String("TCP ")) || where.startsWith(QLatin1String("COM ")))
+        where = where.mid(4).trimmed();
+    if (const qsizetype comma = where.indexOf(QLatin1Char(',')); comma >= 0)
+        where.truncate(comma);
+    QString text = LngText(errCode == ERR_LOST ? "Messages/LinkLost" : "Messages/NoConnectAt");
+    return text.replace(QLatin1String("%a"), where)
+        .replace(QLatin1String("%r"), LinkFailureReason(errCode, k_.Kom().OpenFailure()));
 }
 
 QString TAppController::ConnectionText()
@@ -289,16 +348,103 @@ int32_t TAppController::ReadAll()
     return k_.ReadAll();
 }
 
+// Write work of an element state (SetElementState's flags): data to write or being written.
+static bool HasWriteWork(int32_t state)
+{
+    return (state & (MemState::ToWrite | MemState::Write | MemState::Writing)) != 0;
+}
+
 int32_t TAppController::WriteChanges()
 {
     int32_t n = 0;
     for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())
             continue;
-        k_.Engine().SetElementState(e, ElementRq::Write, true);
-        ++n;
+        if (HasWriteWork(k_.Engine().SetElementState(e, ElementRq::Write, true)))
+            ++n;
     }
     return n;
+}
+
+void TAppController::ReadAllEnded(const TReadAllReport &report)
+{
+    // The link's own failure notice follows in the same event: this one says it better.
+    if (report.linkLost)
+        linkLossTold_ = true;
+    Later([this, report] { ReadAllReportShow(report); });
+}
+
+namespace {
+
+QString ReadAllFailure(TCMDIState state)
+{
+    switch (state) {
+    case stCMDIBadPass:
+        return LngText("Messages/ReadAllBadPass");
+    case stCMDILost:
+        return LngText("Messages/ReadAllNoAnswer");
+    case stCMDIDeviceLock:
+        return LngText("Messages/ReadAllLocked");
+    case stCMDIActiveMenu:
+        return LngText("Messages/ReadAllMenu");
+    case stCMDINoBaseID:
+        return LngText("Messages/ReadAllNoBaseID");
+    default:
+        return LngText("Messages/ReadAllCutOff");
+    }
+}
+
+QString DeviceText(int32_t id)
+{
+    TZRF8Element *e = ProjectElements() ? ProjectElements()->SearchElementID(id, ElementList::Real, true) : nullptr;
+    const QString name = e ? e->Nazev(-1, true, false, false).trimmed() : QString();
+    const QString hex = TZRF8Kernel::IDToStr(id);
+    return name.isEmpty() ? hex : name + QStringLiteral(" (") + hex + QLatin1Char(')');
+}
+
+} // namespace
+
+QString TAppController::ReadAllReportText(const TReadAllReport &r)
+{
+    const char *key = r.linkLost     ? "Messages/ReadAllLinkLost"
+                      : r.linkClosed ? "Messages/ReadAllLinkClosed"
+                                     : "Messages/ReadAllDone";
+    QString text = LngText(QLatin1String(key));
+    text.replace(QLatin1String("%r"), QString::number(r.read)).replace(QLatin1String("%n"), QString::number(r.devices));
+    if (!r.failed.empty()) {
+        text += QLatin1Char('\n') + LngText("Messages/ReadAllNotRead");
+        for (const TReadAllReport::TFailed &f : r.failed)
+            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + ReadAllFailure(f.state);
+    }
+    return text;
+}
+
+void TAppController::ReadAllReportShow(const TReadAllReport &r)
+{
+    const bool bad = !r.failed.empty() || r.linkLost || r.linkClosed;
+    Prompt().Ask(bad ? TPromptKind::Warning : TPromptKind::Information, kCaption, ReadAllReportText(r),
+                 TPromptAnswer::Ok);
+    // A device that refused its password: its password now, and its read goes on with it.
+    for (const TReadAllReport::TFailed &f : r.failed) {
+        if (f.state != stCMDIBadPass)
+            continue;
+        TZRF8Element *e =
+            ProjectElements() ? ProjectElements()->SearchElementID(f.id, ElementList::Real, true) : nullptr;
+        if (!e || e->CMDIState != stCMDIBadPass)
+            continue;
+        QString ask = LngText("Messages/ReadAllPassQuery");
+        ask.replace(QLatin1String("%d"), DeviceText(f.id));
+        if (Prompt().Ask(TPromptKind::Question, kCaption, ask, TPromptAnswer::No) == TPromptAnswer::Yes)
+            Popup.ElementPassDialog(e, PASS_ENTER, true);
+    }
+}
+
+void TAppController::Later(std::function<void()> action)
+{
+    if (OnLater)
+        OnLater(std::move(action));
+    else
+        action();
 }
 
 int32_t TAppController::WriteAll()
@@ -309,8 +455,8 @@ int32_t TAppController::WriteAll()
     for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())
             continue;
-        k_.Engine().SetElementState(e, ElementRq::WriteAll, true);
-        ++n;
+        if (HasWriteWork(k_.Engine().SetElementState(e, ElementRq::WriteAll, true)))
+            ++n;
     }
     return n;
 }
@@ -366,6 +512,7 @@ void TAppController::RecentFilesUpdate(const QString &name)
 void TAppController::ReplaceProject(TZRF8ProjectFile *project)
 {
     Popup.Clear();
+    k_.ReadAllCancel(); // its devices are gone with the project
     project->SetAsMainProject(true);
     TickCount = 10000; // full refresh at the next tick
     if (OnProjectReplaced)
@@ -487,14 +634,21 @@ void TAppController::SetAutoOpenFromArgs(const QStringList &args)
     // The refresh tick counts from here: the project opens about two seconds later.
     TickCount = 0;
     AutoOpenProjectFile = QStringLiteral("new");
+    MissingProjectFile.clear();
     for (const QString &arg : args) {
         if (arg.isEmpty())
             break;
         const QFileInfo info(arg);
         if (info.isFile()) {
             AutoOpenProjectFile = info.absoluteFilePath();
+            MissingProjectFile.clear();
             break;
         }
+        // Not a file: the language choice and options are no project, anything else was meant
+        // to be one and is told as not found when the empty project opens instead.
+        if (MissingProjectFile.isEmpty() && !arg.contains(QLatin1String("language=")) &&
+            !arg.startsWith(QLatin1Char('-')))
+            MissingProjectFile = arg;
     }
 }
 
@@ -513,6 +667,10 @@ TAppController::TTick TAppController::RefreshTick()
         if (AutoOpenProjectFile == QLatin1String("new")) {
             AutoOpenProjectFile.clear();
             New();
+            if (!MissingProjectFile.isEmpty()) {
+                Notice(LngText("Messages/ProjectNotFound").replace(QLatin1String("%f"), MissingProjectFile));
+                MissingProjectFile.clear();
+            }
         } else {
             Open();
         }

@@ -92,7 +92,9 @@ public:
     QString ConnectionText();
 
     // --- radio commands (each asks the user first where the command does) ---
-    // Number of devices marked; -1 when the user did not confirm.
+    // Each returns the number of devices it gave work to (read all: marked for reading; write
+    // changes: with changed data to write; write all: with data to write); -1 when the user did
+    // not confirm.
     int32_t ReadAll();
     int32_t WriteChanges();
     int32_t WriteAll();
@@ -100,6 +102,19 @@ public:
     // configured over the air reads its base and service memories again; the count of devices
     // that will, -1 when not confirmed.
     int32_t ReadServiceData();
+    // The end of a "Read all" (the kernels' OnReadAllEnd): how many devices were read and which
+    // were not, and why, is told once the step that ended it has returned; for each device that
+    // refused its password the password dialog is offered (a new password lets its read go on).
+    // A link lost during the read is told as lost, instead of the link's failure notice.
+    void ReadAllEnded(const TReadAllReport &report);
+    // The text that tells a "Read all"'s outcome.
+    static QString ReadAllReportText(const TReadAllReport &report);
+    // The notice of a link that could not be opened or failed: the interface's address (the
+    // setup text) and the reason the link gave.
+    QString LinkFailureText(int32_t errCode) const;
+    // The reason part of it: by the link's error code and the system's reason of the last
+    // attempt (TRF868ComKernel::OpenFailure).
+    static QString LinkFailureReason(int32_t errCode, int32_t openFailure);
 
     // --- project commands ---
     // name: a file, "new", or empty; ask: show the open dialog; clearName: the project opens
@@ -123,6 +138,9 @@ public:
     // The project named on the command line (the first argument naming an existing file), or
     // "new"; opened by the refresh tick after about two seconds.
     QString AutoOpenProjectFile;
+    // The argument that was meant as the project to open but names no file (empty when none, or
+    // when a file was found): told when the empty project opens in its place.
+    QString MissingProjectFile;
     void SetAutoOpenFromArgs(const QStringList &args);
 
     // --- refresh tick, window-free part ---
@@ -172,12 +190,17 @@ public:
     // A message that arises inside a timer step or a kernel event: the window shows it after the
     // step has returned. Without it the prompt service shows it at once.
     std::function<void(const QString &text)> OnNotice;
+    // Runs an action once the timer step or kernel event at hand has returned (the window
+    // queues it); without it the action runs at once.
+    std::function<void(std::function<void()> action)> OnLater;
     // The settings window's OK applied: the window shows the switches (the communication log page
     // follows DbgMode) and, when languageChanged, takes the texts of the new language.
     std::function<void(bool languageChanged)> OnAppSetupApplied;
 
 private:
     void Notice(const QString &text);
+    void Later(std::function<void()> action);
+    void ReadAllReportShow(const TReadAllReport &report);
     void Busy(bool busy);
     void ReplaceProject(TZRF8ProjectFile *project);
     void RecentFilesUpdate(const QString &name);
@@ -187,6 +210,8 @@ private:
     TAppKernels &k_;
     QString iniPath_;
     bool connected_ = false;
+    // A read all's end has told the link as lost: its failure notice is not shown again.
+    bool linkLossTold_ = false;
 };
 
 // The help documents: every "*.pdf" file of the folders (in this order), sorted without regard

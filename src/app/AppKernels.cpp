@@ -8,11 +8,21 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kElementsPassMs = 100;
 // Marks a pass that is running, so that one started from inside it does not walk the list.
 constexpr int32_t kPassRunning = 100;
+// States of a memory, an object or a scene whose read has been asked for and not completed.
+constexpr int32_t kReadMarks = MemState::ReadRequested | MemState::Known | MemState::Reading;
+// Session states that end a device's session with a failure.
+bool FailedState(TCMDIState s)
+{
+    return s == stCMDILost || s == stCMDINoBaseID || s == stCMDIDeviceLock || s == stCMDIActiveMenu ||
+           s == stCMDIBadPass;
+}
 
 } // namespace
 
@@ -41,6 +51,10 @@ TAppKernels::TAppKernels(const QString &exeName)
     engine_->OnChange = [this](TZRF8Kernel *, int32_t type, TZRF8Element *e) { RFKernelChange(type, e); };
     engine_->OnData = [this](TZRF8Kernel *, TZRF8Element *e, int32_t, uint8_t *, int32_t) { return RFKernelData(e); };
     engine_->RMSendCmd = [this](PZRF8Message msg) { return sniffer_->RMSendCmd(msg); };
+    kom_->OnFramesReady = [this](TRF868ComKernel *) {
+        if (timersRunning_)
+            sniffer_->RxTimerTimer();
+    };
 
     TZRF8ProjectFile::SetDataChangeHandler([this](int32_t id) { DataChange(id); });
 
@@ -49,6 +63,7 @@ TAppKernels::TAppKernels(const QString &exeName)
     snifferSignals_ = std::make_unique<TSnifferSignals>(*sniffer_);
     engineSignals_ = std::make_unique<TEngineSignals>(*engine_);
     projectSignals_ = std::make_unique<TProjectSignals>();
+    passContext_ = std::make_unique<QObject>();
 }
 
 TAppKernels::~TAppKernels()
@@ -60,12 +75,14 @@ TAppKernels::~TAppKernels()
     snifferSignals_.reset();
     komSignals_.reset();
     StopTimers();
+    passContext_.reset(); // a pass still queued goes with it
     elementsTimer_.reset();
     // No event of a kernel that is going may reach the others.
     kom_->OnStatus = nullptr;
     kom_->OnTransceiverState = nullptr;
     kom_->OnTx = nullptr;
     kom_->OnRx = nullptr;
+    kom_->OnFramesReady = nullptr;
     engine_.reset();
     sniffer_.reset();
     if (kom_->Opened())
@@ -78,6 +95,7 @@ void TAppKernels::StartTimers(bool elementPass)
     kom_->StartTimer();
     sniffer_->StartTimer();
     engine_->StartTimer();
+    timersRunning_ = true;
     if (!elementPass)
         return;
     if (!elementsTimer_) {
@@ -93,6 +111,7 @@ bool TAppKernels::ElementsTimerActive() const { return elementsTimer_ && element
 // The communication kernel's own step keeps running until the kernel goes: the link needs it.
 void TAppKernels::StopTimers()
 {
+    timersRunning_ = false;
     if (elementsTimer_)
         elementsTimer_->stop();
     if (engine_)
@@ -120,16 +139,19 @@ void TAppKernels::ElementsProcessTimerTimer()
             engine_->GetElementState(e, open && e->IsInArray(ElementList::Real));
     }
     elementsGuard_ = 0;
+    ReadAllStep();
 }
 
 int32_t TAppKernels::ReadAll()
 {
     int32_t n = 0;
+    readAll_.clear();
     TZRF8Elements *list = ProjectElements();
     for (int32_t i = 0; list && i < list->Size(); ++i) {
         TZRF8Element *e = list->At(i);
         if (!e->IsRCAvailable())
             continue;
+        readAll_.push_back(ReadAllSnapshot(e));
         engine_->SetElementState(e, ElementRq::Read, true);
         for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
             if (o->MemConfigState > MemState::ReadRequested)
@@ -141,6 +163,151 @@ int32_t TAppKernels::ReadAll()
     }
     return n;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Following a "Read all"
+
+TAppKernels::TReadAllDevice TAppKernels::ReadAllSnapshot(TZRF8Element *e)
+{
+    TReadAllDevice d;
+    d.id = e->ID;
+    for (int32_t m = 0; m < MemID::DiagLog; ++m) {
+        const TZRF8Mem *mem = engine_->GetMemPtr(e, m);
+        d.memories.push_back(mem ? *mem : TZRF8Mem{});
+    }
+    for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        d.objects.push_back({o->Index, o->MemConfigState, o->MemStateState, o->Scene, o->Priority});
+    d.txStrategy = e->TxMemStrategy;
+    return d;
+}
+
+bool TAppKernels::ReadAllPending(TZRF8Element *e)
+{
+    for (int32_t m = 0; m < MemID::DiagLog; ++m)
+        if (const TZRF8Mem *mem = engine_->GetMemPtr(e, m); mem && (mem->State & kReadMarks))
+            return true;
+    for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+        if ((o->MemConfigState & kReadMarks) || (o->MemStateState & kReadMarks))
+            return true;
+        for (uint32_t sc : o->Scene)
+            if ((sc >> 24) & kReadMarks)
+                return true;
+        if (o->Priority != 0xFFFF && ((o->Priority >> 24) & kReadMarks))
+            return true;
+    }
+    return false;
+}
+
+void TAppKernels::ReadAllUndo(TZRF8Element *e, const TReadAllDevice &before)
+{
+    for (int32_t m = 0; m < MemID::DiagLog; ++m) {
+        TZRF8Mem *mem = engine_->GetMemPtr(e, m);
+        if (!mem || !(mem->State & kReadMarks) || size_t(m) >= before.memories.size())
+            continue;
+        // Segments already stored would leave an image half of the device's, half of before.
+        const bool started = mem->State != MemState::ReadRequested;
+        *mem = before.memories[size_t(m)];
+        if (m == MemID::Tx) {
+            e->TxMemStrategy = before.txStrategy;
+            if (started)
+                e->UpdateTxRecMem(-2, -1); // the link records follow the image again
+        }
+    }
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+        const auto it = std::find_if(before.objects.begin(), before.objects.end(),
+                                     [o](const TReadAllObject &b) { return b.index == o->Index; });
+        if (it == before.objects.end())
+            continue;
+        if (o->MemConfigState & kReadMarks)
+            o->MemConfigState = it->configState;
+        if (o->MemStateState & kReadMarks)
+            o->MemStateState = it->stateState;
+        for (size_t i = 0; i < o->Scene.size() && i < it->scenes.size(); ++i)
+            if ((o->Scene[i] >> 24) & kReadMarks)
+                o->Scene[i] = it->scenes[i];
+        if (o->Priority != 0xFFFF && ((o->Priority >> 24) & kReadMarks))
+            o->Priority = it->priority;
+    }
+    engine_->GetElementState(e, false); // the element's state flags follow
+    e->ZmenaZobrazeni = true;
+}
+
+void TAppKernels::ReadAllStep()
+{
+    if (readAll_.empty())
+        return;
+    bool done = true;
+    for (TReadAllDevice &d : readAll_) {
+        if (d.outcome != 0)
+            continue;
+        TZRF8Element *e =
+            ProjectElements() ? ProjectElements()->SearchElementID(d.id, ElementList::Real, true) : nullptr;
+        if (!e) {
+            d.outcome = 2; // removed from the project meanwhile
+            continue;
+        }
+        if (engine_->GetLastPrvek() == e) {
+            done = false;
+            continue;
+        }
+        if (FailedState(TCMDIState(e->CMDIState))) {
+            d.outcome = 2;
+            d.failedState = TCMDIState(e->CMDIState);
+        } else if (!ReadAllPending(e)) {
+            d.outcome = 1;
+        } else if ((engine_->GetElementState(e, false) & 0x63) == 0) {
+            // Its session ended with a read cut off, and nothing will log in again for it.
+            d.outcome = 2;
+            d.failedState = stCMDIOff;
+        } else {
+            done = false;
+        }
+    }
+    if (done)
+        ReadAllFinish(false, false);
+}
+
+void TAppKernels::ReadAllLinkEnded(bool lost)
+{
+    for (TReadAllDevice &d : readAll_) {
+        if (d.outcome != 0)
+            continue;
+        TZRF8Element *e =
+            ProjectElements() ? ProjectElements()->SearchElementID(d.id, ElementList::Real, true) : nullptr;
+        if (!e) {
+            d.outcome = 2;
+            continue;
+        }
+        if (FailedState(TCMDIState(e->CMDIState))) {
+            d.outcome = 2;
+            d.failedState = TCMDIState(e->CMDIState);
+        } else if (!ReadAllPending(e)) {
+            d.outcome = 1;
+            continue;
+        }
+        ReadAllUndo(e, d);
+    }
+    ReadAllFinish(lost, !lost);
+}
+
+void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
+{
+    TReadAllReport r;
+    r.devices = int32_t(readAll_.size());
+    r.linkLost = linkLost;
+    r.linkClosed = linkClosed;
+    for (const TReadAllDevice &d : readAll_) {
+        if (d.outcome == 1)
+            ++r.read;
+        else if (d.outcome == 2)
+            r.failed.push_back({d.id, d.failedState});
+    }
+    readAll_.clear();
+    if (OnReadAllEnd)
+        OnReadAllEnd(r);
+}
+
+void TAppKernels::ReadAllCancel() { readAll_.clear(); }
 
 void TAppKernels::ElementAddToProject(TZRF8Element *device)
 {
@@ -178,12 +345,21 @@ void TAppKernels::KomStatusChange(int32_t state, int32_t errCode)
         // Everything heard on air is wanted from now on.
         kom_->GoSnifferMode = true;
         StartTime = Clock().now();
+        linkWasOpen_ = true;
         break;
     case LINK_CLOSED:
-        break;
     case LINK_ERROR:
+        if (linkWasOpen_) {
+            // A session the link cut off ends now, as "off": the link, not the device, failed.
+            if (engine_->GetLastPrvek())
+                engine_->ClearLastPrvek(stCMDIOff);
+            if (!readAll_.empty())
+                ReadAllLinkEnded(state == LINK_ERROR);
+        }
+        linkWasOpen_ = false;
         // The window tells the user; the link is closed whatever the error.
-        kom_->BeginClose();
+        if (state == LINK_ERROR)
+            kom_->BeginClose();
         break;
     default:
         return;
@@ -213,6 +389,15 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
 {
     if (element)
         element->ZmenaZobrazeni = true;
+    // A session has ended: the next device with work is taken at once, not at the next pass.
+    if (changeType == KernelChange::Session && timersRunning_ && !engine_->GetLastPrvek() && !passQueued_) {
+        passQueued_ = true;
+        QTimer::singleShot(0, passContext_.get(), [this] {
+            passQueued_ = false;
+            if (timersRunning_ && !engine_->GetLastPrvek())
+                ElementsProcessTimerTimer();
+        });
+    }
     if (OnEngineChange)
         OnEngineChange(changeType, element);
 }

@@ -37,8 +37,26 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QObject;
 class QTimer;
+
+// What became of a "Read all" (TAppKernels::ReadAll): how many devices it marked, how many were
+// read, and those that were not, with the session state each ended in (a wrong password, no
+// answer, a lock...). linkLost or linkClosed: the link failed or was closed before every device
+// was done; the reads it cut off were undone, and nothing goes on by itself when it opens again.
+struct TReadAllReport {
+    struct TFailed {
+        int32_t id = 0;
+        TCMDIState state = stCMDIOff;
+    };
+    int32_t devices = 0;
+    int32_t read = 0;
+    bool linkLost = false;
+    bool linkClosed = false;
+    std::vector<TFailed> failed;
+};
 
 class TAppKernels {
 public:
@@ -64,7 +82,11 @@ public:
     // The program's timers (need an event loop): the kernel's and the message layer's 10 ms
     // steps, the engine's 200 ms tick and, with elementPass, the 100 ms element pass. The main
     // window runs the element pass on its own timer (ElementsProcessTimer), so with a window
-    // the kernels start theirs without it: the pass runs once per 100 ms, not twice.
+    // the kernels start theirs without it: the pass runs once per 100 ms, not twice. While
+    // they run, frames the link files are also taken at once (the message layer's step runs on
+    // the link's notice), so that an answer is processed, and the engine's next command sent,
+    // without waiting for the next 10 ms step; and when a session ends, the element pass runs
+    // at once, so that the next device with work is taken without waiting for the 100 ms pass.
     void StartTimers(bool elementPass = true);
     void StopTimers();
     // The kernels' own element-pass timer runs.
@@ -79,7 +101,17 @@ public:
     // Read all, once the user has confirmed: every device that can be configured over the air
     // has all its memories marked for reading (automatic login), and every object whose
     // configuration or state memory state is above 1 gets 1. Returns the number of devices.
+    // The run is followed from then on: the element pass sees each device read (nothing of it
+    // left to read) or failed (its session ended in an error state), and when every device is
+    // done, OnReadAllEnd tells the outcome. A link that fails or is closed meanwhile ends the
+    // run: the session in progress ends (the link, not the device, failed), every memory and
+    // object whose read had not completed gets back what it held before "Read all" (state and
+    // image), so that nothing half-read is kept and nothing resumes when the link opens again.
     int32_t ReadAll();
+    // A "Read all" is being followed.
+    bool ReadAllRunning() const { return !readAll_.empty(); }
+    // Stops following the run without a word (the project it read has been replaced).
+    void ReadAllCancel();
     // A found device joins the project: a device with a command interface is marked for reading
     // (memories, and objects not read yet) and a running search is stopped; then its list
     // membership becomes "real device of the project" and the project is marked changed.
@@ -111,6 +143,9 @@ public:
     std::function<void(int32_t changeType, TZRF8Element *element)> OnEngineChange;
     // The project changed (element ID, or 0).
     std::function<void(int32_t elementId)> OnProjectChanged;
+    // A "Read all" has ended (every device done, or the link failed or was closed): told once,
+    // before OnLinkStatus when the link ended it.
+    std::function<void(const TReadAllReport &report)> OnReadAllEnd;
 
 private:
     std::unique_ptr<TRF868ComKernel> kom_;
@@ -122,4 +157,37 @@ private:
     std::unique_ptr<TProjectSignals> projectSignals_;
     std::unique_ptr<QTimer> elementsTimer_;
     int32_t elementsGuard_ = 0;
+    // The timers run: received frames are then also taken as soon as they are filed.
+    bool timersRunning_ = false;
+    // The link had been opened: its closing or failure cuts off what went over it.
+    bool linkWasOpen_ = false;
+    // An element pass queued for when the event at hand has returned (a session ended).
+    std::unique_ptr<QObject> passContext_;
+    bool passQueued_ = false;
+
+    // A device of the running "Read all": what it held before it was marked.
+    struct TReadAllObject {
+        int32_t index = 0;
+        int32_t configState = 0, stateState = 0;
+        std::vector<uint32_t> scenes;
+        uint32_t priority = 0xFFFF;
+    };
+    struct TReadAllDevice {
+        int32_t id = 0;
+        std::vector<TZRF8Mem> memories; // by memory ID 0-8 (empty images where it has none)
+        std::vector<TReadAllObject> objects;
+        TTxMemStrategy txStrategy = tmsNone;
+        int32_t objMultiState = 0;
+        int32_t outcome = 0; // 0 running, 1 read, 2 failed
+        TCMDIState failedState = stCMDIOff;
+    };
+    TReadAllDevice ReadAllSnapshot(TZRF8Element *e);
+    bool ReadAllPending(TZRF8Element *e);
+    void ReadAllUndo(TZRF8Element *e, const TReadAllDevice &before);
+    // Looks at the devices of the run; ends it when every device is done.
+    void ReadAllStep();
+    // The link went (closed or failed) while a run was followed.
+    void ReadAllLinkEnded(bool lost);
+    void ReadAllFinish(bool linkLost, bool linkClosed);
+    std::vector<TReadAllDevice> readAll_;
 };

@@ -165,3 +165,26 @@ TLngStart StartProgram(const QStringList &args)
     TZRF8ProjectFile::InitMainProject();
     return lng;
 }
+
+bool CommandLineInfo(const QStringList &args, QString &text)
+{
+    for (const QString &arg : args) {
+        if (arg.isEmpty())
+            break;
+        if (arg == QLatin1String("--version")) {
+            text = QStringLiteral("Fendral %1\n").arg(QStringLiteral(FENDRAL_VERSION));
+            return true;
+        }
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            text = QStringLiteral("Usage: fendral [PROJECT.k5c] [language=CODE]\n"
+                                  "Configuration and commissioning of Corvane radio devices.\n"
+                                  "\n"
+                                  "  PROJECT.k5c     the project to open (about two seconds after the start)\n"
+                                  "  language=CODE   the language of the texts, e.g. language=EN or language=CZ\n"
+                                  "  -h, --help      show this text and end\n"
+                                  "      --version   show the version and end\n");
+            return true;
+        }
+    }
+    return false;
+}

@@ -58,3 +58,8 @@ TLngStart StartLanguage(const QStringList &args, const QString &iniPath, const T
 // with the element factory, the project-file reader and the empty main project. With a non-zero
 // exit code nothing after the language was done.
 TLngStart StartProgram(const QStringList &args);
+
+// The command line's "--help" (or "-h") and "--version": the text to print (the usage, or the
+// program's name and version) and true when one of them was given; the program then prints it
+// and ends, before anything that needs a display.
+bool CommandLineInfo(const QStringList &args, QString &text);

@@ -68,3 +68,15 @@ void ComSetupFieldsToChoice(const TComSetupFields &fields, TComSetupChoice &choi
     choice.TcpPort = fields.tcpPort.trimmed();
     choice.Note = fields.note;
 }
+
+bool ComSetupTcpPortValid(const QString &tcpPort)
+{
+    const QString t = tcpPort.trimmed();
+    if (t.isEmpty() || t.size() > 5)
+        return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    const int v = t.toInt();
+    return v >= 1 && v <= 65535;
+}

@@ -30,6 +30,9 @@ QString ComSetupEntryPort(const QString &entry);
 // present port the list lacks is inserted as "COM <port> - ?" at its place in text order.
 QStringList ComSetupMergePorts(const QStringList &entries, const QStringList &presentPorts);
 
+// A remote port field the link can use: a whole number from 1 to 65535 (blanks around it aside).
+bool ComSetupTcpPortValid(const QString &tcpPort);
+
 // The fields as the kernel's setup choice (Interface 1 local, 2 remote).
 void ComSetupFieldsToChoice(const TComSetupFields &fields, TComSetupChoice &choice);
 

@@ -3,6 +3,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/WindowServices.h"
 #include "app/AppDialogs.h"
+#include "app/AppStart.h"
 #include "links/ui/LinkRecordForm.h"
 #include "base/AppPaths.h"
 #include "base/Services.h"
@@ -30,6 +31,14 @@ public:
 
 int main(int argc, char **argv)
 {
+    // Usage and version are printed without a window (and without a display).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (QString info; CommandLineInfo(args, info)) {
+        std::fputs(info.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppPaths::kAppName));
     // Messages of the start go to stderr until the window's message boxes can be shown.

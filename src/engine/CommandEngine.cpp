@@ -211,6 +211,7 @@ int32_t TZRF8Kernel::ClearLastPrvek(TCMDIState ACMDIState)
     // writing, which a reconnect turns into a new request), but no longer holds the gate
     // that admits one memory at a time.
     LastMemActive = -1;
+    linkDownSinceMs_ = 0;
     if (e) {
         e->CMDIState = ACMDIState;
         e->Unlock();
@@ -494,7 +495,22 @@ void TZRF8Kernel::TickStep()
                 else if (LoginState == lsConnect && elapsed > uint32_t(kKeepAliveMs))
                     SendCmd();
             }
+        } else if (LastCmdMsg.DecodeState == ZRF8_MSG_DRVOFF) {
+            // The link refused the command (it is not open): no try of the device's has failed.
+            // The command goes again without counting; when the link stays away for a reply
+            // time the session ends as "off", never as a device that stopped answering.
+            if (linkDownSinceMs_ == 0)
+                linkDownSinceMs_ = Clock().msec() | 1;
+            if (Clock().msec() - linkDownSinceMs_ > uint32_t(LastCMDReplyTime)) {
+                SessionFailed();
+                EndSession(stCMDIOff);
+            } else {
+                const int32_t tries = LastCMDAtt;
+                SendCmd();
+                LastCMDAtt = tries;
+            }
         } else {
+            linkDownSinceMs_ = 0;
             const int32_t st = LastCmdMsg.DecodeState;
             if (elapsed > uint32_t(LastCMDReplyTime) || st == ZRF8_MSG_NOREPLY || st < -1) {
                 if (LastCMDAtt < kSendAttempts) {

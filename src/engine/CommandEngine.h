@@ -256,4 +256,6 @@ private:
     std::unique_ptr<QTimer> timer_;
     bool inTick_ = false;
     bool firstPassWarned_ = false;
+    // Since when (millisecond clock, 0 = not) the link has refused the session's command.
+    uint32_t linkDownSinceMs_ = 0;
 };

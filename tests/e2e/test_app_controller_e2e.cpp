@@ -3,6 +3,7 @@
 // link, read all (after the user's yes) reads a device, the project is saved and opened again,
 // disconnect closes the link, and the settings file keeps the setup.
 #include "app/AppController.h"
+#include "app/AppStart.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -122,8 +123,8 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
     EXPECT_EQ(relay->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
     EXPECT_FALSE(P()->iSaved); // the replies marked the project changed
 
-    // Write changes with nothing changed: the engine finds nothing to write and the session ends.
-    EXPECT_EQ(c_->WriteChanges(), 1);
+    // Write changes with nothing changed: no device has anything to write, and no session starts.
+    EXPECT_EQ(c_->WriteChanges(), 0);
     ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && relay->CMDIState == stCMDIOff; }, 20000));
 
     const QString file = program_.FilePath("house.k5c");
@@ -145,6 +146,23 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
     TIniFile ini(c_->IniPath());
     EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), "TCP 127.0.0.1:" + port_);
     EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), file);
+}
+
+// A port where nothing listens: the failure names the address and says the connection was
+// refused (not the same words for every failure).
+TEST_F(AppControllerE2E, ARefusedConnectionIsToldWithItsAddressAndReason)
+{
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+    sim_.Stop(); // its port is free now: nothing listens there
+    k_->Kom().SetSetupString("TCP 127.0.0.1:" + port_);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return !statuses_.empty() && statuses_.back() == LINK_ERROR; }, 10000))
+        << ::testing::PrintToString(statuses_);
+    ASSERT_FALSE(prompt_.Calls().empty());
+    EXPECT_EQ(prompt_.Calls().back().kind, TPromptKind::Error);
+    EXPECT_EQ(prompt_.Calls().back().text, "The connection with the radio interface at 127.0.0.1:" + port_ +
+                                               " cannot be established: the connection was refused (nothing listens "
+                                               "on that port).");
 }
 
 // The close query on a changed project: cancelling keeps the window and the link open.

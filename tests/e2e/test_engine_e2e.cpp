@@ -624,7 +624,9 @@ TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
     ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Reading; }, 5000));
     sim_->VanishPort();
     ASSERT_TRUE(Pump([&] { return Idle(); }, 30000));
-    EXPECT_EQ(e_.CMDIState, stCMDILost);
+    // The link refused the commands: the session ends as off, not as a device that stopped
+    // answering.
+    EXPECT_EQ(e_.CMDIState, stCMDIOff);
     EXPECT_EQ(e_.MemConfig.State, MemState::Reading); // kept for the reconnect
     sim_->RestorePort();
     kernel_->Close();

@@ -163,7 +163,7 @@ TEST_F(RelaySenderE2E, LinkFromTheTwoChannelTransmitterIsWrittenAndReadBack)
     EXPECT_EQ(made[7], 0x03);
     EXPECT_EQ(made[8], 0x21);
     relay->SetTxRecMemState(0x10, 0);
-    ASSERT_EQ(c_->WriteChanges(), 2); // both devices of the project marked
+    ASSERT_EQ(c_->WriteChanges(), 1); // the relay has the link to write, the transmitter nothing
     ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && relay->MemTx.State == MemState::Read; }, 30000));
 
     // The program starts again and reads the devices: the same 16 bytes.

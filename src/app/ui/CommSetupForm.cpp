@@ -37,7 +37,17 @@ TComDrvSerialSetupForm::TComDrvSerialSetupForm(QWidget *parent)
     connect(ui_->IpDeviceRadioButton, &QRadioButton::clicked, this, &TComDrvSerialSetupForm::UpdatePanels);
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, &TComDrvSerialSetupForm::Advance);
     connect(ui_->AutoCFGICheckBox, &QCheckBox::toggled, this, &TComDrvSerialSetupForm::UpdatePanels);
-    connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->OKButton, &QPushButton::clicked, this, [this] {
+        // A remote port the link cannot use is refused here, not reported later as a link that
+        // cannot be established.
+        if (ui_->IpDeviceRadioButton->isChecked() && !ComSetupTcpPortValid(ui_->TCPPortEdit->text())) {
+            Prompt().Ask(TPromptKind::Warning, windowTitle(), LngText("CommSetup/BadPort"), TPromptAnswer::Ok);
+            ui_->TCPPortEdit->setFocus();
+            ui_->TCPPortEdit->selectAll();
+            return;
+        }
+        accept();
+    });
     connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->RescanButton, &QPushButton::clicked, this, &TComDrvSerialSetupForm::StartProbe);
     connect(ui_->TCPAddrEdit, &QLineEdit::textEdited, this, [this] {

@@ -200,6 +200,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
         QTimer::singleShot(
             0, this, [text] { Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), text, TPromptAnswer::Ok); });
     };
+    c_.OnLater = [this](std::function<void()> action) { QTimer::singleShot(0, this, std::move(action)); };
     c_.FileProgress.OnChange = [this] { FileProgressChanged(); };
     // Every received telegram; the ones the project's log kept are counted in the status bar.
     connect(&k_.SnifferSignals(), &TSnifferSignals::newMessage, this, &TMainForm::SnifferNewMessage);
@@ -286,6 +287,7 @@ TMainForm::~TMainForm()
     c_.OnRecentFilesChanged = nullptr;
     c_.OnAppSetupApplied = nullptr;
     c_.OnNotice = nullptr;
+    c_.OnLater = nullptr;
     c_.OnBusy = nullptr;
     c_.FileProgress.OnChange = nullptr;
     k_.Kom().OnStatusMonitor = nullptr;

@@ -2,6 +2,9 @@
 // fills the fields, the radios enable their panels, the identifier follows its box, an address
 // typed into an empty port gets the default port, and OK hands the fields to the kernel.
 #include "app/ui/CommSetupForm.h"
+#include "app/AppStart.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
 #include "tests/sim/SimTransceiver.h"
 
 #include <QCheckBox>
@@ -160,3 +163,37 @@ TEST(CommSetupForm, ProbeFindsTheTransceiverOnAPort)
 }
 
 } // namespace
+
+// OK refuses a remote port the link cannot use, and says why; a good one is taken.
+TEST(CommSetupForm, OkRefusesATcpPortOutsideItsRange)
+{
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    TComDrvSerialSetupForm form;
+    TComSetupChoice c;
+    c.History = {"TCP 127.0.0.1:9600"};
+    form.LoadChoice(c);
+    auto *port = Child<QLineEdit>(form, "TCPPortEdit");
+    for (const char *bad : {"abc", "0", "65536", "70000", "", "95 00", "-1"}) {
+        SCOPED_TRACE(bad);
+        prompt.Clear();
+        form.setResult(QDialog::Rejected);
+        port->setText(QString::fromLatin1(bad));
+        Child<QPushButton>(form, "OKButton")->click();
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_EQ(prompt.Calls()[0].text, "The TCP port must be a number from 1 to 65535.");
+    }
+    for (const char *good : {"1", "9500", "65535", " 9600 "}) {
+        SCOPED_TRACE(good);
+        prompt.Clear();
+        form.setResult(QDialog::Rejected);
+        port->setText(QString::fromLatin1(good));
+        Child<QPushButton>(form, "OKButton")->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompt.Calls().empty());
+    }
+    SetPrompt(nullptr);
+    LngSetDocument(nullptr);
+}

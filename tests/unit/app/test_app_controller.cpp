@@ -3,6 +3,7 @@
 // cannot be read, the automatic opening of the start and the settings handed to their owners.
 // The radio commands against the simulator are tests/e2e/test_app_controller_e2e.cpp.
 #include "app/AppController.h"
+#include "app/AppStart.h"
 #include "base/IniFile.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,61 @@ TEST_F(AppControllerTest, AutomaticOpeningAtStart)
 
     c_->SetAutoOpenFromArgs({"", file}); // the scan stops at an empty argument
     EXPECT_EQ(c_->AutoOpenProjectFile, "new");
+}
+
+// A project named on the command line that does not exist: the empty project opens in its place,
+// and the user is told which file was not found (arguments that name no project are no such file).
+TEST_F(AppControllerTest, AProjectOfTheCommandLineThatIsNotThereIsToldAsNotFound)
+{
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+    const QString missing = program_.FilePath("missing.k5c");
+    c_->SetAutoOpenFromArgs({"language=EN", "-style", missing, program_.FilePath("other.k5c")});
+    EXPECT_EQ(c_->AutoOpenProjectFile, "new");
+    for (int i = 0; i < 21; ++i)
+        c_->RefreshTick();
+    EXPECT_TRUE(P()->IsNewProject());
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].text,
+              "The project file " + missing + " was not found; an empty project has been opened instead.");
+
+    // No project asked for: nothing to tell.
+    prompt_.Clear();
+    c_->SetAutoOpenFromArgs({"language=CZ"});
+    for (int i = 0; i < 21; ++i)
+        c_->RefreshTick();
+    EXPECT_TRUE(prompt_.Calls().empty());
+}
+
+// The link's failure notice names the interface's address and why it could not be reached.
+TEST_F(AppControllerTest, ALinkFailureNamesTheAddressAndTheReason)
+{
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+    struct Case {
+        int32_t errCode, openFailure;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {ERR_CREATE, ECONNREFUSED, "the connection was refused (nothing listens on that port)"},
+        {ERR_CREATE, EHOSTUNREACH, "the address cannot be reached"},
+        {ERR_CREATE, ENETUNREACH, "the address cannot be reached"},
+        {ERR_CREATE, ETIMEDOUT, "no answer within the time allowed"},
+        {ERR_CREATE, LINK_OS_NO_ADDRESS, "the address is not known"},
+        {ERR_CREATE, LINK_OS_BAD_PORT, "the TCP port must be a number from 1 to 65535"},
+        {ERR_SETUP, 0, "the communication setup is not valid"},
+        {ERR_NOIDENT, 0, "no radio interface answers there"},
+        {ERR_LOST, ECONNREFUSED, "it stopped answering"},
+        {ERR_OPEN_TIMEOUT, 0, "error -1002"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(TAppController::LinkFailureReason(c.errCode, c.openFailure), QString::fromUtf8(c.reason));
+    }
+    k_->Kom().SetSetupString("TCP 127.0.0.1:9600,office");
+    EXPECT_EQ(c_->LinkFailureText(ERR_SETUP),
+              "The connection with the radio interface at 127.0.0.1:9600 cannot be established: the communication "
+              "setup is not valid.");
+    EXPECT_EQ(c_->LinkFailureText(ERR_LOST), "The link to the radio interface at 127.0.0.1:9600 was lost: it stopped "
+                                             "answering.");
 }
 
 TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -240,4 +241,44 @@ TEST(ProgramStart, ExitCodes)
     EXPECT_NE(code, 0);
     EXPECT_NE(code, -1000); // a clean stop, not a crash
     EXPECT_TRUE(err.contains("Invalid language file! Start application aborted!")) << err.toStdString();
+}
+
+// "--help" and "--version" print and end, without a window and without needing a display (here
+// none can be reached: the program would abort if it tried to open one).
+TEST(ProgramStart, HelpAndVersionNeedNoDisplay)
+{
+    const QString exe = QStringLiteral(FENDRAL_BIN_DIR "/fendral");
+    ASSERT_TRUE(QFileInfo(exe).isExecutable()) << exe.toStdString();
+    QTemporaryDir data;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("FENDRAL_HOME", QStringLiteral(FENDRAL_SOURCE_DIR "/lang"));
+    env.insert("XDG_DATA_HOME", data.path());
+    struct Case {
+        QStringList args;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Usage: fendral [PROJECT.k5c] [language=CODE]"},
+        {{"-h"}, "Usage: fendral"},
+        {{"language=EN", "--version"}, "Fendral "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(exe, c.args);
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QByteArray out = p.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(c.printed)) << out.toStdString();
+    }
+    QString text;
+    ASSERT_TRUE(CommandLineInfo({"--version"}, text));
+    EXPECT_TRUE(QRegularExpression("^Fendral \\d+\\.\\d+\\.\\d+").match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(CommandLineInfo({"house.k5c", "language=CZ"}, text));
+    EXPECT_FALSE(CommandLineInfo({"", "--help"}, text)); // the scan stops at an empty argument
 }

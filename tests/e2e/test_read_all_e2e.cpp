@@ -1,0 +1,248 @@
+// "Read all" as the user gives it, against corvane-sim over TCP serving the example building, with
+// the example building's project open: what the user is told at its end (the devices read, those
+// not read and why, the password asked for a device that refused it), and a link lost in the
+// middle of it (the read it cut off undone, told as lost, and nothing resumed by a later connect).
+#include "app/AppController.h"
+#include "app/AppStart.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/Memory.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/QueuedDialogs.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000;
+constexpr int32_t kReadable[] = {kRelay2, kRelay8, kShutter};
+const QString kRelay8Pass = QStringLiteral("4B6974636831");
+
+// The password window as a person fills it.
+class TReadAllDialogs final : public TQueuedDialogs {
+public:
+    bool PassSetup(const TPassSetupRules &rules, TPassSetupFields &fields) override
+    {
+        ++passDialogs;
+        fields.Current = rules.CurrentVisible() ? typed : QString();
+        fields.New = rules.NewVisible() ? typed : QString();
+        fields.Repeat = rules.RepeatVisible() ? typed : QString();
+        return rules.OkCheck(fields.Current, fields.New, fields.Repeat) == TPassOkCheck::Accept;
+    }
+    QString typed;
+    int passDialogs = 0;
+};
+
+class ReadAllE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The user's texts are the English ones.
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+        program_.Install();
+        SetPrompt(&prompt_);
+        keysFile_ = program_.InstallRadioKeys();
+        ASSERT_FALSE(keysFile_.isEmpty());
+        StartSim({});
+        port_ = sim_.TcpPort();
+        ASSERT_FALSE(port_.isEmpty()) << sim_.Printed();
+
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
+        // What the window's adapter does with the kernels' link events.
+        k_->OnLinkStatus = [this](int32_t state, int32_t err) {
+            statuses_.push_back(state);
+            c_->LinkStatusChanged(state, err);
+        };
+        const QString project = program_.FilePath("example-building.k5c");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), project));
+        QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_EQ(c_->ProjectOpen(project, false, false), 1);
+        Connect();
+    }
+    void TearDown() override
+    {
+        c_.reset();
+        k_.reset();
+        sim_.Stop();
+        SetPrompt(nullptr);
+    }
+
+    void StartSim(const std::vector<std::string> &more)
+    {
+        std::vector<std::string> args{FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                                      FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys",
+                                      keysFile_.toStdString()};
+        args.insert(args.end(), more.begin(), more.end());
+        sim_.Start(args);
+    }
+    void Connect()
+    {
+        ASSERT_GT(k_->Kom().SetSetupString(QStringLiteral("TCP 127.0.0.1:") + port_), 0);
+        ASSERT_GT(c_->ConnectToggle(), 0);
+        ASSERT_TRUE(Pump([&] { return c_->Connected() && k_->Kom().IsSnifferMode() > 0; }, 10000));
+    }
+    template <typename P>
+    bool Pump(P pred, int ms)
+    {
+        return PumpProgram(*k_, *c_, pred, ms);
+    }
+    static TZRF8Element *Find(int32_t id)
+    {
+        return ProjectElements()->SearchElementID(id, ElementList::Real, true);
+    }
+    // The texts the prompt showed (messages and questions) since the last look.
+    QStringList Shown()
+    {
+        QStringList texts;
+        for (const TScriptedPrompt::Call &call : prompt_.Calls())
+            texts << call.text;
+        prompt_.Clear();
+        return texts;
+    }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_;
+    QString keysFile_;
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TReadAllDialogs dialogs_;
+    TDialogsScope dialogsScope_{dialogs_};
+    QString port_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+    std::vector<int32_t> statuses_;
+};
+
+} // namespace
+
+TEST_F(ReadAllE2E, ItsEndTellsWhatWasReadAndOffersThePasswordOfADeviceThatRefusedIt)
+{
+    // The secured relay's password is not the one the device holds.
+    Find(kRelay8)->Heslo = QStringLiteral("112233445566");
+    prompt_.Queue(TPromptAnswer::Yes); // read all?
+    ASSERT_EQ(c_->ReadAll(), 3);
+    EXPECT_TRUE(k_->ReadAllRunning());
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, 60000));
+
+    EXPECT_EQ(Find(kRelay8)->CMDIState, stCMDIBadPass);
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 3) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[1], QStringLiteral("Read all: 2 of 3 devices read.\nNot read:\nHall (222D3E): the password was "
+                                       "refused"));
+    // The password is offered; the user says no: nothing more happens.
+    EXPECT_EQ(shown[2], QStringLiteral("Hall (222D3E) refused the password. Enter its password now? Its read then "
+                                       "goes on."));
+    EXPECT_EQ(dialogs_.passDialogs, 0);
+    for (int32_t id : {kRelay2, kShutter})
+        EXPECT_EQ(Find(id)->MemOBJName.State, MemState::Read) << std::hex << id;
+
+    // Again, and this time the user gives the password when asked: the device's read goes on.
+    prompt_.Queue(TPromptAnswer::Yes); // read all?
+    ASSERT_EQ(c_->ReadAll(), 3);
+    prompt_.Queue(TPromptAnswer::Ok);  // the outcome
+    prompt_.Queue(TPromptAnswer::Yes); // its password now?
+    dialogs_.typed = kRelay8Pass;
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, 60000));
+    EXPECT_EQ(dialogs_.passDialogs, 1);
+    EXPECT_EQ(Find(kRelay8)->CMDIState, stCMDIOff);
+    ASSERT_TRUE(Pump(
+        [&] {
+            const TZRF8Element *e = Find(kRelay8);
+            return !k_->Engine().GetLastPrvek() && e->MemOBJName.State == MemState::Read &&
+                   e->MemBase.State == MemState::Read;
+        },
+        30000));
+    EXPECT_EQ(Find(kRelay8)->HesloState, hsPass);
+}
+
+TEST_F(ReadAllE2E, EveryDeviceReadIsToldAsSuch)
+{
+    prompt_.Queue(TPromptAnswer::Yes);
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, 60000));
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], QStringLiteral("Read all: 3 of 3 devices read."));
+}
+
+TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothingResumes)
+{
+    // What the project holds before: every memory of every device.
+    std::map<int32_t, std::vector<TZRF8Mem>> before;
+    for (int32_t id : kReadable)
+        for (int32_t m = 0; m < MemID::DiagLog; ++m)
+            before[id].push_back(k_->Engine().GetMemPtr(Find(id), m) ? *k_->Engine().GetMemPtr(Find(id), m)
+                                                                      : TZRF8Mem{});
+
+    prompt_.Queue(TPromptAnswer::Yes);
+    ASSERT_EQ(c_->ReadAll(), 3);
+    // The link goes while a memory of the first relay is half read.
+    int32_t cut = -1;
+    ASSERT_TRUE(Pump(
+        [&] {
+            for (int32_t m = 0; m < MemID::DiagLog; ++m) {
+                const TZRF8Mem *mem = k_->Engine().GetMemPtr(Find(kRelay2), m);
+                if (mem && (mem->State & (MemState::Known | MemState::Reading)) && mem->AAddr > 0 &&
+                    mem->AAddr < mem->Length) {
+                    cut = m;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20000));
+    sim_.Stop();
+    prompt_.Clear();
+    ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, 20000));
+    EXPECT_FALSE(k_->ReadAllRunning());
+
+    // Told as lost, once, and not as a link that cannot be established.
+    Pump([] { return false; }, 300);
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read."));
+
+    // No device is taken for one that does not answer, and nothing is left half read or marked
+    // for reading: every memory whose read was not complete holds what it held before.
+    for (int32_t id : kReadable) {
+        SCOPED_TRACE(QString::number(id, 16).toStdString());
+        TZRF8Element *e = Find(id);
+        EXPECT_EQ(e->CMDIState, stCMDIOff);
+        for (int32_t m = 0; m < MemID::DiagLog; ++m) {
+            const TZRF8Mem *mem = k_->Engine().GetMemPtr(e, m);
+            if (!mem)
+                continue;
+            EXPECT_EQ(mem->State & (MemState::ReadRequested | MemState::Known | MemState::Reading), 0) << m;
+        }
+        for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+            EXPECT_EQ(o->MemConfigState & (MemState::ReadRequested | MemState::Known | MemState::Reading), 0);
+            EXPECT_EQ(o->MemStateState & (MemState::ReadRequested | MemState::Known | MemState::Reading), 0);
+        }
+    }
+    const TZRF8Mem *cutMem = k_->Engine().GetMemPtr(Find(kRelay2), cut);
+    EXPECT_EQ(cutMem->State, before[kRelay2][size_t(cut)].State);
+    EXPECT_EQ(cutMem->Mem, before[kRelay2][size_t(cut)].Mem);
+    for (int32_t m = 0; m < MemID::DiagLog; ++m) {
+        const TZRF8Mem *mem = k_->Engine().GetMemPtr(Find(kRelay8), m);
+        if (mem)
+            EXPECT_EQ(mem->Mem, before[kRelay8][size_t(m)].Mem) << m;
+    }
+
+    // The transceiver is back: connecting again starts no session of its own.
+    StartSim({"--port", port_.toStdString()});
+    ASSERT_EQ(sim_.TcpPort(), port_) << sim_.Printed();
+    int sessions = 0;
+    k_->OnEngineChange = [&](int32_t type, TZRF8Element *) { sessions += type == KernelChange::Session; };
+    Connect();
+    EXPECT_FALSE(Pump([&] { return sessions > 0 || k_->Engine().GetLastPrvek(); }, 2000));
+    EXPECT_TRUE(Shown().isEmpty());
+}
