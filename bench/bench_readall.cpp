@@ -65,9 +65,9 @@ bool RunUntil(P pred, int ms)
 }
 
 struct TReadFigures {
-    double ms = 0;       // the whole read, from "Read all" to the last session's end
-    double floorMs = 0;  // the simulator's fixed delays of the commands sent
-    int commands = 0;    // commands sent by the engine
+    double ms = 0;      // the whole read, from "Read all" to the last session's end
+    double floorMs = 0; // the simulator's fixed delays of the commands sent
+    int commands = 0;   // commands sent by the engine
     int devices = 0;
 };
 

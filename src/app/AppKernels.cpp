@@ -15,8 +15,12 @@ namespace {
 constexpr int kElementsPassMs = 100;
 // Marks a pass that is running, so that one started from inside it does not walk the list.
 constexpr int32_t kPassRunning = 100;
-// States of a memory, an object or a scene whose read has been asked for and not completed.
-constexpr int32_t kReadMarks = MemState::ReadRequested | MemState::Known | MemState::Reading;
+// The state of a memory, an object, a scene or a priority whose read has been asked for and has
+// not completed.
+bool ReadMark(int32_t state)
+{
+    return state == MemState::ReadRequested || state == MemState::Known || state == MemState::Reading;
+}
 // Session states that end a device's session with a failure.
 bool FailedState(TCMDIState s)
 {
@@ -184,15 +188,15 @@ TAppKernels::TReadAllDevice TAppKernels::ReadAllSnapshot(TZRF8Element *e)
 bool TAppKernels::ReadAllPending(TZRF8Element *e)
 {
     for (int32_t m = 0; m < MemID::DiagLog; ++m)
-        if (const TZRF8Mem *mem = engine_->GetMemPtr(e, m); mem && (mem->State & kReadMarks))
+        if (const TZRF8Mem *mem = engine_->GetMemPtr(e, m); mem && ReadMark(mem->State))
             return true;
     for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
-        if ((o->MemConfigState & kReadMarks) || (o->MemStateState & kReadMarks))
+        if (ReadMark(o->MemConfigState) || ReadMark(o->MemStateState))
             return true;
         for (uint32_t sc : o->Scene)
-            if ((sc >> 24) & kReadMarks)
+            if (ReadMark(int32_t(sc >> 24)))
                 return true;
-        if (o->Priority != 0xFFFF && ((o->Priority >> 24) & kReadMarks))
+        if (o->Priority != 0xFFFF && ReadMark(int32_t(o->Priority >> 24)))
             return true;
     }
     return false;
@@ -202,7 +206,7 @@ void TAppKernels::ReadAllUndo(TZRF8Element *e, const TReadAllDevice &before)
 {
     for (int32_t m = 0; m < MemID::DiagLog; ++m) {
         TZRF8Mem *mem = engine_->GetMemPtr(e, m);
-        if (!mem || !(mem->State & kReadMarks) || size_t(m) >= before.memories.size())
+        if (!mem || !ReadMark(mem->State) || size_t(m) >= before.memories.size())
             continue;
         // Segments already stored would leave an image half of the device's, half of before.
         const bool started = mem->State != MemState::ReadRequested;
@@ -218,14 +222,14 @@ void TAppKernels::ReadAllUndo(TZRF8Element *e, const TReadAllDevice &before)
                                      [o](const TReadAllObject &b) { return b.index == o->Index; });
         if (it == before.objects.end())
             continue;
-        if (o->MemConfigState & kReadMarks)
+        if (ReadMark(o->MemConfigState))
             o->MemConfigState = it->configState;
-        if (o->MemStateState & kReadMarks)
+        if (ReadMark(o->MemStateState))
             o->MemStateState = it->stateState;
         for (size_t i = 0; i < o->Scene.size() && i < it->scenes.size(); ++i)
-            if ((o->Scene[i] >> 24) & kReadMarks)
+            if (ReadMark(int32_t(o->Scene[i] >> 24)))
                 o->Scene[i] = it->scenes[i];
-        if (o->Priority != 0xFFFF && ((o->Priority >> 24) & kReadMarks))
+        if (o->Priority != 0xFFFF && ReadMark(int32_t(o->Priority >> 24)))
             o->Priority = it->priority;
     }
     engine_->GetElementState(e, false); // the element's state flags follow

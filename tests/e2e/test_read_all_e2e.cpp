@@ -78,8 +78,11 @@ protected:
 
     void StartSim(const std::vector<std::string> &more)
     {
-        std::vector<std::string> args{FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                                      FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys",
+        std::vector<std::string> args{FENDRAL_BIN_DIR "/corvane-sim",
+                                      "--no-pty",
+                                      "--building",
+                                      FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
+                                      "--keys",
                                       keysFile_.toStdString()};
         args.insert(args.end(), more.begin(), more.end());
         sim_.Start(args);
@@ -95,10 +98,7 @@ protected:
     {
         return PumpProgram(*k_, *c_, pred, ms);
     }
-    static TZRF8Element *Find(int32_t id)
-    {
-        return ProjectElements()->SearchElementID(id, ElementList::Real, true);
-    }
+    static TZRF8Element *Find(int32_t id) { return ProjectElements()->SearchElementID(id, ElementList::Real, true); }
     // The texts the prompt showed (messages and questions) since the last look.
     QStringList Shown()
     {
@@ -181,7 +181,7 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     for (int32_t id : kReadable)
         for (int32_t m = 0; m < MemID::DiagLog; ++m)
             before[id].push_back(k_->Engine().GetMemPtr(Find(id), m) ? *k_->Engine().GetMemPtr(Find(id), m)
-                                                                      : TZRF8Mem{});
+                                                                     : TZRF8Mem{});
 
     prompt_.Queue(TPromptAnswer::Yes);
     ASSERT_EQ(c_->ReadAll(), 3);
