@@ -8,7 +8,7 @@
 #include "model/LinkRecord.h"
 
 TZRF8Element::TZRF8Element(const pugi::xml_document *AlngSoubor, int32_t nEct)
-    : lngSoubor(AlngSoubor), CfgPlus(std::make_unique<TZRF8SubChannelCache>()), ElementClassType(nEct)
+    : lngSoubor(AlngSoubor), CfgPlus(std::make_unique<TZRF8SubChannelCache>()), TxRecs(PrvniTx), ElementClassType(nEct)
 {
     EIOCode = EIOKind::Element;
     ZRF8MEM(&MemBase).Init(MemID::Base, 35, MemAlloc::Plain, 0);
@@ -33,11 +33,7 @@ TZRF8Element::~TZRF8Element()
     FreeObjectList(LFBObjects);
     FreeObjectList(VirtObjects);
     // The records only point into the image; dropping them leaves the image as it is.
-    while (PrvniTx) {
-        TZRF8TxRec *next = PrvniTx->Dalsi;
-        delete PrvniTx;
-        PrvniTx = next;
-    }
+    TxRecs.Clear();
     for (int32_t id = MemID::Base; id <= MemID::Servis; ++id) {
         TZRF8Mem *m = GetMemP(id);
         m->State = 0;

@@ -3,6 +3,7 @@
 // values. Every device kind is a subclass that overrides some of the 32 element operations.
 #pragma once
 
+#include "base/OwnedChain.h"
 #include "model/ElementFirmware.h"
 #include "model/ElementLinkTable.h"
 #include "model/ElementNames.h"
@@ -138,7 +139,8 @@ public:
     TZRF8Mem MemServis;  // 8 "_SERVIS_"
     std::unique_ptr<TZRF8SubChannelCache> CfgPlus;
     TTxMemStrategy TxMemStrategy = tmsNone;
-    TZRF8TxRec *PrvniTx = nullptr; // first record of the transmitter table; owned
+    TZRF8TxRec *PrvniTx = nullptr;  // first record of the transmitter table, in address order
+    TOwnedChain<TZRF8TxRec> TxRecs; // owns the records and keeps PrvniTx (made in the constructor)
     uint8_t IDNum = 0;
     TZRF8Object *Objects = nullptr; // channels, linked by Dalsi; owned
     uint8_t ObjNum = 0;

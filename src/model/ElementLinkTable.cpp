@@ -114,31 +114,6 @@ int32_t TElementLinkTable::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
     return 0x30 | nSlots;
 }
 
-static void LinkTxRecAfter(TZRF8Element &e, TZRF8TxRec *rec, TZRF8TxRec *prev)
-{
-    rec->Predchozi = prev;
-    rec->Dalsi = prev ? prev->Dalsi : e.PrvniTx;
-    if (rec->Dalsi)
-        rec->Dalsi->Predchozi = rec;
-    if (prev)
-        prev->Dalsi = rec;
-    else
-        e.PrvniTx = rec;
-}
-
-static TZRF8TxRec *UnlinkTxRec(TZRF8Element &e, TZRF8TxRec *rec)
-{
-    TZRF8TxRec *next = rec->Dalsi;
-    if (rec->Predchozi)
-        rec->Predchozi->Dalsi = next;
-    else if (e.PrvniTx == rec)
-        e.PrvniTx = next;
-    if (next)
-        next->Predchozi = rec->Predchozi;
-    rec->Dalsi = rec->Predchozi = nullptr;
-    return next;
-}
-
 static void DropTxRecCoveredBy(TZRF8Element &e, TZRF8TxRec *rec)
 {
     // Records never overlap: one that now starts inside this record's slots is a stale view
@@ -178,7 +153,7 @@ TZRF8TxRec *TElementLinkTable::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t 
     if (reused) {
         rec = cur;
     } else {
-        rec = new TZRF8TxRec();
+        rec = E.TxRecs.InsertAfter(prev, std::make_unique<TZRF8TxRec>());
         rec->Delka = TXREC_SLOT;
         rec->State = TXREC_FREE;
     }
@@ -216,8 +191,6 @@ TZRF8TxRec *TElementLinkTable::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t 
     }
     rec->Delka = (nRecLen < TXREC_SLOT || a + nRecLen > limit) ? TXREC_SLOT : nRecLen;
     rec->State = nState;
-    if (!reused)
-        LinkTxRecAfter(E, rec, prev);
     DropTxRecCoveredBy(E, rec);
     return rec;
 }
@@ -254,9 +227,7 @@ TZRF8TxRec *TElementLinkTable::DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete)
         for (int32_t p = TxRec->Adresa; p < end; ++p)
             ImagePut(E.MemTx, p, 0xFF);
     }
-    TZRF8TxRec *next = UnlinkTxRec(E, TxRec);
-    delete TxRec;
-    return next;
+    return E.TxRecs.Erase(TxRec);
 }
 
 TZRF8TxRec *TElementLinkTable::FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen)

@@ -1,0 +1,98 @@
+// An owning list for the model's chains: nodes that link to each other (`Dalsi` the next,
+// `Predchozi` the one before) and are walked by those links all over the code. The chain owns
+// every node it holds and keeps the links and its owner's head pointer (the name the code walks
+// from) right; nothing else links, unlinks or frees a node.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <utility>
+#include <vector>
+
+template <class T>
+class TOwnedChain {
+public:
+    // head: the owner's pointer to the first node, kept by the chain.
+    explicit TOwnedChain(T *&head) : head_(head) { head_ = nullptr; }
+    ~TOwnedChain() { Clear(); }
+    TOwnedChain(const TOwnedChain &) = delete;
+    TOwnedChain &operator=(const TOwnedChain &) = delete;
+
+    T *First() const { return head_; }
+    std::size_t Size() const { return nodes_.size(); }
+    bool Holds(const T *node) const { return find(node) != nodes_.end(); }
+
+    // Takes the node and links it after prev (at the front when prev is null); the node.
+    T *InsertAfter(T *prev, std::unique_ptr<T> node)
+    {
+        T *n = node.get();
+        nodes_.push_back(std::move(node));
+        n->Predchozi = prev;
+        n->Dalsi = prev ? prev->Dalsi : head_;
+        if (n->Dalsi)
+            n->Dalsi->Predchozi = n;
+        if (prev)
+            prev->Dalsi = n;
+        else
+            head_ = n;
+        return n;
+    }
+    // Links the node at the end; the node.
+    T *Append(std::unique_ptr<T> node)
+    {
+        T *last = head_;
+        while (last && last->Dalsi)
+            last = last->Dalsi;
+        return InsertAfter(last, std::move(node));
+    }
+
+    // Unlinks the node and hands it back (null for a node the chain does not hold).
+    std::unique_ptr<T> Take(T *node)
+    {
+        const auto it = find(node);
+        if (it == nodes_.end())
+            return nullptr;
+        std::unique_ptr<T> owned = std::move(*it);
+        nodes_.erase(it);
+        if (node->Predchozi)
+            node->Predchozi->Dalsi = node->Dalsi;
+        else
+            head_ = node->Dalsi;
+        if (node->Dalsi)
+            node->Dalsi->Predchozi = node->Predchozi;
+        node->Dalsi = node->Predchozi = nullptr;
+        return owned;
+    }
+    // Unlinks and frees the node; the node that followed it.
+    T *Erase(T *node)
+    {
+        T *next = node ? node->Dalsi : nullptr;
+        Take(node);
+        return next;
+    }
+    // Frees every node from `from` on (the whole chain when null is the first node).
+    void EraseFrom(T *from)
+    {
+        while (from)
+            from = Erase(from);
+    }
+    void Clear()
+    {
+        head_ = nullptr;
+        nodes_.clear();
+    }
+
+private:
+    typename std::vector<std::unique_ptr<T>>::iterator find(const T *node)
+    {
+        return std::find_if(nodes_.begin(), nodes_.end(), [node](const std::unique_ptr<T> &p) { return p.get() == node; });
+    }
+    typename std::vector<std::unique_ptr<T>>::const_iterator find(const T *node) const
+    {
+        return std::find_if(nodes_.begin(), nodes_.end(), [node](const std::unique_ptr<T> &p) { return p.get() == node; });
+    }
+
+    T *&head_;
+    std::vector<std::unique_ptr<T>> nodes_; // ownership; the order is the links'
+};
