@@ -2,6 +2,7 @@
 // thread), so a test can check that a failure was logged, and under which category.
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -67,4 +68,14 @@ private:
 
     QtMessageHandler previous_ = nullptr;
     std::vector<Line> lines_;
+};
+
+// Logging rules in force while it lives ("fendral.link.debug=true"), as the settings or
+// QT_LOGGING_RULES would set them; the program's defaults come back after.
+class TLogRulesScope {
+public:
+    explicit TLogRulesScope(const QString &rules) { QLoggingCategory::setFilterRules(rules); }
+    ~TLogRulesScope() { QLoggingCategory::setFilterRules(QString()); }
+    TLogRulesScope(const TLogRulesScope &) = delete;
+    TLogRulesScope &operator=(const TLogRulesScope &) = delete;
 };

@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
+#include "base/LogCategories.h"
 #include "base/Services.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
@@ -11,7 +12,6 @@
 #include "radio/RadioKeys.h"
 
 #include <QFileInfo>
-#include <cstdio>
 #include <memory>
 
 const char *const LNG_FATAL_TEXT = "Chyba v souboru s lokalizací textů! Aplikaci nelze spustit.\r"
@@ -151,13 +151,15 @@ TLngStart StartProgram(const QStringList &args)
     AppSetup.Language = int32_t(lng.language);
     {
         TIniFile ini(AppPaths::IniPath());
+        // First, so that the start's own steps log as the settings say.
+        ApplyLogRules(ini.ReadString(QStringLiteral("Log"), QStringLiteral("Rules"), QString()));
         LoadAnsiCodePageSetting(ini);
         const int keys = LoadRadioKeysFromSettings(ini);
         if (keys != RADIOKEYS_OK)
-            std::fprintf(stderr,
-                         "Fendral: radio key file %s not loaded (%d); secured devices and device "
-                         "passwords are not available.\n",
-                         RadioKeyFilePath(ini).toLocal8Bit().constData(), keys);
+            qCWarning(lcApp).noquote() << QStringLiteral("radio key file %1 not loaded (%2); secured devices and "
+                                                         "device passwords are not available.")
+                                              .arg(RadioKeyFilePath(ini))
+                                              .arg(keys);
     }
     InstallDeviceCatalogue();
     TZRF8InitElement::FillInitElements();

@@ -1,6 +1,7 @@
 #include "catalogue/Catalogue.h"
 
 #include "base/DateTime.h"
+#include "base/LogCategories.h"
 
 #include <algorithm>
 #include <vector>
@@ -710,12 +711,16 @@ void TZRF8InitElement::FillInitElements()
     ClearInitElements();
     if (gBuiltInFiller)
         gBuiltInFiller();
-    const QString dev = GetInitFileName(0, true);
-    if (!dev.isEmpty())
-        FillInitElementsFromFile(dev);
-    const QString file = GetInitFileName(1, true);
-    if (!file.isEmpty())
-        FillInitElementsFromFile(file);
+    for (int32_t index : {0, 1}) {
+        const QString file = GetInitFileName(index, true);
+        if (file.isEmpty())
+            continue;
+        const int32_t added = FillInitElementsFromFile(file);
+        if (added < 0)
+            qCWarning(lcCatalogue).noquote() << "catalogue file" << file << "not readable";
+        else
+            qCDebug(lcCatalogue).noquote() << "catalogue file" << file << "added" << added << "entries";
+    }
     if (gAfterFill)
         gAfterFill();
 }

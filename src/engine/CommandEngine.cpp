@@ -8,7 +8,7 @@
 #include "model/SubChannel.h"
 #include "model/LinkRecord.h"
 #include "model/DiagnosticLog.h"
-#include "engine/EngineLogCategory.h"
+#include "base/LogCategories.h"
 
 #include <QTimer>
 
@@ -37,6 +37,19 @@ bool ParseMasterKey(const QString &text, uint8_t key[16], QString &pass)
         key[i] = uint8_t(k.mid(2 * i, 2).toUInt(nullptr, 16));
     pass = p.toUpper();
     return true;
+}
+
+// What the debug log says about a command: its type and the bytes after the counter, except for
+// the session family, whose bytes carry passwords and keys: of those only the command's code.
+QString CommandForLog(uint8_t type, const uint8_t *data, int32_t length)
+{
+    QString t = QStringLiteral("type %1h").arg(type, 2, 16, QChar('0'));
+    if (length <= 9)
+        return t;
+    if ((type & 0xFC) == KernelCmd::Session)
+        return t + QStringLiteral(" code %1").arg(data[9]);
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 9), length - 8);
+    return t + QStringLiteral(" data ") + QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
 } // namespace
@@ -213,6 +226,7 @@ int32_t TZRF8Kernel::ClearLastPrvek(TCMDIState ACMDIState)
     LastMemActive = -1;
     linkDownSinceMs_ = 0;
     if (e) {
+        qCDebug(lcEngine).noquote() << "session" << IDToStr(e->ID) << "ends, state" << int(ACMDIState);
         e->CMDIState = ACMDIState;
         e->Unlock();
         if (OnChange)
@@ -446,6 +460,8 @@ int32_t TZRF8Kernel::SendCmd()
     LastCMDAtt++;
     LastCMDReplyTime = int32_t(m.ReplyTimeout ? m.ReplyTimeout + 200 : 500) + 5000;
     m.DecodeState = ZRF8_MSG_RQ;
+    qCDebug(lcEngine).noquote() << "session" << IDToStr(e->ID) << LoginStateName(LoginState) << "sends"
+                                << CommandForLog(type, d, L) << "counter" << cmdi << "attempt" << LastCMDAtt;
     return RMSendCmd(&m);
 }
 
@@ -572,6 +588,9 @@ void TZRF8Kernel::ProcessMsg(void *, PZRF8Message AMsg)
     if ((type & 0xF1) != 0x91 || (AMsg->RouteState & 0x07) != 0)
         return;
     const int32_t s = d[6];
+    qCDebug(lcEngine).noquote() << "session" << IDToStr(e->ID) << LoginStateName(LoginState) << "answer"
+                                << QStringLiteral("status %1h").arg(s, 2, 16, QChar('0')) << "counter"
+                                << uint16_t((d[7] << 8) | d[8]);
     if (s >= 0xF0 && !NoBaseIDRepeated(e, d))
         return;
     e->CMDITime = Clock().now();

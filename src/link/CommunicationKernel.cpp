@@ -2,7 +2,7 @@
 
 #include "base/GuardEvent.h"
 #include "base/Services.h"
-#include "link/LinkLogCategory.h"
+#include "base/LogCategories.h"
 
 #include <QRandomGenerator>
 #include <QTimer>

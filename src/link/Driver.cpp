@@ -2,6 +2,7 @@
 // window side, status texts, latency figures, the log ring and the driver clock.
 #include "link/Driver.h"
 
+#include "base/LogCategories.h"
 #include "base/Services.h"
 
 #include <QLocale>
@@ -714,6 +715,9 @@ QString TRF868ComDrv::ActDrvStateStr() const
 void TRF868ComDrv::ComLogAdd(bool toRF, const QByteArray &text)
 {
     TRF868ComDrvData &d = *DrvData;
+    // The debug log gets every frame, whether or not the communication log is open; the text is
+    // the one the communication log shows (key and password bytes of our commands masked).
+    qCDebug(lcLink).noquote() << (toRF ? "to radio:" : "from radio:") << QString::fromLatin1(text).trimmed();
     if (!d.ComLogEnabled || d.ComLogWrIndex - d.ComLogRdIndex >= kComLogRing - 1)
         return;
     const double now = Clock().now();

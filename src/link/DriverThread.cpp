@@ -1,7 +1,7 @@
 #include "link/DriverThread.h"
 
 #include "base/GuardEvent.h"
-#include "link/LinkLogCategory.h"
+#include "base/LogCategories.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "link/SerialDriver.h"
 
-#include "link/LinkLogCategory.h"
+#include "base/LogCategories.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "radio/PacketSecurity.h"
 #include "base/Services.h"
 #include "base/GuardEvent.h"
-#include "messages/MessagesLogCategory.h"
+#include "base/LogCategories.h"
 #include "messages/MessageLog.h"
 
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "model/AppSetup.h"
 #include "model/ElementList.h"
 #include "catalogue/Compatibility.h"
-#include "messages/MessagesLogCategory.h"
+#include "base/LogCategories.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
-#include "model/ModelLogCategory.h"
+#include "base/LogCategories.h"
 #include "model/Object.h"
 
 #include <QUrl>

@@ -9,6 +9,7 @@
 #include "base/Codings.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
+#include "base/LogCategories.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "catalogue/Catalogue.h"
@@ -332,6 +333,7 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
         iAfterOpen = wasAfterOpen;
         iLastAfterOpen = wasLast;
         lastError = why;
+        qCWarning(lcProject).noquote() << "project" << nFileName << "not saved (" + QString::number(code) + "):" << why;
         Prompt().Ask(TPromptKind::Error, kCaption,
                      replaceAll(LngText("Messages/ProjectSaveError"), "%f", nFileName) + "\r" + why, TPromptAnswer::Ok);
         return code;
@@ -1169,12 +1171,15 @@ int32_t TZRF8ProjectFile::OpenAsMainProject(const QString &fileName, TOnProjectF
     auto *p = new TZRF8ProjectFile();
     const int32_t r = p->LoadFromFile(fileName, onFP);
     if (r != 1) {
+        qCWarning(lcProject).noquote() << "project" << fileName << "not opened (" + QString::number(r) + ")"
+                                       << p->lastError;
         delete p;
         if (g_mainProject)
             SetProjectElements(g_mainProject->Elements.get());
         return r;
     }
     p->SetAsMainProject(true);
+    qCDebug(lcProject).noquote() << "project" << fileName << "opened";
     return r;
 }
 

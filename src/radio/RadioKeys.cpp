@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
+#include "base/LogCategories.h"
 
 #include <openssl/crypto.h>
 
@@ -216,11 +217,22 @@ const TRadioKeys &RadioKeys() { return g_keys; }
 int LoadRadioKeys(const QString &path, int *errorLine)
 {
     TRadioKeys keys;
-    const int r = keys.LoadFromFile(path, errorLine);
+    int line = 0;
+    const int r = keys.LoadFromFile(path, &line);
+    if (errorLine)
+        *errorLine = line;
     if (r == RADIOKEYS_OK)
         g_keys = keys;
     else
         g_keys.Clear();
+    // Where the keys came from and why not: never the keys themselves.
+    static const char *const reasons[] = {"loaded", "no such file", "not readable", "readable by others",
+                                          "malformed"};
+    const char *reason = r <= 0 && r >= RADIOKEYS_MALFORMED ? reasons[-r] : "not loaded";
+    if (r == RADIOKEYS_MALFORMED)
+        qCDebug(lcRadio).noquote() << "radio key file" << path << reason << "at line" << line;
+    else
+        qCDebug(lcRadio).noquote() << "radio key file" << path << reason;
     return r;
 }
 

@@ -7,7 +7,7 @@
 #include "messages/MessageLayer.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
-#include "model/ModelLogCategory.h"
+#include "base/LogCategories.h"
 #include "model/Route.h"
 
 #include <QPainter>

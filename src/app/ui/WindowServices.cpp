@@ -10,6 +10,7 @@
 #include "trees/ui/TreeLayoutForm.h"
 #include "virtualdev/ui/DevicePresetForm.h"
 #include "virtualdev/ui/VirtualDeviceForm.h"
+#include "base/LogCategories.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -61,17 +62,27 @@ TPromptAnswer TMessageBoxPrompt::Ask(TPromptKind kind, const QString &caption, c
         break;
     }
     box.setDefaultButton(defaultButton);
+    // What the user was told belongs in a field report: the box's text, then the answer.
+    qCInfo(lcUi).noquote() << QStringLiteral("message box %1: %2").arg(caption, QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    TPromptAnswer answer;
     switch (box.exec()) {
     case QMessageBox::Yes:
-        return TPromptAnswer::Yes;
+        answer = TPromptAnswer::Yes;
+        break;
     case QMessageBox::No:
-        return TPromptAnswer::No;
+        answer = TPromptAnswer::No;
+        break;
     case QMessageBox::Cancel:
-        return TPromptAnswer::Cancel;
+        answer = TPromptAnswer::Cancel;
+        break;
     default:
-        return kind == TPromptKind::Question || kind == TPromptKind::QuestionCancel ? TPromptAnswer::Cancel
-                                                                                    : TPromptAnswer::Ok;
+        answer = kind == TPromptKind::Question || kind == TPromptKind::QuestionCancel ? TPromptAnswer::Cancel
+                                                                                      : TPromptAnswer::Ok;
+        break;
     }
+    static const char *const answers[] = {"OK", "Cancel", "Yes", "No"};
+    qCDebug(lcUi) << "message box answered" << answers[int(answer)];
+    return answer;
 }
 
 bool TWindowDialogs::CommSetup(TComSetupChoice &choice)

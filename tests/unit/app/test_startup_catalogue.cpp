@@ -8,6 +8,7 @@
 #include "catalogue/DeviceNameFile.h"
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
+#include "base/LogCategories.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
@@ -282,4 +283,22 @@ TEST_F(StartUpTest, TheStartInstallsTheDeviceKindsElementFactory)
     main = TZRF8ProjectFile::GetMainProject();
     TZRF8Element *read = main->Elements->SearchElementID(0x200123, ElementList::All, true);
     EXPECT_NE(dynamic_cast<TZRF8ElementRelay8 *>(read), nullptr);
+}
+
+// The settings file's logging rules are in force once the start has read them; a category they do
+// not name keeps the default (debug off, warnings on).
+TEST_F(StartUpTest, SettingsLogRulesSwitchCategoriesOn)
+{
+    QFile ini(AppPaths::IniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Log]\nRules=fendral.link.debug=true;fendral.engine.debug=true\n");
+    ini.close();
+    EXPECT_FALSE(lcLink().isDebugEnabled());
+    StartProgram("EN");
+    EXPECT_TRUE(lcLink().isDebugEnabled());
+    EXPECT_TRUE(lcEngine().isDebugEnabled());
+    EXPECT_FALSE(lcProject().isDebugEnabled());
+    EXPECT_TRUE(lcProject().isWarningEnabled());
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(lcLink().isDebugEnabled());
 }

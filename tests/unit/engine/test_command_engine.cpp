@@ -8,6 +8,7 @@
 #include "model/DiagnosticLog.h"
 #include "unit/radio_keys_fixture.h"
 #include "TestPrint.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +459,53 @@ TEST(KernelPassword, ChangeRequestCarriesZerosAfterTheNewPassword)
     r.k.ChangePass(&r.e, r.e.Heslo, QStringLiteral("0102030405FF"));
     EXPECT_EQ(prompt.Calls().size(), 1u);
     SetPrompt(nullptr);
+}
+
+// At debug level each session step is logged (what is sent, each answer, the end), and no line
+// holds a password or key: not the login's, not the master key, not a password change's new one.
+TEST(KernelLog, SessionStepsAreLoggedWithoutPasswordsOrKeys)
+{
+    TLogCapture log;
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    {
+        TLogRulesScope rules(QStringLiteral("fendral.engine.debug=true"));
+        Rig r;
+        r.e.Heslo = QStringLiteral("5A6B7C8D9E0F");
+        r.e.MasterKey = QStringLiteral("00112233445566778899AABBCCDDEEFF-a1b2c3d4e5f6");
+        r.k.Login(&r.e, true);
+        r.reply(0xD0, 0); // the first password is refused: the master key's login follows
+        ASSERT_EQ(r.last().data[0], SessionCode::MasterKeyLogin);
+        r.ok({}, 0x07);
+        ASSERT_EQ(r.k.LoginState, lsConnect);
+        r.ok({}, 0x02);
+        r.k.ChangePass(&r.e, r.e.Heslo, QStringLiteral("3C4D5E6F7A8B"));
+        r.next();
+        ASSERT_EQ(r.last().data[0], SessionCode::ChangePass);
+        r.ok({}, 0x04);
+        r.ok();
+        ASSERT_EQ(r.e.Heslo, QStringLiteral("3C4D5E6F7A8B"));
+        ASSERT_EQ(r.k.Logout(&r.e), 1);
+        r.ok({}, 0x01);
+    }
+    SetPrompt(nullptr);
+    const QStringList lines = log.Texts("fendral.engine");
+    const QString all = lines.join('\n');
+    // The steps are there to read: the login, its refusal, the change, the session's end.
+    EXPECT_TRUE(all.contains("1A2B3C LoginHeslo sends type 92h code 0")) << all.toStdString();
+    EXPECT_TRUE(all.contains("LoginHeslo answer status d0h")) << all.toStdString();
+    EXPECT_TRUE(all.contains("LoginHesloNew sends type 90h code 7")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Connect sends type 92h code 4")) << all.toStdString();
+    EXPECT_TRUE(all.contains("ends")) << all.toStdString();
+    // Hex digits of every line, spaces and case aside: no secret's bytes in any form.
+    for (const QString &l : lines) {
+        QString digits = l.toUpper();
+        digits.remove(' ');
+        for (const char *secret : {"5A6B7C8D9E0F", "A1B2C3D4E5F6", "3C4D5E6F7A8B", "00112233445566778899AABBCCDDEEFF"})
+            EXPECT_FALSE(digits.contains(QLatin1String(secret))) << l.toStdString();
+        for (const char *bytes : {"90 107 124", "161 178 195", "60 77 94"}) // the same in decimal
+            EXPECT_FALSE(l.contains(QLatin1String(bytes))) << l.toStdString();
+    }
 }
 
 TEST(KernelState, TransformTableAndWriteAllLeavesObjectMemories)

@@ -1,6 +1,7 @@
 // The transceiver frame protocol: format check, scanner on broken input, the receive slots and
 // their queue, send-slot states, control answers, hold-back and the driver clock.
 #include "unit/link_rig.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +367,31 @@ TEST(LinkFrames, CommunicationLogShowsTheMaskedCopyOfASecretFrame)
     plain.drv->SendPacket(2, "0102", 0, 0, "00");
     plain.Cycle();
     EXPECT_TRUE(plain.drv->ReadComLog().endsWith(",ToRF, :M0102FD\r"));
+}
+
+// At debug level every frame is logged, in both directions, even with the communication log
+// closed, and a secret frame only as its masked copy.
+TEST(LinkFrames, DebugLogShowsEveryFrameWithSecretsMasked)
+{
+    TLogCapture log;
+    OpenedRig rig;
+    rig.drv->SendPacket(2, "0102", 0, 0);
+    rig.Cycle();
+    EXPECT_TRUE(log.Texts("fendral.link").isEmpty()); // debug is off by default
+    {
+        TLogRulesScope rules(QStringLiteral("fendral.link.debug=true"));
+        rig.Feed(":M.\r");
+        rig.Cycle();
+        rig.drv->SendPacket(2, "01a2b3", 0, 0, "010000");
+        rig.Cycle();
+    }
+    const QStringList lines = log.Texts("fendral.link");
+    EXPECT_TRUE(lines.contains("from radio: :M.")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("to radio: :M010000FF")) << lines.join('\n').toStdString();
+    EXPECT_EQ(rig.Written().right(11), QByteArray(":M01A2B3AA\r")); // on the wire as given
+    for (const QString &l : lines)
+        EXPECT_FALSE(l.contains("A2B3", Qt::CaseInsensitive)) << l.toStdString();
+    EXPECT_TRUE(rig.drv->ReadComLog().isEmpty()); // the closed communication log got nothing
 }
 
 TEST(LinkFrames, CommunicationLogRecordsBothDirections)

@@ -1,3 +1,0 @@
-#include "engine/EngineLogCategory.h"
-
-Q_LOGGING_CATEGORY(lcEngine, "fendral.engine")

@@ -1,3 +1,0 @@
-#include "link/LinkLogCategory.h"
-
-Q_LOGGING_CATEGORY(lcLink, "fendral.link")

@@ -1,3 +1,0 @@
-#include "messages/MessagesLogCategory.h"
-
-Q_LOGGING_CATEGORY(lcMessages, "fendral.messages")

@@ -1,3 +1,0 @@
-#include "model/ModelLogCategory.h"
-
-Q_LOGGING_CATEGORY(lcModel, "fendral.model")
