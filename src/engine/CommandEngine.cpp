@@ -44,7 +44,7 @@ bool ParseMasterKey(const QString &text, uint8_t key[16], QString &pass)
 QString CommandForLog(uint8_t type, const uint8_t *data, int32_t length)
 {
     QString t = QStringLiteral("type %1h").arg(type, 2, 16, QChar('0'));
-    if (length <= 9)
+    if (length < 9)
         return t;
     if ((type & 0xFC) == KernelCmd::Session)
         return t + QStringLiteral(" code %1").arg(data[9]);

@@ -226,8 +226,7 @@ int LoadRadioKeys(const QString &path, int *errorLine)
     else
         g_keys.Clear();
     // Where the keys came from and why not: never the keys themselves.
-    static const char *const reasons[] = {"loaded", "no such file", "not readable", "readable by others",
-                                          "malformed"};
+    static const char *const reasons[] = {"loaded", "no such file", "not readable", "readable by others", "malformed"};
     const char *reason = r <= 0 && r >= RADIOKEYS_MALFORMED ? reasons[-r] : "not loaded";
     if (r == RADIOKEYS_MALFORMED)
         qCDebug(lcRadio).noquote() << "radio key file" << path << reason << "at line" << line;

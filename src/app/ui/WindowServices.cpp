@@ -63,7 +63,8 @@ TPromptAnswer TMessageBoxPrompt::Ask(TPromptKind kind, const QString &caption, c
     }
     box.setDefaultButton(defaultButton);
     // What the user was told belongs in a field report: the box's text, then the answer.
-    qCInfo(lcUi).noquote() << QStringLiteral("message box %1: %2").arg(caption, QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    qCInfo(lcUi).noquote() << QStringLiteral("message box %1: %2")
+                                  .arg(caption, QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     TPromptAnswer answer;
     switch (box.exec()) {
     case QMessageBox::Yes:

@@ -378,20 +378,23 @@ TEST(LinkFrames, DebugLogShowsEveryFrameWithSecretsMasked)
     rig.drv->SendPacket(2, "0102", 0, 0);
     rig.Cycle();
     EXPECT_TRUE(log.Texts("fendral.link").isEmpty()); // debug is off by default
+    OpenedRig secret;
     {
         TLogRulesScope rules(QStringLiteral("fendral.link.debug=true"));
         rig.Feed(":M.\r");
         rig.Cycle();
-        rig.drv->SendPacket(2, "01a2b3", 0, 0, "010000");
-        rig.Cycle();
+        secret.drv->SendPacket(2, "01a2b3", 0, 0, "010000");
+        secret.Cycle();
     }
     const QStringList lines = log.Texts("fendral.link");
     EXPECT_TRUE(lines.contains("from radio: :M.")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("to radio: :M010000FF")) << lines.join('\n').toStdString();
-    EXPECT_EQ(rig.Written().right(11), QByteArray(":M01A2B3AA\r")); // on the wire as given
+    EXPECT_EQ(secret.Written(), QByteArray(":M01A2B3AA\r")); // on the wire as given
     for (const QString &l : lines)
         EXPECT_FALSE(l.contains("A2B3", Qt::CaseInsensitive)) << l.toStdString();
-    EXPECT_TRUE(rig.drv->ReadComLog().isEmpty()); // the closed communication log got nothing
+    // The communication log was closed: it got nothing.
+    EXPECT_TRUE(rig.drv->ReadComLog().isEmpty());
+    EXPECT_TRUE(secret.drv->ReadComLog().isEmpty());
 }
 
 TEST(LinkFrames, CommunicationLogRecordsBothDirections)
