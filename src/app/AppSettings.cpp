@@ -2,6 +2,7 @@
 #include "app/AppSettings.h"
 
 #include "base/IniFile.h"
+#include "base/SecretHash.h"
 #include "model/AppSetup.h"
 
 #include <QRandomGenerator>
@@ -189,6 +190,14 @@ void ServiceSettingsLoad(TIniFile &ini)
     for (const TServiceDefault &d : kServiceDefaults) {
         if (!ini.ValueExists(kService, QLatin1String(d.key)))
             ini.WriteString(kService, QLatin1String(d.key), QLatin1String(d.value));
+    }
+    // The file keeps only their hashes: the defaults above and the clear texts of older files
+    // (or one typed into the file to change it) are replaced; a code word is upper-cased first.
+    for (const TServiceDefault &d : kServiceDefaults) {
+        const QString key = QLatin1String(d.key);
+        const QString value = ini.ReadString(kService, key, QString());
+        if (!value.isEmpty() && !IsSecretHash(value))
+            ini.WriteString(kService, key, SecretHash(key == QLatin1String("Password") ? value : value.toUpper()));
     }
     ServiceSecrets.LoadFromIni(ini, kService);
 }

@@ -76,6 +76,7 @@ struct TAppSettings {
 QRect KeepWindowOnScreen(const QRect &window, const QRect &desktop, const QRect &primaryScreen);
 
 // [Service]: the service password and the code words of the service prompt. Keys the file
-// lacks get the values a fresh installation starts with, written into the file so that they can
-// be changed there; then the service secrets are read from the file.
+// lacks get the values a fresh installation starts with; every clear value (those, and a text
+// someone wrote into the file to change one) is replaced by its salted hash; then the service
+// secrets are read from the file.
 void ServiceSettingsLoad(TIniFile &ini);

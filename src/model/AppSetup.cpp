@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
+#include "base/SecretHash.h"
 #include "base/Services.h"
 #include "base/LogCategories.h"
 #include "model/Object.h"
@@ -156,18 +157,22 @@ const TCodeKey kCodeKeys[] = {
 };
 } // namespace
 
+// The settings file keeps the password and the code words as salted hashes (base/SecretHash.h);
+// a value of an older file that was not migrated is its clear text.
 void TServiceSecrets::LoadFromIni(const TIniFile &ini, const QString &section)
 {
     Password = ini.ReadString(section, QStringLiteral("Password"), QString());
     CodeWords.clear();
     for (const TCodeKey &k : kCodeKeys) {
-        const QString word = ini.ReadString(section, QLatin1String(k.key), QString()).toUpper();
+        QString word = ini.ReadString(section, QLatin1String(k.key), QString());
+        if (!IsSecretHash(word))
+            word = word.toUpper(); // an older clear code word
         if (!word.isEmpty())
             CodeWords.emplace_back(word, k.code);
     }
 }
 
-bool TServiceSecrets::IsServicePassword(const QString &typed) const { return !Password.isEmpty() && typed == Password; }
+bool TServiceSecrets::IsServicePassword(const QString &typed) const { return SecretMatches(Password, typed); }
 
 TServiceCode TServiceSecrets::CodeOf(const QString &typed) const
 {
@@ -175,7 +180,7 @@ TServiceCode TServiceSecrets::CodeOf(const QString &typed) const
     if (upper.isEmpty())
         return TServiceCode::None;
     for (const auto &[word, code] : CodeWords)
-        if (word == upper)
+        if (SecretMatches(word, upper))
             return code;
     return TServiceCode::None;
 }

@@ -2,6 +2,7 @@
 // value, the lists that shrink, the window kept on the desktop and the recent-files order.
 #include "app/AppSettings.h"
 #include "base/IniFile.h"
+#include "base/SecretHash.h"
 #include "model/AppSetup.h"
 
 #include <QFile>
@@ -225,15 +226,78 @@ TEST(ServiceSettings, FreshInstallationGetsItsValuesIntoTheFile)
         EXPECT_EQ(ServiceSecrets.CodeOf("jq"), TServiceCode::FWViewOnly);
         EXPECT_EQ(ServiceSecrets.CodeOf("zephodantix"), TServiceCode::NoService);
     }
-    // The fixture of an installation holds the same values the program starts with.
+    // The file holds the values the program starts with (those of the installation's fixture)
+    // and the changed password, none of them in the clear: each is a salted hash of its word.
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(raw.readAll());
     TIniFile written(path);
     TIniFile fixture(QStringLiteral(FENDRAL_FIXTURES "/service.ini"));
-    for (const QString &key : fixture.ReadSection("Service")) {
-        if (key == "Password")
-            continue;
-        EXPECT_EQ(written.ReadString("Service", key, ""), fixture.ReadString("Service", key, "")) << key.toStdString();
+    const QStringList keys = fixture.ReadSection("Service");
+    ASSERT_EQ(keys.size(), 9);
+    for (const QString &key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        const QString clear = key == "Password" ? QStringLiteral("Other1") : fixture.ReadString("Service", key, "");
+        const QString stored = written.ReadString("Service", key, "");
+        EXPECT_TRUE(IsSecretHash(stored));
+        EXPECT_FALSE(content.contains("=" + clear, Qt::CaseInsensitive));
+        EXPECT_TRUE(SecretMatches(stored, key == "Password" ? clear : clear.toUpper()));
     }
-    EXPECT_EQ(written.ReadString("Service", "Password", ""), "Other1");
+    // Read again, the file stays as it is and answers the same.
+    {
+        TIniFile again(path);
+        ServiceSettingsLoad(again);
+        EXPECT_FALSE(again.Modified());
+    }
+    EXPECT_TRUE(ServiceSecrets.IsServicePassword("Other1"));
+    EXPECT_FALSE(ServiceSecrets.IsServicePassword("other1"));
+    EXPECT_EQ(ServiceSecrets.CodeOf("Jq"), TServiceCode::FWViewOnly);
+}
+
+// A settings file of an earlier version holds the password and the code words in the clear: it
+// goes on working, and its values are replaced by their hashes when it is read.
+TEST(ServiceSettings, AnOlderFileWithClearValuesWorksAndIsMigrated)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Fendral.ini");
+    const QByteArray older = "[AppSetup]\nLanguage=EN\n[Service]\nPassword=Xq4r\nFWViewOnly=fwo\nDeveloper=DEVW\n"
+                             "DaliBeta=DALW\nRfChart=RFW\nPartner=PARW\nNoService=NOSW\nShowFolders=FOLW\n"
+                             "ShowPangrams=PANW\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+    // Read as it stands (no migration), the clear values still answer.
+    {
+        TIniFile ini(path);
+        TServiceSecrets s;
+        s.LoadFromIni(ini);
+        EXPECT_TRUE(s.IsServicePassword("Xq4r"));
+        EXPECT_FALSE(s.IsServicePassword("xq4r"));
+        EXPECT_EQ(s.CodeOf("devw"), TServiceCode::Developer);
+        EXPECT_EQ(s.CodeOf("FWO"), TServiceCode::FWViewOnly);
+    }
+    {
+        TIniFile ini(path);
+        ServiceSettingsLoad(ini);
+        EXPECT_TRUE(ServiceSecrets.IsServicePassword("Xq4r"));
+        EXPECT_FALSE(ServiceSecrets.IsServicePassword("QZJ7"));
+        EXPECT_EQ(ServiceSecrets.CodeOf("devw"), TServiceCode::Developer);
+        EXPECT_EQ(ServiceSecrets.CodeOf("panw"), TServiceCode::ShowPangrams);
+        EXPECT_EQ(ServiceSecrets.CodeOf("Xq4r"), TServiceCode::None);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(content.contains("Language=EN")); // the rest of the file stays
+    for (const char *clear : {"Xq4r", "fwo", "DEVW", "DALW", "RFW", "PARW", "NOSW", "FOLW", "PANW"})
+        EXPECT_FALSE(content.contains(QStringLiteral("=") + QLatin1String(clear), Qt::CaseInsensitive)) << clear;
+    TIniFile migrated(path);
+    EXPECT_TRUE(IsSecretHash(migrated.ReadString("Service", "Password", "")));
+    // Two hashes of one word differ by their salt.
+    EXPECT_NE(SecretHash("Xq4r"), SecretHash("Xq4r"));
+    EXPECT_FALSE(SecretMatches(migrated.ReadString("Service", "Password", ""), ""));
 }
 
 } // namespace
