@@ -6,6 +6,7 @@
 #include "app/AppSetupModel.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devices/ElementFactory.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
@@ -453,7 +454,8 @@ TPopupTerms TDevicePopup::GatherTerms()
                 t.rfRangeRow = row;
         }
     }
-    t.opSetup = ops.Has(TPopupOp::Nastaveni, e);
+    // Settings and state need the kind's own window, which its area installs at start-up.
+    t.opSetup = ops.Has(TPopupOp::Nastaveni, e) && HasDeviceSetupWindow(e);
     t.opPlace = ops.Has(TPopupOp::EditPlace, e);
     t.opPriority = ops.Has(TPopupOp::ShowPriorityForm, e);
     t.opIdent = ops.Has(TPopupOp::ShowIdentForm, e);

@@ -37,6 +37,8 @@
 #include "devices/sensors/UniSensElement.h"
 #include "devices/sensors/uDavenRFElement.h"
 #include "catalogue/DeviceNameFile.h"
+#include "devconfig/DeviceWindows.h"
+#include "devices/sensors/TxSetupModel.h"
 
 #include <pugixml.hpp>
 
@@ -348,4 +350,41 @@ void InstallProjectFileReader()
     TZRF8ProjectFile::SetElementFactory([](int32_t id, pugi::xml_node node, uint32_t dataVersion, int32_t &readResult) {
         return TZRF8InitElement::NewElementFromXml(id, node, int32_t(dataVersion), &readResult);
     });
+}
+
+QString SetupFormOfClass(int32_t elementClassType)
+{
+    // As each kind's Nastaveni names its window.
+    switch (elementClassType) {
+    case ectRelay8:
+        return QStringLiteral("TRelaySetupForm");
+    case ectButton4:
+    case ectTVZ:
+    case ectTempRH:
+    case ectCO2TempRh:
+    case ectTOJ:
+        return TTxSetupModel::FormName(TTxSetupKind::Single);
+    case ectTk4x8:
+        return TTxSetupModel::FormName(TTxSetupKind::Tk4x8);
+    case ectUDavenRF:
+        return TTxSetupModel::FormName(TTxSetupKind::UDavenRF);
+    case ectTKBD:
+        return TTxSetupModel::FormName(TTxSetupKind::TKBD);
+    case ectTqM:
+        return TTxSetupModel::FormName(TTxSetupKind::TqM);
+    case ectUniSens:
+        return TTxSetupModel::FormName(TTxSetupKind::UniSens);
+    case ectTR2Acc:
+        return TTxSetupModel::FormName(TTxSetupKind::TR2Acc);
+    default:
+        return QString();
+    }
+}
+
+bool HasDeviceSetupWindow(const TZRF8Element *element)
+{
+    if (!element)
+        return false;
+    const QString form = SetupFormOfClass(element->ElementClassType);
+    return !form.isEmpty() && HasSetupWindowOpener(form);
 }

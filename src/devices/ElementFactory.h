@@ -11,6 +11,8 @@
 #include "catalogue/BuiltInTable.h"
 #include "catalogue/Catalogue.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 
@@ -36,3 +38,12 @@ void SetXmlElementReader(TXmlElementReader reader);
 // from its ID and the element record reader fills it. Called once at start-up after
 // InstallDeviceCatalogue.
 void InstallProjectFileReader();
+
+// The name under which a device kind opens its settings window through the device window
+// service (devconfig/DeviceWindows.h), by the element's class: "TRelaySetupForm" for the relay
+// module, the transmitter window of its kind for the transmitters; empty for a kind that has no
+// window of its own.
+QString SetupFormOfClass(int32_t elementClassType);
+// True when the element's kind has a settings window and its opener is installed (the kind's
+// windows land at start-up); until then the popup offers its settings and state disabled.
+bool HasDeviceSetupWindow(const TZRF8Element *element);

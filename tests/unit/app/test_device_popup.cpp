@@ -9,6 +9,8 @@
 #include "app/DevicePopup.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devconfig/DeviceWindows.h"
+#include "devices/ElementFactory.h"
 #include "engine/CommandEngine.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -583,6 +585,12 @@ TEST_F(DevicePopupCommands, OperationsOfOtherWindowsEnableTheirItemsPerDeviceKin
         },
         relay->ElementClassType);
     TDevicePopup &popup = c_->Popup;
+    // Settings need the kind's own window as well: until it is installed, the item stays off.
+    popup.Open(&c_->Trees.ProjectTreeSetup, NodeOf(relay));
+    EXPECT_FALSE(popup.State[P::TreePopupSetup].Enabled);
+    const QString form = SetupFormOfClass(relay->ElementClassType);
+    ASSERT_FALSE(form.isEmpty());
+    SetSetupWindowOpener(form, [](TZRF8Element &, bool, int32_t) { return 1; });
     popup.Open(&c_->Trees.ProjectTreeSetup, NodeOf(relay));
     EXPECT_TRUE(popup.State[P::TreePopupSetup].Enabled);
     EXPECT_TRUE(popup.Run(P::TreePopupSetup));
@@ -599,6 +607,7 @@ TEST_F(DevicePopupCommands, OperationsOfOtherWindowsEnableTheirItemsPerDeviceKin
     ops.Install(TPopupOp::Nastaveni, nullptr, relay->ElementClassType);
     popup.Open(&c_->Trees.ProjectTreeSetup, NodeOf(relay));
     EXPECT_FALSE(popup.State[P::TreePopupSetup].Enabled);
+    SetSetupWindowOpener(form, nullptr);
 }
 
 } // namespace
