@@ -215,6 +215,45 @@ TEST(RfRangeModel, LevelsComeFromTheDetectionByIDWhateverItsOrder)
     EXPECT_EQ(rows[3].Weaker[1], -128);
 }
 
+// All four rows placed, in another order than the detection's: row 1's device stands at the
+// detection's fourth place, row 4's at its first. Every pair's levels reach the rows, those of
+// the fourth place and of the fourth row included.
+TEST(RfRangeModel, AllFourRowsTakeTheirLevelsTheFourthPlaceIncluded)
+{
+    TRangeRig rig;
+    const std::array<int32_t, 5> rowIds{0, 0x201001, 0x201002, 0x201003, 0x201004};
+    for (int r = 1; r <= 4; ++r)
+        rig.Add(rowIds[size_t(r)]);
+    rig.m.Init();
+    for (int r = 1; r <= 4; ++r)
+        rig.m.InitRangeRow(r, rowIds[size_t(r)], nullptr);
+    // Row r's device at detection place 5 - r; the interface at place 0.
+    const std::array<int, 5> place{0, 4, 3, 2, 1};
+    auto level = [](int rx, int tx) { return -(40 + 10 * rx + tx); }; // each pair its own level
+    std::map<std::pair<int, int>, int> levels;
+    for (int rx = 0; rx < 5; ++rx)
+        for (int tx = 0; tx < 5; ++tx)
+            if (rx != tx)
+                levels[{rx, tx}] = level(rx, tx);
+    rig.Detected({kIface, rowIds[4], rowIds[3], rowIds[2], rowIds[1]}, levels);
+    rig.m.Refresh();
+    const auto &rows = rig.m.Rows;
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k < 5; ++k) {
+            if (r == k)
+                continue;
+            SCOPED_TRACE(testing::Message() << "row " << r << ", participant " << k);
+            const int8_t want = int8_t(level(place[size_t(r)], place[size_t(k)]));
+            EXPECT_EQ(rows[size_t(r)].Levels[size_t(k)], want);
+            EXPECT_EQ(rows[size_t(k)].Levels[size_t(5 + r)], want);
+        }
+    EXPECT_EQ(rows[1].Levels[0], -80); // row 1 (place 4) heard the interface
+    EXPECT_EQ(rows[0].Levels[1], -44); // the interface heard row 1
+    EXPECT_EQ(rows[4].Levels[1], -54); // row 4 (place 1) heard row 1
+    EXPECT_EQ(rows[1].Weaker[4], -81); // the weaker of -81 and -54
+    EXPECT_EQ(rows[4].Weaker[0], -50);
+}
+
 TEST(RfRangeModel, RowViewShowsUnheardRedAndUnknownSilver)
 {
     TRangeRig rig;

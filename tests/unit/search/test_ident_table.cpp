@@ -228,3 +228,45 @@ TEST_F(IdentTableTest, HeardDeviceLeavesTheTableOnceItJoinsTheProject)
     table.RenewNames();
     EXPECT_EQ(table.UsedCount(), 0);
 }
+
+// The last data byte of a telegram counts: the state keeps the data up to the message's length
+// (data byte 0) and clears what lies beyond it, the state text reads up to that byte, and a
+// telegram that differs from the one before only in that byte renews the state.
+TEST_F(IdentTableTest, StateKeepsTheDataUpToTheLastByteAndFollowsAChangeOfIt)
+{
+    const int32_t id = 0xBF0003;
+    ASSERT_NE(Button(id), nullptr);
+    TZRF8Message m = Telegram(id, true); // length 8: data bytes 0-8
+    m.MsgData[8] = 0x5A;                 // the last one
+    m.MsgData[9] = 0x77;                 // beyond the message
+    now += 1.0 / 86400.0;
+    TZRF8Object *object = world.list.SearchID(id, ElementList::Project | ElementList::Search2);
+    ASSERT_NE(object, nullptr);
+    const int32_t slot = table.AddMessage(&m, object, false);
+    ASSERT_GE(slot, 0);
+    TIdentRec &r = table.Slots[size_t(slot)];
+    EXPECT_EQ(r.StateData[6], 0x10);
+    EXPECT_EQ(r.StateData[7], 0x42);
+    EXPECT_EQ(r.StateData[8], 0x5A);
+    EXPECT_EQ(r.StateData[9], 0);
+    // The state text: the kind's words, or the state bytes 6 up to the length in hex.
+    TBytes bytes(50, 0);
+    for (int i = 0; i <= 8; ++i)
+        bytes[size_t(i)] = m.MsgData[i];
+    const QString words = object->DejPopisStavuKanalu(bytes, 50);
+    EXPECT_EQ(r.State, words.isEmpty() || words == "?" ? QStringLiteral("10425A") : words);
+
+    // The same telegram again: nothing changed, the state text stays as it is.
+    r.State = QStringLiteral("(kept)");
+    now += 1.0 / 86400.0;
+    ASSERT_EQ(table.AddMessage(&m, object, false), slot);
+    EXPECT_EQ(r.State, "(kept)");
+    // Only the last byte differs: the state is renewed.
+    m.MsgData[8] = 0x5B;
+    now += 1.0 / 86400.0;
+    ASSERT_EQ(table.AddMessage(&m, object, false), slot);
+    EXPECT_EQ(r.StateData[8], 0x5B);
+    EXPECT_NE(r.State, "(kept)");
+    if (words.isEmpty() || words == "?")
+        EXPECT_EQ(r.State, QStringLiteral("10425B"));
+}
