@@ -20,7 +20,8 @@
 namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000, kButton = 0xBF1234;
-const QString kRelay8Pass = QStringLiteral("4B6974636831");
+// The secured relay's password as the README tells a person to type it.
+const QString kRelay8Pass = QStringLiteral("Kitch1");
 
 // What memory 3 of the example building holds, written out here by hand.
 struct Place {

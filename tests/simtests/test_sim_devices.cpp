@@ -16,7 +16,7 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     ASSERT_TRUE(sim::LoadBuilding(FENDRAL_FIXTURES "/../sim/building.xml", b, &error)) << error;
     ASSERT_EQ(b.devices.size(), 4u);
     EXPECT_EQ(b.devices[1].spec.id, 0x222D3Eu);
-    EXPECT_EQ(b.devices[1].spec.password, "4B6974636831");
+    EXPECT_EQ(b.devices[1].spec.password, "CD5FA769B9DB");
     EXPECT_EQ(b.devices[0].spec.memories.at(3).size(), 96u);
     EXPECT_EQ(b.devices[1].spec.memories.at(0).size(), 32u);
     EXPECT_EQ(b.devices[1].spec.memories.at(1), (Bytes{0x48, 0x61, 0x6C, 0x6C}));
