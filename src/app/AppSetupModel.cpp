@@ -4,6 +4,7 @@
 #include "app/AppDialogs.h"
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
+#include "base/MenuText.h"
 #include "base/Services.h"
 
 #include <QCoreApplication>
@@ -35,8 +36,8 @@ TAppSetupModel::TAppSetupModel(const TAppSetup &current, const QString &programF
 
     // The project's automatic save: the two prompting modes and the two saving modes name the
     // command they stand for.
-    const QString save = "\"" + LngText("MainMenu/File/Save") + "\"";
-    const QString saveAs = "\"" + LngText("MainMenu/File/SaveAs") + "\"";
+    const QString save = "\"" + StripMnemonic(LngText("MainMenu/File/Save")) + "\"";
+    const QString saveAs = "\"" + StripMnemonic(LngText("MainMenu/File/SaveAs")) + "\"";
     const QString prompt = LngText("ApplicationSetup/PFAutoSavePromptToSave");
     const QString doSave = LngText("ApplicationSetup/PFAutoSaveDoSave");
     AutoSaveModes = {{LngText("ApplicationSetup/PFAutoSaveNone"), EPFASNone},

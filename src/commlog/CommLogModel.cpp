@@ -1,5 +1,7 @@
 #include "commlog/CommLogModel.h"
 
+#include "base/LanguageTexts.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -142,7 +144,8 @@ QVariant TCommLogModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        if (role == Qt::ToolTipRole && col != CommLogCol::Data && col != CommLogCol::Address)
+        // Every text but the row number may be cut by its column: the tip shows it whole.
+        if (role == Qt::ToolTipRole && col == CommLogCol::No)
             return {};
         return col == CommLogCol::Delta ? mark.Text() : LogRowText(*m, col);
     case Qt::BackgroundRole:
@@ -177,7 +180,8 @@ QVariant TCommLogModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *titles[CommLogCol::Count] = {"No.",  "Cas Rx", "Delta", "MsgType", "ID",
-                                                    "Data", "RSSI",   "LQI",   "Popis"};
-    return section >= 0 && section < CommLogCol::Count ? QString::fromLatin1(titles[section]) : QString();
+    // "LogTab/Col0" … "LogTab/Col8": number, receive time, delta, message type, ID, data, RSSI,
+    // LQI, description.
+    return section >= 0 && section < CommLogCol::Count ? LngText(QStringLiteral("LogTab/Col%1").arg(section))
+                                                       : QString();
 }

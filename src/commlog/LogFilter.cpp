@@ -1,5 +1,14 @@
 #include "commlog/LogFilter.h"
 
+#include "base/LanguageTexts.h"
+
+namespace {
+
+// The start of a message about an item that is no hex number: the text, a colon and a blank.
+QString Invalid(const char *path) { return LngText(QLatin1String(path)) + QStringLiteral(": "); }
+
+} // namespace
+
 template <typename T, typename M>
 static bool MatchesAny(const std::vector<T> &values, const std::vector<M> &masks, uint32_t full, uint32_t v)
 {
@@ -99,26 +108,26 @@ bool TLogFilterEdit::Apply(TZRF8Filter &f, QStringList &messages) const
     f.CFGI_Enabled = CFGIEnabled;
     f.RefreshFilter = Refresh;
     if (IDText.size() != IDMaskText.size()) {
-        messages << QStringLiteral("Rozdilna delka ID a Masky.");
+        messages << LngText(QStringLiteral("LogFilter/IDLengthDiffers"));
         return false;
     }
     f.DevID.clear();
-    for (uint32_t v : ParseFilterList(IDText, 0xFFFFFF, QStringLiteral("Neplatne ID : "), messages))
+    for (uint32_t v : ParseFilterList(IDText, 0xFFFFFF, Invalid("LogFilter/InvalidID"), messages))
         f.DevID.push_back(int32_t(v));
     f.DevID_Enabled = IDEnabled && !f.DevID.empty();
     f.DevIDMask.clear();
-    for (uint32_t v : ParseFilterList(IDMaskText, 0xFFFFFF, QStringLiteral("Neplatna maska ID : "), messages))
+    for (uint32_t v : ParseFilterList(IDMaskText, 0xFFFFFF, Invalid("LogFilter/InvalidIDMask"), messages))
         f.DevIDMask.push_back(int32_t(v));
     if (MsgTypeText.size() != MsgTypeMaskText.size()) {
-        messages << QStringLiteral("Rozdilna delka MsgType a Masky.");
+        messages << LngText(QStringLiteral("LogFilter/MsgTypeLengthDiffers"));
         return false;
     }
     f.MsgType.clear();
-    for (uint32_t v : ParseFilterList(MsgTypeText, 0xFF, QStringLiteral("Neplatny MsgType : "), messages))
+    for (uint32_t v : ParseFilterList(MsgTypeText, 0xFF, Invalid("LogFilter/InvalidMsgType"), messages))
         f.MsgType.push_back(uint8_t(v));
     f.MsgType_Enabled = MsgTypeEnabled && !f.MsgType.empty();
     f.MsgTypeMask.clear();
-    for (uint32_t v : ParseFilterList(MsgTypeMaskText, 0xFF, QStringLiteral("Neplatny MsgType Mask : "), messages))
+    for (uint32_t v : ParseFilterList(MsgTypeMaskText, 0xFF, Invalid("LogFilter/InvalidMsgTypeMask"), messages))
         f.MsgTypeMask.push_back(uint8_t(v));
     f.WhiteBlack_Enabled = WBEnabled;
     f.WhiteList = WhiteList;

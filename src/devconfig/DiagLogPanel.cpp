@@ -1,5 +1,6 @@
 #include "devconfig/DiagLogPanel.h"
 
+#include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 
@@ -128,6 +129,7 @@ std::vector<TDiagLogItem> DiagLogTriggerItems()
 
 std::vector<TDiagLogItem> DiagLogPresets()
 {
+    const QString measure = LngText(QStringLiteral("DiagLog/Measurement"));
     return {
         {QStringLiteral("Trigger Now"), DiagLog::CmdTrigger},
         {QStringLiteral("Stop Now"), DiagLog::CmdStop},
@@ -137,10 +139,10 @@ std::vector<TDiagLogItem> DiagLogPresets()
         {QStringLiteral("Dev. template  1 - PIR"), 0x00008001},
         {QStringLiteral("Dev. template  2 - DALI"), 0x00008002},
         {QStringLiteral("Dev. template FF - TEMPERATURE"), 0x000080FF},
-        {QStringLiteral("#C001 Mereni  - Temp,Vdd,PIR1-PIR4 "), 0xC001},
-        {QStringLiteral("#C002 Mereni  - PIR1-PIR4"), 0xC002},
-        {QStringLiteral("#C003 Mereni  - PIR1+delty"), 0xC003},
-        {QStringLiteral("#C004 Mereni  - "), 0xC004},
+        {QStringLiteral("#C001 ") + measure + QStringLiteral("  - Temp,Vdd,PIR1-PIR4 "), 0xC001},
+        {QStringLiteral("#C002 ") + measure + QStringLiteral("  - PIR1-PIR4"), 0xC002},
+        {QStringLiteral("#C003 ") + measure + QStringLiteral("  - PIR1+deltas"), 0xC003},
+        {QStringLiteral("#C004 ") + measure + QStringLiteral("  - "), 0xC004},
         {QString(), 0},
     };
 }

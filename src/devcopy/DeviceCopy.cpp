@@ -1,5 +1,6 @@
 #include "devcopy/DeviceCopy.h"
 
+#include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "links/TxRecGridSetup.h"
 #include "model/Element.h"
@@ -232,8 +233,8 @@ int32_t TZRF8CopyItem::GetItemType(int32_t sourceID) const
 // TZRF8DeviceCopy
 
 TZRF8DeviceCopy::TZRF8DeviceCopy()
-    : iCopyItems(std::make_unique<TZRF8CopyItem>(nullptr, 0, 0x3000, QStringLiteral("parametry procesu"),
-                                                 QStringLiteral("root"), QString()))
+    : iCopyItems(std::make_unique<TZRF8CopyItem>(
+          nullptr, 0, 0x3000, LngText(QStringLiteral("DeviceCopyTab/DCRootNote")), QStringLiteral("root"), QString()))
 {
     iDestList << QStringLiteral("(new virtual): ");
 }

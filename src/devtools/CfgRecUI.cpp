@@ -406,15 +406,13 @@ void Clean(TZRF8CfgRecord &rec)
 
 QStringList AddItems()
 {
-    return {QStringLiteral("----- Přidat nový zaznam -----"),
-            QStringLiteral("Typ 0 = DEFINE Pro VQ pouze pro čtení (definice kompilace)"),
-            QStringLiteral("Typ 1 = Šablona TX zpráv do UARTU"),
-            QStringLiteral("Typ 2 = Šablona RX zpráv z UARTU"),
-            QStringLiteral("Typ 3 = Definice vnitřních proměnných"),
-            QStringLiteral("Typ 4 = Reserved"),
-            QStringLiteral("Typ 5 = Reserved"),
-            QStringLiteral("Typ 6 = Reserved"),
-            QStringLiteral("Typ 7 = MEM_CONSIST (generují se při zápisu)")};
+    QStringList items{QStringLiteral("----- ") + LngText(QStringLiteral("Base/Config/CfgRec/AddRecord")) +
+                      QStringLiteral(" -----")};
+    const QString type = LngText(QStringLiteral("Base/Config/CfgRec/RecType"));
+    for (int t = 0; t < 8; ++t)
+        items << type + QStringLiteral(" %1 = ").arg(t) +
+                     LngText(QStringLiteral("Base/Config/CfgRec/RecType%1").arg(t));
+    return items;
 }
 
 } // namespace CfgRecEdit

@@ -1,5 +1,7 @@
 #include "devtools/MemEdit.h"
 
+#include "base/LanguageTexts.h"
+
 #include "base/Codings.h"
 #include "model/Element.h"
 #include "model/Memory.h"
@@ -107,8 +109,9 @@ std::vector<uint8_t> THexEditModel::ReadBack() const
 
 QStringList THexEditModel::ExportItems()
 {
-    return {QStringLiteral("----- Export dat do schranky ----"), QStringLiteral(" C: data pro tabulku po 16 hodnotach"),
-            QStringLiteral(" C: data pro DEFINE tabulky po 16 hodnotach")};
+    return {QStringLiteral("----- ") + LngText(QStringLiteral("DevTools/ExportTitle")) + QStringLiteral(" -----"),
+            QStringLiteral(" C: ") + LngText(QStringLiteral("DevTools/ExportTable")),
+            QStringLiteral(" C: ") + LngText(QStringLiteral("DevTools/ExportDefine"))};
 }
 
 QString THexEditModel::ExportText(int item) const

@@ -2,6 +2,7 @@
 #include "model/DiagnosticLog.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/Route.h"
 #include "base/DateTime.h"
@@ -91,7 +92,7 @@ QString DiagLogSourceText(int32_t code)
     case 0x50:
         return QStringLiteral("DDState: ENABLED,DALIREADY,DALIPWR,DALIOVERLOAD,?RELAY,ASTATE,INITIALISE,ACTIVE");
     case 0x51:
-        return QStringLiteral("(DDBusPowerDownTime+9)/10 [10ms] ... pri prekroceni pouzit 0xFF");
+        return QStringLiteral("(DDBusPowerDownTime+9)/10 [10ms] ... ") + LngText(QStringLiteral("DiagLog/OverflowFF"));
     case 0x52:
         return QStringLiteral("DDGPIO: CDEN,DALION,RX3,CD,TXIN,TXOUT,PA2,RX2");
     default:

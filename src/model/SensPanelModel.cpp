@@ -140,7 +140,7 @@ TSensPanelModel::TSensPanelModel(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec, int3
     for (TSensCtl k : {scCh1Korekce, scCh2Korekce}) {
         C(k).Y = 87;
         C(k).W = 94;
-        SetItems(k, {{QStringLiteral("bez korekce"), 0}});
+        SetItems(k, {{LngText(QStringLiteral("Base/Config/NoCorrection")), 0}});
     }
     for (TSensCtl k : {scCh1CVal, scCh2CVal, scCh1Offset, scCh2Offset}) {
         C(k).Y = 111;

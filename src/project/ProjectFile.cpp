@@ -10,6 +10,7 @@
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/LogCategories.h"
+#include "base/MenuText.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "catalogue/Catalogue.h"
@@ -1038,7 +1039,7 @@ int32_t TZRF8ProjectFile::SetKastelorProjectPlace()
 QString TZRF8ProjectFile::GetAppTitleProjectName() const
 {
     if (iProjectFileName.isEmpty())
-        return iSaved ? QString() : "*(" + LngText("MainMenu/File/New") + ") - ";
+        return iSaved ? QString() : "*(" + StripMnemonic(LngText("MainMenu/File/New")) + ") - ";
     QString name = fileNameOnly(iProjectFileName);
     const int dot = int(name.indexOf('.'));
     if (dot >= 0)
@@ -1080,7 +1081,8 @@ TAUTOSAVESETUP TZRF8ProjectFile::AutoSaveQuery(int32_t)
     case EPFASWarnSA: {
         const bool sa = AutoSaveMode == EPFASWarnSA;
         requestAttention();
-        const QString caption = "\"" + LngText(sa ? "MainMenu/File/SaveAs" : "MainMenu/File/Save") + "\"";
+        const QString caption =
+            "\"" + StripMnemonic(LngText(sa ? "MainMenu/File/SaveAs" : "MainMenu/File/Save")) + "\"";
         const QString text = LngText("ApplicationSetup/PFAutoSave") + "\r\n\r\n" +
                              replaceAll(LngText("Messages/AutoSaveConfirmText"), "%a", caption);
         if (Prompt().Ask(TPromptKind::Question, kCaption, text, TPromptAnswer::No) == TPromptAnswer::Yes)

@@ -110,17 +110,24 @@ TGridStatus GridStatusCells(TEIOClass *item, const TGridOptions &o)
             note += d->BMGetDiagDataString(18);
     } else {
         if (base.size() >= 27) {
+            // The flags of the search answer, in words; the developer's three stay as tags.
             const uint8_t f = base[26];
+            QStringList flags;
+            auto flag = [&flags](const char *name) {
+                flags << LngText(QStringLiteral("SearchTab/DeviceFlags/") + QLatin1String(name));
+            };
             if (f & 0x01)
-                note += QStringLiteral(" #PowerON");
+                flag("PowerOn");
             if (f & 0x04)
-                note += QStringLiteral(" #TheMenuIsActive");
+                flag("MenuIsActive");
             else if (f & 0x02)
-                note += QStringLiteral(" #TheMenuWasActive");
+                flag("MenuWasActive");
             if (f & 0x20)
-                note += QStringLiteral(" #PasswordProtected");
+                flag("PasswordProtected");
             if (f & 0x10)
-                note += QStringLiteral(" #Empty");
+                flag("Empty");
+            if (!flags.isEmpty())
+                note += QLatin1Char(' ') + flags.join(QStringLiteral(", "));
             if (o.developer) {
                 if (f & 0x80)
                     note += QStringLiteral("/#Error");

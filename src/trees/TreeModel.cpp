@@ -117,6 +117,8 @@ QVariant TTreeModel::data(const QModelIndex &index, int role) const
     const TGridCell &c = it->second[size_t(index.column() - 1)];
     if (role == Qt::DisplayRole)
         return c.Text;
+    if (role == Qt::ToolTipRole) // the whole text of a cell that its column may cut
+        return c.Text.trimmed().isEmpty() ? QVariant() : QVariant(c.Text.trimmed());
     if (role == ImagesRole)
         return c.Images;
     return QVariant();

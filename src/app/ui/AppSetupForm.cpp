@@ -131,6 +131,7 @@ void TAppSetupForm::ServiceClick()
 TPassForm::TPassForm(QWidget *parent) : QDialog(parent), ui_(std::make_unique<Ui::TPassForm>())
 {
     ui_->setupUi(this);
+    setWindowTitle(LngText("ApplicationSetup/ServicePassTitle"));
     ui_->OKButton->setText(LngText("Buttons/OK"));
     ui_->CancelButton->setText(LngText("Buttons/Cancel"));
     connect(ui_->OKButton, &QPushButton::clicked, this, [this] {

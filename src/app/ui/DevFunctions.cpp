@@ -36,14 +36,14 @@
 namespace {
 
 struct TDebugModeItem {
-    const char *text;
+    const char *text; // its language path
     int64_t value;
 };
 const TDebugModeItem kDebugModes[] = {
-    {"Pocty prekresleni stromu a seznamu", 255},
-    {"Pocty zmen v projektovem souboru", 0x10000},
-    {"Vsechny citace", 0x7FFFFFFF},
-    {"Obsazena pamet", -0x80000000LL},
+    {"DevTools/CounterRedraws", 255},
+    {"DevTools/CounterProjectChanges", 0x10000},
+    {"DevTools/CounterAll", 0x7FFFFFFF},
+    {"DevTools/CounterMemory", -0x80000000LL},
 };
 
 struct TLangItem {
@@ -146,7 +146,7 @@ void TDevFunctions::BuildPanel()
     modeCombo_ = new QComboBox(panel_);
     modeCombo_->setObjectName(QStringLiteral("DebugModeCombo"));
     for (const TDebugModeItem &m : kDebugModes)
-        modeCombo_->addItem(QString::fromUtf8(m.text), QVariant::fromValue<qlonglong>(m.value));
+        modeCombo_->addItem(LngText(QLatin1String(m.text)), QVariant::fromValue<qlonglong>(m.value));
     modeCombo_->setCurrentIndex(0);
     modeLabel_ = new QLabel(panel_);
     modeLabel_->setObjectName(QStringLiteral("DebugModeLabel"));
@@ -211,7 +211,8 @@ void TDevFunctions::EditDefaultRoute()
 {
     TZRF8Kernel &engine = k_.Engine();
     QString value = DefaultRouteEditText(engine.DefaultRouteMode, engine.DefaultRoute);
-    if (!InputQuery(LngText(QStringLiteral("PopupMenu/RouteChangeTitle")) + QStringLiteral(" [??????]"),
+    if (!InputQuery(LngText(QStringLiteral("PopupMenu/RouteChangeTitle")) + QStringLiteral(" [") +
+                        LngText(QStringLiteral("DevTools/DefaultRoute")) + QLatin1Char(']'),
                     LngText(QStringLiteral("PopupMenu/RouteChangeQuery")), value))
         return;
     engine.DefaultRouteMode = DefaultRouteFromText(value, engine.DefaultRoute);

@@ -3,6 +3,7 @@
 #include "app/AppController.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 TDevicePopupMenu::TDevicePopupMenu(TAppController &controller, QWidget *parent) : QMenu(parent), c_(controller)
 {
@@ -37,6 +38,27 @@ TDevicePopupMenu::TDevicePopupMenu(TAppController &controller, QWidget *parent) 
     for (TPopupItem checkable : {TPopupItem::TreePopupRouteMenu, TPopupItem::TreePopupPassMenu,
                                  TPopupItem::TreePopupRetrMenu, TPopupItem::TreePopupATSO})
         actions_[size_t(checkable)]->setCheckable(true);
+}
+
+void TDevicePopupMenu::keyPressEvent(QKeyEvent *event)
+{
+    // The keys the read and write items name in their captions work while the menu is open, as
+    // they do on the tree (a menu shown over a tree takes the keyboard).
+    const bool ctrl = (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    const TPopupItem item = !ctrl                       ? TPopupItem::Count
+                            : event->key() == Qt::Key_R ? TPopupItem::TreePopupReadAll
+                            : event->key() == Qt::Key_W ? TPopupItem::TreePopupWriteDirect
+                                                        : TPopupItem::Count;
+    if (item == TPopupItem::Count) {
+        QMenu::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QAction *a = actions_[size_t(item)];
+    if (!a->isVisible() || !a->isEnabled())
+        return;
+    close();
+    a->trigger();
 }
 
 void TDevicePopupMenu::ApplyTexts() { Show(TDevicePopupState::Evaluate(TPopupTerms())); }

@@ -26,6 +26,9 @@ public:
     // by their owners); null for other items.
     QMenu *SubMenu(TPopupItem item) const { return menus_[size_t(item)]; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 signals:
     // An item's command ran (the window refreshes what it shows).
     void commandDone(TPopupItem item);

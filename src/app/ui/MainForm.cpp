@@ -447,6 +447,26 @@ void TMainForm::BuildRuntimeControls()
         connect(a, &QAction::triggered, this, [openFileMenuAt, item] { openFileMenuAt(item); });
         addAction(a);
     }
+    // Ctrl+F, Ctrl+R and Ctrl+W, which the tree search button and the device popup name, work
+    // wherever the focus is in the window (the open popup takes them itself).
+    const struct {
+        const char *name;
+        Qt::Key key;
+    } treeKeys[] = {{"ActionTreeSearch", Qt::Key_F}, {"ActionTreeRead", Qt::Key_R}, {"ActionTreeWrite", Qt::Key_W}};
+    for (const auto &k : treeKeys) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(k.name));
+        a->setShortcut(QKeySequence(Qt::CTRL | k.key));
+        const int key = k.key;
+        connect(a, &QAction::triggered, this, [this, key] { TreeCtrlKey(key); });
+        addAction(a);
+    }
+    // F10 opens the menu bar at its first menu (Alt with a menu's marked letter opens that one).
+    auto *menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("ActionMenuBar"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, [this] { menuBar()->setActiveAction(ui_->MenuFile->menuAction()); });
+    addAction(menuKey);
 }
 
 QLabel *TMainForm::StatusPanel(int index) const { return index >= 0 && index < 5 ? statusPanels_[index] : nullptr; }
@@ -874,7 +894,7 @@ void TMainForm::BuildCommLogTab()
 // firmware with the logger); made once, shown without waiting.
 void TMainForm::BuildDiagLogMenu()
 {
-    MenuDiagLog = new QAction(QStringLiteral("Show DIAGLOG"), this);
+    MenuDiagLog = new QAction(QStringLiteral("Show &DIAGLOG"), this);
     MenuDiagLog->setObjectName(QStringLiteral("MenuDiagLog"));
     ui_->MenuKomunikace->addSeparator();
     ui_->MenuKomunikace->addAction(MenuDiagLog);
@@ -1298,6 +1318,27 @@ void TMainForm::TreeToolClick(int treeIndex, int tag)
     TreeToolsSync();
 }
 
+void TMainForm::TreeCtrlKey(int key)
+{
+    if (c_.Trees.TreeEventLocked > 0 || views_[3]->hasFocus()) // the search tree has no such commands
+        return;
+    int tree = -1;
+    for (int i = 0; i < 3; ++i)
+        if (views_[i]->isVisible() && views_[i]->hasFocus())
+            tree = i;
+    if (tree < 0)
+        tree = c_.Trees.LeftTreeSetup.ttpIsActive() ? 1 : 0;
+    TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(tree);
+    if (!setup)
+        return;
+    if (key == Qt::Key_F) {
+        TreeToolClick(tree, TreeTool::Search);
+        return;
+    }
+    setup->ttpShortcut(key, false, true, SelectedItem(tree));
+    TreeToolsSync();
+}
+
 void TMainForm::InfoGridRefresh()
 {
     if (c_.Trees.TreeUpdateLocked > 0)
@@ -1453,13 +1494,20 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         const bool ctrl = k->modifiers() & Qt::ControlModifier;
         const bool shift = k->modifiers() & Qt::ShiftModifier;
         const int tag = TZRF8TreeSetup::ShortcutTag(k->key(), shift, ctrl);
-        if (!tag || i == 3)
+        // Ctrl+F, Ctrl+R and Ctrl+W are the window's shortcuts (TreeCtrlKey); a press that
+        // reaches the tree (the shortcut did not take it) runs the same command.
+        const bool windowKey = tag == TreeTool::Search || tag == TreeTool::Read || tag == TreeTool::Write;
+        if (windowKey && i != 3 && type == QEvent::KeyPress && !k->isAutoRepeat()) {
+            TreeCtrlKey(k->key());
+            return true;
+        }
+        if (!tag || i == 3 || windowKey)
             return QMainWindow::eventFilter(watched, event);
         if (type == QEvent::KeyPress)
             return true; // the command runs on the key's release
         if (k->isAutoRepeat() || c_.Trees.TreeEventLocked > 0)
             return true;
-        if (tag == TreeTool::Search || tag == TreeTool::Filter)
+        if (tag == TreeTool::Filter)
             TreeToolClick(i, tag);
         else
             setup->ttpShortcut(k->key(), shift, ctrl, SelectedItem(i));

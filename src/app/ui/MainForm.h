@@ -162,6 +162,9 @@ private:
     TEIOClass *SelectedItem(int treeIndex) const;
     void TreeToolsSync();
     void TreeToolClick(int treeIndex, int tag);
+    // Ctrl with F (tree search), R (read) or W (write): on the tree that has the focus, else on
+    // the tree of the left panel.
+    void TreeCtrlKey(int key);
     void TreeGeneralPopupMenuItemClick(int command);
     void BuildTreePopup();
 

@@ -33,7 +33,7 @@ struct TMemItem {
 };
 constexpr TMemItem kMemItems[] = {{MemID::Base, "Base"},       {MemID::Config, "Config"}, {MemID::OBJ, "OBJ"},
                                   {MemID::OBJName, "OBJName"}, {MemID::Scene, "Scene"},   {MemID::LowBat, "LowBat"},
-                                  {MemID::Type6, "Type6"},     {MemID::Tx, "Tx"},         {MemID::Servis, "Servis"},
+                                  {MemID::Type6, "Type6"},     {MemID::Tx, "Tx"},         {MemID::Servis, "Service"},
                                   {-1, "Channel config"}};
 
 void FillDevelopMenu(TMainForm &form, TAppController &c, QMenu &menu)

@@ -2,12 +2,14 @@
 
 #include "ui_DiagLogForm.h"
 
+#include "base/LanguageTexts.h"
 #include "base/ui/LineChartView.h"
 #include "devconfig/DiagLogPanel.h"
 #include "model/DiagnosticLog.h"
 #include "model/Element.h"
 
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -37,6 +39,20 @@ TDiagLogForm::TDiagLogForm(QWidget *parent) : QWidget(parent, Qt::Window), ui_(s
     chart_->setObjectName(QStringLiteral("DiagLogChart"));
     ui_->ChartLayout->addWidget(chart_);
     ui_->PageControl->setCurrentWidget(ui_->LoggerTab);
+    // The captions in the language of the program (the form's own are placeholders).
+    setWindowTitle(LngText(QStringLiteral("DiagLog/Title")));
+    for (const auto &[tab, path] : {std::pair<QWidget *, const char *>{ui_->ServisTab, "DiagLog/ServiceData"},
+                                    {ui_->TableTab, "DiagLog/ValueTable"},
+                                    {ui_->ChartTab, "DiagLog/Chart"},
+                                    {ui_->DebugTab, "DiagLog/DebugInfo"}}) {
+        for (QTabWidget *pages : findChildren<QTabWidget *>())
+            if (pages->indexOf(tab) >= 0)
+                pages->setTabText(pages->indexOf(tab), LngText(QLatin1String(path)));
+    }
+    ui_->ConfigPanel->setTitle(LngText(QStringLiteral("DiagLog/Config")));
+    ui_->ChannelPanel->setTitle(LngText(QStringLiteral("DiagLog/Channels")));
+    ui_->PeriodLabel->setText(LngText(QStringLiteral("DiagLog/Period")));
+    ui_->SampleCountLabel->setText(LngText(QStringLiteral("DiagLog/SampleCount")));
     QComboBox *combos[8] = {ui_->ChannelCombo0, ui_->ChannelCombo1, ui_->ChannelCombo2, ui_->ChannelCombo3,
                             ui_->ChannelCombo4, ui_->ChannelCombo5, ui_->ChannelCombo6, ui_->ChannelCombo7};
     std::copy(std::begin(combos), std::end(combos), channelCombos_);
@@ -114,7 +130,7 @@ int TDiagLogForm::ShowFor(TZRF8Element *element)
     TZrf8DiagLogData *log = reg->DiagLogDataSwitchTo(element, true);
     if (!log)
         return -1;
-    setWindowTitle(QStringLiteral("Diagnostické nástroje pro analýzu přístroje - ") + log->TabCaption);
+    setWindowTitle(LngText(QStringLiteral("DiagLog/Title")) + QStringLiteral(" - ") + log->TabCaption);
     Redraw();
     show();
     raise();

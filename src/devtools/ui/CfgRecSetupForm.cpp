@@ -135,6 +135,7 @@ TZrf8CfgRecSetupForm::TZrf8CfgRecSetupForm(QWidget *parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TZrf8CfgRecSetupForm>())
 {
     ui_->setupUi(this);
+    ui_->CfgRecRemoveButton->setText(LngText(QStringLiteral("Base/Config/CfgRec/RemoveFromList")));
     ui_->RecEditorPanel->setVisible(false);
     ui_->WarningImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     ui_->OKButton->setText(LngText(QStringLiteral("Buttons/OK")));

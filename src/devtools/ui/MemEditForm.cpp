@@ -18,6 +18,7 @@
 TPametEditForm::TPametEditForm(QWidget *parent) : QDialog(parent), ui_(std::make_unique<Ui::TPametEditForm>())
 {
     ui_->setupUi(this);
+    ui_->ClearButton->setText(LngText(QStringLiteral("DevTools/MemEditRestore")));
     setWindowTitle(LngTextDef(QStringLiteral("DevTools/MemEditTitle"), QStringLiteral("Mem Edit")));
     ui_->OKButton->setText(LngText(QStringLiteral("Buttons/OK")));
     ui_->CancelButton->setText(LngText(QStringLiteral("Buttons/Cancel")));

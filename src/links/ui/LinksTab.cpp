@@ -189,7 +189,6 @@ void TLinksTab::BuildControls()
     VazbyAddToProjectButton = ui_->VazbyAddToProjectButton;
     VazbyAdvanceButton = ui_->VazbyAdvanceButton;
     VazbyZpetSeparateOutputBox = ui_->VazbyZpetSeparateOutputBox;
-    VazbyZpetSeparateOutputBox->setText(QStringLiteral("Vystupy samostatne"));
     VazbyUsedPanel = ui_->VazbyUsedPanel;
     VazbyUsedProgress = ui_->VazbyUsedProgress;
     VazbyUsedLabel = ui_->VazbyUsedLabel;
@@ -260,6 +259,7 @@ void TLinksTab::LngApplyTexts()
     VazbyDeleteButton->setText(LngText(QStringLiteral("ControlTab/DeleteButton")));
     VazbyAddToProjectButton->setText(LngText(QStringLiteral("ControlTab/AddToProjectButton")));
     VazbyUsedLabel->setToolTip(LngText(QStringLiteral("ControlTab/LinksCountHint")));
+    VazbyZpetSeparateOutputBox->setText(LngText(QStringLiteral("ControlTab/SeparateOutputs")));
     VazbyUsedProgress->setToolTip(VazbyUsedLabel->toolTip());
     QStringList h;
     h << QString();

@@ -251,7 +251,8 @@ void TSearchTab::SearchAddIDButtonClick()
 void TSearchTab::SearchRouteEditDblClick()
 {
     QString text = commands_.SearchRoute.GetRouteString(0);
-    if (!InputQuery || !InputQuery(LngText("PopupMenu/RouteChangeTitle") + QStringLiteral(" [??????]"),
+    if (!InputQuery || !InputQuery(LngText("PopupMenu/RouteChangeTitle") + QStringLiteral(" [") +
+                                       LngText("SearchTab/SearchAreaRoute") + QLatin1Char(']'),
                                    LngText("PopupMenu/RouteChangeQuery"), text))
         return;
     commands_.SearchAreaEdit(text);

@@ -20,9 +20,6 @@ TZrf8DevicePresetForm::TZrf8DevicePresetForm(TDevicePresetModel &model, QWidget 
     OKButton = ui_->OKButton;
     OKAllButton = ui_->OKAllButton;
     CancelButton = ui_->CancelButton;
-    // The two kinds of sending offered by the template window; they do nothing yet.
-    CfgTxVarBtn->setText(QStringLiteral("Vysilani hodnoty proměnné"));
-    CfgTxMsgBtn->setText(QStringLiteral("Vysilani dat podle šablony"));
     DebugOnlyFactoryBox->setText(QStringLiteral("Show only factory templates"));
     DebugOnlyFactoryBox->setChecked(m_.onlyFactory);
     // Applying a template is not offered: both apply buttons stay hidden (the form hides them).
@@ -40,6 +37,9 @@ TZrf8DevicePresetForm::TZrf8DevicePresetForm(TDevicePresetModel &model, QWidget 
     m_.selInit = nullptr;
     GrEditFormBtn(nullptr, CancelButton, nullptr, OKButton, OKAllButton);
     CfgTxGroup->setTitle(LngText(QStringLiteral("ObjData/Config/TxSetup")));
+    // The two kinds of sending offered by the template window; they do nothing yet.
+    CfgTxVarBtn->setText(LngText(QStringLiteral("DevicePreset/CfgTxVar")));
+    CfgTxMsgBtn->setText(LngText(QStringLiteral("DevicePreset/CfgTxMsg")));
     setWindowTitle(LngText(QStringLiteral("DevicePreset/Title")) +
                    (m_.Prvek ? QStringLiteral(" - ") + m_.Prvek->Nazev(-1, true) : QString()));
     FillList();

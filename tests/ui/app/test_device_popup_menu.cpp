@@ -3,7 +3,9 @@
 // real actions read a device, write a changed name to it, remove it from the project, set a
 // password on it through the password window and log in with that password after a wrong one
 // was refused. Without a link the same menu offers reading disabled, and on a branch node only
-// the branch commands.
+// the branch commands. The keys the captions name work: Ctrl+R and Ctrl+W on the tree and in the
+// open menu, Ctrl+F on the tree; Alt with a menu's marked letter and F10 open the main menus,
+// whose items carry accelerators in both languages.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppSetupModel.h"
@@ -24,6 +26,9 @@
 #include "trees/ui/TreeViewModel.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QFile>
@@ -74,9 +79,9 @@ protected:
         LngSetDocument(nullptr);
         AppSetup.Language = 0;
     }
-    void Start()
+    void Start(const QString &language = QStringLiteral("EN"))
     {
-        run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
+        run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=") + language}, QString());
         ASSERT_EQ(run_->ExitCode(), 0);
         Form().show();
         // The start's new project comes about two seconds after the start.
@@ -246,6 +251,120 @@ TEST_F(DevicePopupMenuTest, ReadWriteRemoveAndPasswordThroughTheMenuAgainstTheSi
     // With the password entered the device logs in and is read.
     ReadThroughMenu(relay);
     EXPECT_EQ(relay->CMDIState, stCMDIOff);
+}
+
+// The main menus open from the keyboard as their captions say, in both languages: Alt with the
+// marked letter of a menu's title opens that menu, F10 the first one; in each menu every item
+// has its own marked letter.
+TEST_F(DevicePopupMenuTest, MainMenusOpenFromTheKeyboardAndTheirItemsHaveAccelerators)
+{
+    for (const char *language : {"EN", "CZ"}) {
+        SCOPED_TRACE(language);
+        Start(QLatin1String(language));
+        Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+        QMenuBar *bar = Form().menuBar();
+        QList<QChar> titles;
+        for (QAction *title : bar->actions()) {
+            if (!title->isVisible() || !title->menu())
+                continue;
+            const QString text = title->text();
+            const qsizetype amp = text.indexOf('&');
+            ASSERT_GE(amp, 0) << text.toStdString();
+            const QChar letter = text.at(amp + 1).toLower();
+            EXPECT_FALSE(titles.contains(letter)) << text.toStdString();
+            titles << letter;
+            QTest::keyClick(&Form(), Qt::Key(letter.toUpper().unicode()), Qt::AltModifier);
+            EXPECT_TRUE(WaitFor([&] { return title->menu()->isVisible(); }, 1000)) << text.toStdString();
+            // Escape closes the menu and leaves the bar.
+            QTest::keyClick(title->menu(), Qt::Key_Escape);
+            if (bar->activeAction())
+                QTest::keyClick(bar, Qt::Key_Escape);
+            EXPECT_TRUE(WaitFor([&] { return !title->menu()->isVisible() && !bar->activeAction(); }, 1000));
+            Form().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+            // The menu's items: each with its own letter.
+            QList<QChar> letters;
+            for (QAction *a : title->menu()->actions()) {
+                if (a->isSeparator() || a->text().isEmpty() || a->objectName().startsWith("MenuFileOpenRecentFile") ||
+                    a->objectName().startsWith("MenuNapDoc"))
+                    continue;
+                const qsizetype at = a->text().indexOf('&');
+                ASSERT_GE(at, 0) << a->text().toStdString() << " " << a->objectName().toStdString();
+                const QChar l = a->text().at(at + 1).toLower();
+                EXPECT_FALSE(letters.contains(l)) << a->text().toStdString();
+                letters << l;
+            }
+        }
+        EXPECT_GE(titles.size(), 4);
+        QTest::keyClick(&Form(), Qt::Key_F10);
+        auto *file = Form().findChild<QMenu *>("MenuFile");
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return file->isVisible(); }, 1000));
+        file->close();
+        // Texts that name a menu's command show it without the mark.
+        EXPECT_FALSE(Form().windowTitle().contains('&'));
+        prompt_.Queue(TPromptAnswer::No);
+        Form().close();
+        run_.reset();
+        LngSetDocument(nullptr);
+    }
+}
+
+// Ctrl+R and Ctrl+W, which the popup's captions name, read and write the device from the tree
+// and from the open popup; Ctrl+F, which the search button names, opens the tree's quick search.
+TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup)
+{
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
+                "--keys", program_.FilePath("radio.keys").toStdString()});
+    ASSERT_FALSE(sim_.TcpSetup().isEmpty()) << sim_.Printed();
+    Start();
+    Connect();
+    TZRF8Element *relay = AddDevice(kRelay2);
+    ASSERT_NE(relay, nullptr);
+    QTreeView *view = Form().TreeView(0);
+    const QModelIndex index = IndexOf(relay);
+    ASSERT_TRUE(index.isValid());
+    QApplication::setActiveWindow(&Form());
+    view->setCurrentIndex(index);
+    view->setFocus();
+
+    // Ctrl+R on the tree reads the device.
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(relay->MemBase.State, MemState::ReadRequested);
+    ASSERT_TRUE(WaitFor([&] { return ReadDone(relay); }, 60000)) << int(relay->CMDIState);
+
+    // Ctrl+W in the open popup writes a changed name and closes the menu.
+    relay->NastavNazev(-1, QStringLiteral("Pantry"));
+    ASSERT_TRUE(relay->MemOBJName.State & MemState::Changed);
+    RightClick(IndexOf(relay));
+    ASSERT_TRUE(Item(TPopupItem::TreePopupWriteDirect)->isEnabled());
+    QTest::keyClick(Form().TreePopupMenu(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(Form().TreePopupMenu()->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000))
+        << int(relay->MemOBJName.State) << " " << int(relay->CMDIState) << " " << int(relay->LastElementState);
+
+    // Ctrl+R in the open popup reads it again.
+    RightClick(IndexOf(relay));
+    QTest::keyClick(Form().TreePopupMenu(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(relay->MemBase.State, MemState::ReadRequested);
+    ASSERT_TRUE(WaitFor([&] { return ReadDone(relay); }, 60000));
+    EXPECT_EQ(relay->Nazev(-1, false), "Pantry");
+
+    // Ctrl+W on the tree writes the next change.
+    relay->NastavNazev(-1, QStringLiteral("Larder"));
+    QApplication::setActiveWindow(&Form());
+    view->setCurrentIndex(IndexOf(relay));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000));
+
+    // Ctrl+F on the tree opens the quick search.
+    auto *search = Form().findChild<QWidget *>("TreeSearchPanel");
+    ASSERT_NE(search, nullptr);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return search->isVisible(); }, 1000));
 }
 
 } // namespace

@@ -1,14 +1,34 @@
 // The device popup's items that open other areas' windows, on the program's own road (TAppRun
 // with the window-backed dialog service) against corvane-sim: for the relay module, the wall
 // button and the dimmer with a diagnostic log, each item is offered where it should be and its
-// command opens its window (found among the top-level widgets, then closed), and the RF range
-// items place the device on the RF range page.
+// command opens its window (found among the top-level widgets, then closed), the RF range
+// items place the device on the RF range page, and a kind without a window of its own offers
+// its settings disabled. Then every window the program opens, in English, shows no text that
+// only the Czech language file has.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/ui/AppRun.h"
 #include "app/ui/DevicePopupMenu.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/AppSetupForm.h"
+#include "app/ui/CommSetupForm.h"
 #include "app/ui/WindowServices.h"
+#include "commlog/ui/CommLogTab.h"
+#include "commlog/ui/LogFilterForm.h"
+#include "devconfig/DeviceWindows.h"
+#include "devices/actuators/ui/ActuatorWindows.h"
+#include "devconfig/ui/CurveEditForm.h"
+#include "devconfig/ui/DiagLogForm.h"
+#include "devcopy/DeviceCopy.h"
+#include "devcopy/ui/DevCopyTab.h"
+#include "devices/sensors/TxSetupModel.h"
+#include "devtools/ui/CfgRecSetupForm.h"
+#include "links/ui/LinkRecordForm.h"
+#include "links/ui/SensPriorityForm.h"
+#include "links/ui/SensRetrForm.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+#include "search/ui/SearchTab.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -24,17 +44,151 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeView>
+
+#include <pugixml.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int32_t kRelay = 0x201B2C, kButton = 0xBF1234, kDimmer = 0x251234;
+constexpr int32_t kRelay = 0x201B2C, kButton = 0xBF1234, kDimmer = 0x251234, kShutter = 0x241000;
+
+// Every text a window shows a user: titles, captions, hints, list and combo entries, column
+// headers, menu items (not what the user typed into edits).
+QStringList AllTexts(QWidget *root)
+{
+    QStringList out{root->windowTitle(), root->toolTip()};
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets << root;
+    for (QWidget *w : widgets) {
+        out << w->toolTip();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            out << l->text();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            out << b->text();
+        if (auto *g = qobject_cast<QGroupBox *>(w))
+            out << g->title();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            out << e->placeholderText();
+        if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                out << t->tabText(i) << t->tabToolTip(i);
+        if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+        if (auto *l = qobject_cast<QListWidget *>(w))
+            for (int i = 0; i < l->count(); ++i)
+                out << l->item(i)->text();
+        if (auto *t = qobject_cast<QTableWidget *>(w))
+            for (int r = 0; r < t->rowCount(); ++r)
+                for (int c = 0; c < t->columnCount(); ++c)
+                    if (t->item(r, c))
+                        out << t->item(r, c)->text();
+        if (auto *h = qobject_cast<QHeaderView *>(w); h && h->model())
+            for (int i = 0; i < h->count(); ++i)
+                out << h->model()->headerData(i, h->orientation()).toString()
+                    << h->model()->headerData(i, h->orientation(), Qt::ToolTipRole).toString();
+        if (auto *m = qobject_cast<QMenu *>(w))
+            out << m->title();
+        for (QAction *a : w->actions())
+            out << a->text() << a->toolTip();
+    }
+    out.removeAll(QString());
+    return out;
+}
+
+// A text as the comparison sees it: accents dropped, lower case, no accelerator marks, no
+// closing punctuation, blanks simplified.
+QString Plain(const QString &text)
+{
+    QString out;
+    for (QChar c : text.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing && c != QLatin1Char('&'))
+            out += c;
+    out = out.toLower().simplified();
+    while (!out.isEmpty() && QStringLiteral(":.…!?").contains(out.back()))
+        out.chop(1);
+    return out.trimmed();
+}
+
+QStringList Words(const QString &plain)
+{
+    static const QRegularExpression notLetter(QStringLiteral("[^a-z]+"));
+    return plain.split(notLetter, Qt::SkipEmptyParts);
+}
+
+// What only the Czech language file says: its texts that the English file does not have, and
+// its words of six letters or more that no English text uses.
+struct TCzechOnly {
+    QSet<QString> texts, words;
+};
+TCzechOnly CzechOnly()
+{
+    auto read = [](const char *file, QSet<QString> &texts, QSet<QString> &words) {
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_file(file)) << file;
+        struct TWalker : pugi::xml_tree_walker {
+            QSet<QString> *texts, *words;
+            bool for_each(pugi::xml_node &n) override
+            {
+                if (n.type() == pugi::node_pcdata) {
+                    const QString p = Plain(QString::fromUtf8(n.value()));
+                    texts->insert(p);
+                    for (const QString &w : Words(p))
+                        words->insert(w);
+                }
+                return true;
+            }
+        } walker;
+        walker.texts = &texts;
+        walker.words = &words;
+        doc.traverse(walker);
+    };
+    QSet<QString> czTexts, czWords, enTexts, enWords;
+    read(FENDRAL_SOURCE_DIR "/lang/CZ.lng", czTexts, czWords);
+    read(FENDRAL_SOURCE_DIR "/lang/EN.lng", enTexts, enWords);
+    TCzechOnly cz;
+    for (const QString &t : czTexts)
+        if (t.size() >= 4 && !enTexts.contains(t) && !Words(t).isEmpty())
+            cz.texts.insert(t);
+    for (const QString &w : czWords)
+        if (w.size() >= 6 && !enWords.contains(w))
+            cz.words.insert(w);
+    return cz;
+}
+
+// The texts (with where they were seen) that say something only the Czech file says.
+QStringList CzechTexts(const QList<std::pair<QString, QString>> &seen)
+{
+    static const TCzechOnly cz = CzechOnly();
+    QStringList found;
+    for (const auto &[where, text] : seen) {
+        const QString p = Plain(text);
+        bool czech = cz.texts.contains(p);
+        for (const QString &w : Words(p))
+            czech = czech || cz.words.contains(w);
+        if (czech)
+            found << where + QStringLiteral(": ") + text;
+    }
+    found.removeDuplicates();
+    return found;
+}
 
 class PopupWindowsTest : public ::testing::Test {
 protected:
@@ -136,7 +290,12 @@ protected:
     }
     // Triggers the item and gives the class of the window it opened (closed again from inside
     // a modal window's loop, or after a modeless one came up); empty when none opened.
-    static QString WindowOpenedBy(QAction *a)
+    QString WindowOpenedBy(QAction *a)
+    {
+        return WindowOpenedBy([a] { a->trigger(); });
+    }
+    // The same for any command; the texts of every window it opened are kept in texts_.
+    QString WindowOpenedBy(const std::function<void()> &command)
     {
         QList<QWidget *> before;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -148,6 +307,7 @@ protected:
                 if (!w->isVisible() || before.contains(w) || qobject_cast<QMenu *>(w))
                     continue;
                 found = QLatin1String(w->metaObject()->className());
+                Keep(found, AllTexts(w));
                 w->close();
                 return true;
             }
@@ -160,7 +320,7 @@ protected:
                 poll.stop();
         });
         poll.start();
-        a->trigger();
+        command();
         poll.stop();
         if (found.isEmpty())
             closeNew();
@@ -196,6 +356,14 @@ protected:
         }
     }
 
+    void Keep(const QString &where, const QStringList &texts)
+    {
+        for (const QString &t : texts)
+            texts_ << std::make_pair(where, t);
+    }
+    void KeepWindow(QWidget &w) { Keep(QLatin1String(w.metaObject()->className()), AllTexts(&w)); }
+
+    QList<std::pair<QString, QString>> texts_;
     TFixtureKeysScope keys_;
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt_;
@@ -273,6 +441,145 @@ TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
     EXPECT_FALSE(Item(TPopupItem::DevelopPopup)->isVisible());
     EXPECT_FALSE(Item(TPopupItem::TreePServiceEdit)->isVisible());
     Form().TreePopupMenu()->close();
+}
+
+// Settings and state need the kind's own window: the relay module's and the transmitters' come
+// with the start-up, the shutter drive has none yet and offers them disabled; without its window
+// the relay's are disabled too, and they come back with it.
+TEST_F(PopupWindowsTest, SettingsAreOfferedOnlyForKindsWhoseWindowIsInstalled)
+{
+    Start(FENDRAL_SOURCE_DIR "/tests/sim/building.xml");
+    TZRF8Element *relay = AddDevice(kRelay, ReadAll);
+    TZRF8Element *button = AddDevice(kButton, NoRead);
+    TZRF8Element *shutter = AddDevice(kShutter, NoRead);
+    ASSERT_TRUE(relay && button && shutter);
+    using P = TPopupItem;
+    auto offered = [&](TZRF8Element *e) {
+        RightClick(e);
+        EXPECT_TRUE(Item(P::TreePopupSetup)->isVisible());
+        const bool setup = Item(P::TreePopupSetup)->isEnabled();
+        // The state item shows for a device the program reaches, and follows the same rule.
+        if (Item(P::TreePopupState)->isVisible())
+            EXPECT_EQ(Item(P::TreePopupState)->isEnabled(), setup);
+        Form().TreePopupMenu()->close();
+        return setup;
+    };
+    EXPECT_TRUE(offered(relay));
+    EXPECT_TRUE(offered(button));
+    EXPECT_FALSE(offered(shutter));
+    RightClick(relay);
+    EXPECT_TRUE(Item(P::TreePopupState)->isVisible());
+    EXPECT_TRUE(Item(P::TreePopupState)->isEnabled());
+    Form().TreePopupMenu()->close();
+
+    RemoveActuatorWindows();
+    EXPECT_FALSE(offered(relay));
+    EXPECT_TRUE(offered(button));
+    InstallActuatorWindows(&Form());
+    EXPECT_TRUE(offered(relay));
+}
+
+// Every window the program opens (through its menus, the device popup, the tree tools and the
+// pages, the device kinds' windows it installs at start-up, and the messages it shows), in
+// English, shows no text that only the Czech language file has.
+TEST_F(PopupWindowsTest, EveryWindowInEnglishShowsNoTextOnlyTheCzechFileHas)
+{
+    Start(FENDRAL_SOURCE_DIR "/tests/sim/building.xml");
+    TZRF8Element *relay = AddDevice(kRelay, ReadAll);
+    TZRF8Element *button = AddDevice(kButton, NoRead);
+    ASSERT_TRUE(relay && button);
+    // What the user named stays out of the comparison: English names.
+    relay->NastavNazev(-1, QStringLiteral("Kitchen"));
+    relay->NastavNazev(0, QStringLiteral("Light"));
+    relay->NastavNazev(1, QStringLiteral("Fan"));
+    using P = TPopupItem;
+
+    // The main window with each of its pages shown once, its menus and the device popup.
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        KeepWindow(Form());
+    }
+    TDevCopyTab *copy = Form().DevCopyTab();
+    pages->setCurrentWidget(copy);
+    ASSERT_TRUE(WaitFor([&] { return copy->DeviceCopy() != nullptr; }, 2000));
+    copy->DeviceCopy()->SetSourceElement(relay);
+    copy->Show();
+    KeepWindow(*copy);
+    RightClick(relay);
+    for (QMenu *m : Form().findChildren<QMenu *>())
+        KeepWindow(*m);
+    Form().TreePopupMenu()->close();
+
+    // The popup's windows, the device kinds' among them.
+    RunTable(
+        {
+            {kRelay, P::Count, P::TreePopupSetup, nullptr, "TRelaySetupForm"},
+            {kRelay, P::Count, P::TreePopupPlace, nullptr, "TPlaceSetupForm"},
+            {kRelay, P::TreePopupCopy, P::TreePopupDevicePreset, nullptr, "TZrf8DevicePresetForm"},
+            {kRelay, P::DevelopPopup, P::Count, "DevelopGetElementStatusPopup", "TZRF8DebugShowMessage"},
+            {kRelay, P::DevelopPopup, P::Count, "DevelopCreateInitElementPopup", "TDeviceCreaterForm"},
+            {kRelay, P::TreePServiceEdit, P::Count, "TreePServiceEdit0", "TPametEditForm"},
+            {kButton, P::Count, P::TreePopupSetup, nullptr, "TTxSetupForm"},
+            {kButton, P::Count, P::TreePopupIdent, nullptr, "TIdentForm"},
+        },
+        {{kRelay, relay}, {kButton, button}});
+    TZRF8TxRec *rec = relay->NewSens(relay->ObjectOfIndex(0), button->Objects);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(rec, button->Objects); }), QStringLiteral("TRelaySensForm"));
+
+    // The menus' windows, the tree tools', the log filter's and the search area's.
+    for (const char *name : {"MenuFileAppSetup", "MenuProjectSetup", "MenuProjectAddVirtual", "MenuNapAbout"}) {
+        auto *a = Form().findChild<QAction *>(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(WindowOpenedBy(a).isEmpty()) << name;
+    }
+    EXPECT_EQ(WindowOpenedBy([&] { C().TreeToolCmd(C().Trees.ProjectTreeSetup, TreeTool::Layout); }),
+              QStringLiteral("TTreeViewsetupForm"));
+    EXPECT_EQ(WindowOpenedBy([&] { C().TreeToolCmd(C().Trees.ProjectTreeSetup, TreeTool::Filter); }),
+              QStringLiteral("TTreeViewFilterSetupForm"));
+    EXPECT_EQ(WindowOpenedBy([&] { Form().CommLogTab()->LogFilterButtonClick(); }), QStringLiteral("TFilterForm"));
+    EXPECT_EQ(WindowOpenedBy([&] { Form().SearchTab()->SearchRouteEditDblClick(); }), QStringLiteral("QInputDialog"));
+
+    // Windows a user reaches deeper down: the service prompt, the password window in its three
+    // modes, the transceiver setup, the link editors, the developer's record, curve and
+    // diagnostic windows.
+    TPassForm pass;
+    KeepWindow(pass);
+    for (TPassOptions o :
+         {TPassOptions(poDeviceSetPassword), TPassOptions(poDeviceChangePassword), TPassOptions(poDefault)}) {
+        TPassSetupForm f(TPassSetupRules(QString(), QString(), QString(), o));
+        KeepWindow(f);
+    }
+    TComDrvSerialSetupForm comm;
+    KeepWindow(comm);
+    TLinkRecordForm record(relay, rec, button->Objects);
+    TSensRetrForm retr(relay, rec, button->Objects);
+    TSensDestForm dest(relay, rec, button->Objects);
+    TSensPriorityForm priority(relay, rec, button->Objects);
+    TTRVZCurveEditForm curve;
+    TDiagLogForm diag;
+    TZrf8CfgRecSetupForm records;
+    for (QWidget *w : std::initializer_list<QWidget *>{&record, &retr, &dest, &priority, &curve, &diag, &records})
+        KeepWindow(*w);
+
+    // The log filter's answers to lists of different lengths and to items that are no numbers.
+    TZRF8Filter filter;
+    TFilterForm form(filter);
+    form.findChild<QLineEdit *>("IDEdit")->setText(QStringLiteral("12;x"));
+    form.findChild<QLineEdit *>("IDMaskEdit")->setText(QStringLiteral("FF"));
+    form.OKButtonClick();
+    form.findChild<QLineEdit *>("IDMaskEdit")->setText(QStringLiteral("F;Z"));
+    form.findChild<QLineEdit *>("MsgTypeEdit")->setText(QStringLiteral("1"));
+    form.OKButtonClick();
+    for (const TScriptedPrompt::Call &c : prompt_.Calls())
+        Keep(QStringLiteral("message"), {c.caption, c.text});
+
+    EXPECT_GT(texts_.size(), 1000);
+    const QStringList czech = CzechTexts(texts_);
+    EXPECT_TRUE(czech.isEmpty()) << czech.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

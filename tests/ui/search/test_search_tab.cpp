@@ -169,7 +169,8 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     dialogs_.Answers.push_back("201B2C");
     Tab<QPushButton>("SearchRouteBtn")->click();
     ASSERT_EQ(dialogs_.Queries.size(), 1u);
-    EXPECT_EQ(dialogs_.Queries[0].caption, LngText("PopupMenu/RouteChangeTitle") + " [??????]");
+    EXPECT_EQ(dialogs_.Queries[0].caption,
+              LngText("PopupMenu/RouteChangeTitle") + " [" + LngText("SearchTab/SearchAreaRoute") + "]");
     EXPECT_EQ(area->text(), LngText("RFRange/RFInterface") + " > 201B2C > ?");
     EXPECT_EQ(Tab<QPushButton>("SearchRouteBtn")->text(), "-");
     find->click();
@@ -194,6 +195,18 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     EXPECT_TRUE(grid->IndexOf(channel, 1 + SearchCol::ID).data().toString().startsWith("201B2C/"))
         << grid->IndexOf(channel, 1 + SearchCol::ID).data().toString().toStdString();
     EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "4");
+    // A cell its column may cut shows its whole text as a hint: the shutter drive's signal
+    // strengths with the way it answered; the relay's flags, in words.
+    const TTreeNode *shutterNode = FoundNode(0x241000);
+    ASSERT_NE(shutterNode, nullptr);
+    const QModelIndex rssi = grid->IndexOf(shutterNode, 1 + SearchCol::Rssi);
+    EXPECT_TRUE(rssi.data().toString().contains("201B2C")) << rssi.data().toString().toStdString();
+    EXPECT_EQ(rssi.data(Qt::ToolTipRole).toString(), rssi.data().toString().trimmed());
+    const QModelIndex note = grid->IndexOf(relayNode, 1 + SearchCol::Note);
+    EXPECT_TRUE(note.data().toString().contains(LngText("SearchTab/DeviceFlags/Empty")))
+        << note.data().toString().toStdString();
+    EXPECT_FALSE(note.data().toString().contains("#Empty"));
+    EXPECT_EQ(note.data(Qt::ToolTipRole).toString(), note.data().toString().trimmed());
 
     // The device-type level: devices stand under collapsed type nodes; the count still holds
     // them all, the grid has no cells for them until their branch opens.

@@ -3,10 +3,13 @@
 #include "commlog/CommLogModel.h"
 #include "commlog/LogFilter.h"
 #include "commlog/LogRows.h"
+#include "base/LanguageTexts.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <pugixml.hpp>
 
 #include <functional>
 #include <memory>
@@ -290,8 +293,26 @@ TEST(CommLogFilterText, ItemsAndInvalidItems)
     EXPECT_EQ(FilterListText({0x400000, 0x1B2C}, 6), "400000;001B2C");
 }
 
+// The English texts for the test's scope.
+class TEnglishTexts {
+public:
+    TEnglishTexts()
+    {
+        auto doc = std::make_unique<pugi::xml_document>();
+        EXPECT_TRUE(doc->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+        LngSetDocument(std::move(doc));
+        LngTextCache().Clear();
+    }
+    ~TEnglishTexts()
+    {
+        LngTextCache().Clear();
+        LngSetDocument(nullptr);
+    }
+};
+
 TEST(CommLogFilterEdit, OkAppliesInTheDialogsOrderAndStopsAtALengthMismatch)
 {
+    TEnglishTexts english;
     TZRF8Filter f;
     f.Clear();
     TLogFilterEdit e;
@@ -304,7 +325,7 @@ TEST(CommLogFilterEdit, OkAppliesInTheDialogsOrderAndStopsAtALengthMismatch)
     e.IDMaskText = "FF0000";
     QStringList messages;
     EXPECT_FALSE(e.Apply(f, messages));
-    EXPECT_EQ(messages, QStringList{"Rozdilna delka ID a Masky."});
+    EXPECT_EQ(messages, QStringList{"The device IDs and the ID masks differ in length."});
     EXPECT_TRUE(f.CFGI_Enabled); // the first step is applied
     EXPECT_EQ(f.CFGI, 0x1A);
     EXPECT_TRUE(f.DevID.empty());
@@ -315,7 +336,7 @@ TEST(CommLogFilterEdit, OkAppliesInTheDialogsOrderAndStopsAtALengthMismatch)
     e.MsgTypeMaskText = "FF";
     messages.clear();
     EXPECT_FALSE(e.Apply(f, messages));
-    EXPECT_EQ(messages, QStringList{"Rozdilna delka MsgType a Masky."});
+    EXPECT_EQ(messages, QStringList{"The message types and the type masks differ in length."});
     EXPECT_EQ(f.DevID, (std::vector<int32_t>{0x400000, 0x600000})); // the ID part stays applied
     EXPECT_TRUE(f.DevID_Enabled);
 
@@ -325,7 +346,7 @@ TEST(CommLogFilterEdit, OkAppliesInTheDialogsOrderAndStopsAtALengthMismatch)
     e.WhiteList = "201B2C";
     messages.clear();
     EXPECT_TRUE(e.Apply(f, messages));
-    EXPECT_EQ(messages, QStringList{"Neplatny MsgType : XY"});
+    EXPECT_EQ(messages, QStringList{"Invalid message type: XY"});
     EXPECT_EQ(f.MsgType, (std::vector<uint8_t>{0x01}));
     EXPECT_TRUE(f.MsgType_Enabled);
     EXPECT_TRUE(f.WhiteBlack_Enabled);

@@ -92,10 +92,20 @@ TEST_F(InfoGridTest, SearchGridNoteFlags)
     o.developer = false;
     d->MemBase.Mem.assign(32, 0);
     d->MemBase.Mem[26] = 0x01 | 0x06 | 0x20 | 0x80;
-    EXPECT_EQ(GridStatusCells(d, o).Note.Text, " #PowerON #TheMenuIsActive #PasswordProtected");
+    // The flags in the language's words, the active menu before the used one.
+    const QString words = " " + LngText("SearchTab/DeviceFlags/PowerOn") + ", " +
+                          LngText("SearchTab/DeviceFlags/MenuIsActive") + ", " +
+                          LngText("SearchTab/DeviceFlags/PasswordProtected");
+    EXPECT_EQ(GridStatusCells(d, o).Note.Text, words);
+    EXPECT_FALSE(words.contains('#'));
+    EXPECT_FALSE(words.contains("???"));
     o.developer = true;
     d->MemBase.Mem[16] = 7;
-    EXPECT_EQ(GridStatusCells(d, o).Note.Text, " #PowerON #TheMenuIsActive #PasswordProtected/#Error [G7]");
+    EXPECT_EQ(GridStatusCells(d, o).Note.Text, words + "/#Error [G7]");
+    d->MemBase.Mem[26] = 0x02 | 0x10;
+    o.developer = false;
+    EXPECT_EQ(GridStatusCells(d, o).Note.Text,
+              " " + LngText("SearchTab/DeviceFlags/MenuWasActive") + ", " + LngText("SearchTab/DeviceFlags/Empty"));
 }
 
 TEST_F(InfoGridTest, PlaceColumns)
