@@ -145,13 +145,18 @@ TEST_F(AppSetupFormTest, MenuCommandAppliesAndStoresTheSettings)
 {
     Start("EN");
     ASSERT_FALSE(ServiceSecrets.Password.isEmpty()); // read from the settings file at start
+    // The file keeps only its hash; a person types the installation's password.
+    const QString password =
+        TIniFile(QStringLiteral(FENDRAL_FIXTURES "/service.ini")).ReadString("Service", "Password", "");
+    ASSERT_FALSE(password.isEmpty());
+    EXPECT_NE(ServiceSecrets.Password, password);
     TMainForm &main = run_->Form();
     auto *pages = main.findChild<QTabWidget *>("MiddlePageControl");
     QWidget *komTab = main.findChild<QWidget *>("KomTab");
     ASSERT_TRUE(pages && komTab);
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(komTab)));
 
-    dialogs_.Typed = ServiceSecrets.Password;
+    dialogs_.Typed = password;
     bool serviceShown = false;
     dialogs_.OnAppSetup = [&](TAppSetupForm &form) {
         auto *tabs = Child<QTabWidget>(form, "SetupPageControl");
@@ -178,7 +183,7 @@ TEST_F(AppSetupFormTest, MenuCommandAppliesAndStoresTheSettings)
     ASSERT_FALSE(prompt_.Calls().empty());
     EXPECT_EQ(prompt_.Calls().back().text, restartNotice);
     // The new language is in force and the window shows it.
-    EXPECT_EQ(main.findChild<QAction *>("MenuFileAppSetup")->text(), "Nastavení aplikace");
+    EXPECT_EQ(main.findChild<QAction *>("MenuFileAppSetup")->text(), "Nastavení &aplikace");
     EXPECT_TRUE(pages->isTabVisible(pages->indexOf(komTab)));
 
     TIniFile ini(IniPath());
