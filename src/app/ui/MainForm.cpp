@@ -924,7 +924,7 @@ void TMainForm::BuildLinksTab()
         return k_.Engine().NewIDProcess(nullptr, id, 128, nullptr, msgType);
     };
     // The tab works over the left (transmitters) and right (receivers) trees.
-    linksTab_->TreeSelection = [this](int treeIndex) { return SelectedItem(treeIndex); };
+    linksTab_->TreeSelection = [this](int treeIndex) { return LinksSelectedItem(treeIndex); };
     linksTab_->TreeSelect = [this](int treeIndex, TEIOClass *item) {
         TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex);
         TTreeNode *node = setup ? setup->SearchNodeByEIO(item, false) : nullptr;
@@ -1210,6 +1210,41 @@ TEIOClass *TMainForm::SelectedItem(int treeIndex) const
         return nullptr;
     const TTreeNode *n = models_[treeIndex]->Node(v->currentIndex());
     return n ? n->Data : nullptr;
+}
+
+namespace {
+
+// The channels of the nodes below a tree node, in tree order.
+void ChannelsBelow(const TTreeNode *node, std::vector<TZRF8Object *> &out)
+{
+    for (const auto &child : node->Children) {
+        if (child->Data && child->Data->IsTypeObject())
+            out.push_back(static_cast<TZRF8Object *>(child->Data));
+        ChannelsBelow(child.get(), out);
+    }
+}
+
+} // namespace
+
+TEIOClass *TMainForm::LinksSelectedItem(int treeIndex)
+{
+    const QTreeView *v = TreeView(treeIndex);
+    if (!v || !v->model() || treeIndex < 0 || treeIndex > 2)
+        return nullptr;
+    const TTreeNode *n = models_[treeIndex]->Node(v->currentIndex());
+    if (!n || !n->Data || !n->Data->IsTypeObjectInfo())
+        return n ? n->Data : nullptr;
+    // A place, group or type node: the links take the channels below it. The node object stays
+    // the same while the selection does, and its list is replaced only when the tree below it
+    // changed, so a caller going through the list meanwhile keeps a valid one.
+    std::unique_ptr<TVazbyGroupNode> &group = linksGroups_[treeIndex];
+    if (!group)
+        group = std::make_unique<TVazbyGroupNode>();
+    std::vector<TZRF8Object *> channels;
+    ChannelsBelow(n, channels);
+    if (channels != group->Objects)
+        group->Objects = std::move(channels);
+    return group.get();
 }
 
 void TMainForm::ViewModeSet(int mode, int direction)
@@ -1547,10 +1582,14 @@ void TMainForm::TreeViewPopup(int treeIndex, const QModelIndex &index, const QPo
         return;
     views_[treeIndex]->setCurrentIndex(index);
     TreeDeferredChangeProcess(setup, false);
-    // A level node of the left or right tree belongs to the links view; the project tree offers
-    // the commands for the devices below it.
-    if (!TEIOClass::asTZRF8Element(node->Data, true) && treeIndex != 0)
+    // A level node of the left or right tree belongs to the links view: it offers cloning a link
+    // to the channels below it, when that may be done; the project tree offers the commands for
+    // the devices below it.
+    if (!TEIOClass::asTZRF8Element(node->Data, true) && treeIndex != 0) {
+        if (c_.Trees.ViewMode == ViewModes::Links)
+            linksTab_->TreeGroupPopup(globalPos);
         return;
+    }
     treePopupMenu_->PopupAt(setup, node, globalPos);
 }
 

@@ -43,6 +43,7 @@ class TTreeToolPanel;
 class TTreeViewModel;
 class TZRF8Element;
 class TZRF8TreeSetup;
+class TVazbyGroupNode;
 struct TZRF8Message;
 namespace Ui {
 class TMainForm;
@@ -160,6 +161,9 @@ private:
     void BuildTrees();
     void TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force);
     TEIOClass *SelectedItem(int treeIndex) const;
+    // The selection of the left (1) or right (2) tree as the links see it: a level node stands
+    // for the channels below it.
+    TEIOClass *LinksSelectedItem(int treeIndex);
     void TreeToolsSync();
     void TreeToolClick(int treeIndex, int tag);
     // Ctrl with F (tree search), R (read) or W (write): on the tree that has the focus, else on
@@ -220,4 +224,6 @@ private:
     bool refreshWasActive_ = false;
     // The right tree's item the links view last took (a new one asks for a full refresh).
     TEIOClass *vazbyOutputSelected_ = nullptr;
+    // The level node of the left and right trees as the links see it (by tree index).
+    std::unique_ptr<TVazbyGroupNode> linksGroups_[3];
 };

@@ -597,6 +597,18 @@ void TLinksTab::OpenMenu(uint32_t set, const QPoint &globalPos, TZRF8TxRec *rec)
     PrepareMenu(set)->popup(globalPos);
 }
 
+bool TLinksTab::TreeGroupPopup(const QPoint &globalPos)
+{
+    TZRF8TxRec *rec = VazbySelectedTxRec();
+    const uint32_t set = VazbyCrossAnalyse(VazbyInputSelected(), VazbyOutputSelected(), rec, actions_.VazbyZpet);
+    if (AppSetup.VazbyDebug)
+        DebugCaption(QStringLiteral("Vazby - AdvanceBtn - CrossAnalyse: ") + VazbyFlagsToStr(set));
+    if (!(set & Vazby::InOutMulti))
+        return false;
+    OpenMenu(set & Vazby::GroupNodeMask, globalPos, rec);
+    return true;
+}
+
 void TLinksTab::MenuAction(uint32_t tag)
 {
     if (tag > 0 && (VazbyPopupInputSelected || VazbyPopupTxRecSelected || VazbyPopupOutputSelected))

@@ -80,6 +80,11 @@ public:
     const TVazbyForwardFill &ForwardFill() const { return forward_; }
     const TVazbyBackFill &BackFill() const { return back_; }
 
+    // The right click on a level node of the left or right tree: the links menu limited to the
+    // group clone, opened only when the channels below the node allow it. Returns whether it
+    // opened.
+    bool TreeGroupPopup(const QPoint &globalPos);
+
     // Drag and drop of tree nodes onto a grid. A drag is taken only from the tree of the other
     // side (forward the left tree, back the right one) whose selected item is a channel or a
     // device with exactly one channel. A drop onto a row, or with Shift, opens the links menu

@@ -58,7 +58,7 @@
 
 namespace {
 
-constexpr int32_t kRelay = 0x201B2C, kButton = 0xBF1234;
+constexpr int32_t kRelay = 0x201B2C, kButton = 0xBF1234, kButton2 = 0xBF1235;
 
 // The setup window chooses the simulator over TCP.
 class TSimDialogs final : public TAppDialogs {
@@ -408,6 +408,94 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     EXPECT_TRUE(form_->TreeView(0)->isVisible());
     EXPECT_FALSE(form_->TreeView(1)->isVisible());
     EXPECT_FALSE(form_->TreeView(2)->isVisible());
+}
+
+// A level node of a tree stands for the channels below it. With a level of channel types above
+// the devices in the left tree, the right click on the buttons' type node offers (only) to clone
+// the selected link of one button to the other button below it; back (">>>"), that node as the
+// master lists the links of every button below it; "<<<" goes forward again.
+TEST_F(LinksTabTest, LevelNodeOfTheLeftTreeClonesALinkAndListsTheLinksBelowIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TZRF8Element *relay = AddAndRead(kRelay);
+    TZRF8Element *button = AddAndRead(kButton);
+    TZRF8Element *button2 = AddAndRead(kButton2);
+    ASSERT_TRUE(relay && button && button2);
+    ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
+    ASSERT_TRUE(button->Objects && button2->Objects);
+    TZRF8TreeSetup &left = c_->Trees.LeftTreeSetup;
+    left.SetByHexMask(0x110); // channel type, then the device
+    ShowLinks();
+    c_->Trees.TreeSetupRefresh(left);
+
+    // The first button's link to the relay's first output, made by a drop.
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay->Objects));
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));
+    const QPoint empty(10, tab_->Grid()->viewport()->height() - 10);
+    tab_->VazbyGridDragDrop(tab_->Grid(), 1, empty, false);
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    // The whole relay lists it (this receiver kind does not describe a link per output).
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
+    ASSERT_EQ(tab_->Grid()->model()->rowCount(), 1);
+    tab_->Grid()->setCurrentIndex(tab_->Grid()->model()->index(0, 0));
+
+    // The level node above both buttons' devices.
+    TTreeNode *group = left.SearchNodeByEIO(button->Objects, false);
+    while (group && !(group->Data && group->Data->IsTypeObjectInfo()))
+        group = group->Parent;
+    ASSERT_NE(group, nullptr);
+    QTreeView *leftView = form_->TreeView(1);
+    const QModelIndex groupIndex = form_->TreeModel(1)->IndexOf(group);
+    ASSERT_TRUE(groupIndex.isValid());
+    leftView->scrollTo(groupIndex);
+    const auto rightClick = [&] {
+        emit leftView->customContextMenuRequested(leftView->visualRect(groupIndex).center());
+    };
+
+    rightClick();
+    EXPECT_EQ(leftView->currentIndex(), groupIndex);
+    ASSERT_TRUE(tab_->Menu()->isVisible());
+    QStringList shown;
+    for (QAction *a : tab_->Menu()->actions())
+        if (a->isVisible())
+            shown << a->objectName();
+    EXPECT_EQ(shown, QStringList{"mnuVazbyKlonovat"});
+    QAction *clone = tab_->Menu()->findChild<QAction *>("mnuVazbyKlonovat");
+    EXPECT_EQ(clone->text(), LngText("ControlTab/GroupCloneButton"));
+    tab_->Menu()->hide();
+    prompt_.Queue(TPromptAnswer::Yes);
+    clone->trigger();
+    int toSecond = 0;
+    for (TZRF8TxRec *t = relay->PrvniTx; t; t = t->Dalsi)
+        toSecond += t->GetID() == kButton2 && t->State != TXREC_DELE;
+    EXPECT_EQ(toSecond, 1);
+    EXPECT_EQ(tab_->Grid()->model()->rowCount(), 2);
+
+    // Back: the type node is the master; its two buttons' links, each with its channel's name.
+    tab_->findChild<QPushButton *>("LeftTreeMasterPanel")->click();
+    ASSERT_TRUE(c_->Trees.VazbyZpet);
+    leftView->setCurrentIndex(form_->TreeModel(1)->IndexOf(group));
+    ASSERT_TRUE(WaitFor([&] { return !left.DeferredOnChange(false); }, 2000));
+    ASSERT_TRUE(tab_->BackGrid()->isVisible());
+    const QAbstractItemModel *back = tab_->BackGrid()->model();
+    ASSERT_EQ(back->rowCount(), 2);
+    EXPECT_FALSE(tab_->BackGrid()->isColumnHidden(1));
+    QStringList senders;
+    for (int r = 0; r < 2; ++r) {
+        senders << back->index(r, 1).data().toString();
+        EXPECT_EQ(back->index(r, 5).data().toString(), relay->Nazev(-1, false));
+    }
+    EXPECT_TRUE(senders.contains(button->Nazev(button->Objects->Index, false)));
+    EXPECT_TRUE(senders.contains(button2->Nazev(button2->Objects->Index, false)));
+    // Back, with a single output chosen on the right, the node offers no clone: no menu.
+    rightClick();
+    EXPECT_FALSE(tab_->Menu()->isVisible());
+
+    // "<<<": forward again, the right tree's receiver fills the forward grid.
+    tab_->findChild<QPushButton *>("RightTreeMasterPanel")->click();
+    EXPECT_FALSE(c_->Trees.VazbyZpet);
+    EXPECT_TRUE(tab_->Grid()->isVisible());
+    EXPECT_FALSE(tab_->BackGrid()->isVisible());
 }
 
 namespace {
