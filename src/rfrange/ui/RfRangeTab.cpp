@@ -3,6 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "ui_RfRangeTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,9 +66,8 @@ void SetHint(QWidget *w, const QString &t)
 
 } // namespace
 
-TRfRangeTab::TRfRangeTab(QWidget *parent) : QWidget(parent)
+TRfRangeTab::TRfRangeTab(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TRfRangeTab>())
 {
-    setObjectName(QStringLiteral("DosahTab"));
     model_.WindowFont = font();
     BuildControls();
 }
@@ -77,74 +76,35 @@ TRfRangeTab::~TRfRangeTab() = default;
 
 void TRfRangeTab::BuildControls()
 {
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(4, 4, 4, 4);
-
-    DosahHorniPanel = new QWidget(this);
-    DosahHorniPanel->setObjectName(QStringLiteral("DosahHorniPanel"));
-    auto *top = new QHBoxLayout(DosahHorniPanel);
-    top->setContentsMargins(0, 0, 0, 0);
-    DosahScanBtn = new QPushButton(DosahHorniPanel);
-    DosahScanBtn->setObjectName(QStringLiteral("DosahScanBtn"));
+    ui_->setupUi(this);
+    DosahHorniPanel = ui_->DosahHorniPanel;
+    DosahScanBtn = ui_->DosahScanBtn;
+    DosahOfflineMemo = ui_->DosahOfflineMemo;
+    DosahDBMBox = ui_->DosahDBMBox;
+    DosahTabBox = ui_->DosahTabBox;
+    DosahGrafBox = ui_->DosahGrafBox;
+    DosahStredPanel = ui_->DosahStredPanel;
+    DosahLocationImage = ui_->DosahLocationImage;
     connect(DosahScanBtn, &QPushButton::clicked, this, &TRfRangeTab::ScanClick);
-    top->addWidget(DosahScanBtn);
-    DosahOfflineMemo = new QPlainTextEdit(DosahHorniPanel);
-    DosahOfflineMemo->setObjectName(QStringLiteral("DosahOfflineMemo"));
-    DosahOfflineMemo->setReadOnly(true);
     DosahOfflineMemo->setFixedHeight(DosahScanBtn->sizeHint().height() + 8);
-    DosahOfflineMemo->setMinimumWidth(160);
-    DosahOfflineMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    top->addWidget(DosahOfflineMemo, 1);
-    DosahDBMBox = new QCheckBox(DosahHorniPanel);
-    DosahDBMBox->setObjectName(QStringLiteral("DosahDBMBox"));
     connect(DosahDBMBox, &QCheckBox::toggled, this, [this] { Refresh(); });
-    top->addWidget(DosahDBMBox);
     const std::array<QColor, 4> colours = TRfRangeModel::LegendColours();
     for (size_t i = 0; i < DosahLegendaPanel.size(); ++i) {
-        QLabel *l = new QLabel(DosahHorniPanel);
-        l->setObjectName(QStringLiteral("DosahLegendaPanel%1").arg(i));
-        l->setAlignment(Qt::AlignCenter);
+        QLabel *l = findChild<QLabel *>(QStringLiteral("DosahLegendaPanel%1").arg(i));
         l->setContentsMargins(6, 2, 6, 2);
         SetBackground(l, colours[i]);
         DosahLegendaPanel[i] = l;
-        top->addWidget(l);
     }
-    top->addStretch(1);
-    DosahTabBox = new QRadioButton(DosahHorniPanel);
-    DosahTabBox->setObjectName(QStringLiteral("DosahTabBox"));
-    DosahGrafBox = new QRadioButton(DosahHorniPanel);
-    DosahGrafBox->setObjectName(QStringLiteral("DosahGrafBox"));
-    DosahGrafBox->setChecked(true);
     connect(DosahGrafBox, &QRadioButton::toggled, this, [this] { Refresh(); });
-    top->addWidget(DosahTabBox);
-    top->addWidget(DosahGrafBox);
-    main->addWidget(DosahHorniPanel);
 
-    // The rows and the drawing need more room than a small window has: they scroll.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("DosahScrollBox"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    DosahStredPanel = new QWidget(scroll);
-    DosahStredPanel->setObjectName(QStringLiteral("DosahStredPanel"));
+    // The rows (one group per row, made here) and the drawing need more room than a small
+    // window has: they scroll.
     DosahStredPanel->installEventFilter(this);
-    auto *centre = new QHBoxLayout(DosahStredPanel);
-    centre->setContentsMargins(0, 0, 0, 0);
-    auto *groups = new QVBoxLayout;
-    groups->setSpacing(2);
     for (int r = 0; r < TRfRangeModel::kRows; ++r)
-        groups->addWidget(DosahDeviceGroup[size_t(r)] = BuildGroup(r));
-    groups->addStretch(1);
-    centre->addLayout(groups);
-    DosahLocationImage = new QLabel(DosahStredPanel);
-    DosahLocationImage->setObjectName(QStringLiteral("DosahLocationImage"));
+        ui_->DosahGroupsLayout->addWidget(DosahDeviceGroup[size_t(r)] = BuildGroup(r));
+    ui_->DosahGroupsLayout->addStretch(1);
     DosahLocationImage->setFixedSize(TRfRangeModel::kImageWidth, TRfRangeModel::kImageHeight);
-    DosahLocationImage->setMouseTracking(true);
     DosahLocationImage->installEventFilter(this);
-    centre->addWidget(DosahLocationImage, 0, Qt::AlignTop);
-    centre->addStretch(1);
-    scroll->setWidget(DosahStredPanel);
-    main->addWidget(scroll, 1);
 }
 
 QGroupBox *TRfRangeTab::BuildGroup(int row)

@@ -10,7 +10,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
+namespace Ui {
+class TRfRangeTab;
+}
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -60,6 +64,7 @@ private:
     void ScanClick();
     void ShowImage();
 
+    std::unique_ptr<Ui::TRfRangeTab> ui_;
     TRfRangeModel model_;
     bool offlineNoteGiven_ = false;
     QPoint dragStart_;
