@@ -86,11 +86,13 @@ public:
 private:
     typename std::vector<std::unique_ptr<T>>::iterator find(const T *node)
     {
-        return std::find_if(nodes_.begin(), nodes_.end(), [node](const std::unique_ptr<T> &p) { return p.get() == node; });
+        return std::find_if(nodes_.begin(), nodes_.end(),
+                            [node](const std::unique_ptr<T> &p) { return p.get() == node; });
     }
     typename std::vector<std::unique_ptr<T>>::const_iterator find(const T *node) const
     {
-        return std::find_if(nodes_.begin(), nodes_.end(), [node](const std::unique_ptr<T> &p) { return p.get() == node; });
+        return std::find_if(nodes_.begin(), nodes_.end(),
+                            [node](const std::unique_ptr<T> &p) { return p.get() == node; });
     }
 
     T *&head_;

@@ -8,7 +8,8 @@
 #include "model/LinkRecord.h"
 
 TZRF8Element::TZRF8Element(const pugi::xml_document *AlngSoubor, int32_t nEct)
-    : lngSoubor(AlngSoubor), CfgPlus(std::make_unique<TZRF8SubChannelCache>()), TxRecs(PrvniTx), ElementClassType(nEct)
+    : lngSoubor(AlngSoubor), CfgPlus(std::make_unique<TZRF8SubChannelCache>()), TxRecs(PrvniTx), ObjectChain(Objects),
+      LFBObjectChain(LFBObjects), VirtObjectChain(VirtObjects), ElementClassType(nEct)
 {
     EIOCode = EIOKind::Element;
     ZRF8MEM(&MemBase).Init(MemID::Base, 35, MemAlloc::Plain, 0);
@@ -29,9 +30,9 @@ TZRF8Element::~TZRF8Element()
     HesloNew.clear();
     MasterKey.fill(QChar(0));
     MasterKey.clear();
-    FreeObjectList(Objects);
-    FreeObjectList(LFBObjects);
-    FreeObjectList(VirtObjects);
+    ObjectChain.Clear();
+    LFBObjectChain.Clear();
+    VirtObjectChain.Clear();
     // The records only point into the image; dropping them leaves the image as it is.
     TxRecs.Clear();
     for (int32_t id = MemID::Base; id <= MemID::Servis; ++id) {
@@ -43,15 +44,6 @@ TZRF8Element::~TZRF8Element()
     CfgPlus.reset();
     ObjMultiCmdCache.clear();
     ObjMultiReplyCache.clear();
-}
-
-void TZRF8Element::FreeObjectList(TZRF8Object *&first)
-{
-    while (first) {
-        TZRF8Object *next = first->Dalsi;
-        delete first;
-        first = next;
-    }
 }
 
 // ---- Memory images ----
@@ -214,11 +206,7 @@ int32_t TZRF8Element::CheckObjectCount(bool aDelObj, bool aAddObj, bool aReinit)
     }
     // Objects beyond ObjNum.
     if (aDelObj) {
-        if (last)
-            last->Dalsi = nullptr;
-        else
-            Objects = nullptr;
-        FreeObjectList(o);
+        ObjectChain.EraseFrom(o);
     } else {
         for (; o; o = o->Dalsi) {
             last = o;
@@ -227,13 +215,8 @@ int32_t TZRF8Element::CheckObjectCount(bool aDelObj, bool aAddObj, bool aReinit)
     }
     if (aAddObj) {
         for (int32_t i = count; i < ObjNum; ++i) {
-            auto *n = new TZRF8Object(this, i);
+            TZRF8Object *n = ObjectChain.InsertAfter(last, std::make_unique<TZRF8Object>(this, i));
             n->ReInit(true, false, false, false, false, false);
-            n->Predchozi = last;
-            if (last)
-                last->Dalsi = n;
-            else
-                Objects = n;
             last = n;
             ++count;
         }

@@ -142,10 +142,13 @@ public:
     TZRF8TxRec *PrvniTx = nullptr;  // first record of the transmitter table, in address order
     TOwnedChain<TZRF8TxRec> TxRecs; // owns the records and keeps PrvniTx (made in the constructor)
     uint8_t IDNum = 0;
-    TZRF8Object *Objects = nullptr; // channels, linked by Dalsi; owned
+    TZRF8Object *Objects = nullptr; // channels, linked by Dalsi, in index order
     uint8_t ObjNum = 0;
-    TZRF8Object *LFBObjects = nullptr;  // owned
-    TZRF8Object *VirtObjects = nullptr; // owned
+    TZRF8Object *LFBObjects = nullptr;  // local-function channels, in ID order
+    TZRF8Object *VirtObjects = nullptr; // virtual channels (the repeater's)
+    // The chains own the channels and keep the three first pointers above (made in the
+    // constructor).
+    TOwnedChain<TZRF8Object> ObjectChain, LFBObjectChain, VirtObjectChain;
     TBytes ObjMultiCmdCache;
     TBytes ObjMultiReplyCache;
     int32_t ObjMultiSessionAddr = 0;
@@ -423,5 +426,4 @@ public:
     int32_t DejTypIndex(int32_t ObjIndex, bool ObjMsgType) { return DejTyp(ObjectOfIndex(ObjIndex), ObjMsgType); }
 
 protected:
-    static void FreeObjectList(TZRF8Object *&first);
 };

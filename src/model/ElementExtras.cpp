@@ -110,12 +110,7 @@ TZRF8Object *TZRF8Element::GetRetrObject(bool onlyActive, bool)
     if (!o && (!onlyActive || active)) {
         while (last && last->Dalsi)
             last = last->Dalsi;
-        o = new TZRF8Object(this, 128);
-        o->Predchozi = last;
-        if (last)
-            last->Dalsi = o;
-        else
-            VirtObjects = o;
+        o = VirtObjectChain.InsertAfter(last, std::make_unique<TZRF8Object>(this, 128));
     }
     if (o) {
         o->Index = 128;
@@ -198,16 +193,7 @@ TZRF8Object *TZRF8Element::AddLFBObject(int32_t nLFBID, int32_t nObjType, uint32
         o = o->Dalsi;
     }
     if (!o || o->ID != id) {
-        auto *created = new TZRF8Object(this, -1000 - (n & 0x7FFF));
-        created->Predchozi = prev;
-        created->Dalsi = o;
-        if (o)
-            o->Predchozi = created;
-        if (prev)
-            prev->Dalsi = created;
-        else
-            LFBObjects = created;
-        o = created;
+        o = LFBObjectChain.InsertAfter(prev, std::make_unique<TZRF8Object>(this, -1000 - (n & 0x7FFF)));
     }
     o->ID = id;
     o->Index = -1000 - (n & 0x7FFF);

@@ -191,16 +191,8 @@ protected:
 
 TZRF8Object *AddObject(TZRF8Element &e, int index)
 {
-    auto *o = new TZRF8Object(&e, index);
+    TZRF8Object *o = e.ObjectChain.Append(std::make_unique<TZRF8Object>(&e, index));
     o->Index = index;
-    TZRF8Object **p = &e.Objects;
-    TZRF8Object *prev = nullptr;
-    while (*p) {
-        prev = *p;
-        p = &(*p)->Dalsi;
-    }
-    *p = o;
-    o->Predchozi = prev;
     e.ObjNum = uint8_t(index + 1);
     return o;
 }

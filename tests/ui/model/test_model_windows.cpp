@@ -47,7 +47,7 @@ TEST(SenderPanels, BaseAdapterFreesTheLocalFunctionsPanel)
 {
     TZRF8Element sender(nullptr, 1);
     sender.ObjNum = 1;
-    sender.Objects = new TZRF8Object(&sender, 0);
+    sender.ObjectChain.Append(std::make_unique<TZRF8Object>(&sender, 0));
     TZRF8Object *lfb = sender.AddLFBObject(0, 97, 0x8008FFFF);
     ASSERT_EQ(lfb->Index, -1000);
     QWidget host;
@@ -79,8 +79,7 @@ TEST(SenderPanels, TheSendersClassAdapterBuildsAndFreesThePanel)
     constexpr int32_t kClass = 77;
     RegisterSenderPanelAdapter(kClass, std::make_unique<BoxAdapter>());
     TZRF8Element sender(nullptr, kClass), other(nullptr, kClass + 1);
-    auto *channel = new TZRF8Object(&sender, 0);
-    sender.Objects = channel;
+    TZRF8Object *channel = sender.ObjectChain.Append(std::make_unique<TZRF8Object>(&sender, 0));
     QWidget host;
 
     EXPECT_EQ(GenerujSnimacPanel(sender, &host, channel, nullptr, 0), 1);

@@ -113,17 +113,8 @@ struct Rig {
 
 TZRF8Object *AddObject(TZRF8Element &e, int index)
 {
-    auto *o = new TZRF8Object(&e, index);
+    TZRF8Object *o = e.ObjectChain.Append(std::make_unique<TZRF8Object>(&e, index));
     o->Index = index;
-    if (!e.Objects) {
-        e.Objects = o;
-    } else {
-        TZRF8Object *t = e.Objects;
-        while (t->Dalsi)
-            t = t->Dalsi;
-        t->Dalsi = o;
-        o->Predchozi = t;
-    }
     e.ObjNum = uint8_t(index + 1);
     return o;
 }
@@ -293,9 +284,8 @@ TEST(KernelTexts, ProjectListLookups)
     e->IDNum = 2;
     e->Platny = true;
     e->ArrayIdent = ElementList::Real;
-    TZRF8Object *o = new TZRF8Object(e, 1);
+    TZRF8Object *o = e->ObjectChain.Append(std::make_unique<TZRF8Object>(e, 1));
     o->Index = 1;
-    e->Objects = o;
     e->ObjNum = 2;
     SetProjectElements(&list);
     EXPECT_EQ(k.PrvniPrvek(), e);

@@ -212,10 +212,7 @@ TEST(KernelReplies, StrengthOfRepliesAndNamesAfterTheNamesMemory)
     e.CMDIMode = CMDIModes::Normal;
     e.SetCMDIHoldTime(600000);
     for (int i = 0; i < 2; ++i) {
-        auto *o = new TZRF8Object(&e, i);
-        o->Index = i;
-        o->Predchozi = i ? e.Objects : nullptr;
-        (i ? e.Objects->Dalsi : e.Objects) = o;
+        e.ObjectChain.Append(std::make_unique<TZRF8Object>(&e, i))->Index = i;
     }
     e.ObjNum = 2;
     TZRF8Message cmd;

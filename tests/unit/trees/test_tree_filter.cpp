@@ -21,19 +21,11 @@ struct THandDevice {
     }
     TZRF8Object *Channel(int32_t index, int32_t type, TBytes cfg, uint32_t placeID = 0, uint32_t groups = 0)
     {
-        auto *o = new TZRF8Object(&e, index);
+        TZRF8Object *o = e.ObjectChain.Append(std::make_unique<TZRF8Object>(&e, index));
         o->ObjType = type;
         o->MemConfig = std::move(cfg);
         o->TreeCachePlaceID = placeID;
         o->TreeCacheGroups = groups;
-        TZRF8Object **link = &e.Objects;
-        TZRF8Object *prev = nullptr;
-        while (*link) {
-            prev = *link;
-            link = &(*link)->Dalsi;
-        }
-        o->Predchozi = prev;
-        *link = o;
         ++e.ObjNum;
         return o;
     }

@@ -359,10 +359,9 @@ TEST_F(TreeBuild, RepeaterChannelStandsUnderItsDevicesTypeAndPlace)
 {
     // A device whose repeater channel exists: in a tree grouped by device type and place, the
     // repeater channel is under the device's own branches, not an empty one.
-    TZRF8Object *retr = new TZRF8Object(kitchen, 128);
+    TZRF8Object *retr = kitchen->VirtObjectChain.Append(std::make_unique<TZRF8Object>(kitchen, 128));
     retr->ObjType = 15;
     retr->MemConfig = {15, 0x80};
-    kitchen->VirtObjects = retr;
     kitchen->ZmenaZobrazeni = true;
     TZRF8TreeSetup s(0, 0x01111020, &filter); // place, device type, device, channels
     s.TreeRefresh(nullptr, w.list.FirstElement());
