@@ -184,8 +184,15 @@ TLinksReplaceResult ReplaceLinks(TZRF8Element *target, const TZRF8Element *sourc
     if (res.placed < res.needed)
         return res;
 
-    for (TZRF8TxRec *r = target->PrvniTx; r; r = r->Dalsi)
+    // Deleted in the image too (02 00 00, the device's bytes 3 and 8 kept), as a deletion in the
+    // links tab leaves it: a rebuild of the list from the image, or a copy of this device, must
+    // not bring the replaced links back.
+    for (TZRF8TxRec *r = target->PrvniTx; r; r = r->Dalsi) {
+        if (r->InDevice < 0 && r->State == TXREC_READ)
+            r->SetInDevice(-2);
+        target->FillTxRecMem(r->Adresa, r->Delka, TXREC_DELETED_ID, r->InDevice);
         r->State = TXREC_DELE;
+    }
     res.placed = 0;
     for (const TZRF8TxRec *r : records) {
         TZRF8TxRec *n = target->NewTxRec(r->Delka, 0);

@@ -207,6 +207,52 @@ TEST_F(TreeDropTest, ReplacingLinksCopiesTheSourcesAndMarksTheTargetsDeleted)
         EXPECT_EQ(v.state, TXREC_DELE);
 }
 
+// The replaced links are deleted in the target's image as well: a rebuild of its list from the
+// image (as after a load or a device copy) finds them deleted, the device's bytes 3 and 8 kept,
+// and only the copied link live.
+TEST_F(TreeDropTest, ReplacedLinksStayDeletedWhenTheListIsRebuiltFromTheImage)
+{
+    EmptyTable(relay, 128);
+    AddLink(relay, 0xBF9999, 16, TXREC_READ, 9);
+    AddLink(relay, 0xBF9998, 32, TXREC_READ, 8);
+    AddLink(relay, 0xBF9997, 16, TXREC_READ, 7);
+    EmptyTable(relay2, 128);
+    AddLink(relay2, kSwitch, 16, TXREC_READ, 1);
+
+    const TLinksReplaceResult r = ReplaceLinks(relay, relay2);
+    ASSERT_TRUE(r.done);
+    // The copy took the first deleted slot; the other two stay deleted, also in the image.
+    const TBytes &img = relay->MemTx.Mem;
+    for (int32_t addr : {16, 48}) {
+        SCOPED_TRACE(addr);
+        EXPECT_EQ(img[size_t(addr)], 0x02);
+        EXPECT_EQ(img[size_t(addr) + 1], 0x00);
+        EXPECT_EQ(img[size_t(addr) + 2], 0x00);
+    }
+    EXPECT_EQ(img[32], 0x01) << "the second slot of the deleted 32-byte record";
+
+    relay->UpdateTxRecMem(-2, -1);
+    std::vector<TLinkView> live;
+    int32_t deleted = 0;
+    for (const TLinkView &v : Links(relay))
+        v.state == TXREC_DELE ? ++deleted : (live.push_back(v), 0);
+    EXPECT_EQ(live, (std::vector<TLinkView>{{kSwitch, 16, TXREC_READ, 1}}));
+    EXPECT_EQ(deleted, 2);
+
+    // A deleted record keeps what the device had in bytes 3 and 8 (its in-device marker).
+    EmptyTable(relay, 32);
+    TZRF8TxRec *locked = AddLink(relay, 0xBF9999, 16, TXREC_READ, 9);
+    ASSERT_NE(locked, nullptr);
+    locked->SetRecData(3, 0xCC);
+    locked->SetRecData(8, 0x06);
+    EmptyTable(relay2, 32);
+    ASSERT_TRUE(ReplaceLinks(relay, relay2).done);
+    EXPECT_EQ(relay->MemTx.Mem[0], 0x02);
+    EXPECT_EQ(relay->MemTx.Mem[3], 0xCC);
+    EXPECT_EQ(relay->MemTx.Mem[8], 0x06);
+    EXPECT_EQ(relay->MemTx.Mem[7], 0x00);
+}
+
 // A target table too small for the source's links: refused before anything changes, with the
 // counts for the notice. Table cases: too few slots, room enough but cut into pieces too short,
 // and a table never read.
