@@ -12,6 +12,15 @@ namespace {
 
 // A record's length is one byte: header byte, header data and data never exceed 254 together.
 constexpr int32_t kMaxRecLen = 255;
+// The address and end records the encoder writes around the records, and the last byte of the
+// memory it leaves free.
+constexpr int32_t kFramingBytes = 6 + 4;
+constexpr int32_t kSpareBytes = 1;
+// A record AddRec appends: length byte and header byte.
+constexpr int32_t kEmptyRecLen = 2;
+
+// Whether the encoder writes the record.
+bool written(const TZRF8CfgRecord *r) { return r->iRecLen > 1 && r->GetRecType() != CfgRecType::MemConsist; }
 
 TCfgRecRandom &randomSource()
 {
@@ -584,7 +593,15 @@ TZRF8CfgRecord *TZRF8CfgRecList::TryAddRec(TZRF8CfgRecList &nFirstRec, uint32_t 
     }
     if (recLen > kMaxRecLen)
         return nullptr;
-    if (GetUnusedBytes(nFirstRec, aCfgMemSize) < recLen)
+    // Only what the encoder will take: a record already there is rewritten in its new shape, a
+    // new one brings the fillers of the indexes below it.
+    const TZRF8CfgRecord *existing = GetRecOfIndex(nFirstRec, type, index);
+    int32_t needed = 0;
+    if (existing)
+        needed = recLen > kEmptyRecLen ? recLen : 0;
+    else
+        needed = std::max(recLen, kEmptyRecLen) + FillerBytesBefore(nFirstRec, type, index);
+    if (needed > 0 && needed > GetWritableBytes(nFirstRec, aCfgMemSize, existing))
         return nullptr;
     TZRF8CfgRecord *r = AddRecIndex(nFirstRec, type, index, 100);
     if (r && recLen > 2)
@@ -598,6 +615,26 @@ int32_t TZRF8CfgRecList::GetUnusedBytes(const TZRF8CfgRecList &nFirstRec, int32_
     for (const TZRF8CfgRecord *r = nFirstRec.First(); r; r = r->Dalsi())
         used += r->iRecLen;
     return aCfgMemSize - used;
+}
+
+int32_t TZRF8CfgRecList::GetWritableBytes(const TZRF8CfgRecList &nFirstRec, int32_t aCfgMemSize,
+                                          const TZRF8CfgRecord *except)
+{
+    int32_t used = 0;
+    for (const TZRF8CfgRecord *r = nFirstRec.First(); r; r = r->Dalsi())
+        if (r != except && written(r))
+            used += r->iRecLen;
+    return aCfgMemSize - kFramingBytes - kSpareBytes - used;
+}
+
+int32_t TZRF8CfgRecList::FillerBytesBefore(const TZRF8CfgRecList &nFirstRec, int32_t nRecType, int32_t nRecIndex)
+{
+    if (GetRecOfIndex(nFirstRec, nRecType, nRecIndex))
+        return 0;
+    int32_t n = 0;
+    for (const TZRF8CfgRecord *r = nFirstRec.First(); r; r = r->Dalsi())
+        n += r->GetRecType() == (nRecType & 7);
+    return std::max(0, nRecIndex - n - 1) * kEmptyRecLen;
 }
 
 void TZRF8CfgRecList::DeleteRec(TZRF8CfgRecList &nFirstRec, TZRF8CfgRecord *&nDelRec)

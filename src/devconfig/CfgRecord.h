@@ -149,6 +149,15 @@ public:
     // nRecTypeIndexSize: bits 0-7 type, 8-15 index, 16-23 size, 24-31 header length.
     static TZRF8CfgRecord *TryAddRec(TZRF8CfgRecList &nFirstRec, uint32_t nRecTypeIndexSize, int32_t aCfgMemSize);
     static int32_t GetUnusedBytes(const TZRF8CfgRecList &nFirstRec, int32_t aCfgMemSize);
+    // What the encoder still takes in a memory of aCfgMemSize bytes: the memory less the two
+    // framing records, the byte it keeps to spare and every record it writes (records of type
+    // 7 and of length 1 or less are not written); except, when given, is not counted (a record
+    // about to be rewritten). May be negative.
+    static int32_t GetWritableBytes(const TZRF8CfgRecList &nFirstRec, int32_t aCfgMemSize,
+                                    const TZRF8CfgRecord *except = nullptr);
+    // The bytes a new record of the type at that index costs beyond its own length: the filler
+    // records (disabled, two bytes each) that AddRecIndex appends for the indexes below it.
+    static int32_t FillerBytesBefore(const TZRF8CfgRecList &nFirstRec, int32_t nRecType, int32_t nRecIndex);
     // Unlinks and frees the record, sets the pointer to null and closes the gap in the numbering
     // of its type.
     static void DeleteRec(TZRF8CfgRecList &nFirstRec, TZRF8CfgRecord *&nDelRec);

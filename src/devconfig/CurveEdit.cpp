@@ -27,6 +27,13 @@ int32_t CurveLightToPercent(uint16_t x)
 
 int32_t CurveRound(double v) { return int32_t(std::nearbyint(v)); }
 
+namespace {
+
+// A curve record without points: length byte, header byte and the curve header byte.
+constexpr int32_t kNewCurveRecordBytes = 3;
+
+} // namespace
+
 int32_t TCurveEditModel::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nCfgRec, int32_t nCrvIndex,
                                        TCurveEditMode nMode)
 {
@@ -45,21 +52,27 @@ int32_t TCurveEditModel::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nC
     if (CurveRecIndex(CrvIndex) > CURVE_MAX_RECORDS || CrvRecType > 7)
         return -1;
 
+    // The record and the records that share the memory with it: the list's, or the memory's own.
     const bool fromList = nCfgRec && !nCfgRec->IsEmpty();
     TZRF8CfgRecList fromMemory;
-    const TZRF8CfgRecord *rec = nullptr;
-    if (fromList) {
-        rec = TZRF8CfgRecList::GetRecOfIndex(*nCfgRec, CrvRecType, CurveRecIndex(CrvIndex));
-    } else {
-        fromMemory = TZRF8CfgRecList::SearchCfgRec(Prvek, 0, CrvRecType, CurveRecIndex(CrvIndex));
-        rec = fromMemory.First();
-    }
+    if (!fromList && Prvek)
+        TZRF8CfgRecList::DeCodeCfgMem(fromMemory, Prvek, 0);
+    const TZRF8CfgRecList &records = fromList ? *nCfgRec : fromMemory;
+    const TZRF8CfgRecord *rec = TZRF8CfgRecList::GetRecOfIndex(records, CrvRecType, CurveRecIndex(CrvIndex));
+    // Points offered are points the encoder takes: what is left beside the other records and the
+    // framing, less the record's own bytes (length, header byte, curve header byte) and, for a
+    // new record, the fillers of the record numbers below it.
     const int32_t cfgLen = Prvek ? Prvek->MemConfig.Length : 0;
-    const int32_t freeBytes = std::max(0, fromList ? TZRF8CfgRecList::GetUnusedBytes(*nCfgRec, cfgLen) : cfgLen);
+    int32_t room = TZRF8CfgRecList::GetWritableBytes(records, cfgLen, rec);
+    if (rec)
+        room -= 1 + std::max(2, rec->GetHeaderLen());
+    else
+        room -= kNewCurveRecordBytes + TZRF8CfgRecList::FillerBytesBefore(records, CrvRecType, CurveRecIndex(CrvIndex));
+    const int32_t pointsThatFit = std::clamp(room / 4, 0, CURVE_MAX_POINTS);
     if (rec) {
         CrvH0 = uint8_t(rec->GetHeaderData(0, 0));
         ValuesCount = std::min(CURVE_MAX_POINTS, rec->GetDataLen() / 4);
-        ValuesCountMax = std::min(CURVE_MAX_POINTS, ValuesCount + freeBytes / 4);
+        ValuesCountMax = std::max(ValuesCount, pointsThatFit);
         for (int32_t i = 0; i < ValuesCount; ++i) {
             const int32_t at = 4 * i;
             XValues[size_t(i)] = uint16_t(rec->GetData(at, 0) | rec->GetData(at + 1, 0) << 8);
@@ -74,7 +87,7 @@ int32_t TCurveEditModel::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nC
     } else {
         if (EditMode & cemOnlyExist)
             return -1;
-        ValuesCountMax = freeBytes < 2 ? 0 : std::min(CURVE_MAX_POINTS, (freeBytes - 2) / 4);
+        ValuesCountMax = pointsThatFit;
     }
     if (!(EditMode & cemInSelect)) {
         ValuesType = (EditMode & cemInPercent) ? TCurveValuesType::Percent : TCurveValuesType::Light;

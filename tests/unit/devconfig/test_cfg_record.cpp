@@ -288,20 +288,68 @@ TEST(CfgRecordList, AddDeleteAndNumbering)
 TEST(CfgRecordList, TryAddRecChecksTheSpaceLeft)
 {
     TZRF8CfgRecList list;
-    // Type 3, index 1, whole length 20 (no header length): header length 1, 18 data bytes.
-    TZRF8CfgRecord *r = TZRF8CfgRecList::TryAddRec(list, 0x00140103, 30);
+    // Type 3, index 1, whole length 20 (no header length): header length 1, 18 data bytes. A
+    // 41-byte memory takes 30 bytes of records beside the framing and the byte to spare.
+    TZRF8CfgRecord *r = TZRF8CfgRecList::TryAddRec(list, 0x00140103, 41);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->iRecLen, 20);
     EXPECT_EQ(r->GetHeaderLen(), 1);
     EXPECT_EQ(r->GetDataLen(), 18);
-    EXPECT_EQ(TZRF8CfgRecList::GetUnusedBytes(list, 30), 10);
+    EXPECT_EQ(TZRF8CfgRecList::GetUnusedBytes(list, 41), 21);
+    EXPECT_EQ(TZRF8CfgRecList::GetWritableBytes(list, 41), 10);
     // Header length 3 and 6 data bytes: length 10, exactly what is left.
-    r = TZRF8CfgRecList::TryAddRec(list, 0x03060203, 30);
+    r = TZRF8CfgRecList::TryAddRec(list, 0x03060203, 41);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->iRecLen, 10);
     EXPECT_EQ(r->iHeaderData.size(), 2u);
-    EXPECT_EQ(TZRF8CfgRecList::TryAddRec(list, 0x00030303, 30), nullptr);
+    EXPECT_EQ(TZRF8CfgRecList::TryAddRec(list, 0x00030303, 41), nullptr);
     EXPECT_EQ(list.Count(), 2);
+    // A record already there is rewritten in its new shape: only the growth counts.
+    r = TZRF8CfgRecList::TryAddRec(list, 0x00140103, 41);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->iRecLen, 20);
+    EXPECT_EQ(TZRF8CfgRecList::TryAddRec(list, 0x00150103, 41), nullptr) << "one byte more does not fit";
+}
+
+// What TryAddRec offers, the encoder writes; one byte more is refused by both. A 64-byte memory
+// holding only the two framing records (10 bytes) keeps 53 bytes for records: the byte at its end
+// stays free, and a record of a later index brings disabled two-byte fillers for those below it.
+TEST(CfgRecordList, TryAddRecOffersOnlyWhatTheEncoderWrites)
+{
+    FixedRandom fixed(0x1234);
+    struct Case {
+        const char *what;
+        uint32_t typeIndexSize;
+        bool fits;
+    } cases[] = {
+        {"a 53-byte record", 0x00350101, true},
+        {"a 54-byte record", 0x00360101, false},
+        {"header length 3, 49 data bytes", 0x03310101, true},
+        {"header length 3, 50 data bytes", 0x03320101, false},
+        {"a 49-byte record of index 3 (two fillers)", 0x00310301, true},
+        {"a 50-byte record of index 3 (two fillers)", 0x00320301, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TZRF8Element e;
+        SetCfgMem(e, "", 64);
+        e.MemConfig.Mem.assign(64, 0);
+        TZRF8CfgRecList list;
+        ASSERT_EQ(TZRF8CfgRecList::EnCodeMem(list, e.MemConfig, 0), 10);
+        TZRF8CfgRecList::DeCodeMem(list, e.MemConfig, 0);
+        ASSERT_EQ(list.Count(), 2) << "the framing records";
+        TZRF8CfgRecord *r = TZRF8CfgRecList::TryAddRec(list, c.typeIndexSize, 64);
+        EXPECT_EQ(r != nullptr, c.fits);
+        if (!r) {
+            EXPECT_EQ(list.Count(), 2) << "nothing added when refused";
+            // What the check refused the encoder would have refused: the same record forced in.
+            TZRF8CfgRecord *forced = TZRF8CfgRecList::AddRecIndex(list, 1, (c.typeIndexSize >> 8) & 0xFF, 100);
+            ASSERT_NE(forced, nullptr);
+            const int32_t h = int32_t(c.typeIndexSize >> 24), size = int32_t((c.typeIndexSize >> 16) & 0xFF);
+            forced->SetRecType(1, false, h ? h : 1, h ? size : size - 2);
+        }
+        EXPECT_EQ(TZRF8CfgRecList::EnCodeMem(list, e.MemConfig, 0) > 0, c.fits);
+    }
 }
 
 // A record's length is one byte: setters never let it disagree with what the record holds.

@@ -61,13 +61,15 @@ TEST(CurveRecord, LoadFindsTheRecordOfTheCurveIndex)
         TCurveEditMode mode;
         int32_t result, max;
     } cases[] = {
-        // 64 bytes, the record takes 15: 49 free = 12 more points.
-        {"curve 0 from the list", &list, 0x00, kLightDiv | cemOnlyExist, 3, 15},
-        {"curve 1 shares record 1", &list, 0x01, kLightDiv | cemOnlyExist, 3, 15},
-        {"record type 1 written out", &list, 0x11, kLightDiv | cemOnlyExist, 3, 15},
-        {"no list: straight from the memory", nullptr, 0x00, kLightDiv | cemOnlyExist, 3, 16},
+        // 64 bytes less the framing records and the byte to spare: 53 for records; the record's
+        // length, header and curve header bytes leave 50 for points: 12.
+        {"curve 0 from the list", &list, 0x00, kLightDiv | cemOnlyExist, 3, 12},
+        {"curve 1 shares record 1", &list, 0x01, kLightDiv | cemOnlyExist, 3, 12},
+        {"record type 1 written out", &list, 0x11, kLightDiv | cemOnlyExist, 3, 12},
+        {"no list: straight from the memory", nullptr, 0x00, kLightDiv | cemOnlyExist, 3, 12},
         {"curve 2 lies in record 2: missing", &list, 0x02, kLightDiv | cemOnlyExist, -1, 0},
-        {"missing, may be made", &list, 0x02, kLightDiv, 0, 11},
+        // Beside record 1 (15 bytes) a new record 2 has 53 - 15 - 3 = 35 bytes for points: 8.
+        {"missing, may be made", &list, 0x02, kLightDiv, 0, 8},
         {"another record type", &list, 0x20, kLightDiv | cemOnlyExist, -1, 0},
         // Curves 14 and 15 would lie in record 8, which no list holds.
         {"curve 14 refused", &list, 0x0E, kLightDiv, -1, 0},
@@ -85,6 +87,57 @@ TEST(CurveRecord, LoadFindsTheRecordOfTheCurveIndex)
             EXPECT_EQ(Of(m), (Points{{0x8000, 0xB600, 0xEC00}, {200, 100, 0}, {180, 90, 0}})) << c.name;
             EXPECT_DOUBLE_EQ(m.InputValue(1), Float16ToDouble(0xB600) * 2) << c.name;
         }
+    }
+}
+
+// The editor offers as many points as the encoder then writes: a new curve in a 40-byte memory
+// (29 bytes for records, three of them the new record's own), a two-point curve in 41 bytes, a
+// new curve of record 3 with its two fillers in 48 bytes, and an existing curve in memory that
+// holds its framing records. The offered maximum is written; one point more is refused.
+TEST(CurveRecord, PointLimitIsWhatTheMemoryTakes)
+{
+    struct Case {
+        const char *what;
+        const char *memory;
+        int32_t length, curveIndex, points, max;
+    } cases[] = {
+        {"new curve in 40 bytes", "", 40, 0, 0, 6},
+        {"two-point curve in 41 bytes", "0B 12 00 00800000 00EC0000", 41, 0, 2, 6},
+        {"new curve of record 3 in 48 bytes", "", 48, 4, 0, 7},
+        {"curve with its framing records", "0F 12 09 0080C8B4 00B6645A 00EC0000 06 73 19 00 34 12 04 71 34 12", 64, 0,
+         3, 12},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TZRF8Element e;
+        SetCfgMem(e, c.memory, c.length);
+        for (size_t i = HexBytes(c.memory).size(); i < e.MemConfig.Mem.size(); ++i)
+            e.MemConfig.Mem[i] = 0;
+        TZRF8CfgRecList list;
+        TZRF8CfgRecList::DeCodeMem(list, e.MemConfig, 0);
+        if (list.IsEmpty())
+            ASSERT_NE(TZRF8CfgRecList::AddRec(list, 0, 1), nullptr); // a definition record stands in
+        const TZRF8CfgRecList before = [&] {
+            TZRF8CfgRecList copy;
+            copy.CopyFrom(list);
+            return copy;
+        }();
+        TCurveEditModel m;
+        ASSERT_EQ(m.SetAndLoadCrv(&e, &list, c.curveIndex, kLightDiv), c.points);
+        EXPECT_EQ(m.ValuesCountMax, c.max);
+        while (m.ValuesCount < m.ValuesCountMax)
+            m.Add();
+        ASSERT_EQ(m.ValuesCount, c.max);
+        ASSERT_TRUE(m.WriteCrv(list));
+        EXPECT_GT(TZRF8CfgRecList::EnCodeMem(list, e.MemConfig, 0), 0) << "the offered points are written";
+
+        TZRF8CfgRecList more;
+        more.CopyFrom(before);
+        ++m.ValuesCount; // one point beyond the limit
+        ASSERT_TRUE(m.WriteCrv(more));
+        const TBytes image = e.MemConfig.Mem;
+        EXPECT_EQ(TZRF8CfgRecList::EnCodeMem(more, e.MemConfig, 0), -1) << "one point more does not fit";
+        EXPECT_EQ(e.MemConfig.Mem, image);
     }
 }
 
@@ -272,10 +325,11 @@ TEST(CurveRecord, AddDeleteAndSort)
     m.XValues[2] = 40;
     m.Sort();
     EXPECT_EQ(Of(m).y1, (std::vector<uint16_t>{200, 150, 51, 0}));
-    // No more than the memory holds: (64 - 2) / 4 = 15 points.
+    // No more than the memory holds beside the framing records, the byte to spare and the new
+    // record's three bytes: (64 - 10 - 1 - 3) / 4 = 12 points.
     while (m.CanAdd())
         m.Add();
-    EXPECT_EQ(m.ValuesCount, 15);
+    EXPECT_EQ(m.ValuesCount, 12);
     m.ClearAll();
     EXPECT_EQ(m.ValuesCount, 0);
     EXPECT_EQ(m.Selected, -1);
