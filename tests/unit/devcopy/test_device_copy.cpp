@@ -206,6 +206,12 @@ TEST_F(DeviceCopyTest, CopyTakesTheSettingsAndKeepsTheDestinationsIdentity)
     a->MemBase.Mem[28] = 7; // device group, a setup byte
     a->MemBase.Mem[13] = 0x11;
     b->MemBase.Mem[13] = 0x22; // variant: the device's own
+    // The edge between the two: byte 26 (the search-answer flags) is the last of the device's
+    // own bytes, byte 27 (visibility and manual operation) the first setup byte.
+    a->MemBase.Mem[26] = 0x81;
+    b->MemBase.Mem[26] = 0x40;
+    a->MemBase.Mem[27] = 0x95;
+    b->MemBase.Mem[27] = 0x45;
     for (TZRF8Mem *m : {&a->MemBase, &a->MemOBJName, &b->MemBase, &b->MemOBJName})
         m->State = MemState::Read;
 
@@ -221,6 +227,8 @@ TEST_F(DeviceCopyTest, CopyTakesTheSettingsAndKeepsTheDestinationsIdentity)
     EXPECT_EQ(b->Nazev(-1, false), "Kitchen");
     EXPECT_EQ(b->MemBase.Mem[28], 7);
     EXPECT_EQ(b->MemBase.Mem[13], 0x22);
+    EXPECT_EQ(b->MemBase.Mem[26], 0x40);
+    EXPECT_EQ(b->MemBase.Mem[27], 0x95);
     EXPECT_EQ(b->MemBase.State, MemState::Changed);
     EXPECT_EQ(b->MemOBJName.State, MemState::Changed);
     EXPECT_EQ(a->MemOBJName.State, MemState::Read) << "the source is not touched";
