@@ -156,17 +156,28 @@ TEST_F(LinkE2E, IdentificationEndsWhenTheTransceiverRefusesARegisterItNeeds)
     EXPECT_TRUE(k_.Opened());
 }
 
+// A write and a read of a register, waited for by their outcome (the value the transceiver
+// reports back), not by a time: the link's own register reads share the send slot with them, and
+// a report of an earlier all-registers read may carry the old value of a register just asked.
 TEST_F(LinkE2E, RegistersAreReadAndWritten)
 {
     StartSim(PtyOnly());
     k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
     ASSERT_GT(k_.Open(false), 0);
-    EXPECT_EQ(k_.SetCfgByte(10, 0x5A, true), 1);
+    auto readsOf = [&](const char *reg) {
+        const auto all = sim_->ReceivedFrames();
+        return int(std::count_if(all.begin(), all.end(), [&](const std::string &f) {
+            return f.size() == 7 && f.compare(0, 4, std::string(":S") + reg) == 0;
+        }));
+    };
+    EXPECT_EQ(k_.SetCfgByte(10, 0x5A, false), 1);
+    ASSERT_TRUE(Until([&] { return k_.GetCfgByte(10) == 0x5A; }, 20000));
     EXPECT_EQ(sim_->Reg(10), 0x5A);
-    EXPECT_EQ(k_.GetCfgByte(10), 0x5A);
     sim_->SetReg(11, 0x42);
-    EXPECT_EQ(k_.SetCfgByte(11, RQ_READ, true), 1);
-    EXPECT_EQ(k_.GetCfgByte(11), 0x42);
+    const int before = readsOf("0B");
+    EXPECT_EQ(k_.SetCfgByte(11, RQ_READ, false), 1);
+    ASSERT_TRUE(Until([&] { return k_.GetCfgByte(11) == 0x42 && readsOf("0B") > before; }, 20000))
+        << "register 11 reads " << k_.GetCfgByte(11);
 }
 
 TEST_F(LinkE2E, TelegramsTravelBothWaysOverPtyAndTcp)
