@@ -1,5 +1,6 @@
 #include "virtualdev/VirtualDevices.h"
 
+#include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -60,6 +61,42 @@ QString VirtualEntryLine(const TZRF8InitElement *e, bool withDeveloperInfo)
     if (withDeveloperInfo)
         line += QStringLiteral("\n (") + Hex(uint32_t(e->IDbits) & 0xFFFFFF, 6) + QLatin1Char(')');
     return line;
+}
+
+QString VirtualEntryListLine(const TZRF8InitElement *e, bool withDeveloperInfo)
+{
+    return VirtualEntryLine(e, withDeveloperInfo).split(QLatin1Char('\n')).join(QStringLiteral("  "));
+}
+
+QString VirtualEntryTypeID(const TZRF8InitElement *e)
+{
+    if (!e)
+        return QString();
+    const uint32_t mask = uint32_t(e->IDMask) & 0xFFFFFF, bits = uint32_t(e->IDbits) & mask;
+    QString text;
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        const uint32_t m = (mask >> shift) & 0xF;
+        if (m != 0 && m != 0xF) // a mask that cuts a digit: bits and mask as they stand
+            return Hex(bits, 6) + QLatin1Char('/') + Hex(mask, 6);
+        text += m ? QString::number((bits >> shift) & 0xF, 16).toUpper() : QStringLiteral("x");
+    }
+    return text;
+}
+
+QString VirtualEntryTip(const TZRF8InitElement *e)
+{
+    if (!e)
+        return QString();
+    // A firmware word as the program shows it elsewhere: version in hex, a dot, build in two.
+    auto firmware = [](uint32_t word) {
+        return QString::number((word >> 8) & 0xFF, 16).toUpper() + QLatin1Char('.') + Hex(word & 0xFF, 2);
+    };
+    return VirtualEntryLine(e, false) + QLatin1Char('\n') + LngText(QStringLiteral("VirtualDevice/EntryTypeID")) +
+           QStringLiteral(": ") + VirtualEntryTypeID(e) + QLatin1Char('\n') +
+           LngText(QStringLiteral("VirtualDevice/EntryVariant")) + QStringLiteral(": ") +
+           QString::number((uint32_t(e->VarVerBuild) >> 16) & 0xFF) + QLatin1Char('\n') +
+           LngText(QStringLiteral("VirtualDevice/EntryFirmware")) + QStringLiteral(": ") +
+           firmware(uint32_t(e->minVarVerBuild)) + QStringLiteral(" - ") + firmware(uint32_t(e->maxVarVerBuild));
 }
 
 QString VirtualEntryInfoCaption(const TZRF8InitElement *e)
@@ -146,8 +183,15 @@ void TVirtualDeviceModel::Fill()
     for (TZRF8InitElement *e = TZRF8InitElement::FirstInitElement(); e; e = e->Dalsi)
         if (VirtualEntryListed(e, f))
             entries.push_back(e);
-    selInit = nullptr;
-    if (!entries.empty())
+    // In the order the list box shows them: sorted by their line, catalogue order among equals.
+    std::stable_sort(entries.begin(), entries.end(), [this](const TZRF8InitElement *a, const TZRF8InitElement *b) {
+        return VirtualEntryListLine(a, developerInfo) < VirtualEntryListLine(b, developerInfo);
+    });
+    // The first line is selected as if clicked: when it is the entry already selected, nothing
+    // changes (the name typed in the box stays).
+    if (entries.empty())
+        selInit = nullptr;
+    else
         Select(entries.front());
 }
 
@@ -176,11 +220,13 @@ std::vector<TZRF8Element *> TVirtualDeviceModel::Create(TZRF8Elements &list)
             realID = 0;
             deviceRealIDfromFilter = 0; // only the first device takes it
         }
-        const QString name = presetName == QStringLiteral("=") ? e->RealIDStr() : presetName;
-        if (!name.isEmpty()) {
+        // "=" names every device by its own real ID (none: no name); it is no text to count up.
+        const bool byRealID = presetName == QStringLiteral("=");
+        const QString name = byRealID ? e->RealIDStr() : presetName;
+        if (!name.isEmpty())
             e->NastavNazev(-1, name);
+        if (!byRealID && !name.isEmpty())
             presetName = AdvanceName(presetName);
-        }
         TZRF8Element *added = list.Add(std::move(e), false);
         if (!added)
             continue;

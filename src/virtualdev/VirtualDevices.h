@@ -37,6 +37,14 @@ bool PresetEntryListed(const TZRF8InitElement *entry, int32_t elementClassType, 
 // template a line break and ">> " with its description (">> P" and the number without one), and
 // with the developer info a line break and the ID bits in brackets.
 QString VirtualEntryLine(const TZRF8InitElement *entry, bool withDeveloperInfo);
+// The same line as the list box shows it, on one line (its line breaks become two blanks).
+QString VirtualEntryListLine(const TZRF8InitElement *entry, bool withDeveloperInfo);
+// The device ID an entry stands for: its ID bits with "x" for each digit its mask leaves open
+// ("40xxxx"), or bits and mask ("4E8000/FF8000") when the mask cuts a digit.
+QString VirtualEntryTypeID(const TZRF8InitElement *entry);
+// What tells entries of the same line apart, for the lists' tooltips: the line, then the type
+// ID, the variant and the firmware range of the entry, one a line.
+QString VirtualEntryTip(const TZRF8InitElement *entry);
 // The caption of the description group ("Popis vzoru :" and the type name) and its five lines.
 QString VirtualEntryInfoCaption(const TZRF8InitElement *entry);
 QStringList VirtualEntryInfo(const TZRF8InitElement *entry);
@@ -58,22 +66,23 @@ public:
     bool developerInfo = false;              // the developer info group shows
     QString presetName;                      // the name box (DevicePresetNameEdit)
     int32_t count = 1;                       // the count combo: 1 .. 10
-    std::vector<TZRF8InitElement *> entries; // listed, in catalogue order
+    std::vector<TZRF8InitElement *> entries; // listed, in the list box's order (sorted by line)
 
     // Reads the filter box's text: a text after the first "=" (up to 200 characters) becomes the
     // preset name and is written into the name box; a changed filter stores the real ID it
     // starts with ("#" or a blank and six hex digits, family 04 or above; else 0).
     void ReadFilterText(const QString &text);
-    // Lists the entries of the catalogue under the filters; the first one is selected (none for
-    // an empty list).
+    // Lists the entries of the catalogue under the filters, sorted by their list-box line; the
+    // first one is selected as if clicked (none for an empty list), so that the preset name is
+    // written only when that is another entry than the one selected.
     void Fill();
     // Selects an entry; another than the current one writes the preset name into the name box.
     // True when the selection changed.
     bool Select(TZRF8InitElement *entry);
     bool CanCreate() const { return selInit != nullptr; }
     // Creates count devices of the selected entry in the list (the first takes the real ID of
-    // the filter, each is named from the name box, which then counts up); the count returns to
-    // 1. The project-changed message is sent for each device created. Returns them.
+    // the filter, each is named from the name box, which then counts up; "=" names each by its
+    // real ID); the count returns to 1. The project-changed message is sent for each device created. Returns them.
     std::vector<TZRF8Element *> Create(TZRF8Elements &list);
 };
 

@@ -214,10 +214,13 @@ void TVirtualDeviceForm::FillLists()
         const QString line = VirtualEntryLine(e, m_.developerInfo);
         auto *item = new QListWidgetItem(line.split(QLatin1Char('\n')).join(QStringLiteral("  ")));
         item->setData(Qt::UserRole, QVariant::fromValue<void *>(e));
+        // Entries of one type name differ in what the tooltip tells (type ID, variant, firmware).
+        const QString tip = VirtualEntryTip(e);
+        item->setToolTip(tip);
         DeviceListbox->addItem(item);
         auto *icon = new QListWidgetItem(QIcon(VirtualEntryPicture(e)), line);
         icon->setData(Qt::UserRole, QVariant::fromValue<void *>(e));
-        icon->setToolTip(line);
+        icon->setToolTip(tip);
         DeviceListView->addItem(icon);
     }
     RunUpdate = false;

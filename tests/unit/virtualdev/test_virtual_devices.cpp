@@ -12,6 +12,9 @@
 #include "virtualdev/VirtualDevices.h"
 
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -210,13 +213,18 @@ TEST_F(VirtualDevicesTest, CreatingDevicesNamesThemAndGivesTheFirstTheRealID)
     }
     EXPECT_NE(made[0]->ID, made[1]->ID) << "each takes the next free virtual ID";
 
-    // "=" as the name: the device is named by its real ID.
+    // "=" as the name: each device is named by its own real ID, none without one (it is no
+    // text that counts up to "=1", "=2").
     TVirtualDeviceModel byID;
     byID.ReadFilterText(QStringLiteral("#201B2C=="));
     byID.Fill();
-    const std::vector<TZRF8Element *> one = byID.Create(list);
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0]->Nazev(-1, false), QStringLiteral("201B2C"));
+    byID.count = 3;
+    const std::vector<TZRF8Element *> three = byID.Create(list);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0]->Nazev(-1, false), QStringLiteral("201B2C"));
+    EXPECT_EQ(three[1]->Nazev(-1, false), QString());
+    EXPECT_EQ(three[2]->Nazev(-1, false), QString());
+    EXPECT_EQ(byID.presetName, QStringLiteral("="));
 
     // An empty result selects nothing and creates nothing.
     TVirtualDeviceModel none;
@@ -225,6 +233,87 @@ TEST_F(VirtualDevicesTest, CreatingDevicesNamesThemAndGivesTheFirstTheRealID)
     EXPECT_TRUE(none.entries.empty());
     EXPECT_FALSE(none.CanCreate());
     EXPECT_TRUE(none.Create(list).empty());
+}
+
+// Filling the list again selects its first line as a click would: the name typed in the box is
+// written over only when that line is another entry than the one selected (a group, the class,
+// the factory box or a filter that keeps the same first entry leave it).
+TEST_F(VirtualDevicesTest, RefillingKeepsTheTypedNameWhileTheSelectedEntryStays)
+{
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    TVirtualDeviceModel m;
+    m.deviceTypeFilter = 16; // switching
+    m.Fill();
+    ASSERT_FALSE(m.entries.empty());
+    TZRF8InitElement *first = m.selInit;
+    EXPECT_EQ(first, m.entries.front());
+    // The list is in the list box's order: sorted by the lines.
+    for (size_t i = 1; i < m.entries.size(); ++i)
+        EXPECT_LE(VirtualEntryListLine(m.entries[i - 1], false), VirtualEntryListLine(m.entries[i], false));
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+    } steps[] = {
+        {"the same group again", [&] { m.deviceTypeFilter = 16; }},
+        {"the class of the selected entry", [&] { m.classFilter = int32_t(first->ElementClassType); }},
+        {"every class", [&] { m.classFilter = 0; }},
+        {"factory entries and the rest", [&] { m.onlyFactory = false; }},
+        {"only factory entries", [&] { m.onlyFactory = true; }},
+        {"a filter that keeps the first entry", [&] { m.ReadFilterText(first->GetTypeNameStr().left(3)); }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        m.presetName = QStringLiteral("Kitchen");
+        s.change();
+        m.Fill();
+        ASSERT_EQ(m.selInit, first);
+        EXPECT_EQ(m.presetName, QStringLiteral("Kitchen"));
+    }
+    // Another first entry is a new selection: the preset name (from the filter's "=") goes in.
+    m.ReadFilterText(QString());
+    m.deviceTypeFilter = 2; // buttons
+    m.presetName = QStringLiteral("Kitchen");
+    m.Fill();
+    EXPECT_NE(m.selInit, first);
+    EXPECT_EQ(m.presetName, QString());
+    // An empty list selects nothing.
+    m.ReadFilterText(QStringLiteral("#4E8000"));
+    m.Fill();
+    EXPECT_EQ(m.selInit, nullptr);
+}
+
+// Entries of one type name (the wall switches of many families) tell in their tooltip what sets
+// them apart: the type ID, the variant and the firmware.
+TEST_F(VirtualDevicesTest, EntriesOfOneLineDifferInTheirTooltips)
+{
+    TVirtualDeviceModel m;
+    m.Fill();
+    std::map<QString, std::set<QString>> tipsByLine;
+    std::map<QString, int> count;
+    for (const TZRF8InitElement *e : m.entries) {
+        const QString line = VirtualEntryListLine(e, false);
+        tipsByLine[line].insert(VirtualEntryTip(e));
+        ++count[line];
+    }
+    int shared = 0;
+    for (const auto &[line, n] : count) {
+        EXPECT_EQ(int(tipsByLine[line].size()), n) << line.toStdString();
+        shared += n > 1;
+    }
+    EXPECT_GT(shared, 0) << "the catalogue has entries of one line";
+
+    TZRF8InitElement *button = Entry(0x400000);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(VirtualEntryTypeID(button), QStringLiteral("40xxxx"));
+    const QStringList tip = VirtualEntryTip(button).split(QLatin1Char('\n'));
+    ASSERT_EQ(tip.size(), 4);
+    EXPECT_EQ(tip[0], VirtualEntryLine(button, false));
+    EXPECT_EQ(tip[1], LngText("VirtualDevice/EntryTypeID") + ": 40xxxx");
+    EXPECT_EQ(tip[2], LngText("VirtualDevice/EntryVariant") + ": 0");
+    EXPECT_EQ(tip[3], LngText("VirtualDevice/EntryFirmware") + ": 0.00 - FF.FF");
+    TZRF8InitElement half(ectButton4, 0xFF8000, 0x4E8000, 0x010203, QStringLiteral("*"));
+    EXPECT_EQ(VirtualEntryTypeID(&half), QStringLiteral("4E8000/FF8000"));
 }
 
 TEST_F(VirtualDevicesTest, PresetsListTheEntriesOfTheDeviceClass)
