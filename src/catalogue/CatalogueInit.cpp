@@ -31,6 +31,9 @@ int32_t TZRF8InitElement::InitElement(TZRF8Element *Prvek, int32_t nArrayIdent, 
     Prvek->CheckBaseID(true);
     Prvek->CheckObjectCount(true, true, true);
     init.WriteToElement(0xFFFF);
+    // The numbers of its type, as the entry and its init data gave them.
+    Prvek->TypeIDNum = Prvek->IDNum;
+    Prvek->TypeObjNum = Prvek->ObjNum;
     Prvek->ArrayIdent = nArrayIdent;
     Prvek->Platny = true;
     Prvek->CheckAdvanceFnc(1, 0);

@@ -272,6 +272,9 @@ std::unique_ptr<TZRF8Element> TDeviceElementFactory::NewElementFromSDR(int32_t n
             std::copy(d + 7, d + 15, base.begin() + 24);
             if (described)
                 std::copy(d + 15, d + 19, base.begin() + 13);
+            // The channels follow the numbers the device gave, as they will when the project is
+            // opened again (numbers that contradict its type are refused there and here alike).
+            element->BaseMemNumbersUpdate();
         }
     } else if (AMsg->MsgType < kMsgDeviceTypes) {
         TZRF8InitElement::SetInitParam(param, nID, 0, true, true);
@@ -308,6 +311,8 @@ std::unique_ptr<TZRF8Element> TDeviceElementFactory::NewElementFromXml(int32_t n
         *readResult = read;
     element->GetFWParams(true);
     element->TreeCacheUpdate(-1);
+    // New to the views: their first refresh makes its repeater channel as a read would have.
+    element->ZmenaZobrazeni = true;
     return element;
 }
 

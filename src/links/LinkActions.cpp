@@ -347,10 +347,16 @@ bool TVazbyActions::EditRecord(TAkce &a)
                              LngText(QStringLiteral("ControlTab/AddToProjectButton")), TPromptAnswer::Yes);
             if (answer == TPromptAnswer::Yes) {
                 TZRF8Element *e = OnNewIDProcess ? OnNewIDProcess(id, a.record->GetMsgType()) : nullptr;
-                if (!e)
-                    Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
-                else if (!e->IsInArray(ElementList::Project) && OnElementAddToProject)
+                if (e && !e->IsInArray(ElementList::Project) && OnElementAddToProject) {
                     OnElementAddToProject(e);
+                } else if (e && e->IsInArray(ElementList::Project) && !e->ObjectOfTxID(id, false) &&
+                           e->RestoreTypeChannels() && e->ObjectOfTxID(id, false)) {
+                    // In the project, but without the channel the link names: its type's channels
+                    // come back.
+                    RecordsChanged(e);
+                } else if (!e || !e->IsInArray(ElementList::Project) || !e->ObjectOfTxID(id, false)) {
+                    Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
+                }
             }
         }
         LastRecord = a.record;

@@ -2,6 +2,7 @@
 
 #include "base/Services.h"
 #include "model/ElementClass.h"
+#include "model/ModelLogCategory.h"
 
 #include <algorithm>
 
@@ -231,6 +232,7 @@ void TZRF8Element::BaseMemNumbersUpdate()
     const uint32_t id = uint32_t(ID);
     const uint32_t family = (id >> 16) & 0xFF;
     int32_t ids, objs;
+    bool fromMemory = false; // both numbers as the memory gives them
     if ((id & 0xFA0000u) == 0x300000u) {
         ids = 1;
         objs = 1;
@@ -249,11 +251,24 @@ void TZRF8Element::BaseMemNumbersUpdate()
         } else if (family == 0xAC) {
             ids = 2;
             objs = 2;
+        } else {
+            fromMemory = true;
         }
     }
     if (id > 0x100000u) {
         ids = std::min(ids, 16);
         objs = std::min(objs, 8);
+    }
+    // Numbers that contradict the device's type (a device that answered zeros, a damaged file)
+    // would take its channels and links away: they are not taken, and the user is told.
+    if (fromMemory && TypeObjNum > 0 && TypeIDNum > 0 && (ids != TypeIDNum || objs != TypeObjNum)) {
+        if (!BaseCountsRefused)
+            qCWarning(lcModel).nospace() << "device " << Qt::hex << Qt::uppercasedigits << ID << Qt::dec
+                                         << ": its base memory gives " << ids << " IDs and " << objs
+                                         << " channels, its type " << TypeIDNum << " and " << TypeObjNum
+                                         << "; the channels are kept";
+        BaseCountsRefused = true;
+        return;
     }
     if (ids == IDNum && objs == ObjNum)
         return;
@@ -262,6 +277,18 @@ void TZRF8Element::BaseMemNumbersUpdate()
     CheckAdvanceFnc(3, 0);
     CheckBaseID(false);
     CheckObjectCount(true, true, false);
+}
+
+bool TZRF8Element::RestoreTypeChannels()
+{
+    if (TypeObjNum == 0 || ObjNum >= TypeObjNum)
+        return false;
+    IDNum = std::max(IDNum, TypeIDNum);
+    ObjNum = TypeObjNum;
+    CheckObjectCount(true, true, false);
+    ZmenaZobrazeni = true;
+    TreeCacheUpdate(-1);
+    return true;
 }
 
 int32_t TZRF8Element::GetMemReadOnlySize(int32_t MemID)

@@ -144,6 +144,12 @@ public:
     uint8_t IDNum = 0;
     TZRF8Object *Objects = nullptr; // channels, linked by Dalsi, in index order
     uint8_t ObjNum = 0;
+    // The numbers of IDs and channels the device's catalogue entry gave it when it was made (0:
+    // the entry does not tell). A base memory that gives other numbers is not taken: the device
+    // keeps its channels and BaseCountsRefused is set until the user has been told.
+    uint8_t TypeIDNum = 0;
+    uint8_t TypeObjNum = 0;
+    bool BaseCountsRefused = false;
     TZRF8Object *LFBObjects = nullptr;  // local-function channels, in ID order
     TZRF8Object *VirtObjects = nullptr; // virtual channels (the repeater's)
     // The chains own the channels and keep the three first pointers above (made in the
@@ -201,6 +207,10 @@ public:
     // ---- IDs and objects ----
     static int32_t BaseID(int32_t nID, int32_t nIdNum);
     bool CheckBaseID(bool reWriteID);
+    // Gives a device that lacks channels of its type (a file saved with wrong numbers took them)
+    // its type's numbers of IDs and channels again; the channels come back without their
+    // configuration. True when channels were added.
+    bool RestoreTypeChannels();
     TZRF8Object *ObjectOfType(int32_t aObjType);
     int32_t ReplaceConfig(TZRF8Element *srcElement, bool bSrcReset);
 

@@ -164,10 +164,11 @@ TEST_F(LinkE2E, RegistersAreReadAndWritten)
     StartSim(PtyOnly());
     k_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
     ASSERT_GT(k_.Open(false), 0);
+    // Reads the transceiver was asked for that cover a register: its own or all registers.
     auto readsOf = [&](const char *reg) {
         const auto all = sim_->ReceivedFrames();
         return int(std::count_if(all.begin(), all.end(), [&](const std::string &f) {
-            return f.size() == 7 && f.compare(0, 4, std::string(":S") + reg) == 0;
+            return f.size() == 7 && (f.compare(0, 4, std::string(":S") + reg) == 0 || f.compare(0, 4, ":SFF") == 0);
         }));
     };
     EXPECT_EQ(k_.SetCfgByte(10, 0x5A, false), 1);
@@ -177,7 +178,7 @@ TEST_F(LinkE2E, RegistersAreReadAndWritten)
     const int before = readsOf("0B");
     EXPECT_EQ(k_.SetCfgByte(11, RQ_READ, false), 1);
     ASSERT_TRUE(Until([&] { return k_.GetCfgByte(11) == 0x42 && readsOf("0B") > before; }, 20000))
-        << "register 11 reads " << k_.GetCfgByte(11);
+        << "register 11 reads " << k_.GetCfgByte(11) << " after " << readsOf("0B") - before << " reads";
 }
 
 TEST_F(LinkE2E, TelegramsTravelBothWaysOverPtyAndTcp)

@@ -543,6 +543,10 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
             Bytes passBytes;
             if (!d.spec.password.empty() && (d.spec.password.size() != 12 || !FromHex(d.spec.password, passBytes)))
                 return fail("line " + line + ": password must be empty or 12 hex digits");
+            const QString battery = a.value("battery").toString();
+            if (!battery.isEmpty() && battery != QLatin1String("yes") && battery != QLatin1String("no"))
+                return fail("line " + line + ": battery must be yes or no");
+            d.spec.battery = battery == QLatin1String("yes");
             if (a.hasAttribute("rssi") && !ParseRssi(a.value("rssi").toString(), d.rssi))
                 return fail("line " + line + ": rssi must be -120..0 (0: out of the transceiver's range)");
             for (const auto &other : out.devices)

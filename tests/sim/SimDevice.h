@@ -38,6 +38,9 @@ struct DeviceSpec {
     std::string kind;
     std::string password;
     std::map<int, Bytes> memories;
+    // A battery transmitter: it sleeps between its own telegrams, so no remote command (login,
+    // memory or object command) ever gets an answer; it answers searches from its base memory.
+    bool battery = false;
 };
 
 // One telegram as a device received it: the payload with the route taken out.

@@ -231,6 +231,8 @@ Bytes SimSessionDevice::Handle(const Bytes &command)
 
 void SimSessionDevice::OnCommand(const Received &r)
 {
+    if (Spec().battery)
+        return; // asleep: a battery transmitter hears no command
     const Bytes out = Handle(r.payload);
     if (!out.empty())
         Reply(r, out, AnswerDelayMs);

@@ -21,6 +21,12 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     EXPECT_EQ(b.devices[1].spec.memories.at(0).size(), 32u);
     EXPECT_EQ(b.devices[1].spec.memories.at(1), (Bytes{0x48, 0x61, 0x6C, 0x6C}));
     EXPECT_EQ(b.devices[2].rssi, 0);
+    // The wall button: a battery transmitter whose base memory gives one ID and one channel.
+    EXPECT_FALSE(b.devices[0].spec.battery);
+    EXPECT_TRUE(b.devices[3].spec.battery);
+    ASSERT_EQ(b.devices[3].spec.memories.at(0).size(), 32u);
+    EXPECT_EQ(b.devices[3].spec.memories.at(0)[24], 1);
+    EXPECT_EQ(b.devices[3].spec.memories.at(0)[25], 1);
     ASSERT_EQ(b.links.size(), 1u);
     EXPECT_EQ(b.links[0].rssi, -71);
 
@@ -33,6 +39,7 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
         {"<building><device id='0A1B2C' rssi='-200'/></building>", "rssi"},
         {"<building><device id='0A1B2C' password='Kitchen1'/></building>", "password"},
         {"<building><device id='0A1B2C' password='4B697463686G'/></building>", "password"},
+        {"<building><device id='0A1B2C' battery='maybe'/></building>", "battery"},
         {"<building><device id='0A1B2C'/><device id='0A1B2C'/></building>", "twice"},
         {"<building><device id='0A1B2C'><memory id='10'>00</memory></device></building>", "memory id"},
         {"<building><device id='0A1B2C'><memory id='0'>0G</memory></device></building>", "hex"},

@@ -181,6 +181,22 @@ TEST(SimSession, MultiObjectAnswerInChunks)
 
 // The two-channel transmitter and the analog sender of the senders' building answer reads and
 // writes of their base and names memories as their images say; a write changes the image.
+// A battery transmitter sleeps: a command it hears is never handled (nor answered); the same
+// device without the battery answers it.
+TEST(SimSession, ABatteryTransmitterSleepsThroughCommands)
+{
+    for (const bool battery : {false, true}) {
+        SCOPED_TRACE(battery);
+        sim::DeviceSpec s = Spec();
+        s.battery = battery;
+        sim::SimSessionDevice d(s);
+        d.Heard(Cmd(0x90, 0, {0}), -50, sim::kTransceiverNode);
+        d.Heard(Cmd(0x98, 1, {0x40, 0x00, 0x00}), -50, sim::kTransceiverNode);
+        EXPECT_EQ(d.Commands(), battery ? 0 : 2);
+        EXPECT_EQ(d.Logins(), battery ? 0 : 1);
+    }
+}
+
 TEST(SimSession, SendersOfTheBuildingAnswerTheirMemories)
 {
     sim::Building b;

@@ -177,6 +177,8 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(events_, &TKernelEvents::engineChange, this, [this](int, TZRF8Element *e) {
         if (!e)
             c_.TickCount = 10000; // the device list changed: the trees follow at the tick
+        else if (e->BaseCountsRefused)
+            c_.TellRefusedBaseCounts(e); // a read brought numbers the device does not take
         QueueRefreshTick();
     });
     connect(events_, &TKernelEvents::projectChanged, this, [this](int) {
@@ -917,6 +919,7 @@ void TMainForm::BuildLinksTab()
     a.OnRFKernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
     a.OnElementAddToProject = [this](TZRF8Element *e) {
         k_.ElementAddToProject(e);
+        c_.TellRefusedBaseCounts(e);
         c_.TickCount = 10000; // the trees take the new device at the tick
         QueueRefreshTick();
     };
@@ -1664,6 +1667,7 @@ void TMainForm::ProjectAddFound(TZRF8Element *device)
     if (!device || device->IsInArray(ElementList::Project))
         return;
     k_.ElementAddToProject(device);
+    c_.TellRefusedBaseCounts(device);
     c_.TickCount = 10000; // the trees take the new device at the tick
     QueueRefreshTick();
 }

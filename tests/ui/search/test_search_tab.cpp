@@ -20,6 +20,11 @@
 #include "commlog/ui/CommLogTab.h"
 #include "search/ui/IdentForm.h"
 #include "search/ui/SearchTab.h"
+#include "links/LinkActions.h"
+#include "links/TxRecGridSetup.h"
+#include "links/ui/LinksTab.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
@@ -43,6 +48,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -237,6 +244,132 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     }
     EXPECT_TRUE(WaitFor([&] { return FoundIds().isEmpty(); }, 3000));
     EXPECT_FALSE(TZRF8ProjectFile::GetMainProject()->iSaved);
+}
+
+// The road that lost the wall switch: searched in the example building, taken into the project
+// from the search tab (a battery transmitter: never read, it answers no command), linked to a
+// relay, saved and opened again. The window shows after the reopen what it showed before: the
+// switch with its channel in the project tree and the relay's link naming it. A link whose
+// transmitter is not in the project offers to add it, and the answer Yes adds it.
+TEST_F(SearchTabTest, AWallSwitchFromTheSearchKeepsItsChannelAndLinksAcrossSaveAndReopen)
+{
+    const QString keys = program_.FilePath("radio.keys");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+    QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
+                "--keys", keys.toStdString()});
+    ASSERT_FALSE(sim_.TcpSetup().isEmpty()) << sim_.Printed();
+    Open(sim_.TcpSetup());
+    ShowSearchTab();
+    auto *find = Tab<QPushButton>("SearchFindButton");
+    auto *stop = Tab<QPushButton>("SearchStopButton");
+    ASSERT_TRUE(WaitFor([&] { return find->isEnabled(); }, 2000));
+    find->click();
+    const QStringList direct = {"201B2C", "222D3E", "BF1234"};
+    ASSERT_TRUE(WaitFor([&] { return FoundIds() == direct; }, 8000)) << FoundIds().join(' ').toStdString();
+    stop->click();
+    ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, 6000));
+
+    // The switch as the search made it: one channel, as its type has.
+    constexpr int32_t kSwitch = 0xBF1234, kRelay = 0x201B2C;
+    ASSERT_NE(Element(kSwitch), nullptr);
+    EXPECT_EQ(Element(kSwitch)->ObjNum, 1);
+    QTreeView *view = form_->SearchTab()->TreeView();
+    TSearchGridModel *grid = form_->SearchTab()->GridModel();
+    auto *add = Tab<QToolButton>("SearchTreeToolAddBtn");
+    for (int32_t id : {kSwitch, kRelay}) {
+        const TTreeNode *n = FoundNode(id);
+        ASSERT_NE(n, nullptr) << std::hex << id;
+        view->setCurrentIndex(grid->IndexOf(n, 0));
+        form_->RefreshTimerTimer();
+        ASSERT_TRUE(add->isEnabled());
+        add->click();
+        ASSERT_TRUE(WaitFor([&] { return InProjectTree(id); }, 3000)) << std::hex << id;
+    }
+    TZRF8Element *sw = Element(kSwitch);
+    TZRF8Element *relay = Element(kRelay);
+    ASSERT_TRUE(sw && relay);
+    // The relay is read as it joins; the switch, a transmitter, is not.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return relay->MemTx.State == MemState::Read && relay->MemOBJName.State == MemState::Read &&
+                   !k_->Engine().GetLastPrvek();
+        },
+        60000));
+    EXPECT_NE(sw->MemBase.State, MemState::Read);
+    ASSERT_NE(sw->Objects, nullptr);
+    EXPECT_EQ(sw->NastavNazev(-1, QStringLiteral("Door switch")) >= 0, true);
+
+    // A link of the switch's channel to the relay's first output.
+    TZRF8TxRec *link = relay->NewTxRec(16, kSwitch);
+    ASSERT_NE(link, nullptr);
+    sw->ZapisSnimacData(sw->Objects, link);
+    link->SetRecData(3, link->GetRecData(3, 0xFF) | 0x80);
+    link->SetRecData(7, 0x01);
+    link->State = TXREC_EDIT;
+    relay->MemTx.State = MemState::Changed;
+    TZRF8ProjectFile::SendMessageDataChange(relay);
+    auto linkSender = [&] {
+        TZRF8Element *r = Element(kRelay);
+        for (TZRF8TxRec *t = r ? r->PrvniTx : nullptr; t; t = t->Dalsi)
+            if (t->GetID() == kSwitch && t->State != TXREC_DELE) {
+                TZRF8TxRecDisplay d(t, nullptr);
+                return d.InDevName;
+            }
+        return QStringLiteral("no link");
+    };
+    EXPECT_EQ(linkSender(), "Door switch");
+    // The project tree as the window shows it, each node with its branch.
+    auto projectTree = [&] {
+        c_->TickCount = 10000;
+        form_->RefreshTimerTimer();
+        QStringList texts;
+        for (const TTreeNode *n : c_->Trees.ProjectTreeSetup.NodesInOrder()) {
+            QString path = n->Text;
+            for (const TTreeNode *p = n->Parent; p && p->Parent; p = p->Parent)
+                path = p->Text + " > " + path;
+            texts << path;
+        }
+        return texts;
+    };
+    const QStringList before = projectTree();
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const QString &t) { return t.contains("Door switch"); }))
+        << before.join(" | ").toStdString();
+
+    // Save, and open the file again.
+    const QString file = program_.FilePath("found.k5c");
+    dialogs_.Files.push_back(file);
+    form_->findChild<QAction *>("ToolSave")->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    const size_t promptsBefore = prompt_.Calls().size();
+    ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);
+    EXPECT_EQ(prompt_.Calls().size(), promptsBefore) << "nothing to tell about the switch";
+    sw = Element(kSwitch);
+    ASSERT_NE(sw, nullptr);
+    EXPECT_TRUE(sw->IsInArray(ElementList::Real));
+    EXPECT_EQ(sw->ObjNum, 1);
+    ASSERT_NE(sw->Objects, nullptr);
+    EXPECT_EQ(projectTree().join(" | ").toStdString(), before.join(" | ").toStdString());
+    EXPECT_TRUE(InProjectTree(kSwitch));
+    EXPECT_EQ(linkSender(), "Door switch");
+
+    // Taken out of the project, the switch leaves its link without a sender; editing the link
+    // offers to add it, and Yes brings it back with its channel.
+    c_->Popup.ElementRemoveFromProject(sw, true);
+    ASSERT_EQ(sw, nullptr);
+    EXPECT_EQ(linkSender(), "?");
+    relay = Element(kRelay);
+    TZRF8TxRec *orphan = nullptr;
+    for (TZRF8TxRec *t = relay->PrvniTx; t; t = t->Dalsi)
+        if (t->GetID() == kSwitch)
+            orphan = t;
+    ASSERT_NE(orphan, nullptr);
+    prompt_.Queue(TPromptAnswer::Yes);
+    form_->LinksTab()->Actions().VazbyAkce(Vazby::Edit, nullptr, orphan, relay->Objects);
+    ASSERT_NE(Element(kSwitch), nullptr);
+    EXPECT_TRUE(Element(kSwitch)->IsInArray(ElementList::Real));
+    EXPECT_NE(linkSender(), "?");
+    EXPECT_TRUE(WaitFor([&] { return InProjectTree(kSwitch); }, 3000));
 }
 
 TEST_F(SearchTabTest, ManualIdAndClearAndListenButton)

@@ -215,4 +215,25 @@ TEST(LinkActions, EditOfATransmitterOutsideTheProjectOffersToAddIt)
     EXPECT_EQ(added, &found);
     EXPECT_TRUE(rig.editors.Calls.empty());
     EXPECT_EQ(rig.refreshes, 0);
+
+    // A transmitter in the project that lost its channels (a file saved with wrong numbers):
+    // the answer Yes gives it the channels of its type, and the link finds its sender again.
+    TActionRig again;
+    TZRF8Element *r2 = again.p.Receiver(kR, Rec("8A0177") + Free(1));
+    TSenderElement *s2 = again.p.Sender(kS, {1});
+    TSenderElement lost;
+    linktest::Setup(lost, 0x8A0177, 1, 0x60, 0);
+    lost.TypeIDNum = 1;
+    lost.TypeObjNum = 1;
+    lost.ObjNum = 0;
+    lost.CheckObjectCount(true, false, false);
+    ASSERT_EQ(lost.Objects, nullptr);
+    again.a.OnNewIDProcess = [&](int32_t, int32_t) { return &lost; };
+    again.a.OnElementAddToProject = [&](TZRF8Element *e) { ADD_FAILURE() << "already in the project " << e; };
+    again.prompt.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(again.a.VazbyAkce(Vazby::Edit, s2->ObjectOfIndex(0), r2->PrvniTx, r2), TVazbyResult::Ended);
+    ASSERT_NE(lost.ObjectOfTxID(0x8A0177, false), nullptr);
+    EXPECT_EQ(lost.ObjNum, 1);
+    EXPECT_EQ(again.changed, std::vector<int32_t>{0x8A0177});
+    EXPECT_EQ(again.prompt.Calls().size(), 1u) << "the question alone, no refusal";
 }

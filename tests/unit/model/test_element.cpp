@@ -174,6 +174,41 @@ TEST(TridyElement, BaseMemNumbersFromFamilyOrBaseBytes)
     EXPECT_EQ(shortBase->ObjNum, 0);
 }
 
+// Numbers the device's type gives are the ones a base memory must agree with: a memory that
+// gives others (a device that answered zeros, a damaged file) is not taken, the channels stay and
+// the refusal is noted for the user; the fixed family rules and a type without numbers take it.
+TEST(TridyElement, BaseMemNumbersThatContradictTheTypeAreRefused)
+{
+    const struct {
+        const char *what;
+        int32_t id;
+        uint8_t typeIDs, typeObjs, ids, objs;
+        int32_t expectObjs;
+        bool refused;
+    } cases[] = {
+        {"zeros against one channel", 0xBF1234, 1, 1, 0, 0, 1, true},
+        {"two channels against eight", 0x222D3E, 1, 8, 1, 2, 8, true},
+        {"agreeing numbers", 0x201B2C, 1, 2, 1, 2, 2, false},
+        {"a type that does not tell", 0x201B2C, 0, 0, 1, 3, 3, false},
+        {"a fixed family rule", 0xAC0012, 1, 1, 9, 5, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto e = MakeElement(c.id);
+        e->IDNum = c.typeIDs ? c.typeIDs : 1;
+        e->ObjNum = c.typeObjs ? c.typeObjs : 1;
+        e->CheckObjectCount(true, true, false);
+        e->TypeIDNum = c.typeIDs;
+        e->TypeObjNum = c.typeObjs;
+        e->MemBase.Mem[24] = c.ids;
+        e->MemBase.Mem[25] = c.objs;
+        e->BaseMemNumbersUpdate();
+        EXPECT_EQ(e->ObjNum, c.expectObjs);
+        EXPECT_EQ(indexes(e->Objects).size(), size_t(c.expectObjs));
+        EXPECT_EQ(e->BaseCountsRefused, c.refused);
+    }
+}
+
 TEST(TridyElement, ReadOnlySizesAndMembership)
 {
     auto e = MakeElement(0x123456);

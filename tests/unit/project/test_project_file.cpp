@@ -828,6 +828,76 @@ TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
     AppPaths::SetProgramFolder(QString());
 }
 
+// A device found by a search keeps across save and open what the window showed: a wall switch
+// whose answer gave zero IDs and channels (its type has one of each) keeps its channel, the
+// refusal noted for the user, and a relay's agreeing numbers are taken as they are; a file that
+// holds such zeros already (saved before the refusal) opens with the channel too.
+TEST_F(ProjectFileTest, FoundDevicesKeepTheirChannelsAcrossSaveAndOpen)
+{
+    QTemporaryDir empty;
+    InstallDeviceCatalogue();
+    AppPaths::SetProgramFolder(empty.path());
+    TZRF8InitElement::FillInitElements();
+    InstallProjectFileReader();
+    // A search answer: counts in bytes 7-8, the variant/version/build word in bytes 15-17.
+    auto answer = [](int32_t id, uint8_t ids, uint8_t objs) {
+        TZRF8Message m;
+        m.MsgType = 0x85;
+        m.DevID = uint32_t(id);
+        m.MsgData[0] = 18;
+        m.MsgData[7] = ids;
+        m.MsgData[8] = objs;
+        m.MsgData[16] = 0x01;
+        return m;
+    };
+    TZRF8ProjectFile p;
+    const TZRF8Message zeros = answer(0xBF1234, 0, 0), relayAnswer = answer(0x201B2C, 1, 2);
+    std::unique_ptr<TZRF8Element> sw = TZRF8InitElement::NewElementFromSDR(0xBF1234, &zeros);
+    std::unique_ptr<TZRF8Element> relay = TZRF8InitElement::NewElementFromSDR(0x201B2C, &relayAnswer);
+    ASSERT_TRUE(sw && relay);
+    EXPECT_EQ(sw->ObjNum, 1);
+    EXPECT_TRUE(sw->BaseCountsRefused);
+    EXPECT_EQ(relay->ObjNum, 2);
+    EXPECT_FALSE(relay->BaseCountsRefused);
+    // An older save of the same switch: its base memory all zero.
+    std::unique_ptr<TZRF8Element> older = TZRF8InitElement::NewElement(0xBF1235, 0);
+    ASSERT_NE(older, nullptr);
+    std::fill(older->MemBase.Mem.begin(), older->MemBase.Mem.end(), uint8_t(0));
+    for (auto *e : {&sw, &relay, &older}) {
+        (*e)->ArrayIdent = ElementList::Real;
+        p.Elements->Add(std::move(*e), true);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("found.k5c");
+    ASSERT_EQ(p.SaveToFile(path), 0);
+
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    const struct {
+        int32_t id;
+        int objs;
+        bool refused;
+    } expected[] = {{0xBF1234, 1, true}, {0xBF1235, 1, true}, {0x201B2C, 2, false}};
+    for (const auto &x : expected) {
+        SCOPED_TRACE(QString::number(x.id, 16).toStdString());
+        TZRF8Element *e = q.Elements->SearchElementID(x.id, ElementList::All, true);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->ObjNum, x.objs);
+        int channels = 0;
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            ++channels;
+        EXPECT_EQ(channels, x.objs);
+        EXPECT_EQ(e->BaseCountsRefused, x.refused);
+    }
+    EXPECT_NE(q.Elements->SearchID(0xBF1234, ElementList::Project), nullptr) << "its channel is found by ID";
+    TZRF8InitElement::ClearInitElements();
+    TZRF8InitElement::SetBuiltInFiller(nullptr);
+    TZRF8InitElement::SetFallbackRowFinder(nullptr);
+    TZRF8InitElement::SetElementCreator(nullptr);
+    SetXmlElementReader(nullptr);
+    AppPaths::SetProgramFolder(QString());
+}
+
 // The link records of a device come from the transmitter memory the file holds, with the states
 // the file gives them, whichever reader builds the element: the project file's own (which skips
 // building them from the catalogue's template) or any other, after which the catalogue built them.
