@@ -893,7 +893,7 @@ TEST_F(ProjectFileTest, FoundDevicesKeepTheirChannelsAcrossSaveAndOpen)
     TZRF8InitElement::ClearInitElements();
     TZRF8InitElement::SetBuiltInFiller(nullptr);
     TZRF8InitElement::SetFallbackRowFinder(nullptr);
-    TZRF8InitElement::SetElementCreator(nullptr);
+    TZRF8InitElement::SetElementFactory(nullptr);
     SetXmlElementReader(nullptr);
     AppPaths::SetProgramFolder(QString());
 }
