@@ -2,7 +2,7 @@
 
 #include "base/Services.h"
 #include "model/ElementClass.h"
-#include "model/ModelLogCategory.h"
+#include "base/LogCategories.h"
 
 #include <algorithm>
 
