@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000;
 constexpr int32_t kReadable[] = {kRelay2, kRelay8, kShutter};
-const QString kRelay8Pass = QStringLiteral("4B6974636831");
+const QString kRelay8Pass = QStringLiteral("Kitch1"); // as a person types it
 
 // The password window as a person fills it.
 class TReadAllDialogs final : public TQueuedDialogs {
