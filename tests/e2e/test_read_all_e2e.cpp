@@ -233,8 +233,9 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     EXPECT_EQ(cutMem->Mem, before[kRelay2][size_t(cut)].Mem);
     for (int32_t m = 0; m < MemID::DiagLog; ++m) {
         const TZRF8Mem *mem = k_->Engine().GetMemPtr(Find(kRelay8), m);
-        if (mem)
+        if (mem) {
             EXPECT_EQ(mem->Mem, before[kRelay8][size_t(m)].Mem) << m;
+        }
     }
 
     // The transceiver is back: connecting again starts no session of its own.
