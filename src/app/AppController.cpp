@@ -1,6 +1,8 @@
 // The main window's commands without the window.
 #include "app/AppController.h"
 
+#include "base/EventChain.h"
+
 #include "app/AppDialogs.h"
 #include "app/AppStart.h"
 #include "base/AppPaths.h"
@@ -9,6 +11,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "catalogue/Compatibility.h"
+#include "devcopy/DeviceCopy.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
@@ -63,8 +66,13 @@ TAppDialogs &Dialogs() { return g_dialogs ? *g_dialogs : g_headlessDialogs; }
 void SetDialogs(TAppDialogs *dialogs) { g_dialogs = dialogs; }
 
 TAppController::TAppController(TAppKernels &kernels, const QString &iniPath)
-    : Popup(kernels, Trees, [this] { return connected_; }), k_(kernels), iniPath_(iniPath)
+    : Popup(kernels, Trees, [this] { return connected_; }), k_(kernels), iniPath_(iniPath),
+      signals_(std::make_unique<TAppSignals>())
 {
+    ChainEvent(FileProgress.OnChange, signals_.get(), [this] { emit signals_->fileProgressChanged(); });
+    // The link's state, after the kernels have taken it and before the windows hear it.
+    QObject::connect(&k_.KomSignals(), &TComKernelSignals::status, signals_.get(),
+                     [this](int32_t state, int32_t err) { LinkStatusChanged(state, err); });
     // The project's open and save dialogs are modal windows like any other.
     SetProjectFileChooser([](const TFileDialogRequest &r) { return Dialogs().ProjectFile(r); });
     k_.OnReadAllEnd = [this](const TReadAllReport &r) { ReadAllEnded(r); };
@@ -167,8 +175,7 @@ void TAppController::LoadSettings()
     ZRF8Filter.LoadFromInitFile(ini, QString());
     ServiceSettingsLoad(ini);
     Trees.LoadFromIni(ini);
-    if (OnRecentFilesChanged)
-        OnRecentFilesChanged();
+    emit signals_->recentFilesChanged();
 }
 
 bool TAppController::SaveSettings()
@@ -210,8 +217,7 @@ bool TAppController::AppSetupCmd()
             LngLoad(uint32_t(previous), DefaultLngFolders()); // a broken file leaves the texts in force
     }
     SaveSettings();
-    if (OnAppSetupApplied)
-        OnAppSetupApplied(languageChanged);
+    emit signals_->appSetupApplied(languageChanged);
     return true;
 }
 
@@ -441,8 +447,8 @@ void TAppController::ReadAllReportShow(const TReadAllReport &r)
 
 void TAppController::Later(std::function<void()> action)
 {
-    if (OnLater)
-        OnLater(std::move(action));
+    if (signals_->LaterHeard())
+        emit signals_->later(action);
     else
         action();
 }
@@ -491,32 +497,41 @@ bool RereadServiceMemories(TZRF8Element &element)
 
 void TAppController::Notice(const QString &text)
 {
-    if (OnNotice)
-        OnNotice(text);
+    if (signals_->NoticeHeard())
+        emit signals_->notice(text);
     else
         Prompt().Ask(TPromptKind::Error, kCaption, text, TPromptAnswer::Ok);
 }
 
-void TAppController::Busy(bool busy)
-{
-    if (OnBusy)
-        OnBusy(busy);
-}
+void TAppController::Busy(bool busy) { emit signals_->busy(busy); }
 
 void TAppController::RecentFilesUpdate(const QString &name)
 {
-    if (Settings.RecentFilesUpdate(name) && OnRecentFilesChanged)
-        OnRecentFilesChanged();
+    if (Settings.RecentFilesUpdate(name))
+        emit signals_->recentFilesChanged();
+}
+
+void TAppController::BindDeviceCopy(TZRF8DeviceCopy &m)
+{
+    m.OnElementAddToProject = [this](std::unique_ptr<TZRF8Element> e) {
+        TZRF8ProjectFile *p = Project();
+        if (!p)
+            return;
+        e->ArrayIdent = ElementList::Virtual;
+        e->TreeCacheUpdate(-1);
+        p->Elements->Add(std::move(e), true);
+        TickCount = 10000; // the trees take the new device at the tick
+    };
+    m.OnProjectChanged = [this](TZRF8Element *e) { k_.DataChange(e ? e->ID : 0); };
 }
 
 void TAppController::ReplaceProject(TZRF8ProjectFile *project)
 {
     Popup.Clear();
     k_.ReadAllCancel(); // its devices are gone with the project
+    TickCount = 10000;  // full refresh at the next tick
+    // The windows follow through the project's signals (closing, closed, opened).
     project->SetAsMainProject(true);
-    TickCount = 10000; // full refresh at the next tick
-    if (OnProjectReplaced)
-        OnProjectReplaced();
 }
 
 int32_t TAppController::ProjectOpen(const QString &nameIn, bool ask, bool clearName)

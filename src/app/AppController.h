@@ -6,13 +6,15 @@
 //
 // It works over the application's kernels (TAppKernels), the prompt service for messages and
 // questions and the dialog service (AppDialogs.h) for modal windows, so tests drive every flow
-// headless. The window maps its controls to it, follows its hooks and derives its enabled states
-// from Connected(), LinkOpen() and the project. The kernels' events reach it through
-// LinkStatusChanged(), called by whoever follows the kernels' hooks (the window's adapter).
+// headless. The window maps its controls to it, follows its signals (Signals()) and derives its
+// enabled states from Connected(), LinkOpen() and the project. It follows the link's state
+// itself (the communication kernel's status signal reaches LinkStatusChanged()), before any
+// window hears it.
 #pragma once
 
 #include "app/AppKernels.h"
 #include "app/AppSettings.h"
+#include "app/AppSignals.h"
 #include "app/AppSetupModel.h"
 #include "app/DevicePopup.h"
 #include "app/FileProgress.h"
@@ -22,9 +24,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TZRF8ProjectFile;
 class TZRF8Element;
+class TZRF8DeviceCopy;
 
 // Answers of the save query.
 constexpr int32_t SAVE_QUERY_SAVED = 6, SAVE_QUERY_NOT_SAVED = 7, SAVE_QUERY_CANCEL = 2;
@@ -62,8 +66,8 @@ public:
 
     // --- application settings ---
     // The settings window over a working copy of AppSetup. On OK the copy becomes AppSetup and
-    // the settings file is written; a changed language is announced, loaded at once and handed to
-    // OnLanguageChanged. Returns true on OK.
+    // the settings file is written; a changed language is announced and loaded at once; then
+    // appSetupApplied is signalled. Returns true on OK.
     bool AppSetupCmd();
 
     // --- project settings and places ---
@@ -85,7 +89,8 @@ public:
     // The communication setup window: 1 OK (setup text, history and CFGI taken), 2 cancelled.
     int32_t CommSetup();
     QString SetupText() const;
-    // The kernels' link status event (4 opened, 6 closed, 7 error).
+    // The link's status (4 opened, 6 closed, 7 error; others are left alone): the connected
+    // flag, and a notice when the link failed.
     void LinkStatusChanged(int32_t state, int32_t errCode);
     // The connected time ("h:mm:ss", with " (n)" while the radio is locked n times), or the
     // disconnected text.
@@ -183,23 +188,12 @@ public:
     QString TitleText() const;
     QString StatusText() const;
 
-    // --- hooks of the window (each optional) ---
-    // The main project was replaced: the views show the new one.
-    std::function<void()> OnProjectReplaced;
-    // The recent-files list changed.
-    std::function<void()> OnRecentFilesChanged;
-    // A long file operation starts (true) or ends (false): the window shows the busy cursor and
-    // stops its refresh timer meanwhile.
-    std::function<void(bool busy)> OnBusy;
-    // A message that arises inside a timer step or a kernel event: the window shows it after the
-    // step has returned. Without it the prompt service shows it at once.
-    std::function<void(const QString &text)> OnNotice;
-    // Runs an action once the timer step or kernel event at hand has returned (the window
-    // queues it); without it the action runs at once.
-    std::function<void(std::function<void()> action)> OnLater;
-    // The settings window's OK applied: the window shows the switches (the communication log page
-    // follows DbgMode) and, when languageChanged, takes the texts of the new language.
-    std::function<void(bool languageChanged)> OnAppSetupApplied;
+    // A device copy's reports, bound as the program binds them: a new virtual device joins the
+    // main project (the trees take it at the next tick), a change marks the project changed.
+    void BindDeviceCopy(TZRF8DeviceCopy &copy);
+
+    // The controller's notices for the windows (the project's own are TProjectSignals').
+    TAppSignals &Signals() { return *signals_; }
 
 private:
     void Notice(const QString &text);
@@ -213,6 +207,7 @@ private:
 
     TAppKernels &k_;
     QString iniPath_;
+    std::unique_ptr<TAppSignals> signals_;
     bool connected_ = false;
     // A read all's end has told the link as lost: its failure notice is not shown again.
     bool linkLossTold_ = false;

@@ -1,6 +1,7 @@
 // The program's radio objects and their wiring, without a window.
 #include "app/AppKernels.h"
 
+#include "links/LinkActions.h"
 #include "project/ProjectFile.h"
 #include "base/Services.h"
 #include "model/Element.h"
@@ -38,14 +39,6 @@ TAppKernels::TAppKernels(const QString &exeName)
 
     BindTransceiverStateToModel(*kom_);
     kom_->OnStatus = [this](TRF868ComKernel *, TDRVSTATE state, int32_t err) { KomStatusChange(int32_t(state), err); };
-    kom_->OnTx = [this](TRF868ComKernel *, const QString &text) {
-        if (OnTextLog)
-            OnTextLog(QStringLiteral("FromPC ") + text);
-    };
-    kom_->OnRx = [this](TRF868ComKernel *, const QString &text) {
-        if (OnTextLog)
-            OnTextLog(QStringLiteral("ToPC ") + text);
-    };
 
     sniffer_->OnNewMessage = [this](TRF868SnifferKernel *, PZRF8Message &msg) { SnifferNewMessage(msg); };
     sniffer_->OnSearchFound = [this](TRF868SnifferKernel *sender, int32_t id, uint8_t rssi, PZRF8Message msg,
@@ -342,7 +335,8 @@ void TAppKernels::SearchStop()
 // ---------------------------------------------------------------------------------------------
 // Event handlers
 
-void TAppKernels::KomStatusChange(int32_t state, int32_t errCode)
+// The windows hear the state through the kernel's signals, after this.
+void TAppKernels::KomStatusChange(int32_t state, int32_t)
 {
     switch (state) {
     case LINK_OPENED:
@@ -366,10 +360,8 @@ void TAppKernels::KomStatusChange(int32_t state, int32_t errCode)
             kom_->BeginClose();
         break;
     default:
-        return;
+        break;
     }
-    if (OnLinkStatus)
-        OnLinkStatus(state, errCode);
 }
 
 void TAppKernels::SnifferNewMessage(PZRF8Message &msg)
@@ -378,17 +370,14 @@ void TAppKernels::SnifferNewMessage(PZRF8Message &msg)
         return;
     msg->TimeRef = false;
     TZRF8ProjectFile *project = TZRF8ProjectFile::GetMainProject();
-    const bool logged = LogEnabled && project && project->Log;
-    if (logged)
-        project->Log->AddMessage(std::unique_ptr<TZRF8Message>(msg)); // msg stays readable below
-    if (OnMessage)
-        OnMessage(msg, logged);
-    if (!logged)
+    if (!LogEnabled || !project || !project->Log)
         return; // the message layer disposes of it
+    project->Log->AddMessage(std::unique_ptr<TZRF8Message>(msg));
     TZRF8ProjectFile::SendMessageDataChange(nullptr);
     msg = nullptr; // the project's log owns it now
 }
 
+// The windows hear the change through the engine's signals, after this.
 void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
 {
     if (element)
@@ -402,8 +391,6 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
                 ElementsProcessTimerTimer();
         });
     }
-    if (OnEngineChange)
-        OnEngineChange(changeType, element);
 }
 
 int32_t TAppKernels::RFKernelData(TZRF8Element *element)
@@ -412,10 +399,19 @@ int32_t TAppKernels::RFKernelData(TZRF8Element *element)
     return -1; // the engine stores the reply itself
 }
 
-void TAppKernels::DataChange(int32_t elementId)
+// The windows hear the change through the project's signals, after this.
+void TAppKernels::DataChange(int32_t)
 {
     if (TZRF8ProjectFile *project = TZRF8ProjectFile::GetMainProject())
         project->SetChanged();
-    if (OnProjectChanged)
-        OnProjectChanged(elementId);
+}
+
+void TAppKernels::BindLinkActions(TVazbyActions &a)
+{
+    a.OnProjectChanged = [this](int32_t id) { DataChange(id); };
+    a.OnRFKernelChange = [this](TZRF8Element *e) { RFKernelChange(0, e); };
+    a.OnElementAddToProject = [this](TZRF8Element *e) { ElementAddToProject(e); };
+    a.OnNewIDProcess = [this](int32_t id, int32_t msgType) {
+        return engine_->NewIDProcess(nullptr, id, 128, nullptr, msgType);
+    };
 }

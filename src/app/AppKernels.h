@@ -2,9 +2,10 @@
 //
 // Creates and owns the communication kernel (the transceiver link and its driver thread), the
 // message layer on it and the command engine, against the open project, and binds their events
-// once, as the main window binds them:
-//   communication kernel  OnStatus, OnTx, OnRx  -> KomStatusChange, KomTxLine, KomRxLine
-//   message layer         OnNewMessage          -> SnifferNewMessage (project log, window hook)
+// once:
+//   communication kernel  OnStatus              -> KomStatusChange
+//                         OnTransceiverState    -> the model's link flags
+//   message layer         OnNewMessage          -> SnifferNewMessage (into the project's log)
 //                         OnSearchFound         -> the command engine's NewIDProcess
 //                         OnRMMessage           -> the command engine's ProcessMsg
 //   command engine        OnChange, OnData      -> RFKernelChange, RFKernelData
@@ -13,15 +14,14 @@
 // project-changed message (the project file's change handler) is taken here too: it marks the
 // main project changed.
 //
-// Once the events are bound, one signal object per kernel and one for the open project chain
-// onto them (the bindings above keep working, the signal objects emit after them): windows
+// Once the events are bound, one signal object per kernel and one for the open project listen
+// to them (the bindings above keep working, the signal objects emit after them): windows
 // connect to KomSignals(), SnifferSignals(), EngineSignals() and ProjectSignals(), any number of
-// them, and are disconnected when they are destroyed.
+// them, and are disconnected when they are destroyed. Nothing here calls a window.
 //
-// The window-free halves of the main window's handlers and commands live here; the main window
-// owns one of these and follows it through the hooks (each optional). Start-up creates one so
-// that the program's own road is wired. Everything runs on the window thread; the tick methods
-// are public so that tests drive them directly instead of the timers.
+// Start-up creates one of these so that the program's own road is wired. Everything runs on
+// the window thread; the tick methods are public so that tests drive them directly instead of
+// the timers.
 #pragma once
 
 #include "link/CommunicationKernel.h"
@@ -41,6 +41,7 @@
 
 class QObject;
 class QTimer;
+class TVazbyActions;
 
 // What became of a "Read all" (TAppKernels::ReadAll): how many devices it marked, how many were
 // read, and those that were not, with the session state each ended in (a wrong password, no
@@ -119,7 +120,7 @@ public:
     // Stops a running search after its current round (the search then ends with its notice).
     void SearchStop();
 
-    // --- window-free halves of the main window's event handlers ---
+    // --- what the program does with the kernels' events (windows hear them after it) ---
     void KomStatusChange(int32_t state, int32_t errCode);
     void SnifferNewMessage(PZRF8Message &msg);
     void RFKernelChange(int32_t changeType, TZRF8Element *element);
@@ -127,24 +128,19 @@ public:
     // The project-changed message: marks the main project changed.
     void DataChange(int32_t elementId);
 
+    // The link actions' reports, bound as the program binds them: a project change marks the
+    // main project changed, a device's refresh goes to the engine's change handling, a device
+    // found by a link's check joins the project, and an unknown ID is made a device by the
+    // engine.
+    void BindLinkActions(TVazbyActions &actions);
+
     // Received telegrams go into the project's message log (off at start).
     bool LogEnabled = false;
     // When the link was last opened (TDateTime).
     double StartTime = 0;
 
-    // --- hooks of the main window ---
-    // The link was opened (4), closed (6) or failed (7; the link is then closed here).
-    std::function<void(int32_t state, int32_t errCode)> OnLinkStatus;
-    // A line of the communication text log ("FromPC …" or "ToPC …").
-    std::function<void(const QString &line)> OnTextLog;
-    // Every received telegram, after it was logged (logged: the project's log keeps it).
-    std::function<void(PZRF8Message msg, bool logged)> OnMessage;
-    // The engine reported a change (session, memory, objects) of a device or of none.
-    std::function<void(int32_t changeType, TZRF8Element *element)> OnEngineChange;
-    // The project changed (element ID, or 0).
-    std::function<void(int32_t elementId)> OnProjectChanged;
     // A "Read all" has ended (every device done, or the link failed or was closed): told once,
-    // before OnLinkStatus when the link ended it.
+    // before the link's status signal when the link ended it.
     std::function<void(const TReadAllReport &report)> OnReadAllEnd;
 
 private:

@@ -1,6 +1,8 @@
 // Change notices of the program's owning lists (the element list, the message log), so a
 // view can tell its rows apart: one notice per batch of inserts or removals, before and
-// after the change, with the rows it touches.
+// after the change, with the rows it touches. Any number of views follow one list: each
+// listens to Before and After (ListenEvent in base/EventChain.h) and is dropped when it is
+// destroyed; the list's owner or a test may set them directly instead.
 #pragma once
 
 #include <cstdint>

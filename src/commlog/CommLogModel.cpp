@@ -1,5 +1,6 @@
 #include "commlog/CommLogModel.h"
 
+#include "base/EventChain.h"
 #include "base/LanguageTexts.h"
 
 #include <QColor>
@@ -23,23 +24,25 @@ void TCommLogModel::Bind()
 {
     if (!log_)
         return;
-    log_->OnChange.Before = [this](const TListChange &c) { LogBefore(c); };
-    log_->OnChange.After = [this](const TListChange &c) { LogAfter(c); };
-    log_->OnGone = [this] {
+    // Other views may follow the same log: each listens for itself.
+    ListenEvent(log_->OnChange.Before, this, [this](const TListChange &c) { LogBefore(c); });
+    ListenEvent(log_->OnChange.After, this, [this](const TListChange &c) { LogAfter(c); });
+    ListenEvent(log_->OnGone, this, [this] {
         beginResetModel();
-        log_->OnChange = TListChangeNotice();
+        Unbind();
         log_ = nullptr;
         Rebuild();
         endResetModel();
-    };
+    });
 }
 
 void TCommLogModel::Unbind()
 {
     if (!log_)
         return;
-    log_->OnChange = TListChangeNotice();
-    log_->OnGone = nullptr;
+    StopListening(log_->OnChange.Before, this);
+    StopListening(log_->OnChange.After, this);
+    StopListening(log_->OnGone, this);
 }
 
 void TCommLogModel::Rebuild()

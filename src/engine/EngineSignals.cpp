@@ -5,7 +5,13 @@
 
 TEngineSignals::TEngineSignals(TZRF8Kernel &engine, QObject *parent) : QObject(parent), engine_(engine)
 {
-    ChainEvent(engine.OnChange, this, [this](TZRF8Kernel *, int32_t type, TZRF8Element *e) { emit changed(type, e); });
+    ChainEvent(engine.OnChange, this, [this](TZRF8Kernel *, int32_t type, TZRF8Element *e) {
+        emit changed(type, e);
+        if (type == KernelChange::Session)
+            emit sessionChanged(e);
+        else if (type == KernelChange::Memory)
+            emit memoryChanged(e);
+    });
     // Without a handler the engine processes every reply itself, as for a negative result.
     ChainEventResult(
         engine.OnData, this, int32_t(-1),

@@ -5,7 +5,11 @@
 // is called first and keeps its result) and then emits the matching signal, so any number of
 // windows can listen and a window that goes is disconnected by Qt:
 //   OnChange   -> changed(changeType, element)          session, memory or objects of a device
-//                                                        (KernelChange), or of none
+//                                                        (KernelChange), or of none; then by kind
+//                 sessionChanged(element)               a login began, the device is logged in
+//                                                        or again, the session ended
+//                 memoryChanged(element)                a memory was read, or written and its
+//                                                        state read back
 //   OnData     -> data(element, result, bytes, handled) a reply to a command a window asked
 //                                                        for; handled: the handler's result
 //                                                        (>= 0 consumed, negative: the engine
@@ -34,6 +38,8 @@ public:
 
 signals:
     void changed(int32_t changeType, TZRF8Element *element);
+    void sessionChanged(TZRF8Element *element);
+    void memoryChanged(TZRF8Element *element);
     void data(TZRF8Element *element, int32_t result, const QByteArray &bytes, int32_t handled);
     void nextCommand(TZRF8Element *element, TOnNextResult result);
 

@@ -49,6 +49,14 @@ TZRF8ProjectFile *g_mainProject = nullptr;
 TElementFromXml g_factory;
 TFileChooser g_chooser;
 std::function<void(int32_t)> g_changeHandler;
+std::function<void(TZRF8Element *)> g_elementChange;
+std::function<void(TMainProjectStep, TZRF8ProjectFile *)> g_mainProjectEvent;
+
+void mainProjectStep(TMainProjectStep step, TZRF8ProjectFile *project)
+{
+    if (g_mainProjectEvent)
+        g_mainProjectEvent(step, project);
+}
 
 QString programVersion()
 {
@@ -198,6 +206,15 @@ void TZRF8ProjectFile::SendMessageDataChange(TZRF8Element *aElement)
 {
     if (g_changeHandler)
         g_changeHandler(aElement ? aElement->ID : 0);
+    if (aElement && g_elementChange)
+        g_elementChange(aElement);
+}
+
+std::function<void(TZRF8Element *)> &TZRF8ProjectFile::ElementChangeEvent() { return g_elementChange; }
+
+std::function<void(TMainProjectStep, TZRF8ProjectFile *)> &TZRF8ProjectFile::MainProjectEvent()
+{
+    return g_mainProjectEvent;
 }
 
 void TZRF8ProjectFile::SetDataChangeHandler(std::function<void(int32_t)> handler)
@@ -1147,14 +1164,19 @@ void TZRF8ProjectFile::InitMainProject()
 
 void TZRF8ProjectFile::SetAsMainProject(bool deletePrevious)
 {
-    if (g_mainProject && g_mainProject != this && deletePrevious) {
-        TZRF8ProjectFile *old = g_mainProject;
+    const bool replaced = g_mainProject != this;
+    if (TZRF8ProjectFile *old = replaced ? g_mainProject : nullptr) {
+        mainProjectStep(TMainProjectStep::Closing, old);
         g_mainProject = nullptr;
-        delete old;
+        if (deletePrevious)
+            delete old;
+        mainProjectStep(TMainProjectStep::Closed, nullptr);
     }
     g_mainProject = this;
     SetProjectElements(Elements.get());
     SetTreeCacheProject(&g_mainProjectTreeNames);
+    if (replaced)
+        mainProjectStep(TMainProjectStep::Opened, this);
 }
 
 TZRF8ProjectFile *TZRF8ProjectFile::GetMainProject() { return g_mainProject; }
@@ -1162,10 +1184,14 @@ TZRF8ProjectFile *TZRF8ProjectFile::GetMainProject() { return g_mainProject; }
 void TZRF8ProjectFile::FreeMainProject()
 {
     TZRF8ProjectFile *p = g_mainProject;
+    if (p)
+        mainProjectStep(TMainProjectStep::Closing, p);
     g_mainProject = nullptr;
     if (TreeCacheProject() == &g_mainProjectTreeNames)
         SetTreeCacheProject(nullptr);
     delete p;
+    if (p)
+        mainProjectStep(TMainProjectStep::Closed, nullptr);
 }
 
 int32_t TZRF8ProjectFile::OpenAsMainProject(const QString &fileName, TOnProjectFileProcess onFP)

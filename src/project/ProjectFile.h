@@ -49,6 +49,8 @@ enum TAUTOSAVESETUP : uint8_t { EPFASNone, EPFASWarn, EPFASWarnSA, EPFASSave, EP
 
 class TZRF8ProjectFile;
 class TProjectLoad; // one open of a file (ProjectFile.cpp)
+// The steps of the main project's change (TZRF8ProjectFile::MainProjectEvent).
+enum class TMainProjectStep : uint8_t { Opened, Closing, Closed };
 // Progress callback of a save or load: (project, element or null, index) -> call again after n.
 using TOnProjectFileProcess = std::function<int32_t(TZRF8ProjectFile *Sender, TEIOClass *actEIO, int32_t aIndex)>;
 // Makes an element of the project file from its ID and node (the catalogue's factory reads the
@@ -148,6 +150,12 @@ public:
     static void SetDataChangeHandler(std::function<void(int32_t elementId)> handler);
     // The handler installed now (empty when none), so that a listener can chain onto it.
     static std::function<void(int32_t elementId)> DataChangeHandler();
+    // After the change message of a device: the device itself (not told for a change of none).
+    static std::function<void(TZRF8Element *element)> &ElementChangeEvent();
+    // The main project changes hands: Closing (the one going, still whole), Closed (it is gone,
+    // project null) and Opened (the new main project). A project set again as the main one
+    // tells nothing.
+    static std::function<void(TMainProjectStep step, TZRF8ProjectFile *project)> &MainProjectEvent();
 
 private:
     void writeSettings(pugi::xml_node root) const;

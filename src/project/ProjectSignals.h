@@ -1,16 +1,24 @@
-// The open project's change notice as a Qt signal, for the windows.
+// The open project's notices as Qt signals, for the windows.
 //
 // The project's change notice (SendMessageDataChange, sent synchronously with the changed
 // element's ID, 0 for none) goes to one class-wide handler, which the owner of the kernels
-// takes to mark the main project changed. This object chains onto that handler (the one set
-// before is called first, so the project is already marked changed) and then emits
-//   changed(elementId)
+// takes to mark the main project changed. This object listens to that handler (the one set
+// before is called first, so the project is already marked changed), to the device that
+// changed and to the main project's change of hands, and emits
+//   changed(elementId)        the project changed (element ID, or 0)
+//   elementChanged(element)   the device of that change, right after changed (none for 0)
+//   closing(project)          the main project is about to go (still whole: let go of its
+//                             devices now)
+//   closed()                  it is gone; no main project until opened
+//   opened(project)           a new main project (new, opened from a file)
 // so any number of windows can follow the open project and a window that goes is disconnected
-// by Qt. The project it concerns is always the main project of the moment (Project()).
-// Everything runs on the window thread and the signal is meant for direct connections. Create
-// this after the owner has set the handler; it may be destroyed before or after the owner.
+// by Qt. The project a change concerns is always the main project of the moment (Project()).
+// Everything runs on the window thread and the signals are meant for direct connections.
+// Create this after the owner has set the handler; it may be destroyed before or after the
+// owner.
 #pragma once
 
+#include "model/Element.h" // complete, so that listeners can connect to the signals
 #include "project/ProjectFile.h"
 
 #include <QObject>
@@ -26,4 +34,8 @@ public:
 
 signals:
     void changed(int32_t elementId);
+    void elementChanged(TZRF8Element *element);
+    void closing(TZRF8ProjectFile *project);
+    void closed();
+    void opened(TZRF8ProjectFile *project);
 };

@@ -31,7 +31,7 @@ protected:
         program_.Install();
         SetPrompt(&prompt_);
         // The setup window as a user fills it for a remote transceiver: the simulator's port.
-        dialogs_.OnCommSetup = [this](TComSetupChoice &c) {
+        dialogs_.CommSetupAnswer = [this](TComSetupChoice &c) {
             shownHistory_ = c.History;
             c.Interface = 2;
             c.Address = QStringLiteral("127.0.0.1");
@@ -50,11 +50,11 @@ protected:
 
         k_ = std::make_unique<TAppKernels>();
         c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-        // What the window's adapter does with the kernels' link events.
-        k_->OnLinkStatus = [this](int32_t state, int32_t err) {
-            statuses_.push_back(state);
-            c_->LinkStatusChanged(state, err);
-        };
+        // The link's states as a window hears them (the controller has taken each first).
+        QObject::connect(&k_->KomSignals(), &TComKernelSignals::status, [this](int32_t state, int32_t) {
+            if (state == LINK_OPENED || state == LINK_CLOSED || state == LINK_ERROR)
+                statuses_.push_back(state);
+        });
     }
     void TearDown() override
     {
@@ -107,6 +107,18 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
     EXPECT_NE(relay->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
     const int32_t namesState = relay->MemOBJName.State;
 
+    // What a window of the device hears while it is read: its session, and each memory read.
+    int sessions = 0, memories = 0;
+    QObject window;
+    QObject::connect(&k_->EngineSignals(), &TEngineSignals::sessionChanged, &window, [&](TZRF8Element *e) {
+        EXPECT_EQ(e, relay);
+        ++sessions;
+    });
+    QObject::connect(&k_->EngineSignals(), &TEngineSignals::memoryChanged, &window, [&](TZRF8Element *e) {
+        EXPECT_EQ(e, relay);
+        ++memories;
+    });
+
     // Read all asks first; "no" marks nothing.
     prompt_.Queue(TPromptAnswer::No);
     EXPECT_EQ(c_->ReadAll(), -1);
@@ -122,6 +134,8 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
         60000));
     EXPECT_EQ(relay->Nazev(-1, true, false, false), QStringLiteral("Kuchyň"));
     EXPECT_FALSE(P()->iSaved); // the replies marked the project changed
+    EXPECT_GE(sessions, 2);    // logged in, and out again
+    EXPECT_GE(memories, 2);    // the base memory and the names at least
 
     // Write changes with nothing changed: no device has anything to write, and no session starts.
     EXPECT_EQ(c_->WriteChanges(), 0);

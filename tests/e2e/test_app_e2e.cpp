@@ -61,7 +61,10 @@ protected:
         ASSERT_TRUE(setup.hasMatch()) << out;
 
         k_ = std::make_unique<TAppKernels>();
-        k_->OnLinkStatus = [this](int32_t state, int32_t) { statuses_.push_back(state); };
+        QObject::connect(&k_->KomSignals(), &TComKernelSignals::status, [this](int32_t state, int32_t) {
+            if (state == LINK_OPENED || state == LINK_CLOSED || state == LINK_ERROR)
+                statuses_.push_back(state);
+        });
         ASSERT_GT(k_->Kom().SetSetupString(setup.captured(1)), 0);
         ASSERT_GT(k_->Kom().Open(false), 0);
         // Opening the link switches the sniffer mode on: the status handler asks for it.
@@ -122,7 +125,9 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     ASSERT_FALSE(statuses_.empty());
     EXPECT_EQ(statuses_.back(), LINK_OPENED);
     std::vector<int32_t> changed;
-    k_->OnProjectChanged = [&](int32_t id) { changed.push_back(id); };
+    QObject listener;
+    QObject::connect(&k_->ProjectSignals(), &TProjectSignals::changed, &listener,
+                     [&](int32_t id) { changed.push_back(id); });
 
     // A search round near the transceiver, then one through the first relay module.
     ASSERT_TRUE(Search(TZRF8ROUTEIDS(), 4000));
@@ -219,7 +224,8 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
     ASSERT_TRUE(sim.Start(&error)) << error;
     TAppKernels k;
     std::vector<int32_t> statuses;
-    k.OnLinkStatus = [&](int32_t state, int32_t) { statuses.push_back(state); };
+    QObject::connect(&k.KomSignals(), &TComKernelSignals::status,
+                     [&](int32_t state, int32_t) { statuses.push_back(state); });
     k.Kom().SetSetupString(QString::fromStdString(sim.ComSetupString()));
     ASSERT_GT(k.Kom().Open(false), 0);
     auto until = [&](auto pred, int ms) {

@@ -57,11 +57,11 @@ protected:
 
         k_ = std::make_unique<TAppKernels>();
         c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-        // What the window's adapter does with the kernels' link events.
-        k_->OnLinkStatus = [this](int32_t state, int32_t err) {
-            statuses_.push_back(state);
-            c_->LinkStatusChanged(state, err);
-        };
+        // The link's states as a window hears them (the controller has taken each first).
+        QObject::connect(&k_->KomSignals(), &TComKernelSignals::status, [this](int32_t state, int32_t) {
+            if (state == LINK_OPENED || state == LINK_CLOSED || state == LINK_ERROR)
+                statuses_.push_back(state);
+        });
         const QString project = program_.FilePath("example-building.k5c");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), project));
         QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
@@ -242,7 +242,9 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     StartSim({"--port", port_.toStdString()});
     ASSERT_EQ(sim_.TcpPort(), port_) << sim_.Printed();
     int sessions = 0;
-    k_->OnEngineChange = [&](int32_t type, TZRF8Element *) { sessions += type == KernelChange::Session; };
+    QObject listener;
+    QObject::connect(&k_->EngineSignals(), &TEngineSignals::sessionChanged, &listener,
+                     [&](TZRF8Element *) { ++sessions; });
     Connect();
     EXPECT_FALSE(Pump([&] { return sessions > 0 || k_->Engine().GetLastPrvek(); }, 2000));
     EXPECT_TRUE(Shown().isEmpty());

@@ -54,7 +54,6 @@ protected:
     {
         k_ = std::make_unique<TAppKernels>();
         c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-        k_->OnLinkStatus = [this](int32_t state, int32_t err) { c_->LinkStatusChanged(state, err); };
     }
     void StopProgram()
     {

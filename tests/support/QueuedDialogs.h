@@ -13,7 +13,7 @@
 
 class TQueuedDialogs : public TAppDialogs {
 public:
-    bool CommSetup(TComSetupChoice &choice) override { return OnCommSetup ? OnCommSetup(choice) : false; }
+    bool CommSetup(TComSetupChoice &choice) override { return CommSetupAnswer ? CommSetupAnswer(choice) : false; }
     QString ProjectFile(const TFileDialogRequest &request) override
     {
         Requests.push_back(request);
@@ -39,7 +39,7 @@ public:
         QString caption, prompt, offered;
     };
 
-    std::function<bool(TComSetupChoice &choice)> OnCommSetup;
+    std::function<bool(TComSetupChoice &choice)> CommSetupAnswer;
     std::deque<QString> Answers;
     std::vector<TQuery> Queries;
     std::deque<QString> Files;

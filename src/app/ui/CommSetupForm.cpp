@@ -5,6 +5,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "catalogue/Compatibility.h"
+#include "link/ComKernelSignals.h"
 #include "link/SerialDriver.h"
 #include "model/AppSetup.h"
 
@@ -226,13 +227,14 @@ void TComDrvSerialSetupForm::StartProbe()
     probe_ = std::make_unique<TRF868ComKernel>();
     probe_->OnlyIdentifyDevice = true;
     probe_->GoSnifferMode = false;
-    probe_->OnStatus = [this](TRF868ComKernel *k, TDRVSTATE state, int32_t err) {
+    probeSignals_ = std::make_unique<TComKernelSignals>(*probe_);
+    connect(probeSignals_.get(), &TComKernelSignals::status, this, [this](int32_t state, int32_t err) {
         if (ui_->DebugLabel->isVisible())
-            ui_->DebugLabel->setText(QStringLiteral("%1 / %2").arg(int(state)).arg(err));
+            ui_->DebugLabel->setText(QStringLiteral("%1 / %2").arg(state).arg(err));
         if (state == dstOpened) {
-            const int32_t id = k->GetDeviceID();
+            const int32_t id = probe_->GetDeviceID();
             if (id <= 0 || IdIsRFSysCompatible(id)) {
-                SearchKomInfoStr = k->GetPcbHwName() +
+                SearchKomInfoStr = probe_->GetPcbHwName() +
                                    (id <= 0 ? QStringLiteral(" (ID: -)")
                                             : QStringLiteral(" (ID: $%1)").arg(id, 6, 16, QLatin1Char('0')).toUpper());
                 SearchKomValid = true;
@@ -245,7 +247,7 @@ void TComDrvSerialSetupForm::StartProbe()
                                : (err == -3 || err == -1) ? QStringLiteral("Unknown")
                                                           : QStringLiteral("Unknown!");
         }
-    };
+    });
     for (int i = 0; i < combo->count(); ++i)
         combo->setItemText(i, EntryBase(combo->itemText(i)) + QStringLiteral(" - ?"));
     probeIndex_ = combo->count() - 1;
@@ -298,6 +300,7 @@ void TComDrvSerialSetupForm::ProbeStep()
 void TComDrvSerialSetupForm::ProbeFinish()
 {
     probeTimer_->stop();
+    probeSignals_.reset();
     probe_.reset();
     PortListRefresh();
     rescanTimer_->start();

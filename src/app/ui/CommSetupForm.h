@@ -15,6 +15,7 @@
 #include <memory>
 
 class QTimer;
+class TComKernelSignals;
 class TRF868ComKernel;
 namespace Ui {
 class TComDrvSerialSetupForm;
@@ -64,6 +65,7 @@ private:
     // The port probe: a kernel of its own, one port after the other, from the last entry.
     QTimer *probeTimer_ = nullptr;
     std::unique_ptr<TRF868ComKernel> probe_;
+    std::unique_ptr<TComKernelSignals> probeSignals_; // goes before the kernel
     int probeIndex_ = -1;
     bool probeOpening_ = false;
     bool probeClosing_ = false;

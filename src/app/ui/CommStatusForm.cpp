@@ -4,6 +4,7 @@
 
 #include "base/DateTime.h"
 #include "base/LanguageTexts.h"
+#include "link/ComKernelSignals.h"
 #include "link/CommunicationKernel.h"
 #include "link/Driver.h"
 #include "link/DriverThread.h"
@@ -30,8 +31,9 @@ constexpr int kMemoMaxLines = 150, kMemoKeptLines = 100;
 
 } // namespace
 
-TComDrvStatusForm::TComDrvStatusForm(TRF868ComKernel &kernel, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui_(std::make_unique<Ui::TComDrvStatusForm>()), k_(kernel)
+TComDrvStatusForm::TComDrvStatusForm(TComKernelSignals &kernel, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui_(std::make_unique<Ui::TComDrvStatusForm>()),
+      k_(kernel.Kernel())
 {
     ui_->setupUi(this);
     ui_->LogMemo->hide();
@@ -55,11 +57,11 @@ TComDrvStatusForm::TComDrvStatusForm(TRF868ComKernel &kernel, QWidget *parent)
         }
         ui_->DebugWithLogButton->hide();
     });
-    k_.OnStatusMonitor = [this](TRF868ComKernel *) { StatusMonitor(); };
+    connect(&kernel, &TComKernelSignals::statusMonitor, this, &TComDrvStatusForm::StatusMonitor);
     ApplyTexts();
 }
 
-TComDrvStatusForm::~TComDrvStatusForm() { k_.OnStatusMonitor = nullptr; }
+TComDrvStatusForm::~TComDrvStatusForm() = default;
 
 void TComDrvStatusForm::ApplyTexts() { setWindowTitle(LngText("CommStatus/Title")); }
 

@@ -1,7 +1,8 @@
 // The communication status window: a diagnostic view of the communication kernel (driver and
 // thread states, frame slots, latency, the transceiver's identity and registers, and a live
-// log). The kernel fills it on every timer step while it is to be shown (ComDrvStatusVisible);
-// OK hides it. Created hidden with the main window, it lives as long as the kernel's binding.
+// log). It follows the kernel's status monitor signal (every timer step, and reported changes)
+// and shows itself while the kernel wants it shown (ComDrvStatusVisible); OK hides it. Created
+// hidden with the main window.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+class TComKernelSignals;
 class TRF868ComKernel;
 namespace Ui {
 class TComDrvStatusForm;
@@ -17,10 +19,10 @@ class TComDrvStatusForm;
 class TComDrvStatusForm : public QDialog {
     Q_OBJECT
 public:
-    TComDrvStatusForm(TRF868ComKernel &kernel, QWidget *parent = nullptr);
+    TComDrvStatusForm(TComKernelSignals &kernel, QWidget *parent = nullptr);
     ~TComDrvStatusForm() override;
 
-    // The kernel's status monitor step.
+    // The kernel's status monitor step (connected to its signal; also called directly).
     void StatusMonitor();
     void ApplyTexts();
     // The text of a value row ("" when the row is not there).

@@ -10,10 +10,10 @@
 #include "app/AppStart.h"
 #include "app/ui/CommStatusForm.h"
 #include "app/ui/DevicePopupMenu.h"
-#include "app/ui/KernelEvents.h"
 #include "devcopy/DeviceCopy.h"
 #include "devcopy/ui/DevCopyTab.h"
 #include "base/AppPaths.h"
+#include "base/EventChain.h"
 #include "base/DateTime.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -170,43 +170,59 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
-    // The kernels' events, through the one adapter.
-    events_ = new TKernelEvents(k_, this);
-    connect(events_, &TKernelEvents::linkStatus, this, &TMainForm::KomStatusChange);
-    connect(events_, &TKernelEvents::textLog, this, [this](const QString &line) { ui_->Memo2->appendPlainText(line); });
-    connect(events_, &TKernelEvents::engineChange, this, [this](int, TZRF8Element *e) {
+    // The kernels' events, through their signal objects: the link's state (the program has
+    // taken it first), the communication text log, the engine's changes and the project's.
+    const TComKernelSignals &kom = k_.KomSignals();
+    connect(&kom, &TComKernelSignals::status, this, [this](int32_t state, int32_t err) {
+        if (state == LINK_OPENED || state == LINK_CLOSED || state == LINK_ERROR)
+            KomStatusChange(state, err);
+    });
+    connect(&kom, &TComKernelSignals::tx, this,
+            [this](const QString &text) { ui_->Memo2->appendPlainText(QStringLiteral("FromPC ") + text); });
+    connect(&kom, &TComKernelSignals::rx, this,
+            [this](const QString &text) { ui_->Memo2->appendPlainText(QStringLiteral("ToPC ") + text); });
+    connect(&k_.EngineSignals(), &TEngineSignals::changed, this, [this](int32_t, TZRF8Element *e) {
         if (!e)
             c_.TickCount = 10000; // the device list changed: the trees follow at the tick
         else if (e->BaseCountsRefused)
             c_.TellRefusedBaseCounts(e); // a read brought numbers the device does not take
         QueueRefreshTick();
     });
-    connect(events_, &TKernelEvents::projectChanged, this, [this](int) {
+    const TProjectSignals &project = k_.ProjectSignals();
+    connect(&project, &TProjectSignals::changed, this, [this](int32_t) {
         c_.TickCount = 10000;
         QueueRefreshTick();
         linksTab_->RefreshAll();
         if (TZRF8ProjectFile *p = TAppController::Project())
             SetIfDifferent(statusPanels_[4], QStringLiteral("* ") + p->iProjectFileName);
     });
+    // A device taken into the project (from a link's "Add it to the project?" among others) may
+    // carry base-memory numbers its type refused while it was outside the project.
+    connect(&project, &TProjectSignals::elementChanged, this, [this](TZRF8Element *e) {
+        if (e && e->BaseCountsRefused)
+            c_.TellRefusedBaseCounts(e);
+    });
+    connect(&project, &TProjectSignals::opened, this, &TMainForm::ProjectReplaced);
+    // Every received telegram; the ones the project's log kept are counted in the status bar.
+    connect(&k_.SnifferSignals(), &TSnifferSignals::newMessage, this, &TMainForm::SnifferNewMessage);
 
-    // The controller's hooks.
-    c_.OnProjectReplaced = [this] { ProjectReplaced(); };
-    c_.OnRecentFilesChanged = [this] { RecentFilesRefresh(); };
-    c_.OnAppSetupApplied = [this](bool languageChanged) {
+    // The controller's signals.
+    const TAppSignals &app = c_.Signals();
+    connect(&app, &TAppSignals::recentFilesChanged, this, &TMainForm::RecentFilesRefresh);
+    connect(&app, &TAppSignals::appSetupApplied, this, [this](bool languageChanged) {
         if (languageChanged)
             LngApplyTexts();
         UpdateControls();
-    };
-    c_.OnNotice = [this](const QString &text) {
+    });
+    connect(&app, &TAppSignals::notice, this, [this](const QString &text) {
         // Shown once the timer step or event that raised it has returned.
         QTimer::singleShot(
             0, this, [text] { Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), text, TPromptAnswer::Ok); });
-    };
-    c_.OnLater = [this](std::function<void()> action) { QTimer::singleShot(0, this, std::move(action)); };
-    c_.FileProgress.OnChange = [this] { FileProgressChanged(); };
-    // Every received telegram; the ones the project's log kept are counted in the status bar.
-    connect(&k_.SnifferSignals(), &TSnifferSignals::newMessage, this, &TMainForm::SnifferNewMessage);
-    c_.OnBusy = [this](bool busy) {
+    });
+    connect(&app, &TAppSignals::later, this,
+            [this](const std::function<void()> &action) { QTimer::singleShot(0, this, action); });
+    connect(&app, &TAppSignals::fileProgressChanged, this, &TMainForm::FileProgressChanged);
+    connect(&app, &TAppSignals::busy, this, [this](bool busy) {
         // File work may nest (a save inside an open): only the outermost call switches.
         if (busy) {
             if (busyDepth_++ > 0)
@@ -223,7 +239,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
             if (refreshWasActive_ && !closing_)
                 RefreshTimer->start();
         }
-    };
+    });
 
     // Commands.
     connect(ui_->MenuFileNew, &QAction::triggered, this, [this] { c_.New(); });
@@ -258,7 +274,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(ui_->MenuNapVzorKufr, &QAction::triggered, this, [example] { example("Vzor_Kufr_CZ.k5c"); });
 
     // The communication status window follows the kernel while it is to be shown.
-    statusForm_ = new TComDrvStatusForm(k_.Kom(), this);
+    statusForm_ = new TComDrvStatusForm(k_.KomSignals(), this);
 
     RefreshTimer = new QTimer(this);
     RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
@@ -285,17 +301,6 @@ TMainForm::~TMainForm()
 {
     RefreshTimer->stop();
     ElementsProcessTimer->stop();
-    c_.OnProjectReplaced = nullptr;
-    c_.OnRecentFilesChanged = nullptr;
-    c_.OnAppSetupApplied = nullptr;
-    c_.OnNotice = nullptr;
-    c_.OnLater = nullptr;
-    c_.OnBusy = nullptr;
-    c_.FileProgress.OnChange = nullptr;
-    k_.Kom().OnStatusMonitor = nullptr;
-    c_.Popup.OnViewMode = nullptr;
-    c_.Popup.OnSelectID = nullptr;
-    c_.Popup.OnClipboard = nullptr;
 }
 
 void TMainForm::BuildRuntimeControls()
@@ -720,9 +725,9 @@ void TMainForm::Connect()
     UpdateControls();
 }
 
-void TMainForm::KomStatusChange(int state, int errCode)
+// The controller has taken the new state already.
+void TMainForm::KomStatusChange(int state, int)
 {
-    c_.LinkStatusChanged(state, errCode);
     switch (state) {
     case LINK_OPENED:
         QueueRefreshTick();
@@ -841,18 +846,7 @@ void TMainForm::BuildProjectTools()
         QTreeView *tree = ui_->ProjectTreeView;
         return source && (source == tree || source == tree->viewport()) ? selectedDevice() : nullptr;
     };
-    devCopyTab_->OnModelMade = [this](TZRF8DeviceCopy &m) {
-        m.OnElementAddToProject = [this](std::unique_ptr<TZRF8Element> e) {
-            TZRF8ProjectFile *p = TAppController::Project();
-            if (!p)
-                return;
-            e->ArrayIdent = ElementList::Virtual;
-            e->TreeCacheUpdate(-1);
-            p->Elements->Add(std::move(e), true);
-            c_.TickCount = 10000; // the trees take the new device at the tick
-        };
-        m.OnProjectChanged = [this](TZRF8Element *e) { k_.DataChange(e ? e->ID : 0); };
-    };
+    connect(devCopyTab_, &TDevCopyTab::modelMade, this, [this](TZRF8DeviceCopy *m) { c_.BindDeviceCopy(*m); });
 
     MenuProject = new QMenu(this);
     MenuProject->setObjectName(QStringLiteral("MenuProject"));
@@ -885,10 +879,11 @@ void TMainForm::BuildCommLogTab()
     commLogTab_->LogEnabled = [this] { return k_.LogEnabled; };
     commLogTab_->SetLogEnabled = [this](bool on) { k_.LogEnabled = on; };
     commLogTab_->ShowLogFilterForm = [](TZRF8Filter &filter) { return Dialogs().LogFilter(filter); };
-    commLogTab_->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
-    commLogTab_->OnTextLogClear = [this] { ui_->Memo2->clear(); };
+    connect(commLogTab_, &TCommLogTab::projectChanged, this, [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); });
+    connect(commLogTab_, &TCommLogTab::textLogCleared, ui_->Memo2, &QPlainTextEdit::clear);
     TCommLogTab::ClearOnDoubleClick(ui_->Memo2);
-    commLogTab_->OnRawData = [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); };
+    connect(commLogTab_, &TCommLogTab::rawData, this,
+            [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); });
     commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
 }
 
@@ -914,18 +909,9 @@ void TMainForm::BuildLinksTab()
 {
     linksTab_ = new TLinksTab(ui_->MiddlePageControl);
     ui_->MiddlePageControl->insertTab(1, linksTab_, QString());
-    TVazbyActions &a = linksTab_->Actions();
-    a.OnProjectChanged = [this](int32_t id) { k_.DataChange(id); };
-    a.OnRFKernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
-    a.OnElementAddToProject = [this](TZRF8Element *e) {
-        k_.ElementAddToProject(e);
-        c_.TellRefusedBaseCounts(e);
-        c_.TickCount = 10000; // the trees take the new device at the tick
-        QueueRefreshTick();
-    };
-    a.OnNewIDProcess = [this](int32_t id, int32_t msgType) {
-        return k_.Engine().NewIDProcess(nullptr, id, 128, nullptr, msgType);
-    };
+    // The link actions report to the kernels; the window hears the project's change (a device
+    // that joins the project among them) through the project's signals.
+    k_.BindLinkActions(linksTab_->Actions());
     // The tab works over the left (transmitters) and right (receivers) trees.
     linksTab_->TreeSelection = [this](int treeIndex) { return LinksSelectedItem(treeIndex); };
     linksTab_->TreeSelect = [this](int treeIndex, TEIOClass *item) {
@@ -974,7 +960,8 @@ void TMainForm::BuildRfRangeTab()
             return nullptr;
         return TEIOClass::asTZRF8Element(SelectedItem(0), true);
     };
-    rfRangeTab_->OnRowMenu = [this](int32_t id, const QPoint &) { LeftTreeSearchAndSelectID(id, views_[0]); };
+    connect(rfRangeTab_, &TRfRangeTab::rowMenuRequested, this,
+            [this](int32_t id, const QPoint &) { LeftTreeSearchAndSelectID(id, views_[0]); });
 }
 
 void TMainForm::ShowSelectedInfo()
@@ -1141,7 +1128,7 @@ void TMainForm::BuildTrees()
     }
 
     trees.SelectedItem = [this](int index) { return SelectedItem(index); };
-    trees.OnInfoGridRefresh = [this] { InfoGridRefresh(); };
+    ListenEvent(trees.OnInfoGridRefresh, this, [this] { InfoGridRefresh(); });
 
     // The quick tree search, over the tree it searches.
     TreeSearchPanel = new QFrame(ui_->CentralPanel);
@@ -1562,9 +1549,10 @@ void TMainForm::BuildTreePopup()
 {
     treePopupMenu_ = new TDevicePopupMenu(c_, this);
     TDevicePopup &popup = c_.Popup;
-    popup.OnViewMode = [this](int mode) { ViewModeSet(mode, c_.Trees.VazbyZpet ? 1 : 0); };
-    popup.OnSelectID = [this](int32_t id, int treeIndex) { LeftTreeSearchAndSelectID(id, TreeView(treeIndex)); };
-    popup.OnClipboard = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
+    ListenEvent(popup.OnViewMode, this, [this](int mode) { ViewModeSet(mode, c_.Trees.VazbyZpet ? 1 : 0); });
+    ListenEvent(popup.OnSelectID, this,
+                [this](int32_t id, int treeIndex) { LeftTreeSearchAndSelectID(id, TreeView(treeIndex)); });
+    ListenEvent(popup.OnClipboard, this, [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     connect(treePopupMenu_, &TDevicePopupMenu::commandDone, this, [this] {
         QueueRefreshTick();
         UpdateControls();
@@ -1632,7 +1620,7 @@ void TMainForm::BuildSearchTab()
         c_.Trees.ViewRefresh();
         InfoGridRefresh();
     };
-    trees.OnSearchGridRefresh = [this] { searchTab_->SearchGridRefresh(); };
+    ListenEvent(trees.OnSearchGridRefresh, this, [this] { searchTab_->SearchGridRefresh(); });
     connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (ui_->MiddlePageControl->widget(index) == searchTab_)
             ViewModeSet(ViewModes::Search, 0);

@@ -1,7 +1,7 @@
 // The program's main window: menus, tool bar with the work panel, the device trees, the middle
 // page control and the status bar, over the application controller. The window maps
-// its controls to the controller's commands, follows the kernels through one adapter object,
-// and derives every enabled and visible state in UpdateControls().
+// its controls to the controller's commands, follows the kernels, the project and the controller
+// through their signal objects, and derives every enabled and visible state in UpdateControls().
 //
 // Two 100 ms timers drive it: RefreshTimer (the controller's refresh tick: automatic opening,
 // auto-save, transceiver check, device refresh; then the status bar, title and work panel) and
@@ -30,7 +30,6 @@ class TAppKernels;
 class TComDrvStatusForm;
 class TDevicePopupMenu;
 class TDevFunctions;
-class TKernelEvents;
 class TEIOClass;
 class TLinksTab;
 class TRfRangeTab;
@@ -175,7 +174,6 @@ private:
     std::unique_ptr<Ui::TMainForm> ui_;
     TAppKernels &k_;
     TAppController &c_;
-    TKernelEvents *events_ = nullptr;
     TTreeViewModel *models_[4] = {};
     QTreeView *views_[4] = {};
     TTreeToolPanel *leftTools_ = nullptr;

@@ -35,8 +35,7 @@ TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent)
     connect(LogFilterButton, &QPushButton::clicked, this, [this] { LogFilterButtonClick(); });
     connect(ClearLogButton, &QPushButton::clicked, this, [this] {
         LogClear();
-        if (OnTextLogClear)
-            OnTextLogClear();
+        emit textLogCleared();
     });
     connect(LogGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &) { ToggleCurrentRef(); });
     connect(LogGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
@@ -44,8 +43,8 @@ TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent)
     connect(LogGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 const TZRF8Message *m = model_->MessageAt(current.row());
-                if (m && OnRawData)
-                    OnRawData(m->RAWDataWide());
+                if (m)
+                    emit rawData(m->RAWDataWide());
             });
     connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { RowsAboutToBeInserted(); });
     connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { RowsInserted(); });
@@ -118,8 +117,7 @@ void TCommLogTab::LogFilterButtonClick()
     if (!ShowLogFilterForm || !ShowLogFilterForm(filter_))
         return;
     model_->Refilter();
-    if (OnProjectChanged)
-        OnProjectChanged();
+    emit projectChanged();
 }
 
 void TCommLogTab::LogClear()
@@ -132,8 +130,8 @@ void TCommLogTab::LogClear()
 
 void TCommLogTab::ToggleCurrentRef()
 {
-    if (model_->ToggleTimeRef(LogGrid->currentIndex().row()) && OnProjectChanged)
-        OnProjectChanged();
+    if (model_->ToggleTimeRef(LogGrid->currentIndex().row()))
+        emit projectChanged();
 }
 
 bool TCommLogTab::eventFilter(QObject *watched, QEvent *event)

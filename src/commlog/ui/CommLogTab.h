@@ -29,9 +29,6 @@ public:
     std::function<void(bool)> SetLogEnabled; //
     // The filter dialog over the filter; true on OK (the filter then holds the choice).
     std::function<bool(TZRF8Filter &)> ShowLogFilterForm;
-    std::function<void()> OnProjectChanged;         // the marks and the filter belong to the project
-    std::function<void()> OnTextLogClear;           // the text log page is emptied with the log
-    std::function<void(const QString &)> OnRawData; // the selected message's raw data
 
     void SetLog(TZRF8MessageLogger *log) { model_->SetLog(log); }
     TCommLogModel &Model() const { return *model_; }
@@ -48,6 +45,14 @@ public:
     // The button's look follows the logging switch.
     void UpdateControls();
     void LngApplyTexts();
+
+signals:
+    // The marks and the filter belong to the project: it changed.
+    void projectChanged();
+    // The log was cleared: the text log page is emptied with it.
+    void textLogCleared();
+    // The selected message's raw data.
+    void rawData(const QString &raw);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -84,8 +84,7 @@ void TDevCopyTab::DevCopyRefresh(bool developer)
     debugList_->setVisible(developer);
     if (!model_) {
         model_ = std::make_unique<TZRF8DeviceCopy>();
-        if (OnModelMade)
-            OnModelMade(*model_);
+        emit modelMade(model_.get());
         srcPanel_->setVisible(true);
         dstPanel_->setVisible(true);
         itemsGroup_->setVisible(true);

@@ -39,8 +39,6 @@ public:
     // device of a drag's source (null: the drag is refused).
     std::function<TZRF8Element *()> SelectedDevice;
     std::function<TZRF8Element *(const QObject *source)> DragDevice;
-    // Set on the model when it is made (the copy's hooks).
-    std::function<void(TZRF8DeviceCopy &)> OnModelMade;
 
     // The refresh of the window's timer while the view shows: makes the model at the first call,
     // and redraws when the model changed.
@@ -53,6 +51,10 @@ public:
     void DevCopySetBtnClick(int tag);
     // A device dropped on the control with the tag.
     bool DevCopyDrop(int tag, TZRF8Element *device);
+
+signals:
+    // The model was made (on the first refresh): its owner binds the copy's reports to it.
+    void modelMade(TZRF8DeviceCopy *copy);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -86,8 +86,8 @@ void TCfgRecPanels::grRefresh()
             gauge->setObjectName(QStringLiteral("CfgRecGauge%1").arg(row));
             for (QToolButton *b : {main, second})
                 QObject::connect(b, &QToolButton::clicked, panel, [this, b] {
-                    if (m_.ClickTag(b->property("Tag").toInt()) && OnChange)
-                        OnChange();
+                    if (m_.ClickTag(b->property("Tag").toInt()) && changed_)
+                        changed_();
                 });
         }
         panel->setGeometry(0, kPanelHeight * row + 4, width, kPanelHeight - 4);
@@ -166,7 +166,6 @@ TZrf8CfgRecSetupForm::TZrf8CfgRecSetupForm(QWidget *parent)
         }
         return true;
     };
-    panels_.OnChange = [this] { RefreshAll(); };
 
     connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,7 +7,9 @@
 #include "devtools/CfgRecUI.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -20,16 +22,16 @@ class TZrf8CfgRecSetupForm;
 // The record panels of TZRF8CfgRecUI in a container (grInit, grRefresh, grClick).
 class TCfgRecPanels {
 public:
-    explicit TCfgRecPanels(TZRF8CfgRecUI &model) : m_(model) {}
+    // changed: called after a successful button command (the window refreshes everything).
+    TCfgRecPanels(TZRF8CfgRecUI &model, std::function<void()> changed) : m_(model), changed_(std::move(changed)) {}
     void grInit(QWidget *nWC, QWidget *nRqWC, QLabel *nCfgLabel, QProgressBar *nCfgUsedGauge);
     // Panels of the visible entries (reused by Tag, surplus ones freed), the memory use and the
     // warning.
     void grRefresh();
-    // Called after a successful button command.
-    std::function<void()> OnChange;
 
 private:
     TZRF8CfgRecUI &m_;
+    std::function<void()> changed_;
     QWidget *wc_ = nullptr;
     QWidget *rqwc_ = nullptr;
     QLabel *label_ = nullptr;
@@ -62,7 +64,7 @@ private:
 
     std::unique_ptr<Ui::TZrf8CfgRecSetupForm> ui_;
     TZRF8CfgRecUI model_;
-    TCfgRecPanels panels_{model_};
+    TCfgRecPanels panels_{model_, [this] { RefreshAll(); }};
     QTimer *applyTimer_ = nullptr;
     int pendingTag_ = 0;
     bool filling_ = false;

@@ -1,6 +1,7 @@
 // The links tab.
 #include "links/ui/LinksTab.h"
 
+#include "base/EventChain.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -145,7 +146,7 @@ TZRF8Element *DeviceOf(TEIOClass *item)
 TLinksTab::TLinksTab(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TLinksTab>())
 {
     BuildControls();
-    actions_.OnRefresh = [this](TZRF8TxRec *rec) {
+    ListenEvent(actions_.OnRefresh, this, [this](TZRF8TxRec *rec) {
         if (actions_.VazbyZpet) {
             const int32_t row = CurrentRow();
             VazbyZpetRefresh();
@@ -154,8 +155,8 @@ TLinksTab::TLinksTab(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui
         } else {
             VazbyRefresh();
         }
-    };
-    actions_.OnDebugCaption = [this](const QString &c) { DebugCaption(c); };
+    });
+    ListenEvent(actions_.OnDebugCaption, this, [this](const QString &c) { DebugCaption(c); });
     actions_.BackRowCaption = [this]() {
         const TVazbyRow *r = backModel_->Row(VazbyZpetGrid->currentIndex().row());
         if (!r)

@@ -1,5 +1,7 @@
 #include "model/ui/UniSensGrafika.h"
 
+#include "base/EventChain.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -169,11 +171,14 @@ int32_t TUniSensGrafika::LoadPicture(const QString &aFileName, int32_t aAspect10
 
 int32_t TUniSensGrafika::Show()
 {
-    // From here on every change report refreshes the controls.
-    model_->OnChanged = [this] {
-        if (!refreshing_)
-            Refresh();
-    };
+    // From here on every change report refreshes the controls, as long as they stand.
+    if (group_) {
+        StopListening(model_->OnChanged, group_.data()); // shown again: one listener is enough
+        ListenEvent(model_->OnChanged, group_.data(), [this] {
+            if (!refreshing_)
+                Refresh();
+        });
+    }
     const int32_t r = model_->Show();
     Refresh();
     if (group_)

@@ -362,8 +362,8 @@ bool TRfRangeTab::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonRelease: {
         auto *me = static_cast<QMouseEvent *>(event);
-        if (me->button() == Qt::RightButton && model_.Rows[size_t(row)].HasDevice() && OnRowMenu) {
-            OnRowMenu(model_.Rows[size_t(row)].DeviceID, me->globalPosition().toPoint());
+        if (me->button() == Qt::RightButton && model_.Rows[size_t(row)].HasDevice()) {
+            emit rowMenuRequested(model_.Rows[size_t(row)].DeviceID, me->globalPosition().toPoint());
             return true;
         }
         break;

@@ -31,10 +31,9 @@ public:
     TRfRangeModel &Model() { return model_; }
 
     // The window's part: the element of the project tree's selection; the element a drag from
-    // a tree carries (null: not from the project tree); a row's device asked for its menu.
+    // a tree carries (null: not from the project tree).
     std::function<TZRF8Element *()> TreeSelectedElement;
     std::function<TZRF8Element *(const QObject *source)> TreeDragElement;
-    std::function<void(int32_t id, const QPoint &globalPos)> OnRowMenu;
 
     void LngApplyTexts();
     // DosahRefresh: the model, then every control.
@@ -53,6 +52,10 @@ public:
     static int DosahRowOf(const QObject *control);
     QPushButton *ScanButton() const { return DosahScanBtn; }
     QLabel *LocationImage() const { return DosahLocationImage; }
+
+signals:
+    // A row's device asked for its menu (a right click on the row).
+    void rowMenuRequested(int32_t id, const QPoint &globalPos);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,6 +1,7 @@
 #include "search/ui/IdentForm.h"
 
 #include "base/Codings.h"
+#include "base/EventChain.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "messages/MessageLayer.h"
@@ -275,7 +276,7 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     }
 
     table_.SelectInTree = [this](int32_t id) { return SelectInTree && SelectInTree(id); };
-    table_.OnCloseRequest = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    ListenEvent(table_.OnCloseRequest, this, [this] { QTimer::singleShot(0, this, [this] { close(); }); });
     table_.ClearAll();
     table_.Ready = true;
 

@@ -54,7 +54,7 @@ public:
     {
         TAppSetupForm form(model);
         form.show();
-        return OnAppSetup && OnAppSetup(form);
+        return AppSetupAnswer && AppSetupAnswer(form);
     }
     bool ServicePassword(QString &typed) override
     {
@@ -65,7 +65,7 @@ public:
         typed = form.PassString;
         return form.result() == QDialog::Accepted;
     }
-    std::function<bool(TAppSetupForm &)> OnAppSetup;
+    std::function<bool(TAppSetupForm &)> AppSetupAnswer;
     QString Typed;
 };
 
@@ -158,7 +158,7 @@ TEST_F(AppSetupFormTest, MenuCommandAppliesAndStoresTheSettings)
 
     dialogs_.Typed = password;
     bool serviceShown = false;
-    dialogs_.OnAppSetup = [&](TAppSetupForm &form) {
+    dialogs_.AppSetupAnswer = [&](TAppSetupForm &form) {
         auto *tabs = Child<QTabWidget>(form, "SetupPageControl");
         const int service = tabs->indexOf(Child<QWidget>(form, "tsService"));
         EXPECT_FALSE(tabs->isTabVisible(service)); // opening asks for no password
@@ -192,7 +192,7 @@ TEST_F(AppSetupFormTest, MenuCommandAppliesAndStoresTheSettings)
 
     // Cancel changes nothing, even after a word that switches everything off.
     dialogs_.Typed = "something";
-    dialogs_.OnAppSetup = [&](TAppSetupForm &form) {
+    dialogs_.AppSetupAnswer = [&](TAppSetupForm &form) {
         Child<QPushButton>(form, "ServisBtn")->click();
         EXPECT_FALSE(Child<QCheckBox>(form, "DbgBox")->isChecked());
         Child<QPushButton>(form, "CancelButton")->click();

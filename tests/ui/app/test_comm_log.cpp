@@ -80,7 +80,7 @@ TEST_F(CommLogTest, SearchFillsTheLogAndTheFilterHidesAndShowsRows)
     sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
                 "--keys", program_.FilePath("radio.keys").toStdString()});
     ASSERT_FALSE(sim_.TcpPort().isEmpty()) << sim_.Printed();
-    dialogs_.OnCommSetup = SetupThroughWindow({QString(), QStringLiteral("127.0.0.1"), sim_.TcpPort()});
+    dialogs_.CommSetupAnswer = SetupThroughWindow({QString(), QStringLiteral("127.0.0.1"), sim_.TcpPort()});
     run_ = std::make_unique<TAppRun>(QStringList{}, QString());
     ASSERT_EQ(run_->ExitCode(), 0);
     TMainForm &form = run_->Form();

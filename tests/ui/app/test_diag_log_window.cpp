@@ -66,7 +66,7 @@ TEST_F(DiagLogWindowTest, ReadsAndChartsTheDimmersLogAndWritesItsConfiguration)
 {
     sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/diaglog_dimmer.xml"});
     ASSERT_FALSE(sim_.TcpPort().isEmpty()) << sim_.Printed();
-    dialogs_.OnCommSetup = SetupThroughWindow({QString(), QStringLiteral("127.0.0.1"), sim_.TcpPort()});
+    dialogs_.CommSetupAnswer = SetupThroughWindow({QString(), QStringLiteral("127.0.0.1"), sim_.TcpPort()});
     run_ = std::make_unique<TAppRun>(QStringList{}, QString());
     ASSERT_EQ(run_->ExitCode(), 0);
     TMainForm &form = run_->Form();

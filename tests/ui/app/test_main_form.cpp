@@ -222,7 +222,7 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     const QString setup = row.serial ? entry.comPort : "TCP 127.0.0.1:" + entry.tcpPort;
     ASSERT_FALSE(row.serial ? entry.comPort.isEmpty() : entry.tcpPort.isEmpty()) << sim_.Printed();
     QStringList setupTexts;
-    dialogs_.OnCommSetup = SetupThroughWindow(entry, &setupTexts);
+    dialogs_.CommSetupAnswer = SetupThroughWindow(entry, &setupTexts);
     Start({QStringLiteral("language=") + QLatin1String(row.language)});
     // The start's new project comes about two seconds after the start; the session works in it.
     ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));

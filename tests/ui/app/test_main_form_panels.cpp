@@ -143,7 +143,7 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
         SCOPED_TRACE(dbg ? "developer functions" : "plain");
         AppSetup.DbgFcnEn = dbg;
         // What the window shows each time the progress changes, seen after the window's own
-        // handler (the one its construction installed).
+        // handler (connected at its construction, so before this one).
         struct TSeen {
             bool visible;
             QString caption, detail;
@@ -152,20 +152,18 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
             QSize window; // the window's size at that moment (the trees may widen it later)
         };
         std::vector<TSeen> seen;
-        const std::function<void()> window = c_->FileProgress.OnChange;
-        ASSERT_TRUE(window);
-        c_->FileProgress.OnChange = [&] {
-            window();
+        QObject listener;
+        QObject::connect(&c_->Signals(), &TAppSignals::fileProgressChanged, &listener, [&] {
             seen.push_back({panel->isVisible(), caption->text(), detail->text(), detail->isVisible(), panel->geometry(),
                             form_->size()});
-        };
+        });
         // Half a second at every look at the clock: how often the progress is told depends on
         // how many devices this thread reads beside the helper threads.
         TSteppingClock clock(500);
         SetClock(&clock);
         ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);
         SetClock(nullptr);
-        c_->FileProgress.OnChange = window;
+        QObject::disconnect(&c_->Signals(), nullptr, &listener, nullptr);
 
         ASSERT_FALSE(seen.empty());
         const TSeen &first = seen.front();

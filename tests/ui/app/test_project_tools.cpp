@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         SetPrompt(&prompt_);
-        dialogs_.OnCommSetup = [this](TComSetupChoice &choice) {
+        dialogs_.CommSetupAnswer = [this](TComSetupChoice &choice) {
             TComDrvSerialSetupForm form;
             form.LoadChoice(choice);
             if (auto *more = form.findChild<QPushButton *>("AdvanceBitBtn"); more && more->isVisible())

@@ -75,7 +75,6 @@ protected:
         ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
         k_ = std::make_unique<TAppKernels>();
         c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-        k_->OnLinkStatus = [this](int32_t state, int32_t err) { c_->LinkStatusChanged(state, err); };
     }
     void TearDown() override
     {

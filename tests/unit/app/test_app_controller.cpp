@@ -32,7 +32,7 @@ protected:
         SetPrompt(&prompt_);
         k_ = std::make_unique<TAppKernels>();
         c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-        c_->OnProjectReplaced = [this] { ++replaced_; };
+        QObject::connect(&k_->ProjectSignals(), &TProjectSignals::opened, [this] { ++replaced_; });
     }
     void TearDown() override
     {

@@ -17,7 +17,8 @@ protected:
     {
         TAppKernelsTest::SetUp();
         k_->Sniffer().SetCFGI(0x15);
-        k_->OnProjectChanged = [this](int32_t id) { changed_.push_back(id); };
+        QObject::connect(&k_->ProjectSignals(), &TProjectSignals::changed,
+                         [this](int32_t id) { changed_.push_back(id); });
     }
 
     std::vector<int32_t> changed_;
@@ -28,10 +29,10 @@ protected:
 TEST_F(AppKernels, HeardDevicesReachTheProjectAndTheLogThroughTheWiring)
 {
     std::vector<bool> seen;
-    k_->OnMessage = [&](PZRF8Message m, bool logged) {
+    QObject::connect(&k_->SnifferSignals(), &TSnifferSignals::newMessage, [&](const TZRF8Message *m, bool logged) {
         EXPECT_FALSE(m->TimeRef);
         seen.push_back(logged);
-    };
+    });
     k_->Sniffer().SearchListenMode = true;
     // A button's telegram with the identify flag: listening reports it, the engine makes it.
     Hear("06038040012301");
@@ -55,10 +56,10 @@ TEST_F(AppKernels, EngineCommandsLeaveThroughTheLayerAndRepliesComeBack)
     TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay, 0, nullptr, -1);
     ASSERT_NE(relay, nullptr);
     std::vector<int32_t> changes;
-    k_->OnEngineChange = [&](int32_t type, TZRF8Element *e) {
+    QObject::connect(&k_->EngineSignals(), &TEngineSignals::changed, [&](int32_t type, TZRF8Element *e) {
         EXPECT_EQ(e, relay);
         changes.push_back(type);
-    };
+    });
     k_->ElementAddToProject(relay);
     EXPECT_EQ(relay->ArrayIdent, ElementList::Real);
     EXPECT_EQ(changed_, std::vector<int32_t>{kRelay});

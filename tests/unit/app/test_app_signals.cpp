@@ -56,17 +56,27 @@ TEST_F(AppSignals, EngineAndProjectChangesArriveAfterTheWiringHasDoneItsPart)
 {
     TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay, 0, nullptr, -1);
     ASSERT_NE(relay, nullptr);
-    std::vector<int32_t> engineChanges, projectChanges, hookChanges;
-    k_->OnEngineChange = [&](int32_t type, TZRF8Element *) { hookChanges.push_back(type); };
+    std::vector<int32_t> engineChanges, projectChanges;
+    std::vector<TZRF8Element *> sessions, memories, changedElements;
     QObject::connect(&k_->EngineSignals(), &TEngineSignals::changed, [&](int32_t type, TZRF8Element *e) {
         EXPECT_EQ(e, relay);
-        EXPECT_TRUE(relay->ZmenaZobrazeni);                      // the kernels' handler marked it
-        EXPECT_EQ(hookChanges.size(), engineChanges.size() + 1); // the window hook heard it first
+        EXPECT_TRUE(relay->ZmenaZobrazeni); // the kernels' handler marked it
         engineChanges.push_back(type);
     });
+    // The change by kind follows the change itself.
+    QObject::connect(&k_->EngineSignals(), &TEngineSignals::sessionChanged, [&](TZRF8Element *e) {
+        EXPECT_EQ(engineChanges.size(), sessions.size() + 1);
+        sessions.push_back(e);
+    });
+    QObject::connect(&k_->EngineSignals(), &TEngineSignals::memoryChanged,
+                     [&](TZRF8Element *e) { memories.push_back(e); });
     QObject::connect(&k_->ProjectSignals(), &TProjectSignals::changed, [&](int32_t id) {
         EXPECT_FALSE(TProjectSignals::Project()->iSaved); // already marked changed
         projectChanges.push_back(id);
+    });
+    QObject::connect(&k_->ProjectSignals(), &TProjectSignals::elementChanged, [&](TZRF8Element *e) {
+        EXPECT_EQ(projectChanges.size(), changedElements.size() + 1);
+        changedElements.push_back(e);
     });
     relay->ZmenaZobrazeni = false;
     Project()->iSaved = true;
@@ -74,6 +84,12 @@ TEST_F(AppSignals, EngineAndProjectChangesArriveAfterTheWiringHasDoneItsPart)
     EXPECT_EQ(relay->ArrayIdent, ElementList::Real);
     EXPECT_EQ(k_->Engine().GetLastPrvek(), relay); // adding it logged in at once
     EXPECT_EQ(engineChanges, std::vector<int32_t>{KernelChange::Session});
-    EXPECT_EQ(hookChanges, engineChanges);
+    EXPECT_EQ(sessions, std::vector<TZRF8Element *>{relay});
+    EXPECT_TRUE(memories.empty());
     EXPECT_EQ(projectChanges, std::vector<int32_t>{kRelay});
+    EXPECT_EQ(changedElements, std::vector<TZRF8Element *>{relay});
+    // A change of the project that names no device tells no device.
+    TZRF8ProjectFile::SendMessageDataChange(nullptr);
+    EXPECT_EQ(projectChanges, (std::vector<int32_t>{kRelay, 0}));
+    EXPECT_EQ(changedElements.size(), 1u);
 }

@@ -445,4 +445,49 @@ TEST(CommLogModel, FollowsTheLogAndRefiltersUnderQtsModelTester)
     EXPECT_EQ(model.rowCount(), 0);
 }
 
+TEST(CommLogModel, AnyNumberOfViewsFollowOneLogAndAViewThatGoesLetsGo)
+{
+    TZRF8Filter all;
+    all.Clear();
+    TZRF8Filter only40;
+    only40.Clear();
+    only40.DevID_Enabled = true;
+    only40.DevID = {0x400000};
+    only40.DevIDMask = {0xFF0000};
+    auto log = std::make_unique<TZRF8MessageLogger>();
+    TCommLogModel first(all);
+    auto second = std::make_unique<TCommLogModel>(only40);
+    QAbstractItemModelTester tester(&first, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    first.SetLog(log.get());
+    second->SetLog(log.get());
+
+    // Each view takes the batch through its own filter.
+    std::vector<std::unique_ptr<TZRF8Message>> batch;
+    for (int i = 0; i < 4; ++i)
+        batch.push_back(DevMsg(1, i % 2 ? 0x400000 : 0x201B2C, uint8_t(i)));
+    log->AddMessages(std::move(batch));
+    EXPECT_EQ(first.rowCount(), 4);
+    EXPECT_EQ(second->rowCount(), 2);
+
+    // One view goes: the other still follows, nothing calls into the one that went.
+    second.reset();
+    log->AddMessage(DevMsg(1, 0x400001, 7));
+    EXPECT_EQ(first.rowCount(), 5);
+
+    // A view that turns to another log hears the first one no more; a third view comes and
+    // goes with the log.
+    TZRF8MessageLogger other;
+    TCommLogModel third(all);
+    third.SetLog(log.get());
+    first.SetLog(&other);
+    log->AddMessage(DevMsg(1, 0x400002, 8));
+    EXPECT_EQ(first.rowCount(), 0);
+    EXPECT_EQ(third.rowCount(), 6);
+    log.reset();
+    EXPECT_EQ(third.rowCount(), 0);
+    EXPECT_EQ(third.Log(), nullptr);
+    other.AddMessage(DevMsg(1, 0x400003, 9));
+    EXPECT_EQ(first.rowCount(), 1);
+}
+
 } // namespace
