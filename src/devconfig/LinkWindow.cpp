@@ -100,10 +100,7 @@ bool TLinkTime::Parse(const QString &text)
     const std::optional<double> s = EditTimeToSeconds(text);
     if (!s)
         return false;
-    // A tiny allowance keeps 0.3 s from becoming 2 tenths by the binary fraction.
-    const double units = *s * unitsPerSecond_;
-    const double q = quant_ == TTimeQuant::Round ? std::floor(units + 0.5) : std::floor(units + 1e-6);
-    Set(q >= double(max_) ? uint64_t(max_) : uint64_t(q));
+    Set(QuantizeSeconds(*s, quant_, unitsPerSecond_));
     return true;
 }
 

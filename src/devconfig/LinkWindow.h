@@ -9,6 +9,8 @@
 // widgets onto these.
 #pragma once
 
+#include "devconfig/TimeQuantize.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -87,9 +89,6 @@ TFlagBoxState CapabilityBoxState(uint32_t inputType, uint32_t capabilityBit, boo
 // A typed time: seconds, minutes:seconds or hours:minutes:seconds, each part a decimal number
 // ("." or ","); nothing else. Negative parts are refused.
 std::optional<double> EditTimeToSeconds(const QString &text);
-
-// How a kind turns typed seconds into its stored unit.
-enum class TTimeQuant { Truncate, Round };
 
 // One time parameter held in its stored unit (tenths of a second unless said otherwise), with
 // its bounds.

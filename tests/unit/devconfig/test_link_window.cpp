@@ -53,7 +53,7 @@ TEST(LinkTimeEntry, TenthsAreTruncatedOrRoundedAndLimited)
     t.StepUp();
     EXPECT_EQ(t.Value(), 1u);
 
-    TLinkTime r(100, TTimeQuant::Round);
+    TLinkTime r(100, TTimeQuant::RoundHalfEven);
     EXPECT_TRUE(r.Parse(QStringLiteral("1.29")));
     EXPECT_EQ(r.Value(), 13u);
 }
