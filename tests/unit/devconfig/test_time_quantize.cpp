@@ -80,9 +80,9 @@ TEST(TimeQuantize, OutOfRangeInputsGiveZeroOrTheCapNeverAWrappedCount)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (TTimeQuant mode : {TTimeQuant::Truncate, TTimeQuant::RoundHalfEven, TTimeQuant::Ceiling,
-                            TTimeQuant::CeilingLessSecond, TTimeQuant::CeilingLess40ms,
-                            TTimeQuant::CeilingLessFourTenthsUnit}) {
+    for (TTimeQuant mode :
+         {TTimeQuant::Truncate, TTimeQuant::RoundHalfEven, TTimeQuant::Ceiling, TTimeQuant::CeilingLessSecond,
+          TTimeQuant::CeilingLess40ms, TTimeQuant::CeilingLessFourTenthsUnit}) {
         EXPECT_EQ(QuantizeSeconds(-1.0, mode), 0u);
         EXPECT_EQ(QuantizeSeconds(nan, mode), 0u);
         EXPECT_EQ(QuantizeSeconds(inf, mode), 0u);

@@ -1,0 +1,313 @@
+#include "devices/actuators/RPulseSetupModel.h"
+
+#include "base/Codings.h"
+#include "base/Services.h"
+#include "devconfig/ElementSetup.h"
+#include "devconfig/LinkWindow.h"
+#include "devices/actuators/RPulseElement.h"
+#include "model/Element.h"
+#include "model/Memory.h"
+#include "model/Object.h"
+
+#include <algorithm>
+
+namespace RPulseSetup {
+
+namespace {
+// The fewest tenths from `min` up reaching the typed time less 0.04 s; 255 beyond 254.
+std::optional<int32_t> Typed(const QString &text, int32_t min)
+{
+    const std::optional<double> s = EditTimeToSeconds(text);
+    if (!s)
+        return std::nullopt;
+    const uint64_t q = std::max<uint64_t>(QuantizeSeconds(*s, TTimeQuant::CeilingLess40ms), uint64_t(min));
+    return q > 254 ? 255 : int32_t(q);
+}
+
+QString Fixed1(double v) { return QString::number(v, 'f', 1); }
+} // namespace
+
+std::optional<int32_t> TypedWidth(const QString &text, int32_t max)
+{
+    const std::optional<int32_t> v = Typed(text, 1);
+    if (!v)
+        return std::nullopt;
+    return std::min(*v, std::max(max, 1));
+}
+
+std::optional<int32_t> TypedDelay(const QString &text) { return Typed(text, 0); }
+
+std::vector<uint8_t> TestCommand(int32_t width, int32_t delay)
+{
+    return {0x06, 0xC7, 0x00, 0x00, uint8_t(width), 0x00, uint8_t(delay)};
+}
+
+QStringList DiagnosticLines(const std::vector<uint8_t> &cfg, int32_t firmware)
+{
+    QStringList lines;
+    lines << QStringLiteral("Diagnosticka data:");
+    for (int32_t i = 1; i < 12; ++i)
+        lines << QStringLiteral("?");
+    if (cfg.size() <= 15)
+        return lines;
+    auto s8 = [&](int32_t at) { return int32_t(int8_t(cfg[size_t(at)])); };
+    auto s16 = [&](int32_t at) { return int32_t(int16_t(uint16_t((cfg[size_t(at)] << 8) | cfg[size_t(at + 1)]))); };
+    auto hex = [](uint32_t v, int digits) {
+        return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper();
+    };
+    const uint32_t maxTime = (uint32_t(cfg[0]) << 16) | (uint32_t(cfg[1]) << 8) | cfg[2];
+    lines[1] = QStringLiteral("HWMaxTime = ") + Fixed1(maxTime * 0.1) + QStringLiteral(" s");
+    lines[2] = QStringLiteral("T =") + QString::number(s8(3)) + QStringLiteral(" °C");
+    lines[3] = QStringLiteral("Tmax =") + QString::number(s8(4)) + QStringLiteral(" °C");
+    lines[4] = QStringLiteral("Tmin =") + QString::number(s8(5)) + QStringLiteral(" °C");
+    lines[5] = QStringLiteral("U = ") + Fixed1(s16(6) * 0.1) + QStringLiteral(" V");
+    lines[6] = QStringLiteral("Umax = ") + Fixed1(s16(8) * 0.1) + QStringLiteral(" V");
+    lines[7] = QStringLiteral("Umin = ") + Fixed1(s16(10) * 0.1) + QStringLiteral(" V");
+    if (firmware < 0x116) {
+        const char *names[4] = {"ResC = ", "ResD = ", "ResE = ", "ResF = "};
+        for (int32_t k = 0; k < 4; ++k)
+            lines[8 + k] = QLatin1String(names[k]) + QStringLiteral("0x") + hex(cfg[size_t(12 + k)], 2);
+    } else {
+        lines[8] = QStringLiteral("Ufw116 = ") + Fixed1(s16(12) * 0.1) + QStringLiteral(" V");
+        const uint32_t adc = (uint32_t(cfg[14]) << 8) | cfg[15];
+        lines[10] = QStringLiteral("ADCfw116 = ") + QString::number(adc);
+        lines[11] = QStringLiteral(" (0x") + hex(adc, 3) + QStringLiteral(") >> ") + Fixed1(adc * 3.3 / 4096) +
+                    QStringLiteral(" V");
+    }
+    return lines;
+}
+
+} // namespace RPulseSetup
+
+TRPulseSetupModel::TRPulseSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prvek), online_(Online)
+{
+    if (!prvek_)
+        return;
+    prvek_->GetFWParams(true);
+    maxWidth_ = std::clamp(TZRF8ElementRPulse::LongestPulse(prvek_), 1, 255);
+    DeviceName = prvek_->Nazev(-1, false);
+    for (int32_t i = 0; i < Channels; ++i) {
+        TChannel &c = ch_[size_t(i)];
+        c.Name = prvek_->Nazev(i, false);
+        TZRF8Object *o = Obj(i);
+        if (!o)
+            continue;
+        c.Present = true;
+        c.Length = int32_t(o->MemConfig.size());
+        for (int32_t b = 0; b < 5 && b < c.Length; ++b)
+            c.Bytes[size_t(b)] = o->MemConfig[size_t(b)];
+    }
+    const TZRF8Mem &base = prvek_->MemBase;
+    const int32_t n = base.Usable();
+    if (n > 27) {
+        const uint8_t b27 = base.Mem[27];
+        ManProg = b27 & 0x04;
+        ManControl = b27 & 0x01;
+        const int32_t s = ((b27 >> 6) & 3) - 1;
+        SearchIndex = s >= 0 ? s : -1;
+    }
+    if (n > 31) {
+        RetrActive = (base.Mem[29] & 0xC3) == 0x42;
+        if (base.Mem[30] != 0 || base.Mem[31] != 0) {
+            RetrAuto = false;
+            RetrGroupID = base.Mem[30] * 8 + (base.Mem[31] >> 5);
+            const int32_t radio = (base.Mem[31] >> 3) & 3;
+            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
+        }
+    }
+}
+
+TZRF8Object *TRPulseSetupModel::Obj(int32_t i) const { return prvek_ ? prvek_->ObjectOfIndex(i) : nullptr; }
+
+void TRPulseSetupModel::SetWidth(int32_t i, int32_t tenths)
+{
+    TChannel &c = ch_[size_t(i == 1 ? 1 : 0)];
+    c.Bytes[2] = uint8_t(std::clamp(tenths, 1, maxWidth_));
+    ChangeObjConfig[size_t(i == 1 ? 1 : 0)] = true;
+}
+
+void TRPulseSetupModel::SetDelay(int32_t i, int32_t tenths)
+{
+    TChannel &c = ch_[size_t(i == 1 ? 1 : 0)];
+    c.Bytes[3] = uint8_t(std::clamp(tenths, 0, 255));
+    ChangeObjConfig[size_t(i == 1 ? 1 : 0)] = true;
+}
+
+bool TRPulseSetupModel::TakeTyped(int32_t i, const QString &width, const QString &delay)
+{
+    const std::optional<int32_t> w = RPulseSetup::TypedWidth(width, maxWidth_);
+    const std::optional<int32_t> d = RPulseSetup::TypedDelay(delay);
+    if (w && *w != Width(i))
+        SetWidth(i, *w);
+    if (d && *d != Delay(i))
+        SetDelay(i, *d);
+    return w && d;
+}
+
+QString TRPulseSetupModel::TenthsText(int32_t tenths) { return SecondsToTimeStr(1, false, tenths / 10.0); }
+
+void TRPulseSetupModel::SetDeviceName(const QString &name)
+{
+    DeviceName = name;
+    ChangeLabels = true;
+}
+
+void TRPulseSetupModel::SetChannelName(int32_t i, const QString &name)
+{
+    ch_[size_t(i == 1 ? 1 : 0)].Name = name;
+    ChangeLabels = true;
+}
+
+void TRPulseSetupModel::SetManProg(bool on)
+{
+    ManProg = on;
+    ChangeConfig = true;
+}
+
+void TRPulseSetupModel::SetSearchIndex(int32_t index)
+{
+    SearchIndex = index;
+    ChangeConfig = true;
+}
+
+void TRPulseSetupModel::SetRetrActive(bool on)
+{
+    RetrActive = on;
+    ChangeConfig = true;
+}
+
+void TRPulseSetupModel::SetRetrAuto(bool on)
+{
+    RetrAuto = on;
+    ChangeConfig = true;
+}
+
+void TRPulseSetupModel::SetRetrManual(int32_t group, int32_t retrID)
+{
+    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
+    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
+    ChangeConfig = true;
+}
+
+int32_t TRPulseSetupModel::FactoryGroup() const
+{
+    const int32_t id = prvek_ ? prvek_->ID : 0;
+    return (id & 0xFF) * 8 + ((id >> 16) & 7);
+}
+
+int32_t TRPulseSetupModel::FactoryRetrID() const
+{
+    const int32_t bits = prvek_ ? (prvek_->ID >> 19) & 3 : 0;
+    return bits == 0 ? 1 : bits == 1 ? 2 : 4;
+}
+
+bool TRPulseSetupModel::ChannelOn(int32_t i) const
+{
+    const TZRF8Object *o = Obj(i);
+    return o && o->MemState.size() >= 4 && (o->MemState[0] & 1);
+}
+
+void TRPulseSetupModel::ResetCmdiState()
+{
+    if (prvek_ && (prvek_->CMDIState == 4 || prvek_->CMDIState == 7))
+        prvek_->CMDIState = stCMDIOff;
+}
+
+void TRPulseSetupModel::ReadAllStates()
+{
+    if (!online_ || !prvek_)
+        return;
+    const uint32_t now = Clock().msec();
+    for (int32_t i = 0; i < Channels; ++i)
+        if (TZRF8Object *o = Obj(i)) {
+            o->MemStateState = MemState::ReadRequested;
+            ch_[size_t(i)].ReadStateTime = now;
+            ch_[size_t(i)].ReadStateStable = 1;
+        }
+    prvek_->MemConfig.State = MemState::ReadRequested;
+    ResetCmdiState();
+}
+
+bool TRPulseSetupModel::TestPulse(int32_t i)
+{
+    TZRF8Object *o = Obj(i);
+    if (!online_ || !o)
+        return false;
+    o->CMD = RPulseSetup::TestCommand(Width(i), Delay(i));
+    o->MemStateState = 64;
+    TChannel &c = ch_[size_t(i == 1 ? 1 : 0)];
+    c.ReadStateTime = Clock().msec() - 1800;
+    c.ReadStateStable = 0;
+    ResetCmdiState();
+    return true;
+}
+
+void TRPulseSetupModel::PollStates()
+{
+    if (!online_)
+        return;
+    const uint32_t now = Clock().msec();
+    for (int32_t i = 0; i < Channels; ++i) {
+        TZRF8Object *o = Obj(i);
+        TChannel &c = ch_[size_t(i)];
+        if (!o || o->MemStateState != MemState::Read || now - c.ReadStateTime <= 1000)
+            continue;
+        c.ReadStateTime = now;
+        if (c.ReadStateStable > 1)
+            continue;
+        const int32_t level = o->MemState.size() >= 2 ? o->MemState[1] : -1;
+        if (level == c.ReadStateLastLevel) {
+            ++c.ReadStateStable;
+        } else {
+            c.ReadStateLastLevel = level;
+            c.ReadStateStable = 0;
+        }
+        if (c.ReadStateStable < 2)
+            o->MemStateState = MemState::ReadRequested;
+    }
+}
+
+QStringList TRPulseSetupModel::DiagnosticLines() const
+{
+    if (!prvek_)
+        return RPulseSetup::DiagnosticLines({}, 0);
+    const TZRF8Mem &cfg = prvek_->MemConfig;
+    const std::vector<uint8_t> bytes(cfg.Mem.begin(), cfg.Mem.begin() + cfg.Usable());
+    return RPulseSetup::DiagnosticLines(bytes, prvek_->GetMemData(0, 14, 2, 0xFFFF));
+}
+
+void TRPulseSetupModel::Apply()
+{
+    if (!prvek_)
+        return;
+    if (ChangeLabels) {
+        prvek_->NastavNazev(-1, DeviceName);
+        prvek_->NastavNazev(0, ch_[0].Name);
+        prvek_->NastavNazev(1, ch_[1].Name);
+    }
+    for (int32_t i = 0; i < Channels; ++i) {
+        TZRF8Object *o = Obj(i);
+        if (!o || !ChangeObjConfig[size_t(i)])
+            continue;
+        // Bytes from 5 on stay as the channel has them.
+        for (int32_t b = 0; b < 5 && b < int32_t(o->MemConfig.size()); ++b)
+            o->MemConfig[size_t(b)] = ch_[size_t(i)].Bytes[size_t(b)];
+        o->MemConfigState = MemState::Changed;
+    }
+    if (ChangeConfig) {
+        TCommonBaseSetup setup;
+        const TZRF8Mem &base = prvek_->MemBase;
+        if (base.Usable() > 27) {
+            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, ManControl);
+            if (SearchIndex < 0)
+                b27 = uint8_t((b27 & 0x3F) | (base.Mem[27] & 0xC0));
+            setup.BaseEn = b27;
+        }
+        if (base.Usable() > 31) {
+            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
+            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
+        }
+        ApplyCommonBaseSetup(*prvek_, setup);
+    }
+    prvek_->ZmenaZobrazeni = true;
+}
