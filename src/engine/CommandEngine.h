@@ -196,6 +196,12 @@ public:
     // (the end notice of a search included), without an open project, or when the catalogue
     // makes no element of it. Bound to the message layer's OnSearchFound.
     TZRF8Element *NewIDProcess(void *Sender, int32_t AID, uint8_t ARSSI, PZRF8Message AMsg, int32_t AMsgType);
+    // A transmitter named by its ID as if it had been heard on air (the listening window's
+    // developer item): a device of the project or one already heard stays as it is, one found
+    // by a search or replaced is marked heard, an unknown ID becomes a heard device when the
+    // catalogue makes a transmitter of it. Null without an open project or for an ID that
+    // names no transmitter.
+    TZRF8Element *HeardIDProcess(int32_t AID);
 
     // ---- Helpers and texts (EngineTexts.cpp) ----
     // The open project's element list (null without a project).

@@ -3,6 +3,7 @@
 #include "engine/CommandEngine.h"
 
 #include "model/ElementList.h"
+#include "model/Object.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Compatibility.h"
 
@@ -59,5 +60,39 @@ TZRF8Element *TZRF8Kernel::NewIDProcess(void *, int32_t AID, uint8_t, PZRF8Messa
     }
     if (AMsg->MsgType == kSearchAnswer || AMsg->MsgType <= kLastDeviceType)
         e->RssiAdd(AMsg);
+    return e;
+}
+
+TZRF8Element *TZRF8Kernel::HeardIDProcess(int32_t AID)
+{
+    if (AID <= 0 || !IdIsRFSysCompatible(AID))
+        return nullptr;
+    TZRF8Elements *list = ProjectElements();
+    if (!list)
+        return nullptr;
+    const auto transmits = [](TZRF8Element *e) {
+        if (e->CMDIMode != CMDIModes::TxOnly)
+            return false;
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            if (e->DejTyp(o, false) >= 0)
+                return true;
+        return false;
+    };
+    if (TZRF8Element *e = list->SearchElementID(AID, ElementList::All | ElementList::Removed, true)) {
+        if (!transmits(e))
+            return nullptr;
+        if (e->ArrayIdent & ElementList::Removed)
+            e->ArrayIdent = ElementList::Search2;
+        else if (!e->IsInArray(ElementList::Project | ElementList::Search2))
+            e->ArrayIdent |= ElementList::Search2;
+        e->ZmenaZobrazeni = true;
+        return e;
+    }
+    std::unique_ptr<TZRF8Element> made = TZRF8InitElement::NewElement(AID, 0);
+    if (!made || !transmits(made.get()))
+        return nullptr;
+    made->ArrayIdent = ElementList::Search2;
+    TZRF8Element *e = list->Add(std::move(made), true);
+    e->ZmenaZobrazeni = true;
     return e;
 }

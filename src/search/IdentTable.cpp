@@ -1,5 +1,6 @@
 #include "search/IdentTable.h"
 
+#include "base/IniFile.h"
 #include "base/Services.h"
 #include "messages/MessageLayer.h"
 #include "model/Element.h"
@@ -22,6 +23,53 @@ QString TypeText(TZRF8Element *e)
 }
 
 } // namespace
+
+uint32_t IdentRows::Chosen(uint32_t bits)
+{
+    uint32_t chosen = 0;
+    for (uint32_t size : Sizes)
+        if (bits & size)
+            chosen = size;
+    return chosen;
+}
+
+// Columns 0-2 show an icon only; their texts are hints. The ID column holds the selected row's
+// icon beside the six digits.
+const std::array<int, TIdentSettings::kColumns> TIdentSettings::DefaultColWidths = {21, 21, 21, 86, 168, 94, 179, 61};
+const char *const TIdentSettings::ColWidthKeys[kColumns] = {"ColBattW", "ColRssiW", "ColRetrW",  "ColIDW",
+                                                            "ColNameW", "ColTypeW", "ColStateW", "ColTimeW"};
+
+namespace {
+const QString kSection = QStringLiteral("Identification");
+const QString kFormWidthKey = QStringLiteral("Listening/FormWidth");
+const QString kConfigKey = QStringLiteral("Config");
+const QString kModeKey = QStringLiteral("Mode");
+const QString kRowCountKey = QStringLiteral("RowCount");
+} // namespace
+
+void TIdentSettings::Load(const TIniFile &ini)
+{
+    const int width = ini.ReadInteger(kSection, kFormWidthKey, kDefaultFormWidth);
+    FormWidth = width >= 1 ? width : kDefaultFormWidth;
+    for (int c = 0; c < kColumns; ++c) {
+        const int w = ini.ReadInteger(kSection, QLatin1String(ColWidthKeys[c]), DefaultColWidths[size_t(c)]);
+        ColWidths[size_t(c)] = w >= 1 ? w : DefaultColWidths[size_t(c)];
+    }
+    // A missing key gives every item of its bit set its own default.
+    Config = uint32_t(ini.ReadInteger(kSection, kConfigKey, int(IdentConfig::Default)));
+    Mode = uint32_t(ini.ReadInteger(kSection, kModeKey, int(IdentMode::Default)));
+    RowCount = uint32_t(ini.ReadInteger(kSection, kRowCountKey, int(IdentRows::Default)));
+}
+
+void TIdentSettings::Save(TIniFile &ini) const
+{
+    ini.WriteInteger(kSection, kFormWidthKey, FormWidth);
+    for (int c = 0; c < kColumns; ++c)
+        ini.WriteInteger(kSection, QLatin1String(ColWidthKeys[c]), ColWidths[size_t(c)]);
+    ini.WriteInteger(kSection, kConfigKey, int(Config));
+    ini.WriteInteger(kSection, kModeKey, int(Mode));
+    ini.WriteInteger(kSection, kRowCountKey, int(RowCount));
+}
 
 TIdentTable::TIdentTable()
 {
@@ -384,4 +432,62 @@ QString TIdentTable::RetrText(const TIdentRec &r) const
         if (marks[i])
             text += QLatin1String(names[i]);
     return text;
+}
+
+int TIdentTable::RssiLevelIcon(int32_t dbm)
+{
+    if (dbm >= -127 && dbm <= -91)
+        return IconLevel1 + 3;
+    if (dbm >= -90 && dbm <= -81)
+        return IconLevel1 + 2;
+    if (dbm >= -80 && dbm <= -41)
+        return IconLevel1 + 1;
+    if (dbm >= -40 && dbm <= -1)
+        return IconLevel1;
+    return IconNone;
+}
+
+std::vector<TIdentRssiColumn> TIdentTable::RssiColumns(const TIdentRec &r)
+{
+    struct TColumn {
+        int path;
+        const char *title;
+    };
+    static constexpr TColumn kWithAck[] = {{3, "Tx"},  {0, "[1]"}, {1, "[2]"}, {2, "[3]"},
+                                           {7, "ACK"}, {4, "[1]"}, {5, "[2]"}, {6, "[3]"}};
+    static constexpr TColumn kNoAck[] = {{7, "Tx"}, {4, "[1]"}, {5, "[2]"}, {6, "[3]"}};
+    // What a path's word must hold (with the direction bit 19) to stand in for a path that
+    // brought nothing itself: the direct paths all of the word, a repeater's path its one-hot bit.
+    static constexpr uint32_t kMatch[8] = {1, 2, 4, 0xFFFF, 0x80001, 0x80002, 0x80004, 0x8FFFF};
+    std::vector<TIdentRssiColumn> columns;
+    const auto add = [&](const TColumn &c) {
+        TIdentRssiColumn col;
+        col.Path = c.path;
+        col.Rssi = r.Rssi[size_t(c.path)];
+        uint32_t word = r.B12RT[size_t(c.path)];
+        if (word == 0) {
+            const uint32_t m = kMatch[c.path];
+            for (uint32_t w : r.B12RT)
+                if (w != 0 && (w & (m | 0x80000)) == m) {
+                    word = w;
+                    break;
+                }
+        }
+        if (word != 0) {
+            col.Title = QLatin1String(c.title);
+            if (word & 0xFF)
+                col.Title = QString::number((word >> 5) & 0x7FF) + QLatin1Char(' ') + col.Title;
+            col.TitleIcon = col.Title.endsWith(QLatin1String("Tx"))    ? IconTransmitter
+                            : col.Title.endsWith(QLatin1String("ACK")) ? IconAck
+                                                                       : IconRetransmitted;
+        }
+        columns.push_back(col);
+    };
+    if (r.ACKUsed)
+        for (const TColumn &c : kWithAck)
+            add(c);
+    else
+        for (const TColumn &c : kNoAck)
+            add(c);
+    return columns;
 }

@@ -7,9 +7,12 @@
 
 #include <QString>
 
+class TIniFile;
+
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TRF868SnifferKernel;
 class TZRF8Object;
@@ -22,11 +25,38 @@ constexpr uint32_t Default = IniTop | AutoErase;
 } // namespace IdentConfig
 namespace IdentMode {
 constexpr uint32_t InfoShow = 1, RssiShow = 2, dBm = 4;
-}
+constexpr uint32_t Default = 0;
+} // namespace IdentMode
+// The grid's height in rows as chosen in the option menu; none chosen: as many as are used.
+namespace IdentRows {
+constexpr uint32_t Sizes[] = {1, 4, 8, 16};
+constexpr uint32_t Default = 4;
+// The chosen size of a "RowCount" bit set (the largest size whose bit is set), 0 for none.
+uint32_t Chosen(uint32_t bits);
+} // namespace IdentRows
 // Tabs of the filter: which devices a new slot is given to.
 namespace IdentFilter {
 constexpr int Project = 0, New = 1, All = 2, None = 3;
 }
+
+// The window's section of the settings file: its width, the grid's column widths and the
+// option menu's bit sets. Read at every opening and written at closing; a missing or unusable
+// value takes its default.
+struct TIdentSettings {
+    static constexpr int kColumns = 8;
+    static constexpr int kDefaultFormWidth = 620;
+    static const std::array<int, kColumns> DefaultColWidths;
+    static const char *const ColWidthKeys[kColumns];
+
+    int FormWidth = kDefaultFormWidth;
+    std::array<int, kColumns> ColWidths = DefaultColWidths;
+    uint32_t Config = IdentConfig::Default;
+    uint32_t Mode = IdentMode::Default;
+    uint32_t RowCount = IdentRows::Default;
+
+    void Load(const TIniFile &ini);
+    void Save(TIniFile &ini) const;
+};
 
 struct TIdentRec {
     int32_t Row = 0;   // grid row 1-16
@@ -42,6 +72,16 @@ struct TIdentRec {
     std::array<uint8_t, 51> StateData{};
     QString State = QStringLiteral("?");
     bool Change = false;
+};
+
+// One column of the signal-strength grid of the selected row: the reception path it shows,
+// its title ("Tx", "ACK", "[1]".."[3]", the repeaters' group in front; empty when nothing came
+// that way) and the path's signal strength (0: none).
+struct TIdentRssiColumn {
+    int Path = 0;
+    QString Title;
+    int32_t Rssi = 0;
+    int TitleIcon = 0; // TIdentTable::Icon...
 };
 
 class TIdentTable {
@@ -96,6 +136,27 @@ public:
     void ApplyListenMode(TRF868SnifferKernel &sniffer, bool connected) const;
     // The header's status text index 0-6 ("Disconnected", waiting per tab, one or more heard).
     int32_t HeaderStatus(bool connected) const;
+
+    // Indexes of the window's icons.
+    enum Icon {
+        IconNone = 0,
+        IconBatteryGood = 1,
+        IconBatteryLow = 2,
+        IconBatteryHeader = 3,
+        IconLevel1 = 4, // strongest; 5, 6, 7 weaker
+        IconNotInProject = 8,
+        IconInProject = 9,
+        IconNotInTree = 10,
+        IconTransmitter = 12,
+        IconAck = 13,
+        IconRetransmitted = 14,
+        IconRetrHeader = 15,
+    };
+    // The level icon of a signal strength in dBm (IconNone outside -127..-1).
+    static int RssiLevelIcon(int32_t dbm);
+    // The signal-strength grid of a slot: eight columns when acknowledgements were seen (the
+    // telegram's paths, then the acknowledgement's), else four.
+    static std::vector<TIdentRssiColumn> RssiColumns(const TIdentRec &r);
 
     // Texts of a slot for the grid's columns.
     QString RetrText(const TIdentRec &r) const;

@@ -1686,6 +1686,17 @@ TIdentForm *TMainForm::ShowIdentForm(TZRF8Object *object, uint32_t options)
         identForm_->SelectInTree = [this](int32_t id) { return LeftTreeSearchAndSelectID(id, nullptr) >= 0; };
         identForm_->AddToProject = [this](int32_t id) { HeardDeviceDrop(id); };
         identForm_->Table().FindObject = [this](int32_t id) { return HeardObject(id); };
+        identForm_->IniFileName = c_.IniPath();
+        identForm_->InputQuery = [](const QString &caption, const QString &prompt, QString &text) {
+            return Dialogs().InputQuery(caption, prompt, text);
+        };
+        // A transmitter named in the window's developer item joins it as if heard on air.
+        identForm_->HeardTxForID = [this](int32_t id) -> TZRF8Object * {
+            if (!k_.Engine().HeardIDProcess(id))
+                return nullptr;
+            QueueRefreshTick();
+            return HeardObject(id);
+        };
         // A transmitter channel (or a device's first one) dragged from the project or left tree.
         identForm_->DragSourceObject = [this](const QObject *source) -> TZRF8Object * {
             for (int i : {0, 1}) {
@@ -1703,6 +1714,7 @@ TIdentForm *TMainForm::ShowIdentForm(TZRF8Object *object, uint32_t options)
             }
             return nullptr;
         };
+        identForm_->IdentLoadSettings();
         identForm_->show();
         options |= 0x02;
     }

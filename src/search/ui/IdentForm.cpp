@@ -2,25 +2,37 @@
 
 #include "base/Codings.h"
 #include "base/EventChain.h"
+#include "base/IniFile.h"
 #include "base/LanguageTexts.h"
+#include "base/LogCategories.h"
 #include "base/Services.h"
 #include "messages/MessageLayer.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "search/SearchRules.h"
 #include "ui_IdentForm.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QColor>
 #include <QDropEvent>
+#include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -30,6 +42,114 @@ constexpr double kSecond = 1.0 / 86400.0;
 constexpr int kRefreshMs = 200;
 
 QString Hex6(uint32_t v) { return QStringLiteral("%1").arg(v & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper(); }
+
+template <typename W>
+void SetVisibleIfDifferent(W *w, bool visible)
+{
+    if (w->isVisibleTo(w->parentWidget()) != visible)
+        w->setVisible(visible);
+}
+
+template <typename W>
+void SetEnabledIfDifferent(W *w, bool enabled)
+{
+    if (w->isEnabled() != enabled)
+        w->setEnabled(enabled);
+}
+
+// The window's pictures (TIdentTable::Icon), drawn once.
+QIcon IdentIcon(int index)
+{
+    static QHash<int, QIcon> cache;
+    if (index <= 0)
+        return QIcon();
+    if (auto it = cache.constFind(index); it != cache.constEnd())
+        return *it;
+    constexpr int kSize = 16;
+    QPixmap pm(kSize, kSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 70, 70), 1));
+    const auto battery = [&](const QColor &fill, int level) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(1, 4, 12, 8);
+        p.fillRect(13, 6, 2, 4, QColor(70, 70, 70));
+        if (level > 0)
+            p.fillRect(3, 6, level, 5, fill);
+    };
+    const auto bars = [&](int lit) {
+        for (int i = 0; i < 4; ++i) {
+            const int h = 3 + 3 * i;
+            p.fillRect(1 + 4 * i, kSize - 1 - h, 3, h, i < lit ? QColor(40, 150, 60) : QColor(215, 215, 215));
+        }
+    };
+    switch (index) {
+    case TIdentTable::IconBatteryGood:
+        battery(QColor(40, 160, 60), 9);
+        break;
+    case TIdentTable::IconBatteryLow:
+        battery(QColor(210, 40, 40), 3);
+        break;
+    case TIdentTable::IconBatteryHeader:
+        battery(QColor(), 0);
+        break;
+    case TIdentTable::IconLevel1:
+    case TIdentTable::IconLevel1 + 1:
+    case TIdentTable::IconLevel1 + 2:
+    case TIdentTable::IconLevel1 + 3:
+        bars(4 - (index - TIdentTable::IconLevel1));
+        break;
+    case TIdentTable::IconNotInProject:
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(3, 3, 10, 10);
+        break;
+    case TIdentTable::IconInProject:
+        p.setBrush(QColor(40, 160, 60));
+        p.drawEllipse(3, 3, 10, 10);
+        break;
+    case TIdentTable::IconNotInTree:
+        p.setBrush(QColor(230, 150, 20));
+        p.drawEllipse(3, 3, 10, 10);
+        break;
+    case TIdentTable::IconTransmitter:
+        p.setBrush(QColor(60, 110, 220));
+        p.drawPolygon(QPolygon({QPoint(3, 3), QPoint(13, 8), QPoint(3, 13)}));
+        break;
+    case TIdentTable::IconAck:
+        p.setPen(QPen(QColor(40, 150, 60), 2));
+        p.drawPolyline(QPolygon({QPoint(3, 8), QPoint(7, 12), QPoint(13, 4)}));
+        break;
+    case TIdentTable::IconRetransmitted:
+    case TIdentTable::IconRetrHeader:
+        p.setBrush(index == TIdentTable::IconRetransmitted ? QColor(150, 80, 190) : QColor(190, 190, 190));
+        p.drawPolygon(QPolygon({QPoint(8, 2), QPoint(14, 8), QPoint(8, 14), QPoint(2, 8)}));
+        break;
+    default:
+        break;
+    }
+    p.end();
+    const QIcon icon(pm);
+    cache.insert(index, icon);
+    return icon;
+}
+
+// Columns 0-2 are as narrow as their icon: their text is cut, not elided, and shown as the hint.
+class TIdentGridDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() <= TIdentGridModel::ColRetr)
+            option->textElideMode = Qt::ElideNone;
+        // The leading blanks of a cell's text keep room for its icon; the icon has its own.
+        if (option->features & QStyleOptionViewItem::HasDecoration)
+            option->text = option->text.trimmed();
+    }
+};
 
 } // namespace
 
@@ -138,6 +258,8 @@ QVariant TIdentGridModel::data(const QModelIndex &index, int role) const
         return CellText(*r, index.column()).trimmed();
     if (role == Qt::UserRole)
         return r->DevID;
+    if (role == Qt::DecorationRole)
+        return IdentIcon(CellIcon(index));
     if (role == Qt::BackgroundRole) {
         const double now = Now ? Now() : Clock().now();
         if (r->LastIniMsgTime > 0 && now - r->LastIniMsgTime < 2 * kSecond)
@@ -151,10 +273,62 @@ QVariant TIdentGridModel::data(const QModelIndex &index, int role) const
     return QVariant();
 }
 
+int TIdentGridModel::CellIcon(const QModelIndex &index) const
+{
+    const TIdentRec *r = index.isValid() ? table_.SlotOfRow(index.row() + 1) : nullptr;
+    if (!r)
+        return TIdentTable::IconNone;
+    switch (index.column()) {
+    case ColBatt:
+        if (r->StateData[0] == 0)
+            return TIdentTable::IconNone;
+        return (r->StateData[2] & 0x40) ? TIdentTable::IconBatteryLow : TIdentTable::IconBatteryGood;
+    case ColRssi:
+        return TIdentTable::RssiLevelIcon(table_.ShownRssi(*r));
+    case ColRetr:
+        return table_.RetrText(*r).isEmpty() ? TIdentTable::IconNone : TIdentTable::IconRetransmitted;
+    case ColID:
+        return index.row() + 1 == SelectedRow ? TIdentTable::IconTransmitter : TIdentTable::IconNone;
+    case ColName:
+        if (r->TxArrayIdent < 0 || !(r->TxArrayIdent & ElementList::Project))
+            return TIdentTable::IconNotInProject;
+        return r->TreeNotFound ? TIdentTable::IconNotInTree : TIdentTable::IconInProject;
+    default:
+        return TIdentTable::IconNone;
+    }
+}
+
+void TIdentGridModel::SetSelectedRow(int row)
+{
+    if (row == SelectedRow)
+        return;
+    const int old = SelectedRow;
+    SelectedRow = row;
+    for (int r : {old, row})
+        if (r >= 1 && r <= rows_)
+            emit dataChanged(index(r - 1, ColID), index(r - 1, ColID), {Qt::DecorationRole});
+}
+
 QVariant TIdentGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColCount)
+        return QVariant();
+    if (role == Qt::DisplayRole)
         return headers_[section];
+    if (role == Qt::ToolTipRole)
+        return headers_[section].trimmed();
+    if (role == Qt::DecorationRole) {
+        switch (section) {
+        case ColBatt:
+            return IdentIcon(TIdentTable::IconBatteryHeader);
+        case ColRssi:
+            return IdentIcon(TIdentTable::IconLevel1);
+        case ColRetr:
+            return IdentIcon(TIdentTable::IconRetrHeader);
+        default:
+            break;
+        }
+    }
     return QVariant();
 }
 
@@ -202,52 +376,71 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     IdentConfigPopup->setObjectName(QStringLiteral("IdentConfigPopup"));
     IdentAdvanceButton->setMenu(IdentConfigPopup);
 
+    IdentInfoGroup = ui_->IdentInfoGroup;
+    IdentRssiGroup = ui_->IdentRssiGroup;
+    IdentRssiGrid = ui_->IdentRssiGrid;
+
     model_ = new TIdentGridModel(table_, this);
     IdentGrid->setModel(model_);
-    const int widths[TIdentGridModel::ColCount] = {80, 80, 60, 72, 168, 140, 179, 61};
+    IdentGrid->setItemDelegate(new TIdentGridDelegate(IdentGrid));
+    IdentGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    IdentGrid->setWordWrap(false);
     for (int c = 0; c < TIdentGridModel::ColCount; ++c)
-        IdentGrid->setColumnWidth(c, widths[c]);
+        IdentGrid->setColumnWidth(c, settings_.ColWidths[size_t(c)]);
+    IdentRssiGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Eight columns share the window's width: smaller icons leave the strengths their room.
+    IdentRssiGrid->setIconSize(QSize(12, 12));
+    IdentRssiGrid->setFixedHeight(2 * IdentRssiGrid->verticalHeader()->defaultSectionSize() +
+                                  2 * IdentRssiGrid->frameWidth());
 
-    // Options: a check mark each, kept in the table's bit sets.
-    struct TOption {
-        const char *name, *text;
-        uint32_t *bits;
-        uint32_t bit;
-    };
-    const TOption options[] = {
-        {"IdentPopupIniTop", "Listening/PopupIniTop", &table_.Config, IdentConfig::IniTop},
-        {"IdentPopupAutoSetLeftTree", "Listening/PopupSearchInTree", &table_.Config, IdentConfig::AutoSetLeftTree},
-        {"IdentPopupAutoClose", "Listening/PopupCloseAfterTree", &table_.Config, IdentConfig::AutoClose},
-        {"IdentPopupAddNonIni", "Listening/PopupAddStateMsgs", &table_.Config, IdentConfig::AddNonIni},
-        {"IdentPopupAutoErase", "Listening/PopupEraseNews", &table_.Config, IdentConfig::AutoErase},
-        {"IdentPopupdBm", "Listening/PopupdBm", &table_.Mode, IdentMode::dBm},
-    };
-    for (const TOption &o : options) {
-        QAction *a = IdentConfigPopup->addAction(QString());
-        a->setObjectName(QLatin1String(o.name));
-        a->setProperty("lng", QLatin1String(o.text));
-        a->setCheckable(true);
-        a->setChecked((*o.bits & o.bit) != 0);
-        uint32_t *bits = o.bits;
-        const uint32_t bit = o.bit;
-        connect(a, &QAction::toggled, this, [this, bits, bit](bool on) {
-            *bits = on ? (*bits | bit) : (*bits & ~bit);
-            IdentRefresh();
-        });
-    }
-    // Listening to state telegrams and dBm are offered to developers (or once chosen).
-    for (const char *name : {"IdentPopupAddNonIni", "IdentPopupdBm"}) {
-        QAction *a = IdentConfigPopup->findChild<QAction *>(QLatin1String(name));
-        if (a)
-            a->setVisible(a->isChecked() || (AppSetup.DbgFcnEn & (DBGFCN_LISTEN_ALL | DBGFCN_DEVELOPER)) != 0);
-    }
-    QAction *clear = IdentConfigPopup->addAction(QString());
+    // The option menu, in its order: the developer's "add transmitter", clearing, then the
+    // options (a check mark each, kept in the table's bit sets) and the grid's row count.
+    QAction *addTx = IdentConfigPopup->addAction(QString());
+    addTx->setObjectName(QStringLiteral("IdentPopupAddTx"));
+    addTx->setProperty("lng", QStringLiteral("Listening/PopupAddTx"));
+    connect(addTx, &QAction::triggered, this, [this] { IdentAddTx(); });
+    QAction *clear = clearAction_ = IdentConfigPopup->addAction(QString());
     clear->setObjectName(QStringLiteral("IdentPopupClearData"));
     clear->setProperty("lng", QStringLiteral("Listening/PopupClean"));
     connect(clear, &QAction::triggered, this, [this] {
         table_.ClearAll();
         IdentRefresh();
     });
+    IdentConfigPopup->addSeparator();
+    AddOption("IdentPopupIniTop", "Listening/PopupIniTop", &table_.Config, IdentConfig::IniTop);
+    AddOption("IdentPopupSortLastMsg", "Listening/PopupSort", &table_.Config, IdentConfig::Sort);
+    AddOption("IdentPopupAutoSetLeftTree", "Listening/PopupSearchInTree", &table_.Config, IdentConfig::AutoSetLeftTree);
+    AddOption("IdentPopupAutoClose", "Listening/PopupCloseAfterTree", &table_.Config, IdentConfig::AutoClose);
+    AddOption("IdentPopupAddNonIni", "Listening/PopupAddStateMsgs", &table_.Config, IdentConfig::AddNonIni);
+    AddOption("IdentPopupAutoErase", "Listening/PopupEraseNews", &table_.Config, IdentConfig::AutoErase);
+    IdentConfigPopup->addSeparator();
+    AddOption("IdentPopupInfoShow", "Listening/PopupShowInfo", &table_.Mode, IdentMode::InfoShow);
+    AddOption("IdentPopupRssiShow", "Listening/PopupShowRFLevels", &table_.Mode, IdentMode::RssiShow);
+    AddOption("IdentPopupdBm", "Listening/PopupdBm", &table_.Mode, IdentMode::dBm);
+    IdentPopupSizeMenu = IdentConfigPopup->addMenu(QString());
+    IdentPopupSizeMenu->setObjectName(QStringLiteral("IdentPopupSizeMenu"));
+    IdentPopupSizeMenu->menuAction()->setProperty("lng", QStringLiteral("Listening/PopupRows"));
+    // One size at most; clicking the chosen one again leaves the grid as high as its rows.
+    sizeGroup_ = new QActionGroup(this);
+    sizeGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (uint32_t size : IdentRows::Sizes) {
+        QAction *a = IdentPopupSizeMenu->addAction(QStringLiteral(" %1").arg(size));
+        a->setObjectName(QStringLiteral("IdentPopupRows%1").arg(size));
+        a->setCheckable(true);
+        a->setData(size);
+        sizeGroup_->addAction(a);
+        connect(a, &QAction::toggled, this, [this] {
+            uint32_t bits = 0;
+            for (QAction *s : sizeGroup_->actions())
+                if (s->isChecked())
+                    bits |= s->data().toUInt();
+            if (syncing_)
+                return;
+            settings_.RowCount = bits;
+            IdentRefresh();
+        });
+    }
+    connect(IdentConfigPopup, &QMenu::aboutToShow, this, [this] { OptionsVisibility(); });
 
     connect(IdentFiltrTabControl, &QTabBar::currentChanged, this, [this](int tab) {
         table_.FilterTab = tab;
@@ -280,6 +473,7 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     table_.ClearAll();
     table_.Ready = true;
 
+    SyncOptionChecks();
     LngApplyTexts();
     IdentRefreshTimer = new QTimer(this);
     IdentRefreshTimer->setInterval(kRefreshMs);
@@ -299,12 +493,130 @@ TIdentForm::~TIdentForm()
 void TIdentForm::closeEvent(QCloseEvent *event)
 {
     IdentRefreshTimer->stop();
+    IdentSaveSettings();
     table_.Ready = false;
     table_.FilterTab = IdentFilter::None;
     sniffer_.SearchListenMode = false;
     sniffer_.SearchListenAll = false;
     table_.ClearAll();
     QWidget::closeEvent(event);
+}
+
+void TIdentForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TIdentForm::AddOption(const char *name, const char *text, uint32_t *bits, uint32_t bit)
+{
+    QAction *a = IdentConfigPopup->addAction(QString());
+    a->setObjectName(QLatin1String(name));
+    a->setProperty("lng", QLatin1String(text));
+    a->setCheckable(true);
+    connect(a, &QAction::toggled, this, [this, bits, bit](bool on) {
+        *bits = on ? (*bits | bit) : (*bits & ~bit);
+        if (!syncing_)
+            IdentRefresh();
+    });
+    options_.push_back({a, bits, bit});
+}
+
+void TIdentForm::SyncOptionChecks()
+{
+    // The actions' own signals stay on: the size group follows its checked item through them.
+    syncing_ = true;
+    for (const TOptionItem &o : options_)
+        o.action->setChecked((*o.bits & o.bit) != 0);
+    const uint32_t rows = IdentRows::Chosen(settings_.RowCount);
+    for (QAction *a : sizeGroup_->actions())
+        if (a->data().toUInt() != rows)
+            a->setChecked(false);
+    for (QAction *a : sizeGroup_->actions())
+        if (a->data().toUInt() == rows)
+            a->setChecked(true);
+    syncing_ = false;
+    OptionsVisibility();
+}
+
+void TIdentForm::OptionsVisibility()
+{
+    const uint32_t dbg = AppSetup.DbgFcnEn;
+    const bool developer = (dbg & DBGFCN_DEVELOPER) != 0;
+    const auto show = [this](const char *name, bool visible) {
+        if (QAction *a = IdentConfigPopup->findChild<QAction *>(QLatin1String(name)); a && a->isVisible() != visible)
+            a->setVisible(visible);
+    };
+    const auto checked = [this](const char *name) {
+        const QAction *a = IdentConfigPopup->findChild<QAction *>(QLatin1String(name));
+        return a && a->isChecked();
+    };
+    show("IdentPopupAddTx", (dbg & DBGFCN_ADD_ID) != 0);
+    show("IdentPopupSortLastMsg", checked("IdentPopupSortLastMsg") || developer);
+    show("IdentPopupAddNonIni", checked("IdentPopupAddNonIni") || (dbg & DBGFCN_LISTEN_ALL) != 0);
+    show("IdentPopupInfoShow", checked("IdentPopupInfoShow") || IsDbgModeEnabled() || developer);
+    show("IdentPopupdBm", checked("IdentPopupdBm") || IsDbgModeEnabled() || developer);
+    ClearItemState();
+}
+
+void TIdentForm::ClearItemState()
+{
+    if (const bool used = table_.UsedCount() > 0; clearAction_->isEnabled() != used)
+        clearAction_->setEnabled(used);
+}
+
+void TIdentForm::IdentLoadSettings()
+{
+    settings_ = TIdentSettings();
+    if (!IniFileName.isEmpty()) {
+        const TIniFile ini(IniFileName);
+        settings_.Load(ini);
+    }
+    table_.Config = settings_.Config;
+    table_.Mode = settings_.Mode;
+    for (int c = 0; c < TIdentGridModel::ColCount; ++c)
+        IdentGrid->setColumnWidth(c, settings_.ColWidths[size_t(c)]);
+    resize(settings_.FormWidth, height());
+    SyncOptionChecks();
+    IdentRefresh();
+}
+
+void TIdentForm::IdentSaveSettings()
+{
+    settings_.FormWidth = width();
+    for (int c = 0; c < TIdentGridModel::ColCount; ++c)
+        if (const int w = IdentGrid->columnWidth(c); w > 0)
+            settings_.ColWidths[size_t(c)] = w;
+    settings_.Config = table_.Config;
+    settings_.Mode = table_.Mode;
+    if (IniFileName.isEmpty())
+        return;
+    TIniFile ini(IniFileName);
+    settings_.Save(ini);
+    if (!ini.UpdateFile())
+        qCWarning(lcUi) << "the listening window's settings were not stored:" << ini.LastError();
+}
+
+int32_t TIdentForm::IdentAddTx()
+{
+    QString text = QStringLiteral("??????");
+    const QString caption = LngText("Listening/AddTxTitle");
+    if (!InputQuery || !InputQuery(caption, LngText("Listening/AddTxID"), text))
+        return -1;
+    // Developers may name any ID of the radio system, not only the families a search offers.
+    const int32_t id = SearchManualID(text.trimmed().toUpper(), true);
+    TZRF8Object *object = id > 0 && HeardTxForID ? HeardTxForID(id) : nullptr;
+    const int32_t slot = object ? table_.AddMessage(nullptr, object, true) : -1;
+    if (slot < 0) {
+        Prompt().Ask(TPromptKind::Warning, caption, LngText("Listening/AddTxRefused").arg(text.trimmed()),
+                     TPromptAnswer::Ok);
+        return -1;
+    }
+    IdentRefresh();
+    return slot;
 }
 
 int32_t TIdentForm::ObjectDropped(TZRF8Object *object)
@@ -351,7 +663,9 @@ void TIdentForm::LngApplyTexts()
     IdentInfoDeleteButton->setText(LngText("Listening/DeleteBtn"));
     IdentInfoDeleteButton->setToolTip(LngText("Listening/DeleteBtnHint"));
     for (QAction *a : IdentConfigPopup->actions())
-        a->setText(LngText(a->property("lng").toString()));
+        if (const QString key = a->property("lng").toString(); !key.isEmpty())
+            a->setText(LngText(key));
+    IdentRssiGroup->setTitle(LngText("Listening/RFLevelsGroup"));
     model_->ApplyTexts();
 }
 
@@ -359,6 +673,11 @@ void TIdentForm::ApplyOptions(uint32_t options)
 {
     if (options & 0x02)
         table_.ClearSlot(TIdentTable::kSlots - 1, true, true);
+    // Compact: only the header until a transmitter is heard.
+    if (options & 0x04)
+        compact_ = true;
+    if (options & 0x08)
+        compact_ = false;
     int tab = IdentFiltrTabControl->currentIndex();
     if (options & 0x10)
         tab = IdentFilter::None;
@@ -424,7 +743,82 @@ void TIdentForm::IdentRefresh()
     IdentInfoLeftButton->setEnabled(r && inProject);
     IdentInfoAddButton->setEnabled(r && !inProject);
     IdentInfoDeleteButton->setEnabled(r != nullptr);
+    model_->SetSelectedRow(r ? cur.row() + 1 : 0);
+    SelectedPanel(r);
+    ClearItemState();
+    IdentLayout();
     refreshing_ = false;
+}
+
+void TIdentForm::SelectedPanel(const TIdentRec *r)
+{
+    QString caption = LngText("Listening/AdvanceInfoGroup");
+    const auto setCell = [this](int row, int column, const QString &text, int icon) {
+        QTableWidgetItem *item = IdentRssiGrid->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            IdentRssiGrid->setItem(row, column, item);
+        }
+        if (item->text() != text || item->data(Qt::UserRole).toInt() != icon) {
+            item->setText(text);
+            item->setToolTip(text.trimmed());
+            item->setData(Qt::UserRole, icon);
+            item->setIcon(IdentIcon(icon));
+        }
+    };
+    if (!r) {
+        for (int c = 0; c < IdentRssiGrid->columnCount(); ++c)
+            for (int row = 0; row < 2; ++row)
+                setCell(row, c, QString(), TIdentTable::IconNone);
+        SetEnabledIfDifferent(IdentRssiGrid, false);
+    } else {
+        const std::vector<TIdentRssiColumn> columns = TIdentTable::RssiColumns(*r);
+        if (IdentRssiGrid->columnCount() != int(columns.size()))
+            IdentRssiGrid->setColumnCount(int(columns.size()));
+        const bool dBm = (table_.Mode & IdentMode::dBm) != 0;
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const TIdentRssiColumn &col = columns[size_t(c)];
+            if (col.Title.isEmpty()) {
+                setCell(0, c, QString(), TIdentTable::IconNone);
+                setCell(1, c, QString(), TIdentTable::IconNone);
+                continue;
+            }
+            // Each text stands beside its icon (the blanks of the grid's cells are its room).
+            setCell(0, c, col.Title, col.TitleIcon);
+            const QString strength = col.Rssi < 0 ? RssiToStr(col.Rssi, dBm, true) : QString();
+            setCell(1, c, strength.isEmpty() ? QStringLiteral("-") : strength, TIdentTable::RssiLevelIcon(col.Rssi));
+        }
+        SetEnabledIfDifferent(IdentRssiGrid, true);
+        caption += QStringLiteral(" [ID: ") + Hex6(uint32_t(r->DevID)) + QStringLiteral("] ");
+    }
+    if (IdentInfoGroup->title() != caption)
+        IdentInfoGroup->setTitle(caption);
+}
+
+void TIdentForm::IdentLayout()
+{
+    const int32_t lastUsed = table_.LastUsedRow();
+    if (lastUsed > 0)
+        compact_ = false;
+    const bool full = !compact_;
+    SetVisibleIfDifferent(IdentGrid, full);
+    SetVisibleIfDifferent(ui_->IdentInfoTopPanel, full);
+    SetVisibleIfDifferent(IdentInfoGroup, (table_.Mode & IdentMode::InfoShow) != 0);
+    SetVisibleIfDifferent(IdentRssiGroup, (table_.Mode & IdentMode::RssiShow) != 0);
+    if (full) {
+        // The chosen number of rows, or as many as are used, plus the header and a spare row.
+        uint32_t rows = IdentRows::Chosen(settings_.RowCount);
+        if (rows == 0)
+            rows = uint32_t(std::max(lastUsed, 1));
+        const int rowHeight = IdentGrid->verticalHeader()->defaultSectionSize();
+        const int gridHeight = int(rows) * rowHeight + 2 * rowHeight + 5;
+        if (IdentGrid->minimumHeight() != gridHeight || IdentGrid->maximumHeight() != gridHeight)
+            IdentGrid->setFixedHeight(gridHeight);
+    }
+    layout()->invalidate();
+    const int height = layout()->sizeHint().height();
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
 }
 
 // ---------------------------------------------------------------------------------------------

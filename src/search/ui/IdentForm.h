@@ -12,12 +12,16 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TIdentForm;
 }
+class QActionGroup;
+class QGroupBox;
 class QLabel;
 class QMenu;
+class QTableWidget;
 class QProgressBar;
 class QPushButton;
 class QTabBar;
@@ -45,6 +49,11 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The icon of a cell (a TIdentTable::Icon), 0 for none.
+    int CellIcon(const QModelIndex &index) const;
+    // The grid row (1-16) shown as selected by its ID cell's icon, 0 for none.
+    void SetSelectedRow(int row);
+    int SelectedRow = 0;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QStringList mimeTypes() const override;
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
@@ -68,7 +77,15 @@ public:
     QTableView *Grid() const { return IdentGrid; }
 
     // --- hooks of the owner ---
+    // The settings file the window reads at its opening (IdentLoadSettings) and writes at
+    // its closing; none: defaults, nothing written.
+    QString IniFileName;
     std::function<bool()> Connected;
+    // A one-line text query (caption, prompt, text in and out); true on OK.
+    std::function<bool(const QString &caption, const QString &prompt, QString &text)> InputQuery;
+    // The transmitter channel of an ID typed in "add transmitter": the project's or a heard
+    // device's, else one made as heard on air; null when the ID names no transmitter.
+    std::function<TZRF8Object *(int32_t id)> HeardTxForID;
     // A project device selected in the tree by ID; true when found.
     std::function<bool(int32_t id)> SelectInTree;
     // The heard device of this ID joins the project.
@@ -90,13 +107,33 @@ public:
     // One refresh of the 200 ms timer: names, header, listen mode, rows, buttons.
     void IdentRefresh();
     void LngApplyTexts();
+    // The settings file's section: the width, column widths and options.
+    void IdentLoadSettings();
+    void IdentSaveSettings();
+    const TIdentSettings &Settings() const { return settings_; }
+    // The developer's "add transmitter": asks for an ID and puts its transmitter in the table
+    // whatever the filter; the slot taken, -1 for none.
+    int32_t IdentAddTx();
+    bool Compact() const { return compact_; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct TOptionItem {
+        QAction *action;
+        uint32_t *bits;
+        uint32_t bit;
+    };
     void SelectedToTree();
+    void AddOption(const char *name, const char *text, uint32_t *bits, uint32_t bit);
+    void OptionsVisibility();
+    void ClearItemState();
+    void SyncOptionChecks();
+    void SelectedPanel(const TIdentRec *r);
+    void IdentLayout();
 
     std::unique_ptr<Ui::TIdentForm> ui_;
     TRF868SnifferKernel &sniffer_;
@@ -113,6 +150,16 @@ private:
     QPushButton *IdentInfoLeftButton = nullptr;
     QPushButton *IdentInfoAddButton = nullptr;
     QPushButton *IdentInfoDeleteButton = nullptr;
+    QGroupBox *IdentInfoGroup = nullptr;
+    QGroupBox *IdentRssiGroup = nullptr;
+    QTableWidget *IdentRssiGrid = nullptr;
+    QMenu *IdentPopupSizeMenu = nullptr;
+    QActionGroup *sizeGroup_ = nullptr;
+    QAction *clearAction_ = nullptr;
+    std::vector<TOptionItem> options_;
+    TIdentSettings settings_;
+    bool compact_ = false;
+    bool syncing_ = false;
     bool refreshing_ = false;
 };
 

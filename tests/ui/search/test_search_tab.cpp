@@ -465,10 +465,6 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
             },
             3000));
     }
-    // With FENDRAL_SCREENSHOT_DIR set (scripts/screenshots) the window is saved for the documentation.
-    if (const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        EXPECT_TRUE(ident->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/listening.png")));
-    }
     ASSERT_NE(Element(0xBF1234), nullptr);
     EXPECT_FALSE(Element(0xBF1234)->IsInArray(ElementList::Project));
 

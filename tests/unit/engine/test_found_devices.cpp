@@ -199,6 +199,51 @@ TEST(NewIDProcess, RefusedIDsListeningAndIDsWithoutMessage)
     EXPECT_EQ(k.NewIDProcess(nullptr, kShutter, 0, nullptr, -1), nullptr);
 }
 
+// A transmitter typed in the listening window's developer item: whatever list it stands in, a
+// transmitter ends up heard (or stays in the project); an ID that names no transmitter makes
+// nothing and changes nothing.
+TEST(HeardIDProcess, TransmittersBecomeHeardOthersAreRefused)
+{
+    Project p;
+    TZRF8Kernel k;
+    constexpr int32_t kOwnButton = 0x400124, kFound = 0x400125, kGone = 0x400126, kNew = 0x400127;
+    ProjectDevice(p, kOwnButton, ElementList::Real);
+    ProjectDevice(p, kFound, ElementList::Search1);
+    ProjectDevice(p, kGone, ElementList::Removed);
+    TZRF8Element *relay = ProjectDevice(p, kRelay, ElementList::Search1);
+    struct Case {
+        int32_t id;
+        bool taken;
+        int32_t arrayIdent; // after the call
+    };
+    const Case cases[] = {
+        {kOwnButton, true, ElementList::Real},
+        {kFound, true, ElementList::Search1 | ElementList::Search2},
+        {kGone, true, ElementList::Search2},
+        {kNew, true, ElementList::Search2},
+        {kRelay, false, ElementList::Search1}, // a receiver, not a transmitter
+        {0xF01234, false, 0},                  // outside the radio system
+        {kShutter, false, 0},                  // the catalogue makes no transmitter of it
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        TZRF8Element *e = k.HeardIDProcess(c.id);
+        EXPECT_EQ(e != nullptr, c.taken);
+        TZRF8Element *inList = p.list.SearchElementID(c.id, ElementList::All | ElementList::Removed, true);
+        if (c.arrayIdent == 0) {
+            EXPECT_EQ(inList, nullptr);
+            continue;
+        }
+        ASSERT_NE(inList, nullptr);
+        EXPECT_EQ(inList->ArrayIdent, c.arrayIdent);
+        if (c.taken)
+            EXPECT_EQ(e, inList);
+    }
+    EXPECT_EQ(relay->ArrayIdent, ElementList::Search1);
+    SetProjectElements(nullptr);
+    EXPECT_EQ(k.HeardIDProcess(kNew + 1), nullptr);
+}
+
 // A session through a recorder: each reply is what the device answers to the last command.
 TEST(KernelReplies, StrengthOfRepliesAndNamesAfterTheNamesMemory)
 {
