@@ -881,6 +881,8 @@ void TMainForm::BuildCommLogTab()
     commLogTab_->ShowLogFilterForm = [](TZRF8Filter &filter) { return Dialogs().LogFilter(filter); };
     connect(commLogTab_, &TCommLogTab::projectChanged, this, [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); });
     connect(commLogTab_, &TCommLogTab::textLogCleared, ui_->Memo2, &QPlainTextEdit::clear);
+    // The listening window's rows stand for messages of the log: clearing the log closes it.
+    connect(commLogTab_, &TCommLogTab::textLogCleared, this, [this] { CloseIdentForm(); });
     TCommLogTab::ClearOnDoubleClick(ui_->Memo2);
     connect(commLogTab_, &TCommLogTab::rawData, this,
             [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); });

@@ -313,8 +313,9 @@ QVariant TIdentGridModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColCount)
         return QVariant();
+    // The icon columns' headers show their icon; their text is the hint.
     if (role == Qt::DisplayRole)
-        return headers_[section];
+        return section <= ColRetr ? QString() : headers_[section];
     if (role == Qt::ToolTipRole)
         return headers_[section].trimmed();
     if (role == Qt::DecorationRole) {
@@ -731,9 +732,12 @@ void TIdentForm::IdentRefresh()
                                    "Listening/ListenMoreTx"};
     const int32_t st = table_.HeaderStatus(connected);
     const QString text = LngText(status[st]);
-    if (IdentHeaderLabel->text() != text)
+    if (IdentHeaderLabel->text() != text) {
         IdentHeaderLabel->setText(text);
-    IdentHeaderProgress->setVisible(connected && st < 5);
+        // A narrow window cuts the text: the hint shows it whole.
+        IdentHeaderLabel->setToolTip(text);
+    }
+    SetVisibleIfDifferent(IdentHeaderProgress, connected && st < 5);
     // The selected row: a project device can be selected in the tree, another one added.
     const QModelIndex cur = IdentGrid->currentIndex();
     const TIdentRec *r = cur.isValid() ? table_.SlotOfRow(cur.row() + 1) : nullptr;

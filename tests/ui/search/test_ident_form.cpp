@@ -355,6 +355,11 @@ TEST_F(IdentFormTest, TelegramThroughARepeaterFillsTheRowAndBothGroups)
     PressEsc(w->Grid());
     ASSERT_TRUE(Closed());
     EXPECT_FALSE(k_->Sniffer().SearchListenMode);
+
+    // Clearing the communication log closes it too.
+    ASSERT_NE(OpenFromMenu(), nullptr);
+    form_->findChild<QPushButton *>("ClearLogButton")->click();
+    EXPECT_TRUE(Closed());
 }
 
 TEST_F(IdentFormTest, DeveloperAddTransmitterPutsItInTheTableAsHeard)

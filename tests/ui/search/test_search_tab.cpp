@@ -520,7 +520,7 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     for (const QAction *a : ident->findChildren<QAction *>())
         texts << a->text();
     for (int c = 0; c < TIdentGridModel::ColCount; ++c)
-        texts << ident->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        texts << ident->Model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
     for (const QString &text : texts)
         EXPECT_FALSE(text.contains("???")) << text.toStdString();
 
