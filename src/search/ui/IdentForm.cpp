@@ -805,20 +805,25 @@ void TIdentForm::IdentLayout()
     if (lastUsed > 0)
         compact_ = false;
     const bool full = !compact_;
+    const bool info = (table_.Mode & IdentMode::InfoShow) != 0;
+    const bool rssi = (table_.Mode & IdentMode::RssiShow) != 0;
+    // The chosen number of rows, or as many as are used, plus the header and a spare row.
+    uint32_t rows = IdentRows::Chosen(settings_.RowCount);
+    if (rows == 0)
+        rows = uint32_t(std::max(lastUsed, 1));
+    const int rowHeight = IdentGrid->verticalHeader()->defaultSectionSize();
+    const int gridHeight = full ? int(rows) * rowHeight + 2 * rowHeight + 5 : 0;
+    // A refresh that changes none of it lays nothing out.
+    const std::array<int, 4> shape = {gridHeight, info, rssi, ui_->IdentHeaderPanel->sizeHint().height()};
+    if (shape == layoutShape_ && minimumHeight() == maximumHeight())
+        return;
+    layoutShape_ = shape;
     SetVisibleIfDifferent(IdentGrid, full);
     SetVisibleIfDifferent(ui_->IdentInfoTopPanel, full);
-    SetVisibleIfDifferent(IdentInfoGroup, (table_.Mode & IdentMode::InfoShow) != 0);
-    SetVisibleIfDifferent(IdentRssiGroup, (table_.Mode & IdentMode::RssiShow) != 0);
-    if (full) {
-        // The chosen number of rows, or as many as are used, plus the header and a spare row.
-        uint32_t rows = IdentRows::Chosen(settings_.RowCount);
-        if (rows == 0)
-            rows = uint32_t(std::max(lastUsed, 1));
-        const int rowHeight = IdentGrid->verticalHeader()->defaultSectionSize();
-        const int gridHeight = int(rows) * rowHeight + 2 * rowHeight + 5;
-        if (IdentGrid->minimumHeight() != gridHeight || IdentGrid->maximumHeight() != gridHeight)
-            IdentGrid->setFixedHeight(gridHeight);
-    }
+    SetVisibleIfDifferent(IdentInfoGroup, info);
+    SetVisibleIfDifferent(IdentRssiGroup, rssi);
+    if (full && (IdentGrid->minimumHeight() != gridHeight || IdentGrid->maximumHeight() != gridHeight))
+        IdentGrid->setFixedHeight(gridHeight);
     layout()->invalidate();
     const int height = layout()->sizeHint().height();
     if (minimumHeight() != height || maximumHeight() != height)

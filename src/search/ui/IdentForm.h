@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -160,6 +161,7 @@ private:
     TIdentSettings settings_;
     bool compact_ = false;
     bool syncing_ = false;
+    std::array<int, 4> layoutShape_{-1, -1, -1, -1};
     bool refreshing_ = false;
 };
 
