@@ -567,6 +567,23 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
             if (!FromHex(hex.toStdString(), bytes))
                 return fail("line " + line + ": memory must be hex pairs");
             current->spec.memories[id] = bytes;
+        } else if (name == QLatin1String("object")) {
+            if (!current)
+                return fail("line " + line + ": <object> outside a device");
+            bool ok = false;
+            const int index = a.value("index").toInt(&ok);
+            if (!ok || index < 0 || index > 63 || current->objects.count(index))
+                return fail("line " + line + ": object index must be 0-63, once per device");
+            BuildingObject o;
+            if (!FromHex(a.value("config").toString().toStdString(), o.config) || o.config.empty() ||
+                !FromHex(a.value("state").toString().toStdString(), o.state))
+                return fail("line " + line + ": object config (at least one byte) and state must be hex pairs");
+            if (a.hasAttribute("priority")) {
+                o.priority = a.value("priority").toInt(&ok);
+                if (!ok || o.priority < 0 || o.priority > 255)
+                    return fail("line " + line + ": object priority must be 0-255");
+            }
+            current->objects[index] = o;
         } else if (name == QLatin1String("link")) {
             BuildingLink l;
             if (!ParseNode(a.value("a").toString(), l.a) || !ParseNode(a.value("b").toString(), l.b) ||
@@ -587,8 +604,17 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
 void Populate(SimAir &air, const Building &b)
 {
     // Session devices: they answer searches, logins, memory and object commands.
-    for (const BuildingDevice &d : b.devices)
-        air.AddDevice(std::make_unique<SimSessionDevice>(d.spec), d.rssi);
+    for (const BuildingDevice &d : b.devices) {
+        auto device = std::make_unique<SimSessionDevice>(d.spec);
+        for (const auto &[index, o] : d.objects) {
+            SimObject obj;
+            obj.config = o.config;
+            obj.state = o.state;
+            obj.priority = o.priority;
+            device->SetObject(index, obj);
+        }
+        air.AddDevice(std::move(device), d.rssi);
+    }
     for (const BuildingLink &l : b.links)
         air.SetLink(l.a, l.b, l.rssi);
 }

@@ -175,9 +175,17 @@ struct BuildingLink {
     uint32_t a = 0, b = 0;
     int8_t rssi = 0;
 };
+// One object (channel) of a building's device: its configuration record (byte 0 the object
+// type), its state record and its priority level (-1: the object has no priority).
+struct BuildingObject {
+    Bytes config;
+    Bytes state;
+    int priority = -1;
+};
 struct BuildingDevice {
     DeviceSpec spec;
     int8_t rssi = -60; // to the transceiver; 0 out of its range
+    std::map<int, BuildingObject> objects;
 };
 struct Building {
     std::vector<BuildingDevice> devices;

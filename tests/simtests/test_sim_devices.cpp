@@ -44,6 +44,16 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
         {"<building><device id='0A1B2C'><memory id='10'>00</memory></device></building>", "memory id"},
         {"<building><device id='0A1B2C'><memory id='0'>0G</memory></device></building>", "hex"},
         {"<building><memory id='0'>00</memory></building>", "outside a device"},
+        {"<building><object index='0' config='01'/></building>", "outside a device"},
+        {"<building><device id='0A1B2C'><object index='64' config='01'/></device></building>", "object index"},
+        {"<building><device id='0A1B2C'><object index='1' config='01'/><object index='1' config='01'/></device>"
+         "</building>",
+         "object index"},
+        {"<building><device id='0A1B2C'><object index='0' config=''/></device></building>", "object config"},
+        {"<building><device id='0A1B2C'><object index='0' config='01' state='0'/></device></building>",
+         "object config"},
+        {"<building><device id='0A1B2C'><object index='0' config='01' priority='256'/></device></building>",
+         "priority"},
         {"<building><link a='0A1B2C' b='transceiver'/></building>", "link"},
         {"<building><room/></building>", "unknown element"},
         {"<devices/>", "root element"},
@@ -62,6 +72,29 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
     EXPECT_FALSE(sim::LoadBuilding(dir.filePath("missing.xml").toStdString(), b, &error));
+}
+
+TEST(SimDevices, BuildingObjectsCarryConfigurationStateAndPriority)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("objects.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<building><device id='2A0001'><object index='0' config='0180' state='01' priority='7'/>"
+            "<object index='3' config='41DC' state=''/></device></building>");
+    f.close();
+    sim::Building b;
+    std::string error;
+    ASSERT_TRUE(sim::LoadBuilding(path.toStdString(), b, &error)) << error;
+    ASSERT_EQ(b.devices.size(), 1u);
+    const auto &objects = b.devices[0].objects;
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects.at(0).config, (Bytes{0x01, 0x80}));
+    EXPECT_EQ(objects.at(0).state, (Bytes{0x01}));
+    EXPECT_EQ(objects.at(0).priority, 7);
+    EXPECT_EQ(objects.at(3).config, (Bytes{0x41, 0xDC}));
+    EXPECT_TRUE(objects.at(3).state.empty());
+    EXPECT_EQ(objects.at(3).priority, -1);
 }
 
 TEST(SimDevices, OwnTelegramsFollowTheWireLayout)
