@@ -363,6 +363,8 @@ QString SetupFormOfClass(int32_t elementClassType)
     switch (elementClassType) {
     case ectRelay8:
         return QStringLiteral("TRelaySetupForm");
+    case ectTR2:
+        return QStringLiteral("TTR2SetupForm");
     case ectButton4:
     case ectTVZ:
     case ectTempRH:

@@ -9,6 +9,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "devconfig/DiagLogPanel.h"
 #include "devconfig/ui/DiagLogForm.h"
+#include "devices/actuators/ui/PriorityForm.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-constexpr TPopupOp kInstalled[] = {TPopupOp::Nastaveni,     TPopupOp::EditPlace,  TPopupOp::ShowIdentForm,
-                                   TPopupOp::DevicePreset,  TPopupOp::RFRangeAdd, TPopupOp::RFRangeRowDevice,
-                                   TPopupOp::RFRangeRefresh};
+constexpr TPopupOp kInstalled[] = {TPopupOp::Nastaveni,      TPopupOp::EditPlace,       TPopupOp::ShowIdentForm,
+                                   TPopupOp::DevicePreset,   TPopupOp::RFRangeAdd,      TPopupOp::RFRangeRowDevice,
+                                   TPopupOp::RFRangeRefresh, TPopupOp::ShowPriorityForm};
 
 // The memory editor's items: memory IDs 0-8, then the selected channel's configuration (-1).
 struct TMemItem {
@@ -112,6 +113,12 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
     // The place setup window of the channel or the device.
     ops.Install(TPopupOp::EditPlace, [&c](const TPopupOpArgs &a) { return c.EditPlace(a.Item) == 1 ? 1 : 0; });
     QPointer<TMainForm> w(&form);
+    // The channel priority window of any device whose channels take priorities.
+    ops.Install(TPopupOp::ShowPriorityForm, [w](const TPopupOpArgs &a) {
+        if (!a.Device)
+            return -1;
+        return ShowPriorityForm(*a.Device, a.Online, a.Index, w.data());
+    });
     ops.Install(TPopupOp::ShowIdentForm, [w](const TPopupOpArgs &a) {
         if (!w)
             return -1;

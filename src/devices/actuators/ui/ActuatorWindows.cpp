@@ -3,6 +3,8 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
+#include "devices/actuators/ui/TR2SensPairForm.h"
+#include "devices/actuators/ui/TR2SetupForm.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,10 +18,18 @@ void InstallActuatorWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TRelaySetupForm"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TRelaySetupForm::ShowModal(p, online, start, o.data());
     });
+    SetLinkWindowOpener(QStringLiteral("TTR2SensPairForm"), [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TTR2SensPairForm::ShowModal(p, t, s, o.data());
+    });
+    SetSetupWindowOpener(QStringLiteral("TTR2SetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
+        return TTR2SetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveActuatorWindows()
 {
     SetLinkWindowOpener(QStringLiteral("TRelaySensForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRelaySetupForm"), nullptr);
+    SetLinkWindowOpener(QStringLiteral("TTR2SensPairForm"), nullptr);
+    SetSetupWindowOpener(QStringLiteral("TTR2SetupForm"), nullptr);
 }

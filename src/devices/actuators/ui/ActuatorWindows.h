@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// Installs the openers of TRelaySensForm and TRelaySetupForm; their windows are shown modally
-// over the owner (the main window).
+// Installs the openers of the relay module's windows (TRelaySensForm, TRelaySetupForm) and the
+// two-channel relay's (TTR2SensPairForm, TTR2SetupForm); they are shown modally over the owner
+// (the main window). The priority window is opened by the device popup (ShowPriorityForm).
 void InstallActuatorWindows(QWidget *owner);
 void RemoveActuatorWindows();

@@ -1,0 +1,319 @@
+// The two-channel relays with inputs and the channel priority window against corvane-sim through
+// the program's real kernels and command engine: a pair link made in the pair window between the
+// two simulated relays is written into both devices and both records read back the same after
+// the program starts again; the setup window reads the channels' states, switches one, and OK
+// writes base byte 27 and a channel's configuration; the priority window reads the levels of a
+// relay module's outputs and sets one, which the device keeps.
+#include "app/AppStart.h"
+#include "app/AppController.h"
+#include "app/AppDialogs.h"
+#include "app/AppKernels.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devices/actuators/TR2Element.h"
+#include "devices/actuators/ui/PriorityForm.h"
+#include "devices/actuators/ui/TR2SensPairForm.h"
+#include "devices/actuators/ui/TR2SetupForm.h"
+#include "engine/CommandEngine.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kHall = 0x840102, kPorch = 0x850202, kPumps = 0x201C3D;
+
+template <typename T>
+T *W(QWidget &w, const QString &name)
+{
+    T *c = w.findChild<T *>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+class TR2WindowsSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program_.Install();
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  LNG_CODE_EN);
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                    FENDRAL_SOURCE_DIR "/tests/fixtures/tr2_building.xml", "--keys", keys.toStdString()});
+        dialogs_.port = sim_.TcpPort();
+        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+        StartProgram();
+    }
+    void TearDown() override
+    {
+        StopProgram();
+        sim_.Stop();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+    }
+    void StartProgram()
+    {
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
+    }
+    void StopProgram()
+    {
+        c_.reset();
+        k_.reset();
+    }
+    template <typename P>
+    bool Pump(P pred, int ms)
+    {
+        return PumpProgram(*k_, *c_, pred, ms);
+    }
+    static bool AllRead(const TZRF8Element *e)
+    {
+        return e->MemBase.State == MemState::Read && e->MemOBJName.State == MemState::Read &&
+               e->MemTx.State == MemState::Read;
+    }
+    // Connects and reads the devices (base, names, link table).
+    std::vector<TZRF8Element *> ConnectAndRead(std::initializer_list<int32_t> ids)
+    {
+        EXPECT_EQ(c_->CommSetup(), 1);
+        EXPECT_GT(c_->ConnectToggle(), 0);
+        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        std::vector<TZRF8Element *> devices;
+        for (int32_t id : ids) {
+            TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+            if (!e)
+                return {};
+            e->ArrayIdent = ElementList::Real;
+            devices.push_back(e);
+        }
+        prompt_.Queue(TPromptAnswer::Yes);
+        EXPECT_EQ(c_->ReadAll(), int32_t(devices.size()));
+        const bool read = Pump(
+            [&] {
+                return !k_->Engine().GetLastPrvek() &&
+                       std::all_of(devices.begin(), devices.end(), [](const TZRF8Element *e) { return AllRead(e); });
+            },
+            60000);
+        EXPECT_TRUE(read);
+        return read ? devices : std::vector<TZRF8Element *>{};
+    }
+    bool WriteAndWait(const std::vector<TZRF8Element *> &devices)
+    {
+        if (c_->WriteChanges() < 1)
+            return false;
+        return Pump(
+            [&] {
+                return !k_->Engine().GetLastPrvek() &&
+                       std::all_of(devices.begin(), devices.end(), [](const TZRF8Element *e) { return AllRead(e); });
+            },
+            30000);
+    }
+    static TBytes RecordBytes(const TZRF8TxRec &r)
+    {
+        return TBytes(r.TxMem->Mem.begin() + r.Adresa, r.TxMem->Mem.begin() + r.Adresa + TXREC_SLOT);
+    }
+    // The pair records (type 0xF) a device holds, by address.
+    static std::map<int32_t, TBytes> PairRecords(const TZRF8Element &e)
+    {
+        std::map<int32_t, TBytes> out;
+        for (TZRF8TxRec *r = e.PrvniTx; r; r = r->Dalsi)
+            if (r->State != TXREC_FREE && r->State != TXREC_DELE && r->GetMsgType() == 0xF)
+                out[r->Adresa] = RecordBytes(*r);
+        return out;
+    }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TSimTcpDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+};
+
+TEST_F(TR2WindowsSim, PairLinkBetweenTwoRelaysReadsBackInBothAfterARestart)
+{
+    const std::vector<TZRF8Element *> d = ConnectAndRead({kHall, kPorch});
+    ASSERT_EQ(d.size(), 2u);
+    TZRF8Element *hall = d[0], *porch = d[1];
+    ASSERT_NE(dynamic_cast<TZRF8ElementTR2 *>(hall), nullptr);
+    ASSERT_EQ(hall->MemTx.Mem.size(), 64u);
+
+    // Input 1 of the hall drives output 2 of the porch ("Lamp"): the hall's record first, as a
+    // link drawn from the input makes it; the window makes the porch's half.
+    TZRF8TxRec *src = hall->NewSens(hall->ObjectOfIndex(0), porch->ObjectOfIndex(3));
+    ASSERT_NE(src, nullptr);
+    {
+        TTR2SensPairForm form(hall, src, hall->ObjectOfIndex(0));
+        form.show();
+        EXPECT_EQ(form.Model().Analysis(), 0x07);
+        EXPECT_EQ(W<QGroupBox>(form, "DestGroup")->title().trimmed(),
+                  porch->Nazev(63, false) + QStringLiteral(" - Porch"));
+        EXPECT_EQ(W<QLabel>(form, "DestChannelName")->text(), QStringLiteral("Lamp"));
+        auto *action = W<QComboBox>(form, "ActionCombo");
+        ASSERT_EQ(action->count(), 3); // both devices have firmware 3.00: ON is offered
+        action->setCurrentIndex(2);
+        emit action->activated(2);
+        auto *time = W<QLineEdit>(form, "TimeEdit");
+        EXPECT_EQ(time->text(), QStringLiteral("5:07.20"));
+        time->setText(QStringLiteral("1:00"));
+        emit time->textEdited(time->text());
+        W<QCheckBox>(form, "ACKBox")->click();
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    std::map<int32_t, TBytes> hallPairs = PairRecords(*hall), porchPairs = PairRecords(*porch);
+    ASSERT_EQ(hallPairs.size(), 1u);
+    ASSERT_EQ(porchPairs.size(), 1u);
+    // 60 s less a second: 12 x 5.12 s; ON (21) on loss; acknowledge off.
+    EXPECT_EQ(hallPairs.begin()->second,
+              (TBytes{0x85, 0x02, 0x02, 0xAF, 0x03, 0x80, 0x01, 0x4E, 0x0C, 0x15, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(porchPairs.begin()->second,
+              (TBytes{0x84, 0x01, 0x02, 0xAF, 0x00, 0x03, 0x41, 0x4E, 0x0C, 0x15, 0, 0, 0, 0, 0, 0}));
+    for (TZRF8Element *e : d)
+        e->SetTxRecMemState(0x10, 0);
+    ASSERT_TRUE(WriteAndWait(d));
+
+    // The program starts again and reads both devices: the same records.
+    StopProgram();
+    StartProgram();
+    const std::vector<TZRF8Element *> again = ConnectAndRead({kHall, kPorch});
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(PairRecords(*again[0]), hallPairs);
+    EXPECT_EQ(PairRecords(*again[1]), porchPairs);
+    // Opened from the output's side, the pair is whole and agrees.
+    TZRF8TxRec *dest = nullptr;
+    for (TZRF8TxRec *r = again[1]->PrvniTx; r; r = r->Dalsi)
+        if (r->Adresa == porchPairs.begin()->first)
+            dest = r;
+    ASSERT_NE(dest, nullptr);
+    TTR2PairModel m(again[1], dest, again[0]->ObjectOfIndex(0));
+    EXPECT_EQ(m.Analysis(), 0x1F);
+}
+
+TEST_F(TR2WindowsSim, SetupWindowReadsAndSwitchesStatesAndWritesWhatChanged)
+{
+    const std::vector<TZRF8Element *> d = ConnectAndRead({kHall});
+    ASSERT_EQ(d.size(), 1u);
+    TZRF8Element *hall = d[0];
+    {
+        TTR2SetupForm form(hall, true);
+        form.show();
+        // Opened online: the four states are read; output 2 of the building is on.
+        ASSERT_TRUE(Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                return !form.ObjReadTimer()->isActive();
+            },
+            30000));
+        EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox4")->isChecked());
+        EXPECT_FALSE(W<QCheckBox>(form, "CurReleBox3")->isChecked());
+        // Output 1 switched on at once.
+        W<QCheckBox>(form, "CurReleBox3")->click();
+        EXPECT_EQ(hall->ObjectOfIndex(2)->MemCMD, (TBytes{0x1F}));
+        ASSERT_TRUE(Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                return hall->ObjectOfIndex(2)->MemStateState == 8;
+            },
+            30000));
+        EXPECT_EQ(hall->ObjectOfIndex(2)->MemState, (TBytes{0x1F}));
+        EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox3")->isChecked());
+        // Search "never", manual programming allowed, the first input acknowledged no more.
+        auto *search = W<QComboBox>(form, "SearchCombo");
+        search->setCurrentIndex(1);
+        emit search->activated(1);
+        W<QCheckBox>(form, "ManProgBox")->click();
+        W<QCheckBox>(form, "ACKInput1")->click();
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(hall->MemBase.Mem[27], 0x85);
+    EXPECT_EQ(hall->ObjectOfIndex(0)->MemConfig, (TBytes{0x41, 0xD4}));
+    ASSERT_TRUE(WriteAndWait(d));
+    ASSERT_TRUE(Pump([&] { return hall->ObjectOfIndex(0)->MemConfigState != 16; }, 20000));
+
+    StopProgram();
+    StartProgram();
+    const std::vector<TZRF8Element *> again = ConnectAndRead({kHall});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->MemBase.Mem[27], 0x85);
+    TTR2SetupModel back(again[0], false);
+    EXPECT_TRUE(back.ManProg);
+    EXPECT_EQ(back.SearchIndex, 1);
+}
+
+TEST_F(TR2WindowsSim, PriorityWindowReadsLevelsAndSetsOne)
+{
+    const std::vector<TZRF8Element *> d = ConnectAndRead({kPumps});
+    ASSERT_EQ(d.size(), 1u);
+    TZRF8Element *pumps = d[0];
+    ASSERT_GT(pumps->PriorityAble(-1), 1);
+    {
+        TPriorityForm form(pumps, true, -1);
+        form.show();
+        EXPECT_TRUE(W<QWidget>(form, "GroupBox1")->isVisible());
+        EXPECT_TRUE(W<QWidget>(form, "GroupBox2")->isVisible());
+        EXPECT_FALSE(W<QWidget>(form, "GroupBox3")->isVisible());
+        auto *level1 = qobject_cast<QLabel *>(form.FindChannelControl(1, 3));
+        auto *level2 = qobject_cast<QLabel *>(form.FindChannelControl(2, 3));
+        ASSERT_TRUE(level1 && level2);
+        W<QPushButton>(form, "ReadStateButton")->click();
+        ASSERT_TRUE(Pump(
+            [&] {
+                form.RefreshTimerTimer();
+                return level1->text() == QStringLiteral("3") && level2->text() == QStringLiteral("9");
+            },
+            30000))
+            << level1->text().toStdString() << " " << level2->text().toStdString();
+        // Channel 2 gets level 12.
+        auto *spin = qobject_cast<QSpinBox *>(form.FindChannelControl(2, 6));
+        ASSERT_NE(spin, nullptr);
+        spin->setValue(12);
+        // The set button waits for the device's session to end.
+        auto *set = qobject_cast<QToolButton *>(form.FindChannelControl(2, 7));
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(Pump(
+            [&] {
+                form.RefreshTimerTimer();
+                return set->isEnabled();
+            },
+            30000));
+        set->click();
+        ASSERT_TRUE(Pump(
+            [&] {
+                form.RefreshTimerTimer();
+                return level2->text() == QStringLiteral("12");
+            },
+            30000))
+            << level2->text().toStdString();
+        W<QPushButton>(form, "OKButton")->click();
+    }
+    // The device keeps it: read again after the program starts anew.
+    StopProgram();
+    StartProgram();
+    const std::vector<TZRF8Element *> again = ConnectAndRead({kPumps});
+    ASSERT_EQ(again.size(), 1u);
+    TPriorityModel m(again[0], true, -1, false);
+    m.ReadLevels();
+    ASSERT_TRUE(Pump([&] { return m.Channel(1).Level == 12 && m.Channel(0).Level == 3; }, 30000))
+        << m.Channel(0).Level << " " << m.Channel(1).Level;
+}
+
+} // namespace
