@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "devconfig/LinkWindow.h"
+#include "devconfig/TimeQuantize.h"
 #include "devices/actuators/TR2Element.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
@@ -42,14 +43,11 @@ QString TimeText(int32_t timeIndex)
 
 int32_t TimeIndexOfSeconds(double seconds)
 {
-    if (!std::isfinite(seconds))
+    // A huge typed time is the longest; nothing shorter than one unit is stored.
+    if (std::isinf(seconds) && seconds > 0)
         return TimeIndexMax;
-    // In milliseconds: n x 5120 >= typed - 1000, counted without binary fractions.
-    const double ms = std::round(seconds * 1000.0) - 1000.0;
-    int64_t n = 0;
-    if (ms > 0)
-        n = ms >= 5120.0 * TimeIndexMax ? TimeIndexMax : (int64_t(ms) + 5119) / 5120;
-    return int32_t(std::clamp<int64_t>(n, 1, TimeIndexMax));
+    const uint64_t n = QuantizeSeconds(seconds, TTimeQuant::CeilingLessSecond, 1.0 / 5.12);
+    return int32_t(std::clamp<uint64_t>(n, 1, TimeIndexMax));
 }
 
 int32_t Rec24(const TZRF8TxRec &rec, int32_t first)

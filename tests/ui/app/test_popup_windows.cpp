@@ -427,6 +427,32 @@ TEST_F(PopupWindowsTest, RelayAndWallButtonItemsOpenTheirWindowsAndTheRfRangePag
     Form().TreePopupMenu()->close();
 }
 
+// The two-channel relays with inputs and a relay module whose outputs take priorities: the
+// popup offers their settings and the channel priority window, and the link window of a pair
+// record is the pair window, all through what the start-up installed.
+TEST_F(PopupWindowsTest, RelaysWithInputsOpenTheirSetupPairAndPriorityWindows)
+{
+    constexpr int32_t kHall = 0x840102, kPorch = 0x850202, kPumps = 0x201C3D;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/tr2_building.xml");
+    TZRF8Element *hall = AddDevice(kHall, ReadAll);
+    TZRF8Element *porch = AddDevice(kPorch, ReadAll);
+    TZRF8Element *pumps = AddDevice(kPumps, ReadAll);
+    ASSERT_TRUE(hall && porch && pumps);
+    // The read sessions end before a priority may be set, and the popup offers the window.
+    ASSERT_TRUE(WaitFor([&] { return hall->PriorityAble(-1) > 1 && pumps->PriorityAble(-1) > 1; }, 20000));
+    using P = TPopupItem;
+    RunTable(
+        {
+            {kHall, P::Count, P::TreePopupSetup, nullptr, "TTR2SetupForm"},
+            {kHall, P::Count, P::TreePopupPriority, nullptr, "TPriorityForm"},
+            {kPumps, P::Count, P::TreePopupPriority, nullptr, "TPriorityForm"},
+        },
+        {{kHall, hall}, {kPumps, pumps}});
+    TZRF8TxRec *rec = hall->NewSens(hall->ObjectOfIndex(1), porch->ObjectOfIndex(2));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(rec, hall->ObjectOfIndex(1)); }), QStringLiteral("TTR2SensPairForm"));
+}
+
 TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
 {
     Start(FENDRAL_FIXTURES "/diaglog_dimmer.xml");

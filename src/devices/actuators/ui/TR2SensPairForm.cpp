@@ -151,10 +151,13 @@ void TTR2SensPairForm::LayoutSide(bool source)
         group->setTitle(QStringLiteral("  ") + e->Nazev(63, false) + QStringLiteral(" - ") + e->Nazev(-1, false) +
                         QStringLiteral("  "));
         name->setText(e->Nazev(o->Index, true));
+        // Without a picture of the device its place stays empty.
+        image->hide();
         const QString file = TSensPanelModel::GetDefImgFile(e->ID);
         if (!file.isEmpty() && QFileInfo::exists(file)) {
             const QPixmap pix(file);
             if (!pix.isNull()) {
+                image->show();
                 image->setPixmap(pix);
                 // The channel's place on the picture: two columns 40 px apart, two rows 81 px.
                 marker->move((o->Index % 2) * 40 + 32, (o->Index / 2) * 81 + 3);

@@ -59,22 +59,23 @@ void TTR2SetupForm::SetTexts()
     ui_->RetrI1Radio->setText(l("RetrSens/Retr1"));
     ui_->RetrI2Radio->setText(l("RetrSens/Retr2"));
     ui_->RetrI3Radio->setText(l("RetrSens/Retr3"));
-    ui_->Input1Group->setTitle(l("Config/Input1"));
-    ui_->Input2Group->setTitle(l("Config/Input2"));
-    ui_->Output1Group->setTitle(l("Config/Output1"));
-    ui_->Output2Group->setTitle(l("Config/Output2"));
+    ui_->Input1Group->setTitle(l("TR2/Config/Input1"));
+    ui_->Input2Group->setTitle(l("TR2/Config/Input2"));
+    ui_->Output1Group->setTitle(l("TR2/Config/Output1"));
+    ui_->Output2Group->setTitle(l("TR2/Config/Output2"));
     for (int32_t n = 1; n <= TTR2SetupModel::Channels; ++n) {
         findChild<QLabel *>(QStringLiteral("LabelLabel%1").arg(n))->setText(l("Config/Label"));
         Box("CurReleBox", n)->setText(l("Config/State"));
     }
+    // The kind's own captions: other kinds' boxes of the same names mean other things.
     for (int32_t n : {1, 2}) {
-        Box("TxInput", n)->setText(l("Config/TxBox"));
-        Box("ACKInput", n)->setText(l("Config/Ack"));
-        Box("RepeatInput", n)->setText(l("Config/Repeat"));
+        Box("TxInput", n)->setText(l("TR2/Config/TxBox"));
+        Box("ACKInput", n)->setText(l("TR2/Config/Ack"));
+        Box("RepeatInput", n)->setText(l("TR2/Config/Repeat"));
     }
     for (int32_t n : {3, 4}) {
-        Box("TxRele", n)->setText(l("Config/TxBox"));
-        Box("PwrOnRele", n)->setText(l("Config/PwrOnBox"));
+        Box("TxRele", n)->setText(l("TR2/Config/TxBox"));
+        Box("PwrOnRele", n)->setText(l("TR2/Config/PwrOnBox"));
     }
     ui_->PlaceButton->setText(l("Buttons/Place"));
     if (TZRF8Element *e = model_->Prvek()) {
