@@ -257,6 +257,11 @@ TEST_F(TR2WindowsSim, SetupWindowReadsAndSwitchesStatesAndWritesWhatChanged)
     TTR2SetupModel back(again[0], false);
     EXPECT_TRUE(back.ManProg);
     EXPECT_EQ(back.SearchIndex, 1);
+    // The device kept the input's configuration: read it back.
+    TZRF8Object *input = again[0]->ObjectOfIndex(0);
+    input->MemConfigState = MemState::ReadRequested;
+    ASSERT_TRUE(Pump([&] { return input->MemConfigState == MemState::Read; }, 20000)) << input->MemConfigState;
+    EXPECT_EQ(input->MemConfig, (TBytes{0x41, 0xD4}));
 }
 
 TEST_F(TR2WindowsSim, PriorityWindowReadsLevelsAndSetsOne)

@@ -91,6 +91,23 @@ protected:
 
 TEST_F(TR2Test, ChannelsAreTwoInputsAndTwoRelays)
 {
+    // The catalogue's rows of both families: four channels configured as inputs and relays.
+    for (int32_t id : {0x840002, 0x850002}) {
+        auto e = TZRF8InitElement::NewElement(id, 0);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->ObjNum, 4) << std::hex << id;
+        const TBytes want[4] = {{0x41, 0xDC}, {0x41, 0xDC}, {0x01, 0x80}, {0x01, 0x80}};
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(e->ObjectOfIndex(i)->MemConfig, want[i]) << std::hex << id << " " << i;
+        // Its base memory: two IDs, four channels; byte 27 search always with manual programming,
+        // bits 1-0 01; repeating off and automatic (29-31).
+        ASSERT_GE(e->MemBase.Mem.size(), 32u);
+        EXPECT_EQ(TBytes(e->MemBase.Mem.begin() + 24, e->MemBase.Mem.begin() + 32),
+                  (TBytes{0x02, 0x04, 0x00, 0x45, 0x00, 0x82, 0x00, 0x00}));
+        TTR2SetupModel m(e.get(), false);
+        EXPECT_TRUE(m.ManProg && m.RetrAuto && !m.RetrActive);
+        EXPECT_EQ(m.SearchIndex, 0);
+    }
     TZRF8Element *a = Add(0x840002);
     ASSERT_EQ(a->ObjNum, 4);
     const int32_t want[4][2] = {{0x41, 2}, {0x41, 2}, {1, 15}, {1, 15}};
