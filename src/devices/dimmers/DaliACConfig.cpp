@@ -122,7 +122,8 @@ void TDALIAC::InitDDMap()
     if (IsDeviceQW) {
         set4({0x82, 0x83, 0x84, 0x85}, {0x82, 0x83, 0x92, 0x93}, {0x82, 0x92, 0x83, 0x93}, {0x82, 0x82, 0x82, 0x82});
     } else if (newFW && fc == 0x3B0000) {
-        set4({0xC080, 0xC181, 0xC282, 0xC383}, {0xC180, 0xC382, 0, 0}, {0xC280, 0xC381, 0, 0}, {0x80, 0x81, 0x82, 0x83});
+        set4({0xC080, 0xC181, 0xC282, 0xC383}, {0xC180, 0xC382, 0, 0}, {0xC280, 0xC381, 0, 0},
+             {0x80, 0x81, 0x82, 0x83});
         IsDeviceWithDT8 = true;
     } else if (newFW && (fc == 0x3A0000 || fc == 0x320000)) {
         set4({0x80, 0x81, 0x82, 0x83}, {0xC180, 0xC382, 0, 0}, {0xC280, 0xC381, 0, 0}, {0x80, 0x81, 0x82, 0x83});
@@ -182,8 +183,8 @@ int32_t TDALIAC::CheckAssignedCmdAddr(uint32_t appChMask, bool delUnused)
         return -1;
     const int32_t n = GetNumOfDDimm();
     for (int32_t dd = 0; dd < n; ++dd) {
-        const bool used = ((AppChToMask(GetDimmAppCh(dd, 1)) | AppChToMask(GetDimmAppCh(dd, 2))) & appChMask &
-                           0x7FFFFFFF) != 0;
+        const bool used =
+            ((AppChToMask(GetDimmAppCh(dd, 1)) | AppChToMask(GetDimmAppCh(dd, 2))) & appChMask & 0x7FFFFFFF) != 0;
         if (used) {
             if (!IsDDActive(dd))
                 SetDDActive(dd, true);

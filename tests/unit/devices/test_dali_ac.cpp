@@ -64,12 +64,13 @@ TEST(DaliACMem6, AnalysesImagesOfEveryShape)
         {"16 bytes only", TBytes(16, 0), -1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"empty directory", TBytes(176, 0), 0, 16, 0, 0, 0, 0, 0, 0, 0, 0},
         {"one table", Mem6Image(176).table(DaliMem6::CGC, 16, {0x80, 0x85, 0xA1}).b, 0, 22, 0, 0, 16, 3, 0, 0, 0, 0},
-        {"all four", Mem6Image(176)
-                         .table(DaliMem6::GC, 16, std::vector<uint16_t>(16, 0xA0))
-                         .table(DaliMem6::CGC, 48, std::vector<uint16_t>(64, 0x80))
-                         .table(DaliMem6::XX, 176 - 48, std::vector<uint16_t>(20, 0x11))
-                         .table(DaliMem6::YY, 176 - 8, {1, 2, 3, 4})
-                         .b,
+        {"all four",
+         Mem6Image(176)
+             .table(DaliMem6::GC, 16, std::vector<uint16_t>(16, 0xA0))
+             .table(DaliMem6::CGC, 48, std::vector<uint16_t>(64, 0x80))
+             .table(DaliMem6::XX, 176 - 48, std::vector<uint16_t>(20, 0x11))
+             .table(DaliMem6::YY, 176 - 8, {1, 2, 3, 4})
+             .b,
          0, 176, 16, 16, 48, 64, 128, 20, 168, 4},
         // A table whose start lies beyond a short image does not exist.
         {"shorter than 176", Mem6Image(40).table(DaliMem6::GC, 16, {0xA0, 0xA1}).table(DaliMem6::CGC, 20, {0x85}).b, 0,
@@ -85,8 +86,8 @@ TEST(DaliACMem6, AnalysesImagesOfEveryShape)
         EXPECT_EQ(ac.Mem6Status, c.status);
         EXPECT_EQ(ac.HasMem6(), c.status >= 0);
         EXPECT_EQ(ac.Mem6Used, c.used);
-        EXPECT_EQ(std::vector<int>({ac.GCAddr, ac.GCCount, ac.CGCAddr, ac.CGCCount, ac.xxAddr, ac.xxCount, ac.yyAddr,
-                                    ac.yyCount}),
+        EXPECT_EQ(std::vector<int>(
+                      {ac.GCAddr, ac.GCCount, ac.CGCAddr, ac.CGCCount, ac.xxAddr, ac.xxCount, ac.yyAddr, ac.yyCount}),
                   std::vector<int>({c.gc, c.gcN, c.cgc, c.cgcN, c.xx, c.xxN, c.yy, c.yyN}));
         if (c.status < 0) {
             EXPECT_EQ(ac.AddCGConfigData(DaliMem6::CGC, 0, 0x80), 0);
@@ -252,7 +253,7 @@ TEST(DaliACAssign, ChangeAssignedGroupMovesTheChannel)
     EXPECT_EQ(ac.GetCGConfigData(DaliMem6::GC, 2, 0xFFFF), 0);
     EXPECT_EQ(ac.GetCGConfigData(DaliMem6::GC, 7, 0xFFFF), 0xA2);
     EXPECT_EQ(ac.GetCGConfigData(DaliMem6::CGC, 3, 0xFFFF), 0xC0); // known, locked, no controller
-    EXPECT_EQ(ac.GetCGConfigData(DaliMem6::CGC, 4, 0xFFFF), 0x80);  // neighbours survive the move
+    EXPECT_EQ(ac.GetCGConfigData(DaliMem6::CGC, 4, 0xFFFF), 0x80); // neighbours survive the move
     // A short address given as a packed address is driven directly; 0xA0-0xBE name no group.
     EXPECT_EQ(ac.ChangeAssignedCmdAddr(0xA2, 0xFFFFA40A, false), 0xFFFFFF0Au);
     EXPECT_EQ(ac.GCCount, 8);
@@ -408,7 +409,8 @@ TEST_F(DaliACConfig, ErrorScanCommandAndDuration)
     o->MemStateState = MemState::Read;
     EXPECT_EQ(ac.cmdCGErrStart(-1, 0), 0); // driver older than 6.05
 
-    o->MemState = HexBytes("0E0006000000" "0001");
+    o->MemState = HexBytes("0E0006000000"
+                           "0001");
     EXPECT_EQ(ac.stCGErr(8), 1);
     EXPECT_EQ(ac.stCGErr(9), 0);
     EXPECT_EQ(ac.stCGErr(40), 0);
