@@ -2,7 +2,11 @@
 // 32 bits refused, quantities converted in double precision), the set command, the presets with
 // their locks and names, the configuration controls on the shadow, the state page's values and
 // what OK writes.
+#include "base/AppPaths.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/DeviceNameFile.h"
 #include "devconfig/DeviceWindows.h"
+#include "devices/ElementFactory.h"
 #include "devices/sensors/CounterSetupModel.h"
 #include "devices/sensors/TCntElement.h"
 #include "model/Object.h"
@@ -10,6 +14,7 @@
 #include "unit/model_test_util.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -316,6 +321,35 @@ TEST_F(CounterTest, SetupOpensThroughTheWindowService)
     EXPECT_EQ(OpenDeviceSetup(e.get(), false, -1), 1);
     EXPECT_TRUE(shown);
     SetSetupWindowOpener(QStringLiteral("TTCntSetupForm"), nullptr);
+}
+
+TEST_F(CounterTest, CatalogueRowGivesTwoInputsAsTheFactoryPresetLeavesThem)
+{
+    QTemporaryDir empty;
+    InstallDeviceCatalogue();
+    AppPaths::SetProgramFolder(empty.path());
+    AppPaths::SetDataFolder(empty.path());
+    TZRF8InitElement::FillInitElements();
+    {
+        auto e = TZRF8InitElement::NewElement(0x8D0010, 0);
+        ASSERT_NE(dynamic_cast<TZRF8ElementCounter *>(e.get()), nullptr);
+        ASSERT_EQ(e->ObjNum, 2);
+        EXPECT_EQ(e->ObjectOfIndex(0)->MemConfig, HexBytes("55D4D10000803F000C"));
+        EXPECT_EQ(e->ObjectOfIndex(1)->MemConfig, HexBytes("55D4C50000803F000C"));
+        EXPECT_EQ(e->DejTyp(e->ObjectOfIndex(0), false), 5);
+        EXPECT_EQ(e->DejTyp(e->ObjectOfIndex(1), false), 2);
+        EXPECT_GE(e->MemBase.Usable(), 40);
+    }
+    TZRF8InitElement::ClearInitElements();
+    TZRF8InitElement::SetBuiltInFiller(nullptr);
+    TZRF8InitElement::SetFallbackRowFinder(nullptr);
+    TZRF8InitElement::SetElementFactory(nullptr);
+    TZRF8InitElement::SetTypeNameMaker(nullptr);
+    TZRF8InitElement::SetAfterFill(nullptr);
+    SetDeviceNameLookup(nullptr);
+    ClearDeviceNames();
+    AppPaths::SetProgramFolder(QString());
+    AppPaths::SetDataFolder(QString());
 }
 
 } // namespace

@@ -246,6 +246,12 @@ const std::map<TElementClassType, KindRule> &Rules()
               EXPECT_FLOAT_EQ(block[3], 4.5f);
               EXPECT_EQ(e->ObjectOfIndex(2)->MemConfig, Hex("58 80 68 0A 00 00 00 00 00 00 20 41"));
           }}},
+        {ectTCnt,
+         {Is<TZRF8ElementCounter>, false, false,
+          [](auto &t) {
+              return t == std::vector<int32_t>{0x55, 0x55};
+          },
+          [](TZRF8Element *e) { EXPECT_EQ(e->ObjectOfIndex(1)->MemConfig, Hex("55D4C50000803F000C")); }}},
         {ectDimm1,
          {Is<TZRF8ElementDimm1>, true, true,
           [](auto &t) {
@@ -319,9 +325,9 @@ void ExpectSameDevice(TZRF8Element *a, TZRF8Element *b)
 TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 {
     FactoryCatalogue cat;
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 132);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 133);
     EXPECT_EQ(BuiltInTxRowCount(), 71);
-    EXPECT_EQ(BuiltInFullRowCount(), 61);
+    EXPECT_EQ(BuiltInFullRowCount(), 62);
     int tx = 0, full = 0;
     for (TZRF8InitElement *e : Entries()) {
         if (e->CMDIMode == cmdiTxOnly) {
@@ -336,7 +342,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
         EXPECT_FALSE(e->IsFallback());
     }
     EXPECT_EQ(tx, 71);
-    EXPECT_EQ(full, 61);
+    EXPECT_EQ(full, 62);
 
     // Overrides applied to the entry just added.
     TZRF8InitElement *pcb = TZRF8InitElement::SearchInitFull(0xE00010, 0);
@@ -373,7 +379,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 134); // 132 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 135); // 133 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
@@ -506,7 +512,7 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
 {
     FactoryCatalogue cat;
     const std::vector<TZRF8InitElement *> rows = FullRows();
-    ASSERT_EQ(rows.size(), 61u);
+    ASSERT_EQ(rows.size(), 62u);
     for (TZRF8InitElement *row : rows) {
         SCOPED_TRACE(row->GetEntryText().left(60).toStdString());
         const auto rule = Rules().find(row->ElementClassType);

@@ -1,6 +1,7 @@
 #include "devices/actuators/ui/ActuatorWindows.h"
 
 #include "devconfig/DeviceWindows.h"
+#include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
 #include "devices/actuators/ui/TR2SensPairForm.h"
@@ -24,6 +25,9 @@ void InstallActuatorWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TTR2SetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
         return TTR2SetupForm::ShowModal(p, online, o.data());
     });
+    SetSetupWindowOpener(QStringLiteral("TRelayDesignSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
+        return TRelayDesignSetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveActuatorWindows()
@@ -32,4 +36,5 @@ void RemoveActuatorWindows()
     SetSetupWindowOpener(QStringLiteral("TRelaySetupForm"), nullptr);
     SetLinkWindowOpener(QStringLiteral("TTR2SensPairForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TTR2SetupForm"), nullptr);
+    SetSetupWindowOpener(QStringLiteral("TRelayDesignSetupForm"), nullptr);
 }

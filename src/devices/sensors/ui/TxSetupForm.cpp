@@ -1,6 +1,7 @@
 #include "devices/sensors/ui/TxSetupForm.h"
 
 #include "base/LanguageTexts.h"
+#include "devices/sensors/ui/TCntSetupForm.h"
 #include "devconfig/DeviceWindows.h"
 #include "model/Element.h"
 #include "ui_TxSetupForm.h"
@@ -109,10 +110,14 @@ void InstallSensorWindows(QWidget *owner)
         SetSetupWindowOpener(TTxSetupModel::FormName(kind), [kind, o](TZRF8Element &p, bool, int32_t) {
             return TTxSetupForm::ShowModal(kind, p, o.data());
         });
+    SetSetupWindowOpener(QStringLiteral("TTCntSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
+        return TTCntSetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveSensorWindows()
 {
     for (TTxSetupKind kind : kKinds)
         SetSetupWindowOpener(TTxSetupModel::FormName(kind), nullptr);
+    SetSetupWindowOpener(QStringLiteral("TTCntSetupForm"), nullptr);
 }

@@ -30,6 +30,7 @@ private:
     std::unique_ptr<TTxSetupModel> model_;
 };
 
-// Installs the openers of the seven forms; their windows are shown modally over the owner.
+// Installs the openers of the seven forms and of the pulse counter's TTCntSetupForm; their
+// windows are shown modally over the owner.
 void InstallSensorWindows(QWidget *owner);
 void RemoveSensorWindows();

@@ -1,0 +1,270 @@
+// The windows of the design relay, the pulse relay and the pulse counter on the screen: every
+// text found in both languages, each window as a user fills it fits a 1366 x 768 screen with no
+// text cut, and the start-up installs them so that the device popup opens them. With
+// FENDRAL_SCREENSHOTS set (scripts/screenshots, under a real X server) the windows are saved
+// there.
+#include "app/AppStart.h"
+#include "app/ui/AppRun.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devconfig/DeviceWindows.h"
+#include "devices/actuators/ui/RelayDesignSetupForm.h"
+#include "devices/sensors/ui/TCntSetupForm.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T>
+T *W(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QStringList VisibleTexts(QWidget *w)
+{
+    QStringList out;
+    out << w->windowTitle();
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        out << b->text();
+    for (QLabel *l : w->findChildren<QLabel *>())
+        out << l->text();
+    for (QGroupBox *g : w->findChildren<QGroupBox *>())
+        out << g->title();
+    for (QTabBar *t : w->findChildren<QTabBar *>())
+        for (int i = 0; i < t->count(); ++i)
+            out << t->tabText(i);
+    return out;
+}
+
+// A visible button or label whose text needs more room than it has.
+QStringList CutTexts(QWidget &w)
+{
+    QStringList cut;
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(&w) || b->text().isEmpty())
+            continue;
+        if (b->width() < b->sizeHint().width())
+            cut << b->objectName() + QStringLiteral(": ") + b->text();
+    }
+    for (QLabel *l : w.findChildren<QLabel *>()) {
+        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
+            cut << l->objectName() + QStringLiteral(": ") + l->text();
+    }
+    return cut;
+}
+
+TBytes HexState(const char *hex)
+{
+    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+    return TBytes(b.begin(), b.end());
+}
+
+class SwitchingFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPrompt(&prompt_);
+        program_.Install();
+        Language("EN");
+    }
+    void TearDown() override { SetPrompt(nullptr); }
+
+    void Language(const char *code)
+    {
+        ASSERT_NE(LngLoad(QString::fromLatin1(code) == QLatin1String("EN") ? LNG_CODE_EN : LNG_CODE_CZ,
+                          TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  0u);
+    }
+    // A catalogue device, read, with names.
+    static std::unique_ptr<TZRF8Element> Make(int32_t id, const char *name)
+    {
+        auto e = TZRF8InitElement::NewElement(id, 0);
+        e->Platny = true;
+        e->ArrayIdent = ElementList::Real;
+        e->CMDIMode = CMDIModes::Normal;
+        e->MemBase.State = MemState::Read;
+        e->MemConfig.State = MemState::Read;
+        if (e->MemOBJName.Mem.empty()) {
+            e->MemOBJName.Mem.assign(size_t(32 * (1 + e->ObjNum)), 0);
+            e->MemOBJName.Length = int32_t(e->MemOBJName.Mem.size());
+        }
+        e->NastavNazev(-1, QString::fromUtf8(name));
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+            o->MemConfigState = MemState::Read;
+            o->MemState = {0x01, 0, 0, 0};
+            o->MemStateState = MemState::Read;
+        }
+        return e;
+    }
+    static void Check(QWidget &w, const char *what)
+    {
+        SCOPED_TRACE(what);
+        w.adjustSize();
+        EXPECT_LE(w.width(), 1366);
+        EXPECT_LE(w.height(), 740);
+        EXPECT_TRUE(CutTexts(w).isEmpty()) << CutTexts(w).join(QStringLiteral("; ")).toStdString();
+        for (const QString &t : VisibleTexts(&w))
+            EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
+    }
+    static void Shot(QWidget &w, const char *file)
+    {
+        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+        if (shots.isEmpty())
+            return;
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
+    }
+
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt_;
+};
+
+TEST_F(SwitchingFormsTest, DesignRelaySetupFitsInBothLanguages)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto relay = Make(0x300A10, "Hall switch");
+        relay->NastavNazev(0, QStringLiteral("Light"));
+        TRelayDesignSetupForm form(relay.get(), true);
+        form.show();
+        // The first function with its timer, as a user leaves it.
+        W<QCheckBox>(form, "BSOff1Box")->click();
+        form.Choice(6)->click(); // TIMER
+        auto *time = W<QLineEdit>(form, "TimeEdit");
+        time->setText(QStringLiteral("5:00"));
+        emit time->editingFinished();
+        EXPECT_EQ(time->text(), QStringLiteral("5:00"));
+        EXPECT_TRUE(form.OkButton()->isEnabled());
+        Check(form, "design relay setup");
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "design-relay-setup.png");
+    }
+}
+
+TEST_F(SwitchingFormsTest, DesignRelayInvalidRecordKeepsItsTabAndSaysWhy)
+{
+    auto relay = Make(0x300A10, "Hall switch");
+    TRelayDesignSetupForm form(relay.get(), false);
+    form.show();
+    EXPECT_FALSE(W<QWidget>(form, "StateBox")->isEnabled()); // offline
+    W<QCheckBox>(form, "BSOn1Box")->click();
+    W<QCheckBox>(form, "BSOff1Box")->click();
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    EXPECT_EQ(form.HintText(), TRelayDesignSetupForm::InvalidButtonsText());
+    auto *tabs = W<QTabBar>(form, "TxButtonTabControl");
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(form.Model().TxI(), 0);
+    // The stored record came back: the window can be confirmed, and Esc cancels.
+    EXPECT_TRUE(W<QCheckBox>(form, "BSOn1Box")->isChecked());
+    EXPECT_TRUE(form.OkButton()->isEnabled());
+    const TBytes before = relay->MemConfig.Mem;
+    W<QPushButton>(form, "CancelButton")->click();
+    EXPECT_EQ(relay->MemConfig.Mem, before);
+}
+
+TEST_F(SwitchingFormsTest, CounterSetupFitsInBothLanguagesAndSetsTheCount)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto counter = Make(0x8D0010, "Meter room");
+        // Input 1 counts, 1234 pulses so far; input 2 is a contact, passive.
+        counter->ObjectOfIndex(0)->MemState = HexState("44000004D21500 0004D2");
+        counter->ObjectOfIndex(1)->MemState = HexState("04000000000000 000000");
+        TTCntSetupForm form(counter.get(), true);
+        form.show();
+        // The two-tariff preset: both channels named and every control locked.
+        auto *presets = W<QComboBox>(form, "TemplateCombo");
+        const int tariffs = presets->findData(0xFF31);
+        ASSERT_GE(tariffs, 0);
+        presets->setCurrentIndex(tariffs);
+        emit presets->activated(tariffs);
+        EXPECT_EQ(W<QLineEdit>(form, "Obj0NameEdit")->text(), QStringLiteral("T1"));
+        EXPECT_FALSE(W<QComboBox>(form, "Obj1ModeCombo")->isEnabled());
+        EXPECT_TRUE(W<QComboBox>(form, "Obj0MultiplierCombo")->isVisible());
+        Check(form, "counter settings page");
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "counter-setup.png");
+        W<QTabWidget>(form, "PageControl")->setCurrentIndex(1);
+        EXPECT_TRUE(W<QLineEdit>(form, "Obj0CountEdit")->text().contains(QStringLiteral("1234")));
+        Check(form, "counter state page");
+    }
+    Language("EN");
+    auto counter = Make(0x8D0010, "Meter room");
+    counter->ObjectOfIndex(0)->MemState = HexState("44000004D21500 0004D2");
+    TTCntSetupForm form(counter.get(), true);
+    form.show();
+    W<QTabWidget>(form, "PageControl")->setCurrentIndex(1);
+    QString asked;
+    form.InputQuery = [&](const QString &, const QString &, QString &text) {
+        asked = text;
+        text = QStringLiteral("305419896");
+        return true;
+    };
+    auto *set = W<QPushButton>(form, "Obj0SetCountButton");
+    ASSERT_TRUE(set->isEnabled());
+    set->click();
+    EXPECT_EQ(asked, QStringLiteral("1234"));
+    EXPECT_EQ(counter->ObjectOfIndex(0)->CMD, HexState("0AC00012345678EDCBA987"));
+    EXPECT_EQ(counter->ObjectOfIndex(0)->MemStateState, 64);
+    // A typed ratio with a zero term is refused and keeps OK from writing.
+    W<QTabWidget>(form, "PageControl")->setCurrentIndex(0);
+    auto *ratio = W<QComboBox>(form, "Obj0ModeCombo");
+    ratio->setCurrentIndex(ratio->findData(4));
+    auto *send = W<QComboBox>(form, "Obj0SendCombo");
+    send->setCurrentIndex(1);
+    emit send->activated(1);
+    auto *mult = W<QComboBox>(form, "Obj0MultiplierCombo");
+    ASSERT_TRUE(mult->isVisible());
+    mult->lineEdit()->setText(QStringLiteral("5:0"));
+    emit mult->lineEdit()->textEdited(mult->lineEdit()->text());
+    EXPECT_TRUE(form.EditTimer()->isActive());
+    W<QPushButton>(form, "OKButton")->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(form.HintText().isEmpty());
+    mult->lineEdit()->setText(QStringLiteral("1000:1"));
+    emit mult->lineEdit()->textEdited(mult->lineEdit()->text());
+    W<QPushButton>(form, "OKButton")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(counter->ObjectOfIndex(0)->MemConfig, HexState("55D4D500007AC4000C"));
+}
+
+TEST(SwitchingWindowsWiring, StartUpInstallsTheWindows)
+{
+    TFixtureKeysScope keys;
+    TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    const char *setups[] = {"TRelayDesignSetupForm", "TTCntSetupForm"};
+    {
+        TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
+        ASSERT_EQ(run.ExitCode(), 0);
+        for (const char *s : setups)
+            EXPECT_TRUE(HasSetupWindowOpener(QLatin1String(s))) << s;
+    }
+    for (const char *s : setups)
+        EXPECT_FALSE(HasSetupWindowOpener(QLatin1String(s))) << s;
+    SetPrompt(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The design relay's, pulse relay's and pulse counter's windows against corvane-sim through the
+// program's real kernels and command engine: what a window changes through its widgets is
+// written to the simulated device and read back the same after the program starts again.
+#include "app/AppController.h"
+#include "app/AppDialogs.h"
+#include "app/AppKernels.h"
+#include "app/AppStart.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devices/actuators/ui/RelayDesignSetupForm.h"
+#include "engine/CommandEngine.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t kDesignRelay = 0x300A10;
+
+template <typename T>
+T *W(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+class SwitchingWindowsSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program_.Install();
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  LNG_CODE_EN);
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                    FENDRAL_SOURCE_DIR "/tests/fixtures/switching_building.xml", "--keys", keys.toStdString()});
+        dialogs_.port = sim_.TcpPort();
+        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+        StartProgram();
+    }
+    void TearDown() override
+    {
+        StopProgram();
+        sim_.Stop();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+    }
+    void StartProgram()
+    {
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
+    }
+    void StopProgram()
+    {
+        c_.reset();
+        k_.reset();
+    }
+    template <typename P>
+    bool Pump(P pred, int ms)
+    {
+        return PumpProgram(*k_, *c_, pred, ms);
+    }
+    bool Settled(TZRF8Element *e) const
+    {
+        return !k_->Engine().GetLastPrvek() && e->MemBase.State == MemState::Read &&
+               e->MemConfig.State == MemState::Read && e->MemOBJName.State == MemState::Read;
+    }
+    // Connects and reads one device: base, configuration and names.
+    TZRF8Element *ConnectAndRead(int32_t id)
+    {
+        EXPECT_EQ(c_->CommSetup(), 1);
+        EXPECT_GT(c_->ConnectToggle(), 0);
+        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+        if (!e)
+            return nullptr;
+        e->ArrayIdent = ElementList::Real;
+        prompt_.Queue(TPromptAnswer::Yes);
+        EXPECT_EQ(c_->ReadAll(), 1);
+        const bool read = Pump([&] { return Settled(e); }, 60000);
+        EXPECT_TRUE(read) << e->MemBase.State << " " << e->MemConfig.State << " " << e->MemOBJName.State;
+        return read ? e : nullptr;
+    }
+    bool WriteAndWait(TZRF8Element *e)
+    {
+        if (c_->WriteChanges() != 1)
+            return false;
+        return Pump([&] { return Settled(e); }, 30000);
+    }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TSimTcpDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+};
+
+TEST_F(SwitchingWindowsSim, DesignRelayButtonFunctionWrittenToConfigurationMemory)
+{
+    TZRF8Element *relay = ConnectAndRead(kDesignRelay);
+    ASSERT_NE(relay, nullptr);
+    ASSERT_GE(relay->MemConfig.Usable(), 32);
+    const TBytes before(relay->MemConfig.Mem.begin(), relay->MemConfig.Mem.begin() + 32);
+    {
+        TRelayDesignSetupForm form(relay, true);
+        form.show();
+        ASSERT_TRUE(W<QWidget>(form, "TxButtonGroup")->isVisible());
+        EXPECT_TRUE(form.Choice(1)->isChecked()); // ON+OFF as read
+        // Only the ON button: the two-button functions go; choose the timer and type its time.
+        W<QCheckBox>(form, "BSOff1Box")->click();
+        EXPECT_FALSE(form.Choice(1)->isEnabled());
+        ASSERT_TRUE(form.Choice(7)->isEnabled());
+        form.Choice(7)->click(); // TIMER/OFF
+        auto *time = W<QLineEdit>(form, "TimeEdit");
+        ASSERT_TRUE(time->isEnabled());
+        time->setText(QStringLiteral("1:30"));
+        emit time->editingFinished();
+        // The second function: made active with the OFF button switching off.
+        W<QTabBar>(form, "TxButtonTabControl")->setCurrentIndex(1);
+        ASSERT_EQ(form.Model().TxI(), 1);
+        W<QCheckBox>(form, "TxButtonEnableBox")->click();
+        EXPECT_FALSE(form.OkButton()->isEnabled()); // active without a button: not valid
+        EXPECT_FALSE(form.HintText().isEmpty());
+        W<QCheckBox>(form, "BSOff1Box")->click();
+        form.Choice(4)->click(); // OFF
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    const TBytes record1 = {0x01, 0x00, 0x00, 0xC0, 0x0A, 0xFF, 0xFF, 0x01,
+                            0x27, 0x00, 0x03, 0x84, 0x00, 0x00, 0x00, 0x00};
+    const TBytes record2 = {0x00, 0x00, 0x00, 0xC0, 0x05, 0x00, 0x00, 0x01,
+                            0x24, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(TBytes(relay->MemConfig.Mem.begin(), relay->MemConfig.Mem.begin() + 16), record1);
+    EXPECT_EQ(relay->MemConfig.State, MemState::Changed);
+    ASSERT_TRUE(WriteAndWait(relay));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kDesignRelay);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 16), record1);
+    EXPECT_EQ(TBytes(again->MemConfig.Mem.begin() + 16, again->MemConfig.Mem.begin() + 32), record2);
+    EXPECT_NE(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 32), before);
+}
+
+} // namespace
