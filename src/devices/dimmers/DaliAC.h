@@ -12,6 +12,7 @@
 
 class TZRF8Element;
 class TZRF8Object;
+class TDaliLamp;
 
 // Layout of memory 6.
 namespace DaliMem6 {
@@ -83,6 +84,8 @@ public:
     uint32_t ChangeAssignedGroup(int32_t MasterXConfig, uint32_t newGroupIndex, bool clearDirectCG);
     int32_t GetLocalIDbyAddr(int32_t aDaliAddr, bool asLocalID, bool onlyDDEnabled);
     int32_t GetNumOfKnownCG(bool onlyAssignedToLocal);
+    // Hands a bus slot its table entry (slots 0-63 gear, 64-79 groups); aIndex < 0: the lamp's own slot.
+    void LampMB2Sync(TDaliLamp *aLamp, int32_t aIndex);
 
     // ---- controller configuration ----
     int32_t GetACCfgValue(int32_t address, int32_t ByteCount, int32_t DefaultResult, uint32_t ResultMask) const;

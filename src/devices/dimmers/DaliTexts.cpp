@@ -512,10 +512,9 @@ int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value,
     case 165: {
         if (value > 255)
             return -2;
-        static const char *const times[] = {"(extended)", "1 (0.7s)",   "2 (1.0s)",   "3 (1.4s)",
-                                            "4 (2.0s)",   "5 (2.8s)",   "6 (4.0s)",   "7 (5.7s)",
-                                            "8 (8.0s)",   "9 (11.3s)",  "10 (16s)",   "11 (22.6s)",
-                                            "12 (32s)",   "13 (45.3s)", "14 (64s)",   "15 (90.5s)"};
+        static const char *const times[] = {
+            "(extended)", "1 (0.7s)",  "2 (1.0s)", "3 (1.4s)",   "4 (2.0s)", "5 (2.8s)",   "6 (4.0s)", "7 (5.7s)",
+            "8 (8.0s)",   "9 (11.3s)", "10 (16s)", "11 (22.6s)", "12 (32s)", "13 (45.3s)", "14 (64s)", "15 (90.5s)"};
         return found(-1, 165,
                      QStringLiteral("Time: ") + QString::fromLatin1(times[value >> 4]) +
                          QStringLiteral(" / rate: %1").arg(value & 15),
@@ -644,7 +643,7 @@ void DaliDrvMemDebugStr(const TZRF8Element *element, QString &text)
         text += QStringLiteral(";\r\n  >> DALIDIMM:");
         // Channel i's word lies at bytes 16 + 2i and 17 + 2i: list only the channels the image holds.
         for (int32_t i = 0; i < std::min<int32_t>(b[4], 8) && 18 + 2 * i <= n; ++i)
-            text += QStringLiteral("DD%1(0x").arg(i) + hex2(b[17 + 2 * i]) + hex2(b[16 + 2 * i]) +
-                    QStringLiteral("); ");
+            text +=
+                QStringLiteral("DD%1(0x").arg(i) + hex2(b[17 + 2 * i]) + hex2(b[16 + 2 * i]) + QStringLiteral("); ");
     }
 }

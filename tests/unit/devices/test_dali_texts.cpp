@@ -18,24 +18,24 @@ TEST(DaliVocabulary, AttributesOfFrames)
         uint32_t want;
     };
     const Case cases[] = {
-        {0xFF2A, 0, 0x46042AA1},                                        // broadcast SET MAX LEVEL
-        {0x0190, 0, 0x48010090},                                        // A0 QUERY STATUS
-        {0x0191, 0, Always | Short | Query | YesNo | 0x91},             // CONTROL GEAR PRESENT
-        {0x0480, 0, Always | Short | Dapc},                             // direct arc power
-        {0x8390, 0, Always | Group | Query | 0x90},                     // G1 QUERY STATUS
-        {0x0150, 0, Always | Short | Config | 80u << 8 | 176},          // REMOVE FROM SCENE 0
-        {0x0142, 0, Always | Short | UsesDtr | Config | 66u << 8 | 178}, // SET SCENE 2
-        {0x01B2, 0, Always | Short | Query | 66u << 8 | 178},           // QUERY SCENE LEVEL 2
-        {0x01A5, 0, Always | Short | Query | 46u << 8 | 165},           // FADE TIME/RATE
-        {0x01C5, 0, Always | Short | UsesDtr | Query},                  // READ MEMORY LOCATION
-        {0x0103, 0, Always | Short},                                    // STEP UP
-        {0xA500, 0, Always | Special | SpecialData | Config},           // INITIALISE
-        {0xA900, 0, Always | Special | Query | YesNo},                  // COMPARE
-        {0xA100, 0, Always | Special},                                  // TERMINATE
-        {0xCB00, 0, Always | Special},                                  // undefined
-        {0x01EE, 6, Always | Short | Query | AppExt | 227u << 8 | 238}, // DT6 QUERY DIMMING CURVE
-        {0x01E1, 0xFE, Always | Short | Config | AppExt | 251},         // mark: type 6
-        {0x01EE, 0xFD, Always | Short | AppExt},                        // mark: type 8
+        {0xFF2A, 0, 0x46042AA1},                                          // broadcast SET MAX LEVEL
+        {0x0190, 0, 0x48010090},                                          // A0 QUERY STATUS
+        {0x0191, 0, Always | Short | Query | YesNo | 0x91},               // CONTROL GEAR PRESENT
+        {0x0480, 0, Always | Short | Dapc},                               // direct arc power
+        {0x8390, 0, Always | Group | Query | 0x90},                       // G1 QUERY STATUS
+        {0x0150, 0, Always | Short | Config | 80u << 8 | 176},            // REMOVE FROM SCENE 0
+        {0x0142, 0, Always | Short | UsesDtr | Config | 66u << 8 | 178},  // SET SCENE 2
+        {0x01B2, 0, Always | Short | Query | 66u << 8 | 178},             // QUERY SCENE LEVEL 2
+        {0x01A5, 0, Always | Short | Query | 46u << 8 | 165},             // FADE TIME/RATE
+        {0x01C5, 0, Always | Short | UsesDtr | Query},                    // READ MEMORY LOCATION
+        {0x0103, 0, Always | Short},                                      // STEP UP
+        {0xA500, 0, Always | Special | SpecialData | Config},             // INITIALISE
+        {0xA900, 0, Always | Special | Query | YesNo},                    // COMPARE
+        {0xA100, 0, Always | Special},                                    // TERMINATE
+        {0xCB00, 0, Always | Special},                                    // undefined
+        {0x01EE, 6, Always | Short | Query | AppExt | 227u << 8 | 238},   // DT6 QUERY DIMMING CURVE
+        {0x01E1, 0xFE, Always | Short | Config | AppExt | 251},           // mark: type 6
+        {0x01EE, 0xFD, Always | Short | AppExt},                          // mark: type 8
         {0x0601EE, 0, Always | Short | Query | AppExt | 227u << 8 | 238}, // type in the frame
         {0x01F4, 6, Always | Short | Query | AppExt | YesNo | 0xF4},
     };
@@ -160,14 +160,19 @@ TEST(DaliVocabulary, DriverRecordDebugTextListsOnlyTheChannelsTheImageHolds)
     const QString head = QStringLiteral(">DALIDRV_VER:0605; 4xDDIMM; DSAvailable:[RCACHE][RCMB2];\r\n"
                                         " >> DaliState:[Pwr][Ready][On]; AS:0x00; RAS:0x41; RCacheType:2"
                                         "; DaliCFGM10-15:0x0A,0x0B,0x0C,0x0D,0x0E,0xFF;\r\n  >> DALIDIMM:");
-    EXPECT_EQ(text("2004060504090E0041020A0B0C0D0EFF" "80A081A182A283A3" "0000000000000000"),
+    EXPECT_EQ(text("2004060504090E0041020A0B0C0D0EFF"
+                   "80A081A182A283A3"
+                   "0000000000000000"),
               head + "DD0(0xA080); DD1(0xA181); DD2(0xA282); DD3(0xA383); ");
-    EXPECT_EQ(text("2004060504090E0041020A0B0C0D0EFF" "80A081A1"), head + "DD0(0xA080); DD1(0xA181); ");
-    const QString nine = text("2004060509090E0041020A0B0C0D0EFF" "80A081A182A283A384A485A586A687A7");
+    EXPECT_EQ(text("2004060504090E0041020A0B0C0D0EFF"
+                   "80A081A1"),
+              head + "DD0(0xA080); DD1(0xA181); ");
+    const QString nine = text("2004060509090E0041020A0B0C0D0EFF"
+                              "80A081A182A283A384A485A586A687A7");
     EXPECT_TRUE(nine.endsWith("DD6(0xA686); DD7(0xA787); ")) << qPrintable(nine);
-    EXPECT_EQ(text("2004060504090E0041020A0B0C0D0E"), ">");                  // 15 bytes
-    EXPECT_EQ(text("2104060504090E0041020A0B0C0D0EFF80A0"), ">");            // no record header
-    EXPECT_EQ(text("2004050004090E0041020A0B0C0D0EFF80A0"), ">");            // driver before 6.00
+    EXPECT_EQ(text("2004060504090E0041020A0B0C0D0E"), ">");                     // 15 bytes
+    EXPECT_EQ(text("2104060504090E0041020A0B0C0D0EFF80A0"), ">");               // no record header
+    EXPECT_EQ(text("2004050004090E0041020A0B0C0D0EFF80A0"), ">");               // driver before 6.00
     EXPECT_EQ(text("2004060500090E0041020A0B0C0D0EFF").endsWith("0xFF"), true); // no channels
 }
 

@@ -1,0 +1,153 @@
+// The DALI bus behind one radio device as the DALI windows see it: 81 slots (short addresses
+// A0-A63, groups G0-G15, broadcast), each a TDaliLamp, kept in the element's extra store and
+// compared with the controller's control-gear table in memory 6; and the channel to the device's
+// DALI driver: frames and driver commands written into the controller object's command buffer,
+// the 4-bit frame sequence, the hold times and the matching of the driver's replies. TDALISEARCH
+// is made by a DALI window and freed with it; it never sends anything itself, the command engine
+// carries the buffer out and brings the reply back into the object.
+#pragma once
+
+#include "base/DateTime.h"
+#include "devices/dimmers/DaliAC.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TZRF8Element;
+class TZRF8Object;
+
+// Slot states of a bus slot.
+namespace DaliSlot {
+constexpr int32_t Count = 81;
+constexpr int32_t Group0 = 64;
+constexpr int32_t Broadcast = 80;
+constexpr uint8_t Moved = 0xFF; // ShortAddr of a slot whose gear moved away, not yet written
+} // namespace DaliSlot
+
+// Bits of a slot's Values word.
+namespace DaliValue {
+constexpr uint32_t Valid = 0x10000;
+constexpr uint32_t NoAnswer = 0x20000;
+constexpr uint32_t Error = 0x40000;
+constexpr uint32_t ToRead = 0x100000;
+constexpr uint32_t ToWrite = 0x200000;
+} // namespace DaliValue
+
+class TDaliLamp {
+public:
+    int32_t index = 0;
+    uint8_t ShortAddr = 0;
+    uint8_t OldShortAddr = 0;
+    bool LockShort = false;
+    uint8_t ConfigState = 0;
+    int32_t BWDCollCount = 0;
+    bool NewLamp = false;
+    uint32_t GroupsRead = 0;
+    uint32_t Groups = 0;
+    bool ACHasMB2 = false;
+    uint16_t MB2CGConfig = 0;
+    QString Name;
+    std::array<uint32_t, 256> Values{};
+
+    explicit TDaliLamp(int32_t aIndex = 0);
+
+    static bool IsShortAddrByte(int32_t b) { return (b & 0x81) == 1; }
+    static int32_t Groups2Index(uint32_t mask, bool FirstIndex);
+    // The group mask (1 << group) of a controller record that assigns the gear to a group.
+    static uint32_t MB2CGC2Groups(uint16_t record);
+
+    int32_t State() const;
+    void clear();
+    void LampReset();
+    void LampDataMove(TDaliLamp *dstLamp, bool moveName, bool moveGroup, bool clearSrc);
+    void MB2Sync(uint16_t nMB2CGConfig, bool deviceHasMB2);
+    uint16_t MB2CGCNewData() const;
+    void ScanStarted();
+    void ScanPresent();
+    void ScanGroups(int32_t GrMask0700, int32_t GrMask1508);
+    void ScanFin();
+    int32_t StateAnalyse(bool wrNewState);
+    uint8_t GetActiveShortAddress() const;
+    int32_t GetDeviceType() const;
+    uint32_t GetGroups(bool aRead) const { return (aRead ? GroupsRead : Groups) >> 8; }
+    void SetName(const QString &nName);
+    QString GetName(bool withAddr, bool defName) const;
+    int32_t LoadDataFromElement(TZRF8Element *Prvek);
+    int32_t SaveDataToElement(TZRF8Element *Prvek) const;
+};
+
+class TDALISEARCH {
+public:
+    // ---- channel ----
+    TZRF8Element *Prvek = nullptr;
+    TZRF8Object *DaliACObject = nullptr;
+    uint16_t DaliDrvVersion = 0;
+    int32_t AState = 0;
+    uint32_t StateAge = 0;
+    bool ReadDimmObjRq = false;
+    QString LastRxSlaveState;
+    TDateTime LastRxTime = 0;
+    int32_t NewRqDaliCmd = -1;
+    std::array<int32_t, 5> DaliCmd{0, 0, 0xFF, 0xF0, 0};
+    uint16_t RCacheAvailable = 0;
+    uint8_t RCFWDMaxCount = 0;
+    bool Online = false;
+    int32_t AttemptsToCon = 0;
+    int32_t SearchAState = 0;
+    int32_t SearchINDEX = 0;
+    int32_t SearchSHORT = 0;
+    int32_t SearchCFG = 0;
+    int32_t RCType = 0; // current reply-cache type the driver reported
+    uint32_t RCFlash_FlashingState = 0;
+    QStringList Log; // command log lines (the window shows them)
+    bool LogEnabled = false;
+
+    // ---- bus ----
+    std::vector<TDaliLamp> Lamps;
+    bool LampsChanged = false;
+    uint8_t LampsValid = 0, LampsLost = 0, LampsChange = 0, LampsColission = 0;
+    uint64_t SearchPerVarChanged = 0;
+    TDALIAC DaliACMB2;
+
+    TDALISEARCH(TZRF8Element *element, bool online);
+
+    TZRF8Object *GetDaliACObject(bool onlyTypeDaliAC) const;
+    uint32_t SendDaliCmd(uint32_t cmd, bool pack);
+    uint32_t SendCmdExt(int32_t CmdLen, const std::array<uint32_t, 3> &Cmd);
+    void ResetLastCmd(int32_t n);
+    bool IsCmdFree() const;
+    bool Volny() const { return IsCmdFree(); }
+    void ReadDimmObjects();
+    void CheckCMDIState(bool clearAttempts);
+    void SetDrvParams(uint16_t version, uint16_t features);
+    void ReceiveProcess(bool newReply);
+    // The driver offers this reply-cache type (1 random-address search, 2 short-address scan,
+    // 3 forward batches, 4 flashing, 5 special records).
+    bool HasRCType(int32_t type) const;
+
+    // ---- bus operations ----
+    void MB2ToLamps();
+    void SetLampScanState();
+    void SetLampScanFin();
+    void LampQueryResult(int32_t slot, int32_t opcode, int32_t status, int32_t value);
+    bool SetClearPerVarChanged(int32_t index, int32_t nBoolState);
+    int32_t GetFirstPerVarChanged() const;
+    bool IsPerVarChanged() const { return SearchPerVarChanged != 0; }
+    int32_t GetFreeLampIndex(int32_t recommendedSA, int32_t ignoreSA) const;
+    int32_t GetLampSAState(int32_t slot) const;
+    void LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool moveName, bool moveGroup, bool clearSrc);
+    void LampWriteSAFin(int32_t slot);
+    int32_t LampConfigCmd(int32_t recIndex, uint32_t cmd);
+    void SaveLampsToElement();
+
+private:
+    void logLine(const QString &line);
+    void recordFrame(int32_t seq, int32_t addr, int32_t opcode);
+    void syncLamp(int32_t slot);
+};
+
+// The text of the controller state bytes (flags 95 in the DALI and setup windows).
+void DaliAcStateToStr(const TZRF8Object *obj, int32_t flags, QString &text);

@@ -1,0 +1,360 @@
+// The channel to the DALI driver (command buffer, frame sequence, hold times, reply matching, the
+// controller state text) and the bus model (slot records, the merge of a scan, address moves and
+// the lamp commands), on a DALI dimmer model without a window.
+#include "base/Services.h"
+#include "devices/dimmers/DaliSearch.h"
+#include "model/Element.h"
+#include "model/Object.h"
+#include "model/SubChannel.h"
+#include "unit/model_test_util.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A DALI dimmer: two dimmer objects and the controller object (type 8) whose state says driver
+// 6.x with the given feature mask; memory 6 with an empty 64-entry control-gear table.
+std::unique_ptr<TZRF8Element> Dimmer(int32_t controllerType = 8, uint8_t features = 0x01)
+{
+    auto e = std::make_unique<TZRF8Element>();
+    e->ID = 0x3A1200;
+    e->IDNum = e->ObjNum = 3;
+    e->CheckObjectCount(true, true, false);
+    e->ObjectOfIndex(0)->MemConfig = HexBytes("0480");
+    e->ObjectOfIndex(1)->MemConfig = HexBytes("0480");
+    TZRF8Object *ac = e->ObjectOfIndex(2);
+    ac->MemConfig = controllerType == 8 ? HexBytes("0880000000C0030200") : HexBytes("0480");
+    ac->MemState = TBytes{0x0E, 0x00, 0x06, features, 0x03, 0xC1, 0, 0, 0, 0, 0, 0, 0, 0};
+    ac->MemStateState = MemState::Read;
+    e->MemType6.Mem = TBytes(176, 0);
+    e->MemType6.Mem[DaliMem6::CGC] = 16;
+    e->MemType6.Mem[DaliMem6::CGC + 1] = 63;
+    e->MemType6.Length = 176;
+    e->MemType6.State = MemState::Read;
+    return e;
+}
+
+double holdMs(const TZRF8Element &e) { return (e.CMDIHoldTime - Clock().now()) * 86400000.0; }
+
+uint16_t gearEntry(const TZRF8Element &e, int32_t a)
+{
+    return uint16_t(e.MemType6.Mem[size_t(16 + 2 * a)] | e.MemType6.Mem[size_t(17 + 2 * a)] << 8);
+}
+
+TEST(DaliChannel, FramesCarryAFourBitSequence)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    ASSERT_EQ(ac, e->ObjectOfIndex(2));
+    s.DaliCmd[0] = 15;
+    EXPECT_EQ(s.SendDaliCmd(0x0100FF90, true), 0xFF90FF20u);
+    EXPECT_EQ(ac->CMD, HexBytes("04FE20FF90"));
+    EXPECT_EQ(ac->MemSlaveIndex, 0);
+    EXPECT_EQ(ac->MemStateState, 0x20);
+    EXPECT_EQ(s.SendDaliCmd(0x0100FF91, true), 0u); // the buffer is still full
+    for (int i = 0; i < 40; ++i) {
+        ac->CMD.clear();
+        const uint32_t w = s.SendDaliCmd(0x01000790, true);
+        EXPECT_GE(w & 0xFF, 0x20u);
+        EXPECT_LE(w & 0xFF, 0x2Fu);
+        EXPECT_EQ(uint32_t(ac->MemSlaveIndex), (w & 0x0F));
+    }
+}
+
+TEST(DaliChannel, DriverCommandsAndHoldTimes)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    s.AState = 3;
+    EXPECT_EQ(s.SendDaliCmd(0x410000, true), 0xFF000041u);
+    EXPECT_EQ(ac->CMD, HexBytes("04FE410000"));
+    EXPECT_EQ(ac->MemSlaveIndex, -1);
+    EXPECT_TRUE(s.ReadDimmObjRq);
+    EXPECT_NEAR(holdMs(*e), 1000, 200);
+    ac->CMD.clear();
+    s.ReadDimmObjRq = false;
+    s.SendDaliCmd(0x440000, true);
+    EXPECT_FALSE(s.ReadDimmObjRq);
+    EXPECT_NEAR(holdMs(*e), 5000, 200);
+    ac->CMD.clear();
+    EXPECT_EQ(s.SendDaliCmd(0xF100001F, false), 0xF100001Fu);
+    EXPECT_EQ(ac->CMD, HexBytes("05FE1F0000F1"));
+    ac->CMD.clear();
+    s.SendDaliCmd(0xFF000040, false);
+    s.ReadDimmObjects();
+    EXPECT_EQ(e->ObjectOfIndex(0)->MemStateState, MemState::ReadRequested);
+    EXPECT_FALSE(s.ReadDimmObjRq);
+}
+
+TEST(DaliChannel, ExtendedCommandsChooseTheirLength)
+{
+    auto e = Dimmer(8, 0x03); // reply cache and forward batches
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    EXPECT_EQ(s.SendCmdExt(-1, {0x030201E5, 0x07060504, 0x0B0A0908}), 0x030201E5u);
+    EXPECT_EQ(ac->CMD, HexBytes("0DFEE5010203040506070809" "0A0B"));
+    ac->CMD.clear();
+    s.SendCmdExt(-1, {0x1000001F, 0, 0});
+    EXPECT_EQ(ac->CMD, HexBytes("05FE1F000010"));
+    ac->CMD.clear();
+    s.SendCmdExt(-1, {0xFF00001F, 0, 0});
+    EXPECT_EQ(ac->CMD, HexBytes("04FE1F0000"));
+    ac->CMD.clear();
+    EXPECT_EQ(s.SendCmdExt(2, {0x1F, 0, 0}), 0u);
+    EXPECT_TRUE(ac->CMD.empty());
+}
+
+TEST(DaliChannel, OlderFirmwareSendsExtendedCommandsTwice)
+{
+    for (int32_t fw : {513, 514}) {
+        auto e = Dimmer(4);
+        e->FW2Ver = fw;
+        TDALISEARCH s(e.get(), true);
+        ASSERT_EQ(s.DaliACObject->DejTyp(true), 4);
+        s.DaliCmd[0] = 3;
+        EXPECT_EQ(s.SendDaliCmd(0x0100FFE5, true) & 0xFF, 0x24u);
+        EXPECT_EQ(s.DaliCmd[0], fw == 513 ? 5 : 4) << fw;
+    }
+}
+
+TEST(DaliChannel, RepliesMatchOnlyTheirFrame)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    s.DaliCmd[0] = 4;
+    s.SendDaliCmd(0x010007A0, true); // A3 QUERY ACTUAL LEVEL, sequence 5
+    ac->CMD.clear();
+
+    ac->MemSlaveState = HexBytes("06207F"); // stale sequence
+    s.ReceiveProcess(true);
+    EXPECT_EQ(s.DaliCmd[3], 0);
+    EXPECT_EQ(s.Lamps[3].Values[0xA0], 0u);
+    EXPECT_TRUE(ac->MemSlaveState.empty());
+
+    ac->MemSlaveState = HexBytes("25");
+    ac->MemSlaveState.resize(3);
+    s.ReceiveProcess(true);
+    EXPECT_EQ(ac->CMD, HexBytes("04FE050001")); // asks for the pending result at once
+    ac->CMD.clear();
+
+    ac->MemSlaveState = HexBytes("05207F");
+    s.ReceiveProcess(true);
+    EXPECT_EQ(s.DaliCmd[3], 0x20);
+    EXPECT_EQ(s.DaliCmd[4], 0x7F);
+    EXPECT_EQ(s.Lamps[3].Values[0xA0], 0x7Fu | DaliValue::Valid);
+
+    // A driver state reply and the controller state bytes.
+    s.AState = 4;
+    ac->MemSlaveState = HexBytes("410507");
+    s.ReceiveProcess(true);
+    EXPECT_EQ(s.SearchAState, 0xC1);
+    EXPECT_EQ(s.SearchINDEX, 5);
+    EXPECT_EQ(s.SearchSHORT, 7);
+    EXPECT_EQ(s.DaliDrvVersion, 0x0600);
+    EXPECT_EQ(s.RCFWDMaxCount, 56);
+}
+
+TEST(DaliChannel, ControllerStateText)
+{
+    TZRF8Object o;
+    o.MemConfig = HexBytes("0880");
+    o.MemState = HexBytes("0E00061B03C1" "0000000000000000");
+    QString t;
+    DaliAcStateToStr(&o, 95, t);
+    EXPECT_EQ(t, "DaliAc.State[]:\r\n"
+                 " 0E 00 06 1B 03 C1 00 00 00 00 00 00 00 00\r\n"
+                 "[DaliOn][DaliReady][DaliPwr] Drv:6,xx; DSA:0x1B\r\n"
+                 "DevSA:0x03(A1) [ACPresent] [ACActive]NoI:1\r\n"
+                 "CGERR: \r\n")
+        << qPrintable(t);
+    o.MemState = HexBytes("0E00061B03C1" "0500000000000080");
+    DaliAcStateToStr(&o, 0x40, t);
+    EXPECT_EQ(t, "CGERR: A0, A2, A63, \r\n");
+    DaliAcStateToStr(&o, 0x80, t);
+    EXPECT_EQ(t, "CGERR=0x8000000000000005");
+    DaliAcStateToStr(&o, 0x20, t);
+    EXPECT_TRUE(t.startsWith("CGERR0-7>> 1,0,1,0,0,0,0,0,\r\nCGERR8-15>> 0,")) << qPrintable(t);
+    o.MemState = HexBytes("1B02");
+    o.MemState.resize(14);
+    DaliAcStateToStr(&o, 0xFF, t); // no driver data: flags only
+    EXPECT_EQ(t, "DaliAc.State[]:\r\n 1B 02 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+                 "[DaliOn][DaliPwr][Overload]  AState=0x02");
+    o.MemConfig = HexBytes("0480");
+    DaliAcStateToStr(&o, 0xFF, t);
+    EXPECT_EQ(t, "DaliAc.State[]:\r\n");
+}
+
+TEST(DaliBusModel, SlotRecordsInTheExtraStore)
+{
+    auto e = Dimmer();
+    e->CfgPlus->SetValue(CfgPlusCode::DaliBallast0 - 5, 0x0300000B, QStringLiteral("Hall"));
+    e->CfgPlus->SetValue(CfgPlusCode::DaliBallast0 - 6, 0x3300010D, QStringLiteral("Desk\t #STATE=9906A0FEzz01"));
+    TDALISEARCH s(e.get(), false);
+    const TDaliLamp &a5 = s.Lamps[5];
+    EXPECT_EQ(a5.ShortAddr, 0x0B);
+    EXPECT_EQ(a5.Groups, 0u);
+    EXPECT_EQ(a5.Name, "Hall");
+    EXPECT_EQ(s.Lamps[6].Values[0x99], 0x06u | DaliValue::Valid);
+    EXPECT_EQ(s.Lamps[6].Values[0xA0], 0xFEu | DaliValue::Valid);
+    EXPECT_EQ(s.Lamps[6].Values[0x01], 0u); // the list stops at the first bad pair
+    EXPECT_EQ(s.Lamps[64].Groups, 0x100u);
+    EXPECT_EQ(s.Lamps[79].GroupsRead, 0x800000u);
+    EXPECT_EQ(s.Lamps[80].Groups, 0xFFFF00u);
+
+    TDaliLamp l(5);
+    l.ShortAddr = 0x0B;
+    l.Groups = l.GroupsRead = 0x100;
+    l.ConfigState = 3;
+    l.Values[0xA0] = 0xFE | DaliValue::Valid;
+    l.Values[0x99] = 0x06 | DaliValue::Valid;
+    l.Name = QStringLiteral("Lamp");
+    EXPECT_EQ(l.SaveDataToElement(e.get()), 0);
+    EXPECT_EQ(e->CfgPlus->GetValue(CfgPlusCode::DaliBallast0 - 5), 0x3300010B);
+    EXPECT_EQ(e->CfgPlus->GetText(CfgPlusCode::DaliBallast0 - 5), "Lamp\t #STATE=9906A0FE");
+    l.ShortAddr = 0;
+    EXPECT_EQ(l.SaveDataToElement(e.get()), -1);
+    EXPECT_FALSE(e->CfgPlus->CodeExists(CfgPlusCode::DaliBallast0 - 5));
+}
+
+TEST(DaliBusModel, ScanMergesWithTheKeptLamps)
+{
+    auto e = Dimmer();
+    e->CfgPlus->SetValue(CfgPlusCode::DaliBallast0 - 2, 0x33000105, QStringLiteral("kept"));
+    e->CfgPlus->SetValue(CfgPlusCode::DaliBallast0 - 4, 0x33000009, QStringLiteral("gone"));
+    e->MemType6.Mem[16 + 4] = 0x81; // the controller has A2 in group 0
+    e->MemType6.Mem[16 + 8] = 0x80;
+    TDALISEARCH s(e.get(), true);
+    s.SetLampScanState();
+    EXPECT_EQ(s.Lamps[2].ConfigState, 7);
+    EXPECT_EQ(s.Lamps[4].ConfigState, 7);
+    for (int32_t slot : {2, 6}) {
+        s.LampQueryResult(slot, 0x91, 0x20, 0xFF);
+        EXPECT_EQ(s.Lamps[size_t(slot)].ConfigState, 6);
+    }
+    s.LampQueryResult(2, 0xC0, 0x20, 0x01);
+    s.LampQueryResult(2, 0xC1, 0x20, 0x00);
+    s.LampQueryResult(6, 0xC0, 0x20, 0x04);
+    s.LampQueryResult(6, 0xC1, 0x20, 0x00);
+    s.SetLampScanFin();
+    EXPECT_EQ(s.Lamps[2].ConfigState, 3);
+    EXPECT_EQ(s.Lamps[4].ConfigState, 1);
+    EXPECT_EQ(s.Lamps[6].ConfigState, 3);
+    EXPECT_TRUE(s.Lamps[6].NewLamp);
+    EXPECT_EQ(s.Lamps[6].Groups, 0x400u);
+    EXPECT_EQ(gearEntry(*e, 6), 0x85);
+    EXPECT_EQ(s.Lamps[6].MB2CGConfig, 0x85);
+    EXPECT_EQ(s.LampsLost, 1);
+}
+
+TEST(DaliBusModel, QueryResultsAndTheirLinkedCommands)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    TDaliLamp &l = s.Lamps[9];
+    l.Values[42] = 0xF0 | DaliValue::ToWrite;
+    s.LampQueryResult(9, 0xA1, 0x20, 0xFE); // QUERY MAX LEVEL answers SET MAX LEVEL's value
+    EXPECT_EQ(l.Values[0xA1], 0xFEu | DaliValue::Valid);
+    EXPECT_EQ(l.Values[42], 0xF0u);
+    s.LampQueryResult(9, 0xA1, 0x80, 0);
+    EXPECT_EQ(l.Values[0xA1], 0xFEu | DaliValue::Error);
+    EXPECT_EQ(l.BWDCollCount, 1);
+    s.LampQueryResult(9, 0x91, 0x10, 0);
+    EXPECT_EQ(l.Values[0x91], DaliValue::NoAnswer);
+    l.Values[0xE2] = DaliValue::ToRead;
+    s.LampQueryResult(9, 0x99, 0x20, 8);
+    EXPECT_EQ(l.Values[0xE2], 0u);
+    s.SetClearPerVarChanged(9, 1);
+    s.LampQueryResult(9, 0x22, 0x10, 0);
+    EXPECT_FALSE(s.IsPerVarChanged());
+}
+
+class DaliMoves : public ::testing::Test {
+protected:
+    std::unique_ptr<TZRF8Element> e = Dimmer();
+    std::unique_ptr<TDALISEARCH> s;
+
+    void present(int32_t slot, const char *name, uint32_t groups = 0)
+    {
+        TDaliLamp &l = s->Lamps[size_t(slot)];
+        l.ShortAddr = uint8_t(2 * slot + 1);
+        l.ConfigState = 3;
+        l.Groups = l.GroupsRead = groups;
+        l.Name = QString::fromLatin1(name);
+    }
+    void SetUp() override { s = std::make_unique<TDALISEARCH>(e.get(), true); }
+};
+
+TEST_F(DaliMoves, MoveOntoAFreeAddress)
+{
+    present(5, "five");
+    s->LampConfigCmd(5, 0x0400000F);
+    EXPECT_EQ(s->Lamps[7].ShortAddr, 0x0F);
+    EXPECT_EQ(s->Lamps[7].OldShortAddr, 0x0B);
+    EXPECT_EQ(s->Lamps[7].Name, "five");
+    EXPECT_EQ(s->Lamps[5].ShortAddr, 0xFF);
+    EXPECT_EQ(s->GetLampSAState(7), 2);
+    EXPECT_EQ(s->GetLampSAState(5), 4);
+    s->LampWriteSAFin(7);
+    EXPECT_EQ(s->Lamps[5].ShortAddr, 0);
+    EXPECT_EQ(s->GetLampSAState(7), 0);
+    EXPECT_EQ(s->GetFirstPerVarChanged(), 7);
+}
+
+TEST_F(DaliMoves, OccupantMovesAsideFirst)
+{
+    present(5, "five");
+    present(7, "seven");
+    present(0, "zero");
+    s->LampConfigCmd(5, 0x04000F0F); // recommended A7 itself: never taken
+    EXPECT_EQ(s->Lamps[1].Name, "seven");
+    EXPECT_EQ(s->Lamps[1].OldShortAddr, 0x0F);
+    EXPECT_EQ(s->Lamps[7].Name, "five");
+    EXPECT_EQ(s->GetLampSAState(7), 3);
+    EXPECT_EQ(s->GetLampSAState(1), 2);
+    EXPECT_EQ(s->GetLampSAState(5), 4);
+}
+
+TEST_F(DaliMoves, MoveOntoAnOccupiedAddressIsRefusedWithoutAFreeSlot)
+{
+    for (int32_t i = 0; i < 64; ++i)
+        present(i, i == 7 ? "seven" : "x", 0x100);
+    s->LampConfigCmd(5, 0x0400000F);
+    EXPECT_EQ(s->Lamps[7].Name, "seven");
+    EXPECT_EQ(s->Lamps[7].ShortAddr, 0x0F);
+    EXPECT_EQ(s->Lamps[5].ShortAddr, 0x0B);
+    EXPECT_EQ(s->Lamps[7].Groups, 0x100u);
+}
+
+TEST_F(DaliMoves, GroupCommandsKeepTheRecordFlags)
+{
+    present(3, "three", 0x200);
+    e->MemType6.Mem[16 + 6] = 0xC3; // locked, member of group 1
+    s->MB2ToLamps();
+    s->LampConfigCmd(3, 0x02000800); // wanted: group 3
+    EXPECT_EQ(gearEntry(*e, 3), 0xC7);
+    EXPECT_EQ(s->Lamps[3].Groups, 0x800u);
+    EXPECT_EQ(s->Lamps[3].ConfigState, 4); // the gear still reports group 1
+    s->LampConfigCmd(3, 0x03000082);       // adopt the gear's groups
+    EXPECT_EQ(gearEntry(*e, 3), 0xC3);
+    EXPECT_EQ(s->Lamps[3].ConfigState, 3);
+}
+
+TEST_F(DaliMoves, EraseOnlyLampsThatAreNotPresent)
+{
+    present(3, "three");
+    s->Lamps[4].ConfigState = 1;
+    s->Lamps[4].Name = QStringLiteral("lost");
+    e->MemType6.Mem[16 + 8] = 0x80;
+    s->LampConfigCmd(3, 0x01000000);
+    EXPECT_EQ(s->Lamps[3].Name, "three");
+    s->LampConfigCmd(4, 0x01000000);
+    EXPECT_EQ(s->Lamps[4].ConfigState, 0);
+    EXPECT_TRUE(s->Lamps[4].Name.isEmpty());
+    EXPECT_EQ(gearEntry(*e, 4), 0);
+}
+
+} // namespace
