@@ -1,1 +1,1 @@
-// Compiles the precompiled header the test binaries share; it has no code of its own.
+// Compiles a precompiled header that a group of targets shares; it has no code of its own.
