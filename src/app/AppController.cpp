@@ -20,6 +20,7 @@
 #include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSetup.h"
+#include "devices/dimmers/DaliFlashCfg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -169,6 +170,9 @@ void TAppController::LoadSettings()
     Settings.Load(ini);
     AppSetup.AccessToInternet = Settings.AccessToInternet;
     TZRF8ProjectFile::AppIniLoad(ini, QStringLiteral("AppSetup"));
+    // After the developer switches are known: they decide the flashing lock flags.
+    DaliFlashCfgLoadStr(Settings.FlashingCfg);
+    DaliFlashCfgSetCurrent(DaliFlashStartDefault.w0, DaliFlashStartDefault.w1);
     k_.Kom().SetSetupString(Settings.ComDrvSetup);
     k_.Kom().DrvSetupHistory = Settings.ComDrvSetupHistory;
     k_.Sniffer().SetCFGI(Settings.CFGI);
@@ -188,6 +192,7 @@ bool TAppController::SaveSettings()
     Settings.ComDrvSetup = k_.Kom().GetSetupString();
     Settings.ComDrvSetupHistory = k_.Kom().DrvSetupHistory.mid(0, SETUP_HISTORY_COUNT);
     Settings.CFGI = k_.Sniffer().StoredCFGI();
+    Settings.FlashingCfg = DaliFlashCfgSaveStr();
     TIniFile ini(iniPath_);
     Settings.Save(ini);
     TZRF8ProjectFile::AppIniSave(ini, QStringLiteral("AppSetup"));

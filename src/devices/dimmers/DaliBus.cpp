@@ -471,8 +471,7 @@ int32_t TDALISEARCH::GetLampSAState(int32_t slot) const
     return l.ShortAddr == DaliSlot::Moved ? 4 : -1;
 }
 
-void TDALISEARCH::LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool moveName, bool moveGroup,
-                               bool clearSrc)
+void TDALISEARCH::LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool moveName, bool moveGroup, bool clearSrc)
 {
     if (srcLampIndex < 0 || srcLampIndex >= DaliSlot::Group0)
         return;

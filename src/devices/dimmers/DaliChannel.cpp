@@ -190,7 +190,7 @@ void TDALISEARCH::ReadDimmObjects()
 void TDALISEARCH::CheckCMDIState(bool clearAttempts)
 {
     if (!Prvek || !(Prvek->CMDIState == stCMDILost || Prvek->CMDIState == stCMDIDeviceLock ||
-                     Prvek->CMDIState == stCMDIActiveMenu || Prvek->CMDIState == stCMDIBadPass))
+                    Prvek->CMDIState == stCMDIActiveMenu || Prvek->CMDIState == stCMDIBadPass))
         return;
     Prvek->CMDIState = stCMDIOff;
     if (DaliACObject) {
@@ -262,7 +262,8 @@ void TDALISEARCH::ReceiveProcess(bool newReply)
                 if ((a & 0x81) == 1) {
                     LampQueryResult((a >> 1) & 0x3F, DaliCmd[2], status, value);
                 } else if ((a & 0xE1) == 0x81 || a == 0xFF) {
-                    TDaliLamp &l = Lamps[size_t(a == 0xFF ? DaliSlot::Broadcast : DaliSlot::Group0 + ((a >> 1) & 0x0F))];
+                    TDaliLamp &l =
+                        Lamps[size_t(a == 0xFF ? DaliSlot::Broadcast : DaliSlot::Group0 + ((a >> 1) & 0x0F))];
                     uint32_t &w = l.Values[size_t(DaliCmd[2] & 0xFF)];
                     if (status == 0x20)
                         w = uint32_t(value) + DaliValue::Valid;

@@ -10,6 +10,7 @@
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "devices/dimmers/DaliFlashCfg.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,8 +261,13 @@ TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
         ini.WriteInteger("Setup", "CFGI", 23);
         ini.WriteString("AppSetup", "AccessToInternet", "NO");
         ini.WriteString("RecentFiles", "RecFile01", "/p/x.k5c");
+        ini.WriteString("DALIConfig", "FlashingCfg", "05C1000213880302");
     }
     c_->LoadSettings();
+    // The stored flashing history, behind the start default that every start puts first.
+    EXPECT_EQ(DaliFlashCfgWord0(), 0x0AC10003u);
+    EXPECT_EQ(DaliFlashingCfg().history[1].w0, 0x05C10002u);
+    DaliFlashCfgSetCurrent(0x03C10001, 0x07D00302);
     EXPECT_EQ(k_->Kom().GetSetupString(), "TCP 127.0.0.1:9600");
     EXPECT_EQ(k_->Kom().DrvSetupHistory, (QStringList{"TCP 127.0.0.1:9600", "COM /dev/ttyUSB0"}));
     EXPECT_EQ(k_->Sniffer().StoredCFGI(), 23);
@@ -279,6 +285,7 @@ TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
     EXPECT_EQ(ini.ReadString("AppSetup", "Language", ""), "EN *");
     EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), "/p/x.k5c");
     EXPECT_FALSE(ini.ReadString("Service", "Password", "").isEmpty());
+    EXPECT_TRUE(ini.ReadString("DALIConfig", "FlashingCfg", "").startsWith("03C1000107D003020AC1000305DC0301"));
     AppSetup.Language = 0;
     AppSetup.AccessToInternet.clear();
 }

@@ -95,7 +95,8 @@ TEST(DaliChannel, ExtendedCommandsChooseTheirLength)
     TDALISEARCH s(e.get(), true);
     TZRF8Object *ac = s.DaliACObject;
     EXPECT_EQ(s.SendCmdExt(-1, {0x030201E5, 0x07060504, 0x0B0A0908}), 0x030201E5u);
-    EXPECT_EQ(ac->CMD, HexBytes("0DFEE5010203040506070809" "0A0B"));
+    EXPECT_EQ(ac->CMD, HexBytes("0DFEE5010203040506070809"
+                                "0A0B"));
     ac->CMD.clear();
     s.SendCmdExt(-1, {0x1000001F, 0, 0});
     EXPECT_EQ(ac->CMD, HexBytes("05FE1F000010"));
@@ -162,7 +163,8 @@ TEST(DaliChannel, ControllerStateText)
 {
     TZRF8Object o;
     o.MemConfig = HexBytes("0880");
-    o.MemState = HexBytes("0E00061B03C1" "0000000000000000");
+    o.MemState = HexBytes("0E00061B03C1"
+                          "0000000000000000");
     QString t;
     DaliAcStateToStr(&o, 95, t);
     EXPECT_EQ(t, "DaliAc.State[]:\r\n"
@@ -171,7 +173,8 @@ TEST(DaliChannel, ControllerStateText)
                  "DevSA:0x03(A1) [ACPresent] [ACActive]NoI:1\r\n"
                  "CGERR: \r\n")
         << qPrintable(t);
-    o.MemState = HexBytes("0E00061B03C1" "0500000000000080");
+    o.MemState = HexBytes("0E00061B03C1"
+                          "0500000000000080");
     DaliAcStateToStr(&o, 0x40, t);
     EXPECT_EQ(t, "CGERR: A0, A2, A63, \r\n");
     DaliAcStateToStr(&o, 0x80, t);

@@ -143,7 +143,8 @@ void TRelayDesignSetupForm::ConnectControls()
                     model_->SwitchOutput(i, on);
                     StartStatePoll();
                 }));
-        connect(Box("PwrOnRele", i), &QCheckBox::clicked, this, edited([this, i](bool on) { model_->SetPwrOn(i, on); }));
+        connect(Box("PwrOnRele", i), &QCheckBox::clicked, this,
+                edited([this, i](bool on) { model_->SetPwrOn(i, on); }));
         connect(Box("TxRele", i), &QCheckBox::clicked, this, edited([this, i](bool on) { model_->SetTxState(i, on); }));
         connect(Box("OutReleBox", i), &QCheckBox::clicked, this,
                 edited([this, i](bool on) { model_->SetRecordOutput(i, on); }));

@@ -110,17 +110,16 @@ void TTCntSetupForm::SetTexts()
     ui_->ReadAllStateButton->setToolTip(T("State/ReadBtnHint"));
 
     // Presets: their texts name the ratio and unit they set.
-    const QString electrical = Fill(T("T2CNT/Config/PresetElectrical"), {Counter::MultiplierText(-1000.0f),
-                                                                          UnitCodeToStr(0x34, 3)}) +
-                               QStringLiteral(" - ") + T("T2CNT/Config/TwoTariffs");
-    const QStringList presetTexts = {T("ObjData/Config/ProtocolCS"),
-                                     T("ObjData/Config/ProtocolFactory"),
-                                     T("T2CNT/Config/Preset01"),
-                                     electrical,
-                                     Fill(T("T2CNT/Config/PresetWater"), {Counter::MultiplierText(-4.0f),
-                                                                          UnitCodeToStr(0x15, 3)}),
-                                     Fill(T("T2CNT/Config/PresetWater"), {Counter::MultiplierText(-4000.0f),
-                                                                          UnitCodeToStr(0x16, 3)})};
+    const QString electrical =
+        Fill(T("T2CNT/Config/PresetElectrical"), {Counter::MultiplierText(-1000.0f), UnitCodeToStr(0x34, 3)}) +
+        QStringLiteral(" - ") + T("T2CNT/Config/TwoTariffs");
+    const QStringList presetTexts = {
+        T("ObjData/Config/ProtocolCS"),
+        T("ObjData/Config/ProtocolFactory"),
+        T("T2CNT/Config/Preset01"),
+        electrical,
+        Fill(T("T2CNT/Config/PresetWater"), {Counter::MultiplierText(-4.0f), UnitCodeToStr(0x15, 3)}),
+        Fill(T("T2CNT/Config/PresetWater"), {Counter::MultiplierText(-4000.0f), UnitCodeToStr(0x16, 3)})};
     const auto &presets = TTCntSetupModel::Presets();
     for (size_t k = 0; k < presets.size() && k < size_t(presetTexts.size()); ++k)
         ui_->TemplateCombo->addItem(presetTexts[qsizetype(k)], presets[k].Value);
@@ -205,7 +204,8 @@ void TTCntSetupForm::BuildObject(int32_t i)
     const QString dp = QString(DecimalSeparator());
     c.Transmission->addItem(T("Base/Config/TxDisabled"), 0);
     const QString spacing = T("Base/Config/TxSpacingWitRepeat");
-    c.Transmission->addItem(Fill(spacing, {QStringLiteral("7") + dp + QStringLiteral("5 s"), QStringLiteral("75 s")}), 16);
+    c.Transmission->addItem(Fill(spacing, {QStringLiteral("7") + dp + QStringLiteral("5 s"), QStringLiteral("75 s")}),
+                            16);
     c.Transmission->addItem(Fill(spacing, {QStringLiteral("15 s"), QStringLiteral("150 s")}), 80);
     c.Transmission->addItem(Fill(spacing, {QStringLiteral("30 s"), QStringLiteral("5 min")}), 144);
     c.Transmission->addItem(Fill(spacing, {QStringLiteral("1 min"), QStringLiteral("10 min")}), 208);
@@ -307,7 +307,8 @@ void TTCntSetupForm::ConnectControls()
     connect(ui_->PageControl, &QTabWidget::currentChanged, this, [this] { Changed(); });
     for (int32_t i = 0; i < Counter::Objects; ++i) {
         TObjControls &c = obj_[size_t(i)];
-        connect(c.Name, &QLineEdit::textEdited, this, edited([this, i](const QString &s) { model_->SetChannelName(i, s); }));
+        connect(c.Name, &QLineEdit::textEdited, this,
+                edited([this, i](const QString &s) { model_->SetChannelName(i, s); }));
         auto value = [](QComboBox *cb, int index) { return cb->itemData(index).toInt(); };
         connect(c.Mode, &QComboBox::activated, this,
                 edited([this, i, c, value](int k) { model_->SetModeValue(i, value(c.Mode, k)); }));
@@ -461,7 +462,8 @@ void TTCntSetupForm::updateWidgets()
 void TTCntSetupForm::SetCountClick(int32_t i)
 {
     QString text = model_->CountPromptText(i);
-    if (!InputQuery || !InputQuery(T("Counter/Config/ChangeCountValue"), T("Counter/Config/ChangeCountValueInput"), text))
+    if (!InputQuery ||
+        !InputQuery(T("Counter/Config/ChangeCountValue"), T("Counter/Config/ChangeCountValueInput"), text))
         return;
     bool ok = false;
     const qulonglong n = text.trimmed().toULongLong(&ok, 10);
@@ -479,7 +481,8 @@ void TTCntSetupForm::SetCountClick(int32_t i)
 void TTCntSetupForm::SetQuantityClick(int32_t i)
 {
     QString text = model_->QuantityPromptText(i);
-    if (!InputQuery || !InputQuery(T("Counter/Config/ChangeCountValue"), T("Counter/Config/ChangeCountAnalogInput"), text))
+    if (!InputQuery ||
+        !InputQuery(T("Counter/Config/ChangeCountValue"), T("Counter/Config/ChangeCountAnalogInput"), text))
         return;
     const std::optional<uint32_t> n = model_->CountForQuantity(i, text);
     if (!n) {
