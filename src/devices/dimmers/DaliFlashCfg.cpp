@@ -166,8 +166,7 @@ QString DaliFlashCfgFieldToStr(int32_t field, int32_t value)
         static const char *const low[] = {"-,", "0->LOCK,", "x->LOCK,", "?,"};
         static const char *const high[] = {"-", "LOCK->0,", "x->0,", "?,"};
         return QStringLiteral("0x") + QStringLiteral("%1").arg(value & 63, 2, 16, QLatin1Char('0')).toUpper() +
-               QStringLiteral(": ") +
-               QString::fromLatin1(low[value & 3]) + QString::fromLatin1(high[(value >> 2) & 3]);
+               QStringLiteral(": ") + QString::fromLatin1(low[value & 3]) + QString::fromLatin1(high[(value >> 2) & 3]);
     }
     default:
         return QString();

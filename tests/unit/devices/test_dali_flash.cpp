@@ -52,7 +52,9 @@ TEST_F(DaliFlash, MakingAnEntryCurrentMovesItToTheFront)
 {
     QString text;
     for (uint32_t i = 1; i <= 11; ++i)
-        text += QStringLiteral("%1%2").arg(0x01C10000u + i, 8, 16, QLatin1Char('0')).arg(0x03E80302u, 8, 16, QLatin1Char('0'));
+        text += QStringLiteral("%1%2")
+                    .arg(0x01C10000u + i, 8, 16, QLatin1Char('0'))
+                    .arg(0x03E80302u, 8, 16, QLatin1Char('0'));
     DaliFlashCfgLoadStr(text);
     DaliFlashCfgSelect(5);
     DaliFlashCfgToFront();
@@ -60,7 +62,7 @@ TEST_F(DaliFlash, MakingAnEntryCurrentMovesItToTheFront)
     for (uint32_t i = 1; i <= 5; ++i)
         EXPECT_EQ(DaliFlashingCfg().history[i].w0, 0x01C10000u + i);
     EXPECT_EQ(DaliFlashingCfg().history[10].w0, 0x01C1000Bu); // nothing lost
-    DaliFlashCfgSetCurrent(0x02C10003, 0x03E80301);                // a new pair: the oldest drops out
+    DaliFlashCfgSetCurrent(0x02C10003, 0x03E80301);           // a new pair: the oldest drops out
     EXPECT_EQ(DaliFlashingCfg().history[1].w0, 0x01C10006u);
     EXPECT_EQ(DaliFlashingCfg().history[10].w0, 0x01C1000Au);
     DaliFlashCfgSelect(11); // ignored
