@@ -4,6 +4,7 @@
 #include "radio/RadioKeys.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace sim {
@@ -516,6 +517,75 @@ uint32_t SimSessionDevice::LastDiagLogCommand() const
     return lastDiagCommand_;
 }
 
+namespace {
+
+int64_t SteadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A pulse relay's pulse command: C7 00 00 width 00 delay (tenths of a second).
+bool IsPulseCommand(const Bytes &p) { return p.size() == 6 && p[0] == 0xC7; }
+
+// A pulse counter object (object type 0x55); it counts in modes 4-15 (configuration byte 2
+// bits 5-2).
+bool IsCounter(const SimObject &o) { return !o.config.empty() && o.config[0] == 0x55; }
+bool Counts(const SimObject &o) { return o.config.size() >= 3 && ((o.config[2] >> 2) & 0x0F) >= 4; }
+
+// The counter's set command: C0 00, the count big-endian, then the four bytes inverted.
+bool CounterSet(const Bytes &p, uint32_t &count)
+{
+    if (p.size() != 10 || p[0] != 0xC0 || p[1] != 0x00)
+        return false;
+    count = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (uint8_t(p[size_t(2 + i)] ^ 0xFF) != p[size_t(6 + i)])
+            return false;
+        count = (count << 8) | p[size_t(2 + i)];
+    }
+    return true;
+}
+
+// The state a read answers: a pulse relay channel on during its pulse (byte 0 bit 0, byte 1 the
+// tenths of a second still to go), a counter with its count moving on by one each second while it counts.
+Bytes LiveState(SimObject &o)
+{
+    const int64_t now = SteadyMs();
+    if (o.pulseOn >= 0) {
+        Bytes s = o.state;
+        if (s.size() < 4)
+            s.resize(4, 0);
+        const bool on = now >= o.pulseOn && now < o.pulseOff;
+        s[0] = uint8_t((s[0] & ~1) | (on ? 1 : 0));
+        s[1] = on ? uint8_t(std::min<int64_t>((o.pulseOff - now + 99) / 100, 255)) : 0;
+        return s;
+    }
+    if (IsCounter(o)) {
+        if (o.countSince < 0) {
+            o.countSince = now;
+            if (o.state.size() >= 10)
+                o.count = (uint32_t(o.state[6]) << 24) | (uint32_t(o.state[7]) << 16) | (uint32_t(o.state[8]) << 8) |
+                          o.state[9];
+        }
+        const uint32_t count = o.count + (Counts(o) ? uint32_t((now - o.countSince) / 1000) : 0);
+        const uint8_t unit = o.config.size() >= 8 ? o.config[7] : 0;
+        return {uint8_t(Counts(o) ? 0x44 : 0x04),
+                uint8_t(count >> 24),
+                uint8_t(count >> 16),
+                uint8_t(count >> 8),
+                uint8_t(count),
+                unit,
+                uint8_t(count >> 24),
+                uint8_t(count >> 16),
+                uint8_t(count >> 8),
+                uint8_t(count)};
+    }
+    return o.state;
+}
+
+} // namespace
+
 Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &status)
 {
     auto it = objs_.find(obj & 0x3F);
@@ -533,9 +603,23 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return r;
     };
     if (c <= 0x3F) {
-        if (len > 0)
+        uint32_t count = 0;
+        if (len > 0 && IsPulseCommand(p)) {
+            // A test pulse: on after the delay, off after the width.
+            const int64_t now = SteadyMs();
+            o.pulseOn = now + 100 * int64_t(p[5]);
+            o.pulseOff = o.pulseOn + 100 * int64_t(std::max<uint8_t>(p[3], 1));
+        } else if (len > 0 && IsCounter(o)) {
+            if (!CounterSet(p, count)) {
+                status = kNotSupported;
+                return {};
+            }
+            o.count = count;
+            o.countSince = SteadyMs();
+        } else if (len > 0) {
             o.state = p; // a state command: the new state is its data
-        return withLen(0x00, o.state);
+        }
+        return withLen(0x00, LiveState(o));
     }
     if (c >= 0x80 && c <= 0xBF) {
         if (len > 0)

@@ -31,6 +31,11 @@ struct SimObject {
     int sceneSize = 0;            // bytes per scene value (0: no scenes)
     std::array<Bytes, 16> scenes; // scene values, sceneSize bytes each
     int priority = -1;            // priority value, -1: none
+    // A pulse relay channel's test pulse (steady-clock ms; -1 none): on from pulseOn to pulseOff.
+    int64_t pulseOn = -1, pulseOff = -1;
+    // A pulse counter object's count and when it was last set (steady-clock ms; -1 not yet).
+    uint32_t count = 0;
+    int64_t countSince = -1;
 };
 
 // One memory of a simulated device.

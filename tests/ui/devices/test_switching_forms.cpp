@@ -8,6 +8,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devconfig/DeviceWindows.h"
+#include "devices/actuators/ui/RPulseSetupForm.h"
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/sensors/ui/TCntSetupForm.h"
 #include "model/Object.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,13 +251,44 @@ TEST_F(SwitchingFormsTest, CounterSetupFitsInBothLanguagesAndSetsTheCount)
     EXPECT_EQ(counter->ObjectOfIndex(0)->MemConfig, HexState("55D4D500007AC4000C"));
 }
 
+TEST_F(SwitchingFormsTest, PulseRelaySetupFitsInBothLanguagesAndTakesTypedWidths)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto pulse = Make(0x2C0A20, "Gate");
+        TRPulseSetupForm form(pulse.get(), true);
+        form.show();
+        auto *width = W<QLineEdit>(form, "Ch1TimeEdit");
+        EXPECT_EQ(width->text(), QStringLiteral("1.0"));
+        width->setText(QStringLiteral("0.55"));
+        emit width->textEdited(width->text());
+        EXPECT_TRUE(form.ProcessTimer()->isActive());
+        emit width->editingFinished();
+        EXPECT_EQ(width->text(), QStringLiteral("0.6"));
+        EXPECT_EQ(form.Model().Width(0), 6);
+        W<QToolButton>(form, "Ch2DelaySpinUp")->click();
+        EXPECT_EQ(W<QLineEdit>(form, "Ch2DelayEdit")->text(), QStringLiteral("0.1"));
+        EXPECT_TRUE(W<QPushButton>(form, "StateCh1TestBtn")->isEnabled());
+        Check(form, "pulse relay setup");
+    }
+    // Offline: no test pulse and no reading.
+    auto pulse = Make(0x2C0A20, "Gate");
+    TRPulseSetupForm offline(pulse.get(), false);
+    offline.show();
+    EXPECT_FALSE(W<QPushButton>(offline, "StateCh1TestBtn")->isEnabled());
+    EXPECT_FALSE(W<QPushButton>(offline, "ReadAllStateButton")->isEnabled());
+    W<QPushButton>(offline, "CancelButton")->click();
+    EXPECT_EQ(pulse->ObjectOfIndex(0)->MemStateState, MemState::Read);
+}
+
 TEST(SwitchingWindowsWiring, StartUpInstallsTheWindows)
 {
     TFixtureKeysScope keys;
     TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt;
     SetPrompt(&prompt);
-    const char *setups[] = {"TRelayDesignSetupForm", "TTCntSetupForm"};
+    const char *setups[] = {"TRelayDesignSetupForm", "TTCntSetupForm", "TRPulseSetupForm"};
     {
         TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
         ASSERT_EQ(run.ExitCode(), 0);

@@ -7,7 +7,9 @@
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devices/actuators/ui/RPulseSetupForm.h"
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
+#include "devices/sensors/ui/TCntSetupForm.h"
 #include "engine/CommandEngine.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
@@ -21,11 +23,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int32_t kDesignRelay = 0x300A10;
+constexpr int32_t kPulseRelay = 0x2C0A20;
+constexpr int32_t kCounter = 0x8D0A30;
 
 template <typename T>
 T *W(QWidget &w, const char *name)
@@ -76,8 +81,14 @@ protected:
     }
     bool Settled(TZRF8Element *e) const
     {
-        return !k_->Engine().GetLastPrvek() && e->MemBase.State == MemState::Read &&
-               e->MemConfig.State == MemState::Read && e->MemOBJName.State == MemState::Read;
+        if (k_->Engine().GetLastPrvek() || e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
+            return false;
+        if (e->MemConfig.Length > 0 && e->MemConfig.State != MemState::Read)
+            return false;
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            if (o->MemConfigState != MemState::Read)
+                return false;
+        return true;
     }
     // Connects and reads one device: base, configuration and names.
     TZRF8Element *ConnectAndRead(int32_t id)
@@ -157,6 +168,100 @@ TEST_F(SwitchingWindowsSim, DesignRelayButtonFunctionWrittenToConfigurationMemor
     EXPECT_EQ(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 16), record1);
     EXPECT_EQ(TBytes(again->MemConfig.Mem.begin() + 16, again->MemConfig.Mem.begin() + 32), record2);
     EXPECT_NE(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 32), before);
+}
+
+TEST_F(SwitchingWindowsSim, PulseRelayWidthWrittenAndTestPulseSeenInTheState)
+{
+    TZRF8Element *pulse = ConnectAndRead(kPulseRelay);
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_EQ(pulse->ObjectOfIndex(0)->MemConfig, (TBytes{0x01, 0x80, 0x0A, 0x00}));
+    {
+        TRPulseSetupForm form(pulse, true);
+        form.show();
+        auto *width = W<QLineEdit>(form, "Ch1TimeEdit");
+        width->setText(QStringLiteral("2.5"));
+        emit width->textEdited(width->text());
+        emit width->editingFinished();
+        ASSERT_EQ(form.Model().Width(0), 25);
+        // The test pulse with the width shown (not yet saved): the channel is seen on.
+        W<QPushButton>(form, "StateCh1TestBtn")->click();
+        EXPECT_EQ(pulse->ObjectOfIndex(0)->CMD, (TBytes{0x06, 0xC7, 0x00, 0x00, 25, 0x00, 0x00}));
+        auto *state = W<QLabel>(form, "StateCh1StateLabel");
+        EXPECT_TRUE(Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                return state->text() == QStringLiteral("ON");
+            },
+            10000));
+        // And off again once the 2.5 s are over.
+        EXPECT_TRUE(Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                return state->text() == QStringLiteral("OFF");
+            },
+            15000));
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(pulse->ObjectOfIndex(0)->MemConfigState, MemState::Changed);
+    ASSERT_TRUE(WriteAndWait(pulse));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kPulseRelay);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ObjectOfIndex(0)->MemConfig, (TBytes{0x01, 0x80, 25, 0x00}));
+    EXPECT_EQ(again->ObjectOfIndex(1)->MemConfig, (TBytes{0x01, 0x80, 0x0A, 0x00}));
+}
+
+TEST_F(SwitchingWindowsSim, CounterSetAndReadBack)
+{
+    TZRF8Element *counter = ConnectAndRead(kCounter);
+    ASSERT_NE(counter, nullptr);
+    TTCntSetupForm form(counter, true);
+    form.show();
+    W<QTabWidget>(form, "PageControl")->setCurrentIndex(1);
+    W<QPushButton>(form, "ReadAllStateButton")->click();
+    TZRF8Object *input = counter->ObjectOfIndex(0);
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.ObjReadTimerTimer();
+            return input->MemStateState == MemState::Read && input->MemState.size() >= 10;
+        },
+        10000));
+    auto count = [&] {
+        const TBytes &s = input->MemState;
+        return (uint32_t(s[6]) << 24) | (uint32_t(s[7]) << 16) | (uint32_t(s[8]) << 8) | s[9];
+    };
+    EXPECT_GE(count(), 1234u); // it counts on
+    form.InputQuery = [](const QString &, const QString &, QString &text) {
+        text = QStringLiteral("305419896");
+        return true;
+    };
+    auto *set = W<QPushButton>(form, "Obj0SetCountButton");
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.ObjReadTimerTimer();
+            return set->isEnabled();
+        },
+        10000));
+    set->click();
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.ObjReadTimerTimer();
+            return input->MemStateState == MemState::Read;
+        },
+        10000));
+    W<QPushButton>(form, "ReadAllStateButton")->click();
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.ObjReadTimerTimer();
+            return input->MemStateState == MemState::Read;
+        },
+        10000));
+    EXPECT_GE(count(), 305419896u);
+    EXPECT_LE(count(), 305419896u + 10);
+    EXPECT_TRUE(W<QLineEdit>(form, "Obj0CountEdit")->text().contains(QStringLiteral("3054198")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "devices/actuators/ui/ActuatorWindows.h"
 
 #include "devconfig/DeviceWindows.h"
+#include "devices/actuators/ui/RPulseSetupForm.h"
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
@@ -28,6 +29,9 @@ void InstallActuatorWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TRelayDesignSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
         return TRelayDesignSetupForm::ShowModal(p, online, o.data());
     });
+    SetSetupWindowOpener(QStringLiteral("TRPulseSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
+        return TRPulseSetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveActuatorWindows()
@@ -37,4 +41,5 @@ void RemoveActuatorWindows()
     SetLinkWindowOpener(QStringLiteral("TTR2SensPairForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TTR2SetupForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRelayDesignSetupForm"), nullptr);
+    SetSetupWindowOpener(QStringLiteral("TRPulseSetupForm"), nullptr);
 }
