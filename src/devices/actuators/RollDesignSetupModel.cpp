@@ -1,0 +1,572 @@
+#include "devices/actuators/RollDesignSetupModel.h"
+
+#include "base/Codings.h"
+#include "devconfig/ElementSetup.h"
+#include "devconfig/LinkWindow.h"
+#include "devices/actuators/RollCoding.h"
+#include "model/Element.h"
+#include "model/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace RollCoding;
+
+namespace {
+
+constexpr int32_t kCfgBytes = 9; // bytes 3-8 need a configuration of at least 9 bytes
+
+bool CfgRule(int32_t tag, double &unitsPerSecond, int32_t &max, uint8_t &mask)
+{
+    mask = 0xFF;
+    max = 255;
+    switch (tag) {
+    case TRollDesignSetupModel::TagHyst:
+        unitsPerSecond = UnitsPerSecond;
+        max = 127;
+        mask = 0x7F;
+        return true;
+    case TRollDesignSetupModel::TagInclScale:
+    case TRollDesignSetupModel::TagStepOn:
+    case TRollDesignSetupModel::TagStepOff:
+        unitsPerSecond = UnitsPerSecond;
+        return true;
+    case TRollDesignSetupModel::TagPosScale:
+    case TRollDesignSetupModel::TagStepMax:
+        unitsPerSecond = 1.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<uint32_t> Ceil(const QString &text, double unitsPerSecond, uint32_t max)
+{
+    const std::optional<double> s = EditTimeToSeconds(text);
+    if (!s)
+        return std::nullopt;
+    return uint32_t(std::min<uint64_t>(QuantizeSeconds(*s, TTimeQuant::Ceiling, unitsPerSecond), max));
+}
+
+// The action code each choice writes, by whether both buttons trigger.
+int32_t ItemCode(int32_t item, bool both)
+{
+    switch (item) {
+    case 0:
+        return both ? 0x31 : 0x30;
+    case 1:
+        return both ? 0x34 : 0x33;
+    case 3:
+        return 0x38;
+    case 4:
+        return 0x39;
+    case 5:
+        return both ? 0x3A : 0x30;
+    case 6:
+        return 0x3C;
+    case 7:
+        return 0x3D;
+    default:
+        return 0x30;
+    }
+}
+
+int32_t CodeItem(int32_t code)
+{
+    switch (code) {
+    case 0x31:
+    case 0x32:
+        return 0;
+    case 0x33:
+    case 0x34:
+    case 0x35:
+        return 1;
+    case 0x36:
+    case 0x38:
+        return 3;
+    case 0x37:
+    case 0x39:
+        return 4;
+    case 0x3A:
+    case 0x3B:
+        return 5;
+    case 0x3C:
+        return 6;
+    case 0x3D:
+        return 7;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+QString TRollDesignSetupModel::ClockText(double x)
+{
+    if (!(x > 0))
+        return QStringLiteral("0");
+    QString r;
+    bool anything = false;
+    const int64_t h = int64_t(std::floor(x / 3600.0));
+    if (h > 0) {
+        r += QString::number(h) + QLatin1Char(':');
+        x -= 3600.0 * double(h);
+        anything = true;
+    }
+    const int64_t m = int64_t(std::floor(x / 60.0));
+    if (m > 0) {
+        if (m < 10 && anything)
+            r += QLatin1Char('0');
+        r += QString::number(m) + QLatin1Char(':');
+        x -= 60.0 * double(m);
+        anything = true;
+    } else if (anything) {
+        r += QStringLiteral("00:");
+    }
+    // What the hours and minutes leave behind carries the binary residue of the subtraction.
+    x = std::round(x * 1e6) / 1e6;
+    if (x <= 0)
+        return r + (anything ? QStringLiteral("00") : QStringLiteral("0"));
+    QString s = FloatToGeneral(x);
+    if (x < 10 && anything)
+        s.prepend(QLatin1Char('0'));
+    return r + s;
+}
+
+TRollDesignSetupModel::TRollDesignSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prvek), online_(Online)
+{
+    if (!prvek_)
+        return;
+    DeviceName = prvek_->Nazev(-1, false);
+    ChannelName = prvek_->Nazev(0, false);
+    if (TZRF8Object *o = first()) {
+        cfgOk_ = int32_t(o->MemConfig.size()) >= kCfgBytes;
+        if (cfgOk_)
+            std::copy_n(o->MemConfig.begin(), kCfgBytes, cfg_.begin());
+        const TChannelState s = RollCoding::ReadState(o->MemState);
+        ActPos = StatePos = s.Pos;
+        ActIncl = StateIncl = s.Incl;
+    }
+    const TZRF8Mem &base = prvek_->MemBase;
+    const int32_t n = base.Usable();
+    if (n > 27) {
+        const uint8_t b27 = base.Mem[27];
+        ManProg = b27 & 0x04;
+        const int32_t s = ((b27 >> 6) & 3) - 1;
+        SearchIndex = s >= 0 ? s : -1;
+    }
+    if (n > 31) {
+        RetrActive = (base.Mem[29] & 0xC3) == 0x42;
+        if (base.Mem[30] != 0 || base.Mem[31] != 0) {
+            RetrAuto = false;
+            RetrGroupID = base.Mem[30] * 8 + (base.Mem[31] >> 5);
+            const int32_t radio = (base.Mem[31] >> 3) & 3;
+            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
+        }
+    }
+    buttons_ = TLocalButtonRecords(prvek_);
+    loadShown();
+    ChangeLabels = ChangeConfig = ChangeObjConfig = false;
+}
+
+TZRF8Object *TRollDesignSetupModel::first() const { return prvek_ ? prvek_->Objects : nullptr; }
+
+// ---- Channel configuration ----
+
+uint8_t TRollDesignSetupModel::Cfg(int32_t tag) const
+{
+    if (tag < TagHyst || tag > TagStepMax)
+        return 0;
+    return tag == TagHyst ? cfg_[3] & 0x7F : cfg_[size_t(tag)];
+}
+
+QString TRollDesignSetupModel::CfgText(int32_t tag) const
+{
+    if (!cfgOk_)
+        return QString();
+    switch (tag) {
+    case TagPosScale:
+        return ClockText(Cfg(tag));
+    case TagStepMax:
+        return QString::number(Cfg(tag));
+    case TagHyst:
+    case TagInclScale:
+    case TagStepOn:
+    case TagStepOff:
+        return ClockText(Cfg(tag) / UnitsPerSecond);
+    default:
+        return QString();
+    }
+}
+
+bool TRollDesignSetupModel::TypeCfg(int32_t tag, const QString &text)
+{
+    double ups = 0;
+    int32_t max = 0;
+    uint8_t mask = 0;
+    if (!cfgOk_ || !CfgRule(tag, ups, max, mask))
+        return false;
+    const auto v = Ceil(text, ups, uint32_t(max));
+    if (!v)
+        return false;
+    cfg_[size_t(tag)] = uint8_t((cfg_[size_t(tag)] & ~mask) | (*v & mask));
+    ChangeObjConfig = true;
+    return true;
+}
+
+void TRollDesignSetupModel::StepCfg(int32_t tag, bool up)
+{
+    double ups = 0;
+    int32_t max = 0;
+    uint8_t mask = 0;
+    if (!cfgOk_ || !CfgRule(tag, ups, max, mask))
+        return;
+    const int32_t v = std::clamp(int32_t(Cfg(tag)) + (up ? 1 : -1), 0, max);
+    cfg_[size_t(tag)] = uint8_t((cfg_[size_t(tag)] & ~mask) | (v & mask));
+    ChangeObjConfig = true;
+}
+
+// ---- Names, byte 27, retransmission ----
+
+void TRollDesignSetupModel::SetDeviceName(const QString &name)
+{
+    DeviceName = name;
+    ChangeLabels = true;
+}
+
+void TRollDesignSetupModel::SetChannelName(const QString &name)
+{
+    ChannelName = name;
+    ChangeLabels = true;
+}
+
+void TRollDesignSetupModel::SetManProg(bool on)
+{
+    ManProg = on;
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetSearchIndex(int32_t index)
+{
+    SearchIndex = index;
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetRetrActive(bool on)
+{
+    RetrActive = on;
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetRetrAuto(bool on)
+{
+    RetrAuto = on;
+    if (!on && RetrGroupID < 1)
+        RetrGroupID = 1;
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetRetrManual(int32_t group, int32_t retrID)
+{
+    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
+    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
+    ChangeConfig = true;
+}
+
+// ---- Movement ----
+
+bool TRollDesignSetupModel::TypeAct(int32_t which, const QString &text)
+{
+    if (which == 2) {
+        const auto v = Ceil(text, UnitsPerSecond, 0xFFFF);
+        if (v)
+            GoTimer = *v;
+        return v.has_value();
+    }
+    const auto v = Ceil(text, 2.0, PosMax);
+    if (v)
+        (which == 0 ? ActPos : ActIncl) = uint8_t(*v);
+    return v.has_value();
+}
+
+bool TRollDesignSetupModel::Move(TMove m)
+{
+    TZRF8Object *o = first();
+    if (!online_ || stateInit_ || !o)
+        return false;
+    switch (m) {
+    case TMove::Stop:
+        SendCommand(*o, CmdStop());
+        break;
+    case TMove::StepDown:
+        SendCommand(*o, CmdStep(false));
+        break;
+    case TMove::StepUp:
+        SendCommand(*o, CmdStep(true));
+        break;
+    case TMove::RunDown:
+        SendCommand(*o, CmdRun(false, GoTimer));
+        break;
+    case TMove::RunUp:
+        SendCommand(*o, CmdRun(true, GoTimer));
+        break;
+    case TMove::GoTo:
+        SendCommand(*o, CmdGoTo(ActPos, ActIncl));
+        forceRead_ = 2;
+        break;
+    }
+    laterRead_ = m != TMove::Stop;
+    return true;
+}
+
+void TRollDesignSetupModel::ReadState()
+{
+    TZRF8Object *o = first();
+    if (online_ && !stateInit_ && o)
+        RequestState(*o);
+}
+
+void TRollDesignSetupModel::LaterRead()
+{
+    laterRead_ = false;
+    ReadState();
+}
+
+bool TRollDesignSetupModel::Poll()
+{
+    stateInit_ = true;
+    bool all = true;
+    for (TZRF8Object *o = prvek_ ? prvek_->Objects : nullptr; o; o = o->Dalsi) {
+        if (o->MemStateState != 8) {
+            all = false;
+            continue;
+        }
+        const TChannelState s = RollCoding::ReadState(o->MemState);
+        StatePos = s.Pos;
+        StateIncl = s.Incl;
+        Moving = s.Moving;
+        MovingUp = s.Up;
+        if (!s.Moving) {
+            if (forceRead_ == 0) {
+                ActPos = s.Pos;
+                ActIncl = s.Incl;
+            } else {
+                --forceRead_;
+                laterRead_ = true;
+            }
+        } else {
+            forceRead_ = 1;
+            laterRead_ = true;
+        }
+    }
+    stateInit_ = false;
+    return all;
+}
+
+// ---- Button records ----
+
+void TRollDesignSetupModel::loadShown()
+{
+    const TLocalButtonRecords::TRecord &rec = buttons_.Record(txI_);
+    input_ = TLocalButtonRecords::ReadInput(rec);
+    startStep_ = rec[9] & StartStepBit;
+    if ((rec[9] & 0x0F) == ModeTime) {
+        byPosition_ = false;
+        TimeIndex = TLocalButtonRecords::BigEndian(rec, 12, 2);
+        ReversTimeIndex = rec[14];
+        pos_ = {PosMax, PosMax, PosMax, PosMax};
+    } else {
+        byPosition_ = true;
+        TimeIndex = 1800;
+        ReversTimeIndex = 0;
+        pos_ = {rec[12], rec[13], rec[14], rec[15]};
+    }
+    item_ = CodeItem(rec[8]);
+    updateItems();
+}
+
+bool TRollDesignSetupModel::ItemEnabled(int32_t item) const
+{
+    if (item < 0 || item >= Items)
+        return false;
+    const bool both = item == 0 || item == 1 || item == 5;
+    if (input_.OnButton && input_.OffButton)
+        return both;
+    if (input_.OnButton || input_.OffButton)
+        return item != 0 && item != 5;
+    return false;
+}
+
+void TRollDesignSetupModel::updateItems()
+{
+    if (item_ >= 0 && !ItemEnabled(item_))
+        item_ = -1;
+}
+
+void TRollDesignSetupModel::SetActive(bool on)
+{
+    input_.Active = on;
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetOnButton(bool on)
+{
+    input_.OnButton = on;
+    updateItems();
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetOffButton(bool on)
+{
+    input_.OffButton = on;
+    updateItems();
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SelectItem(int32_t item)
+{
+    if (!ItemEnabled(item))
+        return;
+    item_ = item;
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetByPosition(bool on)
+{
+    byPosition_ = on;
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::SetStartStep(bool on)
+{
+    startStep_ = on;
+    ChangeConfig = true;
+}
+
+bool TRollDesignSetupModel::TypeTime(const QString &text)
+{
+    const auto v = Ceil(text, UnitsPerSecond, 0xFFFF);
+    if (v) {
+        TimeIndex = *v;
+        ChangeConfig = true;
+    }
+    return v.has_value();
+}
+
+bool TRollDesignSetupModel::TypeReversTime(const QString &text)
+{
+    const auto v = Ceil(text, UnitsPerSecond, 0xFF);
+    if (v) {
+        ReversTimeIndex = *v;
+        ChangeConfig = true;
+    }
+    return v.has_value();
+}
+
+bool TRollDesignSetupModel::TypeParam(int32_t which, const QString &text)
+{
+    const auto v = Ceil(text, 2.0, PosMax);
+    if (v)
+        SetParam(which, int32_t(*v));
+    return v.has_value();
+}
+
+void TRollDesignSetupModel::SetParam(int32_t which, int32_t halfPercent)
+{
+    pos_[size_t(which & 3)] = uint8_t(std::clamp(halfPercent, 0, PosMax));
+    ChangeConfig = true;
+}
+
+bool TRollDesignSetupModel::ShownValid() const
+{
+    if (!input_.Active)
+        return true;
+    return (input_.OnButton || input_.OffButton) && item_ >= 0 && ItemEnabled(item_);
+}
+
+bool TRollDesignSetupModel::StoreShown()
+{
+    if (!ShownValid())
+        return false;
+    TLocalButtonRecords::TRecord &rec = buttons_.Record(txI_);
+    rec[3] = input_.Active ? 0xC0 : 0x00;
+    rec[4] = uint8_t((input_.Conversion & 3) * 16 + (input_.OffButton ? 0x05 : 0) + (input_.OnButton ? 0x0A : 0));
+    rec[7] = 1;
+    const int32_t code = ItemCode(item_, input_.OnButton && input_.OffButton);
+    rec[8] = uint8_t(code);
+    rec[10] = rec[11] = 0;
+    if (code == FncStop) {
+        std::fill(rec.begin() + 9, rec.end(), uint8_t(0));
+        return true;
+    }
+    const uint8_t step = code > 0x32 && startStep_ ? StartStepBit : 0;
+    if (!byPosition_) {
+        rec[9] = uint8_t(ModeTime | step);
+        TLocalButtonRecords::SetBigEndian(rec, 12, 2, TimeIndex);
+        rec[14] = uint8_t(ReversTimeIndex);
+        return true;
+    }
+    std::copy(pos_.begin(), pos_.end(), rec.begin() + 12);
+    if (TwoPositions(code)) {
+        rec[9] = uint8_t(ModeOpenClose | step);
+    } else {
+        rec[9] = uint8_t(ModeOnePos | step);
+        if (code == 0x37 || code == 0x39 || code == 0x3D)
+            rec[12] = rec[13] = 0;
+        else
+            rec[14] = rec[15] = 0;
+    }
+    return true;
+}
+
+bool TRollDesignSetupModel::ShowRecord(int32_t i)
+{
+    if (i < 0 || i >= TLocalButtonRecords::Count)
+        return false;
+    if (!StoreShown())
+        return false;
+    txI_ = i;
+    loadShown();
+    return true;
+}
+
+bool TRollDesignSetupModel::Apply()
+{
+    if (!prvek_)
+        return false;
+    if (buttons_.Available() && !StoreShown())
+        return false;
+    if (ChangeLabels) {
+        prvek_->NastavNazev(-1, DeviceName);
+        prvek_->NastavNazev(0, ChannelName);
+    }
+    if (ChangeObjConfig && cfgOk_) {
+        for (TZRF8Object *o = prvek_->Objects; o; o = o->Dalsi) {
+            if (int32_t(o->MemConfig.size()) < kCfgBytes)
+                continue;
+            o->MemConfig[3] = uint8_t((o->MemConfig[3] & 0x80) | (cfg_[3] & 0x7F));
+            for (int32_t b = 4; b < kCfgBytes; ++b)
+                o->MemConfig[size_t(b)] = cfg_[size_t(b)];
+            o->MemConfigState = MemState::Changed;
+        }
+    }
+    if (ChangeConfig) {
+        TCommonBaseSetup setup;
+        const TZRF8Mem &base = prvek_->MemBase;
+        const int32_t n = base.Usable();
+        if (n > 27) {
+            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, true);
+            if (SearchIndex < 0)
+                b27 = uint8_t((b27 & 0x3F) | (base.Mem[27] & 0xC0));
+            setup.BaseEn = b27;
+        }
+        if (n > 31) {
+            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
+            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
+        }
+        ApplyCommonBaseSetup(*prvek_, setup);
+        buttons_.WriteTo(*prvek_);
+    }
+    prvek_->ZmenaZobrazeni = true;
+    return true;
+}
