@@ -8,9 +8,11 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devconfig/DeviceWindows.h"
+#include "devices/actuators/ui/RPulseSensForm.h"
 #include "devices/actuators/ui/RPulseSetupForm.h"
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/sensors/ui/TCntSetupForm.h"
+#include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -271,6 +273,8 @@ TEST_F(SwitchingFormsTest, PulseRelaySetupFitsInBothLanguagesAndTakesTypedWidths
         EXPECT_EQ(W<QLineEdit>(form, "Ch2DelayEdit")->text(), QStringLiteral("0.1"));
         EXPECT_TRUE(W<QPushButton>(form, "StateCh1TestBtn")->isEnabled());
         Check(form, "pulse relay setup");
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "pulse-relay-setup.png");
     }
     // Offline: no test pulse and no reading.
     auto pulse = Make(0x2C0A20, "Gate");
@@ -280,6 +284,49 @@ TEST_F(SwitchingFormsTest, PulseRelaySetupFitsInBothLanguagesAndTakesTypedWidths
     EXPECT_FALSE(W<QPushButton>(offline, "ReadAllStateButton")->isEnabled());
     W<QPushButton>(offline, "CancelButton")->click();
     EXPECT_EQ(pulse->ObjectOfIndex(0)->MemStateState, MemState::Read);
+}
+
+TEST_F(SwitchingFormsTest, PulseLinkWindowWritesItsOwnTimeOrTheChannels)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto pulse = Make(0x2C0A20, "Gate");
+        pulse->MemTx.Mem.assign(64, 0xFF);
+        pulse->MemTx.Length = 64;
+        pulse->UpdateTxRecMem(-2, -1);
+        auto button = Make(0xBF1234, "Button");
+        TZRF8TxRec *rec = pulse->NewSens(pulse->ObjectOfIndex(0), button->Objects);
+        ASSERT_NE(rec, nullptr);
+        TRPulseSensForm form(pulse.get(), rec, button->Objects);
+        form.show();
+        // The button's top key, then the pulse: a new link takes the channel's width and delay,
+        // both presets checked, the channel's 1.0 s shown and not editable.
+        EXPECT_FALSE(form.OkButton()->isEnabled());
+        W<QAbstractButton>(form, "BSOn1Box")->click();
+        ASSERT_TRUE(form.Choice()->isEnabled());
+        form.Choice()->click();
+        EXPECT_TRUE(form.Choice()->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(form, "TimePresetBox")->isChecked());
+        EXPECT_FALSE(W<QLineEdit>(form, "TimeEdit")->isEnabled());
+        EXPECT_EQ(W<QLineEdit>(form, "TimeEdit")->text(), QStringLiteral("1.0"));
+        W<QCheckBox>(form, "TimePresetBox")->click();
+        auto *time = W<QLineEdit>(form, "TimeEdit");
+        ASSERT_TRUE(time->isEnabled());
+        time->setText(QStringLiteral("2.35"));
+        emit time->textEdited(time->text());
+        emit time->editingFinished();
+        EXPECT_EQ(time->text(), QStringLiteral("2.4")); // the nearest tenth, halves to even
+        Check(form, "pulse link");
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "pulse-relay-link.png");
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(rec->GetRecData(8, 0xFF), 0x2C);
+        EXPECT_EQ(RecBigEndian(*rec, 9, 3), 24u);
+        EXPECT_EQ(RecBigEndian(*rec, 12, 2), 0xFFFFu);
+        EXPECT_EQ(rec->State, TXREC_EDIT);
+    }
 }
 
 TEST(SwitchingWindowsWiring, StartUpInstallsTheWindows)
@@ -294,7 +341,9 @@ TEST(SwitchingWindowsWiring, StartUpInstallsTheWindows)
         ASSERT_EQ(run.ExitCode(), 0);
         for (const char *s : setups)
             EXPECT_TRUE(HasSetupWindowOpener(QLatin1String(s))) << s;
+        EXPECT_TRUE(HasLinkWindowOpener(QStringLiteral("TRPulseSensForm")));
     }
+    EXPECT_FALSE(HasLinkWindowOpener(QStringLiteral("TRPulseSensForm")));
     for (const char *s : setups)
         EXPECT_FALSE(HasSetupWindowOpener(QLatin1String(s))) << s;
     SetPrompt(nullptr);

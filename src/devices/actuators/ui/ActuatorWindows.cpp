@@ -1,6 +1,7 @@
 #include "devices/actuators/ui/ActuatorWindows.h"
 
 #include "devconfig/DeviceWindows.h"
+#include "devices/actuators/ui/RPulseSensForm.h"
 #include "devices/actuators/ui/RPulseSetupForm.h"
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/actuators/ui/RelaySensForm.h"
@@ -32,6 +33,9 @@ void InstallActuatorWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TRPulseSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
         return TRPulseSetupForm::ShowModal(p, online, o.data());
     });
+    SetLinkWindowOpener(QStringLiteral("TRPulseSensForm"), [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TRPulseSensForm::ShowModal(p, t, s, o.data());
+    });
 }
 
 void RemoveActuatorWindows()
@@ -42,4 +46,5 @@ void RemoveActuatorWindows()
     SetSetupWindowOpener(QStringLiteral("TTR2SetupForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRelayDesignSetupForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRPulseSetupForm"), nullptr);
+    SetLinkWindowOpener(QStringLiteral("TRPulseSensForm"), nullptr);
 }

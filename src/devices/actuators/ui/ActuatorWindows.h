@@ -6,7 +6,7 @@ class QWidget;
 
 // Installs the openers of the relay module's windows (TRelaySensForm, TRelaySetupForm), the
 // two-channel relay's (TTR2SensPairForm, TTR2SetupForm), the design relay's
-// (TRelayDesignSetupForm) and the pulse relay's (TRPulseSetupForm); they are shown modally over
+// (TRelayDesignSetupForm) and the pulse relay's (TRPulseSensForm, TRPulseSetupForm); they are shown modally over
 // the owner (the main window). The priority window is opened by the device popup
 // (ShowPriorityForm).
 void InstallActuatorWindows(QWidget *owner);
