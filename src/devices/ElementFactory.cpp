@@ -365,6 +365,12 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TRelaySetupForm");
     case ectTR2:
         return QStringLiteral("TTR2SetupForm");
+    case ectRelayDesign:
+        return QStringLiteral("TRelayDesignSetupForm");
+    case ectRPulse:
+        return QStringLiteral("TRPulseSetupForm");
+    case ectTCnt:
+        return QStringLiteral("TTCntSetupForm");
     case ectButton4:
     case ectTVZ:
     case ectTempRH:

@@ -453,6 +453,33 @@ TEST_F(PopupWindowsTest, RelaysWithInputsOpenTheirSetupPairAndPriorityWindows)
     EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(rec, hall->ObjectOfIndex(1)); }), QStringLiteral("TTR2SensPairForm"));
 }
 
+TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)
+{
+    constexpr int32_t kDesign = 0x300A10, kPulse = 0x2C0A20, kCounter = 0x8D0A30;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/switching_building.xml");
+    TZRF8Element *design = AddDevice(kDesign, ReadAll);
+    TZRF8Element *pulse = AddDevice(kPulse, ReadAll);
+    TZRF8Element *counter = AddDevice(kCounter, ReadAll);
+    ASSERT_TRUE(design && pulse && counter);
+    using P = TPopupItem;
+    RunTable(
+        {
+            {kDesign, P::Count, P::TreePopupSetup, nullptr, "TRelayDesignSetupForm"},
+            {kPulse, P::Count, P::TreePopupSetup, nullptr, "TRPulseSetupForm"},
+            {kCounter, P::Count, P::TreePopupSetup, nullptr, "TTCntSetupForm"},
+        },
+        {{kDesign, design}, {kPulse, pulse}, {kCounter, counter}});
+    // A link into each relay opens the window of its kind.
+    auto button = TZRF8InitElement::NewElement(kButton, 0);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *toPulse = pulse->NewSens(pulse->ObjectOfIndex(0), button->Objects);
+    TZRF8TxRec *toDesign = design->NewSens(design->ObjectOfIndex(0), button->Objects);
+    ASSERT_TRUE(toPulse && toDesign);
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(toPulse, button->Objects); }), QStringLiteral("TRPulseSensForm"));
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(toDesign, button->Objects); }), QStringLiteral("TRelaySensForm"));
+}
+
 TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
 {
     Start(FENDRAL_FIXTURES "/diaglog_dimmer.xml");

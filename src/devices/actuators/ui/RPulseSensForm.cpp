@@ -91,7 +91,8 @@ void TRPulseSensForm::ConnectControls()
                                                                      {ui_->SecurityBox, &TLinkRecordEdit::Security},
                                                                      {ui_->ACKBox, &TLinkRecordEdit::Ack}};
     for (const auto &f : flags)
-        connect(f.first, &QCheckBox::clicked, this, edited([this, flag = f.second](bool on) { model_->Flags.*flag = on; }));
+        connect(f.first, &QCheckBox::clicked, this,
+                edited([this, flag = f.second](bool on) { model_->Flags.*flag = on; }));
     connect(ui_->OnlyHoldBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->OnlyHold = on; }));
     // PresetBoxClick: typed values count first.
     connect(ui_->TimePresetBox, &QCheckBox::clicked, this, edited([this](bool on) {
@@ -144,8 +145,8 @@ bool TRPulseSensForm::ReadTyped()
 {
     if (model_->TakeTyped(ui_->TimeEdit->text(), ui_->DelayEdit->text()))
         return true;
-    QLineEdit *bad = model_->TimeEditable() && !RPulseLink::TypedTime(ui_->TimeEdit->text(), 1) ? ui_->TimeEdit
-                                                                                                 : ui_->DelayEdit;
+    QLineEdit *bad =
+        model_->TimeEditable() && !RPulseLink::TypedTime(ui_->TimeEdit->text(), 1) ? ui_->TimeEdit : ui_->DelayEdit;
     bad->selectAll();
     bad->setFocus();
     return false;
