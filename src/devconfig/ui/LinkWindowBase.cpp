@@ -190,8 +190,10 @@ void TLinkTimeEdits::Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, 
 
 void TLinkTimeEdits::ShowTimes()
 {
+    // An edit that already shows its value is left alone (no relayout, the cursor stays).
     for (const TEntry &e : entries_)
-        e.edit->setText(e.time->Text());
+        if (const QString t = e.time->Text(); e.edit->text() != t)
+            e.edit->setText(t);
 }
 
 bool TLinkTimeEdits::ValidateTimes()

@@ -267,6 +267,10 @@ void TTCntSetupForm::FillConditionTexts(int32_t i)
 {
     QComboBox *c = obj_[size_t(i)].Condition;
     const QString input = QStringLiteral("IN%1").arg(model_->ConditionInput(i));
+    // The texts name the input that is not counted; they change only with it.
+    if (c->property("input").toString() == input)
+        return;
+    c->setProperty("input", input);
     const QSignalBlocker block(c);
     const int keep = c->currentIndex();
     c->clear();
@@ -399,7 +403,8 @@ void TTCntSetupForm::updateWidgets()
         Select(c.Send, m.SendValue(i));
         c.Send->setEnabled(counter && !(locks & 4));
         c.Multiplier->setVisible(m.MultiplierVisible(i));
-        if (m.MultiplierVisible(i) && !editTimer_->isActive() && editObject_ != i) {
+        if (m.MultiplierVisible(i) && !editTimer_->isActive() && editObject_ != i &&
+            (c.Multiplier->itemData(0).toUInt() != m.MultiplierBits(i) || c.Multiplier->currentIndex() != 0)) {
             const QSignalBlocker block(c.Multiplier);
             c.Multiplier->setItemText(0, Counter::MultiplierText(m.Multiplier(i)));
             c.Multiplier->setItemData(0, m.MultiplierBits(i));
@@ -422,6 +427,9 @@ void TTCntSetupForm::updateWidgets()
         c.NameLabel->setText(m.ChannelNames[size_t(i)]);
         c.InputGroup->setVisible(v.HasState);
         c.CounterGroup->setVisible(v.HasState && v.Counting);
+        const int stateKind = int(v.Input);
+        const bool stateChanged = c.InputState->property("stateKind").toInt() != stateKind + 1;
+        c.InputState->setProperty("stateKind", stateKind + 1);
         QPalette pal = c.InputState->palette();
         switch (v.Input) {
         case TTCntSetupModel::TInputState::Passive:
@@ -437,7 +445,8 @@ void TTCntSetupForm::updateWidgets()
             pal.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA0));
             break;
         }
-        c.InputState->setPalette(pal);
+        if (stateChanged)
+            c.InputState->setPalette(pal);
         const QString count = Fill(T("Counter/State/PulseCount"), {QString::number(v.Count)});
         if (c.Count->text() != count)
             c.Count->setText(count);
