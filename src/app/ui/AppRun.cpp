@@ -8,6 +8,7 @@
 #include "app/ui/PopupWindows.h"
 #include "base/AppPaths.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
+#include "devices/dimmers/ui/DimmerWindows.h"
 #include "devices/sensors/ui/TxSetupForm.h"
 #include "project/ProjectFile.h"
 
@@ -27,6 +28,7 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     form_ = std::make_unique<TMainForm>(*kernels_, *controller_);
     // The device kinds' setup and link windows open over the main window.
     InstallActuatorWindows(form_.get());
+    InstallDimmerWindows(form_.get());
     InstallSensorWindows(form_.get());
     // The device popup's items that open the main window's pages and other areas' windows.
     InstallPopupWindows(*form_, *controller_);
@@ -37,6 +39,7 @@ TAppRun::~TAppRun()
 {
     if (form_) {
         RemoveActuatorWindows();
+        RemoveDimmerWindows();
         RemoveSensorWindows();
         RemovePopupWindows();
     }

@@ -190,3 +190,47 @@ QString DaliFlashCfgToStr(int32_t index, bool withHex)
     }
     return t + DaliFlashCfgFieldToStr(DaliFlashField::L2, int32_t(p.w0 & 0xFF));
 }
+
+std::vector<int32_t> DaliFlashCfgFieldRows(int32_t field, bool developer)
+{
+    std::vector<int32_t> rows;
+    auto down = [&](int32_t from, int32_t to, int32_t step) {
+        for (int32_t v = from; v >= to; v -= step)
+            rows.push_back(v);
+    };
+    switch (field) {
+    case DaliFlashField::Count:
+        down(255, 0, 1);
+        break;
+    case DaliFlashField::Lock:
+        down(15, 0, 1);
+        break;
+    case DaliFlashField::L0:
+    case DaliFlashField::L1:
+    case DaliFlashField::L2:
+        down(254, 0, 1);
+        break;
+    case DaliFlashField::Time:
+        down(16000, 4000, 1000);
+        if (developer)
+            down(3900, 500, 100);
+        else
+            down(3500, 1000, 500);
+        break;
+    default:
+        break;
+    }
+    return rows;
+}
+
+namespace {
+TDaliFlashCfgFormOpener &formOpener()
+{
+    static TDaliFlashCfgFormOpener opener;
+    return opener;
+}
+} // namespace
+
+void SetDaliFlashCfgFormOpener(TDaliFlashCfgFormOpener opener) { formOpener() = std::move(opener); }
+bool HasDaliFlashCfgFormOpener() { return bool(formOpener()); }
+int32_t ShowDaliFlashCfgForm() { return formOpener() ? formOpener()() : -1; }

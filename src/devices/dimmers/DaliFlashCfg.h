@@ -8,6 +8,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 struct TDaliFlashPair {
     uint32_t w0 = 0, w1 = 0;
@@ -43,3 +45,14 @@ uint16_t DaliFlashCfgGetField(int32_t field);
 uint16_t DaliFlashCfgSetField(int32_t field, int32_t value);
 QString DaliFlashCfgFieldToStr(int32_t field, int32_t value);
 QString DaliFlashCfgToStr(int32_t index, bool withHex);
+// The values a field offers in the window, in the window's order: count 255-0, lock flags 15-0,
+// levels 254-0, times 16000-4000 ms by 1000 and then 3900-500 by 100 with developer functions,
+// else 3500-1000 by 500.
+std::vector<int32_t> DaliFlashCfgFieldRows(int32_t field, bool developer);
+
+// The flashing window as a service: the window layer installs its opener at start-up; the modal
+// result, -1 without an opener.
+using TDaliFlashCfgFormOpener = std::function<int32_t()>;
+void SetDaliFlashCfgFormOpener(TDaliFlashCfgFormOpener opener);
+bool HasDaliFlashCfgFormOpener();
+int32_t ShowDaliFlashCfgForm();
