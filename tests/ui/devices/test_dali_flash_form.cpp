@@ -191,7 +191,7 @@ TEST_F(DaliFlashProgram, StartInstallsTheWindowAndTheCloseStoresWhatItSet)
     run_.reset();
     EXPECT_FALSE(HasDaliFlashCfgFormOpener());
     TIniFile ini(program_.FilePath("Fendral.ini"));
-    EXPECT_TRUE(ini.ReadString("DALIConfig", "FlashingCfg", "").startsWith("03C1000107D0C802")) 
+    EXPECT_TRUE(ini.ReadString("DALIConfig", "FlashingCfg", "").startsWith("03C1000107D0C802"))
         << qPrintable(ini.ReadString("DALIConfig", "FlashingCfg", ""));
 }
 
