@@ -105,6 +105,19 @@ private:
     bool hasPass_ = false;
     std::map<int, SimMemory> mems_;
     std::map<int, SimObject> objs_;
+    // The DALI bus behind a DALI controller object (type 8): the gear the controller's table in
+    // memory 6 knows, made when the driver first gets a command.
+    struct DaliGear {
+        uint8_t level = 0;
+        uint16_t groups = 0;
+    };
+    std::map<int, DaliGear> daliGear_;
+    bool daliBusMade_ = false;
+    bool daliLocked_ = false;
+    std::array<Bytes, 16> daliResults_{};
+    Bytes daliLast_;
+    Bytes DaliDriver(SimObject &o, const Bytes &cmd);
+    Bytes DaliFrame(uint8_t addr, uint8_t op);
     Bytes masterKey_;
     SimRefusal refusal_ = SimRefusal::None;
     int refusalCount_ = 0;

@@ -7,6 +7,7 @@
 #include "app/AppStart.h"
 #include "base/Services.h"
 #include "devices/dimmers/DaliAC.h"
+#include "devices/dimmers/DaliSearch.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -58,6 +59,30 @@ protected:
         return Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; }, 30000);
     }
 
+    TZRF8Element *Connect()
+    {
+        EXPECT_EQ(c_->CommSetup(), 1);
+        EXPECT_GT(c_->ConnectToggle(), 0);
+        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kDaliDimmer, 0, nullptr, -1);
+        if (e) {
+            e->ArrayIdent = ElementList::Real;
+            e->CMDIMode = CMDIModes::Normal;
+        }
+        return e;
+    }
+    // One command through the controller object and the simulated driver; the reply processed.
+    bool Exchange(TDALISEARCH &s, uint32_t cmd, bool pack)
+    {
+        TZRF8Object *o = s.DaliACObject;
+        if (!s.SendDaliCmd(cmd, pack))
+            return false;
+        const bool answered = Pump(
+            [&] { return o->MemSlaveState.size() > 2 && o->CMD.empty() && o->MemStateState == MemState::Read; }, 10000);
+        s.ReceiveProcess(true);
+        return answered;
+    }
+
     TFixtureKeysScope keys_;
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TSimProcess sim_;
@@ -69,13 +94,8 @@ protected:
 
 TEST_F(DaliSim, GearAssignedToAChannelIsWrittenAndReadBackEqual)
 {
-    ASSERT_EQ(c_->CommSetup(), 1);
-    ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-    TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kDaliDimmer, 0, nullptr, -1);
+    TZRF8Element *e = Connect();
     ASSERT_NE(e, nullptr);
-    e->ArrayIdent = ElementList::Real;
-    e->CMDIMode = CMDIModes::Normal;
 
     // The catalogue's kind has the controller object and a 176-byte memory 6.
     TDALIAC ac(e);
@@ -89,7 +109,7 @@ TEST_F(DaliSim, GearAssignedToAChannelIsWrittenAndReadBackEqual)
     EXPECT_EQ(ac.CGCAddr, 24);
     EXPECT_EQ(ac.CGCCount, 4);
     EXPECT_EQ(ac.GetAssignedCmdAddr(0, 0xA1, false), 0xFFFFFF82u); // channel 1 drives G1
-    EXPECT_EQ(ac.GetLocalIDbyAddr(2, false, false), 1);           // A1 is in G1
+    EXPECT_EQ(ac.GetLocalIDbyAddr(2, false, false), 1);            // A1 is in G1
 
     // A5 joins G1, driven by channel 1: the gear table grows and the tables are written.
     EXPECT_EQ(ac.AddCGConfigData(DaliMem6::CGC, 5, 0x83), 34);
@@ -109,6 +129,34 @@ TEST_F(DaliSim, GearAssignedToAChannelIsWrittenAndReadBackEqual)
     EXPECT_EQ(again.CGCCount, 6);
     EXPECT_EQ(again.GetLocalIDbyAddr(10, false, false), 1);
     EXPECT_EQ(again.GetAssignedCmdAddr(0, 0xA1, false), 0xFFFFFF82u);
+}
+
+// The driver channel on the simulated bus: the bus is locked, gear A1 is set to a level by direct
+// arc power and its level and groups are queried; each result matches its frame's sequence and
+// lands in the gear's slot.
+TEST_F(DaliSim, FramesReachTheSimulatedGearAndTheirResultsTheSlots)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    TDALISEARCH s(e, true);
+    ASSERT_EQ(s.GetDaliACObject(true), e->ObjectOfIndex(4));
+    s.DaliACObject->MemStateState = MemState::Read;
+    ASSERT_TRUE(Exchange(s, 0x410000, true));
+    EXPECT_EQ(s.SearchAState, 0xC1);
+    s.AState = 4;
+    ASSERT_TRUE(Exchange(s, 0x010002C8, true)); // A1: direct arc power 200
+    EXPECT_EQ(s.DaliCmd[3], 0x10);
+    ASSERT_TRUE(Exchange(s, 0x010003A0, true)); // A1: QUERY ACTUAL LEVEL
+    EXPECT_EQ(s.DaliCmd[3], 0x20);
+    EXPECT_EQ(s.Lamps[1].Values[0xA0], 200u | DaliValue::Valid);
+    ASSERT_TRUE(Exchange(s, 0x010003C0, true)); // A1: QUERY GROUPS 0-7
+    EXPECT_EQ(s.Lamps[1].GroupsRead, 0x200u);
+    ASSERT_TRUE(Exchange(s, 0x01000991, true)); // A4: no gear there
+    EXPECT_EQ(s.DaliCmd[3], 0x10);
+    EXPECT_EQ(s.Lamps[4].Values[0x91], DaliValue::NoAnswer);
+    ASSERT_TRUE(Exchange(s, 0x0100FFA0, true)); // broadcast: four gear answer at once
+    EXPECT_EQ(s.DaliCmd[3], 0x40);
+    EXPECT_EQ(s.Lamps[80].Values[0xA0] & 0xFF0000u, DaliValue::Error);
 }
 
 } // namespace
