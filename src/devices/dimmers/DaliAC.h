@@ -6,9 +6,11 @@
 // them out. Many instances may exist for one element; each operation re-reads what it needs.
 #pragma once
 
+#include <QString>
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 class TZRF8Element;
 class TZRF8Object;
@@ -29,6 +31,35 @@ constexpr int32_t MaxGear = 64;
 
 constexpr int32_t DaliMaxDD = 8;               // dimming channels the maps and the active mask hold
 constexpr uint32_t DaliNoCmdAddr = 0xFFFFFFFF; // packed address: none
+
+// Tags of the power-on controls a window places in a group box.
+namespace DaliPOnTag {
+constexpr int32_t LevelTimer = 80; // combo: level and timer, bits 0-7
+constexpr int32_t Mode = 90;       // combo: power-on mode, bits 8-9
+constexpr int32_t Smart = 97;      // check box: bit 15
+constexpr int32_t Heading = 98;    // label
+constexpr int32_t HeadingBox = 99; // group box
+} // namespace DaliPOnTag
+
+// The values the level-and-timer combo offers (255 down to 0: 16-31, 40-63, 232-255) and the text
+// of one: timer / level -> level after the timer.
+std::vector<int32_t> DaliPOnLevelValues();
+QString DaliPOnLevelText(int32_t n);
+// The power-on word after a control's change (-1: nothing to write).
+int32_t DaliPOnApply(int32_t word, int32_t tag, int32_t value);
+
+// A dimming channel's colour in the gear panel; {-1, -1, -1} the system's button face.
+struct TDaliColor {
+    int32_t r = 0, g = 0, b = 0;
+    bool operator==(const TDaliColor &) const = default;
+};
+TDaliColor GrGetDimmChColor(int32_t ddIndex);
+// Columns of the 64-cell gear panel for a client width (0: nothing to lay out).
+int32_t DaliGearPanelColumns(int32_t clientWidth);
+// Picture of a gear cell.
+namespace DaliGearCell {
+constexpr int32_t None = 0, Unknown = 1, Ok = 2, Error = 3;
+}
 
 // The mask bit of one application channel code (0x80+n level, 0x90+n second output, 0xC0+n colour).
 uint32_t AppChToMask(int32_t code);
@@ -107,6 +138,17 @@ public:
     int32_t GetDimmOfAppCh(int32_t nAppCh, bool ignoreSubType) const;
     int32_t CheckAssignedCmdAddr(uint32_t appChMask, bool delUnused);
     uint32_t GetDimmConfig(int32_t ddindex, int32_t aMode);
+
+    // ---- texts ----
+    static QString GroupToStr(int32_t aGroupIndex);
+    static QString CmdAddrToStr(uint32_t aCmdAddr, int32_t aMode);
+    QString GetAssignedDDString(int32_t LocalID, int32_t strTemplate);
+    QString GetDAbyAppCh(int32_t aObjIndex, int32_t aMode);
+    QString GetDimmAppChName(int32_t appCh);
+    // Writes a power-on control's change into the configuration; false when nothing was set.
+    bool POnConfigChange(int32_t tag, int32_t value);
+    // The picture of gear a's cell (DaliGearCell) and the active channel driving it (dd, -1 none).
+    int32_t GearCellState(int32_t a, bool aQueryState, int32_t &dd);
 
     // ---- shadow copy ----
     void ShadowDaliAcCfgClear();

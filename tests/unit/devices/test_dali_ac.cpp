@@ -419,3 +419,118 @@ TEST_F(DaliACConfig, ErrorScanCommandAndDuration)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DaliACTexts, PackedAddresses)
+{
+    struct Case {
+        uint32_t addr;
+        int32_t mode;
+        QString text;
+    };
+    const Case cases[] = {
+        {0xFFFF8A04, 0, "A2,G5"},
+        {0xFFFF8A04, 1, "A2"},
+        {0xFFFF8A04, 3, "DALI address: A2,G5"},
+        {0xFFFFFF8A, 3, "DALI group G5"},
+        {0xFFFFFF8A, 2, TDALIAC::GroupToStr(5)},
+        {0xFFFFFF0E, 2, "Short address A7"},
+        {0xFFFFFF0E, 3, "DALI short address A7"},
+        {0xFFFFFFFE, 0, "0xFE"},
+        {0xFFFF0E05, 0, ""}, // the lowest byte empty: nothing
+        {0xFFFFFFFF, 0, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TDALIAC::CmdAddrToStr(c.addr, c.mode), c.text) << std::hex << c.addr << " " << c.mode;
+    EXPECT_TRUE(TDALIAC::GroupToStr(5).endsWith(" 5"));
+    EXPECT_EQ(TDALIAC::GroupToStr(16), "");
+}
+
+TEST(DaliACTexts, ChannelTextsNameTheFeedingObject)
+{
+    std::vector<uint16_t> groups(16, 0);
+    groups[3] = 0xA1;
+    auto e = DaliDimmer(Mem6Image(176).table(DaliMem6::GC, 16, groups).b, MemState::Read, 4, 0x3A1200, 0x100);
+    e->NastavNazev(1, QStringLiteral("Kitchen"));
+    TZRF8Object *o = e->ObjectOfIndex(4);
+    o->MemConfig[7] = 0x04;
+    o->MemConfig[6] = 0x02;
+    TDALIAC ac(e.get());
+    ASSERT_EQ(ac.GetDimmAppChName(0x81), e->Nazev(1, false));
+    const QString name = ac.GetDimmAppChName(0x81);
+    EXPECT_EQ(ac.GetAssignedDDString(1, 4), "AC1 <- " + name);
+    EXPECT_EQ(ac.GetAssignedDDString(0xA1, 6), "G3 <- AC1 <- " + name);
+    EXPECT_EQ(ac.GetAssignedDDString(1, 1), TDALIAC::GroupToStr(3));
+    EXPECT_EQ(ac.GetDAbyAppCh(1, 0), "G3");
+    EXPECT_EQ(ac.GetDAbyAppCh(2, 0), "");
+    o->MemConfig[6] = 0x00;
+    EXPECT_EQ(ac.GetAssignedDDString(1, 4), "");
+    EXPECT_EQ(ac.GetAssignedDDString(1, 1), "(" + TDALIAC::GroupToStr(3) + ")");
+    EXPECT_EQ(ac.GetAssignedDDString(9, 3), "");
+    EXPECT_EQ(ac.GetDimmAppChName(0x7F), "");
+}
+
+TEST(DaliACTexts, PowerOnControlRules)
+{
+    const std::vector<int32_t> values = DaliPOnLevelValues();
+    EXPECT_EQ(values.size(), 64u);
+    for (int32_t never : {0, 15, 32, 39, 64, 231})
+        EXPECT_EQ(std::count(values.begin(), values.end(), never), 0) << never;
+    EXPECT_EQ(DaliPOnLevelText(0xF5), " 60 s / 224 ->   0");
+    EXPECT_EQ(DaliPOnLevelText(0x2B), " 15 s /  32 ->  32");
+    EXPECT_EQ(DaliPOnLevelText(0xFF), "120 s / 224 -> 254");
+    EXPECT_EQ(DaliPOnLevelText(0x10), "  0 s /   0 ->   0");
+    EXPECT_EQ(DaliPOnLevelText(0x20), "  0 s /  32 -> -");
+    struct Case {
+        int32_t word, tag, value, want;
+    };
+    const Case cases[] = {
+        {0x8312, DaliPOnTag::LevelTimer, 0xF5, 0x83F5}, {0x8312, DaliPOnTag::Mode, 0x100, 0x8112},
+        {0x0312, DaliPOnTag::Smart, 97, 0x8312},        {0x8312, DaliPOnTag::Smart, 0, 0x0312},
+        {0x8312, DaliPOnTag::LevelTimer, -1, -1},       {0x8312, DaliPOnTag::Heading, 1, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DaliPOnApply(c.word, c.tag, c.value), c.want) << c.tag << " " << c.value;
+
+    auto e = DaliDimmer(Mem6Image(176).b);
+    TDALIAC ac(e.get());
+    EXPECT_TRUE(ac.POnConfigChange(DaliPOnTag::Mode, 0x200));
+    EXPECT_EQ(ac.GetPOnConfig(), 0x200);
+    EXPECT_FALSE(ac.POnConfigChange(DaliPOnTag::Heading, 1));
+}
+
+TEST(DaliACTexts, GearPanelColoursColumnsAndCells)
+{
+    EXPECT_EQ(GrGetDimmChColor(0), (TDaliColor{0xA6, 0xCA, 0xF0}));
+    EXPECT_EQ(GrGetDimmChColor(5), (TDaliColor{0xFF, 0xC0, 0xFF}));
+    EXPECT_EQ(GrGetDimmChColor(8), (TDaliColor{0xA8, 0xC0, 0xC0}));
+    EXPECT_EQ(GrGetDimmChColor(-1), (TDaliColor{-1, -1, -1}));
+    EXPECT_EQ(DaliGearPanelColumns(400), 5);
+    EXPECT_EQ(DaliGearPanelColumns(60), 1);
+    EXPECT_EQ(DaliGearPanelColumns(800), 10);
+    EXPECT_EQ(DaliGearPanelColumns(17), 0);
+
+    std::vector<uint16_t> gear(4, 0x80);
+    gear[1] = 0xA0; // driven by channel 0
+    auto e = DaliDimmer(Mem6Image(176).table(DaliMem6::CGC, 16, gear).b);
+    TZRF8Object *o = e->ObjectOfIndex(4);
+    o->MemConfig[6] = 0x01;
+    o->MemState = HexBytes("0E0006000000"
+                           "0A00000000000000");
+    o->MemStateState = MemState::Read;
+    TDALIAC ac(e.get());
+    int32_t dd = 0;
+    EXPECT_EQ(ac.GearCellState(1, false, dd), DaliGearCell::Error);
+    EXPECT_EQ(dd, 0);
+    EXPECT_EQ(ac.GearCellState(3, false, dd), DaliGearCell::Error); // known gear, not driven
+    EXPECT_EQ(dd, -1);
+    EXPECT_EQ(ac.GearCellState(1, true, dd), DaliGearCell::Unknown);
+    EXPECT_EQ(ac.GearCellState(0, false, dd), DaliGearCell::None);
+    o->MemState[6] = 0x08; // only A3 reports an error now
+    EXPECT_EQ(ac.GearCellState(1, false, dd), DaliGearCell::Ok);
+    o->MemStateState = MemState::ToWrite;
+    EXPECT_EQ(ac.GearCellState(1, false, dd), DaliGearCell::Unknown);
+}
+
+} // namespace
