@@ -243,6 +243,12 @@ void TDALISEARCH::ReceiveProcess(bool newReply)
             else
                 LastRxSlaveState += hex2(r[i]) + QStringLiteral(" ");
         }
+        if (r.size() >= 12) {
+            auto word = [&](size_t i) {
+                return uint32_t(r[i]) | uint32_t(r[i + 1]) << 8 | uint32_t(r[i + 2]) << 16 | uint32_t(r[i + 3]) << 24;
+            };
+            RCRecStore(r[3], word(4), word(8));
+        }
         const uint8_t b0 = r[0];
         if (b0 >= 0x40 && b0 <= 0x7F) {
             SearchAState = b0 | 0xC0;
@@ -290,7 +296,7 @@ void TDALISEARCH::ReceiveProcess(bool newReply)
             if (HasRCType(4)) {
                 RCFlash_FlashingState = (RCFlash_FlashingState & 0x00FFFFFF) | uint32_t(r[2]) << 24;
                 if (r[1] != RCType)
-                    RCType = r[1];
+                    RCSetType(r[1], 0);
             }
         } else if (b0 >= 0xA0 && b0 <= 0xBF) {
             SearchAState = 0;

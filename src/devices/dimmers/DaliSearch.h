@@ -36,6 +36,11 @@ constexpr uint32_t ToRead = 0x100000;
 constexpr uint32_t ToWrite = 0x200000;
 } // namespace DaliValue
 
+// One record of the reply-cache copy.
+struct DaliRCRecord {
+    uint32_t low = 0, high = 0;
+};
+
 class TDaliLamp {
 public:
     int32_t index = 0;
@@ -105,6 +110,15 @@ public:
     QStringList Log; // command log lines (the window shows them)
     bool LogEnabled = false;
 
+    // ---- reply cache ----
+    std::array<DaliRCRecord, 64> RCache{};
+    uint8_t RCRecRead = 0;
+    uint8_t RCLastRec = 0;
+    TDateTime RCLastRecTime = 0;
+    int32_t RCSpecType = 0;
+    std::array<uint32_t, 2> RCSpecData{};
+    TDateTime RCSpecTime = 0;
+
     // ---- bus ----
     std::vector<TDaliLamp> Lamps;
     bool LampsChanged = false;
@@ -128,6 +142,32 @@ public:
     // 3 forward batches, 4 flashing, 5 special records).
     bool HasRCType(int32_t type) const;
 
+    // ---- reply cache ----
+    bool RCAvailable(int32_t type) const { return HasRCType(type); }
+    bool RCAvailableMask(uint16_t mask) const;
+    bool isDaliDrvWithRCache() const { return RCacheAvailable != 0; }
+    bool isDaliDrvWithRCFLASH() const { return RCacheAvailable & 0x10; }
+    // Bit 7 of type: set it and clear records from `from` on; else only a different type is set
+    // (from record 0). Cleared records are all ones for type 1, zero otherwise.
+    void RCSetType(int32_t type, int32_t from);
+    static bool RCIndexValid(int32_t index) { return index >= 0 && index < 64; }
+    uint32_t RCGetDataLow(int32_t index) const;
+    uint32_t RCGetDataHigh(int32_t index) const;
+    uint8_t RCGetDataByte(int32_t index, int32_t byte) const;
+    void RCSetData(int32_t index, uint32_t low, uint32_t high);
+    void RCSetDataByte(int32_t index, int32_t byte, uint8_t value);
+    int32_t RCSpecCheckBit(int32_t type, int32_t index) const;
+    void RCSpecClear();
+    int32_t RCSAUsed(bool fullRead) const;
+    int32_t RCSAGetRecIndex(int32_t n) const;
+    int32_t RCSAGetStatus(int32_t i) const;
+    // Byte 0 records with a random address, byte 1 those with a valid short address (marked
+    // present in their slots), byte 2 those without one.
+    uint32_t RCRAUsed();
+    int32_t RCRAGetStatus(int32_t i) const;
+    // A record reply: selector (byte 3 of a 12-byte reply) and its two words.
+    void RCRecStore(uint8_t selector, uint32_t low, uint32_t high);
+
     // ---- bus operations ----
     void MB2ToLamps();
     void SetLampScanState();
@@ -147,6 +187,7 @@ private:
     void logLine(const QString &line);
     void recordFrame(int32_t seq, int32_t addr, int32_t opcode);
     void syncLamp(int32_t slot);
+    void RCSAEnterRecord(int32_t r);
 };
 
 // The text of the controller state bytes (flags 95 in the DALI and setup windows).

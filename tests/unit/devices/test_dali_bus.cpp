@@ -361,3 +361,86 @@ TEST_F(DaliMoves, EraseOnlyLampsThatAreNotPresent)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DaliReplyCache, TypesClearTheCopy)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    s.RCSetType(0x81, 0);
+    EXPECT_EQ(s.RCType, 1);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(s.RCGetDataLow(i), 0xFFFFFFFFu);
+    s.RCSetType(0x82, 0);
+    s.RCSetData(3, 0x11, 0x22);
+    s.RCSetType(2, 0); // the same type: nothing changes
+    EXPECT_EQ(s.RCGetDataHigh(3), 0x22u);
+    s.RCSetDataByte(3, 5, 0xAB);
+    EXPECT_EQ(s.RCGetDataHigh(3), 0xAB22u);
+    EXPECT_EQ(s.RCGetDataByte(3, 0), 0x11);
+    EXPECT_EQ(s.RCGetDataLow(64), 0u);
+}
+
+TEST(DaliReplyCache, RecordRepliesAndTheShortAddressScan)
+{
+    auto e = Dimmer(8, 0x01);
+    e->MemType6.Mem[16 + 10] = 0x83; // the controller has A5 in G1
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    s.RCSetType(0x82, 0);
+    s.AState = 7;
+    // Record 5: groups G1 (0x02), device type 6, linear curve, read, present, status 0x04;
+    // physical minimum 1, min 2, max 254, power on 254.
+    ac->MemSlaveState = HexBytes("DE0200"
+                                 "05"
+                                 "0200D604"
+                                 "0102FEFE");
+    s.ReceiveProcess(true);
+    EXPECT_EQ(s.RCRecRead, 6);
+    EXPECT_EQ(s.RCLastRec, 5);
+    EXPECT_EQ(s.RCSAUsed(true), 1);
+    EXPECT_EQ(s.RCSAGetRecIndex(0), 5);
+    EXPECT_EQ(s.RCSAGetStatus(5), 4);
+    const TDaliLamp &l = s.Lamps[5];
+    EXPECT_EQ(l.GroupsRead, 0x200u);
+    EXPECT_EQ(l.Values[0x99], 6u | DaliValue::Valid);
+    EXPECT_EQ(l.Values[0xA1], 0xFEu | DaliValue::Valid);
+    EXPECT_EQ(l.Values[0x90], 0x04u | DaliValue::Valid);
+    EXPECT_EQ(l.ConfigState, 3);
+
+    // A pair at record 63 keeps only record 63; top bytes of eight records from 60 stop at 63.
+    s.RCRecStore(0x7F, 0x01020304, 0x05060708);
+    EXPECT_EQ(s.RCGetDataLow(63), 0x01020304u);
+    s.RCRecStore(0xBC, 0x44332211, 0x88776655);
+    EXPECT_EQ(s.RCGetDataByte(60, 3), 0x11);
+    EXPECT_EQ(s.RCGetDataByte(63, 3), 0x44);
+
+    // The special bitmap of the scan marks A5... and A37 found while their records are empty.
+    s.RCSetType(0x82, 0);
+    EXPECT_EQ(s.RCSAGetStatus(5), 0);
+    s.RCRecStore(0xF1, 0x20, 0x20);
+    EXPECT_EQ(s.RCSAGetStatus(5), 1);
+    EXPECT_EQ(s.RCSAGetStatus(37), 1);
+    EXPECT_EQ(s.RCSAGetStatus(6), 0);
+    s.RCSpecClear();
+    EXPECT_EQ(s.RCSAGetStatus(5), 0);
+}
+
+TEST(DaliReplyCache, RandomAddressRecords)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    s.RCSetType(0x81, 0);
+    s.RCRecStore(0, 0x0B123456, 0); // gear at A5
+    s.RCRecStore(1, 0xFF654321, 0); // gear without short address
+    s.RCRecStore(2, 0x10ABCDEF, 0); // an address byte that is not a short address
+    EXPECT_EQ(s.RCRAUsed(), 0x010103u);
+    EXPECT_EQ(s.Lamps[5].ConfigState, 6);
+    EXPECT_EQ(s.RCRAGetStatus(5), 1);
+    EXPECT_EQ(s.RCRAGetStatus(6), 0);
+    s.Lamps[7].ConfigState = 1;
+    EXPECT_EQ(s.RCRAGetStatus(7), -1);
+}
+
+} // namespace
