@@ -188,11 +188,35 @@ void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
 void TDALISEARCH::RCSAEnterRecord(int32_t r)
 {
     const DaliRCRecord &rec = RCache[size_t(r)];
-    if ((rec.low & 0xC00000) != 0xC00000)
-        return;
     int32_t dt = int32_t((rec.low >> 16) & 0x0F);
     if (dt >= 12)
         dt += 0xF0;
+    if ((rec.low & 0x800000) && (rec.high & 0x80000000u)) {
+        // The driver stopped at step s: only what it reached is entered.
+        const int32_t step = int32_t((rec.high >> 24) & 0x7F);
+        if (step > 3)
+            LampQueryResult(r, 0x90, 0x20, int32_t(rec.low >> 24));
+        else
+            Lamps[size_t(r)].ScanPresent();
+        const struct {
+            int32_t after, opcode, value;
+        } reached[] = {{0x10, 0xC0, int32_t(rec.low & 0xFF)},
+                       {0x11, 0xC1, int32_t((rec.low >> 8) & 0xFF)},
+                       {0x12, 0x99, dt},
+                       {0x24, 0x9A, int32_t(rec.high & 0xFF)},
+                       {0x25, 0xA2, int32_t((rec.high >> 8) & 0xFF)},
+                       {0x26, 0xA1, int32_t((rec.high >> 16) & 0xFF)},
+                       {0x62, 0xEE, int32_t((rec.low >> 20) & 3)},
+                       {0x77, 0xA3, int32_t((rec.high >> 24) & 0xFF)}};
+        for (const auto &q : reached)
+            if (step > q.after)
+                LampQueryResult(r, q.opcode, 0x20, q.value);
+        Lamps[size_t(r)].BWDCollCount += 10;
+        LampsChanged = true;
+        return;
+    }
+    if ((rec.low & 0xC00000) != 0xC00000)
+        return;
     LampQueryResult(r, 0x99, 0x20, dt);
     LampQueryResult(r, 0xC0, 0x20, int32_t(rec.low & 0xFF));
     LampQueryResult(r, 0xC1, 0x20, int32_t((rec.low >> 8) & 0xFF));

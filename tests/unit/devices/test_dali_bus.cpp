@@ -444,3 +444,27 @@ TEST(DaliReplyCache, RandomAddressRecords)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DaliReplyCache, ScanRecordWithADriverErrorEntersOnlyWhatWasReached)
+{
+    auto e = Dimmer(8, 0x01);
+    TDALISEARCH s(e.get(), true);
+    s.RCSetType(0x82, 0);
+    s.AState = 7;
+    // Gear at A9 present, status 0x04, groups 0x01/0x00, device type 6; the driver stopped at
+    // step 0x12 (groups read, device type not).
+    s.RCRecStore(9, 0x04860001, 0x92000000);
+    const TDaliLamp &l = s.Lamps[9];
+    EXPECT_EQ(l.Values[0x90], 0x04u | DaliValue::Valid);
+    EXPECT_EQ(l.Values[0xC0], 0x01u | DaliValue::Valid);
+    EXPECT_EQ(l.Values[0xC1], 0x00u | DaliValue::Valid);
+    EXPECT_EQ(l.Values[0x99], 0u);
+    EXPECT_EQ(l.Values[0xA3], 0u);
+    EXPECT_EQ(l.BWDCollCount, 10);
+    EXPECT_EQ(s.RCSAUsed(true), 1);
+    EXPECT_EQ(s.RCSAUsed(false), 1);
+}
+
+} // namespace
