@@ -164,6 +164,8 @@ void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
         RCRecRead = uint8_t(std::max<int32_t>(RCRecRead, r + 1));
         if (RCType == 2 && AState == 7)
             RCSAEnterRecord(r);
+        else if (RCType == 3)
+            RCFWDReceive(selector, low, high);
     } else if (selector <= 0x7F) {
         const int32_t r = selector & 0x3F;
         RCache[size_t(r)].low = low;
@@ -171,6 +173,8 @@ void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
         if (r < 63)
             RCache[size_t(r + 1)].low = high;
         RCRecRead = uint8_t(std::max<int32_t>(RCRecRead, std::min(r + 2, 64)));
+        if (RCType == 3)
+            RCFWDReceive(selector, low, high);
     } else if (selector <= 0xBF) {
         const int32_t r = selector & 0x3F;
         for (int32_t k = 0; k < 8 && r + k < 64; ++k) {
@@ -178,6 +182,8 @@ void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
             RCache[size_t(r + k)].low = (RCache[size_t(r + k)].low & 0x00FFFFFFu) | b << 24;
             RCRecRead = uint8_t(std::max<int32_t>(RCRecRead, r + k + 1));
         }
+        if (RCType == 3)
+            RCFWDReceive(selector, low, high);
     } else {
         RCSpecType = selector;
         RCSpecData = {low, high};
@@ -229,4 +235,177 @@ void TDALISEARCH::RCSAEnterRecord(int32_t r)
     LampQueryResult(r, 0xA3, 0x20, int32_t(rec.high >> 24));
     Lamps[size_t(r)].BWDCollCount = 0;
     LampsChanged = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forward batches (type 3)
+
+uint32_t TDALISEARCH::RCFWDNewSendIndex(uint32_t nCmd, bool applyIndex)
+{
+    const uint32_t next = 0x10 | ((RCFWDWriteData[0] + 1) & 0x0F);
+    RCFWDWriteData[0] = (RCFWDWriteData[0] & ~0x1Fu) | next;
+    return applyIndex ? (nCmd & ~0x1Fu) | next : nCmd;
+}
+
+uint32_t TDALISEARCH::RCFWDCreate(int32_t aLampIndex, uint32_t nCmd, uint32_t nWrDataL, uint32_t nWrDataH)
+{
+    if (nCmd == 0)
+        nCmd = 0x83E0;
+    if ((nCmd & 0x3FE0) != 0x3E0)
+        return 0;
+    if (aLampIndex >= 0 && aLampIndex < DaliSlot::Group0 && !(nCmd & 0xC00000)) {
+        const TDaliLamp &l = Lamps[size_t(aLampIndex)];
+        if (!(nWrDataL & 0xFF00))
+            nWrDataL |= uint32_t(l.GetActiveShortAddress()) << 8;
+        if (!(nWrDataL & 0xFF0000))
+            nWrDataL |= uint32_t(l.GetDeviceType() & 0xFF) << 16;
+    }
+    if ((nCmd & 0x1F) < 0x10)
+        nCmd = RCFWDNewSendIndex(nCmd, true);
+    RCFWDWriteData = {nCmd, nWrDataL, nWrDataH};
+    RCFWDcount = 0;
+    RCFWDsetMask = RCFWDfinMask = RCFWDreadBWDmask = 0;
+    RCSetType(0x83, (nCmd & 0x8000) ? 0 : int32_t((nCmd >> 16) & 0x3F));
+    return nCmd;
+}
+
+uint32_t TDALISEARCH::RCFWDCreateByStr(int32_t aLampIndex, const QString &text)
+{
+    if (text.size() < 24)
+        return 0;
+    uint32_t w[3] = {0, 0, 0};
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t k = 0; k < 4; ++k) {
+            bool ok = false;
+            const uint32_t b = text.mid(8 * i + 2 * k, 2).toUInt(&ok, 16);
+            if (!ok)
+                return 0;
+            w[i] |= b << (8 * k);
+        }
+    return RCFWDCreate(aLampIndex, w[0], w[1], w[2]);
+}
+
+uint32_t TDALISEARCH::RCFWDProcess(bool aSend)
+{
+    if (RCType != 3)
+        return 0xFF000000u;
+    const uint32_t header = RCFWDWriteData[0];
+    if ((header & 0xE0) == 0xE0) {
+        if (aSend)
+            SendCmdExt(12, RCFWDWriteData);
+        return header;
+    }
+    const uint32_t m = RCFWDcount >= 32 ? 0xFFFFFFFFu : (1u << RCFWDcount) - 1;
+    auto first = [&](uint32_t done) {
+        const uint32_t open = m & ~done;
+        if (!open)
+            return -1;
+        int32_t i = 0;
+        while (!(open >> i & 1))
+            ++i;
+        return i;
+    };
+    int32_t b3 = -1;
+    if (const int32_t w = first(RCFWDsetMask); w >= 0) {
+        b3 = w;
+    } else {
+        const int32_t f = first(RCFWDfinMask), r = first(RCFWDreadBWDmask);
+        for (int32_t block = 0; block < 4 && b3 < 0; ++block) {
+            if (f >= 0 && f / 8 == block)
+                b3 = RCFWDcount == 1 ? 0 : 0x80 + 8 * block;
+            else if (r >= 0 && r / 8 == block)
+                b3 = RCFWDcount == 1 ? 0 : 0x38 + block;
+        }
+    }
+    if (b3 < 0)
+        return 0xFF000000u;
+    const uint32_t word = (header & 0x1F) | uint32_t(b3) << 24;
+    if (aSend)
+        SendDaliCmd(word, false);
+    return word;
+}
+
+void TDALISEARCH::RCFWDReceive(uint8_t selector, uint32_t low, uint32_t high)
+{
+    uint32_t &header = RCFWDWriteData[0];
+    if ((header & 0xE0) == 0xE0 && selector == (header >> 24)) {
+        header &= ~0xE0u;
+        RCFWDcount = RCFWDMaxCount;
+        return;
+    }
+    auto byteOf = [&](int32_t k) { return int32_t(k < 4 ? (low >> (8 * k)) & 0xFF : (high >> (8 * (k - 4))) & 0xFF); };
+    if (selector <= 0x37) {
+        const int32_t rec = selector;
+        if (low || high) {
+            RCFWDsetMask |= 1u << (rec % 32);
+            if (high & 0xF000)
+                RCFWDReceiveFin(rec, int32_t((high >> 8) & 0xFF), int32_t(high & 0xFF));
+        } else if (rec < RCFWDGetMaskSize() && RCFWDcount > RCFWDGetMaskSize()) {
+            RCFWDcount = uint8_t(rec);
+        }
+    } else if (selector <= 0x3F) {
+        const int32_t j = selector - 0x38;
+        for (int32_t k = 0; k < 8; ++k)
+            RCFWDReceiveFin(8 * j + k, -1, byteOf(k));
+    } else if (selector >= 0x80 && selector <= 0xB7) {
+        const int32_t r = selector & 0x3F;
+        for (int32_t k = 0; k < 8; ++k)
+            RCFWDReceiveFin(r + k, byteOf(k) & 0xF0, -1);
+    }
+}
+
+void TDALISEARCH::RCFWDReceiveFin(int32_t record, int32_t result, int32_t backward)
+{
+    if (record < 0 || record > 55)
+        return;
+    DaliRCRecord &rec = RCache[size_t(record)];
+    const uint32_t bit = 1u << (record % 32);
+    if (result > 15) {
+        rec.high = (rec.high & ~0xFF00u) | uint32_t(result & 0xF0) << 8;
+        RCFWDfinMask |= bit;
+        const int32_t nibble = (result >> 4) & 0x0F;
+        if (backward < 0 && (nibble == 1 || nibble == 8) && !(RCFWDreadBWDmask & bit))
+            backward = 0;
+    }
+    if (backward < 0)
+        return;
+    const bool firstRead = !(RCFWDreadBWDmask & bit);
+    RCFWDreadBWDmask |= bit;
+    if (!(rec.high & 0xFF))
+        rec.high |= uint32_t(backward & 0xFF);
+    RCSetDataByte(56 + record / 8, record % 8, uint8_t(backward));
+    if (!firstRead)
+        return;
+    const int32_t addr = int32_t((rec.low >> 8) & 0xFF);
+    if ((rec.low & 0x030081FF) == 0x02000180) {
+        const int32_t target = int32_t((rec.high >> 16) & 0xFF);
+        if (TDaliLamp::IsShortAddrByte(target) && Lamps[size_t(target >> 1)].OldShortAddr == addr)
+            LampWriteSAFin(target >> 1);
+    }
+    const int32_t readBack = int32_t(rec.high >> 24);
+    const int32_t slot = TDaliLamp::IsShortAddrByte(addr) ? addr >> 1 : -1;
+    LampQueryResult(slot, readBack ? readBack : int32_t(rec.low & 0xFF), int32_t((rec.high >> 8) & 0xF0),
+                    int32_t(rec.high & 0xFF));
+}
+
+int32_t TDALISEARCH::RCFWDMakroReadTable(int32_t index)
+{
+    static const int32_t table[] = {0x97, 0xA4, 0x99, 0x90, 0x9A, 0xA2, 0xA1, 0xA3, 0xA0, 0xA5, 0xA8, 0x9F};
+    return (index >= 0 && index < 12) ? table[index] : 0;
+}
+
+int32_t TDALISEARCH::RCFWDMakroReadTableIndex(int32_t opcode)
+{
+    for (int32_t i = 0; i < 12; ++i)
+        if (RCFWDMakroReadTable(i) == opcode)
+            return i;
+    return -1;
+}
+
+int32_t TDALISEARCH::RCFWDMakro8Table(int32_t index)
+{
+    static const int32_t table[] = {0xA0, 0x80, 0xA1, 0x81, 0xA7, 0x87, 0x2A, 0x0A, 0x2B, 0x0B, 0x2C,
+                                    0x0C, 0xED, 0xCD, 0x30, 0x32, 0xFA, 0xFF, 0xF9, 0xF8, 0xF7, 0x02,
+                                    0x80, 0x81, 0x82, 0x83, 0xC2, 0xE2, 0x0C, 0x0D, 0xEC, 0xED};
+    return (index >= 0 && index < 32) ? table[index] : 0;
 }

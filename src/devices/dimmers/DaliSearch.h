@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -118,6 +119,9 @@ public:
     int32_t RCSpecType = 0;
     std::array<uint32_t, 2> RCSpecData{};
     TDateTime RCSpecTime = 0;
+    std::array<uint32_t, 3> RCFWDWriteData{}; // header, target, data word of the batch
+    uint8_t RCFWDcount = 0;
+    uint32_t RCFWDsetMask = 0, RCFWDfinMask = 0, RCFWDreadBWDmask = 0;
 
     // ---- bus ----
     std::vector<TDaliLamp> Lamps;
@@ -165,6 +169,18 @@ public:
     // present in their slots), byte 2 those without one.
     uint32_t RCRAUsed();
     int32_t RCRAGetStatus(int32_t i) const;
+    // Forward batches (type 3): a list of DALI frames the driver sends by itself.
+    uint32_t RCFWDNewSendIndex(uint32_t nCmd, bool applyIndex);
+    uint32_t RCFWDCreate(int32_t aLampIndex, uint32_t nCmd, uint32_t nWrDataL, uint32_t nWrDataH);
+    uint32_t RCFWDCreateByStr(int32_t aLampIndex, const QString &text);
+    // The next command of the batch (sent with aSend); 0xFF000000 when nothing is left.
+    uint32_t RCFWDProcess(bool aSend);
+    void RCFWDReceive(uint8_t selector, uint32_t low, uint32_t high);
+    void RCFWDReceiveFin(int32_t record, int32_t result, int32_t backward);
+    int32_t RCFWDGetMaskSize() const { return std::min<int32_t>(RCFWDMaxCount, 32); }
+    static int32_t RCFWDMakroReadTable(int32_t index);
+    static int32_t RCFWDMakroReadTableIndex(int32_t opcode);
+    static int32_t RCFWDMakro8Table(int32_t index);
     // A record reply: selector (byte 3 of a 12-byte reply) and its two words.
     void RCRecStore(uint8_t selector, uint32_t low, uint32_t high);
 

@@ -468,3 +468,69 @@ TEST(DaliReplyCache, ScanRecordWithADriverErrorEntersOnlyWhatWasReached)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DaliForwardBatch, CreatedFromTextOrRefused)
+{
+    auto e = Dimmer(8, 0x03);
+    TDALISEARCH s(e.get(), true);
+    const uint32_t h = s.RCFWDCreateByStr(-1, "E0830000A003060800000000");
+    EXPECT_EQ(h & ~0x1Fu, 0x83E0u);
+    EXPECT_GE(h & 0x1F, 0x10u);
+    EXPECT_EQ(s.RCFWDWriteData[1], 0x080603A0u);
+    EXPECT_EQ(s.RCType, 3);
+    const auto before = s.RCFWDWriteData;
+    EXPECT_EQ(s.RCFWDCreateByStr(-1, "E0830000A00306080000000"), 0u);
+    EXPECT_EQ(s.RCFWDCreate(-1, 0x1234, 0, 0), 0u); // not a batch header
+    EXPECT_EQ(s.RCFWDWriteData, before);
+    // Send indexes run 0x11 ... 0x1F, 0x10, ...
+    const uint32_t next = s.RCFWDCreate(-1, 0, 0, 0);
+    EXPECT_EQ(next & 0x1F, 0x10 | (((h & 0x1F) + 1) & 0x0F));
+    EXPECT_EQ(TDALISEARCH::RCFWDMakroReadTable(3), 0x90);
+    EXPECT_EQ(TDALISEARCH::RCFWDMakroReadTableIndex(0xA8), 10);
+    EXPECT_EQ(TDALISEARCH::RCFWDMakroReadTableIndex(0x22), -1);
+    EXPECT_EQ(TDALISEARCH::RCFWDMakro8Table(16), 0xFA);
+}
+
+TEST(DaliForwardBatch, HeaderRecordsResultsAndBackwardBytes)
+{
+    auto e = Dimmer(8, 0x03);
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    ASSERT_EQ(s.RCFWDMaxCount, 56);
+    s.Lamps[1].ShortAddr = 0x03;
+    s.Lamps[1].ConfigState = 3;
+    const uint32_t h = s.RCFWDCreate(1, 0, 0x080000A0, 0); // QUERY ACTUAL LEVEL, a query, to A1
+    EXPECT_EQ(s.RCFWDWriteData[1], 0x080003A0u);
+    EXPECT_EQ(s.RCFWDProcess(true), h);
+    ASSERT_EQ(ac->CMD.size(), 14u);
+    EXPECT_EQ(ac->CMD[2], uint8_t(h));
+    ac->CMD.clear();
+
+    s.RCRecStore(0x00, 0, 0); // the header's echo
+    EXPECT_EQ(s.RCFWDWriteData[0] & 0xE0, 0u);
+    const uint32_t read0 = s.RCFWDProcess(false);
+    EXPECT_EQ(read0, h & 0x1F);             // read record 0
+    s.RCRecStore(0x00, 0x280003A0, 0x20C8); // backward frame, 200
+    EXPECT_EQ(s.Lamps[1].Values[0xA0], 0xC8u | DaliValue::Valid);
+    EXPECT_EQ(s.RCGetDataByte(56, 0), 0xC8);
+    EXPECT_EQ(s.RCFWDProcess(false), (h & 0x1F) | 1u << 24); // read record 1
+    s.RCRecStore(0x01, 0, 0);                                // empty: the batch had one record
+    EXPECT_EQ(s.RCFWDcount, 1);
+    EXPECT_EQ(s.RCFWDProcess(false), 0xFF000000u);
+
+    // Results of eight records at once, backward bytes from their store.
+    s.RCFWDCreate(-1, 0, 0x08000390, 0);
+    s.RCRecStore(0x00, 0, 0);
+    s.RCRecStore(0x00, 0x08000390, 0);
+    s.RCRecStore(0x01, 0, 0);
+    EXPECT_EQ(s.RCFWDProcess(false) >> 24, 0u); // count 1: the results of record 0 (b3 0)
+    s.RCRecStore(0x80, 0x20, 0);
+    EXPECT_EQ(s.RCFWDProcess(false) >> 24, 0u); // its backward byte
+    s.RCRecStore(0x38, 0x04, 0);
+    EXPECT_EQ(s.Lamps[1].Values[0x90], 0x04u | DaliValue::Valid);
+    EXPECT_EQ(s.RCFWDProcess(false), 0xFF000000u);
+}
+
+} // namespace
