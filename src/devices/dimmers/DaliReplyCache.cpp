@@ -151,6 +151,122 @@ int32_t TDALISEARCH::RCRAGetStatus(int32_t i) const
     return (s == 1 || s == 2) ? -1 : 0;
 }
 
+bool TDALISEARCH::rcraHeld(int32_t b) const
+{
+    for (int32_t k = 0; k < RCRecRead && k < 64; ++k) {
+        const DaliRCRecord &r = RCache[size_t(k)];
+        if ((r.low & 0xFFFFFF) != 0xFFFFFF && (int32_t(r.low >> 24) == b || int32_t(r.high >> 24) == b))
+            return true;
+    }
+    return false;
+}
+
+bool TDALISEARCH::rcraNeeds(int32_t r) const
+{
+    const int32_t sa = int32_t(RCache[size_t(r)].low >> 24);
+    if (!TDaliLamp::IsShortAddrByte(sa))
+        return true;
+    for (int32_t k = 0; k < r; ++k) {
+        const DaliRCRecord &o = RCache[size_t(k)];
+        if ((o.low & 0xFFFFFF) != 0xFFFFFF && (int32_t(o.low >> 24) == sa || int32_t(o.high >> 24) == sa))
+            return true;
+    }
+    return false;
+}
+
+int32_t TDALISEARCH::RCRASearchNewSA(int32_t wrMode) const
+{
+    for (int32_t b = 0x01; b <= 0x7F; b += 2) {
+        if (rcraHeld(b))
+            continue;
+        const int32_t i = b >> 1;
+        if (wrMode == 1 && Lamps[size_t(i)].ConfigState != 0)
+            continue;
+        if ((wrMode == 2 || wrMode == 3) && !(Lamps[size_t(i)].MB2CGConfig & 0x80))
+            continue;
+        return b;
+    }
+    return 0;
+}
+
+int32_t TDALISEARCH::RCRAGetScanStatus(int32_t mode) const
+{
+    int32_t all = 0, fine = 0, without = 0, dup = 0, needs = 0, withFree = 0, givenOrFree = 0;
+    const bool freeExists = RCRASearchNewSA(0) != 0;
+    for (int32_t r = 0; r < RCRecRead && r < 64; ++r) {
+        const DaliRCRecord &rec = RCache[size_t(r)];
+        if ((rec.low & 0xFFFFFF) == 0xFFFFFF)
+            continue;
+        ++all;
+        const bool none = !TDaliLamp::IsShortAddrByte(int32_t(rec.low >> 24));
+        if (!rcraNeeds(r)) {
+            ++fine;
+            continue;
+        }
+        ++needs;
+        none ? ++without : ++dup;
+        const bool given = TDaliLamp::IsShortAddrByte(int32_t(rec.high >> 24));
+        if (!given && freeExists) {
+            ++withFree;
+            if (mode == 3)
+                return r;
+        }
+        if (given || freeExists)
+            ++givenOrFree;
+    }
+    switch (mode) {
+    case 9:
+        return std::min(all, 255) | std::min(fine, 255) << 8 | std::min(without, 255) << 16 | std::min(dup, 255) << 24;
+    case 3:
+        return -1;
+    case 0:
+        return without;
+    case 1:
+        return needs;
+    case 2:
+        return withFree;
+    case 4:
+        return givenOrFree;
+    default:
+        return 0;
+    }
+}
+
+void TDALISEARCH::RCRAAnalyseSA(bool rewrite)
+{
+    MB2ToLamps();
+    for (int32_t r = 0; r < RCRecRead && r < 64; ++r) {
+        DaliRCRecord &rec = RCache[size_t(r)];
+        if ((rec.low & 0xFFFFFF) == 0xFFFFFF)
+            continue;
+        const int32_t sa = int32_t(rec.low >> 24);
+        const uint32_t given = rewrite ? 0 : rec.high & 0xFF000000u;
+        if (TDaliLamp::IsShortAddrByte(sa))
+            rec.high = given | uint32_t(sa) << 16 | Lamps[size_t(sa >> 1)].MB2CGConfig;
+        else
+            rec.high = given | 0xFF0000u;
+    }
+}
+
+int32_t TDALISEARCH::RCRAAssignSA(int32_t wrMode)
+{
+    RCRAAnalyseSA(true);
+    int32_t treated = 0;
+    for (int32_t r = 0; r < RCRecRead && r < 64; ++r) {
+        DaliRCRecord &rec = RCache[size_t(r)];
+        if ((rec.low & 0xFFFFFF) == 0xFFFFFF || !rcraNeeds(r) || TDaliLamp::IsShortAddrByte(int32_t(rec.high >> 24)))
+            continue;
+        int32_t b = RCRASearchNewSA(wrMode);
+        if (!b)
+            b = RCRASearchNewSA(0);
+        if (!b)
+            break;
+        rec.high = (rec.high & 0x00FFFFFFu) | uint32_t(b) << 24;
+        ++treated;
+    }
+    return treated;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Record replies
 

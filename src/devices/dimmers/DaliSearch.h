@@ -169,6 +169,18 @@ public:
     // present in their slots), byte 2 those without one.
     uint32_t RCRAUsed();
     int32_t RCRAGetStatus(int32_t i) const;
+    // Random-address records: mode 9 byte 0 all, 1 fine, 2 without address, 3 duplicates; mode 3
+    // the first record needing an address with a free one (-1 none); modes 0, 1, 2, 4 the records
+    // without address, needing one, needing one with a free one, needing one given or available.
+    int32_t RCRAGetScanStatus(int32_t mode) const;
+    // Each random-address record's high word: the controller's table record of its address and
+    // that address byte in bits 16-23; 0xFF0000 without a valid address.
+    void RCRAAnalyseSA(bool rewrite);
+    // The lowest short-address byte no record holds; wrMode 1 also free in the bus model, 2 and 3
+    // known to the controller's table; 0 when none.
+    int32_t RCRASearchNewSA(int32_t wrMode) const;
+    // Gives each record needing an address a new one in its high top byte; how many were treated.
+    int32_t RCRAAssignSA(int32_t wrMode);
     // Forward batches (type 3): a list of DALI frames the driver sends by itself.
     uint32_t RCFWDNewSendIndex(uint32_t nCmd, bool applyIndex);
     uint32_t RCFWDCreate(int32_t aLampIndex, uint32_t nCmd, uint32_t nWrDataL, uint32_t nWrDataH);
@@ -204,6 +216,9 @@ private:
     void recordFrame(int32_t seq, int32_t addr, int32_t opcode);
     void syncLamp(int32_t slot);
     void RCSAEnterRecord(int32_t r);
+    bool rcraHeld(int32_t b) const;
+    // Whether random-address record r needs a short address (none, or one an earlier record holds).
+    bool rcraNeeds(int32_t r) const;
 };
 
 // The text of the controller state bytes (flags 95 in the DALI and setup windows).

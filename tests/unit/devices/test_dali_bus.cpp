@@ -534,3 +534,30 @@ TEST(DaliForwardBatch, HeaderRecordsResultsAndBackwardBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DaliReplyCache, RandomAddressSearchGivesMissingAndDuplicateGearNewAddresses)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    s.Lamps[0].ConfigState = 3; // A0 in use in the bus model
+    s.RCSetType(0x81, 0);
+    s.RCRecStore(0, 0x03111111, 0xFFFFFFFF); // A1
+    s.RCRecStore(1, 0xFF222222, 0xFFFFFFFF); // no address
+    s.RCRecStore(2, 0x03333333, 0xFFFFFFFF); // A1 again: a duplicate
+    s.RCRecStore(3, 0x07444444, 0xFFFFFFFF); // A3
+    EXPECT_EQ(s.RCRAGetScanStatus(9), 0x01010204);
+    EXPECT_EQ(s.RCRAGetScanStatus(1), 2);
+    EXPECT_EQ(s.RCRAGetScanStatus(3), 1);
+    EXPECT_EQ(s.RCRASearchNewSA(0), 0x01); // A0: no record holds it
+    EXPECT_EQ(s.RCRASearchNewSA(1), 0x05); // free in the bus model too
+    EXPECT_EQ(s.RCRAAssignSA(1), 2);
+    EXPECT_EQ(s.RCGetDataHigh(1) >> 24, 0x05u);
+    EXPECT_EQ(s.RCGetDataHigh(2) >> 24, 0x09u);
+    EXPECT_EQ(s.RCGetDataHigh(0), 0x00030000u); // analysed: its own address, no table record
+    EXPECT_EQ(s.RCRAGetScanStatus(4), 2);
+    EXPECT_EQ(s.RCRAGetScanStatus(2), 0);
+}
+
+} // namespace
