@@ -547,10 +547,76 @@ bool CounterSet(const Bytes &p, uint32_t &count)
     return true;
 }
 
+// A roller drive channel: object type 2 with its ten configuration bytes (byte 5 the travel time
+// from closed to open in seconds).
+bool IsRoller(const SimObject &o) { return o.config.size() >= 10 && o.config[0] == 0x02; }
+
+int RollerPos(const SimObject &o, int64_t now)
+{
+    if (o.rollStart < 0 || now >= o.rollEnd || o.rollEnd <= o.rollStart)
+        return o.rollStart < 0 ? o.rollFrom : o.rollTo;
+    return o.rollFrom + int((o.rollTo - o.rollFrom) * (now - o.rollStart) / (o.rollEnd - o.rollStart));
+}
+
+// A movement command moves the channel over its travel time: stop (00), a step (01 down, 11 up)
+// turns the tilt by a tenth, a run for a time (02 down, 12 up, 50 ms units) and a go-to (08
+// position tilt, half percent). Up is towards 100 % (200).
+void RollerCommand(SimObject &o, const Bytes &p)
+{
+    const int64_t now = SteadyMs();
+    const int64_t fullMs = 1000 * int64_t(std::max<uint8_t>(o.config[5], 1));
+    const int pos = RollerPos(o, now);
+    int target = pos;
+    int incl = o.rollIncl;
+    const uint8_t code = p.empty() ? 0 : p[0];
+    if ((code == 0x02 || code == 0x12) && p.size() >= 3) {
+        const int64_t ms = 50 * ((int64_t(p[1]) << 8) | p[2]);
+        const int delta = int(std::min<int64_t>(200, 200 * ms / fullMs));
+        target = std::clamp(code == 0x12 ? pos + delta : pos - delta, 0, 200);
+        incl = code == 0x12 ? 200 : 0;
+    } else if (code == 0x08 && p.size() >= 3) {
+        target = std::min<int>(p[1], 200);
+        incl = std::min<int>(p[2], 200);
+    } else if (code == 0x01 || code == 0x11) {
+        incl = std::clamp(o.rollIncl + (code == 0x11 ? 20 : -20), 0, 200);
+    }
+    o.rollFrom = pos;
+    o.rollTo = target;
+    o.rollIncl = incl;
+    o.rollStart = now;
+    o.rollEnd = now + fullMs * std::abs(target - pos) / 200;
+}
+
+Bytes RollerState(SimObject &o)
+{
+    const int64_t now = SteadyMs();
+    const int pos = RollerPos(o, now);
+    const bool moving = o.rollStart >= 0 && now < o.rollEnd;
+    const bool up = o.rollTo > o.rollFrom;
+    const int64_t left = moving ? (o.rollEnd - now) / 50 : 0;
+    return {uint8_t((moving ? 0x40 : 0) | (moving && up ? 0x10 : 0)),
+            uint8_t(pos),
+            uint8_t(o.rollIncl),
+            0,
+            0,
+            uint8_t(left),
+            uint8_t(left >> 8),
+            0,
+            0};
+}
+
 // The state a read answers: a pulse relay channel on during its pulse (byte 0 bit 0, byte 1 the
 // tenths of a second still to go), a counter with its count moving on by one each second while it counts.
 Bytes LiveState(SimObject &o)
 {
+    if (IsRoller(o)) {
+        if (!o.rollInit) {
+            o.rollInit = true;
+            o.rollFrom = o.rollTo = o.state.size() > 1 ? std::min<int>(o.state[1], 200) : 0;
+            o.rollIncl = o.state.size() > 2 ? std::min<int>(o.state[2], 200) : 0;
+        }
+        return RollerState(o);
+    }
     const int64_t now = SteadyMs();
     if (o.pulseOn >= 0) {
         Bytes s = o.state;
@@ -618,6 +684,9 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
             }
             o.count = count;
             o.countSince = SteadyMs();
+        } else if (len > 0 && IsRoller(o)) {
+            LiveState(o); // the position it starts from
+            RollerCommand(o, p);
         } else if (len > 0) {
             o.state = p; // a state command: the new state is its data
         }

@@ -36,6 +36,11 @@ struct SimObject {
     // A pulse counter object's count and when it was last set (steady-clock ms; -1 not yet).
     uint32_t count = 0;
     int64_t countSince = -1;
+    // A roller channel's travel (half percent, steady-clock ms): from rollFrom at rollStart to
+    // rollTo at rollEnd; the tilt reaches rollIncl at the end. rollStart -1: standing at rollFrom.
+    int rollFrom = 0, rollTo = 0, rollIncl = 0;
+    int64_t rollStart = -1, rollEnd = -1;
+    bool rollInit = false;
 };
 
 // One memory of a simulated device.

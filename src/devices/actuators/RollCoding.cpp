@@ -138,6 +138,7 @@ TBytes CmdGoTo(uint8_t pos, uint8_t incl) { return TBytes{0x08, pos, incl}; }
 
 void SendCommand(TZRF8Object &o, const TBytes &cmd)
 {
+    o.CMD.clear(); // an older raw command would be sent instead
     o.MemCMD = cmd;
     o.MemStateState = 64;
 }

@@ -1,0 +1,193 @@
+// The roller drive's setup window on the screen: every text found in both languages, the window
+// as a user fills it fits a 1366 x 768 screen with no text cut, the step count's spin buttons
+// keep to the range the edit stores, and offline the movement controls are disabled. With
+// FENDRAL_SCREENSHOTS set (scripts/screenshots, under a real X server) the window is saved
+// there.
+#include "app/AppStart.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devices/ElementFactory.h"
+#include "devices/actuators/ui/RollSetupForm.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T>
+T *W(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QStringList VisibleTexts(QWidget *w)
+{
+    QStringList out;
+    out << w->windowTitle();
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        out << b->text();
+    for (QLabel *l : w->findChildren<QLabel *>())
+        out << l->text();
+    for (QGroupBox *g : w->findChildren<QGroupBox *>())
+        out << g->title();
+    for (QTabBar *t : w->findChildren<QTabBar *>())
+        for (int i = 0; i < t->count(); ++i)
+            out << t->tabText(i);
+    return out;
+}
+
+// A visible button or label whose text needs more room than it has.
+QStringList CutTexts(QWidget &w)
+{
+    QStringList cut;
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(&w) || b->text().isEmpty())
+            continue;
+        if (b->width() < b->sizeHint().width())
+            cut << b->objectName() + QStringLiteral(": ") + b->text();
+    }
+    for (QLabel *l : w.findChildren<QLabel *>()) {
+        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
+            cut << l->objectName() + QStringLiteral(": ") + l->text();
+    }
+    return cut;
+}
+
+TBytes HexState(const char *hex)
+{
+    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
+    return TBytes(b.begin(), b.end());
+}
+
+class RollerFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPrompt(&prompt_);
+        program_.Install();
+        Language("EN");
+    }
+    void TearDown() override { SetPrompt(nullptr); }
+
+    void Language(const char *code)
+    {
+        ASSERT_NE(LngLoad(QString::fromLatin1(code) == QLatin1String("EN") ? LNG_CODE_EN : LNG_CODE_CZ,
+                          TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  0u);
+    }
+    // A catalogue device, read, with names.
+    static std::unique_ptr<TZRF8Element> Make(int32_t id, const char *name)
+    {
+        auto e = TZRF8InitElement::NewElement(id, 0);
+        e->Platny = true;
+        e->ArrayIdent = ElementList::Real;
+        e->CMDIMode = CMDIModes::Normal;
+        e->MemBase.State = MemState::Read;
+        e->MemConfig.State = MemState::Read;
+        if (e->MemOBJName.Mem.empty()) {
+            e->MemOBJName.Mem.assign(size_t(32 * (1 + e->ObjNum)), 0);
+            e->MemOBJName.Length = int32_t(e->MemOBJName.Mem.size());
+        }
+        e->NastavNazev(-1, QString::fromUtf8(name));
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+            o->MemConfigState = MemState::Read;
+            o->MemState = {0x01, 0, 0, 0};
+            o->MemStateState = MemState::Read;
+        }
+        return e;
+    }
+    static void Check(QWidget &w, const char *what)
+    {
+        SCOPED_TRACE(what);
+        w.adjustSize();
+        EXPECT_LE(w.width(), 1366);
+        EXPECT_LE(w.height(), 740);
+        EXPECT_TRUE(CutTexts(w).isEmpty()) << CutTexts(w).join(QStringLiteral("; ")).toStdString();
+        for (const QString &t : VisibleTexts(&w))
+            EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
+    }
+    static void Shot(QWidget &w, const char *file)
+    {
+        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+        if (shots.isEmpty())
+            return;
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
+    }
+
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt_;
+};
+
+TEST_F(RollerFormsTest, SetupFitsInBothLanguages)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto roller = Make(0x3C0A40, "Living room");
+        roller->MemBase.Mem[14] = 0x01; // firmware 1.00: power-on and reverse controls
+        roller->MemBase.Mem[15] = 0x00;
+        roller->NastavNazev(1, QStringLiteral("South window"));
+        for (TZRF8Object *o = roller->Objects; o; o = o->Dalsi)
+            o->MemState = HexState("40 64 32 00 00 10 01 03 02");
+        TRollSetupForm form(roller.get(), true, 1);
+        form.show();
+        auto *tabs = W<QTabBar>(form, "KanalTabControl");
+        ASSERT_EQ(tabs->count(), 4);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        // A run at power-on, then the travel time typed as a user leaves it.
+        auto *poc = W<QComboBox>(form, "POnPOCCombo");
+        poc->setCurrentIndex(2);
+        emit poc->activated(2);
+        EXPECT_EQ(W<QComboBox>(form, "POnPrCombo")->count(), 4);
+        auto *travel = W<QLineEdit>(form, "PosScaleEdit");
+        travel->setText(QStringLiteral("1:30"));
+        emit travel->textEdited(travel->text());
+        emit travel->editingFinished();
+        EXPECT_EQ(travel->text(), QStringLiteral("1:30"));
+        EXPECT_TRUE(tabs->tabText(1).startsWith(QLatin1Char('*')));
+        form.ObjReadTimerTimer();
+        Check(form, "roller setup");
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "roller-setup.png");
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+}
+
+TEST_F(RollerFormsTest, StepCountSpinsWithinTheStoredRangeAndOfflineDisablesMovement)
+{
+    auto roller = Make(0x240A50, "Kitchen");
+    roller->Objects->MemConfig[8] = 3; // two steps
+    TRollSetupForm form(roller.get(), false, 0);
+    form.show();
+    auto *steps = W<QLineEdit>(form, "StepMaxEdit");
+    EXPECT_EQ(steps->text(), QStringLiteral("2"));
+    for (int i = 0; i < 3; ++i)
+        W<QToolButton>(form, "StepMaxSpinButtonDown")->click();
+    EXPECT_EQ(steps->text(), QStringLiteral("1"));
+    EXPECT_EQ(form.Model().Channel(0).Cfg[8], 2);
+    EXPECT_FALSE(W<QGroupBox>(form, "StateControlGroup")->isEnabled());
+    W<QPushButton>(form, "GoDownButton")->click();
+    EXPECT_TRUE(roller->Objects->MemCMD.empty());
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(roller->Objects->MemConfig[8], 2);
+    EXPECT_EQ(roller->Objects->MemConfigState, MemState::Changed);
+}
+
+} // namespace
