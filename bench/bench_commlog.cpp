@@ -112,10 +112,15 @@ struct TWorld {
     }
 };
 
+// Made at the first use and freed by main() while the application object still lives (its
+// widgets may not outlive it).
+std::unique_ptr<TWorld> g_world;
+
 TWorld &World()
 {
-    static TWorld w;
-    return w;
+    if (!g_world)
+        g_world = std::make_unique<TWorld>();
+    return *g_world;
 }
 
 // One telegram heard while logging: decoded, described and appended, the view following.
@@ -183,6 +188,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_world.reset();
     benchmark::Shutdown();
     return 0;
 }

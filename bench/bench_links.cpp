@@ -103,10 +103,15 @@ struct TWorld {
     }
 };
 
+// Made at the first use and freed by main() while the application object still lives (its
+// widgets may not outlive it).
+std::unique_ptr<TWorld> g_world;
+
 TWorld &World()
 {
-    static TWorld w;
-    return w;
+    if (!g_world)
+        g_world = std::make_unique<TWorld>();
+    return *g_world;
 }
 
 void BM_LinksForwardFullTable(benchmark::State &state)
@@ -144,6 +149,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_world.reset();
     benchmark::Shutdown();
     return 0;
 }

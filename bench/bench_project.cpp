@@ -11,6 +11,7 @@
 // should stay within three. The open's comes from rounds that parse and open the same file one
 // after the other (medians of each).
 #include "app/AppStart.h"
+#include "bench/BenchMedians.h"
 #include "bench/ProjectMaker.h"
 #include "project/ProjectFile.h"
 #include "radio/RadioKeys.h"
@@ -146,19 +147,12 @@ void BM_ProjectOpen(benchmark::State &state)
     }
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 // A parse and an open of the same file, one after the other in each round, so both meet the
 // same load of the machine; the ratio of their medians is the one reported. (On a shared
 // machine the separate runs above can meet a different load each and give a ratio that says
-// more about the neighbours than about the program.)
-std::map<int, double> g_openOverParse;
+// more about the neighbours than about the program.) One ratio per repetition; the verdict
+// reads their median.
+std::map<int, std::vector<double>> g_openOverParse;
 
 void BM_OpenAgainstParse(benchmark::State &state)
 {
@@ -182,9 +176,10 @@ void BM_OpenAgainstParse(benchmark::State &state)
         open.push_back(std::chrono::duration<double>(c - b).count());
         state.SetIterationTime(open.back());
     }
-    if (!parse.empty() && median(parse) > 0) {
-        g_openOverParse[int(state.range(0))] = median(open) / median(parse);
-        state.counters["open/parse"] = median(open) / median(parse);
+    if (!parse.empty() && bench::Median(parse) > 0) {
+        const double ratio = bench::Median(open) / bench::Median(parse);
+        g_openOverParse[int(state.range(0))].push_back(ratio);
+        state.counters["open/parse"] = ratio;
     }
 }
 
@@ -210,15 +205,13 @@ void BM_ProjectSave(benchmark::State &state)
             state.SkipWithError("save failed");
 }
 
-// Collects the mean time of every run and prints the ratios at the end.
+// Collects the time of every run (the median of its repetitions) and prints the ratios at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times_[r.run_name.function_name + "/" + r.run_name.args] = r.GetAdjustedRealTime();
+        times_.Take(runs);
     }
     void Finalize() override
     {
@@ -226,14 +219,14 @@ public:
         for (int n : {1000, 10000}) {
             const std::string s = "/" + std::to_string(n);
             auto ratio = [&](const char *a, const char *b) {
-                const auto x = times_.find(a + s), y = times_.find(b + s);
-                return x != times_.end() && y != times_.end() && y->second > 0 ? x->second / y->second : -1.0;
+                const double x = times_.Time(a + s), y = times_.Time(b + s);
+                return x >= 0 && y > 0 ? x / y : -1.0;
             };
             // The open from the rounds of a parse and an open; the separate runs when those
             // rounds were not run.
             const auto paired = g_openOverParse.find(n);
-            const double open =
-                paired != g_openOverParse.end() ? paired->second : ratio("BM_ProjectOpen", "BM_PugixmlParse");
+            const double open = paired != g_openOverParse.end() ? bench::Median(paired->second)
+                                                                : ratio("BM_ProjectOpen", "BM_PugixmlParse");
             const double save = ratio("BM_ProjectSave", "BM_PugixmlWrite");
             if (open >= 0 || save >= 0)
                 std::printf("%6d devices: open / parse = %.2f, save / write = %.2f\n", n, open, save);
@@ -241,7 +234,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> times_;
+    bench::TMedianTimes times_;
 };
 
 } // namespace

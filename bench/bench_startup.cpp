@@ -21,6 +21,7 @@
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
+#include "bench/BenchMedians.h"
 #include "bench/ProjectMaker.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
@@ -221,17 +222,12 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                ms_[r.run_name.function_name] = r.GetAdjustedRealTime(); // milliseconds (the unit below)
+        ms_.Take(runs); // milliseconds (the unit below)
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto ms = [&](const char *name) {
-            const auto it = ms_.find(name);
-            return it == ms_.end() ? -1.0 : it->second;
-        };
+        auto ms = [&](const char *name) { return ms_.Time(name); };
         const double start = ms("BM_StartupToShownWindow"), open = ms("BM_OpenProjectHeadless");
         const double tick = ms("BM_RefreshTimerIdle") + ms("BM_ElementsPassIdle");
         if (start >= 0)
@@ -246,7 +242,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> ms_;
+    bench::TMedianTimes ms_;
 };
 
 } // namespace

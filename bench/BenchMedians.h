@@ -1,0 +1,67 @@
+// The times a benchmark's verdict lines read: per benchmark (its name and arguments) the median
+// of its repetitions when it was repeated, else its one run. A repeated benchmark reports each
+// repetition and then its mean, median, standard deviation and coefficient of variation under
+// the same name; a verdict that took the last row read would read the coefficient of variation.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class TMedianTimes {
+public:
+    using TRun = benchmark::BenchmarkReporter::Run;
+
+    // The key of a run: "BM_Name" or "BM_Name/args".
+    static std::string KeyOf(const TRun &r)
+    {
+        return r.run_name.args.empty() ? r.run_name.function_name : r.run_name.function_name + "/" + r.run_name.args;
+    }
+
+    // Takes every run a reporter is given (repetitions and aggregates alike).
+    void Take(const std::vector<TRun> &runs)
+    {
+        for (const TRun &r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string key = KeyOf(r);
+            if (r.run_type == TRun::RT_Aggregate) {
+                if (r.aggregate_name == "median") {
+                    times_[key] = r.GetAdjustedRealTime();
+                    fromMedian_[key] = true;
+                }
+                continue;
+            }
+            if (r.iterations > 0 && !fromMedian_[key])
+                times_[key] = r.GetAdjustedRealTime();
+        }
+    }
+
+    // The time per iteration in the benchmark's unit, or -1 when it did not run.
+    double Time(const std::string &key) const
+    {
+        const auto it = times_.find(key);
+        return it == times_.end() ? -1.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> times_;
+    std::map<std::string, bool> fromMedian_;
+};
+
+// The median of values measured inside a benchmark (one per repetition, or per round).
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+} // namespace bench
