@@ -181,6 +181,92 @@ TEST(TreeFilter, UserPartTablesPlacesAndGroups)
     }
 }
 
+// A device whose class gives its channels an input type (the base class gives none).
+class TInputDevice : public TZRF8Element {
+public:
+    int32_t inputType = 1;
+    int32_t DejTyp(TZRF8Object *Kanal, bool ObjMsgType) override
+    {
+        return ObjMsgType ? TZRF8Element::DejTyp(Kanal, true) : inputType;
+    }
+};
+
+// An inputs-only tree: the configuration bits 0x80 and 0x10 together, else the family and the
+// object type decide. Both edges of the excluded family range, the two single families beside
+// it and the object type's edge.
+TEST(TreeFilter, InputsOnlyByConfigurationFamilyAndObjectType)
+{
+    struct Case {
+        int32_t id;
+        int32_t inputType; // what the device's class answers for the channel
+        int32_t objType;
+        uint8_t byte1;
+        bool shown;
+    };
+    const Case cases[] = {
+        {0x931234, 1, 64, 0x00, true},  // below the excluded range
+        {0x941234, 1, 64, 0x00, false}, // its first family
+        {0x971234, 1, 64, 0x00, false}, // its last family
+        {0x981234, 1, 64, 0x00, true},  // above it
+        {0x8B1234, 1, 64, 0x00, true},
+        {0x8C1234, 1, 64, 0x00, false},
+        {0x8D1234, 1, 64, 0x00, false},
+        {0x8E1234, 1, 64, 0x00, true},
+        {0x201234, 1, 63, 0x00, false}, // object type below 64
+        {0x201234, 1, 64, 0x00, true},
+        {0x201234, 1, 63, 0x90, true}, // both configuration bits: shown whatever type and family
+        {0x941234, 1, 63, 0x90, true},
+        {0x8C1234, 1, 10, 0xFF, true},
+        {0x201234, 1, 63, 0x80, false}, // one bit alone is not enough
+        {0x201234, 1, 63, 0x10, false},
+        {0x201234, -1, 64, 0x90, false}, // no input type: never an input
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "ID " << c.id << " type " << std::dec << c.objType << " byte 1 "
+                                        << std::hex << int(c.byte1) << " input type " << c.inputType);
+        TInputDevice e;
+        e.ID = c.id;
+        e.ArrayIdent = ElementList::Real;
+        e.Platny = true;
+        e.inputType = c.inputType;
+        auto *o = new TZRF8Object(&e, 0);
+        o->ObjType = c.objType;
+        o->MemConfig = {0x01, c.byte1};
+        e.Objects = o;
+        e.ObjNum = 1;
+        TZRF8TreeFilter inputs(ElementList::Project, true, false, false);
+        EXPECT_EQ(inputs.ViewFilterPass(o), c.shown);
+        // With outputs too every channel kind passes.
+        TZRF8TreeFilter both(ElementList::Project, true, true, false);
+        EXPECT_TRUE(both.ViewFilterPass(o));
+    }
+}
+
+// An outputs-only tree: channels that can be a link's target, on a device with a link table.
+TEST(TreeFilter, OutputsOnlyByChannelType)
+{
+    struct Case {
+        uint8_t byte0;
+        bool table;
+        bool shown;
+    };
+    const Case cases[] = {
+        {1, true, true},  {63, true, true},  {8, true, false}, {25, true, false},
+        {0, true, false}, {64, true, false}, {67, true, true}, {1, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte 0 " << int(c.byte0) << (c.table ? " with" : " without") << " table");
+        THandDevice d(0x201B2C);
+        if (c.table) {
+            d.e.MemTx.Mem = TBytes(64, 0xFF);
+            d.e.MemTx.Length = 64;
+        }
+        TZRF8Object *o = d.Channel(0, 70, {c.byte0, 0x80});
+        TZRF8TreeFilter outputs(ElementList::Project, false, true, true);
+        EXPECT_EQ(outputs.ViewFilterPass(o), c.shown);
+    }
+}
+
 TEST(TreeFilter, ClearKeepsTheFixedPart)
 {
     THandDevice d(0x201B2C);
