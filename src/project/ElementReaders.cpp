@@ -128,9 +128,19 @@ void TElementReaders::helper()
     }
     if (phase_.load() == TPhase::Running)
         work(false);
+    // The end is told under the lock: the caller cannot see the last helper gone (and free this
+    // object) before the helper is done with it.
     std::lock_guard lock(mutex_);
-    if (--helpers_ == 0)
+    --helpers_;
+    wakeCaller();
+    if (helpers_ == 0)
         changed_.notify_all();
+}
+
+void TElementReaders::wakeCaller()
+{
+    finished_.fetch_add(1, std::memory_order_release);
+    finished_.notify_one();
 }
 
 void TElementReaders::work(bool caller)
@@ -144,8 +154,10 @@ void TElementReaders::work(bool caller)
                 break;
             if (!(*job_)(i))
                 stop_ = true;
-            if (caller && progress_ && *progress_)
-                (*progress_)(i);
+            if (!caller)
+                wakeCaller();
+            else if (progress_ && *progress_)
+                (*progress_)();
         }
     } catch (...) {
         std::lock_guard lock(mutex_);
@@ -172,6 +184,32 @@ void TElementReaders::Run(size_t count, const TJob &job, const TProgress &progre
         std::lock_guard lock(mutex_);
         phase_ = TPhase::Over;
     }
+    // The helpers' items are told as they finish, whichever thread did how many.
+    const auto tell = [this] {
+        if (!progress_ || !*progress_)
+            return;
+        try {
+            (*progress_)();
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            stop_ = true;
+        }
+    };
+    for (;;) {
+        const uint32_t seen = finished_.load(std::memory_order_acquire);
+        {
+            std::lock_guard lock(mutex_);
+            if (helpers_ == 0)
+                break;
+        }
+        finished_.wait(seen, std::memory_order_acquire);
+        tell();
+    }
+    // What the helpers finished after the last look (the last of them may have ended between
+    // that look and its end).
+    tell();
     finish();
     if (failure_)
         std::rethrow_exception(failure_);

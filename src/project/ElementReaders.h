@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -12,13 +13,16 @@
 // asked for when the object is made, so they are awake by the time the items are known (waking
 // a sleeping thread can take longer than reading a hundred devices). Items are handed out in
 // order, so when the job of an item asks to stop, every item before it has been done; the ones
-// after it may not be.
+// after it may not be. The progress is told on the calling thread for the items of every thread:
+// after each item the caller did, and while it waits for the helpers, each time they finished
+// more.
 class TElementReaders {
 public:
     // Does item i; false when the items after it need not be done.
     using TJob = std::function<bool(size_t item)>;
-    // Told on the calling thread after each item it did itself.
-    using TProgress = std::function<void(size_t item)>;
+    // Told on the calling thread whenever more items are done (by any thread); the caller counts
+    // what it needs itself.
+    using TProgress = std::function<void()>;
 
     explicit TElementReaders(unsigned threads);
     // Helpers that never got items are let go; returns when none is left running.
@@ -26,7 +30,8 @@ public:
     TElementReaders(const TElementReaders &) = delete;
     TElementReaders &operator=(const TElementReaders &) = delete;
 
-    // Does the items (once per object); the calling thread takes part and tells the progress.
+    // Does the items (once per object); the calling thread takes part and tells the progress
+    // (which may be empty).
     // Returns when every helper has stopped; the first exception thrown by a job (or by the
     // progress) is thrown again here, once all have stopped.
     void Run(size_t count, const TJob &job, const TProgress &progress);
@@ -40,6 +45,7 @@ private:
     void work(bool caller);
     void helper();
     void finish();
+    void wakeCaller();
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -50,5 +56,7 @@ private:
     const TProgress *progress_ = nullptr;
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
+    // Items the helpers finished, and each helper's end: what the caller waits on.
+    std::atomic<uint32_t> finished_{0};
     std::exception_ptr failure_;
 };

@@ -563,8 +563,7 @@ public:
         runReaders_.reset();
         TElementReaders readers(TElementReaders::ThreadsFor(items.size()));
         readers.Run(
-            items.size(), [&](size_t i) { return ReadDevice(items[i], devices_[i]); },
-            [&](size_t i) { Tell(devices_[i].element.get()); });
+            items.size(), [&](size_t i) { return ReadDevice(items[i], devices_[i]); }, [this] { Tell(); });
         return true;
     }
     // All read: the progress shows it before the devices are taken.
@@ -629,8 +628,7 @@ private:
         std::vector<std::vector<std::unique_ptr<TZRF8Message>>> runRecords(logRuns);
         std::vector<std::vector<TReadElement>> runDevices(deviceRuns);
         std::vector<char> broken(logRuns + deviceRuns, 0);
-        // The progress is told by this thread, for the devices it reads itself.
-        const std::thread::id caller = std::this_thread::get_id();
+        // The progress is told by this thread, for the devices of every reader.
         runReaders_->Run(
             logRuns + deviceRuns,
             [&](size_t k) {
@@ -647,21 +645,19 @@ private:
                     return true;
                 }
                 std::vector<TReadElement> &out = runDevices[k - logRuns];
-                const bool onCaller = std::this_thread::get_id() == caller;
                 for (pugi::xml_node x = part.first_child(); x; x = x.next_sibling()) {
                     if (x.type() != pugi::node_element)
                         continue;
                     out.emplace_back();
                     if (!ReadDevice(x, out.back()))
                         return false;
-                    if (onCaller)
-                        Tell(out.back().element.get());
                 }
                 return true;
             },
-            nullptr);
+            [this] { Tell(); });
         if (std::find(broken.begin(), broken.end(), 1) != broken.end()) {
             done_ = 0;
+            lastRead_ = nullptr; // its run is gone
             return false;
         }
         for (std::vector<TReadElement> &run : runDevices)
@@ -693,22 +689,28 @@ private:
     }
 
     // Tells the progress on this thread, as far as all the readers have come; a device the
-    // catalogue does not know is not shown, it counts with the next.
-    void Tell(TZRF8Element *e)
+    // catalogue does not know is not shown, it counts with the next. Every step the progress
+    // asked for is told, however many devices came at once: how often the window hears of an
+    // open does not hang on which threads read the devices.
+    void Tell()
     {
+        TZRF8Element *e = lastRead_.load(std::memory_order_acquire);
         if (n_ <= 0 || !e)
             return;
         const int32_t now = done_.load(std::memory_order_relaxed);
         // After a read in pieces gave way to a whole read, the count starts again: the progress
         // stays where it was until it is passed.
-        const int32_t advance = now - reported_;
+        int32_t advance = now - reported_;
         if (advance <= 0)
             return;
-        reported_ = now;
-        if (advance >= n_)
-            n_ = onFP_(project_, e, now);
-        else
+        while (n_ > 0 && advance >= n_) {
+            reported_ += n_;
+            advance -= n_;
+            n_ = onFP_(project_, e, reported_);
+        }
+        if (n_ > 0)
             n_ -= advance;
+        reported_ = now;
     }
 
     // Makes the device of one element (each element is its own; the catalogue and the language
@@ -727,6 +729,8 @@ private:
         if (g_factory)
             r.element = g_factory(int32_t(r.id), x, dataVersion_, r.result);
         r.passwords = XmlLastReadPasswords();
+        if (r.element)
+            lastRead_.store(r.element.get(), std::memory_order_release);
         done_.fetch_add(1, std::memory_order_relaxed);
         return !(r.element && r.result < 0);
     }
@@ -737,6 +741,8 @@ private:
     int32_t n_ = 0;
     int32_t reported_ = 0;
     std::atomic<int32_t> done_{0};
+    // The device a reader made last (any reader), for the progress's detail line.
+    std::atomic<TZRF8Element *> lastRead_{nullptr};
     bool progressStarted_ = false;
     double logTime_ = 0; // the log's records are timed from the read
     uint32_t dataVersion_ = 0;

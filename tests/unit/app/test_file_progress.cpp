@@ -177,9 +177,9 @@ TEST_F(FileProgressRoad, SaveAndOpenOfALargeProjectShowTheirProgressOnlyWhenSlow
     }
     const QString file = program_.FilePath("large.k5c");
 
-    // In the slow pass every look at the clock is half a second later: the devices are read on
-    // several threads and only the ones this thread reads tell the progress, so how often the
-    // clock is read varies from run to run.
+    // In the slow pass every look at the clock is half a second later. The devices are read on
+    // several threads and the progress hears of every device whichever thread read it, so the
+    // clock is read as often in every run.
     for (uint32_t step : {0u, 500u}) {
         SCOPED_TRACE(step ? "slow" : "quick");
         TSteppingClock clock(step);

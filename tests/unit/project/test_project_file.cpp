@@ -23,6 +23,8 @@
 #include <csignal>
 #include <sstream>
 #include <gtest/gtest.h>
+
+#include <numeric>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -446,9 +448,13 @@ TEST_F(ProjectFileTest, LargeFilesReadInPiecesGiveTheProjectOfAWholeRead)
         }
         if (r != 1)
             continue;
-        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
-        ASSERT_FALSE(counts.empty());
-        EXPECT_EQ(counts.back(), kDevices);
+        // Asked at every device, the progress hears of every device once, in order, whichever
+        // reader read it (and after a read in pieces gave way to a whole read, from where it
+        // was); then once more that all are read.
+        std::vector<int32_t> every(kDevices);
+        std::iota(every.begin(), every.end(), 1);
+        every.push_back(kDevices);
+        EXPECT_EQ(counts, every) << counts.size() << " calls";
         EXPECT_EQ(last, kDevices);
         ASSERT_EQ(q.Log->Count(), p->Log->Count());
         for (int32_t i = 0; i < q.Log->Count(); ++i) {
