@@ -208,6 +208,14 @@ void TRfRangeModel::Init()
     SetUp = true;
 }
 
+// The rows and the drawing are made at the first refresh (when the page first shows); a change
+// of the rows before it makes them first, so that the making does not clear the change.
+void TRfRangeModel::Prepare()
+{
+    if (!SetUp)
+        Init();
+}
+
 void TRfRangeModel::Reset()
 {
     for (int r = 1; r < kRows; ++r)
@@ -358,6 +366,7 @@ bool TRfRangeModel::AcceptDrop(int targetRow, const TZRF8Element *element, int s
 
 void TRfRangeModel::Drop(int targetRow, TZRF8Element *element, int sourceRow)
 {
+    Prepare();
     if (sourceRow >= 1 && sourceRow <= 4)
         element = Rows[size_t(sourceRow)].Element;
     if (!AcceptDrop(targetRow, element, sourceRow) || !element)
@@ -392,6 +401,7 @@ void TRfRangeModel::PlaceWithRoute(TZRF8Element *element)
 
 void TRfRangeModel::DeleteRow(int row)
 {
+    Prepare();
     if (row < 1 || row > 4)
         return;
     InitRangeRow(row, 0, nullptr);
@@ -401,6 +411,7 @@ void TRfRangeModel::DeleteRow(int row)
 
 void TRfRangeModel::ToggleListed(int row, int participant)
 {
+    Prepare();
     if (row < 0 || row >= kRows || participant < 0 || participant >= kRows)
         return;
     bool &f = Rows[size_t(row)].Listed[size_t(participant)];
@@ -410,6 +421,7 @@ void TRfRangeModel::ToggleListed(int row, int participant)
 
 void TRfRangeModel::SetTestIDs()
 {
+    Prepare();
     const int32_t ids[4] = {0x2200A0, 0x2711F0, 0x2F000B, 0x2C0907};
     for (int r = 1; r < kRows; ++r)
         InitRangeRow(r, ids[r - 1], nullptr);
@@ -438,8 +450,7 @@ QPoint TRfRangeModel::IconTextOffset(int row)
 
 void TRfRangeModel::Refresh()
 {
-    if (!SetUp)
-        Init();
+    Prepare();
     GuardEvent(lcModel(), "RF range look-up", [&] {
         if (Sniffer) {
             const int32_t tid = Sniffer->GetInterfaceID();

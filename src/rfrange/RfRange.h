@@ -109,6 +109,8 @@ public:
     ~TRfRangeModel();
 
     void Init();
+    // Init, unless done.
+    void Prepare();
     void InitRangeRow(int row, int32_t id, TZRF8Element *element);
     // Rows 1-4, the scan and the placing state are cleared (a project closed or replaced).
     void Reset();

@@ -561,7 +561,11 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    c_.TickCount = 90; // a full refresh about a second later
+    // A full refresh about a second later. While the project of the start waits for its opening
+    // (two seconds after the show) the count is left alone: the window's first resizes come
+    // with its show, and the opening refreshes every view itself.
+    if (c_.AutoOpenProjectFile.isEmpty())
+        c_.TickCount = 90;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -713,9 +717,12 @@ void TMainForm::UpdateControls()
         WorkLabel->setText(c_.WorkText);
     WorkLabel->setEnabled(c_.WorkActive);
     TcpNoticeUpdate();
-    // The communication log page is a tool for finding faults.
-    const QTabWidget *pages = ui_->MiddlePageControl;
-    ui_->MiddlePageControl->setTabVisible(pages->indexOf(ui_->KomTab), AppSetup.DbgMode);
+    // The communication log page is a tool for finding faults. Set only when it changes: the
+    // tab widget lays itself out and repaints whole at every call, changed or not.
+    QTabWidget *pages = ui_->MiddlePageControl;
+    const int komTab = pages->indexOf(ui_->KomTab);
+    if (pages->isTabVisible(komTab) != AppSetup.DbgMode)
+        pages->setTabVisible(komTab, AppSetup.DbgMode);
 }
 
 void TMainForm::Connect()

@@ -245,6 +245,10 @@ void TRfRangeTab::PlaceWithRoute(TZRF8Element *element)
 
 void TRfRangeTab::Refresh()
 {
+    // A hidden page is brought up to date when it shows: its rows and drawing are made then,
+    // not at the program's start.
+    if (!isVisible())
+        return;
     model_.ShowDbm = DosahDBMBox->isChecked();
     model_.Graphic = DosahGrafBox->isChecked();
     model_.Refresh();

@@ -86,6 +86,8 @@ protected:
         c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         form_ = std::make_unique<TMainForm>(*k_, *c_);
         form_->Start({});
+        // The start's new project at the first tick, not two seconds after the show.
+        c_->TickCount = 20;
         form_->show();
     }
     template <typename T>
@@ -157,8 +159,8 @@ TEST_F(MainFormPanels, ProgressPanelShowsWhileASlowOpenRunsAndGoesAtTheNextTick)
             seen.push_back({panel->isVisible(), caption->text(), detail->text(), detail->isVisible(), panel->geometry(),
                             form_->size()});
         });
-        // Half a second at every look at the clock: how often the progress is told depends on
-        // how many devices this thread reads beside the helper threads.
+        // Half a second at every look at the clock. The progress is told at every twentieth of
+        // the devices, whichever thread read them, so the panel shows however the threads ran.
         TSteppingClock clock(500);
         SetClock(&clock);
         ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);

@@ -145,6 +145,8 @@ protected:
         c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
         form_ = std::make_unique<TMainForm>(*k_, *c_);
         form_->Start({});
+        // The start's new project at the first tick, not two seconds after the show.
+        c_->TickCount = 20;
         form_->resize(1280, 720);
         form_->show();
         Action("ToolSetup")->trigger();

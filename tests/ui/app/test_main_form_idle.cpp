@@ -1,0 +1,172 @@
+// The main window at rest and at its start, on the program's own road (TAppRun, offscreen): the
+// project named on the command line opens about two seconds after the window shows, the refresh
+// ticks of a window where nothing happens leave its widgets alone, and the hidden RF range page
+// builds its contents only when it is first shown.
+#include "app/AppController.h"
+#include "app/AppKernels.h"
+#include "app/ui/AppRun.h"
+#include "app/ui/MainForm.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "project/ProjectFile.h"
+#include "rfrange/ui/RfRangeTab.h"
+#include "trees/DeviceTrees.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/QueuedDialogs.h"
+#include "tests/support/WaitFor.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the events of the kinds asked for that reach a widget.
+class TEventCounter : public QObject {
+public:
+    TEventCounter(QObject *watched, std::initializer_list<QEvent::Type> kinds) : kinds_(kinds)
+    {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (std::find(kinds_.begin(), kinds_.end(), event->type()) != kinds_.end())
+            ++count;
+        return false;
+    }
+
+private:
+    std::vector<QEvent::Type> kinds_;
+};
+
+class MainFormIdle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPrompt(&prompt_);
+        const QString keys = program_.FilePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void TearDown() override
+    {
+        run_.reset();
+        SetPrompt(nullptr);
+        LngSetDocument(nullptr);
+        AppSetup.Language = 0;
+        AppSetup.DbgMode = false;
+    }
+    void Start(const QStringList &args)
+    {
+        run_ = std::make_unique<TAppRun>(args, QString());
+        ASSERT_EQ(run_->ExitCode(), 0);
+        Form().show();
+        // The window's show and its first resize.
+        QCoreApplication::processEvents();
+    }
+    void Quit()
+    {
+        EXPECT_TRUE(Form().close());
+        run_.reset();
+    }
+    TMainForm &Form() { return run_->Form(); }
+    TAppController &C() { return run_->Controller(); }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt_;
+    TQueuedDialogs dialogs_;
+    TDialogsScope dialogsScope_{dialogs_};
+    std::unique_ptr<TAppRun> run_;
+};
+
+TEST_F(MainFormIdle, ACommandLineProjectOpensAboutTwoSecondsAfterTheShow)
+{
+    const QString file = program_.FilePath("house.k5c");
+    Start({});
+    ASSERT_EQ(C().ProjectSaveToFile(file), 1);
+    Quit();
+
+    Start({file});
+    ASSERT_FALSE(C().AutoOpenProjectFile.isEmpty());
+    // The window's show and resize did not move the count past the opening mark: twenty ticks
+    // (two seconds) go by with the project waiting, the next one opens it.
+    EXPECT_LT(C().TickCount, 20);
+    C().TickCount = 0;
+    for (int tick = 1; tick <= 20; ++tick) {
+        Form().RefreshTimerTimer();
+        ASSERT_FALSE(C().AutoOpenProjectFile.isEmpty()) << "opened at tick " << tick;
+    }
+    Form().RefreshTimerTimer();
+    EXPECT_TRUE(C().AutoOpenProjectFile.isEmpty());
+    ASSERT_NE(TAppController::Project(), nullptr);
+    EXPECT_TRUE(TAppController::Project()->iProjectFileName.endsWith(QStringLiteral("house.k5c")));
+
+    // Once it is open, a resize brings the full refresh about a second later, as before.
+    C().TickCount = 0;
+    Form().resize(Form().size() + QSize(20, 10));
+    QCoreApplication::processEvents();
+    EXPECT_GE(C().TickCount, 90);
+    Quit();
+}
+
+TEST_F(MainFormIdle, RefreshTicksOfAWindowAtRestLeaveItsWidgetsAlone)
+{
+    Start({});
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
+    auto *pages = Form().findChild<QTabWidget *>(QStringLiteral("MiddlePageControl"));
+    ASSERT_NE(pages, nullptr);
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "log page shown" : "log page hidden");
+        AppSetup.DbgMode = debug;
+        // The tick that follows the change shows or hides the page; then the window is at rest.
+        Form().RefreshTimerTimer();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        TEventCounter counter(pages, {QEvent::LayoutRequest, QEvent::Paint, QEvent::Resize});
+        for (int tick = 0; tick < 10; ++tick) {
+            Form().RefreshTimerTimer();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(counter.count, 0);
+    }
+    Quit();
+}
+
+// The RF range page is hidden at the start: its rows and drawing are made when it first shows,
+// and a device placed on it before that (the popup's "RF range" on a window not shown) stays.
+TEST_F(MainFormIdle, TheHiddenRfRangePageIsBuiltWhenItFirstShows)
+{
+    Start({});
+    TRfRangeTab *page = Form().RfRangeTab();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_FALSE(page->Model().SetUp);
+    EXPECT_EQ(page->Model().Location, nullptr);
+    Form().ViewModeSet(ViewModes::RfRange, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->Model().SetUp);
+    EXPECT_NE(page->Model().Location, nullptr);
+    Quit();
+
+    Start({});
+    TZRF8Element *relay = run_->Kernels().Engine().NewIDProcess(nullptr, 0x201B2C, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Real;
+    Form().RfRangeTab()->PlaceWithRoute(relay);
+    Form().ViewModeSet(ViewModes::RfRange, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form().RfRangeTab()->Model().Rows[4].DeviceID, 0x201B2C);
+    Quit();
+}
+
+} // namespace
