@@ -44,10 +44,10 @@ inline std::vector<std::pair<int32_t, uint32_t>> deviceIds(int count)
     return ids;
 }
 
-// Writes the project of that many devices to path; false when it could not be made.
-inline bool makeProject(const QString &path, int devices)
+// Fills the project (empty) with that many devices and its places and log; returns the number
+// of devices made.
+inline int fillProject(TZRF8ProjectFile &p, int devices)
 {
-    TZRF8ProjectFile p;
     p.Elements->AddOnEnd = true;
     p.Config.ProjName = QStringLiteral("Benchmark %1").arg(devices);
     p.Config.DefPass = QStringLiteral("default");
@@ -88,6 +88,14 @@ inline bool makeProject(const QString &path, int devices)
         m->RAWData = "08010012345628000500C4";
         p.Log->AddMessage(std::move(m));
     }
+    return made;
+}
+
+// Writes the project of that many devices to path; false when it could not be made.
+inline bool makeProject(const QString &path, int devices)
+{
+    TZRF8ProjectFile p;
+    const int made = fillProject(p, devices);
     if (made != devices || p.SaveToFile(path) != 0) {
         std::fprintf(stderr, "project of %d devices not made (%d)\n", devices, made);
         return false;

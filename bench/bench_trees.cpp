@@ -1,14 +1,22 @@
 // The device trees on the road the program takes: the program's start (lang/EN.lng, the device
-// catalogue with its built-in table, the element factory, the main project), a project of
-// 1,000 real catalogue devices with names and places in a building of sections, floors and
-// rooms, and the four trees of the main window (TDeviceTrees) with the project tree's item
-// model and its info columns.
+// catalogue with its built-in table, the element factory, the main project), a generated project
+// of real catalogue devices (bench/ProjectMaker.h: every kind the catalogue knows, with places,
+// collections, sub-channels and names) of 1,000 and 10,000 devices, saved and opened as the
+// program opens it, and the four trees of the main window (TDeviceTrees, the program's layout)
+// with the project tree's item model and its info columns.
 //
-// Measured: a refresh with nothing changed (it must touch no row), one changed device (it must
-// touch that device's rows only), a full rebuild, and a quick search over every node. The rows
-// signalled to the model are reported as the counter "rows".
+// Measured, at each size:
+// - BM_WalkRedrawFlags: one look at every device's and channel's redraw flag, the least a
+//   refresh tick can do to find out that nothing changed (the floor);
+// - BM_RefreshNothingChanged: the refresh of the view's trees that the tick runs, with nothing
+//   changed (it must touch no row, and stay within twice the floor);
+// - BM_RefreshOneChangedDevice: one renamed device (it must touch that device's rows only);
+// - BM_FullRebuild, and at 1,000 devices BM_QuickSearch over every node.
+// The rows signalled to the model are reported as the counter "rows".
 #include "app/AppStart.h"
 #include "base/AppPaths.h"
+#include "bench/BenchMedians.h"
+#include "bench/ProjectMaker.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
 #include "model/Element.h"
@@ -19,102 +27,121 @@
 #include "trees/TreeModel.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
 struct TWorld {
+    int devices = 0;
     TDeviceTrees trees;
     std::unique_ptr<TTreeModel> model;
-    int channels = 0;
-    std::vector<TZRF8Element *> devices;
 };
 
-TWorld &World()
+QTemporaryDir &dataDir()
 {
-    static TWorld *w = [] {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The project of that many devices open as the main project, with the trees built on it.
+TWorld &World(int devices)
+{
+    static std::unique_ptr<TWorld> w;
+    static std::map<int, QString> files;
+    if (w && w->devices == devices)
+        return *w;
+    w.reset();
+    if (files.empty()) {
         AppPaths::SetProgramFolder(QStringLiteral(FENDRAL_BIN_DIR));
-        LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()});
-        InstallDeviceCatalogue();
-        TZRF8InitElement::FillInitElements();
-        InstallProjectFileReader();
-        TZRF8ProjectFile::InitMainProject();
-        TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
-        for (int s = 1; s <= 4; ++s) {
-            p->AddPlaceElement(uint32_t(s) << 16, QStringLiteral("Building %1").arg(s));
-            for (int f = 1; f <= 5; ++f)
-                p->AddPlaceElement((uint32_t(s) << 16) | (uint32_t(f) << 8), QStringLiteral("Floor %1").arg(f));
+        AppPaths::SetDataFolder(dataDir().path());
+        // The key file where the program looks for it (the devices' passwords are coded with it).
+        const QString keys = dataDir().filePath(QStringLiteral("radio.keys"));
+        QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys);
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        StartProgram({});
+    }
+    if (!files.count(devices)) {
+        const QString file = dataDir().filePath(QStringLiteral("building-%1.k5c").arg(devices));
+        if (!bench::makeProject(file, devices))
+            std::abort();
+        files[devices] = file;
+    }
+    TZRF8ProjectFile::FreeMainProject();
+    TZRF8ProjectFile::InitMainProject();
+    if (TZRF8ProjectFile::OpenAsMainProject(files[devices]) != 1)
+        std::abort();
+    w = std::make_unique<TWorld>();
+    w->devices = devices;
+    w->model = std::make_unique<TTreeModel>(w->trees.ProjectTreeSetup);
+    w->model->SetInfoColumns(true);
+    w->trees.ViewModeSet(ViewModes::Info, 0);
+    // The first refreshes after the opening (as the window's ticks after it).
+    for (int i = 0; i < 3; ++i) {
+        w->trees.ViewRefresh();
+        for (TZRF8Element *e : *ProjectElements()) {
+            e->ZmenaZobrazeni = false;
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                o->ZmenaZobrazeni = false;
         }
-        auto *world = new TWorld;
-        // Relay modules with 8 outputs, and every tenth device a wall switch: about seven and a
-        // half thousand channels.
-        const int32_t blocks[] = {0x220000, 0x210000, 0x220000, 0x210000, 0x220000,
-                                  0x210000, 0x220000, 0x210000, 0x220000, 0xBF0000};
-        std::vector<std::unique_ptr<TZRF8Element>> made;
-        for (int i = 0; int(made.size()) < 1000; ++i) {
-            const int32_t id = blocks[i % 10] | ((i + 1) << 4);
-            std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElement(id, 0x000401);
-            if (!e)
-                continue;
-            e->ArrayIdent = ElementList::Real;
-            e->Platny = true;
-            made.push_back(std::move(e));
-        }
-        p->Elements->AddBatch(std::move(made));
-        int n = 0;
-        for (TZRF8Element *e : *p->Elements) {
-            e->NastavNazev(-1, QStringLiteral("Device %1 kitchen").arg(n));
-            TZRF8Place place;
-            place.Enabled = true;
-            place.Section = 1 + n % 4;
-            place.Floor = 1 + (n / 4) % 5;
-            place.Room = 1 + (n / 20) % 12;
-            e->NastavUmisteni(-1, place);
-            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
-                e->NastavUmisteni(o->Index, place);
-                ++world->channels;
-            }
-            e->ZmenaZobrazeni = true;
-            world->devices.push_back(e);
-            ++n;
-        }
-        world->trees.ProjectTreeSetup.SetByHexMask(0x01110020); // building/floor/room, device, channels
-        world->model = std::make_unique<TTreeModel>(world->trees.ProjectTreeSetup);
-        world->model->SetInfoColumns(true);
-        world->trees.ViewModeSet(ViewModes::Info, 0);
-        world->trees.ViewRefresh();
-        std::printf("%zu devices, %d channels\n", world->devices.size(), world->channels);
-        return world;
-    }();
+    }
+    int channels = 0;
+    for (TZRF8Element *e : *ProjectElements())
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            ++channels;
+    std::printf("%d devices, %d channels, %zu nodes in the project tree\n", devices, channels,
+                w->trees.ProjectTreeSetup.NodesInOrder().size());
     return *w;
+}
+
+void BM_WalkRedrawFlags(benchmark::State &state)
+{
+    World(int(state.range(0)));
+    for (auto _ : state) {
+        int flagged = 0;
+        for (TZRF8Element *e = ProjectElements()->FirstElement(); e; e = e->Dalsi()) {
+            bool f = e->ZmenaZobrazeni;
+            for (const TZRF8Object *o = e->Objects; o && !f; o = o->Dalsi)
+                f = o->ZmenaZobrazeni;
+            flagged += f;
+        }
+        benchmark::DoNotOptimize(flagged);
+    }
 }
 
 void BM_RefreshNothingChanged(benchmark::State &state)
 {
-    TWorld &w = World();
+    TWorld &w = World(int(state.range(0)));
     TZRF8TreeSetup &s = w.trees.ProjectTreeSetup;
     w.model->touchedRows = 0;
-    for (auto _ : state)
-        w.trees.TreeRefresh(s, w.trees.FirstElement());
-    state.counters["rows"] = double(w.model->touchedRows + s.LastStats.inserted + s.LastStats.removed);
+    int rows = 0;
+    for (auto _ : state) {
+        w.trees.ViewRefresh();
+        rows += s.LastStats.inserted + s.LastStats.removed + s.LastStats.moved + s.LastStats.changed;
+    }
+    state.counters["rows"] = double(w.model->touchedRows + rows);
 }
 
 void BM_RefreshOneChangedDevice(benchmark::State &state)
 {
-    TWorld &w = World();
+    TWorld &w = World(int(state.range(0)));
     TZRF8TreeSetup &s = w.trees.ProjectTreeSetup;
-    TZRF8Element *e = w.devices[500];
+    TZRF8Element *e = ProjectElements()->At(ProjectElements()->Size() / 2);
     int flip = 0;
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        e->NastavNazev(-1, QStringLiteral("Device 500 %1").arg(flip++ & 1 ? "attic" : "cellar"));
+        e->NastavNazev(-1, QStringLiteral("Device half %1").arg(flip++ & 1 ? "attic" : "cellar"));
         e->ZmenaZobrazeni = true;
         w.model->touchedRows = 0;
         state.ResumeTiming();
-        w.trees.TreeRefresh(s, w.trees.FirstElement());
+        w.trees.ViewRefresh();
         state.PauseTiming();
         e->ZmenaZobrazeni = false;
         rows = w.model->touchedRows + s.LastStats.inserted + s.LastStats.removed;
@@ -125,40 +152,67 @@ void BM_RefreshOneChangedDevice(benchmark::State &state)
 
 void BM_FullRebuild(benchmark::State &state)
 {
-    TWorld &w = World();
+    TWorld &w = World(int(state.range(0)));
     TZRF8TreeSetup &s = w.trees.ProjectTreeSetup;
     for (auto _ : state) {
         s.ClearTreeBeforeRefresh = true;
-        w.trees.TreeRefresh(s, w.trees.FirstElement());
+        w.trees.ViewRefresh();
     }
     state.counters["nodes"] = double(s.NodesInOrder().size());
 }
 
 void BM_QuickSearch(benchmark::State &state)
 {
-    TWorld &w = World();
+    TWorld &w = World(int(state.range(0)));
     w.trees.Search.Open(w.trees.ProjectTreeSetup);
     int flip = 0;
     for (auto _ : state) {
-        w.trees.Search.Filter(flip++ & 1 ? QStringLiteral("device 77 kitchen") : QStringLiteral("\"channel 3\" 22"));
+        w.trees.Search.Filter(flip++ & 1 ? QStringLiteral("device 77") : QStringLiteral("\"channel 3\" 22"));
         benchmark::DoNotOptimize(w.trees.Search.results.size());
     }
     state.counters["entries"] = double(w.trees.Search.all.size());
 }
 
+// Prints the refresh with nothing changed against the walk over the redraw flags at the end.
+class TTargetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        times_.Take(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (int n : {1000, 10000}) {
+            const std::string s = "/" + std::to_string(n);
+            const double refresh = times_.Time("BM_RefreshNothingChanged" + s);
+            const double walk = times_.Time("BM_WalkRedrawFlags" + s);
+            if (refresh >= 0 && walk > 0)
+                std::printf("%6d devices: refresh with nothing changed %.1f us = %.2f x the walk over the redraw "
+                            "flags (%.1f us) (target <= 2): %s\n",
+                            n, refresh, refresh / walk, walk, refresh / walk <= 2 ? "met" : "MISSED");
+        }
+    }
+
+private:
+    bench::TMedianTimes times_;
+};
+
 } // namespace
 
-BENCHMARK(BM_RefreshNothingChanged)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshOneChangedDevice)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullRebuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuickSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkRedrawFlags)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshNothingChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshOneChangedDevice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearch)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    World();
-    benchmark::RunSpecifiedBenchmarks();
+    TTargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The main window's commands without the window.
 #include "app/AppController.h"
+#include "model/ViewChange.h"
 
 #include "base/EventChain.h"
 
@@ -780,7 +781,9 @@ TAppController::TTick TAppController::RefreshTick()
     if (TickCount > kFullRefreshTicks) {
         TickCount = 0;
         t.fullRefresh = true;
-    } else if (p && p->Elements) {
+    } else if (p && p->Elements && ViewChange::Count() != flagsClearAt_) {
+        // A redraw flag is set only with a view change counted: while none was counted since
+        // the flags were last found clear, the devices need no look.
         for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
             if (RedrawRequested(e)) {
                 k_.Engine().GetElementState(e, false);
@@ -788,6 +791,8 @@ TAppController::TTick TAppController::RefreshTick()
                 break;
             }
         }
+        if (!t.changed)
+            flagsClearAt_ = ViewChange::Count();
     }
     if (t.refresh()) {
         // The trees of the view follow every changed device now (they read the redraw
@@ -796,6 +801,7 @@ TAppController::TTick TAppController::RefreshTick()
         Trees.ViewRefresh();
         for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
             ClearRedraw(e);
+        flagsClearAt_ = ViewChange::Count();
     }
     return t;
 }

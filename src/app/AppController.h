@@ -211,6 +211,8 @@ private:
     bool connected_ = false;
     // A read all's end has told the link as lost: its failure notice is not shown again.
     bool linkLossTold_ = false;
+    // The view change count when the redraw flags were last found or left all clear.
+    uint32_t flagsClearAt_ = ~0u;
 };
 
 // The help documents: every "*.pdf" file of the folders (in this order), sorted without regard

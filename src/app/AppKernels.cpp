@@ -6,6 +6,7 @@
 #include "base/Services.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "model/ViewChange.h"
 
 #include <QTimer>
 
@@ -28,6 +29,10 @@ bool FailedState(TCMDIState s)
     return s == stCMDILost || s == stCMDINoBaseID || s == stCMDIDeviceLock || s == stCMDIActiveMenu ||
            s == stCMDIBadPass;
 }
+// State bits of a device with memories or objects to read or write (the engine logs in for them).
+constexpr int32_t kWorkStates = 0x63;
+// At rest the pass walks the devices at least every this many ticks.
+constexpr int32_t kPassEvery = 20;
 
 } // namespace
 
@@ -126,16 +131,30 @@ void TAppKernels::ElementsProcessTimerTimer()
         --elementsGuard_;
         return;
     }
-    elementsGuard_ = kPassRunning;
     const bool open = TransceiverLinkOpen;
+    // At rest the pass finds every state as it was and no work: after a pass that found none,
+    // the devices are walked again only when a view change was counted (a device's state or
+    // list changed), the link opened or closed, or once every two seconds whatever happened
+    // (a state written without a redraw flag is seen then).
+    // A "Read all" that is followed keeps every pass.
+    if (readAll_.empty() && passIdle_ && passViewChanges_ == ViewChange::Count() && passOpen_ == open &&
+        ++passesSkipped_ < kPassEvery)
+        return;
+    passesSkipped_ = 0;
+    elementsGuard_ = kPassRunning;
+    bool work = false;
     // By position: a state request may add found devices to the list meanwhile.
     TZRF8Elements *list = ProjectElements();
     for (int32_t i = 0; list && i < list->Size() && !engine_->GetLastPrvek(); ++i) {
         TZRF8Element *e = list->At(i);
-        if (e->CMDIMode != CMDIModes::TxOnly)
-            engine_->GetElementState(e, open && e->IsInArray(ElementList::Real));
+        if (e->CMDIMode != CMDIModes::TxOnly &&
+            (engine_->GetElementState(e, open && e->IsInArray(ElementList::Real)) & kWorkStates))
+            work = true;
     }
     elementsGuard_ = 0;
+    passIdle_ = !work && !engine_->GetLastPrvek();
+    passViewChanges_ = ViewChange::Count();
+    passOpen_ = open;
     ReadAllStep();
 }
 

@@ -96,7 +96,9 @@ public:
     // The element pass of the 100 ms timer: while no device is logged in, every device that is
     // not transmit-only has its state recomputed by the engine, with automatic login when the
     // device belongs to the project and the link is open (so that marked work goes on device
-    // after device). A pass started from inside a pass only counts the guard down.
+    // after device). A pass started from inside a pass only counts the guard down. After a pass
+    // that found no work, the next ones walk the devices only when a view change was counted
+    // (model/ViewChange.h) or the link opened or closed, and at least every two seconds.
     void ElementsProcessTimerTimer();
 
     // Read all, once the user has confirmed: every device that can be configured over the air
@@ -186,4 +188,10 @@ private:
     void ReadAllLinkEnded(bool lost);
     void ReadAllFinish(bool linkLost, bool linkClosed);
     std::vector<TReadAllDevice> readAll_;
+    // What the last element pass found: no device with work, at this view change count and
+    // link state; and the passes skipped since.
+    bool passIdle_ = false;
+    uint32_t passViewChanges_ = 0;
+    bool passOpen_ = false;
+    int32_t passesSkipped_ = 0;
 };

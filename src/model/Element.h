@@ -14,6 +14,7 @@
 #include "model/Route.h"
 #include "model/SubChannel.h"
 #include "model/TreeItem.h"
+#include "model/ViewChange.h"
 
 #include <QString>
 #include <array>
@@ -104,10 +105,12 @@ public:
     // The element list that owns the element and its position there; the list keeps both.
     TZRF8Elements *OwnerList = nullptr;
     int32_t ListIndex = -1;
-    bool Platny = false;
+    // Validity, list membership and the redraw flag are read by the trees: a change counts as a
+    // view change (model/ViewChange.h).
+    TViewInput<bool> Platny = false;
     int32_t Lock = 0;
-    int32_t ArrayIdent = 0;
-    bool ZmenaZobrazeni = false;
+    TViewInput<int32_t> ArrayIdent = 0;
+    TRedrawFlag ZmenaZobrazeni;
     int32_t LastElementState = 0;
     const pugi::xml_document *lngSoubor = nullptr; // null = the current language document
     int32_t ID = 0;

@@ -1,4 +1,5 @@
 #include "model/ElementList.h"
+#include "model/ViewChange.h"
 
 #include "base/Services.h"
 
@@ -114,6 +115,7 @@ TZRF8Element *TZRF8Elements::Add(std::unique_ptr<TZRF8Element> aElement, bool aC
     const TListChange change{TListChangeKind::Inserted, at, at};
     OnChange.NotifyBefore(change);
     InsertQuiet(std::move(aElement));
+    ViewChange::Note();
     OnChange.NotifyAfter(change);
     return e;
 }
@@ -148,6 +150,7 @@ void TZRF8Elements::AddBatch(std::vector<std::unique_ptr<TZRF8Element>> aElement
     items_.reserve(items_.size() + aElements.size());
     for (auto &e : aElements)
         InsertQuiet(std::move(e));
+    ViewChange::Note();
     OnChange.NotifyAfter(change);
 }
 
@@ -187,6 +190,7 @@ void TZRF8Elements::ArrayClear(TACType acType)
         e->Platny = false;
         e.reset();
     }
+    ViewChange::Note();
     OnChange.NotifyAfter(change);
 }
 

@@ -1,4 +1,5 @@
 #include "model/TreeItem.h"
+#include "model/ViewChange.h"
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -311,8 +312,14 @@ bool TEIOClass::TreeCacheSetText(const QString &nText, const QString &)
 
 void TEIOClass::TreeCacheInvalidate(int32_t nInv)
 {
+    bool changed = false;
     for (int32_t &h : TreeHash)
-        h = std::min(h, nInv);
+        if (nInv < h) {
+            h = nInv;
+            changed = true;
+        }
+    if (changed)
+        ViewChange::Note();
 }
 
 namespace {

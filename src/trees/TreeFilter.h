@@ -39,6 +39,8 @@ public:
     // The user part off; the fixed part and LFBPrvek stay.
     void Clear();
 
+    bool operator==(const TZRF8TreeFilter &) const = default;
+
     uint32_t Section() const { return (PlaceID >> 16) & 0xFF; }
     uint32_t Floor() const { return (PlaceID >> 8) & 0xFF; }
     uint32_t Room() const { return PlaceID & 0xFF; } // with the cabinet bit 7

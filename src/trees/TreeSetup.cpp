@@ -4,6 +4,8 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
+#include "model/AppSetup.h"
+#include "model/ViewChange.h"
 #include "trees/TreeFilter.h"
 #include "trees/TreeMultiSelect.h"
 
@@ -300,6 +302,8 @@ TTreeNode *TZRF8TreeSetup::InsertChild(TTreeNode *parent, std::unique_ptr<TTreeN
     Renumber(parent, row);
     if (raw->Data && (raw->Kind() == EIOKind::Object || raw->Kind() == EIOKind::Element))
         byItem_[raw->Data] = raw;
+    if (raw->Data && raw->Kind() == EIOKind::Element)
+        elementNodes_.emplace(raw->Data, raw);
     ++LastStats.inserted;
     if (Listener && !quiet_)
         Listener->NodesInserted();
@@ -311,9 +315,22 @@ void TZRF8TreeSetup::ForgetNode(TTreeNode *node)
     for (auto &ch : node->Children)
         ForgetNode(ch.get());
     if (node->Data && !node->Info) {
+        // A device may stand under several branches (its channels of different types or
+        // places): the look-up then falls back to another of its nodes.
+        const auto [from, to] = elementNodes_.equal_range(node->Data);
+        for (auto e = from; e != to; ++e)
+            if (e->second == node) {
+                elementNodes_.erase(e);
+                break;
+            }
         auto it = byItem_.find(node->Data);
-        if (it != byItem_.end() && it->second == node)
-            byItem_.erase(it);
+        if (it != byItem_.end() && it->second == node) {
+            const auto other = elementNodes_.find(node->Data);
+            if (other != elementNodes_.end())
+                it->second = other->second;
+            else
+                byItem_.erase(it);
+        }
     }
     for (TTreeNode *&h : history_)
         if (h == node)
@@ -442,9 +459,11 @@ void TZRF8TreeSetup::Insert(TZRF8Object *c)
         } else {
             std::fill(history_.begin() + d, history_.end(), nullptr);
             if (key.kind == EIOKind::Element) {
-                auto it = byItem_.find(key.item);
-                if (it != byItem_.end() && it->second->Parent == parent)
-                    node = it->second;
+                // The device's node under this parent, among its nodes under other branches.
+                const auto [from, to] = elementNodes_.equal_range(key.item);
+                for (auto it = from; it != to && !node; ++it)
+                    if (it->second->Parent == parent)
+                        node = it->second;
             } else if (key.kind != EIOKind::Object) {
                 for (auto &ch : parent->Children)
                     if (NodeMatches(ch.get(), key)) {
@@ -487,6 +506,7 @@ void TZRF8TreeSetup::Insert(TZRF8Object *c)
 
 void TZRF8TreeSetup::TreeClear()
 {
+    walked_.reset();
     TreeMultiSelect.reset(); // it holds the items of the nodes
     if (root_.Children.empty())
         return;
@@ -495,9 +515,17 @@ void TZRF8TreeSetup::TreeClear()
         Listener->AboutToBeReset();
     root_.Children.clear();
     byItem_.clear();
+    elementNodes_.clear();
     history_.fill(nullptr);
     if (notify)
         Listener->ResetDone();
+}
+
+bool TZRF8TreeSetup::UnchangedSinceWalk(const TZRF8Element *first) const
+{
+    return walked_ && !ClearTreeBeforeRefresh && !first_ && walked_->viewChanges == ViewChange::Count() &&
+           walked_->first == first && walked_->filterAt == Filter && walked_->filter && *walked_->filter == *Filter &&
+           walked_->layout == HexMask() && walked_->developer == IsDbgFcnEnabled();
 }
 
 void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniPrvek)
@@ -510,6 +538,12 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
         TreeClear();
         return;
     }
+    // Every change a tree shows is counted as a view change (a redraw flag set, a tree cache
+    // changed, the list or a device's membership or validity changed): when none was counted
+    // since the last walk, and the filter, the layout and the list are the ones it walked, the
+    // walk would find everything as it left it.
+    if (UnchangedSinceWalk(APrvniPrvek))
+        return;
     ++round_;
     const size_t ti = size_t(TreeIndex & 3);
     int vanished = 0;
@@ -545,8 +579,9 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
         const int32_t before = e->TreeSync[ti];
         e->TreeSync[ti] = any ? 1 : 0;
         if (before == 2) {
-            auto it = byItem_.find(e);
-            if (it != byItem_.end())
+            // Every node of the device: it stands under as many branches as its channels need.
+            const auto [from, to] = elementNodes_.equal_range(e);
+            for (auto it = from; it != to; ++it)
                 it->second->Alive = round_;
         }
     }
@@ -563,6 +598,7 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
         quiet_ = true;
         root_.Children.clear();
         byItem_.clear();
+        elementNodes_.clear();
     } else {
         // 3. Existing nodes: checked, refreshed in place, or deleted; renamed nodes then move
         //    to their sorted place.
@@ -590,6 +626,8 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
         if (Listener)
             Listener->ResetDone();
     }
+    // Counted after the walk: what the walk itself changed (the caches it renewed) it has seen.
+    walked_ = TWalked{ViewChange::Count(), APrvniPrvek, Filter, *Filter, HexMask(), IsDbgFcnEnabled()};
 }
 
 TTreeNode *TZRF8TreeSetup::SearchNodeByEIO(const TEIOClass *item, bool altElementToo) const

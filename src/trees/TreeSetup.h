@@ -9,9 +9,11 @@
 #pragma once
 
 #include "model/TreeItem.h"
+#include "trees/TreeFilter.h"
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +23,6 @@
 class TIniFile;
 class TZRF8Element;
 class TZRF8Object;
-class TZRF8TreeFilter;
 class TZRF8TreeMultiSelect;
 struct TTreeNode;
 
@@ -215,10 +216,24 @@ private:
 
     TTreeNode root_;
     std::unordered_map<const TEIOClass *, TTreeNode *> byItem_;
+    // Every device node by its device (a device stands under each branch its channels need).
+    std::unordered_multimap<const TEIOClass *, TTreeNode *> elementNodes_;
     std::array<TTreeNode *, 10> history_{};
     uint32_t round_ = 0;
     bool quiet_ = false;   // inside a reset: no row notices
     bool walking_ = false; // moves wait until the walk over the nodes is done
     std::vector<TTreeNode *> pendingMoves_;
     bool first_ = true;
+    // What the last walk over the list saw: a refresh that finds all of it the same (and no
+    // view change counted since) has nothing to do.
+    struct TWalked {
+        uint32_t viewChanges = 0;
+        const TZRF8Element *first = nullptr;
+        const TZRF8TreeFilter *filterAt = nullptr;
+        std::optional<TZRF8TreeFilter> filter;
+        uint32_t layout = 0;
+        bool developer = false;
+    };
+    std::optional<TWalked> walked_;
+    bool UnchangedSinceWalk(const TZRF8Element *first) const;
 };

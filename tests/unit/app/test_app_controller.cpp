@@ -328,6 +328,36 @@ TEST_F(AppControllerTest, ReadServiceDataAsksAndRereadsBaseAndServiceMemories)
     EXPECT_EQ(relay->MemBase.State, MemState::Read);
 }
 
+// At rest a tick finds no device to redraw (and does not look for one); a redraw flag set
+// between two ticks, a channel's as a device's, is found by the next tick, which clears it.
+TEST_F(AppControllerTest, RefreshTickFindsTheRedrawFlagsSetSinceTheLastTick)
+{
+    TZRF8Element *relay = AddRelay();
+    ASSERT_NE(relay, nullptr);
+    ASSERT_NE(relay->Objects, nullptr);
+    c_->Trees.ViewModeSet(ViewModes::Info, 0);
+    c_->TickCount = 10000;
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i)
+            if (!c_->RefreshTick().refresh())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(settle());
+    for (TZRF8Object *flagged : {static_cast<TZRF8Object *>(nullptr), relay->Objects}) {
+        SCOPED_TRACE(flagged ? "channel" : "device");
+        if (flagged)
+            flagged->ZmenaZobrazeni = true;
+        else
+            relay->ZmenaZobrazeni = true;
+        const TAppController::TTick t = c_->RefreshTick();
+        EXPECT_EQ(t.changed, relay);
+        EXPECT_FALSE(relay->ZmenaZobrazeni);
+        EXPECT_FALSE(relay->Objects->ZmenaZobrazeni);
+        EXPECT_TRUE(settle());
+    }
+}
+
 // The trees are the controller's: a device added to the project reaches the project tree at the
 // next full refresh, and the tree's read command reaches the command engine.
 TEST_F(AppControllerTest, ProjectDevicesReachTheTreesAndTheTreeCommandsTheEngine)

@@ -119,3 +119,33 @@ TEST_F(AppKernels, ReadAllMarksTheDevicesWithACommandInterface)
     TransceiverLinkOpen = false;
     EXPECT_EQ(k_->Engine().GetLastPrvek(), found);
 }
+
+// At rest the element pass finds no work; the passes after it look at the devices again only
+// once something was told to the views (a redraw flag, a list change), and at least every two
+// seconds for a state written without telling them.
+TEST_F(AppKernels, ElementPassAtRestLooksAtTheDevicesOnlyAfterAChange)
+{
+    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Real;
+    for (int m = 0; m <= 8; ++m)
+        if (TZRF8Mem *mem = relay->GetMemP(m))
+            mem->State = MemState::Read;
+    for (TZRF8Object *o = relay->Objects; o; o = o->Dalsi)
+        o->MemConfigState = o->MemStateState = MemState::Read;
+    k_->ElementsProcessTimerTimer();
+    ASSERT_FALSE(relay->LastElementState & MemState::Changed);
+    ASSERT_EQ(k_->Engine().GetLastPrvek(), nullptr);
+
+    relay->MemBase.State = MemState::Changed; // written without a word to the views
+    k_->ElementsProcessTimerTimer();
+    EXPECT_FALSE(relay->LastElementState & MemState::Changed) << "the pass after a pass at rest walked the devices";
+    for (int tick = 0; tick < 20; ++tick)
+        k_->ElementsProcessTimerTimer();
+    EXPECT_TRUE(relay->LastElementState & MemState::Changed) << "two seconds of passes and the state is not seen";
+
+    relay->MemBase.State = MemState::Read;
+    relay->ZmenaZobrazeni = true; // told through the redraw flag: seen at the next pass
+    k_->ElementsProcessTimerTimer();
+    EXPECT_FALSE(relay->LastElementState & MemState::Changed);
+}
