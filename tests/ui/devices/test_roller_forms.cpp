@@ -1,4 +1,4 @@
-// The roller drive's setup window on the screen: every text found in both languages, the window
+// The roller drive's link and setup windows on the screen: every text found in both languages, the window
 // as a user fills it fits a 1366 x 768 screen with no text cut, the step count's spin buttons
 // keep to the range the edit stores, and offline the movement controls are disabled. With
 // FENDRAL_SCREENSHOTS set (scripts/screenshots, under a real X server) the window is saved
@@ -7,7 +7,10 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devices/ElementFactory.h"
+#include "devices/actuators/ui/RollSensForm.h"
 #include "devices/actuators/ui/RollSetupForm.h"
+#include "model/LinkRecord.h"
+#include "tests/unit/model_test_util.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QToolButton>
@@ -188,6 +192,57 @@ TEST_F(RollerFormsTest, StepCountSpinsWithinTheStoredRangeAndOfflineDisablesMove
     ASSERT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(roller->Objects->MemConfig[8], 2);
     EXPECT_EQ(roller->Objects->MemConfigState, MemState::Changed);
+}
+
+TEST_F(RollerFormsTest, LinkFitsInBothLanguagesAndWritesAnOpenPosition)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto roller = Make(0x3C0A40, "Living room");
+        roller->MemTx = MemFromHex(std::string(128, 'F').c_str(), MemAlloc::FreeFF);
+        roller->UpdateTxRecMem(-2, -1);
+        auto button = TZRF8InitElement::NewElement(0xBF1234, 0); // a wall button pair, as the catalogue makes it
+        button->Platny = true;
+        button->ArrayIdent = ElementList::Real;
+        button->CMDIMode = CMDIModes::Normal;
+        TZRF8TxRec *rec = roller->NewSens(roller->ObjectOfIndex(1), button->Objects);
+        ASSERT_NE(rec, nullptr);
+        TRollSensForm form(roller.get(), rec, button->Objects, nullptr);
+        form.show();
+        EXPECT_TRUE(form.Choice(0)->isChecked()); // a new link: blind, two buttons, 3:00
+        EXPECT_EQ(W<QLineEdit>(form, "TimeEdit")->text(), QStringLiteral("3:00"));
+        // The button pair's "Open + Close" given by position: open at 50 %, the tilts and the
+        // closed place as they were.
+        // Until a button is chosen in the sender's panel no action is offered; then the pair.
+        EXPECT_FALSE(form.Choice(8)->isEnabled());
+        W<QAbstractButton>(form, "BSOn1Box")->click();
+        W<QAbstractButton>(form, "BSOff1Box")->click();
+        EXPECT_FALSE(form.Choice(5)->isEnabled()); // "Open" needs a single button
+        ASSERT_TRUE(form.Choice(8)->isEnabled());
+        form.Choice(8)->click();
+        auto *tabs = W<QTabBar>(form, "ParamTabControl");
+        ASSERT_EQ(tabs->count(), 2);
+        tabs->setCurrentIndex(1);
+        auto *open = W<QLineEdit>(form, "OpenPosEdit");
+        ASSERT_TRUE(open->isVisible());
+        EXPECT_TRUE(W<QWidget>(form, "CloseGroup")->isVisible());
+        open->setText(QStringLiteral("50"));
+        emit open->textEdited(open->text());
+        emit open->editingFinished();
+        EXPECT_EQ(open->text(), QStringLiteral("50.0"));
+        Check(form, "roller link");
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "roller-link.png");
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        std::string bytes;
+        for (int32_t i = 7; i < 16; ++i)
+            bytes +=
+                QStringLiteral("%1").arg(rec->GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper().toStdString();
+        EXPECT_EQ(bytes, "023A070000"
+                         "64C80000");
+    }
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST_F(RollerWindowsSim, DesignRollerSecondButtonWrittenToConfigurationMemory)
               (TBytes{0x02, 0x00, 0x00, 0xC0, 0x0F, 0xFF, 0xFF, 0x01, 0x31, 0x05, 0x00, 0x00, 0x0E, 0x10, 0x00, 0x00}));
 }
 
-TEST(RollerWindowsWiring, StartUpInstallsTheRollerSetupWindow)
+TEST(RollerWindowsWiring, StartUpInstallsTheRollerWindows)
 {
     TFixtureKeysScope keys;
     TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
@@ -228,8 +228,10 @@ TEST(RollerWindowsWiring, StartUpInstallsTheRollerSetupWindow)
         TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
         ASSERT_EQ(run.ExitCode(), 0);
         EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TRollSetupForm")));
+        EXPECT_TRUE(HasLinkWindowOpener(QStringLiteral("TRollSensForm")));
     }
     EXPECT_FALSE(HasSetupWindowOpener(QStringLiteral("TRollSetupForm")));
+    EXPECT_FALSE(HasLinkWindowOpener(QStringLiteral("TRollSensForm")));
     SetPrompt(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
+#include "devices/actuators/ui/RollSensForm.h"
 #include "devices/actuators/ui/RollSetupForm.h"
 #include "devices/actuators/ui/TR2SensPairForm.h"
 #include "devices/actuators/ui/TR2SetupForm.h"
@@ -37,6 +38,9 @@ void InstallActuatorWindows(QWidget *owner)
     SetLinkWindowOpener(QStringLiteral("TRPulseSensForm"), [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TRPulseSensForm::ShowModal(p, t, s, o.data());
     });
+    SetLinkWindowOpener(QStringLiteral("TRollSensForm"), [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TRollSensForm::ShowModal(p, t, s, o.data());
+    });
     SetSetupWindowOpener(QStringLiteral("TRollSetupForm"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TRollSetupForm::ShowModal(p, online, start, o.data());
     });
@@ -51,5 +55,6 @@ void RemoveActuatorWindows()
     SetSetupWindowOpener(QStringLiteral("TRelayDesignSetupForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRPulseSetupForm"), nullptr);
     SetLinkWindowOpener(QStringLiteral("TRPulseSensForm"), nullptr);
+    SetLinkWindowOpener(QStringLiteral("TRollSensForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRollSetupForm"), nullptr);
 }

@@ -1,0 +1,65 @@
+// The roller link window: the sender's input panel above, the roller drive's half below (the
+// thirteen actions with their pictures, the channels driven, the parameters given by time or by
+// position, and the link's flags). The rules are TRollSensModel's; the window is a TDeviceDialog
+// over it.
+#pragma once
+
+#include "devconfig/ui/DeviceDialog.h"
+#include "devconfig/ui/LinkWindowBase.h"
+#include "devices/actuators/RollLinkModel.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TRollSensForm;
+}
+class QCheckBox;
+class QLineEdit;
+class QRadioButton;
+class QTimer;
+
+class TRollSensForm : public TDeviceDialog {
+    Q_OBJECT
+public:
+    TRollSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
+    ~TRollSensForm() override;
+
+    TRollSensModel &Model() { return *model_; }
+    QRadioButton *Choice(int32_t i) const
+    {
+        return i >= 0 && i < int32_t(choices_.size()) ? choices_[size_t(i)] : nullptr;
+    }
+    // The sender panel's report (SensOnChange).
+    void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
+    // ReadParamEdits: the shown edits taken over (one that does not parse keeps its value and is
+    // selected); false when one did not parse.
+    bool ReadParamEdits();
+
+    static int32_t ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent);
+
+protected:
+    void updateWidgets() override;
+    QString OkBlocker() const override;
+    QString CheckInput() override;
+    QString WriteSettings(const TWriteProgress &progress) override;
+
+private:
+    void SetTexts();
+    void BuildChoices();
+    void ConnectParams();
+    QString Text(const char *path) const;
+
+    std::unique_ptr<Ui::TRollSensForm> ui_;
+    TZRF8Element *Prvek_;
+    TZRF8TxRec *TxRec_;
+    TZRF8Object *SensObj_;
+    std::unique_ptr<TRollSensModel> model_;
+    std::unique_ptr<TActionImages> images_;
+    TSenderPanelHost panel_;
+    QTimer *timer1_ = nullptr;
+    QTimer *iconsTimer_ = nullptr;
+    std::vector<QRadioButton *> choices_;
+    std::array<QCheckBox *, 4> outputs_{};
+};
