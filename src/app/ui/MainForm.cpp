@@ -101,75 +101,101 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     BuildSearchTab();
     BuildProjectTools();
     BuildMoreMenus();
-
-    // Drag and drop between the trees: the project, left and right trees take the drags of the
-    // four trees (rules and actions in trees/TreeDrop.h).
-    {
-        auto *drops = new TTreeDropFilter(this);
-        drops->setObjectName(QStringLiteral("TreeDropFilter"));
-        drops->SourceTree = [this](const QObject *source) {
-            for (int i = 0; i < 4; ++i)
-                if (source && (source == views_[i] || source == views_[i]->viewport()))
-                    return i;
-            return TreeDrop::FromNowhere;
-        };
-        drops->SelectedItem = [this](int treeIndex) { return SelectedItem(treeIndex); };
-        drops->PassOn = [](const QMimeData *mime) { return mime->hasFormat(QLatin1String(kHeardDeviceMime)); };
-        TTreeDropHooks &h = drops->Hooks;
-        h.caption = QStringLiteral("Fendral");
-        h.addToProject = [this](TZRF8Element *e) {
-            k_.ElementAddToProject(e);
-            // The tree it was dropped on shows it at once (its ID may be selected next); the
-            // others take it at the tick.
-            if (TZRF8TreeSetup *input = c_.Trees.InputTreeOfView())
-                c_.Trees.TreeSetupRefresh(*input);
-            c_.TickCount = 10000;
-            QueueRefreshTick();
-        };
-        h.selectID = [this](int treeIndex, int32_t id) { LeftTreeSearchAndSelectID(id, views_[treeIndex]); };
-        h.projectChanged = [this](int32_t id) { k_.DataChange(id); };
-        h.kernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
-        h.rebuildTree = [this](int treeIndex) {
-            if (TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex))
-                c_.Trees.TreeSetupRefresh(*setup);
-        };
-        h.noRoom = [](const QString &caption, const QString &text) { Dialogs().DropNotice(caption, text); };
-        for (int i : {0, 1, 2})
-            drops->Watch(views_[i], models_[i], i);
-    }
-
-    // The Project menu: the virtual devices window, and for developers the device presets of
-    // the device selected in the project tree (both through the dialog service).
-    {
-        QMenu *project = MenuProject; // made with the project settings above
-        QAction *addVirtual = project->addAction(QString());
-        addVirtual->setObjectName(QStringLiteral("MenuProjectAddVirtual"));
-        addVirtual->setProperty("lngPath", QStringLiteral("MainMenu/Project/AddVirtual"));
-        connect(addVirtual, &QAction::triggered, this, [this] {
-            if (!TAppController::Project())
-                return;
-            TVirtualDeviceModel model;
-            Dialogs().VirtualDevices(model);
-            c_.TickCount = 10000; // the views take the new devices at once
-            QueueRefreshTick();
-        });
-        QAction *preset = project->addAction(QString());
-        preset->setObjectName(QStringLiteral("TreePopupDevicePreset"));
-        preset->setProperty("lngPath", QStringLiteral("MainMenu/Project/DevicePreset"));
-        connect(preset, &QAction::triggered, this, [this] {
-            TDevicePresetModel model;
-            model.Prvek = TEIOClass::asTZRF8Element(SelectedItem(0), true);
-            if (model.Prvek)
-                Dialogs().DevicePreset(model);
-        });
-        connect(project, &QMenu::aboutToShow, this, [this, preset] {
-            preset->setVisible(IsDbgFcnEnabled());
-            preset->setEnabled(TEIOClass::asTZRF8Element(SelectedItem(0), true) != nullptr);
-        });
-    }
+    BuildTreeDrops();
+    BuildProjectMenuItems();
     ui_->MainSplitter->setStretchFactor(0, 0);
     ui_->MainSplitter->setStretchFactor(1, 1);
 
+    ListenToKernels();
+    ListenToController();
+    ConnectCommands();
+    BuildCommLogTab();
+    BuildDiagLogMenu();
+    ConnectExampleProjects();
+
+    // The communication status window follows the kernel while it is to be shown.
+    statusForm_ = new TComDrvStatusForm(k_.KomSignals(), this);
+
+    BuildTimers();
+    BuildDevFunctions();
+}
+
+TMainForm::~TMainForm()
+{
+    RefreshTimer->stop();
+    ElementsProcessTimer->stop();
+}
+
+void TMainForm::BuildTreeDrops()
+{
+    // Drag and drop between the trees: the project, left and right trees take the drags of the
+    // four trees (rules and actions in trees/TreeDrop.h).
+    auto *drops = new TTreeDropFilter(this);
+    drops->setObjectName(QStringLiteral("TreeDropFilter"));
+    drops->SourceTree = [this](const QObject *source) {
+        for (int i = 0; i < 4; ++i)
+            if (source && (source == views_[i] || source == views_[i]->viewport()))
+                return i;
+        return TreeDrop::FromNowhere;
+    };
+    drops->SelectedItem = [this](int treeIndex) { return SelectedItem(treeIndex); };
+    drops->PassOn = [](const QMimeData *mime) { return mime->hasFormat(QLatin1String(kHeardDeviceMime)); };
+    TTreeDropHooks &h = drops->Hooks;
+    h.caption = QStringLiteral("Fendral");
+    h.addToProject = [this](TZRF8Element *e) {
+        k_.ElementAddToProject(e);
+        // The tree it was dropped on shows it at once (its ID may be selected next); the
+        // others take it at the tick.
+        if (TZRF8TreeSetup *input = c_.Trees.InputTreeOfView())
+            c_.Trees.TreeSetupRefresh(*input);
+        c_.TickCount = 10000;
+        QueueRefreshTick();
+    };
+    h.selectID = [this](int treeIndex, int32_t id) { LeftTreeSearchAndSelectID(id, views_[treeIndex]); };
+    h.projectChanged = [this](int32_t id) { k_.DataChange(id); };
+    h.kernelChange = [this](TZRF8Element *e) { k_.RFKernelChange(0, e); };
+    h.rebuildTree = [this](int treeIndex) {
+        if (TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex))
+            c_.Trees.TreeSetupRefresh(*setup);
+    };
+    h.noRoom = [](const QString &caption, const QString &text) { Dialogs().DropNotice(caption, text); };
+    for (int i : {0, 1, 2})
+        drops->Watch(views_[i], models_[i], i);
+}
+
+void TMainForm::BuildProjectMenuItems()
+{
+    // The Project menu: the virtual devices window, and for developers the device presets of
+    // the device selected in the project tree (both through the dialog service).
+    QMenu *project = MenuProject; // made by BuildMoreMenus with the project settings
+    QAction *addVirtual = project->addAction(QString());
+    addVirtual->setObjectName(QStringLiteral("MenuProjectAddVirtual"));
+    addVirtual->setProperty("lngPath", QStringLiteral("MainMenu/Project/AddVirtual"));
+    connect(addVirtual, &QAction::triggered, this, [this] {
+        if (!TAppController::Project())
+            return;
+        TVirtualDeviceModel model;
+        Dialogs().VirtualDevices(model);
+        c_.TickCount = 10000; // the views take the new devices at once
+        QueueRefreshTick();
+    });
+    QAction *preset = project->addAction(QString());
+    preset->setObjectName(QStringLiteral("TreePopupDevicePreset"));
+    preset->setProperty("lngPath", QStringLiteral("MainMenu/Project/DevicePreset"));
+    connect(preset, &QAction::triggered, this, [this] {
+        TDevicePresetModel model;
+        model.Prvek = TEIOClass::asTZRF8Element(SelectedItem(0), true);
+        if (model.Prvek)
+            Dialogs().DevicePreset(model);
+    });
+    connect(project, &QMenu::aboutToShow, this, [this, preset] {
+        preset->setVisible(IsDbgFcnEnabled());
+        preset->setEnabled(TEIOClass::asTZRF8Element(SelectedItem(0), true) != nullptr);
+    });
+}
+
+void TMainForm::ListenToKernels()
+{
     // The kernels' events, through their signal objects: the link's state (the program has
     // taken it first), the communication text log, the engine's changes and the project's.
     const TComKernelSignals &kom = k_.KomSignals();
@@ -205,7 +231,10 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(&project, &TProjectSignals::opened, this, &TMainForm::ProjectReplaced);
     // Every received telegram; the ones the project's log kept are counted in the status bar.
     connect(&k_.SnifferSignals(), &TSnifferSignals::newMessage, this, &TMainForm::SnifferNewMessage);
+}
 
+void TMainForm::ListenToController()
+{
     // The controller's signals.
     const TAppSignals &app = c_.Signals();
     connect(&app, &TAppSignals::recentFilesChanged, this, &TMainForm::RecentFilesRefresh);
@@ -240,7 +269,10 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
                 RefreshTimer->start();
         }
     });
+}
 
+void TMainForm::ConnectCommands()
+{
     // Commands.
     connect(ui_->MenuFileNew, &QAction::triggered, this, [this] { c_.New(); });
     connect(ui_->MenuFileOpen, &QAction::triggered, this, [this] { c_.Open(); });
@@ -263,8 +295,11 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(ui_->MenuKomUpload, &QAction::triggered, this, [this] { c_.WriteChanges(); });
     connect(ui_->ToolWrite, &QAction::triggered, this, [this] { c_.WriteChanges(); });
     connect(pmnuWriteAll, &QAction::triggered, this, [this] { c_.WriteAll(); });
-    BuildCommLogTab();
-    BuildDiagLogMenu();
+}
+
+// The Help menu's example projects, opened when they lie beside the program.
+void TMainForm::ConnectExampleProjects()
+{
     auto example = [this](const char *file) {
         const QString path = QDir(AppPaths::ProgramFolder()).filePath(QLatin1String(file));
         if (QFileInfo::exists(path))
@@ -272,10 +307,10 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     };
     connect(ui_->MenuNapVzor, &QAction::triggered, this, [example] { example("Vzor.k5c"); });
     connect(ui_->MenuNapVzorKufr, &QAction::triggered, this, [example] { example("Vzor_Kufr_CZ.k5c"); });
+}
 
-    // The communication status window follows the kernel while it is to be shown.
-    statusForm_ = new TComDrvStatusForm(k_.KomSignals(), this);
-
+void TMainForm::BuildTimers()
+{
     RefreshTimer = new QTimer(this);
     RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
     RefreshTimer->setInterval(kTimerMs);
@@ -285,7 +320,10 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     ElementsProcessTimer->setInterval(kTimerMs);
     connect(ElementsProcessTimer, &QTimer::timeout, this, [this] { k_.ElementsProcessTimerTimer(); });
     ElementsProcessTimer->start();
+}
 
+void TMainForm::BuildDevFunctions()
+{
     // Developer and service functions (shown with the developer functions on) and the About
     // window of the Help menu.
     devFunctions_ = new TDevFunctions(*this, k_, c_, [this] { LngApplyTexts(); });
@@ -297,13 +335,16 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     connect(MenuNapAbout, &QAction::triggered, this, [this] { ShowAboutForm(this); });
 }
 
-TMainForm::~TMainForm()
+void TMainForm::BuildRuntimeControls()
 {
-    RefreshTimer->stop();
-    ElementsProcessTimer->stop();
+    BuildToolBar();
+    BuildWorkPanel();
+    BuildStatusPanels();
+    BuildRecentAndHelpItems();
+    BuildShortcuts();
 }
 
-void TMainForm::BuildRuntimeControls()
+void TMainForm::BuildToolBar()
 {
     // The tool bar's pictures, shared with the menu items of the same commands.
     toolPictures_ = std::make_unique<TPictureList>(
@@ -337,7 +378,10 @@ void TMainForm::BuildRuntimeControls()
     ui_->ToolWrite->setMenu(WritePopupMenu);
     if (auto *b = qobject_cast<QToolButton *>(ui_->ToolBar1->widgetForAction(ui_->ToolWrite)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
+}
 
+void TMainForm::BuildWorkPanel()
+{
     // The work panel: the device the engine works with.
     WorkPanel = new QWidget(this);
     WorkPanel->setObjectName(QStringLiteral("WorkPanel"));
@@ -368,7 +412,11 @@ void TMainForm::BuildRuntimeControls()
     workAction_ = ui_->ToolBar1->addWidget(WorkPanel);
     workAction_->setObjectName(QStringLiteral("WorkPanelAction"));
     workAction_->setVisible(false);
+}
 
+// The status bar's five panels and the file progress panel.
+void TMainForm::BuildStatusPanels()
+{
     for (int i = 0; i < 5; ++i) {
         auto *l = new QLabel(this);
         l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -405,7 +453,11 @@ void TMainForm::BuildRuntimeControls()
     fl->addWidget(FileProcessLabel);
     fl->addWidget(FileProcessBottonLabel);
     FileProcessPanel->hide();
+}
 
+// The recent files of the File menu and the documents of the Help menu.
+void TMainForm::BuildRecentAndHelpItems()
+{
     for (int k = 1; k <= 10; ++k) {
         QAction *a = ui_->MenuFileOpenRecentFiles->addAction(QString());
         a->setObjectName(QStringLiteral("MenuFileOpenRecentFile%1").arg(k));
@@ -427,7 +479,10 @@ void TMainForm::BuildRuntimeControls()
         helpActions_ << a;
     }
     ui_->MenuNapNap->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+}
 
+void TMainForm::BuildShortcuts()
+{
     // F2, F3 and Ctrl+L open the File menu at Save, at Open and at the recent files, each only
     // while that item can be used.
     auto openFileMenuAt = [this](QAction *item) {

@@ -132,7 +132,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The steps of the constructor, in its order.
     void BuildRuntimeControls();
+    void BuildToolBar();
+    void BuildWorkPanel();
+    void BuildStatusPanels();
+    void BuildRecentAndHelpItems();
+    void BuildShortcuts();
+    void BuildTreeDrops();
+    void BuildProjectMenuItems();
+    void ListenToKernels();
+    void ListenToController();
+    void ConnectCommands();
+    void ConnectExampleProjects();
+    void BuildTimers();
+    void BuildDevFunctions();
     void Connect();
     void KomStatusChange(int state, int errCode);
     void ProjectReplaced();
