@@ -1,7 +1,8 @@
-// An owning list for the model's chains: nodes that link to each other (`Dalsi` the next,
-// `Predchozi` the one before) and are walked by those links all over the code. The chain owns
-// every node it holds and keeps the links and its owner's head pointer (the name the code walks
-// from) right; nothing else links, unlinks or frees a node.
+// An owning list for the model's chains: nodes that link to each other (`Dalsi` the next, and in
+// doubly linked chains `Predchozi` the one before) and are walked by those links all over the
+// code. The chain owns every node it holds and keeps the links and its owner's head pointer (the
+// name the code walks from) right; nothing else links, unlinks or frees a node. A node type
+// without `Predchozi` makes a singly linked chain.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,12 @@
 
 template <class T>
 class TOwnedChain {
+    // Asked inside the operations, where T is complete.
+    static constexpr bool doubly()
+    {
+        return requires(T * n) { n->Predchozi; };
+    }
+
 public:
     // head: the owner's pointer to the first node, kept by the chain.
     explicit TOwnedChain(T *&head) : head_(head) { head_ = nullptr; }
@@ -28,10 +35,12 @@ public:
     {
         T *n = node.get();
         nodes_.push_back(std::move(node));
-        n->Predchozi = prev;
         n->Dalsi = prev ? prev->Dalsi : head_;
-        if (n->Dalsi)
-            n->Dalsi->Predchozi = n;
+        if constexpr (doubly()) {
+            n->Predchozi = prev;
+            if (n->Dalsi)
+                n->Dalsi->Predchozi = n;
+        }
         if (prev)
             prev->Dalsi = n;
         else
@@ -55,13 +64,21 @@ public:
             return nullptr;
         std::unique_ptr<T> owned = std::move(*it);
         nodes_.erase(it);
-        if (node->Predchozi)
-            node->Predchozi->Dalsi = node->Dalsi;
+        T *prev = nullptr;
+        if constexpr (doubly()) {
+            prev = node->Predchozi;
+            if (node->Dalsi)
+                node->Dalsi->Predchozi = prev;
+            node->Predchozi = nullptr;
+        } else {
+            for (T *p = head_; p != node; p = p->Dalsi)
+                prev = p;
+        }
+        if (prev)
+            prev->Dalsi = node->Dalsi;
         else
             head_ = node->Dalsi;
-        if (node->Dalsi)
-            node->Dalsi->Predchozi = node->Predchozi;
-        node->Dalsi = node->Predchozi = nullptr;
+        node->Dalsi = nullptr;
         return owned;
     }
     // Unlinks and frees the node; the node that followed it.

@@ -243,7 +243,7 @@ void TZRF8InitData::ApplyRec()
         break;
     case IRT::SC:
         if (TZRF8Object *o = SearchObject(e))
-            WriteToElementSubCh(o->SubChannel);
+            WriteToElementSubCh(o->SubChannels);
         break;
     case IRT::CP:
         if (!e->CfgPlus)
@@ -298,7 +298,7 @@ int32_t TZRF8InitData::WriteToElementObj()
     return n;
 }
 
-int32_t TZRF8InitData::WriteToElementSubCh(TZRF8SubChannel *&list)
+int32_t TZRF8InitData::WriteToElementSubCh(TZRF8SubChannelList &list)
 {
     return TZRF8SubChannel::SetValue(list, recState, UTF8HEXToString(GetRecDataStr(0), 0), recExtData);
 }

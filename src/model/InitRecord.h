@@ -10,6 +10,8 @@
 // whole text has been read and checked.
 #pragma once
 
+#include "model/SubChannel.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -20,7 +22,6 @@ class TZRF8Element;
 class TZRF8Object;
 struct TZRF8Mem;
 class TZRF8TxRec;
-class TZRF8SubChannel;
 
 // The largest memory image: Length keeps 16 bits with the segment code in the low three.
 inline constexpr int32_t InitRecMaxMemSize = 0xFFF8;
@@ -161,7 +162,7 @@ public:
     int32_t WriteToElementMem();
     int32_t WriteToElementObj();
     // The current "SC" record's text into a sub-channel list.
-    int32_t WriteToElementSubCh(TZRF8SubChannel *&list);
+    int32_t WriteToElementSubCh(TZRF8SubChannelList &list);
 
     // True while the element's transmitter records are rebuilt by the caller after the text is
     // applied (a device read from a project file replaces the transmitter memory anyway): a

@@ -37,7 +37,6 @@ TZRF8Object::TZRF8Object(TZRF8Element *aParent, int32_t aIndex) : Parent(aParent
 
 TZRF8Object::~TZRF8Object()
 {
-    TZRF8SubChannel::Clear(SubChannel);
     MemState.clear();
     MemSlaveState.clear();
     MemSlaveData.clear();
@@ -98,7 +97,7 @@ void TZRF8Object::ReInit(bool nID, bool nCmd, bool nState, bool nConfig, bool nS
         Priority = 0xFFFF;
     }
     if (nSubCh)
-        TZRF8SubChannel::Clear(SubChannel);
+        TZRF8SubChannel::Clear(SubChannels);
 }
 
 int32_t TZRF8Object::GetCfgValue(const TZRF8Object *obj, int32_t address, int32_t ByteCount, uint32_t ResultMask,
@@ -215,12 +214,12 @@ bool TZRF8Object::ParentIsInArray(int32_t bmArray) const { return Parent && Pare
 
 void TZRF8Object::SetSubChannel(int32_t aCode, int32_t aObjType, const QString &aPopis)
 {
-    TZRF8SubChannel::SetValue(SubChannel, aCode >= 0x10000 ? 0xFFFF : aCode, aPopis, aObjType);
+    TZRF8SubChannel::SetValue(SubChannels, aCode >= 0x10000 ? 0xFFFF : aCode, aPopis, aObjType);
 }
 
-void TZRF8Object::DeleteSubChannel(int32_t aCode) { TZRF8SubChannel::Delete(SubChannel, aCode); }
+void TZRF8Object::DeleteSubChannel(int32_t aCode) { TZRF8SubChannel::Delete(SubChannels, aCode); }
 
-void TZRF8Object::ClearSubChannel() { TZRF8SubChannel::Clear(SubChannel); }
+void TZRF8Object::ClearSubChannel() { TZRF8SubChannel::Clear(SubChannels); }
 
 int32_t TZRF8Object::ReplaceConfig(const TZRF8Object *srcObj, int32_t)
 {
@@ -229,7 +228,7 @@ int32_t TZRF8Object::ReplaceConfig(const TZRF8Object *srcObj, int32_t)
         MemConfig[0] == srcObj->MemConfig[0] && MemConfig.size() == srcObj->MemConfig.size()) {
         std::copy(srcObj->MemConfig.begin() + 1, srcObj->MemConfig.end(), MemConfig.begin() + 1);
         MemConfigState = MemState::Changed;
-        TZRF8SubChannel::ReplaceAll(SubChannel, srcObj->SubChannel);
+        TZRF8SubChannel::ReplaceAll(SubChannels, srcObj->SubChannel);
         ReInit(false, true, false, false, true, false);
         result = 0;
     }

@@ -4,6 +4,7 @@
 
 #include "model/Memory.h"
 #include "model/Place.h"
+#include "model/SubChannel.h"
 #include "model/TreeItem.h"
 #include "model/ViewChange.h"
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 class TZRF8Element;
-class TZRF8SubChannel;
 
 class TZRF8Object : public TEIOClass {
 public:
@@ -39,8 +39,9 @@ public:
     int32_t SceneNum = 0;
     int32_t SceneRecSize = 0;
     std::vector<uint32_t> Scene;
-    uint32_t Priority = 0xFFFF;            // 0xFFFF = none
-    TZRF8SubChannel *SubChannel = nullptr; // sorted list, owned
+    uint32_t Priority = 0xFFFF;                  // 0xFFFF = none
+    TZRF8SubChannel *SubChannel = nullptr;       // first sub-channel, kept by SubChannels
+    TZRF8SubChannelList SubChannels{SubChannel}; // owns the sub-channels, sorted by code
     int32_t LastObjectState = 0;
 
     explicit TZRF8Object(TZRF8Element *aParent = nullptr, int32_t aIndex = 0);

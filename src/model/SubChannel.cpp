@@ -2,63 +2,57 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 // ---- Sorted entry lists ----
 
-int32_t TZRF8SubChannel::Clear(TZRF8SubChannel *&FirstSubCh)
+int32_t TZRF8SubChannel::Clear(TZRF8SubChannelList &list)
 {
-    while (FirstSubCh) {
-        TZRF8SubChannel *next = FirstSubCh->Dalsi;
-        delete FirstSubCh;
-        FirstSubCh = next;
-    }
+    list.Clear();
     return 1;
 }
 
-int32_t TZRF8SubChannel::Delete(TZRF8SubChannel *&FirstSubCh, int32_t aCode)
+int32_t TZRF8SubChannel::Delete(TZRF8SubChannelList &list, int32_t aCode)
 {
-    for (TZRF8SubChannel **link = &FirstSubCh; *link; link = &(*link)->Dalsi) {
-        if ((*link)->Code == aCode) {
-            TZRF8SubChannel *dead = *link;
-            *link = dead->Dalsi;
-            delete dead;
+    for (TZRF8SubChannel *e = list.First(); e && e->Code <= aCode; e = e->Dalsi) {
+        if (e->Code == aCode) {
+            list.Erase(e);
             return 1;
         }
-        if ((*link)->Code > aCode)
-            break;
     }
     return 0;
 }
 
-void TZRF8SubChannel::DeleteRange(TZRF8SubChannel *&FirstSubCh, int32_t aMinCode, int32_t aMaxCode)
+void TZRF8SubChannel::DeleteRange(TZRF8SubChannelList &list, int32_t aMinCode, int32_t aMaxCode)
 {
-    TZRF8SubChannel **link = &FirstSubCh;
-    while (*link) {
-        TZRF8SubChannel *e = *link;
-        if (e->Code >= aMinCode && e->Code <= aMaxCode) {
-            *link = e->Dalsi;
-            delete e;
-        } else {
-            link = &e->Dalsi;
-        }
+    TZRF8SubChannel *e = list.First();
+    while (e) {
+        if (e->Code >= aMinCode && e->Code <= aMaxCode)
+            e = list.Erase(e);
+        else
+            e = e->Dalsi;
     }
 }
 
-int32_t TZRF8SubChannel::SetValue(TZRF8SubChannel *&FirstSubCh, int32_t aCode, const QString &aPopis, int32_t aObjType)
+int32_t TZRF8SubChannel::SetValue(TZRF8SubChannelList &list, int32_t aCode, const QString &aPopis, int32_t aObjType)
 {
-    TZRF8SubChannel **link = &FirstSubCh;
-    while (*link && (*link)->Code < aCode)
-        link = &(*link)->Dalsi;
-    if (*link && (*link)->Code == aCode) {
-        (*link)->ObjType = aObjType;
-        (*link)->Popis = aPopis;
+    TZRF8SubChannel *prev = nullptr;
+    TZRF8SubChannel *e = list.First();
+    while (e && e->Code < aCode) {
+        prev = e;
+        e = e->Dalsi;
+    }
+    if (e && e->Code == aCode) {
+        e->ObjType = aObjType;
+        e->Popis = aPopis;
         return 0;
     }
-    auto *e = new TZRF8SubChannel;
-    e->Code = aCode;
-    e->ObjType = aObjType;
-    e->Popis = aPopis;
-    e->Dalsi = *link;
-    *link = e;
+    auto made = std::make_unique<TZRF8SubChannel>();
+    made->Code = aCode;
+    made->ObjType = aObjType;
+    made->Popis = aPopis;
+    list.InsertAfter(prev, std::move(made));
     return 1;
 }
 
@@ -73,38 +67,35 @@ TZRF8SubChannel *TZRF8SubChannel::Find(TZRF8SubChannel *FirstSubCh, int32_t sear
     return nullptr;
 }
 
-int32_t TZRF8SubChannel::ReplaceAll(TZRF8SubChannel *&FirstSubCh, const TZRF8SubChannel *FirstSource)
+int32_t TZRF8SubChannel::ReplaceAll(TZRF8SubChannelList &list, const TZRF8SubChannel *FirstSource)
 {
-    if (FirstSource == FirstSubCh) {
-        int32_t n = 0;
-        for (const TZRF8SubChannel *e = FirstSource; e; e = e->Dalsi)
-            ++n;
-        return n;
-    }
-    Clear(FirstSubCh);
-    int32_t n = 0;
-    TZRF8SubChannel **tail = &FirstSubCh;
+    if (FirstSource == list.First())
+        return int32_t(list.Size());
+    // Copied before the list is cleared: the source may lie inside it.
+    std::vector<std::unique_ptr<TZRF8SubChannel>> copies;
     for (const TZRF8SubChannel *s = FirstSource; s; s = s->Dalsi) {
-        auto *e = new TZRF8SubChannel;
+        auto e = std::make_unique<TZRF8SubChannel>();
         e->Code = s->Code;
         e->ObjType = s->ObjType;
         e->Popis = s->Popis;
-        *tail = e;
-        tail = &e->Dalsi;
-        ++n;
+        copies.push_back(std::move(e));
     }
-    return n;
+    list.Clear();
+    TZRF8SubChannel *tail = nullptr;
+    for (auto &e : copies)
+        tail = list.InsertAfter(tail, std::move(e));
+    return int32_t(copies.size());
 }
 
-void TZRF8SubChannel::ChangeCode(TZRF8SubChannel *&FirstSubCh, int32_t lastCode, int32_t newCode)
+void TZRF8SubChannel::ChangeCode(TZRF8SubChannelList &list, int32_t lastCode, int32_t newCode)
 {
-    const TZRF8SubChannel *e = Find(FirstSubCh, lastCode);
+    const TZRF8SubChannel *e = Find(list.First(), lastCode);
     if (!e || lastCode == newCode)
         return;
     const QString text = e->Popis;
     const int32_t type = e->ObjType;
-    Delete(FirstSubCh, lastCode);
-    SetValue(FirstSubCh, newCode, text, type);
+    Delete(list, lastCode);
+    SetValue(list, newCode, text, type);
 }
 
 // ---- The keyed store ----
@@ -131,37 +122,37 @@ TZRF8SubChannel *TZRF8SubChannelCache::CacheSearch(int32_t searchCode)
 void TZRF8SubChannelCache::Clear()
 {
     CacheReset();
-    TZRF8SubChannel::Clear(F);
+    TZRF8SubChannel::Clear(Entries);
 }
 
 int32_t TZRF8SubChannelCache::SetValue(int32_t aCode, int32_t aValue, const QString &aText)
 {
     CacheReset();
-    return TZRF8SubChannel::SetValue(F, aCode, aText, aValue);
+    return TZRF8SubChannel::SetValue(Entries, aCode, aText, aValue);
 }
 
 int32_t TZRF8SubChannelCache::Delete(int32_t aCode)
 {
     CacheReset();
-    return TZRF8SubChannel::Delete(F, aCode);
+    return TZRF8SubChannel::Delete(Entries, aCode);
 }
 
 void TZRF8SubChannelCache::DeleteRange(int32_t aMinCode, int32_t aMaxCode)
 {
     CacheReset();
-    TZRF8SubChannel::DeleteRange(F, aMinCode, aMaxCode);
+    TZRF8SubChannel::DeleteRange(Entries, aMinCode, aMaxCode);
 }
 
 void TZRF8SubChannelCache::ChangeCode(int32_t lastCode, int32_t newCode)
 {
     CacheReset();
-    TZRF8SubChannel::ChangeCode(F, lastCode, newCode);
+    TZRF8SubChannel::ChangeCode(Entries, lastCode, newCode);
 }
 
 int32_t TZRF8SubChannelCache::ReplaceAll(const TZRF8SubChannelCache &source)
 {
     CacheReset();
-    return TZRF8SubChannel::ReplaceAll(F, source.F);
+    return TZRF8SubChannel::ReplaceAll(Entries, source.F);
 }
 
 TZRF8SubChannel *TZRF8SubChannelCache::Find(int32_t searchCode) { return CacheSearch(searchCode); }

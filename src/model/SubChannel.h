@@ -1,12 +1,17 @@
 // Sub-channels of a channel and the keyed store of a device's extra values (CfgPlus). Both are
-// singly linked lists of TZRF8SubChannel entries sorted by an integer code.
+// singly linked lists of TZRF8SubChannel entries sorted by an integer code, each owned by a chain
+// (TZRF8SubChannelList) that keeps the first-entry pointer the code walks from.
 #pragma once
 
+#include "base/OwnedChain.h"
 #include "model/TreeItem.h"
 
 #include <QChar>
 #include <QString>
 #include <cstdint>
+
+class TZRF8SubChannel;
+using TZRF8SubChannelList = TOwnedChain<TZRF8SubChannel>;
 
 class TZRF8SubChannel : public TEIOClass {
 public:
@@ -17,15 +22,17 @@ public:
 
     TZRF8SubChannel() = default;
 
-    // List operations on a list given by reference to its first entry; the list owns them.
-    static int32_t Clear(TZRF8SubChannel *&FirstSubCh);
-    static int32_t Delete(TZRF8SubChannel *&FirstSubCh, int32_t aCode);
-    static void DeleteRange(TZRF8SubChannel *&FirstSubCh, int32_t aMinCode, int32_t aMaxCode);
+    // Operations on a list; the list owns its entries, so a removed entry is freed.
+    static int32_t Clear(TZRF8SubChannelList &list);
+    static int32_t Delete(TZRF8SubChannelList &list, int32_t aCode);
+    static void DeleteRange(TZRF8SubChannelList &list, int32_t aMinCode, int32_t aMaxCode);
     // 0 when an existing entry was changed, 1 when a new one was inserted.
-    static int32_t SetValue(TZRF8SubChannel *&FirstSubCh, int32_t aCode, const QString &aPopis, int32_t aObjType);
+    static int32_t SetValue(TZRF8SubChannelList &list, int32_t aCode, const QString &aPopis, int32_t aObjType);
+    // Walks the list from its first entry (not owned).
     static TZRF8SubChannel *Find(TZRF8SubChannel *FirstSubCh, int32_t searchCode);
-    static int32_t ReplaceAll(TZRF8SubChannel *&FirstSubCh, const TZRF8SubChannel *FirstSource);
-    static void ChangeCode(TZRF8SubChannel *&FirstSubCh, int32_t lastCode, int32_t newCode);
+    // Makes the list a copy of the entries from FirstSource on; the entry count.
+    static int32_t ReplaceAll(TZRF8SubChannelList &list, const TZRF8SubChannel *FirstSource);
+    static void ChangeCode(TZRF8SubChannelList &list, int32_t lastCode, int32_t newCode);
 };
 
 // Store codes of CfgPlus.
@@ -48,7 +55,8 @@ public:
 
     TZRF8SubChannel *cacheSCh = nullptr;
     int32_t cacheLastSearchCode = -1;
-    TZRF8SubChannel *F = nullptr;
+    TZRF8SubChannel *F = nullptr; // the first entry, kept by Entries
+    TZRF8SubChannelList Entries{F};
 
     TZRF8SubChannelCache() = default;
     ~TZRF8SubChannelCache();

@@ -80,4 +80,49 @@ TEST(OwnedChain, LinksHeadAndOwnershipFollowEveryChange)
     EXPECT_EQ(g_alive, 0); // the chain frees what it still holds when it goes
 }
 
+// A node without Predchozi: the chain is singly linked and finds a node's predecessor by walking.
+struct TSingle {
+    explicit TSingle(int v) : Value(v) { ++g_alive; }
+    ~TSingle() { --g_alive; }
+    int Value;
+    TSingle *Dalsi = nullptr;
+};
+
+std::vector<int> WalkSingle(const TSingle *head)
+{
+    std::vector<int> out;
+    for (; head; head = head->Dalsi)
+        out.push_back(head->Value);
+    return out;
+}
+
+TEST(OwnedChain, SinglyLinkedNodesRelinkOnRemovalAnywhere)
+{
+    {
+        TSingle *head = nullptr;
+        TOwnedChain<TSingle> chain(head);
+        TSingle *one = chain.Append(std::make_unique<TSingle>(1));
+        TSingle *three = chain.Append(std::make_unique<TSingle>(3));
+        chain.InsertAfter(one, std::make_unique<TSingle>(2));
+        TSingle *zero = chain.InsertAfter(nullptr, std::make_unique<TSingle>(0));
+        EXPECT_EQ(head, zero);
+        EXPECT_EQ(WalkSingle(head), (std::vector<int>{0, 1, 2, 3}));
+
+        EXPECT_EQ(chain.Erase(one->Dalsi), three); // the middle: its predecessor is relinked
+        EXPECT_EQ(WalkSingle(head), (std::vector<int>{0, 1, 3}));
+        EXPECT_EQ(chain.Erase(three), nullptr); // the last
+        EXPECT_EQ(one->Dalsi, nullptr);
+        std::unique_ptr<TSingle> taken = chain.Take(zero); // the first
+        EXPECT_EQ(head, one);
+        EXPECT_EQ(taken->Dalsi, nullptr);
+        EXPECT_EQ(g_alive, 2);
+        chain.Append(std::make_unique<TSingle>(4));
+        chain.EraseFrom(head);
+        EXPECT_EQ(head, nullptr);
+        EXPECT_EQ(g_alive, 1); // the taken node
+        chain.Append(std::make_unique<TSingle>(5));
+    }
+    EXPECT_EQ(g_alive, 0);
+}
+
 } // namespace

@@ -17,37 +17,68 @@ std::vector<int32_t> codes(const TZRF8SubChannel *first)
 
 TEST(TridySubChannel, SortedListOperations)
 {
-    TZRF8SubChannel *list = nullptr;
+    TZRF8SubChannel *first = nullptr;
+    TZRF8SubChannelList list(first);
     EXPECT_EQ(TZRF8SubChannel::SetValue(list, 5, "five", 50), 1);
     EXPECT_EQ(TZRF8SubChannel::SetValue(list, 2, "two", 20), 1);
     EXPECT_EQ(TZRF8SubChannel::SetValue(list, 9, "nine", 90), 1);
-    EXPECT_EQ(codes(list), (std::vector<int32_t>{2, 5, 9}));
+    EXPECT_EQ(codes(first), (std::vector<int32_t>{2, 5, 9}));
     EXPECT_EQ(TZRF8SubChannel::SetValue(list, 5, "FIVE", 55), 0);
-    ASSERT_NE(TZRF8SubChannel::Find(list, 5), nullptr);
-    EXPECT_EQ(TZRF8SubChannel::Find(list, 5)->Popis, "FIVE");
-    EXPECT_EQ(TZRF8SubChannel::Find(list, 5)->ObjType, 55);
-    EXPECT_EQ(TZRF8SubChannel::Find(list, 4), nullptr);
+    ASSERT_NE(TZRF8SubChannel::Find(first, 5), nullptr);
+    EXPECT_EQ(TZRF8SubChannel::Find(first, 5)->Popis, "FIVE");
+    EXPECT_EQ(TZRF8SubChannel::Find(first, 5)->ObjType, 55);
+    EXPECT_EQ(TZRF8SubChannel::Find(first, 4), nullptr);
     EXPECT_EQ(TZRF8SubChannel::Delete(list, 4), 0);
     EXPECT_EQ(TZRF8SubChannel::Delete(list, 2), 1);
-    EXPECT_EQ(codes(list), (std::vector<int32_t>{5, 9}));
+    EXPECT_EQ(codes(first), (std::vector<int32_t>{5, 9}));
     TZRF8SubChannel::ChangeCode(list, 9, 1);
-    EXPECT_EQ(codes(list), (std::vector<int32_t>{1, 5}));
-    EXPECT_EQ(TZRF8SubChannel::Find(list, 1)->Popis, "nine");
+    EXPECT_EQ(codes(first), (std::vector<int32_t>{1, 5}));
+    EXPECT_EQ(TZRF8SubChannel::Find(first, 1)->Popis, "nine");
     TZRF8SubChannel::ChangeCode(list, 1, 5); // overwrites the entry holding the new code
-    EXPECT_EQ(codes(list), (std::vector<int32_t>{5}));
-    EXPECT_EQ(TZRF8SubChannel::Find(list, 5)->ObjType, 90);
-    TZRF8SubChannel *copy = nullptr;
+    EXPECT_EQ(codes(first), (std::vector<int32_t>{5}));
+    EXPECT_EQ(TZRF8SubChannel::Find(first, 5)->ObjType, 90);
+    TZRF8SubChannel *copyFirst = nullptr;
+    TZRF8SubChannelList copy(copyFirst);
     TZRF8SubChannel::SetValue(list, -3, "m", 1);
-    EXPECT_EQ(TZRF8SubChannel::ReplaceAll(copy, list), 2);
-    EXPECT_EQ(codes(copy), (std::vector<int32_t>{-3, 5}));
-    EXPECT_NE(copy, list);
+    EXPECT_EQ(TZRF8SubChannel::ReplaceAll(copy, first), 2);
+    EXPECT_EQ(codes(copyFirst), (std::vector<int32_t>{-3, 5}));
+    EXPECT_NE(copyFirst, first);
     TZRF8SubChannel::SetValue(copy, 7, "", 0);
     TZRF8SubChannel::SetValue(copy, 8, "", 0);
     TZRF8SubChannel::DeleteRange(copy, 0, 7);
-    EXPECT_EQ(codes(copy), (std::vector<int32_t>{-3, 8}));
+    EXPECT_EQ(codes(copyFirst), (std::vector<int32_t>{-3, 8}));
     EXPECT_EQ(TZRF8SubChannel::Clear(copy), 1);
-    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(copyFirst, nullptr);
+    EXPECT_EQ(copy.Size(), 0u);
     TZRF8SubChannel::Clear(list);
+}
+
+// Sub-channels copied from another channel are the copy's own: they outlive their source, and a
+// list replaced by a part of itself keeps that part (run under the address sanitizer too).
+TEST(TridySubChannel, CopiesOwnTheirEntries)
+{
+    TZRF8Object target;
+    target.SetSubChannel(1, 7, "old");
+    {
+        TZRF8Object source;
+        source.MemConfig = {0x21, 0};
+        source.SetSubChannel(2, 20, "two");
+        source.SetSubChannel(3, 30, "three");
+        target.MemConfig = {0x21, 0};
+        EXPECT_EQ(target.ReplaceConfig(&source, 0), 0);
+    }
+    EXPECT_EQ(codes(target.SubChannel), (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(target.SubChannel->Dalsi->Popis, "three");
+
+    EXPECT_EQ(TZRF8SubChannel::ReplaceAll(target.SubChannels, target.SubChannel->Dalsi), 1);
+    EXPECT_EQ(codes(target.SubChannel), (std::vector<int32_t>{3}));
+    EXPECT_EQ(target.SubChannel->ObjType, 30);
+    EXPECT_EQ(TZRF8SubChannel::ReplaceAll(target.SubChannels, target.SubChannel), 1);
+    EXPECT_EQ(target.SubChannels.Size(), 1u);
+
+    target.ReInit(false, false, false, false, false, true); // the sub-channels go
+    EXPECT_EQ(target.SubChannel, nullptr);
+    EXPECT_EQ(target.SubChannels.Size(), 0u);
 }
 
 TEST(TridySubChannel, ObjectSubChannelsCapCodes)
