@@ -45,7 +45,9 @@ TAppKernels::TAppKernels(const QString &exeName)
     BindTransceiverStateToModel(*kom_);
     kom_->OnStatus = [this](TRF868ComKernel *, TDRVSTATE state, int32_t err) { KomStatusChange(int32_t(state), err); };
 
-    sniffer_->OnNewMessage = [this](TRF868SnifferKernel *, PZRF8Message &msg) { SnifferNewMessage(msg); };
+    sniffer_->OnNewMessage = [this](TRF868SnifferKernel *, std::unique_ptr<TZRF8Message> &msg) {
+        SnifferNewMessage(msg);
+    };
     sniffer_->OnSearchFound = [this](TRF868SnifferKernel *sender, int32_t id, uint8_t rssi, PZRF8Message msg,
                                      int32_t type) { return engine_->NewIDProcess(sender, id, rssi, msg, type); };
     sniffer_->OnRMMessage = [this](TRF868SnifferKernel *sender, PZRF8Message msg) { engine_->ProcessMsg(sender, msg); };
@@ -383,17 +385,17 @@ void TAppKernels::KomStatusChange(int32_t state, int32_t)
     }
 }
 
-void TAppKernels::SnifferNewMessage(PZRF8Message &msg)
+void TAppKernels::SnifferNewMessage(std::unique_ptr<TZRF8Message> &msg)
 {
     if (!msg)
         return;
     msg->TimeRef = false;
     TZRF8ProjectFile *project = TZRF8ProjectFile::GetMainProject();
+    // Without the log the message layer disposes of it; with it the project's log owns it now.
     if (!LogEnabled || !project || !project->Log)
-        return; // the message layer disposes of it
-    project->Log->AddMessage(std::unique_ptr<TZRF8Message>(msg));
+        return;
+    project->Log->AddMessage(std::move(msg));
     TZRF8ProjectFile::SendMessageDataChange(nullptr);
-    msg = nullptr; // the project's log owns it now
 }
 
 // The windows hear the change through the engine's signals, after this.

@@ -124,7 +124,7 @@ public:
 
     // --- what the program does with the kernels' events (windows hear them after it) ---
     void KomStatusChange(int32_t state, int32_t errCode);
-    void SnifferNewMessage(PZRF8Message &msg);
+    void SnifferNewMessage(std::unique_ptr<TZRF8Message> &msg);
     void RFKernelChange(int32_t changeType, TZRF8Element *element);
     int32_t RFKernelData(TZRF8Element *element);
     // The project-changed message: marks the main project changed.

@@ -238,7 +238,9 @@ void TRF868SnifferKernel::RxTimerTimer()
 
 void TRF868SnifferKernel::ProcessPacket(const QByteArray &packet, uint32_t time)
 {
-    PZRF8Message msg = NewZRF8Message(time);
+    // The record in flight is ours until a handler of OnNewMessage takes it.
+    std::unique_ptr<TZRF8Message> owned = NewZRF8Message(time);
+    PZRF8Message msg = owned.get();
     if (!msg) {
         Bug(nullptr, QStringLiteral("Chyba alokace pameti pro zpravu."));
         return;
@@ -256,21 +258,15 @@ void TRF868SnifferKernel::ProcessPacket(const QByteArray &packet, uint32_t time)
         Bug(msg, QStringLiteral("Exception in DecodeRaw (") + QString::fromLatin1(packet) + QStringLiteral(")"));
     }
 
-    if (msg->DecodeState < 0 && OnlyValidMessage) {
-        delete msg;
+    if (msg->DecodeState < 0 && OnlyValidMessage)
         return;
-    }
     ListenCheck(msg);
     if (OnNewMessage) {
-        PZRF8Message kept = msg;
-        if (!GuardEvent(lcMessages(), "OnNewMessage", [&] { OnNewMessage(this, kept); })) {
+        if (!GuardEvent(lcMessages(), "OnNewMessage", [&] { OnNewMessage(this, owned); })) {
             ++ExceptCount;
             Bug(msg, QStringLiteral("Exception v OnNewMessage (") + QString::fromLatin1(packet) + QStringLiteral(")"));
         }
-        if (!kept)
-            return; // the handler keeps it
     }
-    delete msg;
 }
 
 void TRF868SnifferKernel::CommandStep()

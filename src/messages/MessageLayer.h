@@ -110,8 +110,8 @@ struct TDetectRssiData {
 
 using TSnifferBug =
     std::function<void(TRF868SnifferKernel *Sender, int32_t ABugType, PZRF8Message AMsg, const QString &ABugText)>;
-// The handler keeps the record by setting AMsg to nullptr; otherwise the layer frees it.
-using TSnifferNewMessage = std::function<void(TRF868SnifferKernel *Sender, PZRF8Message &AMsg)>;
+// The handler keeps the record by moving it out of AMsg; otherwise the layer frees it.
+using TSnifferNewMessage = std::function<void(TRF868SnifferKernel *Sender, std::unique_ptr<TZRF8Message> &AMsg)>;
 using TSnifferRMMessage = std::function<void(TRF868SnifferKernel *Sender, PZRF8Message AMsg)>;
 // A device found (Sender null, AID 0, AMsgType -1: the end of a search).
 using TSnifferFound = std::function<TZRF8Element *(TRF868SnifferKernel *Sender, int32_t AID, uint8_t ARSSI,

@@ -11,11 +11,11 @@ TSnifferSignals::TSnifferSignals(TRF868SnifferKernel &layer, QObject *parent) : 
         emit bug(type, msg, text);
     });
 
-    // A handler before may take the record (it sets the pointer to null): the record lives on
-    // with its new owner, so the signal still shows it, marked as kept.
+    // A handler before may take the record (it moves it out): the record lives on with its new
+    // owner, so the signal still shows it, marked as kept.
     layer.OnNewMessage = [prev = std::move(layer.OnNewMessage), alive = QPointer<QObject>(this),
-                          this](TRF868SnifferKernel *sender, PZRF8Message &msg) {
-        const PZRF8Message record = msg;
+                          this](TRF868SnifferKernel *sender, std::unique_ptr<TZRF8Message> &msg) {
+        const PZRF8Message record = msg.get();
         if (prev)
             prev(sender, msg);
         if (alive && record)

@@ -10,12 +10,12 @@ void InitZRF8Message(TZRF8Message &msg)
     msg.RealTime = Clock().now();
 }
 
-PZRF8Message NewZRF8Message(uint32_t time) { return NewZRF8Message(time, Clock().now()); }
+std::unique_ptr<TZRF8Message> NewZRF8Message(uint32_t time) { return NewZRF8Message(time, Clock().now()); }
 
-PZRF8Message NewZRF8Message(uint32_t time, double realTime)
+std::unique_ptr<TZRF8Message> NewZRF8Message(uint32_t time, double realTime)
 {
     // A new record is in its initial state already: only the clock fields are set.
-    PZRF8Message msg = new (std::nothrow) TZRF8Message();
+    std::unique_ptr<TZRF8Message> msg(new (std::nothrow) TZRF8Message());
     if (!msg)
         return nullptr;
     msg->RealTime = realTime;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // --- DecodeState of an outgoing telegram (texts from ZRF8MessageStateText) ------------------
 constexpr int32_t ZRF8_MSG_FREE = -1;     // "FREE": initialised, nothing to send
@@ -113,12 +114,12 @@ struct TZRF8Message {
 
 // Resets every field to its initial value (RealTime := now).
 void InitZRF8Message(TZRF8Message &msg);
-// A new initialised record; a non-zero time (transceiver ms) becomes Time. nullptr when
-// allocation fails. The caller owns it (delete).
-PZRF8Message NewZRF8Message(uint32_t time);
+// A new initialised record, the caller's; a non-zero time (transceiver ms) becomes Time. Null
+// when allocation fails.
+std::unique_ptr<TZRF8Message> NewZRF8Message(uint32_t time);
 // The same with the wall-clock time given (a log read from a file stamps all its records with
 // the one moment of reading).
-PZRF8Message NewZRF8Message(uint32_t time, double realTime);
+std::unique_ptr<TZRF8Message> NewZRF8Message(uint32_t time, double realTime);
 
 // Text of a DecodeState of an outgoing telegram ("COMP", "NOREPLY!", ...); empty when unknown.
 QString ZRF8MessageStateText(int32_t state);

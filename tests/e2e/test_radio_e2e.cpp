@@ -231,7 +231,9 @@ TEST_F(RadioE2E, ListeningReportsTelegramsOfEverySecurityMode)
     // The layer decides on a telegram before it hands it on, so once it has handed on all
     // three copies, none of them may have counted.
     auto heard = std::make_shared<int>(0);
-    layer_->OnNewMessage = [heard](TRF868SnifferKernel *, PZRF8Message &m) { *heard += m->RAWData.contains("BF1234"); };
+    layer_->OnNewMessage = [heard](TRF868SnifferKernel *, std::unique_ptr<TZRF8Message> &m) {
+        *heard += m->RAWData.contains("BF1234");
+    };
     bf.SendOwn(t);
     ASSERT_TRUE(Pump([&] { return *heard == 3; }, 3000));
     EXPECT_TRUE(found_.empty());

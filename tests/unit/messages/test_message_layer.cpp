@@ -121,7 +121,7 @@ TEST(SnifferKernel, FivePacketsATickAndTheRestAtTheNext)
 {
     TLayerRig rig;
     int seen = 0;
-    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, PZRF8Message &m) {
+    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, std::unique_ptr<TZRF8Message> &m) {
         EXPECT_EQ(m->DecodeState, 0);
         ++seen;
     };
@@ -135,7 +135,7 @@ TEST(SnifferKernel, FivePacketsATickAndTheRestAtTheNext)
     EXPECT_EQ(seen, 6);
     // The packet's transceiver time stays with the record.
     uint32_t time = 0;
-    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, PZRF8Message &m) { time = m->Time; };
+    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, std::unique_ptr<TZRF8Message> &m) { time = m->Time; };
     rig.Receive(DeviceTelegram(kDev, 0x01), -60, 33);
     rig.s.RxTimerTimer();
     EXPECT_EQ(time, rig.s.GetSniffTime());
@@ -150,13 +150,11 @@ TEST(SnifferKernel, ReceivedRecordsBadPacketsKeptRecordsAndFailingHandlers)
         bugs << t;
     };
     std::vector<int32_t> states;
-    PZRF8Message kept = nullptr;
-    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, PZRF8Message &m) {
+    std::unique_ptr<TZRF8Message> kept;
+    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, std::unique_ptr<TZRF8Message> &m) {
         states.push_back(m->DecodeState);
-        if (m->MsgData[6] == 0x42) {
-            kept = m;
-            m = nullptr; // the handler keeps this one
-        }
+        if (m->MsgData[6] == 0x42)
+            kept = std::move(m); // the handler keeps this one
     };
     // A bad length byte is still passed on, unless only valid telegrams are wanted.
     rig.Receive(Hex({0x30, 0x01, 0x02}));
@@ -174,7 +172,7 @@ TEST(SnifferKernel, ReceivedRecordsBadPacketsKeptRecordsAndFailingHandlers)
     rig.s.RxTimerTimer();
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->DevID, uint32_t(kDev));
-    delete kept;
+    kept.reset();
 
     // An injected packet is taken once, when nothing real waits.
     rig.s.VirtualRx = DeviceTelegram(kDev, 0x02) + "C84000";
@@ -188,7 +186,7 @@ TEST(SnifferKernel, ReceivedRecordsBadPacketsKeptRecordsAndFailingHandlers)
 
     // A handler that throws is counted, reported and logged; the tick goes on.
     TLogCapture log;
-    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, PZRF8Message &) { throw std::runtime_error("x"); };
+    rig.s.OnNewMessage = [&](TRF868SnifferKernel *, std::unique_ptr<TZRF8Message> &) { throw std::runtime_error("x"); };
     rig.Receive(DeviceTelegram(kDev, 0x01));
     rig.Receive(DeviceTelegram(kDev, 0x01));
     rig.s.RxTimerTimer();

@@ -41,12 +41,10 @@ TEST(SnifferSignals, HeardTelegramsShowWhetherTheBindingKeptTheRecord)
 {
     LayerRig r;
     std::vector<std::unique_ptr<TZRF8Message>> keptByBinding;
-    r.s.OnNewMessage = [&](TRF868SnifferKernel *, PZRF8Message &m) {
+    r.s.OnNewMessage = [&](TRF868SnifferKernel *, std::unique_ptr<TZRF8Message> &m) {
         r.trail.push_back("binding");
-        if (m->MsgData[6] == 0x42) {
-            keptByBinding.emplace_back(m);
-            m = nullptr;
-        }
+        if (m->MsgData[6] == 0x42)
+            keptByBinding.push_back(std::move(m));
     };
     TSnifferSignals sig(r.s);
     EXPECT_EQ(&sig.Layer(), &r.s);
