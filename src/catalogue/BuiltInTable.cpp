@@ -539,7 +539,7 @@ void FillBuiltInInitElements()
             e->SetVA(r.VirtualAvailable);
     }
     for (const TFullRow &r : kFullRows) {
-        TZRF8InitElement *e = TZRF8InitElement::CreateByStr(QString::fromLatin1(r.Entry), true);
+        TZRF8InitElement *e = TZRF8InitElement::AddToArray(TZRF8InitElement::CreateByStr(QString::fromLatin1(r.Entry)));
         if (r.VirtualAvailable >= 0)
             e->SetVA(r.VirtualAvailable);
     }

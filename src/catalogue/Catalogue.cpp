@@ -3,12 +3,22 @@
 #include "base/DateTime.h"
 #include "base/LogCategories.h"
 
+#include "base/OwnedChain.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace {
 
 TZRF8InitElement *gFirstEntry = nullptr;
+
+// The catalogue's entries, owned; made at first use, so an entry added by another unit's start-up
+// code finds it.
+TOwnedChain<TZRF8InitElement> &entries()
+{
+    static TOwnedChain<TZRF8InitElement> chain(gFirstEntry);
+    return chain;
+}
 
 // The catalogue's ID rules in list order, side by side: a lookup tests every entry, and reading
 // the rules from one compact table instead of from each entry in turn costs a tenth as much.
@@ -166,8 +176,6 @@ TZRF8InitElement::TZRF8InitElement(TElementClassType nElementClassType, int32_t 
     CMDIMode = cmdiTxOnly;
 }
 
-TZRF8InitElement::~TZRF8InitElement() { RemoveFromArray(); }
-
 void TZRF8InitElement::ParseEntryText(const QString &nCreateStr)
 {
     ElementClassType = ectUnknown;
@@ -216,59 +224,33 @@ void TZRF8InitElement::ParseEntryText(const QString &nCreateStr)
     RuleChanged();
 }
 
-TZRF8InitElement *TZRF8InitElement::CreateByStr(const QString &nCreateStr, bool bAddToArray)
+std::unique_ptr<TZRF8InitElement> TZRF8InitElement::CreateByStr(const QString &nCreateStr)
 {
-    auto *e = new TZRF8InitElement();
+    auto e = std::make_unique<TZRF8InitElement>();
     e->ParseEntryText(nCreateStr);
     e->SetVA(-1);
-    if (bAddToArray)
-        e->AddToArray();
     return e;
 }
 
-void TZRF8InitElement::AddToArray()
+TZRF8InitElement *TZRF8InitElement::AddToArray(std::unique_ptr<TZRF8InitElement> entry)
 {
-    if (IsInArray())
-        return;
-    Dalsi = nullptr;
-    gIdRules.push_back({IDMask, IDbits, this});
-    if (!gFirstEntry) {
-        gFirstEntry = this;
-        return;
-    }
-    TZRF8InitElement *p = gFirstEntry;
-    while (p->Dalsi)
-        p = p->Dalsi;
-    p->Dalsi = this;
+    if (!entry)
+        return nullptr;
+    gIdRules.push_back({entry->IDMask, entry->IDbits, entry.get()});
+    return entries().Append(std::move(entry));
 }
 
 void TZRF8InitElement::RuleChanged() { ruleChanged(this); }
 
-void TZRF8InitElement::RemoveFromArray()
+std::unique_ptr<TZRF8InitElement> TZRF8InitElement::RemoveFromArray()
 {
     gIdRules.erase(
         std::remove_if(gIdRules.begin(), gIdRules.end(), [this](const TIdRule &r) { return r.entry == this; }),
         gIdRules.end());
-    if (gFirstEntry == this) {
-        gFirstEntry = Dalsi;
-    } else {
-        for (TZRF8InitElement *p = gFirstEntry; p; p = p->Dalsi) {
-            if (p->Dalsi == this) {
-                p->Dalsi = Dalsi;
-                break;
-            }
-        }
-    }
-    Dalsi = nullptr;
+    return entries().Take(this);
 }
 
-bool TZRF8InitElement::IsInArray() const
-{
-    for (const TZRF8InitElement *p = gFirstEntry; p; p = p->Dalsi)
-        if (p == this)
-            return true;
-    return false;
-}
+bool TZRF8InitElement::IsInArray() const { return entries().Holds(this); }
 
 void TZRF8InitElement::AddObj(int32_t nSOI, const QString &sConfig)
 {
@@ -500,40 +482,43 @@ TZRF8InitElement *TZRF8InitElement::LastInitElement()
     return p;
 }
 
-int32_t TZRF8InitElement::InitElementCount()
-{
-    int32_t n = 0;
-    for (TZRF8InitElement *p = gFirstEntry; p; p = p->Dalsi)
-        ++n;
-    return n;
-}
+int32_t TZRF8InitElement::InitElementCount() { return int32_t(entries().Size()); }
 
 void TZRF8InitElement::ClearInitElements()
 {
-    while (gFirstEntry)
-        delete gFirstEntry; // the destructor unlinks it
+    gIdRules.clear();
+    entries().Clear();
 }
 
-TZRF8InitElement *TZRF8InitElement::CreateByLine(const QString &nRdLine, bool bAddToArray)
+namespace {
+// Where the entry text of a catalogue-file line starts and stops; false when a marker is missing.
+bool entryTextOfLine(const QString &line, int &textStart, int &stop)
 {
     static const QString kStart = QStringLiteral("} CreateByStr('");
+    const int start = int(line.indexOf(kStart));
+    if (start < 0 || !line.contains(QLatin1String(");")))
+        return false;
+    textStart = start + int(kStart.size());
+    stop = int(line.indexOf(QLatin1String("',"), textStart));
+    return stop >= 0;
+}
+} // namespace
+
+std::unique_ptr<TZRF8InitElement> TZRF8InitElement::CreateByLine(const QString &nRdLine)
+{
+    int textStart = 0, stop = 0;
+    if (!entryTextOfLine(nRdLine, textStart, stop))
+        return nullptr;
+    return CreateByStr(nRdLine.mid(textStart, stop - textStart));
+}
+
+TZRF8InitElement *TZRF8InitElement::AddByLine(const QString &nRdLine)
+{
     static const QString kEnd = QStringLiteral("',true);");
-    const int start = int(nRdLine.indexOf(kStart));
-    if (start < 0 || !nRdLine.contains(QLatin1String(");")))
+    int textStart = 0, stop = 0;
+    if (!entryTextOfLine(nRdLine, textStart, stop) || nRdLine.mid(stop, kEnd.size()) != kEnd)
         return nullptr;
-    const int textStart = start + int(kStart.size());
-    const int stop = int(nRdLine.indexOf(QLatin1String("',"), textStart));
-    if (stop < 0)
-        return nullptr;
-    TZRF8InitElement *e = CreateByStr(nRdLine.mid(textStart, stop - textStart), false);
-    if (!bAddToArray)
-        return e;
-    if (nRdLine.mid(stop, kEnd.size()) != kEnd) {
-        delete e;
-        return nullptr;
-    }
-    e->AddToArray();
-    return e;
+    return AddToArray(CreateByStr(nRdLine.mid(textStart, stop - textStart)));
 }
 
 int32_t TZRF8InitElement::FillInitElementsFromLines(const QStringList &lines)
@@ -542,7 +527,7 @@ int32_t TZRF8InitElement::FillInitElementsFromLines(const QStringList &lines)
     for (const QString &line : lines) {
         if (!line.contains(QLatin1String("} CreateByStr('")) || !line.contains(QLatin1String("',true);")))
             continue;
-        if (CreateByLine(line, true))
+        if (AddByLine(line))
             ++added;
     }
     return added;
@@ -552,14 +537,13 @@ TZRF8InitElement *TZRF8InitElement::AddTxToArray(TElementClassType nElementClass
                                                  uint32_t nTempVarVerBuild, uint32_t nCh0Cfg, uint32_t nCh1Cfg,
                                                  uint32_t nCh2Cfg, uint32_t nCh3Cfg, const QString &nTypeName)
 {
-    auto *e = new TZRF8InitElement(nElementClassType, nIDMask, nIDbits, nTempVarVerBuild, nTypeName);
+    auto e = std::make_unique<TZRF8InitElement>(nElementClassType, nIDMask, nIDbits, nTempVarVerBuild, nTypeName);
     e->GenerateTxInit(nCh0Cfg, nCh1Cfg, nCh2Cfg, nCh3Cfg);
     e->SetVA(-1);
-    e->AddToArray();
-    return e;
+    return AddToArray(std::move(e));
 }
 
-TZRF8InitElement *TZRF8InitElement::CreateByID(int32_t ID, uint32_t TempVarVerBuild, bool bAddToArray)
+std::unique_ptr<TZRF8InitElement> TZRF8InitElement::CreateByID(int32_t ID, uint32_t TempVarVerBuild)
 {
     TZRF8FallbackRow row;
     if (!gFallbackRowFinder || !gFallbackRowFinder(ID & 0xFFFFFF, row))
@@ -568,21 +552,22 @@ TZRF8InitElement *TZRF8InitElement::CreateByID(int32_t ID, uint32_t TempVarVerBu
                          Hex(uint32_t(row.IDMask), 6) + QStringLiteral(",$") + Hex(uint32_t(row.IDbits), 6) +
                          QStringLiteral(",$") + Hex(TempVarVerBuild, 8) + QStringLiteral(",x,x,$") +
                          Hex(row.Counts, 8) + QStringLiteral(",-,*,\"?") + row.Designation + QLatin1Char('"');
-    TZRF8InitElement *made = CreateByStr(text, false);
-    if (!bAddToArray)
-        return made;
+    return CreateByStr(text);
+}
+
+TZRF8InitElement *TZRF8InitElement::AddByID(int32_t ID, uint32_t TempVarVerBuild)
+{
+    std::unique_ptr<TZRF8InitElement> made = CreateByID(ID, TempVarVerBuild);
+    if (!made)
+        return nullptr;
     // An ID that the row's own mask leaves out never finds the entry made for it by the lookup:
     // the entry already made for the same block and word is taken again, so the catalogue does
     // not grow by one entry at every lookup of such a device.
     const QString entry = made->GetEntryText();
-    for (TZRF8InitElement *p = gFirstEntry; p; p = p->Dalsi) {
-        if (p->IsFallback() && p->GetEntryText() == entry) {
-            delete made;
+    for (TZRF8InitElement *p = gFirstEntry; p; p = p->Dalsi)
+        if (p->IsFallback() && p->GetEntryText() == entry)
             return p;
-        }
-    }
-    made->AddToArray();
-    return made;
+    return AddToArray(std::move(made));
 }
 
 TZRF8InitElement *TZRF8InitElement::SearchInitFull(int32_t fullID, uint32_t tempVarVerBuild)

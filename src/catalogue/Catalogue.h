@@ -47,7 +47,7 @@ struct TZRF8FallbackRow {
 class TZRF8InitElement {
 public:
     // --- fields in declaration order
-    TZRF8InitElement *Dalsi = nullptr;
+    TZRF8InitElement *Dalsi = nullptr; // the next entry of the catalogue (kept by the catalogue)
     TElementClassType ElementClassType = ectUnknown;
     int32_t IDMask = 0;
     int32_t IDbits = 0;
@@ -73,19 +73,20 @@ public:
     // range is the word's whole variant, mode TxOnly, no counts, no init data (not appended).
     TZRF8InitElement(TElementClassType nElementClassType, int32_t nIDMask, int32_t nIDbits, uint32_t nTempVarVerBuild,
                      const QString &nTypeName);
-    // Unlinks the entry from the catalogue.
-    ~TZRF8InitElement();
+    ~TZRF8InitElement() = default;
     TZRF8InitElement(const TZRF8InitElement &) = delete;
     TZRF8InitElement &operator=(const TZRF8InitElement &) = delete;
 
-    // Parses an entry text; appended to the catalogue (which then owns it) when asked, else the
-    // caller owns it.
-    static TZRF8InitElement *CreateByStr(const QString &nCreateStr, bool bAddToArray);
+    // An entry text parsed into a new entry, the caller's (not appended).
+    static std::unique_ptr<TZRF8InitElement> CreateByStr(const QString &nCreateStr);
     // Resets every field and reads an entry text into them (no SetVA, not appended).
     void ParseEntryText(const QString &nCreateStr);
 
-    void AddToArray();
-    void RemoveFromArray();
+    // The catalogue owns the entries it holds: AddToArray appends one and hands back the entry,
+    // RemoveFromArray takes this entry out and hands it to the caller (null when not held), and
+    // ClearInitElements frees them all. A held entry is freed only through the catalogue.
+    static TZRF8InitElement *AddToArray(std::unique_ptr<TZRF8InitElement> entry);
+    std::unique_ptr<TZRF8InitElement> RemoveFromArray();
     // To be called after IDMask or IDbits of an entry in the catalogue changed: the lookup
     // reads them from a table of its own.
     void RuleChanged();
@@ -149,12 +150,17 @@ public:
     // The development file lies in the source tree's "core" folder; the program is in the tree
     // when its folder's path holds "/build" (the build tree). Empty when not in a tree.
     static QString DevelopmentInitFileName(const QString &programFolder);
-    // One catalogue-file line: nil when it lacks "} CreateByStr('", "'," or ");". Added only
-    // when the entry text ends at the line's "',true);", else freed (nil) when bAddToArray.
-    static TZRF8InitElement *CreateByLine(const QString &nRdLine, bool bAddToArray);
-    // A minimal entry for the known ID block of ID (appended when asked; when the catalogue
-    // already holds the minimal entry of that block and word, that one); nil for other IDs.
-    static TZRF8InitElement *CreateByID(int32_t ID, uint32_t TempVarVerBuild, bool bAddToArray);
+    // One catalogue-file line parsed into a new entry, the caller's: nil when it lacks
+    // "} CreateByStr('", "'," or ");".
+    static std::unique_ptr<TZRF8InitElement> CreateByLine(const QString &nRdLine);
+    // The line's entry appended to the catalogue, only when the entry text ends at the line's
+    // "',true);"; nil otherwise.
+    static TZRF8InitElement *AddByLine(const QString &nRdLine);
+    // A minimal entry for the known ID block of ID, the caller's; nil for other IDs.
+    static std::unique_ptr<TZRF8InitElement> CreateByID(int32_t ID, uint32_t TempVarVerBuild);
+    // The minimal entry appended to the catalogue, or the one the catalogue already holds for
+    // that block and word; nil for other IDs.
+    static TZRF8InitElement *AddByID(int32_t ID, uint32_t TempVarVerBuild);
     // Creates an entry, adds the channel objects, computes the availability and appends it.
     static TZRF8InitElement *AddTxToArray(TElementClassType nElementClassType, int32_t nIDMask, int32_t nIDbits,
                                           uint32_t nTempVarVerBuild, uint32_t nCh0Cfg, uint32_t nCh1Cfg,

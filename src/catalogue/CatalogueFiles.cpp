@@ -75,7 +75,7 @@ TZRF8InitElement *TZRF8InitElement::SearchInit(TZRF8InitParam &InitParam, bool r
         // Another reader may have added the entry between the two locks.
         e = SearchInitFull(full, InitParam.TempVarVerBuild);
         if (!e)
-            e = CreateByID(full, InitParam.TempVarVerBuild, true);
+            e = AddByID(full, InitParam.TempVarVerBuild);
     }
     if (e && rewriteParam) {
         InitParam.InitClass = e;

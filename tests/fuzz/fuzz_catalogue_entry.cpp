@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString entry = QString::fromUtf8(fuzz::TakeLine(data, size));
     const QString filter = QString::fromUtf8(fuzz::TakeLine(data, size));
 
-    std::unique_ptr<TZRF8InitElement> e(TZRF8InitElement::CreateByStr(entry, false));
+    std::unique_ptr<TZRF8InitElement> e(TZRF8InitElement::CreateByStr(entry));
     FUZZ_CHECK(e && !e->IsInArray());
     FUZZ_CHECK(e->CMDIMode >= 0 && e->CMDIMode <= 255);
     e->GetTypeNameStr();
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Written without init data and with plain texts, the entry reads back field by field.
     if (e->InitDataStr.isEmpty() && PlainText(e->TypeName) && PlainText(e->Description) && PlainText(e->Image)) {
-        std::unique_ptr<TZRF8InitElement> back(TZRF8InitElement::CreateByStr(e->GetEntryText(), false));
+        std::unique_ptr<TZRF8InitElement> back(TZRF8InitElement::CreateByStr(e->GetEntryText()));
         CheckSameEntry(*e, *back);
         if (e->AncestorID > 0) {
             FUZZ_CHECK(back->AncestorID == e->AncestorID);
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // lookup finds it for its own ID bits and firmware word.
     if (!entry.contains(QLatin1String("',")) && !entry.contains('\n')) {
         const QString line = QStringLiteral("{ test } CreateByStr('") + entry + QStringLiteral("',true);");
-        TZRF8InitElement *added = TZRF8InitElement::CreateByLine(line, true);
+        TZRF8InitElement *added = TZRF8InitElement::AddByLine(line);
         FUZZ_CHECK(added && added->IsInArray());
         CheckSameEntry(*e, *added);
         FUZZ_CHECK(added->InitDataStr == e->InitDataStr);

@@ -82,10 +82,7 @@ private:
     }
 };
 
-std::unique_ptr<TZRF8InitElement> Parse(const QString &text)
-{
-    return std::unique_ptr<TZRF8InitElement>(TZRF8InitElement::CreateByStr(text, false));
-}
+std::unique_ptr<TZRF8InitElement> Parse(const QString &text) { return TZRF8InitElement::CreateByStr(text); }
 
 } // namespace
 
@@ -322,23 +319,25 @@ TEST(CatalogueFile, LinesAreTakenOnlyInTheirExactForm)
 {
     CatalogueGuard guard;
     const QString good = "{x} CreateByStr('ectTqM,$FF0000,$880000,0,x,x,$03030300,,*,,,;OC0=62D0000C;',true);";
-    TZRF8InitElement *e = TZRF8InitElement::CreateByLine(good, true);
+    TZRF8InitElement *e = TZRF8InitElement::AddByLine(good);
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->IsInArray());
     EXPECT_EQ(e->InitDataStr, ";OC0=62D0000C;");
     EXPECT_EQ(e->VirtualAvailable, 0xFFFFu);
 
     // Parsed but not added: capital True, or an entry text that holds "',".
-    EXPECT_EQ(TZRF8InitElement::CreateByLine("{x} CreateByStr('ectTqM,$FF0000,$890000',True);", true), nullptr);
-    EXPECT_EQ(TZRF8InitElement::CreateByLine("{x} CreateByStr('ectTqM,\"it',s\"',true);", true), nullptr);
+    EXPECT_EQ(TZRF8InitElement::AddByLine("{x} CreateByStr('ectTqM,$FF0000,$890000',True);"), nullptr);
+    EXPECT_EQ(TZRF8InitElement::AddByLine("{x} CreateByStr('ectTqM,\"it',s\"',true);"), nullptr);
     // Missing markers.
-    EXPECT_EQ(TZRF8InitElement::CreateByLine("CreateByStr('ectTqM',true);", true), nullptr);
-    EXPECT_EQ(TZRF8InitElement::CreateByLine("{x} CreateByStr('ectTqM',true)", true), nullptr);
+    EXPECT_EQ(TZRF8InitElement::AddByLine("CreateByStr('ectTqM',true);"), nullptr);
+    EXPECT_EQ(TZRF8InitElement::AddByLine("{x} CreateByStr('ectTqM',true)"), nullptr);
+    EXPECT_EQ(TZRF8InitElement::CreateByLine("CreateByStr('ectTqM',true);"), nullptr);
+    EXPECT_EQ(TZRF8InitElement::CreateByLine("{x} CreateByStr('ectTqM',true)"), nullptr);
     EXPECT_EQ(TZRF8InitElement::InitElementCount(), 1);
 
     // Not adding: the caller gets the parsed entry whatever the line's end.
-    std::unique_ptr<TZRF8InitElement> loose(
-        TZRF8InitElement::CreateByLine("{x} CreateByStr('ectTqM,$FF0000,$880000,0,x,x,0,,*,\"it',s\"',true);", false));
+    std::unique_ptr<TZRF8InitElement> loose =
+        TZRF8InitElement::CreateByLine("{x} CreateByStr('ectTqM,$FF0000,$880000,0,x,x,0,,*,\"it',s\"',true);");
     ASSERT_NE(loose, nullptr);
     EXPECT_EQ(loose->Description, "it");
     EXPECT_FALSE(loose->IsInArray());
@@ -371,9 +370,12 @@ namespace {
 // Two built-in rows of the same ID block: variant 1 and variant 0 (any version and build).
 void FillTwoVariants()
 {
-    TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1\",,", true);
-    TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$00000000,$000000,$00FFFF,$00010101,,*,\"v0\",,", true);
-    TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$01000000,$000000,$00FFFF,$00010101,,*,\"preset\",,", true);
+    TZRF8InitElement::AddToArray(
+        TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1\",,"));
+    TZRF8InitElement::AddToArray(
+        TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$00000000,$000000,$00FFFF,$00010101,,*,\"v0\",,"));
+    TZRF8InitElement::AddToArray(
+        TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$01000000,$000000,$00FFFF,$00010101,,*,\"preset\",,"));
 }
 
 QString Found(int32_t id, uint32_t word)
@@ -396,8 +398,8 @@ TEST(CatalogueLookup, SlotsChooseVariantThenRangeThenSixteenBitRule)
     EXPECT_EQ(Found(0x911234, 0x00000105), "none");
 
     // A later entry wins within its slot.
-    TZRF8InitElement::CreateByStr("ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1 later\",,",
-                                  true);
+    TZRF8InitElement::AddToArray(TZRF8InitElement::CreateByStr(
+        "ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1 later\",,"));
     EXPECT_EQ(Found(0x901234, 0x00010105), "v1 later");
 }
 
@@ -405,18 +407,21 @@ TEST(CatalogueLookup, FollowsEntriesRemovedAndRulesChanged)
 {
     CatalogueGuard guard;
     FillTwoVariants();
-    auto *later = TZRF8InitElement::CreateByStr(
-        "ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1 later\",,", true);
+    TZRF8InitElement *later = TZRF8InitElement::AddToArray(TZRF8InitElement::CreateByStr(
+        "ectTRVZ2,$FF0000,$900000,$00010000,$010000,$01FFFF,$00010101,,*,\"v1 later\",,"));
     EXPECT_EQ(Found(0x901234, 0x00010105), "v1 later");
     // A removed entry is no longer found; the one before it of the same slot is again.
-    delete later;
+    EXPECT_NE(later->RemoveFromArray(), nullptr); // handed back and freed here
     EXPECT_EQ(Found(0x901234, 0x00010105), "v1");
     // An entry taken out is not found; put back, it is again.
     TZRF8InitElement *v0 = TZRF8InitElement::SearchInitFull(0x901234, 0x00000105);
     ASSERT_NE(v0, nullptr);
-    v0->RemoveFromArray();
+    std::unique_ptr<TZRF8InitElement> taken = v0->RemoveFromArray();
+    ASSERT_EQ(taken.get(), v0);
+    EXPECT_FALSE(v0->IsInArray());
+    EXPECT_EQ(v0->RemoveFromArray(), nullptr); // not held any more
     EXPECT_EQ(Found(0x901234, 0x00000105), "none");
-    v0->AddToArray();
+    EXPECT_EQ(TZRF8InitElement::AddToArray(std::move(taken)), v0);
     EXPECT_EQ(Found(0x901234, 0x00000105), "v0");
     // An ID rule changed in place is followed once the catalogue is told.
     v0->IDbits = 0x910000;
@@ -428,13 +433,46 @@ TEST(CatalogueLookup, FollowsEntriesRemovedAndRulesChanged)
     EXPECT_EQ(Found(0x901234, 0x00010105), "none");
 }
 
+// The catalogue frees what it holds, and only that: an entry taken out is the caller's and
+// outlives a clear; the minimal entries a lookup adds go with the clear (checked for leaks and
+// double frees in the sanitizer build).
+TEST(CatalogueLookup, TakenEntriesOutliveAClearThatFreesTheHeldOnes)
+{
+    CatalogueGuard guard;
+    TZRF8InitElement::SetFallbackRowFinder([](int32_t id, TZRF8FallbackRow &row) {
+        if ((id & 0xFF0000) != 0x330000)
+            return false;
+        row = {ectRelay8, 0xFF0000, 0x330000, 0x00010201, "block"};
+        return true;
+    });
+    FillTwoVariants();
+    TZRF8InitElement *v1 = TZRF8InitElement::SearchInitFull(0x901234, 0x00010105);
+    ASSERT_NE(v1, nullptr);
+    std::unique_ptr<TZRF8InitElement> taken = v1->RemoveFromArray();
+    TZRF8InitParam p;
+    p.ID = 0x331234;
+    p.TempVarVerBuild = 0x00010105;
+    TZRF8InitElement *minimal = TZRF8InitElement::SearchInit(p, false);
+    ASSERT_NE(minimal, nullptr);
+    EXPECT_TRUE(minimal->IsFallback());
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 3);
+
+    TZRF8InitElement::ClearInitElements();
+    EXPECT_EQ(TZRF8InitElement::FirstInitElement(), nullptr);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 0);
+    EXPECT_EQ(taken->Description, "v1");
+    EXPECT_FALSE(taken->IsInArray());
+    EXPECT_EQ(TZRF8InitElement::AddToArray(std::move(taken)), v1);
+    EXPECT_EQ(Found(0x901234, 0x00010105), "v1");
+}
+
 TEST(CatalogueLookup, FileEntriesOverrideBuiltInRows)
 {
     CatalogueGuard guard;
     TZRF8InitElement::SetBuiltInFiller([] {
-        TZRF8InitElement::CreateByStr("ectRelay8,$FF0000,$200000,$00000400,$000000,$00FFFF,$00010201,,*,"
-                                      "\"built in\",,;OC0S3$2=0180;OC1S3$2=0180;",
-                                      true);
+        TZRF8InitElement::AddToArray(
+            TZRF8InitElement::CreateByStr("ectRelay8,$FF0000,$200000,$00000400,$000000,$00FFFF,$00010201,,*,"
+                                          "\"built in\",,;OC0S3$2=0180;OC1S3$2=0180;"));
         TZRF8InitElement::AddTxToArray(ectTqM, 0xFF0000, 0x880000, 0, 0x62D0000C, 0x41D0020C, 0x41D0020C, 0, "*");
     });
     int afterFill = 0;
@@ -498,7 +536,8 @@ TEST(CatalogueLookup, MinimalEntriesAreMadeOnceAndNeverDisplaceFullRows)
             return false;
         return true;
     });
-    TZRF8InitElement::CreateByStr("ectRPulse,$FF8000,$2C0000,$00000115,x,x,$00010201,,*,\"full\",,;OC0=01;", true);
+    TZRF8InitElement::AddToArray(
+        TZRF8InitElement::CreateByStr("ectRPulse,$FF8000,$2C0000,$00000115,x,x,$00010201,,*,\"full\",,;OC0=01;"));
 
     TZRF8InitParam p;
     TZRF8InitElement *e = TZRF8InitElement::SetInitParam(p, 0x2C0001, 0x00000115, true, false);

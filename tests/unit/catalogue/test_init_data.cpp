@@ -183,8 +183,7 @@ TEST(InitData, CatalogueEntryInitialisesANewElement)
     std::unique_ptr<TZRF8InitElement> relay(TZRF8InitElement::CreateByStr(
         "ectRelay8,$FF0000,$200000,$00000400,$000000,$00FFFF,$00010201,,*,,,"
         ";DM0S3$28=..2800;DM2S3$8=0303020180020180;DM3S3$60=..6000;DM5S3$20=..2000;DM7S3^1$201=.200FF;"
-        "OC0S3$2=0180;OC1S3$2=0180;",
-        false));
+        "OC0S3$2=0180;OC1S3$2=0180;"));
     TZRF8Element e;
     e.ID = 0x201234;
     ZRF8MEM(&e.MemBase).Init(0, 0x28, -1, 0);
@@ -265,7 +264,7 @@ TEST(InitData, TemplateFromAnElementMakesTheSameElementAgain)
     EXPECT_TRUE(entry.InitDataStr.startsWith(";DM0S3$28="));
 
     // Through the entry text (as the device creator writes it) into a new element.
-    std::unique_ptr<TZRF8InitElement> back(TZRF8InitElement::CreateByStr(entry.GetEntryText().remove("'+'"), false));
+    std::unique_ptr<TZRF8InitElement> back(TZRF8InitElement::CreateByStr(entry.GetEntryText().remove("'+'")));
     TZRF8Element copy;
     copy.ID = 0x901234;
     EXPECT_EQ(back->InitElement(&copy, ElementList::Virtual), 0);

@@ -602,7 +602,7 @@ TEST(BuiltInTable, EveryFullRowRoundTripsThroughItsInitData)
         ExpectSameDevice(made.get(), again.get());
         // The entry text (the source-line form without its literal joints) reads back to the same entry.
         const QString text = row->GetEntryText().remove(QStringLiteral("'+'"));
-        std::unique_ptr<TZRF8InitElement> parsed(TZRF8InitElement::CreateByStr(text, false));
+        std::unique_ptr<TZRF8InitElement> parsed(TZRF8InitElement::CreateByStr(text));
         EXPECT_EQ(parsed->InitDataStr, row->InitDataStr);
         EXPECT_EQ(parsed->GetEntryText(), row->GetEntryText());
     }
