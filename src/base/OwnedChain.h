@@ -2,7 +2,8 @@
 // doubly linked chains `Predchozi` the one before) and are walked by those links all over the
 // code. The chain owns every node it holds and keeps the links and its owner's head pointer (the
 // name the code walks from) right; nothing else links, unlinks or frees a node. A node type
-// without `Predchozi` makes a singly linked chain.
+// without `Predchozi` makes a singly linked chain; a list whose next link has another name tells
+// the chain through its own Links type.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +12,13 @@
 #include <utility>
 #include <vector>
 
+// The link to the next node, as the model's chains name it.
 template <class T>
+struct TChainLinks {
+    static T *&Next(T *node) { return node->Dalsi; }
+};
+
+template <class T, class Links = TChainLinks<T>>
 class TOwnedChain {
     // Asked inside the operations, where T is complete.
     static constexpr bool doubly()
@@ -35,14 +42,14 @@ public:
     {
         T *n = node.get();
         nodes_.push_back(std::move(node));
-        n->Dalsi = prev ? prev->Dalsi : head_;
+        Links::Next(n) = prev ? Links::Next(prev) : head_;
         if constexpr (doubly()) {
             n->Predchozi = prev;
-            if (n->Dalsi)
-                n->Dalsi->Predchozi = n;
+            if (Links::Next(n))
+                Links::Next(n)->Predchozi = n;
         }
         if (prev)
-            prev->Dalsi = n;
+            Links::Next(prev) = n;
         else
             head_ = n;
         return n;
@@ -51,8 +58,8 @@ public:
     T *Append(std::unique_ptr<T> node)
     {
         T *last = head_;
-        while (last && last->Dalsi)
-            last = last->Dalsi;
+        while (last && Links::Next(last))
+            last = Links::Next(last);
         return InsertAfter(last, std::move(node));
     }
 
@@ -67,24 +74,24 @@ public:
         T *prev = nullptr;
         if constexpr (doubly()) {
             prev = node->Predchozi;
-            if (node->Dalsi)
-                node->Dalsi->Predchozi = prev;
+            if (Links::Next(node))
+                Links::Next(node)->Predchozi = prev;
             node->Predchozi = nullptr;
         } else {
-            for (T *p = head_; p != node; p = p->Dalsi)
+            for (T *p = head_; p != node; p = Links::Next(p))
                 prev = p;
         }
         if (prev)
-            prev->Dalsi = node->Dalsi;
+            Links::Next(prev) = Links::Next(node);
         else
-            head_ = node->Dalsi;
-        node->Dalsi = nullptr;
+            head_ = Links::Next(node);
+        Links::Next(node) = nullptr;
         return owned;
     }
     // Unlinks and frees the node; the node that followed it.
     T *Erase(T *node)
     {
-        T *next = node ? node->Dalsi : nullptr;
+        T *next = node ? Links::Next(node) : nullptr;
         Take(node);
         return next;
     }

@@ -371,11 +371,19 @@ int32_t TZRF8DeviceImage::InitDeviceImages(bool onlyOnce, const QStringList &fol
         FreeDeviceImages();
     if (!gFirstImage)
         for (const QString &f : folders)
-            ScanImgDirectory(f, true);
+            ScanImgDirectory(f, Images());
     return DeviceImageCount();
 }
 
-TZRF8DeviceImage *TZRF8DeviceImage::ScanImgDirectory(const QString &aImgDir, bool addToDeviceImages)
+TZRF8DeviceImage *&TZRF8DeviceImageLinks::Next(TZRF8DeviceImage *node) { return node->Next; }
+
+TZRF8DeviceImageList &TZRF8DeviceImage::Images()
+{
+    static TZRF8DeviceImageList list(gFirstImage);
+    return list;
+}
+
+TZRF8DeviceImage *TZRF8DeviceImage::ScanImgDirectory(const QString &aImgDir, TZRF8DeviceImageList &list)
 {
     if (aImgDir.isEmpty())
         return nullptr;
@@ -383,29 +391,17 @@ TZRF8DeviceImage *TZRF8DeviceImage::ScanImgDirectory(const QString &aImgDir, boo
     if (!dir.exists())
         return nullptr;
     const QStringList files = dir.entryList({QStringLiteral("?*_*.bmp")}, QDir::Files | QDir::Readable, QDir::Name);
+    TZRF8DeviceImage *last = list.First();
+    while (last && last->Next)
+        last = last->Next;
     TZRF8DeviceImage *first = nullptr;
-    TZRF8DeviceImage *last = nullptr;
     for (const QString &f : files) {
-        auto *img = new TZRF8DeviceImage(dir.filePath(f));
-        if (img->sysLevel <= 0) {
-            delete img;
+        auto img = std::make_unique<TZRF8DeviceImage>(dir.filePath(f));
+        if (img->sysLevel <= 0)
             continue;
-        }
-        if (last)
-            last->Next = img;
-        else
-            first = img;
-        last = img;
-    }
-    if (addToDeviceImages && first) {
-        if (!gFirstImage)
-            gFirstImage = first;
-        else {
-            TZRF8DeviceImage *p = gFirstImage;
-            while (p->Next)
-                p = p->Next;
-            p->Next = first;
-        }
+        last = list.InsertAfter(last, std::move(img));
+        if (!first)
+            first = last;
     }
     return first;
 }
@@ -426,21 +422,8 @@ TZRF8DeviceImage *TZRF8DeviceImage::SearchDeviceImage(int32_t aDevID, uint32_t a
 
 TZRF8DeviceImage *TZRF8DeviceImage::FirstDeviceImage() { return gFirstImage; }
 
-int32_t TZRF8DeviceImage::DeviceImageCount()
-{
-    int32_t n = 0;
-    for (TZRF8DeviceImage *p = gFirstImage; p; p = p->Next)
-        ++n;
-    return n;
-}
+int32_t TZRF8DeviceImage::DeviceImageCount() { return int32_t(Images().Size()); }
 
-void TZRF8DeviceImage::FreeArray(TZRF8DeviceImage *&aFirstImage)
-{
-    while (aFirstImage) {
-        TZRF8DeviceImage *next = aFirstImage->Next;
-        delete aFirstImage;
-        aFirstImage = next;
-    }
-}
+void TZRF8DeviceImage::FreeArray(TZRF8DeviceImageList &list) { list.Clear(); }
 
-void TZRF8DeviceImage::FreeDeviceImages() { FreeArray(gFirstImage); }
+void TZRF8DeviceImage::FreeDeviceImages() { FreeArray(Images()); }

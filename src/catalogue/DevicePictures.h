@@ -5,6 +5,8 @@
 // Headless: pictures are QImage; the window layer turns list entries into icons.
 #pragma once
 
+#include "base/OwnedChain.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,14 @@ private:
     std::vector<Item> items_;
 };
 
+class TZRF8DeviceImage;
+// The picture chain's link is Next.
+struct TZRF8DeviceImageLinks {
+    static TZRF8DeviceImage *&Next(TZRF8DeviceImage *node);
+};
+// An owning list of pictures (TOwnedChain): it keeps the Next links and the first picture.
+using TZRF8DeviceImageList = TOwnedChain<TZRF8DeviceImage, TZRF8DeviceImageLinks>;
+
 class TZRF8DeviceImage {
 public:
     explicit TZRF8DeviceImage(const QString &nFileName);
@@ -48,7 +58,7 @@ public:
     QString iImageFile;               // full path of the picture file
     QString iImageKEY;                // file name without folder, upper case, cut at its first "."
     int32_t img128index = -1;         // index in the shared 128-pixel list, -1 while not added
-    TZRF8DeviceImage *Next = nullptr; // next picture of the list
+    TZRF8DeviceImage *Next = nullptr; // next picture of the list (kept by the list)
     int32_t IDbits = 0;               // the picture shows IDs with (ID and IDmask) = IDbits
     int32_t IDmask = 0xFFFFFF;
     int32_t FWvar = -1;                 // firmware variant shown, -1 = any variant
@@ -97,16 +107,19 @@ public:
     // The folders scanned by InitDeviceImages: program folder's "Img/ID", program folder's "Img",
     // data folder's "Img" (see base/AppPaths.h).
     static QStringList ImageFolders();
-    // Every "?*_*.bmp" file of the folder becomes a picture; unusable ones are dropped. The chain
-    // is appended to the list when asked; returns its first picture (owned by the list when
-    // appended, else by the caller, to be freed with FreeArray).
-    static TZRF8DeviceImage *ScanImgDirectory(const QString &aImgDir, bool addToDeviceImages);
+    // Every "?*_*.bmp" file of the folder becomes a picture appended to the list (the program's
+    // picture list below, or the caller's own); unusable ones are dropped. Returns the first
+    // picture appended, nil when none.
+    static TZRF8DeviceImage *ScanImgDirectory(const QString &aImgDir, TZRF8DeviceImageList &list);
     static TZRF8DeviceImage *SearchDeviceImage(int32_t aDevID, uint32_t aVarVerBuild);
     static TZRF8DeviceImage *FirstDeviceImage();
     static int32_t DeviceImageCount();
     static TZRF8ImageList &GetImgList128();
-    static void FreeArray(TZRF8DeviceImage *&aFirstImage);
+    // Frees every picture of the list.
+    static void FreeArray(TZRF8DeviceImageList &list);
     static void FreeDeviceImages();
+    // The program's picture list, owning its pictures; FirstDeviceImage is its first.
+    static TZRF8DeviceImageList &Images();
     static QString GenerateImageKey(const QString &aImageFile);
 
 private:

@@ -162,6 +162,42 @@ TEST(DeviceImage, EqualScoresGoToTheLaterPicture)
     EXPECT_TRUE(best->iImageFile.startsWith(a.filePath("b")));
 }
 
+// A folder scanned into a list of the caller's own is that list's: the program's picture list
+// stays as it was, and freeing one list leaves the other's pictures alive (the sanitizer build
+// checks the frees).
+TEST(DeviceImage, ScannedPicturesBelongToTheListTheyWereScannedInto)
+{
+    PictureList guard;
+    QTemporaryDir tmp;
+    QDir dir(tmp.path());
+    WritePicture(dir, "W5_80.bmp", 4, 4);
+    WritePicture(dir, "K5_80V02.bmp", 4, 4);
+    WritePicture(dir, "X5_10.bmp", 4, 4); // unusable: dropped and freed at once
+    EXPECT_EQ(TZRF8DeviceImage::InitDeviceImages(false, {tmp.path()}), 2);
+    TZRF8DeviceImage *programFirst = TZRF8DeviceImage::FirstDeviceImage();
+
+    TZRF8DeviceImage *first = nullptr;
+    {
+        TZRF8DeviceImageList own(first);
+        TZRF8DeviceImage *scanned = TZRF8DeviceImage::ScanImgDirectory(tmp.path(), own);
+        ASSERT_NE(scanned, nullptr);
+        EXPECT_EQ(scanned, first);
+        EXPECT_EQ(own.Size(), 2u);
+        TZRF8DeviceImage *again = TZRF8DeviceImage::ScanImgDirectory(tmp.path(), own);
+        EXPECT_EQ(own.Size(), 4u); // a second scan appends
+        EXPECT_EQ(again, first->Next->Next);
+        EXPECT_EQ(TZRF8DeviceImage::DeviceImageCount(), 2);
+        TZRF8DeviceImage::FreeArray(own);
+        EXPECT_EQ(first, nullptr);
+    }
+    EXPECT_EQ(TZRF8DeviceImage::FirstDeviceImage(), programFirst);
+    EXPECT_EQ(programFirst->iImageKEY, "K5_80V02");
+    EXPECT_EQ(TZRF8DeviceImage::ScanImgDirectory(tmp.path() + "/none", TZRF8DeviceImage::Images()), nullptr);
+    TZRF8DeviceImage::FreeDeviceImages();
+    EXPECT_EQ(TZRF8DeviceImage::FirstDeviceImage(), nullptr);
+    EXPECT_EQ(TZRF8DeviceImage::DeviceImageCount(), 0);
+}
+
 TEST(DeviceImage, FittingCentresThePictureOnItsBackground)
 {
     QTemporaryDir tmp;
