@@ -229,10 +229,9 @@ TEST(TreeFilter, InputsOnlyByConfigurationFamilyAndObjectType)
         e.ArrayIdent = ElementList::Real;
         e.Platny = true;
         e.inputType = c.inputType;
-        auto *o = new TZRF8Object(&e, 0);
+        TZRF8Object *o = e.ObjectChain.Append(std::make_unique<TZRF8Object>(&e, 0));
         o->ObjType = c.objType;
         o->MemConfig = {0x01, c.byte1};
-        e.Objects = o;
         e.ObjNum = 1;
         TZRF8TreeFilter inputs(ElementList::Project, true, false, false);
         EXPECT_EQ(inputs.ViewFilterPass(o), c.shown);
