@@ -179,8 +179,7 @@ void TLinkTimeEdits::Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, 
         else
             time->StepDown();
         ShowTimes();
-        if (OnChanged)
-            OnChanged();
+        emit changed();
     };
     if (up)
         connect(up, &QAbstractButton::clicked, this, [step] { step(true); });
@@ -208,7 +207,6 @@ bool TLinkTimeEdits::ValidateTimes()
         return false;
     }
     ShowTimes();
-    if (OnChanged)
-        OnChanged();
+    emit changed();
     return true;
 }

@@ -81,8 +81,9 @@ public:
     void ShowTimes();
     // False when some edit does not parse (that edit is selected and focused).
     bool ValidateTimes();
-    // Called after every change of a stored value by the edits.
-    std::function<void()> OnChanged;
+signals:
+    // After every change of a stored value by the edits.
+    void changed();
 
 private:
     struct TEntry {

@@ -176,12 +176,12 @@ void TRelayDesignSetupForm::ConnectControls()
     times_ = new TLinkTimeEdits(this);
     times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown);
     times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown);
-    times_->OnChanged = [this] {
+    connect(times_, &TLinkTimeEdits::changed, this, [this] {
         if (StateInit())
             return;
         model_->TimesChanged();
         Changed();
-    };
+    });
     connect(this, &QDialog::finished, this, [this] { times_->Timer1()->stop(); });
 }
 
