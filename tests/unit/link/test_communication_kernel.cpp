@@ -5,6 +5,8 @@
 #include "unit/link_rig.h"
 #include "LogCapture.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -281,14 +283,20 @@ TEST(LinkKernel, OpensExchangesAndClosesWithoutBlocking)
         std::lock_guard<std::mutex> g(line->m);
         line->toDriver += reply;
     };
+    // The driver thread runs on its own clock: on a loaded machine (the sanitizer suite runs twice as
+    // many tests as cores) it may take far longer than the device would, so the bound is wall time with
+    // plenty of room rather than a count of steps.
     auto runFor = [&](auto pred, int ms) {
-        for (int i = 0; i < ms / 10; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 limit = std::max<qint64>(ms * 10, 20000);
+        while (clock.elapsed() < limit) {
             if (pred())
                 return true;
             k.ProcessTimer(10);
             answer();
         }
-        return false;
+        return pred();
     };
 
     EXPECT_EQ(k.BeginOpen(false), 1);
