@@ -2,6 +2,7 @@
 // command buffer, the frame sequence, hold times, reply matching, and the controller state text.
 #include "devices/dimmers/DaliSearch.h"
 
+#include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -319,6 +320,78 @@ void TDALISEARCH::ReceiveProcess(bool newReply)
             Prvek->SetCMDIHoldTime(0);
         }
     }
+}
+
+int32_t TDALISEARCH::DaliRqStep(int32_t flags, int32_t progressPos)
+{
+    if (NewRqDaliCmd < 0)
+        return -3; // nothing asked: nothing to send
+    const uint32_t request = uint32_t(NewRqDaliCmd) & 0xFFFF;
+    const bool sameFrame = (uint32_t(DaliCmd[1] & 0xFF) << 8 | uint32_t(DaliCmd[2] & 0xFF)) == request;
+    if (!IsCmdFree())
+        return sameFrame ? 0 : -3;
+    if (!sameFrame) {
+        if (flags & 1)
+            SendDaliCmd(request | 0x1000000, true);
+        if (flags & 4)
+            SetProgress(progressPos, 0, 100, QStringLiteral("DALIConfig/Working"));
+        return -2;
+    }
+    if (DaliCmd[3] <= 0) {
+        if (flags & 2)
+            SendDaliCmd(request | 0x1000000, true);
+        return -1;
+    }
+    const int32_t result = DaliCmd[4] + 256 * DaliCmd[3];
+    if (flags & 0x10) {
+        NewRqDaliCmd = -1;
+        DaliCmd[2] = 0xFF;
+    }
+    if (flags & 0x20)
+        SetProgress(100, 0, 100, QStringLiteral(" "));
+    if (flags & 0x40)
+        SearchFinish(true);
+    return result;
+}
+
+void TDALISEARCH::SetProgress(int32_t position, int32_t minimum, int32_t maximum, const QString &text)
+{
+    Progress &p = SearchProgress;
+    if (position == -1 && minimum == -1 && maximum == -1) {
+        position = p.error ? -p.position : p.position;
+        minimum = p.minimum;
+        maximum = p.maximum;
+    } else {
+        p.text = text;
+    }
+    if (minimum < 0) {
+        p.visible = false;
+        return;
+    }
+    p.minimum = minimum;
+    p.maximum = maximum;
+    p.position = std::abs(position);
+    // Busy and no reply for 30 s: the bar shows the error.
+    if (AState > 0 && (Now() - LastRxTime) * 86400.0 > 30.0)
+        position = -p.position;
+    p.label =
+        !p.text.isEmpty() ? LngText(p.text) : QStringLiteral("%1 %").arg(maximum > 0 ? p.position * 100 / maximum : 0);
+    p.error = position < 0;
+    p.paused = !p.error && p.position != maximum;
+    p.visible = true;
+}
+
+void TDALISEARCH::SearchFinish(bool savePersistent)
+{
+    NewRqDaliCmd = 0;
+    if (savePersistent && IsPerVarChanged()) {
+        SetProgress(99, 0, 100, QStringLiteral("Save Persistent Variables"));
+        AState = 0x2200;
+        return;
+    }
+    SetProgress(100, 0, 100, QStringLiteral(" "));
+    AState = 2;
+    StateAge = 400000;
 }
 
 void DaliAcStateToStr(const TZRF8Object *obj, int32_t flags, QString &text)

@@ -2,6 +2,7 @@
 // into it, the short-address scan records entered into the bus slots, and the special bitmaps.
 #include "devices/dimmers/DaliSearch.h"
 
+#include "devices/dimmers/DaliTexts.h"
 #include "model/Object.h"
 
 bool TDALISEARCH::RCAvailableMask(uint16_t mask) const { return (RCacheAvailable & mask) != 0; }
@@ -50,6 +51,12 @@ void TDALISEARCH::RCSetDataByte(int32_t index, int32_t byte, uint8_t value)
     uint32_t &w = byte < 4 ? RCache[size_t(index)].low : RCache[size_t(index)].high;
     const int32_t shift = 8 * (byte % 4);
     w = (w & ~(0xFFu << shift)) | uint32_t(value) << shift;
+}
+
+void TDALISEARCH::RCSetDataByteArray(int32_t index, const uint8_t *bytes, int32_t count)
+{
+    for (int32_t k = 0; bytes && k < count && k < 8; ++k)
+        RCSetDataByte(index, k, bytes[k]);
 }
 
 int32_t TDALISEARCH::RCSpecCheckBit(int32_t type, int32_t index) const
@@ -446,7 +453,7 @@ void TDALISEARCH::RCFWDReceive(uint8_t selector, uint32_t low, uint32_t high)
     uint32_t &header = RCFWDWriteData[0];
     if ((header & 0xE0) == 0xE0 && selector == (header >> 24)) {
         header &= ~0xE0u;
-        RCFWDcount = RCFWDMaxCount;
+        RCFWDAfterWriteMakro(selector & 0x3F);
         return;
     }
     auto byteOf = [&](int32_t k) { return int32_t(k < 4 ? (low >> (8 * k)) & 0xFF : (high >> (8 * (k - 4))) & 0xFF); };
@@ -524,4 +531,190 @@ int32_t TDALISEARCH::RCFWDMakro8Table(int32_t index)
                                     0x0C, 0xED, 0xCD, 0x30, 0x32, 0xFA, 0xFF, 0xF9, 0xF8, 0xF7, 0x02,
                                     0x80, 0x81, 0x82, 0x83, 0xC2, 0xE2, 0x0C, 0x0D, 0xEC, 0xED};
     return (index >= 0 && index < 32) ? table[index] : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Forward macros: a header whose records the driver builds itself from a descriptor and a data word
+
+namespace {
+
+constexpr uint32_t FwdPreset = 0x02000000; // DTR preset with the high word's value first
+constexpr uint32_t FwdTwice = 0x04000000;  // configuration command: sent twice
+constexpr uint32_t FwdQuery = 0x08000000;  // a backward frame is expected
+constexpr uint32_t MacroHeader = 0x00E083FF;
+
+bool isQuery(uint32_t opcode, uint32_t addr, uint32_t dt)
+{
+    return DaliCmdAttributes(addr << 8 | opcode, int32_t(dt)) & DaliAttr::Query;
+}
+
+} // namespace
+
+uint32_t TDALISEARCH::RCFWDCreateMakro(int32_t aLampIndex, uint32_t descriptor, uint32_t data)
+{
+    const uint32_t macro = descriptor & 0xFF;
+    if (aLampIndex >= 0 && aLampIndex < DaliSlot::Group0) {
+        const TDaliLamp &l = Lamps[size_t(aLampIndex)];
+        // Macros 9 and 10 carry their opcode where the others carry the target's address.
+        if (!(descriptor & 0xFF00) && macro != 9 && macro != 10)
+            descriptor |= uint32_t(macro == 5 ? 2 * aLampIndex + 1 : l.GetActiveShortAddress()) << 8;
+        if (!(descriptor & 0xFF0000))
+            descriptor |= uint32_t(l.GetDeviceType() & 0xFF) << 16;
+        const uint32_t wanted = l.GetGroups(false) & 0xFFFF, read = l.GetGroups(true) & 0xFFFF;
+        if (macro == 4) {
+            const uint32_t changed = wanted ^ read;
+            data = changed << 16 | (wanted & changed);
+            descriptor &= 0x01FFFFFF;
+        } else if (macro == 5) {
+            // The gear moving here joins one group: the one given (bits 8-12 not 0: bits 8-11),
+            // else the first the slot wants.
+            const int32_t g = (data >> 8) & 0x1F ? int32_t((data >> 8) & 0x0F) : TDaliLamp::Groups2Index(wanted, true);
+            data &= 0x80FF;
+            if (!(data & 0xFF) && TDaliLamp::IsShortAddrByte(l.OldShortAddr))
+                data |= l.OldShortAddr;
+            if (g >= 0)
+                data |= uint32_t(g) << 8 | 0x1000 | 1u << (16 + g);
+            descriptor &= 0x01FFFFFF;
+        }
+    }
+    return RCFWDCreate(aLampIndex, MacroHeader, descriptor, data);
+}
+
+std::vector<DaliRCRecord> TDALISEARCH::RCFWDMakroRecords(uint32_t descriptor, uint32_t data, int32_t room)
+{
+    std::vector<DaliRCRecord> out;
+    const uint32_t macro = descriptor & 0xFF, dt = (descriptor >> 16) & 0xFF;
+    // Commands and queries go to the command form of the target; a level to its arc power form.
+    const uint32_t addr = ((descriptor >> 8) & 0xFF) | 1, arcAddr = addr & 0xFE;
+    const int32_t count = int32_t((descriptor >> 28) & 7);
+    auto add = [&](uint32_t opcode, uint32_t a, uint32_t t, uint32_t flags, uint32_t high) {
+        if (int32_t(out.size()) < room)
+            out.push_back({(opcode & 0xFF) | (a & 0xFF) << 8 | (t & 0xFF) << 16 | flags, high});
+    };
+    auto query = [&](uint32_t opcode, uint32_t t) { add(opcode, addr, t, FwdQuery, 0); };
+    auto extras = [&] {
+        for (int32_t k = 0; k < std::min(count, 4); ++k) {
+            const uint32_t op = (data >> (8 * k)) & 0xFF;
+            add(op, addr, dt, isQuery(op, addr, dt) ? FwdQuery : 0, 0);
+        }
+    };
+    auto groupQueries = [&] {
+        if (room - int32_t(out.size()) >= 3) {
+            query(0xC0, dt);
+            query(0xC1, dt);
+        }
+    };
+    switch (macro) {
+    case 0:
+        extras();
+        break;
+    case 1:
+    case 2:
+    case 3:
+        for (int32_t i = 0; i < 4 * int32_t(macro); ++i)
+            query(uint32_t(RCFWDMakroReadTable(i)), dt);
+        extras();
+        break;
+    case 4:
+        for (int32_t g = 0; g < 16; ++g)
+            if (data >> (16 + g) & 1)
+                add((data >> g & 1) ? 0x60u + g : 0x70u + g, addr, dt, FwdTwice, 0);
+        groupQueries();
+        break;
+    case 5: {
+        const uint32_t old = data & 0xFF;
+        if (TDaliLamp::IsShortAddrByte(int32_t(old))) {
+            if (data & 0x8000)
+                add(0x80, addr, 0, FwdPreset | FwdTwice, 0xFFu << 16);
+            add(0x80, old, 0, FwdPreset | FwdTwice, addr << 16);
+        }
+        query(0x90, dt);
+        const uint32_t g = (data >> 8) & 0x0F;
+        if (data >> (16 + g) & 1) {
+            add(0x60 + g, addr, dt, FwdTwice, 0);
+            groupQueries();
+        }
+        break;
+    }
+    case 6:
+        for (uint32_t k = 0; k < (data & 0x3F); ++k)
+            add(0xC5, addr, dt, FwdQuery | (k == 0 ? FwdPreset : 0), k == 0 ? data & 0xFFFF0000u : 0);
+        break;
+    case 7:
+        query(0x99, 0);
+        for (int32_t k = 1; k < count; ++k)
+            query(0xA7, 0);
+        for (uint32_t t = 0; t < 32; ++t)
+            if (data >> t & 1)
+                query(0xFF, t);
+        break;
+    case 8: {
+        const uint32_t e = data & 0x3F, level = (data >> 8) & 0xFF;
+        if (e < 16) {
+            const uint32_t v = uint32_t(RCFWDMakro8Table(int32_t(e)));
+            if (v < 0x80)
+                add(level, 0xC5, 0, 0, 0); // DTR2 := the byte value
+            add(0xE0 + (v & 0x1F), addr, 8, FwdPreset, data & 0xFFFF0000u);
+            if ((v & 0x80) && level)
+                add(level, arcAddr, 0, 0, 0);
+            if (!(v & 0x20))
+                add(0xE2, addr, 8, 0, 0); // ACTIVATE
+        } else if (e < 32) {
+            std::vector<uint32_t> asked;
+            if (e == 16)
+                asked.push_back(data >> 24);
+            for (uint32_t i = 17; i <= e; ++i) // e - 16 of them
+                asked.push_back(uint32_t(RCFWDMakro8Table(int32_t(i))));
+            for (uint32_t q : asked) {
+                if (q >= 0xF4) {
+                    query(q, 8);
+                } else {
+                    add(0xFA, addr, 8, FwdQuery | FwdPreset, q << 16); // QUERY COLOUR VALUE, DTR0 := q
+                    query(0x98, 0);                                    // QUERY CONTENT DTR0
+                }
+            }
+        }
+        break;
+    }
+    case 9:
+    case 10:
+        for (uint32_t k = 0; k < (macro == 9 ? 32u : 16u); ++k) {
+            const uint32_t a = 8 * uint32_t(count) + k;
+            if ((data >> k & 1) && a < 64)
+                add((descriptor >> 8) & 0xFF, 2 * a + 1, dt, descriptor & 0x0F000000u,
+                    macro == 10 ? data & 0xFFFF0000u : 0);
+        }
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+void TDALISEARCH::RCFWDSetRecData(int32_t index, uint32_t low, uint32_t high)
+{
+    if (!RCIndexValid(index))
+        return;
+    RCSetData(index, low, high);
+    RCFWDsetMask |= 1u << (index % 32);
+}
+
+void TDALISEARCH::RCFWDAfterWriteMakro(int32_t first)
+{
+    const uint32_t header = RCFWDWriteData[0], descriptor = RCFWDWriteData[1];
+    if ((header & 0xC03F00) != 0xC00300 || (descriptor & 0x01000000)) {
+        RCFWDcount = RCFWDMaxCount;
+        return;
+    }
+    first = std::clamp(first, 0, 63);
+    const std::vector<DaliRCRecord> recs =
+        RCFWDMakroRecords(descriptor, RCFWDWriteData[2], std::max(0, RCFWDGetMaskSize() - first));
+    for (size_t k = 0; k < recs.size(); ++k) {
+        const int32_t index = first + int32_t(k);
+        if (index == 0)
+            RCFWDsetMask |= 1u; // the driver's reply already brought it
+        else
+            RCFWDSetRecData(index, recs[k].low, recs[k].high);
+    }
+    RCFWDcount = uint8_t(first + int32_t(recs.size()));
 }

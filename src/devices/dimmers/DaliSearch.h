@@ -110,6 +110,15 @@ public:
     uint32_t RCFlash_FlashingState = 0;
     QStringList Log; // command log lines (the window shows them)
     bool LogEnabled = false;
+    // What the window's progress bar and its label show; the window only copies it.
+    struct Progress {
+        int32_t position = 0, minimum = 0, maximum = 100;
+        QString text;  // the language path asked for (empty: the percentage)
+        QString label; // what the label shows
+        bool visible = false;
+        bool error = false;  // a negative position: the bar in its error state
+        bool paused = false; // not yet at the maximum
+    } SearchProgress;
 
     // ---- reply cache ----
     std::array<DaliRCRecord, 64> RCache{};
@@ -142,6 +151,18 @@ public:
     void CheckCMDIState(bool clearAttempts);
     void SetDrvParams(uint16_t version, uint16_t features);
     void ReceiveProcess(bool newReply);
+    // One step of sending NewRqDaliCmd (address byte << 8 | opcode) and waiting for its result.
+    // Flags: 1 send a request the last frame is not, 2 send again while no result came, 4 show
+    // progressPos on the way, 0x10 forget the request with the result, 0x20 show the end, 0x40
+    // finish the work. -3 busy with another frame, 0 busy with this one, -2 just sent, -1 no
+    // result yet, else backward byte + 256 x status.
+    int32_t DaliRqStep(int32_t flags, int32_t progressPos);
+    // A negative minimum hides the bar; all three -1 repeat the last display. The label shows the
+    // text (a language path) or the percentage.
+    void SetProgress(int32_t position, int32_t minimum, int32_t maximum, const QString &text);
+    // The work is over: save persistent variables first when asked and some lamp needs it, else
+    // lock the bus again.
+    void SearchFinish(bool savePersistent);
     // The driver offers this reply-cache type (1 random-address search, 2 short-address scan,
     // 3 forward batches, 4 flashing, 5 special records).
     bool HasRCType(int32_t type) const;
@@ -160,6 +181,7 @@ public:
     uint8_t RCGetDataByte(int32_t index, int32_t byte) const;
     void RCSetData(int32_t index, uint32_t low, uint32_t high);
     void RCSetDataByte(int32_t index, int32_t byte, uint8_t value);
+    void RCSetDataByteArray(int32_t index, const uint8_t *bytes, int32_t count);
     int32_t RCSpecCheckBit(int32_t type, int32_t index) const;
     void RCSpecClear();
     int32_t RCSAUsed(bool fullRead) const;
@@ -185,6 +207,18 @@ public:
     uint32_t RCFWDNewSendIndex(uint32_t nCmd, bool applyIndex);
     uint32_t RCFWDCreate(int32_t aLampIndex, uint32_t nCmd, uint32_t nWrDataL, uint32_t nWrDataH);
     uint32_t RCFWDCreateByStr(int32_t aLampIndex, const QString &text);
+    // A batch the driver builds from a macro: descriptor bits 0-7 the macro, 8-15 the target's
+    // address byte (the opcode for macros 9 and 10), 16-23 its device type, 24-27 frame flags,
+    // 28-30 a count; data as the macro reads it. For a slot 0-63 an empty target is the slot's,
+    // and macros 4 and 5 take the slot's pending group change (5 also its pending move).
+    uint32_t RCFWDCreateMakro(int32_t aLampIndex, uint32_t descriptor, uint32_t data);
+    // The records a macro stands for, as the driver writes them into its cache: at most `room`.
+    static std::vector<DaliRCRecord> RCFWDMakroRecords(uint32_t descriptor, uint32_t data, int32_t room);
+    // After the driver accepted the header: a macro's records mirrored into the copy from record
+    // `first` on (record 0 is the driver's own reply), all counted as written.
+    void RCFWDAfterWriteMakro(int32_t first);
+    // One forward record into the copy, counted as written.
+    void RCFWDSetRecData(int32_t index, uint32_t low, uint32_t high);
     // The next command of the batch (sent with aSend); 0xFF000000 when nothing is left.
     uint32_t RCFWDProcess(bool aSend);
     void RCFWDReceive(uint8_t selector, uint32_t low, uint32_t high);

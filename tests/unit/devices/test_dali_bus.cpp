@@ -561,3 +561,199 @@ TEST(DaliReplyCache, RandomAddressSearchGivesMissingAndDuplicateGearNewAddresses
 }
 
 } // namespace
+
+namespace {
+
+// The records each forward macro stands for (descriptor, data): what the driver will send and
+// what the copy mirrors. Low word: opcode, address byte, device type, flags (24-bit, preset,
+// twice, query); high word: DTR value in bits 16-31.
+TEST(DaliForwardMacro, RecordsOfEachMacro)
+{
+    using R = std::vector<std::pair<uint32_t, uint32_t>>;
+    const struct {
+        const char *what;
+        uint32_t descriptor, data;
+        R records;
+    } cases[] = {
+        {"macro 0: two opcodes, the query marked", 0x20060300, 0x05A0, {{0x080603A0, 0}, {0x00060305, 0}}},
+        {"macro 0: the count bounds the opcodes", 0x00060300, 0x05A0, {}},
+        {"macro 1: four of the read set, one extra",
+         0x10060301,
+         0xA8,
+         {{0x08060397, 0}, {0x080603A4, 0}, {0x08060399, 0}, {0x08060390, 0}, {0x080603A8, 0}}},
+        {"macro 4: G1 added, G3 removed, groups read back",
+         0x00060304,
+         0x000A0002,
+         {{0x04060361, 0}, {0x04060373, 0}, {0x080603C0, 0}, {0x080603C1, 0}}},
+        {"macro 5: the target freed, the gear moved, its status and group",
+         0x00060305,
+         0x00048205,
+         {{0x06000380, 0x00FF0000},
+          {0x06000580, 0x00030000},
+          {0x08060390, 0},
+          {0x04060362, 0},
+          {0x080603C0, 0},
+          {0x080603C1, 0}}},
+        {"macro 5: no old address, only the status", 0x00060305, 0, {{0x08060390, 0}}},
+        {"macro 6: memory read from DTR1:DTR0",
+         0x00000306,
+         0x02010003,
+         {{0x0A0003C5, 0x02010000}, {0x080003C5, 0}, {0x080003C5, 0}}},
+        {"macro 7: device types and the extended versions",
+         0x20000307,
+         0x140,
+         {{0x08000399, 0}, {0x080003A7, 0}, {0x080603FF, 0}, {0x080803FF, 0}}},
+        {"macro 8: colour temperature, then ACTIVATE",
+         0x00080208,
+         0x01720005,
+         {{0x020803E7, 0x01720000}, {0x000803E2, 0}}},
+        {"macro 8: a DTR2 value first, no ACTIVATE",
+         0x00080208,
+         0x0123C806,
+         {{0x0000C5C8, 0}, {0x020803EA, 0x01230000}}},
+        {"macro 8: a level after the command",
+         0x00080208,
+         0x0100C801,
+         {{0x020803E0, 0x01000000}, {0x000002C8, 0}, {0x000803E2, 0}}},
+        {"macro 8: colour queries of the table", 0x00080208, 0x12, {{0x080803FF, 0}, {0x080803F9, 0}}},
+        {"macro 8: a colour value through DTR0", 0x00080208, 0x02000010, {{0x0A0803FA, 0x00020000}, {0x08000398, 0}}},
+        {"macro 8: nothing from entry 32 on", 0x00080208, 0x20, {}},
+        {"macro 9: one opcode to A56 and A63, A64 does not exist",
+         0x7806A009,
+         0x181,
+         {{0x080671A0, 0}, {0x08067FA0, 0}}},
+        {"macro 10: a DTR value in every record",
+         0x06002A0A,
+         0x00C80009,
+         {{0x0600012A, 0x00C80000}, {0x0600072A, 0x00C80000}}},
+        {"unknown macro", 0x0000030B, 0xFF, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        R got;
+        for (const DaliRCRecord &r : TDALISEARCH::RCFWDMakroRecords(c.descriptor, c.data, 32))
+            got.emplace_back(r.low, r.high);
+        EXPECT_EQ(got, c.records);
+    }
+    // A full driver keeps only what fits.
+    EXPECT_EQ(TDALISEARCH::RCFWDMakroRecords(0x00000304, 0xFFFF0000, 10).size(), 10u);
+    EXPECT_EQ(TDALISEARCH::RCFWDMakroRecords(0x00000304, 0x00030000, 4).size(), 2u); // no room to read back
+}
+
+// A macro for a slot takes the slot's target and its pending change; the header goes out once,
+// the driver's echo brings record 0, the other records are mirrored from the macro, and the
+// results and backward bytes then reach the slot.
+TEST(DaliForwardMacro, GroupChangeOfASlotFromHeaderToResults)
+{
+    auto e = Dimmer(8, 0x03);
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    TDaliLamp &l = s.Lamps[2];
+    l.ShortAddr = 0x05;
+    l.ConfigState = 4;
+    l.Values[0x99] = 6 | DaliValue::Valid;
+    l.GroupsRead = 0x0600; // G1, G2
+    l.Groups = 0x0A00;     // G1, G3
+
+    const uint32_t h = s.RCFWDCreateMakro(2, 4, 0);
+    EXPECT_EQ(h, 0x00E083FFu);
+    EXPECT_EQ(s.RCFWDWriteData[1], 0x00060504u);
+    EXPECT_EQ(s.RCFWDWriteData[2], 0x000C0008u); // G2 and G3 change, G3 wanted
+    EXPECT_EQ(s.RCFWDProcess(true), h);
+    EXPECT_EQ(ac->CMD, HexBytes("0DFEFF83E000040506000800"
+                                "0C00"));
+    ac->CMD.clear();
+
+    // The echo: the driver's record 0 (REMOVE FROM GROUP 2, sent twice, no result yet).
+    s.RCRecStore(0x00, 0x04060572, 0);
+    EXPECT_EQ(s.RCFWDcount, 4);
+    EXPECT_EQ(s.RCFWDsetMask, 0x0Fu);
+    EXPECT_EQ(s.RCGetDataLow(1), 0x04060563u); // ADD TO GROUP 3
+    EXPECT_EQ(s.RCGetDataLow(3), 0x080605C1u);
+    EXPECT_EQ(s.RCFWDProcess(true), 0x80000000u | 0x1F); // results of records 0-7
+    EXPECT_EQ(ac->CMD, HexBytes("05FE1F000080"));
+    ac->CMD.clear();
+    s.RCRecStore(0x80, 0x08081414, 0); // the group commands done, the queries still waiting
+    EXPECT_EQ(s.RCFWDfinMask, 0x03u);
+    s.RCRecStore(0x80, 0x28281414, 0); // both queries answered
+    EXPECT_EQ(s.RCFWDfinMask, 0x0Fu);
+    EXPECT_EQ(s.RCFWDProcess(false), 0x38000000u | 0x1F); // backward bytes of records 0-7
+    s.RCRecStore(0x38, 0x000A0000, 0x00);
+    EXPECT_EQ(l.GroupsRead, 0x0A00u);
+    EXPECT_EQ(l.Values[0xC0], 0x0Au | DaliValue::Valid);
+    EXPECT_EQ(s.RCFWDProcess(false), 0xFF000000u);
+}
+
+TEST(DaliForwardMacro, AMoveTakesThePendingOldAddressAndFinishesTheMove)
+{
+    auto e = Dimmer(8, 0x03);
+    TDALISEARCH s(e.get(), true);
+    // A3's gear waits to move to A6 and join G4.
+    s.Lamps[3].ShortAddr = DaliSlot::Moved;
+    TDaliLamp &l = s.Lamps[6];
+    l.ShortAddr = 0x0D;
+    l.OldShortAddr = 0x07;
+    l.ConfigState = 4;
+    l.Groups = 0x1000;
+    s.RCFWDCreateMakro(6, 5, 0);
+    EXPECT_EQ(s.RCFWDWriteData[1], 0x00000D05u);
+    EXPECT_EQ(s.RCFWDWriteData[2], 0x00101407u);
+    s.RCFWDProcess(true);
+    s.DaliACObject->CMD.clear();
+    s.RCRecStore(0x00, 0x06000780, 0x000D0000); // SET SHORT ADDRESS A3 -> A6
+    EXPECT_EQ(s.RCGetDataLow(1), 0x08000D90u);
+    EXPECT_EQ(s.RCGetDataLow(2), 0x04000D64u);
+    // Record 0 done without a backward frame: the gear took its address.
+    s.RCRecStore(0x80, 0x08040816, 0x08);
+    EXPECT_EQ(l.OldShortAddr, 0);
+    EXPECT_EQ(s.Lamps[3].ShortAddr, 0);
+    EXPECT_TRUE(s.SetClearPerVarChanged(6, -1));
+}
+
+// One request sent and waited for: the frame goes out once, a busy channel waits, a missing
+// result sends it again, the result forgets the request and, when asked, ends the work.
+TEST(DaliChannel, RequestStepSendsWaitsAndAnswers)
+{
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    TZRF8Object *ac = s.DaliACObject;
+    s.NewRqDaliCmd = 0x0AC8; // A5: level 200
+    EXPECT_EQ(s.DaliRqStep(0x17, 20), -2);
+    EXPECT_EQ(ac->CMD.size(), 5u);
+    EXPECT_EQ(ac->CMD[3], 0x0A);
+    EXPECT_EQ(ac->CMD[4], 0xC8);
+    EXPECT_TRUE(s.SearchProgress.visible);
+    EXPECT_EQ(s.SearchProgress.position, 20);
+    EXPECT_EQ(s.DaliRqStep(0x17, 20), 0); // still on its way
+    s.NewRqDaliCmd = 0x0B05;
+    EXPECT_EQ(s.DaliRqStep(0x17, 20), -3); // busy with another frame
+    s.NewRqDaliCmd = 0x0AC8;
+
+    // Answered without a result (a stale sequence): sent again.
+    ac->CMD.clear();
+    ac->MemStateState = MemState::Read;
+    const int32_t seq = s.DaliCmd[0];
+    ac->MemSlaveState = {uint8_t((seq + 1) & 0x0F), 0x10, 0};
+    s.ReceiveProcess(true);
+    EXPECT_EQ(s.DaliRqStep(0x17, 20), -1);
+    ASSERT_EQ(ac->CMD.size(), 5u);
+    EXPECT_EQ(s.DaliCmd[0], (seq + 1) % 16);
+
+    ac->CMD.clear();
+    ac->MemStateState = MemState::Read;
+    ac->MemSlaveState = {uint8_t(s.DaliCmd[0]), 0x10, 0};
+    s.ReceiveProcess(true);
+    EXPECT_EQ(s.DaliRqStep(0x17 | 0x40, 90), 0x1000);
+    EXPECT_EQ(s.NewRqDaliCmd, 0);
+    EXPECT_EQ(s.DaliCmd[2], 0xFF);
+    EXPECT_EQ(s.AState, 2);
+    EXPECT_EQ(s.SearchProgress.position, 100);
+
+    // Lamps waiting to save their persistent variables are saved first.
+    s.SetClearPerVarChanged(4, 1);
+    s.SearchFinish(true);
+    EXPECT_EQ(s.AState, 0x2200);
+    EXPECT_EQ(s.SearchProgress.label, "Save Persistent Variables");
+}
+
+} // namespace
