@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <cstring>
 
 namespace sim {
@@ -584,6 +585,31 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
                     return fail("line " + line + ": object priority must be 0-255");
             }
             current->objects[index] = o;
+        } else if (name == QLatin1String("dali-gear")) {
+            if (!current)
+                return fail("line " + line + ": <dali-gear> outside a device");
+            DaliGearSpec g;
+            bool ok = true;
+            auto number = [&](const char *attr, int base, int max, auto &field) {
+                if (!a.hasAttribute(attr))
+                    return;
+                bool good = false;
+                const int v = a.value(attr).toString().toInt(&good, base);
+                ok = ok && good && v >= 0 && v <= max;
+                field = std::remove_reference_t<decltype(field)>(v);
+            };
+            number("short", 10, 63, g.shortAddr);
+            number("random", 16, 0xFFFFFF, g.random);
+            number("groups", 16, 0xFFFF, g.groups);
+            number("level", 10, 254, g.level);
+            number("type", 10, 255, g.type);
+            const QString failure = a.value("failure").toString();
+            if (!ok || (!failure.isEmpty() && failure != QLatin1String("yes") && failure != QLatin1String("no")))
+                return fail("line " + line +
+                            ": dali-gear takes short 0-63, random (6 hex digits), groups (4 hex digits), "
+                            "level 0-254, type 0-255 and failure yes/no");
+            g.failure = failure == QLatin1String("yes");
+            current->daliGear.push_back(g);
         } else if (name == QLatin1String("link")) {
             BuildingLink l;
             if (!ParseNode(a.value("a").toString(), l.a) || !ParseNode(a.value("b").toString(), l.b) ||
@@ -613,6 +639,8 @@ void Populate(SimAir &air, const Building &b)
             obj.priority = o.priority;
             device->SetObject(index, obj);
         }
+        if (!d.daliGear.empty())
+            device->SetDaliGear(d.daliGear);
         air.AddDevice(std::move(device), d.rssi);
     }
     for (const BuildingLink &l : b.links)

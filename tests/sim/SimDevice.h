@@ -171,6 +171,15 @@ private:
 
 // Reads a building description (tests/sim/README.md) into device specs and links. False with a
 // reason in *error for a file that cannot be read or is not valid.
+// One DALI control gear on the bus behind a DALI controller object.
+struct DaliGearSpec {
+    int shortAddr = -1;         // 0-63, -1: no short address
+    uint32_t random = 0xFFFFFF; // 24-bit random address
+    uint16_t groups = 0;        // bit g: member of group g
+    uint8_t level = 0;          // actual level
+    uint8_t type = 6;           // device type
+    bool failure = false;       // lamp failure
+};
 struct BuildingLink {
     uint32_t a = 0, b = 0;
     int8_t rssi = 0;
@@ -186,6 +195,7 @@ struct BuildingDevice {
     DeviceSpec spec;
     int8_t rssi = -60; // to the transceiver; 0 out of its range
     std::map<int, BuildingObject> objects;
+    std::vector<DaliGearSpec> daliGear; // the DALI bus behind its controller object
 };
 struct Building {
     std::vector<BuildingDevice> devices;

@@ -670,6 +670,8 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
     };
     if (c <= 0x3F && len > 0 && p[0] == 0xFE && !o.config.empty() && o.config[0] == 8)
         return withLen(0x00, DaliDriver(o, p));
+    if (c <= 0x3F && len > 0 && p[0] == 0x80 && !o.config.empty() && o.config[0] == 8)
+        return withLen(0x00, DaliErrorScan(o));
     if (c <= 0x3F) {
         uint32_t count = 0;
         if (len > 0 && IsPulseCommand(p)) {
@@ -729,106 +731,6 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
     }
     status = kNotSupported;
     return {};
-}
-
-// The DALI driver of a controller object: DALI frames (0x20 + sequence, address byte, opcode) on
-// the simulated bus answered first as pending (0x20 + sequence), their result [sequence, status,
-// backward byte] a result asked again with
-// [sequence, 0x00, 0x01] or by the bus query without data; the state poll 0x1F, lock 0x41 and release 0x40 answered with the
-// driver state 0x40/0x41. The answer is the controller's state bytes with bit 4 of byte 0 set
-// (a driver reply follows) and the driver reply.
-Bytes SimSessionDevice::DaliDriver(SimObject &o, const Bytes &cmd)
-{
-    if (!daliBusMade_) {
-        daliBusMade_ = true;
-        const auto m = mems_.find(6);
-        if (m != mems_.end() && m->second.image.size() > 16) {
-            const Bytes &b = m->second.image;
-            const int start = b[10], count = (b[11] & 0x3F) + 1;
-            for (int a = 0; start >= 16 && a < count && start + 2 * a + 1 < int(b.size()); ++a) {
-                const int e = b[size_t(start + 2 * a)];
-                if (e & 0x80)
-                    daliGear_[a].groups = (e & 0x21) == 0x01 ? uint16_t(1u << ((e >> 1) & 0x0F)) : 0;
-            }
-        }
-    }
-    const uint8_t b0 = cmd.size() > 1 ? cmd[1] : 0, b1 = cmd.size() > 2 ? cmd[2] : 0, b2 = cmd.size() > 3 ? cmd[3] : 0;
-    Bytes reply;
-    if (cmd.size() == 1) {
-        // The engine's bus query after a pending reply: the last result, else the driver state.
-        reply = daliLast_.empty() ? Bytes{uint8_t(daliLocked_ ? 0x41 : 0x40), 0, 0} : daliLast_;
-    } else if (b0 >= 0x20 && b0 <= 0x2F) {
-        // The frame goes on the bus; the driver answers "pending" and keeps the result.
-        daliLast_ = DaliFrame(b1, b2);
-        daliLast_.insert(daliLast_.begin(), uint8_t(b0 & 0x0F));
-        daliResults_[b0 & 0x0F] = daliLast_;
-        reply = {uint8_t(0x20 | (b0 & 0x0F)), 0, 0};
-    } else if (b0 <= 0x0F && b1 == 0 && b2 == 1) {
-        reply = daliResults_[b0].empty() ? Bytes{uint8_t(0x20 | b0), 0, 0} : daliResults_[b0];
-    } else if (b0 == 0x41 || b0 == 0x40) {
-        daliLocked_ = b0 == 0x41;
-        reply = {b0, b1, b2};
-    } else {
-        reply = {uint8_t(daliLocked_ ? 0x41 : 0x40), 0, 0};
-    }
-    Bytes state = o.state.size() >= 2 ? Bytes(o.state.begin(), o.state.begin() + 2) : Bytes{0x0E, 0};
-    state[0] = uint8_t(state[0] | 0x10);
-    state[1] = daliLocked_ ? 0x01 : 0x00;
-    state.insert(state.end(), reply.begin(), reply.end());
-    return state;
-}
-
-// One forward frame on the simulated bus: [status, backward byte]; 0x20 one answer, 0x10 none,
-// 0x40 answers of several gear at once (a collision).
-Bytes SimSessionDevice::DaliFrame(uint8_t addr, uint8_t op)
-{
-    std::vector<DaliGear *> hit;
-    for (auto &[a, g] : daliGear_) {
-        const bool match = (addr & 0x80) == 0      ? (addr >> 1) == a
-                           : (addr & 0xE0) == 0x80 ? ((g.groups >> ((addr >> 1) & 0x0F)) & 1) != 0
-                                                   : (addr & 0xFE) == 0xFE;
-        if (match)
-            hit.push_back(&g);
-    }
-    if (!(addr & 1)) { // direct arc power
-        for (DaliGear *g : hit)
-            g->level = op;
-        return {0x10, 0};
-    }
-    auto answer = [&](auto f) -> Bytes {
-        if (hit.empty())
-            return {0x10, 0};
-        if (hit.size() > 1)
-            return {0x40, 0};
-        return {0x20, uint8_t(f(*hit[0]))};
-    };
-    if (op == 0x00 || op == 0x05) {
-        for (DaliGear *g : hit)
-            g->level = op == 0 ? 0 : 254;
-        return {0x10, 0};
-    }
-    if (op >= 0x60 && op <= 0x7F) {
-        for (DaliGear *g : hit)
-            g->groups =
-                op < 0x70 ? uint16_t(g->groups | 1u << (op & 0x0F)) : uint16_t(g->groups & ~(1u << (op & 0x0F)));
-        return {0x10, 0};
-    }
-    switch (op) {
-    case 0x90:
-        return answer([](const DaliGear &g) { return g.level ? 0x04 : 0x00; });
-    case 0x91:
-        return answer([](const DaliGear &) { return 0xFF; });
-    case 0x99:
-        return answer([](const DaliGear &) { return 6; });
-    case 0xA0:
-        return answer([](const DaliGear &g) { return g.level; });
-    case 0xC0:
-        return answer([](const DaliGear &g) { return g.groups & 0xFF; });
-    case 0xC1:
-        return answer([](const DaliGear &g) { return g.groups >> 8; });
-    default:
-        return {0x10, 0};
-    }
 }
 
 Bytes SimSessionDevice::ObjectCommand(const Bytes &data, uint8_t &status)

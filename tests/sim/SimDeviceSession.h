@@ -70,6 +70,8 @@ public:
     void SetSilent(bool silent);
     // Largest chunk of a multi-object answer (bytes after the two address bytes).
     void SetChunkSize(int n);
+    // The gear on the DALI bus behind the controller object (replaces the gear memory 6 knows).
+    void SetDaliGear(const std::vector<DaliGearSpec> &gear);
 
     // Answers one command as it would heard on air, without the air (benchmarks): the reply
     // payload from the length byte on, or empty when the device stays silent.
@@ -87,6 +89,8 @@ public:
     std::vector<Bytes> Requests() const; // decrypted request data (from byte 9) in order
     // The last command word written to the diagnostic log (memory 9), 0 before any.
     uint32_t LastDiagLogCommand() const;
+    // The DALI gear as the bus has it now (short address -1: none).
+    std::vector<DaliGearSpec> DaliBus() const;
 
 protected:
     void OnCommand(const Received &r) override;
@@ -110,19 +114,50 @@ private:
     bool hasPass_ = false;
     std::map<int, SimMemory> mems_;
     std::map<int, SimObject> objs_;
-    // The DALI bus behind a DALI controller object (type 8): the gear the controller's table in
-    // memory 6 knows, made when the driver first gets a command.
+    // The DALI bus behind a DALI controller object (type 8) and the controller's driver: the gear
+    // given by SetDaliGear, else the gear the controller's table in memory 6 knows, made when
+    // the driver first gets a command; the driver's search state, its reply cache and the
+    // forward batch or flash it runs (SimDali.cpp).
     struct DaliGear {
-        uint8_t level = 0;
+        int shortAddr = -1; // 0-63, -1 none
+        uint32_t random = 0xFFFFFF;
         uint16_t groups = 0;
+        uint8_t level = 0, minLevel = 1, maxLevel = 254, physMin = 1, powerOn = 254, sysFail = 254;
+        uint8_t type = 6, curve = 0;
+        bool failure = false;
     };
-    std::map<int, DaliGear> daliGear_;
+    struct DaliRecord {
+        uint32_t low = 0, high = 0;
+    };
+    std::vector<DaliGear> daliGear_;
     bool daliBusMade_ = false;
-    bool daliLocked_ = false;
+    uint8_t daliSearch_ = 0; // driver search state 0xC0-0xFF, 0 released
+    uint8_t daliIndex_ = 0, daliSA_ = 0;
+    int daliPending_ = 0; // work finished at the next driver command: 0x44, 0x62, 0x64
+    uint8_t daliScanFrom_ = 0;
+    uint16_t daliCfg_ = 0;
+    std::vector<int> daliRun_; // addressing run: the gear still to address
+    uint8_t daliDtr0_ = 0, daliDtr1_ = 0, daliDtr2_ = 0, daliEnabledType_ = 0;
+    int daliCacheType_ = 0;
+    std::array<DaliRecord, 64> daliCache_{};
+    uint8_t daliSpecialType_ = 0;
+    uint64_t daliSpecial_ = 0;
+    Bytes daliLastHeader_;
+    uint8_t daliFlashing_ = 0;
     std::array<Bytes, 16> daliResults_{};
     Bytes daliLast_;
     Bytes DaliDriver(SimObject &o, const Bytes &cmd);
+    Bytes DaliErrorScan(SimObject &o);
+    void DaliMakeBus();
     Bytes DaliFrame(uint8_t addr, uint8_t op);
+    Bytes DaliStateReply() const;
+    Bytes DaliRecordReply(uint8_t selector) const;
+    void DaliFinishPending();
+    void DaliCachedScan();
+    void DaliRandomSearch();
+    void DaliRunNext();
+    void DaliBatch(const Bytes &cmd);
+    void DaliRunRecord(DaliRecord &r);
     Bytes masterKey_;
     SimRefusal refusal_ = SimRefusal::None;
     int refusalCount_ = 0;

@@ -232,3 +232,47 @@ TEST(SimSession, SendersOfTheBuildingAnswerTheirMemories)
         EXPECT_EQ(d.MemoryImage(3).size(), size_t(32 * (c.objects + 1)));
     }
 }
+
+// The DALI driver behind a controller object: an addressing run in which the program names each
+// address, then one in which the driver gives every gear a new address by itself.
+TEST(SimSession, DaliAddressingRuns)
+{
+    Keys keys;
+    sim::SimSessionDevice d(Spec());
+    sim::SimObject o;
+    o.config = {0x08, 0x80, 0x00, 0x00, 0xFF, 0xC0, 0x0F, 0x04, 0x00, 0x00};
+    o.state = {0x0E, 0x00, 0x06, 0x1B, 0x03, 0xC1, 0, 0, 0, 0, 0, 0, 0, 0};
+    d.SetObject(4, o);
+    d.SetDaliGear({{1, 0x300000, 0x0002, 0, 6, false}, {-1, 0x200000, 0, 0, 6, false}, {-1, 0x100000, 0, 0, 6, false}});
+    uint16_t c = uint16_t(Read(d.Handle(Cmd(0x90, 0, {0}))).cmdi - 1);
+    // The driver's reply after the two state bytes: search state, step, address byte.
+    auto driver = [&](uint8_t code, uint8_t b1, uint8_t b2) {
+        const Answer a = Read(d.Handle(Cmd(0x94, c++, {0x04, 0x04, 0xFE, code, b1, b2})));
+        EXPECT_EQ(a.status, 0x00);
+        return a.data.size() >= 7 ? Bytes(a.data.begin() + 4, a.data.begin() + 7) : Bytes{};
+    };
+    auto shortAddresses = [&] {
+        std::vector<int> v;
+        for (const sim::DaliGearSpec &g : d.DaliBus())
+            v.push_back(g.shortAddr);
+        return v;
+    };
+
+    // New gear only, the program names the addresses; no finish command (bit 6).
+    EXPECT_EQ(driver(0x63, 0x46, 0xFF), (Bytes{0x63, 0, 0xFF}));
+    EXPECT_EQ(driver(0x1F, 0, 0)[0], 0x78); // a gear without address selected
+    EXPECT_EQ(driver(0x79, 0, 0x05), (Bytes{0x7B, 1, 0x05}));
+    EXPECT_EQ(driver(0x56, 1, 0x05)[0], 0x78);
+    EXPECT_EQ(driver(0x79, 1, 0x07), (Bytes{0x7B, 2, 0x07}));
+    EXPECT_EQ(driver(0x56, 2, 0x07)[0], 0x7F);                // the run is over
+    EXPECT_EQ(shortAddresses(), (std::vector<int>{1, 3, 2})); // the lower random address first
+
+    // Everything anew, the driver chooses: lowest random address first, lowest free address.
+    EXPECT_EQ(driver(0x63, 0x17, 0x00)[0], 0x63);
+    EXPECT_EQ(driver(0x1F, 0, 0), (Bytes{0x7B, 1, 0x01}));
+    EXPECT_EQ(driver(0x56, 1, 0x01), (Bytes{0x7B, 2, 0x03}));
+    EXPECT_EQ(driver(0x56, 2, 0x03), (Bytes{0x7B, 3, 0x05}));
+    EXPECT_EQ(driver(0x56, 3, 0x05)[0], 0x7C); // over, waiting for the finish command
+    EXPECT_EQ(driver(0x7E, 0, 0)[0], 0x7F);
+    EXPECT_EQ(shortAddresses(), (std::vector<int>{2, 1, 0}));
+}

@@ -1,7 +1,8 @@
-// The DALI controller model against corvane-sim through the program's real kernels and command
-// engine: the catalogue's DALI dimmer with controller is read, its memory 6 (the controller's
-// group and control-gear tables) arrives from the simulated device, one gear is assigned to a
-// dimming channel, written, and read back from the device equal.
+// The DALI models against corvane-sim through the program's real kernels and command engine: the
+// catalogue's DALI dimmer with controller is read, its memory 6 (the controller's group and
+// control-gear tables) arrives from the simulated device, one gear is assigned to a dimming
+// channel, written, and read back from the device equal; the bus model and the reply-cache copy
+// follow the simulated driver's scans, searches, forward batches and error scan.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-constexpr int32_t kDaliDimmer = 0x3A1234;
+constexpr int32_t kDaliDimmer = 0x3A1234; // its bus: the gear its memory 6 knows
+constexpr int32_t kDaliBus = 0x3A2345;    // its bus: gear without, with duplicate addresses
 
 class DaliSim : public ::testing::Test {
 protected:
@@ -59,28 +61,88 @@ protected:
         return Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; }, 30000);
     }
 
-    TZRF8Element *Connect()
+    TZRF8Element *Connect(int32_t id = kDaliDimmer)
     {
         EXPECT_EQ(c_->CommSetup(), 1);
         EXPECT_GT(c_->ConnectToggle(), 0);
         EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kDaliDimmer, 0, nullptr, -1);
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
         if (e) {
             e->ArrayIdent = ElementList::Real;
             e->CMDIMode = CMDIModes::Normal;
         }
         return e;
     }
-    // One command through the controller object and the simulated driver; the reply processed.
-    bool Exchange(TDALISEARCH &s, uint32_t cmd, bool pack)
+    // The controller object's state bytes (driver version and features) read from the device.
+    bool ReadControllerState(TZRF8Element *e)
+    {
+        TZRF8Object *o = e->ObjectOfIndex(4);
+        o->MemStateState = MemState::ReadRequested;
+        return Pump([&] { return !k_->Engine().GetLastPrvek() && o->MemStateState == MemState::Read; }, 10000);
+    }
+    // What the program put into the controller object's buffer carried out; the reply processed.
+    // (A reply that reports the bus locked makes the program ask for the state once more: the
+    // channel is free again only after that.)
+    bool Carry(TDALISEARCH &s)
     {
         TZRF8Object *o = s.DaliACObject;
-        if (!s.SendDaliCmd(cmd, pack))
-            return false;
         const bool answered = Pump(
             [&] { return o->MemSlaveState.size() > 2 && o->CMD.empty() && o->MemStateState == MemState::Read; }, 10000);
         s.ReceiveProcess(true);
-        return answered;
+        return answered && Pump([&] { return s.IsCmdFree(); }, 10000);
+    }
+    // One command through the controller object and the simulated driver; the reply processed.
+    bool Exchange(TDALISEARCH &s, uint32_t cmd, bool pack) { return s.SendDaliCmd(cmd, pack) && Carry(s); }
+    bool Driver(TDALISEARCH &s, int32_t code, int32_t b1, int32_t b2)
+    {
+        return Exchange(s, uint32_t(code) << 16 | uint32_t(b1 & 0xFF) << 8 | uint32_t(b2 & 0xFF), true);
+    }
+    // A record of the driver's reply cache (or a bitmap, selector 0xC0 on).
+    bool ReadRecord(TDALISEARCH &s, int32_t selector) { return Exchange(s, uint32_t(selector) << 24 | 0x1F, false); }
+    // The reads after a short-address scan into the cache: the bitmap of the addresses found,
+    // then every record it names that is not yet complete.
+    bool ReadScanCache(TDALISEARCH &s)
+    {
+        for (int i = 0; i < 80; ++i) {
+            if (s.RCSpecTime != 0 && s.RCSAUsed(true) == s.SearchINDEX)
+                return true;
+            int32_t selector = 0xF1;
+            for (int32_t r = 0; r < 64 && s.RCSpecTime != 0; ++r) {
+                const uint32_t low = s.RCGetDataLow(r), high = s.RCGetDataHigh(r);
+                const bool done = (low & 0xC00000) == 0xC00000 || ((low & 0x800000) && (high & 0x80000000u));
+                if (s.RCSpecCheckBit(0xF1, r) && !done) {
+                    selector = r;
+                    break;
+                }
+            }
+            if (!ReadRecord(s, selector))
+                return false;
+        }
+        return false;
+    }
+    // A forward batch carried out to its last result.
+    bool RunBatch(TDALISEARCH &s)
+    {
+        for (int i = 0; i < 40; ++i) {
+            if (s.RCFWDProcess(true) == 0xFF000000u)
+                return true;
+            if (!Carry(s))
+                return false;
+        }
+        return false;
+    }
+    // One request (address byte << 8 | opcode) sent and waited for as the flashing timer does.
+    int32_t Request(TDALISEARCH &s, int32_t frame)
+    {
+        s.NewRqDaliCmd = frame;
+        for (int i = 0; i < 20; ++i) {
+            const int32_t r = s.DaliRqStep(0x17, 50);
+            if (r > 0)
+                return r;
+            if ((r == -2 || r == -1) && !Carry(s))
+                return -100;
+        }
+        return -101;
     }
 
     TFixtureKeysScope keys_;
@@ -157,6 +219,211 @@ TEST_F(DaliSim, FramesReachTheSimulatedGearAndTheirResultsTheSlots)
     ASSERT_TRUE(Exchange(s, 0x0100FFA0, true)); // broadcast: four gear answer at once
     EXPECT_EQ(s.DaliCmd[3], 0x40);
     EXPECT_EQ(s.Lamps[80].Values[0xA0] & 0xFF0000u, DaliValue::Error);
+}
+
+// A short-address scan step by step (0x44, then the groups of each gear found) and the same scan
+// through the driver's reply cache (0x64, the bitmap, the records) give the same slots.
+TEST_F(DaliSim, ShortAddressScanStepByStepAndThroughTheCacheAgree)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    TDALISEARCH s(e, true);
+    EXPECT_EQ(s.DaliDrvVersion, 0x0600);
+    EXPECT_TRUE(s.RCAvailable(2));
+    EXPECT_TRUE(s.RCAvailable(3));
+    ASSERT_TRUE(Driver(s, 0x41, 0, 0));
+
+    s.SetLampScanState();
+    s.AState = 4;
+    s.SearchSHORT = 1;
+    s.SearchINDEX = 0;
+    for (int i = 0; i < 70; ++i) {
+        ASSERT_TRUE(Driver(s, 0x44, s.SearchINDEX, s.SearchSHORT));
+        EXPECT_EQ(s.SearchAState, 0xC5); // busy: polled
+        ASSERT_TRUE(Driver(s, 0x1F, 0, 0));
+        if (s.SearchAState == 0xC7)
+            break;
+        ASSERT_EQ(s.SearchAState, 0xC6);
+        s.Lamps[size_t(s.SearchSHORT >> 1)].ScanPresent();
+        ASSERT_TRUE(Exchange(s, 0x01000000u | uint32_t(s.SearchSHORT) << 8 | 0xC0, true));
+        ASSERT_TRUE(Exchange(s, 0x01000000u | uint32_t(s.SearchSHORT) << 8 | 0xC1, true));
+        s.SearchSHORT += 2;
+        s.SearchINDEX += 1;
+    }
+    EXPECT_EQ(s.SearchAState, 0xC7);
+    s.SetLampScanFin();
+    std::vector<std::pair<int, uint32_t>> stepped;
+    for (int i = 0; i < 64; ++i)
+        stepped.emplace_back(s.Lamps[size_t(i)].ConfigState, s.Lamps[size_t(i)].GroupsRead);
+    EXPECT_EQ(stepped[0], std::make_pair(3, 0x100u)); // A0 in G0
+    EXPECT_EQ(stepped[1], std::make_pair(3, 0x200u)); // A1 in G1
+    EXPECT_EQ(stepped[3], std::make_pair(3, 0u));
+    EXPECT_EQ(stepped[4], std::make_pair(0, 0u));
+
+    ASSERT_TRUE(ReadControllerState(e)); // a new window takes the driver's features from it
+    TDALISEARCH c(e, true);
+    ASSERT_TRUE(c.isDaliDrvWithRCFLASH());
+    ASSERT_TRUE(Driver(c, 0x41, 0, 0));
+    c.SetLampScanState();
+    c.AState = 7;
+    c.RCSetType(0x82, 0);
+    c.RCSpecClear();
+    ASSERT_TRUE(Driver(c, 0x64, 0x00, 0x01));
+    EXPECT_EQ(c.SearchAState, 0xC4);
+    ASSERT_TRUE(Driver(c, 0x1F, 0, 0));
+    EXPECT_EQ(c.SearchAState, 0xE7);
+    EXPECT_EQ(c.SearchINDEX, 4);
+    ASSERT_TRUE(ReadScanCache(c));
+    c.SetLampScanFin();
+    for (int i = 0; i < 64; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::make_pair(int(c.Lamps[size_t(i)].ConfigState), c.Lamps[size_t(i)].GroupsRead),
+                  stepped[size_t(i)]);
+    }
+    EXPECT_EQ(c.RCSAGetStatus(1), 3); // read: device type 6, logarithmic curve
+    EXPECT_EQ(c.RCSAGetStatus(4), 0);
+    EXPECT_EQ(c.Lamps[1].Values[0x99], 6u | DaliValue::Valid);
+    EXPECT_EQ(c.Lamps[1].Values[0xA1], 254u | DaliValue::Valid);
+
+    // The driver's cache status brings the copy to the driver's type.
+    c.RCSetType(0x80, 0);
+    ASSERT_TRUE(c.SendCmdExt(-1, {0xDE, 0, 0}));
+    EXPECT_EQ(c.DaliACObject->CMD.size(), 6u); // the 4-byte form
+    ASSERT_TRUE(Carry(c));
+    EXPECT_EQ(c.RCType, 2);
+}
+
+// The driver's random-address search: the records of gear without an address and with a
+// duplicate one are found and given free addresses by the program's analysis; then the driver
+// addresses them itself and its short-address scan shows every gear at an address of its own.
+TEST_F(DaliSim, RandomAddressSearchFindsMissingAndDuplicateAddresses)
+{
+    TZRF8Element *e = Connect(kDaliBus);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    TDALISEARCH s(e, true);
+    ASSERT_TRUE(Driver(s, 0x41, 0, 0));
+    s.AState = 17;
+    s.RCSetType(0x81, 0);
+    s.RCSpecClear();
+    ASSERT_TRUE(Driver(s, 0x62, 0, 0));
+    EXPECT_EQ(s.SearchAState, 0xE2);
+    for (int i = 0; i < 20; ++i) {
+        const int32_t used = int32_t(s.RCRAUsed() & 0xFF);
+        if (s.SearchAState == 0xFD && used == s.SearchINDEX)
+            break;
+        ASSERT_TRUE(ReadRecord(s, 0x40 + used));
+    }
+    EXPECT_EQ(s.SearchINDEX, 6);
+    EXPECT_EQ(s.RCRAGetScanStatus(9), 0x01020306); // 6 found: 3 fine, 2 without, 1 duplicate
+    EXPECT_EQ(s.Lamps[1].ConfigState, 6);          // seen at its address
+    EXPECT_EQ(s.RCRAAssignSA(1), 3);
+    EXPECT_EQ(s.RCGetDataHigh(0) >> 24, 0x01u); // the lowest random address: A0
+    EXPECT_EQ(s.RCGetDataHigh(1) >> 24, 0x07u); // A3
+    EXPECT_EQ(s.RCGetDataHigh(3) >> 24, 0x09u); // the second A1: A4
+    ASSERT_TRUE(ReadRecord(s, 0xF8));
+    EXPECT_EQ(s.RCSpecCheckBit(0xF8, 1), 1);
+    EXPECT_EQ(s.RCSpecCheckBit(0xF8, 0), 0);
+
+    // The driver addresses them itself and scans.
+    s.SetLampScanState();
+    ASSERT_TRUE(Driver(s, 0x62, 0x54, 0x12));
+    ASSERT_TRUE(Driver(s, 0x1F, 0, 0));
+    EXPECT_EQ(s.SearchAState & 0x1F, 7);
+    s.AState = 7;
+    s.RCSetType(0x82, 0);
+    s.RCSpecClear();
+    ASSERT_TRUE(ReadScanCache(s));
+    s.SetLampScanFin();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(s.Lamps[size_t(i)].ConfigState, i < 6 ? 3 : 0) << i;
+    ASSERT_TRUE(Exchange(s, 0x01000391, true)); // one gear answers at A1 now
+    EXPECT_EQ(s.DaliCmd[3], 0x20);
+}
+
+// Forward macros carried out by the simulated driver: a group change and an address move of
+// a slot reach the gear, and their results and backward bytes reach the slots.
+TEST_F(DaliSim, ForwardMacrosChangeGroupsAndMoveAnAddress)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    TDALISEARCH s(e, true);
+    ASSERT_EQ(s.RCFWDMaxCount, 56);
+    ASSERT_TRUE(Driver(s, 0x41, 0, 0));
+
+    // A1's gear (in G1) should be in G1 and G3.
+    TDaliLamp &l = s.Lamps[1];
+    l.ShortAddr = 0x03;
+    l.ConfigState = 4;
+    l.GroupsRead = 0x200;
+    l.Groups = 0xA00;
+    l.Values[0x99] = 6 | DaliValue::Valid;
+    EXPECT_NE(s.RCFWDCreateMakro(1, 4, 0), 0u);
+    ASSERT_TRUE(RunBatch(s));
+    EXPECT_EQ(s.RCFWDcount, 3);
+    EXPECT_EQ(l.GroupsRead, 0xA00u);
+    EXPECT_EQ(l.Groups, 0xA00u);
+    ASSERT_TRUE(Exchange(s, 0x010003C0, true));
+    EXPECT_EQ(s.DaliCmd[4], 0x0A);
+
+    // A2's gear moves to A6 and joins G4.
+    s.Lamps[2].ShortAddr = 0x05;
+    s.Lamps[2].ConfigState = 3;
+    s.LampDataMove(2, 6, true, true, true);
+    ASSERT_EQ(s.Lamps[6].OldShortAddr, 0x05);
+    s.Lamps[6].Groups = 0x1000;
+    EXPECT_NE(s.RCFWDCreateMakro(6, 5, 0), 0u);
+    ASSERT_TRUE(RunBatch(s));
+    EXPECT_EQ(s.Lamps[6].OldShortAddr, 0);
+    EXPECT_EQ(s.Lamps[2].ShortAddr, 0);
+    EXPECT_EQ(s.Lamps[6].GroupsRead, 0x1000u);
+    EXPECT_TRUE(s.SetClearPerVarChanged(6, -1));
+    ASSERT_TRUE(Exchange(s, 0x01000DC0, true)); // A6 answers in G4
+    EXPECT_EQ(s.DaliCmd[3], 0x20);
+    EXPECT_EQ(s.DaliCmd[4], 0x10);
+    ASSERT_TRUE(Exchange(s, 0x01000591, true)); // nobody at A2
+    EXPECT_EQ(s.DaliCmd[3], 0x10);
+}
+
+// A single request sent and waited for step by step, as a timed flash sends its levels.
+TEST_F(DaliSim, RequestStepsSendALevelAndReadItBack)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    TDALISEARCH s(e, true);
+    ASSERT_TRUE(Driver(s, 0x41, 0, 0));
+    EXPECT_EQ(Request(s, 0x02C8), 0x1000); // A1: level 200, no backward frame
+    EXPECT_EQ(s.NewRqDaliCmd, -1);
+    EXPECT_EQ(Request(s, 0x03A0), 0x20C8); // QUERY ACTUAL LEVEL: 200
+    EXPECT_EQ(s.Lamps[1].Values[0xA0], 200u | DaliValue::Valid);
+}
+
+// The control-gear error scan: gear the controller knows that does not answer, or reports a
+// lamp failure, is marked in the controller's state bytes.
+TEST_F(DaliSim, ErrorScanMarksMissingAndFailingGear)
+{
+    TZRF8Element *e = Connect(kDaliBus);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    ASSERT_GE(e->MemConfig.Mem.size(), 4u);
+    e->MemConfig.Mem[2] = 0x06; // a driver that scans (version 6.5)
+    e->MemConfig.Mem[3] = 0x05;
+    TDALIAC ac(e);
+    EXPECT_GT(ac.cmdCGErrStart(-1, 0), 0);
+    ASSERT_TRUE(Pump(
+        [&] {
+            return !k_->Engine().GetLastPrvek() && ac.DaliACObject->CMD.empty() &&
+                   ac.DaliACObject->MemStateState == MemState::Read;
+        },
+        10000));
+    EXPECT_EQ(ac.stCGErr(1), 1); // two gear answer at once
+    EXPECT_EQ(ac.stCGErr(2), 0);
+    EXPECT_EQ(ac.stCGErr(5), 1); // lamp failure
+    EXPECT_EQ(ac.stCGErr(7), 1); // not on the bus
+    EXPECT_EQ(ac.stCGErr(3), 0); // not known to the controller
 }
 
 } // namespace
