@@ -153,10 +153,7 @@ void SimSessionDevice::DaliMakeBus()
     }
 }
 
-Bytes SimSessionDevice::DaliStateReply() const
-{
-    return {uint8_t(0x40 | (daliSearch_ & 0x3F)), daliIndex_, daliSA_};
-}
+Bytes SimSessionDevice::DaliStateReply() const { return {uint8_t(0x40 | (daliSearch_ & 0x3F)), daliIndex_, daliSA_}; }
 
 Bytes SimSessionDevice::DaliRecordReply(uint8_t selector) const
 {
@@ -296,15 +293,16 @@ void SimSessionDevice::DaliCachedScan()
     daliSpecial_ = 0;
     int found = 0;
     for (int a = 0; a < 64; ++a) {
-        const auto g = std::find_if(daliGear_.begin(), daliGear_.end(), [&](const DaliGear &d) { return d.shortAddr == a; });
+        const auto g =
+            std::find_if(daliGear_.begin(), daliGear_.end(), [&](const DaliGear &d) { return d.shortAddr == a; });
         if (g == daliGear_.end())
             continue;
         const Bytes status = DaliFrame(uint8_t(2 * a + 1), 0x90);
         const uint32_t type = g->type >= 0xFC ? g->type - 0xF0u : g->type & 0x0Fu;
-        daliCache_[size_t(a)].low = uint32_t(g->groups) | type << 16 | uint32_t(g->curve & 3) << 20 | 0xC00000u |
-                                    uint32_t(status[1]) << 24;
-        daliCache_[size_t(a)].high =
-            uint32_t(g->physMin) | uint32_t(g->minLevel) << 8 | uint32_t(g->maxLevel) << 16 | uint32_t(g->powerOn) << 24;
+        daliCache_[size_t(a)].low =
+            uint32_t(g->groups) | type << 16 | uint32_t(g->curve & 3) << 20 | 0xC00000u | uint32_t(status[1]) << 24;
+        daliCache_[size_t(a)].high = uint32_t(g->physMin) | uint32_t(g->minLevel) << 8 | uint32_t(g->maxLevel) << 16 |
+                                     uint32_t(g->powerOn) << 24;
         daliSpecial_ |= uint64_t(1) << a;
         ++found;
     }
