@@ -16,6 +16,7 @@
 #include "devices/actuators/TR2Element.h"
 #include "devices/actuators/TRnVEKElement.h"
 #include "devices/datatrx/TRDataElement.h"
+#include "devices/dimmers/DaliAC.h"
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/JvRegElement.h"
 #include "devices/dimmers/ValveElement.h"
@@ -325,9 +326,9 @@ void ExpectSameDevice(TZRF8Element *a, TZRF8Element *b)
 TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 {
     FactoryCatalogue cat;
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 133);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 134);
     EXPECT_EQ(BuiltInTxRowCount(), 71);
-    EXPECT_EQ(BuiltInFullRowCount(), 62);
+    EXPECT_EQ(BuiltInFullRowCount(), 63);
     int tx = 0, full = 0;
     for (TZRF8InitElement *e : Entries()) {
         if (e->CMDIMode == cmdiTxOnly) {
@@ -342,7 +343,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
         EXPECT_FALSE(e->IsFallback());
     }
     EXPECT_EQ(tx, 71);
-    EXPECT_EQ(full, 62);
+    EXPECT_EQ(full, 63);
 
     // Overrides applied to the entry just added.
     TZRF8InitElement *pcb = TZRF8InitElement::SearchInitFull(0xE00010, 0);
@@ -379,7 +380,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 135); // 133 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 136); // 134 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
@@ -512,7 +513,7 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
 {
     FactoryCatalogue cat;
     const std::vector<TZRF8InitElement *> rows = FullRows();
-    ASSERT_EQ(rows.size(), 62u);
+    ASSERT_EQ(rows.size(), 63u);
     for (TZRF8InitElement *row : rows) {
         SCOPED_TRACE(row->GetEntryText().left(60).toStdString());
         const auto rule = Rules().find(row->ElementClassType);
@@ -863,5 +864,35 @@ TEST(BuiltInTable, TypeNamePathsAreInBothLanguageFiles)
             EXPECT_FALSE(text.isEmpty() || text == LNG_MISSING) << file << " " << e->TypeName.toStdString();
         }
         EXPECT_EQ(paths, 7);
+    }
+}
+
+// The dimmer families with a DALI controller come from the catalogue with their controller
+// object, its dimming channels and the 176-byte controller tables of memory 6.
+TEST(BuiltInTable, DaliDimmerFamiliesCarryTheirController)
+{
+    FactoryCatalogue cat;
+    const struct {
+        int32_t id;
+        int32_t controller, channels;
+        uint16_t channel0;
+        bool dt8;
+    } cases[] = {
+        {0x320010, 4, 4, 0x80, false}, {0x330010, 1, 1, 0x80, false},  {0x390010, 2, 4, 0xC080, true},
+        {0x3A0010, 4, 4, 0x80, false}, {0x3B0010, 4, 4, 0xC080, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<TZRF8Element> e(TZRF8InitElement::NewElement(c.id, 0));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->ElementClassType, ectDimm1);
+        e->FWVer = 0x516;
+        TDALIAC ac(e.get());
+        ASSERT_TRUE(ac.HasDaliACObj());
+        EXPECT_EQ(ac.DaliACObject->Index, c.controller);
+        EXPECT_EQ(ac.Mem6Size, 176);
+        EXPECT_EQ(ac.GetNumOfDDimm(), c.channels);
+        EXPECT_EQ(ac.GetDimmAppCh(0, 0), c.channel0);
+        EXPECT_EQ(ac.IsDeviceWithDT8, c.dt8);
     }
 }
