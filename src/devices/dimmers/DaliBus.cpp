@@ -2,6 +2,8 @@
 // with the kept lamps, query results, address moves and the lamp commands of the DALI window.
 #include "devices/dimmers/DaliSearch.h"
 
+#include "base/LanguageTexts.h"
+
 #include "devices/dimmers/DaliTexts.h"
 #include "model/Element.h"
 #include "model/SubChannel.h"
@@ -237,6 +239,50 @@ QString TDaliLamp::GetName(bool withAddr, bool defName) const
     else if (defName)
         t += QStringLiteral("(A%1)").arg(index);
     return t;
+}
+
+QString TDaliLamp::StateHintText(int32_t state)
+{
+    return (state >= 0 && state <= 7) ? LngText(QStringLiteral("DALIConfig/LampState%1").arg(state)) : QString();
+}
+
+QString TDaliLamp::StateGridText(int32_t state)
+{
+    static const char *const codes[] = {"0-FREE",   "1-LOST", "2-SCAN LOST", "3-VALID",
+                                        "4-CHANGE", "5-COLL", "6-RDGR",      "7-SCAN VALID"};
+    return (state >= 0 && state <= 7) ? QString::fromLatin1(codes[state]) : QString();
+}
+
+void TDaliLamp::GetHintString(int32_t aMode, const QString &separator, QString &text) const
+{
+    const QString hint = StateHintText(ConfigState);
+    text.clear();
+    if (aMode & 4)
+        text += Name + QLatin1Char('\r');
+    if (aMode & 1)
+        text += QStringLiteral("A%1 ").arg(index);
+    if (aMode & 2)
+        text += QStringLiteral(": ") + hint;
+    if (aMode & 8)
+        text += LngText(QStringLiteral("DALIConfig/HintStatus")) + hint;
+    text += QLatin1Char('\r');
+    auto line = [&](const QString &l) { text += separator + l; };
+    if (IsShortAddrByte(OldShortAddr))
+        line(LngText(QStringLiteral("DALIConfig/HintShortAddr")) +
+             QStringLiteral("A%1<<A%2").arg(index).arg(OldShortAddr >> 1));
+    if (BWDCollCount > 0)
+        line(LngText(QStringLiteral("DALIConfig/HintReadError")) + QStringLiteral("%1)").arg(BWDCollCount));
+    const uint32_t wanted = (Groups >> 8) & 0xFFFF;
+    if (aMode & 0x20) {
+        line(LngText(QStringLiteral("DALIConfig/HintGroup")) + DaliGroupsToStr(wanted, false, true));
+        if (((GroupsRead >> 8) & 0xFFFF) != wanted)
+            line(LngText(QStringLiteral("DALIConfig/HintGroupInCG")) +
+                 DaliGroupsToStr((GroupsRead >> 8) & 0xFFFF, false, true) + QLatin1Char('!'));
+    }
+    const uint32_t inAC = MB2CGC2Groups(MB2CGConfig);
+    if ((aMode & 0x40) && ACHasMB2 && inAC != wanted)
+        line(LngText(QStringLiteral("DALIConfig/HintGroupInAC")) + DaliGroupsToStr(inAC, false, true) +
+             QLatin1Char('!'));
 }
 
 int32_t TDaliLamp::LoadDataFromElement(TZRF8Element *Prvek)
@@ -588,4 +634,65 @@ void TDALISEARCH::SaveLampsToElement()
 {
     for (int32_t i = 0; i < DaliSlot::Group0; ++i)
         Lamps[size_t(i)].SaveDataToElement(Prvek);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The address panel
+
+namespace {
+
+constexpr TDaliColor Silver{0xC0, 0xC0, 0xC0}, Black{0, 0, 0}, Red{0xFF, 0, 0}, Maroon{0x80, 0, 0}, Lime{0, 0xFF, 0},
+    Yellow{0xFF, 0xFF, 0}, Fuchsia{0xFF, 0, 0xFF}, Aqua{0, 0xFF, 0xFF}, Green{0, 0x80, 0}, White{0xFF, 0xFF, 0xFF},
+    Blue{0, 0, 0xFF};
+
+} // namespace
+
+TDaliAddrCell TDALISEARCH::AddrUsedPanelCell(int32_t i, int32_t mode) const
+{
+    TDaliAddrCell c;
+    if (i < 0 || i >= DaliSlot::Group0)
+        return c;
+    const TDaliLamp &l = Lamps[size_t(i)];
+    if (mode == 1 || mode == 2) {
+        const int32_t status = mode == 1 ? RCSAGetStatus(i) : RCRAGetStatus(i);
+        switch (status) {
+        case 0:
+            c.brush = Silver;
+            break;
+        case 1:
+            c.brush = White;
+            break;
+        case 2:
+            c.brush = Yellow;
+            break;
+        case 3:
+            c.brush = Blue;
+            c.ellipse = true;
+            break;
+        case 4:
+            c.brush = Lime;
+            c.ellipse = true;
+            break;
+        default:
+            c.brush = status < 0 ? Red : Black;
+            break;
+        }
+        c.pen = Black;
+        c.hint = QStringLiteral("A%1\r").arg(i);
+        return c;
+    }
+    static const TDaliColor byState[] = {Silver, Red, Maroon, Lime, Yellow, Fuchsia, Aqua, Green};
+    c.brush = l.ConfigState == 0 && l.ShortAddr == DaliSlot::Moved ? Black : byState[l.ConfigState & 7];
+    c.pen = l.BWDCollCount > 0 ? Red : Black;
+    c.ellipse = l.LockShort;
+    l.GetHintString(0xFFF7, QStringLiteral("\r"), c.hint);
+    return c;
+}
+
+std::pair<int32_t, int32_t> TDALISEARCH::AddrUsedPanelPos(int32_t i, int32_t columns, int32_t left, int32_t top,
+                                                          int32_t width, int32_t height)
+{
+    if (columns <= 0)
+        columns = 10;
+    return {left + (left + width) * (i % columns), top + (top + height) * (i / columns)};
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,15 @@ constexpr uint32_t Error = 0x40000;
 constexpr uint32_t ToRead = 0x100000;
 constexpr uint32_t ToWrite = 0x200000;
 } // namespace DaliValue
+
+// One cell of the window's panel of the 64 short addresses: fill, outline, ellipse or rectangle,
+// hint. Colours in the TDaliColor form of the controller's gear panel.
+struct TDaliAddrCell {
+    TDaliColor brush, pen;
+    bool ellipse = false;
+    QString hint;
+    bool operator==(const TDaliAddrCell &) const = default;
+};
 
 // One record of the reply-cache copy.
 struct DaliRCRecord {
@@ -81,6 +91,12 @@ public:
     uint32_t GetGroups(bool aRead) const { return (aRead ? GroupsRead : Groups) >> 8; }
     void SetName(const QString &nName);
     QString GetName(bool withAddr, bool defName) const;
+    // The slot state's hint ("Present", ...) and its code in the slot grid ("3-VALID", ...).
+    static QString StateHintText(int32_t state);
+    static QString StateGridText(int32_t state);
+    // Mode bits: 4 the name, 1 the address, 2 the state, 8 a status line, 0x20 the groups, 0x40
+    // the controller's group; lines after the first are joined by the separator.
+    void GetHintString(int32_t aMode, const QString &separator, QString &text) const;
     int32_t LoadDataFromElement(TZRF8Element *Prvek);
     int32_t SaveDataToElement(TZRF8Element *Prvek) const;
 };
@@ -243,6 +259,12 @@ public:
     void LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool moveName, bool moveGroup, bool clearSrc);
     void LampWriteSAFin(int32_t slot);
     int32_t LampConfigCmd(int32_t recIndex, uint32_t cmd);
+    // The address panel's cell of short address i: mode 0 by the slot's state, 1 by the
+    // short-address cache, 2 by the random-address cache. Its place: cell i of `columns` (<= 0:
+    // 10) after the template cell at (left, top) of the given size.
+    TDaliAddrCell AddrUsedPanelCell(int32_t i, int32_t mode) const;
+    static std::pair<int32_t, int32_t> AddrUsedPanelPos(int32_t i, int32_t columns, int32_t left, int32_t top,
+                                                        int32_t width, int32_t height);
     void SaveLampsToElement();
 
 private:

@@ -1,6 +1,7 @@
 // The channel to the DALI driver (command buffer, frame sequence, hold times, reply matching, the
 // controller state text) and the bus model (slot records, the merge of a scan, address moves and
 // the lamp commands), on a DALI dimmer model without a window.
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devices/dimmers/DaliSearch.h"
 #include "model/Element.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -754,6 +756,101 @@ TEST(DaliChannel, RequestStepSendsWaitsAndAnswers)
     s.SearchFinish(true);
     EXPECT_EQ(s.AState, 0x2200);
     EXPECT_EQ(s.SearchProgress.label, "Save Persistent Variables");
+}
+
+} // namespace
+
+namespace {
+
+// The English language file for the texts of a test; no language after it.
+struct EnglishTexts {
+    EnglishTexts()
+    {
+        auto doc = std::make_unique<pugi::xml_document>();
+        EXPECT_TRUE(doc->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+        LngSetDocument(std::move(doc));
+    }
+    ~EnglishTexts() { LngSetDocument(nullptr); }
+};
+
+TEST(DaliBusModel, HintOfASlotNamesItsStateMoveErrorsAndGroups)
+{
+    EnglishTexts en;
+    TDaliLamp l(5);
+    l.Name = "Hall";
+    l.ShortAddr = 0x0B;
+    l.ConfigState = 4;
+    l.Groups = 0x0900;     // G0, G3
+    l.GroupsRead = 0x0100; // G0
+    QString t;
+    l.GetHintString(7, "\n", t);
+    EXPECT_EQ(t, "Hall\rA5 : Present, changed.\r");
+    l.GetHintString(0x28, "\n", t);
+    EXPECT_EQ(t, "Status: Present, changed.\r\nGroup: G0,G3\nGroup in CG: G0!");
+
+    // A move waiting, read errors, and the controller table in another group.
+    l.OldShortAddr = 0x0F;
+    l.BWDCollCount = 10;
+    l.ACHasMB2 = true;
+    l.MB2CGConfig = 0x85; // in use, G2
+    l.GetHintString(0x41, " | ", t);
+    EXPECT_EQ(t, "A5 \r | Short address: A5<<A7 | Read error! (10) | Group in AC: G2!");
+    l.MB2CGConfig = 0x81; // G0: only one group, the wanted are G0 and G3
+    l.GetHintString(0x40, "|", t);
+    EXPECT_TRUE(t.contains("Group in AC: G0!"));
+    l.Groups = 0x0100;
+    l.GetHintString(0x40, "|", t);
+    EXPECT_FALSE(t.contains("Group in AC")); // agrees with the table
+    EXPECT_EQ(TDaliLamp::StateGridText(7), "7-SCAN VALID");
+    EXPECT_EQ(TDaliLamp::StateHintText(8), "");
+}
+
+TEST(DaliBusModel, AddressPanelCellsByStateAndByCache)
+{
+    EnglishTexts en;
+    auto e = Dimmer();
+    TDALISEARCH s(e.get(), true);
+    const TDaliColor silver{0xC0, 0xC0, 0xC0}, black{0, 0, 0}, red{0xFF, 0, 0}, lime{0, 0xFF, 0},
+        fuchsia{0xFF, 0, 0xFF}, white{0xFF, 0xFF, 0xFF}, yellow{0xFF, 0xFF, 0}, blue{0, 0, 0xFF};
+    s.Lamps[1].ConfigState = 3;
+    s.Lamps[1].ShortAddr = 0x03;
+    s.Lamps[1].LockShort = true;
+    s.Lamps[2].ShortAddr = DaliSlot::Moved;
+    s.Lamps[3].ConfigState = 5;
+    s.Lamps[3].BWDCollCount = 1;
+    s.Lamps[4].ConfigState = 1;
+    EXPECT_EQ(s.AddrUsedPanelCell(0, 0).brush, silver);
+    const TDaliAddrCell present = s.AddrUsedPanelCell(1, 0);
+    EXPECT_EQ(present.brush, lime);
+    EXPECT_TRUE(present.ellipse);
+    EXPECT_EQ(present.pen, black);
+    EXPECT_TRUE(present.hint.startsWith("\rA1 : Present\r"));
+    EXPECT_EQ(s.AddrUsedPanelCell(2, 0).brush, black); // moved away, not yet written
+    EXPECT_EQ(s.AddrUsedPanelCell(3, 0).brush, fuchsia);
+    EXPECT_EQ(s.AddrUsedPanelCell(3, 0).pen, red);
+    EXPECT_EQ(s.AddrUsedPanelCell(64, 0), TDaliAddrCell{});
+
+    // During the cached scan: read gear of device type 6 with each curve, gear only seen, lost.
+    s.RCSetType(0x82, 0);
+    s.RCRecStore(5, 0x00C60000, 0); // read, device type 6, logarithmic
+    s.RCRecStore(6, 0x00D60000, 0); // read, device type 6, linear
+    s.RCRecStore(7, 0x00800000, 0); // answered, not yet read
+    s.RCRecStore(8, 0x00C20000, 0); // read, another device type
+    EXPECT_EQ(s.AddrUsedPanelCell(5, 1).brush, blue);
+    EXPECT_TRUE(s.AddrUsedPanelCell(5, 1).ellipse);
+    EXPECT_EQ(s.AddrUsedPanelCell(6, 1).brush, lime);
+    EXPECT_EQ(s.AddrUsedPanelCell(7, 1).brush, white);
+    EXPECT_EQ(s.AddrUsedPanelCell(8, 1).brush, yellow);
+    EXPECT_EQ(s.AddrUsedPanelCell(4, 1).brush, red); // known but lost
+    EXPECT_EQ(s.AddrUsedPanelCell(9, 1).hint, "A9\r");
+    // During the random-address search: an address a record holds.
+    s.RCSetType(0x81, 0);
+    s.RCRecStore(0, 0x15123456, 0xFFFFFFFF); // A10
+    EXPECT_EQ(s.AddrUsedPanelCell(10, 2).brush, white);
+    EXPECT_EQ(s.AddrUsedPanelCell(11, 2).brush, silver);
+
+    EXPECT_EQ(TDALISEARCH::AddrUsedPanelPos(23, 0, 2, 3, 20, 10), std::make_pair(2 + 22 * 3, 3 + 13 * 2));
+    EXPECT_EQ(TDALISEARCH::AddrUsedPanelPos(23, 8, 2, 3, 20, 10), std::make_pair(2 + 22 * 7, 3 + 13 * 2));
 }
 
 } // namespace
