@@ -1,0 +1,742 @@
+// The register operations of the gateway window and its sequences: status read, read, write
+// under the lock protocol, clock read and set, unit-ID change and the service register access.
+// Each transfer is tried up to three times; a refusal (exception or no answer) costs one try, a
+// connection failure ends the step at once.
+#include "gateway/PCBSetupModel.h"
+
+#include "base/DateTime.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/Element.h"
+
+#include <QCoreApplication>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QString Hex4(uint32_t v) { return QString::number(v & 0xFFFF, 16).toUpper().rightJustified(4, u'0'); }
+QString Hex8(uint32_t v) { return QString::number(v, 16).toUpper().rightJustified(8, u'0'); }
+
+QString WordsText(const std::vector<uint16_t> &w)
+{
+    QString s;
+    for (uint16_t x : w)
+        s += Hex4(x) + QStringLiteral(", ");
+    return s;
+}
+
+float DWordToSingle(uint32_t v)
+{
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- transfers
+
+namespace {
+struct TTransferAwaiter {
+    TGwTransport &transport;
+    TGwRequest req;
+    std::weak_ptr<bool> token;
+    TGwReply reply;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        transport.Send(req, [this, h, tok = token](const TGwReply &r) {
+            if (auto t = tok.lock(); !t || !*t)
+                return; // the sequence was dropped with its window
+            reply = r;
+            h.resume();
+        });
+    }
+    TGwReply await_resume() { return std::move(reply); }
+};
+
+struct TPauseAwaiter {
+    QObject *context;
+    int ms;
+    std::weak_ptr<bool> token;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { GwResumeLater(context, ms, h, token); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+TGwCo<TGwReply> TPCBSetupModel::Transfer(TGwRequest req)
+{
+    TGwReply r = co_await TTransferAwaiter{*transport_, std::move(req), runner_->Token(), {}};
+    co_return r;
+}
+
+TGwCo<int> TPCBSetupModel::Pause(int32_t ms)
+{
+    PausesAsked.push_back(ms);
+    co_await TPauseAwaiter{this, int(std::lround(ms * PauseScale)), runner_->Token()};
+    co_return 0;
+}
+
+TGwCo<TPCBSetupModel::TTry> TPCBSetupModel::Tries(TGwRequest req, int32_t &n, QString failLog)
+{
+    TTry t;
+    while (n < 3) {
+        t.reply = co_await Transfer(req);
+        if (t.reply.outcome == TGwOutcome::Done) {
+            t.ok = true;
+            if (req.kind == TGwRequest::ReadHolding)
+                for (size_t i = 0; i < t.reply.words.size(); ++i)
+                    ModbusTemp[req.reg + int32_t(i)] = t.reply.words[i];
+            co_return t;
+        }
+        if (!failLog.isEmpty())
+            Log(failLog);
+        n = t.reply.outcome == TGwOutcome::ConnectionFailed ? 3 : n + 1;
+    }
+    co_return t;
+}
+
+TGwCo<bool> TPCBSetupModel::WriteWord(int32_t reg, uint16_t value, int32_t &n, const QString &suffix)
+{
+    TGwRequest req{TGwRequest::WriteSingle, reg, 1, {value}};
+    const TTry t = co_await Tries(req, n);
+    if (t.ok)
+        Log(QStringLiteral("Write ") + QString::number(reg) + QStringLiteral(" - ") + Hex4(value) + suffix);
+    co_return t.ok;
+}
+
+void TPCBSetupModel::Log(const QString &line)
+{
+    Memo << line;
+    emit logLine(line);
+}
+
+void TPCBSetupModel::Progress(int32_t pos)
+{
+    ProgressError = false;
+    ProgressPaused = false;
+    if (ProgressPos < pos)
+        ProgressPos = pos;
+    Notify();
+}
+
+TGwCo<int> TPCBSetupModel::ReadReg(int32_t reg, bool pair, QString logText)
+{
+    if (ModbusRWCnt >= 3)
+        co_return -2;
+    ModbusRWCnt = 0;
+    if (reg <= 0 || reg >= 0xFFFE)
+        co_return -3;
+    int32_t result = -1;
+    const TGwRequest req{TGwRequest::ReadHolding, reg, pair ? 2 : 1, {}};
+    const TTry t = co_await Tries(req, ModbusRWCnt);
+    if (t.ok) {
+        result = pair ? int32_t(ModbusTemp.GetImageLong(reg) & 0x7FFFFFFF) : ModbusTemp[reg];
+        Progress(reg);
+    }
+    if (!logText.isEmpty()) {
+        const QString v = result < 0 ? QStringLiteral(" error!")
+                          : pair     ? Hex8(ModbusTemp.GetImageLong(reg))
+                                     : Hex4(uint32_t(result));
+        Log(QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - ") + v + QStringLiteral(" - ") +
+            logText);
+    }
+    co_return result;
+}
+
+TGwCo<int> TPCBSetupModel::ReadRegBlock(int32_t reg, bool pairs, int32_t count, QString logText)
+{
+    if (ModbusRWCnt >= 3)
+        co_return -2;
+    ModbusRWCnt = 0;
+    const int32_t n = pairs ? 2 * count : count;
+    if (reg <= 0 || count <= 0 || reg + n >= 0xFFFE)
+        co_return -3;
+    int32_t result = -1;
+    const TGwRequest req{TGwRequest::ReadHolding, reg, n, {}};
+    const TTry t = co_await Tries(req, ModbusRWCnt);
+    if (t.ok) {
+        result = int32_t(ModbusTemp.GetImageLong(reg) & 0x7FFFFFFF);
+        Progress(reg + n - 1);
+    }
+    if (!logText.isEmpty()) {
+        QString v;
+        if (result < 0)
+            v = QStringLiteral(" error!");
+        else
+            for (int32_t i = 0; i < count; ++i)
+                v +=
+                    (pairs ? Hex8(ModbusTemp.GetImageLong(reg + 2 * i)) : Hex4(ModbusTemp[reg + i])) + QLatin1Char(',');
+        Log(QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - ") + v + QStringLiteral(" - ") +
+            logText);
+    }
+    co_return result;
+}
+
+TGwCo<int> TPCBSetupModel::ReadRegsToImage(int32_t reg, int32_t count)
+{
+    if (reg < 0 || count <= 0 || reg + count > TGwRegImage::kSize)
+        co_return 0;
+    SetModbusHost(QString());
+    transport_->SetTarget(host_, port_, UnitID());
+    int32_t n = 0;
+    const TTry t = co_await Tries({TGwRequest::ReadHolding, reg, count, {}}, n);
+    if (t.ok) {
+        Log(QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - ") + WordsText(t.reply.words));
+        co_return 1;
+    }
+    Log(QStringLiteral("Read ") + QString::number(reg) + QLatin1Char(':') + QString::number(reg + count - 1) +
+        QStringLiteral(" - ") + QStringLiteral(" Error!!!"));
+    co_return t.reply.outcome == TGwOutcome::ConnectionFailed ? -1 : 0;
+}
+
+TGwCo<int> TPCBSetupModel::WriteRegsFromImage(int32_t reg, int32_t count)
+{
+    if (reg < 0 || count <= 0 || reg + count > TGwRegImage::kSize)
+        co_return 0;
+    SetModbusHost(QString());
+    transport_->SetTarget(host_, port_, UnitID());
+    int32_t n = 0;
+    std::vector<uint16_t> words;
+    for (int32_t i = 0; i < count; ++i)
+        words.push_back(ModbusTemp[reg + i]);
+    const TGwRequest req{count == 1 ? TGwRequest::WriteSingle : TGwRequest::WriteMultiple, reg, count, words};
+    const TTry t = co_await Tries(req, n);
+    if (t.ok) {
+        Log(QStringLiteral("Write ") + QString::number(reg) + QStringLiteral(" - ") +
+            (count == 1 ? Hex4(words[0]) : WordsText(words)));
+        co_return 1;
+    }
+    co_return t.reply.outcome == TGwOutcome::ConnectionFailed ? -1 : 0;
+}
+
+// ---------------------------------------------------------------- running
+
+bool TPCBSetupModel::Run(TGwCo<int> co)
+{
+    return runner_->Start(std::move(co), [this](int r) {
+        LastResult = r;
+        Notify();
+        emit sequenceFinished(r);
+    });
+}
+
+// Writes go to the gateway this element stands for: a gateway that reports another radio ID
+// is written only when the user says so.
+bool TPCBSetupModel::ConfirmWriteTarget()
+{
+    if (!RFIDMismatch)
+        return true;
+    const QString text = LngText(QStringLiteral("TRIP/Config/ModbusSheet/IDWriteAsk")) + QLatin1Char('\n') +
+                         QStringLiteral("#") +
+                         QString::number(Prvek.ID & 0xFFFFFF, 16).toUpper().rightJustified(6, u'0') +
+                         QStringLiteral(" <==> ") + RFIDText();
+    return Prompt().Ask(TPromptKind::Question, QCoreApplication::applicationName(), text, TPromptAnswer::No) ==
+           TPromptAnswer::Yes;
+}
+
+TGwCo<int> TPCBSetupModel::ReadStatusRegs(bool startProgress, bool withClock)
+{
+    SetModbusHost(QString());
+    transport_->SetTarget(host_, port_, UnitID());
+    if (startProgress) {
+        EnableModbusButtons(false);
+        ProgressPaused = true;
+        ProgressError = false;
+        ProgressPos = 50;
+        ProgressMax = ModbusProgressMax;
+    }
+    ModbusRWCnt = 0;
+    Log(QStringLiteral("Connect to hostname \"") + host_ + QLatin1Char(':') + QString::number(port_) +
+        QStringLiteral("\" with UID = ") + QString::number(UnitID()));
+
+    const int32_t v = co_await ReadReg(90, false, QStringLiteral("App variant"));
+    const int32_t r = co_await ReadReg(92, false, QStringLiteral("App version"));
+    if (r >= 0)
+        SetGwAppVariant(v < 0 ? -1 : v, r);
+
+    if (const uint16_t reg = GwRegMapFindReg(Map, GwKey::RFID)) {
+        const int32_t id = co_await ReadReg(reg, true, QStringLiteral("RF ID"));
+        if (id >= 0)
+            ShowGwRFID(id);
+    }
+    if (const uint16_t reg = GwRegMapFindReg(Map, GwKey::HwType))
+        co_await ReadReg(reg, false, QStringLiteral("HW_Type (0x14=TRIP, 0x28=HUV)"));
+
+    double limit = -1;
+    if (const uint16_t reg = GwRegMapFindReg(Map, GwKey::VbattLowLimit)) {
+        if (co_await ReadReg(reg, true, QStringLiteral("Vbatt limit (real)")) >= 0)
+            limit = double(DWordToSingle(ModbusTemp.GetImageLong(reg)));
+    }
+    BattIcon = 0;
+    if (const uint16_t reg = GwRegMapFindReg(Map, GwKey::Vbatt)) {
+        if (co_await ReadReg(reg, true, QStringLiteral("Vbatt (real)")) >= 0) {
+            const double u = double(DWordToSingle(ModbusTemp.GetImageLong(reg)));
+            const bool good = u > limit;
+            BattIcon = !good ? 3 : (u <= 2.8 ? 2 : 1);
+            BattHint = LngText(good ? QStringLiteral("TRIP/Config/ModbusSheet/ModbusBattLevelGood")
+                                    : QStringLiteral("TRIP/Config/ModbusSheet/ModbusBattLevelLow"));
+            BattHint.replace(QStringLiteral("%a"), QString::number(u, 'g', 4));
+            BattHint.replace(QStringLiteral("%l"), QString::number(limit, 'g', 4));
+        }
+    }
+
+    int32_t s = -1;
+    if (const uint16_t reg = GwRegMapFindReg(Map, GwKey::CorvaneConfig)) {
+        const int32_t c = co_await ReadReg(reg, false, QStringLiteral("Corvane_Config (1=Aktivní TCP Pipe!)"));
+        if (c >= 0)
+            s = c != 0 ? 2 : 1;
+    }
+    const QString lockText =
+        QStringLiteral("Lock (11=0x0B=Run, ") + QString::number(ModbusCfgUnlockCode) + QStringLiteral("=0x") +
+        QString::number(ModbusCfgUnlockCode, 16).toUpper().rightJustified(2, u'0') + QStringLiteral("=CFG Unlocked!)");
+    const int32_t l = co_await ReadReg(98, false, lockText);
+    ModbusAppRunState = l < 0 ? -1 : (l != ModbusRunCode ? 3 : (s < 1 ? 0 : s));
+    ShowGwRunState(-1);
+
+    for (const auto &[key, text] :
+         {std::pair{GwKey::LockSP, "LockSP"}, std::pair{GwKey::LockDP, "LockDP"}, std::pair{GwKey::LockRTC, "LockRTC"}})
+        if (const uint16_t reg = GwRegMapFindReg(Map, key))
+            co_await ReadReg(reg, false, QString::fromLatin1(text));
+
+    if (withClock) {
+        const uint16_t y = GwRegMapFindReg(Map, GwKey::Year), sec = GwRegMapFindReg(Map, GwKey::Second);
+        if (y && sec && sec - y == 5) {
+            const int32_t c = co_await ReadRegBlock(y, false, 6, QStringLiteral("RTC"));
+            ShowGwRTC(c < 0 ? -1 : 1);
+        }
+    }
+
+    if (ModbusRWCnt >= 3) {
+        ProgressError = true;
+        ProgressPos = ProgressMax;
+        ModbusConnectOK = false;
+        Notify();
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
+        co_return -1;
+    }
+    ProgressError = false;
+    ProgressPaused = false;
+    ModbusConnectOK = true;
+    Notify();
+    co_return 1;
+}
+
+// ---------------------------------------------------------------- check, read
+
+bool TPCBSetupModel::StartCheckConnection()
+{
+    auto seq = [this]() -> TGwCo<int> {
+        const int32_t r = co_await ReadStatusRegs(true, true);
+        if (r >= 0)
+            SecondCheckVisible = false;
+        ProgressPos = ProgressMax;
+        EnableModbusButtons(true);
+        co_return r;
+    };
+    return Run(seq());
+}
+
+bool TPCBSetupModel::StartRead() { return Run(ReadSequence()); }
+
+TGwCo<int> TPCBSetupModel::ReadSequence()
+{
+    if (co_await ReadStatusRegs(true, true) < 0) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    int32_t n = 0;
+    {
+        const TTry t = co_await Tries({TGwRequest::ReadHolding, 96, 1, {}}, n);
+        if (t.ok)
+            Log(QStringLiteral("Read 96 - ") + Hex4(ModbusTemp[96]) + QStringLiteral(" - UnitID "));
+    }
+    if (n < 3) {
+        n = 0;
+        const TTry t = co_await Tries({TGwRequest::ReadHolding, 94, 1, {}}, n);
+        if (t.ok) {
+            Log(QStringLiteral("Read 94 - ") + Hex4(ModbusTemp[94]) + QStringLiteral(" - Visibility "));
+            VisibilityIndex = std::clamp(int32_t(ModbusTemp[94]) - 1, 0, 2);
+        }
+    }
+    if (const uint16_t first = GwRegMapFindReg(Map, GwKey::FirstCount)) {
+        int32_t k = 0;
+        while (GwKey::FirstCount + k <= GwKey::LastCount && GwRegMapFindReg(Map, GwKey::FirstCount + k))
+            ++k;
+        if (n < 3) {
+            n = 0;
+            const QString fail = QStringLiteral("Read ") + QString::number(first) + QStringLiteral(" - Error");
+            const TTry t = co_await Tries({TGwRequest::ReadHolding, first, k, {}}, n, fail);
+            if (t.ok)
+                Log(QStringLiteral("Read ") + QString::number(first) + QStringLiteral(" - ") +
+                    WordsText(t.reply.words));
+        }
+    }
+    for (int32_t t = 1; t <= GwObjTypeMax && n < 3; ++t) {
+        const TK5TRIPMBECfg &b = Map.MBObj(t);
+        if (b.Count == 0 || b.ConfigStep == 0)
+            continue;
+        if (t >= 13 && t <= 15 && !DayPlanReadWrite)
+            continue;
+        co_await Pause(100);
+        int32_t reg = b.ConfigOffset;
+        const int32_t end = b.ConfigOffset + b.Count * b.ConfigStep; // one past the last
+        n = 0;
+        while (reg < end && n < 3) {
+            const int32_t left = end - reg;
+            const int32_t size = left >= 20 ? 20 : left >= 10 ? 10 : 1;
+            const QString fail = QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - Error");
+            const TTry tr = co_await Tries({TGwRequest::ReadHolding, reg, size, {}}, n, size > 1 ? fail : QString());
+            if (!tr.ok)
+                break;
+            Log(QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - ") +
+                (size == 1 ? Hex4(tr.reply.words.at(0)) : WordsText(tr.reply.words)));
+            Progress(reg + size - 1);
+            reg += size;
+        }
+    }
+    Message(n < 3 ? QStringLiteral("TRIP/Config/ModbusSheet/ReadDone")
+                  : QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
+    Grids.MapImageToGrids(Map, ModbusTemp);
+    ProgressPos = ProgressMax;
+    ShowChangedMark(0);
+    EnableModbusButtons(true);
+    co_return n < 3 ? 1 : -1;
+}
+
+// ---------------------------------------------------------------- write
+
+bool TPCBSetupModel::StartWrite() { return Run(WriteSequence()); }
+
+TGwCo<int> TPCBSetupModel::WriteSequence()
+{
+    if (co_await ReadStatusRegs(true, false) < 0) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    // The blocks of one application must not land in the registers of another.
+    if (!MapFits()) {
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    if (!ConfirmWriteTarget()) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
+
+    // One failure anywhere fails the write; no later step clears it.
+    bool failed = false;
+    int32_t n = 0;
+    const bool unlocked = co_await WriteWord(98, ModbusCfgUnlockCode, n, QStringLiteral(" - Unlock CFG"));
+    if (unlocked)
+        ShowGwRunState(3);
+    else
+        failed = true;
+
+    const uint16_t lockDP = GwRegMapFindReg(Map, GwKey::LockDP);
+    const uint16_t lockSP = GwRegMapFindReg(Map, GwKey::LockSP);
+    struct TDayLock {
+        int32_t type;
+        uint16_t reg;
+        const char *unlock;
+        const char *lock;
+    };
+    const TDayLock dayLocks[] = {{13, lockDP, " - Unlock DP", " - Save and Lock DP"},
+                                 {14, lockDP, " - Unlock DP2", " - Save and Lock DP2"},
+                                 {15, lockSP, " - Unlock SP", " - Save and Lock SP"}};
+    for (const TDayLock &d : dayLocks) {
+        if (failed || !DayPlanReadWrite || !Map.HasCfgBlock(d.type) || d.reg == 0)
+            continue;
+        n = 0;
+        if (!co_await WriteWord(d.reg, ModbusCfgUnlockCode, n, QString::fromLatin1(d.unlock)))
+            failed = true;
+    }
+    if (!failed) {
+        n = 0;
+        if (!co_await WriteWord(94, ModbusTemp[94], n, QStringLiteral(" - Visibility ")))
+            failed = true;
+    }
+    for (int32_t t = 1; t <= GwObjTypeMax && !failed; ++t) {
+        const TK5TRIPMBECfg &b = Map.MBObj(t);
+        if (b.Count == 0 || b.ConfigStep == 0)
+            continue;
+        if (t >= 13 && t <= 15 && !DayPlanReadWrite)
+            continue;
+        co_await Pause(200);
+        int32_t reg = b.ConfigOffset;
+        const int32_t end = b.ConfigOffset + b.Count * b.ConfigStep;
+        n = 0;
+        while (reg < end) {
+            const int32_t left = end - reg;
+            const int32_t size = left >= 20 ? 20 : left >= 5 ? left : 1;
+            std::vector<uint16_t> words;
+            for (int32_t i = 0; i < size; ++i)
+                words.push_back(ModbusTemp[reg + i]);
+            const TGwRequest req{size == 1 ? TGwRequest::WriteSingle : TGwRequest::WriteMultiple, reg, size, words};
+            const TTry tr = co_await Tries(req, n);
+            if (!tr.ok) {
+                failed = true;
+                break;
+            }
+            Log(QStringLiteral("Write ") + QString::number(reg) + QStringLiteral(" - ") +
+                (size == 1 ? Hex4(words[0]) : WordsText(words)));
+            Progress(reg + size - 1);
+            reg += size;
+        }
+    }
+    // The day-plan blocks are saved and locked whatever happened before.
+    for (const TDayLock &d : dayLocks) {
+        if (!DayPlanReadWrite || !Map.HasCfgBlock(d.type) || d.reg == 0)
+            continue;
+        n = 0;
+        if (!co_await WriteWord(d.reg, ModbusSaveLockCode, n, QString::fromLatin1(d.lock)))
+            failed = true;
+    }
+    // The application runs again even after a failure: a gateway left suspended serves nobody.
+    if (!failed)
+        co_await Pause(5000);
+    n = 0;
+    if (co_await WriteWord(98, ModbusRunCode, n, QStringLiteral(" - Lock ")))
+        ShowGwRunState(0);
+    else
+        failed = true;
+
+    if (co_await ReadStatusRegs(true, false) < 0) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    Message(failed ? QStringLiteral("TRIP/Config/ModbusSheet/WriteError")
+                   : QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"));
+    ProgressPos = ProgressMax;
+    // Changes that did not reach the gateway stay marked.
+    if (!failed)
+        ShowChangedMark(0);
+    EnableModbusButtons(true);
+    co_return failed ? -1 : 1;
+}
+
+// ---------------------------------------------------------------- clock
+
+bool TPCBSetupModel::StartRTCRead() { return Run(RTCReadSequence()); }
+
+TGwCo<int> TPCBSetupModel::RTCReadSequence()
+{
+    // A failed status read has told the user already.
+    const int32_t r = co_await ReadStatusRegs(true, true);
+    if (r >= 0)
+        ProgressPos = ProgressMax;
+    EnableModbusButtons(true);
+    co_return r;
+}
+
+bool TPCBSetupModel::StartRTCSet()
+{
+    const uint16_t y = GwRegMapFindReg(Map, GwKey::Year), s = GwRegMapFindReg(Map, GwKey::Second);
+    if (!y || !s || !GwRegMapFindReg(Map, GwKey::LockRTC) || s - y != 5)
+        return false;
+    return Run(RTCSetSequence());
+}
+
+TGwCo<int> TPCBSetupModel::RTCSetSequence()
+{
+    ProgressMax = ModbusProgressMax;
+    int32_t result = -1;
+    if (co_await ReadStatusRegs(true, true) >= 0 && ConfirmWriteTarget()) {
+        const uint16_t y = GwRegMapFindReg(Map, GwKey::Year);
+        const uint16_t lock = GwRegMapFindReg(Map, GwKey::LockRTC);
+        int32_t n = 0;
+        const bool unlocked = co_await WriteWord(lock, ModbusCfgUnlockCode, n, QStringLiteral(" - Unlock RTC"));
+        int year, month, day, hour, minute, second, msec;
+        DecodeDateTime(Clock().now(), year, month, day, hour, minute, second, msec);
+        const int parts[6] = {year, month, day, hour, minute, second};
+        for (int i = 0; i < 6; ++i)
+            ModbusTemp[y + i] = uint16_t(parts[i]);
+        if (unlocked) {
+            co_await Pause(200);
+            n = 0;
+            std::vector<uint16_t> w16;
+            for (int p : parts)
+                w16.push_back(uint16_t(p));
+            const TTry t = co_await Tries({TGwRequest::WriteMultiple, y, 6, w16}, n);
+            if (t.ok)
+                Log(QStringLiteral("Write ") + QString::number(y) + QStringLiteral(" - ") + WordsText(w16));
+        }
+        n = 0;
+        const bool locked = co_await WriteWord(lock, ModbusSaveLockCode, n, QStringLiteral(" - Save and Lock RTC"));
+        Message(locked ? QStringLiteral("TRIP/Config/ModbusSheet/WriteDone")
+                       : QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        co_await ReadStatusRegs(true, true);
+        ProgressPos = ProgressMax;
+        result = locked ? 1 : -1;
+    }
+    EnableModbusButtons(true);
+    co_return result;
+}
+
+void TPCBSetupModel::ShowGwRTC(int32_t mode)
+{
+    const uint16_t y = GwRegMapFindReg(Map, GwKey::Year), s = GwRegMapFindReg(Map, GwKey::Second);
+    if (!y || !s || s - y != 5) {
+        RTC_DeviceTime = 0;
+    } else if (mode == -1) {
+        RTC_DeviceTime = RTC_LocalTime = 0;
+    } else if (mode == 1) {
+        TDateTime d = 0, t = 0;
+        if (TryEncodeDate(ModbusTemp[y], ModbusTemp[y + 1], ModbusTemp[y + 2], d) &&
+            TryEncodeTime(ModbusTemp[y + 3], ModbusTemp[y + 4], ModbusTemp[y + 5], 0, t)) {
+            RTC_DeviceTime = d + t;
+            RTC_LocalTime = Clock().now();
+        } else {
+            RTC_DeviceTime = RTC_LocalTime = 0;
+        }
+    }
+    Notify();
+}
+
+TGwRtcView TPCBSetupModel::Rtc() const
+{
+    const uint16_t y = GwRegMapFindReg(Map, GwKey::Year), s = GwRegMapFindReg(Map, GwKey::Second);
+    const bool available = y && s && s - y == 5;
+    TGwRtcView v = GwRtcCompare(RTC_DeviceTime, RTC_LocalTime, Clock().now(),
+                                available && GwRegMapFindReg(Map, GwKey::LockRTC) != 0);
+    v.Available = available;
+    return v;
+}
+
+TGwRtcView GwRtcCompare(double deviceTime, double localTime, double now, bool canSet)
+{
+    TGwRtcView v;
+    v.CanSet = canSet;
+    if (deviceTime == 0 && localTime == 0) {
+        v.PickerText = QStringLiteral("--:--:-- --.--.----");
+        return v;
+    }
+    v.PickerText = DateTimeToQDateTime(now - localTime + deviceTime).toString(QStringLiteral("HH:mm:ss d.M.yyyy"));
+    const double diff = std::round((deviceTime - localTime) * 86400.0);
+    if (std::fabs(deviceTime - localTime) > 2.0 / 24.0) {
+        v.DiffText = LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusRTCInvalid"));
+        v.DiffColour = 2;
+    } else {
+        const int64_t a = int64_t(std::fabs(diff));
+        if (a >= 10) {
+            QString t = diff < 0 ? QStringLiteral("- ") : QString();
+            if (a >= 3600)
+                t += QString::number(a / 3600) + QStringLiteral(" h ");
+            t +=
+                QString::number((a % 3600) / 60) + QStringLiteral(" min ") + QString::number(a % 60) + QLatin1Char('s');
+            v.DiffText = t;
+        }
+        v.DiffColour = a > 600 ? 2 : a > 60 ? 1 : 0;
+    }
+    v.DiffText += QStringLiteral("    (PC: ") +
+                  DateTimeToQDateTime(localTime).toString(QStringLiteral("HH:mm:ss d.M.yyyy")) + QLatin1Char(')');
+    v.DiffVisible = canSet && deviceTime != 0;
+    v.SetButtonVisible = canSet && deviceTime != 0 && std::fabs(diff) > 10;
+    return v;
+}
+
+// ---------------------------------------------------------------- unit ID, service
+
+bool TPCBSetupModel::StartUIDChange(const QString &newText)
+{
+    if (newText.trimmed() == UnitIDText.trimmed())
+        return false;
+    bool ok = false;
+    const int32_t id = newText.trimmed().toInt(&ok);
+    if (!ok || id <= 0 || id > 255) {
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/InvalidUID"));
+        return false;
+    }
+    if (!ConfirmWriteTarget())
+        return false;
+    return Run(UIDSequence(id));
+}
+
+TGwCo<int> TPCBSetupModel::UIDSequence(int32_t newID)
+{
+    SetModbusHost(QString());
+    transport_->SetTarget(host_, port_, UnitID());
+    EnableModbusButtons(false);
+    ProgressPos = 0;
+    ProgressMax = ModbusProgressMax;
+    Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
+    int32_t n = 0;
+    bool ok = co_await WriteWord(98, ModbusCfgUnlockCode, n, QStringLiteral(" - Unlock "));
+    const bool unlocked = ok;
+    if (ok) {
+        n = 0;
+        ok = co_await WriteWord(96, uint16_t(newID), n, QStringLiteral(" - UnitID "));
+    }
+    if (unlocked) {
+        // The application runs again even when the new unit ID was refused.
+        if (ok)
+            co_await Pause(1000);
+        n = 0;
+        ok = (co_await WriteWord(98, ModbusRunCode, n, QStringLiteral(" - Lock "))) && ok;
+    }
+    if (ok) {
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteUIDDone"));
+        UnitIDText = QString::number(newID);
+    } else {
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    }
+    EnableModbusButtons(true);
+    co_return ok ? 1 : -1;
+}
+
+bool TPCBSetupModel::StartDebug(TDebugOp op, const QString &addrText, const QString &dataText, bool isLong)
+{
+    int32_t reg = 93;
+    uint32_t value = 1;
+    bool pair = false;
+    if (op != TDebugOp::ResetRF) {
+        reg = int32_t(GwParseNumber(addrText));
+        value = GwParseNumber(dataText);
+        pair = isLong;
+    }
+    if (reg < 0 || reg + (pair ? 1 : 0) >= TGwRegImage::kSize) {
+        Log(QStringLiteral("Debug Read ") + QString::number(reg) + QStringLiteral(" - Error!"));
+        return false;
+    }
+    return Run(DebugSequence(op, reg, value, pair));
+}
+
+TGwCo<int> TPCBSetupModel::DebugSequence(TDebugOp op, int32_t reg, uint32_t value, bool isLong)
+{
+    ProgressMax = ModbusProgressMax;
+    if (co_await ReadStatusRegs(true, false) < 0) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    if (op != TDebugOp::Read && ConfirmWriteTarget()) {
+        int32_t n = 0;
+        const TGwRequest req =
+            isLong ? TGwRequest{TGwRequest::WriteMultiple, reg, 2, {uint16_t(value >> 16), uint16_t(value)}}
+                   : TGwRequest{TGwRequest::WriteSingle, reg, 1, {uint16_t(value)}};
+        const TTry t =
+            co_await Tries(req, n, QStringLiteral("Debug Write ") + QString::number(reg) + QStringLiteral(" - Error!"));
+        if (t.ok)
+            Log(QStringLiteral("Debug Write ") + QString::number(reg) + QStringLiteral(" - #") +
+                (isLong ? Hex8(value) : Hex4(value)) + QStringLiteral(" (") +
+                QString::number(isLong ? value : (value & 0xFFFF)) + QLatin1Char(')'));
+    }
+    int32_t n = 0;
+    const TTry t = co_await Tries({TGwRequest::ReadHolding, reg, isLong ? 2 : 1, {}}, n,
+                                  QStringLiteral("Debug Read ") + QString::number(reg) + QStringLiteral(" - Error!"));
+    if (t.ok) {
+        const uint32_t v = isLong ? ModbusTemp.GetImageLong(reg) : ModbusTemp[reg];
+        Log(QStringLiteral("Debug Read ") + QString::number(reg) + QStringLiteral(" - #") +
+            (isLong ? Hex4(v >> 16) + QLatin1Char(' ') + Hex4(v) : Hex4(v)));
+        DebugReadHex = QStringLiteral("#") + (isLong ? Hex8(v) : Hex4(v));
+        DebugReadDec = QString::number(v);
+        if (reg == 98)
+            DebugUnlockPanel = v != ModbusRunCode;
+    }
+    ProgressPos = ProgressMax;
+    EnableModbusButtons(true);
+    co_return t.ok ? 1 : -1;
+}

@@ -1,0 +1,99 @@
+// The Modbus TCP road to the gateway: read holding registers (function 3), write single register
+// (6), write multiple registers (16). A request answers asynchronously with one of three outcomes:
+// done, refused (the gateway answered with an exception, or did not answer within the request
+// time-out) or a connection failure (the gateway could not be reached or dropped the connection).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QModbusTcpClient;
+class QModbusReply;
+class QTimer;
+class TGwRegImage;
+
+struct TGwRequest {
+    enum Kind { ReadHolding, WriteSingle, WriteMultiple };
+    Kind kind = ReadHolding;
+    int32_t reg = 0;
+    int32_t count = 1;           // registers to read
+    std::vector<uint16_t> words; // words to write
+};
+
+enum class TGwOutcome { Done, Refused, ConnectionFailed };
+
+struct TGwReply {
+    TGwOutcome outcome = TGwOutcome::ConnectionFailed;
+    std::vector<uint16_t> words; // read words
+    QString error;
+};
+
+class TGwTransport {
+public:
+    virtual ~TGwTransport() = default;
+    virtual void SetTarget(const QString &host, int port, int unitID) = 0;
+    // done is called once, later, from the event loop.
+    virtual void Send(const TGwRequest &req, std::function<void(const TGwReply &)> done) = 0;
+};
+
+// The client settings of the gateway window.
+namespace GwTiming {
+constexpr int ConnectTimeoutMs = 5000;
+constexpr int RequestTimeoutMs = 3000;
+} // namespace GwTiming
+
+// Modbus TCP over Qt's client. It connects when a request finds it unconnected and keeps the
+// connection for the next one; requests wait their turn, one at a time.
+class TGwModbusTcpTransport final : public QObject, public TGwTransport {
+    Q_OBJECT
+public:
+    explicit TGwModbusTcpTransport(QObject *parent = nullptr);
+    ~TGwModbusTcpTransport() override;
+    void SetTarget(const QString &host, int port, int unitID) override;
+    void Send(const TGwRequest &req, std::function<void(const TGwReply &)> done) override;
+    void Disconnect();
+
+private:
+    struct Pending {
+        TGwRequest req;
+        std::function<void(const TGwReply &)> done;
+    };
+    void Next();
+    void Issue();
+    void Finish(const TGwReply &r);
+    void ConnectFailed(const QString &why);
+
+    QModbusTcpClient *client_ = nullptr;
+    QTimer *connectTimer_ = nullptr;
+    QString host_;
+    int port_ = 502;
+    int unit_ = 1;
+    std::deque<Pending> queue_;
+    bool active_ = false;
+    bool connecting_ = false;
+};
+
+// A virtual test unit: answers every request without a network. The identity and battery
+// registers follow the unit's variant and version; the lock register reads "running"; the radio
+// ID is the gateway element's; writes are kept; any other register reads as the image holds it.
+class TGwVirtualTransport final : public QObject, public TGwTransport {
+    Q_OBJECT
+public:
+    TGwVirtualTransport(const TGwRegImage &image, uint32_t variantVersion, int32_t rfID, QObject *parent = nullptr);
+    void SetTarget(const QString &, int, int) override {}
+    void Send(const TGwRequest &req, std::function<void(const TGwReply &)> done) override;
+    uint16_t Word(int32_t reg);
+
+private:
+    const TGwRegImage &image_;
+    uint32_t varVer_;
+    std::map<int32_t, uint16_t> written_;
+    std::vector<uint16_t> pendingPair_;
+};

@@ -1,0 +1,351 @@
+#include "gateway/PCBSetupModel.h"
+
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/Object.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString VersionComma(int32_t version)
+{
+    return QString::number(version / 10) + QLatin1Char(',') + QString::number(version % 10);
+}
+
+// "%n" becomes a line break, "%1" the variant and "%2" the version.
+QString VariantMessage(const QString &path, const QString &def, int32_t variant, int32_t version)
+{
+    QString t = LngTextDef(path, def);
+    t.replace(QStringLiteral("%n"), QStringLiteral("\n"));
+    t.replace(QStringLiteral("%1"), QString::number(variant));
+    t.replace(QStringLiteral("%2"), GwVersionText(version));
+    return t;
+}
+
+} // namespace
+
+QString TGwVirtualUnit::Caption() const
+{
+    QString c = QStringLiteral("-- Virtual unit VAR. ") + QString::number(Variant).rightJustified(2, u' ') +
+                QStringLiteral(", VER. ") + VersionComma(Version);
+    if (Note && *Note)
+        c += QLatin1Char(' ') + QString::fromUtf8(Note);
+    return c;
+}
+
+const std::vector<TGwVirtualUnit> &GwVirtualUnits()
+{
+    static const std::vector<TGwVirtualUnit> units = {
+        {0, 24, "TR 25xRoll4"},
+        {0, 21, "HUV 40xRoll4"},
+        {0, 20, ""},
+        {0, 15, ""},
+        {0, 14, ""},
+        {2, 11, "Energy metering"},
+        {2, 10, ""},
+        {3, 10, "Energy metering"},
+        {5, 10, "80xDIMM+ElMer"},
+        {7, 15, ""},
+        {7, 12, ""},
+        {7, 11, ""},
+        {8, 13, "LC in Zones"},
+        {8, 10, ""},
+        {9, 10, ""},
+        {10, 11, ""},
+        {11, 24, "Basic s K5R4R"},
+        {11, 22, ""},
+        {12, 10, ""},
+        {13, 11, ""},
+        {14, 10, ""},
+        {15, 10, ""},
+        {40, 30, "HUV s TDATA"},
+        {40, 31, "HUV s TDATA"},
+        {97, 19, "Logger"},
+        {98, 19, ""},
+        {99, 19, "VYVOJ"},
+    };
+    return units;
+}
+
+const std::vector<TGwPreset> &GwServicePresets()
+{
+    static const std::vector<TGwPreset> presets = {
+        {"Vyplnit vsechny K5R objekty", 99},
+        {"Zrusit adresy pro K5 Objekty", 10},
+        {"Zrusit adresy pro nezname K5 Objekty", 11},
+        {"Init zon a casovych planu", 12},
+        {"Init krivek (100-100lux)", 13},
+        {"Init krivek (demo)", 14},
+        {"Init cas.planu var12 (demo)", 15},
+    };
+    return presets;
+}
+
+TPCBSetupModel::TPCBSetupModel(TZRF8Element &gateway, const TZRF8Elements *elements, QObject *parent)
+    : QObject(parent), Prvek(gateway), Elements(elements), runner_(std::make_unique<TGwRunner>())
+{
+    transport_ = std::make_unique<TGwModbusTcpTransport>();
+}
+
+TPCBSetupModel::~TPCBSetupModel()
+{
+    // An unfinished sequence goes first: its frame refers to the transport and the image.
+    runner_.reset();
+}
+
+void TPCBSetupModel::SetTransport(std::unique_ptr<TGwTransport> t)
+{
+    if (VirtualUnit != 0)
+        realTransport_ = std::move(t);
+    else
+        transport_ = std::move(t);
+}
+
+TGwTransport &TPCBSetupModel::Transport() { return *transport_; }
+
+void TPCBSetupModel::SetVirtualUnit(uint32_t value)
+{
+    if (value == VirtualUnit)
+        return;
+    if (value != 0) {
+        if (!realTransport_)
+            realTransport_ = std::move(transport_);
+        transport_ = std::make_unique<TGwVirtualTransport>(ModbusTemp, value, Prvek.ID & 0xFFFFFF);
+    } else if (realTransport_) {
+        transport_ = std::move(realTransport_);
+    }
+    VirtualUnit = value;
+    Notify();
+}
+
+void TPCBSetupModel::Message(const QString &path)
+{
+    Prompt().Ask(TPromptKind::Information, QCoreApplication::applicationName(), LngText(path), TPromptAnswer::Ok);
+}
+
+void TPCBSetupModel::FormShow()
+{
+    ModbusConnectOK = false;
+    ModbusAppRunState = -1;
+    RTC_DeviceTime = RTC_LocalTime = 0;
+    LoadListenList();
+    DestList = Elements ? FillDestList(*Elements, Prvek) : std::vector<TGwDestItem>{};
+    // InitObjectGrids: the grids, the stored state with its variant, then the slots.
+    static const TZRF8Elements kNone;
+    Grids.InitObjectGrids(DestList, Elements ? *Elements : kNone, Prvek);
+    LoadGwStateFromProject();
+    Grids.MapImageToGrids(Map, ModbusTemp);
+    EnableModbusButtons(true);
+}
+
+void TPCBSetupModel::SetGwAppVariant(int32_t variant, int32_t version)
+{
+    if (variant == ModbusAppVariant && version == ModbusAppVersion)
+        return;
+    TK5TRIPCfgRegMap temp;
+    const int32_t r = LoadGwVariants(temp, variant, version);
+    VariantHint.clear();
+    if (r < 0) {
+        VariantHint = VariantMessage(QStringLiteral("TRIP/Config/ModbusSheet/ModbusUnknownAppVersion"),
+                                     QStringLiteral("Unsupported version application.\rDetected variant %1 and "
+                                                    "version %2\rPlease update Corvane Dorvatek!"),
+                                     variant, version);
+    } else {
+        Map = temp;
+        if (Map.CfgRegMapValidCode() < 1) {
+            VariantHint =
+                VariantMessage(QStringLiteral("TRIP/Config/ModbusSheet/ModbusRQNewPA"),
+                               QStringLiteral("Unsupported version application. Please update!"), variant, version);
+            if (IsDbgFcnEnabled())
+                VariantHint += QStringLiteral("\n\nRQ: ") + QString::number(Map.MapVersionMin) + QLatin1Char('/') +
+                               QString::number(Map.MBCfgVersionMin) + QStringLiteral("  APP: ") +
+                               QString::number(GwMapVersionSupported) + QLatin1Char('/') +
+                               QString::number(GwMBCfgVersionSupported);
+        }
+        ShowGwRTC(-1);
+    }
+    if (!VariantHint.isEmpty())
+        Prompt().Ask(TPromptKind::Warning, QCoreApplication::applicationName(), VariantHint, TPromptAnswer::Ok);
+    ModbusAppVariant = variant;
+    ModbusAppVersion = version;
+    ShowGwRTC(0);
+    Notify();
+}
+
+bool TPCBSetupModel::MapFits() const { return Map.VarVerValidCode(ModbusAppVariant, ModbusAppVersion) >= 1; }
+
+bool TPCBSetupModel::PageVisible(TGwPage page) const
+{
+    auto has = [this](int32_t t) { return Map.MBObj(t).Count > 0; };
+    if (!ModbusMode) {
+        switch (page) {
+        case TGwPage::Keyboard:
+        case TGwPage::PercentEmulator:
+        case TGwPage::Listen:
+        case TGwPage::Dest:
+        case TGwPage::ExportPLC:
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (page) {
+    case TGwPage::Relay:
+        return has(1);
+    case TGwPage::Roll:
+        return has(2);
+    case TGwPage::Dimm:
+        return has(3);
+    case TGwPage::Button:
+        return has(4);
+    case TGwPage::Contact:
+        return has(5);
+    case TGwPage::Percent:
+        return has(6);
+    case TGwPage::AnalogValue:
+        return has(7);
+    case TGwPage::RData:
+        return has(18);
+    case TGwPage::Curves:
+        return has(10);
+    case TGwPage::Zones:
+        return has(12);
+    case TGwPage::TData:
+        return has(19);
+    case TGwPage::DayPlan:
+        return Map.HasCfgBlock(13) || Map.HasCfgBlock(14);
+    case TGwPage::Keyboard:
+        return has(8);
+    case TGwPage::PercentEmulator:
+        return has(9);
+    case TGwPage::ExportCSV:
+        for (int32_t t = 1; t <= GwObjTypeMax; ++t)
+            if (Map.MBObj(t).Count >= 1)
+                return true;
+        return false;
+    case TGwPage::Intro:
+        return true;
+    case TGwPage::RegMap:
+        return !Map.TabFile.isEmpty();
+    case TGwPage::Listen:
+    case TGwPage::Dest:
+    case TGwPage::ExportPLC:
+        return false;
+    }
+    return false;
+}
+
+bool TPCBSetupModel::ShowChangedMark(int32_t mode)
+{
+    if (mode == 0) {
+        ChangedBits = 0;
+        ChangeFrameVisible = false;
+    } else if (mode > 0) {
+        ChangedBits |= uint32_t(mode);
+        ChangeFrameVisible = true;
+    } else {
+        ChangeFrameVisible = ChangeFrameVisible || ChangedBits != 0;
+    }
+    Notify();
+    return ChangeFrameVisible;
+}
+
+void TPCBSetupModel::EnableModbusButtons(bool enable)
+{
+    ButtonsEnabled = enable;
+    ShowChangedMark(-1);
+}
+
+void TPCBSetupModel::Apply()
+{
+    SaveListenList();
+    Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
+    SaveGwStateToProject();
+    Prvek.ZmenaZobrazeni = true;
+}
+
+int32_t TPCBSetupModel::UnitID() const
+{
+    bool ok = false;
+    const int32_t u = UnitIDText.trimmed().toInt(&ok);
+    return ok ? u : 1;
+}
+
+void TPCBSetupModel::SetModbusHost(const QString &text)
+{
+    QString t = text.isEmpty() ? IPAddressText : text;
+    t = t.trimmed();
+    port_ = 502;
+    const qsizetype colon = t.indexOf(QLatin1Char(':'));
+    // A ":" separates the port only from the eighth character on (an IPv4 address is longer).
+    if (colon >= 7) {
+        bool ok = false;
+        const int p = t.mid(colon + 1, 6).toInt(&ok);
+        if (ok)
+            port_ = p;
+        t = t.left(colon);
+    }
+    host_ = t;
+}
+
+void TPCBSetupModel::ShowGwRunState(int32_t state)
+{
+    if (state >= 0)
+        ModbusAppRunState = state;
+    Notify();
+}
+
+QString TPCBSetupModel::RunStateHint() const
+{
+    if (ModbusAppRunState <= 0)
+        return QString();
+    static const char *paths[] = {"", "TRIP/Config/ModbusSheet/ModbusAppStateRunHint",
+                                  "TRIP/Config/ModbusSheet/ModbusAppStateTcpHint",
+                                  "TRIP/Config/ModbusSheet/ModbusAppStateUnlockHint"};
+    if (ModbusAppRunState > 3)
+        return QString();
+    QString t = LngText(QString::fromLatin1(paths[ModbusAppRunState]));
+    t.remove(QStringLiteral("%n"));
+    if (ModbusAppRunState >= 2)
+        t += QLatin1Char(' ') + LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusAppStateSuspended"));
+    return t;
+}
+
+void TPCBSetupModel::ShowGwRFID(int32_t id)
+{
+    const int32_t own = Prvek.ID & 0xFFFFFF;
+    RFIDMismatch = id > 0 && (id & 0xFFFFFF) != own;
+    if (RFIDMismatch && id != ModbusDeviceID) {
+        const QString text = LngText(QStringLiteral("TRIP/Config/ModbusSheet/IDError")) + QLatin1Char('\n') +
+                             QStringLiteral("#") + QString::number(own, 16).toUpper().rightJustified(6, u'0') +
+                             QStringLiteral(" <==> #") +
+                             QString::number(id & 0xFFFFFF, 16).toUpper().rightJustified(6, u'0');
+        Prompt().Ask(TPromptKind::Warning, QCoreApplication::applicationName(), text, TPromptAnswer::Ok);
+    }
+    ModbusDeviceID = id;
+    Notify();
+}
+
+QString TPCBSetupModel::RFIDText() const
+{
+    if (ModbusDeviceID <= 0)
+        return QStringLiteral("?");
+    return QStringLiteral("#") + QString::number(ModbusDeviceID & 0xFFFFFF, 16).toUpper().rightJustified(6, u'0') +
+           (RFIDMismatch ? QStringLiteral(" !") : QString());
+}
+
+uint32_t GwParseNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    if (t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('$'))) {
+        const qulonglong v = t.mid(1, 8).toULongLong(&ok, 16);
+        return ok ? uint32_t(v) : 0;
+    }
+    const qlonglong v = t.toLongLong(&ok, 10);
+    return ok ? uint32_t(v) : 0;
+}

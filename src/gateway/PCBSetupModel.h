@@ -1,0 +1,242 @@
+// The gateway window's state without its widgets: the register map of the gateway's application,
+// the register image, the object grids, the Modbus link with its sequences (status, read, write,
+// clock, unit ID, service), the change mark, the service presets and virtual test units, and what
+// OK keeps in the project. The window (TPCBSetupForm) maps its widgets to it and follows changed().
+#pragma once
+
+#include "gateway/GwCo.h"
+#include "gateway/GwGrids.h"
+#include "gateway/GwImage.h"
+#include "gateway/GwRegMap.h"
+#include "gateway/GwTransport.h"
+
+#include <QObject>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TZRF8Element;
+class TZRF8Elements;
+class TZRF8Object;
+
+// The configuration unlock code of the gateway's lock registers. Writing it suspends the
+// gateway's application so that its configuration may be written; it is part of the register
+// protocol and known to every master, so it grants nothing on its own.
+inline constexpr uint16_t ModbusCfgUnlockCode = 0xA5;
+inline constexpr uint16_t ModbusRunCode = 0x0B;      // lock register value of a running application
+inline constexpr uint16_t ModbusSaveLockCode = 0x21; // save and lock a day-plan or clock block
+inline constexpr int32_t ModbusProgressMax = 890;
+
+// The pages whose visibility follows the map and the mode.
+enum class TGwPage {
+    Relay,
+    Roll,
+    Dimm,
+    Button,
+    Contact,
+    Percent,
+    AnalogValue,
+    RData,
+    Curves,
+    Zones,
+    TData,
+    DayPlan,
+    Keyboard,
+    PercentEmulator,
+    ExportCSV,
+    Listen,
+    Dest,
+    ExportPLC,
+    Intro,
+    RegMap,
+};
+
+// One virtual test unit of the service list.
+struct TGwVirtualUnit {
+    int32_t Variant;
+    int32_t Version;
+    const char *Note;
+    uint32_t Value() const { return (uint32_t(Variant) << 16) | uint32_t(Version); }
+    QString Caption() const;
+};
+const std::vector<TGwVirtualUnit> &GwVirtualUnits();
+
+struct TGwPreset {
+    const char *Caption;
+    int32_t Code;
+};
+const std::vector<TGwPreset> &GwServicePresets();
+
+// One transmitter the gateway listens to (the listen page).
+struct TGwListenItem {
+    QString Text;
+    uint32_t Code = 0; // channel ID, kind in bits 24..27
+    bool Checked = true;
+};
+
+// The clock comparison of the status page.
+struct TGwRtcView {
+    bool Available = false;
+    bool CanSet = false;
+    QString PickerText;
+    QString DiffText;
+    int DiffColour = 0; // 0 normal, 1 blue, 2 red
+    bool DiffVisible = false;
+    bool SetButtonVisible = false;
+};
+// The difference text of a device clock against the PC clock (both day counts).
+TGwRtcView GwRtcCompare(double deviceTime, double localTime, double now, bool canSet);
+
+class TPCBSetupModel : public QObject {
+    Q_OBJECT
+public:
+    TPCBSetupModel(TZRF8Element &gateway, const TZRF8Elements *elements, QObject *parent = nullptr);
+    ~TPCBSetupModel() override;
+
+    TZRF8Element &Prvek;
+    const TZRF8Elements *Elements;
+    TK5TRIPCfgRegMap Map;
+    TGwRegImage ModbusTemp;
+    TGwObjectGrids Grids;
+    std::vector<TGwDestItem> DestList;
+    std::vector<TGwListenItem> ListenList;
+
+    // ---- window state the sequences and the project share
+    int32_t ModbusRWCnt = 0;
+    bool ModbusConnectOK = false;
+    int32_t ModbusAppVariant = -1;
+    int32_t ModbusAppVersion = -1;
+    int32_t ModbusAppRunState = -1;
+    int32_t ModbusDeviceID = 0;
+    double RTC_DeviceTime = 0;
+    double RTC_LocalTime = 0;
+    QString IPAddressText = QStringLiteral("192.168.1.1");
+    QString UnitIDText = QStringLiteral("1");
+    int32_t VisibilityIndex = 0;
+    bool DayPlanReadWrite = false;
+    bool ModbusMode = true; // false: the PLC mode
+    uint32_t ChangedBits = 0;
+    bool ChangeFrameVisible = false;
+    uint32_t VirtualUnit = 0; // variant << 16 | version of the chosen virtual unit, 0 the real gateway
+    QString VariantHint;      // the message shown when the variant was applied, or empty
+    int32_t BattIcon = 0;     // 0 hidden, 1 good, 2 low voltage, 3 below the limit
+    QString BattHint;
+    bool RFIDMismatch = false;
+    QString DebugReadHex, DebugReadDec;
+    bool DebugUnlockPanel = false;
+
+    // ---- progress and buttons
+    int32_t ProgressPos = 0;
+    int32_t ProgressMax = ModbusProgressMax;
+    bool ProgressError = false;
+    bool ProgressPaused = false;
+    bool ButtonsEnabled = true;
+    bool SecondCheckVisible = true; // before a successful check only the check button shows
+
+    // The communication log, one line per transfer.
+    QStringList Memo;
+
+    // Pauses of the sequences are multiplied by this (tests run them at 0).
+    double PauseScale = 1.0;
+    // Every pause asked for, in ms (as the sequences ask, before scaling).
+    std::vector<int32_t> PausesAsked;
+
+    // ---- frame
+    // Opening: the project's state, the grids, the variant.
+    void FormShow();
+    void SetGwAppVariant(int32_t variant, int32_t version);
+    bool PageVisible(TGwPage page) const;
+    // A map fits the application last read: writing the configuration is allowed.
+    bool MapFits() const;
+    bool ShowChangedMark(int32_t mode);
+    void EnableModbusButtons(bool enable);
+    bool TransferEnabled() const { return ButtonsEnabled && ModbusConnectOK; }
+    bool WriteEnabled() const { return TransferEnabled() && MapFits(); }
+    // OK: the grids into the image and the image into the project.
+    void Apply();
+
+    // ---- link (every transfer through the transport; the virtual unit answers without network)
+    void SetModbusHost(const QString &text);
+    QString Host() const { return host_; }
+    int Port() const { return port_; }
+    void SetVirtualUnit(uint32_t value);
+    // Replaces the road to the gateway (tests may point it elsewhere); the model owns it.
+    void SetTransport(std::unique_ptr<TGwTransport> t);
+    TGwTransport &Transport();
+
+    TGwCo<int> ReadReg(int32_t reg, bool pair, QString logText);
+    TGwCo<int> ReadRegBlock(int32_t reg, bool pairs, int32_t count, QString logText);
+    // 1 read, 0 failed three times, -1 connection failure (passed to the caller).
+    TGwCo<int> ReadRegsToImage(int32_t reg, int32_t count);
+    TGwCo<int> WriteRegsFromImage(int32_t reg, int32_t count);
+
+    // ---- sequences; each returns false when another one is running
+    bool Busy() const { return runner_ && runner_->Busy(); }
+    bool StartCheckConnection();
+    bool StartRead();
+    bool StartWrite();
+    bool StartRTCRead();
+    bool StartRTCSet();
+    bool StartUIDChange(const QString &newText);
+    enum class TDebugOp { Write, Read, ResetRF };
+    bool StartDebug(TDebugOp op, const QString &addrText, const QString &dataText, bool isLong);
+    TGwCo<int> ReadStatusRegs(bool startProgress, bool withClock);
+    // The result of the last finished sequence.
+    int32_t LastResult = 0;
+
+    // ---- status texts
+    void ShowGwRunState(int32_t state);
+    void ShowGwRFID(int32_t id);
+    void ShowGwRTC(int32_t mode);
+    QString RunStateHint() const;
+    QString RFIDText() const;
+    TGwRtcView Rtc() const;
+
+    // ---- service presets
+    void AdvanceComboChange(int32_t code);
+
+    // ---- project (what OK keeps and opening restores)
+    void SaveGwStateToProject();
+    void LoadGwStateFromProject();
+    void LoadListenList();
+    void SaveListenList();
+    TZRF8Object *StateObject() const; // object 0 of the gateway
+
+signals:
+    void changed();
+    void logLine(const QString &line);
+    void sequenceFinished(int result);
+
+private:
+    struct TTry {
+        bool ok = false;
+        TGwReply reply;
+    };
+    TGwCo<TGwReply> Transfer(TGwRequest req);
+    TGwCo<TTry> Tries(TGwRequest req, int32_t &n, QString failLog = QString());
+    TGwCo<int> Pause(int32_t ms);
+    TGwCo<bool> WriteWord(int32_t reg, uint16_t value, int32_t &n, const QString &suffix);
+    TGwCo<int> ReadSequence();
+    TGwCo<int> WriteSequence();
+    TGwCo<int> RTCReadSequence();
+    TGwCo<int> RTCSetSequence();
+    TGwCo<int> UIDSequence(int32_t newID);
+    TGwCo<int> DebugSequence(TDebugOp op, int32_t reg, uint32_t value, bool isLong);
+    bool Run(TGwCo<int> co);
+    bool ConfirmWriteTarget();
+    void Log(const QString &line);
+    void Progress(int32_t pos);
+    void Message(const QString &path);
+    int32_t UnitID() const;
+    void Notify() { emit changed(); }
+
+    std::unique_ptr<TGwTransport> transport_;
+    std::unique_ptr<TGwTransport> realTransport_; // kept while a virtual unit answers
+    std::unique_ptr<TGwRunner> runner_;
+    QString host_;
+    int port_ = 502;
+};
+
+// Decimal, or hexadecimal after "#" or "$" (at most 8 digits); 0 for an empty or invalid text.
+uint32_t GwParseNumber(const QString &text);
