@@ -371,6 +371,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TRPulseSetupForm");
     case ectTCnt:
         return QStringLiteral("TTCntSetupForm");
+    case ectTRnVEK:
+        return QStringLiteral("TTRnVEKSetupForm");
     case ectButton4:
     case ectTVZ:
     case ectTempRH:

@@ -584,6 +584,18 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
                 if (!ok || o.priority < 0 || o.priority > 255)
                     return fail("line " + line + ": object priority must be 0-255");
             }
+            if (a.hasAttribute("script")) {
+                // "ms:state ms:state ...": the states the input runs through in a loop.
+                const QStringList steps = a.value("script").toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                for (const QString &step : steps) {
+                    const QStringList parts = step.split(QLatin1Char(':'));
+                    Bytes st;
+                    const int ms = parts.size() == 2 ? parts[0].toInt(&ok) : 0;
+                    if (parts.size() != 2 || !ok || ms <= 0 || !FromHex(parts[1].toStdString(), st) || st.empty())
+                        return fail("line " + line + ": object script must be steps ms:state (hex pairs)");
+                    o.script.emplace_back(ms, st);
+                }
+            }
             current->objects[index] = o;
         } else if (name == QLatin1String("dali-gear")) {
             if (!current)
@@ -637,6 +649,7 @@ void Populate(SimAir &air, const Building &b)
             obj.config = o.config;
             obj.state = o.state;
             obj.priority = o.priority;
+            obj.script = o.script;
             device->SetObject(index, obj);
         }
         if (!d.daliGear.empty())

@@ -190,6 +190,7 @@ struct BuildingObject {
     Bytes config;
     Bytes state;
     int priority = -1;
+    std::vector<std::pair<int, Bytes>> script; // states a scripted input runs through (ms, state)
 };
 struct BuildingDevice {
     DeviceSpec spec;

@@ -618,6 +618,20 @@ Bytes LiveState(SimObject &o)
         return RollerState(o);
     }
     const int64_t now = SteadyMs();
+    if (!o.script.empty()) {
+        if (o.scriptSince < 0)
+            o.scriptSince = now;
+        int64_t total = 0;
+        for (const auto &[ms, st] : o.script)
+            total += ms;
+        int64_t at = total > 0 ? (now - o.scriptSince) % total : 0;
+        for (const auto &[ms, st] : o.script) {
+            if (at < ms)
+                return st;
+            at -= ms;
+        }
+        return o.script.back().second;
+    }
     if (o.pulseOn >= 0) {
         Bytes s = o.state;
         if (s.size() < 4)
@@ -691,6 +705,7 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
             RollerCommand(o, p);
         } else if (len > 0) {
             o.state = p; // a state command: the new state is its data
+            o.script.clear();
         }
         return withLen(0x00, LiveState(o));
     }

@@ -41,6 +41,10 @@ struct SimObject {
     int rollFrom = 0, rollTo = 0, rollIncl = 0;
     int64_t rollStart = -1, rollEnd = -1;
     bool rollInit = false;
+    // A scripted input (a contact module's): the states it runs through in a loop, each held for
+    // its time (ms), from the first time its state is asked; empty: the state stays as set.
+    std::vector<std::pair<int, Bytes>> script;
+    int64_t scriptSince = -1;
 };
 
 // One memory of a simulated device.

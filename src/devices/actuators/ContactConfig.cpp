@@ -13,14 +13,14 @@ QString L(const char *path) { return LngText(QLatin1String(path)); }
 // +0x100 marks a choice that needs the advanced level.
 constexpr int32_t ADV = 0x100;
 constexpr int32_t kEvents[8][4] = {
-    {0, 1 | ADV, 2 | ADV, -1},       // M1, one contact
-    {0, 1, -1, -1},                  // M1, pair
-    {0, 3 | ADV, 6 | ADV, 7 | ADV},  // M2, one button
-    {0, 3 | ADV, 6 | ADV, 7 | ADV},  // M2, two buttons
-    {0, 1 | ADV, 2 | ADV, -1},       // M3/M4, one contact
-    {0, 1 | ADV, -1, -1},            // M3/M4, two contacts
-    {6, 7, -1, -1},                  // M3/M4, one button
-    {6, 7, -1, -1},                  // M3/M4, two buttons
+    {0, 1 | ADV, 2 | ADV, -1},      // M1, one contact
+    {0, 1, -1, -1},                 // M1, pair
+    {0, 3 | ADV, 6 | ADV, 7 | ADV}, // M2, one button
+    {0, 3 | ADV, 6 | ADV, 7 | ADV}, // M2, two buttons
+    {0, 1 | ADV, 2 | ADV, -1},      // M3/M4, one contact
+    {0, 1 | ADV, -1, -1},           // M3/M4, two contacts
+    {6, 7, -1, -1},                 // M3/M4, one button
+    {6, 7, -1, -1},                 // M3/M4, two buttons
 };
 
 // Contact text entries: word, state key, form flag, bracket flag.
@@ -363,8 +363,8 @@ bool TZRF8ContactConfig::LoadStateFromObject(const TZRF8Object *channel, bool wi
 
 bool TZRF8ContactConfig::LoadFromShadowObjConfig(const std::array<uint8_t, 32> &entry)
 {
-    Cfg0123 = ((uint32_t(entry[1]) << 24) | (uint32_t(entry[2]) << 16) | (uint32_t(entry[3]) << 8) | entry[4]) &
-              0x7FFFFFFF;
+    Cfg0123 =
+        ((uint32_t(entry[1]) << 24) | (uint32_t(entry[2]) << 16) | (uint32_t(entry[3]) << 8) | entry[4]) & 0x7FFFFFFF;
     Cfg45 = (uint32_t(entry[5]) << 8) | entry[6];
     St0123 = 0;
     return isSourceOnly();
@@ -421,9 +421,9 @@ QString TZRF8ContactConfig::GetDbgString() const
     };
     return QStringLiteral("Cfg0123,45: ") + hex(Cfg0123, 8) + QStringLiteral("h ") + hex(Cfg45, 4) +
            QStringLiteral("h TT=") + QString::number(TXTYPE()) + QStringLiteral(" IT=") +
-           hex((Cfg0123 >> 12) & 0xF, 1) + QStringLiteral(" ST=") + QString::number(STYPE()) +
-           QStringLiteral(" C1=") + bits + QStringLiteral(" Rep=") + QString::number(TXPERIOD()) +
-           QStringLiteral("x2.56=") + QString::number((TXPERIOD() * 256 + 356) / 100) + QLatin1Char('s');
+           hex((Cfg0123 >> 12) & 0xF, 1) + QStringLiteral(" ST=") + QString::number(STYPE()) + QStringLiteral(" C1=") +
+           bits + QStringLiteral(" Rep=") + QString::number(TXPERIOD()) + QStringLiteral("x2.56=") +
+           QString::number((TXPERIOD() * 256 + 356) / 100) + QLatin1Char('s');
 }
 
 uint32_t TZRF8ContactConfig::GetNAColor(bool flag, int32_t kind)

@@ -33,6 +33,7 @@
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/ElementClass.h"
 #include "model/Memory.h"
 #include "project/ProjectFile.h"
 #include "rfrange/ui/RfRangeTab.h"
@@ -451,6 +452,35 @@ TEST_F(PopupWindowsTest, RelaysWithInputsOpenTheirSetupPairAndPriorityWindows)
     TZRF8TxRec *rec = hall->NewSens(hall->ObjectOfIndex(1), porch->ObjectOfIndex(2));
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(rec, hall->ObjectOfIndex(1)); }), QStringLiteral("TTR2SensPairForm"));
+}
+
+// The contact module: its settings and state items open its setup window through what the
+// start-up installed, and the project tree names it by its catalogue entry.
+TEST_F(PopupWindowsTest, ContactModuleOpensItsSetupWindow)
+{
+    constexpr int32_t kContact = 0x860308;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/contact_building.xml");
+    TZRF8Element *module = AddDevice(kContact, ReadAll);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->ElementClassType, ectTRnVEK);
+    TTreeNode *node = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            node = C().Trees.ProjectTreeSetup.SearchNodeByEIO(module, false);
+            return node != nullptr;
+        },
+        3000));
+    const QString text = Form().TreeModel(0)->IndexOf(node).data().toString();
+    EXPECT_EQ(text, QStringLiteral("Floor 1")); // the device's own name
+    EXPECT_TRUE(module->Nazev(63, true).contains(QStringLiteral("Contact module")))
+        << module->Nazev(63, true).toStdString();
+    using P = TPopupItem;
+    RunTable(
+        {
+            {kContact, P::Count, P::TreePopupSetup, nullptr, "TTRnVEKSetupForm"},
+            {kContact, P::Count, P::TreePopupState, nullptr, "TTRnVEKSetupForm"},
+        },
+        {{kContact, module}});
 }
 
 TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)

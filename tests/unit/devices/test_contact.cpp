@@ -6,6 +6,7 @@
 #include "devices/ElementFactory.h"
 #include "devices/actuators/ContactConfig.h"
 #include "devices/actuators/TRnVEKElement.h"
+#include "devices/actuators/TRnVEKSetupModel.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -213,20 +214,20 @@ TEST(ContactConfig, DerivedValuesOfEachModeAndKind)
         int32_t mode, index, icsIndex, available;
         bool button, adv;
     } cases[] = {
-        {0x41D4010B, 0, 0, 8, 7, false, false},  // M1, one contact
-        {0x41D5810B, 1, 5, 16, 3, false, true},  // M1, pair, normally closed
-        {0x41D4710B, 0, 0, 15, 7, true, true},   // M1 with a button's events
-        {0x41D0000B, 2, 2, 4, 1, true, false},   // M2, one button
-        {0x41D1B00B, 3, 7, 5, 1, true, true},    // M2, two buttons, NC, event 3
-        {0x41D0500B, 2, 2, -1, 1, true, true},   // M2 with event 5: no index
-        {0x41D4220B, 4, 0, 10, 7, false, true},  // M3, one contact
-        {0x41D5420B, 5, 4, 19, 3, false, true},  // M3, two contacts
+        {0x41D4010B, 0, 0, 8, 7, false, false},   // M1, one contact
+        {0x41D5810B, 1, 5, 16, 3, false, true},   // M1, pair, normally closed
+        {0x41D4710B, 0, 0, 15, 7, true, true},    // M1 with a button's events
+        {0x41D0000B, 2, 2, 4, 1, true, false},    // M2, one button
+        {0x41D1B00B, 3, 7, 5, 1, true, true},     // M2, two buttons, NC, event 3
+        {0x41D0500B, 2, 2, -1, 1, true, true},    // M2 with event 5: no index
+        {0x41D4220B, 4, 0, 10, 7, false, true},   // M3, one contact
+        {0x41D5420B, 5, 4, 19, 3, false, true},   // M3, two contacts
         {0x41D4620B, 6, 2, 14, 0xC0, true, true}, // M3, one button
         {0x41D5730B, 7, 6, 21, 0xC0, true, true}, // M4, two buttons
-        {0x41D4810B, 0, 1, 8, 7, false, true},   // M1, NC, STYPE 0
-        {0x41D40D0B, 0, 0, 8, 7, false, true},   // M1 special transmission
-        {0x41D4090B, 0, 0, 8, 7, false, false},  // M1 only ON needs no level
-        {0x41D0040B, 2, 2, 4, 1, true, true},    // M2 with a transmission kind
+        {0x41D4810B, 0, 1, 8, 7, false, true},    // M1, NC, STYPE 0
+        {0x41D40D0B, 0, 0, 8, 7, false, true},    // M1 special transmission
+        {0x41D4090B, 0, 0, 8, 7, false, false},   // M1 only ON needs no level
+        {0x41D0040B, 2, 2, 4, 1, true, true},     // M2 with a transmission kind
     };
     for (const Case &k : cases) {
         TZRF8ContactConfig c = Cfg(k.cfg);
@@ -291,14 +292,14 @@ TEST(ContactConfig, StateWord)
         bool valid, active, inputTrue;
     } cases[] = {
         {kFactory, 0, 0, false, false, false},
-        {0x41D5810B, 0, 1, false, false, false},          // no state: the configured kind
+        {0x41D5810B, 0, 1, false, false, false}, // no state: the configured kind
         {0x41D0000B, 0, 2, false, false, false},
-        {kFactory, 0x00000100, 0, true, false, false},    // contact, normal
-        {kFactory, 0x00010100, 4, true, true, true},      // contact, active
-        {kFactory, 0x00018100, 5, true, true, false},     // contact NC, active (open)
-        {kFactory, 0x00008100, 1, true, false, true},     // contact NC, normal (closed)
-        {0x41D0000B, 0x00004000, 2, true, false, false},  // button released
-        {0x41D0000B, 0x0001C100, 7, true, true, false},   // button NC pushed
+        {kFactory, 0x00000100, 0, true, false, false},   // contact, normal
+        {kFactory, 0x00010100, 4, true, true, true},     // contact, active
+        {kFactory, 0x00018100, 5, true, true, false},    // contact NC, active (open)
+        {kFactory, 0x00008100, 1, true, false, true},    // contact NC, normal (closed)
+        {0x41D0000B, 0x00004000, 2, true, false, false}, // button released
+        {0x41D0000B, 0x0001C100, 7, true, true, false},  // button NC pushed
     };
     for (const Case &k : cases) {
         TZRF8ContactConfig c = Cfg(k.cfg, 0, 0, k.st);
@@ -313,11 +314,16 @@ TEST(ContactConfig, StateWord)
         const char *text;
         bool active;
     } outs[] = {
-        {0x41D0000B, 40, " Hold ON", true}, {0x41D0000B, 36, " Hold OFF", false},
-        {0x41D0000B, 44, " Hold ON+OFF", true}, {0x41D0000B, 5, "", true},
-        {kFactory, 23, "7", true},          {kFactory, 0, "init.", false},
-        {kFactory, 24, "ON1", true},       {0x41D4020B, 28, "ON1+OFF1", true},
-        {0x41D4030B, 28, "12", true},       {0x41D4030B, 20, "4", false},
+        {0x41D0000B, 40, " Hold ON", true},
+        {0x41D0000B, 36, " Hold OFF", false},
+        {0x41D0000B, 44, " Hold ON+OFF", true},
+        {0x41D0000B, 5, "", true},
+        {kFactory, 23, "7", true},
+        {kFactory, 0, "init.", false},
+        {kFactory, 24, "ON1", true},
+        {0x41D4020B, 28, "ON1+OFF1", true},
+        {0x41D4030B, 28, "12", true},
+        {0x41D4030B, 20, "4", false},
     };
     for (const Out &o : outs) {
         TZRF8ContactConfig c = Cfg(o.cfg, 0, 0, uint32_t(o.state) << 24);
@@ -376,11 +382,21 @@ TEST_F(ContactTextsTest, ContactAndStateTexts)
         int32_t n;
         const char *text;
     } cases[] = {
-        {0, "NO"},          {1, "NC"},          {2, "{Open}"},
-        {4, "(NO)"},        {6, "({Open})"},    {8, "NO ({Open})"},
-        {10, "[NO] ({Open})"}, {12, "NO-NC {Open}"}, {14, "{NoNcHint}"},
-        {19, "{UVolt}"},    {23, "({UVolt})"},  {26, "[NO] ({VFree})"},
-        {29, "NO-NC {UVolt}"}, {31, "{NoNcHint}"}, {32, ""},
+        {0, "NO"},
+        {1, "NC"},
+        {2, "{Open}"},
+        {4, "(NO)"},
+        {6, "({Open})"},
+        {8, "NO ({Open})"},
+        {10, "[NO] ({Open})"},
+        {12, "NO-NC {Open}"},
+        {14, "{NoNcHint}"},
+        {19, "{UVolt}"},
+        {23, "({UVolt})"},
+        {26, "[NO] ({VFree})"},
+        {29, "NO-NC {UVolt}"},
+        {31, "{NoNcHint}"},
+        {32, ""},
     };
     for (const Case &k : cases)
         EXPECT_EQ(no.GetString(1552, k.n), QString::fromUtf8(k.text)) << k.n;
@@ -484,8 +500,8 @@ TEST(ContactConfig, AllTextsExistInBothLanguages)
                                     0x41D4620B, 0x41D5730B, 0x41DC050B, 0x41D40D0B, 0x41D4090B, 0x41C4010B};
         for (uint32_t cfg : configs) {
             TZRF8ContactConfig c = Cfg(cfg);
-            const int32_t codes[] = {16, 19, 51, 64, 1536, 1552, 1584, 1600, 2064, 2080, 2560, 2576, 2592, 2608,
-                                     0x8000, 0x40000, 0x80000, 0x100000};
+            const int32_t codes[] = {16,   19,   51,   64,   1536, 1552,   1584,    1600,    2064,
+                                     2080, 2560, 2576, 2592, 2608, 0x8000, 0x40000, 0x80000, 0x100000};
             for (int32_t code : codes)
                 for (int32_t v = 0; v < 32; ++v)
                     EXPECT_FALSE(c.GetString(code, v).contains(QStringLiteral("???")))
@@ -574,9 +590,12 @@ TEST_F(ContactElementTest, InputsAreSendersOnly)
         uint32_t word;
         bool prefix;
     } words[] = {
-        {{0x41, 0x90, 0x00, 0x0B}, 0x3020800, false}, {{0x41, 0x91, 0x00, 0x0B}, 0x3020C00, false},
-        {{0x41, 0xD4, 0x01, 0x0B}, 0x3020C02, true},  {{0x41, 0xD4, 0x05, 0x0B}, 0x3020402, true},
-        {{0x41, 0xD4, 0x0A, 0x0B}, 0x3020802, true},  {{0x41, 0xD4, 0x03, 0x0B}, 0x3020F02, true},
+        {{0x41, 0x90, 0x00, 0x0B}, 0x3020800, false},
+        {{0x41, 0x91, 0x00, 0x0B}, 0x3020C00, false},
+        {{0x41, 0xD4, 0x01, 0x0B}, 0x3020C02, true},
+        {{0x41, 0xD4, 0x05, 0x0B}, 0x3020402, true},
+        {{0x41, 0xD4, 0x0A, 0x0B}, 0x3020802, true},
+        {{0x41, 0xD4, 0x03, 0x0B}, 0x3020F02, true},
         {{0x01, 0x80}, 0, false},
     };
     for (const Word &w : words) {
@@ -611,6 +630,161 @@ TEST_F(ContactElementTest, InputsAreSendersOnly)
     EXPECT_EQ(e->KompatibilniTyp(relay->ObjectOfIndex(0), in), 1);
     EXPECT_EQ(e->KompatibilniTyp(e->ObjectOfIndex(1), in), 0);
     EXPECT_EQ(e->KompatibilniTyp(nullptr, in), 0);
+}
+
+// The setup model over a catalogue-made module: eight factory inputs, the analyser word.
+class ContactSetupTest : public ContactElementTest {
+protected:
+    std::unique_ptr<TZRF8Element> e;
+    TZRF8ElementSetupTRnVE setup;
+
+    void SetUp() override
+    {
+        ContactElementTest::SetUp();
+        e = TZRF8InitElement::NewElement(0x860005, 0);
+        ASSERT_NE(e, nullptr);
+        setup.Bind(e.get(), false, -1);
+        ASSERT_NE(setup.ElementTRnVEK, nullptr);
+        ASSERT_EQ(setup.ContactNum(), 8);
+    }
+    TBytes Entry(int32_t i) const
+    {
+        const auto &x = setup.ShadowObjConfig[size_t(i)];
+        return TBytes(x.begin() + 1, x.begin() + 1 + x[0]);
+    }
+};
+
+TEST_F(ContactSetupTest, TwoButtonsOnAnEvenInputMakeAPairWithTheNextOne)
+{
+    setup.AdvanceMode = true;
+    TContactInputModel m;
+    m.Open(setup, 2);
+    EXPECT_EQ(m.Option(18), 0x41D4020B); // M3 offered at the advanced level
+    m.Click(18);
+    m.Click(35); // two buttons: the edit moves to input 3, which holds the pair
+    EXPECT_EQ(m.EditObjIndex, 3);
+    m.Apply(setup, false);
+    EXPECT_EQ(Entry(3), (TBytes{0x41, 0xD5, 0x62, 0x0B, 0, 0}));
+    EXPECT_EQ(Entry(2), (TBytes{0x41, 0xC6, 0x62, 0x0B, 0, 0})); // source form: transmission off
+    EXPECT_TRUE(setup.ChangeObjConfig[2] && setup.ChangeObjConfig[3]);
+    EXPECT_FALSE(setup.ChangeObjConfig[1] || setup.ChangeObjConfig[4]);
+    // Opened again on the even input, the dialog edits the odd one.
+    TContactInputModel again;
+    again.Open(setup, 2);
+    EXPECT_EQ(again.EditObjIndex, 3);
+    EXPECT_EQ(again.ContactCfg.Cfg0123, 0x41D5620Bu);
+    // One contact on the odd input ends the pair: the even input gets it too, SRC cleared.
+    again.Click(32);
+    again.Apply(setup, false);
+    EXPECT_EQ(Entry(3), (TBytes{0x41, 0xD4, 0x02, 0x0B, 0, 0}));
+    EXPECT_EQ(Entry(2), (TBytes{0x41, 0xD4, 0x02, 0x0B, 0, 0}));
+    // OK writes what changed into the objects and marks them for writing.
+    ASSERT_EQ(setup.ApplyShadow(0xFFFF), SetupApply::Ok);
+    EXPECT_EQ(e->ObjectOfIndex(3)->MemConfig, (TBytes{0x41, 0xD4, 0x02, 0x0B, 0, 0}));
+    EXPECT_EQ(e->ObjectOfIndex(3)->MemConfigState, MemState::Changed);
+    EXPECT_NE(e->ObjectOfIndex(4)->MemConfigState, MemState::Changed);
+}
+
+TEST_F(ContactSetupTest, ApplyToAllFurtherInputs)
+{
+    struct Case {
+        int32_t from;
+        std::vector<int32_t> tags;
+        std::vector<TBytes> want; // inputs 0-7
+    };
+    const TBytes F{0x41, 0xD4, 0x01, 0x0B, 0, 0}, M2{0x41, 0xD0, 0x00, 0x0B, 0, 0};
+    const TBytes P{0x41, 0xD1, 0x00, 0x0B, 0, 0}, S{0x41, 0xC2, 0x00, 0x0B, 0, 0};
+    const Case cases[] = {
+        {3, {16}, {F, F, F, M2, M2, M2, M2, M2}},
+        {1, {16, 33}, {S, P, S, P, S, P, S, P}},
+        {0, {16, 33}, {S, P, S, P, S, P, S, P}}, // the pair moves the edit to input 1
+    };
+    for (const Case &k : cases) {
+        TZRF8ElementSetupTRnVE s;
+        s.Bind(e.get(), false, -1);
+        TContactInputModel m;
+        m.Open(s, k.from);
+        for (int32_t tag : k.tags)
+            m.Click(tag);
+        m.Apply(s, true);
+        for (int32_t i = 0; i < 8; ++i) {
+            const auto &x = s.ShadowObjConfig[size_t(i)];
+            EXPECT_EQ(TBytes(x.begin() + 1, x.begin() + 1 + x[0]), k.want[size_t(i)])
+                << "from " << k.from << " input " << i;
+        }
+    }
+}
+
+TEST_F(ContactSetupTest, DialogVisibilityRules)
+{
+    TContactInputModel m;
+    m.Open(setup, 0);
+    EXPECT_FALSE(m.NegVisible());
+    EXPECT_FALSE(m.EventGroupVisible());
+    EXPECT_TRUE(m.TxDetailsVisible() && m.RepeatToggleVisible());
+    EXPECT_TRUE(m.IsChosen(17));
+    EXPECT_FALSE(m.IsChosen(16));
+    m.Click(int32_t(ContactBits::TXEN)); // transmission off: ack, kinds and repeat go
+    EXPECT_FALSE(m.TxDetailsVisible() || m.RepeatToggleVisible());
+    m.Click(int32_t(ContactBits::TXEN));
+    m.Click(16); // M2 without repetition hides the repeat toggle
+    EXPECT_FALSE(m.RepeatToggleVisible());
+    // A configuration that needs the advanced level opens at it.
+    setup.ShadowObjConfig[4][3] = 0x81; // NEG
+    TContactInputModel nc;
+    nc.Open(setup, 4);
+    EXPECT_TRUE(nc.ContactCfg.isAdv());
+    EXPECT_TRUE(nc.NegVisible());
+    EXPECT_TRUE(setup.AnyInputNeedsAdvance());
+}
+
+TEST_F(ContactSetupTest, AnalyserWordAndItsTimes)
+{
+    EXPECT_EQ(setup.GetInpAnCfg(), TZRF8ContactConfig::FactoryAnalyserWord);
+    TContactAnalyserModel a;
+    a.InpAnCfgValue = setup.GetInpAnCfg();
+    const int32_t ms[4] = {40, 60, 500, 500};
+    for (int32_t n = 0; n < 4; ++n)
+        EXPECT_EQ(TContactAnalyserModel::MsText(a.GetCfgValX(n)), QStringLiteral("%1 ms").arg(ms[n]));
+    // Developer mode: a long time below its filter lowers the filter; a filter above its long time
+    // raises the long time; byte 8 keeps bit 7.
+    a.DevelopMode = true;
+    a.SetCfgValX(0, 5);
+    a.SetCfgValX(2, 3);
+    EXPECT_EQ(a.GetCfgValX(0), 3);
+    EXPECT_EQ(a.GetCfgValX(2), 3);
+    a.SetCfgValX(0, 100);
+    EXPECT_EQ(a.GetCfgValX(2), 100);
+    EXPECT_EQ(a.InpAnCfgValue & 0xFF, 0x80u | 100u);
+    a.SetCfgValX(1, 200); // seven bits
+    EXPECT_EQ(a.GetCfgValX(1), 200 & 0x7F);
+    EXPECT_EQ((a.InpAnCfgValue >> 8) & 0x80, 0u);
+    a.SetCfgValX(3, 20);
+    EXPECT_EQ(a.GetCfgValX(1), 20);
+    int32_t min = 0, max = 0;
+    a.TrackRange(2, min, max);
+    EXPECT_EQ(min, 2);
+    EXPECT_EQ(max, 255);
+    a.DevelopMode = false;
+    a.TrackRange(0, min, max);
+    EXPECT_EQ(max, 10);
+    EXPECT_EQ(a.TrackPosition(0), 10); // 100 clamped
+    EXPECT_EQ(a.TrackSelEnd(2), 100);  // parameter 0 within the long time's range
+    EXPECT_EQ(a.TrackSelEnd(0), 2);
+
+    // The word reaches the shadow only when it differs; the factory preset writes 82 03 19 19.
+    setup.SetInpAnCfg(a.InpAnCfgValue);
+    EXPECT_TRUE(setup.ChangeCfgMem);
+    a.Factory();
+    setup.SetInpAnCfg(a.InpAnCfgValue);
+    setup.ChangeCfgMem = false;
+    setup.SetInpAnCfg(a.InpAnCfgValue);
+    EXPECT_FALSE(setup.ChangeCfgMem);
+    setup.ChangeCfgMem = true;
+    e->MemConfig.Mem[8] = 0;
+    ASSERT_EQ(setup.ApplyShadow(0xFFFF), SetupApply::Ok);
+    EXPECT_EQ(TBytes(e->MemConfig.Mem.begin() + 8, e->MemConfig.Mem.begin() + 12), (TBytes{0x82, 0x03, 0x19, 0x19}));
+    EXPECT_EQ(e->MemConfig.State, MemState::Changed);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "devices/actuators/ui/RollSetupForm.h"
 #include "devices/actuators/ui/TR2SensPairForm.h"
 #include "devices/actuators/ui/TR2SetupForm.h"
+#include "devices/actuators/ui/TRnVEKSetupForm.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +45,9 @@ void InstallActuatorWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TRollSetupForm"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TRollSetupForm::ShowModal(p, online, start, o.data());
     });
+    SetSetupWindowOpener(QStringLiteral("TTRnVEKSetupForm"), [o](TZRF8Element &p, bool online, int32_t start) {
+        return TTRnVEKSetupForm::ShowModal(p, online, start, o.data());
+    });
 }
 
 void RemoveActuatorWindows()
@@ -57,4 +61,5 @@ void RemoveActuatorWindows()
     SetLinkWindowOpener(QStringLiteral("TRPulseSensForm"), nullptr);
     SetLinkWindowOpener(QStringLiteral("TRollSensForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRollSetupForm"), nullptr);
+    SetSetupWindowOpener(QStringLiteral("TTRnVEKSetupForm"), nullptr);
 }
