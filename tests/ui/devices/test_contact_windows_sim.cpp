@@ -149,7 +149,8 @@ TEST_F(ContactWindowsSim, StatePageFollowsTheScriptedInputs)
                 if (!(sawOpen && sawClosed))
                     W<QPushButton>(form, "ReadStateButton")->click();
             }
-            return sawOpen && sawClosed && (out1->text() == QStringLiteral("ON1") || out1->text() == QStringLiteral("OFF1"));
+            return sawOpen && sawClosed &&
+                   (out1->text() == QStringLiteral("ON1") || out1->text() == QStringLiteral("OFF1"));
         },
         30000))
         << sawOpen << sawClosed << out1->text().toStdString();

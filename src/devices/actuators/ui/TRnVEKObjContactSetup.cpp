@@ -182,8 +182,8 @@ void TObjContactCfgForm::updateWidgets()
     for (QToolButton *b : {ui_->CfgNegBtn, ui_->CfgTxEnBtn, ui_->CfgTxAckBtn, ui_->CfgTxRepeatBtn}) {
         const int32_t tag = b->property("tag").toInt();
         const auto [v, o] = option(tag);
-        SetBitBtnGlyph(b, cur.isSET(uint32_t(tag)) ? QStringLiteral("BTN_ON_BLUE") : QStringLiteral("BTN_OFF_BLUE"),
-                       1, QStringLiteral(" ") + o.GetString(tag, 2));
+        SetBitBtnGlyph(b, cur.isSET(uint32_t(tag)) ? QStringLiteral("BTN_ON_BLUE") : QStringLiteral("BTN_OFF_BLUE"), 1,
+                       QStringLiteral(" ") + o.GetString(tag, 2));
         b->setMinimumHeight(32);
         b->setToolTip(Shown(o.GetString(tag, 3)));
     }

@@ -336,8 +336,8 @@ void TTRnVEKSetupForm::InputStateUpdate()
         TInputRow &r = rows_[size_t(i)];
         const TZRF8Object *o = e && i < n ? e->ObjectOfIndex(i) : nullptr;
         const bool present = o && !o->MemConfig.empty() && o->MemConfig[0] == TZRF8ContactConfig::ObjectType;
-        QWidget *const parts[] = {r.stBevel,       r.stInputStateShape, r.stInputStatusShape, r.stOutShape,
-                                  r.stTypeImage,   r.stInputIndexLabel, r.stNameLabel,        r.stOutLabel};
+        QWidget *const parts[] = {r.stBevel,     r.stInputStateShape, r.stInputStatusShape, r.stOutShape,
+                                  r.stTypeImage, r.stInputIndexLabel, r.stNameLabel,        r.stOutLabel};
         if (!present) {
             for (QWidget *w : parts)
                 w->hide();
@@ -350,8 +350,10 @@ void TTRnVEKSetupForm::InputStateUpdate()
         if (name.isEmpty())
             name = LngChannelName(i);
         if (model_.DevelopMode)
-            name += QStringLiteral("(0x%1)").arg(c.St0123, 8, 16, QLatin1Char('0')).toUpper().replace(
-                QStringLiteral("(0X"), QStringLiteral("(0x"));
+            name += QStringLiteral("(0x%1)")
+                        .arg(c.St0123, 8, 16, QLatin1Char('0'))
+                        .toUpper()
+                        .replace(QStringLiteral("(0X"), QStringLiteral("(0x"));
         r.stNameLabel->setText(name);
         r.stInputIndexLabel->setText(c.GetString(1584 + i, 0));
         const bool src = c.isSourceOnly();
