@@ -5,12 +5,15 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
 #include "devices/ElementFactory.h"
+#include "devices/sensors/AnalogCalibration.h"
+#include "devices/sensors/AnalogTableModel.h"
 #include "devices/sensors/TAnalogElement.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "model/Place.h"
 #include "model/SensPanelModel.h"
+#include "model/SubChannel.h"
 #include "unit/element_texts_util.h"
 #include "unit/model_test_util.h"
 
@@ -31,9 +34,8 @@ protected:
         ElementTextsTest::SetUp();
         // The percentage's text; "Base/Config/Input2" is left out to show the default name.
         auto doc = std::make_unique<pugi::xml_document>();
-        ASSERT_TRUE(doc->load_string(
-            "<Language><TANALOG><Info><ChPercent>{pct}</ChPercent></Info></TANALOG>"
-            "<Base><Config><Input1>{in1}</Input1></Config></Base></Language>"));
+        ASSERT_TRUE(doc->load_string("<Language><TANALOG><Info><ChPercent>{pct}</ChPercent></Info></TANALOG>"
+                                     "<Base><Config><Input1>{in1}</Input1></Config></Base></Language>"));
         LngSetDocument(std::move(doc));
         QLocale::setDefault(QLocale::c());
         InstallDeviceCatalogue();
@@ -177,6 +179,334 @@ TEST_F(AnalogElementTest, SenderPanelShowsTheValuesUnit)
     EXPECT_EQ(e->SnimacPanelSetup(e->ObjectOfIndex(3), p), -1);
     EXPECT_EQ(e->DejTypIndex(3, true), 0);
     EXPECT_EQ(e->DejTypIndex(3, false), -1);
+}
+
+// ---- Conversion tables ----
+
+TBytes TablePoint(const TBytes &cfg, int32_t at) { return TBytes(cfg.begin() + at, cfg.begin() + at + 6); }
+
+TEST(AnalogTables, TablesOfEveryLengthGoThroughOk)
+{
+    constexpr uint8_t kVoltage = 0x21;
+    for (int32_t n : {1, 8, 9, 16}) {
+        TBytes cfg(152, 0);
+        TAnalogTableModel t;
+        t.Load(cfg, 0, kVoltage, false);
+        ASSERT_EQ(t.ValuesMaxCount, 16);
+        for (int32_t i = 0; i < n; ++i) {
+            t.Add();
+            t.SetInput(t.Selected, 0.5 * (i + 1));
+            t.SetOutput(t.Selected, 10.0 * i);
+        }
+        ASSERT_EQ(t.ValuesCount, n);
+        t.Write(cfg);
+        EXPECT_EQ(cfg[0], n) << n;
+        EXPECT_EQ(cfg[1], n > 8 ? 0x80 + n - 8 : 0) << n;
+        EXPECT_EQ(cfg[4], kVoltage);
+        EXPECT_EQ(cfg[5], n > 8 ? kVoltage : 0);
+        // Point 1 at byte 8: 0.5 V = raw 0x0800, output 0.
+        EXPECT_EQ(TablePoint(cfg, 8), (TBytes{0x00, 0x08, 0, 0, 0, 0}));
+        if (n >= 9) // point 9 lies where table 2's first point would be
+            EXPECT_EQ(TablePoint(cfg, 80), (TBytes{0x00, 0x48, 0x00, 0x00, 0xA0, 0x42})) << n; // 4.5 V, 80
+        TAnalogTableModel back;
+        back.Load(cfg, 0, kVoltage, false);
+        EXPECT_EQ(back.ValuesCount, n);
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(back.XValues[size_t(i)], t.XValues[size_t(i)]) << n << " " << i;
+            EXPECT_EQ(back.YValues[size_t(i)], t.YValues[size_t(i)]) << n << " " << i;
+        }
+    }
+}
+
+TEST(AnalogTables, ShrinkingTableOneGivesTableTwosPlaceBack)
+{
+    TBytes cfg(152, 0);
+    TAnalogTableModel t;
+    t.Load(cfg, 0, 0x21, false);
+    for (int32_t i = 0; i < 12; ++i) {
+        t.Add();
+        t.SetInput(t.Selected, 0.25 * (i + 1));
+    }
+    t.Write(cfg);
+    ASSERT_EQ(cfg[1], 0x84);
+    TAnalogTableModel shrink;
+    shrink.Load(cfg, 0, 0x21, false);
+    ASSERT_EQ(shrink.ValuesCount, 12);
+    while (shrink.ValuesCount > 6) {
+        shrink.Selected = shrink.ValuesCount - 1;
+        shrink.Delete();
+    }
+    shrink.Write(cfg);
+    EXPECT_EQ(cfg[0], 6);
+    EXPECT_EQ(cfg[1], 0); // table 2 holds nothing: not table 1's old points 9-12
+    TAnalogTableModel table2;
+    table2.Load(cfg, 1, 0x21, true);
+    EXPECT_EQ(table2.ValuesCount, 0);
+    // A table 2 of the other channel stays as it is when table 1 changes.
+    cfg[1] = 3;
+    shrink.Write(cfg);
+    EXPECT_EQ(cfg[1], 3);
+}
+
+TEST(AnalogTables, LimitsOfTableTwo)
+{
+    TBytes cfg(152, 0);
+    TAnalogTableModel t;
+    t.Load(cfg, 0, 0x21, true); // table 2 in use: table 1 keeps to 8 points
+    EXPECT_EQ(t.ValuesMaxCount, 8);
+    TAnalogTableModel t2;
+    t2.Load(cfg, 1, 0x92, true);
+    EXPECT_EQ(t2.ValuesMaxCount, 8);
+    t2.ValuesCount = 9; // as a damaged file might give
+    t2.Write(cfg);
+    EXPECT_EQ(cfg[1], 8);
+    EXPECT_EQ(cfg[5], 0x92);
+}
+
+TEST(AnalogTables, AddTypeAndSort)
+{
+    TBytes cfg(152, 0);
+    TAnalogTableModel t;
+    t.Load(cfg, 0, 0x21, false);
+    t.Add();
+    EXPECT_EQ(t.XValues[0], 0);
+    EXPECT_EQ(t.YValues[0], 0.0f);
+    t.Add();
+    EXPECT_EQ(t.XValues[1], 0xA000); // 10 V
+    EXPECT_EQ(t.YValues[1], 100.0f);
+    t.Add();
+    t.Add();
+    ASSERT_EQ(t.ValuesCount, 4);
+    t.SetInput(2, 10.5);
+    t.SetInput(3, 11);
+    const auto before = t.XValues;
+    // The second point selected: the midpoint goes in after it, the others move up unchanged.
+    t.Selected = 1;
+    t.Add();
+    EXPECT_EQ(t.Selected, 2);
+    EXPECT_EQ(t.XValues[2], uint16_t((uint32_t(before[1]) + before[2]) >> 1));
+    EXPECT_EQ(t.YValues[2], 100.0f);
+    EXPECT_EQ(t.XValues[3], before[2]);
+    EXPECT_EQ(t.XValues[4], before[3]);
+    // 12 V on a voltage input is limited to 11 V.
+    EXPECT_FALSE(t.SetInput(4, 12));
+    EXPECT_EQ(t.XValues[4], 0xB000);
+    EXPECT_TRUE(t.SetOutput(4, -3.5));
+    EXPECT_FALSE(t.SetOutput(4, 2e7));
+    EXPECT_EQ(t.YValues[4], 1e7f);
+    // Equal inputs keep their order; the selected point follows its point.
+    TAnalogTableModel s;
+    s.Load(cfg, 0, 0x21, false);
+    s.ValuesCount = 3;
+    s.XValues[0] = 500;
+    s.YValues[0] = 1;
+    s.XValues[1] = 500;
+    s.YValues[1] = 2;
+    s.XValues[2] = 100;
+    s.YValues[2] = 3;
+    s.Selected = 0;
+    s.Sort();
+    EXPECT_EQ(s.YValues[0], 3.0f);
+    EXPECT_EQ(s.YValues[1], 1.0f);
+    EXPECT_EQ(s.YValues[2], 2.0f);
+    EXPECT_EQ(s.Selected, 1);
+}
+
+// ---- Calibration ----
+
+std::array<uint16_t, 4> Raw(uint16_t uhi, uint16_t ulo, uint16_t uin) { return {uhi, ulo, uin, 0}; }
+
+TEST(AnalogCalibration, VoltageCandidatesAndTheirAverage)
+{
+    TAnalogCalibration c;
+    TAnalogTestPoint p;
+    p.Clear();
+    p.v[TAnalogTestPoint::Kind] = 1;
+    p.v[TAnalogTestPoint::RefRaw] = 40960; // 10 V
+    p.v[TAnalogTestPoint::Setup] = 0x01;
+    p.v[TAnalogTestPoint::RawUin] = 49000;
+    EXPECT_EQ(c.DeriveCoefficients(p, c.New), 1);
+    EXPECT_EQ(p.v[TAnalogTestPoint::Cand + 0], 54783);
+    EXPECT_EQ(p.v[TAnalogTestPoint::RefQ + 0], 40960);
+    EXPECT_EQ(p.v[TAnalogTestPoint::Cand + 2], 0); // Uhi word 0: out of range
+    p.v[TAnalogTestPoint::Setup] = 0x43;
+    EXPECT_EQ(c.DeriveCoefficients(p, c.New), -1);
+    EXPECT_EQ(p.v[TAnalogTestPoint::Cand + 0], 0);
+    p.v[TAnalogTestPoint::Setup] = 0x01;
+    p.v[TAnalogTestPoint::RefRaw] = 0xC000; // 12 V: above the range the derivation takes
+    c.DeriveCoefficients(p, c.New);
+    EXPECT_EQ(p.v[TAnalogTestPoint::Cand + 0], 0);
+
+    // Two points with candidates 54000 and 54002 give 54001; without a current point C1 stays
+    // the device's.
+    TBytes slave(256, 0);
+    TAnalogCalibration::FactoryPreset(slave);
+    ASSERT_EQ(c.ReadCalibData(slave), 1);
+    EXPECT_EQ(c.Device[1], 0x1011);
+    EXPECT_EQ(c.AddTestPoint(1, 0x01, Raw(0, 0, 49711), 0, 10.0), 1);
+    EXPECT_EQ(c.AddTestPoint(1, 0x01, Raw(0, 0, 49709), 0, 10.0), 2);
+    EXPECT_EQ(c.Points[0].v[TAnalogTestPoint::Cand + 0], 54000);
+    EXPECT_EQ(c.Points[1].v[TAnalogTestPoint::Cand + 0], 54002);
+    EXPECT_EQ(c.New[0], 54001);
+    EXPECT_EQ(c.New[1], c.Device[1]);
+    EXPECT_EQ(c.New[4], c.Device[4]);
+    // The points show their value with the new set.
+    EXPECT_EQ(c.Points[0].v[TAnalogTestPoint::QNew + 0], int32_t((49711u * 54001u) >> 16));
+}
+
+TEST(AnalogCalibration, EvaluationAndResistance)
+{
+    const TAnalogCoeffs c{0xD337, 0x1011, 0xD339, 0xD201, 0x42EF, 0x8888, 0x0100, 0};
+    TAnalogQuantities q{};
+    // Uhi not above Uin: no resistance.
+    TAnalogCalibration::EvaluateRaw({100, 100, 200}, c, true, q);
+    EXPECT_EQ(q[4], 0xFFFFu);
+    EXPECT_EQ(q[0], (200u * 0xD337u) >> 16);
+    EXPECT_EQ(q[1], (100u * 0x1011u) >> 15);
+    TAnalogCalibration::EvaluateRaw({100, 100, 200}, c, false, q);
+    EXPECT_EQ(q[1], (200u * 0x1011u) >> 13);
+    TAnalogCalibration::EvaluateRaw({52255, 15274, 3784}, c, true, q);
+    EXPECT_LT(q[4], 0xFFFFu);
+
+    // A resistance point whose Uin is 0.2 V or less gives no C4 candidate.
+    TAnalogCalibration cal;
+    cal.New = c;
+    TAnalogTestPoint p;
+    p.Clear();
+    p.v[TAnalogTestPoint::Kind] = 3;
+    p.v[TAnalogTestPoint::RefRaw] = 4000; // 1000 ohm
+    p.v[TAnalogTestPoint::Setup] = 0x43;
+    p.v[TAnalogTestPoint::RawUhi] = 52255;
+    p.v[TAnalogTestPoint::RawUlo] = 21492;
+    p.v[TAnalogTestPoint::RawUin] = 5330;
+    cal.DeriveCoefficients(p, cal.New);
+    EXPECT_GT(p.v[TAnalogTestPoint::Cand + 4], 256);
+    EXPECT_EQ(p.v[TAnalogTestPoint::RefQ + 4], 4000);
+    p.v[TAnalogTestPoint::RawUin] = 900; // ((900 x C0) >> 16) / 4096 < 0.2 V
+    cal.DeriveCoefficients(p, cal.New);
+    EXPECT_EQ(p.v[TAnalogTestPoint::Cand + 4], 0);
+}
+
+TEST(AnalogCalibration, ThermometerPointsInTheLowRangesMiddleWeighTwice)
+{
+    TAnalogCalibration c;
+    TBytes slave(256, 0);
+    TAnalogCalibration::FactoryPreset(slave);
+    c.ReadCalibData(slave);
+    c.New = c.Device;
+    // Two resistance points with a voltmeter from the reference set: Ulo 21492 (inside) and
+    // 65535 (outside 0x3A00..0xA000).
+    c.AddTestPoint(0x13, 0x43, Raw(52257, 21492, 5330), 1.076, 1000);
+    c.AddTestPoint(0x13, 0x43, Raw(52264, 21739, 5390), 1.09, 1010);
+    c.AddTestPoint(0x13, 0x43, Raw(52256, 38263, 9494), 1.917, 1930);
+    c.RecomputeCalibration();
+    int64_t sum = 0, count = 0;
+    for (const TAnalogTestPoint &p : c.Points) {
+        if (!p.Used())
+            continue;
+        const int32_t c5 = p.v[TAnalogTestPoint::Cand + 5];
+        ASSERT_GT(c5, 0);
+        const int32_t ulo = p.v[TAnalogTestPoint::RawUlo];
+        const int32_t w = (ulo > 0x3A00 && ulo < 0xA000) ? 2 : 1;
+        sum += int64_t(c5) * w;
+        count += w;
+    }
+    EXPECT_EQ(count, 6); // all three lie inside
+    EXPECT_EQ(c.New[5], sum / count);
+    // A 17th point is refused.
+    for (int32_t k = c.UsedPoints(); k < 16; ++k)
+        EXPECT_GT(c.AddTestPoint(1, 0x01, Raw(0, 0, 30000), 0, 5.0), 0);
+    EXPECT_EQ(c.AddTestPoint(1, 0x01, Raw(0, 0, 30000), 0, 5.0), -1);
+}
+
+TEST(AnalogCalibration, CoefficientWriteKeepsTheDevicesC6AndC7)
+{
+    TBytes slave(256, 0);
+    slave[76] = 0x34;
+    slave[77] = 0x12;
+    slave[78] = 0x78;
+    slave[79] = 0x56;
+    TAnalogCoeffs fresh{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0, 0}; // C6, C7 never computed
+    const auto blocks = TAnalogCalibration::CoefficientWrite(fresh, slave);
+    EXPECT_EQ(blocks[0], (TBytes{10, 0xFE, 0x60, 0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44}));
+    EXPECT_EQ(blocks[1], (TBytes{10, 0xFE, 0x61, 0x55, 0x55, 0x66, 0x66, 0x34, 0x12, 0x78, 0x56}));
+    // The factory preset: bytes 64-78 and byte 80; byte 79 stays.
+    slave[79] = 0xAB;
+    TAnalogCalibration::FactoryPreset(slave);
+    EXPECT_EQ(
+        TBytes(slave.begin() + 64, slave.begin() + 81),
+        (TBytes{0x37, 0xD3, 0x11, 0x10, 0x39, 0xD3, 0x01, 0xD2, 0xEF, 0x42, 0x88, 0x88, 0x00, 0x01, 0x00, 0xAB, 0x01}));
+    EXPECT_EQ(TAnalogCalibration::SlaveValue(slave, 64, 2), 0xD337);
+    EXPECT_EQ(TAnalogCalibration::SlaveValue(slave, 255, 2), -1);
+    EXPECT_EQ(TAnalogCalibration::SlaveValue(TBytes(100, 0), 0, 1), -1);
+}
+
+TEST(AnalogCalibration, Texts)
+{
+    EXPECT_EQ(TAnalogCalibration::CorrectionText(10000, 9950), QStringLiteral("-0,50%"));
+    EXPECT_EQ(TAnalogCalibration::CorrectionText(10000, 11234), QStringLiteral("12,34%"));
+    EXPECT_EQ(TAnalogCalibration::CorrectionText(10000, 10000), QStringLiteral("   =   "));
+    EXPECT_EQ(TAnalogCalibration::CorrectionText(0, 10000), QStringLiteral("   ?   "));
+    EXPECT_EQ(TAnalogCalibration::DeviationText(10.04, 10.0), QStringLiteral("0,4"));
+    EXPECT_EQ(TAnalogCalibration::DeviationText(9.88, 10.0), QStringLiteral("-1,2"));
+    EXPECT_EQ(TAnalogCalibration::DeviationText(0, 10.0), QString());
+    EXPECT_EQ(TAnalogCalibration::FormatRawValue(0x1234, true, false, false, 1, QStringLiteral("----")),
+              QStringLiteral("0x1234"));
+    EXPECT_EQ(TAnalogCalibration::FormatRawValue(0xFFFF, true, true, true, 1, QStringLiteral("----")),
+              QStringLiteral("FFFF (----)"));
+}
+
+TEST_F(AnalogElementTest, TestPointsTravelAsReferenceTextsAndBrokenOnesAreRefused)
+{
+    TZRF8Element *e = Add(0x8C0101);
+    TZRF8Object &o = *e->ObjectOfIndex(0);
+    // The stored form of a resistance point of 10000 ohm.
+    o.SetSubChannel(-1, 3, QStringLiteral("REF,$00003,$09C40,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000,"));
+    TAnalogCalibration c;
+    EXPECT_EQ(c.LoadTestPoints(o), 0);
+    ASSERT_TRUE(c.Points[0].Used());
+    const auto &v = c.Points[0].v;
+    EXPECT_EQ(v[TAnalogTestPoint::Kind], 3);
+    EXPECT_EQ(v[TAnalogTestPoint::RefRaw], 40000);
+    EXPECT_EQ(v[TAnalogTestPoint::Setup], 0x43);
+    EXPECT_EQ(v[TAnalogTestPoint::RawUhi], 52255);
+    EXPECT_EQ(v[TAnalogTestPoint::RawUlo], 15274);
+    EXPECT_EQ(v[TAnalogTestPoint::RawUin], 3784);
+    EXPECT_EQ(v[TAnalogTestPoint::RefFloat], 0);
+
+    // Saved and loaded again: the same, and a cleared slot's sub-channel goes.
+    EXPECT_EQ(c.AddTestPoint(1, 0x01, Raw(0, 0, 49000), 0, 10.0), 2);
+    c.SaveTestPoints(o);
+    TAnalogCalibration back;
+    EXPECT_EQ(back.LoadTestPoints(o), 0);
+    EXPECT_EQ(back.UsedPoints(), 2);
+    EXPECT_EQ(back.Points[1].v[TAnalogTestPoint::RefRaw], 40960);
+    back.ClearTestPoint(1);
+    back.SaveTestPoints(o);
+    EXPECT_EQ(TZRF8SubChannel::Find(o.SubChannel, -1), nullptr);
+
+    // Texts that are not exactly the record: refused, the slot stays empty.
+    const char *broken[] = {
+        "REF,$00003,$09C40,",                                             // too few fields
+        "REF,$00003,$09C40,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000",    // no closing comma
+        "REF,$00003,$09C40,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000,1,", // a field too many
+        "REF,$00003,$09C4G,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000,",   // not a hex digit
+        "REF,00003,$09C40,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000,",    // no "$"
+        "REF,$00003,$1FC40,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000,",   // more than 16 bits
+        "REF,$00003,,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000,",         // an empty field
+        "REF,$00003,$09C40,$00000,$00043,$0CC1F,$03BAA,$00EC8,$00000, ",  // trailing text
+    };
+    for (const char *text : broken) {
+        o.SetSubChannel(-3, 3, QLatin1String(text));
+        TAnalogCalibration b;
+        EXPECT_EQ(b.LoadTestPoints(o), 1) << text;
+        EXPECT_FALSE(b.Points[2].Used()) << text;
+    }
+    // Other texts of a sub-channel are not test points at all.
+    o.SetSubChannel(-3, 3, QStringLiteral("name"));
+    TAnalogCalibration other;
+    EXPECT_EQ(other.LoadTestPoints(o), 0);
+    EXPECT_FALSE(other.Points[2].Used());
 }
 
 } // namespace
