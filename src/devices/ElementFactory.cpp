@@ -369,6 +369,10 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TRelayDesignSetupForm");
     case ectRPulse:
         return QStringLiteral("TRPulseSetupForm");
+    case ectRoll6:
+        return QStringLiteral("TRollSetupForm");
+    case ectRollDesign:
+        return QStringLiteral("TRollDesignSetupForm");
     case ectTCnt:
         return QStringLiteral("TTCntSetupForm");
     case ectTRnVEK:

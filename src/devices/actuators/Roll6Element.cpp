@@ -36,6 +36,11 @@ QString TZRF8ElementRoll6::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool P
     return r;
 }
 
+int32_t TZRF8ElementRoll6::GetPopupCmdForObj(TZRF8PopupObjCmd *poc, TZRF8Object *selObject)
+{
+    return RollCoding::AddPopupMovements(poc, selObject, lngSoubor);
+}
+
 TZRF8TxRec *TZRF8ElementRoll6::NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup)
 {
     return RollCoding::NewLink(*this, Vystup, Vstup);

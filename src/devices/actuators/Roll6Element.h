@@ -15,6 +15,7 @@ public:
     QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) override;
     // A new link: the sender's part, the channel's bit in byte 7, blind with two buttons in time
     // mode, 180 s travel; null when the link table is full.
+    int32_t GetPopupCmdForObj(TZRF8PopupObjCmd *poc, TZRF8Object *selObject) override;
     TZRF8TxRec *NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup) override;
     int32_t SensEdit(TZRF8TxRec *TxRec, TZRF8Object *SensObj) override;
     int32_t Nastaveni(bool Online, int32_t ObjIndex) override;

@@ -1,6 +1,9 @@
 #include "devices/actuators/RollCoding.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 
@@ -150,6 +153,37 @@ void RequestState(TZRF8Object &o)
 }
 
 QString HalfPercentText(int32_t v) { return FloatToFixed(v * 0.5, 15, 1); }
+
+QString ObjectCommandText(const TBytes &stateCmd)
+{
+    QString s = QStringLiteral("%1").arg(uint32_t(stateCmd.size()), 2, 16, QLatin1Char('0'));
+    for (uint8_t b : stateCmd)
+        s += QStringLiteral("%1").arg(uint32_t(b), 2, 16, QLatin1Char('0'));
+    return s.toUpper();
+}
+
+int32_t AddPopupMovements(TZRF8PopupObjCmd *poc, const TZRF8Object *channel, const pugi::xml_document *doc)
+{
+    if (!TransceiverLinkOpen || !poc || !channel)
+        return -1;
+    const uint8_t travel = channel->MemConfig.size() > 5 && channel->MemConfig[5] > 0 ? channel->MemConfig[5] : 255;
+    const uint32_t run = uint32_t(travel * UnitsPerSecond);
+    const struct {
+        const char *title;
+        TBytes cmd;
+    } items[] = {
+        {"Roll/Config/GoUp", CmdRun(true, run)},  {"Roll/Config/GoDown", CmdRun(false, run)},
+        {"Roll/Config/GoStop", CmdStop()},        {"Roll/Config/StepUp", CmdStep(true)},
+        {"Roll/Config/StepDown", CmdStep(false)},
+    };
+    int32_t last = -1;
+    for (const auto &i : items) {
+        const int32_t n = poc->AddCmd(LngText(doc, QLatin1String(i.title)), ObjectCommandText(i.cmd), channel);
+        if (n >= 0)
+            last = n;
+    }
+    return last;
+}
 
 QString UnitsText(uint32_t units) { return SecondsToTimeStr(2, false, units / UnitsPerSecond); }
 

@@ -25,6 +25,11 @@
 
 class TZRF8Object;
 
+struct TZRF8PopupObjCmd;
+namespace pugi {
+class xml_document;
+}
+
 namespace RollCoding {
 
 // Parameters an action takes (TSensSet::Param).
@@ -101,6 +106,17 @@ TBytes CmdGoTo(uint8_t pos, uint8_t incl);
 void SendCommand(TZRF8Object &o, const TBytes &cmd);
 // Asks for a state read unless a command is waiting or on its way.
 void RequestState(TZRF8Object &o);
+
+// The movement commands the device popup offers for a channel (its direct-command items): up,
+// down, stop, a step up and a step down. A run lasts the channel's travel time (configuration
+// byte 5, seconds; the longest one, 255 s, while that is not known), so the drive reaches its
+// end. Each goes out as the object command that carries the same short state command the
+// setup windows send. Nothing while the link is closed or without a channel; the index of the
+// last item added, else -1.
+int32_t AddPopupMovements(TZRF8PopupObjCmd *poc, const TZRF8Object *channel, const pugi::xml_document *doc);
+// A short state command as the object command text of the popup: its length, then its bytes, in
+// hexadecimal ("0302003C" for a run down of 3 s).
+QString ObjectCommandText(const TBytes &stateCmd);
 
 // Half percent as shown: value × 0.5 with one decimal.
 QString HalfPercentText(int32_t v);

@@ -3,10 +3,16 @@
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/actuators/Roll6Element.h"
+#include "devices/actuators/RollCoding.h"
 
 TZRF8ElementRollDesign::TZRF8ElementRollDesign(const pugi::xml_document *AlngSoubor)
     : TZRF8Element(AlngSoubor, ectRollDesign)
 {
+}
+
+int32_t TZRF8ElementRollDesign::GetPopupCmdForObj(TZRF8PopupObjCmd *poc, TZRF8Object *selObject)
+{
+    return RollCoding::AddPopupMovements(poc, selObject, lngSoubor);
 }
 
 TZRF8TxRec *TZRF8ElementRollDesign::NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup)

@@ -11,6 +11,7 @@ class TZRF8ElementRollDesign : public TZRF8Element {
 public:
     explicit TZRF8ElementRollDesign(const pugi::xml_document *AlngSoubor = nullptr);
 
+    int32_t GetPopupCmdForObj(TZRF8PopupObjCmd *poc, TZRF8Object *selObject) override;
     TZRF8TxRec *NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup) override;
     int32_t SensEdit(TZRF8TxRec *TxRec, TZRF8Object *SensObj) override;
     // The readiness check, then the setup window (the channel index is not passed on).

@@ -147,23 +147,7 @@ TRollDesignSetupModel::TRollDesignSetupModel(TZRF8Element *Prvek, bool Online) :
         ActPos = StatePos = s.Pos;
         ActIncl = StateIncl = s.Incl;
     }
-    const TZRF8Mem &base = prvek_->MemBase;
-    const int32_t n = base.Usable();
-    if (n > 27) {
-        const uint8_t b27 = base.Mem[27];
-        ManProg = b27 & 0x04;
-        const int32_t s = ((b27 >> 6) & 3) - 1;
-        SearchIndex = s >= 0 ? s : -1;
-    }
-    if (n > 31) {
-        RetrActive = (base.Mem[29] & 0xC3) == 0x42;
-        if (base.Mem[30] != 0 || base.Mem[31] != 0) {
-            RetrAuto = false;
-            RetrGroupID = base.Mem[30] * 8 + (base.Mem[31] >> 5);
-            const int32_t radio = (base.Mem[31] >> 3) & 3;
-            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
-        }
-    }
+    Base.Load(prvek_);
     buttons_ = TLocalButtonRecords(prvek_);
     loadShown();
     ChangeLabels = ChangeConfig = ChangeObjConfig = false;
@@ -240,39 +224,6 @@ void TRollDesignSetupModel::SetChannelName(const QString &name)
     ChangeLabels = true;
 }
 
-void TRollDesignSetupModel::SetManProg(bool on)
-{
-    ManProg = on;
-    ChangeConfig = true;
-}
-
-void TRollDesignSetupModel::SetSearchIndex(int32_t index)
-{
-    SearchIndex = index;
-    ChangeConfig = true;
-}
-
-void TRollDesignSetupModel::SetRetrActive(bool on)
-{
-    RetrActive = on;
-    ChangeConfig = true;
-}
-
-void TRollDesignSetupModel::SetRetrAuto(bool on)
-{
-    RetrAuto = on;
-    if (!on && RetrGroupID < 1)
-        RetrGroupID = 1;
-    ChangeConfig = true;
-}
-
-void TRollDesignSetupModel::SetRetrManual(int32_t group, int32_t retrID)
-{
-    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
-    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
-    ChangeConfig = true;
-}
-
 // ---- Movement ----
 
 bool TRollDesignSetupModel::TypeAct(int32_t which, const QString &text)
@@ -287,6 +238,30 @@ bool TRollDesignSetupModel::TypeAct(int32_t which, const QString &text)
     if (v)
         (which == 0 ? ActPos : ActIncl) = uint8_t(*v);
     return v.has_value();
+}
+
+void TRollDesignSetupModel::StepAct(int32_t which, bool up)
+{
+    const int32_t d = up ? 1 : -1;
+    if (which == 2)
+        GoTimer = uint32_t(std::clamp(int32_t(GoTimer) + d, 0, 0xFFFF));
+    else
+        SetAct(which, (which == 0 ? ActPos : ActIncl) + d);
+}
+
+void TRollDesignSetupModel::SetAct(int32_t which, int32_t value)
+{
+    if (which == 2)
+        GoTimer = uint32_t(std::clamp(value, 0, 0xFFFF));
+    else
+        (which == 0 ? ActPos : ActIncl) = uint8_t(std::clamp(value, 0, PosMax));
+}
+
+QString TRollDesignSetupModel::ActText(int32_t which) const
+{
+    if (which == 2)
+        return ClockText(GoTimer / UnitsPerSecond);
+    return QString::number((which == 0 ? ActPos : ActIncl) * 0.5, 'f', 1);
 }
 
 bool TRollDesignSetupModel::Move(TMove m)
@@ -471,6 +446,26 @@ bool TRollDesignSetupModel::TypeParam(int32_t which, const QString &text)
     return v.has_value();
 }
 
+void TRollDesignSetupModel::StepTime(bool up)
+{
+    TimeIndex = uint32_t(std::clamp(int32_t(TimeIndex) + (up ? 1 : -1), 0, 0xFFFF));
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::StepReversTime(bool up)
+{
+    ReversTimeIndex = uint32_t(std::clamp(int32_t(ReversTimeIndex) + (up ? 1 : -1), 0, 0xFF));
+    ChangeConfig = true;
+}
+
+void TRollDesignSetupModel::StepParam(int32_t which, bool up) { SetParam(which, Param(which) + (up ? 1 : -1)); }
+
+QString TRollDesignSetupModel::TimeText() const { return ClockText(TimeIndex / UnitsPerSecond); }
+
+QString TRollDesignSetupModel::ReversTimeText() const { return ClockText(ReversTimeIndex / UnitsPerSecond); }
+
+QString TRollDesignSetupModel::ParamText(int32_t which) const { return QString::number(Param(which) * 0.5, 'f', 1); }
+
 void TRollDesignSetupModel::SetParam(int32_t which, int32_t halfPercent)
 {
     pos_[size_t(which & 3)] = uint8_t(std::clamp(halfPercent, 0, PosMax));
@@ -550,20 +545,9 @@ bool TRollDesignSetupModel::Apply()
             o->MemConfigState = MemState::Changed;
         }
     }
-    if (ChangeConfig) {
+    if (ChangeConfig || Base.Changed) {
         TCommonBaseSetup setup;
-        const TZRF8Mem &base = prvek_->MemBase;
-        const int32_t n = base.Usable();
-        if (n > 27) {
-            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, true);
-            if (SearchIndex < 0)
-                b27 = uint8_t((b27 & 0x3F) | (base.Mem[27] & 0xC0));
-            setup.BaseEn = b27;
-        }
-        if (n > 31) {
-            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
-        }
+        Base.AddTo(setup, *prvek_, true);
         ApplyCommonBaseSetup(*prvek_, setup);
         buttons_.WriteTo(*prvek_);
     }

@@ -14,6 +14,7 @@
 // bytes 10-11 the delay, 0; bytes 12-15 times or positions as on a link; all 0 after 0x30.
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
 #include "devconfig/LocalButtonRecords.h"
 #include "model/Memory.h"
 
@@ -53,22 +54,19 @@ public:
     QString DeviceName, ChannelName;
     void SetDeviceName(const QString &name);
     void SetChannelName(const QString &name);
-    bool ManProg = false;
-    int32_t SearchIndex = -1;
-    void SetManProg(bool on);
-    void SetSearchIndex(int32_t index);
-    bool RetrActive = false;
-    bool RetrAuto = true;
-    int32_t RetrGroupID = 0;
-    int32_t RetrID = 1;
-    void SetRetrActive(bool on);
-    void SetRetrAuto(bool on);
-    void SetRetrManual(int32_t group, int32_t retrID);
+    // Byte 27 and retransmission, shown by the shared group of controls; the device has no
+    // manual control of its own, so that bit stays allowed.
+    TBaseSetupChoices Base;
 
     // ---- Movement ----
     uint8_t ActPos = 0, ActIncl = 0;
     uint32_t GoTimer = 150;
     bool TypeAct(int32_t which, const QString &text); // 0 position, 1 tilt, 2 run time
+    // A spin button or a bar: one unit, or a bar's value, within 0..200 (position, tilt) or
+    // 0..65535 (run time).
+    void StepAct(int32_t which, bool up);
+    void SetAct(int32_t which, int32_t value);
+    QString ActText(int32_t which) const;
     bool Move(TMove m);
     void ReadState();
     // One tick of the 100 ms polling: the reported position, tilt and movement; true when the
@@ -102,6 +100,13 @@ public:
     bool TypeTime(const QString &text);
     bool TypeReversTime(const QString &text);
     bool TypeParam(int32_t which, const QString &text);
+    // Spin buttons of the record's times (0..65535, reverse 0..255) and positions (0..200).
+    void StepTime(bool up);
+    void StepReversTime(bool up);
+    void StepParam(int32_t which, bool up);
+    QString TimeText() const;
+    QString ReversTimeText() const;
+    QString ParamText(int32_t which) const;
     void SetParam(int32_t which, int32_t halfPercent);
     bool ShownValid() const;
     bool StoreShown();

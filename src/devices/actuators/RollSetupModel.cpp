@@ -99,22 +99,7 @@ TRollSetupModel::TRollSetupModel(TZRF8Element *Prvek, bool Online, int32_t Start
             tabs_.push_back(i);
         }
     }
-    if (n > 27) {
-        const uint8_t b27 = base.Mem[27];
-        ManProg = b27 & 0x04;
-        ManControl = b27 & 0x01;
-        const int32_t s = ((b27 >> 6) & 3) - 1;
-        SearchIndex = s >= 0 ? s : -1;
-    }
-    if (n > 31) {
-        RetrActive = (base.Mem[29] & 0xC3) == 0x42;
-        if (base.Mem[30] != 0 || base.Mem[31] != 0) {
-            RetrAuto = false;
-            RetrGroupID = base.Mem[30] * 8 + (base.Mem[31] >> 5);
-            const int32_t radio = (base.Mem[31] >> 3) & 3;
-            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
-        }
-    }
+    Base.Load(prvek_);
     ShowTab(startTab >= 0 ? startTab : 0);
     ChangeLabels = ChangeConfig = ChangeObjConfig = false;
 }
@@ -278,57 +263,6 @@ void TRollSetupModel::SetChannelName(const QString &name)
         c->ChangeLabel = true;
     }
     ChangeLabels = true;
-}
-
-void TRollSetupModel::SetManProg(bool on)
-{
-    ManProg = on;
-    ChangeConfig = true;
-}
-
-void TRollSetupModel::SetManControl(bool on)
-{
-    ManControl = on;
-    ChangeConfig = true;
-}
-
-void TRollSetupModel::SetSearchIndex(int32_t index)
-{
-    SearchIndex = index;
-    ChangeConfig = true;
-}
-
-void TRollSetupModel::SetRetrActive(bool on)
-{
-    RetrActive = on;
-    ChangeConfig = true;
-}
-
-void TRollSetupModel::SetRetrAuto(bool on)
-{
-    RetrAuto = on;
-    if (!on && RetrGroupID < 1)
-        RetrGroupID = 1;
-    ChangeConfig = true;
-}
-
-void TRollSetupModel::SetRetrManual(int32_t group, int32_t retrID)
-{
-    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
-    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
-    ChangeConfig = true;
-}
-
-int32_t TRollSetupModel::FactoryGroup() const
-{
-    const int32_t id = prvek_ ? prvek_->ID : 0;
-    return (id & 0xFF) * 8 + ((id >> 16) & 7);
-}
-
-int32_t TRollSetupModel::FactoryRetrID() const
-{
-    const int32_t bits = prvek_ ? (prvek_->ID >> 19) & 3 : 0;
-    return bits == 0 ? 1 : bits == 1 ? 2 : 4;
 }
 
 QString TRollSetupModel::ActText(int32_t tag) const
@@ -501,20 +435,9 @@ void TRollSetupModel::Apply()
             c.Obj->MemConfigState = MemState::Changed;
         }
     }
-    if (ChangeConfig) {
+    if (ChangeConfig || Base.Changed) {
         TCommonBaseSetup setup;
-        const TZRF8Mem &base = prvek_->MemBase;
-        const int32_t n = base.Usable();
-        if (n > 27) {
-            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, ManControl);
-            if (SearchIndex < 0)
-                b27 = uint8_t((b27 & 0x3F) | (base.Mem[27] & 0xC0));
-            setup.BaseEn = b27;
-        }
-        if (n > 31) {
-            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
-        }
+        Base.AddTo(setup, *prvek_, Base.ManControl);
         ApplyCommonBaseSetup(*prvek_, setup);
     }
     prvek_->ZmenaZobrazeni = true;

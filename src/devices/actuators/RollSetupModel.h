@@ -18,6 +18,8 @@
 // carries its channel index (never read back from its caption).
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
+
 #include "model/Memory.h"
 
 #include <QString>
@@ -103,22 +105,9 @@ public:
     QString DeviceName;
     void SetDeviceName(const QString &name);
     void SetChannelName(const QString &name);
-    bool ManProg = false;
-    bool ManControl = false;
+    // Byte 27 and retransmission, shown by the shared group of controls.
+    TBaseSetupChoices Base;
     bool ManControlVisible() const { return FamilyCode() == 0x3C; }
-    int32_t SearchIndex = -1;
-    void SetManProg(bool on);
-    void SetManControl(bool on);
-    void SetSearchIndex(int32_t index);
-    bool RetrActive = false;
-    bool RetrAuto = true;
-    int32_t RetrGroupID = 0;
-    int32_t RetrID = 1;
-    void SetRetrActive(bool on);
-    void SetRetrAuto(bool on);
-    void SetRetrManual(int32_t group, int32_t retrID);
-    int32_t FactoryGroup() const;
-    int32_t FactoryRetrID() const;
 
     // ---- Movement ----
     QString ActText(int32_t tag) const;

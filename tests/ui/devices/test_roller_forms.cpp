@@ -1,4 +1,5 @@
-// The roller drive's link and setup windows on the screen: every text found in both languages, the window
+// The roller drive's link and setup windows and the design roller's setup window on the screen:
+// every text found in both languages, the window
 // as a user fills it fits a 1366 x 768 screen with no text cut, the step count's spin buttons
 // keep to the range the edit stores, and offline the movement controls are disabled. With
 // FENDRAL_SCREENSHOTS set (scripts/screenshots, under a real X server) the window is saved
@@ -7,6 +8,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devices/ElementFactory.h"
+#include "devices/actuators/ui/RollDesignSetupForm.h"
 #include "devices/actuators/ui/RollSensForm.h"
 #include "devices/actuators/ui/RollSetupForm.h"
 #include "model/LinkRecord.h"
@@ -242,6 +244,62 @@ TEST_F(RollerFormsTest, LinkFitsInBothLanguagesAndWritesAnOpenPosition)
                 QStringLiteral("%1").arg(rec->GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper().toStdString();
         EXPECT_EQ(bytes, "023A070000"
                          "64C80000");
+    }
+}
+
+// The design roller's window as an installer fills it: the second local button set to "Close"
+// by position, a record that cannot be stored keeps its tab and blocks OK with the reason on
+// the hint line; the window fits and shows every text in both languages.
+TEST_F(RollerFormsTest, DesignSetupFitsInBothLanguagesAndMapsTheButtonRecords)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto design = Make(0x340A60, "Bedroom");
+        design->NastavNazev(0, QStringLiteral("Window"));
+        design->Objects->MemState = HexState("50 64 32");
+        TRollDesignSetupForm form(design.get(), true, nullptr);
+        form.show();
+        auto *tabs = W<QTabBar>(form, "TxButtonTabControl");
+        ASSERT_EQ(tabs->count(), 2);
+        ASSERT_TRUE(W<QGroupBox>(form, "TxButtonGroup")->isVisible());
+        // The catalogue's first record: active, both buttons, "Jal" by time, 3:00.
+        EXPECT_TRUE(W<QCheckBox>(form, "TxButtonEnableBox")->isChecked());
+        EXPECT_TRUE(form.Choice(0)->isChecked());
+        EXPECT_EQ(W<QLineEdit>(form, "TimeEdit")->text(), QStringLiteral("3:00"));
+        EXPECT_FALSE(form.Choice(2)->isEnabled()); // "Stop" takes one button
+        EXPECT_FALSE(W<QCheckBox>(form, "ManControlBox")->isVisibleTo(&form));
+
+        tabs->setCurrentIndex(1);
+        EXPECT_EQ(form.Model().TxI(), 1);
+        W<QCheckBox>(form, "TxButtonEnableBox")->click();
+        W<QCheckBox>(form, "BSOff1Box")->click();
+        // Active with a button but no action: the tab stays and OK waits.
+        tabs->setCurrentIndex(0);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        EXPECT_FALSE(W<QPushButton>(form, "OKButton")->isEnabled());
+        EXPECT_FALSE(form.HintText().isEmpty());
+        form.Choice(4)->click(); // "Close"
+        EXPECT_TRUE(W<QPushButton>(form, "OKButton")->isEnabled());
+        W<QTabBar>(form, "ControlTab")->setCurrentIndex(1);
+        EXPECT_FALSE(W<QGroupBox>(form, "TimeGroup")->isVisible());
+        auto *closed = W<QLineEdit>(form, "ClosePosEdit");
+        ASSERT_TRUE(closed->isVisible());
+        closed->setText(QStringLiteral("12.3"));
+        emit closed->textEdited(closed->text());
+        emit closed->editingFinished();
+        EXPECT_EQ(closed->text(), QStringLiteral("12.5")); // the next half percent up
+        W<QToolButton>(form, "CloseInclSpinButtonUp")->click();
+        form.ObjReadTimerTimer();
+        Check(form, "design roller setup");
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "roller-design-setup.png");
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        const TBytes record2(design->MemConfig.Mem.begin() + 16, design->MemConfig.Mem.begin() + 32);
+        // Close (0x39), one position: the open place cleared, closed 12.5 % with the tilt one up.
+        EXPECT_EQ(record2, HexState("000000C0 05000001 39090000 00001901"));
+        EXPECT_EQ(design->MemConfig.State, MemState::Changed);
     }
 }
 

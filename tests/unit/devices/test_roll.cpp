@@ -10,6 +10,7 @@
 #include "devices/ElementFactory.h"
 #include "devices/actuators/Roll6Element.h"
 #include "devices/actuators/RollCoding.h"
+#include "model/AppSetup.h"
 #include "devices/actuators/RollDesignElement.h"
 #include "devices/actuators/RollDesignSetupModel.h"
 #include "devices/actuators/RollLinkModel.h"
@@ -217,6 +218,31 @@ TEST(RollCodingTest, MovementCommandsAndStateBytes)
     o.MemStateState = 8;
     RequestState(o);
     EXPECT_EQ(o.MemStateState, 1);
+}
+
+// The device popup's movement items: the object command that carries each short state command,
+// a run lasting the channel's travel time (the longest while it is not known), none while the
+// link is closed.
+TEST(RollCodingTest, PopupMovementsCarryTheStateCommands)
+{
+    const bool wasOpen = TransceiverLinkOpen;
+    TZRF8Object o;
+    o.MemConfig = {0x02, 0xA0, 0x00, 0x02, 0x00, 0x03, 0x06, 0x05, 0x10, 0x20}; // 3 s travel
+    TZRF8PopupObjCmd poc;
+    TransceiverLinkOpen = false;
+    EXPECT_EQ(AddPopupMovements(&poc, &o, nullptr), -1);
+    EXPECT_EQ(poc.CmdCount, 0);
+    TransceiverLinkOpen = true;
+    EXPECT_EQ(AddPopupMovements(&poc, nullptr, nullptr), -1);
+    EXPECT_EQ(AddPopupMovements(&poc, &o, nullptr), 4);
+    const char *commands[] = {"0312003C", "0302003C", "0100", "0111", "0101"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(poc.Cmd[size_t(i)].toStdString(), commands[i]) << i;
+    poc.Clear();
+    o.MemConfig.resize(4); // not read yet
+    AddPopupMovements(&poc, &o, nullptr);
+    EXPECT_EQ(poc.Cmd[0].toStdString(), "031213EC"); // 255 s
+    TransceiverLinkOpen = wasOpen;
 }
 
 // ---- Elements ----
@@ -548,7 +574,7 @@ TEST_F(RollTest, SetupOkWritesWhatChangedAndCancelNothing)
         TRollSetupModel cancel(e.get(), false, 0);
         cancel.CommitCfg(TRollSetupModel::TagPosScale, QStringLiteral("60"));
         cancel.SetDeviceName(QStringLiteral("X"));
-        cancel.SetRetrManual(100, 2);
+        cancel.Base.SetRetrManual(100, 2);
     }
     EXPECT_EQ(e->Objects->MemConfig, HexBytes("02A0000200B406051020"));
     EXPECT_EQ(e->Objects->MemConfigState, MemState::Read);
@@ -556,8 +582,8 @@ TEST_F(RollTest, SetupOkWritesWhatChangedAndCancelNothing)
 
     TRollSetupModel m(e.get(), false, 0);
     ASSERT_TRUE(m.CommitCfg(TRollSetupModel::TagPosScale, QStringLiteral("60")));
-    m.SetRetrAuto(false);
-    m.SetRetrManual(100, 2);
+    m.Base.SetRetrAuto(false);
+    m.Base.SetRetrManual(100, 2);
     m.Apply();
     EXPECT_EQ(e->Objects->MemConfig, HexBytes("02A00002003C06051020"));
     EXPECT_EQ(e->Objects->MemConfigState, MemState::Changed);
@@ -566,9 +592,9 @@ TEST_F(RollTest, SetupOkWritesWhatChangedAndCancelNothing)
     EXPECT_EQ(e->MemBase.Mem[30], 12);
     EXPECT_EQ(e->MemBase.Mem[31], 0x8A);
     TRollSetupModel again(e.get(), false, 0);
-    EXPECT_FALSE(again.RetrAuto);
-    EXPECT_EQ(again.RetrGroupID, 100);
-    EXPECT_EQ(again.RetrID, 2);
+    EXPECT_FALSE(again.Base.RetrAuto);
+    EXPECT_EQ(again.Base.RetrGroupID, 100);
+    EXPECT_EQ(again.Base.RetrID, 2);
 }
 
 TEST_F(RollTest, SetupMovesTheShownChannelAndFollowsItUntilItStands)
@@ -750,7 +776,7 @@ TEST_F(RollTest, DesignShortMemoriesAreNeitherReadNorWrittenPastTheirEnd)
     EXPECT_FALSE(m.CfgAvailable());
     EXPECT_FALSE(m.ButtonsAvailable());
     EXPECT_FALSE(m.TypeCfg(M::TagPosScale, QStringLiteral("10")));
-    m.SetSearchIndex(0);
+    m.Base.SetSearchIndex(0);
     ASSERT_TRUE(m.Apply());
     EXPECT_EQ(e->Objects->MemConfig, HexBytes("02A0000200B40605"));
     EXPECT_EQ(e->MemConfig.Mem, before);

@@ -6,6 +6,7 @@
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
+#include "devices/actuators/ui/RollDesignSetupForm.h"
 #include "devices/actuators/ui/RollSensForm.h"
 #include "devices/actuators/ui/RollSetupForm.h"
 #include "devices/actuators/ui/TR2SensPairForm.h"
@@ -48,6 +49,9 @@ void InstallActuatorWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TTRnVEKSetupForm"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TTRnVEKSetupForm::ShowModal(p, online, start, o.data());
     });
+    SetSetupWindowOpener(QStringLiteral("TRollDesignSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
+        return TRollDesignSetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveActuatorWindows()
@@ -62,4 +66,5 @@ void RemoveActuatorWindows()
     SetLinkWindowOpener(QStringLiteral("TRollSensForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TRollSetupForm"), nullptr);
     SetSetupWindowOpener(QStringLiteral("TTRnVEKSetupForm"), nullptr);
+    SetSetupWindowOpener(QStringLiteral("TRollDesignSetupForm"), nullptr);
 }

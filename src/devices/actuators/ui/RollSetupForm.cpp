@@ -1,6 +1,7 @@
 #include "devices/actuators/ui/RollSetupForm.h"
 
 #include "base/LanguageTexts.h"
+#include "devconfig/ui/BaseSetupGroups.h"
 #include "devices/actuators/RollCoding.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -114,21 +115,7 @@ void TRollSetupForm::SetTexts()
     ui_->ReadStateButton->setToolTip(l("Buttons/Read"));
     ui_->ReadAllStateButton->setText(l("Base/State/ReadBtn"));
     ui_->DebugPosTimeLabel->setVisible(IsDbgModeEnabled());
-    ui_->ManualBox->setTitle(l("Config/ManualBox"));
-    ui_->ManProgBox->setText(l("Config/ManualProg"));
-    ui_->ManControlBox->setText(l("Config/ManualControl"));
-    ui_->ManControlBox->setVisible(model_->ManControlVisible());
-    ui_->SearchBox->setTitle(l("Config/SearchBox"));
-    ui_->SearchModeLabel->setText(l("Config/SearchMode"));
-    for (int32_t i = 0; i < 3; ++i)
-        ui_->SearchCombo->addItem(LngText(doc_, QStringLiteral("Config/SearchMode%1").arg(i)), i);
-    ui_->RetrGroup->setTitle(l("RetrSens/RetrDeviceSetup"));
-    ui_->RetrActiveBox->setText(l("RetrSens/Active"));
-    ui_->RetrAutoBox->setText(l("RetrSens/Factory"));
-    ui_->RetrGroupLabel->setText(l("RetrSens/Group"));
-    ui_->RetrI1Radio->setText(l("RetrSens/Retr1"));
-    ui_->RetrI2Radio->setText(l("RetrSens/Retr2"));
-    ui_->RetrI3Radio->setText(l("RetrSens/Retr3"));
+    ui_->BaseGroups->Bind(&model_->Base, doc_, model_->ManControlVisible());
     // One tab per enabled channel; the tab carries its channel index.
     const QSignalBlocker block(ui_->KanalTabControl);
     ui_->KanalTabControl->setUsesScrollButtons(false); // four tabs at most: all of them in sight
@@ -169,21 +156,10 @@ void TRollSetupForm::ConnectControls()
                         tab = int32_t(t);
                 model_->ShowTab(tab);
             }));
-    connect(ui_->ManProgBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManProg(on); }));
-    connect(ui_->ManControlBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManControl(on); }));
-    connect(ui_->SearchCombo, &QComboBox::activated, this,
-            edited([this](int index) { model_->SetSearchIndex(ui_->SearchCombo->itemData(index).toInt()); }));
-    connect(ui_->RetrActiveBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetRetrActive(on); }));
-    connect(ui_->RetrAutoBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetRetrAuto(on); }));
-    auto retrChange = edited([this] {
-        if (model_->RetrAuto)
-            return;
-        const int32_t id = ui_->RetrI2Radio->isChecked() ? 2 : ui_->RetrI3Radio->isChecked() ? 4 : 1;
-        model_->SetRetrManual(ui_->RetrGroupEdit->value(), id);
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
+        if (!StateInit())
+            Changed();
     });
-    connect(ui_->RetrGroupEdit, &QSpinBox::valueChanged, this, [retrChange](int) { retrChange(); });
-    for (QRadioButton *r : {ui_->RetrI1Radio, ui_->RetrI2Radio, ui_->RetrI3Radio})
-        connect(r, &QRadioButton::clicked, this, [retrChange] { retrChange(); });
 
     // Configuration edits: typing restarts ProcessTimer for the edit, leaving it takes it over.
     const struct {
@@ -354,24 +330,7 @@ void TRollSetupForm::updateWidgets()
         ui_->Down1Label->setEnabled(c->Moving && !c->MovingUp);
         ui_->DebugPosTimeLabel->setText(c->Counters);
     }
-    ui_->ManProgBox->setChecked(m.ManProg);
-    ui_->ManControlBox->setChecked(m.ManControl);
-    const int search = ui_->SearchCombo->findData(m.SearchIndex);
-    if (ui_->SearchCombo->currentIndex() != search)
-        ui_->SearchCombo->setCurrentIndex(search);
-    ui_->RetrActiveBox->setChecked(m.RetrActive);
-    ui_->RetrAutoBox->setChecked(m.RetrAuto);
-    const bool manual = !m.RetrAuto;
-    const int32_t id = manual ? m.RetrID : m.FactoryRetrID();
-    ui_->RetrGroupEdit->setMinimum(manual ? 1 : 0);
-    ui_->RetrGroupEdit->setValue(manual ? m.RetrGroupID : m.FactoryGroup());
-    ui_->RetrI1Radio->setChecked(id == 1);
-    ui_->RetrI2Radio->setChecked(id == 2);
-    ui_->RetrI3Radio->setChecked(id == 4);
-    for (QWidget *w : {static_cast<QWidget *>(ui_->RetrGroupEdit), static_cast<QWidget *>(ui_->RetrGroupLabel),
-                       static_cast<QWidget *>(ui_->RetrI1Radio), static_cast<QWidget *>(ui_->RetrI2Radio),
-                       static_cast<QWidget *>(ui_->RetrI3Radio)})
-        w->setEnabled(manual);
+    ui_->BaseGroups->Show();
 }
 
 QString TRollSetupForm::CheckInput()
