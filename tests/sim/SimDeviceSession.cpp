@@ -664,7 +664,55 @@ Bytes LiveState(SimObject &o)
     return o.state;
 }
 
+// A link of a transmitter drives a roller channel: the one-button actions open (0x38, and 0x3C
+// while standing), close (0x39, 0x3D) and stop (0x30). By position (parameter mode 7 or 9) the
+// channel goes to the link's open (bytes 12-13) or closed place (bytes 14-15), by time to the
+// end. The actions of two and three buttons and the sent position are not simulated.
+void RollerLink(SimObject &o, const uint8_t *rec)
+{
+    LiveState(o); // the position it starts from
+    const uint8_t code = rec[8];
+    const bool byPosition = (rec[9] & 0x0F) == 7 || (rec[9] & 0x0F) == 9;
+    const int64_t now = SteadyMs();
+    const bool moving = o.rollStart >= 0 && now < o.rollEnd;
+    if (code == 0x30 || ((code == 0x3C || code == 0x3D) && moving)) {
+        RollerCommand(o, {0x00});
+    } else if (code == 0x38 || code == 0x3C) {
+        RollerCommand(o, {0x08, uint8_t(byPosition ? rec[12] : 200), uint8_t(byPosition ? rec[13] : 200)});
+    } else if (code == 0x39 || code == 0x3D) {
+        RollerCommand(o, {0x08, uint8_t(byPosition ? rec[14] : 0), uint8_t(byPosition ? rec[15] : 0)});
+    }
+}
+
 } // namespace
+
+void SimSessionDevice::OnOther(const Received &r)
+{
+    // A transmitter's own telegram (type byte below 0x80): bytes 3-5 its ID, after the
+    // retransmission bytes that byte 2 counts; the low nibble of the type byte its message type.
+    const Bytes &p = r.payload;
+    if (p.size() < 7 || p[1] >= 0x80)
+        return;
+    const size_t at = 3 + (p[2] & 3);
+    if (p.size() < at + 3)
+        return;
+    const uint32_t from = uint32_t(p[at]) << 16 | uint32_t(p[at + 1]) << 8 | p[at + 2];
+    std::lock_guard<std::mutex> g(smx_);
+    const auto links = mems_.find(7);
+    if (silent_ || Spec().battery || links == mems_.end())
+        return;
+    const Bytes &table = links->second.image;
+    for (size_t rec = 0; rec + 16 <= table.size(); rec += 16) {
+        const uint8_t *l = &table[rec];
+        if ((uint32_t(l[0]) << 16 | uint32_t(l[1]) << 8 | l[2]) != from || (l[3] & 0x0F) != (p[1] & 0x0F))
+            continue;
+        for (int ch = 0; ch < 8; ++ch) {
+            auto o = objs_.find(ch);
+            if ((l[7] >> ch & 1) && o != objs_.end() && IsRoller(o->second))
+                RollerLink(o->second, l);
+        }
+    }
+}
 
 Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &status)
 {

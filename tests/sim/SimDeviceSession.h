@@ -98,6 +98,9 @@ public:
 
 protected:
     void OnCommand(const Received &r) override;
+    // A transmitter's telegram: the links of the link table (memory 7) that name it move the
+    // roller channels of their byte 7 (tests/sim/README.md).
+    void OnOther(const Received &r) override;
 
 private:
     Bytes Answer(const Bytes &cmd, bool &reply);

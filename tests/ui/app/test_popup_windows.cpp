@@ -16,6 +16,7 @@
 #include "commlog/ui/CommLogTab.h"
 #include "commlog/ui/LogFilterForm.h"
 #include "devconfig/DeviceWindows.h"
+#include "devices/actuators/RollCoding.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devconfig/ui/CurveEditForm.h"
 #include "devconfig/ui/DiagLogForm.h"
@@ -265,7 +266,7 @@ protected:
         return e;
     }
     // A right click on the device in the project tree, as the tree view reports it.
-    void RightClick(TZRF8Element *e)
+    void RightClick(TEIOClass *e)
     {
         TTreeNode *node = nullptr;
         ASSERT_TRUE(WaitFor(
@@ -510,6 +511,66 @@ TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)
     EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(toDesign, button->Objects); }), QStringLiteral("TRelaySensForm"));
 }
 
+// The roller drives as the program starts: Settings opens the setup window of each kind, a link
+// into a drive opens the roller link window, and a channel's direct commands move the drive.
+TEST_F(PopupWindowsTest, RollerDrivesOpenTheirWindowsAndMoveFromTheChannelsPopup)
+{
+    constexpr int32_t kRoller = 0x240B10, kDesign = 0x340B30, kFour = 0x3C0B20;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/roller_building.xml");
+    TZRF8Element *roller = AddDevice(kRoller, ReadAll);
+    TZRF8Element *design = AddDevice(kDesign, ReadAll);
+    TZRF8Element *four = AddDevice(kFour, ReadAll);
+    ASSERT_TRUE(roller && design && four);
+    using P = TPopupItem;
+    RunTable(
+        {
+            {kRoller, P::Count, P::TreePopupSetup, nullptr, "TRollSetupForm"},
+            {kFour, P::Count, P::TreePopupSetup, nullptr, "TRollSetupForm"},
+            {kDesign, P::Count, P::TreePopupSetup, nullptr, "TRollDesignSetupForm"},
+        },
+        {{kRoller, roller}, {kDesign, design}, {kFour, four}});
+    auto button = TZRF8InitElement::NewElement(0xBF2001, 0);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *toRoller = roller->NewSens(roller->ObjectOfIndex(0), button->Objects);
+    TZRF8TxRec *toDesign = design->NewSens(design->ObjectOfIndex(0), button->Objects);
+    ASSERT_TRUE(toRoller && toDesign);
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(toRoller, button->Objects); }), QStringLiteral("TRollSensForm"));
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(toDesign, button->Objects); }), QStringLiteral("TRollSensForm"));
+
+    // The channel's direct commands: up, down, stop and the steps; "Down" runs the drive, which
+    // stands open, down to closed.
+    TZRF8Object *channel = roller->ObjectOfIndex(0);
+    RightClick(channel);
+    ASSERT_TRUE(Item(P::TreePopupObjCmd)->isVisible());
+    ASSERT_TRUE(Item(P::TreePopupObjCmd)->isEnabled());
+    const QString titles[] = {LngText("Roll/Config/GoUp"), LngText("Roll/Config/GoDown"), LngText("Roll/Config/GoStop"),
+                              LngText("Roll/Config/StepUp"), LngText("Roll/Config/StepDown")};
+    for (int i = 0; i < 5; ++i) {
+        QAction *a = Item(TPopupItem(int(P::TreePopupObjCmd0) + i));
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_EQ(a->text(), titles[i]);
+    }
+    QAction *down = Item(P::TreePopupObjCmd1);
+    Form().TreePopupMenu()->close();
+    down->trigger();
+    EXPECT_EQ(channel->CMD, (TBytes{0x03, 0x02, 0x00, 0x3C})); // 3 s, the channel's travel time
+    bool closed = false;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (channel->MemStateState == MemState::Read) {
+                const RollCoding::TChannelState s = RollCoding::ReadState(channel->MemState);
+                closed = !s.Moving && s.Pos == 0;
+                if (!closed)
+                    RollCoding::RequestState(*channel);
+            } else if (channel->MemStateState == MemState::None) {
+                RollCoding::RequestState(*channel);
+            }
+            return closed;
+        },
+        15000));
+}
+
 TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
 {
     Start(FENDRAL_FIXTURES "/diaglog_dimmer.xml");
@@ -549,7 +610,7 @@ TEST_F(PopupWindowsTest, SettingsAreOfferedOnlyForKindsWhoseWindowIsInstalled)
     };
     EXPECT_TRUE(offered(relay));
     EXPECT_TRUE(offered(button));
-    EXPECT_FALSE(offered(shutter));
+    EXPECT_TRUE(offered(shutter));
     RightClick(relay);
     EXPECT_TRUE(Item(P::TreePopupState)->isVisible());
     EXPECT_TRUE(Item(P::TreePopupState)->isEnabled());
@@ -557,6 +618,7 @@ TEST_F(PopupWindowsTest, SettingsAreOfferedOnlyForKindsWhoseWindowIsInstalled)
 
     RemoveActuatorWindows();
     EXPECT_FALSE(offered(relay));
+    EXPECT_FALSE(offered(shutter));
     EXPECT_TRUE(offered(button));
     InstallActuatorWindows(&Form());
     EXPECT_TRUE(offered(relay));

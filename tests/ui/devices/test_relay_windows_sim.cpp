@@ -2,20 +2,10 @@
 // a link from the wall button to the two-channel relay made in the relay link window is written
 // to the simulated device and read back with the same 16 bytes after the program starts again;
 // the relay setup window's OK writes the name and bytes 27-31 to the device, its Cancel nothing.
-#include "app/AppController.h"
-#include "app/AppDialogs.h"
-#include "app/AppKernels.h"
-#include "app/AppStart.h"
-#include "base/LanguageTexts.h"
-#include "base/Services.h"
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
-#include "engine/CommandEngine.h"
 #include "model/LinkRecord.h"
-#include "model/Object.h"
-#include "tests/support/AppFixtures.h"
-#include "tests/support/SimProcess.h"
-#include "tests/unit/radio_keys_fixture.h"
+#include "tests/support/SimWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -34,99 +24,21 @@ namespace {
 constexpr int32_t kRelay2 = 0x201B2C;
 constexpr int32_t kButton = 0xBF1234;
 
-template <typename T>
-T *W(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-class RelayWindowsSim : public ::testing::Test {
+class RelayWindowsSim : public TSimWindowTest {
 protected:
-    void SetUp() override
-    {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_SOURCE_DIR "/tests/sim/building.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        StartProgram();
-    }
-    void TearDown() override
-    {
-        StopProgram();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    void StartProgram()
-    {
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
-    void StopProgram()
-    {
-        c_.reset();
-        k_.reset();
-    }
+    RelayWindowsSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/sim/building.xml") {}
 
-    // The program's timers, as the main window runs them, until pred holds or the deadline passes.
-    template <typename P>
-    bool Pump(P pred, int ms)
+    // The simulated relay keeps no channel objects: base, names and link table are what is read.
+    bool Settled(const TZRF8Element *e) const override
     {
-        return PumpProgram(*k_, *c_, pred, ms);
+        return !k_->Engine().GetLastPrvek() && e->MemBase.State == MemState::Read &&
+               e->MemOBJName.State == MemState::Read && e->MemTx.State == MemState::Read;
     }
-    // Connects and reads the relay: base, names and link table.
-    TZRF8Element *ConnectAndReadRelay()
-    {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
-        if (!relay)
-            return nullptr;
-        relay->ArrayIdent = ElementList::Real;
-        prompt_.Queue(TPromptAnswer::Yes);
-        EXPECT_EQ(c_->ReadAll(), 1);
-        const bool read = Pump(
-            [&] {
-                return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
-                       relay->MemOBJName.State == MemState::Read && relay->MemTx.State == MemState::Read;
-            },
-            60000);
-        EXPECT_TRUE(read) << relay->MemBase.State << " " << relay->MemOBJName.State << " " << relay->MemTx.State;
-        return read ? relay : nullptr;
-    }
-    bool WriteAndWait(TZRF8Element *relay)
-    {
-        if (c_->WriteChanges() != 1)
-            return false;
-        return Pump(
-            [&] {
-                return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
-                       relay->MemOBJName.State == MemState::Read && relay->MemTx.State == MemState::Read;
-            },
-            30000);
-    }
+    TZRF8Element *ConnectAndReadRelay() { return ConnectAndRead(kRelay2); }
     static TBytes RecordBytes(const TZRF8Element &relay, int32_t addr)
     {
         return TBytes(relay.MemTx.Mem.begin() + addr, relay.MemTx.Mem.begin() + addr + TXREC_SLOT);
     }
-
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
 };
 
 TEST_F(RelayWindowsSim, LinkMadeInTheLinkWindowReadsBackAfterARestart)

@@ -1,121 +1,62 @@
-// The roller drive's setup window against corvane-sim through the program's real kernels and
-// command engine: a run down followed on the window until the drive stands, the run time
-// changed and written alone, Cancel writing nothing; the design roller's second local button
-// record written to its configuration memory and read back after the program starts again.
-#include "app/AppController.h"
-#include "app/AppDialogs.h"
-#include "app/AppKernels.h"
-#include "app/AppStart.h"
+// The roller drives' windows against corvane-sim through the program's real kernels and command
+// engine: the setup window runs a drive down and follows it until it stands, OK writes the
+// changed run time alone and Cancel nothing; on the four-channel drive the tab of the third
+// channel moves that channel alone; the design roller's second local button set to "up" through
+// its window is written to the configuration memory and read back after the program starts
+// again; a wall button linked to the drive with "open to 50 %" in the link window is written,
+// read back, and when the button sends, the simulated drive travels to 50 %.
 #include "app/ui/AppRun.h"
-#include "base/LanguageTexts.h"
-#include "base/Services.h"
 #include "devconfig/DeviceWindows.h"
-#include "devices/actuators/RollDesignSetupModel.h"
+#include "devices/actuators/RollCoding.h"
+#include "devices/actuators/ui/RollDesignSetupForm.h"
+#include "devices/actuators/ui/RollSensForm.h"
 #include "devices/actuators/ui/RollSetupForm.h"
-#include "engine/CommandEngine.h"
-#include "model/Object.h"
-#include "tests/support/AppFixtures.h"
-#include "tests/support/SimProcess.h"
-#include "tests/unit/radio_keys_fixture.h"
+#include "model/LinkRecord.h"
+#include "tests/support/SimWindowFixture.h"
 
-#include <QLabel>
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
-#include <gtest/gtest.h>
+#include <QTabBar>
 
 namespace {
 
-constexpr int32_t kRoller = 0x240B10;
-constexpr int32_t kDesignRoller = 0x340B30;
+constexpr int32_t kRoller = 0x240B10, kDesignRoller = 0x340B30, kFourChannel = 0x3C0B20, kButton = 0xBF2001;
+constexpr const char *kBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/roller_building.xml";
 
-template <typename T>
-T *W(QWidget &w, const char *name)
+// Types into an edit as a user does and leaves it.
+void Type(QLineEdit *e, const QString &text)
 {
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
+    e->setText(text);
+    emit e->textEdited(text);
+    emit e->editingFinished();
 }
 
-class RollerWindowsSim : public ::testing::Test {
+class RollerWindowsSim : public TSimWindowTest {
 protected:
-    void SetUp() override
-    {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_SOURCE_DIR "/tests/fixtures/roller_building.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        StartProgram();
-    }
-    void TearDown() override
-    {
-        StopProgram();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    void StartProgram()
-    {
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
-    void StopProgram()
-    {
-        c_.reset();
-        k_.reset();
-    }
-    template <typename P>
-    bool Pump(P pred, int ms)
-    {
-        return PumpProgram(*k_, *c_, pred, ms);
-    }
-    bool Settled(TZRF8Element *e) const
-    {
-        if (k_->Engine().GetLastPrvek() || e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
-            return false;
-        if (e->MemConfig.Length > 0 && e->MemConfig.State != MemState::Read)
-            return false;
-        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-            if (o->MemConfigState != MemState::Read)
-                return false;
-        return true;
-    }
-    TZRF8Element *ConnectAndRead(int32_t id)
-    {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
-        if (!e)
-            return nullptr;
-        e->ArrayIdent = ElementList::Real;
-        prompt_.Queue(TPromptAnswer::Yes);
-        EXPECT_EQ(c_->ReadAll(), 1);
-        const bool read = Pump([&] { return Settled(e); }, 60000);
-        EXPECT_TRUE(read) << e->MemBase.State << " " << e->MemConfig.State << " " << e->MemOBJName.State;
-        return read ? e : nullptr;
-    }
-    bool WriteAndWait(TZRF8Element *e)
-    {
-        if (c_->WriteChanges() != 1)
-            return false;
-        return Pump([&] { return Settled(e); }, 30000);
-    }
+    RollerWindowsSim() : TSimWindowTest(kBuilding) {}
 
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
+    // The channel's state read through the engine, again and again, until pred holds for it.
+    template <typename P>
+    bool StateUntil(TZRF8Object *o, P pred, int ms)
+    {
+        return Pump(
+            [&] {
+                // A new read once the last one is in (asking again meanwhile starts it over).
+                if (o->MemStateState == MemState::Read) {
+                    if (pred(RollCoding::ReadState(o->MemState)))
+                        return true;
+                    RollCoding::RequestState(*o);
+                } else if (o->MemStateState == MemState::None) {
+                    RollCoding::RequestState(*o);
+                }
+                return false;
+            },
+            ms);
+    }
 };
 
 TEST_F(RollerWindowsSim, SetupRunsDownFollowsTheDriveAndWritesTheChangedRunTimeOnly)
@@ -149,10 +90,7 @@ TEST_F(RollerWindowsSim, SetupRunsDownFollowsTheDriveAndWritesTheChangedRunTimeO
         EXPECT_EQ(W<QLineEdit>(form, "ActPosEdit")->text(), QStringLiteral("0.0"));
         EXPECT_EQ(W<QSlider>(form, "ActPosBar")->value(), 0);
         // The run time: 5 s typed, taken over when the edit is left.
-        auto *runTime = W<QLineEdit>(form, "PosScaleEdit");
-        runTime->setText(QStringLiteral("5"));
-        emit runTime->textEdited(runTime->text());
-        emit runTime->editingFinished();
+        Type(W<QLineEdit>(form, "PosScaleEdit"), QStringLiteral("5"));
         W<QPushButton>(form, "OKButton")->click();
         ASSERT_EQ(form.result(), QDialog::Accepted);
     }
@@ -178,10 +116,7 @@ TEST_F(RollerWindowsSim, SetupCancelWritesNothing)
     {
         TRollSetupForm form(roller, true, 0);
         form.show();
-        auto *steps = W<QLineEdit>(form, "StepMaxEdit");
-        steps->setText(QStringLiteral("40"));
-        emit steps->textEdited(steps->text());
-        emit steps->editingFinished();
+        Type(W<QLineEdit>(form, "StepMaxEdit"), QStringLiteral("40"));
         W<QLineEdit>(form, "LabelEdit0")->setText(QStringLiteral("Other"));
         emit W<QLineEdit>(form, "LabelEdit0")->textEdited(QStringLiteral("Other"));
         W<QPushButton>(form, "CancelButton")->click();
@@ -193,29 +128,169 @@ TEST_F(RollerWindowsSim, SetupCancelWritesNothing)
     EXPECT_EQ(roller->MemOBJName.State, MemState::Read);
 }
 
-TEST_F(RollerWindowsSim, DesignRollerSecondButtonWrittenToConfigurationMemory)
+// The channel a tab stands for is the one the movement reaches: the third channel of the
+// four-channel drive runs down from 25 % to 0, the others keep their places.
+TEST_F(RollerWindowsSim, FourChannelDriveMovesTheChannelOfTheChosenTab)
+{
+    TZRF8Element *drive = ConnectAndRead(kFourChannel);
+    ASSERT_NE(drive, nullptr);
+    ASSERT_EQ(drive->ObjNum, 4);
+    {
+        TRollSetupForm form(drive, true, 0);
+        form.show();
+        auto *tabs = W<QTabBar>(form, "KanalTabControl");
+        ASSERT_EQ(tabs->count(), 4);
+        tabs->setCurrentIndex(2);
+        ASSERT_EQ(form.Model().Shown(), 2);
+        ASSERT_TRUE(Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                return form.Model().Channel(2).StatePos == 0x32 && form.Model().Channel(0).StatePos == 200;
+            },
+            10000));
+        W<QPushButton>(form, "GoDownButton")->click();
+        EXPECT_FALSE(drive->ObjectOfIndex(2)->MemCMD.empty());
+        EXPECT_TRUE(drive->ObjectOfIndex(0)->MemCMD.empty());
+        ASSERT_TRUE(Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                const auto &c = form.Model().Channel(2);
+                return !c.Moving && c.ActPos == 0 && c.ReadCnt == 0;
+            },
+            20000));
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+    const uint8_t expected[] = {200, 100, 0, 0};
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        TZRF8Object *o = drive->ObjectOfIndex(i);
+        ASSERT_TRUE(StateUntil(
+            o, [](const RollCoding::TChannelState &) { return true; }, 10000));
+        EXPECT_EQ(RollCoding::ReadState(o->MemState).Pos, expected[i]);
+    }
+}
+
+TEST_F(RollerWindowsSim, DesignRollerSecondButtonSetToUpIsWrittenAndReadBack)
 {
     TZRF8Element *design = ConnectAndRead(kDesignRoller);
     ASSERT_NE(design, nullptr);
     ASSERT_GE(design->MemConfig.Usable(), 32);
-    TRollDesignSetupModel m(design, true);
-    ASSERT_TRUE(m.ShowRecord(1));
-    m.SetActive(true);
-    m.SetOnButton(true);
-    m.SelectItem(3); // "Open" (up) with one button, for 90 s
-    m.SetByPosition(false);
-    ASSERT_TRUE(m.TypeTime(QStringLiteral("90")));
-    ASSERT_TRUE(m.Apply());
+    const TBytes record1(design->MemConfig.Mem.begin(), design->MemConfig.Mem.begin() + 16);
+    {
+        TRollDesignSetupForm form(design, true);
+        form.show();
+        ASSERT_TRUE(W<QWidget>(form, "TxButtonGroup")->isVisible());
+        W<QTabBar>(form, "TxButtonTabControl")->setCurrentIndex(1);
+        ASSERT_EQ(form.Model().TxI(), 1);
+        W<QCheckBox>(form, "TxButtonEnableBox")->click();
+        W<QCheckBox>(form, "BSOn1Box")->click();
+        ASSERT_TRUE(form.Choice(3)->isEnabled());
+        form.Choice(3)->click(); // "Open": up, for 90 s
+        W<QTabBar>(form, "ControlTab")->setCurrentIndex(0);
+        Type(W<QLineEdit>(form, "TimeEdit"), QStringLiteral("90"));
+        EXPECT_EQ(W<QLineEdit>(form, "TimeEdit")->text(), QStringLiteral("1:30"));
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
     const TBytes record2 = {0x00, 0x00, 0x00, 0xC0, 0x0A, 0x00, 0x00, 0x01,
                             0x38, 0x05, 0x00, 0x00, 0x07, 0x08, 0x00, 0x00};
+    EXPECT_EQ(design->MemConfig.State, MemState::Changed);
+    EXPECT_EQ(design->Objects->MemConfigState, MemState::Read); // the channel was not touched
     ASSERT_TRUE(WriteAndWait(design));
     StopProgram();
     StartProgram();
     TZRF8Element *again = ConnectAndRead(kDesignRoller);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(TBytes(again->MemConfig.Mem.begin() + 16, again->MemConfig.Mem.begin() + 32), record2);
-    EXPECT_EQ(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 16),
-              (TBytes{0x02, 0x00, 0x00, 0xC0, 0x0F, 0xFF, 0xFF, 0x01, 0x31, 0x05, 0x00, 0x00, 0x0E, 0x10, 0x00, 0x00}));
+    EXPECT_EQ(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 16), record1);
+}
+
+TEST_F(RollerWindowsSim, DesignRollerCancelWritesNothing)
+{
+    TZRF8Element *design = ConnectAndRead(kDesignRoller);
+    ASSERT_NE(design, nullptr);
+    const TBytes memory = design->MemConfig.Mem;
+    const TBytes channel = design->Objects->MemConfig;
+    {
+        TRollDesignSetupForm form(design, true);
+        form.show();
+        Type(W<QLineEdit>(form, "PosScaleEdit"), QStringLiteral("20"));
+        W<QCheckBox>(form, "BSOff1Box")->click();
+        form.Choice(2)->click(); // "Stop" with the ON button alone
+        W<QPushButton>(form, "CancelButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(design->MemConfig.Mem, memory);
+    EXPECT_EQ(design->MemConfig.State, MemState::Read);
+    EXPECT_EQ(design->Objects->MemConfig, channel);
+    EXPECT_EQ(design->Objects->MemConfigState, MemState::Read);
+    EXPECT_EQ(design->MemBase.State, MemState::Read);
+}
+
+// The simulator inside the test, so that the wall button can send.
+class RollerLinkSim : public RollerWindowsSim {
+protected:
+    bool InProcess() const override { return true; }
+};
+
+TEST_F(RollerLinkSim, ButtonLinkedToOpenAtFiftyPercentMovesTheDriveThere)
+{
+    TZRF8Element *roller = ConnectAndRead(kRoller);
+    ASSERT_NE(roller, nullptr);
+    auto button = TZRF8InitElement::NewElement(kButton, 0);
+    ASSERT_NE(button, nullptr);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *rec = roller->NewSens(roller->Objects, button->Objects);
+    ASSERT_NE(rec, nullptr);
+    {
+        TRollSensForm form(roller, rec, button->Objects);
+        form.show();
+        W<QAbstractButton>(form, "BSOn1Box")->click(); // one button of the wall button
+        ASSERT_TRUE(form.Choice(5)->isEnabled());
+        form.Choice(5)->click(); // "Open"
+        W<QTabBar>(form, "ParamTabControl")->setCurrentIndex(1);
+        Type(W<QLineEdit>(form, "OpenPosEdit"), QStringLiteral("50"));
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    auto linkBytes = [](const TZRF8TxRec &r) {
+        TBytes b;
+        for (int32_t i = 0; i < 16; ++i)
+            b.push_back(uint8_t(r.GetRecData(i, 0xFF)));
+        return b;
+    };
+    const TBytes written = linkBytes(*rec);
+    const int32_t addr = rec->Adresa;
+    // Open, one position: 50 % (100 half percent), the tilt open, nothing closed.
+    EXPECT_EQ(TBytes(written.begin() + 7, written.end()),
+              (TBytes{0x01, 0x38, 0x09, 0x00, 0x00, 0x64, 0xC8, 0x00, 0x00}));
+    ASSERT_TRUE(WriteAndWait(roller));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kRoller);
+    ASSERT_NE(again, nullptr);
+    ASSERT_GE(again->MemTx.Usable(), addr + 16);
+    EXPECT_EQ(TBytes(again->MemTx.Mem.begin() + addr, again->MemTx.Mem.begin() + addr + 16), written);
+
+    // The drive stands open; the button sends and the drive goes to 50 %.
+    TZRF8Object *channel = again->Objects;
+    ASSERT_TRUE(StateUntil(
+        channel, [](const RollCoding::TChannelState &s) { return s.Pos == 200; }, 10000));
+    sim::OwnTelegram t;
+    t.msgType = uint8_t(written[3] & 0x0F);
+    t.data = {0x00, 0x01};
+    Air()->Device(uint32_t(kButton))->SendOwn(t);
+    std::vector<int> seen;
+    EXPECT_TRUE(StateUntil(
+        channel,
+        [&](const RollCoding::TChannelState &s) {
+            seen.push_back(s.Pos);
+            return !s.Moving && s.Pos == 100;
+        },
+        15000))
+        << ::testing::PrintToString(seen);
 }
 
 TEST(RollerWindowsWiring, StartUpInstallsTheRollerWindows)
@@ -224,13 +299,16 @@ TEST(RollerWindowsWiring, StartUpInstallsTheRollerWindows)
     TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt;
     SetPrompt(&prompt);
+    const QString names[] = {QStringLiteral("TRollSetupForm"), QStringLiteral("TRollDesignSetupForm")};
     {
         TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
         ASSERT_EQ(run.ExitCode(), 0);
-        EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TRollSetupForm")));
+        for (const QString &n : names)
+            EXPECT_TRUE(HasSetupWindowOpener(n)) << n.toStdString();
         EXPECT_TRUE(HasLinkWindowOpener(QStringLiteral("TRollSensForm")));
     }
-    EXPECT_FALSE(HasSetupWindowOpener(QStringLiteral("TRollSetupForm")));
+    for (const QString &n : names)
+        EXPECT_FALSE(HasSetupWindowOpener(n)) << n.toStdString();
     EXPECT_FALSE(HasLinkWindowOpener(QStringLiteral("TRollSensForm")));
     SetPrompt(nullptr);
 }

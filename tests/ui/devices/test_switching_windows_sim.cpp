@@ -1,20 +1,10 @@
 // The design relay's, pulse relay's and pulse counter's windows against corvane-sim through the
 // program's real kernels and command engine: what a window changes through its widgets is
 // written to the simulated device and read back the same after the program starts again.
-#include "app/AppController.h"
-#include "app/AppDialogs.h"
-#include "app/AppKernels.h"
-#include "app/AppStart.h"
-#include "base/LanguageTexts.h"
-#include "base/Services.h"
 #include "devices/actuators/ui/RPulseSetupForm.h"
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 #include "devices/sensors/ui/TCntSetupForm.h"
-#include "engine/CommandEngine.h"
-#include "model/Object.h"
-#include "tests/support/AppFixtures.h"
-#include "tests/support/SimProcess.h"
-#include "tests/unit/radio_keys_fixture.h"
+#include "tests/support/SimWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -32,94 +22,9 @@ constexpr int32_t kDesignRelay = 0x300A10;
 constexpr int32_t kPulseRelay = 0x2C0A20;
 constexpr int32_t kCounter = 0x8D0A30;
 
-template <typename T>
-T *W(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-class SwitchingWindowsSim : public ::testing::Test {
+class SwitchingWindowsSim : public TSimWindowTest {
 protected:
-    void SetUp() override
-    {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_SOURCE_DIR "/tests/fixtures/switching_building.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        StartProgram();
-    }
-    void TearDown() override
-    {
-        StopProgram();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    void StartProgram()
-    {
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
-    void StopProgram()
-    {
-        c_.reset();
-        k_.reset();
-    }
-    template <typename P>
-    bool Pump(P pred, int ms)
-    {
-        return PumpProgram(*k_, *c_, pred, ms);
-    }
-    bool Settled(TZRF8Element *e) const
-    {
-        if (k_->Engine().GetLastPrvek() || e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
-            return false;
-        if (e->MemConfig.Length > 0 && e->MemConfig.State != MemState::Read)
-            return false;
-        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-            if (o->MemConfigState != MemState::Read)
-                return false;
-        return true;
-    }
-    // Connects and reads one device: base, configuration and names.
-    TZRF8Element *ConnectAndRead(int32_t id)
-    {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
-        if (!e)
-            return nullptr;
-        e->ArrayIdent = ElementList::Real;
-        prompt_.Queue(TPromptAnswer::Yes);
-        EXPECT_EQ(c_->ReadAll(), 1);
-        const bool read = Pump([&] { return Settled(e); }, 60000);
-        EXPECT_TRUE(read) << e->MemBase.State << " " << e->MemConfig.State << " " << e->MemOBJName.State;
-        return read ? e : nullptr;
-    }
-    bool WriteAndWait(TZRF8Element *e)
-    {
-        if (c_->WriteChanges() != 1)
-            return false;
-        return Pump([&] { return Settled(e); }, 30000);
-    }
-
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
+    SwitchingWindowsSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/fixtures/switching_building.xml") {}
 };
 
 TEST_F(SwitchingWindowsSim, DesignRelayButtonFunctionWrittenToConfigurationMemory)

@@ -4,22 +4,12 @@
 // the program starts again; the setup window reads the channels' states, switches one, and OK
 // writes base byte 27 and a channel's configuration; the priority window reads the levels of a
 // relay module's outputs and sets one, which the device keeps.
-#include "app/AppStart.h"
-#include "app/AppController.h"
-#include "app/AppDialogs.h"
-#include "app/AppKernels.h"
-#include "base/LanguageTexts.h"
-#include "base/Services.h"
 #include "devices/actuators/TR2Element.h"
 #include "devices/actuators/ui/PriorityForm.h"
 #include "devices/actuators/ui/TR2SensPairForm.h"
 #include "devices/actuators/ui/TR2SetupForm.h"
-#include "engine/CommandEngine.h"
 #include "model/LinkRecord.h"
-#include "model/Object.h"
-#include "tests/support/AppFixtures.h"
-#include "tests/support/SimProcess.h"
-#include "tests/unit/radio_keys_fixture.h"
+#include "tests/support/SimWindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,93 +26,15 @@ namespace {
 
 constexpr int32_t kHall = 0x840102, kPorch = 0x850202, kPumps = 0x201C3D;
 
-template <typename T>
-T *W(QWidget &w, const QString &name)
-{
-    T *c = w.findChild<T *>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
-
-class TR2WindowsSim : public ::testing::Test {
+class TR2WindowsSim : public TSimWindowTest {
 protected:
-    void SetUp() override
+    TR2WindowsSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/fixtures/tr2_building.xml") {}
+
+    // Base, names and link table are what these windows change.
+    bool Settled(const TZRF8Element *e) const override
     {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_SOURCE_DIR "/tests/fixtures/tr2_building.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        StartProgram();
-    }
-    void TearDown() override
-    {
-        StopProgram();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    void StartProgram()
-    {
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
-    void StopProgram()
-    {
-        c_.reset();
-        k_.reset();
-    }
-    template <typename P>
-    bool Pump(P pred, int ms)
-    {
-        return PumpProgram(*k_, *c_, pred, ms);
-    }
-    static bool AllRead(const TZRF8Element *e)
-    {
-        return e->MemBase.State == MemState::Read && e->MemOBJName.State == MemState::Read &&
-               e->MemTx.State == MemState::Read;
-    }
-    // Connects and reads the devices (base, names, link table).
-    std::vector<TZRF8Element *> ConnectAndRead(std::initializer_list<int32_t> ids)
-    {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        std::vector<TZRF8Element *> devices;
-        for (int32_t id : ids) {
-            TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
-            if (!e)
-                return {};
-            e->ArrayIdent = ElementList::Real;
-            devices.push_back(e);
-        }
-        prompt_.Queue(TPromptAnswer::Yes);
-        EXPECT_EQ(c_->ReadAll(), int32_t(devices.size()));
-        const bool read = Pump(
-            [&] {
-                return !k_->Engine().GetLastPrvek() &&
-                       std::all_of(devices.begin(), devices.end(), [](const TZRF8Element *e) { return AllRead(e); });
-            },
-            60000);
-        EXPECT_TRUE(read);
-        return read ? devices : std::vector<TZRF8Element *>{};
-    }
-    bool WriteAndWait(const std::vector<TZRF8Element *> &devices)
-    {
-        if (c_->WriteChanges() < 1)
-            return false;
-        return Pump(
-            [&] {
-                return !k_->Engine().GetLastPrvek() &&
-                       std::all_of(devices.begin(), devices.end(), [](const TZRF8Element *e) { return AllRead(e); });
-            },
-            30000);
+        return !k_->Engine().GetLastPrvek() && e->MemBase.State == MemState::Read &&
+               e->MemOBJName.State == MemState::Read && e->MemTx.State == MemState::Read;
     }
     static TBytes RecordBytes(const TZRF8TxRec &r)
     {
@@ -137,14 +49,6 @@ protected:
                 out[r->Adresa] = RecordBytes(*r);
         return out;
     }
-
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
 };
 
 TEST_F(TR2WindowsSim, PairLinkBetweenTwoRelaysReadsBackInBothAfterARestart)

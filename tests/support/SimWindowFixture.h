@@ -1,0 +1,178 @@
+// The fixture of the window tests that run against a simulated building through the program's
+// real kernels and command engine: the program's data installed, English texts, the tests'
+// radio keys, the simulator started on the building (as its own process, or inside the test with
+// InProcess() when a test makes its devices act), the kernels and controller made as the program
+// makes them, connected over TCP; helpers to read devices, write what changed and start the
+// program again.
+#pragma once
+
+#include "app/AppController.h"
+#include "app/AppDialogs.h"
+#include "app/AppKernels.h"
+#include "app/AppStart.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "engine/CommandEngine.h"
+#include "model/Object.h"
+#include "tests/sim/SimDevice.h"
+#include "tests/sim/SimTransceiver.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QRegularExpression>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A control of a window by its name; a missing one fails the test.
+template <typename T>
+T *W(QWidget &w, const QString &name)
+{
+    T *c = w.findChild<T *>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+class TSimWindowTest : public ::testing::Test {
+protected:
+    // building: the simulator's building file.
+    explicit TSimWindowTest(std::string building) : building_(std::move(building)) {}
+
+    void SetUp() override
+    {
+        program_.Install();
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  LNG_CODE_EN);
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
+        if (InProcess()) {
+            sim::SimOptions o;
+            o.pty = false;
+            inproc_ = std::make_unique<sim::SimTransceiver>(o);
+            std::string error;
+            ASSERT_TRUE(inproc_->Start(&error)) << error;
+            air_ = std::make_unique<sim::SimAir>(*inproc_);
+            sim::Building building;
+            ASSERT_TRUE(sim::LoadBuilding(building_, building, &error)) << error;
+            sim::Populate(*air_, building);
+            const auto m = QRegularExpression(QStringLiteral(":(\\d+)"))
+                               .match(QString::fromStdString(inproc_->TcpSetupString()));
+            dialogs_.port = m.hasMatch() ? m.captured(1) : QString();
+        } else {
+            sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", building_, "--keys",
+                        keys.toStdString()});
+            dialogs_.port = sim_.TcpPort();
+        }
+        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+        StartProgram();
+    }
+    void TearDown() override
+    {
+        StopProgram();
+        air_.reset();
+        inproc_.reset();
+        sim_.Stop();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+    }
+    // True: the simulator runs inside the test, and Air() reaches its devices.
+    virtual bool InProcess() const { return false; }
+    sim::SimAir *Air() { return air_.get(); }
+
+    // The program as it starts: its kernels and controller, no port open yet.
+    void StartProgram()
+    {
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
+    }
+    void StopProgram()
+    {
+        c_.reset();
+        k_.reset();
+    }
+    // The program's timers, as the main window runs them, until pred holds or ms passed.
+    template <typename P>
+    bool Pump(P pred, int ms)
+    {
+        return PumpProgram(*k_, *c_, pred, ms);
+    }
+    // Nothing of the device is waiting: the engine is idle and its base, names, link table and
+    // configuration memories and its channels' configurations are as the device has them.
+    virtual bool Settled(const TZRF8Element *e) const
+    {
+        if (k_->Engine().GetLastPrvek() || e->MemBase.State != MemState::Read ||
+            e->MemOBJName.State != MemState::Read)
+            return false;
+        for (const TZRF8Mem *m : {&e->MemTx, &e->MemConfig})
+            if (m->Length > 0 && m->State != MemState::Read)
+                return false;
+        for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            if (o->MemConfigState != MemState::Read)
+                return false;
+        return true;
+    }
+    // Connects (when not yet) and reads the devices as the program's Read all does; empty when a
+    // device could not be made or read.
+    std::vector<TZRF8Element *> ConnectAndRead(std::initializer_list<int32_t> ids)
+    {
+        if (!c_->Connected()) {
+            EXPECT_EQ(c_->CommSetup(), 1);
+            EXPECT_GT(c_->ConnectToggle(), 0);
+            EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        }
+        std::vector<TZRF8Element *> devices;
+        for (int32_t id : ids) {
+            TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+            if (!e)
+                return {};
+            e->ArrayIdent = ElementList::Real;
+            devices.push_back(e);
+        }
+        prompt_.Queue(TPromptAnswer::Yes);
+        EXPECT_GE(c_->ReadAll(), int32_t(devices.size()));
+        const bool read = Pump([&] { return AllSettled(devices); }, 60000);
+        for (const TZRF8Element *e : devices)
+            EXPECT_TRUE(read) << std::hex << e->ID << std::dec << ": " << e->MemBase.State << " "
+                              << e->MemOBJName.State << " " << e->MemTx.State << " " << e->MemConfig.State;
+        return read ? devices : std::vector<TZRF8Element *>{};
+    }
+    TZRF8Element *ConnectAndRead(int32_t id)
+    {
+        const std::vector<TZRF8Element *> d = ConnectAndRead({id});
+        return d.empty() ? nullptr : d.front();
+    }
+    // Writes what changed in the project and waits until the devices are settled again.
+    bool WriteAndWait(const std::vector<TZRF8Element *> &devices)
+    {
+        if (c_->WriteChanges() < 1)
+            return false;
+        return Pump([&] { return AllSettled(devices); }, 30000);
+    }
+    bool WriteAndWait(TZRF8Element *e) { return WriteAndWait(std::vector<TZRF8Element *>{e}); }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TSimTcpDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+
+private:
+    bool AllSettled(const std::vector<TZRF8Element *> &d) const
+    {
+        return std::all_of(d.begin(), d.end(), [this](const TZRF8Element *e) { return Settled(e); });
+    }
+
+    std::string building_;
+    std::unique_ptr<sim::SimTransceiver> inproc_;
+    std::unique_ptr<sim::SimAir> air_;
+};
