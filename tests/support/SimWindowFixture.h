@@ -63,12 +63,12 @@ protected:
             sim::Building building;
             ASSERT_TRUE(sim::LoadBuilding(building_, building, &error)) << error;
             sim::Populate(*air_, building);
-            const auto m = QRegularExpression(QStringLiteral(":(\\d+)"))
-                               .match(QString::fromStdString(inproc_->TcpSetupString()));
+            const auto m =
+                QRegularExpression(QStringLiteral(":(\\d+)")).match(QString::fromStdString(inproc_->TcpSetupString()));
             dialogs_.port = m.hasMatch() ? m.captured(1) : QString();
         } else {
-            sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", building_, "--keys",
-                        keys.toStdString()});
+            sim_.Start(
+                {FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", building_, "--keys", keys.toStdString()});
             dialogs_.port = sim_.TcpPort();
         }
         ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
@@ -108,8 +108,7 @@ protected:
     // configuration memories and its channels' configurations are as the device has them.
     virtual bool Settled(const TZRF8Element *e) const
     {
-        if (k_->Engine().GetLastPrvek() || e->MemBase.State != MemState::Read ||
-            e->MemOBJName.State != MemState::Read)
+        if (k_->Engine().GetLastPrvek() || e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
             return false;
         for (const TZRF8Mem *m : {&e->MemTx, &e->MemConfig})
             if (m->Length > 0 && m->State != MemState::Read)
@@ -140,8 +139,8 @@ protected:
         EXPECT_GE(c_->ReadAll(), int32_t(devices.size()));
         const bool read = Pump([&] { return AllSettled(devices); }, 60000);
         for (const TZRF8Element *e : devices)
-            EXPECT_TRUE(read) << std::hex << e->ID << std::dec << ": " << e->MemBase.State << " "
-                              << e->MemOBJName.State << " " << e->MemTx.State << " " << e->MemConfig.State;
+            EXPECT_TRUE(read) << std::hex << e->ID << std::dec << ": " << e->MemBase.State << " " << e->MemOBJName.State
+                              << " " << e->MemTx.State << " " << e->MemConfig.State;
         return read ? devices : std::vector<TZRF8Element *>{};
     }
     TZRF8Element *ConnectAndRead(int32_t id)

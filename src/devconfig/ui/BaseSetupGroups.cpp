@@ -140,8 +140,8 @@ void TBaseSetupGroups::Show()
     retrGroupEdit_->setValue(manual ? c.RetrGroupID : c.FactoryGroup());
     for (int i = 0; i < 3; ++i)
         retrI_[i]->setChecked(id == (1 << i));
-    for (QWidget *w : {static_cast<QWidget *>(retrGroupEdit_), static_cast<QWidget *>(retrGroupLabel_),
-                       static_cast<QWidget *>(retrI_[0]), static_cast<QWidget *>(retrI_[1]),
-                       static_cast<QWidget *>(retrI_[2])})
+    for (QWidget *w :
+         {static_cast<QWidget *>(retrGroupEdit_), static_cast<QWidget *>(retrGroupLabel_),
+          static_cast<QWidget *>(retrI_[0]), static_cast<QWidget *>(retrI_[1]), static_cast<QWidget *>(retrI_[2])})
         w->setEnabled(manual);
 }
