@@ -46,7 +46,7 @@ QStringList VisibleTexts(QWidget *w)
     QStringList out;
     out << w->windowTitle();
     for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-        out << b->text();
+        out << b->text() << b->toolTip();
     for (QLabel *l : w->findChildren<QLabel *>())
         out << l->text();
     for (QGroupBox *g : w->findChildren<QGroupBox *>())

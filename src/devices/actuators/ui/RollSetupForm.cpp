@@ -111,8 +111,8 @@ void TRollSetupForm::SetTexts()
     ui_->GoStopButton->setText(l("Roll/Config/GoStop"));
     ui_->StepUpButton->setText(l("Roll/Config/StepUp"));
     ui_->StepDownButton->setText(l("Roll/Config/StepDown"));
-    ui_->GoPosButton->setToolTip(l("Buttons/Apply"));
-    ui_->ReadStateButton->setToolTip(l("Buttons/Read"));
+    ui_->GoPosButton->setToolTip(l("Roll/Config/GoPos"));
+    ui_->ReadStateButton->setToolTip(l("Base/State/ReadBtn"));
     ui_->ReadAllStateButton->setText(l("Base/State/ReadBtn"));
     ui_->DebugPosTimeLabel->setVisible(IsDbgModeEnabled());
     ui_->BaseGroups->Bind(&model_->Base, doc_, model_->ManControlVisible());
