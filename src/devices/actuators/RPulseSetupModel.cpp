@@ -97,24 +97,7 @@ TRPulseSetupModel::TRPulseSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(
         for (int32_t b = 0; b < 5 && b < c.Length; ++b)
             c.Bytes[size_t(b)] = o->MemConfig[size_t(b)];
     }
-    const TZRF8Mem &base = prvek_->MemBase;
-    const int32_t n = base.Usable();
-    if (n > 27) {
-        const uint8_t b27 = base.Mem[27];
-        ManProg = b27 & 0x04;
-        ManControl = b27 & 0x01;
-        const int32_t s = ((b27 >> 6) & 3) - 1;
-        SearchIndex = s >= 0 ? s : -1;
-    }
-    if (n > 31) {
-        RetrActive = (base.Mem[29] & 0xC3) == 0x42;
-        if (base.Mem[30] != 0 || base.Mem[31] != 0) {
-            RetrAuto = false;
-            RetrGroupID = base.Mem[30] * 8 + (base.Mem[31] >> 5);
-            const int32_t radio = (base.Mem[31] >> 3) & 3;
-            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
-        }
-    }
+    Base.Load(prvek_);
 }
 
 TZRF8Object *TRPulseSetupModel::Obj(int32_t i) const { return prvek_ ? prvek_->ObjectOfIndex(i) : nullptr; }
@@ -156,49 +139,6 @@ void TRPulseSetupModel::SetChannelName(int32_t i, const QString &name)
 {
     ch_[size_t(i == 1 ? 1 : 0)].Name = name;
     ChangeLabels = true;
-}
-
-void TRPulseSetupModel::SetManProg(bool on)
-{
-    ManProg = on;
-    ChangeConfig = true;
-}
-
-void TRPulseSetupModel::SetSearchIndex(int32_t index)
-{
-    SearchIndex = index;
-    ChangeConfig = true;
-}
-
-void TRPulseSetupModel::SetRetrActive(bool on)
-{
-    RetrActive = on;
-    ChangeConfig = true;
-}
-
-void TRPulseSetupModel::SetRetrAuto(bool on)
-{
-    RetrAuto = on;
-    ChangeConfig = true;
-}
-
-void TRPulseSetupModel::SetRetrManual(int32_t group, int32_t retrID)
-{
-    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
-    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
-    ChangeConfig = true;
-}
-
-int32_t TRPulseSetupModel::FactoryGroup() const
-{
-    const int32_t id = prvek_ ? prvek_->ID : 0;
-    return (id & 0xFF) * 8 + ((id >> 16) & 7);
-}
-
-int32_t TRPulseSetupModel::FactoryRetrID() const
-{
-    const int32_t bits = prvek_ ? (prvek_->ID >> 19) & 3 : 0;
-    return bits == 0 ? 1 : bits == 1 ? 2 : 4;
 }
 
 bool TRPulseSetupModel::ChannelOn(int32_t i) const
@@ -294,19 +234,9 @@ void TRPulseSetupModel::Apply()
             o->MemConfig[size_t(b)] = ch_[size_t(i)].Bytes[size_t(b)];
         o->MemConfigState = MemState::Changed;
     }
-    if (ChangeConfig) {
+    if (ChangeConfig || Base.Changed) {
         TCommonBaseSetup setup;
-        const TZRF8Mem &base = prvek_->MemBase;
-        if (base.Usable() > 27) {
-            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, ManControl);
-            if (SearchIndex < 0)
-                b27 = uint8_t((b27 & 0x3F) | (base.Mem[27] & 0xC0));
-            setup.BaseEn = b27;
-        }
-        if (base.Usable() > 31) {
-            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
-        }
+        Base.AddTo(setup, *prvek_, Base.ManControl);
         ApplyCommonBaseSetup(*prvek_, setup);
     }
     prvek_->ZmenaZobrazeni = true;

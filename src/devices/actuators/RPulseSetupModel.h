@@ -8,6 +8,7 @@
 // typed time (0.55 s is 6 tenths).
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -71,20 +72,8 @@ public:
     void SetChannelName(int32_t i, const QString &name);
 
     // ---- Byte 27 and retransmission ----
-    bool ManProg = false;
-    bool ManControl = false; // hidden, written back as loaded
-    int32_t SearchIndex = -1;
-    void SetManProg(bool on);
-    void SetSearchIndex(int32_t index);
-    bool RetrActive = false;
-    bool RetrAuto = true;
-    int32_t RetrGroupID = 0;
-    int32_t RetrID = 1;
-    void SetRetrActive(bool on);
-    void SetRetrAuto(bool on);
-    void SetRetrManual(int32_t group, int32_t retrID);
-    int32_t FactoryGroup() const;
-    int32_t FactoryRetrID() const;
+    // Byte 27 and retransmission, shown by the shared group of controls (manual control hidden and written back as loaded).
+    TBaseSetupChoices Base;
 
     bool ChangeLabels = false;
     bool ChangeConfig = false;

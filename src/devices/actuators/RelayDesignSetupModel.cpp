@@ -24,23 +24,7 @@ TRelayDesignSetupModel::TRelayDesignSetupModel(TZRF8Element *Prvek, bool Online)
         out.PwrOn = cfg & 0x20;
         outputs_.push_back(out);
     }
-    const TZRF8Mem &base = prvek_->MemBase;
-    const int32_t n = base.Usable();
-    if (n > 27) {
-        const uint8_t b27 = base.Mem[27];
-        ManProg = b27 & 0x04;
-        const int32_t s = ((b27 >> 6) & 3) - 1;
-        SearchIndex = s >= 0 ? s : -1;
-    }
-    if (n > 31) {
-        RetrActive = (base.Mem[29] & 0xC3) == 0x42;
-        if (base.Mem[30] != 0 || base.Mem[31] != 0) {
-            RetrAuto = false;
-            RetrGroupID = base.Mem[30] * 8 + (base.Mem[31] >> 5);
-            const int32_t radio = (base.Mem[31] >> 3) & 3;
-            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
-        }
-    }
+    Base.Load(prvek_);
     buttons_ = TLocalButtonRecords(prvek_);
     txI_ = 0;
     LoadShown();
@@ -131,49 +115,6 @@ bool TRelayDesignSetupModel::PollStates()
             all = false;
     }
     return all;
-}
-
-void TRelayDesignSetupModel::SetManProg(bool on)
-{
-    ManProg = on;
-    ChangeConfig = true;
-}
-
-void TRelayDesignSetupModel::SetSearchIndex(int32_t index)
-{
-    SearchIndex = index;
-    ChangeConfig = true;
-}
-
-void TRelayDesignSetupModel::SetRetrActive(bool on)
-{
-    RetrActive = on;
-    ChangeConfig = true;
-}
-
-void TRelayDesignSetupModel::SetRetrAuto(bool on)
-{
-    RetrAuto = on;
-    ChangeConfig = true;
-}
-
-void TRelayDesignSetupModel::SetRetrManual(int32_t group, int32_t retrID)
-{
-    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
-    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
-    ChangeConfig = true;
-}
-
-int32_t TRelayDesignSetupModel::FactoryGroup() const
-{
-    const int32_t id = prvek_ ? prvek_->ID : 0;
-    return (id & 0xFF) * 8 + ((id >> 16) & 7);
-}
-
-int32_t TRelayDesignSetupModel::FactoryRetrID() const
-{
-    const int32_t bits = prvek_ ? (prvek_->ID >> 19) & 3 : 0;
-    return bits == 0 ? 1 : bits == 1 ? 2 : 4;
 }
 
 // ---- Button records ----
@@ -350,21 +291,10 @@ bool TRelayDesignSetupModel::Apply()
             o->MemConfigState = MemState::Changed;
         }
     }
-    if (ChangeConfig) {
+    if (ChangeConfig || Base.Changed) {
         TCommonBaseSetup setup;
-        const TZRF8Mem &base = prvek_->MemBase;
-        const int32_t n = base.Usable();
-        if (n > 27) {
-            // The device has no manual channel control setting of its own: always allowed.
-            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, true);
-            if (SearchIndex < 0)
-                b27 = uint8_t((b27 & 0x3F) | (base.Mem[27] & 0xC0));
-            setup.BaseEn = b27;
-        }
-        if (n > 31) {
-            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
-        }
+        // The device has no manual channel control setting of its own: always allowed.
+        Base.AddTo(setup, *prvek_, true);
         ApplyCommonBaseSetup(*prvek_, setup);
         buttons_.WriteTo(*prvek_);
     }

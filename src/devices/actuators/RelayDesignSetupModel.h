@@ -13,6 +13,7 @@
 // the configuration changed, so that OK writes the records.
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
 #include "devconfig/LinkWindow.h"
 #include "devconfig/LocalButtonRecords.h"
 
@@ -58,19 +59,8 @@ public:
     bool PollStates();
 
     // ---- Byte 27 and retransmission ----
-    bool ManProg = false;
-    int32_t SearchIndex = -1; // 0 always, 1 never, 2 for a while; -1 none of them read
-    void SetManProg(bool on);
-    void SetSearchIndex(int32_t index);
-    bool RetrActive = false;
-    bool RetrAuto = true;
-    int32_t RetrGroupID = 0; // 1-2047 when manual
-    int32_t RetrID = 1;      // 1, 2 or 4
-    void SetRetrActive(bool on);
-    void SetRetrAuto(bool on);
-    void SetRetrManual(int32_t group, int32_t retrID);
-    int32_t FactoryGroup() const;
-    int32_t FactoryRetrID() const;
+    // Byte 27 and retransmission, shown by the shared group of controls.
+    TBaseSetupChoices Base;
 
     // ---- Local button records ----
     // Shown only when the configuration memory holds 32 bytes or more.

@@ -219,7 +219,7 @@ TEST_F(RelayDesignTest, ShortConfigurationMemoryHidesTheButtonsAndWritesNoRecord
     e->MemConfig.Length = 24;
     TRelayDesignSetupModel m(e.get(), false);
     EXPECT_FALSE(m.ButtonsAvailable());
-    m.SetManProg(!m.ManProg);
+    m.Base.SetManProg(!m.Base.ManProg);
     ASSERT_TRUE(m.Apply());
     EXPECT_EQ(e->MemConfig.State, MemState::Read);
     EXPECT_EQ(e->MemBase.State, MemState::Changed);
@@ -230,12 +230,12 @@ TEST_F(RelayDesignTest, OkWritesOutputBitsAndByte27WithManualControlAlwaysOn)
     auto e = Design();
     e->MemBase.Mem[27] = 0x4A; // visible, manual programming off, manual control off
     TRelayDesignSetupModel m(e.get(), false);
-    EXPECT_FALSE(m.ManProg);
-    EXPECT_EQ(m.SearchIndex, 0);
+    EXPECT_FALSE(m.Base.ManProg);
+    EXPECT_EQ(m.Base.SearchIndex, 0);
     m.SetPwrOn(0, true);
     m.SetTxState(0, true);
-    m.SetManProg(true);
-    m.SetSearchIndex(1);
+    m.Base.SetManProg(true);
+    m.Base.SetSearchIndex(1);
     ASSERT_TRUE(m.Apply());
     EXPECT_EQ(e->ObjectOfIndex(0)->MemConfig, (TBytes{1, 0x80 | 0x20 | 0x10}));
     EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Changed);

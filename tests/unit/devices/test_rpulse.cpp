@@ -247,8 +247,8 @@ TEST_F(RPulseTest, SetupOkWritesChangedChannelsAndByte27)
     EXPECT_FALSE(m.TakeTyped(0, QStringLiteral("x"), QStringLiteral("0")));
     EXPECT_EQ(m.Width(0), 10); // unreadable: kept
     EXPECT_FALSE(m.ChangeObjConfig[0]);
-    m.SetSearchIndex(1);
-    m.SetManProg(true);
+    m.Base.SetSearchIndex(1);
+    m.Base.SetManProg(true);
     m.Apply();
     EXPECT_EQ(e->ObjectOfIndex(1)->MemConfig, HexBytes("01801903AA5566"));
     EXPECT_EQ(e->ObjectOfIndex(1)->MemConfigState, MemState::Changed);

@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RPulseSetupForm.h"
 
+#include "devconfig/ui/BaseSetupGroups.h"
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -56,21 +57,7 @@ void TRPulseSetupForm::SetTexts()
     auto l = [&t](const char *path) { return t(QLatin1String(path)); };
     ui_->ElementBox->setTitle(l("Config/Element"));
     ui_->ElementLabel->setText(l("Config/Label"));
-    ui_->ManualBox->setTitle(l("Config/ManualBox"));
-    ui_->ManProgBox->setText(l("Config/ManualProg"));
-    ui_->ManControlBox->setText(l("Config/ManualControl"));
-    ui_->ManControlBox->hide(); // written back as loaded
-    ui_->SearchBox->setTitle(l("Config/SearchBox"));
-    ui_->SearchModeLabel->setText(l("Config/SearchMode"));
-    for (int32_t i = 0; i < 3; ++i)
-        ui_->SearchCombo->addItem(t(QStringLiteral("Config/SearchMode%1").arg(i)), i);
-    ui_->RetrGroup->setTitle(l("RetrSens/RetrDeviceSetup"));
-    ui_->RetrActiveBox->setText(l("RetrSens/Active"));
-    ui_->RetrAutoBox->setText(l("RetrSens/Factory"));
-    ui_->RetrGroupLabel->setText(l("RetrSens/Group"));
-    ui_->RetrI1Radio->setText(l("RetrSens/Retr1"));
-    ui_->RetrI2Radio->setText(l("RetrSens/Retr2"));
-    ui_->RetrI3Radio->setText(l("RetrSens/Retr3"));
+    ui_->BaseGroups->Bind(&model_->Base, doc_, false);
     ui_->CH1CfgGroup->setTitle(l("RPulse/Config/CfgCh1"));
     ui_->CH2CfgGroup->setTitle(l("RPulse/Config/CfgCh2"));
     for (QLabel *label : {ui_->Ch1NameLabel, ui_->Ch2NameLabel})
@@ -115,24 +102,10 @@ void TRPulseSetupForm::ConnectControls()
             edited([this](const QString &s) { model_->SetChannelName(0, s); }));
     connect(ui_->Ch2NameEdit, &QLineEdit::textEdited, this,
             edited([this](const QString &s) { model_->SetChannelName(1, s); }));
-    connect(ui_->ManProgBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManProg(on); }));
-    connect(ui_->SearchCombo, &QComboBox::activated, this,
-            edited([this](int index) { model_->SetSearchIndex(ui_->SearchCombo->itemData(index).toInt()); }));
-    connect(ui_->RetrActiveBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetRetrActive(on); }));
-    connect(ui_->RetrAutoBox, &QCheckBox::clicked, this, edited([this](bool on) {
-                model_->SetRetrAuto(on);
-                if (!on && model_->RetrGroupID == 0)
-                    model_->SetRetrManual(1, model_->RetrID);
-            }));
-    auto retrChange = edited([this] {
-        if (model_->RetrAuto)
-            return;
-        const int32_t id = ui_->RetrI2Radio->isChecked() ? 2 : ui_->RetrI3Radio->isChecked() ? 4 : 1;
-        model_->SetRetrManual(ui_->RetrGroupEdit->value(), id);
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
+        if (!StateInit())
+            Changed();
     });
-    connect(ui_->RetrGroupEdit, &QSpinBox::valueChanged, this, [retrChange](int) { retrChange(); });
-    for (QRadioButton *r : {ui_->RetrI1Radio, ui_->RetrI2Radio, ui_->RetrI3Radio})
-        connect(r, &QRadioButton::clicked, this, [retrChange] { retrChange(); });
 
     // The time edits: typing restarts ProcessTimer; leaving an edit reads them at once.
     for (int32_t ch = 0; ch < TRPulseSetupModel::Channels; ++ch)
@@ -231,24 +204,7 @@ void TRPulseSetupForm::updateWidgets()
         (ch == 0 ? ui_->StateCh1TestBtn : ui_->StateCh2TestBtn)->setEnabled(m.Online() && m.Channel(ch).Present);
     }
     ui_->ReadAllStateButton->setEnabled(m.Online());
-    ui_->ManProgBox->setChecked(m.ManProg);
-    ui_->ManControlBox->setChecked(m.ManControl);
-    const int search = ui_->SearchCombo->findData(m.SearchIndex);
-    if (ui_->SearchCombo->currentIndex() != search)
-        ui_->SearchCombo->setCurrentIndex(search);
-    ui_->RetrActiveBox->setChecked(m.RetrActive);
-    ui_->RetrAutoBox->setChecked(m.RetrAuto);
-    const bool manual = !m.RetrAuto;
-    const int32_t id = manual ? m.RetrID : m.FactoryRetrID();
-    ui_->RetrGroupEdit->setMinimum(manual ? 1 : 0);
-    ui_->RetrGroupEdit->setValue(manual ? m.RetrGroupID : m.FactoryGroup());
-    ui_->RetrI1Radio->setChecked(id == 1);
-    ui_->RetrI2Radio->setChecked(id == 2);
-    ui_->RetrI3Radio->setChecked(id == 4);
-    for (QWidget *w : {static_cast<QWidget *>(ui_->RetrGroupEdit), static_cast<QWidget *>(ui_->RetrGroupLabel),
-                       static_cast<QWidget *>(ui_->RetrI1Radio), static_cast<QWidget *>(ui_->RetrI2Radio),
-                       static_cast<QWidget *>(ui_->RetrI3Radio)})
-        w->setEnabled(manual);
+    ui_->BaseGroups->Show();
     // The diagnostic list: a line is replaced only when its text changed.
     if (ui_->DebugCfgDataList->isVisible()) {
         const QStringList lines = m.DiagnosticLines();

@@ -1,6 +1,7 @@
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 
 #include "base/LanguageTexts.h"
+#include "devconfig/ui/BaseSetupGroups.h"
 #include "devconfig/ui/LinkWindowBase.h"
 #include "model/Element.h"
 #include "model/SensPanelModel.h"
@@ -61,19 +62,7 @@ void TRelayDesignSetupForm::SetTexts()
     ui_->PwrOnBox->setTitle(l("Relay/Config/PwrOnBox"));
     ui_->NamesGroup->setTitle(l("Relay/Config/Description"));
     ui_->ElementLabel->setText(l("Config/Element"));
-    ui_->ManualBox->setTitle(l("Config/ManualBox"));
-    ui_->ManProgBox->setText(l("Config/ManualProg"));
-    ui_->SearchBox->setTitle(l("Config/SearchBox"));
-    ui_->SearchModeLabel->setText(l("Config/SearchMode"));
-    for (int32_t i = 0; i < 3; ++i)
-        ui_->SearchCombo->addItem(t(QStringLiteral("Config/SearchMode%1").arg(i)), i);
-    ui_->RetrGroup->setTitle(l("RetrSens/RetrDeviceSetup"));
-    ui_->RetrActiveBox->setText(l("RetrSens/Active"));
-    ui_->RetrAutoBox->setText(l("RetrSens/Factory"));
-    ui_->RetrGroupLabel->setText(l("RetrSens/Group"));
-    ui_->RetrI1Radio->setText(l("RetrSens/Retr1"));
-    ui_->RetrI2Radio->setText(l("RetrSens/Retr2"));
-    ui_->RetrI3Radio->setText(l("RetrSens/Retr3"));
+    ui_->BaseGroups->Bind(&model_->Base, doc_, false);
     for (int32_t i = 0; i < TRelayDesignSetupModel::MaxOutputs; ++i) {
         const QString ch = t(QStringLiteral("Config/Channel%1").arg(i + 1));
         findChild<QLabel *>(QStringLiteral("Label%1").arg(i + 1))->setText(ch);
@@ -149,24 +138,10 @@ void TRelayDesignSetupForm::ConnectControls()
         connect(Box("OutReleBox", i), &QCheckBox::clicked, this,
                 edited([this, i](bool on) { model_->SetRecordOutput(i, on); }));
     }
-    connect(ui_->ManProgBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManProg(on); }));
-    connect(ui_->SearchCombo, &QComboBox::activated, this,
-            edited([this](int index) { model_->SetSearchIndex(ui_->SearchCombo->itemData(index).toInt()); }));
-    connect(ui_->RetrActiveBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetRetrActive(on); }));
-    connect(ui_->RetrAutoBox, &QCheckBox::clicked, this, edited([this](bool on) {
-                model_->SetRetrAuto(on);
-                if (!on && model_->RetrGroupID == 0)
-                    model_->SetRetrManual(1, model_->RetrID);
-            }));
-    auto retrChange = edited([this] {
-        if (model_->RetrAuto)
-            return;
-        const int32_t id = ui_->RetrI2Radio->isChecked() ? 2 : ui_->RetrI3Radio->isChecked() ? 4 : 1;
-        model_->SetRetrManual(ui_->RetrGroupEdit->value(), id);
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
+        if (!StateInit())
+            Changed();
     });
-    connect(ui_->RetrGroupEdit, &QSpinBox::valueChanged, this, [retrChange](int) { retrChange(); });
-    for (QRadioButton *r : {ui_->RetrI1Radio, ui_->RetrI2Radio, ui_->RetrI3Radio})
-        connect(r, &QRadioButton::clicked, this, [retrChange] { retrChange(); });
 
     connect(ui_->TxButtonEnableBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetActive(on); }));
     connect(ui_->BSOn1Box, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetOnButton(on); }));
@@ -220,22 +195,7 @@ void TRelayDesignSetupForm::updateWidgets()
         Box("OutReleBox", i)->setChecked(m.OutputChecked(i));
     }
     ui_->StateBox->setEnabled(m.Online());
-    ui_->ManProgBox->setChecked(m.ManProg);
-    ui_->SearchCombo->setCurrentIndex(ui_->SearchCombo->findData(m.SearchIndex));
-
-    ui_->RetrActiveBox->setChecked(m.RetrActive);
-    ui_->RetrAutoBox->setChecked(m.RetrAuto);
-    const bool manual = !m.RetrAuto;
-    const int32_t id = manual ? m.RetrID : m.FactoryRetrID();
-    ui_->RetrGroupEdit->setMinimum(manual ? 1 : 0);
-    ui_->RetrGroupEdit->setValue(manual ? m.RetrGroupID : m.FactoryGroup());
-    ui_->RetrI1Radio->setChecked(id == 1);
-    ui_->RetrI2Radio->setChecked(id == 2);
-    ui_->RetrI3Radio->setChecked(id == 4);
-    for (QWidget *w : {static_cast<QWidget *>(ui_->RetrGroupEdit), static_cast<QWidget *>(ui_->RetrGroupLabel),
-                       static_cast<QWidget *>(ui_->RetrI1Radio), static_cast<QWidget *>(ui_->RetrI2Radio),
-                       static_cast<QWidget *>(ui_->RetrI3Radio)})
-        w->setEnabled(manual);
+    ui_->BaseGroups->Show();
 
     ui_->TxButtonGroup->setVisible(m.ButtonsAvailable());
     if (ui_->TxButtonTabControl->currentIndex() != m.TxI()) {
