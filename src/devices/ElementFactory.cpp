@@ -377,6 +377,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TTCntSetupForm");
     case ectTRnVEK:
         return QStringLiteral("TTRnVEKSetupForm");
+    case ectTAnalog:
+        return QStringLiteral("TTAnalogSetupForm");
     case ectButton4:
     case ectTVZ:
     case ectTempRH:

@@ -33,8 +33,8 @@ TAnalogCalibration::TAnalogCalibration()
         p.Clear();
 }
 
-uint32_t TAnalogCalibration::EvaluateRaw(const std::array<uint16_t, 3> &raw, const TAnalogCoeffs &c,
-                                         bool ulowAtInput, TAnalogQuantities &q)
+uint32_t TAnalogCalibration::EvaluateRaw(const std::array<uint16_t, 3> &raw, const TAnalogCoeffs &c, bool ulowAtInput,
+                                         TAnalogQuantities &q)
 {
     const uint32_t w0 = raw[0], w1 = raw[1], w2 = raw[2];
     q[0] = Limit((w2 * c[0]) >> 16);
@@ -232,7 +232,10 @@ int32_t TAnalogCalibration::AddTestPoint(int32_t kind, int32_t setupByte, const 
         v[TAnalogTestPoint::Kind] = kind;
         const float f = float(reference);
         std::memcpy(&v[TAnalogTestPoint::RefFloat], &f, sizeof f);
-        const double perUnit = (kind & 0x0F) == 1 ? 4096.0 : (kind & 0x0F) == 2 ? 2048.0 : (kind & 0x0F) == 3 ? 4.0 : 0.0;
+        const double perUnit = (kind & 0x0F) == 1   ? 4096.0
+                               : (kind & 0x0F) == 2 ? 2048.0
+                               : (kind & 0x0F) == 3 ? 4.0
+                                                    : 0.0;
         v[TAnalogTestPoint::RefRaw] = RawOf(reference, perUnit);
         v[TAnalogTestPoint::VoltRaw] = (kind & 0x10) ? RawOf(voltmeter, 16384.0) : 0;
         v[TAnalogTestPoint::Setup] = setupByte & 0xFF;
@@ -260,9 +263,9 @@ int32_t TAnalogCalibration::UsedPoints() const
 
 QString TAnalogCalibration::RefText(const TAnalogTestPoint &p)
 {
-    static constexpr int32_t kFields[8] = {TAnalogTestPoint::Kind,   TAnalogTestPoint::RefRaw, TAnalogTestPoint::VoltRaw,
-                                           TAnalogTestPoint::Setup,  TAnalogTestPoint::RawUhi, TAnalogTestPoint::RawUlo,
-                                           TAnalogTestPoint::RawUin, TAnalogTestPoint::Raw3};
+    static constexpr int32_t kFields[8] = {
+        TAnalogTestPoint::Kind,   TAnalogTestPoint::RefRaw, TAnalogTestPoint::VoltRaw, TAnalogTestPoint::Setup,
+        TAnalogTestPoint::RawUhi, TAnalogTestPoint::RawUlo, TAnalogTestPoint::RawUin,  TAnalogTestPoint::Raw3};
     QString text = QStringLiteral("REF,");
     for (int32_t f : kFields)
         text += QStringLiteral("$0%1,").arg(uint32_t(p.v[size_t(f)]) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
@@ -271,9 +274,9 @@ QString TAnalogCalibration::RefText(const TAnalogTestPoint &p)
 
 bool TAnalogCalibration::ParseRefText(const QString &text, TAnalogTestPoint &p)
 {
-    static constexpr int32_t kFields[8] = {TAnalogTestPoint::Kind,   TAnalogTestPoint::RefRaw, TAnalogTestPoint::VoltRaw,
-                                           TAnalogTestPoint::Setup,  TAnalogTestPoint::RawUhi, TAnalogTestPoint::RawUlo,
-                                           TAnalogTestPoint::RawUin, TAnalogTestPoint::Raw3};
+    static constexpr int32_t kFields[8] = {
+        TAnalogTestPoint::Kind,   TAnalogTestPoint::RefRaw, TAnalogTestPoint::VoltRaw, TAnalogTestPoint::Setup,
+        TAnalogTestPoint::RawUhi, TAnalogTestPoint::RawUlo, TAnalogTestPoint::RawUin,  TAnalogTestPoint::Raw3};
     // The project file is outside input: exactly eight fields of "$" and hex digits (a 16-bit
     // value), each ended by a comma, and nothing else.
     static const QRegularExpression kRecord(QStringLiteral("^REF,(?:\\$[0-9A-Fa-f]{1,5},){8}$"));

@@ -48,10 +48,10 @@ struct TAnalogTestPoint {
         RawUlo = 6,
         RawUin = 7,
         Raw3 = 8,
-        QNew = 15,  // quantities 0-5 with the new coefficients
-        QDev = 21,  // ... with the device's
-        Cand = 27,  // coefficient candidates C0-C5 (0 none)
-        RefQ = 33,  // reference value of quantities 0-5 (-1 none)
+        QNew = 15, // quantities 0-5 with the new coefficients
+        QDev = 21, // ... with the device's
+        Cand = 27, // coefficient candidates C0-C5 (0 none)
+        RefQ = 33, // reference value of quantities 0-5 (-1 none)
         Count = 39
     };
     std::array<int32_t, Count> v{};

@@ -484,6 +484,21 @@ TEST_F(PopupWindowsTest, ContactModuleOpensItsSetupWindow)
         {{kContact, module}});
 }
 
+// The analog input: its settings item opens its setup window through what the start-up
+// installed, and the catalogue names its type.
+TEST_F(PopupWindowsTest, AnalogInputOpensItsSetupWindow)
+{
+    constexpr int32_t kAnalog = 0x8C0104;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/analog_building.xml");
+    TZRF8Element *analog = AddDevice(kAnalog, ReadAll);
+    ASSERT_TRUE(analog);
+    EXPECT_EQ(analog->ElementClassType, ectTAnalog);
+    EXPECT_TRUE(analog->Nazev(63, true).contains(QStringLiteral("Analog input")))
+        << analog->Nazev(63, true).toStdString();
+    RunTable({{kAnalog, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTAnalogSetupForm"}},
+             {{kAnalog, analog}});
+}
+
 TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)
 {
     constexpr int32_t kDesign = 0x300A10, kPulse = 0x2C0A20, kCounter = 0x8D0A30;

@@ -6,6 +6,7 @@
 #include "catalogue/DeviceNameFile.h"
 #include "devices/ElementFactory.h"
 #include "devices/sensors/AnalogCalibration.h"
+#include "devices/sensors/AnalogSetupModel.h"
 #include "devices/sensors/AnalogTableModel.h"
 #include "devices/sensors/TAnalogElement.h"
 #include "model/ElementList.h"
@@ -507,6 +508,94 @@ TEST_F(AnalogElementTest, TestPointsTravelAsReferenceTextsAndBrokenOnesAreRefuse
     TAnalogCalibration other;
     EXPECT_EQ(other.LoadTestPoints(o), 0);
     EXPECT_FALSE(other.Points[2].Used());
+}
+
+// ---- Setup model ----
+
+TEST_F(AnalogElementTest, InputTypesPresetsAndTransformations)
+{
+    using namespace AnalogInput;
+    TZRF8Element *e = Add(0x8C0101);
+    TAnalogSetupModel m(e, false);
+    EXPECT_EQ(m.Channels(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(m.InputTypeCode(0), TypeU10V);
+    // A thermometer writes its characteristic and fixes the transformation.
+    m.SetInputType(0, TypePT1000);
+    EXPECT_EQ(m.Transformation(0), TrPT1000);
+    EXPECT_TRUE(m.TransformFixed(0));
+    EXPECT_EQ(m.TransformItems(0), (std::vector<int32_t>{TrNone, TrPT1000, TrNI1000, TrFcn, TrTable1, TrTable2}));
+    // The 2 kOhm input keeps it; a voltage input drops it.
+    m.SetInputType(0, TypeR2k);
+    EXPECT_EQ(m.Transformation(0), TrPT1000);
+    // A table on the 2 kOhm input: still that input, its transformation free.
+    m.SetTransformation(0, TrTable1);
+    EXPECT_EQ(m.KnownInputType(0), TypeR2k);
+    EXPECT_FALSE(m.TransformFixed(0));
+    m.SetTransformation(0, TrPT1000);
+    m.SetInputType(0, TypeU10V);
+    EXPECT_EQ(m.Transformation(0), TrNone);
+    EXPECT_EQ(m.TransformItems(0), (std::vector<int32_t>{TrNone, TrFcn, TrTable1, TrTable2}));
+    // Table 1 with 12 points leaves no room for table 2.
+    m.CfgMem[0] = 12;
+    EXPECT_EQ(m.TransformItems(0), (std::vector<int32_t>{TrNone, TrFcn, TrTable1}));
+    m.CfgMem[0] = 0;
+
+    // The PT1000 preset: value in degrees Celsius, synchronous every minute, inverted compare;
+    // percentage 0..100; block 1, 0, 0.5, 3, 5.
+    m.SetInputType(1, TypePT1000);
+    ASSERT_TRUE(m.ApplyInputPreset(1));
+    EXPECT_EQ(TBytes(m.NastaveniKanalu[1].begin(), m.NastaveniKanalu[1].begin() + 10),
+              (TBytes{0x54, 0x94, 0x5C, 0x61, 0x08, 0, 0, 0, 0, 0x04}));
+    EXPECT_EQ(m.TxMode(1), TxSync);
+    EXPECT_EQ(m.TxPeriod(1), 6);
+    EXPECT_TRUE(m.CompareInverted(1));
+    EXPECT_EQ(m.PercLevel(1, true), 100.0f);
+    EXPECT_EQ(m.PercTxMode(1), TxNone);
+    const float block[5] = {1, 0, 0.5f, 3, 5};
+    for (int32_t k = 0; k < 5; ++k)
+        EXPECT_EQ(m.Param(1, k), block[k]) << k;
+    // "x" keeps a nibble.
+    uint8_t b[3] = {0x12, 0x34, 0x56};
+    TAnalogSetupModel::WriteMaskBytes(b, 3, "xAB");
+    EXPECT_EQ(b[0], 0x1A);
+    EXPECT_EQ(b[1], 0x34);
+
+    // OK writes both objects of channel 2 and the configuration memory, not the base memory.
+    const int32_t baseState = e->MemBase.State;
+    ASSERT_TRUE(m.Apply());
+    EXPECT_EQ(e->ObjectOfIndex(1)->MemConfig, (TBytes{0x54, 0x94, 0x5C, 0x61, 0x08, 0, 0, 0, 0, 0x04}));
+    EXPECT_EQ(e->ObjectOfIndex(3)->MemConfigState, MemState::Changed);
+    EXPECT_EQ(e->MemConfig.State, MemState::Changed);
+    EXPECT_EQ(e->MemBase.State, baseState);
+}
+
+TEST_F(AnalogElementTest, ModesPeriodsAndLevels)
+{
+    using namespace AnalogInput;
+    TZRF8Element *e = Add(0x8C0101);
+    TAnalogSetupModel m(e, false);
+    for (int32_t code : {TxNone, TxAsync, TxSync, TxStatic}) {
+        m.SetTxMode(0, code);
+        EXPECT_EQ(m.TxMode(0), code);
+        m.SetPercTxMode(0, code);
+        EXPECT_EQ(m.PercTxMode(0), code);
+    }
+    m.SetTxPeriod(0, 15);
+    EXPECT_EQ(m.NastaveniKanalu[0][3] >> 4, 15);
+    m.SetUnitPrefix(0, 0x40);
+    m.SetUnit(0, 0x12);
+    EXPECT_EQ(m.UnitByte(0), 0x52);
+    // Only the percentage level changed: channel 1's percentage object and the memory.
+    TAnalogSetupModel only(e, false);
+    EXPECT_FALSE(only.SetPercLevel(0, true, 10.0f)); // the catalogue's 100 % is 10 already
+    EXPECT_TRUE(only.SetPercLevel(0, true, 12.5f));
+    EXPECT_TRUE(only.SetParam(0, ParamHigh, 6.0f));
+    ASSERT_TRUE(only.Apply());
+    EXPECT_EQ(e->ObjectOfIndex(2)->MemConfigState, MemState::Changed);
+    EXPECT_NE(e->ObjectOfIndex(0)->MemConfigState, MemState::Changed);
+    float f = 0;
+    std::memcpy(&f, e->MemConfig.Mem.data() + 0x38 + 16, 4);
+    EXPECT_EQ(f, 6.0f);
 }
 
 } // namespace

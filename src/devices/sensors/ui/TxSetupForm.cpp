@@ -1,6 +1,7 @@
 #include "devices/sensors/ui/TxSetupForm.h"
 
 #include "base/LanguageTexts.h"
+#include "devices/sensors/ui/TAnalogSetupForm.h"
 #include "devices/sensors/ui/TCntSetupForm.h"
 #include "devconfig/DeviceWindows.h"
 #include "model/Element.h"
@@ -113,6 +114,9 @@ void InstallSensorWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TTCntSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
         return TTCntSetupForm::ShowModal(p, online, o.data());
     });
+    SetSetupWindowOpener(QStringLiteral("TTAnalogSetupForm"), [o](TZRF8Element &p, bool online, int32_t) {
+        return TTAnalogSetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveSensorWindows()
@@ -120,4 +124,5 @@ void RemoveSensorWindows()
     for (TTxSetupKind kind : kKinds)
         SetSetupWindowOpener(TTxSetupModel::FormName(kind), nullptr);
     SetSetupWindowOpener(QStringLiteral("TTCntSetupForm"), nullptr);
+    SetSetupWindowOpener(QStringLiteral("TTAnalogSetupForm"), nullptr);
 }

@@ -1,0 +1,271 @@
+// The analog input's setup window and conversion table editor offscreen over a device of the
+// catalogue: a thermometer type with its preset, a table of points made in the editor and what OK
+// writes, a value typed and left, the overview of both channels' states; the windows fit a small
+// screen with no text cut or missing in either language; the start-up installs the setup window.
+#include "app/AppStart.h"
+#include "app/ui/AppRun.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "base/ui/LineChartView.h"
+#include "devconfig/DeviceWindows.h"
+#include "devices/ElementFactory.h"
+#include "devices/sensors/ui/TAnalogSetupForm.h"
+#include "devices/sensors/ui/TAnalogTabelForm.h"
+#include "model/AppSetup.h"
+#include "model/ElementList.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace {
+
+template <typename T>
+T *W(QWidget &w, const char *name)
+{
+    T *c = w.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+QStringList VisibleTexts(QWidget *w)
+{
+    QStringList out{w->windowTitle()};
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(w))
+            out << b->text() << b->toolTip();
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->isVisibleTo(w))
+            out << l->text() << l->toolTip();
+    for (QGroupBox *g : w->findChildren<QGroupBox *>())
+        if (g->isVisibleTo(w))
+            out << g->title();
+    for (QComboBox *c : w->findChildren<QComboBox *>())
+        if (c->isVisibleTo(w) && c->objectName() != QLatin1String("RetrGroupCombo"))
+            for (int i = 0; i < c->count(); ++i)
+                out << c->itemText(i);
+    return out;
+}
+
+QStringList CutTexts(QWidget &w)
+{
+    QStringList cut;
+    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(&w) && !b->text().isEmpty() && b->width() < b->sizeHint().width())
+            cut << b->objectName() + QStringLiteral(": ") + b->text();
+    for (QLabel *l : w.findChildren<QLabel *>())
+        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
+            cut << l->objectName() + QStringLiteral(": ") + l->text();
+    return cut;
+}
+
+void Choose(QComboBox *c, int32_t value)
+{
+    const int i = c->findData(value);
+    ASSERT_GE(i, 0) << value;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+class AnalogFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPrompt(&prompt_);
+        program_.Install();
+        Language(LNG_CODE_EN);
+        SetProjectElements(&project_);
+        auto e = TZRF8InitElement::NewElement(0x8C0104, 0);
+        ASSERT_NE(e, nullptr);
+        e->Platny = true;
+        e->ArrayIdent = ElementList::Real;
+        e->CMDIMode = CMDIModes::Normal;
+        e->MemBase.Mem[27] = 0x45;
+        e->NastavNazev(-1, QStringLiteral("Boiler"));
+        e->NastavNazev(0, QStringLiteral("Flow"));
+        // Input 1 reads a valid 4.25 V, 42.5 %.
+        const float v = 4.25f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        e->ObjectOfIndex(0)->MemState = {0x14, uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8),
+                                         uint8_t(bits), 0x0E, 0x04, 85, 0};
+        analog_ = project_.Add(std::move(e), false);
+    }
+    void TearDown() override
+    {
+        SetProjectElements(nullptr);
+        project_.Clear(TACType::acForce);
+        SetPrompt(nullptr);
+    }
+    void Language(uint32_t code)
+    {
+        ASSERT_EQ(LngLoad(code, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), code);
+    }
+    static void ExpectFits(QWidget &w)
+    {
+        SCOPED_TRACE(w.objectName().toStdString());
+        EXPECT_LE(w.width(), 1366);
+        EXPECT_LE(w.height(), 740);
+        EXPECT_TRUE(CutTexts(w).isEmpty()) << CutTexts(w).join(QStringLiteral("; ")).toStdString();
+        for (const QString &t : VisibleTexts(&w))
+            EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
+    }
+    // Makes table 1 of five points in the editor: 100-300 ohm to -10..40 (a thermometer's curve).
+    static void FillTable(TTAnalogTabelForm &t)
+    {
+        const double in[5] = {100, 150, 200, 250, 300}, out[5] = {-10, 2.5, 15, 27.5, 40};
+        for (int k = 0; k < 5; ++k) {
+            W<QPushButton>(t, "PointAddBtn")->click();
+            auto *x = W<QLineEdit>(t, "ValueXEdit");
+            x->setText(QString::number(in[k]));
+            emit x->textEdited(x->text());
+            emit x->editingFinished();
+            auto *y = W<QLineEdit>(t, "ValueYEdit");
+            y->setText(QString::number(out[k]));
+            emit y->textEdited(y->text());
+            emit y->editingFinished();
+        }
+    }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt_;
+    TZRF8Elements project_;
+    TZRF8Element *analog_ = nullptr;
+};
+
+TEST_F(AnalogFormsTest, ThermometerPresetAndATableReachTheDeviceOnOk)
+{
+    {
+        TTAnalogSetupForm form(analog_, false);
+        form.AskPreset = [](const QString &) { return true; };
+        form.show();
+        auto *tabs = W<QTabBar>(form, "KanalTabControl");
+        ASSERT_EQ(tabs->count(), 3); // both inputs and the overview
+        // Input 1 a Pt1000 thermometer: the preset in degrees Celsius, the transformation fixed.
+        Choose(W<QComboBox>(form, "ChInputTypeCombo"), 0x154);
+        EXPECT_FALSE(W<QComboBox>(form, "ChOutTransformCombo")->isEnabled());
+        EXPECT_EQ(W<QComboBox>(form, "ChOutTxUnitCombo")->currentData().toInt(), 0x04);
+        EXPECT_EQ(W<QLineEdit>(form, "ChCmpHighLevelEdit")->text(), QStringLiteral("5"));
+        // Input 2 a 2 kOhm input through table 1.
+        form.SelectChannel(1);
+        Choose(W<QComboBox>(form, "ChInputTypeCombo"), 0x054);
+        Choose(W<QComboBox>(form, "ChOutTransformCombo"), 4);
+        ASSERT_TRUE(W<QPushButton>(form, "ChOutTabEditButton")->isVisible());
+        EXPECT_TRUE(W<QComboBox>(form, "ChOutTransformCombo")->isEnabled());
+        EXPECT_TRUE(W<QPushButton>(form, "ChInputTypePreset")->isEnabled());
+        EXPECT_EQ(W<QComboBox>(form, "ChInputTypeCombo")->currentData().toInt(), 0x054);
+        form.RunDialog = [](QDialog &d) {
+            auto &t = static_cast<TTAnalogTabelForm &>(d);
+            t.show();
+            FillTable(t);
+            EXPECT_EQ(t.Model().ValuesCount, 5);
+            EXPECT_EQ(W<QTableWidget>(t, "PointGrid")->item(0, 1)->text(), QStringLiteral("<= 100 ") + QChar(0x03A9));
+            EXPECT_EQ(t.Chart()->Points(0).size(), 7);
+            W<QPushButton>(t, "OKButton")->click();
+            return t.result();
+        };
+        W<QPushButton>(form, "ChOutTabEditButton")->click();
+        // A correction typed and left is stored at once.
+        auto *offset = W<QLineEdit>(form, "ChOutOffsetEdit");
+        offset->setText(QStringLiteral("0,5"));
+        emit offset->textEdited(offset->text());
+        EXPECT_TRUE(form.ProcessTimer()->isActive());
+        emit offset->editingFinished();
+        EXPECT_FALSE(form.ProcessTimer()->isActive());
+        EXPECT_EQ(form.Model().Correction(1), 0.5f);
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    EXPECT_EQ(analog_->ObjectOfIndex(0)->MemConfig, (TBytes{0x54, 0x94, 0x5C, 0x61, 0x08, 0, 0, 0, 0, 0x04}));
+    EXPECT_EQ(analog_->ObjectOfIndex(1)->MemConfig[3] & 0x0F, 4);
+    const TBytes &cfg = analog_->MemConfig.Mem;
+    EXPECT_EQ(cfg[0], 5);
+    EXPECT_EQ(cfg[4], 0x54);
+    // Point 1: 100 ohm = raw 1600 on the 2 kOhm input, -10.
+    EXPECT_EQ(TBytes(cfg.begin() + 8, cfg.begin() + 14), (TBytes{0x40, 0x06, 0x00, 0x00, 0x20, 0xC1}));
+    EXPECT_EQ(analog_->MemConfig.State, MemState::Changed);
+    EXPECT_EQ(analog_->ObjectOfIndex(2)->MemConfigState, MemState::Changed);
+}
+
+TEST_F(AnalogFormsTest, OverviewShowsTheStatesAndCancelWritesNothing)
+{
+    const TBytes before = analog_->ObjectOfIndex(0)->MemConfig;
+    TTAnalogSetupForm form(analog_, false);
+    form.AskPreset = [](const QString &) { return true; };
+    form.show();
+    form.SelectChannel(-1);
+    EXPECT_FALSE(W<QGroupBox>(form, "ChannelGroup")->isVisible());
+    EXPECT_TRUE(W<QGroupBox>(form, "ChStateGroup0")->isVisible());
+    form.StateGrafikaTimerTimer();
+    EXPECT_EQ(W<QLabel>(form, "St0Label17")->text(), QStringLiteral("4.25 V"));
+    EXPECT_EQ(W<QLabel>(form, "St0Label12")->text(), QStringLiteral("42.5 %"));
+    EXPECT_EQ(W<QLabel>(form, "St0Label21")->text(), QStringLiteral("Valid"));
+    EXPECT_EQ(W<QLabel>(form, "St1Label17")->text(), QStringLiteral("-")); // no state read
+    form.SelectChannel(0);
+    Choose(W<QComboBox>(form, "ChInputTypeCombo"), 0x092);
+    W<QPushButton>(form, "CancelButton")->click();
+    EXPECT_EQ(analog_->ObjectOfIndex(0)->MemConfig, before);
+}
+
+TEST_F(AnalogFormsTest, WindowsFitTheScreenInBothLanguages)
+{
+    for (uint32_t code : {LNG_CODE_CZ, LNG_CODE_EN}) {
+        SCOPED_TRACE(code == LNG_CODE_CZ ? "CZ" : "EN");
+        Language(code);
+        TTAnalogSetupForm form(analog_, false);
+        form.AskPreset = [](const QString &) { return true; };
+        form.show();
+        form.SelectChannel(1);
+        Choose(W<QComboBox>(form, "ChInputTypeCombo"), 0x054);
+        Choose(W<QComboBox>(form, "ChOutTransformCombo"), 4);
+        form.adjustSize();
+        QApplication::processEvents();
+        ExpectFits(form);
+        TTAnalogTabelForm table(form.Model(), 1, &form);
+        table.show();
+        FillTable(table);
+        table.adjustSize();
+        QApplication::processEvents();
+        ExpectFits(table);
+        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+        if (code == LNG_CODE_EN && !shots.isEmpty()) {
+            for (int i = 0; i < 5; ++i) // the chart's scene drops its old axes on the next paint
+                QTest::qWait(20);
+            EXPECT_TRUE(form.grab().save(shots + QStringLiteral("/analog-setup.png")));
+            EXPECT_TRUE(table.grab().save(shots + QStringLiteral("/analog-table.png")));
+        }
+    }
+}
+
+TEST(AnalogWindowsWiring, StartUpInstallsTheSetupWindow)
+{
+    TFixtureKeysScope keys;
+    TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    {
+        TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
+        ASSERT_EQ(run.ExitCode(), 0);
+        EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TTAnalogSetupForm")));
+        auto analog = TZRF8InitElement::NewElement(0x8C0104, 0);
+        ASSERT_NE(analog, nullptr);
+        EXPECT_TRUE(HasDeviceSetupWindow(analog.get()));
+    }
+    EXPECT_FALSE(HasSetupWindowOpener(QStringLiteral("TTAnalogSetupForm")));
+    SetPrompt(nullptr);
+}
+
+} // namespace
