@@ -73,13 +73,23 @@ void TZRF8Kernel::StartTimer()
         timer_ = std::make_unique<QTimer>();
         QObject::connect(timer_.get(), &QTimer::timeout, [this] { ProcessTimerTimer(); });
     }
-    timer_->start(TimerInterval);
+    timerWanted_ = true;
+    TimerFollowSession();
 }
 
 void TZRF8Kernel::StopTimer()
 {
+    timerWanted_ = false;
     if (timer_)
         timer_->stop();
+}
+
+bool TZRF8Kernel::TimerActive() const { return timer_ && timer_->isActive(); }
+
+void TZRF8Kernel::TimerFollowSession()
+{
+    if (timerWanted_ && timer_ && LastPrvek && !timer_->isActive())
+        timer_->start(TimerInterval);
 }
 
 bool TZRF8Kernel::IsErrorState(TCMDIState s)
@@ -204,6 +214,7 @@ int32_t TZRF8Kernel::SetLastPrvek(TZRF8Element *APrvek)
     LastCMDTimeMs = Clock().msec();
     LastPrvek = APrvek;
     TimerEnabled = true;
+    TimerFollowSession();
     return 0;
 }
 
@@ -480,6 +491,9 @@ void TZRF8Kernel::ProcessTimerTimer()
     GuardEvent(lcEngine(), "engine tick", [&] { TickStep(); });
     TimerEnabled = true;
     inTick_ = false;
+    // Without a session the tick has nothing to do: the timer waits for the next login.
+    if (!LastPrvek && timer_)
+        timer_->stop();
 }
 
 void TZRF8Kernel::TickStep()

@@ -12,7 +12,9 @@
 // Commands leave through RMSendCmd (bound to the message layer's RMSendCmd); replies arrive
 // at ProcessMsg (bound to the message layer's OnRMMessage). The 200 ms tick is the public
 // ProcessTimerTimer: the program drives it with a QTimer (StartTimer), tests call it directly
-// and move the injectable clock. Everything runs on the window thread.
+// and move the injectable clock. The tick has work only during a session, so the program's
+// timer runs only then: it starts when a device is logged in to and stops at the first tick
+// after the session ended. Everything runs on the window thread.
 //
 // Split by topic: CommandEngine.cpp (session, sending, replies, scheduler), MemoryTransfer.cpp
 // (memory transfer), ObjectCommands.cpp (object commands), FoundDevices.cpp (devices found by
@@ -102,9 +104,12 @@ public:
     TZRF8Kernel &operator=(const TZRF8Kernel &) = delete;
 
     // ---- Timer ----
-    // The program's QTimer calling ProcessTimerTimer (needs an event loop).
+    // The program's QTimer calling ProcessTimerTimer (needs an event loop); it runs while a
+    // session is open (LastPrvek), and waits stopped otherwise.
     void StartTimer();
     void StopTimer();
+    // The program's timer is running now (it is wanted and there is a session).
+    bool TimerActive() const;
     // The tick.
     void ProcessTimerTimer();
     int32_t TimerTag = kTimerMs;      // wanted interval
@@ -259,7 +264,12 @@ private:
     void RefusedReply(TZRF8Element *e, const uint8_t *d);
     void SecurityRefused(TZRF8Element *e);
 
+    // Starts the program's timer when it is wanted and a session is open.
+    void TimerFollowSession();
+
     std::unique_ptr<QTimer> timer_;
+    // StartTimer was called and StopTimer not since.
+    bool timerWanted_ = false;
     bool inTick_ = false;
     bool firstPassWarned_ = false;
     // Since when (millisecond clock, 0 = not) the link has refused the session's command.

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -53,6 +54,11 @@ TRF868ComKernel::TRF868ComKernel()
     {
         Guard g(DrvData.Lock);
         DrvData.OnFramesFiled = [this] { FramesFiled(); };
+        DrvData.OnStateChanged = [this] { FramesFiled(); };
+        DrvData.OnWake = [this] {
+            if (DrvThread)
+                DrvThread->WakeUp();
+        };
     }
     GuardEvent(lcLink(), "driver creation", [&] { DriverAccess(-1, 1); });
     GuardEvent(lcLink(), "driver init", [&] { Driver->Init(-1); });
@@ -67,10 +73,15 @@ TRF868ComKernel::TRF868ComKernel()
 TRF868ComKernel::~TRF868ComKernel()
 {
     TimerEnabled = false;
+    timerWanted_ = false;
     GuardEvent(lcLink(), "timer stop", [&] {
         if (AutomatTimer)
             AutomatTimer->stop();
     });
+    {
+        Guard g(DrvData.Lock);
+        DrvData.OnWake = nullptr;
+    }
     GuardEvent(lcLink(), "driver close", [&] {
         if (Driver)
             Driver->Close(false);
@@ -95,8 +106,60 @@ TRF868ComKernel::~TRF868ComKernel()
 
 void TRF868ComKernel::StartTimer()
 {
-    if (AutomatTimer)
-        AutomatTimer->start();
+    timerWanted_ = true;
+    KeepTicking();
+}
+
+void TRF868ComKernel::KeepTicking()
+{
+    if (timerWanted_ && AutomatTimer && (!AutomatTimer->isActive() || AutomatTimer->interval() > 10))
+        AutomatTimer->start(10);
+}
+
+bool TRF868ComKernel::TimerActive() const { return AutomatTimer && AutomatTimer->isActive(); }
+
+void TRF868ComKernel::ClaimFrameType(int FT, bool claimed)
+{
+    if (FT >= 1 && FT <= kFrameTypeCount)
+        FrameClaimed[size_t(FT)] = claimed;
+}
+
+int32_t TRF868ComKernel::TickDueMs()
+{
+    constexpr int32_t kBusyMs = 10;
+    if (Pending != TPending::None || ComDrvStatusVisible || OnLogDataEnabled)
+        return kBusyMs;
+    {
+        Guard g(DrvData.Lock);
+        if (DrvData.GoSnifferMode != GoSnifferMode || DrvData.OnlyIdentifyDevice != OnlyIdentifyDevice ||
+            DrvData.ComLogEnabled != OnLogDataEnabled)
+            return kBusyMs;
+    }
+    // A state between two rests, or one not told yet.
+    const int r = ReducedState();
+    if (r < 0 || r != LastDrvState || (r == LINK_ERROR && ErrCode() != LastErrCode))
+        return kBusyMs;
+    if (r != LINK_OPENED || MonitorPeriod <= 1)
+        return -1;
+    const double due = MonitorLastTime * kMsPerDay + MonitorPeriod - Clock().now() * kMsPerDay;
+    return due <= kBusyMs ? kBusyMs : due >= MonitorPeriod ? MonitorPeriod : int32_t(std::ceil(due));
+}
+
+void TRF868ComKernel::ScheduleTick()
+{
+    if (!timerWanted_ || !AutomatTimer)
+        return;
+    const int32_t ms = TickDueMs();
+    if (ms < 0)
+        AutomatTimer->stop();
+    else if (!AutomatTimer->isActive() || AutomatTimer->interval() != ms)
+        AutomatTimer->start(ms);
+}
+
+void TRF868ComKernel::WakeWorker()
+{
+    if (DrvThread)
+        DrvThread->WakeUp();
 }
 
 TRF868ComDrv *TRF868ComKernel::DriverAccess(int nDrvIndex, int type)
@@ -256,23 +319,35 @@ void TRF868ComKernel::Tick()
     GuardEvent(lcLink(), "timer step", [&] {
         const double now = Clock().now();
         TRF868ComDrv *drv = ActiveOrBase();
+        bool taken = false;
         if (Opened() && drv && AutoGetPacket) {
             for (int ft = 1; ft <= kFrameTypeCount; ++ft) {
+                if (FrameClaimed[size_t(ft)])
+                    continue; // its caller takes it on the notice
                 if (GetFrameTimes[ft] != 0 && now - GetFrameTimes[ft] <= kDrainAfterDays)
                     continue; // a caller polls this type
                 QByteArray msg;
                 uint32_t t = 0;
-                if (drv->GetPacket(ft, msg, t) > 0 && OnReceipt)
-                    GuardEvent(lcLink(), "OnReceipt", [&] { OnReceipt(this, ft, msg, t); });
+                if (drv->GetPacket(ft, msg, t) > 0) {
+                    taken = true;
+                    if (OnReceipt)
+                        GuardEvent(lcLink(), "OnReceipt", [&] { OnReceipt(this, ft, msg, t); });
+                }
             }
         }
         MonitorStep();
+        bool handed = false;
         {
             Guard g(DrvData.Lock);
+            handed = DrvData.GoSnifferMode != GoSnifferMode || DrvData.OnlyIdentifyDevice != OnlyIdentifyDevice ||
+                     DrvData.ComLogEnabled != OnLogDataEnabled;
             DrvData.GoSnifferMode = GoSnifferMode;
             DrvData.OnlyIdentifyDevice = OnlyIdentifyDevice;
             DrvData.ComLogEnabled = OnLogDataEnabled;
         }
+        // A slot freed or a mode changed: the worker goes on with what waited for it.
+        if (taken || handed)
+            WakeWorker();
         if (drv && OnLogDataEnabled) {
             for (int i = 0; i < kLogLinesPerStep; ++i) {
                 const QByteArray line = drv->ReadComLog();
@@ -296,6 +371,7 @@ void TRF868ComKernel::Tick()
         StatusMonitor();
     });
     TimerEnabled = true;
+    ScheduleTick();
 }
 
 void TRF868ComKernel::MonitorStep()
@@ -316,6 +392,7 @@ void TRF868ComKernel::MonitorStep()
         loops = DrvData.Loops;
         opened = DrvData.DrvState == dstOpened;
     }
+    WakeWorker(); // the registers asked for go now
     const uint32_t p = uint32_t(MonitorPeriod);
     if (age > 4 * p && age < 8 * p) {
         MonitorHint = QStringLiteral(" ($%1)").arg(loops & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
@@ -428,6 +505,7 @@ int32_t TRF868ComKernel::BeginOpen(bool ShowStatusForm)
         active->Close(false);
     SetPending(TPending::OpenClosing, kCloseTimeoutMs);
     ProgressPending();
+    KeepTicking(); // the step carries the open on
     return PendingResult;
 }
 
@@ -438,6 +516,7 @@ int32_t TRF868ComKernel::BeginClose()
         return ERR_NOTHING_TO_CLOSE;
     active->Close(false);
     SetPending(TPending::Closing, kCloseTimeoutMs);
+    KeepTicking(); // the step carries the close on
     return 1;
 }
 
@@ -620,8 +699,8 @@ int32_t TRF868ComKernel::EndSendLock(int FT)
     return d ? d->EndSendLock(FT) : 0;
 }
 
-// On the worker thread, the record locked: one notice is queued for the window thread until
-// it has been handled.
+// On the worker thread, the record locked (frames filed, or the link's state changed): one
+// notice is queued for the window thread until it has been handled.
 void TRF868ComKernel::FramesFiled()
 {
     if (!FramesNotice || FramesNoticePosted.exchange(true))
@@ -630,8 +709,12 @@ void TRF868ComKernel::FramesFiled()
         FramesNotice.get(),
         [this] {
             FramesNoticePosted = false;
+            // The claimed frames first (their caller takes them), then the step for the rest
+            // and for a state that changed.
             if (OnFramesReady)
                 GuardEvent(lcLink(), "OnFramesReady", [&] { OnFramesReady(this); });
+            if (timerWanted_)
+                Tick();
         },
         Qt::QueuedConnection);
 }
@@ -673,8 +756,11 @@ uint32_t TRF868ComKernel::GetDrvTime() const
 int32_t TRF868ComKernel::DebugCmd(int nCmd, int nValue)
 {
     if (nCmd == 10 || nCmd == 11) {
-        Guard g(DrvData.Lock);
-        DrvData.DisableControlFrame = nCmd == 10;
+        {
+            Guard g(DrvData.Lock);
+            DrvData.DisableControlFrame = nCmd == 10;
+        }
+        WakeWorker();
         return 1;
     }
     return nValue;
@@ -698,6 +784,7 @@ int32_t TRF868ComKernel::SetCfgByte(int AAddr, int AData, bool Wait)
         Guard g(DrvData.Lock);
         DrvData.RegRq(AAddr) = AData;
     }
+    WakeWorker();
     if (!Wait)
         return 1;
     const uint32_t start = Clock().msec();

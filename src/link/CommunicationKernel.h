@@ -2,7 +2,10 @@
 // It owns the shared driver record, the three drivers and the worker thread; it opens and
 // closes the link by the setup string, hands frames to the driver and takes received ones,
 // watches the transceiver, reports the link state and reads the transceiver's identity.
-// Everything here runs on the window thread; Tick() is the kernel's 10 ms timer step.
+// Everything here runs on the window thread; Tick() is the kernel's timer step: every 10 ms
+// while something is under way, at the transceiver watch's period while the link rests open,
+// not at all while it rests closed. The worker's notices (frames filed, a state changed) run
+// the step at once.
 #pragma once
 
 #include "link/Driver.h"
@@ -72,10 +75,24 @@ public:
     int32_t GetPort() const;
     int32_t ProcessTimer(int aSleepTime);
     TRF868ComDrv *DriverAccess(int nDrvIndex, int type);
-    // The 10 ms timer step.
+    // The timer step.
     void Tick();
-    // Starts the program's 10 ms timer that calls Tick (needs an event loop).
+    // Starts the program's timer that calls Tick (needs an event loop); it runs as often as the
+    // step has work (TickDueMs).
     void StartTimer();
+    // Something the step follows was changed from outside (a field of the kernel set by a
+    // window): the timer runs its next step now.
+    void KeepTicking();
+    // Milliseconds until the step has work: 10 while an open or close is under way, the status
+    // window shows, the log lines are read, the link state has changed unreported or a field
+    // waits to be handed to the driver; until the transceiver watch's next look while the link
+    // rests open; -1 when the link rests closed (the worker's notices wake the step).
+    int32_t TickDueMs();
+    // The program's timer is running now.
+    bool TimerActive() const;
+    // A frame type the caller takes itself when the kernel tells OnFramesReady (the message
+    // layer's radio frames): the step never hands frames of a claimed type to OnReceipt.
+    void ClaimFrameType(int FT, bool claimed);
 
     // --- packets and state ---
     // ALogCmd: ACmd as the communication log may show it (see TRF868ComDrv::SendPacket).
@@ -138,9 +155,9 @@ public:
     // Whether the link is open and the connected transceiver's device ID (-1 unknown): told on
     // every change of the link state and on each timer step that reads a different ID.
     std::function<void(TRF868ComKernel *Sender, bool linkOpen, int32_t transceiverID)> OnTransceiverState;
-    // Received frames are waiting: told on the window thread as soon as the worker has filed
-    // them (one notice for all that came meanwhile), so that they are taken without waiting for
-    // the next timer step.
+    // Received frames may be waiting: told on the window thread as soon as the worker has filed
+    // them or changed the link's state (one notice for all that came meanwhile), so that they
+    // are taken without waiting for a timer step; the program's step runs after it.
     std::function<void(TRF868ComKernel *Sender)> OnFramesReady;
 
 private:
@@ -158,9 +175,16 @@ private:
     void MonitorStep();
 
     void FramesFiled();
+    // The timer's next step as TickDueMs says (the program's timer only).
+    void ScheduleTick();
+    // Tells the worker thread that the record holds something new for it.
+    void WakeWorker();
 
     std::unique_ptr<QTimer> AutomatTimer;
     bool TimerEnabled = false;
+    // StartTimer was called: the timer follows the work from then on.
+    bool timerWanted_ = false;
+    std::array<bool, kFrameTypeCount + 1> FrameClaimed{};
     // Receives the worker's notices of filed frames on the window thread.
     std::unique_ptr<QObject> FramesNotice;
     std::atomic<bool> FramesNoticePosted{false};

@@ -313,6 +313,53 @@ void TRF868ComDrv::Opened()
 
 const void *TRF868ComDrv::GetInterfaceAddress() const { return nullptr; }
 
+void TRF868ComDrv::WakeWorker() const
+{
+    if (DrvData && DrvData->OnWake)
+        DrvData->OnWake();
+}
+
+TRF868ComDrv::TQuiet TRF868ComDrv::QuietWait() const
+{
+    TQuiet q;
+    if (!DrvData)
+        return q;
+    Guard g(DrvData->Lock);
+    const TRF868ComDrvData &d = *DrvData;
+    // Only an open link rests: a driver without one (closed, failed, about to reopen) keeps
+    // its cycle, which carries its requests and pauses on.
+    if (PendingPause || d.GoOpen || d.GoClose || d.GoReopen || !d.RxBuf.isEmpty() || !GetInterfaceAddress() ||
+        d.DrvState != dstOpened)
+        return q;
+    q.fd = WaitHandle();
+    if (q.fd < 0)
+        return q; // nothing to wait on: the cycle looks for bytes
+    double now = 0;
+    for (int ft = 1; ft <= kFrameTypeCount; ++ft) {
+        const K5Frame &f = d.FramesBuff[ft];
+        if (f.OutFrameState != OUT_FREE && f.OutFrameState != OUT_OFF)
+            return q;
+        if (!f.InFrameNextData.isEmpty() && f.InFrameState != IN_RX)
+            return q;
+        // A control answer still due (one past its time is never written).
+        if (f.ControlRqTime != 0) {
+            if (now == 0)
+                now = Clock().now();
+            if (f.ControlRqTime > now)
+                return q;
+        }
+    }
+    // Register requests wait while an answer waits for the window side, which wakes the worker
+    // when it takes it.
+    if (d.FramesBuff[FT_S].InFrameState != IN_RX) {
+        for (int r = REG_ALL; r < kRegCount; ++r)
+            if (d.RegRq(r) != RQ_NONE)
+                return q;
+    }
+    q.quiet = true;
+    return q;
+}
+
 int32_t TRF868ComDrv::CreateInterface() { return -1; }
 int32_t TRF868ComDrv::FreeInterface() { return 0; }
 int32_t TRF868ComDrv::SendToInterface(int, bool) { return -1; }
@@ -499,6 +546,7 @@ int32_t TRF868ComDrv::Open(bool WaitToDrvState)
         DrvData->DrvState = dstOpening;
         DrvData->ErrCode = 0;
     }
+    WakeWorker();
     if (!WaitToDrvState)
         return r;
     SleepMs(10);
@@ -531,6 +579,7 @@ int32_t TRF868ComDrv::Close(bool WaitToDrvState)
         DrvData->GoOpen = false;
         DrvData->GoClose = true;
     }
+    WakeWorker();
     if (!WaitToDrvState)
         return 1;
     for (int i = 0; i < 200; ++i) {
@@ -583,6 +632,7 @@ int32_t TRF868ComDrv::SendPacket(int FT, const QByteArray &ACmd, int32_t ATag, u
     f.OutFrameLastChange = DrvData->LockTime;
     f.OutFrameTag = ATag;
     f.OutFrameState = OUT_WAIT;
+    WakeWorker();
     return 1;
 }
 
@@ -631,6 +681,9 @@ int32_t TRF868ComDrv::GetPacket(int FT, QByteArray &AMsg, uint32_t &AMsgTime)
     AMsgTime = f.InFrameRxTime;
     f.InFrameData.clear();
     f.InFrameState = IN_FREE;
+    // Register requests wait while a register answer is held.
+    if (FT == FT_S)
+        WakeWorker();
     if (!f.InFrameNextData.isEmpty()) {
         // The move runs under the record lock, so the worker's data step cannot handle
         // the same queue at the same time.

@@ -140,6 +140,12 @@ struct TRF868ComDrvData {
     // Told by the worker (lock held) when its data step has filed received frames, so that the
     // window side takes them at once rather than at its next poll; it must only post, never wait.
     std::function<void()> OnFramesFiled;
+    // Told by the worker (lock held) when a cycle changed the link's state or error, so that the
+    // window side reports it without polling for it; it must only post, never wait.
+    std::function<void()> OnStateChanged;
+    // Wakes the worker from its sleep (the window side has put something in the record for it:
+    // an open or close, a frame to send, a register request); may be called with the lock held.
+    std::function<void()> OnWake;
     // Why the last attempt to reach the interface failed: the system's error number (ECONNREFUSED,
     // ETIMEDOUT, EHOSTUNREACH...), or one of the LINK_OS_* codes; 0 none known.
     int32_t OpenFailure = 0;
@@ -312,6 +318,20 @@ public:
     // line time of the last frame written; 0 when none waits or nothing holds it.
     uint32_t DataHeldBackMs() const;
 
+    // Whether the worker may sleep until something happens instead of cycling: nothing to
+    // write, to answer, to file or to ask, and the link open and resting. Then
+    // only a byte from the transceiver (on WaitHandle), a wake from the window side or a time
+    // the driver waits for (dueMs, -1 none) needs a cycle.
+    struct TQuiet {
+        bool quiet = false;
+        int32_t dueMs = -1;
+        int fd = -1;
+    };
+    virtual TQuiet QuietWait() const;
+    // The descriptor that becomes readable when the transceiver sends; -1 when there is none
+    // to wait on (the worker then keeps cycling while a link is open).
+    virtual int WaitHandle() const { return -1; }
+
     // Pause a step asked for (I/O failure, reopen); the worker sleeps it after the step,
     // outside the lock, and advances the driver clock by it.
     uint32_t TakePendingPause();
@@ -361,6 +381,8 @@ protected:
     void QueueRegisterRequest(const QByteArray &payloadHex);
 
     bool Holds(TDRVSTATE s) const { return DrvData && DrvData->DrvState == s; }
+    // Wakes the worker (DrvData->OnWake).
+    void WakeWorker() const;
     bool Active() const { return Holds(dstIdentifying) || Holds(dstOpened); }
 
     std::atomic<bool> FThreadLock{false};
@@ -382,6 +404,8 @@ public:
     // on failure.
     virtual int Write(const char *buf, int n) = 0;
     virtual bool Connected() { return true; }
+    // The descriptor to wait on for bytes to read; -1 when there is none.
+    virtual int WaitHandle() const { return -1; }
     virtual void ClearInBuffer() {}
     virtual void ClearOutBuffer() {}
     // Modem lines; a link without them (a pseudo-terminal) reports false, which is no error.

@@ -4,9 +4,17 @@
 #include "base/LogCategories.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace {
+
+// Pause before taking a driver again that refused to be taken.
+constexpr int kLockRetryMs = 10;
 
 void SetLowByte(std::atomic<uint32_t> *step, uint32_t phase)
 {
@@ -30,6 +38,9 @@ void SleepPauses(TRF868ComDrv &drv, const TRF868ComDrvThread::TSleeper &sleeper)
 
 TRF868ComDrvThread::TRF868ComDrvThread()
 {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0)
+        qCWarning(lcLink) << "no wake-up descriptor for the driver thread: it polls instead of sleeping";
     worker = std::thread([this] { Execute(); });
 }
 
@@ -38,6 +49,8 @@ TRF868ComDrvThread::~TRF868ComDrvThread()
     Terminate();
     if (worker.joinable())
         worker.join();
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
 }
 
 void TRF868ComDrvThread::SetPhase(uint32_t phase) { SetLowByte(&FThreadStep, phase); }
@@ -48,35 +61,67 @@ void TRF868ComDrvThread::Sleep(uint32_t ms)
     sleepCv.wait_for(lk, std::chrono::milliseconds(ms), [this] { return FTerminate.load(); });
 }
 
+// Safe from any thread, also with the driver record locked: it only writes the descriptor.
 void TRF868ComDrvThread::WakeUp()
 {
-    {
-        std::lock_guard<std::mutex> lk(sleepMutex);
-        wakeUp_ = true;
+    if (wakeFd_ < 0)
+        return;
+    const uint64_t one = 1;
+    while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
     }
-    sleepCv.notify_all();
 }
 
-uint32_t TRF868ComDrvThread::CycleSleep(uint32_t ms)
+bool TRF868ComDrvThread::WaitWake(int ms, int fd)
+{
+    if (wakeFd_ < 0) {
+        // Without the descriptor the thread cannot be woken: it looks again after a short sleep.
+        Sleep(uint32_t(ms < 0 || ms > 5 ? 5 : ms));
+        return false;
+    }
+    pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+    const nfds_t n = fd >= 0 ? 2 : 1;
+    if (::poll(p, n, ms) < 0)
+        return false; // a signal: the cycle runs and the thread sleeps again
+    if (p[0].revents & POLLIN) {
+        uint64_t count = 0;
+        while (::read(wakeFd_, &count, sizeof count) < 0 && errno == EINTR) {
+        }
+    }
+    return n == 2 && (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[1].revents & POLLIN);
+}
+
+uint32_t TRF868ComDrvThread::CycleSleep(uint32_t ms, const TRF868ComDrv::TQuiet &quiet)
 {
     const auto start = std::chrono::steady_clock::now();
-    {
-        std::unique_lock<std::mutex> lk(sleepMutex);
-        sleepCv.wait_for(lk, std::chrono::milliseconds(ms), [this] { return wakeUp_ || FTerminate.load(); });
-        wakeUp_ = false;
+    if (quiet.fd < 0)
+        faultyFd_ = -1; // the link has changed since
+    int wait = int(ms);
+    int fd = -1;
+    // A quiet driver sleeps until it is needed: a byte from the transceiver, a wake from the
+    // window side, or the time it waits for. A descriptor that only reports a hang-up would end
+    // every such sleep at once: the cycle polls instead until the link changes.
+    if (quiet.quiet && quiet.fd != faultyFd_) {
+        fd = quiet.fd;
+        wait = quiet.dueMs;
     }
+    if (FTerminate.load(std::memory_order_acquire))
+        wait = 0;
+    if (WaitWake(wait, fd))
+        faultyFd_ = fd;
     // The driver clock counts whole milliseconds of sleep; what a short sleep leaves over is
-    // carried to the next, so that waking early neither speeds the clock up nor stops it.
+    // carried to the next, so that waking early neither speeds the clock up nor stops it. A
+    // quiet sleep counts all the time it slept.
     sleptRestUs_ +=
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    const int64_t whole = std::min<int64_t>(sleptRestUs_ / 1000, ms);
+    const int64_t whole =
+        fd >= 0 || (quiet.quiet && wait < 0) ? sleptRestUs_ / 1000 : std::min<int64_t>(sleptRestUs_ / 1000, ms);
     sleptRestUs_ = std::min<int64_t>(sleptRestUs_ - whole * 1000, 999);
     return uint32_t(whole);
 }
 
 uint32_t TRF868ComDrvThread::RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime,
                                             const TSleeper &sleeper, std::atomic<uint32_t> *step,
-                                            const TCycleSleeper &cycleSleeper)
+                                            const TCycleSleeper &cycleSleeper, const std::function<void()> &stepsDone)
 {
     SetLowByte(step, phWakeUp);
     GuardEvent(lcLink(), "DrvWakeUpProcess", [&] { drv.DrvWakeUpProcess(lastSleep); });
@@ -108,6 +153,8 @@ uint32_t TRF868ComDrvThread::RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSlee
         SetLowByte(step, phSleepStepFailed);
         s = 100;
     }
+    if (stepsDone)
+        stepsDone();
     if (cycleSleeper) {
         // A frame held back only by the line time of what this cycle wrote leaves as soon as
         // that has passed.
@@ -115,7 +162,9 @@ uint32_t TRF868ComDrvThread::RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSlee
         GuardEvent(lcLink(), "DataHeldBackMs", [&] { held = drv.DataHeldBackMs(); });
         if (held > 0 && held < s)
             s = held;
-        s = cycleSleeper(s);
+        TRF868ComDrv::TQuiet quiet;
+        GuardEvent(lcLink(), "QuietWait", [&] { quiet = drv.QuietWait(); });
+        s = cycleSleeper(s, quiet);
     } else {
         sleeper(s);
     }
@@ -128,7 +177,9 @@ void TRF868ComDrvThread::Execute()
     FThreadStep.store(phStarted, std::memory_order_release);
     uint32_t lastSleep = 0;
     const TSleeper sleeper = [this](uint32_t ms) { Sleep(ms); };
-    const TCycleSleeper cycleSleeper = [this](uint32_t ms) { return CycleSleep(ms); };
+    const TCycleSleeper cycleSleeper = [this](uint32_t ms, const TRF868ComDrv::TQuiet &quiet) {
+        return CycleSleep(ms, quiet);
+    };
     for (;;) {
         FThreadStep.fetch_add(kStepCycle, std::memory_order_acq_rel);
         if (FTerminate.load(std::memory_order_acquire))
@@ -136,6 +187,7 @@ void TRF868ComDrvThread::Execute()
         TRF868ComDrv *want = NewActiveDriver.load(std::memory_order_acquire);
         TRF868ComDrv *held = ActiveDriver.load(std::memory_order_acquire);
         if (held != want) {
+            faultyFd_ = -1;
             if (held) {
                 SetPhase(phUnlock);
                 GuardEvent(lcLink(), "DrvUnlock", [&] { held->DrvUnlock(); });
@@ -150,16 +202,43 @@ void TRF868ComDrvThread::Execute()
                     ActiveDriver.store(want, std::memory_order_release);
             }
             lastSleep = 0;
+            // A driver that could not be taken is tried again after a short pause (or at once
+            // when the window side hands over another one), not in a busy loop.
+            if (want && ActiveDriver.load(std::memory_order_acquire) != want &&
+                !FTerminate.load(std::memory_order_acquire)) {
+                SetPhase(phIdleSleep);
+                WaitWake(kLockRetryMs, -1);
+                SetPhase(phIdleAwake);
+                continue;
+            }
         }
         held = ActiveDriver.load(std::memory_order_acquire);
         if (held) {
-            lastSleep = RunDriverCycle(*held, lastSleep, SleepTime.load(), sleeper, &FThreadStep, cycleSleeper);
+            // The link's state as the window side reports it: a change the cycle makes is
+            // told at once rather than found by the window side's next look.
+            TDRVSTATE state0 = dstNone;
+            int32_t err0 = 0;
+            TRF868ComDrvData *data = held->Data();
+            if (data) {
+                std::lock_guard<std::recursive_mutex> g(data->Lock);
+                state0 = data->DrvState;
+                err0 = data->ErrCode;
+            }
+            lastSleep = RunDriverCycle(*held, lastSleep, SleepTime.load(), sleeper, &FThreadStep, cycleSleeper, [&] {
+                if (!data)
+                    return;
+                std::lock_guard<std::recursive_mutex> g(data->Lock);
+                if ((data->DrvState != state0 || data->ErrCode != err0) && data->OnStateChanged)
+                    data->OnStateChanged();
+            });
         } else {
             SetPhase(phIdleSleep);
-            uint16_t st = SleepTime.load();
-            if (st == 0)
-                SleepTime.store(st = 5);
-            Sleep(uint32_t(st) * 10);
+            if (SleepTime.load() == 0)
+                SleepTime.store(5);
+            // Nothing to run until a driver is handed over or the thread is to end.
+            if (!FTerminate.load(std::memory_order_acquire) &&
+                NewActiveDriver.load(std::memory_order_acquire) == ActiveDriver.load(std::memory_order_acquire))
+                WaitWake(-1, -1);
             SetPhase(phIdleAwake);
         }
         if (FTerminate.load(std::memory_order_acquire) && !ActiveDriver.load(std::memory_order_acquire))
@@ -203,7 +282,7 @@ QString TRF868ComDrvThread::ThreadStateText(int state)
 
 bool TRF868ComDrvThread::SetDriver(TRF868ComDrv *nDriver)
 {
-    NewActiveDriver.store(nDriver, std::memory_order_release);
+    RequestDriver(nDriver);
     for (int i = 0; i < 100; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (GetThreadState() == stRun && ActiveDriver.load(std::memory_order_acquire) == nDriver)
@@ -218,7 +297,7 @@ bool TRF868ComDrvThread::SetDriver(TRF868ComDrv *nDriver)
 
 bool TRF868ComDrvThread::ClearDriver()
 {
-    NewActiveDriver.store(nullptr, std::memory_order_release);
+    RequestDriver(nullptr);
     for (int i = 0; i < 100; ++i) {
         const int st = GetThreadState();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -242,6 +321,8 @@ void TRF868ComDrvThread::Terminate()
         FTerminate.store(true, std::memory_order_release);
     }
     sleepCv.notify_all();
+    // The thread may sleep on its descriptors rather than on the condition.
+    WakeUp();
 }
 
 bool TRF868ComDrvThread::WaitTerminated(int tries)

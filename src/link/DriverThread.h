@@ -1,5 +1,9 @@
 // The program's only worker thread: it runs the steps of one transceiver driver in a short
-// polling cycle, so that reading, checking, answering and writing never wait for the window side.
+// cycle while the driver has work, so that reading, checking, answering and writing never wait
+// for the window side. While the driver is quiet (TRF868ComDrv::QuietWait) and while it has no
+// driver, the thread sleeps until the transceiver sends (its descriptor becomes readable), the
+// window side wakes it (WakeUp: a frame to send, an open or close, a driver handed over) or a
+// time the driver waits for has come.
 // The window side hands drivers over through NewActiveDriver; the thread takes and lets go of a
 // driver only between cycles.
 #pragma once
@@ -51,7 +55,11 @@ public:
     // Lets the driver go and waits (up to 100 × 10 ms) until the thread is idle.
     bool ClearDriver();
     // The non-waiting form: the change takes effect at the start of the next cycle.
-    void RequestDriver(TRF868ComDrv *nDriver) { NewActiveDriver.store(nDriver, std::memory_order_release); }
+    void RequestDriver(TRF868ComDrv *nDriver)
+    {
+        NewActiveDriver.store(nDriver, std::memory_order_release);
+        WakeUp();
+    }
     TRF868ComDrv *GetActiveDriver() const;
     bool IsActive() const { return GetThreadState() == stSetting; }
     void Terminate();
@@ -62,6 +70,8 @@ public:
     // Ends the sleep between two cycles at once, so that a frame handed to the driver leaves
     // now rather than at the next cycle (the pauses a step asks for are slept in full).
     void WakeUp();
+    // Cycles run so far (a quiet driver's thread counts none while it sleeps).
+    uint32_t Cycles() const { return FThreadStep.load(std::memory_order_acquire) / kStepCycle; }
     std::atomic<uint16_t> SleepTime{5};
 
     // One cycle of a driver's steps, each in its own guard; pauses a step asks for are slept
@@ -69,23 +79,33 @@ public:
     // The thread and tests (with a virtual sleeper) run the same cycle.
     using TSleeper = std::function<void(uint32_t ms)>;
     // The sleep at the end of a cycle, when it may end early: returns the milliseconds that
-    // passed, which the driver clock is moved on by.
-    using TCycleSleeper = std::function<uint32_t(uint32_t ms)>;
+    // passed, which the driver clock is moved on by. With a quiet driver (quiet.quiet) it sleeps
+    // until woken, until quiet.fd is readable or for quiet.dueMs (-1: no limit) instead of ms.
+    using TCycleSleeper = std::function<uint32_t(uint32_t ms, const TRF868ComDrv::TQuiet &quiet)>;
+    // stepsDone, when given, runs after the steps and before the sleep.
     static uint32_t RunDriverCycle(TRF868ComDrv &drv, uint32_t lastSleep, uint16_t sleepTime, const TSleeper &sleeper,
-                                   std::atomic<uint32_t> *step = nullptr, const TCycleSleeper &cycleSleeper = nullptr);
+                                   std::atomic<uint32_t> *step = nullptr, const TCycleSleeper &cycleSleeper = nullptr,
+                                   const std::function<void()> &stepsDone = nullptr);
 
 private:
     void Execute();
     void SetPhase(uint32_t phase);
     void Sleep(uint32_t ms);
-    uint32_t CycleSleep(uint32_t ms);
+    uint32_t CycleSleep(uint32_t ms, const TRF868ComDrv::TQuiet &quiet);
+    // Waits on the wake-up descriptor (and fd when >= 0) for up to ms (-1: no limit); true when
+    // fd reported a hang-up or error rather than bytes.
+    bool WaitWake(int ms, int fd);
 
     std::atomic<TRF868ComDrv *> ActiveDriver{nullptr};
     std::atomic<TRF868ComDrv *> NewActiveDriver{nullptr};
     std::atomic<uint32_t> FThreadStep{0};
     std::atomic<bool> FTerminate{false};
-    bool wakeUp_ = false;     // guarded by sleepMutex
     int64_t sleptRestUs_ = 0; // the part of a millisecond the last cycle sleeps left over
+    // Written by WakeUp and Terminate, read by the thread's sleeps (an eventfd).
+    int wakeFd_ = -1;
+    // The descriptor reported a hang-up or error without bytes: until the driver or its
+    // descriptor changes, quiet sleeps do not wait on it (they would return at once).
+    int faultyFd_ = -1;
     std::mutex sleepMutex;
     std::condition_variable sleepCv;
     std::thread worker;

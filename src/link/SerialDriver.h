@@ -22,6 +22,7 @@ public:
     ~TSerial() override;
 
     int InQueue() override { return GetInQueue(); }
+    int WaitHandle() const override { return hCom; }
     int Read(char *buf, int max) override;
     int Write(const char *buf, int n) override;
     void ClearInBuffer() override;
@@ -68,6 +69,7 @@ public:
     void DrvTxProcess() override;
     int32_t VerifyDrvSetup() override;
     const void *GetInterfaceAddress() const override { return ComPort.get(); }
+    int WaitHandle() const override { return ComPort ? ComPort->WaitHandle() : -1; }
 
     // Port number of the setup string (a bare number n names the n-th entry of the port list),
     // or 0 when it names a device path.

@@ -465,6 +465,31 @@ void TRF868ComDrvTcpIp::DrvDataProcess()
     SetStep(stepDataReturn);
 }
 
+TRF868ComDrv::TQuiet TRF868ComDrvTcpIp::QuietWait() const
+{
+    TQuiet q = TRF868ComDrv::QuietWait();
+    if (!q.quiet || !DrvData)
+        return q;
+    Guard g(DrvData->Lock);
+    const TRF868ComDrvData &d = *DrvData;
+    q.quiet = false;
+    if (PipeControl.ControlFrame == kAckPending)
+        return q;
+    if (PipeControl.OutFrameState == OUT_WAIT) {
+        const int32_t due = int32_t(PipeControl.OutFrameLastChange - d.LockTime);
+        if (due <= 0)
+            return q;
+        q.dueMs = due;
+    } else if (PipeControl.OutFrameState == OUT_SEND) {
+        const int32_t due = int32_t(PipeControl.OutFrameLastChange + PipeControl.OutFrameRxTime - d.LockTime) + 1;
+        if (due <= 0)
+            return q;
+        q.dueMs = due;
+    }
+    q.quiet = true;
+    return q;
+}
+
 void TRF868ComDrvTcpIp::DrvTxProcess()
 {
     if (!DrvData)

@@ -28,6 +28,7 @@ public:
     int Read(char *buf, int max) override;
     int Write(const char *buf, int n) override;
     bool Connected() override { return fd >= 0 && connected; }
+    int WaitHandle() const override { return fd >= 0 && connected ? fd : -1; }
     void Disconnect();
 
 private:
@@ -52,6 +53,10 @@ public:
     void DrvTxProcess() override;
     int32_t VerifyDrvSetup() override;
     const void *GetInterfaceAddress() const override { return IdTCPClient.get(); }
+    // Quiet also needs the pipe at rest: no acknowledgement to write, and its next query (or
+    // the query's time-out) is the time the worker waits for.
+    TQuiet QuietWait() const override;
+    int WaitHandle() const override { return IdTCPClient ? IdTCPClient->WaitHandle() : -1; }
 
     int32_t GetPipeState() const;
     void SetPipeState(int32_t Value);

@@ -38,13 +38,39 @@ void TRF868SnifferKernel::StartTimer()
         RxTimer->setInterval(10);
         QObject::connect(RxTimer.get(), &QTimer::timeout, [this] { RxTimerTimer(); });
     }
+    timerWanted_ = true;
+    if (komKernel_)
+        komKernel_->ClaimFrameType(FT_RADIO, true);
+    // The first tick looks whether anything is under way.
     RxTimer->start();
 }
 
 void TRF868SnifferKernel::StopTimer()
 {
+    timerWanted_ = false;
+    if (komKernel_)
+        komKernel_->ClaimFrameType(FT_RADIO, false);
     if (RxTimer)
         RxTimer->stop();
+}
+
+bool TRF868SnifferKernel::TimerActive() const { return RxTimer && RxTimer->isActive(); }
+
+bool TRF868SnifferKernel::HasWork() const
+{
+    if (packetsLeft_ || !VirtualRx.isEmpty() || SearchSetup.State != 0 || Detect.State > 0 ||
+        SearchCmdMsg.DecodeState == ZRF8_MSG_TOSEND || Detect.Msg.DecodeState == ZRF8_MSG_TOSEND)
+        return true;
+    // The engine's command until it is answered or has failed.
+    const int32_t st = pRMCmdMsg ? pRMCmdMsg->DecodeState : 0;
+    return st == ZRF8_MSG_TOSEND || st == ZRF8_MSG_TRANSF || st == ZRF8_MSG_SENDED;
+}
+
+void TRF868SnifferKernel::KeepTicking()
+{
+    // Inside a tick, its end decides.
+    if (timerWanted_ && RxTimer && !RxTimerLock && !RxTimer->isActive())
+        RxTimer->start();
 }
 
 // ---------------------------------------------------------------- forwarders
@@ -141,6 +167,8 @@ int32_t TRF868SnifferKernel::SendZRF8Message(PZRF8Message AMsg)
     }
     const int32_t r =
         komKernel_ ? komKernel_->SendPacket(FT_RADIO, AMsg->RAWData, int32_t(AMsg->Tag), kReplyTimeHint, logForm) : -1;
+    // The tick follows what was sent (or sends it again while the slot is busy).
+    KeepTicking();
     if (r > 0)
         return SetZRF8MessageState(AMsg, ZRF8_MSG_TRANSF, true);
     if (r == 0)
@@ -201,6 +229,7 @@ void TRF868SnifferKernel::RxTimerTimer()
     RxTimerLastPeriodMs = uint32_t(std::lround(std::max(0.0, now - RxTimerLasttime) * kMsPerDay));
     RxTimerLasttime = now;
 
+    packetsLeft_ = false;
     for (int n = 0; n < kPacketsPerTick; ++n) {
         QByteArray packet;
         uint32_t time = 0;
@@ -217,6 +246,7 @@ void TRF868SnifferKernel::RxTimerTimer()
         // Further packets only while the kernel says more are waiting.
         if (r <= 1)
             break;
+        packetsLeft_ = n + 1 == kPacketsPerTick;
     }
 
     // A telegram that found the transceiver slot busy goes out at the next tick (state TOSEND),
@@ -232,7 +262,8 @@ void TRF868SnifferKernel::RxTimerTimer()
     CommandStep();
 
     RxTimerLock = false;
-    if (RxTimer)
+    // With nothing under way the timer waits for a send, a start or the kernel's notice.
+    if (RxTimer && timerWanted_ && HasWork())
         RxTimer->start();
 }
 

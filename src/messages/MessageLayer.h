@@ -1,8 +1,8 @@
 // The message layer: between the communication kernel, which moves hex frames to and from the
 // transceiver, and the rest of the program.
 //
-// Every 10 ms (RxTimerTimer, driven by a QTimer in the program and called directly by tests) it
-// takes up to five received telegrams of frame type "*", decodes each into a TZRF8Message and
+// Every 10 ms while it has work (RxTimerTimer, driven by a QTimer in the program and called
+// directly by tests) it takes up to five received telegrams of frame type "*", decodes each into a TZRF8Message and
 // hands it on: to the search, listening and signal-strength detection, to the command engine
 // when it answers the outstanding command (OnRMMessage), and to the main window's OnNewMessage.
 // It sends compiled telegrams through the kernel's "*" slot and watches the one outstanding
@@ -124,9 +124,18 @@ public:
     TRF868SnifferKernel(const TRF868SnifferKernel &) = delete;
     TRF868SnifferKernel &operator=(const TRF868SnifferKernel &) = delete;
 
-    // Starts the program's 10 ms timer that calls RxTimerTimer (needs an event loop).
+    // Starts the program's 10 ms timer that calls RxTimerTimer (needs an event loop). It runs
+    // only while the layer has work (HasWork): a telegram handed to the kernel, a command
+    // waiting for its answer, a search or a detection under way, telegrams left over from a
+    // tick; a send or a detection start starts it again, and received telegrams reach the tick
+    // through the kernel's notice (the owner binds OnFramesReady). While it is started the
+    // layer takes the radio frames itself: the kernel's step leaves them to it.
     void StartTimer();
     void StopTimer();
+    // The program's timer is running now.
+    bool TimerActive() const;
+    // Something is under way that the tick carries on.
+    bool HasWork() const;
     // The 10 ms receive tick.
     void RxTimerTimer();
 
@@ -224,7 +233,14 @@ private:
     bool IDInProject(int32_t id) const;
 
     TRF868ComKernel *komKernel_ = nullptr;
+    // Starts the program's timer if it is wanted and not running (work has come).
+    void KeepTicking();
+
     std::unique_ptr<QTimer> RxTimer;
+    // StartTimer was called and StopTimer not since.
+    bool timerWanted_ = false;
+    // The last tick left received telegrams in the kernel (it takes five at most).
+    bool packetsLeft_ = false;
     bool RxTimerLock = false;
     int32_t FCFGI = 0;
     PZRF8Message pRMCmdMsg = nullptr;

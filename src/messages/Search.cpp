@@ -486,6 +486,7 @@ int32_t TRF868SnifferKernel::StartDetectRssi(int32_t AID1, int32_t AID2, int32_t
     ++dt.CPPI;
     dt.State = 1;
     dt.ErrCount = 0;
+    KeepTicking();
     return 1;
 }
 
