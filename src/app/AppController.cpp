@@ -703,10 +703,11 @@ void TAppController::SetAutoOpenFromArgs(const QStringList &args)
 // ---------------------------------------------------------------------------------------------
 // Refresh tick
 
-TAppController::TTick TAppController::RefreshTick()
+TAppController::TTick TAppController::RefreshTick(int32_t ticks)
 {
     TTick t;
-    ++TickCount;
+    ticks = std::max(ticks, 1);
+    TickCount += ticks;
     DebugCounterInc(0);
     // The file work that showed the progress is over.
     FileProgress.Hide();
@@ -765,7 +766,7 @@ TAppController::TTick TAppController::RefreshTick()
         WorkText = LngText("CommWith") + QLatin1Char(' ') + e->Nazev(-1, true, false, false);
         WorkActive = true;
     } else if (WorkHold > 0) {
-        --WorkHold;
+        WorkHold = std::max(WorkHold - ticks, 0);
         WorkActive = WorkHold > 0;
         if (!WorkActive)
             WorkText.clear();
@@ -774,7 +775,7 @@ TAppController::TTick TAppController::RefreshTick()
         WorkText.clear();
     }
 
-    TcpNoticeTick();
+    TcpNoticeTick(ticks);
 
     // At most one device state recomputed per tick; a full refresh now and then.
     TZRF8ProjectFile *p = Project();
@@ -806,7 +807,15 @@ TAppController::TTick TAppController::RefreshTick()
     return t;
 }
 
-void TAppController::TcpNoticeTick()
+bool TAppController::TickHasWork() const
+{
+    TRF868ComKernel &kom = k_.Kom();
+    const TZRF8ProjectFile *p = Project();
+    return !AutoOpenProjectFile.isEmpty() || kom.Busy() || WorkActive || WorkHold > 0 || k_.Engine().GetLastPrvek() ||
+           (p && p->Elements && ViewChange::Count() != flagsClearAt_);
+}
+
+void TAppController::TcpNoticeTick(int32_t ticks)
 {
     TTcpNotice &n = TcpNotice;
     const int32_t id = k_.Kom().GetActiveTCPdevID();
@@ -817,6 +826,13 @@ void TAppController::TcpNoticeTick()
     }
     if (!n.Visible)
         n.Ticks = 0;
+    n.Ticks += ticks;
+    n.Face = n.Ticks > 5999 ? TNoticeFace::Warning : n.Ticks > 599 ? TNoticeFace::Info : TNoticeFace::Normal;
+    const TTcpNotice::TKey key{id, ViewChange::Count(), Project(), lngSoubor(), SetupText()};
+    if (n.Visible && key == n.Made)
+        return;
+    n.Made = key;
+    n.Visible = true;
     const QString hex = QString::asprintf("%06X", unsigned(id) & 0xFFFFFFu);
     const TZRF8Elements *list = ProjectElements();
     TZRF8Element *device = id >= 1 && list ? list->SearchElementID(id, 0x7FFF, false) : nullptr;
@@ -834,9 +850,6 @@ void TAppController::TcpNoticeTick()
         withId("TRIP/Config/ModbusSheet/ModbusAppStateResume"),
     };
     n.Hint = lines.join(QLatin1Char('\n'));
-    n.Visible = true;
-    ++n.Ticks;
-    n.Face = n.Ticks > 5999 ? TNoticeFace::Warning : n.Ticks > 599 ? TNoticeFace::Info : TNoticeFace::Normal;
 }
 
 QString TAppController::TitleText() const

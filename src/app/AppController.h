@@ -160,7 +160,13 @@ public:
     };
     // Ticks since the last full refresh; 10000 forces one at the next tick.
     int32_t TickCount = 0;
-    TTick RefreshTick();
+    // ticks: the 100 ms periods since the last tick (a timer that rests between ticks counts
+    // all the periods it let pass, so that what counts ticks keeps to its time).
+    TTick RefreshTick(int32_t ticks = 1);
+    // Something the tick carries on needs it every 100 ms: a project waiting to be opened at
+    // the tick, the link opening or closing, the work display, redraw flags not yet looked at.
+    // Otherwise the tick only watches the clock (auto-save, the TCP notice's face).
+    bool TickHasWork() const;
     // The work display: the device the engine is logged in to, held for five ticks after it.
     int32_t WorkHold = 0;
     QString WorkText;
@@ -179,6 +185,16 @@ public:
         // Ticks during which it has been shown.
         int32_t Ticks = 0;
         TNoticeFace Face = TNoticeFace::Normal;
+        // What the texts were made from: they are made again only when it changes (the
+        // device's name is looked up among all the project's devices).
+        struct TKey {
+            int32_t id = -1;
+            uint32_t viewChanges = 0;
+            const void *project = nullptr;
+            const void *language = nullptr;
+            QString setup;
+            bool operator==(const TKey &) const = default;
+        } Made;
     };
     TTcpNotice TcpNotice;
 
@@ -203,7 +219,7 @@ private:
     void ReplaceProject(TZRF8ProjectFile *project);
     void RecentFilesUpdate(const QString &name);
     bool ConfirmAll(const char *textPath);
-    void TcpNoticeTick();
+    void TcpNoticeTick(int32_t ticks);
 
     TAppKernels &k_;
     QString iniPath_;

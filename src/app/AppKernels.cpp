@@ -11,8 +11,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+// The kernels whose element pass rests until the next view change (one program, one set).
+std::atomic<TAppKernels *> g_passWaker{nullptr};
 
 constexpr int kElementsPassMs = 100;
 // Marks a pass that is running, so that one started from inside it does not walk the list.
@@ -68,11 +72,32 @@ TAppKernels::TAppKernels(const QString &exeName)
     engineSignals_ = std::make_unique<TEngineSignals>(*engine_);
     projectSignals_ = std::make_unique<TProjectSignals>();
     passContext_ = std::make_unique<QObject>();
+    // A view change wakes a resting element pass. It may be counted on a project reader's
+    // thread: the waker only posts to the window thread.
+    g_passWaker.store(this);
+    ViewChange::Waker().store([] {
+        if (TAppKernels *k = g_passWaker.load())
+            if (QObject *context = k->passContext_.get())
+                QMetaObject::invokeMethod(
+                    context,
+                    [k] {
+                        k->PassSoon();
+                        if (k->projectSignals_)
+                            emit k->projectSignals_->viewChanged();
+                    },
+                    Qt::QueuedConnection);
+    });
 }
+
+void TAppKernels::WatchViewChanges() { ViewChange::WakeOnNext(); }
 
 TAppKernels::~TAppKernels()
 {
     TZRF8ProjectFile::SetDataChangeHandler(nullptr);
+    TAppKernels *self = this;
+    if (g_passWaker.compare_exchange_strong(self, nullptr))
+        ViewChange::Waker().store(nullptr);
+    passTimer_ = nullptr;
     // The windows hear nothing of the teardown.
     projectSignals_.reset();
     engineSignals_.reset();
@@ -105,12 +130,56 @@ void TAppKernels::StartTimers(bool elementPass)
     if (!elementsTimer_) {
         elementsTimer_ = std::make_unique<QTimer>();
         elementsTimer_->setInterval(kElementsPassMs);
-        QObject::connect(elementsTimer_.get(), &QTimer::timeout, [this] { ElementsProcessTimerTimer(); });
+        QObject::connect(elementsTimer_.get(), &QTimer::timeout, [this] { PassTimerTimer(); });
     }
-    elementsTimer_->start();
+    passTimer_ = elementsTimer_.get();
+    passResting_ = false;
+    elementsTimer_->start(kElementsPassMs);
 }
 
 bool TAppKernels::ElementsTimerActive() const { return elementsTimer_ && elementsTimer_->isActive(); }
+
+void TAppKernels::SetPassTimer(QTimer *timer)
+{
+    passTimer_ = timer;
+    passResting_ = false;
+    if (passTimer_)
+        passTimer_->start(kElementsPassMs);
+}
+
+void TAppKernels::PassTimerTimer()
+{
+    // The resting timer's step comes two seconds after the last walk: this one walks.
+    if (passResting_)
+        passesSkipped_ = kPassEvery;
+    ElementsProcessTimerTimer();
+}
+
+void TAppKernels::PassTimerFollow()
+{
+    if (!passTimer_)
+        return;
+    const bool rest = passIdle_ && readAll_.empty() && !engine_->GetLastPrvek();
+    if (rest && !passResting_) {
+        passResting_ = true;
+        passTimer_->start(kPassEvery * kElementsPassMs);
+        WatchViewChanges();
+        // A change counted since the pass looked would not wake it.
+        if (ViewChange::Count() != passViewChanges_)
+            PassSoon();
+    } else if (!rest && passResting_) {
+        passResting_ = false;
+        passTimer_->start(kElementsPassMs);
+    }
+}
+
+void TAppKernels::PassSoon()
+{
+    if (passTimer_ && passResting_) {
+        passResting_ = false;
+        passTimer_->start(kElementsPassMs);
+    }
+}
 
 // The communication kernel's own step keeps running until the kernel goes: the link needs it.
 void TAppKernels::StopTimers()
@@ -140,8 +209,10 @@ void TAppKernels::ElementsProcessTimerTimer()
     // (a state written without a redraw flag is seen then).
     // A "Read all" that is followed keeps every pass.
     if (readAll_.empty() && passIdle_ && passViewChanges_ == ViewChange::Count() && passOpen_ == open &&
-        ++passesSkipped_ < kPassEvery)
+        ++passesSkipped_ < kPassEvery) {
+        PassTimerFollow();
         return;
+    }
     passesSkipped_ = 0;
     elementsGuard_ = kPassRunning;
     bool work = false;
@@ -158,6 +229,7 @@ void TAppKernels::ElementsProcessTimerTimer()
     passViewChanges_ = ViewChange::Count();
     passOpen_ = open;
     ReadAllStep();
+    PassTimerFollow();
 }
 
 int32_t TAppKernels::ReadAll()
@@ -179,6 +251,7 @@ int32_t TAppKernels::ReadAll()
         }
         ++n;
     }
+    PassSoon();
     return n;
 }
 
@@ -359,6 +432,9 @@ void TAppKernels::SearchStop()
 // The windows hear the state through the kernel's signals, after this.
 void TAppKernels::KomStatusChange(int32_t state, int32_t)
 {
+    // The pass looks again: marked work goes on over a link that opened, and one that went
+    // changes what the devices' states are.
+    PassSoon();
     switch (state) {
     case LINK_OPENED:
         // Everything heard on air is wanted from now on.

@@ -88,10 +88,25 @@ public:
     // the link's notice), so that an answer is processed, and the engine's next command sent,
     // without waiting for the next 10 ms step; and when a session ends, the element pass runs
     // at once, so that the next device with work is taken without waiting for the 100 ms pass.
+    //
+    // Each timer runs only while its kernel has work (see the kernels' StartTimer). The element
+    // pass runs every 100 ms while devices have work or something changed, and every two seconds
+    // at rest, when the next view change (model/ViewChange.h), a change of the link or a "Read
+    // all" brings it back to 100 ms.
     void StartTimers(bool elementPass = true);
     void StopTimers();
     // The kernels' own element-pass timer runs.
     bool ElementsTimerActive() const;
+    // The timer that runs the element pass when the kernels do not (the main window's): its
+    // interval follows the work from then on; it calls PassTimerTimer. Null lets it go.
+    void SetPassTimer(QTimer *timer);
+    // The pass timer's step: a step of the slow timer walks the devices.
+    void PassTimerTimer();
+    // The pass timer runs at its resting interval (two seconds).
+    bool PassResting() const { return passResting_; }
+    // The next view change (model/ViewChange.h) is told once, on the window thread: the element
+    // pass leaves its rest and ProjectSignals().viewChanged is emitted.
+    void WatchViewChanges();
 
     // The element pass of the 100 ms timer: while no device is logged in, every device that is
     // not transmit-only has its state recomputed by the engine, with automatic login when the
@@ -154,6 +169,13 @@ private:
     std::unique_ptr<TEngineSignals> engineSignals_;
     std::unique_ptr<TProjectSignals> projectSignals_;
     std::unique_ptr<QTimer> elementsTimer_;
+    // The timer that runs the pass (elementsTimer_ or the window's), and whether it rests.
+    QTimer *passTimer_ = nullptr;
+    bool passResting_ = false;
+    // The pass timer rests when the devices have no work, and runs at 100 ms otherwise.
+    void PassTimerFollow();
+    // Something may have given the devices work: the pass runs at 100 ms again.
+    void PassSoon();
     int32_t elementsGuard_ = 0;
     // The timers run: received frames are then also taken as soon as they are filed.
     bool timersRunning_ = false;

@@ -17,8 +17,31 @@ inline std::atomic<uint32_t> &Counter()
     return count;
 }
 
+// The watcher that waits for the next view change instead of looking for it: called once, on
+// the thread that counted the change, after WakeOnNext; it must only post to its own thread.
+using TWaker = void (*)();
+inline std::atomic<TWaker> &Waker()
+{
+    static std::atomic<TWaker> waker{nullptr};
+    return waker;
+}
+inline std::atomic<bool> &Waiting()
+{
+    static std::atomic<bool> waiting{false};
+    return waiting;
+}
+
 // Something a view shows may have changed.
-inline void Note() { Counter().fetch_add(1, std::memory_order_relaxed); }
+inline void Note()
+{
+    Counter().fetch_add(1, std::memory_order_relaxed);
+    if (Waiting().load(std::memory_order_relaxed) && Waiting().exchange(false, std::memory_order_acq_rel))
+        if (TWaker w = Waker().load(std::memory_order_acquire))
+            w();
+}
+
+// The next change calls the waker (once).
+inline void WakeOnNext() { Waiting().store(true, std::memory_order_release); }
 
 // The count so far (wraps).
 inline uint32_t Count() { return Counter().load(std::memory_order_relaxed); }

@@ -38,4 +38,8 @@ signals:
     void closing(TZRF8ProjectFile *project);
     void closed();
     void opened(TZRF8ProjectFile *project);
+    // Something a view shows may have changed (a device's redraw flag, the element list): told
+    // once on the window thread after the program asked to watch for it (the kernels'
+    // WatchViewChanges), so that a view at rest need not look for it.
+    void viewChanged();
 };

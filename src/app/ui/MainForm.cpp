@@ -68,6 +68,40 @@
 namespace {
 
 constexpr int kTimerMs = 100;
+// The refresh timer's interval at rest, and how long it keeps to kTimerMs after something
+// happened (what a user's action or a change brings may show a few ticks later).
+constexpr int kRestTimerMs = 1000;
+constexpr int kAfterActivityMs = 2000;
+
+// Tells of the user's input anywhere in the program, so that the refresh timer leaves its rest
+// before the selection or the key's command is to be shown.
+class TInputActivity : public QObject {
+public:
+    TInputActivity(QObject *parent, std::function<void()> onInput) : QObject(parent), onInput_(std::move(onInput))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+            onInput_();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onInput_;
+};
 constexpr int kStatusWidths[5] = {140, 100, 100, 300, 50};
 constexpr int kDeviceListMinWidth = 360;
 
@@ -123,6 +157,7 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
 TMainForm::~TMainForm()
 {
     RefreshTimer->stop();
+    k_.SetPassTimer(nullptr);
     ElementsProcessTimer->stop();
 }
 
@@ -266,7 +301,8 @@ void TMainForm::ListenToController()
             setEnabled(true);
             QApplication::restoreOverrideCursor();
             if (refreshWasActive_ && !closing_)
-                RefreshTimer->start();
+                RefreshTimer->start(kTimerMs);
+            RefreshSoon();
         }
     });
 }
@@ -318,8 +354,13 @@ void TMainForm::BuildTimers()
     ElementsProcessTimer = new QTimer(this);
     ElementsProcessTimer->setObjectName(QStringLiteral("ElementsProcessTimer"));
     ElementsProcessTimer->setInterval(kTimerMs);
-    connect(ElementsProcessTimer, &QTimer::timeout, this, [this] { k_.ElementsProcessTimerTimer(); });
-    ElementsProcessTimer->start();
+    connect(ElementsProcessTimer, &QTimer::timeout, this, [this] { k_.PassTimerTimer(); });
+    // Started by the kernels, which set its interval as the devices' work asks.
+    k_.SetPassTimer(ElementsProcessTimer);
+    // What brings the refresh timer out of its rest: the user's input, and a change of
+    // something a view shows (the other kernel and project events queue a tick themselves).
+    new TInputActivity(this, [this] { RefreshSoon(); });
+    connect(&k_.ProjectSignals(), &TProjectSignals::viewChanged, this, &TMainForm::RefreshSoon);
 }
 
 void TMainForm::BuildDevFunctions()
@@ -553,7 +594,8 @@ void TMainForm::Start(const QStringList &args)
     KomStatusChange(LINK_CLOSED, 0);
     c_.SetAutoOpenFromArgs(args);
     ViewModeSet(ViewModes::Info, 0);
-    RefreshTimer->start();
+    RefreshTimer->start(kTimerMs);
+    RefreshSoon();
 }
 
 void TMainForm::ApplyWindowPlacement()
@@ -601,6 +643,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     closing_ = true;
     RefreshTimer->stop();
+    k_.SetPassTimer(nullptr);
     ElementsProcessTimer->stop();
     StoreWindowPlacement();
     linksTab_->ColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
@@ -790,6 +833,7 @@ void TMainForm::Connect()
 // The controller has taken the new state already.
 void TMainForm::KomStatusChange(int state, int)
 {
+    RefreshSoon();
     switch (state) {
     case LINK_OPENED:
         QueueRefreshTick();
@@ -808,6 +852,7 @@ void TMainForm::KomStatusChange(int state, int)
 // a question the tick may ask never opens inside a kernel's step; requests meanwhile coalesce.
 void TMainForm::QueueRefreshTick()
 {
+    RefreshSoon();
     if (tickQueued_)
         return;
     tickQueued_ = true;
@@ -818,20 +863,52 @@ void TMainForm::QueueRefreshTick()
     });
 }
 
+void TMainForm::RefreshSoon()
+{
+    lastActivity_.start();
+    if (RefreshTimer && RefreshTimer->isActive() && RefreshTimer->interval() != kTimerMs)
+        RefreshTimer->start(kTimerMs);
+}
+
+bool TMainForm::RefreshWanted()
+{
+    const TDeviceTrees &trees = c_.Trees;
+    if (c_.TickHasWork() || trees.TreeEventLocked > 0 || TreeSearchPanel->isVisible() || IsDbgFcnEnabled() ||
+        (lastActivity_.isValid() && lastActivity_.elapsed() < kAfterActivityMs))
+        return true;
+    // The search, RF range and device copy pages follow every tick while they are shown.
+    if (trees.ViewMode == ViewModes::Search || trees.ViewMode == ViewModes::RfRange ||
+        trees.ViewMode == ViewModes::DevCopy)
+        return true;
+    for (TZRF8TreeSetup *s : c_.Trees.Setups())
+        if (s->DeferredOnChange(false))
+            return true;
+    // Resting: the next change of something a view shows brings the timer back; one counted
+    // before the watch began is seen by the controller's look at the count.
+    k_.WatchViewChanges();
+    return c_.TickHasWork();
+}
+
 void TMainForm::RefreshTimerTimer()
 {
     // The tick may ask a question (auto-save): the timer waits meanwhile and runs again after.
     const bool wasActive = RefreshTimer->isActive();
+    const bool rested = RefreshTimer->interval() != kTimerMs;
     RefreshTimer->stop();
     TScopeExit restart{[&] {
         if (wasActive && !closing_)
-            RefreshTimer->start();
+            RefreshTimer->start(RefreshWanted() ? kTimerMs : kRestTimerMs);
     }};
+    // A tick after a rest counts the 100 ms periods it let pass.
+    const int32_t ticks = rested && lastTick_.isValid()
+                              ? int32_t(std::max<qint64>(1, (lastTick_.elapsed() + kTimerMs / 2) / kTimerMs))
+                              : 1;
+    lastTick_.start();
     TDeviceTrees &trees = c_.Trees;
     trees.TreeEventLocked = std::clamp(trees.TreeEventLocked, 0, 10);
     if (trees.TreeEventLocked > 0)
         --trees.TreeEventLocked;
-    const TAppController::TTick t = c_.RefreshTick(); // rebuilds the view's trees when asked
+    const TAppController::TTick t = c_.RefreshTick(ticks); // rebuilds the view's trees when asked
     // Selection and expansion changes reach the views one tick later.
     TreeDeferredChangeProcess(&trees.SearchTreeSetup, false);
     TreeDeferredChangeProcess(&trees.ProjectTreeSetup, false);
@@ -1543,6 +1620,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui_->ToolBar1 && event->type() == QEvent::MouseButtonDblClick &&
         (AppSetup.DbgFcnEn & DBGFCN_COMM_STATUS)) {
         k_.Kom().ComDrvStatusVisible = true;
+        k_.Kom().KeepTicking(); // the status window follows every step while it shows
         statusForm_->StatusMonitor();
         return true;
     }

@@ -3,11 +3,15 @@
 // its controls to the controller's commands, follows the kernels, the project and the controller
 // through their signal objects, and derives every enabled and visible state in UpdateControls().
 //
-// Two 100 ms timers drive it: RefreshTimer (the controller's refresh tick: automatic opening,
+// Two timers drive it: RefreshTimer (the controller's refresh tick: automatic opening,
 // auto-save, transceiver check, device refresh; then the status bar, title and work panel) and
-// ElementsProcessTimer (the kernels' element pass).
+// ElementsProcessTimer (the kernels' element pass, whose interval the kernels set: 100 ms while
+// devices have work, two seconds at rest). RefreshTimer ticks every 100 ms while the tick has
+// work (RefreshWanted) and for two seconds after the user, the link, the engine or the model
+// did something; otherwise it rests at one tick a second, which only watches the clock.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -168,6 +172,10 @@ private:
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
     void QueueRefreshTick();
+    // Something happened that the next ticks may show: the refresh timer leaves its rest.
+    void RefreshSoon();
+    // The tick has work every 100 ms (see the header).
+    bool RefreshWanted();
     void FileProgressChanged();
     void TcpNoticeUpdate();
     void SnifferNewMessage(const TZRF8Message *msg, bool kept);
@@ -234,6 +242,9 @@ private:
     int busyDepth_ = 0;
     bool tickQueued_ = false;
     bool refreshWasActive_ = false;
+    // Since the last RefreshSoon (invalid: never), and since the last tick.
+    QElapsedTimer lastActivity_;
+    QElapsedTimer lastTick_;
     // The right tree's item the links view last took (a new one asks for a full refresh).
     TEIOClass *vazbyOutputSelected_ = nullptr;
     // The level node of the left and right trees as the links see it (by tree index).

@@ -1,7 +1,9 @@
 // The main window at rest and at its start, on the program's own road (TAppRun, offscreen): the
 // project named on the command line opens about two seconds after the window shows, the refresh
-// ticks of a window where nothing happens leave its widgets alone, and the hidden RF range page
-// builds its contents only when it is first shown.
+// ticks of a window where nothing happens leave its widgets alone, the hidden RF range page
+// builds its contents only when it is first shown, and a program at rest, connected to
+// corvane-sim or not, runs its timers and its driver thread only for the work there is, while
+// the user's input and a change of a device bring them back at once.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/ui/AppRun.h"
@@ -15,12 +17,15 @@
 #include "trees/DeviceTrees.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
+#include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +171,59 @@ TEST_F(MainFormIdle, TheHiddenRfRangePageIsBuiltWhenItFirstShows)
     Form().ViewModeSet(ViewModes::RfRange, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(Form().RfRangeTab()->Model().Rows[4].DeviceID, 0x201B2C);
+    Quit();
+}
+
+// The program connected to corvane-sim (its example building on air, a time tick every 100 ms)
+// and then not: once it has settled, the refresh tick and the element pass rest, the message
+// layer's and the engine's ticks are stopped, and the driver thread runs a cycle only for what
+// the transceiver sends (two per frame: the frame, then its acknowledgement), not every 5 ms;
+// with the link closed the communication kernel's step stops and the thread sleeps. A key press
+// and a device's changed state bring the timers back to their 100 ms at once.
+TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
+{
+    TSimProcess sim;
+    sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml"});
+    ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
+    Start({});
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    TAppKernels &k = run_->Kernels();
+    TZRF8Element *relay = k.Engine().NewIDProcess(nullptr, 0x201B2C, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Real;
+    const auto resting = [&] {
+        return Form().RefreshTimer->isActive() && Form().RefreshTimer->interval() > 100 && k.PassResting() &&
+               !k.Sniffer().TimerActive() && !k.Engine().TimerActive();
+    };
+    const auto cyclesIn = [&](int ms) {
+        const uint32_t c0 = k.Kom().Thread()->Cycles();
+        WaitFor([] { return false; }, ms);
+        return k.Kom().Thread()->Cycles() - c0;
+    };
+
+    k.Kom().SetSetupString(sim.TcpSetup());
+    C().ConnectToggle();
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    ASSERT_TRUE(WaitFor(resting, 15000));
+    EXPECT_LT(cyclesIn(1000), 60u);
+    EXPECT_TRUE(C().LinkOpen());
+
+    // A key press anywhere in the program: the refresh timer leaves its rest.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Form(), &press);
+    EXPECT_EQ(Form().RefreshTimer->interval(), 100);
+    ASSERT_TRUE(WaitFor(resting, 15000));
+    // A device's state changed: the element pass and the refresh tick look at once.
+    relay->ZmenaZobrazeni = true;
+    ASSERT_TRUE(WaitFor([&] { return !k.PassResting() && Form().RefreshTimer->interval() == 100; }, 1000));
+
+    C().ConnectToggle();
+    ASSERT_TRUE(WaitFor([&] { return !C().LinkOpen() && !k.Kom().Busy(); }, 10000));
+    ASSERT_TRUE(WaitFor(resting, 15000));
+    EXPECT_EQ(k.Kom().TickDueMs(), -1);
+    EXPECT_FALSE(k.Kom().TimerActive());
+    EXPECT_EQ(k.Kom().Thread()->GetThreadState(), TRF868ComDrvThread::stIdle);
+    EXPECT_LE(cyclesIn(500), 1u);
     Quit();
 }
 
