@@ -99,8 +99,8 @@ protected:
         const float v = 4.25f;
         uint32_t bits = 0;
         std::memcpy(&bits, &v, 4);
-        e->ObjectOfIndex(0)->MemState = {0x14, uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8),
-                                         uint8_t(bits), 0x0E, 0x04, 85, 0};
+        e->ObjectOfIndex(0)->MemState = {
+            0x14, uint8_t(bits >> 24), uint8_t(bits >> 16), uint8_t(bits >> 8), uint8_t(bits), 0x0E, 0x04, 85, 0};
         analog_ = project_.Add(std::move(e), false);
     }
     void TearDown() override

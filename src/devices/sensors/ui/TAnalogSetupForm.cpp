@@ -143,10 +143,10 @@ void TTAnalogSetupForm::SetTexts()
 void TTAnalogSetupForm::FillCombos()
 {
     const std::pair<int32_t, const char *> types[] = {
-        {TypeNone, "TANALOG/Analog/Config/InputTypeNone"},   {TypeTest, "TANALOG/Analog/Config/InputTypeTest"},
-        {TypeU10V, "TANALOG/Analog/Config/InputTypeU10V"},   {TypeU3V, "TANALOG/Analog/Config/InputTypeU3V"},
-        {TypeI20mA, "TANALOG/Analog/Config/InputTypeI20mA"}, {TypeR10k, "TANALOG/Analog/Config/InputTypeR10k"},
-        {TypeR2k, "TANALOG/Analog/Config/InputTypeR2k"},     {TypePT1000, "TANALOG/Analog/Config/InputTypePT1000"},
+        {TypeNone, "TANALOG/Analog/Config/InputTypeNone"},    {TypeTest, "TANALOG/Analog/Config/InputTypeTest"},
+        {TypeU10V, "TANALOG/Analog/Config/InputTypeU10V"},    {TypeU3V, "TANALOG/Analog/Config/InputTypeU3V"},
+        {TypeI20mA, "TANALOG/Analog/Config/InputTypeI20mA"},  {TypeR10k, "TANALOG/Analog/Config/InputTypeR10k"},
+        {TypeR2k, "TANALOG/Analog/Config/InputTypeR2k"},      {TypePT1000, "TANALOG/Analog/Config/InputTypePT1000"},
         {TypeNI1000, "TANALOG/Analog/Config/InputTypeNI1000"}};
     for (const auto &[code, path] : types)
         if (code != TypeTest || AppSetup.DbgMode)
@@ -232,9 +232,9 @@ void TTAnalogSetupForm::ConnectControls()
             model_.SetCompareInverted(Channel(), on);
         Changed();
     });
-    for (QLineEdit *e : {ui_->ChOutParamAEdit, ui_->ChOutParamBEdit, ui_->ChOutOffsetEdit, ui_->ChOutTxHysteresisEdit,
-                         ui_->ChCmpLowLevelEdit, ui_->ChCmpHighLevelEdit, ui_->ChPercLowLevelEdit,
-                         ui_->ChPercTopLevelEdit}) {
+    for (QLineEdit *e :
+         {ui_->ChOutParamAEdit, ui_->ChOutParamBEdit, ui_->ChOutOffsetEdit, ui_->ChOutTxHysteresisEdit,
+          ui_->ChCmpLowLevelEdit, ui_->ChCmpHighLevelEdit, ui_->ChPercLowLevelEdit, ui_->ChPercTopLevelEdit}) {
         connect(e, &QLineEdit::textEdited, this, [this, e] { ValueTyped(e); });
         connect(e, &QLineEdit::editingFinished, this, [this, e] {
             if (changeEditPointer_ == e)
@@ -404,8 +404,9 @@ void TTAnalogSetupForm::updateWidgets()
             ui_->ChOutTransformCombo->setCurrentIndex(ui_->ChOutTransformCombo->findData(tr));
             ui_->ChOutTransformCombo->setEnabled(!model_.TransformFixed(c));
             const bool fcn = tr == TrFcn, table = tr == TrTable1 || tr == TrTable2;
-            for (QWidget *w : {static_cast<QWidget *>(ui_->ChOutParamALabel), static_cast<QWidget *>(ui_->ChOutParamAEdit),
-                               static_cast<QWidget *>(ui_->ChOutParamBLabel), static_cast<QWidget *>(ui_->ChOutParamBEdit)})
+            for (QWidget *w :
+                 {static_cast<QWidget *>(ui_->ChOutParamALabel), static_cast<QWidget *>(ui_->ChOutParamAEdit),
+                  static_cast<QWidget *>(ui_->ChOutParamBLabel), static_cast<QWidget *>(ui_->ChOutParamBEdit)})
                 w->setVisible(fcn);
             ui_->ChOutTabEditButton->setVisible(table);
             ShowFloat(ui_->ChOutParamAEdit, model_.Param(c, ParamA));
@@ -464,13 +465,15 @@ void TTAnalogSetupForm::StateGrafikaTimerTimer()
         std::memcpy(&value, &bits, 4);
         out->setText(QString::number(double(value), 'g', 6) + QLatin1Char(' ') + UnitCodeToStr(s[5], 3));
         const int32_t c = (s[0] >> 2) & 3;
-        cmp->setText(T(c == 1 ? "Analog/State/CompareOff" : c == 2 ? "Analog/State/CompareOn" : "Analog/State/CompareOther"));
+        cmp->setText(T(c == 1   ? "Analog/State/CompareOff"
+                       : c == 2 ? "Analog/State/CompareOn"
+                                : "Analog/State/CompareOther"));
         bar->setValue(std::min<int>(s[7], 200));
         perc->setText(QString::number(s[7] * 0.5, 'f', 1) + QStringLiteral(" %"));
-        const char *st = (s[6] & 0x0F) == 0      ? "Analog/State/StatusOff"
-                         : (s[0] & 0x40)         ? "Analog/State/StatusCal"
+        const char *st = (s[6] & 0x0F) == 0       ? "Analog/State/StatusOff"
+                         : (s[0] & 0x40)          ? "Analog/State/StatusCal"
                          : ((s[0] >> 4) & 3) == 1 ? "Analog/State/StatusValid"
-                                                   : "Analog/State/StatusInvalid";
+                                                  : "Analog/State/StatusInvalid";
         status->setText(T(st));
         const bool valid = std::strcmp(st, "Analog/State/StatusValid") == 0;
         const QColor grey(Qt::gray);

@@ -67,7 +67,8 @@ TTAnalogTabelForm::TTAnalogTabelForm(TAnalogSetupModel &setup, int32_t chIndex, 
     table_.Load(setup_.CfgBytesCopy(), used < 0 ? 0 : used, setup_.NastaveniKanalu[size_t(chIndex_)][2], table2);
     const int32_t other = 1 - chIndex_;
     const bool shared = setup_.Present(other) && setup_.TableUsed(other) == setup_.TableUsed(chIndex_);
-    ui_->ChUsedLabel->setText(T(shared ? "TANALOG/Analog/Config/Tables/MoreCh" : "TANALOG/Analog/Config/Tables/OnlyOneCh"));
+    ui_->ChUsedLabel->setText(
+        T(shared ? "TANALOG/Analog/Config/Tables/MoreCh" : "TANALOG/Analog/Config/Tables/OnlyOneCh"));
     if (shared) {
         QPalette pal = ui_->ChUsedLabel->palette();
         pal.setColor(QPalette::WindowText, Qt::red);
@@ -221,7 +222,8 @@ void TTAnalogTabelForm::updateWidgets()
         hi += margin;
     }
     chart_->Clear();
-    chart_->SetXAxis(u.RawPerUnit > 0 ? T("TANALOG/Analog/Config/Tables/InputValue") + unit : QString(), 0, full, false);
+    chart_->SetXAxis(u.RawPerUnit > 0 ? T("TANALOG/Analog/Config/Tables/InputValue") + unit : QString(), 0, full,
+                     false);
     chart_->SetYAxis(T("TANALOG/Analog/Config/Tables/GraphY"), lo, hi);
     chart_->SetPoints(chart_->AddSeries(T("TANALOG/Analog/Config/Tables/OutputValue"), QColor(0, 90, 200), 2), points);
 
@@ -240,8 +242,14 @@ void TTAnalogTabelForm::updateWidgets()
     if (advance) {
         uint32_t bits = 0;
         std::memcpy(&bits, &table_.YValues[size_t(s)], 4);
-        ui_->ValueXLabel->setText(QStringLiteral("X= 0x%1").arg(table_.XValues[size_t(s)], 4, 16, QLatin1Char('0')).toUpper().replace(QStringLiteral("X= 0X"), QStringLiteral("X= 0x")));
-        ui_->ValueYLabel->setText(QStringLiteral("Y= 0x%1").arg(bits, 8, 16, QLatin1Char('0')).toUpper().replace(QStringLiteral("Y= 0X"), QStringLiteral("Y= 0x")));
+        ui_->ValueXLabel->setText(QStringLiteral("X= 0x%1")
+                                      .arg(table_.XValues[size_t(s)], 4, 16, QLatin1Char('0'))
+                                      .toUpper()
+                                      .replace(QStringLiteral("X= 0X"), QStringLiteral("X= 0x")));
+        ui_->ValueYLabel->setText(QStringLiteral("Y= 0x%1")
+                                      .arg(bits, 8, 16, QLatin1Char('0'))
+                                      .toUpper()
+                                      .replace(QStringLiteral("Y= 0X"), QStringLiteral("Y= 0x")));
     } else {
         ui_->ValueXLabel->setText(T("TANALOG/Analog/Config/Tables/InputValue") + unit);
         ui_->ValueYLabel->setText(T("TANALOG/Analog/Config/Tables/OutputValue"));
