@@ -117,6 +117,7 @@ void SimSessionDevice::SetDaliGear(const std::vector<DaliGearSpec> &gear)
         d.level = s.level;
         d.type = s.type;
         d.failure = s.failure;
+        d.refuses = s.refuses;
         daliGear_.push_back(d);
     }
     daliBusMade_ = true;
@@ -127,7 +128,7 @@ std::vector<DaliGearSpec> SimSessionDevice::DaliBus() const
     std::lock_guard<std::mutex> g(smx_);
     std::vector<DaliGearSpec> out;
     for (const DaliGear &d : daliGear_)
-        out.push_back({d.shortAddr, d.random, d.groups, d.level, d.type, d.failure});
+        out.push_back({d.shortAddr, d.random, d.groups, d.level, d.type, d.failure, d.refuses});
     return out;
 }
 
@@ -231,8 +232,9 @@ Bytes SimSessionDevice::DaliFrame(uint8_t addr, uint8_t op)
     }
     if (op >= 0x60 && op <= 0x7F) {
         for (DaliGear *g : hit)
-            g->groups =
-                op < 0x70 ? uint16_t(g->groups | 1u << (op & 0x0F)) : uint16_t(g->groups & ~(1u << (op & 0x0F)));
+            if (op >= 0x70 || !(g->refuses >> (op & 0x0F) & 1))
+                g->groups =
+                    op < 0x70 ? uint16_t(g->groups | 1u << (op & 0x0F)) : uint16_t(g->groups & ~(1u << (op & 0x0F)));
         return {0x10, 0};
     }
     if (op == 0x80) { // SET SHORT ADDRESS (DTR0)
@@ -321,6 +323,10 @@ void SimSessionDevice::DaliRandomSearch()
     for (DaliGear &g : daliGear_)
         order.push_back(&g);
     std::sort(order.begin(), order.end(), [](DaliGear *a, DaliGear *b) { return a->random < b->random; });
+    // Gear with the same random address answer the search as one.
+    order.erase(
+        std::unique(order.begin(), order.end(), [](DaliGear *a, DaliGear *b) { return a->random == b->random; }),
+        order.end());
     order.resize(std::min<size_t>(order.size(), 64));
     auto held = [&](int a) {
         return std::any_of(daliGear_.begin(), daliGear_.end(), [&](const DaliGear &d) { return d.shortAddr == a; });
@@ -341,7 +347,8 @@ void SimSessionDevice::DaliRandomSearch()
         while (a < 64 && held(a))
             ++a;
         if (a < 64) {
-            g.shortAddr = a;
+            for (DaliGear *same : DaliSameRandom(g))
+                same->shortAddr = a;
             daliCache_[k].high = uint32_t(2 * a + 1) << 24;
         }
     }
@@ -374,8 +381,9 @@ void SimSessionDevice::DaliRunNext()
     while (a < 64 &&
            std::any_of(daliGear_.begin(), daliGear_.end(), [&](const DaliGear &d) { return d.shortAddr == a; }))
         ++a;
-    g.shortAddr = a < 64 ? a : -1;
-    daliRun_.erase(daliRun_.begin());
+    for (DaliGear *same : DaliSameRandom(g))
+        same->shortAddr = a < 64 ? a : -1;
+    DaliRunDrop(g.random);
     daliSearch_ = 0xFB;
     ++daliIndex_;
     daliSA_ = a < 64 ? uint8_t(2 * a + 1) : 0xFF;
@@ -504,6 +512,8 @@ Bytes SimSessionDevice::DaliDriver(SimObject &o, const Bytes &cmd)
     } else if (b0 >= 0xE0 && cmd.size() >= 13) {
         DaliBatch(cmd);
         reply = DaliRecordReply(cmd[4]);
+    } else if (b0 == 0x1E && withSelector) {
+        reply = DaliDiagBlock(o, cmd[4]);
     } else if (b0 >= 0x10 && b0 <= 0x1F) {
         DaliFinishPending();
         if (daliSearch_ == 0xE3 && !withSelector)
@@ -554,13 +564,19 @@ Bytes SimSessionDevice::DaliDriver(SimObject &o, const Bytes &cmd)
         reply = DaliStateReply();
     } else if (b0 == 0x79 && daliSearch_ == 0xF8 && !daliRun_.empty()) {
         DaliGear &g = daliGear_[size_t(daliRun_.front())];
-        g.shortAddr = IsShortByte(b2) ? b2 >> 1 : -1;
-        daliRun_.erase(daliRun_.begin());
+        for (DaliGear *same : DaliSameRandom(g))
+            same->shortAddr = IsShortByte(b2) ? b2 >> 1 : -1;
+        DaliRunDrop(g.random);
         daliSearch_ = 0xFB;
         ++daliIndex_;
         daliSA_ = b2;
         reply = DaliStateReply();
-    } else if ((b0 == 0x56 || b0 == 0x70) && (daliSearch_ == 0xFB || daliSearch_ == 0xF8)) {
+    } else if (b0 == 0x56 && daliSearch_ == 0xFB) {
+        // Continue after an address the program gave: the driver stops once more for the
+        // program to read the gear's groups (0xD7) before it takes the next gear.
+        daliSearch_ = 0xD7;
+        reply = DaliStateReply();
+    } else if ((b0 == 0x56 || b0 == 0x70) && (daliSearch_ == 0xFB || daliSearch_ == 0xF8 || daliSearch_ == 0xD7)) {
         DaliRunNext();
         reply = DaliStateReply();
     } else if (b0 == 0x7E) {
@@ -581,6 +597,43 @@ Bytes SimSessionDevice::DaliDriver(SimObject &o, const Bytes &cmd)
     state[1] = daliSearch_;
     state.insert(state.end(), reply.begin(), reply.end());
     return state;
+}
+
+void SimSessionDevice::DaliRunDrop(uint32_t random)
+{
+    daliRun_.erase(
+        std::remove_if(daliRun_.begin(), daliRun_.end(), [&](int i) { return daliGear_[size_t(i)].random == random; }),
+        daliRun_.end());
+}
+
+std::vector<SimSessionDevice::DaliGear *> SimSessionDevice::DaliSameRandom(const DaliGear &g)
+{
+    std::vector<DaliGear *> out;
+    for (DaliGear &d : daliGear_)
+        if (d.random == g.random)
+            out.push_back(&d);
+    return out;
+}
+
+// The driver's diagnostic blocks (from driver version 5): block 0xD0 the version and the mask of
+// the blocks it has (0xD0-0xD2), 0xD1 temperatures, 0xD2 supply and bus voltages. Answered like
+// a cache record: the state reply, the block number and its 8 data bytes.
+Bytes SimSessionDevice::DaliDiagBlock(const SimObject &o, uint8_t block) const
+{
+    Bytes r = DaliStateReply();
+    r.push_back(block);
+    const uint8_t ver = o.state.size() > 2 ? o.state[2] : 0;
+    Bytes d(8, 0);
+    if (ver >= 5) {
+        if (block == 0xD0)
+            d = {0x02, ver, 0, 0, 0x07, 0x00, 0, 0};
+        else if (block == 0xD1)
+            d = {38, 45, 0x34, 0x12, 60, 80, 0x2C, 0x01};
+        else if (block == 0xD2)
+            d = {3, 160, 128, 200, 10, 230, 200, 240};
+    }
+    r.insert(r.end(), d.begin(), d.end());
+    return r;
 }
 
 // The control-gear error scan: every gear the controller's table knows is queried; its bit in

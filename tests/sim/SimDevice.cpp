@@ -615,11 +615,12 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
             number("groups", 16, 0xFFFF, g.groups);
             number("level", 10, 254, g.level);
             number("type", 10, 255, g.type);
+            number("refuses", 16, 0xFFFF, g.refuses);
             const QString failure = a.value("failure").toString();
             if (!ok || (!failure.isEmpty() && failure != QLatin1String("yes") && failure != QLatin1String("no")))
                 return fail("line " + line +
                             ": dali-gear takes short 0-63, random (6 hex digits), groups (4 hex digits), "
-                            "level 0-254, type 0-255 and failure yes/no");
+                            "level 0-254, type 0-255, refuses (4 hex digits) and failure yes/no");
             g.failure = failure == QLatin1String("yes");
             current->daliGear.push_back(g);
         } else if (name == QLatin1String("link")) {

@@ -179,6 +179,7 @@ struct DaliGearSpec {
     uint8_t level = 0;          // actual level
     uint8_t type = 6;           // device type
     bool failure = false;       // lamp failure
+    uint16_t refuses = 0;       // bit g: ADD TO GROUP g is not taken
 };
 struct BuildingLink {
     uint32_t a = 0, b = 0;

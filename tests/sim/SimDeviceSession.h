@@ -132,6 +132,7 @@ private:
         uint8_t level = 0, minLevel = 1, maxLevel = 254, physMin = 1, powerOn = 254, sysFail = 254;
         uint8_t type = 6, curve = 0;
         bool failure = false;
+        uint16_t refuses = 0; // groups the gear does not join
     };
     struct DaliRecord {
         uint32_t low = 0, high = 0;
@@ -155,6 +156,10 @@ private:
     Bytes daliLast_;
     Bytes DaliDriver(SimObject &o, const Bytes &cmd);
     Bytes DaliErrorScan(SimObject &o);
+    Bytes DaliDiagBlock(const SimObject &o, uint8_t block) const;
+    // All gear that share the random address of gear i (a search cannot tell them apart).
+    std::vector<DaliGear *> DaliSameRandom(const DaliGear &g);
+    void DaliRunDrop(uint32_t random); // the addressing run is done with the gear of this random address
     void DaliMakeBus();
     Bytes DaliFrame(uint8_t addr, uint8_t op);
     Bytes DaliStateReply() const;

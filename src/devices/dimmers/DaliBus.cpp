@@ -621,10 +621,23 @@ int32_t TDALISEARCH::LampConfigCmd(int32_t recIndex, uint32_t cmd)
         LampDataMove(recIndex, dst, withName, withName, true);
         break;
     }
+    case 0x20:
+    case 0x24: {
+        // A level set on the gear through the flash mechanism (one step, no repetitions).
+        SearchCFG = 0;
+        const int32_t a = kind == 0x20 ? (l.GetActiveShortAddress() & 0xFE) : (l.GetActiveShortAddress() | 1);
+        NewRqDaliCmd = a * 256 + low;
+        RCFLASHCmd(NewRqDaliCmd, 0x40000000);
+        break;
+    }
     case 0x26:
         SearchCFG = 0;
         break;
     default:
+        if (kind >= 0x40 && kind <= 0x4F) {
+            NewRqDaliCmd = (l.GetActiveShortAddress() & 0xFE) * 256 + low;
+            RCFLASHCmd(NewRqDaliCmd, int32_t(cmd));
+        }
         break;
     }
     return -1;

@@ -248,7 +248,11 @@ void TDALISEARCH::ReceiveProcess(bool newReply)
             auto word = [&](size_t i) {
                 return uint32_t(r[i]) | uint32_t(r[i + 1]) << 8 | uint32_t(r[i + 2]) << 16 | uint32_t(r[i + 3]) << 24;
             };
-            RCRecStore(r[3], word(4), word(8));
+            // A diagnostics block goes into the buffer a diagnostics read prepared.
+            if (r[3] >= 0xD0 && r[3] <= 0xDF && DaliACObject->MemSlaveData.size() >= 256)
+                storeDiagBlock(r[3], word(4), word(8));
+            else
+                RCRecStore(r[3], word(4), word(8));
         }
         const uint8_t b0 = r[0];
         if (b0 >= 0x40 && b0 <= 0x7F) {
@@ -296,6 +300,10 @@ void TDALISEARCH::ReceiveProcess(bool newReply)
         } else if (b0 == 0xDE && r.size() > 2) {
             if (HasRCType(4)) {
                 RCFlash_FlashingState = (RCFlash_FlashingState & 0x00FFFFFF) | uint32_t(r[2]) << 24;
+                // No repetitions left: the driver's flash is over (the working word would
+                // otherwise keep its address and level bits and never reach 0).
+                if (r[2] == 0 && AState == 0x401)
+                    RCFlash_FlashingState = 0;
                 if (r[1] != RCType)
                     RCSetType(r[1], 0);
             }
@@ -374,8 +382,11 @@ void TDALISEARCH::SetProgress(int32_t position, int32_t minimum, int32_t maximum
     // Busy and no reply for 30 s: the bar shows the error.
     if (AState > 0 && (Now() - LastRxTime) * 86400.0 > 30.0)
         position = -p.position;
-    p.label =
-        !p.text.isEmpty() ? LngText(p.text) : QStringLiteral("%1 %").arg(maximum > 0 ? p.position * 100 / maximum : 0);
+    // A language path is looked up; a text that is none (a step count, a blank) shows as it is.
+    if (p.text.isEmpty())
+        p.label = QStringLiteral("%1 %").arg(maximum > 0 ? p.position * 100 / maximum : 0);
+    else
+        p.label = LngIsSafePath(p.text) ? LngText(p.text) : p.text;
     p.error = position < 0;
     p.paused = !p.error && p.position != maximum;
     p.visible = true;
@@ -385,7 +396,7 @@ void TDALISEARCH::SearchFinish(bool savePersistent)
 {
     NewRqDaliCmd = 0;
     if (savePersistent && IsPerVarChanged()) {
-        SetProgress(99, 0, 100, QStringLiteral("Save Persistent Variables"));
+        SetProgress(99, 0, 100, QStringLiteral("DALIConfig/SavePerVar"));
         AState = 0x2200;
         return;
     }

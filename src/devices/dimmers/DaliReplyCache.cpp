@@ -289,6 +289,8 @@ void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
             RCSAEnterRecord(r);
         else if (RCType == 3)
             RCFWDReceive(selector, low, high);
+        else if (RCType == 4)
+            RCFLASHReceive(selector, low, high);
     } else if (selector <= 0x7F) {
         const int32_t r = selector & 0x3F;
         RCache[size_t(r)].low = low;

@@ -16,6 +16,7 @@
 #include <array>
 #include <utility>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TZRF8Element;
@@ -45,6 +46,12 @@ struct TDaliAddrCell {
     bool ellipse = false;
     QString hint;
     bool operator==(const TDaliAddrCell &) const = default;
+};
+
+// One decoded row of the driver's diagnostics: the block it came from, its data bytes, the value's
+// name, value text, raw value and description.
+struct TDaliDiagRow {
+    QString recId, recData, name, value, raw, desc;
 };
 
 // One record of the reply-cache copy.
@@ -267,7 +274,80 @@ public:
                                                         int32_t width, int32_t height);
     void SaveLampsToElement();
 
+    // ---- commissioning machine ----
+    int32_t SearchINITSA = 0;
+    // The window's report: modal, text, caption, buttons 1-3 (an empty text hides the report).
+    std::function<void(bool aModal, const QString &sText, const QString &sCaption, const QString &sButton1,
+                       const QString &sButton2, const QString &sButton3)>
+        OnShowReport;
+    // What a click on the report's button 1 does: SearchReportAction 1 (addressing) when the
+    // report offered "Next", 3 (back to the lock) when it only offered "Cancel".
+    int32_t ReportButton1Action = 3;
+    // How the window colours the address panel after this step: 0 by slot state, 2 by the
+    // random-address cache (kept while the search report is shown).
+    int32_t AddrPanelMode = 0;
+    uint64_t RCRAFullRead = 0; // random-address records already read in full for the report
+    // The write run gives up a slot whose change the gear does not take after this many passes;
+    // such slots are collected in WriteRefused and reported when the run ends.
+    static constexpr int32_t WriteTriesMax = 3;
+    std::array<uint8_t, 64> WriteTries{};
+    std::array<uint32_t, 64> WriteWanted{}; // the groups a slot should have when its write began
+    uint64_t WriteRefused = 0;
+    // One step of the machine; delta is the time since the last call in milliseconds.
+    void TimeProcess(uint32_t delta);
+    int32_t SetSearchState(int32_t nState);
+    int32_t SetSearchStateWithCmd(int32_t nState, int32_t NewCmd);
+    // The actions of the window's buttons and menu items by their Tag.
+    void ControlAction(int32_t ControlTag);
+    int32_t GetControlAvailable(int32_t ControlTag, bool EnabledNotVisible, bool update);
+    void DoShowReport(bool aModal, const QString &sText, const QString &sCaption, const QString &sButton1,
+                      const QString &sButton2, const QString &sButton3);
+    void ShowSearchReport();
+    void SearchReportAction(int32_t type);
+    void ShowReportOnClick(int32_t aBtnTag);
+    // The text of the search report by the counts of the random-address records.
+    QString SearchReportText() const;
+
+    // ---- flashing ----
+    std::array<uint32_t, 3> RCFlashData{};
+    TDateTime RCFlashTime = 0;
+    int32_t RCFLASHCmd(int32_t nFlashCmd, int32_t nAdvance);
+    void RCFLASHInit() { RCFLASHClear(); }
+    void RCFLASHClear();
+    void RCFLASHReceive(uint8_t selector, uint32_t low, uint32_t high);
+    void FlashingTmsAction();
+    static uint16_t ConvertARCtoFWD(int32_t code, uint32_t addressWord);
+
+    // ---- diagnostics and debug command ----
+    std::array<uint32_t, 3> dbgCmd{};
+    bool dbgCmdWait = false;
+    void dDiagRead();
+    void dDiagClear();
+    // The diagnostics buffer decoded: one row per value, a block never received one empty row.
+    std::vector<TDaliDiagRow> dDiagRows() const;
+    uint32_t dbgSetCmd(int32_t index, uint32_t bitmask, uint32_t nValue);
+    uint32_t dbgSetCmdByte(int32_t index, uint32_t bitmask, uint32_t nValue);
+    uint32_t dbgGetCmdByte(int32_t index, uint32_t bitmask) const;
+    void dbgCmdEdit(int32_t pindex, int32_t nValue, const QString &sValue);
+    void dbgProcess(bool newCmdSend);
+    void GetDbgStateStr(int32_t aMode, QString &text) const;
+
 private:
+    bool stepSearch(uint32_t delta);
+    void stepRequest();
+    void stepValues();
+    void stepValuesFwd();
+    void stepBatch();
+    void stepWrite();
+    void stepSave();
+    void stepFlash();
+    void stepDiag();
+    // A request (NewRqDaliCmd) sent when it differs from the last frame; true when sent.
+    bool sendIfNew();
+    bool lastHasResult() const { return DaliCmd[3] > 0; }
+    void storeDiagBlock(uint8_t block, uint32_t low, uint32_t high);
+    void reportRefused();
+    void keepWanted(int32_t slot);
     void logLine(const QString &line);
     void recordFrame(int32_t seq, int32_t addr, int32_t opcode);
     void syncLamp(int32_t slot);

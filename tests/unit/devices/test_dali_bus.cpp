@@ -755,7 +755,7 @@ TEST(DaliChannel, RequestStepSendsWaitsAndAnswers)
     s.SetClearPerVarChanged(4, 1);
     s.SearchFinish(true);
     EXPECT_EQ(s.AState, 0x2200);
-    EXPECT_EQ(s.SearchProgress.label, "Save Persistent Variables");
+    EXPECT_EQ(s.SearchProgress.text, "DALIConfig/SavePerVar");
 }
 
 } // namespace
