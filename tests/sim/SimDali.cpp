@@ -571,9 +571,9 @@ Bytes SimSessionDevice::DaliDriver(SimObject &o, const Bytes &cmd)
         ++daliIndex_;
         daliSA_ = b2;
         reply = DaliStateReply();
-    } else if (b0 == 0x56 && daliSearch_ == 0xFB) {
-        // Continue after an address the program gave: the driver stops once more for the
-        // program to read the gear's groups (0xD7) before it takes the next gear.
+    } else if (b0 == 0x56 && daliSearch_ == 0xFB && !(daliCfg_ & 0x28)) {
+        // Continue after an address with configuration bits 3 and 5 clear: the driver stops once
+        // more for the program to read the gear's groups (0xD7) before it takes the next gear.
         daliSearch_ = 0xD7;
         reply = DaliStateReply();
     } else if ((b0 == 0x56 || b0 == 0x70) && (daliSearch_ == 0xFB || daliSearch_ == 0xF8 || daliSearch_ == 0xD7)) {

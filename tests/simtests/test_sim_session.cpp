@@ -262,13 +262,16 @@ TEST(SimSession, DaliAddressingRuns)
     EXPECT_EQ(driver(0x63, 0x46, 0xFF), (Bytes{0x63, 0, 0xFF}));
     EXPECT_EQ(driver(0x1F, 0, 0)[0], 0x78); // a gear without address selected
     EXPECT_EQ(driver(0x79, 0, 0x05), (Bytes{0x7B, 1, 0x05}));
-    EXPECT_EQ(driver(0x56, 1, 0x05)[0], 0x78);
+    EXPECT_EQ(driver(0x56, 1, 0x05), (Bytes{0x57, 1, 0x05})); // stopped for the groups' read
+    EXPECT_EQ(driver(0x70, 2, 0x05)[0], 0x78);
     EXPECT_EQ(driver(0x79, 1, 0x07), (Bytes{0x7B, 2, 0x07}));
-    EXPECT_EQ(driver(0x56, 2, 0x07)[0], 0x7F);                // the run is over
+    EXPECT_EQ(driver(0x56, 2, 0x07)[0], 0x57);
+    EXPECT_EQ(driver(0x70, 3, 0x07)[0], 0x7F);                // the run is over
     EXPECT_EQ(shortAddresses(), (std::vector<int>{1, 3, 2})); // the lower random address first
 
     // Everything anew, the driver chooses: lowest random address first, lowest free address.
-    EXPECT_EQ(driver(0x63, 0x17, 0x00)[0], 0x63);
+    // Configuration bit 3 set: the program reads the groups at 0xFB, 0x56 goes straight on.
+    EXPECT_EQ(driver(0x63, 0x1F, 0x00)[0], 0x63);
     EXPECT_EQ(driver(0x1F, 0, 0), (Bytes{0x7B, 1, 0x01}));
     EXPECT_EQ(driver(0x56, 1, 0x01), (Bytes{0x7B, 2, 0x03}));
     EXPECT_EQ(driver(0x56, 2, 0x03), (Bytes{0x7B, 3, 0x05}));

@@ -185,8 +185,9 @@ QString TDALISEARCH::SearchReportText() const
         t += QStringLiteral("\r\n") + LngText(QStringLiteral("DALIConfig/Report/Duplicate")) + QString::number(dup);
     t += QStringLiteral("\r\n\r\n") + LngText(QStringLiteral("DALIConfig/Report/Total")) + QString::number(all);
     if (without || dup)
-        t += QStringLiteral("\r\n\r\n") + LngText(QStringLiteral("DALIConfig/Report/NextHint"))
-                                              .replace(QStringLiteral("%1"), LngText(QStringLiteral("DALIConfig/BtnNext")));
+        t += QStringLiteral("\r\n\r\n") +
+             LngText(QStringLiteral("DALIConfig/Report/NextHint"))
+                 .replace(QStringLiteral("%1"), LngText(QStringLiteral("DALIConfig/BtnNext")));
     return t;
 }
 
