@@ -397,6 +397,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return TTxSetupModel::FormName(TTxSetupKind::UniSens);
     case ectTR2Acc:
         return TTxSetupModel::FormName(TTxSetupKind::TR2Acc);
+    case ectPCB:
+        return QStringLiteral("TPCBSetupForm");
     default:
         return QString();
     }

@@ -312,6 +312,36 @@ int32_t TGwObjectGrids::SetMBGridRow(TGwObjectGrid &grid, int32_t row, TZRF8Obje
     return row;
 }
 
+std::vector<std::pair<QString, int32_t>> TGwObjectGrids::SlotChoices(const TK5TRIPCfgRegMap &map, int32_t gwType,
+                                                                     int32_t row) const
+{
+    std::vector<std::pair<QString, int32_t>> out{{QStringLiteral("-"), 0}};
+    const TGwObjectGrid &g = Grid(gwType);
+    const TK5TRIPMBECfg &b = map.MBObj(gwType);
+    for (int32_t i = 0; i < b.Count; ++i) {
+        const QString a = QString::number(b.DataOffset + i * b.DataStep);
+        bool taken = false;
+        for (int32_t r = 1; r <= g.RowCount() && !taken; ++r)
+            taken = r != row && g.Row(r).Cells[2].trimmed() == a;
+        if (!taken)
+            out.emplace_back(a, b.ConfigOffset + i * b.ConfigStep);
+    }
+    return out;
+}
+
+uint32_t TGwObjectGrids::RowID(int32_t gwType, int32_t row) const
+{
+    const TGwObjectGrid &g = Grid(gwType);
+    if (row < 1 || row > g.RowCount())
+        return 0;
+    const TGwGridRow &r = g.Row(row);
+    if (r.Element)
+        return uint32_t(r.Element->ID) & 0xFFFFFF;
+    if (r.Channel)
+        return ChannelID(r.Channel);
+    return r.RowCode & 0xFFFFFF;
+}
+
 int32_t TGwObjectGrids::BuildRegImageFromGrids(const TK5TRIPCfgRegMap &map, TGwRegImage &image, int32_t variant,
                                                int32_t version, int32_t visibilityIndex, int32_t unitID)
 {

@@ -97,6 +97,14 @@ public:
     int32_t SetMBGridRow(TGwObjectGrid &grid, int32_t row, TZRF8Object *channel, const QString &text, int64_t rowCode,
                          int64_t subCode, int32_t address);
 
+    // The slots the address cell of a row may take: "-" (none, 0) and the data address of every
+    // slot of the grid's type with its configuration register, less those another row holds.
+    std::vector<std::pair<QString, int32_t>> SlotChoices(const TK5TRIPCfgRegMap &map, int32_t gwType,
+                                                         int32_t row) const;
+    // What the copy menu copies from a row: the device or channel ID (or the row code's when the
+    // row stands for no project device) and the row's sub-code.
+    uint32_t RowID(int32_t gwType, int32_t row) const;
+
     // Before a write: the configuration registers (99..890) and the identity registers of the
     // image from the grids. visibilityIndex is the chosen visibility mode (0-based).
     int32_t BuildRegImageFromGrids(const TK5TRIPCfgRegMap &map, TGwRegImage &image, int32_t variant, int32_t version,

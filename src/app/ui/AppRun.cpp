@@ -10,6 +10,7 @@
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
 #include "devices/sensors/ui/TxSetupForm.h"
+#include "gateway/ui/GatewayWindows.h"
 #include "project/ProjectFile.h"
 
 TAppRun::TAppRun(const QStringList &args, const QString &exeName)
@@ -30,6 +31,7 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     InstallActuatorWindows(form_.get());
     InstallDimmerWindows(form_.get());
     InstallSensorWindows(form_.get());
+    InstallGatewayWindows(form_.get());
     // The device popup's items that open the main window's pages and other areas' windows.
     InstallPopupWindows(*form_, *controller_);
     form_->Start(args);
@@ -41,6 +43,7 @@ TAppRun::~TAppRun()
         RemoveActuatorWindows();
         RemoveDimmerWindows();
         RemoveSensorWindows();
+        RemoveGatewayWindows();
         RemovePopupWindows();
     }
     form_.reset();

@@ -1,6 +1,8 @@
-// Element class of the IP gateway. The catalogue's factory creates it for
-// the class type ectPCB; the kind's own element operations come with its subsystem, until
-// then it behaves as the base element.
+// Element class of the IP gateway (IDs 0xE0xxxx): a wired box that hands the radio devices to
+// building-management systems as Modbus TCP registers. Its four channels are senders (the
+// gateway as sender of commands, keyboard emulator, percent emulator, transmitted data); its
+// configuration lives in the project (object 0's sub-channels and the extra store), written by its
+// setup window over Modbus TCP, never over the radio.
 #pragma once
 
 #include "model/Element.h"
@@ -8,4 +10,18 @@
 class TZRF8ElementPCB : public TZRF8Element {
 public:
     explicit TZRF8ElementPCB(const pugi::xml_document *AlngSoubor = nullptr);
+
+    QString Nazev(int32_t LabelID, bool Popis, bool PreEn = false, bool PreAuto = false) override;
+    int32_t NastavNazev(int32_t LabelID, const QString &InNazev) override;
+    TZRF8Place *GetUmisteni(int32_t LabelID, bool DecodeData) override;
+    int32_t NastavUmisteni(int32_t LabelID, const TZRF8Place &InPlace) override;
+    int32_t CheckAdvanceFnc(int32_t events, int32_t EvIndex) override;
+    int32_t Nastaveni(bool Online, int32_t ObjIndex) override;
+    int32_t DejTyp(TZRF8Object *Kanal, bool ObjMsgType) override;
+
+    // Facts the window stored, read without opening it: group valIndex / 10 (10 status word,
+    // 11 and 12 fields of the map text, 20 radio ID), bits by valIndex % 10, ANDed with valMask.
+    // 106 is the hardware type (0x14 "TR IP", 0x28 "HUV DIN").
+    uint32_t GetAppValue(int32_t valIndex, uint32_t valMask) const;
+    int32_t GenerujCfgProGrafiku(const TZRF8Object *Kanal) const;
 };

@@ -602,6 +602,19 @@ TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
     Form().TreePopupMenu()->close();
 }
 
+// The IP gateway: its settings item opens the gateway window through what the start-up
+// installed; the gateway is set up over Modbus TCP, so it needs no reading over the radio.
+TEST_F(PopupWindowsTest, GatewayOpensItsSetupWindow)
+{
+    constexpr int32_t kGateway = 0xE00042;
+    Start(FENDRAL_SOURCE_DIR "/tests/sim/building.xml");
+    TZRF8Element *gateway = AddDevice(kGateway, NoRead);
+    ASSERT_TRUE(gateway);
+    EXPECT_EQ(gateway->ElementClassType, ectPCB);
+    RunTable({{kGateway, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TPCBSetupForm"}},
+             {{kGateway, gateway}});
+}
+
 // Settings and state need the kind's own window: the relay module's and the transmitters' come
 // with the start-up, the shutter drive has none yet and offers them disabled; without its window
 // the relay's are disabled too, and they come back with it.

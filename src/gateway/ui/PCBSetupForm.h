@@ -1,0 +1,58 @@
+// The IP gateway's setup window: the Modbus TCP link and the gateway's application on its first
+// page, one page per gateway object type that stands for project devices, the listened
+// transmitters and destinations of the PLC mode, and the communication log with the service
+// register access for developers. A view over TPCBSetupModel; OK keeps the state in the project.
+#pragma once
+
+#include "devconfig/ui/DeviceDialog.h"
+
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TPCBSetupForm;
+}
+class QListWidget;
+class QPlainTextEdit;
+class QTabWidget;
+class TGwGridPage;
+class TPCBSetupModel;
+class TZRF8Element;
+
+class TPCBSetupForm : public TDeviceDialog {
+    Q_OBJECT
+public:
+    TPCBSetupForm(TZRF8Element &Prvek, QWidget *parent = nullptr);
+    ~TPCBSetupForm() override;
+    static int32_t ShowModal(TZRF8Element &Prvek, QWidget *parent);
+
+    TPCBSetupModel &Model() { return *model_; }
+    TGwGridPage *GridPage(int32_t gwType) const;
+
+protected:
+    void updateWidgets() override;
+    QString OkBlocker() const override;
+    QString WriteSettings(const TWriteProgress &progress) override;
+
+private:
+    void BuildPages();
+    void Captions();
+    void Connect();
+    void SetPageVisible(QWidget *page, bool visible);
+    void AdvanceBitBtnClick();
+    void UIDSetClick();
+    void DebugClick(int op);
+
+    TZRF8Element &prvek_;
+    std::unique_ptr<Ui::TPCBSetupForm> ui_;
+    std::unique_ptr<TPCBSetupModel> model_;
+    std::vector<TGwGridPage *> gridPages_;
+    QWidget *tsListen_ = nullptr;
+    QListWidget *listenList_ = nullptr;
+    QWidget *tsDEST_ = nullptr;
+    QListWidget *destList_ = nullptr;
+    QWidget *tsLogMemo_ = nullptr;
+    QPlainTextEdit *memo_ = nullptr;
+    bool changeLabels_ = false;
+    QString shownVariantHint_;
+};
