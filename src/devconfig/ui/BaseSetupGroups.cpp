@@ -90,6 +90,12 @@ void TBaseSetupGroups::Bind(TBaseSetupChoices *choices, const pugi::xml_document
     Show();
 }
 
+void TBaseSetupGroups::AddSearchItem(const QString &text, int32_t value)
+{
+    search_->addItem(text, value);
+    Show();
+}
+
 void TBaseSetupGroups::Connect()
 {
     auto edited = [this](auto apply) {

@@ -31,6 +31,9 @@ public:
     // The texts from the element's language document; the manual-control box only where the
     // kind has it.
     void Bind(TBaseSetupChoices *choices, const pugi::xml_document *doc, bool manControl);
+    // A further item of the search combo after the three modes (a window shows a mode the
+    // device reports that is none of them, with the value -1).
+    void AddSearchItem(const QString &text, int32_t value);
     // Maps the choices onto the controls (signals blocked).
     void Show();
 

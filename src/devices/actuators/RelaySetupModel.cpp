@@ -37,25 +37,9 @@ TRelaySetupModel::TRelaySetupModel(TZRF8Element *Prvek, bool Online, int32_t Sta
     }
     if (wdtType_ == 0)
         wdtType_ = 3;
-    const TBytes &m = prvek_->MemBase.Mem;
-    const int32_t n = std::min<int32_t>(int32_t(m.size()), prvek_->MemBase.Length);
-    if (n > 27) {
-        const uint8_t b27 = m[27];
-        readBaseEn_ = b27;
-        ManProg = b27 & 0x04;
-        ManControl = b27 & 0x01;
-        const int32_t s = ((b27 >> 6) & 3) - 1;
-        SearchIndex = s >= 0 ? s : -1;
-    }
-    if (n > 31) {
-        RetrActive = (m[29] & 0xC3) == 0x42;
-        if (m[30] != 0 || m[31] != 0) {
-            RetrAuto = false;
-            RetrGroupID = m[30] * 8 + (m[31] >> 5);
-            const int32_t radio = (m[31] >> 3) & 3;
-            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
-        }
-    }
+    if (prvek_->MemBase.Usable() > 27)
+        readBaseEn_ = prvek_->MemBase.Mem[27];
+    Base.Load(prvek_);
     ChangeLabels = ChangeConfig = ChangeObjConfig = false;
 }
 
@@ -130,55 +114,6 @@ void TRelaySetupModel::SetWdtType(int32_t type)
         if (o.Wdt)
             o.WdtTypeSet = true;
     ChangeObjConfig = true;
-}
-
-void TRelaySetupModel::SetManProg(bool on)
-{
-    ManProg = on;
-    ChangeConfig = true;
-}
-
-void TRelaySetupModel::SetManControl(bool on)
-{
-    ManControl = on;
-    ChangeConfig = true;
-}
-
-void TRelaySetupModel::SetSearchIndex(int32_t index)
-{
-    SearchIndex = index;
-    ChangeConfig = true;
-}
-
-void TRelaySetupModel::SetRetrActive(bool on)
-{
-    RetrActive = on;
-    ChangeConfig = true;
-}
-
-void TRelaySetupModel::SetRetrAuto(bool on)
-{
-    RetrAuto = on;
-    ChangeConfig = true;
-}
-
-void TRelaySetupModel::SetRetrManual(int32_t group, int32_t retrID)
-{
-    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
-    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
-    ChangeConfig = true;
-}
-
-int32_t TRelaySetupModel::FactoryGroup() const
-{
-    const int32_t id = prvek_ ? prvek_->ID : 0;
-    return (id & 0xFF) * 8 + ((id >> 16) & 7);
-}
-
-int32_t TRelaySetupModel::FactoryRetrID() const
-{
-    const int32_t bits = prvek_ ? (prvek_->ID >> 19) & 3 : 0;
-    return bits == 0 ? 1 : bits == 1 ? 2 : 4;
 }
 
 void TRelaySetupModel::SwitchOutput(int32_t index, bool on)
@@ -264,22 +199,10 @@ void TRelaySetupModel::Apply()
             o->MemConfigState = 16;
         }
     }
-    if (ChangeConfig) {
+    if (ChangeConfig || Base.Changed) {
         TCommonBaseSetup setup;
-        const TBytes &m = prvek_->MemBase.Mem;
-        const int32_t n = std::min<int32_t>(int32_t(m.size()), prvek_->MemBase.Length);
-        if (n > 27) {
-            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, ManControl);
-            // No search mode read: the device's own bits 7-6 stay.
-            if (SearchIndex < 0)
-                b27 = uint8_t((b27 & 0x3F) | (m[27] & 0xC0));
-            setup.BaseEn = b27;
-        }
-        if (n > 31) {
-            // The relay family writes byte 29 whole (0x42 or 0x82): bits 5-2 as read are not kept.
-            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
-        }
+        // The relay family writes byte 29 whole (0x42 or 0x82): bits 5-2 as read are not kept.
+        Base.AddTo(setup, *prvek_, Base.ManControl);
         ApplyCommonBaseSetup(*prvek_, setup);
     }
     prvek_->ZmenaZobrazeni = true;

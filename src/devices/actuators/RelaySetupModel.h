@@ -11,6 +11,7 @@
 // after a power loss, bits 0-1 the offline watchdog type (2 and 3 on, 0 and 1 off).
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -64,25 +65,11 @@ public:
     void SetWdtType(int32_t type);
 
     // ---- Byte 27 and retransmission ----
-    bool ManProg = false;
-    bool ManControl = false;
-    int32_t SearchIndex = -1; // 0 always, 1 never, 2 for a while; -1 none of them read
+    // Byte 27 and retransmission, shown by the shared group of controls.
+    TBaseSetupChoices Base;
     // Byte 27 as read (-1 when the base memory is too short): the window shows it when its
     // search mode is none of the three choices.
     int32_t ReadBaseEn() const { return readBaseEn_; }
-    void SetManProg(bool on);
-    void SetManControl(bool on);
-    void SetSearchIndex(int32_t index);
-    bool RetrActive = false;
-    bool RetrAuto = true;
-    int32_t RetrGroupID = 0; // 1-2047 when manual
-    int32_t RetrID = 1;      // 1, 2 or 4: the first, second or third retransmitter
-    void SetRetrActive(bool on);
-    void SetRetrAuto(bool on);
-    void SetRetrManual(int32_t group, int32_t retrID);
-    // The factory choice of this device's ID: group and retransmitter (1, 2 or 4).
-    int32_t FactoryGroup() const;
-    int32_t FactoryRetrID() const;
 
     bool ChangeLabels = false;
     bool ChangeConfig = false;

@@ -366,13 +366,13 @@ TEST_F(RelayTest, SetupOpensFromTheDeviceAndOkWritesOnlyWhatChanged)
     {
         TRelaySetupModel m(relay.get(), true, -1);
         EXPECT_EQ(m.DeviceName, QStringLiteral("Hall"));
-        EXPECT_EQ(m.SearchIndex, 2);
-        EXPECT_TRUE(m.ManProg);
-        EXPECT_FALSE(m.ManControl);
-        EXPECT_TRUE(m.RetrActive);
-        EXPECT_FALSE(m.RetrAuto);
-        EXPECT_EQ(m.RetrGroupID, 5);
-        EXPECT_EQ(m.RetrID, 2);
+        EXPECT_EQ(m.Base.SearchIndex, 2);
+        EXPECT_TRUE(m.Base.ManProg);
+        EXPECT_FALSE(m.Base.ManControl);
+        EXPECT_TRUE(m.Base.RetrActive);
+        EXPECT_FALSE(m.Base.RetrAuto);
+        EXPECT_EQ(m.Base.RetrGroupID, 5);
+        EXPECT_EQ(m.Base.RetrID, 2);
         // Nothing changed: OK writes nothing but the redraw flag.
         relay->ZmenaZobrazeni = false;
         m.Apply();
@@ -384,9 +384,9 @@ TEST_F(RelayTest, SetupOpensFromTheDeviceAndOkWritesOnlyWhatChanged)
     {
         TRelaySetupModel m(relay.get(), true, -1);
         m.SetDeviceName(QStringLiteral("Corridor"));
-        m.SetSearchIndex(1); // never
-        m.SetManControl(true);
-        m.SetRetrAuto(true);
+        m.Base.SetSearchIndex(1); // never
+        m.Base.SetManControl(true);
+        m.Base.SetRetrAuto(true);
         m.Apply();
         EXPECT_EQ(relay->Nazev(-1, false), QStringLiteral("Corridor"));
         EXPECT_EQ(relay->MemOBJName.State, MemState::Changed);
@@ -397,10 +397,10 @@ TEST_F(RelayTest, SetupOpensFromTheDeviceAndOkWritesOnlyWhatChanged)
     {
         SetupBytes(*relay, 0x45, 0x82, 0x00, 0x00);
         TRelaySetupModel m(relay.get(), true, -1);
-        EXPECT_TRUE(m.RetrAuto);
-        EXPECT_FALSE(m.RetrActive);
-        m.SetRetrAuto(false);
-        m.SetRetrManual(2047, 4);
+        EXPECT_TRUE(m.Base.RetrAuto);
+        EXPECT_FALSE(m.Base.RetrActive);
+        m.Base.SetRetrAuto(false);
+        m.Base.SetRetrManual(2047, 4);
         m.Apply();
         // Group 2047 as the third repeater: byte 30 = 0xFF, byte 31 = 0xE0 + 0x14.
         EXPECT_EQ(Bytes27to31(*relay), "450082FFF4") << Bytes27to31(*relay);
@@ -425,9 +425,9 @@ TEST_F(RelayTest, SetupWritesRepeatingByteWholeAndKeepsASearchModeItHasNoChoiceF
         auto relay = Relay(0x201B2C, 2);
         SetupBytes(*relay, c.b27, c.b29, 0x00, 0x00);
         TRelaySetupModel m(relay.get(), true, -1);
-        EXPECT_EQ(m.SearchIndex, c.b27 >> 6 ? (c.b27 >> 6) - 1 : -1);
+        EXPECT_EQ(m.Base.SearchIndex, c.b27 >> 6 ? (c.b27 >> 6) - 1 : -1);
         EXPECT_EQ(m.ReadBaseEn(), c.b27);
-        m.SetRetrActive(c.active);
+        m.Base.SetRetrActive(c.active);
         m.Apply();
         EXPECT_EQ(Bytes27to31(*relay), c.written) << int(c.b29) << " " << c.active;
     }

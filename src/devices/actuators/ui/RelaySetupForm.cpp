@@ -3,6 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/SensPanelModel.h"
+#include "devconfig/ui/BaseSetupGroups.h"
 #include "ui_RelaySetupForm.h"
 
 #include <QFileInfo>
@@ -56,23 +57,11 @@ void TRelaySetupForm::SetTexts()
     auto l = [&t](const char *path) { return t(QLatin1String(path)); };
     ui_->NamesGroup->setTitle(l("Relay/Config/Description"));
     ui_->ElementLabel->setText(l("Config/Element"));
-    ui_->ManualBox->setTitle(l("Config/ManualBox"));
-    ui_->ManProgBox->setText(l("Config/ManualProg"));
-    ui_->ManControlBox->setText(l("Config/ManualControl"));
-    ui_->SearchBox->setTitle(l("Config/SearchBox"));
-    ui_->SearchModeLabel->setText(l("Config/SearchMode"));
-    for (int32_t i = 0; i < 3; ++i)
-        ui_->SearchCombo->addItem(t(QStringLiteral("Config/SearchMode%1").arg(i)), i);
+    // Manual control only where the family has it; its bit is kept for the others.
+    ui_->BaseGroups->Bind(&model_->Base, doc_, m.ManControlVisible());
     // A search mode the device holds that none of the three choices is: shown as read.
-    if (m.SearchIndex < 0 && m.ReadBaseEn() >= 0)
-        ui_->SearchCombo->addItem(l("Config/SearchModeOther").arg(Hex(m.ReadBaseEn(), 2)), -1);
-    ui_->RetrGroup->setTitle(l("RetrSens/RetrDeviceSetup"));
-    ui_->RetrActiveBox->setText(l("RetrSens/Active"));
-    ui_->RetrAutoBox->setText(l("RetrSens/Factory"));
-    ui_->RetrGroupLabel->setText(l("RetrSens/Group"));
-    ui_->RetrI1Radio->setText(l("RetrSens/Retr1"));
-    ui_->RetrI2Radio->setText(l("RetrSens/Retr2"));
-    ui_->RetrI3Radio->setText(l("RetrSens/Retr3"));
+    if (m.Base.SearchIndex < 0 && m.ReadBaseEn() >= 0)
+        ui_->BaseGroups->AddSearchItem(l("Config/SearchModeOther").arg(Hex(m.ReadBaseEn(), 2)), -1);
     ui_->StateBox->setTitle(l("Relay/Config/StateBox"));
     ui_->PwrOnBox->setTitle(l("Relay/Config/PwrOnBox"));
     ui_->ReadStateButton->setText(l("Relay/Config/ReadState"));
@@ -133,26 +122,10 @@ void TRelaySetupForm::ConnectControls()
     }
     connect(ui_->WdtTypeCombo, &QComboBox::activated, this,
             edited([this](int index) { model_->SetWdtType(ui_->WdtTypeCombo->itemData(index).toInt()); }));
-    connect(ui_->ManProgBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManProg(on); }));
-    connect(ui_->ManControlBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManControl(on); }));
-    connect(ui_->SearchCombo, &QComboBox::activated, this,
-            edited([this](int index) { model_->SetSearchIndex(ui_->SearchCombo->itemData(index).toInt()); }));
-    connect(ui_->RetrActiveBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetRetrActive(on); }));
-    connect(ui_->RetrAutoBox, &QCheckBox::clicked, this, edited([this](bool on) {
-                model_->SetRetrAuto(on);
-                if (!on && model_->RetrGroupID == 0)
-                    model_->SetRetrManual(1, model_->RetrID);
-            }));
-    // RetrChange: the group edit and the radios, while the manual choice is shown.
-    auto retrChange = edited([this] {
-        if (model_->RetrAuto)
-            return;
-        const int32_t id = ui_->RetrI2Radio->isChecked() ? 2 : ui_->RetrI3Radio->isChecked() ? 4 : 1;
-        model_->SetRetrManual(ui_->RetrGroupEdit->value(), id);
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
+        if (!StateInit())
+            Changed();
     });
-    connect(ui_->RetrGroupEdit, &QSpinBox::valueChanged, this, [retrChange](int) { retrChange(); });
-    for (QRadioButton *r : {ui_->RetrI1Radio, ui_->RetrI2Radio, ui_->RetrI3Radio})
-        connect(r, &QRadioButton::clicked, this, [retrChange] { retrChange(); });
     connect(ui_->ReadStateButton, &QPushButton::clicked, this, &TRelaySetupForm::ReadStates);
 }
 
@@ -206,26 +179,7 @@ void TRelaySetupForm::updateWidgets()
     ui_->WdtTypeCombo->setVisible(m.WdtTypeVisible());
     ui_->WdtTypeCombo->setCurrentIndex(ui_->WdtTypeCombo->findData(m.WdtType()));
 
-    ui_->ManProgBox->setChecked(m.ManProg);
-    ui_->ManControlBox->setChecked(m.ManControl);
-    // Its bit is kept for the families that hide it.
-    ui_->ManControlBox->setVisible(m.ManControlVisible());
-    ui_->SearchCombo->setCurrentIndex(ui_->SearchCombo->findData(m.SearchIndex));
-
-    // Retransmission: the factory choice of the ID while automatic, the manual one otherwise.
-    ui_->RetrActiveBox->setChecked(m.RetrActive);
-    ui_->RetrAutoBox->setChecked(m.RetrAuto);
-    const bool manual = !m.RetrAuto;
-    const int32_t id = manual ? m.RetrID : m.FactoryRetrID();
-    ui_->RetrGroupEdit->setMinimum(manual ? 1 : 0);
-    ui_->RetrGroupEdit->setValue(manual ? m.RetrGroupID : m.FactoryGroup());
-    ui_->RetrI1Radio->setChecked(id == 1);
-    ui_->RetrI2Radio->setChecked(id == 2);
-    ui_->RetrI3Radio->setChecked(id == 4);
-    for (QWidget *w : {static_cast<QWidget *>(ui_->RetrGroupEdit), static_cast<QWidget *>(ui_->RetrGroupLabel),
-                       static_cast<QWidget *>(ui_->RetrI1Radio), static_cast<QWidget *>(ui_->RetrI2Radio),
-                       static_cast<QWidget *>(ui_->RetrI3Radio)})
-        w->setEnabled(manual);
+    ui_->BaseGroups->Show();
 }
 
 void TRelaySetupForm::ReadStates()
