@@ -176,6 +176,12 @@ uint16_t SimSessionDevice::MemoryChange(int id) const
     return it == mems_.end() ? 0 : it->second.change;
 }
 
+void SimSessionDevice::SetAnalogRaw(int index, const std::array<uint16_t, 4> &raw)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    objs_[index].measRaw = raw;
+}
+
 SimObject SimSessionDevice::Object(int index) const
 {
     std::lock_guard<std::mutex> g(smx_);
@@ -684,6 +690,60 @@ void RollerLink(SimObject &o, const uint8_t *rec)
     }
 }
 
+// An analog input's value object (type 0x54): its measuring memory answers block commands.
+bool IsAnalog(const SimObject &o) { return !o.config.empty() && o.config[0] == 0x54; }
+
+void PutRaw(SimObject &o)
+{
+    for (int i = 0; i < 4; ++i) {
+        o.slave[size_t(2 * i)] = uint8_t(o.measRaw[size_t(i)]);
+        o.slave[size_t(2 * i + 1)] = uint8_t(o.measRaw[size_t(i)] >> 8);
+    }
+}
+
+// A block command [0xFE, code (+0x20 to write), 8 bytes]: block (code bits 7-6) x 8 + bits 2-0.
+// A write of the measurement block (16) acts: LOCK holds a measurement of the set type (the
+// device confirms LOCK with START clear, the raw words follow the reference), START runs one
+// measurement that is ready (DATAREADY, START cleared) 200 ms later. The answer: the state byte
+// with bit 7 set, the code, the block.
+Bytes AnalogSlave(SimObject &o, const Bytes &p)
+{
+    if (o.slave.size() < 256) {
+        o.slave.assign(256, 0);
+        // Factory coefficients C0-C5, the device's own C6 and C7, byte 80.
+        const uint8_t coeffs[16] = {0x37, 0xD3, 0x11, 0x10, 0x39, 0xD3, 0x01, 0xD2,
+                                    0xEF, 0x42, 0x88, 0x88, 0x00, 0x01, 0x34, 0x02};
+        std::copy(std::begin(coeffs), std::end(coeffs), o.slave.begin() + 64);
+        o.slave[80] = 1;
+        PutRaw(o);
+    }
+    const uint8_t code = p[1];
+    const int block = ((code >> 6) & 3) * 8 + (code & 7);
+    const int64_t now = SteadyMs();
+    if ((code & 0x20) && p.size() >= 10) {
+        std::copy(p.begin() + 2, p.begin() + 10, o.slave.begin() + 8 * block);
+        if (block == 16) {
+            uint8_t &ctrl = o.slave[128];
+            if (ctrl & 0x80) {
+                o.measDoneAt = now + 200;
+            } else if (ctrl & 0x40) {
+                ctrl = uint8_t(ctrl & 0x4F);
+                PutRaw(o);
+            }
+        }
+    }
+    if (o.measDoneAt >= 0 && now >= o.measDoneAt) {
+        o.measDoneAt = -1;
+        o.slave[128] = uint8_t((o.slave[128] & 0x7F) | 0x10);
+        PutRaw(o);
+    } else if ((o.slave[128] & 0xC0) == 0x40) {
+        PutRaw(o);
+    }
+    Bytes r{uint8_t(0x80 | (o.state.empty() ? 0 : (o.state[0] & 0x7F))), code};
+    r.insert(r.end(), o.slave.begin() + 8 * block, o.slave.begin() + 8 * block + 8);
+    return r;
+}
+
 } // namespace
 
 void SimSessionDevice::OnOther(const Received &r)
@@ -732,6 +792,8 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
     };
     if (c <= 0x3F && len > 0 && p[0] == 0xFE && !o.config.empty() && o.config[0] == 8)
         return withLen(0x00, DaliDriver(o, p));
+    if (c <= 0x3F && len >= 2 && p[0] == 0xFE && IsAnalog(o))
+        return withLen(0x00, AnalogSlave(o, p));
     if (c <= 0x3F && len > 0 && p[0] == 0x80 && !o.config.empty() && o.config[0] == 8)
         return withLen(0x00, DaliErrorScan(o));
     if (c <= 0x3F) {

@@ -45,6 +45,11 @@ struct SimObject {
     // its time (ms), from the first time its state is asked; empty: the state stays as set.
     std::vector<std::pair<int, Bytes>> script;
     int64_t scriptSince = -1;
+    // An analog input's measuring memory (object type 0x54): 256 bytes, made on first use; the
+    // raw words (Uhi, Ulo, Uin, word 3) a measurement gives; when a started measurement is done.
+    Bytes slave;
+    std::array<uint16_t, 4> measRaw{};
+    int64_t measDoneAt = -1;
 };
 
 // One memory of a simulated device.
@@ -85,6 +90,9 @@ public:
     Bytes MemoryImage(int id) const;
     uint16_t MemoryChange(int id) const;
     SimObject Object(int index) const;
+    // The raw words the analog input's channel `index` measures from now on (as the applied
+    // reference gives them).
+    void SetAnalogRaw(int index, const std::array<uint16_t, 4> &raw);
     Bytes PasswordBytes() const;
     bool LoggedIn() const;
     int Logins() const;                  // accepted logins

@@ -9,6 +9,7 @@
 #include "base/ui/LineChartView.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/ElementFactory.h"
+#include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TAnalogSetupForm.h"
 #include "devices/sensors/ui/TAnalogTabelForm.h"
 #include "model/AppSetup.h"
@@ -200,6 +201,38 @@ TEST_F(AnalogFormsTest, ThermometerPresetAndATableReachTheDeviceOnOk)
     EXPECT_EQ(analog_->ObjectOfIndex(2)->MemConfigState, MemState::Changed);
 }
 
+TEST_F(AnalogFormsTest, AdvanceModeOpensTheCalibrationOfTheShownChannel)
+{
+    AppSetup.DbgMode = true;
+    TTAnalogSetupForm form(analog_, true);
+    form.show();
+    EXPECT_FALSE(W<QPushButton>(form, "ChCalibrateButton")->isVisible());
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    ASSERT_TRUE(W<QPushButton>(form, "ChCalibrateButton")->isVisible());
+    int32_t opened = -1;
+    QString name;
+    form.OpenCalibration = [&](TZRF8Element &, int32_t c, const QString &n) {
+        opened = c;
+        name = n;
+        return 2;
+    };
+    W<QPushButton>(form, "ChCalibrateButton")->click();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(name, QStringLiteral("Flow"));
+    AppSetup.DbgMode = false;
+    // The opener the window has by default brings up the calibration window of that channel.
+    QString title;
+    QTimer::singleShot(300, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *c = qobject_cast<TTAnalogCalibForm *>(w); c && c->isVisible()) {
+                title = c->findChild<QGroupBox *>(QStringLiteral("SearchGroup"))->title();
+                c->reject();
+            }
+    });
+    EXPECT_EQ(OpenAnalogCalibration(*analog_, &form, 1, QStringLiteral("Return")), 2);
+    EXPECT_EQ(title.trimmed(), QStringLiteral("Analog input 2"));
+}
+
 TEST_F(AnalogFormsTest, OverviewShowsTheStatesAndCancelWritesNothing)
 {
     const TBytes before = analog_->ObjectOfIndex(0)->MemConfig;
@@ -240,12 +273,26 @@ TEST_F(AnalogFormsTest, WindowsFitTheScreenInBothLanguages)
         table.adjustSize();
         QApplication::processEvents();
         ExpectFits(table);
+        // The calibration window with the factory coefficients, three reference measurements and
+        // the panel that takes the next one.
+        TAnalogCalibration::FactoryPreset(analog_->ObjectOfIndex(0)->MemSlaveData);
+        TTAnalogCalibForm calib(analog_, 0, QStringLiteral("Flow"), &form);
+        calib.Machine().Calib.AddTestPoint(1, 0x01, {49273, 65535, 49431, 0}, 0, 9.9299);
+        calib.Machine().Calib.AddTestPoint(1, 0x01, {33956, 65535, 34068, 0}, 0, 6.8398);
+        calib.Machine().Calib.AddTestPoint(0x13, 0x43, {52257, 21492, 5330, 0}, 1.076, 1000);
+        calib.show();
+        W<QPushButton>(calib, "TestPointsToolAddButton")->click();
+        calib.adjustSize();
+        QApplication::processEvents();
+        ExpectFits(calib);
+        EXPECT_EQ(W<QTableWidget>(calib, "TestPointsGrid")->rowCount(), 3);
         const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
         if (code == LNG_CODE_EN && !shots.isEmpty()) {
             for (int i = 0; i < 5; ++i) // the chart's scene drops its old axes on the next paint
                 QTest::qWait(20);
             EXPECT_TRUE(form.grab().save(shots + QStringLiteral("/analog-setup.png")));
             EXPECT_TRUE(table.grab().save(shots + QStringLiteral("/analog-table.png")));
+            EXPECT_TRUE(calib.grab().save(shots + QStringLiteral("/analog-calibration.png")));
         }
     }
 }

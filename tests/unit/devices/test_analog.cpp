@@ -5,6 +5,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
 #include "devices/ElementFactory.h"
+#include "devices/sensors/AnalogCalibMachine.h"
 #include "devices/sensors/AnalogCalibration.h"
 #include "devices/sensors/AnalogSetupModel.h"
 #include "devices/sensors/AnalogTableModel.h"
@@ -596,6 +597,87 @@ TEST_F(AnalogElementTest, ModesPeriodsAndLevels)
     float f = 0;
     std::memcpy(&f, e->MemConfig.Mem.data() + 0x38 + 16, 4);
     EXPECT_EQ(f, 6.0f);
+}
+
+// ---- Calibration machine (over the channel's object as the command engine leaves it) ----
+
+// The engine finished the last command: the object is idle.
+void Done(TZRF8Object &o) { o.MemStateState = MemState::Read; }
+
+void Ticks(TAnalogCalibMachine &m, TZRF8Object &o, int n)
+{
+    for (int i = 0; i < n; ++i)
+        m.Tick(o);
+}
+
+TEST(AnalogCalibMachine, ReadsThenSetsAVoltageMeasurementAndRepeatsItUnconfirmed)
+{
+    TZRF8Object o;
+    TAnalogCalibMachine m;
+    m.Open(o);
+    ASSERT_EQ(o.MemSlaveData.size(), 256u);
+    Done(o);
+    m.Tick(o);
+    EXPECT_EQ(o.CMD, (TBytes{2, 0xFE, 0x00}));
+    EXPECT_EQ(o.MemSlaveIndex, 0x11F0301);
+    EXPECT_EQ(o.MemStateState, MemState::ToWrite);
+    Done(o);
+    Ticks(m, o, 2);
+    EXPECT_EQ(m.AState, 0);
+
+    m.KindClick(AnalogCal::KindVoltage);
+    m.Tick(o); // the measurement command is built ...
+    m.Tick(o); // ... and sent
+    const TBytes setup{0x0A, 0xFE, 0xA0, 0x40, 0x01, 0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+    EXPECT_EQ(o.CMD, setup);
+    EXPECT_EQ(o.MemSlaveIndex, 0x10000);
+    // The device does not confirm: it is read again and again, and after 5 s set once more.
+    bool again = false;
+    for (int i = 0; i < 60 && !again; ++i) {
+        Done(o);
+        m.Tick(o);
+        again = o.CMD == setup;
+    }
+    EXPECT_TRUE(again);
+    // The references the voltage kind takes.
+    for (const auto &[text, ok] : std::initializer_list<std::pair<const char *, bool>>{
+             {"0,4", false}, {"12", true}, {"12,1", false}, {"x", false}, {"0.5", true}}) {
+        m.SetReferenceTexts(QLatin1String(text), QString());
+        EXPECT_EQ(m.ReferenceValid(), ok) << text;
+    }
+    m.SetReferenceTexts(QStringLiteral("0,4"), QString());
+    EXPECT_FALSE(m.FinClick());
+    m.CancelClick();
+    EXPECT_EQ(m.AState, 0);
+    EXPECT_EQ(m.PanelType, -1);
+}
+
+TEST(AnalogCalibMachine, CoefficientWriteSendsTheDevicesC6AndC7ThenReadsAgain)
+{
+    TZRF8Object o;
+    TAnalogCalibMachine m;
+    m.Open(o);
+    TAnalogCalibration::FactoryPreset(o.MemSlaveData);
+    o.MemSlaveData[78] = 0x34;
+    o.MemSlaveData[79] = 0x02;
+    Done(o);
+    Ticks(m, o, 3);
+    m.Calib.New = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0, 0};
+    m.WriteClick();
+    Done(o);
+    m.Tick(o);
+    // The ticks recompute the new set from the points: none, so the device's C0-C5.
+    EXPECT_EQ(o.CMD, (TBytes{10, 0xFE, 0x60, 0x37, 0xD3, 0x11, 0x10, 0x39, 0xD3, 0x01, 0xD2}));
+    Done(o);
+    m.Tick(o);
+    EXPECT_EQ(o.CMD, (TBytes{10, 0xFE, 0x61, 0xEF, 0x42, 0x88, 0x88, 0x00, 0x01, 0x34, 0x02}));
+    Done(o);
+    m.Tick(o);
+    EXPECT_EQ(o.CMD, (TBytes{2, 0xFE, 0x00}));
+    // Closing stops the measurement and keeps the setup.
+    o.MemSlaveData[129] = 0x41;
+    TAnalogCalibMachine::StopMeasurement(o);
+    EXPECT_EQ(TBytes(o.CMD.begin(), o.CMD.begin() + 5), (TBytes{10, 0xFE, 0xA0, 0x00, 0x41}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "base/ValueFormat.h"
 #include "base/ui/ControlHelpers.h"
 #include "devconfig/ui/SetupWidgets.h"
+#include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TAnalogTabelForm.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -57,6 +58,9 @@ TTAnalogSetupForm::TTAnalogSetupForm(TZRF8Element *Prvek, bool Online, QWidget *
     RunDialog = [](QDialog &d) { return d.exec(); };
     AskPreset = [this](const QString &text) {
         return Prompt().Ask(TPromptKind::Question, windowTitle(), text, TPromptAnswer::No) == TPromptAnswer::Yes;
+    };
+    OpenCalibration = [this](TZRF8Element &e, int32_t c, const QString &name) {
+        return OpenAnalogCalibration(e, this, c, name);
     };
     processTimer_ = new QTimer(this);
     processTimer_->setObjectName(QStringLiteral("ProcessTimer"));
@@ -246,6 +250,20 @@ void TTAnalogSetupForm::ConnectControls()
             model_.Base.SetShadowName(Channel(), text);
     });
     connect(ui_->ChOutTabEditButton, &QPushButton::clicked, this, [this] { OpenTable(); });
+    // Advance mode: the calibration and repeated reading, for a device the program reaches.
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] {
+        ui_->AdvanceBitBtn->hide();
+        ui_->ChCalibrateButton->setVisible(model_.Online);
+        ui_->ReadAllRepeatBox->setVisible(model_.Online);
+    });
+    connect(ui_->ChCalibrateButton, &QPushButton::clicked, this, [this] {
+        const int32_t c = Channel();
+        if (c < 0 || !model_.Prvek())
+            return;
+        StoreTyped();
+        OpenCalibration(*model_.Prvek(), c, ui_->ChannelLabelEdit->text());
+        Changed();
+    });
     connect(ui_->ChOutTxModeHintBtn, &QToolButton::clicked, this, [this] {
         QString text = T("Config/TxMode") + QStringLiteral(":\r");
         const std::pair<const char *, std::vector<const char *>> help[] = {

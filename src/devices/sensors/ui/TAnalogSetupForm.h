@@ -35,6 +35,8 @@ public:
     std::function<int(QDialog &)> RunDialog;
     // The yes/no question before a preset is applied; tests answer it.
     std::function<bool(const QString &)> AskPreset;
+    // Opens the calibration window of a channel (tests replace it).
+    std::function<int32_t(TZRF8Element &, int32_t channel, const QString &name)> OpenCalibration;
     void StateGrafikaTimerTimer();
 
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, QWidget *parent);

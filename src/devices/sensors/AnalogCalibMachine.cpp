@@ -1,0 +1,274 @@
+#include "devices/sensors/AnalogCalibMachine.h"
+
+#include "model/Memory.h"
+#include "model/Object.h"
+
+#include <cmath>
+
+namespace {
+
+const TAnalogRefKind kKinds[] = {
+    {AnalogCal::KindVoltage, 256, 0x21, 0x00, 0x0040, 0.5, 12, 0, 0, 1},
+    {AnalogCal::KindCurrent, 512, 0x82, 0x80, 0x8040, 1, 22, 0, 0, 2},
+    {AnalogCal::KindResist, 768, 0x43, 0x40, 0x4040, 100, 12000, 0, 0, 3},
+    {AnalogCal::KindResistVolt, 1024, 0x43, 0x40, 0x4040, 100, 12000, 0.2, 10, 0x13},
+    {AnalogCal::KindCurrentVolt, 1280, 0x82, 0x80, 0x8040, 1, 22, 0.1, 3.2, 0x12},
+};
+
+constexpr int32_t kReadAll = 0x11F0301, kRead016 = 0x10001, kRead0_16_20 = 0x1F0001, kRead16 = 0x10000;
+const QString kRead = QStringLiteral("02FE00");
+
+bool ParseNumber(const QString &text, double &v)
+{
+    bool ok = false;
+    v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok;
+}
+
+QString Hex2(uint32_t b) { return QStringLiteral("%1").arg(b & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
+
+uint16_t SlaveWord(const TBytes &s, int32_t at)
+{
+    return at + 1 < int32_t(s.size()) ? uint16_t(s[size_t(at)] | (s[size_t(at + 1)] << 8)) : 0;
+}
+
+} // namespace
+
+const TAnalogRefKind *TAnalogRefKind::OfState(int32_t state)
+{
+    for (const TAnalogRefKind &k : kKinds)
+        if (state >= k.FirstState && state <= k.FirstState + 3)
+            return &k;
+    return nullptr;
+}
+
+const TAnalogRefKind *TAnalogRefKind::OfKind(int32_t kind)
+{
+    for (const TAnalogRefKind &k : kKinds)
+        if (k.Kind == kind)
+            return &k;
+    return nullptr;
+}
+
+void TAnalogCalibMachine::SendSlaveCmd(TZRF8Object &obj, const QString &hex, int32_t mask)
+{
+    TBytes cmd;
+    for (int32_t i = 0; i + 1 < hex.size(); i += 2)
+        cmd.push_back(uint8_t(hex.mid(i, 2).toUInt(nullptr, 16)));
+    obj.CMD = cmd;
+    if (mask >= 0)
+        obj.MemSlaveIndex = mask;
+    obj.MemStateState = MemState::ToWrite;
+}
+
+void TAnalogCalibMachine::Send(TZRF8Object &obj, const QString &hex, int32_t mask, bool restart)
+{
+    SendSlaveCmd(obj, hex, mask);
+    if (restart)
+        Elapsed = 0;
+}
+
+void TAnalogCalibMachine::Open(TZRF8Object &obj)
+{
+    if (obj.MemSlaveData.size() < size_t(AnalogCal::SlaveSize))
+        obj.MemSlaveData.assign(size_t(AnalogCal::SlaveSize), 0);
+    Calib.LoadTestPoints(obj);
+    AState = StRead;
+}
+
+void TAnalogCalibMachine::StopMeasurement(TZRF8Object &obj)
+{
+    if (obj.MemSlaveData.size() < size_t(AnalogCal::SlaveSize))
+        return;
+    TBytes cmd{10, 0xFE, 0xA0, 0x00};
+    for (int32_t i = 129; i <= 135; ++i)
+        cmd.push_back(obj.MemSlaveData[size_t(i)]);
+    obj.CMD = cmd;
+    obj.MemStateState = MemState::ToWrite;
+}
+
+int32_t TAnalogCalibMachine::RunningKind() const
+{
+    const TAnalogRefKind *k = TAnalogRefKind::OfState(AState);
+    return k ? k->Kind : 0;
+}
+
+QString TAnalogCalibMachine::MeasCommand() const
+{
+    const uint32_t control = (MeasStart ? 0x80 : 0) | (MeasLock ? 0x40 : 0);
+    const uint32_t setup = (SwLoad ? 0x80 : 0) | (SwUp ? 0x40 : 0) | (SwDown ? 0x20 : 0) | (MeasType & 7);
+    const uint32_t trig = TrigDelay < 0 ? 10 : uint32_t(TrigDelay);
+    const uint32_t lock = LockDelay < 0 ? 600 : uint32_t(LockDelay);
+    return QStringLiteral("0AFEA0") + Hex2(control) + Hex2(setup) + Hex2(trig) + Hex2(trig >> 8) + Hex2(lock) +
+           Hex2(lock >> 8) + QStringLiteral("0000");
+}
+
+void TAnalogCalibMachine::AddClick()
+{
+    PanelType = 0;
+    PanelPrompt = 1;
+    PanelValues = false;
+}
+
+void TAnalogCalibMachine::KindClick(int32_t kind)
+{
+    const TAnalogRefKind *k = TAnalogRefKind::OfKind(kind);
+    if (!k)
+        return;
+    AState = k->FirstState;
+    TestInputRefFloat = TestInputRefFloat2 = -1;
+    PanelType = kind & 0x0F;
+    PanelPrompt = 1;
+    PanelValues = false;
+}
+
+void TAnalogCalibMachine::SetReferenceTexts(const QString &ref, const QString &volt)
+{
+    const TAnalogRefKind *k = TAnalogRefKind::OfState(AState);
+    if (!k)
+        return;
+    double v = 0;
+    TestInputRefFloat = ParseNumber(ref, v) && v >= k->RefMin && v <= k->RefMax ? v : -1;
+    TestInputRefFloat2 = -1;
+    if (k->Kind & 0x10)
+        TestInputRefFloat2 = ParseNumber(volt, v) && v >= k->VoltMin && v <= k->VoltMax ? v : -1;
+}
+
+bool TAnalogCalibMachine::ReferenceValid() const { return TestInputRefFloat >= 0; }
+
+bool TAnalogCalibMachine::VoltValid() const
+{
+    const TAnalogRefKind *k = TAnalogRefKind::OfState(AState);
+    return !k || !(k->Kind & 0x10) || TestInputRefFloat2 >= 0;
+}
+
+bool TAnalogCalibMachine::FinClick()
+{
+    const TAnalogRefKind *k = TAnalogRefKind::OfState(AState);
+    Elapsed = 0;
+    if (!k || AState != k->FirstState + 1 || !ReferenceValid() || !VoltValid())
+        return false;
+    AState = k->FirstState + 2;
+    return true;
+}
+
+void TAnalogCalibMachine::CancelClick()
+{
+    AState = 0;
+    PanelType = -1;
+}
+
+double TAnalogCalibMachine::LiveValue() const
+{
+    switch (RunningKind() & 0x0F) {
+    case AnalogCal::KindVoltage:
+        return Calib.LiveNew[0] / 4096.0;
+    case AnalogCal::KindCurrent:
+        return Calib.LiveNew[1] / 2048.0;
+    case AnalogCal::KindResist:
+        return Calib.LiveNew[4] / 4.0;
+    default:
+        return 0;
+    }
+}
+
+void TAnalogCalibMachine::Tick(TZRF8Object &obj)
+{
+    Elapsed += TickMs;
+    Calib.ReadCalibData(obj.MemSlaveData);
+    Calib.RecomputeCalibration();
+    if (obj.MemStateState != MemState::Read)
+        return;
+    if (!MEASCmdString.isEmpty()) {
+        if (MEASCmdString.mid(6, 2).toUInt(nullptr, 16) & 0x80)
+            MEASWaitToDataReady = true;
+        Send(obj, MEASCmdString, kRead16, true);
+        MEASCmdString.clear();
+    } else if (MEASWaitToDataReady) {
+        if (obj.MemSlaveData.size() > size_t(AnalogCal::MeasControl) &&
+            (obj.MemSlaveData[AnalogCal::MeasControl] & 0x90) == 0x10) {
+            MEASWaitToDataReady = false;
+            MEASWaitToReadData = true;
+            Send(obj, kRead, kRead0_16_20, true);
+        } else if (Elapsed > 400) {
+            Send(obj, kRead, kRead016, true);
+        }
+    } else if (MEASWaitToReadData) {
+        MEASWaitToReadData = false;
+    } else {
+        StateStep(obj);
+    }
+}
+
+void TAnalogCalibMachine::StateStep(TZRF8Object &obj)
+{
+    const TBytes &s = obj.MemSlaveData;
+    switch (AState) {
+    case 0:
+        if (RepeatRead && Elapsed > 2000)
+            Send(obj, kRead, kRead016, true);
+        return;
+    case StRead:
+        Send(obj, kRead, kReadAll, true);
+        AState = StReadDone;
+        return;
+    case StReadDone:
+        AState = 0;
+        return;
+    case StWrite1:
+    case StWrite2: {
+        const auto blocks = TAnalogCalibration::CoefficientWrite(Calib.New, s);
+        obj.CMD = blocks[AState == StWrite1 ? 0 : 1];
+        obj.MemSlaveIndex = 0;
+        obj.MemStateState = MemState::ToWrite;
+        Elapsed = 0;
+        AState = AState == StWrite1 ? StWrite2 : StRead;
+        return;
+    }
+    default:
+        break;
+    }
+    const TAnalogRefKind *k = TAnalogRefKind::OfState(AState);
+    if (!k)
+        return;
+    const int32_t step = AState - k->FirstState;
+    if (step == 0) {
+        // The locked measurement of the kind: its type and switch, no start, the longest lock.
+        MeasStart = false;
+        MeasLock = true;
+        MeasType = k->TypeItem;
+        SwLoad = k->Switch == 0x80;
+        SwUp = k->Switch == 0x40;
+        SwDown = false;
+        LockDelay = 0xFFFF;
+        MEASCmdString = MeasCommand();
+        Elapsed = 0;
+        PanelType = k->Kind;
+        PanelPrompt = 0;
+        PanelValues = false;
+        AState = k->FirstState + 1;
+    } else if (step == 1) {
+        const uint16_t word = SlaveWord(s, AnalogCal::MeasControl);
+        if ((word & 0xF0C0) == k->Confirm) {
+            PanelType = k->Kind;
+            PanelPrompt = k->Prompt;
+            PanelValues = true;
+            if (Elapsed > 4000)
+                Send(obj, kRead, kRead016, true);
+        } else if (Elapsed > 5000) {
+            AState = k->FirstState; // not confirmed: set the measurement again
+        } else if (Elapsed > 100) {
+            Send(obj, kRead, kRead016, false);
+        }
+    } else if (step == 2) {
+        Send(obj, kRead, kRead016, true);
+        AState = k->FirstState + 3;
+    } else if (step == 3 && Elapsed > 1000) {
+        const int32_t setup = s.size() > size_t(AnalogCal::MeasSetup) ? s[AnalogCal::MeasSetup] : 0;
+        for (int32_t i = 0; i < 4; ++i)
+            LastRAWData[size_t(i)] = SlaveWord(s, 2 * i);
+        Calib.AddTestPoint(k->Kind, setup, LastRAWData, TestInputRefFloat2, TestInputRefFloat);
+        PanelType = -1;
+        AState = 0;
+    }
+}

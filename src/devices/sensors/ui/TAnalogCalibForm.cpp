@@ -1,0 +1,342 @@
+#include "devices/sensors/ui/TAnalogCalibForm.h"
+
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "base/ui/ControlHelpers.h"
+#include "model/Element.h"
+#include "model/Object.h"
+#include "ui_TAnalogCalibForm.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+QString T(const char *path) { return LngText(QLatin1String(path)); }
+
+QString Hex4(uint32_t v)
+{
+    return QStringLiteral("0x%1")
+        .arg(v & 0xFFFF, 4, 16, QLatin1Char('0'))
+        .toUpper()
+        .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+}
+
+QString UnitOfKind(int32_t kind)
+{
+    switch (kind & 0x0F) {
+    case 1:
+        return QStringLiteral("V");
+    case 2:
+        return QStringLiteral("mA");
+    case 3:
+        return QString(QChar(0x03A9));
+    default:
+        return {};
+    }
+}
+
+void SetCell(QTableWidget *g, int row, int col, const QString &text)
+{
+    auto *item = g->item(row, col);
+    if (!item)
+        g->setItem(row, col, item = new QTableWidgetItem);
+    if (item->text() != text)
+        item->setText(text);
+}
+
+} // namespace
+
+TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const QString &chName, QWidget *parent)
+    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TTAnalogCalibForm>()), prvek_(Prvek)
+{
+    ui_->setupUi(this);
+    calObject_ = Prvek ? Prvek->ObjectOfIndex(channel) : nullptr;
+    SetTexts();
+    ui_->SearchGroup->setTitle(QLatin1Char(' ') + T("AVInCalibration/AVInput") + QLatin1Char(' ') +
+                               QString::number(channel + 1));
+    ui_->ChStateNameLabel->setText(!chName.isEmpty() ? chName : (Prvek ? Prvek->Nazev(channel, true) : QString()));
+    if (calObject_)
+        machine_.Open(*calObject_);
+
+    const auto kinds = std::initializer_list<std::pair<QPushButton *, int32_t>>{
+        {ui_->ReferenceVoltageButton, AnalogCal::KindVoltage},
+        {ui_->ReferenceCurrentButton, AnalogCal::KindCurrent},
+        {ui_->ReferenceResistButton, AnalogCal::KindResist},
+        {ui_->ReferenceResistVoltButton, AnalogCal::KindResistVolt},
+        {ui_->ReferenceCurrentVoltButton, AnalogCal::KindCurrentVolt}};
+    for (const auto &[button, kind] : kinds)
+        connect(button, &QPushButton::clicked, this, [this, kind = kind] {
+            ResetLostSession();
+            machine_.KindClick(kind);
+            ui_->ReferenceVal1Edit->clear();
+            ui_->ReferenceVal2Edit->clear();
+            focusedRef_ = false;
+            Changed();
+        });
+    connect(ui_->TestPointsToolAddButton, &QPushButton::clicked, this, [this] {
+        ResetLostSession();
+        machine_.AddClick();
+        Changed();
+    });
+    connect(ui_->TestPointsToolClearAllButton, &QPushButton::clicked, this, [this] {
+        // The selected row is the n-th used slot.
+        int row = ui_->TestPointsGrid->currentRow(), n = 0;
+        for (int32_t slot = 1; slot <= AnalogCal::Slots && row >= 0; ++slot)
+            if (machine_.Calib.Points[size_t(slot - 1)].Used() && n++ == row) {
+                machine_.Calib.ClearTestPoint(slot);
+                break;
+            }
+        Changed();
+    });
+    for (QLineEdit *e : {ui_->ReferenceVal1Edit, ui_->ReferenceVal2Edit})
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            machine_.SetReferenceTexts(ui_->ReferenceVal1Edit->text(), ui_->ReferenceVal2Edit->text());
+            Changed();
+        });
+    connect(ui_->ReferenceFinButton, &QPushButton::clicked, this, [this] {
+        ResetLostSession();
+        machine_.SetReferenceTexts(ui_->ReferenceVal1Edit->text(), ui_->ReferenceVal2Edit->text());
+        if (!machine_.FinClick()) {
+            QLineEdit *bad = machine_.ReferenceValid() ? ui_->ReferenceVal2Edit : ui_->ReferenceVal1Edit;
+            bad->selectAll();
+            bad->setFocus();
+        }
+        Changed();
+    });
+    connect(ui_->ReferenceCancelButton, &QPushButton::clicked, this, [this] {
+        machine_.CancelClick();
+        Changed();
+    });
+    connect(ui_->NewCalibReadButton, &QPushButton::clicked, this, [this] {
+        ResetLostSession();
+        machine_.ReadClick();
+    });
+    connect(ui_->NewCalibWriteButton, &QPushButton::clicked, this, [this] { machine_.WriteClick(); });
+    connect(ui_->NewCalibFactoryButton, &QPushButton::clicked, this, [this] {
+        if (calObject_) {
+            TAnalogCalibration::FactoryPreset(calObject_->MemSlaveData);
+            Changed();
+        }
+    });
+    connect(ui_->CommRepeatBtn, &QPushButton::clicked, this, [this] { ResetLostSession(); });
+
+    ui_->TestPointsGrid->setColumnCount(4);
+    ui_->TestPointsGrid->setHorizontalHeaderLabels({QStringLiteral("#"), T("AVInCalibration/RefCol1"),
+                                                    T("AVInCalibration/RefCol2"), T("AVInCalibration/RefCol3")});
+    ui_->TestPointsGrid->verticalHeader()->hide();
+    ui_->TestPointsGrid->horizontalHeader()->setStretchLastSection(true);
+    ui_->NewCalibGrid->setColumnCount(7);
+    ui_->NewCalibGrid->setRowCount(3);
+    QStringList heads{QString()};
+    for (int k = 0; k < 6; ++k)
+        heads << QStringLiteral("    C%1").arg(k);
+    ui_->NewCalibGrid->setHorizontalHeaderLabels(heads);
+    ui_->NewCalibGrid->verticalHeader()->hide();
+    ui_->NewCalibGrid->setColumnWidth(0, 100);
+    for (int k = 1; k < 7; ++k)
+        ui_->NewCalibGrid->setColumnWidth(k, 70);
+    ui_->NewCalibGrid->setMinimumWidth(100 + 6 * 70 + 4);
+    SetCell(ui_->NewCalibGrid, 0, 0, T("AVInCalibration/CalOld"));
+    SetCell(ui_->NewCalibGrid, 1, 0, T("AVInCalibration/CalChange"));
+    SetCell(ui_->NewCalibGrid, 2, 0, T("AVInCalibration/CalNew"));
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("AutomatTimer"));
+    timer_->setInterval(TAnalogCalibMachine::TickMs);
+    connect(timer_, &QTimer::timeout, this, [this] { AutomatTimerTimer(); });
+    InitDialog();
+    ui_->CancelButton->hide(); // the window closes by OK or its close box
+    if (calObject_)
+        timer_->start();
+}
+
+TTAnalogCalibForm::~TTAnalogCalibForm() = default;
+
+void TTAnalogCalibForm::SetTexts()
+{
+    setWindowTitle(T("AVInCalibration/Title") + QStringLiteral(" - ") + (prvek_ ? prvek_->Nazev(-1, true) : QString()));
+    ui_->OKButton->setText(T("Buttons/OK"));
+    ui_->CommGroup->setTitle(QLatin1Char(' ') + T("AVInCalibration/CommStat") + QLatin1Char(' '));
+    ui_->CommRepeatBtn->setText(T("AVInCalibration/Repeat"));
+    ui_->TestPointsGroup->setTitle(QLatin1Char(' ') + T("AVInCalibration/RefValues") + QLatin1Char(' '));
+    ui_->TestPointsToolAddButton->setText(T("AVInCalibration/RefAddBtn"));
+    ui_->TestPointsToolClearAllButton->setText(T("AVInCalibration/RefDeleteBtn"));
+    ui_->ReferenceVoltageButton->setText(T("AVInCalibration/RefTypeU"));
+    ui_->ReferenceCurrentButton->setText(T("AVInCalibration/RefTypeI"));
+    ui_->ReferenceCurrentVoltButton->setText(T("AVInCalibration/RefTypeIU"));
+    ui_->ReferenceResistButton->setText(T("AVInCalibration/RefTypeR"));
+    ui_->ReferenceResistVoltButton->setText(T("AVInCalibration/RefTypeRU"));
+    ui_->ReferenceVal1Label->setText(T("AVInCalibration/RefVal"));
+    ui_->ReferenceVal2Label->setText(T("AVInCalibration/RefVal2"));
+    ui_->ReferenceValXLabel->setText(T("AVInCalibration/RefValX"));
+    ui_->ReferenceFinButton->setText(T("AVInCalibration/RefFinalBtn"));
+    ui_->ReferenceCancelButton->setText(T("Buttons/Cancel"));
+    ui_->NewCalibGroup->setTitle(QLatin1Char(' ') + T("AVInCalibration/CalParams") + QLatin1Char(' '));
+    ui_->NewCalibReadButton->setText(T("AVInCalibration/CalReadBtn"));
+    ui_->NewCalibFactoryButton->setText(T("AVInCalibration/CalDefaultBtn"));
+    ui_->NewCalibWriteButton->setText(T("AVInCalibration/CalWriteBtn"));
+}
+
+void TTAnalogCalibForm::ResetLostSession()
+{
+    if (prvek_ && (prvek_->CMDIState == stCMDILost || prvek_->CMDIState == stCMDIActiveMenu))
+        prvek_->CMDIState = stCMDIOff;
+}
+
+void TTAnalogCalibForm::AutomatTimerTimer()
+{
+    if (!calObject_)
+        return;
+    timer_->stop();
+    machine_.Tick(*calObject_);
+    Changed();
+    if (isVisible() || !result())
+        timer_->start();
+}
+
+void TTAnalogCalibForm::updateWidgets() { RefreshCalibView(); }
+
+void TTAnalogCalibForm::RefreshCalibView()
+{
+    // The command session.
+    const TCMDIState st = prvek_ ? prvek_->CMDIState : stCMDIOff;
+    const bool error = st == stCMDILost || st == stCMDIDeviceLock || st == stCMDIActiveMenu;
+    ui_->CommRepeatBtn->setVisible(error);
+    ui_->CommStatusLabel->setText(T(st == stCMDIOff ? "AVInCalibration/Ready"
+                                    : error         ? "AVInCalibration/Error"
+                                                    : "AVInCalibration/Working"));
+    ui_->CommProgress->setValue(st == stCMDIOff || error ? 100 : 99);
+
+    // The reference panel.
+    TAnalogCalibMachine &m = machine_;
+    const bool panel = m.PanelType >= 0;
+    ui_->ReferencePanel->setVisible(panel);
+    ui_->TestPointsToolPanel->setVisible(!panel);
+    if (panel) {
+        const std::pair<QPushButton *, int32_t> kinds[] = {
+            {ui_->ReferenceVoltageButton, AnalogCal::KindVoltage},
+            {ui_->ReferenceCurrentButton, AnalogCal::KindCurrent},
+            {ui_->ReferenceResistButton, AnalogCal::KindResist},
+            {ui_->ReferenceResistVoltButton, AnalogCal::KindResistVolt},
+            {ui_->ReferenceCurrentVoltButton, AnalogCal::KindCurrentVolt}};
+        const int32_t running = m.RunningKind();
+        for (const auto &[b, kind] : kinds) {
+            b->setVisible(m.PanelType == 0 || kind == running);
+            b->setEnabled(m.PanelType == 0);
+            b->setChecked(kind == running);
+        }
+        static const std::pair<int32_t, const char *> prompts[] = {
+            {0, "AVInCalibration/RefTypeSel"},    {1, "AVInCalibration/RefInputU"},
+            {2, "AVInCalibration/RefInputI"},     {3, "AVInCalibration/RefInputR"},
+            {0x12, "AVInCalibration/RefInputIU"}, {0x13, "AVInCalibration/RefInputRU"}};
+        for (const auto &[kind, path] : prompts)
+            if (kind == (m.PanelValues ? m.PanelPrompt : 0))
+                ui_->ReferenceLabel->setText(T(path));
+        const bool volt = (running & 0x10) != 0;
+        for (QWidget *w :
+             {static_cast<QWidget *>(ui_->ReferenceVal1Label), static_cast<QWidget *>(ui_->ReferenceVal1Edit),
+              static_cast<QWidget *>(ui_->ReferenceVal1Unit), static_cast<QWidget *>(ui_->ReferenceValXLabel),
+              static_cast<QWidget *>(ui_->ReferenceValXEdit), static_cast<QWidget *>(ui_->ReferenceValXUnit),
+              static_cast<QWidget *>(ui_->ReferenceFinButton)})
+            w->setVisible(m.PanelValues);
+        for (QWidget *w :
+             {static_cast<QWidget *>(ui_->ReferenceVal2Label), static_cast<QWidget *>(ui_->ReferenceVal2Edit),
+              static_cast<QWidget *>(ui_->ReferenceVal2Unit)})
+            w->setVisible(m.PanelValues && volt);
+        ui_->ReferenceVal1Unit->setText(UnitOfKind(running));
+        ui_->ReferenceValXUnit->setText(UnitOfKind(running));
+        ui_->ReferenceVal2Unit->setText(volt ? QStringLiteral("V") : QString());
+        if (m.PanelValues) {
+            ui_->ReferenceValXEdit->setText(QString::number(m.LiveValue(), 'g', 5));
+            for (auto [edit, ok] : {std::pair<QLineEdit *, bool>{ui_->ReferenceVal1Edit, m.ReferenceValid()},
+                                    std::pair<QLineEdit *, bool>{ui_->ReferenceVal2Edit, m.VoltValid()}}) {
+                QPalette pal = edit->palette();
+                pal.setColor(QPalette::Base,
+                             ok || edit->text().isEmpty() ? palette().color(QPalette::Base) : EditErrorColor());
+                edit->setPalette(pal);
+            }
+            if (!focusedRef_) {
+                focusedRef_ = true;
+                ui_->ReferenceVal1Edit->setFocus();
+            }
+        }
+    }
+
+    // The coefficients: the device's, the change, the new ones.
+    const TAnalogCalibration &c = m.Calib;
+    const bool valid = calObject_ && calObject_->MemSlaveData.size() >= size_t(AnalogCal::SlaveSize);
+    for (int k = 0; k < 6; ++k) {
+        SetCell(ui_->NewCalibGrid, 0, k + 1, valid ? Hex4(c.Device[size_t(k)]) : QString());
+        SetCell(ui_->NewCalibGrid, 1, k + 1,
+                valid ? TAnalogCalibration::CorrectionText(c.Device[size_t(k)], c.New[size_t(k)]) : QString());
+        SetCell(ui_->NewCalibGrid, 2, k + 1, valid ? Hex4(c.New[size_t(k)]) : QString());
+    }
+
+    // The test points: reference, value with the device's and the new coefficients.
+    const int32_t used = c.UsedPoints();
+    ui_->TestPointsToolAddButton->setVisible(used < AnalogCal::Slots);
+    ui_->TestPointsToolClearAllButton->setVisible(used > 0);
+    ui_->TestPointsGrid->setRowCount(used);
+    int row = 0;
+    for (int32_t slot = 1; slot <= AnalogCal::Slots; ++slot) {
+        const TAnalogTestPoint &p = c.Points[size_t(slot - 1)];
+        if (!p.Used())
+            continue;
+        const int32_t kind = p.v[TAnalogTestPoint::Kind];
+        const int32_t q = (kind & 0x0F) == 1 ? 0 : (kind & 0x0F) == 2 ? 1 : 4;
+        const double scale = q == 0 ? 4096.0 : q == 1 ? 2048.0 : 4.0;
+        const double ref = p.v[TAnalogTestPoint::RefRaw] / scale;
+        QString refText = QString::number(ref, 'g', 5) + QLatin1Char(' ') + UnitOfKind(kind);
+        if ((kind & 0x10) && p.v[TAnalogTestPoint::VoltRaw] < 0xFFFF)
+            refText += QStringLiteral(", ") + QString::number(p.v[TAnalogTestPoint::VoltRaw] / 16384.0, 'g', 4) +
+                       QStringLiteral(" V");
+        const auto value = [&](int32_t base) {
+            const double v = p.v[size_t(base + q)] / scale;
+            QString t = QString::number(v, 'g', 5) + QLatin1Char(' ') + UnitOfKind(kind);
+            const QString d = TAnalogCalibration::DeviationText(v, ref);
+            if (!d.isEmpty())
+                t += QStringLiteral(" (") + d + QStringLiteral(" %)");
+            return t;
+        };
+        SetCell(ui_->TestPointsGrid, row, 0, QString::number(row + 1));
+        SetCell(ui_->TestPointsGrid, row, 1, refText);
+        SetCell(ui_->TestPointsGrid, row, 2, value(TAnalogTestPoint::QDev));
+        SetCell(ui_->TestPointsGrid, row, 3, value(TAnalogTestPoint::QNew));
+        ++row;
+    }
+    ui_->TestPointsGrid->resizeColumnsToContents();
+}
+
+QString TTAnalogCalibForm::OkBlocker() const { return calObject_ ? QString() : T("AVInCalibration/NoChannel"); }
+
+QString TTAnalogCalibForm::WriteSettings(const TWriteProgress &)
+{
+    if (calObject_)
+        machine_.Calib.SaveTestPoints(*calObject_);
+    return QString();
+}
+
+void TTAnalogCalibForm::done(int r)
+{
+    // The measurement stops; the command engine carries it out after the window has gone.
+    timer_->stop();
+    if (calObject_)
+        TAnalogCalibMachine::StopMeasurement(*calObject_);
+    TDeviceDialog::done(r);
+}
+
+int32_t OpenAnalogCalibration(TZRF8Element &element, QWidget *owner, int32_t channel, const QString &chName)
+{
+    if (!element.ObjectOfIndex(channel)) {
+        Prompt().Ask(TPromptKind::Error, T("AVInCalibration/Title"), T("AVInCalibration/NoChannel"), TPromptAnswer::Ok);
+        return 2;
+    }
+    TTAnalogCalibForm form(&element, channel, chName, owner);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}

@@ -1,0 +1,51 @@
+// The analog input's calibration window for one channel: the command-session state, the test
+// points (reference measurements) with the panel that takes a new one, and the coefficients of
+// the device and the new ones with their change; it reads, writes and presets them. A 100 ms
+// timer steps TAnalogCalibMachine, which drives the device through the channel's object; OK keeps
+// the test points in the project. Closing stops the device's measurement without waiting.
+#pragma once
+
+#include "devconfig/ui/DeviceDialog.h"
+#include "devices/sensors/AnalogCalibMachine.h"
+
+#include <memory>
+
+namespace Ui {
+class TTAnalogCalibForm;
+}
+class QTimer;
+class TZRF8Element;
+class TZRF8Object;
+
+class TTAnalogCalibForm : public TDeviceDialog {
+    Q_OBJECT
+public:
+    TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const QString &chName, QWidget *parent = nullptr);
+    ~TTAnalogCalibForm() override;
+
+    TAnalogCalibMachine &Machine() { return machine_; }
+    QTimer *AutomatTimer() const { return timer_; }
+    TZRF8Object *CalObject() const { return calObject_; }
+    void AutomatTimerTimer();
+
+protected:
+    void updateWidgets() override;
+    QString OkBlocker() const override;
+    QString WriteSettings(const TWriteProgress &progress) override;
+    void done(int r) override;
+
+private:
+    void SetTexts();
+    void RefreshCalibView();
+    void ResetLostSession();
+
+    std::unique_ptr<Ui::TTAnalogCalibForm> ui_;
+    TZRF8Element *prvek_ = nullptr;
+    TZRF8Object *calObject_ = nullptr;
+    TAnalogCalibMachine machine_;
+    QTimer *timer_ = nullptr;
+    bool focusedRef_ = false;
+};
+
+// Opens the calibration window of a channel modally; its modal result.
+int32_t OpenAnalogCalibration(TZRF8Element &element, QWidget *owner, int32_t channel, const QString &chName);

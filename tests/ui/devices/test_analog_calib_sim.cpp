@@ -1,0 +1,108 @@
+// The analog input's calibration window against the simulated device (inside the test, so the
+// test applies the references) through the program's real kernels and command engine: two
+// voltage references taken through the reference panel give new coefficients, and their write
+// keeps the device's own C6 and C7; the test points stay with the channel on OK.
+#include "devices/sensors/ui/TAnalogCalibForm.h"
+#include "model/SubChannel.h"
+#include "tests/sim/SimDeviceSession.h"
+#include "tests/support/SimWindowFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int32_t kAnalog = 0x8C0104;
+
+class AnalogCalibSim : public TSimWindowTest {
+protected:
+    AnalogCalibSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/fixtures/analog_building.xml") {}
+    bool InProcess() const override { return true; }
+    sim::SimSessionDevice *Device() { return dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kAnalog)); }
+
+    // The window's timer steps until pred holds.
+    template <typename P>
+    bool Run(TTAnalogCalibForm &form, P pred, int ms)
+    {
+        return Pump(
+            [&] {
+                form.AutomatTimerTimer();
+                return pred();
+            },
+            ms);
+    }
+    // One voltage reference: the device measures raw, the installer types volts and inserts.
+    void TakeVoltage(TTAnalogCalibForm &form, uint16_t raw, const char *volts)
+    {
+        Device()->SetAnalogRaw(0, {raw, 0xFFFF, raw, 0});
+        const int32_t before = form.Machine().Calib.UsedPoints();
+        W<QPushButton>(form, "TestPointsToolAddButton")->click();
+        W<QPushButton>(form, "ReferenceVoltageButton")->click();
+        auto *ref = W<QLineEdit>(form, "ReferenceVal1Edit");
+        // The device confirms the locked measurement: the value fields come up.
+        ASSERT_TRUE(Run(
+            form, [&] { return !ref->isHidden(); }, 20000))
+            << form.Machine().AState;
+        ref->setText(QLatin1String(volts));
+        emit ref->textEdited(ref->text());
+        W<QPushButton>(form, "ReferenceFinButton")->click();
+        ASSERT_TRUE(Run(
+            form, [&] { return form.Machine().AState == 0 && form.Machine().Calib.UsedPoints() == before + 1; }, 20000))
+            << form.Machine().AState;
+        EXPECT_TRUE(W<QWidget>(form, "ReferencePanel")->isHidden());
+    }
+};
+
+TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC7)
+{
+    TZRF8Element *e = ConnectAndRead(kAnalog);
+    ASSERT_NE(e, nullptr);
+    {
+        TTAnalogCalibForm form(e, 0, QStringLiteral("Flow"));
+        form.show();
+        // Opening reads the measuring memory: the device's coefficients come in.
+        ASSERT_TRUE(Run(
+            form,
+            [&] {
+                return form.Machine().AState == 0 && form.Machine().Calib.Device[0] == 0xD337 &&
+                       e->ObjectOfIndex(0)->MemStateState == MemState::Read && e->CMDIState == stCMDIOff;
+            },
+            20000));
+        EXPECT_EQ(W<QTableWidget>(form, "NewCalibGrid")->item(0, 1)->text(), QStringLiteral("0xD337"));
+        EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Idle"));
+        TakeVoltage(form, 49000, "10");  // C0 candidate 40960 x 65537 div 49000 = 54783
+        TakeVoltage(form, 24600, "5,0"); // 20480 x 65537 div 24600 = 54560
+        const TAnalogCoeffs fresh = form.Machine().Calib.New;
+        EXPECT_EQ(fresh[0], (54783 + 54560) / 2);
+        EXPECT_EQ(W<QTableWidget>(form, "TestPointsGrid")->rowCount(), 2);
+        W<QPushButton>(form, "NewCalibWriteButton")->click();
+        // Block 8 and block 9 written, then everything read again.
+        ASSERT_TRUE(Run(
+            form,
+            [&] {
+                const sim::SimObject o = Device()->Object(0);
+                return form.Machine().AState == 0 && e->ObjectOfIndex(0)->MemStateState == MemState::Read &&
+                       o.slave.size() == 256 && (o.slave[64] | (o.slave[65] << 8)) == fresh[0];
+            },
+            30000));
+        const sim::SimObject o = Device()->Object(0);
+        const TBytes coeffs(o.slave.begin() + 64, o.slave.begin() + 80);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(coeffs[size_t(2 * k)] | (coeffs[size_t(2 * k + 1)] << 8), fresh[size_t(k)]) << k;
+        // C6 and C7 are the device's own, not zeros.
+        EXPECT_EQ(TBytes(coeffs.begin() + 12, coeffs.end()), (TBytes{0x00, 0x01, 0x34, 0x02}));
+        EXPECT_EQ(form.Machine().Calib.Device[0], fresh[0]);
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    // The test points stay with the channel; closing stopped the measurement.
+    const TZRF8Object *ch = e->ObjectOfIndex(0);
+    ASSERT_NE(TZRF8SubChannel::Find(ch->SubChannel, -1), nullptr);
+    EXPECT_TRUE(TZRF8SubChannel::Find(ch->SubChannel, -2)->Popis.startsWith(QLatin1String("REF,$00001,$05000,")));
+    ASSERT_TRUE(Pump([&] { return (Device()->Object(0).slave[128] & 0xC0) == 0; }, 20000));
+}
+
+} // namespace
