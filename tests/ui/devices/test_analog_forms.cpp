@@ -19,6 +19,7 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -218,6 +219,26 @@ TEST_F(AnalogFormsTest, AdvanceModeOpensTheCalibrationOfTheShownChannel)
     };
     W<QPushButton>(form, "ChCalibrateButton")->click();
     EXPECT_EQ(opened, 0);
+    // Auto read: the overview's states are read again when the countdown runs out.
+    auto *repeat = W<QCheckBox>(form, "ReadAllRepeatBox");
+    ASSERT_TRUE(repeat->isVisible());
+    repeat->setChecked(true);
+    form.SelectChannel(-1);
+    analog_->ObjectOfIndex(1)->MemStateState = MemState::Read;
+    form.StateGrafikaTimerTimer(); // the countdown starts at 10 s and reads at once
+    EXPECT_EQ(analog_->ObjectOfIndex(1)->MemStateState, MemState::ReadRequested);
+    EXPECT_EQ(repeat->text(), QStringLiteral("Auto read (10)"));
+    analog_->ObjectOfIndex(1)->MemStateState = MemState::Read;
+    for (int i = 0; i < 25; ++i)
+        form.StateGrafikaTimerTimer();
+    EXPECT_EQ(repeat->text(), QStringLiteral("Auto read (5)"));
+    EXPECT_EQ(analog_->ObjectOfIndex(1)->MemStateState, MemState::Read);
+    for (int i = 0; i < 26; ++i)
+        form.StateGrafikaTimerTimer();
+    EXPECT_EQ(analog_->ObjectOfIndex(1)->MemStateState, MemState::ReadRequested);
+    repeat->setChecked(false);
+    form.StateGrafikaTimerTimer();
+    EXPECT_EQ(repeat->text(), QStringLiteral("Auto read"));
     EXPECT_EQ(name, QStringLiteral("Flow"));
     AppSetup.DbgMode = false;
     // The opener the window has by default brings up the calibration window of that channel.

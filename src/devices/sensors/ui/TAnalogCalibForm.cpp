@@ -196,7 +196,7 @@ void TTAnalogCalibForm::AutomatTimerTimer()
     timer_->stop();
     machine_.Tick(*calObject_);
     Changed();
-    if (isVisible() || !result())
+    if (isVisible())
         timer_->start();
 }
 

@@ -459,6 +459,21 @@ void TTAnalogSetupForm::StateGrafikaTimerTimer()
     TZRF8Element *e = model_.Prvek();
     if (!e)
         return;
+    // Auto read: every 10 s the states are read again while the box is checked.
+    QCheckBox *repeat = ui_->ReadAllRepeatBox;
+    if (model_.Online && repeat->isChecked()) {
+        int32_t left = ControlTag(repeat) - 200;
+        if (left < 0) {
+            left = 10000;
+            if (ui_->ReadAllStateButton->isEnabled() && !ui_->ReadAllStateButton->isHidden())
+                ui_->ReadAllStateButton->click();
+        }
+        SetControlTag(repeat, left);
+        repeat->setText(T("TANALOG/Analog/State/AutoRead") + QStringLiteral(" (") + QString::number(left / 1000) +
+                        QLatin1Char(')'));
+    } else if (repeat->text() != T("TANALOG/Analog/State/AutoRead")) {
+        repeat->setText(T("TANALOG/Analog/State/AutoRead"));
+    }
     for (int32_t k = 0; k < 2; ++k) {
         QGroupBox *g = k == 0 ? ui_->ChStateGroup0 : ui_->ChStateGroup1;
         const TZRF8Object *o = e->ObjectOfIndex(k);
