@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -165,7 +166,8 @@ void TPCBSetupForm::BuildPages()
     rd->setObjectName(QStringLiteral("ModbusDebugReadBtn"));
     auto *wr = new QPushButton(MS("DebugWrite"), tsLogMemo_);
     wr->setObjectName(QStringLiteral("ModbusDebugWriteBtn"));
-    auto *rf = new QPushButton(QStringLiteral("RF reset"), tsLogMemo_);
+    auto *rf = new QPushButton(MS("ModbusResetRF"), tsLogMemo_);
+    rf->setToolTip(MS("ModbusResetRFHint"));
     rf->setObjectName(QStringLiteral("ModbusResetRFBtn"));
     auto *res = new QLabel(tsLogMemo_);
     res->setObjectName(QStringLiteral("ModbusDebugRdDataLabel"));
@@ -175,8 +177,30 @@ void TPCBSetupForm::BuildPages()
     g->addWidget(lng, 1, 3);
     g->addWidget(rd, 1, 4);
     g->addWidget(wr, 1, 5);
-    g->addWidget(res, 2, 0, 1, 4);
+    // Enter in the address reads, in the value writes; "5s" repeats the read while it is ticked.
+    auto *repeat = new QCheckBox(QStringLiteral("5s"), tsLogMemo_);
+    repeat->setObjectName(QStringLiteral("ModbusDebugRepeatReadBox"));
+    auto *timer = new QTimer(tsLogMemo_);
+    timer->setObjectName(QStringLiteral("ModbusDebugRepeatReadTimer"));
+    timer->setInterval(5000);
+    g->addWidget(res, 2, 0, 1, 3);
+    g->addWidget(repeat, 2, 4);
     g->addWidget(rf, 2, 5);
+    connect(repeat, &QCheckBox::toggled, timer, [timer](bool on) { on ? timer->start() : timer->stop(); });
+    connect(timer, &QTimer::timeout, rd, [rd] {
+        if (rd->isEnabled())
+            rd->click();
+    });
+    connect(addr->lineEdit(), &QLineEdit::returnPressed, rd, [rd, addr] {
+        if (rd->isEnabled())
+            rd->click();
+        addr->lineEdit()->selectAll();
+    });
+    connect(data->lineEdit(), &QLineEdit::returnPressed, wr, [wr, data] {
+        if (wr->isEnabled())
+            wr->click();
+        data->lineEdit()->selectAll();
+    });
     ui_->PageControl1->addTab(tsLogMemo_, MS("CommLog"));
     connect(rd, &QPushButton::clicked, this, [this] { DebugClick(1); });
     connect(wr, &QPushButton::clicked, this, [this] { DebugClick(0); });

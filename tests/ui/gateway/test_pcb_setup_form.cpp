@@ -202,7 +202,7 @@ TEST_F(PCBSetupFormTest, VirtualUnitAndTextsInBothLanguages)
     }
     // Developer functions offer the virtual test units: the window works without a gateway.
     const uint32_t saved = AppSetup.DbgFcnEn;
-    AppSetup.DbgFcnEn = 1;
+    AppSetup.DbgFcnEn = 3; // with the developer details: the communication log page
     TPCBSetupForm f(*gateway_);
     f.show();
     W<QPushButton>(f, "AdvanceBitBtn")->click();
@@ -214,9 +214,23 @@ TEST_F(PCBSetupFormTest, VirtualUnitAndTextsInBothLanguages)
     emit units->activated(i);
     W<QPushButton>(f, "ModbusCheckReadButton")->click();
     ASSERT_TRUE(Finish(f));
-    AppSetup.DbgFcnEn = saved;
     EXPECT_EQ(W<QLabel>(f, "ModbusAppVersionLabel")->text(), QStringLiteral("3.1"));
     EXPECT_TRUE(W<QPushButton>(f, "ModbusWriteButton")->isEnabled());
     auto *tabs = W<QTabWidget>(f, "PageControl1");
     EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(f.GridPage(18))));
+    // A service preset fills every empty relay slot with a test device.
+    auto *presets = W<QComboBox>(f, "AdvanceCombo");
+    const int fill = presets->findData(99);
+    ASSERT_GE(fill, 0);
+    emit presets->activated(fill);
+    // (the project's relay keeps its row without a slot)
+    EXPECT_EQ(f.GridPage(1)->View()->model()->rowCount(), f.Model().Map.MBObj(1).Count + 1);
+    tabs->setCurrentWidget(f.GridPage(1));
+    Shot(f, "gateway-relays.png");
+    QWidget *log = f.findChild<QWidget *>(QStringLiteral("tsLogMemo"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(log)));
+    tabs->setCurrentWidget(log);
+    Shot(f, "gateway-log.png");
+    AppSetup.DbgFcnEn = saved;
 }

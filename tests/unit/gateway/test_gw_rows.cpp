@@ -1,6 +1,7 @@
 // Object rows of the gateway window: list order and row numbers, configuration words by size
 // code, and their place in the register map.
 #include "gateway/GwRows.h"
+#include "gateway/GwValuePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +130,53 @@ TEST(GwRows, PlaceInTheMapAndImage)
     EXPECT_EQ(out[306], 0xAAAA);
     EXPECT_EQ(out[311], 0x105);
     EXPECT_EQ(out[312], 0);
+}
+
+TEST(GwValuePanel, TypedTextsPresetsAndImage)
+{
+    TTRIPElement row;
+    row.MBType = 19;
+    row.MBAddr = 2100;
+    THUVVariantModel p(true);
+    EXPECT_EQ(p.getMBCount(), 0); // nothing bound
+    p.setTRIPElement(&row);
+    EXPECT_EQ(p.getMBCount(), 11);
+    EXPECT_EQ(p.ColumnName(0), QStringLiteral("Index "));
+    EXPECT_EQ(p.ColumnName(10), QStringLiteral("Transmit "));
+    struct Case {
+        int32_t col;
+        bool hex;
+        const char *text;
+        bool taken;
+        uint16_t stored;
+    } const cases[] = {{10, false, "7", true, 3},         {0, true, "#1F", true, 0xF},      {3, true, "12", false, 0},
+                       {3, false, "-2", true, 0xFFFE},    {3, false, "abc", false, 0xFFFE}, {4, false, "0", true, 0},
+                       {5, true, "$FFFF1", true, 0xFFF1}, {6, false, "#zz", true, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(p.SetValByString(c.col, c.hex, QString::fromLatin1(c.text)), c.taken) << c.text;
+        EXPECT_EQ(p.iData[size_t(c.col)], c.stored) << c.text;
+    }
+    EXPECT_EQ(p.GetValString(3, false), QStringLiteral("-2"));
+    EXPECT_EQ(p.GetValString(3, true), QStringLiteral("#FFFE"));
+    EXPECT_TRUE(p.InitFlag());
+
+    p.ApplyPreset(17);
+    EXPECT_EQ(p.iData[0], 1);
+    p.ApplyPreset(512);
+    EXPECT_EQ(p.iData[4], 0x4400);
+    EXPECT_EQ(p.iData[9], 0xFFFF);
+
+    TGwRegImage img;
+    EXPECT_EQ(p.ExportRegData(img, true), 1);
+    EXPECT_EQ(img[2104], 0x4400);
+    EXPECT_EQ(img[2110], p.iData[10]);
+    THUVVariantModel r(false);
+    TTRIPElement rd;
+    rd.MBType = 18;
+    rd.MBAddr = 2100;
+    r.setTRIPElement(&rd);
+    EXPECT_EQ(r.ColumnName(0), QStringLiteral("error "));
+    EXPECT_EQ(r.ImportRegData(img), 1);
+    EXPECT_EQ(r.iData[9], 0xFFFF);
+    EXPECT_EQ(r.iData[10], 1); // received data has ten columns
 }
