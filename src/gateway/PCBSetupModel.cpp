@@ -109,7 +109,8 @@ TGwTransport &TPCBSetupModel::Transport() { return *transport_; }
 
 void TPCBSetupModel::SetVirtualUnit(uint32_t value)
 {
-    if (value == VirtualUnit)
+    // A running sequence waits for an answer of the road it started on.
+    if (value == VirtualUnit || Busy())
         return;
     if (value != 0) {
         if (!realTransport_)

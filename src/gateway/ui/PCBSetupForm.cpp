@@ -358,6 +358,9 @@ void TPCBSetupForm::updateWidgets()
     // Transfer buttons: the frame's own, then those that need a good status read; writing also
     // needs a register map that fits the gateway's application.
     const bool en = m.ButtonsEnabled && !m.Busy();
+    ui_->VirtualConnectCombo->setEnabled(!m.Busy());
+    ui_->CancelButton->setEnabled(!m.Busy());
+    ui_->AdvanceCombo->setEnabled(!m.Busy());
     ui_->ModbusCheckButton->setEnabled(en);
     ui_->ModbusCheckReadButton->setEnabled(en);
     ui_->ModbusCheckReadButton->setVisible(m.SecondCheckVisible);
@@ -464,6 +467,13 @@ void TPCBSetupForm::updateWidgets()
 }
 
 QString TPCBSetupForm::OkBlocker() const { return model_->Busy() ? MS("Busy") : QString(); }
+
+void TPCBSetupForm::done(int r)
+{
+    if (model_->Busy())
+        return;
+    TDeviceDialog::done(r);
+}
 
 QString TPCBSetupForm::WriteSettings(const TWriteProgress &)
 {

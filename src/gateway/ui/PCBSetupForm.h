@@ -33,6 +33,9 @@ protected:
     void updateWidgets() override;
     QString OkBlocker() const override;
     QString WriteSettings(const TWriteProgress &progress) override;
+    // The window stays while a transfer runs: a write cut off would leave the gateway's
+    // application suspended.
+    void done(int r) override;
 
 private:
     void BuildPages();
