@@ -54,6 +54,14 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
          "object config"},
         {"<building><device id='0A1B2C'><object index='0' config='01' priority='256'/></device></building>",
          "priority"},
+        {"<building><device id='0A1B2C'><object index='0' config='41' state='00' script='500'/></device></building>",
+         "script"},
+        {"<building><device id='0A1B2C'><object index='0' config='41' state='00' script='0:0001'/></device>"
+         "</building>",
+         "script"},
+        {"<building><device id='0A1B2C'><object index='0' config='41' state='00' script='500:0G'/></device>"
+         "</building>",
+         "script"},
         {"<building><link a='0A1B2C' b='transceiver'/></building>", "link"},
         {"<building><room/></building>", "unknown element"},
         {"<devices/>", "root element"},
@@ -81,7 +89,7 @@ TEST(SimDevices, BuildingObjectsCarryConfigurationStateAndPriority)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<building><device id='2A0001'><object index='0' config='0180' state='01' priority='7'/>"
-            "<object index='3' config='41DC' state=''/></device></building>");
+            "<object index='3' config='41DC' state='' script='700:00000100 300:18010100'/></device></building>");
     f.close();
     sim::Building b;
     std::string error;
@@ -95,6 +103,11 @@ TEST(SimDevices, BuildingObjectsCarryConfigurationStateAndPriority)
     EXPECT_EQ(objects.at(3).config, (Bytes{0x41, 0xDC}));
     EXPECT_TRUE(objects.at(3).state.empty());
     EXPECT_EQ(objects.at(3).priority, -1);
+    // A scripted input: the states it runs through with their times.
+    ASSERT_EQ(objects.at(3).script.size(), 2u);
+    EXPECT_EQ(objects.at(3).script[0], (std::pair<int, Bytes>{700, Bytes{0x00, 0x00, 0x01, 0x00}}));
+    EXPECT_EQ(objects.at(3).script[1], (std::pair<int, Bytes>{300, Bytes{0x18, 0x01, 0x01, 0x00}}));
+    EXPECT_TRUE(objects.at(0).script.empty());
 }
 
 TEST(SimDevices, OwnTelegramsFollowTheWireLayout)

@@ -1,7 +1,8 @@
 // The analog input's calibration window against the simulated device (inside the test, so the
-// test applies the references) through the program's real kernels and command engine: two
-// voltage references taken through the reference panel give new coefficients, and their write
-// keeps the device's own C6 and C7; the test points stay with the channel on OK.
+// test applies the references) through the program's real kernels and command engine: a started
+// measurement is read once the device reports it ready; two voltage references taken through the
+// reference panel give new coefficients, and their write keeps the device's own C6 and C7; the
+// test points stay with the channel on OK.
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "model/SubChannel.h"
 #include "tests/sim/SimDeviceSession.h"
@@ -73,6 +74,24 @@ TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC
             20000));
         EXPECT_EQ(W<QTableWidget>(form, "NewCalibGrid")->item(0, 1)->text(), QStringLiteral("0xD337"));
         EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Idle"));
+        // A started measurement (the measurement controls' "Write"): the machine waits for the
+        // device's DATAREADY and then reads the raw words.
+        Device()->SetAnalogRaw(0, {1111, 2222, 3333, 4});
+        TAnalogCalibMachine &m = form.Machine();
+        m.MeasStart = true;
+        m.MeasLock = false;
+        m.MeasWriteClick();
+        ASSERT_TRUE(Run(
+            form,
+            [&] {
+                const TBytes &s = e->ObjectOfIndex(0)->MemSlaveData;
+                return !m.MEASCmdString.isEmpty() || m.MEASWaitToDataReady || m.MEASWaitToReadData
+                           ? false
+                           : e->ObjectOfIndex(0)->MemStateState == MemState::Read && (s[128] & 0x90) == 0x10 &&
+                                 (s[0] | (s[1] << 8)) == 1111 && (s[4] | (s[5] << 8)) == 3333;
+            },
+            20000));
+        m.MeasStart = false;
         TakeVoltage(form, 49000, "10");  // C0 candidate 40960 x 65537 div 49000 = 54783
         TakeVoltage(form, 24600, "5,0"); // 20480 x 65537 div 24600 = 54560
         const TAnalogCoeffs fresh = form.Machine().Calib.New;
