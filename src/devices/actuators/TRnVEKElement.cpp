@@ -60,8 +60,10 @@ int32_t TZRF8ElementTRnVEK::DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ
         return base;
     QString text = SnimacOBJ && SnimacOBJ->Parent ? SnimacOBJ->Parent->DejVstupPopis(SnimacOBJ, Snimac)
                                                   : TZRF8Element::DejVstupPopis(nullptr, Snimac);
-    text += QStringLiteral(" -> ") + LngText(lngSoubor, QStringLiteral("TxFnc")) +
-            QStringLiteral("%1").arg(Snimac->GetRecData(8, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
+    text += QStringLiteral(" -> ") +
+            LngText(lngSoubor,
+                    QStringLiteral("TxFnc") +
+                        QStringLiteral("%1").arg(Snimac->GetRecData(8, 0xFF), 2, 16, QLatin1Char('0')).toUpper());
     PopisFunkce = text;
     if (!Kanal)
         return 0;
