@@ -10,6 +10,7 @@
 #include "devconfig/DiagLogPanel.h"
 #include "devconfig/ui/DiagLogForm.h"
 #include "devices/actuators/ui/PriorityForm.h"
+#include "devices/dimmers/ui/DaliCfgForm.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr TPopupOp kInstalled[] = {TPopupOp::Nastaveni,      TPopupOp::EditPlace,       TPopupOp::ShowIdentForm,
-                                   TPopupOp::DevicePreset,   TPopupOp::RFRangeAdd,      TPopupOp::RFRangeRowDevice,
-                                   TPopupOp::RFRangeRefresh, TPopupOp::ShowPriorityForm};
+constexpr TPopupOp kInstalled[] = {TPopupOp::Nastaveni,      TPopupOp::EditPlace,        TPopupOp::ShowIdentForm,
+                                   TPopupOp::DevicePreset,   TPopupOp::RFRangeAdd,       TPopupOp::RFRangeRowDevice,
+                                   TPopupOp::RFRangeRefresh, TPopupOp::ShowPriorityForm, TPopupOp::ShowDaliCfgForm};
 
 // The memory editor's items: memory IDs 0-8, then the selected channel's configuration (-1).
 struct TMemItem {
@@ -118,6 +119,17 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
         if (!a.Device)
             return -1;
         return ShowPriorityForm(*a.Device, a.Online, a.Index, w.data());
+    });
+    // The DALI configuration window of a device with a DALI controller.
+    ops.Install(TPopupOp::ShowDaliCfgForm, [w, &c](const TPopupOpArgs &a) {
+        if (!a.Device)
+            return -1;
+        TDaliCfgLink link{[&c] { return c.Connected(); },
+                          [&c] {
+                              if (!c.Connected())
+                                  c.ConnectToggle();
+                          }};
+        return ShowDaliCfgForm(a.Device, a.Online, link, w.data());
     });
     ops.Install(TPopupOp::ShowIdentForm, [w](const TPopupOpArgs &a) {
         if (!w)

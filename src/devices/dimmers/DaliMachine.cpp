@@ -164,9 +164,12 @@ void TDALISEARCH::ControlAction(int32_t ControlTag)
 void TDALISEARCH::DoShowReport(bool aModal, const QString &sText, const QString &sCaption, const QString &sButton1,
                                const QString &sButton2, const QString &sButton3)
 {
+    const bool listened = Signals.Listened();
+    if (listened)
+        emit Signals.Report(aModal, sText, sCaption, sButton1, sButton2, sButton3);
     if (OnShowReport)
         OnShowReport(aModal, sText, sCaption, sButton1, sButton2, sButton3);
-    else if (!sText.isEmpty())
+    else if (!listened && !sText.isEmpty())
         Prompt().Ask(TPromptKind::Information, sCaption, sText, TPromptAnswer::Ok);
 }
 
@@ -576,4 +579,44 @@ bool TDALISEARCH::stepSearch(uint32_t delta)
         break;
     }
     return true;
+}
+
+std::array<int32_t, 3> TDALISEARCH::SearchButtonTags() const
+{
+    return isDaliDrvWithRCache() ? std::array<int32_t, 3>{6, 7, 8} : std::array<int32_t, 3>{3, 4, 5};
+}
+
+uint32_t TDALISEARCH::ControlsWord(bool comOpened) const
+{
+    if (!comOpened)
+        return DaliCtl::Lost;
+    const int32_t cmdi = Prvek ? int32_t(Prvek->CMDIState) : 0;
+    if (cmdi >= 4 && AttemptsToCon >= 100)
+        return DaliCtl::Lost;
+    auto both = [](int32_t bit) { return (1u << bit) | (1u << (bit + 16)); };
+    if (AState >= 2 || DaliACMB2.Mem6Status >= 4)
+        return both(DaliCtl::Stop);
+    uint32_t f = LampsLost ? both(DaliCtl::EraseLost) : 0;
+    if (LampsColission)
+        f |= both(DaliCtl::Repair);
+    if (LampsChange) {
+        f |= both(DaliCtl::Write) | both(DaliCtl::Discard);
+    } else if (DaliACMB2.Mem6Status > 2) {
+        f |= both(DaliCtl::Write);
+    } else {
+        if (AState == 1)
+            f |= both(DaliCtl::Unlock);
+        if (AState == 0)
+            f |= both(DaliCtl::Lock);
+        f |= 0x01F801F8u; // the three search buttons in both forms and their menu items
+    }
+    // More than one of the rarely used buttons wanted: the "..." button instead of "All".
+    int32_t many = 0;
+    for (uint32_t m : {both(DaliCtl::All) | both(DaliCtl::ClearAll), both(DaliCtl::Unlock), both(DaliCtl::Lock),
+                       both(DaliCtl::EraseLost)})
+        if (f & m & 0xFFFF)
+            ++many;
+    if (many > 1)
+        f |= both(DaliCtl::Advance);
+    return f;
 }

@@ -10,6 +10,8 @@
 #include "base/DateTime.h"
 #include "devices/dimmers/DaliAC.h"
 
+#include <QMetaMethod>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -58,6 +60,24 @@ struct TDaliDiagRow {
 struct DaliRCRecord {
     uint32_t low = 0, high = 0;
 };
+
+// What the commissioning machine tells the windows: the search report to show (an empty text
+// hides it; modal: the rest of the window is disabled meanwhile).
+class TDaliSearchSignals : public QObject {
+    Q_OBJECT
+public:
+    bool Listened() const { return isSignalConnected(QMetaMethod::fromSignal(&TDaliSearchSignals::Report)); }
+signals:
+    void Report(bool modal, const QString &text, const QString &caption, const QString &button1, const QString &button2,
+                const QString &button3);
+};
+
+// Bits of the DALI window's search-panel word: bit n shows control n, bit n + 16 enables it.
+namespace DaliCtl {
+constexpr int32_t Lock = 0, Stop = 1, Unlock = 2, ShortScan = 3, New = 4, All = 5, ShortRead = 6, Scan = 7,
+                  ClearAll = 8, Advance = 9, EraseLost = 10, Write = 11, Discard = 12, Repair = 13;
+constexpr uint32_t Lost = 0x80000000u; // the connection or the device is lost
+} // namespace DaliCtl
 
 class TDaliLamp {
 public:
@@ -293,6 +313,12 @@ public:
     std::array<uint8_t, 64> WriteTries{};
     std::array<uint32_t, 64> WriteWanted{}; // the groups a slot should have when its write began
     uint64_t WriteRefused = 0;
+    TDaliSearchSignals Signals;
+    // The search panel's word (DaliCtl): which buttons are shown and enabled for the link state,
+    // the machine's state and the lamps' states.
+    uint32_t ControlsWord(bool comOpened) const;
+    // The Tags of the scan, new and all buttons: 6, 7, 8 with the reply cache, else 3, 4, 5.
+    std::array<int32_t, 3> SearchButtonTags() const;
     // One step of the machine; delta is the time since the last call in milliseconds.
     void TimeProcess(uint32_t delta);
     int32_t SetSearchState(int32_t nState);

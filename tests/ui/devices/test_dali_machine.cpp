@@ -8,6 +8,7 @@
 #include "base/Services.h"
 #include "devices/dimmers/DaliFlashCfg.h"
 #include "devices/dimmers/DaliSearch.h"
+#include "devices/dimmers/ui/DaliCfgForm.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -16,7 +17,12 @@
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -420,6 +426,70 @@ TEST_F(DaliMachineSim, DiagnosticsBlocksAreReadAndDecodedToRows)
             ++empty;
         }
     EXPECT_EQ(empty, 13);
+}
+
+// The configuration window on the program's road: its own timer steps the machine while the
+// program runs; the window locks, analyses the bus, shows the report and waits for "Next", the
+// addresses are given, OK releases the bus without blocking and keeps the slots in the project,
+// where a new window finds them unchanged. With FENDRAL_SCREENSHOTS set (scripts/screenshots)
+// the window is saved there with its report.
+TEST_F(DaliMachineSim, WindowSearchesWaitsForNextAndOkKeepsTheSlots)
+{
+    ASSERT_NE(Open(kBus12), nullptr);
+    m_.reset();
+    // The program's timers and the window's own (its events processed on every round).
+    auto run = [this](auto pred, int ms) {
+        return Pump(
+            [&] {
+                QCoreApplication::processEvents();
+                return pred();
+            },
+            ms);
+    };
+    TDaliCfgLink link{[this] { return c_->Connected(); }, nullptr};
+    auto f = std::make_unique<TDaliCfgForm>(e_, true, link);
+    f->show();
+    TDALISEARCH &s = f->Search();
+    s.LogEnabled = true;
+    auto *lock = f->findChild<QAbstractButton *>("SearchLockBtn");
+    auto *scan = f->findChild<QAbstractButton *>("SearchNewBtn");
+    ASSERT_TRUE(run([&] { return lock->isVisible() && lock->isEnabled(); }, 5000));
+    EXPECT_EQ(scan->property("tag").toInt(), 7); // the driver has the reply cache
+    lock->click();
+    ASSERT_TRUE(run([&] { return s.AState == 1 && s.SearchAState == 0xC1 && scan->isVisible(); }, 10000)) << s.AState;
+    scan->click();
+    auto *msg = f->findChild<QFrame *>("SearchMsgPanel");
+    ASSERT_TRUE(run([&] { return msg->isVisible(); }, 30000)) << s.AState;
+    EXPECT_TRUE(f->findChild<QPlainTextEdit *>("SearchMsgMemo")->toPlainText().contains("Without an address: 3"));
+    auto *next = f->findChild<QAbstractButton *>("SearchMsgBtn1");
+    EXPECT_EQ(next->text(), QStringLiteral("Next"));
+    EXPECT_FALSE(f->findChild<QFrame *>("SensPanel")->isEnabled()); // the report is modal
+    run([] { return false; }, 1500);
+    EXPECT_EQ(s.AState, 18); // still waiting for the installer
+    const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+    if (!shots.isEmpty())
+        EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-config.png")));
+    EXPECT_LE(f->width(), 1366);
+    EXPECT_LE(f->height(), 740);
+
+    next->click();
+    EXPECT_FALSE(msg->isVisible());
+    ASSERT_TRUE(run([&] { return s.AState == 1 && s.Volny() && s.Lamps[7].ConfigState >= 3; }, 60000)) << s.AState;
+    EXPECT_EQ(s.Lamps[7].ShortAddr, 0x0F);
+    EXPECT_EQ(s.Lamps[10].ShortAddr, 0x15);
+
+    // OK: the bus is released first (the window stays responsive), then the slots are kept.
+    f->OkButton()->click();
+    EXPECT_TRUE(f->Releasing());
+    ASSERT_TRUE(run([&] { return !f->isVisible(); }, 10000));
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(s.SearchAState, 0);
+    f.reset();
+
+    TDALISEARCH again(e_, false);
+    EXPECT_EQ(again.Lamps[7].ShortAddr, 0x0F);
+    EXPECT_EQ(again.Lamps[10].ShortAddr, 0x15);
+    EXPECT_GE(again.Lamps[8].ConfigState, 3);
 }
 
 } // namespace

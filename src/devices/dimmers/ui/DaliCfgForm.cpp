@@ -1,0 +1,309 @@
+#include "devices/dimmers/ui/DaliCfgForm.h"
+
+#include "ui_DaliCfgForm.h"
+
+#include "base/LanguageTexts.h"
+#include "devices/dimmers/DaliSearch.h"
+#include "model/Element.h"
+#include "model/Object.h"
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+// The panel of the 64 short addresses, coloured by the machine (slot states, or the
+// random-address cache while a search report is shown).
+class TDaliAddrPanel : public QWidget {
+public:
+    static constexpr int Columns = 16, Cell = 14, Gap = 3;
+    explicit TDaliAddrPanel(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("SearchAddrUsedPanel"));
+        setFixedSize(Columns * (Cell + Gap) + Gap, 4 * (Cell + Gap) + Gap);
+        setMouseTracking(true);
+    }
+    const TDALISEARCH *search = nullptr;
+    int mode = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!search)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int32_t i = 0; i < 64; ++i) {
+            const TDaliAddrCell c = search->AddrUsedPanelCell(i, mode);
+            const QRect r = cellRect(i);
+            p.setBrush(QColor(c.brush.r, c.brush.g, c.brush.b));
+            p.setPen(QPen(QColor(c.pen.r, c.pen.g, c.pen.b), 1));
+            if (c.ellipse)
+                p.drawEllipse(r);
+            else
+                p.drawRect(r);
+        }
+    }
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip && search) {
+            const auto *h = static_cast<QHelpEvent *>(e);
+            for (int32_t i = 0; i < 64; ++i)
+                if (cellRect(i).contains(h->pos())) {
+                    QString hint = search->AddrUsedPanelCell(i, mode).hint;
+                    setToolTip(hint.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+                    break;
+                }
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    static QRect cellRect(int32_t i)
+    {
+        return {Gap + (Cell + Gap) * (i % Columns), Gap + (Cell + Gap) * (i / Columns), Cell, Cell};
+    }
+};
+
+namespace {
+
+QString T(const char *path) { return LngText(QLatin1String(path)); }
+
+} // namespace
+
+TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link, QWidget *parent)
+    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TDaliCfgForm>()),
+      search_(std::make_unique<TDALISEARCH>(element, online)), element_(element), online_(online),
+      link_(std::move(link))
+{
+    ui_->setupUi(this);
+    addrPanel_ = new TDaliAddrPanel(ui_->SearchAddrUsedHost);
+    addrPanel_->search = search_.get();
+    ui_->SearchAddrUsedLayout->addWidget(addrPanel_);
+    ui_->SearchMsgPanel->hide();
+    QPalette red = ui_->SearchMsgPanel->palette();
+    red.setColor(QPalette::Window, QColor(0xFF, 0x60, 0x60));
+    ui_->SearchMsgPanel->setPalette(red);
+    // Offline the search panel is hidden and nothing is sent.
+    ui_->SensPanel->setVisible(online);
+    ui_->DbgDaliACState->setVisible(online);
+    applyTexts();
+
+    const auto tags = search_->SearchButtonTags();
+    ui_->SearchSABtn->setProperty("tag", tags[0]);
+    ui_->SearchNewBtn->setProperty("tag", tags[1]);
+    ui_->SearchAllBtn->setProperty("tag", tags[2]);
+    const bool cache = search_->isDaliDrvWithRCache();
+    ui_->SearchSABtn->setText(cache ? T("DALIConfig/SShortRead") : T("DALIConfig/SShort"));
+    ui_->SearchNewBtn->setText(cache ? T("DALIConfig/SScan") : T("DALIConfig/SNew"));
+    ui_->SearchAllBtn->setText(cache ? T("DALIConfig/SClearAllAddr") : T("DALIConfig/SReAddress"));
+    for (QAbstractButton *b :
+         {static_cast<QAbstractButton *>(ui_->SearchLockBtn), static_cast<QAbstractButton *>(ui_->SearchStopBtn),
+          static_cast<QAbstractButton *>(ui_->SearchUnlockBtn), static_cast<QAbstractButton *>(ui_->SearchSABtn),
+          static_cast<QAbstractButton *>(ui_->SearchNewBtn), static_cast<QAbstractButton *>(ui_->SearchAllBtn),
+          static_cast<QAbstractButton *>(ui_->SearchAdvanceBtn),
+          static_cast<QAbstractButton *>(ui_->SearchEraseLostLampsBtn),
+          static_cast<QAbstractButton *>(ui_->searchWritechangesBtn),
+          static_cast<QAbstractButton *>(ui_->SearchEraseChangesBtn),
+          static_cast<QAbstractButton *>(ui_->SearchRepareGroupBtn)})
+        connect(b, &QAbstractButton::clicked, this, [this, b] { searchBtnClick(b); });
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui_->SearchMsgBtn1),
+                               static_cast<QAbstractButton *>(ui_->SearchMsgBtn2),
+                               static_cast<QAbstractButton *>(ui_->SearchMsgBtn3)})
+        connect(b, &QAbstractButton::clicked, this, [this, b] {
+            search_->ShowReportOnClick(b->property("tag").toInt());
+            Changed();
+        });
+    connect(ui_->DrvReopenBtn, &QAbstractButton::clicked, this, [this] {
+        if (link_.connected && !link_.connected() && link_.reconnect)
+            link_.reconnect();
+        search_->CheckCMDIState(true);
+        search_->LastRxTime = Now();
+        Changed();
+    });
+    connect(&search_->Signals, &TDaliSearchSignals::Report, this,
+            [this](bool modal, const QString &text, const QString &, const QString &b1, const QString &b2,
+                   const QString &b3) { showReport(modal, text, b1, b2, b3); });
+
+    search_->SetSearchState(0);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("AutomatTimer"));
+    timer_->setInterval(200);
+    connect(timer_, &QTimer::timeout, this, &TDaliCfgForm::AutomatTimerTimer);
+    InitDialog();
+    if (online_)
+        timer_->start();
+}
+
+TDaliCfgForm::~TDaliCfgForm() = default;
+
+void TDaliCfgForm::applyTexts()
+{
+    const QString name = element_ ? element_->Nazev(-1, true) : QString();
+    setWindowTitle(T("DALIConfig/Title") + QStringLiteral(" ") + name);
+    ui_->SearchGroup->setTitle(QStringLiteral(" ") + T("DALIConfig/Search") + QStringLiteral(" "));
+    ui_->SearchStopBtn->setText(T("DALIConfig/StopBt"));
+    ui_->SearchUnlockBtn->setText(T("DALIConfig/SUnlockBt"));
+    ui_->SearchLockBtn->setText(T("DALIConfig/SLockBt"));
+    ui_->SearchAdvanceBtn->setText(T("DALIConfig/SAdvance"));
+    ui_->searchWritechangesBtn->setText(T("DALIConfig/WriteGroupChangesBtn"));
+    ui_->searchWritechangesBtn->setToolTip(T("DALIConfig/WriteGroupChangesHint"));
+    ui_->SearchEraseChangesBtn->setText(T("DALIConfig/DiscardGroupChangesBtn"));
+    ui_->SearchEraseChangesBtn->setToolTip(T("DALIConfig/DiscardGroupChangesHint"));
+    ui_->SearchEraseLostLampsBtn->setText(T("DALIConfig/RemoveLampsBtn"));
+    ui_->SearchEraseLostLampsBtn->setToolTip(T("DALIConfig/RemoveLampsHint"));
+    ui_->SearchRepareGroupBtn->setText(T("DALIConfig/RepareGroups"));
+    ui_->ZkratkyLAbel->setText(QStringLiteral("CG = ") + T("DALIConfig/CGdesc") + QStringLiteral("; AC = ") +
+                               T("DALIConfig/ACdesc") + QStringLiteral("; A0-A63 = ") + T("DALIConfig/SAdesc") +
+                               QStringLiteral("; G0-G15 = ") + T("DALIConfig/GRdesc") + QStringLiteral("."));
+}
+
+void TDaliCfgForm::searchBtnClick(QAbstractButton *b)
+{
+    const int32_t tag = b->property("tag").toInt();
+    if (tag == 9) {
+        // The rarely used buttons that "..." stands for: the one that would have been shown.
+        const uint32_t f = controls_;
+        if (f & (1u << DaliCtl::All) || f & (1u << DaliCtl::ClearAll))
+            search_->ControlAction(ui_->SearchAllBtn->property("tag").toInt());
+    } else {
+        search_->ControlAction(tag);
+    }
+    Changed();
+}
+
+void TDaliCfgForm::showReport(bool modal, const QString &text, const QString &button1, const QString &button2,
+                              const QString &button3)
+{
+    if (text.isEmpty()) {
+        ui_->SearchMsgPanel->hide();
+    } else {
+        ui_->SearchMsgMemo->setPlainText(text);
+        const QString texts[3] = {button1, button2, button3};
+        QPushButton *buttons[3] = {ui_->SearchMsgBtn1, ui_->SearchMsgBtn2, ui_->SearchMsgBtn3};
+        for (int k = 0; k < 3; ++k) {
+            buttons[k]->setText(texts[k]);
+            buttons[k]->setVisible(!texts[k].isEmpty());
+        }
+        ui_->SearchMsgPanel->show();
+    }
+    const bool enabled = text.isEmpty() || !modal;
+    ui_->BtnsPanel->setEnabled(enabled);
+    ui_->SensPanel->setEnabled(enabled);
+}
+
+void TDaliCfgForm::AutomatTimerTimer()
+{
+    timer_->stop();
+    search_->TimeProcess(200);
+    if (search_->LampsChanged)
+        search_->LampsChanged = false;
+    if (search_->DaliACObject) {
+        QString state;
+        DaliAcStateToStr(search_->DaliACObject, 0x5F, state);
+        ui_->DbgDaliACState->setText(state.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("  ")));
+    }
+    if (releasing_) {
+        // Closing: the bus is released, or 5 s passed (a device that does not confirm is left).
+        ++releaseTicks_;
+        if ((search_->AState <= 0 && search_->SearchAState <= 0 && search_->Volny()) || releaseTicks_ > 25) {
+            releasing_ = false;
+            TDeviceDialog::done(releaseResult_);
+            return;
+        }
+    }
+    Changed();
+    timer_->start();
+}
+
+void TDaliCfgForm::updateWidgets()
+{
+    const bool comOpened = !link_.connected || link_.connected();
+    controls_ = search_->ControlsWord(comOpened);
+    const uint32_t f = controls_;
+    auto vis = [&](int bit) { return (f >> bit & 1) != 0; };
+    auto en = [&](int bit) { return (f >> (bit + 16) & 1) != 0; };
+    auto apply = [&](QWidget *w, int bit, bool shown) {
+        w->setVisible(shown);
+        w->setEnabled(en(bit));
+    };
+    apply(ui_->SearchStopBtn, DaliCtl::Stop, vis(DaliCtl::Stop));
+    const int32_t saTag = ui_->SearchSABtn->property("tag").toInt();
+    apply(ui_->SearchSABtn, saTag == 6 ? DaliCtl::ShortRead : DaliCtl::ShortScan,
+          vis(saTag == 6 ? DaliCtl::ShortRead : DaliCtl::ShortScan));
+    apply(ui_->SearchNewBtn, saTag == 6 ? DaliCtl::Scan : DaliCtl::New, vis(saTag == 6 ? DaliCtl::Scan : DaliCtl::New));
+    const int allBit = saTag == 6 ? DaliCtl::ClearAll : DaliCtl::All;
+    apply(ui_->SearchAllBtn, allBit, vis(allBit) && !vis(DaliCtl::Advance));
+    apply(ui_->SearchAdvanceBtn, DaliCtl::Advance, vis(DaliCtl::Advance));
+    apply(ui_->searchWritechangesBtn, DaliCtl::Write, vis(DaliCtl::Write));
+    apply(ui_->SearchEraseChangesBtn, DaliCtl::Discard, vis(DaliCtl::Discard));
+    // Repair, erase lost, Unlock and Lock share one place: the first wanted in that order shows.
+    bool taken = false;
+    for (auto [w, bit] : {std::pair<QWidget *, int>{ui_->SearchRepareGroupBtn, DaliCtl::Repair},
+                          {ui_->SearchEraseLostLampsBtn, DaliCtl::EraseLost},
+                          {ui_->SearchUnlockBtn, DaliCtl::Unlock},
+                          {ui_->SearchLockBtn, DaliCtl::Lock}}) {
+        apply(w, bit, vis(bit) && !taken);
+        taken = taken || vis(bit);
+    }
+    // The lost link or device: the panel turns red and offers the reconnect.
+    const bool lost = f & DaliCtl::Lost;
+    ui_->DrvReopenPanel->setVisible(lost);
+    if (lost) {
+        const bool link = !comOpened;
+        ui_->DrvReopenLabel->setText(link ? T("Base/State/ComRFILost") : T("Base/State/ComDeviceLost"));
+        ui_->DrvReopenBtn->setText(link ? T("Base/State/ComTryConnectRFI") : T("Base/State/ComTryConnectToDevice"));
+    }
+    QPalette pal = ui_->SensPanel->palette();
+    pal.setColor(QPalette::Window, lost ? QColor(0xFF, 0x40, 0x40) : QColor(0xA6, 0xCA, 0xF0));
+    ui_->SensPanel->setPalette(pal);
+    ui_->SearchGroup->setVisible(!lost);
+
+    const TDALISEARCH::Progress &p = search_->SearchProgress;
+    ui_->SearchProgress->setVisible(p.visible);
+    ui_->SearchProgressLAbel->setVisible(p.visible);
+    ui_->SearchProgress->setRange(p.minimum, p.maximum);
+    ui_->SearchProgress->setValue(std::clamp(p.position, p.minimum, p.maximum));
+    ui_->SearchProgress->setProperty("error", p.error);
+    ui_->SearchProgressLAbel->setText(p.label);
+    addrPanel_->mode = search_->AddrPanelMode;
+    addrPanel_->update();
+    setCursor(search_->AState >= 2 ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+QString TDaliCfgForm::WriteSettings(const TWriteProgress &)
+{
+    search_->SaveLampsToElement();
+    return QString();
+}
+
+void TDaliCfgForm::done(int r)
+{
+    if (releasing_)
+        return;
+    // Still holding the bus: release it first and close once the driver confirms (the timer
+    // goes on meanwhile; nothing waits in a nested loop).
+    if (online_ && (search_->AState > 0 || search_->SearchAState > 0)) {
+        releasing_ = true;
+        releaseResult_ = r;
+        releaseTicks_ = 0;
+        search_->ShowReportOnClick(16); // a report still shown goes away
+        search_->ControlAction(2);
+        ui_->SensPanel->setEnabled(false);
+        ui_->BtnsPanel->setEnabled(false);
+        if (!timer_->isActive())
+            timer_->start();
+        return;
+    }
+    timer_->stop();
+    TDeviceDialog::done(r);
+}
+
+int32_t ShowDaliCfgForm(TZRF8Element *element, bool online, const TDaliCfgLink &link, QWidget *owner)
+{
+    if (!element)
+        return -1;
+    TDaliCfgForm form(element, online, link, owner);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}

@@ -1,0 +1,70 @@
+// The DALI configuration window: the search panel over the element's commissioning machine
+// (lock, scans, search, addressing, write, the repair and erase buttons, the progress and the
+// panel of the 64 short addresses), the report of a search with its buttons, the reconnect panel
+// when the link or the device is lost, and OK, which keeps the bus slots in the project. The
+// window never sends anything itself: its 200 ms timer steps the machine, whose commands the
+// command engine carries out. Closing while the bus is held first releases it without blocking.
+#pragma once
+
+#include "devconfig/ui/DeviceDialog.h"
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TDaliCfgForm;
+}
+class QAbstractButton;
+class QTimer;
+class TDALISEARCH;
+class TDaliAddrPanel;
+class TZRF8Element;
+
+// What the window asks of the program's link: whether the transceiver is connected, and a
+// reconnect.
+struct TDaliCfgLink {
+    std::function<bool()> connected;
+    std::function<void()> reconnect;
+};
+
+class TDaliCfgForm : public TDeviceDialog {
+    Q_OBJECT
+public:
+    TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link, QWidget *parent = nullptr);
+    ~TDaliCfgForm() override;
+
+    TDALISEARCH &Search() { return *search_; }
+    QTimer *AutomatTimer() const { return timer_; }
+    // One tick of the 200 ms timer, as the timer runs it.
+    void AutomatTimerTimer();
+    // The search panel word last applied (DaliCtl bits).
+    uint32_t ControlsState() const { return controls_; }
+    // True while the window waits for the bus to be released before it closes.
+    bool Releasing() const { return releasing_; }
+
+protected:
+    void updateWidgets() override;
+    QString WriteSettings(const TWriteProgress &progress) override;
+    void done(int r) override;
+
+private:
+    void applyTexts();
+    void searchBtnClick(QAbstractButton *b);
+    void showReport(bool modal, const QString &text, const QString &button1, const QString &button2,
+                    const QString &button3);
+
+    std::unique_ptr<Ui::TDaliCfgForm> ui_;
+    std::unique_ptr<TDALISEARCH> search_;
+    TZRF8Element *element_;
+    bool online_;
+    TDaliCfgLink link_;
+    TDaliAddrPanel *addrPanel_ = nullptr;
+    QTimer *timer_ = nullptr;
+    uint32_t controls_ = 0;
+    bool releasing_ = false;
+    int releaseResult_ = 0;
+    int releaseTicks_ = 0;
+};
+
+// Shows the window modally over owner for the element; its modal result.
+int32_t ShowDaliCfgForm(TZRF8Element *element, bool online, const TDaliCfgLink &link, QWidget *owner);
