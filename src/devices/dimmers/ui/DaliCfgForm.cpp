@@ -108,9 +108,9 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
           static_cast<QAbstractButton *>(ui_->SearchEraseChangesBtn),
           static_cast<QAbstractButton *>(ui_->SearchRepareGroupBtn)})
         connect(b, &QAbstractButton::clicked, this, [this, b] { searchBtnClick(b); });
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(ui_->SearchMsgBtn1),
-                               static_cast<QAbstractButton *>(ui_->SearchMsgBtn2),
-                               static_cast<QAbstractButton *>(ui_->SearchMsgBtn3)})
+    for (QAbstractButton *b :
+         {static_cast<QAbstractButton *>(ui_->SearchMsgBtn1), static_cast<QAbstractButton *>(ui_->SearchMsgBtn2),
+          static_cast<QAbstractButton *>(ui_->SearchMsgBtn3)})
         connect(b, &QAbstractButton::clicked, this, [this, b] {
             search_->ShowReportOnClick(b->property("tag").toInt());
             Changed();
