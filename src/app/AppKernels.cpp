@@ -35,8 +35,12 @@ bool FailedState(TCMDIState s)
 }
 // State bits of a device with memories or objects to read or write (the engine logs in for them).
 constexpr int32_t kWorkStates = 0x63;
-// At rest the pass walks the devices at least every this many ticks.
+// After a pass that found no work the devices are walked again at least every this many ticks.
 constexpr int32_t kPassEvery = 20;
+// The resting pass timer's interval: its step walks the devices (a state written without a
+// redraw flag is seen then). Walking 10,000 devices costs a few milliseconds, which every two
+// seconds was a good part of what the program at rest spent.
+constexpr int kPassRestMs = 10000;
 
 } // namespace
 
@@ -149,7 +153,7 @@ void TAppKernels::SetPassTimer(QTimer *timer)
 
 void TAppKernels::PassTimerTimer()
 {
-    // The resting timer's step comes two seconds after the last walk: this one walks.
+    // The resting timer's step comes ten seconds after the last walk: this one walks.
     if (passResting_)
         passesSkipped_ = kPassEvery;
     ElementsProcessTimerTimer();
@@ -162,7 +166,7 @@ void TAppKernels::PassTimerFollow()
     const bool rest = passIdle_ && readAll_.empty() && !engine_->GetLastPrvek();
     if (rest && !passResting_) {
         passResting_ = true;
-        passTimer_->start(kPassEvery * kElementsPassMs);
+        passTimer_->start(kPassRestMs);
         WatchViewChanges();
         // A change counted since the pass looked would not wake it.
         if (ViewChange::Count() != passViewChanges_)

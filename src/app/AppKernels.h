@@ -90,9 +90,10 @@ public:
     // at once, so that the next device with work is taken without waiting for the 100 ms pass.
     //
     // Each timer runs only while its kernel has work (see the kernels' StartTimer). The element
-    // pass runs every 100 ms while devices have work or something changed, and every two seconds
-    // at rest, when the next view change (model/ViewChange.h), a change of the link or a "Read
-    // all" brings it back to 100 ms.
+    // pass runs every 100 ms while devices have work or something changed, and every ten seconds
+    // at rest, when the next view change (model/ViewChange.h), a change of the link, a "Read
+    // all" or PassSoon (the window's, on the user's input) brings it back to 100 ms; from there
+    // it walks the devices within two seconds, as before it rested.
     void StartTimers(bool elementPass = true);
     void StopTimers();
     // The kernels' own element-pass timer runs.
@@ -102,8 +103,11 @@ public:
     void SetPassTimer(QTimer *timer);
     // The pass timer's step: a step of the slow timer walks the devices.
     void PassTimerTimer();
-    // The pass timer runs at its resting interval (two seconds).
+    // The pass timer runs at its resting interval (ten seconds).
     bool PassResting() const { return passResting_; }
+    // Something may have given the devices work (the user did something): a resting pass runs
+    // at 100 ms again.
+    void PassSoon();
     // The next view change (model/ViewChange.h) is told once, on the window thread: the element
     // pass leaves its rest and ProjectSignals().viewChanged is emitted.
     void WatchViewChanges();
@@ -113,7 +117,8 @@ public:
     // device belongs to the project and the link is open (so that marked work goes on device
     // after device). A pass started from inside a pass only counts the guard down. After a pass
     // that found no work, the next ones walk the devices only when a view change was counted
-    // (model/ViewChange.h) or the link opened or closed, and at least every two seconds.
+    // (model/ViewChange.h) or the link opened or closed, and at least every twenty ticks (a
+    // resting tick always walks them).
     void ElementsProcessTimerTimer();
 
     // Read all, once the user has confirmed: every device that can be configured over the air
@@ -174,8 +179,6 @@ private:
     bool passResting_ = false;
     // The pass timer rests when the devices have no work, and runs at 100 ms otherwise.
     void PassTimerFollow();
-    // Something may have given the devices work: the pass runs at 100 ms again.
-    void PassSoon();
     int32_t elementsGuard_ = 0;
     // The timers run: received frames are then also taken as soon as they are filed.
     bool timersRunning_ = false;

@@ -359,7 +359,12 @@ void TMainForm::BuildTimers()
     k_.SetPassTimer(ElementsProcessTimer);
     // What brings the refresh timer out of its rest: the user's input, and a change of
     // something a view shows (the other kernel and project events queue a tick themselves).
-    new TInputActivity(this, [this] { RefreshSoon(); });
+    // The input also brings the element pass back: what the user did may have given devices
+    // work, which the pass then finds within two seconds.
+    new TInputActivity(this, [this] {
+        RefreshSoon();
+        k_.PassSoon();
+    });
     connect(&k_.ProjectSignals(), &TProjectSignals::viewChanged, this, &TMainForm::RefreshSoon);
 }
 

@@ -6,7 +6,7 @@
 // Two timers drive it: RefreshTimer (the controller's refresh tick: automatic opening,
 // auto-save, transceiver check, device refresh; then the status bar, title and work panel) and
 // ElementsProcessTimer (the kernels' element pass, whose interval the kernels set: 100 ms while
-// devices have work, two seconds at rest). RefreshTimer ticks every 100 ms while the tick has
+// devices have work, ten seconds at rest, back at once on the user's input). RefreshTimer ticks every 100 ms while the tick has
 // work (RefreshWanted) and for two seconds after the user, the link, the engine or the model
 // did something; otherwise it rests at one tick a second, which only watches the clock.
 #pragma once

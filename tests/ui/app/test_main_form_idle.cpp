@@ -208,10 +208,11 @@ TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
     EXPECT_LT(cyclesIn(1000), 60u);
     EXPECT_TRUE(C().LinkOpen());
 
-    // A key press anywhere in the program: the refresh timer leaves its rest.
+    // A key press anywhere in the program: the refresh timer and the element pass leave their rest.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QCoreApplication::sendEvent(&Form(), &press);
     EXPECT_EQ(Form().RefreshTimer->interval(), 100);
+    EXPECT_FALSE(k.PassResting());
     ASSERT_TRUE(WaitFor(resting, 15000));
     // A device's state changed: the element pass and the refresh tick look at once.
     relay->ZmenaZobrazeni = true;
