@@ -94,11 +94,10 @@ Run SearchAndAddress()
         pump([&] { return !k.Engine().GetLastPrvek() && o->MemStateState == MemState::Read; }, 10000);
 
         QObject counter;
-        QObject::connect(&k.SnifferSignals(), &TSnifferSignals::newMessage, &counter,
-                         [&](const TZRF8Message *m, bool) {
-                             ++out.telegrams;
-                             out.airMs += (m->MsgData[0] + 1 + kOverheadBytes) * 8 / kBitsPerMs;
-                         });
+        QObject::connect(&k.SnifferSignals(), &TSnifferSignals::newMessage, &counter, [&](const TZRF8Message *m, bool) {
+            ++out.telegrams;
+            out.airMs += (m->MsgData[0] + 1 + kOverheadBytes) * 8 / kBitsPerMs;
+        });
         TDALISEARCH s(e, true);
         s.LogEnabled = true;
         double cpuUs = 0;

@@ -46,7 +46,13 @@ TDeviceDialog::TDeviceDialog(QWidget *parent) : QDialog(parent)
     connect(pollTimer_, &QTimer::timeout, this, &TDeviceDialog::ObjReadTimerTimer);
 }
 
-TDeviceDialog::~TDeviceDialog() = default;
+TDeviceDialog::~TDeviceDialog()
+{
+    // The window's own part is gone by now, but QDialog's destructor still hides it, and the
+    // focused edit then finishes its editing: its signals must no longer reach this window.
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TDeviceDialog::InitDialog()
 {

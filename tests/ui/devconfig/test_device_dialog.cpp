@@ -57,6 +57,10 @@ public:
         }
         lay->addLayout(row);
         connect(name, &QLineEdit::textEdited, this, [this] { Changed(); });
+        connect(name, &QLineEdit::editingFinished, this, [this] {
+            if (destroying_ && *destroying_)
+                ++*slotsAfterDestruction;
+        });
         GuardElement(e);
         InitDialog();
     }
@@ -96,10 +100,23 @@ protected:
     }
 
 public:
+    ~TProbeDialog() override
+    {
+        if (destroying_)
+            *destroying_ = true;
+    }
+    // Set to watch for the window's slots running once its own part is gone.
+    void WatchDestruction(bool *destroying, int *slotsAfter)
+    {
+        destroying_ = destroying;
+        slotsAfterDestruction = slotsAfter;
+    }
     int mapped = 0;
 
 private:
     TZRF8Element *e_;
+    bool *destroying_ = nullptr;
+    int *slotsAfterDestruction = nullptr;
 };
 
 class DeviceDialogTest : public ::testing::Test {
@@ -302,6 +319,29 @@ TEST_F(DeviceDialogTest, PlaceAndSizeComeBackPerWindowAndNeverOffTheScreen)
     EXPECT_GE(form.width(), form.minimumSizeHint().width());
     EXPECT_GE(form.height(), form.minimumSizeHint().height());
     EXPECT_NE(form.geometry(), moved);
+}
+
+// A window closed while an edit of it has the focus: the dialog's hiding takes the focus away, and
+// the edit's "editing finished" must not reach the window's slots, whose window is gone by then.
+TEST_F(DeviceDialogTest, AFocusedEditDoesNotCallTheWindowOnceItIsDestroyed)
+{
+    bool destroying = false;
+    int slotsAfter = 0;
+    {
+        TProbeDialog form(relay_.get());
+        form.WatchDestruction(&destroying, &slotsAfter);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        form.activateWindow();
+        form.name->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(form.name->hasFocus());
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(form.name, &typed); // an edit not typed in finishes nothing
+        ASSERT_EQ(form.name->text(), QStringLiteral("a"));
+    }
+    EXPECT_TRUE(destroying);
+    EXPECT_EQ(slotsAfter, 0);
 }
 
 } // namespace
