@@ -148,6 +148,20 @@ protected:
         const std::vector<TZRF8Element *> d = ConnectAndRead({id});
         return d.empty() ? nullptr : d.front();
     }
+    // Reads the configurations of the device's first count channels again from the device.
+    bool ReadChannelConfigs(TZRF8Element *e, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            e->ObjectOfIndex(i)->MemConfigState = MemState::ReadRequested;
+        return Pump(
+            [&] {
+                for (int32_t i = 0; i < count; ++i)
+                    if (e->ObjectOfIndex(i)->MemConfigState != MemState::Read)
+                        return false;
+                return true;
+            },
+            30000);
+    }
     // Writes what changed in the project and waits until the devices are settled again.
     bool WriteAndWait(const std::vector<TZRF8Element *> &devices)
     {
