@@ -54,6 +54,11 @@ TTAnalogTabelForm::TTAnalogTabelForm(TAnalogSetupModel &setup, int32_t chIndex, 
         {QStringLiteral("#"), T("TANALOG/Analog/Config/Tables/ColInput"), T("TANALOG/Analog/Config/Tables/ColOutput")});
     ui_->PointGrid->verticalHeader()->hide();
     ui_->PointGrid->horizontalHeader()->setStretchLastSection(true);
+    // A column the user narrowed by hand comes back to its widest text, heading included.
+    connect(ui_->PointGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int col) {
+        const QTableWidgetItem *head = ui_->PointGrid->horizontalHeaderItem(col);
+        GridAutoSizeCol(ui_->PointGrid, col, 0, head ? head->text() : QString());
+    });
     chart_ = new TLineChartView(ui_->Chart1);
     chart_->setObjectName(QStringLiteral("Series1"));
     auto *chartLayout = new QVBoxLayout(ui_->Chart1);
