@@ -3,6 +3,7 @@
 #include "model/Element.h"
 #include "model/Object.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 
@@ -295,4 +296,59 @@ bool TAnalogSetupModel::Apply()
     }
     element_->ZmenaZobrazeni = 1;
     return true;
+}
+
+namespace {
+QString HexBytes(const uint8_t *p, int32_t n, const QString &sep)
+{
+    QStringList out;
+    for (int32_t i = 0; i < n; ++i)
+        out << QStringLiteral("%1").arg(p[i], 2, 16, QLatin1Char('0')).toUpper();
+    return out.join(sep);
+}
+} // namespace
+
+QString TAnalogSetupModel::DebugText(int32_t c) const
+{
+    if (c < 0 || c > 1)
+        return QString();
+    const auto &oa = NastaveniKanalu[size_t(c)];
+    const auto &op = NastaveniKanalu[size_t(c + 2)];
+    QStringList cfg;
+    for (int32_t i = 0; i <= 8; ++i) {
+        const QString b = HexBytes(&CfgMem[size_t(i)], 1, QString());
+        cfg << ((i == c || i == 4 + c) ? QLatin1Char('[') + b + QLatin1Char(']') : b);
+    }
+    // Channel c's block: 8 table points of 6 bytes, then the parameter block.
+    const int32_t table = 8 + 72 * c, params = 0x38 + 72 * c;
+    QStringList points;
+    for (int32_t k = 0; k < 8; ++k) {
+        const uint8_t *pt = &CfgMem[size_t(table + 6 * k)];
+        points << HexBytes(pt, 2, QString()) + QLatin1Char(':') + HexBytes(pt + 2, 4, QString());
+    }
+    QStringList values;
+    for (int32_t k = 0; k < 6; ++k)
+        values << HexBytes(&CfgMem[size_t(params + 4 * k)], 4, QString());
+    return QStringLiteral("OA:") + HexBytes(oa.data(), 10, QStringLiteral(" ")) + QStringLiteral("             OP:") +
+           HexBytes(op.data(), 12, QStringLiteral(" ")) + QStringLiteral("      CFG:") + cfg.join(QLatin1Char(' ')) +
+           QLatin1Char('\n') + points.join(QLatin1Char(',')) + QLatin1Char('\n') + values.join(QLatin1Char(','));
+}
+
+QString TAnalogSetupModel::DebugPresetLine(int32_t c, int32_t which) const
+{
+    if (c < 0 || c > 1)
+        return QString();
+    switch (which) {
+    case 0:
+        return QStringLiteral("   WriteMaskBytes(NastaveniKanalu[index,0],'xx") +
+               HexBytes(&NastaveniKanalu[size_t(c)][1], 9, QString()) + QStringLiteral("');");
+    case 1:
+        return QStringLiteral("   WriteMaskBytes(NastaveniKanalu[2+index,0],'xx") +
+               HexBytes(&NastaveniKanalu[size_t(c + 2)][1], 11, QString()) + QStringLiteral("');");
+    case 2:
+        return QStringLiteral("   WriteMaskBytes(CfgMem[$38+72*index],'") +
+               HexBytes(&CfgMem[size_t(0x38 + 72 * c)], 24, QString()) + QStringLiteral("');");
+    default:
+        return QString();
+    }
 }

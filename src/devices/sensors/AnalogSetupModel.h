@@ -114,6 +114,15 @@ public:
     TBytes CfgBytesCopy() const { return TBytes(CfgMem.begin(), CfgMem.end()); }
     void SetCfgBytes(const TBytes &cfg);
 
+    // Developer view of a channel: the analog object's bytes 0-9 ("OA:"), the percentage object's
+    // bytes 0-11 ("OP:") and configuration bytes 0-8 ("CFG:", the channel's own table count and
+    // table type in brackets) on the first line, the 8 table points at the channel's table block
+    // (input bytes ":" output bytes, as stored) on the second, its six parameter values on the third.
+    QString DebugText(int32_t c) const;
+    // The line that makes a preset of what the channel holds now: which = 0 the analog object's
+    // bytes 1-9, 1 the percentage object's bytes 1-11, 2 the 24 parameter bytes.
+    QString DebugPresetLine(int32_t c, int32_t which) const;
+
     // OK: names and base bytes through the common model, then the objects and the configuration
     // memory that changed; false without an element.
     bool Apply();

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -176,6 +177,13 @@ TEST_F(AnalogFormsTest, ThermometerPresetAndATableReachTheDeviceOnOk)
             EXPECT_EQ(t.Model().ValuesCount, 5);
             EXPECT_EQ(W<QTableWidget>(t, "PointGrid")->item(0, 1)->text(), QStringLiteral("<= 100 ") + QChar(0x03A9));
             EXPECT_EQ(t.Chart()->Points(0).size(), 7);
+            // A double click on a heading brings a column narrowed by hand back to its widest text.
+            auto *grid = W<QTableWidget>(t, "PointGrid");
+            grid->setColumnWidth(1, 4);
+            emit grid->horizontalHeader()->sectionDoubleClicked(1);
+            const QFontMetrics fm(grid->font());
+            EXPECT_GT(grid->columnWidth(1), fm.horizontalAdvance(grid->item(4, 1)->text()));
+            EXPECT_GT(grid->columnWidth(1), fm.horizontalAdvance(grid->horizontalHeaderItem(1)->text()));
             W<QPushButton>(t, "OKButton")->click();
             return t.result();
         };
@@ -252,6 +260,47 @@ TEST_F(AnalogFormsTest, AdvanceModeOpensTheCalibrationOfTheShownChannel)
     });
     EXPECT_EQ(OpenAnalogCalibration(*analog_, &form, 1, QStringLiteral("Return")), 2);
     EXPECT_EQ(title.trimmed(), QStringLiteral("Analog input 2"));
+}
+
+TEST_F(AnalogFormsTest, DebugLabelShowsTheChannelBytesAndHandsOutItsPresetLines)
+{
+    AppSetup.DbgFcnEn = 2;
+    TTAnalogSetupForm form(analog_, false);
+    form.AskPreset = [](const QString &) { return true; };
+    form.show();
+    auto *label = W<QLabel>(form, "ChDebugLabel");
+    Choose(W<QComboBox>(form, "ChInputTypeCombo"), 0x054); // the 2 kOhm preset
+    EXPECT_FALSE(label->isVisible());
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    ASSERT_TRUE(label->isVisible());
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("OA:54 94 54 60 08 00 00 00 00 12             OP:58 80 68 0A")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("      CFG:[")));
+    // Table 1's first point and the parameter block of channel 1 (A = 1, upper level 1100).
+    EXPECT_EQ(lines[1].split(QLatin1Char(',')).size(), 8);
+    EXPECT_EQ(lines[2], QStringLiteral("0000803F,00000000,0000C842,00006144,00808944,00000000"));
+    // The three lines read back as the preset the channel was filled from, in turn.
+    QStringList shown;
+    form.ShowDebugLine = [&](const QString &line) { shown << line; };
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("   WriteMaskBytes(NastaveniKanalu[index,0],'xx945460080000000012');"),
+                           QStringLiteral("   WriteMaskBytes(NastaveniKanalu[2+index,0],'xx80680A000000000000FA44');"),
+                           QStringLiteral("   WriteMaskBytes(CfgMem[$38+72*index],'"
+                                          "0000803F000000000000C842000061440080894400000000');"),
+                           QStringLiteral("   WriteMaskBytes(NastaveniKanalu[index,0],'xx945460080000000012');")}));
+    // Channel 2 shows its own block: its table at 80, its parameters at 128.
+    form.Model().CfgMem[80] = 0xAB;
+    form.Model().CfgMem[128] = 0xCD;
+    form.SelectChannel(1);
+    EXPECT_TRUE(label->text().section(QLatin1Char('\n'), 1, 1).startsWith(QStringLiteral("AB00:")));
+    EXPECT_TRUE(label->text().section(QLatin1Char('\n'), 2, 2).startsWith(QStringLiteral("CD00803F,")));
+    form.SelectChannel(-1);
+    EXPECT_FALSE(label->isVisible());
+    AppSetup.DbgFcnEn = 0;
 }
 
 TEST_F(AnalogFormsTest, OverviewShowsTheStatesAndCancelWritesNothing)

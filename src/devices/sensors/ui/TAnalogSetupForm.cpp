@@ -14,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -255,7 +257,12 @@ void TTAnalogSetupForm::ConnectControls()
         ui_->AdvanceBitBtn->hide();
         ui_->ChCalibrateButton->setVisible(model_.Online);
         ui_->ReadAllRepeatBox->setVisible(model_.Online);
+        ui_->ChDebugLabel->show();
+        updateWidgets();
     });
+    // The debug label's double click hands out the preset line of its hint for copying, then
+    // moves on to the next of the three.
+    ui_->ChDebugLabel->installEventFilter(this);
     connect(ui_->ChCalibrateButton, &QPushButton::clicked, this, [this] {
         const int32_t c = Channel();
         if (c < 0 || !model_.Prvek())
@@ -450,8 +457,28 @@ void TTAnalogSetupForm::updateWidgets()
             Select(ui_->ChPercTxPeriodCombo, model_.PercTxPeriod(c) * 16);
             ui_->ChPercTxPeriodCombo->setVisible(perc > 0);
         }
+        if (!ui_->ChDebugLabel->isHidden()) {
+            ui_->ChDebugLabel->setText(model_.DebugText(c));
+            ui_->ChDebugLabel->setToolTip(model_.DebugPresetLine(c, ControlTag(ui_->ChDebugLabel)));
+        }
     }
     filling_ = false;
+}
+
+bool TTAnalogSetupForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui_->ChDebugLabel && event->type() == QEvent::MouseButtonDblClick && Channel() >= 0) {
+        const QString line = ui_->ChDebugLabel->toolTip();
+        if (ShowDebugLine)
+            ShowDebugLine(line);
+        else
+            QInputDialog::getText(this, QStringLiteral("Makro pro debug"), QStringLiteral("Pouze debug"),
+                                  QLineEdit::Normal, line);
+        SetControlTag(ui_->ChDebugLabel, (ControlTag(ui_->ChDebugLabel) + 1) % 3);
+        updateWidgets();
+        return true;
+    }
+    return TDeviceDialog::eventFilter(watched, event);
 }
 
 void TTAnalogSetupForm::StateGrafikaTimerTimer()

@@ -37,6 +37,8 @@ public:
     std::function<bool(const QString &)> AskPreset;
     // Opens the calibration window of a channel (tests replace it).
     std::function<int32_t(TZRF8Element &, int32_t channel, const QString &name)> OpenCalibration;
+    // Shows a preset line of the debug label for copying (an input box unless a test takes it).
+    std::function<void(const QString &)> ShowDebugLine;
     void StateGrafikaTimerTimer();
 
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, QWidget *parent);
@@ -44,6 +46,7 @@ public:
 protected:
     void updateWidgets() override;
     QString WriteSettings(const TWriteProgress &progress) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetTexts();
