@@ -4,10 +4,13 @@
 // reference panel give new coefficients, and their write keeps the device's own C6 and C7; the
 // test points stay with the channel on OK.
 #include "devices/sensors/ui/TAnalogCalibForm.h"
+#include "model/AppSetup.h"
 #include "model/SubChannel.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,9 +81,35 @@ TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC
         // device's DATAREADY and then reads the raw words.
         Device()->SetAnalogRaw(0, {1111, 2222, 3333, 4});
         TAnalogCalibMachine &m = form.Machine();
-        m.MeasStart = true;
-        m.MeasLock = false;
-        m.MeasWriteClick();
+        auto *advance = W<QPushButton>(form, "AdvanceBitBtn");
+        EXPECT_TRUE(advance->isHidden()); // developer functions are off
+        AppSetup.DbgFcnEn = 2;
+        {
+            TTAnalogCalibForm dev(e, 0, QStringLiteral("Flow"));
+            dev.show();
+            EXPECT_FALSE(W<QPushButton>(dev, "AdvanceBitBtn")->isHidden());
+            dev.reject();
+        }
+        AppSetup.DbgFcnEn = 0;
+        advance->click();
+        ASSERT_TRUE(W<QWidget>(form, "MEASGroup")->isVisible());
+        // Choosing a type sets the switches from its bits 7-5; the delays start at 0,2 s and 52 min.
+        auto *type = W<QComboBox>(form, "MEASTypeCombo");
+        EXPECT_EQ(type->currentText(), QStringLiteral("U"));
+        EXPECT_EQ(W<QComboBox>(form, "MEASTrigDelayCombo")->currentText(), QStringLiteral("0,2 s"));
+        EXPECT_EQ(W<QComboBox>(form, "MEASLockDelayCombo")->currentText(), QStringLiteral("52 min"));
+        type->setCurrentIndex(type->findText(QStringLiteral("I")));
+        emit type->activated(type->currentIndex());
+        EXPECT_TRUE(W<QCheckBox>(form, "MEASSwLoadBox")->isChecked());
+        EXPECT_FALSE(W<QCheckBox>(form, "MEASSwUpBox")->isChecked());
+        type->setCurrentIndex(type->findText(QStringLiteral("U")));
+        emit type->activated(type->currentIndex());
+        EXPECT_FALSE(W<QCheckBox>(form, "MEASSwLoadBox")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(form, "MEASSwDownBox")->isChecked());
+        W<QCheckBox>(form, "MEASStartBox")->click();
+        // The control block: START, SwDown with type U, trigger 2 (0,2 s), lock 31200 (0x79E0).
+        EXPECT_EQ(m.MeasCommand(), QStringLiteral("0AFEA080210200E0790000"));
+        W<QPushButton>(form, "MEASWriteButton")->click();
         ASSERT_TRUE(Run(
             form,
             [&] {
@@ -91,7 +120,29 @@ TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC
                                  (s[0] | (s[1] << 8)) == 1111 && (s[4] | (s[5] << 8)) == 3333;
             },
             20000));
-        m.MeasStart = false;
+        // "repeat read": under a held measurement (LOCK) the idle window reads the raw words
+        // again by itself, so they follow the input.
+        W<QCheckBox>(form, "MEASStartBox")->click();
+        EXPECT_FALSE(m.MeasStart);
+        W<QCheckBox>(form, "MEASLockBox")->click();
+        W<QPushButton>(form, "MEASWriteButton")->click();
+        ASSERT_TRUE(Run(
+            form, [&] { return m.MEASCmdString.isEmpty() && m.AState == 0 && e->CMDIState == stCMDIOff; }, 20000));
+        Device()->SetAnalogRaw(0, {1212, 2222, 3434, 4});
+        W<QCheckBox>(form, "RAWRepeatReadBox")->click();
+        EXPECT_TRUE(Run(
+            form,
+            [&] {
+                const TBytes &s = e->ObjectOfIndex(0)->MemSlaveData;
+                return (s[0] | (s[1] << 8)) == 1212 && (s[4] | (s[5] << 8)) == 3434;
+            },
+            20000));
+        W<QCheckBox>(form, "RAWRepeatReadBox")->click();
+        EXPECT_FALSE(m.RepeatRead);
+        W<QCheckBox>(form, "MEASLockBox")->click();
+        W<QPushButton>(form, "MEASWriteButton")->click();
+        ASSERT_TRUE(Run(
+            form, [&] { return m.MEASCmdString.isEmpty() && m.AState == 0 && e->CMDIState == stCMDIOff; }, 20000));
         TakeVoltage(form, 49000, "10");  // C0 candidate 40960 x 65537 div 49000 = 54783
         TakeVoltage(form, 24600, "5,0"); // 20480 x 65537 div 24600 = 54560
         const TAnalogCoeffs fresh = form.Machine().Calib.New;

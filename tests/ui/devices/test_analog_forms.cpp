@@ -364,6 +364,15 @@ TEST_F(AnalogFormsTest, WindowsFitTheScreenInBothLanguages)
             EXPECT_TRUE(table.grab().save(shots + QStringLiteral("/analog-table.png")));
             EXPECT_TRUE(calib.grab().save(shots + QStringLiteral("/analog-calibration.png")));
         }
+        // Developer mode adds the measurement controls.
+        AppSetup.DbgFcnEn = 2;
+        TTAnalogCalibForm dev(analog_, 0, QStringLiteral("Flow"), &form);
+        dev.show();
+        W<QPushButton>(dev, "AdvanceBitBtn")->click();
+        dev.adjustSize();
+        QApplication::processEvents();
+        AppSetup.DbgFcnEn = 0;
+        ExpectFits(dev);
     }
 }
 

@@ -3,11 +3,17 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ui/ControlHelpers.h"
+#include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "ui_TAnalogCalibForm.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -146,6 +152,11 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
     SetCell(ui_->NewCalibGrid, 1, 0, T("AVInCalibration/CalChange"));
     SetCell(ui_->NewCalibGrid, 2, 0, T("AVInCalibration/CalNew"));
 
+    BuildMeasGroup();
+    ui_->AdvanceBitBtn->setText(T("Buttons/Advance"));
+    ui_->AdvanceBitBtn->setVisible((AppSetup.DbgFcnEn & 2) != 0);
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] { AdvanceClick(); });
+
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("AutomatTimer"));
     timer_->setInterval(TAnalogCalibMachine::TickMs);
@@ -183,6 +194,78 @@ void TTAnalogCalibForm::SetTexts()
     ui_->NewCalibWriteButton->setText(T("AVInCalibration/CalWriteBtn"));
 }
 
+void TTAnalogCalibForm::BuildMeasGroup()
+{
+    // The measurement setup the device runs: type, trigger and lock delays, control and switch
+    // bits; "Write" sends them as the measuring memory's control block.
+    QComboBox *type = ui_->MEASTypeCombo;
+    for (const auto &[text, value] :
+         {std::pair<const char *, int>{"Vypnuto", 0}, {"U", 0x21}, {"I", 0x82}, {"R", 0x43}, {"T", 0x44}})
+        type->addItem(QString::fromUtf8(text), value);
+    for (int v = 1; v <= 100; ++v)
+        ui_->MEASTrigDelayCombo->addItem(QStringLiteral("%1,%2 s").arg(v / 10).arg(v % 10), v);
+    for (int v = 1; v <= 59; ++v)
+        ui_->MEASLockDelayCombo->addItem(QStringLiteral("%1 s").arg(v), v * 10);
+    for (int v = 1; v <= 60; ++v)
+        ui_->MEASLockDelayCombo->addItem(QStringLiteral("%1 min").arg(v), v * 600);
+    ui_->MEASLockDelayCombo->addItem(QStringLiteral("Maximum"), 0xFFFF);
+    machine_.MeasType = 0x21;
+    machine_.TrigDelay = 2;
+    machine_.LockDelay = ui_->MEASLockDelayCombo->itemData(ui_->MEASLockDelayCombo->count() - 10).toInt();
+    ShowMeasControls();
+
+    connect(type, &QComboBox::activated, this, [this, type] {
+        const int v = type->currentData().toInt();
+        machine_.MeasType = v;
+        machine_.SwLoad = (v & 0x80) != 0;
+        machine_.SwUp = (v & 0x40) != 0;
+        machine_.SwDown = (v & 0x20) != 0;
+        ShowMeasControls();
+    });
+    connect(ui_->MEASTrigDelayCombo, &QComboBox::activated, this,
+            [this] { machine_.TrigDelay = ui_->MEASTrigDelayCombo->currentData().toInt(); });
+    connect(ui_->MEASLockDelayCombo, &QComboBox::activated, this,
+            [this] { machine_.LockDelay = ui_->MEASLockDelayCombo->currentData().toInt(); });
+    const std::pair<QCheckBox *, bool TAnalogCalibMachine::*> boxes[] = {
+        {ui_->MEASStartBox, &TAnalogCalibMachine::MeasStart},
+        {ui_->MEASLockBox, &TAnalogCalibMachine::MeasLock},
+        {ui_->MEASSwLoadBox, &TAnalogCalibMachine::SwLoad},
+        {ui_->MEASSwUpBox, &TAnalogCalibMachine::SwUp},
+        {ui_->MEASSwDownBox, &TAnalogCalibMachine::SwDown}};
+    for (const auto &[box, flag] : boxes)
+        connect(box, &QCheckBox::clicked, this, [this, flag = flag](bool on) { machine_.*flag = on; });
+    connect(ui_->MEASWriteButton, &QPushButton::clicked, this, [this] {
+        ResetLostSession();
+        machine_.MeasWriteClick();
+    });
+    connect(ui_->RAWRepeatReadBox, &QCheckBox::clicked, this, [this](bool on) { machine_.RepeatRead = on; });
+}
+
+// The controls follow the machine, which a reference kind also sets up.
+void TTAnalogCalibForm::ShowMeasControls()
+{
+    const TAnalogCalibMachine &m = machine_;
+    const auto select = [](QComboBox *c, int value) {
+        const QSignalBlocker block(c);
+        c->setCurrentIndex(c->findData(value));
+    };
+    select(ui_->MEASTypeCombo, m.MeasType);
+    select(ui_->MEASTrigDelayCombo, m.TrigDelay);
+    select(ui_->MEASLockDelayCombo, m.LockDelay);
+    ui_->MEASStartBox->setChecked(m.MeasStart);
+    ui_->MEASLockBox->setChecked(m.MeasLock);
+    ui_->MEASSwLoadBox->setChecked(m.SwLoad);
+    ui_->MEASSwUpBox->setChecked(m.SwUp);
+    ui_->MEASSwDownBox->setChecked(m.SwDown);
+    ui_->RAWRepeatReadBox->setChecked(m.RepeatRead);
+}
+
+void TTAnalogCalibForm::AdvanceClick()
+{
+    ui_->AdvanceBitBtn->hide();
+    ui_->MEASGroup->show();
+}
+
 void TTAnalogCalibForm::ResetLostSession()
 {
     if (prvek_ && (prvek_->CMDIState == stCMDILost || prvek_->CMDIState == stCMDIActiveMenu))
@@ -200,7 +283,12 @@ void TTAnalogCalibForm::AutomatTimerTimer()
         timer_->start();
 }
 
-void TTAnalogCalibForm::updateWidgets() { RefreshCalibView(); }
+void TTAnalogCalibForm::updateWidgets()
+{
+    RefreshCalibView();
+    if (!ui_->MEASGroup->isHidden())
+        ShowMeasControls();
+}
 
 void TTAnalogCalibForm::RefreshCalibView()
 {

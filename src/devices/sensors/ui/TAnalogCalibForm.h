@@ -27,6 +27,8 @@ public:
     QTimer *AutomatTimer() const { return timer_; }
     TZRF8Object *CalObject() const { return calObject_; }
     void AutomatTimerTimer();
+    // Developer mode: the measurement controls and the repeated read of the raw words.
+    void AdvanceClick();
 
 protected:
     void updateWidgets() override;
@@ -38,6 +40,8 @@ private:
     void SetTexts();
     void RefreshCalibView();
     void ResetLostSession();
+    void BuildMeasGroup();
+    void ShowMeasControls();
 
     std::unique_ptr<Ui::TTAnalogCalibForm> ui_;
     TZRF8Element *prvek_ = nullptr;
