@@ -35,6 +35,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementClass.h"
+#include "model/ElementList.h"
 #include "model/Memory.h"
 #include "project/ProjectFile.h"
 #include "rfrange/ui/RfRangeTab.h"
@@ -602,15 +603,35 @@ TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
     Form().TreePopupMenu()->close();
 }
 
-// The IP gateway: its settings item opens the gateway window through what the start-up
-// installed; the gateway is set up over Modbus TCP, so it needs no reading over the radio.
-TEST_F(PopupWindowsTest, GatewayOpensItsSetupWindow)
+// The IP gateway of a building: a search over the radio finds it and makes its element by the
+// family; its radio side only transmits (the gateway is set up over Modbus TCP), so "Read all"
+// passes it by and the engine never sends it a command, while its settings item opens the
+// gateway window through what the start-up installed.
+TEST_F(PopupWindowsTest, GatewayFoundByASearchIsNeverReadAndOpensItsSetupWindow)
 {
-    constexpr int32_t kGateway = 0xE00042;
-    Start(FENDRAL_SOURCE_DIR "/tests/sim/building.xml");
-    TZRF8Element *gateway = AddDevice(kGateway, NoRead);
-    ASSERT_TRUE(gateway);
+    constexpr int32_t kGateway = 0xE00040;
+    Start(FENDRAL_FIXTURES "/gateway_building.xml");
+    TRF868SnifferKernel &search = K().Sniffer();
+    search.SearchInit(-1, -1, 1, 0);
+    ASSERT_GT(search.SearchStart(), 0);
+    ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }, 8000));
+    TZRF8Element *gateway = ProjectElements()->SearchElementID(kGateway, ElementList::All, true);
+    TZRF8Element *relay = ProjectElements()->SearchElementID(kRelay, ElementList::All, true);
+    ASSERT_TRUE(gateway && relay);
     EXPECT_EQ(gateway->ElementClassType, ectPCB);
+    EXPECT_TRUE(gateway->IsTxOnly());
+    EXPECT_EQ(gateway->ObjNum, 4);
+    K().ElementAddToProject(gateway);
+    K().ElementAddToProject(relay);
+    ASSERT_TRUE(gateway->IsInArray(ElementList::Real) && relay->IsInArray(ElementList::Real));
+
+    EXPECT_EQ(K().ReadAll(), 1);
+    ASSERT_TRUE(
+        WaitFor([&] { return !K().Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read; }, 60000));
+    EXPECT_GT(relay->TraficOut, 0);
+    EXPECT_EQ(gateway->TraficOut, 0);
+    EXPECT_EQ(gateway->CMDIState, stCMDIOff);
+
     RunTable({{kGateway, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TPCBSetupForm"}},
              {{kGateway, gateway}});
 }
