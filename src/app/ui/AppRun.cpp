@@ -9,7 +9,10 @@
 #include "base/AppPaths.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
+#include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TxSetupForm.h"
+#include "devtools/ui/MemEditForm.h"
+#include "model/AppSetup.h"
 #include "gateway/ui/GatewayWindows.h"
 #include "project/ProjectFile.h"
 
@@ -32,6 +35,15 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     InstallDimmerWindows(form_.get());
     InstallSensorWindows(form_.get());
     InstallGatewayWindows(form_.get());
+    // The analog calibration window's developer mode edits the measuring memory in the memory editor.
+    SetCalibHexEditOpener([](QWidget *parent, std::vector<uint8_t> &bytes, int32_t baseAddr) {
+        TPametEditForm editor(parent);
+        editor.SetData(bytes, baseAddr, IsDbgFcnEnabled());
+        if (editor.exec() != QDialog::Accepted)
+            return false;
+        bytes = editor.HexData();
+        return true;
+    });
     // The device popup's items that open the main window's pages and other areas' windows.
     InstallPopupWindows(*form_, *controller_);
     form_->Start(args);
@@ -44,6 +56,7 @@ TAppRun::~TAppRun()
         RemoveDimmerWindows();
         RemoveSensorWindows();
         RemoveGatewayWindows();
+        SetCalibHexEditOpener(nullptr);
         RemovePopupWindows();
     }
     form_.reset();

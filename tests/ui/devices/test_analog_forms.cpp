@@ -12,6 +12,7 @@
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TAnalogSetupForm.h"
 #include "devices/sensors/ui/TAnalogTabelForm.h"
+#include "devtools/ui/MemEditForm.h"
 #include "model/AppSetup.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
@@ -364,7 +365,8 @@ TEST_F(AnalogFormsTest, WindowsFitTheScreenInBothLanguages)
             EXPECT_TRUE(table.grab().save(shots + QStringLiteral("/analog-table.png")));
             EXPECT_TRUE(calib.grab().save(shots + QStringLiteral("/analog-calibration.png")));
         }
-        // Developer mode adds the measurement controls.
+        // Developer mode adds the measurement controls and the hex editor's button.
+        SetCalibHexEditOpener([](QWidget *, std::vector<uint8_t> &, int32_t) { return false; });
         AppSetup.DbgFcnEn = 2;
         TTAnalogCalibForm dev(analog_, 0, QStringLiteral("Flow"), &form);
         dev.show();
@@ -373,10 +375,51 @@ TEST_F(AnalogFormsTest, WindowsFitTheScreenInBothLanguages)
         QApplication::processEvents();
         AppSetup.DbgFcnEn = 0;
         ExpectFits(dev);
+        EXPECT_TRUE(W<QPushButton>(dev, "MemEditCalDataButton")->isVisible());
+        SetCalibHexEditOpener(nullptr);
     }
 }
 
-TEST(AnalogWindowsWiring, StartUpInstallsTheSetupWindow)
+TEST_F(AnalogFormsTest, CalibrationHexEditTakesBackOnlyTheCoefficients)
+{
+    AppSetup.DbgFcnEn = 2;
+    TTAnalogCalibForm form(analog_, 0, QStringLiteral("Flow"));
+    AppSetup.DbgFcnEn = 0;
+    form.show();
+    auto *hex = W<QPushButton>(form, "MemEditCalDataButton");
+    EXPECT_FALSE(hex->isVisible());
+    int32_t base = -1;
+    size_t size = 0;
+    bool ok = true;
+    SetCalibHexEditOpener([&](QWidget *, std::vector<uint8_t> &bytes, int32_t baseAddr) {
+        base = baseAddr;
+        size = bytes.size();
+        bytes[10] = 0xAA; // a raw word: stays the device's
+        bytes[64] = 0x12; // C0
+        bytes[79] = 0x34; // the last coefficient byte
+        bytes[80] = 0x56; // past the coefficients
+        return ok;
+    });
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    ASSERT_TRUE(hex->isVisible());
+    TBytes &image = analog_->ObjectOfIndex(0)->MemSlaveData;
+    const TBytes before = image;
+    ok = false; // Cancel in the editor changes nothing
+    hex->click();
+    EXPECT_EQ(image, before);
+    ok = true;
+    hex->click();
+    EXPECT_EQ(base, 0);
+    EXPECT_EQ(size, before.size());
+    TBytes expected = before;
+    expected[64] = 0x12;
+    expected[79] = 0x34;
+    EXPECT_EQ(image, expected);
+    SetCalibHexEditOpener(nullptr);
+    form.reject();
+}
+
+TEST(AnalogWindowsWiring, StartUpInstallsTheSetupWindowAndTheCalibrationHexEditor)
 {
     TFixtureKeysScope keys;
     TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
@@ -389,8 +432,27 @@ TEST(AnalogWindowsWiring, StartUpInstallsTheSetupWindow)
         auto analog = TZRF8InitElement::NewElement(0x8C0104, 0);
         ASSERT_NE(analog, nullptr);
         EXPECT_TRUE(HasDeviceSetupWindow(analog.get()));
+        // The calibration window's hex editor is the program's memory editor.
+        ASSERT_TRUE(HasCalibHexEditOpener());
+        AppSetup.DbgFcnEn = 2;
+        TTAnalogCalibForm calib(analog.get(), 0, QStringLiteral("Flow"));
+        AppSetup.DbgFcnEn = 0;
+        calib.show();
+        W<QPushButton>(calib, "AdvanceBitBtn")->click();
+        bool shown = false;
+        QTimer::singleShot(300, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<TPametEditForm *>(w); e && e->isVisible()) {
+                    shown = true;
+                    e->accept();
+                }
+        });
+        W<QPushButton>(calib, "MemEditCalDataButton")->click();
+        EXPECT_TRUE(shown);
+        calib.reject();
     }
     EXPECT_FALSE(HasSetupWindowOpener(QStringLiteral("TTAnalogSetupForm")));
+    EXPECT_FALSE(HasCalibHexEditOpener());
     SetPrompt(nullptr);
 }
 

@@ -8,6 +8,8 @@
 #include "model/Object.h"
 #include "ui_TAnalogCalibForm.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,6 +24,12 @@
 #include <QTimer>
 
 namespace {
+
+THexEditOpener &HexEditOpener()
+{
+    static THexEditOpener opener;
+    return opener;
+}
 
 QString T(const char *path) { return LngText(QLatin1String(path)); }
 
@@ -156,6 +164,8 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
     ui_->AdvanceBitBtn->setText(T("Buttons/Advance"));
     ui_->AdvanceBitBtn->setVisible((AppSetup.DbgFcnEn & 2) != 0);
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] { AdvanceClick(); });
+    ui_->MemEditCalDataButton->hide();
+    connect(ui_->MemEditCalDataButton, &QPushButton::clicked, this, [this] { MemEditCalData(); });
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("AutomatTimer"));
@@ -264,6 +274,23 @@ void TTAnalogCalibForm::AdvanceClick()
 {
     ui_->AdvanceBitBtn->hide();
     ui_->MEASGroup->show();
+    ui_->MemEditCalDataButton->setVisible(calObject_ && HasCalibHexEditOpener());
+}
+
+void TTAnalogCalibForm::MemEditCalData()
+{
+    if (!calObject_ || !HasCalibHexEditOpener())
+        return;
+    // The editor works on a copy of the whole measuring memory; only the coefficients (bytes
+    // 64-79) come back into the image.
+    TBytes &image = calObject_->MemSlaveData;
+    if (image.size() < 80)
+        return;
+    std::vector<uint8_t> bytes(image.begin(), image.end());
+    if (!HexEditOpener()(this, bytes, 0) || bytes.size() < 80)
+        return;
+    std::copy(bytes.begin() + 64, bytes.begin() + 80, image.begin() + 64);
+    Changed();
 }
 
 void TTAnalogCalibForm::ResetLostSession()
@@ -428,3 +455,7 @@ int32_t OpenAnalogCalibration(TZRF8Element &element, QWidget *owner, int32_t cha
     TTAnalogCalibForm form(&element, channel, chName, owner);
     return form.exec() == QDialog::Accepted ? 1 : 2;
 }
+
+void SetCalibHexEditOpener(THexEditOpener opener) { HexEditOpener() = std::move(opener); }
+
+bool HasCalibHexEditOpener() { return static_cast<bool>(HexEditOpener()); }

@@ -8,7 +8,10 @@
 #include "devconfig/ui/DeviceDialog.h"
 #include "devices/sensors/AnalogCalibMachine.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TTAnalogCalibForm;
@@ -29,6 +32,8 @@ public:
     void AutomatTimerTimer();
     // Developer mode: the measurement controls and the repeated read of the raw words.
     void AdvanceClick();
+    // "HEX EDIT CAL DATA": the measuring memory in the memory editor; OK takes its coefficients.
+    void MemEditCalData();
 
 protected:
     void updateWidgets() override;
@@ -53,3 +58,10 @@ private:
 
 // Opens the calibration window of a channel modally; its modal result.
 int32_t OpenAnalogCalibration(TZRF8Element &element, QWidget *owner, int32_t channel, const QString &chName);
+
+// The memory editor belongs to a higher layer; the start-up installs how to open it (an empty
+// function removes it). It edits bytes whose first has address baseAddr; true on OK, with the
+// edited bytes back in bytes.
+using THexEditOpener = std::function<bool(QWidget *parent, std::vector<uint8_t> &bytes, int32_t baseAddr)>;
+void SetCalibHexEditOpener(THexEditOpener opener);
+bool HasCalibHexEditOpener();
