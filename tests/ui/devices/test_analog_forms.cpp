@@ -419,6 +419,39 @@ TEST_F(AnalogFormsTest, CalibrationHexEditTakesBackOnlyTheCoefficients)
     form.reject();
 }
 
+TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
+{
+    TAnalogCalibration::FactoryPreset(analog_->ObjectOfIndex(0)->MemSlaveData);
+    AppSetup.DbgFcnEn = 2;
+    TTAnalogCalibForm form(analog_, 0, QStringLiteral("Flow"));
+    AppSetup.DbgFcnEn = 0;
+    form.show();
+    auto *demo = W<QPushButton>(form, "TestPointsDemoButton");
+    EXPECT_FALSE(demo->isVisible());
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    ASSERT_TRUE(demo->isVisible());
+    // A reference begun is dropped with its panel.
+    W<QPushButton>(form, "TestPointsToolAddButton")->click();
+    ASSERT_TRUE(W<QWidget>(form, "ReferencePanel")->isVisible());
+    demo->click();
+    EXPECT_FALSE(W<QWidget>(form, "ReferencePanel")->isVisible());
+    EXPECT_EQ(form.Machine().AState, 0);
+    auto *grid = W<QTableWidget>(form, "TestPointsGrid");
+    ASSERT_EQ(grid->rowCount(), 13);
+    EXPECT_TRUE(grid->item(0, 1)->text().startsWith(QStringLiteral("9.929"))) << grid->item(0, 1)->text().toStdString();
+    EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("690 ") + QChar(0x03A9) + QStringLiteral(", 0.764 V"));
+    // The set yields new coefficients for the voltage input and both resistance ranges.
+    const TAnalogCoeffs &fresh = form.Machine().Calib.New;
+    EXPECT_NE(fresh[0], form.Machine().Calib.Device[0]);
+    EXPECT_GT(fresh[4], 0);
+    EXPECT_GT(fresh[5], 0);
+    // A second press fills the slots that are left and no more.
+    demo->click();
+    EXPECT_EQ(grid->rowCount(), 16);
+    EXPECT_FALSE(W<QPushButton>(form, "TestPointsToolAddButton")->isVisible());
+    form.reject();
+}
+
 TEST(AnalogWindowsWiring, StartUpInstallsTheSetupWindowAndTheCalibrationHexEditor)
 {
     TFixtureKeysScope keys;

@@ -166,6 +166,7 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] { AdvanceClick(); });
     ui_->MemEditCalDataButton->hide();
     connect(ui_->MemEditCalDataButton, &QPushButton::clicked, this, [this] { MemEditCalData(); });
+    connect(ui_->TestPointsDemoButton, &QPushButton::clicked, this, [this] { AddDemoPoints(); });
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("AutomatTimer"));
@@ -188,6 +189,7 @@ void TTAnalogCalibForm::SetTexts()
     ui_->TestPointsGroup->setTitle(QLatin1Char(' ') + T("AVInCalibration/RefValues") + QLatin1Char(' '));
     ui_->TestPointsToolAddButton->setText(T("AVInCalibration/RefAddBtn"));
     ui_->TestPointsToolClearAllButton->setText(T("AVInCalibration/RefDeleteBtn"));
+    ui_->TestPointsDemoButton->setText(T("AVInCalibration/RefPreload"));
     ui_->ReferenceVoltageButton->setText(T("AVInCalibration/RefTypeU"));
     ui_->ReferenceCurrentButton->setText(T("AVInCalibration/RefTypeI"));
     ui_->ReferenceCurrentVoltButton->setText(T("AVInCalibration/RefTypeIU"));
@@ -274,7 +276,32 @@ void TTAnalogCalibForm::AdvanceClick()
 {
     ui_->AdvanceBitBtn->hide();
     ui_->MEASGroup->show();
+    ui_->TestPointsDemoButton->show();
     ui_->MemEditCalDataButton->setVisible(calObject_ && HasCalibHexEditOpener());
+}
+
+void TTAnalogCalibForm::AddDemoPoints()
+{
+    // Measurements of a real device: three voltage references and ten resistors measured with a
+    // voltmeter across them (raw words Uhi, Ulo, Uin).
+    struct Demo {
+        int32_t kind, setup;
+        double ref, volt;
+        uint16_t uhi, ulo, uin;
+    };
+    static const Demo kDemo[] = {
+        {0x01, 0x01, 9.9299, 0, 49273, 65535, 49431},   {0x01, 0x01, 6.8398, 0, 33956, 65535, 34068},
+        {0x01, 0x01, 5.0898, 0, 25276, 65535, 25361},   {0x13, 0x43, 690, 0.764, 52255, 15274, 3784},
+        {0x13, 0x43, 800, 0.877, 52251, 17522, 4344},   {0x13, 0x43, 1000, 1.076, 52257, 21492, 5330},
+        {0x13, 0x43, 1010, 1.09, 52264, 21739, 5390},   {0x13, 0x43, 1930, 1.917, 52256, 38263, 9494},
+        {0x13, 0x43, 1960, 1.941, 52265, 38760, 9618},  {0x13, 0x43, 2000, 1.972, 52268, 39411, 9779},
+        {0x13, 0x43, 4800, 3.815, 52283, 65535, 19059}, {0x13, 0x43, 6400, 4.595, 52282, 65535, 22933},
+        {0x13, 0x43, 10000, 5.915, 52287, 65535, 29389}};
+    for (const Demo &d : kDemo)
+        machine_.Calib.AddTestPoint(d.kind, d.setup, {d.uhi, d.ulo, d.uin, 0}, d.volt, d.ref);
+    // The panel goes, and with it a reference that was running.
+    machine_.CancelClick();
+    Changed();
 }
 
 void TTAnalogCalibForm::MemEditCalData()

@@ -34,6 +34,8 @@ public:
     void AdvanceClick();
     // "HEX EDIT CAL DATA": the measuring memory in the memory editor; OK takes its coefficients.
     void MemEditCalData();
+    // "Test set": a demonstration set of reference measurements.
+    void AddDemoPoints();
 
 protected:
     void updateWidgets() override;
