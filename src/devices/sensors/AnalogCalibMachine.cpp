@@ -272,3 +272,20 @@ void TAnalogCalibMachine::StateStep(TZRF8Object &obj)
         AState = 0;
     }
 }
+
+QString TAnalogCalibMachine::MeasStatusText(const TBytes &slave)
+{
+    if (slave.size() < size_t(AnalogCal::SlaveSize))
+        return QString();
+    const uint8_t ctrl = slave[128], setup = slave[129];
+    const auto word = [&](size_t at) { return QString::number(slave[at] | (slave[at + 1] << 8)); };
+    const auto bit = [](const char *name, bool on) {
+        return QLatin1String(name) + (on ? QStringLiteral("=1, ") : QStringLiteral("=0, "));
+    };
+    return Hex2(ctrl) + QLatin1Char(':') + bit("START", ctrl & 0x80) + bit("LOCK", ctrl & 0x40) +
+           bit("DATAREADY", ctrl & 0x10) + QStringLiteral("MEASSTATE=") + QString::number(ctrl & 0x0F) +
+           QStringLiteral("    ") + Hex2(setup) + QLatin1Char(':') + bit("SWLOAD", setup & 0x80) +
+           bit("SWUP", setup & 0x40) + bit("SWDOWN", setup & 0x20) + bit("LOWRANGE", setup & 0x10) +
+           QStringLiteral("MEASTYPE=") + QString::number(setup & 0x0F) + QStringLiteral(", MEASDELAY=") + word(130) +
+           QStringLiteral(", LOCKDELAY=") + word(132) + QStringLiteral(", TIMER=") + word(134);
+}

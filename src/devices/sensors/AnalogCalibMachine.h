@@ -81,6 +81,9 @@ public:
     static void StopMeasurement(TZRF8Object &obj);
     // The object command of a hex text with a block mask (negative: kept).
     static void SendSlaveCmd(TZRF8Object &obj, const QString &hex, int32_t mask);
+    // The measurement block of the slave image as a status line (control byte 128, setup byte
+    // 129, trigger and lock delays and the timer); empty without a whole image.
+    static QString MeasStatusText(const TBytes &slave);
     // The kind of the running reference states, 0 when none.
     int32_t RunningKind() const;
     // The live value of the running kind with the new coefficients, in its unit.

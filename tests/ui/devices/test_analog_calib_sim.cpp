@@ -137,6 +137,15 @@ TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC
                 return (s[0] | (s[1] << 8)) == 1212 && (s[4] | (s[5] << 8)) == 3434;
             },
             20000));
+        // The status line shows the device's measurement block read again: LOCK held, START done.
+        auto *status = W<QLabel>(form, "RAWMeasSetupLabel");
+        EXPECT_TRUE(Run(
+            form, [&] { return status->text().startsWith(QStringLiteral("40:")); }, 5000));
+        EXPECT_TRUE(
+            status->text().startsWith(QStringLiteral("40:START=0, LOCK=1, DATAREADY=0, MEASSTATE=0    21:SWLOAD=0, "
+                                                     "SWUP=0, SWDOWN=1, LOWRANGE=0, MEASTYPE=1, MEASDELAY=2, "
+                                                     "LOCKDELAY=31200, TIMER=")))
+            << status->text().toStdString();
         W<QCheckBox>(form, "RAWRepeatReadBox")->click();
         EXPECT_FALSE(m.RepeatRead);
         W<QCheckBox>(form, "MEASLockBox")->click();

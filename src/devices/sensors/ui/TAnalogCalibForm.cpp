@@ -277,6 +277,7 @@ void TTAnalogCalibForm::AdvanceClick()
     ui_->AdvanceBitBtn->hide();
     ui_->MEASGroup->show();
     ui_->TestPointsDemoButton->show();
+    Changed();
     ui_->MemEditCalDataButton->setVisible(calObject_ && HasCalibHexEditOpener());
 }
 
@@ -340,8 +341,11 @@ void TTAnalogCalibForm::AutomatTimerTimer()
 void TTAnalogCalibForm::updateWidgets()
 {
     RefreshCalibView();
-    if (!ui_->MEASGroup->isHidden())
+    if (!ui_->MEASGroup->isHidden()) {
         ShowMeasControls();
+        ui_->RAWMeasSetupLabel->setText(calObject_ ? TAnalogCalibMachine::MeasStatusText(calObject_->MemSlaveData)
+                                                   : QString());
+    }
 }
 
 void TTAnalogCalibForm::RefreshCalibView()
