@@ -3,19 +3,11 @@
 // table of five points made in the table editor are written, and the device gives both back after
 // the program starts again; the overview shows the states the device reports.
 #include "app/AppStart.h"
-#include "app/AppController.h"
-#include "app/AppDialogs.h"
-#include "app/AppKernels.h"
-#include "base/LanguageTexts.h"
-#include "base/Services.h"
 #include "devices/sensors/TAnalogElement.h"
 #include "devices/sensors/ui/TAnalogSetupForm.h"
 #include "devices/sensors/ui/TAnalogTabelForm.h"
-#include "engine/CommandEngine.h"
 #include "model/Object.h"
-#include "tests/support/AppFixtures.h"
-#include "tests/support/SimProcess.h"
-#include "tests/unit/radio_keys_fixture.h"
+#include "tests/support/SimWindowFixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,97 +24,17 @@ namespace {
 
 constexpr int32_t kModule = 0x8C0104;
 
-template <typename T>
-T *W(QWidget &w, const QString &name)
-{
-    T *c = w.findChild<T *>(name);
-    EXPECT_NE(c, nullptr) << name.toStdString();
-    return c;
-}
-
-class AnalogWindowsSim : public ::testing::Test {
+class AnalogWindowsSim : public TSimWindowTest {
 protected:
-    void SetUp() override
+    AnalogWindowsSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/fixtures/analog_building.xml") {}
+    // Its base, names and configuration read are what the setup window starts from.
+    bool Settled(const TZRF8Element *e) const override
     {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_SOURCE_DIR "/tests/fixtures/analog_building.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        StartProgram();
+        return !k_->Engine().GetLastPrvek() && e->MemBase.State == MemState::Read &&
+               e->MemOBJName.State == MemState::Read && e->MemConfig.State == MemState::Read;
     }
-    void TearDown() override
-    {
-        StopProgram();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    void StartProgram()
-    {
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
-    void StopProgram()
-    {
-        c_.reset();
-        k_.reset();
-    }
-    template <typename P>
-    bool Pump(P pred, int ms)
-    {
-        return PumpProgram(*k_, *c_, pred, ms);
-    }
-    static bool AllRead(const TZRF8Element *e)
-    {
-        return e->MemBase.State == MemState::Read && e->MemOBJName.State == MemState::Read &&
-               e->MemConfig.State == MemState::Read;
-    }
-    TZRF8Element *ConnectAndRead()
-    {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kModule, 0, nullptr, -1);
-        if (!e)
-            return nullptr;
-        e->ArrayIdent = ElementList::Real;
-        prompt_.Queue(TPromptAnswer::Yes);
-        EXPECT_EQ(c_->ReadAll(), 1);
-        const bool read = Pump([&] { return !k_->Engine().GetLastPrvek() && AllRead(e); }, 60000);
-        EXPECT_TRUE(read) << "base " << e->MemBase.State << " names " << e->MemOBJName.State << " config "
-                          << e->MemConfig.State << " (" << e->MemConfig.Mem.size() << " bytes) session "
-                          << int(e->CMDIState);
-        return read ? e : nullptr;
-    }
-    // Reads the configuration of the inputs from the device.
-    bool ReadInputs(TZRF8Element *e)
-    {
-        for (int32_t i = 0; i < 4; ++i)
-            e->ObjectOfIndex(i)->MemConfigState = MemState::ReadRequested;
-        return Pump(
-            [&] {
-                for (int32_t i = 0; i < 4; ++i)
-                    if (e->ObjectOfIndex(i)->MemConfigState != MemState::Read)
-                        return false;
-                return true;
-            },
-            30000);
-    }
-
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
+    TZRF8Element *ConnectAndRead() { return TSimWindowTest::ConnectAndRead(kModule); }
+    bool ReadInputs(TZRF8Element *e) { return ReadChannelConfigs(e, 4); }
 };
 
 void Choose(QComboBox *c, int32_t value)
