@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000, kButton = 0xBF1234;
+constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000, kButton = 0xBF1234, kGateway = 0xE00040;
 // The secured relay's password as the README tells a person to type it.
 const QString kRelay8Pass = QStringLiteral("Kitch1");
 
@@ -157,15 +157,23 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     EXPECT_EQ(int8_t(Find(kShutter)->RssiArray[3].Rssi), -71);
     EXPECT_EQ(Find(kShutter)->RssiArray[1].ID, kRelay2);
     EXPECT_EQ(Find(kRelay2)->MemBase.Mem.at(26), 0x5A); // the flag byte of its answer
-    EXPECT_EQ(ProjectElements()->Count(ElementList::All), 4);
+    // The IP gateway answers too; its element comes from its family alone (the answer's
+    // description is not taken for it).
+    TZRF8Element *gateway = Find(kGateway);
+    ASSERT_NE(gateway, nullptr);
+    EXPECT_EQ(gateway->ArrayIdent, ElementList::NewFromCatalogue);
+    EXPECT_TRUE(gateway->IsTxOnly());
+    EXPECT_EQ(ProjectElements()->Count(ElementList::All), 5);
 
     // The user gives the secured relay its password and takes every found device in.
     Find(kRelay8)->Heslo = kRelay8Pass;
     for (const Found &f : found)
         k_->ElementAddToProject(Find(f.id));
-    EXPECT_EQ(ProjectElements()->Count(ElementList::Real), 4);
+    k_->ElementAddToProject(gateway);
+    EXPECT_EQ(ProjectElements()->Count(ElementList::Real), 5);
     EXPECT_FALSE(changed.empty());
-    // Read all: the three devices with a command interface (the button only sends).
+    // Read all: the three devices with a command interface (the button and the gateway's radio
+    // side only send).
     ASSERT_EQ(k_->ReadAll(), 3);
     const size_t changesBeforeRead = changed.size();
 

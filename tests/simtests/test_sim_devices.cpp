@@ -14,7 +14,7 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     sim::Building b;
     std::string error;
     ASSERT_TRUE(sim::LoadBuilding(FENDRAL_FIXTURES "/../sim/building.xml", b, &error)) << error;
-    ASSERT_EQ(b.devices.size(), 4u);
+    ASSERT_EQ(b.devices.size(), 5u);
     EXPECT_EQ(b.devices[1].spec.id, 0x222D3Eu);
     EXPECT_EQ(b.devices[1].spec.password, "CD5FA769B9DB");
     EXPECT_EQ(b.devices[0].spec.memories.at(3).size(), 96u);
@@ -27,6 +27,10 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     ASSERT_EQ(b.devices[3].spec.memories.at(0).size(), 32u);
     EXPECT_EQ(b.devices[3].spec.memories.at(0)[24], 1);
     EXPECT_EQ(b.devices[3].spec.memories.at(0)[25], 1);
+    // The IP gateway: four IDs and four channels, no battery.
+    EXPECT_EQ(b.devices[4].spec.id, 0xE00040u);
+    EXPECT_FALSE(b.devices[4].spec.battery);
+    EXPECT_EQ(b.devices[4].spec.memories.at(0)[24], 4);
     ASSERT_EQ(b.links.size(), 1u);
     EXPECT_EQ(b.links[0].rssi, -71);
 

@@ -603,14 +603,14 @@ TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
     Form().TreePopupMenu()->close();
 }
 
-// The IP gateway of a building: a search over the radio finds it and makes its element by the
+// The IP gateway of the example building: a search over the radio finds it and makes its element by the
 // family; its radio side only transmits (the gateway is set up over Modbus TCP), so "Read all"
 // passes it by and the engine never sends it a command, while its settings item opens the
 // gateway window through what the start-up installed.
 TEST_F(PopupWindowsTest, GatewayFoundByASearchIsNeverReadAndOpensItsSetupWindow)
 {
     constexpr int32_t kGateway = 0xE00040;
-    Start(FENDRAL_FIXTURES "/gateway_building.xml");
+    Start(FENDRAL_SOURCE_DIR "/tests/sim/building.xml");
     TRF868SnifferKernel &search = K().Sniffer();
     search.SearchInit(-1, -1, 1, 0);
     ASSERT_GT(search.SearchStart(), 0);
