@@ -146,6 +146,11 @@ TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC
                                                      "SWUP=0, SWDOWN=1, LOWRANGE=0, MEASTYPE=1, MEASDELAY=2, "
                                                      "LOCKDELAY=31200, TIMER=")))
             << status->text().toStdString();
+        // The raw grid follows the words read again: U_In on Uin, U_Hi on Uhi.
+        auto *raw = W<QTableWidget>(form, "RAWGrid");
+        ASSERT_TRUE(raw->isVisible());
+        EXPECT_EQ(raw->item(1, 1)->text(), QStringLiteral("0x0D6A"));
+        EXPECT_EQ(raw->item(3, 1)->text(), QStringLiteral("0x04BC"));
         W<QCheckBox>(form, "RAWRepeatReadBox")->click();
         EXPECT_FALSE(m.RepeatRead);
         W<QCheckBox>(form, "MEASLockBox")->click();

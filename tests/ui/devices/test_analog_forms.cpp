@@ -452,6 +452,88 @@ TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
     form.reject();
 }
 
+TEST_F(AnalogFormsTest, CalibrationRawGridShowsTheLiveWordsWithBothCoefficientSets)
+{
+    // Device coefficients C0 = C2 = C3 = 0x8000, C1 = 0x4000, C4 = C5 = 0; raw words Uhi 0x2000,
+    // Ulo 0xFFFD (over range), Uin 0x1000 and word 3 0x1000.
+    TBytes &slave = analog_->ObjectOfIndex(0)->MemSlaveData;
+    slave.assign(256, 0);
+    const auto put = [&](int at, uint16_t v) {
+        slave[size_t(at)] = uint8_t(v);
+        slave[size_t(at + 1)] = uint8_t(v >> 8);
+    };
+    put(0, 0x2000);
+    put(2, 0xFFFD);
+    put(4, 0x1000);
+    put(6, 0x1000);
+    put(64, 0x8000);
+    put(66, 0x4000);
+    put(68, 0x8000);
+    put(70, 0x8000);
+    AppSetup.DbgFcnEn = 2;
+    TTAnalogCalibForm form(analog_, 0, QStringLiteral("Flow"));
+    AppSetup.DbgFcnEn = 0;
+    form.show();
+    auto *group = W<QWidget>(form, "RAWGroup");
+    EXPECT_FALSE(group->isVisible());
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    ASSERT_TRUE(group->isVisible());
+    form.AutomatTimerTimer();
+    auto *grid = W<QTableWidget>(form, "RAWGrid");
+    ASSERT_EQ(grid->rowCount(), 7);
+    ASSERT_EQ(grid->columnCount(), 7);
+    const auto cell = [&](int r, int c) { return grid->item(r, c) ? grid->item(r, c)->text() : QString(); };
+    EXPECT_EQ(cell(0, 1), QStringLiteral("RAW [hex]"));
+    EXPECT_EQ(cell(6, 0), QStringLiteral("Rt_2k"));
+    // The corner: (0xFFFFFF div word 3) x 0.00029882812 V.
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1.2237 V"));
+    const QString over = QStringLiteral("----");
+    // Rows U_In, I_In (on the low range word), U_Hi, U_Lo, R_16k, Rt_2k: raw word, converter
+    // voltage, value with the device's set, the same in hex. Without reference points the new
+    // set is the device's, so its columns repeat them.
+    struct Row {
+        int row;
+        const char *raw, *adc, *value, *hex;
+    };
+    const Row rows[] = {
+        {1, "0x1000", "0.20625 V", "0.5 V", "0x0800"},
+        {2, nullptr, nullptr, "15.999 mA", "0x7FFE"},
+        {3, "0x2000", "0.41251 V", "1 V", "0x1000"},
+        {4, nullptr, nullptr, "1.9999 V", "0x7FFE"},
+        {5, "0x1000", "", "0", "0x0000"},
+        {6, nullptr, "", nullptr, "0xFFFF"},
+    };
+    for (const Row &r : rows) {
+        const auto text = [&](const char *t) { return t ? QString::fromUtf8(t) : over; };
+        EXPECT_EQ(cell(r.row, 1), text(r.raw)) << r.row;
+        EXPECT_EQ(cell(r.row, 2), text(r.adc)) << r.row;
+        EXPECT_EQ(cell(r.row, 3), text(r.value)) << r.row;
+        EXPECT_EQ(cell(r.row, 4), text(r.value)) << r.row;
+        EXPECT_EQ(cell(r.row, 5), text(r.hex)) << r.row;
+        EXPECT_EQ(cell(r.row, 6), text(r.hex)) << r.row;
+    }
+    // A voltage reference gives U_In a new coefficient: 0.75 V on raw 0x1000 makes C0 0xC000, and
+    // the new-set column shows what it reads.
+    form.Machine().Calib.AddTestPoint(1, 0x01, {0x2000, 0xFFFD, 0x1000, 0}, 0, 0.75);
+    form.AutomatTimerTimer();
+    EXPECT_EQ(cell(1, 3), QStringLiteral("0.5 V"));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("0.75 V"));
+    form.Machine().Calib.ClearTestPoint(1);
+    form.AutomatTimerTimer();
+    // Current measured on the input word instead: the I_In row follows Uin.
+    W<QCheckBox>(form, "RAWIlowBox")->click();
+    EXPECT_FALSE(form.Machine().Calib.UlowAtInput);
+    EXPECT_EQ(cell(2, 1), QStringLiteral("0x1000"));
+    EXPECT_EQ(cell(2, 3), QStringLiteral("4 mA"));
+    EXPECT_EQ(cell(2, 5), QStringLiteral("0x2000"));
+    // New raw words in the image reach the grid with the next refresh.
+    put(4, 0x2000);
+    form.AutomatTimerTimer();
+    EXPECT_EQ(cell(1, 1), QStringLiteral("0x2000"));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("1 V"));
+    form.reject();
+}
+
 TEST(AnalogWindowsWiring, StartUpInstallsTheSetupWindowAndTheCalibrationHexEditor)
 {
     TFixtureKeysScope keys;

@@ -30,7 +30,7 @@ public:
     QTimer *AutomatTimer() const { return timer_; }
     TZRF8Object *CalObject() const { return calObject_; }
     void AutomatTimerTimer();
-    // Developer mode: the measurement controls and the repeated read of the raw words.
+    // Developer mode: the raw words, the measurement controls and the repeated read of the raw words.
     void AdvanceClick();
     // "HEX EDIT CAL DATA": the measuring memory in the memory editor; OK takes its coefficients.
     void MemEditCalData();
@@ -48,6 +48,9 @@ private:
     void RefreshCalibView();
     void ResetLostSession();
     void BuildMeasGroup();
+    // Developer mode: the live raw words and what both coefficient sets make of them.
+    void BuildRawGrid();
+    void FillRawGrid();
     void ShowMeasControls();
 
     std::unique_ptr<Ui::TTAnalogCalibForm> ui_;
