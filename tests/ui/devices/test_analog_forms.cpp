@@ -445,6 +445,21 @@ TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
     EXPECT_NE(fresh[0], form.Machine().Calib.Device[0]);
     EXPECT_GT(fresh[4], 0);
     EXPECT_GT(fresh[5], 0);
+    // Developer mode's columns: the reference raw, per coefficient the new set's deviation from
+    // the reference with the candidate, and the raw words Uhi, Ulo, Uin.
+    ASSERT_EQ(grid->columnCount(), 14);
+    EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QStringLiteral("REF"));
+    EXPECT_EQ(grid->horizontalHeaderItem(13)->text(), QStringLiteral("Uin"));
+    // 9.9299 V is raw 0x9EE0 (x 4096); Ulo 0xFFFF is over range, so U_LOW has no candidate.
+    EXPECT_EQ(grid->item(0, 4)->text(), QStringLiteral("9EE0"));
+    EXPECT_EQ(grid->item(0, 11)->text(), QStringLiteral("C079"));
+    EXPECT_EQ(grid->item(0, 12)->text(), QStringLiteral("FFFF"));
+    EXPECT_EQ(grid->item(0, 13)->text(), QStringLiteral("C117"));
+    EXPECT_TRUE(grid->item(0, 5)->text().endsWith(QStringLiteral("% D2A4"))) << grid->item(0, 5)->text().toStdString();
+    EXPECT_EQ(grid->item(0, 8)->text(), QString());
+    // The resistance points carry candidates for R (C4); no point measured a current, so I_IN stays empty.
+    EXPECT_FALSE(grid->item(5, 9)->text().isEmpty());
+    EXPECT_EQ(grid->item(5, 6)->text(), QString());
     // A second press fills the slots that are left and no more.
     demo->click();
     EXPECT_EQ(grid->rowCount(), 16);

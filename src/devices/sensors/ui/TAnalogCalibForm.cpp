@@ -278,6 +278,15 @@ void TTAnalogCalibForm::AdvanceClick()
     ui_->AdvanceBitBtn->hide();
     ui_->RAWGroup->show();
     ui_->MEASGroup->show();
+    // The test points gain the reference in raw units, each coefficient's candidate with how far
+    // the new set reads from the reference, and the raw words.
+    QTableWidget *tp = ui_->TestPointsGrid;
+    tp->horizontalHeader()->setStretchLastSection(false);
+    tp->setColumnCount(14);
+    static const char *const heads[] = {"REF",    "U_IN (C0)", "I_IN (C1)", "U_HIGH (C2)", "U_LOW (C3)",
+                                        "R (C4)", "T (C5)",    "Uhi",       "Ulo",         "Uin"};
+    for (int k = 0; k < 10; ++k)
+        tp->setHorizontalHeaderItem(4 + k, new QTableWidgetItem(QLatin1String(heads[k])));
     ui_->TestPointsDemoButton->show();
     Changed();
     ui_->MemEditCalDataButton->setVisible(calObject_ && HasCalibHexEditOpener());
@@ -527,6 +536,25 @@ void TTAnalogCalibForm::RefreshCalibView()
         SetCell(ui_->TestPointsGrid, row, 1, refText);
         SetCell(ui_->TestPointsGrid, row, 2, value(TAnalogTestPoint::QDev));
         SetCell(ui_->TestPointsGrid, row, 3, value(TAnalogTestPoint::QNew));
+        if (ui_->TestPointsGrid->columnCount() >= 14) {
+            const auto hex = [](int32_t v) {
+                return QStringLiteral("%1").arg(uint32_t(v) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+            };
+            SetCell(ui_->TestPointsGrid, row, 4, hex(p.v[TAnalogTestPoint::RefRaw]));
+            for (int k = 0; k < 6; ++k) {
+                const int32_t cand = p.v[size_t(TAnalogTestPoint::Cand + k)];
+                QString t;
+                if (cand >= 1 && cand <= 0xFFFB) {
+                    const QString d = TAnalogCalibration::DeviationText(p.v[size_t(TAnalogTestPoint::QNew + k)],
+                                                                        p.v[size_t(TAnalogTestPoint::RefQ + k)]);
+                    t = (d.isEmpty() ? QString() : d + QStringLiteral("% ")) + hex(cand);
+                }
+                SetCell(ui_->TestPointsGrid, row, 5 + k, t);
+            }
+            SetCell(ui_->TestPointsGrid, row, 11, hex(p.v[TAnalogTestPoint::RawUhi]));
+            SetCell(ui_->TestPointsGrid, row, 12, hex(p.v[TAnalogTestPoint::RawUlo]));
+            SetCell(ui_->TestPointsGrid, row, 13, hex(p.v[TAnalogTestPoint::RawUin]));
+        }
         ++row;
     }
     ui_->TestPointsGrid->resizeColumnsToContents();
