@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -460,6 +462,40 @@ TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
     // The resistance points carry candidates for R (C4); no point measured a current, so I_IN stays empty.
     EXPECT_FALSE(grid->item(5, 9)->text().isEmpty());
     EXPECT_EQ(grid->item(5, 6)->text(), QString());
+    // "Export CSV": the new coefficients over their columns, the headings, one row per point;
+    // the same text goes to the clipboard, and the grid over the window goes on a double click.
+    auto *csv = W<QPushButton>(form, "TestPointsToolSaveToCSVButton");
+    ASSERT_TRUE(csv->isVisible());
+    csv->click();
+    QTableWidget *out = form.CsvGrid();
+    ASSERT_TRUE(out->isVisible());
+    ASSERT_EQ(out->rowCount(), 15);
+    ASSERT_EQ(out->columnCount(), 27);
+    const auto at = [&](int r, int c) { return out->item(r, c) ? out->item(r, c)->text() : QString(); };
+    EXPECT_EQ(at(0, 21), QString::number(fresh[0]));
+    EXPECT_EQ(at(1, 26), QStringLiteral("C Rt"));
+    const QStringList first = {"1", "U", "9.9299", "", "", "0x01", "49431", "49273", "65535"};
+    for (int k = 0; k < first.size(); ++k)
+        EXPECT_EQ(at(2, k), first[k]) << k;
+    EXPECT_FALSE(at(2, 21).isEmpty()); // a C0 candidate with its value and deviation
+    EXPECT_FALSE(at(2, 9).isEmpty());
+    EXPECT_FALSE(at(2, 10).isEmpty());
+    EXPECT_TRUE(at(2, 24).isEmpty()); // Ulo over range: no C3 candidate
+    EXPECT_EQ(at(5, 1), QStringLiteral("R+U"));
+    EXPECT_EQ(at(5, 2), QStringLiteral("0.764"));
+    EXPECT_EQ(at(5, 4), QStringLiteral("690"));
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("ID/CH: ") +
+        QStringLiteral("%1").arg(uint32_t(analog_->IDwithFC()) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
+        QStringLiteral("/0  ") + analog_->Nazev(-1, true)))
+        << text.toStdString();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("1\tU\t9.9299\t\t\t0x01\t49431\t"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(QLatin1Char('\t')));
+    emit out->cellDoubleClicked(0, 0);
+    EXPECT_FALSE(out->isVisible());
     // A second press fills the slots that are left and no more.
     demo->click();
     EXPECT_EQ(grid->rowCount(), 16);

@@ -9,8 +9,12 @@
 #include "ui_TAnalogCalibForm.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -168,6 +172,15 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
     ui_->MemEditCalDataButton->hide();
     connect(ui_->MemEditCalDataButton, &QPushButton::clicked, this, [this] { MemEditCalData(); });
     connect(ui_->TestPointsDemoButton, &QPushButton::clicked, this, [this] { AddDemoPoints(); });
+    connect(ui_->TestPointsToolSaveToCSVButton, &QPushButton::clicked, this, [this] { ExportCsv(); });
+    csvGrid_ = new QTableWidget(this);
+    csvGrid_->setObjectName(QStringLiteral("TestPointsToolSaveToCSVGrid"));
+    csvGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    csvGrid_->horizontalHeader()->hide();
+    csvGrid_->verticalHeader()->hide();
+    csvGrid_->hide();
+    csvGrid_->installEventFilter(this);
+    connect(csvGrid_, &QTableWidget::cellDoubleClicked, csvGrid_, &QWidget::hide);
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("AutomatTimer"));
@@ -288,6 +301,7 @@ void TTAnalogCalibForm::AdvanceClick()
     for (int k = 0; k < 10; ++k)
         tp->setHorizontalHeaderItem(4 + k, new QTableWidgetItem(QLatin1String(heads[k])));
     ui_->TestPointsDemoButton->show();
+    ui_->TestPointsToolSaveToCSVButton->show();
     Changed();
     ui_->MemEditCalDataButton->setVisible(calObject_ && HasCalibHexEditOpener());
 }
@@ -314,6 +328,88 @@ void TTAnalogCalibForm::AddDemoPoints()
     // The panel goes, and with it a reference that was running.
     machine_.CancelClick();
     Changed();
+}
+
+QString TTAnalogCalibForm::ExportCsv()
+{
+    const TAnalogCalibration &c = machine_.Calib;
+    QTableWidget *g = csvGrid_;
+    g->clear();
+    g->setColumnCount(27);
+    g->setRowCount(2 + c.UsedPoints());
+    for (int k = 0; k < 6; ++k)
+        SetCell(g, 0, 21 + k, QString::number(c.New[size_t(k)]));
+    static const char *const heads[27] = {
+        "No.",     "Type",     "Ref U [V]", "Ref I [mA]", "Ref R [Ohm]", "MEASTYPE", "RAW Uin", "RAW Uhi", "RAW Ulo",
+        "Uin [V]", "Uin [%]",  "Iin [mA]",  "Iin [%]",    "Uhi [V]",     "Uhi [%]",  "Ulo [V]", "Ulo [%]", "R [ohm]",
+        "R [%]",   "Rt [ohm]", "Rt [%]",    "C Uin",      "C Iin",       "C Uhi",    "C Ulo",   "C R",     "C Rt"};
+    for (int k = 0; k < 27; ++k)
+        SetCell(g, 1, k, QLatin1String(heads[k]));
+    // Each quantity's unit step (Ulo in 1/16384 V).
+    static const double scale[6] = {4096.0, 2048.0, 4096.0, 16384.0, 4.0, 16.0};
+    int row = 2;
+    for (const TAnalogTestPoint &p : c.Points) {
+        if (!p.Used())
+            continue;
+        const int32_t kind = p.v[TAnalogTestPoint::Kind];
+        const int ref = (kind & 0x0F) == 1 ? 0 : (kind & 0x0F) == 2 ? 1 : 2;
+        static const char *const types[3] = {"U", "I", "R"};
+        SetCell(g, row, 0, QString::number(row - 1));
+        SetCell(g, row, 1, QLatin1String(types[ref]) + ((kind & 0x10) ? QStringLiteral("+U") : QString()));
+        // The reference as the installer typed it.
+        float typed = 0;
+        std::memcpy(&typed, &p.v[TAnalogTestPoint::RefFloat], sizeof typed);
+        SetCell(g, row, 2 + ref, QString::number(double(typed), 'g', 6));
+        if ((kind & 0x10) && p.v[TAnalogTestPoint::VoltRaw] < 0xFFFF)
+            SetCell(g, row, 2, QString::number(p.v[TAnalogTestPoint::VoltRaw] / 16384.0, 'g', 4));
+        SetCell(g, row, 5,
+                QStringLiteral("0x%1")
+                    .arg(p.v[TAnalogTestPoint::Setup] & 0xFF, 2, 16, QLatin1Char('0'))
+                    .toUpper()
+                    .replace(QStringLiteral("0X"), QStringLiteral("0x")));
+        SetCell(g, row, 6, QString::number(p.v[TAnalogTestPoint::RawUin]));
+        SetCell(g, row, 7, QString::number(p.v[TAnalogTestPoint::RawUhi]));
+        SetCell(g, row, 8, QString::number(p.v[TAnalogTestPoint::RawUlo]));
+        for (int k = 0; k < 6; ++k) {
+            const int32_t cand = p.v[size_t(TAnalogTestPoint::Cand + k)];
+            if (cand < 1 || cand > 0xFFFB)
+                continue;
+            const int32_t q = p.v[size_t(TAnalogTestPoint::QNew + k)];
+            const int32_t refQ = p.v[size_t(TAnalogTestPoint::RefQ + k)];
+            SetCell(g, row, 21 + k, QString::number(cand));
+            SetCell(g, row, 9 + 2 * k, QString::number(q / scale[k], 'g', 6));
+            if (refQ > 0)
+                SetCell(g, row, 10 + 2 * k, TAnalogCalibration::DeviationText(q, refQ));
+        }
+        ++row;
+    }
+    QString text = QStringLiteral("ID/CH: ") +
+                   QStringLiteral("%1")
+                       .arg(prvek_ ? uint32_t(prvek_->IDwithFC()) & 0xFFFFFF : 0u, 6, 16, QLatin1Char('0'))
+                       .toUpper() +
+                   QLatin1Char('/') + QString::number(calObject_ ? calObject_->Index : 0) + QStringLiteral("  ") +
+                   (prvek_ ? prvek_->Nazev(-1, true) + QLatin1Char(' ') : QString()) +
+                   (calObject_ ? calObject_->Nazev(true) : QString());
+    for (int r = 0; r < g->rowCount(); ++r) {
+        text += QLatin1Char('\n');
+        for (int col = 0; col < g->columnCount(); ++col)
+            text += (g->item(r, col) ? g->item(r, col)->text() : QString()) + QLatin1Char('\t');
+    }
+    if (QClipboard *clip = QGuiApplication::clipboard())
+        clip->setText(text);
+    g->setGeometry(rect());
+    g->resizeColumnsToContents();
+    g->show();
+    g->raise();
+    return text;
+}
+
+bool TTAnalogCalibForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The export grid goes when the mouse leaves it.
+    if (watched == csvGrid_ && event->type() == QEvent::Leave)
+        csvGrid_->hide();
+    return TDeviceDialog::eventFilter(watched, event);
 }
 
 void TTAnalogCalibForm::MemEditCalData()

@@ -16,6 +16,7 @@
 namespace Ui {
 class TTAnalogCalibForm;
 }
+class QTableWidget;
 class QTimer;
 class TZRF8Element;
 class TZRF8Object;
@@ -36,12 +37,17 @@ public:
     void MemEditCalData();
     // "Test set": a demonstration set of reference measurements.
     void AddDemoPoints();
+    // "Export CSV": the test points with their raw words, values and candidates as tab-separated
+    // text, put on the clipboard and shown in a grid over the window until left or double-clicked.
+    QString ExportCsv();
+    QTableWidget *CsvGrid() const { return csvGrid_; }
 
 protected:
     void updateWidgets() override;
     QString OkBlocker() const override;
     QString WriteSettings(const TWriteProgress &progress) override;
     void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetTexts();
@@ -58,6 +64,7 @@ private:
     TZRF8Object *calObject_ = nullptr;
     TAnalogCalibMachine machine_;
     QTimer *timer_ = nullptr;
+    QTableWidget *csvGrid_ = nullptr;
     bool focusedRef_ = false;
 };
 
