@@ -159,7 +159,13 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     EXPECT_EQ(Find(kRelay2)->MemBase.Mem.at(26), 0x5A); // the flag byte of its answer
     // The IP gateway answers too; its element comes from its family alone (the answer's
     // description is not taken for it).
+    // Five devices answer one round in random slots: an answer lost to a collision is found by the
+    // next round, as an installer searches again.
     TZRF8Element *gateway = Find(kGateway);
+    for (int round = 0; !gateway && round < 3; ++round) {
+        ASSERT_TRUE(Search(TZRF8ROUTEIDS(), 4000));
+        gateway = Find(kGateway);
+    }
     ASSERT_NE(gateway, nullptr);
     EXPECT_EQ(gateway->ArrayIdent, ElementList::NewFromCatalogue);
     EXPECT_TRUE(gateway->IsTxOnly());
