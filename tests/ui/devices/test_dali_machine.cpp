@@ -89,11 +89,13 @@ protected:
         e_ = e;
         m_ = std::make_unique<TDALISEARCH>(e, true);
         m_->LogEnabled = true;
-        m_->OnShowReport = [this](bool modal, const QString &text, const QString &caption, const QString &b1,
-                                  const QString &b2, const QString &b3) {
-            report_ = {!text.isEmpty(), modal, text, caption, b1, b2, b3};
-            ++reports_;
-        };
+        // The report is heard as the window hears it, through the machine's signal object.
+        QObject::connect(&m_->Signals, &TDaliSearchSignals::Report,
+                         [this](bool modal, const QString &text, const QString &caption, const QString &b1,
+                                const QString &b2, const QString &b3) {
+                             report_ = {!text.isEmpty(), modal, text, caption, b1, b2, b3};
+                             ++reports_;
+                         });
         return m_.get();
     }
 
