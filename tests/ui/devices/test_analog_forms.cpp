@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
@@ -500,6 +501,53 @@ TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
     demo->click();
     EXPECT_EQ(grid->rowCount(), 16);
     EXPECT_FALSE(W<QPushButton>(form, "TestPointsToolAddButton")->isVisible());
+    form.reject();
+}
+
+TEST_F(AnalogFormsTest, CalibrationDeveloperDoubleClicksWidenSizeAndToggle)
+{
+    TAnalogCalibration::FactoryPreset(analog_->ObjectOfIndex(0)->MemSlaveData);
+    AppSetup.DbgFcnEn = 2;
+    TTAnalogCalibForm form(analog_, 0, QStringLiteral("Flow"));
+    form.resize(700, 560);
+    form.show();
+    auto *panel = W<QWidget>(form, "ButtonPanel");
+    auto *debug = W<QLabel>(form, "CalDebugLabel");
+    // Without developer functions the button panel's double click does nothing.
+    AppSetup.DbgFcnEn = 0;
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(debug->isVisible());
+    AppSetup.DbgFcnEn = 2;
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(2, 2));
+    AppSetup.DbgFcnEn = 0;
+    ASSERT_TRUE(debug->isVisible());
+    const int room = std::min(1010, form.screen()->availableGeometry().width());
+    EXPECT_GE(form.width(), room);
+    form.AutomatTimerTimer();
+    EXPECT_TRUE(debug->text().startsWith(QStringLiteral("AState="))) << debug->text().toStdString();
+
+    // A column narrowed by hand stays so while its texts stay; its heading's double click fits it.
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    W<QPushButton>(form, "TestPointsDemoButton")->click();
+    auto *grid = W<QTableWidget>(form, "TestPointsGrid");
+    QHeaderView *head = grid->horizontalHeader();
+    const int fitted = grid->columnWidth(1);
+    const int byHand = head->minimumSectionSize() + 2;
+    ASSERT_GT(fitted, byHand + 10);
+    grid->setColumnWidth(1, byHand);
+    form.AutomatTimerTimer();
+    EXPECT_EQ(grid->columnWidth(1), byHand);
+    QTest::mouseDClick(head->viewport(), Qt::LeftButton, {}, QPoint(head->sectionViewportPosition(1) + 8, 4));
+    EXPECT_GE(grid->columnWidth(1), fitted);
+
+    // The test points group's double click toggles between the coefficients' width and the window's.
+    auto *group = W<QGroupBox>(form, "TestPointsGroup");
+    const int narrow = W<QGroupBox>(form, "NewCalibGroup")->width();
+    ASSERT_GE(form.width(), narrow + 100);
+    QTest::mouseDClick(group, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(group->maximumWidth(), narrow);
+    QTest::mouseDClick(group, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(group->maximumWidth(), QWIDGETSIZE_MAX);
     form.reject();
 }
 

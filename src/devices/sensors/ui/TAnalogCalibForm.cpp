@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -143,6 +144,14 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
         }
     });
     connect(ui_->CommRepeatBtn, &QPushButton::clicked, this, [this] { ResetLostSession(); });
+    // A column narrowed by hand comes back to its widest text, heading included.
+    connect(ui_->TestPointsGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int col) {
+        const QTableWidgetItem *head = ui_->TestPointsGrid->horizontalHeaderItem(col);
+        GridAutoSizeCol(ui_->TestPointsGrid, col, 0, head ? head->text() : QString());
+    });
+    ui_->TestPointsGroup->installEventFilter(this);
+    ui_->ButtonPanel->installEventFilter(this);
+    ui_->CalDebugLabel->hide();
 
     ui_->TestPointsGrid->setColumnCount(4);
     ui_->TestPointsGrid->setHorizontalHeaderLabels({QStringLiteral("#"), T("AVInCalibration/RefCol1"),
@@ -404,11 +413,60 @@ QString TTAnalogCalibForm::ExportCsv()
     return text;
 }
 
+void TTAnalogCalibForm::ShowDebugLabel()
+{
+    // Developers see the machine's state; the window widens to give the label room, as far as the
+    // screen allows.
+    ui_->CalDebugLabel->show();
+    int room = 1010;
+    if (const QScreen *scr = screen())
+        room = std::min(room, scr->availableGeometry().width());
+    if (width() < room)
+        resize(room, height());
+    Changed();
+}
+
+void TTAnalogCalibForm::ToggleTestPointsWidth()
+{
+    // Narrowed to the coefficients' width, the test points leave room beside them; only worth it
+    // when the window is clearly wider.
+    QGroupBox *g = ui_->TestPointsGroup;
+    if (g->maximumWidth() < QWIDGETSIZE_MAX) {
+        g->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    const int narrow = ui_->NewCalibGroup->width();
+    if (width() >= narrow + 100)
+        g->setMaximumWidth(narrow);
+}
+
+QString TTAnalogCalibForm::DebugText() const
+{
+    const TAnalogCalibMachine &m = machine_;
+    return QStringLiteral("AState=%1  Elapsed=%2 ms  MemStateState=%3  DataReady=%4  ReadData=%5  MEAS=\"%6\"")
+        .arg(m.AState)
+        .arg(m.Elapsed)
+        .arg(calObject_ ? calObject_->MemStateState : 0)
+        .arg(int(m.MEASWaitToDataReady))
+        .arg(int(m.MEASWaitToReadData))
+        .arg(m.MEASCmdString);
+}
+
 bool TTAnalogCalibForm::eventFilter(QObject *watched, QEvent *event)
 {
     // The export grid goes when the mouse leaves it.
     if (watched == csvGrid_ && event->type() == QEvent::Leave)
         csvGrid_->hide();
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == ui_->ButtonPanel && (AppSetup.DbgFcnEn & 2) != 0) {
+            ShowDebugLabel();
+            return true;
+        }
+        if (watched == ui_->TestPointsGroup) {
+            ToggleTestPointsWidth();
+            return true;
+        }
+    }
     return TDeviceDialog::eventFilter(watched, event);
 }
 
@@ -448,6 +506,8 @@ void TTAnalogCalibForm::AutomatTimerTimer()
 void TTAnalogCalibForm::updateWidgets()
 {
     RefreshCalibView();
+    if (!ui_->CalDebugLabel->isHidden())
+        ui_->CalDebugLabel->setText(DebugText());
     if (!ui_->RAWGroup->isHidden())
         FillRawGrid();
     if (!ui_->MEASGroup->isHidden()) {
@@ -653,7 +713,19 @@ void TTAnalogCalibForm::RefreshCalibView()
         }
         ++row;
     }
-    ui_->TestPointsGrid->resizeColumnsToContents();
+    // The columns fit their texts when the texts change, not on every tick: a column the installer
+    // narrowed by hand stays so until then, and a fit costs nothing while the window is at rest.
+    QString shown;
+    for (int r = 0; r < ui_->TestPointsGrid->rowCount(); ++r)
+        for (int col = 0; col < ui_->TestPointsGrid->columnCount(); ++col) {
+            const QTableWidgetItem *it = ui_->TestPointsGrid->item(r, col);
+            shown += (it ? it->text() : QString()) + QLatin1Char('\t');
+        }
+    shown += QString::number(ui_->TestPointsGrid->columnCount());
+    if (shown != testPointsShown_) {
+        testPointsShown_ = shown;
+        ui_->TestPointsGrid->resizeColumnsToContents();
+    }
 }
 
 QString TTAnalogCalibForm::OkBlocker() const { return calObject_ ? QString() : T("AVInCalibration/NoChannel"); }

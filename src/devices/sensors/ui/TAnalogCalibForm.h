@@ -41,6 +41,12 @@ public:
     // text, put on the clipboard and shown in a grid over the window until left or double-clicked.
     QString ExportCsv();
     QTableWidget *CsvGrid() const { return csvGrid_; }
+    // Developer functions: a double click on the button panel shows the machine's state in a
+    // label and widens the window; one on the test points group toggles its width between the
+    // coefficients' and the window's.
+    void ShowDebugLabel();
+    void ToggleTestPointsWidth();
+    QString DebugText() const;
 
 protected:
     void updateWidgets() override;
@@ -66,6 +72,7 @@ private:
     QTimer *timer_ = nullptr;
     QTableWidget *csvGrid_ = nullptr;
     bool focusedRef_ = false;
+    QString testPointsShown_; // the texts the test points' columns were last fitted to
 };
 
 // Opens the calibration window of a channel modally; its modal result.
