@@ -17,6 +17,7 @@
 #include "model/ElementList.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/FormsTest.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
@@ -39,14 +40,6 @@
 
 namespace {
 
-template <typename T>
-T *W(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
 QStringList VisibleTexts(QWidget *w)
 {
     QStringList out{w->windowTitle()};
@@ -64,18 +57,6 @@ QStringList VisibleTexts(QWidget *w)
             for (int i = 0; i < c->count(); ++i)
                 out << c->itemText(i);
     return out;
-}
-
-QStringList CutTexts(QWidget &w)
-{
-    QStringList cut;
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
-        if (b->isVisibleTo(&w) && !b->text().isEmpty() && b->width() < b->sizeHint().width())
-            cut << b->objectName() + QStringLiteral(": ") + b->text();
-    for (QLabel *l : w.findChildren<QLabel *>())
-        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
-            cut << l->objectName() + QStringLiteral(": ") + l->text();
-    return cut;
 }
 
 void Choose(QComboBox *c, int32_t value)

@@ -15,6 +15,7 @@
 #include "model/ElementList.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/FormsTest.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
@@ -26,14 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T>
-T *W(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 QStringList VisibleTexts(QWidget *w)
 {
@@ -48,19 +41,6 @@ QStringList VisibleTexts(QWidget *w)
         if (g->isVisibleTo(w))
             out << g->title();
     return out;
-}
-
-// Visible buttons and labels whose text needs more room than they have.
-QStringList CutTexts(QWidget &w)
-{
-    QStringList cut;
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
-        if (b->isVisibleTo(&w) && !b->text().isEmpty() && b->width() < b->sizeHint().width())
-            cut << b->objectName() + QStringLiteral(": ") + b->text();
-    for (QLabel *l : w.findChildren<QLabel *>())
-        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
-            cut << l->objectName() + QStringLiteral(": ") + l->text();
-    return cut;
 }
 
 class ContactFormsTest : public ::testing::Test {

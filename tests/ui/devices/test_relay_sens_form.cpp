@@ -13,6 +13,7 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/FormsTest.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
@@ -28,14 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename T>
-T *W(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 QStringList VisibleTexts(QWidget *w)
 {
@@ -271,23 +264,6 @@ TEST(RelayWindowsWiring, StartUpInstallsTheRelayLinkWindow)
 } // namespace
 
 namespace {
-
-// A visible button or label whose text needs more room than it has.
-QStringList CutTexts(QWidget &w)
-{
-    QStringList cut;
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
-        if (!b->isVisibleTo(&w) || b->text().isEmpty())
-            continue;
-        if (b->width() < b->sizeHint().width())
-            cut << b->objectName() + QStringLiteral(": ") + b->text();
-    }
-    for (QLabel *l : w.findChildren<QLabel *>()) {
-        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
-            cut << l->objectName() + QStringLiteral(": ") + l->text();
-    }
-    return cut;
-}
 
 // Both windows as a user fills them fit a 1366 x 768 screen with no text cut. With
 // FENDRAL_SCREENSHOTS set (scripts/screenshots, under a real X server) the windows are also

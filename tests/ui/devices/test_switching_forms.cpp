@@ -15,6 +15,7 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/FormsTest.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAbstractButton>
@@ -34,112 +35,13 @@
 
 namespace {
 
-template <typename T>
-T *W(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-QStringList VisibleTexts(QWidget *w)
-{
-    QStringList out;
-    out << w->windowTitle();
-    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
-        out << b->text();
-    for (QLabel *l : w->findChildren<QLabel *>())
-        out << l->text();
-    for (QGroupBox *g : w->findChildren<QGroupBox *>())
-        out << g->title();
-    for (QTabBar *t : w->findChildren<QTabBar *>())
-        for (int i = 0; i < t->count(); ++i)
-            out << t->tabText(i);
-    return out;
-}
-
-// A visible button or label whose text needs more room than it has.
-QStringList CutTexts(QWidget &w)
-{
-    QStringList cut;
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
-        if (!b->isVisibleTo(&w) || b->text().isEmpty())
-            continue;
-        if (b->width() < b->sizeHint().width())
-            cut << b->objectName() + QStringLiteral(": ") + b->text();
-    }
-    for (QLabel *l : w.findChildren<QLabel *>()) {
-        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
-            cut << l->objectName() + QStringLiteral(": ") + l->text();
-    }
-    return cut;
-}
-
 TBytes HexState(const char *hex)
 {
     const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
     return TBytes(b.begin(), b.end());
 }
 
-class SwitchingFormsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetPrompt(&prompt_);
-        program_.Install();
-        Language("EN");
-    }
-    void TearDown() override { SetPrompt(nullptr); }
-
-    void Language(const char *code)
-    {
-        ASSERT_NE(LngLoad(QString::fromLatin1(code) == QLatin1String("EN") ? LNG_CODE_EN : LNG_CODE_CZ,
-                          TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  0u);
-    }
-    // A catalogue device, read, with names.
-    static std::unique_ptr<TZRF8Element> Make(int32_t id, const char *name)
-    {
-        auto e = TZRF8InitElement::NewElement(id, 0);
-        e->Platny = true;
-        e->ArrayIdent = ElementList::Real;
-        e->CMDIMode = CMDIModes::Normal;
-        e->MemBase.State = MemState::Read;
-        e->MemConfig.State = MemState::Read;
-        if (e->MemOBJName.Mem.empty()) {
-            e->MemOBJName.Mem.assign(size_t(32 * (1 + e->ObjNum)), 0);
-            e->MemOBJName.Length = int32_t(e->MemOBJName.Mem.size());
-        }
-        e->NastavNazev(-1, QString::fromUtf8(name));
-        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
-            o->MemConfigState = MemState::Read;
-            o->MemState = {0x01, 0, 0, 0};
-            o->MemStateState = MemState::Read;
-        }
-        return e;
-    }
-    static void Check(QWidget &w, const char *what)
-    {
-        SCOPED_TRACE(what);
-        w.adjustSize();
-        EXPECT_LE(w.width(), 1366);
-        EXPECT_LE(w.height(), 740);
-        EXPECT_TRUE(CutTexts(w).isEmpty()) << CutTexts(w).join(QStringLiteral("; ")).toStdString();
-        for (const QString &t : VisibleTexts(&w))
-            EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
-    }
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
-    }
-
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TScriptedPrompt prompt_;
-};
+class SwitchingFormsTest : public TFormsTest {};
 
 TEST_F(SwitchingFormsTest, DesignRelaySetupFitsInBothLanguages)
 {

@@ -18,6 +18,7 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/FormsTest.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
@@ -38,14 +39,6 @@
 
 namespace {
 
-template <typename T>
-T *W(QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
 QStringList VisibleTexts(QWidget *w)
 {
     QStringList out{w->windowTitle()};
@@ -62,19 +55,6 @@ QStringList VisibleTexts(QWidget *w)
         for (int i = 0; i < c->count(); ++i)
             out << c->itemText(i);
     return out;
-}
-
-// Visible buttons and labels whose text needs more room than they have.
-QStringList CutTexts(QWidget &w)
-{
-    QStringList cut;
-    for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
-        if (b->isVisibleTo(&w) && !b->text().isEmpty() && b->width() < b->sizeHint().width())
-            cut << b->objectName() + QStringLiteral(": ") + b->text();
-    for (QLabel *l : w.findChildren<QLabel *>())
-        if (l->isVisibleTo(&w) && !l->text().isEmpty() && !l->wordWrap() && l->width() < l->sizeHint().width())
-            cut << l->objectName() + QStringLiteral(": ") + l->text();
-    return cut;
 }
 
 class TR2FormsTest : public ::testing::Test {
