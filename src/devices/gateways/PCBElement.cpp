@@ -3,7 +3,10 @@
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
+#include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/SenderDescription.h"
+#include "model/SensPanelModel.h"
 
 namespace {
 
@@ -29,6 +32,26 @@ int32_t SubValue(const TZRF8Object *o, int32_t code)
         return 0;
     const TZRF8SubChannel *s = TZRF8SubChannel::Find(o->SubChannel, code);
     return s ? s->ObjType : 0;
+}
+
+const QString kKbdPrefix = QStringLiteral("TRIP/KBEmulator/Sens/");
+const QString kPercPrefix = QStringLiteral("TRIP/PercEmulator/Sens/");
+
+// "[" + the description of the channel's sub-channel with that code + "] ", empty without one.
+QString SubChannelTag(const TZRF8Object *Kanal, int32_t code, bool *found = nullptr)
+{
+    const TZRF8SubChannel *s = Kanal ? TZRF8SubChannel::Find(Kanal->SubChannel, code) : nullptr;
+    if (found)
+        *found = s != nullptr;
+    return s ? QLatin1Char('[') + s->Popis + QStringLiteral("] ") : QString();
+}
+
+// Two message bytes as one big-endian code; -1 when the message is shorter.
+int32_t MsgWord(const TBytes &data, int32_t length, size_t hi)
+{
+    if (data.size() <= hi + 1 || length <= int32_t(hi + 1))
+        return -1;
+    return (int32_t(data[hi]) << 8) | int32_t(data[hi + 1]);
 }
 
 } // namespace
@@ -195,4 +218,93 @@ int32_t TZRF8ElementPCB::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
 int32_t TZRF8ElementPCB::GenerujCfgProGrafiku(const TZRF8Object *Kanal) const
 {
     return Kanal && Kanal->ObjType == 25 ? 0x0313130E : -1;
+}
+
+QString TZRF8ElementPCB::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec)
+{
+    if (!Kanal)
+        return QStringLiteral("?");
+    const int32_t code = ATxRec ? (ATxRec->GetRecData(5, 0xFF) << 8) | ATxRec->GetRecData(6, 0xFF) : -1;
+    bool found = false;
+    switch (Kanal->ObjType) {
+    case 77:
+        return LngText(lngSoubor, QStringLiteral("Info/MsgType0D"));
+    case 104: {
+        const QString tag = SubChannelTag(Kanal, code, &found);
+        return tag + TUniSensDesc::DejVstupPopis(Kanal, ATxRec, found ? 0x03024F01 : 0x03424F01, kKbdPrefix);
+    }
+    case 92: {
+        const QString tag = SubChannelTag(Kanal, code, &found);
+        return tag + TUniSensDesc::DejVstupPopis(Kanal, ATxRec, found ? 0x03008F07 : 0x03408F07, kPercPrefix);
+    }
+    case 25:
+        return SubChannelTag(Kanal, 0) +
+               TUniSensDesc::DejVstupPopis(Kanal, ATxRec, uint32_t(GenerujCfgProGrafiku(Kanal)), QString());
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+QString TZRF8ElementPCB::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &LastMsgData, int32_t DataLength)
+{
+    if (!Kanal)
+        return QStringLiteral("?");
+    switch (Kanal->ObjType) {
+    case 77:
+        return TUniSensDesc::DejPopisStavuKanalu(Kanal, LastMsgData, DataLength, 13, QStringLiteral("ddd"));
+    case 104:
+        return SubChannelTag(Kanal, MsgWord(LastMsgData, DataLength, 7)) +
+               TUniSensDesc::DejPopisStavuKanalu(Kanal, LastMsgData, DataLength, 0x03024F01, kKbdPrefix);
+    case 92:
+        return SubChannelTag(Kanal, MsgWord(LastMsgData, DataLength, 10)) +
+               TUniSensDesc::DejPopisStavuKanalu(Kanal, LastMsgData, DataLength, 0x03408F07, kPercPrefix);
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+int32_t TZRF8ElementPCB::SnimacPanelSetup(TZRF8Object *ASensObj, TSensPanelSetup &Setup)
+{
+    if (!ASensObj)
+        return -1;
+    switch (ASensObj->ObjType) {
+    case 77:
+        Setup.SensType = 13;
+        Setup.LngPath = QStringLiteral("xxTRIP/KBEmulator/Sens/");
+        break;
+    case 104:
+        Setup.SensType = 0x03420F01;
+        Setup.LngPath = kKbdPrefix;
+        break;
+    case 92:
+        Setup.SensType = 0x03408F07;
+        Setup.LngPath = kPercPrefix;
+        break;
+    case 25:
+        Setup.SensType = uint32_t(GenerujCfgProGrafiku(ASensObj));
+        Setup.LngPath.clear();
+        break;
+    default:
+        return -1;
+    }
+    const uint32_t id = uint32_t(ID) & 0xFFFFFF;
+    Setup.ImageFile = TSensPanelModel::GetDefImgFile(int32_t(id), false, int32_t(GetAppValue(106, 0)));
+    Setup.Aspect100 = (id >> 16) == 0xE0 ? 151 : 100;
+    // The emulators' sub-channels are the codes a link may pick: (sub-channel type << 16) + code.
+    if (ASensObj->ObjType != 77)
+        for (const TZRF8SubChannel *s = ASensObj->SubChannel; s; s = s->Dalsi)
+            if (s->Code >= 0 && s->Code <= 0xFFFF)
+                Setup.CodeItems.emplace_back(s->Popis, int32_t((uint32_t(s->ObjType) << 16) + uint32_t(s->Code)));
+    return 1;
+}
+
+int32_t TZRF8ElementPCB::ZapisSnimacData(TZRF8Object *ASensObj, TZRF8TxRec *ATxRec)
+{
+    // The panel writes only the record it edits; another record of the same channel gets the
+    // defaults, as if no panel were open.
+    if (TSensPanelModel *panel = TSensPanelModel::Of(this);
+        panel && (!ASensObj || ASensObj == panel->SensObj()) && (!ATxRec || ATxRec == panel->TxRec()) && panel->TxRec())
+        return panel->TxRecUpdate() == 1 ? 1 : -1;
+    // Nothing to write (no channel or record) is not reported as written.
+    return TUniSensDesc::TxRecNew(ASensObj, ATxRec) == -2 ? -1 : 1;
 }

@@ -49,7 +49,7 @@ std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
     static std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> adapters = [] {
         std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> m;
         for (int32_t ect : {ectUniSens, ectButton4, ectTk4x8, ectUDavenRF, ectTKBD, ectTqM, ectTVZ, ectTempRH, ectTOJ,
-                            ectTCnt, ectCO2TempRh, ectTR2Acc, ectTRJVBB, ectTR2})
+                            ectTCnt, ectCO2TempRh, ectTR2Acc, ectTRJVBB, ectTR2, ectPCB})
             m[ect] = std::make_unique<TUniSensPanelAdapter>();
         m[ectRelay8] = std::make_unique<TRelaySenderPanelAdapter>();
         return m;
