@@ -1,0 +1,1106 @@
+#include "devices/dimmers/DimmSetup2Model.h"
+
+#include "base/Codings.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devconfig/CurveEdit.h"
+#include "devconfig/ElementSetup.h"
+#include "devices/dimmers/DaliAC.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kDayMs = 86400000.0;
+
+// The device-map items: level channels only (n = 1..6), level and colour pairs (n = 1..3), and
+// for developers n level channels beside n colour channels (n = 2..3).
+constexpr uint32_t kMapLevel[6] = {0x1000100, 0x2000500, 0x3001500, 0x4005500, 0x5015500, 0x6055500};
+constexpr uint32_t kMapPairs[3] = {0x11000900, 0x12009900, 0x13099900};
+constexpr uint32_t kMapSplit[2] = {0x2200A500, 0x230A9500};
+constexpr uint32_t kMapCompare = 0x3FFFFF00; // bits 8-29
+
+QString Hex2(int32_t v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
+
+uint8_t setBit(uint8_t b, uint8_t mask, bool on) { return on ? uint8_t(b | mask) : uint8_t(b & ~mask); }
+
+bool serviceFlag() { return (AppSetup.DbgFcnEn & DBGFCN_ADVANCED) != 0; }
+
+} // namespace
+
+TDimmSetup2Model::TDimmSetup2Model(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool defV3)
+    : DefV3(defV3), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex)
+{
+    if (!prvek_)
+        return;
+    prvek_->GetFWParams(true);
+    DeviceName = prvek_->Nazev(-1, false);
+    daliAC_ = std::make_unique<TDALIAC>(prvek_);
+    daliAC_->ShadowDaliAcCfgCreate();
+    KeepDaliChanges();
+    for (int32_t c = 0; c < Channels; ++c) {
+        TZRF8Object *o = Object(c);
+        if (!o)
+            continue;
+        if (o->MemConfig.size() > 7)
+            DefV3 = true;
+        std::copy_n(o->MemConfig.begin(), std::min<size_t>(o->MemConfig.size(), CfgLen),
+                    NastaveniKanalu[size_t(c)].begin());
+        JmenoKanalu[size_t(c)] = prvek_->Nazev(c, false);
+    }
+    const TZRF8Mem &cm = prvek_->MemConfig;
+    for (int32_t i = 0; i < CfgMemLen && i < cm.Usable(); ++i)
+        CfgMem[size_t(i)] = cm.Mem[size_t(i)];
+    if (cm.DataAllocType >= MemAlloc::ChainFirst) {
+        HasCfgRec = true;
+        TZRF8CfgRecList::DeCodeCfgMem(CfgRec, prvek_, 0);
+    }
+    Base.Load(prvek_);
+
+    const TZRF8Mem &base = prvek_->MemBase;
+    const int32_t fam = Family();
+    if ((fam == 0x38 && prvek_->FW2Ver >= 0x201) || (fam == 0x39 && FWVer() >= 0x507) ||
+        (fam == 0x3F && FWVer() >= 0x410))
+        pOnTestFamily_ = fam;
+    if (base.Usable() > 39) {
+        pOnTest_ = base.Mem[39] & 0x0C;
+        if (fam == 0x2D)
+            mode25Code_ = base.Mem[39];
+    }
+
+    ShowChannelTabs(0);
+    for (int32_t c = 0; c < Channels; ++c) {
+        ShowChannelState(c);
+        st_[size_t(c)].ReadStateTime = 0;
+        st_[size_t(c)].ReadStateStable = 2;
+    }
+    ChangeLabels = ChangeConfig = ChangeCfgMem = false;
+    ChangeObjConfig.fill(false);
+    Base.Changed = false;
+    if (online_ && (startObjIndex_ > 99 || startObjIndex_ == DimmTab::DaliController))
+        ReadAllStates();
+}
+
+TDimmSetup2Model::~TDimmSetup2Model() = default;
+
+int32_t TDimmSetup2Model::Family() const { return prvek_ ? (prvek_->GetFC(0xFF8000) >> 16) & 0xFF : 0; }
+
+int32_t TDimmSetup2Model::FWVer() const { return prvek_ ? prvek_->FWVer : 0; }
+
+bool TDimmSetup2Model::HasDaliACObj() const { return TDALIAC::HasDaliACObj(daliAC_.get()); }
+
+TZRF8Object *TDimmSetup2Model::Object(int32_t c) const
+{
+    if (!prvek_ || c < 0 || c >= Channels)
+        return nullptr;
+    TZRF8Object *o = prvek_->ObjectOfIndex(c);
+    if (!o || o->Index != c)
+        return nullptr;
+    const int32_t type = o->MemConfig.empty() ? o->ObjType : o->MemConfig[0];
+    return type == 8 ? nullptr : o;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tabs
+
+int32_t TDimmSetup2Model::Page() const
+{
+    if (tabs_.empty())
+        return -3;
+    if (selected_ < DimmTab::DaliController)
+        return DimmTab::AllStates;
+    return selected_ > 3 ? 0 : selected_;
+}
+
+void TDimmSetup2Model::SelectTab(int32_t value)
+{
+    if (std::find(tabs_.begin(), tabs_.end(), value) != tabs_.end())
+        selected_ = value;
+}
+
+void TDimmSetup2Model::ShowChannelTabs(int32_t mode)
+{
+    tabs_.clear();
+    int32_t chosen = INT32_MIN;
+    for (int32_t c = 0; c < Channels; ++c) {
+        const TCfg &s = NastaveniKanalu[size_t(c)];
+        if (s[0] != 0 && (c == 0 || (s[1] & 0x80) || mode == 1)) {
+            tabs_.push_back(c);
+            if (mode == 0 && c == startObjIndex_)
+                chosen = c;
+        }
+    }
+    if (tabs_.size() >= 2) {
+        tabs_.push_back(DimmTab::AllStates);
+        if (mode == 0 && (startObjIndex_ == -1 || startObjIndex_ >= 100))
+            chosen = DimmTab::AllStates;
+    }
+    if (HasDaliACObj()) {
+        tabs_.push_back(DimmTab::DaliController);
+        if (mode == 0 && startObjIndex_ == 100 + daliAC_->DaliACObject->Index) {
+            chosen = DimmTab::DaliController;
+            startObjIndex_ = DimmTab::DaliController;
+        }
+    }
+    selected_ = chosen != INT32_MIN ? chosen : (tabs_.empty() ? 0 : tabs_.front());
+}
+
+bool TDimmSetup2Model::AdvanceVisible() const
+{
+    if (advanced_)
+        return false;
+    const int32_t k = Kind(0);
+    if (k == DimmKind::Dali)
+        return true;
+    return (k == DimmKind::Power || (k == DimmKind::Dimmer && Family() == 0x2D)) && serviceFlag();
+}
+
+bool TDimmSetup2Model::DiagAvailable() const
+{
+    return (Kind(0) == DimmKind::Power || (Kind(0) == DimmKind::Dimmer && Family() == 0x2D)) && serviceFlag();
+}
+
+void TDimmSetup2Model::Advance()
+{
+    advanced_ = true;
+    if (DiagAvailable())
+        diagOpen_ = true;
+    ShowChannelTabs(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Channel page
+
+TDimmSetup2Model::TModeGroup TDimmSetup2Model::Mode27(int32_t c) const
+{
+    TModeGroup g;
+    const TCfg &s = Cfg(c);
+    g.Item = (s[2] & 0x80) ? 1 : 0;
+    switch (Kind(c)) {
+    case DimmKind::Dimmer:
+        g.Visible = Family() != 0x3E || !(s[2] & 0x80) || serviceFlag();
+        g.Caption = QStringLiteral("Dimm/Config/LogBox");
+        g.Items = {QStringLiteral("Dimm/Config/LogBox0"), QStringLiteral("Dimm/Config/LogBox1")};
+        break;
+    case DimmKind::Power:
+        g.Visible = true;
+        g.Caption = QStringLiteral("Dimm/Config/D3LogBox");
+        g.Items = {QStringLiteral("Dimm/Config/D3LogBox0"), QStringLiteral("Dimm/Config/D3LogBox1")};
+        break;
+    default:
+        break;
+    }
+    return g;
+}
+
+TDimmSetup2Model::TModeGroup TDimmSetup2Model::Mode26(int32_t c) const
+{
+    TModeGroup g;
+    const TCfg &s = Cfg(c);
+    g.Item = (s[2] & 0x40) ? 1 : 0;
+    const int32_t fam = Family();
+    switch (Kind(c)) {
+    case DimmKind::Dimmer:
+        if (fam == 0x2D) {
+            g.Visible = (s[2] & 0x40) || serviceFlag();
+            g.Caption = QStringLiteral("Dimm/Config/PWMMode");
+            g.Items = {QStringLiteral("Dimm/Config/PWMMode0"), QStringLiteral("Dimm/Config/PWMMode1")};
+        } else if (fam != 0x3E) {
+            g.Visible = true;
+            g.Caption = QStringLiteral("Dimm/Config/OutMode");
+            if (fam == 0x3F)
+                g.Items = {QStringLiteral("Dimm/Config/OutModeZ0"), QStringLiteral("Dimm/Config/OutModeZ1")};
+            else
+                g.Items = {QStringLiteral("Dimm/Config/OutMode0"), QStringLiteral("Dimm/Config/OutMode1")};
+        }
+        break;
+    case DimmKind::Dali:
+        g.Visible = true;
+        if (s[2] & 0x80) {
+            g.Caption = QStringLiteral("Dimm/Config/D2ColorMode");
+            g.Items = {QStringLiteral("Dimm/Config/D2ColorMode0"), QStringLiteral("Dimm/Config/D2ColorMode1")};
+            g.Tall = true;
+        } else {
+            g.Caption = QStringLiteral("Dimm/Config/OutMode");
+            g.Items = {QStringLiteral("Dimm/Config/D2OutMode0"), QStringLiteral("Dimm/Config/D2OutMode1")};
+        }
+        break;
+    case DimmKind::Power:
+        g.Visible = true;
+        g.Caption = QStringLiteral("Dimm/Config/OutMode");
+        g.Items = {QStringLiteral("Dimm/Config/D3OutMode0"), QStringLiteral("Dimm/Config/D3OutMode1")};
+        break;
+    default:
+        break;
+    }
+    return g;
+}
+
+TDimmSetup2Model::TModeGroup TDimmSetup2Model::Mode25(int32_t c) const
+{
+    TModeGroup g;
+    const TCfg &s = Cfg(c);
+    g.Item = (s[2] & 0x20) ? 1 : 0;
+    switch (Kind(c)) {
+    case DimmKind::Dimmer:
+        if (Family() == 0x2D) {
+            g.Visible = (s[2] & 0x20) || serviceFlag();
+            g.Caption = QStringLiteral("Dimm/Config/PWMPer");
+            g.Items = {QStringLiteral("Dimm/Config/PWMDef"), QStringLiteral("Dimm/Config/PWMSet")};
+        }
+        break;
+    case DimmKind::Power:
+        // The load-type choice only where the configuration memory offers it.
+        g.Visible = prvek_ && prvek_->MemConfig.Usable() >= 16 && CfgMem[30] == 1;
+        g.Caption = QStringLiteral("Dimm/Config/D3LoadType");
+        g.Items = {QStringLiteral("Dimm/Config/D3LoadType0"), QStringLiteral("Dimm/Config/D3LoadType1")};
+        break;
+    default:
+        break;
+    }
+    return g;
+}
+
+QString TDimmSetup2Model::Mode25ItemSuffix() const
+{
+    const int32_t code = mode25Code_;
+    if (code >= 1 && code <= 127)
+        return QStringLiteral(" (%1 s)").arg(int32_t(std::lround(code * 800 / 1000.0)));
+    if (code >= 128 && code <= 255)
+        return QStringLiteral(" (%1 min)").arg(code - 128);
+    return QString();
+}
+
+bool TDimmSetup2Model::Mode25ComboVisible(int32_t c) const
+{
+    return Family() == 0x2D && Kind(c) == DimmKind::Dimmer && (Cfg(c)[2] & 0x20);
+}
+
+std::vector<std::pair<QString, int32_t>> TDimmSetup2Model::Mode25ComboItems() const
+{
+    const pugi::xml_document *doc = prvek_ ? prvek_->lngSoubor : nullptr;
+    return {{LngText(doc, QStringLiteral("Dimm/Config/PWMChange")), 37},
+            {QStringLiteral("800 ms"), 1},
+            {QStringLiteral("10 s"), 13},
+            {QStringLiteral("20 s"), 25},
+            {QStringLiteral("30 s"), 37},
+            {QStringLiteral("1 min"), 129},
+            {QStringLiteral("2 min"), 130},
+            {QStringLiteral("3 min"), 131},
+            {QStringLiteral("5 min"), 133},
+            {QStringLiteral("10 min"), 138},
+            {QStringLiteral("15 min"), 143},
+            {QStringLiteral("30 min"), 158},
+            {QStringLiteral("45 min"), 173},
+            {QStringLiteral("60 min"), 188},
+            {QStringLiteral("120 min"), 248}};
+}
+
+void TDimmSetup2Model::SetMode25Code(int32_t code)
+{
+    if (code <= 0 || code > 255)
+        return;
+    mode25Code_ = code;
+    ChangeConfig = true;
+}
+
+bool TDimmSetup2Model::MinLevelForcedEnabled(int32_t c) const
+{
+    return DefV3 && Cfg(c)[0] == DimmKind::Dali && ChannelOn(c);
+}
+
+int32_t TDimmSetup2Model::MinLevelForcedItem(int32_t c) const
+{
+    return DefV3 && Cfg(c)[0] == DimmKind::Dali && (Cfg(c)[2] & 0x20) ? 1 : 0;
+}
+
+QString TDimmSetup2Model::MinLevelForcedText(int32_t c, const QString &text) const
+{
+    const int32_t min = Cfg(c)[4];
+    QString t = text;
+    t.replace(QStringLiteral("%0"), LevelToStr(0));
+    t.replace(QStringLiteral("%1"), LevelToStr(1));
+    t.replace(QStringLiteral("%2"), LevelToStr(min - 1));
+    t.replace(QStringLiteral("%3"), LevelToStr(min));
+    return t;
+}
+
+int32_t TDimmSetup2Model::RampFlags() const { return HasDaliACObj() ? 0x36 : 0x33; }
+
+int32_t TDimmSetup2Model::PwrOnFlags(int32_t c) const
+{
+    const TCfg &s = Cfg(c);
+    if (DefV3)
+        return s[0] == DimmKind::Dali && FWVer() > 0x502 ? 0xE005 : 0xE001;
+    return s[0] == DimmKind::Dali && FWVer() > 0x404 ? 0xA000 : 0x8000;
+}
+
+int32_t TDimmSetup2Model::PwrOnValue(int32_t c) const
+{
+    const TCfg &s = Cfg(c);
+    int32_t l = (s[1] & 0x20) ? 0x200 : 0;
+    if (s[2] & 0x10) {
+        if (DefV3)
+            l += 0x100 + s[7];
+        else if (PwrOnFlags(c) == 0xA000)
+            l += 0x1C8;
+    }
+    return l;
+}
+
+int32_t TDimmSetup2Model::Timer2Value(int32_t c) const
+{
+    const TCfg &s = Cfg(c);
+    return DefV3 ? s[6] : s[5] * 256 + s[6];
+}
+
+QString TDimmSetup2Model::DebugText(int32_t c, int32_t counter) const
+{
+    QString t = QStringLiteral("CFG[]=");
+    for (int32_t i = 0; i < 8; ++i)
+        t += Hex2(Cfg(c)[size_t(i)]) + QLatin1Char(' ');
+    return t + QStringLiteral("[%1]").arg(counter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits
+
+void TDimmSetup2Model::SetPwrOnBox(int32_t c, bool keep)
+{
+    TCfg &s = NastaveniKanalu[size_t(c & 3)];
+    s[1] = setBit(s[1], 0x20, keep);
+    markChanged(c & 3);
+}
+
+void TDimmSetup2Model::SetPwrOnValue(int32_t c, int32_t v)
+{
+    c &= 3;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    if (v & 0x200) {
+        s[1] |= 0x20;
+    } else {
+        s[1] &= uint8_t(~0x20);
+        if (DefV3) {
+            s[2] = setBit(s[2], 0x10, v & 0x100);
+            s[7] = uint8_t(v & 0xFF);
+        } else if (s[0] == DimmKind::Dali && FWVer() > 0x404) {
+            s[2] = setBit(s[2], 0x10, v & 0x100);
+        }
+    }
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetMinLevelForced(int32_t c, int32_t value)
+{
+    c &= 3;
+    if (!(DefV3 && Cfg(c)[0] == DimmKind::Dali))
+        return;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    s[2] = setBit(s[2], 0x20, value > 0);
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetManualTime(int32_t c, int32_t code)
+{
+    c &= 3;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    s[2] = uint8_t((s[2] & 0xF0) | (std::max(code, 0) & 0x0F));
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetModeBit(int32_t c, int32_t bit, bool on)
+{
+    if (bit < 5 || bit > 7)
+        return;
+    c &= 3;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    s[2] = setBit(s[2], uint8_t(1 << bit), on);
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetRampItem(int32_t c, int32_t v)
+{
+    if (v < 0)
+        return;
+    c &= 3;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    // A rise item replaces the high nibble, a decay item the low one, a fade code the byte; the
+    // rise and decay item stands for 2 s both ways.
+    s[3] = v == 16 ? 0x33 : uint8_t((s[3] & (v >> 8)) | v);
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetMinLevel(int32_t c, int32_t level)
+{
+    c &= 3;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    s[4] = uint8_t(std::clamp(level, 0, 255));
+    if (DefV3 && s[5] < s[4])
+        s[5] = s[4];
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetMaxLevel(int32_t c, int32_t level)
+{
+    c &= 3;
+    if (!DefV3)
+        return;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    s[5] = uint8_t(std::clamp(level, 1, 255));
+    if (s[4] > s[5])
+        s[4] = s[5];
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetTimer2(int32_t c, int32_t tenths)
+{
+    c &= 3;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    if (DefV3) {
+        s[6] = ValueToTimeCode(uint32_t(std::max(tenths, 0)), 1);
+    } else {
+        const int32_t v = std::clamp(tenths, 0, 0xFFFF);
+        s[5] = uint8_t(v >> 8);
+        s[6] = uint8_t(v & 0xFF);
+    }
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetDisabled(int32_t c, bool ticked)
+{
+    c &= 3;
+    TCfg &s = NastaveniKanalu[size_t(c)];
+    s[1] = ticked ? uint8_t(s[1] & ~0xC0) : uint8_t(s[1] | 0xC0);
+    if ((s[0] & 0x7F) == DimmKind::Dali) {
+        if (HasDaliACObj()) {
+            daliAC_->SetDDActive(c, !ticked);
+            const uint32_t mask = ticked ? 0u : (s[2] & 0x80) ? (0x10000u << c) : (1u << c);
+            daliAC_->CheckAssignedCmdAddr(mask, false);
+        } else {
+            CfgMem[size_t(8 + 2 * c)] = ticked ? uint8_t(CfgMem[size_t(8 + 2 * c)] & 0x3F)
+                                               : uint8_t(CfgMem[size_t(8 + 2 * c)] | 0xC0);
+            ChangeCfgMem = true;
+        }
+    }
+    markChanged(c);
+}
+
+void TDimmSetup2Model::SetChannelName(int32_t c, const QString &name)
+{
+    if (c < 0 || c >= Channels)
+        return;
+    JmenoKanalu[size_t(c)] = name;
+    ChangeLabels = true;
+}
+
+void TDimmSetup2Model::SetDeviceName(const QString &name)
+{
+    DeviceName = name;
+    ChangeLabels = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Byte 39
+
+std::vector<std::pair<QString, int32_t>> TDimmSetup2Model::POnTestItems() const
+{
+    if (pOnTestFamily_ == 0x3F)
+        return {{QStringLiteral("Dimm/Config/DIMM1PONC"), 12},
+                {QStringLiteral("Dimm/Config/DIMM1PON8"), 8},
+                {QStringLiteral("Dimm/Config/DIMM1PON4"), 4},
+                {QStringLiteral("Dimm/Config/DIMM1PON0"), 0}};
+    if (pOnTestFamily_ != 0)
+        return {{QStringLiteral("Dimm/Config/DALI2NPON0"), 0},
+                {QStringLiteral("Dimm/Config/DALI2NPON8"), 8},
+                {QStringLiteral("Dimm/Config/DALI2NPONC"), 12}};
+    return {};
+}
+
+QString TDimmSetup2Model::POnTestLabel() const
+{
+    return pOnTestFamily_ == 0x3F ? QStringLiteral("Dimm/Config/DIMM1PON") : QStringLiteral("Dimm/Config/DALI2NPON");
+}
+
+void TDimmSetup2Model::SetPOnTest(int32_t value)
+{
+    if (!POnTestAvailable())
+        return;
+    pOnTest_ = value & 0x0C;
+    ChangeConfig = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device map
+
+std::vector<TDimmSetup2Model::TMapItem> TDimmSetup2Model::DeviceMapItems() const
+{
+    std::vector<TMapItem> items;
+    if (!daliAC_ || !prvek_)
+        return items;
+    const pugi::xml_document *doc = prvek_->lngSoubor;
+    const QString power = LngText(doc, QStringLiteral("Dimm/Config/PowerControl"));
+    const QString colour = LngText(doc, QStringLiteral("Dimm/Config/ColorControl"));
+    const int32_t count = daliAC_->AppObjCount;
+    const bool dev = IsDbgFcnEnabled();
+    if (!daliAC_->IsDeviceWithDT8 || dev)
+        for (int32_t n = 1; n <= count && n <= 6; ++n)
+            items.push_back({QStringLiteral("%1x ").arg(n) + power, kMapLevel[n - 1]});
+    if (daliAC_->IsDeviceWithDT8) {
+        for (int32_t n = 1; n <= count / 2 && n <= 3; ++n)
+            items.push_back({QStringLiteral("%1x (").arg(n) + power + QStringLiteral(" + ") + colour + QLatin1Char(')'),
+                             kMapPairs[n - 1]});
+        if (dev)
+            for (int32_t n = 2; n <= count / 2 && n <= 3; ++n)
+                items.push_back({QStringLiteral("%1x ").arg(n) + power + QStringLiteral(", %1x ").arg(n) + colour,
+                                 kMapSplit[n - 2]});
+    }
+    return items;
+}
+
+uint32_t TDimmSetup2Model::DeviceMapWord() const
+{
+    if (!daliAC_)
+        return 0;
+    uint32_t m = 0;
+    // The shadows hold four channels: a controller with more application channels maps only them.
+    const int32_t apps = std::min(daliAC_->AppObjCount, Channels);
+    for (int32_t i = 0; i < apps; ++i) {
+        const TCfg &s = Cfg(i);
+        if (s[0] != 0 && (s[1] & 0x80))
+            m |= ((s[2] & 0x80) ? 2u : 1u) << (8 + 2 * i);
+    }
+    int32_t active = 0;
+    if (HasDaliACObj()) {
+        active = daliAC_->GetNumOfDDActive();
+    } else {
+        for (int32_t i = 0; i < 4; ++i)
+            if (CfgMem[size_t(8 + 2 * i)] >= 0xC0)
+                ++active;
+        active = std::min(active, daliAC_->GetNumOfDDimm());
+    }
+    m |= uint32_t(active & 0x0F) << 24;
+    m |= uint32_t(daliAC_->GetDDMapIndex() & 3) << 28;
+    return m;
+}
+
+int32_t TDimmSetup2Model::DeviceMapIndex() const
+{
+    const uint32_t m = DeviceMapWord() & kMapCompare;
+    const std::vector<TMapItem> items = DeviceMapItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if ((items[i].Value & kMapCompare) == m)
+            return int32_t(i);
+    return -1;
+}
+
+void TDimmSetup2Model::ChooseDeviceMap(uint32_t v)
+{
+    if (!prvek_ || !daliAC_)
+        return;
+    const bool ac = HasDaliACObj();
+    daliAC_->SetDDMap(int32_t(v >> 28) & 3);
+    daliAC_->SetNumOfDDActive(int32_t(v >> 24) & 0x0F);
+    uint32_t mask = 0;
+    const int32_t apps = std::min(daliAC_->AppObjCount, Channels);
+    for (int32_t i = 0; i < apps; ++i) {
+        TCfg &s = NastaveniKanalu[size_t(i)];
+        if (s[0] == 0)
+            continue;
+        const uint32_t k = (v >> (8 + 2 * i)) & 3;
+        const bool on = s[1] & 0x80;
+        const bool colour = s[2] & 0x80;
+        if (k == 1) {
+            if (!on || colour) {
+                s[1] = setBit(uint8_t(s[1] | 0x80), 0x20, v & 0x08);
+                s[2] = uint8_t((s[2] & 0x0F) | ((v << 4) & 0x70));
+                markChanged(i);
+                // Without a controller the element's channel records say which channels are on.
+                if (!ac) {
+                    CfgMem[size_t(8 + 2 * i)] |= 0xC0;
+                    ChangeCfgMem = true;
+                }
+            }
+            mask |= 1u << i;
+        } else if (k == 2) {
+            if ((!on || !colour) && ac) {
+                s[1] = setBit(uint8_t(s[1] | 0x80), 0x20, v & 0x80);
+                s[2] = uint8_t((v & 0x70) | 0x80 | (s[2] & 0x0F));
+                markChanged(i);
+            }
+            mask |= 0x10000u << i;
+        } else if (k == 0 && on) {
+            s[1] &= uint8_t(~0x80);
+            markChanged(i);
+            if (!ac) {
+                CfgMem[size_t(8 + 2 * i)] &= 0x3F;
+                ChangeCfgMem = true;
+            }
+        }
+    }
+    if (ac)
+        daliAC_->CheckAssignedCmdAddr(mask, false);
+    ShowChannelTabs(2);
+    Advance();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Curves
+
+uint32_t TDimmSetup2Model::CurveMode() const
+{
+    const uint32_t mode = cemInLight16 | cemInPercent | cemInSelect | cemOutPercentNormalLow | cemShowBoth;
+    return FWVer() >= 0x510 ? mode | cemInLight16DIV : mode;
+}
+
+std::pair<int32_t, int32_t> TDimmSetup2Model::CurveLimits(int32_t c) const
+{
+    const TCfg &s = Cfg(c);
+    return {s[4], DefV3 ? s[5] : 200};
+}
+
+// ---------------------------------------------------------------------------------------------
+// OK and Cancel
+
+QString TDimmSetup2Model::Apply()
+{
+    if (!prvek_)
+        return QString();
+    // The records first: when they do not fit nothing else is written either.
+    if (ChangeCfgMem && HasCfgRec) {
+        const TBytes before = prvek_->MemConfig.Mem;
+        const int32_t state = prvek_->MemConfig.State;
+        if (TZRF8CfgRecList::EnCodeCfgMem(CfgRec, prvek_, 0) < 0) {
+            prvek_->MemConfig.Mem = before;
+            prvek_->MemConfig.State = state;
+            return LngText(prvek_->lngSoubor, QStringLiteral("Base/Config/CfgRec/MemFullCaption"));
+        }
+        prvek_->MemConfig.State = MemState::Changed;
+    } else if (ChangeCfgMem) {
+        TZRF8Mem &cm = prvek_->MemConfig;
+        for (int32_t i = 0; i < CfgMemLen && i < cm.Usable(); ++i)
+            cm.Mem[size_t(i)] = CfgMem[size_t(i)];
+        cm.State = MemState::Changed;
+    }
+    if (ChangeLabels) {
+        prvek_->NastavNazev(-1, DeviceName);
+        for (int32_t c = 0; c < Channels; ++c)
+            if (Object(c))
+                prvek_->NastavNazev(c, JmenoKanalu[size_t(c)]);
+    }
+    for (int32_t c = 0; c < Channels; ++c) {
+        TZRF8Object *o = Object(c);
+        if (!o || !ChangeObjConfig[size_t(c)])
+            continue;
+        const size_t n = std::min<size_t>(o->MemConfig.size(), CfgLen);
+        std::copy_n(NastaveniKanalu[size_t(c)].begin(), n, o->MemConfig.begin());
+        o->MemConfigState = MemState::Changed;
+    }
+    if (ChangeConfig || Base.Changed) {
+        TCommonBaseSetup setup;
+        Base.AddTo(setup, *prvek_, Base.ManControl);
+        const TZRF8Mem &base = prvek_->MemBase;
+        if (base.Usable() > 39) {
+            uint8_t b39 = base.Mem[39];
+            // The power-on test owns bits 3-2 only: the other bits stay as the device has them.
+            if (POnTestAvailable())
+                b39 = uint8_t((b39 & ~0x0C) | (pOnTest_ & 0x0C));
+            if (Family() == 0x2D && mode25Code_ > 0)
+                b39 = uint8_t(mode25Code_);
+            setup.Extra.push_back({39, b39});
+        }
+        ApplyCommonBaseSetup(*prvek_, setup);
+    }
+    prvek_->ZmenaZobrazeni = true;
+    return QString();
+}
+
+void TDimmSetup2Model::Cancel()
+{
+    if (!prvek_ || !daliAC_)
+        return;
+    daliAC_->ShadowDaliAcCfgRestore();
+    if (mem6Kept_) {
+        prvek_->MemType6.Mem = mem6Copy_;
+        prvek_->MemType6.State = mem6State_;
+    }
+}
+
+void TDimmSetup2Model::KeepDaliChanges()
+{
+    if (!prvek_ || !daliAC_)
+        return;
+    daliAC_->ShadowDaliAcCfgCreate();
+    mem6Copy_ = prvek_->MemType6.Mem;
+    mem6State_ = prvek_->MemType6.State;
+    mem6Kept_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State and control
+
+QString TDimmSetup2Model::LevelEditText(int32_t level) { return FloatToFixed(level * 0.5, 15, 1); }
+
+void TDimmSetup2Model::SetNewLevel(int32_t c, int32_t level)
+{
+    TChannelState &s = st_[size_t(c & 3)];
+    s.NewLevel = std::clamp(level, 0, 200);
+    s.StateInit = -1;
+}
+
+bool TDimmSetup2Model::TypedLevel(int32_t c, const QString &text)
+{
+    double percent = 0;
+    if (!TextToFloat(text, percent))
+        return false;
+    int32_t n = 0;
+    while (n < 200 && n * 0.5 < percent - 1e-9)
+        ++n;
+    st_[size_t(c & 3)].NewLevel = n;
+    return true;
+}
+
+int32_t TDimmSetup2Model::LabelLevel(int32_t c, int32_t tag) const
+{
+    switch (tag) {
+    case 10: {
+        const TZRF8Object *o = Object(c);
+        return o && o->MemConfig.size() > 5 ? o->MemConfig[4] : 1;
+    }
+    case 11:
+        return 0;
+    case 13:
+        return 200;
+    default:
+        return 100;
+    }
+}
+
+std::vector<uint8_t> TDimmSetup2Model::LevelCommand(bool v3, int32_t level)
+{
+    return {3, uint8_t(v3 ? 3 : 0x21), uint8_t(std::clamp(level, 0, 255)), 0x33};
+}
+
+bool TDimmSetup2Model::SendLevel(int32_t c, int32_t level)
+{
+    TZRF8Object *o = Object(c);
+    if (!online_ || !o)
+        return false;
+    TChannelState &s = st_[size_t(c)];
+    o->CMD = LevelCommand(DefV3, level);
+    o->MemStateState = 64;
+    // Read back at the next tick once the command is through.
+    s.ReadStateTime = Clock().now() - 1800.0 / kDayMs;
+    s.ReadStateStable = 0;
+    s.ReadStateLastLevel = uint32_t(level);
+    s.StateInit = 1;
+    s.NewLevel = std::clamp(level, 0, 200);
+    if (prvek_)
+        prvek_->CMDIHoldTime = Clock().now() + 5000.0 / kDayMs;
+    return true;
+}
+
+bool TDimmSetup2Model::ReadEnabled(int32_t c) const
+{
+    const TZRF8Object *o = Object(c);
+    return online_ && o && o->MemConfig.size() > 2 && (o->MemConfig[1] & 0x80);
+}
+
+void TDimmSetup2Model::ReadState(int32_t c)
+{
+    TZRF8Object *o = Object(c);
+    if (!online_ || !o)
+        return;
+    if (DaliAdresace == c)
+        DaliAdresace = -1;
+    TChannelState &s = st_[size_t(c)];
+    o->MemStateState = MemState::ReadRequested;
+    s.ReadStateTime = Clock().now();
+    s.ReadStateStable = 1;
+    s.StateInit = 1;
+    if ((c == 0 && Kind(0) == DimmKind::Power) || Family() == 0x2D)
+        DimmReload();
+}
+
+void TDimmSetup2Model::ReadAllStates()
+{
+    if (!online_)
+        return;
+    for (int32_t c = 0; c < Channels; ++c)
+        if (ReadEnabled(c))
+            ReadState(c);
+    if (HasDaliACObj())
+        daliAC_->DaliACObject->MemStateState = MemState::ReadRequested;
+}
+
+void TDimmSetup2Model::DimmReload()
+{
+    if (online_ && prvek_)
+        prvek_->MemConfig.State = MemState::ReadRequested;
+}
+
+void TDimmSetup2Model::watchAddressing(int32_t c)
+{
+    const TZRF8Object *o = Object(c);
+    if (DaliAdresace != c || !o || o->MemStateState != MemState::Read)
+        return;
+    const TBytes &st = o->MemState;
+    auto at = [&](size_t i) { return i < st.size() ? st[i] : uint8_t(0); };
+    if ((at(0) & 0x10) && at(2) >= 0x80 && at(2) <= 0x8F) {
+        DaliAdresaceState = at(4);
+    } else if (DaliAdresaceState != 0) {
+        DaliAdresace = -1;
+        DaliAdresaceState = 0;
+    }
+}
+
+QString TDimmSetup2Model::statusText(int32_t c, const TBytes &st, int32_t k)
+{
+    TStateView &v = view_[size_t(c)];
+    const pugi::xml_document *doc = prvek_ ? prvek_->lngSoubor : nullptr;
+    auto l = [doc](const char *p) { return LngText(doc, QLatin1String(p)); };
+    auto at = [&](size_t i) { return i < st.size() ? st[i] : uint8_t(0); };
+    const TZRF8Object *o = Object(c);
+    const int32_t type = o && !o->MemConfig.empty() ? o->MemConfig[0] : 0;
+    v.StatusVisible = false;
+    v.StatusTitle = false;
+    v.Colour = TDimmStatusColour::HotLight;
+    switch (type) {
+    case DimmKind::Dali: {
+        if (k < 0)
+            return QString();
+        v.StatusVisible = true;
+        if (k > 0)
+            return ColorTempToStr(uint8_t(st_[size_t(c)].NewLevel), uint8_t(k));
+        v.StatusTitle = true;
+        const int32_t code = at(0) & 0x0F;
+        v.Colour = code > 1 ? TDimmStatusColour::Error : TDimmStatusColour::HotLight;
+        switch (code) {
+        case 0:
+            return l("Dimm/State/StatusOK");
+        case 1:
+            return l("Dimm/State/StatusRun");
+        case 2:
+            return l("Dimm/State/StatusErrD22");
+        case 3:
+            return l("Dimm/State/StatusErrD23");
+        case 6:
+            return l("Dimm/State/StatusErrD2Locked");
+        case 4:
+        case 5:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+            return l("Dimm/State/StatusErrD2Driver");
+        default:
+            return l("Dimm/State/StatusErr");
+        }
+    }
+    case DimmKind::Power: {
+        v.StatusVisible = v.StatusTitle = true;
+        v.Colour = (at(0) & 0x02) ? TDimmStatusColour::Error : TDimmStatusColour::HotLight;
+        switch (at(0) & 3) {
+        case 1:
+            return l("Dimm/State/StatusRun");
+        case 2:
+            return l("Dimm/State/StatusErrD32");
+        case 3: {
+            QString t = l("Dimm/State/StatusErr");
+            if (prvek_ && prvek_->MemConfig.Usable() >= 32) {
+                const uint32_t w = uint32_t(prvek_->MemConfig.Mem[10]) | uint32_t(prvek_->MemConfig.Mem[11]) << 8;
+                t += QStringLiteral(" (%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
+                if ((w & 0x8010) == 0x8010)
+                    t += QLatin1Char(',') + l("Dimm/State/StatusErrD334");
+                if ((w & 0x8002) == 0x8002 || (w & 0x8001) == 0x8001)
+                    t += QLatin1Char(',') + l("Dimm/State/StatusErrD32");
+                t += QLatin1Char(')');
+            }
+            return t;
+        }
+        default: {
+            QString t = l("Dimm/State/StatusOK");
+            const uint32_t timer = uint32_t(at(2)) << 16 | uint32_t(at(3)) << 8 | at(4);
+            if (diagOpen_ && timer > 0)
+                t += QStringLiteral(" (Timer: %1 s)").arg(timer / 10 + 1);
+            return t;
+        }
+        }
+    }
+    default:
+        return QString();
+    }
+}
+
+void TDimmSetup2Model::ShowChannelState(int32_t c)
+{
+    if (c < 0 || c >= Channels)
+        return;
+    TStateView &v = view_[size_t(c)];
+    TChannelState &s = st_[size_t(c)];
+    const TZRF8Object *o = Object(c);
+    static const TBytes none;
+    const TBytes &st = o ? o->MemState : none;
+    v.DebugState.clear();
+    for (uint8_t b : st)
+        v.DebugState += Hex2(b);
+    int32_t k = 0;
+    if (st.size() < 5) {
+        v.SelEnd = 0;
+        v.Level = QStringLiteral("? %");
+    } else {
+        QString t = LevelToStr(st[1]);
+        if (DefV3 && st.size() > 6) {
+            t += st[5] == LEVEL_REG ? QStringLiteral(" << ") + LevelToStr(st[6])
+                                    : QStringLiteral(" (") + LevelToStr(st[6]) + QLatin1Char(')');
+            k = o && o->MemConfig.size() > 2 ? (o->MemConfig[2] & 0xC0) : 0;
+            if ((k ^ Cfg(c)[2]) & 0x80) {
+                k = -1;
+                t.clear();
+            } else if (k < 128) {
+                k = 0;
+            } else {
+                t = ColorTempToStr(st[1], uint8_t(k));
+            }
+            v.SelEnd = st[6];
+        } else {
+            v.SelEnd = st[1];
+        }
+        v.Level = t;
+        if (s.StateInit == 0) {
+            s.NewLevel = std::min<int32_t>(st[1], 200);
+            s.StateInit = -1;
+        }
+    }
+    watchAddressing(c);
+    v.Status = statusText(c, st, k);
+    v.ControlsEnabled = ReadEnabled(c);
+    v.GroupVisible = Cfg(c)[0] != 0 && ChannelOn(c);
+}
+
+void TDimmSetup2Model::Tick()
+{
+    ++ticks_;
+    for (int32_t c = 0; c < Channels; ++c)
+        ShowChannelState(c);
+    if (!online_)
+        return;
+    const double now = Clock().now();
+    for (int32_t c = 0; c < Channels; ++c) {
+        TZRF8Object *o = Object(c);
+        TChannelState &s = st_[size_t(c)];
+        if (!o || o->MemStateState != MemState::Read || now - s.ReadStateTime <= 1000.0 / kDayMs)
+            continue;
+        if (s.ReadStateStable > 1) {
+            s.ReadStateTime = now;
+            continue;
+        }
+        s.ReadStateTime = now;
+        const uint32_t v = uint32_t(o->GetStateValue(1, 1, 0xFF, 0));
+        if (v == s.ReadStateLastLevel) {
+            ++s.ReadStateStable;
+        } else {
+            s.ReadStateLastLevel = v;
+            s.ReadStateStable = 0;
+        }
+        if (s.ReadStateStable < 2) {
+            if (DaliAdresace == c) {
+                ++DaliAdresaceIndex;
+                o->CMD = {4, 0xFE, uint8_t(DaliAdresaceIndex & 0x0F), 0, 0};
+                o->MemStateState = 64;
+                s.ReadStateLastLevel = v;
+                s.ReadStateStable = 0;
+            } else {
+                o->MemStateState = MemState::ReadRequested;
+            }
+        } else if (s.StateInit > 0) {
+            s.StateInit = 0;
+        }
+    }
+    if (RescanTag > 0 && RescanVisible()) {
+        if (RescanTag == 1) {
+            ReadAllStates();
+            RescanTag = 0;
+        } else {
+            --RescanTag;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// DALI addressing, gear errors, DALI windows
+
+bool TDimmSetup2Model::DaliAddrButtonVisible(int32_t c) const
+{
+    if (!online_ || Kind(c) != DimmKind::Dali)
+        return false;
+    if (HasDaliACObj())
+        return true;
+    return (CfgMem[2] << 8 | CfgMem[3]) > 0x103;
+}
+
+bool TDimmSetup2Model::DaliAddrButtonEnabled(int32_t c) const
+{
+    const TZRF8Object *o = Object(c);
+    return DaliAddrButtonVisible(c) && DaliAdresace != c && o && o->MemConfig.size() > 1 &&
+           (o->MemConfig[1] & 0x80) && ChannelOn(c);
+}
+
+QString TDimmSetup2Model::DaliAddrHint() const { return DaliAdresaceState ? Hex2(DaliAdresaceState) : QString(); }
+
+bool TDimmSetup2Model::AssignDaliAddress(int32_t c)
+{
+    TZRF8Object *o = Object(c);
+    if (!online_ || !o || c < 0 || c >= Channels)
+        return false;
+    TChannelState &s = st_[size_t(c)];
+    o->CMD = {4, 0xFE, 0x92, uint8_t(0xB0 + (1 << c)), 0x80};
+    o->MemStateState = 64;
+    DaliAdresace = c;
+    DaliAdresaceState = 0;
+    DaliAdresaceIndex = 0;
+    s.ReadStateTime = Clock().now() - 1800.0 / kDayMs;
+    s.ReadStateStable = 0;
+    s.ReadStateLastLevel = 0;
+    s.StateInit = 1;
+    return true;
+}
+
+bool TDimmSetup2Model::RescanVisible() const { return online_ && TDALIAC::IsDaliDevice(daliAC_.get(), 3); }
+
+QString TDimmSetup2Model::RescanText() const
+{
+    if (RescanTag <= 0)
+        return LngText(prvek_ ? prvek_->lngSoubor : nullptr, QStringLiteral("Dimm/Config/LampErrStart"));
+    return QStringLiteral("%1 s").arg((RescanTag * TimerMs + 999) / 1000);
+}
+
+void TDimmSetup2Model::Rescan(bool ctrl)
+{
+    if (!RescanVisible())
+        return;
+    if (RescanTag <= 0) {
+        const int32_t d = ctrl ? daliAC_->cmdCGErrStart(0, 64) : daliAC_->cmdCGErrStart(-1, 0);
+        if (d > 0)
+            RescanTag = d / TimerMs;
+        return;
+    }
+    ReadAllStates();
+    RescanTag = 0;
+}
+
+bool TDimmSetup2Model::DaliCfgBtnVisible() const
+{
+    // Only the newer DALI configuration window exists: the button shows where it opens that one.
+    return Kind(0) == DimmKind::Dali && (DefV3 || IsDbgFcnEnabled());
+}
+
+bool TDimmSetup2Model::DaliCfgBtnEnabled() const
+{
+    return DaliCfgBtnVisible() && ((prvek_ && prvek_->FW2Ver > 0x104) || DefV3);
+}
+
+bool TDimmSetup2Model::DaliCfgOldBtnVisible() const { return false; }
