@@ -796,6 +796,15 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return withLen(0x00, AnalogSlave(o, p));
     if (c <= 0x3F && len > 0 && p[0] == 0x80 && !o.config.empty() && o.config[0] == 8)
         return withLen(0x00, DaliErrorScan(o));
+    if (c <= 0x3F && !o.config.empty() && o.config[0] == 24)
+        return withLen(0x00, DataCommand(o, p));
+    if (c <= 0x3F && len == 1 && (p[0] == 0x1F || p[0] == 0x0F) && !o.config.empty() && o.config[0] == 1) {
+        // A relay's switching command: on (1F) or off (0F) in state bit 0.
+        if (o.state.empty())
+            o.state.push_back(0);
+        o.state[0] = uint8_t((o.state[0] & ~1) | (p[0] == 0x1F ? 1 : 0));
+        return withLen(0x00, o.state);
+    }
     if (c <= 0x3F) {
         uint32_t count = 0;
         if (len > 0 && IsPulseCommand(p)) {

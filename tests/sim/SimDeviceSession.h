@@ -103,6 +103,11 @@ public:
     uint32_t LastDiagLogCommand() const;
     // The DALI gear as the bus has it now (short address -1: none).
     std::vector<DaliGearSpec> DaliBus() const;
+    // What a data transceiver's DATA object sent on its serial line, one frame per entry, oldest
+    // first (SimDataTrx.cpp).
+    std::vector<Bytes> LineLog() const;
+    // The value bytes a DATA object's variable holds (empty: never set and no initial value).
+    Bytes DataVariable(int index) const;
 
 protected:
     void OnCommand(const Received &r) override;
@@ -178,6 +183,25 @@ private:
     void DaliRunNext();
     void DaliBatch(const Bytes &cmd);
     void DaliRunRecord(DaliRecord &r);
+    // The DATA object of a data transceiver (object type 24): its variables, by index, with the
+    // time each was set; the frames it sent on its serial line; its counters and the last sent
+    // message (SimDataTrx.cpp).
+    struct DataTrx {
+        std::map<int, Bytes> values;
+        std::map<int, int64_t> setAt;
+        std::vector<Bytes> line;
+        uint16_t sent = 0, received = 0;
+        uint8_t lastTx = 0;
+        int64_t lastTxAt = -1;
+        uint8_t validity = 0; // state byte 0 bits 5-4
+    };
+    DataTrx data_;
+    Bytes DataCommand(SimObject &o, const Bytes &p);
+    Bytes DataState() const;
+    void DataSend(const Bytes &frame, bool macros);
+    Bytes DataExpand(const Bytes &frame);
+    bool DataVarType(int index, int &type) const;
+    Bytes DataValue(int index, int type);
     Bytes masterKey_;
     SimRefusal refusal_ = SimRefusal::None;
     int refusalCount_ = 0;
