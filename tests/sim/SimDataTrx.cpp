@@ -274,8 +274,8 @@ Bytes SimSessionDevice::DataCommand(SimObject &, const Bytes &p)
         const int v = p[5];
         const int n = int(p.size()) - 6;
         int type = 0;
-        const bool fits = DataVarType(v, type) &&
-                          (Numeric(type) ? (p[0] == type && n == 4) : (p[0] == n && n <= ValueLen(type)));
+        const bool fits =
+            DataVarType(v, type) && (Numeric(type) ? (p[0] == type && n == 4) : (p[0] == n && n <= ValueLen(type)));
         if (fits) {
             Bytes value(p.begin() + 6, p.end());
             value.resize(size_t(ValueLen(type)), 0);

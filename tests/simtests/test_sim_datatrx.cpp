@@ -29,11 +29,8 @@ public:
 // An unencrypted command telegram of the device: type, CMDI, data.
 Bytes Cmd(uint8_t type, uint16_t cmdi, const Bytes &data)
 {
-    Bytes t{uint8_t(8 + data.size()), type,
-            0x21, uint8_t(kId >> 16),
-            uint8_t(kId >> 8), uint8_t(kId),
-            0xFF, uint8_t(cmdi >> 8),
-            uint8_t(cmdi)};
+    Bytes t{uint8_t(8 + data.size()), type,         0x21, uint8_t(kId >> 16), uint8_t(kId >> 8), uint8_t(kId), 0xFF,
+            uint8_t(cmdi >> 8),       uint8_t(cmdi)};
     t.insert(t.end(), data.begin(), data.end());
     return t;
 }
@@ -65,7 +62,7 @@ protected:
         // 2 a 3-byte string "Txt"; the end record moves behind them.
         Bytes m = d_->MemoryImage(1);
         ASSERT_EQ(m[26], 0x04);
-        const Bytes vars{0x0B, 0x36, 0x9E, 0xFF, 0xFF, 0xFF, 0xFB, 'T', 'e', 'm', 'p',
+        const Bytes vars{0x0B, 0x36, 0x9E, 0xFF, 0xFF, 0xFF, 0xFB, 'T',  'e',  'm', 'p',
                          0x06, 0x32, 0x03, 'T',  'x',  't',  0x04, 0x71, 0x34, 0x12};
         std::copy(vars.begin(), vars.end(), m.begin() + 26);
         d_->SetMemory(1, m);
