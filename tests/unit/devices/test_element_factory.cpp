@@ -211,11 +211,19 @@ const std::map<TElementClassType, KindRule> &Rules()
               EXPECT_EQ(Slice(e->MemConfig.Mem, 3, 13), Hex("C00FFFFF0131050000 0E100000"));
           }}},
         {ectTRData,
-         {Is<TZRF8ElementTRDATA>, true, true, [](auto &t) { return t == std::vector<int32_t>{24, 25, 25, 25, 1, 1}; },
+         {Is<TZRF8ElementTRDATA>, true, true,
+          // The DIN module with three DATA-Tx objects and two relays; the small one with one relay.
+          [](auto &t) {
+              return t == std::vector<int32_t>{24, 25, 25, 25, 1, 1} || t == std::vector<int32_t>{24, 1};
+          },
           [](TZRF8Element *e) {
               EXPECT_EQ(CfgLen(e, 0), 15);
-              EXPECT_EQ(CfgLen(e, 1), 8);
-              EXPECT_LE(CfgLen(e, 4), 7);
+              if (e->ObjNum == 6) {
+                  EXPECT_EQ(CfgLen(e, 1), 8);
+                  EXPECT_LE(CfgLen(e, 4), 7);
+              } else {
+                  EXPECT_LE(CfgLen(e, 1), 7);
+              }
               // Records in a chain; the header record (type 0) comes first.
               EXPECT_EQ(e->MemConfig.DataAllocType, 511);
               EXPECT_EQ(e->MemConfig.Mem[1] & 0x70, 0);
@@ -326,9 +334,9 @@ void ExpectSameDevice(TZRF8Element *a, TZRF8Element *b)
 TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 {
     FactoryCatalogue cat;
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 134);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 135);
     EXPECT_EQ(BuiltInTxRowCount(), 71);
-    EXPECT_EQ(BuiltInFullRowCount(), 63);
+    EXPECT_EQ(BuiltInFullRowCount(), 64);
     int tx = 0, full = 0;
     for (TZRF8InitElement *e : Entries()) {
         if (e->CMDIMode == cmdiTxOnly) {
@@ -343,7 +351,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
         EXPECT_FALSE(e->IsFallback());
     }
     EXPECT_EQ(tx, 71);
-    EXPECT_EQ(full, 63);
+    EXPECT_EQ(full, 64);
 
     // Overrides applied to the entry just added.
     TZRF8InitElement *pcb = TZRF8InitElement::SearchInitFull(0xE00010, 0);
@@ -380,7 +388,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 136); // 134 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 137); // 135 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
@@ -513,7 +521,7 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
 {
     FactoryCatalogue cat;
     const std::vector<TZRF8InitElement *> rows = FullRows();
-    ASSERT_EQ(rows.size(), 63u);
+    ASSERT_EQ(rows.size(), 64u);
     for (TZRF8InitElement *row : rows) {
         SCOPED_TRACE(row->GetEntryText().left(60).toStdString());
         const auto rule = Rules().find(row->ElementClassType);
