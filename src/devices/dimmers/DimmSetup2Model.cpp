@@ -481,8 +481,8 @@ void TDimmSetup2Model::SetDisabled(int32_t c, bool ticked)
             const uint32_t mask = ticked ? 0u : (s[2] & 0x80) ? (0x10000u << c) : (1u << c);
             daliAC_->CheckAssignedCmdAddr(mask, false);
         } else {
-            CfgMem[size_t(8 + 2 * c)] = ticked ? uint8_t(CfgMem[size_t(8 + 2 * c)] & 0x3F)
-                                               : uint8_t(CfgMem[size_t(8 + 2 * c)] | 0xC0);
+            CfgMem[size_t(8 + 2 * c)] =
+                ticked ? uint8_t(CfgMem[size_t(8 + 2 * c)] & 0x3F) : uint8_t(CfgMem[size_t(8 + 2 * c)] | 0xC0);
             ChangeCfgMem = true;
         }
     }
@@ -1045,8 +1045,8 @@ bool TDimmSetup2Model::DaliAddrButtonVisible(int32_t c) const
 bool TDimmSetup2Model::DaliAddrButtonEnabled(int32_t c) const
 {
     const TZRF8Object *o = Object(c);
-    return DaliAddrButtonVisible(c) && DaliAdresace != c && o && o->MemConfig.size() > 1 &&
-           (o->MemConfig[1] & 0x80) && ChannelOn(c);
+    return DaliAddrButtonVisible(c) && DaliAdresace != c && o && o->MemConfig.size() > 1 && (o->MemConfig[1] & 0x80) &&
+           ChannelOn(c);
 }
 
 QString TDimmSetup2Model::DaliAddrHint() const { return DaliAdresaceState ? Hex2(DaliAdresaceState) : QString(); }

@@ -124,7 +124,7 @@ public:
     // ---- Channel page of channel c ----
     struct TModeGroup {
         bool Visible = false;
-        QString Caption;            // language path
+        QString Caption;              // language path
         std::array<QString, 2> Items; // language paths (item 1 may carry a suffix, see ModeItemSuffix)
         int32_t Item = 0;
         bool Tall = false; // the DALI colour coding's group (two lines per item)
@@ -230,15 +230,15 @@ public:
         int32_t NewLevel = 0; // the track bar
     };
     struct TStateView {
-        QString Level;        // label 12
-        int32_t SelEnd = 0;   // the device's level on the track bar
+        QString Level;      // label 12
+        int32_t SelEnd = 0; // the device's level on the track bar
         bool StatusVisible = false;
         bool StatusTitle = false;
         QString Status;
         TDimmStatusColour Colour = TDimmStatusColour::HotLight;
         bool ControlsEnabled = false;
         bool GroupVisible = false; // on the all-states page
-        QString DebugState;   // the state bytes in hex
+        QString DebugState;        // the state bytes in hex
     };
     const TChannelState &State(int32_t c) const { return st_[size_t(c & 3)]; }
     // Refreshes what the state groups show (and follows the device's level into the track bar

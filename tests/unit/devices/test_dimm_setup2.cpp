@@ -160,7 +160,7 @@ TEST_F(DimmSetup2, V2ChannelKeepsItsSevenBytesAndTakesTheLowLevelTimeInTenths)
     TDimmSetup2Model m(e.get(), false, 0, false);
     EXPECT_FALSE(m.DefV3);
     EXPECT_EQ(m.Timer2Value(0), 0x0100);
-    m.SetTimer2(0, 250); // 25.0 s
+    m.SetTimer2(0, 250);   // 25.0 s
     m.SetMaxLevel(0, 100); // V2 has no maximum
     m.SetMinLevel(0, 30);
     EXPECT_EQ(m.Cfg(0)[5], 0x00);
@@ -397,8 +397,7 @@ TEST_F(DimmSetup2, TypedLevelsAndStateTexts)
 
 TEST_F(DimmSetup2, DaliShortAddressAssignmentPollsUntilTheDeviceReportsTheEnd)
 {
-    auto e = Dimmer(0x3A0100, 0x0516,
-                    {"04800233000000", "04800233000000", "04800233000000", "0880000000C0000F0000"});
+    auto e = Dimmer(0x3A0100, 0x0516, {"04800233000000", "04800233000000", "04800233000000", "0880000000C0000F0000"});
     TDimmSetup2Model m(e.get(), true, 2, false);
     TZRF8Object *o = e->ObjectOfIndex(2);
     EXPECT_TRUE(m.DaliAddrButtonEnabled(2));

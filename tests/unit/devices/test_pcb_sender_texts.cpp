@@ -69,8 +69,8 @@ struct TRecord {
         rec.TxMem = &mem;
         rec.Delka = 16;
         const uint32_t id = uint32_t(from.ID) & 0xFFFFFF;
-        const uint8_t bytes[7] = {uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id),     uint8_t(0xB0 | msgType),
-                                  b4,                uint8_t(code >> 8), uint8_t(code)};
+        const uint8_t bytes[7] = {uint8_t(id >> 16),  uint8_t(id >> 8), uint8_t(id), uint8_t(0xB0 | msgType), b4,
+                                  uint8_t(code >> 8), uint8_t(code)};
         for (int i = 0; i < 7; ++i)
             rec.SetRecData(i, bytes[i]);
     }
@@ -102,7 +102,8 @@ TEST_F(PCBSenderTest, LinkTextsNameTheEmulatorsSubChannel)
     EXPECT_EQ(knownText, QStringLiteral("[Hall] ") + TUniSensDesc::DejVstupPopis(ch[1], &known.rec, 0x03024F01, kbd));
     EXPECT_FALSE(TUniSensDesc::DejVstupPopis(ch[1], &known.rec, 0x03024F01, kbd).isEmpty());
     // A code without a sub-channel (the bytes the other way round) gets no name and the other kind.
-    EXPECT_EQ(gw->DejVstupPopis(ch[1], &unknown.rec), TUniSensDesc::DejVstupPopis(ch[1], &unknown.rec, 0x03424F01, kbd));
+    EXPECT_EQ(gw->DejVstupPopis(ch[1], &unknown.rec),
+              TUniSensDesc::DejVstupPopis(ch[1], &unknown.rec, 0x03424F01, kbd));
 
     TRecord p(*ch[2], 7, 0x00, 5), q(*ch[2], 7, 0x00, 6);
     EXPECT_EQ(gw->DejVstupPopis(ch[2], &p.rec),
