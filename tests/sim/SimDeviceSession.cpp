@@ -611,6 +611,66 @@ Bytes RollerState(SimObject &o)
             0};
 }
 
+// A dimmer channel: object type 3 (dimmer output), 4 (DALI output) or 5 (power dimmer) with a
+// state of at least five bytes (seven on the third definition, whose configuration has 11 bytes).
+bool IsDimmer(const SimObject &o)
+{
+    if (o.config.empty() || o.state.size() < 5)
+        return false;
+    const int kind = o.config[0] & 0x7F;
+    return kind == 3 || kind == 4 || kind == 5;
+}
+
+int DimmerLevel(const SimObject &o, int64_t now)
+{
+    if (o.dimStart < 0 || now >= o.dimEnd || o.dimEnd <= o.dimStart)
+        return o.dimStart < 0 ? o.dimFrom : o.dimTo;
+    return o.dimFrom + int((o.dimTo - o.dimFrom) * (now - o.dimStart) / (o.dimEnd - o.dimStart));
+}
+
+// Ramp codes: the time of a whole 0-100 % swing in ms.
+int64_t RampMs(int code)
+{
+    static const int64_t ms[16] = {300,   500,   1000,  2000,   5000,   10000,  15000,  30000,
+                                   45000, 60000, 90000, 115000, 140000, 175000, 245000, 300000};
+    return ms[code & 15];
+}
+
+// A level command (03 on the third definition, 21 on the older one: the level in half percent,
+// then the ramp byte, rise code in bits 7-4 and decay code in bits 3-0) ramps the channel from
+// where it stands to the level; a part of the swing takes that part of the ramp's time.
+void DimmerCommand(SimObject &o, const Bytes &p)
+{
+    const int64_t now = SteadyMs();
+    const int from = DimmerLevel(o, now);
+    const int to = std::min<int>(p[1], 200);
+    const int code = to >= from ? (p[2] >> 4) : (p[2] & 0x0F);
+    o.dimFrom = from;
+    o.dimTo = to;
+    o.dimStart = now;
+    o.dimEnd = now + RampMs(code) * std::abs(to - from) / 200;
+}
+
+// The state of a dimmer channel: byte 0 1 while ramping (run), byte 1 the level; on the third
+// definition byte 6 the level it ramps to.
+Bytes DimmerState(SimObject &o)
+{
+    if (!o.dimInit) {
+        o.dimInit = true;
+        o.dimFrom = o.dimTo = std::min<int>(o.state[1], 200);
+    }
+    const int64_t now = SteadyMs();
+    const bool ramping = o.dimStart >= 0 && now < o.dimEnd;
+    Bytes s = o.state;
+    s[0] = uint8_t((s[0] & 0xF0) | (ramping ? 1 : 0));
+    s[1] = uint8_t(DimmerLevel(o, now));
+    if (s.size() >= 7) {
+        s[5] = 0;
+        s[6] = uint8_t(o.dimTo);
+    }
+    return s;
+}
+
 // The state a read answers: a pulse relay channel on during its pulse (byte 0 bit 0, byte 1 the
 // tenths of a second still to go), a counter with its count moving on by one each second while it counts.
 Bytes LiveState(SimObject &o)
@@ -623,6 +683,8 @@ Bytes LiveState(SimObject &o)
         }
         return RollerState(o);
     }
+    if (IsDimmer(o))
+        return DimmerState(o);
     const int64_t now = SteadyMs();
     if (!o.script.empty()) {
         if (o.scriptSince < 0)
@@ -822,6 +884,9 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         } else if (len > 0 && IsRoller(o)) {
             LiveState(o); // the position it starts from
             RollerCommand(o, p);
+        } else if (len >= 3 && IsDimmer(o) && (p[0] == 0x03 || p[0] == 0x21)) {
+            LiveState(o); // the level it starts from
+            DimmerCommand(o, p);
         } else if (len > 0) {
             o.state = p; // a state command: the new state is its data
             o.script.clear();

@@ -41,6 +41,11 @@ struct SimObject {
     int rollFrom = 0, rollTo = 0, rollIncl = 0;
     int64_t rollStart = -1, rollEnd = -1;
     bool rollInit = false;
+    // A dimmer channel's ramp (half percent, steady-clock ms): from dimFrom at dimStart to dimTo
+    // at dimEnd. dimStart -1: standing at dimFrom.
+    int dimFrom = 0, dimTo = 0;
+    int64_t dimStart = -1, dimEnd = -1;
+    bool dimInit = false;
     // A scripted input (a contact module's): the states it runs through in a loop, each held for
     // its time (ms), from the first time its state is asked; empty: the state stays as set.
     std::vector<std::pair<int, Bytes>> script;

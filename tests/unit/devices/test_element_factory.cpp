@@ -267,8 +267,10 @@ const std::map<TElementClassType, KindRule> &Rules()
               return AllOf(t, {3, 4, 8});
           },
           [](TZRF8Element *e) {
+              // Channels of 7 bytes, or 11 on dimmers of the third definition.
+              const size_t channel = static_cast<TZRF8ElementDimm1 *>(e)->isDimmDefineV3() ? 11 : 7;
               for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-                  EXPECT_TRUE(o->ObjType == 8 ? o->MemConfig.size() >= 10 : o->MemConfig.size() == 7);
+                  EXPECT_TRUE(o->ObjType == 8 ? o->MemConfig.size() >= 10 : o->MemConfig.size() == channel);
           }}},
         {ectValve,
          {Is<TZRF8ElementValve>, true, true, [](auto &t) { return t == std::vector<int32_t>{7}; },
@@ -334,9 +336,9 @@ void ExpectSameDevice(TZRF8Element *a, TZRF8Element *b)
 TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 {
     FactoryCatalogue cat;
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 135);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 140);
     EXPECT_EQ(BuiltInTxRowCount(), 71);
-    EXPECT_EQ(BuiltInFullRowCount(), 64);
+    EXPECT_EQ(BuiltInFullRowCount(), 69);
     int tx = 0, full = 0;
     for (TZRF8InitElement *e : Entries()) {
         if (e->CMDIMode == cmdiTxOnly) {
@@ -351,7 +353,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
         EXPECT_FALSE(e->IsFallback());
     }
     EXPECT_EQ(tx, 71);
-    EXPECT_EQ(full, 64);
+    EXPECT_EQ(full, 69);
 
     // Overrides applied to the entry just added.
     TZRF8InitElement *pcb = TZRF8InitElement::SearchInitFull(0xE00010, 0);
@@ -388,7 +390,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 137); // 135 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 142); // 140 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
@@ -521,7 +523,7 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
 {
     FactoryCatalogue cat;
     const std::vector<TZRF8InitElement *> rows = FullRows();
-    ASSERT_EQ(rows.size(), 64u);
+    ASSERT_EQ(rows.size(), 69u);
     for (TZRF8InitElement *row : rows) {
         SCOPED_TRACE(row->GetEntryText().left(60).toStdString());
         const auto rule = Rules().find(row->ElementClassType);
@@ -877,6 +879,41 @@ TEST(BuiltInTable, TypeNamePathsAreInBothLanguageFiles)
 
 // The dimmer families with a DALI controller come from the catalogue with their controller
 // object, its dimming channels and the 176-byte controller tables of memory 6.
+// The newer DALI dimmers by firmware: up to 4.xx the older definition, from 5.00 on the third
+// with its 11-byte channels (maximum 100 %) and the configuration memory as records.
+TEST(BuiltInTable, NewerDimmersTakeTheirDefinitionFromTheFirmware)
+{
+    FactoryCatalogue cat;
+    const int32_t families[] = {0x32, 0x33, 0x39, 0x3A, 0x3B};
+    for (int32_t fc : families) {
+        for (uint32_t firmware : {0x0400u, 0x04FFu, 0x0500u, 0x0516u}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(fc, 0, 16).arg(firmware, 0, 16).toStdString());
+            std::unique_ptr<TZRF8Element> e(TZRF8InitElement::NewElement(fc << 16 | 0x10, firmware));
+            ASSERT_NE(e, nullptr);
+            auto *d = dynamic_cast<TZRF8ElementDimm1 *>(e.get());
+            ASSERT_NE(d, nullptr);
+            const bool v3 = firmware >= 0x500;
+            EXPECT_EQ(d->isDimmDefineV3(), v3) << "the new device's own firmware word decides";
+            EXPECT_EQ(d->MemConfig.DataAllocType >= MemAlloc::ChainFirst, v3);
+            int32_t dimmers = 0;
+            for (TZRF8Object *o = d->Objects; o; o = o->Dalsi) {
+                ASSERT_FALSE(o->MemConfig.empty());
+                if (o->MemConfig[0] != 4)
+                    continue;
+                ++dimmers;
+                ASSERT_EQ(o->MemConfig.size(), v3 ? 11u : 7u);
+                if (v3)
+                    EXPECT_EQ(o->MemConfig[5], 200) << "maximum level 100 %";
+            }
+            EXPECT_GT(dimmers, 0);
+            // The object memory holds the same configurations as the objects.
+            const TBytes &objMem = d->GetMemP(MemID::OBJ)->Mem;
+            ASSERT_GE(objMem.size(), 3u);
+            EXPECT_EQ(objMem[2], v3 ? 11 : 7);
+        }
+    }
+}
+
 TEST(BuiltInTable, DaliDimmerFamiliesCarryTheirController)
 {
     FactoryCatalogue cat;
