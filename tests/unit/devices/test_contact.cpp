@@ -1,5 +1,6 @@
 // The contact module: its input configuration record (decoding, every option of the input dialog,
 // the texts of both languages' paths, the state word), and the element's operations.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -511,37 +512,22 @@ TEST(ContactConfig, AllTextsExistInBothLanguages)
     LngSetDocument(nullptr);
 }
 
-class ContactElementTest : public ElementTextsTest {
+class ContactElementTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
     TZRF8Elements project;
 
     void SetUp() override
     {
-        ElementTextsTest::SetUp();
         QLocale::setDefault(QLocale::c());
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
+        CatalogueTextsTest::SetUp();
         SetProjectElements(&project);
     }
     void TearDown() override
     {
         SetProjectElements(nullptr);
         project.Clear(TACType::acForce);
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
+        CatalogueTextsTest::TearDown();
         QLocale::setDefault(QLocale::system());
-        ElementTextsTest::TearDown();
     }
 };
 

@@ -2,6 +2,7 @@
 // sender side and of a received message name the emulator's sub-channel (button code, percent
 // channel, data object), the sender panel offers the sub-channels as codes, and a new link gets
 // the channel's defaults.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
@@ -20,17 +21,11 @@ namespace {
 
 constexpr int32_t kGateway = 0xE00040;
 
-class PCBSenderTest : public ElementTextsTest {
+class PCBSenderTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-
     void SetUp() override
     {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
+        CatalogueTextsTest::SetUp();
         gw = TZRF8InitElement::NewElement(kGateway, 0);
         ASSERT_NE(gw, nullptr);
         gw->Platny = true;
@@ -44,15 +39,7 @@ protected:
     void TearDown() override
     {
         gw.reset();
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
+        CatalogueTextsTest::TearDown();
     }
 
     std::unique_ptr<TZRF8Element> gw;

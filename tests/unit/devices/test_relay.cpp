@@ -1,5 +1,6 @@
 // The relay modules' element operations and the relay link window's rules without a window: the
 // action choices each sender report enables, the time controls, and the bytes OK writes.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -18,33 +19,8 @@
 
 namespace {
 
-class RelayTest : public ElementTextsTest {
+class RelayTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
-
     // A relay module of the catalogue with its outputs configured, a base memory with the given
     // firmware version in bytes 14-15 and an empty link table.
     static std::unique_ptr<TZRF8Element> Relay(int32_t id, int32_t outputs, int32_t version = 0x0101)

@@ -1,6 +1,7 @@
 // The design relay without a window: its local button records as the setup window edits and
 // stores them (byte for byte after each kind of change), the choices its buttons allow, tab
 // changes blocked by an invalid record, and the element's own operations.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -20,33 +21,8 @@
 
 namespace {
 
-class RelayDesignTest : public ElementTextsTest {
+class RelayDesignTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
-
     // A design relay as the catalogue makes it, read: its memories in state Read.
     static std::unique_ptr<TZRF8Element> Design(int32_t id = 0x300010)
     {

@@ -3,6 +3,7 @@
 // descriptions, the device type of the one-channel drive's variants, the movement commands and
 // state bytes, the setup window's channel bytes with their limits and what its OK writes, and
 // the design roller's channel bytes and local button records after each kind of change.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
@@ -36,33 +37,8 @@ std::string Hex(const uint8_t *p, size_t n)
 std::string Hex(const TLinkBytes &b) { return Hex(b.data(), b.size()); }
 std::string Hex(const TBytes &b) { return Hex(b.data(), b.size()); }
 
-class RollTest : public ElementTextsTest {
+class RollTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
-
     // A roller drive as the catalogue makes it, read, firmware `version`, an empty link table.
     static std::unique_ptr<TZRF8Element> Drive(int32_t id, int32_t version = 0x0220)
     {

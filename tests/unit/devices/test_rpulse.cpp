@@ -1,6 +1,7 @@
 // The pulse relay without a window: a new link and its time presets, typed times, the link text,
 // only-hold states by firmware, the kept security bit, the setup window's limits, typed widths,
 // the test pulse, the state poll, the diagnostic values and what OK writes.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -18,33 +19,8 @@
 
 namespace {
 
-class RPulseTest : public ElementTextsTest {
+class RPulseTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
-
     // The catalogue's pulse relay with firmware version `version` (base bytes 14-15), read,
     // with an empty link table.
     static std::unique_ptr<TZRF8Element> Pulse(int32_t version = 0x0117)

@@ -1,5 +1,6 @@
 // The two-channel relay with inputs: its element operations, the pair records NewSens makes and
 // refuses, the pair window's analysis and the two records its OK writes, and the signal-loss time.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -21,37 +22,22 @@ namespace {
 
 using TAction = TTR2PairModel::TAction;
 
-class TR2Test : public ElementTextsTest {
+class TR2Test : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
     TZRF8Elements project;
 
     void SetUp() override
     {
-        ElementTextsTest::SetUp();
         QLocale::setDefault(QLocale::c());
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
+        CatalogueTextsTest::SetUp();
         SetProjectElements(&project);
     }
     void TearDown() override
     {
         SetProjectElements(nullptr);
         project.Clear(TACType::acForce);
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
+        CatalogueTextsTest::TearDown();
         QLocale::setDefault(QLocale::system());
-        ElementTextsTest::TearDown();
     }
 
     // A relay with inputs of the catalogue in the project: base memory with the firmware version

@@ -1,5 +1,6 @@
 // The transmitter element classes as the catalogue makes them: object and message types, the
 // sender part of a new link, the sender texts, names and places.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "TestPrint.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
@@ -23,33 +24,8 @@
 namespace {
 
 // The real catalogue with its built-in table and the test language document.
-class TransmitterTest : public ElementTextsTest {
+class TransmitterTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
-
     static std::unique_ptr<TZRF8Element> Make(int32_t id)
     {
         auto e = TZRF8InitElement::NewElement(id, 0);
