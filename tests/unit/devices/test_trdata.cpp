@@ -1,7 +1,7 @@
 // The data transceiver without windows: value texts in both directions, the records of its
 // configuration memory byte for byte, the memory that overflows, the DATA presets, and the
 // element's operations on catalogue devices (sender words, kinds, links, windows).
-#include "base/AppPaths.h"
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/Codings.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -405,33 +405,8 @@ TEST(TrDataRecords, PresetsStoreTheirProtocolCode)
 
 // ---- the element on catalogue devices ----
 
-class TrDataElementTest : public ElementTextsTest {
+class TrDataElementTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
-
     // A catalogue data transceiver whose configuration memory holds the variables of the given types.
     static std::unique_ptr<TZRF8Element> Device(int32_t id, const std::vector<int32_t> &varTypes)
     {

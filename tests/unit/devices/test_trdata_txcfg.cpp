@@ -2,7 +2,7 @@
 // into the channel's configuration bytes, the message kind of each source, mode and variable type
 // (and that it agrees with the sender word the element gives the link editors), the texts, the
 // dialog's clicks and the editor service.
-#include "base/AppPaths.h"
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -72,35 +72,20 @@ public:
     QString Text(const char *path) const { return LngText(&lang, QString::fromLatin1(path)); }
 };
 
-class TrDataTxCfg : public ElementTextsTest {
+class TrDataTxCfg : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
     std::unique_ptr<Shadows> s;
 
     void SetUp() override
     {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
+        CatalogueTextsTest::SetUp();
         s = std::make_unique<Shadows>();
     }
     void TearDown() override
     {
         s.reset();
         SetTrDataTxCfgFormOpener(nullptr);
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
+        CatalogueTextsTest::TearDown();
     }
     void setBytes(int32_t ch, uint8_t b1, uint8_t b6, uint8_t b7)
     {
