@@ -4,10 +4,12 @@
 
 #include "base/LanguageTexts.h"
 #include "devices/dimmers/DaliSearch.h"
+#include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -26,8 +28,17 @@ public:
     }
     const TDALISEARCH *search = nullptr;
     int mode = 0;
+    // A click on a cell: its short address and where the menu opens.
+    std::function<void(int32_t, const QPoint &)> cellClicked;
 
 protected:
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        for (int32_t i = 0; i < 64; ++i)
+            if (cellRect(i).contains(e->position().toPoint()) && cellClicked)
+                cellClicked(i, mapToGlobal(cellRect(i).bottomLeft()));
+        QWidget::mouseReleaseEvent(e);
+    }
     void paintEvent(QPaintEvent *) override
     {
         if (!search)
@@ -88,6 +99,14 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     // Offline the search panel is hidden and nothing is sent.
     ui_->SensPanel->setVisible(online);
     ui_->DbgDaliACState->setVisible(online);
+
+    groupsTab_ = new TDaliGroupsTab(*search_, online, ui_->PageControl);
+    ui_->PageControl->addTab(groupsTab_, T("DALIConfig/tsGroup"));
+    groupsTab_->Changed = [this] {
+        GroupListsUpdate();
+        Changed();
+    };
+    addrPanel_->cellClicked = [this](int32_t slot, const QPoint &at) { groupsTab_->LampPopupAt(slot, at); };
     applyTexts();
 
     const auto tags = search_->SearchButtonTags();
@@ -127,6 +146,7 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
                    const QString &b3) { showReport(modal, text, b1, b2, b3); });
 
     search_->SetSearchState(0);
+    GroupListsUpdate();
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("AutomatTimer"));
     timer_->setInterval(200);
@@ -159,6 +179,8 @@ void TDaliCfgForm::applyTexts()
                                QStringLiteral("; G0-G15 = ") + T("DALIConfig/GRdesc") + QStringLiteral("."));
 }
 
+void TDaliCfgForm::GroupListsUpdate() { groupsTab_->ListsUpdate(); }
+
 void TDaliCfgForm::searchBtnClick(QAbstractButton *b)
 {
     const int32_t tag = b->property("tag").toInt();
@@ -170,6 +192,7 @@ void TDaliCfgForm::searchBtnClick(QAbstractButton *b)
     } else {
         search_->ControlAction(tag);
     }
+    GroupListsUpdate();
     Changed();
 }
 
@@ -197,8 +220,10 @@ void TDaliCfgForm::AutomatTimerTimer()
 {
     timer_->stop();
     search_->TimeProcess(200);
-    if (search_->LampsChanged)
+    if (search_->LampsChanged) {
         search_->LampsChanged = false;
+        GroupListsUpdate();
+    }
     if (search_->DaliACObject) {
         QString state;
         DaliAcStateToStr(search_->DaliACObject, 0x5F, state);
@@ -270,6 +295,8 @@ void TDaliCfgForm::updateWidgets()
     addrPanel_->mode = search_->AddrPanelMode;
     addrPanel_->update();
     setCursor(search_->AState >= 2 ? Qt::BusyCursor : Qt::ArrowCursor);
+    if (groupsTab_)
+        groupsTab_->ControlsUpdate();
 }
 
 QString TDaliCfgForm::WriteSettings(const TWriteProgress &)

@@ -18,6 +18,7 @@ class QAbstractButton;
 class QTimer;
 class TDALISEARCH;
 class TDaliAddrPanel;
+class TDaliGroupsTab;
 class TZRF8Element;
 
 // What the window asks of the program's link: whether the transceiver is connected, and a
@@ -41,6 +42,9 @@ public:
     uint32_t ControlsState() const { return controls_; }
     // True while the window waits for the bus to be released before it closes.
     bool Releasing() const { return releasing_; }
+    TDaliGroupsTab *GroupsTab() const { return groupsTab_; }
+    // Refills the group lists and the bus tree from the slots.
+    void GroupListsUpdate();
 
 protected:
     void updateWidgets() override;
@@ -59,6 +63,7 @@ private:
     bool online_;
     TDaliCfgLink link_;
     TDaliAddrPanel *addrPanel_ = nullptr;
+    TDaliGroupsTab *groupsTab_ = nullptr;
     QTimer *timer_ = nullptr;
     uint32_t controls_ = 0;
     bool releasing_ = false;

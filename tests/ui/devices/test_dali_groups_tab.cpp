@@ -1,0 +1,353 @@
+// The groups tab of the DALI configuration window: the lists follow the slots through the
+// window's own timer, the switch panel and the ">>" buttons carry the gear's words, the lamp menu
+// opens from the address panel, the service assignment needs developer functions and a yes; and,
+// against corvane-sim, an installer moves a gear into the second channel's group, flashes it,
+// writes the change and OK keeps it in the project, where a new window shows it again.
+#include "app/AppController.h"
+#include "app/AppKernels.h"
+#include "app/AppStart.h"
+#include "base/Services.h"
+#include "devices/dimmers/DaliFlashCfg.h"
+#include "devices/dimmers/DaliSearch.h"
+#include "devices/dimmers/ui/DaliCfgForm.h"
+#include "devices/dimmers/ui/DaliGroupsTab.h"
+#include "engine/CommandEngine.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/Object.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/SimProcess.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t kDaliKind = 0x3A1234; // the catalogue's DALI dimmer with controller
+constexpr int32_t kBus12 = 0x3A3456;     // corvane-sim: driver with reply cache, 12 gear
+
+// The catalogue's DALI dimmer, its controller's group table: G0 by channel 0, G1 by channel 1.
+std::unique_ptr<TZRF8Element> DaliDimmer()
+{
+    auto e = std::make_unique<TZRF8Element>();
+    e->ID = int32_t(kDaliKind);
+    e->IDNum = e->ObjNum = 5;
+    e->CheckObjectCount(true, true, false);
+    for (int i = 0; i < 4; ++i)
+        e->ObjectOfIndex(i)->MemConfig = {0x04, 0x80};
+    e->ObjectOfIndex(4)->MemConfig = {0x08, 0x80, 0, 0, 0xFF, 0xC0, 0x0F, 0x04, 0xF5, 0x00};
+    e->MemType6.Mem.assign(176, 0);
+    e->MemType6.Mem[8] = 16; // group table: 4 entries
+    e->MemType6.Mem[9] = 3;
+    e->MemType6.Mem[10] = 24; // gear table: 64 entries
+    e->MemType6.Mem[11] = 63;
+    e->MemType6.Mem[16] = 0xA0;
+    e->MemType6.Mem[18] = 0xA1;
+    e->MemType6.Length = 176;
+    e->MemType6.State = MemState::Read;
+    return e;
+}
+
+void Gear(TDALISEARCH &s, int32_t a, uint32_t groups)
+{
+    TDaliLamp &l = s.Lamps[size_t(a)];
+    l.ShortAddr = uint8_t(2 * a + 1);
+    l.ConfigState = 3;
+    l.Groups = l.GroupsRead = groups << 8;
+}
+
+QStringList Rows(TDaliCfgForm &f, const char *list)
+{
+    QStringList out;
+    auto *v = f.findChild<QListView *>(list);
+    for (int r = 0; r < v->model()->rowCount(); ++r)
+        out << v->model()->index(r, 0).data().toString().trimmed();
+    return out;
+}
+
+class DaliGroupsTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  LNG_CODE_EN);
+        SetPrompt(&prompt_);
+    }
+    void TearDown() override
+    {
+        AppSetup.DbgFcnEn = 0;
+        SetPrompt(nullptr);
+        LngSetDocument(nullptr);
+    }
+    TScriptedPrompt prompt_;
+};
+
+// What the machine changes in the slots reaches the lists on the next timer tick; the selected
+// gear's switch panel and ">>" carry its words, and ">>" moves it into the channel's list.
+TEST_F(DaliGroupsTabTest, ListsFollowTheSlotsAndButtonsMoveTheGear)
+{
+    auto e = DaliDimmer();
+    TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+    f.show();
+    f.AutomatTimer()->stop();
+    TDALISEARCH &s = f.Search();
+    auto *tabs = f.findChild<QTabWidget *>("PageControl");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->widget(0)->objectName(), QStringLiteral("tsGroups"));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Groups"));
+    EXPECT_TRUE(f.findChild<QWidget *>("Group0List")->isVisible());
+    EXPECT_TRUE(f.findChild<QWidget *>("Group1List")->isVisible());
+    EXPECT_TRUE(f.findChild<QLabel *>("Group1Label")->text().startsWith(QStringLiteral("G1 << AC1")));
+
+    // The machine found gear (as a scan does) and said so: the tick refreshes the lists.
+    Gear(s, 0, 0x0001);
+    Gear(s, 3, 0x0000);
+    Gear(s, 5, 0x0002);
+    s.LampsChanged = true;
+    f.AutomatTimerTimer();
+    f.AutomatTimer()->stop();
+    EXPECT_EQ(Rows(f, "Group0List"), QStringList{"A0 : (A0) ( G0 )"});
+    EXPECT_EQ(Rows(f, "Group1List"), QStringList{"A5 : (A5) ( G1 )"});
+    EXPECT_EQ(Rows(f, "GroupXList"), QStringList{"A3 : (A3) ( )"});
+
+    // A3 selected in the unassigned list: the switch panel over its row, ">>" of both channels.
+    auto *x = f.findChild<QListView *>("GroupXList");
+    QTest::mouseClick(x->viewport(), Qt::LeftButton, {}, x->visualRect(x->model()->index(0, 0)).center());
+    auto *panel = f.findChild<QWidget *>("ShortPanel");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(f.findChild<QAbstractButton *>("ShortOnBtn")->property("tag").toUInt(),
+              0x03u << 16 | 0x40000000u | 0x07u << 8 | 0x105);
+    EXPECT_EQ(f.findChild<QAbstractButton *>("ShortBlinkBtn")->property("tag").toUInt(),
+              0x03u << 16 | 0x41000000u | 0x07u << 8 | 0x105);
+    auto *add1 = f.findChild<QAbstractButton *>("Group1AddButton");
+    EXPECT_TRUE(add1->isEnabled());
+    EXPECT_FALSE(f.findChild<QAbstractButton *>("Group1DelButton")->isEnabled() && Rows(f, "Group1List").isEmpty());
+    add1->click();
+    EXPECT_EQ(s.Lamps[3].Groups, 0x0200u);
+    EXPECT_TRUE(Rows(f, "GroupXList").isEmpty());
+    EXPECT_EQ(Rows(f, "Group1List"), (QStringList{"* A3 : (A3) ( G1 )", "A5 : (A5) ( G1 )"}))
+        << qPrintable(Rows(f, "Group1List").join('|'));
+
+    // While a job runs the switch panel and the group buttons are off.
+    s.AState = 4;
+    f.AutomatTimerTimer();
+    f.AutomatTimer()->stop();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(add1->isEnabled());
+    s.AState = 0;
+}
+
+// A click on a cell of the address panel opens that gear's lamp menu; its items change the slot.
+TEST_F(DaliGroupsTabTest, AddressPanelOpensTheLampMenu)
+{
+    auto e = DaliDimmer();
+    TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+    f.show();
+    f.AutomatTimer()->stop();
+    Gear(f.Search(), 17, 0x0001);
+    f.GroupListsUpdate();
+    auto *panel = f.findChild<QWidget *>("SearchAddrUsedPanel");
+    // Cell 17: row 1, column 1 of sixteen 14 px cells with 3 px gaps.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(3 + 17 + 7, 3 + 17 + 7));
+    QMenu *menu = f.GroupsTab()->LampPopupMenu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->property("tag").toInt(), 17);
+    QAction *g5 = menu->findChild<QAction *>("LampPopupGroupSetG5");
+    ASSERT_NE(g5, nullptr);
+    menu->hide();
+    g5->trigger();
+    EXPECT_EQ(f.Search().Lamps[17].Groups, 0x2000u);
+    EXPECT_TRUE(Rows(f, "Group0List").isEmpty());
+    EXPECT_EQ(Rows(f, "GroupXList").size(), 1);
+}
+
+// The service list behind a double click on the first channel's label rewrites the controller's
+// group table: without developer functions nothing opens, with them only after a yes.
+TEST_F(DaliGroupsTabTest, ServiceAssignmentNeedsDeveloperFunctionsAndAYes)
+{
+    auto e = DaliDimmer();
+    TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+    f.show();
+    f.AutomatTimer()->stop();
+    auto *label = f.findChild<QLabel *>("Group0Label");
+    auto *combo = f.findChild<QComboBox *>("DebugAssignGtoDevCombo");
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_TRUE(prompt_.Calls().empty());
+
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    prompt_.Queue(TPromptAnswer::No);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_FALSE(combo->isVisible());
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Question);
+
+    prompt_.Queue(TPromptAnswer::Yes);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    ASSERT_TRUE(combo->isVisible());
+    combo->setCurrentIndex(2);
+    emit combo->activated(2); // G4-G7
+    EXPECT_FALSE(combo->isVisible());
+    EXPECT_EQ(e->MemType6.Mem[16], 0); // G0 no longer driven
+    EXPECT_TRUE(f.findChild<QLabel *>("Group0Label")->text().startsWith(QStringLiteral("G4 << AC0")))
+        << qPrintable(f.findChild<QLabel *>("Group0Label")->text());
+}
+
+// ---- against the simulated bus ----
+
+class DaliGroupsSim : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program_.Install();
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  LNG_CODE_EN);
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+        const QString keys = program_.InstallRadioKeys();
+        ASSERT_FALSE(keys.isEmpty());
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                    FENDRAL_FIXTURES "/dali_commissioning.xml", "--keys", keys.toStdString()});
+        dialogs_.port = sim_.TcpPort();
+        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+        k_ = std::make_unique<TAppKernels>();
+        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
+        savedFlash_ = DaliFlashingCfg();
+    }
+    void TearDown() override
+    {
+        DaliFlashingCfg() = savedFlash_;
+        c_.reset();
+        k_.reset();
+        sim_.Stop();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+        LngSetDocument(nullptr);
+    }
+    // The device connected with its controller state and memory 6 read, as the device popup finds it.
+    TZRF8Element *Connect(int32_t id)
+    {
+        EXPECT_EQ(c_->CommSetup(), 1);
+        EXPECT_GT(c_->ConnectToggle(), 0);
+        EXPECT_TRUE(Run([&] { return c_->Connected(); }, 5000));
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+        if (!e)
+            return nullptr;
+        e->ArrayIdent = ElementList::Real;
+        e->CMDIMode = CMDIModes::Normal;
+        TZRF8Object *o = e->ObjectOfIndex(4);
+        o->MemStateState = MemState::ReadRequested;
+        if (!Run([&] { return !k_->Engine().GetLastPrvek() && o->MemStateState == MemState::Read; }, 10000))
+            return nullptr;
+        TDALIAC ac(e);
+        ac.ReadFromDevice();
+        if (!Run([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; }, 30000))
+            return nullptr;
+        return e;
+    }
+    // The program's timers and the window's own, its events processed on every round.
+    template <typename P>
+    bool Run(P pred, int ms)
+    {
+        return PumpProgram(
+            *k_, *c_,
+            [&] {
+                QCoreApplication::processEvents();
+                return pred();
+            },
+            ms);
+    }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TSimProcess sim_;
+    TScriptedPrompt prompt_;
+    TSimTcpDialogs dialogs_;
+    std::unique_ptr<TAppKernels> k_;
+    std::unique_ptr<TAppController> c_;
+    TDaliFlashingCfg savedFlash_;
+};
+
+// As an installer does it: lock, read the addressed gear, pick A3 among the unassigned, ">>" into
+// the second channel's group (G1), flash it from the switch panel, write the change, OK; the
+// gear took the group and a new window shows it in that channel's list.
+TEST_F(DaliGroupsSim, GearMovedToTheSecondChannelFlashedWrittenAndKept)
+{
+    // One repetition, final level MAX; L0 OFF, L1 254, 150 ms per level.
+    DaliFlashingCfg().history[0] = {0x01C10003, 0x0096FE01};
+    TZRF8Element *e = Connect(kBus12);
+    ASSERT_NE(e, nullptr);
+    TDaliCfgLink link{[this] { return c_->Connected(); }, nullptr};
+    auto f = std::make_unique<TDaliCfgForm>(e, true, link);
+    f->show();
+    TDALISEARCH &s = f->Search();
+    s.LogEnabled = true;
+    auto *lock = f->findChild<QAbstractButton *>("SearchLockBtn");
+    ASSERT_TRUE(Run([&] { return lock->isVisible() && lock->isEnabled(); }, 5000));
+    lock->click();
+    auto *read = f->findChild<QAbstractButton *>("SearchSABtn");
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && read->isVisible() && read->isEnabled(); }, 10000));
+    read->click();
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[5].ConfigState >= 3; }, 30000)) << s.AState;
+    ASSERT_TRUE(Run([&] { return Rows(*f, "GroupXList").size() >= 1; }, 2000));
+    EXPECT_TRUE(Rows(*f, "Group1List").join('|').contains(QStringLiteral("A1 :")));
+    const QStringList unassigned = Rows(*f, "GroupXList");
+    ASSERT_TRUE(unassigned.join('|').contains(QStringLiteral("A3 :"))) << qPrintable(unassigned.join('|'));
+
+    // A3 chosen in the unassigned list and moved into channel 1's group.
+    auto pick = [](QListView *v, int32_t slot) {
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+            if (v->model()->index(r, 0).data(Qt::UserRole).toInt() == slot)
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r, 0)).center());
+    };
+    pick(f->findChild<QListView *>("GroupXList"), 3);
+    auto *add = f->findChild<QAbstractButton *>("Group1AddButton");
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    EXPECT_EQ(s.Lamps[3].Groups, 0x0200u);
+    EXPECT_TRUE(Rows(*f, "Group1List").join('|').contains(QStringLiteral("A3 :")));
+
+    // Flashed from the switch panel over its row in the channel's list.
+    pick(f->findChild<QListView *>("Group1List"), 3);
+    auto *blink = f->findChild<QAbstractButton *>("ShortBlinkBtn");
+    ASSERT_TRUE(blink->isVisible());
+    const qsizetype mark = s.Log.size();
+    blink->click();
+    EXPECT_GE(s.AState, 0x400);
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny(); }, 20000)) << s.AState;
+    // The flashing record names A3 (address byte 6 in word 0), final level MAX, one repetition.
+    const QString flashed = s.Log.mid(mark).join('\n');
+    EXPECT_TRUE(flashed.contains(QStringLiteral("03 06 C1 01"))) << qPrintable(flashed);
+
+    // Written: the gear takes G1.
+    auto *write = f->findChild<QAbstractButton *>("searchWritechangesBtn");
+    ASSERT_TRUE(Run([&] { return write->isVisible() && write->isEnabled(); }, 2000));
+    write->click();
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[3].GroupsRead == 0x0200u; }, 30000)) << s.AState;
+    EXPECT_EQ(s.GetLampSAState(3), 0);
+
+    f->OkButton()->click();
+    ASSERT_TRUE(Run([&] { return !f->isVisible(); }, 10000));
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    f.reset();
+
+    // Reopened: the slots come from the project, A3 stands in channel 1's list, unchanged.
+    TDaliCfgForm again(e, false, link);
+    again.show();
+    EXPECT_EQ(again.Search().Lamps[3].Groups, 0x0200u);
+    EXPECT_EQ(again.Search().Lamps[3].GroupsRead, 0x0200u);
+    const QStringList rows = Rows(again, "Group1List");
+    EXPECT_TRUE(rows.join('|').contains(QStringLiteral("A3 : (A3) ( G1 )"))) << qPrintable(rows.join('|'));
+    EXPECT_FALSE(Rows(again, "GroupXList").join('|').contains(QStringLiteral("A3 :")));
+}
+
+} // namespace
