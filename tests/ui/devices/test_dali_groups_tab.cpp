@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QTabWidget>
@@ -200,6 +201,140 @@ TEST_F(DaliGroupsTabTest, ServiceAssignmentNeedsDeveloperFunctionsAndAYes)
     EXPECT_EQ(e->MemType6.Mem[16], 0); // G0 no longer driven
     EXPECT_TRUE(f.findChild<QLabel *>("Group0Label")->text().startsWith(QStringLiteral("G4 << AC0")))
         << qPrintable(f.findChild<QLabel *>("Group0Label")->text());
+}
+
+// A double click on a row opens the lamp edit window through the window's dialog runner: typed
+// name and a group button reach the slot on "Set"; Esc changes nothing. The lamp menu's address
+// change opens it with the address list, and a taken address moves the gear there aside.
+TEST_F(DaliGroupsTabTest, LampEditOpensFromTheListAndTheMenu)
+{
+    auto e = DaliDimmer();
+    TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+    f.show();
+    f.AutomatTimer()->stop();
+    TDALISEARCH &s = f.Search();
+    Gear(s, 2, 0x0001);
+    Gear(s, 6, 0x0002);
+    f.GroupListsUpdate();
+
+    int opened = 0;
+    std::function<void(QDialog &)> work;
+    f.RunDialog = [&](QDialog &d) {
+        ++opened;
+        d.show();
+        work(d);
+        return d.result();
+    };
+    auto *list0 = f.findChild<QListView *>("Group0List");
+    const QRect row = list0->visualRect(list0->model()->index(0, 0));
+    // A double click as the mouse gives it: press and release, then the second press.
+    auto doubleClick = [&] {
+        QTest::mouseClick(list0->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list0->viewport(), Qt::LeftButton, {}, row.center());
+    };
+
+    // Esc: the typed name and group stay in the dialog.
+    work = [](QDialog &d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Setup for control gear A2"));
+        EXPECT_FALSE(d.findChild<QWidget *>("GroupsToolBar")->isVisible()); // the name only
+        auto *name = d.findChild<QLineEdit *>("ActLampNameEdit");
+        QTest::keyClicks(name, "Porch");
+        QTest::keyClick(&d, Qt::Key_Escape);
+    };
+    doubleClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(s.Lamps[2].Name.isEmpty());
+
+    // Enter is "Set".
+    work = [](QDialog &d) {
+        QTest::keyClicks(d.findChild<QLineEdit *>("ActLampNameEdit"), "Porch");
+        QTest::keyClick(d.findChild<QLineEdit *>("ActLampNameEdit"), Qt::Key_Return);
+    };
+    doubleClick();
+    EXPECT_EQ(s.Lamps[2].Name, QStringLiteral("Porch"));
+    EXPECT_EQ(Rows(f, "Group0List"), QStringList{"A2 : Porch ( G0 )"});
+
+    // The setup from the menu: G1 chosen, set with the flag.
+    f.GroupsTab()->LampPopupAt(2, f.mapToGlobal(QPoint(10, 10)));
+    f.GroupsTab()->LampPopupMenu()->hide();
+    work = [](QDialog &d) {
+        auto *g1 = d.findChild<QAbstractButton *>("ToolButton2");
+        ASSERT_TRUE(g1->isVisible());
+        EXPECT_TRUE(g1->property("driven").toBool()); // channel 1 drives G1
+        g1->click();
+        d.findChild<QAbstractButton *>("OkFlagButton")->click();
+    };
+    f.GroupsTab()->LampPopupMenu()->findChild<QAction *>("LampPopupSetup")->trigger();
+    EXPECT_EQ(s.Lamps[2].Groups, 0x0200u);
+    EXPECT_TRUE(s.Lamps[2].LockShort);
+    EXPECT_EQ(Rows(f, "Group1List").size(), 2);
+
+    // The address change from the menu: A6 is taken, so the gear there moves aside to A0.
+    f.GroupsTab()->LampPopupAt(2, f.mapToGlobal(QPoint(10, 10)));
+    f.GroupsTab()->LampPopupMenu()->hide();
+    work = [](QDialog &d) {
+        auto *combo = d.findChild<QComboBox *>("ChangeSACombo");
+        ASSERT_TRUE(combo->isVisible());
+        EXPECT_TRUE(combo->hasFocus() || !d.isActiveWindow());
+        const int i = combo->findData(6);
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        EXPECT_EQ(d.findChild<QLabel *>("ChangeSAWarningLabel")->text(), QStringLiteral("CG A6 >> A0  "));
+        EXPECT_LE(d.width(), 1366);
+        d.findChild<QAbstractButton *>("OKButton")->click();
+    };
+    f.GroupsTab()->LampPopupMenu()->findChild<QAction *>("LampPopupShortSet")->trigger();
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(s.Lamps[6].Name, QStringLiteral("Porch"));
+    EXPECT_EQ(s.Lamps[6].OldShortAddr, 0x05);
+    EXPECT_EQ(s.Lamps[0].OldShortAddr, 0x0D);
+}
+
+// The lamp edit window's texts in both languages, none cut.
+TEST_F(DaliGroupsTabTest, LampEditFitsInBothLanguages)
+{
+    auto e = DaliDimmer();
+    for (uint32_t code : {LNG_CODE_CZ, LNG_CODE_EN}) {
+        ASSERT_EQ(LngLoad(code, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), code);
+        TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+        f.AutomatTimer()->stop();
+        Gear(f.Search(), 2, 0x0001);
+        Gear(f.Search(), 4, 0x0001);
+        bool seen = false;
+        f.RunDialog = [&](QDialog &d) {
+            d.show();
+            auto *combo = d.findChild<QComboBox *>("ChangeSACombo");
+            const int i = combo->findData(4);
+            combo->setCurrentIndex(i);
+            emit combo->activated(i);
+            d.findChild<QAbstractButton *>("ChangeSABtn")->click();
+            QStringList texts{d.windowTitle()};
+            for (QAbstractButton *b : d.findChildren<QAbstractButton *>())
+                if (b->isVisible()) {
+                    texts << b->text();
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << qPrintable(b->objectName());
+                }
+            for (QLabel *l : d.findChildren<QLabel *>())
+                if (l->isVisible()) {
+                    texts << l->text();
+                    EXPECT_GE(l->width(), l->sizeHint().width()) << qPrintable(l->objectName());
+                }
+            for (const QString &t : texts) {
+                EXPECT_FALSE(t.trimmed().isEmpty());
+                EXPECT_FALSE(t.contains("???")) << qPrintable(t);
+            }
+            EXPECT_TRUE(d.findChild<QLabel *>("ChangeSAWarningLabel")->text().startsWith("CG A4 >> A"));
+            EXPECT_LE(d.width(), 1366);
+            EXPECT_LE(d.height(), 740);
+            const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+            if (!shots.isEmpty() && code == LNG_CODE_EN)
+                EXPECT_TRUE(d.grab().save(shots + QStringLiteral("/dali-lamp-edit.png")));
+            seen = true;
+            return int(QDialog::Rejected);
+        };
+        f.OpenLampEdit(2, 0x05000000);
+        EXPECT_TRUE(seen);
+    }
 }
 
 // ---- against the simulated bus ----

@@ -4,7 +4,9 @@
 
 #include "base/LanguageTexts.h"
 #include "devices/dimmers/DaliSearch.h"
+#include "devices/dimmers/DaliLampEdit.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
+#include "devices/dimmers/ui/DaliLampEditForm.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -106,6 +108,8 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
         GroupListsUpdate();
         Changed();
     };
+    groupsTab_->OpenLampEdit = [this](int32_t slot, uint32_t cmd) { OpenLampEdit(slot, cmd); };
+    RunDialog = [](QDialog &d) { return d.exec(); };
     addrPanel_->cellClicked = [this](int32_t slot, const QPoint &at) { groupsTab_->LampPopupAt(slot, at); };
     applyTexts();
 
@@ -180,6 +184,17 @@ void TDaliCfgForm::applyTexts()
 }
 
 void TDaliCfgForm::GroupListsUpdate() { groupsTab_->ListsUpdate(); }
+
+void TDaliCfgForm::OpenLampEdit(int32_t slot, uint32_t cmd)
+{
+    if (slot < 0 || slot >= DaliSlot::Group0)
+        return;
+    TDaliLampEditModel model(*search_, slot, cmd);
+    TDaliLampEditForm dialog(model, this);
+    RunDialog(dialog);
+    GroupListsUpdate();
+    Changed();
+}
 
 void TDaliCfgForm::searchBtnClick(QAbstractButton *b)
 {

@@ -43,6 +43,11 @@ public:
     // True while the window waits for the bus to be released before it closes.
     bool Releasing() const { return releasing_; }
     TDaliGroupsTab *GroupsTab() const { return groupsTab_; }
+    // How the window's small dialogs (the lamp edit window) are shown: exec() unless a test
+    // works them.
+    std::function<int(QDialog &)> RunDialog;
+    // The lamp edit window for a slot, opened by a lamp command (menu item or double click).
+    void OpenLampEdit(int32_t slot, uint32_t cmd);
     // Refills the group lists and the bus tree from the slots.
     void GroupListsUpdate();
 
