@@ -408,6 +408,10 @@ bool HasDeviceSetupWindow(const TZRF8Element *element)
 {
     if (!element)
         return false;
-    const QString form = SetupFormOfClass(element->ElementClassType);
+    QString form = SetupFormOfClass(element->ElementClassType);
+    // The dimmers choose their window generation per device.
+    if (element->ElementClassType == ectDimm1)
+        if (auto *dimmer = dynamic_cast<TZRF8ElementDimm1 *>(const_cast<TZRF8Element *>(element)))
+            form = dimmer->SetupForm();
     return !form.isEmpty() && HasSetupWindowOpener(form);
 }

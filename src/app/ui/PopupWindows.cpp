@@ -11,6 +11,7 @@
 #include "devconfig/ui/DiagLogForm.h"
 #include "devices/actuators/ui/PriorityForm.h"
 #include "devices/dimmers/ui/DaliCfgForm.h"
+#include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -131,6 +132,15 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
                           }};
         return ShowDaliCfgForm(a.Device, a.Online, link, w.data());
     });
+    // The same window from the dimmer setup window's DALI button, over that window.
+    SetDimmDaliCfgOpener([&c](TZRF8Element *e, bool online, QWidget *owner) {
+        TDaliCfgLink link{[&c] { return c.Connected(); },
+                          [&c] {
+                              if (!c.Connected())
+                                  c.ConnectToggle();
+                          }};
+        return ShowDaliCfgForm(e, online, link, owner);
+    });
     ops.Install(TPopupOp::ShowIdentForm, [w](const TPopupOpArgs &a) {
         if (!w)
             return -1;
@@ -180,4 +190,5 @@ void RemovePopupWindows()
 {
     for (TPopupOp op : kInstalled)
         PopupOperations().Install(op, nullptr);
+    SetDimmDaliCfgOpener(nullptr);
 }

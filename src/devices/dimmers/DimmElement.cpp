@@ -166,9 +166,14 @@ int32_t TZRF8ElementDimm1::Nastaveni(bool Online, int32_t ObjIndex)
     const int32_t ready = NastaveniEx(Online, false);
     if (ready != 0)
         return ready;
-    const bool newer = (AppSetup.DbgFcnEn & DBGFCN_DEVELOPER) != 0 || isDimmDefineV3() || GetFC(0xFF8000) == 0x3F0000;
-    const int32_t r = ShowSetupWindow(newer ? SetupFormNew : SetupFormOld, *this, Online, ObjIndex);
+    const int32_t r = ShowSetupWindow(SetupForm(), *this, Online, ObjIndex);
     return r < 0 ? 0 : r;
+}
+
+QString TZRF8ElementDimm1::SetupForm()
+{
+    const bool newer = (AppSetup.DbgFcnEn & DBGFCN_DEVELOPER) != 0 || isDimmDefineV3() || GetFC(0xFF8000) == 0x3F0000;
+    return newer ? SetupFormNew : SetupFormOld;
 }
 
 namespace {

@@ -38,6 +38,8 @@ public:
     // The readiness check, then the newer setup window (developer functions, V3, family 0x3F) or
     // the older one.
     int32_t Nastaveni(bool Online, int32_t ObjIndex) override;
+    // The setup window Nastaveni opens for this device.
+    QString SetupForm();
     int32_t DejSnimac(TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ, TZRF8Object *Kanal, QString &PopisFunkce) override;
     // Senders of message types 0-4, 7 and 13; analog values (5, 6) with feature 0x40000.
     int32_t KompatibilniTyp(TZRF8Object *Kanal, TZRF8Object *InKanal) override;

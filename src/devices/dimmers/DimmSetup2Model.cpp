@@ -6,6 +6,7 @@
 #include "devconfig/CurveEdit.h"
 #include "devconfig/ElementSetup.h"
 #include "devices/dimmers/DaliAC.h"
+#include "devices/dimmers/DimmCoding.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -366,6 +367,16 @@ QString TDimmSetup2Model::DebugText(int32_t c, int32_t counter) const
     return t + QStringLiteral("[%1]").arg(counter);
 }
 
+QString TDimmSetup2Model::VoltageText(int32_t c) const
+{
+    const int32_t fam = Family();
+    if (!IsBetaFcnEnabled() || Kind(c) != DimmKind::Dimmer || fam == 0x2D || fam == 0x3E)
+        return QString();
+    const uint32_t word = typeWord(c, 3 + 8);
+    return DimmVoltageText(200, word) + QLatin1Char('\n') + DimmVoltageText(100, word) + QStringLiteral("\n\n") +
+           DimmVoltageText(1, word) + QStringLiteral("\n\n") + DimmVoltageText(0, word);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Edits
 
@@ -424,13 +435,12 @@ void TDimmSetup2Model::SetModeBit(int32_t c, int32_t bit, bool on)
 
 void TDimmSetup2Model::SetRampItem(int32_t c, int32_t v)
 {
-    if (v < 0)
-        return;
     c &= 3;
     TCfg &s = NastaveniKanalu[size_t(c)];
-    // A rise item replaces the high nibble, a decay item the low one, a fade code the byte; the
-    // rise and decay item stands for 2 s both ways.
-    s[3] = v == 16 ? 0x33 : uint8_t((s[3] & (v >> 8)) | v);
+    const int32_t ramp = RampComboValue(s[3], v);
+    if (ramp < 0)
+        return;
+    s[3] = uint8_t(ramp);
     markChanged(c);
 }
 
@@ -869,6 +879,13 @@ QString TDimmSetup2Model::statusText(int32_t c, const TBytes &st, int32_t k)
     v.StatusTitle = false;
     v.Colour = TDimmStatusColour::HotLight;
     switch (type) {
+    case DimmKind::Dimmer:
+        // With beta functions the output voltage of the level to send, without a title.
+        if (!IsBetaFcnEnabled())
+            return QString();
+        v.StatusVisible = true;
+        v.Colour = TDimmStatusColour::WindowText;
+        return DimmVoltageText(st_[size_t(c)].NewLevel, typeWord(c, 2));
     case DimmKind::Dali: {
         if (k < 0)
             return QString();
@@ -935,6 +952,12 @@ QString TDimmSetup2Model::statusText(int32_t c, const TBytes &st, int32_t k)
     }
 }
 
+uint32_t TDimmSetup2Model::typeWord(int32_t c, uint32_t flags) const
+{
+    // The shadow's mode bits: what the page shows, not yet written.
+    return (DimmChannelTypeWord(Object(c), flags) & 0xFFFF00FFu) | uint32_t(Cfg(c)[2]) << 8;
+}
+
 void TDimmSetup2Model::ShowChannelState(int32_t c)
 {
     if (c < 0 || c >= Channels)
@@ -968,6 +991,8 @@ void TDimmSetup2Model::ShowChannelState(int32_t c)
             v.SelEnd = st[6];
         } else {
             v.SelEnd = st[1];
+            if (IsBetaFcnEnabled())
+                t = DimmVoltageText(st[1], typeWord(c, 3));
         }
         v.Level = t;
         if (s.StateInit == 0) {

@@ -158,6 +158,9 @@ public:
     int32_t Timer2Value(int32_t c) const;
     // "CFG[]=" with the first 8 shadow bytes and the refresh counter.
     QString DebugText(int32_t c, int32_t counter) const;
+    // The output voltages of a 0-10 V channel at 100 %, 50 %, the lowest level and 0 (beta
+    // functions); empty where the channel has none.
+    QString VoltageText(int32_t c) const;
 
     // ---- Edits of channel c (each marks the channel changed) ----
     void SetPwrOnBox(int32_t c, bool keep);
@@ -296,6 +299,7 @@ private:
     void markChanged(int32_t c) { ChangeObjConfig[size_t(c)] = true; }
     void watchAddressing(int32_t c);
     QString statusText(int32_t c, const TBytes &st, int32_t k);
+    uint32_t typeWord(int32_t c, uint32_t flags) const;
 
     TZRF8Element *prvek_;
     bool online_;

@@ -18,6 +18,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/actuators/RollCoding.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
+#include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devconfig/ui/CurveEditForm.h"
 #include "devconfig/ui/DiagLogForm.h"
 #include "devcopy/DeviceCopy.h"
@@ -601,6 +602,67 @@ TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
     EXPECT_FALSE(Item(TPopupItem::DevelopPopup)->isVisible());
     EXPECT_FALSE(Item(TPopupItem::TreePServiceEdit)->isVisible());
     Form().TreePopupMenu()->close();
+}
+
+// A DALI dimmer of the third definition: its settings and state items open the newer dimmer
+// setup window through what the start-up installed, and that window's DALI button reaches the
+// DALI configuration window the start-up installed for it.
+TEST_F(PopupWindowsTest, NewerDimmerOpensItsSetupWindowWithTheDaliButton)
+{
+    constexpr int32_t kDali = 0x3A1234;
+    Start(FENDRAL_FIXTURES "/dali_building.xml");
+    TZRF8Element *dimmer = AddDevice(kDali, ReadBase); // it has no name memory
+    ASSERT_TRUE(dimmer);
+    EXPECT_EQ(dimmer->ElementClassType, ectDimm1);
+    for (TZRF8Object *o = dimmer->Objects; o; o = o->Dalsi)
+        o->MemConfigState = MemState::ReadRequested;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (TZRF8Object *o = dimmer->Objects; o; o = o->Dalsi)
+                if (o->MemConfigState != MemState::Read)
+                    return false;
+            return !K().Engine().GetLastPrvek();
+        },
+        30000));
+    EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TDimmSetup2Form")));
+    EXPECT_TRUE(HasDimmDaliCfgOpener());
+    using P = TPopupItem;
+    RunTable({{kDali, P::Count, P::TreePopupSetup, nullptr, "TDimmSetup2Form"},
+              {kDali, P::Count, P::TreePopupState, nullptr, "TDimmSetup2Form"}},
+             {{kDali, dimmer}});
+    // Opened on the DALI controller's page (100 + the controller's index), its button opens the
+    // DALI configuration window.
+    QString opened;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TDimmSetup2Form *>(w); form && form->isVisible() && !shown) {
+                shown = true;
+                poll.stop();
+                EXPECT_EQ(form->Model().Page(), DimmTab::DaliController);
+                auto *b = form->findChild<QPushButton *>(QStringLiteral("DALICfgBtn"));
+                if (b && b->isVisible())
+                    opened = WindowOpenedBy([b] { b->click(); });
+                form->reject();
+            }
+    });
+    // Not while the engine is still talking to the device: the window would not open.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !K().Engine().GetLastPrvek() && dimmer->CMDIState != stCMDILogin &&
+                   dimmer->CMDIState != stCMDILogout && dimmer->CMDIState != stCMDIConnect;
+        },
+        15000))
+        << int(dimmer->CMDIState);
+    poll.start();
+    const int32_t r = OpenDeviceSetup(dimmer, true, 104);
+    poll.stop();
+    EXPECT_EQ(r, 2);
+    EXPECT_TRUE(shown) << (prompt_.Calls().empty() ? std::string() : prompt_.Calls().back().text.toStdString());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opened, QStringLiteral("TDaliCfgForm"));
 }
 
 // The IP gateway of the example building: a search over the radio finds it and makes its element by the

@@ -1,7 +1,9 @@
 #include "devices/dimmers/ui/DimmerWindows.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "devices/dimmers/DaliFlashCfg.h"
 #include "devices/dimmers/ui/DaliFlashCfgForm.h"
+#include "devices/dimmers/ui/DimmSetup2Form.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +12,13 @@ void InstallDimmerWindows(QWidget *owner)
 {
     QPointer<QWidget> o(owner);
     SetDaliFlashCfgFormOpener([o] { return TDALIFlashCfgForm::ShowModal(o.data()); });
+    SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), [o](TZRF8Element &p, bool online, int32_t start) {
+        return TDimmSetup2Form::ShowModal(p, online, start, o.data());
+    });
 }
 
-void RemoveDimmerWindows() { SetDaliFlashCfgFormOpener(nullptr); }
+void RemoveDimmerWindows()
+{
+    SetDaliFlashCfgFormOpener(nullptr);
+    SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), nullptr);
+}

@@ -1,0 +1,783 @@
+#include "devices/dimmers/ui/DimmSetup2Form.h"
+
+#include "base/Codings.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "base/ui/WidgetFunctions.h"
+#include "devconfig/ui/BaseSetupGroups.h"
+#include "devconfig/ui/CurveEditForm.h"
+#include "devices/dimmers/DaliAC.h"
+#include "devices/dimmers/DimmCoding.h"
+#include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ui/DaliACWidgets.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/Object.h"
+#include "ui_DimmSetup2Form.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+TDimmDaliCfgOpener &DaliCfgOpener()
+{
+    static TDimmDaliCfgOpener opener;
+    return opener;
+}
+
+void SetTextKept(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void SetLabelKept(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void SelectData(QComboBox *combo, int32_t value)
+{
+    const int i = combo->findData(value);
+    if (combo->currentIndex() != i)
+        combo->setCurrentIndex(i);
+}
+
+// Fills a combo with (text, value) items unless it already holds exactly those.
+void SetItems(QComboBox *combo, const std::vector<std::pair<QString, int32_t>> &items)
+{
+    bool same = combo->count() == int(items.size());
+    for (int i = 0; same && i < combo->count(); ++i)
+        same = combo->itemText(i) == items[size_t(i)].first && combo->itemData(i).toInt() == items[size_t(i)].second;
+    if (same)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const auto &[text, value] : items)
+        combo->addItem(text, value);
+}
+
+QString ColourSheet(TDimmStatusColour c)
+{
+    switch (c) {
+    case TDimmStatusColour::Error:
+        return QStringLiteral("color: #C00000;");
+    case TDimmStatusColour::WindowText:
+        return QString();
+    default:
+        return QStringLiteral("color: palette(link);");
+    }
+}
+
+constexpr int32_t kTimerMs = TDimmSetup2Model::TimerMs;
+
+} // namespace
+
+void SetDimmDaliCfgOpener(TDimmDaliCfgOpener opener) { DaliCfgOpener() = std::move(opener); }
+bool HasDimmDaliCfgOpener() { return bool(DaliCfgOpener()); }
+
+TDimmSetup2Form::TDimmSetup2Form(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool DefV3, QWidget *parent)
+    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TDimmSetup2Form>()),
+      model_(std::make_unique<TDimmSetup2Model>(Prvek, Online, StartObjIndex, DefV3)),
+      doc_(Prvek ? Prvek->lngSoubor : nullptr)
+{
+    ui_->setupUi(this);
+    GuardElement(Prvek);
+    editNewLevelTimer_ = new QTimer(this);
+    editNewLevelTimer_->setObjectName(QStringLiteral("EditNewLevelTimer"));
+    editNewLevelTimer_->setSingleShot(true);
+    editNewLevelTimer_->setInterval(1500);
+    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { EditNewLevelTimerTimer(); });
+    BuildStateGroups();
+    SetTexts();
+    ConnectControls();
+    InitDialog();
+    // The state timer runs from the start: it redraws the states and, online, follows them.
+    StartStatePoll(kTimerMs);
+}
+
+TDimmSetup2Form::~TDimmSetup2Form() = default;
+
+QString TDimmSetup2Form::L(const char *path) const { return LngText(doc_, QLatin1String(path)); }
+
+void TDimmSetup2Form::BuildStateGroups()
+{
+    auto *host = new QVBoxLayout(ui_->StatesHost);
+    host->setContentsMargins(0, 0, 0, 0);
+    host->setSpacing(2);
+    statesLayout_ = host;
+    allStatesLayout_ = new QGridLayout(ui_->AllStatesHost);
+    allStatesLayout_->setContentsMargins(0, 0, 0, 0);
+    allStatesLayout_->setSpacing(2);
+    for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
+        const QString n = c == 0 ? QString() : QString::number(c + 1);
+        TStateGroup &g = st_[size_t(c)];
+        g.Group = new QGroupBox(ui_->StatesHost);
+        g.Group->setObjectName(QStringLiteral("StateControl%1Group").arg(c + 1));
+        g.Group->setProperty("tag", c);
+        auto *grid = new QGridLayout(g.Group);
+        auto label = [&](const QString &name, int32_t tag) {
+            auto *l = new QLabel(g.Group);
+            l->setObjectName(name + n);
+            l->setProperty("tag", tag);
+            return l;
+        };
+        g.ActLevelLabelLabel = label(QStringLiteral("ActLevelLabelLabel"), 10);
+        g.ZeroLabel = label(QStringLiteral("ZeroLevelLabel"), 11);
+        g.ActLevelLabel = label(QStringLiteral("ActLevelLabel"), 12);
+        g.FullLabel = label(QStringLiteral("FullLevelLabel"), 13);
+        g.PosLabel = label(QStringLiteral("PosLabel"), 14);
+        g.StatusTitle = label(QStringLiteral("StatusTitleLabel"), 15);
+        g.StatusText = label(QStringLiteral("StatusLabel"), 16);
+        g.UnitLabel = label(QStringLiteral("UnitLabel"), 17);
+        g.ZeroLabel->setText(QStringLiteral("0 %"));
+        g.FullLabel->setText(QStringLiteral("100 %"));
+        g.UnitLabel->setText(QStringLiteral("%"));
+        g.ActLevelBar = new QSlider(Qt::Horizontal, g.Group);
+        g.ActLevelBar->setObjectName(QStringLiteral("ActLevelBar") + n);
+        g.ActLevelBar->setProperty("tag", 20);
+        g.ActLevelBar->setRange(0, 200);
+        g.ActLevelBar->setMinimumWidth(160);
+        g.NewLevelEdit = new QLineEdit(g.Group);
+        g.NewLevelEdit->setObjectName(QStringLiteral("NewLevelEdit") + n);
+        g.NewLevelEdit->setProperty("tag", 21);
+        g.NewLevelEdit->setMaximumWidth(60);
+        auto tool = [&](const QString &name, int32_t tag, Qt::ArrowType arrow, const QString &text) {
+            auto *b = new QToolButton(g.Group);
+            b->setObjectName(name + n);
+            b->setProperty("tag", tag);
+            if (arrow != Qt::NoArrow)
+                b->setArrowType(arrow);
+            else
+                b->setText(text);
+            return b;
+        };
+        g.SpinDown = tool(QStringLiteral("NewLevelSpinButtonDown"), 22, Qt::LeftArrow, QString());
+        g.SpinUp = tool(QStringLiteral("NewLevelSpinButtonUp"), 22, Qt::RightArrow, QString());
+        g.GoLevelButton = tool(QStringLiteral("GoLevelButton"), 30, Qt::NoArrow, QStringLiteral("\u25B6"));
+        g.ReadStateButton = tool(QStringLiteral("ReadStateButton"), 31, Qt::NoArrow, QStringLiteral("\u21BB"));
+        grid->addWidget(g.ActLevelLabelLabel, 0, 0);
+        grid->addWidget(g.ActLevelLabel, 0, 1, 1, 4);
+        grid->addWidget(g.ZeroLabel, 1, 0);
+        grid->addWidget(g.ActLevelBar, 1, 1, 1, 3);
+        grid->addWidget(g.FullLabel, 1, 4);
+        grid->addWidget(g.PosLabel, 2, 0);
+        auto *row = new QHBoxLayout;
+        row->addWidget(g.SpinDown);
+        row->addWidget(g.NewLevelEdit);
+        row->addWidget(g.UnitLabel);
+        row->addWidget(g.SpinUp);
+        row->addStretch(1);
+        row->addWidget(g.GoLevelButton);
+        row->addWidget(g.ReadStateButton);
+        grid->addLayout(row, 2, 1, 1, 4);
+        grid->addWidget(g.StatusTitle, 3, 0);
+        grid->addWidget(g.StatusText, 3, 1, 1, 4);
+        for (QLabel *l : {g.ActLevelLabelLabel, g.ZeroLabel, g.ActLevelLabel, g.FullLabel})
+            l->installEventFilter(this);
+        g.Group->installEventFilter(this);
+        g.ActLevelBar->installEventFilter(this);
+        g.NewLevelEdit->installEventFilter(this);
+        host->addWidget(g.Group);
+    }
+}
+
+void TDimmSetup2Form::SetTexts()
+{
+    TZRF8Element *e = model_->Prvek();
+    if (e)
+        setWindowTitle(L("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, true) + QStringLiteral(" (ID:") +
+                       QStringLiteral("%1").arg(e->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
+                       QLatin1Char(')'));
+    ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
+    ui_->DaliAdresaButton->setText(L("Dimm/Config/D2DaliWriteAddr"));
+    ui_->DaliAdresaButton->setToolTip(L("Dimm/Config/D2DaliWriteAddrHint"));
+    ui_->DALICfgBtn->setText(L("Dimm/Config/D2SearchBtn"));
+    ui_->DALICfgBtn->setToolTip(L("Dimm/Config/D2SearchBtnHint"));
+    ui_->DALICfgOldBtn->setText(L("Dimm/Config/D2SearchBtn"));
+    ui_->ElementBox->setTitle(L("Config/Element"));
+    ui_->ElementLabel->setText(L("Config/Label"));
+    ui_->DaliAdresaGroup->setTitle(L("Dimm/Config/D2DaliAddr"));
+    ui_->ChannelGroup->setTitle(L("Config/Setting"));
+    ui_->ChannelLabel->setText(L("Config/Label"));
+    ui_->LevelGroup->setTitle(L("Dimm/Control/LevelTitle"));
+    ui_->MinLevelLabel->setText(L("Dimm/Config/MinLevel"));
+    ui_->MaxLevelLabel->setText(L("Regli/Config/MaxLevel"));
+    ui_->LowLevelGroup->setTitle(L("Dimm/Config/LowLevelTime"));
+    ui_->CurveEditBtn->setText(L("Regli/Config/EditCurve"));
+    ui_->SlewRateGroup->setTitle(L("Dimm/Config/SlewRate"));
+    ui_->ManualLabel->setText(L("Dimm/Config/Manual"));
+    ui_->RiseLabel->setText(L("Dimm/Config/Rise"));
+    ui_->DecayLabel->setText(L("Dimm/Config/Decay"));
+    ui_->FadeLabel->setText(L("Dimm/Config/FadeTime"));
+    ui_->FadeLabel->setToolTip(L("Dimm/Config/FadeTimeHint"));
+    ui_->FadeTimeCombo->setToolTip(L("Dimm/Config/FadeTimeHint"));
+    ui_->PwrOnBox->setText(L("Dimm/Config/PwrOnBox"));
+    ui_->ChannelDisabledBox->setText(L("Dimm/Config/Disabled"));
+    ui_->DeviceMapCombo->setToolTip(L("Dimm/Config/OutputCountHint"));
+    ui_->DaliAcStateGroup->setTitle(L("Dimm/Config/LampErrGroup"));
+    ui_->DaliAcStateLabel->setText(QStringLiteral("*) ") + L("Dimm/Config/LampErrText"));
+    ui_->DaliAcStateLabel->setWordWrap(true);
+    ui_->DimmGroupBox->setTitle(L("Dimm/Config/DiagTitle"));
+    ui_->DimmReloadButton->setText(L("Buttons/Read"));
+    ui_->ReadAllStateButton->setText(L("Buttons/Read"));
+    ui_->ReadAllStateButton->setToolTip(L("Buttons/Read"));
+    for (int32_t code = 0; code < 16; ++code)
+        ui_->ManualTimeCombo->addItem(RampCodeText(code), code);
+    for (const auto &[text, value] : std::vector<std::pair<QString, int32_t>>{{L("Dimm/Config/MinLevelSuppress"), 0},
+                                                                              {L("Dimm/Config/MinLevelIntensify"), 1}})
+        ui_->MinLevelForcedCombo->addItem(text, value);
+    if (model_->POnTestAvailable()) {
+        ui_->POnTestLabel->setText(LngText(doc_, model_->POnTestLabel()));
+        for (const auto &[path, value] : model_->POnTestItems())
+            ui_->POnTestCombo->addItem(LngText(doc_, path), value);
+    }
+    for (const auto &[text, value] : model_->Mode25ComboItems())
+        ui_->Mode25Combo->addItem(text, value);
+    for (TStateGroup &g : st_) {
+        g.ActLevelLabelLabel->setText(L("Dimm/State/ActualLevel"));
+        g.PosLabel->setText(L("Dimm/State/NewLevel"));
+        g.StatusTitle->setText(L("Dimm/State/Status"));
+        g.StatusText->setText(QStringLiteral("?"));
+        g.GoLevelButton->setToolTip(L("Buttons/Apply"));
+        g.ReadStateButton->setToolTip(L("Buttons/Read"));
+    }
+    ui_->DimmStringGrid->setRowCount(17);
+    ui_->DimmStringGrid->setColumnCount(5);
+    ui_->BaseGroups->Bind(&model_->Base, doc_, false);
+    ui_->DebugLabel->setVisible(false);
+    ui_->DALICfgOldBtn->setVisible(false);
+    ui_->BtnsPanel->installEventFilter(this);
+}
+
+void TDimmSetup2Form::ConnectControls()
+{
+    auto edited = [this](auto apply) {
+        return [this, apply](auto... v) {
+            if (StateInit())
+                return;
+            apply(v...);
+            Changed();
+        };
+    };
+    connect(ui_->LabelEdit0, &QLineEdit::textEdited, this,
+            edited([this](const QString &s) { model_->SetDeviceName(s); }));
+    connect(ui_->ChannelLabelEdit, &QLineEdit::textEdited, this,
+            edited([this](const QString &s) { model_->SetChannelName(ShownChannel(), s); }));
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
+        if (StateInit())
+            return;
+        model_->BaseChanged();
+        Changed();
+    });
+    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, edited([this](int i) {
+                editNewLevelTimer_->stop();
+                model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
+            }));
+    connect(ui_->POnTestCombo, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
+    connect(ui_->Mode25Combo, &QComboBox::activated, this, edited([this](int i) {
+                if (i > 0)
+                    model_->SetMode25Code(ui_->Mode25Combo->itemData(i).toInt());
+                ui_->Mode25Combo->setCurrentIndex(0);
+                ui_->Mode25RadioGroup->setFocus();
+            }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, edited([this](bool) { model_->Advance(); }));
+    connect(ui_->DeviceMapCombo, &QComboBox::activated, this,
+            edited([this](int i) { model_->ChooseDeviceMap(ui_->DeviceMapCombo->itemData(i).toUInt()); }));
+
+    // The channel page: each control writes its bits of the shown channel.
+    connect(ui_->PwrOnBox, &QCheckBox::clicked, this,
+            edited([this](bool on) { model_->SetPwrOnBox(ShownChannel(), on); }));
+    connect(ui_->PWROnCombo, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetPwrOnValue(ShownChannel(), ui_->PWROnCombo->itemData(i).toInt()); }));
+    connect(ui_->MinLevelForcedCombo, &QComboBox::activated, this, edited([this](int i) {
+                model_->SetMinLevelForced(ShownChannel(), ui_->MinLevelForcedCombo->itemData(i).toInt());
+            }));
+    connect(ui_->ManualTimeCombo, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetManualTime(ShownChannel(), std::max(i, 0)); }));
+    for (QComboBox *list : {ui_->RiseTimeCombo, ui_->DecayTimeCombo, ui_->FadeTimeCombo})
+        connect(list, &QComboBox::activated, this, edited([this, list](int) { RampChosen(list); }));
+    connect(ui_->MinLevelCombo, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetMinLevel(ShownChannel(), ui_->MinLevelCombo->itemData(i).toInt()); }));
+    connect(ui_->MaxLevelCombo, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetMaxLevel(ShownChannel(), ui_->MaxLevelCombo->itemData(i).toInt()); }));
+    connect(ui_->Timer2Combo, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetTimer2(ShownChannel(), ui_->Timer2Combo->itemData(i).toInt()); }));
+    const struct {
+        QRadioButton *on;
+        QRadioButton *off;
+        int32_t bit;
+    } modes[] = {{ui_->Mode27RadioGroup1, ui_->Mode27RadioGroup0, 7},
+                 {ui_->Mode26RadioGroup1, ui_->Mode26RadioGroup0, 6},
+                 {ui_->Mode25RadioGroup1, ui_->Mode25RadioGroup0, 5}};
+    for (const auto &m : modes) {
+        const int32_t bit = m.bit;
+        connect(m.on, &QRadioButton::clicked, this,
+                edited([this, bit](bool) { model_->SetModeBit(ShownChannel(), bit, true); }));
+        connect(m.off, &QRadioButton::clicked, this,
+                edited([this, bit](bool) { model_->SetModeBit(ShownChannel(), bit, false); }));
+    }
+    connect(ui_->ChannelDisabledBox, &QCheckBox::clicked, this,
+            edited([this](bool ticked) { model_->SetDisabled(ShownChannel(), ticked); }));
+    connect(ui_->CurveEditBtn, &QPushButton::clicked, this, [this] { CurveEditBtnClick(); });
+    connect(ui_->DaliAdresaButton, &QPushButton::clicked, this, [this] { DaliAdresaButtonClick(); });
+    connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
+    connect(ui_->DaliAcStateRescanBtn, &QPushButton::clicked, this, [this] {
+        model_->Rescan(QApplication::keyboardModifiers() & Qt::ControlModifier);
+        Changed();
+    });
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
+        model_->ReadAllStates();
+        Changed();
+    });
+    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, [this] {
+        model_->DimmReload();
+        Changed();
+    });
+
+    // The state groups.
+    for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
+        TStateGroup &g = st_[size_t(c)];
+        connect(g.ActLevelBar, &QSlider::valueChanged, this, [this, c](int v) {
+            if (StateInit())
+                return;
+            editNewLevelTimer_->stop();
+            model_->SetNewLevel(c, v);
+            SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetup2Model::LevelEditText(v));
+        });
+        connect(g.NewLevelEdit, &QLineEdit::textEdited, this, [this, c] {
+            if (editNewLevelTimer_->isActive() && editChannel_ != c)
+                EditNewLevelTimerTimer();
+            editChannel_ = c;
+            editNewLevelTimer_->start();
+        });
+        connect(g.NewLevelEdit, &QLineEdit::editingFinished, this, [this] {
+            if (editNewLevelTimer_->isActive())
+                EditNewLevelTimerTimer();
+        });
+        connect(g.SpinDown, &QToolButton::clicked, this, [this, c] {
+            EditNewLevelTimerTimer();
+            model_->SetNewLevel(c, std::max(model_->State(c).NewLevel - 1, 0));
+            Changed();
+        });
+        connect(g.SpinUp, &QToolButton::clicked, this, [this, c] {
+            EditNewLevelTimerTimer();
+            model_->SetNewLevel(c, std::min(model_->State(c).NewLevel + 1, 200));
+            Changed();
+        });
+        connect(g.GoLevelButton, &QToolButton::clicked, this, [this, c] {
+            EditNewLevelTimerTimer();
+            SendLevel(c, model_->State(c).NewLevel);
+        });
+        connect(g.ReadStateButton, &QToolButton::clicked, this, [this, c] {
+            model_->ReadState(c);
+            Changed();
+        });
+    }
+    connect(this, &QDialog::finished, this, [this] { editNewLevelTimer_->stop(); });
+}
+
+void TDimmSetup2Form::EditNewLevelTimerTimer()
+{
+    if (!editNewLevelTimer_->isActive())
+        return;
+    editNewLevelTimer_->stop();
+    const int32_t c = editChannel_;
+    if (c < 0 || c >= TDimmSetup2Model::Channels)
+        return;
+    if (model_->TypedLevel(c, st_[size_t(c)].NewLevelEdit->text()))
+        model_->SetNewLevel(c, model_->State(c).NewLevel);
+    // Either way the edit shows the level the track bar now holds.
+    st_[size_t(c)].NewLevelEdit->setText(TDimmSetup2Model::LevelEditText(model_->State(c).NewLevel));
+    Changed();
+}
+
+void TDimmSetup2Form::SendLevel(int32_t c, int32_t level)
+{
+    if (model_->SendLevel(c, level))
+        Changed();
+}
+
+int32_t TDimmSetup2Form::ShownChannel() const
+{
+    const int32_t p = model_->Page();
+    return p >= 0 ? p : 0;
+}
+
+void TDimmSetup2Form::RampChosen(QComboBox *list)
+{
+    const QVariant v = list->currentData();
+    if (!v.isValid())
+        return;
+    model_->SetRampItem(ShownChannel(), v.toInt());
+}
+
+bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
+{
+    // In debug mode a double click on the button row shows the raw bytes.
+    if (watched == ui_->BtnsPanel && event->type() == QEvent::MouseButtonDblClick && IsDbgModeEnabled()) {
+        debugVisible_ = !debugVisible_;
+        Changed();
+        return true;
+    }
+    for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
+        const TStateGroup &g = st_[size_t(c)];
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            if (watched == g.Group) {
+                // A double click on a state group reads every state.
+                if (model_->Online())
+                    ui_->ReadAllStateButton->click();
+                return true;
+            }
+            for (QLabel *l : {g.ActLevelLabelLabel, g.ZeroLabel, g.ActLevelLabel, g.FullLabel})
+                if (watched == l) {
+                    SendLevel(c, model_->LabelLevel(c, l->property("tag").toInt()));
+                    return true;
+                }
+        }
+        if (event->type() == QEvent::KeyPress && (watched == g.ActLevelBar || watched == g.NewLevelEdit)) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                EditNewLevelTimerTimer();
+                if (g.GoLevelButton->isVisible() && g.GoLevelButton->isEnabled())
+                    g.GoLevelButton->click();
+                return true; // Enter here never presses OK
+            }
+        }
+    }
+    return TDeviceDialog::eventFilter(watched, event);
+}
+
+void TDimmSetup2Form::CurveEditBtnClick()
+{
+    const int32_t c = ShownChannel();
+    if (!model_->DefV3 || model_->CurveSelector(c) < 0)
+        return;
+    TTRVZCurveEditForm editor(this);
+    if (editor.SetAndLoadCrv(model_->Prvek(), &model_->CfgRec, model_->CurveSelector(c), model_->CurveMode()) < 0)
+        return;
+    editor.SetLabels(QString(), QString());
+    editor.SetInputLabels(QString(), QString(), QString());
+    const auto [lo, hi] = model_->CurveLimits(c);
+    editor.SetOutputLimits(lo, hi);
+    if (editor.exec() == QDialog::Accepted && editor.WriteCrv(model_->CfgRec))
+        model_->CurveWritten();
+    Changed();
+}
+
+void TDimmSetup2Form::DaliAdresaButtonClick()
+{
+    const int32_t c = ShownChannel();
+    if (!model_->Online() || !model_->DaliAddrButtonEnabled(c))
+        return;
+    TZRF8Element *e = model_->Prvek();
+    QString ask = L("Dimm/Config/D2DaliAsk");
+    ask.replace(QStringLiteral("%model"),
+                e ? e->GetFormCaption(doc_, QString(), true, false, false, QStringLiteral(" - ")) : QString());
+    if (Prompt().Ask(TPromptKind::QuestionCancel, windowTitle(), ask, TPromptAnswer::Cancel) != TPromptAnswer::Yes)
+        return;
+    model_->AssignDaliAddress(c);
+    Changed();
+    if (model_->HasDaliACObj()) {
+        QString warn = L("Dimm/Config/D2DaliAsk2");
+        warn.replace(QStringLiteral("%n"),
+                     QStringLiteral("\r>>>> ") + L("Dimm/Config/D2SearchBtn") + QStringLiteral(" <<<<"));
+        Prompt().Ask(TPromptKind::Warning, windowTitle(), warn, TPromptAnswer::Ok);
+    }
+}
+
+void TDimmSetup2Form::DALICfgBtnClick()
+{
+    if (!HasDimmDaliCfgOpener() || !model_->Prvek())
+        return;
+    DaliCfgOpener()(model_->Prvek(), model_->Online(), this);
+    // What that window did is its own: Cancel here no longer undoes it.
+    model_->KeepDaliChanges();
+    if (TDALIAC *ac = model_->DaliAC(); ac && model_->HasDaliACObj())
+        ac->AnalyseMem6();
+    model_->ReadAllStates();
+    Changed();
+}
+
+void TDimmSetup2Form::ShowTabs()
+{
+    const std::vector<int32_t> &tabs = model_->Tabs();
+    QTabBar *bar = ui_->KanalTabControl;
+    const QSignalBlocker block(bar);
+    if (tabs != shownTabs_) {
+        while (bar->count() > 0)
+            bar->removeTab(0);
+        bar->setUsesScrollButtons(false);
+        for (int32_t v : tabs) {
+            QString caption;
+            if (v >= 0)
+                caption = L("Config/Channel") + QLatin1Char(' ') + QString::number(v + 1);
+            else if (v == DimmTab::AllStates)
+                caption = L("Dimm/Config/AllState");
+            else
+                caption = L("Dimm/Config/DaliACState");
+            bar->setTabData(bar->addTab(caption), v);
+        }
+        shownTabs_ = tabs;
+    }
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabData(i).toInt() == model_->SelectedTab() && bar->currentIndex() != i)
+            bar->setCurrentIndex(i);
+}
+
+void TDimmSetup2Form::ShowRamps(int32_t c)
+{
+    const uint32_t flags = uint32_t(model_->RampFlags()) | (model_->ChannelOn(c) ? DimmRamp::Enabled : 0u);
+    const TRampCombos r = FillRampCombos(model_->Cfg(c)[3], flags, IsDbgFcnEnabled());
+    const struct {
+        const TRampList &list;
+        QComboBox *combo;
+        QLabel *label;
+    } lists[] = {{r.Rise, ui_->RiseTimeCombo, ui_->RiseLabel},
+                 {r.Decay, ui_->DecayTimeCombo, ui_->DecayLabel},
+                 {r.Fade, ui_->FadeTimeCombo, ui_->FadeLabel}};
+    for (const auto &l : lists) {
+        std::vector<std::pair<QString, int32_t>> items;
+        for (const TRampComboItem &i : l.list.Items)
+            items.push_back({i.Text, i.Value});
+        SetItems(l.combo, items);
+        l.combo->setVisible(l.list.Visible);
+        l.label->setVisible(l.list.Visible);
+        if (l.list.Visible && !l.combo->view()->isVisible())
+            SelectData(l.combo, l.list.Select);
+        if (r.SetEnabled) {
+            l.combo->setEnabled(l.list.Enabled);
+            l.label->setEnabled(l.list.Enabled);
+        }
+    }
+}
+
+void TDimmSetup2Form::ShowChannelPage(int32_t c)
+{
+    const TDimmSetup2Model &m = *model_;
+    const TDimmSetup2Model::TCfg &s = m.Cfg(c);
+    const bool a = m.ChannelOn(c);
+    ui_->ChannelGroup->setVisible(!m.DiagOpen() || !m.DiagAvailable());
+    SetTextKept(ui_->ChannelLabelEdit, m.JmenoKanalu[size_t(c)]);
+    ui_->ChannelLabelEdit->setEnabled(a);
+    ui_->LevelGroup->setEnabled(a);
+    FillLevelCombo(ui_->MinLevelCombo, nullptr, ui_->MinLevelLabel, true, a, s[4], 3);
+    if (m.DefV3) {
+        FillLevelCombo(ui_->MaxLevelCombo, nullptr, ui_->MaxLevelLabel, true, a, s[5], 2);
+        FillTimeCodeCombo(ui_->Timer2Combo, 129, 254, s[6], QStringLiteral("-"));
+    } else {
+        FillLevelCombo(ui_->MaxLevelCombo, nullptr, ui_->MaxLevelLabel, true, false, 200, 2);
+        FillTimeCodeCombo(ui_->Timer2Combo, 1, 0xFFFF, m.Timer2Value(c), QStringLiteral("-"));
+    }
+    ui_->LowLevelGroup->setEnabled(a);
+    ui_->Timer2Combo->setEnabled(a);
+
+    ui_->MinLevelForcedCombo->setVisible(m.MinLevelForcedVisible(c));
+    if (m.MinLevelForcedVisible(c)) {
+        ui_->MinLevelForcedCombo->setItemText(0, m.MinLevelForcedText(c, L("Dimm/Config/MinLevelSuppress")));
+        ui_->MinLevelForcedCombo->setItemText(1, m.MinLevelForcedText(c, L("Dimm/Config/MinLevelIntensify")));
+        ui_->MinLevelForcedCombo->setCurrentIndex(m.MinLevelForcedItem(c));
+        ui_->MinLevelForcedCombo->setEnabled(m.MinLevelForcedEnabled(c));
+    }
+    ui_->CurveEditBtn->setVisible(m.CurveEditVisible());
+    ui_->CurveEditBtn->setEnabled(a);
+
+    ui_->SlewRateGroup->setEnabled(a);
+    if (ui_->ManualTimeCombo->currentIndex() != (s[2] & 0x0F))
+        ui_->ManualTimeCombo->setCurrentIndex(s[2] & 0x0F);
+    ShowRamps(c);
+
+    ui_->PwrOnBox->setEnabled(a);
+    ui_->PwrOnBox->setChecked(s[1] & 0x20);
+    FillLevelCombo(ui_->PWROnCombo, nullptr, nullptr, m.PwrOnComboVisible(c), m.PwrOnComboEnabled(c), m.PwrOnValue(c),
+                   m.PwrOnFlags(c));
+    SelectData(ui_->PWROnCombo, m.PwrOnValue(c));
+
+    ui_->ChannelDisabledBox->setChecked(!a);
+    ui_->ChannelDisabledBox->setVisible(m.DisabledVisible(c));
+
+    const struct {
+        TDimmSetup2Model::TModeGroup g;
+        QGroupBox *box;
+        QRadioButton *r0, *r1;
+    } groups[] = {{m.Mode27(c), ui_->Mode27RadioGroup, ui_->Mode27RadioGroup0, ui_->Mode27RadioGroup1},
+                  {m.Mode26(c), ui_->Mode26RadioGroup, ui_->Mode26RadioGroup0, ui_->Mode26RadioGroup1},
+                  {m.Mode25(c), ui_->Mode25RadioGroup, ui_->Mode25RadioGroup0, ui_->Mode25RadioGroup1}};
+    for (const auto &g : groups) {
+        g.box->setVisible(g.g.Visible);
+        if (!g.g.Visible)
+            continue;
+        g.box->setTitle(LngText(doc_, g.g.Caption));
+        g.r0->setText(LngText(doc_, g.g.Items[0]));
+        QString t1 = LngText(doc_, g.g.Items[1]);
+        if (g.box == ui_->Mode25RadioGroup && m.Family() == 0x2D)
+            t1 += m.Mode25ItemSuffix();
+        g.r1->setText(t1);
+        (g.g.Item > 0 ? g.r1 : g.r0)->setChecked(true);
+        g.box->setEnabled(a);
+    }
+    ui_->Mode25Combo->setVisible(m.Mode25ComboVisible(c));
+    if (!ui_->Mode25Combo->view()->isVisible() && ui_->Mode25Combo->currentIndex() != 0)
+        ui_->Mode25Combo->setCurrentIndex(0);
+
+    ui_->DaliAdresaGroup->setVisible(m.DaliAddrGroupVisible(c));
+    if (m.DaliAddrGroupVisible(c)) {
+        ui_->DaliAdresaBtn->setText(m.DaliAC() ? m.DaliAC()->GetDAbyAppCh(c, 2) : QString());
+        ui_->DaliAdresaButton->setVisible(m.DaliAddrButtonVisible(c));
+        ui_->DaliAdresaButton->setEnabled(m.DaliAddrButtonEnabled(c));
+        ui_->DaliAdresaButton->setToolTip(m.DaliAdresace == c ? m.DaliAddrHint()
+                                                              : L("Dimm/Config/D2DaliWriteAddrHint"));
+    }
+
+    // The output voltages of a 0-10 V channel, with beta functions.
+    const QString voltage = m.VoltageText(c);
+    ui_->ModeVoltageLabel->setVisible(!voltage.isEmpty());
+    SetLabelKept(ui_->ModeVoltageLabel, voltage);
+    if (debugVisible_)
+        SetLabelKept(ui_->DebugLabel, m.DebugText(c, m.Ticks()));
+}
+
+void TDimmSetup2Form::ShowStates(int32_t page)
+{
+    const TDimmSetup2Model &m = *model_;
+    const bool grid = page == DimmTab::AllStates;
+    if (grid != statesInGrid_) {
+        for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
+            QGroupBox *g = st_[size_t(c)].Group;
+            if (grid)
+                allStatesLayout_->addWidget(g, c / 2, c % 2);
+            else
+                statesLayout_->addWidget(g);
+        }
+        statesInGrid_ = grid;
+    }
+    ui_->AllStatesHost->setVisible(grid);
+    ui_->StatesHost->setVisible(!grid);
+    for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
+        TStateGroup &g = st_[size_t(c)];
+        const TDimmSetup2Model::TStateView &v = m.View(c);
+        bool visible = false;
+        QString caption;
+        if (page == DimmTab::AllStates) {
+            visible = v.GroupVisible;
+            caption = L("Config/Channel") + QLatin1Char(' ') + QString::number(c + 1) + QStringLiteral(" \"") +
+                      m.JmenoKanalu[size_t(c)] + QStringLiteral("\" - ") + L("Config/StateControl");
+        } else if (page == c) {
+            visible = true;
+            caption = L("Config/StateControl");
+        }
+        if (debugVisible_)
+            caption = QString::number(c) + QStringLiteral(" DBG-STATE: ") + v.DebugState;
+        g.Group->setVisible(visible);
+        if (!visible)
+            continue;
+        if (g.Group->title() != caption)
+            g.Group->setTitle(caption);
+        SetLabelKept(g.ActLevelLabel, v.Level);
+        g.StatusTitle->setVisible(v.StatusVisible && v.StatusTitle);
+        g.StatusText->setVisible(v.StatusVisible);
+        SetLabelKept(g.StatusText, v.Status);
+        g.StatusText->setStyleSheet(ColourSheet(v.Colour));
+        const int32_t level = m.State(c).NewLevel;
+        if (g.ActLevelBar->value() != level)
+            g.ActLevelBar->setValue(level);
+        // The device's level as a mark on the bar's hint.
+        g.ActLevelBar->setToolTip(LevelToStr(v.SelEnd));
+        if (!(editNewLevelTimer_->isActive() && editChannel_ == c) && !g.NewLevelEdit->hasFocus())
+            SetTextKept(g.NewLevelEdit, TDimmSetup2Model::LevelEditText(level));
+        for (QWidget *w : std::initializer_list<QWidget *>{g.GoLevelButton, g.ReadStateButton, g.ActLevelBar,
+                                                           g.NewLevelEdit, g.SpinDown, g.SpinUp})
+            w->setEnabled(v.ControlsEnabled);
+    }
+}
+
+void TDimmSetup2Form::ShowDaliPage()
+{
+    TDimmSetup2Model &m = *model_;
+    if (TDALIAC *ac = m.DaliAC(); ac && m.HasDaliACObj())
+        GrDaliAcStateUpdate(*ac, ui_->CGErrPanel, 100, m.RescanTag > 0);
+    ui_->DaliAcStateRescanBtn->setVisible(m.RescanVisible());
+    ui_->DaliAcStateRescanBtn->setText(m.RescanText());
+    ui_->DaliAcStateRescanBtn->setToolTip(m.RescanTag > 0 ? QString() : L("Dimm/Config/LampErrStartHint"));
+}
+
+void TDimmSetup2Form::updateWidgets()
+{
+    TDimmSetup2Model &m = *model_;
+    SetTextKept(ui_->LabelEdit0, m.DeviceName);
+    ui_->POnTestLabel->setVisible(m.POnTestAvailable());
+    ui_->POnTestCombo->setVisible(m.POnTestAvailable());
+    if (m.POnTestAvailable())
+        SelectData(ui_->POnTestCombo, m.POnTest());
+    ui_->BaseGroups->Show();
+    ui_->AdvanceBitBtn->setVisible(m.AdvanceVisible());
+    ShowTabs();
+
+    const bool mapVisible = m.DeviceMapVisible();
+    ui_->DeviceMapCombo->setVisible(mapVisible);
+    if (mapVisible && !ui_->DeviceMapCombo->view()->isVisible()) {
+        std::vector<std::pair<QString, int32_t>> items;
+        for (const TDimmSetup2Model::TMapItem &i : m.DeviceMapItems())
+            items.push_back({i.Text, int32_t(i.Value)});
+        SetItems(ui_->DeviceMapCombo, items);
+        if (ui_->DeviceMapCombo->currentIndex() != m.DeviceMapIndex())
+            ui_->DeviceMapCombo->setCurrentIndex(m.DeviceMapIndex());
+    }
+
+    const int32_t page = m.Page();
+    const bool channelPage = page >= 0;
+    ui_->ChannelGroup->setVisible(channelPage);
+    if (channelPage)
+        ShowChannelPage(page);
+    ui_->DaliAcStateGroup->setVisible(page == DimmTab::DaliController);
+    if (page == DimmTab::DaliController)
+        ShowDaliPage();
+    // The diagnostics: over the channel page after Advance, under the states on the all-states page.
+    const bool diag = m.DiagAvailable() && ((channelPage && m.DiagOpen()) || page == DimmTab::AllStates);
+    ui_->DimmGroupBox->setVisible(diag);
+    if (channelPage && diag)
+        ui_->ChannelGroup->setVisible(false);
+    ShowStates(page);
+    ui_->ReadAllStateButton->setVisible(m.Online() && (page == DimmTab::AllStates || page == DimmTab::DaliController));
+    const bool daliBtn = m.DaliCfgBtnVisible() && HasDimmDaliCfgOpener() && !channelPage;
+    ui_->DALICfgBtn->setVisible(daliBtn);
+    ui_->DALICfgBtn->setEnabled(m.DaliCfgBtnEnabled());
+    ui_->DALICfgOldBtn->setVisible(false);
+    ui_->DebugLabel->setVisible(debugVisible_);
+}
+
+QString TDimmSetup2Form::CheckInput()
+{
+    EditNewLevelTimerTimer();
+    return QString();
+}
+
+QString TDimmSetup2Form::WriteSettings(const TWriteProgress &) { return model_->Apply(); }
+
+bool TDimmSetup2Form::PollStates()
+{
+    model_->Tick();
+    return false; // followed for as long as the window shows
+}
+
+void TDimmSetup2Form::done(int r)
+{
+    if (r != QDialog::Accepted)
+        model_->Cancel();
+    TDeviceDialog::done(r);
+}
+
+int32_t TDimmSetup2Form::ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)
+{
+    auto *dimm = dynamic_cast<TZRF8ElementDimm1 *>(&Prvek);
+    TDimmSetup2Form form(&Prvek, Online, StartObjIndex, dimm && dimm->isDimmDefineV3(), parent);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}
