@@ -10,6 +10,7 @@
 #include "devconfig/DiagLogPanel.h"
 #include "devconfig/ui/DiagLogForm.h"
 #include "devices/actuators/ui/PriorityForm.h"
+#include "devices/dimmers/ui/DaliACConfigForm.h"
 #include "devices/dimmers/ui/DaliCfgForm.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "model/Element.h"
@@ -25,9 +26,10 @@
 
 namespace {
 
-constexpr TPopupOp kInstalled[] = {TPopupOp::Nastaveni,      TPopupOp::EditPlace,        TPopupOp::ShowIdentForm,
-                                   TPopupOp::DevicePreset,   TPopupOp::RFRangeAdd,       TPopupOp::RFRangeRowDevice,
-                                   TPopupOp::RFRangeRefresh, TPopupOp::ShowPriorityForm, TPopupOp::ShowDaliCfgForm};
+constexpr TPopupOp kInstalled[] = {
+    TPopupOp::Nastaveni,       TPopupOp::EditPlace,           TPopupOp::ShowIdentForm,  TPopupOp::DevicePreset,
+    TPopupOp::RFRangeAdd,      TPopupOp::RFRangeRowDevice,    TPopupOp::RFRangeRefresh, TPopupOp::ShowPriorityForm,
+    TPopupOp::ShowDaliCfgForm, TPopupOp::ShowDaliACConfigForm};
 
 // The memory editor's items: memory IDs 0-8, then the selected channel's configuration (-1).
 struct TMemItem {
@@ -140,6 +142,17 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
                                   c.ConnectToggle();
                           }};
         return ShowDaliCfgForm(e, online, link, owner);
+    });
+    // The application-controller configuration window (it opens the DALI window itself).
+    ops.Install(TPopupOp::ShowDaliACConfigForm, [w, &c](const TPopupOpArgs &a) {
+        if (!a.Device)
+            return -1;
+        TDaliCfgLink link{[&c] { return c.Connected(); },
+                          [&c] {
+                              if (!c.Connected())
+                                  c.ConnectToggle();
+                          }};
+        return ShowDaliACConfigForm(a.Device, a.Online, link, w.data());
     });
     ops.Install(TPopupOp::ShowIdentForm, [w](const TPopupOpArgs &a) {
         if (!w)
