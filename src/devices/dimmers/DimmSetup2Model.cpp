@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr double kDayMs = 86400000.0;
-
 // The device-map items: level channels only (n = 1..6), level and colour pairs (n = 1..3), and
 // for developers n level channels beside n colour channels (n = 2..3).
 constexpr uint32_t kMapLevel[6] = {0x1000100, 0x2000500, 0x3001500, 0x4005500, 0x5015500, 0x6055500};
@@ -34,7 +32,7 @@ bool serviceFlag() { return (AppSetup.DbgFcnEn & DBGFCN_ADVANCED) != 0; }
 } // namespace
 
 TDimmSetup2Model::TDimmSetup2Model(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool defV3)
-    : DefV3(defV3), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex)
+    : DefV3(defV3), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex), follow_(Channels, Online)
 {
     if (!prvek_)
         return;
@@ -74,10 +72,11 @@ TDimmSetup2Model::TDimmSetup2Model(TZRF8Element *Prvek, bool Online, int32_t Sta
     }
 
     ShowChannelTabs(0);
+    // At showing the level to send starts at the device's level.
     for (int32_t c = 0; c < Channels; ++c) {
+        if (const TZRF8Object *o = Object(c); o && o->MemState.size() >= 5)
+            newLevel_[size_t(c)] = std::min<int32_t>(o->MemState[1], 200);
         ShowChannelState(c);
-        st_[size_t(c)].ReadStateTime = 0;
-        st_[size_t(c)].ReadStateStable = 2;
     }
     ChangeLabels = ChangeConfig = ChangeCfgMem = false;
     ChangeObjConfig.fill(false);
@@ -754,11 +753,16 @@ void TDimmSetup2Model::KeepDaliChanges()
 
 QString TDimmSetup2Model::LevelEditText(int32_t level) { return FloatToFixed(level * 0.5, 15, 1); }
 
+TDimmSetup2Model::TChannelState TDimmSetup2Model::State(int32_t c) const
+{
+    const TReceiverStateFollow::TChannel &f = follow_.Channel(c & 3);
+    return {f.StateInit, f.ReadStateStable, newLevel_[size_t(c & 3)]};
+}
+
 void TDimmSetup2Model::SetNewLevel(int32_t c, int32_t level)
 {
-    TChannelState &s = st_[size_t(c & 3)];
-    s.NewLevel = std::clamp(level, 0, 200);
-    s.StateInit = -1;
+    newLevel_[size_t(c & 3)] = std::clamp(level, 0, 200);
+    follow_.StopFollow(c & 3);
 }
 
 bool TDimmSetup2Model::TypedLevel(int32_t c, const QString &text)
@@ -769,7 +773,7 @@ bool TDimmSetup2Model::TypedLevel(int32_t c, const QString &text)
     int32_t n = 0;
     while (n < 200 && n * 0.5 < percent - 1e-9)
         ++n;
-    st_[size_t(c & 3)].NewLevel = n;
+    newLevel_[size_t(c & 3)] = n;
     return true;
 }
 
@@ -797,19 +801,10 @@ std::vector<uint8_t> TDimmSetup2Model::LevelCommand(bool v3, int32_t level)
 bool TDimmSetup2Model::SendLevel(int32_t c, int32_t level)
 {
     TZRF8Object *o = Object(c);
-    if (!online_ || !o)
-        return false;
-    TChannelState &s = st_[size_t(c)];
-    o->CMD = LevelCommand(DefV3, level);
-    o->MemStateState = 64;
     // Read back at the next tick once the command is through.
-    s.ReadStateTime = Clock().now() - 1800.0 / kDayMs;
-    s.ReadStateStable = 0;
-    s.ReadStateLastLevel = uint32_t(level);
-    s.StateInit = 1;
-    s.NewLevel = std::clamp(level, 0, 200);
-    if (prvek_)
-        prvek_->CMDIHoldTime = Clock().now() + 5000.0 / kDayMs;
+    if (!online_ || !o || !follow_.SendCommand(o, c, LevelCommand(DefV3, level), 1800, 0, level))
+        return false;
+    newLevel_[size_t(c)] = std::clamp(level, 0, 200);
     return true;
 }
 
@@ -826,11 +821,7 @@ void TDimmSetup2Model::ReadState(int32_t c)
         return;
     if (DaliAdresace == c)
         DaliAdresace = -1;
-    TChannelState &s = st_[size_t(c)];
-    o->MemStateState = MemState::ReadRequested;
-    s.ReadStateTime = Clock().now();
-    s.ReadStateStable = 1;
-    s.StateInit = 1;
+    follow_.ReadState(o, c);
     if ((c == 0 && Kind(0) == DimmKind::Power) || Family() == 0x2D)
         DimmReload();
 }
@@ -885,13 +876,13 @@ QString TDimmSetup2Model::statusText(int32_t c, const TBytes &st, int32_t k)
             return QString();
         v.StatusVisible = true;
         v.Colour = TDimmStatusColour::WindowText;
-        return DimmVoltageText(st_[size_t(c)].NewLevel, typeWord(c, 2));
+        return DimmVoltageText(newLevel_[size_t(c)], typeWord(c, 2));
     case DimmKind::Dali: {
         if (k < 0)
             return QString();
         v.StatusVisible = true;
         if (k > 0)
-            return ColorTempToStr(uint8_t(st_[size_t(c)].NewLevel), uint8_t(k));
+            return ColorTempToStr(uint8_t(newLevel_[size_t(c)]), uint8_t(k));
         v.StatusTitle = true;
         const int32_t code = at(0) & 0x0F;
         v.Colour = code > 1 ? TDimmStatusColour::Error : TDimmStatusColour::HotLight;
@@ -963,7 +954,6 @@ void TDimmSetup2Model::ShowChannelState(int32_t c)
     if (c < 0 || c >= Channels)
         return;
     TStateView &v = view_[size_t(c)];
-    TChannelState &s = st_[size_t(c)];
     const TZRF8Object *o = Object(c);
     static const TBytes none;
     const TBytes &st = o ? o->MemState : none;
@@ -995,10 +985,8 @@ void TDimmSetup2Model::ShowChannelState(int32_t c)
                 t = DimmVoltageText(st[1], typeWord(c, 3));
         }
         v.Level = t;
-        if (s.StateInit == 0) {
-            s.NewLevel = std::min<int32_t>(st[1], 200);
-            s.StateInit = -1;
-        }
+        if (follow_.TakeFollow(c))
+            newLevel_[size_t(c)] = std::min<int32_t>(st[1], 200);
     }
     watchAddressing(c);
     v.Status = statusText(c, st, k);
@@ -1013,36 +1001,16 @@ void TDimmSetup2Model::Tick()
         ShowChannelState(c);
     if (!online_)
         return;
-    const double now = Clock().now();
     for (int32_t c = 0; c < Channels; ++c) {
         TZRF8Object *o = Object(c);
-        TChannelState &s = st_[size_t(c)];
-        if (!o || o->MemStateState != MemState::Read || now - s.ReadStateTime <= 1000.0 / kDayMs)
+        if (!o || !follow_.Tick(o, c, true))
             continue;
-        if (s.ReadStateStable > 1) {
-            s.ReadStateTime = now;
-            continue;
-        }
-        s.ReadStateTime = now;
-        const uint32_t v = uint32_t(o->GetStateValue(1, 1, 0xFF, 0));
-        if (v == s.ReadStateLastLevel) {
-            ++s.ReadStateStable;
-        } else {
-            s.ReadStateLastLevel = v;
-            s.ReadStateStable = 0;
-        }
-        if (s.ReadStateStable < 2) {
-            if (DaliAdresace == c) {
-                ++DaliAdresaceIndex;
-                o->CMD = {4, 0xFE, uint8_t(DaliAdresaceIndex & 0x0F), 0, 0};
-                o->MemStateState = 64;
-                s.ReadStateLastLevel = v;
-                s.ReadStateStable = 0;
-            } else {
-                o->MemStateState = MemState::ReadRequested;
-            }
-        } else if (s.StateInit > 0) {
-            s.StateInit = 0;
+        // A channel giving itself a DALI address is polled for the addressing state instead of
+        // being read.
+        if (DaliAdresace == c) {
+            ++DaliAdresaceIndex;
+            follow_.SendCommand(o, c, {4, 0xFE, uint8_t(DaliAdresaceIndex & 0x0F), 0, 0}, 0, 0,
+                                follow_.Channel(c).ReadStateLastLevel);
         }
     }
     if (RescanTag > 0 && RescanVisible()) {
@@ -1081,16 +1049,11 @@ bool TDimmSetup2Model::AssignDaliAddress(int32_t c)
     TZRF8Object *o = Object(c);
     if (!online_ || !o || c < 0 || c >= Channels)
         return false;
-    TChannelState &s = st_[size_t(c)];
-    o->CMD = {4, 0xFE, 0x92, uint8_t(0xB0 + (1 << c)), 0x80};
-    o->MemStateState = 64;
+    if (!follow_.SendCommand(o, c, {4, 0xFE, 0x92, uint8_t(0xB0 + (1 << c)), 0x80}, 1800, 0, 0))
+        return false;
     DaliAdresace = c;
     DaliAdresaceState = 0;
     DaliAdresaceIndex = 0;
-    s.ReadStateTime = Clock().now() - 1800.0 / kDayMs;
-    s.ReadStateStable = 0;
-    s.ReadStateLastLevel = 0;
-    s.StateInit = 1;
     return true;
 }
 

@@ -23,12 +23,14 @@
 // OK keeps what the window did.
 //
 // State and control (online only): each channel's level command, the read-back after a command
-// or a read until two readings a second apart agree, DALI short-address assignment with its poll,
-// and the control-gear error scan of the DALI controller. Tick() is the window's 200 ms timer.
+// or a read until two readings a second apart agree (the receivers' shared TReceiverStateFollow),
+// DALI short-address assignment with its poll, and the control-gear error scan of the DALI
+// controller. Tick() is the window's 200 ms timer.
 #pragma once
 
 #include "devconfig/BaseSetupChoices.h"
 #include "devconfig/CfgRecord.h"
+#include "devconfig/ReceiverState.h"
 #include "model/Memory.h"
 
 #include <QString>
@@ -225,11 +227,10 @@ public:
     void KeepDaliChanges();
 
     // ---- State and control ----
+    // A channel's settling as the shared state follow keeps it, and the level to send.
     struct TChannelState {
-        int32_t StateInit = 0;
-        double ReadStateTime = 0;
+        int32_t StateInit = -1;
         int32_t ReadStateStable = 2;
-        uint32_t ReadStateLastLevel = 0;
         int32_t NewLevel = 0; // the track bar
     };
     struct TStateView {
@@ -243,7 +244,7 @@ public:
         bool GroupVisible = false; // on the all-states page
         QString DebugState;        // the state bytes in hex
     };
-    const TChannelState &State(int32_t c) const { return st_[size_t(c & 3)]; }
+    TChannelState State(int32_t c) const;
     // Refreshes what the state groups show (and follows the device's level into the track bar
     // once after showing, a read or a command settled).
     void ShowChannelState(int32_t c);
@@ -316,6 +317,7 @@ private:
     int32_t pOnTest_ = 0;
     int32_t mode25Code_ = -1;
     int32_t ticks_ = 0;
-    std::array<TChannelState, Channels> st_{};
+    TReceiverStateFollow follow_;
+    std::array<int32_t, Channels> newLevel_{};
     std::array<TStateView, Channels> view_{};
 };
