@@ -321,4 +321,12 @@ Bytes SimSessionDevice::DataCommand(SimObject &, const Bytes &p)
     return DataState(); // a state read, or a command the object does not know
 }
 
+bool SimSessionDevice::HasDataObject() const
+{
+    for (const auto &[index, o] : objs_)
+        if (!o.config.empty() && o.config[0] == 24)
+            return true;
+    return false;
+}
+
 } // namespace sim

@@ -860,8 +860,10 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return withLen(0x00, DaliErrorScan(o));
     if (c <= 0x3F && !o.config.empty() && o.config[0] == 24)
         return withLen(0x00, DataCommand(o, p));
-    if (c <= 0x3F && len == 1 && (p[0] == 0x1F || p[0] == 0x0F) && !o.config.empty() && o.config[0] == 1) {
-        // A relay's switching command: on (1F) or off (0F) in state bit 0.
+    if (c <= 0x3F && len == 1 && (p[0] == 0x1F || p[0] == 0x0F) && !o.config.empty() && o.config[0] == 1 &&
+        HasDataObject()) {
+        // A data transceiver's relay: on (1F) or off (0F) in state bit 0. Other relays keep the
+        // command as their state, as the generic state command below does.
         if (o.state.empty())
             o.state.push_back(0);
         o.state[0] = uint8_t((o.state[0] & ~1) | (p[0] == 0x1F ? 1 : 0));

@@ -201,6 +201,8 @@ private:
         uint8_t validity = 0; // state byte 0 bits 5-4
     };
     DataTrx data_;
+    // The device has a data transceiver's DATA object (object type 24).
+    bool HasDataObject() const;
     Bytes DataCommand(SimObject &o, const Bytes &p);
     Bytes DataState() const;
     void DataSend(const Bytes &frame, bool macros);

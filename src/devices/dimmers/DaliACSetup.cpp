@@ -105,9 +105,10 @@ std::vector<std::pair<QString, int32_t>> TDaliACSetup::ShortAddrRows()
 {
     std::vector<std::pair<QString, int32_t>> rows{{QStringLiteral("Mask"), 255}};
     for (int32_t i = 0; i < 64; ++i)
-        rows.emplace_back(
-            QStringLiteral("0x %1 - A%2").arg(QStringLiteral("%1").arg(2 * i, 2, 16, QLatin1Char('0')).toUpper()).arg(i),
-            2 * i);
+        rows.emplace_back(QStringLiteral("0x %1 - A%2")
+                              .arg(QStringLiteral("%1").arg(2 * i, 2, 16, QLatin1Char('0')).toUpper())
+                              .arg(i),
+                          2 * i);
     return rows;
 }
 
@@ -115,7 +116,6 @@ std::vector<std::pair<QString, int32_t>> TDaliACSetup::OpModeRows()
 {
     std::vector<std::pair<QString, int32_t>> rows{{QStringLiteral("0x00 standard mode"), 0}};
     for (int32_t i = 128; i < 256; ++i)
-        rows.emplace_back(
-            QStringLiteral("0x%1 - manufacturer specific mode").arg(QString::number(i, 16).toUpper()), i);
+        rows.emplace_back(QStringLiteral("0x%1 - manufacturer specific mode").arg(QString::number(i, 16).toUpper()), i);
     return rows;
 }

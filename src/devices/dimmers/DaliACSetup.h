@@ -20,16 +20,16 @@ public:
 
     // The advanced view as the configuration bytes give it.
     struct TAdvanced {
-        QString raw;              // "DaliACCfg:" and every byte in hex
-        uint8_t devGroups = 0;    // byte 2: the device groups 1-8
-        int32_t shortAddr = 0;    // byte 4: 2 x address, 255 "Mask"
-        int32_t opMode = 0;       // byte 3
-        uint8_t flags = 0;        // byte 5 bits 5-7: power cycle notify, AC active, AC present
-        int32_t instances = 0;    // byte 5 bits 0-3
-        uint8_t ddActive = 0;     // byte 6: dimming channels with DALI access
-        int32_t dimms = 0;        // byte 7 bits 0-3
-        int32_t repeatArc = 0;    // byte 7 bits 4-5
-        int32_t map = 0;          // byte 7 bits 6-7
+        QString raw;           // "DaliACCfg:" and every byte in hex
+        uint8_t devGroups = 0; // byte 2: the device groups 1-8
+        int32_t shortAddr = 0; // byte 4: 2 x address, 255 "Mask"
+        int32_t opMode = 0;    // byte 3
+        uint8_t flags = 0;     // byte 5 bits 5-7: power cycle notify, AC active, AC present
+        int32_t instances = 0; // byte 5 bits 0-3
+        uint8_t ddActive = 0;  // byte 6: dimming channels with DALI access
+        int32_t dimms = 0;     // byte 7 bits 0-3
+        int32_t repeatArc = 0; // byte 7 bits 4-5
+        int32_t map = 0;       // byte 7 bits 6-7
     };
 
     TDaliACSetup(TZRF8Element *element, bool online);

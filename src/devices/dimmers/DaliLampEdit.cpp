@@ -58,8 +58,7 @@ bool TDaliLampEditModel::GroupDriven(int32_t g) const
 
 bool TDaliLampEditModel::ReplaceVisible() const
 {
-    return shadowNewSAType == 1 && shadowNewSAIndex >= 1 &&
-           DaliSearch.Lamps[size_t(shadowNewSAIndex)].ConfigState != 0;
+    return shadowNewSAType == 1 && shadowNewSAIndex >= 1 && DaliSearch.Lamps[size_t(shadowNewSAIndex)].ConfigState != 0;
 }
 
 QString TDaliLampEditModel::Warning() const

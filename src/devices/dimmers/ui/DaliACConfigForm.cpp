@@ -73,8 +73,8 @@ TDALIACConfigForm::TDALIACConfigForm(TZRF8Element *element, bool online, TDaliCf
     });
 
     if (element_)
-        setWindowTitle(element_->GetFormCaption(nullptr, QStringLiteral("%cfg"), true, false, true,
-                                                QStringLiteral(" - ")));
+        setWindowTitle(
+            element_->GetFormCaption(nullptr, QStringLiteral("%cfg"), true, false, true, QStringLiteral(" - ")));
     ui_->AdvanceBitBtn->setText(T("Buttons/Advance"));
     ui_->DALICfgBtn->setText(T("Dimm/Config/D2SearchBtn"));
     ui_->DALICfgBtn->setToolTip(T("Dimm/Config/D2SearchBtnHint"));
