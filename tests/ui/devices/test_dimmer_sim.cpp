@@ -1,13 +1,25 @@
 // The dimmers against corvane-sim through the program's real kernels and command engine: the
-// building's dimmers are made as the elements and definitions their IDs and firmware give, and a
-// level sent to a channel of the newer dimmer is followed while it ramps until two readings agree.
+// building's dimmers are made as the elements and definitions their IDs and firmware give, a
+// level sent to a channel of the newer dimmer is followed while it ramps until two readings
+// agree, and a wall button linked to it in the newer link window with "dim up and down, own ramp
+// 2 s up" is written, read back after the program starts again and shown as it was chosen.
+#include "app/ui/AppRun.h"
+#include "catalogue/Catalogue.h"
+#include "devconfig/DeviceWindows.h"
 #include "devconfig/ReceiverState.h"
 #include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ui/DimmSens2Form.h"
+#include "model/LinkRecord.h"
 #include "tests/support/SimWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
-constexpr int32_t kDimmerV3 = 0x390101, kDimmerV2 = 0x250202;
+constexpr int32_t kDimmerV3 = 0x390101, kDimmerV2 = 0x250202, kButton = 0xBF2001;
 constexpr const char *kBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/dimmer_building.xml";
 
 class DimmerSim : public TSimWindowTest {
@@ -61,6 +73,90 @@ TEST_F(DimmerSim, LevelCommandIsFollowedWhileItRampsUntilSettled)
         << "a reading on the way up";
     EXPECT_EQ(follows, 1);
     EXPECT_FALSE(follow.TakeFollow(0));
+}
+
+// Chooses the list item of a value as a user does.
+void Choose(QComboBox *c, int value)
+{
+    const int i = c->findData(value);
+    ASSERT_GE(i, 0) << c->objectName().toStdString() << " has no " << value;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+TBytes LinkBytes(const TZRF8Mem &tx, int32_t addr) { return TBytes(tx.Mem.begin() + addr, tx.Mem.begin() + addr + 16); }
+
+TEST_F(DimmerSim, ButtonLinkedToDimUpWithOwnRampIsWrittenAndReadBack)
+{
+    TZRF8Element *dimmer = ConnectAndRead(kDimmerV3);
+    ASSERT_NE(dimmer, nullptr);
+    // The links tab's item for a link out of the channel; none out of the DALI controller.
+    EXPECT_GE(dimmer->OutputLinkAble(dimmer->ObjectOfIndex(0), 0), 0);
+    EXPECT_LT(dimmer->OutputLinkAble(dimmer->ObjectOfIndex(2), 0), 0);
+    auto button = TZRF8InitElement::NewElement(kButton, 0);
+    ASSERT_NE(button, nullptr);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *rec = dimmer->NewSens(dimmer->ObjectOfIndex(0), button->Objects);
+    ASSERT_NE(rec, nullptr);
+    {
+        TDimmSens2Form form(dimmer, rec, button->Objects, true, true);
+        form.show();
+        EXPECT_FALSE(form.OkButton()->isEnabled()) << "a new link has no action yet";
+        EXPECT_EQ(W<QWidget>(form, "CurReleBox3")->isVisible(), false) << "no box for the DALI controller";
+        W<QAbstractButton>(form, "BSOn1Box")->click(); // one button of the wall button
+        ASSERT_TRUE(form.Choice(0)->isEnabled());
+        form.Choice(0)->click(); // dim up and down
+        W<QRadioButton>(form, "UserRampRadioButton")->click();
+        ASSERT_TRUE(W<QComboBox>(form, "RiseTimeCombo")->isEnabled());
+        Choose(W<QComboBox>(form, "RiseTimeCombo"), 0xF00 + 3 * 16); // 2 s up
+        Choose(W<QComboBox>(form, "DecayTimeCombo"), 0xF000 + 2);    // 1 s down
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    const int32_t addr = rec->Adresa;
+    const TBytes written = LinkBytes(dimmer->MemTx, addr);
+    // Channel 1, dim up and down at 100 %, own ramp 2 s / 1 s in the V3 layout.
+    EXPECT_EQ(TBytes(written.begin() + 7, written.end()),
+              (TBytes{0x01, 0x40, 0xC8, 0x00, 0x32, 0xE0, 0x00, 0x00, 0xFF}));
+    ASSERT_TRUE(WriteAndWait(dimmer));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kDimmerV3);
+    ASSERT_NE(again, nullptr);
+    ASSERT_GE(again->MemTx.Usable(), addr + 16);
+    EXPECT_EQ(LinkBytes(again->MemTx, addr), written);
+    TZRF8TxRec *back = nullptr;
+    for (TZRF8TxRec *r = again->PrvniTx; r; r = r->Dalsi)
+        if (r->Adresa == addr)
+            back = r;
+    ASSERT_NE(back, nullptr);
+    auto button2 = TZRF8InitElement::NewElement(kButton, 0);
+    TDimmSens2Form form(again, back, button2->Objects, true, true);
+    form.show();
+    EXPECT_TRUE(form.Choice(0)->isChecked());
+    EXPECT_TRUE(W<QRadioButton>(form, "UserRampRadioButton")->isChecked());
+    EXPECT_EQ(W<QComboBox>(form, "RiseTimeCombo")->currentData().toInt(), 0xF30);
+    EXPECT_EQ(W<QComboBox>(form, "DecayTimeCombo")->currentData().toInt(), 0xF002);
+    EXPECT_TRUE(W<QComboBox>(form, "ValCombo")->isEnabled());
+    EXPECT_EQ(W<QComboBox>(form, "ValCombo")->currentData().toInt(), 200);
+    EXPECT_TRUE(form.Model().View().Debug.endsWith(QStringLiteral("[defV3]")));
+}
+
+TEST(DimmerWindowsWiring, StartUpInstallsTheNewerLinkWindow)
+{
+    TFixtureKeysScope keys;
+    TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    {
+        TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
+        ASSERT_EQ(run.ExitCode(), 0);
+        EXPECT_TRUE(HasLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew));
+    }
+    EXPECT_FALSE(HasLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew));
+    SetPrompt(nullptr);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/dimmers/DaliFlashCfg.h"
 #include "devices/dimmers/ui/DaliFlashCfgForm.h"
+#include "devices/dimmers/ui/DimmSens2Form.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "devices/dimmers/DimmElement.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,10 +17,14 @@ void InstallDimmerWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TDimmSetup2Form::ShowModal(p, online, start, o.data());
     });
+    SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TDimmSens2Form::ShowModal(p, t, s, o.data());
+    });
 }
 
 void RemoveDimmerWindows()
 {
     SetDaliFlashCfgFormOpener(nullptr);
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), nullptr);
+    SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, nullptr);
 }
