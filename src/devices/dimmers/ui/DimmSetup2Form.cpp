@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ui/ControlHelpers.h"
 #include "base/ui/WidgetFunctions.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devconfig/ui/CurveEditForm.h"
@@ -16,6 +17,7 @@
 #include "ui_DimmSetup2Form.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QSignalBlocker>
@@ -249,6 +251,14 @@ void TDimmSetup2Form::SetTexts()
         g.GoLevelButton->setToolTip(L("Buttons/Apply"));
         g.ReadStateButton->setToolTip(L("Buttons/Read"));
     }
+    // The gear panel's cells are copies of its first cell (gear A0): a frame holding a button.
+    auto *cellTemplate = new QFrame(ui_->CGErrPanel);
+    cellTemplate->resize(50, 22);
+    SetControlTag(cellTemplate, 100);
+    auto *cellButton = new QToolButton(cellTemplate);
+    cellButton->resize(50, 22);
+    cellButton->setAutoRaise(true);
+    SetControlTag(cellButton, 101);
     ui_->DimmStringGrid->setRowCount(17);
     ui_->DimmStringGrid->setColumnCount(5);
     ui_->BaseGroups->Bind(&model_->Base, doc_, false);
