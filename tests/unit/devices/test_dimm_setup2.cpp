@@ -445,3 +445,60 @@ TEST_F(DimmSetup2, GearErrorScanCountsDownAndReadsEveryState)
     EXPECT_EQ(m.RescanTag, 0);
     EXPECT_EQ(ac->MemStateState, MemState::ReadRequested);
 }
+
+// A V3 dimmer's curves live in the configuration records: OK writes the edited records back,
+// and records that no longer fit the memory write nothing at all.
+TEST_F(DimmSetup2, CurveRecordsAreWrittenBackOrNothingIsWritten)
+{
+    const TBytes records = HexBytes("06731900"
+                                    "34120F12"
+                                    "000080C8"
+                                    "B400B664"
+                                    "5A00EC00"
+                                    "00047134"
+                                    "12000000"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000"
+                                    "00000000");
+    for (const bool fits : {true, false}) {
+        SCOPED_TRACE(fits ? "fits" : "too long");
+        auto e = Dimmer(0x390101, 0x0516, {"0480023300C80000000000"});
+        e->MemConfig.Mem = records;
+        e->MemConfig.Length = int32_t(records.size());
+        e->MemConfig.DataAllocType = MemAlloc::ChainFirst;
+        TDimmSetup2Model m(e.get(), false, 0, true);
+        ASSERT_TRUE(m.HasCfgRec);
+        EXPECT_EQ(m.CurveSelector(0), 0); // record type 1, index 1
+        TZRF8CfgRecord *curve = TZRF8CfgRecList::GetRecOfIndex(m.CfgRec, 1, 1);
+        ASSERT_NE(curve, nullptr);
+        if (fits) {
+            curve->SetData(3, 0xC0); // the first point's output 100 % -> 96 %
+        } else {
+            const std::vector<uint8_t> big(80, 0x11);
+            curve->WriteData(big.data(), int32_t(big.size()));
+        }
+        m.CurveWritten();
+        m.SetMinLevel(0, 10);
+        const QString error = m.Apply();
+        EXPECT_EQ(error.isEmpty(), fits);
+        if (fits) {
+            EXPECT_EQ(e->MemConfig.State, MemState::Changed);
+            TZRF8CfgRecList back;
+            TZRF8CfgRecList::DeCodeCfgMem(back, e.get(), 0);
+            const TZRF8CfgRecord *r = TZRF8CfgRecList::GetRecOfIndex(back, 1, 1);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->GetData(3, 0), 0xC0);
+            EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Changed);
+        } else {
+            EXPECT_EQ(e->MemConfig.Mem, records);
+            EXPECT_EQ(e->MemConfig.State, MemState::Read);
+            EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Read);
+        }
+    }
+}
