@@ -4,7 +4,9 @@
 // under a real X server) the window is saved there.
 #include "app/AppStart.h"
 #include "base/Codings.h"
+#include "devices/dimmers/DimmDiag.h"
 #include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ui/DimmDiagWidgets.h"
 #include "devices/dimmers/ui/DimmSens2Form.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -14,6 +16,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -91,6 +95,41 @@ TEST_F(DimmerFormsTest, LinkFitsInBothLanguagesAndWritesATimerWithReducedLevel)
         // Channel 2, timer at 100 %, reduced level 20 % for the channel's own time, 180 s.
         EXPECT_EQ(b, (TBytes{0x02, 0x48, 200, 40, 0x33, 0xC8, 0x00, ValueToTimeCode(1800, 1), 0xFF}));
     }
+}
+
+// The diagnostic grid on a table and a check list: widths once, cells and checks as the grid
+// has them, the check list hidden for the four-word form.
+TEST(DimmDiagWidgets, GridAndStatusListFollowTheMemory)
+{
+    TZRF8ElementDimm1 e;
+    e.MemConfig.Mem.assign(32, 0);
+    e.MemConfig.Mem[10] = 0x02; // status word: OVERHEAT2
+    e.MemConfig.Length = 32;
+    e.MemConfig.State = MemState::Read;
+    TDimmDiagGrid grid;
+    DimmDiagGridUpdate16(&e, grid);
+    QTableWidget table;
+    QListWidget checks;
+    ShowDimmDiagGrid(grid, &table, &checks);
+    ASSERT_EQ(table.rowCount(), 17);
+    EXPECT_EQ(table.columnWidth(4), 300);
+    EXPECT_EQ(table.item(6, 2)->text(), QStringLiteral("DimmerState"));
+    ASSERT_EQ(checks.count(), 16);
+    EXPECT_EQ(checks.item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(checks.item(0)->checkState(), Qt::Unchecked);
+    QTableWidgetItem *cell = table.item(6, 1);
+    e.MemConfig.Mem[10] = 0x00;
+    DimmDiagGridUpdate16(&e, grid);
+    ShowDimmDiagGrid(grid, &table, &checks);
+    EXPECT_EQ(table.item(6, 1), cell) << "cells are rewritten, not replaced";
+    EXPECT_EQ(cell->text(), QStringLiteral("0x0000"));
+    EXPECT_EQ(checks.item(1)->checkState(), Qt::Unchecked);
+
+    TDimmDiagGrid four;
+    DimmDiagGridUpdate4(&e, four);
+    QListWidget hidden;
+    ShowDimmDiagGrid(four, nullptr, &hidden);
+    EXPECT_TRUE(hidden.isHidden());
 }
 
 } // namespace
