@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -74,6 +75,18 @@ TEST_F(DimmerFormsTest, LinkFitsInBothLanguagesAndWritesATimerWithReducedLevel)
         level2->setCurrentIndex(i20);
         emit level2->activated(i20); // 20 %
         EXPECT_TRUE(W<QWidget>(form, "Time2SetupLabel")->isVisible()) << "the channel's own low-level time";
+        // The quick-pick menu of the level list: off, 10 %, 50 %, 100 % and REG, the items the
+        // list has; its 50 % item sets the level.
+        QMenu *quick = form.ValXPopupMenu(W<QComboBox>(form, "ValCombo"));
+        QStringList shown;
+        for (QAction *a : quick->actions())
+            if (a->isVisible())
+                shown << a->objectName();
+        EXPECT_EQ(shown, (QStringList{"valXpmnuOFF", "valXpmnu10", "valXpmnu50", "valXpmnu100", "valXpmnuReg"}));
+        quick->findChild<QAction *>(QStringLiteral("valXpmnu50"))->trigger();
+        EXPECT_EQ(form.Model().ValIndex, 100);
+        quick->findChild<QAction *>(QStringLiteral("valXpmnu100"))->trigger();
+        EXPECT_EQ(form.Model().ValIndex, 200);
         EXPECT_TRUE(W<QComboBox>(form, "FadeTimeCombo")->isVisible()) << "a DALI dimmer offers the fade times";
         Check(form, "dimmer link, timer");
         if (QLatin1String(language) == QLatin1String("EN"))

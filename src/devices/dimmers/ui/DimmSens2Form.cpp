@@ -478,12 +478,6 @@ QString TDimmSens2Form::WriteSettings(const TWriteProgress &progress)
     frame.Ack = frame_.Ack && ui_->ACKBox->isEnabled();
     if (!model_->Apply(*TxRec_, frame))
         return Text("Relay/Control/RecordRefused");
-    if (AppSetup.VazbyDebug) {
-        QString bytes;
-        for (int32_t i = 0; i < TXREC_SLOT; ++i)
-            bytes += QStringLiteral("%1 ").arg(TxRec_->GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
-        ui_->DebugLabel->setText(bytes.trimmed());
-    }
     progress(2, 2);
     return QString();
 }
