@@ -110,6 +110,31 @@ TEST_F(DimmerFormsTest, LinkFitsInBothLanguagesAndWritesATimerWithReducedLevel)
     }
 }
 
+// Byte 7 holds only channels the window shows: a bit of the DALI controller object is dropped on
+// OK, the ticked channels are kept.
+TEST_F(DimmerFormsTest, OkWritesOnlyTheShownChannels)
+{
+    auto dimmer = MakeV3("Hall");
+    auto button = TZRF8InitElement::NewElement(0xBF1234, 0);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    button->CMDIMode = CMDIModes::Normal;
+    TZRF8TxRec *rec = dimmer->NewSens(dimmer->ObjectOfIndex(0), button->Objects);
+    ASSERT_NE(rec, nullptr);
+    rec->SetRecData(7, 0x05); // channel 1 and the controller (object 2)
+    rec->SetRecData(8, 0x45); // switch on
+    TDimmSens2Form form(dimmer.get(), rec, button->Objects, true, true);
+    form.show();
+    W<QAbstractButton>(form, "BSOn1Box")->click();
+    EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox1")->isChecked());
+    EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox3")->isHidden());
+    W<QCheckBox>(form, "CurReleBox2")->click();
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    EXPECT_EQ(rec->GetRecData(7, 0xFF), 0x03);
+    EXPECT_EQ(rec->GetRecData(8, 0xFF), 0x45);
+}
+
 // The diagnostic grid on a table and a check list: widths once, cells and checks as the grid
 // has them, the check list hidden for the four-word form.
 TEST(DimmDiagWidgets, GridAndStatusListFollowTheMemory)

@@ -474,6 +474,11 @@ QString TDimmSens2Form::WriteSettings(const TWriteProgress &progress)
         return Text("Relay/Control/SenderRefused");
     progress(1, 2);
     TLinkRecordEdit frame = frame_;
+    // Byte 7 is what the shown boxes say: a bit without a box (the DALI controller's) is dropped.
+    frame.Outputs = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        if (!outputs_[size_t(i)]->isHidden() && outputs_[size_t(i)]->isChecked())
+            frame.Outputs = uint8_t(frame.Outputs | (1 << i));
     frame.Security = frame_.Security && ui_->SecurityBox->isEnabled();
     frame.Ack = frame_.Ack && ui_->ACKBox->isEnabled();
     if (!model_->Apply(*TxRec_, frame))
