@@ -8,6 +8,7 @@
 #include "base/Services.h"
 #include "devices/ElementFactory.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "model/AppSetup.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
 #include "tests/unit/model_test_util.h"
@@ -18,10 +19,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -157,6 +160,52 @@ TEST_F(DimmSetupFormTest, LevelCommandsFromTheStateGroup)
     EXPECT_EQ(HexOf(o->CMD), "0303C833");
     W<QPushButton>(form, "CancelButton")->click();
     EXPECT_EQ(o->MemConfigState, MemState::Read);
+}
+
+} // namespace
+
+namespace {
+
+// A power dimmer with the service flag: Advance puts its diagnostics over the channel page, the
+// grid shows the sixteen words of the configuration memory and the check list the state word's
+// bits; the status reads the error word.
+TEST_F(DimmSetupFormTest, PowerDimmerDiagnosticsShowTheConfigurationWords)
+{
+    const uint32_t saved = AppSetup.DbgFcnEn;
+    AppSetup.DbgFcnEn = DBGFCN_ADVANCED;
+    auto e = Dimmer(0x280100, 0x0404, {"05800233000100"});
+    e->MemConfig.Mem.assign(32, 0);
+    e->MemConfig.Length = 32;
+    e->MemConfig.Mem[10] = 0x11; // word 5, the dimmer state: bits 0, 4 and 15
+    e->MemConfig.Mem[11] = 0x80;
+    e->MemConfig.State = MemState::Read;
+    e->ObjectOfIndex(0)->MemState = {0x03, 100, 0, 0, 0};
+    {
+        TDimmSetup2Form form(e.get(), false, 0, false);
+        form.show();
+        auto *advance = W<QPushButton>(form, "AdvanceBitBtn");
+        ASSERT_TRUE(advance->isVisible());
+        EXPECT_FALSE(W<QGroupBox>(form, "DimmGroupBox")->isVisible());
+        advance->click();
+        EXPECT_TRUE(W<QGroupBox>(form, "DimmGroupBox")->isVisible());
+        EXPECT_FALSE(W<QGroupBox>(form, "ChannelGroup")->isVisible());
+        auto *grid = W<QTableWidget>(form, "DimmStringGrid");
+        ASSERT_GE(grid->rowCount(), 16);
+        ASSERT_NE(grid->item(5, 2), nullptr);
+        EXPECT_EQ(grid->item(5, 2)->text(), QStringLiteral("DimmerState"));
+        EXPECT_EQ(grid->item(5, 1)->text(), QStringLiteral("0x8011"));
+        auto *bits = W<QListWidget>(form, "DimmCheckListBox");
+        ASSERT_EQ(bits->count(), 16);
+        for (int b = 0; b < 16; ++b)
+            EXPECT_EQ(bits->item(b)->checkState() == Qt::Checked, b == 0 || b == 4 || b == 15) << b;
+        // State bits 1-0 = 3: an error with the error word (bytes 10-11) in brackets.
+        form.ObjReadTimerTimer();
+        EXPECT_TRUE(W<QLabel>(form, "StatusLabel")->text().contains(QStringLiteral("(8011,")))
+            << W<QLabel>(form, "StatusLabel")->text().toStdString();
+        Check(form, "diagnostics");
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+    AppSetup.DbgFcnEn = saved;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ValueFormat.h"
 #include "base/ui/ControlHelpers.h"
 #include "base/ui/WidgetFunctions.h"
 #include "devconfig/ui/BaseSetupGroups.h"
@@ -19,7 +20,10 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -347,6 +351,11 @@ void TDimmSetup2Form::ConnectControls()
     connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
         model_->ReadAllStates();
         Changed();
+    });
+    // A chosen row's description is the grid's hint.
+    connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
+        ui_->DimmStringGrid->setToolTip(desc ? desc->text() : QString());
     });
     connect(ui_->DimmReloadButton, &QPushButton::clicked, this, [this] {
         model_->DimmReload();
@@ -709,6 +718,55 @@ void TDimmSetup2Form::ShowStates(int32_t page)
     }
 }
 
+void TDimmSetup2Form::ShowDiag()
+{
+    const TDimmSetup2Model &m = *model_;
+    TZRF8Element *e = m.Prvek();
+    if (!e)
+        return;
+    // The PWM dimmers of family 0x2D report four big-endian words, the power stages sixteen.
+    const bool four = m.Family() == 0x2D;
+    QTableWidget *grid = ui_->DimmStringGrid;
+    if (ControlTag(grid) != 100) {
+        const int widths[5] = {50, 50, 120, four ? 200 : 120, 300};
+        for (int col = 0; col < 5; ++col)
+            grid->setColumnWidth(col, widths[col]);
+        grid->verticalHeader()->setDefaultSectionSize(20);
+        grid->verticalHeader()->hide();
+        grid->horizontalHeader()->hide();
+        SetControlTag(grid, 100);
+    }
+    ui_->DimmCheckListBox->setVisible(!four);
+    const TZRF8Mem &cm = e->MemConfig;
+    const QByteArray mem(reinterpret_cast<const char *>(cm.Mem.data()), qsizetype(std::max(cm.Usable(), 0)));
+    const TDiagGridData d =
+        four ? DimmDiagRows4(mem, cm.State == MemState::Read) : DimmDiagRows16(mem, cm.State == MemState::Read);
+    if (grid->rowCount() < int(d.rows.size()))
+        grid->setRowCount(int(d.rows.size()));
+    auto cell = [grid](int row, int col, const QString &text) {
+        QTableWidgetItem *item = grid->item(row, col);
+        if (!item) {
+            grid->setItem(row, col, new QTableWidgetItem(text));
+        } else if (item->text() != text) {
+            item->setText(text);
+        }
+    };
+    for (size_t r = 0; r < d.rows.size(); ++r) {
+        const TDiagGridRow &row = d.rows[r];
+        const QString texts[5] = {row.addr, row.raw, row.name, row.value, row.desc};
+        for (int col = 0; col < 5; ++col)
+            cell(int(r), col, texts[col]);
+    }
+    QListWidget *bits = ui_->DimmCheckListBox;
+    if (bits->count() == 0)
+        for (int b = 0; b < 16; ++b) {
+            auto *item = new QListWidgetItem(LngText(doc_, QStringLiteral("Dimm/Diag/Bit%1").arg(b)), bits);
+            item->setFlags(Qt::ItemIsEnabled);
+        }
+    for (int b = 0; b < 16; ++b)
+        bits->item(b)->setCheckState(d.hasStatusBits && (d.statusBits >> b & 1) ? Qt::Checked : Qt::Unchecked);
+}
+
 void TDimmSetup2Form::ShowDaliPage()
 {
     TDimmSetup2Model &m = *model_;
@@ -753,6 +811,8 @@ void TDimmSetup2Form::updateWidgets()
     // The diagnostics: over the channel page after Advance, under the states on the all-states page.
     const bool diag = m.DiagAvailable() && ((channelPage && m.DiagOpen()) || page == DimmTab::AllStates);
     ui_->DimmGroupBox->setVisible(diag);
+    if (diag)
+        ShowDiag();
     if (channelPage && diag)
         ui_->ChannelGroup->setVisible(false);
     ShowStates(page);

@@ -74,6 +74,8 @@ private:
     void ShowRamps(int32_t c);
     void ShowStates(int32_t page);
     void ShowDaliPage();
+    // The power stage's diagnostic words from the configuration memory.
+    void ShowDiag();
     void RampChosen(QComboBox *list);
     void SendLevel(int32_t c, int32_t level);
     void CurveEditBtnClick();
