@@ -209,3 +209,33 @@ TEST_F(DimmSetupFormTest, PowerDimmerDiagnosticsShowTheConfigurationWords)
 }
 
 } // namespace
+
+namespace {
+
+// The DALI address button asks first (the device's type in the question); No sends nothing, Yes
+// sends the assignment of the page's channel and, with a controller, warns to check the lamps.
+TEST_F(DimmSetupFormTest, DaliAddressButtonAsksThenAssignsTheChannelsAddress)
+{
+    auto e = Dimmer(0x3A1234, 0x0516, {"0480023314C80AC8000000", "0480023314C80AC8000000", "0880000000000F040000"});
+    TDimmSetup2Form form(e.get(), true, 1, true);
+    form.show();
+    auto *assign = W<QPushButton>(form, "DaliAdresaButton");
+    ASSERT_TRUE(assign->isVisible());
+    ASSERT_TRUE(assign->isEnabled());
+    TZRF8Object *o = e->ObjectOfIndex(1);
+    prompt_.Queue(TPromptAnswer::No);
+    assign->click();
+    EXPECT_TRUE(o->CMD.empty());
+    ASSERT_FALSE(prompt_.Calls().empty());
+    EXPECT_FALSE(prompt_.Calls().back().text.contains(QStringLiteral("%model")));
+    prompt_.Queue(TPromptAnswer::Yes);
+    prompt_.Queue(TPromptAnswer::Ok);
+    assign->click();
+    EXPECT_EQ(HexOf(o->CMD), "04FE92B280");
+    EXPECT_EQ(prompt_.Calls().back().kind, TPromptKind::Warning);
+    EXPECT_TRUE(prompt_.Calls().back().text.contains(QStringLiteral(">>>> ")));
+    EXPECT_FALSE(assign->isEnabled()); // until the device reports the end
+    W<QPushButton>(form, "CancelButton")->click();
+}
+
+} // namespace
