@@ -627,11 +627,8 @@ void TDimmSetup2Model::ChooseDeviceMap(uint32_t v)
                 s[1] = setBit(uint8_t(s[1] | 0x80), 0x20, v & 0x08);
                 s[2] = uint8_t((s[2] & 0x0F) | ((v << 4) & 0x70));
                 markChanged(i);
-                // Without a controller the element's channel records say which channels are on.
-                if (!ac) {
-                    CfgMem[size_t(8 + 2 * i)] |= 0xC0;
-                    ChangeCfgMem = true;
-                }
+                CfgMem[size_t(8 + 2 * i)] |= 0xC0;
+                ChangeCfgMem = true;
             }
             mask |= 1u << i;
         } else if (k == 2) {
