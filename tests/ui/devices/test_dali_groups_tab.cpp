@@ -9,6 +9,7 @@
 #include "base/Services.h"
 #include "devices/dimmers/DaliFlashCfg.h"
 #include "devices/dimmers/DaliSearch.h"
+#include "devices/dimmers/ui/DaliBusTreeTab.h"
 #include "devices/dimmers/ui/DaliCfgForm.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "engine/CommandEngine.h"
@@ -24,7 +25,10 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QListView>
+#include <QTableView>
+#include <QTreeView>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
@@ -389,6 +393,23 @@ protected:
             return nullptr;
         return e;
     }
+    // The window over the device, the bus locked and its addressed gear read.
+    std::unique_ptr<TDaliCfgForm> OpenAndRead(TZRF8Element *e)
+    {
+        TDaliCfgLink link{[this] { return c_->Connected(); }, nullptr};
+        auto f = std::make_unique<TDaliCfgForm>(e, true, link);
+        f->show();
+        TDALISEARCH &s = f->Search();
+        s.LogEnabled = true;
+        auto *lock = f->findChild<QAbstractButton *>("SearchLockBtn");
+        EXPECT_TRUE(Run([&] { return lock->isVisible() && lock->isEnabled(); }, 5000));
+        lock->click();
+        auto *read = f->findChild<QAbstractButton *>("SearchSABtn");
+        EXPECT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && read->isVisible() && read->isEnabled(); }, 10000));
+        read->click();
+        EXPECT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[5].ConfigState >= 3; }, 30000)) << s.AState;
+        return f;
+    }
     // The program's timers and the window's own, its events processed on every round.
     template <typename P>
     bool Run(P pred, int ms)
@@ -422,17 +443,9 @@ TEST_F(DaliGroupsSim, GearMovedToTheSecondChannelFlashedWrittenAndKept)
     TZRF8Element *e = Connect(kBus12);
     ASSERT_NE(e, nullptr);
     TDaliCfgLink link{[this] { return c_->Connected(); }, nullptr};
-    auto f = std::make_unique<TDaliCfgForm>(e, true, link);
-    f->show();
+    auto f = OpenAndRead(e);
+    ASSERT_FALSE(HasFatalFailure());
     TDALISEARCH &s = f->Search();
-    s.LogEnabled = true;
-    auto *lock = f->findChild<QAbstractButton *>("SearchLockBtn");
-    ASSERT_TRUE(Run([&] { return lock->isVisible() && lock->isEnabled(); }, 5000));
-    lock->click();
-    auto *read = f->findChild<QAbstractButton *>("SearchSABtn");
-    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && read->isVisible() && read->isEnabled(); }, 10000));
-    read->click();
-    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[5].ConfigState >= 3; }, 30000)) << s.AState;
     ASSERT_TRUE(Run([&] { return Rows(*f, "GroupXList").size() >= 1; }, 2000));
     EXPECT_TRUE(Rows(*f, "Group1List").join('|').contains(QStringLiteral("A1 :")));
     const QStringList unassigned = Rows(*f, "GroupXList");
@@ -483,6 +496,95 @@ TEST_F(DaliGroupsSim, GearMovedToTheSecondChannelFlashedWrittenAndKept)
     const QStringList rows = Rows(again, "Group1List");
     EXPECT_TRUE(rows.join('|').contains(QStringLiteral("A3 : (A3) ( G1 )"))) << qPrintable(rows.join('|'));
     EXPECT_FALSE(Rows(again, "GroupXList").join('|').contains(QStringLiteral("A3 :")));
+}
+
+// The bus tab against the simulated gear: A2 chosen in the tree under its group, "Read All"
+// fills the grid from the gear's answers, the POWER ON preset MASK (255) is stored and read back,
+// and a reset of the whole bus sends nothing while the question is answered no.
+TEST_F(DaliGroupsSim, BusTreeReadsTheGearAndStoresPowerOnMask)
+{
+    TZRF8Element *e = Connect(kBus12);
+    ASSERT_NE(e, nullptr);
+    auto f = OpenAndRead(e);
+    ASSERT_FALSE(HasFatalFailure());
+    TDALISEARCH &s = f->Search();
+    auto *tabs = f->findChild<QTabWidget *>("PageControl");
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Bus"));
+    auto *tree = f->findChild<QTreeView *>("LampEditTree");
+    ASSERT_NE(tree, nullptr);
+    // A2 answered G0: its node hangs under G0's node.
+    QModelIndex a2;
+    const QModelIndex root = tree->model()->index(0, 0);
+    for (int g = 0; g < tree->model()->rowCount(root) && !a2.isValid(); ++g) {
+        const QModelIndex gi = tree->model()->index(g, 0, root);
+        for (int r = 0; r < tree->model()->rowCount(gi); ++r)
+            if (tree->model()->index(r, 0, gi).data(Qt::UserRole).toInt() == 0x05) {
+                EXPECT_EQ(gi.data(Qt::UserRole).toInt(), 0x81);
+                a2 = tree->model()->index(r, 0, gi);
+                break;
+            }
+    }
+    ASSERT_TRUE(a2.isValid());
+    tree->scrollTo(a2);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(a2).center());
+    auto *state = f->findChild<QGroupBox *>("LampEditStateGroup");
+    EXPECT_TRUE(state->title().startsWith(QStringLiteral("A2 :"))) << qPrintable(state->title());
+    auto *grid = f->findChild<QTableView *>("LampEditStateGrid");
+    // The scan read its device type: an LED gear shows its four LED rows as well.
+    ASSERT_EQ(s.Lamps[2].GetDeviceType(), 6);
+    ASSERT_EQ(grid->model()->rowCount(), 14);
+
+    auto *readAll = f->findChild<QAbstractButton *>("LampEditReadAllToolButton");
+    ASSERT_TRUE(readAll->isEnabled());
+    readAll->click();
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && (s.Lamps[2].Values[161] & DaliValue::Valid); }, 30000))
+        << s.AState;
+    ASSERT_TRUE(Run([&] { return (s.Lamps[2].Values[163] & 0xF00000) == 0; }, 2000));
+    auto cell = [&](int32_t op, int col) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 0).data(Qt::UserRole).toInt() == op)
+                return grid->model()->index(r, col).data().toString();
+        return QStringLiteral("<none>");
+    };
+    EXPECT_EQ(cell(161, 1), QString::number(s.Lamps[2].Values[161] & 0xFF));
+    EXPECT_FALSE(cell(161, 2).isEmpty());
+    EXPECT_NE(cell(151, 1), QStringLiteral("?"));
+
+    // POWER ON LEVEL: the fourth preset is MASK, stored and read back from the gear.
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data(Qt::UserRole).toInt() == 163)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(grid->model()->index(r, 1)).center());
+    auto *mask = f->findChild<QAbstractButton *>("LampEditUniButton5");
+    ASSERT_TRUE(mask->isVisible());
+    EXPECT_EQ(mask->property("tag").toInt(), 255 | 45 << 8);
+    const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+    if (!shots.isEmpty())
+        EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-bus-tree.png")));
+    EXPECT_LE(f->width(), 1366);
+    EXPECT_LE(f->height(), 740);
+    mask->click();
+    ASSERT_TRUE(
+        Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[2].Values[163] == (255 | DaliValue::Valid); }, 30000))
+        << s.AState << " " << std::hex << s.Lamps[2].Values[163];
+    EXPECT_EQ(cell(163, 1), QStringLiteral("255"));
+
+    // Reset to factory on the interface: asked; "No" sends nothing.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(root).center());
+    EXPECT_EQ(f->BusTreeTab()->Model().SelectedAddr, 0xFF);
+    const qsizetype mark = s.Log.size();
+    prompt_.Queue(TPromptAnswer::No);
+    f->BusTreeTab()->ToolMenu()->findChild<QAction *>("LampEditResetPMNU")->trigger();
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_TRUE(prompt_.Calls()[0].text.contains(QStringLiteral("factory")));
+    Run([] { return false; }, 600);
+    EXPECT_EQ(s.AState, 1);
+    EXPECT_FALSE(s.Log.mid(mark).join('\n').contains(QStringLiteral("FF 20")));
+    EXPECT_NE(s.Lamps[2].Values[163], 0u);
+
+    f->OkButton()->click();
+    ASSERT_TRUE(Run([&] { return !f->isVisible(); }, 10000));
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "base/LanguageTexts.h"
 #include "devices/dimmers/DaliSearch.h"
 #include "devices/dimmers/DaliLampEdit.h"
+#include "devices/dimmers/ui/DaliBusTreeTab.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "devices/dimmers/ui/DaliLampEditForm.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
 #include <QHelpEvent>
+#include <QInputDialog>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -109,6 +111,22 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
         Changed();
     };
     groupsTab_->OpenLampEdit = [this](int32_t slot, uint32_t cmd) { OpenLampEdit(slot, cmd); };
+    busTab_ = new TDaliBusTreeTab(*search_, groupsTab_, ui_->PageControl);
+    ui_->PageControl->addTab(busTab_, T("DALIConfig/tsLamp"));
+    busTab_->Changed = [this] {
+        GroupListsUpdate();
+        Changed();
+    };
+    busTab_->AskValue = [this](const QString &caption, const QString &prompt) -> std::optional<QString> {
+        QInputDialog box(this);
+        box.setObjectName(QStringLiteral("InputNewValueBox"));
+        box.setWindowTitle(caption);
+        box.setLabelText(prompt);
+        box.setInputMode(QInputDialog::TextInput);
+        if (RunDialog(box) != QDialog::Accepted)
+            return std::nullopt;
+        return box.textValue();
+    };
     RunDialog = [](QDialog &d) { return d.exec(); };
     addrPanel_->cellClicked = [this](int32_t slot, const QPoint &at) { groupsTab_->LampPopupAt(slot, at); };
     applyTexts();
@@ -183,7 +201,11 @@ void TDaliCfgForm::applyTexts()
                                QStringLiteral("; G0-G15 = ") + T("DALIConfig/GRdesc") + QStringLiteral("."));
 }
 
-void TDaliCfgForm::GroupListsUpdate() { groupsTab_->ListsUpdate(); }
+void TDaliCfgForm::GroupListsUpdate()
+{
+    groupsTab_->ListsUpdate();
+    busTab_->LampTreeUpdate();
+}
 
 void TDaliCfgForm::OpenLampEdit(int32_t slot, uint32_t cmd)
 {
@@ -312,6 +334,8 @@ void TDaliCfgForm::updateWidgets()
     setCursor(search_->AState >= 2 ? Qt::BusyCursor : Qt::ArrowCursor);
     if (groupsTab_)
         groupsTab_->ControlsUpdate();
+    if (busTab_)
+        busTab_->LampStateGridUpdate();
 }
 
 QString TDaliCfgForm::WriteSettings(const TWriteProgress &)

@@ -18,6 +18,7 @@ class QAbstractButton;
 class QTimer;
 class TDALISEARCH;
 class TDaliAddrPanel;
+class TDaliBusTreeTab;
 class TDaliGroupsTab;
 class TZRF8Element;
 
@@ -43,6 +44,7 @@ public:
     // True while the window waits for the bus to be released before it closes.
     bool Releasing() const { return releasing_; }
     TDaliGroupsTab *GroupsTab() const { return groupsTab_; }
+    TDaliBusTreeTab *BusTreeTab() const { return busTab_; }
     // How the window's small dialogs (the lamp edit window) are shown: exec() unless a test
     // works them.
     std::function<int(QDialog &)> RunDialog;
@@ -69,6 +71,7 @@ private:
     TDaliCfgLink link_;
     TDaliAddrPanel *addrPanel_ = nullptr;
     TDaliGroupsTab *groupsTab_ = nullptr;
+    TDaliBusTreeTab *busTab_ = nullptr;
     QTimer *timer_ = nullptr;
     uint32_t controls_ = 0;
     bool releasing_ = false;
