@@ -349,6 +349,6 @@ void TPCBSetupModel::AdvanceComboChange(int32_t code)
     default:
         break;
     }
-    Grids.MapImageToGrids(Map, ModbusTemp);
+    ImageToGrids();
     Notify();
 }

@@ -399,7 +399,7 @@ TGwCo<int> TPCBSetupModel::ReadSequence()
     }
     Message(n < 3 ? QStringLiteral("TRIP/Config/ModbusSheet/ReadDone")
                   : QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
-    Grids.MapImageToGrids(Map, ModbusTemp);
+    ImageToGrids();
     ProgressPos = ProgressMax;
     ShowChangedMark(0);
     EnableModbusButtons(true);
@@ -737,6 +737,48 @@ TGwCo<int> TPCBSetupModel::DebugSequence(TDebugOp op, int32_t reg, uint32_t valu
             DebugUnlockPanel = v != ModbusRunCode;
     }
     ProgressPos = ProgressMax;
+    EnableModbusButtons(true);
+    co_return t.ok ? 1 : -1;
+}
+
+// ---------------------------------------------------------------- transmitted data
+
+bool TPCBSetupModel::StartTDataWrite()
+{
+    if (Busy())
+        return false;
+    const int32_t reg = TDataVar.getFirstMBAddr();
+    // A pending edit is in the words already; the transmit bit is set for the gateway.
+    const int32_t n = TDataVar.CreateTxData();
+    Notify();
+    if (n <= 0 || reg <= 0)
+        return false;
+    TDataVar.ExportRegData(ModbusTemp, true);
+    std::vector<uint16_t> words(TDataVar.iData.begin(), TDataVar.iData.begin() + n);
+    return Run(TDataWriteSequence(reg, std::move(words)));
+}
+
+TGwCo<int> TPCBSetupModel::TDataWriteSequence(int32_t reg, std::vector<uint16_t> words)
+{
+    if (co_await ReadStatusRegs(true, false) < 0) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    // The registers come from the map: another application's registers are not written.
+    if (!MapFits()) {
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    int32_t n = 0;
+    const TTry t = co_await Tries({TGwRequest::WriteMultiple, reg, int32_t(words.size()), words}, n);
+    // A write that failed three times is told, as one that went through is logged.
+    Log(QStringLiteral("TData Write ") + QString::number(reg) + QStringLiteral(" - ") +
+        (t.ok ? WordsText(words) : QStringLiteral("Error!")));
+    if (!t.ok)
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    ProgressPos = ProgressMax;
+    ProgressError = !t.ok;
     EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }

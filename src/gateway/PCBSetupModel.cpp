@@ -134,12 +134,13 @@ void TPCBSetupModel::FormShow()
     ModbusAppRunState = -1;
     RTC_DeviceTime = RTC_LocalTime = 0;
     LoadListenList();
+    Kbd.LoadFromChannel(KeyboardObject());
     DestList = Elements ? FillDestList(*Elements, Prvek) : std::vector<TGwDestItem>{};
     // InitObjectGrids: the grids, the stored state with its variant, then the slots.
     static const TZRF8Elements kNone;
     Grids.InitObjectGrids(DestList, Elements ? *Elements : kNone, Prvek);
     LoadGwStateFromProject();
-    Grids.MapImageToGrids(Map, ModbusTemp);
+    ImageToGrids();
     EnableModbusButtons(true);
 }
 
@@ -173,8 +174,42 @@ void TPCBSetupModel::SetGwAppVariant(int32_t variant, int32_t version)
         Prompt().Ask(TPromptKind::Warning, QCoreApplication::applicationName(), VariantHint, TPromptAnswer::Ok);
     ModbusAppVariant = variant;
     ModbusAppVersion = version;
+    RebuildTDataRows();
     ShowGwRTC(0);
+    Kbd.FillKbdRows(Map);
     Notify();
+}
+
+void TPCBSetupModel::ImageToGrids()
+{
+    // The object rows are made again: the value panel lets go of its row first.
+    TDataVar.setTRIPElement(nullptr);
+    Grids.MapImageToGrids(Map, ModbusTemp);
+    RebuildTDataRows();
+}
+
+void TPCBSetupModel::RebuildTDataRows()
+{
+    TDataVar.setTRIPElement(nullptr);
+    BuildTDataRows(Grids.OtherRows().First, Map);
+    ++TDataRowsVersion;
+    if (tdataBound_ >= 0)
+        TDataVar.setTRIPElement(FindTDataRow(Grids.OtherRows().First, tdataBound_));
+}
+
+void TPCBSetupModel::BindTDataRow(TTRIPElement *row)
+{
+    tdataBound_ = row && row->MBType == int32_t(GwObjType::TData) ? row->MBIndex : -1;
+    TDataVar.setTRIPElement(tdataBound_ >= 0 ? row : nullptr);
+    Notify();
+}
+
+TZRF8Object *TPCBSetupModel::KeyboardObject() const
+{
+    for (TZRF8Object *o = Prvek.Objects; o; o = o->Dalsi)
+        if (o->Index == 1)
+            return o;
+    return nullptr;
 }
 
 bool TPCBSetupModel::MapFits() const { return Map.VarVerValidCode(ModbusAppVariant, ModbusAppVersion) >= 1; }
@@ -185,6 +220,7 @@ bool TPCBSetupModel::PageVisible(TGwPage page) const
     if (!ModbusMode) {
         switch (page) {
         case TGwPage::Keyboard:
+            return KeyboardObject() != nullptr;
         case TGwPage::PercentEmulator:
         case TGwPage::Listen:
         case TGwPage::Dest:
@@ -220,7 +256,7 @@ bool TPCBSetupModel::PageVisible(TGwPage page) const
     case TGwPage::DayPlan:
         return Map.HasCfgBlock(13) || Map.HasCfgBlock(14);
     case TGwPage::Keyboard:
-        return has(8);
+        return has(8) && KeyboardObject();
     case TGwPage::PercentEmulator:
         return has(9);
     case TGwPage::ExportCSV:
@@ -263,6 +299,7 @@ void TPCBSetupModel::EnableModbusButtons(bool enable)
 
 void TPCBSetupModel::Apply()
 {
+    Kbd.ApplyToChannel(KeyboardObject());
     SaveListenList();
     Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
     SaveGwStateToProject();

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "gateway/GwCo.h"
+#include "gateway/GwEmulators.h"
 #include "gateway/GwGrids.h"
 #include "gateway/GwImage.h"
 #include "gateway/GwRegMap.h"
 #include "gateway/GwTransport.h"
+#include "gateway/GwValuePanel.h"
 
 #include <QObject>
 #include <QStringList>
@@ -101,6 +103,12 @@ public:
     TGwObjectGrids Grids;
     std::vector<TGwDestItem> DestList;
     std::vector<TGwListenItem> ListenList;
+    // The keyboard emulator's channels (the keyboard page).
+    TGwKbdGrid Kbd;
+    // The eleven registers of the transmitted-data object chosen on its page.
+    THUVVariantModel TDataVar{true};
+    // Grows whenever the transmitted-data rows were made again: a view reloads them then.
+    int32_t TDataRowsVersion = 0;
 
     // ---- window state the sequences and the project share
     int32_t ModbusRWCnt = 0;
@@ -153,8 +161,19 @@ public:
     void EnableModbusButtons(bool enable);
     bool TransferEnabled() const { return ButtonsEnabled && ModbusConnectOK; }
     bool WriteEnabled() const { return TransferEnabled() && MapFits(); }
-    // OK: the grids into the image and the image into the project.
+    // OK: the keyboard channels and the grids into the image and the image into the project.
     void Apply();
+    // The gateway's keyboard emulator (its object 1), none when the element has no such object.
+    TZRF8Object *KeyboardObject() const;
+
+    // ---- transmitted data
+    // The rows of type 19 (owned by the grids' object rows).
+    TTRIPElement *const &TDataFirst() { return Grids.OtherRows().First; }
+    // Shows the registers of a transmitted-data row in the value panel (none: no row).
+    void BindTDataRow(TTRIPElement *row);
+    // The value panel's words go to the gateway at once, after a status read: the object sends
+    // them. False when nothing is to be written or another transfer runs.
+    bool StartTDataWrite();
 
     // ---- link (every transfer through the transport; the virtual unit answers without network)
     void SetModbusHost(const QString &text);
@@ -223,6 +242,10 @@ private:
     TGwCo<int> RTCSetSequence();
     TGwCo<int> UIDSequence(int32_t newID);
     TGwCo<int> DebugSequence(TDebugOp op, int32_t reg, uint32_t value, bool isLong);
+    TGwCo<int> TDataWriteSequence(int32_t reg, std::vector<uint16_t> words);
+    // The grids from the image, then the rows of the pages that follow the map.
+    void ImageToGrids();
+    void RebuildTDataRows();
     bool Run(TGwCo<int> co);
     bool ConfirmWriteTarget();
     void Log(const QString &line);
@@ -236,6 +259,7 @@ private:
     std::unique_ptr<TGwRunner> runner_;
     QString host_;
     int port_ = 502;
+    int32_t tdataBound_ = -1; // the object index shown in the value panel, -1 none
 };
 
 // Decimal, or hexadecimal after "#" or "$" (at most 8 digits); 0 for an empty or invalid text.

@@ -54,7 +54,9 @@ void TSimModbusGateway::FailWhen(std::function<bool(const Request &)> rule, Faul
 
 bool TSimModbusGateway::Writable(int reg) const
 {
-    if (!EnforceLock || reg < 99)
+    // Only the configuration (99..890) waits for the unlock code; the objects' data registers
+    // are written while the application runs.
+    if (!EnforceLock || reg < 99 || reg > 890)
         return true;
     return Regs[98] == unlock_;
 }

@@ -393,3 +393,50 @@ TEST(GwPeer, ReadAndWriteAgainstPymodbus)
     EXPECT_EQ(m.ModbusTemp.GetImageLong(100), 0x08210100u);
     EXPECT_EQ(m.ModbusTemp[98], 0x0B);
 }
+
+// The value panel's words of a transmitted-data object go to the gateway at once, after a status
+// read, as one block at the object's data registers, while the application runs; the transmit
+// bit is set. A block refused three times is logged and reported.
+TEST_F(GwLinkTest, TransmittedDataWordsWrittenAsOneBlock)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    const auto &b = model.Map.MBObj(19);
+    ASSERT_EQ(b.Count, 2);
+    model.BindTDataRow(FindTDataRow(model.TDataFirst(), 1));
+    const int32_t reg = b.DataOffset + b.DataStep;
+    ASSERT_EQ(model.TDataVar.getFirstMBAddr(), reg);
+    model.TDataVar.ApplyPreset(768); // test words 1..9
+    ASSERT_TRUE(model.TDataVar.SetValByString(0, true, QStringLiteral("#3")));
+    model.TDataVar.SetInitFlag(true);
+    sim.ClearLog();
+    ASSERT_TRUE(model.StartTDataWrite());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    QStringList writes;
+    for (const auto &r : sim.Log())
+        if (r.fc != 3)
+            writes << QStringLiteral("%1 %2 %3").arg(r.fc).arg(r.reg).arg(r.count);
+    EXPECT_EQ(writes, QStringList({QStringLiteral("16 %1 11").arg(reg)}));
+    EXPECT_EQ(sim.Log().front().fc, 3); // the status first
+    const uint16_t expected[11] = {3, 0x7654, 0x1234, 0x7FFF, 0xFFFF, 0x8000, 0, 0xFFFE, 0xFDFC, 5, 3};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(sim.Regs[reg + i], expected[i]) << i;
+    EXPECT_EQ(sim.Regs[98], ModbusRunCode); // never unlocked
+    EXPECT_EQ(model.Memo.last(), QStringLiteral("TData Write %1 - 0003, 7654, 1234, 7FFF, FFFF, 8000, 0000, FFFE, "
+                                                "FDFC, 0005, 0003, ")
+                                     .arg(reg));
+
+    sim.FailWhen([reg](const auto &q) { return q.fc == 16 && q.reg == reg; }, Fault::Exception);
+    prompt.Clear();
+    ASSERT_TRUE(model.StartTDataWrite());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, -1);
+    EXPECT_EQ(model.Memo.last(), QStringLiteral("TData Write %1 - Error!").arg(reg));
+    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"))));
+    EXPECT_TRUE(model.ButtonsEnabled);
+
+    // Without a row there is nothing to write.
+    model.BindTDataRow(nullptr);
+    EXPECT_FALSE(model.StartTDataWrite());
+}
