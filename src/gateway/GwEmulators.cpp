@@ -145,7 +145,8 @@ int32_t BuildTDataRows(TTRIPElement *&first, const TK5TRIPCfgRegMap &map)
             continue;
         }
         auto *row = new TTRIPElement;
-        row->InitElement(nullptr, t, kTDataKind, uint32_t(code), b.DSObjName + QLatin1Char('_') + QString::number(code + 1));
+        row->InitElement(nullptr, t, kTDataKind, uint32_t(code),
+                         b.DSObjName + QLatin1Char('_') + QString::number(code + 1));
         row->MBIndex = code;
         row->Insert(first, code + 1);
     }
@@ -189,7 +190,7 @@ QVariant TGwTDataGridModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("#") + QString::number(r->MBIndex, 16).toUpper();
     case 2:
         return (r->MBConfigDef() & 0xFF) == kTDataKind ? LngText(QStringLiteral("TRIP/Config/TDataSheet/TDType0"))
-                                                        : QStringLiteral("?");
+                                                       : QStringLiteral("?");
     case 3:
         return r->Popis;
     case 4:

@@ -3,6 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "gateway/PCBSetupModel.h"
 #include "gateway/ui/GwGridPage.h"
+#include "gateway/ui/GwValuePanelView.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
@@ -11,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -97,10 +100,12 @@ TPCBSetupForm::TPCBSetupForm(TZRF8Element &Prvek, QWidget *parent)
 
 TPCBSetupForm::~TPCBSetupForm()
 {
-    // The grid pages view the model's grids: they go before the model does.
+    // The grid and emulator pages view the model's grids and rows: they go before the model does.
     for (TGwGridPage *p : gridPages_)
         delete p;
     gridPages_.clear();
+    delete tsKB_;
+    delete tsTData_;
 }
 
 int32_t TPCBSetupForm::ShowModal(TZRF8Element &Prvek, QWidget *parent)
@@ -127,6 +132,7 @@ void TPCBSetupForm::BuildPages()
         connect(p, &TGwGridPage::edited, this, [this] { Changed(); });
         gridPages_.push_back(p);
     }
+    BuildEmulatorPages();
     tsListen_ = new QWidget(ui_->PageControl1);
     tsListen_->setObjectName(QStringLiteral("tsListen"));
     listenList_ = new QListWidget(tsListen_);
@@ -205,6 +211,75 @@ void TPCBSetupForm::BuildPages()
     connect(rd, &QPushButton::clicked, this, [this] { DebugClick(1); });
     connect(wr, &QPushButton::clicked, this, [this] { DebugClick(0); });
     connect(rf, &QPushButton::clicked, this, [this] { DebugClick(2); });
+}
+
+// The gateway's own senders: its keyboard channels and its transmitted-data objects with the
+// value panel of the chosen one.
+void TPCBSetupForm::BuildEmulatorPages()
+{
+    tsKB_ = new QWidget(ui_->PageControl1);
+    tsKB_->setObjectName(QStringLiteral("tsKB"));
+    kbdGrid_ = new QTableView(tsKB_);
+    kbdGrid_->setObjectName(QStringLiteral("SubChGrid"));
+    kbdGrid_->setModel(new TGwKbdGridModel(model_->Kbd, kbdGrid_));
+    kbdGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    kbdGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    kbdGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    kbdGrid_->verticalHeader()->hide();
+    for (int c : {0, 1, 2, 4})
+        kbdGrid_->setColumnWidth(c, 60);
+    kbdGrid_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    (new QVBoxLayout(tsKB_))->addWidget(kbdGrid_);
+    ui_->PageControl1->addTab(tsKB_, L("TRIP/Config/KBSheet/Title"));
+
+    tsTData_ = new QWidget(ui_->PageControl1);
+    tsTData_->setObjectName(QStringLiteral("tsTData"));
+    auto *l = new QVBoxLayout(tsTData_);
+    auto *caption = new QLabel(L("TRIP/Config/TDataSheet/Title") + QStringLiteral(" (K5T_Data_)"), tsTData_);
+    caption->setObjectName(QStringLiteral("TDataCaption"));
+    l->addWidget(caption);
+    tdataGrid_ = new QTableView(tsTData_);
+    tdataGrid_->setObjectName(QStringLiteral("TDataGrid"));
+    tdataGridModel_ = new TGwTDataGridModel(model_->TDataFirst(), tdataGrid_);
+    tdataGrid_->setModel(tdataGridModel_);
+    tdataGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tdataGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tdataGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tdataGrid_->verticalHeader()->hide();
+    for (int c : {0, 1, 4})
+        tdataGrid_->setColumnWidth(c, 60);
+    tdataGrid_->setColumnWidth(2, 140);
+    tdataGrid_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    l->addWidget(tdataGrid_, 1);
+    tdataGroup_ = new QGroupBox(MS("ModbusData"), tsTData_);
+    tdataGroup_->setObjectName(QStringLiteral("TDataChMDGroup"));
+    auto *init = new QCheckBox(L("InitialMessage"), tdataGroup_);
+    init->setObjectName(QStringLiteral("TDataChMDInitBox"));
+    init->setProperty("Tag", TZRF8HUVVariant::kTagInit);
+    auto *write = new QPushButton(MS("ModbusTCPWrite"), tdataGroup_);
+    write->setObjectName(QStringLiteral("TDataChMDWriteButton"));
+    write->setProperty("Tag", TZRF8HUVVariant::kTagWrite);
+    l->addWidget(tdataGroup_);
+    tdataVar_ = new TZRF8HUVVariant(tdataGroup_, model_->TDataVar);
+    ui_->PageControl1->addTab(tsTData_, L("TRIP/Config/TDataSheet/Title"));
+
+    connect(tdataGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &cur) {
+                if (!StateInit())
+                    model_->BindTDataRow(tdataGridModel_->RowAt(cur.isValid() ? cur.row() : -1));
+            });
+    connect(write, &QPushButton::clicked, this, [this] { model_->StartTDataWrite(); });
+}
+
+// The rows were made again: the grid shows them and keeps the row the panel shows current.
+void TPCBSetupForm::ShowTDataRows()
+{
+    shownTDataVersion_ = model_->TDataRowsVersion;
+    tdataGridModel_->Reload();
+    const TTRIPElement *bound = model_->TDataVar.Row();
+    for (int i = 0; i < tdataGridModel_->rowCount(); ++i)
+        if (bound && tdataGridModel_->RowAt(i) == bound)
+            tdataGrid_->setCurrentIndex(tdataGridModel_->index(i, 0));
 }
 
 void TPCBSetupForm::Captions()
@@ -457,6 +532,17 @@ void TPCBSetupForm::updateWidgets()
     ui_->ModbusAppSetupGroup->setVisible(modbus);
     for (TGwGridPage *p : gridPages_)
         SetPageVisible(p, m.PageVisible(PageOfType(p->GwType())));
+    SetPageVisible(tsKB_, m.PageVisible(TGwPage::Keyboard));
+    // The keyboard's registers are the Modbus gateway's: the PLC mode has none.
+    kbdGrid_->setColumnHidden(4, !modbus);
+    SetPageVisible(tsTData_, m.PageVisible(TGwPage::TData));
+    if (shownTDataVersion_ != m.TDataRowsVersion)
+        ShowTDataRows();
+    // The data group shows the registers of a row that has them.
+    tdataGroup_->setVisible(m.TDataVar.getMBCount() > 0);
+    tdataVar_->Refresh();
+    if (QWidget *w = tdataVar_->Control(TZRF8HUVVariant::kTagWrite))
+        w->setEnabled(en && m.TransferEnabled() && m.MapFits());
     SetPageVisible(tsListen_, !modbus);
     SetPageVisible(tsDEST_, !modbus);
     SetPageVisible(tsLogMemo_, detail);

@@ -14,8 +14,12 @@ class TPCBSetupForm;
 }
 class QListWidget;
 class QPlainTextEdit;
+class QGroupBox;
 class QTabWidget;
+class QTableView;
 class TGwGridPage;
+class TGwTDataGridModel;
+class TZRF8HUVVariant;
 class TPCBSetupModel;
 class TZRF8Element;
 
@@ -28,6 +32,8 @@ public:
 
     TPCBSetupModel &Model() { return *model_; }
     TGwGridPage *GridPage(int32_t gwType) const;
+    // The value panel of the transmitted-data page.
+    TZRF8HUVVariant *TDataVar() const { return tdataVar_; }
 
 protected:
     void updateWidgets() override;
@@ -39,6 +45,8 @@ protected:
 
 private:
     void BuildPages();
+    void BuildEmulatorPages();
+    void ShowTDataRows();
     void Captions();
     void Connect();
     void SetPageVisible(QWidget *page, bool visible);
@@ -54,6 +62,14 @@ private:
     QListWidget *listenList_ = nullptr;
     QWidget *tsDEST_ = nullptr;
     QListWidget *destList_ = nullptr;
+    QWidget *tsKB_ = nullptr;
+    QTableView *kbdGrid_ = nullptr;
+    QWidget *tsTData_ = nullptr;
+    QTableView *tdataGrid_ = nullptr;
+    TGwTDataGridModel *tdataGridModel_ = nullptr;
+    QGroupBox *tdataGroup_ = nullptr;
+    TZRF8HUVVariant *tdataVar_ = nullptr;
+    int32_t shownTDataVersion_ = -1;
     QWidget *tsLogMemo_ = nullptr;
     QPlainTextEdit *memo_ = nullptr;
     bool changeLabels_ = false;
