@@ -498,6 +498,11 @@ Bytes SimSessionDevice::DaliDriver(SimObject &o, const Bytes &cmd)
     const uint8_t b0 = cmd.size() > 1 ? cmd[1] : 0, b1 = cmd.size() > 2 ? cmd[2] : 0, b2 = cmd.size() > 3 ? cmd[3] : 0;
     const bool withSelector = cmd.size() > 4;
     Bytes reply;
+    // A result is asked for with [sequence, 0, 1] (the older drivers: [sequence, 0, 0]).
+    const bool askResult = b0 <= 0x0F && b1 == 0 && (b2 == 1 || b2 == 0) && !withSelector;
+    // The last frame's result is kept for the bus query only until the driver is given other work.
+    if (cmd.size() > 1 && !(b0 >= 0x20 && b0 <= 0x2F) && !askResult)
+        daliLast_.clear();
     if (cmd.size() == 1) {
         // The engine's bus query after a pending reply: the last result, else the driver state.
         reply = daliLast_.empty() ? DaliStateReply() : daliLast_;
@@ -507,7 +512,7 @@ Bytes SimSessionDevice::DaliDriver(SimObject &o, const Bytes &cmd)
         daliLast_.insert(daliLast_.begin(), uint8_t(b0 & 0x0F));
         daliResults_[b0 & 0x0F] = daliLast_;
         reply = {uint8_t(0x20 | (b0 & 0x0F)), 0, 0};
-    } else if (b0 <= 0x0F && b1 == 0 && b2 == 1) {
+    } else if (askResult) {
         reply = daliResults_[b0].empty() ? Bytes{uint8_t(0x20 | b0), 0, 0} : daliResults_[b0];
     } else if (b0 >= 0xE0 && cmd.size() >= 13) {
         DaliBatch(cmd);

@@ -854,6 +854,11 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
     };
     if (c <= 0x3F && len > 0 && p[0] == 0xFE && !o.config.empty() && o.config[0] == 8)
         return withLen(0x00, DaliDriver(o, p));
+    // Older DALI dimmers reach their driver through their first channel as well.
+    if (c <= 0x3F && len > 0 && p[0] == 0xFE && (obj & 0x3F) == 0 && !IsAnalog(o))
+        for (auto &[index, ctrl] : objs_)
+            if (!ctrl.config.empty() && ctrl.config[0] == 8)
+                return withLen(0x00, DaliDriver(ctrl, p));
     if (c <= 0x3F && len >= 2 && p[0] == 0xFE && IsAnalog(o))
         return withLen(0x00, AnalogSlave(o, p));
     if (c <= 0x3F && len > 0 && p[0] == 0x80 && !o.config.empty() && o.config[0] == 8)
