@@ -56,8 +56,7 @@ std::vector<TDaliBusTreeModel::TNode> TDaliBusTreeModel::BuildTree()
             add({2 * a + 1, 0, QStringLiteral("(A%1)").arg(a), 5, {}});
             continue;
         }
-        const QString text =
-            (l.Groups != l.GroupsRead ? QStringLiteral("*") : QString()) + l.GetName(true, true);
+        const QString text = (l.Groups != l.GroupsRead ? QStringLiteral("*") : QString()) + l.GetName(true, true);
         const uint32_t read = l.GroupsRead >> 8 & 0xFFFF;
         if (read == 0) {
             add({2 * a + 1, 0, text, 4, {}});

@@ -1,7 +1,8 @@
 // The IP gateway as the sender of links, in the program as its start sets it up (catalogue,
 // factory, English texts, sender panels): a relay's link from the gateway's keyboard emulator
-// shows the button code's description in the links grid, and the link window's sender panel of
-// that channel is the gateway's own, offering the emulator's codes.
+// shows the button code's description in the links grid, the listening window names the code of
+// a heard keyboard telegram, and the link window's sender panel of that channel is the gateway's
+// own, offering the emulator's codes.
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
 #include "links/LinkRows.h"
@@ -9,8 +10,10 @@
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/Message.h"
 #include "model/ui/SenderPanels.h"
 #include "project/ProjectFile.h"
+#include "search/IdentTable.h"
 #include "tests/support/AppFixtures.h"
 
 #include <QComboBox>
@@ -87,4 +90,24 @@ TEST_F(PCBSenderSideTest, LinkWindowGetsTheGatewaysSenderPanel)
     EXPECT_EQ(rec->GetID(), keyboard_->ID & 0xFFFFFF);
     EXPECT_EQ(UvolniSnimacPanel(*gateway_), 1);
     EXPECT_EQ(SensGraphics(*gateway_), nullptr);
+}
+
+TEST_F(PCBSenderSideTest, ListeningWindowNamesTheHeardKeyboardCode)
+{
+    TIdentTable table;
+    table.Ready = true;
+    table.FilterTab = IdentFilter::All;
+    table.Now = [] { return 46000.0; };
+    TZRF8Message m;
+    m.DevID = uint32_t(keyboard_->ID);
+    m.MsgType = 1;
+    m.MsgData[0] = 10;
+    m.MsgData[1] = 0x01;
+    m.MsgData[6] = 0x18;
+    m.MsgData[7] = 0x00; // code 3, high byte first
+    m.MsgData[8] = 0x03;
+    const int32_t slot = table.AddMessage(&m, keyboard_, true);
+    ASSERT_GE(slot, 0);
+    const QString state = table.Slots[size_t(slot)].State;
+    EXPECT_TRUE(state.startsWith(QStringLiteral("[Hall lights] "))) << state.toStdString();
 }

@@ -67,9 +67,9 @@ protected:
 
 TEST_F(DaliBusTree, TreeHangsGearUnderTheGroupsItAnswered)
 {
-    Gear(2, 0x000A, 0x000A);            // G1 and G3
-    Gear(4, 0x0000, 0x0000);            // no group: under the interface
-    Gear(7, 0x0002, 0x0008);            // wants G3, answered G1: marked
+    Gear(2, 0x000A, 0x000A); // G1 and G3
+    Gear(4, 0x0000, 0x0000); // no group: under the interface
+    Gear(7, 0x0002, 0x0008); // wants G3, answered G1: marked
     const auto t = m_->BuildTree();
     ASSERT_EQ(t[0].addr, 0xFF);
     EXPECT_EQ(t[0].text, QStringLiteral("Interface"));
@@ -166,8 +166,8 @@ TEST_F(DaliBusTree, ValueActionsWriteAndRequestReadBack)
         {S::Grid, 0, 161, QStringLiteral(" 250 "), 42, 250, 161},
         {S::Store, 43 << 8, 162, QStringLiteral("300"), -1, 0, 162}, // out of range: read only
         {S::Store, 43 << 8, 162, QStringLiteral("abc"), -1, 0, 162},
-        {S::Store, 43 << 8, 162, std::nullopt, -1, 0, 162},           // cancelled
-        {S::Preset, 255 | 45 << 8, 163, std::nullopt, 45, 255, 163},  // MASK is stored
+        {S::Store, 43 << 8, 162, std::nullopt, -1, 0, 162},          // cancelled
+        {S::Preset, 255 | 45 << 8, 163, std::nullopt, 45, 255, 163}, // MASK is stored
         {S::Preset, 255 | 44 << 8, 164, std::nullopt, 44, 255, 164},
         {S::Preset, 254 | 42 << 8, 161, std::nullopt, 42, 254, 161},
         {S::Query, 151 << 8, 151, std::nullopt, -1, 0, 151},

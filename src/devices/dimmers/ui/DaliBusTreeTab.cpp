@@ -27,7 +27,8 @@ const TPictureList &treePictures()
 {
     static const TPictureList list(PictureListFolder(QStringLiteral("DaliTree")),
                                    {QStringLiteral("interface"), QString(), QStringLiteral("group"),
-                                    QStringLiteral("group-free"), QStringLiteral("gear"), QStringLiteral("gear-absent")},
+                                    QStringLiteral("group-free"), QStringLiteral("gear"),
+                                    QStringLiteral("gear-absent")},
                                    QSize(16, 16));
     return list;
 }
@@ -218,8 +219,7 @@ TDaliBusTreeTab::TDaliBusTreeTab(TDALISEARCH &search, TDaliGroupsTab *menus, QWi
     grid_->setColumnWidth(1, 50);
     pl->addWidget(grid_, 1);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowSelected(); });
-    connect(grid_, &QTableView::doubleClicked, this,
-            [this] { valueAction(TDaliBusTreeModel::TSender::Grid, 0); });
+    connect(grid_, &QTableView::doubleClicked, this, [this] { valueAction(TDaliBusTreeModel::TSender::Grid, 0); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int c) { grid_->resizeColumnToContents(c); });
 
@@ -312,7 +312,7 @@ void TDaliBusTreeTab::ApplyTexts()
     treeGroup_->setTitle(T("DALIConfig/LampTree"));
     const struct {
         const char *name, *path;
-    } buttons[] = {{"LampEditAPCOFFButton", "DALIBusTree/Off"}, {"LampEditAPCMinButton", "DALIBusTree/Min"},
+    } buttons[] = {{"LampEditAPCOFFButton", "DALIBusTree/Off"},     {"LampEditAPCMinButton", "DALIBusTree/Min"},
                    {"LampEditAPC25Button", "DALIBusTree/Level64"},  {"LampEditAPC50Button", "DALIBusTree/Level128"},
                    {"LampEditAPC75Button", "DALIBusTree/Level192"}, {"LampEditAPCMAXButton", "DALIBusTree/Max"}};
     for (const auto &b : buttons)
@@ -322,7 +322,8 @@ void TDaliBusTreeTab::ApplyTexts()
     query_->setText(T("DALIBusTree/Query"));
     store_->setText(T("DALIBusTree/Store"));
     advance_->setToolTip(T("DALIBusTree/MoreHint"));
-    toolMenu_->findChild<QAction *>(QStringLiteral("LampEditSavePersistPMNU"))->setText(T("DALIConfig/SSavePersistVar"));
+    toolMenu_->findChild<QAction *>(QStringLiteral("LampEditSavePersistPMNU"))
+        ->setText(T("DALIConfig/SSavePersistVar"));
     toolMenu_->findChild<QAction *>(QStringLiteral("LampEditResetPMNU"))->setText(T("DALIConfig/SReset"));
     curveItem_->setText(T("DALIConfig/SwitchDC"));
     toolMenu_->findChild<QAction *>(QStringLiteral("LampEditSetCurveLogPMNU"))->setText(T("DALIConfig/SwitchDClog"));
