@@ -341,6 +341,74 @@ TEST_F(DaliGroupsTabTest, LampEditFitsInBothLanguages)
     }
 }
 
+// Both tabs, the lamp menu and the bus tab's menu in both languages: every text found, no button
+// cut, the window within a small screen with either tab shown.
+TEST_F(DaliGroupsTabTest, TabsAndMenusInBothLanguages)
+{
+    auto e = DaliDimmer();
+    for (uint32_t code : {LNG_CODE_CZ, LNG_CODE_EN}) {
+        ASSERT_EQ(LngLoad(code, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), code);
+        AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+        TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+        f.show();
+        f.AutomatTimer()->stop();
+        TDALISEARCH &s = f.Search();
+        Gear(s, 2, 0x0001);
+        s.Lamps[2].Values[153] = 6 | DaliValue::Valid;
+        s.Lamps[2].ConfigState = 5; // a collision: the repair items too
+        f.GroupListsUpdate();
+        QStringList texts;
+        auto collect = [&](QWidget *w) {
+            QCoreApplication::processEvents(); // the layouts follow what was shown
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                if (b->isVisible()) {
+                    texts << b->text();
+                    if (!b->toolTip().isEmpty())
+                        texts << b->toolTip();
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << qPrintable(b->objectName());
+                }
+            for (QLabel *l : w->findChildren<QLabel *>())
+                if (l->isVisible() && !l->text().isEmpty() && l->objectName() != "DbgDaliACState")
+                    texts << l->text();
+            for (QGroupBox *g : w->findChildren<QGroupBox *>())
+                if (g->isVisible())
+                    texts << g->title();
+        };
+        auto *tabs = f.findChild<QTabWidget *>("PageControl");
+        texts << tabs->tabText(0) << tabs->tabText(1);
+        auto *list = f.findChild<QListView *>("Group0List");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        collect(tabs->widget(0));
+        EXPECT_LE(f.width(), 1366);
+        EXPECT_LE(f.height(), 740);
+
+        f.GroupsTab()->LampPopupAt(2, f.mapToGlobal(QPoint(5, 5)));
+        for (QAction *a : f.GroupsTab()->LampPopupMenu()->findChildren<QAction *>())
+            if (a->isVisible() && !a->objectName().isEmpty())
+                texts << a->text();
+        f.GroupsTab()->LampPopupMenu()->hide();
+
+        tabs->setCurrentIndex(1);
+        f.BusTreeTab()->LampSelect(0x05, 0);
+        auto *grid = f.findChild<QTableView *>("LampEditStateGrid");
+        EXPECT_EQ(grid->model()->rowCount(), 14);
+        for (int c = 0; c < 3; ++c)
+            texts << grid->model()->headerData(c, Qt::Horizontal).toString();
+        grid->setCurrentIndex(grid->model()->index(7, 0)); // SYSTEM FAILURE LEVEL
+        collect(tabs->widget(1));
+        for (QAction *a : f.BusTreeTab()->ToolMenu()->findChildren<QAction *>())
+            if (!a->objectName().isEmpty())
+                texts << a->text();
+        EXPECT_LE(f.width(), 1366);
+        EXPECT_LE(f.height(), 740);
+        for (const QString &t : texts) {
+            EXPECT_FALSE(t.trimmed().isEmpty());
+            EXPECT_FALSE(t.contains("???")) << qPrintable(t);
+        }
+        EXPECT_GT(texts.size(), 60);
+    }
+}
+
 // ---- against the simulated bus ----
 
 class DaliGroupsSim : public ::testing::Test {
@@ -559,6 +627,8 @@ TEST_F(DaliGroupsSim, BusTreeReadsTheGearAndStoresPowerOnMask)
     auto *mask = f->findChild<QAbstractButton *>("LampEditUniButton5");
     ASSERT_TRUE(mask->isVisible());
     EXPECT_EQ(mask->property("tag").toInt(), 255 | 45 << 8);
+    QCoreApplication::processEvents(); // the layouts follow the buttons just shown
+    EXPECT_GE(mask->width(), mask->sizeHint().width());
     const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
     if (!shots.isEmpty())
         EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-bus-tree.png")));

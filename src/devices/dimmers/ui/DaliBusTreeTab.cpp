@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -224,24 +223,24 @@ TDaliBusTreeTab::TDaliBusTreeTab(TDALISEARCH &search, TDaliGroupsTab *menus, QWi
             [this](int c) { grid_->resizeColumnToContents(c); });
 
     auto *vl = new QHBoxLayout;
+    // Tool buttons: as wide as their texts, so six of them fit under the grid.
     auto button = [&](const char *name) {
-        auto *b = new QPushButton(statePanel_);
+        auto *b = new QToolButton(statePanel_);
         b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
         b->hide();
         vl->addWidget(b);
         return b;
     };
     query_ = button("LampEditUniButton0Query");
     store_ = button("LampEditUniButton1Store");
-    connect(query_, &QPushButton::clicked, this,
+    connect(query_, &QToolButton::clicked, this,
             [this] { valueAction(TDaliBusTreeModel::TSender::Query, query_->property("tag").toInt()); });
-    connect(store_, &QPushButton::clicked, this,
+    connect(store_, &QToolButton::clicked, this,
             [this] { valueAction(TDaliBusTreeModel::TSender::Store, store_->property("tag").toInt()); });
     for (int i = 0; i < 4; ++i) {
-        QPushButton *b = button(QStringLiteral("LampEditUniButton%1").arg(i + 2).toLatin1().constData());
+        QToolButton *b = button(QStringLiteral("LampEditUniButton%1").arg(i + 2).toLatin1().constData());
         presets_[size_t(i)] = b;
-        connect(b, &QPushButton::clicked, this,
+        connect(b, &QToolButton::clicked, this,
                 [this, b] { valueAction(TDaliBusTreeModel::TSender::Preset, b->property("tag").toInt()); });
     }
     vl->addStretch(1);
@@ -253,7 +252,7 @@ TDaliBusTreeTab::TDaliBusTreeTab(TDALISEARCH &search, TDaliGroupsTab *menus, QWi
             afterAction();
         });
     sl->addWidget(statePanel_);
-    main->addWidget(stateGroup_, 3);
+    main->addWidget(stateGroup_, 4);
 
     toolMenu_ = new QMenu(advance_);
     toolMenu_->setObjectName(QStringLiteral("LampEditToolPopupMenu"));
