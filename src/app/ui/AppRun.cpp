@@ -8,6 +8,7 @@
 #include "app/ui/PopupWindows.h"
 #include "base/AppPaths.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
+#include "devices/datatrx/ui/DataTrxWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TxSetupForm.h"
@@ -33,6 +34,7 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     // The device kinds' setup and link windows open over the main window.
     InstallActuatorWindows(form_.get());
     InstallDimmerWindows(form_.get());
+    InstallDataTrxWindows(form_.get());
     InstallSensorWindows(form_.get());
     InstallGatewayWindows(form_.get());
     // The analog calibration window's developer mode edits the measuring memory in the memory editor.
@@ -54,6 +56,7 @@ TAppRun::~TAppRun()
     if (form_) {
         RemoveActuatorWindows();
         RemoveDimmerWindows();
+        RemoveDataTrxWindows();
         RemoveSensorWindows();
         RemoveGatewayWindows();
         SetCalibHexEditOpener(nullptr);

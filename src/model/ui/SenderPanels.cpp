@@ -31,7 +31,8 @@ private:
 constexpr int32_t kLocalFunctionIndex = -1000;
 
 // The relay modules whose outputs send their state show the transmitter panel for such an output
-// (the element tells which outputs have one); their local-function objects keep the base's way.
+// (the element tells which outputs have one), and so do the data transceiver's transmit channels;
+// their local-function and other virtual objects keep the base's way.
 class TRelaySenderPanelAdapter : public TUniSensPanelAdapter {
 public:
     int32_t GenerujSnimacPanel(TZRF8Element &Sender, QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
@@ -52,6 +53,7 @@ std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
                             ectTCnt, ectCO2TempRh, ectTR2Acc, ectTRJVBB, ectTR2, ectPCB})
             m[ect] = std::make_unique<TUniSensPanelAdapter>();
         m[ectRelay8] = std::make_unique<TRelaySenderPanelAdapter>();
+        m[ectTRData] = std::make_unique<TRelaySenderPanelAdapter>();
         return m;
     }();
     return adapters;

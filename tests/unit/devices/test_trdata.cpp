@@ -234,6 +234,15 @@ TEST(TrDataRecords, VariablesEncodeAndDecodeByteForByte)
     EXPECT_TRUE(TrDataVarEnum(bare).empty());
     EXPECT_EQ(TrDataVarName(bare), "Level");
 
+    // An enumeration cut short by a damaged record: the values that are there, no name.
+    TZRF8CfgRecord cut;
+    cut.SetRecType(3, false, 2, 0);
+    cut.SetHeaderData(0, 28);
+    const uint8_t cutData[10] = {5, 0, 0, 0, 7, 0, 0, 0, 9, 0x41};
+    cut.WriteData(cutData, 10);
+    EXPECT_EQ(TrDataVarEnum(cut), (std::vector<uint32_t>{7, 9}));
+    EXPECT_EQ(TrDataVarName(cut), "");
+
     // A name too long for a record is cut so the record still fits its length byte.
     TZRF8CfgRecord longName;
     TrDataWriteVariable(longName, var(30, 5, 0, 2147483647, {}, std::string(300, 'x').c_str()));
