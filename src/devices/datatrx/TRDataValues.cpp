@@ -120,6 +120,18 @@ QString TrDataVarTypeName(const pugi::xml_document *doc, int32_t type)
     return t.isEmpty() ? QStringLiteral("?") : t;
 }
 
+std::vector<int32_t> TrDataOfferedVarTypes(const pugi::xml_document *doc, int32_t maxVarLen)
+{
+    std::vector<int32_t> order{TrDataVarType::Int32, TrDataVarType::Float, TrDataVarType::MsgId, TrDataVarType::UInt32};
+    for (int32_t t = 1; t <= TrDataVarType::StringMax; ++t)
+        order.push_back(t);
+    std::vector<int32_t> offered;
+    for (int32_t t : order)
+        if (TrDataVarTypeLength(t) <= maxVarLen && TrDataVarTypeName(doc, t) != QStringLiteral("?"))
+            offered.push_back(t);
+    return offered;
+}
+
 QString TrDataValueToText(int32_t type, const uint8_t *bytes, int32_t count, bool hex)
 {
     const int32_t needed = TrDataIsStringType(type) ? type : (TrDataIsNumericType(type) ? 4 : 0);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <pugixml.hpp>
+#include <vector>
 
 class TZRF8CfgRecList;
 
@@ -36,6 +37,11 @@ bool TrDataIsStringType(int32_t type);
 // The bytes a value of the type takes in a record: the length of a string type, 4 for UINT32,
 // INT32 and FLOAT, 1 for MSGID; 0 for types that are not offered.
 int32_t TrDataVarTypeLength(int32_t type);
+
+// The variable types a device offers, in the order the type lists show them (INT32, FLOAT, MSGID,
+// UINT32, then the strings 1-19): those whose value fits maxVarLen bytes and that have a name in
+// the language file.
+std::vector<int32_t> TrDataOfferedVarTypes(const pugi::xml_document *doc, int32_t maxVarLen);
 
 // A default or preset value of a numeric type as a 32-bit word (FLOAT as its IEEE bits); 0 for
 // every pair of type and kind without one.

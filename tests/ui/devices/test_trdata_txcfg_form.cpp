@@ -12,6 +12,7 @@
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/TRDataTxConfig.h"
 #include "devices/datatrx/ui/TrDataTxCfgForm.h"
+#include "devices/datatrx/ui/TrDataWidgets.h"
 #include "model/AppSetup.h"
 #include "model/Object.h"
 #include "model/ui/SenderPanels.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -236,6 +238,27 @@ TEST_F(TrDataTxCfgForm, TransmitChannelsShowTheSenderPanel)
     EXPECT_NE(SensGraphics(e), nullptr);
     EXPECT_EQ(UvolniSnimacPanel(e), 1);
     EXPECT_EQ(SensGraphics(e), nullptr);
+}
+
+// The parameter lists of the message commands and the colour of a value out of its range.
+TEST_F(TrDataTxCfgForm, ParameterListsAndRangeColours)
+{
+    QComboBox count;
+    TrDataFillTxParamCombo(nullptr, 3, &count, 2, true);
+    ASSERT_EQ(count.count(), 256);
+    EXPECT_EQ(count.itemData(0).toInt(), 255);
+    EXPECT_EQ(count.itemText(0), LngText("ObjData/Control/MsgSendByCfg"));
+    EXPECT_EQ(count.currentText(), "3 x");
+    QComboBox delay;
+    TrDataFillTxParamCombo(nullptr, 2, &delay, -1, false);
+    ASSERT_EQ(delay.count(), 256);
+    EXPECT_EQ(delay.itemText(255), "25.5 s");
+    EXPECT_EQ(delay.currentIndex(), 0);
+
+    QLineEdit edit;
+    EXPECT_EQ(TrDataRangeColor(30, uint32_t(-5), uint32_t(-10), false, 10, &edit),
+              edit.palette().color(QPalette::Base));
+    EXPECT_EQ(TrDataRangeColor(28, uint32_t(-5), 0, false, 10, &edit), QColor(0xFF, 0xC0, 0xC0));
 }
 
 // Every text found in both languages, nothing cut, within the screen; saved in English with

@@ -140,6 +140,12 @@ TEST_F(TrDataTexts, TypeNamesParamTextsAndReferences)
     EXPECT_EQ(TrDataVarTypeName(&doc, 7), "STRING[7]");
     EXPECT_EQ(TrDataVarTypeName(&doc, 24), "?");
 
+    // Types offered by a device whose variables hold at most 4 bytes; the strings 2-4 by their
+    // shared name, the string of one byte by its own.
+    EXPECT_EQ(TrDataOfferedVarTypes(&doc, 4), (std::vector<int32_t>{30, 31, 29, 28, 1, 2, 3, 4}));
+    EXPECT_EQ(TrDataOfferedVarTypes(&doc, 1), (std::vector<int32_t>{29, 1}));
+    EXPECT_EQ(TrDataOfferedVarTypes(&doc, 19).size(), 23u);
+
     struct Case {
         int32_t param, value;
         bool control;
