@@ -399,6 +399,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return TTxSetupModel::FormName(TTxSetupKind::TR2Acc);
     case ectPCB:
         return QStringLiteral("TPCBSetupForm");
+    case ectTRData:
+        return QStringLiteral("TTRDataSetupForm");
     default:
         return QString();
     }

@@ -501,6 +501,18 @@ TEST_F(PopupWindowsTest, AnalogInputOpensItsSetupWindow)
              {{kAnalog, analog}});
 }
 
+// The data transceiver: its settings item opens its setup window through what the start-up
+// installed.
+TEST_F(PopupWindowsTest, DataTransceiverOpensItsSetupWindow)
+{
+    constexpr int32_t kData = 0xAE0010;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/datatrx_building.xml");
+    TZRF8Element *data = AddDevice(kData, ReadAll);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->ElementClassType, ectTRData);
+    RunTable({{kData, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTRDataSetupForm"}}, {{kData, data}});
+}
+
 TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)
 {
     constexpr int32_t kDesign = 0x300A10, kPulse = 0x2C0A20, kCounter = 0x8D0A30;

@@ -1,6 +1,8 @@
 #include "devices/datatrx/ui/DataTrxWindows.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "devices/datatrx/TRDataTxConfig.h"
+#include "devices/datatrx/ui/TRDataSetupForm.h"
 #include "devices/datatrx/ui/TrDataTxCfgForm.h"
 
 #include <QPointer>
@@ -12,6 +14,13 @@ void InstallDataTrxWindows(QWidget *owner)
     SetTrDataTxCfgFormOpener([o](TTRDATATXCFG &model, const QString &caption) {
         return TTrDataTxCfgForm::ShowModal(model, caption, o.data());
     });
+    SetSetupWindowOpener(QStringLiteral("TTRDataSetupForm"), [o](TZRF8Element &p, bool online, int32_t start) {
+        return TTRDataSetupForm::ShowModal(p, online, start, o.data());
+    });
 }
 
-void RemoveDataTrxWindows() { SetTrDataTxCfgFormOpener(nullptr); }
+void RemoveDataTrxWindows()
+{
+    SetTrDataTxCfgFormOpener(nullptr);
+    SetSetupWindowOpener(QStringLiteral("TTRDataSetupForm"), nullptr);
+}

@@ -4,6 +4,7 @@
 
 class QWidget;
 
-// Installs the opener of the transmit-configuration dialog (shown modally over owner).
+// Installs the opener of the transmit-configuration dialog and that of the setup window
+// (TTRDataSetupForm, through the device window service), both shown modally over owner.
 void InstallDataTrxWindows(QWidget *owner);
 void RemoveDataTrxWindows();

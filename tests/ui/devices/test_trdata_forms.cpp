@@ -1,0 +1,159 @@
+// The data transceiver's setup window on the screen: every page in both languages fits a
+// 1366 x 768 screen with every text found and none cut; offline it opens on the line
+// configuration without the test page, and the locked factory protocol keeps the line read only
+// until unlocked; OK with records too large for the configuration memory writes nothing, says
+// how much they need on the hint line and stays open. With FENDRAL_SCREENSHOTS set
+// (scripts/screenshots, under a real X server) the test page is saved there.
+#include "app/AppStart.h"
+#include "devconfig/CfgRecord.h"
+#include "devices/datatrx/TRDataRecords.h"
+#include "devices/datatrx/TRDataValues.h"
+#include "devices/datatrx/ui/TRDataSetupForm.h"
+#include "model/Object.h"
+#include "tests/support/FormsTest.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+class TrDataFormsTest : public TFormsTest {
+protected:
+    // A catalogue data transceiver with firmware 1.12, two variables and a transmit message.
+    static std::unique_ptr<TZRF8Element> Device()
+    {
+        auto e = Make(0xAE0101, "Line bridge");
+        e->FWVer = 0x0112;
+        e->MemBase.Mem[14] = 0x01;
+        e->MemBase.Mem[15] = 0x12;
+        TZRF8CfgRecList chain;
+        TZRF8CfgRecList::DeCodeCfgMem(chain, e.get(), 0);
+        const struct {
+            int32_t type;
+            const char *name;
+        } vars[] = {{30, "Temperature"}, {8, "Serial"}};
+        for (const auto &v : vars) {
+            TTrDataVariable var;
+            var.Type = v.type;
+            var.Name = QString::fromLatin1(v.name);
+            TrDataWriteVariable(*TZRF8CfgRecList::AddRec(chain, 3, 32), var);
+        }
+        TZRF8CfgRecord *msg = TZRF8CfgRecList::AddRec(chain, 1, 16);
+        const QByteArray frame("\x02T=%:1d\x03");
+        msg->WriteData(reinterpret_cast<const uint8_t *>(frame.constData()), int32_t(frame.size()));
+        EXPECT_GE(TrDataEncodeRecords(chain, *e).Result, 0);
+        e->MemConfig.State = MemState::Read;
+        return e;
+    }
+};
+
+TEST_F(TrDataFormsTest, EveryPageFitsInBothLanguages)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto e = Device();
+        TZRF8Object *data = e->ObjectOfIndex(0);
+        data->MemState = {0x10, 0x01, 0x00, 1, 0, 12, 255, 0x2A, 0x00, 0x00, 0x00, 0};
+        data->MemSlaveState = {0x90, 1, 30, 0, 4, 0x00, 0x00, 0x00, 0xD7};
+        TTRDataSetupForm form(e.get(), true, 150);
+        form.show();
+        auto *pages = W<QTabWidget>(form, "PageControl");
+        ASSERT_EQ(pages->currentWidget()->objectName(), QStringLiteral("TestSheet"));
+        // The relay state query it opened with, answered: the first relay on, the second off.
+        for (int32_t i : {4, 5}) {
+            TZRF8Object *relay = e->ObjectOfIndex(i);
+            EXPECT_EQ(relay->CMD, (TBytes{0x00}));
+            relay->MemState = {uint8_t(i == 4 ? 0x01 : 0x00)};
+            relay->MemStateState = MemState::Read;
+        }
+        auto *var = W<QComboBox>(form, "VarIndexCombo");
+        var->setCurrentIndex(var->findData(1));
+        emit var->activated(var->currentIndex());
+        form.StateGrafikaTimerTimer();
+        EXPECT_EQ(W<QLineEdit>(form, "ReadValueEdit")->text(), QStringLiteral("215; HEX: 00 00 00 D7"));
+        EXPECT_EQ(W<QLabel>(form, "StatSendedValue")->text(), QStringLiteral("42 bytes"));
+        EXPECT_TRUE(W<QPushButton>(form, "WriteVarButton")->isEnabled()); // idle
+        EXPECT_EQ(W<QLabel>(form, "Relay1Shape")->text(), LngText(QStringLiteral("State/RelayOn")));
+        EXPECT_EQ(W<QLabel>(form, "Relay2Shape")->text(), LngText(QStringLiteral("State/RelayOff")));
+        EXPECT_TRUE(var->itemText(var->findData(2)).endsWith(QStringLiteral("Serial")));
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i))
+                continue;
+            pages->setCurrentIndex(i);
+            Check(form, qPrintable(pages->widget(i)->objectName()));
+        }
+        pages->setCurrentIndex(0);
+        form.StateGrafikaTimerTimer();
+        if (QLatin1String(language) == QLatin1String("EN"))
+            Shot(form, "data-transceiver-setup.png");
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+}
+
+TEST_F(TrDataFormsTest, OfflineOpensOnTheLockedLineConfiguration)
+{
+    auto e = Device();
+    TTRDataSetupForm form(e.get(), false, -1);
+    form.show();
+    auto *pages = W<QTabWidget>(form, "PageControl");
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("ConfigSheet"));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(W<QWidget>(form, "TestSheet"))));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(W<QWidget>(form, "RawSheet"))));
+    auto *baud = W<QComboBox>(form, "BaudCombo");
+    EXPECT_FALSE(baud->isEnabled());
+    W<QPushButton>(form, "UnlockButton")->click();
+    EXPECT_TRUE(baud->isEnabled());
+    EXPECT_FALSE(W<QPushButton>(form, "UnlockButton")->isVisibleTo(&form));
+    baud->setCurrentIndex(baud->findData(5));
+    emit baud->activated(baud->currentIndex());
+    EXPECT_EQ(form.Model().Field(TTrDataSetupModel::FBaud), 5);
+    EXPECT_TRUE(W<QLabel>(form, "DifferentSettingsPanel")->text().size() > 0);
+    // The variables page lists both variables; the test page's warning knows of the change.
+    auto *vars = W<QTableView>(form, "VarTable");
+    ASSERT_EQ(vars->model()->rowCount(), 2);
+    EXPECT_EQ(vars->model()->index(0, 3).data().toString(), QStringLiteral("Temperature"));
+    EXPECT_TRUE(form.Model().DifferentSettings());
+}
+
+TEST_F(TrDataFormsTest, OkWithRecordsBeyondTheMemoryStaysOpenAndWritesNothing)
+{
+    auto e = Device();
+    const TBytes memBefore = e->MemConfig.Mem;
+    const TBytes lineBefore = e->ObjectOfIndex(0)->MemConfig;
+    TTRDataSetupForm form(e.get(), false, -1);
+    form.show();
+    W<QPushButton>(form, "UnlockButton")->click();
+    auto *pages = W<QTabWidget>(form, "PageControl");
+    pages->setCurrentWidget(W<QWidget>(form, "TxMsgSheet"));
+    // Messages added and filled until the chain needs more than the memory has.
+    while (form.Model().MemUse().Used <= form.Model().CfgMemSize()) {
+        W<QPushButton>(form, "TxMsgAddButton")->click();
+        auto *view = W<QTableView>(form, "TxMsgTable");
+        TZRF8CfgRecord *rec = form.Table(TTrDataRecordTable::TxMessages).Record(view->currentIndex().row());
+        ASSERT_NE(rec, nullptr);
+        const std::vector<uint8_t> frame(200, 'x');
+        rec->WriteData(frame.data(), int32_t(frame.size()));
+    }
+    const TTrDataMemUse use = form.Model().MemUse();
+    EXPECT_FALSE(form.Confirm());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.HintText().contains(QString::number(use.Used))) << form.HintText().toStdString();
+    EXPECT_TRUE(form.HintText().contains(QString::number(use.Size))) << form.HintText().toStdString();
+    EXPECT_EQ(e->MemConfig.Mem, memBefore);
+    EXPECT_EQ(e->MemConfig.State, MemState::Read);
+    EXPECT_EQ(e->ObjectOfIndex(0)->MemConfig, lineBefore);
+    // One message fewer: OK writes and closes.
+    auto *view = W<QTableView>(form, "TxMsgTable");
+    view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+    W<QPushButton>(form, "TxMsgDelButton")->click();
+    EXPECT_TRUE(form.Confirm());
+    EXPECT_EQ(e->MemConfig.State, MemState::Changed);
+    EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Changed);
+}
+
+} // namespace
