@@ -5,6 +5,7 @@
 #include "base/Codings.h"
 #include "base/Services.h"
 #include "devices/dimmers/DaliAC.h"
+#include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/DimmSetup2Model.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -29,9 +30,11 @@ std::string Hex(const std::array<uint8_t, N> &b)
 // A dimmer of the family in id with firmware fw, one object per configuration (hex), a read base
 // memory of 48 bytes (byte 39 given) and a 32-byte configuration memory. A configuration of "08..."
 // makes that object the DALI controller.
-std::unique_ptr<TZRF8Element> Dimmer(int32_t id, int32_t fw, const std::vector<const char *> &cfgs, uint8_t b39 = 0)
+template <class TElement = TZRF8Element>
+std::unique_ptr<TZRF8Element> Dimmer(int32_t id, int32_t fw, const std::vector<const char *> &cfgs, uint8_t b39 = 0,
+                                     const TBytes &cfgMem = TBytes(32, 0))
 {
-    auto e = std::make_unique<TZRF8Element>();
+    auto e = std::make_unique<TElement>();
     e->ID = id;
     e->CMDIMode = CMDIModes::Normal;
     e->MemBase.Mem = TBytes(48, 0);
@@ -40,8 +43,8 @@ std::unique_ptr<TZRF8Element> Dimmer(int32_t id, int32_t fw, const std::vector<c
     e->MemBase.Mem[15] = uint8_t(fw);
     e->MemBase.Mem[39] = b39;
     e->MemBase.State = MemState::Read;
-    e->MemConfig.Mem = TBytes(32, 0);
-    e->MemConfig.Length = 32;
+    e->MemConfig.Mem = cfgMem;
+    e->MemConfig.Length = int32_t(cfgMem.size());
     e->MemConfig.State = MemState::Read;
     e->IDNum = e->ObjNum = uint8_t(cfgs.size());
     e->CheckObjectCount(true, true, false);
@@ -195,6 +198,20 @@ TEST_F(DimmSetup2, PowerOnTestWritesBitsThreeAndTwoOnly)
             ASSERT_TRUE(m.Apply().isEmpty());
             EXPECT_EQ(e->MemBase.Mem[39], (c.b39 & 0xF3) | v);
         }
+    }
+    // Family 0x38 has it from DALI driver 2.01 on (configuration bytes 2-3), as the element reads it.
+    for (const uint8_t minor : {uint8_t(0x00), uint8_t(0x01)}) {
+        TBytes cfgMem(32, 0);
+        cfgMem[2] = 0x02;
+        cfgMem[3] = minor;
+        auto d = Dimmer<TZRF8ElementDimm1>(0x380100, 0x0405, {"0480023300C800"}, 0x93, cfgMem);
+        TDimmSetup2Model m(d.get(), false, 0, false);
+        ASSERT_EQ(m.POnTestAvailable(), minor == 0x01) << int(d->FW2Ver);
+        if (!m.POnTestAvailable())
+            continue;
+        m.SetPOnTest(12);
+        ASSERT_TRUE(m.Apply().isEmpty());
+        EXPECT_EQ(d->MemBase.Mem[39], 0x9F);
     }
     // Older firmware has no power-on test: byte 39 is left alone.
     auto e = Dimmer(0x3F0100, 0x040F, {"0380023300C800"}, 0xA7);
