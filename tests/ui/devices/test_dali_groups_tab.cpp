@@ -142,6 +142,14 @@ TEST_F(DaliGroupsTabTest, ListsFollowTheSlotsAndButtonsMoveTheGear)
     EXPECT_EQ(Rows(f, "Group1List"), (QStringList{"* A3 : (A3) ( G1 )", "A5 : (A5) ( G1 )"}))
         << qPrintable(Rows(f, "Group1List").join('|'));
 
+    // The keyboard moves the selection and the switch panel follows it.
+    auto *list1 = f.findChild<QListView *>("Group1List");
+    QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualRect(list1->model()->index(0, 0)).center());
+    QTest::keyClick(list1, Qt::Key_Down);
+    EXPECT_EQ(f.GroupsTab()->SelectedSlot(1), 5);
+    EXPECT_EQ(f.findChild<QAbstractButton *>("ShortOnBtn")->property("tag").toUInt() >> 16 & 0x7F, 5u);
+    EXPECT_TRUE(f.findChild<QAbstractButton *>("Group1DelButton")->isEnabled());
+
     // While a job runs the switch panel and the group buttons are off.
     s.AState = 4;
     f.AutomatTimerTimer();
