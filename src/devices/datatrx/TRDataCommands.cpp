@@ -408,6 +408,17 @@ QString TTrDataCommands::CmdDebugText() const
     return "Data.Cmd[]= " + TrDataHexText(data_->CMD) + (waiting ? QStringLiteral(" ?") : QString());
 }
 
+QString TTrDataCommands::RelayDebugText(bool cmd) const
+{
+    if (relays_.empty())
+        return QString();
+    const TZRF8Object *r = relays_.front();
+    if (cmd)
+        return "Relay.Cmd[]= " + TrDataHexText(r->CMD);
+    return "Relay1.State[]= " + TrDataHexText(r->MemState) +
+           (r->MemStateState == MemState::Read ? QString() : QStringLiteral(" ?"));
+}
+
 bool TTrDataCommands::Tick()
 {
     Refresh();

@@ -155,6 +155,8 @@ public:
     const TTrDataStateView &State() const { return state_; }
     QString StateDebugText() const; // "Data.State[]= ..." with " ?" while not read
     QString CmdDebugText() const;   // "Data.Cmd[]= ..." with " ?" until the command state is 32
+    // The first relay's state ("Relay1.State[]= ...") or command buffer ("Relay.Cmd[]= ...").
+    QString RelayDebugText(bool cmd) const;
     // One tick of the 200 ms state timer: the refresh and the idle count; the read-all run takes
     // a step on the first idle tick. True when the command buttons may be enabled (idle).
     bool Tick();

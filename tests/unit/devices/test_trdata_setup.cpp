@@ -241,6 +241,8 @@ TEST_F(TrDataSetupTest, CommandsGoOutOnlyOnlineAndAWriteIsReadBack)
     e->ObjectOfIndex(4)->MemState = {0x01};
     e->ObjectOfIndex(4)->MemStateState = MemState::Read;
     EXPECT_EQ(c.RelayState(0), 1);
+    EXPECT_EQ(c.RelayDebugText(false), QStringLiteral("Relay1.State[]= 01"));
+    EXPECT_EQ(c.StateDebugText(), QStringLiteral("Data.State[]= 10 02 00 00 00 FF FF 00 00 00 00 00"));
     EXPECT_FALSE(c.SwitchRelay(2, true)); // no third relay
 }
 

@@ -10,6 +10,7 @@
 #include "model/Object.h"
 #include "ui_TRDataSetupForm.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalBlocker>
@@ -406,6 +407,8 @@ void TTRDataSetupForm::ConnectTestPage()
         ui_->WriteVarButton->click();
         ui_->NewValueEdit->selectAll();
     });
+    // The read value is for reading: entering it goes on to the new value.
+    ui_->ReadValueEdit->installEventFilter(this);
     connect(ui_->ReadVarButton, &QPushButton::clicked, this, act([&c] { c.ReadVar(); }));
     connect(ui_->WriteVarButton, &QPushButton::clicked, this, act([&c] { c.WriteVar(); }));
     connect(ui_->ReadAllButton, &QPushButton::clicked, this, act([&c] { c.StartReadAll(); }));
@@ -549,6 +552,15 @@ void TTRDataSetupForm::ConnectRecordPages()
                         Changed();
                     }
                 });
+}
+
+bool TTRDataSetupForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui_->ReadValueEdit && event->type() == QEvent::FocusIn && ui_->NewValueEdit->isVisible()) {
+        ui_->NewValueEdit->setFocus();
+        return true;
+    }
+    return TDeviceDialog::eventFilter(watched, event);
 }
 
 TZRF8CfgRecord *TTRDataSetupForm::SelectedRecord(TTrDataRecordTable::TKind kind) const
@@ -916,6 +928,8 @@ void TTRDataSetupForm::UpdateDebug()
         {QStringLiteral("CfgMemUsed"), QString::number(std::max(use.Used, 0)) + QStringLiteral(" B")},
         {QStringLiteral("Data.State"), m.Commands().StateDebugText()},
         {QStringLiteral("Data.Cmd"), m.Commands().CmdDebugText()},
+        {QStringLiteral("Relay1.State"), m.Commands().RelayDebugText(false)},
+        {QStringLiteral("Relay.Cmd"), m.Commands().RelayDebugText(true)},
         {QStringLiteral("Valid"), s.Valid},
         {QStringLiteral("DataOBJ State"), s.DataObjState},
         {QStringLiteral("TX Buffer free"), s.TxBufferFree},

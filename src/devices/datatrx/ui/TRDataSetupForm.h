@@ -42,6 +42,7 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void updateWidgets() override;
     QString WriteSettings(const TWriteProgress &progress) override;
     bool PollStates() override;
