@@ -660,6 +660,12 @@ TEST_F(DaliGroupsSim, BusTreeReadsTheGearAndStoresPowerOnMask)
     EXPECT_EQ(s.AState, 1);
     EXPECT_FALSE(s.Log.mid(mark).join('\n').contains(QStringLiteral("FF 20")));
     EXPECT_NE(s.Lamps[2].Values[163], 0u);
+    // "Yes": the broadcast RESET goes out and the slots forget their values.
+    prompt_.Queue(TPromptAnswer::Yes);
+    f->BusTreeTab()->ToolMenu()->findChild<QAction *>("LampEditResetPMNU")->trigger();
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny(); }, 20000)) << s.AState;
+    EXPECT_TRUE(s.Log.mid(mark).join('\n').contains(QStringLiteral("FF 20"))) << qPrintable(s.Log.mid(mark).join('\n'));
+    EXPECT_EQ(s.Lamps[2].Values[163], 0u);
 
     f->OkButton()->click();
     ASSERT_TRUE(Run([&] { return !f->isVisible(); }, 10000));
