@@ -104,7 +104,10 @@ private:
     {
         chosen_ = uint32_t(code & 0xFF) << 16 | uint32_t(b1 & 0xFF) << 8 | uint32_t(b2 & 0xFF);
     }
-    void frame(int32_t addr, int32_t opcode) { chosen_ = 0x1000000u | uint32_t(addr & 0xFF) << 8 | uint32_t(opcode & 0xFF); }
+    void frame(int32_t addr, int32_t opcode)
+    {
+        chosen_ = 0x1000000u | uint32_t(addr & 0xFF) << 8 | uint32_t(opcode & 0xFF);
+    }
     bool sendIfNew();
     bool lastHasResult() const { return Bus.DaliCmd[3] > 0; }
     bool free() const;
