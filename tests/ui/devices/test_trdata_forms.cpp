@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -154,6 +155,22 @@ TEST_F(TrDataFormsTest, OkWithRecordsBeyondTheMemoryStaysOpenAndWritesNothing)
     EXPECT_TRUE(form.Confirm());
     EXPECT_EQ(e->MemConfig.State, MemState::Changed);
     EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Changed);
+}
+
+TEST_F(TrDataFormsTest, DebugLabelHandsItsConfigurationBytesToCopy)
+{
+    auto e = Device();
+    TTRDataSetupForm form(e.get(), false, -1);
+    QString copied;
+    form.ShowDebugText = [&](const QString &t) { copied = t; };
+    form.show();
+    form.SetAdvanced(true);
+    auto *label = W<QLabel>(form, "DataCfgDebugLabel");
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_FALSE(label->text().isEmpty());
+    QTest::mouseDClick(label, Qt::LeftButton);
+    EXPECT_EQ(copied, form.Model().DataCfgHex());
+    W<QPushButton>(form, "CancelButton")->click();
 }
 
 } // namespace

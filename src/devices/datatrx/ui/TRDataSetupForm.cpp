@@ -12,7 +12,9 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -409,6 +411,7 @@ void TTRDataSetupForm::ConnectTestPage()
     });
     // The read value is for reading: entering it goes on to the new value.
     ui_->ReadValueEdit->installEventFilter(this);
+    ui_->DataCfgDebugLabel->installEventFilter(this);
     connect(ui_->ReadVarButton, &QPushButton::clicked, this, act([&c] { c.ReadVar(); }));
     connect(ui_->WriteVarButton, &QPushButton::clicked, this, act([&c] { c.WriteVar(); }));
     connect(ui_->ReadAllButton, &QPushButton::clicked, this, act([&c] { c.StartReadAll(); }));
@@ -556,6 +559,18 @@ void TTRDataSetupForm::ConnectRecordPages()
 
 bool TTRDataSetupForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Developers copy the DATA configuration from a box, where a label's text cannot be selected
+    // whole.
+    if (watched == ui_->DataCfgDebugLabel && event->type() == QEvent::MouseButtonDblClick) {
+        const QString text = ui_->DataCfgDebugLabel->text();
+        if (ShowDebugText)
+            ShowDebugText(text);
+        else
+            QInputDialog::getText(this, LngText(QStringLiteral("TRDATA/ObjData/Config/DebugCopy")),
+                                  LngText(QStringLiteral("TRDATA/ObjData/Config/DebugCopyPrompt")), QLineEdit::Normal,
+                                  text);
+        return true;
+    }
     if (watched == ui_->ReadValueEdit && event->type() == QEvent::FocusIn && ui_->NewValueEdit->isVisible()) {
         ui_->NewValueEdit->setFocus();
         return true;

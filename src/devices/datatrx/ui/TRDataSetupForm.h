@@ -7,6 +7,8 @@
 // how much of the memory they would take and stays open.
 #pragma once
 
+#include <functional>
+
 #include "devconfig/ui/DeviceDialog.h"
 #include "devices/datatrx/TRDataRecordTables.h"
 #include "devices/datatrx/TRDataSetupModel.h"
@@ -40,6 +42,8 @@ public:
     void StateGrafikaTimerTimer();
 
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
+    // Where a double click on the debug label puts its text (tests); empty: an input box to copy from.
+    std::function<void(const QString &)> ShowDebugText;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
