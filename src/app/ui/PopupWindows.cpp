@@ -12,6 +12,7 @@
 #include "devices/actuators/ui/PriorityForm.h"
 #include "devices/dimmers/ui/DaliACConfigForm.h"
 #include "devices/dimmers/ui/DaliCfgForm.h"
+#include "devices/dimmers/ui/DaliCfgFormOld.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "model/Element.h"
 #include "model/Memory.h"
@@ -143,6 +144,9 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
                           }};
         return ShowDaliCfgForm(e, online, link, owner);
     });
+    // The older DALI window, from that window for devices of the older definition.
+    SetDimmDaliCfgOldOpener(
+        [](TZRF8Element *e, bool online, QWidget *owner) { return ShowDaliCfgFormOld(e, online, owner); });
     // The application-controller configuration window (it opens the DALI window itself).
     ops.Install(TPopupOp::ShowDaliACConfigForm, [w, &c](const TPopupOpArgs &a) {
         if (!a.Device)
@@ -204,4 +208,5 @@ void RemovePopupWindows()
     for (TPopupOp op : kInstalled)
         PopupOperations().Install(op, nullptr);
     SetDimmDaliCfgOpener(nullptr);
+    SetDimmDaliCfgOldOpener(nullptr);
 }

@@ -23,6 +23,14 @@ TDALIAC &TDaliGroupsModel::AC() { return Search.DaliACMB2; }
 
 void TDaliGroupsModel::Layout()
 {
+    if (Older) {
+        for (int32_t ch = 0; ch < 8; ++ch) {
+            const int32_t w = ch < 4 ? OlderChannelDA[size_t(ch)] : 0;
+            ChannelDA[size_t(ch)] = w > 0 ? 0xC0000000u | uint32_t(w) : 0;
+            ChannelText[size_t(ch)] = w > 0 ? OlderChannelText[size_t(ch)] : QString();
+        }
+        return;
+    }
     for (int32_t ch = 0; ch < 8; ++ch) {
         const uint32_t w = AC().GetDimmConfig(ch, 5);
         if (w >= 0xC0000000u) {
@@ -47,6 +55,18 @@ QString TDaliGroupsModel::RowText(int32_t slot) const
 {
     const TDaliLamp &l = Search.Lamps[size_t(slot)];
     const uint32_t g = groupsOf(l);
+    if (Older) {
+        QString t = std::popcount(g) >= 2 ? QStringLiteral("!") : QStringLiteral(" ");
+        t += l.ConfigState != 3 ? QStringLiteral("? ") : QStringLiteral("  ");
+        t += l.Name.isEmpty() ? LngText(QStringLiteral("DALIConfig/LampNo")) + QStringLiteral(" %1").arg(slot) : l.Name;
+        t += QStringLiteral(" (");
+        if ((l.Groups ^ l.GroupsRead) & 0xFFFF00)
+            t.prepend(QLatin1Char('*'));
+        for (int32_t i = 0; i < 16; ++i)
+            if (g >> i & 1)
+                t += QStringLiteral(" G%1").arg(i);
+        return t + QStringLiteral(" )");
+    }
     QString t = std::popcount(g) >= 2 ? QStringLiteral("!") : QStringLiteral(" ");
     switch (l.ConfigState) {
     case 0:
@@ -132,6 +152,12 @@ TDaliGroupsModel::TShortTags TDaliGroupsModel::ShortTags(int32_t slot) const
         return t;
     const uint32_t a = Search.Lamps[size_t(slot)].ShortAddr;
     const uint32_t s = uint32_t(slot) << 16;
+    if (Older) {
+        // RECALL MAX LEVEL, and direct arc power 0.
+        t.on = s | 0x40000000u | a << 8 | 5;
+        t.off = s | 0x40000000u | (a & 0xFE) << 8;
+        return t;
+    }
     t.blink = s | 0x41000000u | a << 8 | 0x105;
     t.on = s | 0x40000000u | a << 8 | 0x105;
     t.off = s | 0x40000000u | (a & 0xFE) << 8 | 0x100;
@@ -164,7 +190,15 @@ bool TDaliGroupsModel::GroupButton(uint32_t tag)
         return false;
     const int32_t slot = int32_t(tag >> 9 & 63);
     const uint32_t b = 1u << (8 + (tag & 0x0F));
-    const TDaliLamp &l = Search.Lamps[size_t(slot)];
+    TDaliLamp &l = Search.Lamps[size_t(slot)];
+    if (Older) {
+        if (tag & 0x01000000u)
+            l.Groups |= b;
+        else
+            l.Groups &= ~b;
+        Search.LampsChanged = true;
+        return true;
+    }
     uint32_t cmd;
     if (tag & 0x01000000u)
         cmd = TDALIAC::HasDaliACObj(&AC()) ? 0x02000000u + b : 0x02000000u | ((l.Groups | b) & 0xFFFF00u);
@@ -177,7 +211,7 @@ bool TDaliGroupsModel::GroupButton(uint32_t tag)
 std::vector<TDaliMenuItem> TDaliGroupsModel::LampMenu(int32_t s, bool developer) const
 {
     std::vector<TDaliMenuItem> items;
-    if (s < 0 || s >= DaliSlot::Group0)
+    if (s < 0 || s >= DaliSlot::Group0 || Older)
         return items;
     const TDaliLamp &l = Search.Lamps[size_t(s)];
     const int32_t S = Search.GetLampSAState(s);

@@ -44,6 +44,13 @@ public:
     // application object enabled (at or above 0xC0000000), else 0; and the channel's caption.
     std::array<uint32_t, 8> ChannelDA{};
     std::array<QString, 8> ChannelText;
+    // The older window's variant: its four channel words (the channel's address byte, for a group
+    // with the group's bit 0x100 << g) and captions take the controller's place; ">>" and "<<"
+    // change only the wanted groups (its Write button sends them), the switch panel has OFF and ON
+    // alone and a row shows "?" until a scan confirms the gear and "*" while a change waits.
+    bool Older = false;
+    std::array<int32_t, 4> OlderChannelDA{};
+    std::array<QString, 4> OlderChannelText;
 
     // Re-reads the channels from the controller model.
     void Layout();

@@ -1077,15 +1077,13 @@ void TDimmSetup2Model::Rescan(bool ctrl)
     RescanTag = 0;
 }
 
-bool TDimmSetup2Model::DaliCfgBtnVisible() const
-{
-    // Only the newer DALI configuration window exists: the button shows where it opens that one.
-    return Kind(0) == DimmKind::Dali && (DefV3 || IsDbgFcnEnabled());
-}
+bool TDimmSetup2Model::DaliCfgBtnVisible() const { return Kind(0) == DimmKind::Dali; }
+
+bool TDimmSetup2Model::DaliCfgOpensNewer() const { return DefV3 || IsDbgFcnEnabled(); }
 
 bool TDimmSetup2Model::DaliCfgBtnEnabled() const
 {
     return DaliCfgBtnVisible() && ((prvek_ && prvek_->FW2Ver > 0x104) || DefV3);
 }
 
-bool TDimmSetup2Model::DaliCfgOldBtnVisible() const { return false; }
+bool TDimmSetup2Model::DaliCfgOldBtnVisible() const { return Kind(0) == DimmKind::Dali && !DefV3; }

@@ -291,6 +291,9 @@ public:
     bool DaliCfgBtnVisible() const;
     bool DaliCfgBtnEnabled() const;
     bool DaliCfgOldBtnVisible() const;
+    // The DALI button opens the newer DALI window on the newer definition and with developer
+    // functions, the older window otherwise ("Old" always opens the older one).
+    bool DaliCfgOpensNewer() const;
 
     // ---- Diagnostics ----
     // Reads the configuration memory again (the power stage's diagnostic data).

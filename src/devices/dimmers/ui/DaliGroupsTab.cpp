@@ -282,6 +282,8 @@ void TDaliGroupsTab::ControlsUpdate()
         c.add->setEnabled(add != 0);
         c.del->setEnabled(del != 0);
     }
+    shortBlink_->setVisible(!model_.Older);
+    shortPopup_->setVisible(!model_.Older);
     const bool keep = shortOn_->hasFocus() || shortOff_->hasFocus();
     shortPanel_->setVisible(placed || (keep && online_ && idle));
     if (shortPanel_->isVisible())
@@ -294,7 +296,10 @@ void TDaliGroupsTab::shortBtnClick(QToolButton *b)
         LampPopupAt(b->property("tag").toInt(), b->mapToGlobal(QPoint(0, b->height())));
         return;
     }
-    search_.RCFLASHCmd(b->property("tag").toInt(), 0);
+    if (model_.Older)
+        search_.SetSearchStateWithCmd(256, b->property("tag").toInt()); // no flashing path there
+    else
+        search_.RCFLASHCmd(b->property("tag").toInt(), 0);
     ControlsUpdate();
     if (Changed)
         Changed();

@@ -37,6 +37,12 @@ TDimmDaliCfgOpener &DaliCfgOpener()
     return opener;
 }
 
+TDimmDaliCfgOpener &DaliCfgOldOpener()
+{
+    static TDimmDaliCfgOpener opener;
+    return opener;
+}
+
 void SetTextKept(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
@@ -88,6 +94,8 @@ constexpr int32_t kTimerMs = TDimmSetup2Model::TimerMs;
 
 void SetDimmDaliCfgOpener(TDimmDaliCfgOpener opener) { DaliCfgOpener() = std::move(opener); }
 bool HasDimmDaliCfgOpener() { return bool(DaliCfgOpener()); }
+void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener) { DaliCfgOldOpener() = std::move(opener); }
+bool HasDimmDaliCfgOldOpener() { return bool(DaliCfgOldOpener()); }
 
 TDimmSetup2Form::TDimmSetup2Form(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool DefV3, QWidget *parent)
     : TDeviceDialog(parent), ui_(std::make_unique<Ui::TDimmSetup2Form>()),
@@ -207,7 +215,7 @@ void TDimmSetup2Form::SetTexts()
     ui_->DaliAdresaButton->setToolTip(L("Dimm/Config/D2DaliWriteAddrHint"));
     ui_->DALICfgBtn->setText(L("Dimm/Config/D2SearchBtn"));
     ui_->DALICfgBtn->setToolTip(L("Dimm/Config/D2SearchBtnHint"));
-    ui_->DALICfgOldBtn->setText(L("Dimm/Config/D2SearchBtn"));
+    ui_->DALICfgOldBtn->setText(L("Dimm/Config/D2SearchOldBtn"));
     ui_->ElementBox->setTitle(L("Config/Element"));
     ui_->ElementLabel->setText(L("Config/Label"));
     ui_->DaliAdresaGroup->setTitle(L("Dimm/Config/D2DaliAddr"));
@@ -343,7 +351,8 @@ void TDimmSetup2Form::ConnectControls()
             edited([this](bool ticked) { model_->SetDisabled(ShownChannel(), ticked); }));
     connect(ui_->CurveEditBtn, &QPushButton::clicked, this, [this] { CurveEditBtnClick(); });
     connect(ui_->DaliAdresaButton, &QPushButton::clicked, this, [this] { DaliAdresaButtonClick(); });
-    connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
+    connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(false); });
+    connect(ui_->DALICfgOldBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(true); });
     connect(ui_->DaliAcStateRescanBtn, &QPushButton::clicked, this, [this] {
         model_->Rescan(QApplication::keyboardModifiers() & Qt::ControlModifier);
         Changed();
@@ -513,11 +522,12 @@ void TDimmSetup2Form::DaliAdresaButtonClick()
     }
 }
 
-void TDimmSetup2Form::DALICfgBtnClick()
+void TDimmSetup2Form::DALICfgBtnClick(bool older)
 {
-    if (!HasDimmDaliCfgOpener() || !model_->Prvek())
+    TDimmDaliCfgOpener &open = older || !model_->DaliCfgOpensNewer() ? DaliCfgOldOpener() : DaliCfgOpener();
+    if (!open || !model_->Prvek())
         return;
-    DaliCfgOpener()(model_->Prvek(), model_->Online(), this);
+    open(model_->Prvek(), model_->Online(), this);
     // What that window did is its own: Cancel here no longer undoes it.
     model_->KeepDaliChanges();
     if (TDALIAC *ac = model_->DaliAC(); ac && model_->HasDaliACObj())
@@ -817,10 +827,11 @@ void TDimmSetup2Form::updateWidgets()
         ui_->ChannelGroup->setVisible(false);
     ShowStates(page);
     ui_->ReadAllStateButton->setVisible(m.Online() && (page == DimmTab::AllStates || page == DimmTab::DaliController));
-    const bool daliBtn = m.DaliCfgBtnVisible() && HasDimmDaliCfgOpener() && !channelPage;
+    const bool daliBtn = m.DaliCfgBtnVisible() &&
+                         (m.DaliCfgOpensNewer() ? HasDimmDaliCfgOpener() : HasDimmDaliCfgOldOpener()) && !channelPage;
     ui_->DALICfgBtn->setVisible(daliBtn);
     ui_->DALICfgBtn->setEnabled(m.DaliCfgBtnEnabled());
-    ui_->DALICfgOldBtn->setVisible(false);
+    ui_->DALICfgOldBtn->setVisible(m.DaliCfgOldBtnVisible() && HasDimmDaliCfgOldOpener() && !channelPage);
     ui_->DebugLabel->setVisible(debugVisible_);
 }
 

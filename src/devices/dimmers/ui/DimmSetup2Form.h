@@ -33,6 +33,9 @@ class xml_document;
 using TDimmDaliCfgOpener = std::function<int32_t(TZRF8Element *element, bool online, QWidget *owner)>;
 void SetDimmDaliCfgOpener(TDimmDaliCfgOpener opener);
 bool HasDimmDaliCfgOpener();
+// The same for the older DALI configuration window (devices of the older definition).
+void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener);
+bool HasDimmDaliCfgOldOpener();
 
 class TDimmSetup2Form : public TDeviceDialog {
     Q_OBJECT
@@ -80,7 +83,8 @@ private:
     void SendLevel(int32_t c, int32_t level);
     void CurveEditBtnClick();
     void DaliAdresaButtonClick();
-    void DALICfgBtnClick();
+    // older: the button "Old", which always opens the older DALI window.
+    void DALICfgBtnClick(bool older);
     int32_t ShownChannel() const;
     QString L(const char *path) const;
 
