@@ -34,6 +34,10 @@ constexpr uint32_t DEST = 0x4DD80D00, KBD = 0x68D00100, PERCENT = 0x5CD00700, TD
 const TTxRow kTxRows[] = {
     {ectRPIGate, 0xFF0000, 0x100000, {DEST, KBD, PERCENT, 0}, "*", 3, 16, 1},
     {ectRPIGate, 0xFF0000, 0xED0000, {DEST, KBD, PERCENT, 0}, "*", 3, 16, 1},
+    // the single-board gateway: sender of commands, keyboard and percent emulators, IDs 16 apart;
+    // set up in the project only, never over the radio; offered as a virtual device as the two
+    // sender families of its class are
+    {ectRPIGate, 0xFF8000, 0x140000, {DEST, KBD, PERCENT, 0}, "*", 3, 16, 1},
     // buttons
     {ectButton4, 0xFF0000, 0x400000, {B60, 0, 0, 0}, "*", -1, -1, -1},
     {ectButton4, 0xFF0000, 0x410000, {B62, 0, 0, 0}, "*", -1, -1, -1},

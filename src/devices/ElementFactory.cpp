@@ -401,6 +401,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TPCBSetupForm");
     case ectTRData:
         return QStringLiteral("TTRDataSetupForm");
+    case ectRPIGate:
+        return QStringLiteral("TRPiGateSetupForm");
     default:
         return QString();
     }
@@ -409,6 +411,9 @@ QString SetupFormOfClass(int32_t elementClassType)
 bool HasDeviceSetupWindow(const TZRF8Element *element)
 {
     if (!element)
+        return false;
+    // The sender families that borrow the single-board gateway's class have no window of their own.
+    if (const auto *gate = dynamic_cast<const TZRF8ElementRPIGate *>(element); gate && !gate->HasSetupWindow())
         return false;
     QString form = SetupFormOfClass(element->ElementClassType);
     // The dimmers choose their window generation per device.

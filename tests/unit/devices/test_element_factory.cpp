@@ -336,8 +336,8 @@ void ExpectSameDevice(TZRF8Element *a, TZRF8Element *b)
 TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 {
     FactoryCatalogue cat;
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 140);
-    EXPECT_EQ(BuiltInTxRowCount(), 71);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 141);
+    EXPECT_EQ(BuiltInTxRowCount(), 72);
     EXPECT_EQ(BuiltInFullRowCount(), 69);
     int tx = 0, full = 0;
     for (TZRF8InitElement *e : Entries()) {
@@ -352,7 +352,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
         }
         EXPECT_FALSE(e->IsFallback());
     }
-    EXPECT_EQ(tx, 71);
+    EXPECT_EQ(tx, 72);
     EXPECT_EQ(full, 69);
 
     // Overrides applied to the entry just added.
@@ -390,7 +390,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 142); // 140 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 143); // 141 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
