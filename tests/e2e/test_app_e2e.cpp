@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000, kButton = 0xBF1234, kGateway = 0xE00040;
+constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000, kButton = 0xBF1234, kGateway = 0xE00040,
+                  kBoardGateway = 0x140020;
 // The secured relay's password as the README tells a person to type it.
 const QString kRelay8Pass = QStringLiteral("Kitch1");
 
@@ -157,29 +158,36 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     EXPECT_EQ(int8_t(Find(kShutter)->RssiArray[3].Rssi), -71);
     EXPECT_EQ(Find(kShutter)->RssiArray[1].ID, kRelay2);
     EXPECT_EQ(Find(kRelay2)->MemBase.Mem.at(26), 0x5A); // the flag byte of its answer
-    // The IP gateway answers too; its element comes from its family alone (the answer's
-    // description is not taken for it).
-    // Five devices answer one round in random slots: an answer lost to a collision is found by the
+    // The two gateways answer too; the IP gateway's element comes from its family alone (the
+    // answer's description is not taken for it), the single-board gateway's from its answer.
+    // Six devices answer one round in random slots: an answer lost to a collision is found by the
     // next round, as an installer searches again.
     TZRF8Element *gateway = Find(kGateway);
-    for (int round = 0; !gateway && round < 3; ++round) {
+    TZRF8Element *board = Find(kBoardGateway);
+    for (int round = 0; !(gateway && board) && round < 3; ++round) {
         ASSERT_TRUE(Search(TZRF8ROUTEIDS(), 4000));
         gateway = Find(kGateway);
+        board = Find(kBoardGateway);
     }
     ASSERT_NE(gateway, nullptr);
+    ASSERT_NE(board, nullptr);
     EXPECT_EQ(gateway->ArrayIdent, ElementList::NewFromCatalogue);
-    EXPECT_TRUE(gateway->IsTxOnly());
-    EXPECT_EQ(ProjectElements()->Count(ElementList::All), 5);
+    EXPECT_EQ(board->ArrayIdent, ElementList::Search1);
+    EXPECT_EQ(board->ElementClassType, ectRPIGate);
+    for (const TZRF8Element *g : {gateway, board})
+        EXPECT_TRUE(g->IsTxOnly());
+    EXPECT_EQ(ProjectElements()->Count(ElementList::All), 6);
 
     // The user gives the secured relay its password and takes every found device in.
     Find(kRelay8)->Heslo = kRelay8Pass;
     for (const Found &f : found)
         k_->ElementAddToProject(Find(f.id));
     k_->ElementAddToProject(gateway);
-    EXPECT_EQ(ProjectElements()->Count(ElementList::Real), 5);
+    k_->ElementAddToProject(board);
+    EXPECT_EQ(ProjectElements()->Count(ElementList::Real), 6);
     EXPECT_FALSE(changed.empty());
-    // Read all: the three devices with a command interface (the button and the gateway's radio
-    // side only send).
+    // Read all: the three devices with a command interface (the button and the gateways' radio
+    // sides only send).
     ASSERT_EQ(k_->ReadAll(), 3);
     const size_t changesBeforeRead = changed.size();
 

@@ -325,8 +325,8 @@ TEST_F(RadioE2E, TheExampleBuildingIsSearchedDirectlyAndThroughARepeater)
     std::set<int32_t> ids;
     for (const Report &r : found_)
         ids.insert(r.id);
-    // The shutter drive is out of the transceiver's range; the IP gateway answers as well.
-    EXPECT_EQ(ids, (std::set<int32_t>{0x201B2C, 0x222D3E, 0xBF1234, 0xE00040}));
+    // The shutter drive is out of the transceiver's range; the two gateways answer as well.
+    EXPECT_EQ(ids, (std::set<int32_t>{0x140020, 0x201B2C, 0x222D3E, 0xBF1234, 0xE00040}));
 
     // Through the first relay module the shutter drive answers.
     found_.clear();

@@ -14,7 +14,7 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     sim::Building b;
     std::string error;
     ASSERT_TRUE(sim::LoadBuilding(FENDRAL_FIXTURES "/../sim/building.xml", b, &error)) << error;
-    ASSERT_EQ(b.devices.size(), 5u);
+    ASSERT_EQ(b.devices.size(), 6u);
     EXPECT_EQ(b.devices[1].spec.id, 0x222D3Eu);
     EXPECT_EQ(b.devices[1].spec.password, "CD5FA769B9DB");
     EXPECT_EQ(b.devices[0].spec.memories.at(3).size(), 96u);
@@ -31,6 +31,10 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
     EXPECT_EQ(b.devices[4].spec.id, 0xE00040u);
     EXPECT_FALSE(b.devices[4].spec.battery);
     EXPECT_EQ(b.devices[4].spec.memories.at(0)[24], 4);
+    // The single-board gateway: three IDs and three channels.
+    EXPECT_EQ(b.devices[5].spec.id, 0x140020u);
+    EXPECT_EQ(b.devices[5].spec.memories.at(0)[24], 3);
+    EXPECT_EQ(b.devices[5].spec.memories.at(0)[25], 3);
     ASSERT_EQ(b.links.size(), 1u);
     EXPECT_EQ(b.links[0].rssi, -71);
 

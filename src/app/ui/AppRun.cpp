@@ -10,6 +10,7 @@
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devices/datatrx/ui/DataTrxWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
+#include "devices/gateways/ui/GatewayKindWindows.h"
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TxSetupForm.h"
 #include "devtools/ui/MemEditForm.h"
@@ -37,6 +38,7 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     InstallDataTrxWindows(form_.get());
     InstallSensorWindows(form_.get());
     InstallGatewayWindows(form_.get());
+    InstallRPiGateWindows(form_.get());
     // The analog calibration window's developer mode edits the measuring memory in the memory editor.
     SetCalibHexEditOpener([](QWidget *parent, std::vector<uint8_t> &bytes, int32_t baseAddr) {
         TPametEditForm editor(parent);
@@ -59,6 +61,7 @@ TAppRun::~TAppRun()
         RemoveDataTrxWindows();
         RemoveSensorWindows();
         RemoveGatewayWindows();
+        RemoveRPiGateWindows();
         SetCalibHexEditOpener(nullptr);
         RemovePopupWindows();
     }

@@ -677,37 +677,47 @@ TEST_F(PopupWindowsTest, NewerDimmerOpensItsSetupWindowWithTheDaliButton)
     EXPECT_EQ(opened, QStringLiteral("TDaliCfgForm"));
 }
 
-// The IP gateway of the example building: a search over the radio finds it and makes its element by the
-// family; its radio side only transmits (the gateway is set up over Modbus TCP), so "Read all"
-// passes it by and the engine never sends it a command, while its settings item opens the
-// gateway window through what the start-up installed.
-TEST_F(PopupWindowsTest, GatewayFoundByASearchIsNeverReadAndOpensItsSetupWindow)
+// The two gateways of the example building: a search over the radio finds them and makes their
+// elements by the family; their radio sides only transmit (the IP gateway is set up over Modbus TCP,
+// the single-board gateway's files are made from the project), so "Read all" passes them by and the
+// engine never sends them a command, while their settings items open their windows through what
+// the start-up installed.
+TEST_F(PopupWindowsTest, GatewaysFoundByASearchAreNeverReadAndOpenTheirSetupWindows)
 {
-    constexpr int32_t kGateway = 0xE00040;
+    constexpr int32_t kGateway = 0xE00040, kBoardGateway = 0x140020;
     Start(FENDRAL_SOURCE_DIR "/tests/sim/building.xml");
     TRF868SnifferKernel &search = K().Sniffer();
     search.SearchInit(-1, -1, 1, 0);
     ASSERT_GT(search.SearchStart(), 0);
     ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }, 8000));
     TZRF8Element *gateway = ProjectElements()->SearchElementID(kGateway, ElementList::All, true);
+    TZRF8Element *board = ProjectElements()->SearchElementID(kBoardGateway, ElementList::All, true);
     TZRF8Element *relay = ProjectElements()->SearchElementID(kRelay, ElementList::All, true);
-    ASSERT_TRUE(gateway && relay);
+    ASSERT_TRUE(gateway && board && relay);
     EXPECT_EQ(gateway->ElementClassType, ectPCB);
+    EXPECT_EQ(board->ElementClassType, ectRPIGate);
     EXPECT_TRUE(gateway->IsTxOnly());
+    EXPECT_TRUE(board->IsTxOnly());
     EXPECT_EQ(gateway->ObjNum, 4);
+    EXPECT_EQ(board->ObjNum, 3);
     K().ElementAddToProject(gateway);
+    K().ElementAddToProject(board);
     K().ElementAddToProject(relay);
-    ASSERT_TRUE(gateway->IsInArray(ElementList::Real) && relay->IsInArray(ElementList::Real));
+    ASSERT_TRUE(gateway->IsInArray(ElementList::Real) && board->IsInArray(ElementList::Real) &&
+                relay->IsInArray(ElementList::Real));
 
     EXPECT_EQ(K().ReadAll(), 1);
     ASSERT_TRUE(
         WaitFor([&] { return !K().Engine().GetLastPrvek() && relay->MemOBJName.State == MemState::Read; }, 60000));
     EXPECT_GT(relay->TraficOut, 0);
-    EXPECT_EQ(gateway->TraficOut, 0);
-    EXPECT_EQ(gateway->CMDIState, stCMDIOff);
+    for (const TZRF8Element *g : {gateway, board}) {
+        EXPECT_EQ(g->TraficOut, 0);
+        EXPECT_EQ(g->CMDIState, stCMDIOff);
+    }
 
-    RunTable({{kGateway, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TPCBSetupForm"}},
-             {{kGateway, gateway}});
+    RunTable({{kGateway, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TPCBSetupForm"},
+              {kBoardGateway, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TRPiGateSetupForm"}},
+             {{kGateway, gateway}, {kBoardGateway, board}});
 }
 
 // Settings and state need the kind's own window: the relay module's and the transmitters' come

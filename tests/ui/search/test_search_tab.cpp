@@ -53,7 +53,7 @@
 
 namespace {
 
-constexpr int32_t kBuilding[] = {0x201B2C, 0x222D3E, 0x241000, 0xBF1234, 0xE00040};
+constexpr int32_t kBuilding[] = {0x140020, 0x201B2C, 0x222D3E, 0x241000, 0xBF1234, 0xE00040};
 
 class SearchTabTest : public ::testing::Test {
 protected:
@@ -168,11 +168,11 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     find->click();
     ASSERT_TRUE(WaitFor([&] { return stop->isVisible(); }, 2000));
     EXPECT_FALSE(find->isVisible());
-    const QStringList direct = {"201B2C", "222D3E", "BF1234", "E00040"};
+    const QStringList direct = {"140020", "201B2C", "222D3E", "BF1234", "E00040"};
     ASSERT_TRUE(WaitFor([&] { return FoundIds() == direct; }, 8000)) << FoundIds().join(' ').toStdString();
     stop->click();
     ASSERT_TRUE(WaitFor([&] { return find->isVisible() && !stop->isVisible(); }, 6000));
-    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "4");
+    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "5");
 
     // The area through the first relay (typed in its query): the shutter drive answers through it.
     dialogs_.Answers.push_back("201B2C");
@@ -183,7 +183,7 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     EXPECT_EQ(area->text(), LngText("RFRange/RFInterface") + " > 201B2C > ?");
     EXPECT_EQ(Tab<QPushButton>("SearchRouteBtn")->text(), "-");
     find->click();
-    const QStringList all = {"201B2C", "222D3E", "241000", "BF1234", "E00040"};
+    const QStringList all = {"140020", "201B2C", "222D3E", "241000", "BF1234", "E00040"};
     ASSERT_TRUE(WaitFor([&] { return FoundIds() == all; }, 15000)) << FoundIds().join(' ').toStdString();
     stop->click();
     ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, 8000));
@@ -203,7 +203,7 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     view->expand(grid->IndexOf(relayNode, 0));
     EXPECT_TRUE(grid->IndexOf(channel, 1 + SearchCol::ID).data().toString().startsWith("201B2C/"))
         << grid->IndexOf(channel, 1 + SearchCol::ID).data().toString().toStdString();
-    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "5");
+    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "6");
     // A cell its column may cut shows its whole text as a hint: the shutter drive's signal
     // strengths with the way it answered; the relay's flags, in words.
     const TTreeNode *shutterNode = FoundNode(0x241000);
@@ -226,7 +226,7 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     EXPECT_EQ(FoundIds(), all);
     const TTreeNode *typeNode = c_->Trees.SearchTreeSetup.Root()->Children.front().get();
     ASSERT_TRUE(typeNode->Info != nullptr);
-    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "5");
+    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "6");
     EXPECT_TRUE(grid->IndexOf(FoundNode(0x201B2C), 1 + SearchCol::ID).data().toString().isEmpty());
     fcBtn->click();
     EXPECT_FALSE(fcBtn->isChecked());
@@ -267,7 +267,7 @@ TEST_F(SearchTabTest, AWallSwitchFromTheSearchKeepsItsChannelAndLinksAcrossSaveA
     auto *stop = Tab<QPushButton>("SearchStopButton");
     ASSERT_TRUE(WaitFor([&] { return find->isEnabled(); }, 2000));
     find->click();
-    const QStringList direct = {"201B2C", "222D3E", "BF1234", "E00040"};
+    const QStringList direct = {"140020", "201B2C", "222D3E", "BF1234", "E00040"};
     ASSERT_TRUE(WaitFor([&] { return FoundIds() == direct; }, 8000)) << FoundIds().join(' ').toStdString();
     stop->click();
     ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, 6000));
