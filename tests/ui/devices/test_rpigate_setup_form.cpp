@@ -219,4 +219,21 @@ TEST_F(RPiGateSetupFormTest, PicksThreeChannelsAddsItemsWritesBothFilesAndStarts
     EXPECT_EQ(W<QComboBox>(again, "chAddCombo")->count(), 5);
     EXPECT_EQ(W<QLineEdit>(again, "LabelEdit0")->text(), QStringLiteral("Board"));
     EXPECT_TRUE(W<QListWidget>(again, "OHItemList")->count() == 0);
+    for (const QString &t : AllCaptions(&again))
+        EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
+}
+
+// Every caption of the window is found in the Czech language file too.
+TEST_F(RPiGateSetupFormTest, EveryCaptionIsFoundInCzech)
+{
+    ASSERT_NO_FATAL_FAILURE(SearchIntoProject());
+    ASSERT_EQ(LngLoad(LNG_CODE_CZ, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_CZ);
+    {
+        TRPiGateSetupForm f(*board_);
+        f.SetAdvancedView(true, true);
+        for (const QString &t : AllCaptions(&f))
+            EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
+        EXPECT_EQ(W<QComboBox>(f, "OHItemAddCombo")->itemText(0), QStringLiteral("----- pridat itemsu---"));
+    }
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
 }

@@ -85,10 +85,7 @@ static QString Preview(const QString &lines)
     return t.replace(QLatin1Char('\t'), QStringLiteral(" | "));
 }
 
-QString TRPiGateSetupForm::T(const char *path) const
-{
-    return LngText(prvek_.lngSoubor, QString::fromLatin1(path));
-}
+QString TRPiGateSetupForm::T(const char *path) const { return LngText(prvek_.lngSoubor, QString::fromLatin1(path)); }
 
 void TRPiGateSetupForm::Captions()
 {
