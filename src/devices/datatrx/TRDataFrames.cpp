@@ -134,8 +134,8 @@ QString TrDataFrameToText(const QByteArray &frame)
 
 QByteArray TrDataTextToFrame(const QString &text) { return UnescapeCStr(StrToAnsi(text)).left(TrDataMaxFrameBytes); }
 
-int32_t TrDataAddFrameTemplate(TTrDataFrameTemplateList &list, int32_t id, const QString &caption,
-                               const QString &data, const QString &header)
+int32_t TrDataAddFrameTemplate(TTrDataFrameTemplateList &list, int32_t id, const QString &caption, const QString &data,
+                               const QString &header)
 {
     TTrDataFrameTemplate entry{id, caption + QString(kCaptionGap, QLatin1Char(' ')) + QStringLiteral("#WD:") +
                                        HexOfText(header) + HexOfText(data)};

@@ -58,8 +58,8 @@ using TTrDataFrameTemplateList = std::vector<TTrDataFrameTemplate>;
 
 // Adds the entry id (or replaces the one with that id) and returns its position. data and header
 // are "#" and hex pairs, or 8-bit text that is converted to that; empty means none.
-int32_t TrDataAddFrameTemplate(TTrDataFrameTemplateList &list, int32_t id, const QString &caption,
-                               const QString &data, const QString &header = {});
+int32_t TrDataAddFrameTemplate(TTrDataFrameTemplateList &list, int32_t id, const QString &caption, const QString &data,
+                               const QString &header = {});
 // Writes entry id's header and data into the message record and returns the record's length;
 // -1 without a record, without the entry or when its text is not a sample's.
 int32_t TrDataApplyFrameTemplate(const TTrDataFrameTemplateList &list, int32_t id, TZRF8CfgRecord *rec);

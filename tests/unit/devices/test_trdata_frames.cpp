@@ -9,7 +9,10 @@
 
 namespace {
 
-QByteArray bytes(std::initializer_list<uint8_t> b) { return QByteArray(reinterpret_cast<const char *>(std::data(b)), qsizetype(b.size())); }
+QByteArray bytes(std::initializer_list<uint8_t> b)
+{
+    return QByteArray(reinterpret_cast<const char *>(std::data(b)), qsizetype(b.size()));
+}
 
 // ---- macros ----
 
@@ -20,21 +23,11 @@ TEST(TrDataMakro, EveryConversionRoundTripsThroughItsCanonicalText)
         const char *text;
     };
     const Case cases[] = {
-        {{0, 0, 0, 1, 'd'}, "%:1d"},
-        {{4, 2, 0, 3, 'f'}, "%4.2:3f"},
-        {{0, 0, 0, 0, '%'}, "%%"},
-        {{0, 0, 0, 0, 'i'}, "%i"},
-        {{19, 0, 0, 255, 'u'}, "%19:255u"},
-        {{2, 0, 0, 4, 'x'}, "%2:4x"},
-        {{8, 0, 0, 0, 'X'}, "%8X"},
-        {{1, 0, 0, 9, 'b'}, "%1:9b"},
-        {{4, 0, 0, 2, 'm'}, "%4:2m"},
-        {{6, 8, 0, 1, 'F'}, "%6.8:1F"},
-        {{10, 0, 0, 5, 's'}, "%10:5s"},
-        {{0, 3, 0, 7, 'c'}, "%.3:7c"},
-        {{0, 0, 0, 2, '?'}, "%:2?"},
-        {{3, 10, 0, 0, '*'}, "%3.10*"},
-        {{-2, 0, 5, 1, 'd'}, "%-2;5:1d"},
+        {{0, 0, 0, 1, 'd'}, "%:1d"},    {{4, 2, 0, 3, 'f'}, "%4.2:3f"},     {{0, 0, 0, 0, '%'}, "%%"},
+        {{0, 0, 0, 0, 'i'}, "%i"},      {{19, 0, 0, 255, 'u'}, "%19:255u"}, {{2, 0, 0, 4, 'x'}, "%2:4x"},
+        {{8, 0, 0, 0, 'X'}, "%8X"},     {{1, 0, 0, 9, 'b'}, "%1:9b"},       {{4, 0, 0, 2, 'm'}, "%4:2m"},
+        {{6, 8, 0, 1, 'F'}, "%6.8:1F"}, {{10, 0, 0, 5, 's'}, "%10:5s"},     {{0, 3, 0, 7, 'c'}, "%.3:7c"},
+        {{0, 0, 0, 2, '?'}, "%:2?"},    {{3, 10, 0, 0, '*'}, "%3.10*"},     {{-2, 0, 5, 1, 'd'}, "%-2;5:1d"},
         {{0, 0, 0, 1, 'w'}, "%:1w"}, // a character the editor does not know survives as it is
     };
     for (const Case &c : cases) {
@@ -55,10 +48,10 @@ TEST(TrDataMakro, ReaderTakesSeparatorsInAnyOrderAndStopsAtTheConversion)
     };
     const Case cases[] = {
         {"%:3.2;1f rest", 8, {0, 2, 1, 3, 'f'}},
-        {"%5,", 3, {5, 0, 0, 0, ','}},        // a comma ends the macro as its conversion
-        {"%1-2:1d", 7, {0, 0, 0, 1, 'd'}},    // a run that is no number reads as 0
-        {"%:1:2d", 6, {0, 0, 0, 2, 'd'}},     // the last run of a field holds
-        {"%%41", 2, {0, 0, 0, 0, '%'}},       // a literal percent
+        {"%5,", 3, {5, 0, 0, 0, ','}},     // a comma ends the macro as its conversion
+        {"%1-2:1d", 7, {0, 0, 0, 1, 'd'}}, // a run that is no number reads as 0
+        {"%:1:2d", 6, {0, 0, 0, 2, 'd'}},  // the last run of a field holds
+        {"%%41", 2, {0, 0, 0, 0, '%'}},    // a literal percent
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -176,7 +169,8 @@ TEST(TrDataFrameTemplates, EntriesHoldHexOfTextAndAreReplacedById)
     EXPECT_EQ(TrDataAddFrameTemplate(list, 1, QStringLiteral("Hello World!"), QStringLiteral("Hello World!")), 0);
     EXPECT_EQ(list[0].Text, QStringLiteral("Hello World!") + QString(36, QLatin1Char(' ')) +
                                 QStringLiteral("#WD:##48656C6C6F20576F726C6421"));
-    EXPECT_EQ(TrDataAddFrameTemplate(list, 7, QStringLiteral("B"), QStringLiteral("#0102"), QStringLiteral("#0A0B")), 1);
+    EXPECT_EQ(TrDataAddFrameTemplate(list, 7, QStringLiteral("B"), QStringLiteral("#0102"), QStringLiteral("#0A0B")),
+              1);
     EXPECT_EQ(TrDataAddFrameTemplate(list, 1, QStringLiteral("C"), QStringLiteral("#FF")), 0);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_TRUE(list[0].Text.startsWith(QStringLiteral("C ")));
