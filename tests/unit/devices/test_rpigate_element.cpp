@@ -1,6 +1,7 @@
 // The single-board gateway's element as the catalogue makes it: its channels' names and kinds, the
 // name kept in the project, the sender texts of its emulators' codes, and the two sender families
 // that borrow the class without a window.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -19,31 +20,8 @@
 
 namespace {
 
-class RPIGateElementTest : public ElementTextsTest {
+class RPIGateElementTest : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
     static std::unique_ptr<TZRF8Element> Make(int32_t id)
     {
         auto e = TZRF8InitElement::NewElement(id, 0);

@@ -1,6 +1,7 @@
 // The single-board gateway's channel, PID, item and sitemap records: their TAB lines written and
 // read back (with names that hold a TAB, CR, LF, quote and brace), the PIDs each message type's
 // template makes, and the item definition line of the server's items file.
+#include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
@@ -537,31 +538,8 @@ TEST(OpenHABSiteMap, AddMoveAndDeleteKeepTheTree)
 
 // A channel made from a real device's channel: a temperature sensor's first channel publishes its
 // value as a float PID with an item named after the channel.
-class RPIGateChannelFromDevice : public ElementTextsTest {
+class RPIGateChannelFromDevice : public CatalogueTextsTest {
 protected:
-    QTemporaryDir empty;
-    void SetUp() override
-    {
-        ElementTextsTest::SetUp();
-        InstallDeviceCatalogue();
-        AppPaths::SetProgramFolder(empty.path());
-        AppPaths::SetDataFolder(empty.path());
-        TZRF8InitElement::FillInitElements();
-    }
-    void TearDown() override
-    {
-        TZRF8InitElement::ClearInitElements();
-        TZRF8InitElement::SetBuiltInFiller(nullptr);
-        TZRF8InitElement::SetFallbackRowFinder(nullptr);
-        TZRF8InitElement::SetElementFactory(nullptr);
-        TZRF8InitElement::SetTypeNameMaker(nullptr);
-        TZRF8InitElement::SetAfterFill(nullptr);
-        SetDeviceNameLookup(nullptr);
-        ClearDeviceNames();
-        AppPaths::SetProgramFolder(QString());
-        AppPaths::SetDataFolder(QString());
-        ElementTextsTest::TearDown();
-    }
 };
 
 TEST_F(RPIGateChannelFromDevice, TemperatureChannelAddedFirst)
