@@ -339,6 +339,24 @@ bool TPCBSetupModel::StartCheckConnection()
     return Run(seq());
 }
 
+bool TPCBSetupModel::StartDayPlanStateRead(int32_t planIndex)
+{
+    const TDayPlanLayout l = DayPlanType(Map);
+    const TTRIPElement *row = GwRowOfIndex(Grids.OtherRows().First, l.Type, planIndex);
+    const int32_t step = Map.MBObj(l.Type).DataStep;
+    if (!row || row->MBAddr <= 0 || step <= 0 || Busy())
+        return false;
+    return Run(ReadPanelSequence(row->MBAddr, step, &DayPlanStateRead));
+}
+
+// A data panel's live read: the registers into the image, the result where the panel looks.
+TGwCo<int> TPCBSetupModel::ReadPanelSequence(int32_t reg, int32_t count, int32_t *result)
+{
+    const int32_t r = co_await ReadRegsToImage(reg, count);
+    *result = r == 1 ? 1 : 2;
+    co_return r;
+}
+
 bool TPCBSetupModel::StartRead() { return Run(ReadSequence()); }
 
 TGwCo<int> TPCBSetupModel::ReadSequence()
@@ -426,6 +444,7 @@ TGwCo<int> TPCBSetupModel::WriteSequence()
         EnableModbusButtons(true);
         co_return -1;
     }
+    LightPagesToImage();
     Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
 
     // One failure anywhere fails the write; no later step clears it.

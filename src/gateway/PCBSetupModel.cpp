@@ -175,6 +175,7 @@ void TPCBSetupModel::SetGwAppVariant(int32_t variant, int32_t version)
     ModbusAppVariant = variant;
     ModbusAppVersion = version;
     RebuildTDataRows();
+    BuildLightPageRows();
     ShowGwRTC(0);
     Kbd.FillKbdRows(Map);
     Notify();
@@ -186,7 +187,16 @@ void TPCBSetupModel::ImageToGrids()
     TDataVar.setTRIPElement(nullptr);
     Grids.MapImageToGrids(Map, ModbusTemp);
     RebuildTDataRows();
+    BuildLightPageRows();
 }
+
+void TPCBSetupModel::BuildLightPageRows()
+{
+    BuildDayPlanRows(Grids.OtherRows().First, Map, ModbusTemp);
+    ++LightRowsVersion;
+}
+
+void TPCBSetupModel::LightPagesToImage() { DayPlansToImage(Grids.OtherRows().First, Map, ModbusTemp); }
 
 void TPCBSetupModel::RebuildTDataRows()
 {
@@ -301,6 +311,7 @@ void TPCBSetupModel::Apply()
 {
     Kbd.ApplyToChannel(KeyboardObject());
     SaveListenList();
+    LightPagesToImage();
     Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
     SaveGwStateToProject();
     Prvek.ZmenaZobrazeni = true;

@@ -8,6 +8,7 @@
 #include "gateway/GwEmulators.h"
 #include "gateway/GwGrids.h"
 #include "gateway/GwImage.h"
+#include "gateway/GwLightPages.h"
 #include "gateway/GwRegMap.h"
 #include "gateway/GwTransport.h"
 #include "gateway/GwValuePanel.h"
@@ -175,6 +176,15 @@ public:
     // them. False when nothing is to be written or another transfer runs.
     bool StartTDataWrite();
 
+    // ---- lighting pages (day plans)
+    // Grows whenever the rows of the lighting pages were made again: a view refreshes them then.
+    int32_t LightRowsVersion = 0;
+    // The result of the last live read of a page's data panel: 0 none yet, 1 read, 2 failed.
+    int32_t DayPlanStateRead = 0;
+    // The current value of a plan (its data registers) into the image; false when nothing is
+    // to be read or another transfer runs.
+    bool StartDayPlanStateRead(int32_t planIndex);
+
     // ---- link (every transfer through the transport; the virtual unit answers without network)
     void SetModbusHost(const QString &text);
     QString Host() const { return host_; }
@@ -246,6 +256,11 @@ private:
     // The grids from the image, then the rows of the pages that follow the map.
     void ImageToGrids();
     void RebuildTDataRows();
+    // The rows of the day-plan page for the map, filled from the image.
+    void BuildLightPageRows();
+    // Their configuration into the image, before a write or a save.
+    void LightPagesToImage();
+    TGwCo<int> ReadPanelSequence(int32_t reg, int32_t count, int32_t *result);
     bool Run(TGwCo<int> co);
     bool ConfirmWriteTarget();
     void Log(const QString &line);

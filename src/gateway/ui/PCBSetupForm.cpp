@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "gateway/PCBSetupModel.h"
+#include "gateway/ui/GwDayPlanPage.h"
 #include "gateway/ui/GwGridPage.h"
 #include "gateway/ui/GwValuePanelView.h"
 #include "model/AppSetup.h"
@@ -106,6 +107,7 @@ TPCBSetupForm::~TPCBSetupForm()
     gridPages_.clear();
     delete tsKB_;
     delete tsTData_;
+    delete dayPlanPage_;
 }
 
 int32_t TPCBSetupForm::ShowModal(TZRF8Element &Prvek, QWidget *parent)
@@ -133,6 +135,10 @@ void TPCBSetupForm::BuildPages()
         gridPages_.push_back(p);
     }
     BuildEmulatorPages();
+    dayPlanPage_ = new TGwDayPlanPage(*model_, ui_->PageControl1);
+    ui_->PageControl1->addTab(dayPlanPage_,
+                              dayPlanPage_->findChild<QLabel *>(QStringLiteral("DayPlanCaption"))->text());
+    connect(dayPlanPage_, &TGwDayPlanPage::edited, this, [this] { Changed(); });
     tsListen_ = new QWidget(ui_->PageControl1);
     tsListen_->setObjectName(QStringLiteral("tsListen"));
     listenList_ = new QListWidget(tsListen_);
@@ -543,6 +549,11 @@ void TPCBSetupForm::updateWidgets()
     tdataVar_->Refresh();
     if (QWidget *w = tdataVar_->Control(TZRF8HUVVariant::kTagWrite))
         w->setEnabled(en && m.TransferEnabled() && m.MapFits());
+    SetPageVisible(dayPlanPage_, m.PageVisible(TGwPage::DayPlan));
+    if (shownLightVersion_ != m.LightRowsVersion) {
+        shownLightVersion_ = m.LightRowsVersion;
+        dayPlanPage_->Refresh();
+    }
     SetPageVisible(tsListen_, !modbus);
     SetPageVisible(tsDEST_, !modbus);
     SetPageVisible(tsLogMemo_, detail);

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QGroupBox;
 class QTabWidget;
 class QTableView;
+class TGwDayPlanPage;
 class TGwGridPage;
 class TGwTDataGridModel;
 class TZRF8HUVVariant;
@@ -34,6 +35,7 @@ public:
     TGwGridPage *GridPage(int32_t gwType) const;
     // The value panel of the transmitted-data page.
     TZRF8HUVVariant *TDataVar() const { return tdataVar_; }
+    TGwDayPlanPage *DayPlanPage() const { return dayPlanPage_; }
 
 protected:
     void updateWidgets() override;
@@ -70,6 +72,8 @@ private:
     QGroupBox *tdataGroup_ = nullptr;
     TZRF8HUVVariant *tdataVar_ = nullptr;
     int32_t shownTDataVersion_ = -1;
+    TGwDayPlanPage *dayPlanPage_ = nullptr;
+    int32_t shownLightVersion_ = -1;
     QWidget *tsLogMemo_ = nullptr;
     QPlainTextEdit *memo_ = nullptr;
     bool changeLabels_ = false;

@@ -1,0 +1,63 @@
+// The day-plan page of the gateway window: every plan of the gateway's application with its
+// addresses, its send period and every time stamp; a double click on a stamp opens the day-plan
+// editor (two-day plans), one on the send period opens the list of periods over the cell. The data
+// panel below shows the plan of the current row and reads its current value from the gateway.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TGwDayPlanGridModel;
+class TPCBSetupModel;
+class TTRIPDayPlanEditForm;
+
+class TGwDayPlanPage : public QWidget {
+    Q_OBJECT
+public:
+    TGwDayPlanPage(TPCBSetupModel &model, QWidget *parent = nullptr);
+
+    QTableView *View() const { return view_; }
+    QComboBox *Combo() const { return combo_; }
+    TGwDayPlanGridModel *GridModel() const { return gridModel_; }
+    // Runs the editor modally (exec() unless replaced; tests drive the editor through it).
+    std::function<int(TTRIPDayPlanEditForm &)> EditorRunner;
+
+    // The grid from the rows, then the current row in the data panel.
+    void Refresh();
+    // The double-click action on the current cell: step moves the list's start item (+1, -1).
+    void CellAction(int step);
+    void EditDayPlan(int row);
+    void ReadState();
+
+signals:
+    void edited();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ShowPanel(bool force);
+    void PeriodChosen(int index);
+
+    TPCBSetupModel &model_;
+    QLabel *caption_;
+    QTableView *view_;
+    TGwDayPlanGridModel *gridModel_;
+    QComboBox *combo_;
+    int comboRow_ = 0;
+    QGroupBox *group_;
+    QLabel *stateLabel_;
+    QLabel *addrLabel_;
+    QLineEdit *stateEdit_;
+    QComboBox *stateCombo_;
+    QPushButton *readBtn_;
+    int shownIndex_ = -1;
+    bool readPending_ = false;
+};
