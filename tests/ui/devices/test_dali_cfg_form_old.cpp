@@ -135,7 +135,8 @@ TEST_F(DaliCfgFormOldSim, ScansTheOlderDriverVariantWritesAGroupAndKeepsTheRecor
         f.OkButton()->click();
         // The bus is released before the window closes; it does not wait in a nested loop.
         EXPECT_TRUE(f.isVisible());
-        ASSERT_TRUE(Ticks(f, [&] { return !f.isVisible(); }, 40));
+        ASSERT_TRUE(Ticks(
+            f, [&] { return !f.isVisible(); }, 40));
         EXPECT_EQ(f.result(), int(QDialog::Accepted));
         EXPECT_EQ(f.Machine().Bus.SearchProgress.label, QStringLiteral("......"));
     }
@@ -188,7 +189,8 @@ TEST(DaliCfgFormOld, TestLampFillNeedsDeveloperFunctionsAndAConfirmation)
         uint32_t dbg;
         std::vector<TPromptAnswer> answers;
         bool filled;
-    } cases[] = {{0, {}, false}, {DBGFCN_DEVELOPER, {TPromptAnswer::No}, false}, {DBGFCN_DEVELOPER, {TPromptAnswer::Yes}, true}};
+    } cases[] = {
+        {0, {}, false}, {DBGFCN_DEVELOPER, {TPromptAnswer::No}, false}, {DBGFCN_DEVELOPER, {TPromptAnswer::Yes}, true}};
     for (const auto &c : cases) {
         AppSetup.DbgFcnEn = c.dbg;
         const size_t asked = prompt.Calls().size();

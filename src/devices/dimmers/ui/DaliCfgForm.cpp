@@ -6,8 +6,10 @@
 #include "devices/dimmers/DaliSearch.h"
 #include "devices/dimmers/DaliLampEdit.h"
 #include "devices/dimmers/ui/DaliBusTreeTab.h"
+#include "devices/dimmers/ui/DaliConsoleTab.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "devices/dimmers/ui/DaliLampEditForm.h"
+#include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -113,6 +115,10 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     groupsTab_->OpenLampEdit = [this](int32_t slot, uint32_t cmd) { OpenLampEdit(slot, cmd); };
     busTab_ = new TDaliBusTreeTab(*search_, groupsTab_, ui_->PageControl);
     ui_->PageControl->addTab(busTab_, T("DALIConfig/tsLamp"));
+    // The raw console in debug mode.
+    if (AppSetup.DbgMode)
+        ui_->PageControl->addTab(new TDaliConsoleTab(search_->DaliACObject, ui_->PageControl),
+                                 T("DALIConfig/tsDaliCmd"));
     busTab_->Changed = [this] {
         GroupListsUpdate();
         Changed();
