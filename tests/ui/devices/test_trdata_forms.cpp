@@ -9,10 +9,13 @@
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
+#include "devices/datatrx/ui/TrDataMsgEditForm.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +24,19 @@
 #include <QTest>
 
 namespace {
+
+void Choose(QComboBox *box, int value)
+{
+    box->setCurrentIndex(box->findData(value));
+    ASSERT_GE(box->currentIndex(), 0) << value;
+    emit box->activated(box->currentIndex());
+}
+
+void Focus(QWidget *w, QEvent::Type type)
+{
+    QFocusEvent e(type);
+    QApplication::sendEvent(w, &e);
+}
 
 class TrDataFormsTest : public TFormsTest {
 protected:
@@ -127,6 +143,7 @@ TEST_F(TrDataFormsTest, OkWithRecordsBeyondTheMemoryStaysOpenAndWritesNothing)
     const TBytes memBefore = e->MemConfig.Mem;
     const TBytes lineBefore = e->ObjectOfIndex(0)->MemConfig;
     TTRDataSetupForm form(e.get(), false, -1);
+    form.RunDialog = [](QDialog &) { return int(QDialog::Rejected); }; // each added message's editor
     form.show();
     W<QPushButton>(form, "UnlockButton")->click();
     auto *pages = W<QTabWidget>(form, "PageControl");
@@ -171,6 +188,124 @@ TEST_F(TrDataFormsTest, DebugLabelHandsItsConfigurationBytesToCopy)
     QTest::mouseDClick(label, Qt::LeftButton);
     EXPECT_EQ(copied, form.Model().DataCfgHex());
     W<QPushButton>(form, "CancelButton")->click();
+}
+
+TEST_F(TrDataFormsTest, MessageEditorRewritesMacrosAndWritesOnlyOnOk)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        auto e = Device();
+        TTRDataSetupForm form(e.get(), false, -1);
+        form.show();
+        auto *pages = W<QTabWidget>(form, "PageControl");
+        pages->setCurrentWidget(W<QWidget>(form, "TxMsgSheet"));
+        auto *view = W<QTableView>(form, "TxMsgTable");
+        auto *edit = W<QPushButton>(form, "TxMsgEditButton");
+        EXPECT_TRUE(edit->isVisibleTo(&form));
+        EXPECT_FALSE(W<QPushButton>(form, "VarEditButton")->isVisibleTo(&form));
+        view->setCurrentIndex(view->model()->index(0, 0));
+        TZRF8CfgRecord *rec = form.Table(TTrDataRecordTable::TxMessages).Record(0);
+        ASSERT_NE(rec, nullptr);
+
+        // Cancel leaves the record as it was, whatever was typed.
+        const std::vector<uint8_t> before = rec->Bytes();
+        form.RunDialog = [&](QDialog &d) {
+            auto *hex = W<QLineEdit>(d, "DataHexEdit");
+            hex->setText(QStringLiteral("41 42"));
+            emit hex->textEdited(hex->text());
+            Focus(hex, QEvent::FocusOut);
+            return int(QDialog::Rejected);
+        };
+        edit->click();
+        EXPECT_EQ(rec->Bytes(), before);
+        EXPECT_FALSE(form.Model().ChangeCfgMem);
+
+        form.RunDialog = [&](QDialog &d) {
+            auto &ed = dynamic_cast<TTRDataMsgEditForm &>(d);
+            ed.show();
+            EXPECT_EQ(ed.windowTitle(),
+                      LngText(QStringLiteral("ObjData/Msgs/TxMsgNo")).replace(QLatin1Char('%'), QStringLiteral("1")));
+            auto *hex = W<QLineEdit>(ed, "DataHexEdit");
+            auto *text = W<QLineEdit>(ed, "DataTextEdit");
+            EXPECT_EQ(hex->text(), QStringLiteral("02 54 3D %:1d 03 "));
+            EXPECT_EQ(text->text(), QStringLiteral("\\x02T=%:1d\\x03"));
+            // The caret in the macro: the panel shows it, width 4 chosen rewrites it.
+            Focus(hex, QEvent::FocusIn);
+            hex->setCursorPosition(11);
+            ed.ShowMakroAtCaret();
+            EXPECT_TRUE(W<QGroupBox>(ed, "MakroPanel")->isVisibleTo(&ed));
+            EXPECT_FALSE(W<QLabel>(ed, "EscapeLabel")->isVisibleTo(&ed));
+            EXPECT_EQ(W<QComboBox>(ed, "MakroTypeCombo")->currentData().toInt(), int('d'));
+            EXPECT_EQ(W<QComboBox>(ed, "MakroIndexCombo")->currentData().toInt(), 1);
+            EXPECT_TRUE(
+                W<QComboBox>(ed, "MakroIndexCombo")->currentText().endsWith(QStringLiteral("Temperature (INT32)")));
+            EXPECT_FALSE(W<QComboBox>(ed, "MakroParamCombo")->isVisibleTo(&ed));
+            Check(ed, "message editor");
+            if (QLatin1String(language) == QLatin1String("EN"))
+                Shot(ed, "data-message-editor.png");
+            Choose(W<QComboBox>(ed, "MakroWidthCombo"), 4);
+            EXPECT_EQ(hex->text(), QStringLiteral("02 54 3D %4:1d 03 "));
+            EXPECT_EQ(hex->cursorPosition(), 9);
+            // Leaving the field takes the frame; the text field follows.
+            Focus(hex, QEvent::FocusOut);
+            EXPECT_EQ(text->text(), QStringLiteral("\\x02T=%4:1d\\x03"));
+            // Typed as text, then a transmit parameter chosen before the pause is over: the typed
+            // frame is kept.
+            Focus(text, QEvent::FocusIn);
+            text->setText(QStringLiteral("VAL=%4:1d%:2s\\r"));
+            emit text->textEdited(text->text());
+            Choose(W<QComboBox>(ed, "TxH2Combo"), 3);
+            EXPECT_EQ(hex->text(), QStringLiteral("56 41 4C 3D %4:1d %:2s 0D "));
+            // A zero byte makes the text field read only.
+            hex->setText(hex->text() + QStringLiteral("00"));
+            emit hex->textEdited(hex->text());
+            Focus(hex, QEvent::FocusOut);
+            EXPECT_TRUE(text->isReadOnly());
+            EXPECT_FALSE(text->isEnabled());
+            hex->setText(QStringLiteral("56 41 4C 3D %4:1d %:2s 0D"));
+            emit hex->textEdited(hex->text());
+            W<QPushButton>(ed, "DisableButton")->click(); // takes the typed frame first
+            EXPECT_FALSE(text->isReadOnly());
+            EXPECT_FALSE(W<QGroupBox>(ed, "TxSetupGroup")->isEnabled());
+            W<QPushButton>(ed, "EnableButton")->click();
+            W<QLineEdit>(ed, "NoteEdit")->setText(QStringLiteral("lamp query"));
+            W<QPushButton>(ed, "OKButton")->click();
+            return ed.result();
+        };
+        edit->click();
+        EXPECT_EQ(rec->ReadString(0), QStringLiteral("VAL=%4:1d%:2s\r"));
+        EXPECT_EQ(rec->GetHeaderLen(), 4);
+        EXPECT_EQ(TrDataTxParam(*rec, 2), 3);
+        EXPECT_FALSE(rec->IsDisabled());
+        EXPECT_EQ(rec->Note, QStringLiteral("lamp query"));
+        EXPECT_TRUE(form.Model().ChangeCfgMem);
+        EXPECT_EQ(view->model()->index(0, 3).data().toString(), QStringLiteral("lamp query"));
+
+        // A receive message added opens in the editor: answering only transmit message 1.
+        pages->setCurrentWidget(W<QWidget>(form, "RxMsgSheet"));
+        form.RunDialog = [&](QDialog &d) {
+            d.show();
+            auto *ors = W<QLabel>(d, "RxOrLabel");
+            EXPECT_FALSE(ors->isVisibleTo(&d));
+            EXPECT_FALSE(W<QGroupBox>(d, "TxSetupGroup")->isVisibleTo(&d));
+            EXPECT_GE(W<QComboBox>(d, "MakroTypeCombo")->findData(int('*')), 0);
+            W<QComboBox>(d, "RxFilterCombo")->setCurrentIndex(1);
+            emit W<QComboBox>(d, "RxFilterCombo")->activated(1);
+            EXPECT_TRUE(ors->isVisibleTo(&d));
+            Choose(W<QComboBox>(d, "RxIndex2Combo"), 1);
+            EXPECT_TRUE(W<QComboBox>(d, "RxIndex2Combo")->currentText().contains(QStringLiteral("lamp query")));
+            Check(d, "receive message editor");
+            W<QPushButton>(d, "OKButton")->click();
+            return d.result();
+        };
+        W<QPushButton>(form, "RxMsgAddButton")->click();
+        TZRF8CfgRecord *rx = form.Table(TTrDataRecordTable::RxMessages).Record(0);
+        ASSERT_NE(rx, nullptr);
+        EXPECT_EQ(rx->GetHeaderData(0, -1), 0);
+        EXPECT_EQ(rx->GetHeaderData(1, -1), 1);
+        W<QPushButton>(form, "CancelButton")->click();
+    }
 }
 
 } // namespace

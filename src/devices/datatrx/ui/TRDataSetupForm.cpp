@@ -5,6 +5,7 @@
 #include "base/Services.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devices/datatrx/TRDataValues.h"
+#include "devices/datatrx/ui/TrDataMsgEditForm.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -82,6 +83,7 @@ TTRDataSetupForm::TTRDataSetupForm(TZRF8Element *Prvek, bool Online, int32_t Sta
 {
     ui_->setupUi(this);
     GuardElement(Prvek);
+    RunDialog = [](QDialog &d) { return d.exec(); };
     dataCfgTimer_ = new QTimer(this);
     dataCfgTimer_->setObjectName(QStringLiteral("DataCfgTimer"));
     dataCfgTimer_->setSingleShot(true);
@@ -250,10 +252,11 @@ void TTRDataSetupForm::SetTexts()
         b->setText(l("ObjData/Msgs/CloneBtn"));
     for (QPushButton *b : {ui_->TxMsgDelButton, ui_->RxMsgDelButton})
         b->setText(l("ObjData/Msgs/DelBtn"));
-    // The editors of single variables and messages are windows of their own that are not part of
-    // this window yet: their buttons stay hidden.
-    for (QPushButton *b : {ui_->VarEditButton, ui_->TxMsgEditButton, ui_->RxMsgEditButton})
-        b->hide();
+    // The variable editor is a window of its own that is not part of this window yet: its button
+    // stays hidden.
+    ui_->VarEditButton->hide();
+    for (QPushButton *b : {ui_->TxMsgEditButton, ui_->RxMsgEditButton})
+        b->setText(l("ObjData/Variables/VarEditConfig"));
     ui_->RawAddCombo->addItem(QString::fromUtf8("----- Přidat nový zaznam -----"), -1);
     for (int t = 0; t < 8; ++t)
         ui_->RawAddCombo->addItem(TrDataRawTypeText(doc_, t), t);
@@ -456,6 +459,21 @@ void TTRDataSetupForm::ConnectTestPage()
                 act([&c, which = r.which, on = r.on] { c.SwitchRelay(which, on); }));
 }
 
+void TTRDataSetupForm::EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *rec)
+{
+    if (!rec)
+        return;
+    TakePending();
+    TTrDataMsgEditModel edit(*rec, model_->CfgRec, model_->Limits(), doc_);
+    TTRDataMsgEditForm form(edit, this);
+    if (RunDialog(form) != QDialog::Accepted)
+        return;
+    model_->RecordsChanged();
+    tables_[kind]->Refresh();
+    SelectRecord(kind, rec);
+    Changed();
+}
+
 void TTRDataSetupForm::ConnectRecordPages()
 {
     auto edited = [this](auto apply) {
@@ -478,10 +496,12 @@ void TTRDataSetupForm::ConnectRecordPages()
     const struct {
         K::TKind kind;
         int32_t type;
-        QPushButton *add, *clone, *del;
+        QPushButton *add, *clone, *del, *edit;
     } msgs[] = {
-        {K::TxMessages, TrDataRecType::TxMsg, ui_->TxMsgAddButton, ui_->TxMsgCloneButton, ui_->TxMsgDelButton},
-        {K::RxMessages, TrDataRecType::RxMsg, ui_->RxMsgAddButton, ui_->RxMsgCloneButton, ui_->RxMsgDelButton},
+        {K::TxMessages, TrDataRecType::TxMsg, ui_->TxMsgAddButton, ui_->TxMsgCloneButton, ui_->TxMsgDelButton,
+         ui_->TxMsgEditButton},
+        {K::RxMessages, TrDataRecType::RxMsg, ui_->RxMsgAddButton, ui_->RxMsgCloneButton, ui_->RxMsgDelButton,
+         ui_->RxMsgEditButton},
     };
     for (const auto &m : msgs) {
         const K::TKind kind = m.kind;
@@ -490,6 +510,7 @@ void TTRDataSetupForm::ConnectRecordPages()
             if (TZRF8CfgRecord *rec = model_->AddMsg(type)) {
                 tables_[kind]->Refresh();
                 SelectRecord(kind, rec);
+                EditMsg(kind, rec);
             }
         };
         connect(m.add, &QPushButton::clicked, this, edited(add));
@@ -503,11 +524,22 @@ void TTRDataSetupForm::ConnectRecordPages()
                     TZRF8CfgRecord *rec = SelectedRecord(kind);
                     model_->DeleteMsg(rec);
                 }));
-        // A double click where no record is selected adds one.
-        connect(View(kind), &QTableView::doubleClicked, this, edited([this, kind, add](const QModelIndex &i) {
-                    if (!i.isValid() || !SelectedRecord(kind))
-                        add();
-                }));
+        connect(m.edit, &QPushButton::clicked, this, [this, kind] {
+            if (!StateInit())
+                EditMsg(kind, SelectedRecord(kind));
+        });
+        // A double click on a record edits it; where no record is selected it adds one.
+        connect(View(kind), &QTableView::doubleClicked, this, [this, kind, add](const QModelIndex &i) {
+            if (StateInit())
+                return;
+            TakePending();
+            if (i.isValid() && SelectedRecord(kind)) {
+                EditMsg(kind, SelectedRecord(kind));
+                return;
+            }
+            add();
+            Changed();
+        });
     }
     // Raw records.
     connect(ui_->RawAddCombo, &QComboBox::activated, this, edited([this](int) {
@@ -784,11 +816,11 @@ void TTRDataSetupForm::UpdateRecordPages()
         int32_t type;
         QWidget *page;
         const char *title;
-        QPushButton *add, *clone, *del;
+        QPushButton *add, *clone, *del, *edit;
     } msgs[] = {{K::TxMessages, TrDataRecType::TxMsg, ui_->TxMsgSheet, "ObjData/Msgs/TxTitle", ui_->TxMsgAddButton,
-                 ui_->TxMsgCloneButton, ui_->TxMsgDelButton},
+                 ui_->TxMsgCloneButton, ui_->TxMsgDelButton, ui_->TxMsgEditButton},
                 {K::RxMessages, TrDataRecType::RxMsg, ui_->RxMsgSheet, "ObjData/Msgs/RxTitle", ui_->RxMsgAddButton,
-                 ui_->RxMsgCloneButton, ui_->RxMsgDelButton}};
+                 ui_->RxMsgCloneButton, ui_->RxMsgDelButton, ui_->RxMsgEditButton}};
     for (const auto &g : msgs) {
         const int n = tables_[g.kind]->rowCount();
         const QString title = LngText(doc_, QLatin1String(g.title)) +
@@ -799,6 +831,7 @@ void TTRDataSetupForm::UpdateRecordPages()
         g.add->setEnabled(m.CanAddMsg(g.type));
         g.clone->setEnabled(selected && m.CanAddMsg(g.type));
         g.del->setEnabled(selected);
+        g.edit->setEnabled(selected);
     }
     // The selected raw record.
     const TZRF8CfgRecord *rec = SelectedRecord(K::Raw);

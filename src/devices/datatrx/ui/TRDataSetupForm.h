@@ -44,6 +44,8 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
     // Where a double click on the debug label puts its text (tests); empty: an input box to copy from.
     std::function<void(const QString &)> ShowDebugText;
+    // How the message editor is shown: exec() unless a test works it.
+    std::function<int(QDialog &)> RunDialog;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,6 +66,8 @@ private:
     TZRF8CfgRecord *SelectedRecord(TTrDataRecordTable::TKind kind) const;
     QTableView *View(TTrDataRecordTable::TKind kind) const;
     bool OnTestPage() const;
+    // Opens the message editor on the record; OK marks the records changed.
+    void EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *rec);
 
     std::unique_ptr<Ui::TTRDataSetupForm> ui_;
     std::unique_ptr<TTrDataSetupModel> model_;
