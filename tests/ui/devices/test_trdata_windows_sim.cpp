@@ -3,14 +3,19 @@
 // DATA object's configuration and the configuration memory, and after the program starts again
 // the window reads both back as written; online, the test page writes a variable and reads it
 // back from the device, and sends a transmit message whose frame (with the variable's value put
-// in by the device) the simulated serial line logs.
+// in by the device) the simulated serial line logs. A message typed in the message editor with a
+// macro whose width is chosen in its macro panel is written, read back after a restart, and
+// expanded by the device when sent.
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
+#include "devices/datatrx/ui/TrDataMsgEditForm.h"
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +161,74 @@ TEST_F(TrDataWindowsSim, LineAndVariablesWrittenReadBackAndTestedOnline)
         EXPECT_TRUE(W<QLabel>(form, "StatLastSendedValue")->text().startsWith(QStringLiteral("1 (")));
         W<QPushButton>(form, "CancelButton")->click();
     }
+}
+
+TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)
+{
+    TZRF8Element *e = ConnectAndRead(kData);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(Device(), nullptr);
+    {
+        TTRDataSetupForm form(e, false, -1);
+        form.show();
+        auto *pages = W<QTabWidget>(form, "PageControl");
+        pages->setCurrentWidget(W<QWidget>(form, "VarSheet"));
+        W<QPushButton>(form, "VarAddButton")->click();
+        pages->setCurrentWidget(W<QWidget>(form, "TxMsgSheet"));
+        auto *view = W<QTableView>(form, "TxMsgTable");
+        view->setCurrentIndex(view->model()->index(0, 0));
+        form.RunDialog = [&](QDialog &d) {
+            auto &ed = dynamic_cast<TTRDataMsgEditForm &>(d);
+            ed.show();
+            auto *text = W<QLineEdit>(ed, "DataTextEdit");
+            EXPECT_EQ(text->text(), QStringLiteral("\\x02VAL=%:1d\\x03"));
+            QFocusEvent in(QEvent::FocusIn);
+            QApplication::sendEvent(text, &in);
+            text->setText(QStringLiteral("T=%:1d\\r"));
+            emit text->textEdited(text->text());
+            text->setCursorPosition(4);
+            ed.ShowMakroAtCaret();
+            Choose(W<QComboBox>(ed, "MakroWidthCombo"), 6);
+            EXPECT_EQ(text->text(), QStringLiteral("T=%6:1d\\r"));
+            W<QPushButton>(ed, "OKButton")->click();
+            return ed.result();
+        };
+        W<QPushButton>(form, "TxMsgEditButton")->click();
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(WriteAndWait(e));
+
+    StopProgram();
+    StartProgram();
+    e = ConnectAndRead(kData);
+    ASSERT_NE(e, nullptr);
+    TTRDataSetupForm form(e, true, 150);
+    form.show();
+    TZRF8CfgRecord *msg = form.Table(TTrDataRecordTable::TxMessages).Record(0);
+    ASSERT_NE(msg, nullptr);
+    EXPECT_EQ(msg->ReadString(0), QStringLiteral("T=%6:1d\r"));
+    auto *send = W<QPushButton>(form, "SendMsgButton");
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.StateGrafikaTimerTimer();
+            return send->isEnabled();
+        },
+        15000));
+    Choose(W<QComboBox>(form, "MsgCombo"), 1);
+    send->click();
+    const sim::Bytes frame{'T', '=', ' ', ' ', ' ', ' ', ' ', '0', '\r'};
+    EXPECT_TRUE(Pump(
+        [&] {
+            form.StateGrafikaTimerTimer();
+            const std::vector<sim::Bytes> log = Device()->LineLog();
+            return !log.empty() && log.back() == frame;
+        },
+        15000))
+        << (Device()->LineLog().empty()
+                ? std::string("no frame")
+                : std::string(Device()->LineLog().back().begin(), Device()->LineLog().back().end()));
+    W<QPushButton>(form, "CancelButton")->click();
 }
 
 } // namespace
