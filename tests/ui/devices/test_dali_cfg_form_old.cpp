@@ -108,6 +108,11 @@ TEST_F(DaliCfgFormOldSim, ScansTheOlderDriverVariantWritesAGroupAndKeepsTheRecor
         EXPECT_EQ(Rows(f, "GroupXList"), QStringList{"   Lamp 5 ( )"});
         EXPECT_TRUE(Rows(f, "Group2List").isEmpty());
         EXPECT_TRUE(W<QWidget>(f, "Group2List")->isVisible());
+        // With FENDRAL_SCREENSHOTS set (scripts/screenshots) the window after its scan is saved.
+        if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
+            QApplication::processEvents();
+            EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/dali-config-old.png")));
+        }
         EXPECT_FALSE(W<QWidget>(f, "Group3List")->isVisible()); // channel 4 has no DALI address
 
         // ">>" of channel 3 (G2) on A5: only the wanted groups change; nothing is sent.

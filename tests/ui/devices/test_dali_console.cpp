@@ -48,11 +48,11 @@ TEST(DaliConsole, CommandWordsAndSequence)
         int action;
         uint16_t word;
     } cases[] = {
-        {g0, Row(c, "0105"), 1, 0x8105},            // group 0: the command form 0x81
-        {g0, Row(c, "0105"), 2, 0x8080},            // direct arc power 128 to group 0
-        {broadcast, Row(c, "0105"), 3, 0xA333},     // DTR0 carries the value, no address
-        {a3, Row(c, "B300"), 1, 0xB334},            // SEARCHADDRM: the middle byte
-        {a3, Row(c, "B100"), 1, 0xB112},            // SEARCHADDRH
+        {g0, Row(c, "0105"), 1, 0x8105},                          // group 0: the command form 0x81
+        {g0, Row(c, "0105"), 2, 0x8080},                          // direct arc power 128 to group 0
+        {broadcast, Row(c, "0105"), 3, 0xA333},                   // DTR0 carries the value, no address
+        {a3, Row(c, "B300"), 1, 0xB334},                          // SEARCHADDRM: the middle byte
+        {a3, Row(c, "B100"), 1, 0xB112},                          // SEARCHADDRH
         {QStringLiteral("zz"), QStringLiteral("xyz"), 1, 0xFF00}, // not hex: broadcast, 0x0100
     };
     for (const auto &t : cases)
@@ -141,9 +141,9 @@ TEST_F(DaliConsoleSim, FramesFromTheConsoleReachTheGear)
     for (int i = 0; i < 20 && r <= 0; ++i) {
         r = m.DaliRqStep(0x17, 50);
         if (r == -2 || r == -1) {
-            ASSERT_TRUE(Pump([&] { return ac->MemSlaveState.size() > 2 && ac->CMD.empty() &&
-                                          ac->MemStateState == MemState::Read; },
-                             10000));
+            ASSERT_TRUE(Pump(
+                [&] { return ac->MemSlaveState.size() > 2 && ac->CMD.empty() && ac->MemStateState == MemState::Read; },
+                10000));
             m.ReceiveProcess(true);
             ASSERT_TRUE(Pump([&] { return m.IsCmdFree(); }, 10000));
         }

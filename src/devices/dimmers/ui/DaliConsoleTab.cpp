@@ -128,8 +128,8 @@ void TDaliConsoleTab::RcmDaliSend(int32_t action)
     const uint16_t word = console_.Word(addr, cmd, action);
     search_->setEnabled(TDaliConsole::UsesSearchAddr(word));
     const QString hint = console_.Hint(word);
-    for (QWidget *w : {static_cast<QWidget *>(addresses_), static_cast<QWidget *>(commands_),
-                       static_cast<QWidget *>(right_)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(addresses_), static_cast<QWidget *>(commands_), static_cast<QWidget *>(right_)})
         w->setToolTip(hint);
     if (action > 0 && console_.Send(controller_, addr, cmd, action)) {
         const QSignalBlocker quiet(sequence_);
