@@ -379,6 +379,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TTRnVEKSetupForm");
     case ectTAnalog:
         return QStringLiteral("TTAnalogSetupForm");
+    case ectValve:
+        return TZRF8ElementValve::SetupFormName;
     case ectButton4:
     case ectTVZ:
     case ectTempRH:

@@ -671,6 +671,37 @@ Bytes DimmerState(SimObject &o)
     return s;
 }
 
+// A valve output: object type 7 with a state of at least five bytes.
+bool IsValve(const SimObject &o) { return !o.config.empty() && o.config[0] == 7 && o.state.size() >= 5; }
+
+// The valve's PWM period in ms: byte 3 while byte 2 bit 5 is set (1-128 s, 128 + n n minutes),
+// else the fast PWM, which has no period worth reporting (0).
+int64_t ValvePeriodMs(const SimObject &o)
+{
+    if (o.config.size() < 4 || !(o.config[2] & 0x20))
+        return 0;
+    const int code = o.config[3];
+    return code > 128 ? int64_t(code - 128) * 60000 : int64_t(code) * 1000;
+}
+
+// The state of a valve: byte 1 the level; with a slow period byte 5 the part of the period already
+// run (1/200) and byte 0 bit 6 set while the output is on in this period (the first level/200 of it).
+Bytes ValveState(const SimObject &o)
+{
+    Bytes s = o.state;
+    if (s.size() < 6)
+        s.resize(6, 0);
+    const int64_t period = ValvePeriodMs(o);
+    const int level = std::min<int>(s[1], 200);
+    int run = 0;
+    if (period > 0)
+        run = int((SteadyMs() % period) * 200 / period);
+    const bool on = period > 0 ? run < level : level > 0;
+    s[0] = uint8_t((s[0] & ~0x40) | (on ? 0x40 : 0));
+    s[5] = uint8_t(run);
+    return s;
+}
+
 // The state a read answers: a pulse relay channel on during its pulse (byte 0 bit 0, byte 1 the
 // tenths of a second still to go), a counter with its count moving on by one each second while it counts.
 Bytes LiveState(SimObject &o)
@@ -685,6 +716,8 @@ Bytes LiveState(SimObject &o)
     }
     if (IsDimmer(o))
         return DimmerState(o);
+    if (IsValve(o))
+        return ValveState(o);
     const int64_t now = SteadyMs();
     if (!o.script.empty()) {
         if (o.scriptSince < 0)
@@ -891,6 +924,8 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         } else if (len > 0 && IsRoller(o)) {
             LiveState(o); // the position it starts from
             RollerCommand(o, p);
+        } else if (len >= 3 && IsValve(o) && p[0] == 0x01) {
+            o.state[1] = uint8_t(std::min<int>(p[1], 200)); // a level command: taken at once
         } else if (len >= 3 && IsDimmer(o) && (p[0] == 0x03 || p[0] == 0x21)) {
             LiveState(o); // the level it starts from
             DimmerCommand(o, p);

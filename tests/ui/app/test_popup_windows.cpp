@@ -513,6 +513,17 @@ TEST_F(PopupWindowsTest, DataTransceiverOpensItsSetupWindow)
     RunTable({{kData, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTRDataSetupForm"}}, {{kData, data}});
 }
 
+// The valve drive: its settings item opens its setup window through what the start-up installed.
+TEST_F(PopupWindowsTest, ValveDriveOpensItsSetupWindow)
+{
+    constexpr int32_t kValve = 0x3D0B40;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/valve_building.xml");
+    TZRF8Element *valve = AddDevice(kValve, ReadAll);
+    ASSERT_TRUE(valve);
+    EXPECT_EQ(valve->ElementClassType, ectValve);
+    RunTable({{kValve, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TValveSetupForm"}}, {{kValve, valve}});
+}
+
 TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)
 {
     constexpr int32_t kDesign = 0x300A10, kPulse = 0x2C0A20, kCounter = 0x8D0A30;

@@ -6,6 +6,8 @@
 #include "devices/dimmers/ui/DimmSens2Form.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ValveElement.h"
+#include "devices/dimmers/ui/ValveSetupForm.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,6 +22,9 @@ void InstallDimmerWindows(QWidget *owner)
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TDimmSens2Form::ShowModal(p, t, s, o.data());
     });
+    SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, [o](TZRF8Element &p, bool online, int32_t) {
+        return TValveSetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveDimmerWindows()
@@ -27,4 +32,5 @@ void RemoveDimmerWindows()
     SetDaliFlashCfgFormOpener(nullptr);
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), nullptr);
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, nullptr);
+    SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, nullptr);
 }

@@ -1,0 +1,48 @@
+// The valve drive's setup window: per channel tab the valve configuration (limits and their
+// handling, PWM period, output mode, power-failure state, command watchdog, active level), the
+// names, byte 27 and repeating; channel 0's state with its PWM timing, its level command and state
+// read. Its state and rules are TValveSetupModel's; the window is a TDeviceDialog over it.
+#pragma once
+
+#include "devconfig/ui/DeviceDialog.h"
+#include "devices/dimmers/ValveSetupModel.h"
+
+#include <memory>
+
+namespace Ui {
+class TValveSetupForm;
+}
+namespace pugi {
+class xml_document;
+}
+class QTimer;
+
+class TValveSetupForm : public TDeviceDialog {
+    Q_OBJECT
+public:
+    TValveSetupForm(TZRF8Element *Prvek, bool Online, QWidget *parent = nullptr);
+    ~TValveSetupForm() override;
+
+    TValveSetupModel &Model() { return *model_; }
+    // The channel the page shows (the tab's data).
+    int32_t Channel() const;
+    // One tick of the 200 ms state timer.
+    void StateGrafikaTimerTimer();
+
+    static int32_t ShowModal(TZRF8Element &Prvek, bool Online, QWidget *parent);
+
+protected:
+    void updateWidgets() override;
+    QString WriteSettings(const TWriteProgress &progress) override;
+
+private:
+    void SetTexts();
+    void ConnectControls();
+    void FillPeriodCombo(int32_t c);
+    void ShowChannelState();
+
+    std::unique_ptr<Ui::TValveSetupForm> ui_;
+    std::unique_ptr<TValveSetupModel> model_;
+    const pugi::xml_document *doc_ = nullptr;
+    QTimer *stateTimer_ = nullptr;
+};
