@@ -9,6 +9,8 @@
 #include "devices/dimmers/DaliFlashCfg.h"
 #include "devices/dimmers/DaliSearch.h"
 #include "devices/dimmers/ui/DaliCfgForm.h"
+#include "devices/dimmers/ui/DaliDiagTab.h"
+#include "model/AppSetup.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -21,6 +23,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QPushButton>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -492,6 +498,73 @@ TEST_F(DaliMachineSim, WindowSearchesWaitsForNextAndOkKeepsTheSlots)
     EXPECT_EQ(again.Lamps[7].ShortAddr, 0x0F);
     EXPECT_EQ(again.Lamps[10].ShortAddr, 0x15);
     EXPECT_GE(again.Lamps[8].ConfigState, 3);
+}
+
+// The diagnostics tab, for developers only: "ReadData" fills the grid with the driver's decoded
+// blocks as the window refreshes; a power reset hides the other command lists, "No Reset" brings
+// them back; "DiagCmd" hands the word the lists make to the machine's debug command.
+TEST_F(DaliMachineSim, DiagnosticsTabReadsTheDriverAndSendsTheChosenCommand)
+{
+    ASSERT_NE(Open(kBus12), nullptr);
+    m_.reset();
+    auto run = [this](auto pred, int ms) {
+        return Pump(
+            [&] {
+                QCoreApplication::processEvents();
+                return pred();
+            },
+            ms);
+    };
+    TDaliCfgLink link{[this] { return c_->Connected(); }, nullptr};
+    {
+        TDaliCfgForm plain(e_, true, link);
+        EXPECT_EQ(plain.DiagTab(), nullptr);
+    }
+    const uint32_t savedDbg = AppSetup.DbgFcnEn;
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    auto f = std::make_unique<TDaliCfgForm>(e_, true, link);
+    AppSetup.DbgFcnEn = savedDbg;
+    f->show();
+    TDaliDiagTab *tab = f->DiagTab();
+    ASSERT_NE(tab, nullptr);
+    auto *pages = f->findChild<QTabWidget *>("PageControl");
+    pages->setCurrentWidget(tab);
+    TDALISEARCH &s = f->Search();
+    auto *lock = f->findChild<QAbstractButton *>("SearchLockBtn");
+    ASSERT_TRUE(run([&] { return lock->isVisible() && lock->isEnabled(); }, 5000));
+    lock->click();
+    ASSERT_TRUE(run([&] { return s.AState == 1 && s.SearchAState == 0xC1; }, 10000)) << s.AState;
+    tab->findChild<QPushButton *>("DDiagReadDrvDataBtn")->click();
+    auto *grid = tab->findChild<QTableWidget *>("DDiagDataGrid");
+    const auto valueOf = [&](const QString &name) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 2) && grid->item(r, 2)->text() == name)
+                return grid->item(r, 3)->text();
+        return QString();
+    };
+    ASSERT_TRUE(run(
+        [&] {
+            return valueOf(QStringLiteral("DaliDrv_Ver")) == QStringLiteral("06,02") &&
+                   valueOf(QStringLiteral("TempCPU [st.C]")) == QStringLiteral("38");
+        },
+        30000))
+        << s.AState;
+
+    auto *reset = tab->findChild<QComboBox *>("DDiagCmdRstPwrCombo");
+    auto *test = tab->findChild<QComboBox *>("DDiagCmdTestCombo");
+    EXPECT_FALSE(test->isVisible());
+    reset->setCurrentIndex(0);
+    emit reset->activated(0);
+    EXPECT_TRUE(test->isVisible());
+    EXPECT_EQ(tab->CommandWord(), 0xD1FBFFB1u); // no reset, "B AllTest", "F SetPA2+Meas", "FF clrALL"
+    reset->setCurrentIndex(1);
+    emit reset->activated(1);
+    EXPECT_FALSE(test->isVisible());
+    EXPECT_EQ(tab->CommandWord(), 0x0100B2u);
+    ASSERT_TRUE(run([&] { return s.Volny(); }, 10000)) << s.AState;
+    tab->findChild<QPushButton *>("DDiagCmd1Btn")->click();
+    EXPECT_EQ(s.dbgCmd[0], 0x0100B2u);
+    f->reject();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "devices/dimmers/DaliLampEdit.h"
 #include "devices/dimmers/ui/DaliBusTreeTab.h"
 #include "devices/dimmers/ui/DaliConsoleTab.h"
+#include "devices/dimmers/ui/DaliDiagTab.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "devices/dimmers/ui/DaliLampEditForm.h"
 #include "model/AppSetup.h"
@@ -119,6 +120,11 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     if (AppSetup.DbgMode)
         ui_->PageControl->addTab(new TDaliConsoleTab(search_->DaliACObject, ui_->PageControl),
                                  T("DALIConfig/tsDaliCmd"));
+    // The driver's diagnostics for developers.
+    if (IsDbgFcnEnabled()) {
+        diagTab_ = new TDaliDiagTab(*search_, ui_->PageControl);
+        ui_->PageControl->addTab(diagTab_, QStringLiteral("DaliDrvDiag"));
+    }
     busTab_->Changed = [this] {
         GroupListsUpdate();
         Changed();
@@ -342,6 +348,8 @@ void TDaliCfgForm::updateWidgets()
         groupsTab_->ControlsUpdate();
     if (busTab_)
         busTab_->LampStateGridUpdate();
+    if (diagTab_ && diagTab_->isVisible())
+        diagTab_->DiagGridUpdate();
 }
 
 QString TDaliCfgForm::WriteSettings(const TWriteProgress &)

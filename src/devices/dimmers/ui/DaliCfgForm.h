@@ -19,6 +19,7 @@ class QTimer;
 class TDALISEARCH;
 class TDaliAddrPanel;
 class TDaliBusTreeTab;
+class TDaliDiagTab;
 class TDaliGroupsTab;
 class TZRF8Element;
 
@@ -45,6 +46,7 @@ public:
     bool Releasing() const { return releasing_; }
     TDaliGroupsTab *GroupsTab() const { return groupsTab_; }
     TDaliBusTreeTab *BusTreeTab() const { return busTab_; }
+    TDaliDiagTab *DiagTab() const { return diagTab_; }
     // How the window's small dialogs (the lamp edit window) are shown: exec() unless a test
     // works them.
     std::function<int(QDialog &)> RunDialog;
@@ -72,6 +74,7 @@ private:
     TDaliAddrPanel *addrPanel_ = nullptr;
     TDaliGroupsTab *groupsTab_ = nullptr;
     TDaliBusTreeTab *busTab_ = nullptr;
+    TDaliDiagTab *diagTab_ = nullptr; // developer functions only
     QTimer *timer_ = nullptr;
     uint32_t controls_ = 0;
     bool releasing_ = false;
