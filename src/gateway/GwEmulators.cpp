@@ -80,6 +80,103 @@ void TGwKbdGrid::ApplyToChannel(TZRF8Object *keyboard) const
             keyboard->SetSubChannel(r.Code(), r.ObjType, r.Cells[3]);
 }
 
+int32_t TGwKbdGrid::AddCode(int32_t code, int32_t maxCode, const TK5TRIPCfgRegMap &map)
+{
+    if (code < 0)
+        return 0;
+    code = std::min(code, maxCode);
+    for (int32_t r = 1; r <= RowCount(); ++r)
+        if (Row(r).Code() == code)
+            return r;
+    size_t at = 0;
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].Code() >= 0)
+            at = i + 1;
+    TGwKbdRow row;
+    row.ObjType = kKbdFourButtons;
+    const QString defName = LngTextDef(QStringLiteral("TRIP/Config/KBSheet/DefName"), QString());
+    // The register comes from the map as for every other row, so that a write from the new row
+    // reaches the channel's own register and not an invented one.
+    const TK5TRIPMBECfg &b = map.MBObj(int32_t(GwObjType::KbdEmulator));
+    row.Cells = {QString::number(code), QStringLiteral("#") + Hex4(code), QString::number(GwKbdButtons(row.ObjType)),
+                 defName.isEmpty() ? QString() : defName + QLatin1Char(' ') + QString::number(code),
+                 code < std::max(b.Count, 0) ? QString::number(b.DataOffset + code * b.DataStep) : QStringLiteral("-")};
+    // A row after the last coded one that holds no code is taken before the grid grows.
+    if (at < rows_.size() && rows_[at].Code() < 0)
+        rows_[at] = row;
+    else
+        rows_.insert(rows_.begin() + qsizetype(at), row);
+    Changed();
+    return int32_t(at) + 1;
+}
+
+void TGwKbdGrid::SetDescription(int32_t row, const QString &text)
+{
+    if (row < 1 || row > RowCount() || rows_[size_t(row - 1)].Cells[3] == text)
+        return;
+    rows_[size_t(row - 1)].Cells[3] = text;
+    Changed();
+}
+
+void TGwKbdGrid::SetKindItem(int32_t row, int32_t item)
+{
+    static constexpr int32_t kinds[] = {105, 106, 107, 104};
+    if (row < 1 || row > RowCount() || item < 0 || item > 3)
+        return;
+    TGwKbdRow &r = rows_[size_t(row - 1)];
+    r.ObjType = (r.ObjType & ~0xFF) | kinds[item];
+    r.Cells[2] = QString::number(GwKbdButtons(r.ObjType));
+    Changed();
+}
+
+int32_t TGwKbdGrid::KindItem(int32_t row) const
+{
+    if (row < 1 || row > RowCount())
+        return -1;
+    switch (Row(row).ObjType & 0xFF) {
+    case 104:
+        return 3;
+    case 105:
+        return 0;
+    case 106:
+        return 1;
+    case 107:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+int32_t TGwKbdGrid::DeleteRow(int32_t row)
+{
+    if (row < 1 || row > RowCount())
+        return std::min(row, RowCount());
+    rows_.erase(rows_.begin() + (row - 1));
+    Changed();
+    return std::min(row, RowCount());
+}
+
+int32_t TGwKbdGrid::Register(int32_t row) const
+{
+    if (row < 1 || row > RowCount() || Row(row).Code() < 0)
+        return 0;
+    bool ok = false;
+    const int32_t reg = Row(row).Cells[4].toInt(&ok);
+    return ok && reg > 0 ? reg : 0;
+}
+
+uint16_t GwParseWord(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    if (t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('$'))) {
+        const uint32_t v = t.mid(1, 4).toUInt(&ok, 16);
+        return ok ? uint16_t(v) : 0;
+    }
+    const int32_t v = t.toInt(&ok);
+    return ok ? uint16_t(v) : 0;
+}
+
 TGwKbdGridModel::TGwKbdGridModel(TGwKbdGrid &grid, QObject *parent) : QAbstractTableModel(parent), grid_(grid)
 {
     grid_.OnChange = [this] {

@@ -25,6 +25,15 @@ struct TGwKbdRow {
     int32_t Code() const;
 };
 
+// The register word of a keyboard channel: the buttons "1", "2", "4", "8" in bits 0..3 and the
+// initial message in bit 4.
+inline uint16_t GwKbdWord(bool b1, bool b2, bool b4, bool b8, bool init)
+{
+    return uint16_t((b1 ? 1 : 0) | (b2 ? 2 : 0) | (b4 ? 4 : 0) | (b8 ? 8 : 0) | (init ? 16 : 0));
+}
+// A typed word: "#" or "$" with up to four hex digits, else decimal; empty or invalid gives 0.
+uint16_t GwParseWord(const QString &text);
+
 // The button count of a keyboard kind.
 inline int32_t GwKbdButtons(int32_t objType) { return (objType + 3) % 4 + 1; }
 
@@ -45,6 +54,21 @@ public:
     // OK: the keyboard object's sub-channels become the rows that hold a code. Nothing without
     // a keyboard object.
     void ApplyToChannel(TZRF8Object *keyboard) const;
+
+    // ---- editing (rows numbered from 1)
+    // The row of a code: the one that holds it, else a new row after the last row that holds a
+    // code (four buttons, the default name and the code's data register or "-"). 0 for a code
+    // below 0; a larger code is cut to maxCode.
+    int32_t AddCode(int32_t code, int32_t maxCode, const TK5TRIPCfgRegMap &map);
+    void SetDescription(int32_t row, const QString &text);
+    // Kind list item 0..3 (one to four buttons); the bits above the kind stay.
+    void SetKindItem(int32_t row, int32_t item);
+    // The kind list's item of a row, -1 for a kind it does not offer.
+    int32_t KindItem(int32_t row) const;
+    // Removes a row; the row that takes its place (or the last row), 0 when none is left.
+    int32_t DeleteRow(int32_t row);
+    // The data register of a row, 0 for a code the application has no object for.
+    int32_t Register(int32_t row) const;
 
     // Told after every change, so a view can follow.
     std::function<void()> OnChange;

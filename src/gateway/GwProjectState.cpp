@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kKeyListen = -10;
+constexpr int32_t kKeyExport = -20;
 constexpr int32_t kKeyStatus = -21;
 
 QString Hex(uint32_t v, int digits) { return QString::number(v, 16).toUpper().rightJustified(digits, u'0'); }
@@ -114,6 +115,10 @@ void TPCBSetupModel::SaveGwStateToProject()
         QStringLiteral("00000000;") + Hex(uint32_t(Map.GetDSK5OTUsedMask(0xFFFFFF)), 8) + QStringLiteral(";MapOfK5X=");
     for (int32_t t = 1; t <= GwObjTypeMax; ++t)
         map += (Map.MBObj(t).Count < 1 ? QString() : QString::number(Map.MBObj(t).Count)) + QLatin1Char(';');
+    // The export settings only once the export page showed them: a window that never showed the
+    // page has nothing new to say about them.
+    if (MBExportPrepared)
+        Store(Prvek).SetValue(kKeyExport, MBExportPreset, ExportConfigToText(MBExportConfig));
     Store(Prvek).SetValue(kKeyStatus, int32_t(status), map);
 }
 

@@ -801,3 +801,31 @@ TGwCo<int> TPCBSetupModel::TDataWriteSequence(int32_t reg, std::vector<uint16_t>
     EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }
+
+bool TPCBSetupModel::StartKbdWrite(int32_t reg, uint16_t word)
+{
+    if (Busy() || reg <= 0)
+        return false;
+    return Run(KbdWriteSequence(reg, word));
+}
+
+TGwCo<int> TPCBSetupModel::KbdWriteSequence(int32_t reg, uint16_t word)
+{
+    ProgressMax = ModbusProgressMax;
+    if (co_await ReadStatusRegs(true, false) < 0) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    int32_t n = 0;
+    const TTry t = co_await Tries({TGwRequest::WriteSingle, reg, 1, {word}}, n);
+    // A write that failed three times is told and logged, and the bar does not fill as done.
+    Log(QStringLiteral("Ekbd Write ") + QString::number(reg) + QStringLiteral(" - ") +
+        (t.ok ? QStringLiteral("#") + Hex4(word) + QStringLiteral(" (") + QString::number(word) + QLatin1Char(')')
+              : QStringLiteral("Error!")));
+    if (!t.ok)
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    ProgressPos = ProgressMax;
+    ProgressError = !t.ok;
+    EnableModbusButtons(true);
+    co_return t.ok ? 1 : -1;
+}

@@ -6,6 +6,7 @@
 
 #include "gateway/GwCo.h"
 #include "gateway/GwEmulators.h"
+#include "gateway/GwExport.h"
 #include "gateway/GwGrids.h"
 #include "gateway/GwImage.h"
 #include "gateway/GwLightPages.h"
@@ -185,6 +186,12 @@ public:
     // to be read or another transfer runs.
     bool StartDayPlanStateRead(int32_t planIndex);
 
+    // ---- keyboard channels
+    // One keyboard channel's register word to the gateway at once, after a status read: the
+    // gateway sends that channel's message. False when nothing is to be written or another
+    // transfer runs.
+    bool StartKbdWrite(int32_t reg, uint16_t word);
+
     // ---- link (every transfer through the transport; the virtual unit answers without network)
     void SetModbusHost(const QString &text);
     QString Host() const { return host_; }
@@ -225,6 +232,33 @@ public:
     // ---- service presets
     void AdvanceComboChange(int32_t code);
 
+    // ---- register-list export (its page)
+    TMBExportConfig MBExportConfig;
+    int32_t MBExportPreset = 0;    // 0 the user's own settings, 1..3 a built-in preset
+    bool MBExportPrepared = false; // the page was prepared since opening: OK keeps its settings
+    TMBExportResult MBExportOutput;
+    bool MBExportSaveEnabled = false;
+    int32_t MBExportVersion = 0; // grows with every new or cleared output, so a view reloads it
+    // The first showing of the page: the settings the project keeps (preset 1 without any).
+    void PrepareExport();
+    // A preset chosen: 1..3 copy their settings, 0 keeps the current ones.
+    void SetExportPreset(int32_t preset);
+    // Settings edited: they become the user's own, and the old output no longer matches them.
+    void SetExportConfig(const TMBExportConfig &cfg);
+    void ClearExportOutput();
+    // The grids into the register image, then the list of the chosen registers.
+    void GenerateExport();
+    TMBExportSource ExportSource();
+    // The suggested file name of an export: "K5TRIP_" + the gateway ID + the extension.
+    QString ExportFileName(const QString &ext) const;
+
+    // ---- PLC description (the PLC mode's export page)
+    QString PlcExportText;
+    bool PlcExportSaveEnabled = false;
+    // The keyboard channels and the listen list into the project first: the description is made
+    // from what the project holds.
+    void CreatePlcExport();
+
     // ---- project (what OK keeps and opening restores)
     void SaveGwStateToProject();
     void LoadGwStateFromProject();
@@ -253,6 +287,7 @@ private:
     TGwCo<int> UIDSequence(int32_t newID);
     TGwCo<int> DebugSequence(TDebugOp op, int32_t reg, uint32_t value, bool isLong);
     TGwCo<int> TDataWriteSequence(int32_t reg, std::vector<uint16_t> words);
+    TGwCo<int> KbdWriteSequence(int32_t reg, uint16_t word);
     // The grids from the image, then the rows of the pages that follow the map.
     void ImageToGrids();
     void RebuildTDataRows();

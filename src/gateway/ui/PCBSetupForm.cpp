@@ -3,7 +3,9 @@
 #include "base/LanguageTexts.h"
 #include "gateway/PCBSetupModel.h"
 #include "gateway/ui/GwDayPlanPage.h"
+#include "gateway/ui/GwExportPage.h"
 #include "gateway/ui/GwGridPage.h"
+#include "gateway/ui/GwKbdPanel.h"
 #include "gateway/ui/GwValuePanelView.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -108,6 +110,8 @@ TPCBSetupForm::~TPCBSetupForm()
     delete tsKB_;
     delete tsTData_;
     delete dayPlanPage_;
+    delete tsExportCSV_;
+    delete tsExport_;
 }
 
 int32_t TPCBSetupForm::ShowModal(TZRF8Element &Prvek, QWidget *parent)
@@ -152,6 +156,20 @@ void TPCBSetupForm::BuildPages()
     destList_->setObjectName(QStringLiteral("DestList"));
     (new QVBoxLayout(tsDEST_))->addWidget(destList_);
     ui_->PageControl1->addTab(tsDEST_, L("TRIP/Config/DestSheet/Title"));
+
+    // The register list for the integrator; prepared the first time it is shown.
+    tsExportCSV_ = new TGwExportPage(*model_, ui_->PageControl1);
+    tsExportCSV_->setObjectName(QStringLiteral("tsExportCSV"));
+    ui_->PageControl1->addTab(tsExportCSV_, L("TRIP/Config/ExpSheet/Title"));
+    connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        if (ui_->PageControl1->widget(i) == tsExportCSV_)
+            tsExportCSV_->Init();
+    });
+
+    // The PLC mode's description of the gateway for the PLC's studio.
+    tsExport_ = new TGwPlcExportPage(*model_, ui_->PageControl1);
+    tsExport_->setObjectName(QStringLiteral("tsExport"));
+    ui_->PageControl1->addTab(tsExport_, L("TRIP/Config/ExpSheet/Title"));
 
     // The communication log with the service register access, for developers.
     tsLogMemo_ = new QWidget(ui_->PageControl1);
@@ -235,7 +253,11 @@ void TPCBSetupForm::BuildEmulatorPages()
     for (int c : {0, 1, 2, 4})
         kbdGrid_->setColumnWidth(c, 60);
     kbdGrid_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    (new QVBoxLayout(tsKB_))->addWidget(kbdGrid_);
+    auto *kl = new QVBoxLayout(tsKB_);
+    kl->addWidget(kbdGrid_, 1);
+    kbdPanel_ = new TGwKbdPanel(*model_, kbdGrid_, tsKB_);
+    kbdPanel_->setObjectName(QStringLiteral("KbdPanel"));
+    kl->addWidget(kbdPanel_);
     ui_->PageControl1->addTab(tsKB_, L("TRIP/Config/KBSheet/Title"));
 
     tsTData_ = new QWidget(ui_->PageControl1);
@@ -539,6 +561,7 @@ void TPCBSetupForm::updateWidgets()
     for (TGwGridPage *p : gridPages_)
         SetPageVisible(p, m.PageVisible(PageOfType(p->GwType())));
     SetPageVisible(tsKB_, m.PageVisible(TGwPage::Keyboard));
+    kbdPanel_->Refresh();
     // The keyboard's registers are the Modbus gateway's: the PLC mode has none.
     kbdGrid_->setColumnHidden(4, !modbus);
     SetPageVisible(tsTData_, m.PageVisible(TGwPage::TData));
@@ -554,6 +577,10 @@ void TPCBSetupForm::updateWidgets()
         shownLightVersion_ = m.LightRowsVersion;
         dayPlanPage_->Refresh();
     }
+    SetPageVisible(tsExportCSV_, m.PageVisible(TGwPage::ExportCSV));
+    tsExportCSV_->Refresh();
+    SetPageVisible(tsExport_, m.PageVisible(TGwPage::ExportPLC));
+    tsExport_->Refresh();
     SetPageVisible(tsListen_, !modbus);
     SetPageVisible(tsDEST_, !modbus);
     SetPageVisible(tsLogMemo_, detail);

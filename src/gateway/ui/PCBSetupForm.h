@@ -18,6 +18,9 @@ class QGroupBox;
 class QTabWidget;
 class QTableView;
 class TGwDayPlanPage;
+class TGwExportPage;
+class TGwKbdPanel;
+class TGwPlcExportPage;
 class TGwGridPage;
 class TGwTDataGridModel;
 class TZRF8HUVVariant;
@@ -66,6 +69,7 @@ private:
     QListWidget *destList_ = nullptr;
     QWidget *tsKB_ = nullptr;
     QTableView *kbdGrid_ = nullptr;
+    TGwKbdPanel *kbdPanel_ = nullptr;
     QWidget *tsTData_ = nullptr;
     QTableView *tdataGrid_ = nullptr;
     TGwTDataGridModel *tdataGridModel_ = nullptr;
@@ -74,6 +78,8 @@ private:
     int32_t shownTDataVersion_ = -1;
     TGwDayPlanPage *dayPlanPage_ = nullptr;
     int32_t shownLightVersion_ = -1;
+    TGwExportPage *tsExportCSV_ = nullptr;
+    TGwPlcExportPage *tsExport_ = nullptr;
     QWidget *tsLogMemo_ = nullptr;
     QPlainTextEdit *memo_ = nullptr;
     bool changeLabels_ = false;

@@ -85,6 +85,47 @@ TEST_F(GwEmulatorsTest, KeyboardRowsFromTheProjectAndTheApplication)
     EXPECT_EQ(again.Kbd.RowCount(), 5);
 }
 
+// Editing the channels: a code added after the last coded row with its own register (or "-"),
+// an existing code selected, a code cut to the mode's largest, the kind's bits above the low
+// byte kept, a delete moving the rows up; the typed register word.
+TEST_F(GwEmulatorsTest, KeyboardChannelsEdited)
+{
+    auto gw = Gateway(4);
+    TPCBSetupModel m(*gw, nullptr);
+    m.FormShow();
+    m.SetGwAppVariant(99, 19);
+    ASSERT_EQ(m.Kbd.RowCount(), 4);
+    EXPECT_EQ(m.Kbd.AddCode(2, 19, m.Map), 3); // there already
+    EXPECT_EQ(m.Kbd.AddCode(-1, 19, m.Map), 0);
+    EXPECT_EQ(m.Kbd.AddCode(25, 19, m.Map), 5);
+    EXPECT_EQ(m.Kbd.AddCode(25, 0xFFFF, m.Map), 6);
+    EXPECT_EQ(Rows(m.Kbd).mid(4), QStringList({"19|#0013|4||-", "25|#0019|4||-"}));
+
+    m.Kbd.SetDescription(5, QStringLiteral("Hall"));
+    m.Kbd.SetKindItem(5, 1);
+    EXPECT_EQ(m.Kbd.Row(5).ObjType, 106);
+    EXPECT_EQ(m.Kbd.KindItem(5), 1);
+    EXPECT_EQ(m.Kbd.Row(5).Cells[2], QStringLiteral("2"));
+    m.Kbd.SetKindItem(2, 2);
+    EXPECT_EQ(m.Kbd.Row(2).Cells[2], QStringLiteral("3"));
+    EXPECT_EQ(m.Kbd.Register(2), 1702);
+    EXPECT_EQ(m.Kbd.Register(5), 0);
+
+    EXPECT_EQ(m.Kbd.DeleteRow(5), 5);
+    EXPECT_EQ(m.Kbd.Row(5).Code(), 25);
+    EXPECT_EQ(m.Kbd.DeleteRow(5), 4);
+    m.Apply();
+    QStringList kept;
+    for (const TZRF8SubChannel *s = ObjectOfIndex(*gw, 1)->SubChannel; s; s = s->Dalsi)
+        kept << QStringLiteral("%1:%2").arg(s->Code).arg(s->ObjType);
+    EXPECT_EQ(kept, QStringList({"0:104", "1:107", "2:104", "3:104"}));
+
+    EXPECT_EQ(GwKbdWord(true, false, false, true, true), 0x19);
+    for (const auto &[text, word] : std::vector<std::pair<QString, uint16_t>>{
+             {"$0019", 0x19}, {"#1F", 0x1F}, {"25", 25}, {"", 0}, {"x", 0}, {"#12345", 0x1234}})
+        EXPECT_EQ(GwParseWord(text), word) << text.toStdString();
+}
+
 TEST_F(GwEmulatorsTest, KeyboardPageNeedsTheKeyboardObject)
 {
     auto gw = Gateway(1);

@@ -440,3 +440,41 @@ TEST_F(GwLinkTest, TransmittedDataWordsWrittenAsOneBlock)
     model.BindTDataRow(nullptr);
     EXPECT_FALSE(model.StartTDataWrite());
 }
+
+// One keyboard channel's word goes to its register at once, after a status read. A write that
+// fails three times is logged and reported, and the progress bar shows the failure instead of
+// filling as done.
+TEST_F(GwLinkTest, KeyboardChannelWordWrittenOrItsFailureTold)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    ASSERT_GE(model.Kbd.RowCount(), 1);
+    int32_t row = 0;
+    for (int32_t r = 1; r <= model.Kbd.RowCount(); ++r)
+        if (model.Kbd.Row(r).Code() == 2)
+            row = r;
+    ASSERT_GT(row, 0);
+    const int32_t reg = model.Kbd.Register(row);
+    ASSERT_EQ(reg, model.Map.MBObj(8).DataOffset + 2 * model.Map.MBObj(8).DataStep);
+    sim.ClearLog();
+    ASSERT_TRUE(model.StartKbdWrite(reg, GwKbdWord(true, false, false, true, true)));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    EXPECT_EQ(sim.Log().front().fc, 3); // the status first
+    EXPECT_EQ(sim.Log().back().fc, 6);
+    EXPECT_EQ(sim.Regs[reg], 0x19);
+    EXPECT_EQ(model.Memo.last(), QStringLiteral("Ekbd Write %1 - #0019 (25)").arg(reg));
+    EXPECT_FALSE(model.ProgressError);
+
+    sim.FailWhen([reg](const auto &q) { return q.fc == 6 && q.reg == reg; }, Fault::Exception);
+    prompt.Clear();
+    ASSERT_TRUE(model.StartKbdWrite(reg, 1));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, -1);
+    EXPECT_EQ(model.Memo.last(), QStringLiteral("Ekbd Write %1 - Error!").arg(reg));
+    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"))));
+    EXPECT_TRUE(model.ProgressError);
+    EXPECT_TRUE(model.ButtonsEnabled);
+    EXPECT_EQ(sim.Regs[reg], 0x19);
+    EXPECT_FALSE(model.StartKbdWrite(0, 1));
+}
