@@ -25,10 +25,11 @@ class TSensPanelBase;
 
 // What a transmitter element class gives the panel of one of its channels.
 struct TSensPanelSetup {
-    uint32_t SensType = 0;   // sensor type word
-    QString LngPath;         // language prefix ("Base/Sens/")
-    QString ImageFile;       // picture file (empty: none found)
-    int32_t Aspect100 = 100; // picture width to height in percent
+    TZRF8TxRec *TxRec = nullptr; // in: the link the panel is for (null: none)
+    uint32_t SensType = 0;       // sensor type word
+    QString LngPath;             // language prefix ("Base/Sens/")
+    QString ImageFile;           // picture file (empty: none found)
+    int32_t Aspect100 = 100;     // picture width to height in percent
     // Group-code list items (BSCodeCombo): caption and value (bits 15-0 the code, 23-16 key kind).
     std::vector<std::pair<QString, int32_t>> CodeItems;
     // Group-code radio buttons (BSCodeRadio0-3): tag and caption; empty when the kind has none.

@@ -31,7 +31,8 @@ private:
 constexpr int32_t kLocalFunctionIndex = -1000;
 
 // The relay modules whose outputs send their state show the transmitter panel for such an output
-// (the element tells which outputs have one), and so do the data transceiver's transmit channels;
+// (the element tells which outputs have one), and so do the data transceiver's transmit channels
+// and the light sensors' objects;
 // their local-function and other virtual objects keep the base's way.
 class TRelaySenderPanelAdapter : public TUniSensPanelAdapter {
 public:
@@ -54,6 +55,8 @@ std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
             m[ect] = std::make_unique<TUniSensPanelAdapter>();
         m[ectRelay8] = std::make_unique<TRelaySenderPanelAdapter>();
         m[ectTRData] = std::make_unique<TRelaySenderPanelAdapter>();
+        m[ectTRVZ] = std::make_unique<TRelaySenderPanelAdapter>();
+        m[ectTRVZ2] = std::make_unique<TRelaySenderPanelAdapter>();
         return m;
     }();
     return adapters;
@@ -81,6 +84,7 @@ int32_t TUniSensPanelAdapter::GenerujSnimacPanel(TZRF8Element &Sender, QWidget *
 {
     TSenderPanelAdapter::GenerujSnimacPanel(Sender, PPanel, ASensObj, ATxRec, UserLevel);
     TSensPanelSetup setup;
+    setup.TxRec = ATxRec;
     if (!ASensObj || !PPanel || Sender.SnimacPanelSetup(ASensObj, setup) < 0)
         return -1;
     auto panel = std::make_unique<TUniSensGrafika>(PPanel, ASensObj, ATxRec);
