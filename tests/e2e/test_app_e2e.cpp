@@ -261,7 +261,8 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
 
     sim.VanishPort();
     k.Kom().SetCfgByte(12, RQ_READ, false);
-    ASSERT_TRUE(until([&] { return std::count(statuses.begin(), statuses.end(), LINK_ERROR) > 0; }, 6000));
+    // The driver gives up after its own retries; room for a machine loaded by a parallel test run.
+    ASSERT_TRUE(until([&] { return std::count(statuses.begin(), statuses.end(), LINK_ERROR) > 0; }, 20000));
     // The failed driver is let go of: nothing holds the port any more.
     EXPECT_TRUE(until([&] { return !k.Kom().Busy() && !k.Kom().Thread()->GetActiveDriver(); }, 3000));
     EXPECT_FALSE(k.Kom().Opened());

@@ -698,9 +698,16 @@ TEST_F(PopupWindowsTest, GatewaysFoundByASearchAreNeverReadAndOpenTheirSetupWind
     constexpr int32_t kGateway = 0xE00040, kBoardGateway = 0x140020;
     Start(FENDRAL_SOURCE_DIR "/tests/sim/building.xml");
     TRF868SnifferKernel &search = K().Sniffer();
-    search.SearchInit(-1, -1, 1, 0);
-    ASSERT_GT(search.SearchStart(), 0);
-    ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }, 8000));
+    // An answer lost to a collision in a round of six devices is found by the next round.
+    for (int round = 0; round < 3; ++round) {
+        if (ProjectElements()->SearchElementID(kGateway, ElementList::All, true) &&
+            ProjectElements()->SearchElementID(kBoardGateway, ElementList::All, true) &&
+            ProjectElements()->SearchElementID(kRelay, ElementList::All, true))
+            break;
+        search.SearchInit(-1, -1, 1, 0);
+        ASSERT_GT(search.SearchStart(), 0);
+        ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }, 8000));
+    }
     TZRF8Element *gateway = ProjectElements()->SearchElementID(kGateway, ElementList::All, true);
     TZRF8Element *board = ProjectElements()->SearchElementID(kBoardGateway, ElementList::All, true);
     TZRF8Element *relay = ProjectElements()->SearchElementID(kRelay, ElementList::All, true);

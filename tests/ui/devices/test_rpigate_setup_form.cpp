@@ -69,9 +69,19 @@ protected:
         ASSERT_GT(c_->ConnectToggle(), 0);
         ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
         TRF868SnifferKernel &search = k_->Sniffer();
-        search.SearchInit(-1, -1, 1, 0);
-        ASSERT_GT(search.SearchStart(), 0);
-        ASSERT_TRUE(Pump([&] { return !search.SearchRunning(); }, 8000));
+        // An answer lost to a collision in a round of several devices is found by the next round,
+        // as an installer searches again.
+        const auto allFound = [&] {
+            for (int32_t id : {kButton, kGateway, kBoard})
+                if (!ProjectElements()->SearchElementID(id, ElementList::All, true))
+                    return false;
+            return true;
+        };
+        for (int round = 0; round < 3 && !allFound(); ++round) {
+            search.SearchInit(-1, -1, 1, 0);
+            ASSERT_GT(search.SearchStart(), 0);
+            ASSERT_TRUE(Pump([&] { return !search.SearchRunning(); }, 8000));
+        }
         for (int32_t id : {kButton, kGateway, kBoard}) {
             TZRF8Element *e = ProjectElements()->SearchElementID(id, ElementList::All, true);
             ASSERT_NE(e, nullptr) << std::hex << id;

@@ -324,8 +324,8 @@ TEST(TrDataRecords, AMemoryThatOverflowsIsRefusedWithItsUseKnown)
     mem.Mem.assign(32, 0xAB);
     TZRF8CfgRecList chain;
     TZRF8CfgRecord *tx = TZRF8CfgRecList::AddRec(chain, 1, 4);
-    std::vector<uint8_t> frame(19, 'x');
-    tx->WriteData(frame.data(), int32_t(frame.size()));
+    std::vector<uint8_t> frame(20, 'x');
+    tx->WriteData(frame.data(), 19);
     TTrDataMemUse use = TrDataMemUse(chain, mem);
     EXPECT_EQ(use.Used, 21 + 10);
     EXPECT_EQ(use.Size, 32);
