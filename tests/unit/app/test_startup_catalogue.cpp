@@ -144,8 +144,11 @@ TEST_F(StartUpTest, DevicesOfEveryEntryNameTheirTypeAndChannels)
             std::unique_ptr<TZRF8Element> e(TZRF8InitElement::NewElement(id, word));
             ASSERT_NE(e, nullptr) << std::hex << id;
             const QString type = e->Nazev(63, true);
-            // Kinds may name themselves; the base names come from the language file.
-            EXPECT_FALSE(type.startsWith(QLatin1Char('('))) << std::hex << id << " " << type.toStdString();
+            // Kinds may name themselves; the base names come from the language file. The second
+            // generation of light sensors names some types by their bracketed model designation.
+            const bool modelCaption = e->ElementClassType == ectTRVZ2 && type.startsWith(QStringLiteral("(K5TRVZ"));
+            EXPECT_TRUE(modelCaption || !type.startsWith(QLatin1Char('(')))
+                << std::hex << id << " " << type.toStdString();
             for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
                 if (o->Index < 0 || o->Index > 7)
                     continue;
