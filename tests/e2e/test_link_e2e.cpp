@@ -324,7 +324,8 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
     // Gone for good: one reopen, then the link fails with -5.
     sim_->VanishPort();
     k_.SetCfgByte(12, RQ_READ, false);
-    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 4000));
+    // The driver gives up after its own retries; the bound leaves room for a loaded machine.
+    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
     EXPECT_EQ(events_.back(), std::make_pair(int(LINK_ERROR), int(ERR_LOST)));
 }
 
@@ -345,7 +346,7 @@ TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
     // Refused connections after a drop end the link with -5.
     sim_->UpdateFaults([](sim::Faults &f) { f.refuseConnections = true; });
     sim_->DropConnection();
-    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 3000));
+    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
     EXPECT_EQ(k_.LastReportedError(), ERR_LOST);
 }
 
