@@ -72,8 +72,9 @@ TEST_F(TrDataWindowsSim, LineAndVariablesWrittenReadBackAndTestedOnline)
         W<QPushButton>(form, "UnlockButton")->click();
         Choose(W<QComboBox>(form, "BaudCombo"), 5);
         Choose(W<QComboBox>(form, "StopBitCombo"), 2);
-        // Two variables on the variables page.
+        // Two variables on the variables page, each left as "+" makes it (its editor cancelled).
         pages->setCurrentWidget(W<QWidget>(form, "VarSheet"));
+        form.RunDialog = [](QDialog &) { return int(QDialog::Rejected); };
         W<QPushButton>(form, "VarAddButton")->click();
         W<QPushButton>(form, "VarAddButton")->click();
         ASSERT_EQ(W<QTableView>(form, "VarTable")->model()->rowCount(), 2);
@@ -173,6 +174,7 @@ TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)
         form.show();
         auto *pages = W<QTabWidget>(form, "PageControl");
         pages->setCurrentWidget(W<QWidget>(form, "VarSheet"));
+        form.RunDialog = [](QDialog &) { return int(QDialog::Rejected); }; // the new variable's editor
         W<QPushButton>(form, "VarAddButton")->click();
         pages->setCurrentWidget(W<QWidget>(form, "TxMsgSheet"));
         auto *view = W<QTableView>(form, "TxMsgTable");

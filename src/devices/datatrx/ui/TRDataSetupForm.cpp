@@ -6,6 +6,7 @@
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TrDataMsgEditForm.h"
+#include "devices/datatrx/ui/TrDataVarSetupForm.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -252,10 +253,7 @@ void TTRDataSetupForm::SetTexts()
         b->setText(l("ObjData/Msgs/CloneBtn"));
     for (QPushButton *b : {ui_->TxMsgDelButton, ui_->RxMsgDelButton})
         b->setText(l("ObjData/Msgs/DelBtn"));
-    // The variable editor is a window of its own that is not part of this window yet: its button
-    // stays hidden.
-    ui_->VarEditButton->hide();
-    for (QPushButton *b : {ui_->TxMsgEditButton, ui_->RxMsgEditButton})
+    for (QPushButton *b : {ui_->VarEditButton, ui_->TxMsgEditButton, ui_->RxMsgEditButton})
         b->setText(l("ObjData/Variables/VarEditConfig"));
     ui_->RawAddCombo->addItem(QString::fromUtf8("----- Přidat nový zaznam -----"), -1);
     for (int t = 0; t < 8; ++t)
@@ -474,6 +472,23 @@ void TTRDataSetupForm::EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *r
     Changed();
 }
 
+void TTRDataSetupForm::EditVar(TZRF8CfgRecord *rec)
+{
+    if (!rec)
+        return;
+    TakePending();
+    TZRF8Element *e = model_->Prvek();
+    TTrDataVarSetupModel edit(*rec, model_->Limits().MaxVarLen, e ? int32_t(e->FWVer) : 0, doc_);
+    edit.MsgIdItems = TrDataMsgIdItems(doc_, model_->CfgRec, model_->Limits());
+    TTRDataVarSetupForm form(edit, this);
+    if (RunDialog(form) != QDialog::Accepted)
+        return;
+    model_->RecordsChanged();
+    tables_[TTrDataRecordTable::Variables]->Refresh();
+    SelectRecord(TTrDataRecordTable::Variables, rec);
+    Changed();
+}
+
 void TTRDataSetupForm::ConnectRecordPages()
 {
     auto edited = [this](auto apply) {
@@ -490,8 +505,17 @@ void TTRDataSetupForm::ConnectRecordPages()
                 if (TZRF8CfgRecord *rec = model_->AddVariable()) {
                     tables_[K::Variables]->Refresh();
                     SelectRecord(K::Variables, rec);
+                    EditVar(rec);
                 }
             }));
+    connect(ui_->VarEditButton, &QPushButton::clicked, this, [this] {
+        if (!StateInit())
+            EditVar(SelectedRecord(K::Variables));
+    });
+    connect(ui_->VarTable, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (!StateInit() && i.isValid())
+            EditVar(SelectedRecord(K::Variables));
+    });
     connect(ui_->VarDelButton, &QPushButton::clicked, this, edited([this] { model_->RemoveVariable(); }));
     const struct {
         K::TKind kind;
@@ -811,6 +835,7 @@ void TTRDataSetupForm::UpdateRecordPages()
     SetTextKept(ui_->VarCountEdit, QString::number(vars));
     ui_->VarDelButton->setEnabled(m.CanRemoveVar());
     ui_->VarAddButton->setEnabled(m.CanAddVar());
+    SetVisibleKept(ui_->VarEditButton, SelectedRecord(K::Variables) != nullptr);
     const struct {
         K::TKind kind;
         int32_t type;

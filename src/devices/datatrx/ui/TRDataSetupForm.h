@@ -44,7 +44,7 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
     // Where a double click on the debug label puts its text (tests); empty: an input box to copy from.
     std::function<void(const QString &)> ShowDebugText;
-    // How the message editor is shown: exec() unless a test works it.
+    // How the message, variable and preset editors are shown: exec() unless a test works them.
     std::function<int(QDialog &)> RunDialog;
 
 protected:
@@ -68,6 +68,8 @@ private:
     bool OnTestPage() const;
     // Opens the message editor on the record; OK marks the records changed.
     void EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *rec);
+    // Opens the variable editor on the record; OK marks the records changed.
+    void EditVar(TZRF8CfgRecord *rec);
 
     std::unique_ptr<Ui::TTRDataSetupForm> ui_;
     std::unique_ptr<TTrDataSetupModel> model_;
