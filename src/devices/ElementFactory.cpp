@@ -381,6 +381,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TTAnalogSetupForm");
     case ectValve:
         return TZRF8ElementValve::SetupFormName;
+    case ectJVReg:
+        return TZRF8ElementJVReg::SetupFormName;
     case ectButton4:
     case ectTVZ:
     case ectTempRH:
