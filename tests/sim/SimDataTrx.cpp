@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -229,6 +230,86 @@ void SimSessionDevice::DataSend(const Bytes &frame, bool macros)
     data_.sent = uint16_t(data_.sent + f.size());
 }
 
+void SimSessionDevice::DataSendMessage(int m)
+{
+    auto mem = mems_.find(1);
+    const std::vector<Rec> recs = mem == mems_.end() ? std::vector<Rec>{} : Records(mem->second.image);
+    const Rec *r = RecordOf(recs, 1, m);
+    if (r && !r->disabled && !r->data.empty()) {
+        DataSend(r->data, true);
+        data_.lastTx = uint8_t(m);
+        data_.lastTxAt = NowMs();
+    }
+}
+
+// A link to the DATA object: 0x80 sends the message of byte 9; 0x84, 0x85, 0x88, 0x89 and 0x8A
+// first work on the variable of byte 15 (bits 7-6: 00 set the link's value, 01 back to the
+// initial value, 10 subtract, 11 add; the index in bits 4-0 with bit 7 set, else bits 5-0), then
+// send the message of byte 9. The value: 0x84 a signed 16-bit number (bytes 13-14), 0x85 the same
+// in hundredths, 0x88 a signed 32-bit number (bytes 11-14), 0x89 a float, 0x8A up to four
+// characters. A message number of 128 and above (a variable's value) and the other actions are
+// not simulated.
+void SimSessionDevice::DataLink(const uint8_t *l)
+{
+    const uint8_t fnc = l[8];
+    const int msg = l[9] & 0x7F;
+    if (fnc >= 0x84 && fnc <= 0x8A && fnc != 0x86 && fnc != 0x87) {
+        const uint8_t b15 = l[15];
+        const int index = (b15 & 0x80) ? (b15 & 0x1F) : (b15 & 0x3F);
+        const int op = b15 >> 6;
+        int type = 0;
+        if (index > 0 && DataVarType(index, type)) {
+            const uint32_t raw32 = uint32_t(l[11]) << 24 | uint32_t(l[12]) << 16 | uint32_t(l[13]) << 8 | l[14];
+            const int16_t raw16 = int16_t(uint16_t(l[13]) << 8 | l[14]);
+            double value = 0;
+            if (fnc == 0x84)
+                value = raw16;
+            else if (fnc == 0x85)
+                value = raw16 / 100.0;
+            else if (fnc == 0x88)
+                value = int32_t(raw32);
+            else if (fnc == 0x89) {
+                float f;
+                std::memcpy(&f, &raw32, 4);
+                value = f;
+            }
+            if (op == 1) {
+                data_.values.erase(index);
+            } else if (!Numeric(type)) {
+                if (op == 0 && fnc == 0x8A) {
+                    Bytes v(size_t(ValueLen(type)), 0);
+                    for (size_t i = 0; i < v.size() && i < 4; ++i)
+                        v[i] = uint8_t(raw32 >> (24 - 8 * i));
+                    data_.values[index] = v;
+                }
+            } else if (fnc != 0x8A) {
+                const Bytes old = DataValue(index, type);
+                const uint32_t w = Be32(old, 0);
+                double now = type == kTypeInt32 ? double(int32_t(w)) : double(w);
+                if (type == kTypeFloat) {
+                    float f;
+                    std::memcpy(&f, &w, 4);
+                    now = f;
+                }
+                const double next = op == 0 ? value : op == 2 ? now - value : now + value;
+                uint32_t out = 0;
+                if (type == kTypeFloat) {
+                    const float f = float(next);
+                    std::memcpy(&out, &f, 4);
+                } else {
+                    out = uint32_t(int64_t(std::llround(next)));
+                }
+                data_.values[index] = {uint8_t(out >> 24), uint8_t(out >> 16), uint8_t(out >> 8), uint8_t(out)};
+            }
+            data_.setAt[index] = NowMs();
+        }
+    } else if (fnc != 0x80) {
+        return;
+    }
+    if (msg >= 1 && msg <= 127)
+        DataSendMessage(msg);
+}
+
 // The DATA object's state: validity and object state, free transmit buffer, last sent and
 // received message with their times (tenths, 255 beyond 25 s), the byte counters (least
 // significant byte first) and the sending lock.
@@ -290,14 +371,7 @@ Bytes SimSessionDevice::DataCommand(SimObject &, const Bytes &p)
     // Send transmit message m: 20 m d c r (delay, count and repeat time are not simulated: the
     // frame goes out once, at once). A message without a record, or a disabled one, is not sent.
     if (p.size() == 5 && p[0] == 0x20) {
-        auto m = mems_.find(1);
-        const std::vector<Rec> recs = m == mems_.end() ? std::vector<Rec>{} : Records(m->second.image);
-        const Rec *r = RecordOf(recs, 1, p[1]);
-        if (r && !r->disabled && !r->data.empty()) {
-            DataSend(r->data, true);
-            data_.lastTx = p[1];
-            data_.lastTxAt = now;
-        }
+        DataSendMessage(p[1]);
         return DataState();
     }
     // Direct frame of the newer firmware: A0+n 40 64 00 05 f and the frame (f 0x40: with macros).

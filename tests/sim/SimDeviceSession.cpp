@@ -865,6 +865,8 @@ void SimSessionDevice::OnOther(const Received &r)
             auto o = objs_.find(ch);
             if ((l[7] >> ch & 1) && o != objs_.end() && IsRoller(o->second))
                 RollerLink(o->second, l);
+            else if ((l[7] >> ch & 1) && o != objs_.end() && !o->second.config.empty() && o->second.config[0] == 24)
+                DataLink(l);
         }
     }
 }

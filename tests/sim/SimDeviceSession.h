@@ -209,6 +209,9 @@ private:
     Bytes DataExpand(const Bytes &frame);
     bool DataVarType(int index, int &type) const;
     Bytes DataValue(int index, int type);
+    // A link record (memory 7) whose byte 7 names the DATA object: its action carried out.
+    void DataLink(const uint8_t *rec);
+    void DataSendMessage(int m);
     Bytes masterKey_;
     SimRefusal refusal_ = SimRefusal::None;
     int refusalCount_ = 0;

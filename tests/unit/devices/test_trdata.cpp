@@ -559,7 +559,8 @@ TEST_F(TrDataElementTest, CompatibleSendersNewLinksAndLinkWindows)
     EXPECT_EQ(toRelay->GetRecData(7, -1), 0x10);
     EXPECT_EQ(toRelay->GetRecData(8, -1), 0);
 
-    // Relays open the relay link window; the DATA object its own, which no window answers yet.
+    // Relays open the relay link window; the DATA object its own, which the window layer installs
+    // (none here).
     int32_t relayShown = 0;
     SetLinkWindowOpener(QStringLiteral("TRelaySensForm"), [&](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &) {
         EXPECT_EQ(&p, e.get());

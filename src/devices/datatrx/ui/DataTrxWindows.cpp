@@ -3,6 +3,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/datatrx/TRDataTxConfig.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
+#include "devices/datatrx/ui/TrDataSensForm.h"
 #include "devices/datatrx/ui/TrDataTxCfgForm.h"
 
 #include <QPointer>
@@ -17,10 +18,14 @@ void InstallDataTrxWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TTRDataSetupForm"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TTRDataSetupForm::ShowModal(p, online, start, o.data());
     });
+    SetLinkWindowOpener(QStringLiteral("TTrDataSensForm"), [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TTrDataSensForm::ShowModal(p, t, s, o.data());
+    });
 }
 
 void RemoveDataTrxWindows()
 {
     SetTrDataTxCfgFormOpener(nullptr);
     SetSetupWindowOpener(QStringLiteral("TTRDataSetupForm"), nullptr);
+    SetLinkWindowOpener(QStringLiteral("TTrDataSensForm"), nullptr);
 }
