@@ -8,7 +8,6 @@ namespace {
 QString Hex4(int32_t v) { return QString::number(v & 0xFFFF, 16).toUpper().rightJustified(4, u'0'); }
 
 constexpr int32_t kKbdFourButtons = 104;
-constexpr int32_t kTDataKind = 25;
 
 } // namespace
 
@@ -218,31 +217,66 @@ QVariant TGwKbdGridModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
-// ---------------------------------------------------------------- transmitted data
+// ---------------------------------------------------------------- virtual channels
 
-TTRIPElement *FindTDataRow(TTRIPElement *first, int32_t code)
+TTRIPElement *FindChannelRow(TTRIPElement *first, int32_t gwType, int32_t code)
 {
-    // (FindIndex takes an index of 0 or less for "the first row of the type".)
-    constexpr int32_t t = int32_t(GwObjType::TData);
-    for (TTRIPElement *r = TTRIPElement::FindRow(first, t, 0); r; r = r->FindNext(t))
+    // (FindRow takes a row index of 0 or less for "the first row of the type".)
+    for (TTRIPElement *r = TTRIPElement::FindRow(first, gwType, 0); r; r = r->FindNext(gwType))
         if (r->MBIndex == code)
             return r;
     return nullptr;
 }
 
-int32_t BuildTDataRows(TTRIPElement *&first, const TK5TRIPCfgRegMap &map)
+std::vector<TGwChannelItem> ChannelItems(TTRIPElement *first, int32_t gwType)
 {
-    constexpr int32_t t = int32_t(GwObjType::TData);
+    std::vector<TGwChannelItem> items;
+    for (TTRIPElement *r = TTRIPElement::FindRow(first, gwType, 0); r; r = r->FindNext(gwType))
+        items.push_back({r->MBIndex, r->MBConfigDef(), r->Popis});
+    return items;
+}
+
+std::vector<TGwChannelItem> ChannelItems(const TZRF8Object *keeper)
+{
+    std::vector<TGwChannelItem> items;
+    for (const TZRF8SubChannel *s = keeper ? keeper->SubChannel : nullptr; s; s = s->Dalsi)
+        if (s->Code >= 0)
+            items.push_back({s->Code, uint32_t(s->ObjType), s->Popis});
+    return items;
+}
+
+void MergeChannelRows(TTRIPElement *&first, int32_t gwType, const std::vector<TGwChannelItem> &items, bool takeType)
+{
+    for (const TGwChannelItem &c : items) {
+        if (c.Code < 0)
+            continue;
+        if (TTRIPElement *row = FindChannelRow(first, gwType, c.Code)) {
+            if (takeType || row->MBConfigDef() == 0)
+                row->VirtualSetValue(c.Type, uint32_t(c.Code), c.Name);
+            else
+                row->Popis = c.Name;
+            continue;
+        }
+        auto *row = new TTRIPElement;
+        row->InitElement(nullptr, gwType, c.Type, uint32_t(c.Code), c.Name);
+        row->MBIndex = c.Code;
+        row->Insert(first, 0);
+    }
+}
+
+int32_t BuildChannelRows(TTRIPElement *&first, const TK5TRIPCfgRegMap &map, const TGwChannelKind &kind)
+{
+    const int32_t t = kind.GwType;
     TTRIPElement::Sort(first, t, 0);
     const TK5TRIPMBECfg &b = map.MBObj(t);
     for (int32_t code = 0; code < b.Count; ++code) {
-        if (TTRIPElement *row = FindTDataRow(first, code)) {
+        if (TTRIPElement *row = FindChannelRow(first, t, code)) {
             if (row->RowIndex != code + 1)
                 row->Move(first, code + 1);
             continue;
         }
         auto *row = new TTRIPElement;
-        row->InitElement(nullptr, t, kTDataKind, uint32_t(code),
+        row->InitElement(nullptr, t, uint32_t(kind.ObjType), uint32_t(code),
                          b.DSObjName + QLatin1Char('_') + QString::number(code + 1));
         row->MBIndex = code;
         row->Insert(first, code + 1);
@@ -252,42 +286,95 @@ int32_t BuildTDataRows(TTRIPElement *&first, const TK5TRIPCfgRegMap &map)
     return TTRIPElement::Count(first, t);
 }
 
-TGwTDataGridModel::TGwTDataGridModel(TTRIPElement *const &first, QObject *parent)
-    : QAbstractTableModel(parent), first_(first)
+void SaveChannelRows(TTRIPElement *first, const TK5TRIPCfgRegMap &map, const TGwChannelKind &kind, TZRF8Object *keeper)
+{
+    if (!keeper)
+        return;
+    if (keeper->MemConfig.size() < 2)
+        keeper->MemConfig.resize(2, 0);
+    keeper->MemConfig[0] = uint8_t(kind.ObjType);
+    keeper->MemConfig[1] = uint8_t(map.MBObj(kind.GwType).Count > 0 ? kind.CfgFlags : 0);
+    keeper->ClearSubChannel();
+    for (const TGwChannelItem &c : ChannelItems(first, kind.GwType))
+        keeper->SetSubChannel(c.Code, int32_t(c.Type), c.Name);
+}
+
+bool ChannelDeletable(const TTRIPElement *row, const TK5TRIPCfgRegMap &map)
+{
+    if (!row)
+        return false;
+    const int32_t count = map.MBObj(row->MBType).Count;
+    return count <= 0 || row->MBIndex >= count;
+}
+
+TTRIPElement *FindTDataRow(TTRIPElement *first, int32_t code)
+{
+    return FindChannelRow(first, int32_t(GwObjType::TData), code);
+}
+
+int32_t BuildTDataRows(TTRIPElement *&first, const TK5TRIPCfgRegMap &map)
+{
+    return BuildChannelRows(first, map, kGwTDataKind);
+}
+
+QString GwHalfPercentText(int32_t value)
+{
+    return QString::number(value / 2) + QLatin1Char(',') + QString::number((value % 2) * 5) + QStringLiteral(" %");
+}
+
+TGwChannelGridModel::TGwChannelGridModel(TTRIPElement *const &first, int32_t gwType, QObject *parent)
+    : QAbstractTableModel(parent), first_(first), type_(gwType)
 {
 }
 
-TTRIPElement *TGwTDataGridModel::RowAt(int i) const
+TTRIPElement *TGwChannelGridModel::RowAt(int i) const
 {
-    return i < 0 ? nullptr : TTRIPElement::FindRow(first_, int32_t(GwObjType::TData), i + 1);
+    return i < 0 ? nullptr : TTRIPElement::FindRow(first_, type_, i + 1);
 }
 
-void TGwTDataGridModel::Reload()
+int TGwChannelGridModel::ViewRow(const TTRIPElement *row) const
+{
+    return row && row->MBType == type_ && RowAt(row->RowIndex - 1) == row ? row->RowIndex - 1 : -1;
+}
+
+void TGwChannelGridModel::Reload()
 {
     beginResetModel();
     endResetModel();
 }
 
-int TGwTDataGridModel::rowCount(const QModelIndex &parent) const
+void TGwChannelGridModel::RowChanged(int i)
 {
-    return parent.isValid() ? 0 : TTRIPElement::Count(first_, int32_t(GwObjType::TData));
+    if (i >= 0 && i < rowCount())
+        emit dataChanged(index(i, 0), index(i, 4));
 }
 
-int TGwTDataGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
+int TGwChannelGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : TTRIPElement::Count(first_, type_);
+}
 
-QVariant TGwTDataGridModel::data(const QModelIndex &index, int role) const
+int TGwChannelGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
+
+QVariant TGwChannelGridModel::data(const QModelIndex &index, int role) const
 {
     const TTRIPElement *r = index.isValid() && role == Qt::DisplayRole ? RowAt(index.row()) : nullptr;
     if (!r)
         return {};
+    const bool percent = type_ == kGwEPercKind.GwType;
     switch (index.column()) {
     case 0:
         return QString::number(r->MBIndex);
     case 1:
-        return QStringLiteral("#") + QString::number(r->MBIndex, 16).toUpper();
-    case 2:
-        return (r->MBConfigDef() & 0xFF) == kTDataKind ? LngText(QStringLiteral("TRIP/Config/TDataSheet/TDType0"))
-                                                       : QStringLiteral("?");
+        return QStringLiteral("#") + (percent ? Hex4(r->MBIndex) : QString::number(r->MBIndex, 16).toUpper());
+    case 2: {
+        const int32_t kind = int32_t(r->MBConfigDef() & 0xFF);
+        if (percent && kind == kGwEPercKind.ObjType)
+            return LngText(QStringLiteral("TRIP/Config/EPSheet/EPType0"));
+        if (!percent && kind == kGwTDataKind.ObjType)
+            return LngText(QStringLiteral("TRIP/Config/TDataSheet/TDType0"));
+        return QStringLiteral("?");
+    }
     case 3:
         return r->Popis;
     case 4:
@@ -297,7 +384,7 @@ QVariant TGwTDataGridModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TGwTDataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant TGwChannelGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
@@ -307,7 +394,8 @@ QVariant TGwTDataGridModel::headerData(int section, Qt::Orientation orientation,
     case 1:
         return QStringLiteral("#") + LngText(QStringLiteral("TRIP/Config/EPSheet/Code"));
     case 2:
-        return LngText(QStringLiteral("TRIP/Config/TDataSheet/TDType"));
+        return type_ == kGwEPercKind.GwType ? LngText(QStringLiteral("TRIP/Config/EPSheet/EPType"))
+                                            : LngText(QStringLiteral("TRIP/Config/TDataSheet/TDType"));
     case 3:
         return LngText(QStringLiteral("TRIP/Config/KBSheet/Desc"));
     case 4:

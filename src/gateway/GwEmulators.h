@@ -97,29 +97,86 @@ private:
     TGwKbdGrid &grid_;
 };
 
-// The transmitted-data rows for the map: a row for every object 0 .. Count - 1 of type 19 in
-// the order of its code (its object index), a missing one made with the default name (the
-// type's object name + "_" + (code + 1)) and kind 25; every row gets its registers. The count
-// of rows.
+// ---------------------------------------------------------------- virtual channels
+// The percent emulator's channels (rows of type 9) and the transmitted-data objects (rows of
+// type 19) share one shape: a row per channel code, the code being the object index where the
+// application has such an object; in the project each is a sub-channel (code, kind, name) of the
+// gateway object of the channel's radio object type.
+struct TGwChannelKind {
+    int32_t GwType;   // the rows' object type of the register map
+    int32_t ObjType;  // the kind every new channel gets, and the gateway object that keeps them
+    int32_t CfgFlags; // that object's second configuration byte when the map has such objects
+};
+inline constexpr TGwChannelKind kGwEPercKind{9, 92, 216};
+inline constexpr TGwChannelKind kGwTDataKind{19, 25, 208};
+
+// One channel as the project or the window keeps it.
+struct TGwChannelItem {
+    int32_t Code = 0;
+    uint32_t Type = 0; // configuration words 0-1; the low byte is the kind
+    QString Name;
+};
+
+// The row of a channel code, none when there is none.
+TTRIPElement *FindChannelRow(TTRIPElement *first, int32_t gwType, int32_t code);
+// The channels of a list of rows, in row order.
+std::vector<TGwChannelItem> ChannelItems(TTRIPElement *first, int32_t gwType);
+// The channels with a code of 0 or more that a gateway object keeps as sub-channels.
+std::vector<TGwChannelItem> ChannelItems(const TZRF8Object *keeper);
+// Puts channels into the rows: the row of a code takes the channel's name, and its kind and code
+// when takeType is set or the row holds no configuration; a code without a row gets a new one at
+// the end.
+void MergeChannelRows(TTRIPElement *&first, int32_t gwType, const std::vector<TGwChannelItem> &items, bool takeType);
+// The rows for the map: the rows renumbered in list order, every object 0 .. Count - 1 of the
+// type at the place of its code (a missing one made with the type's object name + "_" +
+// (code + 1) and the kind's type), every row with its registers. The count of rows.
+int32_t BuildChannelRows(TTRIPElement *&first, const TK5TRIPCfgRegMap &map, const TGwChannelKind &kind);
+// OK: the gateway object gets its configuration bytes [kind, flags] and every row as a
+// sub-channel (code, type, name). Nothing without the object.
+void SaveChannelRows(TTRIPElement *first, const TK5TRIPCfgRegMap &map, const TGwChannelKind &kind, TZRF8Object *keeper);
+// A channel may go when the application has no object for its code.
+bool ChannelDeletable(const TTRIPElement *row, const TK5TRIPCfgRegMap &map);
+
+// The transmitted-data rows for the map (BuildChannelRows of type 19). The count of rows.
 int32_t BuildTDataRows(TTRIPElement *&first, const TK5TRIPCfgRegMap &map);
 // The transmitted-data row of an object (its code), none when there is none.
 TTRIPElement *FindTDataRow(TTRIPElement *first, int32_t code);
 
-// The transmitted-data rows in their order: code, "#" + the code in hex, kind, name, data
-// register or "-".
-class TGwTDataGridModel : public QAbstractTableModel {
+// The words of a virtual percent channel: word 1 holds both values (0..200, half percent), word 2
+// the buttons "8", "4", "2", "1" in bits 11..8, the initial message in bit 1 and bit 0 always.
+inline uint16_t GwEPercValueWord(int32_t first, int32_t second)
+{
+    return uint16_t(((first & 0xFF) << 8) | (second & 0xFF));
+}
+inline uint16_t GwEPercFlagWord(bool b8, bool b4, bool b2, bool b1, bool init)
+{
+    return uint16_t(0x0001 | (b8 ? 0x0800 : 0) | (b4 ? 0x0400 : 0) | (b2 ? 0x0200 : 0) | (b1 ? 0x0100 : 0) |
+                    (init ? 0x0002 : 0));
+}
+// A half-percent value as the bars' labels show it: "12,5 %".
+QString GwHalfPercentText(int32_t value);
+
+// The channel rows of one type in their order: code, "#" + the code in hex (four digits for the
+// percent channels, as it is for the transmitted data), kind, name, data register or "-".
+class TGwChannelGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit TGwTDataGridModel(TTRIPElement *const &first, QObject *parent = nullptr);
+    TGwChannelGridModel(TTRIPElement *const &first, int32_t gwType, QObject *parent = nullptr);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The row shown at view row i (0-based), or none.
     TTRIPElement *RowAt(int i) const;
+    // The view row of a row, -1 when it is not shown.
+    int ViewRow(const TTRIPElement *row) const;
     // Shows the rows again after the list changed.
     void Reload();
+    // Shows one row's cells again after its name or kind changed.
+    void RowChanged(int i);
+    int32_t GwType() const { return type_; }
 
 private:
     TTRIPElement *const &first_;
+    int32_t type_;
 };

@@ -502,6 +502,7 @@ TMBExportResult GenerateMBExport(const TMBExportConfig &cfg, const TMBExportSour
         return w.Finish();
     if (cfg.Sections & MBExportSection::App)
         WriteApp(w, src);
+    bool eperc = false, tdata = false;
     for (const TObjGroup &g : kGroups) {
         if ((cfg.OBJTypes & (1u << g.Type)) == 0 || src.Map->MBObj(g.Type).Count <= 0)
             continue;
@@ -511,8 +512,13 @@ TMBExportResult GenerateMBExport(const TMBExportConfig &cfg, const TMBExportSour
             WriteGatewayObjects(w, src, g);
         else
             WriteDeviceObjects(w, cfg, src, g);
+        eperc = eperc || g.Type == 9;
+        tdata = tdata || g.Type == 19;
     }
-    return w.Finish();
+    TMBExportResult r = w.Finish();
+    r.WroteEPerc = eperc;
+    r.WroteTData = tdata;
+    return r;
 }
 
 QString BuildPlcExportXml(TZRF8Element &gw, const TZRF8Elements &elements)

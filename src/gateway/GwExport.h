@@ -75,6 +75,10 @@ struct TMBExportSource {
 struct TMBExportResult {
     std::vector<QStringList> Grid; // row 0 the headers; at least one more (maybe empty) row
     QString Text;                  // one line per grid row, every cell followed by the delimiter
+    // The groups of the virtual percent channels and of the transmitted data were listed: their
+    // pages show the rows again, as the list described them.
+    bool WroteEPerc = false;
+    bool WroteTData = false;
 };
 
 // The delimiter as written: every backslash-"t" a TAB.

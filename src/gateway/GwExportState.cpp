@@ -70,6 +70,10 @@ void TPCBSetupModel::GenerateExport()
     // The list tells what the gateway is to hold: the grids as they stand now, not as last read.
     Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
     MBExportOutput = GenerateMBExport(MBExportConfig, ExportSource());
+    if (MBExportOutput.WroteEPerc)
+        ++EPercRowsVersion;
+    if (MBExportOutput.WroteTData)
+        ++TDataRowsVersion;
     MBExportSaveEnabled = true;
     ++MBExportVersion;
     Notify();

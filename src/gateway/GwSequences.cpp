@@ -829,3 +829,35 @@ TGwCo<int> TPCBSetupModel::KbdWriteSequence(int32_t reg, uint16_t word)
     EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }
+
+// ---------------------------------------------------------------- virtual percent channels
+
+bool TPCBSetupModel::StartEPercWrite(int32_t reg, uint16_t value, uint16_t flags)
+{
+    if (Busy() || reg <= 0)
+        return false;
+    return Run(EPercWriteSequence(reg, value, flags));
+}
+
+TGwCo<int> TPCBSetupModel::EPercWriteSequence(int32_t reg, uint16_t value, uint16_t flags)
+{
+    ProgressMax = ModbusProgressMax;
+    if (co_await ReadStatusRegs(true, false) < 0) {
+        EnableModbusButtons(true);
+        co_return -1;
+    }
+    int32_t n = 0;
+    const std::vector<uint16_t> words{value, flags};
+    const TTry t = co_await Tries({TGwRequest::WriteMultiple, reg, 2, words}, n);
+    const uint32_t both = (uint32_t(value) << 16) | flags;
+    // A write that failed three times is told and logged, and the bar does not fill as done.
+    Log(QStringLiteral("EPerc Write ") + QString::number(reg) + QStringLiteral(" - ") +
+        (t.ok ? QStringLiteral("#") + Hex8(both) + QStringLiteral(" (") + QString::number(both) + QLatin1Char(')')
+              : QStringLiteral("Error!")));
+    if (!t.ok)
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    ProgressPos = ProgressMax;
+    ProgressError = !t.ok;
+    EnableModbusButtons(true);
+    co_return t.ok ? 1 : -1;
+}

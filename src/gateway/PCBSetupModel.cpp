@@ -141,6 +141,8 @@ void TPCBSetupModel::FormShow()
     Grids.InitObjectGrids(DestList, Elements ? *Elements : kNone, Prvek);
     LoadGwStateFromProject();
     ImageToGrids();
+    LoadEPercChannels();
+    LoadTDataChannels();
     EnableModbusButtons(true);
 }
 
@@ -174,6 +176,7 @@ void TPCBSetupModel::SetGwAppVariant(int32_t variant, int32_t version)
         Prompt().Ask(TPromptKind::Warning, QCoreApplication::applicationName(), VariantHint, TPromptAnswer::Ok);
     ModbusAppVariant = variant;
     ModbusAppVersion = version;
+    RebuildEPercRows();
     RebuildTDataRows();
     BuildLightPageRows();
     ShowGwRTC(0);
@@ -185,9 +188,85 @@ void TPCBSetupModel::ImageToGrids()
 {
     // The object rows are made again: the value panel lets go of its row first.
     TDataVar.setTRIPElement(nullptr);
+    // The gateway holds no names: the rows made again from the image take those the window had,
+    // and the channels beyond the application's objects stay.
+    TTRIPElement *&first = Grids.OtherRows().First;
+    const std::vector<TGwChannelItem> eperc = ChannelItems(first, kGwEPercKind.GwType);
+    const std::vector<TGwChannelItem> tdata = ChannelItems(first, kGwTDataKind.GwType);
     Grids.MapImageToGrids(Map, ModbusTemp);
+    MergeChannelRows(first, kGwEPercKind.GwType, eperc, false);
+    MergeChannelRows(first, kGwTDataKind.GwType, tdata, false);
+    RebuildEPercRows();
     RebuildTDataRows();
     BuildLightPageRows();
+}
+
+void TPCBSetupModel::RebuildEPercRows()
+{
+    BuildChannelRows(Grids.OtherRows().First, Map, kGwEPercKind);
+    ++EPercRowsVersion;
+}
+
+TZRF8Object *TPCBSetupModel::ChannelKeeper(const TGwChannelKind &kind) const
+{
+    for (TZRF8Object *o = Prvek.Objects; o; o = o->Dalsi)
+        if (o->ObjType == kind.ObjType)
+            return o;
+    return nullptr;
+}
+
+void TPCBSetupModel::LoadEPercChannels()
+{
+    MergeChannelRows(Grids.OtherRows().First, kGwEPercKind.GwType, ChannelItems(ChannelKeeper(kGwEPercKind)), true);
+    RebuildEPercRows();
+}
+
+void TPCBSetupModel::LoadTDataChannels()
+{
+    MergeChannelRows(Grids.OtherRows().First, kGwTDataKind.GwType, ChannelItems(ChannelKeeper(kGwTDataKind)), true);
+    RebuildTDataRows();
+}
+
+void TPCBSetupModel::SaveEPercChannels()
+{
+    SaveChannelRows(Grids.OtherRows().First, Map, kGwEPercKind, ChannelKeeper(kGwEPercKind));
+}
+
+void TPCBSetupModel::SaveTDataChannels()
+{
+    SaveChannelRows(Grids.OtherRows().First, Map, kGwTDataKind, ChannelKeeper(kGwTDataKind));
+}
+
+void TPCBSetupModel::SetChannelName(TTRIPElement *row, const QString &name)
+{
+    if (!row || row->Popis == name)
+        return;
+    row->Popis = name;
+    Notify();
+}
+
+void TPCBSetupModel::SetChannelKind(TTRIPElement *row, int32_t kind)
+{
+    if (!row || int32_t(row->MBConfigDef() & 0xFF) == (kind & 0xFF))
+        return;
+    row->SetMBConfigDef((row->MBConfigDef() & ~0xFFu) | uint32_t(kind & 0xFF));
+    Notify();
+}
+
+bool TPCBSetupModel::DeleteChannel(TTRIPElement *row)
+{
+    if (!ChannelDeletable(row, Map))
+        return false;
+    const int32_t type = row->MBType;
+    if (TDataVar.Row() == row)
+        TDataVar.setTRIPElement(nullptr);
+    if (type == kGwTDataKind.GwType && row->MBIndex == tdataBound_)
+        tdataBound_ = -1;
+    row->Delete(Grids.OtherRows().First);
+    delete row;
+    ++(type == kGwTDataKind.GwType ? TDataRowsVersion : EPercRowsVersion);
+    Notify();
+    return true;
 }
 
 void TPCBSetupModel::BuildLightPageRows()
@@ -314,6 +393,8 @@ void TPCBSetupModel::Apply()
     LightPagesToImage();
     Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
     SaveGwStateToProject();
+    SaveEPercChannels();
+    SaveTDataChannels();
     Prvek.ZmenaZobrazeni = true;
 }
 

@@ -177,6 +177,30 @@ public:
     // them. False when nothing is to be written or another transfer runs.
     bool StartTDataWrite();
 
+    // ---- virtual percent and transmitted-data channels (their names and the channels the
+    // application has no object for are the window's and the project's: a read that makes the
+    // rows again from the image keeps them; the image decides the configuration words)
+    // Grows whenever the percent channels' rows were made again.
+    int32_t EPercRowsVersion = 0;
+    TTRIPElement *const &EPercFirst() { return Grids.OtherRows().First; }
+    // The gateway object that keeps a kind's channels (its radio object type), none without it.
+    TZRF8Object *ChannelKeeper(const TGwChannelKind &kind) const;
+    // Opening: the project's channels into the rows (their kinds and names win), then the rows
+    // completed for the map.
+    void LoadEPercChannels();
+    void LoadTDataChannels();
+    // OK: the rows into the project.
+    void SaveEPercChannels();
+    void SaveTDataChannels();
+    void SetChannelName(TTRIPElement *row, const QString &name);
+    // The kind into the low byte of the channel's configuration words.
+    void SetChannelKind(TTRIPElement *row, int32_t kind);
+    // Takes out a channel the application has no object for; false for any other.
+    bool DeleteChannel(TTRIPElement *row);
+    // A percent channel's two words to the gateway at once, after a status read: the gateway
+    // sends the channel. False when nothing is to be written or another transfer runs.
+    bool StartEPercWrite(int32_t reg, uint16_t value, uint16_t flags);
+
     // ---- lighting pages (day plans)
     // Grows whenever the rows of the lighting pages were made again: a view refreshes them then.
     int32_t LightRowsVersion = 0;
@@ -288,9 +312,11 @@ private:
     TGwCo<int> DebugSequence(TDebugOp op, int32_t reg, uint32_t value, bool isLong);
     TGwCo<int> TDataWriteSequence(int32_t reg, std::vector<uint16_t> words);
     TGwCo<int> KbdWriteSequence(int32_t reg, uint16_t word);
+    TGwCo<int> EPercWriteSequence(int32_t reg, uint16_t value, uint16_t flags);
     // The grids from the image, then the rows of the pages that follow the map.
     void ImageToGrids();
     void RebuildTDataRows();
+    void RebuildEPercRows();
     // The rows of the day-plan page for the map, filled from the image.
     void BuildLightPageRows();
     // Their configuration into the image, before a write or a save.

@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "gateway/PCBSetupModel.h"
+#include "gateway/ui/GwChannelPage.h"
 #include "gateway/ui/GwDayPlanPage.h"
 #include "gateway/ui/GwExportPage.h"
 #include "gateway/ui/GwGridPage.h"
@@ -108,6 +109,7 @@ TPCBSetupForm::~TPCBSetupForm()
         delete p;
     gridPages_.clear();
     delete tsKB_;
+    delete tsEPercent_;
     delete tsTData_;
     delete dayPlanPage_;
     delete tsExportCSV_;
@@ -260,55 +262,16 @@ void TPCBSetupForm::BuildEmulatorPages()
     kl->addWidget(kbdPanel_);
     ui_->PageControl1->addTab(tsKB_, L("TRIP/Config/KBSheet/Title"));
 
-    tsTData_ = new QWidget(ui_->PageControl1);
-    tsTData_->setObjectName(QStringLiteral("tsTData"));
-    auto *l = new QVBoxLayout(tsTData_);
-    auto *caption = new QLabel(L("TRIP/Config/TDataSheet/Title") + QStringLiteral(" (K5T_Data_)"), tsTData_);
-    caption->setObjectName(QStringLiteral("TDataCaption"));
-    l->addWidget(caption);
-    tdataGrid_ = new QTableView(tsTData_);
-    tdataGrid_->setObjectName(QStringLiteral("TDataGrid"));
-    tdataGridModel_ = new TGwTDataGridModel(model_->TDataFirst(), tdataGrid_);
-    tdataGrid_->setModel(tdataGridModel_);
-    tdataGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tdataGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    tdataGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tdataGrid_->verticalHeader()->hide();
-    for (int c : {0, 1, 4})
-        tdataGrid_->setColumnWidth(c, 60);
-    tdataGrid_->setColumnWidth(2, 140);
-    tdataGrid_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    l->addWidget(tdataGrid_, 1);
-    tdataGroup_ = new QGroupBox(MS("ModbusData"), tsTData_);
-    tdataGroup_->setObjectName(QStringLiteral("TDataChMDGroup"));
-    auto *init = new QCheckBox(L("InitialMessage"), tdataGroup_);
-    init->setObjectName(QStringLiteral("TDataChMDInitBox"));
-    init->setProperty("Tag", TZRF8HUVVariant::kTagInit);
-    auto *write = new QPushButton(MS("ModbusTCPWrite"), tdataGroup_);
-    write->setObjectName(QStringLiteral("TDataChMDWriteButton"));
-    write->setProperty("Tag", TZRF8HUVVariant::kTagWrite);
-    l->addWidget(tdataGroup_);
-    tdataVar_ = new TZRF8HUVVariant(tdataGroup_, model_->TDataVar);
+    // The virtual channels: the percent emulator's and the transmitted-data objects.
+    tsEPercent_ = new TGwChannelPage(*model_, kGwEPercKind, ui_->PageControl1);
+    ui_->PageControl1->addTab(tsEPercent_, L("TRIP/Config/EPSheet/Title"));
+    tsTData_ = new TGwChannelPage(*model_, kGwTDataKind, ui_->PageControl1);
     ui_->PageControl1->addTab(tsTData_, L("TRIP/Config/TDataSheet/Title"));
-
-    connect(tdataGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur) {
-                if (!StateInit())
-                    model_->BindTDataRow(tdataGridModel_->RowAt(cur.isValid() ? cur.row() : -1));
-            });
-    connect(write, &QPushButton::clicked, this, [this] { model_->StartTDataWrite(); });
+    for (TGwChannelPage *page : {tsEPercent_, tsTData_})
+        connect(page, &TGwChannelPage::edited, this, [this] { Changed(); });
 }
 
-// The rows were made again: the grid shows them and keeps the row the panel shows current.
-void TPCBSetupForm::ShowTDataRows()
-{
-    shownTDataVersion_ = model_->TDataRowsVersion;
-    tdataGridModel_->Reload();
-    const TTRIPElement *bound = model_->TDataVar.Row();
-    for (int i = 0; i < tdataGridModel_->rowCount(); ++i)
-        if (bound && tdataGridModel_->RowAt(i) == bound)
-            tdataGrid_->setCurrentIndex(tdataGridModel_->index(i, 0));
-}
+TZRF8HUVVariant *TPCBSetupForm::TDataVar() const { return tsTData_->ValuePanel(); }
 
 void TPCBSetupForm::Captions()
 {
@@ -564,14 +527,10 @@ void TPCBSetupForm::updateWidgets()
     kbdPanel_->Refresh();
     // The keyboard's registers are the Modbus gateway's: the PLC mode has none.
     kbdGrid_->setColumnHidden(4, !modbus);
+    SetPageVisible(tsEPercent_, m.PageVisible(TGwPage::PercentEmulator));
+    tsEPercent_->Refresh();
     SetPageVisible(tsTData_, m.PageVisible(TGwPage::TData));
-    if (shownTDataVersion_ != m.TDataRowsVersion)
-        ShowTDataRows();
-    // The data group shows the registers of a row that has them.
-    tdataGroup_->setVisible(m.TDataVar.getMBCount() > 0);
-    tdataVar_->Refresh();
-    if (QWidget *w = tdataVar_->Control(TZRF8HUVVariant::kTagWrite))
-        w->setEnabled(en && m.TransferEnabled() && m.MapFits());
+    tsTData_->Refresh();
     SetPageVisible(dayPlanPage_, m.PageVisible(TGwPage::DayPlan));
     if (shownLightVersion_ != m.LightRowsVersion) {
         shownLightVersion_ = m.LightRowsVersion;

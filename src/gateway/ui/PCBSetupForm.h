@@ -17,12 +17,12 @@ class QPlainTextEdit;
 class QGroupBox;
 class QTabWidget;
 class QTableView;
+class TGwChannelPage;
 class TGwDayPlanPage;
 class TGwExportPage;
 class TGwKbdPanel;
 class TGwPlcExportPage;
 class TGwGridPage;
-class TGwTDataGridModel;
 class TZRF8HUVVariant;
 class TPCBSetupModel;
 class TZRF8Element;
@@ -37,7 +37,8 @@ public:
     TPCBSetupModel &Model() { return *model_; }
     TGwGridPage *GridPage(int32_t gwType) const;
     // The value panel of the transmitted-data page.
-    TZRF8HUVVariant *TDataVar() const { return tdataVar_; }
+    TZRF8HUVVariant *TDataVar() const;
+    TGwChannelPage *EPercPage() const { return tsEPercent_; }
     TGwDayPlanPage *DayPlanPage() const { return dayPlanPage_; }
 
 protected:
@@ -51,7 +52,6 @@ protected:
 private:
     void BuildPages();
     void BuildEmulatorPages();
-    void ShowTDataRows();
     void Captions();
     void Connect();
     void SetPageVisible(QWidget *page, bool visible);
@@ -70,12 +70,8 @@ private:
     QWidget *tsKB_ = nullptr;
     QTableView *kbdGrid_ = nullptr;
     TGwKbdPanel *kbdPanel_ = nullptr;
-    QWidget *tsTData_ = nullptr;
-    QTableView *tdataGrid_ = nullptr;
-    TGwTDataGridModel *tdataGridModel_ = nullptr;
-    QGroupBox *tdataGroup_ = nullptr;
-    TZRF8HUVVariant *tdataVar_ = nullptr;
-    int32_t shownTDataVersion_ = -1;
+    TGwChannelPage *tsEPercent_ = nullptr;
+    TGwChannelPage *tsTData_ = nullptr;
     TGwDayPlanPage *dayPlanPage_ = nullptr;
     int32_t shownLightVersion_ = -1;
     TGwExportPage *tsExportCSV_ = nullptr;

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -246,4 +247,127 @@ TEST_F(PCBEmulatorPagesTest, DeveloperPresetsFillTheValuePanel)
         EXPECT_FALSE(W<QGroupBox>(g, "TDataChMDGroup")->title().contains(QStringLiteral("???")));
     }
     AppSetup.DbgFcnEn = saved;
+}
+
+// The percent page against the server: the application's four channels and the project's eighth,
+// a channel renamed while its name has the focus, the words from the bars and buttons, typed words
+// written as one block and read back, the project's own channel taken out; OK keeps the channels
+// and the transmitted-data object renamed on its page, and the window opened again shows them.
+// With FENDRAL_SCREENSHOTS set the percent page is saved there.
+TEST_F(PCBEmulatorPagesTest, PercentChannelsEditedWrittenAndKept)
+{
+    if (!TGwModbusPeer::Available())
+        GTEST_SKIP() << "python3-pymodbus is not installed (scripts/setup installs it)";
+    TZRF8Object *perc = nullptr;
+    TZRF8Object *tdata = nullptr;
+    for (TZRF8Object *o = gateway_->Objects; o; o = o->Dalsi) {
+        perc = o->ObjType == 92 ? o : perc;
+        tdata = o->ObjType == 25 ? o : tdata;
+    }
+    ASSERT_TRUE(perc && tdata);
+    perc->SetSubChannel(7, 92, QStringLiteral("Extra"));
+    ASSERT_TRUE(peer_.Start({{90, 99}, {92, 19}, {88, 0xE0}, {89, 0x40}, {91, 0x14}, {98, 0x0B}, {94, 1}, {96, 1}}));
+    {
+        TPCBSetupForm f(*gateway_);
+        f.show();
+        auto *tabs = W<QTabWidget>(f, "PageControl1");
+        QWidget *page = W<QWidget>(f, "tsEPercent");
+        EXPECT_FALSE(tabs->isTabVisible(tabs->indexOf(page)));
+        auto *ip = W<QLineEdit>(f, "ModbusIPAddressEdit");
+        ip->selectAll();
+        QTest::keyClicks(ip, QStringLiteral("127.0.0.1:") + QString::number(peer_.Port()));
+        W<QPushButton>(f, "ModbusCheckReadButton")->click();
+        ASSERT_TRUE(Finish(f));
+        ASSERT_TRUE(tabs->isTabVisible(tabs->indexOf(page)));
+        tabs->setCurrentWidget(page);
+
+        QTableView *grid = W<QTableView>(f, "EPercGrid");
+        EXPECT_EQ(Column(grid, 3), QStringList({"K5EPerc_1", "K5EPerc_2", "K5EPerc_3", "K5EPerc_4", "Extra"}));
+        EXPECT_EQ(Column(grid, 4), QStringList({"1750", "1752", "1754", "1756", "-"}));
+        EXPECT_EQ(Column(grid, 1).last(), QStringLiteral("#0007"));
+        auto *group = W<QGroupBox>(f, "EPercChGroup");
+        auto *data = W<QGroupBox>(f, "EPercChMDGroup");
+        auto *del = W<QPushButton>(f, "EPercDelButton");
+        EXPECT_FALSE(group->isVisible());
+        // The project's own channel may go and has no registers; the application's stay.
+        grid->setCurrentIndex(grid->model()->index(4, 0));
+        ASSERT_TRUE(group->isVisible());
+        EXPECT_TRUE(del->isVisible());
+        EXPECT_FALSE(data->isVisible());
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        EXPECT_FALSE(del->isVisible());
+        ASSERT_TRUE(data->isVisible());
+        EXPECT_EQ(group->title(), QStringLiteral(" Channel 1 [#0001] "));
+        EXPECT_EQ(W<QLabel>(f, "EPercChMDReg1Label")->text(), QStringLiteral("1752"));
+        EXPECT_EQ(W<QLabel>(f, "EPercChMDReg2Label")->text(), QStringLiteral("1753"));
+
+        // Renamed while the name has the focus: the grid follows, the edit keeps what is typed.
+        auto *name = W<QLineEdit>(f, "EPercChNameEdit");
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Stairs"));
+        EXPECT_EQ(Column(grid, 3).at(1), QStringLiteral("Stairs"));
+        EXPECT_EQ(name->text(), QStringLiteral("Stairs"));
+
+        // Both bars at the top and every button: 0xC8C8 and 0x0F01, with the initial message 0x0F03.
+        auto *word1 = W<QLineEdit>(f, "EPercChMDReg1Edit");
+        auto *word2 = W<QLineEdit>(f, "EPercChMDReg2Edit");
+        W<QSlider>(f, "EPercChMDBar1")->setValue(200);
+        W<QSlider>(f, "EPercChMDBar2")->setValue(200);
+        for (const char *box : {"EPercChMDBox8", "EPercChMDBox4", "EPercChMDBox2", "EPercChMDBox1"})
+            W<QCheckBox>(f, box)->click();
+        EXPECT_EQ(word1->text(), QStringLiteral("$C8C8"));
+        EXPECT_EQ(word2->text(), QStringLiteral("$0F01"));
+        EXPECT_EQ(W<QLabel>(f, "EPercChMDValue1Label")->text(), QStringLiteral("100,0 %"));
+        W<QCheckBox>(f, "EPercChMDInitBox")->click();
+        EXPECT_EQ(word2->text(), QStringLiteral("$0F03"));
+
+        // Typed words are what is written; the bars and buttons follow them.
+        word1->setText(QStringLiteral("$6419"));
+        word2->setText(QStringLiteral("#0503"));
+        auto *write = W<QPushButton>(f, "EPercChMDWriteButton");
+        ASSERT_TRUE(write->isEnabled());
+        write->click();
+        ASSERT_TRUE(Finish(f));
+        EXPECT_EQ(f.Model().LastResult, 1);
+        EXPECT_EQ(W<QSlider>(f, "EPercChMDBar1")->value(), 100);
+        EXPECT_EQ(W<QLabel>(f, "EPercChMDValue2Label")->text(), QStringLiteral("12,5 %"));
+        EXPECT_FALSE(W<QCheckBox>(f, "EPercChMDBox8")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(f, "EPercChMDBox4")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(f, "EPercChMDBox1")->isChecked());
+        EXPECT_EQ(f.Model().Memo.last(), QStringLiteral("EPerc Write 1752 - #64190503 (1679361283)"));
+        EXPECT_EQ(ReadBack(f, 1752), QStringLiteral("#6419"));
+        EXPECT_EQ(ReadBack(f, 1753), QStringLiteral("#0503"));
+
+        grid->setCurrentIndex(grid->model()->index(4, 0));
+        del->click();
+        EXPECT_EQ(Column(grid, 0), QStringList({"0", "1", "2", "3"}));
+        EXPECT_EQ(grid->currentIndex().row(), 3);
+        EXPECT_LE(f.frameGeometry().height(), 768);
+        Shot(f, "gateway-eperc.png");
+
+        // The transmitted-data object renamed on its page.
+        tabs->setCurrentWidget(W<QWidget>(f, "tsTData"));
+        QTableView *rows = W<QTableView>(f, "TDataGrid");
+        rows->setCurrentIndex(rows->model()->index(1, 0));
+        EXPECT_EQ(W<QGroupBox>(f, "TDataChGroup")->title(), QStringLiteral(" K5T_Data (1)"));
+        EXPECT_FALSE(W<QPushButton>(f, "TDataDelButton")->isVisible());
+        auto *tname = W<QLineEdit>(f, "TDataChNameEdit");
+        tname->setFocus();
+        tname->selectAll();
+        QTest::keyClicks(tname, QStringLiteral("Meter"));
+        ASSERT_TRUE(f.Confirm());
+    }
+    QStringList kept;
+    for (const TZRF8SubChannel *s = perc->SubChannel; s; s = s->Dalsi)
+        kept << QString::number(s->Code) + QLatin1Char(':') + s->Popis;
+    EXPECT_EQ(kept, QStringList({"0:K5EPerc_1", "1:Stairs", "2:K5EPerc_3", "3:K5EPerc_4"}));
+    ASSERT_NE(tdata->SubChannel, nullptr);
+    EXPECT_EQ(tdata->SubChannel->Dalsi->Popis, QStringLiteral("Meter"));
+    peer_.Stop();
+    TPCBSetupForm again(*gateway_);
+    again.show();
+    EXPECT_EQ(Column(W<QTableView>(again, "EPercGrid"), 3),
+              QStringList({"K5EPerc_1", "Stairs", "K5EPerc_3", "K5EPerc_4"}));
+    EXPECT_EQ(Column(W<QTableView>(again, "TDataGrid"), 3).at(1), QStringLiteral("Meter"));
 }

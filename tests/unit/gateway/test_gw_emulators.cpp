@@ -176,7 +176,7 @@ TEST_F(GwEmulatorsTest, TransmittedDataRowsFollowTheMap)
     EXPECT_EQ(BuildTDataRows(list.First, map), 2);
     EXPECT_EQ(TTRIPElement::Count(list.First, 0), 3);
 
-    TGwTDataGridModel grid(list.First);
+    TGwChannelGridModel grid(list.First, 19);
     ASSERT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(grid.index(1, 1).data().toString(), QStringLiteral("#1"));
     EXPECT_EQ(grid.index(1, 3).data().toString(), QStringLiteral("Meter"));
@@ -204,10 +204,11 @@ TEST_F(GwEmulatorsTest, ValuePanelFollowsItsObjectAcrossRebuilds)
     EXPECT_EQ(m.TDataVar.Row(), FindTDataRow(m.TDataFirst(), 1));
     EXPECT_EQ(m.TDataVar.getFirstMBAddr(), b.DataOffset + b.DataStep);
 
-    // An application without transmitted data leaves the panel without a row.
+    // An application without transmitted data: the channel stays (the project keeps it), the
+    // panel shows the new row of it, without registers.
     m.SetGwAppVariant(11, 24);
     m.AdvanceComboChange(10);
-    EXPECT_EQ(m.TDataVar.Row(), nullptr);
+    EXPECT_EQ(m.TDataVar.Row(), FindTDataRow(m.TDataFirst(), 1));
     EXPECT_EQ(m.TDataVar.getMBCount(), 0);
     m.BindTDataRow(nullptr);
     EXPECT_EQ(m.TDataVar.Row(), nullptr);
