@@ -648,6 +648,7 @@ void DimmerCommand(SimObject &o, const Bytes &p)
     o.dimFrom = from;
     o.dimTo = to;
     o.dimStart = now;
+    o.addrStart = o.addrEnd = -1;
     o.dimEnd = now + RampMs(code) * std::abs(to - from) / 200;
 }
 
@@ -668,7 +669,37 @@ Bytes DimmerState(SimObject &o)
         s[5] = 0;
         s[6] = uint8_t(o.dimTo);
     }
+    // An older DALI output addressing its bus: byte 0 bit 4 (an addressing report), byte 2 bits
+    // 7-4 = 8 while it runs, byte 4 the progress code; once ended the report says it no longer
+    // runs, until the next level command.
+    if (o.addrStart >= 0 && s.size() >= 5) {
+        s[0] = uint8_t(s[0] | 0x10);
+        if (now < o.addrEnd) {
+            s[2] = 0x80;
+            s[4] = uint8_t(1 + (now - o.addrStart) / 250);
+        } else {
+            s[2] = 0x00;
+            s[4] = 0x00;
+        }
+    }
     return s;
+}
+
+// An older DALI output (kind 4) of a dimmer without a DALI controller object takes the bus
+// commands [FE, ...] itself: FE 92 mask 80 addresses the lamps of its bus (two seconds); any other
+// FE command, and the bus query [FE] the program sends after an answer with an addressing report,
+// asks for the progress; each answers the state.
+bool IsOlderDaliOutput(const SimObject &o)
+{
+    return !o.config.empty() && (o.config[0] & 0x7F) == 4 && o.state.size() >= 5;
+}
+
+void OlderDaliCommand(SimObject &o, const Bytes &p)
+{
+    if (p.size() >= 4 && p[1] == 0x92 && (o.addrStart < 0 || SteadyMs() >= o.addrEnd)) {
+        o.addrStart = SteadyMs();
+        o.addrEnd = o.addrStart + 2000;
+    }
 }
 
 // A valve output: object type 7 with a state of at least five bytes.
@@ -896,6 +927,12 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
                 return withLen(0x00, DaliDriver(ctrl, p));
     if (c <= 0x3F && len >= 2 && p[0] == 0xFE && IsAnalog(o))
         return withLen(0x00, AnalogSlave(o, p));
+    if (c <= 0x3F && len >= 1 && p[0] == 0xFE && IsOlderDaliOutput(o) &&
+        std::none_of(objs_.begin(), objs_.end(),
+                     [](const auto &x) { return !x.second.config.empty() && x.second.config[0] == 8; })) {
+        OlderDaliCommand(o, p);
+        return withLen(0x00, LiveState(o));
+    }
     if (c <= 0x3F && len > 0 && p[0] == 0x80 && !o.config.empty() && o.config[0] == 8)
         return withLen(0x00, DaliErrorScan(o));
     if (c <= 0x3F && !o.config.empty() && o.config[0] == 24)

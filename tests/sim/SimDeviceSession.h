@@ -46,6 +46,9 @@ struct SimObject {
     int dimFrom = 0, dimTo = 0;
     int64_t dimStart = -1, dimEnd = -1;
     bool dimInit = false;
+    // The addressing of an older DALI output's bus (steady-clock ms): running from addrStart to
+    // addrEnd, reported as ended after that until a level command. addrStart -1: none.
+    int64_t addrStart = -1, addrEnd = -1;
     // A scripted input (a contact module's): the states it runs through in a loop, each held for
     // its time (ms), from the first time its state is asked; empty: the state stays as set.
     std::vector<std::pair<int, Bytes>> script;

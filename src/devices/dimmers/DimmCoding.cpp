@@ -1,10 +1,12 @@
 #include "devices/dimmers/DimmCoding.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -153,4 +155,90 @@ QString DimmVoltageText(int32_t level, uint32_t typeWord)
     if (family == 0x25)
         return text + QLatin1Char('~') + Volts(highRange ? share * 9.0 + 1.0 : share * 10.0);
     return text;
+}
+
+QString DimmDaliStatusPath(int32_t code)
+{
+    switch (code & 0x0F) {
+    case 0:
+        return QStringLiteral("Dimm/State/StatusOK");
+    case 1:
+        return QStringLiteral("Dimm/State/StatusRun");
+    case 2:
+        return QStringLiteral("Dimm/State/StatusErrD22");
+    case 3:
+        return QStringLiteral("Dimm/State/StatusErrD23");
+    case 6:
+        return QStringLiteral("Dimm/State/StatusErrD2Locked");
+    case 4:
+    case 5:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return QStringLiteral("Dimm/State/StatusErrD2Driver");
+    default:
+        return QStringLiteral("Dimm/State/StatusErr");
+    }
+}
+
+QString DimmPowerStatusText(const pugi::xml_document *doc, const TBytes &state, const TZRF8Element *element, bool timer)
+{
+    auto l = [doc](const char *p) { return LngText(doc, QLatin1String(p)); };
+    auto at = [&state](size_t i) { return i < state.size() ? state[i] : uint8_t(0); };
+    switch (at(0) & 3) {
+    case 1:
+        return l("Dimm/State/StatusRun");
+    case 2:
+        return l("Dimm/State/StatusErrD32");
+    case 3: {
+        QString t = l("Dimm/State/StatusErr");
+        if (element && element->MemConfig.Usable() >= 32) {
+            const TBytes &m = element->MemConfig.Mem;
+            const uint32_t w = uint32_t(m[10]) | uint32_t(m[11]) << 8;
+            t += QStringLiteral(" (%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
+            if ((w & 0x8010) == 0x8010)
+                t += QLatin1Char(',') + l("Dimm/State/StatusErrD334");
+            if ((w & 0x8002) == 0x8002 || (w & 0x8001) == 0x8001)
+                t += QLatin1Char(',') + l("Dimm/State/StatusErrD32");
+            t += QLatin1Char(')');
+        }
+        return t;
+    }
+    default: {
+        QString t = l("Dimm/State/StatusOK");
+        const uint32_t left = uint32_t(at(2)) << 16 | uint32_t(at(3)) << 8 | at(4);
+        if (timer && left > 0)
+            t += QStringLiteral(" (Timer: %1 s)").arg(left / 10 + 1);
+        return t;
+    }
+    }
+}
+
+std::vector<std::pair<QString, int32_t>> DimmPwmChangeItems(const pugi::xml_document *doc)
+{
+    return {{LngText(doc, QStringLiteral("Dimm/Config/PWMChange")), 37},
+            {QStringLiteral("800 ms"), 1},
+            {QStringLiteral("10 s"), 13},
+            {QStringLiteral("20 s"), 25},
+            {QStringLiteral("30 s"), 37},
+            {QStringLiteral("1 min"), 129},
+            {QStringLiteral("2 min"), 130},
+            {QStringLiteral("3 min"), 131},
+            {QStringLiteral("5 min"), 133},
+            {QStringLiteral("10 min"), 138},
+            {QStringLiteral("15 min"), 143},
+            {QStringLiteral("30 min"), 158},
+            {QStringLiteral("45 min"), 173},
+            {QStringLiteral("60 min"), 188},
+            {QStringLiteral("120 min"), 248}};
+}
+
+QString DimmPwmChangeSuffix(int32_t code)
+{
+    if (code >= 1 && code <= 127)
+        return QStringLiteral(" (%1 s)").arg(int32_t(std::lround(code * 800 / 1000.0)));
+    if (code >= 128 && code <= 255)
+        return QStringLiteral(" (%1 min)").arg(code - 128);
+    return QString();
 }

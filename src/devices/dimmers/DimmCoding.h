@@ -8,11 +8,18 @@
 // pseudo-code 16 in the fade list stands for "use the rise and decay ramps".
 #pragma once
 
+#include "model/Memory.h"
+
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+class TZRF8Element;
 class TZRF8Object;
+namespace pugi {
+class xml_document;
+}
 
 namespace DimmRamp {
 // Flags of FillRampCombos.
@@ -69,3 +76,21 @@ int32_t DimmLogCurveValue(int32_t level, int32_t full);
 // The level text and/or the output-voltage text of a 0-10 V channel (object type 3 of the
 // families 0x3F and 0x25) by the type word's flags.
 QString DimmVoltageText(int32_t level, uint32_t typeWord);
+
+// ---- Shared by the setup windows of both generations ----
+
+// The status of a DALI output (channel kind 4) by bits 0-3 of its state byte 0: the language
+// path of its text. Codes above 1 are faults.
+QString DimmDaliStatusPath(int32_t code);
+// The status text of a power dimmer (channel kind 5) from its state bytes (state byte 0 bits 1-0;
+// bit 1 is a fault). A failure (3) adds the error word of the element's configuration memory
+// (bytes 10-11, little-endian, when that memory holds 32 bytes); with `timer` a quiet stage adds
+// the time left in bytes 2-4 (tenths of a second, big-endian) when there is any.
+QString DimmPowerStatusText(const pugi::xml_document *doc, const TBytes &state, const TZRF8Element *element,
+                            bool timer);
+// The PWM change times of family 0x2D as (text, code) items: the first item is the list's title,
+// which the list shows while closed. Codes below 128 count 800 ms units, 128 + n is n minutes.
+std::vector<std::pair<QString, int32_t>> DimmPwmChangeItems(const pugi::xml_document *doc);
+// What the period group's item 1 adds for a chosen change time: " (n s)" or " (n min)"; empty for
+// no code (0 or below).
+QString DimmPwmChangeSuffix(int32_t code);

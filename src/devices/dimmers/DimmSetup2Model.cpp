@@ -265,15 +265,7 @@ TDimmSetup2Model::TModeGroup TDimmSetup2Model::Mode25(int32_t c) const
     return g;
 }
 
-QString TDimmSetup2Model::Mode25ItemSuffix() const
-{
-    const int32_t code = mode25Code_;
-    if (code >= 1 && code <= 127)
-        return QStringLiteral(" (%1 s)").arg(int32_t(std::lround(code * 800 / 1000.0)));
-    if (code >= 128 && code <= 255)
-        return QStringLiteral(" (%1 min)").arg(code - 128);
-    return QString();
-}
+QString TDimmSetup2Model::Mode25ItemSuffix() const { return DimmPwmChangeSuffix(mode25Code_); }
 
 bool TDimmSetup2Model::Mode25ComboVisible(int32_t c) const
 {
@@ -282,22 +274,7 @@ bool TDimmSetup2Model::Mode25ComboVisible(int32_t c) const
 
 std::vector<std::pair<QString, int32_t>> TDimmSetup2Model::Mode25ComboItems() const
 {
-    const pugi::xml_document *doc = prvek_ ? prvek_->lngSoubor : nullptr;
-    return {{LngText(doc, QStringLiteral("Dimm/Config/PWMChange")), 37},
-            {QStringLiteral("800 ms"), 1},
-            {QStringLiteral("10 s"), 13},
-            {QStringLiteral("20 s"), 25},
-            {QStringLiteral("30 s"), 37},
-            {QStringLiteral("1 min"), 129},
-            {QStringLiteral("2 min"), 130},
-            {QStringLiteral("3 min"), 131},
-            {QStringLiteral("5 min"), 133},
-            {QStringLiteral("10 min"), 138},
-            {QStringLiteral("15 min"), 143},
-            {QStringLiteral("30 min"), 158},
-            {QStringLiteral("45 min"), 173},
-            {QStringLiteral("60 min"), 188},
-            {QStringLiteral("120 min"), 248}};
+    return DimmPwmChangeItems(prvek_ ? prvek_->lngSoubor : nullptr);
 }
 
 void TDimmSetup2Model::SetMode25Code(int32_t code)
@@ -859,7 +836,6 @@ QString TDimmSetup2Model::statusText(int32_t c, const TBytes &st, int32_t k)
 {
     TStateView &v = view_[size_t(c)];
     const pugi::xml_document *doc = prvek_ ? prvek_->lngSoubor : nullptr;
-    auto l = [doc](const char *p) { return LngText(doc, QLatin1String(p)); };
     auto at = [&](size_t i) { return i < st.size() ? st[i] : uint8_t(0); };
     const TZRF8Object *o = Object(c);
     const int32_t type = o && !o->MemConfig.empty() ? o->MemConfig[0] : 0;
@@ -883,58 +859,12 @@ QString TDimmSetup2Model::statusText(int32_t c, const TBytes &st, int32_t k)
         v.StatusTitle = true;
         const int32_t code = at(0) & 0x0F;
         v.Colour = code > 1 ? TDimmStatusColour::Error : TDimmStatusColour::HotLight;
-        switch (code) {
-        case 0:
-            return l("Dimm/State/StatusOK");
-        case 1:
-            return l("Dimm/State/StatusRun");
-        case 2:
-            return l("Dimm/State/StatusErrD22");
-        case 3:
-            return l("Dimm/State/StatusErrD23");
-        case 6:
-            return l("Dimm/State/StatusErrD2Locked");
-        case 4:
-        case 5:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-            return l("Dimm/State/StatusErrD2Driver");
-        default:
-            return l("Dimm/State/StatusErr");
-        }
+        return LngText(doc, DimmDaliStatusPath(code));
     }
-    case DimmKind::Power: {
+    case DimmKind::Power:
         v.StatusVisible = v.StatusTitle = true;
         v.Colour = (at(0) & 0x02) ? TDimmStatusColour::Error : TDimmStatusColour::HotLight;
-        switch (at(0) & 3) {
-        case 1:
-            return l("Dimm/State/StatusRun");
-        case 2:
-            return l("Dimm/State/StatusErrD32");
-        case 3: {
-            QString t = l("Dimm/State/StatusErr");
-            if (prvek_ && prvek_->MemConfig.Usable() >= 32) {
-                const uint32_t w = uint32_t(prvek_->MemConfig.Mem[10]) | uint32_t(prvek_->MemConfig.Mem[11]) << 8;
-                t += QStringLiteral(" (%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
-                if ((w & 0x8010) == 0x8010)
-                    t += QLatin1Char(',') + l("Dimm/State/StatusErrD334");
-                if ((w & 0x8002) == 0x8002 || (w & 0x8001) == 0x8001)
-                    t += QLatin1Char(',') + l("Dimm/State/StatusErrD32");
-                t += QLatin1Char(')');
-            }
-            return t;
-        }
-        default: {
-            QString t = l("Dimm/State/StatusOK");
-            const uint32_t timer = uint32_t(at(2)) << 16 | uint32_t(at(3)) << 8 | at(4);
-            if (diagOpen_ && timer > 0)
-                t += QStringLiteral(" (Timer: %1 s)").arg(timer / 10 + 1);
-            return t;
-        }
-        }
-    }
+        return DimmPowerStatusText(doc, st, prvek_, diagOpen_);
     default:
         return QString();
     }

@@ -19,6 +19,7 @@
 #include "devices/actuators/RollCoding.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "devices/dimmers/ui/DimmSetupForm.h"
 #include "devconfig/ui/CurveEditForm.h"
 #include "devconfig/ui/DiagLogForm.h"
 #include "devcopy/DeviceCopy.h"
@@ -522,6 +523,55 @@ TEST_F(PopupWindowsTest, ValveDriveOpensItsSetupWindow)
     ASSERT_TRUE(valve);
     EXPECT_EQ(valve->ElementClassType, ectValve);
     RunTable({{kValve, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TValveSetupForm"}}, {{kValve, valve}});
+}
+
+// The dimmers of the older definition: their settings item opens the older dimmer setup window
+// through what the start-up installed.
+TEST_F(PopupWindowsTest, OlderDimmersOpenTheOlderSetupWindow)
+{
+    constexpr int32_t kSingle = 0x250A01, kDali = 0x380A02;
+    Start(FENDRAL_FIXTURES "/dimmer_old_building.xml");
+    TZRF8Element *single = AddDevice(kSingle, ReadAll);
+    TZRF8Element *dali = AddDevice(kDali, ReadAll);
+    ASSERT_TRUE(single && dali);
+    EXPECT_EQ(single->ElementClassType, ectDimm1);
+    EXPECT_EQ(dali->ElementClassType, ectDimm1);
+    EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TDimmSetupForm")));
+    // With developer functions every dimmer gets the newer window.
+    AppSetup.DbgFcnEn = 0;
+    AppSetup.DbgMode = false;
+    RunTable({{kSingle, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TDimmSetupForm"},
+              {kDali, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TDimmSetupForm"}},
+             {{kSingle, single}, {kDali, dali}});
+    // On the page of all states the DALI dimmer's button opens the older DALI window the
+    // start-up installed for it.
+    QString opened;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TDimmSetupForm *>(w); form && form->isVisible() && !shown) {
+                shown = true;
+                poll.stop();
+                EXPECT_EQ(form->Model().Page(), TDimmSetupModel::AllStates);
+                auto *b = form->findChild<QPushButton *>(QStringLiteral("DALICfgBtn"));
+                if (b && b->isVisible() && b->isEnabled())
+                    opened = WindowOpenedBy([b] { b->click(); });
+                form->reject();
+            }
+    });
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !K().Engine().GetLastPrvek() && dali->CMDIState != stCMDILogin && dali->CMDIState != stCMDILogout &&
+                   dali->CMDIState != stCMDIConnect;
+        },
+        15000));
+    poll.start();
+    EXPECT_EQ(OpenDeviceSetup(dali, true, -1), 2);
+    poll.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(opened, QStringLiteral("TDaliCfgFormOld"));
 }
 
 TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)

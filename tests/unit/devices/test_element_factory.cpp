@@ -336,9 +336,9 @@ void ExpectSameDevice(TZRF8Element *a, TZRF8Element *b)
 TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 {
     FactoryCatalogue cat;
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 141);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 144);
     EXPECT_EQ(BuiltInTxRowCount(), 72);
-    EXPECT_EQ(BuiltInFullRowCount(), 69);
+    EXPECT_EQ(BuiltInFullRowCount(), 72);
     int tx = 0, full = 0;
     for (TZRF8InitElement *e : Entries()) {
         if (e->CMDIMode == cmdiTxOnly) {
@@ -353,7 +353,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
         EXPECT_FALSE(e->IsFallback());
     }
     EXPECT_EQ(tx, 72);
-    EXPECT_EQ(full, 69);
+    EXPECT_EQ(full, 72);
 
     // Overrides applied to the entry just added.
     TZRF8InitElement *pcb = TZRF8InitElement::SearchInitFull(0xE00010, 0);
@@ -390,7 +390,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 143); // 141 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 146); // 144 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
@@ -523,7 +523,7 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
 {
     FactoryCatalogue cat;
     const std::vector<TZRF8InitElement *> rows = FullRows();
-    ASSERT_EQ(rows.size(), 69u);
+    ASSERT_EQ(rows.size(), 72u);
     for (TZRF8InitElement *row : rows) {
         SCOPED_TRACE(row->GetEntryText().left(60).toStdString());
         const auto rule = Rules().find(row->ElementClassType);

@@ -96,6 +96,11 @@ void SetDimmDaliCfgOpener(TDimmDaliCfgOpener opener) { DaliCfgOpener() = std::mo
 bool HasDimmDaliCfgOpener() { return bool(DaliCfgOpener()); }
 void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener) { DaliCfgOldOpener() = std::move(opener); }
 bool HasDimmDaliCfgOldOpener() { return bool(DaliCfgOldOpener()); }
+int32_t OpenDimmDaliCfgOld(TZRF8Element *element, bool online, QWidget *owner)
+{
+    const TDimmDaliCfgOpener &open = DaliCfgOldOpener();
+    return open && element ? open(element, online, owner) : -1;
+}
 
 TDimmSetup2Form::TDimmSetup2Form(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool DefV3, QWidget *parent)
     : TDeviceDialog(parent), ui_(std::make_unique<Ui::TDimmSetup2Form>()),

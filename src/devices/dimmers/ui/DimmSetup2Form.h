@@ -36,6 +36,8 @@ bool HasDimmDaliCfgOpener();
 // The same for the older DALI configuration window (devices of the older definition).
 void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener);
 bool HasDimmDaliCfgOldOpener();
+// Opens the older DALI configuration window through the installed opener; -1 without one.
+int32_t OpenDimmDaliCfgOld(TZRF8Element *element, bool online, QWidget *owner);
 
 class TDimmSetup2Form : public TDeviceDialog {
     Q_OBJECT

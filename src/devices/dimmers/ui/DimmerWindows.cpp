@@ -5,6 +5,7 @@
 #include "devices/dimmers/ui/DaliFlashCfgForm.h"
 #include "devices/dimmers/ui/DimmSens2Form.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "devices/dimmers/ui/DimmSetupForm.h"
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/ValveElement.h"
 #include "devices/dimmers/ui/ValveSetupForm.h"
@@ -19,6 +20,9 @@ void InstallDimmerWindows(QWidget *owner)
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TDimmSetup2Form::ShowModal(p, online, start, o.data());
     });
+    SetSetupWindowOpener(TZRF8ElementDimm1::SetupFormOld, [o](TZRF8Element &p, bool online, int32_t start) {
+        return TDimmSetupForm::ShowModal(p, online, start, o.data());
+    });
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TDimmSens2Form::ShowModal(p, t, s, o.data());
     });
@@ -31,6 +35,7 @@ void RemoveDimmerWindows()
 {
     SetDaliFlashCfgFormOpener(nullptr);
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), nullptr);
+    SetSetupWindowOpener(TZRF8ElementDimm1::SetupFormOld, nullptr);
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, nullptr);
     SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, nullptr);
 }

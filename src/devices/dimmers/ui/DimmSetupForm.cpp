@@ -1,0 +1,607 @@
+#include "devices/dimmers/ui/DimmSetupForm.h"
+
+#include "base/Codings.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "devconfig/ui/BaseSetupGroups.h"
+#include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ui/DimmDiagWidgets.h"
+#include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "model/Element.h"
+#include "model/Object.h"
+#include "ui_DimmSetupForm.h"
+
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+void SetTextKept(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+void SetLabelKept(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// Selects the item of a value (none when no item has it), unless the list is open.
+void SelectData(QComboBox *combo, int32_t value)
+{
+    if (combo->view()->isVisible())
+        return;
+    const int i = combo->findData(value);
+    if (combo->currentIndex() != i)
+        combo->setCurrentIndex(i);
+}
+
+} // namespace
+
+TDimmSetupForm::TDimmSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)
+    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TDimmSetupForm>()),
+      model_(std::make_unique<TDimmSetupModel>(Prvek, Online, StartObjIndex)), doc_(Prvek ? Prvek->lngSoubor : nullptr)
+{
+    ui_->setupUi(this);
+    GuardElement(Prvek);
+    editNewLevelTimer_ = new QTimer(this);
+    editNewLevelTimer_->setObjectName(QStringLiteral("EditNewLevelTimer"));
+    editNewLevelTimer_->setSingleShot(true);
+    editNewLevelTimer_->setInterval(1500);
+    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { EditNewLevelTimerTimer(); });
+    processTimer_ = new QTimer(this);
+    processTimer_->setObjectName(QStringLiteral("ProcessTimer"));
+    processTimer_->setSingleShot(true);
+    processTimer_->setInterval(2000);
+    connect(processTimer_, &QTimer::timeout, this, [this] { ProcessTimerTimer(); });
+    BuildStateGroups();
+    SetTexts();
+    ConnectControls();
+    InitDialog();
+    // The state timer runs from the start: it redraws the states and, online, follows them.
+    StartStatePoll(TDimmSetupModel::TimerMs);
+}
+
+TDimmSetupForm::~TDimmSetupForm() = default;
+
+QString TDimmSetupForm::L(const char *path) const { return LngText(doc_, QLatin1String(path)); }
+
+int32_t TDimmSetupForm::ShownChannel() const { return model_->Page(); }
+
+void TDimmSetupForm::BuildStateGroups()
+{
+    statesLayout_ = new QVBoxLayout(ui_->StatesHost);
+    statesLayout_->setContentsMargins(0, 0, 0, 0);
+    statesLayout_->setSpacing(2);
+    allStatesLayout_ = new QGridLayout(ui_->AllStatesHost);
+    allStatesLayout_->setContentsMargins(0, 0, 0, 0);
+    allStatesLayout_->setSpacing(2);
+    for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
+        const QString n = QString::number(c + 1);
+        TStateGroup &g = st_[size_t(c)];
+        g.Group = new QGroupBox(ui_->StatesHost);
+        g.Group->setObjectName(QStringLiteral("StateControl%1Group").arg(c + 1));
+        g.Group->setProperty("tag", c);
+        auto *grid = new QGridLayout(g.Group);
+        auto label = [&](const QString &name, int32_t tag) {
+            auto *l = new QLabel(g.Group);
+            l->setObjectName(name + n);
+            l->setProperty("tag", tag);
+            return l;
+        };
+        g.LevelCaption = label(QStringLiteral("ActLevelCaption"), 10);
+        g.ZeroLabel = label(QStringLiteral("ZeroLevelLabel"), 11);
+        g.ActLevelLabel = label(QStringLiteral("ActLevelLabel"), 12);
+        g.FullLabel = label(QStringLiteral("FullLevelLabel"), 13);
+        g.NewLevelCaption = label(QStringLiteral("NewLevelCaption"), 14);
+        g.StatusCaption = label(QStringLiteral("StatusCaption"), 15);
+        g.StatusText = label(QStringLiteral("StatusText"), 16);
+        g.UnitLabel = label(QStringLiteral("UnitLabel"), 17);
+        g.ZeroLabel->setText(QStringLiteral("0 %"));
+        g.FullLabel->setText(QStringLiteral("100 %"));
+        g.UnitLabel->setText(QStringLiteral("%"));
+        g.ActLevelBar = new QSlider(Qt::Horizontal, g.Group);
+        g.ActLevelBar->setObjectName(QStringLiteral("ActLevelBar") + n);
+        g.ActLevelBar->setProperty("tag", 20);
+        g.ActLevelBar->setRange(0, 200);
+        g.ActLevelBar->setMinimumWidth(140);
+        g.NewLevelEdit = new QLineEdit(g.Group);
+        g.NewLevelEdit->setObjectName(QStringLiteral("NewLevelEdit") + n);
+        g.NewLevelEdit->setProperty("tag", 21);
+        g.NewLevelEdit->setMaxLength(10);
+        g.NewLevelEdit->setMaximumWidth(60);
+        auto tool = [&](const QString &name, int32_t tag, Qt::ArrowType arrow, const QString &text) {
+            auto *b = new QToolButton(g.Group);
+            b->setObjectName(name + n);
+            b->setProperty("tag", tag);
+            if (arrow != Qt::NoArrow)
+                b->setArrowType(arrow);
+            else
+                b->setText(text);
+            return b;
+        };
+        g.SpinDown = tool(QStringLiteral("NewLevelSpinButtonDown"), 22, Qt::LeftArrow, QString());
+        g.SpinUp = tool(QStringLiteral("NewLevelSpinButtonUp"), 22, Qt::RightArrow, QString());
+        g.GoUpButton = tool(QStringLiteral("GoUpButton"), 30, Qt::NoArrow, QStringLiteral("\u25B6"));
+        g.ReadStateButton = tool(QStringLiteral("ReadStateButton"), 31, Qt::NoArrow, QStringLiteral("\u21BB"));
+        grid->addWidget(g.LevelCaption, 0, 0);
+        grid->addWidget(g.ActLevelLabel, 0, 1, 1, 4);
+        grid->addWidget(g.ZeroLabel, 1, 0);
+        grid->addWidget(g.ActLevelBar, 1, 1, 1, 3);
+        grid->addWidget(g.FullLabel, 1, 4);
+        grid->addWidget(g.NewLevelCaption, 2, 0);
+        auto *row = new QHBoxLayout;
+        row->addWidget(g.SpinDown);
+        row->addWidget(g.NewLevelEdit);
+        row->addWidget(g.UnitLabel);
+        row->addWidget(g.SpinUp);
+        row->addStretch(1);
+        row->addWidget(g.GoUpButton);
+        row->addWidget(g.ReadStateButton);
+        grid->addLayout(row, 2, 1, 1, 4);
+        grid->addWidget(g.StatusCaption, 3, 0);
+        grid->addWidget(g.StatusText, 3, 1, 1, 4);
+        g.Group->installEventFilter(this);
+        g.ActLevelBar->installEventFilter(this);
+        g.NewLevelEdit->installEventFilter(this);
+        statesLayout_->addWidget(g.Group);
+    }
+}
+
+void TDimmSetupForm::SetTexts()
+{
+    if (TZRF8Element *e = model_->Prvek())
+        setWindowTitle(L("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, false) + QStringLiteral(" (ID:") +
+                       QStringLiteral("%1").arg(e->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
+                       QLatin1Char(')'));
+    ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
+    ui_->DaliAdresaButton->setText(L("Dimm/Config/D2DaliWriteAddr"));
+    ui_->DaliAdresaButton->setToolTip(L("Dimm/Config/D2DaliWriteAddrHint"));
+    ui_->DALICfgBtn->setText(L("Dimm/Config/D2SearchBtn"));
+    ui_->DALICfgBtn->setToolTip(L("Dimm/Config/D2SearchBtnHint"));
+    ui_->ElementBox->setTitle(L("Config/Element"));
+    ui_->ElementLabel->setText(L("Config/Label"));
+    ui_->DaliAdresaGroup->setTitle(L("Dimm/Config/D2DaliAddr"));
+    ui_->ChannelGroup->setTitle(L("Config/Setting"));
+    ui_->ChannelLabel->setText(L("Config/Label"));
+    ui_->MinLevelGroupBox->setTitle(L("Dimm/Config/MinLevel"));
+    ui_->TimeGroup->setTitle(L("Dimm/Config/SlewRate"));
+    ui_->ManualTimeLabel->setText(L("Dimm/Config/Manual"));
+    ui_->RiseTimeLabel->setText(L("Dimm/Config/Rise"));
+    ui_->DecayTimeLabel->setText(L("Dimm/Config/Decay"));
+    ui_->Delay2GroupBox->setTitle(L("Dimm/Config/LowLevelTime"));
+    ui_->PwrOnBox->setText(L("Dimm/Config/PwrOnBox"));
+    ui_->ChannelDisabledBox->setText(L("Dimm/Config/Disabled"));
+    ui_->DimmGroupBox->setTitle(L("Dimm/Config/DiagTitle"));
+    ui_->DimmReloadButton->setText(L("Buttons/Read"));
+    ui_->ReadAllStateButton->setText(L("Buttons/Read"));
+    ui_->ReadAllStateButton->setToolTip(L("Buttons/Read"));
+    for (QComboBox *list : {ui_->ManualTimeCombo, ui_->RiseTimeCombo, ui_->DecayTimeCombo})
+        for (int32_t i = 0; i < 16; ++i)
+            list->addItem(TDimmSetupModel::TimeText(i), i);
+    for (const auto &[text, value] : model_->DaliGroupItems())
+        ui_->DaliAdresaCombo->addItem(text, value);
+    if (model_->POnTestAvailable()) {
+        ui_->POnTestLabel->setText(L("Dimm/Config/DALI2NPON"));
+        for (const auto &[path, value] : TDimmSetupModel::POnTestItems())
+            ui_->POnTestCombo->addItem(LngText(doc_, path), value);
+    }
+    for (const auto &[text, value] : model_->Mode25ComboItems())
+        ui_->Mode25Combo->addItem(text, value);
+    for (TStateGroup &g : st_) {
+        g.LevelCaption->setText(L("Dimm/State/ActualLevel"));
+        g.NewLevelCaption->setText(L("Dimm/State/NewLevel"));
+        g.StatusCaption->setText(L("Dimm/State/Status"));
+        g.StatusText->setText(QStringLiteral("?"));
+        g.GoUpButton->setToolTip(L("Buttons/Apply"));
+        g.ReadStateButton->setToolTip(L("Buttons/Read"));
+    }
+    ui_->DimmStringGrid->setRowCount(TDimmDiagGrid::Rows);
+    ui_->DimmStringGrid->setColumnCount(TDimmDiagGrid::Columns);
+    ui_->BaseGroups->Bind(&model_->Base, doc_, false);
+}
+
+void TDimmSetupForm::ConnectControls()
+{
+    // An edit of the shown channel; loading the page (StateInit) stores nothing.
+    auto edited = [this](auto apply) {
+        return [this, apply](auto... v) {
+            if (StateInit())
+                return;
+            apply(v...);
+            Changed();
+        };
+    };
+    auto channelEdit = [this](auto apply) {
+        return [this, apply](auto... v) {
+            if (StateInit() || ShownChannel() < 0)
+                return;
+            apply(ShownChannel(), v...);
+            Changed();
+        };
+    };
+    connect(ui_->LabelEdit0, &QLineEdit::textEdited, this,
+            edited([this](const QString &s) { model_->SetDeviceName(s); }));
+    connect(ui_->ChannelLabelEdit, &QLineEdit::textEdited, this,
+            channelEdit([this](int32_t c, const QString &s) { model_->SetChannelName(c, s); }));
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, edited([this] { model_->BaseChanged(); }));
+    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, edited([this](int i) {
+                // A low-level time still being typed belongs to the page being left.
+                ProcessTimerTimer();
+                editNewLevelTimer_->stop();
+                model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
+            }));
+    connect(ui_->POnTestCombo, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
+    connect(ui_->Mode25Combo, &QComboBox::activated, this, edited([this](int i) {
+                if (i > 0)
+                    model_->SetMode25Code(ui_->Mode25Combo->itemData(i).toInt());
+                ui_->Mode25Combo->setCurrentIndex(0);
+                ui_->Mode25RadioGroup->setFocus();
+            }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, edited([this](bool) { model_->Advance(); }));
+
+    // The channel page.
+    for (QRadioButton *r : {ui_->Mode27RadioGroup0, ui_->Mode27RadioGroup1, ui_->Mode26RadioGroup0,
+                            ui_->Mode26RadioGroup1, ui_->Mode25RadioGroup0, ui_->Mode25RadioGroup1})
+        connect(r, &QRadioButton::clicked, this, [this] { RateOrModeChange(); });
+    connect(ui_->PwrOnBox, &QCheckBox::clicked, this, [this] { RateOrModeChange(); });
+    for (QComboBox *list : {ui_->ManualTimeCombo, ui_->RiseTimeCombo, ui_->DecayTimeCombo})
+        connect(list, &QComboBox::activated, this, [this] { RateOrModeChange(); });
+    connect(ui_->MinLevelBar, &QSlider::valueChanged, this,
+            channelEdit([this](int32_t c, int v) { model_->SetMinLevel(c, v); }));
+    connect(ui_->ChannelDisabledBox, &QCheckBox::clicked, this,
+            channelEdit([this](int32_t c, bool ticked) { model_->SetDisabled(c, ticked); }));
+    connect(ui_->DaliAdresaCombo, &QComboBox::activated, this, channelEdit([this](int32_t c, int i) {
+                model_->SetDaliGroup(c, ui_->DaliAdresaCombo->itemData(i).toInt());
+            }));
+    connect(ui_->Delay2Edit, &QLineEdit::textEdited, this, [this] {
+        if (ShownChannel() >= 0)
+            processTimer_->start();
+    });
+    connect(ui_->Delay2Edit, &QLineEdit::editingFinished, this, [this] { ProcessTimerTimer(); });
+    connect(ui_->Delay2SpinButtonDown, &QToolButton::clicked, this, channelEdit([this](int32_t c, bool) {
+                ProcessTimerTimer();
+                model_->StepDelay2(c, false);
+            }));
+    connect(ui_->Delay2SpinButtonUp, &QToolButton::clicked, this, channelEdit([this](int32_t c, bool) {
+                ProcessTimerTimer();
+                model_->StepDelay2(c, true);
+            }));
+    connect(ui_->DaliAdresaButton, &QPushButton::clicked, this, [this] { DaliAdresaButtonClick(); });
+    connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
+        model_->ReadAllStates();
+        Changed();
+    });
+    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, [this] {
+        model_->DimmReload();
+        Changed();
+    });
+    // A chosen row's description is the grid's hint.
+    connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
+        ui_->DimmStringGrid->setToolTip(desc ? desc->text() : QString());
+    });
+
+    // The state groups.
+    for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
+        TStateGroup &g = st_[size_t(c)];
+        connect(g.ActLevelBar, &QSlider::valueChanged, this, [this, c](int v) {
+            if (StateInit())
+                return;
+            editNewLevelTimer_->stop();
+            model_->SetNewLevel(c, v);
+            SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetupModel::LevelEditText(v));
+        });
+        connect(g.NewLevelEdit, &QLineEdit::textEdited, this, [this, c] {
+            if (editNewLevelTimer_->isActive() && editChannel_ != c)
+                EditNewLevelTimerTimer();
+            editChannel_ = c;
+            editNewLevelTimer_->start();
+        });
+        connect(g.NewLevelEdit, &QLineEdit::editingFinished, this, [this] { EditNewLevelTimerTimer(); });
+        connect(g.SpinDown, &QToolButton::clicked, this, [this, c] {
+            EditNewLevelTimerTimer();
+            model_->SetNewLevel(c, std::max(model_->NewLevel(c) - 1, 0));
+            Changed();
+        });
+        connect(g.SpinUp, &QToolButton::clicked, this, [this, c] {
+            EditNewLevelTimerTimer();
+            model_->SetNewLevel(c, std::min(model_->NewLevel(c) + 1, 200));
+            Changed();
+        });
+        connect(g.GoUpButton, &QToolButton::clicked, this, [this, c] {
+            EditNewLevelTimerTimer();
+            if (model_->SendLevel(c, model_->NewLevel(c)))
+                Changed();
+        });
+        connect(g.ReadStateButton, &QToolButton::clicked, this, [this, c] {
+            model_->ReadState(c);
+            Changed();
+        });
+    }
+    connect(this, &QDialog::finished, this, [this] {
+        editNewLevelTimer_->stop();
+        processTimer_->stop();
+    });
+}
+
+void TDimmSetupForm::RateOrModeChange()
+{
+    const int32_t c = ShownChannel();
+    if (StateInit() || c < 0)
+        return;
+    model_->SetRateOrMode(c, ui_->Mode27RadioGroup1->isChecked(), ui_->Mode26RadioGroup1->isChecked(),
+                          ui_->Mode25RadioGroup1->isChecked(), ui_->ManualTimeCombo->currentIndex(),
+                          ui_->RiseTimeCombo->currentIndex(), ui_->DecayTimeCombo->currentIndex(),
+                          ui_->PwrOnBox->isChecked());
+    Changed();
+}
+
+void TDimmSetupForm::EditNewLevelTimerTimer()
+{
+    if (!editNewLevelTimer_->isActive())
+        return;
+    editNewLevelTimer_->stop();
+    const int32_t c = editChannel_;
+    if (c < 0 || c >= TDimmSetupModel::Channels)
+        return;
+    model_->TypedLevel(c, st_[size_t(c)].NewLevelEdit->text());
+    // Either way the edit shows the level the slider now holds.
+    st_[size_t(c)].NewLevelEdit->setText(TDimmSetupModel::LevelEditText(model_->NewLevel(c)));
+    Changed();
+}
+
+void TDimmSetupForm::ProcessTimerTimer()
+{
+    if (!processTimer_->isActive())
+        return;
+    processTimer_->stop();
+    const int32_t c = ShownChannel();
+    // A text that is no time changes nothing; the edit shows the stored time again.
+    if (c >= 0)
+        model_->SetDelay2Text(c, ui_->Delay2Edit->text());
+    if (c >= 0)
+        ui_->Delay2Edit->setText(TDimmSetupModel::Delay2Text(model_->Delay2Index(c)));
+    Changed();
+}
+
+bool TDimmSetupForm::eventFilter(QObject *watched, QEvent *event)
+{
+    for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
+        const TStateGroup &g = st_[size_t(c)];
+        if (event->type() == QEvent::MouseButtonDblClick && watched == g.Group) {
+            // A double click on a state group reads every state.
+            if (model_->Online())
+                ui_->ReadAllStateButton->click();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && (watched == g.ActLevelBar || watched == g.NewLevelEdit)) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                EditNewLevelTimerTimer();
+                if (g.GoUpButton->isVisible() && g.GoUpButton->isEnabled())
+                    g.GoUpButton->click();
+                return true; // Enter here never presses OK
+            }
+        }
+    }
+    return TDeviceDialog::eventFilter(watched, event);
+}
+
+void TDimmSetupForm::DaliAdresaButtonClick()
+{
+    const int32_t c = ShownChannel();
+    if (c < 0 || !model_->DaliAddrButtonEnabled(c))
+        return;
+    TZRF8Element *e = model_->Prvek();
+    QString ask = L("Dimm/Config/D2DaliAsk");
+    ask.replace(QStringLiteral("%model"),
+                e ? e->GetFormCaption(doc_, QString(), true, false, false, QStringLiteral(" - ")) : QString());
+    if (Prompt().Ask(TPromptKind::QuestionCancel, windowTitle(), ask, TPromptAnswer::Cancel) != TPromptAnswer::Yes)
+        return;
+    model_->AssignDaliAddress(c);
+    Changed();
+}
+
+void TDimmSetupForm::DALICfgBtnClick()
+{
+    if (!model_->DaliCfgBtnEnabled())
+        return;
+    OpenDimmDaliCfgOld(model_->Prvek(), model_->Online(), this);
+    model_->ReadAllStates();
+    Changed();
+}
+
+void TDimmSetupForm::ShowTabs()
+{
+    const std::vector<int32_t> &tabs = model_->Tabs();
+    QTabBar *bar = ui_->KanalTabControl;
+    const QSignalBlocker block(bar);
+    if (tabs != shownTabs_) {
+        while (bar->count() > 0)
+            bar->removeTab(0);
+        // The channel is the tab's data: the caption is only for the user.
+        for (int32_t v : tabs) {
+            const QString caption =
+                v >= 0 ? L("Config/Channel") + QLatin1Char(' ') + QString::number(v + 1) : L("Dimm/Config/AllState");
+            bar->setTabData(bar->addTab(caption), v);
+        }
+        shownTabs_ = tabs;
+    }
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabData(i).toInt() == model_->SelectedTab() && bar->currentIndex() != i)
+            bar->setCurrentIndex(i);
+}
+
+void TDimmSetupForm::ShowChannelPage(int32_t c)
+{
+    const TDimmSetupModel &m = *model_;
+    const bool on = m.ChannelOn(c);
+    SetTextKept(ui_->ChannelLabelEdit, m.JmenoKanalu[size_t(c)]);
+    if (ui_->MinLevelBar->value() != m.MinLevel(c))
+        ui_->MinLevelBar->setValue(m.MinLevel(c));
+    SetLabelKept(ui_->MinLevelLabel, LevelToStr(m.MinLevel(c)));
+    const struct {
+        QComboBox *list;
+        int32_t index;
+    } times[] = {{ui_->ManualTimeCombo, m.ManualTime(c)},
+                 {ui_->RiseTimeCombo, m.RiseTime(c)},
+                 {ui_->DecayTimeCombo, m.DecayTime(c)}};
+    for (const auto &t : times)
+        SelectData(t.list, t.index);
+    if (!processTimer_->isActive() && !ui_->Delay2Edit->hasFocus())
+        SetTextKept(ui_->Delay2Edit, TDimmSetupModel::Delay2Text(m.Delay2Index(c)));
+    ui_->PwrOnBox->setChecked(m.PwrOn(c));
+    ui_->ChannelDisabledBox->setChecked(!on);
+    ui_->ChannelDisabledBox->setVisible(m.DisabledVisible(c));
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui_->ChannelLabelEdit, ui_->MinLevelGroupBox, ui_->TimeGroup, ui_->Delay2GroupBox, ui_->PwrOnBox,
+             ui_->Mode27RadioGroup, ui_->Mode26RadioGroup, ui_->Mode25RadioGroup, ui_->DaliAdresaGroup})
+        w->setEnabled(on);
+
+    const struct {
+        TDimmSetupModel::TModeGroup g;
+        QGroupBox *box;
+        QRadioButton *r0, *r1;
+    } groups[] = {{m.Mode27(c), ui_->Mode27RadioGroup, ui_->Mode27RadioGroup0, ui_->Mode27RadioGroup1},
+                  {m.Mode26(c), ui_->Mode26RadioGroup, ui_->Mode26RadioGroup0, ui_->Mode26RadioGroup1},
+                  {m.Mode25(c), ui_->Mode25RadioGroup, ui_->Mode25RadioGroup0, ui_->Mode25RadioGroup1}};
+    for (const auto &g : groups) {
+        // A hidden group still holds its bit, so that the rebuilt byte keeps it.
+        (g.g.Item > 0 ? g.r1 : g.r0)->setChecked(true);
+        g.box->setVisible(g.g.Visible);
+        if (!g.g.Visible)
+            continue;
+        g.box->setTitle(LngText(doc_, g.g.Caption));
+        g.r0->setText(LngText(doc_, g.g.Items[0]));
+        QString t1 = LngText(doc_, g.g.Items[1]);
+        if (g.box == ui_->Mode25RadioGroup && m.Family() == 0x2D)
+            t1 += m.Mode25ItemSuffix();
+        g.r1->setText(t1);
+    }
+    ui_->Mode25Combo->setVisible(m.Mode25ComboVisible(c));
+    if (!ui_->Mode25Combo->view()->isVisible() && ui_->Mode25Combo->currentIndex() != 0)
+        ui_->Mode25Combo->setCurrentIndex(0);
+
+    const bool dali = m.Kind(c) == 4;
+    ui_->DaliAdresaGroup->setVisible(dali);
+    if (dali) {
+        SelectData(ui_->DaliAdresaCombo, m.DaliGroup(c));
+        ui_->DaliAdresaCombo->setEnabled(m.DaliGroupEnabled(c));
+        ui_->DaliAdresaButton->setVisible(m.DaliAddrButtonVisible(c));
+        ui_->DaliAdresaButton->setEnabled(m.DaliAddrButtonEnabled(c));
+        ui_->DaliAdresaButton->setToolTip(m.DaliAdresace == c ? m.DaliAddrHint()
+                                                              : L("Dimm/Config/D2DaliWriteAddrHint"));
+    }
+}
+
+void TDimmSetupForm::ShowStates(int32_t page)
+{
+    const TDimmSetupModel &m = *model_;
+    const bool grid = page == TDimmSetupModel::AllStates;
+    if (grid != statesInGrid_) {
+        for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
+            QGroupBox *g = st_[size_t(c)].Group;
+            if (grid)
+                allStatesLayout_->addWidget(g, c / 2, c % 2);
+            else
+                statesLayout_->addWidget(g);
+        }
+        statesInGrid_ = grid;
+    }
+    ui_->AllStatesHost->setVisible(grid);
+    ui_->StatesHost->setVisible(!grid);
+    for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
+        TStateGroup &g = st_[size_t(c)];
+        const TDimmSetupModel::TStateView &v = m.View(c);
+        bool visible = false;
+        QString caption;
+        if (grid) {
+            visible = v.GroupVisible;
+            caption = L("Config/Channel") + QLatin1Char(' ') + QString::number(c + 1) + QStringLiteral(" \"") +
+                      m.JmenoKanalu[size_t(c)] + QStringLiteral("\" - ") + L("Config/StateControl");
+        } else if (page == c) {
+            visible = true;
+            caption = L("Config/StateControl");
+        }
+        g.Group->setVisible(visible);
+        if (!visible)
+            continue;
+        if (g.Group->title() != caption)
+            g.Group->setTitle(caption);
+        SetLabelKept(g.ActLevelLabel, v.Level);
+        g.StatusCaption->setVisible(v.StatusVisible);
+        g.StatusText->setVisible(v.StatusVisible);
+        SetLabelKept(g.StatusText, v.Status);
+        g.StatusText->setStyleSheet(v.StatusError ? QStringLiteral("color: #C00000;")
+                                                  : QStringLiteral("color: palette(link);"));
+        const int32_t level = m.NewLevel(c);
+        if (g.ActLevelBar->value() != level)
+            g.ActLevelBar->setValue(level);
+        // The device's level as the slider's hint.
+        g.ActLevelBar->setToolTip(LevelToStr(v.SelEnd));
+        if (!(editNewLevelTimer_->isActive() && editChannel_ == c) && !g.NewLevelEdit->hasFocus())
+            SetTextKept(g.NewLevelEdit, TDimmSetupModel::LevelEditText(level));
+        for (QWidget *w : std::initializer_list<QWidget *>{g.GoUpButton, g.ReadStateButton, g.ActLevelBar,
+                                                           g.NewLevelEdit, g.SpinDown, g.SpinUp})
+            w->setEnabled(v.ControlsEnabled);
+    }
+}
+
+void TDimmSetupForm::updateWidgets()
+{
+    TDimmSetupModel &m = *model_;
+    SetTextKept(ui_->LabelEdit0, m.DeviceName);
+    ui_->POnTestLabel->setVisible(m.POnTestAvailable());
+    ui_->POnTestCombo->setVisible(m.POnTestAvailable());
+    if (m.POnTestAvailable())
+        SelectData(ui_->POnTestCombo, m.POnTest());
+    ui_->BaseGroups->Show();
+    ui_->AdvanceBitBtn->setVisible(m.AdvanceVisible());
+    ShowTabs();
+    const int32_t page = m.Page();
+    ui_->ChannelGroup->setVisible(page >= 0);
+    if (page >= 0)
+        ShowChannelPage(page);
+    ui_->DimmGroupBox->setVisible(m.DiagVisible());
+    if (m.DiagVisible())
+        ShowDimmDiagGrid(m.Diag(), ui_->DimmStringGrid, ui_->DimmCheckListBox);
+    ShowStates(page);
+    ui_->ReadAllStateButton->setVisible(m.Online() && page == TDimmSetupModel::AllStates);
+    ui_->DALICfgBtn->setVisible(m.DaliCfgBtnVisible() && HasDimmDaliCfgOldOpener());
+    ui_->DALICfgBtn->setEnabled(m.DaliCfgBtnEnabled());
+}
+
+QString TDimmSetupForm::CheckInput()
+{
+    EditNewLevelTimerTimer();
+    ProcessTimerTimer();
+    return QString();
+}
+
+QString TDimmSetupForm::WriteSettings(const TWriteProgress &)
+{
+    model_->Apply();
+    return QString();
+}
+
+bool TDimmSetupForm::PollStates()
+{
+    model_->Tick();
+    return false; // followed for as long as the window shows
+}
+
+int32_t TDimmSetupForm::ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)
+{
+    TDimmSetupForm form(&Prvek, Online, StartObjIndex, parent);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}
