@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTimer>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -150,10 +151,16 @@ TEST_F(DimmSetupOldSim, TabTwoEditsChannelTwoWrittenAndReadBack)
         rise->setCurrentIndex(4);
         emit rise->activated(4);
         W<QCheckBox>(form, "PwrOnBox")->click();
+        // A time still being typed when the page changes stays with its channel.
         auto *delay = W<QLineEdit>(form, "Delay2Edit");
         delay->setText(QStringLiteral("12.34"));
         emit delay->textEdited(delay->text());
-        form.ProcessTimerTimer();
+        ASSERT_TRUE(form.ProcessTimer()->isActive());
+        ASSERT_TRUE(ClickTab(form, LngText("Config/Channel") + QStringLiteral(" 1")));
+        EXPECT_EQ(form.Model().Page(), 0);
+        EXPECT_EQ(form.Model().Delay2Index(1), 123);
+        EXPECT_EQ(form.Model().Delay2Index(0), 0);
+        ASSERT_TRUE(ClickTab(form, tab2));
         EXPECT_EQ(delay->text(), TDimmSetupModel::Delay2Text(123));
         auto *pon = W<QComboBox>(form, "POnTestCombo");
         const int flash = pon->findData(12);

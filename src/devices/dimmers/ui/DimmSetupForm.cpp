@@ -234,7 +234,7 @@ void TDimmSetupForm::ConnectControls()
     connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, edited([this] { model_->BaseChanged(); }));
     connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, edited([this](int i) {
                 // A low-level time still being typed belongs to the page being left.
-                ProcessTimerTimer();
+                CommitDelay2();
                 editNewLevelTimer_->stop();
                 model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
             }));
@@ -360,18 +360,24 @@ void TDimmSetupForm::EditNewLevelTimerTimer()
     Changed();
 }
 
-void TDimmSetupForm::ProcessTimerTimer()
+bool TDimmSetupForm::CommitDelay2()
 {
     if (!processTimer_->isActive())
-        return;
+        return false;
     processTimer_->stop();
     const int32_t c = ShownChannel();
+    if (c < 0)
+        return false;
     // A text that is no time changes nothing; the edit shows the stored time again.
-    if (c >= 0)
-        model_->SetDelay2Text(c, ui_->Delay2Edit->text());
-    if (c >= 0)
-        ui_->Delay2Edit->setText(TDimmSetupModel::Delay2Text(model_->Delay2Index(c)));
-    Changed();
+    model_->SetDelay2Text(c, ui_->Delay2Edit->text());
+    ui_->Delay2Edit->setText(TDimmSetupModel::Delay2Text(model_->Delay2Index(c)));
+    return true;
+}
+
+void TDimmSetupForm::ProcessTimerTimer()
+{
+    if (CommitDelay2())
+        Changed();
 }
 
 bool TDimmSetupForm::eventFilter(QObject *watched, QEvent *event)

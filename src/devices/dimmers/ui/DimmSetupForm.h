@@ -69,6 +69,9 @@ private:
     void ShowChannelPage(int32_t c);
     void ShowStates(int32_t page);
     void RateOrModeChange();
+    // Takes a low-level time still being typed into the shown channel without mapping the window
+    // again (the tab bar calls it before it changes the page); true when there was one.
+    bool CommitDelay2();
     void DaliAdresaButtonClick();
     void DALICfgBtnClick();
     // The channel the page shows (the selected tab's value); -1 on the page of all states.
