@@ -242,3 +242,15 @@ QString DimmPwmChangeSuffix(int32_t code)
         return QStringLiteral(" (%1 min)").arg(code - 128);
     return QString();
 }
+
+bool DimmTypedLevel(const QString &text, int32_t &level)
+{
+    double percent = 0;
+    if (!TextToFloat(text, percent))
+        return false;
+    int32_t n = 0;
+    while (n < 200 && n * 0.5 < percent - 1e-9)
+        ++n;
+    level = n;
+    return true;
+}

@@ -88,6 +88,9 @@ QString DimmDaliStatusPath(int32_t code);
 // the time left in bytes 2-4 (tenths of a second, big-endian) when there is any.
 QString DimmPowerStatusText(const pugi::xml_document *doc, const TBytes &state, const TZRF8Element *element,
                             bool timer);
+// The level (half percents) a typed percentage stands for: the smallest level whose percentage is
+// not below it, at most 200 (100 %); false, and level unchanged, when the text is not a number.
+bool DimmTypedLevel(const QString &text, int32_t &level);
 // The PWM change times of family 0x2D as (text, code) items: the first item is the list's title,
 // which the list shows while closed. Codes below 128 count 800 ms units, 128 + n is n minutes.
 std::vector<std::pair<QString, int32_t>> DimmPwmChangeItems(const pugi::xml_document *doc);

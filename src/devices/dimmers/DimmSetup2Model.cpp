@@ -741,14 +741,7 @@ void TDimmSetup2Model::SetNewLevel(int32_t c, int32_t level)
 
 bool TDimmSetup2Model::TypedLevel(int32_t c, const QString &text)
 {
-    double percent = 0;
-    if (!TextToFloat(text, percent))
-        return false;
-    int32_t n = 0;
-    while (n < 200 && n * 0.5 < percent - 1e-9)
-        ++n;
-    newLevel_[size_t(c & 3)] = n;
-    return true;
+    return DimmTypedLevel(text, newLevel_[size_t(c & 3)]);
 }
 
 int32_t TDimmSetup2Model::LabelLevel(int32_t c, int32_t tag) const

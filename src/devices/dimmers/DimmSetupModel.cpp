@@ -470,12 +470,9 @@ void TDimmSetupModel::SetNewLevel(int32_t c, int32_t level)
 
 bool TDimmSetupModel::TypedLevel(int32_t c, const QString &text)
 {
-    double percent = 0;
-    if (c < 0 || c >= Channels || !TextToFloat(text, percent))
-        return false;
     int32_t n = 0;
-    while (n < 200 && n * 0.5 < percent - 1e-9)
-        ++n;
+    if (c < 0 || c >= Channels || !DimmTypedLevel(text, n))
+        return false;
     SetNewLevel(c, n);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "devconfig/ElementSetup.h"
+#include "devices/dimmers/DimmCoding.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -219,12 +220,9 @@ void TValveSetupModel::SetNewLevel(int32_t level)
 
 bool TValveSetupModel::TypedLevel(const QString &text)
 {
-    double percent = 0;
-    if (!TextToFloat(text, percent))
-        return false;
     int32_t n = 0;
-    while (n < 200 && n * 0.5 < percent - 1e-9)
-        ++n;
+    if (!DimmTypedLevel(text, n))
+        return false;
     SetNewLevel(n);
     return true;
 }
