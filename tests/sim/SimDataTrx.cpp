@@ -380,6 +380,16 @@ Bytes SimSessionDevice::DataCommand(SimObject &, const Bytes &p)
         DataSend(Bytes(p.begin() + 6, p.begin() + 6 + long(n)), (p[5] & 0x40) != 0);
         return DataState();
     }
+    // Macro expansion for the firmware tester: A0+n 40 00 00 00 A0 and n bytes of text; answered
+    // with the second state for index 255: the text with its macros expanded, not sent.
+    if (p.size() >= 6 && (p[0] & 0xE0) == 0xA0 && p[1] == 0x40 && p[2] == 0x00 && p[3] == 0x00 && p[4] == 0x00 &&
+        p[5] == 0xA0) {
+        const size_t n = std::min<size_t>(p[0] & 0x1F, p.size() - 6);
+        Bytes r{uint8_t(0x80 | (data_.validity << 4)), 0xFF, 0, 0, 0};
+        const Bytes frame = DataExpand(Bytes(p.begin() + 6, p.begin() + 6 + long(n)));
+        r.insert(r.end(), frame.begin(), frame.end());
+        return r;
+    }
     // Counters and sending: A0 k 00 00 00 00, k 0C reset the counters, 20 stop sending, 10 flush.
     if (p.size() == 6 && p[0] == 0xA0) {
         if (p[1] == 0x0C)

@@ -10,6 +10,7 @@
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
 #include "devices/datatrx/ui/TrDataMsgEditForm.h"
+#include "devices/datatrx/ui/TrDataTestForm.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
 
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -135,6 +138,46 @@ TEST_F(TrDataFormsTest, OfflineOpensOnTheLockedLineConfiguration)
     ASSERT_EQ(vars->model()->rowCount(), 2);
     EXPECT_EQ(vars->model()->index(0, 3).data().toString(), QStringLiteral("Temperature"));
     EXPECT_TRUE(form.Model().DifferentSettings());
+}
+
+// The firmware tester: its button shows online or in the advanced view, opens the tester beside
+// the window without blocking it, and closes it again; the tester fits the screen.
+TEST_F(TrDataFormsTest, TesterButtonOpensAndClosesTheTester)
+{
+    auto e = Device();
+    {
+        TTRDataSetupForm offline(e.get(), false, -1);
+        offline.show();
+        auto *button = W<QPushButton>(offline, "TesterButton");
+        EXPECT_FALSE(button->isVisible());
+        offline.SetAdvanced(true);
+        EXPECT_TRUE(button->isVisible());
+    }
+    TTRDataSetupForm form(e.get(), true, 150);
+    form.show();
+    auto *button = W<QPushButton>(form, "TesterButton");
+    ASSERT_TRUE(button->isVisible());
+    button->click();
+    TFormDataTest *tester = form.Tester();
+    ASSERT_NE(tester, nullptr);
+    EXPECT_FALSE(tester->isModal());
+    EXPECT_EQ(tester->Tester().DataObject(), e->ObjectOfIndex(0));
+    // A value field of other than four bytes starts nothing and is selected.
+    W<QLineEdit>(*tester, "ValueEdit")->setText(QStringLiteral("1234"));
+    W<QPushButton>(*tester, "ValueStartButton")->click();
+    EXPECT_EQ(tester->Tester().TestState, 0u);
+    EXPECT_EQ(W<QLineEdit>(*tester, "ValueEdit")->selectedText(), QStringLiteral("1234"));
+    // Restart starts the first value.
+    W<QPushButton>(*tester, "RestartButton")->click();
+    EXPECT_EQ(tester->Tester().TestState, 0x10400u);
+    EXPECT_TRUE(tester->Timer()->isActive());
+    tester->AutomatProcess();
+    EXPECT_EQ(W<QTableWidget>(*tester, "ResultGrid")->item(2, 0)->text(), QStringLiteral("VAL=00000000"));
+    Check(*tester, "tester");
+    Shot(*tester, "data-tester.png");
+    button->click();
+    EXPECT_EQ(form.Tester(), nullptr);
+    W<QPushButton>(form, "CancelButton")->click();
 }
 
 TEST_F(TrDataFormsTest, OkWithRecordsBeyondTheMemoryStaysOpenAndWritesNothing)

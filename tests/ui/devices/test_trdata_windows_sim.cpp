@@ -5,10 +5,12 @@
 // back from the device, and sends a transmit message whose frame (with the variable's value put
 // in by the device) the simulated serial line logs. A message typed in the message editor with a
 // macro whose width is chosen in its macro panel is written, read back after a restart, and
-// expanded by the device when sent.
+// expanded by the device when sent; the firmware tester beside the window writes a value into the
+// variable and has the device expand the message's macro for it.
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
 #include "devices/datatrx/ui/TrDataMsgEditForm.h"
+#include "devices/datatrx/ui/TrDataTestForm.h"
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
@@ -230,6 +232,47 @@ TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)
         << (Device()->LineLog().empty()
                 ? std::string("no frame")
                 : std::string(Device()->LineLog().back().begin(), Device()->LineLog().back().end()));
+
+    // The firmware tester, opened beside the window: a value written into variable 1 with its own
+    // type, then the message's macro expanded by the device for it.
+    auto *testerButton = W<QPushButton>(form, "TesterButton");
+    ASSERT_TRUE(testerButton->isVisible());
+    testerButton->click();
+    TFormDataTest *tester = form.Tester();
+    ASSERT_NE(tester, nullptr);
+    EXPECT_TRUE(tester->isVisible());
+    EXPECT_FALSE(tester->isModal());
+    for (int slot = 0; slot < 4; ++slot) {
+        auto *combo = tester->findChild<QComboBox *>(QStringLiteral("SlotCombo%1").arg(slot));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+    }
+    W<QLineEdit>(*tester, "ValueEdit")->setText(QStringLiteral("00000064"));
+    W<QPushButton>(*tester, "ValueStartButton")->click();
+    ASSERT_TRUE(Pump(
+        [&] {
+            tester->AutomatProcess();
+            return !tester->Tester().Memo.isEmpty();
+        },
+        40000))
+        << tester->Tester().StateText().toStdString();
+    EXPECT_TRUE(tester->Tester().Memo.back().startsWith(QStringLiteral("TV: \"VAL=00000064\": ")))
+        << tester->Tester().Memo.back().toStdString();
+    EXPECT_EQ(Device()->DataVariable(1), (sim::Bytes{0, 0, 0, 100})); // taken with its own type, INT32
+    W<QLineEdit>(*tester, "MacroEdit")->setText(QStringLiteral("T=%6:1d"));
+    W<QPushButton>(*tester, "MacroStartButton")->click();
+    ASSERT_TRUE(Pump(
+        [&] {
+            tester->AutomatProcess();
+            return tester->Tester().Memo.size() == 2;
+        },
+        40000))
+        << tester->Tester().StateText().toStdString();
+    EXPECT_EQ(tester->Tester().Memo.back(),
+              QStringLiteral("TM:\"T=%6:1d\": \"T=   100\" / \"T=   100\" / \"T=   100\" / \"T=   100\""));
+    testerButton->click(); // closes it again
+    EXPECT_EQ(form.Tester(), nullptr);
     W<QPushButton>(form, "CancelButton")->click();
 }
 

@@ -17,6 +17,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 
@@ -321,6 +322,20 @@ void TTRDataSetupForm::ConnectControls()
             Changed();
     });
     connect(ui_->AdvanceButton, &QPushButton::clicked, this, [this] { SetAdvanced(!advanced_); });
+    // The tester runs beside the window without blocking it; the same button closes it.
+    testerButton_ = new QPushButton(QStringLiteral("TESTER"), this);
+    testerButton_->setObjectName(QStringLiteral("TesterButton"));
+    ui_->BtnsLayout->insertWidget(ui_->BtnsLayout->indexOf(ui_->AdvanceButton), testerButton_);
+    connect(testerButton_, &QPushButton::clicked, this, [this] {
+        if (tester_) {
+            delete tester_;
+            return;
+        }
+        tester_ = new TFormDataTest(model_->DataObject, this);
+        tester_->setAttribute(Qt::WA_DeleteOnClose);
+        tester_->show();
+    });
+    connect(this, &QDialog::finished, this, [this] { delete tester_; });
     connect(ui_->PageControl, &QTabWidget::currentChanged, this, [this](int) {
         TakePending();
         if (OnTestPage())
@@ -704,6 +719,7 @@ void TTRDataSetupForm::updateWidgets()
         if (ui_->PageControl->isTabVisible(i) != visible)
             ui_->PageControl->setTabVisible(i, visible);
     }
+    SetVisibleKept(testerButton_, advanced_ || m.Online());
     SetVisibleKept(ui_->DebugGrid, advanced_);
     SetVisibleKept(ui_->DataCfgDebugLabel, advanced_);
     // Memory use.

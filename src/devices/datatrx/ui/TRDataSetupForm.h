@@ -12,7 +12,9 @@
 #include "devconfig/ui/DeviceDialog.h"
 #include "devices/datatrx/TRDataRecordTables.h"
 #include "devices/datatrx/TRDataSetupModel.h"
+#include "devices/datatrx/ui/TrDataTestForm.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace Ui {
@@ -25,6 +27,8 @@ class QTimer;
 namespace pugi {
 class xml_document;
 }
+
+class QPushButton;
 
 class TTRDataSetupForm : public TDeviceDialog {
     Q_OBJECT
@@ -44,6 +48,8 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
     // Where a double click on the debug label puts its text (tests); empty: an input box to copy from.
     std::function<void(const QString &)> ShowDebugText;
+    // The developers' tester while it is open (the "TESTER" button opens and closes it).
+    TFormDataTest *Tester() const { return tester_; }
     // How the message, variable and preset editors are shown: exec() unless a test works them.
     std::function<int(QDialog &)> RunDialog;
 
@@ -79,6 +85,8 @@ private:
     QTimer *cfgRecTimer_ = nullptr;
     QLineEdit *dataCfgEdit_ = nullptr; // the check-sum edit DataCfgTimer waits for
     QLineEdit *cfgRecEdit_ = nullptr;  // the raw record edit CfgRecTimer waits for
+    QPushButton *testerButton_ = nullptr;
+    QPointer<TFormDataTest> tester_;
     bool advanced_ = false;
     bool idle_ = false;
     bool listsFilled_ = false;
