@@ -29,7 +29,7 @@ protected:
 TEST_F(TrDataTesterTest, ValueEntriesAndMacroTextsAsSent)
 {
     const std::pair<const char *, const char *> values[] = {
-        {"$0080", "00000080"}, {"$8765", "00008765"}, {"", "3F800000"},     {"0", "00000000"},
+        {"$0080", "00000080"}, {"$8765", "00008765"}, {"", "3F800000"},          {"0", "00000000"},
         {"-1", "FFFFFFFF"},    {"1.5", "3FC00000"},   {"$87654321", "87654321"}, {"abc", "3F800000"},
     };
     for (const auto &[entry, field] : values)
