@@ -514,8 +514,9 @@ TEST_F(PopupWindowsTest, DataTransceiverOpensItsSetupWindow)
     RunTable({{kData, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTRDataSetupForm"}}, {{kData, data}});
 }
 
-// The valve drive: its settings item opens its setup window through what the start-up installed.
-TEST_F(PopupWindowsTest, ValveDriveOpensItsSetupWindow)
+// The valve drive: its settings item opens its setup window, and a link into it the valve link
+// window, through what the start-up installed.
+TEST_F(PopupWindowsTest, ValveDriveOpensItsSetupAndLinkWindows)
 {
     constexpr int32_t kValve = 0x3D0B40;
     Start(FENDRAL_SOURCE_DIR "/tests/fixtures/valve_building.xml");
@@ -523,6 +524,28 @@ TEST_F(PopupWindowsTest, ValveDriveOpensItsSetupWindow)
     ASSERT_TRUE(valve);
     EXPECT_EQ(valve->ElementClassType, ectValve);
     RunTable({{kValve, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TValveSetupForm"}}, {{kValve, valve}});
+    auto button = TZRF8InitElement::NewElement(0xBF2001, 0);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *rec = valve->NewSens(valve->ObjectOfIndex(0), button->Objects);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(rec, button->Objects); }), QStringLiteral("TValveSensForm"));
+}
+
+// A dimmer of the older definition: a link into it opens the older dimmer link window.
+TEST_F(PopupWindowsTest, OlderDimmerOpensItsLinkWindow)
+{
+    constexpr int32_t kOlder = 0x250202;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/dimmer_building.xml");
+    TZRF8Element *dimmer = AddDevice(kOlder, ReadAll);
+    ASSERT_TRUE(dimmer);
+    EXPECT_EQ(dimmer->ElementClassType, ectDimm1);
+    auto button = TZRF8InitElement::NewElement(0xBF2001, 0);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *rec = dimmer->NewSens(dimmer->ObjectOfIndex(0), button->Objects);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(rec, button->Objects); }), QStringLiteral("TDimmSensForm"));
 }
 
 // The dimmers of the older definition: their settings item opens the older dimmer setup window

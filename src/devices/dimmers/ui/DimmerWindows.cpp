@@ -4,10 +4,12 @@
 #include "devices/dimmers/DaliFlashCfg.h"
 #include "devices/dimmers/ui/DaliFlashCfgForm.h"
 #include "devices/dimmers/ui/DimmSens2Form.h"
+#include "devices/dimmers/ui/DimmSensForm.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/dimmers/ui/DimmSetupForm.h"
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/ValveElement.h"
+#include "devices/dimmers/ui/ValveSensForm.h"
 #include "devices/dimmers/ui/ValveSetupForm.h"
 
 #include <QPointer>
@@ -26,6 +28,12 @@ void InstallDimmerWindows(QWidget *owner)
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TDimmSens2Form::ShowModal(p, t, s, o.data());
     });
+    SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormOld, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TDimmSensForm::ShowModal(p, t, s, o.data());
+    });
+    SetLinkWindowOpener(TZRF8ElementValve::LinkFormName, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TValveSensForm::ShowModal(p, t, s, o.data());
+    });
     SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, [o](TZRF8Element &p, bool online, int32_t) {
         return TValveSetupForm::ShowModal(p, online, o.data());
     });
@@ -37,5 +45,7 @@ void RemoveDimmerWindows()
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), nullptr);
     SetSetupWindowOpener(TZRF8ElementDimm1::SetupFormOld, nullptr);
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, nullptr);
+    SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormOld, nullptr);
+    SetLinkWindowOpener(TZRF8ElementValve::LinkFormName, nullptr);
     SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, nullptr);
 }

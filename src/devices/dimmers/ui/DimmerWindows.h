@@ -4,6 +4,7 @@
 
 class QWidget;
 
-// Installs the opener of the DALI flashing configuration window (shown modally over owner).
+// Installs the openers of the dimmers' and the valve drive's windows: the DALI flashing
+// configuration window, the setup and link windows (each shown modally over owner).
 void InstallDimmerWindows(QWidget *owner);
 void RemoveDimmerWindows();
