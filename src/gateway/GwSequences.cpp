@@ -861,3 +861,33 @@ TGwCo<int> TPCBSetupModel::EPercWriteSequence(int32_t reg, uint16_t value, uint1
     EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }
+
+// ---------------------------------------------------------------- live data panels
+
+bool TPCBSetupModel::StartLiveTransfer(std::vector<std::pair<int32_t, uint16_t>> writes, int32_t readReg,
+                                       int32_t readCount, std::function<void(const TGwLiveResult &)> done)
+{
+    if (Busy())
+        return false;
+    return Run(LiveSequence(std::move(writes), readReg, readCount, std::move(done)));
+}
+
+TGwCo<int> TPCBSetupModel::LiveSequence(std::vector<std::pair<int32_t, uint16_t>> writes, int32_t readReg,
+                                        int32_t readCount, std::function<void(const TGwLiveResult &)> done)
+{
+    TGwLiveResult r;
+    for (const auto &[reg, value] : writes) {
+        const uint16_t old = ModbusTemp[reg];
+        ModbusTemp[reg] = value;
+        const bool ok = co_await WriteRegsFromImage(reg, 1) == 1;
+        // The image holds what the gateway holds: a word that did not arrive is not kept.
+        if (!ok)
+            ModbusTemp[reg] = old;
+        r.WriteOk.push_back(ok);
+    }
+    if (readCount > 0)
+        r.Read = co_await ReadRegsToImage(readReg, readCount) == 1 ? 1 : 2;
+    if (done)
+        done(r);
+    co_return r.Read == 2 || std::find(r.WriteOk.begin(), r.WriteOk.end(), false) != r.WriteOk.end() ? -1 : 1;
+}

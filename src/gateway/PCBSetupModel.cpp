@@ -1,5 +1,7 @@
 #include "gateway/PCBSetupModel.h"
 
+#include "gateway/GwDataPanels.h"
+
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -89,6 +91,16 @@ TPCBSetupModel::TPCBSetupModel(TZRF8Element &gateway, const TZRF8Elements *eleme
     : QObject(parent), Prvek(gateway), Elements(elements), runner_(std::make_unique<TGwRunner>())
 {
     transport_ = std::make_unique<TGwModbusTcpTransport>();
+    for (size_t i = 0; i < kGwGridTypes.size(); ++i)
+        dataPanels_[i] = std::make_unique<TGwDataPanel>(*this, kGwGridTypes[i]);
+}
+
+TGwDataPanel &TPCBSetupModel::DataPanel(int32_t gwType)
+{
+    for (size_t i = 0; i < kGwGridTypes.size(); ++i)
+        if (kGwGridTypes[i] == gwType)
+            return *dataPanels_[i];
+    return *dataPanels_[0];
 }
 
 TPCBSetupModel::~TPCBSetupModel()

@@ -16,10 +16,13 @@
 
 #include <QObject>
 #include <QStringList>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class TGwDataPanel;
 class TZRF8Element;
 class TZRF8Elements;
 class TZRF8Object;
@@ -77,6 +80,13 @@ struct TGwListenItem {
     QString Text;
     uint32_t Code = 0; // channel ID, kind in bits 24..27
     bool Checked = true;
+};
+
+// What a data panel's live transfer did: one result per register written, and the block's read
+// (1 read, 2 failed, 0 none asked for).
+struct TGwLiveResult {
+    std::vector<bool> WriteOk;
+    int32_t Read = 0;
 };
 
 // The clock comparison of the status page.
@@ -201,6 +211,15 @@ public:
     // sends the channel. False when nothing is to be written or another transfer runs.
     bool StartEPercWrite(int32_t reg, uint16_t value, uint16_t flags);
 
+    // ---- live data panels of the object pages
+    // The panel of an object type with a grid (1..7, 18).
+    TGwDataPanel &DataPanel(int32_t gwType);
+    // Registers written one by one (each a single register, the image keeping the old word of
+    // one that failed), then the block read into the image; done is told the outcome. False
+    // when another transfer runs.
+    bool StartLiveTransfer(std::vector<std::pair<int32_t, uint16_t>> writes, int32_t readReg, int32_t readCount,
+                           std::function<void(const TGwLiveResult &)> done);
+
     // ---- lighting pages (day plans)
     // Grows whenever the rows of the lighting pages were made again: a view refreshes them then.
     int32_t LightRowsVersion = 0;
@@ -313,6 +332,8 @@ private:
     TGwCo<int> TDataWriteSequence(int32_t reg, std::vector<uint16_t> words);
     TGwCo<int> KbdWriteSequence(int32_t reg, uint16_t word);
     TGwCo<int> EPercWriteSequence(int32_t reg, uint16_t value, uint16_t flags);
+    TGwCo<int> LiveSequence(std::vector<std::pair<int32_t, uint16_t>> writes, int32_t readReg, int32_t readCount,
+                            std::function<void(const TGwLiveResult &)> done);
     // The grids from the image, then the rows of the pages that follow the map.
     void ImageToGrids();
     void RebuildTDataRows();
@@ -336,6 +357,7 @@ private:
     QString host_;
     int port_ = 502;
     int32_t tdataBound_ = -1; // the object index shown in the value panel, -1 none
+    std::array<std::unique_ptr<TGwDataPanel>, kGwGridTypes.size()> dataPanels_;
 };
 
 // Decimal, or hexadecimal after "#" or "$" (at most 8 digits); 0 for an empty or invalid text.

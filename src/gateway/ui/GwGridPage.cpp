@@ -2,10 +2,12 @@
 
 #include "base/LanguageTexts.h"
 #include "gateway/PCBSetupModel.h"
+#include "gateway/ui/GwDataPanelView.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,7 +21,9 @@ TGwGridPage::TGwGridPage(TPCBSetupModel &model, int32_t gwType, const QString &g
 {
     auto *l = new QVBoxLayout(this);
     l->addWidget(caption_);
-    l->addWidget(view_);
+    auto *h = new QHBoxLayout;
+    h->addWidget(view_, 1);
+    l->addLayout(h, 1);
     caption_->setObjectName(gridName + QStringLiteral("Caption"));
     view_->setObjectName(gridName);
     view_->setModel(gridModel_);
@@ -41,6 +45,9 @@ TGwGridPage::TGwGridPage(TPCBSetupModel &model, int32_t gwType, const QString &g
     });
     connect(view_, &QWidget::customContextMenuRequested, this, &TGwGridPage::CopyMenu);
     connect(combo_, qOverload<int>(&QComboBox::activated), this, &TGwGridPage::ComboChosen);
+    // The live data of the chosen row's slot beside the grid.
+    panel_ = new TGwDataPanelView(model_, type_, view_, this);
+    h->addWidget(panel_);
 }
 
 void TGwGridPage::ShowCellCombo(int step, bool dropDown)
