@@ -40,9 +40,10 @@ int32_t TGwDataPanel::ChannelCount() const
 {
     // Rollers and dimmers: the channels the device has (the row code's top byte), as far as the
     // slot's data block holds them; word +0 is the communication state.
-    const TGwGridRow &r = model_.Grids.Grid(type_).Row(row_);
+    const TGwObjectGrid &g = model_.Grids.Grid(type_);
+    const TZRF8Element *e = row_ >= 1 && row_ <= g.RowCount() ? g.Row(row_).Element : nullptr;
     const int32_t inBlock = model_.Map.MBObj(type_).DataStep - 1;
-    const int32_t count = int32_t(uint32_t(DestRowCode(r.Element, type_)) >> 24);
+    const int32_t count = int32_t(uint32_t(DestRowCode(e, type_)) >> 24);
     return std::clamp(std::min(count, inBlock), 1, kEdits);
 }
 
@@ -74,7 +75,10 @@ void TGwDataPanel::Empty()
 
 bool TGwDataPanel::SlotNamesRow() const
 {
-    const TGwGridRow &r = model_.Grids.Grid(type_).Row(row_);
+    const TGwObjectGrid &g = model_.Grids.Grid(type_);
+    if (row_ < 1 || row_ > g.RowCount())
+        return false;
+    const TGwGridRow &r = g.Row(row_);
     const uint32_t cfg = model_.ModbusTemp.GetImageLong(cfg_);
     if (type_ <= 3)
         return r.Element && cfg == uint32_t(DestRowCode(r.Element, type_));
