@@ -7,6 +7,7 @@
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TrDataMsgEditForm.h"
 #include "devices/datatrx/ui/TrDataVarSetupForm.h"
+#include "devices/datatrx/ui/TrDataWizardForm.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -161,6 +162,10 @@ void TTRDataSetupForm::SetTexts()
     ui_->ElementLabel->setText(l("Config/Label"));
     ui_->BaseGroups->Bind(&model_->Base, doc_, true);
     ui_->AdvanceButton->setText(l("Buttons/Advance"));
+    wizardButton_ = new QPushButton(l("ObjData/Presets/PresetsButton"), this);
+    wizardButton_->setObjectName(QStringLiteral("WizardButton"));
+    wizardButton_->setAutoDefault(false);
+    ui_->BtnsLayout->insertWidget(ui_->BtnsLayout->indexOf(ui_->OKButton), wizardButton_);
     ui_->AdvanceButton->setVisible(IsDbgModeEnabled());
     // Pages.
     auto tab = [this](QWidget *page, const QString &title) {
@@ -336,6 +341,10 @@ void TTRDataSetupForm::ConnectControls()
         tester_->show();
     });
     connect(this, &QDialog::finished, this, [this] { delete tester_; });
+    connect(wizardButton_, &QPushButton::clicked, this, [this] {
+        if (!StateInit())
+            OpenPresets();
+    });
     connect(ui_->PageControl, &QTabWidget::currentChanged, this, [this](int) {
         TakePending();
         if (OnTestPage())
@@ -501,6 +510,24 @@ void TTRDataSetupForm::EditVar(TZRF8CfgRecord *rec)
     model_->RecordsChanged();
     tables_[TTrDataRecordTable::Variables]->Refresh();
     SelectRecord(TTrDataRecordTable::Variables, rec);
+    Changed();
+}
+
+void TTRDataSetupForm::OpenPresets()
+{
+    TakePending();
+    TTrDataWizardModel presets(model_->CfgRec, model_->NastaveniDATA, model_->ObjDataCount, model_->Limits(), doc_);
+    TTRDataWizardForm form(presets, this);
+    if (RunDialog(form) != QDialog::Accepted)
+        return;
+    // The object type and the slot's length stay; the configuration bytes come back.
+    for (size_t slot = 0; slot < presets.Rows.size(); ++slot)
+        for (size_t b = 2; b < presets.Rows[slot].size(); ++b)
+            model_->NastaveniDATA[slot][b] = presets.Rows[slot][b];
+    model_->ChangeObjDATA = true;
+    model_->RecordsChanged();
+    for (TTrDataRecordTable *t : tables_)
+        t->Refresh();
     Changed();
 }
 

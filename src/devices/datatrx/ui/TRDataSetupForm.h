@@ -21,6 +21,7 @@ namespace Ui {
 class TTRDataSetupForm;
 }
 class QComboBox;
+class QPushButton;
 class QLineEdit;
 class QTableView;
 class QTimer;
@@ -76,11 +77,14 @@ private:
     void EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *rec);
     // Opens the variable editor on the record; OK marks the records changed.
     void EditVar(TZRF8CfgRecord *rec);
+    // Opens the preset window; OK takes back the configuration bytes and the records it changed.
+    void OpenPresets();
 
     std::unique_ptr<Ui::TTRDataSetupForm> ui_;
     std::unique_ptr<TTrDataSetupModel> model_;
     TTrDataRecordTable *tables_[4] = {};
     const pugi::xml_document *doc_ = nullptr;
+    QPushButton *wizardButton_ = nullptr;
     QTimer *dataCfgTimer_ = nullptr;
     QTimer *cfgRecTimer_ = nullptr;
     QLineEdit *dataCfgEdit_ = nullptr; // the check-sum edit DataCfgTimer waits for
