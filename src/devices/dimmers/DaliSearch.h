@@ -61,6 +61,12 @@ struct DaliRCRecord {
     uint32_t low = 0, high = 0;
 };
 
+// A grid of the developer pages as text: the header row, then one row of cells per line.
+struct TDaliGrid {
+    QStringList header;
+    std::vector<QStringList> rows;
+};
+
 // What the commissioning machine tells the windows: the search report to show (an empty text
 // hides it; modal: the rest of the window is disabled meanwhile).
 class TDaliSearchSignals : public QObject {
@@ -357,6 +363,15 @@ public:
     void dbgCmdEdit(int32_t pindex, int32_t nValue, const QString &sValue);
     void dbgProcess(bool newCmdSend);
     void GetDbgStateStr(int32_t aMode, QString &text) const;
+    // The reply-cache copy as the Debug page shows it: the flashing, special and cache rows, then
+    // the 64 records, each described by the cache type it holds.
+    TDaliGrid RCShowInGrid() const;
+    // The 81 slots as the DebugLamps page shows them; the controller table's state in the MB2
+    // column's header (memory 6 analysed again first).
+    TDaliGrid LampsToGrid();
+    // The Debug page's "WrRCacheFWD": the 24 hex digits (header, target and data word, least
+    // significant byte first) become a forward batch the machine writes into the driver's cache.
+    bool RCFWDWriteByStr(const QString &text);
 
 private:
     bool stepSearch(uint32_t delta);

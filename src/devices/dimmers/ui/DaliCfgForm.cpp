@@ -7,6 +7,8 @@
 #include "devices/dimmers/DaliLampEdit.h"
 #include "devices/dimmers/ui/DaliBusTreeTab.h"
 #include "devices/dimmers/ui/DaliConsoleTab.h"
+#include "devices/dimmers/ui/DaliDebugLampsTab.h"
+#include "devices/dimmers/ui/DaliDebugTab.h"
 #include "devices/dimmers/ui/DaliDiagTab.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "devices/dimmers/ui/DaliLampEditForm.h"
@@ -14,6 +16,7 @@
 #include "model/Element.h"
 #include "model/Object.h"
 
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QMouseEvent>
@@ -120,8 +123,24 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     if (AppSetup.DbgMode)
         ui_->PageControl->addTab(new TDaliConsoleTab(search_->DaliACObject, ui_->PageControl),
                                  T("DALIConfig/tsDaliCmd"));
-    // The driver's diagnostics for developers.
+    // The service pages for developers: reply cache, memory 6, log and driver commands; the
+    // slots grid; the driver's diagnostics.
     if (IsDbgFcnEnabled()) {
+        debugTab_ = new TDaliDebugTab(*search_, ui_->PageControl);
+        ui_->PageControl->addTab(debugTab_, T("DALIConfig/tsDbgRCache"));
+        // The log sits beside the pages.
+        auto *middle = new QHBoxLayout;
+        ui_->StredLayout->removeWidget(ui_->PageControl);
+        middle->addWidget(ui_->PageControl, 1);
+        middle->addWidget(debugTab_->LogPanel());
+        ui_->StredLayout->addLayout(middle);
+        debugTab_->Changed = [this] { Changed(); };
+        debugLampsTab_ = new TDaliDebugLampsTab(*search_, ui_->PageControl);
+        ui_->PageControl->addTab(debugLampsTab_, T("DALIConfig/tsDbgLamps"));
+        debugLampsTab_->Changed = [this] {
+            GroupListsUpdate();
+            Changed();
+        };
         diagTab_ = new TDaliDiagTab(*search_, ui_->PageControl);
         ui_->PageControl->addTab(diagTab_, QStringLiteral("DaliDrvDiag"));
     }
@@ -350,6 +369,8 @@ void TDaliCfgForm::updateWidgets()
         busTab_->LampStateGridUpdate();
     if (diagTab_ && diagTab_->isVisible())
         diagTab_->DiagGridUpdate();
+    if (debugTab_)
+        debugTab_->TimerUpdate();
 }
 
 QString TDaliCfgForm::WriteSettings(const TWriteProgress &)

@@ -19,6 +19,8 @@ class QTimer;
 class TDALISEARCH;
 class TDaliAddrPanel;
 class TDaliBusTreeTab;
+class TDaliDebugLampsTab;
+class TDaliDebugTab;
 class TDaliDiagTab;
 class TDaliGroupsTab;
 class TZRF8Element;
@@ -47,6 +49,8 @@ public:
     TDaliGroupsTab *GroupsTab() const { return groupsTab_; }
     TDaliBusTreeTab *BusTreeTab() const { return busTab_; }
     TDaliDiagTab *DiagTab() const { return diagTab_; }
+    TDaliDebugTab *DebugTab() const { return debugTab_; }
+    TDaliDebugLampsTab *DebugLampsTab() const { return debugLampsTab_; }
     // How the window's small dialogs (the lamp edit window) are shown: exec() unless a test
     // works them.
     std::function<int(QDialog &)> RunDialog;
@@ -75,6 +79,8 @@ private:
     TDaliGroupsTab *groupsTab_ = nullptr;
     TDaliBusTreeTab *busTab_ = nullptr;
     TDaliDiagTab *diagTab_ = nullptr; // developer functions only
+    TDaliDebugTab *debugTab_ = nullptr;
+    TDaliDebugLampsTab *debugLampsTab_ = nullptr;
     QTimer *timer_ = nullptr;
     uint32_t controls_ = 0;
     bool releasing_ = false;
