@@ -92,10 +92,16 @@ TEST_F(DimmSetupOldFormTest, WindowFitsInBothLanguages)
             for (const char *name : {"StateControl1Group", "StateControl2Group", "ReadAllStateButton"})
                 EXPECT_TRUE(W<QWidget>(form, name)->isVisible()) << name;
             Check(form, "page of all states");
-            W<QPushButton>(form, "CancelButton")->click();
+            // Looking at every page changes nothing: OK then writes nothing.
+            ASSERT_TRUE(ClickTab(form, LngText("Config/Channel") + QStringLiteral(" 1")));
+            ASSERT_TRUE(ClickTab(form, LngText("Config/Channel") + QStringLiteral(" 2")));
+            W<QPushButton>(form, "OKButton")->click();
+            EXPECT_EQ(form.result(), QDialog::Accepted);
         }
-        EXPECT_EQ(e->ObjectOfIndex(1)->MemConfigState, MemState::Read);
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_EQ(e->ObjectOfIndex(c)->MemConfigState, MemState::Read) << c;
         EXPECT_EQ(e->MemBase.State, MemState::Read);
+        EXPECT_EQ(e->MemConfig.State, MemState::Read);
 
         // A PWM dimmer in the service view: its period options and, after More, its diagnostics.
         AppSetup.DbgFcnEn = DBGFCN_ADVANCED;

@@ -250,6 +250,17 @@ TEST_F(DimmSetup, DisabledDaliChannelAndWhatOkWrites)
     EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Read) << "channel 0 was not changed";
     EXPECT_EQ(e->MemBase.State, MemState::Read);
 
+    // Names of channels 0-3 only, however many objects the device has.
+    auto five =
+        Dimmer(0x280101, {"04800233000000", "04800233000000", "04800233000000", "04800233000000", "04800233000000"});
+    five->NastavNazev(4, QStringLiteral("Fifth"));
+    TDimmSetupModel f(five.get(), false, 0);
+    for (int32_t c = 0; c < 4; ++c)
+        f.SetChannelName(c, QStringLiteral("C%1").arg(c));
+    f.Apply();
+    EXPECT_EQ(five->Nazev(3, false), QStringLiteral("C3"));
+    EXPECT_EQ(five->Nazev(4, false), QStringLiteral("Fifth"));
+
     // A short configuration memory: the shadow's bytes beyond it are not written.
     auto shortMem = Dimmer(0x290101, {"04800233000000"}, 0, TBytes(12, 0));
     TDimmSetupModel s(shortMem.get(), false, 0);
