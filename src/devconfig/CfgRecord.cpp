@@ -10,8 +10,10 @@
 
 namespace {
 
-// A record's length is one byte: header byte, header data and data never exceed 254 together.
-constexpr int32_t kMaxRecLen = 255;
+// A record's length is one byte, and 0xFF in it reads as free memory (the end of the chain): the
+// longest record a chain can carry back is 254 bytes, so header byte, header data and data never
+// exceed 253 together.
+constexpr int32_t kMaxRecLen = 254;
 // The address and end records the encoder writes around the records, and the last byte of the
 // memory it leaves free.
 constexpr int32_t kFramingBytes = 6 + 4;

@@ -165,7 +165,8 @@ TEST(CfgRecordChain, WriterRefusesRecordsThatDoNotFit)
         int32_t dataLen; // of one record of header length 1; -1: no record
         int32_t result;
     };
-    const Case cases[] = {{16, -1, 10}, {11, -1, 10}, {10, -1, -1}, {20, 7, 19}, {20, 8, -1}, {300, 253, 265}};
+    const Case cases[] = {{16, -1, 10}, {11, -1, 10}, {10, -1, -1}, {20, 7, 19}, {20, 8, -1}, {300, 252, 264}};
+    // (252 data bytes after a header byte: the longest record, length byte 254.)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.memLen << "/" << c.dataLen);
         TZRF8Element e;
@@ -188,7 +189,8 @@ TEST(CfgRecordChain, WriterRefusesRecordsThatDoNotFit)
 }
 
 // Any list of records of types 0-6 comes back from the memory whole: every record, its header
-// data and data, its disabled bit, in the order of its type.
+// data and data, its disabled bit, in the order of its type; records of the longest length too
+// (a length byte of 0xFF would read as the end of the chain and lose them and all after them).
 TEST(CfgRecordChain, RoundTripLosesNoRecord)
 {
     std::mt19937 rng(20261214);
@@ -198,15 +200,16 @@ TEST(CfgRecordChain, RoundTripLosesNoRecord)
         const int n = int(rng() % 12);
         for (int i = 0; i < n; ++i) {
             TZRF8CfgRecord *r = TZRF8CfgRecList::AddRec(list, int32_t(rng() % 7), 100);
-            r->SetRecType(r->GetRecType(), rng() % 4 == 0, 1 + int32_t(rng() % 15), int32_t(rng() % 40));
+            const int32_t data = rng() % 5 == 0 ? 400 : int32_t(rng() % 40); // 400: as long as a record gets
+            r->SetRecType(r->GetRecType(), rng() % 4 == 0, 1 + int32_t(rng() % 15), data);
             for (auto &b : r->iHeaderData)
                 b = uint8_t(rng());
             for (auto &b : r->iData)
                 b = uint8_t(rng());
         }
         TZRF8Element e;
-        e.MemConfig.Mem.assign(1024, 0);
-        e.MemConfig.Length = 1024;
+        e.MemConfig.Mem.assign(4096, 0);
+        e.MemConfig.Length = 4096;
         ASSERT_GT(TZRF8CfgRecList::EnCodeCfgMem(list, &e, 0), 0);
         TZRF8CfgRecList back;
         ASSERT_EQ(TZRF8CfgRecList::DeCodeCfgMem(back, &e, 0), n + 2);
@@ -370,12 +373,12 @@ TEST(CfgRecordList, RecordLengthStaysConsistent)
     r.SetRecType(1, false, 1, 0);
     const std::vector<uint8_t> big(400, 0x5A);
     r.WriteData(big.data(), 400);
-    EXPECT_EQ(r.iRecLen, 255);
-    EXPECT_EQ(r.Bytes().size(), 255u);
+    EXPECT_EQ(r.iRecLen, 254); // 0xFF would read as free memory
+    EXPECT_EQ(r.Bytes().size(), 254u);
     r.WriteString(QByteArray(300, 'x'), 10);
-    EXPECT_EQ(r.iRecLen, 255);
+    EXPECT_EQ(r.iRecLen, 254);
     r.SetDataLen(1000);
-    EXPECT_EQ(r.iRecLen, 255);
+    EXPECT_EQ(r.iRecLen, 254);
     r.SetRecDisable(1);
     EXPECT_TRUE(r.IsDisabled());
     r.SetRecDisable(2);
