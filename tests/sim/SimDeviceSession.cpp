@@ -1,5 +1,7 @@
 #include "tests/sim/SimDeviceSession.h"
 
+#include "tests/sim/SimThermostat.h"
+
 #include "radio/Aes.h"
 #include "radio/RadioKeys.h"
 
@@ -898,6 +900,10 @@ void SimSessionDevice::OnOther(const Received &r)
                 RollerLink(o->second, l);
             else if ((l[7] >> ch & 1) && o != objs_.end() && !o->second.config.empty() && o->second.config[0] == 24)
                 DataLink(l);
+            else if ((l[7] >> ch & 1) && o != objs_.end() && IsThermostatRelay(o->second) && p.size() > at + 3) {
+                ThermostatLink(o->second, l, p[at + 3]);
+                ThermostatRegulate(objs_);
+            }
         }
     }
 }
@@ -910,6 +916,7 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return {};
     }
     SimObject &o = it->second;
+    ThermostatRegulate(objs_); // a floor thermostat follows its limit as it stands now
     const uint8_t c = cmd[0];
     const int len = std::min(DataLen(c), int(cmd.size()) - 1);
     const Bytes p(cmd.begin() + 1, cmd.begin() + 1 + len);
@@ -944,6 +951,11 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         if (o.state.empty())
             o.state.push_back(0);
         o.state[0] = uint8_t((o.state[0] & ~1) | (p[0] == 0x1F ? 1 : 0));
+        return withLen(0x00, o.state);
+    }
+    if (c <= 0x3F && len == 1 && (p[0] == 0x1F || p[0] == 0x0F) && IsThermostatRelay(o)) {
+        ThermostatAsk(o, p[0] == 0x1F);
+        ThermostatRegulate(objs_);
         return withLen(0x00, o.state);
     }
     if (c <= 0x3F) {

@@ -13,6 +13,7 @@
 #include "app/ui/AppSetupForm.h"
 #include "app/ui/CommSetupForm.h"
 #include "app/ui/WindowServices.h"
+#include "catalogue/Catalogue.h"
 #include "commlog/ui/CommLogTab.h"
 #include "commlog/ui/LogFilterForm.h"
 #include "devconfig/DeviceWindows.h"
@@ -595,6 +596,29 @@ TEST_F(PopupWindowsTest, OlderDimmersOpenTheOlderSetupWindow)
     poll.stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(opened, QStringLiteral("TDaliCfgFormOld"));
+}
+
+// The floor-heating thermostat, which only a catalogue file knows: its settings item opens its
+// setup window, and a link to its relay opens the relay link window, both through what the start-up
+// installed.
+TEST_F(PopupWindowsTest, FloorThermostatOpensItsSetupAndRelayLinkWindows)
+{
+    constexpr int32_t kThermostat = 0x4C0B40, kWallButton = 0xBF2001;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/thermostat_building.xml");
+    ASSERT_GT(TZRF8InitElement::FillInitElementsFromFile(
+                  QStringLiteral(FENDRAL_SOURCE_DIR "/tests/fixtures/catalogue/thermostat.Inits")),
+              0);
+    TZRF8Element *thermostat = AddDevice(kThermostat, ReadAll);
+    ASSERT_TRUE(thermostat);
+    EXPECT_EQ(thermostat->ElementClassType, ectJVReg);
+    RunTable({{kThermostat, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TJvRegSetupForm"}},
+             {{kThermostat, thermostat}});
+    TZRF8Element *button = AddDevice(kWallButton, NoRead);
+    ASSERT_TRUE(button);
+    TZRF8TxRec *rec = thermostat->NewSens(thermostat->ObjectOfIndex(0), button->ObjectOfIndex(0));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(WindowOpenedBy([&] { thermostat->SensEdit(rec, button->ObjectOfIndex(0)); }),
+              QStringLiteral("TRelaySensForm"));
 }
 
 TEST_F(PopupWindowsTest, DesignRelayPulseRelayAndCounterOpenTheirWindows)

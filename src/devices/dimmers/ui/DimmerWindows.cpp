@@ -8,7 +8,9 @@
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/dimmers/ui/DimmSetupForm.h"
 #include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/JvRegElement.h"
 #include "devices/dimmers/ValveElement.h"
+#include "devices/dimmers/ui/JvRegSetupForm.h"
 #include "devices/dimmers/ui/ValveSensForm.h"
 #include "devices/dimmers/ui/ValveSetupForm.h"
 
@@ -37,6 +39,9 @@ void InstallDimmerWindows(QWidget *owner)
     SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, [o](TZRF8Element &p, bool online, int32_t) {
         return TValveSetupForm::ShowModal(p, online, o.data());
     });
+    SetSetupWindowOpener(TZRF8ElementJVReg::SetupFormName, [o](TZRF8Element &p, bool online, int32_t) {
+        return TJvRegSetupForm::ShowModal(p, online, o.data());
+    });
 }
 
 void RemoveDimmerWindows()
@@ -48,4 +53,5 @@ void RemoveDimmerWindows()
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormOld, nullptr);
     SetLinkWindowOpener(TZRF8ElementValve::LinkFormName, nullptr);
     SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, nullptr);
+    SetSetupWindowOpener(TZRF8ElementJVReg::SetupFormName, nullptr);
 }
