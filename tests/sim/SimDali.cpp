@@ -242,6 +242,11 @@ Bytes SimSessionDevice::DaliFrame(uint8_t addr, uint8_t op)
             g->shortAddr = daliDtr0_ == 0xFF ? -1 : IsShortByte(daliDtr0_) ? daliDtr0_ >> 1 : g->shortAddr;
         return {0x10, 0};
     }
+    if (op == 0xE3 && enabled == 6) { // SELECT DIMMING CURVE (DTR0) of LED gear
+        for (DaliGear *g : hit)
+            g->curve = daliDtr0_;
+        return {0x10, 0};
+    }
     if (op >= 0x2A && op <= 0x2D) {
         for (DaliGear *g : hit)
             (op == 0x2A ? g->maxLevel : op == 0x2B ? g->minLevel : op == 0x2C ? g->sysFail : g->powerOn) = daliDtr0_;

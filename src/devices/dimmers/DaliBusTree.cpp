@@ -1,6 +1,7 @@
 #include "devices/dimmers/DaliBusTree.h"
 
 #include "base/LanguageTexts.h"
+#include "devices/dimmers/DaliOldMachine.h"
 #include "devices/dimmers/DaliSearch.h"
 #include "devices/dimmers/DaliTexts.h"
 
@@ -22,6 +23,24 @@ int32_t maxValue(int32_t setOpcode) { return setOpcode == 44 || setOpcode == 45 
 
 constexpr uint32_t RequestBits = 0xF00000;
 
+// The device type a gear answered (the DEVICE TYPE word when answered), else -1.
+int32_t answeredType(const TDaliLamp &l)
+{
+    const uint32_t w = l.Values[153];
+    return w & DaliValue::Valid ? int32_t(w & 0xFF) : -1;
+}
+
+int32_t cmdToStr(bool older, QString &text, int32_t DT, uint32_t F, int32_t flags)
+{
+    return older ? DaliCmdToStrOld(text, DT, F, flags) : DaliCmdToStr(text, DT, F, flags);
+}
+
+int32_t replyToStr(bool older, QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &set, int32_t &query)
+{
+    return older ? DaliReplyToStrOld(text, DT, opcode, value, set, query)
+                 : DaliReplyToStr(text, DT, opcode, value, set, query);
+}
+
 } // namespace
 
 TDaliBusTreeModel::TDaliBusTreeModel(TDALISEARCH &search) : Search(search) {}
@@ -40,9 +59,19 @@ std::vector<TDaliBusTreeModel::TNode> TDaliBusTreeModel::BuildTree()
     };
     std::array<int32_t, 16> groupNode{};
     for (int32_t g = 0; g < 16; ++g) {
-        const int32_t local = ac().GetLocalIDbyAddr(0x80 + 2 * g, true, true);
         TNode n{0x81 + 2 * g, 0, QString(), 3, {}};
-        if (local >= 1) {
+        if (Older) {
+            // Driven when a present gear answered the group; named by the last channel on it.
+            for (int32_t a = 0; a < DaliSlot::Group0 && n.picture == 3; ++a) {
+                const TDaliLamp &l = Search.Lamps[size_t(a)];
+                if (l.State() > 0 && (l.GroupsRead >> (8 + g) & 1))
+                    n.picture = 2;
+            }
+            n.text = QStringLiteral("G%1 Group").arg(g);
+            for (int32_t ch = 0; ch < 4; ++ch)
+                if (OlderChannelDA[size_t(ch)] > 0 && (OlderChannelDA[size_t(ch)] >> (8 + g) & 1))
+                    n.text = QStringLiteral("G%1 ").arg(g) + OlderChannelName[size_t(ch)];
+        } else if (const int32_t local = ac().GetLocalIDbyAddr(0x80 + 2 * g, true, true); local >= 1) {
             n.text = QStringLiteral("G%1").arg(g) + ac().GetAssignedDDString(local, 5);
             n.picture = 2;
         } else {
@@ -53,10 +82,21 @@ std::vector<TDaliBusTreeModel::TNode> TDaliBusTreeModel::BuildTree()
     for (int32_t a = 0; a < DaliSlot::Group0; ++a) {
         const TDaliLamp &l = Search.Lamps[size_t(a)];
         if (l.State() <= 0) {
-            add({2 * a + 1, 0, QStringLiteral("(A%1)").arg(a), 5, {}});
+            add({2 * a + 1, 0, Older ? QStringLiteral("(A%1 Ballast)").arg(a) : QStringLiteral("(A%1)").arg(a), 5, {}});
             continue;
         }
-        const QString text = (l.Groups != l.GroupsRead ? QStringLiteral("*") : QString()) + l.GetName(true, true);
+        QString text;
+        if (Older) {
+            const QString name = l.Name.isEmpty()
+                                     ? LngTextDef(QStringLiteral("DALIConfig/LampNo"), QStringLiteral("Lamp ")) +
+                                           QStringLiteral(" %1").arg(a)
+                                     : l.Name;
+            text = QStringLiteral("A%1 ").arg(a) + name + QStringLiteral(" ( )");
+        } else {
+            text = l.GetName(true, true);
+        }
+        if (l.Groups != l.GroupsRead)
+            text.prepend(QLatin1Char('*'));
         const uint32_t read = l.GroupsRead >> 8 & 0xFFFF;
         if (read == 0) {
             add({2 * a + 1, 0, text, 4, {}});
@@ -114,7 +154,7 @@ int32_t TDaliBusTreeModel::SelectedSlotIndex() const { return SlotOfAddr(Selecte
 
 TDaliColor TDaliBusTreeModel::PanelColor()
 {
-    if (SelectedAddr < 0)
+    if (SelectedAddr < 0 || Older)
         return {-1, -1, -1};
     const int32_t dd = ac().GetLocalIDbyAddr(SelectedAddr & 0xFE, false, false);
     return dd >= 0 ? GrGetDimmChColor(dd) : TDaliColor{-1, -1, -1};
@@ -131,6 +171,11 @@ std::vector<TDaliBusTreeModel::TGridRow> TDaliBusTreeModel::GridRows() const
     int32_t dt = -1;
     if (slot >= DaliSlot::Group0) {
         ops = {161, 162, 163, 164};
+    } else if (Older) {
+        dt = answeredType(l);
+        ops = {144, 153, 160, 154, 162, 161, 163, 164};
+        if (dt == 6)
+            ops.insert(ops.end(), {238, 241});
     } else {
         dt = l.GetDeviceType() & 0xFF;
         ops = {151, 153, 144, 154, 162, 161, 163, 164, 160, 165};
@@ -141,7 +186,7 @@ std::vector<TDaliBusTreeModel::TGridRow> TDaliBusTreeModel::GridRows() const
     for (int32_t op : ops) {
         TGridRow r;
         r.opcode = op;
-        DaliCmdToStr(r.name, dt, 0x100u | uint32_t(op), DaliStr::Name);
+        cmdToStr(Older, r.name, dt, 0x100u | uint32_t(op), DaliStr::Name);
         const uint32_t v = l.Values[size_t(op)];
         bool hasValue = false;
         if (v & DaliValue::ToRead) {
@@ -156,7 +201,7 @@ std::vector<TDaliBusTreeModel::TGridRow> TDaliBusTreeModel::GridRows() const
         }
         if (hasValue) {
             int32_t set = -1, query = -1;
-            DaliReplyToStr(r.desc, dt, op, int32_t(v & 0xFF), set, query);
+            replyToStr(Older, r.desc, dt, op, int32_t(v & 0xFF), set, query);
         }
         rows.push_back(r);
     }
@@ -168,14 +213,11 @@ TDaliBusTreeModel::TValueButtons TDaliBusTreeModel::ButtonsFor(int32_t opcode) c
     TValueButtons b;
     const int32_t slot = SelectedLampIndex(false);
     int32_t dt = -1;
-    if (slot >= 0) {
-        const uint32_t w = Search.Lamps[size_t(slot)].Values[153];
-        if (w & DaliValue::Valid)
-            dt = int32_t(w & 0xFF);
-    }
+    if (slot >= 0)
+        dt = answeredType(Search.Lamps[size_t(slot)]);
     QString text;
     int32_t set = -1, query = -1;
-    DaliReplyToStr(text, dt, opcode, 0, set, query);
+    replyToStr(Older, text, dt, opcode, 0, set, query);
     // Groups and the interface answer no query.
     if (query >= 0 && SelectedSlotIndex() < DaliSlot::Group0)
         b.query = query << 8;
@@ -183,7 +225,7 @@ TDaliBusTreeModel::TValueButtons TDaliBusTreeModel::ButtonsFor(int32_t opcode) c
         b.store = set << 8;
     for (int32_t i = 0; i < 4; ++i) {
         int32_t s = -1, q = -1;
-        const int32_t v = DaliReplyToStr(text, dt, opcode, 256 + i, s, q);
+        const int32_t v = replyToStr(Older, text, dt, opcode, 256 + i, s, q);
         if (v < 0 || s < 0)
             continue;
         b.preset[size_t(i)] = v | s << 8;
@@ -237,12 +279,20 @@ bool TDaliBusTreeModel::ValueEdit(TSender sender, int32_t tag, int32_t opcode, c
         break;
     }
     }
-    // Groups and the interface answer no query.
-    if (c >= DaliSlot::Group0)
+    TDaliLamp &l = Search.Lamps[size_t(c)];
+    // Groups and the interface answer no query. The older machine sends the LED gear's commands
+    // to them as to gear of device type 6.
+    if (c >= DaliSlot::Group0) {
         Q = -1;
+        if (Older)
+            l.Values[153] = DaliValue::Valid | 6;
+    }
     if (X < 0 && S >= 0 && ask) {
         QString caption;
-        DaliCmdToStr(caption, -1, 0x100u | uint32_t(opcode), DaliStr::Name);
+        if (Older)
+            DaliCmdToStrOld(caption, answeredType(l), 0x100u | uint32_t(opcode), DaliStr::Name);
+        else
+            DaliCmdToStr(caption, -1, 0x100u | uint32_t(opcode), DaliStr::Name);
         const std::optional<QString> typed = ask(caption);
         if (typed && !typed->trimmed().isEmpty()) {
             bool ok = false;
@@ -251,7 +301,6 @@ bool TDaliBusTreeModel::ValueEdit(TSender sender, int32_t tag, int32_t opcode, c
                 X = -1;
         }
     }
-    TDaliLamp &l = Search.Lamps[size_t(c)];
     if (S >= 0 && X >= 0 && X <= maxValue(S))
         l.Values[size_t(S)] = uint32_t(X) | DaliValue::ToWrite;
     if (Q >= 0) {
@@ -270,8 +319,13 @@ bool TDaliBusTreeModel::ReadAll()
     TDaliLamp &l = Search.Lamps[size_t(a)];
     for (uint32_t &v : l.Values)
         v &= ~RequestBits;
-    for (int32_t op : {144, 151, 153, 154, 160, 161, 162, 163, 164, 237, 238, 240, 241})
-        l.Values[size_t(op)] |= DaliValue::ToRead;
+    for (int32_t op : {144, 151, 153, 154, 160, 161, 162, 163, 164, 237, 238, 240, 241}) {
+        // The older window forgets the old answer until the new one comes.
+        if (Older)
+            l.Values[size_t(op)] = DaliValue::ToRead;
+        else
+            l.Values[size_t(op)] |= DaliValue::ToRead;
+    }
     startValueJob(a);
     return true;
 }
@@ -283,6 +337,12 @@ void TDaliBusTreeModel::ArcPower(int32_t tag)
     int32_t word = tag;
     if (word < 512)
         word |= (SelectedAddr & 0xFE) << 8;
+    if (Older) {
+        // One request of the older machine: it knows no flashing.
+        if (word != 0)
+            Search.SetSearchStateWithCmd(256, word);
+        return;
+    }
     Search.RCFLASHCmd(word, (word & 0x1FF) <= 270 ? 0x40000000 : 0);
 }
 
@@ -291,17 +351,33 @@ void TDaliBusTreeModel::Reset()
     const int32_t s = SelectedSlotIndex();
     if (s < 0)
         return;
-    if (s < DaliSlot::Group0) {
-        Search.Lamps[size_t(s)].LampReset();
-    } else if (s == DaliSlot::Broadcast) {
-        for (TDaliLamp &l : Search.Lamps)
+    auto reset = [this](int32_t slot) {
+        TDaliLamp &l = Search.Lamps[size_t(slot)];
+        if (!Older) {
             l.LampReset();
+            return;
+        }
+        // The older records keep a known gear, its state and its name, at its own address.
+        const uint8_t state = l.ConfigState;
+        const QString name = l.Name;
+        TDaliOldMachine::LampRecordClearOld(l, slot);
+        if (state > 0 && slot < DaliSlot::Group0) {
+            l.ConfigState = state;
+            l.Name = name;
+            l.ShortAddr = uint8_t(2 * slot + 1);
+        }
+    };
+    if (s < DaliSlot::Group0) {
+        reset(s);
+    } else if (s == DaliSlot::Broadcast) {
+        for (int32_t i = 0; i < DaliSlot::Count; ++i)
+            reset(i);
     } else {
         const uint32_t bit = 1u << (8 + s - DaliSlot::Group0);
         for (int32_t a = 0; a < DaliSlot::Group0; ++a) {
-            TDaliLamp &l = Search.Lamps[size_t(a)];
+            const TDaliLamp &l = Search.Lamps[size_t(a)];
             if (l.State() > 0 && (l.GroupsRead & bit))
-                l.LampReset();
+                reset(a);
         }
     }
     Search.LampsChanged = true;
@@ -310,7 +386,7 @@ void TDaliBusTreeModel::Reset()
     Search.SetSearchState(256);
 }
 
-bool TDaliBusTreeModel::ColourAvailable() const { return Search.RCAvailable(3); }
+bool TDaliBusTreeModel::ColourAvailable() const { return !Older && Search.RCAvailable(3); }
 
 void TDaliBusTreeModel::Colour(int32_t mirek)
 {

@@ -22,6 +22,14 @@ public:
     explicit TDaliBusTreeModel(TDALISEARCH &search);
     TDALISEARCH &Search;
 
+    // The older window's variant: no controller, so its four channel words (the channel's address
+    // byte, for a group with the group's bit 0x100 << g) and the channels' names name the groups;
+    // its own vocabulary and rows, device types as the gear answered them, no panel colour, no
+    // colour temperature; arc power and reset are single commands of its machine.
+    bool Older = false;
+    std::array<int32_t, 4> OlderChannelDA{};
+    std::array<QString, 4> OlderChannelName;
+
     // ---- tree ----
     struct TNode {
         int32_t addr = 0;    // 0xFF the interface, 0x81 + 2g group g, 2n + 1 gear n

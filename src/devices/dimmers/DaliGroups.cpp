@@ -27,7 +27,7 @@ void TDaliGroupsModel::Layout()
         for (int32_t ch = 0; ch < 8; ++ch) {
             const int32_t w = ch < 4 ? OlderChannelDA[size_t(ch)] : 0;
             ChannelDA[size_t(ch)] = w > 0 ? 0xC0000000u | uint32_t(w) : 0;
-            ChannelText[size_t(ch)] = w > 0 ? OlderChannelText[size_t(ch)] : QString();
+            ChannelText[size_t(ch)] = ch < 4 ? OlderChannelText[size_t(ch)] : QString();
         }
         return;
     }
@@ -41,6 +41,15 @@ void TDaliGroupsModel::Layout()
             ChannelText[size_t(ch)].clear();
         }
     }
+}
+
+bool TDaliGroupsModel::ColumnShown(int32_t channel) const
+{
+    if (!Older)
+        return ColumnValid(channel);
+    if (channel < 0 || channel >= Columns)
+        return false;
+    return channel < 2 || !OlderHidesUnaddressed || OlderChannelDA[size_t(channel)] >= 1;
 }
 
 int32_t TDaliGroupsModel::ColumnGroup(int32_t channel) const

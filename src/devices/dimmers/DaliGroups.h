@@ -51,10 +51,17 @@ public:
     bool Older = false;
     std::array<int32_t, 4> OlderChannelDA{};
     std::array<QString, 4> OlderChannelText;
+    // Family 0x380000 has channels 3 and 4 only where they have a DALI address: without one the
+    // older window shows neither their lists nor their buttons (other devices show all four).
+    bool OlderHidesUnaddressed = false;
 
     // Re-reads the channels from the controller model.
     void Layout();
     bool ColumnValid(int32_t channel) const { return channel >= 0 && channel < 8 && ChannelDA[size_t(channel)] != 0; }
+    // Whether a column shows at all: a valid channel; in the older window every channel of
+    // channels 1 and 2 and, but on family 0x380000, of channels 3 and 4 too (empty without a
+    // DALI address).
+    bool ColumnShown(int32_t channel) const;
     // The group a column's channel drives (0-15), or -1 when it drives no group.
     int32_t ColumnGroup(int32_t channel) const;
 

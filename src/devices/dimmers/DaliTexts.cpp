@@ -305,7 +305,12 @@ uint32_t DaliCmdAttributes(uint32_t F, int32_t DT)
     return a | addressedAttributes(int32_t(F & 0xFF), int32_t(F >> 16 & 0xFF));
 }
 
-int32_t DaliCmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags)
+namespace {
+
+// The frame text of both windows. The older window's vocabulary names 151 "VERSION NUMBER",
+// shows the LED gear queries without their "DT6: " prefix, always calls 255 "EXTENDED VERSION
+// NUMBER" and takes the device type as it is given (no combination marks).
+int32_t cmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags, bool older)
 {
     const int32_t b = int32_t(F >> 8 & 0xFF);
     const int32_t op = int32_t(F & 0xFF);
@@ -359,7 +364,7 @@ int32_t DaliCmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags)
     } else {
         key = op;
         if (op >= 224) {
-            int32_t dt = hintType(DT, 6);
+            int32_t dt = older ? DT : hintType(DT, 6);
             if (DT <= 0)
                 dt = int32_t(F >> 16 & 0xFF);
             key = dt * 65536 + op;
@@ -380,13 +385,18 @@ int32_t DaliCmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags)
         } else if (in(op, 176, 191)) {
             name = QStringLiteral("SCENE LEVEL (%1)").arg(op - 176);
             query = QStringLiteral("QUERY");
-        } else if (op == 255 && (key >> 16) != 6) {
+        } else if (op == 255 && (older || (key >> 16) != 6)) {
             name = QStringLiteral("EXTENDED VERSION NUMBER");
             query = QStringLiteral("QUERY");
         } else if (const char *c = configName(key)) {
             name = QString::fromLatin1(c);
+        } else if (older && op == 151) {
+            name = QStringLiteral("VERSION NUMBER");
+            query = QStringLiteral("QUERY");
         } else if (const char *q = queryName(key)) {
             name = QString::fromLatin1(q);
+            if (older && name.startsWith(QLatin1String("DT6: ")))
+                name = name.mid(5);
             query = QStringLiteral("QUERY");
         } else {
             name = QStringLiteral("reserved");
@@ -402,12 +412,34 @@ int32_t DaliCmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags)
     return key;
 }
 
+// The logarithmic percentage of a level: the DALI dimming curve, 84.333... steps per decade.
+double logPercent(int32_t level) { return std::pow(10.0, (level - 1) / (253.0 / 3.0) - 1.0); }
+
+} // namespace
+
+int32_t DaliCmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags)
+{
+    return cmdToStr(text, DT, F, flags, false);
+}
+
+int32_t DaliCmdToStrOld(QString &text, int32_t DT, uint32_t F, int32_t flags)
+{
+    return cmdToStr(text, DT, F, flags, true);
+}
+
 QString DaliLevelToStr(int32_t level)
 {
     if (level == 255)
         return QStringLiteral("mask");
-    const double p = std::pow(10.0, (level - 1) / (253.0 / 3.0) - 1.0);
-    return FloatToStrAuto(p) + QStringLiteral(" / ") + FloatToStrAuto(level * 100.0 / 254.0) + QStringLiteral(" (lin)");
+    return FloatToStrAuto(logPercent(level)) + QStringLiteral(" / ") + FloatToStrAuto(level * 100.0 / 254.0) +
+           QStringLiteral(" (lin)");
+}
+
+QString DaliLevelToStrOld(int32_t level, bool linear)
+{
+    if (level == 255)
+        return QStringLiteral("mask");
+    return FloatToStrAuto(linear ? level * 100.0 / 255.0 : logPercent(level)) + QStringLiteral(" % arc power");
 }
 
 QString DaliBitsToStr(uint8_t value, bool withNumbers, const QStringList &names)
@@ -422,8 +454,12 @@ QString DaliBitsToStr(uint8_t value, bool withNumbers, const QStringList &names)
     return parts.join(QLatin1Char(','));
 }
 
-int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode,
-                       int32_t &queryOpcode)
+namespace {
+
+// The answer text of both windows. The older window's: other MIN LEVEL presets, device types
+// named only up to 9, no VERSION or FADE TIME/RATE decoding, its own level texts.
+int32_t replyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode, int32_t &queryOpcode,
+                   bool older)
 {
     setOpcode = -1;
     queryOpcode = -1;
@@ -439,6 +475,7 @@ int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value,
         text = t;
         return result;
     };
+    auto levelText = [older](int32_t v) { return older ? DaliLevelToStrOld(v, false) : DaliLevelToStr(v); };
     auto level = [&](int32_t set, int32_t query, std::initializer_list<int32_t> presets) {
         int32_t v = value;
         if (v >= 256) {
@@ -446,7 +483,7 @@ int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value,
                 return -2;
             v = *(presets.begin() + (v - 256));
         }
-        return found(set, query, DaliLevelToStr(v), v);
+        return found(set, query, levelText(v), v);
     };
     auto bits = [&](int32_t query, const QStringList &names) {
         if (value > 255)
@@ -459,6 +496,8 @@ int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value,
         return level(42, 161, {240, 245, 250, 254});
     case 43:
     case 162:
+        if (older)
+            return level(43, 162, {55, 160, 205, 230});
         return level(43, 162, {25, 55, 160, 205});
     case 44:
     case 164:
@@ -470,12 +509,12 @@ int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value,
     case 160:
         if (value > 255)
             return -2;
-        return found(-1, key, DaliLevelToStr(value), value);
+        return found(-1, key, levelText(value), value);
     case 144:
         return bits(144, {"ControlGearFailure", "LampFailure", "LampOn", "LimitError", "FadeRunning", "ResetState",
                           "NoShortAddress", "PowerCycleSeen"});
     case 151: {
-        if (value > 255)
+        if (value > 255 || older)
             return -2;
         QString t;
         if (value == 1)
@@ -505,12 +544,14 @@ int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value,
                                             "more device types"};
         if (value <= 9)
             return found(-1, 153, QString::fromLatin1(types[value]), value);
+        if (older)
+            return found(-1, 153, QString(), value);
         if (value >= 252)
             return found(-1, 153, QString::fromLatin1(multi[value - 252]), 255);
         return found(-1, 153, QString(), value);
     }
     case 165: {
-        if (value > 255)
+        if (value > 255 || older)
             return -2;
         static const char *const times[] = {
             "(extended)", "1 (0.7s)",  "2 (1.0s)", "3 (1.4s)",   "4 (2.0s)", "5 (2.8s)",   "6 (4.0s)", "7 (5.7s)",
@@ -538,6 +579,20 @@ int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value,
     default:
         return -2;
     }
+}
+
+} // namespace
+
+int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode,
+                       int32_t &queryOpcode)
+{
+    return replyToStr(text, DT, opcode, value, setOpcode, queryOpcode, false);
+}
+
+int32_t DaliReplyToStrOld(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode,
+                          int32_t &queryOpcode)
+{
+    return replyToStr(text, DT, opcode, value, setOpcode, queryOpcode, true);
 }
 
 uint8_t DaliShortAddrByte(int32_t n) { return (n >= 0 && n < 64) ? uint8_t(2 * n + 1) : 0; }

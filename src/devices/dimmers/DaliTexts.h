@@ -46,6 +46,12 @@ int32_t DaliCmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags = Dali
 int32_t DaliReplyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode,
                        int32_t &queryOpcode);
 QString DaliLevelToStr(int32_t level);
+// The older DALI window's vocabulary: the same frames and answers with its own names for a few
+// queries, its own level texts (logarithmic, or linear with linear) and fewer decodings.
+int32_t DaliCmdToStrOld(QString &text, int32_t DT, uint32_t F, int32_t flags = DaliStr::All);
+int32_t DaliReplyToStrOld(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode,
+                          int32_t &queryOpcode);
+QString DaliLevelToStrOld(int32_t level, bool linear);
 QString DaliBitsToStr(uint8_t value, bool withNumbers, const QStringList &names);
 uint8_t DaliShortAddrByte(int32_t n);
 QString DaliAddrByteToStr(int32_t b);

@@ -8,6 +8,7 @@
 // setup window's "Old" button.
 #include "app/ui/AppRun.h"
 #include "devices/dimmers/DaliOldMachine.h"
+#include "devices/dimmers/ui/DaliBusTreeTab.h"
 #include "devices/dimmers/ui/DaliCfgFormOld.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
@@ -15,15 +16,22 @@
 #include "model/SubChannel.h"
 #include "tests/support/SimWindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QMenu>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -113,7 +121,9 @@ TEST_F(DaliCfgFormOldSim, ScansTheOlderDriverVariantWritesAGroupAndKeepsTheRecor
             QApplication::processEvents();
             EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/dali-config-old.png")));
         }
-        EXPECT_FALSE(W<QWidget>(f, "Group3List")->isVisible()); // channel 4 has no DALI address
+        // Channel 4 has no DALI address: shown empty, as on every device but family 0x380000.
+        EXPECT_TRUE(W<QWidget>(f, "Group3List")->isVisible());
+        EXPECT_TRUE(Rows(f, "Group3List").isEmpty());
 
         // ">>" of channel 3 (G2) on A5: only the wanted groups change; nothing is sent.
         TDaliGroupsTab *tab = f.GroupsTab();
@@ -157,20 +167,210 @@ TEST_F(DaliCfgFormOldSim, ScansTheOlderDriverVariantWritesAGroupAndKeepsTheRecor
     EXPECT_FALSE(again.isVisible()); // offline: nothing to release
 }
 
-// A small older dimmer without a radio: four channels on G0-G3.
-std::unique_ptr<TZRF8Element> OlderDimmer()
+// The node of an address byte in the bus tree (the first in tree order), selected as a click does.
+bool SelectNode(QWidget &w, int addr)
+{
+    auto *tree = W<QTreeView>(w, QStringLiteral("LampEditTree"));
+    QAbstractItemModel *m = tree->model();
+    std::function<QModelIndex(const QModelIndex &)> find = [&](const QModelIndex &parent) -> QModelIndex {
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            if (i.data(Qt::UserRole).toInt() == addr)
+                return i;
+            if (const QModelIndex c = find(i); c.isValid())
+                return c;
+        }
+        return {};
+    };
+    const QModelIndex i = find({});
+    if (!i.isValid())
+        return false;
+    tree->setCurrentIndex(i);
+    return true;
+}
+
+// The grid's value and description of an opcode's row.
+std::pair<QString, QString> GridValue(QWidget &w, int opcode)
+{
+    auto *grid = W<QTableView>(w, QStringLiteral("LampEditStateGrid"));
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 0).data(Qt::UserRole).toInt() == opcode)
+            return {grid->model()->index(r, 1).data().toString(), grid->model()->index(r, 2).data().toString()};
+    return {QStringLiteral("-"), QString()};
+}
+
+// The bus tab of the older window against the older-driver variant: shown in debug mode, it reads
+// every parameter of a gear, stores a preset level in it and reads it back, switches a group's
+// dimming curve as an LED gear's, and OK keeps the answers with the records.
+TEST_F(DaliCfgFormOldSim, BusTabReadsStoresAndKeepsTheGearsParameters)
+{
+    TZRF8Element *e = ReadDali(kOlder);
+    ASSERT_NE(e, nullptr);
+    const bool debug = AppSetup.DbgMode;
+    AppSetup.DbgMode = true;
+    {
+        TDaliCfgFormOld f(e, true);
+        f.show();
+        auto *pages = W<QTabWidget>(f, "PageControl");
+        ASSERT_TRUE(pages->isTabVisible(pages->indexOf(f.BusTab())));
+        ASSERT_TRUE(Idle(f, 20));
+        W<QPushButton>(f, "SearchStartBtn")->click();
+        ASSERT_TRUE(Idle(f, 600)) << std::hex << f.Machine().Bus.AState;
+        f.AutomatTimerTimer();
+        pages->setCurrentWidget(f.BusTab());
+
+        // A2 answered G1, which channel 2 drives: the group is named by the channel.
+        ASSERT_TRUE(SelectNode(f, 0x05));
+        W<QToolButton>(f, "LampEditReadAllToolButton")->click();
+        EXPECT_EQ(f.Machine().Bus.AState, 2 << 8 | 0x20000);
+        ASSERT_TRUE(Idle(f, 200)) << std::hex << f.Machine().Bus.AState;
+        f.AutomatTimerTimer();
+        EXPECT_EQ(GridValue(f, 153), std::make_pair(QStringLiteral("6"), QStringLiteral("LED modules (EN 62386-207)")));
+        EXPECT_EQ(GridValue(f, 161).first, QStringLiteral("254"));
+        EXPECT_EQ(GridValue(f, 238), std::make_pair(QStringLiteral("0"), QStringLiteral("logarithmic")));
+
+        // MAX LEVEL's second preset (245) is stored and read back.
+        auto *grid = W<QTableView>(f, "LampEditStateGrid");
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 0).data(Qt::UserRole).toInt() == 161)
+                grid->setCurrentIndex(grid->model()->index(r, 0));
+        auto *preset = W<QToolButton>(f, "LampEditUniButton3");
+        ASSERT_TRUE(preset->isVisible());
+        preset->click();
+        ASSERT_TRUE(Idle(f, 200)) << std::hex << f.Machine().Bus.AState;
+        f.AutomatTimerTimer();
+        EXPECT_EQ(GridValue(f, 161).first, QStringLiteral("245"));
+        QApplication::processEvents(); // the layout takes the buttons' new texts
+        for (int i = 2; i < 6; ++i) {
+            auto *b = W<QToolButton>(f, QStringLiteral("LampEditUniButton%1").arg(i));
+            EXPECT_GE(b->width(), b->sizeHint().width()) << qPrintable(b->text()); // no cut texts
+        }
+        EXPECT_LE(f.width(), 1366);
+        if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
+            QApplication::processEvents();
+            f.grab().save(shots + QStringLiteral("/bus-old.png"));
+        }
+
+        // The linear curve for G1: sent as to LED gear, the gear in it answers it.
+        ASSERT_TRUE(SelectNode(f, 0x83));
+        f.BusTab()->ToolMenu()->findChild<QAction *>(QStringLiteral("LampEditSetCurveLinPMNU"))->trigger();
+        ASSERT_TRUE(Idle(f, 200)) << std::hex << f.Machine().Bus.AState;
+        ASSERT_TRUE(SelectNode(f, 0x05));
+        W<QToolButton>(f, "LampEditReadAllToolButton")->click();
+        ASSERT_TRUE(Idle(f, 200)) << std::hex << f.Machine().Bus.AState;
+        f.AutomatTimerTimer();
+        EXPECT_EQ(GridValue(f, 238), std::make_pair(QStringLiteral("1"), QStringLiteral("linear")));
+
+        f.OkButton()->click();
+        ASSERT_TRUE(Ticks(
+            f, [&] { return !f.isVisible(); }, 40));
+    }
+    // Opened again offline, the answers are still there.
+    TDaliCfgFormOld again(e, false);
+    again.show();
+    again.AutomatTimer()->stop();
+    ASSERT_TRUE(SelectNode(again, 0x05));
+    EXPECT_EQ(GridValue(again, 161).first, QStringLiteral("245"));
+    EXPECT_EQ(GridValue(again, 238).first, QStringLiteral("1"));
+    again.reject();
+    AppSetup.DbgMode = debug;
+}
+
+// A small older dimmer without a radio: four channels on G0-G3 (or the channels' given DALI
+// address bytes).
+std::unique_ptr<TZRF8Element> OlderDimmer(int32_t id = kOlder, std::array<uint8_t, 4> da = {0x81, 0x83, 0x85, 0x87})
 {
     auto e = std::make_unique<TZRF8Element>();
-    e->ID = kOlder;
+    e->ID = id;
     e->IDNum = e->ObjNum = 4;
     e->CheckObjectCount(true, true, false);
     for (int i = 0; i < 4; ++i)
         e->ObjectOfIndex(i)->MemConfig = {0x04, 0x80, 0x02};
     e->MemConfig.Mem.assign(32, 0);
     for (int i = 0; i < 4; ++i)
-        e->MemConfig.Mem[size_t(9 + 2 * i)] = uint8_t(0x81 + 2 * i);
+        e->MemConfig.Mem[size_t(9 + 2 * i)] = da[size_t(i)];
     e->MemConfig.Length = 32;
     return e;
+}
+
+// Family 0x380000 shows channels 3 and 4 only with a DALI address; other devices show all four
+// channels, their ">>" and "<<" online (enabled only for a channel that drives a group).
+TEST(DaliCfgFormOld, ChannelColumnsFollowTheFamilyRule)
+{
+    const struct {
+        int32_t id;
+        std::array<uint8_t, 4> da;
+        bool online;
+        std::array<bool, 4> list, buttons;
+    } cases[] = {
+        {0x380120, {0x81, 0x83, 0x85, 0x00}, true, {true, true, true, false}, {true, true, true, false}},
+        {0x380120, {0x00, 0x00, 0x00, 0x07}, true, {true, true, false, true}, {true, true, false, true}},
+        {0x380120, {0x81, 0x83, 0x85, 0x00}, false, {true, true, true, false}, {false, false, false, false}},
+        {0x3A4567, {0x81, 0x83, 0x00, 0x00}, true, {true, true, true, true}, {true, true, true, true}},
+        {0x3A4567, {0x81, 0x83, 0x00, 0x00}, false, {true, true, true, true}, {false, false, false, false}},
+    };
+    for (const auto &c : cases) {
+        auto e = OlderDimmer(c.id, c.da);
+        TDaliCfgFormOld f(e.get(), c.online);
+        f.show();
+        f.AutomatTimer()->stop();
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 online %2 channel %3").arg(c.id, 0, 16).arg(c.online).arg(ch).toStdString());
+            EXPECT_EQ(W<QWidget>(f, QStringLiteral("Group%1List").arg(ch))->isVisible(), c.list[size_t(ch)]);
+            EXPECT_EQ(W<QWidget>(f, QStringLiteral("Group%1Label").arg(ch))->isVisible(), c.list[size_t(ch)]);
+            EXPECT_EQ(W<QWidget>(f, QStringLiteral("Group%1AddButton").arg(ch))->isVisible(), c.buttons[size_t(ch)]);
+            EXPECT_EQ(W<QWidget>(f, QStringLiteral("Group%1DelButton").arg(ch))->isVisible(), c.buttons[size_t(ch)]);
+        }
+        f.Machine().Online = false; // nothing to release on close
+        f.reject();
+    }
+}
+
+// A refresh changes only the rows that changed: the list keeps the user's selection and where
+// the user scrolled to, also when rows are replaced, removed or inserted.
+TEST(DaliCfgFormOld, ListRefreshKeepsSelectionAndScroll)
+{
+    auto e = OlderDimmer();
+    TDaliCfgFormOld f(e.get(), false);
+    f.show();
+    f.AutomatTimer()->stop();
+    TDALISEARCH &bus = f.Machine().Bus;
+    for (int32_t a = 0; a < 40; ++a) {
+        bus.Lamps[size_t(a)].ShortAddr = uint8_t(2 * a + 1);
+        bus.Lamps[size_t(a)].ConfigState = 3;
+    }
+    TDaliGroupsTab *tab = f.GroupsTab();
+    tab->ListsUpdate();
+    auto *list = W<QListView>(f, "GroupXList");
+    ASSERT_EQ(list->model()->rowCount(), 40);
+    tab->SelectSlot(TDaliGroupsModel::Unassigned, 3);
+    QScrollBar *bar = list->verticalScrollBar();
+    // Scrolled down past the selection, above the rows that change.
+    ASSERT_GT(bar->maximum(), 16);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(list->indexAt(QPoint(2, 2)).row(), 3);
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        int rows;
+    } changes[] = {
+        {"renamed", [&] { bus.Lamps[30].Name = QStringLiteral("Desk"); }, 40},
+        {"moved away", [&] { bus.Lamps[35].Groups = 0x100; }, 39},
+        {"came back", [&] { bus.Lamps[35].Groups = 0; }, 40},
+        {"new gear", [&] { bus.Lamps[50].ShortAddr = 101; }, 41},
+    };
+    for (const auto &c : changes) {
+        c.change();
+        tab->ListsUpdate();
+        EXPECT_EQ(list->model()->rowCount(), c.rows) << c.what;
+        EXPECT_EQ(tab->SelectedSlot(TDaliGroupsModel::Unassigned), 3) << c.what;
+        EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex())) << c.what;
+        EXPECT_EQ(bar->value(), scrolled) << c.what;
+    }
+    EXPECT_EQ(list->model()->index(30, 0).data().toString(), QStringLiteral("   Desk ( )"));
+    f.reject();
 }
 
 void DoubleClick(QWidget *w)

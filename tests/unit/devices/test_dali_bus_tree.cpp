@@ -3,7 +3,9 @@
 // the slots and the machine.
 #include "base/LanguageTexts.h"
 #include "devices/dimmers/DaliBusTree.h"
+#include "devices/dimmers/DaliOldMachine.h"
 #include "devices/dimmers/DaliSearch.h"
+#include "devices/dimmers/DaliTexts.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "unit/model_test_util.h"
@@ -245,6 +247,162 @@ TEST_F(DaliBusTree, ReadAllArcPowerAndReset)
     m_->Reset();
     EXPECT_EQ(s_->NewRqDaliCmd, 0xFF20);
     EXPECT_EQ(s_->Lamps[6].Values[161], 0u);
+}
+
+// The older window's variant over its machine's records: channels 0-2 drive G0, G1 and G1 again
+// (the last one names the group), channel 3 has no DALI address.
+class DaliBusTreeOlder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto doc = std::make_unique<pugi::xml_document>();
+        ASSERT_TRUE(doc->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+        LngSetDocument(std::move(doc));
+        e_ = std::make_unique<TZRF8Element>();
+        e_->ID = 0x3A4500;
+        e_->IDNum = e_->ObjNum = 4;
+        e_->CheckObjectCount(true, true, false);
+        for (int i = 0; i < 4; ++i)
+            e_->ObjectOfIndex(i)->MemConfig = HexBytes("048002");
+        e_->MemConfig.Mem.assign(32, 0);
+        e_->MemConfig.Mem[9] = 0x81;
+        e_->MemConfig.Mem[11] = 0x83;
+        e_->MemConfig.Mem[13] = 0x83;
+        e_->MemConfig.Length = 32;
+        machine_ = std::make_unique<TDaliOldMachine>(e_.get(), false);
+        m_ = std::make_unique<TDaliBusTreeModel>(machine_->Bus);
+        m_->Older = true;
+        m_->OlderChannelDA = machine_->ChannelDA;
+        m_->OlderChannelName = {QStringLiteral("Hall"), QStringLiteral("Stairs"), QStringLiteral("Porch"), QString()};
+    }
+    void TearDown() override { LngSetDocument(nullptr); }
+    TDaliLamp &Gear(int32_t a, uint8_t state, uint32_t read, uint32_t wanted, const QString &name = QString())
+    {
+        TDaliLamp &l = machine_->Bus.Lamps[size_t(a)];
+        l.ShortAddr = uint8_t(2 * a + 1);
+        l.ConfigState = state;
+        l.GroupsRead = read << 8;
+        l.Groups = wanted << 8;
+        l.Name = name;
+        return l;
+    }
+    TDALISEARCH &Bus() { return machine_->Bus; }
+    std::unique_ptr<TZRF8Element> e_;
+    std::unique_ptr<TDaliOldMachine> machine_;
+    std::unique_ptr<TDaliBusTreeModel> m_;
+};
+
+TEST_F(DaliBusTreeOlder, TreeNamesGroupsByTheirChannels)
+{
+    ASSERT_EQ(machine_->ChannelDA[2], 0x83 | 0x200);
+    Gear(3, 3, 0x0002, 0x0002, QStringLiteral("Desk")); // answered G1
+    Gear(4, 1, 0x0000, 0x0001);                         // known, unnamed, wants G0
+    const auto t = m_->BuildTree();
+    const struct {
+        int32_t addr, group;
+        const char *text;
+        int32_t picture;
+    } nodes[] = {
+        {0x81, -1, "G0 Hall", 3},  // driven by channel 0, but no present gear answered it
+        {0x83, -1, "G1 Porch", 2}, // the last channel on G1 names it
+        {0x85, -1, "G2 Group", 3}, // no channel
+        {0x07, 1, "A3 Desk ( )", 4}, {0x09, -1, "*A4 Lamp 4 ( )", 4}, {0x0B, -1, "(A5 Ballast)", 5},
+    };
+    for (const auto &n : nodes) {
+        const int32_t i = TDaliBusTreeModel::FindNode(t, n.addr, n.group);
+        ASSERT_GT(i, 0) << n.text;
+        EXPECT_EQ(t[size_t(i)].text, QLatin1String(n.text));
+        EXPECT_EQ(t[size_t(i)].picture, n.picture) << n.text;
+    }
+    m_->LampSelect(0x83);
+    EXPECT_EQ(m_->PanelColor().r, -1);
+    EXPECT_FALSE(m_->ColourAvailable());
+}
+
+TEST_F(DaliBusTreeOlder, GridShowsTheOlderRowsAndTexts)
+{
+    TDaliLamp &l = Gear(5, 3, 0, 0);
+    m_->LampSelect(0x0B);
+    auto ops = [&] {
+        std::vector<int32_t> o;
+        for (const auto &r : m_->GridRows())
+            o.push_back(r.opcode);
+        return o;
+    };
+    EXPECT_EQ(ops(), (std::vector<int32_t>{144, 153, 160, 154, 162, 161, 163, 164}));
+    // A combination mark is not device type 6 here; only an answered 6 adds the LED gear's rows.
+    l.Values[153] = 252 | DaliValue::Valid;
+    EXPECT_EQ(ops().size(), 8u);
+    l.Values[153] = 6 | DaliValue::Valid;
+    l.Values[162] = 160 | DaliValue::Valid;
+    l.Values[238] = 1 | DaliValue::Valid;
+    EXPECT_EQ(ops(), (std::vector<int32_t>{144, 153, 160, 154, 162, 161, 163, 164, 238, 241}));
+    const auto rows = m_->GridRows();
+    EXPECT_EQ(rows[4].desc, DaliLevelToStrOld(160, false));
+    EXPECT_EQ(rows[8].name, QStringLiteral("DIMMING CURVE"));
+    EXPECT_EQ(rows[8].desc, QStringLiteral("linear"));
+    // MIN LEVEL offers the older presets.
+    const auto b = m_->ButtonsFor(162);
+    EXPECT_EQ(b.preset[0], 55 | 43 << 8);
+    EXPECT_EQ(b.preset[3], 230 | 43 << 8);
+    m_->LampSelect(0x87);
+    EXPECT_EQ(ops(), (std::vector<int32_t>{161, 162, 163, 164}));
+}
+
+TEST_F(DaliBusTreeOlder, ActionsBecomeTheOlderMachinesJobs)
+{
+    using S = TDaliBusTreeModel::TSender;
+    TDaliLamp &l = Gear(5, 3, 0x0008, 0x0008, QStringLiteral("Hall"));
+    Gear(6, 3, 0x0001, 0x0001);
+    m_->LampSelect(0x0B);
+    l.Values[161] = 254 | DaliValue::Valid;
+    l.Values[165] = 7 | DaliValue::Valid | DaliValue::ToWrite;
+    ASSERT_TRUE(m_->ReadAll());
+    EXPECT_EQ(l.Values[161], DaliValue::ToRead); // the old answer is gone until the new one
+    EXPECT_EQ(l.Values[165], 7 | DaliValue::Valid);
+    EXPECT_EQ(Bus().AState, 5 << 8 | 0x20000);
+
+    // Arc power and saving are one request of the machine: no flashing path.
+    const struct {
+        int32_t addr, tag, cmd;
+    } power[] = {{0x87, 64, 0x8640}, {0x0B, 290, 0x0B22}, {0xFF, 261, 0xFF05}, {0x0B, 256, 0x0B00}};
+    for (const auto &p : power) {
+        m_->LampSelect(p.addr);
+        Bus().AState = 1;
+        m_->ArcPower(p.tag);
+        EXPECT_EQ(Bus().AState, 256) << p.tag;
+        EXPECT_EQ(Bus().NewRqDaliCmd, p.cmd) << p.tag;
+        EXPECT_EQ(Bus().RCFlashData[1], 0u);
+    }
+
+    // A group gets the LED gear's curve as a gear of device type 6, and reads nothing back.
+    m_->LampSelect(0x87);
+    TDaliLamp &g3 = Bus().Lamps[67];
+    ASSERT_TRUE(m_->ValueEdit(S::CurveLin, 0, -1, nullptr));
+    EXPECT_EQ(g3.Values[153], DaliValue::Valid | 6);
+    EXPECT_EQ(g3.Values[227], 1 | DaliValue::ToWrite);
+    EXPECT_EQ(g3.Values[238], 0u);
+    EXPECT_EQ(Bus().AState, 67 << 8 | 0x20000);
+
+    // Reset of G3: its gear keep their place, state and name, nothing else.
+    l.Values[161] = 200 | DaliValue::Valid;
+    m_->Reset();
+    EXPECT_EQ(Bus().NewRqDaliCmd, 0x8720);
+    EXPECT_EQ(Bus().AState, 256);
+    EXPECT_EQ(l.ShortAddr, 11);
+    EXPECT_EQ(l.ConfigState, 3);
+    EXPECT_EQ(l.Name, QStringLiteral("Hall"));
+    EXPECT_EQ(l.GroupsRead, 0u);
+    EXPECT_EQ(l.Values[161], 0u);
+    EXPECT_EQ(Bus().Lamps[6].GroupsRead, 0x100u);
+    // The interface: every slot; a slot without gear stays empty.
+    m_->LampSelect(0xFF);
+    m_->Reset();
+    EXPECT_EQ(Bus().NewRqDaliCmd, 0xFF20);
+    EXPECT_EQ(Bus().Lamps[6].GroupsRead, 0u);
+    EXPECT_EQ(Bus().Lamps[6].ShortAddr, 13);
+    EXPECT_EQ(Bus().Lamps[7].ShortAddr, 0);
+    EXPECT_EQ(Bus().Lamps[67].GroupsRead, 1u << 11); // a group slot keeps its own group
 }
 
 } // namespace

@@ -121,6 +121,63 @@ TEST(DaliVocabulary, ReplyTexts)
     EXPECT_EQ(set, 42);
 }
 
+// The older window's vocabulary: a few queries named otherwise, device types taken as given, its
+// own level texts and MIN LEVEL presets, and no VERSION or FADE TIME/RATE decoding.
+TEST(DaliVocabulary, OlderWindowTexts)
+{
+    const struct {
+        uint32_t F;
+        int32_t DT;
+        const char *text, *newer;
+    } frames[] = {
+        {0x0197, 0, "A0: QUERY VERSION NUMBER", "A0: QUERY VERSION EN 62386-102"},
+        {0x01EE, 6, "A0: QUERY DIMMING CURVE", "A0: QUERY DT6: DIMMING CURVE"},
+        {0x01ED, 6, "A0: QUERY GEAR TYPE", "A0: QUERY DT6: GEAR TYPE"},
+        {0x01FF, 6, "A0: QUERY EXTENDED VERSION NUMBER", "A0: QUERY DT6: EXTENDED VERSION NUMBER"},
+        // A combination mark is no device type there.
+        {0x01EE, 0xFE, "A0: reserved", "A0: QUERY DT6: DIMMING CURVE"},
+        {0x0190, 0, "A0: QUERY STATUS", "A0: QUERY STATUS"},
+        {0xFF2A, 0, "Broadcast: SET MAX LEVEL (DTR0)", "Broadcast: SET MAX LEVEL (DTR0)"},
+    };
+    for (const auto &c : frames) {
+        QString older, newer;
+        DaliCmdToStrOld(older, c.DT, c.F);
+        DaliCmdToStr(newer, c.DT, c.F);
+        EXPECT_EQ(older, QString::fromLatin1(c.text));
+        EXPECT_EQ(newer, QString::fromLatin1(c.newer));
+    }
+
+    EXPECT_EQ(DaliLevelToStrOld(255, false), "mask");
+    EXPECT_EQ(DaliLevelToStrOld(254, false), "100.0 % arc power");
+    EXPECT_EQ(DaliLevelToStrOld(1, false), "0.100 % arc power");
+    EXPECT_EQ(DaliLevelToStrOld(51, true), "20.0 % arc power");
+
+    const struct {
+        int32_t DT, opcode, value;
+        QString text;
+        int32_t result, set, query;
+    } replies[] = {
+        {0, 162, 257, DaliLevelToStrOld(160, false), 160, 43, 162}, // MIN LEVEL presets 55, 160, 205, 230
+        {0, 43, 259, DaliLevelToStrOld(230, false), 230, 43, 162},
+        {0, 161, 257, DaliLevelToStrOld(245, false), 245, 42, 161},
+        {0, 160, 254, "100.0 % arc power", 254, -1, 160},
+        {0, 153, 6, "LED modules (EN 62386-207)", 6, -1, 153},
+        {0, 153, 252, "", 252, -1, 153}, // types named up to 9 only
+        {0, 151, 9, "", -2, -1, -1},     // no VERSION decoding
+        {0, 165, 0x23, "", -2, -1, -1},  // nor FADE TIME/RATE
+        {0, 144, 0x05, "ControlGearFailure,LampOn", 0x05, -1, 144},
+        {6, 238, 1, "linear", 1, 227, 238},
+    };
+    for (const auto &c : replies) {
+        QString t;
+        int32_t set = 0, query = 0;
+        EXPECT_EQ(DaliReplyToStrOld(t, c.DT, c.opcode, c.value, set, query), c.result) << c.opcode << " " << c.value;
+        EXPECT_EQ(t, c.text) << c.opcode << " " << c.value;
+        EXPECT_EQ(set, c.set) << c.opcode;
+        EXPECT_EQ(query, c.query) << c.opcode;
+    }
+}
+
 TEST(DaliVocabulary, LevelsAddressesAndGroups)
 {
     EXPECT_EQ(DaliLevelToStr(255), "mask");

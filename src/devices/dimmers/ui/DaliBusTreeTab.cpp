@@ -227,6 +227,8 @@ TDaliBusTreeTab::TDaliBusTreeTab(TDALISEARCH &search, TDaliGroupsTab *menus, QWi
     auto button = [&](const char *name) {
         auto *b = new QToolButton(statePanel_);
         b->setObjectName(QLatin1String(name));
+        // Never narrower than their texts (the presets show level texts): the window widens.
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
         b->hide();
         vl->addWidget(b);
         return b;

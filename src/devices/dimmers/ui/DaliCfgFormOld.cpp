@@ -5,6 +5,8 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devices/dimmers/DaliOldMachine.h"
+#include "devices/dimmers/DaliTexts.h"
+#include "devices/dimmers/ui/DaliBusTreeTab.h"
 #include "devices/dimmers/ui/DaliGroupsTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -42,17 +45,53 @@ TDaliCfgFormOld::TDaliCfgFormOld(TZRF8Element *element, bool online, QWidget *pa
     TDaliGroupsModel &groups = groupsTab_->Model();
     groups.Older = true;
     groups.OlderChannelDA = machine_->ChannelDA;
+    groups.OlderHidesUnaddressed = element_ && element_->GetFC(0xFF8000) == 0x380000;
+    // The bus tab in its older variant: groups named by the channels that drive them.
+    busTab_ = new TDaliBusTreeTab(bus, nullptr, ui_->PageControl);
+    TDaliBusTreeModel &tree = busTab_->Model();
+    tree.Older = true;
+    tree.OlderChannelDA = machine_->ChannelDA;
     // The channels' captions: channel number, its group and the channel's name.
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t w = groups.OlderChannelDA[size_t(i)];
         QString text = LngText(QStringLiteral("Config/Channel%1").arg(i + 1));
         if ((w & 0xC0) == 0x80 && (w & 1))
             text += QStringLiteral(" (G%1)").arg(w >> 1 & 0x0F);
-        if (TZRF8Object *o = element_ ? element_->ObjectOfIndex(i) : nullptr)
+        if (TZRF8Object *o = element_ ? element_->ObjectOfIndex(i) : nullptr) {
             text += QStringLiteral(" - ") + o->Nazev(false);
+            tree.OlderChannelName[size_t(i)] = o->Nazev(false);
+        }
         groups.OlderChannelText[size_t(i)] = text;
     }
     ui_->PageControl->addTab(groupsTab_, T("DALIConfig/tsGroup"));
+    ui_->PageControl->addTab(busTab_, T("DALIConfig/tsLamp"));
+    // The bus tab is a service view: debug mode or the DALI beta functions show it.
+    ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(busTab_),
+                                    AppSetup.DbgMode || (AppSetup.DbgFcnEn & DBGFCN_DALI_BETA));
+    busTab_->Changed = [this] {
+        groupListsUpdate();
+        Changed();
+    };
+    // Its preset buttons show level texts: room for the widest from the start, when it shows.
+    for (QToolButton *b : busTab_->findChildren<QToolButton *>()) {
+        if (!ui_->PageControl->isTabVisible(ui_->PageControl->indexOf(busTab_)) ||
+            !b->objectName().startsWith(QLatin1String("LampEditUniButton")) ||
+            b->objectName() < QLatin1String("LampEditUniButton2"))
+            continue;
+        b->setText(DaliLevelToStrOld(254, false));
+        b->setMinimumWidth(b->sizeHint().width());
+        b->setText(QString());
+    }
+    busTab_->AskValue = [this](const QString &caption, const QString &prompt) -> std::optional<QString> {
+        QInputDialog box(this);
+        box.setObjectName(QStringLiteral("InputNewValueBox"));
+        box.setWindowTitle(caption);
+        box.setLabelText(prompt);
+        box.setInputMode(QInputDialog::TextInput);
+        if (RunDialog(box) != QDialog::Accepted)
+            return std::nullopt;
+        return box.textValue();
+    };
     groupsTab_->Changed = [this] {
         groupListsUpdate();
         Changed();
@@ -129,6 +168,7 @@ void TDaliCfgFormOld::applyTexts()
 void TDaliCfgFormOld::groupListsUpdate()
 {
     groupsTab_->ListsUpdate();
+    busTab_->LampTreeUpdate();
     groupsTab_->ControlsUpdate();
 }
 
@@ -255,6 +295,7 @@ void TDaliCfgFormOld::updateWidgets()
     for (; logShown_ < m.Log.size(); ++logShown_)
         ui_->logMemo->appendPlainText(m.Log[logShown_]);
     groupsTab_->ControlsUpdate();
+    busTab_->LampStateGridUpdate();
 }
 
 QString TDaliCfgFormOld::OkBlocker() const

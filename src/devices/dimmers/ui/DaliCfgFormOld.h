@@ -1,7 +1,7 @@
 // The older DALI configuration window, for the dimmers of the older definition: the search panel
 // of its own 400 ms machine (scan the addressed gear, scan and address new gear, address everything
-// anew; Stop, Write and discard of group changes), the groups tab of the newer window in its older
-// variant over the machine's records, the command log, and OK, which keeps the records in the
+// anew; Stop, Write and discard of group changes), the groups tab and the bus tab (a service view)
+// of the newer window in their older variants over the machine's records, the command log, and OK, which keeps the records in the
 // project (only while no group change waits to be written). Closing releases the bus without
 // blocking.
 #pragma once
@@ -16,6 +16,7 @@ namespace Ui {
 class TDaliCfgFormOld;
 }
 class QTimer;
+class TDaliBusTreeTab;
 class TDaliGroupsTab;
 class TDaliOldMachine;
 class TZRF8Element;
@@ -28,6 +29,7 @@ public:
 
     TDaliOldMachine &Machine() { return *machine_; }
     TDaliGroupsTab *GroupsTab() const { return groupsTab_; }
+    TDaliBusTreeTab *BusTab() const { return busTab_; }
     QTimer *AutomatTimer() const { return timer_; }
     // One tick of the 400 ms timer, as the timer runs it.
     void AutomatTimerTimer();
@@ -54,6 +56,7 @@ private:
     TZRF8Element *element_;
     bool online_;
     TDaliGroupsTab *groupsTab_ = nullptr;
+    TDaliBusTreeTab *busTab_ = nullptr;
     QTimer *timer_ = nullptr;
     qsizetype logShown_ = 0;
     bool releasing_ = false;

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 // The rows of one list: the slot of each row and its text.
@@ -41,14 +42,34 @@ public:
         }
         return {};
     }
-    // Takes new rows; an unchanged list touches no row.
+    // Takes new rows (both sorted by slot) row for row: rows that went are removed, a row whose
+    // text changed is replaced in place and a new row inserted at its place, so the view keeps
+    // its selection and its scroll position; an unchanged list touches no row.
     bool set(const std::vector<TDaliGroupsModel::TRow> &nrows)
     {
         if (nrows == rows)
             return false;
-        beginResetModel();
-        rows = nrows;
-        endResetModel();
+        for (size_t i = rows.size(); i-- > 0;) {
+            const int32_t slot = rows[i].slot;
+            if (std::any_of(nrows.begin(), nrows.end(),
+                            [slot](const TDaliGroupsModel::TRow &r) { return r.slot == slot; }))
+                continue;
+            beginRemoveRows({}, int(i), int(i));
+            rows.erase(rows.begin() + ptrdiff_t(i));
+            endRemoveRows();
+        }
+        for (size_t j = 0; j < nrows.size(); ++j) {
+            if (j < rows.size() && rows[j].slot == nrows[j].slot) {
+                if (rows[j].text != nrows[j].text) {
+                    rows[j].text = nrows[j].text;
+                    emit dataChanged(index(int(j)), index(int(j)));
+                }
+                continue;
+            }
+            beginInsertRows({}, int(j), int(j));
+            rows.insert(rows.begin() + ptrdiff_t(j), nrows[j]);
+            endInsertRows();
+        }
         return true;
     }
 };
@@ -216,11 +237,11 @@ void TDaliGroupsTab::ListsUpdate()
     for (int32_t list = TDaliGroupsModel::Unassigned; list < TDaliGroupsModel::Columns; ++list) {
         TColumn &c = column(list);
         if (list != TDaliGroupsModel::Unassigned) {
-            const bool valid = model_.ColumnValid(list);
-            c.box->setVisible(valid);
+            const bool shown = model_.ColumnShown(list);
+            c.box->setVisible(shown);
             c.label->setText(model_.ChannelText[size_t(list)]);
-            c.add->setVisible(valid && online_);
-            c.del->setVisible(valid && online_);
+            c.add->setVisible(shown && online_);
+            c.del->setVisible(shown && online_);
             const TDaliColor col = GrGetDimmChColor(list);
             QPalette pal = c.view->palette();
             pal.setColor(QPalette::Base, col.r < 0 ? palette().color(QPalette::Button) : QColor(col.r, col.g, col.b));
@@ -232,7 +253,9 @@ void TDaliGroupsTab::ListsUpdate()
         const int32_t before = sel;
         TDaliGroupsModel::MergeRows(rows, sel, model_.ListRows(list));
         const bool changed = c.rows->set(rows);
-        if ((changed || sel != before) && sel >= 0)
+        // Only a selection that moved is set again (setting it scrolls the list to it).
+        if ((changed || sel != before) && sel >= 0 &&
+            (c.view->currentIndex().row() != sel || !c.view->selectionModel()->isSelected(c.rows->index(sel))))
             c.view->setCurrentIndex(c.rows->index(sel));
     }
     filling_ = false;
