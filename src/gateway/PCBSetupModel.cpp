@@ -283,11 +283,19 @@ bool TPCBSetupModel::DeleteChannel(TTRIPElement *row)
 
 void TPCBSetupModel::BuildLightPageRows()
 {
+    // Curves first: plans and zones name them in their values.
+    BuildCurveRows(Grids.OtherRows().First, Map, ModbusTemp);
+    BuildZoneRows(Grids.OtherRows().First, Map, ModbusTemp);
     BuildDayPlanRows(Grids.OtherRows().First, Map, ModbusTemp);
     ++LightRowsVersion;
 }
 
-void TPCBSetupModel::LightPagesToImage() { DayPlansToImage(Grids.OtherRows().First, Map, ModbusTemp); }
+void TPCBSetupModel::LightPagesToImage()
+{
+    CurvesToImage(Grids.OtherRows().First, Map, ModbusTemp);
+    ZonesToImage(Grids.OtherRows().First, Map, ModbusTemp);
+    DayPlansToImage(Grids.OtherRows().First, Map, ModbusTemp);
+}
 
 void TPCBSetupModel::RebuildTDataRows()
 {

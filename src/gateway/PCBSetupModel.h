@@ -13,6 +13,7 @@
 #include "gateway/GwRegMap.h"
 #include "gateway/GwTransport.h"
 #include "gateway/GwValuePanel.h"
+#include "gateway/GwZoneCurve.h"
 
 #include <QObject>
 #include <QStringList>
@@ -229,6 +230,23 @@ public:
     // to be read or another transfer runs.
     bool StartDayPlanStateRead(int32_t planIndex);
 
+    // ---- lighting pages (zones and curves)
+    // Results of the zone panel's live reads (its day plan's current value, its output) and of
+    // the day-plan override, and of the curve panel's read: 0 none yet, 1 done, 2 failed.
+    int32_t ZonePlanRead = 0;
+    int32_t ZoneValueRead = 0;
+    int32_t ZonePlanWrite = 0;
+    int32_t CurveStateRead = 0;
+    // The zone's day-plan value and output into the image; false when the zone has neither or
+    // another transfer runs.
+    bool StartZoneStateRead(int32_t zoneIndex);
+    // Overrides the current value of the zone's day plan (one register, at once), then reads the
+    // zone again after the gateway had time to act on it. False when the zone has no plan, the
+    // map does not fit the gateway's application or another transfer runs.
+    bool StartZonePlanWrite(int32_t zoneIndex, uint16_t value);
+    // The curve's live input and output into the image.
+    bool StartCurveStateRead(int32_t curveIndex);
+
     // ---- keyboard channels
     // One keyboard channel's register word to the gateway at once, after a status read: the
     // gateway sends that channel's message. False when nothing is to be written or another
@@ -343,6 +361,10 @@ private:
     // Their configuration into the image, before a write or a save.
     void LightPagesToImage();
     TGwCo<int> ReadPanelSequence(int32_t reg, int32_t count, int32_t *result);
+    TGwCo<int> ZoneReadSequence(int32_t planAddr, int32_t valueAddr);
+    TGwCo<int> ZoneWriteSequence(int32_t planAddr, uint16_t value, int32_t valueAddr);
+    // The data registers of a zone's day plan and output (0 where it has none).
+    std::pair<int32_t, int32_t> ZoneAddresses(int32_t zoneIndex) const;
     bool Run(TGwCo<int> co);
     bool ConfirmWriteTarget();
     void Log(const QString &line);
