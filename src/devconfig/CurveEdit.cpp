@@ -106,6 +106,32 @@ int32_t TCurveEditModel::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nC
     return ValuesCount;
 }
 
+void TCurveEditModel::SetPoints(TCurveEditMode nMode, const std::array<uint16_t, CURVE_MAX_POINTS> &x,
+                                const std::array<uint16_t, CURVE_MAX_POINTS> &y, int32_t count, int32_t countMin,
+                                int32_t countMax)
+{
+    Prvek = nullptr;
+    CrvIndex = 0;
+    CrvRecType = 1;
+    EditMode = nMode;
+    CrvH0 = 0;
+    ValuesCountMax = std::clamp(countMax, 0, CURVE_MAX_POINTS);
+    ValuesCountMin = std::clamp(countMin, 0, ValuesCountMax);
+    ValuesCount = std::clamp(count, 0, ValuesCountMax);
+    XValues.fill(0);
+    Y1Values.fill(0);
+    Y2Values.fill(0);
+    for (int32_t i = 0; i < ValuesCount; ++i) {
+        XValues[size_t(i)] = x[size_t(i)];
+        Y1Values[size_t(i)] = y[size_t(i)];
+    }
+    ValuesType = (EditMode & cemInPercent) ? TCurveValuesType::Percent : TCurveValuesType::Light;
+    if (ValuesType == TCurveValuesType::Light && (EditMode & cemInLux16))
+        ValuesType = TCurveValuesType::Lux;
+    Selected = ValuesCount > 0 ? 0 : -1;
+    RefreshRange();
+}
+
 bool TCurveEditModel::WriteCrv(TZRF8CfgRecList &nCfgRec) const
 {
     if (nCfgRec.IsEmpty() || CurveRecIndex(CrvIndex) > CURVE_MAX_RECORDS)

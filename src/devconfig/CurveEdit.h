@@ -74,6 +74,11 @@ public:
     // cemOnlyExist and no record, and for curve indexes 14 and 15, whose record number 8 no
     // list can hold (the editor would accept changes it can never write).
     int32_t SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nCfgRec, int32_t nCrvIndex, TCurveEditMode nMode);
+    // A curve that does not live in a configuration record (the IP gateway keeps its curves in
+    // registers): the first count of the given points, up to countMax of them; the input kind
+    // follows the mode as when loading.
+    void SetPoints(TCurveEditMode nMode, const std::array<uint16_t, CURVE_MAX_POINTS> &x,
+                   const std::array<uint16_t, CURVE_MAX_POINTS> &y, int32_t count, int32_t countMin, int32_t countMax);
     // Writes the points into the list's record, adding it when missing; false (nothing
     // written) with an empty list or when the record cannot be added.
     bool WriteCrv(TZRF8CfgRecList &nCfgRec) const;

@@ -129,12 +129,27 @@ TTRVZCurveEditForm::TTRVZCurveEditForm(QWidget *parent)
 
 TTRVZCurveEditForm::~TTRVZCurveEditForm() = default;
 
+void TTRVZCurveEditForm::SetPoints(TCurveEditMode nMode, const std::array<uint16_t, CURVE_MAX_POINTS> &x,
+                                   const std::array<uint16_t, CURVE_MAX_POINTS> &y, int32_t count, int32_t countMin,
+                                   int32_t countMax)
+{
+    Crv.SetPoints(nMode, x, y, count, countMin, countMax);
+    showMode();
+}
+
 int32_t TTRVZCurveEditForm::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nCfgRec, int32_t nCrvIndex,
                                           TCurveEditMode nMode)
 {
     const int32_t n = Crv.SetAndLoadCrv(nPrvek, nCfgRec, nCrvIndex, nMode);
     if (n < 0)
         return n;
+    showMode();
+    return n;
+}
+
+void TTRVZCurveEditForm::showMode()
+{
+    const TCurveEditMode nMode = Crv.EditMode;
     ui->InKindCombo->clear();
     if (nMode & cemInPercent)
         ui->InKindCombo->addItem(L("Dimm/Config/CurveEditor/InputPercent"), 0);
@@ -152,7 +167,6 @@ int32_t TTRVZCurveEditForm::SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList 
     inGraph_.clear();
     defaultLabels();
     Refresh();
-    return n;
 }
 
 void TTRVZCurveEditForm::defaultLabels()

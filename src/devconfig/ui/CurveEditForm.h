@@ -22,6 +22,9 @@ public:
     // As the model's; then the window shows the curve.
     int32_t SetAndLoadCrv(TZRF8Element *nPrvek, TZRF8CfgRecList *nCfgRec, int32_t nCrvIndex, TCurveEditMode nMode);
     bool WriteCrv(TZRF8CfgRecList &nCfgRec) const { return Crv.WriteCrv(nCfgRec); }
+    // As the model's; then the window shows the points.
+    void SetPoints(TCurveEditMode nMode, const std::array<uint16_t, CURVE_MAX_POINTS> &x,
+                   const std::array<uint16_t, CURVE_MAX_POINTS> &y, int32_t count, int32_t countMin, int32_t countMax);
     void SetLabels(const QString &nCrv1Name, const QString &nCrv2Name);
     void SetInputLabels(const QString &nInEditString, const QString &nInTabString, const QString &nInGraphString);
     void SetOutputLimits(int32_t nMinLevel, int32_t nMaxLevel);
@@ -39,6 +42,8 @@ public:
 
 private:
     bool applyPending();
+    // The input kind list, the curve choice and the labels for the mode and points just set.
+    void showMode();
     void defaultLabels();
     void showSelected();
     void check(bool input);

@@ -3,11 +3,13 @@
 #include "base/LanguageTexts.h"
 #include "gateway/PCBSetupModel.h"
 #include "gateway/ui/GwChannelPage.h"
+#include "gateway/ui/GwCurvePage.h"
 #include "gateway/ui/GwDayPlanPage.h"
 #include "gateway/ui/GwExportPage.h"
 #include "gateway/ui/GwGridPage.h"
 #include "gateway/ui/GwKbdPanel.h"
 #include "gateway/ui/GwValuePanelView.h"
+#include "gateway/ui/GwZonePage.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
@@ -111,6 +113,8 @@ TPCBSetupForm::~TPCBSetupForm()
     delete tsKB_;
     delete tsEPercent_;
     delete tsTData_;
+    delete curvePage_;
+    delete zonePage_;
     delete dayPlanPage_;
     delete tsExportCSV_;
     delete tsExport_;
@@ -141,6 +145,12 @@ void TPCBSetupForm::BuildPages()
         gridPages_.push_back(p);
     }
     BuildEmulatorPages();
+    curvePage_ = new TGwCurvePage(*model_, ui_->PageControl1);
+    ui_->PageControl1->addTab(curvePage_, curvePage_->findChild<QLabel *>(QStringLiteral("CurveCaption"))->text());
+    connect(curvePage_, &TGwCurvePage::edited, this, [this] { Changed(); });
+    zonePage_ = new TGwZonePage(*model_, ui_->PageControl1);
+    ui_->PageControl1->addTab(zonePage_, zonePage_->findChild<QLabel *>(QStringLiteral("ZoneCaption"))->text());
+    connect(zonePage_, &TGwZonePage::edited, this, [this] { Changed(); });
     dayPlanPage_ = new TGwDayPlanPage(*model_, ui_->PageControl1);
     ui_->PageControl1->addTab(dayPlanPage_,
                               dayPlanPage_->findChild<QLabel *>(QStringLiteral("DayPlanCaption"))->text());
@@ -531,9 +541,13 @@ void TPCBSetupForm::updateWidgets()
     tsEPercent_->Refresh();
     SetPageVisible(tsTData_, m.PageVisible(TGwPage::TData));
     tsTData_->Refresh();
+    SetPageVisible(curvePage_, m.PageVisible(TGwPage::Curves));
+    SetPageVisible(zonePage_, m.PageVisible(TGwPage::Zones));
     SetPageVisible(dayPlanPage_, m.PageVisible(TGwPage::DayPlan));
     if (shownLightVersion_ != m.LightRowsVersion) {
         shownLightVersion_ = m.LightRowsVersion;
+        curvePage_->Refresh();
+        zonePage_->Refresh();
         dayPlanPage_->Refresh();
     }
     SetPageVisible(tsExportCSV_, m.PageVisible(TGwPage::ExportCSV));

@@ -18,11 +18,13 @@ class QGroupBox;
 class QTabWidget;
 class QTableView;
 class TGwChannelPage;
+class TGwCurvePage;
 class TGwDayPlanPage;
 class TGwExportPage;
 class TGwKbdPanel;
 class TGwPlcExportPage;
 class TGwGridPage;
+class TGwZonePage;
 class TZRF8HUVVariant;
 class TPCBSetupModel;
 class TZRF8Element;
@@ -40,6 +42,8 @@ public:
     TZRF8HUVVariant *TDataVar() const;
     TGwChannelPage *EPercPage() const { return tsEPercent_; }
     TGwDayPlanPage *DayPlanPage() const { return dayPlanPage_; }
+    TGwZonePage *ZonePage() const { return zonePage_; }
+    TGwCurvePage *CurvePage() const { return curvePage_; }
 
 protected:
     void updateWidgets() override;
@@ -72,6 +76,8 @@ private:
     TGwKbdPanel *kbdPanel_ = nullptr;
     TGwChannelPage *tsEPercent_ = nullptr;
     TGwChannelPage *tsTData_ = nullptr;
+    TGwCurvePage *curvePage_ = nullptr;
+    TGwZonePage *zonePage_ = nullptr;
     TGwDayPlanPage *dayPlanPage_ = nullptr;
     int32_t shownLightVersion_ = -1;
     TGwExportPage *tsExportCSV_ = nullptr;

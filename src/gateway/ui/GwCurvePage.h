@@ -1,0 +1,69 @@
+// The curve page of the gateway window: every light curve of the gateway's application with its
+// data address, its input (an analog value of the gateway) and its points. A double click (or F2,
+// F4, Insert, numpad + and -) on the input opens the list of inputs over the cell, one on a point
+// opens the curve editor (input in lux, output in percent). The data panel below reads the curve's
+// current input and output from the gateway.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TGwCurveGridModel;
+class TPCBSetupModel;
+class TTRVZCurveEditForm;
+
+class TGwCurvePage : public QWidget {
+    Q_OBJECT
+public:
+    TGwCurvePage(TPCBSetupModel &model, QWidget *parent = nullptr);
+
+    QTableView *View() const { return view_; }
+    QComboBox *Combo() const { return combo_; }
+    TGwCurveGridModel *GridModel() const { return gridModel_; }
+    // Runs the editor modally (exec() unless replaced; tests drive the editor through it).
+    std::function<int(TTRVZCurveEditForm &)> EditorRunner;
+
+    // The grid from the rows, then the current row in the data panel.
+    void Refresh();
+    // The double-click action on the current cell: step moves the list's start item (+1, -1).
+    void CellAction(int step);
+    void EditCurveRow(int row);
+    void ReadState();
+
+signals:
+    void edited();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ShowPanel(bool force);
+    void InputChosen(int index);
+
+    TPCBSetupModel &model_;
+    QLabel *caption_;
+    QTableView *view_;
+    TGwCurveGridModel *gridModel_;
+    QComboBox *combo_;
+    int comboRow_ = 0;
+    QGroupBox *group_;
+    QLabel *deviceLabel_;
+    QLabel *idLabel_;
+    QLabel *inLabel_;
+    QLabel *inAddrLabel_;
+    QLineEdit *inEdit_;
+    QLabel *outLabel_;
+    QLabel *outAddrLabel_;
+    QLineEdit *outEdit_;
+    QLabel *unitLabel_;
+    QPushButton *readBtn_;
+    int shownIndex_ = -1;
+    bool readPending_ = false;
+};
