@@ -1,0 +1,75 @@
+#include "devices/lightreg/ui/LightRegWidgets.h"
+
+#include "devconfig/ui/CurveEditForm.h"
+#include "model/Element.h"
+
+#include <QComboBox>
+
+namespace {
+
+TCurveEditorRunner &runner()
+{
+    static TCurveEditorRunner r;
+    return r;
+}
+
+void add(QComboBox *combo, const TRegliItems &items)
+{
+    for (const auto &[text, value] : items)
+        combo->addItem(text, value);
+}
+
+} // namespace
+
+void FillRegliTimeCombo(QComboBox *combo, uint16_t flags, bool extended)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    add(combo, RegliTimeItems(flags, extended));
+}
+
+void CopyRegliTimeCombo(const QComboBox *source, QComboBox *target, int32_t a)
+{
+    if (!source || !target)
+        return;
+    TRegliItems items;
+    items.reserve(size_t(source->count()));
+    for (int i = 0; i < source->count(); ++i)
+        items.emplace_back(source->itemText(i), source->itemData(i).toInt());
+    target->clear();
+    add(target, CopyRegliTimeItems(items, a));
+}
+
+void FillRegliLevelCombo(QComboBox *combo, int32_t flags, uint32_t featureWord)
+{
+    if (!combo)
+        return;
+    if (flags & 1)
+        combo->clear();
+    add(combo, RegliLevelItems(flags, featureWord));
+}
+
+int32_t EditRegulationCurve(QWidget *owner, TZRF8Element *element, TZRF8CfgRecList &records, int32_t a)
+{
+    const int32_t n = a & 0xFF;
+    if (n > 7)
+        return 0;
+    TCurveEditMode mode = cemInLight16 | cemOutPercentNormalLow | cemShowBoth;
+    // Newer firmware takes the light input in the divided 16-bit form.
+    if (LightRegFeatures(element, LightReg::FeatLight2 | LightReg::FeatRecordsR2) && element->FWVer > 274)
+        mode |= cemInLight16DIV;
+    TTRVZCurveEditForm form(owner);
+    if (form.SetAndLoadCrv(element, &records, n, mode) < 0)
+        return 0;
+    form.SetLabels(QString(), QString());
+    form.SetInputLabels(QString(), QString(), QString());
+    const int32_t maxLevel = (a >> 16) & 0xFF;
+    form.SetOutputLimits((a >> 8) & 0xFF, maxLevel != 0 ? maxLevel : 200);
+    const int result = runner() ? runner()(form) : form.exec();
+    if (result != QDialog::Accepted)
+        return 0;
+    return form.WriteCrv(records) ? 1 : 0;
+}
+
+void SetCurveEditorRunner(TCurveEditorRunner r) { runner() = std::move(r); }
