@@ -336,9 +336,9 @@ void ExpectSameDevice(TZRF8Element *a, TZRF8Element *b)
 TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 {
     FactoryCatalogue cat;
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 144);
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 146);
     EXPECT_EQ(BuiltInTxRowCount(), 72);
-    EXPECT_EQ(BuiltInFullRowCount(), 72);
+    EXPECT_EQ(BuiltInFullRowCount(), 74);
     int tx = 0, full = 0;
     for (TZRF8InitElement *e : Entries()) {
         if (e->CMDIMode == cmdiTxOnly) {
@@ -353,7 +353,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
         EXPECT_FALSE(e->IsFallback());
     }
     EXPECT_EQ(tx, 72);
-    EXPECT_EQ(full, 72);
+    EXPECT_EQ(full, 74);
 
     // Overrides applied to the entry just added.
     TZRF8InitElement *pcb = TZRF8InitElement::SearchInitFull(0xE00010, 0);
@@ -390,7 +390,7 @@ TEST(BuiltInTable, StartUpFillsTransmitterAndFullRows)
 TEST(BuiltInTable, LookupsOfTheTableAndAFileThatOverridesARow)
 {
     FactoryCatalogue cat(QStringLiteral(FENDRAL_FIXTURES "/catalogue"));
-    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 146); // 144 built in, 2 lines of the file taken
+    EXPECT_EQ(TZRF8InitElement::InitElementCount(), 148); // 146 built in, 2 lines of the file taken
 
     // The file's row has the built-in two-channel relay's mask, bits, template and range: it wins.
     std::unique_ptr<TZRF8Element> relay(TZRF8InitElement::NewElement(0x200123, 0x000401));
@@ -469,6 +469,8 @@ TEST(BuiltInTable, EveryIDOfAKnownBlockGetsItsDevice)
         {0xAE8010, ectTRData, 6, true, true},
         {0xBD8010, ectTRData, 2, true, true},
         {0xD48010, ectTRVZ2, 4, true, true},
+        {0xD40120, ectTRVZ2, 4, false, false}, // the light sensor with two regulators: its full row
+        {0x9E4120, ectTRVZ2, 7, false, false}, // four regulators and a DALI controller: its full row
         {0xDB8010, ectTRVZ2, 2, true, true},
         {0x9F7010, ectTRVZ2, 4, false, false}, // the light-sensor row 0x9E1000/0xFE9000
     };
@@ -523,7 +525,7 @@ TEST(BuiltInTable, EveryFullRowMakesTheDeviceItsKindExpects)
 {
     FactoryCatalogue cat;
     const std::vector<TZRF8InitElement *> rows = FullRows();
-    ASSERT_EQ(rows.size(), 72u);
+    ASSERT_EQ(rows.size(), 74u);
     for (TZRF8InitElement *row : rows) {
         SCOPED_TRACE(row->GetEntryText().left(60).toStdString());
         const auto rule = Rules().find(row->ElementClassType);
