@@ -818,6 +818,102 @@ void RollerLink(SimObject &o, const uint8_t *rec)
     }
 }
 
+// Light-sensor objects: motion (type 67) and light (83) report the state the building gives them
+// and keep it against commands; regulators (19 first generation, 20 second) follow the mode
+// commands and links below in their state: byte 0 bits 1-0 the mode now (0 off, 1 low, 2
+// normal, 3 dimming), bit 2 automatic; byte 1 output 1, byte 3 dimm level, byte 9 wanted value;
+// motion coupling and output offset blocked in byte 11 bits 4 and 3 (type 20) or in bit 7 of
+// bytes 4 and 5 (type 19).
+bool IsLightSensorInput(const SimObject &o) { return !o.config.empty() && (o.config[0] == 67 || o.config[0] == 83); }
+bool IsRegulator(const SimObject &o) { return !o.config.empty() && (o.config[0] == 19 || o.config[0] == 20); }
+
+// A regulation mode: 1 automatic, 2 off, 3 low, 4 normal, 5 dimming, 0 (and others) no change.
+// Automatic keeps the mode it regulates in; the others are manual.
+void RegulatorMode(SimObject &o, int mode)
+{
+    const size_t length = o.config[0] == 20 ? 12 : 10;
+    if (o.state.size() < length)
+        o.state.resize(length, 0);
+    uint8_t &b0 = o.state[0];
+    switch (mode) {
+    case 1:
+        b0 = uint8_t(b0 | 0x04);
+        break;
+    case 2:
+        b0 = uint8_t(b0 & ~0x07);
+        o.state[1] = 0;
+        o.state[2] = 0;
+        break;
+    case 3:
+    case 4:
+        b0 = uint8_t((b0 & ~0x07) | (mode - 2));
+        break;
+    case 5:
+        b0 = uint8_t(b0 | 0x03);
+        b0 = uint8_t(b0 & ~0x04);
+        o.state[1] = o.state[3];
+        break;
+    default:
+        break;
+    }
+}
+
+// A regulator command: the mode command 40 / 50 (wanted value, dimm-time selector, byte with
+// the mode in bits 2-0 and bit 3 "new wanted value", ...) and the coupling commands A4 / A8
+// (motion coupling on / off) and A1 / A2 (output offset on / off). Timers are not simulated.
+// False for any other command.
+bool RegulatorCommand(SimObject &o, const Bytes &p)
+{
+    const bool second = o.config[0] == 20;
+    if (o.state.size() < (second ? 12u : 10u))
+        o.state.resize(second ? 12 : 10, 0);
+    auto block = [&](bool pir, bool blocked) {
+        uint8_t &b = second ? o.state[11] : o.state[pir ? 4 : 5];
+        const uint8_t bit = second ? (pir ? 0x10 : 0x08) : 0x80;
+        b = uint8_t(blocked ? (b | bit) : (b & ~bit));
+    };
+    if ((p[0] == 0x40 || p[0] == 0x50) && p.size() >= 4) {
+        const int mode = p[3] & 7;
+        if (p[3] & 0x08) {
+            if (mode == 5)
+                o.state[3] = uint8_t(std::min<int>(p[1], 200));
+            else
+                o.state[9] = p[1];
+        }
+        RegulatorMode(o, mode);
+        return true;
+    }
+    switch (p[0]) {
+    case 0xA4:
+        block(true, false);
+        return true;
+    case 0xA8:
+        block(true, true);
+        return true;
+    case 0xA1:
+        block(false, false);
+        return true;
+    case 0xA2:
+        block(false, true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A link of a transmitter drives a regulator: the actions with an on and an off byte (0x71-0x78,
+// 0x7E, 0x7F) change the mode by bits 2-0 of byte 12 when the telegram means on (its first data
+// byte has bit 1 or 3: an upper button) and of byte 13 when it means off. Levels, timers and the
+// other actions (0x70, 0x79-0x7D) are not simulated.
+void RegulatorLink(SimObject &o, const uint8_t *rec, uint8_t data)
+{
+    const uint8_t code = rec[8];
+    if (!((code >= 0x71 && code <= 0x78) || code == 0x7E || code == 0x7F))
+        return;
+    const bool on = (data & 0x0A) != 0;
+    RegulatorMode(o, (on ? rec[12] : rec[13]) & 7);
+}
+
 // An analog input's value object (type 0x54): its measuring memory answers block commands.
 bool IsAnalog(const SimObject &o) { return !o.config.empty() && o.config[0] == 0x54; }
 
@@ -898,6 +994,8 @@ void SimSessionDevice::OnOther(const Received &r)
             auto o = objs_.find(ch);
             if ((l[7] >> ch & 1) && o != objs_.end() && IsRoller(o->second))
                 RollerLink(o->second, l);
+            else if ((l[7] >> ch & 1) && o != objs_.end() && IsRegulator(o->second))
+                RegulatorLink(o->second, l, p.size() > at + 4 ? p[at + 4] : 0);
             else if ((l[7] >> ch & 1) && o != objs_.end() && !o->second.config.empty() && o->second.config[0] == 24)
                 DataLink(l);
             else if ((l[7] >> ch & 1) && o != objs_.end() && IsThermostatRelay(o->second) && p.size() > at + 3) {
@@ -944,6 +1042,10 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return withLen(0x00, DaliErrorScan(o));
     if (c <= 0x3F && !o.config.empty() && o.config[0] == 24)
         return withLen(0x00, DataCommand(o, p));
+    if (c <= 0x3F && len > 0 && IsRegulator(o) && RegulatorCommand(o, p))
+        return withLen(0x00, o.state);
+    if (c <= 0x3F && (IsLightSensorInput(o) || IsRegulator(o)))
+        return withLen(0x00, LiveState(o)); // the sensor's own state: other commands leave it
     if (c <= 0x3F && len == 1 && (p[0] == 0x1F || p[0] == 0x0F) && !o.config.empty() && o.config[0] == 1 &&
         HasDataObject()) {
         // A data transceiver's relay: on (1F) or off (0F) in state bit 0. Other relays keep the
