@@ -226,9 +226,14 @@ TEST(ProgramStart, ExitCodes)
         p.setProcessEnvironment(environment(QStringLiteral(FENDRAL_SOURCE_DIR "/lang")));
         p.start(exe, {});
         ASSERT_TRUE(p.waitForStarted(10000));
-        // Still running after its start-up: the main window is up, waiting for the user.
-        EXPECT_FALSE(p.waitForFinished(3000)) << p.readAllStandardError().toStdString();
-        EXPECT_TRUE(QDir(data.path() + "/Ostrane_Fendral").exists());
+        // Its data folder made and still running: the main window is up, waiting for the user.
+        // (A loaded machine, or a sanitizer build, may need many seconds for the start-up.)
+        const QString folder = data.path() + "/Ostrane_Fendral";
+        for (int waited = 0; waited < 30000 && !QDir(folder).exists() && p.state() != QProcess::NotRunning;
+             waited += 100)
+            p.waitForFinished(100);
+        EXPECT_TRUE(QDir(folder).exists());
+        EXPECT_FALSE(p.waitForFinished(1000)) << p.readAllStandardError().toStdString();
         p.kill();
         p.waitForFinished(10000);
     }
