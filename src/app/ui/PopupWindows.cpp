@@ -10,6 +10,7 @@
 #include "devconfig/DiagLogPanel.h"
 #include "devconfig/ui/DiagLogForm.h"
 #include "devices/actuators/ui/PriorityForm.h"
+#include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/ui/DaliACConfigForm.h"
 #include "devices/dimmers/ui/DaliCfgForm.h"
 #include "devices/dimmers/ui/DaliCfgFormOld.h"
@@ -124,10 +125,13 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
             return -1;
         return ShowPriorityForm(*a.Device, a.Online, a.Index, w.data());
     });
-    // The DALI configuration window of a device with a DALI controller.
+    // The DALI configuration window of a device with a DALI controller; a dimmer of the older
+    // definition has its bus set up in the older window.
     ops.Install(TPopupOp::ShowDaliCfgForm, [w, &c](const TPopupOpArgs &a) {
         if (!a.Device)
             return -1;
+        if (auto *dimm = dynamic_cast<TZRF8ElementDimm1 *>(a.Device); dimm && dimm->isDimmDefineOlder())
+            return ShowDaliCfgFormOld(a.Device, a.Online, w.data());
         TDaliCfgLink link{[&c] { return c.Connected(); },
                           [&c] {
                               if (!c.Connected())

@@ -48,6 +48,16 @@ bool TZRF8ElementDimm1::isDimmDefineV3()
     }
 }
 
+bool TZRF8ElementDimm1::isDimmDefineOlder()
+{
+    if (isDimmDefineV3())
+        return false;
+    for (int32_t c = 0; c < 4; ++c)
+        if (const TZRF8Object *o = ObjectOfIndex(c); o && o->Index == c && o->MemConfig.size() > 7)
+            return false;
+    return true;
+}
+
 uint32_t TZRF8ElementDimm1::GetFWParams(bool UpdateData)
 {
     uint32_t r = TZRF8Element::GetFWParams(UpdateData);

@@ -46,6 +46,9 @@ public:
 
     // A dimmer of the third definition.
     bool isDimmDefineV3();
+    // A dimmer of the older definition: not of the third, and no channel 0-3 with a channel
+    // configuration longer than the older 7 bytes. Its DALI bus is set up in the older DALI window.
+    bool isDimmDefineOlder();
     // Bits 23-16 of the ID (bit 15 does not matter).
     int32_t FamilyCode() const;
     // The dimmers whose channels may carry a DALI controller object.

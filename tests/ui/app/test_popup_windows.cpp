@@ -19,6 +19,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/actuators/RollCoding.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
+#include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/dimmers/ui/DimmSetupForm.h"
 #include "devconfig/ui/CurveEditForm.h"
@@ -870,6 +871,42 @@ TEST_F(PopupWindowsTest, SettingsAreOfferedOnlyForKindsWhoseWindowIsInstalled)
     EXPECT_TRUE(offered(button));
     InstallActuatorWindows(&Form());
     EXPECT_TRUE(offered(relay));
+}
+
+// The DALI item of the device popup opens the DALI window of the dimmer's definition: the older
+// window for the older-driver variant of the DALI dimmer (firmware 4.18, the older definition)
+// and the newer window for the DALI dimmer of the third definition.
+TEST_F(PopupWindowsTest, DaliConfigItemOpensTheWindowOfTheDimmersDefinition)
+{
+    constexpr int32_t kOlderDali = 0x3A4567, kNewerDali = 0x3A3456;
+    Start(FENDRAL_FIXTURES "/dali_commissioning.xml");
+    std::map<int32_t, TZRF8Element *> devices;
+    for (int32_t id : {kOlderDali, kNewerDali}) {
+        TZRF8Element *e = AddDevice(id, ReadBase);
+        ASSERT_TRUE(e);
+        e->CMDIMode = CMDIModes::Normal; // as the DALI window tests' devices: commands through CMD
+        // The channels' configurations and states, as reading the device gives them.
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            o->MemConfigState = o->MemStateState = MemState::ReadRequested;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                    if (o->MemConfigState != MemState::Read || o->MemStateState != MemState::Read)
+                        return false;
+                return !K().Engine().GetLastPrvek();
+            },
+            30000));
+        devices[id] = e;
+    }
+    auto *older = dynamic_cast<TZRF8ElementDimm1 *>(devices[kOlderDali]);
+    auto *newer = dynamic_cast<TZRF8ElementDimm1 *>(devices[kNewerDali]);
+    ASSERT_TRUE(older && newer);
+    EXPECT_TRUE(older->isDimmDefineOlder());
+    EXPECT_FALSE(newer->isDimmDefineOlder());
+    using P = TPopupItem;
+    RunTable({{kOlderDali, P::TreePopupDaliMenu, P::TreePopupDaliLampConfig, nullptr, "TDaliCfgFormOld"},
+              {kNewerDali, P::TreePopupDaliMenu, P::TreePopupDaliLampConfig, nullptr, "TDaliCfgForm"}},
+             devices);
 }
 
 // Every window the program opens (through its menus, the device popup, the tree tools and the
