@@ -79,26 +79,36 @@ TZRF8Object *TDimmSetupModel::Object(int32_t c) const
 // ---------------------------------------------------------------------------------------------
 // Tabs
 
-void TDimmSetupModel::buildTabs(bool all)
+std::vector<int32_t> TDimmSetupModel::BuildTabs(const std::array<bool, Channels> &shown, bool all,
+                                                int32_t startObjIndex, int32_t &selected)
 {
-    tabs_.clear();
+    std::vector<int32_t> tabs;
     int32_t chosen = INT32_MIN;
-    const int32_t objects = prvek_ ? std::min<int32_t>(prvek_->ObjNum, Channels) : 0;
     for (int32_t c = 0; c < Channels; ++c) {
-        if (all ? (c < objects && Object(c)) : Exists(c)) {
-            tabs_.push_back(c);
-            if (c == startObjIndex_)
+        if (shown[size_t(c)]) {
+            tabs.push_back(c);
+            if (c == startObjIndex)
                 chosen = c;
         }
     }
-    if (tabs_.size() >= 2 || (all && !tabs_.empty())) {
-        tabs_.push_back(AllStates);
-        if (all || startObjIndex_ < 0)
+    if (tabs.size() >= 2 || (all && !tabs.empty())) {
+        tabs.push_back(AllStates);
+        if (all || startObjIndex < 0)
             chosen = AllStates;
     }
-    if (tabs_.size() < 2 || chosen == INT32_MIN)
-        chosen = tabs_.empty() ? AllStates : tabs_.front();
-    selected_ = chosen;
+    if (tabs.size() < 2 || chosen == INT32_MIN)
+        chosen = tabs.empty() ? AllStates : tabs.front();
+    selected = chosen;
+    return tabs;
+}
+
+void TDimmSetupModel::buildTabs(bool all)
+{
+    const int32_t objects = prvek_ ? std::min<int32_t>(prvek_->ObjNum, Channels) : 0;
+    std::array<bool, Channels> shown{};
+    for (int32_t c = 0; c < Channels; ++c)
+        shown[size_t(c)] = all ? (c < objects && Object(c)) : Exists(c);
+    tabs_ = BuildTabs(shown, all, startObjIndex_, selected_);
 }
 
 void TDimmSetupModel::SelectTab(int32_t value)

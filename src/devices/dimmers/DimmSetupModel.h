@@ -81,6 +81,12 @@ public:
     // ---- Tabs ----
     // The tab values in order: channels 0-3, then AllStates when there are two tabs or more.
     const std::vector<int32_t> &Tabs() const { return tabs_; }
+    // The tab rule the older dimmer and valve windows share: the channels `shown` names, then
+    // AllStates when there are two tabs or more (with `all`, the advanced tabs, already with one).
+    // `selected` becomes startObjIndex's tab; AllStates when it is below 0 or with `all`; the
+    // first tab when there is only one or startObjIndex has none.
+    static std::vector<int32_t> BuildTabs(const std::array<bool, Channels> &shown, bool all, int32_t startObjIndex,
+                                          int32_t &selected);
     int32_t SelectedTab() const { return selected_; }
     // The page of the selected tab: a channel 0-3 or AllStates.
     int32_t Page() const { return selected_; }

@@ -35,6 +35,36 @@ TValveSetupModel::TValveSetupModel(TZRF8Element *Prvek, bool Online)
     Base.Load(prvek_);
     if (const TZRF8Object *o = Obj(0); o && o->MemState.size() >= 5)
         newLevel_ = std::min<int32_t>(o->MemState[1], 200);
+    // The window always opens on the page of all channels when it has one, else on the first.
+    buildTabs(false);
+    refreshDiag();
+}
+
+void TValveSetupModel::buildTabs(bool all)
+{
+    std::array<bool, TDimmSetupModel::Channels> shown{};
+    for (int32_t c = 0; c < MaxChannels; ++c)
+        shown[size_t(c)] = all ? HasChannel(c) : Exists(c);
+    tabs_ = TDimmSetupModel::BuildTabs(shown, all, -1, selected_);
+}
+
+void TValveSetupModel::SelectTab(int32_t value)
+{
+    if (std::find(tabs_.begin(), tabs_.end(), value) != tabs_.end())
+        selected_ = value;
+}
+
+void TValveSetupModel::Advance()
+{
+    advanced_ = true;
+    buildTabs(true);
+    refreshDiag();
+}
+
+void TValveSetupModel::refreshDiag()
+{
+    if (DiagAvailable())
+        DimmDiagGridUpdate4(prvek_, diag_);
 }
 
 bool TValveSetupModel::ServiceView() { return (AppSetup.DbgFcnEn & DBGFCN_ADVANCED) != 0 || AppSetup.DbgMode; }
@@ -241,17 +271,28 @@ bool TValveSetupModel::ReadState()
     if (!online_ || !o || !follow_.ReadState(o, 0))
         return false;
     // The configuration memory holds the drive's diagnostic data: read it with the state.
+    DimmReload();
+    return true;
+}
+
+bool TValveSetupModel::ReadAll() { return State().ControlsEnabled && ReadState(); }
+
+bool TValveSetupModel::DimmReload()
+{
+    if (!online_ || !prvek_)
+        return false;
     prvek_->MemConfig.State = MemState::ReadRequested;
+    refreshDiag();
     return true;
 }
 
 bool TValveSetupModel::Tick()
 {
+    refreshDiag();
+    for (int32_t c = 0; c < MaxChannels; ++c)
+        follow_.Tick(Obj(c), c, false);
     TZRF8Object *o = Obj(0);
-    if (!o)
-        return false;
-    follow_.Tick(o, 0, false);
-    if (!follow_.TakeFollow(0))
+    if (!o || !follow_.TakeFollow(0))
         return false;
     if (o->MemState.size() >= 5)
         newLevel_ = std::min<int32_t>(o->MemState[1], 200);

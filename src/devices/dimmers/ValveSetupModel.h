@@ -16,10 +16,17 @@
 //
 // State of channel 0 (at least 5 bytes): byte 0 bits 1-0 status (bit 1 error), bit 6 PWM output
 // on; byte 1 the level; byte 5 the time already run in the current period in 1/200 of it.
+//
+// Tabs as in the older dimmer window (TDimmSetupModel::BuildTabs): one per existing channel and,
+// with two or more, the page of all channels, chosen at the start; that page shows channel 0's
+// state, the read-all button and, for developers (the service flag), the drive's diagnostic words
+// from the element's configuration memory (the 4-word grid of the older power stage).
 #pragma once
 
 #include "devconfig/BaseSetupChoices.h"
 #include "devconfig/ReceiverState.h"
+#include "devices/dimmers/DimmDiag.h"
+#include "devices/dimmers/DimmSetupModel.h"
 #include "model/Memory.h"
 
 #include <QString>
@@ -47,6 +54,26 @@ public:
     // The window's service view: service functions or the debug mode.
     static bool ServiceView();
 
+    // ---- Tabs ----
+    static constexpr int32_t AllStates = TDimmSetupModel::AllStates;
+    // A channel with a kind that is enabled has a tab.
+    bool Exists(int32_t c) const { return HasChannel(c) && Kind(c) != 0 && Enabled(c); }
+    // The tab values in order: channels, then AllStates.
+    const std::vector<int32_t> &Tabs() const { return tabs_; }
+    // The page shown: a channel 0-3 or AllStates.
+    int32_t Page() const { return selected_; }
+    void SelectTab(int32_t value);
+    // The developer's diagnostics: channel 0 a valve output and the service flag set.
+    bool DiagAvailable() const { return IsValve(0) && TDimmSetupModel::ServiceFlag(); }
+    bool DiagVisible() const { return DiagAvailable() && Page() == AllStates; }
+    bool AdvanceVisible() const { return !advanced_ && DiagAvailable(); }
+    // Every object gets a tab, and the page of all channels with the diagnostics is chosen.
+    void Advance();
+    const TDimmDiagGrid &Diag() const { return diag_; }
+    bool ReadAllVisible() const { return online_ && Page() == AllStates; }
+    // The page of all channels shows channel 0's state while the channel exists.
+    bool StateGroupVisible() const { return Page() == AllStates ? Exists(0) : Page() == 0 && HasChannel(0); }
+
     // ---- Names ----
     QString DeviceName;
     void SetDeviceName(const QString &name);
@@ -63,6 +90,9 @@ public:
     int32_t MinLevel(int32_t c) const { return Byte(c, 4); }
     int32_t MaxLevel(int32_t c) const { return Byte(c, 5); }
     int32_t ActiveLevel(int32_t c) const { return Byte(c, 6); }
+    // The levels each limit may take: the minimum 0 .. maximum - 1, the maximum minimum + 1 .. 200.
+    std::pair<int32_t, int32_t> MinLevelRange(int32_t c) const { return {0, std::max(MaxLevel(c) - 1, 0)}; }
+    std::pair<int32_t, int32_t> MaxLevelRange(int32_t c) const { return {std::min(MinLevel(c) + 1, 200), 200}; }
     // A minimum at or above the maximum becomes maximum - 1 (never below 0).
     void SetMinLevel(int32_t c, int32_t level);
     // A maximum at or below the minimum becomes minimum + 1 (never above 200).
@@ -136,9 +166,15 @@ public:
     bool TypedLevel(const QString &text);
     // The level command of channel 0; false offline or without the channel.
     bool SendLevel();
-    // Asks for channel 0's state.
+    // Asks for channel 0's state and reloads the diagnostics.
     bool ReadState();
-    // One tick of the 200 ms timer; true when the level control follows the device now.
+    // The read-all button and a double click on the state group: channel 0's read, when its
+    // controls are enabled.
+    bool ReadAll();
+    // Reads the configuration memory (the diagnostic words) again and refills the grid.
+    bool DimmReload();
+    // One tick of the 200 ms timer; true when the level control follows the device now. It never
+    // asks the device by itself: the first completed read or command settles the channel.
     bool Tick();
 
     // OK: names, changed channel configurations (state 16) and bytes 27-31; the redraw flag.
@@ -148,6 +184,8 @@ private:
     int32_t Byte(int32_t c, int32_t i) const;
     void SetByte(int32_t c, int32_t i, int32_t v);
     TZRF8Object *Obj(int32_t c) const;
+    void buildTabs(bool all);
+    void refreshDiag();
 
     TZRF8Element *prvek_;
     bool online_;
@@ -157,4 +195,8 @@ private:
     std::array<QString, MaxChannels> names_{};
     int32_t newLevel_ = 0;
     TReceiverStateFollow follow_;
+    std::vector<int32_t> tabs_;
+    int32_t selected_ = AllStates;
+    bool advanced_ = false;
+    TDimmDiagGrid diag_;
 };

@@ -2,7 +2,10 @@
 // screen with no text cut (FENDRAL_SCREENSHOTS: valve-setup.png); against corvane-sim it reads the
 // drive, changes the period, the minimum and the power-failure box through its widgets, sends a
 // level that the drive reports back with its PWM timing, and OK writes only the channel, which the
-// drive then holds and the program reads back after a restart.
+// drive then holds and the program reads back after a restart. A typed level waits for the typing
+// to pause (or Enter, which sends it and never presses OK); the limit sliders show their ranges;
+// two channels open on the page of all channels; a developer's diagnostics and the read-all button
+// fetch the drive's state and diagnostic words from corvane-sim.
 #include "app/AppStart.h"
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
@@ -26,13 +29,38 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
 constexpr int32_t kValve = 0x3D0B40;
 constexpr const char *kBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/valve_building.xml";
 
-class ValveFormsTest : public TFormsTest {};
+class ValveFormsTest : public TFormsTest {
+protected:
+    // A valve drive with `channels` valve outputs; channel 0 stands at 50 %.
+    static std::unique_ptr<TZRF8Element> Valve(int32_t channels, const char *cfg = "0780208A00C8C8")
+    {
+        auto e = Make(kValve, "Floor");
+        e->IDNum = e->ObjNum = uint8_t(channels);
+        e->CheckObjectCount(true, true, false);
+        e->MemOBJName.Mem.assign(size_t(32 * (1 + channels)), 0);
+        e->MemOBJName.Length = int32_t(e->MemOBJName.Mem.size());
+        for (int32_t c = 0; c < channels; ++c) {
+            TZRF8Object *o = e->ObjectOfIndex(c);
+            o->MemConfig = HexBytes(cfg);
+            o->ObjType = 7;
+            o->MemConfigState = MemState::Read;
+            o->MemStateState = MemState::Read;
+        }
+        e->ObjectOfIndex(0)->MemState = HexBytes("0064000000");
+        e->NastavNazev(0, QStringLiteral("Radiator"));
+        return e;
+    }
+};
 
 TEST_F(ValveFormsTest, WindowFitsInBothLanguages)
 {
@@ -62,6 +90,122 @@ TEST_F(ValveFormsTest, WindowFitsInBothLanguages)
         W<QPushButton>(form, "CancelButton")->click();
         EXPECT_EQ(o->MemConfigState, MemState::Read);
     }
+}
+
+QString Range(int32_t from, int32_t to) { return LevelToStr(from) + QStringLiteral(" \u2013 ") + LevelToStr(to); }
+
+TEST_F(ValveFormsTest, TypedLevelWaitsForThePauseAndEnterSendsIt)
+{
+    auto e = Valve(1, "0780208A14B4C8"); // limits 10 % - 90 %
+    TZRF8Object *o = e->ObjectOfIndex(0);
+    TValveSetupForm form(e.get(), true);
+    form.show();
+    auto *bar = W<QSlider>(form, "NewLevelBar");
+    auto *edit = W<QLineEdit>(form, "NewLevelEdit");
+    ASSERT_EQ(bar->value(), 100);
+    ASSERT_EQ(form.EditNewLevelTimer()->interval(), 1500);
+
+    // "4" on the way to "40" is no level yet: only the pause takes the typed text.
+    edit->setText(QStringLiteral("4"));
+    emit edit->textEdited(edit->text());
+    edit->setText(QStringLiteral("40"));
+    emit edit->textEdited(edit->text());
+    EXPECT_TRUE(form.EditNewLevelTimer()->isActive());
+    EXPECT_EQ(bar->value(), 100);
+    form.EditNewLevelTimerTimer();
+    EXPECT_FALSE(form.EditNewLevelTimer()->isActive());
+    EXPECT_EQ(bar->value(), 80);
+
+    // Text that is no number changes nothing and the edit shows the level again.
+    edit->setText(QStringLiteral("abc"));
+    emit edit->textEdited(edit->text());
+    form.EditNewLevelTimerTimer();
+    EXPECT_EQ(bar->value(), 80);
+    EXPECT_EQ(edit->text(), TDimmSetupModel::LevelEditText(80));
+
+    // The spin buttons step by half a per cent, after taking what is being typed.
+    edit->setText(QStringLiteral("30"));
+    emit edit->textEdited(edit->text());
+    W<QToolButton>(form, "NewLevelSpinButtonUp")->click();
+    EXPECT_EQ(bar->value(), 61);
+    W<QToolButton>(form, "NewLevelSpinButtonDown")->click();
+    W<QToolButton>(form, "NewLevelSpinButtonDown")->click();
+    EXPECT_EQ(bar->value(), 59);
+    EXPECT_EQ(edit->text(), TDimmSetupModel::LevelEditText(59));
+    EXPECT_TRUE(o->CMD.empty()) << "nothing sent yet";
+
+    // Enter in the edit sends the typed level at once and leaves the window open.
+    edit->setFocus();
+    edit->setText(QStringLiteral("25"));
+    emit edit->textEdited(edit->text());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(o->CMD, (TBytes{3, 1, 50, 0}));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.result(), 0);
+
+    // The limit sliders show the range each may take, and it follows the other limit.
+    EXPECT_EQ(W<QSlider>(form, "MinLevelBar")->toolTip(), Range(0, 179));
+    EXPECT_EQ(W<QSlider>(form, "MaxLevelBar")->toolTip(), Range(21, 200));
+    W<QSlider>(form, "MaxLevelBar")->setValue(100);
+    EXPECT_EQ(W<QSlider>(form, "MinLevelBar")->toolTip(), Range(0, 99));
+    EXPECT_EQ(W<QLabel>(form, "MinLevelRange")->text(), QLatin1Char('(') + Range(0, 99) + QLatin1Char(')'));
+    W<QPushButton>(form, "CancelButton")->click();
+}
+
+TEST_F(ValveFormsTest, TwoChannelsOpenOnThePageOfAllChannels)
+{
+    auto e = Valve(2);
+    TValveSetupForm form(e.get(), true);
+    form.show();
+    auto *tabs = W<QTabBar>(form, "KanalTabControl");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(2), LngText("Dimm/Config/AllState"));
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_FALSE(W<QGroupBox>(form, "ChannelGroup")->isVisible());
+    auto *state = W<QGroupBox>(form, "StateGroup");
+    EXPECT_TRUE(state->isVisible());
+    EXPECT_EQ(state->title(),
+              LngText("Config/Channel") + QStringLiteral(" 1 \"Radiator\" - ") + LngText("Config/StateControl"));
+    EXPECT_TRUE(W<QPushButton>(form, "ReadAllStateButton")->isVisible());
+    EXPECT_FALSE(W<QPushButton>(form, "AdvanceBitBtn")->isVisible()) << "for developers only";
+    EXPECT_FALSE(W<QGroupBox>(form, "DimmGroupBox")->isVisible());
+    Check(form, "page of all channels");
+
+    // The second channel's page edits the second channel and has no state group.
+    tabs->setCurrentIndex(1);
+    EXPECT_TRUE(W<QGroupBox>(form, "ChannelGroup")->isVisible());
+    EXPECT_FALSE(state->isVisible());
+    EXPECT_FALSE(W<QPushButton>(form, "ReadAllStateButton")->isVisible());
+    W<QSlider>(form, "MinLevelBar")->setValue(40);
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(state->title(), LngText("Config/StateControl"));
+    EXPECT_EQ(W<QSlider>(form, "MinLevelBar")->value(), 0);
+
+    // A double click on the state group reads the state, as the read-all button does.
+    TZRF8Object *o = e->ObjectOfIndex(0);
+    QTest::mouseDClick(state, Qt::LeftButton);
+    EXPECT_EQ(o->MemStateState, MemState::ReadRequested);
+    EXPECT_EQ(e->MemConfig.State, MemState::ReadRequested);
+
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(e->ObjectOfIndex(1)->MemConfig, HexBytes("0780208A28C8C8"));
+    EXPECT_EQ(e->ObjectOfIndex(1)->MemConfigState, MemState::Changed);
+    EXPECT_EQ(o->MemConfigState, MemState::Read);
+
+    // A developer sees the drive's diagnostics on the page of all channels at once.
+    struct Restore {
+        ~Restore() { AppSetup.DbgFcnEn = 0; }
+    } restore;
+    AppSetup.DbgFcnEn = DBGFCN_ADVANCED;
+    e->MemConfig.Mem.assign(32, 0);
+    e->MemConfig.Length = 32;
+    TValveSetupForm dev(e.get(), true);
+    dev.show();
+    EXPECT_TRUE(W<QGroupBox>(dev, "DimmGroupBox")->isVisible());
+    EXPECT_FALSE(W<QWidget>(dev, "DimmCheckListBox")->isVisible()) << "the 4-word grid has no status bits";
+    EXPECT_EQ(W<QTableWidget>(dev, "DimmStringGrid")->item(1, 2)->text(), QStringLiteral("VDD"));
+    Check(dev, "diagnostics");
 }
 
 class ValveSetupSim : public TSimWindowTest {
@@ -131,6 +275,59 @@ TEST_F(ValveSetupSim, PeriodMinimumAndPowerFailureThroughTheWidgetsWrittenAndRea
     EXPECT_EQ(W<QComboBox>(form, "PWMPeriodCombo")->currentText(), QStringLiteral("5 min"));
     EXPECT_EQ(W<QSlider>(form, "MinLevelBar")->value(), 20);
     EXPECT_TRUE(W<QCheckBox>(form, "PwrOnBox")->isChecked());
+}
+
+TEST_F(ValveSetupSim, DeveloperDiagnosticsAndReadAllFromTheDrive)
+{
+    TZRF8Element *e = ConnectAndRead(kValve);
+    ASSERT_NE(e, nullptr);
+    struct Restore {
+        ~Restore() { AppSetup.DbgFcnEn = 0; }
+    } restore;
+    AppSetup.DbgFcnEn = DBGFCN_ADVANCED;
+    TValveSetupForm form(e, true);
+    form.show();
+    auto *advance = W<QPushButton>(form, "AdvanceBitBtn");
+    ASSERT_TRUE(advance->isVisible());
+    EXPECT_FALSE(W<QPushButton>(form, "ReadAllStateButton")->isVisible()) << "one channel: its own page";
+    advance->click();
+    EXPECT_FALSE(advance->isVisible());
+    auto *tabs = W<QTabBar>(form, "KanalTabControl");
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabData(tabs->currentIndex()).toInt(), TValveSetupModel::AllStates);
+    EXPECT_TRUE(W<QGroupBox>(form, "DimmGroupBox")->isVisible());
+    EXPECT_FALSE(W<QGroupBox>(form, "ChannelGroup")->isVisible());
+
+    // The drive's diagnostic words change and its level moves; reading all fetches both.
+    auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kValve));
+    ASSERT_NE(d, nullptr);
+    sim::Bytes words(32, 0);
+    words[0] = 0x0F;
+    words[1] = 0xFF;
+    d->SetMemory(1, words);
+    sim::SimObject obj = d->Object(0);
+    obj.state[1] = 30;
+    d->SetObject(0, obj);
+    auto *grid = W<QTableWidget>(form, "DimmStringGrid");
+    W<QPushButton>(form, "ReadAllStateButton")->click();
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.StateGrafikaTimerTimer();
+            const QTableWidgetItem *raw = grid->item(1, 1);
+            return e->MemConfig.State == MemState::Read && raw && raw->text() == QStringLiteral("0x0FFF") &&
+                   e->ObjectOfIndex(0)->MemStateState == MemState::Read && e->ObjectOfIndex(0)->MemState[1] == 30;
+        },
+        15000));
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("VDD"));
+    EXPECT_EQ(W<QLabel>(form, "ActLevelLabel")->text(), LevelToStr(30));
+    // The slider follows the level read once the read has settled.
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.StateGrafikaTimerTimer();
+            return W<QSlider>(form, "NewLevelBar")->value() == 30;
+        },
+        5000));
+    W<QPushButton>(form, "CancelButton")->click();
 }
 
 } // namespace

@@ -64,15 +64,16 @@ TEST_F(ValveSetupTest, LevelsStayInsideTheirLimits)
         char which; // 'n' minimum, 'x' maximum, 'a' active
         int32_t position;
         int32_t min, max, active;
+        int32_t minRangeEnd, maxRangeStart; // the ranges the sliders show afterwards
     } cases[] = {
-        {"0780208A00C8C8", 'n', 50, 50, 200, 200},
-        {"0780208A00C8C8", 'n', 200, 199, 200, 200}, // at the maximum: just below it
-        {"0780208A0000C8", 'n', 10, 0, 0, 200},      // stored maximum 0: the minimum stays 0
-        {"0780208A0001C8", 'n', 10, 0, 1, 200},      // stored maximum 1
-        {"0780208A00FFC8", 'n', 210, 200, 255, 200}, // stored maximum 255: the slider's end
-        {"0780208A1EC8C8", 'x', 20, 30, 31, 200},    // below the minimum: minimum + 1
-        {"0780208AC8C8C8", 'x', 100, 200, 200, 200}, // minimum 200: the maximum cannot pass 200
-        {"0780208A00C8C8", 'a', 64, 0, 200, 64},
+        {"0780208A00C8C8", 'n', 50, 50, 200, 200, 199, 51},
+        {"0780208A00C8C8", 'n', 200, 199, 200, 200, 199, 200}, // at the maximum: just below it
+        {"0780208A0000C8", 'n', 10, 0, 0, 200, 0, 1},          // stored maximum 0: the minimum stays 0
+        {"0780208A0001C8", 'n', 10, 0, 1, 200, 0, 1},          // stored maximum 1
+        {"0780208A00FFC8", 'n', 210, 200, 255, 200, 254, 200}, // stored maximum 255: the slider's end
+        {"0780208A1EC8C8", 'x', 20, 30, 31, 200, 30, 31},      // below the minimum: minimum + 1
+        {"0780208AC8C8C8", 'x', 100, 200, 200, 200, 199, 200}, // minimum 200: the maximum cannot pass 200
+        {"0780208A00C8C8", 'a', 64, 0, 200, 64, 199, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.cfg) + " " + c.which + std::to_string(c.position));
@@ -87,6 +88,8 @@ TEST_F(ValveSetupTest, LevelsStayInsideTheirLimits)
         EXPECT_EQ(m.MinLevel(0), c.min);
         EXPECT_EQ(m.MaxLevel(0), c.max);
         EXPECT_EQ(m.ActiveLevel(0), c.active);
+        EXPECT_EQ(m.MinLevelRange(0), std::make_pair(0, c.minRangeEnd));
+        EXPECT_EQ(m.MaxLevelRange(0), std::make_pair(c.maxRangeStart, 200));
         EXPECT_TRUE(m.ChannelChanged(0));
     }
 }
@@ -278,6 +281,120 @@ TEST_F(ValveSetupTest, LevelCommandAndReadBackFollowTheDevice)
     ASSERT_TRUE(m.ReadState());
     EXPECT_EQ(o->MemStateState, MemState::ReadRequested);
     EXPECT_EQ(v->MemConfig.State, MemState::ReadRequested);
+}
+
+TEST_F(ValveSetupTest, TabsAndThePageOfAllChannels)
+{
+    constexpr int32_t All = TValveSetupModel::AllStates;
+    struct Case {
+        std::initializer_list<const char *> channels;
+        std::vector<int32_t> tabs;
+        int32_t page;
+        bool stateGroup;
+    } cases[] = {
+        {{"0780208A00C8C8"}, {0}, 0, true},
+        // Two channels: the page of all channels, chosen at the start, with channel 0's state.
+        {{"0780208A00C8C8", "0780208A00C8C8"}, {0, 1, All}, All, true},
+        // A disabled channel or one without a kind has no tab.
+        {{"0780208A00C8C8", "0700208A00C8C8"}, {0}, 0, true},
+        {{"0780208A00C8C8", "0080208A00C8C8", "0780208A00C8C8"}, {0, 2, All}, All, true},
+        // Channel 0 disabled: the page of all channels shows no state group.
+        {{"0700208A00C8C8", "0780208A00C8C8", "0780208A00C8C8"}, {1, 2, All}, All, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.tabs));
+        auto v = Valve(c.channels);
+        TValveSetupModel m(v.get(), true);
+        EXPECT_EQ(m.Tabs(), c.tabs);
+        EXPECT_EQ(m.Page(), c.page);
+        EXPECT_EQ(m.StateGroupVisible(), c.stateGroup);
+        EXPECT_EQ(m.ReadAllVisible(), c.page == All);
+    }
+
+    auto v = Valve({"0780208A00C8C8", "0780208A00C8C8"});
+    TValveSetupModel m(v.get(), true);
+    m.SelectTab(1);
+    EXPECT_EQ(m.Page(), 1);
+    EXPECT_FALSE(m.StateGroupVisible()) << "only channel 0 has a state group";
+    EXPECT_FALSE(m.ReadAllVisible());
+    m.SelectTab(3); // no such tab
+    EXPECT_EQ(m.Page(), 1);
+    TValveSetupModel offline(v.get(), false);
+    EXPECT_FALSE(offline.ReadAllVisible());
+}
+
+TEST_F(ValveSetupTest, DeveloperDiagnosticsFromTheConfigurationMemory)
+{
+    auto v = Valve({"0780208A00C8C8"});
+    // Four big-endian diagnostic words: VDD 0x0FFF is 3.75 V.
+    v->MemConfig.Mem = HexBytes("0FFF000000000000");
+    v->MemConfig.Length = 8;
+    v->MemConfig.State = MemState::Read;
+
+    // Neither a user nor the debug mode alone sees the diagnostics.
+    AppSetup.DbgMode = true;
+    {
+        TValveSetupModel m(v.get(), true);
+        EXPECT_FALSE(m.AdvanceVisible());
+        EXPECT_FALSE(m.DiagAvailable());
+    }
+    AppSetup.DbgFcnEn = DBGFCN_ADVANCED;
+    {
+        // A channel that is no valve output has none either.
+        auto other = Valve({"0380208A00C8C8"});
+        EXPECT_FALSE(TValveSetupModel(other.get(), true).AdvanceVisible());
+    }
+    TValveSetupModel m(v.get(), true);
+    ASSERT_TRUE(m.AdvanceVisible());
+    EXPECT_FALSE(m.DiagVisible()) << "one channel: its page, not the page of all";
+    m.Advance();
+    EXPECT_FALSE(m.AdvanceVisible());
+    EXPECT_EQ(m.Tabs(), (std::vector<int32_t>{0, TValveSetupModel::AllStates}));
+    EXPECT_EQ(m.Page(), TValveSetupModel::AllStates);
+    ASSERT_TRUE(m.DiagVisible());
+    EXPECT_EQ(m.Diag().Cells[1][1], QStringLiteral("0x0FFF"));
+    EXPECT_EQ(m.Diag().Cells[1][2], QStringLiteral("VDD"));
+    EXPECT_FALSE(m.Diag().CheckListVisible);
+
+    // New words arrive with the next read; the timer's refresh shows them.
+    v->MemConfig.Mem = HexBytes("0800000000000000");
+    m.Tick();
+    EXPECT_EQ(m.Diag().Cells[1][1], QStringLiteral("0x0800"));
+}
+
+TEST_F(ValveSetupTest, ReadAllReadsChannelZeroAndTheDiagnosticsAndNeverRereadsByItself)
+{
+    auto v = Valve({"0780208A00C8C8", "0780208A00C8C8"}, "0064000000");
+    TZRF8Object *o = v->ObjectOfIndex(0);
+    v->MemConfig.State = MemState::Read;
+    EXPECT_FALSE(TValveSetupModel(v.get(), false).ReadAll());
+    EXPECT_EQ(o->MemStateState, MemState::Read);
+
+    TValveSetupModel m(v.get(), true);
+    m.SetNewLevel(20);
+    ASSERT_TRUE(m.ReadAll());
+    EXPECT_EQ(o->MemStateState, MemState::ReadRequested);
+    EXPECT_EQ(v->MemConfig.State, MemState::ReadRequested);
+    EXPECT_EQ(v->ObjectOfIndex(1)->MemStateState, MemState::Read) << "only channel 0 has a state";
+
+    // The drive answers with another level; a second later the slider follows it once, and the
+    // window asks nothing more however long it stays open.
+    o->MemState = HexBytes("0050000000");
+    o->MemStateState = MemState::Read;
+    clock.advance(1100);
+    EXPECT_TRUE(m.Tick());
+    EXPECT_EQ(m.NewLevel(), 0x50);
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(1100);
+        EXPECT_FALSE(m.Tick());
+    }
+    EXPECT_EQ(o->MemStateState, MemState::Read);
+
+    // Channel 0 disabled: its read button is off, and so is reading all.
+    auto off = Valve({"0700208A00C8C8", "0780208A00C8C8"});
+    TValveSetupModel n(off.get(), true);
+    EXPECT_FALSE(n.ReadAll());
+    EXPECT_EQ(off->ObjectOfIndex(0)->MemStateState, MemState::Read);
 }
 
 TEST_F(ValveSetupTest, OkWritesOnlyWhatChanged)

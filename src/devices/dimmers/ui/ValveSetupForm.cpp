@@ -3,9 +3,12 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "devconfig/ui/BaseSetupGroups.h"
+#include "devices/dimmers/ui/DimmDiagWidgets.h"
 #include "model/Element.h"
 #include "ui_ValveSetupForm.h"
 
+#include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -21,6 +24,21 @@ void SetTextKept(QLineEdit *edit, const QString &text)
         edit->setText(text);
 }
 
+void SetLabelKept(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+// A limit slider's allowed range (Qt's sliders draw no selection): beside it and as its hint.
+void ShowRange(QSlider *bar, QLabel *label, std::pair<int32_t, int32_t> range)
+{
+    const QString text = LevelToStr(range.first) + QStringLiteral(" \u2013 ") + LevelToStr(range.second);
+    SetLabelKept(label, QLatin1Char('(') + text + QLatin1Char(')'));
+    if (bar->toolTip() != text)
+        bar->setToolTip(text);
+}
+
 } // namespace
 
 TValveSetupForm::TValveSetupForm(TZRF8Element *Prvek, bool Online, QWidget *parent)
@@ -29,8 +47,16 @@ TValveSetupForm::TValveSetupForm(TZRF8Element *Prvek, bool Online, QWidget *pare
 {
     ui_->setupUi(this);
     GuardElement(Prvek);
+    editNewLevelTimer_ = new QTimer(this);
+    editNewLevelTimer_->setObjectName(QStringLiteral("EditNewLevelTimer"));
+    editNewLevelTimer_->setSingleShot(true);
+    editNewLevelTimer_->setInterval(1500);
+    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { EditNewLevelTimerTimer(); });
     SetTexts();
     ConnectControls();
+    for (QWidget *w : {static_cast<QWidget *>(ui_->StateGroup), static_cast<QWidget *>(ui_->NewLevelBar),
+                       static_cast<QWidget *>(ui_->NewLevelEdit)})
+        w->installEventFilter(this);
     InitDialog();
     stateTimer_ = new QTimer(this);
     stateTimer_->setObjectName(QStringLiteral("StateGrafikaTimer"));
@@ -41,11 +67,7 @@ TValveSetupForm::TValveSetupForm(TZRF8Element *Prvek, bool Online, QWidget *pare
 
 TValveSetupForm::~TValveSetupForm() = default;
 
-int32_t TValveSetupForm::Channel() const
-{
-    const int i = ui_->KanalTabControl->currentIndex();
-    return i < 0 ? -1 : ui_->KanalTabControl->tabData(i).toInt();
-}
+int32_t TValveSetupForm::Channel() const { return model_->Page(); }
 
 void TValveSetupForm::SetTexts()
 {
@@ -56,11 +78,13 @@ void TValveSetupForm::SetTexts()
                        Hex(e->ID & 0xFFFFFF, 6) + QLatin1Char(')'));
     ui_->ElementLabel->setText(l("Config/Element"));
     ui_->ChannelNameLabel->setText(l("Valve/Config/ChannelName"));
-    // The channel is the tab's data, never read back from its caption.
-    for (int32_t c : m.Channels()) {
-        const int i = ui_->KanalTabControl->addTab(l("Config/Channel") + QLatin1Char(' ') + QString::number(c + 1));
-        ui_->KanalTabControl->setTabData(i, c);
-    }
+    ui_->AdvanceBitBtn->setText(l("Buttons/Advance"));
+    ui_->ReadAllStateButton->setText(l("Buttons/Read"));
+    ui_->ReadAllStateButton->setToolTip(l("Buttons/Read"));
+    ui_->DimmGroupBox->setTitle(l("Dimm/Config/DiagTitle"));
+    ui_->DimmReloadButton->setText(l("Buttons/Read"));
+    ui_->DimmStringGrid->setRowCount(TDimmDiagGrid::Rows);
+    ui_->DimmStringGrid->setColumnCount(TDimmDiagGrid::Columns);
     ui_->MinLevelLabel->setText(l("Valve/Config/MinLevel"));
     ui_->MinLevelUsedZeroCheckBox->setText(l("Valve/Config/MinLevelUsedZero"));
     ui_->MinLevelUsedZeroCheckBox->setToolTip(l("Valve/Config/MinLevelUsedZeroHint"));
@@ -89,7 +113,7 @@ void TValveSetupForm::SetTexts()
     ui_->ReadStateButton->setText(l("Buttons/Read"));
     ui_->BaseGroups->Bind(&model_->Base, doc_, true);
     ui_->NewLevelBar->setValue(m.NewLevel());
-    ui_->NewLevelEdit->setText(QString::number(m.NewLevel() / 2.0, 'f', m.NewLevel() % 2 ? 1 : 0));
+    ui_->NewLevelEdit->setText(TDimmSetupModel::LevelEditText(m.NewLevel()));
 }
 
 void TValveSetupForm::ConnectControls()
@@ -103,9 +127,30 @@ void TValveSetupForm::ConnectControls()
             Changed();
         };
     };
-    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, [this](int) {
-        if (!StateInit())
-            Changed();
+    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, [this](int i) {
+        if (StateInit())
+            return;
+        // A level still being typed belongs to channel 0, whichever page comes next.
+        EditNewLevelTimerTimer();
+        model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
+        Changed();
+    });
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] {
+        model_->Advance();
+        Changed();
+    });
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
+        model_->ReadAll();
+        Changed();
+    });
+    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, [this] {
+        model_->DimmReload();
+        Changed();
+    });
+    // A chosen row's description is the grid's hint.
+    connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
+        ui_->DimmStringGrid->setToolTip(desc ? desc->text() : QString());
     });
     connect(ui_->LabelEdit0, &QLineEdit::textEdited, this, [this](const QString &s) {
         model_->SetDeviceName(s);
@@ -148,28 +193,78 @@ void TValveSetupForm::ConnectControls()
         if (!StateInit())
             Changed();
     });
-    // The level to send: the slider and the typed percentage follow each other.
+    // The level to send: the slider at once; a typed percentage once the typing pauses (or on
+    // Enter, the spin buttons, Apply or OK), so that the slider does not jump at every key.
     connect(ui_->NewLevelBar, &QSlider::valueChanged, this, [this](int v) {
         if (StateInit())
             return;
+        editNewLevelTimer_->stop();
         model_->SetNewLevel(v);
-        ui_->NewLevelEdit->setText(QString::number(v / 2.0, 'f', v % 2 ? 1 : 0));
+        SetTextKept(ui_->NewLevelEdit, TDimmSetupModel::LevelEditText(v));
     });
-    connect(ui_->NewLevelEdit, &QLineEdit::textEdited, this, [this](const QString &s) {
-        if (model_->TypedLevel(s)) {
-            const QSignalBlocker block(ui_->NewLevelBar);
-            ui_->NewLevelBar->setValue(model_->NewLevel());
-        }
-    });
-    connect(ui_->NewLevelEdit, &QLineEdit::returnPressed, ui_->GoUpButton, &QPushButton::click);
+    connect(ui_->NewLevelEdit, &QLineEdit::textEdited, this, [this] { editNewLevelTimer_->start(); });
+    connect(ui_->NewLevelEdit, &QLineEdit::editingFinished, this, [this] { EditNewLevelTimerTimer(); });
+    for (QToolButton *spin : {ui_->NewLevelSpinButtonDown, ui_->NewLevelSpinButtonUp})
+        connect(spin, &QToolButton::clicked, this, [this, spin] {
+            EditNewLevelTimerTimer();
+            const int32_t step = spin == ui_->NewLevelSpinButtonUp ? 1 : -1;
+            model_->SetNewLevel(model_->NewLevel() + step);
+            ShowNewLevel();
+        });
     connect(ui_->GoUpButton, &QPushButton::clicked, this, [this] {
+        EditNewLevelTimerTimer();
         model_->SendLevel();
         ShowChannelState();
     });
     connect(ui_->ReadStateButton, &QPushButton::clicked, this, [this] {
         model_->ReadState();
-        ShowChannelState();
+        Changed();
     });
+    connect(this, &QDialog::finished, this, [this] {
+        editNewLevelTimer_->stop();
+        stateTimer_->stop();
+    });
+}
+
+void TValveSetupForm::ShowNewLevel()
+{
+    const int32_t v = model_->NewLevel();
+    {
+        const QSignalBlocker block(ui_->NewLevelBar);
+        ui_->NewLevelBar->setValue(v);
+    }
+    if (!editNewLevelTimer_->isActive())
+        SetTextKept(ui_->NewLevelEdit, TDimmSetupModel::LevelEditText(v));
+}
+
+void TValveSetupForm::EditNewLevelTimerTimer()
+{
+    if (!editNewLevelTimer_->isActive())
+        return;
+    editNewLevelTimer_->stop();
+    // Text that is no number leaves the level as it was; either way the edit shows the level.
+    model_->TypedLevel(ui_->NewLevelEdit->text());
+    ShowNewLevel();
+}
+
+bool TValveSetupForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ui_->StateGroup) {
+        // A double click on the state group reads the state.
+        model_->ReadAll();
+        Changed();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && (watched == ui_->NewLevelBar || watched == ui_->NewLevelEdit)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EditNewLevelTimerTimer();
+            if (ui_->GoUpButton->isVisible() && ui_->GoUpButton->isEnabled())
+                ui_->GoUpButton->click();
+            return true; // Enter here sends the level, never OK
+        }
+    }
+    return TDeviceDialog::eventFilter(watched, event);
 }
 
 void TValveSetupForm::FillPeriodCombo(int32_t c)
@@ -185,58 +280,104 @@ void TValveSetupForm::updateWidgets()
 {
     const TValveSetupModel &m = *model_;
     SetTextKept(ui_->LabelEdit0, m.DeviceName);
+    ShowTabs();
     const int32_t c = Channel();
     ui_->ChannelGroup->setVisible(c >= 0);
-    if (c >= 0) {
-        auto l = [this](const char *path) { return LngText(doc_, QLatin1String(path)); };
-        ui_->ChannelGroup->setTitle(m.ChannelChanged(c) ? l("Config/SettingChange") : l("Config/Setting"));
-        SetTextKept(ui_->ChannelNameEdit, m.ChannelName(c));
-        ui_->MinLevelBar->setValue(m.MinLevel(c));
-        ui_->MinLevelValue->setText(LevelToStr(m.MinLevel(c)));
-        ui_->MaxLevelBar->setValue(m.MaxLevel(c));
-        ui_->MaxLevelValue->setText(LevelToStr(m.MaxLevel(c)));
-        ui_->MinLevelUsedZeroCheckBox->setChecked(m.MinUsedZero(c));
-        ui_->MinLevelZeroENCheckBox->setChecked(m.MinZeroEnabled(c));
-        ui_->MinLevelZeroENCheckBox->setEnabled(m.MinZeroBoxEnabled(c));
-        ui_->MinLevelUsedZeroCheckBox->setVisible(m.MinBoxesVisible(c));
-        ui_->MinLevelZeroENCheckBox->setVisible(m.MinBoxesVisible(c));
-        ui_->MaxLevelUsedFullCheckBox->setChecked(m.MaxUsedFull(c));
-        ui_->MaxLevel100ENCheckBox->setChecked(m.Max100Enabled(c));
-        ui_->MaxLevel100ENCheckBox->setEnabled(m.Max100BoxEnabled(c));
-        ui_->MaxLevelUsedFullCheckBox->setVisible(m.MaxBoxesVisible(c));
-        ui_->MaxLevel100ENCheckBox->setVisible(m.MaxBoxesVisible(c));
-        ui_->PwrOnBox->setChecked(m.PwrOn(c));
-        const bool valve = m.IsValve(c);
-        ui_->PWMPeriodGroupBox->setVisible(valve);
-        ui_->Mode26RadioGroup->setVisible(valve && m.OutputModeVisible(c));
-        ui_->Mode26LowRadio->setChecked(m.OutputModeLow(c));
-        ui_->Mode26FullRadio->setChecked(!m.OutputModeLow(c));
-        FillPeriodCombo(c);
-        const int32_t wd = m.WatchdogMode(c);
-        ui_->OWDTCheckBox->setVisible(valve && m.WatchdogBoxVisible(c));
-        ui_->OWDTCheckBox->setChecked(wd != 0);
-        ui_->OWDTRadios->setVisible(valve && wd != 0);
-        ui_->OWDTUserRadio->setChecked(wd == 1);
-        ui_->OWDTOffRadio->setChecked(wd == 2);
-        ui_->OWDTOnRadio->setChecked(wd == 3);
-        ui_->ActiveLevelGroupBox->setTitle(m.ActiveLevelIsWatchdog(c) ? l("Valve/Config/OWDTLevel")
-                                                                      : l("Valve/Config/ActiveLevel"));
-        ui_->ActiveLevelGroupBox->setVisible(valve && m.ActiveLevelVisible(c));
-        ui_->ActiveLevelBar->setValue(m.ActiveLevel(c));
-        ui_->ActiveLevelValue->setText(LevelToStr(m.ActiveLevel(c)));
-    }
+    if (c >= 0)
+        ShowChannelPage(c);
+    // The diagnostics take the channel settings' place on the page of all channels.
+    ui_->DimmGroupBox->setVisible(m.DiagVisible());
+    if (m.DiagVisible())
+        ShowDimmDiagGrid(m.Diag(), ui_->DimmStringGrid, ui_->DimmCheckListBox);
+    ui_->AdvanceBitBtn->setVisible(m.AdvanceVisible());
+    ui_->ReadAllStateButton->setVisible(m.ReadAllVisible());
     ui_->BaseGroups->Show();
     ShowChannelState();
+}
+
+void TValveSetupForm::ShowTabs()
+{
+    const std::vector<int32_t> &tabs = model_->Tabs();
+    QTabBar *bar = ui_->KanalTabControl;
+    const QSignalBlocker block(bar);
+    if (tabs != shownTabs_) {
+        while (bar->count() > 0)
+            bar->removeTab(0);
+        // The channel is the tab's data: the caption is only for the user.
+        for (int32_t v : tabs) {
+            const QString caption =
+                v >= 0 ? LngText(doc_, QStringLiteral("Config/Channel")) + QLatin1Char(' ') + QString::number(v + 1)
+                       : LngText(doc_, QStringLiteral("Dimm/Config/AllState"));
+            bar->setTabData(bar->addTab(caption), v);
+        }
+        shownTabs_ = tabs;
+    }
+    bar->setVisible(!tabs.empty());
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabData(i).toInt() == model_->Page() && bar->currentIndex() != i)
+            bar->setCurrentIndex(i);
+}
+
+void TValveSetupForm::ShowChannelPage(int32_t c)
+{
+    const TValveSetupModel &m = *model_;
+    auto l = [this](const char *path) { return LngText(doc_, QLatin1String(path)); };
+    ui_->ChannelGroup->setTitle(m.ChannelChanged(c) ? l("Config/SettingChange") : l("Config/Setting"));
+    SetTextKept(ui_->ChannelNameEdit, m.ChannelName(c));
+    ui_->MinLevelBar->setValue(m.MinLevel(c));
+    ui_->MinLevelValue->setText(LevelToStr(m.MinLevel(c)));
+    ui_->MaxLevelBar->setValue(m.MaxLevel(c));
+    ui_->MaxLevelValue->setText(LevelToStr(m.MaxLevel(c)));
+    ShowRange(ui_->MinLevelBar, ui_->MinLevelRange, m.MinLevelRange(c));
+    ShowRange(ui_->MaxLevelBar, ui_->MaxLevelRange, m.MaxLevelRange(c));
+    ui_->MinLevelUsedZeroCheckBox->setChecked(m.MinUsedZero(c));
+    ui_->MinLevelZeroENCheckBox->setChecked(m.MinZeroEnabled(c));
+    ui_->MinLevelZeroENCheckBox->setEnabled(m.MinZeroBoxEnabled(c));
+    ui_->MinLevelUsedZeroCheckBox->setVisible(m.MinBoxesVisible(c));
+    ui_->MinLevelZeroENCheckBox->setVisible(m.MinBoxesVisible(c));
+    ui_->MaxLevelUsedFullCheckBox->setChecked(m.MaxUsedFull(c));
+    ui_->MaxLevel100ENCheckBox->setChecked(m.Max100Enabled(c));
+    ui_->MaxLevel100ENCheckBox->setEnabled(m.Max100BoxEnabled(c));
+    ui_->MaxLevelUsedFullCheckBox->setVisible(m.MaxBoxesVisible(c));
+    ui_->MaxLevel100ENCheckBox->setVisible(m.MaxBoxesVisible(c));
+    ui_->PwrOnBox->setChecked(m.PwrOn(c));
+    const bool valve = m.IsValve(c);
+    ui_->PWMPeriodGroupBox->setVisible(valve);
+    ui_->Mode26RadioGroup->setVisible(valve && m.OutputModeVisible(c));
+    ui_->Mode26LowRadio->setChecked(m.OutputModeLow(c));
+    ui_->Mode26FullRadio->setChecked(!m.OutputModeLow(c));
+    FillPeriodCombo(c);
+    const int32_t wd = m.WatchdogMode(c);
+    ui_->OWDTCheckBox->setVisible(valve && m.WatchdogBoxVisible(c));
+    ui_->OWDTCheckBox->setChecked(wd != 0);
+    ui_->OWDTRadios->setVisible(valve && wd != 0);
+    ui_->OWDTUserRadio->setChecked(wd == 1);
+    ui_->OWDTOffRadio->setChecked(wd == 2);
+    ui_->OWDTOnRadio->setChecked(wd == 3);
+    ui_->ActiveLevelGroupBox->setTitle(m.ActiveLevelIsWatchdog(c) ? l("Valve/Config/OWDTLevel")
+                                                                  : l("Valve/Config/ActiveLevel"));
+    ui_->ActiveLevelGroupBox->setVisible(valve && m.ActiveLevelVisible(c));
+    ui_->ActiveLevelBar->setValue(m.ActiveLevel(c));
+    ui_->ActiveLevelValue->setText(LevelToStr(m.ActiveLevel(c)));
 }
 
 void TValveSetupForm::ShowChannelState()
 {
     const TValveSetupModel &m = *model_;
     auto l = [this](const char *path) { return LngText(doc_, QLatin1String(path)); };
-    // Only channel 0 has a state group.
-    ui_->StateGroup->setVisible(m.HasChannel(0) && Channel() == 0);
-    ui_->StateGroup->setTitle(l("Config/StateControl"));
+    // Only channel 0 has a state group; the page of all channels names the channel in it.
+    ui_->StateGroup->setVisible(m.StateGroupVisible());
+    const QString title = m.Page() == TValveSetupModel::AllStates
+                              ? l("Config/Channel") + QStringLiteral(" 1 \"") + m.ChannelName(0) +
+                                    QStringLiteral("\" - ") + l("Config/StateControl")
+                              : l("Config/StateControl");
+    if (ui_->StateGroup->title() != title)
+        ui_->StateGroup->setTitle(title);
     const TValveSetupModel::TStateView s = m.State();
+    // The device's level as the command slider's hint.
+    const QString selEnd = LevelToStr(s.Known ? s.Level : 0);
+    if (ui_->NewLevelBar->toolTip() != selEnd)
+        ui_->NewLevelBar->setToolTip(selEnd);
     ui_->ActLevelLabel->setText(s.LevelText);
     ui_->ActLevelLabel->setToolTip(s.LevelHint);
     const bool status = s.Status >= 0;
@@ -252,20 +393,26 @@ void TValveSetupForm::ShowChannelState()
         ui_->PwmLed->setStyleSheet(QStringLiteral("border-radius: 7px; background: %1;")
                                        .arg(s.PwmOn ? QStringLiteral("red") : QStringLiteral("green")));
     }
-    for (QWidget *w : {static_cast<QWidget *>(ui_->GoUpButton), static_cast<QWidget *>(ui_->ReadStateButton),
-                       static_cast<QWidget *>(ui_->NewLevelBar), static_cast<QWidget *>(ui_->NewLevelEdit)})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui_->GoUpButton, ui_->ReadStateButton, ui_->NewLevelBar, ui_->NewLevelEdit,
+                                          ui_->NewLevelSpinButtonDown, ui_->NewLevelSpinButtonUp})
         w->setEnabled(s.ControlsEnabled);
 }
 
 void TValveSetupForm::StateGrafikaTimerTimer()
 {
-    if (model_->Tick()) {
-        const QSignalBlocker block(ui_->NewLevelBar);
-        ui_->NewLevelBar->setValue(model_->NewLevel());
-        const int v = model_->NewLevel();
-        ui_->NewLevelEdit->setText(QString::number(v / 2.0, 'f', v % 2 ? 1 : 0));
-    }
+    // Settled: the slider moves to the device's level (a level still being typed stays).
+    if (model_->Tick())
+        ShowNewLevel();
     ShowChannelState();
+    if (model_->DiagVisible())
+        ShowDimmDiagGrid(model_->Diag(), ui_->DimmStringGrid, ui_->DimmCheckListBox);
+}
+
+QString TValveSetupForm::CheckInput()
+{
+    EditNewLevelTimerTimer();
+    return QString();
 }
 
 QString TValveSetupForm::WriteSettings(const TWriteProgress &)

@@ -1,7 +1,9 @@
 // The valve drive's setup window: per channel tab the valve configuration (limits and their
 // handling, PWM period, output mode, power-failure state, command watchdog, active level), the
 // names, byte 27 and repeating; channel 0's state with its PWM timing, its level command and state
-// read. Its state and rules are TValveSetupModel's; the window is a TDeviceDialog over it.
+// read; with two channels or more the page of all channels with the read-all button, and for
+// developers the drive's diagnostic grid. Its state and rules are TValveSetupModel's; the window
+// is a TDeviceDialog over it.
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
@@ -28,21 +30,31 @@ public:
     int32_t Channel() const;
     // One tick of the 200 ms state timer.
     void StateGrafikaTimerTimer();
+    QTimer *EditNewLevelTimer() const { return editNewLevelTimer_; }
+    // The typed level taken over now (as the 1500 ms timer does after the last key).
+    void EditNewLevelTimerTimer();
 
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, QWidget *parent);
 
 protected:
     void updateWidgets() override;
+    QString CheckInput() override;
     QString WriteSettings(const TWriteProgress &progress) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SetTexts();
     void ConnectControls();
     void FillPeriodCombo(int32_t c);
+    void ShowTabs();
+    void ShowChannelPage(int32_t c);
     void ShowChannelState();
+    void ShowNewLevel();
 
     std::unique_ptr<Ui::TValveSetupForm> ui_;
     std::unique_ptr<TValveSetupModel> model_;
     const pugi::xml_document *doc_ = nullptr;
     QTimer *stateTimer_ = nullptr;
+    QTimer *editNewLevelTimer_ = nullptr;
+    std::vector<int32_t> shownTabs_;
 };
