@@ -11,6 +11,7 @@
 #include "devices/datatrx/ui/DataTrxWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
 #include "devices/gateways/ui/GatewayKindWindows.h"
+#include "devices/lightreg/ui/LightRegWindows.h"
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TxSetupForm.h"
 #include "devtools/ui/MemEditForm.h"
@@ -36,6 +37,7 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     InstallActuatorWindows(form_.get());
     InstallDimmerWindows(form_.get());
     InstallDataTrxWindows(form_.get());
+    InstallLightRegWindows(form_.get());
     InstallSensorWindows(form_.get());
     InstallGatewayWindows(form_.get());
     InstallRPiGateWindows(form_.get());
@@ -59,6 +61,7 @@ TAppRun::~TAppRun()
         RemoveActuatorWindows();
         RemoveDimmerWindows();
         RemoveDataTrxWindows();
+        RemoveLightRegWindows();
         RemoveSensorWindows();
         RemoveGatewayWindows();
         RemoveRPiGateWindows();

@@ -1,0 +1,26 @@
+#include "devices/lightreg/ui/LightRegWindows.h"
+
+#include "devconfig/DeviceWindows.h"
+#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/ui/TrVzSensForm.h"
+
+#include <QPointer>
+#include <QWidget>
+
+void InstallLightRegWindows(QWidget *owner)
+{
+    QPointer<QWidget> o(owner);
+    SetLinkWindowOpener(TZRF8ElementTRVZ2::PirLinkForm, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TTrVz2SensForm::ShowModal(p, t, s, o.data());
+    });
+    SetLinkWindowOpener(TZRF8ElementTRVZ::PirLinkForm, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TTrVzSensForm::ShowModal(p, t, s, o.data());
+    });
+}
+
+void RemoveLightRegWindows()
+{
+    SetLinkWindowOpener(TZRF8ElementTRVZ2::PirLinkForm, nullptr);
+    SetLinkWindowOpener(TZRF8ElementTRVZ::PirLinkForm, nullptr);
+}

@@ -1,0 +1,8 @@
+// Installs the light sensors' windows at start-up: the motion (PIR) link windows of both
+// generations open over the owner through the link-window openers their elements ask for.
+#pragma once
+
+class QWidget;
+
+void InstallLightRegWindows(QWidget *owner);
+void RemoveLightRegWindows();

@@ -1,0 +1,453 @@
+#include "devices/lightreg/ui/TrVzSensForm.h"
+
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "model/AppSetup.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace TrVzSens;
+
+namespace {
+
+template <class T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// Fills a list only when its entries changed, then selects value (nothing when it is missing).
+void fillCombo(QComboBox *combo, const std::vector<TListItem> &items, int32_t value)
+{
+    const QSignalBlocker block(combo);
+    bool same = combo->count() == int(items.size());
+    for (int i = 0; same && i < combo->count(); ++i)
+        same = combo->itemData(i).toInt() == items[size_t(i)].Value && combo->itemText(i) == items[size_t(i)].Text;
+    if (!same) {
+        combo->clear();
+        for (const TListItem &it : items)
+            combo->addItem(it.Text, it.Value);
+    }
+    combo->setCurrentIndex(combo->findData(value));
+}
+
+int32_t chosen(const QComboBox *combo, int index) { return combo->itemData(index).toInt(); }
+
+} // namespace
+
+TTrVzSensFrame::TTrVzSensFrame(TGeneration generation, const char *name, TZRF8Element *Prvek, TZRF8TxRec *TxRec,
+                               TZRF8Object *SensObj, QWidget *parent)
+    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj),
+      model_(std::make_unique<TTrVzSensModel>(generation, Prvek, TxRec))
+{
+    setObjectName(QLatin1String(name));
+    GuardElement(Prvek);
+    GuardElement(SensObj ? SensObj->Parent : nullptr);
+    Build();
+    Connect();
+    if (SensObj) {
+        panel_.Build(SensObj, TxRec, sensPanel_, [this](void *, int32_t type, int32_t btns, TSensPanelBase *) {
+            SensInputChanged(uint32_t(type), uint32_t(btns));
+        });
+    }
+    iconsTimer_ = new QTimer(this);
+    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
+    iconsTimer_->setInterval(100);
+    connect(iconsTimer_, &QTimer::timeout, this, [this] {
+        images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+    });
+    connect(this, &QDialog::finished, this, [this] {
+        iconsTimer_->stop();
+        paramTimer_->stop();
+        panel_.Free();
+    });
+    InitDialog();
+    iconsTimer_->start();
+}
+
+TTrVzSensFrame::~TTrVzSensFrame() { panel_.Free(); }
+
+QString TTrVzSensFrame::Text(const char *path) const
+{
+    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, QLatin1String(path));
+}
+
+QRadioButton *TTrVzSensFrame::Choice(int32_t position) const
+{
+    return position >= 0 && position < int32_t(choices_.size()) ? choices_[size_t(position)] : nullptr;
+}
+
+void TTrVzSensFrame::Build()
+{
+    const bool second = model_->SecondGeneration();
+    auto *root = new QVBoxLayout(this);
+    sensPanel_ = named(new QWidget(this), "SensPanel");
+    root->addWidget(sensPanel_);
+
+    auto *middle = named(new QWidget(this), "StredPanel");
+    auto *cols = new QHBoxLayout(middle);
+    cols->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(middle, 1);
+
+    // Left: the actions and the PIR box.
+    auto *left = new QVBoxLayout;
+    cols->addLayout(left);
+    actionGroup_ = named(new QGroupBox(Text("Control/Action/Title")), "ActionGroup");
+    auto *actionLayout = new QVBoxLayout(actionGroup_);
+    actionLayout->setSpacing(2);
+    images_ = std::make_unique<TActionImages>(actionGroup_, 0);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(false);
+    for (const TSensSetChoice &c : model_->Choices()) {
+        auto *rb = new QRadioButton(QStringLiteral("      ") + c.Caption, actionGroup_);
+        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
+        rb->setAutoExclusive(false);
+        actionLayout->addWidget(rb);
+        group->addButton(rb, c.Position);
+        choices_.push_back(rb);
+        images_->SetAction(c.Position, c.IconIndex);
+    }
+    actionLayout->addStretch(1);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+        TakeTime();
+        model_->SelectAction(id);
+        Changed();
+    });
+    left->addWidget(actionGroup_, 1);
+    auto *stateBox = named(new QGroupBox(Text("Control/Output/Title")), "StateBox");
+    auto *stateLayout = new QVBoxLayout(stateBox);
+    targetBox_ = named(new QCheckBox(model_->TargetCaption()), "CurReleBox1");
+    targetBox_->setProperty("tag", model_->PirObject() ? model_->PirObject()->Index : -1);
+    stateLayout->addWidget(targetBox_);
+    left->addWidget(stateBox);
+
+    // Right: times, flags, regulator lists, link flags.
+    auto *right = new QVBoxLayout;
+    cols->addLayout(right, 1);
+    timeGroup_ = named(new QGroupBox(Text("Control/TimeSettings/Title")), "TimeGroup");
+    auto *tg = new QGridLayout(timeGroup_);
+    timeLabel_ = named(new QLabel(Text("RxPir/Control/Time")), "TimeLabel");
+    timeUnitLabel_ = named(new QLabel(QStringLiteral("H:MM:SS")), "TimeUnitLabel");
+    tg->addWidget(timeLabel_, 0, 0);
+    if (second) {
+        timeCombo_ = named(new QComboBox, "PirTimeCombo");
+        timeCombo_->setMaxVisibleItems(20);
+        fillCombo(timeCombo_, TimerItems(), -1);
+        tg->addWidget(timeCombo_, 0, 1);
+    } else {
+        auto *edit = new QHBoxLayout;
+        edit->setSpacing(0);
+        timeEdit_ = named(new QLineEdit, "TimeEdit");
+        timeEdit_->setMaxLength(12);
+        timeEdit_->setMinimumWidth(timeEdit_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.0")) + 12);
+        timeUp_ = named(new QToolButton, "TimeUpButton");
+        timeUp_->setArrowType(Qt::UpArrow);
+        timeDown_ = named(new QToolButton, "TimeDownButton");
+        timeDown_->setArrowType(Qt::DownArrow);
+        edit->addWidget(timeEdit_, 1);
+        edit->addWidget(timeDown_);
+        edit->addWidget(timeUp_);
+        tg->addLayout(edit, 0, 1);
+    }
+    tg->addWidget(timeUnitLabel_, 0, 2);
+    if (second) {
+        offTimeLabel_ = named(new QLabel(Text("RxPir/Control/OffTimeLock")), "PirOffTimeLabel");
+        offTimeCombo_ = named(new QComboBox, "PirOffTimeCombo");
+        offTimeCombo_->setMaxVisibleItems(20);
+        fillCombo(offTimeCombo_, OffTimeItems(), -1);
+        offTimeUnitLabel_ = named(new QLabel(QStringLiteral("M:SS")), "PirOffTimeUnitLabel");
+        tg->addWidget(offTimeLabel_, 1, 0);
+        tg->addWidget(offTimeCombo_, 1, 1);
+        tg->addWidget(offTimeUnitLabel_, 1, 2);
+        auto *led = new QHBoxLayout;
+        led->setSpacing(16);
+        ledTimerCombo_ = named(new QComboBox, "PirLedTimerCombo");
+        ledMaskCombo_ = named(new QComboBox, "PirLedMaskCombo");
+        led->addWidget(ledTimerCombo_);
+        led->addWidget(ledMaskCombo_, 1);
+        tg->addLayout(led, 2, 0, 1, 3);
+    }
+    tg->setColumnStretch(1, 1);
+    right->addWidget(timeGroup_);
+
+    pirLigGroup_ = named(new QGroupBox, "PirLigGroup");
+    auto *pg = new QVBoxLayout(pirLigGroup_);
+    pirLigBox_ = named(new QCheckBox(Text("RxPir/Control/PirLig")), "PirLigBox");
+    longOffBox_ = named(new QCheckBox(Text("RxPir/Control/LongOff")), "LongOffBox");
+    pg->addWidget(pirLigBox_);
+    pg->addWidget(longOffBox_);
+    right->addWidget(pirLigGroup_);
+
+    auto regliList = [this, right](const char *groupName, const char *comboName, const char *path) {
+        auto *g = named(new QGroupBox(Text(path)), groupName);
+        auto *l = new QVBoxLayout(g);
+        auto *c = named(new QComboBox, comboName);
+        for (int i = 0; i < 3; ++i)
+            c->addItem(Text((QLatin1String(path) + QString::number(i)).toLatin1().constData()), i);
+        l->addWidget(c);
+        right->addWidget(g);
+        return std::make_pair(g, c);
+    };
+    std::tie(couplingGroup_, couplingCombo_) =
+        regliList("PirRegDisabledGroup", "PirRegDisabledCombo", "Regli/Control/PirAction");
+    std::tie(offsetGroup_, offsetCombo_) =
+        regliList("OffsetDisabledGroup", "OffsetDisabledCombo", "Regli/Control/OutputOffset");
+
+    auto *sensSetup = named(new QGroupBox(Text("Control/SensSettings/Title")), "SensSetupBox");
+    auto *sg = new QGridLayout(sensSetup);
+    enableBox_ = named(new QCheckBox(Text("Control/SensSettings/Enabled")), "EnableBox");
+    lockBox_ = named(new QCheckBox(Text("Control/SensSettings/Locked")), "LockBox");
+    securityBox_ = named(new QCheckBox(Text("Control/SensSettings/Security")), "SecurityBox");
+    ackBox_ = named(new QCheckBox(Text("Control/SensSettings/ACK")), "ACKBox");
+    sg->addWidget(enableBox_, 0, 0);
+    sg->addWidget(lockBox_, 0, 1);
+    sg->addWidget(securityBox_, 1, 0);
+    sg->addWidget(ackBox_, 1, 1);
+    right->addWidget(sensSetup);
+    right->addStretch(1);
+
+    auto *bottom = new QHBoxLayout;
+    auto *hint = named(new QLabel, "HintLabel");
+    hint->setWordWrap(true);
+    bottom->addWidget(hint, 1);
+    bottom->addWidget(named(new QPushButton, "OKButton"));
+    bottom->addWidget(named(new QPushButton, "CancelButton"));
+    root->addLayout(bottom);
+    if (Prvek_)
+        setWindowTitle(Prvek_->Nazev(-1, true));
+}
+
+void TTrVzSensFrame::Connect()
+{
+    // Any other choice takes a time still waiting for the parameter timer first, so the typed
+    // time is never redrawn away.
+    auto edited = [this](auto apply) {
+        return [this, apply](auto... v) {
+            if (StateInit())
+                return;
+            TakeTime();
+            apply(v...);
+            Changed();
+        };
+    };
+    connect(targetBox_, &QCheckBox::clicked, this, edited([this](bool) { model_->ClickTarget(); }));
+    const std::pair<QCheckBox *, bool TLinkRecordEdit::*> flags[] = {{enableBox_, &TLinkRecordEdit::Enabled},
+                                                                     {lockBox_, &TLinkRecordEdit::Locked},
+                                                                     {securityBox_, &TLinkRecordEdit::Security},
+                                                                     {ackBox_, &TLinkRecordEdit::Ack}};
+    for (const auto &f : flags)
+        connect(f.first, &QCheckBox::clicked, this,
+                edited([this, flag = f.second](bool on) { model_->Flags.*flag = on; }));
+    connect(pirLigBox_, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetPirLig(on); }));
+    connect(longOffBox_, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetLongOff(on); }));
+    connect(couplingCombo_, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetCoupling(chosen(couplingCombo_, i)); }));
+    connect(offsetCombo_, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetOffset(chosen(offsetCombo_, i)); }));
+    if (timeCombo_) {
+        connect(timeCombo_, &QComboBox::activated, this,
+                edited([this](int i) { model_->SetTimeCode(chosen(timeCombo_, i)); }));
+        connect(offTimeCombo_, &QComboBox::activated, this,
+                edited([this](int i) { model_->SetOffTimeCode(chosen(offTimeCombo_, i)); }));
+        connect(ledTimerCombo_, &QComboBox::activated, this,
+                edited([this](int i) { model_->SetLedTime(chosen(ledTimerCombo_, i)); }));
+        connect(ledMaskCombo_, &QComboBox::activated, this,
+                edited([this](int i) { model_->SetLedPattern(uint32_t(chosen(ledMaskCombo_, i))); }));
+    }
+
+    paramTimer_ = new QTimer(this);
+    paramTimer_->setObjectName(QStringLiteral("ParametrTimer"));
+    paramTimer_->setSingleShot(true);
+    paramTimer_->setInterval(1500);
+    if (!timeEdit_)
+        return;
+    auto typed = [this] {
+        // A text that is no time stays selected and changes nothing.
+        if (!model_->SetTypedTime(timeEdit_->text())) {
+            timeEdit_->selectAll();
+            timeEdit_->setFocus();
+            return;
+        }
+        Changed();
+    };
+    connect(paramTimer_, &QTimer::timeout, this, typed);
+    connect(timeEdit_, &QLineEdit::textEdited, this, [this] { paramTimer_->start(); });
+    connect(timeEdit_, &QLineEdit::editingFinished, this, [this, typed] {
+        if (!paramTimer_->isActive())
+            return;
+        paramTimer_->stop();
+        typed();
+    });
+    connect(timeUp_, &QToolButton::clicked, this, edited([this](bool) { model_->StepTime(1); }));
+    connect(timeDown_, &QToolButton::clicked, this, edited([this](bool) { model_->StepTime(-1); }));
+}
+
+void TTrVzSensFrame::TakeTime()
+{
+    if (!timeEdit_ || !paramTimer_->isActive())
+        return;
+    paramTimer_->stop();
+    model_->SetTypedTime(timeEdit_->text());
+}
+
+void TTrVzSensFrame::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask)
+{
+    model_->SensInputChanged(ASensInputType, ABtnMask);
+    Changed();
+}
+
+void TTrVzSensFrame::updateWidgets()
+{
+    const TTrVzSensModel &m = *model_;
+    for (size_t i = 0; i < choices_.size(); ++i) {
+        choices_[i]->setEnabled(m.ChoiceEnabled(int32_t(i)));
+        choices_[i]->setChecked(int32_t(i) == m.SelectedPosition());
+    }
+    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    targetBox_->setChecked(m.TargetChecked());
+    targetBox_->setEnabled(m.PirObject() != nullptr);
+
+    // Timer.
+    timeLabel_->setText(Text(m.TimeLabelPath().toLatin1().constData()));
+    const bool led = m.LedShown();
+    const bool timer = m.TimeEnabled();
+    for (QWidget *w : {static_cast<QWidget *>(timeLabel_), static_cast<QWidget *>(timeUnitLabel_)})
+        w->setEnabled(timer);
+    if (timeCombo_) {
+        const QSignalBlocker block(timeCombo_);
+        timeCombo_->setCurrentIndex(timeCombo_->findData(m.TimeCode()));
+        timeCombo_->setEnabled(timer);
+        for (QWidget *w : {static_cast<QWidget *>(timeLabel_), static_cast<QWidget *>(timeUnitLabel_),
+                           static_cast<QWidget *>(timeCombo_)})
+            w->setVisible(!led);
+        // Lock time.
+        const bool off = m.OffTimeShown();
+        {
+            const QSignalBlocker blockOff(offTimeCombo_);
+            offTimeCombo_->setCurrentIndex(offTimeCombo_->findData(m.OffTimeCode()));
+        }
+        for (QWidget *w : {static_cast<QWidget *>(offTimeLabel_), static_cast<QWidget *>(offTimeCombo_),
+                           static_cast<QWidget *>(offTimeUnitLabel_)}) {
+            w->setVisible(off);
+            w->setEnabled(off);
+        }
+        // LED.
+        ledTimerCombo_->setVisible(led);
+        ledMaskCombo_->setVisible(led);
+        if (led) {
+            fillCombo(ledTimerCombo_, m.LedTimeList(), m.LedTime());
+            fillCombo(ledMaskCombo_, m.LedPatternList(), int32_t(m.LedPattern()));
+        }
+    } else if (!paramTimer_->isActive()) {
+        timeEdit_->setText(m.TimeText());
+        for (QWidget *w :
+             {static_cast<QWidget *>(timeEdit_), static_cast<QWidget *>(timeUp_), static_cast<QWidget *>(timeDown_)})
+            w->setEnabled(timer);
+    }
+
+    // Flags of the PIR.
+    pirLigGroup_->setVisible(!led);
+    pirLigBox_->setEnabled(m.PirLigEnabled());
+    pirLigBox_->setChecked(m.PirLigChecked());
+    longOffBox_->setEnabled(m.LongOffEnabled());
+    longOffBox_->setChecked(m.LongOffChecked());
+
+    // Regulator coupling and offset.
+    for (auto [g, c, index, shown] : {std::tuple{couplingGroup_, couplingCombo_, m.Coupling(), m.CouplingShown()},
+                                      std::tuple{offsetGroup_, offsetCombo_, m.Offset(), m.OffsetShown()}}) {
+        const QSignalBlocker block(c);
+        c->setCurrentIndex(index);
+        g->setVisible(shown && !led);
+    }
+
+    // Link flags.
+    enableBox_->setChecked(m.Flags.Enabled);
+    lockBox_->setChecked(m.Flags.Locked);
+    securityBox_->setChecked(m.Flags.Security);
+    ackBox_->setChecked(m.Flags.Ack);
+    const TFlagBoxState ack = m.AckBox();
+    ackBox_->setVisible(ack.Visible);
+    ackBox_->setEnabled(ack.Enabled);
+    const TFlagBoxState sec = m.SecurityBox();
+    securityBox_->setVisible(sec.Visible);
+    securityBox_->setEnabled(sec.Enabled);
+}
+
+QString TTrVzSensFrame::OkBlocker() const
+{
+    if (!TxRec_)
+        return Text("Relay/Control/NoRecord");
+    const TTrVzSensModel &m = *model_;
+    if (m.IsLinkValid())
+        return QString();
+    if ((m.SensInputType() & SensInput::KindMask) == 0)
+        return Text("Relay/Control/NeedInput");
+    if (!m.CurSensSet() || !m.ChoiceEnabled(m.SelectedPosition()))
+        return Text("Relay/Control/NeedAction");
+    return Text("Relay/Control/NeedOutput");
+}
+
+QString TTrVzSensFrame::CheckInput()
+{
+    TakeTime();
+    return QString();
+}
+
+QString TTrVzSensFrame::WriteSettings(const TWriteProgress &progress)
+{
+    if (!TxRec_)
+        return Text("Relay/Control/NoRecord");
+    progress(0, 2);
+    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
+        return Text("Relay/Control/SenderRefused");
+    progress(1, 2);
+    if (!model_->Apply(*TxRec_))
+        return Text("Relay/Control/RecordRefused");
+    progress(2, 2);
+    // The link debugging setting shows the first generation's written record.
+    if (AppSetup.VazbyDebug && !model_->SecondGeneration()) {
+        QString bytes = QStringLiteral("TxRec[]= ");
+        for (int32_t i = 0; i < 16; ++i)
+            bytes += QStringLiteral("%1 ").arg(TxRec_->GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
+        Prompt().Ask(TPromptKind::Information, windowTitle(), bytes, TPromptAnswer::Ok);
+    }
+    return QString();
+}
+
+TTrVz2SensForm::TTrVz2SensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
+    : TTrVzSensFrame(TGeneration::Second, "TTrVz2SensForm", Prvek, TxRec, SensObj, parent)
+{
+}
+
+int32_t TTrVz2SensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)
+{
+    TTrVz2SensForm form(&Prvek, &TxRec, &SensObj, parent);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+TTrVzSensForm::TTrVzSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
+    : TTrVzSensFrame(TGeneration::First, "TTrVzSensForm", Prvek, TxRec, SensObj, parent)
+{
+}
+
+int32_t TTrVzSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)
+{
+    TTrVzSensForm form(&Prvek, &TxRec, &SensObj, parent);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}
