@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace TrVzSens;
 
 namespace {
@@ -143,6 +145,10 @@ void TTrVzSensFrame::Build()
     timeGroup_ = named(new QGroupBox(Text("Control/TimeSettings/Title")), "TimeGroup");
     auto *tg = new QGridLayout(timeGroup_);
     timeLabel_ = named(new QLabel(Text("RxPir/Control/Time")), "TimeLabel");
+    // Wide enough for both captions, so switching to an added time does not move the controls.
+    timeLabel_->setMinimumWidth(std::max(timeLabel_->fontMetrics().horizontalAdvance(Text("RxPir/Control/Time")),
+                                         timeLabel_->fontMetrics().horizontalAdvance(Text("RxPir/Control/AddTime"))) +
+                                4);
     timeUnitLabel_ = named(new QLabel(QStringLiteral("H:MM:SS")), "TimeUnitLabel");
     tg->addWidget(timeLabel_, 0, 0);
     if (second) {
