@@ -368,13 +368,12 @@ void TTrVzSensFrame::updateWidgets()
     }
 
     // Flags of the PIR.
-    pirLigGroup_->setVisible(!led);
     pirLigBox_->setEnabled(m.PirLigEnabled());
     pirLigBox_->setChecked(m.PirLigChecked());
     longOffBox_->setEnabled(m.LongOffEnabled());
     longOffBox_->setChecked(m.LongOffChecked());
 
-    // Regulator coupling and offset.
+    // Regulator coupling and offset; the LED action writes its own byte 9, so they are not offered there.
     for (auto [g, c, index, shown] : {std::tuple{couplingGroup_, couplingCombo_, m.Coupling(), m.CouplingShown()},
                                       std::tuple{offsetGroup_, offsetCombo_, m.Offset(), m.OffsetShown()}}) {
         const QSignalBlocker block(c);
