@@ -2,10 +2,12 @@
 // sender: both languages fit with every text found; the PIR box cannot be unticked; the second
 // generation's timer, LongOff and lock-time lists and the first generation's typed time with its
 // buttons write their bytes on OK; the LED item swaps the timer for the LED lists. The start-up
-// installs both windows. With FENDRAL_SCREENSHOTS set (under a real X server) the second
+// installs both windows. Against corvane-sim: a PIR link on the first-generation sensor made
+// through the window, written, read back after the program starts again and shown as written. With FENDRAL_SCREENSHOTS set (under a real X server) the second
 // generation's window is saved there.
 #include "app/AppStart.h"
 #include "app/ui/AppRun.h"
+#include "base/Codings.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/lightreg/TRVZ2Element.h"
 #include "devices/lightreg/LightRegCoding.h"
@@ -16,6 +18,7 @@
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/FormsTest.h"
+#include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QCheckBox>
@@ -180,6 +183,59 @@ TEST_F(TrVzSensFormTest, FirstGenerationTypedTimeAndButtons)
         EXPECT_TRUE(prompt_.Calls()[0].text.contains(QStringLiteral(" 01 65 F0 02 ")));
         EXPECT_GE(RegliTimeSeconds(form.Model().TimeCode()), 6.0);
         EXPECT_LT(RegliTimeSeconds(form.Model().TimeCode() - 1), 6.0);
+    }
+}
+
+class TrVzSensSim : public TSimWindowTest {
+protected:
+    TrVzSensSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/fixtures/lightreg_building.xml") {}
+    bool InProcess() const override { return true; }
+};
+
+TEST_F(TrVzSensSim, FirstGenerationPirLinkIsWrittenAndReadBack)
+{
+    constexpr int32_t kFirst = 0x950010, kWallButton = 0xBF3003;
+    TZRF8Element *e = ConnectAndRead(kFirst);
+    ASSERT_NE(e, nullptr);
+    auto wall = TZRF8InitElement::NewElement(kWallButton, 0);
+    ASSERT_NE(wall, nullptr);
+    wall->Platny = true;
+    wall->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *rec = e->NewSens(e->ObjectOfIndex(0), wall->Objects);
+    ASSERT_NE(rec, nullptr);
+    {
+        TTrVzSensForm form(e, rec, wall->Objects);
+        form.show();
+        W<QAbstractButton>(form, "BSOn1Box")->click();
+        form.Choice(2)->click();
+        W<QCheckBox>(form, "LongOffBox")->click();
+        W<QToolButton>(form, "TimeUpButton")->click(); // 15:00 -> the next code
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    const std::vector<int32_t> written = Bytes(*rec, 0, 15);
+    EXPECT_EQ(std::vector<int32_t>(written.begin() + 7, written.begin() + 12),
+              (std::vector<int32_t>{0x01, 0x63, 0xE0, 0x02, 76}));
+    const int32_t addr = rec->Adresa;
+    ASSERT_TRUE(WriteAndWait(e));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kFirst);
+    ASSERT_NE(again, nullptr);
+    TZRF8TxRec *back = nullptr;
+    for (TZRF8TxRec *r = again->PrvniTx; r; r = r->Dalsi)
+        if (r->Adresa == addr)
+            back = r;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Bytes(*back, 0, 15), written);
+    {
+        TTrVzSensForm form(again, back, wall->Objects);
+        form.show();
+        EXPECT_TRUE(form.Choice(2)->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(form, "LongOffBox")->isChecked());
+        EXPECT_EQ(W<QLineEdit>(form, "TimeEdit")->text(), SecondsToTimeStr(1, false, RegliTimeSeconds(76)));
+        W<QPushButton>(form, "CancelButton")->click();
     }
 }
 
