@@ -7,6 +7,10 @@
 #include "model/ui/SenderPanels.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
@@ -209,4 +213,56 @@ bool TLinkTimeEdits::ValidateTimes()
     ShowTimes();
     emit changed();
     return true;
+}
+
+QGroupBox *TLinkFlagBoxes::Build(const pugi::xml_document *doc, QObject *context, TClicked clicked)
+{
+    auto *group = new QGroupBox(LngText(doc, QStringLiteral("Control/SensSettings/Title")));
+    group->setObjectName(QStringLiteral("SensSetupBox"));
+    auto *grid = new QGridLayout(group);
+    const struct {
+        QCheckBox **box;
+        const char *name, *path;
+        bool TLinkRecordEdit::*flag;
+        int row, col;
+    } boxes[] = {{&enable_, "EnableBox", "Control/SensSettings/Enabled", &TLinkRecordEdit::Enabled, 0, 0},
+                 {&lock_, "LockBox", "Control/SensSettings/Locked", &TLinkRecordEdit::Locked, 0, 1},
+                 {&security_, "SecurityBox", "Control/SensSettings/Security", &TLinkRecordEdit::Security, 1, 0},
+                 {&ack_, "ACKBox", "Control/SensSettings/ACK", &TLinkRecordEdit::Ack, 1, 1}};
+    for (const auto &b : boxes) {
+        *b.box = new QCheckBox(LngText(doc, QLatin1String(b.path)), group);
+        (*b.box)->setObjectName(QLatin1String(b.name));
+        grid->addWidget(*b.box, b.row, b.col);
+        QObject::connect(*b.box, &QCheckBox::clicked, context,
+                         [clicked, flag = b.flag](bool on) { clicked(flag, on); });
+    }
+    return group;
+}
+
+void TLinkFlagBoxes::Show(const TLinkRecordEdit &flags, const TFlagBoxState &security, const TFlagBoxState &ack)
+{
+    enable_->setChecked(flags.Enabled);
+    lock_->setChecked(flags.Locked);
+    security_->setChecked(flags.Security);
+    ack_->setChecked(flags.Ack);
+    // A stored flag the sender cannot set anew stays, shown checked and disabled.
+    security_->setVisible(security.Visible);
+    security_->setEnabled(security.Enabled);
+    ack_->setVisible(ack.Visible);
+    ack_->setEnabled(ack.Enabled);
+}
+
+void AddLinkButtonRow(QBoxLayout *layout)
+{
+    auto *row = new QHBoxLayout;
+    auto *hint = new QLabel;
+    hint->setObjectName(QStringLiteral("HintLabel"));
+    hint->setWordWrap(true);
+    row->addWidget(hint, 1);
+    for (const char *name : {"OKButton", "CancelButton"}) {
+        auto *b = new QPushButton;
+        b->setObjectName(QLatin1String(name));
+        row->addWidget(b);
+    }
+    layout->addLayout(row);
 }

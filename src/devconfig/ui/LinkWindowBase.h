@@ -16,6 +16,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QBoxLayout;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -93,3 +95,21 @@ private:
     std::vector<TEntry> entries_;
     QTimer *timer_;
 };
+
+// The link's flag boxes (enabled, locked, security, acknowledgement) in their group, for the link
+// windows laid out in code: built with their fixed names and texts, each click handed to the
+// window as the flag it sets, and shown from the record's flags and the sender's capabilities.
+class TLinkFlagBoxes {
+public:
+    using TClicked = std::function<void(bool TLinkRecordEdit::*flag, bool on)>;
+    // The group "SensSetupBox" with the boxes; clicks go to clicked, in the context's lifetime.
+    QGroupBox *Build(const pugi::xml_document *doc, QObject *context, TClicked clicked);
+    void Show(const TLinkRecordEdit &flags, const TFlagBoxState &security, const TFlagBoxState &ack);
+
+private:
+    QCheckBox *enable_ = nullptr, *lock_ = nullptr, *security_ = nullptr, *ack_ = nullptr;
+};
+
+// The bottom row of a link window laid out in code: the hint line ("HintLabel"), "OKButton" and
+// "CancelButton", which the dialog shape finds by name, added to the layout.
+void AddLinkButtonRow(QBoxLayout *layout);

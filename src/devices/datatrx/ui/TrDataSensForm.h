@@ -59,7 +59,7 @@ private:
     QGroupBox *actionGroup_ = nullptr, *valueGroup_ = nullptr, *msgGroup_ = nullptr;
     QVBoxLayout *actionLayout_ = nullptr;
     QCheckBox *targetBox_ = nullptr, *rotateBox_ = nullptr;
-    QCheckBox *enableBox_ = nullptr, *lockBox_ = nullptr, *securityBox_ = nullptr, *ackBox_ = nullptr;
+    TLinkFlagBoxes flagBoxes_;
     QLabel *varLabel_ = nullptr, *valueHexLabel_ = nullptr, *msg1Label_ = nullptr, *msg2Label_ = nullptr,
            *shortLabel_ = nullptr, *delayLabel_ = nullptr, *countLabel_ = nullptr, *repeatLabel_ = nullptr;
     QComboBox *varCombo_ = nullptr, *opCombo_ = nullptr, *msg1Combo_ = nullptr, *msg2Combo_ = nullptr,

@@ -215,26 +215,16 @@ void TTrVzSensFrame::Build()
     std::tie(offsetGroup_, offsetCombo_) =
         regliList("OffsetDisabledGroup", "OffsetDisabledCombo", "Regli/Control/OutputOffset");
 
-    auto *sensSetup = named(new QGroupBox(Text("Control/SensSettings/Title")), "SensSetupBox");
-    auto *sg = new QGridLayout(sensSetup);
-    enableBox_ = named(new QCheckBox(Text("Control/SensSettings/Enabled")), "EnableBox");
-    lockBox_ = named(new QCheckBox(Text("Control/SensSettings/Locked")), "LockBox");
-    securityBox_ = named(new QCheckBox(Text("Control/SensSettings/Security")), "SecurityBox");
-    ackBox_ = named(new QCheckBox(Text("Control/SensSettings/ACK")), "ACKBox");
-    sg->addWidget(enableBox_, 0, 0);
-    sg->addWidget(lockBox_, 0, 1);
-    sg->addWidget(securityBox_, 1, 0);
-    sg->addWidget(ackBox_, 1, 1);
-    right->addWidget(sensSetup);
+    right->addWidget(
+        flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
+            if (StateInit())
+                return;
+            TakeTime();
+            model_->Flags.*flag = on;
+            Changed();
+        }));
     right->addStretch(1);
-
-    auto *bottom = new QHBoxLayout;
-    auto *hint = named(new QLabel, "HintLabel");
-    hint->setWordWrap(true);
-    bottom->addWidget(hint, 1);
-    bottom->addWidget(named(new QPushButton, "OKButton"));
-    bottom->addWidget(named(new QPushButton, "CancelButton"));
-    root->addLayout(bottom);
+    AddLinkButtonRow(root);
     if (Prvek_)
         setWindowTitle(Prvek_->Nazev(-1, true));
 }
@@ -253,13 +243,6 @@ void TTrVzSensFrame::Connect()
         };
     };
     connect(targetBox_, &QCheckBox::clicked, this, edited([this](bool) { model_->ClickTarget(); }));
-    const std::pair<QCheckBox *, bool TLinkRecordEdit::*> flags[] = {{enableBox_, &TLinkRecordEdit::Enabled},
-                                                                     {lockBox_, &TLinkRecordEdit::Locked},
-                                                                     {securityBox_, &TLinkRecordEdit::Security},
-                                                                     {ackBox_, &TLinkRecordEdit::Ack}};
-    for (const auto &f : flags)
-        connect(f.first, &QCheckBox::clicked, this,
-                edited([this, flag = f.second](bool on) { model_->Flags.*flag = on; }));
     connect(pirLigBox_, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetPirLig(on); }));
     connect(longOffBox_, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetLongOff(on); }));
     connect(couplingCombo_, &QComboBox::activated, this,
@@ -382,16 +365,7 @@ void TTrVzSensFrame::updateWidgets()
     }
 
     // Link flags.
-    enableBox_->setChecked(m.Flags.Enabled);
-    lockBox_->setChecked(m.Flags.Locked);
-    securityBox_->setChecked(m.Flags.Security);
-    ackBox_->setChecked(m.Flags.Ack);
-    const TFlagBoxState ack = m.AckBox();
-    ackBox_->setVisible(ack.Visible);
-    ackBox_->setEnabled(ack.Enabled);
-    const TFlagBoxState sec = m.SecurityBox();
-    securityBox_->setVisible(sec.Visible);
-    securityBox_->setEnabled(sec.Enabled);
+    flagBoxes_.Show(m.Flags, m.SecurityBox(), m.AckBox());
 }
 
 QString TTrVzSensFrame::OkBlocker() const

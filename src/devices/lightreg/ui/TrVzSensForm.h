@@ -59,7 +59,7 @@ private:
     QGroupBox *actionGroup_ = nullptr, *timeGroup_ = nullptr, *pirLigGroup_ = nullptr, *couplingGroup_ = nullptr,
               *offsetGroup_ = nullptr;
     QCheckBox *targetBox_ = nullptr, *pirLigBox_ = nullptr, *longOffBox_ = nullptr;
-    QCheckBox *enableBox_ = nullptr, *lockBox_ = nullptr, *securityBox_ = nullptr, *ackBox_ = nullptr;
+    TLinkFlagBoxes flagBoxes_;
     QLabel *timeLabel_ = nullptr, *timeUnitLabel_ = nullptr, *offTimeLabel_ = nullptr, *offTimeUnitLabel_ = nullptr;
     QComboBox *timeCombo_ = nullptr, *offTimeCombo_ = nullptr, *ledTimerCombo_ = nullptr, *ledMaskCombo_ = nullptr,
               *couplingCombo_ = nullptr, *offsetCombo_ = nullptr;
