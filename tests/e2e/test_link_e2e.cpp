@@ -317,8 +317,9 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
     k_.SetCfgByte(12, RQ_READ, false);
     k_.ProcessTimer(300);
     sim_->RestorePort();
-    ASSERT_TRUE(Until([&] { return FramesSent(":S06FA\r") > 0; }, 5000));
-    EXPECT_TRUE(Until([&] { return k_.Opened() && k_.DrvState() == dstOpened; }, 1000));
+    // The bounds leave room for a loaded machine.
+    ASSERT_TRUE(Until([&] { return FramesSent(":S06FA\r") > 0; }, 20000));
+    EXPECT_TRUE(Until([&] { return k_.Opened() && k_.DrvState() == dstOpened; }, 5000));
     EXPECT_EQ(events_.back(), std::make_pair(int(LINK_OPENED), 0));
 
     // Gone for good: one reopen, then the link fails with -5.

@@ -1,5 +1,7 @@
 #include "devices/dimmers/DaliOldMachine.h"
 
+#include "model/ViewChange.h"
+
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -398,6 +400,8 @@ void TDaliOldMachine::send()
     }
     Channel->CMD = {4, 0xFE, b0, b1, b2};
     Channel->MemStateState = 0x20;
+    // The program's pass over the devices rests while nothing changes: wake it for the command.
+    ViewChange::Note();
     log(QStringLiteral("CMD: ") + hex2(b0) + hex2(b1) + hex2(b2));
     if (b0 == 0x41 && b1 == 0 && b2 == 0) {
         // The keep-alive of a held bus also reads the states of the other channels.

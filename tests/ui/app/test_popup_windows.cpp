@@ -19,7 +19,10 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/actuators/RollCoding.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
+#include "base/Services.h"
+#include "devices/dimmers/DaliOldMachine.h"
 #include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ui/DaliCfgFormOld.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/dimmers/ui/DimmSetupForm.h"
 #include "devconfig/ui/CurveEditForm.h"
@@ -60,6 +63,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabBar>
@@ -907,6 +911,42 @@ TEST_F(PopupWindowsTest, DaliConfigItemOpensTheWindowOfTheDimmersDefinition)
     RunTable({{kOlderDali, P::TreePopupDaliMenu, P::TreePopupDaliLampConfig, nullptr, "TDaliCfgFormOld"},
               {kNewerDali, P::TreePopupDaliMenu, P::TreePopupDaliLampConfig, nullptr, "TDaliCfgForm"}},
              devices);
+}
+
+// The older DALI window in the running program (its timers, its engine and its device read as the
+// popup's item finds it): a scan of the short addresses of the older-driver variant runs to its end.
+TEST_F(PopupWindowsTest, OlderDaliWindowScansInTheRunningProgram)
+{
+    constexpr int32_t kOlderDali = 0x3A4567;
+    Start(FENDRAL_FIXTURES "/dali_commissioning.xml");
+    TZRF8Element *e = AddDevice(kOlderDali, ReadBase);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->CMDIMode, CMDIModes::Normal);
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        o->MemConfigState = o->MemStateState = MemState::ReadRequested;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                if (o->MemConfigState != MemState::Read || o->MemStateState != MemState::Read)
+                    return false;
+            return !K().Engine().GetLastPrvek();
+        },
+        30000));
+    TDaliCfgFormOld f(e, true);
+    f.show();
+    TDaliOldMachine &m = f.Machine();
+    m.LogEnabled = true;
+    auto idle = [&] { return m.Bus.AState == 1 && m.Bus.SearchAState == 0xC1 && m.Channel->CMD.empty(); };
+    ASSERT_TRUE(WaitFor(idle, 30000)) << std::hex << m.Bus.AState;
+    f.findChild<QRadioButton *>("SearchShortRadio")->click();
+    f.findChild<QPushButton *>("SearchStartBtn")->click();
+    EXPECT_TRUE(WaitFor([&] { return idle() && f.findChild<QPushButton *>("SearchStartBtn")->isVisible(); }, 90000))
+        << std::hex << m.Bus.AState << " cmdi " << int(e->CMDIState) << " last "
+        << (K().Engine().GetLastPrvek() != nullptr) << " ch " << m.Channel->MemStateState << " cmd "
+        << m.Channel->CMD.size() << " hold " << (e->CMDIHoldTime - Clock().now()) * 86400.0 << "\n"
+        << m.Log.mid(std::max<qsizetype>(0, m.Log.size() - 20)).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m.Log.join(QLatin1Char('|')).contains(QStringLiteral("CMD: ")));
+    f.reject();
 }
 
 // Every window the program opens (through its menus, the device popup, the tree tools and the
