@@ -4,6 +4,7 @@
 #include "devconfig/ui/CurveEditForm.h"
 #include "gateway/GwZoneCurve.h"
 #include "gateway/PCBSetupModel.h"
+#include "gateway/ui/GwPageKit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,15 +16,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-void Colour(QLineEdit *e, const char *colour)
-{
-    e->setStyleSheet(QStringLiteral("background: %1").arg(QLatin1String(colour)));
-}
-
-} // namespace
 
 TGwCurvePage::TGwCurvePage(TPCBSetupModel &model, QWidget *parent)
     : QWidget(parent), model_(model), caption_(new QLabel(this)), view_(new QTableView(this)),
@@ -97,7 +89,7 @@ TGwCurvePage::TGwCurvePage(TPCBSetupModel &model, QWidget *parent)
         readPending_ = false;
         ShowPanel(true);
         if (model_.CurveStateRead != 1) {
-            Colour(inEdit_, "red");
+            GwColourEdit(inEdit_, "red");
             return;
         }
         const int32_t a = inAddrLabel_->text().toInt();
@@ -105,7 +97,7 @@ TGwCurvePage::TGwCurvePage(TPCBSetupModel &model, QWidget *parent)
             unitLabel_->setText(CurveLiveText(model_.ModbusTemp[a], model_.ModbusTemp[a + 1]));
         for (QLabel *label : {deviceLabel_, idLabel_, inLabel_, inAddrLabel_, outLabel_, outAddrLabel_, unitLabel_})
             label->setEnabled(true);
-        Colour(inEdit_, "lime");
+        GwColourEdit(inEdit_, "lime");
     });
     Refresh();
 }
@@ -202,7 +194,7 @@ void TGwCurvePage::ShowPanel(bool force)
     }
     group_->setEnabled(true);
     if (curve->MBIndex != shownIndex_ || force) {
-        Colour(inEdit_, "silver");
+        GwColourEdit(inEdit_, "silver");
         unitLabel_->clear();
     }
     shownIndex_ = curve->MBIndex;
@@ -221,27 +213,15 @@ void TGwCurvePage::ReadState()
         return;
     readPending_ = model_.StartCurveStateRead(shownIndex_);
     if (!readPending_)
-        Colour(inEdit_, "red");
+        GwColourEdit(inEdit_, "red");
 }
 
 bool TGwCurvePage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        switch (k->key()) {
-        case Qt::Key_F2:
-        case Qt::Key_F4:
-        case Qt::Key_Insert:
-            CellAction(0);
+        if (const auto step = GwCellListStep(static_cast<QKeyEvent *>(event))) {
+            CellAction(*step);
             return true;
-        case Qt::Key_Plus:
-            CellAction(+1);
-            return true;
-        case Qt::Key_Minus:
-            CellAction(-1);
-            return true;
-        default:
-            break;
         }
     }
     return QWidget::eventFilter(watched, event);

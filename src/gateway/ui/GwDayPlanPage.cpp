@@ -4,6 +4,7 @@
 #include "gateway/GwDayPlan.h"
 #include "gateway/PCBSetupModel.h"
 #include "gateway/ui/TRIPDayPlanEditForm.h"
+#include "gateway/ui/GwPageKit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,15 +16,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-void Colour(QLineEdit *e, const char *colour)
-{
-    e->setStyleSheet(QStringLiteral("background: %1").arg(QLatin1String(colour)));
-}
-
-} // namespace
 
 TGwDayPlanPage::TGwDayPlanPage(TPCBSetupModel &model, QWidget *parent)
     : QWidget(parent), model_(model), caption_(new QLabel(this)), view_(new QTableView(this)),
@@ -79,7 +71,7 @@ TGwDayPlanPage::TGwDayPlanPage(TPCBSetupModel &model, QWidget *parent)
         readPending_ = false;
         ShowPanel(true);
         const bool ok = model_.DayPlanStateRead == 1;
-        Colour(stateEdit_, ok ? "lime" : "red");
+        GwColourEdit(stateEdit_, ok ? "lime" : "red");
         stateLabel_->setEnabled(ok);
         addrLabel_->setEnabled(ok);
     });
@@ -179,7 +171,7 @@ void TGwDayPlanPage::ShowPanel(bool force)
         return;
     }
     if (plan->MBIndex != shownIndex_ || force)
-        Colour(stateEdit_, "silver");
+        GwColourEdit(stateEdit_, "silver");
     shownIndex_ = plan->MBIndex;
     stateLabel_->setText(p.Name);
     addrLabel_->setText(QString::number(p.Address));
@@ -198,27 +190,15 @@ void TGwDayPlanPage::ReadState()
         return;
     readPending_ = model_.StartDayPlanStateRead(shownIndex_);
     if (!readPending_)
-        Colour(stateEdit_, "red");
+        GwColourEdit(stateEdit_, "red");
 }
 
 bool TGwDayPlanPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        switch (k->key()) {
-        case Qt::Key_F2:
-        case Qt::Key_F4:
-        case Qt::Key_Insert:
-            CellAction(0);
+        if (const auto step = GwCellListStep(static_cast<QKeyEvent *>(event))) {
+            CellAction(*step);
             return true;
-        case Qt::Key_Plus:
-            CellAction(+1);
-            return true;
-        case Qt::Key_Minus:
-            CellAction(-1);
-            return true;
-        default:
-            break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "gateway/GwZoneCurve.h"
 #include "gateway/PCBSetupModel.h"
+#include "gateway/ui/GwPageKit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,11 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void Colour(QLineEdit *e, const char *colour)
-{
-    e->setStyleSheet(QStringLiteral("background: %1").arg(QLatin1String(colour)));
-}
 
 QString Hex4(uint32_t v) { return QStringLiteral("$") + QString::number(v, 16).toUpper().rightJustified(4, u'0'); }
 
@@ -260,8 +256,8 @@ void TGwZonePage::ShowPanel(bool force)
         return;
     }
     if (zone->MBIndex != shownIndex_ || force) {
-        Colour(planEdit_, "silver");
-        Colour(valueEdit_, "silver");
+        GwColourEdit(planEdit_, "silver");
+        GwColourEdit(valueEdit_, "silver");
     }
     shownIndex_ = zone->MBIndex;
     nameLabel_->setText(p.Name);
@@ -289,7 +285,7 @@ void TGwZonePage::ReadState()
     if (model_.StartZoneStateRead(shownIndex_))
         pending_ = TPending::Read;
     else
-        Colour(planEdit_, "red");
+        GwColourEdit(planEdit_, "red");
 }
 
 void TGwZonePage::PlanValueChosen(int index)
@@ -297,7 +293,7 @@ void TGwZonePage::PlanValueChosen(int index)
     if (index < 0 || index == planComboRead_)
         return;
     planEdit_->setText(Hex4(planCombo_->itemData(index).toUInt()));
-    Colour(planEdit_, "yellow");
+    GwColourEdit(planEdit_, "yellow");
     writeBtn_->show();
 }
 
@@ -310,7 +306,7 @@ void TGwZonePage::WritePlanValue()
     if (model_.StartZonePlanWrite(shownIndex_, uint16_t(planCombo_->itemData(i).toUInt())))
         pending_ = TPending::Write;
     else
-        Colour(planEdit_, "red");
+        GwColourEdit(planEdit_, "red");
 }
 
 void TGwZonePage::Finished()
@@ -321,42 +317,30 @@ void TGwZonePage::Finished()
     pending_ = TPending::None;
     ShowPanel(true);
     if (wrote && model_.ZonePlanWrite != 1) {
-        Colour(planEdit_, "red");
+        GwColourEdit(planEdit_, "red");
         return;
     }
     // The override list is offered once the plan's current value is known.
     if (model_.ZonePlanRead == 1) {
         planCombo_->show();
         planCombo_->setEnabled(true);
-        Colour(planEdit_, "lime");
+        GwColourEdit(planEdit_, "lime");
     } else if (model_.ZonePlanRead == 2) {
         planCombo_->setEnabled(false);
-        Colour(planEdit_, "red");
+        GwColourEdit(planEdit_, "red");
     }
     if (model_.ZoneValueRead == 1)
-        Colour(valueEdit_, "lime");
+        GwColourEdit(valueEdit_, "lime");
     else if (model_.ZoneValueRead == 2)
-        Colour(valueEdit_, "red");
+        GwColourEdit(valueEdit_, "red");
 }
 
 bool TGwZonePage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == view_ && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        switch (k->key()) {
-        case Qt::Key_F2:
-        case Qt::Key_F4:
-        case Qt::Key_Insert:
-            CellAction(0);
+        if (const auto step = GwCellListStep(static_cast<QKeyEvent *>(event))) {
+            CellAction(*step);
             return true;
-        case Qt::Key_Plus:
-            CellAction(+1);
-            return true;
-        case Qt::Key_Minus:
-            CellAction(-1);
-            return true;
-        default:
-            break;
         }
     }
     return QWidget::eventFilter(watched, event);
