@@ -105,10 +105,10 @@ bool HasLinkWindow(int32_t objType)
     return objType == LightRegObj::RegliGen1 || objType == LightRegObj::RegliGen2 || objType == LightRegObj::Pir;
 }
 
-TZRF8TxRec *NewLink(TZRF8Element &element, TZRF8Object *Vystup, TZRF8Object *Vstup)
+TZRF8TxRec *NewLink(TZRF8Element &element, TZRF8Object *Vystup, TZRF8Object *Vstup, bool pirOnly)
 {
     if (!Vystup || !Vstup || !Vstup->Parent || Vystup->Index < 0 || Vystup->Index > 7 ||
-        !HasLinkWindow(Vystup->ObjType))
+        !HasLinkWindow(Vystup->ObjType) || (pirOnly && Vystup->ObjType != LightRegObj::Pir))
         return nullptr;
     TZRF8TxRec *rec = element.NewTxRec(TXREC_SLOT, Vstup->ID & 0xFFFFFF);
     if (!rec)
@@ -149,3 +149,37 @@ int32_t DescribeLink(TZRF8Element &element, TZRF8TxRec *Snimac, TZRF8Object *Sni
 }
 
 } // namespace LightRegReceiver
+
+namespace LightRegNames {
+
+QString ObjectLabel(TZRF8Element &element, int32_t LabelID, bool Popis, bool PreEn, bool PreAuto)
+{
+    const QString regli = LngText(element.lngSoubor, QStringLiteral("TRVZ/Info/ObjTypeRegli"));
+    QString text;
+    switch (LabelID) {
+    case 0:
+        text = LngText(element.lngSoubor, QStringLiteral("TRVZ/Info/ObjTypePir"));
+        break;
+    case 1:
+        text = LngText(element.lngSoubor, QStringLiteral("TRVZ/Info/ObjTypeLight"));
+        break;
+    case 2:
+        text = regli;
+        break;
+    case 7:
+        text = QStringLiteral("?");
+        break;
+    default: {
+        const TZRF8Object *o = element.ObjectOfIndex(LabelID);
+        text = o && o->ObjType == LightRegObj::DaliAC
+                   ? LngText(element.lngSoubor, QStringLiteral("OBJTypes/OBJType08name"))
+                   : regli + QLatin1Char(' ') + QString::number(LabelID - 1);
+        break;
+    }
+    }
+    if (PreAuto || PreEn)
+        text = element.TZRF8Element::Nazev(-1, Popis) + QStringLiteral(" - ") + text;
+    return text;
+}
+
+} // namespace LightRegNames

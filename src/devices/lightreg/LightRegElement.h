@@ -37,11 +37,18 @@ namespace LightRegReceiver {
 // Whether the object type has a link window of its own.
 bool HasLinkWindow(int32_t objType);
 // A new link to the object (only to an object with a link window, so that every record this
-// kind makes opens in its own window): the sender part, the object's bit in byte 7 and the
-// parameter defaults of bytes 8-15 by the object's type. Null otherwise or with a full table.
-TZRF8TxRec *NewLink(TZRF8Element &element, TZRF8Object *Vystup, TZRF8Object *Vstup);
+// kind makes opens in its own window; pirOnly: only to the PIR object): the sender part, the
+// object's bit in byte 7 and the parameter defaults of bytes 8-15 by the object's type. Null
+// otherwise or with a full table.
+TZRF8TxRec *NewLink(TZRF8Element &element, TZRF8Object *Vystup, TZRF8Object *Vstup, bool pirOnly = false);
 // The link's text: sender, " -> " and the action of byte 8; the object's number + 1 when the
 // record addresses Kanal, as the base operation returns otherwise.
 int32_t DescribeLink(TZRF8Element &element, TZRF8TxRec *Snimac, TZRF8Object *SnimacOBJ, TZRF8Object *Kanal,
                      QString &PopisFunkce);
 } // namespace LightRegReceiver
+
+namespace LightRegNames {
+// The names of labels 0-7 (PIR, light, regulators or the DALI controller; "?" for label 7), with
+// the device name before them when PreEn or PreAuto is set.
+QString ObjectLabel(TZRF8Element &element, int32_t LabelID, bool Popis, bool PreEn, bool PreAuto);
+} // namespace LightRegNames

@@ -83,31 +83,8 @@ QString TZRF8ElementTRVZ2::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool P
         const TZRF8Object *o = ObjectOfIndex(index);
         return o ? o->ObjType : -1;
     };
-    const QString regli = LngText(lngSoubor, QStringLiteral("TRVZ/Info/ObjTypeRegli"));
-    if (LabelID >= 0 && LabelID <= 7) {
-        QString text;
-        switch (LabelID) {
-        case 0:
-            text = LngText(lngSoubor, QStringLiteral("TRVZ/Info/ObjTypePir"));
-            break;
-        case 1:
-            text = LngText(lngSoubor, QStringLiteral("TRVZ/Info/ObjTypeLight"));
-            break;
-        case 2:
-            text = regli;
-            break;
-        case 7:
-            text = QStringLiteral("?");
-            break;
-        default:
-            text = typeOf(LabelID) == LightRegObj::DaliAC ? LngText(lngSoubor, QStringLiteral("OBJTypes/OBJType08name"))
-                                                          : regli + QLatin1Char(' ') + QString::number(LabelID - 1);
-            break;
-        }
-        if (PreAuto || PreEn)
-            text = TZRF8Element::Nazev(-1, Popis) + QStringLiteral(" - ") + text;
-        return text;
-    }
+    if (LabelID >= 0 && LabelID <= 7)
+        return LightRegNames::ObjectLabel(*this, LabelID, Popis, PreEn, PreAuto);
     if (LabelID == 63) {
         const int32_t m = GetFC(0xFF7F00);
         struct Range {
@@ -133,8 +110,9 @@ QString TZRF8ElementTRVZ2::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool P
     if (LabelID == 257)
         return LngText(lngSoubor, QStringLiteral("TRVZ/Info/ObjTypeLight"));
     if (LabelID >= 258 && LabelID <= 262)
-        return typeOf(LabelID - 256) == LightRegObj::DaliAC ? TZRF8Element::Nazev(LabelID, Popis, PreEn, PreAuto)
-                                                            : regli;
+        return typeOf(LabelID - 256) == LightRegObj::DaliAC
+                   ? TZRF8Element::Nazev(LabelID, Popis, PreEn, PreAuto)
+                   : LngText(lngSoubor, QStringLiteral("TRVZ/Info/ObjTypeRegli"));
     if (LabelID > 262)
         return QStringLiteral("?");
     return TZRF8Element::Nazev(LabelID, Popis, PreEn, PreAuto);

@@ -4,6 +4,8 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/lightreg/TRVZ2Element.h"
 #include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/VZHXElement.h"
+#include "devices/lightreg/LightRegCoding.h"
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -374,4 +376,83 @@ TEST_F(LightRegElementTest, ObjectsAsSenders)
     auto withDali = Device(0x9E0010);
     TSensPanelSetup none;
     EXPECT_EQ(withDali->SnimacPanelSetup(withDali->ObjectOfIndex(6), none), -1);
+}
+
+// The DALI light sensor: only its PIR object takes links and is offered as a sender, its
+// repeater function follows the developer functions, and its setup window may hand the device
+// over to the second-generation window.
+TEST_F(LightRegElementTest, DaliSensorLinksOnlyItsPir)
+{
+    auto e = Device(0x1C0010);
+    ASSERT_NE(dynamic_cast<TZRF8ElementVZHX *>(e.get()), nullptr);
+    TZRF8Object *pir = e->ObjectOfIndex(0);
+    TZRF8Object *light = e->ObjectOfIndex(1);
+    ASSERT_NE(pir, nullptr);
+    ASSERT_NE(light, nullptr);
+    auto sender = Device(0x9B0020);
+    TZRF8Object *pirSender = sender->ObjectOfIndex(0);
+
+    // No link to the light object is made, so none exists that its window could not open.
+    EXPECT_EQ(e->NewSens(light, pirSender), nullptr);
+    EXPECT_EQ(e->KompatibilniTyp(light, pirSender), 0);
+    TZRF8TxRec *rec = e->NewSens(pir, pirSender);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(e->KompatibilniTyp(pir, pirSender), 1);
+    EXPECT_EQ(Bytes(*rec, 8, 15), (std::vector<int32_t>{0x60, 0xC0, 0, 0, 0, 0, 0, 0}));
+    linkForm.clear();
+    EXPECT_EQ(e->SensEdit(rec, pirSender), 1);
+    EXPECT_EQ(linkForm, TZRF8ElementVZHX::PirLinkForm);
+    // A record that addresses the light object first (as another program may have made it).
+    rec->SetRecData(7, 0x02);
+    EXPECT_EQ(e->SensEdit(rec, pirSender), -1);
+    rec->SetRecData(7, 0x01);
+    rec->State = TXREC_DELE;
+    EXPECT_EQ(e->SensEdit(rec, pirSender), -1);
+
+    // Sender message types: the PIR only while enabled and sending (bits 7 and 4).
+    pir->MemConfig[1] = 0x90;
+    EXPECT_EQ(e->DejTyp(pir, false), 2);
+    pir->MemConfig[1] = 0x80;
+    EXPECT_EQ(e->DejTyp(pir, false), -1);
+    light->MemConfig[1] = 0x90;
+    EXPECT_EQ(e->DejTyp(light, false), -1);
+    EXPECT_EQ(e->DejTyp(light, true), 83);
+    EXPECT_EQ(e->Nazev(0, true), LngText(QStringLiteral("TRVZ/Info/ObjTypePir")));
+    EXPECT_EQ(e->Nazev(300, true), QStringLiteral("?"));
+}
+
+TEST_F(LightRegElementTest, DaliSensorFirmwareWordFollowsTheDeveloperFunctions)
+{
+    AppSetup.DbgFcnEn = 0;
+    auto e = Device(0x1C4010, 0x130, 10);
+    EXPECT_EQ(e->GetFWParams(true) & 0x1800A00u, 0x1000800u);
+    EXPECT_EQ(e->FWAbleSetup & 0xE0E9u, 0u);
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    EXPECT_EQ(e->GetFWParams(true) & 0x1800A00u, 0x1800A00u);
+    auto older = Device(0x1C4010, 0x130, 9);
+    EXPECT_EQ(older->GetFWParams(true) & 0x1800000u, 0u);
+    EXPECT_EQ(LightRegFeatures(e.get()), 0x21E57u);
+}
+
+TEST_F(LightRegElementTest, DaliSensorWindowHandsOverToTheSecondGenerationWindow)
+{
+    auto e = Device(0x1C0010);
+    std::vector<QString> opened;
+    int32_t firstResult = TZRF8ElementVZHX::HandOverResult;
+    SetSetupWindowOpener(TZRF8ElementVZHX::SetupForm, [&](TZRF8Element &, bool, int32_t) {
+        opened.push_back(TZRF8ElementVZHX::SetupForm);
+        return firstResult;
+    });
+    SetSetupWindowOpener(TZRF8ElementTRVZ2::SetupForm, [&](TZRF8Element &, bool online, int32_t start) {
+        opened.push_back(TZRF8ElementTRVZ2::SetupForm + QString::number(online) + QString::number(start));
+        return 2;
+    });
+    EXPECT_EQ(e->Nastaveni(false, 3), 2);
+    EXPECT_EQ(opened, (std::vector<QString>{TZRF8ElementVZHX::SetupForm, TZRF8ElementTRVZ2::SetupForm + "03"}));
+    opened.clear();
+    firstResult = 1;
+    EXPECT_EQ(e->Nastaveni(false, 3), 1);
+    EXPECT_EQ(opened, (std::vector<QString>{TZRF8ElementVZHX::SetupForm}));
+    SetSetupWindowOpener(TZRF8ElementVZHX::SetupForm, nullptr);
+    SetSetupWindowOpener(TZRF8ElementTRVZ2::SetupForm, nullptr);
 }
