@@ -55,7 +55,10 @@ void SetBit(TTrVzSetupModel::TShadow &s, int32_t cfgByte, int32_t mask, bool on)
     b = uint8_t(on ? (b | mask) : (b & ~mask));
 }
 
-bool Bit(const TTrVzSetupModel::TShadow &s, int32_t cfgByte, int32_t mask) { return (s[size_t(cfgByte + 1)] & mask) != 0; }
+bool Bit(const TTrVzSetupModel::TShadow &s, int32_t cfgByte, int32_t mask)
+{
+    return (s[size_t(cfgByte + 1)] & mask) != 0;
+}
 
 TTrVzSetupModel::TTxBoxes TxBoxesOf(const TTrVzSetupModel::TShadow &s)
 {

@@ -86,13 +86,13 @@ public:
 
     // ---- PIR page ----
     struct TPirPage {
-        bool Trim = false;          // TrimBox: time and light from the trimmers
+        bool Trim = false;           // TrimBox: time and light from the trimmers
         QString TimeText, LightText; // the follow-up time and the light threshold
         bool TimeLightEnabled = true;
         bool TCMode = false, TCModeVisible = true;
         bool SensEnabled = true;
         int32_t Sens = 8;
-        int32_t ModeItem = 0; // 0 ON and OFF, 1 ON only
+        int32_t ModeItem = 0;   // 0 ON and OFF, 1 ON only
         QString TimeSetupLabel; // language path
         bool PON = false, PONVisible = false;
         std::array<bool, 3> Enables{}; // sensors 0-2

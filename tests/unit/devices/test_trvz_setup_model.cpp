@@ -98,7 +98,7 @@ TEST_F(TrVzSetupModelTest, PirReactionsByModeTrimmerAndModeChange)
     M m(e.get(), true);
     M::TPirPage p = m.PirPage();
     ASSERT_TRUE(p.TMode);
-    EXPECT_EQ(p.On[0], 4); // normal
+    EXPECT_EQ(p.On[0], 4);  // normal
     EXPECT_EQ(p.Off[0], 2); // off
     EXPECT_FALSE(p.ActOnEnabled);
     EXPECT_FALSE(p.ActOffEnabled);
@@ -177,8 +177,10 @@ TEST_F(TrVzSetupModelTest, RegulatorBytesToControlsAndBack)
         int32_t bar;
         uint8_t byte13;
         QString text;
-    } const offsets[] = {{60, 0xA8, QStringLiteral("-20.0 %")}, {140, 0x28, QStringLiteral("+20.0 %")},
-                         {100, 0x00, QStringLiteral("+0.0 %")}, {1, 0x80 | 99, QStringLiteral("-49.5 %")}};
+    } const offsets[] = {{60, 0xA8, QStringLiteral("-20.0 %")},
+                         {140, 0x28, QStringLiteral("+20.0 %")},
+                         {100, 0x00, QStringLiteral("+0.0 %")},
+                         {1, 0x80 | 99, QStringLiteral("-49.5 %")}};
     for (const Case &c : offsets) {
         M::TRegliBoxes b;
         b.Hyst = 2;
@@ -227,8 +229,8 @@ TEST_F(TrVzSetupModelTest, RegulatorTypedValuesAndSteps)
 {
     Config(2, {19, 0x94, 0x00, 100, 185, 160, 50, 0x80 | 10, 20, 60, 70, 5, 0x21, 0x00});
     M m(e.get(), false);
-    const std::pair<const char *, int32_t> levels[] = {
-        {"100", 200}, {"150", 200}, {"50.25", 100}, {"55.5", 111}, {"-3", 0}, {"55,5", 111}};
+    const std::pair<const char *, int32_t> levels[] = {{"100", 200},  {"150", 200}, {"50.25", 100},
+                                                       {"55.5", 111}, {"-3", 0},    {"55,5", 111}};
     for (const auto &[text, half] : levels) {
         M::TRegliEdits ed;
         ed.InitLevel = QString::fromLatin1(text);
