@@ -596,6 +596,12 @@ bool LoadBuilding(const std::string &path, Building &out, std::string *error)
                     o.script.emplace_back(ms, st);
                 }
             }
+            if (a.hasAttribute("luminaire")) {
+                // Lux the object measures per half percent of its regulators' output 1.
+                o.luminaire = a.value("luminaire").toDouble(&ok);
+                if (!ok || !(o.luminaire > 0) || o.luminaire > 1000)
+                    return fail("line " + line + ": object luminaire must be a number of lux above 0, at most 1000");
+            }
             current->objects[index] = o;
         } else if (name == QLatin1String("dali-gear")) {
             if (!current)
@@ -651,6 +657,7 @@ void Populate(SimAir &air, const Building &b)
             obj.state = o.state;
             obj.priority = o.priority;
             obj.script = o.script;
+            obj.luminaire = o.luminaire;
             device->SetObject(index, obj);
         }
         if (!d.daliGear.empty())

@@ -186,12 +186,14 @@ struct BuildingLink {
     int8_t rssi = 0;
 };
 // One object (channel) of a building's device: its configuration record (byte 0 the object
-// type), its state record and its priority level (-1: the object has no priority).
+// type), its state record and its priority level (-1: the object has no priority); a light object
+// may see the device's own luminaires (attribute luminaire).
 struct BuildingObject {
     Bytes config;
     Bytes state;
     int priority = -1;
     std::vector<std::pair<int, Bytes>> script; // states a scripted input runs through (ms, state)
+    double luminaire = 0;                      // a light object's lux per half percent of its regulators' output 1
 };
 struct BuildingDevice {
     DeviceSpec spec;

@@ -914,6 +914,44 @@ void RegulatorLink(SimObject &o, const uint8_t *rec, uint8_t data)
     RegulatorMode(o, (on ? rec[12] : rec[13]) & 7);
 }
 
+// The devices' 24-bit float: the top three bytes of an IEEE single (no zero: the smallest value).
+double Float24Value(const uint8_t *b)
+{
+    const uint32_t bits = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8);
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void PutFloat24(uint8_t *b, double v)
+{
+    const float f = float(std::max(v, 0.0));
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    const uint32_t raw = std::min<uint32_t>((bits + 0x80) >> 8, 0x7FFFFF);
+    b[0] = uint8_t(raw >> 16);
+    b[1] = uint8_t(raw >> 8);
+    b[2] = uint8_t(raw);
+}
+
+// A light object that sees the device's own luminaires: the light it reports (bytes 1-3) and
+// each sensor's (bytes 5-7, 8-10, 11-13, as far as the state holds them) grow by its lux per half
+// percent times the output 1 of every second-generation regulator. The state kept stays the light
+// without the luminaires.
+Bytes LightWithLuminaires(const SimObject &o, const std::map<int, SimObject> &objs)
+{
+    Bytes s = o.state;
+    int output = 0;
+    for (const auto &[index, r] : objs)
+        if (!r.config.empty() && r.config[0] == 20 && r.state.size() > 1)
+            output += r.state[1];
+    const double add = o.luminaire * output;
+    for (size_t at : {size_t(1), size_t(5), size_t(8), size_t(11)})
+        if (s.size() >= at + 3)
+            PutFloat24(&s[at], Float24Value(&s[at]) + add);
+    return s;
+}
+
 // An analog input's value object (type 0x54): its measuring memory answers block commands.
 bool IsAnalog(const SimObject &o) { return !o.config.empty() && o.config[0] == 0x54; }
 
@@ -1044,6 +1082,8 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return withLen(0x00, DataCommand(o, p));
     if (c <= 0x3F && len > 0 && IsRegulator(o) && RegulatorCommand(o, p))
         return withLen(0x00, o.state);
+    if (c <= 0x3F && o.luminaire > 0 && o.config[0] == 83)
+        return withLen(0x00, LightWithLuminaires(o, objs_));
     if (c <= 0x3F && (IsLightSensorInput(o) || IsRegulator(o)))
         return withLen(0x00, LiveState(o)); // the sensor's own state: other commands leave it
     if (c <= 0x3F && len == 1 && (p[0] == 0x1F || p[0] == 0x0F) && !o.config.empty() && o.config[0] == 1 &&

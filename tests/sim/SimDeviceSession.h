@@ -58,6 +58,10 @@ struct SimObject {
     Bytes slave;
     std::array<uint16_t, 4> measRaw{};
     int64_t measDoneAt = -1;
+    // A light object (type 83) that sees the device's own luminaires: lux per half percent of the
+    // output 1 of each second-generation regulator (type 20), added to the light it reports. 0:
+    // the light stays as set.
+    double luminaire = 0;
 };
 
 // One memory of a simulated device.

@@ -70,6 +70,9 @@ TEST(SimDevices, BuildingFileIsReadAndBrokenOnesAreRefusedWithTheLine)
         {"<building><device id='0A1B2C'><object index='0' config='41' state='00' script='500:0G'/></device>"
          "</building>",
          "script"},
+        {"<building><device id='0A1B2C'><object index='1' config='53' state='00' luminaire='-1'/></device>"
+         "</building>",
+         "luminaire"},
         {"<building><link a='0A1B2C' b='transceiver'/></building>", "link"},
         {"<building><room/></building>", "unknown element"},
         {"<devices/>", "root element"},

@@ -1,18 +1,21 @@
 // The simulated light sensors of the fixture building: their regulators take the mode commands
 // and the coupling and offset commands of the regulator command composer into their state, the
 // motion and light objects keep the state they report, and a wall button's telegram changes a
-// regulator's mode by the on or off byte of the link that names it.
+// regulator's mode by the on or off byte of the link that names it. A light object that sees the
+// device's own luminaire reports more light as the regulators' output rises.
 #include "radio/RadioKeys.h"
 #include "tests/sim/SimDeviceSession.h"
 
 #include <QFile>
+#include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
 
 using sim::Bytes;
 
-constexpr uint32_t kFirst = 0x950010, kSecond = 0x9E1020, kButton = 0xBF3003;
+constexpr uint32_t kFirst = 0x950010, kSecond = 0x9E1020, kButton = 0xBF3003, kLab = 0x9E1040;
 
 class Keys {
 public:
@@ -30,12 +33,13 @@ public:
 class SimLightReg : public ::testing::Test {
 protected:
     // The sensor of that ID from the fixture building, logged in.
-    void Open(uint32_t id)
+    void Open(uint32_t id, const char *building = FENDRAL_FIXTURES "/lightreg_building.xml")
     {
         sim::Building b;
         std::string error;
-        ASSERT_TRUE(sim::LoadBuilding(FENDRAL_FIXTURES "/lightreg_building.xml", b, &error)) << error;
-        ASSERT_EQ(b.devices.size(), 3u);
+        ASSERT_TRUE(sim::LoadBuilding(building, b, &error)) << error;
+        if (std::string(building).ends_with("/lightreg_building.xml"))
+            ASSERT_EQ(b.devices.size(), 3u);
         for (const auto &dev : b.devices) {
             if (dev.spec.id != id)
                 continue;
@@ -45,6 +49,8 @@ protected:
                 sim::SimObject obj;
                 obj.config = o.config;
                 obj.state = o.state;
+                obj.priority = o.priority;
+                obj.luminaire = o.luminaire;
                 d_->SetObject(index, obj);
             }
         }
@@ -193,4 +199,45 @@ TEST_F(SimLightReg, ButtonLinkSetsTheModeOfItsOnOrOffByte)
         Press(0x02);
         EXPECT_EQ(Obj(2, {})[0], 0x00);
     }
+}
+
+namespace {
+
+// The devices' 24-bit float of three state bytes: the top three bytes of an IEEE single.
+float Lux(const Bytes &s, size_t at)
+{
+    const uint32_t bits = uint32_t(s[at]) << 24 | uint32_t(s[at + 1]) << 16 | uint32_t(s[at + 2]) << 8;
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+} // namespace
+
+TEST_F(SimLightReg, OwnLuminaireLightFollowsTheRegulatorsOutput)
+{
+    Open(kLab, FENDRAL_FIXTURES "/lightcalib_building.xml");
+    // 100 lx of daylight and the luminaire at 80 %: 2.5 lx per half percent.
+    Bytes s = Obj(1, {});
+    ASSERT_EQ(s.size(), 14u);
+    EXPECT_EQ(s[0], 0x70);
+    for (size_t at : {1u, 5u, 8u, 11u})
+        EXPECT_FLOAT_EQ(Lux(s, at), 100.0f + 2.5f * 160) << at;
+    // The regulator dimmed through the levels the calibration assistant sends: the light follows.
+    for (int level : {200, 100, 20, 0}) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(Obj(2, {0x40, uint8_t(level), 0x00, 0x0D})[1], level);
+        s = Obj(1, {});
+        ASSERT_EQ(s.size(), 14u);
+        EXPECT_FLOAT_EQ(Lux(s, 1), 100.0f + 2.5f * float(level));
+        EXPECT_FLOAT_EQ(Lux(s, 8), 100.0f + 2.5f * float(level));
+    }
+    // The regulator switched off leaves the daylight; the disabled regulator's output adds nothing.
+    Obj(2, {0x50, 0x00, 0x00, 0x02});
+    EXPECT_FLOAT_EQ(Lux(Obj(1, {}), 1), 100.0f);
+    // A light object without a luminaire keeps the light it was given.
+    d_.reset();
+    Open(kSecond);
+    Obj(2, {0x40, 0xC8, 0x00, 0x0D});
+    EXPECT_EQ(Obj(1, {}), (Bytes{0x10, 0x00, 0x00, 0x00, 0x00}));
 }
