@@ -14,6 +14,7 @@
 #include "catalogue/Compatibility.h"
 #include "devcopy/DeviceCopy.h"
 #include "model/AppSetup.h"
+#include "model/DeviceTemplates.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Memory.h"
@@ -170,6 +171,7 @@ void TAppController::LoadSettings()
     TIniFile ini(iniPath_);
     Settings.Load(ini);
     AppSetup.AccessToInternet = Settings.AccessToInternet;
+    DeviceTemplateList() = Settings.DeviceTemplates;
     TZRF8ProjectFile::AppIniLoad(ini, QStringLiteral("AppSetup"));
     // After the developer switches are known: they decide the flashing lock flags.
     DaliFlashCfgLoadStr(Settings.FlashingCfg);
@@ -194,6 +196,7 @@ bool TAppController::SaveSettings()
     Settings.ComDrvSetupHistory = k_.Kom().DrvSetupHistory.mid(0, SETUP_HISTORY_COUNT);
     Settings.CFGI = k_.Sniffer().StoredCFGI();
     Settings.FlashingCfg = DaliFlashCfgSaveStr();
+    Settings.DeviceTemplates = DeviceTemplateList();
     TIniFile ini(iniPath_);
     Settings.Save(ini);
     TZRF8ProjectFile::AppIniSave(ini, QStringLiteral("AppSetup"));

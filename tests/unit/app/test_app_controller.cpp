@@ -7,6 +7,7 @@
 #include "base/IniFile.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
+#include "model/DeviceTemplates.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -262,8 +263,11 @@ TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
         ini.WriteString("AppSetup", "AccessToInternet", "NO");
         ini.WriteString("RecentFiles", "RecFile01", "/p/x.k5c");
         ini.WriteString("DALIConfig", "FlashingCfg", "05C1000213880302");
+        ini.WriteString("DeviceTemplates", "X", "Template9801;(A);OC0=43;");
     }
     c_->LoadSettings();
+    // Setup windows read and change the program's template list while the program runs.
+    EXPECT_EQ(DeviceTemplateList(), QStringList{"Template9801;(A);OC0=43;"});
     // The stored flashing history, behind the start default that every start puts first.
     EXPECT_EQ(DaliFlashCfgWord0(), 0x0AC10003u);
     EXPECT_EQ(DaliFlashingCfg().history[1].w0, 0x05C10002u);
@@ -278,6 +282,7 @@ TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
     k_->Kom().SetSetupString("COM /dev/ttyACM0");
     k_->Sniffer().SetCFGI(-9);
     AppSetup.Language = 0x454E | 0x1000000;
+    DeviceTemplateList().prepend("Template9801;(B);OC0=44;");
     ASSERT_TRUE(c_->SaveSettings());
     TIniFile ini(c_->IniPath());
     EXPECT_EQ(ini.ReadString("Setup", "ComDrvSetup", ""), "COM /dev/ttyACM0");
@@ -286,6 +291,9 @@ TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)
     EXPECT_EQ(ini.ReadString("RecentFiles", "RecFile01", ""), "/p/x.k5c");
     EXPECT_FALSE(ini.ReadString("Service", "Password", "").isEmpty());
     EXPECT_TRUE(ini.ReadString("DALIConfig", "FlashingCfg", "").startsWith("03C1000107D003020AC1000305DC0301"));
+    EXPECT_EQ(ini.ReadString("DeviceTemplates", "DTemp0", ""), "Template9801;(B);OC0=44;");
+    EXPECT_EQ(ini.ReadString("DeviceTemplates", "DTemp1", ""), "Template9801;(A);OC0=43;");
+    DeviceTemplateList().clear();
     AppSetup.Language = 0;
     AppSetup.AccessToInternet.clear();
 }

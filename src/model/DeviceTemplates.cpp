@@ -1,0 +1,7 @@
+#include "model/DeviceTemplates.h"
+
+QStringList &DeviceTemplateList()
+{
+    static QStringList list;
+    return list;
+}
