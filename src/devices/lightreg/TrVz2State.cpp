@@ -158,9 +158,9 @@ void TTrVz2StateFollow::Tick()
 // ---------------------------------------------------------------------------------------------
 // Motion sensor
 
-TTrVz2PirView TrVz2PirView(const TTrVz2SetupModel &m, const TBytes &st)
+TTrVz2PirStateView TrVz2PirStateView(const TTrVz2SetupModel &m, const TBytes &st)
 {
-    TTrVz2PirView v;
+    TTrVz2PirStateView v;
     const size_t n = st.size();
     const uint8_t b0 = At(st, 0), b1 = At(st, 1);
     if (n >= 2) {
@@ -236,9 +236,9 @@ TTrVz2PirView TrVz2PirView(const TTrVz2SetupModel &m, const TBytes &st)
 // ---------------------------------------------------------------------------------------------
 // Light sensor
 
-TTrVz2LightView TrVz2LightView(const TTrVz2SetupModel &m, const TBytes &st)
+TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes &st)
 {
-    TTrVz2LightView v;
+    TTrVz2LightStateView v;
     if (st.size() < 5)
         return v;
     v.Known = true;

@@ -99,7 +99,7 @@ struct TTrVz2StateRow {
 };
 
 // What the motion-sensor group and its developer grid show.
-struct TTrVz2PirView {
+struct TTrVz2PirStateView {
     bool Known = false; // at least 2 state bytes
     bool Movement = false;
     bool LightHigh = false;
@@ -112,12 +112,12 @@ struct TTrVz2PirView {
     QString TimerHint;
     bool LedLabelVisible = false;
 };
-TTrVz2PirView TrVz2PirView(const TTrVz2SetupModel &m, const TBytes &state);
+TTrVz2PirStateView TrVz2PirStateView(const TTrVz2SetupModel &m, const TBytes &state);
 
 enum class TTrVz2LightColour { Normal, Blue, Red };
 
 // What the light group and the developer light grid show.
-struct TTrVz2LightView {
+struct TTrVz2LightStateView {
     bool Known = false; // at least 5 state bytes
     QString DebugText;
     bool ErrVisible = false;
@@ -135,7 +135,7 @@ struct TTrVz2LightView {
     // Developer light grid rows 5-10 (row number, caption, text).
     std::vector<std::pair<int32_t, TTrVz2StateRow>> Grid;
 };
-TTrVz2LightView TrVz2LightView(const TTrVz2SetupModel &m, const TBytes &state);
+TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes &state);
 
 // One regulator's column of the state grid.
 struct TTrVz2RegliColumn {

@@ -469,7 +469,7 @@ TEST_F(TrVz2StateTest, MotionSensorSwitchOffTime)
 {
     M m(e.get(), true, 100);
     ASSERT_TRUE(m.UsesRegli2Config(false));
-    const TTrVz2PirView v = TrVz2PirView(m, {0x08, 0x18, 3, 4, 5, 255});
+    const TTrVz2PirStateView v = TrVz2PirStateView(m, {0x08, 0x18, 3, 4, 5, 255});
     EXPECT_TRUE(v.Movement);
     EXPECT_TRUE(v.LightHigh);
     EXPECT_EQ(v.Err, (std::array<bool, 3>{true, false, false}));
@@ -477,16 +477,17 @@ TEST_F(TrVz2StateTest, MotionSensorSwitchOffTime)
     EXPECT_EQ(v.TimerHint, "~ > 254 s");
     EXPECT_TRUE(v.TimerVisible);
     EXPECT_EQ(v.DebugText, "Pir.State:\r08 18 03 04 05 FF ");
-    EXPECT_EQ(TrVz2PirView(m, {0, 0, 0, 0, 0, 0}).Grid[9].Text, "0 ==> OFF ");
-    EXPECT_FALSE(TrVz2PirView(m, {0, 0, 0, 0, 0, 0}).TimerVisible);
-    EXPECT_FALSE(TrVz2PirView(m, {0x08}).Known);
+    EXPECT_EQ(TrVz2PirStateView(m, {0, 0, 0, 0, 0, 0}).Grid[9].Text, "0 ==> OFF ");
+    EXPECT_FALSE(TrVz2PirStateView(m, {0, 0, 0, 0, 0, 0}).TimerVisible);
+    EXPECT_FALSE(TrVz2PirStateView(m, {0x08}).Known);
 }
 
 TEST_F(TrVz2StateTest, LightSensorValueAndSensors)
 {
     M m(e.get(), true, 100);
     // 0x00012C is the 24-bit float of the light; sensor 1 not valid (bit 5 clear).
-    const TTrVz2LightView v = TrVz2LightView(m, {0x50, 0x00, 0x01, 0x2C, 0, 0x00, 0x01, 0x2C, 0x00, 0x01, 0x2C});
+    const TTrVz2LightStateView v =
+        TrVz2LightStateView(m, {0x50, 0x00, 0x01, 0x2C, 0, 0x00, 0x01, 0x2C, 0x00, 0x01, 0x2C});
     ASSERT_TRUE(v.Known);
     EXPECT_EQ(v.LightText, Float24ToStr(0x00012C) + " lx");
     EXPECT_TRUE(v.BarVisible);
@@ -494,8 +495,8 @@ TEST_F(TrVz2StateTest, LightSensorValueAndSensors)
     EXPECT_LT(Float8ToDouble(uint8_t(v.BarPos - 1)), v.Light);
     const QString s = Float24ToStr(0x00012C) + " lx";
     EXPECT_EQ(v.SensorsText, s + " / !" + s + " /  -"); // no sensor 2 in an 11-byte state
-    EXPECT_FALSE(TrVz2LightView(m, {0x80, 0, 0, 0}).Known);
-    EXPECT_FALSE(TrVz2LightView(m, {0x80, 0, 0, 0, 0}).BarVisible);
+    EXPECT_FALSE(TrVz2LightStateView(m, {0x80, 0, 0, 0}).Known);
+    EXPECT_FALSE(TrVz2LightStateView(m, {0x80, 0, 0, 0, 0}).BarVisible);
 }
 
 } // namespace
