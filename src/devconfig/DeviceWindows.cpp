@@ -67,3 +67,21 @@ int32_t OpenLinkWindow(TZRF8TxRec *TxRec, TZRF8Object *SensObj)
         return -1;
     return TxRec->Prvek->SensEdit(TxRec, SensObj);
 }
+
+namespace {
+TMemoryViewer &MemoryViewer()
+{
+    static TMemoryViewer viewer;
+    return viewer;
+}
+} // namespace
+
+void SetMemoryViewer(TMemoryViewer viewer) { MemoryViewer() = std::move(viewer); }
+
+bool ShowMemoryViewer(const std::vector<uint8_t> &bytes, int32_t baseAddr)
+{
+    if (!MemoryViewer())
+        return false;
+    MemoryViewer()(bytes, baseAddr);
+    return true;
+}

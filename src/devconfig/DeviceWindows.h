@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TZRF8Element;
 class TZRF8Object;
@@ -35,3 +36,10 @@ int32_t ShowSetupWindow(const QString &form, TZRF8Element &Prvek, bool Online, i
 // the link window of a record's receiver kind (`SensEdit`): -1 without record or sender.
 int32_t OpenDeviceSetup(TZRF8Element *element, bool Online, int32_t StartObjIndex);
 int32_t OpenLinkWindow(TZRF8TxRec *TxRec, TZRF8Object *SensObj);
+
+// The memory editor in its viewing role: the setup windows' developer panels show a copy of a
+// device memory in it (base address of the first byte); nothing is written back. The program
+// installs it at start-up; without it the call answers false.
+using TMemoryViewer = std::function<void(const std::vector<uint8_t> &bytes, int32_t baseAddr)>;
+void SetMemoryViewer(TMemoryViewer viewer);
+bool ShowMemoryViewer(const std::vector<uint8_t> &bytes, int32_t baseAddr);

@@ -6,6 +6,7 @@
 #include "app/AppStart.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/PopupWindows.h"
+#include "devconfig/DeviceWindows.h"
 #include "base/AppPaths.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devices/datatrx/ui/DataTrxWindows.h"
@@ -50,6 +51,12 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
         bytes = editor.HexData();
         return true;
     });
+    // The setup windows' developer panels show device memories in the same editor, read only.
+    SetMemoryViewer([owner = form_.get()](const std::vector<uint8_t> &bytes, int32_t baseAddr) {
+        TPametEditForm viewer(owner);
+        viewer.SetData(bytes, baseAddr, IsDbgFcnEnabled());
+        viewer.exec();
+    });
     // The device popup's items that open the main window's pages and other areas' windows.
     InstallPopupWindows(*form_, *controller_);
     form_->Start(args);
@@ -66,6 +73,7 @@ TAppRun::~TAppRun()
         RemoveGatewayWindows();
         RemoveRPiGateWindows();
         SetCalibHexEditOpener(nullptr);
+        SetMemoryViewer(nullptr);
         RemovePopupWindows();
     }
     form_.reset();

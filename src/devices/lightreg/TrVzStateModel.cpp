@@ -122,8 +122,8 @@ TTrVzStateModel::TPirState TTrVzStateModel::PirState() const
     if (st.size() > 5 && st[5] != 0) {
         p.TimeLeftVisible = true;
         p.TimeLeftCode = st[5] & 0x7F;
-        p.TimeLeftHint = QStringLiteral("~ ") + SecondsToTimeStr(0, false, RegliTimeSeconds(p.TimeLeftCode)) +
-                         QStringLiteral(" s");
+        p.TimeLeftHint =
+            QStringLiteral("~ ") + SecondsToTimeStr(0, false, RegliTimeSeconds(p.TimeLeftCode)) + QStringLiteral(" s");
     }
     auto value = [&st](size_t i, const char *range) {
         return st.size() > i ? QString::number(st[i]) + QString::fromLatin1(range) : QStringLiteral("?");
@@ -230,13 +230,12 @@ TTrVzStateModel::TControl TTrVzStateModel::Control() const
     return v;
 }
 
-void TTrVzStateModel::ControlBoxClick(int32_t mode, int32_t lowItem, int32_t highItem, bool userVal,
-                                      int32_t lightBar)
+void TTrVzStateModel::ControlBoxClick(int32_t mode, int32_t lowItem, int32_t highItem, bool userVal, int32_t lightBar)
 {
     if (!s_.Online())
         return;
-    ControlRegliCmd[8] = 64 * (std::max(highItem, 0) & 3) + 16 * (std::max(lowItem, 0) & 3) +
-                         (std::max(mode, 0) & 7) + (userVal ? 8 : 0);
+    ControlRegliCmd[8] = 64 * (std::max(highItem, 0) & 3) + 16 * (std::max(lowItem, 0) & 3) + (std::max(mode, 0) & 7) +
+                         (userVal ? 8 : 0);
     ControlRegliCmd[6] = std::clamp(lightBar, 16, 248);
 }
 

@@ -23,10 +23,10 @@ class TTrVzSetupModel;
 
 class TTrVzStateModel {
 public:
-    static constexpr int32_t TimerMs = 200;          // the state timer
-    static constexpr int32_t ControlTimerMs = 1000;  // typed control values are taken after this pause
-    static constexpr int64_t ConfirmMs = 3000;       // a read is confirmed by another this much later
-    static constexpr int64_t ReadTimeoutMs = 15000;  // a read not answered by then is given up
+    static constexpr int32_t TimerMs = 200;         // the state timer
+    static constexpr int32_t ControlTimerMs = 1000; // typed control values are taken after this pause
+    static constexpr int64_t ConfirmMs = 3000;      // a read is confirmed by another this much later
+    static constexpr int64_t ReadTimeoutMs = 15000; // a read not answered by then is given up
     static constexpr int64_t Never = std::numeric_limits<int64_t>::min() / 2;
     static constexpr int32_t Objects = 3;
 
