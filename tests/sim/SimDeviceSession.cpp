@@ -901,13 +901,44 @@ bool RegulatorCommand(SimObject &o, const Bytes &p)
     }
 }
 
+// The special function 0x79 of a type-20 regulator's link in the second layout (byte 9 bits 7-6
+// set, no condition in bit 4): byte 10 bits 3-2 and 1-0 enable (01) or disable (10) the motion
+// coupling and the output offset; a special mode in byte 14 bits 2-0 is entered as a mode; a
+// configuration write of kind 2 (byte 10 bits 5-4) with a plain value (byte 11 bit 7 and byte 15
+// bits 3-2 clear) puts byte 12 into the configuration byte that the parameter index (byte 11
+// bits 5-0) names. Transmit requests, kind-1 writes, measured and sender values and timers are
+// not simulated.
+void RegulatorSpecial(SimObject &o, const uint8_t *rec)
+{
+    if (o.config[0] != 20 || (rec[9] & 0xC0) != 0xC0 || (rec[9] & 0x10))
+        return;
+    if (o.state.size() < 12)
+        o.state.resize(12, 0);
+    auto block = [&o](uint8_t bit, int action) {
+        if (action == 1)
+            o.state[11] = uint8_t(o.state[11] & ~bit);
+        else if (action == 2)
+            o.state[11] = uint8_t(o.state[11] | bit);
+    };
+    block(0x10, (rec[10] >> 2) & 3);
+    block(0x08, rec[10] & 3);
+    const size_t index = rec[11] & 0x3F;
+    if (((rec[10] >> 4) & 3) == 2 && !(rec[11] & 0x80) && !(rec[15] & 0x0C) && index < o.config.size())
+        o.config[index] = rec[12];
+    RegulatorMode(o, rec[14] & 7);
+}
+
 // A link of a transmitter drives a regulator: the actions with an on and an off byte (0x71-0x78,
 // 0x7E, 0x7F) change the mode by bits 2-0 of byte 12 when the telegram means on (its first data
-// byte has bit 1 or 3: an upper button) and of byte 13 when it means off. Levels, timers and the
-// other actions (0x70, 0x79-0x7D) are not simulated.
+// byte has bit 1 or 3: an upper button) and of byte 13 when it means off; 0x79 runs the special
+// function above. Levels, timers and the other actions (0x70, 0x7A-0x7D) are not simulated.
 void RegulatorLink(SimObject &o, const uint8_t *rec, uint8_t data)
 {
     const uint8_t code = rec[8];
+    if (code == 0x79) {
+        RegulatorSpecial(o, rec);
+        return;
+    }
     if (!((code >= 0x71 && code <= 0x78) || code == 0x7E || code == 0x7F))
         return;
     const bool on = (data & 0x0A) != 0;

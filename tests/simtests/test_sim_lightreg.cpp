@@ -1,8 +1,9 @@
 // The simulated light sensors of the fixture building: their regulators take the mode commands
 // and the coupling and offset commands of the regulator command composer into their state, the
-// motion and light objects keep the state they report, and a wall button's telegram changes a
-// regulator's mode by the on or off byte of the link that names it. A light object that sees the
-// device's own luminaire reports more light as the regulators' output rises.
+// motion and light objects keep the state they report, a wall button's telegram changes a
+// regulator's mode by the on or off byte of the link that names it, and the special function 0x79
+// writes a second-generation regulator's configuration. A light object that sees the device's own
+// luminaire reports more light as the regulators' output rises.
 #include "radio/RadioKeys.h"
 #include "tests/sim/SimDeviceSession.h"
 
@@ -191,10 +192,10 @@ TEST_F(SimLightReg, ButtonLinkSetsTheModeOfItsOnOrOffByte)
         Link(0x08, 0x01, 0x04);
         Press(0x02);
         EXPECT_EQ(Obj(2, {})[0], 0x00);
-        // An action the simulation leaves alone: the special function 0x79.
+        // An action the simulation leaves alone: the special function 0x7A.
         Bytes m = d_->MemoryImage(7);
         m[7] = 0x04;
-        m[8] = 0x79;
+        m[8] = 0x7A;
         d_->SetMemory(7, m);
         Press(0x02);
         EXPECT_EQ(Obj(2, {})[0], 0x00);
@@ -240,4 +241,54 @@ TEST_F(SimLightReg, OwnLuminaireLightFollowsTheRegulatorsOutput)
     Open(kSecond);
     Obj(2, {0x40, 0xC8, 0x00, 0x0D});
     EXPECT_EQ(Obj(1, {}), (Bytes{0x10, 0x00, 0x00, 0x00, 0x00}));
+}
+
+// The special function 0x79 on a second-generation regulator: coupling and offset, the special
+// mode and a configuration write of kind 2 with a plain value; a write the simulation cannot
+// carry out (a sender value, a condition, a first-layout record) changes nothing.
+TEST_F(SimLightReg, SpecialFunctionWritesTheRegulatorsConfiguration)
+{
+    Open(kSecond);
+    auto special = [this](const Bytes &tail) {
+        Bytes m = d_->MemoryImage(7);
+        const Bytes head{0xBF, 0x30, 0x03, 0x01, 0x00, 0x00, 0x00, 0x04, 0x79};
+        std::copy(head.begin(), head.end(), m.begin());
+        std::copy(tail.begin(), tail.end(), m.begin() + 9);
+        d_->SetMemory(7, m);
+    };
+    ASSERT_EQ(d_->Object(2).config.at(14), 0x00);
+    const size_t size = d_->Object(2).config.size();
+    // Dimm time (index 0x0E) := 47, coupling disabled, offset enabled, special mode off.
+    special({0xC0, 0x29, 0x0E, 47, 0x00, 0x02, 0x00});
+    Press(0x01);
+    EXPECT_EQ(d_->Object(2).config.at(14), 47);
+    Bytes s = Obj(2, {});
+    EXPECT_EQ(s[0], 0x00);
+    EXPECT_EQ(s[11], 0x10);
+    EXPECT_EQ(d_->Object(3).config.at(14), 0x00); // the other regulator was not named
+
+    struct Case {
+        const char *what;
+        Bytes tail;
+    } unchanged[] = {
+        {"sender value", {0xC0, 0x20, 0x0E, 99, 0x00, 0x00, 0x34}},
+        {"measured value", {0xC0, 0x20, 0x8E, 99, 0x00, 0x00, 0x00}},
+        {"condition", {0xD2, 0x20, 0x0E, 99, 0x00, 0x00, 0x00}},
+        {"first layout", {0xA0, 0x20, 0x0E, 99, 0x00, 0x00, 0x00}},
+        {"kind 1", {0xC0, 0x10, 0x0E, 99, 0x00, 0x00, 0x00}},
+        {"index beyond the configuration", {0xC0, 0x20, 0x3F, 99, 0x00, 0x00, 0x00}},
+    };
+    for (const Case &c : unchanged) {
+        SCOPED_TRACE(c.what);
+        special(c.tail);
+        Press(0x02);
+        EXPECT_EQ(d_->Object(2).config.at(14), 47);
+        EXPECT_EQ(d_->Object(2).config.size(), size);
+    }
+    // Coupling enabled again and the special mode automatic.
+    special({0xC0, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00});
+    Press(0x02);
+    s = Obj(2, {});
+    EXPECT_EQ(s[11], 0x00);
+    EXPECT_EQ(s[0], 0x04);
 }
