@@ -127,6 +127,9 @@ void TTrVz2RegliSensModel::Load(TZRF8TxRec *TxRec)
             lcv_ = shadow_[10];
             dosv_ = shadow_[11];
         }
+        // The first generation keeps the coupling and offset beside the allowed commands.
+        if (!SecondGeneration())
+            specialOn_ = specialOff_ = b9 & 0x0F;
     } else if (fnc > FncAllowed && fnc <= 0x7F) {
         if (secondBits) {
             regli1Mode_ = false;
@@ -159,7 +162,11 @@ void TTrVz2RegliSensModel::Load(TZRF8TxRec *TxRec)
         if (regli1Mode_)
             specialOn_ = uint8_t(specialOn_ | (b9 & 0x0F));
     }
-    rewriteTag_ = (fnc == 0x71 || fnc == 0x77) && (b9 & 0x10) ? 1 : 0;
+    // The first generation marks an unticked rewrite box by bits 7-4 = 0001 whatever the action.
+    if (SecondGeneration())
+        rewriteTag_ = (fnc == 0x71 || fnc == 0x77) && (b9 & 0x10) ? 1 : 0;
+    else
+        rewriteTag_ = (b9 & 0xF0) == 0x10 ? 1 : 0;
     useLCV_ = fnc == FncLightValue && (b9 & 0x10);
     cur_ = FindSensSetByFnc(table_, fnc);
     position_ = cur_ ? cur_->Index : -1;
@@ -426,7 +433,10 @@ TRegliPage TTrVz2RegliSensModel::Page() const
     g.LevelGroupVisible = !(p & (PSpecial | PNoParams));
     if (has(p, PLightValue)) {
         g.RadiosVisible = true;
-    } else if (!has(p, PDirect)) {
+    } else if (has(p, PDirect)) {
+        // The first generation types the direct level's initial level.
+        g.InitVisible = !second;
+    } else {
         const bool plain = !regli2Used_ || regli1Mode_;
         g.LightVisible = plain || g.LightInUse;
         g.InitVisible = plain || (g.InitInUse && !g.LightInUse);
@@ -449,6 +459,22 @@ TRegliPage TTrVz2RegliSensModel::Page() const
     auto item = [](int32_t bits) { return bits == 3 ? -1 : bits; };
     g.Coupling = item((specialOn_ >> 2) & 3);
     g.Offset = item(specialOn_ & 3);
+    g.OffsetVisible = g.CouplingVisible;
+    if (!second) {
+        // The first generation keeps both lists beside every action, each shown from the newer
+        // sensor module on or while it holds a value.
+        g.CouplingVisible = cur_ && (verzeSlave_ > kCouplingModule || g.Coupling != 0);
+        g.OffsetVisible = cur_ && (verzeSlave_ > kCouplingModule || g.Offset != 0);
+        g.NormalTimeInUse = TimeInUse(TTimer::Normal);
+        g.LowTimeInUse = TimeInUse(TTimer::Low);
+        auto text = [this](int32_t b) {
+            return SecondsToTimeStr(1, false, RegliTimeSeconds(shadow_[size_t(b)] & 0x7F));
+        };
+        if (g.NormalTimeInUse)
+            g.NormalTimeText = text(15);
+        if (g.LowTimeInUse)
+            g.LowTimeText = text(14);
+    }
     return g;
 }
 
@@ -567,6 +593,35 @@ bool TTrVz2RegliSensModel::SetTypedInitLevel(const QString &text)
     return true;
 }
 
+bool TTrVz2RegliSensModel::TimeInUse(TTimer timer) const
+{
+    if (SecondGeneration() || timer == TTimer::Dimm)
+        return false;
+    const int32_t shift = timer == TTimer::Normal ? 6 : 4;
+    const uint32_t p = Param();
+    return (has(p, POn) && ((shadow_[12] >> shift) & 3) == 3) || (has(p, POff) && ((shadow_[13] >> shift) & 3) == 3);
+}
+
+bool TTrVz2RegliSensModel::SetTypedTime(TTimer timer, const QString &text)
+{
+    if (readOnly_ || !TimeInUse(timer))
+        return false;
+    const std::optional<double> seconds = EditTimeToSeconds(text.trimmed());
+    if (!seconds)
+        return false;
+    uint8_t &b = shadow_[timer == TTimer::Normal ? 15 : 14];
+    b = uint8_t((b & 0x80) | RegliSecondsToCode(*seconds, 0));
+    return true;
+}
+
+void TTrVz2RegliSensModel::StepTime(TTimer timer, int32_t direction)
+{
+    if (readOnly_ || !TimeInUse(timer))
+        return;
+    uint8_t &b = shadow_[timer == TTimer::Normal ? 15 : 14];
+    b = uint8_t((b & 0x80) | std::clamp((b & 0x7F) + (direction < 0 ? -1 : 1), 0, 127));
+}
+
 void TTrVz2RegliSensModel::SetCoupling(int32_t index)
 {
     if (!readOnly_)
@@ -655,7 +710,8 @@ std::array<uint8_t, 16> TTrVz2RegliSensModel::Result() const
             b[11] = tmdv_;
         }
     } else {
-        if (fnc != FncAllowed)
+        // The first generation keeps the coupling and offset beside the allowed commands too.
+        if (fnc != FncAllowed || !SecondGeneration())
             value = uint8_t(value | (specialOn_ & 0x0F));
         b[10] = lcv_;
         b[11] = dosv_;
@@ -712,14 +768,22 @@ void TTrVzRegliSpecialPart::Load(TTrVz2RegliSensModel &model, const std::array<u
         for (int32_t i = 0; i < 8; ++i)
             if (e->ObjectOfIndex(i))
                 ++c.ObjectCount;
-    special_->Load(record, specialLayout(model, (record[9] & 0xC0) == 0xC0));
+    const TTrVzRegliSpecial::TLayout layout = specialLayout(model, (record[9] & 0xC0) == 0xC0);
+    special_->Load(record, layout);
+    // The first generation's 0x79 keeps eight plain bits in byte 10 of its own; the model's
+    // special byte stays the coupling and offset of byte 9.
+    if (layout == TTrVzRegliSpecial::TLayout::Older)
+        return;
     model.SetSpecialOn(special_->On);
     model.SetSpecialOff(special_->Off);
 }
 
 void TTrVzRegliSpecialPart::Store(const TTrVz2RegliSensModel &model, std::array<uint8_t, 16> &b) const
 {
-    special_->Write(b, model.Fnc(), specialLayout(model, model.SecondLayout()), model.STDx());
+    const TTrVzRegliSpecial::TLayout layout = specialLayout(model, model.SecondLayout());
+    if (layout == TTrVzRegliSpecial::TLayout::Older)
+        b[9] = uint8_t((b[9] & 0xF0) | (model.SpecialOn() & 0x0F));
+    special_->Write(b, model.Fnc(), layout, model.STDx());
 }
 
 void TTrVzRegliSpecialPart::InputChanged(uint32_t inputType) { special_->Context.SensInputType = inputType; }

@@ -148,7 +148,13 @@ struct TRegliPage {
     TRegliBoxState Rewrite{false, false, false};
     // The motion coupling and second-output offset of the first layout.
     bool CouplingVisible = false;
+    // The offset list alone (the first generation shows each list by its own value).
+    bool OffsetVisible = false;
     int32_t Coupling = 0, Offset = 0; // item indexes, -1 for a value no item stands for
+    // First generation: the typed normal-level and low-level times are in use (a side starts
+    // its timer with the link's time) and their texts; empty when not in use.
+    bool NormalTimeInUse = false, LowTimeInUse = false;
+    QString NormalTimeText, LowTimeText;
     bool SpecialVisible = false, SpecialOffVisible = false;
 };
 
@@ -234,6 +240,12 @@ public:
     // Typed values (while in use): false when the text is no number (nothing changes).
     bool SetTypedLight(const QString &text);
     bool SetTypedInitLevel(const QString &text);
+    // First generation: the normal-level (byte 15) and low-level (byte 14) times typed as
+    // seconds, m:ss or h:mm:ss (the first code whose time is not below them, 127 beyond the
+    // table) or stepped by one code within 0-127; bit 7 of the byte is kept. False (nothing
+    // changes) when the time is not in use or the text is no time.
+    bool SetTypedTime(TrVzRegli::TTimer timer, const QString &text);
+    void StepTime(TrVzRegli::TTimer timer, int32_t direction);
     void SetRewrite(bool checked) { rewriteTag_ = checked ? 0 : 1; }
     void SetUseLCV(bool lcv) { useLCV_ = lcv; }
     bool UseLCV() const { return useLCV_; }
@@ -259,6 +271,7 @@ private:
     bool LightInUse() const;
     bool InitInUse() const;
     bool RewriteEnabled() const;
+    bool TimeInUse(TrVzRegli::TTimer timer) const;
     uint8_t AllowedBits() const;
     bool ByteTenIsLevel(uint8_t on, uint8_t off) const;
     QString ChoiceCaption(const TSensSet &row) const;
