@@ -1,0 +1,95 @@
+// The state page of the second-generation light sensor's setup window (StateSheet): what the
+// motion sensor, the light sensor and each active regulator report, the warning bar, the Read
+// button, identification and the motion sensor's test telegram, and the manual control of each
+// regulator through the regulator command composer. A view over TTrVz2StateFollow and the state
+// views of TrVz2State.h; the window's 200 ms poll calls StateGrafikaTimerTimer.
+//
+// The page edits no shadow. It reports each light reading (LightMeasured) for the light page's
+// balance and each motion-sensor redraw (PirStateShown) for the motion page's trimmer display.
+#pragma once
+
+#include "devices/lightreg/TrVz2State.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace pugi {
+class xml_document;
+}
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class TTRVZ2CmdForm;
+class TTrVz2SetupModel;
+
+class TTrVz2StatePage : public QWidget {
+    Q_OBJECT
+public:
+    TTrVz2StatePage(TTrVz2SetupModel &model, QWidget *parent = nullptr);
+    ~TTrVz2StatePage() override;
+
+    // Captions and what depends on the window being online (the window's showing).
+    void Prepare();
+    // Redraws the page from the objects' states.
+    void ShowDeviceState();
+    // Regulator n (0-3) into grid column `column`.
+    void DrawRegliStateColumn(int32_t n, int32_t column);
+    // The state timer's tick: redraw, settle the reads, enable the buttons.
+    void StateGrafikaTimerTimer();
+    void ReadStateButtonClick();
+    // Regulator n's control button: the composer, and its command on OK.
+    void ControlGoButtonClick(int32_t n);
+
+    TTrVz2StateFollow &Follow() { return follow_; }
+    TTRVZ2CmdForm &CmdForm();
+    // How the composer is shown: modally by default (1 when a command was chosen); tests work it.
+    std::function<int32_t(TTRVZ2CmdForm &)> RunComposer;
+
+signals:
+    void ShadowsChanged();
+    void LightMeasured(float ls0, float ls1, float ls2, float actual);
+    void PirStateShown();
+
+private:
+    void Build();
+    void ShowPir(const TBytes &state);
+    void ShowLight(const TBytes &state);
+    void ShowWarningBar();
+    void LayoutRegGrid(int32_t columns);
+    void UpdateButtons();
+    void Sent();
+    QString L(const char *path) const;
+
+    TTrVz2SetupModel &m_;
+    TTrVz2StateFollow follow_;
+    const pugi::xml_document *doc_ = nullptr;
+    std::unique_ptr<TTRVZ2CmdForm> cmdForm_;
+    bool drawing_ = false;
+    int32_t gridRows_ = -1;
+
+    QGroupBox *pirGroup_ = nullptr, *lightGroup_ = nullptr, *regGroup_ = nullptr, *identGroup_ = nullptr,
+              *debugGroup_ = nullptr;
+    QFrame *pirShape_ = nullptr, *lightShape_ = nullptr;
+    QLabel *pirState_ = nullptr, *pirOV_ = nullptr, *pirLed_ = nullptr;
+    std::array<QLabel *, 3> pirErr_{};
+    QProgressBar *pirTimer_ = nullptr;
+    QLabel *actualLight_ = nullptr, *lightErr_ = nullptr, *altSens_ = nullptr, *lightDebug_ = nullptr;
+    QProgressBar *lightBar_ = nullptr;
+    QTableWidget *regGrid_ = nullptr;
+    QLabel *controlLabel_ = nullptr;
+    std::array<QPushButton *, 4> controlGo_{};
+    QSpinBox *identTime_ = nullptr;
+    QPushButton *identGo_ = nullptr, *identStop_ = nullptr, *debugTxPir_ = nullptr, *readState_ = nullptr,
+                *dbgReadState_ = nullptr;
+    QTableWidget *debugPirGrid_ = nullptr, *debugLightGrid_ = nullptr;
+    QLabel *debugPirState_ = nullptr, *debugLightState_ = nullptr, *debugRegliState_ = nullptr, *debugCmd_ = nullptr,
+           *dbgDaliState_ = nullptr;
+    QFrame *bottomPanel_ = nullptr;
+    QLabel *bottomWarning_ = nullptr;
+};
