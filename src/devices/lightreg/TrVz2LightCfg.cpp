@@ -259,6 +259,11 @@ void TTrVz2LightCfg::StoreLightState(float ls0, float ls1, float ls2, float actu
     v[2] = ls2;
     v[3] = actual;
     LastLightValue = actual;
+    Recompute();
+}
+
+void TTrVz2LightCfg::Recompute()
+{
     LightCorr.Compute(m_.HasFeature(FeatSideLight), m_.HasFeature(FeatBalanceLS1) ? 1 : 0);
 }
 

@@ -130,6 +130,8 @@ public:
     TTrVz2LightView Update();
     // The state page's light values: stores them and runs the balance with the device's options.
     void StoreLightState(float ls0, float ls1, float ls2, float actual);
+    // The balance again over the values held (after a new reference).
+    void Recompute();
     TLightToolView ToolView() const;
 
     // ---- Edits (each marks the light shadow changed) ----

@@ -1,0 +1,102 @@
+// The light page of the second-generation light sensor's setup window: transmission of the light
+// value, the own-light source, the four correction multipliers, the environment-correction tool
+// (LCORR3 from a reference measurement), and the places of the light-correction table group and
+// the calibration assistant's controls. A view over TTrVz2LightCfg.
+#pragma once
+
+#include "devices/lightreg/TrVz2LightCfg.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+
+namespace pugi {
+class xml_document;
+}
+
+class TTrVz2LightPage : public QWidget {
+    Q_OBJECT
+public:
+    TTrVz2LightPage(TTrVz2SetupModel &model, QWidget *parent = nullptr);
+    ~TTrVz2LightPage() override;
+
+    // Captions, item lists and first visibility (at showing): LightPageInit.
+    void Prepare();
+    void LightPageInit();
+    // Loads every control from the light shadow.
+    void LightPageUpdate();
+    // After the state page stored a light state in Cfg() (StoreLightState): the tool's panels.
+    void ShowLightBalance();
+
+    QString Caption() const;
+    TTrVz2LightCfg &Cfg() { return cfg_; }
+    TLIGHTCORRREC &LightCorr() { return cfg_.LightCorr; }
+    const TTrVz2LightView &View() const { return view_; }
+
+    // The light-correction table's group and its generator button (filled by the table's code);
+    // the calibration assistant's group (hidden until "Calib" shows it).
+    QGroupBox *CorrTableGroup() const { return tabGroup_; }
+    QPushButton *GeneratorButton() const { return generatorBtn_; }
+    QGroupBox *CalibGroup() const { return calibGroup_; }
+    // Redraws the correction table when the page refreshes with the table in use.
+    std::function<void()> CorrTabUpdate;
+    // The reference light asked for by "<<" (caption, prompt, text in and out); tests replace it.
+    std::function<bool(const QString &caption, const QString &prompt, QString &text)> InputQuery;
+
+signals:
+    // An edit changed the light shadow.
+    void ShadowsChanged();
+    // The tool's read button: the device's states are to be read as the state page does.
+    void ReadStateRequested();
+    // "Calib" showed the calibration group: the assistant is to be bound and started.
+    void CalibShown();
+    // A row of the developers' light grid (name and value).
+    void DebugLightGridSet(int row, const QString &name, const QString &value);
+
+private:
+    void Build();
+    void Connect();
+    QString L(const QString &path) const;
+    QString L(const char *path) const { return L(QLatin1String(path)); }
+    void Edit(const std::function<void()> &change);
+    void AskReference();
+    void ToggleCalib();
+
+    TTrVz2SetupModel &m_;
+    TTrVz2LightCfg cfg_;
+    const pugi::xml_document *doc_;
+    TTrVz2LightView view_;
+    bool updating_ = false;
+
+    QGroupBox *sensGroup_ = nullptr, *txGroup_ = nullptr, *toolGroup_ = nullptr, *tabGroup_ = nullptr,
+              *calibGroup_ = nullptr;
+    QLabel *sensLabel_ = nullptr, *periodLabel_ = nullptr, *debugLabel_ = nullptr;
+    QComboBox *sensCombo_ = nullptr, *periodCombo_ = nullptr, *alsCombo_ = nullptr;
+    QCheckBox *txBox_ = nullptr, *txRepeatBox_ = nullptr, *txAckBox_ = nullptr;
+    // LCORR, LCORR1, LCORR2, LCORR3.
+    struct TMulRowWidgets {
+        QLabel *label = nullptr;
+        QLineEdit *edit = nullptr;
+        QSlider *track = nullptr;
+        QPushButton *def = nullptr;
+    };
+    std::array<TMulRowWidgets, 4> rows_{};
+    QWidget *generatorPanel_ = nullptr, *hexPanel_ = nullptr, *debugPanel_ = nullptr;
+    QPushButton *generatorBtn_ = nullptr, *calibBtn_ = nullptr;
+    // The LCORR3 tool.
+    QLabel *refLabel_ = nullptr, *refPanel_ = nullptr, *devLabel_ = nullptr, *devPanel_ = nullptr,
+           *lightPanel_ = nullptr, *resLabel_ = nullptr, *resPanel_ = nullptr;
+    QSlider *refTrack_ = nullptr;
+    QPushButton *refBtn_ = nullptr, *readBtn_ = nullptr, *applyBtn_ = nullptr, *ratioBtn_ = nullptr;
+    QPlainTextEdit *descMemo_ = nullptr;
+};

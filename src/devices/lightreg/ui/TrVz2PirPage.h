@@ -1,0 +1,102 @@
+// The motion page of the second-generation light sensor's setup window: follow-up time, light
+// threshold, sensitivity, mode, transmission, and how the regulators react when motion starts and
+// ends (per regulator tab, or for all of them on the first tab). A view over TTrVz2PirCfg: every
+// control is loaded by PirPageUpdate, every edit goes through the model and refreshes the page.
+#pragma once
+
+#include "devices/lightreg/TrVz2PirCfg.h"
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabBar;
+class QTimer;
+
+namespace pugi {
+class xml_document;
+}
+
+class TTrVz2PirPage : public QWidget {
+    Q_OBJECT
+public:
+    TTrVz2PirPage(TTrVz2SetupModel &model, QWidget *parent = nullptr);
+    ~TTrVz2PirPage() override;
+
+    // Captions, item lists and visibility by device and feature word (at showing).
+    void Prepare();
+    // Loads every control from the shadows and the motion object's state.
+    void PirPageUpdate();
+
+    // The page's tab is shown (the motion object exists and is enabled); after PirPageUpdate.
+    bool SheetVisible() const { return view_.SheetVisible; }
+    // The caption of the page's tab.
+    QString Caption() const;
+    TTrVz2PirCfg &Cfg() { return cfg_; }
+    const TTrVz2PirView &View() const { return view_; }
+    QTimer *ChangeTimer() const { return changeTimer_; }
+
+    // Shows a message (the typed light threshold is not a number); tests replace it.
+    std::function<void(const QString &text)> ShowMessage;
+
+signals:
+    // An edit changed shadows other pages show (the regulators' reaction bytes).
+    void ShadowsChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Build();
+    void Connect();
+    QString L(const QString &path) const;
+    QString L(const char *path) const { return L(QLatin1String(path)); }
+    // Runs one edit through the model, then refreshes the page and tells the frame about
+    // changed regulator shadows.
+    void Edit(const std::function<void()> &change);
+    void ReactionChanged(bool off, TPirReactField field, QComboBox *combo);
+    void TypedChanged();
+    void TakeTyped();
+    void ToggleRawSensitivity();
+    void ApplyTrackRange();
+    void FillTimeList();
+
+    TTrVz2SetupModel &m_;
+    TTrVz2PirCfg cfg_;
+    const pugi::xml_document *doc_;
+    TTrVz2PirView view_;
+    bool updating_ = false; // the refresh runs: control events are not edits
+    int32_t selectedTab_ = 0;
+
+    QGroupBox *setupGroup_ = nullptr, *txGroup_ = nullptr, *regGroup_ = nullptr, *actOnGroup_ = nullptr,
+              *actOffGroup_ = nullptr;
+    QCheckBox *trimBox_ = nullptr, *tcModeBox_ = nullptr, *ponBox_ = nullptr, *tModeBox_ = nullptr, *txBox_ = nullptr,
+              *txRepeatBox_ = nullptr, *txAckBox_ = nullptr, *ledHideBox_ = nullptr;
+    std::array<QCheckBox *, 3> enBoxes_{};
+    QLabel *timeLabel_ = nullptr, *lightLabel_ = nullptr, *modeLabel_ = nullptr, *sensLabel_ = nullptr,
+           *sensValueLabel_ = nullptr, *insensLabel_ = nullptr, *debugLabel_ = nullptr, *regDebugLabel_ = nullptr;
+    QComboBox *timeCombo_ = nullptr, *lightCombo_ = nullptr, *modeCombo_ = nullptr, *bm39OffTimeCombo_ = nullptr;
+    QSlider *sensTrack_ = nullptr;
+    QSpinBox *sensEdit_ = nullptr;
+    QLineEdit *timeEdit_ = nullptr, *lightEdit_ = nullptr;
+    std::array<QPushButton *, 4> presets_{};
+    QWidget *presetRow_ = nullptr, *debugPanel_ = nullptr, *bm39Panel_ = nullptr;
+    QTabBar *tabs_ = nullptr;
+    // On (0) and off (1): reaction, dimming, normal-level and low-level time lists and labels.
+    struct TActLists {
+        QLabel *modeLabel = nullptr, *timesLabel = nullptr, *dimmLabel = nullptr, *highLabel = nullptr,
+               *lowLabel = nullptr;
+        QComboBox *mode = nullptr, *dimm = nullptr, *high = nullptr, *low = nullptr;
+    };
+    std::array<TActLists, 2> act_{};
+    QTimer *changeTimer_ = nullptr;
+};
