@@ -3,6 +3,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/lightreg/TRVZ2Element.h"
 #include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 #include "devices/lightreg/ui/TrVzSensForm.h"
 
 #include <QPointer>
@@ -17,10 +18,14 @@ void InstallLightRegWindows(QWidget *owner)
     SetLinkWindowOpener(TZRF8ElementTRVZ::PirLinkForm, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TTrVzSensForm::ShowModal(p, t, s, o.data());
     });
+    SetLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TTrVz2RegliSensForm::ShowModal(p, t, s, o.data());
+    });
 }
 
 void RemoveLightRegWindows()
 {
     SetLinkWindowOpener(TZRF8ElementTRVZ2::PirLinkForm, nullptr);
     SetLinkWindowOpener(TZRF8ElementTRVZ::PirLinkForm, nullptr);
+    SetLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm, nullptr);
 }

@@ -1,0 +1,505 @@
+#include "devices/lightreg/ui/TrVz2RegliSensForm.h"
+
+#include "base/LanguageTexts.h"
+#include "devices/lightreg/ui/LightRegWidgets.h"
+#include "model/LinkRecord.h"
+#include "model/Object.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace TrVzRegli;
+
+namespace {
+
+template <class T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+void select(QComboBox *combo, int value)
+{
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(value < 0 ? -1 : combo->findData(value));
+}
+
+// The dimm-time list offers the extended codes only where the regulators know them.
+constexpr uint16_t kDimmTimeFlags = 0x370;
+constexpr int32_t kCopyFlags = 0x70;
+
+} // namespace
+
+TTrVz2RegliSensForm::TTrVz2RegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
+    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj),
+      model_(std::make_unique<TTrVz2RegliSensModel>(TGeneration::Second, Prvek, TxRec))
+{
+    setObjectName(QStringLiteral("TTrVz2RegliSensForm"));
+    GuardElement(Prvek);
+    GuardElement(SensObj ? SensObj->Parent : nullptr);
+    Build();
+    Connect();
+    if (SensObj) {
+        panel_.Build(SensObj, TxRec, sensPanel_, [this](void *, int32_t type, int32_t btns, TSensPanelBase *) {
+            SensInputChanged(uint32_t(type), uint32_t(btns));
+        });
+    }
+    iconsTimer_ = new QTimer(this);
+    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
+    iconsTimer_->setInterval(100);
+    connect(iconsTimer_, &QTimer::timeout, this, [this] {
+        images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+    });
+    connect(this, &QDialog::finished, this, [this] {
+        iconsTimer_->stop();
+        paramTimer_->stop();
+        panel_.Free();
+    });
+    InitDialog();
+    iconsTimer_->start();
+}
+
+TTrVz2RegliSensForm::~TTrVz2RegliSensForm() { panel_.Free(); }
+
+int32_t TTrVz2RegliSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)
+{
+    TTrVz2RegliSensForm form(&Prvek, &TxRec, &SensObj, parent);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+QString TTrVz2RegliSensForm::Text(const QString &path) const
+{
+    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, path);
+}
+
+QRadioButton *TTrVz2RegliSensForm::Choice(int32_t position) const
+{
+    for (QRadioButton *rb : choices_)
+        if (rb->property("position").toInt() == position)
+            return rb;
+    return nullptr;
+}
+
+QGroupBox *TTrVz2RegliSensForm::BuildSide(TSide &side, bool on)
+{
+    auto *g = new QGroupBox(Text(QStringLiteral("Regli/Control/SetOn")));
+    g->setObjectName(on ? QStringLiteral("PIROnGroup") : QStringLiteral("PIROffGroup"));
+    auto *grid = new QGridLayout(g);
+    grid->setVerticalSpacing(3);
+    const QString prefix = on ? QStringLiteral("On") : QStringLiteral("Off");
+    auto combo = [&](const QString &name) {
+        auto *c = new QComboBox;
+        c->setObjectName(name);
+        c->setMaxVisibleItems(20);
+        // The lists show their long texts when open; closed they keep the two groups side by side.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(14);
+        return c;
+    };
+    side.Group = g;
+    side.ModeLabel = new QLabel(Text(QStringLiteral("Regli/Control/RegliMode")));
+    side.Mode = combo(QStringLiteral("PIR") + prefix + QStringLiteral("Combo"));
+    for (int32_t m = ModeNone; m <= ModeDimm; ++m)
+        side.Mode->addItem(Text(QStringLiteral("Regli/Control/RegliMode") + QString::number(m)), m);
+    side.AutoLabel = new QLabel(Text(QStringLiteral("Regli/Config/AutoTimes")));
+    side.DimmLabel = new QLabel(Text(QStringLiteral("Control/SetDimmTime")));
+    side.NormalLabel = new QLabel(Text(QStringLiteral("Regli/Control/SetHighTime")));
+    side.LowLabel = new QLabel(Text(QStringLiteral("Regli/Control/SetLowTime")));
+    side.Dimm = combo(QStringLiteral("DimmTime") + prefix + QStringLiteral("Combo"));
+    side.Normal = combo(QStringLiteral("HighTime") + prefix + QStringLiteral("Combo"));
+    side.Low = combo(QStringLiteral("LowTime") + prefix + QStringLiteral("Combo"));
+    side.Level = new QCheckBox(Text(QStringLiteral("Regli/Control/UseRecLevel")));
+    side.Level->setObjectName(QStringLiteral("PIR") + prefix + QStringLiteral("NewLevel"));
+    // The modes' texts are long: the mode list takes the group's width below its label.
+    side.Mode->setMinimumContentsLength(30);
+    grid->addWidget(side.ModeLabel, 0, 0, 1, 2);
+    grid->addWidget(side.Mode, 1, 0, 1, 2);
+    grid->addWidget(side.AutoLabel, 2, 0, 1, 2);
+    grid->addWidget(side.DimmLabel, 3, 0);
+    grid->addWidget(side.Dimm, 3, 1);
+    grid->addWidget(side.NormalLabel, 4, 0);
+    grid->addWidget(side.Normal, 4, 1);
+    grid->addWidget(side.LowLabel, 5, 0);
+    grid->addWidget(side.Low, 5, 1);
+    grid->addWidget(side.Level, 6, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    return g;
+}
+
+void TTrVz2RegliSensForm::Build()
+{
+    const TTrVz2RegliSensModel &m = *model_;
+    auto *root = new QVBoxLayout(this);
+    sensPanel_ = named(new QWidget(this), "SensPanel");
+    root->addWidget(sensPanel_);
+
+    auto *middle = named(new QWidget(this), "StredPanel");
+    auto *cols = new QHBoxLayout(middle);
+    cols->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(middle, 1);
+
+    // Left: the actions and the regulator boxes.
+    auto *left = new QVBoxLayout;
+    cols->addLayout(left);
+    actionGroup_ = named(new QGroupBox(Text(QStringLiteral("Control/Action/Title"))), "ActionGroup");
+    auto *actionLayout = new QVBoxLayout(actionGroup_);
+    actionLayout->setSpacing(1);
+    images_ = std::make_unique<TActionImages>(actionGroup_, 0);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(false);
+    int32_t item = 0;
+    for (const TSensSetChoice &c : m.Choices()) {
+        auto *rb = new QRadioButton(QStringLiteral("      ") + c.Caption.trimmed(), actionGroup_);
+        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
+        rb->setProperty("position", c.Position);
+        rb->setAutoExclusive(false);
+        actionLayout->addWidget(rb);
+        group->addButton(rb, c.Position);
+        choices_.push_back(rb);
+        images_->SetAction(item++, c.IconIndex);
+    }
+    actionLayout->addStretch(1);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+        TakeTyped();
+        model_->SelectAction(id);
+        Changed();
+    });
+    left->addWidget(actionGroup_, 1);
+    auto *stateBox = named(new QGroupBox(Text(QStringLiteral("Control/Output/Title"))), "StateBox");
+    auto *stateLayout = new QGridLayout(stateBox);
+    for (size_t i = 0; i < m.Outputs().size(); ++i) {
+        auto *box = new QCheckBox(m.Outputs()[i].Caption);
+        box->setObjectName(QStringLiteral("CurReleBox%1").arg(i + 1));
+        box->setProperty("tag", m.Outputs()[i].ObjIndex);
+        stateLayout->addWidget(box, int(i / 2), int(i % 2));
+        outputs_.push_back(box);
+    }
+    left->addWidget(stateBox);
+
+    // Right: the on and off groups side by side, the allowed commands in the off group's place.
+    auto *right = new QVBoxLayout;
+    cols->addLayout(right, 1);
+    auto *sides = new QHBoxLayout;
+    sides->addWidget(BuildSide(on_, true), 1);
+    sides->addWidget(BuildSide(off_, false), 1);
+    allowedGroup_ = named(new QGroupBox(Text(QStringLiteral("Regli/Control/RegliModeDesc"))), "RegliModeDescGroup");
+    auto *al = new QVBoxLayout(allowedGroup_);
+    static constexpr std::array<int32_t, 5> allowedModes = {ModeAuto, ModeOff, ModeLow, ModeNormal, ModeDimm};
+    for (size_t i = 0; i < allowedModes.size(); ++i) {
+        allowed_[i] = new QCheckBox(Text(QStringLiteral("Regli/Control/RegliMode") + QString::number(allowedModes[i])));
+        allowed_[i]->setObjectName(QStringLiteral("RegliModeBox%1").arg(allowedModes[i]));
+        allowed_[i]->setEnabled(false);
+        al->addWidget(allowed_[i]);
+    }
+    al->addStretch(1);
+    sides->addWidget(allowedGroup_, 1);
+    right->addLayout(sides);
+
+    // Time lists: one built, the others copied.
+    FillRegliTimeCombo(on_.Dimm, kDimmTimeFlags, m.Regli2Used());
+    for (QComboBox *c : {on_.Normal, on_.Low, off_.Dimm, off_.Normal, off_.Low})
+        CopyRegliTimeCombo(on_.Dimm, c, kCopyFlags);
+
+    // Levels.
+    levelGroup_ = named(new QGroupBox(Text(QStringLiteral("Regli/Control/LevelTitle"))), "LevelGroup");
+    auto *lg = new QGridLayout(levelGroup_);
+    lg->setVerticalSpacing(3);
+    lightLabel_ = named(new QLabel(Text(QStringLiteral("Regli/Control/LightLevel"))), "LightLevelLabel");
+    lightEdit_ = named(new QLineEdit, "LightLevelEdit");
+    lightEdit_->setMaxLength(8);
+    lightDown_ = named(new QToolButton, "LightLevelDown");
+    lightDown_->setArrowType(Qt::DownArrow);
+    lightUp_ = named(new QToolButton, "LightLevelUp");
+    lightUp_->setArrowType(Qt::UpArrow);
+    lightUnit_ = named(new QLabel(QStringLiteral("lux")), "LightLevelUnit");
+    auto *lightRow = new QHBoxLayout;
+    lightRow->setSpacing(0);
+    lightRow->addWidget(lightEdit_, 1);
+    lightRow->addWidget(lightDown_);
+    lightRow->addWidget(lightUp_);
+    lg->addWidget(lightLabel_, 0, 0);
+    lg->addLayout(lightRow, 0, 1);
+    lg->addWidget(lightUnit_, 0, 2);
+    initLabel_ = named(new QLabel(Text(QStringLiteral("Regli/Control/InitLevel"))), "InitLevelLabel");
+    initCombo_ = named(new QComboBox, "InitLevelCombo");
+    initCombo_->setMaxVisibleItems(20);
+    FillRegliLevelCombo(initCombo_, 7, m.DeviceFeatures());
+    initTrack_ = named(new QSlider(Qt::Horizontal), "InitLevelTrack");
+    initTrack_->setRange(0, DefaultLevel);
+    initBtn_ = named(new QToolButton, "InitLevelBtn");
+    initBtn_->setText(QStringLiteral("<"));
+    auto *initRow = new QHBoxLayout;
+    initRow->addWidget(initCombo_, 1);
+    initRow->addWidget(initTrack_, 1);
+    initRow->addWidget(initBtn_);
+    lg->addWidget(initLabel_, 1, 0);
+    lg->addLayout(initRow, 1, 1, 1, 2);
+    useAV32b_ = named(new QRadioButton(Text(QStringLiteral("Regli/Control/UseAV32b"))), "LightUseAV32bRadio");
+    useLCV_ = named(new QRadioButton(Text(QStringLiteral("Regli/Control/UseLCV"))), "LightUseLCVRadio");
+    lg->addWidget(useAV32b_, 2, 0, 1, 3);
+    lg->addWidget(useLCV_, 3, 0, 1, 3);
+    rewriteBox_ = named(new QCheckBox(Text(QStringLiteral("Regli/Control/RewriteLevel"))), "ActionSaveBox");
+    lg->addWidget(rewriteBox_, 4, 0, 1, 3);
+    lg->setColumnStretch(1, 1);
+    right->addWidget(levelGroup_);
+
+    // The first layout's motion coupling and second-output offset.
+    auto regliList = [this](const char *groupName, const char *comboName, const QString &path) {
+        auto *g = named(new QGroupBox(Text(path)), groupName);
+        auto *l = new QVBoxLayout(g);
+        auto *c = named(new QComboBox, comboName);
+        for (int i = 0; i < 3; ++i)
+            c->addItem(Text(path + QString::number(i)), i);
+        l->addWidget(c);
+        return std::make_pair(g, c);
+    };
+    std::tie(couplingGroup_, couplingCombo_) =
+        regliList("PirRegDisabledGroup", "PirRegDisabledCombo", QStringLiteral("Regli/Control/PirAction"));
+    std::tie(offsetGroup_, offsetCombo_) =
+        regliList("OffsetDisabledGroup", "OffsetDisabledCombo", QStringLiteral("Regli/Control/OutputOffset"));
+    auto *firstLayout = new QHBoxLayout;
+    firstLayout->addWidget(couplingGroup_, 1);
+    firstLayout->addWidget(offsetGroup_, 1);
+    right->addLayout(firstLayout);
+
+    right->addWidget(
+        flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
+            if (StateInit())
+                return;
+            TakeTyped();
+            model_->Flags.*flag = on;
+            Changed();
+        }));
+    readOnlyLabel_ = named(new QLabel(Text(QStringLiteral("Regli/Control/ReadOnlyRecord"))), "ReadOnlyLabel");
+    readOnlyLabel_->setWordWrap(true);
+    readOnlyLabel_->setVisible(m.ReadOnly());
+    right->addWidget(readOnlyLabel_);
+    right->addStretch(1);
+    AddLinkButtonRow(root);
+    if (Prvek_)
+        setWindowTitle(Prvek_->Nazev(-1, true));
+}
+
+void TTrVz2RegliSensForm::ConnectSide(TSide &side, bool on)
+{
+    auto edited = [this](auto apply) {
+        return [this, apply](auto... v) {
+            if (StateInit())
+                return;
+            TakeTyped();
+            apply(v...);
+            Changed();
+        };
+    };
+    QComboBox *mode = side.Mode;
+    connect(mode, &QComboBox::activated, this,
+            edited([this, on, mode](int i) { model_->SetMode(on, mode->itemData(i).toInt()); }));
+    connect(side.Level, &QCheckBox::clicked, this,
+            edited([this, on](bool checked) { model_->SetLevelFromLink(on, checked); }));
+    for (auto [combo, timer] : {std::pair{side.Dimm, TTimer::Dimm}, std::pair{side.Normal, TTimer::Normal},
+                                std::pair{side.Low, TTimer::Low}}) {
+        QComboBox *c = combo;
+        const TTimer t = timer;
+        connect(c, &QComboBox::activated, this,
+                edited([this, on, c, t](int i) { model_->SetTime(on, t, c->itemData(i).toInt()); }));
+    }
+}
+
+void TTrVz2RegliSensForm::Connect()
+{
+    auto edited = [this](auto apply) {
+        return [this, apply](auto... v) {
+            if (StateInit())
+                return;
+            TakeTyped();
+            apply(v...);
+            Changed();
+        };
+    };
+    ConnectSide(on_, true);
+    ConnectSide(off_, false);
+    for (size_t i = 0; i < outputs_.size(); ++i)
+        connect(outputs_[i], &QCheckBox::clicked, this,
+                edited([this, i](bool checked) { model_->SetOutput(int32_t(i), checked); }));
+    connect(initCombo_, &QComboBox::activated, this,
+            edited([this](int i) { model_->SetInitLevel(initCombo_->itemData(i).toInt()); }));
+    connect(initTrack_, &QSlider::valueChanged, this, edited([this](int v) { model_->SetInitLevel(v); }));
+    connect(initBtn_, &QToolButton::clicked, this, edited([this](bool) { model_->NextInitLevel(); }));
+    connect(lightUp_, &QToolButton::clicked, this, edited([this](bool) { model_->StepLight(1); }));
+    connect(lightDown_, &QToolButton::clicked, this, edited([this](bool) { model_->StepLight(-1); }));
+    connect(rewriteBox_, &QCheckBox::clicked, this, edited([this](bool checked) { model_->SetRewrite(checked); }));
+    connect(useAV32b_, &QRadioButton::clicked, this, edited([this](bool) { model_->SetUseLCV(false); }));
+    connect(useLCV_, &QRadioButton::clicked, this, edited([this](bool) { model_->SetUseLCV(true); }));
+    connect(couplingCombo_, &QComboBox::activated, this, edited([this](int i) { model_->SetCoupling(i); }));
+    connect(offsetCombo_, &QComboBox::activated, this, edited([this](int i) { model_->SetOffset(i); }));
+
+    paramTimer_ = new QTimer(this);
+    paramTimer_->setObjectName(QStringLiteral("ParametrTimer"));
+    paramTimer_->setSingleShot(true);
+    paramTimer_->setInterval(1500);
+    connect(paramTimer_, &QTimer::timeout, this, [this] {
+        // A text that is no number changes nothing; the page shows the old value again.
+        model_->SetTypedLight(lightEdit_->text());
+        Changed();
+    });
+    connect(lightEdit_, &QLineEdit::textEdited, this, [this] { paramTimer_->start(); });
+    connect(lightEdit_, &QLineEdit::editingFinished, this, [this] {
+        if (!paramTimer_->isActive())
+            return;
+        TakeTyped();
+        Changed();
+    });
+}
+
+void TTrVz2RegliSensForm::TakeTyped()
+{
+    if (!paramTimer_ || !paramTimer_->isActive())
+        return;
+    paramTimer_->stop();
+    model_->SetTypedLight(lightEdit_->text());
+}
+
+void TTrVz2RegliSensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask)
+{
+    model_->SensInputChanged(ASensInputType, ABtnMask);
+    Changed();
+}
+
+void TTrVz2RegliSensForm::ShowSide(TSide &side, const TRegliSideState &s, bool dimmRows)
+{
+    side.Group->setVisible(s.Visible);
+    side.Group->setTitle(Text(s.CaptionPath));
+    side.Group->setEnabled(s.Enabled);
+    select(side.Mode, s.Mode);
+    side.Mode->setEnabled(s.ModeEnabled);
+    side.ModeLabel->setEnabled(s.ModeEnabled);
+    select(side.Dimm, s.DimmTime);
+    select(side.Normal, s.NormalTime);
+    select(side.Low, s.LowTime);
+    side.DimmLabel->setVisible(dimmRows);
+    side.Dimm->setVisible(dimmRows);
+    side.Level->setText(Text(s.LevelPath));
+    side.Level->setChecked(s.Level.Checked);
+    side.Level->setEnabled(s.Level.Enabled);
+}
+
+void TTrVz2RegliSensForm::updateWidgets()
+{
+    const TTrVz2RegliSensModel &m = *model_;
+    const TRegliPage g = m.Page();
+    for (QRadioButton *rb : choices_) {
+        const int32_t pos = rb->property("position").toInt();
+        rb->setEnabled(m.ChoiceEnabled(pos));
+        rb->setChecked(pos == m.SelectedPosition());
+    }
+    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    for (size_t i = 0; i < outputs_.size(); ++i) {
+        outputs_[i]->setChecked(m.Outputs()[i].Checked);
+        outputs_[i]->setEnabled(!m.ReadOnly());
+    }
+
+    ShowSide(on_, g.On, g.DimmRowsVisible);
+    ShowSide(off_, g.Off, g.DimmRowsVisible);
+    // The first layout's coupling lists take the automatic-times captions' room.
+    for (TSide *side : {&on_, &off_})
+        side->AutoLabel->setVisible(!g.CouplingVisible);
+    allowedGroup_->setVisible(g.AllowedVisible);
+    for (size_t i = 0; i < allowed_.size(); ++i)
+        allowed_[i]->setChecked(g.Allowed[i]);
+
+    levelGroup_->setVisible(g.LevelGroupVisible);
+    for (QWidget *w :
+         {static_cast<QWidget *>(lightLabel_), static_cast<QWidget *>(lightEdit_), static_cast<QWidget *>(lightUp_),
+          static_cast<QWidget *>(lightDown_), static_cast<QWidget *>(lightUnit_)}) {
+        w->setVisible(g.LightVisible);
+        w->setEnabled(g.LightInUse);
+    }
+    if (!paramTimer_->isActive())
+        lightEdit_->setText(g.LightText);
+    for (QWidget *w : {static_cast<QWidget *>(initLabel_), static_cast<QWidget *>(initCombo_)}) {
+        w->setVisible(g.InitVisible);
+        w->setEnabled(g.InitInUse);
+    }
+    select(initCombo_, g.InitInUse ? m.DOSV() : -1);
+    {
+        const QSignalBlocker block(initTrack_);
+        initTrack_->setValue(std::min<int>(m.DOSV(), DefaultLevel));
+    }
+    for (QWidget *w : {static_cast<QWidget *>(initTrack_), static_cast<QWidget *>(initBtn_)}) {
+        w->setVisible(g.InitInLightRow);
+        w->setEnabled(g.InitInUse);
+    }
+    useAV32b_->setVisible(g.RadiosVisible);
+    useLCV_->setVisible(g.RadiosVisible);
+    useAV32b_->setChecked(!m.UseLCV());
+    useLCV_->setChecked(m.UseLCV());
+    rewriteBox_->setVisible(g.Rewrite.Visible);
+    rewriteBox_->setEnabled(g.Rewrite.Enabled);
+    rewriteBox_->setChecked(g.Rewrite.Checked);
+
+    couplingGroup_->setVisible(g.CouplingVisible);
+    offsetGroup_->setVisible(g.CouplingVisible);
+    for (auto [combo, index] : {std::pair{couplingCombo_, g.Coupling}, std::pair{offsetCombo_, g.Offset}}) {
+        const QSignalBlocker block(combo);
+        combo->setCurrentIndex(index);
+    }
+
+    flagBoxes_.Show(m.Flags, m.SecurityBox(), m.AckBox());
+    if (m.ReadOnly())
+        for (QWidget *w : {static_cast<QWidget *>(on_.Group), static_cast<QWidget *>(off_.Group),
+                           static_cast<QWidget *>(levelGroup_), static_cast<QWidget *>(couplingGroup_),
+                           static_cast<QWidget *>(offsetGroup_)})
+            w->setEnabled(false);
+}
+
+QString TTrVz2RegliSensForm::OkBlocker() const
+{
+    if (!TxRec_)
+        return Text(QStringLiteral("Relay/Control/NoRecord"));
+    const TTrVz2RegliSensModel &m = *model_;
+    if (m.ReadOnly())
+        return Text(QStringLiteral("Regli/Control/ReadOnlyRecord"));
+    if (m.IsLinkValid())
+        return QString();
+    if ((m.SensInputType() & SensInput::KindMask) == 0)
+        return Text(QStringLiteral("Relay/Control/NeedInput"));
+    if (!m.CurSensSet() || !m.ChoiceEnabled(m.SelectedPosition()))
+        return Text(QStringLiteral("Relay/Control/NeedAction"));
+    return Text(QStringLiteral("Relay/Control/NeedOutput"));
+}
+
+QString TTrVz2RegliSensForm::CheckInput()
+{
+    TakeTyped();
+    return QString();
+}
+
+QString TTrVz2RegliSensForm::WriteSettings(const TWriteProgress &progress)
+{
+    if (!TxRec_)
+        return Text(QStringLiteral("Relay/Control/NoRecord"));
+    progress(0, 2);
+    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
+        return Text(QStringLiteral("Relay/Control/SenderRefused"));
+    progress(1, 2);
+    if (!model_->Apply(*TxRec_))
+        return Text(QStringLiteral("Relay/Control/RecordRefused"));
+    progress(2, 2);
+    return QString();
+}

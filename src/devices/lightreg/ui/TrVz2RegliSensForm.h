@@ -1,0 +1,88 @@
+// The regulator link window of the second-generation light sensors: the sender's input panel
+// above; below it the regulator actions with their pictures and the regulator boxes; beside them
+// the on and off groups (mode, dimm, normal-level and low-level timers, the link's level), the
+// allowed commands in the off group's place, the level rows (light set-point, initial level with
+// its list, slider and "<"), the rewrite box, the light-value radios, the first layout's motion
+// coupling and output offset, and the link's flags. The rules are TTrVz2RegliSensModel's.
+#pragma once
+
+#include "devconfig/ui/DeviceDialog.h"
+#include "devconfig/ui/LinkWindowBase.h"
+#include "devices/lightreg/TrVzRegliSensModel.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+
+class TTrVz2RegliSensForm : public TDeviceDialog {
+    Q_OBJECT
+public:
+    TTrVz2RegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
+    ~TTrVz2RegliSensForm() override;
+    static int32_t ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent);
+
+    TTrVz2RegliSensModel &Model() { return *model_; }
+    QRadioButton *Choice(int32_t position) const;
+    QTimer *ParamTimer() const { return paramTimer_; }
+    // The sender panel's report (SensOnChange).
+    void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
+
+protected:
+    void updateWidgets() override;
+    QString OkBlocker() const override;
+    QString CheckInput() override;
+    QString WriteSettings(const TWriteProgress &progress) override;
+
+private:
+    // The widgets of the on or the off group.
+    struct TSide {
+        QGroupBox *Group = nullptr;
+        QComboBox *Mode = nullptr, *Dimm = nullptr, *Normal = nullptr, *Low = nullptr;
+        QLabel *ModeLabel = nullptr, *DimmLabel = nullptr, *NormalLabel = nullptr, *LowLabel = nullptr,
+               *AutoLabel = nullptr;
+        QCheckBox *Level = nullptr;
+    };
+    void Build();
+    QGroupBox *BuildSide(TSide &side, bool on);
+    void Connect();
+    void ConnectSide(TSide &side, bool on);
+    void ShowSide(TSide &side, const TRegliSideState &state, bool dimmRows);
+    // A set-point typed and waiting for the parameter timer is taken now.
+    void TakeTyped();
+    QString Text(const QString &path) const;
+
+    TZRF8Element *Prvek_;
+    TZRF8TxRec *TxRec_;
+    TZRF8Object *SensObj_;
+    std::unique_ptr<TTrVz2RegliSensModel> model_;
+    TSenderPanelHost panel_;
+    std::unique_ptr<TActionImages> images_;
+    std::vector<QRadioButton *> choices_;
+    std::vector<QCheckBox *> outputs_;
+    QWidget *sensPanel_ = nullptr;
+    QGroupBox *actionGroup_ = nullptr, *allowedGroup_ = nullptr, *levelGroup_ = nullptr, *couplingGroup_ = nullptr,
+              *offsetGroup_ = nullptr;
+    TSide on_, off_;
+    std::array<QCheckBox *, 5> allowed_{};
+    QLabel *lightLabel_ = nullptr, *lightUnit_ = nullptr, *initLabel_ = nullptr;
+    QLineEdit *lightEdit_ = nullptr;
+    QToolButton *lightUp_ = nullptr, *lightDown_ = nullptr, *initBtn_ = nullptr;
+    QComboBox *initCombo_ = nullptr, *couplingCombo_ = nullptr, *offsetCombo_ = nullptr;
+    QSlider *initTrack_ = nullptr;
+    QRadioButton *useAV32b_ = nullptr, *useLCV_ = nullptr;
+    QCheckBox *rewriteBox_ = nullptr;
+    QLabel *readOnlyLabel_ = nullptr;
+    TLinkFlagBoxes flagBoxes_;
+    QTimer *paramTimer_ = nullptr; // a typed set-point is taken after a pause
+    QTimer *iconsTimer_ = nullptr;
+};
