@@ -151,13 +151,14 @@ public:
     void SetReference(float lux) { LightCorr.LightSingle[11] = lux; }
 
     int32_t ShadowLen() const { return m_.NastaveniLight[0]; }
+    // Light state byte 0 (which sensors deliver), 0x10 while the state holds fewer than 5 bytes.
+    int32_t StateFlags() const;
 
 private:
     uint8_t Cfg(int32_t n) const { return m_.NastaveniLight[size_t(n + 1)]; }
     void SetCfg(int32_t n, uint8_t v) { m_.NastaveniLight[size_t(n + 1)] = v; }
     uint16_t Half(int32_t n) const { return uint16_t((Cfg(n) << 8) | Cfg(n + 1)); }
     void SetHalf(int32_t n, uint16_t v);
-    int32_t StateFlags() const;
 
     TTrVz2SetupModel &m_;
 };

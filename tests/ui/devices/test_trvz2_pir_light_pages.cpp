@@ -205,8 +205,7 @@ TEST_F(TrVz2PagesUiTest, LightEditsAndTheEnvironmentToolReachTheShadow)
     ASSERT_TRUE(W<QGroupBox>(page, "LightSensCalcGroup")->isVisible());
 
     // The state page's light values, then a reference typed through "<<": 500 lx / 160 lx.
-    page.Cfg().StoreLightState(0, 160, 0, 320);
-    page.ShowLightBalance();
+    page.LightMeasured(0, 160, 0, 320);
     EXPECT_FALSE(W<QPushButton>(page, "LightSensCalcResLSBtn")->isVisible());
     page.InputQuery = [](const QString &, const QString &, QString &text) {
         text = QStringLiteral("500");
@@ -233,6 +232,24 @@ TEST_F(TrVz2PagesUiTest, LightEditsAndTheEnvironmentToolReachTheShadow)
     tx->click();
     tx->click();
     EXPECT_EQ(m.NastaveniLight[2] & 0x14, 0x14);
+}
+
+TEST_F(TrVz2PagesUiTest, SideLightRowFollowsTheSensorsTheStatePageReports)
+{
+    TTrVz2SetupModel m(e.get(), true, 1);
+    m.DeviceFeatures |= TrVz2Light::FeatSideLight;
+    m.VerzeMaster = 306;
+    TTrVz2LightPage page(m);
+    page.Prepare();
+    page.LightPageUpdate();
+    page.show();
+    auto *track = W<QSlider>(page, "LightSensMul2Track");
+    EXPECT_FALSE(track->isVisible()); // no state yet: only sensor 0 counts as present
+    m.LightObj->MemState = {0x70, 0, 0, 0, 0, 0, 0, 0};
+    page.LightMeasured(100, 120, 80, 300);
+    EXPECT_TRUE(track->isVisible());
+    EXPECT_FLOAT_EQ(page.LightCorr().LightSingle[3], 300.0f);
+    EXPECT_FLOAT_EQ(page.LightCorr().LightSingle[9], -40.0f * page.LightCorr().LightSingle[5]);
 }
 
 } // namespace

@@ -387,6 +387,23 @@ void TTrVz2LightPage::LightPageUpdate()
     ShowLightBalance();
 }
 
+void TTrVz2LightPage::LightMeasured(float ls0, float ls1, float ls2, float actual)
+{
+    cfg_.StoreLightState(ls0, ls1, ls2, actual);
+    if (IsDbgFcnEnabled()) {
+        const TLIGHTCORRREC &r = cfg_.LightCorr;
+        emit DebugLightGridSet(14, QStringLiteral("KKP: LSm * CORR3"), r.GetString(7, true));
+        emit DebugLightGridSet(15, QStringLiteral("KKPOVS: Tab(RegOut)*CORR"), r.GetString(8, true));
+        emit DebugLightGridSet(16, QStringLiteral("KKPOVS/ActLigth [%]"), r.GetString(14, true));
+        emit DebugLightGridSet(17, QStringLiteral("KKBP: -1* |LS1-LS2|*CORR2"), r.GetString(9, true));
+        emit DebugLightGridSet(18, QStringLiteral("KKBP/ActLigth [%]"), r.GetString(15, true));
+    }
+    // The side-light row depends on which sensors deliver.
+    if (cfg_.StateFlags() != view_.StateFlags)
+        LightPageUpdate();
+    ShowLightBalance();
+}
+
 void TTrVz2LightPage::ShowLightBalance()
 {
     if (toolGroup_->isHidden())

@@ -35,7 +35,11 @@ public:
     void LightPageInit();
     // Loads every control from the light shadow.
     void LightPageUpdate();
-    // After the state page stored a light state in Cfg() (StoreLightState): the tool's panels.
+    // The state page's light values (sensors 0-2 and the actual light): the light balance, the
+    // developers' balance rows, the tool's panels, and the side-light row when the sensors
+    // present changed.
+    void LightMeasured(float ls0, float ls1, float ls2, float actual);
+    // The tool's panels from the light balance held.
     void ShowLightBalance();
 
     QString Caption() const;
