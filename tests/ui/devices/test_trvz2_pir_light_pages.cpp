@@ -252,4 +252,26 @@ TEST_F(TrVz2PagesUiTest, SideLightRowFollowsTheSensorsTheStatePageReports)
     EXPECT_FLOAT_EQ(page.LightCorr().LightSingle[9], -40.0f * page.LightCorr().LightSingle[5]);
 }
 
+TEST_F(TrVz2PagesUiTest, ByteThirtyNineOnTheMotionPage)
+{
+    e->MemBase.Mem.resize(40, 0);
+    e->MemBase.Mem[39] = 0x85;
+    e->MemBase.Length = 40;
+    TTrVz2SetupModel m(e.get(), false, 0);
+    m.DeviceFeatures |= TrVz2Pir::FeatBM39;
+    TTrVz2PirPage page(m);
+    page.Prepare();
+    page.PirPageUpdate();
+    page.show();
+    ASSERT_TRUE(W<QWidget>(page, "DebugPirBM39Panel")->isVisible());
+    EXPECT_EQ(W<QComboBox>(page, "DebugPirOffTimeCombo")->currentIndex(), 5);
+    EXPECT_TRUE(W<QCheckBox>(page, "DebugPirInitLEDHideBox")->isChecked());
+    EXPECT_FALSE(m.ChangeBM39);
+    Activate(W<QComboBox>(page, "DebugPirOffTimeCombo"), 7);
+    EXPECT_EQ(m.BM39, 0x87);
+    W<QCheckBox>(page, "DebugPirInitLEDHideBox")->click();
+    EXPECT_EQ(m.BM39, 0x07);
+    EXPECT_TRUE(m.ChangeBM39);
+}
+
 } // namespace
