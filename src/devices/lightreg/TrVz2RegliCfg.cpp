@@ -36,6 +36,8 @@ bool TTrVz2RegliCfg::L2() const { return m_.Regli2Used; }
 
 QString TTrVz2RegliCfg::T(const char *path) const { return LngText(doc_, QLatin1String(path)); }
 
+QString TTrVz2RegliCfg::Hint(const char *path) const { return LngTextDef(doc_, QLatin1String(path), QString()); }
+
 int32_t TTrVz2RegliCfg::Byte(int32_t n, int32_t k) const
 {
     if (n < 0 || n >= TTrVz2SetupModel::MaxRegli || k < 0 || k + 1 >= TTrVz2SetupModel::RegliShadowLen)
@@ -580,7 +582,7 @@ QString TTrVz2RegliCfg::DMinCaption() const
 QString TTrVz2RegliCfg::DMinHint() const
 {
     // A hint whose text is missing stays empty.
-    QString hint = LngTextDef(doc_, QStringLiteral("Regli/Config/DMinLevelHint"), QString());
+    QString hint = Hint("Regli/Config/DMinLevelHint");
     if (!hint.isEmpty())
         hint += QLatin1Char(' ') + T("Regli/State/ModeDimm") + QStringLiteral(", ") + T("Regli/Config/RegType2") +
                 QStringLiteral(", ") + T("Regli/Config/RegType1");

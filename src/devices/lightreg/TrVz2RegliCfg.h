@@ -228,6 +228,8 @@ public:
     static QString RetrInsertedText(int32_t word);
 
     QString T(const char *path) const;
+    // A hint: empty when the language file has no text for it.
+    QString Hint(const char *path) const;
 
 private:
     uint8_t &At(int32_t n, int32_t k);
