@@ -1,7 +1,8 @@
 // The regulator link window of the second-generation light sensors on the screen, with a wall
 // button as the sender: both languages fit with every text found; "on: automatic, off: low level"
 // made through the widgets writes its bytes; the dimm-fixed action fixes the on and off groups and
-// leaves only the initial level; a record the window cannot write back is shown with OK refused.
+// leaves only the initial level; the special function shows its groups and writes its bytes; a
+// record the window cannot write back is shown with OK refused.
 // The start-up installs the window, and the element's SensEdit on a regulator opens it. Against
 // corvane-sim: the same link written, read back after the program starts again, shown as written,
 // and the simulated regulator follows the button. With FENDRAL_SCREENSHOTS set (under a real X
@@ -55,7 +56,7 @@ std::vector<int32_t> Bytes(const TZRF8TxRec &rec, int32_t from, int32_t to)
 TZRF8Object *FirstRegulator(TZRF8Element &e)
 {
     for (int32_t i = 0; i < 8; ++i)
-        if (TZRF8Object *o = e.ObjectOfIndex(i); o && o->ObjType == 20)
+        if (TZRF8Object *o = e.ObjectOfIndex(i); o && (o->ObjType == 19 || o->ObjType == 20))
             return o;
     return nullptr;
 }
@@ -163,11 +164,39 @@ TEST_F(TrVz2RegliSensFormTest, DimmFixedActionLeavesOnlyTheInitialLevel)
     EXPECT_EQ(Bytes(*rec, 8, 15), (std::vector<int32_t>{0x77, 0xC0, 20, 0x00, 0x0D, 0x0D, 0x4B, 0x41}));
 }
 
+TEST_F(TrVz2RegliSensFormTest, SpecialFunctionShowsItsGroupsAndWritesItsBytes)
+{
+    MakeDevices();
+    TTrVz2RegliSensForm form(sensor.get(), rec, button->Objects);
+    form.show();
+    ChooseButtonPair(form);
+    auto *special = W<QWidget>(form, "SpecialPanel");
+    EXPECT_FALSE(special->isVisible());
+    ASSERT_NE(form.Choice(11), nullptr);
+    ASSERT_TRUE(form.Choice(11)->isEnabled());
+    form.Choice(11)->click(); // 0x79
+    ASSERT_TRUE(special->isVisible());
+    EXPECT_FALSE(W<QWidget>(form, "PIROnGroup")->isVisible());
+    EXPECT_FALSE(W<QWidget>(form, "PIROffGroup")->isVisible());
+    EXPECT_FALSE(W<QWidget>(form, "LevelGroup")->isVisible());
+    // The dimm time as the setting written, with its default value.
+    Choose(W<QComboBox>(form, "SpecialConfigParamNameCombo"), 0x200E0000);
+    Check(form, "special function");
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    EXPECT_EQ(Bytes(*rec, 8, 15), (std::vector<int32_t>{0x79, 0xC0, 0x20, 0x0E, 47, 0x00, 0x00, 0x00}));
+}
+
 TEST_F(TrVz2RegliSensFormTest, RecordItCannotWriteBackIsOnlyShown)
 {
     MakeDevices();
-    // A special function, which this window does not edit.
-    const std::vector<int32_t> stored{0x79, 0xC3, 0x10, 0x01, 0x02, 0x03, 0x04, 0x05};
+    // A sensor whose regulators read only the first layout (no feature word, regulators of the
+    // first kind), holding a record in the second layout: writing it back would move its bytes.
+    sensor->ID = 0xEE1020;
+    for (int32_t i = 0; i < 8; ++i)
+        if (TZRF8Object *o = sensor->ObjectOfIndex(i); o && o->ObjType == 20)
+            o->ObjType = 19;
+    const std::vector<int32_t> stored{0x71, 0xC3, 0x10, 0x01, 0x0D, 0x03, 0x04, 0x05};
     for (size_t i = 0; i < stored.size(); ++i)
         rec->SetRecData(8 + int32_t(i), stored[i]);
     rec->State = TXREC_NEWx;

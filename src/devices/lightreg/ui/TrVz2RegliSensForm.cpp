@@ -1,7 +1,10 @@
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 
 #include "base/LanguageTexts.h"
+#include "devices/lightreg/TrVzRegliSpecial.h"
 #include "devices/lightreg/ui/LightRegWidgets.h"
+#include "devices/lightreg/ui/TrVzRegliSpecialGroup.h"
+#include "model/SensPanelModel.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 
@@ -47,9 +50,16 @@ constexpr int32_t kCopyFlags = 0x70;
 } // namespace
 
 TTrVz2RegliSensForm::TTrVz2RegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj),
-      model_(std::make_unique<TTrVz2RegliSensModel>(TGeneration::Second, Prvek, TxRec))
+    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj), specialPart_(nullptr)
 {
+    auto part = std::make_unique<TTrVzRegliSpecialPart>();
+    specialPart_ = part.get();
+    model_ = std::make_unique<TTrVz2RegliSensModel>(TGeneration::Second, Prvek, TxRec, std::move(part));
+    // The condition and sender-value lists name the sender's events as its panel does.
+    specialPart_->Special().Context.SenderText = [this](int32_t n) {
+        const TSensPanelModel *panel = TSensPanelModel::Of(SensObj_ ? SensObj_->Parent : nullptr);
+        return panel ? panel->GetSensText(n) : QString();
+    };
     setObjectName(QStringLiteral("TTrVz2RegliSensForm"));
     GuardElement(Prvek);
     GuardElement(SensObj ? SensObj->Parent : nullptr);
@@ -210,6 +220,15 @@ void TTrVz2RegliSensForm::Build()
     al->addStretch(1);
     sides->addWidget(allowedGroup_, 1);
     right->addLayout(sides);
+    special_ = new TTrVzRegliSpecialGroup(specialPart_->Special());
+    special_->setObjectName(QStringLiteral("SpecialPanel"));
+    connect(special_, &TTrVzRegliSpecialGroup::Changed, this, [this] {
+        if (StateInit())
+            return;
+        TakeTyped();
+        Changed();
+    });
+    right->addWidget(special_);
 
     // Time lists: one built, the others copied.
     FillRegliTimeCombo(on_.Dimm, kDimmTimeFlags, m.Regli2Used());
@@ -453,6 +472,10 @@ void TTrVz2RegliSensForm::updateWidgets()
     rewriteBox_->setEnabled(g.Rewrite.Enabled);
     rewriteBox_->setChecked(g.Rewrite.Checked);
 
+    special_->setVisible(g.SpecialVisible);
+    special_->Refresh(g.SpecialVisible ? m.Fnc() : 0,
+                      m.SecondLayout() ? TTrVzRegliSpecial::TLayout::Second : TTrVzRegliSpecial::TLayout::First);
+    special_->setEnabled(!m.ReadOnly());
     couplingGroup_->setVisible(g.CouplingVisible);
     offsetGroup_->setVisible(g.CouplingVisible);
     for (auto [combo, index] : {std::pair{couplingCombo_, g.Coupling}, std::pair{offsetCombo_, g.Offset}}) {

@@ -3,7 +3,9 @@
 // the on and off groups (mode, dimm, normal-level and low-level timers, the link's level), the
 // allowed commands in the off group's place, the level rows (light set-point, initial level with
 // its list, slider and "<"), the rewrite box, the light-value radios, the first layout's motion
-// coupling and output offset, and the link's flags. The rules are TTrVz2RegliSensModel's.
+// coupling and output offset, the special functions' groups of actions 0x79 and 0x7A, and the
+// link's flags. The rules are TTrVz2RegliSensModel's and, for the special functions,
+// TTrVzRegliSpecial's.
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
@@ -23,6 +25,7 @@ class QRadioButton;
 class QSlider;
 class QTimer;
 class QToolButton;
+class TTrVzRegliSpecialGroup;
 
 class TTrVz2RegliSensForm : public TDeviceDialog {
     Q_OBJECT
@@ -64,6 +67,7 @@ private:
     TZRF8Element *Prvek_;
     TZRF8TxRec *TxRec_;
     TZRF8Object *SensObj_;
+    TTrVzRegliSpecialPart *specialPart_; // owned by the model
     std::unique_ptr<TTrVz2RegliSensModel> model_;
     TSenderPanelHost panel_;
     std::unique_ptr<TActionImages> images_;
@@ -82,6 +86,7 @@ private:
     QRadioButton *useAV32b_ = nullptr, *useLCV_ = nullptr;
     QCheckBox *rewriteBox_ = nullptr;
     QLabel *readOnlyLabel_ = nullptr;
+    TTrVzRegliSpecialGroup *special_ = nullptr; // actions 0x79 and 0x7A
     TLinkFlagBoxes flagBoxes_;
     QTimer *paramTimer_ = nullptr; // a typed set-point is taken after a pause
     QTimer *iconsTimer_ = nullptr;
