@@ -38,6 +38,9 @@ void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener);
 bool HasDimmDaliCfgOldOpener();
 // Opens the older DALI configuration window through the installed opener; -1 without one.
 int32_t OpenDimmDaliCfgOld(TZRF8Element *element, bool online, QWidget *owner);
+// Opens the DALI configuration window through the installed opener (other kinds' windows with a
+// DALI controller open it too); -1 without one.
+int32_t OpenDimmDaliCfg(TZRF8Element *element, bool online, QWidget *owner);
 
 class TDimmSetup2Form : public TDeviceDialog {
     Q_OBJECT
