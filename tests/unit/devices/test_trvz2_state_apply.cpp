@@ -204,6 +204,29 @@ TEST_F(TrVz2ApplyTest, BaseBytesByTheirFlags)
     EXPECT_EQ(TrVz2BM39Byte(0xFF, -1, false), 0x40);
 }
 
+TEST_F(TrVz2ApplyTest, RecordsThatDoNotFitWriteNothingAtAll)
+{
+    GiveSensor();
+    e->MemConfig.Mem = {0x06, 0x73, 0x0A, 0x00, 0x00, 0x00, 0x04, 0x71, 0, 0, 0, 0, 0, 0, 0, 0};
+    e->MemConfig.Length = 16;
+    e->MemConfig.DataAllocType = 256;
+    const TBytes cfg = e->MemConfig.Mem;
+    const auto objects = Configs();
+    M m(e.get(), false, 0);
+    ASSERT_TRUE(m.Regli2Used);
+    TZRF8CfgRecList::AddRec(m.CfgRec, 1, 10)->SetDataLen(10); // larger than the memory
+    m.ChangeCfgRec = true;
+    m.NastaveniPIR[5] = 0xA4;
+    m.ChangeObjPIR = true;
+    m.SetDeviceName(QStringLiteral("Attic"));
+    EXPECT_FALSE(TrVz2Apply(m).isEmpty());
+    EXPECT_EQ(e->MemConfig.Mem, cfg);
+    EXPECT_EQ(e->MemConfig.State, MemState::Read);
+    EXPECT_EQ(Configs(), objects);
+    EXPECT_EQ(Obj(0)->MemConfigState, MemState::Read);
+    EXPECT_NE(e->Nazev(-1, false), "Attic");
+}
+
 TEST_F(TrVz2ApplyTest, OkKeepsTheDaliControllerConfiguration)
 {
     GiveSensor();
