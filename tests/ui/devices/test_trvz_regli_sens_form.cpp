@@ -1,7 +1,8 @@
 // The regulator link window of the second-generation light sensors on the screen, with a wall
 // button as the sender: both languages fit with every text found; "on: automatic, off: low level"
 // made through the widgets writes its bytes; the dimm-fixed action fixes the on and off groups and
-// leaves only the initial level; the special function shows its groups and writes its bytes; a
+// leaves only the initial level; a first-layout record keeps its layout with the motion coupling
+// and output offset; the special function shows its groups and writes its bytes; a
 // record the window cannot write back is shown with OK refused.
 // The start-up installs the window, and the element's SensEdit on a regulator opens it. Against
 // corvane-sim: the same link written, read back after the program starts again, shown as written,
@@ -185,6 +186,33 @@ TEST_F(TrVz2RegliSensFormTest, SpecialFunctionShowsItsGroupsAndWritesItsBytes)
     W<QPushButton>(form, "OKButton")->click();
     ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
     EXPECT_EQ(Bytes(*rec, 8, 15), (std::vector<int32_t>{0x79, 0xC0, 0x20, 0x0E, 47, 0x00, 0x00, 0x00}));
+}
+
+TEST_F(TrVz2RegliSensFormTest, FirstLayoutRecordKeepsItsLayoutWithCouplingAndOffset)
+{
+    // Regulators of the first kind on a device with second-generation regulation: their record
+    // stays in the first layout, with the motion coupling and output offset lists.
+    MakeDevices();
+    for (int32_t i = 0; i < 8; ++i)
+        if (TZRF8Object *o = sensor->ObjectOfIndex(i); o && o->ObjType == 20)
+            o->ObjType = 19;
+    TZRF8TxRec *first = sensor->NewSens(FirstRegulator(*sensor), button->Objects);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->GetRecData(9, 0xFF), 0x00);
+    TTrVz2RegliSensForm form(sensor.get(), first, button->Objects);
+    form.show();
+    ChooseButtonPair(form);
+    EXPECT_TRUE(form.Model().Regli1Mode());
+    ASSERT_TRUE(W<QWidget>(form, "PirRegDisabledGroup")->isVisible());
+    ASSERT_TRUE(W<QWidget>(form, "OffsetDisabledGroup")->isVisible());
+    EXPECT_FALSE(W<QComboBox>(form, "DimmTimeOnCombo")->isVisible());
+    EXPECT_TRUE(W<QWidget>(form, "LightLevelEdit")->isVisible());
+    Choose(W<QComboBox>(form, "PirRegDisabledCombo"), 1);
+    Choose(W<QComboBox>(form, "OffsetDisabledCombo"), 2);
+    Check(form, "first layout");
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    EXPECT_EQ(Bytes(*first, 8, 15), (std::vector<int32_t>{0x71, 0x06, 0xB9, 0xA0, 0x04, 0x02, 0x4B, 0x41}));
 }
 
 TEST_F(TrVz2RegliSensFormTest, RecordItCannotWriteBackIsOnlyShown)
