@@ -2,8 +2,6 @@
 
 #include "devconfig/DeviceWindows.h"
 #include "devices/dimmers/DaliAC.h"
-#include "devices/dimmers/ui/DaliACWidgets.h"
-#include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/TrVz2Templates.h"
 #include "base/Services.h"
@@ -47,9 +45,6 @@ TTrVz2DevPanel::TTrVz2DevPanel(TTrVz2SetupModel &model, QWidget *parent)
         if (ok)
             text = t;
         return ok;
-    };
-    OpenDaliCfg = [](TZRF8Element *element, bool online, QWidget *owner) {
-        return OpenDimmDaliCfg(element, online, owner);
     };
     Build();
 }
@@ -138,46 +133,11 @@ void TTrVz2DevPanel::Build()
     connect(showCfgMem_, &QPushButton::clicked, this, [this] { ShowCfgMemButtonClick(); });
 }
 
-void TTrVz2DevPanel::Attach(QGroupBox *daliCfgGroup, QAbstractButton *daliCfgBtn)
-{
-    cfgGroup_ = daliCfgGroup;
-    if (cfgGroup_) {
-        auto change = [this](QWidget *sender) {
-            if (filling_ || !m_.DaliAC())
-                return;
-            if (GrDaliAcCfgChange(*m_.DaliAC(), sender, cfgGroup_))
-                m_.ChangeObjDaliAC = true;
-            DaliACPanelUpdate();
-            emit Edited();
-        };
-        for (QComboBox *c : cfgGroup_->findChildren<QComboBox *>())
-            connect(c, &QComboBox::activated, this, [change, c] { change(c); });
-        for (QCheckBox *b : cfgGroup_->findChildren<QCheckBox *>())
-            connect(b, &QCheckBox::clicked, this, [change, b] { change(b); });
-    }
-    if (daliCfgBtn)
-        connect(daliCfgBtn, &QAbstractButton::clicked, this, [this] {
-            TDALIAC *ac = m_.DaliAC();
-            if (!ac)
-                return;
-            // What the DALI window writes counts as the starting point: unconfirmed edits first
-            // go back, and afterwards a new copy is taken.
-            ac->ShadowDaliAcCfgRestore();
-            m_.ChangeObjDaliAC = false;
-            if (OpenDaliCfg)
-                OpenDaliCfg(m_.Prvek(), m_.Online(), window());
-            ac->ShadowDaliAcCfgCreate();
-            DaliACPanelUpdate();
-        });
-}
-
 void TTrVz2DevPanel::DaliACPanelUpdate()
 {
     if (filling_)
         return;
     filling_ = true;
-    if (cfgGroup_ && m_.DaliAC() && m_.HasFeature(0x8000000))
-        GrDaliAcCfgUpdate(*m_.DaliAC(), cfgGroup_);
     const bool dbg = IsDbgModeEnabled();
     acGroup_->setVisible(dbg);
     ddGroup_->setVisible(dbg);

@@ -2,8 +2,6 @@
 // the DALI controller, the templates and the configuration memory:
 //   - the developer DALI tab (debug mode): the controller object's configuration bytes 2-7 as
 //     boxes and lists, written into the object at once (the window's Cancel puts them back);
-//   - the settings page's DALI group (Attach): its power-on controls and the button that opens
-//     the DALI configuration window;
 //   - the template combo (AttachTemplates): item 0 makes a template of the motion, light and first
 //     regulator shadows, any other item applies its template to the shadows;
 //   - the configuration-memory viewer: read on demand (online) and shown once it has been read.
@@ -16,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -30,8 +27,6 @@ public:
     TTrVz2DevPanel(TTrVz2SetupModel &model, QWidget *parent = nullptr);
     ~TTrVz2DevPanel() override;
 
-    // The settings page's DALI group: power-on controls found by their tags, and its button.
-    void Attach(QGroupBox *daliCfgGroup, QAbstractButton *daliCfgBtn);
     // The template combo of the window's button row, filled with the family's templates.
     void AttachTemplates(QComboBox *templateCombo);
     void FillTemplates();
@@ -44,8 +39,6 @@ public:
 
     // The description of a new template (a cancelled box gives the default text); tests answer it.
     std::function<bool(const QString &caption, const QString &prompt, QString &text)> InputQuery;
-    // Opens the DALI configuration window; by default the program's opener of the dimmers' one.
-    std::function<int32_t(TZRF8Element *element, bool online, QWidget *owner)> OpenDaliCfg;
 
 signals:
     // The shadows changed (a template applied): the pages show them again.
@@ -61,7 +54,7 @@ private:
     TTrVz2SetupModel &m_;
     TDaliACSetup dali_;
     bool filling_ = false;
-    QGroupBox *cfgGroup_ = nullptr, *acGroup_ = nullptr, *ddGroup_ = nullptr;
+    QGroupBox *acGroup_ = nullptr, *ddGroup_ = nullptr;
     QComboBox *templates_ = nullptr;
     QLabel *raw_ = nullptr, *instances_ = nullptr, *dimms_ = nullptr;
     std::array<QCheckBox *, 8> devGroup_{}, ddActive_{};

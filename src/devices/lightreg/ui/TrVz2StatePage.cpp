@@ -210,7 +210,7 @@ void TTrVz2StatePage::Build()
     debugGroup_ = named(new QGroupBox(QStringLiteral("Debug")), "DebugStateGroup");
     auto *dg = new QGridLayout(debugGroup_);
     debugPirGrid_ = grid("DebugPirStringGrid", 15, 2);
-    debugLightGrid_ = grid("DebugLightStringGrid", 13, 2);
+    debugLightGrid_ = grid("DebugLightStringGrid", 19, 2);
     for (QTableWidget *g : {debugPirGrid_, debugLightGrid_}) {
         g->setColumnWidth(0, 150);
         g->setMinimumWidth(260);
@@ -360,10 +360,8 @@ void TTrVz2StatePage::ShowLight(const TBytes &state)
         return;
     debugLightState_->setText(v.DebugText);
     lightErr_->setVisible(v.ErrVisible);
-    for (const auto &[row, cell] : v.Grid) {
-        setCell(debugLightGrid_, row, 0, cell.CaptionPath);
-        setCell(debugLightGrid_, row, 1, cell.Text);
-    }
+    for (const auto &[row, cell] : v.Grid)
+        DebugLightGridSet(row, cell.CaptionPath, cell.Text);
     switch (v.Colour) {
     case TTrVz2LightColour::Blue:
         textColour(actualLight_, Qt::blue);
@@ -424,13 +422,18 @@ void TTrVz2StatePage::DrawRegliStateColumn(int32_t n, int32_t column)
         setCell(regGrid_, int32_t(r), column, row.Text, row.Mark);
     }
     if (column == 1 && !c.Reg0Out.isEmpty()) {
-        setCell(debugLightGrid_, 11, 0, QStringLiteral("Reg0Out"));
-        setCell(debugLightGrid_, 11, 1, c.Reg0Out);
-        if (!c.PirToReg0.isEmpty()) {
-            setCell(debugLightGrid_, 12, 0, QStringLiteral("PirToReg0"));
-            setCell(debugLightGrid_, 12, 1, c.PirToReg0);
-        }
+        DebugLightGridSet(11, QStringLiteral("Reg0Out"), c.Reg0Out);
+        if (!c.PirToReg0.isEmpty())
+            DebugLightGridSet(12, QStringLiteral("PirToReg0"), c.PirToReg0);
     }
+}
+
+void TTrVz2StatePage::DebugLightGridSet(int32_t row, const QString &name, const QString &value)
+{
+    if (row < 0 || row >= debugLightGrid_->rowCount())
+        return;
+    setCell(debugLightGrid_, row, 0, name);
+    setCell(debugLightGrid_, row, 1, value);
 }
 
 void TTrVz2StatePage::ShowWarningBar()

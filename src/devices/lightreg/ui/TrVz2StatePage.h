@@ -46,6 +46,9 @@ public:
     // Regulator n's control button: the composer, and its command on OK.
     void ControlGoButtonClick(int32_t n);
 
+    // One row of the developers' light grid (rows 1-18; the light page writes its own rows too).
+    void DebugLightGridSet(int32_t row, const QString &name, const QString &value);
+
     TTrVz2StateFollow &Follow() { return follow_; }
     TTRVZ2CmdForm &CmdForm();
     // How the composer is shown: modally by default (1 when a command was chosen); tests work it.
