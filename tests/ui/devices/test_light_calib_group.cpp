@@ -1,0 +1,165 @@
+// The light calibration assistant's group against corvane-sim: a second-generation sensor whose
+// light follows its own luminaire is read by the program, the assistant is started from its
+// button, and ten steps down from 100 % with the floor light typed each time fill the table with
+// ten rows of rising light; Stop ends the cycle, the popup's "Export CSV" puts the table on the
+// clipboard and "Clear" empties it. The group fits its place and every text is found.
+#include "tests/support/SimWindowFixture.h"
+
+#include "base/Codings.h"
+#include "devices/lightreg/ui/LightCalibGroup.h"
+#include "model/Object.h"
+#include "tests/support/FormsTest.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+constexpr const char *kBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/lightcalib_building.xml";
+constexpr int32_t kLab = 0x9E1040;
+// The building's sensor: 100 lx of daylight and 2.5 lx per half percent of its luminaire.
+double Expected(int32_t level) { return 100.0 + 2.5 * level; }
+
+class LightCalibSim : public TSimWindowTest {
+protected:
+    LightCalibSim() : TSimWindowTest(kBuilding) {}
+
+    // The program's timers and the group's own until pred holds.
+    template <typename P>
+    bool Run(P pred, int ms)
+    {
+        return Pump(
+            [&] {
+                QCoreApplication::processEvents();
+                return pred();
+            },
+            ms);
+    }
+};
+
+// A key of a Czech keyboard typed into the edit.
+void Type(QWidget *w, QChar ch)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &release);
+}
+
+QAction *Item(QMenu *menu, const char *name)
+{
+    for (QAction *a : menu->actions())
+        if (a->objectName() == QLatin1String(name))
+            return a;
+    ADD_FAILURE() << name;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
+{
+    TZRF8Element *e = ConnectAndRead(kLab);
+    ASSERT_NE(e, nullptr);
+    TLightCalibGroup g(e, nullptr);
+    g.resize(360, 520);
+    g.show();
+    g.Init();
+    QApplication::processEvents();
+    auto *start = W<QPushButton>(g, "LightSensCalibStartBtn");
+    auto *minus = W<QAbstractButton>(g, "LightSensCalibMinusBtn");
+    auto *floor = W<QLineEdit>(g, "LightSensCalibExtEdit");
+    auto *internal = W<QLineEdit>(g, "LightSensCalibIntEdit");
+    auto *out = W<QComboBox>(g, "LightSensCalibOutCombo");
+    QTableWidget *grid = g.Grid();
+    ASSERT_TRUE(start && minus && floor && internal && out && grid);
+    ASSERT_EQ(out->count(), 11);
+    EXPECT_EQ(out->currentData().toInt(), 200);
+    EXPECT_FALSE(out->isEnabled());
+    EXPECT_FALSE(minus->isEnabled());
+    EXPECT_TRUE(CutTexts(g).isEmpty()) << CutTexts(g).join(QStringLiteral("; ")).toStdString();
+    for (const QString &t : AllCaptions(&g))
+        EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
+    const QFontMetrics headerFont(grid->horizontalHeader()->font());
+    for (int col = 1; col < 5; ++col) {
+        const QString text = grid->horizontalHeaderItem(col)->text();
+        EXPECT_FALSE(text.contains(QStringLiteral("???")));
+        EXPECT_LT(headerFont.horizontalAdvance(text), grid->columnWidth(col)) << text.toStdString();
+    }
+
+    start->click();
+    ASSERT_EQ(start->text(), QStringLiteral("Stop")) << std::hex << e->FWAbleFnc;
+    TLIGHTCALIB &c = g.Calib();
+    for (int step = 0; step < 10; ++step) {
+        SCOPED_TRACE(step);
+        const int32_t level = 200 - 20 * step;
+        // The settle time after the level is confirmed is not waited out here.
+        ASSERT_TRUE(Run(
+            [&] {
+                if (c.AState == 22)
+                    c.ATime = 0;
+                return c.AState == 32;
+            },
+            20000))
+            << c.StateText().toStdString();
+        EXPECT_EQ(out->currentData().toInt(), level);
+        EXPECT_NEAR(c.LightIntFin, Expected(level), 0.01);
+        EXPECT_EQ(internal->text(), c.IntText());
+        EXPECT_TRUE(grid->horizontalHeaderItem(0)->text().startsWith(QStringLiteral("32 -")));
+        EXPECT_FALSE(minus->isEnabled()) << "no floor light yet";
+        // The floor light typed with the Czech number row's keys for 3 and 0 and a comma.
+        floor->setFocus();
+        QTest::keyClicks(floor, QString::number(level * 3));
+        for (QChar ch : QStringLiteral(",\u0161\u00E9")) // ",30"
+            Type(floor, ch);
+        EXPECT_TRUE(minus->isEnabled());
+        QTest::keyClick(floor, Qt::Key_Return);
+        EXPECT_NEAR(c.LightExtFin, level * 3 + 0.3, 1e-4);
+        minus->click();
+        EXPECT_EQ(c.AState, 20);
+        EXPECT_EQ(grid->currentRow(), 0); // each new row is the lowest level so far
+    }
+    ASSERT_EQ(grid->rowCount(), 10);
+    for (int r = 0; r < 10; ++r) {
+        SCOPED_TRACE(r);
+        const int32_t level = 20 + 20 * r;
+        EXPECT_EQ(grid->item(r, 0)->text(), LevelToStr(level) + QStringLiteral(" (%1)").arg(9 - r));
+        EXPECT_NEAR(grid->item(r, 2)->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), Expected(level),
+                    0.01);
+        if (r > 0)
+            EXPECT_GT(c.Table[size_t(r)].Internal, c.Table[size_t(r - 1)].Internal);
+    }
+    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
+        QApplication::processEvents();
+        EXPECT_TRUE(g.grab().save(shots + QStringLiteral("/light-calibration.png")));
+    }
+
+    // Stop: the regulator back to the coupling and dimming without a new value, the cycle idle.
+    start->click();
+    ASSERT_TRUE(Run([&] { return c.AState == 0; }, 5000));
+    EXPECT_EQ(start->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(Run([&] { return e->ObjMultiState == 8; }, 10000));
+
+    QAction *csv = Item(g.Popup(), "LightSensCalibCsvItem");
+    QAction *clear = Item(g.Popup(), "LightSensCalibClearItem");
+    ASSERT_TRUE(csv && clear);
+    csv->trigger();
+    const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[1].section(QLatin1Char(';'), 1, 1), LevelToStr(20));
+    clear->trigger();
+    EXPECT_EQ(c.UsedRows(), 0);
+    g.Update(true, true);
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_TRUE(grid->item(0, 0)->text().isEmpty());
+    // The assistant refused nothing on the way (the program's own reports may come meanwhile).
+    for (const auto &call : prompt_.Calls())
+        EXPECT_NE(call.caption, LngText(QStringLiteral("Light/Calib/Title"))) << call.text.toStdString();
+}
