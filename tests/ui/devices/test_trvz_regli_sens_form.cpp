@@ -215,6 +215,30 @@ TEST_F(TrVz2RegliSensFormTest, FirstLayoutRecordKeepsItsLayoutWithCouplingAndOff
     EXPECT_EQ(Bytes(*first, 8, 15), (std::vector<int32_t>{0x71, 0x06, 0xB9, 0xA0, 0x04, 0x02, 0x4B, 0x41}));
 }
 
+// In the first layout the coupling and offset belong to the link, whichever action shows them:
+// set beside 0x71, they are the special function's on side, and back again.
+TEST_F(TrVz2RegliSensFormTest, CouplingAndOffsetFollowTheLinkBetweenActions)
+{
+    MakeDevices();
+    const std::vector<int32_t> firstLayout{0x71, 0x00, 0xB9, 0xA0, 0x04, 0x02, 0x4B, 0x41};
+    for (size_t i = 0; i < firstLayout.size(); ++i)
+        rec->SetRecData(8 + int32_t(i), firstLayout[i]);
+    TTrVz2RegliSensForm form(sensor.get(), rec, button->Objects);
+    form.show();
+    ChooseButtonPair(form);
+    ASSERT_TRUE(W<QWidget>(form, "PirRegDisabledGroup")->isVisible());
+    Choose(W<QComboBox>(form, "PirRegDisabledCombo"), 2);
+    form.Choice(11)->click(); // 0x79
+    EXPECT_EQ(W<QComboBox>(form, "SOnPirRegDisabledCombo")->currentData().toInt(), 2);
+    Choose(W<QComboBox>(form, "SOnOffsetDisabledCombo"), 1);
+    form.Choice(1)->click(); // 0x71
+    EXPECT_EQ(W<QComboBox>(form, "PirRegDisabledCombo")->currentIndex(), 2);
+    EXPECT_EQ(W<QComboBox>(form, "OffsetDisabledCombo")->currentIndex(), 1);
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    EXPECT_EQ(Bytes(*rec, 8, 9), (std::vector<int32_t>{0x71, 0x09}));
+}
+
 TEST_F(TrVz2RegliSensFormTest, RecordItCannotWriteBackIsOnlyShown)
 {
     MakeDevices();

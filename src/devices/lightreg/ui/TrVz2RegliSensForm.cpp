@@ -226,6 +226,10 @@ void TTrVz2RegliSensForm::Build()
         if (StateInit())
             return;
         TakeTyped();
+        // The special sides' coupling and offset are the model's special bytes, which the other
+        // actions of the first layout write too.
+        model_->SetSpecialOn(specialPart_->Special().On);
+        model_->SetSpecialOff(specialPart_->Special().Off);
         Changed();
     });
     right->addWidget(special_);
@@ -473,6 +477,8 @@ void TTrVz2RegliSensForm::updateWidgets()
     rewriteBox_->setChecked(g.Rewrite.Checked);
 
     special_->setVisible(g.SpecialVisible);
+    specialPart_->Special().On = m.SpecialOn();
+    specialPart_->Special().Off = m.SpecialOff();
     special_->Refresh(g.SpecialVisible ? m.Fnc() : 0,
                       m.SecondLayout() ? TTrVzRegliSpecial::TLayout::Second : TTrVzRegliSpecial::TLayout::First);
     special_->setEnabled(!m.ReadOnly());

@@ -54,6 +54,16 @@ TRegliItems TwoBitItems(const char *path)
 
 QString Hex(uint32_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper(); }
 
+// A list that shows its long texts when open and keeps the group narrow when closed.
+QComboBox *list(const char *name, int chars)
+{
+    auto *c = named(new QComboBox, name);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(chars);
+    c->setMaxVisibleItems(20);
+    return c;
+}
+
 } // namespace
 
 TTrVzRegliSpecialGroup::TTrVzRegliSpecialGroup(TTrVzRegliSpecial &special, QWidget *parent)
@@ -94,9 +104,9 @@ void TTrVzRegliSpecialGroup::Build()
     bits->addStretch(1);
     on->addLayout(bits, 2, 0, 1, 3);
     onPirLabel_ = named(new QLabel(Text("Regli/Control/PirAction")), "SOnPirRegDisabledLabel");
-    onPirCombo_ = named(new QComboBox, "SOnPirRegDisabledCombo");
+    onPirCombo_ = list("SOnPirRegDisabledCombo", 12);
     onOffsetLabel_ = named(new QLabel(Text("Regli/Control/OutputOffset")), "SOnOffsetDisabledLabel");
-    onOffsetCombo_ = named(new QComboBox, "SOnOffsetDisabledCombo");
+    onOffsetCombo_ = list("SOnOffsetDisabledCombo", 12);
     fill(onPirCombo_, TwoBitItems("Regli/Control/PirAction"), 0);
     fill(onOffsetCombo_, TwoBitItems("Regli/Control/OutputOffset"), 0);
     on->addWidget(onPirLabel_, 3, 0);
@@ -106,19 +116,19 @@ void TTrVzRegliSpecialGroup::Build()
 
     // Condition.
     csLabel_ = named(new QLabel(Text("Regli/Control/ExecuteFunction")), "SpecialCSLabel");
-    csCombo_ = named(new QComboBox, "SpecialCSCombo");
-    csCombo_->setMaxVisibleItems(17);
+    csCombo_ = list("SpecialCSCombo", 24);
     on->addWidget(csLabel_, 5, 0);
     on->addWidget(csCombo_, 5, 1, 1, 2);
 
     // Special mode: the caption names the four lists below it.
     modeLabel_ = named(new QLabel(SpecialModeText(-1)), "SpecialModeLabel");
+    modeLabel_->setWordWrap(true);
     on->addWidget(modeLabel_, 6, 0, 1, 3);
     auto *mode = new QHBoxLayout;
-    modeCombo_ = named(new QComboBox, "SpecialSetModeCombo");
-    dimmTimeCombo_ = named(new QComboBox, "SpecialDimmTimeCombo");
-    highTimeCombo_ = named(new QComboBox, "SpecialHighTimeCombo");
-    lowTimeCombo_ = named(new QComboBox, "SpecialLowTimeCombo");
+    modeCombo_ = list("SpecialSetModeCombo", 12);
+    dimmTimeCombo_ = list("SpecialDimmTimeCombo", 6);
+    highTimeCombo_ = list("SpecialHighTimeCombo", 6);
+    lowTimeCombo_ = list("SpecialLowTimeCombo", 6);
     fill(modeCombo_, TTrVzRegliSpecial::ModeItems(), 0);
     fill(dimmTimeCombo_, TTrVzRegliSpecial::ModeTimerItems(8), 0);
     fill(highTimeCombo_, TTrVzRegliSpecial::ModeTimerItems(6), 0);
@@ -147,13 +157,11 @@ void TTrVzRegliSpecialGroup::Build()
     cfg->addLayout(kinds, 0, 0, 1, 3);
     paramLabel_ = named(new QLabel(Text("Regli/Control/SpecialWriteCfg/ParamName")), "SpecialConfigParamNameLabel");
     paramLabel_->installEventFilter(this);
-    paramCombo_ = named(new QComboBox, "SpecialConfigParamNameCombo");
-    paramCombo_->setMaxVisibleItems(20);
+    paramCombo_ = list("SpecialConfigParamNameCombo", 24);
     cfg->addWidget(paramLabel_, 1, 0);
     cfg->addWidget(paramCombo_, 1, 1, 1, 2);
     valueLabel_ = named(new QLabel(Text("Regli/Control/SpecialWriteCfg/WriteValue")), "SpecialConfigNewValLabel");
-    valueCombo_ = named(new QComboBox, "SpecialConfigNewValCombo");
-    valueCombo_->setMaxVisibleItems(20);
+    valueCombo_ = list("SpecialConfigNewValCombo", 20);
     valueBtn_ = named(new QToolButton, "SpecialConfigNewValBtn");
     valueBtn_->setText(QStringLiteral("<"));
     cfg->addWidget(valueLabel_, 2, 0);
@@ -187,9 +195,9 @@ void TTrVzRegliSpecialGroup::Build()
         });
     }
     offPirLabel_ = named(new QLabel(Text("Regli/Control/PirAction")), "SOffPirRegDisabledLabel");
-    offPirCombo_ = named(new QComboBox, "SOffPirRegDisabledCombo");
+    offPirCombo_ = list("SOffPirRegDisabledCombo", 12);
     offOffsetLabel_ = named(new QLabel(Text("Regli/Control/OutputOffset")), "SOffOffsetDisabledLabel");
-    offOffsetCombo_ = named(new QComboBox, "SOffOffsetDisabledCombo");
+    offOffsetCombo_ = list("SOffOffsetDisabledCombo", 12);
     fill(offPirCombo_, TwoBitItems("Regli/Control/PirAction"), 0);
     fill(offOffsetCombo_, TwoBitItems("Regli/Control/OutputOffset"), 0);
     off->addWidget(offPirLabel_, 4, 0);
@@ -350,6 +358,7 @@ void TTrVzRegliSpecialGroup::Refresh(int32_t fnc, TLayout layout)
     fill(offPirCombo_, TwoBitItems("Regli/Control/PirAction"), special_.OffPir());
     fill(offOffsetCombo_, TwoBitItems("Regli/Control/OutputOffset"), special_.OffOffset());
     refreshing_ = false;
+    updateGeometry();
 }
 
 void TTrVzRegliSpecialGroup::RefreshConfig()
