@@ -1,12 +1,14 @@
-// The light calibration assistant's group against corvane-sim: a second-generation sensor whose
-// light follows its own luminaire is read by the program, the assistant is started from its
-// button, and ten steps down from 100 % with the floor light typed each time fill the table with
+// The light calibration assistant against corvane-sim: a second-generation sensor whose light
+// follows its own luminaire is read by the program, the setup window's light page shows the
+// assistant at "Calib", it is started from its button, and ten steps down from 100 % with the floor light typed each time fill the table with
 // ten rows of rising light; Stop ends the cycle, the popup's "Export CSV" puts the table on the
 // clipboard and "Clear" empties it. The group fits its place and every text is found.
 #include "tests/support/SimWindowFixture.h"
 
 #include "base/Codings.h"
+#include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/LightCalibGroup.h"
+#include "devices/lightreg/ui/TrVz2LightPage.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
 
@@ -68,10 +70,19 @@ TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
 {
     TZRF8Element *e = ConnectAndRead(kLab);
     ASSERT_NE(e, nullptr);
-    TLightCalibGroup g(e, nullptr);
-    g.resize(360, 520);
-    g.show();
-    g.Init();
+    // The light page of the setup window shows the assistant at "Calib".
+    TTrVz2SetupModel model(e, true, 1);
+    TTrVz2LightPage page(model);
+    page.Prepare();
+    page.LightPageUpdate();
+    page.resize(900, 640);
+    page.show();
+    EXPECT_EQ(page.Calib(), nullptr);
+    W<QPushButton>(page, "LightSernsCalibShowBtn")->click();
+    ASSERT_NE(page.Calib(), nullptr);
+    ASSERT_TRUE(page.CalibGroup()->isVisible());
+    EXPECT_EQ(page.CalibGroup()->title(), LngText(QStringLiteral("Light/Calib/Title")));
+    TLightCalibGroup &g = *page.Calib();
     QApplication::processEvents();
     auto *start = W<QPushButton>(g, "LightSensCalibStartBtn");
     auto *minus = W<QAbstractButton>(g, "LightSensCalibMinusBtn");
@@ -84,8 +95,9 @@ TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
     EXPECT_EQ(out->currentData().toInt(), 200);
     EXPECT_FALSE(out->isEnabled());
     EXPECT_FALSE(minus->isEnabled());
-    EXPECT_TRUE(CutTexts(g).isEmpty()) << CutTexts(g).join(QStringLiteral("; ")).toStdString();
-    for (const QString &t : AllCaptions(&g))
+    EXPECT_TRUE(CutTexts(*page.CalibGroup()).isEmpty())
+        << CutTexts(*page.CalibGroup()).join(QStringLiteral("; ")).toStdString();
+    for (const QString &t : AllCaptions(page.CalibGroup()))
         EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
     const QFontMetrics headerFont(grid->horizontalHeader()->font());
     for (int col = 1; col < 5; ++col) {
@@ -138,7 +150,7 @@ TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
     }
     if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
         QApplication::processEvents();
-        EXPECT_TRUE(g.grab().save(shots + QStringLiteral("/light-calibration.png")));
+        EXPECT_TRUE(page.CalibGroup()->grab().save(shots + QStringLiteral("/light-calibration.png")));
     }
 
     // Stop: the regulator back to the coupling and dimming without a new value, the cycle idle.

@@ -32,12 +32,11 @@ const char *const kHeaderPaths[5] = {nullptr, "Light/Calib/ColSensor", "Light/Ca
 
 } // namespace
 
-TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent) : QGroupBox(parent), calib_(prvek)
+TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent) : QWidget(parent), calib_(prvek)
 {
     const pugi::xml_document *doc = prvek ? prvek->lngSoubor : nullptr;
     auto L = [doc](const char *path) { return LngText(doc, QLatin1String(path)); };
-    setObjectName(QStringLiteral("LightSensCalibGroup"));
-    setTitle(L("Light/Calib/Title"));
+    setObjectName(QStringLiteral("LightCalibAssistant"));
 
     cStartBtn = new QPushButton(calib_.StartCaption(), this);
     cStartBtn->setObjectName(QStringLiteral("LightSensCalibStartBtn"));
@@ -97,8 +96,8 @@ TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent) : QGrou
     steps->addWidget(cAddPlus);
     grid->addLayout(steps, 2, 3);
     grid->addWidget(cGrid, 3, 0, 1, 4);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setRowStretch(3, 1);
-    setFixedWidth(360);
 
     connect(cStartBtn, &QPushButton::clicked, this, [this] { OnClick(cStartBtn); });
     connect(cAddPlus, &QToolButton::clicked, this, [this] { OnClick(cAddPlus); });
@@ -213,7 +212,7 @@ void TLightCalibGroup::Tick()
 
 void TLightCalibGroup::showEvent(QShowEvent *event)
 {
-    QGroupBox::showEvent(event);
+    QWidget::showEvent(event);
     timer_->start();
 }
 
@@ -265,5 +264,5 @@ bool TLightCalibGroup::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    return QGroupBox::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }

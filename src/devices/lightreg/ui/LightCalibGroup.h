@@ -1,7 +1,8 @@
-// The light calibration assistant's group of the light-sensor setup windows' light page: the
+// The light calibration assistant's controls in the light-sensor setup windows' light page: the
 // start/stop button, the output list, the internal and floor light edits, "-" and "+", and the
 // table with its popup ("Clear", "Export CSV"), a view over TLIGHTCALIB. The light page creates it
-// at the first click of its "Calib" button and calls Init each time it shows the group.
+// in its calibration group at the first click of its "Calib" button and calls Init each time it
+// shows the group.
 //
 // The assistant steps on the group's own timer at the setup windows' state-drawing period while
 // the group is shown or a measurement runs; each tick runs one step of the cycle and redraws the
@@ -11,7 +12,7 @@
 
 #include "devices/lightreg/LightCalib.h"
 
-#include <QGroupBox>
+#include <QWidget>
 
 class QComboBox;
 class QLineEdit;
@@ -22,7 +23,7 @@ class QTimer;
 class QToolButton;
 class TZRF8Element;
 
-class TLightCalibGroup : public QGroupBox {
+class TLightCalibGroup : public QWidget {
     Q_OBJECT
 public:
     TLightCalibGroup(TZRF8Element *Prvek, QWidget *parent);

@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/ui/ControlHelpers.h"
+#include "devices/lightreg/ui/LightCalibGroup.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 
@@ -202,7 +203,7 @@ void TTrVz2LightPage::Build()
     tabGroup_->hide();
     right->addWidget(tabGroup_);
     // The calibration assistant's controls; shown by "Calib".
-    calibGroup_ = Named(new QGroupBox(this), QStringLiteral("LightSensCalibGroup"));
+    calibGroup_ = Named(new QGroupBox(L("Light/Calib/Title"), this), QStringLiteral("LightSensCalibGroup"));
     new QVBoxLayout(calibGroup_);
     calibGroup_->hide();
     right->addWidget(calibGroup_);
@@ -451,6 +452,9 @@ void TTrVz2LightPage::ToggleCalib()
     } else {
         calibGroup_->setFixedWidth(kCalibWidth);
         calibGroup_->show();
+        if (!calib_) // made at the first showing, for the element the window edits
+            calibGroup_->layout()->addWidget(calib_ = new TLightCalibGroup(m_.Prvek(), calibGroup_));
+        calib_->Init();
         emit CalibShown();
     }
     hexPanel_->setVisible(view_.HexPanelVisible && calibGroup_->isHidden());

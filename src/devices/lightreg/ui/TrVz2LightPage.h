@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
+class TLightCalibGroup;
 
 namespace pugi {
 class xml_document;
@@ -52,6 +53,8 @@ public:
     QGroupBox *CorrTableGroup() const { return tabGroup_; }
     QPushButton *GeneratorButton() const { return generatorBtn_; }
     QGroupBox *CalibGroup() const { return calibGroup_; }
+    // The calibration assistant in that group (null until "Calib" first showed it).
+    TLightCalibGroup *Calib() const { return calib_; }
     // Redraws the correction table when the page refreshes with the table in use.
     std::function<void()> CorrTabUpdate;
     // The reference light asked for by "<<" (caption, prompt, text in and out); tests replace it.
@@ -62,7 +65,7 @@ signals:
     void ShadowsChanged();
     // The tool's read button: the device's states are to be read as the state page does.
     void ReadStateRequested();
-    // "Calib" showed the calibration group: the assistant is to be bound and started.
+    // "Calib" showed the calibration group; its assistant is made and prepared.
     void CalibShown();
     // A row of the developers' light grid (name and value).
     void DebugLightGridSet(int row, const QString &name, const QString &value);
@@ -84,6 +87,7 @@ private:
 
     QGroupBox *sensGroup_ = nullptr, *txGroup_ = nullptr, *toolGroup_ = nullptr, *tabGroup_ = nullptr,
               *calibGroup_ = nullptr;
+    TLightCalibGroup *calib_ = nullptr;
     QLabel *sensLabel_ = nullptr, *periodLabel_ = nullptr, *debugLabel_ = nullptr;
     QComboBox *sensCombo_ = nullptr, *periodCombo_ = nullptr, *alsCombo_ = nullptr;
     QCheckBox *txBox_ = nullptr, *txRepeatBox_ = nullptr, *txAckBox_ = nullptr;
