@@ -13,8 +13,10 @@
 #include "devices/dimmers/ui/DimmerWindows.h"
 #include "devices/gateways/ui/GatewayKindWindows.h"
 #include "devices/lightreg/ui/LightRegWindows.h"
+#include "devices/lightreg/ui/TrVz2CorrTableGroup.h"
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TxSetupForm.h"
+#include "devtools/ui/CfgRecSetupForm.h"
 #include "devtools/ui/MemEditForm.h"
 #include "model/AppSetup.h"
 #include "gateway/ui/GatewayWindows.h"
@@ -57,6 +59,9 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
         viewer.SetData(bytes, baseAddr, IsDbgFcnEnabled());
         viewer.exec();
     });
+    // A light sensor's correction table that does not fit the configuration memory offers the
+    // record manager to free space.
+    SetCorrTabRecordAdder(CfgRecGetOrAdd);
     // The device popup's items that open the main window's pages and other areas' windows.
     InstallPopupWindows(*form_, *controller_);
     form_->Start(args);
@@ -74,6 +79,7 @@ TAppRun::~TAppRun()
         RemoveRPiGateWindows();
         SetCalibHexEditOpener(nullptr);
         SetMemoryViewer(nullptr);
+        SetCorrTabRecordAdder(nullptr);
         RemovePopupWindows();
     }
     form_.reset();
