@@ -10,11 +10,13 @@
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/TrVz2CorrGenForm.h"
 #include "devices/lightreg/ui/TrVz2CorrTableGroup.h"
+#include "devices/lightreg/ui/TrVz2LightPage.h"
 #include "devtools/ui/CfgRecSetupForm.h"
 #include "base/ui/LineChartView.h"
 #include "tests/support/FormsTest.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -123,7 +125,6 @@ TEST_F(TrVz2CorrTableFormsTest, GeneratorCollectsTypedAndMeasuredValues)
             EXPECT_EQ(value->text(), FloatToStrAuto6(379.5));
             EXPECT_TRUE(ok->isEnabled());
             Check(f, "generator, measured");
-            Shot(f, "light-correction-generator.png");
             ref->clear();
             EXPECT_TRUE(value->text().isEmpty());
             EXPECT_FALSE(ok->isEnabled());
@@ -188,8 +189,6 @@ TEST_F(TrVz2CorrTableFormsTest, GroupShowsEditsAndMovesOn)
     EXPECT_EQ(W<QLabel>(*g, "LightSensTabHexLabel")->text(), "0xB200");
     EXPECT_EQ(g->LastEdit(), QPoint(3, 5));
     EXPECT_FALSE(host.result() == QDialog::Accepted || !host.isVisible());
-    host.resize(900, host.sizeHint().height());
-    Shot(host, "light-correction.png");
 
     // Enter on the cell just edited moves to the device cell of the next row, then to its
     // reference cell; on the last row it stays.
@@ -281,6 +280,58 @@ TEST_F(TrVz2CorrTableFormsTest, FullMemoryAsksAndRefusalWritesNothing)
     TTrVz2CorrTableGroup dali(*m, nullptr, true);
     dali.CorrTabGenerate(CorrGenDefault, "");
     EXPECT_TRUE(m->CfgRec.IsEmpty());
+}
+
+TEST_F(TrVz2CorrTableFormsTest, HostedOnTheLightPage)
+{
+    // The light object: own light from regulator 1 (byte 2), LCORR1 2.0, LCORR3 1.0.
+    m->NastaveniLight = {11, 83, 0x94, 0x02, 0x40, 0x00, 0, 0, 0x3F, 0x80, 0, 0};
+    m->DeviceFeatures = TrVz2Light::FeatCorrTable | TrVz2Light::FeatLight2 | TrVz2Light::FeatLightCorr1;
+    TZRF8CfgRecord *rec = AddRecord();
+    ASSERT_TRUE(FillRecord(*rec, CorrGenDefault, ""));
+    TTrVz2LightPage page(*m);
+    page.Prepare();
+    page.LightPageUpdate();
+    page.Cfg().LastLightValue = 42;
+    page.show();
+
+    EXPECT_TRUE(W<QGroupBox>(page, "LightSensTabGroup")->isVisible());
+    auto *grid = W<QTableWidget>(page, "LightSensTabGrid");
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->rowCount(), 10);
+    EXPECT_EQ(grid->item(9, 4)->text(), FloatToStrAuto6(Float16ToDouble(0xD804) - Float16ToDouble(0xC4A5)) + " / " +
+                                            FloatToStrAuto6(2 * (Float16ToDouble(0xD804) - Float16ToDouble(0xC4A5))));
+    auto *hex = W<QWidget>(page, "LightSensTabHexPanel");
+    EXPECT_EQ(W<QLabel>(*hex, "LightSensTabHexLabel")->parentWidget(), hex);
+
+    // The page's generator button: the device's last light offered, a linear table generated,
+    // the page refreshed and the window told.
+    QSignalSpy changed(&page, &TTrVz2LightPage::ShadowsChanged);
+    OnNextModal<TTrVz2CorrGenForm>([](TTrVz2CorrGenForm &f) {
+        EXPECT_EQ(f.Model().MeasText, FloatToStrAuto6(42));
+        W<QRadioButton>(f, "GenType1")->click();
+        W<QLineEdit>(f, "GenValueEdit")->setText("30");
+        W<QPushButton>(f, "OKButton")->click();
+    });
+    W<QPushButton>(page, "LightSensTabCorrBtn")->click();
+    EXPECT_EQ(EntryOf(*rec, 10), (TCorrPair{0, DoubleToFloat16(30)}));
+    EXPECT_TRUE(m->ChangeCfgRec);
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(grid->item(9, 4)->text(), FloatToStrAuto6(30) + " / " + FloatToStrAuto6(60));
+    // The chart's replaced axes go with the deferred deletes that the running program's event
+    // loop would have done by now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Shot(page, "light-correction.png");
+
+    // The calibration assistant's group takes the chart's place while it is shown.
+    auto *chart = W<TLineChartView>(page, "LightSensTabChart");
+    auto *calib = W<QPushButton>(page, "LightSernsCalibShowBtn");
+    EXPECT_TRUE(chart->isVisible());
+    calib->click();
+    EXPECT_TRUE(W<QGroupBox>(page, "LightSensCalibGroup")->isVisible());
+    EXPECT_FALSE(chart->isVisible());
+    calib->click();
+    EXPECT_TRUE(chart->isVisible());
 }
 
 } // namespace

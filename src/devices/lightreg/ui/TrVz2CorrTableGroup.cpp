@@ -5,15 +5,19 @@
 #include "base/ui/LineChartView.h"
 #include "devconfig/CfgRecord.h"
 #include "devices/lightreg/ui/TrVz2CorrGenForm.h"
+#include "devices/lightreg/ui/TrVz2LightPage.h"
 #include "model/Element.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,7 +64,7 @@ TTrVz2CorrTableGroup::TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *par
 
     chart_ = new TLineChartView(this);
     chart_->setObjectName(QStringLiteral("LightSensTabChart"));
-    chart_->setMinimumWidth(320);
+    chart_->setMinimumSize(440, 240);
     body->addWidget(chart_, 1);
 
     errPanel_ = new QLabel(this);
@@ -195,8 +199,14 @@ void TTrVz2CorrTableGroup::CorrTabUpdate()
     }
     chart_->SetLines(lines, 0, 100);
     grid_->setVisible(true);
-    chart_->setVisible(true);
+    chart_->setVisible(!calibShown_);
     errPanel_->setVisible(false);
+}
+
+void TTrVz2CorrTableGroup::SetCalibShown(bool shown)
+{
+    calibShown_ = shown;
+    chart_->setVisible(!shown && grid_->isVisibleTo(this));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -331,4 +341,51 @@ void TTrVz2CorrTableGroup::CorrTabGenerate(int32_t mode, const QString &valueTex
     SelectGridCell(gridRows_ - 1, TTrVz2CorrTable::ColDelta);
     lastEdit_ = QPoint(TTrVz2CorrTable::ColDelta, gridRows_ - 1);
     grid_->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// On the light page
+
+namespace {
+// Tells the table whether the calibration assistant's group is shown (not hidden by the page).
+class TCalibWatch : public QObject {
+public:
+    TCalibWatch(QWidget *calib, TTrVz2CorrTableGroup *table) : QObject(table), calib_(calib), table_(table)
+    {
+        calib->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == calib_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            table_->SetCalibShown(!calib_->isHidden());
+        return false;
+    }
+
+private:
+    QWidget *calib_;
+    TTrVz2CorrTableGroup *table_;
+};
+} // namespace
+
+TTrVz2CorrTableGroup *HostCorrTable(TTrVz2LightPage &page, TTrVz2SetupModel &model)
+{
+    QGroupBox *group = page.CorrTableGroup();
+    auto *table = new TTrVz2CorrTableGroup(model, group);
+    group->layout()->addWidget(table);
+    if (auto *hex = group->findChild<QWidget *>(QStringLiteral("LightSensTabHexPanel"))) {
+        auto *lay = new QHBoxLayout(hex);
+        lay->setContentsMargins(0, 0, 0, 0);
+        lay->addWidget(table->HexLabel());
+    }
+    page.CorrTabUpdate = [table] { table->CorrTabUpdate(); };
+    QObject::connect(page.GeneratorButton(), &QPushButton::clicked, table,
+                     [&page, table] { table->LightSensTabCorrBtnClick(page.Cfg().LastLightValue); });
+    QObject::connect(table, &TTrVz2CorrTableGroup::ShadowsChanged, &page, [&page] {
+        page.LightPageUpdate();
+        emit page.ShadowsChanged();
+    });
+    new TCalibWatch(page.CalibGroup(), table);
+    return table;
 }

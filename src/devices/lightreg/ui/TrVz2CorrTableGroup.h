@@ -18,6 +18,7 @@ class xml_document;
 class QLabel;
 class QTableWidget;
 class TLineChartView;
+class TTrVz2LightPage;
 class TZRF8CfgRecList;
 class TZRF8CfgRecord;
 class TZRF8Element;
@@ -40,8 +41,9 @@ public:
     TTrVz2CorrTable &Table() { return table_; }
     // The raw code of the selected value cell ("0x" and four hex digits; empty otherwise).
     QLabel *HexLabel() const { return hexPanel_; }
-    // The chart is hidden while the calibration assistant takes its place.
     TLineChartView *Chart() const { return chart_; }
+    // The chart gives way while the calibration assistant's group is shown.
+    void SetCalibShown(bool shown);
 
     // Draws the grid and the chart from the record.
     void CorrTabUpdate();
@@ -85,4 +87,12 @@ private:
     QPoint lastEdit_{-1, -1};
     int gridRows_ = 0; // with the header row; 0 until the grid is set up
     bool filling_ = false;
+    bool calibShown_ = false;
 };
+
+// Fills the light page's correction-table group with the table: its code label goes into the
+// page's hex panel, the page's refresh redraws it, the page's generator button opens the generator
+// (offering the last light the state page showed), a generation refreshes the page and tells the
+// window that the shadows changed, and the chart gives way to the calibration assistant's group
+// while that is shown. The table belongs to the page.
+TTrVz2CorrTableGroup *HostCorrTable(TTrVz2LightPage &page, TTrVz2SetupModel &model);

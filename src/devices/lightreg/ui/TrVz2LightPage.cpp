@@ -4,6 +4,7 @@
 #include "base/LanguageTexts.h"
 #include "base/ui/ControlHelpers.h"
 #include "devices/lightreg/ui/LightCalibGroup.h"
+#include "devices/lightreg/ui/TrVz2CorrTableGroup.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 
@@ -62,6 +63,7 @@ TTrVz2LightPage::TTrVz2LightPage(TTrVz2SetupModel &model, QWidget *parent)
     };
     Build();
     Connect();
+    HostCorrTable(*this, m_);
 }
 
 TTrVz2LightPage::~TTrVz2LightPage() = default;
