@@ -407,6 +407,10 @@ QString SetupFormOfClass(int32_t elementClassType)
         return QStringLiteral("TTRDataSetupForm");
     case ectRPIGate:
         return QStringLiteral("TRPiGateSetupForm");
+    case ectTRVZ:
+        return QStringLiteral("TTRVZSetupForm");
+    case ectVZHX:
+        return QStringLiteral("TVZHXSetupForm");
     default:
         return QString();
     }

@@ -872,6 +872,32 @@ bool RegulatorCommand(SimObject &o, const Bytes &p)
         const uint8_t bit = second ? (pir ? 0x10 : 0x08) : 0x80;
         b = uint8_t(blocked ? (b | bit) : (b & ~bit));
     };
+    // The first generation's control command: 01, button code, C5 00, function code (38 / 34
+    // motion coupling off / on, 31 / 32 output offset on / off, otherwise a mode command), own
+    // light level, own output level, control byte (mode in bits 2-0, bit 3 the own light level
+    // becomes the wanted value), 00, the new low and normal times, 00.
+    if (!second && p.size() >= 8 && p[0] == 0x01 && p[2] == 0xC5) {
+        switch (p[4]) {
+        case 0x38:
+            block(true, true);
+            return true;
+        case 0x34:
+            block(true, false);
+            return true;
+        case 0x31:
+            block(false, false);
+            return true;
+        case 0x32:
+            block(false, true);
+            return true;
+        default:
+            break;
+        }
+        if (p[7] & 0x08)
+            o.state[9] = p[5];
+        RegulatorMode(o, p[7] & 7);
+        return true;
+    }
     if ((p[0] == 0x40 || p[0] == 0x50) && p.size() >= 4) {
         const int mode = p[3] & 7;
         if (p[3] & 0x08) {

@@ -1,6 +1,7 @@
 #include "devices/lightreg/TrVz2Templates.h"
 
 #include "devices/lightreg/TrVz2SetupModel.h"
+#include "devices/lightreg/TrVzSetupModel.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -46,6 +47,41 @@ void ApplyHex(std::array<uint8_t, N> &shadow, const QString &value)
     }
 }
 
+template <size_t P, size_t L, size_t R>
+QString EntryOf(const std::array<uint8_t, P> &pir, const std::array<uint8_t, L> &light,
+                const std::array<uint8_t, R> &regli, const QString &description)
+{
+    return QStringLiteral("(") + description + QStringLiteral(");OC0=") + ShadowHex(pir) + QStringLiteral(";OC1=") +
+           ShadowHex(light) + QStringLiteral(";OC2=") + ShadowHex(regli) + QStringLiteral(";");
+}
+
+template <size_t P, size_t L, size_t R>
+TApplied ApplyTo(std::array<uint8_t, P> &pir, std::array<uint8_t, L> &light, std::array<uint8_t, R> &regli,
+                 const QString &text)
+{
+    TApplied done;
+    QString s = text;
+    for (qsizetype a = s.indexOf(QLatin1Char(';')); a >= 0; a = s.indexOf(QLatin1Char(';'))) {
+        const qsizetype b = s.indexOf(QLatin1Char('='));
+        if (b > 0 && b < a) {
+            const QString key = s.left(b);
+            const QString value = s.mid(b + 1, a - b - 1);
+            if (key == QLatin1String("OC0")) {
+                ApplyHex(pir, value);
+                done.Pir = true;
+            } else if (key == QLatin1String("OC1")) {
+                ApplyHex(light, value);
+                done.Light = true;
+            } else if (key == QLatin1String("OC2")) {
+                ApplyHex(regli, value);
+                done.Regli = true;
+            }
+        }
+        s.remove(0, a + 1);
+    }
+    return done;
+}
+
 } // namespace
 
 int32_t FamilyByte(const TTrVz2SetupModel &m) { return (m.FamilyCode() >> 16) & 0xFF; }
@@ -61,9 +97,12 @@ QStringList FamilyTexts(const QStringList &list, int32_t family)
 
 QString EntryText(const TTrVz2SetupModel &m, const QString &description)
 {
-    return QStringLiteral("(") + description + QStringLiteral(");OC0=") + ShadowHex(m.NastaveniPIR) +
-           QStringLiteral(";OC1=") + ShadowHex(m.NastaveniLight) + QStringLiteral(";OC2=") +
-           ShadowHex(m.NastaveniRegLi[0]) + QStringLiteral(";");
+    return EntryOf(m.NastaveniPIR, m.NastaveniLight, m.NastaveniRegLi[0], description);
+}
+
+QString EntryText(const TTrVzSetupModel &m, const QString &description)
+{
+    return EntryOf(m.NastaveniPIR, m.NastaveniLight, m.NastaveniRegLi, description);
 }
 
 QStringList Create(QStringList &list, int32_t family, const QString &entryText)
@@ -81,26 +120,19 @@ QStringList Create(QStringList &list, int32_t family, const QString &entryText)
 
 TApplied Apply(TTrVz2SetupModel &m, const QString &text)
 {
-    TApplied done;
-    QString s = text;
-    for (qsizetype a = s.indexOf(QLatin1Char(';')); a >= 0; a = s.indexOf(QLatin1Char(';'))) {
-        const qsizetype b = s.indexOf(QLatin1Char('='));
-        if (b > 0 && b < a) {
-            const QString key = s.left(b);
-            const QString value = s.mid(b + 1, a - b - 1);
-            if (key == QLatin1String("OC0")) {
-                ApplyHex(m.NastaveniPIR, value);
-                m.ChangeObjPIR = done.Pir = true;
-            } else if (key == QLatin1String("OC1")) {
-                ApplyHex(m.NastaveniLight, value);
-                m.ChangeObjLight = done.Light = true;
-            } else if (key == QLatin1String("OC2")) {
-                ApplyHex(m.NastaveniRegLi[0], value);
-                m.ChangeObjRegLiX[0] = done.Regli = true;
-            }
-        }
-        s.remove(0, a + 1);
-    }
+    const TApplied done = ApplyTo(m.NastaveniPIR, m.NastaveniLight, m.NastaveniRegLi[0], text);
+    m.ChangeObjPIR |= done.Pir;
+    m.ChangeObjLight |= done.Light;
+    m.ChangeObjRegLiX[0] |= done.Regli;
+    return done;
+}
+
+TApplied Apply(TTrVzSetupModel &m, const QString &text)
+{
+    const TApplied done = ApplyTo(m.NastaveniPIR, m.NastaveniLight, m.NastaveniRegLi, text);
+    m.ChangeObjPIR |= done.Pir;
+    m.ChangeObjLight |= done.Light;
+    m.ChangeObjRegLi |= done.Regli;
     return done;
 }
 

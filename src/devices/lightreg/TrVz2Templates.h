@@ -21,6 +21,7 @@
 #include <cstdint>
 
 class TTrVz2SetupModel;
+class TTrVzSetupModel;
 
 namespace TrVz2Template {
 // The longest combo text shown (characters after the name part).
@@ -32,6 +33,8 @@ int32_t FamilyByte(const TTrVz2SetupModel &m);
 QStringList FamilyTexts(const QStringList &list, int32_t family);
 // The text of a new entry (without its name part) from the shadows.
 QString EntryText(const TTrVz2SetupModel &m, const QString &description);
+// The same for the first-generation sensors (their one regulator).
+QString EntryText(const TTrVzSetupModel &m, const QString &description);
 // Puts a new entry at the front of the family's entries and renumbers them 01, 02 ... ahead of
 // every other entry of the list; returns the family's combo texts afterwards.
 QStringList Create(QStringList &list, int32_t family, const QString &entryText);
@@ -45,4 +48,5 @@ struct TApplied {
 // Applies a combo text (or a whole entry) to the shadows and sets the change flags of the
 // shadows it names; unknown keys, parts without "=" and invalid hex pairs are skipped.
 TApplied Apply(TTrVz2SetupModel &m, const QString &text);
+TApplied Apply(TTrVzSetupModel &m, const QString &text);
 } // namespace TrVz2Template

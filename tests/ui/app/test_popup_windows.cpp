@@ -520,6 +520,19 @@ TEST_F(PopupWindowsTest, DataTransceiverOpensItsSetupWindow)
     RunTable({{kData, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTRDataSetupForm"}}, {{kData, data}});
 }
 
+// The first-generation light sensor: its settings item opens its setup window through what the
+// start-up installed.
+TEST_F(PopupWindowsTest, FirstGenerationLightSensorOpensItsSetupWindow)
+{
+    constexpr int32_t kSensor = 0x950010;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/lightreg_building.xml");
+    TZRF8Element *sensor = AddDevice(kSensor, ReadAll);
+    ASSERT_TRUE(sensor);
+    EXPECT_EQ(sensor->ElementClassType, ectTRVZ);
+    RunTable({{kSensor, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTRVZSetupForm"}},
+             {{kSensor, sensor}});
+}
+
 // The valve drive: its settings item opens its setup window, and a link into it the valve link
 // window, through what the start-up installed.
 TEST_F(PopupWindowsTest, ValveDriveOpensItsSetupAndLinkWindows)

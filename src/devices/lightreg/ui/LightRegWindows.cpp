@@ -5,6 +5,7 @@
 #include "devices/lightreg/TRVZElement.h"
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 #include "devices/lightreg/ui/TrVzSensForm.h"
+#include "devices/lightreg/ui/TrVzSetupForm.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +22,9 @@ void InstallLightRegWindows(QWidget *owner)
     SetLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TTrVz2RegliSensForm::ShowModal(p, t, s, o.data());
     });
+    SetSetupWindowOpener(TZRF8ElementTRVZ::SetupForm, [o](TZRF8Element &p, bool online, int32_t start) {
+        return TTRVZSetupForm::ShowModal(p, online, start, o.data());
+    });
 }
 
 void RemoveLightRegWindows()
@@ -28,4 +32,5 @@ void RemoveLightRegWindows()
     SetLinkWindowOpener(TZRF8ElementTRVZ2::PirLinkForm, nullptr);
     SetLinkWindowOpener(TZRF8ElementTRVZ::PirLinkForm, nullptr);
     SetLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm, nullptr);
+    SetSetupWindowOpener(TZRF8ElementTRVZ::SetupForm, nullptr);
 }
