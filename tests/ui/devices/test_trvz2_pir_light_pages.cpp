@@ -5,7 +5,9 @@
 // correction computed from a typed reference goes into the light bytes.
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
+#include "devices/lightreg/ui/LightCalibGroup.h"
 #include "devices/lightreg/ui/TrVz2LightPage.h"
+#include "model/AppSetup.h"
 #include "devices/lightreg/ui/TrVz2PirPage.h"
 #include "app/AppStart.h"
 #include "base/ui/ControlHelpers.h"
@@ -272,6 +274,35 @@ TEST_F(TrVz2PagesUiTest, ByteThirtyNineOnTheMotionPage)
     W<QCheckBox>(page, "DebugPirInitLEDHideBox")->click();
     EXPECT_EQ(m.BM39, 0x07);
     EXPECT_TRUE(m.ChangeBM39);
+}
+
+TEST_F(TrVz2PagesUiTest, CalibButtonShowsTheAssistantInPlaceOfTheHexPanel)
+{
+    const uint32_t dbg = AppSetup.DbgFcnEn;
+    AppSetup.DbgFcnEn |= DBGFCN_DEVELOPER;
+    {
+        TTrVz2SetupModel m(e.get(), true, 1);
+        TTrVz2LightPage page(m);
+        page.Prepare();
+        page.LightPageUpdate();
+        page.show();
+        auto *calib = W<QPushButton>(page, "LightSernsCalibShowBtn");
+        ASSERT_TRUE(calib->isVisible()); // the table is in use and developer functions are on
+        EXPECT_EQ(page.Calib(), nullptr);
+        EXPECT_TRUE(W<QWidget>(page, "LightSensTabHexPanel")->isVisible());
+        calib->click();
+        ASSERT_NE(page.Calib(), nullptr);
+        EXPECT_TRUE(page.Calib()->isVisible());
+        EXPECT_EQ(page.CalibGroup()->width(), 360);
+        EXPECT_FALSE(W<QWidget>(page, "LightSensTabHexPanel")->isVisible());
+        TLightCalibGroup *made = page.Calib();
+        calib->click();
+        EXPECT_FALSE(made->isVisible());
+        EXPECT_TRUE(W<QWidget>(page, "LightSensTabHexPanel")->isVisible());
+        calib->click();
+        EXPECT_EQ(page.Calib(), made); // made once per window
+    }
+    AppSetup.DbgFcnEn = dbg;
 }
 
 } // namespace

@@ -454,8 +454,10 @@ void TTrVz2LightPage::ToggleCalib()
     } else {
         calibGroup_->setFixedWidth(kCalibWidth);
         calibGroup_->show();
-        if (!calib_) // made at the first showing, for the element the window edits
+        if (!calib_) { // made at the first showing, for the element the window edits
             calibGroup_->layout()->addWidget(calib_ = new TLightCalibGroup(m_.Prvek(), calibGroup_));
+            calib_->show(); // a child added to a shown group stays hidden until told
+        }
         calib_->Init();
         emit CalibShown();
     }
