@@ -290,7 +290,7 @@ const std::map<TElementClassType, KindRule> &Rules()
         {ectVZHX,
          {Is<TZRF8ElementVZHX>, true, true,
           [](auto &t) {
-              return t == std::vector<int32_t>{67, 83};
+              return t == std::vector<int32_t>{67, 83, 8};
           },
           LightSensorObjects}},
     };

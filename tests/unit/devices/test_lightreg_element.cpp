@@ -387,14 +387,19 @@ TEST_F(LightRegElementTest, DaliSensorLinksOnlyItsPir)
     ASSERT_NE(dynamic_cast<TZRF8ElementVZHX *>(e.get()), nullptr);
     TZRF8Object *pir = e->ObjectOfIndex(0);
     TZRF8Object *light = e->ObjectOfIndex(1);
+    TZRF8Object *dali = e->ObjectOfIndex(2);
     ASSERT_NE(pir, nullptr);
     ASSERT_NE(light, nullptr);
+    ASSERT_NE(dali, nullptr);
+    EXPECT_EQ(e->DejTyp(dali, true), 8);
     auto sender = Device(0x9B0020);
     TZRF8Object *pirSender = sender->ObjectOfIndex(0);
 
     // No link to the light object is made, so none exists that its window could not open.
     EXPECT_EQ(e->NewSens(light, pirSender), nullptr);
     EXPECT_EQ(e->KompatibilniTyp(light, pirSender), 0);
+    EXPECT_EQ(e->NewSens(dali, pirSender), nullptr);
+    EXPECT_EQ(e->DejTyp(dali, false), -1);
     TZRF8TxRec *rec = e->NewSens(pir, pirSender);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(e->KompatibilniTyp(pir, pirSender), 1);
