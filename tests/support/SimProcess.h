@@ -23,7 +23,7 @@ public:
     ~TSimProcess() { Stop(); }
 
     // Starts the program with the arguments (argv[0] the program path) and returns what it
-    // printed up to its "Ctrl+C" line, or until 5 s passed.
+    // printed up to its "Ctrl+C" line, or until 30 s passed (a loaded sanitizer build starts slowly).
     std::string Start(const std::vector<std::string> &args)
     {
         Stop();
@@ -45,7 +45,7 @@ public:
         }
         close(fds[1]);
         out_ = fds[0];
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (pid_ > 0 && printed_.find("Ctrl+C") == std::string::npos &&
                std::chrono::steady_clock::now() < deadline) {
             pollfd p{out_, POLLIN, 0};
