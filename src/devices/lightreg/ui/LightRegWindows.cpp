@@ -25,6 +25,9 @@ void InstallLightRegWindows(QWidget *owner)
     SetSetupWindowOpener(TZRF8ElementTRVZ::SetupForm, [o](TZRF8Element &p, bool online, int32_t start) {
         return TTRVZSetupForm::ShowModal(p, online, start, o.data());
     });
+    SetLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
+        return TTrVzRegliSensForm::ShowModal(p, t, s, o.data());
+    });
 }
 
 void RemoveLightRegWindows()
@@ -33,4 +36,5 @@ void RemoveLightRegWindows()
     SetLinkWindowOpener(TZRF8ElementTRVZ::PirLinkForm, nullptr);
     SetLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm, nullptr);
     SetSetupWindowOpener(TZRF8ElementTRVZ::SetupForm, nullptr);
+    SetLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm, nullptr);
 }

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include <algorithm>
 
 using namespace TrVzRegli;
@@ -50,17 +52,23 @@ constexpr int32_t kCopyFlags = 0x70;
 } // namespace
 
 TTrVz2RegliSensForm::TTrVz2RegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
+    : TTrVz2RegliSensForm(TGeneration::Second, "TTrVz2RegliSensForm", Prvek, TxRec, SensObj, parent)
+{
+}
+
+TTrVz2RegliSensForm::TTrVz2RegliSensForm(TGeneration generation, const char *name, TZRF8Element *Prvek,
+                                         TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
     : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj), specialPart_(nullptr)
 {
     auto part = std::make_unique<TTrVzRegliSpecialPart>();
     specialPart_ = part.get();
-    model_ = std::make_unique<TTrVz2RegliSensModel>(TGeneration::Second, Prvek, TxRec, std::move(part));
+    model_ = std::make_unique<TTrVz2RegliSensModel>(generation, Prvek, TxRec, std::move(part));
     // The condition and sender-value lists name the sender's events as its panel does.
     specialPart_->Special().Context.SenderText = [this](int32_t n) {
         const TSensPanelModel *panel = TSensPanelModel::Of(SensObj_ ? SensObj_->Parent : nullptr);
         return panel ? panel->GetSensText(n) : QString();
     };
-    setObjectName(QStringLiteral("TTrVz2RegliSensForm"));
+    setObjectName(QLatin1String(name));
     GuardElement(Prvek);
     GuardElement(SensObj ? SensObj->Parent : nullptr);
     Build();
@@ -228,16 +236,26 @@ void TTrVz2RegliSensForm::Build()
         TakeTyped();
         // The special sides' coupling and offset are the model's special bytes, which the other
         // actions of the first layout write too.
-        model_->SetSpecialOn(specialPart_->Special().On);
-        model_->SetSpecialOff(specialPart_->Special().Off);
+        if (model_->SecondGeneration()) {
+            model_->SetSpecialOn(specialPart_->Special().On);
+            model_->SetSpecialOff(specialPart_->Special().Off);
+        }
         Changed();
     });
     right->addWidget(special_);
 
-    // Time lists: one built, the others copied.
-    FillRegliTimeCombo(on_.Dimm, kDimmTimeFlags, m.Regli2Used());
-    for (QComboBox *c : {on_.Normal, on_.Low, off_.Dimm, off_.Normal, off_.Low})
-        CopyRegliTimeCombo(on_.Dimm, c, kCopyFlags);
+    // Time lists: one built, the others copied; the first generation's lists hold the four
+    // timer actions, its times are typed in the time group.
+    if (m.SecondGeneration()) {
+        FillRegliTimeCombo(on_.Dimm, kDimmTimeFlags, m.Regli2Used());
+        for (QComboBox *c : {on_.Normal, on_.Low, off_.Dimm, off_.Normal, off_.Low})
+            CopyRegliTimeCombo(on_.Dimm, c, kCopyFlags);
+    } else {
+        for (QComboBox *c : {on_.Normal, on_.Low, off_.Normal, off_.Low})
+            for (int32_t a = 0; a <= 3; ++a)
+                c->addItem(Text(QStringLiteral("Regli/Control/SetXXXTime") + QString::number(a)), a);
+        right->addWidget(BuildTimeGroup());
+    }
 
     // Levels.
     levelGroup_ = named(new QGroupBox(Text(QStringLiteral("Regli/Control/LevelTitle"))), "LevelGroup");
@@ -271,6 +289,20 @@ void TTrVz2RegliSensForm::Build()
     initRow->addWidget(initCombo_, 1);
     initRow->addWidget(initTrack_, 1);
     initRow->addWidget(initBtn_);
+    if (!m.SecondGeneration()) {
+        // The first generation types the initial level.
+        initEdit_ = named(new QLineEdit, "InitLevelEdit");
+        initEdit_->setMaxLength(6);
+        initDown_ = named(new QToolButton, "InitLevelDown");
+        initDown_->setArrowType(Qt::DownArrow);
+        initUp_ = named(new QToolButton, "InitLevelUp");
+        initUp_->setArrowType(Qt::UpArrow);
+        initUnit_ = named(new QLabel(QStringLiteral("%")), "InitLevelUnit");
+        initRow->addWidget(initEdit_, 1);
+        initRow->addWidget(initDown_);
+        initRow->addWidget(initUp_);
+        initRow->addWidget(initUnit_);
+    }
     lg->addWidget(initLabel_, 1, 0);
     lg->addLayout(initRow, 1, 1, 1, 2);
     useAV32b_ = named(new QRadioButton(Text(QStringLiteral("Regli/Control/UseAV32b"))), "LightUseAV32bRadio");
@@ -339,8 +371,13 @@ void TTrVz2RegliSensForm::ConnectSide(TSide &side, bool on)
                                 std::pair{side.Low, TTimer::Low}}) {
         QComboBox *c = combo;
         const TTimer t = timer;
-        connect(c, &QComboBox::activated, this,
-                edited([this, on, c, t](int i) { model_->SetTime(on, t, c->itemData(i).toInt()); }));
+        connect(c, &QComboBox::activated, this, edited([this, on, c, t](int i) {
+                    int32_t item = c->itemData(i).toInt();
+                    // First generation: the action alone; a new time keeps the time code it has.
+                    if (!model_->SecondGeneration())
+                        item = TimeItem(item, model_->Shadow(t == TTimer::Normal ? 15 : 14));
+                    model_->SetTime(on, t, item);
+                }));
     }
 }
 
@@ -378,9 +415,28 @@ void TTrVz2RegliSensForm::Connect()
     paramTimer_->setInterval(1500);
     connect(paramTimer_, &QTimer::timeout, this, [this] {
         // A text that is no number changes nothing; the page shows the old value again.
-        model_->SetTypedLight(lightEdit_->text());
+        TakeTypedTexts();
         Changed();
     });
+    if (timeGroup_) {
+        for (QLineEdit *e : {highTimeEdit_, lowTimeEdit_, initEdit_}) {
+            connect(e, &QLineEdit::textEdited, this, [this] { paramTimer_->start(); });
+            connect(e, &QLineEdit::editingFinished, this, [this] {
+                if (!paramTimer_->isActive())
+                    return;
+                TakeTyped();
+                Changed();
+            });
+        }
+        connect(highTimeUp_, &QToolButton::clicked, this,
+                edited([this](bool) { model_->StepTime(TTimer::Normal, 1); }));
+        connect(highTimeDown_, &QToolButton::clicked, this,
+                edited([this](bool) { model_->StepTime(TTimer::Normal, -1); }));
+        connect(lowTimeUp_, &QToolButton::clicked, this, edited([this](bool) { model_->StepTime(TTimer::Low, 1); }));
+        connect(lowTimeDown_, &QToolButton::clicked, this, edited([this](bool) { model_->StepTime(TTimer::Low, -1); }));
+        connect(initUp_, &QToolButton::clicked, this, edited([this](bool) { model_->StepInitLevel(1); }));
+        connect(initDown_, &QToolButton::clicked, this, edited([this](bool) { model_->StepInitLevel(-1); }));
+    }
     connect(lightEdit_, &QLineEdit::textEdited, this, [this] { paramTimer_->start(); });
     connect(lightEdit_, &QLineEdit::editingFinished, this, [this] {
         if (!paramTimer_->isActive())
@@ -395,7 +451,64 @@ void TTrVz2RegliSensForm::TakeTyped()
     if (!paramTimer_ || !paramTimer_->isActive())
         return;
     paramTimer_->stop();
+    TakeTypedTexts();
+}
+
+void TTrVz2RegliSensForm::TakeTypedTexts()
+{
     model_->SetTypedLight(lightEdit_->text());
+    if (!timeGroup_)
+        return;
+    // A time that does not parse is selected in its edit and its byte stays.
+    for (auto [edit, timer] : {std::pair{highTimeEdit_, TTimer::Normal}, std::pair{lowTimeEdit_, TTimer::Low}}) {
+        if (!edit->isEnabled() || model_->SetTypedTime(timer, edit->text()))
+            continue;
+        edit->selectAll();
+        edit->setFocus();
+    }
+    model_->SetTypedInitLevel(initEdit_->text());
+}
+
+QGroupBox *TTrVz2RegliSensForm::BuildTimeGroup()
+{
+    timeGroup_ = named(new QGroupBox(Text(QStringLiteral("Control/TimeSettings/Title"))), "TimeGroup");
+    auto *grid = new QGridLayout(timeGroup_);
+    auto row = [&](int line, const char *path, const char *name, QLabel *&label, QLineEdit *&edit, QToolButton *&down,
+                   QToolButton *&up) {
+        label = new QLabel(Text(QLatin1String(path)));
+        edit = new QLineEdit;
+        edit->setObjectName(QLatin1String(name) + QStringLiteral("Edit"));
+        edit->setMaxLength(12);
+        down = new QToolButton;
+        down->setObjectName(QLatin1String(name) + QStringLiteral("SpinDown"));
+        down->setArrowType(Qt::DownArrow);
+        up = new QToolButton;
+        up->setObjectName(QLatin1String(name) + QStringLiteral("SpinUp"));
+        up->setArrowType(Qt::UpArrow);
+        auto *spin = new QHBoxLayout;
+        spin->setSpacing(0);
+        spin->addWidget(edit, 1);
+        spin->addWidget(down);
+        spin->addWidget(up);
+        grid->addWidget(label, line, 0);
+        grid->addLayout(spin, line, 1);
+        grid->addWidget(new QLabel(QStringLiteral("H:MM:SS")), line, 2);
+    };
+    row(0, "Regli/Control/SetHighTimeNew", "HighTime", highTimeLabel_, highTimeEdit_, highTimeDown_, highTimeUp_);
+    row(1, "Regli/Control/SetLowTimeNew", "LowTime", lowTimeLabel_, lowTimeEdit_, lowTimeDown_, lowTimeUp_);
+    grid->setColumnStretch(1, 1);
+    return timeGroup_;
+}
+
+TTrVzRegliSensForm::TTrVzRegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
+    : TTrVz2RegliSensForm(TGeneration::First, "TTrVzRegliSensForm", Prvek, TxRec, SensObj, parent)
+{
+}
+
+int32_t TTrVzRegliSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)
+{
+    TTrVzRegliSensForm form(&Prvek, &TxRec, &SensObj, parent);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
 }
 
 void TTrVz2RegliSensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask)
@@ -413,8 +526,10 @@ void TTrVz2RegliSensForm::ShowSide(TSide &side, const TRegliSideState &s, bool d
     side.Mode->setEnabled(s.ModeEnabled);
     side.ModeLabel->setEnabled(s.ModeEnabled);
     select(side.Dimm, s.DimmTime);
-    select(side.Normal, s.NormalTime);
-    select(side.Low, s.LowTime);
+    // The first generation's timer lists hold the actions alone; the time is typed beside them.
+    const bool second = model_->SecondGeneration();
+    select(side.Normal, second || s.NormalTime < 0 ? s.NormalTime : s.NormalTime >> 8);
+    select(side.Low, second || s.LowTime < 0 ? s.LowTime : s.LowTime >> 8);
     side.DimmLabel->setVisible(dimmRows);
     side.Dimm->setVisible(dimmRows);
     side.Level->setText(Text(s.LevelPath));
@@ -477,13 +592,42 @@ void TTrVz2RegliSensForm::updateWidgets()
     rewriteBox_->setChecked(g.Rewrite.Checked);
 
     special_->setVisible(g.SpecialVisible);
-    specialPart_->Special().On = m.SpecialOn();
-    specialPart_->Special().Off = m.SpecialOff();
-    special_->Refresh(g.SpecialVisible ? m.Fnc() : 0,
-                      m.SecondLayout() ? TTrVzRegliSpecial::TLayout::Second : TTrVzRegliSpecial::TLayout::First);
+    // The first generation's 0x79 keeps its own eight bits; the model's special bytes are then
+    // the coupling and offset of byte 9.
+    TTrVzRegliSpecial::TLayout layout = TTrVzRegliSpecial::TLayout::Older;
+    if (m.SecondGeneration()) {
+        specialPart_->Special().On = m.SpecialOn();
+        specialPart_->Special().Off = m.SpecialOff();
+        layout = m.SecondLayout() ? TTrVzRegliSpecial::TLayout::Second : TTrVzRegliSpecial::TLayout::First;
+    }
+    special_->Refresh(g.SpecialVisible ? m.Fnc() : 0, layout);
     special_->setEnabled(!m.ReadOnly());
     couplingGroup_->setVisible(g.CouplingVisible);
-    offsetGroup_->setVisible(g.CouplingVisible);
+    offsetGroup_->setVisible(g.OffsetVisible);
+    if (timeGroup_) {
+        // First generation: the typed times of the timers that start with the link's time.
+        for (auto [edit, label, up, down, inUse, text] :
+             {std::tuple{highTimeEdit_, highTimeLabel_, highTimeUp_, highTimeDown_, g.NormalTimeInUse,
+                         g.NormalTimeText},
+              std::tuple{lowTimeEdit_, lowTimeLabel_, lowTimeUp_, lowTimeDown_, g.LowTimeInUse, g.LowTimeText}}) {
+            for (QWidget *w : {static_cast<QWidget *>(edit), static_cast<QWidget *>(label), static_cast<QWidget *>(up),
+                               static_cast<QWidget *>(down)})
+                w->setEnabled(inUse && !m.ReadOnly());
+            if (!paramTimer_->isActive())
+                edit->setText(text);
+        }
+        timeGroup_->setVisible(g.On.Visible || g.Off.Visible);
+        for (QWidget *w : {static_cast<QWidget *>(initEdit_), static_cast<QWidget *>(initUp_),
+                           static_cast<QWidget *>(initDown_), static_cast<QWidget *>(initUnit_)}) {
+            w->setVisible(g.InitVisible);
+            w->setEnabled(g.InitInUse);
+        }
+        if (!paramTimer_->isActive())
+            initEdit_->setText(g.InitText);
+        for (QWidget *w :
+             {static_cast<QWidget *>(initCombo_), static_cast<QWidget *>(initTrack_), static_cast<QWidget *>(initBtn_)})
+            w->setVisible(false);
+    }
     for (auto [combo, index] : {std::pair{couplingCombo_, g.Coupling}, std::pair{offsetCombo_, g.Offset}}) {
         const QSignalBlocker block(combo);
         combo->setCurrentIndex(index);

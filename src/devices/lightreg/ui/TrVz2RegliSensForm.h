@@ -41,6 +41,10 @@ public:
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
 
 protected:
+    // The window of a sensor generation under its own name (the first generation's window has
+    // typed times and initial level, one regulator and the older 0x79).
+    TTrVz2RegliSensForm(TrVzRegli::TGeneration generation, const char *name, TZRF8Element *Prvek, TZRF8TxRec *TxRec,
+                        TZRF8Object *SensObj, QWidget *parent);
     void updateWidgets() override;
     QString OkBlocker() const override;
     QString CheckInput() override;
@@ -62,6 +66,9 @@ private:
     void ShowSide(TSide &side, const TRegliSideState &state, bool dimmRows);
     // A set-point typed and waiting for the parameter timer is taken now.
     void TakeTyped();
+    void TakeTypedTexts();
+    // First generation: the typed normal-level and low-level times.
+    QGroupBox *BuildTimeGroup();
     QString Text(const QString &path) const;
 
     TZRF8Element *Prvek_;
@@ -88,6 +95,22 @@ private:
     QLabel *readOnlyLabel_ = nullptr;
     TTrVzRegliSpecialGroup *special_ = nullptr; // actions 0x79 and 0x7A
     TLinkFlagBoxes flagBoxes_;
+    // First generation only (null on the second).
+    QGroupBox *timeGroup_ = nullptr;
+    QLabel *highTimeLabel_ = nullptr, *lowTimeLabel_ = nullptr, *initUnit_ = nullptr;
+    QLineEdit *highTimeEdit_ = nullptr, *lowTimeEdit_ = nullptr, *initEdit_ = nullptr;
+    QToolButton *highTimeUp_ = nullptr, *highTimeDown_ = nullptr, *lowTimeUp_ = nullptr, *lowTimeDown_ = nullptr,
+                *initUp_ = nullptr, *initDown_ = nullptr;
     QTimer *paramTimer_ = nullptr; // a typed set-point is taken after a pause
     QTimer *iconsTimer_ = nullptr;
+};
+
+// The regulator link window of the first-generation light sensors: the same window with twelve
+// actions, one regulator, the timers' actions in lists with their times typed beside them, the
+// typed initial level and the older special function 0x79.
+class TTrVzRegliSensForm : public TTrVz2RegliSensForm {
+    Q_OBJECT
+public:
+    TTrVzRegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
+    static int32_t ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent);
 };
