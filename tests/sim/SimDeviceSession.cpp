@@ -184,6 +184,38 @@ void SimSessionDevice::SetAnalogRaw(int index, const std::array<uint16_t, 4> &ra
     objs_[index].measRaw = raw;
 }
 
+void SimSessionDevice::SetLux(double lux)
+{
+    // The devices' 24-bit float is the top three bytes of an IEEE single (no zero form: the
+    // smallest value stands for 0).
+    const float f = float(std::max(lux, 0.0));
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    const uint32_t raw = std::min<uint32_t>((bits + 0x80) >> 8, 0x7FFFFF);
+    auto put = [raw](Bytes &state, size_t at) {
+        state[at] = uint8_t(raw >> 16);
+        state[at + 1] = uint8_t(raw >> 8);
+        state[at + 2] = uint8_t(raw);
+    };
+    std::lock_guard<std::mutex> g(smx_);
+    for (auto &[index, o] : objs_) {
+        if (o.config.empty())
+            continue;
+        if (o.config[0] == 83) {
+            if (o.state.size() < 5)
+                o.state.resize(5, 0);
+            // No sensor fault; sensor 0 delivered a valid value.
+            o.state[0] = uint8_t((o.state[0] & 0x7F) | 0x10);
+            put(o.state, 1);
+            if (o.state.size() >= 8)
+                put(o.state, 5);
+        } else if (o.config[0] == 19 || o.config[0] == 20) {
+            if (o.state.size() >= 9)
+                put(o.state, 6);
+        }
+    }
+}
+
 SimObject SimSessionDevice::Object(int index) const
 {
     std::lock_guard<std::mutex> g(smx_);

@@ -105,6 +105,10 @@ public:
     // The raw words the analog input's channel `index` measures from now on (as the applied
     // reference gives them).
     void SetAnalogRaw(int index, const std::array<uint16_t, 4> &raw);
+    // The light a light sensor measures from now on (lux): its light objects (type 83) report it
+    // as the measured light and as sensor 0's (valid), its regulators (19, 20) as their measured
+    // light, each as the devices' 24-bit float.
+    void SetLux(double lux);
     Bytes PasswordBytes() const;
     bool LoggedIn() const;
     int Logins() const;                  // accepted logins

@@ -3,7 +3,9 @@
 // motion and light objects keep the state they report, a wall button's telegram changes a
 // regulator's mode by the on or off byte of the link that names it, and the special function 0x79
 // writes a second-generation regulator's configuration. A light object that sees the device's own
-// luminaire reports more light as the regulators' output rises.
+// luminaire reports more light as the regulators' output rises; the light a test sets is what the
+// light objects and regulators report.
+#include "base/Codings.h"
 #include "radio/RadioKeys.h"
 #include "tests/sim/SimDeviceSession.h"
 
@@ -291,4 +293,39 @@ TEST_F(SimLightReg, SpecialFunctionWritesTheRegulatorsConfiguration)
     s = Obj(2, {});
     EXPECT_EQ(s[11], 0x00);
     EXPECT_EQ(s[0], 0x04);
+}
+
+// The four-regulator sensor of its own fixture building: the light it measures is what the test
+// sets, reported by the light object (measured and sensor 0, valid) and by every regulator in the
+// devices' 24-bit float the program decodes; the DALI controller object keeps its own state.
+TEST_F(SimLightReg, FourRegulatorSensorReportsTheLuxTheTestSets)
+{
+    Open(0x9E0030, FENDRAL_FIXTURES "/lightsensor4_building.xml");
+    auto f24 = [](const Bytes &s, size_t at) {
+        return s.size() < at + 3 ? -1.0 : Float24ToDouble(uint32_t((s[at] << 16) | (s[at + 1] << 8) | s[at + 2]));
+    };
+    Bytes light = Obj(1, {});
+    ASSERT_EQ(light.size(), 14u);
+    EXPECT_DOUBLE_EQ(f24(light, 1), 250.0);
+    const Bytes dali = Obj(6, {});
+
+    for (double lux : {1234.0, 0.75, 48000.0, 0.0}) {
+        SCOPED_TRACE(lux);
+        d_->SetLux(lux);
+        light = Obj(1, {});
+        ASSERT_EQ(light.size(), 14u);
+        EXPECT_EQ(light[0] & 0x90, 0x10); // no fault, sensor 0 valid
+        EXPECT_NEAR(f24(light, 1), lux, lux / 30000.0 + 1e-30);
+        EXPECT_NEAR(f24(light, 5), lux, lux / 30000.0 + 1e-30);
+        for (uint8_t reg = 2; reg <= 5; ++reg) {
+            const Bytes s = Obj(reg, {});
+            ASSERT_EQ(s.size(), 12u);
+            EXPECT_NEAR(f24(s, 6), lux, lux / 30000.0 + 1e-30) << int(reg);
+            EXPECT_EQ(s[0], 0x06) << int(reg); // the regulator's mode stays
+        }
+    }
+    EXPECT_EQ(Obj(6, {}), dali);
+    // The other sensor of the building is a device of its own.
+    Open(0x9E0040, FENDRAL_FIXTURES "/lightsensor4_building.xml");
+    EXPECT_DOUBLE_EQ(f24(Obj(1, {}), 1), 250.0);
 }

@@ -2,8 +2,10 @@
 // generations are made as their element classes with their objects, names, link tables and
 // configuration memories, and the first generation's sensor-module version comes from its
 // configuration memory into the feature word.
+#include "base/Codings.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "model/Object.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
 namespace {
@@ -48,4 +50,44 @@ TEST_F(LightRegSim, BothGenerationsAreReadWithTheirObjectsAndMemories)
     EXPECT_EQ(second->Nazev(-1, false), QStringLiteral("Office"));
     EXPECT_TRUE(LightRegFeatures(second, LightReg::FeatRecordsR2));
     EXPECT_TRUE(LightRegFeatures(second, LightReg::FeatOneQW));
+}
+
+namespace {
+
+constexpr const char *kFourBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/lightsensor4_building.xml";
+
+class LightSensor4Sim : public TSimWindowTest {
+protected:
+    LightSensor4Sim() : TSimWindowTest(kFourBuilding) {}
+    bool InProcess() const override { return true; }
+};
+
+} // namespace
+
+// The four-regulator sensors with their DALI controller are read as second-generation sensors,
+// and the light the test sets in the simulator is the light the program reads from the device.
+TEST_F(LightSensor4Sim, FourRegulatorSensorsAreReadAndReportTheLightTheTestSets)
+{
+    const std::vector<TZRF8Element *> d = ConnectAndRead({0x9E0030, 0x9E0040});
+    ASSERT_EQ(d.size(), 2u);
+    for (const TZRF8Element *e : d) {
+        EXPECT_EQ(e->ElementClassType, ectTRVZ2);
+        EXPECT_EQ(Types(e), (std::vector<int32_t>{67, 83, 20, 20, 20, 20, 8}));
+        EXPECT_EQ(e->FWVer, 0x128);
+    }
+    EXPECT_EQ(d[0]->Nazev(-1, false), QStringLiteral("Hall"));
+    EXPECT_EQ(d[1]->Nazev(-1, false), QStringLiteral("Corridor"));
+    EXPECT_TRUE(LightRegFeatures(d[0], 0x8000000)); // the DALI controller
+    EXPECT_EQ(d[0]->ObjectOfIndex(2)->MemConfig[1], 0x94);
+    EXPECT_EQ(d[0]->ObjectOfIndex(4)->MemConfig[1], 0x00);
+
+    auto *sensor = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(0x9E0030));
+    ASSERT_NE(sensor, nullptr);
+    sensor->SetLux(640.0);
+    TZRF8Object *light = d[0]->ObjectOfIndex(1);
+    light->MemStateState = MemState::ReadRequested;
+    ASSERT_TRUE(Pump([&] { return light->MemStateState == MemState::Read; }, 10000));
+    ASSERT_GE(light->MemState.size(), 4u);
+    const auto raw = uint32_t((light->MemState[1] << 16) | (light->MemState[2] << 8) | light->MemState[3]);
+    EXPECT_DOUBLE_EQ(Float24ToDouble(raw), 640.0);
 }
