@@ -383,6 +383,8 @@ QString SetupFormOfClass(int32_t elementClassType)
         return TZRF8ElementValve::SetupFormName;
     case ectJVReg:
         return TZRF8ElementJVReg::SetupFormName;
+    case ectTRVZ2:
+        return TZRF8ElementTRVZ2::SetupForm;
     case ectButton4:
     case ectTVZ:
     case ectTempRH:

@@ -508,6 +508,24 @@ TEST_F(PopupWindowsTest, AnalogInputOpensItsSetupWindow)
              {{kAnalog, analog}});
 }
 
+// The second-generation light sensor with four regulators: its settings item (and the state
+// item) opens its setup window through what the start-up installed.
+TEST_F(PopupWindowsTest, LightSensorOpensItsSetupWindow)
+{
+    constexpr int32_t kSensor = 0x9E0030;
+    Start(FENDRAL_FIXTURES "/lightsensor4_building.xml");
+    TZRF8Element *sensor = AddDevice(kSensor, ReadAll);
+    ASSERT_TRUE(sensor);
+    EXPECT_EQ(sensor->ElementClassType, ectTRVZ2);
+    using P = TPopupItem;
+    RunTable(
+        {
+            {kSensor, P::Count, P::TreePopupSetup, nullptr, "TTRVZ2SetupForm"},
+            {kSensor, P::Count, P::TreePopupState, nullptr, "TTRVZ2SetupForm"},
+        },
+        {{kSensor, sensor}});
+}
+
 // The data transceiver: its settings item opens its setup window through what the start-up
 // installed.
 TEST_F(PopupWindowsTest, DataTransceiverOpensItsSetupWindow)

@@ -4,6 +4,7 @@
 #include "devices/lightreg/TRVZ2Element.h"
 #include "devices/lightreg/TRVZElement.h"
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
+#include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "devices/lightreg/ui/TrVzSensForm.h"
 #include "devices/lightreg/ui/TrVzSetupForm.h"
 
@@ -28,6 +29,9 @@ void InstallLightRegWindows(QWidget *owner)
     SetLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TTrVzRegliSensForm::ShowModal(p, t, s, o.data());
     });
+    SetSetupWindowOpener(TZRF8ElementTRVZ2::SetupForm, [o](TZRF8Element &p, bool online, int32_t start) {
+        return TTRVZ2SetupForm::ShowModal(p, online, start, o.data());
+    });
 }
 
 void RemoveLightRegWindows()
@@ -37,4 +41,5 @@ void RemoveLightRegWindows()
     SetLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm, nullptr);
     SetSetupWindowOpener(TZRF8ElementTRVZ::SetupForm, nullptr);
     SetLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm, nullptr);
+    SetSetupWindowOpener(TZRF8ElementTRVZ2::SetupForm, nullptr);
 }

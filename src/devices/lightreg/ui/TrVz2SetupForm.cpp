@@ -1,0 +1,388 @@
+#include "devices/lightreg/ui/TrVz2SetupForm.h"
+
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "base/ui/ControlHelpers.h"
+#include "devconfig/ui/BaseSetupGroups.h"
+#include "devices/dimmers/DaliAC.h"
+#include "devices/dimmers/ui/DaliACWidgets.h"
+#include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "devices/lightreg/TrVz2Profiles.h"
+#include "devices/lightreg/ui/TrVz2ProfileGroup.h"
+#include "devtools/CfgRecUI.h"
+#include "devtools/ui/CfgRecSetupForm.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+
+#include "ui_TrVz2SetupForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+TTrVz2LoadLog StartedLog()
+{
+    TTrVz2LoadLog log;
+    log.Add(QStringLiteral("Start"));
+    return log;
+}
+
+// The hourglass while the window loads and prepares its pages.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
+} // namespace
+
+TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)
+    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TTRVZ2SetupForm>()), doc_(Prvek ? Prvek->lngSoubor : nullptr)
+{
+    const TWaitCursor wait;
+    TTrVz2LoadLog log = StartedLog();
+    model_ = std::make_unique<TTrVz2SetupModel>(Prvek, Online, StartObjIndex);
+    ui_->setupUi(this);
+    GuardElement(Prvek);
+    ui_->DevProfileGroup->Bind(model_.get());
+    ui_->BaseGroups->Bind(&model_->Base, doc_, true);
+
+    // The pages, each over the model in its sheet:
+
+    ConnectControls();
+    Showing(log);
+    InitDialog();
+}
+
+TTRVZ2SetupForm::~TTRVZ2SetupForm() = default;
+
+QString TTRVZ2SetupForm::L(const char *path) const { return LngText(doc_, QLatin1String(path)); }
+
+TTrVz2ProfileGroup *TTRVZ2SetupForm::ProfileGroup() const { return ui_->DevProfileGroup; }
+QTabWidget *TTRVZ2SetupForm::PageControl() const { return ui_->PageControl; }
+QWidget *TTRVZ2SetupForm::RegSheet() const { return ui_->RegSheet; }
+
+QWidget *TTRVZ2SetupForm::Sheet(TTrVz2Page page) const
+{
+    switch (page) {
+    case TTrVz2Page::State:
+        return ui_->StateSheet;
+    case TTrVz2Page::Element:
+        return ui_->ElementSheet;
+    case TTrVz2Page::PIR:
+        return ui_->PIRSheet;
+    case TTrVz2Page::Light:
+        return ui_->LightSheet;
+    case TTrVz2Page::Reg1:
+        return ui_->RegSheet1;
+    case TTrVz2Page::Reg2:
+        return ui_->RegSheet2;
+    case TTrVz2Page::Reg3:
+        return ui_->RegSheet3;
+    case TTrVz2Page::Reg4:
+        return ui_->RegSheet4;
+    }
+    return nullptr;
+}
+
+template <typename P>
+P *TTRVZ2SetupForm::Host(QWidget *sheet)
+{
+    auto *page = new P(*model_, sheet);
+    sheet->layout()->addWidget(page);
+    connect(page, &P::ShadowsChanged, this, [this, page] {
+        RefreshPages(page);
+        Changed();
+    });
+    return page;
+}
+
+void TTRVZ2SetupForm::ConnectControls()
+{
+    connect(ui_->LabelEdit0, &QLineEdit::textEdited, this, [this](const QString &s) {
+        if (StateInit())
+            return;
+        model_->SetDeviceName(s);
+        Changed();
+    });
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
+        model_->ChangeConfig = true;
+        Changed();
+    });
+    connect(ui_->DevProfileGroup, &TTrVz2ProfileGroup::ShadowsChanged, this, [this] {
+        RefreshPages(ui_->DevProfileGroup);
+        Changed();
+    });
+    connect(ui_->PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
+    connect(ui_->CfgRecListBtn, &QPushButton::clicked, this, [this] { CfgRecListBtnClick(); });
+    connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
+    // The controller's power-on controls change its configuration at once; Cancel puts it back.
+    auto daliChange = [this](QWidget *sender) {
+        TDALIAC *ac = model_->DaliAC();
+        if (!ac || !GrDaliAcCfgChange(*ac, sender, ui_->DALICfgGroup))
+            return;
+        model_->ChangeObjDaliAC = true;
+        GrDaliAcCfgUpdate(*ac, ui_->DALICfgGroup);
+        Changed();
+    };
+    connect(ui_->DaliPOnSmartBox, &QCheckBox::clicked, this, [=, this] { daliChange(ui_->DaliPOnSmartBox); });
+    connect(ui_->DaliPOnModeCombo, &QComboBox::activated, this, [=, this] { daliChange(ui_->DaliPOnModeCombo); });
+    connect(ui_->DaliPOnLevelCombo, &QComboBox::activated, this, [=, this] { daliChange(ui_->DaliPOnLevelCombo); });
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this,
+            [this] { ui_->DebugPravyPanel->setVisible(!ui_->DebugPravyPanel->isVisible()); });
+}
+
+// The window's showing, in the order the pages rely on: captions and item lists first, then the
+// element's data, then the page refreshes, the first page and the state reading.
+void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
+{
+    TTrVz2SetupModel &m = *model_;
+    TZRF8Element *e = m.Prvek();
+    m.ShowCfgMem = false;
+    ui_->PageControl->setCurrentWidget(ui_->StateSheet);
+
+    // Loading is done: objects whose configuration length is off were still loaded.
+    for (const TTrVz2SetupModel::TLoadWarning &w : m.LoadWarnings())
+        ShowWarning(w.CaptionPath, w.TextPath);
+
+    if (e)
+        setWindowTitle(e->GetFormCaption(doc_, QStringLiteral("%cfg"), true, true, true, QStringLiteral(" - ")));
+    ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
+
+    // Element settings: the name, manual options, search mode.
+    ui_->ElementBox->setTitle(L("Config/Element"));
+    ui_->ElementLabel->setText(L("Config/Label"));
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->ElementSheet), L("Base/Config/Setting"));
+
+    // The retransmitter, only where the device repeats.
+    if (auto *retr = ui_->BaseGroups->findChild<QGroupBox *>(QStringLiteral("RetrGroup")))
+        retr->setVisible(e && e->IsFWParam(0x200));
+    log.Add(QStringLiteral("LNG - retr obecne"));
+    log.Add(QStringLiteral("LNG - retr seznam skupin"));
+
+    ui_->DevProfileGroup->SetCaptions();
+
+    // The configuration-record manager: with second-layout regulators, its button for beta,
+    // developer or debug mode.
+    ui_->CfgRecPanel->setVisible(m.Regli2Used);
+    const bool recButton = m.Regli2Used && (IsBetaFcnEnabled() || IsDbgFcnEnabled() || IsDbgModeEnabled());
+    ui_->CfgRecListBtn->setVisible(recButton);
+    if (recButton) {
+        const TZRF8CfgRecUI texts;
+        ui_->CfgRecListBtn->setText(texts.getText(71, 0, QString()));
+        ui_->CfgRecListBtn->setToolTip(texts.getText(72, 0, QString()));
+    }
+
+    log.Add(QStringLiteral("LNG - DALI nastaveni"));
+    ui_->DALICfgBtn->setText(LngText(QStringLiteral("Dimm/Config/D2SearchBtn")));
+    ui_->DALICfgBtn->setToolTip(LngText(QStringLiteral("Dimm/Config/D2SearchBtnHint")));
+    const bool dali = m.HasFeature(0x8000000);
+    ui_->DALICfgGroup->setVisible(dali);
+    // The button only where the program can open the DALI window.
+    ui_->DALICfgBtn->setVisible(dali && HasDimmDaliCfgOpener());
+    ui_->DALICfgBtn->setEnabled(dali);
+    if (dali && m.DaliAC())
+        GrDaliAcCfgUpdate(*m.DaliAC(), ui_->DALICfgGroup);
+
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->StateSheet), L("Config/StateControl"));
+    log.Add(QStringLiteral("LNG - stav a profily"));
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->PIRSheet), L("Config/PresensSensor"));
+    log.Add(QStringLiteral("LNG - nastaveni PIR"));
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->LightSheet), L("Light/Config/Title"));
+    log.Add(QStringLiteral("LNG - nastaveni LIGHT"));
+    log.Add(QStringLiteral("LNG - nastaveni REGLI"));
+
+    // The element's data and the change flags as the loading left them.
+    ui_->LabelEdit0->setText(m.DeviceName);
+    if (auto *prog = ui_->BaseGroups->findChild<QCheckBox *>(QStringLiteral("ManProgBox")))
+        prog->setEnabled(m.Base.ManProg || m.HasFeature(0x10000));
+    ui_->BaseGroups->Show();
+    log.Add(QStringLiteral("Jazyky"));
+
+    DevProfileRegUpdate();
+    log.Add(QStringLiteral("Grafiky updates"));
+
+    // Developer controls.
+    const bool dbgMode = IsDbgModeEnabled();
+    ui_->AdvanceBitBtn->setVisible(dbgMode);
+    ui_->TemplateCombo->setVisible(dbgMode);
+    ui_->TemplateCombo->clear();
+    ui_->TemplateCombo->addItem(QStringLiteral("New templates"));
+    StartStatePoll(TTrVz2SetupModel::TimerMs);
+    log.Add(QStringLiteral("Hotovo"));
+
+    loadSteps_ = log.Entries();
+    ui_->LogList->addItems(loadSteps_);
+    ui_->LogList->setVisible(IsDbgFcnEnabled());
+
+    const TTrVz2Page first = m.StartPage();
+    if (first >= TTrVz2Page::Reg1) {
+        // A regulator's placeholder: the regulator page moves into its place (or into the last
+        // one in use when that regulator is not).
+        DevProfileRegUpdate(int32_t(first) - int32_t(TTrVz2Page::Reg1));
+    } else {
+        ui_->PageControl->setCurrentWidget(Sheet(first));
+    }
+    PageControlChange();
+}
+
+void TTRVZ2SetupForm::RefreshPages(const QObject *except)
+{
+    Q_UNUSED(except); // each hosted page but this one refreshes here, in the showing's order
+    // The profiles and the regulator tabs follow the shadows last.
+    DevProfileRegUpdate();
+}
+
+void TTRVZ2SetupForm::DevProfileRegUpdate() { DevProfileRegUpdate(-2); }
+
+void TTRVZ2SetupForm::DevProfileRegUpdate(int32_t wanted)
+{
+    if (regRefreshing_)
+        return;
+    regRefreshing_ = true;
+    TTrVz2SetupModel &m = *model_;
+    QTabWidget *tabs = ui_->PageControl;
+    const int32_t A = m.ActiveRegliCount();
+    const std::array<QWidget *, 4> holders{ui_->RegSheet1, ui_->RegSheet2, ui_->RegSheet3, ui_->RegSheet4};
+
+    // The regulator wanted: the active regulator tab's, at most the last one in use.
+    int32_t T = wanted;
+    if (T < -1) {
+        T = -1;
+        QWidget *active = tabs->currentWidget();
+        if (active == ui_->RegSheet)
+            T = regSheetTag_;
+        for (int32_t i = 0; i < 4; ++i)
+            if (active == holders[size_t(i)])
+                T = i;
+    }
+    if (T >= A)
+        T = A - 1;
+
+    // Moving the regulator page switches pages: those changes are only counted down.
+    pageTag_ = 100;
+    tabs->setEnabled(false);
+    int32_t regIndex = tabs->indexOf(ui_->RegSheet);
+    if (T >= 0 && T <= 3 && (T != regSheetTag_ || !tabs->isTabVisible(regIndex))) {
+        tabs->setTabVisible(regIndex, false);
+        QWidget *holder = holders[size_t(T)];
+        const QString caption = tabs->tabText(tabs->indexOf(holder));
+        tabs->removeTab(regIndex);
+        regIndex = tabs->insertTab(tabs->indexOf(holder), ui_->RegSheet, caption);
+        tabs->setTabVisible(tabs->indexOf(holder), false);
+        tabs->setTabVisible(regIndex, true);
+    }
+    tabs->setTabVisible(tabs->indexOf(ui_->RegSheet), A >= 1 && T >= 0);
+    for (int32_t i = 0; i < 4; ++i)
+        tabs->setTabVisible(tabs->indexOf(holders[size_t(i)]), A >= i + 1 && T != i);
+    if (T >= 0 && (tabs->currentWidget() != ui_->RegSheet || regSheetTag_ != T)) {
+        regSheetTag_ = T;
+        SetControlTag(ui_->RegSheet, T);
+        m.VybranaRegli = T;
+        tabs->setCurrentWidget(ui_->RegSheet);
+    }
+    // Captions: the regulator's number, its name alone when it is the only one in use.
+    auto caption = [&](QWidget *sheet, int32_t g) {
+        const int index = tabs->indexOf(sheet);
+        const QString text = TrVz2Profiles::RegTabCaption(m, g, A);
+        if (tabs->tabText(index) != text)
+            tabs->setTabText(index, text);
+    };
+    caption(ui_->RegSheet, regSheetTag_);
+    for (int32_t i = 0; i < 4; ++i)
+        caption(holders[size_t(i)], i);
+    tabs->setEnabled(true);
+    pageTag_ = 0;
+
+    ui_->DevProfileGroup->DevProfileRegPartUpdate(A);
+    regRefreshing_ = false;
+}
+
+void TTRVZ2SetupForm::PageControlChange()
+{
+    if (pageTag_ > 0) {
+        --pageTag_;
+        return;
+    }
+    QWidget *active = ui_->PageControl->currentWidget();
+    const bool regulator = active == ui_->RegSheet || active == ui_->RegSheet1 || active == ui_->RegSheet2 ||
+                           active == ui_->RegSheet3 || active == ui_->RegSheet4;
+    if (regulator)
+        DevProfileRegUpdate();
+}
+
+void TTRVZ2SetupForm::CfgRecListBtnClick()
+{
+    TTrVz2SetupModel &m = *model_;
+    // The manager edits the window's record list; only a change of the memory marks it.
+    if (!ShowCfgRecSetupForm(m.Prvek(), m.CfgRec, 257, this))
+        return;
+    m.ChangeCfgRec = true;
+    RefreshPages();
+    Changed();
+}
+
+void TTRVZ2SetupForm::DALICfgBtnClick()
+{
+    TTrVz2SetupModel &m = *model_;
+    TDALIAC *ac = m.DaliAC();
+    if (!ac || !m.Prvek())
+        return;
+    // The DALI window works on the controller as it was; what it writes becomes the new start,
+    // which Cancel here no longer undoes.
+    ac->ShadowDaliAcCfgRestore();
+    m.ChangeObjDaliAC = false;
+    OpenDimmDaliCfg(m.Prvek(), m.Online(), this);
+    ac->ShadowDaliAcCfgCreate();
+    GrDaliAcCfgUpdate(*ac, ui_->DALICfgGroup);
+    Changed();
+}
+
+void TTRVZ2SetupForm::ShowWarning(const QString &captionPath, const QString &textPath)
+{
+    auto text = [this](const QString &path, const QString &empty) {
+        if (path.isEmpty())
+            return empty;
+        return path.startsWith(QLatin1Char(' ')) ? path : LngText(doc_, path);
+    };
+    Prompt().Ask(TPromptKind::Warning, text(captionPath, windowTitle()), text(textPath, QStringLiteral("!")),
+                 TPromptAnswer::Ok);
+}
+
+void TTRVZ2SetupForm::updateWidgets()
+{
+    // Only the element settings are the frame's own controls; the pages map themselves.
+    ui_->BaseGroups->Show();
+}
+
+QString TTRVZ2SetupForm::WriteSettings(const TWriteProgress &)
+{
+    // OK's write of the changed shadows into the model is done by the apply step; until then
+    // the window closes with the change flags as they are.
+    return QString();
+}
+
+void TTRVZ2SetupForm::done(int r)
+{
+    TDeviceDialog::done(r);
+    // Closed with any result: an uncommitted change of the DALI controller's configuration is
+    // put back.
+    if (!isVisible())
+        model_->Close();
+}
+
+int32_t TTRVZ2SetupForm::ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)
+{
+    TTRVZ2SetupForm form(&Prvek, Online, StartObjIndex, parent);
+    return form.exec() == QDialog::Accepted ? 1 : 2;
+}

@@ -1,0 +1,88 @@
+// The setup window of the second-generation light sensor (TTRVZ2SetupForm): the frame that holds
+// the pages in tab order (state, settings, motion sensor, light, the regulator placeholders [1]-[4]
+// with the one regulator page shown in the place of the regulator being edited), the device name,
+// the settings page (manual options, search mode, retransmitter, device profiles, configuration
+// records, DALI controller), the buttons and the developer panel. Its state is
+// TTrVz2SetupModel's, loaded when the window is made; the window is a TDeviceDialog over it.
+//
+// The pages are widgets of their own over the same model, each made in one line in the
+// constructor and placed in its sheet (Host). The showing order (Showing) prepares every page and
+// calls the refresh routines in a fixed order; a page that changed shadows other pages show emits
+// ShadowsChanged and the frame refreshes the others (RefreshPages).
+//
+// A DALI light sensor's window shows the same frame with its own differences; keep the frame's
+// layout here and in TrVz2SetupForm.ui.
+#pragma once
+
+#include "devconfig/ui/DeviceDialog.h"
+#include "devices/lightreg/TrVz2SetupModel.h"
+
+#include <QStringList>
+#include <array>
+#include <memory>
+
+namespace Ui {
+class TTRVZ2SetupForm;
+}
+namespace pugi {
+class xml_document;
+}
+class QTabWidget;
+class QWidget;
+class TTrVz2ProfileGroup;
+
+class TTRVZ2SetupForm : public TDeviceDialog {
+    Q_OBJECT
+public:
+    TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, QWidget *parent = nullptr);
+    ~TTRVZ2SetupForm() override;
+
+    TTrVz2SetupModel &Model() { return *model_; }
+    TTrVz2ProfileGroup *ProfileGroup() const;
+    QTabWidget *PageControl() const;
+    // The sheet of a page (Reg1-Reg4: the placeholders); the regulator page's own sheet.
+    QWidget *Sheet(TTrVz2Page page) const;
+    QWidget *RegSheet() const;
+    // The regulator the regulator page shows (its sheet's tag).
+    int32_t RegSheetTag() const { return regSheetTag_; }
+    // The timed list of the showing's steps, as the developer list shows it.
+    const QStringList &LoadSteps() const { return loadSteps_; }
+
+    // The regulator part of the device profiles and the regulator tabs: the regulator page
+    // stands in the place of the placeholder of the regulator being edited.
+    void DevProfileRegUpdate();
+    // Every page loads its controls from the shadows again, but the one that changed them.
+    void RefreshPages(const QObject *except = nullptr);
+    // A warning over the window: the caption (the window's when empty) and the text (a "!" when
+    // empty) by language path, or as they stand when they begin with a blank.
+    void ShowWarning(const QString &captionPath, const QString &textPath);
+
+    static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
+
+protected:
+    void updateWidgets() override;
+    QString WriteSettings(const TWriteProgress &progress) override;
+    void done(int r) override;
+
+private:
+    // Makes a page over the model in its sheet and lets its shadow changes refresh the others.
+    template <typename P>
+    P *Host(QWidget *sheet);
+    void Showing(TTrVz2LoadLog &log);
+    // wanted: the regulator to show (-2: the one of the active tab).
+    void DevProfileRegUpdate(int32_t wanted);
+    void ConnectControls();
+    void PageControlChange();
+    void CfgRecListBtnClick();
+    void DALICfgBtnClick();
+    QString L(const char *path) const;
+
+    std::unique_ptr<Ui::TTRVZ2SetupForm> ui_;
+    std::unique_ptr<TTrVz2SetupModel> model_;
+    const pugi::xml_document *doc_ = nullptr;
+    QStringList loadSteps_;
+    // While the regulator page moves, the page changes it causes are only counted down.
+    int32_t pageTag_ = 0;
+    int32_t regSheetTag_ = 0;
+    bool regRefreshing_ = false;
+};
