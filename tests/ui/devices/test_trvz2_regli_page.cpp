@@ -10,6 +10,7 @@
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/LightRegWidgets.h"
 #include "devices/lightreg/ui/TrVz2RegliPage.h"
+#include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "tests/support/FormsTest.h"
 #include "tests/unit/model_test_util.h"
 
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTabWidget>
 
 namespace {
 
@@ -223,4 +225,82 @@ TEST_F(TrVz2RegliPageTest, PageFitsWithEveryTextInBothLanguages)
         EXPECT_FALSE(W<QWidget>(page, "RegliValueGroup")->isVisible());
         EXPECT_TRUE(W<QComboBox>(page, "RegliTemplateCombo")->isVisible());
     }
+}
+
+// ---- In the setup window ----
+
+namespace {
+
+class TrVz2RegliPageInWindowTest : public TFormsTest {
+protected:
+    void SetUp() override
+    {
+        TFormsTest::SetUp();
+        e_ = Make(0x9E0030, "Hall");
+        // Regulators 1 and 2 in use: regulator 1 regulates to light code B0, regulator 2 follows
+        // its own curves.
+        Reg(2, {0x14, 0x94, 0x04, 0x00, 0x84, 0xA0, 0xB0});
+        Reg(3, {0x14, 0x94, 0x04, 0x50, 0x84, 0x03, 0x02});
+    }
+    void Reg(int32_t index, std::initializer_list<uint8_t> bytes)
+    {
+        TBytes &cfg = e_->ObjectOfIndex(index)->MemConfig;
+        ASSERT_GE(cfg.size(), 22u);
+        std::copy(bytes.begin(), bytes.end(), cfg.begin());
+    }
+    std::unique_ptr<TZRF8Element> e_;
+};
+
+} // namespace
+
+TEST_F(TrVz2RegliPageInWindowTest, TheWindowShowsTheRegulatorOfItsTabAndKeepsEditsToIt)
+{
+    TTRVZ2SetupForm f(e_.get(), false, 2, nullptr); // opened on regulator 1
+    f.show();
+    TTrVz2SetupModel &m = f.Model();
+    ASSERT_EQ(f.PageControl()->currentWidget(), f.RegSheet());
+    auto *normal = W<QComboBox>(f, "RegliSetPointNormalCombo");
+    auto *profile = W<QComboBox>(f, "RegliTemplateCombo");
+    EXPECT_EQ(normal->currentData().toInt(), 0xB0);
+    EXPECT_GT(profile->count(), 1);
+    EXPECT_TRUE(W<QWidget>(f, "RegliValueGroup")->isVisibleTo(&f));
+
+    const auto second = m.NastaveniRegLi[1];
+    Choose(normal, 0xA0);
+    EXPECT_EQ(m.NastaveniRegLi[0][1 + 6], 0xA0);
+    EXPECT_EQ(m.NastaveniRegLi[1], second);
+    EXPECT_EQ(m.ChangeObjRegLiX, (std::array<bool, 4>{true, false, false, false}));
+
+    // The second regulator's tab: the page follows it with its curve list.
+    f.PageControl()->setCurrentWidget(f.Sheet(TTrVz2Page::Reg2));
+    ASSERT_EQ(m.VybranaRegli, 1);
+    EXPECT_EQ(W<QComboBox>(f, "RegliTypeNormalCombo")->currentData().toInt(), 1);
+    EXPECT_EQ(normal->currentData().toInt(), 2);
+    EXPECT_TRUE(W<QPushButton>(f, "RegliEditCurveNormalBtn")->isVisibleTo(&f));
+
+    // The profile list: disabling the regulator leaves only the profile on the page.
+    int disable = -1;
+    for (int i = 1; i < profile->count(); ++i)
+        if (profile->itemData(i).toUInt() == 0)
+            disable = i;
+    ASSERT_GE(disable, 0);
+    profile->setCurrentIndex(disable);
+    emit profile->activated(disable);
+    EXPECT_EQ(m.NastaveniRegLi[1][1 + 1] & 0x80, 0);
+    EXPECT_TRUE(m.ChangeObjRegLiX[1]);
+    EXPECT_EQ(m.ActiveRegliCount(), 1);
+}
+
+TEST_F(TrVz2RegliPageInWindowTest, RegulatorPageFitsTheWindowInBothLanguages)
+{
+    for (const char *lang : {"EN", "CZ"}) {
+        Language(lang);
+        TTRVZ2SetupForm f(e_.get(), false, 2, nullptr);
+        f.show();
+        ASSERT_EQ(f.PageControl()->currentWidget(), f.RegSheet());
+        Check(f, lang);
+        if (QLatin1String(lang) == QLatin1String("EN"))
+            Shot(f, "light-sensor-regulator.png");
+    }
+    Language("EN");
 }

@@ -1,8 +1,10 @@
 #include "devices/lightreg/ui/TrVz2RegliPage.h"
 
 #include "base/ui/ControlHelpers.h"
+#include "devices/lightreg/TrVz2Profiles.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/LightRegWidgets.h"
+#include "devices/lightreg/ui/TrVz2ProfileGroup.h"
 #include "model/Element.h"
 
 #include <QAbstractItemView>
@@ -113,7 +115,7 @@ TTrVz2RegliPage::TTrVz2RegliPage(TTrVz2SetupModel &model, QWidget *parent)
     : QWidget(parent), m_(model),
       cfg_(model, model.Prvek() && model.Prvek()->lngSoubor ? model.Prvek()->lngSoubor : nullptr)
 {
-    setObjectName(QStringLiteral("RegSheet"));
+    setObjectName(QStringLiteral("RegliPage"));
     Build();
     Connect();
 }
@@ -353,6 +355,7 @@ void TTrVz2RegliPage::Connect()
         Changed(RegliSmartStartLevelBox,
                 cfg_.Set(TRegliCtl::SmartStartLevel, ticked ? RegliSmartStartLevelBox->property(kTag).toInt() : -1));
     });
+    connect(RegliTemplateCombo, &QComboBox::activated, this, [this](int index) { OnTemplate(index); });
     connect(RegliEditCurveNormalBtn, &QPushButton::clicked, this, [this] { EditCurve(false); });
     connect(RegliEditCurveLowBtn, &QPushButton::clicked, this, [this] { EditCurve(true); });
 }
@@ -511,6 +514,8 @@ void TTrVz2RegliPage::RegliPageUpdate()
     const int32_t n = m_.VybranaRegli;
     for (size_t i = 0; i < debugLabels_.size(); ++i)
         debugLabels_[i]->setText(cfg_.DebugText(int32_t(i)));
+    // The profiles of this regulator; the current setting first, shown without values.
+    FillRegliProfileCombo(m_, n, RegliTemplateCombo, true);
     const TRegliPageState s = cfg_.Read(n);
     for (QGroupBox *g : {RegliValueGroup, RegliAutoSetupGroup, RegliDimmSetupGroup, RegliPONGroup, RegliParamGroup,
                          RegliOutputGroup, RegLiTxGroup})
@@ -667,6 +672,15 @@ void TTrVz2RegliPage::OnTx(QCheckBox *box)
     if (m_.RegliCfgUpdateNow)
         return;
     Changed(box, cfg_.SetTx(RegliTxBox->isChecked(), RegliTxRepeatBox->isChecked(), RegliTxAckBox->isChecked()));
+}
+
+void TTrVz2RegliPage::OnTemplate(int index)
+{
+    if (m_.RegliCfgUpdateNow || index < 0)
+        return;
+    // Item values are unsigned profile words.
+    Changed(RegliTemplateCombo,
+            TrVz2Profiles::ApplyRegliProfile(m_, m_.VybranaRegli, RegliTemplateCombo->itemData(index).toUInt()));
 }
 
 void TTrVz2RegliPage::EditCurve(bool low)

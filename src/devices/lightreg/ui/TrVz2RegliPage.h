@@ -53,6 +53,7 @@ private:
     void OnPowerOn(QAbstractButton *button);
     void OnPowerOnAuto(QCheckBox *box);
     void OnTx(QCheckBox *box);
+    void OnTemplate(int index);
     void EditCurve(bool low);
     void ShowRow(const TRegliValueRow &row, QComboBox *combo, QSlider *bar, QPushButton *curveBtn);
     QString T(const char *path) const { return cfg_.T(path); }

@@ -9,6 +9,7 @@
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/lightreg/TrVz2Profiles.h"
 #include "devices/lightreg/ui/TrVz2ProfileGroup.h"
+#include "devices/lightreg/ui/TrVz2RegliPage.h"
 #include "devtools/CfgRecUI.h"
 #include "devtools/ui/CfgRecSetupForm.h"
 #include "model/AppSetup.h"
@@ -58,6 +59,9 @@ TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t Start
     ui_->BaseGroups->Bind(&model_->Base, doc_, true);
 
     // The pages, each over the model in its sheet:
+    regliPage_ = Host<TTrVz2RegliPage>(ui_->RegSheet);
+    ui_->DebugPravyPanelLayout->addWidget(regliPage_->DebugPanel());
+    regliPage_->DebugPanel()->show();
 
     ConnectControls();
     Showing(log);
@@ -200,6 +204,7 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     log.Add(QStringLiteral("LNG - nastaveni PIR"));
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->LightSheet), L("Light/Config/Title"));
     log.Add(QStringLiteral("LNG - nastaveni LIGHT"));
+    regliPage_->Prepare();
     log.Add(QStringLiteral("LNG - nastaveni REGLI"));
 
     // The element's data and the change flags as the loading left them.
@@ -305,6 +310,9 @@ void TTRVZ2SetupForm::DevProfileRegUpdate(int32_t wanted)
     pageTag_ = 0;
 
     ui_->DevProfileGroup->DevProfileRegPartUpdate(A);
+    // The regulator page shows the regulator of the tab it stands in.
+    if (regliPage_)
+        regliPage_->RegliPageUpdate();
     regRefreshing_ = false;
 }
 

@@ -30,6 +30,7 @@ class xml_document;
 class QTabWidget;
 class QWidget;
 class TTrVz2ProfileGroup;
+class TTrVz2RegliPage;
 
 class TTRVZ2SetupForm : public TDeviceDialog {
     Q_OBJECT
@@ -85,4 +86,5 @@ private:
     int32_t pageTag_ = 0;
     int32_t regSheetTag_ = 0;
     bool regRefreshing_ = false;
+    TTrVz2RegliPage *regliPage_ = nullptr;
 };
