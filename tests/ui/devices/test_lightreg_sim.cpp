@@ -1,9 +1,11 @@
 // The light sensors of the fixture building read by the program from corvane-sim: both
 // generations are made as their element classes with their objects, names, link tables and
 // configuration memories, and the first generation's sensor-module version comes from its
-// configuration memory into the feature word.
+// configuration memory into the feature word. The DALI light sensor is read with its DALI
+// application controller as its third object.
 #include "base/Codings.h"
 #include "devices/lightreg/LightRegCoding.h"
+#include "devices/lightreg/VZHXElement.h"
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
@@ -90,4 +92,39 @@ TEST_F(LightSensor4Sim, FourRegulatorSensorsAreReadAndReportTheLightTheTestSets)
     ASSERT_GE(light->MemState.size(), 4u);
     const auto raw = uint32_t((light->MemState[1] << 16) | (light->MemState[2] << 8) | light->MemState[3]);
     EXPECT_DOUBLE_EQ(Float24ToDouble(raw), 640.0);
+}
+
+namespace {
+
+constexpr const char *kDaliBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/dali_lightsensor_building.xml";
+constexpr int32_t kDaliSensor = 0x1C0010;
+
+class DaliLightSensorSim : public TSimWindowTest {
+protected:
+    DaliLightSensorSim() : TSimWindowTest(kDaliBuilding) {}
+};
+
+} // namespace
+
+// The DALI light sensor: one ID, and the DALI application controller as its third object beside
+// motion and light, its configuration bytes and the DALI tables read from the device.
+TEST_F(DaliLightSensorSim, ReadWithItsMotionLightAndDaliControllerObjects)
+{
+    const std::vector<TZRF8Element *> d = ConnectAndRead({kDaliSensor});
+    ASSERT_EQ(d.size(), 1u);
+    TZRF8Element *e = d[0];
+    ASSERT_NE(dynamic_cast<TZRF8ElementVZHX *>(e), nullptr);
+    EXPECT_EQ(e->ElementClassType, ectVZHX);
+    EXPECT_EQ(Types(e), (std::vector<int32_t>{67, 83, 8}));
+    EXPECT_EQ(e->IDNum, 1);
+    EXPECT_FALSE(e->BaseCountsRefused);
+    EXPECT_EQ(e->FWVer, 0x130);
+    EXPECT_EQ(e->Nazev(-1, false), QStringLiteral("Lobby"));
+    EXPECT_EQ(e->MemTx.Length, 512);
+    EXPECT_EQ(e->MemType6.Length, 176);
+    const TZRF8Object *dali = e->ObjectOfIndex(2);
+    ASSERT_NE(dali, nullptr);
+    const std::vector<uint8_t> cfg{0x08, 0x80, 0x00, 0x00, 0xFF, 0xC0, 0x0F, 0x04, 0x00, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(dali->MemConfig.begin(), dali->MemConfig.begin() + 10), cfg);
+    EXPECT_EQ(LightRegFeatures(e), 0x21E57u);
 }
