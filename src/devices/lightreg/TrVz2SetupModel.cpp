@@ -4,6 +4,7 @@
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "model/AppSetup.h"
+#include "model/ElementClass.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -58,11 +59,14 @@ TTrVz2SetupModel::TTrVz2SetupModel(TZRF8Element *Prvek, bool Online, int32_t Sta
     DifferentCfgInDevice = prvek_->MemBase.State != MemState::Read || prvek_->MemConfig.State != MemState::Read ||
                            prvek_->MemTx.State != MemState::Read;
 
-    daliAC_ = std::make_unique<TDALIAC>(prvek_);
-    daliAC_->ShadowDaliAcCfgCreate();
+    DaliSensor = prvek_->ElementClassType == ectVZHX;
+    if (!DaliSensor) {
+        daliAC_ = std::make_unique<TDALIAC>(prvek_);
+        daliAC_->ShadowDaliAcCfgCreate();
+    }
 
     Regli2Used = HasFeature(LightReg::FeatRecordsR2);
-    Regli29Used = HasFeature(LightReg::FeatLevelRefs);
+    Regli29Used = !DaliSensor && HasFeature(LightReg::FeatLevelRefs);
 
     for (TZRF8Object *o = prvek_->Objects; o; o = o->Dalsi) {
         if (o->MemConfigState == MemState::Read) {
@@ -147,6 +151,13 @@ void TTrVz2SetupModel::LoadObject(TZRF8Object *o)
         if (len > 12)
             warn("OBJTypes/OBJType53");
         return;
+    case LightRegObj::DaliAC:
+        // A controller configuration of any length is kept without a warning.
+        if (DaliSensor && !DaliAcObj) {
+            LoadShadow(NastaveniDaliAc, cfg, DaliAcShadowLen - 1);
+            DaliAcObj = o;
+        }
+        return;
     default:
         return;
     }
@@ -158,6 +169,8 @@ bool TTrVz2SetupModel::HasDaliACObj() const { return TDALIAC::HasDaliACObj(daliA
 
 bool TTrVz2SetupModel::UsesRegli2Config(bool RegliOnly) const
 {
+    if (DaliSensor)
+        return Regli2Used;
     return Regli2Used || (!RegliOnly && HasFeature(LightReg::FeatLight2));
 }
 

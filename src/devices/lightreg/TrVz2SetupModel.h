@@ -54,6 +54,7 @@ public:
     static constexpr int32_t RegliShadowLen = 32;
     static constexpr int32_t CfgMemLen = 256;
     static constexpr int32_t TimerMs = 200; // the state drawing timer
+    static constexpr int32_t DaliAcShadowLen = 32;
 
     using TObjShadow = std::array<uint8_t, ObjShadowLen>;
     using TRegliShadow = std::array<uint8_t, RegliShadowLen>;
@@ -76,6 +77,8 @@ public:
     int32_t StartObjIndex() const { return startObjIndex_; }
     // Bits 23-16 of the ID with bit 15 cleared, as a family code 0x..0000.
     int32_t FamilyCode() const;
+    // The DALI controller model; none in the DALI light sensor's window, which keeps the
+    // controller's bytes in NastaveniDaliAc instead.
     TDALIAC *DaliAC() const { return daliAC_.get(); }
     bool HasDaliACObj() const;
     const std::vector<TLoadWarning> &LoadWarnings() const { return warnings_; }
@@ -93,6 +96,11 @@ public:
     // The states are read at opening (online, opened on the state page).
     bool ReadStatesAtOpen() const { return online_ && startObjIndex_ >= 100; }
 
+    // The DALI light sensor's window (TVZHXSetupForm) over this model: no DALI controller model,
+    // the second layout by the feature word alone (Regli2Used, never Regli29Used), and the light
+    // input's second layout is not considered (UsesRegli2Config is Regli2Used).
+    bool DaliSensor = false;
+
     // ---- Shadows ----
     TObjShadow NastaveniPIR{};
     TObjShadow NastaveniLight{};
@@ -101,6 +109,9 @@ public:
     // codes for the normal and the low level at 1 and 5); 0 for type-19 regulators.
     std::array<std::array<uint8_t, 10>, MaxRegli> RegLiPomocneH{};
     std::array<TObjShadow, MaxDimm> NastaveniDimm{};
+    // The DALI light sensor's application controller (type 8): length, then configuration bytes
+    // 0-30 (bytes beyond are not kept); only in the DALI light sensor's window.
+    std::array<uint8_t, DaliAcShadowLen> NastaveniDaliAc{};
     std::array<uint8_t, CfgMemLen> CfgMem{};
     TZRF8CfgRecList CfgRec;
     // The objects behind the shadows (null where the device has none).
@@ -108,6 +119,7 @@ public:
     TZRF8Object *LightObj = nullptr;
     std::array<TZRF8Object *, MaxRegli> RegliObj{};
     std::array<TZRF8Object *, MaxDimm> DimmObj{};
+    TZRF8Object *DaliAcObj = nullptr; // the DALI light sensor's controller object
     // The object type of each regulator: 19 (first layout) or 20 (second).
     std::array<int32_t, MaxRegli> RegliType{};
 

@@ -114,6 +114,40 @@ TEST_F(TrVz2SetupModelTest, FirstLayoutRegulatorWithoutTheFeatureKeepsTheFirstLa
     EXPECT_EQ(m.ActiveRegliCount(), 0); // a first-layout shadow is shorter than 22 bytes
 }
 
+// The DALI light sensor's window over the same model: its controller's bytes in their own
+// shadow (a long configuration cut, without a warning) and no controller model; the light
+// input's second layout does not count. The second-generation window keeps its controller model.
+TEST_F(TrVz2SetupModelTest, DaliLightSensorKeepsItsControllerBytesAndTheFeatureWordsLayout)
+{
+    Make(0x1C0010);
+    Give(0, LightRegObj::Pir, 8);
+    Give(1, LightRegObj::Light, 12);
+    Give(2, LightRegObj::DaliAC, 40);
+    M m(e.get(), false, 0);
+    EXPECT_TRUE(m.DaliSensor);
+    EXPECT_EQ(m.DaliAC(), nullptr);
+    EXPECT_FALSE(m.HasDaliACObj());
+    EXPECT_EQ(m.DaliAcObj, Obj(2));
+    EXPECT_EQ(m.NastaveniDaliAc[0], 40);
+    EXPECT_EQ(m.NastaveniDaliAc[1], LightRegObj::DaliAC);
+    EXPECT_EQ(m.NastaveniDaliAc[31], 0x10 + 30);
+    EXPECT_TRUE(m.LoadWarnings().empty());
+    ASSERT_TRUE(m.HasFeature(LightReg::FeatLight2));
+    EXPECT_FALSE(m.Regli2Used);
+    EXPECT_FALSE(m.Regli29Used);
+    EXPECT_FALSE(m.UsesRegli2Config(false));
+    m.Close();
+    EXPECT_TRUE(m.NothingChanged());
+
+    Make(0x9E0010);
+    Give(6, LightRegObj::DaliAC, 10);
+    M second(e.get(), false, 0);
+    EXPECT_FALSE(second.DaliSensor);
+    EXPECT_NE(second.DaliAC(), nullptr);
+    EXPECT_EQ(second.NastaveniDaliAc[0], 0);
+    EXPECT_EQ(second.DaliAcObj, nullptr);
+}
+
 TEST_F(TrVz2SetupModelTest, FifthRegulatorIsIgnoredAndActiveCountFollowsTheLeadingRun)
 {
     for (int32_t i = 0; i < 5; ++i)
