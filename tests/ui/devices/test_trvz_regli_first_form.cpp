@@ -5,7 +5,7 @@
 // transmit requests and, for developers, the six plain bits; a record in the second layout is only
 // shown. The start-up installs the window, and the element's SensEdit on a regulator opens it.
 // Against corvane-sim: a link made in the window on the first-generation sensor, written, read
-// back after the program starts again and shown as written.
+// back after the program starts again and shown as written, and the regulator follows a press.
 #include "app/AppStart.h"
 #include "app/ui/AppRun.h"
 #include "devconfig/DeviceWindows.h"
@@ -15,6 +15,7 @@
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/FormsTest.h"
 #include "tests/support/SimWindowFixture.h"
@@ -29,6 +30,9 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -226,4 +230,88 @@ TEST(TrVzRegliFirstWiring, StartUpInstallsTheFirstGenerationRegulatorLinkWindow)
     }
     EXPECT_FALSE(HasLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm));
     SetPrompt(nullptr);
+}
+
+namespace {
+
+class TrVzRegliFirstSim : public TSimWindowTest {
+protected:
+    TrVzRegliFirstSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/fixtures/lightreg_building.xml") {}
+    bool InProcess() const override { return true; }
+};
+
+} // namespace
+
+// Against corvane-sim: the first-generation sensor's regulator linked to the wall button with
+// "on: automatic, off: low level" and the motion coupling enabled, made in the window, written,
+// read back after the program starts again and shown as written; the regulator follows a press.
+TEST_F(TrVzRegliFirstSim, LinkMadeInTheWindowIsWrittenReadBackAndFollowed)
+{
+    constexpr int32_t kWallButton = 0xBF3003;
+    TZRF8Element *e = ConnectAndRead(kSensor);
+    ASSERT_NE(e, nullptr);
+    auto wall = TZRF8InitElement::NewElement(kWallButton, 0);
+    ASSERT_NE(wall, nullptr);
+    wall->Platny = true;
+    wall->ArrayIdent = ElementList::Real;
+    TZRF8Object *regulator = Regulator(*e);
+    ASSERT_NE(regulator, nullptr);
+    const int regIndex = regulator->Index;
+    TZRF8TxRec *rec = e->NewSens(regulator, wall->Objects);
+    ASSERT_NE(rec, nullptr);
+    {
+        TTrVzRegliSensForm form(e, rec, wall->Objects);
+        form.show();
+        ChooseButtonPair(form);
+        ASSERT_TRUE(form.Choice(1)->isChecked());
+        Choose(W<QComboBox>(form, "PIROnCombo"), 1);
+        Choose(W<QComboBox>(form, "PIROffCombo"), 3);
+        ASSERT_TRUE(W<QWidget>(form, "PirRegDisabledGroup")->isVisible());
+        Choose(W<QComboBox>(form, "PirRegDisabledCombo"), 1);
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    const std::vector<int32_t> written = Bytes(*rec, 0, 15);
+    EXPECT_EQ(std::vector<int32_t>(written.begin() + 7, written.end()),
+              (std::vector<int32_t>{1 << regIndex, 0x71, 0x04, 0xB9, 0xA0, 0x01, 0x03, 0x4B, 0x41}));
+    const int32_t addr = rec->Adresa;
+    ASSERT_TRUE(WriteAndWait(e));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kSensor);
+    ASSERT_NE(again, nullptr);
+    TZRF8TxRec *back = nullptr;
+    for (TZRF8TxRec *r = again->PrvniTx; r; r = r->Dalsi)
+        if (r->Adresa == addr)
+            back = r;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Bytes(*back, 0, 15), written);
+    {
+        TTrVzRegliSensForm form(again, back, wall->Objects);
+        form.show();
+        EXPECT_TRUE(form.Choice(1)->isChecked());
+        EXPECT_EQ(W<QComboBox>(form, "PIROnCombo")->currentData().toInt(), 1);
+        EXPECT_EQ(W<QComboBox>(form, "PIROffCombo")->currentData().toInt(), 3);
+        EXPECT_EQ(W<QComboBox>(form, "PirRegDisabledCombo")->currentIndex(), 1);
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+
+    // The lower button sends the regulator to the low level.
+    sim::OwnTelegram t;
+    t.msgType = uint8_t(written[3] & 0x0F);
+    t.data = {0x00, 0x01};
+    Air()->Device(uint32_t(kWallButton))->SendOwn(t);
+    auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(kSensor)));
+    ASSERT_NE(d, nullptr);
+    int32_t b0 = -1;
+    for (int i = 0; i < 200; ++i) {
+        const sim::SimObject o = d->Object(regIndex);
+        b0 = o.state.empty() ? -1 : o.state[0];
+        if (b0 >= 0 && (b0 & 0x07) == 0x01)
+            break;
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(b0 & 0x07, 0x01) << b0;
 }
