@@ -289,6 +289,17 @@ TEST_F(TrVz2CorrTableFormsTest, HostedOnTheLightPage)
     m->DeviceFeatures = TrVz2Light::FeatCorrTable | TrVz2Light::FeatLight2 | TrVz2Light::FeatLightCorr1;
     TZRF8CfgRecord *rec = AddRecord();
     ASSERT_TRUE(FillRecord(*rec, CorrGenDefault, ""));
+    // The page with the table fits in both languages.
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        TTrVz2LightPage shown(*m);
+        shown.Prepare();
+        shown.LightPageUpdate();
+        shown.show();
+        ASSERT_TRUE(W<QTableWidget>(shown, "LightSensTabGrid")->isVisible());
+        Check(shown, "light page with the table");
+    }
     TTrVz2LightPage page(*m);
     page.Prepare();
     page.LightPageUpdate();
