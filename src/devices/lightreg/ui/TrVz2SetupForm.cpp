@@ -7,9 +7,12 @@
 #include "devices/dimmers/DaliAC.h"
 #include "devices/dimmers/ui/DaliACWidgets.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "devices/lightreg/TrVz2Apply.h"
 #include "devices/lightreg/TrVz2Profiles.h"
+#include "devices/lightreg/ui/TrVz2DevPanel.h"
 #include "devices/lightreg/ui/TrVz2ProfileGroup.h"
 #include "devices/lightreg/ui/TrVz2RegliPage.h"
+#include "devices/lightreg/ui/TrVz2StatePage.h"
 #include "devtools/CfgRecUI.h"
 #include "devtools/ui/CfgRecSetupForm.h"
 #include "model/AppSetup.h"
@@ -62,6 +65,9 @@ TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t Start
     regliPage_ = Host<TTrVz2RegliPage>(ui_->RegSheet);
     ui_->DebugPravyPanelLayout->addWidget(regliPage_->DebugPanel());
     regliPage_->DebugPanel()->show();
+    statePage_ = Host<TTrVz2StatePage>(ui_->StateSheet);
+    devPanel_ = new TTrVz2DevPanel(*model_, ui_->DebugPravyPanel);
+    ui_->DebugPravyPanel->layout()->addWidget(devPanel_);
 
     ConnectControls();
     Showing(log);
@@ -128,6 +134,11 @@ void TTRVZ2SetupForm::ConnectControls()
         Changed();
     });
     connect(ui_->PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
+    connect(devPanel_, &TTrVz2DevPanel::ShadowsChanged, this, [this] {
+        RefreshPages(devPanel_);
+        Changed();
+    });
+    connect(devPanel_, &TTrVz2DevPanel::Edited, this, [this] { Changed(); });
     connect(ui_->CfgRecListBtn, &QPushButton::clicked, this, [this] { CfgRecListBtnClick(); });
     connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
     // The controller's power-on controls change its configuration at once; Cancel puts it back.
@@ -199,6 +210,7 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
         GrDaliAcCfgUpdate(*m.DaliAC(), ui_->DALICfgGroup);
 
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->StateSheet), L("Config/StateControl"));
+    statePage_->Prepare();
     log.Add(QStringLiteral("LNG - stav a profily"));
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->PIRSheet), L("Config/PresensSensor"));
     log.Add(QStringLiteral("LNG - nastaveni PIR"));
@@ -215,14 +227,14 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     log.Add(QStringLiteral("Jazyky"));
 
     DevProfileRegUpdate();
+    devPanel_->DaliACPanelUpdate();
     log.Add(QStringLiteral("Grafiky updates"));
 
     // Developer controls.
     const bool dbgMode = IsDbgModeEnabled();
     ui_->AdvanceBitBtn->setVisible(dbgMode);
     ui_->TemplateCombo->setVisible(dbgMode);
-    ui_->TemplateCombo->clear();
-    ui_->TemplateCombo->addItem(QStringLiteral("New templates"));
+    devPanel_->AttachTemplates(ui_->TemplateCombo);
     StartStatePoll(TTrVz2SetupModel::TimerMs);
     log.Add(QStringLiteral("Hotovo"));
 
@@ -239,6 +251,9 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
         ui_->PageControl->setCurrentWidget(Sheet(first));
     }
     PageControlChange();
+    // Opened on the state page online: every state is read at once.
+    if (m.ReadStatesAtOpen())
+        statePage_->ReadStateButtonClick();
 }
 
 void TTRVZ2SetupForm::RefreshPages(const QObject *except)
@@ -375,9 +390,15 @@ void TTRVZ2SetupForm::updateWidgets()
 
 QString TTRVZ2SetupForm::WriteSettings(const TWriteProgress &)
 {
-    // OK's write of the changed shadows into the model is done by the apply step; until then
-    // the window closes with the change flags as they are.
-    return QString();
+    // Every changed shadow into its object; nothing at all when the records do not fit.
+    return TrVz2Apply(*model_);
+}
+
+bool TTRVZ2SetupForm::PollStates()
+{
+    statePage_->StateGrafikaTimerTimer();
+    devPanel_->ShowCfgMemViewer();
+    return false;
 }
 
 void TTRVZ2SetupForm::done(int r)

@@ -29,8 +29,10 @@ class xml_document;
 }
 class QTabWidget;
 class QWidget;
+class TTrVz2DevPanel;
 class TTrVz2ProfileGroup;
 class TTrVz2RegliPage;
+class TTrVz2StatePage;
 
 class TTRVZ2SetupForm : public TDeviceDialog {
     Q_OBJECT
@@ -40,6 +42,7 @@ public:
 
     TTrVz2SetupModel &Model() { return *model_; }
     TTrVz2ProfileGroup *ProfileGroup() const;
+    TTrVz2StatePage *StatePage() const { return statePage_; }
     QTabWidget *PageControl() const;
     // The sheet of a page (Reg1-Reg4: the placeholders); the regulator page's own sheet.
     QWidget *Sheet(TTrVz2Page page) const;
@@ -63,6 +66,8 @@ public:
 protected:
     void updateWidgets() override;
     QString WriteSettings(const TWriteProgress &progress) override;
+    // The state page's 200 ms tick and the memory viewer; runs while the window is open.
+    bool PollStates() override;
     void done(int r) override;
 
 private:
@@ -82,6 +87,8 @@ private:
     std::unique_ptr<TTrVz2SetupModel> model_;
     const pugi::xml_document *doc_ = nullptr;
     QStringList loadSteps_;
+    TTrVz2StatePage *statePage_ = nullptr;
+    TTrVz2DevPanel *devPanel_ = nullptr;
     // While the regulator page moves, the page changes it causes are only counted down.
     int32_t pageTag_ = 0;
     int32_t regSheetTag_ = 0;

@@ -182,6 +182,7 @@ void TTrVz2StatePage::Build()
     regGrid_->horizontalHeader()->setStretchLastSection(false);
     regGrid_->setColumnWidth(0, 170);
     regGrid_->setMinimumHeight(12 * 20 + 4);
+    connect(regGrid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitControlButtons(); });
     rg->addWidget(regGrid_);
     auto *buttons = new QHBoxLayout;
     controlLabel_ = named(new QLabel, "ControlLabel");
@@ -203,7 +204,8 @@ void TTrVz2StatePage::Build()
     readState_ = named(new QPushButton, "ReadStateButton");
     readRow->addWidget(readState_);
     debugCmd_ = named(new QLabel, "DebugObjCmdLabel");
-    readRow->addWidget(debugCmd_, 1);
+    readRow->addWidget(debugCmd_);
+    readRow->addStretch(1);
     root->addLayout(readRow);
 
     // Developers' view of the raw states.
@@ -279,6 +281,7 @@ void TTrVz2StatePage::Prepare()
     const bool dbg = IsDbgModeEnabled();
     debugTxPir_->setVisible(dbg);
     debugGroup_->setVisible(dbg);
+    debugCmd_->setVisible(dbg);
     lightDebug_->setVisible(dbg);
     gridRows_ = -1;
     ShowDeviceState();
@@ -315,6 +318,7 @@ void TTrVz2StatePage::ShowDeviceState()
     }
     for (int32_t n = 0; n < r && n < TTrVz2SetupModel::MaxRegli; ++n)
         DrawRegliStateColumn(n, n + 1);
+    FitControlButtons();
     if (TZRF8Object *first = m_.RegliObj[0]) {
         const TBytes &s = first->MemState;
         debugRegliState_->setText(QStringLiteral("Regli.State[]:\r") +
@@ -387,16 +391,29 @@ void TTrVz2StatePage::ShowLight(const TBytes &state)
 void TTrVz2StatePage::LayoutRegGrid(int32_t columns)
 {
     regGrid_->setColumnCount(columns);
-    const int32_t c = std::max(columns - 1, 1);
-    const int32_t w0 = regGrid_->columnWidth(0);
-    const int32_t client = regGrid_->viewport()->width() > 100 ? regGrid_->viewport()->width() : 640;
-    const int32_t w = (client - w0 - 2) / (c == 1 ? 2 : c) - 2;
+    // The regulators share the width beside the captions (a single one takes half of it); each
+    // control button stands under its regulator's column.
+    QHeaderView *h = regGrid_->horizontalHeader();
+    h->setSectionResizeMode(0, QHeaderView::Fixed);
     for (int32_t k = 1; k < columns; ++k)
-        regGrid_->setColumnWidth(k, w);
-    for (size_t k = 0; k < 4; ++k)
-        controlGo_[k]->setFixedWidth(std::max(w - 5, 60));
+        h->setSectionResizeMode(k, columns == 2 ? QHeaderView::Interactive : QHeaderView::Stretch);
+    if (columns == 2) {
+        const int32_t client = regGrid_->viewport()->width() > 100 ? regGrid_->viewport()->width() : 640;
+        regGrid_->setColumnWidth(1, (client - regGrid_->columnWidth(0) - 2) / 2 - 2);
+    }
+    FitControlButtons();
     gridRows_ = -1; // the captions are written again
     UpdateButtons();
+}
+
+void TTrVz2StatePage::FitControlButtons()
+{
+    for (size_t k = 0; k < 4; ++k) {
+        const int32_t column = int32_t(k) + 1;
+        const int32_t w = std::max((column < regGrid_->columnCount() ? regGrid_->columnWidth(column) : 120) - 5, 60);
+        if (controlGo_[k]->width() != w)
+            controlGo_[k]->setFixedWidth(w);
+    }
 }
 
 void TTrVz2StatePage::DrawRegliStateColumn(int32_t n, int32_t column)

@@ -65,6 +65,7 @@ private:
     void ShowLight(const TBytes &state);
     void ShowWarningBar();
     void LayoutRegGrid(int32_t columns);
+    void FitControlButtons();
     void UpdateButtons();
     void Sent();
     QString L(const char *path) const;
