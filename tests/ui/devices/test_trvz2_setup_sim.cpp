@@ -1,7 +1,6 @@
 // The second-generation light sensor's setup window against corvane-sim through the program's
 // real kernels and command engine, on the four-regulator sensors of the fixture building:
-// a motion-sensor profile and a profile with another set-point for regulator 2 chosen through the
-// settings page's widgets, OK writes only
+// a motion-sensor profile and regulator 2's set-point chosen through the widgets, OK writes only
 // the motion sensor's and regulator 2's configuration, which the simulated device then holds and
 // the program reads back after a restart; a command composed on the state page turns regulator 1
 // to normal and the page shows it; a template saved on one sensor is applied to the other and
@@ -105,12 +104,15 @@ TEST_F(TrVz2SetupSim, ProfileAndRegulatorTwoSetPointWriteOnlyTheirObjects)
         auto *pir = W<QComboBox>(form, "DevProfilePirCombo");
         ASSERT_GT(pir->count(), 1);
         Choose(pir, Other(pir));
-        // Regulator 2's profile: its wanted values.
-        auto *reg2 = W<QComboBox>(form, "DevProfileReg1ModeCombo");
-        ASSERT_GT(reg2->count(), 1);
+        // Regulator 2's set-point on its tab, where the regulator page now stands.
+        form.PageControl()->setCurrentWidget(form.Sheet(TTrVz2Page::Reg2));
+        QApplication::processEvents();
+        ASSERT_EQ(form.RegSheetTag(), 1);
+        auto *setPoint = W<QComboBox>(form, "RegliSetPointNormalCombo");
+        ASSERT_TRUE(setPoint->isVisible());
+        ASSERT_GT(setPoint->count(), 1);
         const uint8_t wantedBefore = form.Model().NastaveniRegLi[1][7]; // configuration byte 6: normal level
-        for (int i = reg2->count() - 1; i >= 0 && form.Model().NastaveniRegLi[1][7] == wantedBefore; --i)
-            Choose(reg2, i);
+        Choose(setPoint, Other(setPoint));
         ASSERT_NE(form.Model().NastaveniRegLi[1][7], wantedBefore);
         TTrVz2SetupModel &m = form.Model();
         ASSERT_TRUE(m.ChangeObjPIR);
