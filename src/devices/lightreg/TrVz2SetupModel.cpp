@@ -4,7 +4,6 @@
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "model/AppSetup.h"
-#include "model/ElementClass.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -46,8 +45,8 @@ void TTrVz2LoadLog::AddAt(const QString &step, int64_t msSinceStart)
     last_ = now;
 }
 
-TTrVz2SetupModel::TTrVz2SetupModel(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex)
-    : prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex)
+TTrVz2SetupModel::TTrVz2SetupModel(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool DaliSensorWindow)
+    : DaliSensor(DaliSensorWindow), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex)
 {
     if (!prvek_)
         return;
@@ -59,7 +58,6 @@ TTrVz2SetupModel::TTrVz2SetupModel(TZRF8Element *Prvek, bool Online, int32_t Sta
     DifferentCfgInDevice = prvek_->MemBase.State != MemState::Read || prvek_->MemConfig.State != MemState::Read ||
                            prvek_->MemTx.State != MemState::Read;
 
-    DaliSensor = prvek_->ElementClassType == ectVZHX;
     if (!DaliSensor) {
         daliAC_ = std::make_unique<TDALIAC>(prvek_);
         daliAC_->ShadowDaliAcCfgCreate();

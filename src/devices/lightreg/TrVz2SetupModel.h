@@ -67,7 +67,9 @@ public:
 
     // Loads every shadow from the element (the window's showing up to the page preparation).
     // Online: states may be read and commands sent; StartObjIndex: the page to open first.
-    TTrVz2SetupModel(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex);
+    // DaliSensorWindow: for the DALI light sensor's window (the second-generation window may show the
+    // same device too, as itself).
+    TTrVz2SetupModel(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool DaliSensorWindow = false);
     ~TTrVz2SetupModel();
     TTrVz2SetupModel(const TTrVz2SetupModel &) = delete;
     TTrVz2SetupModel &operator=(const TTrVz2SetupModel &) = delete;
@@ -99,7 +101,7 @@ public:
     // The DALI light sensor's window (TVZHXSetupForm) over this model: no DALI controller model,
     // the second layout by the feature word alone (Regli2Used, never Regli29Used), and the light
     // input's second layout is not considered (UsesRegli2Config is Regli2Used).
-    bool DaliSensor = false;
+    const bool DaliSensor = false;
 
     // ---- Shadows ----
     TObjShadow NastaveniPIR{};

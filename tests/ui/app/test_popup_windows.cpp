@@ -526,6 +526,19 @@ TEST_F(PopupWindowsTest, LightSensorOpensItsSetupWindow)
         {{kSensor, sensor}});
 }
 
+// The DALI light sensor: its settings item opens its own setup window through what the start-up
+// installed.
+TEST_F(PopupWindowsTest, DaliLightSensorOpensItsSetupWindow)
+{
+    constexpr int32_t kSensor = 0x1C0010;
+    Start(FENDRAL_FIXTURES "/dali_lightsensor_building.xml");
+    TZRF8Element *sensor = AddDevice(kSensor, ReadAll);
+    ASSERT_TRUE(sensor);
+    EXPECT_EQ(sensor->ElementClassType, ectVZHX);
+    RunTable({{kSensor, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TVZHXSetupForm"}},
+             {{kSensor, sensor}});
+}
+
 // The data transceiver: its settings item opens its setup window through what the start-up
 // installed.
 TEST_F(PopupWindowsTest, DataTransceiverOpensItsSetupWindow)

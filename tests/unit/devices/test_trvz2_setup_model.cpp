@@ -116,14 +116,15 @@ TEST_F(TrVz2SetupModelTest, FirstLayoutRegulatorWithoutTheFeatureKeepsTheFirstLa
 
 // The DALI light sensor's window over the same model: its controller's bytes in their own
 // shadow (a long configuration cut, without a warning) and no controller model; the light
-// input's second layout does not count. The second-generation window keeps its controller model.
+// input's second layout does not count. The second-generation window, which the DALI window may
+// hand the same device over to, keeps its controller model.
 TEST_F(TrVz2SetupModelTest, DaliLightSensorKeepsItsControllerBytesAndTheFeatureWordsLayout)
 {
     Make(0x1C0010);
     Give(0, LightRegObj::Pir, 8);
     Give(1, LightRegObj::Light, 12);
     Give(2, LightRegObj::DaliAC, 40);
-    M m(e.get(), false, 0);
+    M m(e.get(), false, 0, true);
     EXPECT_TRUE(m.DaliSensor);
     EXPECT_EQ(m.DaliAC(), nullptr);
     EXPECT_FALSE(m.HasDaliACObj());
@@ -139,8 +140,7 @@ TEST_F(TrVz2SetupModelTest, DaliLightSensorKeepsItsControllerBytesAndTheFeatureW
     m.Close();
     EXPECT_TRUE(m.NothingChanged());
 
-    Make(0x9E0010);
-    Give(6, LightRegObj::DaliAC, 10);
+    // The same device in the second-generation window.
     M second(e.get(), false, 0);
     EXPECT_FALSE(second.DaliSensor);
     EXPECT_NE(second.DaliAC(), nullptr);

@@ -3,10 +3,12 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/lightreg/TRVZ2Element.h"
 #include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/VZHXElement.h"
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "devices/lightreg/ui/TrVzSensForm.h"
 #include "devices/lightreg/ui/TrVzSetupForm.h"
+#include "devices/lightreg/ui/VZHXSetupForm.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +34,9 @@ void InstallLightRegWindows(QWidget *owner)
     SetSetupWindowOpener(TZRF8ElementTRVZ2::SetupForm, [o](TZRF8Element &p, bool online, int32_t start) {
         return TTRVZ2SetupForm::ShowModal(p, online, start, o.data());
     });
+    SetSetupWindowOpener(TZRF8ElementVZHX::SetupForm, [o](TZRF8Element &p, bool online, int32_t start) {
+        return TVZHXSetupForm::ShowModal(p, online, start, o.data());
+    });
 }
 
 void RemoveLightRegWindows()
@@ -42,4 +47,5 @@ void RemoveLightRegWindows()
     SetSetupWindowOpener(TZRF8ElementTRVZ::SetupForm, nullptr);
     SetLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm, nullptr);
     SetSetupWindowOpener(TZRF8ElementTRVZ2::SetupForm, nullptr);
+    SetSetupWindowOpener(TZRF8ElementVZHX::SetupForm, nullptr);
 }

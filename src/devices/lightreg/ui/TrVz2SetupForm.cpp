@@ -51,11 +51,17 @@ public:
 } // namespace
 
 TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)
+    : TTRVZ2SetupForm(Prvek, Online, StartObjIndex, parent, false)
+{
+}
+
+TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, QWidget *parent,
+                                 bool DaliSensorWindow)
     : TDeviceDialog(parent), ui_(std::make_unique<Ui::TTRVZ2SetupForm>()), doc_(Prvek ? Prvek->lngSoubor : nullptr)
 {
     const TWaitCursor wait;
     TTrVz2LoadLog log = StartedLog();
-    model_ = std::make_unique<TTrVz2SetupModel>(Prvek, Online, StartObjIndex);
+    model_ = std::make_unique<TTrVz2SetupModel>(Prvek, Online, StartObjIndex, DaliSensorWindow);
     ui_->setupUi(this);
     GuardElement(Prvek);
     ui_->DevProfileGroup->Bind(model_.get());

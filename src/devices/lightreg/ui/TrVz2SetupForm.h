@@ -64,6 +64,10 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
 
 protected:
+    // The DALI light sensor's window (DaliSensorWindow) over the same frame.
+    TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, QWidget *parent, bool DaliSensorWindow);
+    // The DALI light sensor's window lays the same controls out its own way.
+    Ui::TTRVZ2SetupForm &Form() const { return *ui_; }
     void updateWidgets() override;
     QString WriteSettings(const TWriteProgress &progress) override;
     // The state page's 200 ms tick and the memory viewer; runs while the window is open.
