@@ -5,7 +5,6 @@
 
 #include "ui_TrVz2SetupForm.h"
 
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -31,10 +30,23 @@ TVZHXSetupForm::TVZHXSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartOb
 void TVZHXSetupForm::ShowDifferences()
 {
     TTrVz2SetupModel &m = Model();
+    Ui::TTRVZ2SetupForm &f = Form();
+    const bool developer = IsDbgFcnEnabled();
+    auto group = [&f](const char *name) { return f.BaseGroups->findChild<QWidget *>(QLatin1String(name)); };
+    QWidget *retr = group("RetrGroup");
+    QWidget *search = group("SearchBox");
+    QWidget *manual = group("ManualBox");
     // The retransmitter: where the device keeps a repeater word (bits 23-22 = 01) or for
     // developers, whatever the element's repeater feature says.
-    if (auto *retr = Form().BaseGroups->findChild<QGroupBox *>(QStringLiteral("RetrGroup")))
-        retr->setVisible(IsDbgFcnEnabled() || ((m.RetrCfgData >> 22) & 3) == 1);
+    retr->setVisible(developer || ((m.RetrCfgData >> 22) & 3) == 1);
+    // The search mode unless it is the usual one, the manual options where the device has them;
+    // manual control is never offered here.
+    search->setVisible(developer || m.Base.SearchIndex != 2);
+    manual->setVisible(developer || m.HasFeature(0x10000));
+    if (QWidget *control = group("ManControlBox"))
+        control->hide();
+    // The element settings only when one of them is shown.
+    f.BaseGroups->setVisible(!retr->isHidden() || !search->isHidden() || !manual->isHidden());
 }
 
 int32_t TVZHXSetupForm::ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)

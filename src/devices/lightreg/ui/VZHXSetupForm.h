@@ -1,8 +1,9 @@
 // The setup window of the DALI light sensor (TVZHXSetupForm): the second-generation sensor's
 // frame and pages over the same model (which leaves out the DALI controller model and takes the
 // second regulator layout from the feature word alone), with the differences of this device:
-// the retransmitter shown where a repeater word is stored or developer functions are on, and the
-// hidden developer button that leaves this window for the second-generation window on the same
+// the element settings shown only in part (the retransmitter where a repeater word is stored, the
+// search mode unless it is the usual one, the manual options where the device has them, each
+// always for developers, and none of them when none is shown), and the hidden developer button that leaves this window for the second-generation window on the same
 // device (TZRF8ElementVZHX::Nastaveni opens it when this window closes with HandOverResult).
 #pragma once
 
