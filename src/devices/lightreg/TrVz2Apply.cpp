@@ -38,8 +38,10 @@ QString TrVz2Apply(TTrVz2SetupModel &m)
     TZRF8Element *e = m.Prvek();
     if (!e)
         return QString();
-    // The records first: when they do not fit, nothing else is written either.
-    if (m.Regli2Used && m.ChangeCfgRec) {
+    // The records first: when they do not fit, nothing else is written either. They are written
+    // wherever the window decoded and edited them (the light input's records too), so that an
+    // edited light-correction table is never dropped.
+    if (m.UsesRegli2Config(false) && m.ChangeCfgRec) {
         const TBytes before = e->MemConfig.Mem;
         const int32_t state = e->MemConfig.State;
         if (TZRF8CfgRecList::EnCodeCfgMem(m.CfgRec, e, 0) < 0) {

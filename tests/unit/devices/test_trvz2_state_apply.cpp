@@ -227,6 +227,30 @@ TEST_F(TrVz2ApplyTest, RecordsThatDoNotFitWriteNothingAtAll)
     EXPECT_NE(e->Nazev(-1, false), "Attic");
 }
 
+// The records are decoded, shown and edited on every device with the 16-bit light input (the
+// light-correction table among them), not only with second-layout regulators: OK writes them
+// there too, or an edited table would be dropped without a word.
+TEST_F(TrVz2ApplyTest, RecordsAreWrittenWhereverTheyAreEdited)
+{
+    GiveSensor();
+    e->MemConfig.Mem.assign(64, 0);
+    e->MemConfig.Mem[0] = 0x06;
+    e->MemConfig.Mem[1] = 0x73;
+    e->MemConfig.Mem[2] = 0x0A;
+    e->MemConfig.Length = 64;
+    e->MemConfig.DataAllocType = 256;
+    M m(e.get(), false, 0);
+    m.Regli2Used = false; // a device with the light input's records but first-layout regulators
+    ASSERT_TRUE(m.UsesRegli2Config(false));
+    TZRF8CfgRecList::AddRec(m.CfgRec, 2, 1)->SetDataLen(4);
+    m.ChangeCfgRec = true;
+    EXPECT_TRUE(TrVz2Apply(m).isEmpty());
+    EXPECT_EQ(e->MemConfig.State, MemState::Changed);
+    TZRF8CfgRecList back;
+    TZRF8CfgRecList::DeCodeCfgMem(back, e.get(), 0);
+    EXPECT_NE(TZRF8CfgRecList::GetRecOfIndex(back, 2, 1), nullptr);
+}
+
 TEST_F(TrVz2ApplyTest, OkKeepsTheDaliControllerConfiguration)
 {
     GiveSensor();
