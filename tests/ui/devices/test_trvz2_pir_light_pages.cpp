@@ -9,6 +9,8 @@
 #include "devices/lightreg/ui/TrVz2LightPage.h"
 #include "model/AppSetup.h"
 #include "devices/lightreg/ui/TrVz2PirPage.h"
+#include "devices/lightreg/ui/TrVz2SetupForm.h"
+#include "devices/lightreg/ui/TrVz2StatePage.h"
 #include "app/AppStart.h"
 #include "base/ui/ControlHelpers.h"
 #include "model/Object.h"
@@ -24,6 +26,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -303,6 +306,38 @@ TEST_F(TrVz2PagesUiTest, CalibButtonShowsTheAssistantInPlaceOfTheHexPanel)
         EXPECT_EQ(page.Calib(), made); // made once per window
     }
     AppSetup.DbgFcnEn = dbg;
+}
+
+TEST_F(TrVz2PagesUiTest, TheSetupWindowHostsBothPagesAndShowsTheMotionTabByTheObject)
+{
+    {
+        TTRVZ2SetupForm f(e.get(), false, 0);
+        QWidget *pirSheet = f.Sheet(TTrVz2Page::PIR);
+        auto *pir = pirSheet->findChild<TTrVz2PirPage *>();
+        auto *light = f.Sheet(TTrVz2Page::Light)->findChild<TTrVz2LightPage *>();
+        ASSERT_NE(pir, nullptr);
+        ASSERT_NE(light, nullptr);
+        // Loaded at showing: the stored follow-up time and the light object's transmission.
+        EXPECT_EQ(ComboGetObject(W<QComboBox>(*pir, "PirTimeCombo")), 20);
+        EXPECT_TRUE(W<QCheckBox>(*light, "LightTxBox")->isChecked());
+        EXPECT_TRUE(f.PageControl()->isTabVisible(f.PageControl()->indexOf(pirSheet)));
+        EXPECT_EQ(f.PageControl()->currentWidget(), pirSheet); // start index 0
+        // The state page's light reading reaches the light page's balance.
+        auto *state = f.Sheet(TTrVz2Page::State)->findChild<TTrVz2StatePage *>();
+        ASSERT_NE(state, nullptr);
+        emit state->LightMeasured(0, 160, 0, 320);
+        EXPECT_FLOAT_EQ(light->LightCorr().LightSingle[3], 320.0f);
+        // An edit of the regulators' reactions marks them for OK.
+        Activate(W<QComboBox>(*pir, "PirModeCombo"), 1);
+        EXPECT_TRUE(f.Model().ChangeObjRegLiX[0]);
+        EXPECT_TRUE(f.Model().ChangeObjPIR);
+    }
+    // A motion object that is not enabled has no tab.
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        if (o->ObjType == LightRegObj::Pir)
+            o->MemConfig[1] = 0x14;
+    TTRVZ2SetupForm f(e.get(), false, 0);
+    EXPECT_FALSE(f.PageControl()->isTabVisible(f.PageControl()->indexOf(f.Sheet(TTrVz2Page::PIR))));
 }
 
 } // namespace

@@ -53,7 +53,7 @@ constexpr int kCalibWidth = 360;
 TTrVz2LightPage::TTrVz2LightPage(TTrVz2SetupModel &model, QWidget *parent)
     : QWidget(parent), m_(model), cfg_(model), doc_(model.Prvek() ? model.Prvek()->lngSoubor : nullptr)
 {
-    setObjectName(QStringLiteral("LightSheet"));
+    setObjectName(QStringLiteral("LightPage"));
     InputQuery = [this](const QString &caption, const QString &prompt, QString &text) {
         bool ok = false;
         const QString typed = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);

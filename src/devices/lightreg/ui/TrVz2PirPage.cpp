@@ -53,7 +53,7 @@ void SelectValue(QComboBox *combo, int32_t value)
 TTrVz2PirPage::TTrVz2PirPage(TTrVz2SetupModel &model, QWidget *parent)
     : QWidget(parent), m_(model), cfg_(model), doc_(model.Prvek() ? model.Prvek()->lngSoubor : nullptr)
 {
-    setObjectName(QStringLiteral("PIRSheet"));
+    setObjectName(QStringLiteral("PirPage"));
     ShowMessage = [this](const QString &text) { QMessageBox::warning(this, window()->windowTitle(), text); };
     changeTimer_ = new QTimer(this);
     changeTimer_->setObjectName(QStringLiteral("PirChangeTimer"));

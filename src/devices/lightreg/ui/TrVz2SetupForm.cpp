@@ -10,6 +10,8 @@
 #include "devices/lightreg/TrVz2Apply.h"
 #include "devices/lightreg/TrVz2Profiles.h"
 #include "devices/lightreg/ui/TrVz2DevPanel.h"
+#include "devices/lightreg/ui/TrVz2LightPage.h"
+#include "devices/lightreg/ui/TrVz2PirPage.h"
 #include "devices/lightreg/ui/TrVz2ProfileGroup.h"
 #include "devices/lightreg/ui/TrVz2RegliPage.h"
 #include "devices/lightreg/ui/TrVz2StatePage.h"
@@ -68,10 +70,21 @@ TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t Start
     ui_->BaseGroups->Bind(&model_->Base, doc_, true);
 
     // The pages, each over the model in its sheet:
+    pirPage_ = Host<TTrVz2PirPage>(ui_->PIRSheet);
+    lightPage_ = Host<TTrVz2LightPage>(ui_->LightSheet);
     regliPage_ = Host<TTrVz2RegliPage>(ui_->RegSheet);
     ui_->DebugPravyPanelLayout->addWidget(regliPage_->DebugPanel());
     regliPage_->DebugPanel()->show();
     statePage_ = Host<TTrVz2StatePage>(ui_->StateSheet);
+    // The state page's light readings feed the light page's balance; the light page's rows of the
+    // developers' light grid go into the state page's grid; its read button reads as the state
+    // page's does.
+    connect(statePage_, &TTrVz2StatePage::LightMeasured, lightPage_, &TTrVz2LightPage::LightMeasured);
+    connect(lightPage_, &TTrVz2LightPage::DebugLightGridSet, this,
+            [this](int row, const QString &name, const QString &value) {
+                statePage_->DebugLightGridSet(row, name, value);
+            });
+    connect(lightPage_, &TTrVz2LightPage::ReadStateRequested, this, [this] { statePage_->ReadStateButtonClick(); });
     devPanel_ = new TTrVz2DevPanel(*model_, ui_->DebugPravyPanel);
     ui_->DebugPravyPanel->layout()->addWidget(devPanel_);
 
@@ -219,8 +232,10 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     statePage_->Prepare();
     log.Add(QStringLiteral("LNG - stav a profily"));
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->PIRSheet), L("Config/PresensSensor"));
+    pirPage_->Prepare();
     log.Add(QStringLiteral("LNG - nastaveni PIR"));
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->LightSheet), L("Light/Config/Title"));
+    lightPage_->Prepare();
     log.Add(QStringLiteral("LNG - nastaveni LIGHT"));
     regliPage_->Prepare();
     log.Add(QStringLiteral("LNG - nastaveni REGLI"));
@@ -232,6 +247,9 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     ui_->BaseGroups->Show();
     log.Add(QStringLiteral("Jazyky"));
 
+    // The motion and light pages, then the profiles with the regulator page.
+    PirPageUpdate();
+    lightPage_->LightPageUpdate();
     DevProfileRegUpdate();
     devPanel_->DaliACPanelUpdate();
     log.Add(QStringLiteral("Grafiky updates"));
@@ -264,9 +282,23 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
 
 void TTRVZ2SetupForm::RefreshPages(const QObject *except)
 {
-    Q_UNUSED(except); // each hosted page but this one refreshes here, in the showing's order
+    // Each hosted page but the one that changed the shadows refreshes, in the showing's order.
+    if (except != pirPage_)
+        PirPageUpdate();
+    if (except != lightPage_ && lightPage_)
+        lightPage_->LightPageUpdate();
     // The profiles and the regulator tabs follow the shadows last.
     DevProfileRegUpdate();
+}
+
+void TTRVZ2SetupForm::PirPageUpdate()
+{
+    if (!pirPage_)
+        return;
+    pirPage_->PirPageUpdate();
+    // The motion page's tab is there only while the motion object is enabled.
+    QTabWidget *tabs = ui_->PageControl;
+    tabs->setTabVisible(tabs->indexOf(ui_->PIRSheet), pirPage_->SheetVisible());
 }
 
 void TTRVZ2SetupForm::DevProfileRegUpdate() { DevProfileRegUpdate(-2); }

@@ -31,6 +31,8 @@ class QTabWidget;
 class QWidget;
 class TTrVz2DevPanel;
 class TTrVz2ProfileGroup;
+class TTrVz2LightPage;
+class TTrVz2PirPage;
 class TTrVz2RegliPage;
 class TTrVz2StatePage;
 
@@ -55,6 +57,8 @@ public:
     // The regulator part of the device profiles and the regulator tabs: the regulator page
     // stands in the place of the placeholder of the regulator being edited.
     void DevProfileRegUpdate();
+    // The motion page from the shadows, and its tab shown while the motion object is enabled.
+    void PirPageUpdate();
     // Every page loads its controls from the shadows again, but the one that changed them.
     void RefreshPages(const QObject *except = nullptr);
     // A warning over the window: the caption (the window's when empty) and the text (a "!" when
@@ -98,4 +102,6 @@ private:
     int32_t regSheetTag_ = 0;
     bool regRefreshing_ = false;
     TTrVz2RegliPage *regliPage_ = nullptr;
+    TTrVz2PirPage *pirPage_ = nullptr;
+    TTrVz2LightPage *lightPage_ = nullptr;
 };
