@@ -91,14 +91,12 @@ TEST_F(TrVz2PagesUiTest, BothPagesFitInBothLanguages)
         EXPECT_GT(W<QTabBar>(pir, "RegControlTabSet")->height(), 0);
         EXPECT_FALSE(pir.Caption().contains("???"));
         Check(pir, "motion page");
-        Shot(pir, (std::string("trvz2-pir-") + language + ".png").c_str());
         TTrVz2LightPage light(m);
         light.Prepare();
         light.LightPageUpdate();
         light.show();
         EXPECT_FALSE(light.Caption().contains("???"));
         Check(light, "light page");
-        Shot(light, (std::string("trvz2-light-") + language + ".png").c_str());
     }
 }
 
@@ -322,6 +320,11 @@ TEST_F(TrVz2PagesUiTest, TheSetupWindowHostsBothPagesAndShowsTheMotionTabByTheOb
         EXPECT_TRUE(W<QCheckBox>(*light, "LightTxBox")->isChecked());
         EXPECT_TRUE(f.PageControl()->isTabVisible(f.PageControl()->indexOf(pirSheet)));
         EXPECT_EQ(f.PageControl()->currentWidget(), pirSheet); // start index 0
+        f.show();
+        Check(f, "window on the motion page");
+        f.PageControl()->setCurrentWidget(f.Sheet(TTrVz2Page::Light));
+        Check(f, "window on the light page");
+        f.PageControl()->setCurrentWidget(pirSheet);
         // The state page's light reading reaches the light page's balance.
         auto *state = f.Sheet(TTrVz2Page::State)->findChild<TTrVz2StatePage *>();
         ASSERT_NE(state, nullptr);

@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/ui/ControlHelpers.h"
+#include "devices/lightreg/TrVz2Profiles.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 
@@ -441,8 +442,9 @@ void TTrVz2PirPage::PirPageUpdate()
 
     // Tabs: all regulators (or the only one), then one per active regulator.
     for (int32_t t = 0; t < v.TabCount; ++t) {
-        const QString text = t == 0 ? (v.Tab0All ? L("TRVZ/RxPir/Config/RegControlAll") : QStringLiteral("[1]"))
-                                    : QStringLiteral("[%1]").arg(t);
+        // The regulator tabs read as the window's regulator sheets do.
+        const QString text = t == 0 && v.Tab0All ? L("TRVZ/RxPir/Config/RegControlAll")
+                                                 : TrVz2Profiles::RegTabCaption(m_, std::max(t, 1) - 1, v.ActiveRegli);
         if (t >= tabs_->count())
             tabs_->addTab(text);
         else if (tabs_->tabText(t) != text)
