@@ -19,6 +19,7 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,6 +79,8 @@ TEST_F(TrVzSetupFormTest, FitsInBothLanguagesAndWidensForDevelopers)
         ASSERT_TRUE(form.Wide());
         Check(form, "wide");
         if (QLatin1String(language) == QLatin1String("EN")) {
+            // The state page's "RxPir/Config/PIRMode" row text must not answer the shorter path.
+            EXPECT_EQ(W<QLabel>(form, "PirModeLabel")->text(), QStringLiteral("Mode"));
             W<QPushButton>(form, "AdvanceBitBtn")->click();
             pages->setCurrentIndex(3);
             form.adjustSize();
