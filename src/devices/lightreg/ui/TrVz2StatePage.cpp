@@ -354,7 +354,6 @@ void TTrVz2StatePage::ShowPir(const TBytes &state)
         }
     }
     pirLed_->setVisible(v.LedLabelVisible);
-    emit PirStateShown();
 }
 
 void TTrVz2StatePage::ShowLight(const TBytes &state)

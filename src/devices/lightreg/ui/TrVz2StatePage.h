@@ -5,7 +5,7 @@
 // views of TrVz2State.h; the window's 200 ms poll calls StateGrafikaTimerTimer.
 //
 // The page edits no shadow. It reports each light reading (LightMeasured) for the light page's
-// balance and each motion-sensor redraw (PirStateShown) for the motion page's trimmer display.
+// balance.
 #pragma once
 
 #include "devices/lightreg/TrVz2State.h"
@@ -57,7 +57,6 @@ public:
 signals:
     void ShadowsChanged();
     void LightMeasured(float ls0, float ls1, float ls2, float actual);
-    void PirStateShown();
 
 private:
     void Build();
