@@ -7,63 +7,18 @@
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "model/Object.h"
 #include "unit/devices/catalogue_test_util.h"
+#include "unit/devices/trvz2_fixture.h"
 
 namespace {
 
 using M = TTrVz2SetupModel;
 
-class TrVz2SetupModelTest : public CatalogueTextsTest {
+class TrVz2SetupModelTest : public TrVz2Fixture {
 protected:
-    std::unique_ptr<TZRF8Element> e;
-
     void SetUp() override
     {
         CatalogueTextsTest::SetUp();
         Make(0x9E1020);
-    }
-    void Make(int32_t id)
-    {
-        e = TZRF8InitElement::NewElement(id, 0);
-        ASSERT_TRUE(e);
-        e->ArrayIdent = ElementList::Real;
-        e->MemBase.Mem.assign(40, 0);
-        e->MemBase.Mem[14] = 0x01;
-        e->MemBase.Mem[15] = 0x30;
-        e->MemBase.Mem[16] = 10;
-        e->MemBase.Length = 40;
-        e->MemBase.State = MemState::Read;
-        e->MemConfig.State = MemState::Read;
-        e->MemTx.State = MemState::Read;
-        // Every object starts unknown; each test gives the ones it needs a type and bytes.
-        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
-            o->ObjType = 0;
-            o->MemConfig.clear();
-            o->MemConfigState = MemState::Read;
-        }
-    }
-    TZRF8Object *Obj(int32_t index)
-    {
-        TZRF8Object *last = nullptr;
-        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
-            if (o->Index == index)
-                return o;
-            last = o;
-        }
-        auto fresh = std::make_unique<TZRF8Object>(e.get(), index);
-        return e->ObjectChain.InsertAfter(last, std::move(fresh));
-    }
-    // An object of the type with len configuration bytes 0x10, 0x11, ... after the type byte;
-    // byte 1 (the enable flag) as given.
-    void Give(int32_t index, int32_t type, size_t len, uint8_t flags = 0x80)
-    {
-        TZRF8Object *o = Obj(index);
-        o->ObjType = type;
-        o->MemConfig.assign(len, 0);
-        for (size_t i = 0; i < len; ++i)
-            o->MemConfig[i] = uint8_t(0x10 + i);
-        o->MemConfig[0] = uint8_t(type);
-        if (len > 1)
-            o->MemConfig[1] = flags;
     }
 };
 
