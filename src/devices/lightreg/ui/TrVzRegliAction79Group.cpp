@@ -1,4 +1,4 @@
-#include "devices/lightreg/ui/TrVzRegliSpecialGroup.h"
+#include "devices/lightreg/ui/TrVzRegliAction79Group.h"
 
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
