@@ -53,13 +53,16 @@ QString TrVz2Apply(TTrVz2SetupModel &m)
     if (m.ChangeLabels)
         e->NastavNazev(-1, m.DeviceName);
     for (int32_t j = 0; j < m.PocetRegli && j < TTrVz2SetupModel::MaxRegli; ++j)
-        if (m.ChangeObjRegLiX[size_t(j)])
+        if (m.RegliChanged(j))
             WriteShadow(m.RegliObj[size_t(j)], m.NastaveniRegLi[size_t(j)], 30);
     if (m.ChangeObjPIR)
         WriteShadow(m.PirObj, m.NastaveniPIR, 14);
     if (m.ChangeObjLight)
         WriteShadow(m.LightObj, m.NastaveniLight, 14);
-    // The controls wrote the controller's configuration; OK keeps it.
+    // The second-generation window's controls wrote the controller's configuration into its
+    // object already, and OK only keeps it; the DALI light sensor's window edits a shadow of it.
+    if (m.DaliSensor && m.ChangeObjDaliAC)
+        WriteShadow(m.DaliAcObj, m.NastaveniDaliAc, 30);
     m.ChangeObjDaliAC = false;
 
     TCommonBaseSetup setup;

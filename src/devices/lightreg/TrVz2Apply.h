@@ -1,8 +1,9 @@
 // What OK of the second-generation light sensor's setup window writes into the element: every
 // shadow whose change flag is set, and nothing else.
 //   - the device name (ChangeLabels);
-//   - each regulator j (0-3, in object order) with ChangeObjRegLiX[j]: configuration bytes 1-30,
-//     as far as the object has them, from shadow bytes 2-31;
+//   - each regulator j (0-3, in object order) with ChangeObjRegLiX[j] (in the DALI light sensor's
+//     window: with any of the flags): configuration bytes 1-30, as far as the object has them,
+//     from shadow bytes 2-31;
 //   - the motion and light sensors (ChangeObjPIR, ChangeObjLight): configuration bytes 1-14 from
 //     shadow bytes 2-15;
 //   - byte 27 and the retransmission word (ChangeConfig or an edit of Base);
@@ -10,8 +11,9 @@
 //     as the device has it;
 //   - the configuration records (ChangeCfgRec with second-layout regulators).
 // Configuration byte 0, the object type, is never written. The DALI controller's configuration
-// was written into its object by the window's controls already: OK only keeps it (clears
-// ChangeObjDaliAC, so that closing does not put it back).
+// was written into its object by the second-generation window's controls already: OK only keeps
+// it (clears ChangeObjDaliAC, so that closing does not put it back). The DALI light sensor's
+// window edits the shadow NastaveniDaliAc instead: OK writes its bytes 1-30 (ChangeObjDaliAC).
 #pragma once
 
 #include <QString>

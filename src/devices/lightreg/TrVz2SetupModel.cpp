@@ -208,6 +208,15 @@ bool TTrVz2SetupModel::NothingChanged() const
            std::none_of(ChangeObjRegLiX.begin(), ChangeObjRegLiX.end(), [](bool b) { return b; });
 }
 
+bool TTrVz2SetupModel::RegliChanged(int32_t j) const
+{
+    if (j < 0 || j >= MaxRegli)
+        return false;
+    if (DaliSensor)
+        return std::any_of(ChangeObjRegLiX.begin(), ChangeObjRegLiX.end(), [](bool b) { return b; });
+    return ChangeObjRegLiX[size_t(j)];
+}
+
 void TTrVz2SetupModel::SetBM39(int32_t value)
 {
     if (BM39 < 0 || value == BM39)

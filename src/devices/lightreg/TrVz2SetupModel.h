@@ -159,6 +159,9 @@ public:
     bool ChangeCfgRec = false;
     // Nothing waits to be written.
     bool NothingChanged() const;
+    // OK writes regulator j: its own flag, or in the DALI light sensor's window any regulator's
+    // flag (that window keeps one flag for all its regulators).
+    bool RegliChanged(int32_t j) const;
 
     // Byte 39 edited (marks it changed only when the value differs).
     void SetBM39(int32_t value);

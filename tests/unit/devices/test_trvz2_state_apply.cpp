@@ -193,6 +193,37 @@ TEST_F(TrVz2ApplyTest, OkKeepsTheDaliControllerConfiguration)
     EXPECT_FALSE(m.ChangeObjDaliAC); // closing does not put it back
 }
 
+// The DALI light sensor's window keeps one flag for all its regulators and edits the DALI
+// controller's configuration in a shadow, which only OK writes.
+TEST_F(TrVz2ApplyTest, DaliSensorWindowWritesEveryRegulatorAndTheControllerShadow)
+{
+    GiveSensor();
+    Give(4, LightRegObj::DaliAC, 20);
+    const auto before = Configs();
+    M m(e.get(), false, 0, true);
+    ASSERT_EQ(m.DaliAcObj, Obj(4));
+    m.NastaveniRegLi[0][5] = 0xA4;
+    m.ChangeObjRegLiX[0] = true;
+    m.NastaveniDaliAc[3] = 0x5A; // configuration byte 2
+    EXPECT_TRUE(TrVz2Apply(m).isEmpty());
+    EXPECT_EQ(Obj(2)->MemConfig[4], 0xA4);
+    EXPECT_EQ(Obj(2)->MemConfigState, MemState::Changed);
+    EXPECT_EQ(Obj(3)->MemConfig, before[3]); // unchanged bytes, but written with the others
+    EXPECT_EQ(Obj(3)->MemConfigState, MemState::Changed);
+    EXPECT_EQ(Obj(4)->MemConfig, before[4]); // no controller flag: not written
+    EXPECT_EQ(Obj(4)->MemConfigState, MemState::Read);
+
+    M again(e.get(), false, 0, true);
+    again.NastaveniDaliAc[3] = 0x5A;
+    again.ChangeObjDaliAC = true;
+    TrVz2Apply(again);
+    EXPECT_EQ(Obj(4)->MemConfig[2], 0x5A);
+    EXPECT_EQ(Obj(4)->MemConfig[0], LightRegObj::DaliAC); // the type byte is never written
+    EXPECT_EQ(Obj(4)->MemConfigState, MemState::Changed);
+    EXPECT_FALSE(again.ChangeObjDaliAC);
+    EXPECT_EQ(Obj(2)->MemConfigState, MemState::Changed); // from the first OK
+}
+
 // ---------------------------------------------------------------------------------------------
 // Templates
 
