@@ -13,6 +13,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "engine/CommandEngine.h"
+#include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
@@ -170,6 +171,26 @@ protected:
         return Pump([&] { return AllSettled(devices); }, 30000);
     }
     bool WriteAndWait(TZRF8Element *e) { return WriteAndWait(std::vector<TZRF8Element *>{e}); }
+    // Writes what changed in the device, starts the program again and reads the device anew: the
+    // device as the new program knows it, or null (the test failed) when a step failed.
+    TZRF8Element *WriteRestartAndRead(TZRF8Element *e, int32_t id)
+    {
+        if (!WriteAndWait(e)) {
+            ADD_FAILURE() << "the device was not written";
+            return nullptr;
+        }
+        StopProgram();
+        StartProgram();
+        return ConnectAndRead(id);
+    }
+    // The device's link record at the address of its link table; null when there is none.
+    static TZRF8TxRec *LinkAt(const TZRF8Element *e, int32_t addr)
+    {
+        for (TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi)
+            if (r->Adresa == addr)
+                return r;
+        return nullptr;
+    }
 
     TFixtureKeysScope keys_;
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};

@@ -127,10 +127,7 @@ TEST_F(DimmerSim, ButtonLinkedToDimUpWithOwnRampIsWrittenAndReadBack)
     ASSERT_NE(again, nullptr);
     ASSERT_GE(again->MemTx.Usable(), addr + 16);
     EXPECT_EQ(LinkBytes(again->MemTx, addr), written);
-    TZRF8TxRec *back = nullptr;
-    for (TZRF8TxRec *r = again->PrvniTx; r; r = r->Dalsi)
-        if (r->Adresa == addr)
-            back = r;
+    TZRF8TxRec *back = LinkAt(again, addr);
     ASSERT_NE(back, nullptr);
     auto button2 = TZRF8InitElement::NewElement(kButton, 0);
     TDimmSens2Form form(again, back, button2->Objects, true, true);

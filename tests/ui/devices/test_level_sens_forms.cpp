@@ -190,14 +190,6 @@ TEST_F(LevelSensFormsTest, OlderDimmerLinkFitsInBothLanguagesAndWritesAnOwnRamp)
 class LevelSensSim : public TSimWindowTest {
 protected:
     explicit LevelSensSim(const char *building) : TSimWindowTest(building) {}
-
-    static TZRF8TxRec *RecordAt(TZRF8Element *e, int32_t addr)
-    {
-        for (TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi)
-            if (r->Adresa == addr)
-                return r;
-        return nullptr;
-    }
 };
 
 class ValveLinkSim : public LevelSensSim {
@@ -239,7 +231,7 @@ TEST_F(ValveLinkSim, ButtonLinkWithAddedTimeIsWrittenAndReadBack)
     StartProgram();
     TZRF8Element *again = ConnectAndRead(kValve);
     ASSERT_NE(again, nullptr);
-    TZRF8TxRec *back = RecordAt(again, addr);
+    TZRF8TxRec *back = LinkAt(again, addr);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Bytes7to15(*back), written);
     auto button2 = Button();
@@ -288,7 +280,7 @@ TEST_F(OlderDimmerLinkSim, ButtonLinkWithOwnRampIsWrittenAndReadBack)
     StartProgram();
     TZRF8Element *again = ConnectAndRead(kOlderDimmer);
     ASSERT_NE(again, nullptr);
-    TZRF8TxRec *back = RecordAt(again, addr);
+    TZRF8TxRec *back = LinkAt(again, addr);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Bytes7to15(*back), written);
     auto button2 = Button();

@@ -119,10 +119,7 @@ TEST_F(TrDataLinkSim, AButtonSetsAVariableAndSendsAMessageThroughTheLinkMadeInTh
     ASSERT_NE(again, nullptr);
     ASSERT_GE(again->MemTx.Usable(), addr + 16);
     EXPECT_EQ(TBytes(again->MemTx.Mem.begin() + addr, again->MemTx.Mem.begin() + addr + 16), written);
-    TZRF8TxRec *back = nullptr;
-    for (TZRF8TxRec *r = again->PrvniTx; r; r = r->Dalsi)
-        if (r->Adresa == addr)
-            back = r;
+    TZRF8TxRec *back = LinkAt(again, addr);
     ASSERT_NE(back, nullptr);
     {
         TTrDataSensForm form(again, back, button->Objects);

@@ -109,16 +109,9 @@ TEST_F(TrVzRegliSpecialSim, ConfigurationWriteMadeInTheWindowIsWrittenReadBackAn
     EXPECT_EQ(std::vector<int32_t>(written.begin() + 7, written.end()),
               (std::vector<int32_t>{1 << regIndex, 0x79, 0xC0, 0x28, 0x0E, kCode, 0, 0, 0}));
     const int32_t addr = rec->Adresa;
-    ASSERT_TRUE(WriteAndWait(e));
-
-    StopProgram();
-    StartProgram();
-    TZRF8Element *again = ConnectAndRead(kSensor);
+    TZRF8Element *again = WriteRestartAndRead(e, kSensor);
     ASSERT_NE(again, nullptr);
-    TZRF8TxRec *back = nullptr;
-    for (TZRF8TxRec *r = again->PrvniTx; r; r = r->Dalsi)
-        if (r->Adresa == addr)
-            back = r;
+    TZRF8TxRec *back = LinkAt(again, addr);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Bytes(*back, 0, 15), written);
     {

@@ -217,16 +217,9 @@ TEST_F(TrVzSensSim, FirstGenerationPirLinkIsWrittenAndReadBack)
     EXPECT_EQ(std::vector<int32_t>(written.begin() + 7, written.begin() + 12),
               (std::vector<int32_t>{0x01, 0x63, 0xE0, 0x02, 76}));
     const int32_t addr = rec->Adresa;
-    ASSERT_TRUE(WriteAndWait(e));
-
-    StopProgram();
-    StartProgram();
-    TZRF8Element *again = ConnectAndRead(kFirst);
+    TZRF8Element *again = WriteRestartAndRead(e, kFirst);
     ASSERT_NE(again, nullptr);
-    TZRF8TxRec *back = nullptr;
-    for (TZRF8TxRec *r = again->PrvniTx; r; r = r->Dalsi)
-        if (r->Adresa == addr)
-            back = r;
+    TZRF8TxRec *back = LinkAt(again, addr);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Bytes(*back, 0, 15), written);
     {
