@@ -76,6 +76,7 @@ protected:
     void TearDown() override
     {
         AppSetup.DbgMode = false;
+        AppSetup.VazbyDebug = false;
         TFormsTest::TearDown();
     }
     // The first-generation sensor (radio firmware 2.00, sensor module 67) and a new link from a
@@ -148,10 +149,17 @@ TEST_F(TrVzRegliFirstFormTest, TimersLevelsAndCouplingThroughTheWidgetsInBothLan
     // The only regulator stays ticked.
     W<QCheckBox>(form, "CurReleBox1")->click();
     EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox1")->isChecked());
+    // With link debugging on, OK tells the written record.
+    AppSetup.VazbyDebug = true;
+    prompt_.Clear();
     W<QPushButton>(form, "OKButton")->click();
     ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
     EXPECT_EQ(Bytes(*rec, 7, 15),
               (std::vector<int32_t>{1 << Regulator(*sensor)->Index, 0x71, 0x04, 0xB9, 80, 0xC9, 0x02, 0x4B, 22}));
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_TRUE(prompt_.Calls()[0].text.startsWith(QStringLiteral("TxRec[]= ")));
+    EXPECT_TRUE(prompt_.Calls()[0].text.contains(QStringLiteral(" 71 04 B9 50 C9 02 4B 16 ")))
+        << prompt_.Calls()[0].text.toStdString();
 }
 
 TEST_F(TrVzRegliFirstFormTest, OlderSpecialFunctionAndTheSecondLayoutOnlyShown)

@@ -1,7 +1,10 @@
 #include "devices/lightreg/ui/LightRegWidgets.h"
 
 #include "devconfig/ui/CurveEditForm.h"
+#include "base/Services.h"
+#include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/LinkRecord.h"
 
 #include <QComboBox>
 
@@ -73,3 +76,13 @@ int32_t EditRegulationCurve(QWidget *owner, TZRF8Element *element, TZRF8CfgRecLi
 }
 
 void SetCurveEditorRunner(TCurveEditorRunner r) { runner() = std::move(r); }
+
+void ShowWrittenLinkRecord(const QString &title, const TZRF8TxRec &rec)
+{
+    if (!AppSetup.VazbyDebug)
+        return;
+    QString bytes = QStringLiteral("TxRec[]= ");
+    for (int32_t i = 0; i < 16; ++i)
+        bytes += QStringLiteral("%1 ").arg(rec.GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
+    Prompt().Ask(TPromptKind::Information, title, bytes, TPromptAnswer::Ok);
+}

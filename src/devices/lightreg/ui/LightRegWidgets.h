@@ -11,8 +11,10 @@
 class QComboBox;
 class QWidget;
 class TTRVZCurveEditForm;
+class QString;
 class TZRF8CfgRecList;
 class TZRF8Element;
+class TZRF8TxRec;
 
 // Clears the combo and fills it with the time list of the flags (bits 7-0 the offered code
 // ranges, bits 15-8 the time slot); extended: codes 128-255 are offered.
@@ -35,3 +37,8 @@ int32_t EditRegulationCurve(QWidget *owner, TZRF8Element *element, TZRF8CfgRecLi
 // the window as a user would. Null restores exec().
 using TCurveEditorRunner = std::function<int(TTRVZCurveEditForm &form)>;
 void SetCurveEditorRunner(TCurveEditorRunner runner);
+
+// With link debugging on (AppSetup.VazbyDebug), tells the first generation's link windows' user
+// the 16 bytes of the record just written, as "TxRec[]= " and two hexadecimal digits and a blank
+// per byte; nothing otherwise.
+void ShowWrittenLinkRecord(const QString &title, const TZRF8TxRec &rec);

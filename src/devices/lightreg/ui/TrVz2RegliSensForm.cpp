@@ -674,5 +674,8 @@ QString TTrVz2RegliSensForm::WriteSettings(const TWriteProgress &progress)
     if (!model_->Apply(*TxRec_))
         return Text(QStringLiteral("Relay/Control/RecordRefused"));
     progress(2, 2);
+    // The link debugging setting shows the first generation's written record.
+    if (!model_->SecondGeneration())
+        ShowWrittenLinkRecord(windowTitle(), *TxRec_);
     return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devices/lightreg/ui/LightRegWidgets.h"
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -400,12 +401,8 @@ QString TTrVzSensFrame::WriteSettings(const TWriteProgress &progress)
         return Text("Relay/Control/RecordRefused");
     progress(2, 2);
     // The link debugging setting shows the first generation's written record.
-    if (AppSetup.VazbyDebug && !model_->SecondGeneration()) {
-        QString bytes = QStringLiteral("TxRec[]= ");
-        for (int32_t i = 0; i < 16; ++i)
-            bytes += QStringLiteral("%1 ").arg(TxRec_->GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
-        Prompt().Ask(TPromptKind::Information, windowTitle(), bytes, TPromptAnswer::Ok);
-    }
+    if (!model_->SecondGeneration())
+        ShowWrittenLinkRecord(windowTitle(), *TxRec_);
     return QString();
 }
 
