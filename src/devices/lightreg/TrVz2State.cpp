@@ -102,16 +102,39 @@ bool TTrVz2StateFollow::SendToObject(TZRF8Object *o, const TBytes &cmd, uint32_t
     return true;
 }
 
-bool TTrVz2StateFollow::Identify(int32_t seconds)
+TZRF8Object *TTrVz2StateFollow::IdentTarget() const
 {
     TZRF8Element *e = m_.Prvek();
-    return e && SendToObject(e->Objects, TBytes{0x02, 0xFD, uint8_t(std::clamp(seconds, 0, 255))}, CommandBackMs, 0);
+    if (!e)
+        return nullptr;
+    // The DALI light sensor identifies itself through its first regulator where it has one.
+    if (m_.DaliSensor && m_.RegliObj[0])
+        return m_.RegliObj[0];
+    return e->Objects;
+}
+
+TZRF8Object *TTrVz2StateFollow::PirTestTarget() const
+{
+    TZRF8Element *e = m_.Prvek();
+    if (!e)
+        return nullptr;
+    return m_.DaliSensor ? m_.RegliObj[0] : e->Objects;
+}
+
+bool TTrVz2StateFollow::Identify(int32_t seconds)
+{
+    return SendToObject(IdentTarget(), TBytes{0x02, 0xFD, uint8_t(std::clamp(seconds, 0, 255))}, CommandBackMs, 0);
 }
 
 bool TTrVz2StateFollow::SendPirTestTelegram()
 {
-    TZRF8Element *e = m_.Prvek();
-    return e && SendToObject(e->Objects, TBytes{0x04, 0xFD, 0x00, 0x02, 0xFF}, CommandBackMs, 0);
+    return SendToObject(PirTestTarget(), TBytes{0x04, 0xFD, 0x00, 0x02, 0xFF}, CommandBackMs, 0);
+}
+
+void TTrVz2StateFollow::LevelShown(int32_t index, int32_t level)
+{
+    if (index >= 0 && index < Objects)
+        obj_[size_t(index)].ReadStateLastLevel = level;
 }
 
 bool TTrVz2StateFollow::SendRegliCommand(int32_t n, const std::vector<uint8_t> &composed)
@@ -197,13 +220,16 @@ TTrVz2PirStateView TrVz2PirStateView(const TTrVz2SetupModel &m, const TBytes &st
             seconds = Seconds(RegliTimeSeconds(t - 128) * 10) + QStringLiteral(" s");
         row(10, "PIR - Time to OFF",
             t == 0 ? QStringLiteral("0 ==> OFF ") : QString::number(t) + QStringLiteral(" ==> ") + seconds);
-        if (t >= 1) {
+        // The DALI light sensor's bar goes with sensor 1's fault.
+        if (t >= 1 && !(m.DaliSensor && v.Err[0])) {
             v.TimerVisible = true;
             v.TimerPos = t;
             v.TimerHint = QStringLiteral("~ ") + seconds;
         }
     }
 
+    if (m.DaliSensor)
+        v.GridRows = 10;
     if (m.Regli29Used && m.VerzeMaster > 513) {
         uint32_t w = 0;
         if (n >= 10)
@@ -236,24 +262,35 @@ TTrVz2PirStateView TrVz2PirStateView(const TTrVz2SetupModel &m, const TBytes &st
 // ---------------------------------------------------------------------------------------------
 // Light sensor
 
-TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes &st)
+TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes &st, int32_t pirNoSensor)
 {
     TTrVz2LightStateView v;
     if (st.size() < 5)
         return v;
     v.Known = true;
     v.DebugText = QStringLiteral("Light.State:\r") + TrVz2HexBytes(st);
-    const uint8_t f = st[0];
-    v.ErrVisible = (f & 0x80) != 0;
+    const bool dali = m.DaliSensor;
+    // The DALI light sensor keeps its flags in the top byte of the light value.
+    const uint8_t f = dali ? st[1] : st[0];
+    const bool noSensor = (f & 0x80) != 0 || (dali && pirNoSensor > 0);
+    v.ErrVisible = noSensor;
     QString sens;
-    if (f & 0x80)
-        sens += QStringLiteral("NOSEN! ");
-    if (f & 0x40)
-        sens += QStringLiteral("S2,");
-    if (f & 0x20)
-        sens += QStringLiteral("S1,");
-    if (f & 0x10)
-        sens += QStringLiteral("S0");
+    if (dali) {
+        if (f & 0x80)
+            sens += QStringLiteral("NOSEN! ");
+        for (int32_t k = 0; k < 3; ++k)
+            if ((f >> (4 + k)) & 1)
+                sens += QStringLiteral("Sens%1! ").arg(k);
+    } else {
+        if (f & 0x80)
+            sens += QStringLiteral("NOSEN! ");
+        if (f & 0x40)
+            sens += QStringLiteral("S2,");
+        if (f & 0x20)
+            sens += QStringLiteral("S1,");
+        if (f & 0x10)
+            sens += QStringLiteral("S0");
+    }
     v.Grid.push_back({5, {QStringLiteral("NOSEN,S2,S1,S0"), sens, false}});
     v.Grid.push_back(
         {6,
@@ -261,15 +298,15 @@ TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes
           QString::number(f & 0x0F) + QStringLiteral(" 0x") + QString::number(f & 0x0F, 16).toUpper(), false}});
 
     // The correction's colour: only when the device corrects the light and it is configured.
-    if (m.HasFeature(0x8000) && (f & 0x70) != 0x70 && (m.NastaveniLight[6] != 0 || m.NastaveniLight[7] != 0)) {
+    if (!dali && m.HasFeature(0x8000) && (f & 0x70) != 0x70 && (m.NastaveniLight[6] != 0 || m.NastaveniLight[7] != 0)) {
         const TZRF8Element *e = m.Prvek();
         const bool blue = (f & 0x70) == 0x10 && m.VerzeMaster >= 306 && e && e->FWVar == 0;
         v.Colour = blue ? TTrVz2LightColour::Blue : TTrVz2LightColour::Red;
     }
 
     const uint32_t raw = Raw24(st, 1);
-    v.LightText = Float24ToStr(raw) + QStringLiteral(" lx");
     v.Light = Float24ToDouble(raw);
+    v.LightText = dali && v.Light >= 32000 ? QStringLiteral("> 32000 lx") : Float24ToStr(raw) + QStringLiteral(" lx");
     v.Grid.push_back({7, {QStringLiteral("Act. light"), v.LightText, false}});
     v.BarPos = 248;
     for (int32_t c = 0; c <= 248; ++c)
@@ -277,7 +314,7 @@ TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes
             v.BarPos = c;
             break;
         }
-    v.BarVisible = (f & 0x80) == 0;
+    v.BarVisible = !noSensor;
 
     if (m.UsesRegli2Config(false) && m.LightObj) {
         const int32_t alt = m.LightObj->GetCfgValue(1, 1, 3, 0);
@@ -294,9 +331,18 @@ TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes
             continue;
         v.SensorPresent[size_t(k)] = true;
         v.SensorLight[size_t(k)] = Float24ToDouble(Raw24(st, at));
-        parts[k] = ((f >> (4 + k)) & 1 ? QString() : QStringLiteral("!")) + Float24ToStr(Raw24(st, at)) +
-                   QStringLiteral(" lx");
+        const bool mark = !dali && !((f >> (4 + k)) & 1);
+        parts[k] = (mark ? QStringLiteral("!") : QString()) + Float24ToStr(Raw24(st, at)) + QStringLiteral(" lx");
         v.Grid.push_back({8 + k, {QStringLiteral("LS%1").arg(k), parts[k], false}});
+    }
+    if (dali) {
+        // The sensors it has, unmarked, one after another.
+        QStringList present;
+        for (int32_t k = 0; k < 3; ++k)
+            if (v.SensorPresent[size_t(k)])
+                present << parts[k];
+        v.SensorsText = present.join(QStringLiteral(" / "));
+        return v;
     }
     for (int32_t k = 0; k < 2; ++k)
         v.SensorsText += v.SensorPresent[size_t(k)] ? parts[k] + QStringLiteral(" / ") : QStringLiteral(" - / ");
@@ -344,7 +390,8 @@ TTrVz2RegliColumn TrVz2RegliColumn(const TTrVz2SetupModel &m, int32_t n, int32_t
 
     QString wanted;
     if (r2)
-        wanted = RegliWantedValueText(uint8_t(o->GetCfgValue(3, 1, 0xFF, 0)), mode, At(st, 9), m.DeviceFeatures);
+        wanted = RegliWantedValueText(uint8_t(o->GetCfgValue(3, 1, 0xFF, 0)), mode, At(st, 9),
+                                      m.DaliSensor ? 0u : m.DeviceFeatures);
     else if (mode == 0)
         wanted = QStringLiteral("-");
     else if (mode == 3)
@@ -354,11 +401,17 @@ TTrVz2RegliColumn TrVz2RegliColumn(const TTrVz2SetupModel &m, int32_t n, int32_t
     row("Regli/Config/WantedLevel", wanted);
     row("Regli/State/Out1", LevelToStr(At(st, 1)));
     row("Regli/State/Out2", LevelToStr(At(st, 2)));
+    c.Reg0OutCaption = m.DaliSensor ? QStringLiteral("RegOut") : QStringLiteral("Reg0Out");
+    c.PirToReg0Caption = m.DaliSensor ? QStringLiteral("PirToReg") : QStringLiteral("PirToReg0");
     if (column == 1)
         c.Reg0Out = c.Rows.back().Text == QLatin1String("?") ? QStringLiteral("?") : LevelToStr(At(st, 1));
 
     const bool ext = type == LightRegObj::RegliGen2;
-    auto timeText = [&](size_t at) { return RegliTimeCodeText(ext ? At(st, at) : (At(st, at) & 0x7F), 252, ext); };
+    auto timeText = [&](size_t at) {
+        if (m.DaliSensor)
+            return TrVz2DaliTimeText(At(st, at));
+        return RegliTimeCodeText(ext ? At(st, at) : (At(st, at) & 0x7F), 252, ext);
+    };
     if (m.Regli2Used)
         row("Regli/State/DimmTime", ext ? timeText(10) : QStringLiteral("-"));
     row("Regli/State/HighTime", timeText(4));
@@ -374,6 +427,34 @@ TTrVz2RegliColumn TrVz2RegliColumn(const TTrVz2SetupModel &m, int32_t n, int32_t
         row("Regli/Config/OffsetLevel", blocked ? T("Base/State/Disabled") : T("Base/State/Enabled"));
     }
     return c;
+}
+
+QString TrVz2DaliTimeText(uint8_t stateByte)
+{
+    const int32_t c = stateByte & 0x7F;
+    if (c == 0)
+        return QStringLiteral("- s");
+    if (c == 127) // the longest time the device counts, and more
+        return QStringLiteral("> ") + SecondsToTimeStr(0, false, RegliTimeSeconds(126)) + QStringLiteral(" s");
+    return SecondsToTimeStr(0, false, RegliTimeSeconds(c)) + QStringLiteral(" s");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Identification time (the DALI light sensor's list)
+
+QStringList TrVz2IdentTimeItems()
+{
+    return {QStringLiteral("5 s"),  QStringLiteral("10 s"), QStringLiteral("15 s"),
+            QStringLiteral("30 s"), QStringLiteral("60 s"), QStringLiteral("120 s")};
+}
+
+int32_t TrVz2IdentTimeSeconds(const QString &itemText)
+{
+    if (itemText.size() <= 2)
+        return TTrVz2StateFollow::IdentDefaultSeconds;
+    bool ok = false;
+    const int32_t s = itemText.left(itemText.size() - 2).toInt(&ok);
+    return ok ? s : TTrVz2StateFollow::IdentDefaultSeconds;
 }
 
 // ---------------------------------------------------------------------------------------------

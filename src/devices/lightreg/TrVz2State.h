@@ -17,6 +17,13 @@
 // measurement is starting), 9 the wanted value, 10 the dimm time left, 11 bit 4 motion action
 // blocked and bit 3 offset blocked.
 //
+// The DALI light sensor's window (model.DaliSensor) shows the same page with its device's
+// differences: the light sensor's flags stand in state byte 1 (the top byte of the light), the
+// light shows "> 32000 lx" from 32000 lx on and has no colour, the sensors' values carry no marks;
+// the motion sensor's switch-off bar needs sensor 1 to work; the regulator columns give their
+// remaining times in whole seconds; identification goes to the first regulator (or the element's
+// first object when it has none) and the test telegram to the first regulator only.
+//
 // Settling: a read asks for the state and counts the object settled once the read has completed
 // and 3 s have passed since it was asked for. After an identification or test command the state
 // is read once more at the first look at which the command has completed and 1.2 s have passed
@@ -29,6 +36,7 @@
 #include "model/Memory.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -56,6 +64,8 @@ public:
         int32_t ReadStateStable = 2; // 2 and above settled
         int32_t StateInit = 0;
         bool TimedOut = false;
+        // The output level the page last showed for the object (-1: none yet).
+        int32_t ReadStateLastLevel = -1;
     };
 
     explicit TTrVz2StateFollow(TTrVz2SetupModel &m);
@@ -69,9 +79,14 @@ public:
     // Read: every enabled object 0-5 and every DALI controller object; false offline.
     bool ReadStates();
     // Identification for the seconds (0 stops it), the motion sensor's test telegram: into the
-    // element's first object. False offline or without the object.
+    // element's first object (the DALI light sensor: see IdentTarget, PirTestTarget). False
+    // offline or without the object.
     bool Identify(int32_t seconds);
     bool SendPirTestTelegram();
+    TZRF8Object *IdentTarget() const;
+    TZRF8Object *PirTestTarget() const;
+    // The page showed this output level for object `index` (0-5).
+    void LevelShown(int32_t index, int32_t level);
     // A composed regulator command to regulator n (0-3): the composer's count of the bytes that
     // follow, then those bytes, go into the buffer as they are. False offline, without that
     // regulator or with an empty or short command.
@@ -107,6 +122,8 @@ struct TTrVz2PirStateView {
     std::array<bool, 3> Err{};
     // Developer grid rows 1-14 by row number - 1; an empty caption leaves the row as it was.
     std::array<TTrVz2StateRow, 14> Grid;
+    // Developer grid rows in use: 14, or 10 where the device reports no diagnostic word.
+    int32_t GridRows = 14;
     bool TimerVisible = false; // the switch-off bar (also needs the window online)
     int32_t TimerPos = 0;
     QString TimerHint;
@@ -135,15 +152,20 @@ struct TTrVz2LightStateView {
     // Developer light grid rows 5-10 (row number, caption, text).
     std::vector<std::pair<int32_t, TTrVz2StateRow>> Grid;
 };
-TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes &state);
+// pirNoSensor: in the DALI light sensor's window, the motion sensor's "no sensor" flag (its
+// state byte 1 bit 7) when that object was drawn before in the same redraw, else -1; it also
+// shows the light's fault and hides its bar.
+TTrVz2LightStateView TrVz2LightStateView(const TTrVz2SetupModel &m, const TBytes &state, int32_t pirNoSensor = -1);
 
 // One regulator's column of the state grid.
 struct TTrVz2RegliColumn {
     bool Valid = false;
     int32_t RowCount = 11;
     std::vector<TTrVz2StateRow> Rows; // from row 0 (the header) on
-    // For the first column: the developer light grid's "Reg0Out" and "PirToReg0" texts.
+    // For the first column: the developer light grid's output and motion-action rows, with
+    // their captions ("Reg0Out", "PirToReg0"; the DALI light sensor's "RegOut", "PirToReg").
     QString Reg0Out, PirToReg0;
+    QString Reg0OutCaption, PirToReg0Caption;
 };
 // Regulator n (0-3) in grid column `column`, the grid having `gridColumns` columns; texts through
 // the language document.
@@ -155,6 +177,15 @@ enum class TTrVz2Bar { Different, Normal, Old };
 TTrVz2Bar TrVz2WarningBar(const TTrVz2SetupModel &m, int32_t oldState);
 // "State/DifferentSettings", "" or "Base/State/OldStates".
 QString TrVz2WarningBarPath(TTrVz2Bar bar);
+
+// A regulator's remaining time in the DALI light sensor's window: code c (bits 6-0 of the state
+// byte) 0 "- s", 127 "> " and the time of code 126, else the time of c, in whole seconds + " s".
+QString TrVz2DaliTimeText(uint8_t stateByte);
+
+// The DALI light sensor's identification times and the seconds of a chosen item: its text
+// without the last two characters ("30 s" -> 30), 10 when nothing is chosen or it is no number.
+QStringList TrVz2IdentTimeItems();
+int32_t TrVz2IdentTimeSeconds(const QString &itemText);
 
 // Every state byte as two hex digits followed by " ".
 QString TrVz2HexBytes(const TBytes &bytes);

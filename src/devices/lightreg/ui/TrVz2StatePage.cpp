@@ -9,6 +9,7 @@
 #include "model/Element.h"
 #include "model/Object.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -97,9 +98,24 @@ TTRVZ2CmdForm &TTrVz2StatePage::CmdForm()
 
 void TTrVz2StatePage::Build()
 {
+    const bool dali = m_.DaliSensor;
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     root->addLayout(top);
+    // The DALI light sensor's window shows the device's own state in one group beside its pages.
+    QBoxLayout *deviceState = top;
+    if (dali) {
+        deviceStateGroup_ = named(new QGroupBox, "DeviceStateGroup");
+        deviceState = new QVBoxLayout(deviceStateGroup_);
+        top->addWidget(deviceStateGroup_);
+        statePirLabel_ = named(new QLabel, "StatePirLabel");
+        stateLightLabel_ = named(new QLabel, "StateLightLabel");
+        for (QLabel *l : {statePirLabel_, stateLightLabel_}) {
+            QFont bold = l->font();
+            bold.setBold(true);
+            l->setFont(bold);
+        }
+    }
 
     pirGroup_ = named(new QGroupBox, "StatePirGroup");
     auto *pg = new QGridLayout(pirGroup_);
@@ -128,11 +144,17 @@ void TTrVz2StatePage::Build()
     pirTimer_->setMaximumHeight(12);
     pirTimer_->hide();
     pg->addWidget(pirTimer_, 5, 0, 1, 2);
-    pirLed_ = named(new QLabel, "PirDebugLedLabel");
-    pirLed_->hide();
-    pg->addWidget(pirLed_, 6, 0, 1, 2);
+    if (!dali) { // the DALI light sensor reports no LED test
+        pirLed_ = named(new QLabel, "PirDebugLedLabel");
+        pirLed_->hide();
+        pg->addWidget(pirLed_, 6, 0, 1, 2);
+    }
     pg->setRowStretch(7, 1);
-    top->addWidget(pirGroup_);
+    if (dali) {
+        pirGroup_->setFlat(true);
+        deviceState->addWidget(statePirLabel_);
+    }
+    deviceState->addWidget(pirGroup_);
 
     lightGroup_ = named(new QGroupBox, "StateLightGroup");
     auto *lg = new QVBoxLayout(lightGroup_);
@@ -157,24 +179,37 @@ void TTrVz2StatePage::Build()
     lg->addWidget(altSens_);
     lg->addWidget(lightDebug_);
     lg->addStretch(1);
-    top->addWidget(lightGroup_);
+    if (dali) {
+        lightGroup_->setFlat(true);
+        deviceState->addWidget(stateLightLabel_);
+    }
+    deviceState->addWidget(lightGroup_);
 
     identGroup_ = named(new QGroupBox, "IdentGroup");
     auto *ig = new QGridLayout(identGroup_);
-    identTime_ = named(new QSpinBox, "IdentTimeSpin");
-    identTime_->setRange(TTrVz2StateFollow::IdentMinSeconds, TTrVz2StateFollow::IdentMaxSeconds);
-    identTime_->setSingleStep(TTrVz2StateFollow::IdentStepSeconds);
-    identTime_->setValue(TTrVz2StateFollow::IdentDefaultSeconds);
-    identTime_->setSuffix(QStringLiteral(" s"));
+    QWidget *identTime = nullptr;
+    if (dali) {
+        identTimeCombo_ = named(new QComboBox, "IdentTimeCombo");
+        identTimeCombo_->addItems(TrVz2IdentTimeItems());
+        identTimeCombo_->setCurrentText(QStringLiteral("10 s"));
+        identTime = identTimeCombo_;
+    } else {
+        identTime_ = named(new QSpinBox, "IdentTimeSpin");
+        identTime_->setRange(TTrVz2StateFollow::IdentMinSeconds, TTrVz2StateFollow::IdentMaxSeconds);
+        identTime_->setSingleStep(TTrVz2StateFollow::IdentStepSeconds);
+        identTime_->setValue(TTrVz2StateFollow::IdentDefaultSeconds);
+        identTime_->setSuffix(QStringLiteral(" s"));
+        identTime = identTime_;
+    }
     identGo_ = named(new QPushButton(QStringLiteral("\u25B6")), "IdentGoBitBtn");
     identStop_ = named(new QPushButton(QStringLiteral("\u25A0")), "IdentStopBitBtn");
     debugTxPir_ = named(new QPushButton(QStringLiteral("PIR_ADC_DBG_TX")), "DebugTxPirBtn");
-    ig->addWidget(identTime_, 0, 0);
+    ig->addWidget(identTime, 0, 0);
     ig->addWidget(identGo_, 0, 1);
     ig->addWidget(identStop_, 0, 2);
     ig->addWidget(debugTxPir_, 1, 0, 1, 3);
     ig->setRowStretch(2, 1);
-    top->addWidget(identGroup_);
+    deviceState->addWidget(identGroup_);
 
     regGroup_ = named(new QGroupBox, "StateRegGroup");
     auto *rg = new QVBoxLayout(regGroup_);
@@ -211,7 +246,8 @@ void TTrVz2StatePage::Build()
     // Developers' view of the raw states.
     debugGroup_ = named(new QGroupBox(QStringLiteral("Debug")), "DebugStateGroup");
     auto *dg = new QGridLayout(debugGroup_);
-    debugPirGrid_ = grid("DebugPirStringGrid", 15, 2);
+    // Rows 1-14; the DALI light sensor reports no diagnostic word (rows 11-14).
+    debugPirGrid_ = grid("DebugPirStringGrid", dali ? 11 : 15, 2);
     debugLightGrid_ = grid("DebugLightStringGrid", 19, 2);
     for (QTableWidget *g : {debugPirGrid_, debugLightGrid_}) {
         g->setColumnWidth(0, 150);
@@ -242,7 +278,7 @@ void TTrVz2StatePage::Build()
     connect(readState_, &QPushButton::clicked, this, [this] { ReadStateButtonClick(); });
     connect(dbgReadState_, &QPushButton::clicked, this, [this] { ReadStateButtonClick(); });
     connect(identGo_, &QPushButton::clicked, this, [this] {
-        if (follow_.Identify(identTime_->value()))
+        if (follow_.Identify(IdentSeconds()))
             Sent();
     });
     connect(identStop_, &QPushButton::clicked, this, [this] {
@@ -255,15 +291,30 @@ void TTrVz2StatePage::Build()
     });
 }
 
+int32_t TTrVz2StatePage::IdentSeconds() const
+{
+    if (identTimeCombo_)
+        return TrVz2IdentTimeSeconds(identTimeCombo_->currentIndex() < 0 ? QString() : identTimeCombo_->currentText());
+    return identTime_->value();
+}
+
 void TTrVz2StatePage::Prepare()
 {
-    pirGroup_->setTitle(L("RxPir/Config/PresensSensor"));
+    if (m_.DaliSensor) {
+        deviceStateGroup_->setTitle(L("Config/StateControl"));
+        statePirLabel_->setText(L("RxPir/Config/PresensSensor"));
+        stateLightLabel_->setText(L("Light/Config/Title"));
+    } else {
+        pirGroup_->setTitle(L("RxPir/Config/PresensSensor"));
+        lightGroup_->setTitle(L("Light/State/ActualLevel"));
+    }
     pirErr_[0]->setText(L("RxPir/State/Pir0Err"));
     pirErr_[1]->setText(L("RxPir/State/Pir1Err"));
     pirErr_[2]->setText(L("RxPir/State/Pir2Err"));
-    pirLed_->setText(L("RxPir/State/PirLedTest"));
-    pirLed_->setToolTip(L("RxPir/State/PirLedTestHint"));
-    lightGroup_->setTitle(L("Light/State/ActualLevel"));
+    if (pirLed_) {
+        pirLed_->setText(L("RxPir/State/PirLedTest"));
+        pirLed_->setToolTip(L("RxPir/State/PirLedTestHint"));
+    }
     lightErr_->setText(L("Light/State/LightErr"));
     regGroup_->setTitle(L("TRVZ/Info/ObjTypeRegli"));
     controlLabel_->setText(L("Base/State/ManualControl"));
@@ -273,10 +324,13 @@ void TTrVz2StatePage::Prepare()
     for (QPushButton *b : controlGo_)
         b->setText(QLatin1Char(' ') + LngText(QStringLiteral("Base/State/ManualControlBtn")));
     const bool online = m_.Online();
-    for (QWidget *w :
-         {static_cast<QWidget *>(identGroup_), static_cast<QWidget *>(identGo_), static_cast<QWidget *>(identStop_),
-          static_cast<QWidget *>(identTime_), static_cast<QWidget *>(debugTxPir_)})
+    for (QWidget *w : {static_cast<QWidget *>(identGroup_), static_cast<QWidget *>(identGo_),
+                       static_cast<QWidget *>(identStop_), static_cast<QWidget *>(debugTxPir_)})
         w->setEnabled(online);
+    if (identTime_)
+        identTime_->setEnabled(online);
+    if (identTimeCombo_)
+        identTimeCombo_->setEnabled(online);
     // The test telegram and the raw states are for developers.
     const bool dbg = IsDbgModeEnabled();
     debugTxPir_->setVisible(dbg);
@@ -305,11 +359,15 @@ void TTrVz2StatePage::ShowDeviceState()
     if (regGrid_->columnCount() != r + 1)
         LayoutRegGrid(r + 1);
 
+    // The motion sensor's "no sensor" flag, once it was drawn in this redraw.
+    int32_t pirNoSensor = -1;
     for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
-        if (o == m_.PirObj || (o->Index == 0 && !m_.PirObj))
+        if (o == m_.PirObj || (o->Index == 0 && !m_.PirObj)) {
             ShowPir(o->MemState);
-        else if (o == m_.LightObj || (o->Index == 1 && !m_.LightObj))
-            ShowLight(o->MemState);
+            pirNoSensor = o->MemState.size() > 1 && (o->MemState[1] & 0x80) ? 1 : 0;
+        } else if (o == m_.LightObj || (o->Index == 1 && !m_.LightObj)) {
+            ShowLight(o->MemState, pirNoSensor);
+        }
         if (e->DejTyp(o, true) == LightRegObj::DaliAC) {
             QString text;
             DaliAcStateToStr(o, 95, text);
@@ -341,7 +399,7 @@ void TTrVz2StatePage::ShowPir(const TBytes &state)
         debugPirState_->setText(v.DebugText);
     for (size_t i = 0; i < 3; ++i)
         pirErr_[i]->setVisible(v.Err[i]);
-    for (size_t i = 0; i < v.Grid.size(); ++i)
+    for (size_t i = 0; i < v.Grid.size() && int32_t(i) < v.GridRows; ++i)
         if (!v.Grid[i].CaptionPath.isEmpty()) {
             setCell(debugPirGrid_, int32_t(i + 1), 0, v.Grid[i].CaptionPath);
             setCell(debugPirGrid_, int32_t(i + 1), 1, v.Grid[i].Text);
@@ -353,12 +411,13 @@ void TTrVz2StatePage::ShowPir(const TBytes &state)
             pirTimer_->setToolTip(v.TimerHint);
         }
     }
-    pirLed_->setVisible(v.LedLabelVisible);
+    if (pirLed_)
+        pirLed_->setVisible(v.LedLabelVisible);
 }
 
-void TTrVz2StatePage::ShowLight(const TBytes &state)
+void TTrVz2StatePage::ShowLight(const TBytes &state, int32_t pirNoSensor)
 {
-    const TTrVz2LightStateView v = TrVz2LightStateView(m_, state);
+    const TTrVz2LightStateView v = TrVz2LightStateView(m_, state, pirNoSensor);
     if (!v.Known)
         return;
     debugLightState_->setText(v.DebugText);
@@ -384,7 +443,8 @@ void TTrVz2StatePage::ShowLight(const TBytes &state)
         altSens_->setText(v.AltSensText);
     }
     lightDebug_->setText(v.SensorsText);
-    emit LightMeasured(float(v.SensorLight[0]), float(v.SensorLight[1]), float(v.SensorLight[2]), float(v.Light));
+    if (!m_.DaliSensor) // the DALI light sensor's window has no light balance
+        emit LightMeasured(float(v.SensorLight[0]), float(v.SensorLight[1]), float(v.SensorLight[2]), float(v.Light));
 }
 
 void TTrVz2StatePage::LayoutRegGrid(int32_t columns)
@@ -437,10 +497,12 @@ void TTrVz2StatePage::DrawRegliStateColumn(int32_t n, int32_t column)
             setCell(regGrid_, int32_t(r), 0, r == 0 ? QStringLiteral(" ") : LngText(doc_, row.CaptionPath));
         setCell(regGrid_, int32_t(r), column, row.Text, row.Mark);
     }
+    if (c.Valid)
+        follow_.LevelShown(m_.RegliObj[size_t(n)]->Index, m_.RegliObj[size_t(n)]->MemState[1]);
     if (column == 1 && !c.Reg0Out.isEmpty()) {
-        DebugLightGridSet(11, QStringLiteral("Reg0Out"), c.Reg0Out);
+        DebugLightGridSet(11, c.Reg0OutCaption, c.Reg0Out);
         if (!c.PirToReg0.isEmpty())
-            DebugLightGridSet(12, QStringLiteral("PirToReg0"), c.PirToReg0);
+            DebugLightGridSet(12, c.PirToReg0Caption, c.PirToReg0);
     }
 }
 
@@ -483,7 +545,13 @@ void TTrVz2StatePage::UpdateButtons()
     }
     controlLabel_->setVisible(controlGo_[0]->isVisibleTo(this));
     readState_->setEnabled(settled);
-    dbgReadState_->setVisible(m_.Online());
+    bool dbgRead = m_.Online();
+    if (m_.DaliSensor) {
+        // Shown with the window's developer panel.
+        const QWidget *panel = window()->findChild<QWidget *>(QStringLiteral("DebugPravyPanel"));
+        dbgRead = dbgRead && panel && panel->isVisibleTo(window());
+    }
+    dbgReadState_->setVisible(dbgRead);
 }
 
 void TTrVz2StatePage::StateGrafikaTimerTimer()
@@ -511,7 +579,9 @@ void TTrVz2StatePage::ControlGoButtonClick(int32_t n)
     TTrVz2CmdModel &cm = form.Model();
     cm.Kanal = m_.RegliObj[size_t(n)];
     cm.VerzeSlave = m_.VerzeSlave;
-    cm.DeviceFeatures = m_.DeviceFeatures;
+    // The DALI light sensor's composer works without the device's feature word.
+    if (!m_.DaliSensor)
+        cm.DeviceFeatures = m_.DeviceFeatures;
     if (RunComposer(form) != 1)
         return;
     if (follow_.SendRegliCommand(n, cm.CommandBytes()))

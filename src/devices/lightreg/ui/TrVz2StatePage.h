@@ -6,6 +6,12 @@
 //
 // The page edits no shadow. It reports each light reading (LightMeasured) for the light page's
 // balance.
+//
+// In the DALI light sensor's window (model.DaliSensor) the motion-sensor and light-sensor state
+// and the identification stand in one group, DeviceStateGroup ("Config/StateControl"), which the
+// window places beside its pages; the regulator columns stay here. Identification there takes its
+// time from IdentTimeCombo, the light is not reported (that window has no light balance) and the
+// developers' Read button shows with the window's developer panel.
 #pragma once
 
 #include "devices/lightreg/TrVz2State.h"
@@ -18,6 +24,7 @@
 namespace pugi {
 class xml_document;
 }
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -40,6 +47,8 @@ public:
     void ShowDeviceState();
     // Regulator n (0-3) into grid column `column`.
     void DrawRegliStateColumn(int32_t n, int32_t column);
+    // The identification time chosen (seconds).
+    int32_t IdentSeconds() const;
     // The state timer's tick: redraw, settle the reads, enable the buttons.
     void StateGrafikaTimerTimer();
     void ReadStateButtonClick();
@@ -61,7 +70,7 @@ signals:
 private:
     void Build();
     void ShowPir(const TBytes &state);
-    void ShowLight(const TBytes &state);
+    void ShowLight(const TBytes &state, int32_t pirNoSensor);
     void ShowWarningBar();
     void LayoutRegGrid(int32_t columns);
     void FitControlButtons();
@@ -77,7 +86,9 @@ private:
     int32_t gridRows_ = -1;
 
     QGroupBox *pirGroup_ = nullptr, *lightGroup_ = nullptr, *regGroup_ = nullptr, *identGroup_ = nullptr,
-              *debugGroup_ = nullptr;
+              *debugGroup_ = nullptr, *deviceStateGroup_ = nullptr;
+    QLabel *statePirLabel_ = nullptr, *stateLightLabel_ = nullptr;
+    QComboBox *identTimeCombo_ = nullptr;
     QFrame *pirShape_ = nullptr, *lightShape_ = nullptr;
     QLabel *pirState_ = nullptr, *pirOV_ = nullptr, *pirLed_ = nullptr;
     std::array<QLabel *, 3> pirErr_{};
