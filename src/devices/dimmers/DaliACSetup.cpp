@@ -20,7 +20,15 @@ TDaliACSetup::TAdvanced TDaliACSetup::Advanced() const
     a.raw = QStringLiteral("DaliACCfg:");
     for (uint8_t b : o->MemConfig)
         a.raw += QStringLiteral(" %1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    auto byte = [&](int32_t i) { return ac_.GetACCfgValue(i, 1, 0, 0xFF); };
+    const QString raw = a.raw;
+    a = Decode([this](int32_t i) { return ac_.GetACCfgValue(i, 1, 0, 0xFF); });
+    a.raw = raw;
+    return a;
+}
+
+TDaliACSetup::TAdvanced TDaliACSetup::Decode(const std::function<int32_t(int32_t)> &byte)
+{
+    TAdvanced a;
     a.devGroups = uint8_t(byte(2));
     a.opMode = byte(3);
     a.shortAddr = byte(4);
@@ -33,33 +41,33 @@ TDaliACSetup::TAdvanced TDaliACSetup::Advanced() const
     return a;
 }
 
+TDaliACSetup::TByteEdit TDaliACSetup::Edit(Field field, int32_t tag, int32_t value)
+{
+    switch (field) {
+    case Field::DevGroup:
+        return {2, value ? tag : 0, tag};
+    case Field::ShortAddr:
+        return {4, value, 0xFF};
+    case Field::OpMode:
+        return {3, value, 0xFF};
+    case Field::Flag:
+        return {5, value ? tag : 0, tag};
+    case Field::DDActive:
+        return {6, value ? tag : 0, tag};
+    case Field::Map:
+        return {7, (value & 3) << 6, 0xC0};
+    case Field::RepeatArc:
+        return {7, (value & 3) << 4, 0x30};
+    }
+    return {};
+}
+
 bool TDaliACSetup::Click(Field field, int32_t tag, int32_t value)
 {
     if (!ac_.HasDaliACObj())
         return false;
-    switch (field) {
-    case Field::DevGroup:
-        ac_.SetACCfgByte(2, value ? tag : 0, tag);
-        break;
-    case Field::ShortAddr:
-        ac_.SetACCfgByte(4, value, 0xFF);
-        break;
-    case Field::OpMode:
-        ac_.SetACCfgByte(3, value, 0xFF);
-        break;
-    case Field::Flag:
-        ac_.SetACCfgByte(5, value ? tag : 0, tag);
-        break;
-    case Field::DDActive:
-        ac_.SetACCfgByte(6, value ? tag : 0, tag);
-        break;
-    case Field::Map:
-        ac_.SetACCfgByte(7, (value & 3) << 6, 0xC0);
-        break;
-    case Field::RepeatArc:
-        ac_.SetACCfgByte(7, (value & 3) << 4, 0x30);
-        break;
-    }
+    const TByteEdit edit = Edit(field, tag, value);
+    ac_.SetACCfgByte(edit.address, edit.value, edit.mask);
     ChangeObjDaliAC = true;
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,20 @@ public:
         int32_t map = 0;       // byte 7 bits 6-7
     };
 
+    // What one click writes: the configuration byte, the bits and the mask of the bits it sets.
+    struct TByteEdit {
+        int32_t address = 0;
+        int32_t value = 0;
+        int32_t mask = 0;
+    };
+
     TDaliACSetup(TZRF8Element *element, bool online);
+
+    // The advanced view of configuration bytes 2-7 (byte(i) gives configuration byte i), without
+    // the raw text. Shared with windows that keep the configuration in a shadow of their own.
+    static TAdvanced Decode(const std::function<int32_t(int32_t)> &byte);
+    // The byte edit of a click in the advanced view (as Click).
+    static TByteEdit Edit(Field field, int32_t tag, int32_t value);
 
     TDALIAC &AC() { return ac_; }
     bool HasController() const { return ac_.HasDaliACObj(); }

@@ -1,12 +1,14 @@
 // The DALI light sensor's state page without its widgets, beside the second-generation page it
 // varies: the light sensor's flags from the top byte of the light, "> 32000 lx" and no colour, the
 // motion sensor's "no sensor" flag carried over to the light, the regulators' remaining times in
-// whole seconds, the identification time list and where identification and the test telegram go.
+// whole seconds, the identification time list and where identification and the test telegram go;
+// and its developer panel's DALI controls, which edit the controller's shadow, not the object.
 #include "base/Codings.h"
 #include "base/Services.h"
 #include "devconfig/ReceiverState.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
+#include "devices/lightreg/TrVz2DaliAc.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/TrVz2State.h"
 #include "model/Object.h"
@@ -239,6 +241,65 @@ TEST_F(VzhxStateTest, IdentificationAndTestTelegramTargets)
         EXPECT_EQ(Obj(0)->CMD, (TBytes{0x02, 0xFD, 0x0A}));
     }
     SetClock(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Developer panel: the controller's configuration in its shadow
+
+TEST_F(VzhxStateTest, DaliControlsEditTheControllersShadowOnly)
+{
+    using F = TDaliACSetup::Field;
+    const TBytes cfg{0x08, 0x80, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x44, 0x00, 0x00};
+    Obj(2)->MemConfig = cfg;
+    struct Case {
+        F field;
+        int32_t tag, value;
+        size_t shadowByte; // configuration byte + 1
+        uint8_t expect;
+    };
+    const std::vector<Case> cases{
+        {F::DevGroup, 4, 1, 3, 0x04},   {F::DevGroup, 4, 0, 3, 0x00},    {F::OpMode, 0, 0x80, 4, 0x80},
+        {F::ShortAddr, 0, 20, 5, 0x14}, {F::ShortAddr, 0, 255, 5, 0xFF}, {F::Flag, 64, 1, 6, 0x40},
+        {F::DDActive, 128, 1, 7, 0x8F}, {F::DDActive, 1, 0, 7, 0x0E},    {F::Map, 0, 2, 8, 0x84},
+        {F::RepeatArc, 0, 3, 8, 0x74},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.field));
+        M m(e.get(), true, 100, true);
+        ASSERT_EQ(m.NastaveniDaliAc[0], cfg.size());
+        auto before = m.NastaveniDaliAc;
+        ASSERT_TRUE(TrVz2DaliAc::Click(m, c.field, c.tag, c.value));
+        EXPECT_EQ(m.NastaveniDaliAc[c.shadowByte], c.expect);
+        before[c.shadowByte] = c.expect;
+        EXPECT_EQ(m.NastaveniDaliAc, before); // no other byte
+        EXPECT_TRUE(m.ChangeObjDaliAC);
+        EXPECT_EQ(Obj(2)->MemConfig, cfg); // the object waits for OK
+    }
+
+    M m(e.get(), true, 100, true);
+    const TDaliACSetup::TAdvanced a = TrVz2DaliAc::Advanced(m);
+    EXPECT_EQ(a.raw, "DaliACCfg: 0A 08 80 00 00 00 00 0F 44 00 00");
+    EXPECT_EQ(a.ddActive, 0x0F);
+    EXPECT_EQ(a.dimms, 4);
+    EXPECT_EQ(a.repeatArc, 0);
+    EXPECT_EQ(a.map, 1);
+
+    // Fewer than three configuration bytes: nothing to edit.
+    Obj(2)->MemConfig = {0x08, 0x80};
+    M two(e.get(), true, 100, true);
+    const auto shadow = two.NastaveniDaliAc;
+    EXPECT_FALSE(TrVz2DaliAc::Click(two, F::DevGroup, 1, 1));
+    EXPECT_EQ(two.NastaveniDaliAc, shadow);
+    EXPECT_FALSE(two.ChangeObjDaliAC);
+    EXPECT_EQ(TrVz2DaliAc::Advanced(two).raw, "DaliACCfg: 02 08 80");
+    Obj(2)->MemConfig.resize(3);
+    M three(e.get(), true, 100, true);
+    EXPECT_TRUE(TrVz2DaliAc::Click(three, F::DevGroup, 1, 1));
+
+    // A configuration longer than the shadow: the text shows what the shadow keeps.
+    Obj(2)->MemConfig.assign(40, 0x11);
+    M longer(e.get(), true, 100, true);
+    EXPECT_EQ(TrVz2DaliAc::Advanced(longer).raw.count(QLatin1Char(' ')), M::DaliAcShadowLen);
 }
 
 } // namespace

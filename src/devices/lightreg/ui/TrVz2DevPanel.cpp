@@ -2,6 +2,7 @@
 
 #include "devconfig/DeviceWindows.h"
 #include "devices/dimmers/DaliAC.h"
+#include "devices/lightreg/TrVz2DaliAc.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/TrVz2Templates.h"
 #include "base/Services.h"
@@ -35,9 +36,10 @@ void select(QComboBox *c, int32_t value)
 }
 } // namespace
 
-TTrVz2DevPanel::TTrVz2DevPanel(TTrVz2SetupModel &model, QWidget *parent)
-    : QWidget(parent), m_(model), dali_(model.Prvek(), model.Online())
+TTrVz2DevPanel::TTrVz2DevPanel(TTrVz2SetupModel &model, QWidget *parent) : QWidget(parent), m_(model)
 {
+    if (!m_.DaliSensor)
+        dali_ = std::make_unique<TDaliACSetup>(model.Prvek(), model.Online());
     setObjectName(QStringLiteral("TrVz2DevPanel"));
     InputQuery = [this](const QString &caption, const QString &prompt, QString &text) {
         bool ok = false;
@@ -143,7 +145,8 @@ void TTrVz2DevPanel::DaliACPanelUpdate()
     ddGroup_->setVisible(dbg);
     raw_->setVisible(dbg);
     if (dbg) {
-        const TDaliACSetup::TAdvanced a = dali_.Advanced(); // all 0 without a controller object
+        // All 0 without a controller object.
+        const TDaliACSetup::TAdvanced a = dali_ ? dali_->Advanced() : TrVz2DaliAc::Advanced(m_);
         raw_->setText(a.raw);
         for (size_t i = 0; i < 8; ++i) {
             const QSignalBlocker b1(devGroup_[i]), b2(ddActive_[i]);
@@ -167,27 +170,30 @@ void TTrVz2DevPanel::DaliACPanelUpdate()
 
 void TTrVz2DevPanel::DaliClick(QWidget *sender)
 {
-    if (filling_ || !dali_.HasController())
+    if (filling_ || (dali_ && !dali_->HasController()))
         return;
     using F = TDaliACSetup::Field;
+    auto click = [this](F field, int32_t tag, int32_t value) {
+        return dali_ ? dali_->Click(field, tag, value) : TrVz2DaliAc::Click(m_, field, tag, value);
+    };
     const int32_t tag = sender->property("tag").toInt();
     auto *box = qobject_cast<QCheckBox *>(sender);
     const int32_t checked = box && box->isChecked() ? 1 : 0;
     bool wrote = false;
     if (sender->objectName().startsWith(QLatin1String("DaliACcfgDevGroupBox")))
-        wrote = dali_.Click(F::DevGroup, tag, checked);
+        wrote = click(F::DevGroup, tag, checked);
     else if (sender->objectName().startsWith(QLatin1String("DaliACcfgDDActiveBox")))
-        wrote = dali_.Click(F::DDActive, tag, checked);
+        wrote = click(F::DDActive, tag, checked);
     else if (box)
-        wrote = dali_.Click(F::Flag, tag, checked);
+        wrote = click(F::Flag, tag, checked);
     else if (sender == shortAddr_)
-        wrote = dali_.Click(F::ShortAddr, 0, shortAddr_->currentData().toInt());
+        wrote = click(F::ShortAddr, 0, shortAddr_->currentData().toInt());
     else if (sender == opMode_)
-        wrote = dali_.Click(F::OpMode, 0, opMode_->currentData().toInt());
+        wrote = click(F::OpMode, 0, opMode_->currentData().toInt());
     else if (sender == map_)
-        wrote = dali_.Click(F::Map, 0, map_->currentIndex());
+        wrote = click(F::Map, 0, map_->currentIndex());
     else if (sender == repArc_)
-        wrote = dali_.Click(F::RepeatArc, 0, repArc_->currentIndex());
+        wrote = click(F::RepeatArc, 0, repArc_->currentIndex());
     if (wrote)
         m_.ChangeObjDaliAC = true;
     DaliACPanelUpdate();

@@ -1,7 +1,9 @@
 // The developer panel's parts of the second-generation light sensor's setup window that belong to
 // the DALI controller, the templates and the configuration memory:
 //   - the developer DALI tab (debug mode): the controller object's configuration bytes 2-7 as
-//     boxes and lists, written into the object at once (the window's Cancel puts them back);
+//     boxes and lists, written into the object at once (the window's Cancel puts them back); in
+//     the DALI light sensor's window, which has no controller model, into the controller's
+//     shadow instead, which OK writes;
 //   - the template combo (AttachTemplates): item 0 makes a template of the motion, light and first
 //     regulator shadows, any other item applies its template to the shadows;
 //   - the configuration-memory viewer: read on demand (online) and shown once it has been read.
@@ -31,7 +33,7 @@ public:
     void AttachTemplates(QComboBox *templateCombo);
     void FillTemplates();
 
-    // Refreshes the DALI controls from the controller object.
+    // Refreshes the DALI controls from the controller object (or its shadow).
     void DaliACPanelUpdate();
     // The state timer's tick: the memory viewer opens once the memory asked for has been read.
     void ShowCfgMemViewer();
@@ -52,7 +54,7 @@ private:
     void TemplateChosen(int index);
 
     TTrVz2SetupModel &m_;
-    TDaliACSetup dali_;
+    std::unique_ptr<TDaliACSetup> dali_; // none in the DALI light sensor's window
     bool filling_ = false;
     QGroupBox *acGroup_ = nullptr, *ddGroup_ = nullptr;
     QComboBox *templates_ = nullptr;
