@@ -101,6 +101,9 @@ TEST_F(TrVz2StatePageSim, ReadSettlesAndAComposedCommandTurnsRegulatorOneToNorma
     EXPECT_EQ(Cell(grid, 1, 1), LngText(QStringLiteral("Regli/State/ModeAuto")));
     EXPECT_EQ(Cell(grid, 2, 1), LngText(QStringLiteral("Regli/State/ModeNormal")));
     EXPECT_EQ(Cell(grid, 5, 1), LevelToStr(e->ObjectOfIndex(2)->MemState[1]));
+    // The level last shown is kept per object; the motion sensor shows none.
+    EXPECT_EQ(page.Follow().Obj(2).ReadStateLastLevel, e->ObjectOfIndex(2)->MemState[1]);
+    EXPECT_EQ(page.Follow().Obj(0).ReadStateLastLevel, -1);
     EXPECT_EQ(Cell(grid, 2, 0), LngText(QStringLiteral("Regli/State/ActualMode")));
     EXPECT_EQ(W<QLabel>(page, "PIRStateLabel")->text(), LngText(QStringLiteral("State/PIROff")));
     EXPECT_EQ(W<QLabel>(page, "ActualLightLabel")->text(), Float24ToStr(0) + QStringLiteral(" lx"));

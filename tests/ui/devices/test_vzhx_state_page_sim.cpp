@@ -3,6 +3,7 @@
 // states read at opening show in the device-state group the window places beside its pages;
 // identification for the time chosen in its list reaches the sensor's first object (it has no
 // regulator), and the motion sensor's test telegram, which only a regulator takes, sends nothing.
+// With FENDRAL_SCREENSHOTS set (under a real X server) the window is saved there after the read.
 #include "base/Codings.h"
 #include "devconfig/ReceiverState.h"
 #include "devices/lightreg/ui/TrVz2StatePage.h"
@@ -11,6 +12,7 @@
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,6 +38,14 @@ protected:
             if (r.size() >= 2 && (r[0] & 0xC0) == 0)
                 all.emplace_back(r[0] & 0x3F, TBytes(r.begin() + 1, r.end()));
         return all;
+    }
+    static void Shot(QWidget &w, const char *file)
+    {
+        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
+        if (shots.isEmpty())
+            return;
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
     }
     template <typename P>
     bool Poll(TVZHXSetupForm &form, P pred, int ms)
@@ -78,6 +88,7 @@ TEST_F(VzhxStatePageSim, StatesShowInTheDeviceGroupAndIdentificationTakesTheList
     EXPECT_NEAR(Float24ToDouble(raw), 250, 1);
     EXPECT_EQ(light->text(), Float24ToStr(raw) + QStringLiteral(" lx"));
     EXPECT_EQ(W<QLabel>(form, "PIRStateLabel")->text(), LngText(QStringLiteral("State/PIROff")));
+    Shot(form, "light-sensor-dali-state.png");
 
     // Identification for "30 s" from the list (offered only online).
     auto *time = group->findChild<QComboBox *>(QStringLiteral("IdentTimeCombo"));
