@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "devconfig/CfgRecord.h"
+#include "devconfig/CurveEdit.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -28,11 +29,22 @@ constexpr int32_t OffsetZeroPlus = 101;  // bar position of "plus 0"
 
 bool InLuxList(int32_t v) { return v == 0 || (v >= LuxMin && v <= LuxMax); }
 
+// Levels 200 down to 0 in half percent.
+TRegliItems PlainLevels()
+{
+    TRegliItems items;
+    for (int32_t v = LevelMax; v >= 0; --v)
+        items.emplace_back(LevelToStr(v), v);
+    return items;
+}
+
 } // namespace
 
 TTrVz2RegliCfg::TTrVz2RegliCfg(TTrVz2SetupModel &model, const pugi::xml_document *doc) : m_(model), doc_(doc) {}
 
 bool TTrVz2RegliCfg::L2() const { return m_.Regli2Used; }
+
+bool TTrVz2RegliCfg::Dali() const { return m_.DaliSensor; }
 
 QString TTrVz2RegliCfg::T(const char *path) const { return LngText(doc_, QLatin1String(path)); }
 
@@ -131,7 +143,8 @@ TRegliPageState TTrVz2RegliCfg::Read(int32_t n)
     s.PreloadVisible = s.Preload != 0 || (AppSetup.DbgMode && autoIndex != 1 && autoIndex != 2);
 
     s.Hysteresis = b2 >> 6;
-    s.StepIndex = 3 - ((b2 >> 4) & 3);
+    // The DALI sensor's step list runs upwards from 0.5 s, the other one down from 4 s.
+    s.StepIndex = Dali() ? (b2 >> 4) & 3 : 3 - ((b2 >> 4) & 3);
     s.PeriodIndex = L2() ? -1 : (b2 >> 2) & 3;
 
     s.LightSens = L2() ? b4 & 3 : 0;
@@ -171,7 +184,8 @@ TRegliPageState TTrVz2RegliCfg::Read(int32_t n)
     s.MinLevel = std::min(minLevel, LevelMax);
     s.MinSet = minLevel != 0;
     s.DMinLevel = L2() ? b4 & 0x30 : 0;
-    s.DMinVisible = (s.MinSet && m_.Regli29Used) || s.DMinLevel != 0;
+    // The DALI sensor's window has no dimmer minimum and no smart start level.
+    s.DMinVisible = !Dali() && ((s.MinSet && m_.Regli29Used) || s.DMinLevel != 0);
     s.OffTime = Byte(n, lb.OffTime) & 0x7F;
     s.OffLight = Byte(n, lb.OffLight);
     s.OffVisible = s.MinSet;
@@ -184,8 +198,8 @@ TRegliPageState TTrVz2RegliCfg::Read(int32_t n)
 
     s.StartLevel = Byte(n, lb.StartLevel);
     s.StartEnabled = L2();
-    s.SmartStart = L2() && (b4 & 0x40);
-    s.SmartStartVisible = s.SmartStart || (m_.Regli29Used && IsBetaFcnEnabled());
+    s.SmartStart = !Dali() && L2() && (b4 & 0x40);
+    s.SmartStartVisible = !Dali() && (s.SmartStart || (m_.Regli29Used && IsBetaFcnEnabled()));
     const int32_t ramps = Byte(n, lb.Ramps);
     s.Rise = ramps & 0x0F;
     s.Decay = ramps >> 4;
@@ -219,6 +233,8 @@ bool TTrVz2RegliCfg::Set(TRegliCtl ctl, int32_t v)
 {
     const int32_t n = m_.VybranaRegli;
     if (n < 0 || n >= TTrVz2SetupModel::MaxRegli)
+        return false;
+    if (Dali() && (ctl == TRegliCtl::OutDMinLevel || ctl == TRegliCtl::SmartStartLevel))
         return false;
     const bool l2 = L2();
     const TLayoutBytes &lb = l2 ? Layout2 : Layout1;
@@ -320,7 +336,7 @@ bool TTrVz2RegliCfg::SetParams(int32_t hysteresis, int32_t stepIndex, int32_t pe
     const int32_t n = m_.VybranaRegli;
     if (n < 0 || n >= TTrVz2SetupModel::MaxRegli)
         return false;
-    const int32_t hyst = hysteresis & 3, step = (3 - stepIndex) & 3;
+    const int32_t hyst = hysteresis & 3, step = (Dali() ? stepIndex : 3 - stepIndex) & 3;
     if (L2())
         Put(2, uint8_t(((hyst << 2) + step) << 4), 0xF0);
     else
@@ -399,6 +415,14 @@ bool TTrVz2RegliCfg::CurveExists(int32_t code) const
     return r && r->GetDataLen() > 3;
 }
 
+uint32_t TTrVz2RegliCfg::DaliCurveEditMode() const
+{
+    TCurveEditMode mode = cemInLight16 | cemOutPercentNormalLow | cemShowBoth;
+    if (L2() && m_.Prvek() && m_.Prvek()->FWVer > 274)
+        mode |= cemInLight16DIV;
+    return mode;
+}
+
 QString TTrVz2RegliCfg::DebugText(int32_t i) const
 {
     QString text = QStringLiteral("RegCfg[%1]: \n").arg(i);
@@ -446,6 +470,47 @@ TRegliItems TTrVz2RegliCfg::CurveItems() const
 
 TRegliItems TTrVz2RegliCfg::LevelItems(int32_t flags) const { return RegliLevelItems(flags, m_.DeviceFeatures); }
 
+TRegliItems TTrVz2RegliCfg::SetPointLevelItems() const { return Dali() ? PlainLevels() : LevelItems(7); }
+
+TRegliItems TTrVz2RegliCfg::StartLevelItems() const { return Dali() ? PlainLevels() : LevelItems(15); }
+
+TRegliItems TTrVz2RegliCfg::TimeItems(TRegliTimeList list) const
+{
+    if (!Dali()) {
+        // The normal and low lists are plain copies of the dimm list; the extended codes (and the
+        // permanent setting) only with second-layout regulators.
+        switch (list) {
+        case TRegliTimeList::Preload:
+            return RegliTimeItems(52, L2());
+        case TRegliTimeList::Off:
+            return RegliTimeItems(16, L2());
+        default:
+            return RegliTimeItems(112, L2());
+        }
+    }
+    // Ascending codes: 10-127 always, 195-255 (ten times the time of code - 128, and 255 for
+    // permanently) only with second-layout regulators; 128-194 never. The preload has no
+    // permanent setting and starts with "no preload"; the insensitivity time holds only 10-127.
+    TRegliItems items;
+    if (list == TRegliTimeList::Preload)
+        items.emplace_back(QStringLiteral("-"), 0);
+    for (int32_t c = 10; c <= 255; ++c) {
+        if (!(c <= 127 || (c >= 195 && L2())))
+            continue;
+        if ((list == TRegliTimeList::Preload && c == 255) || (list == TRegliTimeList::Off && c > 127))
+            continue;
+        QString text;
+        if (c == 255)
+            text = T("Regli/Config/TimePermanently");
+        else if (c >= 128)
+            text = SecondsToTimeStr(1, false, 10 * RegliTimeSeconds(c - 128));
+        else
+            text = SecondsToTimeStr(1, c <= 20, RegliTimeSeconds(c));
+        items.emplace_back(text, c);
+    }
+    return items;
+}
+
 TRegliItems TTrVz2RegliCfg::AutoModeItems() const
 {
     TRegliItems items{{T("Regli/Config/AutoFull"), 0}, {T("Regli/Config/AutoLeave"), 1}};
@@ -465,10 +530,27 @@ TRegliItems TTrVz2RegliCfg::AutoModeItems() const
     return items;
 }
 
-TRegliItems TTrVz2RegliCfg::HysteresisItems() const
+bool TTrVz2RegliCfg::HysteresisInPercent() const
 {
     // Older sensor modules of the first layout regulate with a hysteresis in lux.
-    if (L2() || m_.VerzeSlave == 0 || m_.VerzeSlave > 80)
+    return L2() || m_.VerzeSlave == 0 || m_.VerzeSlave > 80;
+}
+
+QString TTrVz2RegliCfg::HysteresisUnit() const
+{
+    return HysteresisInPercent() ? QStringLiteral("%") : QStringLiteral("lx");
+}
+
+TRegliItems TTrVz2RegliCfg::HysteresisItems() const
+{
+    // The DALI sensor's window lists the codes upwards, its unit beside the list.
+    if (Dali() && HysteresisInPercent())
+        return {
+            {QStringLiteral("2,5"), 0}, {QStringLiteral("5"), 1}, {QStringLiteral("10"), 2}, {QStringLiteral("20"), 3}};
+    if (Dali())
+        return {
+            {QStringLiteral("8"), 0}, {QStringLiteral("16"), 1}, {QStringLiteral("32"), 2}, {QStringLiteral("64"), 3}};
+    if (HysteresisInPercent())
         return {{QStringLiteral(" 20 %"), 3},
                 {QStringLiteral(" 10 %"), 2},
                 {QStringLiteral("  5 %"), 1},
@@ -481,6 +563,9 @@ TRegliItems TTrVz2RegliCfg::HysteresisItems() const
 
 TRegliItems TTrVz2RegliCfg::StepIntervalItems() const
 {
+    if (Dali())
+        return {
+            {QStringLiteral("0,5"), 0}, {QStringLiteral("1"), 1}, {QStringLiteral("2"), 2}, {QStringLiteral("4"), 3}};
     return {{QStringLiteral("4 s"), 0},
             {QStringLiteral("2 s"), 1},
             {QStringLiteral("1 s"), 2},
@@ -508,6 +593,14 @@ TRegliItems TTrVz2RegliCfg::LightSensItems() const
 TRegliItems TTrVz2RegliCfg::RampItems() const
 {
     TRegliItems items;
+    if (Dali()) {
+        // Fixed seconds by code, upwards.
+        const char *texts[] = {"< 5", "5",  "10", "15", "20", "25", "31", "36",
+                               "41",  "46", "51", "56", "60", "66", "71", "76"};
+        for (int32_t code = 0; code < 16; ++code)
+            items.emplace_back(QString::fromLatin1(texts[code]), code);
+        return items;
+    }
     // Ramp code n is 5 n seconds (5.1 n in the first layout), rounded.
     for (int32_t code = 15; code >= 1; --code) {
         const int32_t t = L2() ? (50 * code + 5) / 10 : (51 * code + 5) / 10;
@@ -517,13 +610,7 @@ TRegliItems TTrVz2RegliCfg::RampItems() const
     return items;
 }
 
-TRegliItems TTrVz2RegliCfg::MinLevelItems() const
-{
-    TRegliItems items;
-    for (int32_t v = LevelMax; v >= 0; --v)
-        items.emplace_back(LevelToStr(v), v);
-    return items;
-}
+TRegliItems TTrVz2RegliCfg::MinLevelItems() const { return PlainLevels(); }
 
 TRegliItems TTrVz2RegliCfg::DMinLevelItems() const
 {
@@ -614,7 +701,9 @@ void TTrVz2RegliCfg::RetrChoose(int32_t itemValue)
 
 int32_t TTrVz2RegliCfg::RetrSelected() const { return m_.RetrCfgData & 0x3FFFF; }
 
-QString TTrVz2RegliCfg::RetrInsertedText(int32_t word)
+QString TTrVz2RegliCfg::RetrInsertedText(int32_t word, bool daliSensor)
 {
+    if (daliSensor)
+        return QStringLiteral("??%1??").arg(word & 0x3FFFF, 5, 16, QLatin1Char('0')).toUpper();
     return TZRF8Element::RetrConfigToStr((word & 0x3FFFF) + 0x400000, true);
 }

@@ -19,6 +19,11 @@
 // preload; 17 bits 6-0 insensitivity time; 18 switch-off threshold (lux code); 19-21 belong to
 // the motion-sensor page.
 //
+// The DALI light sensor's window (model DaliSensor) shows the same bytes with its own lists: plain
+// levels 200-0 for every fixed level, time lists in ascending code order, hysteresis, step
+// interval and ramps chosen by item index (ascending, so the index is the code), no dimmer
+// minimum and no smart start level.
+//
 // First layout: 2 bits 7-4 as above and 3-2 the transmit period, 1-0 power-on (0 off,
 // 1 automatic, 2 low, 3 normal); 3 low lux value; 4 normal lux value; 5 dimm level (also shown as
 // the start level); 6 switch-off threshold; 7 bits 6-0 insensitivity time; 8 minimum level; 9 bit
@@ -71,6 +76,9 @@ constexpr int32_t Restore = 16;
 constexpr int32_t None = -1; // no button ticked
 } // namespace RegliPon
 
+// The five time lists of the page.
+enum class TRegliTimeList { Dimm, Normal, Low, Preload, Off };
+
 // The kind of list a set-value combo holds: its type, or -1 for none.
 namespace RegliList {
 constexpr int32_t Lux = 0;
@@ -109,8 +117,8 @@ struct TRegliPageState {
     int32_t AutoMode = 0;
     int32_t Preload = 0;
     bool PreloadVisible = false;
-    int32_t Hysteresis = 0;   // item value
-    int32_t StepIndex = 0;    // item index
+    int32_t Hysteresis = 0;   // the code: item value (the DALI sensor's window: item index)
+    int32_t StepIndex = 0;    // item index: 3 - code (the DALI sensor's window: the code)
     int32_t PeriodIndex = -1; // item index; -1 in the second layout (not shown)
     bool PeriodVisible = false;
     int32_t LightSens = 0;
@@ -163,9 +171,9 @@ public:
     // value v into the shadow and marks the regulator changed. False (nothing written or marked)
     // for an unticked radio button and where the control has nothing to do.
     bool Set(TRegliCtl ctl, int32_t v);
-    // Hysteresis (item value), step interval and transmit period (item indexes) written together.
+    // Hysteresis (its code), step interval and transmit period (item indexes) written together.
     bool SetParams(int32_t hysteresis, int32_t stepIndex, int32_t periodIndex);
-    // Ramps: rise and manual-dimming codes (item values).
+    // Ramps: rise and manual-dimming codes.
     bool SetRamps(int32_t rise, int32_t decay);
     // A power-on radio button: v its tag when ticked, -1 when it was unticked (nothing happens);
     // the automatic mode adds the three boxes.
@@ -181,6 +189,9 @@ public:
     int32_t CurveArgument(bool low) const;
     // The curve's record holds points (more than three bytes of data).
     bool CurveExists(int32_t code) const;
+    // The DALI sensor's window opens the curve editor in its own value format: light inputs may
+    // be stored divided on second-layout regulators of firmware above 274.
+    uint32_t DaliCurveEditMode() const;
 
     // "RegCfg[i]: " and the shadow from its length byte on as hex pairs (developer panel).
     QString DebugText(int32_t i) const;
@@ -190,10 +201,18 @@ public:
     TRegliItems LuxItems() const;
     TRegliItems CurveItems() const;
     TRegliItems LevelItems(int32_t flags) const; // the level list of the device's feature word
+    // The fixed-level set values (dimm row, and the normal and low rows of type 2) and the start
+    // level: the level lists of the feature word; plain levels 200-0 in the DALI sensor's window.
+    TRegliItems SetPointLevelItems() const;
+    TRegliItems StartLevelItems() const;
+    // Items (value = time code) of one of the five time lists.
+    TRegliItems TimeItems(TRegliTimeList list) const;
     // "(x lx)" for a lux value the lux list lacks.
     static QString LuxItemText(int32_t value);
     TRegliItems AutoModeItems() const;
     TRegliItems HysteresisItems() const;
+    // The unit the DALI sensor's window shows beside its hysteresis numbers: "%" or "lx".
+    QString HysteresisUnit() const;
     TRegliItems StepIntervalItems() const;
     TRegliItems TransmitPeriodItems() const;
     TRegliItems LightSensItems() const;
@@ -224,8 +243,9 @@ public:
     int32_t RetrSelected() const;
     // The group items are built when the box is active and the list holds fewer than 10 items.
     bool RetrNeedsGroupItems(int32_t itemCount) const { return RetrActive() && itemCount < 10; }
-    // The text of an item inserted for a word whose group part no item has.
-    static QString RetrInsertedText(int32_t word);
+    // The text of an item inserted for a word whose group part no item has; the DALI sensor's
+    // window marks the unknown group part as "??" + five hex digits + "??".
+    static QString RetrInsertedText(int32_t word, bool daliSensor = false);
 
     QString T(const char *path) const;
     // A hint: empty when the language file has no text for it.
@@ -236,6 +256,9 @@ private:
     void Put(int32_t k, uint8_t v, uint8_t mask = 0xFF);
     TRegliValueRow ReadRow(int32_t n, bool low, bool locked);
     int32_t BarSetPoint(bool low, int32_t v) const;
+    // Hysteresis in percent (else in lux on older first-layout sensor modules).
+    bool HysteresisInPercent() const;
+    bool Dali() const;
 
     TTrVz2SetupModel &m_;
     const pugi::xml_document *doc_ = nullptr;

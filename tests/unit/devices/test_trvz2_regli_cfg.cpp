@@ -41,8 +41,9 @@ protected:
         AppSetup = savedSetup;
         CatalogueTextsTest::TearDown();
     }
-    // A sensor of the id whose objects 2.. are regulators with these configurations.
-    void Make(int32_t id, const std::vector<std::vector<uint8_t>> &regs)
+    // A sensor of the id whose objects 2.. are regulators with these configurations; dali: as the
+    // DALI light sensor's window loads it.
+    void Make(int32_t id, const std::vector<std::vector<uint8_t>> &regs, bool dali = false)
     {
         e = TZRF8InitElement::NewElement(id, 0);
         ASSERT_TRUE(e);
@@ -71,7 +72,7 @@ protected:
             o->ObjType = regs[i][0];
             o->MemConfig.assign(regs[i].begin(), regs[i].end());
         }
-        m = std::make_unique<M>(e.get(), false, 0);
+        m = std::make_unique<M>(e.get(), false, 0, dali);
         // Every test chooses the later-firmware switch and the debug mode itself.
         m->Regli29Used = false;
         AppSetup.DbgMode = false;
@@ -551,4 +552,209 @@ TEST_F(TrVz2RegliCfgTest, RetransmitterWord)
     cfg.RetrActiveClick(false);
     EXPECT_EQ(m->RetrCfgData & 0xC30000, 0x820000);
     EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x420123), TZRF8Element::RetrConfigToStr(0x420123, true));
+}
+
+// ---- The DALI light sensor's window ----
+
+namespace {
+
+constexpr int32_t kDaliSensor = 0x1C0010;
+
+std::vector<int32_t> ValuesOf(const TRegliItems &items)
+{
+    std::vector<int32_t> v;
+    for (const auto &i : items)
+        v.push_back(i.second);
+    return v;
+}
+
+bool Has(const TRegliItems &items, int32_t value)
+{
+    return std::any_of(items.begin(), items.end(), [value](const auto &i) { return i.second == value; });
+}
+
+} // namespace
+
+TEST_F(TrVz2RegliCfgTest, DaliTimeListsOfferTheirCodeRangesInAscendingOrder)
+{
+    struct C {
+        bool r2;
+        TRegliTimeList list;
+        bool has200, has255, hasNone; // code 200 (extended), 255 (permanently), 0 ("-")
+    };
+    const C cases[] = {
+        {false, TRegliTimeList::Dimm, false, false, false}, {false, TRegliTimeList::Normal, false, false, false},
+        {false, TRegliTimeList::Low, false, false, false},  {false, TRegliTimeList::Preload, false, false, true},
+        {false, TRegliTimeList::Off, false, false, false},  {true, TRegliTimeList::Dimm, true, true, false},
+        {true, TRegliTimeList::Normal, true, true, false},  {true, TRegliTimeList::Low, true, true, false},
+        {true, TRegliTimeList::Preload, true, false, true}, {true, TRegliTimeList::Off, false, false, false},
+    };
+    for (const C &c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << int(c.list) << (c.r2 ? " second" : " first") << " layout");
+        Make(kDaliSensor, {c.r2 ? kL2 : kL1}, true);
+        ASSERT_EQ(m->Regli2Used, c.r2);
+        const TRegliItems items = TTrVz2RegliCfg(*m).TimeItems(c.list);
+        const std::vector<int32_t> values = ValuesOf(items);
+        for (int32_t code = 10; code <= 127; ++code)
+            EXPECT_TRUE(Has(items, code)) << code;
+        EXPECT_TRUE(std::none_of(values.begin(), values.end(), [](int32_t v) { return v >= 128 && v <= 194; }));
+        EXPECT_EQ(Has(items, 200), c.has200);
+        EXPECT_EQ(Has(items, 255), c.has255);
+        EXPECT_EQ(Has(items, 0), c.hasNone);
+        if (c.hasNone)
+            EXPECT_EQ(items.front(), (std::pair<QString, int32_t>(QStringLiteral("-"), 0)));
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    }
+
+    // Texts: one decimal, " s" up to code 20, ten times the base time for the extended codes.
+    Make(kDaliSensor, {kL2}, true);
+    std::map<int32_t, QString> text;
+    for (const auto &[t, v] : TTrVz2RegliCfg(*m).TimeItems(TRegliTimeList::Dimm))
+        text[v] = t;
+    EXPECT_EQ(text[10], QStringLiteral("10.0 s"));
+    EXPECT_EQ(text[20], QStringLiteral("55.0 s"));
+    EXPECT_EQ(text[21], QStringLiteral("1:00"));
+    EXPECT_EQ(text[138], QString()); // 128-194: no item
+    EXPECT_EQ(text[200], QStringLiteral("2:15:00"));
+    EXPECT_EQ(text[255], LngText(QStringLiteral("Regli/Config/TimePermanently")));
+
+    // The second-generation window keeps its lists: descending, the permanent setting first.
+    Make(0x9E1020, {kL2});
+    const TRegliItems second = TTrVz2RegliCfg(*m).TimeItems(TRegliTimeList::Dimm);
+    EXPECT_EQ(second.front().second, 255);
+    EXPECT_EQ(second.back().second, 10);
+    EXPECT_EQ(ValuesOf(TTrVz2RegliCfg(*m).TimeItems(TRegliTimeList::Preload)).back(), 0);
+}
+
+TEST_F(TrVz2RegliCfgTest, HysteresisStepAndRampsByItemIndexInBothWindows)
+{
+    // An item chosen by its index writes its code, and the code read back selects that index.
+    struct C {
+        bool dali;
+        int32_t index;
+        const char *hyst, *step, *ramp;
+        int32_t code, rampCode;
+    };
+    const C cases[] = {
+        {true, 0, "2,5", "0,5", "< 5", 0, 0},
+        {true, 1, "5", "1", "5", 1, 1},
+        {true, 3, "20", "4", "15", 3, 3},
+        {false, 0, " 20 %", "4 s", " 75 s", 3, 15},
+        {false, 3, "2,5 %", "0,5 s", " 60 s", 0, 12},
+    };
+    for (const C &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.dali ? "DALI" : "second-generation") << " window, item " << c.index);
+        Make(c.dali ? kDaliSensor : 0x9E1020, {kL2}, c.dali);
+        TTrVz2RegliCfg cfg(*m);
+        const TRegliItems hyst = cfg.HysteresisItems(), step = cfg.StepIntervalItems(), ramps = cfg.RampItems();
+        ASSERT_EQ(hyst.size(), 4u);
+        ASSERT_EQ(step.size(), 4u);
+        ASSERT_EQ(ramps.size(), 16u);
+        EXPECT_EQ(hyst[size_t(c.index)].first, QLatin1String(c.hyst));
+        EXPECT_EQ(step[size_t(c.index)].first, QLatin1String(c.step));
+        EXPECT_EQ(ramps[size_t(c.index)].first, QLatin1String(c.ramp));
+        // The DALI sensor's page reads the index, the other one the item's value.
+        const int32_t hystArg = c.dali ? c.index : hyst[size_t(c.index)].second;
+        const int32_t rampArg = c.dali ? c.index : ramps[size_t(c.index)].second;
+        cfg.SetParams(hystArg, c.index, 0);
+        cfg.SetRamps(rampArg, rampArg);
+        EXPECT_EQ(Cfg(0)[2], (c.code << 6) | (c.code << 4) | 0x02); // power-on bits kept
+        EXPECT_EQ(Cfg(0)[11], (c.rampCode << 4) | c.rampCode);
+        const TRegliPageState s = cfg.Read(0);
+        EXPECT_EQ(s.Hysteresis, c.code);
+        EXPECT_EQ(s.StepIndex, c.index);
+        EXPECT_EQ(s.Rise, c.rampCode);
+        EXPECT_EQ(s.Decay, c.rampCode);
+    }
+    Make(kDaliSensor, {kL2}, true);
+    EXPECT_EQ(TTrVz2RegliCfg(*m).RampItems().back().first, QStringLiteral("76"));
+
+    // The DALI sensor's hysteresis unit: percent with second-layout regulators or a sensor module
+    // of version 0 or above 80, else lux.
+    struct U {
+        bool r2;
+        int32_t verzeSlave;
+        const char *unit, *first;
+    };
+    for (const U &u : {U{true, 70, "%", "2,5"}, U{false, 0, "%", "2,5"}, U{false, 81, "%", "2,5"},
+                       U{false, 80, "lx", "8"}, U{false, 70, "lx", "8"}}) {
+        SCOPED_TRACE(u.verzeSlave);
+        Make(kDaliSensor, {u.r2 ? kL2 : kL1}, true);
+        m->VerzeSlave = u.verzeSlave;
+        TTrVz2RegliCfg cfg(*m);
+        EXPECT_EQ(cfg.HysteresisUnit(), QLatin1String(u.unit));
+        EXPECT_EQ(cfg.HysteresisItems().front().first, QLatin1String(u.first));
+        EXPECT_EQ(ValuesOf(cfg.HysteresisItems()), (std::vector<int32_t>{0, 1, 2, 3}));
+    }
+}
+
+TEST_F(TrVz2RegliCfgTest, DaliLevelListsAutoModesAndTheControlsItLacks)
+{
+    // Fixed levels are plain levels 200-0, even where the feature word allows references.
+    Make(kDaliSensor, {kL2}, true);
+    m->DeviceFeatures |= LightReg::FeatLevelRefs;
+    TTrVz2RegliCfg cfg(*m);
+    for (const TRegliItems &items : {cfg.SetPointLevelItems(), cfg.StartLevelItems()}) {
+        ASSERT_EQ(items.size(), 201u);
+        EXPECT_EQ(items.front(), (std::pair<QString, int32_t>(LevelToStr(200), 200)));
+        EXPECT_EQ(items.back(), (std::pair<QString, int32_t>(LevelToStr(0), 0)));
+    }
+    // No fixed offset items.
+    EXPECT_EQ(ValuesOf(cfg.OffsetItems()).back(), 228);
+    // The automatic modes never offer the dimm alternative; the reserved code only for debugging.
+    EXPECT_EQ(ValuesOf(cfg.AutoModeItems()), (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 7}));
+    AppSetup.DbgMode = true;
+    const TRegliItems autoItems = cfg.AutoModeItems();
+    EXPECT_EQ(ValuesOf(autoItems), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(autoItems[3].first, QStringLiteral("AOFF = 011 = reserve"));
+
+    // A dimmer minimum and the smart start bit in the bytes: this window neither shows nor
+    // writes them, where the second-generation window does.
+    m->NastaveniRegLi[0][1 + 4] = 0x75;
+    TRegliPageState s = cfg.Read(0);
+    EXPECT_FALSE(s.DMinVisible);
+    EXPECT_FALSE(s.SmartStartVisible);
+    EXPECT_FALSE(s.SmartStart);
+    m->ChangeObjRegLiX = {};
+    const auto before = Cfg(0);
+    EXPECT_FALSE(cfg.Set(TRegliCtl::OutDMinLevel, 0x10));
+    EXPECT_FALSE(cfg.Set(TRegliCtl::SmartStartLevel, -1));
+    EXPECT_EQ(Cfg(0), before);
+    EXPECT_FALSE(m->ChangeObjRegLiX[0]);
+
+    Make(0x9E1020, {kL2});
+    m->NastaveniRegLi[0][1 + 4] = 0x75;
+    s = TTrVz2RegliCfg(*m).Read(0);
+    EXPECT_TRUE(s.DMinVisible);
+    EXPECT_TRUE(s.SmartStart);
+    EXPECT_TRUE(s.SmartStartVisible);
+    m->DeviceFeatures |= LightReg::FeatLevelRefs;
+    EXPECT_GT(TTrVz2RegliCfg(*m).SetPointLevelItems().size(), 201u);
+}
+
+TEST_F(TrVz2RegliCfgTest, DaliCurveEditorFormatLimitsAndRetransmitterItem)
+{
+    struct C {
+        bool r2;
+        int32_t fwVer;
+        uint32_t mode;
+    };
+    for (const C &c : {C{true, 275, 0x688u}, C{true, 274, 0x288u}, C{false, 300, 0x288u}}) {
+        SCOPED_TRACE(c.fwVer);
+        Make(kDaliSensor, {c.r2 ? kL2 : kL1}, true);
+        e->FWVer = c.fwVer;
+        EXPECT_EQ(TTrVz2RegliCfg(*m).DaliCurveEditMode(), c.mode);
+    }
+    // The maximum level limits the curve only with second-layout regulators, whatever the light
+    // input's layout (the sensor's feature word has the 16-bit light input).
+    Make(kDaliSensor, {kL2, kL2}, true);
+    ASSERT_TRUE(m->HasFeature(LightReg::FeatLight2));
+    EXPECT_EQ(TTrVz2RegliCfg(*m).CurveArgument(true), 3 + (10 << 8) + (173 << 16));
+    Make(kDaliSensor, {kL1}, true);
+    m->PocetRegli = 4;
+    m->NastaveniRegLi[0][1 + 4] = 0x03; // first layout: the normal value's low nibble as curve code
+    EXPECT_EQ(TTrVz2RegliCfg(*m).CurveArgument(false), 3 + (20 << 8));
+
+    EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x410123, true), QStringLiteral("??10123??"));
+    EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x7ABCDE, true), QStringLiteral("??2BCDE??"));
 }

@@ -55,13 +55,18 @@ void FillRegliLevelCombo(QComboBox *combo, int32_t flags, uint32_t featureWord)
 
 int32_t EditRegulationCurve(QWidget *owner, TZRF8Element *element, TZRF8CfgRecList &records, int32_t a)
 {
-    const int32_t n = a & 0xFF;
-    if (n > 7)
-        return 0;
     TCurveEditMode mode = cemInLight16 | cemOutPercentNormalLow | cemShowBoth;
     // Newer firmware takes the light input in the divided 16-bit form.
     if (LightRegFeatures(element, LightReg::FeatLight2 | LightReg::FeatRecordsR2) && element->FWVer > 274)
         mode |= cemInLight16DIV;
+    return EditRegulationCurve(owner, element, records, a, mode);
+}
+
+int32_t EditRegulationCurve(QWidget *owner, TZRF8Element *element, TZRF8CfgRecList &records, int32_t a, uint32_t mode)
+{
+    const int32_t n = a & 0xFF;
+    if (n > 7)
+        return 0;
     TTRVZCurveEditForm form(owner);
     if (form.SetAndLoadCrv(element, &records, n, mode) < 0)
         return 0;

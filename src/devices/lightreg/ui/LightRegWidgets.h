@@ -32,6 +32,9 @@ void FillRegliLevelCombo(QComboBox *combo, int32_t flags, uint32_t featureWord);
 // and 1 is returned; a curve number above 7, a curve that cannot be loaded or anything but OK
 // give 0 and leave the list as it was.
 int32_t EditRegulationCurve(QWidget *owner, TZRF8Element *element, TZRF8CfgRecList &records, int32_t a);
+// The same in a value format (TCurveEditMode bits) the caller chose; the one above takes it from
+// the element's feature word and firmware.
+int32_t EditRegulationCurve(QWidget *owner, TZRF8Element *element, TZRF8CfgRecList &records, int32_t a, uint32_t mode);
 
 // How EditRegulationCurve shows the editor: exec() by default; tests install a runner that works
 // the window as a user would. Null restores exec().

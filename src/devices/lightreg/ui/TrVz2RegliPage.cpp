@@ -237,7 +237,13 @@ void TTrVz2RegliPage::Build()
     pg->addWidget(StepIntervalLabel, 1, 0);
     pg->addWidget(RegliStepIntervalCombo, 1, 1);
     pg->addWidget(RegliLightSensLabel, 2, 0);
-    pg->addWidget(RegliLightSensCombo, 2, 1);
+    pg->addWidget(RegliLightSensCombo, 2, 1, 1, m_.DaliSensor ? 2 : 1);
+    if (m_.DaliSensor) {
+        HystUnitLabel = MakeLabel(RegliParamGroup, "HystUnitLabel");
+        StepIntervalUnitLabel = MakeLabel(RegliParamGroup, "StepIntervalUnitLabel");
+        pg->addWidget(HystUnitLabel, 0, 2);
+        pg->addWidget(StepIntervalUnitLabel, 1, 2);
+    }
     right->addWidget(RegliParamGroup);
 
     RegliDimmSetupGroup = MakeGroup(this, "RegliDimmSetupGroup");
@@ -250,6 +256,12 @@ void TTrVz2RegliPage::Build()
     dg->addWidget(RiseTimeCombo, 0, 1);
     dg->addWidget(DecayTimeLabel, 1, 0);
     dg->addWidget(DecayTimeCombo, 1, 1);
+    if (m_.DaliSensor) {
+        RiseTimeUnitLabel = MakeLabel(RegliDimmSetupGroup, "RiseTimeUnitLabel");
+        DecayTimeUnitLabel = MakeLabel(RegliDimmSetupGroup, "DecayTimeUnitLabel");
+        dg->addWidget(RiseTimeUnitLabel, 0, 2);
+        dg->addWidget(DecayTimeUnitLabel, 1, 2);
+    }
     right->addWidget(RegliDimmSetupGroup);
 
     RegliPONGroup = MakeGroup(this, "RegliPONGroup");
@@ -375,20 +387,16 @@ void TTrVz2RegliPage::Prepare()
     RegliTypeLabel->setText(T("Regli/Config/RegType"));
     for (QComboBox *c : {RegliTypeDimmCombo, RegliTypeNormalCombo, RegliTypeLowCombo})
         Fill(c, cfg_.TypeItems());
-    Fill(RegliSetPointDimmCombo, cfg_.LevelItems(7));
+    Fill(RegliSetPointDimmCombo, cfg_.SetPointLevelItems());
     RegliEditCurveNormalBtn->setText(T("Regli/Config/EditCurve"));
     RegliEditCurveLowBtn->setText(T("Regli/Config/EditCurve"));
     RegliTimeLabel->setText(T("Regli/Config/AutoTimes"));
     RegliTimeLowPreloadLabel->setText(T("Regli/Config/LowTimePreload"));
-    {
-        const QSignalBlocker b1(RegliTimeDimmCombo), b2(RegliTimeNormalCombo), b3(RegliTimeLowCombo),
-            b4(RegliTimeLowPreloadCombo), b5(RegliOffTimeCombo);
-        FillRegliTimeCombo(RegliTimeDimmCombo, 112, m_.Regli2Used);
-        CopyRegliTimeCombo(RegliTimeDimmCombo, RegliTimeNormalCombo, 112);
-        CopyRegliTimeCombo(RegliTimeDimmCombo, RegliTimeLowCombo, 112);
-        FillRegliTimeCombo(RegliTimeLowPreloadCombo, 52, m_.Regli2Used);
-        FillRegliTimeCombo(RegliOffTimeCombo, 16, m_.Regli2Used);
-    }
+    Fill(RegliTimeDimmCombo, cfg_.TimeItems(TRegliTimeList::Dimm));
+    Fill(RegliTimeNormalCombo, cfg_.TimeItems(TRegliTimeList::Normal));
+    Fill(RegliTimeLowCombo, cfg_.TimeItems(TRegliTimeList::Low));
+    Fill(RegliTimeLowPreloadCombo, cfg_.TimeItems(TRegliTimeList::Preload));
+    Fill(RegliOffTimeCombo, cfg_.TimeItems(TRegliTimeList::Off));
     RegliAutoSetupGroup->setTitle(T("Regli/Config/AutoSetup"));
     Fill(RegliAutoModeCombo, cfg_.AutoModeItems());
     RegliParamGroup->setTitle(T("Regli/Config/Parametrs"));
@@ -396,6 +404,11 @@ void TTrVz2RegliPage::Prepare()
     Fill(RegliHysterezeCombo, cfg_.HysteresisItems());
     Fill(RegliStepIntervalCombo, cfg_.StepIntervalItems());
     StepIntervalLabel->setText(T("Regli/Config/StepPeriod"));
+    if (m_.DaliSensor) {
+        HystUnitLabel->setText(cfg_.HysteresisUnit());
+        for (QLabel *unit : {StepIntervalUnitLabel, RiseTimeUnitLabel, DecayTimeUnitLabel})
+            unit->setText(QStringLiteral("s"));
+    }
     RegliLightSensLabel->setText(T("Regli/Config/LightMeas"));
     Fill(RegliLightSensCombo, cfg_.LightSensItems());
     RegliLightSensLabel->setVisible(cfg_.LightSensShown());
@@ -423,7 +436,7 @@ void TTrVz2RegliPage::Prepare()
     RegliOutOffsetLabel->setText(T("Regli/Config/OffsetLevel"));
     Fill(RegliOutOffsetCombo, cfg_.OffsetItems());
     RegliStartLevelLabel->setText(T("Regli/Control/InitLevel"));
-    Fill(RegliStartLevelCombo, cfg_.LevelItems(15));
+    Fill(RegliStartLevelCombo, cfg_.StartLevelItems());
     RegliSmartStartLevelBox->setText(cfg_.SmartStartCaption());
     if (m_.Regli29Used)
         RegliSmartStartLevelBox->setToolTip(cfg_.Hint("Regli/Config/SmartInitLevelHint"));
@@ -470,7 +483,7 @@ void TTrVz2RegliPage::ShowRow(const TRegliValueRow &row, QComboBox *combo, QSlid
             Fill(combo, cfg_.CurveItems());
             break;
         case RegliList::Level:
-            Fill(combo, cfg_.LevelItems(7));
+            Fill(combo, cfg_.SetPointLevelItems());
             break;
         default:
             Fill(combo, {});
@@ -542,7 +555,7 @@ void TTrVz2RegliPage::RegliPageUpdate()
     RegliTimeLowPreloadCombo->setVisible(s.PreloadVisible);
     RegliTimeLowPreloadLabel->setVisible(s.PreloadVisible);
 
-    Select(RegliHysterezeCombo, s.Hysteresis);
+    SelectCode(RegliHysterezeCombo, s.Hysteresis);
     SelectIndex(RegliStepIntervalCombo, s.StepIndex);
     if (!cfg_.L2())
         SelectIndex(RegliTransmitPeriodCombo, s.PeriodIndex);
@@ -592,8 +605,8 @@ void TTrVz2RegliPage::RegliPageUpdate()
     RegliStartLevelBar->setVisible(s.StartEnabled);
     RegliSmartStartLevelBox->setChecked(s.SmartStart);
     RegliSmartStartLevelBox->setVisible(s.SmartStartVisible);
-    Select(RiseTimeCombo, s.Rise);
-    Select(DecayTimeCombo, s.Decay);
+    SelectCode(RiseTimeCombo, s.Rise);
+    SelectCode(DecayTimeCombo, s.Decay);
 
     RegliTxBox->setChecked(s.Tx);
     RegliTxBox->setEnabled(s.TxEnabled);
@@ -608,13 +621,28 @@ void TTrVz2RegliPage::RegliPageUpdate()
 
 // ---- Changes ----
 
+int32_t TTrVz2RegliPage::CodeOf(const QComboBox *combo) const
+{
+    if (combo->currentIndex() < 0)
+        return -1;
+    return m_.DaliSensor ? combo->currentIndex() : combo->currentData().toInt();
+}
+
+void TTrVz2RegliPage::SelectCode(QComboBox *combo, int32_t code) const
+{
+    if (m_.DaliSensor)
+        SelectIndex(combo, code);
+    else
+        Select(combo, code);
+}
+
 void TTrVz2RegliPage::Changed(QWidget *sender, bool wrote)
 {
     if (!wrote)
         return;
     m_.ChangeObjRegLiX[size_t(m_.VybranaRegli)] = true;
     RegliPageUpdate();
-    if (sender && sender->isVisible())
+    if (!m_.DaliSensor && sender && sender->isVisible())
         sender->setFocus();
     emit ShadowsChanged();
 }
@@ -638,7 +666,7 @@ void TTrVz2RegliPage::OnParams()
     if (m_.RegliCfgUpdateNow || RegliHysterezeCombo->currentIndex() < 0 || RegliStepIntervalCombo->currentIndex() < 0)
         return;
     Changed(qobject_cast<QWidget *>(sender()),
-            cfg_.SetParams(RegliHysterezeCombo->currentData().toInt(), RegliStepIntervalCombo->currentIndex(),
+            cfg_.SetParams(CodeOf(RegliHysterezeCombo), RegliStepIntervalCombo->currentIndex(),
                            std::max(RegliTransmitPeriodCombo->currentIndex(), 0)));
 }
 
@@ -646,8 +674,7 @@ void TTrVz2RegliPage::OnRamps()
 {
     if (m_.RegliCfgUpdateNow || RiseTimeCombo->currentIndex() < 0 || DecayTimeCombo->currentIndex() < 0)
         return;
-    Changed(qobject_cast<QWidget *>(sender()),
-            cfg_.SetRamps(RiseTimeCombo->currentData().toInt(), DecayTimeCombo->currentData().toInt()));
+    Changed(qobject_cast<QWidget *>(sender()), cfg_.SetRamps(CodeOf(RiseTimeCombo), CodeOf(DecayTimeCombo)));
 }
 
 void TTrVz2RegliPage::OnPowerOn(QAbstractButton *button)
@@ -686,7 +713,12 @@ void TTrVz2RegliPage::OnTemplate(int index)
 void TTrVz2RegliPage::EditCurve(bool low)
 {
     const int32_t a = cfg_.CurveArgument(low);
-    if (a >= 0 && EditRegulationCurve(this, m_.Prvek(), m_.CfgRec, a))
-        m_.ChangeCfgRec = true;
+    if (a >= 0) {
+        const int32_t edited = m_.DaliSensor
+                                   ? EditRegulationCurve(this, m_.Prvek(), m_.CfgRec, a, cfg_.DaliCurveEditMode())
+                                   : EditRegulationCurve(this, m_.Prvek(), m_.CfgRec, a);
+        if (edited)
+            m_.ChangeCfgRec = true;
+    }
     RegliPageUpdate();
 }

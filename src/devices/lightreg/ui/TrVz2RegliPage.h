@@ -5,6 +5,10 @@
 // model, marks that regulator changed and refreshes the page. Curves are edited in the curve
 // editor (EditRegulationCurve) into the window's record list.
 //
+// The DALI light sensor's window (model DaliSensor) shows the same page with its own lists (see
+// TTrVz2RegliCfg), unit labels beside the numbers it lists bare, no dimmer minimum and no smart
+// start level; an edit there leaves the focus where it is.
+//
 // Controls carry the names the rest of the window and the tests know them by (objectName).
 #pragma once
 
@@ -55,6 +59,10 @@ private:
     void OnTx(QCheckBox *box);
     void OnTemplate(int index);
     void EditCurve(bool low);
+    // The code a hysteresis or ramp combo stands for: its item value, or in the DALI sensor's
+    // window its item index; -1 without a chosen item.
+    int32_t CodeOf(const QComboBox *combo) const;
+    void SelectCode(QComboBox *combo, int32_t code) const;
     void ShowRow(const TRegliValueRow &row, QComboBox *combo, QSlider *bar, QPushButton *curveBtn);
     QString T(const char *path) const { return cfg_.T(path); }
 
@@ -78,6 +86,9 @@ private:
     QLabel *RegliTimeLowPreloadLabel = nullptr;
     QLabel *HystLabel = nullptr, *StepIntervalLabel = nullptr, *RegliLightSensLabel = nullptr;
     QComboBox *RegliHysterezeCombo = nullptr, *RegliStepIntervalCombo = nullptr, *RegliLightSensCombo = nullptr;
+    // Units beside the bare numbers of the DALI sensor's lists (null in the other window).
+    QLabel *HystUnitLabel = nullptr, *StepIntervalUnitLabel = nullptr, *RiseTimeUnitLabel = nullptr,
+           *DecayTimeUnitLabel = nullptr;
     QLabel *RiseTimeLabel = nullptr, *DecayTimeLabel = nullptr;
     QComboBox *RiseTimeCombo = nullptr, *DecayTimeCombo = nullptr;
     QLabel *RegliOutMinLevelLabel = nullptr, *RegliOutDMinLevelLabel = nullptr, *RegliOffTimeLabel = nullptr,
