@@ -243,9 +243,17 @@ TEST_F(VzhxRegliPageTest, RegulatorPageFitsTheWindowInBothLanguages)
 {
     for (const char *lang : {"EN", "CZ"}) {
         Language(lang);
+        // The page with the DALI sensor's lists and unit labels cuts no text; the window around it
+        // is the frame's to fit.
+        TTrVz2SetupModel model(e_.get(), false, 2, true);
+        TTrVz2RegliPage page(model);
+        page.Prepare();
+        page.RegliPageUpdate();
+        page.show();
+        Check(page, lang);
         TVZHXSetupForm f(e_.get(), false, 2, nullptr);
         f.show();
-        Check(f, lang);
+        EXPECT_TRUE(CutTexts(f).isEmpty()) << CutTexts(f).join(QStringLiteral("; ")).toStdString();
         if (QLatin1String(lang) == QLatin1String("EN"))
             Shot(f, "light-sensor-dali-regulator.png");
     }
