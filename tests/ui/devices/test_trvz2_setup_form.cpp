@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -98,6 +99,27 @@ TEST_F(TrVz2SetupFormTest, PagesInTabOrderWithTheRegulatorPageInItsPlaceholder)
     ASSERT_TRUE(log);
     EXPECT_EQ(log->count(), 11);
     EXPECT_FALSE(log->isVisibleTo(&f));
+}
+
+// An installer working the regulator page by keyboard keeps the focus on the control just
+// edited, although the window rearranges the regulator tabs after every edit.
+TEST_F(TrVz2SetupFormTest, AnEditOnTheRegulatorPageKeepsTheKeyboardFocus)
+{
+    TTRVZ2SetupForm f(e_.get(), false, 2, nullptr);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_EQ(f.PageControl()->currentWidget(), f.RegSheet());
+    auto *hyst = W<QComboBox>(f, "RegliHysterezeCombo");
+    ASSERT_TRUE(hyst && hyst->isVisible());
+    hyst->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), hyst);
+    const int next = (hyst->currentIndex() + 1) % hyst->count();
+    hyst->setCurrentIndex(next);
+    emit hyst->activated(next);
+    EXPECT_TRUE(f.Model().ChangeObjRegLiX[0]);
+    EXPECT_EQ(f.PageControl()->currentWidget(), f.RegSheet());
+    EXPECT_EQ(QApplication::focusWidget(), hyst);
 }
 
 TEST_F(TrVz2SetupFormTest, FirstPageByTheStartIndex)

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -282,6 +283,9 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
 
 void TTRVZ2SetupForm::RefreshPages(const QObject *except)
 {
+    // Rearranging the regulator tabs moves the regulator page from one tab to another, which
+    // would take the keyboard focus from the control just edited.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     // Each hosted page but the one that changed the shadows refreshes, in the showing's order.
     if (except != pirPage_)
         PirPageUpdate();
@@ -289,6 +293,8 @@ void TTRVZ2SetupForm::RefreshPages(const QObject *except)
         lightPage_->LightPageUpdate();
     // The profiles and the regulator tabs follow the shadows last.
     DevProfileRegUpdate();
+    if (focus && focus != QApplication::focusWidget() && isAncestorOf(focus) && focus->isVisible())
+        focus->setFocus();
 }
 
 void TTRVZ2SetupForm::PirPageUpdate()
