@@ -109,6 +109,8 @@ bool FillRecord(TZRF8CfgRecord &rec, int32_t mode, const QString &valueText)
 
 using namespace TrVz2Corr;
 
+TTrVz2CorrTable::TTrVz2CorrTable(TTrVz2SetupModel &model) : TTrVz2CorrTable(model, model.DaliSensor) {}
+
 TTrVz2CorrTable::TTrVz2CorrTable(TTrVz2SetupModel &model, bool daliWindow) : m_(model), dali_(daliWindow) {}
 
 bool TTrVz2CorrTable::Applies() const { return dali_ ? m_.Regli2Used : m_.UsesRegli2Config(false); }

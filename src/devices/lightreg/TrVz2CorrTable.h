@@ -81,8 +81,9 @@ bool FillRecord(TZRF8CfgRecord &rec, int32_t mode, const QString &valueText);
 class TTrVz2CorrTable {
 public:
     // daliWindow: the DALI light sensor's window, which tests Regli2Used where the
-    // second-generation window tests UsesRegli2Config.
-    explicit TTrVz2CorrTable(TTrVz2SetupModel &model, bool daliWindow = false);
+    // second-generation window tests UsesRegli2Config; by default the model's window.
+    explicit TTrVz2CorrTable(TTrVz2SetupModel &model);
+    TTrVz2CorrTable(TTrVz2SetupModel &model, bool daliWindow);
 
     enum Column { ColNumber = 0, ColLevel = 1, ColDev = 2, ColRef = 3, ColDelta = 4, ColumnCount = 5 };
 

@@ -115,7 +115,7 @@ TTrVz2LightInit TTrVz2LightCfg::Init(const pugi::xml_document *doc) const
         for (int32_t n = 1; n <= m_.PocetRegli; ++n)
             in.SourceItems.emplace_back(
                 L(QStringLiteral("Light/Config/LightCMRegX")).replace(QStringLiteral("%R"), QString::number(n)), n + 1);
-        if (AppSetup.DbgMode && dev)
+        if (AppSetup.DbgMode && (dev || m_.DaliSensor))
             in.SourceItems.emplace_back(L(QStringLiteral("Light/Config/LightCM1")), 1);
         in.SourceShown = in.SourceItems.size() > 1;
     } else if (r2) {
@@ -141,6 +141,9 @@ TTrVz2LightInit TTrVz2LightCfg::Init(const pugi::xml_document *doc) const
         const QString m = L(QStringLiteral("Light/Config/LightMultiplier"));
         in.MulLabels = {m, m + QStringLiteral(" 1"), m + QStringLiteral(" 2"), m + QStringLiteral(" 3")};
     }
+    // The DALI light sensor's window names LCORR3 as a plain multiplier, also for developers.
+    if (m_.DaliSensor)
+        in.MulLabels[3] = L(QStringLiteral("Light/Config/LightMultiplier"));
     if (m_.HasFeature(FeatSideLight) && (r2 || m_.HasFeature(FeatLightCorr1)))
         in.MulHintPaths[2] = QStringLiteral("Light/Config/LightCorr/M2Hint");
     if (r2 && m_.HasFeature(FeatLightCorr1) && m_.HasFeature(FeatCorrTable)) {
@@ -192,14 +195,15 @@ TTrVz2LightView TTrVz2LightCfg::Update()
         row.Enabled = on;
     };
 
-    // LCORR3: environment.
-    mulRow(v.Mul3, Half(7), r2, 0.0f, 0.0f);
-    v.Mul3.Visible = m_.HasFeature(FeatLight2) && (m_.Regli2Used || m_.HasFeature(FeatLightCorr1));
+    // LCORR3: environment; the DALI light sensor edits it wherever it has the 16-bit input.
+    mulRow(v.Mul3, Half(7), m_.DaliSensor ? m_.HasFeature(FeatLight2) : r2, 0.0f, 0.0f);
+    v.Mul3.Visible = v.Mul3.LabelVisible =
+        m_.HasFeature(FeatLight2) && (m_.Regli2Used || m_.HasFeature(FeatLightCorr1));
     LightCorr.LightSingle[6] = v.Mul3.Value;
     v.DebugRows.push_back({2, QStringLiteral("LightCorr3"), v.Mul3.Text});
 
     // LCORR2: side light, kept in thousandths on its track.
-    const bool side = r2 && m_.HasFeature(FeatSideLight);
+    const bool side = m_.HasFeature(FeatSideLight) && (m_.DaliSensor ? m_.Regli2Used || m_.HasFeature(FeatLight2) : r2);
     {
         float f = side ? HalfSingleToFloat(Half(5)) : 0.0f;
         if (f < 0)
@@ -208,10 +212,16 @@ TTrVz2LightView TTrVz2LightCfg::Update()
         v.Mul2.Text = text(f);
         v.Mul2.Position = std::clamp(int32_t(std::lround(double(f) / 0.001)), 0, Mul2TrackMax);
         v.Mul2.Enabled = side;
-        const int32_t sensors = v.StateFlags & 0x70;
-        // Newer firmware with only sensor 0 has no side light to correct.
-        v.Mul2.Visible = side && !(m_.VerzeMaster >= 306 && sensors == 0x10);
-        v.Mul2.Red = v.Mul2.Visible && sensors != 0x70 && f > 0;
+        if (m_.DaliSensor) {
+            // The label goes with the editing; the controls keep the page's first visibility.
+            v.Mul2.LabelVisible = side;
+            v.Mul2.Visible = m_.HasFeature(FeatSideLight) && (m_.Regli2Used || m_.HasFeature(FeatLightCorr1));
+        } else {
+            const int32_t sensors = v.StateFlags & 0x70;
+            // Newer firmware with only sensor 0 has no side light to correct.
+            v.Mul2.Visible = v.Mul2.LabelVisible = side && !(m_.VerzeMaster >= 306 && sensors == 0x10);
+            v.Mul2.Red = v.Mul2.Visible && sensors != 0x70 && f > 0;
+        }
     }
     LightCorr.LightSingle[5] = v.Mul2.Value;
     v.DebugRows.push_back({3, QStringLiteral("LightCorr2"), v.Mul2.Text});
@@ -219,7 +229,7 @@ TTrVz2LightView TTrVz2LightCfg::Update()
     // LCORR: the older multiplier.
     const bool lcorr = m_.Regli2Used && m_.HasFeature(FeatLCorr);
     mulRow(v.Mul, Half(3), lcorr, 1.0f, 0.1f);
-    v.Mul.Visible = r2 && m_.HasFeature(FeatLCorr);
+    v.Mul.Visible = v.Mul.LabelVisible = r2 && m_.HasFeature(FeatLCorr);
     LightCorr.LightSingle[4] = v.Mul.Value;
     if (lcorr)
         v.DebugRows.push_back({4, QStringLiteral("LightCorr"), v.Mul.Text});
@@ -234,13 +244,14 @@ TTrVz2LightView TTrVz2LightCfg::Update()
     // LCORR1: the influence of the own luminaire, shown while its correction applies.
     const bool l1 = r2 && m_.HasFeature(FeatLightCorr1) && m_.HasFeature(FeatCorrTable);
     mulRow(v.Mul1, Half(3), l1, 1.0f, 0.1f);
-    v.Mul1.Visible = l1 && v.TableApplies;
+    v.Mul1.Visible = v.Mul1.LabelVisible = l1 && v.TableApplies;
     if (l1)
         v.DebugRows.push_back({4, QStringLiteral("LightCorr1"), v.Mul1.Text});
 
     if (r2 && m_.HasFeature(FeatCorrTable)) {
         v.TableShown = len > 8 && v.TableApplies;
-        v.ToolVisible = !v.TableShown && m_.Regli2Used && m_.HasFeature(FeatLight2) && len > 8 && m_.Online();
+        v.ToolVisible =
+            !m_.DaliSensor && !v.TableShown && m_.Regli2Used && m_.HasFeature(FeatLight2) && len > 8 && m_.Online();
         v.CalibBtnVisible = v.TableShown && dev;
         v.HexPanelVisible = v.TableShown && dev;
     }
@@ -253,6 +264,8 @@ TTrVz2LightView TTrVz2LightCfg::Update()
 
 void TTrVz2LightCfg::StoreLightState(float ls0, float ls1, float ls2, float actual)
 {
+    if (m_.DaliSensor)
+        return;
     auto &v = LightCorr.LightSingle;
     v[0] = ls0;
     v[1] = ls1;
@@ -323,8 +336,12 @@ void TTrVz2LightCfg::SetMul3Track(int32_t position)
     m_.ChangeObjLight = true;
 }
 
+bool TTrVz2LightCfg::Mul3DefaultChanges() const { return !m_.DaliSensor || Half(7) != MulDefault; }
+
 void TTrVz2LightCfg::SetMul3Default()
 {
+    if (!Mul3DefaultChanges())
+        return;
     if (m_.HasFeature(FeatLight2) && ShadowLen() > 8)
         SetHalf(7, MulDefault);
     m_.ChangeObjLight = true;

@@ -2,6 +2,12 @@
 // object's configuration bytes to the page's controls and back, its correction multipliers, and
 // the light balance that splits the measured light into its parts.
 //
+// Over the DALI light sensor's model (DaliSensor) the page keeps no light balance and offers no
+// LCORR3 tool; LCORR3 is loaded and edited wherever the device has the 16-bit light input, its
+// label never names the device value, and "Def." leaves a default LCORR3 alone; LCORR2 is edited
+// under the same rule as the second-generation window's but without the colour and firmware
+// rules; the developers' own-light item needs the debug mode alone.
+//
 // Configuration byte n of the light object is shadow byte n + 1 of NastaveniLight:
 //   1: bit 7 enabled (not edited), bit 4 transmit, bit 3 with acknowledgement, bit 2 repeat,
 //      bits 1-0 the light sensor used (0 the device's default, 1-3 sensor 0-2);
@@ -69,6 +75,7 @@ public:
 // One multiplier row of the page.
 struct TLightMulRow {
     bool Visible = false, Enabled = false;
+    bool LabelVisible = false; // as Visible but for LCORR2 in the DALI light sensor's window
     float Value = 0;
     QString Text;
     int32_t Position = 0;
@@ -128,7 +135,8 @@ public:
     TTrVz2LightInit Init(const pugi::xml_document *doc) const;
     // Loads the view from the shadow and keeps the multipliers shown in LightCorr (4-6).
     TTrVz2LightView Update();
-    // The state page's light values: stores them and runs the balance with the device's options.
+    // The state page's light values: stores them and runs the balance with the device's options
+    // (nothing in the DALI light sensor's window).
     void StoreLightState(float ls0, float ls1, float ls2, float actual);
     // The balance again over the values held (after a new reference).
     void Recompute();
@@ -142,6 +150,9 @@ public:
     void SetMul2Default();
     void SetMul3Track(int32_t position);
     void SetMul3Default();
+    // "Def." of LCORR3 changes anything (the DALI light sensor's window ignores it while LCORR3
+    // is 1.0 already).
+    bool Mul3DefaultChanges() const;
     void SetMul3FromReference(); // ">>": LCORR3 computed by the tool
     // The transmit boxes after a click; txClicked: the transmit box itself was clicked.
     void SetTx(bool tx, bool repeat, bool ack, bool txClicked);

@@ -116,7 +116,8 @@ TPirSensRange TTrVz2PirCfg::SensTrackRange(bool wide) const
         r.SelMin = 55;
         r.SelMax = 113;
     }
-    if (wide || m_.isRegliServiceMode) {
+    // The DALI light sensor's window keeps the recommended range while the raw edit is shown.
+    if ((wide && !m_.DaliSensor) || m_.isRegliServiceMode) {
         r.Min = 17;
         r.Max = 137;
     } else {
@@ -156,6 +157,27 @@ TRegliItems TTrVz2PirCfg::LightItems()
 QString TTrVz2PirCfg::ExtraTimeText(int32_t code)
 {
     return QLatin1Char('(') + SecondsToTimeStr(0, true, RegliTimeSeconds(code & 0x7F)) + QLatin1Char(')');
+}
+
+QStringList TTrVz2PirCfg::BM39OffTimeItems() const
+{
+    const QString byFw = QStringLiteral("Podle FW (pro FW 1,20 je 3s)");
+    const QString none = QStringLiteral("Bez potlačení");
+    // The code is the item index; the DALI light sensor's window names codes 0 and 1 the other
+    // way round.
+    QStringList items = m_.DaliSensor ? QStringList{QStringLiteral("0 = ") + byFw, QStringLiteral("1 = ") + none}
+                                      : QStringList{QStringLiteral("0 = ") + none, QStringLiteral("1 = ") + byFw};
+    for (int32_t c = 2; c <= 31; ++c)
+        items << QString::number(c / 2) + QLatin1Char(',') + QLatin1Char(c % 2 ? '5' : '0') + QStringLiteral(" s");
+    return items;
+}
+
+int32_t TTrVz2PirCfg::BM39FromControls(int32_t offTimeItem, bool ledHide) const
+{
+    const int32_t stored = std::max(m_.BM39, 0);
+    // A stored time the list does not offer stays as it is when only the LED box changes.
+    const int32_t code = offTimeItem < 0 ? (stored & 0x3F) : (offTimeItem & 0x3F);
+    return (stored & 0x40) | code | (ledHide ? 0x80 : 0);
 }
 
 // ---- Regulator words ----
@@ -228,6 +250,12 @@ TTrVz2PirView TTrVz2PirCfg::View(int32_t selectedTab, bool wideRange) const
     v.TimeText = v.TimeCode < 0 ? QStringLiteral("?") : SecondsToTimeStr(1, false, RegliTimeSeconds(v.TimeCode));
     v.LightText = v.LightCode < 0 ? QStringLiteral("?") : Float8ToStr(uint8_t(v.LightCode));
     v.TimeLightEnabled = !v.Trim;
+    // The values set on the device's own controls need state bytes 2 and 3 only.
+    const TZRF8Object *pir = m_.PirObj;
+    const bool trimState = pir && pir->MemState.size() >= 4;
+    v.TrimTimeText =
+        trimState ? SecondsToTimeStr(1, true, RegliTimeSeconds(pir->MemState[2] & 0x7F)) : QStringLiteral("?");
+    v.TrimLightText = (trimState ? Float8ToStr(pir->MemState[3]) : QStringLiteral("?")) + QStringLiteral(" lx");
 
     // Sensitivity: stored, or half the device's MODE (at least 8) while set on the device.
     v.SensTrim = Bit(2, 7);

@@ -70,6 +70,9 @@ struct TTrVz2PirView {
     bool Trim = false;
     int32_t TimeCode = -1, LightCode = -1; // -1: none (set on the device, no state)
     QString TimeText, LightText;           // the hidden typed-value fields
+    // The DALI light sensor's window shows the time and threshold set on the device instead:
+    // "?" and "? lx" while the state holds fewer than 4 bytes.
+    QString TrimTimeText, TrimLightText;
     bool TimeLightEnabled = false;
     QString TimeLabelPath;
     // Sensitivity.
@@ -109,7 +112,8 @@ public:
 
     // ---- Preparation at showing ----
     std::array<TPirSensPreset, 4> Presets() const;
-    // wide: service mode, or the raw insensitivity edit is shown.
+    // wide: the raw insensitivity edit is shown; the full range also in service mode. The DALI
+    // light sensor's window widens it in service mode only.
     TPirSensRange SensTrackRange(bool wide) const;
     bool TrimBoxVisible() const;
     bool SensTrimBoxVisible() const;
@@ -122,6 +126,12 @@ public:
     static TRegliItems LightItems();
     // The item added for a stored time code the list does not offer.
     static QString ExtraTimeText(int32_t code);
+    // Items of the developers' list of base-memory byte 39 bits 5-0 (index = code): the two
+    // special codes in this window's order, then codes 2-31 as 1,0 s to 15,5 s.
+    QStringList BM39OffTimeItems() const;
+    // Base-memory byte 39 after the developer controls: item (-1: none, the stored time kept) and
+    // the LED box; bit 6 kept.
+    int32_t BM39FromControls(int32_t offTimeItem, bool ledHide) const;
 
     // ---- Refresh ----
     // selectedTab: the reaction tab shown before; wideRange as for SensTrackRange.

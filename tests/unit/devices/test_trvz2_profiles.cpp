@@ -346,4 +346,25 @@ TEST_F(TrVz2ProfilesTest, NumberOfRegulatorsInUse)
     }
 }
 
+TEST_F(TrVz2ProfilesTest, NumberOfRegulatorsInTheDaliSensorsWindowLeavesTheControllerAlone)
+{
+    // The same device and start as above, in the DALI light sensor's window: the regulators are
+    // set up alike, and the controller's configuration is neither changed nor marked.
+    e->ObjectOfIndex(6)->MemConfig[6] = 0;
+    const TBytes controller = e->ObjectOfIndex(6)->MemConfig;
+    M dali(e.get(), false, 0, true);
+    ASSERT_EQ(dali.DaliAcObj, e->ObjectOfIndex(6));
+    for (auto &s : dali.NastaveniRegLi)
+        s[2] = 0x00;
+    ASSERT_EQ(dali.ActiveRegliCount(), 0);
+    const auto shadow = dali.NastaveniDaliAc;
+    EXPECT_TRUE(SetRegliCount(dali, 3));
+    EXPECT_EQ(dali.ActiveRegliCount(), 3);
+    EXPECT_EQ(dali.NastaveniRegLi[2][7], 4); // regulator 3's own normal curve
+    EXPECT_EQ(dali.ChangeObjRegLiX, (std::array<bool, 4>{true, true, true, false}));
+    EXPECT_EQ(e->ObjectOfIndex(6)->MemConfig, controller);
+    EXPECT_EQ(dali.NastaveniDaliAc, shadow);
+    EXPECT_FALSE(dali.ChangeObjDaliAC);
+}
+
 } // namespace

@@ -35,6 +35,11 @@ constexpr int GridSetUpTag = 1234;
 
 void SetCorrTabRecordAdder(TCorrTabRecordAdder adder) { RecordAdder() = std::move(adder); }
 
+TTrVz2CorrTableGroup::TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent)
+    : TTrVz2CorrTableGroup(model, parent, model.DaliSensor)
+{
+}
+
 TTrVz2CorrTableGroup::TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent, bool daliWindow)
     : QWidget(parent), model_(model), table_(model, daliWindow)
 {

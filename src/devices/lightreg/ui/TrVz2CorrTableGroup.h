@@ -35,8 +35,10 @@ void SetCorrTabRecordAdder(TCorrTabRecordAdder adder);
 class TTrVz2CorrTableGroup : public QWidget {
     Q_OBJECT
 public:
-    // daliWindow: hosted by the DALI light sensor's window (see TTrVz2CorrTable).
-    TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent, bool daliWindow = false);
+    // daliWindow: hosted by the DALI light sensor's window (see TTrVz2CorrTable); by default
+    // the model's window.
+    TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent);
+    TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent, bool daliWindow);
 
     TTrVz2CorrTable &Table() { return table_; }
     // The raw code of the selected value cell ("0x" and four hex digits; empty otherwise).

@@ -22,6 +22,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace TrVz2Light;
 
 namespace {
@@ -90,25 +92,38 @@ void TTrVz2LightPage::Build()
     sl->addLayout(source);
     auto *g = new QGridLayout;
     sl->addLayout(g);
+    // The DALI light sensor's window keeps the environment and side-light corrections (LCORR3,
+    // then LCORR2) in a group of their own.
+    QGridLayout *g2 = nullptr;
+    if (m_.DaliSensor) {
+        sensGroup2_ = Named(new QGroupBox(this), QStringLiteral("LightSensGroup2"));
+        g2 = new QGridLayout(sensGroup2_);
+        g2->setColumnStretch(1, 1);
+    }
     const char *suffix[] = {"", "1", "2", "3"};
     for (size_t i = 0; i < rows_.size(); ++i) {
         TMulRowWidgets &r = rows_[i];
+        const bool second = g2 && i >= 2;
+        QWidget *owner = second ? static_cast<QWidget *>(sensGroup2_) : sensGroup_;
         const QString base = QStringLiteral("LightSensMul") + QLatin1String(suffix[i]);
-        r.label = Named(new QLabel(sensGroup_), base + QStringLiteral("Label"));
+        r.label = Named(new QLabel(owner), base + QStringLiteral("Label"));
         r.label->setWordWrap(true);
-        r.edit = Named(new QLineEdit(sensGroup_), base + QStringLiteral("Edit"));
+        r.edit = Named(new QLineEdit(owner), base + QStringLiteral("Edit"));
         r.edit->setReadOnly(true);
         r.edit->setMaximumWidth(80);
-        r.track = Named(new QSlider(Qt::Horizontal, sensGroup_), base + QStringLiteral("Track"));
+        // Room for the widest value ("32.000 x") wherever the row stands.
+        r.edit->setMinimumWidth(std::min(80, r.edit->fontMetrics().horizontalAdvance(QStringLiteral("32.000 x")) + 12));
+        r.track = Named(new QSlider(Qt::Horizontal, owner), base + QStringLiteral("Track"));
         r.track->setRange(0, i == 2 ? Mul2TrackMax : MulTrackMax);
-        r.def = Named(new QPushButton(QStringLiteral("Def."), sensGroup_), base + QStringLiteral("Btn"));
+        r.def = Named(new QPushButton(QStringLiteral("Def."), owner), base + QStringLiteral("Btn"));
         r.def->setAutoDefault(false);
         r.def->setProperty("tag", int(i == 2 ? Mul2Default : MulDefault));
-        const int row = 1 + 2 * int(i);
-        g->addWidget(r.label, row, 0, 1, 4);
-        g->addWidget(r.edit, row + 1, 0);
-        g->addWidget(r.track, row + 1, 1, 1, 2);
-        g->addWidget(r.def, row + 1, 3);
+        QGridLayout *into = second ? g2 : g;
+        const int row = second ? 2 * (3 - int(i)) : 1 + 2 * int(i);
+        into->addWidget(r.label, row, 0, 1, 4);
+        into->addWidget(r.edit, row + 1, 0);
+        into->addWidget(r.track, row + 1, 1, 1, 2);
+        into->addWidget(r.def, row + 1, 3);
         r.track->setMinimumWidth(160);
     }
     generatorPanel_ = Named(new QWidget(sensGroup_), QStringLiteral("LightSensTabCorrPanel"));
@@ -121,7 +136,15 @@ void TTrVz2LightPage::Build()
     g->addWidget(generatorPanel_, 9, 0, 1, 4);
     g->setColumnStretch(1, 1);
     left->addWidget(sensGroup_);
+    if (sensGroup2_)
+        left->addWidget(sensGroup2_);
+    if (!m_.DaliSensor)
+        BuildTool(left);
+    BuildRest(left, right);
+}
 
+void TTrVz2LightPage::BuildTool(QVBoxLayout *left)
+{
     // The environment correction from a reference measured where the light matters.
     toolGroup_ = Named(new QGroupBox(this), QStringLiteral("LightSensCalcGroup"));
     auto *tg = new QGridLayout(toolGroup_);
@@ -162,7 +185,10 @@ void TTrVz2LightPage::Build()
     tg->setColumnStretch(1, 1);
     toolGroup_->hide();
     left->addWidget(toolGroup_);
+}
 
+void TTrVz2LightPage::BuildRest(QVBoxLayout *left, QVBoxLayout *right)
+{
     txGroup_ = Named(new QGroupBox(this), QStringLiteral("LightTxGroup"));
     auto *tx = new QGridLayout(txGroup_);
     txBox_ = Named(new QCheckBox(txGroup_), QStringLiteral("LightTxBox"));
@@ -232,6 +258,9 @@ void TTrVz2LightPage::Connect()
             });
         });
         connect(rows_[i].def, &QPushButton::clicked, this, [this, i] {
+            // A default that is already there is no change (the DALI light sensor's LCORR3).
+            if (i == 3 && !cfg_.Mul3DefaultChanges())
+                return;
             Edit([&] {
                 if (i == 2)
                     cfg_.SetMul2Default();
@@ -253,16 +282,18 @@ void TTrVz2LightPage::Connect()
         Edit([&] { cfg_.SetPeriod(value); });
     });
     connect(alsCombo_, &QComboBox::activated, this, [this](int item) { Edit([&] { cfg_.SetAls(item); }); });
-    connect(applyBtn_, &QPushButton::clicked, this, [this] { Edit([&] { cfg_.SetMul3FromReference(); }); });
-    connect(refTrack_, &QSlider::valueChanged, this, [this](int pos) {
-        if (refTrack_->property("tag").toInt() != 0)
-            return;
-        cfg_.SetReference(LightRefFromTrack(pos));
-        cfg_.Recompute();
-        ShowLightBalance();
-    });
-    connect(refBtn_, &QPushButton::clicked, this, [this] { AskReference(); });
-    connect(readBtn_, &QPushButton::clicked, this, [this] { emit ReadStateRequested(); });
+    if (toolGroup_) {
+        connect(applyBtn_, &QPushButton::clicked, this, [this] { Edit([&] { cfg_.SetMul3FromReference(); }); });
+        connect(refTrack_, &QSlider::valueChanged, this, [this](int pos) {
+            if (refTrack_->property("tag").toInt() != 0)
+                return;
+            cfg_.SetReference(LightRefFromTrack(pos));
+            cfg_.Recompute();
+            ShowLightBalance();
+        });
+        connect(refBtn_, &QPushButton::clicked, this, [this] { AskReference(); });
+        connect(readBtn_, &QPushButton::clicked, this, [this] { emit ReadStateRequested(); });
+    }
     connect(calibBtn_, &QPushButton::clicked, this, [this] { ToggleCalib(); });
 }
 
@@ -287,6 +318,30 @@ void TTrVz2LightPage::LightPageInit()
                                                                 : LngTextDef(doc_, in.MulHintPaths[i], QString()));
     }
 
+    if (sensGroup2_)
+        sensGroup2_->setTitle(L("Light/Config/LightConfig"));
+    if (toolGroup_)
+        ToolInit();
+
+    generatorBtn_->setText(L("Light/Config/LightCorr/Generater"));
+    generatorBtn_->setVisible(in.GeneratorVisible);
+    tabGroup_->setTitle(L("Light/Config/LightCorr/TabTitle"));
+
+    txGroup_->setTitle(L("Light/Config/TxSetup"));
+    txBox_->setText(L("Base/Config/Tx"));
+    txRepeatBox_->setText(L("Base/Config/Repeat"));
+    txAckBox_->setText(L("Base/Config/Ack"));
+    periodLabel_->setText(in.PeriodLabelPath.isEmpty() ? QString() : L(in.PeriodLabelPath));
+    periodCombo_->clear();
+    for (const auto &[text, value] : in.PeriodItems)
+        periodCombo_->addItem(text, value);
+    txGroup_->setVisible(in.TxGroupVisible);
+    debugPanel_->setVisible(IsDbgFcnEnabled());
+    updating_ = false;
+}
+
+void TTrVz2LightPage::ToolInit()
+{
     const QString m3 = rows_[3].label->text();
     toolGroup_->setTitle(L("Light/Config/LightCorr/M3Tool") + QLatin1Char(' ') + m3);
     refLabel_->setText(L("Light/Config/LightCorr/M3ToolRef"));
@@ -307,22 +362,6 @@ void TTrVz2LightPage::LightPageInit()
     refTrack_->setProperty("tag", 1);
     refTrack_->setValue(600);
     refTrack_->setProperty("tag", 0);
-
-    generatorBtn_->setText(L("Light/Config/LightCorr/Generater"));
-    generatorBtn_->setVisible(in.GeneratorVisible);
-    tabGroup_->setTitle(L("Light/Config/LightCorr/TabTitle"));
-
-    txGroup_->setTitle(L("Light/Config/TxSetup"));
-    txBox_->setText(L("Base/Config/Tx"));
-    txRepeatBox_->setText(L("Base/Config/Repeat"));
-    txAckBox_->setText(L("Base/Config/Ack"));
-    periodLabel_->setText(in.PeriodLabelPath.isEmpty() ? QString() : L(in.PeriodLabelPath));
-    periodCombo_->clear();
-    for (const auto &[text, value] : in.PeriodItems)
-        periodCombo_->addItem(text, value);
-    txGroup_->setVisible(in.TxGroupVisible);
-    debugPanel_->setVisible(IsDbgFcnEnabled());
-    updating_ = false;
 }
 
 void TTrVz2LightPage::LightPageUpdate()
@@ -357,8 +396,16 @@ void TTrVz2LightPage::LightPageUpdate()
         w.track->setValue(r.Position);
         for (QWidget *x : std::initializer_list<QWidget *>{w.edit, w.track, w.def})
             x->setEnabled(r.Enabled);
-        for (QWidget *x : std::initializer_list<QWidget *>{w.label, w.edit, w.track, w.def})
+        for (QWidget *x : std::initializer_list<QWidget *>{w.edit, w.track, w.def})
             x->setVisible(r.Visible);
+        w.label->setVisible(r.LabelVisible);
+    }
+    if (sensGroup2_) {
+        // The second group only while one of its rows shows.
+        bool any = false;
+        for (size_t i = 2; i < rows_.size(); ++i)
+            any = any || rows[i]->Visible || rows[i]->LabelVisible;
+        sensGroup2_->setVisible(any);
     }
     rows_[2].label->setStyleSheet(v.Mul2.Red ? QStringLiteral("color: red;") : QString());
     generatorPanel_->setVisible(v.Mul1.Visible || generatorBtn_->isVisibleTo(generatorPanel_));
@@ -373,7 +420,8 @@ void TTrVz2LightPage::LightPageUpdate()
     }
 
     tabGroup_->setVisible(v.TableShown);
-    toolGroup_->setVisible(v.ToolVisible);
+    if (toolGroup_)
+        toolGroup_->setVisible(v.ToolVisible);
     calibBtn_->setVisible(v.CalibBtnVisible);
     hexPanel_->setVisible(v.HexPanelVisible && calibGroup_->isHidden());
     if (!v.TableShown)
@@ -392,6 +440,8 @@ void TTrVz2LightPage::LightPageUpdate()
 
 void TTrVz2LightPage::LightMeasured(float ls0, float ls1, float ls2, float actual)
 {
+    if (m_.DaliSensor)
+        return; // no light balance, and the side-light row does not follow the sensors
     cfg_.StoreLightState(ls0, ls1, ls2, actual);
     if (IsDbgFcnEnabled()) {
         const TLIGHTCORRREC &r = cfg_.LightCorr;
@@ -409,7 +459,7 @@ void TTrVz2LightPage::LightMeasured(float ls0, float ls1, float ls2, float actua
 
 void TTrVz2LightPage::ShowLightBalance()
 {
-    if (toolGroup_->isHidden())
+    if (!toolGroup_ || toolGroup_->isHidden())
         return;
     const TLightToolView t = cfg_.ToolView();
     refPanel_->setText(t.Reference);

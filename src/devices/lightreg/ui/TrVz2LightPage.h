@@ -2,6 +2,10 @@
 // value, the own-light source, the four correction multipliers, the environment-correction tool
 // (LCORR3 from a reference measurement), and the places of the light-correction table group and
 // the calibration assistant's controls. A view over TTrVz2LightCfg.
+//
+// Over the DALI light sensor's model (DaliSensor) the LCORR3 and LCORR2 rows stand in a second
+// group, LightSensGroup2, shown while one of them is; the window may move that group elsewhere.
+// There is no environment-correction tool and no light balance.
 #pragma once
 
 #include "devices/lightreg/TrVz2LightCfg.h"
@@ -19,6 +23,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class TLightCalibGroup;
 
 namespace pugi {
@@ -72,6 +77,9 @@ signals:
 
 private:
     void Build();
+    void BuildTool(QVBoxLayout *left);
+    void BuildRest(QVBoxLayout *left, QVBoxLayout *right);
+    void ToolInit();
     void Connect();
     QString L(const QString &path) const;
     QString L(const char *path) const { return L(QLatin1String(path)); }
@@ -85,8 +93,8 @@ private:
     TTrVz2LightView view_;
     bool updating_ = false;
 
-    QGroupBox *sensGroup_ = nullptr, *txGroup_ = nullptr, *toolGroup_ = nullptr, *tabGroup_ = nullptr,
-              *calibGroup_ = nullptr;
+    QGroupBox *sensGroup_ = nullptr, *sensGroup2_ = nullptr, *txGroup_ = nullptr, *toolGroup_ = nullptr,
+              *tabGroup_ = nullptr, *calibGroup_ = nullptr;
     TLightCalibGroup *calib_ = nullptr;
     QLabel *sensLabel_ = nullptr, *periodLabel_ = nullptr, *debugLabel_ = nullptr;
     QComboBox *sensCombo_ = nullptr, *periodCombo_ = nullptr, *alsCombo_ = nullptr;

@@ -9,12 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -39,6 +42,23 @@ void SetChecked(QCheckBox *box, bool on)
         box->setChecked(on);
 }
 
+// A trimmer crossed out: the time and threshold are not set on the device.
+QPixmap TrimDisabledPicture()
+{
+    constexpr int kSize = 32;
+    QPixmap pm(kSize, kSize);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 2));
+    p.setBrush(QColor(225, 225, 225));
+    p.drawEllipse(5, 5, 22, 22);
+    p.drawLine(11, 21, 21, 11); // the screwdriver slot
+    p.setPen(QPen(QColor(200, 40, 40), 3));
+    p.drawLine(4, 4, 28, 28);
+    return pm;
+}
+
 // Selects the item of the value, or none (-1) when the value is -1 or has no item.
 void SelectValue(QComboBox *combo, int32_t value)
 {
@@ -56,10 +76,12 @@ TTrVz2PirPage::TTrVz2PirPage(TTrVz2SetupModel &model, QWidget *parent)
 {
     setObjectName(QStringLiteral("PirPage"));
     ShowMessage = [this](const QString &text) { QMessageBox::warning(this, window()->windowTitle(), text); };
-    changeTimer_ = new QTimer(this);
-    changeTimer_->setObjectName(QStringLiteral("PirChangeTimer"));
-    changeTimer_->setSingleShot(true);
-    changeTimer_->setInterval(kTypedMs);
+    if (!m_.DaliSensor) { // nothing is typed in the DALI light sensor's window
+        changeTimer_ = new QTimer(this);
+        changeTimer_->setObjectName(QStringLiteral("PirChangeTimer"));
+        changeTimer_->setSingleShot(true);
+        changeTimer_->setInterval(kTypedMs);
+    }
     Build();
     Connect();
 }
@@ -90,11 +112,34 @@ void TTrVz2PirPage::Build()
     lightCombo_ = Named(new QComboBox(setupGroup_), "PirLightCombo");
     g->addWidget(lightLabel_, 2, 0);
     g->addWidget(lightCombo_, 2, 1, 1, 2);
-    // The typed forms of time and threshold; the lists are what the user works with.
-    timeEdit_ = Named(new QLineEdit(setupGroup_), "TimeEdit");
-    lightEdit_ = Named(new QLineEdit(setupGroup_), "LightEdit");
-    timeEdit_->hide();
-    lightEdit_->hide();
+    if (m_.DaliSensor) {
+        // The time and threshold set on the device's own controls, framed beside the lists; the
+        // picture of a disabled trimmer while the lists decide.
+        auto trim = [&](const char *shape, const char *label, QLabel *&text, int row) {
+            auto *frame = Named(new QFrame(setupGroup_), shape);
+            frame->setFrameShape(QFrame::Box);
+            auto *fl = new QHBoxLayout(frame);
+            fl->setContentsMargins(4, 1, 4, 1);
+            text = Named(new QLabel(frame), label);
+            text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            text->setMinimumWidth(text->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.0")));
+            fl->addWidget(text);
+            g->addWidget(frame, row, 3);
+            return frame;
+        };
+        timeTrimShape_ = trim("PirTimeTrimShape", "PirTimeTrimLabel", timeTrimLabel_, 1);
+        lightTrimShape_ = trim("PirLightTrimShape", "PirLightTrimLabel", lightTrimLabel_, 2);
+        trimDisabledImage_ = Named(new QLabel(setupGroup_), "PirTrimDisabledImage");
+        trimDisabledImage_->setPixmap(TrimDisabledPicture());
+        trimDisabledImage_->setAlignment(Qt::AlignCenter);
+        g->addWidget(trimDisabledImage_, 1, 3, 2, 1);
+    } else {
+        // The typed forms of time and threshold; the lists are what the user works with.
+        timeEdit_ = Named(new QLineEdit(setupGroup_), "TimeEdit");
+        lightEdit_ = Named(new QLineEdit(setupGroup_), "LightEdit");
+        timeEdit_->hide();
+        lightEdit_->hide();
+    }
     modeLabel_ = Named(new QLabel(setupGroup_), "PirModeLabel");
     modeCombo_ = Named(new QComboBox(setupGroup_), "PirModeCombo");
     g->addWidget(modeLabel_, 3, 0);
@@ -140,8 +185,9 @@ void TTrVz2PirPage::Build()
     bl->setContentsMargins(0, 0, 0, 0);
     auto *bmLabel = new QLabel(QStringLiteral("BM39:"), bm39Panel_);
     bm39OffTimeCombo_ = Named(new QComboBox(bm39Panel_), "DebugPirOffTimeCombo");
-    for (int i = 0; i < 64; ++i)
-        bm39OffTimeCombo_->addItem(QString::number(i), i);
+    const QStringList offTimes = cfg_.BM39OffTimeItems();
+    for (int i = 0; i < offTimes.size(); ++i)
+        bm39OffTimeCombo_->addItem(offTimes[i], i);
     ledHideBox_ = Named(new QCheckBox(QStringLiteral("Init LED hide"), bm39Panel_), "DebugPirInitLEDHideBox");
     bl->addWidget(bmLabel);
     bl->addWidget(bm39OffTimeCombo_);
@@ -149,16 +195,31 @@ void TTrVz2PirPage::Build()
     bl->addStretch(1);
     left->addWidget(bm39Panel_);
 
-    txGroup_ = Named(new QGroupBox(this), "PirTxGroup");
-    auto *tl = new QHBoxLayout(txGroup_);
-    txBox_ = Named(new QCheckBox(txGroup_), "PirTxBox");
-    txRepeatBox_ = Named(new QCheckBox(txGroup_), "PirTxRepeatBox");
-    txAckBox_ = Named(new QCheckBox(txGroup_), "PirTxACKBox");
+    // Transmission of the motion state: a group of its own, or in the DALI light sensor's window
+    // a panel at the end of the settings group.
+    QWidget *txHolder = nullptr;
+    if (m_.DaliSensor) {
+        txHolder = txPanel_ = Named(new QWidget(setupGroup_), "PirSetupTxPanel");
+        txLabel_ = Named(new QLabel(txPanel_), "PirTxLabel");
+    } else {
+        txHolder = txGroup_ = Named(new QGroupBox(this), "PirTxGroup");
+    }
+    auto *tl = new QHBoxLayout(txHolder);
+    if (txLabel_) {
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->addWidget(txLabel_);
+    }
+    txBox_ = Named(new QCheckBox(txHolder), "PirTxBox");
+    txRepeatBox_ = Named(new QCheckBox(txHolder), "PirTxRepeatBox");
+    txAckBox_ = Named(new QCheckBox(txHolder), "PirTxACKBox");
     tl->addWidget(txBox_);
     tl->addWidget(txRepeatBox_);
     tl->addWidget(txAckBox_);
     tl->addStretch(1);
-    left->addWidget(txGroup_);
+    if (txPanel_)
+        g->addWidget(txPanel_, 9, 0, 1, 4);
+    else
+        left->addWidget(txGroup_);
 
     // Developers: the enable bits of the three motion sensors and the raw shadows.
     debugPanel_ = Named(new QWidget(this), "DebugPirPanel");
@@ -278,17 +339,18 @@ void TTrVz2PirPage::Connect()
         selectedTab_ = index;
         PirPageUpdate();
     });
-    connect(sensEdit_, &QSpinBox::valueChanged, this, [this] { TypedChanged(); });
-    connect(timeEdit_, &QLineEdit::textEdited, this, [this] { TypedChanged(); });
-    connect(lightEdit_, &QLineEdit::textEdited, this, [this] { TypedChanged(); });
-    connect(changeTimer_, &QTimer::timeout, this, [this] { TakeTyped(); });
-    for (QWidget *w : std::initializer_list<QWidget *>{sensEdit_, timeEdit_, lightEdit_})
-        w->installEventFilter(this);
+    if (changeTimer_) {
+        connect(sensEdit_, &QSpinBox::valueChanged, this, [this] { TypedChanged(); });
+        connect(timeEdit_, &QLineEdit::textEdited, this, [this] { TypedChanged(); });
+        connect(lightEdit_, &QLineEdit::textEdited, this, [this] { TypedChanged(); });
+        connect(changeTimer_, &QTimer::timeout, this, [this] { TakeTyped(); });
+        for (QWidget *w : std::initializer_list<QWidget *>{sensEdit_, timeEdit_, lightEdit_})
+            w->installEventFilter(this);
+    }
     auto bm39 = [this] {
         if (updating_ || m_.BM39 < 0)
             return;
-        const int32_t index = std::max(0, bm39OffTimeCombo_->currentIndex());
-        m_.SetBM39((m_.BM39 & 0x40) | (index & 0x3F) | (ledHideBox_->isChecked() ? 0x80 : 0));
+        m_.SetBM39(cfg_.BM39FromControls(bm39OffTimeCombo_->currentIndex(), ledHideBox_->isChecked()));
     };
     connect(bm39OffTimeCombo_, &QComboBox::activated, this, bm39);
     connect(ledHideBox_, &QCheckBox::clicked, this, bm39);
@@ -358,7 +420,10 @@ void TTrVz2PirPage::Prepare()
         a.dimmLabel->setVisible(cfg_.DimmTimeVisible());
         a.dimm->setVisible(cfg_.DimmTimeVisible());
     }
-    txGroup_->setTitle(L("Base/Config/TxSetup"));
+    if (txGroup_)
+        txGroup_->setTitle(L("Base/Config/TxSetup"));
+    else
+        txLabel_->setText(L("Base/Config/TxSetup"));
     txBox_->setText(L("Base/Config/Tx"));
     txRepeatBox_->setText(L("Base/Config/Repeat"));
     txAckBox_->setText(L("Base/Config/Ack"));
@@ -392,10 +457,17 @@ void TTrVz2PirPage::PirPageUpdate()
     if (timeCombo_->property("tag").toInt() != 1547)
         FillTimeList();
     SetChecked(trimBox_, v.Trim);
-    if (timeEdit_->text() != v.TimeText)
+    if (timeEdit_ && timeEdit_->text() != v.TimeText)
         timeEdit_->setText(v.TimeText);
-    if (lightEdit_->text() != v.LightText)
+    if (lightEdit_ && lightEdit_->text() != v.LightText)
         lightEdit_->setText(v.LightText);
+    if (timeTrimLabel_) {
+        timeTrimLabel_->setText(v.TrimTimeText);
+        lightTrimLabel_->setText(v.TrimLightText);
+        timeTrimShape_->setVisible(v.Trim);
+        lightTrimShape_->setVisible(v.Trim);
+        trimDisabledImage_->setVisible(!v.Trim);
+    }
     if (v.TimeCode >= 0 && timeCombo_->findData(v.TimeCode) < 0)
         timeCombo_->addItem(TTrVz2PirCfg::ExtraTimeText(v.TimeCode), v.TimeCode);
     SelectValue(timeCombo_, v.TimeCode);
@@ -425,7 +497,7 @@ void TTrVz2PirPage::PirPageUpdate()
     for (size_t i = 0; i < enBoxes_.size(); ++i)
         SetChecked(enBoxes_[i], v.PirEn[i]);
 
-    txGroup_->setVisible(v.TxVisible);
+    (txGroup_ ? static_cast<QWidget *>(txGroup_) : txPanel_)->setVisible(v.TxVisible);
     SetChecked(txBox_, v.Tx);
     txBox_->setEnabled(v.TxEnabled);
     SetChecked(txRepeatBox_, v.TxRepeat);
@@ -469,7 +541,8 @@ void TTrVz2PirPage::PirPageUpdate()
     actOffGroup_->setVisible(v.ActOffVisible);
     actOffGroup_->setEnabled(v.ActOffEnabled);
 
-    changeTimer_->stop();
+    if (changeTimer_)
+        changeTimer_->stop();
     updating_ = false;
 }
 
@@ -512,6 +585,8 @@ void TTrVz2PirPage::ToggleRawSensitivity()
     const bool show = insensLabel_->isHidden();
     insensLabel_->setVisible(show);
     sensEdit_->setVisible(show);
+    if (m_.DaliSensor)
+        return; // the raw value is only shown: the range and the page stay as they are
     ApplyTrackRange();
     PirPageUpdate();
 }
@@ -523,7 +598,7 @@ bool TTrVz2PirPage::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // Leaving a typed field while its pause runs takes the value at once.
-    if (event->type() == QEvent::FocusOut && changeTimer_->isActive() &&
+    if (event->type() == QEvent::FocusOut && changeTimer_ && changeTimer_->isActive() &&
         (watched == sensEdit_ || watched == timeEdit_ || watched == lightEdit_))
         TakeTyped();
     return QWidget::eventFilter(watched, event);

@@ -2,6 +2,13 @@
 // threshold, sensitivity, mode, transmission, and how the regulators react when motion starts and
 // ends (per regulator tab, or for all of them on the first tab). A view over TTrVz2PirCfg: every
 // control is loaded by PirPageUpdate, every edit goes through the model and refreshes the page.
+//
+// Over the DALI light sensor's model (DaliSensor) the page differs: the time and threshold set on
+// the device are shown in framed labels beside the lists (a picture stands there while they are
+// not set on the device), the transmit boxes stand in a panel of the settings group under a label
+// instead of a group of their own, and nothing is typed: no hidden time and threshold fields, no
+// change timer, and the raw insensitivity edit only shows the value. The window may move the
+// settings group (PirSetupGroup) elsewhere; the page never relies on where it sits.
 #pragma once
 
 #include "devices/lightreg/TrVz2PirCfg.h"
@@ -13,6 +20,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +51,7 @@ public:
     QString Caption() const;
     TTrVz2PirCfg &Cfg() { return cfg_; }
     const TTrVz2PirView &View() const { return view_; }
+    // The pause before a typed value is taken; none in the DALI light sensor's window.
     QTimer *ChangeTimer() const { return changeTimer_; }
 
     // Shows a message (the typed light threshold is not a number); tests replace it.
@@ -90,6 +99,11 @@ private:
     QLineEdit *timeEdit_ = nullptr, *lightEdit_ = nullptr;
     std::array<QPushButton *, 4> presets_{};
     QWidget *presetRow_ = nullptr, *debugPanel_ = nullptr, *bm39Panel_ = nullptr;
+    // The DALI light sensor's window: the transmit panel and its label in place of txGroup_, the
+    // values set on the device in their frames, and the picture shown while they are not.
+    QWidget *txPanel_ = nullptr;
+    QLabel *txLabel_ = nullptr, *timeTrimLabel_ = nullptr, *lightTrimLabel_ = nullptr, *trimDisabledImage_ = nullptr;
+    QFrame *timeTrimShape_ = nullptr, *lightTrimShape_ = nullptr;
     QTabBar *tabs_ = nullptr;
     // On (0) and off (1): reaction, dimming, normal-level and low-level time lists and labels.
     struct TActLists {
