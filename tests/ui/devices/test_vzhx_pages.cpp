@@ -153,6 +153,7 @@ TEST_F(VzhxPagesUiTest, MotionPageTransmitPanelAndOffTimeList)
     page.PirPageUpdate();
     page.show();
 
+    Check(page, "DALI motion page with the developer controls");
     // The transmit boxes under a label in the settings group, as the window moves it.
     EXPECT_EQ(page.findChild<QGroupBox *>("PirTxGroup"), nullptr);
     auto *panel = W<QWidget>(page, "PirSetupTxPanel");

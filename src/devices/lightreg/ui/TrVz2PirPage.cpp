@@ -181,18 +181,20 @@ void TTrVz2PirPage::Build()
 
     // Base-memory byte 39: the off time of the motion LED and hiding it at start.
     bm39Panel_ = Named(new QWidget(this), "DebugPirBM39Panel");
-    auto *bl = new QHBoxLayout(bm39Panel_);
+    auto *bl = new QGridLayout(bm39Panel_);
     bl->setContentsMargins(0, 0, 0, 0);
-    auto *bmLabel = new QLabel(QStringLiteral("BM39:"), bm39Panel_);
+    auto *bmLabel =
+        Named(new QLabel(QStringLiteral("Potlačení vzruchů po rozepnutí relé"), bm39Panel_), "DebugPirOffTimeLabel");
     bm39OffTimeCombo_ = Named(new QComboBox(bm39Panel_), "DebugPirOffTimeCombo");
     const QStringList offTimes = cfg_.BM39OffTimeItems();
     for (int i = 0; i < offTimes.size(); ++i)
         bm39OffTimeCombo_->addItem(offTimes[i], i);
-    ledHideBox_ = Named(new QCheckBox(QStringLiteral("Init LED hide"), bm39Panel_), "DebugPirInitLEDHideBox");
-    bl->addWidget(bmLabel);
-    bl->addWidget(bm39OffTimeCombo_);
-    bl->addWidget(ledHideBox_);
-    bl->addStretch(1);
+    ledHideBox_ = Named(new QCheckBox(QStringLiteral("Neprodlužovat svit LED po startu přístroje"), bm39Panel_),
+                        "DebugPirInitLEDHideBox");
+    bl->addWidget(bmLabel, 0, 0);
+    bl->addWidget(bm39OffTimeCombo_, 0, 1);
+    bl->addWidget(ledHideBox_, 1, 0, 1, 2);
+    bl->setColumnStretch(2, 1);
     left->addWidget(bm39Panel_);
 
     // Transmission of the motion state: a group of its own, or in the DALI light sensor's window
