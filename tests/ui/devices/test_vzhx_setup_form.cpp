@@ -1,7 +1,8 @@
 // The DALI light sensor's setup window against corvane-sim: it opens from the element's settings
 // on the simulated sensor as the second-generation frame over the DALI sensor's model, and its
 // hidden developer button hands the device over to the second-generation window with the same
-// start page, dropping what was edited here.
+// start page, dropping what was edited here; the motion time chosen in its middle panel is
+// written and read back after a restart.
 #include "devconfig/DeviceWindows.h"
 #include "devices/lightreg/VZHXElement.h"
 #include "devices/lightreg/ui/LightRegWindows.h"
@@ -10,6 +11,7 @@
 #include "tests/support/SimWindowFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,7 +74,7 @@ TEST_F(VzhxSetupFormSim, OpensOnTheSensorAndHandsItOverToTheSecondGenerationWind
             EXPECT_EQ(m.NastaveniDaliAc[1], 8);
             EXPECT_EQ(m.DeviceName, QStringLiteral("Lobby"));
             // No repeater word stored and no developer functions: no retransmitter.
-            auto *retr = f->findChild<QGroupBox *>(QStringLiteral("RetrGroup"));
+            auto *retr = f->findChild<QWidget *>(QStringLiteral("RetrPanel"));
             ASSERT_NE(retr, nullptr);
             EXPECT_FALSE(retr->isVisibleTo(f));
             // An edit made here is dropped by the hand-over.
@@ -130,4 +132,53 @@ TEST_F(VzhxSetupFormSim, CancelClosesWithoutTheSecondWindow)
     EXPECT_EQ(e->Nastaveni(false, 100), 2);
     poll.stop();
     EXPECT_EQ(shown, 1);
+}
+
+// The motion sensor's follow-up time chosen in the middle panel reaches the device: OK puts it in
+// the motion object's configuration, the write sends it, and after a restart the program reads it
+// back from the simulated sensor and the window shows it again.
+TEST_F(VzhxSetupFormSim, MotionTimeFromTheMiddlePanelIsWrittenAndReadBack)
+{
+    TZRF8Element *e = ConnectAndRead(kSensor);
+    ASSERT_NE(e, nullptr);
+    const TBytes base = e->MemBase.Mem;
+    int32_t chosen = -1;
+    QString chosenText;
+    TBytes written;
+    {
+        TVZHXSetupForm f(e, false, 0);
+        f.show();
+        auto *stred = W<QWidget>(f, "StredPanel");
+        auto *time = W<QComboBox>(f, "PirTimeCombo");
+        ASSERT_TRUE(stred && time);
+        ASSERT_TRUE(stred->isAncestorOf(time));
+        ASSERT_TRUE(time->isVisibleTo(&f));
+        ASSERT_GT(time->count(), 2);
+        const int index = time->currentIndex() == 1 ? 2 : 1;
+        time->setCurrentIndex(index);
+        emit time->activated(index);
+        chosen = time->itemData(index).toInt();
+        chosenText = time->itemText(index);
+        ASSERT_TRUE(f.Model().ChangeObjPIR);
+        W<QPushButton>(f, "OKButton")->click();
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+    }
+    TZRF8Object *pir = e->ObjectOfIndex(0);
+    ASSERT_NE(pir, nullptr);
+    EXPECT_EQ(pir->MemConfigState, MemState::Changed);
+    EXPECT_EQ(e->ObjectOfIndex(1)->MemConfigState, MemState::Read);
+    EXPECT_EQ(e->MemBase.Mem, base);
+    written = pir->MemConfig;
+    ASSERT_TRUE(WriteAndWait(e));
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kSensor);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ObjectOfIndex(0)->MemConfig, written);
+    TVZHXSetupForm f(again, false, 0);
+    auto *time = W<QComboBox>(f, "PirTimeCombo");
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->currentData().toInt(), chosen);
+    EXPECT_EQ(time->currentText(), chosenText);
 }

@@ -91,7 +91,10 @@ TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t Start
 
     ConnectControls();
     Showing(log);
-    InitDialog();
+    // The DALI light sensor's window lays the frame out its own way first, then initialises
+    // itself (its kept size and place under its own name, fitted to its own layout).
+    if (!DaliSensorWindow)
+        InitDialog();
 }
 
 TTRVZ2SetupForm::~TTRVZ2SetupForm() = default;
@@ -402,8 +405,16 @@ void TTRVZ2SetupForm::CfgRecListBtnClick()
 void TTRVZ2SetupForm::DALICfgBtnClick()
 {
     TTrVz2SetupModel &m = *model_;
+    if (!m.Prvek())
+        return;
+    // The DALI light sensor keeps its controller's configuration as a shadow that OK writes:
+    // the DALI window only opens, there is no controller copy to restore or take again.
+    if (m.DaliSensor) {
+        OpenDimmDaliCfg(m.Prvek(), m.Online(), this);
+        return;
+    }
     TDALIAC *ac = m.DaliAC();
-    if (!ac || !m.Prvek())
+    if (!ac)
         return;
     // The DALI window works on the controller as it was; what it writes becomes the new start,
     // which Cancel here no longer undoes.

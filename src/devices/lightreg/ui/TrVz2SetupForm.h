@@ -68,7 +68,8 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent);
 
 protected:
-    // The DALI light sensor's window (DaliSensorWindow) over the same frame.
+    // The DALI light sensor's window (DaliSensorWindow) over the same frame; that window
+    // arranges its layout and then calls InitDialog itself.
     TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, QWidget *parent, bool DaliSensorWindow);
     // The DALI light sensor's window lays the same controls out its own way.
     Ui::TTRVZ2SetupForm &Form() const { return *ui_; }
