@@ -169,11 +169,7 @@ TEST_F(VzhxSetupFormSim, MotionTimeFromTheMiddlePanelIsWrittenAndReadBack)
     EXPECT_EQ(e->ObjectOfIndex(1)->MemConfigState, MemState::Read);
     EXPECT_EQ(e->MemBase.Mem, base);
     written = pir->MemConfig;
-    ASSERT_TRUE(WriteAndWait(e));
-
-    StopProgram();
-    StartProgram();
-    TZRF8Element *again = ConnectAndRead(kSensor);
+    TZRF8Element *again = WriteRestartAndRead(e, kSensor);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->ObjectOfIndex(0)->MemConfig, written);
     TVZHXSetupForm f(again, false, 0);

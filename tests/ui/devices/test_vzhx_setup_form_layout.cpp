@@ -137,10 +137,9 @@ TEST_F(VzhxSetupFormLayout, MiddlePanelBesideThePagesAndTheWarningBarAboveTheBut
     EXPECT_FALSE(f.PageControl()->isAncestorOf(pir));
     EXPECT_TRUE(pir->isVisibleTo(&f));
     EXPECT_TRUE(stred->isAncestorOf(W<QWidget>(f, "PirTimeCombo")));
-    // Whatever group of the device state the state page makes stands there too, with the
-    // identification above the front picture.
-    if (QWidget *state = f.findChild<QWidget *>(QStringLiteral("DeviceStateGroup")))
-        EXPECT_TRUE(stred->isAncestorOf(state));
+    // The device state stands there too, and the light page's second correction group where the
+    // light page makes it.
+    EXPECT_TRUE(stred->isAncestorOf(W<QWidget>(f, "DeviceStateGroup")));
     if (QWidget *light2 = f.findChild<QWidget *>(QStringLiteral("LightSensGroup2")))
         EXPECT_TRUE(stred->isAncestorOf(light2));
     const QRect pages = In(f, "PageControl"), middle = In(f, "StredPanel");
@@ -159,8 +158,11 @@ TEST_F(VzhxSetupFormLayout, MiddlePanelBesideThePagesAndTheWarningBarAboveTheBut
     }
     const QRect front = In(f, "DeviceImageFront");
     EXPECT_LE(middle.bottom() - front.bottom(), 2);
-    if (QWidget *ident = f.findChild<QWidget *>(QStringLiteral("IdentGroup")); ident && stred->isAncestorOf(ident))
-        EXPECT_LE(In(f, "IdentGroup").bottom(), front.top());
+    // The identification, the last part of the device state, beside the front picture.
+    const QRect ident = In(f, "IdentGroup");
+    EXPECT_TRUE(stred->isAncestorOf(W<QWidget>(f, "IdentGroup")));
+    EXPECT_LE(ident.right(), front.left());
+    EXPECT_GE(ident.bottom(), front.top());
 
     // The warning bar under pages and middle panel, above the buttons.
     auto *bar = W<QWidget>(f, "StateBottonPanel");

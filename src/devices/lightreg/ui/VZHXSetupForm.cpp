@@ -185,28 +185,32 @@ void TVZHXSetupForm::ArrangeMiddlePanel()
     // Whichever of the pages' groups this device's pages make.
     const std::pair<QWidget *, const char *> groups[] = {
         {f.PIRSheet, "PirSetupGroup"}, {f.LightSheet, "LightSensGroup2"}, {f.StateSheet, "DeviceStateGroup"}};
+    // The settings at the top; at the bottom the device state, which ends with the
+    // identification, beside the pictures of the device, the front one at the panel's bottom
+    // level with the identification.
+    auto *bottom = new QHBoxLayout;
     for (const auto &[sheet, name] : groups)
-        if (QWidget *g = Detach(sheet->findChild<QWidget *>(QLatin1String(name))))
-            v->addWidget(g);
+        if (QWidget *g = Detach(sheet->findChild<QWidget *>(QLatin1String(name)))) {
+            if (sheet == f.StateSheet)
+                bottom->addWidget(g, 1, Qt::AlignBottom);
+            else
+                v->addWidget(g);
+        }
     v->addStretch(1);
-    // The identification, where the device state brought it along, stands right above the
-    // front picture at the bottom.
-    if (auto *state = stred->findChild<QWidget *>(QStringLiteral("DeviceStateGroup")))
-        if (auto *ident = state->findChild<QWidget *>(QStringLiteral("IdentGroup")))
-            v->addWidget(Detach(ident));
+    v->addLayout(bottom);
 
     static const TPictureList pictures(QStringLiteral(":/lightreg"),
                                        {QStringLiteral("vzhx-back"), QStringLiteral("vzhx-front")}, kPictureSize);
-    auto *images = new QHBoxLayout;
+    auto *images = new QVBoxLayout;
+    images->addStretch(1);
     const char *names[] = {"DeviceImageBack", "DeviceImageFront"};
     for (int i = 0; i < 2; ++i) {
         auto *l = Named(new QLabel(stred), names[i]);
         l->setPixmap(pictures.Icon(i).pixmap(kPictureSize, devicePixelRatioF()));
         l->setFixedSize(kPictureSize);
-        images->addWidget(l, 0, Qt::AlignBottom);
+        images->addWidget(l);
     }
-    images->addStretch(1);
-    v->addLayout(images);
+    bottom->addLayout(images);
 }
 
 void TVZHXSetupForm::ShowDifferences()
