@@ -99,23 +99,31 @@ TVZHXSetupForm::TVZHXSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartOb
 void TVZHXSetupForm::ArrangeFrame()
 {
     Ui::TTRVZ2SetupForm &f = Form();
-    // The device name alone above the pages: the element box holds the element settings here.
+    // The device name alone above the pages (the element box holds the element settings here),
+    // and the middle panel beside both, from the window's top: the panel is what sets the
+    // window's height.
     f.ElementBoxLayout->removeWidget(f.ElementLabel);
     f.ElementBoxLayout->removeWidget(f.LabelEdit0);
     f.MainLayout->removeWidget(f.ElementBox);
+    const int pages = f.MainLayout->indexOf(f.PageControl);
+    f.MainLayout->removeWidget(f.PageControl);
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(f.ElementLabel);
     nameRow->addWidget(f.LabelEdit0, 1);
-    f.MainLayout->insertLayout(0, nameRow);
-
-    // The pages and beside them the middle panel.
-    const int pages = f.MainLayout->indexOf(f.PageControl);
-    f.MainLayout->removeWidget(f.PageControl);
+    auto *left = new QVBoxLayout;
+    left->addLayout(nameRow);
+    left->addWidget(f.PageControl, 1);
     auto *body = new QHBoxLayout;
-    body->addWidget(f.PageControl, 1);
+    body->addLayout(left, 1);
     f.MainLayout->insertLayout(pages, body, 1);
     ArrangeMiddlePanel();
     body->addWidget(findChild<QWidget *>(QStringLiteral("StredPanel")));
+    // A little less room around the frame keeps the window within a small screen's height.
+    QMargins margins = f.FormLayout->contentsMargins();
+    margins.setTop(std::min(margins.top(), 6));
+    margins.setBottom(std::min(margins.bottom(), 6));
+    f.FormLayout->setContentsMargins(margins);
+    f.MainLayout->setSpacing(std::min(f.MainLayout->spacing(), 3));
 
     // The state page's warning bar under pages and middle panel, above the buttons.
     if (QWidget *bar = Detach(f.StateSheet->findChild<QWidget *>(QStringLiteral("StateBottonPanel"))))
@@ -181,6 +189,7 @@ void TVZHXSetupForm::ArrangeMiddlePanel()
     InitVzhxPictures();
     auto *v = new QVBoxLayout;
     QWidget *stred = Panel(this, "StredPanel", v);
+    v->setSpacing(4);
     stred->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     // Whichever of the pages' groups this device's pages make.
     const std::pair<QWidget *, const char *> groups[] = {
