@@ -254,6 +254,9 @@ TEST_F(VzhxRegliPageTest, RegulatorPageFitsTheWindowInBothLanguages)
         TVZHXSetupForm f(e_.get(), false, 2, nullptr);
         f.show();
         EXPECT_TRUE(CutTexts(f).isEmpty()) << CutTexts(f).join(QStringLiteral("; ")).toStdString();
+        // The widest page beside the middle panel still fits a small laptop's screen.
+        EXPECT_LE(f.width(), 1366) << lang;
+        EXPECT_LE(f.height(), 740) << lang;
         if (QLatin1String(lang) == QLatin1String("EN"))
             Shot(f, "light-sensor-dali-regulator.png");
     }

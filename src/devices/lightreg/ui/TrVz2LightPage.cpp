@@ -98,7 +98,7 @@ void TTrVz2LightPage::Build()
     if (m_.DaliSensor) {
         sensGroup2_ = Named(new QGroupBox(this), QStringLiteral("LightSensGroup2"));
         g2 = new QGridLayout(sensGroup2_);
-        g2->setColumnStretch(1, 1);
+        g2->setColumnStretch(2, 1);
     }
     const char *suffix[] = {"", "1", "2", "3"};
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -120,6 +120,15 @@ void TTrVz2LightPage::Build()
         r.def->setProperty("tag", int(i == 2 ? Mul2Default : MulDefault));
         QGridLayout *into = second ? g2 : g;
         const int row = second ? 2 * (3 - int(i)) : 1 + 2 * int(i);
+        if (second) {
+            // One row each in the window's narrow middle panel, which sets the window's height.
+            into->addWidget(r.label, row, 0);
+            into->addWidget(r.edit, row, 1);
+            into->addWidget(r.track, row, 2);
+            into->addWidget(r.def, row, 3);
+            r.track->setMinimumWidth(60);
+            continue;
+        }
         into->addWidget(r.label, row, 0, 1, 4);
         into->addWidget(r.edit, row + 1, 0);
         into->addWidget(r.track, row + 1, 1, 1, 2);

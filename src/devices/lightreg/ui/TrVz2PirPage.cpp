@@ -159,14 +159,19 @@ void TTrVz2PirPage::Build()
     g->addWidget(sensTrack_, 6, 1);
     g->addWidget(sensValueLabel_, 6, 2);
     presetRow_ = new QWidget(setupGroup_);
-    auto *pr = new QHBoxLayout(presetRow_);
+    // In the DALI light sensor's narrow middle panel the presets take two rows.
+    QGridLayout *twoRows = m_.DaliSensor ? new QGridLayout(presetRow_) : nullptr;
+    QLayout *pr = twoRows ? static_cast<QLayout *>(twoRows) : new QHBoxLayout(presetRow_);
     pr->setContentsMargins(0, 0, 0, 0);
     pr->setSpacing(2);
     const char *presetNames[] = {"PirSensPreset1Btn", "PirSensPreset2Btn", "PirSensPreset3Btn", "PirSensPreset4Btn"};
     for (size_t i = 0; i < presets_.size(); ++i) {
         presets_[i] = Named(new QPushButton(presetRow_), presetNames[i]);
         presets_[i]->setAutoDefault(false);
-        pr->addWidget(presets_[i]);
+        if (twoRows)
+            twoRows->addWidget(presets_[i], int(i) / 2, int(i) % 2);
+        else
+            pr->addWidget(presets_[i]);
     }
     g->addWidget(presetRow_, 7, 0, 1, 3);
     insensLabel_ = Named(new QLabel(setupGroup_), "InsensLabel");
@@ -243,7 +248,11 @@ void TTrVz2PirPage::Build()
         dl->addWidget(l);
     }
     left->addWidget(debugPanel_);
-    left->addStretch(1);
+    // The DALI light sensor's window shows the settings group in its middle panel, so what
+    // remains of the page goes into one column under the developers' controls.
+    QVBoxLayout *regColumn = m_.DaliSensor ? left : right;
+    if (!m_.DaliSensor)
+        left->addStretch(1);
 
     regGroup_ = Named(new QGroupBox(this), "RegControlGroup");
     auto *rl = new QVBoxLayout(regGroup_);
@@ -285,7 +294,11 @@ void TTrVz2PirPage::Build()
         rl->addWidget(box);
     }
     rl->addStretch(1);
-    right->addWidget(regGroup_);
+    regColumn->addWidget(regGroup_);
+    if (m_.DaliSensor) {
+        left->addStretch(1);
+        top->setStretchFactor(right, 0);
+    }
 }
 
 void TTrVz2PirPage::Connect()
@@ -386,8 +399,9 @@ void TTrVz2PirPage::Prepare()
         presets_[i]->setProperty("tag", presets[i].Tag);
         presets_[i]->setText(QString::number(presets[i].Number) + QStringLiteral(": ") + L(presets[i].Path));
         presets_[i]->setToolTip(LngTextDef(doc_, presets[i].Path + QStringLiteral("Hint"), QString()));
-        // The buttons share the row in proportion to their captions.
-        static_cast<QHBoxLayout *>(presetRow_->layout())->setStretch(int(i), int(presets_[i]->text().size()));
+        // The buttons share one row in proportion to their captions (two rows share columns).
+        if (auto *row = qobject_cast<QHBoxLayout *>(presetRow_->layout()))
+            row->setStretch(int(i), int(presets_[i]->text().size()));
     }
 
     modeLabel_->setText(L("Config/PIRMode"));

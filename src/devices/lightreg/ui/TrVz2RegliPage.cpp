@@ -135,7 +135,10 @@ void TTrVz2RegliPage::Build()
     auto *right = new QVBoxLayout;
     columns->addLayout(left, 3);
     columns->addLayout(right, 2);
-    page->addLayout(columns, 1);
+    // The DALI light sensor's window has its middle panel beside the pages: there the set values
+    // span the page above the two columns, and the ramps go under the outputs, so the page is
+    // narrow enough for a small screen and still low enough.
+    const bool narrow = m_.DaliSensor;
 
     // Set values: one row per level, the dimm level always fixed.
     RegliValueGroup = MakeGroup(this, "RegliValueGroup");
@@ -178,7 +181,11 @@ void TTrVz2RegliPage::Build()
             if (rows[r][size_t(c)])
                 vg->addWidget(rows[r][size_t(c)], r + 1, c);
     vg->setColumnStretch(3, 1);
-    left->addWidget(RegliValueGroup);
+    if (narrow)
+        page->addWidget(RegliValueGroup);
+    else
+        left->addWidget(RegliValueGroup);
+    page->addLayout(columns, 1);
 
     // Outputs: label, list and (where there is one) bar per row.
     RegliOutputGroup = MakeGroup(this, "RegliOutputGroup");
@@ -212,7 +219,6 @@ void TTrVz2RegliPage::Build()
     og->addWidget(RegliSmartStartLevelBox, row, 1, 1, 2);
     og->setColumnStretch(2, 1);
     left->addWidget(RegliOutputGroup);
-    left->addStretch(1);
 
     RegliAutoSetupGroup = MakeGroup(this, "RegliAutoSetupGroup");
     auto *ag = new QGridLayout(RegliAutoSetupGroup);
@@ -262,7 +268,8 @@ void TTrVz2RegliPage::Build()
         dg->addWidget(RiseTimeUnitLabel, 0, 2);
         dg->addWidget(DecayTimeUnitLabel, 1, 2);
     }
-    right->addWidget(RegliDimmSetupGroup);
+    (narrow ? left : right)->addWidget(RegliDimmSetupGroup);
+    left->addStretch(1);
 
     RegliPONGroup = MakeGroup(this, "RegliPONGroup");
     auto *pong = new QGridLayout(RegliPONGroup);

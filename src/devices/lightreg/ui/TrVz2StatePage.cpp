@@ -107,6 +107,8 @@ void TTrVz2StatePage::Build()
     if (dali) {
         deviceStateGroup_ = named(new QGroupBox, "DeviceStateGroup");
         deviceState = new QVBoxLayout(deviceStateGroup_);
+        // Close rows: the group stands at the bottom of the panel that sets the window's height.
+        deviceState->setSpacing(4);
         top->addWidget(deviceStateGroup_);
         statePirLabel_ = named(new QLabel, "StatePirLabel");
         stateLightLabel_ = named(new QLabel, "StateLightLabel");
@@ -267,6 +269,8 @@ void TTrVz2StatePage::Build()
     dg->addWidget(dbgReadState_, 4, 2);
     debugGroup_->hide();
     root->addWidget(debugGroup_);
+    // Without regulators (whose group takes the height) the rest stays at the page's top.
+    root->addStretch(0);
 
     bottomPanel_ = named(new QFrame, "StateBottonPanel");
     auto *bl = new QHBoxLayout(bottomPanel_);
