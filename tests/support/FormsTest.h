@@ -10,6 +10,7 @@
 #include "catalogue/Catalogue.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/Screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,15 +111,7 @@ protected:
         for (const QString &t : AllCaptions(&w))
             EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
     }
-    // With FENDRAL_SCREENSHOTS set the window is saved there under that file name.
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
-    }
+    static void Shot(QWidget &w, const char *file) { SaveShot(w, file); }
 
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt_;

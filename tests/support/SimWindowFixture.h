@@ -105,6 +105,17 @@ protected:
     {
         return PumpProgram(*k_, *c_, pred, ms);
     }
+    // The same, with the window's state poll run each time, as its own timer would.
+    template <typename F, typename P>
+    bool PumpWindow(F &form, P pred, int ms)
+    {
+        return Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                return pred();
+            },
+            ms);
+    }
     // Nothing of the device is waiting: the engine is idle and its base, names, link table and
     // configuration memories and its channels' configurations are as the device has them.
     virtual bool Settled(const TZRF8Element *e) const

@@ -14,6 +14,7 @@
 #include "model/AppSetup.h"
 #include "model/DeviceTemplates.h"
 #include "tests/sim/SimDeviceSession.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SimWindowFixture.h"
 
 #include <QAbstractButton>
@@ -65,25 +66,6 @@ protected:
     {
         const QTableWidgetItem *i = g->item(row, column);
         return i ? i->text() : QString();
-    }
-    // The window's state poll, run while the program works, until the condition holds.
-    template <typename P>
-    bool Poll(TTRVZ2SetupForm &form, P pred, int ms)
-    {
-        return Pump(
-            [&] {
-                form.ObjReadTimerTimer();
-                return pred();
-            },
-            ms);
-    }
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
     }
 };
 
@@ -157,7 +139,7 @@ TEST_F(TrVz2SetupSim, ComposedCommandTurnsRegulatorOneToNormalOnTheStatePage)
     auto *read = W<QPushButton>(form, "ReadStateButton");
     auto *go1 = W<QPushButton>(form, "ControlGoButton");
     EXPECT_FALSE(read->isEnabled()) << "the read at opening is under way";
-    ASSERT_TRUE(Poll(
+    ASSERT_TRUE(PumpWindow(
         form, [&] { return read->isEnabled(); }, 15000));
     EXPECT_EQ(grid->columnCount(), 3); // two regulators in use
     EXPECT_EQ(Cell(grid, 2, 1), LngText(QStringLiteral("Regli/State/ModeNormal")));
@@ -177,7 +159,7 @@ TEST_F(TrVz2SetupSim, ComposedCommandTurnsRegulatorOneToNormalOnTheStatePage)
             return cmd.result() == QDialog::Accepted ? 1 : 2;
         };
         go1->click();
-        ASSERT_TRUE(Poll(
+        ASSERT_TRUE(PumpWindow(
             form,
             [&] { return e->ObjectOfIndex(2)->MemStateState == ObjRequest::StateRead && Cell(grid, 2, 1) == modeText; },
             15000));
@@ -185,7 +167,7 @@ TEST_F(TrVz2SetupSim, ComposedCommandTurnsRegulatorOneToNormalOnTheStatePage)
         EXPECT_EQ(SimObj(kHall, 3).state[0] & 0x07, 0x06) << "regulator 2 stays automatic at normal level";
     }
     EXPECT_EQ(Cell(grid, 1, 1), LngText(QStringLiteral("Regli/State/ModeManual")));
-    Shot(form, "light-sensor-state.png");
+    SaveShot(form, "light-sensor-state.png");
     W<QPushButton>(form, "CancelButton")->click();
     EXPECT_EQ(e->ObjectOfIndex(2)->MemConfigState, MemState::Read) << "commands change no configuration";
 }

@@ -30,16 +30,6 @@ protected:
         EXPECT_NE(d, nullptr);
         return d ? d->Object(index) : sim::SimObject{};
     }
-    template <typename P>
-    bool Poll(TVZHXSetupForm &form, P pred, int ms)
-    {
-        return Pump(
-            [&] {
-                form.ObjReadTimerTimer();
-                return pred();
-            },
-            ms);
-    }
 };
 
 } // namespace
@@ -55,7 +45,7 @@ TEST_F(VzhxPagesSim, DeviceSetValuesShownAndPageEditsWrittenAndKept)
         TVZHXSetupForm form(e, true, 100);
         form.show();
         auto *read = W<QPushButton>(form, "ReadStateButton");
-        ASSERT_TRUE(Poll(
+        ASSERT_TRUE(PumpWindow(
             form, [&] { return read->isEnabled() && e->ObjectOfIndex(0)->MemState.size() >= 5; }, 15000));
         const TBytes state = e->ObjectOfIndex(0)->MemState;
         TTrVz2SetupModel &m = form.Model();

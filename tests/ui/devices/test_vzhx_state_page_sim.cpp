@@ -10,6 +10,7 @@
 #include "devices/lightreg/ui/VZHXSetupForm.h"
 #include "model/AppSetup.h"
 #include "tests/sim/SimDeviceSession.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SimWindowFixture.h"
 
 #include <QApplication>
@@ -39,24 +40,6 @@ protected:
                 all.emplace_back(r[0] & 0x3F, TBytes(r.begin() + 1, r.end()));
         return all;
     }
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
-    }
-    template <typename P>
-    bool Poll(TVZHXSetupForm &form, P pred, int ms)
-    {
-        return Pump(
-            [&] {
-                form.ObjReadTimerTimer();
-                return pred();
-            },
-            ms);
-    }
 };
 
 } // namespace
@@ -80,7 +63,7 @@ TEST_F(VzhxStatePageSim, StatesShowInTheDeviceGroupAndIdentificationTakesTheList
     auto *light = group->findChild<QLabel *>(QStringLiteral("ActualLightLabel"));
     ASSERT_NE(light, nullptr) << "the light stands in the device-state group";
     auto *read = W<QPushButton>(form, "ReadStateButton");
-    ASSERT_TRUE(Poll(
+    ASSERT_TRUE(PumpWindow(
         form, [&] { return read->isEnabled(); }, 15000));
     const TBytes &st = e->ObjectOfIndex(1)->MemState;
     ASSERT_GE(st.size(), 5u);
@@ -88,7 +71,7 @@ TEST_F(VzhxStatePageSim, StatesShowInTheDeviceGroupAndIdentificationTakesTheList
     EXPECT_NEAR(Float24ToDouble(raw), 250, 1);
     EXPECT_EQ(light->text(), Float24ToStr(raw) + QStringLiteral(" lx"));
     EXPECT_EQ(W<QLabel>(form, "PIRStateLabel")->text(), LngText(QStringLiteral("State/PIROff")));
-    Shot(form, "light-sensor-dali-state.png");
+    SaveShot(form, "light-sensor-dali-state.png");
 
     // Identification for "30 s" from the list (offered only online).
     auto *time = group->findChild<QComboBox *>(QStringLiteral("IdentTimeCombo"));
@@ -106,16 +89,16 @@ TEST_F(VzhxStatePageSim, StatesShowInTheDeviceGroupAndIdentificationTakesTheList
                 return true;
         return false;
     };
-    ASSERT_TRUE(Poll(
+    ASSERT_TRUE(PumpWindow(
         form, [&] { return received(ident); }, 15000));
-    ASSERT_TRUE(Poll(
+    ASSERT_TRUE(PumpWindow(
         form, [&] { return read->isEnabled(); }, 20000));
 
     // The test telegram goes to a regulator only: this sensor has none, so nothing is sent.
     const size_t commands = ObjectCommands().size();
     W<QPushButton>(form, "DebugTxPirBtn")->click();
     EXPECT_TRUE(read->isEnabled());
-    Poll(
+    PumpWindow(
         form, [] { return false; }, 500);
     for (size_t i = commands; i < ObjectCommands().size(); ++i)
         EXPECT_NE(ObjectCommands()[i].second, (TBytes{0x04, 0xFD, 0x00, 0x02, 0xFF}));

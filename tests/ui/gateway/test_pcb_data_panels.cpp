@@ -13,6 +13,7 @@
 #include "gateway/ui/PCBSetupForm.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/GwModbusPeer.h"
 #include "tests/support/SetupWindowDriver.h"
@@ -93,14 +94,6 @@ protected:
         ASSERT_TRUE(Finish(f));
     }
     static int Colour(QLineEdit *e) { return e->property("colour").toInt(); }
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
-    }
 
     TProgramScope program_{QStringLiteral(FENDRAL_SOURCE_DIR "/data")};
     TScriptedPrompt prompt_;
@@ -203,7 +196,7 @@ TEST_F(PCBDataPanelsTest, RelayAndDimmerReadAndWrittenLive)
     EXPECT_TRUE(W<QCheckBox>(f, "RelayStateCheckBox7")->isChecked());
     EXPECT_LE(f.frameGeometry().width(), 1366);
     EXPECT_LE(f.frameGeometry().height(), 768);
-    Shot(f, "gateway-live-data.png");
+    SaveShot(f, "gateway-live-data.png");
 
     // The dimmer page: a channel moved on its bar, written, the block read once more.
     tabs->setCurrentWidget(f.GridPage(3));

@@ -12,6 +12,7 @@
 #include "gateway/ui/PCBSetupForm.h"
 #include "model/AppSetup.h"
 #include "model/Object.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/GwModbusPeer.h"
 #include "tests/support/SetupWindowDriver.h"
@@ -78,14 +79,6 @@ protected:
         if (!f.Model().StartDebug(TPCBSetupModel::TDebugOp::Read, QString::number(reg), QString(), false) || !Finish(f))
             return QStringLiteral("?");
         return f.Model().DebugReadHex;
-    }
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
     }
 
     TProgramScope program_{QStringLiteral(FENDRAL_SOURCE_DIR "/data")};
@@ -187,7 +180,7 @@ TEST_F(PCBEmulatorPagesTest, KeyboardChannelsAndTransmittedDataAgainstTheServer)
         // The window fits the smallest screen the program supports.
         EXPECT_LE(f.frameGeometry().width(), 1366);
         EXPECT_LE(f.frameGeometry().height(), 768);
-        Shot(f, "gateway-tdata.png");
+        SaveShot(f, "gateway-tdata.png");
         ASSERT_TRUE(f.Confirm());
     }
     // OK kept the keyboard channels in the project; the window opened again shows them.
@@ -344,7 +337,7 @@ TEST_F(PCBEmulatorPagesTest, PercentChannelsEditedWrittenAndKept)
         EXPECT_EQ(Column(grid, 0), QStringList({"0", "1", "2", "3"}));
         EXPECT_EQ(grid->currentIndex().row(), 3);
         EXPECT_LE(f.frameGeometry().height(), 768);
-        Shot(f, "gateway-eperc.png");
+        SaveShot(f, "gateway-eperc.png");
 
         // The transmitted-data object renamed on its page.
         tabs->setCurrentWidget(W<QWidget>(f, "tsTData"));

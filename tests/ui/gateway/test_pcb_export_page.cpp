@@ -16,6 +16,7 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "model/SubChannel.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/GwModbusPeer.h"
 #include "tests/support/SetupWindowDriver.h"
@@ -92,14 +93,6 @@ protected:
         SetGwSaveChooser(nullptr);
         SetGwInputBox(nullptr);
         SetPrompt(nullptr);
-    }
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
     }
     bool Finish(TPCBSetupForm &f)
     {
@@ -259,7 +252,7 @@ TEST_F(PCBExportPageTest, GenerateSaveEditAndKeepTheSettings)
         preset->setCurrentIndex(3);
         emit preset->activated(3);
         W<QPushButton>(f, "MBExportGenButton")->click();
-        Shot(f, "gateway-export.png");
+        SaveShot(f, "gateway-export.png");
         ASSERT_TRUE(f.Confirm());
     }
     EXPECT_EQ(gateway_->CfgPlus->GetValue(-20), 3);

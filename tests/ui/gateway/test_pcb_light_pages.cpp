@@ -11,6 +11,7 @@
 #include "gateway/ui/GwDayPlanPage.h"
 #include "gateway/ui/PCBSetupForm.h"
 #include "gateway/ui/TRIPDayPlanEditForm.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/GwModbusPeer.h"
 #include "tests/support/WaitFor.h"
@@ -55,14 +56,6 @@ protected:
     }
     void TearDown() override { SetPrompt(nullptr); }
 
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
-    }
     bool Finish(TPCBSetupForm &f)
     {
         return WaitFor([&] { return !f.Model().Busy(); }, 30000);
@@ -201,5 +194,5 @@ TEST_F(PCBLightPagesTest, DayPlanEditedWrittenAndReadBackEqual)
     EXPECT_LE(f.frameGeometry().width(), 1366);
     EXPECT_LE(f.frameGeometry().height(), 768);
     grid->setCurrentIndex(grid->model()->index(0, 6));
-    Shot(f, "gateway-dayplan.png");
+    SaveShot(f, "gateway-dayplan.png");
 }

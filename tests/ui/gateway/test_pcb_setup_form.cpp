@@ -11,6 +11,7 @@
 #include "gateway/ui/PCBSetupForm.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/GwModbusPeer.h"
 #include "tests/support/SetupWindowDriver.h"
@@ -65,14 +66,6 @@ protected:
     }
     void TearDown() override { SetPrompt(nullptr); }
 
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
-    }
     bool Finish(TPCBSetupForm &f)
     {
         return WaitFor([&] { return !f.Model().Busy(); }, 30000);
@@ -174,7 +167,7 @@ TEST_F(PCBSetupFormTest, ReadMapWriteReadBackAndReopen)
         EXPECT_LE(f.frameGeometry().width(), 1366);
         EXPECT_LE(f.frameGeometry().height(), 768);
         tabs->setCurrentIndex(0);
-        Shot(f, "gateway.png");
+        SaveShot(f, "gateway.png");
         ASSERT_TRUE(f.Confirm());
     }
     // OK kept the state: the window opened again shows the application and the slot without
@@ -226,11 +219,11 @@ TEST_F(PCBSetupFormTest, VirtualUnitAndTextsInBothLanguages)
     // (the project's relay keeps its row without a slot)
     EXPECT_EQ(f.GridPage(1)->View()->model()->rowCount(), f.Model().Map.MBObj(1).Count + 1);
     tabs->setCurrentWidget(f.GridPage(1));
-    Shot(f, "gateway-relays.png");
+    SaveShot(f, "gateway-relays.png");
     QWidget *log = f.findChild<QWidget *>(QStringLiteral("tsLogMemo"));
     ASSERT_NE(log, nullptr);
     EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(log)));
     tabs->setCurrentWidget(log);
-    Shot(f, "gateway-log.png");
+    SaveShot(f, "gateway-log.png");
     AppSetup.DbgFcnEn = saved;
 }

@@ -16,6 +16,7 @@
 #include "gateway/ui/GwCurvePage.h"
 #include "gateway/ui/GwZonePage.h"
 #include "gateway/ui/PCBSetupForm.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/GwModbusPeer.h"
 #include "tests/support/WaitFor.h"
@@ -66,14 +67,6 @@ protected:
     }
     void TearDown() override { SetPrompt(nullptr); }
 
-    static void Shot(QWidget &w, const char *file)
-    {
-        const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (shots.isEmpty())
-            return;
-        QApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
-    }
     bool Finish(TPCBSetupForm &f)
     {
         return WaitFor([&] { return !f.Model().Busy(); }, 30000);
@@ -260,7 +253,7 @@ TEST_F(PCBZoneCurvePagesTest, ZoneEditedOverriddenAndLiveStateRead)
 
     EXPECT_LE(f.frameGeometry().width(), 1366);
     EXPECT_LE(f.frameGeometry().height(), 768);
-    Shot(f, "gateway-zones.png");
+    SaveShot(f, "gateway-zones.png");
 }
 
 TEST_F(PCBZoneCurvePagesTest, CurveEditedWrittenAndReadBack)
@@ -365,5 +358,5 @@ TEST_F(PCBZoneCurvePagesTest, CurveEditedWrittenAndReadBack)
 
     EXPECT_LE(f.frameGeometry().width(), 1366);
     EXPECT_LE(f.frameGeometry().height(), 768);
-    Shot(f, "gateway-curves.png");
+    SaveShot(f, "gateway-curves.png");
 }
