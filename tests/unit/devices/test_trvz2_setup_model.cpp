@@ -75,10 +75,7 @@ TEST_F(TrVz2SetupModelTest, FirstLayoutRegulatorWithoutTheFeatureKeepsTheFirstLa
 // hand the same device over to, keeps its controller model.
 TEST_F(TrVz2SetupModelTest, DaliLightSensorKeepsItsControllerBytesAndTheFeatureWordsLayout)
 {
-    Make(0x1C0010);
-    Give(0, LightRegObj::Pir, 8);
-    Give(1, LightRegObj::Light, 12);
-    Give(2, LightRegObj::DaliAC, 40);
+    MakeDaliSensor(40);
     M m(e.get(), false, 0, true);
     EXPECT_TRUE(m.DaliSensor);
     EXPECT_EQ(m.DaliAC(), nullptr);

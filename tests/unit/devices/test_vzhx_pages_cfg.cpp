@@ -20,10 +20,7 @@ protected:
     void SetUp() override
     {
         TrVz2Fixture::SetUp();
-        Make(0x1C0010);
-        Give(0, LightRegObj::Pir, 8);
-        Give(1, LightRegObj::Light, 12);
-        Give(2, LightRegObj::DaliAC, 20);
+        MakeDaliSensor(20);
     }
     void TearDown() override
     {

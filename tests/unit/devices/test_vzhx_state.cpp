@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         TrVz2Fixture::SetUp();
-        Make(0x1C0010);
-        Give(0, LightRegObj::Pir, 8);
-        Give(1, LightRegObj::Light, 12);
-        Give(2, LightRegObj::DaliAC, 10);
+        MakeDaliSensor(10);
     }
     // The row of the developer light grid, empty when the view writes none.
     static QString GridRow(const TTrVz2LightStateView &v, int32_t row)

@@ -66,6 +66,15 @@ protected:
         Give(2, LightRegObj::RegliGen2, 24);
         Give(3, LightRegObj::RegliGen2, 24);
     }
+    // The catalogue's DALI light sensor with a motion object, a light object and its DALI
+    // controller of that many configuration bytes.
+    void MakeDaliSensor(size_t daliAcBytes)
+    {
+        Make(0x1C0010);
+        Give(0, LightRegObj::Pir, 8);
+        Give(1, LightRegObj::Light, 12);
+        Give(2, LightRegObj::DaliAC, daliAcBytes);
+    }
     std::vector<TBytes> Configs()
     {
         std::vector<TBytes> all;
