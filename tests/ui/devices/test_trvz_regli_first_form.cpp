@@ -20,6 +20,7 @@
 #include "tests/support/FormsTest.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "tests/ui/devices/lightreg_link_test_util.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -91,10 +92,7 @@ protected:
         sensor->MemConfig.Mem.assign(40, 0);
         sensor->MemConfig.Mem[30] = 67;
         sensor->MemConfig.Length = 40;
-        sensor->MemTx.Mem.assign(256, 0xFF);
-        sensor->MemTx.Length = 256;
-        sensor->MemTx.DataAllocType = MemAlloc::FreeFF;
-        sensor->MemTx.State = MemState::Read;
+        GiveEmptyLinkTable(*sensor);
         button = Make(kButton, "Hall");
         TZRF8Object *regulator = Regulator(*sensor);
         ASSERT_NE(regulator, nullptr);
@@ -214,26 +212,12 @@ TEST(TrVzRegliFirstWiring, StartUpInstallsTheFirstGenerationRegulatorLinkWindow)
         auto button = TZRF8InitElement::NewElement(kButton, 0);
         ASSERT_TRUE(sensor && button);
         sensor->ArrayIdent = ElementList::Real;
-        sensor->MemTx.Mem.assign(256, 0xFF);
-        sensor->MemTx.Length = 256;
-        sensor->MemTx.DataAllocType = MemAlloc::FreeFF;
-        sensor->MemTx.State = MemState::Read;
+        GiveEmptyLinkTable(*sensor);
         TZRF8Object *regulator = Regulator(*sensor);
         ASSERT_NE(regulator, nullptr);
         TZRF8TxRec *rec = sensor->NewSens(regulator, button->Objects);
         ASSERT_NE(rec, nullptr);
-        QString opened;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                opened = w->objectName();
-                w->close();
-                poll.stop();
-            }
-        });
-        poll.start();
-        EXPECT_EQ(sensor->SensEdit(rec, button->Objects), 2);
+        const QString opened = ModalWindowOpenedBy([&] { EXPECT_EQ(sensor->SensEdit(rec, button->Objects), 2); });
         EXPECT_EQ(opened, QStringLiteral("TTrVzRegliSensForm"));
     }
     EXPECT_FALSE(HasLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm));

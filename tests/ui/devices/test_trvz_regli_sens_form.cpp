@@ -20,6 +20,7 @@
 #include "tests/support/FormsTest.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "tests/ui/devices/lightreg_link_test_util.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,10 +97,7 @@ protected:
         sensor->MemBase.Mem[16] = 10;
         sensor->MemBase.Length = 40;
         sensor->GetFWParams(true);
-        sensor->MemTx.Mem.assign(256, 0xFF);
-        sensor->MemTx.Length = 256;
-        sensor->MemTx.DataAllocType = MemAlloc::FreeFF;
-        sensor->MemTx.State = MemState::Read;
+        GiveEmptyLinkTable(*sensor);
         button = Make(kButton, "Hall");
         TZRF8Object *regulator = FirstRegulator(*sensor);
         ASSERT_NE(regulator, nullptr);
@@ -356,26 +354,12 @@ TEST(TrVz2RegliSensWiring, StartUpInstallsTheRegulatorLinkWindow)
         auto button = TZRF8InitElement::NewElement(kButton, 0);
         ASSERT_TRUE(sensor && button);
         sensor->ArrayIdent = ElementList::Real;
-        sensor->MemTx.Mem.assign(256, 0xFF);
-        sensor->MemTx.Length = 256;
-        sensor->MemTx.DataAllocType = MemAlloc::FreeFF;
-        sensor->MemTx.State = MemState::Read;
+        GiveEmptyLinkTable(*sensor);
         TZRF8Object *regulator = FirstRegulator(*sensor);
         ASSERT_NE(regulator, nullptr);
         TZRF8TxRec *rec = sensor->NewSens(regulator, button->Objects);
         ASSERT_NE(rec, nullptr);
-        QString opened;
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                opened = w->objectName();
-                w->close();
-                poll.stop();
-            }
-        });
-        poll.start();
-        EXPECT_EQ(sensor->SensEdit(rec, button->Objects), 2);
+        const QString opened = ModalWindowOpenedBy([&] { EXPECT_EQ(sensor->SensEdit(rec, button->Objects), 2); });
         EXPECT_EQ(opened, QStringLiteral("TTrVz2RegliSensForm"));
     }
     EXPECT_FALSE(HasLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm));

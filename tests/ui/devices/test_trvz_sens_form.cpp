@@ -20,6 +20,7 @@
 #include "tests/support/FormsTest.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "tests/ui/devices/lightreg_link_test_util.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,10 +70,7 @@ protected:
         sensor->MemBase.Mem[16] = 10;
         sensor->MemBase.Length = 40;
         sensor->GetFWParams(true);
-        sensor->MemTx.Mem.assign(256, 0xFF);
-        sensor->MemTx.Length = 256;
-        sensor->MemTx.DataAllocType = MemAlloc::FreeFF;
-        sensor->MemTx.State = MemState::Read;
+        GiveEmptyLinkTable(*sensor);
         button = Make(kButton, "Hall");
         rec = sensor->NewSens(sensor->ObjectOfIndex(0), button->Objects);
         ASSERT_NE(rec, nullptr);
