@@ -2,11 +2,18 @@
 #pragma once
 
 #include "model/Element.h"
+#include "model/LinkRecord.h"
+#include "tests/support/FormsTest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
 
 // An empty link table of 256 bytes, as read from a device that has none yet, so links can be made.
 inline void GiveEmptyLinkTable(TZRF8Element &e)
@@ -34,4 +41,29 @@ QString ModalWindowOpenedBy(F action)
     poll.start();
     action();
     return opened;
+}
+
+// The item of that value chosen as a user's click does.
+inline void Choose(QComboBox *box, int value)
+{
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(box->findData(value));
+    ASSERT_GE(box->currentIndex(), 0) << box->objectName().toStdString() << " has no item 0x" << std::hex << value;
+    emit box->activated(box->currentIndex());
+}
+
+// The link record's bytes from one position to another, 0xFF where it has none.
+inline std::vector<int32_t> Bytes(const TZRF8TxRec &rec, int32_t from, int32_t to)
+{
+    std::vector<int32_t> v;
+    for (int32_t i = from; i <= to; ++i)
+        v.push_back(rec.GetRecData(i, 0xFF));
+    return v;
+}
+
+// The wall button's left pair as the sender: upper on, lower off.
+inline void ChooseButtonPair(QWidget &form)
+{
+    W<QAbstractButton>(form, "BSOn1Box")->click();
+    W<QAbstractButton>(form, "BSOff1Box")->click();
 }

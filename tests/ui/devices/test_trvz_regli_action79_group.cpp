@@ -8,6 +8,7 @@
 #include "devices/lightreg/ui/TrVzRegliAction79Group.h"
 #include "model/AppSetup.h"
 #include "tests/support/FormsTest.h"
+#include "tests/ui/devices/lightreg_link_test_util.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,13 +21,6 @@ namespace {
 
 using TLayout = TTrVzRegliSpecial::TLayout;
 using namespace RegliSpecial;
-
-void Choose(QComboBox *box, int value)
-{
-    box->setCurrentIndex(box->findData(value));
-    ASSERT_GE(box->currentIndex(), 0) << value;
-    emit box->activated(box->currentIndex());
-}
 
 class RegliSpecialGroupTest : public TFormsTest {
 protected:

@@ -11,6 +11,7 @@
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
+#include "tests/ui/devices/lightreg_link_test_util.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,22 +27,6 @@ constexpr int32_t kSensor = 0x9E1020, kWallButton = 0xBF3003;
 constexpr int32_t kSpecialPosition = 11;
 constexpr uint32_t kDimmTime = 0x200E0000;
 constexpr int32_t kCode = 65; // 10 min
-
-std::vector<int32_t> Bytes(const TZRF8TxRec &rec, int32_t from, int32_t to)
-{
-    std::vector<int32_t> v;
-    for (int32_t i = from; i <= to; ++i)
-        v.push_back(rec.GetRecData(i, 0xFF));
-    return v;
-}
-
-void Choose(QComboBox *box, int value)
-{
-    ASSERT_NE(box, nullptr);
-    box->setCurrentIndex(box->findData(value));
-    ASSERT_GE(box->currentIndex(), 0) << std::hex << value;
-    emit box->activated(box->currentIndex());
-}
 
 class TrVzRegliSpecialSim : public TSimWindowTest {
 protected:

@@ -40,34 +40,12 @@ namespace {
 constexpr int32_t kButton = 0xBF2002;
 constexpr int32_t kSensor = 0x9E1020;
 
-void Choose(QComboBox *box, int value)
-{
-    box->setCurrentIndex(box->findData(value));
-    ASSERT_GE(box->currentIndex(), 0) << value;
-    emit box->activated(box->currentIndex());
-}
-
-std::vector<int32_t> Bytes(const TZRF8TxRec &rec, int32_t from, int32_t to)
-{
-    std::vector<int32_t> v;
-    for (int32_t i = from; i <= to; ++i)
-        v.push_back(rec.GetRecData(i, 0xFF));
-    return v;
-}
-
 TZRF8Object *FirstRegulator(TZRF8Element &e)
 {
     for (int32_t i = 0; i < 8; ++i)
         if (TZRF8Object *o = e.ObjectOfIndex(i); o && (o->ObjType == 19 || o->ObjType == 20))
             return o;
     return nullptr;
-}
-
-// The wall button's left pair as the sender: upper on, lower off.
-void ChooseButtonPair(TTrVz2RegliSensForm &form)
-{
-    W<QAbstractButton>(form, "BSOn1Box")->click();
-    W<QAbstractButton>(form, "BSOff1Box")->click();
 }
 
 // "On: automatic, off: low level" through the window's widgets.

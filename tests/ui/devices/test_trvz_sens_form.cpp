@@ -34,21 +34,6 @@ namespace {
 
 constexpr int32_t kButton = 0xBF2002;
 
-void Choose(QComboBox *box, int value)
-{
-    box->setCurrentIndex(box->findData(value));
-    ASSERT_GE(box->currentIndex(), 0) << value;
-    emit box->activated(box->currentIndex());
-}
-
-std::vector<int32_t> Bytes(const TZRF8TxRec &rec, int32_t from, int32_t to)
-{
-    std::vector<int32_t> v;
-    for (int32_t i = from; i <= to; ++i)
-        v.push_back(rec.GetRecData(i, 0xFF));
-    return v;
-}
-
 class TrVzSensFormTest : public TFormsTest {
 protected:
     std::unique_ptr<TZRF8Element> sensor, button;
