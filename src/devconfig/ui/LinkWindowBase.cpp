@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QCursor>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -265,4 +266,23 @@ void AddLinkButtonRow(QBoxLayout *layout)
         row->addWidget(b);
     }
     layout->addLayout(row);
+}
+
+QTimer *StartActionPictures(QDialog *window, TSenderPanelHost &panel, std::function<void()> redraw,
+                            std::initializer_list<QTimer *> alsoStop)
+{
+    auto *timer = new QTimer(window);
+    timer->setObjectName(QStringLiteral("ActionIconsTimer"));
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, window, std::move(redraw));
+    std::vector<QPointer<QTimer>> stops{alsoStop.begin(), alsoStop.end()};
+    stops.emplace_back(timer);
+    QObject::connect(window, &QDialog::finished, window, [&panel, stops] {
+        for (const QPointer<QTimer> &t : stops)
+            if (t)
+                t->stop();
+        panel.Free();
+    });
+    timer->start();
+    return timer;
 }

@@ -12,12 +12,14 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 class QAbstractButton;
 class QBoxLayout;
 class QCheckBox;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -113,3 +115,9 @@ private:
 // The bottom row of a link window laid out in code: the hint line ("HintLabel"), "OKButton" and
 // "CancelButton", which the dialog shape finds by name, added to the layout.
 void AddLinkButtonRow(QBoxLayout *layout);
+
+// The action pictures beside a link window's choices, redrawn every 100 ms by the returned timer
+// ("ActionIconsTimer", started); however the window closes, that timer and the window's own
+// timers in alsoStop stop and the sender's panel goes.
+QTimer *StartActionPictures(QDialog *window, TSenderPanelHost &panel, std::function<void()> redraw,
+                            std::initializer_list<QTimer *> alsoStop = {});

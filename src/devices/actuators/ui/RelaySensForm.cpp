@@ -47,21 +47,11 @@ TRelaySensForm::TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Obje
     times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown);
     times_->ShowTimes();
 
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, &TRelaySensForm::ActionIconsTimerTimer);
-    // However the window closes, its timers stop and the sender's panel goes.
-    connect(this, &QDialog::finished, this, [this] {
-        iconsTimer_->stop();
-        times_->Timer1()->stop();
-        panel_.Free();
-    });
+    iconsTimer_ = StartActionPictures(this, panel_, [this] { ActionIconsTimerTimer(); }, {times_->Timer1()});
 
     InitDialog();
     // Until the sender reports, the acknowledge and security boxes follow the record alone.
     SensInputChanged(model_->SensInputType(), model_->SensBtns());
-    iconsTimer_->start();
 }
 
 TRelaySensForm::~TRelaySensForm() { panel_.Free(); }

@@ -59,20 +59,13 @@ TRollSensForm::TRollSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object
         });
     ConnectParams();
 
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, [this] {
-        images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-    });
-    connect(this, &QDialog::finished, this, [this] {
-        iconsTimer_->stop();
-        timer1_->stop();
-        panel_.Free();
-    });
+    StartActionPictures(this, panel_,
+                        [this] {
+                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+                        },
+                        {timer1_});
     InitDialog();
     SensInputChanged(model_->SensInputType(), 15);
-    iconsTimer_->start();
 }
 
 TRollSensForm::~TRollSensForm() { panel_.Free(); }

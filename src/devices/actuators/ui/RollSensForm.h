@@ -59,7 +59,6 @@ private:
     std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;
     QTimer *timer1_ = nullptr;
-    QTimer *iconsTimer_ = nullptr;
     std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 4> outputs_{};
 };

@@ -61,19 +61,12 @@ TTrDataSensForm::TTrDataSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Ob
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, [this] {
-        images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-    });
-    connect(this, &QDialog::finished, this, [this] {
-        iconsTimer_->stop();
-        paramTimer_->stop();
-        panel_.Free();
-    });
+    StartActionPictures(this, panel_,
+                        [this] {
+                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+                        },
+                        {paramTimer_});
     InitDialog();
-    iconsTimer_->start();
 }
 
 TTrDataSensForm::~TTrDataSensForm() { panel_.Free(); }

@@ -66,5 +66,4 @@ private:
               *shortCombo_ = nullptr, *delayCombo_ = nullptr, *countCombo_ = nullptr, *repeatCombo_ = nullptr;
     QLineEdit *valueEdit_ = nullptr;
     QTimer *paramTimer_ = nullptr; // a typed fixed value is taken after a pause
-    QTimer *iconsTimer_ = nullptr;
 };

@@ -120,20 +120,12 @@ TDimmSens2Form::TDimmSens2Form(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Obje
             SensInputChanged(uint32_t(type), uint32_t(btns), p);
         });
     }
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, [this] {
+    StartActionPictures(this, panel_, [this] {
         images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
     });
-    connect(this, &QDialog::finished, this, [this] {
-        iconsTimer_->stop();
-        panel_.Free();
-        sensPanel_ = nullptr;
-    });
+    connect(this, &QDialog::finished, this, [this] { sensPanel_ = nullptr; });
     model_->UpdateActions();
     InitDialog();
-    iconsTimer_->start();
 }
 
 TDimmSens2Form::~TDimmSens2Form() { panel_.Free(); }

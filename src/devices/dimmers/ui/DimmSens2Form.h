@@ -64,7 +64,6 @@ private:
     std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;
     TSensPanelBase *sensPanel_ = nullptr;
-    QTimer *iconsTimer_ = nullptr;
     QMenu *popup_ = nullptr;
     std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 4> outputs_{};

@@ -37,20 +37,13 @@ void TLevelSensForm::Init()
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, [this] {
-        images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-    });
-    connect(this, &QDialog::finished, this, [this] {
-        iconsTimer_->stop();
-        timer1_->stop();
-        panel_.Free();
-    });
+    StartActionPictures(this, panel_,
+                        [this] {
+                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+                        },
+                        {timer1_});
     model_->UpdateActions();
     InitDialog();
-    iconsTimer_->start();
 }
 
 QString TLevelSensForm::Text(const QString &path) const { return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, path); }

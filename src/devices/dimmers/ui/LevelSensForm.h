@@ -79,7 +79,6 @@ private:
     TLinkRecordEdit frame_;
     std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;
-    QTimer *iconsTimer_ = nullptr;
     QTimer *timer1_ = nullptr;
     std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 4> outputs_{};

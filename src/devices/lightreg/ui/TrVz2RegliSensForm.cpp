@@ -78,19 +78,12 @@ TTrVz2RegliSensForm::TTrVz2RegliSensForm(TGeneration generation, const char *nam
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, [this] {
-        images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-    });
-    connect(this, &QDialog::finished, this, [this] {
-        iconsTimer_->stop();
-        paramTimer_->stop();
-        panel_.Free();
-    });
+    StartActionPictures(this, panel_,
+                        [this] {
+                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+                        },
+                        {paramTimer_});
     InitDialog();
-    iconsTimer_->start();
 }
 
 TTrVz2RegliSensForm::~TTrVz2RegliSensForm() { panel_.Free(); }

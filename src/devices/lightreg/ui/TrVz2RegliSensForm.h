@@ -102,7 +102,6 @@ private:
     QToolButton *highTimeUp_ = nullptr, *highTimeDown_ = nullptr, *lowTimeUp_ = nullptr, *lowTimeDown_ = nullptr,
                 *initUp_ = nullptr, *initDown_ = nullptr;
     QTimer *paramTimer_ = nullptr; // a typed set-point is taken after a pause
-    QTimer *iconsTimer_ = nullptr;
 };
 
 // The regulator link window of the first-generation light sensors: the same window with twelve

@@ -69,19 +69,12 @@ TTrVzSensFrame::TTrVzSensFrame(TGeneration generation, const char *name, TZRF8El
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    iconsTimer_ = new QTimer(this);
-    iconsTimer_->setObjectName(QStringLiteral("ActionIconsTimer"));
-    iconsTimer_->setInterval(100);
-    connect(iconsTimer_, &QTimer::timeout, this, [this] {
-        images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-    });
-    connect(this, &QDialog::finished, this, [this] {
-        iconsTimer_->stop();
-        paramTimer_->stop();
-        panel_.Free();
-    });
+    StartActionPictures(this, panel_,
+                        [this] {
+                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+                        },
+                        {paramTimer_});
     InitDialog();
-    iconsTimer_->start();
 }
 
 TTrVzSensFrame::~TTrVzSensFrame() { panel_.Free(); }

@@ -66,7 +66,6 @@ private:
     QLineEdit *timeEdit_ = nullptr;
     QToolButton *timeUp_ = nullptr, *timeDown_ = nullptr;
     QTimer *paramTimer_ = nullptr; // a typed time is taken after a pause
-    QTimer *iconsTimer_ = nullptr;
 };
 
 // Second generation and DALI light sensors.
