@@ -1,9 +1,13 @@
 // Shared steps of the light sensors' link window tests.
 #pragma once
 
+#include "app/ui/AppRun.h"
+#include "devconfig/DeviceWindows.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
+#include "tests/support/AppFixtures.h"
 #include "tests/support/FormsTest.h"
+#include "tests/unit/radio_keys_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +17,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 // An empty link table of 256 bytes, as read from a device that has none yet, so links can be made.
@@ -66,4 +71,46 @@ inline void ChooseButtonPair(QWidget &form)
 {
     W<QAbstractButton>(form, "BSOn1Box")->click();
     W<QAbstractButton>(form, "BSOff1Box")->click();
+}
+
+// A wall button of the project, ready to be a link's sender.
+inline std::unique_ptr<TZRF8Element> NewWallButton(int32_t id)
+{
+    auto wall = TZRF8InitElement::NewElement(id, 0);
+    if (wall) {
+        wall->Platny = true;
+        wall->ArrayIdent = ElementList::Real;
+    }
+    return wall;
+}
+
+// The program's start-up installs the link window under opener: the sensor's SensEdit on a new
+// link from the button to the object target picks opens the window of that name; the opener goes
+// with the program.
+template <typename Target>
+void ExpectStartUpOpensLinkWindow(const QString &opener, int32_t sensorId, int32_t buttonId, Target target,
+                                  const QString &window)
+{
+    TFixtureKeysScope keys;
+    TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    {
+        TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
+        ASSERT_EQ(run.ExitCode(), 0);
+        ASSERT_TRUE(HasLinkWindowOpener(opener));
+        auto sensor = TZRF8InitElement::NewElement(sensorId, 0);
+        auto button = TZRF8InitElement::NewElement(buttonId, 0);
+        ASSERT_TRUE(sensor && button);
+        sensor->ArrayIdent = ElementList::Real;
+        GiveEmptyLinkTable(*sensor);
+        TZRF8Object *object = target(*sensor);
+        ASSERT_NE(object, nullptr);
+        TZRF8TxRec *rec = sensor->NewSens(object, button->Objects);
+        ASSERT_NE(rec, nullptr);
+        const QString opened = ModalWindowOpenedBy([&] { EXPECT_EQ(sensor->SensEdit(rec, button->Objects), 2); });
+        EXPECT_EQ(opened, window);
+    }
+    EXPECT_FALSE(HasLinkWindowOpener(opener));
+    SetPrompt(nullptr);
 }

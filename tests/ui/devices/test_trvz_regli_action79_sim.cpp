@@ -63,10 +63,8 @@ TEST_F(TrVzRegliSpecialSim, ConfigurationWriteMadeInTheWindowIsWrittenReadBackAn
 {
     TZRF8Element *e = ConnectAndRead(kSensor);
     ASSERT_NE(e, nullptr);
-    auto wall = TZRF8InitElement::NewElement(kWallButton, 0);
+    auto wall = NewWallButton(kWallButton);
     ASSERT_NE(wall, nullptr);
-    wall->Platny = true;
-    wall->ArrayIdent = ElementList::Real;
     TZRF8Object *regulator = FirstRegulator(*e);
     ASSERT_NE(regulator, nullptr);
     const int regIndex = regulator->Index;
@@ -75,9 +73,7 @@ TEST_F(TrVzRegliSpecialSim, ConfigurationWriteMadeInTheWindowIsWrittenReadBackAn
     {
         TTrVz2RegliSensForm form(e, rec, wall->Objects);
         form.show();
-        // The wall button's left pair as the sender.
-        W<QAbstractButton>(form, "BSOn1Box")->click();
-        W<QAbstractButton>(form, "BSOff1Box")->click();
+        ChooseButtonPair(form);
         QRadioButton *special = form.Choice(kSpecialPosition);
         ASSERT_NE(special, nullptr);
         ASSERT_TRUE(special->isEnabled());

@@ -179,28 +179,8 @@ TEST_F(TrVzRegliFirstFormTest, OlderSpecialFunctionAndTheSecondLayoutOnlyShown)
 // The start-up installs the window: the element's SensEdit on a regulator link opens it.
 TEST(TrVzRegliFirstWiring, StartUpInstallsTheFirstGenerationRegulatorLinkWindow)
 {
-    TFixtureKeysScope keys;
-    TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
-    TScriptedPrompt prompt;
-    SetPrompt(&prompt);
-    {
-        TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
-        ASSERT_EQ(run.ExitCode(), 0);
-        ASSERT_TRUE(HasLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm));
-        auto sensor = TZRF8InitElement::NewElement(kSensor, 0);
-        auto button = TZRF8InitElement::NewElement(kButton, 0);
-        ASSERT_TRUE(sensor && button);
-        sensor->ArrayIdent = ElementList::Real;
-        GiveEmptyLinkTable(*sensor);
-        TZRF8Object *regulator = Regulator(*sensor);
-        ASSERT_NE(regulator, nullptr);
-        TZRF8TxRec *rec = sensor->NewSens(regulator, button->Objects);
-        ASSERT_NE(rec, nullptr);
-        const QString opened = ModalWindowOpenedBy([&] { EXPECT_EQ(sensor->SensEdit(rec, button->Objects), 2); });
-        EXPECT_EQ(opened, QStringLiteral("TTrVzRegliSensForm"));
-    }
-    EXPECT_FALSE(HasLinkWindowOpener(TZRF8ElementTRVZ::RegliLinkForm));
-    SetPrompt(nullptr);
+    ExpectStartUpOpensLinkWindow(TZRF8ElementTRVZ::RegliLinkForm, kSensor, kButton, Regulator,
+                                 QStringLiteral("TTrVzRegliSensForm"));
 }
 
 namespace {
@@ -221,10 +201,8 @@ TEST_F(TrVzRegliFirstSim, LinkMadeInTheWindowIsWrittenReadBackAndFollowed)
     constexpr int32_t kWallButton = 0xBF3003;
     TZRF8Element *e = ConnectAndRead(kSensor);
     ASSERT_NE(e, nullptr);
-    auto wall = TZRF8InitElement::NewElement(kWallButton, 0);
+    auto wall = NewWallButton(kWallButton);
     ASSERT_NE(wall, nullptr);
-    wall->Platny = true;
-    wall->ArrayIdent = ElementList::Real;
     TZRF8Object *regulator = Regulator(*e);
     ASSERT_NE(regulator, nullptr);
     const int regIndex = regulator->Index;

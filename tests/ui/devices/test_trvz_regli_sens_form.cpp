@@ -269,10 +269,8 @@ TEST_F(TrVz2RegliSensSim, AutomaticOnLowOffIsWrittenReadBackAndFollowed)
     constexpr int32_t kWallButton = 0xBF3003;
     TZRF8Element *e = ConnectAndRead(kSensor);
     ASSERT_NE(e, nullptr);
-    auto wall = TZRF8InitElement::NewElement(kWallButton, 0);
+    auto wall = NewWallButton(kWallButton);
     ASSERT_NE(wall, nullptr);
-    wall->Platny = true;
-    wall->ArrayIdent = ElementList::Real;
     TZRF8Object *regulator = FirstRegulator(*e);
     ASSERT_NE(regulator, nullptr);
     const int regIndex = regulator->Index;
@@ -320,28 +318,8 @@ TEST_F(TrVz2RegliSensSim, AutomaticOnLowOffIsWrittenReadBackAndFollowed)
 // The start-up installs the window: the element's SensEdit on a regulator link opens it.
 TEST(TrVz2RegliSensWiring, StartUpInstallsTheRegulatorLinkWindow)
 {
-    TFixtureKeysScope keys;
-    TProgramScope program{QStringLiteral(FENDRAL_BIN_DIR)};
-    TScriptedPrompt prompt;
-    SetPrompt(&prompt);
-    {
-        TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
-        ASSERT_EQ(run.ExitCode(), 0);
-        ASSERT_TRUE(HasLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm));
-        auto sensor = TZRF8InitElement::NewElement(kSensor, 0);
-        auto button = TZRF8InitElement::NewElement(kButton, 0);
-        ASSERT_TRUE(sensor && button);
-        sensor->ArrayIdent = ElementList::Real;
-        GiveEmptyLinkTable(*sensor);
-        TZRF8Object *regulator = FirstRegulator(*sensor);
-        ASSERT_NE(regulator, nullptr);
-        TZRF8TxRec *rec = sensor->NewSens(regulator, button->Objects);
-        ASSERT_NE(rec, nullptr);
-        const QString opened = ModalWindowOpenedBy([&] { EXPECT_EQ(sensor->SensEdit(rec, button->Objects), 2); });
-        EXPECT_EQ(opened, QStringLiteral("TTrVz2RegliSensForm"));
-    }
-    EXPECT_FALSE(HasLinkWindowOpener(TZRF8ElementTRVZ2::RegliLinkForm));
-    SetPrompt(nullptr);
+    ExpectStartUpOpensLinkWindow(TZRF8ElementTRVZ2::RegliLinkForm, kSensor, kButton, FirstRegulator,
+                                 QStringLiteral("TTrVz2RegliSensForm"));
 }
 
 } // namespace

@@ -180,10 +180,8 @@ TEST_F(TrVzSensSim, FirstGenerationPirLinkIsWrittenAndReadBack)
     constexpr int32_t kFirst = 0x950010, kWallButton = 0xBF3003;
     TZRF8Element *e = ConnectAndRead(kFirst);
     ASSERT_NE(e, nullptr);
-    auto wall = TZRF8InitElement::NewElement(kWallButton, 0);
+    auto wall = NewWallButton(kWallButton);
     ASSERT_NE(wall, nullptr);
-    wall->Platny = true;
-    wall->ArrayIdent = ElementList::Real;
     TZRF8TxRec *rec = e->NewSens(e->ObjectOfIndex(0), wall->Objects);
     ASSERT_NE(rec, nullptr);
     {

@@ -147,6 +147,24 @@ QString TTRVZSetupForm::L(const char *path) const
     return LngText(prvek_ ? prvek_->lngSoubor : nullptr, QLatin1String(path));
 }
 
+// A transmission group: its three boxes (transmit, repeat, acknowledge) in a row or a column under
+// their names, their texts found under prefix.
+QGroupBox *TTRVZSetupForm::TxGroup(const char *title, const char *name, const QString &prefix,
+                                   const std::array<const char *, 3> &boxNames, std::array<QCheckBox *, 3> &boxes,
+                                   bool row) const
+{
+    auto *tx = named(new QGroupBox(L(title)), QLatin1String(name));
+    QBoxLayout *l = row ? static_cast<QBoxLayout *>(new QHBoxLayout(tx)) : new QVBoxLayout(tx);
+    const char *texts[] = {"Config/Tx", "Config/Repeat", "Config/Ack"};
+    for (size_t i = 0; i < 3; ++i) {
+        const QString path = prefix + QLatin1String(texts[i]);
+        boxes[i] =
+            named(new QCheckBox(LngText(prvek_ ? prvek_->lngSoubor : nullptr, path)), QLatin1String(boxNames[i]));
+        l->addWidget(boxes[i]);
+    }
+    return tx;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building
 
@@ -295,15 +313,8 @@ QWidget *TTRVZSetupForm::BuildPirPage()
     g->setRowStretch(7, 1);
     auto *left = new QVBoxLayout;
     left->addWidget(setup, 1);
-    auto *tx = named(new QGroupBox(L("Base/Config/TxSetup")), QStringLiteral("PirTxGroup"));
-    auto *txl = new QHBoxLayout(tx);
-    const char *txTexts[] = {"Base/Config/Tx", "Base/Config/Repeat", "Base/Config/Ack"};
-    const char *txNames[] = {"PirTxBox", "PirTxRepeatBox", "PirTxACKBox"};
-    for (size_t i = 0; i < 3; ++i) {
-        pirTx_[i] = named(new QCheckBox(L(txTexts[i])), QLatin1String(txNames[i]));
-        txl->addWidget(pirTx_[i]);
-    }
-    left->addWidget(tx);
+    left->addWidget(TxGroup("Base/Config/TxSetup", "PirTxGroup", QStringLiteral("Base/"),
+                            {"PirTxBox", "PirTxRepeatBox", "PirTxACKBox"}, pirTx_, true));
     cols->addLayout(left, 1);
 
     auto *reg = named(new QGroupBox(L("Config/RegControl")), QStringLiteral("RegControlGroup"));
@@ -381,21 +392,15 @@ QWidget *TTRVZSetupForm::BuildLightPage()
 {
     auto *page = new QWidget;
     auto *l = new QVBoxLayout(page);
-    auto *tx = named(new QGroupBox(L("Light/Config/TxSetup")), QStringLiteral("LightTxGroup"));
-    auto *txl = new QHBoxLayout(tx);
-    const char *txTexts[] = {"Base/Config/Tx", "Base/Config/Repeat", "Base/Config/Ack"};
-    const char *txNames[] = {"LightTxBox", "LightTxRepeatBox", "LightTxAckBox"};
-    for (size_t i = 0; i < 3; ++i) {
-        lightTx_[i] = named(new QCheckBox(L(txTexts[i])), QLatin1String(txNames[i]));
-        txl->addWidget(lightTx_[i]);
-        connect(lightTx_[i], &QCheckBox::clicked, this, [this] {
+    l->addWidget(TxGroup("Light/Config/TxSetup", "LightTxGroup", QStringLiteral("Base/"),
+                         {"LightTxBox", "LightTxRepeatBox", "LightTxAckBox"}, lightTx_, true));
+    for (QCheckBox *b : lightTx_)
+        connect(b, &QCheckBox::clicked, this, [this] {
             if (loading_)
                 return;
             model_->LightBoxClick(lightTx_[0]->isChecked(), lightTx_[1]->isChecked(), lightTx_[2]->isChecked());
             Changed();
         });
-    }
-    l->addWidget(tx);
     l->addStretch(1);
     return page;
 }
@@ -566,16 +571,11 @@ QWidget *TTRVZSetupForm::BuildRegliPage()
     preloadUp_ = autoGroup->findChild<QToolButton *>(QStringLiteral("LowTimePreloadEditUp"));
     grid->addWidget(autoGroup, 3, 0);
 
-    auto *tx = named(new QGroupBox(L("Regli/Config/TxSetup")), QStringLiteral("RegLiTxGroup"));
-    auto *txl = new QVBoxLayout(tx);
-    const char *txTexts[] = {"Config/Tx", "Config/Repeat", "Config/Ack"};
-    const char *txNames[] = {"RegliTxBox", "RegliTxRepeatBox", "RegliTxAckBox"};
-    for (size_t i = 0; i < 3; ++i) {
-        regliTx_[i] = named(new QCheckBox(L(txTexts[i])), QLatin1String(txNames[i]));
-        txl->addWidget(regliTx_[i]);
-        connect(regliTx_[i], &QCheckBox::clicked, this, [this] { RegliBoxClick(); });
-    }
-    grid->addWidget(tx, 3, 1);
+    grid->addWidget(TxGroup("Regli/Config/TxSetup", "RegLiTxGroup", QString(),
+                            {"RegliTxBox", "RegliTxRepeatBox", "RegliTxAckBox"}, regliTx_, false),
+                    3, 1);
+    for (QCheckBox *b : regliTx_)
+        connect(b, &QCheckBox::clicked, this, [this] { RegliBoxClick(); });
     grid->setRowStretch(4, 1);
     for (QComboBox *c : {hystCombo_, stepCombo_, periodCombo_, riseCombo_, decayCombo_, lowLeaveBox_})
         connect(c, &QComboBox::activated, this, [this] { RegliBoxClick(); });

@@ -63,6 +63,8 @@ private:
     QWidget *BuildPirPage();
     QWidget *BuildLightPage();
     QWidget *BuildRegliPage();
+    QGroupBox *TxGroup(const char *title, const char *name, const QString &prefix,
+                       const std::array<const char *, 3> &boxNames, std::array<QCheckBox *, 3> &boxes, bool row) const;
     QWidget *BuildDevPanel();
     void ShowPirPage();
     void ShowLightPage();
