@@ -4,6 +4,7 @@
 #include "model/AppSetup.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -162,11 +163,13 @@ void TZRF8HUVVariant::ShowRow()
     grLastChange_ = nullptr;
     shownRow_ = model_.Row();
     const int count = shownCount_ = model_.getMBCount();
+    int widest = 0;
     for (int c = 0; c < kColumns; ++c) {
         regs_[size_t(c)]->setText(QString::number(model_.getFirstMBAddr() + c));
         regs_[size_t(c)]->setVisible(c < count);
         names_[size_t(c)]->setText(model_.ColumnName(c));
         names_[size_t(c)]->setVisible(c < count);
+        widest = std::max(widest, names_[size_t(c)]->sizeHint().width());
         if (c < count) {
             grValueUpdate(c, true);
             hex_[size_t(c)]->show();
@@ -176,6 +179,8 @@ void TZRF8HUVVariant::ShowRow()
             values_[size_t(c)]->hide();
         }
     }
+    // The columns share the group's width: the group is kept wide enough for every column's name.
+    iGroup_->setMinimumWidth(kColumns * (widest + 4) + 20);
 }
 
 void TZRF8HUVVariant::grValueUpdate(int c, bool forced)

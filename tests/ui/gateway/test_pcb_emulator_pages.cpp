@@ -177,9 +177,14 @@ TEST_F(PCBEmulatorPagesTest, KeyboardChannelsAndTransmittedDataAgainstTheServer)
         EXPECT_EQ(ReadBack(f, reg + 1), QStringLiteral("#04D2"));
         EXPECT_EQ(ReadBack(f, reg + 2), QStringLiteral("#FFFE"));
         EXPECT_EQ(ReadBack(f, reg + 10), QStringLiteral("#0003"));
-        // The window fits the smallest screen the program supports.
+        // The window fits the smallest screen the program supports, and the value panel's
+        // columns are wide enough for their names.
         EXPECT_LE(f.frameGeometry().width(), 1366);
         EXPECT_LE(f.frameGeometry().height(), 768);
+        for (int c = 0; c < 11; ++c) {
+            auto *name = W<QLabel>(f, QStringLiteral("HUVNameLabel%1").arg(c).toLatin1().constData());
+            EXPECT_GE(name->width(), name->sizeHint().width()) << name->text().toStdString();
+        }
         SaveShot(f, "gateway-tdata.png");
         ASSERT_TRUE(f.Confirm());
     }
