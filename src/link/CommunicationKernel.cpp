@@ -3,6 +3,7 @@
 #include "base/GuardEvent.h"
 #include "base/Services.h"
 #include "base/LogCategories.h"
+#include "link/FramesNotice.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -50,7 +51,19 @@ TRF868ComKernel::TRF868ComKernel()
         for (int i = 0; i < 10000 && DrvThread->GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    FramesNotice = std::make_unique<QObject>();
+    FramesNotice = std::make_unique<TFramesNotice>();
+    QObject::connect(
+        FramesNotice.get(), &TFramesNotice::filed, FramesNotice.get(),
+        [this] {
+            FramesNoticePosted = false;
+            // The claimed frames first (their caller takes them), then the step for the rest
+            // and for a state that changed.
+            if (OnFramesReady)
+                GuardEvent(lcLink(), "OnFramesReady", [&] { OnFramesReady(this); });
+            if (timerWanted_)
+                Tick();
+        },
+        Qt::QueuedConnection);
     {
         Guard g(DrvData.Lock);
         DrvData.OnFramesFiled = [this] { FramesFiled(); };
@@ -705,18 +718,7 @@ void TRF868ComKernel::FramesFiled()
 {
     if (!FramesNotice || FramesNoticePosted.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        FramesNotice.get(),
-        [this] {
-            FramesNoticePosted = false;
-            // The claimed frames first (their caller takes them), then the step for the rest
-            // and for a state that changed.
-            if (OnFramesReady)
-                GuardEvent(lcLink(), "OnFramesReady", [&] { OnFramesReady(this); });
-            if (timerWanted_)
-                Tick();
-        },
-        Qt::QueuedConnection);
+    emit FramesNotice->filed();
 }
 
 int32_t TRF868ComKernel::IsRadioLocked()

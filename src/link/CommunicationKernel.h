@@ -20,6 +20,7 @@
 #include <memory>
 
 class QObject;
+class TFramesNotice;
 class QTimer;
 class TRF868ComKernel;
 
@@ -186,7 +187,7 @@ private:
     bool timerWanted_ = false;
     std::array<bool, kFrameTypeCount + 1> FrameClaimed{};
     // Receives the worker's notices of filed frames on the window thread.
-    std::unique_ptr<QObject> FramesNotice;
+    std::unique_ptr<TFramesNotice> FramesNotice;
     std::atomic<bool> FramesNoticePosted{false};
     TRF868ComDrvData DrvData;
     std::unique_ptr<TRF868ComDrv> Driver;
