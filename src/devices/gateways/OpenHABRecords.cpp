@@ -1,6 +1,7 @@
 #include "devices/gateways/OpenHABRecords.h"
 
 #include "devices/gateways/RPIGateTsv.h"
+#include <QStringList>
 
 using namespace RPIGateTsv;
 

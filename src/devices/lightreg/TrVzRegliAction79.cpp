@@ -4,6 +4,7 @@
 #include "base/LanguageTexts.h"
 
 #include <algorithm>
+#include <QStringList>
 
 using namespace RegliSpecial;
 

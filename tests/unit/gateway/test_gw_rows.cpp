@@ -4,6 +4,7 @@
 #include "gateway/GwValuePanel.h"
 
 #include <gtest/gtest.h>
+#include <QStringList>
 
 namespace {
 
