@@ -6,6 +6,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
