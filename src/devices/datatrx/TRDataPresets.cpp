@@ -79,6 +79,43 @@ int32_t Renumbered(const std::map<int32_t, int32_t> &map, int32_t n)
     return it == map.end() ? n : it->second;
 }
 
+// A MSGID variable's values name transmit messages by their index: the initial value, minimum
+// and maximum it stores (4 bytes each, most significant first) and the one-byte values of its
+// enumeration follow the messages taken over with it. Values that name none of them stay.
+void RenumberMsgIdVar(TZRF8CfgRecord &rec, const std::map<int32_t, int32_t> &txMsgs)
+{
+    const int32_t typeByte = rec.GetHeaderData(0, 0);
+    if ((typeByte & 0x1F) != TrDataVarType::MsgId || txMsgs.empty())
+        return;
+    int32_t at = 1;
+    for (int32_t flag : {0x80, 0x40, 0x20}) {
+        if (!(typeByte & flag))
+            continue;
+        uint32_t v = 0;
+        for (int32_t k = 0; k < 4; ++k)
+            v = v << 8 | uint32_t(rec.GetHeaderData(at + k, 0));
+        if (v > 0 && v <= 255) {
+            const int32_t to = Renumbered(txMsgs, int32_t(v));
+            if (to != int32_t(v) && to <= 255)
+                for (int32_t k = 0; k < 4; ++k)
+                    rec.SetHeaderData(at + k, k == 3 ? to : 0);
+        }
+        at += 4;
+    }
+    std::vector<uint8_t> &data = rec.iData;
+    const size_t n = data.empty() ? 0 : data[0];
+    if (n < 1 || n > 31 || data.size() < n + 1)
+        return;
+    std::vector<uint8_t> renumbered = data;
+    for (size_t i = 1; i <= n; ++i) {
+        const int32_t to = data[i] > 0 ? Renumbered(txMsgs, data[i]) : 0;
+        if (to > 0 && to <= 255)
+            renumbered[i] = uint8_t(to);
+    }
+    if (renumbered != data)
+        rec.WriteData(renumbered.data(), int32_t(renumbered.size()));
+}
+
 } // namespace
 
 QString TrDataPresetFolder() { return AppPaths::DataFolder() + QStringLiteral("/BEXK5TRDATA"); }
@@ -335,8 +372,10 @@ TTrDataPresetApplied TrDataApplyPresetParts(const TTrDataPresetFile &file, const
 
     // References among the parts taken over follow their new indexes.
     for (const TNew &a : added) {
-        if (a.Type == TrDataRecType::Variable)
+        if (a.Type == TrDataRecType::Variable) {
+            RenumberMsgIdVar(*a.Rec, done.TxMsgs);
             continue;
+        }
         const QByteArray frame(reinterpret_cast<const char *>(a.Rec->iData.data()), qsizetype(a.Rec->iData.size()));
         const QByteArray renumbered = TrDataRenumberMakros(frame, done.Vars);
         if (renumbered != frame)

@@ -11,7 +11,8 @@
 // Applied records take the next free index of their type, which need not be the one they had in
 // the file; so the references among the parts of one file (variables named by message macros
 // and by a channel's transmit source, transmit messages named by a receive message's reply
-// filter or a transmit source) are renumbered to the indexes the records got. Preset files come
+// filter, a transmit source, or a MSGID variable's values and enumeration) are renumbered to the
+// indexes the records got. Preset files come
 // from anywhere: every byte string is bounded to what a record holds.
 #pragma once
 

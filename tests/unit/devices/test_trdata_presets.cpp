@@ -168,6 +168,40 @@ TEST(TrDataPresets, AppliedRecordsTakeNextIndexesAndReferencesFollow)
     EXPECT_EQ(TrDataRecOfIndex(chain, TrDataRecType::TxMsg, 2)->ReadString(0), QStringLiteral("L=%:3d,%:2d%:9x%%3"));
 }
 
+TEST(TrDataPresets, MessageIdVariablesFollowTheirMessages)
+{
+    // Transmit messages 3 and 5 of a file land at 1 and 2. A MSGID variable names messages by
+    // their index: its initial value, minimum and maximum, and the values of its enumeration
+    // follow them; a value naming a message the file does not hold (9) and a string variable's
+    // bytes stay.
+    const TTrDataPresetFile f = FromText(R"(<?xml version="1.0"?>
+<K5TRDATA><WizardData Name="selector">
+  <VAR1 Cfg="FD000000030000000300000009">range</VAR1>
+  <VAR2 Cfg="9D00000005" Data="030305096D6F6465">mode</VAR2>
+  <VAR3 Cfg="03" Data="030305">raw</VAR3>
+  <TXMSG3 Data="41">a</TXMSG3>
+  <TXMSG5 Data="42">b</TXMSG5>
+</WizardData></K5TRDATA>)");
+    const TTrDataLimits limits = Limits();
+    TZRF8CfgRecList chain;
+    TTrDataPresetRows rows = Rows();
+    const TTrDataPresetApplied done = TrDataApplyPresetParts(f, AllParts(f, limits), false, rows, chain, limits);
+    TrDataRenumber(chain);
+    EXPECT_EQ(done.TxMsgs, (std::map<int32_t, int32_t>{{3, 1}, {5, 2}}));
+    const TZRF8CfgRecord *range = TrDataRecOfIndex(chain, TrDataRecType::Variable, 1);
+    const TZRF8CfgRecord *mode = TrDataRecOfIndex(chain, TrDataRecType::Variable, 2);
+    const TZRF8CfgRecord *raw = TrDataRecOfIndex(chain, TrDataRecType::Variable, 3);
+    ASSERT_TRUE(range && mode && raw);
+    EXPECT_EQ(TrDataVarValue(*range, 0), 1u);
+    EXPECT_EQ(TrDataVarValue(*range, 1), 1u);
+    EXPECT_EQ(TrDataVarValue(*range, 2), 9u);
+    EXPECT_EQ(TrDataVarName(*range), QStringLiteral("range"));
+    EXPECT_EQ(TrDataVarValue(*mode, 0), 2u);
+    EXPECT_EQ(TrDataVarEnum(*mode), (std::vector<uint32_t>{1, 2, 9}));
+    EXPECT_EQ(TrDataVarName(*mode), QStringLiteral("mode"));
+    EXPECT_EQ(raw->iData, (Bytes{3, 3, 5}));
+}
+
 TEST(TrDataPresets, PartsAndEdgesOfHandWrittenFiles)
 {
     const TTrDataPresetFile f = FromText(R"(<doc><K5TRDATA><WizardData>
