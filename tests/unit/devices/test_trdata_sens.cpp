@@ -2,6 +2,7 @@
 // actions a sender's input kinds allow, the fixed value typed and shown per action, the variable
 // byte with its index bounds, the message lists of byte 9, and the bytes OK writes for each
 // action.
+#include "base/LanguageTexts.h"
 #include "devices/datatrx/TRDataElement.h"
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/TRDataSensModel.h"
@@ -394,3 +395,34 @@ TEST_F(TrDataSensTest, FlagsTheSenderCannotSetAreCleared)
 }
 
 } // namespace
+
+TEST_F(TrDataSensTest, TheLinkTextNamesEveryActionInBothLanguages)
+{
+    // The links list describes a link to the DATA object by its action's text, then the variable
+    // and the message it names.
+    Make({30, 30, 30}, 0x0113, 3);
+    const pugi::xml_document *was = device->lngSoubor;
+    for (const char *file : {"CZ.lng", "EN.lng"}) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((std::string(FENDRAL_SOURCE_DIR) + "/lang/" + file).c_str())) << file;
+        device->lngSoubor = &doc;
+        std::set<int32_t> seen;
+        for (const TSensSet &row : ActionTable()) {
+            if (!seen.insert(row.FNC).second)
+                continue;
+            SCOPED_TRACE(std::string(file) + " action " + std::to_string(row.FNC));
+            rec->SetRecData(8, uint8_t(row.FNC));
+            rec->SetRecData(9, 2);
+            rec->SetRecData(15, 3);
+            QString text;
+            EXPECT_EQ(device->DejSnimac(rec, sender->ObjectOfIndex(0), device->ObjectOfIndex(0), text), 1);
+            const QString action =
+                LngText(&doc, QStringLiteral("TRDATA/TxFnc/TxFnc") + QString::number(row.FNC, 16).toUpper());
+            EXPECT_FALSE(action.isEmpty() || action.contains(QStringLiteral("???")));
+            EXPECT_EQ(text.section(QStringLiteral(" -> "), 1), action + QStringLiteral(" (V: 3, M: 2)"))
+                << text.toStdString();
+        }
+        EXPECT_EQ(seen.size(), 11u);
+    }
+    device->lngSoubor = was;
+}
