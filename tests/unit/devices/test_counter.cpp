@@ -9,7 +9,10 @@
 #include "devices/ElementFactory.h"
 #include "devices/sensors/CounterSetupModel.h"
 #include "devices/sensors/TCntElement.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
 #include "model/Object.h"
+#include "model/SensPanelModel.h"
 #include "unit/element_texts_util.h"
 #include "unit/model_test_util.h"
 
@@ -353,3 +356,68 @@ TEST_F(CounterTest, CatalogueRowGivesTwoInputsAsTheFactoryPresetLeavesThem)
 }
 
 } // namespace
+
+TEST_F(CounterTest, InputsDescribeThemselvesAsLinkSources)
+{
+    // Each input's own language prefix names its side of a link (the document's common texts
+    // stand in for what an input's prefix lacks); a received state is told with the common
+    // texts and the input flags the message carries, the input itself first.
+    auto owned = std::make_unique<pugi::xml_document>();
+    pugi::xml_document &doc = *owned;
+    ASSERT_TRUE(doc.load_string(kElementTextsDoc));
+    pugi::xml_node cnt = doc.document_element().append_child("T2CNT");
+    for (const char *in : {"SensIn1", "SensIn2"})
+        cnt.append_child(in).append_child("BS").append_child("CSOn1").text().set(
+            (std::string("<") + in + "On>").c_str());
+    pugi::xml_node types = doc.document_element().child("OBJTypes");
+    types.append_child("OBJType41info").text().set("<Contact input>");
+    types.append_child("OBJType55info").text().set("<Counter input>");
+    LngSetDocument(std::move(owned));
+    auto e = MakeCounter(); // input 1 counts, input 2 is a contact
+    EXPECT_EQ(e->Nazev(256, true), QStringLiteral("<Counter input>"));
+    EXPECT_EQ(e->Nazev(257, true), QStringLiteral("<Contact input>"));
+
+    TZRF8Mem mem = MemFromHex("00000000000000000000000000000000", MemAlloc::FreeFF);
+    TZRF8TxRec rec;
+    rec.TxMem = &mem;
+    rec.Delka = 16;
+    const struct {
+        int32_t input;
+        const char *sender, *state;
+    } cases[] = {
+        {0, "<SensIn1On>,<On2>,<Off1>,<Off2>", " {IN1=short,IN2=OFF,}"},
+        {1, "<SensIn2On>,<On2>,<Off1>,<Off2>", " {IN2=short,IN1=OFF,}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        TZRF8Object *in = e->ObjectOfIndex(c.input);
+        in->MemConfig = HexBytes("55D4C50000803F000C"); // a contact
+        mem.Mem.assign(16, 0);
+        mem.Mem[3] = 0x10; // the acknowledge flag a new link must not keep
+        ASSERT_EQ(e->ZapisSnimacData(in, &rec), 1);
+        EXPECT_EQ(rec.GetMsgType(), 2);
+        EXPECT_EQ(rec.GetRecData(3, 0xFF) & 0x10, 0);
+        EXPECT_EQ(e->DejVstupPopis(in, &rec), QString::fromLatin1(c.sender));
+        TBytes msg(20, 0);
+        msg[0] = 7;
+        msg[1] = 2;
+        msg[6] = 0x09; // short circuit on the own input, the other one off
+        EXPECT_TRUE(e->DejPopisStavuKanalu(in, msg, 7).endsWith(QString::fromLatin1(c.state)))
+            << e->DejPopisStavuKanalu(in, msg, 7).toStdString();
+    }
+    EXPECT_EQ(e->DejPopisStavuKanalu(e->ObjectOfIndex(0), TBytes{7, 2, 0, 0, 0, 0, 0x08, 0, 0, 0}, 7),
+              QStringLiteral("<On1> {IN1=short,}"));
+    // The sender panel shows the unit of the input's configuration.
+    TZRF8Object *in1 = e->ObjectOfIndex(0);
+    in1->MemConfig = HexBytes("55D4E500007AC43403"); // kWh, the quantity sent
+    TSensPanelSetup setup;
+    ASSERT_EQ(e->SnimacPanelSetup(in1, setup), 1);
+    EXPECT_EQ(setup.SensType, 0x02020306u);
+    EXPECT_EQ(setup.LngPath, QStringLiteral("T2CNT/SensIn1/"));
+    EXPECT_EQ(setup.UnitCaption, QStringLiteral("kWh"));
+    // Objects of another type are not the kind's inputs.
+    in1->MemConfig = HexBytes("56D4D10000803F000C");
+    EXPECT_EQ(e->DejVstupPopis(in1, &rec), QStringLiteral("?"));
+    EXPECT_EQ(e->DejPopisStavuKanalu(in1, TBytes(20, 0), 7), QStringLiteral("?"));
+    EXPECT_EQ(e->SnimacPanelSetup(in1, setup), -1);
+}
