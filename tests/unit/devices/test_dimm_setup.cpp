@@ -13,6 +13,8 @@
 #include "unit/model_test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <memory>
 #include <tuple>
 
@@ -162,6 +164,13 @@ TEST_F(DimmSetup, TabsCarryTheirChannel)
     EXPECT_EQ(start3.Page(), 3);
     start3.SetMinLevel(start3.Page(), 20);
     EXPECT_EQ(start3.Cfg(3)[4], 20);
+    // The model keeps the minimum within 0..200 whoever sets it, not only the slider.
+    const std::pair<int32_t, int32_t> bounds[] = {{250, 200}, {201, 200}, {200, 200}, {-5, 0}};
+    for (const auto &[typed, kept] : bounds) {
+        start3.SetMinLevel(3, typed);
+        EXPECT_EQ(start3.Cfg(3)[4], kept) << typed;
+    }
+    start3.SetMinLevel(3, 20);
     EXPECT_EQ(start3.Cfg(2)[4], 0);
     EXPECT_FALSE(start3.ChangeObjConfig[2]);
 

@@ -220,6 +220,28 @@ TEST_F(TR2Test, PairWindowOkWritesBothRecordsFromEitherSide)
     }
 }
 
+TEST_F(TR2Test, PairOpenedFromTheDestinationRecordAloneKeepsItsRouteOrder)
+{
+    // Only the output's device holds its half, with the route of two repeaters as a destination
+    // record holds it: the second repeater first. The window shows the route from the input, and
+    // OK writes the source half in that order and the destination half as it was.
+    TZRF8Element *a = Add(0x840002), *b = Add(0x850004);
+    TZRF8TxRec *dest = b->NewSens(b->ObjectOfIndex(3), a->ObjectOfIndex(1));
+    ASSERT_NE(dest, nullptr);
+    const uint8_t route[] = {0x22, 0x2D, 0x3E, 0x20, 0x1B, 0x2C};
+    for (int32_t i = 0; i < 6; ++i)
+        dest->SetRecData(10 + i, route[i]);
+    TTR2PairModel m(b, dest, a->ObjectOfIndex(1));
+    EXPECT_EQ(m.Analysis(), 0x0D);
+    EXPECT_EQ(m.SourceTxRec(), nullptr);
+    EXPECT_EQ(m.Route[0], 0x201B2C);
+    EXPECT_EQ(m.Route[1], 0x222D3E);
+    ASSERT_TRUE(m.Apply());
+    ASSERT_NE(m.SourceTxRec(), nullptr);
+    EXPECT_EQ(Hex(m.SourceTxRec()).substr(20), "201B2C222D3E");
+    EXPECT_EQ(Hex(m.DestTxRec()).substr(20), "222D3E201B2C");
+}
+
 TEST_F(TR2Test, PairWindowEditsFlagsActionAndTime)
 {
     TZRF8Element *a = Add(0x840002), *b = Add(0x850004);
