@@ -267,6 +267,17 @@ void TLIGHTCALIB::Process(int32_t)
     }
 }
 
+void TLIGHTCALIB::Close()
+{
+    LightExtChange = false;
+    // 2: a stop asked for and not yet sent; 11 and above: the start went to the device.
+    if (AState == 2 || AState >= 11) {
+        AState = 2;
+        Process(0);
+    }
+    AState = 0;
+}
+
 QString TLIGHTCALIB::StartCaption() const { return Running() ? QStringLiteral("Stop") : QStringLiteral("Start"); }
 
 QString TLIGHTCALIB::IntText() const { return LightIntFin >= 0 ? Fixed3(LightIntFin) : QStringLiteral("?"); }

@@ -12,6 +12,8 @@
 //
 // Cycle states (AState): 0 idle; 10 start requested, 11 start sent; 20-24 setting the level and
 // waiting for it to settle; 30-32 reading the light every 3 s; 2 stop requested, 1 stop sent.
+// Closing the window mid-run sends the stop as Stop does (Close), so the regulator never stays
+// at the assistant's priority with its motion coupling off.
 //
 // The assistant needs the multi-object command of the device's firmware (without it the engine
 // never reports the commands answered, so the cycle could never go on): Start is refused with a
@@ -79,6 +81,11 @@ public:
 
     // One step of the measuring cycle (the interval is not used).
     void Process(int32_t interval);
+    // The assistant goes away (its window closes) at whatever step: a run whose start was sent
+    // has the regulator at the assistant's priority with its motion coupling off, so the stop
+    // sequence is handed to the command engine at once, which sends it after the window is gone;
+    // a start not yet sent is dropped. The cycle is idle afterwards.
+    void Close();
     // Sets the requested level (absolute or relative), clamped to 0..200; a level that is not a
     // multiple of 10 is lowered to a multiple of 20. Past the start it measures anew.
     void ChangeOutput(int32_t nOut, bool nRelative);

@@ -2,14 +2,19 @@
 // follows its own luminaire is read by the program, the setup window's light page shows the
 // assistant at "Calib", it is started from its button, and ten steps down from 100 % with the floor light typed each time fill the table with
 // ten rows of rising light; Stop ends the cycle, the popup's "Export CSV" puts the table on the
-// clipboard and "Clear" empties it. The group fits its place and every text is found.
+// clipboard and "Clear" empties it. The group fits its place and every text is found. Closing the
+// setup window while the assistant measures gives the regulator back its priority and motion
+// coupling.
 #include "tests/support/SimWindowFixture.h"
 
 #include "base/Codings.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/LightCalibGroup.h"
 #include "devices/lightreg/ui/TrVz2LightPage.h"
+#include "devices/lightreg/ui/TrVz2SetupForm.h"
+#include "model/AppSetup.h"
 #include "model/Object.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/support/FormsTest.h"
 
 #include <QClipboard>
@@ -174,4 +179,60 @@ TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
     // The assistant refused nothing on the way (the program's own reports may come meanwhile).
     for (const auto &call : prompt_.Calls())
         EXPECT_NE(call.caption, LngText(QStringLiteral("Light/Calib/Title"))) << call.text.toStdString();
+}
+
+namespace {
+
+// The same building inside the test, so the regulator's priority and coupling can be looked at.
+class LightCalibCloseSim : public LightCalibSim {
+protected:
+    bool InProcess() const override { return true; }
+    sim::SimObject Regulator()
+    {
+        auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(kLab)));
+        EXPECT_NE(d, nullptr);
+        return d ? d->Object(2) : sim::SimObject{};
+    }
+};
+
+} // namespace
+
+TEST_F(LightCalibCloseSim, ClosingTheWindowMidRunGivesTheRegulatorBack)
+{
+    TZRF8Element *e = ConnectAndRead(kLab);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(Regulator().priority, 0);
+    ASSERT_EQ(Regulator().state.size() > 11 ? Regulator().state[11] & 0x10 : 0, 0);
+    // The "Calib" button is a developer's.
+    struct TDeveloper {
+        uint32_t was = AppSetup.DbgFcnEn;
+        TDeveloper() { AppSetup.DbgFcnEn |= DBGFCN_DEVELOPER; }
+        ~TDeveloper() { AppSetup.DbgFcnEn = was; }
+    } developer;
+    auto form = std::make_unique<TTRVZ2SetupForm>(e, true, 0);
+    form->show();
+    form->PageControl()->setCurrentWidget(form->Sheet(TTrVz2Page::Light));
+    auto *page = form->Sheet(TTrVz2Page::Light)->findChild<TTrVz2LightPage *>();
+    ASSERT_NE(page, nullptr);
+    W<QPushButton>(*page, "LightSernsCalibShowBtn")->click();
+    ASSERT_NE(page->Calib(), nullptr);
+    TLIGHTCALIB &c = page->Calib()->Calib();
+    W<QPushButton>(*page->Calib(), "LightSensCalibStartBtn")->click();
+    // Measuring: the regulator stands at the assistant's priority with its coupling off.
+    ASSERT_TRUE(Run(
+        [&] {
+            if (c.AState == 22)
+                c.ATime = 0;
+            return c.AState == 32;
+        },
+        20000))
+        << c.StateText().toStdString();
+    ASSERT_EQ(Regulator().priority, 0x10);
+    ASSERT_TRUE(Regulator().state.size() > 11 && (Regulator().state[11] & 0x10));
+
+    // The window closes with the cycle in the middle of its reads.
+    form->reject();
+    form.reset();
+    EXPECT_TRUE(Run([&] { return Regulator().priority == 0 && !(Regulator().state[11] & 0x10); }, 10000))
+        << "priority " << Regulator().priority << ", coupling byte " << int(Regulator().state[11]);
 }

@@ -121,6 +121,8 @@ TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent) : QWidg
     connect(timer_, &QTimer::timeout, this, &TLightCalibGroup::Tick);
 }
 
+TLightCalibGroup::~TLightCalibGroup() { calib_.Close(); }
+
 void TLightCalibGroup::Init()
 {
     updateNow_ = true;

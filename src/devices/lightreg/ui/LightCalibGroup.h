@@ -7,7 +7,7 @@
 // The assistant steps on the group's own timer at the setup windows' state-drawing period while
 // the group is shown or a measurement runs; each tick runs one step of the cycle and redraws the
 // controls. Texts are written only when they differ, so a tick that finds nothing changed sets no
-// widget.
+// widget. The group goes with its window; a measurement running then is stopped on the device.
 #pragma once
 
 #include "devices/lightreg/LightCalib.h"
@@ -27,6 +27,8 @@ class TLightCalibGroup : public QWidget {
     Q_OBJECT
 public:
     TLightCalibGroup(TZRF8Element *Prvek, QWidget *parent);
+    // The window closes: a run still going hands its stop sequence to the command engine.
+    ~TLightCalibGroup() override;
 
     // Prepares the lists, the grid and the values, and empties the table (each showing).
     void Init();
