@@ -217,6 +217,31 @@ TEST_F(TrDataFormsTest, OkWithRecordsBeyondTheMemoryStaysOpenAndWritesNothing)
     EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Changed);
 }
 
+TEST_F(TrDataFormsTest, SwitchingATransmittingChannelOffIsWrittenByOk)
+{
+    // Channel 2 (the first DATA-Tx object) sends variable 1 every 10 s with repetition; its
+    // line-interface bits and bits 5-6 are set as well.
+    auto e = Device();
+    TZRF8Object *tx = e->ObjectOfIndex(1);
+    ASSERT_NE(tx, nullptr);
+    ASSERT_EQ(tx->MemConfig.size(), 8u);
+    tx->MemConfig[1] = 0xF7;
+    tx->MemConfig[6] = 1;
+    tx->MemConfig[7] = 0x02;
+    tx->MemConfigState = MemState::Read;
+    TBytes want = tx->MemConfig;
+    want[1] = 0xE7; // only the transmission bit goes
+    TTRDataSetupForm form(e.get(), false, -1);
+    form.show();
+    W<QTabWidget>(form, "PageControl")->setCurrentWidget(W<QWidget>(form, "TxSetupSheet"));
+    ASSERT_TRUE(form.Model().TxGroupView(1).On);
+    W<QPushButton>(form, "TxOnOffButton1")->click(); // off at once, no dialog
+    EXPECT_FALSE(form.Model().TxGroupView(1).On);
+    ASSERT_TRUE(form.Confirm()) << form.HintText().toStdString();
+    EXPECT_EQ(tx->MemConfigState, MemState::Changed);
+    EXPECT_EQ(tx->MemConfig, want);
+}
+
 TEST_F(TrDataFormsTest, DebugLabelHandsItsConfigurationBytesToCopy)
 {
     auto e = Device();
