@@ -4,6 +4,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devconfig/CfgRecord.h"
+#include "devices/datatrx/TRDataFrames.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -260,15 +261,31 @@ void TTrDataCommands::SelectVar(int32_t index)
     var_ = index;
     const int32_t t = index > 0 ? TrDataMemVarType(element_, index) : -1;
     varType_ = t < 0 ? 255 : t;
+    varRanged_ = index > 0 && TrDataMemVarRange(element_, index, varMin_, varMax_);
     readText_.clear();
     newText_.clear();
     newValue_.clear();
+    rangeError_.clear();
 }
 
 void TTrDataCommands::SetNewValueText(const QString &text)
 {
     newText_ = text;
     newValue_ = VarDefined() ? TrDataValueFromEdit(varType_, text) : TBytes{};
+    rangeError_.clear();
+    if (!varRanged_ || newValue_.size() != 4)
+        return;
+    const uint32_t v =
+        uint32_t(newValue_[0]) << 24 | uint32_t(newValue_[1]) << 16 | uint32_t(newValue_[2]) << 8 | newValue_[3];
+    if (TrDataValueInRange(varType_, v, varMin_, false, varMax_))
+        return;
+    // The device would take a value its own variable does not allow: not written, and said why.
+    const QString minText = TrDataValue32ToText(varMin_, varType_, false);
+    const QString maxText = TrDataValue32ToText(varMax_, varType_, false);
+    rangeError_ = LngText(doc_, QStringLiteral("TRDATA/ObjData/Control/ValueOutOfRange"))
+                      .replace(QStringLiteral("%0"), minText)
+                      .replace(QStringLiteral("%1"), maxText);
+    newValue_.clear();
 }
 
 bool TTrDataCommands::Send(TZRF8Object *o, const TBytes &cmd)
@@ -311,6 +328,8 @@ void TTrDataCommands::SetFrameText(const QString &text)
 {
     frameText_ = text;
     frame_ = IsDirectEntry() ? TrDataFrameFromEdit(msg_, text) : TBytes{};
+    // The data entries (odd) read the edit as hex, upper case first.
+    frameSkipped_ = IsDirectEntry() && (msg_ & 1) ? TrDataHexSkipped(text.toUpper(), false) : QString();
 }
 
 bool TTrDataCommands::SendMsg()

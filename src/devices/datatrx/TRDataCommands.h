@@ -115,7 +115,11 @@ public:
     int32_t SelectedVar() const { return var_; }
     int32_t SelectedVarType() const { return varType_; }
     bool VarDefined() const { return varType_ != 255; }
+    // A numeric value outside the variable's minimum..maximum (as the device holds them) gives no
+    // bytes, so nothing is written, and RangeError says why.
     void SetNewValueText(const QString &text);
+    // Why the typed value is not written (empty when it is, or nothing is typed).
+    const QString &RangeError() const { return rangeError_; }
     const QString &NewValueText() const { return newText_; }
     const TBytes &NewValue() const { return newValue_; }
     QString NewValueHex() const { return TrDataHexText(newValue_); }
@@ -136,6 +140,8 @@ public:
     const QString &FrameText() const { return frameText_; }
     const TBytes &Frame() const { return frame_; }
     QString FrameHex() const { return TrDataHexText(frame_, 56); }
+    // What a direct frame's hex edit left out of the typed text (empty for the text entries).
+    const QString &FrameSkipped() const { return frameSkipped_; }
     const QString &FrameReplyText() const { return frameReply_; }
     bool SendMsg();
 
@@ -192,6 +198,10 @@ private:
 
     int32_t var_ = 0;
     int32_t varType_ = 255;
+    bool varRanged_ = false; // a numeric variable with its range read from the memory
+    uint32_t varMin_ = 0, varMax_ = 0;
+    QString rangeError_;
+    QString frameSkipped_;
     QString newText_, readText_;
     TBytes newValue_;
     bool readBack_ = false;

@@ -5,6 +5,8 @@
 #include "devconfig/CfgRecord.h"
 #include "devices/datatrx/TRDataRecords.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace {
@@ -123,6 +125,49 @@ QByteArray TrDataHexToFrame(const QString &text, const QByteArray &previous)
     std::copy_n(previous.constData(), std::min<qsizetype>(previous.size(), TrDataMaxFrameBytes), buf);
     const int32_t n = HexTextToBytes(StrToAnsi(text), buf, true, TrDataMaxFrameBytes);
     return QByteArray(reinterpret_cast<const char *>(buf), std::max(0, n));
+}
+
+QString TrDataHexSkipped(const QString &text, bool macros)
+{
+    // The same walk as the hex reading of a frame, keeping what it drops.
+    const auto counted = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+               c == QLatin1Char('X') || c == QLatin1Char('x');
+    };
+    QString skipped;
+    bool makro = false;
+    QChar pending;
+    bool havePending = false;
+    for (QChar c : text) {
+        if (macros && c == QLatin1Char('%')) {
+            if (havePending)
+                skipped += pending;
+            makro = !makro;
+            havePending = false;
+        } else if (makro) {
+            if (c.unicode() > 0xFF || !IsFormatSpecChar(char(c.unicode())))
+                makro = false;
+        } else if (counted(c)) {
+            pending = c;
+            havePending = !havePending;
+        } else if (!c.isSpace()) {
+            skipped += c;
+        }
+    }
+    if (havePending)
+        skipped += pending;
+    return skipped;
+}
+
+QString TrDataHexSkippedText(const pugi::xml_document *doc, const QString &skipped)
+{
+    if (skipped.isEmpty())
+        return {};
+    QStringList shown;
+    for (QChar c : skipped)
+        shown << QString(c);
+    return LngText(doc, QStringLiteral("TRDATA/ObjData/Msgs/HexSkipped"))
+        .replace(QStringLiteral("%s"), shown.join(QLatin1Char(' ')));
 }
 
 QString TrDataFrameToText(const QByteArray &frame)

@@ -41,6 +41,14 @@ QString TrDataFrameToHex(const QByteArray &frame);
 // frame had at that position, 0 beyond it), macros as their characters, anything else skipped;
 // at most TrDataMaxFrameBytes.
 QByteArray TrDataHexToFrame(const QString &text, const QByteArray &previous);
+// What that reading leaves out of a typed hex text besides blanks: each character outside a
+// macro that is no hex digit (a lower-case "a"-"f" included) and a digit left without its pair,
+// in the order typed; empty when every character counted. Without macros ("%" is no macro then)
+// the digits pair up across whatever stands between them, as a direct frame's hex is read.
+QString TrDataHexSkipped(const QString &text, bool macros = true);
+// The line that tells what a hex field left out: the language text with the characters, empty
+// when nothing was.
+QString TrDataHexSkippedText(const pugi::xml_document *doc, const QString &skipped);
 // The escaped text rendering: every byte as its character (a zero byte as "_"), escaped.
 QString TrDataFrameToText(const QByteArray &frame);
 // The frame read back from its text rendering (escapes undone), at most TrDataMaxFrameBytes.

@@ -55,12 +55,20 @@ QString TTrDataMsgEditModel::Caption() const
     return t.replace(t.indexOf(QLatin1Char('%')), 1, QString::number(rec_.Index));
 }
 
-void TTrDataMsgEditModel::TakeHexText(const QString &text) { ShadowData = TrDataHexToFrame(text, ShadowData); }
+void TTrDataMsgEditModel::TakeHexText(const QString &text)
+{
+    ShadowData = TrDataHexToFrame(text, ShadowData);
+    HexSkipped = TrDataHexSkipped(text);
+}
+
+QString TTrDataMsgEditModel::HexSkippedText() const { return TrDataHexSkippedText(doc_, HexSkipped); }
 
 void TTrDataMsgEditModel::TakeEscText(const QString &text)
 {
-    if (TextEditable())
+    if (TextEditable()) {
         ShadowData = TrDataTextToFrame(text);
+        HexSkipped.clear();
+    }
 }
 
 std::vector<TTrDataTxItem> TTrDataMsgEditModel::ValueIndexItems() const

@@ -42,7 +42,12 @@ public:
     QString EscText() const { return TrDataFrameToText(ShadowData); }
     // A frame with a zero byte cannot be typed as text: only the hex field edits it.
     bool TextEditable() const { return !ShadowData.contains('\0'); }
+    // Takes the hex field; HexSkipped then holds what it left out (TrDataHexSkipped), so the
+    // editor can say so instead of dropping typed characters without a word.
     void TakeHexText(const QString &text);
+    QString HexSkipped;
+    // The line the editor shows under the hex field: empty when nothing was left out.
+    QString HexSkippedText() const;
     // Ignored while the text cannot stand for the frame.
     void TakeEscText(const QString &text);
 

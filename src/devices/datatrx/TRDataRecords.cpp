@@ -204,6 +204,21 @@ int32_t TrDataMemVarType(TZRF8Element *element, int32_t n)
     return b < 0 ? -1 : (b & 0x1F);
 }
 
+bool TrDataMemVarRange(TZRF8Element *element, int32_t n, uint32_t &minimum, uint32_t &maximum)
+{
+    const int32_t type = TrDataMemVarType(element, n);
+    if (type < TrDataVarType::UInt32 || type > TrDataVarType::Float)
+        return false;
+    TZRF8CfgRecList chain;
+    TZRF8CfgRecList::DeCodeCfgMem(chain, element, 0);
+    const TZRF8CfgRecord *rec = TrDataRecOfIndex(chain, TrDataRecType::Variable, n);
+    if (!rec || !(rec->GetHeaderData(0, 0) & 0x60))
+        return false;
+    minimum = TrDataVarValue(*rec, 1);
+    maximum = TrDataVarValue(*rec, 2);
+    return true;
+}
+
 // ---- message records ----
 
 int32_t TrDataTxParam(const TZRF8CfgRecord &rec, int32_t param) { return rec.GetHeaderData(param, 0); }

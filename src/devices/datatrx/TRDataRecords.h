@@ -100,6 +100,10 @@ void TrDataWriteVariable(TZRF8CfgRecord &rec, const TTrDataVariable &var);
 // The type of variable n (from 1) as the element's configuration memory holds it; -1 when there
 // is no such record.
 int32_t TrDataMemVarType(TZRF8Element *element, int32_t n);
+// The minimum and maximum of numeric variable n as the element's configuration memory holds it
+// (one not stored is the type's default); false when there is no such numeric variable or it
+// stores neither, so that only its type bounds its values.
+bool TrDataMemVarRange(TZRF8Element *element, int32_t n, uint32_t &minimum, uint32_t &maximum);
 
 // ---- message records ----
 

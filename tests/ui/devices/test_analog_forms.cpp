@@ -173,8 +173,18 @@ TEST_F(AnalogFormsTest, ThermometerPresetAndATableReachTheDeviceOnOk)
             return t.result();
         };
         W<QPushButton>(form, "ChOutTabEditButton")->click();
-        // A correction typed and left is stored at once.
         auto *offset = W<QLineEdit>(form, "ChOutOffsetEdit");
+        // A number the device's 32-bit float cannot hold is refused as text that is no number:
+        // the edit stays red and the correction as it was.
+        for (const char *typed : {"1e39", "-1e39", "inf", "nan"}) {
+            SCOPED_TRACE(typed);
+            offset->setText(QString::fromLatin1(typed));
+            emit offset->textEdited(offset->text());
+            EXPECT_EQ(offset->palette().color(QPalette::Base), QColor(Qt::red));
+            emit offset->editingFinished();
+            EXPECT_EQ(form.Model().Correction(1), 0.0f);
+        }
+        // A correction typed and left is stored at once.
         offset->setText(QStringLiteral("0,5"));
         emit offset->textEdited(offset->text());
         EXPECT_TRUE(form.ProcessTimer()->isActive());

@@ -115,6 +115,56 @@ TEST_F(TrDataFormsTest, EveryPageFitsInBothLanguages)
     }
 }
 
+TEST_F(TrDataFormsTest, TestPageRefusesAValueOutsideTheVariablesRange)
+{
+    for (const char *language : {"CZ", "EN"}) {
+        SCOPED_TRACE(language);
+        Language(language);
+        // Variable 1 allows 0..100.
+        auto e = Device();
+        TZRF8CfgRecList chain;
+        TZRF8CfgRecList::DeCodeCfgMem(chain, e.get(), 0);
+        TTrDataVariable level;
+        level.Type = TrDataVarType::Int32;
+        level.Maximum = 100;
+        level.Name = QStringLiteral("Level");
+        TrDataWriteVariable(*TrDataRecOfIndex(chain, TrDataRecType::Variable, 1), level);
+        ASSERT_GE(TrDataEncodeRecords(chain, *e).Result, 0);
+        TZRF8Object *data = e->ObjectOfIndex(0);
+        data->MemState = {0x10, 0x01, 0x00, 1, 0, 12, 255, 0x2A, 0x00, 0x00, 0x00, 0};
+        TTRDataSetupForm form(e.get(), true, 150);
+        form.show();
+        for (int32_t i : {4, 5}) // the relays' state query it opened with, answered: the device is idle
+            e->ObjectOfIndex(i)->MemStateState = MemState::Read;
+        auto *var = W<QComboBox>(form, "VarIndexCombo");
+        var->setCurrentIndex(var->findData(1));
+        emit var->activated(var->currentIndex());
+        auto *value = W<QLineEdit>(form, "NewValueEdit");
+        auto *hex = W<QLabel>(form, "NewValueHexLabel");
+        auto *write = W<QPushButton>(form, "WriteVarButton");
+        value->setText(QStringLiteral("500"));
+        emit value->textEdited(value->text());
+        form.StateGrafikaTimerTimer();
+        EXPECT_EQ(hex->text(), LngText(QStringLiteral("TRDATA/ObjData/Control/ValueOutOfRange"))
+                                   .replace(QStringLiteral("%0"), QStringLiteral("0"))
+                                   .replace(QStringLiteral("%1"), QStringLiteral("100")));
+        EXPECT_FALSE(write->isEnabled());
+        data->CMD.clear();
+        emit value->returnPressed(); // Enter presses the write button, which writes nothing now
+        EXPECT_TRUE(data->CMD.empty());
+        Check(form, "test page with a refused value");
+        // Within the range it is written.
+        value->setText(QStringLiteral("100"));
+        emit value->textEdited(value->text());
+        form.StateGrafikaTimerTimer();
+        EXPECT_EQ(hex->text(), QStringLiteral("00 00 00 64"));
+        EXPECT_TRUE(write->isEnabled());
+        write->click();
+        EXPECT_EQ(data->CMD, (TBytes{0x0A, 0x1E, 0x00, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x64}));
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+}
+
 TEST_F(TrDataFormsTest, OfflineOpensOnTheLockedLineConfiguration)
 {
     auto e = Device();
@@ -325,10 +375,21 @@ TEST_F(TrDataFormsTest, MessageEditorRewritesMacrosAndWritesOnlyOnOk)
             emit text->textEdited(text->text());
             Choose(W<QComboBox>(ed, "TxH2Combo"), 3);
             EXPECT_EQ(hex->text(), QStringLiteral("56 41 4C 3D %4:1d %:2s 0D "));
+            // Characters the hex field cannot take are left out, and the line under it says which.
+            auto *skipped = W<QLabel>(ed, "DataHexSkippedLabel");
+            EXPECT_FALSE(skipped->isVisibleTo(&ed));
+            hex->setText(hex->text() + QStringLiteral("ZZ"));
+            emit hex->textEdited(hex->text());
+            Focus(hex, QEvent::FocusOut);
+            EXPECT_EQ(hex->text(), QStringLiteral("56 41 4C 3D %4:1d %:2s 0D "));
+            EXPECT_TRUE(skipped->isVisibleTo(&ed));
+            EXPECT_TRUE(skipped->text().endsWith(QStringLiteral(": Z Z"))) << skipped->text().toStdString();
+            Check(ed, "message editor with characters left out");
             // A zero byte makes the text field read only.
             hex->setText(hex->text() + QStringLiteral("00"));
             emit hex->textEdited(hex->text());
             Focus(hex, QEvent::FocusOut);
+            EXPECT_FALSE(skipped->isVisibleTo(&ed)); // every character counted
             EXPECT_TRUE(text->isReadOnly());
             EXPECT_FALSE(text->isEnabled());
             hex->setText(QStringLiteral("56 41 4C 3D %4:1d %:2s 0D"));

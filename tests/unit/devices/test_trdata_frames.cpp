@@ -102,23 +102,29 @@ TEST(TrDataFrameHex, FramesShowAsPairsAndMacrosAndReadBackTheSame)
 
 TEST(TrDataFrameHex, TypedTextSkipsWhatIsNoHexAndKeepsBytesMarkedX)
 {
+    // What was left out is told (blanks aside), so nothing typed vanishes without a word.
     struct Case {
         const char *typed;
         QByteArray previous;
         QByteArray frame;
+        const char *skipped;
     };
     const Case cases[] = {
-        {"02 41 %:1d 0D", {}, bytes({0x02, 0x41, 0x25, 0x3A, 0x31, 0x64, 0x0D})},
-        {"02 41 %:1d 0d", {}, bytes({0x02, 0x41, 0x25, 0x3A, 0x31, 0x64})}, // lower case is no hex digit
-        {"0a", {}, QByteArray()},
-        {"XX 01", bytes({0x55, 0x66, 0x77}), bytes({0x55, 0x01})},
-        {"XX 01", {}, bytes({0x00, 0x01})},
-        {"4X,x2;zz", bytes({0x12, 0x34}), bytes({0x12, 0x34})}, // half pairs keep the whole byte
-        {"41-42", {}, bytes({0x41, 0x42})},
+        {"02 41 %:1d 0D", {}, bytes({0x02, 0x41, 0x25, 0x3A, 0x31, 0x64, 0x0D}), ""},
+        {"02 41 %:1d 0d", {}, bytes({0x02, 0x41, 0x25, 0x3A, 0x31, 0x64}), "d0"}, // lower case is no hex digit
+        {"0a", {}, QByteArray(), "a0"},
+        {"ZZ 41", {}, bytes({0x41}), "ZZ"},
+        {"XX 01", bytes({0x55, 0x66, 0x77}), bytes({0x55, 0x01}), ""},
+        {"XX 01", {}, bytes({0x00, 0x01}), ""},
+        {"4X,x2;zz", bytes({0x12, 0x34}), bytes({0x12, 0x34}), ",;zz"}, // half pairs keep the whole byte
+        {"41-42", {}, bytes({0x41, 0x42}), "-"},
+        {"4%:1d", {}, bytes({0x25, 0x3A, 0x31, 0x64}), "4"}, // a digit a macro cuts off its pair
+        {"%%\\t41", {}, bytes({0x25, 0x25, 0x41}), "\\t"},   // an escape is text, not hex
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(TrDataHexToFrame(QString::fromLatin1(c.typed), c.previous), c.frame);
+        EXPECT_EQ(TrDataHexSkipped(QString::fromLatin1(c.typed)), QString::fromLatin1(c.skipped));
     }
 }
 

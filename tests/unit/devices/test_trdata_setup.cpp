@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 namespace {
 
 // ---- command buffers ----
@@ -244,6 +246,70 @@ TEST_F(TrDataSetupTest, CommandsGoOutOnlyOnlineAndAWriteIsReadBack)
     EXPECT_EQ(c.RelayDebugText(false), QStringLiteral("Relay1.State[]= 01"));
     EXPECT_EQ(c.StateDebugText(), QStringLiteral("Data.State[]= 10 02 00 00 00 FF FF 00 00 00 00 00"));
     EXPECT_FALSE(c.SwitchRelay(2, true)); // no third relay
+}
+
+TEST_F(TrDataSetupTest, AValueOutsideTheVariablesRangeIsNotWritten)
+{
+    // Variable 1 allows 0..100 (INT32), variable 2 -5..5 as FLOAT; variable 3 states no range
+    // and keeps its type's whole range (its default minimum of 0 included).
+    auto e = TZRF8InitElement::NewElement(0xAE0001, 0);
+    e->Platny = true;
+    e->ArrayIdent = ElementList::Real;
+    e->FWVer = 0x0112;
+    TZRF8CfgRecList chain;
+    TZRF8CfgRecList::DeCodeCfgMem(chain, e.get(), 0);
+    const auto floatBits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    const TTrDataVariable vars[] = {
+        {TrDataVarType::Int32, 0, 0, 100, {}, QStringLiteral("percent")},
+        {TrDataVarType::Float, 0, floatBits(-5.0f), floatBits(5.0f), {}, QStringLiteral("offset")},
+        {TrDataVarType::Int32, 0, 0, 2147483647, {}, QStringLiteral("any")},
+    };
+    for (const TTrDataVariable &v : vars)
+        TrDataWriteVariable(*TZRF8CfgRecList::AddRec(chain, 3, 32), v);
+    ASSERT_GE(TrDataEncodeRecords(chain, *e).Result, 0);
+    TTrDataSetupModel m(e.get(), true, -1);
+    TTrDataCommands &c = m.Commands();
+    c.SetOnline(true);
+    TZRF8Object *data = e->ObjectOfIndex(0);
+    const struct {
+        int32_t var;
+        const char *typed;
+        bool written;
+    } cases[] = {
+        {1, "500", false}, {1, "-1", false}, {1, "100", true}, {1, "0", true},
+        {2, "5.5", false}, {2, "-5", true},  {3, "500", true}, {3, "-2", true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.var) + " " + k.typed);
+        c.SelectVar(k.var);
+        data->CMD.clear();
+        c.SetNewValueText(QString::fromLatin1(k.typed));
+        EXPECT_EQ(c.RangeError().isEmpty(), k.written) << c.RangeError().toStdString();
+        EXPECT_EQ(c.WriteVar(), k.written);
+        EXPECT_EQ(data->CMD.empty(), !k.written);
+    }
+    // Refused, nothing waits for a read-back either.
+    c.SelectVar(1);
+    c.SetNewValueText(QStringLiteral("500"));
+    EXPECT_FALSE(c.WriteVar());
+    EXPECT_FALSE(c.WaitingForReadBack());
+}
+
+TEST_F(TrDataSetupTest, ADirectFrameSaysWhatItsHexEditLeftOut)
+{
+    auto e = Device({30});
+    TTrDataSetupModel m(e.get(), true, -1);
+    TTrDataCommands &c = m.Commands();
+    c.SelectMsg(TrDataDirect::Data);
+    c.SetFrameText(QStringLiteral("01 zz 0a 3"));
+    EXPECT_EQ(c.FrameHex(), QStringLiteral("01 0A"));
+    EXPECT_EQ(c.FrameSkipped(), QStringLiteral("ZZ3"));
+    c.SetFrameText(QStringLiteral("01 02"));
+    EXPECT_TRUE(c.FrameSkipped().isEmpty());
+    // Text entries take every character as it stands.
+    c.SelectMsg(TrDataDirect::Text);
+    c.SetFrameText(QStringLiteral("ZZ"));
+    EXPECT_TRUE(c.FrameSkipped().isEmpty());
 }
 
 TEST_F(TrDataSetupTest, MessageListsAndTheDirectFrameEntriesFollowTheFirmware)

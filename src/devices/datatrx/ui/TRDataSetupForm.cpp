@@ -4,6 +4,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devconfig/ui/BaseSetupGroups.h"
+#include "devices/datatrx/TRDataFrames.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TrDataMsgEditForm.h"
 #include "devices/datatrx/ui/TrDataVarSetupForm.h"
@@ -943,7 +944,15 @@ void TTRDataSetupForm::UpdateTestPage()
     SetVisibleKept(ui_->NewValueLabel, c.VarDefined());
     if (!ui_->NewValueEdit->hasFocus())
         SetTextKept(ui_->NewValueEdit, c.NewValueText());
-    SetLabelKept(ui_->NewValueHexLabel, c.NewValueHex());
+    // A value the variable does not allow is not written: the line under the edit says why.
+    SetLabelKept(ui_->NewValueHexLabel, c.RangeError().isEmpty() ? c.NewValueHex() : c.RangeError());
+    const QColor valueLine =
+        c.RangeError().isEmpty() ? palette().color(QPalette::WindowText) : QColor(0xC0, 0x00, 0x00);
+    if (ui_->NewValueHexLabel->palette().color(QPalette::WindowText) != valueLine) {
+        QPalette pal = ui_->NewValueHexLabel->palette();
+        pal.setColor(QPalette::WindowText, valueLine);
+        ui_->NewValueHexLabel->setPalette(pal);
+    }
     SetTextKept(ui_->ReadValueEdit, c.ReadValueText());
     // Read all (developer functions).
     SetVisibleKept(ui_->ReadAllGroup, dev);
@@ -974,7 +983,8 @@ void TTRDataSetupForm::UpdateTestPage()
     for (QWidget *w :
          std::initializer_list<QWidget *>{ui_->FrameLabel, ui_->FrameEdit, ui_->FrameHexLabel, ui_->FrameReplyLabel})
         SetVisibleKept(w, direct);
-    SetLabelKept(ui_->FrameHexLabel, c.FrameHex());
+    const QString skipped = TrDataHexSkippedText(doc_, c.FrameSkipped());
+    SetLabelKept(ui_->FrameHexLabel, skipped.isEmpty() ? c.FrameHex() : c.FrameHex() + QLatin1Char('\n') + skipped);
     SetLabelKept(ui_->FrameReplyLabel, c.FrameReplyText());
     // Statistics.
     const TTrDataStateView &s = c.State();
@@ -1019,10 +1029,13 @@ void TTRDataSetupForm::UpdateTestPage()
     }
     // The command buttons only while the device is idle.
     const bool enable = c.Online() && idle_;
+    const bool writable = enable && c.RangeError().isEmpty();
+    if (ui_->WriteVarButton->isEnabled() != writable)
+        ui_->WriteVarButton->setEnabled(writable);
     for (QPushButton *b :
-         {ui_->ReadVarButton, ui_->WriteVarButton, ui_->SendMsgButton, ui_->ResetCounterButton,
-          ui_->StopAllSendingButton, ui_->FlushButton, ui_->StatReadButton, ui_->RelayReadButton, ui_->Relay1OnButton,
-          ui_->Relay1OffButton, ui_->Relay2OnButton, ui_->Relay2OffButton, ui_->ReadAllButton, ui_->ReadSelButton})
+         {ui_->ReadVarButton, ui_->SendMsgButton, ui_->ResetCounterButton, ui_->StopAllSendingButton, ui_->FlushButton,
+          ui_->StatReadButton, ui_->RelayReadButton, ui_->Relay1OnButton, ui_->Relay1OffButton, ui_->Relay2OnButton,
+          ui_->Relay2OffButton, ui_->ReadAllButton, ui_->ReadSelButton})
         if (b->isEnabled() != enable)
             b->setEnabled(enable);
 }

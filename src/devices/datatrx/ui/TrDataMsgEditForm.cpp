@@ -182,10 +182,19 @@ void TTRDataMsgEditForm::Build()
     textLabel_ = static_cast<QLabel *>(named(new QLabel(Lng("ObjData/Msgs/DataText")), "DataTextLabel"));
     textEdit_ = static_cast<QLineEdit *>(named(new QLineEdit, "DataTextEdit"));
     hexEdit_->setMinimumWidth(520);
+    hexSkippedLabel_ = static_cast<QLabel *>(named(new QLabel, "DataHexSkippedLabel"));
+    hexSkippedLabel_->setWordWrap(true);
+    {
+        QPalette pal = hexSkippedLabel_->palette();
+        pal.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+        hexSkippedLabel_->setPalette(pal);
+    }
+    hexSkippedLabel_->hide();
     grid->addWidget(hexLabel_, 1, 0);
     grid->addWidget(hexEdit_, 1, 1);
-    grid->addWidget(textLabel_, 2, 0);
-    grid->addWidget(textEdit_, 2, 1);
+    grid->addWidget(hexSkippedLabel_, 2, 1);
+    grid->addWidget(textLabel_, 3, 0);
+    grid->addWidget(textEdit_, 3, 1);
     escapeLabel_ = static_cast<QLabel *>(
         named(new QLabel(LngTextDef(model_.Doc(), QStringLiteral("ObjData/Msgs/EscapeChars"),
                                     QStringLiteral("Escape characters (\\b,\\t,\\n,\\v,\\f,\\r and \\x01 - \\xFF)"))),
@@ -193,8 +202,8 @@ void TTRDataMsgEditForm::Build()
     escapeLabel_->setToolTip(Lng("ObjData/Msgs/EscapeCharsHint"));
     makroHintLabel_ = static_cast<QLabel *>(named(new QLabel(Lng("ObjData/Msgs/Makros")), "MakrosLabel"));
     makroHintLabel_->setToolTip(Lng("ObjData/Msgs/MakrosHint"));
-    grid->addWidget(escapeLabel_, 3, 1);
-    grid->addWidget(makroHintLabel_, 4, 1);
+    grid->addWidget(escapeLabel_, 4, 1);
+    grid->addWidget(makroHintLabel_, 5, 1);
 
     makroPanel_ = static_cast<QGroupBox *>(named(new QGroupBox(Lng("ObjData/Msgs/Makros")), "MakroPanel"));
     auto *mg = new QGridLayout(makroPanel_);
@@ -297,6 +306,10 @@ void TTRDataMsgEditForm::MsgUpdate()
     }
     SetTextKept(hexEdit_, model_.HexText());
     SetTextKept(textEdit_, model_.EscText());
+    const QString skipped = model_.HexSkippedText();
+    if (hexSkippedLabel_->text() != skipped)
+        hexSkippedLabel_->setText(skipped);
+    hexSkippedLabel_->setVisible(!skipped.isEmpty());
     const bool textOn = enabled && model_.TextEditable();
     hexEdit_->setEnabled(enabled);
     hexLabel_->setEnabled(enabled);

@@ -44,6 +44,7 @@ private:
     QGroupBox *dataGroup_ = nullptr;
     QPushButton *enableButton_ = nullptr, *disableButton_ = nullptr;
     QLabel *hexLabel_ = nullptr, *textLabel_ = nullptr, *escapeLabel_ = nullptr, *makroHintLabel_ = nullptr;
+    QLabel *hexSkippedLabel_ = nullptr; // what the hex field left out of the typed text
     QLineEdit *hexEdit_ = nullptr, *textEdit_ = nullptr, *noteEdit_ = nullptr;
     QGroupBox *makroPanel_ = nullptr;
     QComboBox *typeCombo_ = nullptr, *indexCombo_ = nullptr, *widthCombo_ = nullptr, *paramCombo_ = nullptr;

@@ -24,7 +24,9 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -40,12 +42,17 @@ void Select(QComboBox *c, int32_t value)
 }
 
 // A typed number: "." and "," both taken as the decimal separator.
+// A typed value as the 32-bit float the device stores; false for text that is no number and for
+// a number such a float cannot hold (infinite, not a number, or beyond its largest value), which
+// stays red and is not stored like any other text that is no number.
 bool ParseFloat(const QString &text, float &v)
 {
     bool ok = false;
     const double d = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+        return false;
     v = float(d);
-    return ok;
+    return true;
 }
 
 QString FloatText(float v) { return QString::number(double(v), 'g', 8); }
