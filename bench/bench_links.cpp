@@ -3,7 +3,19 @@
 // its grid. Forward: a relay module whose 512-byte link table is full (32 records of 32
 // different button channels). Back: a button channel obeyed by 500 relay modules. Each should
 // take well under 50 ms.
+//
+// The back fill at scale: generated projects of 1,000, 3,000 and 10,000 catalogue devices
+// (bench/ProjectMaker.h: places, groups, link tables with records in every state), the left
+// tree's selection a branch holding an eighth of the project's channels. Its floor, measured in
+// the same run: one walk over every link record of the project reading the transmitter it
+// obeys, the least a fill that keeps no index between fills must do. Goal: the branch's back
+// fill at 10,000 devices within 100 ms, and from 1,000 to 10,000 devices at most 30 times
+// (about linear: within three times of ten).
 #include "app/AppStart.h"
+#include "bench/BenchMedians.h"
+#include "bench/ProjectMaker.h"
+#include "links/LinkAnalysis.h"
+#include "project/ProjectFile.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
@@ -18,7 +30,10 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -111,8 +126,104 @@ TWorld &World()
 {
     if (!g_world)
         g_world = std::make_unique<TWorld>();
+    SetProjectElements(&g_world->list);
     return *g_world;
 }
+
+// A generated project of that many devices as the project's list, and a branch of the left
+// tree holding the channels of its first eighth of devices.
+struct TScaleWorld {
+    TZRF8ProjectFile project;
+    TVazbyGroupNode branch;
+    int records = 0;
+};
+
+std::map<int, std::unique_ptr<TScaleWorld>> g_scale;
+
+TScaleWorld &ScaleWorld(int devices)
+{
+    World(); // the catalogue, the factory and the language
+    std::unique_ptr<TScaleWorld> &w = g_scale[devices];
+    if (!w) {
+        w = std::make_unique<TScaleWorld>();
+        if (bench::fillProject(w->project, devices, bench::realProject()) != devices)
+            std::abort();
+        int d = 0;
+        for (TZRF8Element *e : *w->project.Elements) {
+            if (d++ < devices / 8)
+                for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                    w->branch.Objects.push_back(o);
+            for (TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi)
+                ++w->records;
+        }
+    }
+    SetProjectElements(w->project.Elements.get());
+    return *w;
+}
+
+// The floor: one walk over every record of the project, reading the transmitter it obeys.
+void BM_WalkLinkRecords(benchmark::State &state)
+{
+    TScaleWorld &w = ScaleWorld(int(state.range(0)));
+    for (auto _ : state) {
+        int32_t sum = 0;
+        for (TZRF8Element *e : *w.project.Elements)
+            for (TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi)
+                sum += r->GetID();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["records"] = w.records;
+    SetProjectElements(&World().list);
+}
+
+void BM_LinksBackBranchOfAnEighth(benchmark::State &state)
+{
+    TScaleWorld &w = ScaleWorld(int(state.range(0)));
+    TWorld &tab = *g_world;
+    tab.tab->SetDirection(true);
+    for (auto _ : state) {
+        tab.left = &w.branch;
+        tab.tab->RefreshAll();
+        benchmark::DoNotOptimize(tab.tab->BackGrid()->model()->rowCount());
+    }
+    state.counters["channels"] = double(w.branch.Objects.size());
+    state.counters["rows"] = double(tab.tab->BackFill().Rows.size());
+    tab.left = nullptr;
+    tab.tab->SetDirection(false);
+    SetProjectElements(&tab.list);
+}
+
+// Prints the back fill of the branch beside its floor and the verdict.
+class TTargetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        times_.Take(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (int n : {1000, 3000, 10000}) {
+            const std::string s = "/" + std::to_string(n);
+            const double fill = times_.Time("BM_LinksBackBranchOfAnEighth" + s);
+            const double walk = times_.Time("BM_WalkLinkRecords" + s);
+            if (fill >= 0 && walk > 0)
+                std::printf("%6d devices: back fill of a branch of an eighth %.2f ms, floor (a walk over every link "
+                            "record) %.3f ms, %.1f x the floor\n",
+                            n, fill, walk, fill / walk);
+        }
+        const double small = times_.Time("BM_LinksBackBranchOfAnEighth/1000");
+        const double big = times_.Time("BM_LinksBackBranchOfAnEighth/10000");
+        if (small > 0 && big >= 0)
+            std::printf("back fill at 10,000 devices %.2f ms (target <= 100 ms), %.1f x the fill at 1,000 (target <= "
+                        "30): %s\n",
+                        big, big / small, big <= 100 && big / small <= 30 ? "met" : "MISSED");
+    }
+
+private:
+    bench::TMedianTimes times_;
+};
 
 void BM_LinksForwardFullTable(benchmark::State &state)
 {
@@ -140,6 +251,8 @@ void BM_LinksBackSenderOf500(benchmark::State &state)
     w.tab->SetDirection(false);
 }
 BENCHMARK(BM_LinksBackSenderOf500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkLinkRecords)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinksBackBranchOfAnEighth)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -148,7 +261,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TTargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    SetProjectElements(nullptr);
+    g_scale.clear();
     g_world.reset();
     benchmark::Shutdown();
     return 0;

@@ -9,6 +9,10 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool Listed(const TZRF8TxRec *rec)
@@ -126,6 +130,25 @@ TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separat
     TZRF8Elements *list = ProjectElements();
     if (!list)
         return f;
+    // The listed records of the project by the transmitter they obey, in list and table
+    // order, gathered in one walk over the records; only the scope's transmitters are kept.
+    // Crossing every channel of a large scope with every record of the project grew with the
+    // square of the project.
+    std::unordered_map<int32_t, std::vector<std::pair<TZRF8Element *, TZRF8TxRec *>>> obeying;
+    for (TZRF8Object *ch : channels)
+        if (ch->ID >= 1 && ch->Parent)
+            obeying.try_emplace(ch->ID & 0xFFFFFF);
+    for (TZRF8Element *e : *list) {
+        if (!e->IsInArray(ElementList::Project) || e->MemTx.Length < TXREC_SLOT)
+            continue;
+        for (TZRF8TxRec *rec = e->PrvniTx; rec; rec = rec->Dalsi) {
+            if (!Listed(rec))
+                continue;
+            const auto it = obeying.find(rec->GetID() & 0xFFFFFF);
+            if (it != obeying.end())
+                it->second.emplace_back(e, rec);
+        }
+    }
     int32_t count = 0;
     QString text;
     for (TZRF8Object *ch : channels) {
@@ -133,49 +156,43 @@ TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separat
             continue;
         const QString devName = ch->Parent->Nazev(-1, false);
         const QString chName = ch->Parent->Nazev(ch->Index, false);
-        for (TZRF8Element *e : *list) {
-            if (!e->IsInArray(ElementList::Project) || e->MemTx.Length < TXREC_SLOT)
+        for (const auto &[e, rec] : obeying[ch->ID & 0xFFFFFF]) {
+            ++count;
+            TVazbyRow row;
+            row.Record = rec;
+            row.Cells[1] = chName;
+            row.ChannelID = ch->ID;
+            row.Cells[2] = devName;
+            e->DejSnimac(rec, ch, nullptr, text);
+            row.Cells[3] = prefix + text;
+            TintAndIcons(rec, row);
+            row.Cells[5] = e->Nazev(-1, false);
+            row.ReceiverID = e->ID;
+            row.Address = rec->Adresa & ~0xF;
+            row.Cells[0] = QString::number(count);
+            if (rec->GetFnc() == 7) {
+                f.Rows.push_back(std::move(row));
                 continue;
-            for (TZRF8TxRec *rec = e->PrvniTx; rec; rec = rec->Dalsi) {
-                if (!Listed(rec) || !TZRF8Kernel::ShodaID(rec->GetID(), ch->ID))
-                    continue;
-                ++count;
-                TVazbyRow row;
-                row.Record = rec;
-                row.Cells[1] = chName;
-                row.ChannelID = ch->ID;
-                row.Cells[2] = devName;
-                e->DejSnimac(rec, ch, nullptr, text);
-                row.Cells[3] = prefix + text;
-                TintAndIcons(rec, row);
-                row.Cells[5] = e->Nazev(-1, false);
-                row.ReceiverID = e->ID;
-                row.Address = rec->Adresa & ~0xF;
-                row.Cells[0] = QString::number(count);
-                if (rec->GetFnc() == 7) {
-                    f.Rows.push_back(std::move(row));
-                    continue;
-                }
-                std::vector<TZRF8Object *> outs;
-                QString t;
-                for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-                    if (e->DejSnimac(rec, ch, o, t) > 0)
-                        outs.push_back(o);
-                if (!separate || outs.empty()) {
-                    QStringList names;
-                    for (TZRF8Object *o : outs)
-                        names << e->Nazev(o->Index, false);
-                    row.Cells[4] = names.join(QStringLiteral(", "));
-                    f.Rows.push_back(std::move(row));
-                    continue;
-                }
-                for (size_t k = 0; k < outs.size(); ++k) {
-                    TVazbyRow r = row;
-                    r.Cells[0] = QString::number(count) + QChar(QLatin1Char('a').unicode() + int(k % 26));
-                    r.Cells[4] = e->Nazev(outs[k]->Index, false);
-                    r.Address = (rec->Adresa & ~0xF) + outs[k]->Index;
-                    f.Rows.push_back(std::move(r));
-                }
+            }
+            std::vector<TZRF8Object *> outs;
+            QString t;
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                if (e->DejSnimac(rec, ch, o, t) > 0)
+                    outs.push_back(o);
+            if (!separate || outs.empty()) {
+                QStringList names;
+                for (TZRF8Object *o : outs)
+                    names << e->Nazev(o->Index, false);
+                row.Cells[4] = names.join(QStringLiteral(", "));
+                f.Rows.push_back(std::move(row));
+                continue;
+            }
+            for (size_t k = 0; k < outs.size(); ++k) {
+                TVazbyRow r = row;
+                r.Cells[0] = QString::number(count) + QChar(QLatin1Char('a').unicode() + int(k % 26));
+                r.Cells[4] = e->Nazev(outs[k]->Index, false);
+                r.Address = (rec->Adresa & ~0xF) + outs[k]->Index;
+                f.Rows.push_back(std::move(r));
             }
         }
     }
