@@ -21,6 +21,7 @@ void TBaseSetupChoices::Load(const TZRF8Element *element)
         SearchIndex = s >= 0 ? s : -1;
     }
     if (n > 31) {
+        RetrWord = (uint32_t(base.Mem[29]) << 16) | (uint32_t(base.Mem[30]) << 8) | base.Mem[31];
         RetrActive = (base.Mem[29] & 0xC3) == 0x42;
         if (base.Mem[30] != 0 || base.Mem[31] != 0) {
             RetrAuto = false;
@@ -52,6 +53,7 @@ void TBaseSetupChoices::SetSearchIndex(int32_t index)
 void TBaseSetupChoices::SetRetrActive(bool on)
 {
     RetrActive = on;
+    retrEdit_ = TRetrEdit::Groups;
     Changed = true;
 }
 
@@ -60,6 +62,7 @@ void TBaseSetupChoices::SetRetrAuto(bool on)
     RetrAuto = on;
     if (!on && RetrGroupID < 1)
         RetrGroupID = 1;
+    retrEdit_ = TRetrEdit::Groups;
     Changed = true;
 }
 
@@ -67,6 +70,21 @@ void TBaseSetupChoices::SetRetrManual(int32_t group, int32_t retrID)
 {
     RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
     RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
+    retrEdit_ = TRetrEdit::Groups;
+    Changed = true;
+}
+
+void TBaseSetupChoices::SetRetrWordActive(bool on)
+{
+    RetrWord = (RetrWord & 0x3CFFFF) | (on ? 0x420000 : 0x820000);
+    retrEdit_ = TRetrEdit::Word;
+    Changed = true;
+}
+
+void TBaseSetupChoices::SetRetrWordItem(int32_t itemValue)
+{
+    RetrWord = (uint32_t(itemValue) & 0x3FFFF) | (RetrWord & 0xFC0000);
+    retrEdit_ = TRetrEdit::Word;
     Changed = true;
 }
 
@@ -89,7 +107,11 @@ void TBaseSetupChoices::AddTo(TCommonBaseSetup &setup, const TZRF8Element &eleme
             b27 = uint8_t((b27 & 0x3F) | (base.Mem[27] & 0xC0));
         setup.BaseEn = b27;
     }
-    if (n > 31) {
+    // Rebuilding the word from choices that cannot express it would change the device's
+    // retransmission behind the installer's back: an untouched word is left as it is.
+    if (n > 31 && retrEdit_ == TRetrEdit::Word) {
+        setup.RetrCfg = RetrWord;
+    } else if (n > 31 && retrEdit_ == TRetrEdit::Groups) {
         const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
         setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
     }

@@ -7,6 +7,12 @@
 // set, kept as read). Retransmission: active when bits 7-6 and 1-0 of byte 29 read 01 and 10;
 // bytes 30-31 all zero is the factory (automatic) choice, else group (byte 30 x 8 + bits 7-5 of
 // byte 31) and retransmitter 1, 2 or 3 (bits 4-3: 0, 1, 2; kept as 1, 2, 4).
+//
+// Kinds edit the retransmission one of two ways: by the group controls (active, factory choice,
+// group and retransmitter, which rebuild bytes 29-31), or as one 24-bit word (RetrWord) whose
+// active box sets bits 23-16 to 0x42 or 0x82 keeping the rest, and whose list item sets bits 17-0
+// keeping bits 23-18. Either way a word the installer did not touch is written back as read: a
+// word no choice can express (0x427D00, 0x800123) or the factory word 0x000000 stays what it is.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +28,8 @@ struct TBaseSetupChoices {
     bool RetrAuto = true;
     int32_t RetrGroupID = 0;
     int32_t RetrID = 1; // 1, 2 or 4
+    // Bytes 29-31 as one big-endian word, as read (0 when the base memory has none).
+    uint32_t RetrWord = 0;
     // Set by every change; cleared by Load.
     bool Changed = false;
 
@@ -36,14 +44,24 @@ struct TBaseSetupChoices {
     void SetRetrAuto(bool on);
     void SetRetrManual(int32_t group, int32_t retrID);
 
+    // The 24-bit word's own rules.
+    bool RetrWordActive() const { return (RetrWord & 0xC30000) == 0x420000; }
+    // The value of the list item that stands for the word (bits 17-0).
+    int32_t RetrWordItem() const { return int32_t(RetrWord & 0x3FFFF); }
+    void SetRetrWordActive(bool on);
+    void SetRetrWordItem(int32_t itemValue);
+
     // What the factory choice amounts to for the device: its group and retransmitter from its ID.
     int32_t FactoryGroup() const;
     int32_t FactoryRetrID() const;
 
     // Byte 27 and the retransmission word into what OK writes, for the bytes the element's base
-    // memory has. A kind without manual control leaves its bit allowed (manControl = true).
+    // memory has. A kind without manual control leaves its bit allowed (manControl = true). The
+    // word goes in only when the installer changed the retransmission.
     void AddTo(TCommonBaseSetup &setup, const TZRF8Element &element, bool manControl) const;
 
 private:
     int32_t id_ = 0;
+    // What the installer changed of the retransmission: nothing, the group controls, the word.
+    enum class TRetrEdit { None, Groups, Word } retrEdit_ = TRetrEdit::None;
 };

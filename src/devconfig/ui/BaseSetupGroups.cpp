@@ -3,6 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "devconfig/BaseSetupChoices.h"
 #include "devconfig/ElementSetup.h"
+#include "devconfig/ui/SetupWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QApplication>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -96,6 +98,38 @@ void TBaseSetupGroups::AddSearchItem(const QString &text, int32_t value)
     Show();
 }
 
+void TBaseSetupGroups::UseRetrWord(const QString &factoryText, std::function<QString(int32_t)> insertedText)
+{
+    insertedText_ = std::move(insertedText);
+    if (!retrCombo_) {
+        retrCombo_ = Named(new QComboBox(retrGroup_), "RetrGroupCombo");
+        retrItems_ = new TRetrComboModel(retrCombo_);
+        retrCombo_->setModel(retrItems_);
+        // 6,145 items: the list is as wide as the group's texts, not as its widest item.
+        retrCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        retrCombo_->setMinimumContentsLength(18);
+        auto *grid = static_cast<QGridLayout *>(retrGroup_->layout());
+        grid->addWidget(retrCombo_, 1, 0, 1, 4);
+        connect(retrCombo_, &QComboBox::activated, this, [this](int row) {
+            if (!c_)
+                return;
+            c_->SetRetrWordItem(retrItems_->ValueAt(row));
+            emit edited();
+        });
+    }
+    {
+        const QSignalBlocker b(retrCombo_);
+        retrItems_->Clear();
+        retrItems_->AddListed(RetrItem::Factory, factoryText);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(retrAuto_), static_cast<QWidget *>(retrGroupLabel_),
+                       static_cast<QWidget *>(retrGroupEdit_), static_cast<QWidget *>(retrI_[0]),
+                       static_cast<QWidget *>(retrI_[1]), static_cast<QWidget *>(retrI_[2])})
+        w->hide();
+    retrCombo_->setToolTip(retrGroupLabel_->text());
+    Show();
+}
+
 void TBaseSetupGroups::Connect()
 {
     auto edited = [this](auto apply) {
@@ -110,7 +144,12 @@ void TBaseSetupGroups::Connect()
     connect(manControl_, &QCheckBox::clicked, this, edited([this](bool on) { c_->SetManControl(on); }));
     connect(search_, &QComboBox::activated, this,
             edited([this](int index) { c_->SetSearchIndex(search_->itemData(index).toInt()); }));
-    connect(retrActive_, &QCheckBox::clicked, this, edited([this](bool on) { c_->SetRetrActive(on); }));
+    connect(retrActive_, &QCheckBox::clicked, this, edited([this](bool on) {
+                if (retrCombo_)
+                    c_->SetRetrWordActive(on);
+                else
+                    c_->SetRetrActive(on);
+            }));
     connect(retrAuto_, &QCheckBox::clicked, this, edited([this](bool on) { c_->SetRetrAuto(on); }));
     connect(retrGroupEdit_, &QSpinBox::valueChanged, this, edited([this](int) { RetrChange(); }));
     for (QRadioButton *r : retrI_)
@@ -137,6 +176,10 @@ void TBaseSetupGroups::Show()
     const int search = search_->findData(c.SearchIndex);
     if (search_->currentIndex() != search)
         search_->setCurrentIndex(search);
+    if (retrCombo_) {
+        ShowRetrWord();
+        return;
+    }
     retrActive_->setChecked(c.RetrActive);
     retrAuto_->setChecked(c.RetrAuto);
     // The factory choice shows the group and retransmitter the device takes from its ID.
@@ -150,4 +193,27 @@ void TBaseSetupGroups::Show()
          {static_cast<QWidget *>(retrGroupEdit_), static_cast<QWidget *>(retrGroupLabel_),
           static_cast<QWidget *>(retrI_[0]), static_cast<QWidget *>(retrI_[1]), static_cast<QWidget *>(retrI_[2])})
         w->setEnabled(manual);
+}
+
+void TBaseSetupGroups::ShowRetrWord()
+{
+    const TBaseSetupChoices &c = *c_;
+    const QSignalBlocker b(retrCombo_);
+    const bool active = c.RetrWordActive();
+    retrActive_->setChecked(active);
+    // The group items only once the word is active: 6,144 of them behind the hourglass.
+    if (active && retrItems_->rowCount() < 10) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        retrItems_->FillGroups();
+        QApplication::restoreOverrideCursor();
+    }
+    const int32_t value = c.RetrWordItem();
+    int row = retrItems_->RowOf(value);
+    if (row < 0) {
+        retrItems_->InsertListed(1, value, insertedText_ ? insertedText_(int32_t(c.RetrWord)) : QString());
+        row = retrItems_->RowOf(value);
+    }
+    if (retrCombo_->currentIndex() != row)
+        retrCombo_->setCurrentIndex(row);
+    retrCombo_->setEnabled(active);
 }

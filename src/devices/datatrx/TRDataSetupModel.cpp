@@ -615,7 +615,8 @@ TTrDataSetupModel::TApplyResult TTrDataSetupModel::Apply()
         }
     if (ChangeConfig || Base.Changed) {
         TCommonBaseSetup setup;
-        Base.AddTo(setup, *prvek_, true);
+        // "Ovl" is the element box's own: cleared, manual control is not allowed.
+        Base.AddTo(setup, *prvek_, Base.ManControl);
         ApplyCommonBaseSetup(*prvek_, setup);
     }
     if (ChangeCfgMem) {

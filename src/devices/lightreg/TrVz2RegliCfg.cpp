@@ -685,22 +685,6 @@ bool TTrVz2RegliCfg::TransmitPeriodShown() const { return !L2() && m_.VerzeSlave
 
 // ---- Retransmitter ----
 
-bool TTrVz2RegliCfg::RetrActive() const { return (m_.RetrCfgData & 0xC30000) == 0x420000; }
-
-void TTrVz2RegliCfg::RetrActiveClick(bool checked)
-{
-    m_.RetrCfgData = (m_.RetrCfgData & 0x3CFFFF) | (checked ? 0x420000 : 0x820000);
-    m_.ChangeConfig = true;
-}
-
-void TTrVz2RegliCfg::RetrChoose(int32_t itemValue)
-{
-    m_.RetrCfgData = (itemValue & 0x3FFFF) | (m_.RetrCfgData & 0xFC0000);
-    m_.ChangeConfig = true;
-}
-
-int32_t TTrVz2RegliCfg::RetrSelected() const { return m_.RetrCfgData & 0x3FFFF; }
-
 QString TTrVz2RegliCfg::RetrInsertedText(int32_t word, bool daliSensor)
 {
     if (daliSensor)

@@ -233,16 +233,7 @@ public:
     bool LightSensShown() const { return L2(); }
     bool MaxLevelShown() const { return L2(); }
 
-    // ---- The 24-bit retransmitter word (settings page) ----
-    bool RetrActive() const;
-    // The box: active 01, inactive 10 in bits 23-22 and 17-16; sets ChangeConfig.
-    void RetrActiveClick(bool checked);
-    // An item of the group list chosen; sets ChangeConfig.
-    void RetrChoose(int32_t itemValue);
-    // The item value the list selects.
-    int32_t RetrSelected() const;
-    // The group items are built when the box is active and the list holds fewer than 10 items.
-    bool RetrNeedsGroupItems(int32_t itemCount) const { return RetrActive() && itemCount < 10; }
+    // ---- The 24-bit retransmitter word (settings page; its rules are TBaseSetupChoices') ----
     // The text of an item inserted for a word whose group part no item has; the DALI sensor's
     // window marks the unknown group part as "??" + five hex digits + "??".
     static QString RetrInsertedText(int32_t word, bool daliSensor = false);

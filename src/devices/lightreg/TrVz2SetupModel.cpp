@@ -88,8 +88,6 @@ TTrVz2SetupModel::TTrVz2SetupModel(TZRF8Element *Prvek, bool Online, int32_t Sta
     DeviceName = prvek_->Nazev(-1, false);
     Base.Load(prvek_);
     const TZRF8Mem &base = prvek_->MemBase;
-    if (base.Usable() > 31)
-        RetrCfgData = (base.Mem[29] << 16) | (base.Mem[30] << 8) | base.Mem[31];
     if (base.Usable() > 39)
         BM39 = base.Mem[39];
     Base.Changed = false;

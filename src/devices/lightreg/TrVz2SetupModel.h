@@ -125,11 +125,10 @@ public:
     // The object type of each regulator: 19 (first layout) or 20 (second).
     std::array<int32_t, MaxRegli> RegliType{};
 
-    // Base memory: the device name, byte 27 and the retransmission word (bytes 29-31), byte 39
-    // (-1 when the base memory has none).
+    // Base memory: the device name, byte 27 and the retransmission word (bytes 29-31, edited as
+    // one 24-bit word: Base.RetrWord), byte 39 (-1 when the base memory has none).
     QString DeviceName;
     TBaseSetupChoices Base;
-    int32_t RetrCfgData = 0;
     int32_t BM39 = -1;
 
     uint32_t DeviceFeatures = 0;

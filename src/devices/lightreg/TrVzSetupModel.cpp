@@ -466,7 +466,8 @@ void TTrVzSetupModel::Apply()
     }
     if (ChangeConfig || Base.Changed) {
         TCommonBaseSetup setup;
-        Base.AddTo(setup, *prvek_, true);
+        // Manual control is the box's, as the window shows it.
+        Base.AddTo(setup, *prvek_, Base.ManControl);
         setup.RetrCfg.reset(); // the device has no retransmitter settings
         ApplyCommonBaseSetup(*prvek_, setup);
     }

@@ -107,8 +107,8 @@ TEST_F(RelaySetupFormTest, OkWritesNameAndSearchVisibilityAndCancelNothing)
     EXPECT_EQ(relay_->Nazev(-1, false), QStringLiteral("Pantry"));
     EXPECT_EQ(relay_->MemOBJName.State, MemState::Changed);
     // Byte 27: search never (0x40 x 1) over 0x45 with both manual options refused (+4, +1);
-    // byte 28 untouched; repeating off, automatic (29-31).
-    EXPECT_EQ(Bytes27to31(), "8A00820000");
+    // byte 28 untouched; the repeating word, untouched, as the device holds it (29-31).
+    EXPECT_EQ(Bytes27to31(), "8A00000000");
     EXPECT_EQ(relay_->MemBase.State, MemState::Changed);
     EXPECT_TRUE(relay_->ZmenaZobrazeni);
 }

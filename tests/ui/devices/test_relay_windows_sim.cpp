@@ -112,9 +112,9 @@ TEST_F(RelayWindowsSim, SetupWindowOkWritesNameAndSearchCancelNothing)
         edit(form);
         W<QPushButton>(form, "OKButton")->click();
     }
-    // Byte 27: 0x45 + 4 + 1 (no manual options) + 0x80 (visible for a while); 28 kept; repeating
-    // off and automatic.
-    const TBytes written{0xCA, before[28], 0x82, 0x00, 0x00};
+    // Byte 27: 0x45 + 4 + 1 (no manual options) + 0x80 (visible for a while); 28 kept; the
+    // repeating word, untouched, as the device holds it.
+    const TBytes written{0xCA, before[28], before[29], before[30], before[31]};
     EXPECT_EQ(TBytes(relay->MemBase.Mem.begin() + 27, relay->MemBase.Mem.end()), written);
     ASSERT_TRUE(WriteAndWait(relay));
 

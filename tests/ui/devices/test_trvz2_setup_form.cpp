@@ -5,12 +5,14 @@
 // their combo boxes and buttons, Esc and Cancel putting the DALI controller back, and a window
 // that fits a small screen in both languages.
 #include "app/AppStart.h"
+#include "devconfig/ElementSetup.h"
 #include "devices/dimmers/DaliAC.h"
 #include "devices/lightreg/ui/TrVz2ProfileGroup.h"
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "model/AppSetup.h"
 #include "tests/support/FormsTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -243,6 +245,63 @@ TEST_F(TrVz2SetupFormTest, LoadWarningsAreShownAndTheWindowFitsInBothLanguages)
     f.show();
     Check(f, "Czech");
     Language("EN");
+}
+
+// The retransmitter as one 24-bit word: a word whose low 18 bits no list item has stands as the
+// list's second item, the box and the list keep the bits they do not own, and OK writes the word
+// so edited.
+TEST_F(TrVz2SetupFormTest, RetransmitterWordNoItemNamesIsShownAndKeptThroughTheBoxAndTheList)
+{
+    auto put = [this](uint32_t word) {
+        e_->MemBase.Mem[29] = uint8_t(word >> 16);
+        e_->MemBase.Mem[30] = uint8_t(word >> 8);
+        e_->MemBase.Mem[31] = uint8_t(word);
+    };
+    auto word = [this] {
+        return (uint32_t(e_->MemBase.Mem[29]) << 16) | (e_->MemBase.Mem[30] << 8) | e_->MemBase.Mem[31];
+    };
+    ASSERT_GT(e_->MemBase.Usable(), 31);
+    put(0x427D00);
+    {
+        TTRVZ2SetupForm f(e_.get(), false, 7, nullptr);
+        f.show();
+        ASSERT_TRUE(W<QWidget>(f, "RetrGroup")->isVisible());
+        auto *combo = W<QComboBox>(f, "RetrGroupCombo");
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->isEnabled());
+        EXPECT_EQ(combo->currentIndex(), 1);
+        EXPECT_EQ(combo->currentText(), TZRF8Element::RetrConfigToStr(0x427D00, true));
+        EXPECT_TRUE(combo->itemText(0).endsWith(LngText(QStringLiteral("RetrSens/Factory"))));
+        EXPECT_TRUE(W<QAbstractButton>(f, "RetrActiveBox")->isChecked());
+        for (const char *name : {"RetrAutoBox", "RetrGroupEdit", "RetrI1Radio"})
+            EXPECT_FALSE(W<QWidget>(f, name)->isVisible()) << name;
+    }
+    put(0x800123);
+    {
+        TTRVZ2SetupForm f(e_.get(), false, 7, nullptr);
+        f.show();
+        auto *combo = W<QComboBox>(f, "RetrGroupCombo");
+        ASSERT_NE(combo, nullptr);
+        auto *active = W<QAbstractButton>(f, "RetrActiveBox");
+        EXPECT_FALSE(active->isChecked());
+        EXPECT_FALSE(combo->isEnabled());
+        EXPECT_EQ(combo->currentIndex(), 1);
+        active->click();
+        EXPECT_EQ(f.Model().Base.RetrWord, 0x420123u);
+        EXPECT_TRUE(combo->isEnabled());
+        EXPECT_EQ(combo->currentIndex(), 1);
+        EXPECT_GT(combo->count(), 6000);
+        // Group 9, the second retransmitter.
+        const int row = combo->findData(RetrItemValue(9, 1));
+        ASSERT_GT(row, 1);
+        combo->setCurrentIndex(row);
+        emit combo->activated(row);
+        EXPECT_EQ(f.Model().Base.RetrWord, 0x42012Au);
+        W<QPushButton>(f, "OKButton")->click();
+        ASSERT_EQ(f.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(word(), 0x42012Au);
+    EXPECT_EQ(e_->MemBase.State, MemState::Changed);
 }
 
 } // namespace

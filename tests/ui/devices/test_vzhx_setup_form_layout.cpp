@@ -12,6 +12,7 @@
 #include "model/AppSetup.h"
 #include "tests/support/FormsTest.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -98,7 +99,7 @@ TEST_F(VzhxSetupFormLayout, ElementBoxHoldsTheSharedControlsUnderItsOwnCaptions)
         EXPECT_TRUE(box->isAncestorOf(W<QWidget>(f, panel))) << panel;
     const std::pair<const char *, const char *> placed[] = {
         {"SearchModePanel", "SearchModeLabel"}, {"SearchModePanel", "SearchCombo"}, {"RetrPanel", "RetrLabel"},
-        {"RetrPanel", "RetrActiveBox"},         {"RetrPanel", "RetrGroupEdit"},     {"ManualPanel", "ManProgBox"},
+        {"RetrPanel", "RetrActiveBox"},         {"RetrPanel", "RetrGroupCombo"},    {"ManualPanel", "ManProgBox"},
         {"ManualPanel", "ManControlBox"},
     };
     for (const auto &[panel, control] : placed)
@@ -119,8 +120,27 @@ TEST_F(VzhxSetupFormLayout, ElementBoxHoldsTheSharedControlsUnderItsOwnCaptions)
     auto *active = W<QAbstractButton>(f, "RetrActiveBox");
     ASSERT_FALSE(active->isChecked());
     active->click();
-    EXPECT_TRUE(f.Model().Base.RetrActive);
+    EXPECT_TRUE(f.Model().Base.RetrWordActive());
+    EXPECT_EQ(f.Model().Base.RetrWord, 0x420000u);
     EXPECT_TRUE(f.Model().ChangeConfig);
+}
+
+// A stored word whose low 18 bits no list item has is the list's second item, marked as unknown.
+TEST_F(VzhxSetupFormLayout, UnknownRetransmitterWordIsAnInsertedItem)
+{
+    auto e = Make(0x1C0010, "Lobby");
+    e->MemBase.Mem[29] = 0x42;
+    e->MemBase.Mem[30] = 0x7D;
+    e->MemBase.Mem[31] = 0x00;
+    TVZHXSetupForm f(e.get(), false, 7, nullptr);
+    f.show();
+    ASSERT_TRUE(Visible(f, "RetrPanel"));
+    auto *combo = W<QComboBox>(f, "RetrGroupCombo");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("??27D00??"));
 }
 
 TEST_F(VzhxSetupFormLayout, MiddlePanelBesideThePagesAndTheWarningBarAboveTheButtons)

@@ -592,4 +592,27 @@ TEST_F(TrDataSetupTest, OkWithoutChangesWritesOnlyTheViewFlag)
     EXPECT_TRUE(bool(e->ZmenaZobrazeni));
 }
 
+// The element box's three byte-27 controls each reach what OK writes: "Prog" ticked, "Ovl" clear
+// and visibility mode 2 give 0xC6; the retransmission word, untouched, stays as read.
+TEST_F(TrDataSetupTest, OkWritesByte27AsItsThreeControlsSay)
+{
+    auto e = Device({30});
+    e->MemBase.Mem.resize(40, 0);
+    e->MemBase.Length = 40;
+    e->MemBase.Mem[27] = 0x45;
+    e->MemBase.Mem[29] = 0x42;
+    e->MemBase.Mem[30] = 0x7D;
+    e->MemBase.Mem[31] = 0x00;
+    TTrDataSetupModel m(e.get(), false, -1);
+    m.Base.SetManProg(true);
+    m.Base.SetManControl(false);
+    m.Base.SetSearchIndex(2);
+    EXPECT_TRUE(m.Apply().Ok);
+    EXPECT_EQ(e->MemBase.Mem[27], 0xC6);
+    EXPECT_EQ(e->MemBase.Mem[29], 0x42);
+    EXPECT_EQ(e->MemBase.Mem[30], 0x7D);
+    EXPECT_EQ(e->MemBase.Mem[31], 0x00);
+    EXPECT_EQ(e->MemBase.State, MemState::Changed);
+}
+
 } // namespace

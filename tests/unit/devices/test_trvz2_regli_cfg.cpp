@@ -532,26 +532,11 @@ TEST_F(TrVz2RegliCfgTest, CurveArgumentsAndExistingCurves)
     EXPECT_FALSE(cfg.CurveExists(1));
 }
 
-TEST_F(TrVz2RegliCfgTest, RetransmitterWord)
+TEST_F(TrVz2RegliCfgTest, InsertedRetransmitterItemText)
 {
-    MakeL2();
-    TTrVz2RegliCfg cfg(*m);
-    m->RetrCfgData = 0x81ABCD;
-    EXPECT_FALSE(cfg.RetrActive());
-    EXPECT_FALSE(cfg.RetrNeedsGroupItems(1));
-    cfg.RetrActiveClick(true);
-    EXPECT_EQ(m->RetrCfgData, 0x42ABCD);
-    EXPECT_TRUE(cfg.RetrActive());
-    EXPECT_TRUE(m->ChangeConfig);
-    EXPECT_TRUE(cfg.RetrNeedsGroupItems(1));
-    EXPECT_FALSE(cfg.RetrNeedsGroupItems(6145));
-    const int32_t item = RetrItemValue(5, 1);
-    cfg.RetrChoose(item);
-    EXPECT_EQ(m->RetrCfgData, 0x4200AA);
-    EXPECT_EQ(cfg.RetrSelected(), item & 0x3FFFF);
-    cfg.RetrActiveClick(false);
-    EXPECT_EQ(m->RetrCfgData & 0xC30000, 0x820000);
+    // The second-generation window names an unknown group part as a word; the DALI sensor's marks it.
     EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x420123), TZRF8Element::RetrConfigToStr(0x420123, true));
+    EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x427D00, true), QStringLiteral("??27D00??"));
 }
 
 // ---- The DALI light sensor's window ----

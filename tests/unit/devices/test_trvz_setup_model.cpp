@@ -293,4 +293,16 @@ TEST_F(TrVzSetupModelTest, OkWritesOnlyWhatChanged)
     EXPECT_EQ(e->MemBase.Mem[29], 0x55);
 }
 
+// Manual control is the box's, both ways: cleared it writes bits 1-0 as 10 (not allowed).
+TEST_F(TrVzSetupModelTest, OkWritesManualControlAsTheBoxSays)
+{
+    e->MemBase.Mem[27] = 0x45;
+    M m(e.get(), false);
+    EXPECT_TRUE(m.Base.ManControl);
+    m.Base.SetManControl(false);
+    m.Base.SetSearchIndex(2);
+    m.Apply();
+    EXPECT_EQ(e->MemBase.Mem[27], 0xC6);
+}
+
 } // namespace

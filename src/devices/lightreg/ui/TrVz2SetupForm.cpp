@@ -9,6 +9,7 @@
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/lightreg/TrVz2Apply.h"
 #include "devices/lightreg/TrVz2Profiles.h"
+#include "devices/lightreg/TrVz2RegliCfg.h"
 #include "devices/lightreg/ui/TrVz2DevPanel.h"
 #include "devices/lightreg/ui/TrVz2LightPage.h"
 #include "devices/lightreg/ui/TrVz2PirPage.h"
@@ -69,6 +70,12 @@ TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t Start
     GuardElement(Prvek);
     ui_->DevProfileGroup->Bind(model_.get());
     ui_->BaseGroups->Bind(&model_->Base, doc_, true);
+    // The retransmission is one 24-bit word here, its list led by the device's factory word.
+    const QString factory = Prvek ? TZRF8Element::RetrConfigToStr(Prvek->GetRetrID(true, -1), true) + QLatin1Char(' ') +
+                                        L("RetrSens/Factory")
+                                  : QString();
+    ui_->BaseGroups->UseRetrWord(
+        factory, [DaliSensorWindow](int32_t word) { return TTrVz2RegliCfg::RetrInsertedText(word, DaliSensorWindow); });
 
     // The pages, each over the model in its sheet:
     pirPage_ = Host<TTrVz2PirPage>(ui_->PIRSheet);

@@ -157,19 +157,13 @@ void TVZHXSetupForm::ArrangeElementBox()
     search->addWidget(shared("SearchCombo"), 1);
     inner->addWidget(searchPanel_);
 
-    // The shared retransmitter controls (the factory choice, the group and the retransmitter)
-    // under one caption.
+    // The shared retransmitter controls (the active box and the list of the word's group and
+    // retransmitter) under one caption.
     auto *retr = new QGridLayout;
     retrPanel_ = Panel(f.ElementBox, "RetrPanel", retr);
-    retr->addWidget(Named(new QLabel(retrPanel_), "RetrLabel"), 0, 0, 1, 3);
+    retr->addWidget(Named(new QLabel(retrPanel_), "RetrLabel"), 0, 0);
     retr->addWidget(shared("RetrActiveBox"), 1, 0);
-    retr->addWidget(shared("RetrAutoBox"), 1, 1, 1, 2);
-    // The group's long caption on a line of its own keeps the element box narrow.
-    retr->addWidget(shared("RetrGroupLabel"), 2, 0, 1, 3);
-    retr->addWidget(shared("RetrGroupEdit"), 3, 0);
-    retr->addWidget(shared("RetrI1Radio"), 4, 0);
-    retr->addWidget(shared("RetrI2Radio"), 4, 1);
-    retr->addWidget(shared("RetrI3Radio"), 4, 2);
+    retr->addWidget(shared("RetrGroupCombo"), 2, 0);
     inner->addWidget(retrPanel_);
 
     auto *manual = new QHBoxLayout;
@@ -234,7 +228,7 @@ void TVZHXSetupForm::ShowDifferences()
     const bool developer = IsDbgFcnEnabled();
     // The retransmitter: where the device keeps a repeater word (bits 23-22 = 01) or for
     // developers, whatever the element's repeater feature says.
-    retrPanel_->setVisible(developer || ((m.RetrCfgData >> 22) & 3) == 1);
+    retrPanel_->setVisible(developer || ((m.Base.RetrWord >> 22) & 3) == 1);
     // The search mode unless it is the usual one, the manual options where the device has them;
     // manual control is never offered here.
     searchPanel_->setVisible(developer || m.Base.SearchIndex != 2);
