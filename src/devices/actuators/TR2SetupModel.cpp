@@ -106,12 +106,14 @@ void TTR2SetupModel::SetSearchIndex(int32_t index)
 void TTR2SetupModel::SetRetrActive(bool on)
 {
     RetrActive = on;
+    retrEdited_ = true;
     ChangeConfig = true;
 }
 
 void TTR2SetupModel::SetRetrAuto(bool on)
 {
     RetrAuto = on;
+    retrEdited_ = true;
     ChangeConfig = true;
 }
 
@@ -119,6 +121,7 @@ void TTR2SetupModel::SetRetrManual(int32_t group, int32_t retrID)
 {
     RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
     RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
+    retrEdited_ = true;
     ChangeConfig = true;
 }
 
@@ -203,8 +206,12 @@ void TTR2SetupModel::Apply()
         TCommonBaseSetup setup;
         // Bits 1-0 of byte 27 are always 01 on this kind: manual control is always allowed.
         setup.BaseEn = CommonBaseEnByte(SearchIndex, ManProg, true);
-        const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-        setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
+        // A word the installer did not touch stays as the device holds it: rebuilt from the
+        // controls, a word they cannot express would change.
+        if (retrEdited_) {
+            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
+            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
+        }
         ApplyCommonBaseSetup(*prvek_, setup);
     }
     prvek_->ZmenaZobrazeni = true;

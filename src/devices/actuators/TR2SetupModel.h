@@ -88,4 +88,5 @@ private:
     bool online_;
     std::array<TChannel, Channels> ch_{};
     bool baseLoaded_ = false; // bytes 27-31 exist
+    bool retrEdited_ = false; // the retransmission controls were used
 };

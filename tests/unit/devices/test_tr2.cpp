@@ -439,6 +439,26 @@ TEST_F(TR2Test, SetupWritesByte27AndRetransmission)
     }
 }
 
+// Only byte 27 changed: a retransmission word the controls cannot express stays as read.
+TEST_F(TR2Test, SetupKeepsAnUntouchedRetransmissionWord)
+{
+    for (const uint32_t word : {0x427D00u, 0x800123u, 0x000000u}) {
+        SCOPED_TRACE(word);
+        project.Clear(TACType::acForce);
+        TZRF8Element *a = Add(0x840002);
+        a->MemBase.State = MemState::Read;
+        a->MemBase.Mem[29] = uint8_t(word >> 16);
+        a->MemBase.Mem[30] = uint8_t(word >> 8);
+        a->MemBase.Mem[31] = uint8_t(word);
+        TTR2SetupModel m(a, false);
+        m.SetSearchIndex(2);
+        m.Apply();
+        const TBytes &b = a->MemBase.Mem;
+        EXPECT_EQ(b[27] & 0xC0, 0xC0);
+        EXPECT_EQ((uint32_t(b[29]) << 16) | (b[30] << 8) | b[31], word);
+    }
+}
+
 TEST_F(TR2Test, SetupAutoRetransmissionFollowsTheIdAndKeepsTheManualChoice)
 {
     TZRF8Element *a = Add(0x850106); // group 0x06 x 8 + 5, bits 20-19 = 0
