@@ -62,6 +62,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -562,6 +563,50 @@ TEST_F(PopupWindowsTest, FirstGenerationLightSensorOpensItsSetupWindow)
     EXPECT_EQ(sensor->ElementClassType, ectTRVZ);
     RunTable({{kSensor, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTRVZSetupForm"}},
              {{kSensor, sensor}});
+}
+
+// The first-generation light sensor's settings open at the first try, with the program's own
+// message boxes: the device's configurations are of the lengths its window edits, so no warning
+// stands before the window, which opens with the device's type as its caption.
+TEST_F(PopupWindowsTest, FirstGenerationLightSensorSettingsOpenAtTheFirstTry)
+{
+    constexpr int32_t kSensor = 0x950010;
+    Start(FENDRAL_SOURCE_DIR "/tests/fixtures/lightreg_building.xml");
+    TZRF8Element *sensor = AddDevice(kSensor, ReadAll);
+    ASSERT_TRUE(sensor);
+    TMessageBoxPrompt boxes;
+    SetPrompt(&boxes);
+    QStringList told;
+    QString caption;
+    bool opened = false;
+    // Each message box is read and answered; the setup window is closed once it shows.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                told << box->windowTitle() + QStringLiteral(" | ") + box->text();
+                box->accept();
+            } else if (w->inherits("TTRVZSetupForm")) {
+                opened = true;
+                caption = w->windowTitle();
+                w->close();
+            }
+        }
+    });
+    poll.start();
+    RightClick(sensor);
+    QAction *settings = Item(TPopupItem::TreePopupSetup);
+    ASSERT_NE(settings, nullptr);
+    Form().TreePopupMenu()->close();
+    settings->trigger();
+    poll.stop();
+    SetPrompt(&prompt_);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(caption, LngText(sensor->lngSoubor, QStringLiteral("FCS/FC95")));
 }
 
 // The valve drive: its settings item opens its setup window, and a link into it the valve link

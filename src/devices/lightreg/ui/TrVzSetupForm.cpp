@@ -170,7 +170,12 @@ QGroupBox *TTRVZSetupForm::TxGroup(const char *title, const char *name, const QS
 
 void TTRVZSetupForm::Build()
 {
-    setWindowTitle(prvek_ ? prvek_->Nazev(255, true) : QString());
+    // The device type's description, or its name where the language file describes it no further:
+    // a window (and the boxes it shows) is never without a caption.
+    QString title = prvek_ ? prvek_->Nazev(255, true) : QString();
+    if (title.isEmpty() && prvek_)
+        title = prvek_->Nazev(63, true);
+    setWindowTitle(title);
     auto *outer = new QHBoxLayout(this);
     auto *main = new QVBoxLayout;
     outer->addLayout(main, 1);
