@@ -97,6 +97,8 @@ struct TTrVz2PirView {
     bool Tab0All = false; // tab 0 stands for all regulators
     TPirReaction On, Off;
     bool ActOnEnabled = false, ActOffVisible = false, ActOffEnabled = false;
+
+    bool operator==(const TTrVz2PirView &) const = default;
 };
 
 class TTrVz2PirCfg {

@@ -3,6 +3,7 @@
 // shadow bytes (the motion object's, the regulators' reaction bytes, the light object's) and set
 // the change flags OK writes by; the raw insensitivity is taken after its pause; the environment
 // correction computed from a typed reference goes into the light bytes.
+#include "devconfig/ReceiverState.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/LightCalibGroup.h"
@@ -16,6 +17,7 @@
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -253,6 +255,44 @@ TEST_F(TrVz2PagesUiTest, SideLightRowFollowsTheSensorsTheStatePageReports)
     EXPECT_TRUE(track->isVisible());
     EXPECT_FLOAT_EQ(page.LightCorr().LightSingle[3], 300.0f);
     EXPECT_FLOAT_EQ(page.LightCorr().LightSingle[9], -40.0f * page.LightCorr().LightSingle[5]);
+}
+
+// Every state tick of the window redraws the motion page from what the device reports: with the
+// time and threshold set on the device the lists follow its trimmers; a tick that finds nothing
+// changed loads nothing again.
+TEST_F(TrVz2PagesUiTest, MotionPageFollowsTheTrimmersOnEachStateTickAndPaintsNothingUnchanged)
+{
+    TZRF8Object *pir = nullptr;
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        if (o->ObjType == LightRegObj::Pir)
+            pir = o;
+    ASSERT_NE(pir, nullptr);
+    pir->MemConfig[2] = 0x30; // on and off, time and threshold set on the device
+    pir->MemState = {0x00, 0x00, 25, 0x50, 0x80, 0};
+    pir->MemStateState = ObjRequest::StateRead;
+    TTRVZ2SetupForm f(e.get(), false, 0, nullptr);
+    f.show();
+    ASSERT_EQ(f.PageControl()->currentWidget(), f.Sheet(TTrVz2Page::PIR));
+    auto *time = W<QComboBox>(f, "PirTimeCombo");
+    auto *light = W<QComboBox>(f, "PirLightCombo");
+    EXPECT_EQ(ComboGetObject(time), 25);
+    EXPECT_EQ(ComboGetObject(light), 0x50);
+
+    // Ticks that find the state as it was leave the page as it is (nothing is loaded again: the
+    // value a user chose in an open list stays).
+    time->setCurrentIndex(time->findData(40));
+    for (int i = 0; i < 3; ++i)
+        f.ObjReadTimerTimer();
+    EXPECT_EQ(ComboGetObject(time), 40);
+
+    // The trimmers turned on the device: the next tick shows them.
+    pir->MemState[2] = 30;
+    pir->MemState[3] = 0x60;
+    f.ObjReadTimerTimer();
+    QApplication::processEvents();
+    EXPECT_EQ(ComboGetObject(time), 30);
+    EXPECT_EQ(ComboGetObject(light), 0x60);
+    EXPECT_FALSE(f.Model().ChangeObjPIR) << "the device's values are shown, not stored";
 }
 
 TEST_F(TrVz2PagesUiTest, ByteThirtyNineOnTheMotionPage)

@@ -502,7 +502,9 @@ void TTrVz2PirPage::PirPageUpdate()
         sensEdit_->setValue(v.SensValue);
     sensTrack_->setValue(v.SensPosition);
     sensValueLabel_->setText(QString::number(v.SensPosition));
-    sensValueLabel_->setStyleSheet(v.SensOutsideSelection ? QStringLiteral("color: red;") : QString());
+    const QString sensStyle = v.SensOutsideSelection ? QStringLiteral("color: red;") : QString();
+    if (sensValueLabel_->styleSheet() != sensStyle)
+        sensValueLabel_->setStyleSheet(sensStyle);
 
     if (!modeCombo_->view()->isVisible())
         modeCombo_->setCurrentIndex(v.ModeItem);
@@ -561,6 +563,15 @@ void TTrVz2PirPage::PirPageUpdate()
     if (changeTimer_)
         changeTimer_->stop();
     updating_ = false;
+}
+
+void TTrVz2PirPage::StateShown()
+{
+    if (updating_ || (changeTimer_ && changeTimer_->isActive()))
+        return;
+    if (cfg_.View(selectedTab_, !insensLabel_->isHidden()) == view_)
+        return;
+    PirPageUpdate();
 }
 
 void TTrVz2PirPage::Edit(const std::function<void()> &change)

@@ -44,6 +44,10 @@ public:
     void Prepare();
     // Loads every control from the shadows and the motion object's state.
     void PirPageUpdate();
+    // The motion object's state was drawn again (every state tick): the page follows what the
+    // device reports (its trimmers, MODE), and repaints nothing when nothing it shows changed.
+    // Not while a typed value waits or the page is loading.
+    void StateShown();
 
     // The page's tab is shown (the motion object exists and is enabled); after PirPageUpdate.
     bool SheetVisible() const { return view_.SheetVisible; }

@@ -260,6 +260,9 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
 
     // The motion and light pages, then the profiles with the regulator page.
     PirPageUpdate();
+    // From now on each state redraw lets the motion page follow the trimmers and MODE the device
+    // reports.
+    connect(statePage_, &TTrVz2StatePage::PirStateShown, pirPage_, &TTrVz2PirPage::StateShown);
     lightPage_->LightPageUpdate();
     DevProfileRegUpdate();
     devPanel_->DaliACPanelUpdate();

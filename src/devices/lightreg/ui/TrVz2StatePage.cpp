@@ -417,6 +417,7 @@ void TTrVz2StatePage::ShowPir(const TBytes &state)
     }
     if (pirLed_)
         pirLed_->setVisible(v.LedLabelVisible);
+    emit PirStateShown();
 }
 
 void TTrVz2StatePage::ShowLight(const TBytes &state, int32_t pirNoSensor)

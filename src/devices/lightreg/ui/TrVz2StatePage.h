@@ -5,7 +5,8 @@
 // views of TrVz2State.h; the window's 200 ms poll calls StateGrafikaTimerTimer.
 //
 // The page edits no shadow. It reports each light reading (LightMeasured) for the light page's
-// balance.
+// balance and each redraw of the motion sensor's state (PirStateShown) for the motion page, which
+// shows the trimmers and MODE the device reports.
 //
 // In the DALI light sensor's window (model.DaliSensor) the motion-sensor and light-sensor state
 // and the identification stand in one group, DeviceStateGroup ("Config/StateControl"), which the
@@ -66,6 +67,7 @@ public:
 signals:
     void ShadowsChanged();
     void LightMeasured(float ls0, float ls1, float ls2, float actual);
+    void PirStateShown();
 
 private:
     void Build();
