@@ -132,14 +132,15 @@ TEST_F(TrVz2DevPanelTest, TemplateMadeOnOneSensorIsAppliedOnAnotherOfTheFamily)
     EXPECT_EQ(prompt_.Calls().back().text, "Template used.");
     EXPECT_EQ(OfType(*second, LightRegObj::Pir)->MemConfig[2], 0x11) << "the model changes only on OK";
 
-    // A cancelled description gives the default text.
+    // A cancelled description makes nothing.
     panel2.InputQuery = [](const QString &, const QString &, QString &text) {
         text = QStringLiteral("typed, then cancelled");
         return false;
     };
+    const QStringList before = DeviceTemplateList();
     Choose(&combo2, 0);
-    EXPECT_TRUE(DeviceTemplateList()[0].startsWith("Template9E01;(My setting);"));
-    EXPECT_TRUE(DeviceTemplateList()[1].startsWith("Template9E02;(Hall);"));
+    EXPECT_EQ(DeviceTemplateList(), before);
+    EXPECT_EQ(combo2.count(), 2);
 }
 
 TEST_F(TrVz2DevPanelTest, MemoryViewerOpensOnceTheMemoryHasBeenRead)

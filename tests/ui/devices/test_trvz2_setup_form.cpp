@@ -10,17 +10,21 @@
 #include "devices/lightreg/ui/TrVz2ProfileGroup.h"
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "model/AppSetup.h"
+#include "model/DeviceTemplates.h"
 #include "tests/support/FormsTest.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -302,6 +306,62 @@ TEST_F(TrVz2SetupFormTest, RetransmitterWordNoItemNamesIsShownAndKeptThroughTheB
     }
     EXPECT_EQ(word(), 0x42012Au);
     EXPECT_EQ(e_->MemBase.State, MemState::Changed);
+}
+
+// The developer panel widens the window, which stays on its screen with OK and Cancel; hidden
+// again, the window has its width from before.
+TEST_F(TrVz2SetupFormTest, DeveloperPanelWidensTheWindowOnItsScreenAndHidingItNarrowsItBack)
+{
+    AppSetup.DbgMode = true;
+    TTRVZ2SetupForm f(e_.get(), false, 7, nullptr);
+    f.show();
+    QApplication::processEvents();
+    const QRect avail = f.screen()->availableGeometry();
+    f.move(avail.left() + 300, avail.top());
+    const int width = f.width();
+    auto *advance = W<QPushButton>(f, "AdvanceBitBtn");
+    ASSERT_TRUE(advance->isVisible());
+    advance->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(W<QWidget>(f, "DebugPravyPanel")->isVisible());
+    EXPECT_GT(f.width(), width);
+    const QRect frame = f.frameGeometry();
+    EXPECT_TRUE(frame.right() <= avail.right() || frame.left() == avail.left())
+        << frame.left() << ".." << frame.right() << " on " << avail.left() << ".." << avail.right();
+    advance->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(W<QWidget>(f, "DebugPravyPanel")->isVisible());
+    EXPECT_EQ(f.width(), width);
+    AppSetup.DbgMode = false;
+}
+
+// "New templates" in the window's template list asks for the description in a box of its own
+// before it makes anything; cancelled, nothing is made.
+TEST_F(TrVz2SetupFormTest, NewTemplateAsksForItsDescriptionFirst)
+{
+    AppSetup.DbgMode = true;
+    DeviceTemplateList().clear();
+    TTRVZ2SetupForm f(e_.get(), false, 7, nullptr);
+    f.show();
+    QStringList asked;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QInputDialog *>(w); d && d->isVisible()) {
+                asked << d->windowTitle();
+                d->reject();
+            }
+    });
+    poll.start();
+    auto *templates = W<QComboBox>(f, "TemplateCombo");
+    ASSERT_TRUE(templates->isVisible());
+    templates->setCurrentIndex(0);
+    emit templates->activated(0);
+    poll.stop();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Creating new template")});
+    EXPECT_TRUE(DeviceTemplateList().isEmpty()) << DeviceTemplateList().join(QLatin1Char('\n')).toStdString();
+    AppSetup.DbgMode = false;
 }
 
 } // namespace

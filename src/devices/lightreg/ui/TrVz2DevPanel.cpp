@@ -225,15 +225,16 @@ void TTrVz2DevPanel::FillTemplates()
 void TTrVz2DevPanel::TemplateChosen(int index)
 {
     if (index == 0) {
+        // Asked first; a cancelled description makes no template.
         QString description = QStringLiteral("My setting");
-        if (!InputQuery(QStringLiteral("Creating new template"), QStringLiteral("Put description of teplate"),
-                        description))
-            description = QStringLiteral("My setting");
-        TrVz2Template::Create(DeviceTemplateList(), TrVz2Template::FamilyByte(m_),
-                              TrVz2Template::EntryText(m_, description));
-        FillTemplates();
-        Prompt().Ask(TPromptKind::Information, window()->windowTitle(), QStringLiteral("New template created."),
-                     TPromptAnswer::Ok);
+        if (InputQuery(QStringLiteral("Creating new template"), QStringLiteral("Put description of teplate"),
+                       description)) {
+            TrVz2Template::Create(DeviceTemplateList(), TrVz2Template::FamilyByte(m_),
+                                  TrVz2Template::EntryText(m_, description));
+            FillTemplates();
+            Prompt().Ask(TPromptKind::Information, window()->windowTitle(), QStringLiteral("New template created."),
+                         TPromptAnswer::Ok);
+        }
     } else if (index > 0) {
         TrVz2Template::Apply(m_, templates_->itemText(index));
         emit ShadowsChanged();

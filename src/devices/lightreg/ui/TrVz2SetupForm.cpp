@@ -31,8 +31,11 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,8 +186,7 @@ void TTRVZ2SetupForm::ConnectControls()
     connect(ui_->DaliPOnSmartBox, &QCheckBox::clicked, this, [=, this] { daliChange(ui_->DaliPOnSmartBox); });
     connect(ui_->DaliPOnModeCombo, &QComboBox::activated, this, [=, this] { daliChange(ui_->DaliPOnModeCombo); });
     connect(ui_->DaliPOnLevelCombo, &QComboBox::activated, this, [=, this] { daliChange(ui_->DaliPOnLevelCombo); });
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this,
-            [this] { ui_->DebugPravyPanel->setVisible(!ui_->DebugPravyPanel->isVisible()); });
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] { AdvanceBitBtnClick(); });
 }
 
 // The window's showing, in the order the pages rely on: captions and item lists first, then the
@@ -399,6 +401,33 @@ void TTRVZ2SetupForm::PageControlChange()
                            active == ui_->RegSheet3 || active == ui_->RegSheet4;
     if (regulator)
         DevProfileRegUpdate();
+}
+
+void TTRVZ2SetupForm::AdvanceBitBtnClick()
+{
+    QWidget *panel = ui_->DebugPravyPanel;
+    const bool show = panel->isHidden();
+    if (show)
+        narrowWidth_ = width();
+    panel->setVisible(show);
+    if (isVisible()) {
+        layout()->activate();
+        if (show) {
+            // The wider window stays on its screen: moved left as far as its right edge needs.
+            const QScreen *s = screen();
+            const QRect avail = s ? s->availableGeometry() : QRect();
+            const QRect frame = frameGeometry();
+            if (avail.isValid() && frame.right() > avail.right()) {
+                const int x = std::max(avail.left(), frame.left() - (frame.right() - avail.right()));
+                move(x, y());
+            }
+        } else {
+            resize(std::max(narrowWidth_, minimumSizeHint().width()), height());
+            narrowWidth_ = 0;
+        }
+    }
+    if (lightPage_)
+        lightPage_->LightPageUpdate();
 }
 
 void TTRVZ2SetupForm::CfgRecListBtnClick()

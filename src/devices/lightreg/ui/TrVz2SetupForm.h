@@ -88,6 +88,9 @@ private:
     void DevProfileRegUpdate(int32_t wanted);
     void ConnectControls();
     void PageControlChange();
+    // Shows or hides the developer panel: shown it widens the window, kept on its screen; hidden
+    // the window has its width from before again.
+    void AdvanceBitBtnClick();
     void CfgRecListBtnClick();
     void DALICfgBtnClick();
     QString L(const char *path) const;
@@ -102,6 +105,8 @@ private:
     int32_t pageTag_ = 0;
     int32_t regSheetTag_ = 0;
     bool regRefreshing_ = false;
+    // The window's width before the developer panel widened it; 0 while the panel is hidden.
+    int narrowWidth_ = 0;
     TTrVz2RegliPage *regliPage_ = nullptr;
     TTrVz2PirPage *pirPage_ = nullptr;
     TTrVz2LightPage *lightPage_ = nullptr;

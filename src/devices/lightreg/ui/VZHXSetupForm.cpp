@@ -240,18 +240,9 @@ void TVZHXSetupForm::ShowDifferences()
 
 void TVZHXSetupForm::AdvanceBitBtnClick()
 {
-    Ui::TTRVZ2SetupForm &f = Form();
-    QWidget *panel = f.DebugPravyPanel;
-    const bool shown = !panel->isHidden();
-    // The hand-over to the second-generation window is a developer's choice.
-    redirect_->setVisible(shown);
-    // Shown, the panel widens the window by itself (its layout's least width); hidden, the window
-    // ends again where the panel began.
-    if (shown || !isVisible() || panel->x() <= 0)
-        return;
-    const int w = panel->x() - std::max(f.FormLayout->spacing(), 0) + f.FormLayout->contentsMargins().right();
-    layout()->activate();
-    resize(std::max(w, minimumSizeHint().width()), height());
+    // The frame has shown or hidden the developer panel and fitted the window's width; the
+    // hand-over to the second-generation window is a developer's choice with it.
+    redirect_->setVisible(!Form().DebugPravyPanel->isHidden());
 }
 
 int32_t TVZHXSetupForm::ShowModal(TZRF8Element &Prvek, bool Online, int32_t StartObjIndex, QWidget *parent)
