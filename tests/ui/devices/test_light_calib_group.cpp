@@ -71,6 +71,31 @@ QAction *Item(QMenu *menu, const char *name)
 
 } // namespace
 
+// With developer functions (the partner code word of the program's settings) the building's sensor
+// shows "Calib" on its light page: its own luminaire is regulator 1, an item of the own-light
+// list, so the correction table applies.
+TEST_F(LightCalibSim, CalibButtonShowsWithDeveloperFunctions)
+{
+    TZRF8Element *e = ConnectAndRead(kLab);
+    ASSERT_NE(e, nullptr);
+    const uint32_t saved = AppSetup.DbgFcnEn;
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    {
+        TTRVZ2SetupForm f(e, true, 1, nullptr);
+        f.show();
+        auto *own = W<QComboBox>(f, "LightSensCombo");
+        ASSERT_NE(own, nullptr);
+        EXPECT_TRUE(own->isVisible());
+        EXPECT_EQ(own->currentData().toInt(), 2);
+        EXPECT_FALSE(own->currentText().startsWith(QStringLiteral("?("))) << own->currentText().toStdString();
+        auto *calib = W<QPushButton>(f, "LightSernsCalibShowBtn");
+        ASSERT_NE(calib, nullptr);
+        EXPECT_TRUE(calib->isVisible());
+        W<QPushButton>(f, "CancelButton")->click();
+    }
+    AppSetup.DbgFcnEn = saved;
+}
+
 TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
 {
     TZRF8Element *e = ConnectAndRead(kLab);
