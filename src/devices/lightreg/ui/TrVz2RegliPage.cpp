@@ -321,6 +321,8 @@ void TTrVz2RegliPage::Build()
     for (size_t i = 0; i < 4; ++i) {
         debugLabels_[i] = MakeLabel(debugPanel_, debugNames[i]);
         debugLabels_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The 32 bytes wrap rather than widen the developer panel beyond a small screen.
+        debugLabels_[i]->setWordWrap(true);
         dbg->addWidget(debugLabels_[i]);
     }
     debugPanel_->hide();

@@ -413,13 +413,17 @@ void TTRVZ2SetupForm::AdvanceBitBtnClick()
     if (isVisible()) {
         layout()->activate();
         if (show) {
-            // The wider window stays on its screen: moved left as far as its right edge needs.
+            // The wider window stays on its screen: no wider than the screen while the pages can
+            // give way, and moved left as far as its right edge needs.
             const QScreen *s = screen();
             const QRect avail = s ? s->availableGeometry() : QRect();
-            const QRect frame = frameGeometry();
-            if (avail.isValid() && frame.right() > avail.right()) {
-                const int x = std::max(avail.left(), frame.left() - (frame.right() - avail.right()));
-                move(x, y());
+            if (avail.isValid()) {
+                const int frameExtra = frameGeometry().width() - width();
+                if (frameGeometry().width() > avail.width())
+                    resize(std::max(minimumSizeHint().width(), avail.width() - frameExtra), height());
+                const QRect frame = frameGeometry();
+                if (frame.right() > avail.right())
+                    move(std::max(avail.left(), frame.left() - (frame.right() - avail.right())), y());
             }
         } else {
             resize(std::max(narrowWidth_, minimumSizeHint().width()), height());
