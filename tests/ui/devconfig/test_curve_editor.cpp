@@ -1,7 +1,8 @@
-// The curve editor on the program's road against corvane-sim: a dimmer's curve read from the
-// device is edited in the window (a typed output and an added point), written with "write
-// changes" and, read again from the device, comes back the same. Also the window's own rules:
-// what it shows for a curve, the graph's axis and the curves that cannot be opened.
+// The curve editor on the program's road against corvane-sim: the dimmer's setup window offers it;
+// a dimmer's curve read from the device is edited in the window (a typed output and an added
+// point), written with "write changes" and, read again from the device, comes back the same. Also
+// the window's own rules: what it shows for a curve, the graph's axis and the curves that cannot
+// be opened.
 #include "app/AppController.h"
 #include "app/AppDialogs.h"
 #include "app/AppKernels.h"
@@ -16,6 +17,8 @@
 #include "devconfig/CurveEdit.h"
 #include "devconfig/ui/CurveEditForm.h"
 #include "devices/ElementFactory.h"
+#include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "model/Element.h"
 #include "model/ElementClass.h"
 #include "model/Memory.h"
@@ -38,7 +41,7 @@
 
 namespace {
 
-constexpr int32_t kDimmer = 0x250001;
+constexpr int32_t kDimmer = 0x330001;
 
 template <typename T>
 T *C(QObject &form, const char *name)
@@ -113,6 +116,39 @@ protected:
 };
 
 } // namespace
+
+// The building's dimmer is of the third definition: its own setup window offers "Edit curve" on
+// its channel's page (the second definition offers only linear or logarithmic), and the button
+// opens the editor on the channel's curve as the device holds it.
+TEST_F(CurveEditorSim, DimmerSetupWindowOffersTheCurveEditor)
+{
+    ASSERT_EQ(c_->CommSetup(), 1);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    TZRF8Element *dimmer = k_->Engine().NewIDProcess(nullptr, kDimmer, 0, nullptr, -1);
+    ASSERT_NE(dimmer, nullptr);
+    dimmer->ArrayIdent = ElementList::Real;
+    ASSERT_TRUE(ReadAll(dimmer));
+    auto *dimm = dynamic_cast<TZRF8ElementDimm1 *>(dimmer);
+    ASSERT_NE(dimm, nullptr);
+    ASSERT_TRUE(dimm->isDimmDefineV3());
+    EXPECT_EQ(dimm->SetupForm(), TZRF8ElementDimm1::SetupFormNew);
+    TDimmSetup2Form form(dimmer, false, 0, true, nullptr);
+    form.show();
+    auto *edit = C<QPushButton>(form, "CurveEditBtn");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_TRUE(edit->isEnabled());
+    int rows = -1;
+    QTimer::singleShot(0, [&] {
+        auto *editor = qobject_cast<TTRVZCurveEditForm *>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        rows = C<QTableWidget>(*editor, "PointsGrid")->rowCount();
+        editor->reject();
+    });
+    edit->click();
+    EXPECT_EQ(rows, 3);
+}
 
 TEST_F(CurveEditorSim, EditedCurveIsWrittenAndReadsBackTheSame)
 {
