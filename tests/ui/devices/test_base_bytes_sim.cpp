@@ -141,6 +141,23 @@ TEST_F(DataTrxBaseBytesSim, ManualControlClearedAndTheWordKept)
         [](TZRF8Element *e) { return std::make_unique<TTRDataSetupForm>(e, true, -1); });
 }
 
+// Its element box shows the word as the window's list of the word: a word no item names is the
+// list's second item, "??" and its low 18 bits.
+TEST_F(DataTrxBaseBytesSim, WordNoItemNamesIsShownInTheList)
+{
+    Prepare(0xAE0010, 0x45, kWords[0]);
+    TZRF8Element *e = ConnectAndRead(0xAE0010);
+    ASSERT_NE(e, nullptr);
+    TTRDataSetupForm form(e, true, -1);
+    form.show();
+    auto *combo = W<QComboBox>(form, "RetrGroupCombo");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isEnabled());
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("??27D00??"));
+    EXPECT_TRUE(W<QAbstractButton>(form, "RetrActiveBox")->isChecked());
+}
+
 // The first-generation sensor has no retransmitter settings: its bytes 29-31 are never written.
 TEST_F(FirstLightSensorBaseBytesSim, ManualControlClearedAndTheBytesAfterKept)
 {

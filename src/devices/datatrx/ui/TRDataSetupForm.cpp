@@ -162,6 +162,14 @@ void TTRDataSetupForm::SetTexts()
     ui_->ElementBox->setTitle(l("Config/Element"));
     ui_->ElementLabel->setText(l("Config/Label"));
     ui_->BaseGroups->Bind(&model_->Base, doc_, true);
+    // The retransmission as one 24-bit word: its list led by the device's factory word; a word no
+    // item names is shown as "??" and its low 18 bits in five hexadecimal digits.
+    if (TZRF8Element *e = model_->Prvek())
+        ui_->BaseGroups->UseRetrWord(
+            TZRF8Element::RetrConfigToStr(e->GetRetrID(true, -1), true) + QLatin1Char(' ') + l("RetrSens/Factory"),
+            [](int32_t word) {
+                return QStringLiteral("??%1??").arg(word & 0x3FFFF, 5, 16, QLatin1Char('0')).toUpper();
+            });
     ui_->AdvanceButton->setText(l("Buttons/Advance"));
     wizardButton_ = new QPushButton(l("ObjData/Presets/PresetsButton"), this);
     wizardButton_->setObjectName(QStringLiteral("WizardButton"));
