@@ -11,6 +11,24 @@
 namespace {
 
 const QString StateTag = QStringLiteral("\t #STATE=");
+// What the installer confirmed with OK but the bus does not hold yet, after the value pairs (a
+// reader of the pairs stops at these, as they are not hexadecimal): the wanted groups, the address
+// the gear still answers at while its move waits, and the user flag.
+const QString WantedTag = QStringLiteral("\t #GROUPS=");
+const QString MoveTag = QStringLiteral("\t #MOVE=");
+const QString FlagTag = QStringLiteral("\t #FLAG");
+
+// The hexadecimal digits after tag in text (count of them), or -1 when the tag is absent or its
+// digits are not hexadecimal.
+int32_t taggedHex(const QString &text, const QString &tag, int32_t count)
+{
+    const qsizetype at = text.indexOf(tag);
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const int32_t v = text.mid(at + tag.size(), count).toInt(&ok, 16);
+    return ok && text.mid(at + tag.size(), count).size() == count ? v : -1;
+}
 
 int32_t recordCode(int32_t index) { return CfgPlusCode::DaliBallast0 - index; }
 
@@ -298,6 +316,8 @@ int32_t TDaliLamp::LoadDataFromElement(TZRF8Element *Prvek)
     const int32_t tag = int32_t(text.indexOf(StateTag));
     Name = tag < 0 ? text : text.left(tag);
     Values.fill(0);
+    OldShortAddr = 0;
+    LockShort = false;
     if (tag >= 0) {
         const QString pairs = text.mid(tag + StateTag.size());
         for (qsizetype i = 0; i + 4 <= pairs.size(); i += 4) {
@@ -308,6 +328,12 @@ int32_t TDaliLamp::LoadDataFromElement(TZRF8Element *Prvek)
                 break;
             Values[size_t(op)] = uint32_t(val) + DaliValue::Valid;
         }
+        // The changes kept for the write run.
+        if (const int32_t wanted = taggedHex(pairs, WantedTag, 4); wanted >= 0)
+            Groups = uint32_t(wanted) << 8;
+        if (const int32_t from = taggedHex(pairs, MoveTag, 2); IsShortAddrByte(from) && from != ShortAddr)
+            OldShortAddr = uint8_t(from);
+        LockShort = pairs.contains(FlagTag);
     }
     return v;
 }
@@ -328,6 +354,14 @@ int32_t TDaliLamp::SaveDataToElement(TZRF8Element *Prvek) const
                          .arg(op, 2, 16, QLatin1Char('0'))
                          .arg(Values[size_t(op)] & 0xFF, 2, 16, QLatin1Char('0'))
                          .toUpper();
+    // A change not yet written stays with the record, so the write run still finds it after the
+    // window was closed with OK.
+    if ((Groups & 0xFFFF00) != (GroupsRead & 0xFFFF00))
+        pairs += WantedTag + QStringLiteral("%1").arg(Groups >> 8 & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+    if (IsShortAddrByte(OldShortAddr))
+        pairs += MoveTag + QStringLiteral("%1").arg(OldShortAddr, 2, 16, QLatin1Char('0')).toUpper();
+    if (LockShort)
+        pairs += FlagTag;
     if (!pairs.isEmpty())
         text += StateTag + pairs;
     Prvek->CfgPlus->SetValue(recordCode(index), int32_t(v), text);

@@ -225,6 +225,52 @@ TEST(DaliBusModel, SlotRecordsInTheExtraStore)
     EXPECT_FALSE(e->CfgPlus->CodeExists(CfgPlusCode::DaliBallast0 - 5));
 }
 
+// What the installer confirmed but the bus does not hold yet (a group change, a pending move, the
+// user flag) is kept with the records, so a new model still has it to write; the value pairs
+// before it read as before.
+TEST(DaliBusModel, UnwrittenChangesSurviveTheRecords)
+{
+    auto e = Dimmer();
+    {
+        TDALISEARCH s(e.get(), true);
+        TDaliLamp &a2 = s.Lamps[2];
+        a2.ShortAddr = 0x05;
+        a2.ConfigState = 3;
+        a2.Values[0x99] = 0x06 | DaliValue::Valid;
+        s.LampConfigCmd(2, 0x02000100); // into G0, not written
+        a2.LockShort = true;
+        TDaliLamp &a5 = s.Lamps[5];
+        a5.ShortAddr = 0x0B;
+        a5.ConfigState = 3;
+        a5.Name = QStringLiteral("five");
+        s.LampConfigCmd(5, 0x0400000F); // to A7, not written
+        s.MB2ToLamps();
+        ASSERT_EQ(s.LampsChange, 2);
+        s.SaveLampsToElement();
+    }
+    EXPECT_TRUE(e->CfgPlus->GetText(CfgPlusCode::DaliBallast0 - 2).startsWith("\t #STATE=9906"));
+    TDALISEARCH again(e.get(), true);
+    const TDaliLamp &a2 = again.Lamps[2];
+    EXPECT_EQ(a2.Groups, 0x100u);
+    EXPECT_EQ(a2.GroupsRead, 0u);
+    EXPECT_TRUE(a2.LockShort);
+    EXPECT_EQ(a2.Values[0x99], 0x06u | DaliValue::Valid);
+    EXPECT_EQ(a2.ConfigState, 4); // a change waiting, not a collision with the controller's table
+    EXPECT_EQ(again.GetLampSAState(2), 1);
+    EXPECT_EQ(again.Lamps[7].OldShortAddr, 0x0B);
+    EXPECT_EQ(again.Lamps[7].Name, "five");
+    EXPECT_EQ(again.GetLampSAState(7), 2);
+    EXPECT_EQ(again.GetLampSAState(5), 4);
+    EXPECT_EQ(again.LampsChange, 2);
+    EXPECT_EQ(again.LampsColission, 0);
+    // Once the gear holds what was wanted, nothing more is kept.
+    TDaliLamp written = a2;
+    written.GroupsRead = written.Groups;
+    written.LockShort = false;
+    written.SaveDataToElement(e.get());
+    EXPECT_EQ(e->CfgPlus->GetText(CfgPlusCode::DaliBallast0 - 2), "\t #STATE=9906");
+}
+
 TEST(DaliBusModel, ScanMergesWithTheKeptLamps)
 {
     auto e = Dimmer();
