@@ -6,6 +6,7 @@
 #include "app/ui/AppRun.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "model/AppSetup.h"
 #include "model/Memory.h"
 #include "model/Object.h"
 #include "devices/dimmers/DaliSearch.h"
@@ -19,6 +20,8 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -70,12 +73,36 @@ TEST(DaliCfgForm, ButtonsFollowTheMachineAndTheLink)
         {1, 1, 1, 0, {"SearchRepareGroupBtn"}, {"SearchEraseLostLampsBtn", "SearchUnlockBtn", "SearchLockBtn"}},
         {1, 0, 0, 1, {"searchWritechangesBtn", "SearchEraseChangesBtn"}, {"SearchSABtn", "SearchUnlockBtn"}},
     };
+    // The counts come from the slots and the controller's table: A0 lost, A1 in G0 while the
+    // table has it without a group (a collision), A2 with a group change waiting.
+    auto bus = [&](bool lost, bool collision, bool change) {
+        for (int32_t a = 0; a < 3; ++a)
+            s.Lamps[size_t(a)].clear();
+        s.DaliACMB2.AddCGConfigData(DaliMem6::CGC, 0, lost ? 0x80 : 0);
+        s.DaliACMB2.AddCGConfigData(DaliMem6::CGC, 1, collision ? 0x80 : 0);
+        s.DaliACMB2.AddCGConfigData(DaliMem6::CGC, 2, change ? 0x81 : 0);
+        if (lost) {
+            s.Lamps[0].ShortAddr = 0x01;
+            s.Lamps[0].ConfigState = 1;
+        }
+        if (collision) {
+            s.Lamps[1].ShortAddr = 0x03;
+            s.Lamps[1].ConfigState = 3;
+            s.Lamps[1].Groups = s.Lamps[1].GroupsRead = 0x100;
+        }
+        if (change) {
+            s.Lamps[2].ShortAddr = 0x05;
+            s.Lamps[2].ConfigState = 3;
+            s.Lamps[2].Groups = 0x100;
+        }
+    };
     for (const auto &c : cases) {
         s.AState = c.state;
-        s.LampsLost = c.lost;
-        s.LampsColission = c.collision;
-        s.LampsChange = c.change;
+        bus(c.lost, c.collision, c.change);
         f.AutomatTimerTimer();
+        EXPECT_EQ(s.LampsLost, c.lost);
+        EXPECT_EQ(s.LampsColission, c.collision);
+        EXPECT_EQ(s.LampsChange, c.change);
         for (const char *n : c.visible)
             EXPECT_TRUE(shown(n)) << c.state << " " << n;
         for (const char *n : c.hidden)
@@ -105,10 +132,17 @@ TEST(DaliCfgForm, FitsTheScreenInBothLanguages)
         TDaliCfgForm f(e.get(), true, TDaliCfgLink{[&] { return connected; }, nullptr});
         f.show();
         QStringList texts{f.windowTitle()};
+        TDALISEARCH &s = f.Search();
         for (int32_t state : {0, 1}) {
-            f.Search().AState = state;
-            f.Search().LampsChange = uint8_t(1 - state);
+            s.AState = state;
+            // Idle with a group change waiting (A2 into G0), then locked without one.
+            TDaliLamp &a2 = s.Lamps[2];
+            a2.ShortAddr = 0x05;
+            a2.ConfigState = 3;
+            a2.Groups = state == 0 ? 0x100 : 0;
+            s.DaliACMB2.AddCGConfigData(DaliMem6::CGC, 2, state == 0 ? 0x81 : 0x80);
             f.AutomatTimerTimer();
+            EXPECT_EQ(s.LampsChange, 1 - state);
             for (QAbstractButton *b : f.findChildren<QAbstractButton *>())
                 if (b->isVisible()) {
                     texts << b->text();
@@ -129,6 +163,81 @@ TEST(DaliCfgForm, FitsTheScreenInBothLanguages)
             EXPECT_FALSE(t.contains("???")) << qPrintable(t);
         }
     }
+    LngSetDocument(nullptr);
+}
+
+// The raw lines are the developer's: the controller's state bytes only in debug mode; the
+// machine's state line, the console page and the 900 px width after a double click on the
+// button panel with the advanced or DALI beta functions; the Debug page's group carries the
+// machine's state.
+TEST(DaliCfgForm, DeveloperLinesOnlyForDevelopers)
+{
+    auto e = DaliDimmer();
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+    const TAppSetup saved = AppSetup;
+    auto tabShown = [](TDaliCfgForm &f, const char *name) {
+        auto *tabs = f.findChild<QTabWidget *>("PageControl");
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->objectName() == QLatin1String(name))
+                return tabs->isTabVisible(i);
+        return false;
+    };
+    {
+        TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+        f.resize(700, 500);
+        f.show();
+        f.Search().AState = 1;
+        f.AutomatTimerTimer();
+        f.AutomatTimer()->stop();
+        EXPECT_FALSE(f.findChild<QLabel *>("DbgDaliACState")->isVisible());
+        EXPECT_FALSE(tabShown(f, "tsDaliCmd"));
+        // Without the functions the double click only refreshes.
+        const int width = f.width();
+        QTest::mouseDClick(f.findChild<QFrame *>("BtnsPanel"), Qt::LeftButton);
+        EXPECT_FALSE(f.findChild<QLabel *>("DebugStateLabel")->isVisible());
+        EXPECT_FALSE(tabShown(f, "tsDaliCmd"));
+        EXPECT_EQ(f.width(), width);
+        for (QLabel *l : f.findChildren<QLabel *>())
+            if (l->isVisible())
+                EXPECT_FALSE(l->text().contains(QStringLiteral("DaliAc.State"))) << qPrintable(l->objectName());
+    }
+    AppSetup.DbgMode = true;
+    {
+        TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+        f.show();
+        f.AutomatTimerTimer();
+        f.AutomatTimer()->stop();
+        EXPECT_TRUE(f.findChild<QLabel *>("DbgDaliACState")->isVisible());
+        EXPECT_TRUE(f.findChild<QLabel *>("DbgDaliACState")->text().startsWith(QStringLiteral("DaliAc.State")));
+        EXPECT_TRUE(tabShown(f, "tsDaliCmd"));
+    }
+    AppSetup.DbgMode = false;
+    AppSetup.DbgFcnEn = DBGFCN_DALI_BETA | DBGFCN_DEVELOPER;
+    {
+        TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+        f.resize(700, 500);
+        f.show();
+        f.AutomatTimer()->stop();
+        EXPECT_FALSE(tabShown(f, "tsDaliCmd"));
+        QTest::mouseDClick(f.findChild<QFrame *>("BtnsPanel"), Qt::LeftButton);
+        EXPECT_GE(f.width(), 900);
+        EXPECT_TRUE(tabShown(f, "tsDaliCmd"));
+        auto *state = f.findChild<QLabel *>("DebugStateLabel");
+        ASSERT_TRUE(state->isVisible());
+        f.Search().AState = 1;
+        f.Search().SearchAState = 0xC1;
+        f.Search().SearchINDEX = 3;
+        f.Search().SearchSHORT = 1;
+        f.AutomatTimerTimer();
+        f.AutomatTimer()->stop();
+        f.Search().AState = 0;
+        EXPECT_EQ(state->text(),
+                  QStringLiteral("AState/SearchAState/SearchIndex/ShortA/LastRx:  0001 / C1 / 03 / 01 / "));
+        const QString group = f.findChild<QGroupBox *>("dbgStateGroup")->toolTip();
+        EXPECT_TRUE(group.startsWith(QStringLiteral("AS: 01 ("))) << qPrintable(group);
+        EXPECT_TRUE(group.contains(QStringLiteral("SAState: C1 ShortAddr: 1 Index: 3"))) << qPrintable(group);
+    }
+    AppSetup = saved;
     LngSetDocument(nullptr);
 }
 

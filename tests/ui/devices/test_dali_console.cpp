@@ -101,7 +101,8 @@ TEST_F(DaliConsoleSim, FramesFromTheConsoleReachTheGear)
         AppSetup.DbgMode = false;
         TDaliCfgForm plain(e, true, TDaliCfgLink{});
         plain.AutomatTimer()->stop();
-        EXPECT_EQ(plain.findChild<TDaliConsoleTab *>(), nullptr); // debug mode only
+        auto *pages = plain.findChild<QTabWidget *>("PageControl");
+        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(plain.ConsoleTab()))); // debug mode only
         plain.Search().AState = 0;
     }
     AppSetup.DbgMode = true;

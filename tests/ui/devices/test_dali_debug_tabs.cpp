@@ -13,6 +13,7 @@
 #include "tests/support/SimWindowFixture.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -140,17 +141,34 @@ protected:
             },
             ms);
     }
-    // Locked by the window's button (or as it does, when the kept slots' group collision puts
-    // "Repair" in its place), then the addressed gear read through the reply cache.
+    // Locked by the window's button, or by its twin in the "..." menu when a group collision
+    // puts "Repair" in the button's place (byButton false: as the button does); then the
+    // addressed gear read through the reply cache.
     bool LockAndScan(TDaliCfgForm &f, bool byButton = true)
     {
         TDALISEARCH &s = f.Search();
         auto *lock = f.findChild<QAbstractButton *>("SearchLockBtn");
+        auto *more = f.findChild<QAbstractButton *>("SearchAdvanceBtn");
         auto *scan = f.findChild<QAbstractButton *>("SearchSABtn");
         if (!byButton) {
             s.ControlAction(0);
-        } else if (Run([&] { return lock->isVisible() && lock->isEnabled(); }, 5000)) {
-            lock->click();
+        } else if (Run(
+                       [&] {
+                           return (lock->isVisible() && lock->isEnabled()) || (more->isVisible() && more->isEnabled());
+                       },
+                       5000)) {
+            if (lock->isVisible()) {
+                lock->click();
+            } else {
+                more->click();
+                QAction *twin = f.SearchAdvancePopupMenu()->findChild<QAction *>("SearchLockMenu");
+                if (!twin->isVisible() || !twin->isEnabled()) {
+                    ADD_FAILURE() << "no lock in the menu";
+                    return false;
+                }
+                f.SearchAdvancePopupMenu()->hide();
+                twin->trigger();
+            }
         } else {
             ADD_FAILURE() << "no lock button";
             return false;
@@ -343,7 +361,7 @@ TEST_F(DaliDebugTabsSim, DebugLampsMovesAGearIntoAGroupThatANewWindowFindsThere)
     f.reset();
     auto again = Window(e, DBGFCN_DEVELOPER);
     TDALISEARCH &s2 = again->Search();
-    s2.Lamps[3].GroupsRead = 0;
+    s2.Lamps[3].Groups = s2.Lamps[3].GroupsRead = 0;
     ASSERT_TRUE(LockAndScan(*again, false)) << s2.AState;
     EXPECT_EQ(s2.Lamps[3].GroupsRead, 0x0800u);
     again->reject();

@@ -21,6 +21,7 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -30,6 +31,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -62,12 +65,16 @@ std::unique_ptr<TZRF8Element> DaliDimmer()
     return e;
 }
 
+// A present gear in the given groups, which the controller's table knows in the first of them
+// (as a scan leaves it).
 void Gear(TDALISEARCH &s, int32_t a, uint32_t groups)
 {
     TDaliLamp &l = s.Lamps[size_t(a)];
     l.ShortAddr = uint8_t(2 * a + 1);
     l.ConfigState = 3;
     l.Groups = l.GroupsRead = groups << 8;
+    const int32_t g = TDaliLamp::Groups2Index(groups, true);
+    s.DaliACMB2.AddCGConfigData(DaliMem6::CGC, a, uint16_t(g >= 0 ? 0x81 + 2 * g : 0x80));
 }
 
 QStringList Rows(TDaliCfgForm &f, const char *list)
@@ -157,6 +164,135 @@ TEST_F(DaliGroupsTabTest, ListsFollowTheSlotsAndButtonsMoveTheGear)
     EXPECT_FALSE(panel->isVisible());
     EXPECT_FALSE(add1->isEnabled());
     s.AState = 0;
+}
+
+// The search buttons follow the lamp counts as the tab's last change left them: a group change
+// brings "Write" and "Discard" at once, erasing the last lost gear takes "erase lost" away, and a
+// timer tick keeps it so.
+TEST_F(DaliGroupsTabTest, SearchButtonsFollowTheTabsChangesAtOnce)
+{
+    auto e = DaliDimmer();
+    TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+    f.show();
+    f.AutomatTimer()->stop();
+    TDALISEARCH &s = f.Search();
+    Gear(s, 3, 0x0000);
+    s.Lamps[9].ShortAddr = 0x13; // known, not found by the last scan
+    s.Lamps[9].ConfigState = 1;
+    s.LampsChanged = true;
+    f.AutomatTimerTimer();
+    f.AutomatTimer()->stop();
+    auto shown = [&](const char *n) { return f.findChild<QAbstractButton *>(n)->isVisible(); };
+    ASSERT_TRUE(shown("SearchEraseLostLampsBtn"));
+    ASSERT_FALSE(shown("SearchEraseChangesBtn"));
+
+    auto *x = f.findChild<QListView *>("GroupXList");
+    for (int r = 0; r < x->model()->rowCount(); ++r)
+        if (x->model()->index(r, 0).data(Qt::UserRole).toInt() == 3)
+            QTest::mouseClick(x->viewport(), Qt::LeftButton, {}, x->visualRect(x->model()->index(r, 0)).center());
+    f.findChild<QAbstractButton *>("Group0AddButton")->click();
+    ASSERT_EQ(s.Lamps[3].Groups, 0x0100u);
+    EXPECT_TRUE(shown("searchWritechangesBtn"));
+    EXPECT_TRUE(shown("SearchEraseChangesBtn"));
+
+    // The lost gear erased through its lamp menu: nothing lost is left to erase.
+    f.GroupsTab()->LampPopupAt(9, f.mapToGlobal(QPoint(10, 10)));
+    QMenu *menu = f.GroupsTab()->LampPopupMenu();
+    QAction *erase = menu->findChild<QAction *>("LampPopupEraseLost");
+    ASSERT_TRUE(erase && erase->isVisible());
+    menu->hide();
+    erase->trigger();
+    EXPECT_EQ(s.Lamps[9].ConfigState, 0);
+    EXPECT_FALSE(shown("SearchEraseLostLampsBtn"));
+    f.AutomatTimerTimer();
+    f.AutomatTimer()->stop();
+    EXPECT_FALSE(shown("SearchEraseLostLampsBtn"));
+    EXPECT_TRUE(shown("SearchEraseChangesBtn"));
+}
+
+// "..." opens the menu of the rarely used search buttons. With a lost gear and a group collision
+// on the locked bus, "Repair groups" takes the place Unlock shares with it; Unlock is reached
+// through the menu, and releases the bus. The "beta" part is the developer's. With
+// FENDRAL_SCREENSHOTS set the window is saved there with its menu open.
+TEST_F(DaliGroupsTabTest, AdvanceMenuReachesTheButtonsOfASharedPlace)
+{
+    auto e = DaliDimmer();
+    TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+    f.resize(900, 600);
+    f.show();
+    f.AutomatTimer()->stop();
+    TDALISEARCH &s = f.Search();
+    Gear(s, 0, 0x0001);
+    Gear(s, 1, 0x0001);
+    Gear(s, 3, 0x0000);
+    Gear(s, 5, 0x0002);
+    Gear(s, 6, 0x0002);
+    s.Lamps[4].ShortAddr = 0x09; // lost: known, not found by the last scan
+    s.Lamps[4].ConfigState = 1;
+    s.DaliACMB2.AddCGConfigData(DaliMem6::CGC, 4, 0x80);
+    s.DaliACMB2.AddCGConfigData(DaliMem6::CGC, 6, 0x81); // the table has A6 in G0: a collision
+    e->MemType6.State = MemState::Read;
+    s.AState = 1; // locked
+    s.SearchAState = 0xC1;
+    s.LampsChanged = true;
+    f.AutomatTimerTimer();
+    f.AutomatTimer()->stop();
+    auto shown = [&](const char *n) { return f.findChild<QAbstractButton *>(n)->isVisible(); };
+    ASSERT_EQ(s.LampsLost, 1);
+    ASSERT_EQ(s.LampsColission, 1);
+    EXPECT_TRUE(shown("SearchRepareGroupBtn"));
+    EXPECT_FALSE(shown("SearchEraseLostLampsBtn"));
+    EXPECT_FALSE(shown("SearchUnlockBtn"));
+    EXPECT_FALSE(shown("SearchAllBtn"));
+    ASSERT_TRUE(shown("SearchAdvanceBtn"));
+
+    auto *more = f.findChild<QAbstractButton *>("SearchAdvanceBtn");
+    EXPECT_FALSE(more->toolTip().isEmpty());
+    more->click();
+    QMenu *menu = f.SearchAdvancePopupMenu();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(s.AState, 1); // opening the menu does nothing by itself
+    auto item = [&](const char *n) { return menu->findChild<QAction *>(n); };
+    QStringList offered;
+    for (QAction *a : menu->actions())
+        if (a->isVisible() && !a->isSeparator())
+            offered << a->objectName() + (a->isEnabled() ? QString() : QStringLiteral("(off)"));
+    EXPECT_EQ(offered, (QStringList{"SearchUnlockMenu", "searchSAmenu", "searchNewMenu", "SearchAllMenu",
+                                    "SearchEraseLostMenu", "searchRepareGroupMenu"}))
+        << qPrintable(offered.join(' '));
+    // Each twin wears its button's caption and Tag.
+    EXPECT_EQ(item("SearchUnlockMenu")->text(), f.findChild<QAbstractButton *>("SearchUnlockBtn")->text());
+    EXPECT_EQ(item("SearchAllMenu")->property("tag").toInt(), 8);
+    EXPECT_EQ(item("SearchAllMenu")->text(), QStringLiteral("Clear all, scan"));
+    EXPECT_FALSE(menu->findChild<QMenu *>("SearchBetaSubMenu")->menuAction()->isVisible());
+    if (!qEnvironmentVariable("FENDRAL_SCREENSHOTS").isEmpty()) {
+        // The menu is a window of its own: drawn into the picture where it stands.
+        QApplication::processEvents();
+        QPixmap shot = f.grab();
+        QPainter p(&shot);
+        p.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - f.mapToGlobal(QPoint(0, 0)), menu->grab());
+        p.end();
+        EXPECT_TRUE(shot.save(qEnvironmentVariable("FENDRAL_SCREENSHOTS") + QStringLiteral("/dali-config-menu.png")));
+    }
+    // The keyboard reaches Unlock: the first item, Enter.
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), item("SearchUnlockMenu"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(s.AState, 0);
+    EXPECT_TRUE(shown("SearchRepareGroupBtn"));
+
+    // Esc closes the menu and does nothing; developers with a diagnosing driver see "beta".
+    AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
+    more->click();
+    ASSERT_TRUE(menu->isVisible());
+    QMenu *beta = menu->findChild<QMenu *>("SearchBetaSubMenu");
+    EXPECT_TRUE(beta->menuAction()->isVisible());
+    EXPECT_EQ(beta->menuAction()->text(), QStringLiteral("beta"));
+    EXPECT_EQ(beta->findChild<QAction *>("SearchReadDiagMenu")->text(), QStringLiteral("Download diagnostic data"));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(s.AState, 0);
 }
 
 // A click on a cell of the address panel opens that gear's lamp menu; its items change the slot.
@@ -572,6 +708,52 @@ TEST_F(DaliGroupsSim, GearMovedToTheSecondChannelFlashedWrittenAndKept)
     const QStringList rows = Rows(again, "Group1List");
     EXPECT_TRUE(rows.join('|').contains(QStringLiteral("A3 : (A3) ( G1 )"))) << qPrintable(rows.join('|'));
     EXPECT_FALSE(Rows(again, "GroupXList").join('|').contains(QStringLiteral("A3 :")));
+}
+
+// A group change confirmed with OK and not yet written stays: reopened, the gear stands in the
+// channel's list marked as changed (not as a collision with the controller's table), "Write
+// changes" is offered, and the write run gives the simulated gear that group.
+TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
+{
+    TZRF8Element *e = Connect(kBus12);
+    ASSERT_NE(e, nullptr);
+    TDaliCfgLink link{[this] { return c_->Connected(); }, nullptr};
+    auto f = OpenAndRead(e);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Run([&] { return Rows(*f, "GroupXList").join('|').contains(QStringLiteral("A3 :")); }, 2000));
+    auto pick = [](QListView *v, int32_t slot) {
+        for (int r = 0; r < v->model()->rowCount(); ++r)
+            if (v->model()->index(r, 0).data(Qt::UserRole).toInt() == slot)
+                QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(r, 0)).center());
+    };
+    pick(f->findChild<QListView *>("GroupXList"), 3);
+    auto *add = f->findChild<QAbstractButton *>("Group0AddButton");
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    ASSERT_EQ(f->Search().Lamps[3].Groups, 0x0100u);
+    f->OkButton()->click();
+    ASSERT_TRUE(Run([&] { return !f->isVisible(); }, 10000));
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    f.reset();
+
+    TDaliCfgForm again(e, true, link);
+    again.show();
+    TDALISEARCH &s = again.Search();
+    EXPECT_EQ(s.Lamps[3].Groups, 0x0100u);
+    EXPECT_EQ(s.Lamps[3].GroupsRead, 0u);
+    EXPECT_EQ(s.Lamps[3].ConfigState, 4);
+    const QString a3 = QStringLiteral("* A3 : (A3) ( G0 )");
+    EXPECT_TRUE(Rows(again, "Group0List").contains(a3)) << qPrintable(Rows(again, "Group0List").join('|'));
+    EXPECT_FALSE(Rows(again, "GroupXList").join('|').contains(QStringLiteral("A3 :")));
+    auto *write = again.findChild<QAbstractButton *>("searchWritechangesBtn");
+    ASSERT_TRUE(Run([&] { return write->isVisible() && write->isEnabled(); }, 5000));
+    write->click();
+    // The run ends with the gear's groups queried: what it reports is what it holds.
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[3].GroupsRead == 0x0100u; }, 30000)) << s.AState;
+    EXPECT_EQ(s.GetLampSAState(3), 0);
+    EXPECT_TRUE(Rows(again, "Group0List").contains(QStringLiteral("A3 : (A3) ( G0 )")));
+    again.OkButton()->click();
+    ASSERT_TRUE(Run([&] { return !again.isVisible(); }, 10000));
 }
 
 // The bus tab against the simulated gear: A2 chosen in the tree under its group, "Read All"

@@ -17,6 +17,7 @@
 #include "model/Object.h"
 
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QHelpEvent>
 #include <QInputDialog>
 #include <QMouseEvent>
@@ -108,7 +109,10 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     ui_->SearchMsgPanel->setPalette(red);
     // Offline the search panel is hidden and nothing is sent.
     ui_->SensPanel->setVisible(online);
-    ui_->DbgDaliACState->setVisible(online);
+    // The controller's raw state bytes are for the service engineer and the developer.
+    ui_->DbgDaliACState->setVisible(online && (AppSetup.DbgMode || IsDbgFcnEnabled()));
+    // The machine's state line, shown by the developer's double click on the button panel.
+    ui_->DebugStateLabel->hide();
 
     groupsTab_ = new TDaliGroupsTab(*search_, online, ui_->PageControl);
     ui_->PageControl->addTab(groupsTab_, T("DALIConfig/tsGroup"));
@@ -119,10 +123,10 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     groupsTab_->OpenLampEdit = [this](int32_t slot, uint32_t cmd) { OpenLampEdit(slot, cmd); };
     busTab_ = new TDaliBusTreeTab(*search_, groupsTab_, ui_->PageControl);
     ui_->PageControl->addTab(busTab_, T("DALIConfig/tsLamp"));
-    // The raw console in debug mode.
-    if (AppSetup.DbgMode)
-        ui_->PageControl->addTab(new TDaliConsoleTab(search_->DaliACObject, ui_->PageControl),
-                                 T("DALIConfig/tsDaliCmd"));
+    // The raw console in debug mode; the developer's double click on the button panel shows it
+    // too.
+    consoleTab_ = new TDaliConsoleTab(search_->DaliACObject, ui_->PageControl);
+    ui_->PageControl->setTabVisible(ui_->PageControl->addTab(consoleTab_, T("DALIConfig/tsDaliCmd")), AppSetup.DbgMode);
     // The service pages for developers: reply cache, memory 6, log and driver commands; the
     // slots grid; the driver's diagnostics.
     if (IsDbgFcnEnabled()) {
@@ -160,6 +164,7 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     };
     RunDialog = [](QDialog &d) { return d.exec(); };
     addrPanel_->cellClicked = [this](int32_t slot, const QPoint &at) { groupsTab_->LampPopupAt(slot, at); };
+    ui_->BtnsPanel->installEventFilter(this);
     applyTexts();
 
     const auto tags = search_->SearchButtonTags();
@@ -180,6 +185,7 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
           static_cast<QAbstractButton *>(ui_->SearchEraseChangesBtn),
           static_cast<QAbstractButton *>(ui_->SearchRepareGroupBtn)})
         connect(b, &QAbstractButton::clicked, this, [this, b] { searchBtnClick(b); });
+    buildAdvanceMenu();
     for (QAbstractButton *b :
          {static_cast<QAbstractButton *>(ui_->SearchMsgBtn1), static_cast<QAbstractButton *>(ui_->SearchMsgBtn2),
           static_cast<QAbstractButton *>(ui_->SearchMsgBtn3)})
@@ -220,6 +226,7 @@ void TDaliCfgForm::applyTexts()
     ui_->SearchUnlockBtn->setText(T("DALIConfig/SUnlockBt"));
     ui_->SearchLockBtn->setText(T("DALIConfig/SLockBt"));
     ui_->SearchAdvanceBtn->setText(T("DALIConfig/SAdvance"));
+    ui_->SearchAdvanceBtn->setToolTip(T("DALIConfig/SAdvanceHint"));
     ui_->searchWritechangesBtn->setText(T("DALIConfig/WriteGroupChangesBtn"));
     ui_->searchWritechangesBtn->setToolTip(T("DALIConfig/WriteGroupChangesHint"));
     ui_->SearchEraseChangesBtn->setText(T("DALIConfig/DiscardGroupChangesBtn"));
@@ -230,6 +237,35 @@ void TDaliCfgForm::applyTexts()
     ui_->ZkratkyLAbel->setText(QStringLiteral("CG = ") + T("DALIConfig/CGdesc") + QStringLiteral("; AC = ") +
                                T("DALIConfig/ACdesc") + QStringLiteral("; A0-A63 = ") + T("DALIConfig/SAdesc") +
                                QStringLiteral("; G0-G15 = ") + T("DALIConfig/GRdesc") + QStringLiteral("."));
+}
+
+void TDaliCfgForm::buildAdvanceMenu()
+{
+    advanceMenu_ = new QMenu(this);
+    advanceMenu_->setObjectName(QStringLiteral("SearchAdvancePopupMenu"));
+    // Each twin takes its button's caption and Tag; its state-word bits alone show it, also when
+    // its button gives way to another in a shared place.
+    auto twin = [this](const char *name, QAbstractButton *b, int visibleBit, int otherBit) {
+        QAction *a = advanceMenu_->addAction(b->text());
+        a->setObjectName(QLatin1String(name));
+        a->setProperty("tag", b->property("tag"));
+        connect(a, &QAction::triggered, this, [this, a] { searchAction(a->property("tag").toInt()); });
+        twins_.push_back({a, visibleBit, otherBit});
+    };
+    twin("SearchLockMenu", ui_->SearchLockBtn, DaliCtl::Lock, -1);
+    twin("SearchUnlockMenu", ui_->SearchUnlockBtn, DaliCtl::Unlock, -1);
+    twin("searchSAmenu", ui_->SearchSABtn, DaliCtl::ShortScan, DaliCtl::ShortRead);
+    twin("searchNewMenu", ui_->SearchNewBtn, DaliCtl::New, DaliCtl::Scan);
+    twin("SearchAllMenu", ui_->SearchAllBtn, DaliCtl::All, DaliCtl::ClearAll);
+    twin("SearchEraseLostMenu", ui_->SearchEraseLostLampsBtn, DaliCtl::EraseLost, -1);
+    twin("searchRepareGroupMenu", ui_->SearchRepareGroupBtn, DaliCtl::Repair, -1);
+    advanceMenu_->addSeparator();
+    betaMenu_ = advanceMenu_->addMenu(QStringLiteral("beta"));
+    betaMenu_->setObjectName(QStringLiteral("SearchBetaSubMenu"));
+    QAction *diag = betaMenu_->addAction(T("DALIConfig/SReadDiag"));
+    diag->setObjectName(QStringLiteral("SearchReadDiagMenu"));
+    diag->setProperty("tag", 50);
+    connect(diag, &QAction::triggered, this, [this] { searchAction(50); });
 }
 
 void TDaliCfgForm::GroupListsUpdate()
@@ -252,16 +288,42 @@ void TDaliCfgForm::OpenLampEdit(int32_t slot, uint32_t cmd)
 void TDaliCfgForm::searchBtnClick(QAbstractButton *b)
 {
     const int32_t tag = b->property("tag").toInt();
-    if (tag == 9) {
-        // The rarely used buttons that "..." stands for: the one that would have been shown.
-        const uint32_t f = controls_;
-        if (f & (1u << DaliCtl::All) || f & (1u << DaliCtl::ClearAll))
-            search_->ControlAction(ui_->SearchAllBtn->property("tag").toInt());
-    } else {
-        search_->ControlAction(tag);
+    if (tag != 9) {
+        searchAction(tag);
+        return;
     }
+    // "...": the menu of the rarely used buttons under it; its "beta" part for the service
+    // engineer and the developer, with a driver that has diagnostics.
+    betaMenu_->menuAction()->setVisible((AppSetup.DbgMode || IsDbgFcnEnabled()) && search_->DaliDrvVersion >= 0x400);
+    advanceMenu_->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+void TDaliCfgForm::searchAction(int32_t tag)
+{
+    search_->ControlAction(tag);
     GroupListsUpdate();
     Changed();
+}
+
+void TDaliCfgForm::btnsPanelDblClick()
+{
+    GroupListsUpdate();
+    if (!(AppSetup.DbgFcnEn & (DBGFCN_ADVANCED | DBGFCN_DALI_BETA)))
+        return;
+    resize(std::max(width(), 900), height());
+    ui_->DebugStateLabel->show();
+    ui_->PageControl->setTabVisible(0, true);
+    ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(consoleTab_), true);
+    stateLinesUpdate();
+}
+
+bool TDaliCfgForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui_->BtnsPanel && event->type() == QEvent::MouseButtonDblClick) {
+        btnsPanelDblClick();
+        return true;
+    }
+    return TDeviceDialog::eventFilter(watched, event);
 }
 
 void TDaliCfgForm::showReport(bool modal, const QString &text, const QString &button1, const QString &button2,
@@ -292,11 +354,7 @@ void TDaliCfgForm::AutomatTimerTimer()
         search_->LampsChanged = false;
         GroupListsUpdate();
     }
-    if (search_->DaliACObject) {
-        QString state;
-        DaliAcStateToStr(search_->DaliACObject, 0x5F, state);
-        ui_->DbgDaliACState->setText(state.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("  ")));
-    }
+    stateLinesUpdate();
     if (releasing_) {
         // Closing: the bus is released, or 5 s passed (a device that does not confirm is left).
         ++releaseTicks_;
@@ -310,9 +368,37 @@ void TDaliCfgForm::AutomatTimerTimer()
     timer_->start();
 }
 
+void TDaliCfgForm::stateLinesUpdate()
+{
+    if (search_->DaliACObject && ui_->DbgDaliACState->isVisibleTo(this)) {
+        QString state;
+        DaliAcStateToStr(search_->DaliACObject, 0x5F, state);
+        ui_->DbgDaliACState->setText(state.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("  ")));
+    }
+    if (ui_->DebugStateLabel->isVisibleTo(this)) {
+        const TDALISEARCH &m = *search_;
+        auto h2 = [](int32_t v) {
+            return QStringLiteral("%1").arg(uint32_t(v) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+        };
+        ui_->DebugStateLabel->setText(
+            QStringLiteral("AState/SearchAState/SearchIndex/ShortA/LastRx:  ") +
+            QStringLiteral("%1").arg(uint32_t(m.AState) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper() +
+            QStringLiteral(" / ") + h2(m.SearchAState) + QStringLiteral(" / ") + h2(m.SearchINDEX) +
+            QStringLiteral(" / ") + h2(m.SearchSHORT) + QStringLiteral(" / ") + m.LastRxSlaveState);
+    }
+    if (debugTab_) {
+        QString line;
+        search_->GetDbgStateStr(0, line);
+        debugTab_->StateLine(line);
+    }
+}
+
 void TDaliCfgForm::updateWidgets()
 {
     const bool comOpened = !link_.connected || link_.connected();
+    // The lamp counts first, from the slots and the controller's table as they are now: a group
+    // change or an erase since the last refresh changes which buttons are wanted.
+    search_->GetControlAvailable(0, true, true);
     controls_ = search_->ControlsWord(comOpened);
     const uint32_t f = controls_;
     auto vis = [&](int bit) { return (f >> bit & 1) != 0; };
@@ -339,6 +425,11 @@ void TDaliCfgForm::updateWidgets()
                           {ui_->SearchLockBtn, DaliCtl::Lock}}) {
         apply(w, bit, vis(bit) && !taken);
         taken = taken || vis(bit);
+    }
+    for (const TMenuTwin &t : twins_) {
+        const bool other = t.otherBit >= 0;
+        t.action->setVisible(vis(t.visibleBit) || (other && vis(t.otherBit)));
+        t.action->setEnabled(en(t.visibleBit) || (other && en(t.otherBit)));
     }
     // The lost link or device: the panel turns red and offers the reconnect.
     const bool lost = f & DaliCtl::Lost;

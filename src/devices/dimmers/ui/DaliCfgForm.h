@@ -1,7 +1,8 @@
 // The DALI configuration window: the search panel over the element's commissioning machine
 // (lock, scans, search, addressing, write, the repair and erase buttons, the progress and the
-// panel of the 64 short addresses), the report of a search with its buttons, the reconnect panel
-// when the link or the device is lost, and OK, which keeps the bus slots in the project. The
+// panel of the 64 short addresses; the "..." menu with the rarely used of them), the report of a
+// search with its buttons, the reconnect panel when the link or the device is lost, the
+// developer's state lines, and OK, which keeps the bus slots in the project. The
 // window never sends anything itself: its 200 ms timer steps the machine, whose commands the
 // command engine carries out. Closing while the bus is held first releases it without blocking.
 #pragma once
@@ -10,15 +11,19 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TDaliCfgForm;
 }
 class QAbstractButton;
+class QAction;
+class QMenu;
 class QTimer;
 class TDALISEARCH;
 class TDaliAddrPanel;
 class TDaliBusTreeTab;
+class TDaliConsoleTab;
 class TDaliDebugLampsTab;
 class TDaliDebugTab;
 class TDaliDiagTab;
@@ -51,6 +56,9 @@ public:
     TDaliDiagTab *DiagTab() const { return diagTab_; }
     TDaliDebugTab *DebugTab() const { return debugTab_; }
     TDaliDebugLampsTab *DebugLampsTab() const { return debugLampsTab_; }
+    TDaliConsoleTab *ConsoleTab() const { return consoleTab_; }
+    // The "..." menu: the twins of the search buttons, and the "beta" submenu.
+    QMenu *SearchAdvancePopupMenu() const { return advanceMenu_; }
     // How the window's small dialogs (the lamp edit window) are shown: exec() unless a test
     // works them.
     std::function<int(QDialog &)> RunDialog;
@@ -63,10 +71,16 @@ protected:
     void updateWidgets() override;
     QString WriteSettings(const TWriteProgress &progress) override;
     void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyTexts();
+    void buildAdvanceMenu();
     void searchBtnClick(QAbstractButton *b);
+    void searchAction(int32_t tag);
+    void btnsPanelDblClick();
+    // The developer's lines: the controller's state bytes, the machine's state, the Debug page's.
+    void stateLinesUpdate();
     void showReport(bool modal, const QString &text, const QString &button1, const QString &button2,
                     const QString &button3);
 
@@ -81,6 +95,15 @@ private:
     TDaliDiagTab *diagTab_ = nullptr; // developer functions only
     TDaliDebugTab *debugTab_ = nullptr;
     TDaliDebugLampsTab *debugLampsTab_ = nullptr;
+    TDaliConsoleTab *consoleTab_ = nullptr;
+    QMenu *advanceMenu_ = nullptr;
+    QMenu *betaMenu_ = nullptr;
+    // The menu twins of the search buttons with the state-word bits that show them.
+    struct TMenuTwin {
+        QAction *action;
+        int visibleBit, otherBit; // otherBit: the reply-cache form's bit, -1 none
+    };
+    std::vector<TMenuTwin> twins_;
     QTimer *timer_ = nullptr;
     uint32_t controls_ = 0;
     bool releasing_ = false;

@@ -44,9 +44,12 @@ TDaliDebugTab::TDaliDebugTab(TDALISEARCH &search, QWidget *parent) : QWidget(par
 {
     setObjectName(QStringLiteral("tsDbgRCache"));
     auto *main = new QVBoxLayout(this);
-    auto *tools = new QHBoxLayout;
+    // The tools under the machine's state line: its caption follows the machine on every tick.
+    stateGroup_ = new QGroupBox(this);
+    stateGroup_->setObjectName(QStringLiteral("dbgStateGroup"));
+    auto *tools = new QHBoxLayout(stateGroup_);
     auto button = [&](const char *name, const QString &text, bool keepsDown) {
-        auto *b = new QPushButton(text, this);
+        auto *b = new QPushButton(text, stateGroup_);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
         b->setCheckable(keepsDown);
@@ -62,7 +65,7 @@ TDaliDebugTab::TDaliDebugTab(TDALISEARCH &search, QWidget *parent) : QWidget(par
     logBtn_ = button("dbgShowLogBtn", T("DALIConfig/DbgShowLog"), true);
     cmdBtn_ = button("dbgShowCmdBtn", T("DALIConfig/DbgShowCmd"), true);
     tools->addStretch(1);
-    main->addLayout(tools);
+    main->addWidget(stateGroup_);
 
     // The driver command: its bytes as hex, presets, the reference lists of its fields.
     topPanel_ = new QWidget(this);
@@ -227,6 +230,18 @@ void TDaliDebugTab::comboChosen(int list, int row)
 {
     editor_.Choose(TDaliDbgCmdEditor::List(list), row);
     fillCombos();
+}
+
+void TDaliDebugTab::StateLine(const QString &line)
+{
+    // Cut to the page's width: a caption sets the group's least width, and the line grows with
+    // the last reply.
+    const QString shown =
+        stateGroup_->fontMetrics().elidedText(line, Qt::ElideRight, std::max(stateGroup_->width() - 30, 200));
+    if (stateGroup_->title() != shown)
+        stateGroup_->setTitle(shown);
+    if (stateGroup_->toolTip() != line)
+        stateGroup_->setToolTip(line);
 }
 
 void TDaliDebugTab::TimerUpdate()

@@ -29,6 +29,8 @@ public:
     // Each tick of the window's timer: the reply-cache grid when shown, the log's new lines and
     // the PerVarChanged line when the log is shown.
     void TimerUpdate();
+    // The machine's state line (`GetDbgStateStr`), the caption of the page's state group.
+    void StateLine(const QString &line);
     // The machine was given work (the forward batch): the window refreshes its controls.
     std::function<void()> Changed;
 
@@ -49,5 +51,6 @@ private:
     QWidget *logPanel_ = nullptr;
     QPlainTextEdit *logMemo_ = nullptr;
     QLabel *perVarLabel_ = nullptr;
+    QGroupBox *stateGroup_ = nullptr;
     qsizetype logShown_ = 0; // lines of the machine's log already in the memo
 };
