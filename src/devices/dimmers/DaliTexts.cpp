@@ -412,8 +412,9 @@ int32_t cmdToStr(QString &text, int32_t DT, uint32_t F, int32_t flags, bool olde
     return key;
 }
 
-// The logarithmic percentage of a level: the DALI dimming curve, 84.333... steps per decade.
-double logPercent(int32_t level) { return std::pow(10.0, (level - 1) / (253.0 / 3.0) - 1.0); }
+// The logarithmic percentage of a level: the DALI dimming curve, 84.333... steps per decade. The
+// curve begins at level 1; level 0 is off.
+double logPercent(int32_t level) { return level <= 0 ? 0.0 : std::pow(10.0, (level - 1) / (253.0 / 3.0) - 1.0); }
 
 } // namespace
 

@@ -151,6 +151,7 @@ TEST(DaliVocabulary, OlderWindowTexts)
     EXPECT_EQ(DaliLevelToStrOld(254, false), "100.0 % arc power");
     EXPECT_EQ(DaliLevelToStrOld(1, false), "0.100 % arc power");
     EXPECT_EQ(DaliLevelToStrOld(51, true), "20.0 % arc power");
+    EXPECT_EQ(DaliLevelToStrOld(0, false), "0 % arc power"); // off, not the curve's 0.0973
 
     const struct {
         int32_t DT, opcode, value;
@@ -183,6 +184,14 @@ TEST(DaliVocabulary, LevelsAddressesAndGroups)
     EXPECT_EQ(DaliLevelToStr(255), "mask");
     EXPECT_EQ(DaliLevelToStr(254), "100.0 / 100.0 (lin)");
     EXPECT_EQ(DaliLevelToStr(1), "0.100 / 0.394 (lin)");
+    EXPECT_EQ(DaliLevelToStr(0), "0 / 0 (lin)"); // off: the curve begins at level 1
+    // ACTUAL LEVEL 0 and the POWER ON preset 0 are described as off.
+    QString actual;
+    int32_t set = 0, query = 0;
+    DaliReplyToStr(actual, 0, 160, 0, set, query);
+    EXPECT_EQ(actual, "0 / 0 (lin)");
+    EXPECT_EQ(DaliReplyToStr(actual, 0, 163, 256, set, query), 0);
+    EXPECT_EQ(actual, "0 / 0 (lin)");
     EXPECT_EQ(DaliShortAddrByte(5), 11);
     EXPECT_EQ(DaliShortAddrByte(64), 0);
     EXPECT_EQ(DaliAddrByteToStr(0x0E), "A7");
