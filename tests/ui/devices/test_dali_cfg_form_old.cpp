@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
@@ -408,6 +409,40 @@ TEST(DaliCfgFormOld, TestLampFillNeedsDeveloperFunctionsAndAConfirmation)
     AppSetup.DbgFcnEn = saved;
     f.reject();
     SetPrompt(nullptr);
+}
+
+// The button panel's double click: with the advanced or DALI beta functions the window widens to
+// 900 px and shows the machine's state line, the withdraw box and the (empty) command page;
+// without them it only refreshes the lists.
+TEST(DaliCfgFormOld, ButtonPanelDoubleClickShowsTheDeveloperParts)
+{
+    auto e = OlderDimmer();
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+    const uint32_t saved = AppSetup.DbgFcnEn;
+    for (uint32_t dbg : {0u, uint32_t(DBGFCN_ADVANCED), uint32_t(DBGFCN_DALI_BETA)}) {
+        AppSetup.DbgFcnEn = dbg;
+        TDaliCfgFormOld f(e.get(), true);
+        f.resize(700, 500);
+        f.show();
+        f.AutomatTimer()->stop();
+        auto *pages = W<QTabWidget>(f, "PageControl");
+        QWidget *cmd = f.findChild<QWidget *>("tsDaliCmd");
+        ASSERT_NE(cmd, nullptr);
+        const int index = pages->indexOf(cmd);
+        EXPECT_EQ(pages->tabText(index), QStringLiteral("DALI commands"));
+        EXPECT_FALSE(pages->isTabVisible(index));
+        const int width = f.width();
+        DoubleClick(W<QFrame>(f, "BtnsPanel"));
+        const bool developer = dbg != 0;
+        EXPECT_EQ(pages->isTabVisible(index), developer) << dbg;
+        EXPECT_EQ(W<QLabel>(f, "DebugStateLabel")->isVisible(), developer) << dbg;
+        EXPECT_EQ(f.findChild<QWidget *>("SearchWithDrawBox")->isVisible(), developer) << dbg;
+        EXPECT_EQ(f.width(), developer ? std::max(width, 900) : width) << dbg;
+        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(f.GroupsTab())));
+        f.Machine().Online = false; // nothing to release on close
+    }
+    AppSetup.DbgFcnEn = saved;
+    LngSetDocument(nullptr);
 }
 
 // Every text found in both languages, and the window fits the screen online.

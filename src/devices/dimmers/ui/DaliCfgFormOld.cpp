@@ -65,6 +65,11 @@ TDaliCfgFormOld::TDaliCfgFormOld(TZRF8Element *element, bool online, QWidget *pa
     }
     ui_->PageControl->addTab(groupsTab_, T("DALIConfig/tsGroup"));
     ui_->PageControl->addTab(busTab_, T("DALIConfig/tsLamp"));
+    // The command page of this window holds nothing; it is shown only with the developer's
+    // double click on the button panel, as the newer window's console is.
+    cmdPage_ = new QWidget(ui_->PageControl);
+    cmdPage_->setObjectName(QStringLiteral("tsDaliCmd"));
+    ui_->PageControl->setTabVisible(ui_->PageControl->addTab(cmdPage_, T("DALIConfig/tsDaliCmd")), false);
     // The bus tab is a service view: debug mode or the DALI beta functions show it.
     ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(busTab_),
                                     AppSetup.DbgMode || (AppSetup.DbgFcnEn & DBGFCN_DALI_BETA));
@@ -219,6 +224,8 @@ void TDaliCfgFormOld::btnsPanelDblClick()
         resize(std::max(width(), 900), height());
         ui_->DebugStateLabel->show();
         ui_->SearchWithDrawBox->show();
+        ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(groupsTab_), true);
+        ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(cmdPage_), true);
     }
 }
 

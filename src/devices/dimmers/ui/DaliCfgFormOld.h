@@ -57,6 +57,7 @@ private:
     bool online_;
     TDaliGroupsTab *groupsTab_ = nullptr;
     TDaliBusTreeTab *busTab_ = nullptr;
+    QWidget *cmdPage_ = nullptr; // `tsDaliCmd`, empty, for developers
     QTimer *timer_ = nullptr;
     qsizetype logShown_ = 0;
     bool releasing_ = false;
