@@ -166,6 +166,62 @@ TEST(DaliCfgForm, FitsTheScreenInBothLanguages)
     LngSetDocument(nullptr);
 }
 
+// The window with its frame fits a 1366 x 768 screen in both languages and every state: the
+// search report shown (the tallest), with a developer's state lines, the link lost.
+TEST(DaliCfgForm, FitsTheScreenWithItsFrameInEveryState)
+{
+    constexpr int Frame = 40; // a title bar and the borders a window manager adds
+    auto e = DaliDimmer();
+    // Four dimming channels, two of them on groups: four columns on the groups page.
+    e->ObjectOfIndex(4)->MemConfig[6] = 0x0F;
+    e->MemType6.Mem[8] = 16; // group table: 4 entries, gear table from 24
+    e->MemType6.Mem[9] = 3;
+    e->MemType6.Mem[10] = 24;
+    e->MemType6.Mem[16] = 0xA0;
+    e->MemType6.Mem[18] = 0xA1;
+    const TAppSetup saved = AppSetup;
+    for (uint32_t code : {LNG_CODE_CZ, LNG_CODE_EN})
+        for (bool developer : {false, true}) {
+            ASSERT_EQ(LngLoad(code, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), code);
+            AppSetup.DbgMode = developer;
+            AppSetup.DbgFcnEn = developer ? DBGFCN_DEVELOPER | DBGFCN_DALI_BETA : 0;
+            bool connected = true;
+            TDaliCfgForm f(e.get(), true, TDaliCfgLink{[&] { return connected; }, nullptr});
+            f.show();
+            f.AutomatTimer()->stop();
+            TDALISEARCH &s = f.Search();
+            if (developer)
+                QTest::mouseDClick(f.findChild<QFrame *>("BtnsPanel"), Qt::LeftButton);
+            const QString where = QStringLiteral("%1 %2").arg(code, 0, 16).arg(developer);
+            auto fits = [&](const char *state) {
+                QApplication::processEvents();
+                EXPECT_LE(f.width() + 2 * 8, 1366) << qPrintable(where) << " " << state;
+                EXPECT_LE(f.height() + Frame, 768) << qPrintable(where) << " " << state << ": " << f.height();
+            };
+            s.AState = 7; // scanning: the progress bar shows
+            s.SetProgress(20, 0, 64, QString());
+            f.AutomatTimerTimer();
+            f.AutomatTimer()->stop();
+            fits("scanning");
+            s.DoShowReport(true, s.SearchReportText() + QStringLiteral("\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8"),
+                           QStringLiteral("Dali search"), QStringLiteral("Next"), QStringLiteral("Read"),
+                           QStringLiteral("Cancel"));
+            f.AutomatTimerTimer();
+            f.AutomatTimer()->stop();
+            ASSERT_TRUE(f.findChild<QFrame *>("SearchMsgPanel")->isVisible());
+            fits("report");
+            s.DoShowReport(false, QString(), QString(), QString(), QString(), QString());
+            s.AState = 1;
+            connected = false;
+            f.AutomatTimerTimer();
+            f.AutomatTimer()->stop();
+            fits("link lost");
+            s.AState = 0;
+        }
+    AppSetup = saved;
+    LngSetDocument(nullptr);
+}
+
 // The raw lines are the developer's: the controller's state bytes only in debug mode; the
 // machine's state line, the console page and the 900 px width after a double click on the
 // button panel with the advanced or DALI beta functions; the Debug page's group carries the

@@ -240,6 +240,9 @@ TEST_F(DaliGroupsTabTest, AdvanceMenuReachesTheButtonsOfASharedPlace)
     auto shown = [&](const char *n) { return f.findChild<QAbstractButton *>(n)->isVisible(); };
     ASSERT_EQ(s.LampsLost, 1);
     ASSERT_EQ(s.LampsColission, 1);
+    // The collision the refresh found is marked in the list at once.
+    EXPECT_EQ(Rows(f, "Group1List"), (QStringList{"A5 : (A5) ( G1 )", "@ A6 : (A6) ( G1 )"}))
+        << qPrintable(Rows(f, "Group1List").join('|'));
     EXPECT_TRUE(shown("SearchRepareGroupBtn"));
     EXPECT_FALSE(shown("SearchEraseLostLampsBtn"));
     EXPECT_FALSE(shown("SearchUnlockBtn"));

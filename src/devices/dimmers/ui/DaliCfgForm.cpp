@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 
 // The panel of the 64 short addresses, coloured by the machine (slot states, or the
 // random-address cache while a search report is shown).
@@ -103,6 +104,10 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     addrPanel_ = new TDaliAddrPanel(ui_->SearchAddrUsedHost);
     addrPanel_->search = search_.get();
     ui_->SearchAddrUsedLayout->addWidget(addrPanel_);
+    // The search report stands over the middle of the window, as a panel of its own outside the
+    // layout: the window keeps its size when it comes.
+    ui_->MainLayout->removeWidget(ui_->SearchMsgPanel);
+    ui_->SearchMsgPanel->setFrameShape(QFrame::Box);
     ui_->SearchMsgPanel->hide();
     QPalette red = ui_->SearchMsgPanel->palette();
     red.setColor(QPalette::Window, QColor(0xFF, 0x60, 0x60));
@@ -330,6 +335,10 @@ void TDaliCfgForm::showReport(bool modal, const QString &text, const QString &bu
                               const QString &button3)
 {
     if (text.isEmpty()) {
+        // The search report stands over the middle of the window, as a panel of its own outside the
+        // layout: the window keeps its size when it comes.
+        ui_->MainLayout->removeWidget(ui_->SearchMsgPanel);
+        ui_->SearchMsgPanel->setFrameShape(QFrame::Box);
         ui_->SearchMsgPanel->hide();
     } else {
         ui_->SearchMsgMemo->setPlainText(text);
@@ -340,10 +349,31 @@ void TDaliCfgForm::showReport(bool modal, const QString &text, const QString &bu
             buttons[k]->setVisible(!texts[k].isEmpty());
         }
         ui_->SearchMsgPanel->show();
+        ui_->SearchMsgPanel->raise();
+        placeReport();
+        // Enter answers with the first button.
+        if (!texts[0].isEmpty())
+            buttons[0]->setFocus();
     }
     const bool enabled = text.isEmpty() || !modal;
     ui_->BtnsPanel->setEnabled(enabled);
     ui_->SensPanel->setEnabled(enabled);
+}
+
+void TDaliCfgForm::placeReport()
+{
+    QWidget *p = ui_->SearchMsgPanel;
+    if (!p->isVisible())
+        return;
+    const int w = std::min(width() - 40, std::max(p->sizeHint().width(), 600));
+    const int h = std::min(height() - 40, p->sizeHint().height());
+    p->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void TDaliCfgForm::resizeEvent(QResizeEvent *event)
+{
+    TDeviceDialog::resizeEvent(event);
+    placeReport();
 }
 
 void TDaliCfgForm::AutomatTimerTimer()
@@ -397,8 +427,17 @@ void TDaliCfgForm::updateWidgets()
 {
     const bool comOpened = !link_.connected || link_.connected();
     // The lamp counts first, from the slots and the controller's table as they are now: a group
-    // change or an erase since the last refresh changes which buttons are wanted.
+    // change or an erase since the last refresh changes which buttons are wanted. A slot whose
+    // state this changed is shown anew in the lists and the tree.
+    std::array<uint8_t, DaliSlot::Group0> states;
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i)
+        states[size_t(i)] = search_->Lamps[size_t(i)].ConfigState;
     search_->GetControlAvailable(0, true, true);
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i)
+        if (search_->Lamps[size_t(i)].ConfigState != states[size_t(i)]) {
+            GroupListsUpdate();
+            break;
+        }
     controls_ = search_->ControlsWord(comOpened);
     const uint32_t f = controls_;
     auto vis = [&](int bit) { return (f >> bit & 1) != 0; };

@@ -72,6 +72,7 @@ protected:
     QString WriteSettings(const TWriteProgress &progress) override;
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyTexts();
@@ -79,6 +80,8 @@ private:
     void searchBtnClick(QAbstractButton *b);
     void searchAction(int32_t tag);
     void btnsPanelDblClick();
+    // The search report centred over the window.
+    void placeReport();
     // The developer's lines: the controller's state bytes, the machine's state, the Debug page's.
     void stateLinesUpdate();
     void showReport(bool modal, const QString &text, const QString &button1, const QString &button2,
