@@ -254,7 +254,8 @@ TEST_F(DaliGroupsTabTest, AdvanceMenuReachesTheButtonsOfASharedPlace)
     more->click();
     QMenu *menu = f.SearchAdvancePopupMenu();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(s.AState, 1); // opening the menu does nothing by itself
+    EXPECT_EQ(s.AState, 1);               // opening the menu does nothing by itself: no gear forgotten,
+    EXPECT_TRUE(prompt_.Calls().empty()); // no question asked
     auto item = [&](const char *n) { return menu->findChild<QAction *>(n); };
     QStringList offered;
     for (QAction *a : menu->actions())

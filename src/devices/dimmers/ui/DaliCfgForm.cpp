@@ -335,10 +335,6 @@ void TDaliCfgForm::showReport(bool modal, const QString &text, const QString &bu
                               const QString &button3)
 {
     if (text.isEmpty()) {
-        // The search report stands over the middle of the window, as a panel of its own outside the
-        // layout: the window keeps its size when it comes.
-        ui_->MainLayout->removeWidget(ui_->SearchMsgPanel);
-        ui_->SearchMsgPanel->setFrameShape(QFrame::Box);
         ui_->SearchMsgPanel->hide();
     } else {
         ui_->SearchMsgMemo->setPlainText(text);
