@@ -260,7 +260,7 @@ TEST_F(TrVz2PagesUiTest, SideLightRowFollowsTheSensorsTheStatePageReports)
 // Every state tick of the window redraws the motion page from what the device reports: with the
 // time and threshold set on the device the lists follow its trimmers; a tick that finds nothing
 // changed loads nothing again.
-TEST_F(TrVz2PagesUiTest, MotionPageFollowsTheTrimmersOnEachStateTickAndPaintsNothingUnchanged)
+TEST_F(TrVz2PagesUiTest, MotionPageFollowsTheTrimmersOnEachStateTickAndReloadsNothingUnchanged)
 {
     TZRF8Object *pir = nullptr;
     for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
