@@ -322,43 +322,45 @@ void TDALISEARCH::RCSAEnterRecord(int32_t r)
     int32_t dt = int32_t((rec.low >> 16) & 0x0F);
     if (dt >= 12)
         dt += 0xF0;
-    if ((rec.low & 0x800000) && (rec.high & 0x80000000u)) {
-        // The driver stopped at step s: only what it reached is entered.
-        const int32_t step = int32_t((rec.high >> 24) & 0x7F);
-        if (step > 3)
-            LampQueryResult(r, 0x90, 0x20, int32_t(rec.low >> 24));
-        else
-            Lamps[size_t(r)].ScanPresent();
-        const struct {
-            int32_t after, opcode, value;
-        } reached[] = {{0x10, 0xC0, int32_t(rec.low & 0xFF)},
-                       {0x11, 0xC1, int32_t((rec.low >> 8) & 0xFF)},
-                       {0x12, 0x99, dt},
-                       {0x24, 0x9A, int32_t(rec.high & 0xFF)},
-                       {0x25, 0xA2, int32_t((rec.high >> 8) & 0xFF)},
-                       {0x26, 0xA1, int32_t((rec.high >> 16) & 0xFF)},
-                       {0x62, 0xEE, int32_t((rec.low >> 20) & 3)},
-                       {0x77, 0xA3, int32_t((rec.high >> 24) & 0xFF)}};
-        for (const auto &q : reached)
-            if (step > q.after)
-                LampQueryResult(r, q.opcode, 0x20, q.value);
-        Lamps[size_t(r)].BWDCollCount += 10;
+    // A record read completely is taken first: its high word's top byte is then the POWER ON
+    // LEVEL answer (254 by default), whose bit 7 is no error mark.
+    if ((rec.low & 0xC00000) == 0xC00000) {
+        LampQueryResult(r, 0x99, 0x20, dt);
+        LampQueryResult(r, 0xC0, 0x20, int32_t(rec.low & 0xFF));
+        LampQueryResult(r, 0xC1, 0x20, int32_t((rec.low >> 8) & 0xFF));
+        LampQueryResult(r, 0x90, 0x20, int32_t(rec.low >> 24));
+        if (((rec.low >> 20) & 3) < 2)
+            LampQueryResult(r, 0xEE, 0x20, int32_t((rec.low >> 20) & 3));
+        LampQueryResult(r, 0x9A, 0x20, int32_t(rec.high & 0xFF));
+        LampQueryResult(r, 0xA2, 0x20, int32_t((rec.high >> 8) & 0xFF));
+        LampQueryResult(r, 0xA1, 0x20, int32_t((rec.high >> 16) & 0xFF));
+        LampQueryResult(r, 0xA3, 0x20, int32_t(rec.high >> 24));
+        Lamps[size_t(r)].BWDCollCount = 0;
         LampsChanged = true;
         return;
     }
-    if ((rec.low & 0xC00000) != 0xC00000)
+    if (!(rec.low & 0x800000) || !(rec.high & 0x80000000u))
         return;
-    LampQueryResult(r, 0x99, 0x20, dt);
-    LampQueryResult(r, 0xC0, 0x20, int32_t(rec.low & 0xFF));
-    LampQueryResult(r, 0xC1, 0x20, int32_t((rec.low >> 8) & 0xFF));
-    LampQueryResult(r, 0x90, 0x20, int32_t(rec.low >> 24));
-    if (((rec.low >> 20) & 3) < 2)
-        LampQueryResult(r, 0xEE, 0x20, int32_t((rec.low >> 20) & 3));
-    LampQueryResult(r, 0x9A, 0x20, int32_t(rec.high & 0xFF));
-    LampQueryResult(r, 0xA2, 0x20, int32_t((rec.high >> 8) & 0xFF));
-    LampQueryResult(r, 0xA1, 0x20, int32_t((rec.high >> 16) & 0xFF));
-    LampQueryResult(r, 0xA3, 0x20, int32_t(rec.high >> 24));
-    Lamps[size_t(r)].BWDCollCount = 0;
+    // The driver stopped at step s: only what it reached is entered.
+    const int32_t step = int32_t((rec.high >> 24) & 0x7F);
+    if (step > 3)
+        LampQueryResult(r, 0x90, 0x20, int32_t(rec.low >> 24));
+    else
+        Lamps[size_t(r)].ScanPresent();
+    const struct {
+        int32_t after, opcode, value;
+    } reached[] = {{0x10, 0xC0, int32_t(rec.low & 0xFF)},
+                   {0x11, 0xC1, int32_t((rec.low >> 8) & 0xFF)},
+                   {0x12, 0x99, dt},
+                   {0x24, 0x9A, int32_t(rec.high & 0xFF)},
+                   {0x25, 0xA2, int32_t((rec.high >> 8) & 0xFF)},
+                   {0x26, 0xA1, int32_t((rec.high >> 16) & 0xFF)},
+                   {0x62, 0xEE, int32_t((rec.low >> 20) & 3)},
+                   {0x77, 0xA3, int32_t((rec.high >> 24) & 0xFF)}};
+    for (const auto &q : reached)
+        if (step > q.after)
+            LampQueryResult(r, q.opcode, 0x20, q.value);
+    Lamps[size_t(r)].BWDCollCount += 10;
     LampsChanged = true;
 }
 

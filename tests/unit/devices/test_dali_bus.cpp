@@ -515,6 +515,32 @@ TEST(DaliReplyCache, ScanRecordWithADriverErrorEntersOnlyWhatWasReached)
     EXPECT_EQ(s.RCSAUsed(false), 1);
 }
 
+// A record read completely carries the POWER ON LEVEL answer in the high word's top byte; a level
+// of 128 or more (the DALI default is 254) sets the bit that marks an error in a record read only
+// in part, and must not make the gear a read error, which the write run would leave out.
+TEST(DaliReplyCache, CompletelyReadScanRecordIsNoErrorWhateverItsPowerOnLevel)
+{
+    for (const uint32_t powerOn : {0u, 127u, 128u, 200u, 254u, 255u}) {
+        SCOPED_TRACE(powerOn);
+        auto e = Dimmer(8, 0x01);
+        TDALISEARCH s(e.get(), true);
+        s.RCSetType(0x82, 0);
+        s.AState = 7;
+        // A7 read and present: status 0x04, device type 6, logarithmic curve, groups G1;
+        // physical minimum 1, min 2, max 254.
+        s.RCRecStore(7, 0x04C60002, powerOn << 24 | 0xFE0201);
+        const TDaliLamp &l = s.Lamps[7];
+        EXPECT_EQ(l.BWDCollCount, 0);
+        EXPECT_EQ(l.Values[0xA3], powerOn | DaliValue::Valid);
+        EXPECT_EQ(l.Values[0xA1], 0xFEu | DaliValue::Valid);
+        EXPECT_EQ(l.Values[0x99], 6u | DaliValue::Valid);
+        EXPECT_EQ(l.Values[0xEE], 0u | DaliValue::Valid);
+        EXPECT_EQ(l.GroupsRead, 0x200u);
+        EXPECT_EQ(s.RCSAGetStatus(7), 3);
+        EXPECT_GE(l.ConfigState, 3);
+    }
+}
+
 } // namespace
 
 namespace {
