@@ -8,6 +8,7 @@
 #include "devices/dimmers/DaliAC.h"
 #include "devices/dimmers/DimmCoding.h"
 #include "model/AppSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -800,14 +801,18 @@ void TDimmSetup2Model::ReadAllStates()
     for (int32_t c = 0; c < Channels; ++c)
         if (ReadEnabled(c))
             ReadState(c);
-    if (HasDaliACObj())
+    if (HasDaliACObj()) {
         daliAC_->DaliACObject->MemStateState = MemState::ReadRequested;
+        DeviceWork::Left();
+    }
 }
 
 void TDimmSetup2Model::DimmReload()
 {
-    if (online_ && prvek_)
+    if (online_ && prvek_) {
         prvek_->MemConfig.State = MemState::ReadRequested;
+        DeviceWork::Left();
+    }
 }
 
 void TDimmSetup2Model::watchAddressing(int32_t c)
@@ -817,7 +822,11 @@ void TDimmSetup2Model::watchAddressing(int32_t c)
         return;
     const TBytes &st = o->MemState;
     auto at = [&](size_t i) { return i < st.size() ? st[i] : uint8_t(0); };
-    if ((at(0) & 0x10) && at(2) >= 0x80 && at(2) <= 0x8F) {
+    // Only a state that carries the addressing report (bit 4 of byte 0) tells how the addressing
+    // stands; any other state says nothing about it, and the bus may still be addressing.
+    if (!(at(0) & 0x10))
+        return;
+    if (at(2) >= 0x80 && at(2) <= 0x8F) {
         DaliAdresaceState = at(4);
     } else if (DaliAdresaceState != 0) {
         DaliAdresace = -1;

@@ -433,13 +433,28 @@ TEST_F(DimmSetup2, DaliShortAddressAssignmentPollsUntilTheDeviceReportsTheEnd)
     EXPECT_EQ(polls[1], "04FE020000");
     EXPECT_EQ(polls[15], "04FE000000"); // the counter wraps in its low nibble
     EXPECT_EQ(m.DaliAddrHint(), QStringLiteral("23"));
-    // The device reports the end: the button is back.
-    o->MemState = {0x00, 0, 0, 0, 0};
+    // A state without the addressing report (bit 4 of byte 0) says nothing of the addressing:
+    // the polls go on and the button stays disabled.
+    const char *next[] = {"04FE020000", "04FE030000", "04FE040000"};
+    int32_t n = 0;
+    for (const TBytes &st : {TBytes{0x00, 0, 0, 0, 0}, TBytes{0x01, 0x40, 0x81, 0, 0x24}, TBytes{0x00}}) {
+        o->MemState = st;
+        o->MemStateState = MemState::Read;
+        clock.advance(1100);
+        m.Tick();
+        EXPECT_EQ(m.DaliAdresace, 2) << Hex(st);
+        EXPECT_EQ(Hex(o->CMD), next[n++]) << Hex(st);
+        EXPECT_FALSE(m.DaliAddrButtonEnabled(2)) << Hex(st);
+        EXPECT_EQ(m.DaliAddrHint(), QStringLiteral("23")) << Hex(st);
+    }
+    // The device reports the end (the report without an addressing state): the button is back.
+    o->MemState = {0x10, 0, 0x00, 0, 0};
     o->MemStateState = MemState::Read;
     clock.advance(1100);
     m.Tick();
     EXPECT_EQ(m.DaliAdresace, -1);
     EXPECT_TRUE(m.DaliAddrButtonEnabled(2));
+    EXPECT_EQ(m.DaliAddrHint(), QString());
 }
 
 TEST_F(DimmSetup2, GearErrorScanCountsDownAndReadsEveryState)
