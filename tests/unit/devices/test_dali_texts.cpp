@@ -43,6 +43,51 @@ TEST(DaliVocabulary, AttributesOfFrames)
         EXPECT_EQ(DaliCmdAttributes(c.F, c.DT), c.want) << std::hex << c.F << " DT " << c.DT;
 }
 
+// Every set command and the query that reads back what it set, both ways: the set command's
+// attribute word names its query, the query's names its set command, and a value of either is
+// decoded with the same pair (SYSTEM FAILURE LEVEL is set by 44 and read by 164, POWER ON LEVEL
+// set by 45 and read by 163).
+TEST(DaliVocabulary, LinkedSetCommandsAndQueries)
+{
+    struct Pair {
+        int32_t set, query;
+    };
+    std::vector<Pair> pairs = {{35, 158}, {42, 161}, {43, 162}, {44, 164}, {45, 163}, {46, 165}, {47, 165}, {48, 168}};
+    for (int32_t n = 0; n < 16; ++n)
+        pairs.push_back({64 + n, 176 + n}); // SET SCENE n, QUERY SCENE LEVEL n
+    for (const Pair &p : pairs) {
+        SCOPED_TRACE(p.set);
+        const uint32_t setAttr = DaliCmdAttributes(0x0100u | uint32_t(p.set), 0);
+        EXPECT_EQ(setAttr & 0xFFFF, uint32_t(p.set) << 8 | uint32_t(p.query));
+        EXPECT_TRUE(setAttr & DaliAttr::Config);
+        EXPECT_FALSE(setAttr & DaliAttr::Query);
+        const uint32_t queryAttr = DaliCmdAttributes(0x0100u | uint32_t(p.query), 0);
+        EXPECT_TRUE(queryAttr & DaliAttr::Query);
+        // FADE TIME/RATE is read for both its set commands and names the first.
+        EXPECT_EQ(queryAttr & 0xFFFF, uint32_t(p.set == 47 ? 46 : p.set) << 8 | uint32_t(p.query));
+    }
+
+    const struct {
+        int32_t opcode, value, result, set, query;
+    } replies[] = {
+        {44, 257, 170, 44, 164}, {164, 230, 230, 44, 164}, {164, 259, 255, 44, 164},
+        {45, 258, 230, 45, 163}, {163, 254, 254, 45, 163}, {163, 256, 0, 45, 163},
+    };
+    for (const auto &r : replies) {
+        SCOPED_TRACE(r.opcode);
+        QString t, older;
+        int32_t set = 0, query = 0;
+        EXPECT_EQ(DaliReplyToStr(t, 0, r.opcode, r.value, set, query), r.result);
+        EXPECT_EQ(t, DaliLevelToStr(r.result));
+        EXPECT_EQ(set, r.set);
+        EXPECT_EQ(query, r.query);
+        set = query = 0;
+        EXPECT_EQ(DaliReplyToStrOld(older, 0, r.opcode, r.value, set, query), r.result);
+        EXPECT_EQ(set, r.set);
+        EXPECT_EQ(query, r.query);
+    }
+}
+
 TEST(DaliVocabulary, FrameNamesKeepTheirSpellings)
 {
     struct Case {
