@@ -33,8 +33,9 @@
 
 namespace {
 
-constexpr int32_t kBus12 = 0x3A3456; // driver with reply cache; 12 gear
-constexpr int32_t kOlder = 0x3A4567; // older driver without reply cache; A0, A2, A5
+constexpr int32_t kBus12 = 0x3A3456;    // driver with reply cache; 12 gear
+constexpr int32_t kOlder = 0x3A4567;    // older driver without reply cache; A0, A2, A5
+constexpr int32_t kOlderTop = 0x3A5678; // the same driver; A0, A62, A63
 
 struct Report {
     bool shown = false, modal = false;
@@ -328,6 +329,29 @@ TEST_F(DaliMachineSim, OlderDriverScansAddressByAddress)
     ASSERT_TRUE(Idle(20));
     for (const QString &s : Sent(diag))
         EXPECT_FALSE(s.startsWith(QStringLiteral("1E"))) << s.toStdString();
+}
+
+// The scan without the reply cache goes on to the last short address: gear at A62 and A63 are both
+// found and their groups read, and only then does the scan end.
+TEST_F(DaliMachineSim, OlderDriverScanReachesTheLastShortAddress)
+{
+    ASSERT_NE(Open(kOlderTop), nullptr);
+    EXPECT_FALSE(m_->isDaliDrvWithRCache());
+    ASSERT_TRUE(Lock());
+    const qsizetype mark = m_->Log.size();
+    m_->ControlAction(6);
+    EXPECT_EQ(m_->AState, 4);
+    ASSERT_TRUE(Idle(400)) << m_->AState;
+    const QStringList sent = Sent(mark);
+    EXPECT_TRUE(sent.contains(QStringLiteral("44 3F 7F"))) << sent.join('\n').toStdString();
+    const QStringList frames = Frames(mark);
+    for (const char *f : {"7D C0", "7D C1", "7F C0", "7F C1"})
+        EXPECT_TRUE(frames.contains(QLatin1String(f))) << f;
+    EXPECT_GE(Lamp(62).ConfigState, 3);
+    EXPECT_GE(Lamp(63).ConfigState, 3);
+    EXPECT_EQ(Lamp(62).GroupsRead, 0x0200u);
+    EXPECT_EQ(Lamp(63).GroupsRead, 0x0400u);
+    EXPECT_EQ(Lamp(0).GroupsRead, 0x0100u);
 }
 
 // A flash by the driver: one 12-byte flash batch, status requests until the driver reports no

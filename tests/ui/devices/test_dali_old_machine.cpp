@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr int32_t kOlder = 0x3A4567; // older driver without reply cache; A0 (G0), A2 (G1), A5
+constexpr int32_t kOlder = 0x3A4567;    // older driver without reply cache; A0 (G0), A2 (G1), A5
+constexpr int32_t kOlderTop = 0x3A5678; // the same driver; A0 (G0), A62 (G1), A63 (G2)
 
 class DaliOldMachineSim : public ::testing::Test {
 protected:
@@ -58,12 +59,12 @@ protected:
     {
         return PumpProgram(*k_, *c_, pred, ms);
     }
-    TDaliOldMachine *Open()
+    TDaliOldMachine *Open(int32_t id = kOlder)
     {
         EXPECT_EQ(c_->CommSetup(), 1);
         EXPECT_GT(c_->ConnectToggle(), 0);
         EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kOlder, 0, nullptr, -1);
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
         if (!e)
             return nullptr;
         e->ArrayIdent = ElementList::Real;
@@ -192,6 +193,25 @@ TEST_F(DaliOldMachineSim, ScanWriteCommandAndRelease)
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(Sent(mark), QStringList{"400000"});
     EXPECT_EQ(m_->Bus.SearchProgress.label, QStringLiteral("......"));
+}
+
+// The scan goes on to the last short address: gear at A62 and A63 are both found with their
+// groups before the bus is locked again.
+TEST_F(DaliOldMachineSim, ScanReachesTheLastShortAddress)
+{
+    ASSERT_NE(Open(kOlderTop), nullptr);
+    ASSERT_TRUE(Locked(20));
+    const qsizetype mark = m_->Log.size();
+    m_->StartScan(TDaliOldMachine::TScan::Short, false);
+    ASSERT_TRUE(Locked(600)) << std::hex << m_->Bus.AState;
+    EXPECT_TRUE(Sent(mark).contains(QStringLiteral("443F7F"))) << Sent(mark).join('\n').toStdString();
+    const QStringList frames = Frames(mark);
+    for (const char *f : {"7DC0", "7DC1", "7FC0", "7FC1"})
+        EXPECT_TRUE(frames.contains(QLatin1String(f))) << f;
+    EXPECT_EQ(Lamp(62).ConfigState, 3);
+    EXPECT_EQ(Lamp(63).ConfigState, 3);
+    EXPECT_EQ(Lamp(62).GroupsRead, 0x200u);
+    EXPECT_EQ(Lamp(63).GroupsRead, 0x400u);
 }
 
 // Without a radio: the channel object free at every step, what the machine puts into its buffer.
