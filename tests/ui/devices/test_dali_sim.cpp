@@ -285,6 +285,10 @@ TEST_F(DaliSim, ShortAddressScanStepByStepAndThroughTheCacheAgree)
     EXPECT_EQ(c.RCSAGetStatus(4), 0);
     EXPECT_EQ(c.Lamps[1].Values[0x99], 6u | DaliValue::Valid);
     EXPECT_EQ(c.Lamps[1].Values[0xA1], 254u | DaliValue::Valid);
+    // The simulated gear keep the DALI default POWER ON LEVEL of 254: no read error for them.
+    EXPECT_EQ(c.Lamps[1].Values[0xA3], 254u | DaliValue::Valid);
+    for (int i : {0, 1, 3})
+        EXPECT_EQ(c.Lamps[size_t(i)].BWDCollCount, 0) << i;
 
     // The driver's cache status brings the copy to the driver's type.
     c.RCSetType(0x80, 0);
