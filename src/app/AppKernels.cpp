@@ -4,6 +4,7 @@
 #include "links/LinkActions.h"
 #include "project/ProjectFile.h"
 #include "base/Services.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "model/ViewChange.h"
@@ -91,6 +92,13 @@ TAppKernels::TAppKernels(const QString &exeName)
                     },
                     Qt::QueuedConnection);
     });
+    // Work a window left for the devices brings a resting pass back, and its next step walks.
+    DeviceWork::Waker().store([] {
+        if (TAppKernels *k = g_passWaker.load())
+            if (QObject *context = k->passContext_.get())
+                QMetaObject::invokeMethod(
+                    context, [k] { k->PassSoon(); }, Qt::QueuedConnection);
+    });
 }
 
 void TAppKernels::WatchViewChanges() { ViewChange::WakeOnNext(); }
@@ -99,8 +107,10 @@ TAppKernels::~TAppKernels()
 {
     TZRF8ProjectFile::SetDataChangeHandler(nullptr);
     TAppKernels *self = this;
-    if (g_passWaker.compare_exchange_strong(self, nullptr))
+    if (g_passWaker.compare_exchange_strong(self, nullptr)) {
         ViewChange::Waker().store(nullptr);
+        DeviceWork::Waker().store(nullptr);
+    }
     passTimer_ = nullptr;
     // The windows hear nothing of the teardown.
     projectSignals_.reset();
@@ -168,8 +178,8 @@ void TAppKernels::PassTimerFollow()
         passResting_ = true;
         passTimer_->start(kPassRestMs);
         WatchViewChanges();
-        // A change counted since the pass looked would not wake it.
-        if (ViewChange::Count() != passViewChanges_)
+        // A change counted, or work left, since the pass looked would not wake it.
+        if (ViewChange::Count() != passViewChanges_ || DeviceWork::Count() != passWork_)
             PassSoon();
     } else if (!rest && passResting_) {
         passResting_ = false;
@@ -212,8 +222,8 @@ void TAppKernels::ElementsProcessTimerTimer()
     // list changed), the link opened or closed, or once every two seconds whatever happened
     // (a state written without a redraw flag is seen then).
     // A "Read all" that is followed keeps every pass.
-    if (readAll_.empty() && passIdle_ && passViewChanges_ == ViewChange::Count() && passOpen_ == open &&
-        ++passesSkipped_ < kPassEvery) {
+    if (readAll_.empty() && passIdle_ && passViewChanges_ == ViewChange::Count() && passWork_ == DeviceWork::Count() &&
+        passOpen_ == open && ++passesSkipped_ < kPassEvery) {
         PassTimerFollow();
         return;
     }
@@ -231,6 +241,7 @@ void TAppKernels::ElementsProcessTimerTimer()
     elementsGuard_ = 0;
     passIdle_ = !work && !engine_->GetLastPrvek();
     passViewChanges_ = ViewChange::Count();
+    passWork_ = DeviceWork::Count();
     passOpen_ = open;
     ReadAllStep();
     PassTimerFollow();

@@ -93,7 +93,8 @@ public:
     // pass runs every 100 ms while devices have work or something changed, and every ten seconds
     // at rest, when the next view change (model/ViewChange.h), a change of the link, a "Read
     // all" or PassSoon (the window's, on the user's input) brings it back to 100 ms; from there
-    // it walks the devices within two seconds, as before it rested.
+    // it walks the devices within two seconds, as before it rested. Work a window leaves for the
+    // devices (model/DeviceWork.h) brings it back too, and its next step walks them.
     void StartTimers(bool elementPass = true);
     void StopTimers();
     // The kernels' own element-pass timer runs.
@@ -117,7 +118,8 @@ public:
     // device belongs to the project and the link is open (so that marked work goes on device
     // after device). A pass started from inside a pass only counts the guard down. After a pass
     // that found no work, the next ones walk the devices only when a view change was counted
-    // (model/ViewChange.h) or the link opened or closed, and at least every twenty ticks (a
+    // (model/ViewChange.h), a window left work (model/DeviceWork.h) or the link opened or
+    // closed, and at least every twenty ticks (a
     // resting tick always walks them).
     void ElementsProcessTimerTimer();
 
@@ -214,9 +216,11 @@ private:
     void ReadAllFinish(bool linkLost, bool linkClosed);
     std::vector<TReadAllDevice> readAll_;
     // What the last element pass found: no device with work, at this view change count and
-    // link state; and the passes skipped since.
+    // link state and count of work the windows left (model/DeviceWork.h); and the passes
+    // skipped since.
     bool passIdle_ = false;
     uint32_t passViewChanges_ = 0;
+    uint32_t passWork_ = 0;
     bool passOpen_ = false;
     int32_t passesSkipped_ = 0;
 };

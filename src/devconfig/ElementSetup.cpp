@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 
 #include <algorithm>
@@ -374,6 +375,8 @@ int32_t TZRF8ElementSetup::ReadObjState(uint32_t nObjMask, bool nReconnect)
     }
     if (nReconnect && (e.CMDIState == stCMDILost || e.CMDIState == stCMDIActiveMenu))
         e.CMDIState = stCMDIOff;
+    if (!requested.empty())
+        DeviceWork::Left();
     return 0;
 }
 

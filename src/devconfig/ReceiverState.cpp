@@ -1,6 +1,7 @@
 #include "devconfig/ReceiverState.h"
 
 #include "base/Services.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -29,6 +30,7 @@ bool TReceiverStateFollow::ReadState(TZRF8Object *obj, int32_t c)
     ch->ReadStateTime = Clock().msec();
     ch->ReadStateStable = 1;
     ch->StateInit = 1;
+    DeviceWork::Left();
     return true;
 }
 
@@ -46,6 +48,7 @@ bool TReceiverStateFollow::SendCommand(TZRF8Object *obj, int32_t c, const TBytes
     ch->ReadStateStable = stable;
     ch->ReadStateLastLevel = lastLevel;
     ch->StateInit = 1;
+    DeviceWork::Left();
     return true;
 }
 
@@ -62,6 +65,7 @@ bool TReceiverStateFollow::SendShort(TZRF8Object *obj, int32_t c, uint8_t code)
     ch->ReadStateTime = Clock().msec();
     ch->ReadStateStable = 1;
     ch->StateInit = 1;
+    DeviceWork::Left();
     return true;
 }
 
@@ -87,6 +91,7 @@ bool TReceiverStateFollow::Tick(TZRF8Object *obj, int32_t c, bool untilTwoAgree,
         }
         if (ch->ReadStateStable < 2) {
             obj->MemStateState = ObjRequest::ReadState;
+            DeviceWork::Left();
             reread = true;
         }
     } else {

@@ -3,6 +3,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Route.h"
 #include "base/DateTime.h"
@@ -498,6 +499,7 @@ int32_t TZrf8DiagLog::ReadData(bool headerOnly)
     }
     DLD->DiagLogMem.State = MemState::ReadRequested;
     Change = true;
+    DeviceWork::Left();
     return 0;
 }
 
@@ -527,6 +529,7 @@ int32_t TZrf8DiagLog::SendCommand(uint32_t c)
     DLD->AState = DiagLog::ActWrite;
     DLD->FinMemSize = 0;
     Change = true;
+    DeviceWork::Left();
     return 0;
 }
 

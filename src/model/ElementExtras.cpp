@@ -5,6 +5,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/ElementClass.h"
 
@@ -306,6 +307,7 @@ int32_t TZRF8Element::CmdForObject(int32_t aObjIndex, const QString &sCmd, int32
         if (!cap || ObjMultiState < 16 || ObjMultiCmdCache.size() < 2)
             return -4;
         ObjMultiState = 32;
+        DeviceWork::Left();
         return 0;
     }
     if (type == cfoSINGLEtx) {
@@ -314,6 +316,7 @@ int32_t TZRF8Element::CmdForObject(int32_t aObjIndex, const QString &sCmd, int32
             return -5;
         o->CMD = cmd;
         o->MemStateState = 32;
+        DeviceWork::Left();
         return 0;
     }
     return 246;

@@ -1,5 +1,6 @@
 #include "devices/actuators/PriorityModel.h"
 
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -59,6 +60,7 @@ void TPriorityModel::SetLevel(int32_t i)
     const uint32_t level = uint32_t(std::min(maxPriority_, newValue_[size_t(i)]));
     o->Priority = (level << 16) | (o->Priority & 0xFFFF) | WriteRequested;
     RetrySession();
+    DeviceWork::Left();
 }
 
 void TPriorityModel::ReadLevels()
@@ -74,4 +76,5 @@ void TPriorityModel::ReadLevels()
         prvek_->CmdForObject(0, QString(), cfoMULTItx);
     }
     RetrySession();
+    DeviceWork::Left();
 }

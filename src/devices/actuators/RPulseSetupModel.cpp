@@ -5,6 +5,7 @@
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/actuators/RPulseElement.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -166,6 +167,7 @@ void TRPulseSetupModel::ReadAllStates()
         }
     prvek_->MemConfig.State = MemState::ReadRequested;
     ResetCmdiState();
+    DeviceWork::Left();
 }
 
 bool TRPulseSetupModel::TestPulse(int32_t i)
@@ -179,6 +181,7 @@ bool TRPulseSetupModel::TestPulse(int32_t i)
     c.ReadStateTime = Clock().msec() - 1800;
     c.ReadStateStable = 0;
     ResetCmdiState();
+    DeviceWork::Left();
     return true;
 }
 
@@ -202,8 +205,10 @@ void TRPulseSetupModel::PollStates()
             c.ReadStateLastLevel = level;
             c.ReadStateStable = 0;
         }
-        if (c.ReadStateStable < 2)
+        if (c.ReadStateStable < 2) {
             o->MemStateState = MemState::ReadRequested;
+            DeviceWork::Left();
+        }
     }
 }
 

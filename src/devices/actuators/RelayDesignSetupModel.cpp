@@ -1,6 +1,7 @@
 #include "devices/actuators/RelayDesignSetupModel.h"
 
 #include "devconfig/ElementSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -89,6 +90,7 @@ void TRelayDesignSetupModel::SwitchOutput(int32_t index, bool on)
         return;
     o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
     o->MemStateState = 64;
+    DeviceWork::Left();
     if (TOutput *out = Out(index))
         out->On = on;
 }
@@ -100,6 +102,7 @@ void TRelayDesignSetupModel::RequestStates()
     for (const TOutput &out : outputs_)
         if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= 8)
             o->MemStateState = 1;
+    DeviceWork::Left();
 }
 
 bool TRelayDesignSetupModel::PollStates()

@@ -1,6 +1,7 @@
 #include "devices/actuators/RelaySetupModel.h"
 
 #include "devconfig/ElementSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -123,6 +124,7 @@ void TRelaySetupModel::SwitchOutput(int32_t index, bool on)
         return;
     o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
     o->MemStateState = 64;
+    DeviceWork::Left();
     if (TOutput *out = Out(index))
         out->On = on;
 }
@@ -136,6 +138,8 @@ void TRelaySetupModel::RequestStates()
             requested_ |= uint8_t(1u << out.Index);
         }
     stateRead_ = requested_ ? TStateRead::Reading : stateRead_;
+    if (requested_)
+        DeviceWork::Left();
 }
 
 bool TRelaySetupModel::PollStates()

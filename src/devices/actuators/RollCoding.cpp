@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -144,12 +145,15 @@ void SendCommand(TZRF8Object &o, const TBytes &cmd)
     o.CMD.clear(); // an older raw command would be sent instead
     o.MemCMD = cmd;
     o.MemStateState = 64;
+    DeviceWork::Left();
 }
 
 void RequestState(TZRF8Object &o)
 {
-    if (o.MemStateState != 64 && o.MemStateState != 128)
+    if (o.MemStateState != 64 && o.MemStateState != 128) {
         o.MemStateState = 1;
+        DeviceWork::Left();
+    }
 }
 
 QString HalfPercentText(int32_t v) { return FloatToFixed(v * 0.5, 15, 1); }

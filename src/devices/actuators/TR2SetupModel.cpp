@@ -1,6 +1,7 @@
 #include "devices/actuators/TR2SetupModel.h"
 
 #include "devconfig/ElementSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -144,6 +145,7 @@ void TTR2SetupModel::RequestStates()
     for (int32_t i = 0; i < Channels; ++i)
         if (TZRF8Object *o = Obj(i); o && o->MemStateState <= 8)
             o->MemStateState = 1;
+    DeviceWork::Left();
 }
 
 bool TTR2SetupModel::PollStates()
@@ -168,6 +170,7 @@ void TTR2SetupModel::SwitchState(int32_t i, bool on)
         return;
     o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
     o->MemStateState = 64;
+    DeviceWork::Left();
     ch_[size_t(i)].On = on;
 }
 

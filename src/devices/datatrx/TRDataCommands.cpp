@@ -6,6 +6,7 @@
 #include "devconfig/CfgRecord.h"
 #include "devices/datatrx/TRDataFrames.h"
 #include "devices/datatrx/TRDataValues.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -299,6 +300,7 @@ bool TTrDataCommands::Send(TZRF8Object *o, const TBytes &cmd)
     o->CMD = cmd;
     o->MemStateState = MemState::Write;
     idleTicks_ = 0;
+    DeviceWork::Left();
     return true;
 }
 

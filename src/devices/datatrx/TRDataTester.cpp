@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "devices/datatrx/TRDataCommands.h"
 #include "devices/datatrx/TRDataValues.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -130,6 +131,7 @@ bool TTrDataTester::Send(const std::vector<uint8_t> &cmd, int32_t waitFor)
     data_->MemStateState = MemState::Write;
     if (data_->Parent)
         data_->Parent->SetCMDIHoldTime(2000);
+    DeviceWork::Left();
     WaitObjReplyState = true;
     WaitObjQueryVal = waitFor;
     LastCmdText = TrDataHexText(data_->CMD);
@@ -297,6 +299,7 @@ void TTrDataTester::AutomatProcess()
     if (WaitObjQueryVal > 0 && data_->MemStateState == MemState::Read) {
         data_->CMD = {2, 0xFE, uint8_t(WaitObjQueryVal & 0xFF)};
         data_->MemStateState = MemState::Write;
+        DeviceWork::Left();
         LastCmdText = TrDataHexText(data_->CMD);
     }
     if (replyIndex_ >= 0)

@@ -2,6 +2,7 @@
 // control gear to the controller's dimming channels.
 #include "devices/dimmers/DaliAC.h"
 
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -161,6 +162,7 @@ void TDALIAC::ReadFromDevice()
     if (Prvek && Mem6Size > 0) {
         setMem6State(MemState::Known);
         AnalyseMem6();
+        DeviceWork::Left();
     }
 }
 
@@ -169,6 +171,7 @@ void TDALIAC::WriteToDevice()
     if (Prvek && Mem6Size > 0) {
         setMem6State(MemState::ToWrite);
         AnalyseMem6();
+        DeviceWork::Left();
     }
 }
 

@@ -2,6 +2,7 @@
 // and active mask, the shadow copy a window restores on cancel, and the control-gear error scan.
 #include "devices/dimmers/DaliAC.h"
 
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -283,6 +284,7 @@ int32_t TDALIAC::cmdCGErrStart(int32_t ddMask, uint32_t advCmd)
                          0,
                          0};
     DaliACObject->MemStateState = 0x40;
+    DeviceWork::Left();
     const int32_t base = (mask & 0xFF) ? 4400 + 400 * GetNumOfKnownCG(true) : 4400;
     int32_t adv = base;
     const uint32_t low = advCmd & 0xFF;

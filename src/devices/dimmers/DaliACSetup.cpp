@@ -1,5 +1,6 @@
 #include "devices/dimmers/DaliACSetup.h"
 
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -82,6 +83,7 @@ void TDaliACSetup::Write()
     if (!ac_.DaliACObject)
         return;
     ac_.DaliACObject->MemConfigState = MemState::ToWrite;
+    DeviceWork::Left();
     ac_.ShadowDaliAcCfgCreate();
     ChangeObjDaliAC = false;
 }

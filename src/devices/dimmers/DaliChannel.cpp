@@ -3,6 +3,7 @@
 #include "devices/dimmers/DaliSearch.h"
 
 #include "base/LanguageTexts.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -112,6 +113,7 @@ uint32_t TDALISEARCH::SendDaliCmd(uint32_t cmd, bool pack)
     } else if (Prvek) {
         Prvek->SetCMDIHoldTime(HoldBusyMs);
     }
+    DeviceWork::Left();
     QString line = QStringLiteral(">>:  ") + hex2(b0) + " " + hex2(b1) + " " + hex2(b2);
     if (b3 != 0xFF)
         line += QStringLiteral(" | ") + hex2(b3);
@@ -148,6 +150,7 @@ uint32_t TDALISEARCH::SendCmdExt(int32_t CmdLen, const std::array<uint32_t, 3> &
     DaliACObject->MemStateState = 0x20;
     if (Prvek)
         Prvek->SetCMDIHoldTime(HoldBusyMs);
+    DeviceWork::Left();
     QString line = QStringLiteral(">>:  ") + hex2(b[0]) + " " + hex2(b[1]) + " " + hex2(b[2]);
     if (CmdLen >= 4)
         line += QStringLiteral(" | ") + hex2(b[3]);
@@ -186,6 +189,7 @@ void TDALISEARCH::ReadDimmObjects()
             if (o != DaliACObject && o->DejTyp(true) == 4)
                 o->MemStateState = MemState::ReadRequested;
     ReadDimmObjRq = false;
+    DeviceWork::Left();
 }
 
 void TDALISEARCH::CheckCMDIState(bool clearAttempts)
@@ -197,6 +201,7 @@ void TDALISEARCH::CheckCMDIState(bool clearAttempts)
     if (DaliACObject) {
         DaliACObject->CMD.clear();
         DaliACObject->MemStateState = MemState::ReadRequested;
+        DeviceWork::Left();
     }
     AttemptsToCon = clearAttempts ? 0 : AttemptsToCon + 1;
     LastRxTime = Now();

@@ -1,6 +1,7 @@
 #include "devices/dimmers/DaliConsole.h"
 
 #include "devices/dimmers/DaliTexts.h"
+#include "model/DeviceWork.h"
 #include "model/Memory.h"
 #include "model/Object.h"
 
@@ -137,6 +138,7 @@ bool TDaliConsole::Send(TZRF8Object *controller, const QString &addrRow, const Q
     controller->CMD = {4, 0xFE, b0, hi, lo};
     controller->MemSlaveIndex = -1;
     controller->MemStateState = MemState::ToWrite;
+    DeviceWork::Left();
     // An application extended command to an address is sent twice by the driver, each time with
     // its own sequence.
     if ((hi & 1) && (hi == 0xFF || hi <= 0x9F) && lo >= 0xE0 && lo <= 0xEB)

@@ -7,6 +7,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -76,6 +77,7 @@ void TDALISEARCH::ControlAction(int32_t ControlTag)
         if (DaliACObject) {
             DaliACObject->CMD.clear();
             DaliACObject->MemStateState = MemState::ReadRequested;
+            DeviceWork::Left();
         }
         ResetLastCmd(1);
         SearchCFG = 0;

@@ -1,7 +1,6 @@
 #include "devices/dimmers/DaliOldMachine.h"
 
-#include "model/ViewChange.h"
-
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -400,8 +399,6 @@ void TDaliOldMachine::send()
     }
     Channel->CMD = {4, 0xFE, b0, b1, b2};
     Channel->MemStateState = 0x20;
-    // The program's pass over the devices rests while nothing changes: wake it for the command.
-    ViewChange::Note();
     log(QStringLiteral("CMD: ") + hex2(b0) + hex2(b1) + hex2(b2));
     if (b0 == 0x41 && b1 == 0 && b2 == 0) {
         // The keep-alive of a held bus also reads the states of the other channels.
@@ -412,6 +409,7 @@ void TDaliOldMachine::send()
     } else {
         Prvek->SetCMDIHoldTime(5000);
     }
+    DeviceWork::Left();
 }
 
 bool TDaliOldMachine::sendIfNew()
@@ -826,6 +824,7 @@ void TDaliOldMachine::BeginClose()
     }
     Channel->CMD = {4, 0xFE, 0x40, 0x00, 0x00};
     Channel->MemStateState = 0x20;
+    DeviceWork::Left();
     log(QStringLiteral("CMD: 400000"));
 }
 

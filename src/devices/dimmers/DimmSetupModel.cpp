@@ -7,6 +7,7 @@
 #include "devices/dimmers/DimmCoding.h"
 #include "devices/dimmers/DimmSetup2Model.h"
 #include "model/AppSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -530,6 +531,7 @@ void TDimmSetupModel::DimmReload()
     if (!online_ || !prvek_)
         return;
     prvek_->MemConfig.State = MemState::ReadRequested;
+    DeviceWork::Left();
     refreshDiag();
 }
 

@@ -5,6 +5,7 @@
 #include "devconfig/ElementSetup.h"
 #include "devconfig/ReceiverState.h"
 #include "model/AppSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -302,6 +303,7 @@ bool TJvRegSetupModel::ReadStates()
         if (o->MemStateState <= ObjRequest::StateRead)
             o->MemStateState = ObjRequest::ReadState;
     pollRunning_ = true;
+    DeviceWork::Left();
     return true;
 }
 
@@ -325,6 +327,7 @@ bool TJvRegSetupModel::Control(TControl c)
         }
     }
     pollRunning_ = true;
+    DeviceWork::Left();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "devconfig/ElementSetup.h"
 #include "devices/dimmers/DimmCoding.h"
 #include "model/AppSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -282,6 +283,7 @@ bool TValveSetupModel::DimmReload()
     if (!online_ || !prvek_)
         return false;
     prvek_->MemConfig.State = MemState::ReadRequested;
+    DeviceWork::Left();
     refreshDiag();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -80,6 +81,7 @@ bool TTrVz2StateFollow::ReadStates()
     }
     if (multi)
         e->CmdForObject(0, QString(), cfoMULTItx);
+    DeviceWork::Left();
     return true;
 }
 
@@ -99,6 +101,7 @@ bool TTrVz2StateFollow::SendToObject(TZRF8Object *o, const TBytes &cmd, uint32_t
         s.TimedOut = false;
     }
     lastCmd_ = QStringLiteral("CMD:") + TrVz2HexBytes(cmd);
+    DeviceWork::Left();
     return true;
 }
 
@@ -163,9 +166,10 @@ void TTrVz2StateFollow::Tick()
             if (now - s.ReadStateTime <= SettleMs)
                 continue;
             s.ReadStateTime = now;
-            if (s.ReadStateStable < 2 && ++s.ReadStateStable < 2)
+            if (s.ReadStateStable < 2 && ++s.ReadStateStable < 2) {
                 o->MemStateState = ObjRequest::ReadState;
-            else if (s.ReadStateStable >= 2 && s.StateInit > 0)
+                DeviceWork::Left();
+            } else if (s.ReadStateStable >= 2 && s.StateInit > 0)
                 s.StateInit = 0;
         } else if (s.ReadStateStable < 2 && now - s.ReadStateTime > TimeoutMs) {
             // The read (or command) never completed: give up so that the user can try again.

@@ -4,6 +4,7 @@
 #include "devconfig/LinkWindow.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/TrVzSetupModel.h"
+#include "model/DeviceWork.h"
 #include "model/Object.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ void TTrVzStateModel::ReadStates(int64_t nowMs)
         pendingSince_[size_t(i)] = nowMs;
         givenUp_[size_t(i)] = false;
     }
+    DeviceWork::Left();
 }
 
 void TTrVzStateModel::Tick(int64_t nowMs)
@@ -95,6 +97,7 @@ void TTrVzStateModel::Tick(int64_t nowMs)
         if (ReadStateStable[k] < 2) {
             o->MemStateState = kReadRequest;
             pendingSince_[k] = nowMs;
+            DeviceWork::Left();
         }
     }
 }
@@ -329,5 +332,6 @@ bool TTrVzStateModel::Send(TButton button, int32_t identSeconds, int64_t nowMs)
     pendingSince_[2] = nowMs;
     givenUp_[2] = false;
     LastCommandText = QStringLiteral("CMD:") + HexBytes(o->CMD);
+    DeviceWork::Left();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "devices/sensors/AnalogCalibMachine.h"
 
+#include "model/DeviceWork.h"
 #include "model/Memory.h"
 #include "model/Object.h"
 
@@ -59,6 +60,7 @@ void TAnalogCalibMachine::SendSlaveCmd(TZRF8Object &obj, const QString &hex, int
     if (mask >= 0)
         obj.MemSlaveIndex = mask;
     obj.MemStateState = MemState::ToWrite;
+    DeviceWork::Left();
 }
 
 void TAnalogCalibMachine::Send(TZRF8Object &obj, const QString &hex, int32_t mask, bool restart)
@@ -85,6 +87,7 @@ void TAnalogCalibMachine::StopMeasurement(TZRF8Object &obj)
         cmd.push_back(obj.MemSlaveData[size_t(i)]);
     obj.CMD = cmd;
     obj.MemStateState = MemState::ToWrite;
+    DeviceWork::Left();
 }
 
 int32_t TAnalogCalibMachine::RunningKind() const
@@ -221,6 +224,7 @@ void TAnalogCalibMachine::StateStep(TZRF8Object &obj)
         obj.CMD = blocks[AState == StWrite1 ? 0 : 1];
         obj.MemSlaveIndex = 0;
         obj.MemStateState = MemState::ToWrite;
+        DeviceWork::Left();
         Elapsed = 0;
         AState = AState == StWrite1 ? StWrite2 : StRead;
         return;

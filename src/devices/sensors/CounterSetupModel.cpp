@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "devconfig/ElementSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -478,6 +479,7 @@ void TTCntSetupModel::ReadStates()
             o->MemStateState = MemState::ReadRequested;
     if (prvek_->CMDIState > 3)
         prvek_->CMDIState = stCMDIOff;
+    DeviceWork::Left();
 }
 
 QString TTCntSetupModel::CountPromptText(int32_t i) const { return QString::number(StateView(i).Count); }
@@ -505,6 +507,7 @@ bool TTCntSetupModel::SetCount(int32_t i, uint32_t count)
         return false;
     o->CMD = Counter::SetCountCommand(count);
     o->MemStateState = 64;
+    DeviceWork::Left();
     return true;
 }
 

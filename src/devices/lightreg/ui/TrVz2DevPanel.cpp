@@ -8,6 +8,7 @@
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "model/DeviceTemplates.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 
 #include <QCheckBox>
@@ -253,8 +254,10 @@ void TTrVz2DevPanel::ShowCfgMemButtonClick()
     TZRF8Element *e = m_.Prvek();
     if (!e)
         return;
-    if (m_.Online())
+    if (m_.Online()) {
         e->MemConfig.State = MemState::ReadRequested;
+        DeviceWork::Left();
+    }
     m_.ShowCfgMem = true;
 }
 

@@ -8,6 +8,7 @@
 #include "devices/lightreg/TrVz2Templates.h"
 #include "model/AppSetup.h"
 #include "model/DeviceTemplates.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -132,8 +133,10 @@ TTRVZSetupForm::TTRVZSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartOb
     Build();
     // Online, the configuration memory is read again: the module version shown on the state page
     // follows it.
-    if (prvek_ && Online)
+    if (prvek_ && Online) {
         prvek_->MemConfig.State = MemState::ReadRequested;
+        DeviceWork::Left();
+    }
     InitDialog();
     for (const QString &message : model_->LoadMessages())
         Prompt().Ask(TPromptKind::Warning, windowTitle(), message, TPromptAnswer::Ok);
@@ -889,8 +892,10 @@ QWidget *TTRVZSetupForm::BuildDevPanel()
         Changed();
     });
     connect(cfgMemBtn_, &QPushButton::clicked, this, [this] {
-        if (model_->Online() && prvek_)
+        if (model_->Online() && prvek_) {
             prvek_->MemConfig.State = MemState::ReadRequested;
+            DeviceWork::Left();
+        }
         model_->ShowCfgMem = true;
     });
     return panel;

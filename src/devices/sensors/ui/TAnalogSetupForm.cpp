@@ -8,6 +8,7 @@
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "devices/sensors/ui/TAnalogTabelForm.h"
 #include "model/AppSetup.h"
+#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "ui_TAnalogSetupForm.h"
@@ -305,6 +306,7 @@ void TTAnalogSetupForm::ConnectControls()
                 o->MemStateState = MemState::ReadRequested;
         if (e->CMDIState == stCMDILost || e->CMDIState == stCMDIActiveMenu)
             e->CMDIState = stCMDIOff;
+        DeviceWork::Left();
     });
 }
 
