@@ -129,7 +129,9 @@ QString THexEditModel::ExportText(int item) const
     for (int r = 0; r < rows; ++r) {
         QString line = QStringLiteral("  /*0x") + RowAddrText(r) + QStringLiteral("*/");
         for (int c = 0; c < Columns; ++c) {
-            line += QStringLiteral("0x") + Cell(r, c);
+            // An empty cell is the 0 that OK takes for it: a bare "0x" would not compile.
+            const QString cell = Cell(r, c);
+            line += QStringLiteral("0x") + (cell.isEmpty() ? QStringLiteral("00") : cell);
             if (c < Columns - 1)
                 line += QLatin1Char(',');
         }

@@ -58,6 +58,7 @@ public:
     // Clipboard export choices.
     enum TExport { ExportNone = 0, ExportTable = 1, ExportDefine = 2 };
     static QStringList ExportItems();
+    // The grid as a C table; an empty cell is written as 0x00, the value OK takes for it.
     QString ExportText(int item) const;
 
 private:

@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,9 +194,16 @@ TEST(MemEdit, ExportAsCTable)
     EXPECT_TRUE(define[1].endsWith("0xAF,\\"));
     EXPECT_TRUE(define[2].endsWith("0xBF"));
 
-    // Cells before the block are written as a bare "0x".
-    m.SetData({1}, 0x02);
-    EXPECT_TRUE(m.ExportText(THexEditModel::ExportTable).contains("/*0x0000*/0x,0x,0x01,0x,"));
+    // Empty cells (before the block, after it, and one the user cleared) are written as the 0
+    // that OK takes for them: a bare "0x" is no C literal.
+    m.SetData({1, 2}, 0x02);
+    m.SetCellText(0, 3, QString());
+    const QString text = m.ExportText(THexEditModel::ExportTable);
+    EXPECT_TRUE(text.contains("/*0x0000*/0x00,0x00,0x01,0x00,0x00,")) << text.toStdString();
+    const QRegularExpression literal(QStringLiteral("^0x[0-9A-F]{1,2}$"));
+    for (const QString &line : text.split('\n', Qt::SkipEmptyParts))
+        for (const QString &cell : line.section(QStringLiteral("*/"), 1).split(',', Qt::SkipEmptyParts))
+            EXPECT_TRUE(literal.match(cell).hasMatch()) << cell.toStdString();
     EXPECT_TRUE(m.ExportText(THexEditModel::ExportNone).isEmpty());
 }
 
