@@ -186,6 +186,8 @@ int32_t TZRF8ElementPCB::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
 {
     if (!Kanal)
         return -1;
+    // The percent emulator and the transmitted-data object send only while switched on (byte 1
+    // has both bits 0x90): a gateway whose application has no such objects offers no such sender.
     const bool enabled = Kanal->MemConfig.size() > 1 && (Kanal->MemConfig[1] & 0x90) == 0x90;
     if (ObjMsgType) {
         switch (Kanal->Index) {
@@ -194,7 +196,7 @@ int32_t TZRF8ElementPCB::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
         case 1:
             return 104;
         case 2:
-            return 92;
+            return enabled ? 92 : 0;
         case 3:
             return enabled ? 25 : 0;
         default:
@@ -207,7 +209,7 @@ int32_t TZRF8ElementPCB::DejTyp(TZRF8Object *Kanal, bool ObjMsgType)
     case 77:
         return 13;
     case 92:
-        return 7;
+        return enabled ? 7 : -1;
     case 25:
         return enabled ? 14 : -1;
     default:

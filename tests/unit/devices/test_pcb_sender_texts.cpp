@@ -73,6 +73,27 @@ TEST_F(PCBSenderTest, CatalogueMakesTheFourSenderChannels)
         EXPECT_EQ(ch[i]->ObjType, types[i]) << i;
 }
 
+// The percent emulator and the transmitted-data object are link senders only while their
+// configuration byte 1 has both bits 0x90 (the window sets them when the application has such
+// objects); the destination and the keyboard always are.
+TEST_F(PCBSenderTest, EmulatorsAreSendersOnlyWhileSwitchedOn)
+{
+    struct Case {
+        int ch;
+        std::vector<uint8_t> cfg;
+        int32_t objType, msgType;
+    } const cases[] = {
+        {2, {92, 0xD8}, 92, 7},  {2, {92, 0x90}, 92, 7},   {2, {92, 0x80}, 0, -1},  {2, {92, 0x10}, 0, -1},
+        {2, {92, 0x00}, 0, -1},  {2, {92}, 0, -1},         {3, {25, 0xD0}, 25, 14}, {3, {25, 0x00}, 0, -1},
+        {0, {77, 0x00}, 77, 13}, {1, {104, 0x00}, 104, 1},
+    };
+    for (const Case &c : cases) {
+        ch[c.ch]->MemConfig = c.cfg;
+        EXPECT_EQ(gw->DejTyp(ch[c.ch], true), c.objType) << c.ch << " " << c.cfg.size();
+        EXPECT_EQ(gw->DejTyp(ch[c.ch], false), c.msgType) << c.ch << " " << c.cfg.size();
+    }
+}
+
 // The sender side of a link: a sub-channel whose code the link carries (bytes 5 and 6, high byte
 // first) is named before the sensor text, and the sensor text's kind follows whether it is known.
 TEST_F(PCBSenderTest, LinkTextsNameTheEmulatorsSubChannel)
