@@ -73,7 +73,7 @@ uint32_t TLevelSensModel::P() const
 bool TLevelSensModel::IsLinkValid(bool outputTicked) const
 {
     const TSensSet *row = CurSensSet();
-    return row && (row->SITMask & sensInputType_) != 0 && ItemEnabled(selected_) && outputTicked;
+    return row && (row->SITMask & sensInputType_) != 0 && ItemEnabled(selected_) && (outputTicked || !NeedsOutput());
 }
 
 bool TLevelSensModel::Apply(TZRF8TxRec &rec, const TLinkRecordEdit &frame) const

@@ -62,8 +62,11 @@ public:
     const TSensSet *CurSensSet() const { return cur_ >= 0 ? &ActionTable()[size_t(cur_)] : nullptr; }
     // The current row's parameter bits (0 without one).
     uint32_t P() const;
-    // A current row the sender allows, a chosen choice that is enabled, and an output ticked.
+    // A current row the sender allows, a chosen choice that is enabled, and an output ticked
+    // where the kind needs one.
     bool IsLinkValid(bool outputTicked) const;
+    // Whether OK needs a ticked output (the dimmer's does; the valve's link may name none).
+    virtual bool NeedsOutput() const { return true; }
 
     // ---- Times ----
     // Reads the enabled edits into the times; false at the first text that does not parse (bad:

@@ -43,6 +43,8 @@ public:
     static const std::vector<TSensSet> &Table();
     std::vector<TSensSetChoice> Choices() const override;
     int32_t ItemCount() const override { return 15; }
+    // A valve link with no output ticked is written with byte 7 = 0.
+    bool NeedsOutput() const override { return false; }
 
     const TView &View() const { return view_; }
     bool ParseTimes(const TTimeTexts &texts, TTimeEdit *bad = nullptr) override;

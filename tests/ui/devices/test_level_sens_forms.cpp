@@ -122,10 +122,10 @@ TEST_F(LevelSensFormsTest, ValveLinkFitsInBothLanguagesAndRefusesWhatItCannotWri
         EXPECT_EQ(form.HintText(), LngText("Relay/Control/BadTime"));
         EXPECT_EQ(timer->selectedText(), QStringLiteral("1:3x"));
         EXPECT_EQ(Bytes7to15(*rec), fresh);
-        // No output ticked: OK is refused.
+        // No output ticked: the valve's link may still be written (byte 7 = 0).
         W<QCheckBox>(form, "CurReleBox1")->click();
-        EXPECT_FALSE(form.OkButton()->isEnabled());
-        EXPECT_EQ(form.HintText(), LngText("Relay/Control/NeedOutput"));
+        EXPECT_TRUE(form.OkButton()->isEnabled());
+        EXPECT_TRUE(form.HintText().isEmpty()) << form.HintText().toStdString();
         W<QCheckBox>(form, "CurReleBox1")->click();
 
         Type(timer, "1:30");

@@ -255,6 +255,7 @@ TEST_F(DimmSensOldTest, ChoicesFollowTheSenderAndOkNeedsAnOutput)
     EXPECT_FALSE(m.ItemEnabled(pair)) << "a single button cannot dim up and down with two";
     m.ActionGroupClick(FindSensSetByFnc(m.ActionTable(), 0x40)->Index);
     EXPECT_TRUE(m.IsLinkValid(true));
+    EXPECT_TRUE(m.NeedsOutput());
     EXPECT_FALSE(m.IsLinkValid(false));
     EXPECT_FALSE(Ok(m, 0));
     EXPECT_EQ(Bytes8to15(), HexBytes("00 C8 00 00 00 00 00 00")) << "nothing written";
@@ -416,16 +417,22 @@ TEST_F(ValveSensTest, EveryEnabledTimeMustParse)
     EXPECT_EQ(m.AddTimeIndex, 960u);
 }
 
-TEST_F(ValveSensTest, OkWithoutAnOutputWritesNothing)
+// Unlike the dimmer's, the valve's link needs no output: OK with none ticked writes byte 7 = 0.
+TEST_F(ValveSensTest, OkWithoutAnOutputWritesAnEmptyOutputMask)
 {
     SetRecord("53 C8 00 00 00 00 00 05");
     TValveSensModel m(dev.get(), rec);
     m.SensInputChanged(0x01, 15);
+    EXPECT_FALSE(m.NeedsOutput());
     ASSERT_TRUE(m.IsLinkValid(true));
+    EXPECT_TRUE(m.IsLinkValid(false));
+    EXPECT_TRUE(Ok(m, 0));
+    EXPECT_EQ(rec->GetRecData(7, 0xFF), 0);
+    EXPECT_EQ(rec->GetRecData(8, 0xFF), 0x53);
+    EXPECT_EQ(rec->State, TXREC_EDIT);
+    // Still no link without an action the sender allows.
+    m.SensInputChanged(0x100, 15);
     EXPECT_FALSE(m.IsLinkValid(false));
-    EXPECT_FALSE(Ok(m, 0));
-    EXPECT_EQ(rec->GetRecData(7, 0xFF), 1) << "the output mask is not cleared";
-    EXPECT_NE(rec->State, TXREC_EDIT);
 }
 
 } // namespace

@@ -243,7 +243,7 @@ QString TLevelSensForm::OkBlocker() const
         return QString();
     if (model_->Selected() < 0 || !model_->CurSensSet())
         return Text("Relay/Control/NeedAction");
-    if (!OutputTicked())
+    if (model_->NeedsOutput() && !OutputTicked())
         return Text("Relay/Control/NeedOutput");
     if (!model_->IsLinkValid(true))
         return Text("Relay/Control/NeedInput");
