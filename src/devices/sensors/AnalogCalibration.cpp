@@ -238,6 +238,10 @@ int32_t TAnalogCalibration::AddTestPoint(int32_t kind, int32_t setupByte, const 
                                                     : 0.0;
         v[TAnalogTestPoint::RefRaw] = RawOf(reference, perUnit);
         v[TAnalogTestPoint::VoltRaw] = (kind & 0x10) ? RawOf(voltmeter, 16384.0) : 0;
+        if (kind & 0x10) {
+            const float vf = float(voltmeter);
+            std::memcpy(&v[TAnalogTestPoint::VoltFloat], &vf, sizeof vf);
+        }
         v[TAnalogTestPoint::Setup] = setupByte & 0xFF;
         for (int32_t k = 0; k < 4; ++k)
             v[size_t(TAnalogTestPoint::RawUhi + k)] = raw[size_t(k)];
@@ -372,6 +376,39 @@ std::array<TBytes, 2> TAnalogCalibration::CoefficientWrite(const TAnalogCoeffs &
 }
 
 // ---- Texts ----
+
+namespace {
+// A value kept as float bits; none when not set (0), not a number or not above 0.
+std::optional<double> EnteredValue(int32_t bits)
+{
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    if (!(f > 0) || !std::isfinite(f))
+        return std::nullopt;
+    return double(f);
+}
+} // namespace
+
+double TAnalogCalibration::ReferenceValue(const TAnalogTestPoint &p)
+{
+    if (const std::optional<double> e = EnteredValue(p.v[TAnalogTestPoint::RefFloat]))
+        return *e;
+    const int32_t kind = p.v[TAnalogTestPoint::Kind] & 0x0F;
+    const double perUnit = kind == 1 ? 4096.0 : kind == 2 ? 2048.0 : 4.0;
+    return p.v[TAnalogTestPoint::RefRaw] / perUnit;
+}
+
+std::optional<double> TAnalogCalibration::VoltmeterValue(const TAnalogTestPoint &p)
+{
+    if (!(p.v[TAnalogTestPoint::Kind] & 0x10))
+        return std::nullopt;
+    if (const std::optional<double> e = EnteredValue(p.v[TAnalogTestPoint::VoltFloat]))
+        return e;
+    const int32_t raw = p.v[TAnalogTestPoint::VoltRaw];
+    if (raw <= 0 || raw >= 0xFFFF)
+        return std::nullopt;
+    return raw / 16384.0;
+}
 
 QString TAnalogCalibration::FormatRawValue(uint32_t raw, bool hex, bool value, bool noPrefix, double scale,
                                            const QString &over)

@@ -19,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class TZRF8Object;
 
@@ -48,6 +49,10 @@ struct TAnalogTestPoint {
         RawUlo = 6,
         RawUin = 7,
         Raw3 = 8,
+        // The voltmeter reading as entered (float bits), 0 when not known. The raw units above
+        // stop below 4 V while the voltmeter kinds take readings up to 10 V; this one is what the
+        // grids show. Like the entered reference it is not kept in the project.
+        VoltFloat = 9,
         QNew = 15, // quantities 0-5 with the new coefficients
         QDev = 21, // ... with the device's
         Cand = 27, // coefficient candidates C0-C5 (0 none)
@@ -108,6 +113,13 @@ public:
     // The two block writes of a coefficient write: block 8 C0-C3 and block 9 C4, C5 of the new set
     // with C6, C7 as the device has them (slave bytes 76-79).
     static std::array<TBytes, 2> CoefficientWrite(const TAnalogCoeffs &newSet, const TBytes &slave);
+
+    // The reference as entered; for a point loaded from the project (which keeps no entered
+    // value) the reference of its raw units.
+    static double ReferenceValue(const TAnalogTestPoint &p);
+    // The voltmeter reading of a voltmeter kind as entered, else of its raw units below their
+    // ceiling; none for other kinds or when neither is known.
+    static std::optional<double> VoltmeterValue(const TAnalogTestPoint &p);
 
     // "0x" + 4 hex digits and/or the value raw x scale (5 significant digits); "over" for 0xFFFF.
     static QString FormatRawValue(uint32_t raw, bool hex, bool value, bool noPrefix, double scale, const QString &over);

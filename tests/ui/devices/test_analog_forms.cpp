@@ -432,8 +432,14 @@ TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
     EXPECT_EQ(form.Machine().AState, 0);
     auto *grid = W<QTableWidget>(form, "TestPointsGrid");
     ASSERT_EQ(grid->rowCount(), 13);
-    EXPECT_TRUE(grid->item(0, 1)->text().startsWith(QStringLiteral("9.929"))) << grid->item(0, 1)->text().toStdString();
-    EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("690 ") + QChar(0x03A9) + QStringLiteral(", 0.764 V"));
+    // The references and voltmeter readings as entered: not cut to the raw units (9.9299 V is
+    // raw 40672.87), and readings of 4 V and more (beyond the raw units' 16 bits) shown too.
+    const QString ohm = QStringLiteral(" ") + QChar(0x03A9);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("9.9299 V"));
+    EXPECT_EQ(grid->item(3, 1)->text(), QStringLiteral("690") + ohm + QStringLiteral(", 0.764 V"));
+    EXPECT_EQ(grid->item(10, 1)->text(), QStringLiteral("4800") + ohm + QStringLiteral(", 3.815 V"));
+    EXPECT_EQ(grid->item(11, 1)->text(), QStringLiteral("6400") + ohm + QStringLiteral(", 4.595 V"));
+    EXPECT_EQ(grid->item(12, 1)->text(), QStringLiteral("10000") + ohm + QStringLiteral(", 5.915 V"));
     // The set yields new coefficients for the voltage input and both resistance ranges.
     const TAnalogCoeffs &fresh = form.Machine().Calib.New;
     EXPECT_NE(fresh[0], form.Machine().Calib.Device[0]);
@@ -476,6 +482,9 @@ TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
     EXPECT_EQ(at(5, 1), QStringLiteral("R+U"));
     EXPECT_EQ(at(5, 2), QStringLiteral("0.764"));
     EXPECT_EQ(at(5, 4), QStringLiteral("690"));
+    EXPECT_EQ(at(13, 2), QStringLiteral("4.595"));
+    EXPECT_EQ(at(14, 2), QStringLiteral("5.915"));
+    EXPECT_EQ(at(14, 4), QStringLiteral("10000"));
     const QString text = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("ID/CH: ") +

@@ -458,6 +458,38 @@ TEST(AnalogCalibration, Texts)
               QStringLiteral("FFFF (----)"));
 }
 
+// What the grids show of a point: the reference and the voltmeter reading as entered, also
+// where the raw units cut them (a reference's fraction, a reading of 4 V or more); a point
+// loaded from the project, which keeps no entered values, shows its raw units.
+TEST(AnalogCalibration, ShownReferenceAndVoltmeterReading)
+{
+    struct Case {
+        int32_t kind;
+        double reference, voltmeter;
+        double shownRef;
+        std::optional<double> shownVolt;
+    } const cases[] = {
+        {1, 9.9299, 0, double(9.9299f), std::nullopt}, {2, 20.0, 0, 20.0, std::nullopt},
+        {0x13, 10000, 5.915, 10000, double(5.915f)},   {0x13, 690, 0.764, 690, double(0.764f)},
+        {0x12, 4.0, 3.2, 4.0, double(3.2f)},
+    };
+    for (const Case &c : cases) {
+        TAnalogCalibration calib;
+        ASSERT_EQ(calib.AddTestPoint(c.kind, 0x43, {52255, 15274, 3784, 0}, c.voltmeter, c.reference), 1);
+        const TAnalogTestPoint &p = calib.Points[0];
+        EXPECT_EQ(TAnalogCalibration::ReferenceValue(p), c.shownRef) << c.reference;
+        EXPECT_EQ(TAnalogCalibration::VoltmeterValue(p), c.shownVolt) << c.voltmeter;
+    }
+    // Loaded: the raw units, a voltmeter raw at its ceiling shown as none.
+    TAnalogTestPoint loaded;
+    ASSERT_TRUE(TAnalogCalibration::ParseRefText(
+        QStringLiteral("REF,$00013,$09C40,$03000,$00043,$0CC1F,$03BAA,$00EC8,$00000,"), loaded));
+    EXPECT_EQ(TAnalogCalibration::ReferenceValue(loaded), 10000.0);
+    EXPECT_EQ(TAnalogCalibration::VoltmeterValue(loaded), 0.75);
+    loaded.v[TAnalogTestPoint::VoltRaw] = 0xFFFF;
+    EXPECT_EQ(TAnalogCalibration::VoltmeterValue(loaded), std::nullopt);
+}
+
 TEST_F(AnalogElementTest, TestPointsTravelAsReferenceTextsAndBrokenOnesAreRefused)
 {
     TZRF8Element *e = Add(0x8C0101);

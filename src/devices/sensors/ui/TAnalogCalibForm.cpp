@@ -9,7 +9,7 @@
 #include "ui_TAnalogCalibForm.h"
 
 #include <algorithm>
-#include <cstring>
+#include <optional>
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -365,12 +365,10 @@ QString TTAnalogCalibForm::ExportCsv()
         static const char *const types[3] = {"U", "I", "R"};
         SetCell(g, row, 0, QString::number(row - 1));
         SetCell(g, row, 1, QLatin1String(types[ref]) + ((kind & 0x10) ? QStringLiteral("+U") : QString()));
-        // The reference as the installer typed it.
-        float typed = 0;
-        std::memcpy(&typed, &p.v[TAnalogTestPoint::RefFloat], sizeof typed);
-        SetCell(g, row, 2 + ref, QString::number(double(typed), 'g', 6));
-        if ((kind & 0x10) && p.v[TAnalogTestPoint::VoltRaw] < 0xFFFF)
-            SetCell(g, row, 2, QString::number(p.v[TAnalogTestPoint::VoltRaw] / 16384.0, 'g', 4));
+        // The reference and the voltmeter reading as the installer typed them.
+        SetCell(g, row, 2 + ref, QString::number(TAnalogCalibration::ReferenceValue(p), 'g', 6));
+        if (const std::optional<double> volt = TAnalogCalibration::VoltmeterValue(p))
+            SetCell(g, row, 2, QString::number(*volt, 'g', 4));
         SetCell(g, row, 5,
                 QStringLiteral("0x%1")
                     .arg(p.v[TAnalogTestPoint::Setup] & 0xFF, 2, 16, QLatin1Char('0'))
@@ -675,11 +673,13 @@ void TTAnalogCalibForm::RefreshCalibView()
         const int32_t kind = p.v[TAnalogTestPoint::Kind];
         const int32_t q = (kind & 0x0F) == 1 ? 0 : (kind & 0x0F) == 2 ? 1 : 4;
         const double scale = q == 0 ? 4096.0 : q == 1 ? 2048.0 : 4.0;
+        // The deviations are taken from the reference in the quantity's units; the cell shows it
+        // as entered.
         const double ref = p.v[TAnalogTestPoint::RefRaw] / scale;
-        QString refText = QString::number(ref, 'g', 5) + QLatin1Char(' ') + UnitOfKind(kind);
-        if ((kind & 0x10) && p.v[TAnalogTestPoint::VoltRaw] < 0xFFFF)
-            refText += QStringLiteral(", ") + QString::number(p.v[TAnalogTestPoint::VoltRaw] / 16384.0, 'g', 4) +
-                       QStringLiteral(" V");
+        QString refText =
+            QString::number(TAnalogCalibration::ReferenceValue(p), 'g', 5) + QLatin1Char(' ') + UnitOfKind(kind);
+        if (const std::optional<double> volt = TAnalogCalibration::VoltmeterValue(p))
+            refText += QStringLiteral(", ") + QString::number(*volt, 'g', 4) + QStringLiteral(" V");
         const auto value = [&](int32_t base) {
             const double v = p.v[size_t(base + q)] / scale;
             QString t = QString::number(v, 'g', 5) + QLatin1Char(' ') + UnitOfKind(kind);
