@@ -318,9 +318,11 @@ QString CurveInputText(int32_t input, const TK5TRIPCfgRegMap &map)
 
 TGwChoices CurveInputChoices(const TK5TRIPCfgRegMap &map)
 {
+    // An input names an analog value object: every one of them can feed a curve, however many
+    // curve inputs the application has.
     TGwChoices out{{QStringLiteral("-"), 0}};
     const QString av = map.MBObj(kAVType).DSObjName;
-    for (int32_t i = 1; i <= map.MBObj(GwLightType::CurveInput).Count; ++i)
+    for (int32_t i = 1; i <= map.MBObj(kAVType).Count; ++i)
         out.emplace_back(av + QString::number(i), i);
     return out;
 }

@@ -126,7 +126,7 @@ void CurvesToImage(TTRIPElement *first, const TK5TRIPCfgRegMap &map, TGwRegImage
 QString LuxToStr(uint32_t value);
 // "-" for none, "(n)?" beyond the map's analog values, else the analog value with its register.
 QString CurveInputText(int32_t input, const TK5TRIPCfgRegMap &map);
-// "-" (0) and the analog values 1 .. the curve-input count.
+// "-" (0) and the analog values 1 .. their count (an input names an analog value).
 TGwChoices CurveInputChoices(const TK5TRIPCfgRegMap &map);
 // The input of the curve with that index; false without its curve-input row.
 bool SetCurveInput(TTRIPElement *first, int32_t curveIndex, uint16_t input);

@@ -323,6 +323,16 @@ TEST_F(GwZoneCurveTest, CurveInputsAndDataPanel)
     EXPECT_TRUE(SetCurveInput(rows.First, 3, 0));
     EXPECT_FALSE(SetCurveInput(rows.First, 4, 1)); // no fifth curve
     EXPECT_EQ(CurveInputText(4, map), QStringLiteral("K5T_AV4 (1614)"));
+    // An input names an analog value, not a curve input: an application with two curves and four
+    // analog values offers all four.
+    TK5TRIPCfgRegMap dev;
+    ASSERT_GE(LoadGwVariants(dev, 99, 19), 0);
+    ASSERT_EQ(dev.MBObj(11).Count, 2);
+    ASSERT_EQ(dev.MBObj(7).Count, 4);
+    const TGwChoices devInputs = CurveInputChoices(dev);
+    ASSERT_EQ(devInputs.size(), 5u);
+    EXPECT_EQ(devInputs[3], std::make_pair(QStringLiteral("K5T_AV3"), 3));
+    EXPECT_EQ(devInputs[4], std::make_pair(QStringLiteral("K5T_AV4"), 4));
 
     image[1802] = 350;
     image[1803] = 100;
