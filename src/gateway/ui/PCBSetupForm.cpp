@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -244,6 +245,8 @@ void TPCBSetupForm::BuildPages()
         data->lineEdit()->selectAll();
     });
     ui_->PageControl1->addTab(tsLogMemo_, MS("CommLog"));
+    memo_->viewport()->installEventFilter(this);
+    ui_->ModbusCommGroup->installEventFilter(this);
     connect(rd, &QPushButton::clicked, this, [this] { DebugClick(1); });
     connect(wr, &QPushButton::clicked, this, [this] { DebugClick(0); });
     connect(rf, &QPushButton::clicked, this, [this] { DebugClick(2); });
@@ -556,11 +559,29 @@ void TPCBSetupForm::updateWidgets()
     tsExport_->Refresh();
     SetPageVisible(tsListen_, !modbus);
     SetPageVisible(tsDEST_, !modbus);
-    SetPageVisible(tsLogMemo_, detail);
+    SetPageVisible(tsLogMemo_, detail || logShown_);
     auto *rf = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusResetRFBtn"));
     rf->setVisible(GwRegMapFindReg(m.Map, GwKey::RestartRF) != 0 && (IsDbgFcnEnabled() || IsDbgModeEnabled()));
     tsLogMemo_->findChild<QLabel *>(QStringLiteral("ModbusDebugRdDataLabel"))
         ->setText(m.DebugReadHex.isEmpty() ? QString() : m.DebugReadHex + QStringLiteral("  ") + m.DebugReadDec);
+}
+
+bool TPCBSetupForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == ui_->ModbusCommGroup) {
+            logShown_ = true;
+            updateWidgets();
+            ui_->PageControl1->setCurrentWidget(tsLogMemo_);
+            return true;
+        }
+        if (watched == memo_->viewport()) {
+            memo_->clear();
+            model_->Memo.clear();
+            return true;
+        }
+    }
+    return TDeviceDialog::eventFilter(watched, event);
 }
 
 QString TPCBSetupForm::OkBlocker() const { return model_->Busy() ? MS("Busy") : QString(); }

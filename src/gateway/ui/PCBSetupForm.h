@@ -52,6 +52,8 @@ protected:
     // The window stays while a transfer runs: a write cut off would leave the gateway's
     // application suspended.
     void done(int r) override;
+    // A double click on the Modbus group shows the communication log; one on the log empties it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildPages();
@@ -84,6 +86,7 @@ private:
     TGwPlcExportPage *tsExport_ = nullptr;
     QWidget *tsLogMemo_ = nullptr;
     QPlainTextEdit *memo_ = nullptr;
+    bool logShown_ = false; // shown by a double click on the Modbus group
     bool changeLabels_ = false;
     QString shownVariantHint_;
 };

@@ -20,6 +20,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
+#include <QPlainTextEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -225,5 +228,36 @@ TEST_F(PCBSetupFormTest, VirtualUnitAndTextsInBothLanguages)
     EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(log)));
     tabs->setCurrentWidget(log);
     SaveShot(f, "gateway-log.png");
+    AppSetup.DbgFcnEn = saved;
+}
+
+// Without the developer details the communication log is hidden: a double click on the Modbus
+// group shows its page, and a double click on the log empties it.
+TEST_F(PCBSetupFormTest, CommGroupDoubleClickShowsTheLogWhichADoubleClickEmpties)
+{
+    const uint32_t saved = AppSetup.DbgFcnEn;
+    AppSetup.DbgFcnEn = 0;
+    TPCBSetupForm f(*gateway_);
+    f.show();
+    auto *tabs = W<QTabWidget>(f, "PageControl1");
+    QWidget *log = W<QWidget>(f, "tsLogMemo");
+    ASSERT_FALSE(tabs->isTabVisible(tabs->indexOf(log)));
+    // A check against a virtual unit fills the log without a network.
+    f.Model().SetVirtualUnit(GwVirtualUnits().back().Value());
+    W<QPushButton>(f, "ModbusCheckReadButton")->click();
+    ASSERT_TRUE(Finish(f));
+    auto *memo = W<QPlainTextEdit>(f, "Memo1");
+    EXPECT_FALSE(memo->toPlainText().isEmpty());
+
+    QTest::mouseDClick(W<QGroupBox>(f, "ModbusCommGroup"), Qt::LeftButton);
+    EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(log)));
+    EXPECT_EQ(tabs->currentWidget(), log);
+    EXPECT_FALSE(memo->toPlainText().isEmpty()) << "showing the log keeps it";
+    emit f.Model().changed();
+    EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(log))) << "the page stays shown";
+
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_TRUE(f.Model().Memo.isEmpty());
     AppSetup.DbgFcnEn = saved;
 }
