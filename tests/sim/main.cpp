@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -17,6 +18,26 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
 void OnSignal(int) { g_stop = 1; }
+
+// Why the key file was not loaded and what to do, in the words the program uses for it.
+std::string KeyFileProblem(const QString &path, int result, int line)
+{
+    const std::string p = path.toStdString();
+    switch (result) {
+    case RADIOKEYS_NO_FILE:
+        return "the radio key file " + p + " was not found. Secured devices cannot be simulated without it.";
+    case RADIOKEYS_UNREADABLE:
+        return "the radio key file " + p + " cannot be read (is it a plain file the user may read?).";
+    case RADIOKEYS_OPEN_TO_OTHERS:
+        return "Other users may read the radio key file " + p +
+               ", so it was not loaded. Allow reading to its owner only: chmod 600 " + p;
+    case RADIOKEYS_MALFORMED:
+        return "the radio key file " + p + " has a malformed line (line " + std::to_string(line) +
+               "), so it was not loaded. Each line is \"name = hex\" with a known name.";
+    default:
+        return "the radio key file " + p + " was not loaded (" + std::to_string(result) + ").";
+    }
+}
 
 bool ParsePipeMode(const QString &text, sim::PipeMode &mode)
 {
@@ -121,7 +142,8 @@ int main(int argc, char **argv)
         int line = 0;
         const int r = LoadRadioKeys(parser.value(keysOpt), &line);
         if (r != RADIOKEYS_OK) {
-            std::fprintf(stderr, "corvane-sim: key file not loaded (%d, line %d)\n", r, line);
+            const std::string why = KeyFileProblem(parser.value(keysOpt), r, line);
+            std::fprintf(stderr, "corvane-sim: %s\n", why.c_str());
             return 2;
         }
     }

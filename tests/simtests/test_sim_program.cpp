@@ -1,8 +1,10 @@
 // The corvane-sim program: it tells where to connect and serves there until stopped.
 #include "simtests/RawClient.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -63,5 +65,42 @@ TEST(SimProgram, RefusesBadOptions)
         p.start(kProgram, args);
         ASSERT_TRUE(p.waitForFinished(5000));
         EXPECT_EQ(p.exitCode(), 2);
+    }
+}
+
+// A key file it will not load is told in words with what to do, as the program tells it: a file
+// other users may read, a missing file, a malformed line.
+TEST(SimProgram, RefusedKeyFileIsToldWithWhatToDo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString open = dir.filePath(QStringLiteral("open.keys"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    const QString bad = dir.filePath(QStringLiteral("bad.keys"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a key line\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    struct Case {
+        QString path;
+        QStringList says;
+    } const cases[] = {
+        {open,
+         {QStringLiteral("Other users may read the radio key file ") + open, QStringLiteral("chmod 600 ") + open}},
+        {dir.filePath(QStringLiteral("none.keys")), {QStringLiteral("was not found")}},
+        {bad, {QStringLiteral("malformed"), QStringLiteral("line 1")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QProcess p;
+        p.start(kProgram, {"--keys", c.path});
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_EQ(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        for (const QString &s : c.says)
+            EXPECT_TRUE(err.contains(s)) << err.toStdString();
     }
 }
