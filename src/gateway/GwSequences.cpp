@@ -93,6 +93,8 @@ TGwCo<TPCBSetupModel::TTry> TPCBSetupModel::Tries(TGwRequest req, int32_t &n, QS
         }
         if (!failLog.isEmpty())
             Log(failLog);
+        lastFailReg_ = req.reg;
+        lastFail_ = t.reply;
         n = t.reply.outcome == TGwOutcome::ConnectionFailed ? 3 : n + 1;
     }
     co_return t;
@@ -102,9 +104,22 @@ TGwCo<bool> TPCBSetupModel::WriteWord(int32_t reg, uint16_t value, int32_t &n, c
 {
     TGwRequest req{TGwRequest::WriteSingle, reg, 1, {value}};
     const TTry t = co_await Tries(req, n);
-    if (t.ok)
-        Log(QStringLiteral("Write ") + QString::number(reg) + QStringLiteral(" - ") + Hex4(value) + suffix);
+    LogWrite(reg, {value}, suffix, t);
     co_return t.ok;
+}
+
+// A write is logged whether it went through or not: one that failed its tries says so, with
+// the reason, so the log never reads as if the gateway had taken it.
+void TPCBSetupModel::LogWrite(int32_t reg, const std::vector<uint16_t> &words, const QString &suffix, const TTry &t)
+{
+    QString line = QStringLiteral("Write ") + QString::number(reg) + QStringLiteral(" - ") +
+                   (words.size() == 1 ? Hex4(words[0]) : WordsText(words)) + suffix;
+    if (!t.ok) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        line += QStringLiteral(" - Error! (") + GwFailureText(t.reply) + QLatin1Char(')');
+    }
+    Log(line);
 }
 
 void TPCBSetupModel::Log(const QString &line)
@@ -204,11 +219,9 @@ TGwCo<int> TPCBSetupModel::WriteRegsFromImage(int32_t reg, int32_t count)
         words.push_back(ModbusTemp[reg + i]);
     const TGwRequest req{count == 1 ? TGwRequest::WriteSingle : TGwRequest::WriteMultiple, reg, count, words};
     const TTry t = co_await Tries(req, n);
-    if (t.ok) {
-        Log(QStringLiteral("Write ") + QString::number(reg) + QStringLiteral(" - ") +
-            (count == 1 ? Hex4(words[0]) : WordsText(words)));
+    LogWrite(reg, words, QString(), t);
+    if (t.ok)
         co_return 1;
-    }
     co_return t.reply.outcome == TGwOutcome::ConnectionFailed ? -1 : 0;
 }
 
@@ -314,7 +327,10 @@ TGwCo<int> TPCBSetupModel::ReadStatusRegs(bool startProgress, bool withClock)
         ProgressPos = ProgressMax;
         ModbusConnectOK = false;
         Notify();
-        Message(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
+        // What failed, in words: the bare "failed" leaves the installer guessing.
+        Prompt().Ask(TPromptKind::Information, QCoreApplication::applicationName(),
+                     LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError")) + QLatin1Char('\n') + FailureReason(),
+                     TPromptAnswer::Ok);
         co_return -1;
     }
     ProgressError = false;
@@ -322,6 +338,37 @@ TGwCo<int> TPCBSetupModel::ReadStatusRegs(bool startProgress, bool withClock)
     ModbusConnectOK = true;
     Notify();
     co_return 1;
+}
+
+QString TPCBSetupModel::FailureReason() const
+{
+    const TGwReply &r = lastFail_;
+    const QString where = host_ + QLatin1Char(':') + QString::number(port_);
+    const QString reg = QString::number(lastFailReg_);
+    QString t;
+    if (r.outcome == TGwOutcome::ConnectionFailed) {
+        t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailConnect"));
+        t.replace(QStringLiteral("%2"), r.error.isEmpty() ? QStringLiteral("?") : r.error);
+    } else if (r.noAnswer) {
+        t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailNoAnswer"));
+    } else if (r.exception == 2 && lastFailReg_ != 90 && lastFailReg_ != 92) {
+        // A register the map names and the gateway lacks: the map is not the gateway's.
+        t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailNoRegister"));
+        t.replace(QStringLiteral("%4"), QString::number(ModbusAppVariant));
+        t.replace(QStringLiteral("%5"), GwVersionText(ModbusAppVersion));
+    } else if (r.exception > 0) {
+        t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailException"));
+        const QString name = GwExceptionName(r.exception);
+        t.replace(QStringLiteral("%3"),
+                  QString::number(r.exception) +
+                      (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')')));
+    } else {
+        t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailAnswer"));
+        t.replace(QStringLiteral("%3"), r.error);
+    }
+    t.replace(QStringLiteral("%1"), where);
+    t.replace(QStringLiteral("%2"), reg);
+    return t;
 }
 
 // ---------------------------------------------------------------- check, read
@@ -357,7 +404,20 @@ TGwCo<int> TPCBSetupModel::ReadPanelSequence(int32_t reg, int32_t count, int32_t
     co_return r;
 }
 
-bool TPCBSetupModel::StartRead() { return Run(ReadSequence()); }
+bool TPCBSetupModel::StartRead()
+{
+    if (Busy())
+        return false;
+    // A read replaces the configuration the pages show with the gateway's: edits not yet written
+    // (zones, curves, assignments) would be lost without a word, so the user says first.
+    if (ChangedBits != 0) {
+        const QString text = LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadDiscardAsk"));
+        if (Prompt().Ask(TPromptKind::Question, QCoreApplication::applicationName(), text, TPromptAnswer::No) !=
+            TPromptAnswer::Yes)
+            return false;
+    }
+    return Run(ReadSequence());
+}
 
 TGwCo<int> TPCBSetupModel::ReadSequence()
 {
@@ -365,6 +425,10 @@ TGwCo<int> TPCBSetupModel::ReadSequence()
         EnableModbusButtons(true);
         co_return -1;
     }
+    // The lighting pages' rows go into the image first: a block the read leaves out (the day
+    // plans without their box) comes back into the rows with its edits, not as it was before.
+    LightPagesToImage();
+    const bool dayPlansKept = !DayPlanReadWrite && (ChangedBits & 8) != 0;
     int32_t n = 0;
     {
         const TTry t = co_await Tries({TGwRequest::ReadHolding, 96, 1, {}}, n);
@@ -420,6 +484,9 @@ TGwCo<int> TPCBSetupModel::ReadSequence()
     ImageToGrids();
     ProgressPos = ProgressMax;
     ShowChangedMark(0);
+    // Day-plan edits the read left alone are still to be written.
+    if (dayPlansKept)
+        ShowChangedMark(8);
     EnableModbusButtons(true);
     co_return n < 3 ? 1 : -1;
 }
@@ -497,12 +564,11 @@ TGwCo<int> TPCBSetupModel::WriteSequence()
                 words.push_back(ModbusTemp[reg + i]);
             const TGwRequest req{size == 1 ? TGwRequest::WriteSingle : TGwRequest::WriteMultiple, reg, size, words};
             const TTry tr = co_await Tries(req, n);
+            LogWrite(reg, words, QString(), tr);
             if (!tr.ok) {
                 failed = true;
                 break;
             }
-            Log(QStringLiteral("Write ") + QString::number(reg) + QStringLiteral(" - ") +
-                (size == 1 ? Hex4(words[0]) : WordsText(words)));
             Progress(reg + size - 1);
             reg += size;
         }
@@ -581,8 +647,7 @@ TGwCo<int> TPCBSetupModel::RTCSetSequence()
             for (int p : parts)
                 w16.push_back(uint16_t(p));
             const TTry t = co_await Tries({TGwRequest::WriteMultiple, y, 6, w16}, n);
-            if (t.ok)
-                Log(QStringLiteral("Write ") + QString::number(y) + QStringLiteral(" - ") + WordsText(w16));
+            LogWrite(y, w16, QString(), t);
         }
         n = 0;
         const bool locked = co_await WriteWord(lock, ModbusSaveLockCode, n, QStringLiteral(" - Save and Lock RTC"));

@@ -3,6 +3,7 @@
 #include "gateway/GwImage.h"
 
 #include <QModbusDataUnit>
+#include <QModbusPdu>
 #include <QModbusReply>
 #include <QModbusTcpClient>
 #include <QRandomGenerator>
@@ -145,9 +146,15 @@ void TGwModbusTcpTransport::Issue()
             }
             break;
         case QModbusDevice::ProtocolError:
+            r.outcome = TGwOutcome::Refused;
+            r.error = reply->errorString();
+            if (reply->rawResult().isException())
+                r.exception = int(reply->rawResult().exceptionCode());
+            break;
         case QModbusDevice::TimeoutError:
             r.outcome = TGwOutcome::Refused;
             r.error = reply->errorString();
+            r.noAnswer = true;
             break;
         default:
             r.outcome = TGwOutcome::ConnectionFailed;
@@ -231,4 +238,50 @@ void TGwVirtualTransport::Send(const TGwRequest &req, std::function<void(const T
             written_[req.reg + int32_t(i)] = req.words[i];
     }
     QTimer::singleShot(0, this, [done = std::move(done), r] { done(r); });
+}
+
+QString GwExceptionName(int code)
+{
+    switch (code) {
+    case 1:
+        return QStringLiteral("illegal function");
+    case 2:
+        return QStringLiteral("illegal data address");
+    case 3:
+        return QStringLiteral("illegal data value");
+    case 4:
+        return QStringLiteral("server device failure");
+    case 5:
+        return QStringLiteral("acknowledge");
+    case 6:
+        return QStringLiteral("server device busy");
+    case 8:
+        return QStringLiteral("memory parity error");
+    case 10:
+        return QStringLiteral("gateway path unavailable");
+    case 11:
+        return QStringLiteral("gateway target device failed to respond");
+    default:
+        return QString();
+    }
+}
+
+QString GwFailureText(const TGwReply &r)
+{
+    switch (r.outcome) {
+    case TGwOutcome::Done:
+        return QString();
+    case TGwOutcome::Refused:
+        if (r.exception > 0) {
+            const QString name = GwExceptionName(r.exception);
+            return QStringLiteral("Modbus exception ") + QString::number(r.exception) +
+                   (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')'));
+        }
+        if (r.noAnswer)
+            return QStringLiteral("no answer");
+        return r.error.isEmpty() ? QStringLiteral("refused") : r.error;
+    case TGwOutcome::ConnectionFailed:
+        return QStringLiteral("no connection: ") + (r.error.isEmpty() ? QStringLiteral("connection failed") : r.error);
+    }
+    return QString();
 }

@@ -33,7 +33,15 @@ struct TGwReply {
     TGwOutcome outcome = TGwOutcome::ConnectionFailed;
     std::vector<uint16_t> words; // read words
     QString error;
+    int exception = 0;     // a refusal: the Modbus exception code the gateway answered with
+    bool noAnswer = false; // a refusal: no answer within the request time-out
 };
+
+// Why a request failed, for the log: "no answer", "Modbus exception 2 (illegal data address)",
+// "no connection: Connection refused"; empty for one that was done.
+QString GwFailureText(const TGwReply &r);
+// The standard name of a Modbus exception code ("illegal data address"), empty for another code.
+QString GwExceptionName(int code);
 
 class TGwTransport {
 public:

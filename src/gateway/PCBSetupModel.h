@@ -341,6 +341,7 @@ private:
     TGwCo<TTry> Tries(TGwRequest req, int32_t &n, QString failLog = QString());
     TGwCo<int> Pause(int32_t ms);
     TGwCo<bool> WriteWord(int32_t reg, uint16_t value, int32_t &n, const QString &suffix);
+    void LogWrite(int32_t reg, const std::vector<uint16_t> &words, const QString &suffix, const TTry &t);
     TGwCo<int> ReadSequence();
     TGwCo<int> WriteSequence();
     TGwCo<int> RTCReadSequence();
@@ -366,6 +367,9 @@ private:
     // The data registers of a zone's day plan and output (0 where it has none).
     std::pair<int32_t, int32_t> ZoneAddresses(int32_t zoneIndex) const;
     bool Run(TGwCo<int> co);
+    // The last failed transfer in words: no connection (and why), no answer, the Modbus
+    // exception, or a register the map names and the gateway lacks.
+    QString FailureReason() const;
     bool ConfirmWriteTarget();
     void Log(const QString &line);
     void Progress(int32_t pos);
@@ -378,6 +382,8 @@ private:
     std::unique_ptr<TGwRunner> runner_;
     QString host_;
     int port_ = 502;
+    int32_t lastFailReg_ = 0; // the register of the last failed try, and its reply
+    TGwReply lastFail_;
     int32_t tdataBound_ = -1; // the object index shown in the value panel, -1 none
     std::array<std::unique_ptr<TGwDataPanel>, kGwGridTypes.size()> dataPanels_;
 };

@@ -107,7 +107,7 @@ void TSimModbusGateway::OnData(QTcpSocket *s)
             s->deleteLater();
             return;
         }
-        QByteArray answer = f == Fault::Exception ? QByteArray() : Serve(req, pdu);
+        QByteArray answer = f == Fault::Exception || f == Fault::NoSuchRegister ? QByteArray() : Serve(req, pdu);
         if (answer.isEmpty()) { // an exception: slave device failure
             answer.append(char(req.fc | 0x80));
             answer.append(char(f == Fault::Exception ? 4 : 2));

@@ -18,7 +18,9 @@
 class TSimModbusGateway : public QObject {
     Q_OBJECT
 public:
-    enum class Fault { None, Exception, NoAnswer, Drop };
+    // Exception: exception 4 (server device failure); NoSuchRegister: exception 2 (illegal data
+    // address), as from a gateway without that register.
+    enum class Fault { None, Exception, NoAnswer, Drop, NoSuchRegister };
     struct Request {
         int fc = 0;
         int reg = 0;

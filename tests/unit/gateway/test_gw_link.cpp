@@ -1,6 +1,7 @@
 // The gateway window's Modbus link and sequences against a gateway on the network: the scriptable
 // gateway of tests/sim for the request order and the faults, and Debian's pymodbus server as an
 // independent peer.
+#include "base/DateTime.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "gateway/PCBSetupModel.h"
@@ -10,6 +11,7 @@
 #include "tests/sim/SimModbusGateway.h"
 
 #include <QFile>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +122,39 @@ TEST_F(GwLinkTest, StatusReadTakesTheApplicationAndState)
     ASSERT_TRUE(model.StartCheckConnection());
     ASSERT_TRUE(Finish());
     EXPECT_EQ(model.ModbusAppRunState, 3);
+}
+
+// A failed connection check says what failed: no connection (and the system's reason), the
+// Modbus exception the gateway answered with, or a register the map names and the gateway lacks.
+TEST_F(GwLinkTest, FailedCheckSaysWhatFailed)
+{
+    const QString failed = LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError")) + QLatin1Char('\n');
+    const QString where = QStringLiteral("127.0.0.1:") + QString::number(sim.Port());
+    const auto check = [this] {
+        prompt.Clear();
+        EXPECT_TRUE(model.StartCheckConnection());
+        EXPECT_TRUE(Finish());
+        EXPECT_EQ(model.LastResult, -1);
+        return Messages().isEmpty() ? QString() : Messages().last();
+    };
+
+    sim.FailWhen([](const auto &q) { return q.reg == 90; }, Fault::Exception, 3);
+    EXPECT_EQ(check(), failed + QStringLiteral("The gateway at %1 refused register 90 with Modbus exception 4 "
+                                               "(server device failure).")
+                                    .arg(where));
+
+    // The application read, then the radio ID register of its map missing.
+    sim.FailWhen([](const auto &q) { return q.reg == 88; }, Fault::NoSuchRegister, 3);
+    EXPECT_EQ(check(), failed + QStringLiteral("The gateway at %1 has no register 88 (Modbus exception 2): the "
+                                               "register map of variant 99, version 1.9 does not fit it.")
+                                    .arg(where));
+
+    sim.Stop();
+    const QString none = check();
+    EXPECT_TRUE(none.startsWith(failed + QStringLiteral("No connection to the gateway at %1: ").arg(where)))
+        << none.toStdString();
+    EXPECT_GT(none.size(), (failed + QStringLiteral("No connection to the gateway at %1: .").arg(where)).size())
+        << "the system's reason is given";
 }
 
 TEST_F(GwLinkTest, ReadRegTriesThreeTimesThenStopsTheSequence)
@@ -248,6 +283,68 @@ TEST_F(GwLinkTest, FailedBlockWriteEndsInErrorWithTheApplicationRunning)
     EXPECT_TRUE(model.ChangeFrameVisible || model.ChangedBits == 0);
 }
 
+// A register write that fails its three tries is logged with its reason, in every sequence that
+// writes: the configuration write (its unlock and its blocks), the clock, the unit ID and the
+// live panels' single registers.
+TEST_F(GwLinkTest, FailedWritesAreLoggedWithTheirReason)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    const QString refused = QStringLiteral(" - Error! (Modbus exception 4 (server device failure))");
+    const auto logged = [this](const QString &line) { return model.Memo.contains(line); };
+
+    // The unlock refused: the write stops there, the run code is still written.
+    sim.FailWhen([](const auto &q) { return q.fc == 6 && q.reg == 98 && q.words.at(0) != ModbusRunCode; },
+                 Fault::Exception, 3);
+    ASSERT_TRUE(model.StartWrite());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, -1);
+    EXPECT_TRUE(logged(QStringLiteral("Write 98 - 00A5 - Unlock CFG") + refused))
+        << model.Memo.join('\n').toStdString();
+    EXPECT_TRUE(logged(QStringLiteral("Write 98 - 000B - Lock ")));
+
+    // A block refused: its line names its words.
+    const int32_t relayCfg = model.Map.MBObj(1).ConfigOffset;
+    const int32_t relayLen = model.Map.MBObj(1).Count * model.Map.MBObj(1).ConfigStep;
+    sim.FailWhen([relayCfg](const auto &q) { return q.fc == 16 && q.reg == relayCfg; }, Fault::Exception, 3);
+    model.Memo.clear();
+    ASSERT_TRUE(model.StartWrite());
+    ASSERT_TRUE(Finish());
+    QString words;
+    for (int32_t i = 0; i < relayLen; ++i)
+        words += QStringLiteral("%1, ").arg(model.ModbusTemp[relayCfg + i], 4, 16, QLatin1Char('0')).toUpper();
+    EXPECT_TRUE(logged(QStringLiteral("Write %1 - ").arg(relayCfg) + words.trimmed() + refused))
+        << model.Memo.join('\n').toStdString();
+
+    // The clock's six words refused.
+    const int32_t year = GwRegMapFindReg(model.Map, GwKey::Year);
+    ASSERT_GT(year, 0);
+    sim.FailWhen([year](const auto &q) { return q.fc == 16 && q.reg == year; }, Fault::Exception, 3);
+    model.Memo.clear();
+    ASSERT_TRUE(model.StartRTCSet());
+    ASSERT_TRUE(Finish());
+    bool clockLine = false;
+    for (const QString &l : model.Memo)
+        clockLine = clockLine || (l.startsWith(QStringLiteral("Write %1 - ").arg(year)) && l.endsWith(refused));
+    EXPECT_TRUE(clockLine) << model.Memo.join('\n').toStdString();
+
+    // The new unit ID refused.
+    sim.FailWhen([](const auto &q) { return q.fc == 6 && q.reg == 96; }, Fault::Exception, 3);
+    model.Memo.clear();
+    ASSERT_TRUE(model.StartUIDChange(QStringLiteral("5")));
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(logged(QStringLiteral("Write 96 - 0005 - UnitID") + refused)) << model.Memo.join('\n').toStdString();
+
+    // A live panel's register refused.
+    const int32_t relayData = model.Map.MBObj(1).DataOffset;
+    sim.FailWhen([relayData](const auto &q) { return q.fc == 6 && q.reg == relayData; }, Fault::Exception, 3);
+    model.Memo.clear();
+    ASSERT_TRUE(model.StartLiveTransfer({{relayData, 1}}, 0, 0, nullptr));
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(logged(QStringLiteral("Write %1 - 0001").arg(relayData) + refused))
+        << model.Memo.join('\n').toStdString();
+}
+
 TEST_F(GwLinkTest, DroppedConnectionMidWriteStillRunsTheApplicationAgain)
 {
     ASSERT_TRUE(model.StartCheckConnection());
@@ -313,7 +410,68 @@ TEST_F(GwLinkTest, ReadSequenceBlocksAndUnreachableGateway)
     EXPECT_FALSE(model.ModbusConnectOK);
     EXPECT_TRUE(model.ButtonsEnabled);
     EXPECT_FALSE(model.TransferEnabled());
-    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"))));
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_TRUE(Messages().last().startsWith(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"))));
+}
+
+// A read replaces the pages' configuration with the gateway's: with edits not yet written the
+// user is asked first, and a "no" keeps them and reads nothing. Day plans the read leaves out
+// (their box unticked) keep their edits, which stay marked as not written.
+TEST_F(GwLinkTest, ReadAsksBeforeReplacingEditsNotYetWritten)
+{
+    ASSERT_TRUE(model.StartCheckConnection()); // the map first
+    ASSERT_TRUE(Finish());
+    const int32_t zoneCfg = model.Map.MBObj(12).ConfigOffset;
+    ASSERT_GT(zoneCfg, 0);
+    sim.Regs[zoneCfg + 2] = 4; // zone 1: the low level's timer 4 x 15 s
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    TTRIPElement *&rows = model.Grids.OtherRows().First;
+    TTRIPElement *zone = GwRowOfIndex(rows, 12, 0);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(ZoneValue(*zone, GwZoneCol::Timer), 4u);
+
+    // The installer's edits: a zone's timer, a curve's input, a day plan's first word.
+    ASSERT_TRUE(SetZoneValue(*zone, GwZoneCol::Timer, 9));
+    ASSERT_TRUE(SetCurveInput(rows, 1, 4));
+    const int32_t planType = DayPlanType(model.Map).Type;
+    TTRIPElement *plan = GwRowOfIndex(rows, planType, 0);
+    ASSERT_NE(plan, nullptr);
+    plan->MBConfigArray.at(1) = 0x1234;
+    model.ShowChangedMark(4);
+    model.ShowChangedMark(8);
+
+    // "No": nothing is read and the edits stay.
+    prompt.Clear();
+    prompt.Queue(TPromptAnswer::No);
+    sim.ClearLog();
+    EXPECT_FALSE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(prompt.Calls().size(), 1u);
+    EXPECT_EQ(prompt.Calls()[0].text, LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadDiscardAsk")));
+    EXPECT_TRUE(sim.Log().empty());
+    zone = GwRowOfIndex(rows, 12, 0);
+    EXPECT_EQ(ZoneValue(*zone, GwZoneCol::Timer), 9u);
+    EXPECT_EQ(CurveInput(rows, 1), 4);
+
+    // "Yes": the gateway's zone and curve come back; the day plan, not read, keeps its edit.
+    prompt.Clear();
+    prompt.Queue(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    EXPECT_EQ(ZoneValue(*GwRowOfIndex(rows, 12, 0), GwZoneCol::Timer), 4u);
+    EXPECT_EQ(CurveInput(rows, 1), 0);
+    EXPECT_EQ(GwRowOfIndex(rows, planType, 0)->MBConfigArray.at(1), 0x1234);
+    EXPECT_EQ(model.ChangedBits, 8u);
+
+    // Nothing pending: no question.
+    model.ShowChangedMark(0);
+    prompt.Clear();
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    for (const auto &c : prompt.Calls())
+        EXPECT_NE(c.text, LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadDiscardAsk")));
 }
 
 TEST_F(GwLinkTest, VirtualUnitAnswersEverySequenceWithoutNetwork)
@@ -340,6 +498,35 @@ TEST_F(GwLinkTest, VirtualUnitAnswersEverySequenceWithoutNetwork)
     ASSERT_TRUE(model.StartCheckConnection());
     ASSERT_TRUE(Finish());
     EXPECT_FALSE(sim.Log().empty());
+}
+
+// The gateway's clock comes from its six registers in their order: year, month, day, hour,
+// minute, second; every one distinct, so a register read in another's place shows.
+TEST_F(GwLinkTest, ClockIsReadFromItsSixRegisters)
+{
+    TDateTime d = 0, t = 0;
+    ASSERT_TRUE(TryEncodeDate(2026, 12, 15, d));
+    ASSERT_TRUE(TryEncodeTime(7, 18, 30, 0, t));
+    ASSERT_TRUE(model.StartCheckConnection()); // the map first
+    ASSERT_TRUE(Finish());
+    TManualClock clock(1000, d + t);
+    SetClock(&clock);
+    const uint16_t year = GwRegMapFindReg(model.Map, GwKey::Year);
+    ASSERT_EQ(year, 80);
+    const uint16_t regs[6] = {2026, 12, 15, 7, 19, 42}; // 72 s ahead of the PC
+    for (int i = 0; i < 6; ++i)
+        sim.Regs[year + i] = regs[i];
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    SetClock(nullptr);
+    ASSERT_EQ(model.LastResult, 1);
+    int y = 0, mo = 0, da = 0, h = 0, mi = 0, se = 0, ms = 0;
+    DecodeDateTime(model.RTC_DeviceTime, y, mo, da, h, mi, se, ms);
+    EXPECT_EQ((std::array<int, 6>{y, mo, da, h, mi, se}), (std::array<int, 6>{2026, 12, 15, 7, 19, 42}));
+    const TGwRtcView v = GwRtcCompare(model.RTC_DeviceTime, model.RTC_LocalTime, d + t, true);
+    EXPECT_EQ(v.PickerText, QStringLiteral("07:19:42 15.12.2026"));
+    EXPECT_TRUE(v.DiffText.startsWith(QStringLiteral("1 min 12s"))) << v.DiffText.toStdString();
+    EXPECT_EQ(v.DiffColour, 1);
 }
 
 TEST(GwRtc, DifferenceTexts)
