@@ -83,8 +83,8 @@ TRollSetupModel::TRollSetupModel(TZRF8Element *Prvek, bool Online, int32_t Start
         TChannel &c = ch_[size_t(o->Index)];
         c.Obj = o;
         c.Name = prvek_->Nazev(o->Index, false);
-        c.CfgSize = int32_t(std::min<size_t>(o->MemConfig.size(), CfgSize));
-        std::copy_n(o->MemConfig.begin(), c.CfgSize, c.Cfg.begin());
+        c.CfgLen = int32_t(std::min<size_t>(o->MemConfig.size(), CfgSize));
+        std::copy_n(o->MemConfig.begin(), c.CfgLen, c.Cfg.begin());
         const TChannelState s = RollCoding::ReadState(o->MemState);
         c.ActPos = c.StatePos = s.Pos;
         c.ActIncl = c.StateIncl = s.Incl;
@@ -93,7 +93,7 @@ TRollSetupModel::TRollSetupModel(TZRF8Element *Prvek, bool Online, int32_t Start
     int32_t startTab = -1;
     for (int32_t i = 0; i < MaxTabs; ++i) {
         const TChannel &c = ch_[size_t(i)];
-        if (c.Obj && c.CfgSize > 1 && c.Cfg[0] != 0 && (c.Cfg[1] & 0x80)) {
+        if (c.Obj && c.CfgLen > 1 && c.Cfg[0] != 0 && (c.Cfg[1] & 0x80)) {
             if (i == StartObjIndex)
                 startTab = int32_t(tabs_.size());
             tabs_.push_back(i);
@@ -148,7 +148,7 @@ bool TRollSetupModel::CommitCfg(int32_t tag, const QString &text)
 {
     TChannel *c = shownCh();
     TCfgRule r;
-    if (!c || !CfgRule(tag, r) || tag >= c->CfgSize)
+    if (!c || !CfgRule(tag, r) || tag >= c->CfgLen)
         return false;
     const std::optional<double> s = EditTimeToSeconds(text);
     if (!s)
@@ -167,7 +167,7 @@ void TRollSetupModel::StepCfg(int32_t tag, bool up)
 {
     TChannel *c = shownCh();
     TCfgRule r;
-    if (!c || !CfgRule(tag, r) || tag >= c->CfgSize)
+    if (!c || !CfgRule(tag, r) || tag >= c->CfgLen)
         return;
     uint8_t &b = c->Cfg[size_t(tag)];
     const int32_t v = std::clamp((b & r.Mask) + (up ? 1 : -1), r.Min, r.Max);
@@ -184,7 +184,7 @@ bool TRollSetupModel::Reverse() const
 void TRollSetupModel::SetReverse(bool on)
 {
     TChannel *c = shownCh();
-    if (!c || !extended_ || c->CfgSize < 3)
+    if (!c || !extended_ || c->CfgLen < 3)
         return;
     c->Cfg[2] = uint8_t(on ? c->Cfg[2] | 0x80 : c->Cfg[2] & ~0x80);
     markObj(*c);
@@ -193,7 +193,7 @@ void TRollSetupModel::SetReverse(bool on)
 bool TRollSetupModel::PowerOnVisible() const
 {
     const TChannel *c = ShownChannel();
-    return c && extended_ && c->CfgSize >= CfgSize;
+    return c && extended_ && c->CfgLen >= CfgSize;
 }
 
 int32_t TRollSetupModel::PowerOnAction() const

@@ -44,7 +44,7 @@ public:
     struct TChannel {
         TZRF8Object *Obj = nullptr;
         std::array<uint8_t, CfgSize> Cfg{};
-        int32_t CfgSize = 0;
+        int32_t CfgLen = 0; // bytes of Cfg read from the channel's configuration memory
         QString Name;
         bool ChangeLabel = false;
         bool ChangeObjConfig = false;
