@@ -882,7 +882,9 @@ TGwCo<int> TPCBSetupModel::KbdWriteSequence(int32_t reg, uint16_t word)
         co_return -1;
     }
     int32_t n = 0;
-    const TTry t = co_await Tries({TGwRequest::WriteSingle, reg, 1, {word}}, n);
+    // The word is not written as a braced list: GCC 12 miscompiles an initializer list inside a
+    // co_await's argument ("array used as initializer").
+    const TTry t = co_await Tries({TGwRequest::WriteSingle, reg, 1, std::vector<uint16_t>(1, word)}, n);
     // A write that failed three times is told and logged, and the bar does not fill as done.
     Log(QStringLiteral("Ekbd Write ") + QString::number(reg) + QStringLiteral(" - ") +
         (t.ok ? QStringLiteral("#") + Hex4(word) + QStringLiteral(" (") + QString::number(word) + QLatin1Char(')')
