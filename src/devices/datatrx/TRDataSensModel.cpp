@@ -601,8 +601,10 @@ bool TTrDataSensModel::Apply(TZRF8TxRec &rec) const
     if (p & PTwoMsgs)
         b[13] = uint8_t(msgIdOff_ & 0x7F);
     if (p & PShortUse) {
-        b[9] |= (shortMsgUse_ & 1) ? 0x80 : 0;
-        b[13] |= (shortMsgUse_ & 2) ? 0x80 : 0;
+        if (shortMsgUse_ & 1)
+            b[9] |= 0x80;
+        if (shortMsgUse_ & 2)
+            b[13] |= 0x80;
     }
     if (p & PKeepSize) {
         b[13] = uint8_t(valSize_);

@@ -253,12 +253,12 @@ void TTrVzRegliSpecial::Load(const std::array<uint8_t, 16> &rec, TLayout layout)
         // Every action of this layout keeps the coupling and offset bits in byte 9.
         On = rec[9] & 0x0F;
         if (fnc == FncSpecial)
-            On |= rec[10] & 0xF0;
+            On = uint8_t(On | (rec[10] & 0xF0));
         Off = On;
         // 0x7A writes its two sides into bytes 10 and 11: read them back from there, so that a
         // record opened again keeps its transmit requests and its off side.
         if (fnc == FncSpecialOnOff) {
-            On |= rec[10] & 0xC0;
+            On = uint8_t(On | (rec[10] & 0xC0));
             Off = rec[11];
         }
         break;
