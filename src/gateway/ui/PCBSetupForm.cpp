@@ -196,10 +196,10 @@ void TPCBSetupForm::BuildPages()
     addr->setObjectName(QStringLiteral("ModbusDebugAddrCombo"));
     addr->setEditable(true);
     addr->addItem(QStringLiteral("8000"));
-    auto *data = new QComboBox(tsLogMemo_);
-    data->setObjectName(QStringLiteral("ModbusDebugWrDataCombo"));
-    data->setEditable(true);
-    data->addItem(QStringLiteral("#08"));
+    auto *wrData = new QComboBox(tsLogMemo_);
+    wrData->setObjectName(QStringLiteral("ModbusDebugWrDataCombo"));
+    wrData->setEditable(true);
+    wrData->addItem(QStringLiteral("#08"));
     auto *word = new QRadioButton(QStringLiteral("Word"), tsLogMemo_);
     word->setObjectName(QStringLiteral("ModbusDebugTypeWordRadio"));
     word->setChecked(true);
@@ -215,7 +215,7 @@ void TPCBSetupForm::BuildPages()
     auto *res = new QLabel(tsLogMemo_);
     res->setObjectName(QStringLiteral("ModbusDebugRdDataLabel"));
     g->addWidget(addr, 1, 0);
-    g->addWidget(data, 1, 1);
+    g->addWidget(wrData, 1, 1);
     g->addWidget(word, 1, 2);
     g->addWidget(lng, 1, 3);
     g->addWidget(rd, 1, 4);
@@ -239,10 +239,10 @@ void TPCBSetupForm::BuildPages()
             rd->click();
         addr->lineEdit()->selectAll();
     });
-    connect(data->lineEdit(), &QLineEdit::returnPressed, wr, [wr, data] {
+    connect(wrData->lineEdit(), &QLineEdit::returnPressed, wr, [wr, wrData] {
         if (wr->isEnabled())
             wr->click();
-        data->lineEdit()->selectAll();
+        wrData->lineEdit()->selectAll();
     });
     ui_->PageControl1->addTab(tsLogMemo_, MS("CommLog"));
     memo_->viewport()->installEventFilter(this);
@@ -402,10 +402,10 @@ void TPCBSetupForm::UIDSetClick()
 void TPCBSetupForm::DebugClick(int op)
 {
     auto *addr = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugAddrCombo"));
-    auto *data = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugWrDataCombo"));
+    auto *wrData = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugWrDataCombo"));
     auto *lng = tsLogMemo_->findChild<QRadioButton *>(QStringLiteral("ModbusDebugTypeLongRadio"));
     // An entered text goes to the top of its list, once.
-    for (QComboBox *c : {addr, data}) {
+    for (QComboBox *c : {addr, wrData}) {
         const QString t = c->currentText();
         for (int i = c->count() - 1; i >= 0; --i)
             if (c->itemText(i) == t)
@@ -415,7 +415,7 @@ void TPCBSetupForm::DebugClick(int op)
     }
     const auto o = op == 0 ? TPCBSetupModel::TDebugOp::Write
                            : (op == 1 ? TPCBSetupModel::TDebugOp::Read : TPCBSetupModel::TDebugOp::ResetRF);
-    model_->StartDebug(o, addr->currentText(), data->currentText(), lng->isChecked());
+    model_->StartDebug(o, addr->currentText(), wrData->currentText(), lng->isChecked());
 }
 
 void TPCBSetupForm::SetPageVisible(QWidget *page, bool visible)

@@ -106,10 +106,10 @@ TTRIPDayPlanEditForm::TTRIPDayPlanEditForm(QWidget *parent) : QDialog(parent)
 
 TTRIPDayPlanEditForm::~TTRIPDayPlanEditForm() = default;
 
-int32_t TTRIPDayPlanEditForm::ImportData(int32_t mode, const std::vector<uint16_t> &data, int32_t days,
+int32_t TTRIPDayPlanEditForm::ImportData(int32_t mode, const std::vector<uint16_t> &words, int32_t days,
                                          int32_t stampsPerDay)
 {
-    const int32_t r = Plan.ImportData(mode, data, days, stampsPerDay);
+    const int32_t r = Plan.ImportData(mode, words, days, stampsPerDay);
     BuildStampRows();
     return r;
 }

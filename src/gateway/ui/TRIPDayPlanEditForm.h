@@ -30,8 +30,8 @@ public:
     TDayPlanStamps Plan;
 
     // The caller's part, as for any modal window: the plan, its value list and caption, then exec().
-    int32_t ImportData(int32_t mode, const std::vector<uint16_t> &data, int32_t days, int32_t stampsPerDay);
-    int32_t ExportData(int32_t mode, std::vector<uint16_t> &data) const { return Plan.ExportData(mode, data); }
+    int32_t ImportData(int32_t mode, const std::vector<uint16_t> &words, int32_t days, int32_t stampsPerDay);
+    int32_t ExportData(int32_t mode, std::vector<uint16_t> &words) const { return Plan.ExportData(mode, words); }
     void SetValueChoices(const std::vector<std::pair<QString, int32_t>> &choices);
     void SetPlanCaption(const QString &caption);
 

@@ -203,8 +203,8 @@ TEST_F(VzhxStateTest, IdentificationTimeList)
 
 TEST_F(VzhxStateTest, IdentificationAndTestTelegramTargets)
 {
-    TManualClock clock{100000};
-    SetClock(&clock);
+    TManualClock testClock{100000};
+    SetClock(&testClock);
     {
         // No regulator: identification goes to the element's first object, the test telegram
         // nowhere.
