@@ -41,8 +41,9 @@ protected:
         sim::Building b;
         std::string error;
         ASSERT_TRUE(sim::LoadBuilding(building, b, &error)) << error;
-        if (std::string(building).ends_with("/lightreg_building.xml"))
+        if (std::string(building).ends_with("/lightreg_building.xml")) {
             ASSERT_EQ(b.devices.size(), 3u);
+        }
         for (const auto &dev : b.devices) {
             if (dev.spec.id != id)
                 continue;

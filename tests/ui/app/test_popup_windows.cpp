@@ -945,8 +945,9 @@ TEST_F(PopupWindowsTest, SettingsAreOfferedOnlyForKindsWhoseWindowIsInstalled)
         EXPECT_TRUE(Item(P::TreePopupSetup)->isVisible());
         const bool setup = Item(P::TreePopupSetup)->isEnabled();
         // The state item shows for a device the program reaches, and follows the same rule.
-        if (Item(P::TreePopupState)->isVisible())
+        if (Item(P::TreePopupState)->isVisible()) {
             EXPECT_EQ(Item(P::TreePopupState)->isEnabled(), setup);
+        }
         Form().TreePopupMenu()->close();
         return setup;
     };

@@ -61,8 +61,9 @@ TEST(DaliDebugTabs, TextsInBothLanguagesFit)
             }
             QApplication::processEvents();
             for (QPushButton *b : tab->findChildren<QPushButton *>())
-                if (b->isVisible())
+                if (b->isVisible()) {
                     EXPECT_GE(b->width(), b->sizeHint().width()) << qPrintable(b->objectName()) << " " << f.width();
+                }
             for (QComboBox *c : tab->findChildren<QComboBox *>())
                 if (c->count() > 0)
                     texts << c->itemText(0);
@@ -298,8 +299,9 @@ TEST_F(DaliDebugTabsSim, DebugPageMemory6ReplyCacheLogAndDriverCommands)
     EXPECT_EQ(s.AState, 1);
 
     const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-debug.png")));
+    }
     EXPECT_LE(f->height(), 740);
     f->reject();
     Run([&] { return !f->isVisible(); }, 10000);
@@ -343,8 +345,9 @@ TEST_F(DaliDebugTabsSim, DebugLampsMovesAGearIntoAGroupThatANewWindowFindsThere)
     EXPECT_EQ(s.Lamps[3].ShortAddr, 0x07);
 
     const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-debug-lamps.png")));
+    }
     EXPECT_LE(f->width(), 1366);
     EXPECT_LE(f->height(), 740);
 

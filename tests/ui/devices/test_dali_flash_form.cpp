@@ -135,15 +135,17 @@ TEST_F(DaliFlashForm, FitsTheScreenInBothLanguages)
             EXPECT_GE(l->width(), l->sizeHint().width()) << qPrintable(l->objectName());
         }
         for (QComboBox *c : f.findChildren<QComboBox *>())
-            if (c->isVisibleTo(&f) && c->objectName() != "CfgPresetCombo")
+            if (c->isVisibleTo(&f) && c->objectName() != "CfgPresetCombo") {
                 EXPECT_GE(c->width(), c->sizeHint().width()) << qPrintable(c->objectName());
+            }
         for (const QString &t : texts) {
             EXPECT_FALSE(t.isEmpty());
             EXPECT_FALSE(t.contains("???")) << qPrintable(t);
         }
         const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (code == LNG_CODE_EN && !shots.isEmpty())
+        if (code == LNG_CODE_EN && !shots.isEmpty()) {
             EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/dali-flash-config.png")));
+        }
     }
     LngSetDocument(nullptr);
 }

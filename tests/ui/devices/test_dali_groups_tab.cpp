@@ -479,8 +479,9 @@ TEST_F(DaliGroupsTabTest, LampEditFitsInBothLanguages)
             EXPECT_LE(d.width(), 1366);
             EXPECT_LE(d.height(), 740);
             const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-            if (!shots.isEmpty() && code == LNG_CODE_EN)
+            if (!shots.isEmpty() && code == LNG_CODE_EN) {
                 EXPECT_TRUE(d.grab().save(shots + QStringLiteral("/dali-lamp-edit.png")));
+            }
             seen = true;
             return int(QDialog::Rejected);
         };
@@ -824,8 +825,9 @@ TEST_F(DaliGroupsSim, BusTreeReadsTheGearAndStoresPowerOnMask)
     QCoreApplication::processEvents(); // the layouts follow the buttons just shown
     EXPECT_GE(mask->width(), mask->sizeHint().width());
     const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-bus-tree.png")));
+    }
     EXPECT_LE(f->width(), 1366);
     EXPECT_LE(f->height(), 740);
     mask->click();

@@ -499,8 +499,9 @@ TEST_F(DaliMachineSim, WindowSearchesWaitsForNextAndOkKeepsTheSlots)
     run([] { return false; }, 1500);
     EXPECT_EQ(s.AState, 18); // still waiting for the installer
     const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-    if (!shots.isEmpty())
+    if (!shots.isEmpty()) {
         EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-config.png")));
+    }
     EXPECT_LE(f->width(), 1366);
     EXPECT_LE(f->height(), 740);
 

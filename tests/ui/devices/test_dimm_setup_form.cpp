@@ -99,8 +99,9 @@ TEST_F(DimmSetupFormTest, WindowFitsInBothLanguages)
             tabs->setCurrentIndex(t);
             form.ObjReadTimerTimer();
             Check(form, t == 4 ? "all states" : "controller");
-            if (t == 5) // the gear panel shows a cell per short address
+            if (t == 5) { // the gear panel shows a cell per short address
                 EXPECT_EQ(W<QWidget>(form, "CGErrPanel")->findChildren<QToolButton *>().size(), 64);
+            }
         }
         W<QPushButton>(form, "CancelButton")->click();
     }

@@ -175,8 +175,9 @@ TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
         EXPECT_EQ(grid->item(r, 0)->text(), LevelToStr(level) + QStringLiteral(" (%1)").arg(9 - r));
         EXPECT_NEAR(grid->item(r, 2)->text().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), Expected(level),
                     0.01);
-        if (r > 0)
+        if (r > 0) {
             EXPECT_GT(c.Table[size_t(r)].Internal, c.Table[size_t(r - 1)].Internal);
+        }
     }
     if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
         QApplication::processEvents();

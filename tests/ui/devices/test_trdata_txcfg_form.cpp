@@ -288,8 +288,9 @@ TEST_F(TrDataTxCfgForm, FitsTheScreenInBothLanguages)
             if (!l->isVisibleTo(&f))
                 continue;
             texts << l->text();
-            if (!l->wordWrap())
+            if (!l->wordWrap()) {
                 EXPECT_GE(l->width(), l->sizeHint().width()) << qPrintable(l->objectName());
+            }
         }
         for (QComboBox *c : f.findChildren<QComboBox *>())
             for (int i = 0; i < c->count(); ++i)
@@ -299,8 +300,9 @@ TEST_F(TrDataTxCfgForm, FitsTheScreenInBothLanguages)
             EXPECT_FALSE(t.contains("???")) << qPrintable(t);
         }
         const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS");
-        if (code == LNG_CODE_EN && !shots.isEmpty())
+        if (code == LNG_CODE_EN && !shots.isEmpty()) {
             EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/data-transceiver-tx-config.png")));
+        }
     }
 }
 

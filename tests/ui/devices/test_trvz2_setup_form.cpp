@@ -149,8 +149,9 @@ TEST_F(TrVz2SetupFormTest, FirstPageByTheStartIndex)
         SCOPED_TRACE(c.start);
         TTRVZ2SetupForm f(e_.get(), false, c.start, nullptr);
         EXPECT_EQ(f.PageControl()->currentWidget()->objectName(), QString::fromLatin1(c.page));
-        if (c.regTag >= 0)
+        if (c.regTag >= 0) {
             EXPECT_EQ(f.RegSheetTag(), c.regTag);
+        }
     }
 }
 

@@ -197,11 +197,13 @@ TEST_F(TxSetupFormTest, WindowFitsWithNothingCut)
     EXPECT_LE(form.width(), 1366);
     EXPECT_LE(form.height(), 740);
     for (QAbstractButton *b : form.findChildren<QAbstractButton *>())
-        if (b->isVisibleTo(&form) && !b->text().isEmpty())
+        if (b->isVisibleTo(&form) && !b->text().isEmpty()) {
             EXPECT_GE(b->width(), b->sizeHint().width()) << b->objectName().toStdString();
+        }
     for (QLabel *l : form.findChildren<QLabel *>())
-        if (l->isVisibleTo(&form) && !l->text().isEmpty() && !l->wordWrap())
+        if (l->isVisibleTo(&form) && !l->text().isEmpty() && !l->wordWrap()) {
             EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+        }
     if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
         QApplication::processEvents();
         EXPECT_TRUE(form.grab().save(shots + QStringLiteral("/tx-setup.png")));

@@ -335,15 +335,17 @@ TEST_F(IdentFormTest, TelegramThroughARepeaterFillsTheRowAndBothGroups)
     ASSERT_EQ(relayed, 2) << "the second repeater's column of the telegram's paths";
     EXPECT_TRUE(text(1, relayed).endsWith('%')) << text(1, relayed).toStdString();
     for (int c = 0; c < columns; ++c)
-        if (c != relayed)
+        if (c != relayed) {
             EXPECT_EQ(text(0, c), "") << c;
+        }
     // In dBm when chosen.
     Item(w, "IdentPopupdBm")->trigger();
     EXPECT_TRUE(text(1, relayed).endsWith("dBm")) << text(1, relayed).toStdString();
 
     // With FENDRAL_SCREENSHOT_DIR set (scripts/screenshots) the window is saved for the documentation.
-    if (const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR"); !dir.isEmpty())
+    if (const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR"); !dir.isEmpty()) {
         EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/listening.png")));
+    }
 
     // Erasing the row empties both groups.
     w->findChild<QPushButton *>("IdentInfoDeleteButton")->click();

@@ -115,8 +115,9 @@ TEST(CurveRecord, PointLimitIsWhatTheMemoryTakes)
             e.MemConfig.Mem[i] = 0;
         TZRF8CfgRecList list;
         TZRF8CfgRecList::DeCodeMem(list, e.MemConfig, 0);
-        if (list.IsEmpty())
+        if (list.IsEmpty()) {
             ASSERT_NE(TZRF8CfgRecList::AddRec(list, 0, 1), nullptr); // a definition record stands in
+        }
         const TZRF8CfgRecList before = [&] {
             TZRF8CfgRecList copy;
             copy.CopyFrom(list);

@@ -208,8 +208,9 @@ TEST(AnalogTables, TablesOfEveryLengthGoThroughOk)
         EXPECT_EQ(cfg[5], n > 8 ? kVoltage : 0);
         // Point 1 at byte 8: 0.5 V = raw 0x0800, output 0.
         EXPECT_EQ(TablePoint(cfg, 8), (TBytes{0x00, 0x08, 0, 0, 0, 0}));
-        if (n >= 9) // point 9 lies where table 2's first point would be
+        if (n >= 9) { // point 9 lies where table 2's first point would be
             EXPECT_EQ(TablePoint(cfg, 80), (TBytes{0x00, 0x48, 0x00, 0x00, 0xA0, 0x42})) << n; // 4.5 V, 80
+        }
         TAnalogTableModel back;
         back.Load(cfg, 0, kVoltage, false);
         EXPECT_EQ(back.ValuesCount, n);

@@ -904,8 +904,9 @@ TEST(BuiltInTable, NewerDimmersTakeTheirDefinitionFromTheFirmware)
                     continue;
                 ++dimmers;
                 ASSERT_EQ(o->MemConfig.size(), v3 ? 11u : 7u);
-                if (v3)
+                if (v3) {
                     EXPECT_EQ(o->MemConfig[5], 200) << "maximum level 100 %";
+                }
             }
             EXPECT_GT(dimmers, 0);
             // The object memory holds the same configurations as the objects.

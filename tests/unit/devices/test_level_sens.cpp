@@ -401,8 +401,9 @@ TEST_F(ValveSensTest, EveryEnabledTimeMustParse)
             {QString::fromLatin1(c.timer), QString::fromLatin1(c.delay), QString::fromLatin1(c.time2)}, &which);
         EXPECT_EQ(ok, c.bad == TLevelSensModel::TimeEditCount);
         EXPECT_EQ(which, c.bad);
-        if (c.bad == TLevelSensModel::TimerEdit)
+        if (c.bad == TLevelSensModel::TimerEdit) {
             EXPECT_EQ(m.TimeIndex, 3600u) << "a refused text keeps the timer";
+        }
     }
     EXPECT_EQ(m.Time2Index, 3000u);
     ASSERT_TRUE(m.ParseTimes({QStringLiteral("60"), QString(), QStringLiteral("0.4")}));

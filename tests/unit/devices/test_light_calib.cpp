@@ -179,8 +179,9 @@ TEST_F(LightCalibTest, TenStepRunFillsTheTableSortedByLevel)
         EXPECT_FLOAT_EQ(r.Internal, float(10.0 + luxPerLevel * level) * 3.0f);
         EXPECT_FLOAT_EQ(r.Floor, float(level * 4 + 7));
         EXPECT_FLOAT_EQ(r.Delta, r.Floor - r.Internal);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(r.Internal, c.Table[size_t(i - 1)].Internal);
+        }
     }
     // 100 %: the sensor's own value 410 lx, multiplied by 2 and 1.5; floor 807 lx.
     EXPECT_EQ(c.GridRow(10),

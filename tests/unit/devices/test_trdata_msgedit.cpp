@@ -159,8 +159,9 @@ TEST(TrDataMsgEditMakro, ChoosingFromAListRewritesTheMacroInCanonicalForm)
         int32_t caret = c.caret;
         EXPECT_EQ(M::RewriteMakro(text, caret, c.list, c.value), c.result != nullptr);
         EXPECT_EQ(text, QString::fromLatin1(c.result ? c.result : c.text));
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(caret, int32_t(QByteArray(c.text).indexOf('%')));
+        }
     }
 }
 

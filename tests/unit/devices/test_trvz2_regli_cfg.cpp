@@ -586,8 +586,9 @@ TEST_F(TrVz2RegliCfgTest, DaliTimeListsOfferTheirCodeRangesInAscendingOrder)
         EXPECT_EQ(Has(items, 200), c.has200);
         EXPECT_EQ(Has(items, 255), c.has255);
         EXPECT_EQ(Has(items, 0), c.hasNone);
-        if (c.hasNone)
+        if (c.hasNone) {
             EXPECT_EQ(items.front(), (std::pair<QString, int32_t>(QStringLiteral("-"), 0)));
+        }
         EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     }
 

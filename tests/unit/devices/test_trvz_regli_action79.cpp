@@ -385,8 +385,9 @@ TEST_F(RegliSpecialTest, SenderValuesFollowTheSendersInputType)
             if ((uint32_t(i.second) & FromSenderBits) != 0)
                 numbers.push_back((i.second >> 10) & 3);
         EXPECT_EQ(numbers, c.numbers);
-        if (c.inputType == 0x400)
+        if (c.inputType == 0x400) {
             EXPECT_EQ(items[1].first, "value from the transmitter  \"Level\" - lowest byte (0-255)");
+        }
     }
 }
 

@@ -236,8 +236,9 @@ TEST(HeardIDProcess, TransmittersBecomeHeardOthersAreRefused)
         }
         ASSERT_NE(inList, nullptr);
         EXPECT_EQ(inList->ArrayIdent, c.arrayIdent);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(e, inList);
+        }
     }
     EXPECT_EQ(relay->ArrayIdent, ElementList::Search1);
     SetProjectElements(nullptr);

@@ -267,6 +267,7 @@ TEST_F(IdentTableTest, StateKeepsTheDataUpToTheLastByteAndFollowsAChangeOfIt)
     ASSERT_EQ(table.AddMessage(&m, object, false), slot);
     EXPECT_EQ(r.StateData[8], 0x5B);
     EXPECT_NE(r.State, "(kept)");
-    if (words.isEmpty() || words == "?")
+    if (words.isEmpty() || words == "?") {
         EXPECT_EQ(r.State, QStringLiteral("10425B"));
+    }
 }
