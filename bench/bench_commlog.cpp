@@ -5,6 +5,7 @@
 // view filter's test per message, and refiltering the whole log (target under 200 ms) with the
 // repeat test and device IDs with masks switched on.
 #include "app/AppStart.h"
+#include "bench/BenchMedians.h"
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
 #include "commlog/ui/CommLogTab.h"
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -178,6 +180,27 @@ void BM_RefilterWholeLog(benchmark::State &state)
 
 } // namespace
 
+// Prints the refilter's time against its target at the end.
+class TTargetReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        ms_.Take(runs); // milliseconds (the unit below)
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const double ms = ms_.Time("BM_RefilterWholeLog");
+        if (ms >= 0)
+            std::printf("refiltering the whole log of %d messages: %.1f ms (target < 200 ms): %s\n", int(kMessages), ms,
+                        ms < 200 ? "met" : "MISSED");
+    }
+
+private:
+    bench::TMedianTimes ms_;
+};
+
 BENCHMARK(BM_AppendToLogView);
 BENCHMARK(BM_FilterPassPerMessage);
 BENCHMARK(BM_RefilterWholeLog)->Unit(benchmark::kMillisecond);
@@ -187,7 +210,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TTargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     g_world.reset();
     benchmark::Shutdown();
     return 0;

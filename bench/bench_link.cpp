@@ -1,7 +1,9 @@
 // Transceiver link: frames scanned and filed per second by the driver (in-memory line, driver
 // steps run back to back), and the processor time of the worker thread while a link is open
-// and idle (it wakes every 5 ms), over an in-memory line and over the simulator's
-// pseudo-terminal through the communication kernel.
+// and idle. Over the simulator's pseudo-terminal, through the communication kernel, the idle
+// worker sleeps until the transceiver sends a byte, the window side wakes it or a time it waits
+// for comes; over an in-memory line, which has no descriptor to wait on, it still wakes every
+// 5 ms, so that figure is set against a bare thread that does the same.
 #include "link/CommunicationKernel.h"
 #include "unit/link_rig.h"
 
@@ -103,7 +105,7 @@ void BM_FramesScanned(benchmark::State &state)
 BENCHMARK(BM_FramesScanned);
 
 // The steps of one cycle of an open, idle link without its sleep: what the worker itself
-// costs per wake-up (200 wake-ups a second at most).
+// costs per wake-up (200 wake-ups a second at most, on a line without a descriptor to wait on).
 void BM_IdleCycleSteps(benchmark::State &state)
 {
     TSerialRig rig("COM /dev/fake");
@@ -115,8 +117,8 @@ void BM_IdleCycleSteps(benchmark::State &state)
 }
 BENCHMARK(BM_IdleCycleSteps);
 
-// A thread that only sleeps 5 ms at a time, as the worker does: the machine's own cost of the
-// wake-ups, to set the two figures below against.
+// A thread that only sleeps 5 ms at a time, as the worker does on the in-memory line: the
+// machine's own cost of the wake-ups, to set the figures below against.
 void BM_BareWakeUpsCpu(benchmark::State &state)
 {
     std::mutex m;

@@ -34,6 +34,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -193,7 +195,7 @@ void BM_LinksBackBranchOfAnEighth(benchmark::State &state)
     SetProjectElements(&tab.list);
 }
 
-// Prints the back fill of the branch beside its floor and the verdict.
+// Prints the back fill of the branch beside its floor and the verdicts.
 class TTargetReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
@@ -219,6 +221,15 @@ public:
             std::printf("back fill at 10,000 devices %.2f ms (target <= 100 ms), %.1f x the fill at 1,000 (target <= "
                         "30): %s\n",
                         big, big / small, big <= 100 && big / small <= 30 ? "met" : "MISSED");
+        // The tab's two fills of the small world, each against its 50 ms.
+        const std::pair<const char *, const char *> fills[] = {
+            {"BM_LinksForwardFullTable", "links of a relay module with a full link table"},
+            {"BM_LinksBackSenderOf500", "receivers of a button channel obeyed by 500 relay modules"}};
+        for (const auto &[name, what] : fills) {
+            const double ms = times_.Time(name);
+            if (ms >= 0)
+                std::printf("%s: %.1f ms (target < 50 ms): %s\n", what, ms, ms < 50 ? "met" : "MISSED");
+        }
     }
 
 private:

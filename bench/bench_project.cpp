@@ -228,8 +228,11 @@ public:
             const double open = paired != g_openOverParse.end() ? bench::Median(paired->second)
                                                                 : ratio("BM_ProjectOpen", "BM_PugixmlParse");
             const double save = ratio("BM_ProjectSave", "BM_PugixmlWrite");
+            // Each ratio is judged against its goal of three; one that did not run says so.
+            auto verdict = [](double r) { return r < 0 ? "not run" : r < 3 ? "met" : "MISSED"; };
             if (open >= 0 || save >= 0)
-                std::printf("%6d devices: open / parse = %.2f, save / write = %.2f\n", n, open, save);
+                std::printf("%6d devices: open / parse = %.2f (target < 3): %s, save / write = %.2f (target < 3): %s\n",
+                            n, open, verdict(open), save, verdict(save));
         }
     }
 
