@@ -157,6 +157,9 @@ char TTrDataTester::TestMakro(int32_t slot)
     const QByteArray text = MacroForVar(TestMakroText, var);
     const uint8_t n = uint8_t(text.size());
     std::vector<uint8_t> cmd{uint8_t(n + 6), uint8_t(0xA0 + n), 0x40, 0, 0, 0, 0xA0};
+    // Room for the text first: one allocation, and GCC 12 at -O2 no longer misreads the growth
+    // inside insert as a copy out of bounds (-Warray-bounds).
+    cmd.reserve(cmd.size() + size_t(text.size()));
     cmd.insert(cmd.end(), text.begin(), text.end());
     Send(cmd, 255);
     return text.isEmpty() ? 0 : text.back();
