@@ -1006,13 +1006,15 @@ void TTRDataSetupForm::UpdateTestPage()
     SetVisibleKept(ui_->FlushButton, dev);
     // Relays.
     const QLabel *shapes[2] = {ui_->Relay1Shape, ui_->Relay2Shape};
+    // Each relay's widgets in an array that lives through the loop (the array behind an
+    // initializer list chosen by ?: ends before a loop over it runs).
+    QWidget *const relayWidgets[2][4] = {
+        {ui_->Relay1Shape, ui_->Relay1Label, ui_->Relay1OnButton, ui_->Relay1OffButton},
+        {ui_->Relay2Shape, ui_->Relay2Label, ui_->Relay2OnButton, ui_->Relay2OffButton}};
     for (int r = 0; r < 2; ++r) {
         QLabel *shape = const_cast<QLabel *>(shapes[r]);
         const bool exists = r < int(c.Relays().size());
-        for (QWidget *w : r == 0 ? std::initializer_list<QWidget *>{ui_->Relay1Shape, ui_->Relay1Label,
-                                                                    ui_->Relay1OnButton, ui_->Relay1OffButton}
-                                 : std::initializer_list<QWidget *>{ui_->Relay2Shape, ui_->Relay2Label,
-                                                                    ui_->Relay2OnButton, ui_->Relay2OffButton})
+        for (QWidget *w : relayWidgets[r])
             SetVisibleKept(w, exists);
         const int32_t st = c.RelayState(r);
         const QString text = st < 0    ? QStringLiteral("?")
