@@ -69,8 +69,9 @@ TEST_F(VzhxSetupFormLayout, ElementSettingsShownByRepeaterWordSearchModeAndDevel
         TVZHXSetupForm f(e.get(), false, 7, nullptr);
         f.show();
         // The repeater word decides, not the element's repeater feature.
-        if (!c.developer)
+        if (!c.developer) {
             ASSERT_FALSE(e->IsFWParam(0x200));
+        }
         ASSERT_FALSE(f.Model().HasFeature(0x10000));
         EXPECT_EQ(Visible(f, "RetrPanel"), c.retr);
         EXPECT_EQ(Visible(f, "SearchModePanel"), c.search);
@@ -160,8 +161,9 @@ TEST_F(VzhxSetupFormLayout, MiddlePanelBesideThePagesAndTheWarningBarAboveTheBut
     // The device state stands there too, and the light page's second correction group where the
     // light page makes it.
     EXPECT_TRUE(stred->isAncestorOf(W<QWidget>(f, "DeviceStateGroup")));
-    if (QWidget *light2 = f.findChild<QWidget *>(QStringLiteral("LightSensGroup2")))
+    if (QWidget *light2 = f.findChild<QWidget *>(QStringLiteral("LightSensGroup2"))) {
         EXPECT_TRUE(stred->isAncestorOf(light2));
+    }
     const QRect pages = In(f, "PageControl"), middle = In(f, "StredPanel");
     EXPECT_GE(middle.left(), pages.right());
     EXPECT_LT(middle.top(), pages.bottom());
