@@ -254,8 +254,9 @@ TEST(DaliCfgForm, DeveloperLinesOnlyForDevelopers)
         EXPECT_FALSE(tabShown(f, "tsDaliCmd"));
         EXPECT_EQ(f.width(), width);
         for (QLabel *l : f.findChildren<QLabel *>()) {
-            if (l->isVisible())
+            if (l->isVisible()) {
                 EXPECT_FALSE(l->text().contains(QStringLiteral("DaliAc.State"))) << qPrintable(l->objectName());
+            }
         }
     }
     AppSetup.DbgMode = true;
