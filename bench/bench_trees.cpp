@@ -11,8 +11,17 @@
 // - BM_RefreshNothingChanged: the refresh of the view's trees that the tick runs, with nothing
 //   changed (it must touch no row, and stay within twice the floor);
 // - BM_RefreshOneChangedDevice: one renamed device (it must touch that device's rows only);
-// - BM_FullRebuild, and at 1,000 devices BM_QuickSearch over every node.
+// - BM_FullRebuild: the tree built anew (a layout change, an opening);
+// - BM_QuickSearchOpen: the quick search's list of every node made (the search box opened),
+//   and BM_QuickSearch: a search over it.
 // The rows signalled to the model are reported as the counter "rows".
+//
+// Verdicts, from 1,000 to 10,000 devices in the same run: the full rebuild, the renamed device
+// and the search's opening each grow at most 30 times (within three times of linear); the cost
+// of one renamed device beyond the refresh with nothing changed grows at most three times (it is
+// that device's, not the project's). The walk over the redraw flags is printed beside them: on a
+// machine whose caches hold the small project and not the large one even that floor grows more
+// than ten times.
 #include "app/AppStart.h"
 #include "base/AppPaths.h"
 #include "bench/BenchMedians.h"
@@ -31,6 +40,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -69,7 +79,7 @@ TWorld &World(int devices)
     }
     if (!files.count(devices)) {
         const QString file = dataDir().filePath(QStringLiteral("building-%1.k5c").arg(devices));
-        if (!bench::makeProject(file, devices))
+        if (!bench::makeProject(file, devices, bench::realProject()))
             std::abort();
         files[devices] = file;
     }
@@ -173,6 +183,16 @@ void BM_QuickSearch(benchmark::State &state)
     state.counters["entries"] = double(w.trees.Search.all.size());
 }
 
+void BM_QuickSearchOpen(benchmark::State &state)
+{
+    TWorld &w = World(int(state.range(0)));
+    for (auto _ : state) {
+        w.trees.Search.Open(w.trees.ProjectTreeSetup);
+        benchmark::DoNotOptimize(w.trees.Search.all.size());
+    }
+    state.counters["entries"] = double(w.trees.Search.all.size());
+}
+
 // Prints the refresh with nothing changed against the walk over the redraw flags at the end.
 class TTargetReporter : public benchmark::ConsoleReporter {
 public:
@@ -193,6 +213,41 @@ public:
                             "flags (%.1f us) (target <= 2): %s\n",
                             n, refresh, refresh / walk, walk, refresh / walk <= 2 ? "met" : "MISSED");
         }
+        const auto growth = [&](const std::string &name, const char *what, double unit) {
+            const double small = times_.Time(name + "/1000");
+            const double big = times_.Time(name + "/10000");
+            if (small <= 0 || big < 0)
+                return;
+            std::printf("%s: %.3f ms at 1,000 devices, %.3f ms at 10,000: %.1f x (target <= 30): %s\n", what,
+                        small * unit, big * unit, big / small, big / small <= 30 ? "met" : "MISSED");
+        };
+        const double walkSmall = times_.Time("BM_WalkRedrawFlags/1000");
+        const double walkBig = times_.Time("BM_WalkRedrawFlags/10000");
+        if (walkSmall > 0 && walkBig >= 0)
+            std::printf("floor, the walk over the redraw flags: %.3f ms at 1,000 devices, %.3f ms at 10,000: %.1f x\n",
+                        walkSmall / 1000, walkBig / 1000, walkBig / walkSmall);
+        growth("BM_FullRebuild", "full rebuild", 1);
+        growth("BM_RefreshOneChangedDevice", "one renamed device", 0.001);
+        growth("BM_QuickSearchOpen", "the quick search's opening", 1);
+        double extra[2] = {-1, -1};
+        int i = 0;
+        for (int n : {1000, 10000}) {
+            const std::string s = "/" + std::to_string(n);
+            const double one = times_.Time("BM_RefreshOneChangedDevice" + s);
+            const double none = times_.Time("BM_RefreshNothingChanged" + s);
+            if (one >= 0 && none >= 0) {
+                extra[i] = std::max(one - none, 0.1);
+                std::printf(
+                    "%6d devices: one renamed device %.1f us = the refresh with nothing changed (%.1f us) + %.1f "
+                    "us\n",
+                    n, one, none, one - none);
+            }
+            ++i;
+        }
+        if (extra[0] > 0 && extra[1] > 0)
+            std::printf("one renamed device beyond the refresh with nothing changed: %.1f x from 1,000 to 10,000 "
+                        "devices (target <= 3): %s\n",
+                        extra[1] / extra[0], extra[1] / extra[0] <= 3 ? "met" : "MISSED");
     }
 
 private:
@@ -205,7 +260,8 @@ BENCHMARK(BM_WalkRedrawFlags)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_RefreshNothingChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshOneChangedDevice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuickSearch)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearchOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

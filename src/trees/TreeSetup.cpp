@@ -293,13 +293,26 @@ int TZRF8TreeSetup::SortedRow(const TTreeNode *parent, const QString &text) cons
 
 TTreeNode *TZRF8TreeSetup::InsertChild(TTreeNode *parent, std::unique_ptr<TTreeNode> node)
 {
-    const int row = SortedRow(parent, node->Text);
-    if (Listener && !quiet_)
-        Listener->NodesAboutToBeInserted(parent, row, row);
     node->Parent = parent;
     TTreeNode *raw = node.get();
-    parent->Children.insert(parent->Children.begin() + row, std::move(node));
-    Renumber(parent, row);
+    if (quiet_) {
+        // Inside a rebuild no view numbers the rows: the children are sorted once the tree
+        // stands (SortRebuilt), not moved and renumbered at every insert under a parent
+        // of thousands.
+        if (parent->Children.empty() || !TextLess(node->Text, parent->Children.back()->Text)) {
+            node->Row = int(parent->Children.size());
+        } else if (!parent->Unsorted) {
+            parent->Unsorted = true;
+            unsorted_.push_back(parent);
+        }
+        parent->Children.push_back(std::move(node));
+    } else {
+        const int row = SortedRow(parent, node->Text);
+        if (Listener)
+            Listener->NodesAboutToBeInserted(parent, row, row);
+        parent->Children.insert(parent->Children.begin() + row, std::move(node));
+        Renumber(parent, row);
+    }
     if (raw->Data && (raw->Kind() == EIOKind::Object || raw->Kind() == EIOKind::Element))
         byItem_[raw->Data] = raw;
     if (raw->Data && raw->Kind() == EIOKind::Element)
@@ -308,6 +321,22 @@ TTreeNode *TZRF8TreeSetup::InsertChild(TTreeNode *parent, std::unique_ptr<TTreeN
     if (Listener && !quiet_)
         Listener->NodesInserted();
     return raw;
+}
+
+void TZRF8TreeSetup::SortRebuilt()
+{
+    // Stable: siblings of the same text keep the order they came in, as the sorted insert
+    // puts a node after the equal ones already there.
+    for (TTreeNode *parent : unsorted_) {
+        auto &ch = parent->Children;
+        std::stable_sort(ch.begin(), ch.end(),
+                         [](const std::unique_ptr<TTreeNode> &a, const std::unique_ptr<TTreeNode> &b) {
+                             return TextLess(a->Text, b->Text);
+                         });
+        Renumber(parent, 0);
+        parent->Unsorted = false;
+    }
+    unsorted_.clear();
 }
 
 void TZRF8TreeSetup::ForgetNode(TTreeNode *node)
@@ -404,10 +433,17 @@ bool TZRF8TreeSetup::SyncNode(TTreeNode *node)
         ++LastStats.changed;
         if (Listener && !quiet_)
             Listener->NodeChanged(node);
-        if (textChanged && walking_)
+        if (textChanged && quiet_ && node->Parent) {
+            // A rebuild sorts its parents at its end.
+            if (!node->Parent->Unsorted) {
+                node->Parent->Unsorted = true;
+                unsorted_.push_back(node->Parent);
+            }
+        } else if (textChanged && walking_) {
             pendingMoves_.push_back(node);
-        else if (textChanged)
+        } else if (textChanged) {
             Reposition(node);
+        }
     }
     return changed;
 }
@@ -622,6 +658,7 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
         e->TreeSync[ti] = 2;
     }
     if (rebuild) {
+        SortRebuilt();
         quiet_ = false;
         if (Listener)
             Listener->ResetDone();

@@ -48,7 +48,8 @@ struct TTreeNode {
     int32_t Image = -1;
     int32_t State = -1;
     int32_t Overlay = -1;
-    uint32_t Alive = 0; // refresh round in which the node's item was last seen in the list
+    uint32_t Alive = 0;    // refresh round in which the node's item was last seen in the list
+    bool Unsorted = false; // a rebuild added children out of order: they are sorted at its end
     int32_t Kind() const { return Data ? TEIOClass::GetEIOType(Data) : -1; }
 };
 
@@ -207,6 +208,7 @@ private:
     void WalkAndPrune(TTreeNode *node);
     void Insert(TZRF8Object *c);
     TTreeNode *InsertChild(TTreeNode *parent, std::unique_ptr<TTreeNode> node);
+    void SortRebuilt();
     void RemoveChild(TTreeNode *parent, int row);
     void ForgetNode(TTreeNode *node);
     bool SyncNode(TTreeNode *node);
@@ -223,6 +225,7 @@ private:
     bool quiet_ = false;   // inside a reset: no row notices
     bool walking_ = false; // moves wait until the walk over the nodes is done
     std::vector<TTreeNode *> pendingMoves_;
+    std::vector<TTreeNode *> unsorted_; // parents whose children a rebuild added out of order
     bool first_ = true;
     // What the last walk over the list saw: a refresh that finds all of it the same (and no
     // view change counted since) has nothing to do.

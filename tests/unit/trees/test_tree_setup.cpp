@@ -375,3 +375,36 @@ TEST_F(TreeBuild, RepeaterChannelStandsUnderItsDevicesTypeAndPlace)
 }
 
 } // namespace
+
+// A rebuild sorts each parent's children once it has them all: the same order and row numbers
+// as inserting them one by one at their sorted places (names compared without case first, equal
+// names in the order of the list).
+TEST(TreeBuildOrder, RebuildOrdersSiblingsAsInsertsOneByOne)
+{
+    TTreeWorld w;
+    TZRF8TreeFilter filter{ElementList::Project, true, true, false};
+    const char *names[] = {"delta", "Alpha", "alpha", "Beta", "alpha", "ALPHA", "charlie", "beta"};
+    TZRF8TreeSetup rebuilt(0, 0x10, &filter), oneByOne(0, 0x10, &filter);
+    int32_t id = kRelay2;
+    for (const char *n : names) {
+        w.Add(id, QString::fromLatin1(n));
+        id += 0x10;
+        oneByOne.TreeRefresh(nullptr, w.list.FirstElement()); // the first builds, the others insert
+    }
+    EXPECT_TRUE(oneByOne.LastStats.inserted > 0 && !oneByOne.LastStats.rebuilt);
+    rebuilt.TreeRefresh(nullptr, w.list.FirstElement());
+    ASSERT_TRUE(rebuilt.LastStats.rebuilt);
+
+    const std::vector<TTreeNode *> a = rebuilt.NodesInOrder(), b = oneByOne.NodesInOrder();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i]->Data, b[i]->Data) << i << " " << a[i]->Text.toStdString();
+        EXPECT_EQ(a[i]->Row, b[i]->Row) << i;
+    }
+    QStringList top;
+    for (const auto &n : rebuilt.Root()->Children) {
+        EXPECT_EQ(n->Row, int(top.size()));
+        top << n->Text;
+    }
+    EXPECT_EQ(top, QStringList({"ALPHA", "Alpha", "alpha", "alpha", "Beta", "beta", "charlie", "delta"}));
+}
