@@ -5,10 +5,16 @@
 // command line and opened by the window's own tick, and, when connected, the link to
 // corvane-sim over TCP (the simulator's example building on air).
 //
+// The projects are made like real ones (bench/ProjectMaker.h): places, groups and link tables
+// with records in every state, every tenth device with records not yet written (to write, new,
+// to erase), those with records to write having ended their last session unanswered.
+//
 // Measured: the process's CPU time (every thread: the window thread, the driver thread, the
 // project readers' pool, Qt's own) over an idle interval of the event loop, as a share of the
-// interval; the simulator is another process and is not counted. Each case waits a few seconds
-// after the opening and the connection before its interval. Target: under 1 % of a core, at
+// interval, and its wake-ups (voluntary context switches of every thread) per second; the
+// simulator is another process and is not counted. Each case waits a few seconds after the
+// opening and the connection before its interval. The floor is the program with an empty
+// project, offline or connected alike, measured in the same run. Target: under 1 % of a core, at
 // any project size, connected or not.
 //
 // FENDRAL_IDLE_SECONDS sets the interval (30 by default). "bench_idle --make-projects DIR" only
@@ -80,7 +86,7 @@ QString projectPath(int devices)
     // Made with the program's catalogue and keys, which the measured start loads anew.
     StartProgram({});
     const QString file = dataDir().filePath(QStringLiteral("building-%1.k5c").arg(devices));
-    if (!bench::makeProject(file, devices))
+    if (!bench::makeProject(file, devices, bench::realProject()))
         return QString();
     TZRF8InitElement::ClearInitElements();
     made[devices] = file;
@@ -92,6 +98,14 @@ double cpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Times a thread of the process gave up the processor to wait (its wake-ups).
+long wakeUps()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw;
 }
 
 // Runs the event loop for that long, as the program does when nothing happens.
@@ -114,6 +128,7 @@ bool runUntil(Done done, int ms)
 
 // The share of a core per case ("devices/connected"), one per repetition.
 std::map<std::string, std::vector<double>> g_share;
+std::map<std::string, std::vector<double>> g_wakes;
 
 void BM_Idle(benchmark::State &state)
 {
@@ -169,13 +184,18 @@ void BM_Idle(benchmark::State &state)
         QElapsedTimer wall;
         wall.start();
         const double cpu0 = cpuSeconds();
+        const long wake0 = wakeUps();
         runFor(ms);
         const double cpu = cpuSeconds() - cpu0;
         const double interval = double(wall.nsecsElapsed()) / 1e9;
+        const double wakes = double(wakeUps() - wake0) / interval;
         state.SetIterationTime(interval);
         const double share = cpu / interval;
-        g_share[std::to_string(devices) + (connected ? "/connected" : "/offline")].push_back(share);
+        const std::string key = std::to_string(devices) + (connected ? "/connected" : "/offline");
+        g_share[key].push_back(share);
+        g_wakes[key].push_back(wakes);
         state.counters["cpu_percent"] = 100.0 * share;
+        state.counters["wakeups_per_s"] = wakes;
         form.close();
         run.reset();
     }
@@ -218,8 +238,13 @@ int main(int argc, char **argv)
     // The verdict reads the median of the repetitions of each case.
     for (const auto &[name, shares] : g_share) {
         const double percent = 100.0 * bench::Median(shares);
-        std::printf("idle, %s: %.2f %% of a core over %d s (target < 1 %%): %s\n", name.c_str(), percent, idleSeconds(),
-                    percent < 1.0 ? "met" : "MISSED");
+        const std::string floorKey = "0" + name.substr(name.find('/'));
+        const auto floor = g_share.find(floorKey);
+        const double floorPercent = floor == g_share.end() ? -1 : 100.0 * bench::Median(floor->second);
+        std::printf("idle, %s: %.2f %% of a core, %.0f wake-ups/s over %d s; floor (empty project, %s) %.2f %%, %.0f "
+                    "wake-ups/s (target < 1 %%): %s\n",
+                    name.c_str(), percent, bench::Median(g_wakes[name]), idleSeconds(), floorKey.c_str(), floorPercent,
+                    floor == g_share.end() ? -1.0 : bench::Median(g_wakes[floorKey]), percent < 1.0 ? "met" : "MISSED");
     }
     benchmark::Shutdown();
     return 0;

@@ -217,10 +217,10 @@ void TAppKernels::ElementsProcessTimerTimer()
         return;
     }
     const bool open = TransceiverLinkOpen;
-    // At rest the pass finds every state as it was and no work: after a pass that found none,
-    // the devices are walked again only when a view change was counted (a device's state or
-    // list changed), the link opened or closed, or once every two seconds whatever happened
-    // (a state written without a redraw flag is seen then).
+    // At rest the pass finds every state as it was and no work it could start: after a pass
+    // that found none, the devices are walked again only when a view change was counted (a
+    // device's state or list changed), the link opened or closed, or once every two seconds
+    // whatever happened (a state written without a redraw flag is seen then).
     // A "Read all" that is followed keeps every pass.
     if (readAll_.empty() && passIdle_ && passViewChanges_ == ViewChange::Count() && passWork_ == DeviceWork::Count() &&
         passOpen_ == open && ++passesSkipped_ < kPassEvery) {
@@ -234,8 +234,16 @@ void TAppKernels::ElementsProcessTimerTimer()
     TZRF8Elements *list = ProjectElements();
     for (int32_t i = 0; list && i < list->Size() && !engine_->GetLastPrvek(); ++i) {
         TZRF8Element *e = list->At(i);
-        if (e->CMDIMode != CMDIModes::TxOnly &&
-            (engine_->GetElementState(e, open && e->IsInArray(ElementList::Real)) & kWorkStates))
+        if (e->CMDIMode == CMDIModes::TxOnly)
+            continue;
+        const bool reachable = open && e->IsInArray(ElementList::Real);
+        // Work counts only where a session could take it up now. Without a link, outside the
+        // project's real devices, or after a session that failed (out of reach, a wrong
+        // password, the device locked), walking the devices again changes nothing until the
+        // link opens, the user asks again or something else a view shows changes, and each
+        // of those wakes the pass.
+        if ((engine_->GetElementState(e, reachable) & kWorkStates) && reachable &&
+            !FailedState(TCMDIState(e->CMDIState)))
             work = true;
     }
     elementsGuard_ = 0;

@@ -116,10 +116,12 @@ public:
     // The element pass of the 100 ms timer: while no device is logged in, every device that is
     // not transmit-only has its state recomputed by the engine, with automatic login when the
     // device belongs to the project and the link is open (so that marked work goes on device
-    // after device). A pass started from inside a pass only counts the guard down. After a pass
-    // that found no work, the next ones walk the devices only when a view change was counted
-    // (model/ViewChange.h), a window left work (model/DeviceWork.h) or the link opened or
-    // closed, and at least every twenty ticks (a
+    // after device). A pass started from inside a pass only counts the guard down. Work no
+    // session could take up now is no work for the pass: without a link, on a device outside
+    // the real ones, or on one whose last session failed (until the user asks again, which
+    // clears that state). After a pass that found no work, the next ones walk the devices only
+    // when a view change was counted (model/ViewChange.h), a window left work
+    // (model/DeviceWork.h) or the link opened or closed, and at least every twenty ticks (a
     // resting tick always walks them).
     void ElementsProcessTimerTimer();
 

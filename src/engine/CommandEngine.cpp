@@ -181,8 +181,11 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
     if (APrvek->HesloRqSet)
         r |= 0x20;
 
-    if (IsErrorState(APrvek->CMDIState) && (NewState == 1 || NewState == 32 || NewState == 64 || NewState == 0xFFFF))
+    if (IsErrorState(APrvek->CMDIState) && (NewState == 1 || NewState == 32 || NewState == 64 || NewState == 0xFFFF)) {
         APrvek->CMDIState = stCMDIOff;
+        // The device may be tried again: its state shows so, and a resting element pass wakes.
+        APrvek->ZmenaZobrazeni = true;
+    }
     if (r != APrvek->LastElementState) {
         APrvek->LastElementState = r;
         APrvek->ZmenaZobrazeni = true;

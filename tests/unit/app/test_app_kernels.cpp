@@ -3,9 +3,13 @@
 // the command engine through the wiring alone, and the engine's commands must leave through the
 // message layer. The road through the simulator is tests/e2e/test_app_e2e.cpp.
 #include "tests/support/AppFixtures.h"
+#include "model/LinkRecord.h"
 #include "model/Object.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -148,4 +152,66 @@ TEST_F(AppKernels, ElementPassAtRestLooksAtTheDevicesOnlyAfterAChange)
     relay->ZmenaZobrazeni = true; // told through the redraw flag: seen at the next pass
     k_->ElementsProcessTimerTimer();
     EXPECT_FALSE(relay->LastElementState & MemState::Changed);
+}
+
+// Link records waiting to be written on a device no session can reach now: the element pass
+// rests as it does without work (it does not walk the devices again at every tick), and takes
+// the work up once what blocked it changes: the link opens; after a session that failed, the
+// user asks for the write again.
+TEST_F(AppKernels, WorkNoSessionCanTakeUpLetsThePassRestUntilWhatBlocksItChanges)
+{
+    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Real;
+    for (int m = 0; m <= 8; ++m)
+        if (TZRF8Mem *mem = relay->GetMemP(m))
+            mem->State = MemState::Read;
+    for (TZRF8Object *o = relay->Objects; o; o = o->Dalsi)
+        o->MemConfigState = o->MemStateState = MemState::Read;
+    // One link record edited and marked to be written.
+    ASSERT_TRUE(relay->TxMemAble());
+    std::fill(relay->MemTx.Mem.begin(), relay->MemTx.Mem.end(), uint8_t(0xFF));
+    const uint8_t record[16] = {0x40, 0x01, 0x23, 0x81, 0, 0, 0, 0x03, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(std::begin(record), std::end(record), relay->MemTx.Mem.begin());
+    relay->UpdateTxRecMem(-2, -1);
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    relay->PrvniTx->State = TXREC_EDIT;
+    relay->SetTxRecMemState(ElementRq::Write, tmsS2RecWrite);
+    ASSERT_EQ(relay->PrvniTx->State, TXREC_TOWR);
+
+    // A state written without a word to the views shows whether a pass walked the devices.
+    const auto walkedAfterSilentChange = [&] {
+        relay->MemBase.State = MemState::Changed;
+        k_->ElementsProcessTimerTimer();
+        const bool seen = relay->LastElementState & MemState::Changed;
+        relay->MemBase.State = MemState::Read;
+        return seen;
+    };
+
+    // Offline: nothing can start the write.
+    TransceiverLinkOpen = false;
+    k_->ElementsProcessTimerTimer();
+    EXPECT_TRUE(relay->LastElementState & MemState::ToWrite);
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), nullptr);
+    EXPECT_FALSE(walkedAfterSilentChange()) << "the pass walked the devices again with nothing it could do";
+
+    // The link opens: the pass looks again and logs in for the write.
+    TransceiverLinkOpen = true;
+    k_->ElementsProcessTimerTimer();
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay);
+
+    // The device does not answer: its session ends as lost, and the pass rests with the work.
+    k_->Engine().ClearLastPrvek(stCMDILost);
+    k_->ElementsProcessTimerTimer();
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), nullptr);
+    EXPECT_FALSE(walkedAfterSilentChange()) << "the pass walked the devices again after the session failed";
+    EXPECT_TRUE(relay->LastElementState & MemState::ToWrite) << "the work is kept";
+
+    // The user asks for the write again: the device is tried at the next pass.
+    k_->Engine().SetElementState(relay, ElementRq::Write, false);
+    EXPECT_EQ(relay->CMDIState, stCMDIOff);
+    k_->ElementsProcessTimerTimer();
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), relay);
+    k_->Engine().ClearLastPrvek(stCMDIOff);
+    TransceiverLinkOpen = false;
 }
