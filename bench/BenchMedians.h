@@ -33,12 +33,15 @@ public:
             if (r.run_type == TRun::RT_Aggregate) {
                 if (r.aggregate_name == "median") {
                     times_[key] = r.GetAdjustedRealTime();
+                    cpuTimes_[key] = r.GetAdjustedCPUTime();
                     fromMedian_[key] = true;
                 }
                 continue;
             }
-            if (r.iterations > 0 && !fromMedian_[key])
+            if (r.iterations > 0 && !fromMedian_[key]) {
                 times_[key] = r.GetAdjustedRealTime();
+                cpuTimes_[key] = r.GetAdjustedCPUTime();
+            }
         }
     }
 
@@ -49,8 +52,17 @@ public:
         return it == times_.end() ? -1.0 : it->second;
     }
 
+    // The same in processor time of the measuring thread: on a busy machine it is not
+    // stretched by the other processes.
+    double CpuTime(const std::string &key) const
+    {
+        const auto it = cpuTimes_.find(key);
+        return it == cpuTimes_.end() ? -1.0 : it->second;
+    }
+
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> cpuTimes_;
     std::map<std::string, bool> fromMedian_;
 };
 

@@ -208,15 +208,15 @@ public:
         ConsoleReporter::Finalize();
         for (int n : {1000, 3000, 10000}) {
             const std::string s = "/" + std::to_string(n);
-            const double fill = times_.Time("BM_LinksBackBranchOfAnEighth" + s);
-            const double walk = times_.Time("BM_WalkLinkRecords" + s);
+            const double fill = times_.CpuTime("BM_LinksBackBranchOfAnEighth" + s);
+            const double walk = times_.CpuTime("BM_WalkLinkRecords" + s);
             if (fill >= 0 && walk > 0)
                 std::printf("%6d devices: back fill of a branch of an eighth %.2f ms, floor (a walk over every link "
                             "record) %.3f ms, %.1f x the floor\n",
                             n, fill, walk, fill / walk);
         }
-        const double small = times_.Time("BM_LinksBackBranchOfAnEighth/1000");
-        const double big = times_.Time("BM_LinksBackBranchOfAnEighth/10000");
+        const double small = times_.CpuTime("BM_LinksBackBranchOfAnEighth/1000");
+        const double big = times_.CpuTime("BM_LinksBackBranchOfAnEighth/10000");
         if (small > 0 && big >= 0)
             std::printf("back fill at 10,000 devices %.2f ms (target <= 100 ms), %.1f x the fill at 1,000 (target <= "
                         "30): %s\n",

@@ -16,7 +16,8 @@
 //   and BM_QuickSearch: a search over it.
 // The rows signalled to the model are reported as the counter "rows".
 //
-// Verdicts, from 1,000 to 10,000 devices in the same run: the full rebuild, the renamed device
+// Verdicts (processor time of the measuring thread, medians), from 1,000 to 10,000 devices in
+// the same run: the full rebuild, the renamed device
 // and the search's opening each grow at most 30 times (within three times of linear); the cost
 // of one renamed device beyond the refresh with nothing changed grows at most three times (it is
 // that device's, not the project's). The walk over the redraw flags is printed beside them: on a
@@ -206,23 +207,26 @@ public:
         ConsoleReporter::Finalize();
         for (int n : {1000, 10000}) {
             const std::string s = "/" + std::to_string(n);
-            const double refresh = times_.Time("BM_RefreshNothingChanged" + s);
-            const double walk = times_.Time("BM_WalkRedrawFlags" + s);
+            const double refresh = times_.CpuTime("BM_RefreshNothingChanged" + s);
+            const double walk = times_.CpuTime("BM_WalkRedrawFlags" + s);
             if (refresh >= 0 && walk > 0)
                 std::printf("%6d devices: refresh with nothing changed %.1f us = %.2f x the walk over the redraw "
                             "flags (%.1f us) (target <= 2): %s\n",
                             n, refresh, refresh / walk, walk, refresh / walk <= 2 ? "met" : "MISSED");
         }
+        const double walkSmall = times_.CpuTime("BM_WalkRedrawFlags/1000");
+        const double walkBig = times_.CpuTime("BM_WalkRedrawFlags/10000");
         const auto growth = [&](const std::string &name, const char *what, double unit) {
-            const double small = times_.Time(name + "/1000");
-            const double big = times_.Time(name + "/10000");
+            const double small = times_.CpuTime(name + "/1000");
+            const double big = times_.CpuTime(name + "/10000");
             if (small <= 0 || big < 0)
                 return;
-            std::printf("%s: %.3f ms at 1,000 devices, %.3f ms at 10,000: %.1f x (target <= 30): %s\n", what,
-                        small * unit, big * unit, big / small, big / small <= 30 ? "met" : "MISSED");
+            std::printf("%s: %.3f ms at 1,000 devices, %.3f ms at 10,000: %.1f x, %.2f x the floor's growth (target "
+                        "<= 30 x): %s\n",
+                        what, small * unit, big * unit, big / small,
+                        walkSmall > 0 ? (big / small) / (walkBig / walkSmall) : -1.0,
+                        big / small <= 30 ? "met" : "MISSED");
         };
-        const double walkSmall = times_.Time("BM_WalkRedrawFlags/1000");
-        const double walkBig = times_.Time("BM_WalkRedrawFlags/10000");
         if (walkSmall > 0 && walkBig >= 0)
             std::printf("floor, the walk over the redraw flags: %.3f ms at 1,000 devices, %.3f ms at 10,000: %.1f x\n",
                         walkSmall / 1000, walkBig / 1000, walkBig / walkSmall);
@@ -233,8 +237,8 @@ public:
         int i = 0;
         for (int n : {1000, 10000}) {
             const std::string s = "/" + std::to_string(n);
-            const double one = times_.Time("BM_RefreshOneChangedDevice" + s);
-            const double none = times_.Time("BM_RefreshNothingChanged" + s);
+            const double one = times_.CpuTime("BM_RefreshOneChangedDevice" + s);
+            const double none = times_.CpuTime("BM_RefreshNothingChanged" + s);
             if (one >= 0 && none >= 0) {
                 extra[i] = std::max(one - none, 0.1);
                 std::printf(

@@ -543,6 +543,7 @@ void TZRF8TreeSetup::Insert(TZRF8Object *c)
 void TZRF8TreeSetup::TreeClear()
 {
     walked_.reset();
+    seen_.clear();
     TreeMultiSelect.reset(); // it holds the items of the nodes
     if (root_.Children.empty())
         return;
@@ -555,6 +556,139 @@ void TZRF8TreeSetup::TreeClear()
     history_.fill(nullptr);
     if (notify)
         Listener->ResetDone();
+}
+
+bool TZRF8TreeSetup::DeviceTold(TZRF8Element *e) const
+{
+    const size_t ti = size_t(TreeIndex & 3);
+    if (e->ZmenaZobrazeni || e->TreeHash[ti] < 0 || e->TreeSync[ti] == 1 ||
+        (e->TreeSync[ti] == 2 && e->TreeHash[ti] < 1))
+        return true;
+    bool told = false;
+    ForEachChannel(e, Filter, [&](TZRF8Object *o, bool) {
+        told = told || o->ZmenaZobrazeni || o->TreeHash[ti] < 0 || o->TreeSync[ti] == 1 ||
+               (o->TreeSync[ti] == 2 && o->TreeHash[ti] < 1);
+    });
+    return told;
+}
+
+void TZRF8TreeSetup::RemoveWithEmptied(TTreeNode *node)
+{
+    // The node, and each branch above it that it leaves without children.
+    while (node && node != &root_) {
+        TTreeNode *parent = node->Parent;
+        RemoveChild(parent, node->Row);
+        if (!parent->Children.empty())
+            break;
+        node = parent;
+    }
+}
+
+bool TZRF8TreeSetup::RefreshToldDevices(TZRF8Element *first)
+{
+    // Only over the list, filter and layout of the last walk: then the nodes of a device that
+    // nothing was told of (no redraw flag, no tree cache changed, nothing waiting to be shown)
+    // are as that walk left them, and only the told devices need the walk's work. A device
+    // added, removed, moved in the list or changed in validity or list membership walks all.
+    if (!walked_ || ClearTreeBeforeRefresh || first_ || root_.Children.empty() || walked_->first != first ||
+        walked_->filterAt != Filter || !walked_->filter || !(*walked_->filter == *Filter) ||
+        walked_->layout != HexMask() || walked_->developer != IsDbgFcnEnabled())
+        return false;
+    std::vector<TZRF8Element *> told;
+    size_t i = 0;
+    for (TZRF8Element *e = first; e; e = e->Dalsi(), ++i) {
+        if (i >= seen_.size())
+            return false;
+        const TSeen &was = seen_[i];
+        if (was.element != e || was.id != e->ID || was.valid != bool(e->Platny) || was.lists != e->ArrayIdent)
+            return false;
+        if (DeviceTold(e))
+            told.push_back(e);
+    }
+    if (i != seen_.size())
+        return false;
+    const size_t ti = size_t(TreeIndex & 3);
+
+    // 1. Marking, for the told devices only (as the full walk marks every device).
+    int vanished = 0;
+    for (TZRF8Element *e : told) {
+        if (e->Platny && (e->ZmenaZobrazeni || e->TreeHash[ti] < 0)) {
+            if (e->ZmenaZobrazeni)
+                e->GetRetrObject(false, true);
+            e->TreeCacheUpdate(-1);
+            if (e->TreeHash[ti] < 0)
+                e->TreeHash[ti] = 0;
+        }
+        bool any = false;
+        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool allowed) {
+            const int32_t before = o->TreeSync[ti];
+            if (allowed && e->Platny && Filter->ViewFilterPass(o)) {
+                o->TreeSync[ti] = 1;
+                any = true;
+            } else {
+                if (before > 0 && allowed)
+                    ++vanished;
+                o->TreeSync[ti] = 0;
+            }
+        });
+        e->TreeSync[ti] = any ? 1 : 0;
+    }
+    LastStats.vanished = vanished;
+    LastStats.devices = int(told.size());
+    if (vanished > 100) {
+        // Many channels went: the full walk rebuilds the tree (its marking sees them again).
+        ClearTreeBeforeRefresh = true;
+        return false;
+    }
+
+    // 2. The told devices' nodes: checked, refreshed in place, or deleted with the branches
+    //    they empty; renamed nodes then move to their sorted place.
+    walking_ = true;
+    std::vector<TTreeNode *> deviceNodes;
+    for (TZRF8Element *e : told) {
+        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool) {
+            const auto it = byItem_.find(o);
+            if (it == byItem_.end() || it->second->Data != o)
+                return;
+            TTreeNode *n = it->second;
+            if (o->TreeSync[ti] == 1 && (o->TreeHash[ti] >= 0 || PathMatches(n, o)))
+                SyncNode(n);
+            else
+                RemoveWithEmptied(n);
+        });
+        deviceNodes.clear();
+        const auto [from, to] = elementNodes_.equal_range(e);
+        for (auto it = from; it != to; ++it)
+            deviceNodes.push_back(it->second);
+        for (TTreeNode *n : deviceNodes) {
+            if (n->Children.empty())
+                RemoveWithEmptied(n);
+            else
+                SyncNode(n);
+        }
+    }
+    walking_ = false;
+    std::vector<TTreeNode *> moves;
+    moves.swap(pendingMoves_);
+    for (TTreeNode *n : moves)
+        Reposition(n);
+
+    // 3. Their missing channels inserted at their sorted place. A channel that is not shown
+    //    forgets a changed cache: it is made anew when it comes to be shown.
+    for (TZRF8Element *e : told) {
+        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool) {
+            if (o->TreeSync[ti] == 0 && o->TreeHash[ti] < 0)
+                o->TreeHash[ti] = 0;
+        });
+        if (!e->Platny || e->TreeSync[ti] == 0)
+            continue;
+        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool) {
+            if (o->TreeSync[ti] == 1)
+                Insert(o);
+        });
+        e->TreeSync[ti] = 2;
+    }
+    return true;
 }
 
 bool TZRF8TreeSetup::UnchangedSinceWalk(const TZRF8Element *first) const
@@ -580,13 +714,20 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
     // walk would find everything as it left it.
     if (UnchangedSinceWalk(APrvniPrvek))
         return;
+    if (RefreshToldDevices(APrvniPrvek)) {
+        walked_ = TWalked{ViewChange::Count(), APrvniPrvek, Filter, *Filter, HexMask(), IsDbgFcnEnabled()};
+        return;
+    }
     ++round_;
     const size_t ti = size_t(TreeIndex & 3);
     int vanished = 0;
+    seen_.clear();
 
     // 1. Marking: every channel that passes the filter gets mark 1; a shown channel that no
     //    longer passes counts as vanished. Nodes of live items are stamped with this round.
     for (TZRF8Element *e = APrvniPrvek; e; e = e->Dalsi()) {
+        seen_.push_back(TSeen{e, e->ID, e->Platny, e->ArrayIdent});
+        LastStats.devices = int(seen_.size());
         if (e->Platny && (e->ZmenaZobrazeni || e->TreeHash[ti] < 0)) {
             if (e->ZmenaZobrazeni)
                 e->GetRetrObject(false, true);

@@ -78,6 +78,7 @@ struct TTreeRefreshStats {
     int changed = 0;
     int moved = 0;
     int vanished = 0;
+    int devices = -1; // devices whose channels were marked (-1: no walk at all)
 };
 
 // Tool commands of a tree's tool panel (button tags).
@@ -239,4 +240,17 @@ private:
     };
     std::optional<TWalked> walked_;
     bool UnchangedSinceWalk(const TZRF8Element *first) const;
+    // The list as the last full walk saw it: each device with its ID, validity and lists.
+    struct TSeen {
+        const TZRF8Element *element = nullptr;
+        int32_t id = 0;
+        bool valid = false;
+        int32_t lists = 0;
+    };
+    std::vector<TSeen> seen_;
+    // Something was told of the device or one of its channels since the last walk.
+    bool DeviceTold(TZRF8Element *e) const;
+    // The refresh over the told devices alone; false when it cannot stand for the full walk.
+    bool RefreshToldDevices(TZRF8Element *first);
+    void RemoveWithEmptied(TTreeNode *node);
 };

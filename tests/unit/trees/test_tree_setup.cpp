@@ -408,3 +408,92 @@ TEST(TreeBuildOrder, RebuildOrdersSiblingsAsInsertsOneByOne)
     }
     EXPECT_EQ(top, QStringList({"ALPHA", "Alpha", "alpha", "alpha", "Beta", "beta", "charlie", "delta"}));
 }
+
+// A refresh after changes told of a few devices does the work for those devices alone, and
+// leaves the tree as a rebuild over the whole list would make it; a change it cannot see
+// device by device (the list, a device's validity or lists) walks them all.
+TEST_F(TreeBuild, RefreshOfToldDevicesBuildsWhatARebuildBuilds)
+{
+    for (const uint32_t hex : {0x10u, 0x01110020u, 0x10001110u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << hex);
+        TZRF8TreeSetup s(0, hex, &filter);
+        TNoticeLog notices;
+        s.Listener = &notices;
+        s.TreeRefresh(nullptr, w.list.FirstElement());
+        ClearRedraw(w.list);
+        const auto sameAsRebuild = [&] {
+            TZRF8TreeSetup fresh(3, hex, &filter); // another tree: its own marks on the items
+            fresh.TreeRefresh(nullptr, w.list.FirstElement());
+            const std::vector<TTreeNode *> a = s.NodesInOrder(), b = fresh.NodesInOrder();
+            if (a.size() != b.size())
+                return testing::AssertionFailure() << a.size() << " nodes, a rebuild makes " << b.size();
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i]->Text != b[i]->Text || a[i]->Row != b[i]->Row || (!a[i]->Info && a[i]->Data != b[i]->Data))
+                    return testing::AssertionFailure()
+                           << "node " << i << ": " << a[i]->Text.toStdString() << " row " << a[i]->Row
+                           << ", a rebuild has " << b[i]->Text.toStdString() << " row " << b[i]->Row;
+            return testing::AssertionSuccess();
+        };
+        const auto refresh = [&] {
+            s.TreeRefresh(nullptr, w.list.FirstElement());
+            ClearRedraw(w.list);
+        };
+
+        // A renamed device: its work only.
+        hall->NastavNazev(-1, "Attic relays");
+        hall->ZmenaZobrazeni = true;
+        refresh();
+        EXPECT_EQ(s.LastStats.devices, 1);
+        EXPECT_TRUE(sameAsRebuild());
+
+        // A device moved to another room and one renamed to sort first, told together.
+        TTreeWorld::SetPlace(blind, 1, 1, 1);
+        kitchen->NastavNazev(-1, "Aardvark lights");
+        kitchen->ZmenaZobrazeni = true;
+        refresh();
+        EXPECT_EQ(s.LastStats.devices, 2);
+        EXPECT_FALSE(s.LastStats.rebuilt);
+        EXPECT_TRUE(sameAsRebuild());
+
+        // A channel's own redraw flag and a changed tree cache tell of its device.
+        blind->Objects->ZmenaZobrazeni = true;
+        refresh();
+        EXPECT_EQ(s.LastStats.devices, 1);
+        EXPECT_TRUE(sameAsRebuild());
+
+        // Out of the project's lists without a redraw flag: every device is walked again.
+        sw->ArrayIdent = ElementList::Search1;
+        refresh();
+        EXPECT_EQ(s.LastStats.devices, 4);
+        EXPECT_TRUE(sameAsRebuild());
+        sw->ArrayIdent = ElementList::Real;
+        refresh();
+        EXPECT_TRUE(sameAsRebuild());
+
+        // A device added to the list: every device is walked again.
+        TZRF8Element *added = w.Add(kRelay2 + 0x100, "Cellar lights", 1, 1, 1, 1);
+        ASSERT_NE(added, nullptr);
+        refresh();
+        EXPECT_EQ(s.LastStats.devices, 5);
+        EXPECT_TRUE(sameAsRebuild());
+
+        // Nothing told: nothing walked (the first refresh takes in the view changes that the
+        // rebuilds of the comparisons counted, with no device to work for).
+        refresh();
+        EXPECT_LE(s.LastStats.devices, 0);
+        notices.log.clear();
+        refresh();
+        EXPECT_EQ(s.LastStats.devices, -1);
+        EXPECT_TRUE(notices.log.isEmpty());
+
+        // Back as the fixture made them, for the next layout.
+        hall->NastavNazev(-1, "Hall relays");
+        kitchen->NastavNazev(-1, "Kitchen lights");
+        TTreeWorld::SetPlace(blind, 1, 2, 1);
+        hall->ZmenaZobrazeni = kitchen->ZmenaZobrazeni = true;
+        added->Platny = false;
+        w.list.ArrayClear(acInvalid);
+        refresh();
+        EXPECT_TRUE(sameAsRebuild());
+    }
+}
