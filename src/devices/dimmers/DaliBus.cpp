@@ -34,6 +34,22 @@ int32_t recordCode(int32_t index) { return CfgPlusCode::DaliBallast0 - index; }
 
 } // namespace
 
+int32_t TDaliLamp::HexByteAt(const QString &text, qsizetype i)
+{
+    int32_t v = 0;
+    for (qsizetype k = i; k < i + 2; ++k) {
+        const char16_t c = k >= 0 && k < text.size() ? text[k].unicode() : u'\0';
+        const int32_t h = (c >= u'0' && c <= u'9')   ? c - u'0'
+                          : (c >= u'A' && c <= u'F') ? c - u'A' + 10
+                          : (c >= u'a' && c <= u'f') ? c - u'a' + 10
+                                                     : -1;
+        if (h < 0)
+            return -1;
+        v = v * 16 + h;
+    }
+    return v;
+}
+
 // ---------------------------------------------------------------------------------------------
 // One slot
 
@@ -321,10 +337,9 @@ int32_t TDaliLamp::LoadDataFromElement(TZRF8Element *Prvek)
     if (tag >= 0) {
         const QString pairs = text.mid(tag + StateTag.size());
         for (qsizetype i = 0; i + 4 <= pairs.size(); i += 4) {
-            bool ok1 = false, ok2 = false;
-            const int32_t op = pairs.mid(i, 2).toInt(&ok1, 16);
-            const int32_t val = pairs.mid(i + 2, 2).toInt(&ok2, 16);
-            if (!ok1 || !ok2)
+            const int32_t op = HexByteAt(pairs, i);
+            const int32_t val = HexByteAt(pairs, i + 2);
+            if (op < 0 || val < 0)
                 break;
             Values[size_t(op)] = uint32_t(val) + DaliValue::Valid;
         }

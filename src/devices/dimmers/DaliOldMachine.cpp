@@ -92,10 +92,9 @@ void TDaliOldMachine::LoadRecords()
             continue;
         const QString pairs = text.mid(tag + StateTag.size());
         for (qsizetype k = 0; k + 4 <= pairs.size(); k += 4) {
-            bool ok1 = false, ok2 = false;
-            const int32_t op = pairs.mid(k, 2).toInt(&ok1, 16);
-            const int32_t value = pairs.mid(k + 2, 2).toInt(&ok2, 16);
-            if (!ok1 || !ok2)
+            const int32_t op = TDaliLamp::HexByteAt(pairs, k);
+            const int32_t value = TDaliLamp::HexByteAt(pairs, k + 2);
+            if (op < 0 || value < 0)
                 break;
             l.Values[size_t(op)] = uint32_t(value) + DaliValue::Valid;
         }

@@ -104,6 +104,9 @@ public:
     explicit TDaliLamp(int32_t aIndex = 0);
 
     static bool IsShortAddrByte(int32_t b) { return (b & 0x81) == 1; }
+    // The byte of the two hex digits at i of a record's text; -1 for anything else (a sign or a
+    // blank too, which a number reading would take, naming a code outside the value table).
+    static int32_t HexByteAt(const QString &text, qsizetype i);
     static int32_t Groups2Index(uint32_t mask, bool FirstIndex);
     // The group mask (1 << group) of a controller record that assigns the gear to a group.
     static uint32_t MB2CGC2Groups(uint16_t record);

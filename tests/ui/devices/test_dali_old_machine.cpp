@@ -306,4 +306,25 @@ TEST(DaliOldMachine, RecordsInTheExtraStore)
     EXPECT_FALSE(e.CfgPlus->CodeExists(-106));
 }
 
+// A value pair is two hex digits twice: a signed pair ends the list (it named a code before the
+// slot's value table).
+TEST(DaliOldMachine, RecordPairsAreHexDigitsOnly)
+{
+    for (const char *bad : {"-1AB", "-0AB", "0A+1"}) {
+        TZRF8Element e;
+        e.ID = kOlder;
+        e.IDNum = e.ObjNum = 1;
+        e.CheckObjectCount(true, true, false);
+        e.CfgPlus->SetValue(-105, 0x0300030B,
+                            QStringLiteral("Hall\t #STATE=9906") + QString::fromLatin1(bad) + QStringLiteral("4302"));
+        TDaliOldMachine m(&e, false);
+        const TDaliLamp &l = m.Bus.Lamps[5];
+        EXPECT_EQ(l.Name, QStringLiteral("Hall")) << bad;
+        EXPECT_EQ(l.Values[0x99], 6u | DaliValue::Valid) << bad;
+        EXPECT_EQ(l.Values[0x00], 0u) << bad;
+        EXPECT_EQ(l.Values[0x0A], 0u) << bad;
+        EXPECT_EQ(l.Values[0x43], 0u) << bad; // nothing after the bad pair
+    }
+}
+
 } // namespace

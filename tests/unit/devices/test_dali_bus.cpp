@@ -225,6 +225,28 @@ TEST(DaliBusModel, SlotRecordsInTheExtraStore)
     EXPECT_FALSE(e->CfgPlus->CodeExists(CfgPlusCode::DaliBallast0 - 5));
 }
 
+// A value pair is two hex digits and two hex digits: a sign or a blank ends the list like any
+// other character that is no hex digit (a signed code named a value before the slot's table).
+TEST(DaliBusModel, SlotRecordPairsAreHexDigitsOnly)
+{
+    const struct {
+        const char *pairs;
+        uint8_t op; // a code the pair would have named
+    } cases[] = {{"-1AB", 0xFF}, {"-0AB", 0x00}, {"+FAB", 0x0F}, {" FAB", 0x0F}, {"0A+1", 0x0A}, {"0A-1", 0x0A}};
+    for (const auto &c : cases) {
+        auto e = Dimmer();
+        e->CfgPlus->SetValue(CfgPlusCode::DaliBallast0 - 6, 0x3300010D,
+                             QStringLiteral("Desk\t #STATE=9906") + QString::fromLatin1(c.pairs) +
+                                 QStringLiteral("A0FE"));
+        TDaliLamp l(6);
+        EXPECT_EQ(l.LoadDataFromElement(e.get()), 0x3300010D) << c.pairs;
+        EXPECT_EQ(l.Name, QStringLiteral("Desk")) << c.pairs;
+        EXPECT_EQ(l.Values[0x99], 0x06u | DaliValue::Valid) << c.pairs;
+        EXPECT_EQ(l.Values[c.op], 0u) << c.pairs;
+        EXPECT_EQ(l.Values[0xA0], 0u) << c.pairs; // nothing after the bad pair
+    }
+}
+
 // What the installer confirmed but the bus does not hold yet (a group change, a pending move, the
 // user flag) is kept with the records, so a new model still has it to write; the value pairs
 // before it read as before.
