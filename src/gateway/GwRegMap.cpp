@@ -1,6 +1,7 @@
 #include "gateway/GwRegMap.h"
 
 #include "base/AppPaths.h"
+#include "gateway/GwImage.h"
 #include "model/AppSetup.h"
 
 #include <QDir>
@@ -271,6 +272,15 @@ struct TCandidate {
     int32_t vermin = 0, vermax = 0, mapvermin = 0, mbcfgmin = 0, created = 0;
 };
 
+// The registers of count objects of step registers each from offset lie in 0..65535 (an offset or
+// step of 0 or below is no block of registers).
+bool InRegisterSpace(int32_t count, int32_t offset, int32_t step)
+{
+    if (count <= 0 || offset <= 0 || step <= 0)
+        return true;
+    return int64_t(offset) + int64_t(count) * int64_t(step) <= int64_t(TGwRegImage::kSize);
+}
+
 bool ReadCandidate(const pugi::xml_node &e, int32_t variant, TCandidate &c)
 {
     const QString name = QString::fromUtf8(e.name());
@@ -360,6 +370,12 @@ void LoadCandidate(TK5TRIPCfgRegMap &map, const pugi::xml_node &e, const TCandid
         b.CoilStep = XmlAttrInt(o, "coilstep", 0);
         if (b.Count == 0)
             b.ConfigStep = b.DataStep = b.CoilStep = 0;
+        // A block with registers outside the 16-bit register space names registers no request
+        // reaches (a request would take the low 16 bits: other registers), and its sums overflow:
+        // it is left out, as a negative count is.
+        if (b.Count < 0 || !InRegisterSpace(b.Count, b.ConfigOffset, b.ConfigStep) ||
+            !InRegisterSpace(b.Count, b.DataOffset, b.DataStep) || !InRegisterSpace(b.Count, b.CoilOffset, b.CoilStep))
+            GwRegMapReset(map, t);
     }
 }
 

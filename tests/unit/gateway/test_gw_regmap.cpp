@@ -194,6 +194,35 @@ TEST(GwVariantsFile, FixedRegistersAndObjectBlocks)
     EXPECT_EQ(GwRegMapObjDataReg(m, 1, 3), 1012);
 }
 
+// A block whose registers do not all lie in the gateway's 16-bit register space names registers
+// no request can reach ("1e850" reads as hex 0x1E850) and its sums overflow: it is left out,
+// the other blocks of the entry load.
+TEST(GwVariantsFile, BlocksBeyondTheRegisterSpaceAreLeftOut)
+{
+    TGwProgramFolder pf(Variants(R"(
+        <variant2 vermin="10" vermax="20">
+          <mbobj type="1" count="4" cfgaddr="100" cfgstep="2" dataaddr="1000" datastep="4"/>
+          <mbobj type="3" count="4" cfgaddr="120" cfgstep="2" dataaddr="1e850" datastep="4"/>
+          <mbobj type="4" count="2147483647" cfgaddr="130" cfgstep="4"/>
+          <mbobj type="5" count="3" cfgaddr="140" cfgstep="2" dataaddr="65530" datastep="2" coiladdr="7FFFFFFF" coilstep="1"/>
+          <mbobj type="6" count="-3" cfgaddr="150" cfgstep="2"/>
+          <mbobj type="7" count="3" cfgaddr="160" cfgstep="2" dataaddr="65530" datastep="2"/>
+        </variant2>)"));
+    TK5TRIPCfgRegMap m;
+    ASSERT_EQ(LoadGwVariants(m, 2, 12, pf.Place()), 2 * 65536 + 12);
+    EXPECT_EQ(m.MBObj(1).Count, 4);
+    EXPECT_EQ(GwRegMapObjDataReg(m, 1, 3), 1012);
+    for (int32_t t : {3, 4, 5, 6}) {
+        EXPECT_EQ(m.MBObj(t).Count, 0) << t;
+        EXPECT_FALSE(m.HasCfgBlock(t)) << t;
+        EXPECT_EQ(GwRegMapObjCfgReg(m, t, 0), 0) << t;
+        EXPECT_EQ(GwRegMapObjDataReg(m, t, 0), 0) << t;
+    }
+    // The last register of the space is still one.
+    EXPECT_EQ(m.MBObj(7).Count, 3);
+    EXPECT_EQ(GwRegMapObjDataReg(m, 7, 2), 65534);
+}
+
 TEST(GwRegMap, ValidCodes)
 {
     struct Case {
