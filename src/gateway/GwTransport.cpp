@@ -10,6 +10,18 @@
 #include <QTimer>
 #include <QVariant>
 
+TGwReply GwReadAnswer(const TGwRequest &req, std::vector<uint16_t> words)
+{
+    TGwReply r;
+    r.outcome = TGwOutcome::Done;
+    r.words = std::move(words);
+    if (int32_t(r.words.size()) != req.count) {
+        r.outcome = TGwOutcome::Refused;
+        r.error = QStringLiteral("short answer");
+    }
+    return r;
+}
+
 TGwModbusTcpTransport::TGwModbusTcpTransport(QObject *parent)
     : QObject(parent), client_(new QModbusTcpClient(this)), connectTimer_(new QTimer(this))
 {
@@ -137,12 +149,10 @@ void TGwModbusTcpTransport::Issue()
             r.outcome = TGwOutcome::Done;
             if (queue_.front().req.kind == TGwRequest::ReadHolding) {
                 const QModbusDataUnit u = reply->result();
+                std::vector<uint16_t> words;
                 for (qsizetype i = 0; i < u.valueCount(); ++i)
-                    r.words.push_back(u.value(i));
-                if (int32_t(r.words.size()) != queue_.front().req.count) {
-                    r.outcome = TGwOutcome::Refused;
-                    r.error = QStringLiteral("short answer");
-                }
+                    words.push_back(u.value(i));
+                r = GwReadAnswer(queue_.front().req, std::move(words));
             }
             break;
         case QModbusDevice::ProtocolError:

@@ -42,6 +42,9 @@ struct TGwReply {
 QString GwFailureText(const TGwReply &r);
 // The standard name of a Modbus exception code ("illegal data address"), empty for another code.
 QString GwExceptionName(int code);
+// A read the gateway answered without an exception: its words, refused as a short answer when
+// their count is not the count asked for (the sequences index the words they asked for).
+TGwReply GwReadAnswer(const TGwRequest &req, std::vector<uint16_t> words);
 
 class TGwTransport {
 public:
