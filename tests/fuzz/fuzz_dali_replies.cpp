@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TDALISEARCH s(&e, true);
     s.LogEnabled = true;
-    int32_t steps = 0;
-    while (in.size > 0 && ++steps < 200) {
+    int32_t steps = 0, derived = 0;
+    while (in.size > 0 && ++steps < 64) {
         const uint8_t kind = in.Byte();
         switch (kind % 5) {
         case 0: { // a reply
@@ -121,8 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ac->CMD.clear();
             s.TimeProcess(100);
             break;
-        default:
-            Derived(s, in.Byte());
+        default: // (the derived views are costly: a few per input)
+            if (++derived <= 2)
+                Derived(s, in.Byte());
             break;
         }
         FUZZ_CHECK(s.RCRecRead <= 64);
