@@ -371,13 +371,14 @@ TEST_F(RadioE2E, AnAnswerIsTakenAndTheNextCommandLeavesWithoutWaitingForAPoll)
     };
     sim_->ClearTransmitted();
 
-    // The worker sleeps two seconds between its cycles: it is woken for the command, which is
-    // on air long before the sleep would have ended.
-    kernel_.Thread()->SleepTime = 2000;
+    // The worker sleeps a minute between its cycles: it is woken for the command, which is on
+    // air long before the sleep would have ended (the deadline lies far below the sleep and only
+    // guards against waiting for it, so a loaded machine does not decide the result).
+    kernel_.Thread()->SleepTime = 60000;
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the worker is asleep now
     PrepareCommand(kDevA, 400);
     ASSERT_EQ(layer_->RMSendCmd(&cmd_), ZRF8_MSG_TRANSF);
-    EXPECT_TRUE(events([&] { return commandsOnAir() == 1; }, 700));
+    EXPECT_TRUE(events([&] { return commandsOnAir() == 1; }, 20000));
     kernel_.Thread()->SleepTime = 5;
     kernel_.Thread()->WakeUp();
 

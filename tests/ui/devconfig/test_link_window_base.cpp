@@ -5,6 +5,7 @@
 #include "app/AppStart.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -38,8 +39,8 @@ TEST_F(LinkWindowBaseTest, ActionPicturesRedrawWhileOpenAndEverythingStopsWhenTh
         delete gone.data();
         EXPECT_EQ(pictures->objectName(), QStringLiteral("ActionIconsTimer"));
         EXPECT_TRUE(pictures->isActive());
-        QTest::qWait(250);
-        EXPECT_GE(redraws, 1);
+        // The pictures' timer redraws; the deadline only guards a hang.
+        EXPECT_TRUE(WaitFor([&] { return redraws >= 1; }, 5000));
 
         window.done(result);
         EXPECT_FALSE(pictures->isActive());

@@ -19,7 +19,6 @@
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,13 +183,12 @@ TEST_F(DaliOldMachineSim, ScanWriteCommandAndRelease)
     ASSERT_TRUE(Locked(40));
     EXPECT_EQ(Lamp(5).Values[0xA0], 254u | DaliValue::Valid);
 
-    // Closing releases the bus; a driver version below 0x107 adds no waits.
+    // Closing releases the bus; a driver version below 0x107 adds no waits: the close ends on the
+    // driver's answer while its clock stands at 0 ms (a wait would never end then; the pump's
+    // deadline only guards a hang).
     mark = m_->Log.size();
     m_->BeginClose();
-    QElapsedTimer t;
-    t.start();
-    ASSERT_TRUE(Pump([&] { return m_->CloseStep(int32_t(t.elapsed())); }, 6000));
-    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_TRUE(Pump([&] { return m_->CloseStep(0); }, 6000));
     EXPECT_EQ(Sent(mark), QStringList{"400000"});
     EXPECT_EQ(m_->Bus.SearchProgress.label, QStringLiteral("......"));
 }
