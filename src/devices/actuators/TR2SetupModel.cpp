@@ -11,6 +11,7 @@
 
 TTR2SetupModel::TTR2SetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prvek), online_(Online)
 {
+    LoadBase();
     if (!prvek_)
         return;
     DeviceName = prvek_->Nazev(-1, false);
@@ -27,23 +28,6 @@ TTR2SetupModel::TTR2SetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prvek)
         c.Ack = c.Cfg & 0x08;
         c.Repeat = c.Cfg & 0x04;
         c.PwrOn = c.Cfg & 0x20;
-    }
-    const TBytes &m = prvek_->MemBase.Mem;
-    const int32_t n = std::min<int32_t>(int32_t(m.size()), prvek_->MemBase.Length);
-    if (n > 31) {
-        baseLoaded_ = true;
-        ManProg = m[27] & 0x04;
-        SearchIndex = std::clamp(m[27] / 64 - 1, 0, 2);
-        RetrActive = (m[29] & 0xC3) == 0x42;
-        if (m[30] != 0 || m[31] != 0) {
-            RetrAuto = false;
-            RetrGroupID = std::clamp(m[30] * 8 + (m[31] >> 5), 1, RetrItem::Groups - 1);
-            const int32_t radio = (m[31] >> 3) & 3;
-            RetrID = radio == 1 ? 2 : radio == 2 ? 4 : 1;
-        } else {
-            RetrGroupID = FactoryGroup();
-            RetrID = FactoryRetrID();
-        }
     }
     ChangeLabels = ChangeConfig = ChangeObjConfig = false;
 }
@@ -92,50 +76,57 @@ void TTR2SetupModel::SetPwrOn(int32_t i, bool on)
         SetBit(i, &TChannel::PwrOn, on);
 }
 
+void TTR2SetupModel::LoadBase()
+{
+    Base.Load(prvek_);
+    baseLoaded_ = prvek_ && prvek_->MemBase.Usable() > 31;
+    if (!baseLoaded_) {
+        // Without the whole of bytes 27-31 nothing of them is shown as read or written.
+        Base.ManProg = false;
+        Base.SearchIndex = 0;
+        Base.RetrGroupID = 1;
+    } else {
+        // A device without a search mode shows, and writes once changed, the first of the three.
+        Base.SearchIndex = std::clamp(Base.SearchIndex, 0, 2);
+        if (Base.RetrAuto) {
+            // The manual choice starts from the factory one.
+            Base.RetrGroupID = Base.FactoryGroup();
+            Base.RetrID = Base.FactoryRetrID();
+        } else {
+            Base.RetrGroupID = std::clamp(Base.RetrGroupID, 1, RetrItem::Groups - 1);
+        }
+    }
+    Base.Changed = false;
+}
+
 void TTR2SetupModel::SetManProg(bool on)
 {
-    ManProg = on;
+    Base.SetManProg(on);
     ChangeConfig = true;
 }
 
 void TTR2SetupModel::SetSearchIndex(int32_t index)
 {
-    SearchIndex = std::clamp(index, 0, 2);
+    Base.SetSearchIndex(std::clamp(index, 0, 2));
     ChangeConfig = true;
 }
 
 void TTR2SetupModel::SetRetrActive(bool on)
 {
-    RetrActive = on;
-    retrEdited_ = true;
+    Base.SetRetrActive(on);
     ChangeConfig = true;
 }
 
 void TTR2SetupModel::SetRetrAuto(bool on)
 {
-    RetrAuto = on;
-    retrEdited_ = true;
+    Base.SetRetrAuto(on);
     ChangeConfig = true;
 }
 
 void TTR2SetupModel::SetRetrManual(int32_t group, int32_t retrID)
 {
-    RetrGroupID = std::clamp(group, 1, RetrItem::Groups - 1);
-    RetrID = retrID == 2 || retrID == 4 ? retrID : 1;
-    retrEdited_ = true;
+    Base.SetRetrManual(group, retrID);
     ChangeConfig = true;
-}
-
-int32_t TTR2SetupModel::FactoryGroup() const
-{
-    const int32_t id = prvek_ ? prvek_->ID : 0;
-    return (id & 0xFF) * 8 + ((id >> 16) & 7);
-}
-
-int32_t TTR2SetupModel::FactoryRetrID() const
-{
-    const int32_t bits = prvek_ ? (prvek_->ID >> 19) & 3 : 0;
-    return bits == 0 ? 1 : bits == 1 ? 2 : 4;
 }
 
 void TTR2SetupModel::RequestStates()
@@ -208,13 +199,7 @@ void TTR2SetupModel::Apply()
     if (ChangeConfig && baseLoaded_) {
         TCommonBaseSetup setup;
         // Bits 1-0 of byte 27 are always 01 on this kind: manual control is always allowed.
-        setup.BaseEn = CommonBaseEnByte(SearchIndex, ManProg, true);
-        // A word the installer did not touch stays as the device holds it: rebuilt from the
-        // controls, a word they cannot express would change.
-        if (retrEdited_) {
-            const int32_t index = RetrID == 4 ? 2 : RetrID == 2 ? 1 : 0;
-            setup.RetrCfg = CommonRetrWord(0, RetrActive, RetrAuto, RetrGroupID, index);
-        }
+        Base.AddTo(setup, *prvek_, true);
         ApplyCommonBaseSetup(*prvek_, setup);
     }
     prvek_->ZmenaZobrazeni = true;

@@ -8,6 +8,8 @@
 // 0x20 keep the state after a power loss (relays); the other bits stay.
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -49,20 +51,18 @@ public:
     void SetPwrOn(int32_t i, bool on);
 
     // ---- Byte 27 and retransmission ----
-    bool ManProg = false;
-    int32_t SearchIndex = 0; // 0-2
+    // Edited by the group controls. On this kind the search mode is always one of the three
+    // (0-2), the group is 1-2047 (the last manual choice, the factory one while none was made),
+    // and manual control is always allowed. The setters also mark the base memory changed.
+    TBaseSetupChoices Base;
     void SetManProg(bool on);
     void SetSearchIndex(int32_t index);
-    bool RetrActive = false;
-    bool RetrAuto = true;
-    int32_t RetrGroupID = 1; // 1-2047, the last manual choice
-    int32_t RetrID = 1;      // 1, 2 or 4
     void SetRetrActive(bool on);
     void SetRetrAuto(bool on);
     void SetRetrManual(int32_t group, int32_t retrID);
     // The automatic choice of this device's ID.
-    int32_t FactoryGroup() const;
-    int32_t FactoryRetrID() const;
+    int32_t FactoryGroup() const { return Base.FactoryGroup(); }
+    int32_t FactoryRetrID() const { return Base.FactoryRetrID(); }
 
     bool ChangeLabels = false;
     bool ChangeConfig = false;
@@ -81,6 +81,8 @@ public:
     void Apply();
 
 private:
+    // Bytes 27-31 into the choices, by this kind's rules (see Base).
+    void LoadBase();
     TZRF8Object *Obj(int32_t i) const;
     void SetBit(int32_t i, bool TChannel::*field, bool on);
 
@@ -88,5 +90,4 @@ private:
     bool online_;
     std::array<TChannel, Channels> ch_{};
     bool baseLoaded_ = false; // bytes 27-31 exist
-    bool retrEdited_ = false; // the retransmission controls were used
 };

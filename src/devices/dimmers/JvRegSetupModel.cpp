@@ -45,17 +45,7 @@ TJvRegSetupModel::TJvRegSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Pr
     light_ = prvek_->FWVer >= LightFromVersion;
     tfOffline_ = prvek_->FWVer >= TFOfflineFromVersion;
     DeviceName = prvek_->Nazev(-1, false);
-    const TZRF8Mem &base = prvek_->MemBase;
-    const int32_t n = base.Usable();
-    if (n > 31)
-        RetrCfgData = (uint32_t(base.Mem[29]) << 16) | (uint32_t(base.Mem[30]) << 8) | base.Mem[31];
-    if (n > 27) {
-        const uint8_t b27 = base.Mem[27];
-        ManProg = b27 & 0x04;
-        ManControl = b27 & 0x01;
-        const int32_t s = ((b27 >> 6) & 3) - 1;
-        SearchIndex = s >= 0 ? s : -1;
-    }
+    Base.Load(prvek_);
     for (TZRF8Object *o = prvek_->Objects; o; o = o->Dalsi) {
         if (o->ObjType != kRelayType)
             continue;
@@ -93,25 +83,25 @@ void TJvRegSetupModel::SetDeviceName(const QString &name)
 
 void TJvRegSetupModel::SetManProg(bool on)
 {
-    ManProg = on;
+    Base.SetManProg(on);
     ChangeConfig = true;
 }
 
 void TJvRegSetupModel::SetSearchIndex(int32_t index)
 {
-    SearchIndex = index;
+    Base.SetSearchIndex(index);
     ChangeConfig = true;
 }
 
 void TJvRegSetupModel::SetRetrActive(bool on)
 {
-    RetrCfgData = (RetrCfgData & 0x3CFFFF) | (on ? 0x420000 : 0x820000);
+    Base.SetRetrWordActive(on);
     ChangeConfig = true;
 }
 
 void TJvRegSetupModel::SetRetrItem(int32_t value)
 {
-    RetrCfgData = uint32_t(value & 0x3FFFF) | (RetrCfgData & 0xFC0000);
+    Base.SetRetrWordItem(value);
     ChangeConfig = true;
 }
 
@@ -348,15 +338,7 @@ void TJvRegSetupModel::Apply()
     }
     if (ChangeConfig) {
         TCommonBaseSetup setup;
-        if (prvek_->MemBase.Usable() > 27) {
-            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, ManControl);
-            // No search mode read: the device's own bits 7-6 stay.
-            if (SearchIndex < 0)
-                b27 = uint8_t((b27 & 0x3F) | (prvek_->MemBase.Mem[27] & 0xC0));
-            setup.BaseEn = b27;
-        }
-        if (prvek_->MemBase.Usable() > 31)
-            setup.RetrCfg = RetrCfgData;
+        Base.AddTo(setup, *prvek_, Base.ManControl);
         ApplyCommonBaseSetup(*prvek_, setup);
     }
     prvek_->ZmenaZobrazeni = true;

@@ -21,6 +21,8 @@
 // byte 0 bit 5 sensor invalid, bit 1 floor over its limit.
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -50,14 +52,12 @@ public:
     // ---- Names, byte 27, retransmission ----
     QString DeviceName;
     void SetDeviceName(const QString &name);
-    bool ManProg = false;
-    bool ManControl = false; // not shown; written back as read
-    int32_t SearchIndex = -1;
+    // Byte 27 and the retransmission word (bytes 29-31, byte 29 most significant); manual
+    // control is not shown and goes back as read. The setters also mark the base memory changed.
+    TBaseSetupChoices Base;
     void SetManProg(bool on);
     void SetSearchIndex(int32_t index);
-    // Bytes 29-31, byte 29 most significant.
-    uint32_t RetrCfgData = 0;
-    bool RetrActive() const { return (RetrCfgData & 0xC30000) == 0x420000; }
+    bool RetrActive() const { return Base.RetrWordActive(); }
     void SetRetrActive(bool on);
     // A retransmission combo item's value (bits 17-0).
     void SetRetrItem(int32_t value);

@@ -183,15 +183,7 @@ TTCntSetupModel::TTCntSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prve
         return;
     const TZRF8Mem &base = prvek_->MemBase;
     const int32_t n = base.Usable();
-    if (n > 31)
-        RetrCfgData = (uint32_t(base.Mem[29]) << 16) | (uint32_t(base.Mem[30]) << 8) | base.Mem[31];
-    if (n > 27) {
-        const uint8_t b27 = base.Mem[27];
-        ManProg = b27 & 0x04;
-        ManControl = b27 & 0x01;
-        const int32_t s = ((b27 >> 6) & 3) - 1;
-        SearchIndex = s >= 0 ? s : -1;
-    }
+    Base.Load(prvek_);
     if (n > 39)
         ShadowWizard = uint16_t(base.Mem[38] | (base.Mem[39] << 8));
     DeviceName = prvek_->Nazev(-1, false);
@@ -406,31 +398,31 @@ void TTCntSetupModel::SetChannelName(int32_t i, const QString &name)
 
 void TTCntSetupModel::SetManProg(bool on)
 {
-    ManProg = on;
+    Base.SetManProg(on);
     ChangeConfig = true;
 }
 
 void TTCntSetupModel::SetManControl(bool on)
 {
-    ManControl = on;
+    Base.SetManControl(on);
     ChangeConfig = true;
 }
 
 void TTCntSetupModel::SetSearchIndex(int32_t index)
 {
-    SearchIndex = index;
+    Base.SetSearchIndex(index);
     ChangeConfig = true;
 }
 
 void TTCntSetupModel::SetRetrActive(bool on)
 {
-    RetrCfgData = (RetrCfgData & 0x3CFFFF) | (on ? 0x420000 : 0x820000);
+    Base.SetRetrWordActive(on);
     ChangeConfig = true;
 }
 
 void TTCntSetupModel::SetRetrItem(int32_t value)
 {
-    RetrCfgData = uint32_t(value & 0x3FFFF) | (RetrCfgData & 0xFC0000);
+    Base.SetRetrWordItem(value);
     ChangeConfig = true;
 }
 
@@ -533,15 +525,8 @@ void TTCntSetupModel::Apply()
     }
     if (ChangeConfig) {
         TCommonBaseSetup setup;
-        if (prvek_->MemBase.Usable() > 27) {
-            uint8_t b27 = CommonBaseEnByte(SearchIndex, ManProg, ManControl);
-            // No search mode read: the device's own bits 7-6 stay.
-            if (SearchIndex < 0)
-                b27 = uint8_t((b27 & 0x3F) | (prvek_->MemBase.Mem[27] & 0xC0));
-            setup.BaseEn = b27;
-        }
-        if (prvek_->MemBase.Usable() > 31)
-            setup.RetrCfg = RetrCfgData;
+        // Manual control as its box holds it (the box is hidden: as read).
+        Base.AddTo(setup, *prvek_, Base.ManControl);
         setup.Extra = {{38, uint8_t(ShadowWizard & 0xFF)}, {39, uint8_t(ShadowWizard >> 8)}};
         ApplyCommonBaseSetup(*prvek_, setup);
     }

@@ -19,6 +19,8 @@
 // to even, and only counts 0..0xFFFFFFFF are sent.
 #pragma once
 
+#include "devconfig/BaseSetupChoices.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -138,16 +140,13 @@ public:
     void SetDeviceName(const QString &name);
     void SetChannelName(int32_t i, const QString &name);
 
-    // ---- Byte 27 and retransmission ----
-    bool ManProg = false;
-    bool ManControl = false;
-    int32_t SearchIndex = -1;
+    // ---- Byte 27 and retransmission (the word form: bytes 29-31, byte 29 most significant) ----
+    TBaseSetupChoices Base;
+    // The choices' own changes, each also marking the base memory changed.
     void SetManProg(bool on);
     void SetManControl(bool on);
     void SetSearchIndex(int32_t index);
-    // Bytes 29-31, byte 29 most significant.
-    uint32_t RetrCfgData = 0;
-    bool RetrActive() const { return (RetrCfgData & 0xC30000) == 0x420000; }
+    bool RetrActive() const { return Base.RetrWordActive(); }
     void SetRetrActive(bool on);
     // A retransmission combo item's value (bits 17-0).
     void SetRetrItem(int32_t value);

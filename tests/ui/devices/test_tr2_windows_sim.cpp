@@ -159,8 +159,8 @@ TEST_F(TR2WindowsSim, SetupWindowReadsAndSwitchesStatesAndWritesWhatChanged)
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0]->MemBase.Mem[27], 0x85);
     TTR2SetupModel back(again[0], false);
-    EXPECT_TRUE(back.ManProg);
-    EXPECT_EQ(back.SearchIndex, 1);
+    EXPECT_TRUE(back.Base.ManProg);
+    EXPECT_EQ(back.Base.SearchIndex, 1);
     // The device kept the input's configuration: read it back.
     TZRF8Object *input = again[0]->ObjectOfIndex(0);
     input->MemConfigState = MemState::ReadRequested;

@@ -296,8 +296,8 @@ TEST_F(CounterTest, OkWritesByte27RetransmissionAndPresetWord)
     e->MemBase.Mem[27] = 0x49; // visible, manual programming off, manual control on
     e->MemBase.Mem[29] = 0x82;
     TTCntSetupModel m(e.get(), true);
-    EXPECT_FALSE(m.ManProg);
-    EXPECT_TRUE(m.ManControl);
+    EXPECT_FALSE(m.Base.ManProg);
+    EXPECT_TRUE(m.Base.ManControl);
     EXPECT_FALSE(m.RetrActive());
     m.SetManProg(true);
     m.SetSearchIndex(2);

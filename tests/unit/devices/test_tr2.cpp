@@ -91,8 +91,8 @@ TEST_F(TR2Test, ChannelsAreTwoInputsAndTwoRelays)
         EXPECT_EQ(TBytes(e->MemBase.Mem.begin() + 24, e->MemBase.Mem.begin() + 32),
                   (TBytes{0x02, 0x04, 0x00, 0x45, 0x00, 0x82, 0x00, 0x00}));
         TTR2SetupModel m(e.get(), false);
-        EXPECT_TRUE(m.ManProg && m.RetrAuto && !m.RetrActive);
-        EXPECT_EQ(m.SearchIndex, 0);
+        EXPECT_TRUE(m.Base.ManProg && m.Base.RetrAuto && !m.Base.RetrActive);
+        EXPECT_EQ(m.Base.SearchIndex, 0);
     }
     TZRF8Element *a = Add(0x840002);
     ASSERT_EQ(a->ObjNum, 4);
@@ -428,13 +428,13 @@ TEST_F(TR2Test, SetupWritesByte27AndRetransmission)
         EXPECT_EQ(a->MemBase.State, MemState::Changed);
         // Read back as written.
         TTR2SetupModel back(a, false);
-        EXPECT_EQ(back.SearchIndex, c.search);
-        EXPECT_EQ(back.ManProg, c.manProg);
-        EXPECT_EQ(back.RetrActive, c.active);
-        EXPECT_EQ(back.RetrAuto, c.autoRetr);
+        EXPECT_EQ(back.Base.SearchIndex, c.search);
+        EXPECT_EQ(back.Base.ManProg, c.manProg);
+        EXPECT_EQ(back.Base.RetrActive, c.active);
+        EXPECT_EQ(back.Base.RetrAuto, c.autoRetr);
         if (!c.autoRetr) {
-            EXPECT_EQ(back.RetrGroupID, c.group);
-            EXPECT_EQ(back.RetrID, c.retrID);
+            EXPECT_EQ(back.Base.RetrGroupID, c.group);
+            EXPECT_EQ(back.Base.RetrID, c.retrID);
         }
     }
 }
@@ -464,18 +464,18 @@ TEST_F(TR2Test, SetupAutoRetransmissionFollowsTheIdAndKeepsTheManualChoice)
     TZRF8Element *a = Add(0x850106); // group 0x06 x 8 + 5, bits 20-19 = 0
     EXPECT_EQ(a->ID, 0x850106);
     TTR2SetupModel m(a, false);
-    EXPECT_TRUE(m.RetrAuto);
+    EXPECT_TRUE(m.Base.RetrAuto);
     EXPECT_EQ(m.FactoryGroup(), 6 * 8 + 5);
     EXPECT_EQ(m.FactoryRetrID(), 1);
     // Retransmitter 2 loaded from memory; Auto on and off again gives it back.
     a->MemBase.Mem[30] = 12;
     a->MemBase.Mem[31] = 0x8A;
     TTR2SetupModel loaded(a, false);
-    EXPECT_FALSE(loaded.RetrAuto);
+    EXPECT_FALSE(loaded.Base.RetrAuto);
     loaded.SetRetrAuto(true);
     loaded.SetRetrAuto(false);
-    EXPECT_EQ(loaded.RetrGroupID, 100);
-    EXPECT_EQ(loaded.RetrID, 2);
+    EXPECT_EQ(loaded.Base.RetrGroupID, 100);
+    EXPECT_EQ(loaded.Base.RetrID, 2);
     // Nothing changed, nothing marked.
     TTR2SetupModel untouched(a, false);
     untouched.Apply();

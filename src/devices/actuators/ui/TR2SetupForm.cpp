@@ -125,7 +125,7 @@ void TTR2SetupForm::ConnectControls()
     connect(ui_->RetrAutoBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetRetrAuto(on); }));
     // RetrChange: the group edit and the radios, while the manual choice is shown.
     auto retrChange = edited([this] {
-        if (model_->RetrAuto)
+        if (model_->Base.RetrAuto)
             return;
         const int32_t id = ui_->RetrI2Radio->isChecked() ? 2 : ui_->RetrI3Radio->isChecked() ? 4 : 1;
         model_->SetRetrManual(ui_->RetrGroupEdit->value(), id);
@@ -159,16 +159,16 @@ void TTR2SetupForm::updateWidgets()
             Box("PwrOnRele", n)->setChecked(c.PwrOn);
         }
     }
-    ui_->ManProgBox->setChecked(m.ManProg);
-    ui_->SearchCombo->setCurrentIndex(ui_->SearchCombo->findData(m.SearchIndex));
+    ui_->ManProgBox->setChecked(m.Base.ManProg);
+    ui_->SearchCombo->setCurrentIndex(ui_->SearchCombo->findData(m.Base.SearchIndex));
 
     // Retransmission: the factory choice of the ID while automatic, the last manual one otherwise.
-    ui_->RetrActiveBox->setChecked(m.RetrActive);
-    ui_->RetrAutoBox->setChecked(m.RetrAuto);
-    const bool manual = !m.RetrAuto;
-    const int32_t id = manual ? m.RetrID : m.FactoryRetrID();
+    ui_->RetrActiveBox->setChecked(m.Base.RetrActive);
+    ui_->RetrAutoBox->setChecked(m.Base.RetrAuto);
+    const bool manual = !m.Base.RetrAuto;
+    const int32_t id = manual ? m.Base.RetrID : m.FactoryRetrID();
     ui_->RetrGroupEdit->setMinimum(manual ? 1 : 0);
-    ui_->RetrGroupEdit->setValue(manual ? m.RetrGroupID : m.FactoryGroup());
+    ui_->RetrGroupEdit->setValue(manual ? m.Base.RetrGroupID : m.FactoryGroup());
     ui_->RetrI1Radio->setChecked(id == 1);
     ui_->RetrI2Radio->setChecked(id == 2);
     ui_->RetrI3Radio->setChecked(id == 4);

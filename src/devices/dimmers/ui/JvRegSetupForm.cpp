@@ -137,7 +137,7 @@ void TJvRegSetupForm::SetTexts()
             ui_->DevicePicture->setPixmap(QPixmap(file).scaledToHeight(80, Qt::SmoothTransformation));
     }
     retrItems_->FillGroups();
-    const int32_t value = int32_t(m.RetrCfgData & 0x3FFFF);
+    const int32_t value = m.Base.RetrWordItem();
     if (retrItems_->RowOf(value) < 0)
         retrItems_->InsertListed(1, value, QStringLiteral("??") + Hex(uint32_t(value), 5) + QStringLiteral("??"));
     ui_->RetrGroupCombo->setModel(retrItems_);
@@ -199,12 +199,12 @@ void TJvRegSetupForm::updateWidgets()
     ui_->RegLoadGroup->setVisible(m.LoadVisible());
     ui_->PwrOnBox->setVisible(m.HasRegulator());
     ui_->PwrOnRele1->setChecked(m.PwrOnRele1);
-    ui_->ManProgBox->setChecked(m.ManProg);
-    const int search = ui_->SearchCombo->findData(m.SearchIndex);
+    ui_->ManProgBox->setChecked(m.Base.ManProg);
+    const int search = ui_->SearchCombo->findData(m.Base.SearchIndex);
     if (ui_->SearchCombo->currentIndex() != search)
         ui_->SearchCombo->setCurrentIndex(search);
     ui_->RetrActiveBox->setChecked(m.RetrActive());
-    const int row = retrItems_->RowOf(int32_t(m.RetrCfgData & 0x3FFFF));
+    const int row = retrItems_->RowOf(m.Base.RetrWordItem());
     if (ui_->RetrGroupCombo->currentIndex() != row)
         ui_->RetrGroupCombo->setCurrentIndex(row);
     ui_->RetrGroupCombo->setEnabled(m.RetrActive());

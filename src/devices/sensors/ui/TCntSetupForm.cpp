@@ -133,7 +133,7 @@ void TTCntSetupForm::SetTexts()
                        Hex(uint32_t(e->ID & 0xFFFFFF), 6) + QLatin1Char(')'));
     }
     retrItems_->FillGroups();
-    const int32_t value = int32_t(model_->RetrCfgData & 0x3FFFF);
+    const int32_t value = model_->Base.RetrWordItem();
     if (retrItems_->RowOf(value) < 0)
         retrItems_->InsertListed(1, value, QStringLiteral("??") + Hex(uint32_t(value), 5) + QStringLiteral("??"));
     ui_->RetrGroupCombo->setModel(retrItems_);
@@ -373,11 +373,11 @@ void TTCntSetupForm::updateWidgets()
     if (ui_->LabelEdit0->text() != m.DeviceName)
         ui_->LabelEdit0->setText(m.DeviceName);
     Select(ui_->TemplateCombo, m.ShadowWizard);
-    ui_->ManProgBox->setChecked(m.ManProg);
-    ui_->ManControlBox->setChecked(m.ManControl);
-    Select(ui_->SearchCombo, m.SearchIndex);
+    ui_->ManProgBox->setChecked(m.Base.ManProg);
+    ui_->ManControlBox->setChecked(m.Base.ManControl);
+    Select(ui_->SearchCombo, m.Base.SearchIndex);
     ui_->RetrActiveBox->setChecked(m.RetrActive());
-    const int row = retrItems_->RowOf(int32_t(m.RetrCfgData & 0x3FFFF));
+    const int row = retrItems_->RowOf(m.Base.RetrWordItem());
     if (ui_->RetrGroupCombo->currentIndex() != row)
         ui_->RetrGroupCombo->setCurrentIndex(row);
     ui_->RetrGroupCombo->setEnabled(m.RetrActive());
