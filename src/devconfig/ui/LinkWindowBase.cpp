@@ -286,3 +286,52 @@ QTimer *StartActionPictures(QDialog *window, TSenderPanelHost &panel, std::funct
     timer->start();
     return timer;
 }
+
+TLinkWindowBase::TLinkWindowBase(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, bool noRecordBlocksOk,
+                                 QWidget *parent)
+    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj), noRecordBlocksOk_(noRecordBlocksOk)
+{
+}
+
+QString TLinkWindowBase::Text(const QString &path) const { return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, path); }
+
+QString TLinkWindowBase::Text(const char *path) const { return Text(QLatin1String(path)); }
+
+QString TLinkWindowBase::BlockText(TLinkBlock block) const
+{
+    switch (block) {
+    case TLinkBlock::NoInput:
+        return Text("Relay/Control/NeedInput");
+    case TLinkBlock::NoAction:
+        return Text("Relay/Control/NeedAction");
+    case TLinkBlock::NoOutput:
+        return Text("Relay/Control/NeedOutput");
+    case TLinkBlock::None:
+        break;
+    }
+    return QString();
+}
+
+QString TLinkWindowBase::OkBlocker() const
+{
+    if (!TxRec_)
+        return noRecordBlocksOk_ ? Text("Relay/Control/NoRecord") : QString();
+    return LinkBlocker();
+}
+
+QString TLinkWindowBase::CheckInput() { return TakeTypedInput() ? QString() : Text("Relay/Control/BadTime"); }
+
+QString TLinkWindowBase::WriteSettings(const TWriteProgress &progress)
+{
+    if (!TxRec_)
+        return Text("Relay/Control/NoRecord");
+    progress(0, 2);
+    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
+        return Text("Relay/Control/SenderRefused");
+    progress(1, 2);
+    if (!WriteRecord())
+        return Text("Relay/Control/RecordRefused");
+    progress(2, 2);
+    RecordWritten();
+    return QString();
+}

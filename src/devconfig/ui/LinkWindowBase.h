@@ -6,6 +6,7 @@
 #pragma once
 
 #include "devconfig/LinkWindow.h"
+#include "devconfig/ui/DeviceDialog.h"
 #include "model/Element.h"
 
 #include <QObject>
@@ -121,3 +122,72 @@ void AddLinkButtonRow(QBoxLayout *layout);
 // timers in alsoStop stop and the sender's panel goes.
 QTimer *StartActionPictures(QDialog *window, TSenderPanelHost &panel, std::function<void()> redraw,
                             std::initializer_list<QTimer *> alsoStop = {});
+
+// What every link window's OK does and asks, over the dialog shape (DeviceDialog.h): the window
+// is opened for one record (TxRec) of the receiving element (Prvek) and the sender's object
+// (SensObj). OK writes the sender's bytes, then the record, with the progress in two steps, and
+// says which part refused; it is blocked without a record where the kind says so, and otherwise
+// by the kind's reason in the words every link window uses; typed input that does not parse
+// keeps the window open. The kind gives the record's write, its reasons and its typed input.
+class TLinkWindowBase : public TDeviceDialog {
+    Q_OBJECT
+protected:
+    // noRecordBlocksOk: without a record OK is disabled and says so (else it writes nothing).
+    TLinkWindowBase(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, bool noRecordBlocksOk,
+                    QWidget *parent);
+
+    // The receiving element's language text.
+    QString Text(const char *path) const;
+    QString Text(const QString &path) const;
+
+    // Why the chosen link cannot be written.
+    enum class TLinkBlock { None, NoInput, NoAction, NoOutput };
+    // Its words ("Relay/Control/NeedInput", "NeedAction", "NeedOutput"; empty for None).
+    QString BlockText(TLinkBlock block) const;
+    // A model's own reason of the same four names as the shared one.
+    template <class TModelBlock>
+    static TLinkBlock AsLinkBlock(TModelBlock block)
+    {
+        return block == TModelBlock::NoInput    ? TLinkBlock::NoInput
+               : block == TModelBlock::NoAction ? TLinkBlock::NoAction
+               : block == TModelBlock::NoOutput ? TLinkBlock::NoOutput
+                                                : TLinkBlock::None;
+    }
+    // The reason of a link whose choices follow the sender's input (the model's IsLinkValid,
+    // SensInputType, CurSensSet and ChoiceEnabled): no input kind, no enabled choice, else the
+    // outputs.
+    template <class TModel>
+    static TLinkBlock ChoiceLinkBlock(const TModel &m)
+    {
+        if (m.IsLinkValid())
+            return TLinkBlock::None;
+        if ((m.SensInputType() & SensInput::KindMask) == 0)
+            return TLinkBlock::NoInput;
+        if (!m.CurSensSet() || !m.ChoiceEnabled(m.SelectedPosition()))
+            return TLinkBlock::NoAction;
+        return TLinkBlock::NoOutput;
+    }
+
+    // ---- The kind's hooks ----
+    // Why OK cannot be pressed while there is a record (empty: it can).
+    virtual QString LinkBlocker() const = 0;
+    // The typed values into the model; false when one does not parse (the kind has selected and
+    // focused it).
+    virtual bool TakeTypedInput() { return true; }
+    // The record's write from the model; false when it was refused.
+    virtual bool WriteRecord() = 0;
+    // After a write that succeeded.
+    virtual void RecordWritten() {}
+
+    QString OkBlocker() const final;
+    QString CheckInput() final;
+    // OK: the sender's bytes, then the record.
+    QString WriteSettings(const TWriteProgress &progress) final;
+
+    TZRF8Element *Prvek_;
+    TZRF8TxRec *TxRec_;
+    TZRF8Object *SensObj_;
+
+private:
+    bool noRecordBlocksOk_;
+};

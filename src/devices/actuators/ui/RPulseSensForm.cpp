@@ -9,8 +9,8 @@
 #include <QTimer>
 
 TRPulseSensForm::TRPulseSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TRPulseSensForm>()), Prvek_(Prvek), TxRec_(TxRec),
-      SensObj_(SensObj), model_(std::make_unique<TRPulseSensModel>(Prvek, TxRec))
+    : TLinkWindowBase(Prvek, TxRec, SensObj, false, parent), ui_(std::make_unique<Ui::TRPulseSensForm>()),
+      model_(std::make_unique<TRPulseSensModel>(Prvek, TxRec))
 {
     ui_->setupUi(this);
     GuardElement(Prvek);
@@ -30,11 +30,6 @@ TRPulseSensForm::TRPulseSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Ob
 }
 
 TRPulseSensForm::~TRPulseSensForm() { panel_.Free(); }
-
-QString TRPulseSensForm::Text(const char *path) const
-{
-    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, QLatin1String(path));
-}
 
 void TRPulseSensForm::SetTexts()
 {
@@ -195,42 +190,15 @@ void TRPulseSensForm::updateWidgets()
     }
 }
 
-QString TRPulseSensForm::OkBlocker() const
-{
-    if (!TxRec_)
-        return QString();
-    switch (model_->ApplyBlock()) {
-    case TRPulseSensModel::TApplyBlock::NoInput:
-        return Text("Relay/Control/NeedInput");
-    case TRPulseSensModel::TApplyBlock::NoAction:
-        return Text("Relay/Control/NeedAction");
-    case TRPulseSensModel::TApplyBlock::NoOutput:
-        return Text("Relay/Control/NeedOutput");
-    case TRPulseSensModel::TApplyBlock::None:
-        break;
-    }
-    return QString();
-}
+QString TRPulseSensForm::LinkBlocker() const { return BlockText(AsLinkBlock(model_->ApplyBlock())); }
 
-QString TRPulseSensForm::CheckInput()
+bool TRPulseSensForm::TakeTypedInput()
 {
     timer1_->stop();
-    return ReadTyped() ? QString() : Text("Relay/Control/BadTime");
+    return ReadTyped();
 }
 
-QString TRPulseSensForm::WriteSettings(const TWriteProgress &progress)
-{
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text("Relay/Control/SenderRefused");
-    progress(1, 2);
-    if (!model_->Apply(*TxRec_))
-        return Text("Relay/Control/RecordRefused");
-    progress(2, 2);
-    return QString();
-}
+bool TRPulseSensForm::WriteRecord() { return model_->Apply(*TxRec_); }
 
 int32_t TRPulseSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)
 {

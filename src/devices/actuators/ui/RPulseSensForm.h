@@ -17,7 +17,7 @@ class QCheckBox;
 class QRadioButton;
 class QTimer;
 
-class TRPulseSensForm : public TDeviceDialog {
+class TRPulseSensForm : public TLinkWindowBase {
     Q_OBJECT
 public:
     TRPulseSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
@@ -33,21 +33,17 @@ public:
 
 protected:
     void updateWidgets() override;
-    QString OkBlocker() const override;
-    QString CheckInput() override;
-    QString WriteSettings(const TWriteProgress &progress) override;
+    QString LinkBlocker() const override;
+    bool TakeTypedInput() override;
+    bool WriteRecord() override;
 
 private:
     void SetTexts();
     void ConnectControls();
     // Reads the editable time fields; false (the bad edit selected) when one does not parse.
     bool ReadTyped();
-    QString Text(const char *path) const;
 
     std::unique_ptr<Ui::TRPulseSensForm> ui_;
-    TZRF8Element *Prvek_;
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     std::unique_ptr<TRPulseSensModel> model_;
     TSenderPanelHost panel_;
     QRadioButton *choice_ = nullptr;

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 TRelaySensForm::TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TRelaySensForm>()), Prvek_(Prvek), TxRec_(TxRec),
-      SensObj_(SensObj), model_(std::make_unique<TRelaySensModel>(Prvek, TxRec))
+    : TLinkWindowBase(Prvek, TxRec, SensObj, false, parent), ui_(std::make_unique<Ui::TRelaySensForm>()),
+      model_(std::make_unique<TRelaySensModel>(Prvek, TxRec))
 {
     ui_->setupUi(this);
     // The sender's bytes go into the record too: both elements are kept for a failed write.
@@ -55,11 +55,6 @@ TRelaySensForm::TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Obje
 }
 
 TRelaySensForm::~TRelaySensForm() { panel_.Free(); }
-
-QString TRelaySensForm::Text(const char *path) const
-{
-    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, QLatin1String(path));
-}
 
 void TRelaySensForm::SetTexts()
 {
@@ -166,44 +161,17 @@ void TRelaySensForm::updateWidgets()
     ui_->DelayLabel->setText(LngText(doc, m.DelayLabelPath()));
 }
 
-QString TRelaySensForm::OkBlocker() const
-{
-    if (!TxRec_)
-        return QString(); // nothing to write into: OK does nothing
-    switch (model_->ApplyBlock()) {
-    case TRelaySensModel::TApplyBlock::NoInput:
-        return Text("Relay/Control/NeedInput");
-    case TRelaySensModel::TApplyBlock::NoAction:
-        return Text("Relay/Control/NeedAction");
-    case TRelaySensModel::TApplyBlock::NoOutput:
-        return Text("Relay/Control/NeedOutput");
-    case TRelaySensModel::TApplyBlock::None:
-        break;
-    }
-    return QString();
-}
+QString TRelaySensForm::LinkBlocker() const { return BlockText(AsLinkBlock(model_->ApplyBlock())); }
+
+bool TRelaySensForm::TakeTypedInput() { return times_->ValidateTimes(); }
+
+bool TRelaySensForm::WriteRecord() { return model_->Apply(*TxRec_); }
 
 void TRelaySensForm::ActionIconsTimerTimer()
 {
     iconsTimer_->stop();
     images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
     iconsTimer_->start();
-}
-
-QString TRelaySensForm::CheckInput() { return times_->ValidateTimes() ? QString() : Text("Relay/Control/BadTime"); }
-
-QString TRelaySensForm::WriteSettings(const TWriteProgress &progress)
-{
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text("Relay/Control/SenderRefused");
-    progress(1, 2);
-    if (!model_->Apply(*TxRec_))
-        return Text("Relay/Control/RecordRefused");
-    progress(2, 2);
-    return QString();
 }
 
 int32_t TRelaySensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)

@@ -18,7 +18,7 @@ class QCheckBox;
 class QRadioButton;
 class QTimer;
 
-class TRelaySensForm : public TDeviceDialog {
+class TRelaySensForm : public TLinkWindowBase {
     Q_OBJECT
 public:
     TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
@@ -44,22 +44,17 @@ public:
 
 protected:
     void updateWidgets() override;
-    QString OkBlocker() const override;
+    QString LinkBlocker() const override;
     // The typed times: one that does not parse is selected and keeps the window open.
-    QString CheckInput() override;
-    // OK: the sender's bytes, then the relay's.
-    QString WriteSettings(const TWriteProgress &progress) override;
+    bool TakeTypedInput() override;
+    bool WriteRecord() override;
 
 private:
     void SetTexts();
     void BuildChoices();
     void BuildOutputs();
-    QString Text(const char *path) const;
 
     std::unique_ptr<Ui::TRelaySensForm> ui_;
-    TZRF8Element *Prvek_;
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     std::unique_ptr<TRelaySensModel> model_;
     std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;

@@ -19,8 +19,8 @@ void SetTextKept(QLineEdit *edit, const QString &text)
 } // namespace
 
 TRollSensForm::TRollSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TRollSensForm>()), Prvek_(Prvek), TxRec_(TxRec),
-      SensObj_(SensObj), model_(std::make_unique<TRollSensModel>(Prvek, TxRec))
+    : TLinkWindowBase(Prvek, TxRec, SensObj, false, parent), ui_(std::make_unique<Ui::TRollSensForm>()),
+      model_(std::make_unique<TRollSensModel>(Prvek, TxRec))
 {
     ui_->setupUi(this);
     GuardElement(Prvek);
@@ -69,11 +69,6 @@ TRollSensForm::TRollSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object
 }
 
 TRollSensForm::~TRollSensForm() { panel_.Free(); }
-
-QString TRollSensForm::Text(const char *path) const
-{
-    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, QLatin1String(path));
-}
 
 void TRollSensForm::SetTexts()
 {
@@ -312,28 +307,12 @@ void TRollSensForm::updateWidgets()
     }
 }
 
-QString TRollSensForm::OkBlocker() const
+QString TRollSensForm::LinkBlocker() const
 {
-    if (!TxRec_)
-        return QString();
     return model_->CanApply() ? QString() : Text("Roll/Control/NotApplicable");
 }
 
-QString TRollSensForm::CheckInput() { return ReadParamEdits() ? QString() : Text("Relay/Control/BadTime"); }
-
-QString TRollSensForm::WriteSettings(const TWriteProgress &progress)
-{
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text("Relay/Control/SenderRefused");
-    progress(1, 2);
-    if (!model_->Apply(*TxRec_))
-        return Text("Relay/Control/RecordRefused");
-    progress(2, 2);
-    return QString();
-}
+bool TRollSensForm::WriteRecord() { return model_->Apply(*TxRec_); }
 
 int32_t TRollSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)
 {

@@ -20,7 +20,7 @@ class QLineEdit;
 class QRadioButton;
 class QTimer;
 
-class TRollSensForm : public TDeviceDialog {
+class TRollSensForm : public TLinkWindowBase {
     Q_OBJECT
 public:
     TRollSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
@@ -41,20 +41,16 @@ public:
 
 protected:
     void updateWidgets() override;
-    QString OkBlocker() const override;
-    QString CheckInput() override;
-    QString WriteSettings(const TWriteProgress &progress) override;
+    QString LinkBlocker() const override;
+    bool TakeTypedInput() override { return ReadParamEdits(); }
+    bool WriteRecord() override;
 
 private:
     void SetTexts();
     void BuildChoices();
     void ConnectParams();
-    QString Text(const char *path) const;
 
     std::unique_ptr<Ui::TRollSensForm> ui_;
-    TZRF8Element *Prvek_;
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     std::unique_ptr<TRollSensModel> model_;
     std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;

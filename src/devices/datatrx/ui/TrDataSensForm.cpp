@@ -48,8 +48,7 @@ int32_t chosen(const QComboBox *combo, int index) { return combo->itemData(index
 } // namespace
 
 TTrDataSensForm::TTrDataSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj),
-      model_(std::make_unique<TTrDataSensModel>(Prvek, TxRec))
+    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent), model_(std::make_unique<TTrDataSensModel>(Prvek, TxRec))
 {
     setObjectName(QStringLiteral("TTrDataSensForm"));
     GuardElement(Prvek);
@@ -70,11 +69,6 @@ TTrDataSensForm::TTrDataSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Ob
 }
 
 TTrDataSensForm::~TTrDataSensForm() { panel_.Free(); }
-
-QString TTrDataSensForm::Text(const char *path) const
-{
-    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, QLatin1String(path));
-}
 
 QRadioButton *TTrDataSensForm::Choice(int32_t position) const
 {
@@ -344,39 +338,13 @@ void TTrDataSensForm::updateWidgets()
     flagBoxes_.Show(m.Flags, m.SecurityBox(), m.AckBox());
 }
 
-QString TTrDataSensForm::OkBlocker() const
-{
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    const TTrDataSensModel &m = *model_;
-    if (m.IsLinkValid())
-        return QString();
-    if ((m.SensInputType() & SensInput::KindMask) == 0)
-        return Text("Relay/Control/NeedInput");
-    if (!m.CurSensSet() || !m.ChoiceEnabled(m.SelectedPosition()))
-        return Text("Relay/Control/NeedAction");
-    return Text("Relay/Control/NeedOutput");
-}
-
-QString TTrDataSensForm::CheckInput()
+bool TTrDataSensForm::TakeTypedInput()
 {
     TakeValue();
-    return QString();
+    return true;
 }
 
-QString TTrDataSensForm::WriteSettings(const TWriteProgress &progress)
-{
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text("Relay/Control/SenderRefused");
-    progress(1, 2);
-    if (!model_->Apply(*TxRec_))
-        return Text("Relay/Control/RecordRefused");
-    progress(2, 2);
-    return QString();
-}
+bool TTrDataSensForm::WriteRecord() { return model_->Apply(*TxRec_); }
 
 int32_t TTrDataSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)
 {

@@ -20,7 +20,7 @@ class QRadioButton;
 class QTimer;
 class QVBoxLayout;
 
-class TTrDataSensForm : public TDeviceDialog {
+class TTrDataSensForm : public TLinkWindowBase {
     Q_OBJECT
 public:
     TTrDataSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
@@ -36,9 +36,9 @@ public:
 
 protected:
     void updateWidgets() override;
-    QString OkBlocker() const override;
-    QString CheckInput() override;
-    QString WriteSettings(const TWriteProgress &progress) override;
+    QString LinkBlocker() const override { return BlockText(ChoiceLinkBlock(*model_)); }
+    bool TakeTypedInput() override;
+    bool WriteRecord() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -46,11 +46,7 @@ private:
     void Connect();
     // A typed fixed value waiting for the parameter timer is taken now.
     void TakeValue();
-    QString Text(const char *path) const;
 
-    TZRF8Element *Prvek_;
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     std::unique_ptr<TTrDataSensModel> model_;
     TSenderPanelHost panel_;
     std::unique_ptr<TActionImages> images_;

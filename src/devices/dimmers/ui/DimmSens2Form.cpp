@@ -65,8 +65,8 @@ void ApplyRampList(QComboBox *combo, QLabel *label, const TRampList &l, bool set
 
 TDimmSens2Form::TDimmSens2Form(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, bool DefV2, bool DefV3,
                                QWidget *parent)
-    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TDimmSens2Form>()), Prvek_(Prvek), TxRec_(TxRec),
-      SensObj_(SensObj), model_(std::make_unique<TDimmSens2Model>(Prvek, TxRec, DefV2, DefV3))
+    : TLinkWindowBase(Prvek, TxRec, SensObj, false, parent), ui_(std::make_unique<Ui::TDimmSens2Form>()),
+      model_(std::make_unique<TDimmSens2Model>(Prvek, TxRec, DefV2, DefV3))
 {
     ui_->setupUi(this);
     GuardElement(Prvek);
@@ -134,9 +134,6 @@ QRadioButton *TDimmSens2Form::Choice(int32_t item) const
 {
     return item >= 0 && item < int32_t(choices_.size()) ? choices_[size_t(item)] : nullptr;
 }
-
-QString TDimmSens2Form::Text(const QString &path) const { return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, path); }
-QString TDimmSens2Form::Text(const char *path) const { return Text(QLatin1String(path)); }
 
 void TDimmSens2Form::SetTexts()
 {
@@ -442,29 +439,21 @@ bool TDimmSens2Form::eventFilter(QObject *watched, QEvent *event)
     return TDeviceDialog::eventFilter(watched, event);
 }
 
-QString TDimmSens2Form::OkBlocker() const
+QString TDimmSens2Form::LinkBlocker() const
 {
-    if (!TxRec_)
-        return QString();
     if (model_->Selected() < 0 || !model_->CurSensSet())
-        return Text("Relay/Control/NeedAction");
+        return BlockText(TLinkBlock::NoAction);
     if (!OutputTicked())
-        return Text("Relay/Control/NeedOutput");
+        return BlockText(TLinkBlock::NoOutput);
     if (!model_->IsLinkValid(true))
-        return Text("Relay/Control/NeedInput");
+        return BlockText(TLinkBlock::NoInput);
     if (!model_->LayoutAllowed())
         return Text("Dimm/Control/LayoutNotAllowed");
     return QString();
 }
 
-QString TDimmSens2Form::WriteSettings(const TWriteProgress &progress)
+bool TDimmSens2Form::WriteRecord()
 {
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text("Relay/Control/SenderRefused");
-    progress(1, 2);
     TLinkRecordEdit frame = frame_;
     // Byte 7 is what the shown boxes say: a bit without a box (the DALI controller's) is dropped.
     frame.Outputs = 0;
@@ -473,10 +462,7 @@ QString TDimmSens2Form::WriteSettings(const TWriteProgress &progress)
             frame.Outputs = uint8_t(frame.Outputs | (1 << i));
     frame.Security = frame_.Security && ui_->SecurityBox->isEnabled();
     frame.Ack = frame_.Ack && ui_->ACKBox->isEnabled();
-    if (!model_->Apply(*TxRec_, frame))
-        return Text("Relay/Control/RecordRefused");
-    progress(2, 2);
-    return QString();
+    return model_->Apply(*TxRec_, frame);
 }
 
 int32_t TDimmSens2Form::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent)

@@ -23,7 +23,7 @@ class QRadioButton;
 class QTimer;
 class TSensPanelBase;
 
-class TDimmSens2Form : public TDeviceDialog {
+class TDimmSens2Form : public TLinkWindowBase {
     Q_OBJECT
 public:
     TDimmSens2Form(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, bool DefV2, bool DefV3,
@@ -42,23 +42,18 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void updateWidgets() override;
-    QString OkBlocker() const override;
-    QString WriteSettings(const TWriteProgress &progress) override;
+    QString LinkBlocker() const override;
+    bool WriteRecord() override;
 
 private:
     void SetTexts();
     void BuildChoices();
     void ConnectParams();
-    QString Text(const char *path) const;
-    QString Text(const QString &path) const;
     bool OutputTicked() const;
     void FillTimeList(QComboBox *combo, const TDimmSens2Model::TTimeList &list, bool lowLevel);
     void FillRampLists(const TDimmSens2Model::TView &v);
 
     std::unique_ptr<Ui::TDimmSens2Form> ui_;
-    TZRF8Element *Prvek_;
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     std::unique_ptr<TDimmSens2Model> model_;
     TLinkRecordEdit frame_;
     std::unique_ptr<TActionImages> images_;

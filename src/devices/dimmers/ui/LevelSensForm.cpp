@@ -12,8 +12,8 @@
 
 TLevelSensForm::TLevelSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj,
                                std::unique_ptr<TLevelSensModel> model, const QString &formName, QWidget *parent)
-    : TDeviceDialog(parent), ui_(std::make_unique<Ui::TLevelSensForm>()), Prvek_(Prvek), TxRec_(TxRec),
-      SensObj_(SensObj), model_(std::move(model))
+    : TLinkWindowBase(Prvek, TxRec, SensObj, false, parent), ui_(std::make_unique<Ui::TLevelSensForm>()),
+      model_(std::move(model))
 {
     ui_->setupUi(this);
     setObjectName(formName);
@@ -45,9 +45,6 @@ void TLevelSensForm::Init()
     model_->UpdateActions();
     InitDialog();
 }
-
-QString TLevelSensForm::Text(const QString &path) const { return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, path); }
-QString TLevelSensForm::Text(const char *path) const { return Text(QLatin1String(path)); }
 
 void TLevelSensForm::SetFrameTexts()
 {
@@ -237,34 +234,19 @@ void TLevelSensForm::updateWidgets()
     UpdateParams();
 }
 
-QString TLevelSensForm::OkBlocker() const
+QString TLevelSensForm::LinkBlocker() const
 {
-    if (!TxRec_)
-        return QString();
     if (model_->Selected() < 0 || !model_->CurSensSet())
-        return Text("Relay/Control/NeedAction");
+        return BlockText(TLinkBlock::NoAction);
     if (model_->NeedsOutput() && !OutputTicked())
-        return Text("Relay/Control/NeedOutput");
+        return BlockText(TLinkBlock::NoOutput);
     if (!model_->IsLinkValid(true))
-        return Text("Relay/Control/NeedInput");
+        return BlockText(TLinkBlock::NoInput);
     return QString();
 }
 
-QString TLevelSensForm::CheckInput()
+bool TLevelSensForm::WriteRecord()
 {
-    if (!ParseTimes())
-        return Text("Relay/Control/BadTime");
-    return QString();
-}
-
-QString TLevelSensForm::WriteSettings(const TWriteProgress &progress)
-{
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text("Relay/Control/SenderRefused");
-    progress(1, 2);
     TLinkRecordEdit frame = frame_;
     // Byte 7 is what the shown boxes say.
     frame.Outputs = 0;
@@ -273,8 +255,5 @@ QString TLevelSensForm::WriteSettings(const TWriteProgress &progress)
             frame.Outputs = uint8_t(frame.Outputs | (1 << i));
     frame.Security = frame_.Security && ui_->SecurityBox->isEnabled();
     frame.Ack = frame_.Ack && ui_->ACKBox->isEnabled();
-    if (!model_->Apply(*TxRec_, frame))
-        return Text("Relay/Control/RecordRefused");
-    progress(2, 2);
-    return QString();
+    return model_->Apply(*TxRec_, frame);
 }

@@ -24,7 +24,7 @@ class QTimer;
 class TZRF8Object;
 class TZRF8TxRec;
 
-class TLevelSensForm : public TDeviceDialog {
+class TLevelSensForm : public TLinkWindowBase {
     Q_OBJECT
 public:
     ~TLevelSensForm() override;
@@ -45,12 +45,10 @@ protected:
     void updateWidgets() override;
     // The kind's parameter controls.
     virtual void UpdateParams() = 0;
-    QString OkBlocker() const override;
-    QString CheckInput() override;
-    QString WriteSettings(const TWriteProgress &progress) override;
+    QString LinkBlocker() const override;
+    bool TakeTypedInput() override { return ParseTimes(); }
+    bool WriteRecord() override;
 
-    QString Text(const char *path) const;
-    QString Text(const QString &path) const;
     // Connects a control's change to a model edit, ignored while the window sets its controls.
     template <typename Fn>
     void OnUser(Fn fn)
@@ -64,7 +62,6 @@ protected:
     TLevelSensModel &BaseModel() const { return *model_; }
 
     std::unique_ptr<Ui::TLevelSensForm> ui_;
-    TZRF8Element *Prvek_;
 
 private:
     void BuildChoices();
@@ -73,8 +70,6 @@ private:
     bool OutputTicked() const;
     void ConnectTimes();
 
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     std::unique_ptr<TLevelSensModel> model_;
     TLinkRecordEdit frame_;
     std::unique_ptr<TActionImages> images_;

@@ -58,7 +58,7 @@ TTrVz2RegliSensForm::TTrVz2RegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec,
 
 TTrVz2RegliSensForm::TTrVz2RegliSensForm(TGeneration generation, const char *name, TZRF8Element *Prvek,
                                          TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj), specialPart_(nullptr)
+    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent), specialPart_(nullptr)
 {
     auto part = std::make_unique<TTrVzRegliSpecialPart>();
     specialPart_ = part.get();
@@ -92,11 +92,6 @@ int32_t TTrVz2RegliSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, T
 {
     TTrVz2RegliSensForm form(&Prvek, &TxRec, &SensObj, parent);
     return form.exec() == QDialog::Accepted ? 1 : 2;
-}
-
-QString TTrVz2RegliSensForm::Text(const QString &path) const
-{
-    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, path);
 }
 
 QRadioButton *TTrVz2RegliSensForm::Choice(int32_t position) const
@@ -634,41 +629,24 @@ void TTrVz2RegliSensForm::updateWidgets()
             w->setEnabled(false);
 }
 
-QString TTrVz2RegliSensForm::OkBlocker() const
+QString TTrVz2RegliSensForm::LinkBlocker() const
 {
-    if (!TxRec_)
-        return Text(QStringLiteral("Relay/Control/NoRecord"));
-    const TTrVz2RegliSensModel &m = *model_;
-    if (m.ReadOnly())
-        return Text(QStringLiteral("Regli/Control/ReadOnlyRecord"));
-    if (m.IsLinkValid())
-        return QString();
-    if ((m.SensInputType() & SensInput::KindMask) == 0)
-        return Text(QStringLiteral("Relay/Control/NeedInput"));
-    if (!m.CurSensSet() || !m.ChoiceEnabled(m.SelectedPosition()))
-        return Text(QStringLiteral("Relay/Control/NeedAction"));
-    return Text(QStringLiteral("Relay/Control/NeedOutput"));
+    if (model_->ReadOnly())
+        return Text("Regli/Control/ReadOnlyRecord");
+    return BlockText(ChoiceLinkBlock(*model_));
 }
 
-QString TTrVz2RegliSensForm::CheckInput()
+bool TTrVz2RegliSensForm::TakeTypedInput()
 {
     TakeTyped();
-    return QString();
+    return true;
 }
 
-QString TTrVz2RegliSensForm::WriteSettings(const TWriteProgress &progress)
+bool TTrVz2RegliSensForm::WriteRecord() { return model_->Apply(*TxRec_); }
+
+void TTrVz2RegliSensForm::RecordWritten()
 {
-    if (!TxRec_)
-        return Text(QStringLiteral("Relay/Control/NoRecord"));
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text(QStringLiteral("Relay/Control/SenderRefused"));
-    progress(1, 2);
-    if (!model_->Apply(*TxRec_))
-        return Text(QStringLiteral("Relay/Control/RecordRefused"));
-    progress(2, 2);
     // The link debugging setting shows the first generation's written record.
     if (!model_->SecondGeneration())
         ShowWrittenLinkRecord(windowTitle(), *TxRec_);
-    return QString();
 }

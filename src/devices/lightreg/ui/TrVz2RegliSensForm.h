@@ -27,7 +27,7 @@ class QTimer;
 class QToolButton;
 class TTrVzRegliSpecialGroup;
 
-class TTrVz2RegliSensForm : public TDeviceDialog {
+class TTrVz2RegliSensForm : public TLinkWindowBase {
     Q_OBJECT
 public:
     TTrVz2RegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent = nullptr);
@@ -46,9 +46,10 @@ protected:
     TTrVz2RegliSensForm(TrVzRegli::TGeneration generation, const char *name, TZRF8Element *Prvek, TZRF8TxRec *TxRec,
                         TZRF8Object *SensObj, QWidget *parent);
     void updateWidgets() override;
-    QString OkBlocker() const override;
-    QString CheckInput() override;
-    QString WriteSettings(const TWriteProgress &progress) override;
+    QString LinkBlocker() const override;
+    bool TakeTypedInput() override;
+    bool WriteRecord() override;
+    void RecordWritten() override;
 
 private:
     // The widgets of the on or the off group.
@@ -69,11 +70,7 @@ private:
     void TakeTypedTexts();
     // First generation: the typed normal-level and low-level times.
     QGroupBox *BuildTimeGroup();
-    QString Text(const QString &path) const;
 
-    TZRF8Element *Prvek_;
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     TTrVzRegliSpecialPart *specialPart_; // owned by the model
     std::unique_ptr<TTrVz2RegliSensModel> model_;
     TSenderPanelHost panel_;

@@ -56,7 +56,7 @@ int32_t chosen(const QComboBox *combo, int index) { return combo->itemData(index
 
 TTrVzSensFrame::TTrVzSensFrame(TGeneration generation, const char *name, TZRF8Element *Prvek, TZRF8TxRec *TxRec,
                                TZRF8Object *SensObj, QWidget *parent)
-    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj),
+    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent),
       model_(std::make_unique<TTrVzSensModel>(generation, Prvek, TxRec))
 {
     setObjectName(QLatin1String(name));
@@ -78,11 +78,6 @@ TTrVzSensFrame::TTrVzSensFrame(TGeneration generation, const char *name, TZRF8El
 }
 
 TTrVzSensFrame::~TTrVzSensFrame() { panel_.Free(); }
-
-QString TTrVzSensFrame::Text(const char *path) const
-{
-    return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, QLatin1String(path));
-}
 
 QRadioButton *TTrVzSensFrame::Choice(int32_t position) const
 {
@@ -362,41 +357,19 @@ void TTrVzSensFrame::updateWidgets()
     flagBoxes_.Show(m.Flags, m.SecurityBox(), m.AckBox());
 }
 
-QString TTrVzSensFrame::OkBlocker() const
-{
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    const TTrVzSensModel &m = *model_;
-    if (m.IsLinkValid())
-        return QString();
-    if ((m.SensInputType() & SensInput::KindMask) == 0)
-        return Text("Relay/Control/NeedInput");
-    if (!m.CurSensSet() || !m.ChoiceEnabled(m.SelectedPosition()))
-        return Text("Relay/Control/NeedAction");
-    return Text("Relay/Control/NeedOutput");
-}
-
-QString TTrVzSensFrame::CheckInput()
+bool TTrVzSensFrame::TakeTypedInput()
 {
     TakeTime();
-    return QString();
+    return true;
 }
 
-QString TTrVzSensFrame::WriteSettings(const TWriteProgress &progress)
+bool TTrVzSensFrame::WriteRecord() { return model_->Apply(*TxRec_); }
+
+void TTrVzSensFrame::RecordWritten()
 {
-    if (!TxRec_)
-        return Text("Relay/Control/NoRecord");
-    progress(0, 2);
-    if (SensObj_ && SensObj_->Parent && SensObj_->Parent->ZapisSnimacData(SensObj_, TxRec_) < 0)
-        return Text("Relay/Control/SenderRefused");
-    progress(1, 2);
-    if (!model_->Apply(*TxRec_))
-        return Text("Relay/Control/RecordRefused");
-    progress(2, 2);
     // The link debugging setting shows the first generation's written record.
     if (!model_->SecondGeneration())
         ShowWrittenLinkRecord(windowTitle(), *TxRec_);
-    return QString();
 }
 
 TTrVz2SensForm::TTrVz2SensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)

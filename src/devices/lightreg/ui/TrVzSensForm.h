@@ -21,7 +21,7 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 
-class TTrVzSensFrame : public TDeviceDialog {
+class TTrVzSensFrame : public TLinkWindowBase {
     Q_OBJECT
 public:
     ~TTrVzSensFrame() override;
@@ -37,20 +37,17 @@ protected:
                    TZRF8Object *SensObj, QWidget *parent);
 
     void updateWidgets() override;
-    QString OkBlocker() const override;
-    QString CheckInput() override;
-    QString WriteSettings(const TWriteProgress &progress) override;
+    QString LinkBlocker() const override { return BlockText(ChoiceLinkBlock(*model_)); }
+    bool TakeTypedInput() override;
+    bool WriteRecord() override;
+    void RecordWritten() override;
 
 private:
     void Build();
     void Connect();
     // A typed time waiting for the parameter timer is taken now (first generation).
     void TakeTime();
-    QString Text(const char *path) const;
 
-    TZRF8Element *Prvek_;
-    TZRF8TxRec *TxRec_;
-    TZRF8Object *SensObj_;
     std::unique_ptr<TTrVzSensModel> model_;
     TSenderPanelHost panel_;
     std::unique_ptr<TActionImages> images_;
