@@ -141,70 +141,13 @@ void TDimmSetup2Form::BuildStateGroups()
     allStatesLayout_->setContentsMargins(0, 0, 0, 0);
     allStatesLayout_->setSpacing(2);
     for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
-        const QString n = c == 0 ? QString() : QString::number(c + 1);
         TStateGroup &g = st_[size_t(c)];
-        g.Group = new QGroupBox(ui_->StatesHost);
-        g.Group->setObjectName(QStringLiteral("StateControl%1Group").arg(c + 1));
-        g.Group->setProperty("tag", c);
-        auto *grid = new QGridLayout(g.Group);
-        auto label = [&](const QString &name, int32_t tag) {
-            auto *l = new QLabel(g.Group);
-            l->setObjectName(name + n);
-            l->setProperty("tag", tag);
-            return l;
-        };
-        g.ActLevelLabelLabel = label(QStringLiteral("ActLevelLabelLabel"), 10);
-        g.ZeroLabel = label(QStringLiteral("ZeroLevelLabel"), 11);
-        g.ActLevelLabel = label(QStringLiteral("ActLevelLabel"), 12);
-        g.FullLabel = label(QStringLiteral("FullLevelLabel"), 13);
-        g.PosLabel = label(QStringLiteral("PosLabel"), 14);
-        g.StatusTitle = label(QStringLiteral("StatusTitleLabel"), 15);
-        g.StatusText = label(QStringLiteral("StatusLabel"), 16);
-        g.UnitLabel = label(QStringLiteral("UnitLabel"), 17);
-        g.ZeroLabel->setText(QStringLiteral("0 %"));
-        g.FullLabel->setText(QStringLiteral("100 %"));
-        g.UnitLabel->setText(QStringLiteral("%"));
-        g.ActLevelBar = new QSlider(Qt::Horizontal, g.Group);
-        g.ActLevelBar->setObjectName(QStringLiteral("ActLevelBar") + n);
-        g.ActLevelBar->setProperty("tag", 20);
-        g.ActLevelBar->setRange(0, 200);
-        g.ActLevelBar->setMinimumWidth(160);
-        g.NewLevelEdit = new QLineEdit(g.Group);
-        g.NewLevelEdit->setObjectName(QStringLiteral("NewLevelEdit") + n);
-        g.NewLevelEdit->setProperty("tag", 21);
-        g.NewLevelEdit->setMaximumWidth(60);
-        auto tool = [&](const QString &name, int32_t tag, Qt::ArrowType arrow, const QString &text) {
-            auto *b = new QToolButton(g.Group);
-            b->setObjectName(name + n);
-            b->setProperty("tag", tag);
-            if (arrow != Qt::NoArrow)
-                b->setArrowType(arrow);
-            else
-                b->setText(text);
-            return b;
-        };
-        g.SpinDown = tool(QStringLiteral("NewLevelSpinButtonDown"), 22, Qt::LeftArrow, QString());
-        g.SpinUp = tool(QStringLiteral("NewLevelSpinButtonUp"), 22, Qt::RightArrow, QString());
-        g.GoLevelButton = tool(QStringLiteral("GoLevelButton"), 30, Qt::NoArrow, QStringLiteral("\u25B6"));
-        g.ReadStateButton = tool(QStringLiteral("ReadStateButton"), 31, Qt::NoArrow, QStringLiteral("\u21BB"));
-        grid->addWidget(g.ActLevelLabelLabel, 0, 0);
-        grid->addWidget(g.ActLevelLabel, 0, 1, 1, 4);
-        grid->addWidget(g.ZeroLabel, 1, 0);
-        grid->addWidget(g.ActLevelBar, 1, 1, 1, 3);
-        grid->addWidget(g.FullLabel, 1, 4);
-        grid->addWidget(g.PosLabel, 2, 0);
-        auto *row = new QHBoxLayout;
-        row->addWidget(g.SpinDown);
-        row->addWidget(g.NewLevelEdit);
-        row->addWidget(g.UnitLabel);
-        row->addWidget(g.SpinUp);
-        row->addStretch(1);
-        row->addWidget(g.GoLevelButton);
-        row->addWidget(g.ReadStateButton);
-        grid->addLayout(row, 2, 1, 1, 4);
-        grid->addWidget(g.StatusTitle, 3, 0);
-        grid->addWidget(g.StatusText, 3, 1, 1, 4);
-        for (QLabel *l : {g.ActLevelLabelLabel, g.ZeroLabel, g.ActLevelLabel, g.FullLabel})
+        // The first channel's controls carry no number.
+        g.Build(ui_->StatesHost, c,
+                {c == 0 ? QString() : QString::number(c + 1), QStringLiteral("ActLevelLabelLabel"),
+                 QStringLiteral("PosLabel"), QStringLiteral("StatusTitleLabel"), QStringLiteral("StatusLabel"),
+                 QStringLiteral("GoLevelButton"), 160, 0});
+        for (QLabel *l : {g.LevelCaption, g.ZeroLabel, g.ActLevelLabel, g.FullLabel})
             l->installEventFilter(this);
         g.Group->installEventFilter(this);
         g.ActLevelBar->installEventFilter(this);
@@ -265,14 +208,8 @@ void TDimmSetup2Form::SetTexts()
     }
     for (const auto &[text, value] : model_->Mode25ComboItems())
         ui_->Mode25Combo->addItem(text, value);
-    for (TStateGroup &g : st_) {
-        g.ActLevelLabelLabel->setText(L("Dimm/State/ActualLevel"));
-        g.PosLabel->setText(L("Dimm/State/NewLevel"));
-        g.StatusTitle->setText(L("Dimm/State/Status"));
-        g.StatusText->setText(QStringLiteral("?"));
-        g.GoLevelButton->setToolTip(L("Buttons/Apply"));
-        g.ReadStateButton->setToolTip(L("Buttons/Read"));
-    }
+    for (TStateGroup &g : st_)
+        g.SetTexts(doc_);
     // The gear panel's cells are copies of its first cell (gear A0): a frame holding a button.
     auto *cellTemplate = new QFrame(ui_->CGErrPanel);
     cellTemplate->resize(50, 22);
@@ -411,7 +348,7 @@ void TDimmSetup2Form::ConnectControls()
             model_->SetNewLevel(c, std::min(model_->State(c).NewLevel + 1, 200));
             Changed();
         });
-        connect(g.GoLevelButton, &QToolButton::clicked, this, [this, c] {
+        connect(g.GoButton, &QToolButton::clicked, this, [this, c] {
             EditNewLevelTimerTimer();
             SendLevel(c, model_->State(c).NewLevel);
         });
@@ -475,7 +412,7 @@ bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
                     ui_->ReadAllStateButton->click();
                 return true;
             }
-            for (QLabel *l : {g.ActLevelLabelLabel, g.ZeroLabel, g.ActLevelLabel, g.FullLabel})
+            for (QLabel *l : {g.LevelCaption, g.ZeroLabel, g.ActLevelLabel, g.FullLabel})
                 if (watched == l) {
                     SendLevel(c, model_->LabelLevel(c, l->property("tag").toInt()));
                     return true;
@@ -485,8 +422,8 @@ bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 EditNewLevelTimerTimer();
-                if (g.GoLevelButton->isVisible() && g.GoLevelButton->isEnabled())
-                    g.GoLevelButton->click();
+                if (g.GoButton->isVisible() && g.GoButton->isEnabled())
+                    g.GoButton->click();
                 return true; // Enter here never presses OK
             }
         }
@@ -721,7 +658,7 @@ void TDimmSetup2Form::ShowStates(int32_t page)
         if (g.Group->title() != caption)
             g.Group->setTitle(caption);
         SetLabelKept(g.ActLevelLabel, v.Level);
-        g.StatusTitle->setVisible(v.StatusVisible && v.StatusTitle);
+        g.StatusCaption->setVisible(v.StatusVisible && v.StatusTitle);
         g.StatusText->setVisible(v.StatusVisible);
         SetLabelKept(g.StatusText, v.Status);
         g.StatusText->setStyleSheet(ColourSheet(v.Colour));
@@ -732,8 +669,8 @@ void TDimmSetup2Form::ShowStates(int32_t page)
         g.ActLevelBar->setToolTip(LevelToStr(v.SelEnd));
         if (!(editNewLevelTimer_->isActive() && editChannel_ == c) && !g.NewLevelEdit->hasFocus())
             SetTextKept(g.NewLevelEdit, TDimmSetup2Model::LevelEditText(level));
-        for (QWidget *w : std::initializer_list<QWidget *>{g.GoLevelButton, g.ReadStateButton, g.ActLevelBar,
-                                                           g.NewLevelEdit, g.SpinDown, g.SpinUp})
+        for (QWidget *w : std::initializer_list<QWidget *>{g.GoButton, g.ReadStateButton, g.ActLevelBar, g.NewLevelEdit,
+                                                           g.SpinDown, g.SpinUp})
             w->setEnabled(v.ControlsEnabled);
     }
 }

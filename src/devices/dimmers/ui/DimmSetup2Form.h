@@ -8,6 +8,7 @@
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
+#include "devconfig/ui/LevelStateGroup.h"
 #include "devices/dimmers/DimmSetup2Model.h"
 
 #include <array>
@@ -65,15 +66,7 @@ protected:
 
 private:
     // The controls of one channel's state group, found by their tags.
-    struct TStateGroup {
-        QGroupBox *Group = nullptr;
-        QLabel *ActLevelLabelLabel = nullptr, *ZeroLabel = nullptr, *ActLevelLabel = nullptr, *FullLabel = nullptr;
-        QLabel *PosLabel = nullptr, *StatusTitle = nullptr, *StatusText = nullptr, *UnitLabel = nullptr;
-        QSlider *ActLevelBar = nullptr;
-        QLineEdit *NewLevelEdit = nullptr;
-        QToolButton *SpinDown = nullptr, *SpinUp = nullptr;
-        QToolButton *GoLevelButton = nullptr, *ReadStateButton = nullptr;
-    };
+    using TStateGroup = TLevelStateGroup;
     void BuildStateGroups();
     void SetTexts();
     void ConnectControls();

@@ -84,70 +84,10 @@ void TDimmSetupForm::BuildStateGroups()
     allStatesLayout_->setContentsMargins(0, 0, 0, 0);
     allStatesLayout_->setSpacing(2);
     for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
-        const QString n = QString::number(c + 1);
         TStateGroup &g = st_[size_t(c)];
-        g.Group = new QGroupBox(ui_->StatesHost);
-        g.Group->setObjectName(QStringLiteral("StateControl%1Group").arg(c + 1));
-        g.Group->setProperty("tag", c);
-        auto *grid = new QGridLayout(g.Group);
-        auto label = [&](const QString &name, int32_t tag) {
-            auto *l = new QLabel(g.Group);
-            l->setObjectName(name + n);
-            l->setProperty("tag", tag);
-            return l;
-        };
-        g.LevelCaption = label(QStringLiteral("ActLevelCaption"), 10);
-        g.ZeroLabel = label(QStringLiteral("ZeroLevelLabel"), 11);
-        g.ActLevelLabel = label(QStringLiteral("ActLevelLabel"), 12);
-        g.FullLabel = label(QStringLiteral("FullLevelLabel"), 13);
-        g.NewLevelCaption = label(QStringLiteral("NewLevelCaption"), 14);
-        g.StatusCaption = label(QStringLiteral("StatusCaption"), 15);
-        g.StatusText = label(QStringLiteral("StatusText"), 16);
-        g.UnitLabel = label(QStringLiteral("UnitLabel"), 17);
-        g.ZeroLabel->setText(QStringLiteral("0 %"));
-        g.FullLabel->setText(QStringLiteral("100 %"));
-        g.UnitLabel->setText(QStringLiteral("%"));
-        g.ActLevelBar = new QSlider(Qt::Horizontal, g.Group);
-        g.ActLevelBar->setObjectName(QStringLiteral("ActLevelBar") + n);
-        g.ActLevelBar->setProperty("tag", 20);
-        g.ActLevelBar->setRange(0, 200);
-        g.ActLevelBar->setMinimumWidth(140);
-        g.NewLevelEdit = new QLineEdit(g.Group);
-        g.NewLevelEdit->setObjectName(QStringLiteral("NewLevelEdit") + n);
-        g.NewLevelEdit->setProperty("tag", 21);
-        g.NewLevelEdit->setMaxLength(10);
-        g.NewLevelEdit->setMaximumWidth(60);
-        auto tool = [&](const QString &name, int32_t tag, Qt::ArrowType arrow, const QString &text) {
-            auto *b = new QToolButton(g.Group);
-            b->setObjectName(name + n);
-            b->setProperty("tag", tag);
-            if (arrow != Qt::NoArrow)
-                b->setArrowType(arrow);
-            else
-                b->setText(text);
-            return b;
-        };
-        g.SpinDown = tool(QStringLiteral("NewLevelSpinButtonDown"), 22, Qt::LeftArrow, QString());
-        g.SpinUp = tool(QStringLiteral("NewLevelSpinButtonUp"), 22, Qt::RightArrow, QString());
-        g.GoUpButton = tool(QStringLiteral("GoUpButton"), 30, Qt::NoArrow, QStringLiteral("\u25B6"));
-        g.ReadStateButton = tool(QStringLiteral("ReadStateButton"), 31, Qt::NoArrow, QStringLiteral("\u21BB"));
-        grid->addWidget(g.LevelCaption, 0, 0);
-        grid->addWidget(g.ActLevelLabel, 0, 1, 1, 4);
-        grid->addWidget(g.ZeroLabel, 1, 0);
-        grid->addWidget(g.ActLevelBar, 1, 1, 1, 3);
-        grid->addWidget(g.FullLabel, 1, 4);
-        grid->addWidget(g.NewLevelCaption, 2, 0);
-        auto *row = new QHBoxLayout;
-        row->addWidget(g.SpinDown);
-        row->addWidget(g.NewLevelEdit);
-        row->addWidget(g.UnitLabel);
-        row->addWidget(g.SpinUp);
-        row->addStretch(1);
-        row->addWidget(g.GoUpButton);
-        row->addWidget(g.ReadStateButton);
-        grid->addLayout(row, 2, 1, 1, 4);
-        grid->addWidget(g.StatusCaption, 3, 0);
-        grid->addWidget(g.StatusText, 3, 1, 1, 4);
+        g.Build(ui_->StatesHost, c,
+                {QString::number(c + 1), QStringLiteral("ActLevelCaption"), QStringLiteral("NewLevelCaption"),
+                 QStringLiteral("StatusCaption"), QStringLiteral("StatusText"), QStringLiteral("GoUpButton"), 140, 10});
         g.Group->installEventFilter(this);
         g.ActLevelBar->installEventFilter(this);
         g.NewLevelEdit->installEventFilter(this);
@@ -195,14 +135,8 @@ void TDimmSetupForm::SetTexts()
     }
     for (const auto &[text, value] : model_->Mode25ComboItems())
         ui_->Mode25Combo->addItem(text, value);
-    for (TStateGroup &g : st_) {
-        g.LevelCaption->setText(L("Dimm/State/ActualLevel"));
-        g.NewLevelCaption->setText(L("Dimm/State/NewLevel"));
-        g.StatusCaption->setText(L("Dimm/State/Status"));
-        g.StatusText->setText(QStringLiteral("?"));
-        g.GoUpButton->setToolTip(L("Buttons/Apply"));
-        g.ReadStateButton->setToolTip(L("Buttons/Read"));
-    }
+    for (TStateGroup &g : st_)
+        g.SetTexts(doc_);
     ui_->DimmStringGrid->setRowCount(TDimmDiagGrid::Rows);
     ui_->DimmStringGrid->setColumnCount(TDimmDiagGrid::Columns);
     ui_->BaseGroups->Bind(&model_->Base, doc_, false);
@@ -318,7 +252,7 @@ void TDimmSetupForm::ConnectControls()
             model_->SetNewLevel(c, std::min(model_->NewLevel(c) + 1, 200));
             Changed();
         });
-        connect(g.GoUpButton, &QToolButton::clicked, this, [this, c] {
+        connect(g.GoButton, &QToolButton::clicked, this, [this, c] {
             EditNewLevelTimerTimer();
             if (model_->SendLevel(c, model_->NewLevel(c)))
                 Changed();
@@ -394,8 +328,8 @@ bool TDimmSetupForm::eventFilter(QObject *watched, QEvent *event)
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 EditNewLevelTimerTimer();
-                if (g.GoUpButton->isVisible() && g.GoUpButton->isEnabled())
-                    g.GoUpButton->click();
+                if (g.GoButton->isVisible() && g.GoButton->isEnabled())
+                    g.GoButton->click();
                 return true; // Enter here never presses OK
             }
         }
@@ -557,8 +491,8 @@ void TDimmSetupForm::ShowStates(int32_t page)
         g.ActLevelBar->setToolTip(LevelToStr(v.SelEnd));
         if (!(editNewLevelTimer_->isActive() && editChannel_ == c) && !g.NewLevelEdit->hasFocus())
             SetTextKept(g.NewLevelEdit, TDimmSetupModel::LevelEditText(level));
-        for (QWidget *w : std::initializer_list<QWidget *>{g.GoUpButton, g.ReadStateButton, g.ActLevelBar,
-                                                           g.NewLevelEdit, g.SpinDown, g.SpinUp})
+        for (QWidget *w : std::initializer_list<QWidget *>{g.GoButton, g.ReadStateButton, g.ActLevelBar, g.NewLevelEdit,
+                                                           g.SpinDown, g.SpinUp})
             w->setEnabled(v.ControlsEnabled);
     }
 }

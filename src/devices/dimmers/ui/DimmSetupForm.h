@@ -8,6 +8,7 @@
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
+#include "devconfig/ui/LevelStateGroup.h"
 #include "devices/dimmers/DimmSetupModel.h"
 
 #include <array>
@@ -53,15 +54,7 @@ protected:
 
 private:
     // The controls of one channel's state group, found by their tags.
-    struct TStateGroup {
-        QGroupBox *Group = nullptr;
-        QLabel *LevelCaption = nullptr, *ZeroLabel = nullptr, *ActLevelLabel = nullptr, *FullLabel = nullptr;
-        QLabel *NewLevelCaption = nullptr, *StatusCaption = nullptr, *StatusText = nullptr, *UnitLabel = nullptr;
-        QSlider *ActLevelBar = nullptr;
-        QLineEdit *NewLevelEdit = nullptr;
-        QToolButton *SpinDown = nullptr, *SpinUp = nullptr;
-        QToolButton *GoUpButton = nullptr, *ReadStateButton = nullptr;
-    };
+    using TStateGroup = TLevelStateGroup;
     void BuildStateGroups();
     void SetTexts();
     void ConnectControls();
