@@ -92,12 +92,19 @@ TAppKernels::TAppKernels(const QString &exeName)
                     },
                     Qt::QueuedConnection);
     });
-    // Work a window left for the devices brings a resting pass back, and its next step walks.
+    // Work a window left for the devices brings a resting pass back, and its next step walks;
+    // a device in session gets the work at once instead of at the engine's next tick.
     DeviceWork::Waker().store([] {
         if (TAppKernels *k = g_passWaker.load())
             if (QObject *context = k->passContext_.get())
                 QMetaObject::invokeMethod(
-                    context, [k] { k->PassSoon(); }, Qt::QueuedConnection);
+                    context,
+                    [k] {
+                        k->PassSoon();
+                        if (k->timersRunning_ && k->engine_)
+                            k->engine_->WorkLeft();
+                    },
+                    Qt::QueuedConnection);
     });
 }
 

@@ -499,6 +499,21 @@ void TZRF8Kernel::ProcessTimerTimer()
         timer_->stop();
 }
 
+void TZRF8Kernel::WorkLeft()
+{
+    TZRF8Element *e = LastPrvek;
+    if (inTick_ || !e || LastCMDReplyTime > 0 || LoginState != lsConnect || RqMsgType != 0 ||
+        Clock().now() >= e->CMDIHoldTime)
+        return; // the tick has it: a command in flight, a login, the logout
+    inTick_ = true;
+    GuardEvent(lcEngine(), "work left", [&] {
+        NextCmd(e);
+        if (LastPrvek == e && LastCMDReplyTime <= 0 && RqMsgType != 0 && RqDataLength != 0)
+            SendCmd();
+    });
+    inTick_ = false;
+}
+
 void TZRF8Kernel::TickStep()
 {
     if (TimerTag < 100)

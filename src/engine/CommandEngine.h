@@ -112,6 +112,9 @@ public:
     bool TimerActive() const;
     // The tick.
     void ProcessTimerTimer();
+    // Work was left for the devices: when the session's device is connected and waits for no
+    // answer, its next command goes now, as the next tick would send it.
+    void WorkLeft();
     int32_t TimerTag = kTimerMs;      // wanted interval
     int32_t TimerInterval = kTimerMs; // interval in force (a reply handler may ask 10 ms once)
     bool TimerEnabled = true;

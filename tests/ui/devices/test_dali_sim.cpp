@@ -9,12 +9,17 @@
 #include "base/Services.h"
 #include "devices/dimmers/DaliAC.h"
 #include "devices/dimmers/DaliSearch.h"
+#include "devices/dimmers/ui/DaliCfgForm.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -431,3 +436,46 @@ TEST_F(DaliSim, ErrorScanMarksMissingAndFailingGear)
 }
 
 } // namespace
+
+// The DALI window on the program's own timers: its machine steps as soon as the answer it waits
+// for is in (and at once after a click), and the engine sends a command left in a running
+// session at once. With the window's tick and the engine's tick an hour apart, the lock and a
+// whole random-address search end on the answers alone, and the window's tick never comes.
+TEST_F(DaliSim, WindowMachineStepsOnAnswersNotOnTheTicks)
+{
+    TZRF8Element *e = Connect(kDaliBus);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    constexpr int kHour = 3600 * 1000;
+    k_->Engine().TimerTag = kHour;
+    k_->Engine().TimerInterval = kHour;
+    k_->StartTimers(true);
+    TDaliCfgForm f(e, true, TDaliCfgLink{[&] { return c_->Connected(); }, nullptr});
+    f.AutomatTimer()->setInterval(kHour);
+    f.AutomatTimer()->start();
+    int ticks = 0;
+    QObject::connect(f.AutomatTimer(), &QTimer::timeout, &f, [&] { ++ticks; });
+    TDALISEARCH &s = f.Search();
+    // The event loop until pred holds; the deadline only guards a hang.
+    auto waitFor = [&](auto pred) {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (pred())
+                loop.quit();
+        });
+        look.start(5);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return pred();
+    };
+    f.findChild<QAbstractButton *>("SearchLockBtn")->click();
+    ASSERT_TRUE(waitFor([&] { return s.AState == 1 && s.SearchAState == 0xC1 && s.Volny(); }));
+    QAbstractButton *search = f.findChild<QAbstractButton *>("SearchNewBtn");
+    ASSERT_EQ(search->property("tag").toInt(), 7);
+    search->click();
+    ASSERT_TRUE(waitFor([&] { return s.AState == 18; }));
+    EXPECT_EQ(s.RCRAGetScanStatus(9), 0x01020306); // 6 found: 3 fine, 2 without, 1 duplicate
+    EXPECT_EQ(ticks, 0);
+    f.AutomatTimer()->stop();
+}

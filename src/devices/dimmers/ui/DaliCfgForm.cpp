@@ -15,6 +15,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "project/ProjectSignals.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -197,6 +198,7 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
         connect(b, &QAbstractButton::clicked, this, [this, b] {
             search_->ShowReportOnClick(b->property("tag").toInt());
             Changed();
+            stepSoon();
         });
     connect(ui_->DrvReopenBtn, &QAbstractButton::clicked, this, [this] {
         if (link_.connected && !link_.connected() && link_.reconnect)
@@ -215,6 +217,22 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     timer_->setObjectName(QStringLiteral("AutomatTimer"));
     timer_->setInterval(200);
     connect(timer_, &QTimer::timeout, this, &TDaliCfgForm::AutomatTimerTimer);
+    // While the machine waits for a command's answer, the answer is looked for every 10 ms and
+    // the machine steps as soon as it is in: a run of commands (a search, the addressing of a
+    // bus) is paced by the device's answers, not by the 200 ms tick; the device's change brings
+    // the look forward. Only while the tick runs.
+    // A step that only moved to another state is followed the same way.
+    answerTimer_ = new QTimer(this);
+    answerTimer_->setObjectName(QStringLiteral("AnswerTimer"));
+    answerTimer_->setInterval(10);
+    connect(answerTimer_, &QTimer::timeout, this, &TDaliCfgForm::answerLook);
+    // The device's answer is told as a change of the device, before the engine has filed it
+    // into the object: the look follows right after.
+    auto *project = new TProjectSignals(this);
+    connect(project, &TProjectSignals::elementChanged, this, [this](TZRF8Element *e) {
+        if (e == element_ && answerTimer_->isActive())
+            QTimer::singleShot(0, this, &TDaliCfgForm::answerLook);
+    });
     InitDialog();
     if (online_)
         timer_->start();
@@ -308,6 +326,26 @@ void TDaliCfgForm::searchAction(int32_t tag)
     search_->ControlAction(tag);
     GroupListsUpdate();
     Changed();
+    stepSoon();
+}
+
+void TDaliCfgForm::answerLook()
+{
+    if (!answerTimer_->isActive())
+        return; // stepped meanwhile, or nothing awaited
+    if (!timer_->isActive()) {
+        answerTimer_->stop();
+    } else if (search_->Volny()) {
+        timer_->stop();
+        stepMachine(uint32_t(sinceStep_.elapsed()), false);
+    }
+}
+
+void TDaliCfgForm::stepSoon()
+{
+    // The installer's choice is taken up at once, not at the next tick.
+    if (timer_->isActive())
+        answerTimer_->start();
 }
 
 void TDaliCfgForm::btnsPanelDblClick()
@@ -375,15 +413,25 @@ void TDaliCfgForm::resizeEvent(QResizeEvent *event)
 void TDaliCfgForm::AutomatTimerTimer()
 {
     timer_->stop();
-    search_->TimeProcess(200);
+    stepMachine(200, true);
+}
+
+void TDaliCfgForm::stepMachine(uint32_t deltaMs, bool tick)
+{
+    answerTimer_->stop();
+    sinceStep_.start();
+    const int32_t state = search_->AState;
+    search_->TimeProcess(deltaMs);
     if (search_->LampsChanged) {
         search_->LampsChanged = false;
         GroupListsUpdate();
     }
     stateLinesUpdate();
     if (releasing_) {
-        // Closing: the bus is released, or 5 s passed (a device that does not confirm is left).
-        ++releaseTicks_;
+        // Closing: the bus is released, or 5 s of ticks passed (a device that does not confirm
+        // is left).
+        if (tick)
+            ++releaseTicks_;
         if ((search_->AState <= 0 && search_->SearchAState <= 0 && search_->Volny()) || releaseTicks_ > 25) {
             releasing_ = false;
             TDeviceDialog::done(releaseResult_);
@@ -392,6 +440,9 @@ void TDaliCfgForm::AutomatTimerTimer()
     }
     Changed();
     timer_->start();
+    // A step that went on to another state without sending has its next step due at once too.
+    if (!search_->Volny() || search_->AState != state)
+        answerTimer_->start();
 }
 
 void TDaliCfgForm::stateLinesUpdate()
@@ -524,6 +575,7 @@ void TDaliCfgForm::done(int r)
         return;
     }
     timer_->stop();
+    answerTimer_->stop();
     TDeviceDialog::done(r);
 }
 

@@ -9,6 +9,8 @@
 
 #include "devconfig/ui/DeviceDialog.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -107,7 +109,15 @@ private:
         int visibleBit, otherBit; // otherBit: the reply-cache form's bit, -1 none
     };
     std::vector<TMenuTwin> twins_;
+    // One step of the machine, deltaMs after the last; tick: the 200 ms timer's own step.
+    void stepMachine(uint32_t deltaMs, bool tick);
+    // The machine's next step as soon as it is free (while the tick runs).
+    void stepSoon();
+    // Steps the machine when the answer it waits for is in.
+    void answerLook();
     QTimer *timer_ = nullptr;
+    QTimer *answerTimer_ = nullptr; // looks for the answer the machine waits for
+    QElapsedTimer sinceStep_;       // since the machine's last step
     uint32_t controls_ = 0;
     bool releasing_ = false;
     int releaseResult_ = 0;
