@@ -2,6 +2,7 @@
 // Prints the pseudo-terminal and the TCP port, then runs until interrupted. With --building the
 // simulated radio devices of a building description answer on air (tests/sim/README.md).
 #include "radio/RadioKeys.h"
+#include "tests/sim/SimControl.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 
@@ -10,8 +11,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -179,13 +183,41 @@ int main(int argc, char **argv)
                     transceiver.TcpSetupString().c_str());
     for (const sim::BuildingDevice &d : building.devices)
         std::printf("device %06X %s\n", unsigned(d.spec.id), d.spec.kind.c_str());
+    std::printf("commands on this terminal: press <ID>, reset <ID>, devices, help\n");
     std::printf("firmware %d, device ID %06X; Ctrl+C ends\n", options.firmware, unsigned(options.deviceId));
     std::fflush(stdout);
+
+    // Commands typed while it runs (tests/sim/SimControl.h). Started in the background of a
+    // terminal, a read would stop the whole simulator (SIGTTIN): such a read fails instead, and
+    // the simulator runs on without commands. The reader ends with the input (end of file).
+    std::signal(SIGTTIN, SIG_IGN);
+    std::vector<unsigned> ids;
+    for (const sim::BuildingDevice &d : building.devices)
+        ids.push_back(unsigned(d.spec.id));
+    static std::mutex commandMutex; // a command runs whole before the air goes at the end
+    static bool closing = false;
+    std::thread([&air, ids] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            std::lock_guard<std::mutex> lock(commandMutex);
+            if (closing)
+                return;
+            const std::string answer = sim::RunSimCommand(air, ids, line);
+            if (!answer.empty()) {
+                std::printf("%s\n", answer.c_str());
+                std::fflush(stdout);
+            }
+        }
+    }).detach();
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     while (!g_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        std::lock_guard<std::mutex> lock(commandMutex);
+        closing = true;
+    }
     transceiver.Stop();
     return 0;
 }

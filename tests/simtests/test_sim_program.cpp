@@ -104,3 +104,64 @@ TEST(SimProgram, RefusedKeyFileIsToldWithWhatToDo)
             EXPECT_TRUE(err.contains(s)) << err.toStdString();
     }
 }
+
+// Commands typed into the running simulator: a device's button press and its reset
+// identification go on air (the program connected to it hears them in sniffer mode), each
+// command says what it did, and a mistyped one says why it did nothing.
+TEST(SimProgram, TypedCommandsPressAButtonAndSendAResetIdentification)
+{
+    QProcess p;
+    p.start(kProgram, {"--no-tcp", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml"});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    QString out;
+    while (!out.contains("Ctrl+C") && p.waitForReadyRead(5000))
+        out += QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("commands on this terminal: press <ID>, reset <ID>")) << out.toStdString();
+    const auto pty = QRegularExpression("pty: (\\S+)").match(out);
+    ASSERT_TRUE(pty.hasMatch()) << out.toStdString();
+    RawClient c;
+    ASSERT_TRUE(c.OpenPty(pty.captured(1).toStdString()));
+    c.Write(Frame('S', "0454")); // sniffer mode: telegrams from the air come through
+    ASSERT_EQ(c.NextFrame(), ":S.\r");
+
+    // Each answer line, after its command.
+    auto command = [&](const char *line) {
+        out.clear();
+        p.write(QByteArray(line) + '\n');
+        while (!out.contains('\n') && p.waitForReadyRead(5000))
+            out += QString::fromUtf8(p.readAllStandardOutput());
+        return out.trimmed();
+    };
+    auto onAir = [&](const std::string &hex) {
+        return c.WaitFrame([&](const std::string &f) { return f.find(hex) != std::string::npos; }, 3000);
+    };
+    EXPECT_EQ(command("press BF1234"), "BF1234: button pressed, identification sent");
+    // An own telegram of type 1 with the identify flag (byte 2 bit 7), from BF1234.
+    const std::string press = onAir("BF1234");
+    ASSERT_FALSE(press.empty());
+    const std::vector<uint8_t> pressed = PayloadOf(press);
+    ASSERT_GE(pressed.size(), 6u);
+    EXPECT_EQ(pressed[1] & 0x0F, 0x01);
+    EXPECT_TRUE(pressed[2] & 0x80);
+    EXPECT_EQ(command("reset 201b2c"), "201B2C: reset identification sent");
+    // The search answer with CFGI 0: "12 85 00" and the ID.
+    EXPECT_FALSE(onAir("128500201B2C").empty());
+
+    const struct {
+        const char *line;
+        const char *answer;
+    } refused[] = {
+        {"press 123456", "no device 123456 in the building (\"devices\" lists them)"},
+        {"press", "press needs one device ID of six hexadecimal digits, e.g. \"press BF2001\""},
+        {"reset 20XB2C", "reset needs one device ID of six hexadecimal digits, e.g. \"reset BF2001\""},
+        {"jump 201B2C", "unknown command \"jump\"; commands: press <ID> (the device's button: its identification "
+                        "telegram), reset <ID> (its identification after a reset), devices, help"},
+    };
+    for (const auto &r : refused)
+        EXPECT_EQ(command(r.line), r.answer) << r.line;
+    EXPECT_TRUE(command("devices").startsWith("devices: 201B2C 222D3E"));
+
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitCode(), 0);
+}
