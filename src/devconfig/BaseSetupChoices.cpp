@@ -15,6 +15,7 @@ void TBaseSetupChoices::Load(const TZRF8Element *element)
     const int32_t n = base.Usable();
     if (n > 27) {
         const uint8_t b27 = base.Mem[27];
+        ReadBaseEn = b27;
         ManProg = b27 & 0x04;
         ManControl = b27 & 0x01;
         const int32_t s = ((b27 >> 6) & 3) - 1;

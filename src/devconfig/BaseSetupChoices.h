@@ -24,6 +24,7 @@ struct TBaseSetupChoices {
     bool ManProg = false;
     bool ManControl = false;
     int32_t SearchIndex = -1; // 0-2, -1 none
+    int32_t ReadBaseEn = -1;  // byte 27 as read, -1 when the base memory has none
     bool RetrActive = false;
     bool RetrAuto = true;
     int32_t RetrGroupID = 0;

@@ -79,9 +79,7 @@ void TBaseSetupGroups::Bind(TBaseSetupChoices *choices, const pugi::xml_document
     manControl_->setVisible(manControl);
     searchBox_->setTitle(l("Config/SearchBox"));
     searchModeLabel_->setText(l("Config/SearchMode"));
-    search_->clear();
-    for (int32_t i = 0; i < 3; ++i)
-        search_->addItem(LngText(doc, QStringLiteral("Config/SearchMode%1").arg(i)), i);
+    FillSearchModeCombo(search_, doc, choices ? choices->ReadBaseEn : -1);
     retrGroup_->setTitle(l("RetrSens/RetrDeviceSetup"));
     retrActive_->setText(l("RetrSens/Active"));
     retrAuto_->setText(l("RetrSens/Factory"));

@@ -192,9 +192,7 @@ void GrBaseEnSearchInit(TZRF8ElementSetup &setup, QGroupBox *SearchGroup, QLabel
     if (!SearchCombo)
         return;
     SetControlTag(SearchCombo, 0);
-    for (int i = 0; i < SearchCombo->count(); ++i)
-        SearchCombo->setItemText(i, LngText(QStringLiteral("Config/SearchMode") + QString::number(i)));
-    SearchCombo->setCurrentIndex(setup.BaseEnSearchIndex() < SearchCombo->count() ? setup.BaseEnSearchIndex() : -1);
+    FillSearchModeCombo(SearchCombo, nullptr, int32_t(setup.BM27BaseEn()));
     SetControlTag(SearchCombo, BaseEnTag::SearchMode);
     if (hookOnce(SearchCombo, "setupBaseEnHooked"))
         QObject::connect(SearchCombo, &QComboBox::currentIndexChanged, SearchCombo,
@@ -208,8 +206,35 @@ void GrBaseEnClick(TZRF8ElementSetup &setup, QWidget *sender)
     const int32_t tag = ControlTag(sender);
     if (auto *box = qobject_cast<QCheckBox *>(sender))
         setup.BaseEnCheck(tag, box->isChecked());
-    else if (auto *combo = qobject_cast<QComboBox *>(sender))
-        setup.BaseEnCombo(tag, combo->currentIndex());
+    else if (auto *combo = qobject_cast<QComboBox *>(sender)) {
+        const int32_t mode = combo->currentData().isValid() ? combo->currentData().toInt() : combo->currentIndex();
+        // The entry of a byte that holds no mode: the device's bits 7-6 (00) again.
+        if (mode < 0 && tag == BaseEnTag::SearchMode)
+            setup.SetBM27BaseEn(uint8_t(setup.BM27BaseEn() & ~0xC0));
+        else
+            setup.BaseEnCombo(tag, mode);
+    }
+}
+
+int32_t ReadBaseEnOf(const TZRF8Element *element)
+{
+    return element && element->MemBase.Usable() > 27 ? int32_t(element->MemBase.Mem[27]) : -1;
+}
+
+void FillSearchModeCombo(QComboBox *combo, const pugi::xml_document *doc, int32_t readBaseEn)
+{
+    if (!combo)
+        return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (int32_t i = 0; i < 3; ++i)
+        combo->addItem(LngText(doc, QStringLiteral("Config/SearchMode%1").arg(i)), i);
+    const int32_t mode = readBaseEn >= 0 ? ((readBaseEn >> 6) & 3) - 1 : -1;
+    if (readBaseEn >= 0 && mode < 0)
+        combo->addItem(LngText(doc, QStringLiteral("Config/SearchModeOther"))
+                           .arg(QStringLiteral("%1").arg(readBaseEn & 0xFF, 2, 16, QLatin1Char('0')).toUpper()),
+                       -1);
+    combo->setCurrentIndex(combo->findData(mode));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+}
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -53,6 +56,14 @@ void GrBaseEnSearchInit(TZRF8ElementSetup &setup, QGroupBox *SearchGroup, QLabel
                         QComboBox *SearchCombo);
 // A manual box or the search combo changed: their tags say which bits of byte 27 they own.
 void GrBaseEnClick(TZRF8ElementSetup &setup, QWidget *sender);
+// The search combo's entries, the one place every setup window fills them: the three modes
+// "Config/SearchMode" 0-2 (item data 0-2) and, when the device's byte 27 (readBaseEn, -1: not
+// known) holds none of them (bits 7-6 = 00), a fourth entry with the byte as read
+// ("Config/SearchModeOther", item data -1), so the window shows what the device holds and
+// choosing that entry keeps it. The entry of the byte is selected.
+void FillSearchModeCombo(QComboBox *combo, const pugi::xml_document *doc, int32_t readBaseEn);
+// Byte 27 of the element's base memory, -1 when it has none.
+int32_t ReadBaseEnOf(const TZRF8Element *element);
 
 // ---- Retransmission ----
 void GrRetrInitCombo(TZRF8ElementSetup &setup, QGroupBox *retrGroup, QCheckBox *retrActive, QComboBox *retrCombo);

@@ -86,8 +86,8 @@ void TTR2SetupModel::LoadBase()
         Base.SearchIndex = 0;
         Base.RetrGroupID = 1;
     } else {
-        // A device without a search mode shows, and writes once changed, the first of the three.
-        Base.SearchIndex = std::clamp(Base.SearchIndex, 0, 2);
+        // Bits 7-6 = 00 are no mode of the three: none is chosen (the window shows the byte as
+        // read), and the device's bits are written back as they are.
         if (Base.RetrAuto) {
             // The manual choice starts from the factory one.
             Base.RetrGroupID = Base.FactoryGroup();
@@ -107,7 +107,7 @@ void TTR2SetupModel::SetManProg(bool on)
 
 void TTR2SetupModel::SetSearchIndex(int32_t index)
 {
-    Base.SetSearchIndex(std::clamp(index, 0, 2));
+    Base.SetSearchIndex(std::clamp(index, -1, 2));
     ChangeConfig = true;
 }
 

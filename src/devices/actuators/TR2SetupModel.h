@@ -51,8 +51,8 @@ public:
     void SetPwrOn(int32_t i, bool on);
 
     // ---- Byte 27 and retransmission ----
-    // Edited by the group controls. On this kind the search mode is always one of the three
-    // (0-2), the group is 1-2047 (the last manual choice, the factory one while none was made),
+    // Edited by the group controls. The search mode is one of the three (0-2), or -1 for a device
+    // whose bits 7-6 hold none of them (kept as read); the group is 1-2047 (the last manual choice, the factory one while none was made),
     // and manual control is always allowed. The setters also mark the base memory changed.
     TBaseSetupChoices Base;
     void SetManProg(bool on);

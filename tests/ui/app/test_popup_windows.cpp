@@ -38,6 +38,7 @@
 #include "model/Object.h"
 #include "search/ui/SearchTab.h"
 #include "base/LanguageTexts.h"
+#include "base/MenuText.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -320,6 +321,8 @@ protected:
                     continue;
                 found = QLatin1String(w->metaObject()->className());
                 Keep(found, AllTexts(w));
+                if (searchOf_)
+                    CheckSearchCombo(w, searchOf_);
                 w->close();
                 return true;
             }
@@ -364,8 +367,29 @@ protected:
             EXPECT_TRUE(a->isVisible());
             EXPECT_TRUE(a->isEnabled());
             Form().TreePopupMenu()->close();
+            // A device's setup window shows the search mode its byte 27 holds.
+            const bool setup = r.submenu == TPopupItem::Count &&
+                               (r.item == TPopupItem::TreePopupSetup || r.item == TPopupItem::TreePopupState);
+            searchOf_ = setup ? devices.at(r.device) : nullptr;
             EXPECT_EQ(WindowOpenedBy(a), QLatin1String(r.window));
+            searchOf_ = nullptr;
         }
+    }
+    // The window's "Answers a search" combo shows the device's value: the mode its byte 27
+    // holds, or the byte itself when it holds none of the three (bits 7-6 = 00). The IP
+    // gateway's visibility is a register of its own, not byte 27.
+    void CheckSearchCombo(QWidget *window, const TZRF8Element *device)
+    {
+        auto *combo = window->findChild<QComboBox *>(QStringLiteral("SearchCombo"));
+        if (!combo || QLatin1String(window->metaObject()->className()) == QLatin1String("TPCBSetupForm"))
+            return;
+        ASSERT_GT(device->MemBase.Usable(), 27);
+        const uint8_t b27 = device->MemBase.Mem[27];
+        const int mode = (b27 >> 6) & 3;
+        const QString want = mode ? LngText(QStringLiteral("Config/SearchMode%1").arg(mode - 1))
+                                  : LngText("Config/SearchModeOther").arg(QString::asprintf("%02X", b27));
+        EXPECT_EQ(combo->currentText(), want) << window->metaObject()->className() << " byte 27 " << int(b27);
+        ++searchCombosSeen_;
     }
 
     void Keep(const QString &where, const QStringList &texts)
@@ -376,6 +400,8 @@ protected:
     void KeepWindow(QWidget &w) { Keep(QLatin1String(w.metaObject()->className()), AllTexts(&w)); }
 
     QList<std::pair<QString, QString>> texts_;
+    const TZRF8Element *searchOf_ = nullptr; // the device whose setup window WindowOpenedBy checks
+    int searchCombosSeen_ = 0;
     TFixtureKeysScope keys_;
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt_;
@@ -460,6 +486,9 @@ TEST_F(PopupWindowsTest, RelaysWithInputsOpenTheirSetupPairAndPriorityWindows)
             {kPumps, P::Count, P::TreePopupPriority, nullptr, "TPriorityForm"},
         },
         {{kHall, hall}, {kPumps, pumps}});
+    // A byte 27 that holds none of the three search modes is shown as the device holds it.
+    hall->MemBase.Mem[27] = 0x05;
+    RunTable({{kHall, P::Count, P::TreePopupSetup, nullptr, "TTR2SetupForm"}}, {{kHall, hall}});
     TZRF8TxRec *rec = hall->NewSens(hall->ObjectOfIndex(1), porch->ObjectOfIndex(2));
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(WindowOpenedBy([&] { OpenLinkWindow(rec, hall->ObjectOfIndex(1)); }), QStringLiteral("TTR2SensPairForm"));
@@ -505,6 +534,9 @@ TEST_F(PopupWindowsTest, AnalogInputOpensItsSetupWindow)
     EXPECT_EQ(analog->ElementClassType, ectTAnalog);
     EXPECT_TRUE(analog->Nazev(63, true).contains(QStringLiteral("Analog input")))
         << analog->Nazev(63, true).toStdString();
+    RunTable({{kAnalog, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTAnalogSetupForm"}},
+             {{kAnalog, analog}});
+    analog->MemBase.Mem[27] = 0x05; // no search mode: shown as the device holds it
     RunTable({{kAnalog, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TTAnalogSetupForm"}},
              {{kAnalog, analog}});
 }
@@ -705,8 +737,10 @@ TEST_F(PopupWindowsTest, FloorThermostatOpensItsSetupAndRelayLinkWindows)
     TZRF8Element *thermostat = AddDevice(kThermostat, ReadAll);
     ASSERT_TRUE(thermostat);
     EXPECT_EQ(thermostat->ElementClassType, ectJVReg);
+    thermostat->MemBase.Mem[27] = 0x05; // no search mode: shown as the device holds it
     RunTable({{kThermostat, TPopupItem::Count, TPopupItem::TreePopupSetup, nullptr, "TJvRegSetupForm"}},
              {{kThermostat, thermostat}});
+    EXPECT_EQ(searchCombosSeen_, 1) << "the window's search combo was looked at";
     TZRF8Element *button = AddDevice(kWallButton, NoRead);
     ASSERT_TRUE(button);
     TZRF8TxRec *rec = thermostat->NewSens(thermostat->ObjectOfIndex(0), button->ObjectOfIndex(0));
@@ -780,7 +814,7 @@ TEST_F(PopupWindowsTest, RollerDrivesOpenTheirWindowsAndMoveFromTheChannelsPopup
     for (int i = 0; i < 5; ++i) {
         QAction *a = Item(TPopupItem(int(P::TreePopupObjCmd0) + i));
         EXPECT_TRUE(a->isVisible());
-        EXPECT_EQ(a->text(), titles[i]);
+        EXPECT_EQ(StripMnemonic(a->text()), titles[i]);
     }
     QAction *down = Item(P::TreePopupObjCmd1);
     Form().TreePopupMenu()->close();

@@ -59,9 +59,6 @@ void TRelaySetupForm::SetTexts()
     ui_->ElementLabel->setText(l("Config/Element"));
     // Manual control only where the family has it; its bit is kept for the others.
     ui_->BaseGroups->Bind(&model_->Base, doc_, m.ManControlVisible());
-    // A search mode the device holds that none of the three choices is: shown as read.
-    if (m.Base.SearchIndex < 0 && m.ReadBaseEn() >= 0)
-        ui_->BaseGroups->AddSearchItem(l("Config/SearchModeOther").arg(Hex(m.ReadBaseEn(), 2)), -1);
     ui_->StateBox->setTitle(l("Relay/Config/StateBox"));
     ui_->PwrOnBox->setTitle(l("Relay/Config/PwrOnBox"));
     ui_->ReadStateButton->setText(l("Relay/Config/ReadState"));

@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/TR2SetupForm.h"
 
+#include "devconfig/ui/SetupWidgets.h"
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/SensPanelModel.h"
@@ -50,8 +51,7 @@ void TTR2SetupForm::SetTexts()
     ui_->ElementLabel->setText(l("Config/Label"));
     ui_->ManProgBox->setText(l("Config/ManualProg"));
     ui_->SearchModeLabel->setText(l("Config/SearchMode"));
-    for (int32_t i = 0; i < 3; ++i)
-        ui_->SearchCombo->addItem(LngText(doc_, QStringLiteral("Config/SearchMode%1").arg(i)), i);
+    FillSearchModeCombo(ui_->SearchCombo, doc_, ReadBaseEnOf(model_->Prvek()));
     ui_->RetrGroup->setTitle(l("RetrSens/RetrDeviceSetup"));
     ui_->RetrActiveBox->setText(l("RetrSens/Active"));
     ui_->RetrAutoBox->setText(l("RetrSens/Factory"));

@@ -90,8 +90,7 @@ void TJvRegSetupForm::SetTexts()
     ui_->ManProgBox->setText(T("Config/ManualProg"));
     ui_->SearchBox->setTitle(T("Config/SearchBox"));
     ui_->SearchModeLabel->setText(T("Config/SearchMode"));
-    for (int32_t i = 0; i < 3; ++i)
-        ui_->SearchCombo->addItem(LngText(doc_, QStringLiteral("Config/SearchMode%1").arg(i)), i);
+    FillSearchModeCombo(ui_->SearchCombo, doc_, ReadBaseEnOf(model_->Prvek()));
     ui_->RetrGroup->setTitle(T("RetrSens/RetrDeviceSetup"));
     ui_->RetrActiveBox->setText(T("RetrSens/Active"));
     ui_->RetrGroupCombo->setToolTip(T("RetrSens/Group"));

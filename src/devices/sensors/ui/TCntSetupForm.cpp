@@ -99,8 +99,7 @@ void TTCntSetupForm::SetTexts()
     ui_->SearchBox->setTitle(T("Config/SearchBox"));
     ui_->SearchModeLabel->setText(T("Config/SearchMode"));
     ui_->SearchCombo->setToolTip(T("Config/SearchMode"));
-    for (int32_t i = 0; i < 3; ++i)
-        ui_->SearchCombo->addItem(LngText(doc_, QStringLiteral("Config/SearchMode%1").arg(i)), i);
+    FillSearchModeCombo(ui_->SearchCombo, doc_, ReadBaseEnOf(model_->Prvek()));
     ui_->RetrGroup->setTitle(T("RetrSens/RetrDeviceSetup"));
     ui_->RetrActiveBox->setText(T("RetrSens/Active"));
     ui_->RetrGroupCombo->setToolTip(T("RetrSens/Group"));
@@ -375,7 +374,9 @@ void TTCntSetupForm::updateWidgets()
     Select(ui_->TemplateCombo, m.ShadowWizard);
     ui_->ManProgBox->setChecked(m.Base.ManProg);
     ui_->ManControlBox->setChecked(m.Base.ManControl);
-    Select(ui_->SearchCombo, m.Base.SearchIndex);
+    // -1 (no mode of the three) is the entry of the device's own byte.
+    if (const int search = ui_->SearchCombo->findData(m.Base.SearchIndex); ui_->SearchCombo->currentIndex() != search)
+        ui_->SearchCombo->setCurrentIndex(search);
     ui_->RetrActiveBox->setChecked(m.RetrActive());
     const int row = retrItems_->RowOf(m.Base.RetrWordItem());
     if (ui_->RetrGroupCombo->currentIndex() != row)
