@@ -107,7 +107,9 @@ bool TLogFilterEdit::Apply(TZRF8Filter &f, QStringList &messages) const
     f.CFGI = uint8_t(CFGI);
     f.CFGI_Enabled = CFGIEnabled;
     f.RefreshFilter = Refresh;
-    if (IDText.size() != IDMaskText.size()) {
+    // Plain items without masks are taken whole (a mask of all ones each): the installer who
+    // types the IDs to watch needs no mask for each.
+    if (!IDMaskText.isEmpty() && IDText.size() != IDMaskText.size()) {
         messages << LngText(QStringLiteral("LogFilter/IDLengthDiffers"));
         return false;
     }
@@ -118,7 +120,7 @@ bool TLogFilterEdit::Apply(TZRF8Filter &f, QStringList &messages) const
     f.DevIDMask.clear();
     for (uint32_t v : ParseFilterList(IDMaskText, 0xFFFFFF, Invalid("LogFilter/InvalidIDMask"), messages))
         f.DevIDMask.push_back(int32_t(v));
-    if (MsgTypeText.size() != MsgTypeMaskText.size()) {
+    if (!MsgTypeMaskText.isEmpty() && MsgTypeText.size() != MsgTypeMaskText.size()) {
         messages << LngText(QStringLiteral("LogFilter/MsgTypeLengthDiffers"));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "commlog/LogRows.h"
 
 #include "base/ValueFormat.h"
+#include "messages/MessageLog.h"
 
 #include <QStringList>
 
@@ -121,6 +122,16 @@ QString LogRowText(const TZRF8Message &msg, int column)
         return QString::number(int(msg.RSSI));
     case CommLogCol::Lqi:
         return QString::number(int(msg.LQI));
+    case CommLogCol::Description: {
+        // The message decoder's reading of the telegram. A log of many thousands of messages
+        // (a project opened with its log) is not decoded when it is read: a row is decoded
+        // when it is shown.
+        if (!msg.Description.isEmpty())
+            return msg.Description;
+        TZRF8Message decoded = msg;
+        TZRF8MessageLogger::MessageToText(&decoded);
+        return decoded.Description;
+    }
     default:
         return QString();
     }

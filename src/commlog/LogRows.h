@@ -25,7 +25,7 @@ struct TLogRowTexts {
 TLogRowTexts LogRowTexts(const TZRF8Message &msg);
 
 // The text of any column of a row, the time column 2 excepted (its mark comes from the
-// reference sequence).
+// reference sequence); the description is the message decoder's text.
 QString LogRowText(const TZRF8Message &msg, int column);
 
 // Background of the data columns by message type (0xRRGGBB); none: the window colour.

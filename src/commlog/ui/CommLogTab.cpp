@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -25,10 +26,18 @@ TCommLogTab::TCommLogTab(TZRF8Filter &filter, QWidget *parent)
     LogGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     LogGrid->verticalHeader()->setDefaultSectionSize(LogGrid->fontMetrics().height() + 4);
     LogGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    // The classic widths, widened where the header or a typical address would be cut.
+    // The classic widths, widened where the header or a long value would be cut: a number of a
+    // log of many thousands, a time past the first hour, a typical address.
     const int widths[CommLogCol::Count] = {30, 60, 60, 50, 110, 160, 30, 30, 120};
-    for (int c = 0; c < CommLogCol::Count; ++c)
-        LogGrid->setColumnWidth(c, std::max(widths[c], LogGrid->horizontalHeader()->sectionSizeHint(c)));
+    const QString longest[CommLogCol::Count] = {QStringLiteral("999999"), QStringLiteral("99:59:59,999"),
+                                                QStringLiteral("+59:59,999")};
+    const int margin = 2 * LogGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LogGrid) + 8;
+    for (int c = 0; c < CommLogCol::Count; ++c) {
+        int w = std::max(widths[c], LogGrid->horizontalHeader()->sectionSizeHint(c));
+        if (!longest[c].isEmpty())
+            w = std::max(w, LogGrid->fontMetrics().horizontalAdvance(longest[c]) + margin);
+        LogGrid->setColumnWidth(c, w);
+    }
     LogGrid->installEventFilter(this);
 
     connect(LogButton, &QPushButton::clicked, this, [this] { LogButtonClick(); });

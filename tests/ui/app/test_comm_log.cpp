@@ -1,6 +1,7 @@
 // The communication log page of the main window against corvane-sim: logging switched on with
 // the link closed opens it, a search fills the log view while the project's log keeps every
-// message, the filter dialog (through the dialog service) hides and shows rows, a reference
+// message with the decoder's description, the filter dialog (through the dialog service) hides
+// and shows rows (plain IDs need no masks), a reference
 // mark changes the time column and clearing empties both.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
@@ -8,6 +9,7 @@
 #include "app/ui/MainForm.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ValueFormat.h"
 #include "commlog/ui/CommLogTab.h"
 #include "commlog/ui/LogFilterForm.h"
 #include "model/AppSetup.h"
@@ -135,6 +137,32 @@ TEST_F(CommLogTest, SearchFillsTheLogAndTheFilterHidesAndShowsRows)
     EXPECT_EQ(tab->Model().index(row85, CommLogCol::MsgType).data().toString(), "85");
     const QString addr = tab->Model().index(row85, CommLogCol::Address).data().toString();
     EXPECT_TRUE(addr.endsWith(QString::asprintf("%06X", tab->Model().MessageAt(row85)->DevID))) << addr.toStdString();
+
+    // Every row says what its telegram is, and the number and time columns show their texts
+    // whole, a time past the first hour too.
+    for (int r = 0; r < all; ++r)
+        EXPECT_FALSE(tab->Model().index(r, CommLogCol::Description).data().toString().isEmpty()) << r;
+    const QFontMetrics fm = grid->fontMetrics();
+    auto fits = [&](int column, const QString &text) {
+        return fm.horizontalAdvance(text) + 6 <= grid->columnWidth(column);
+    };
+    EXPECT_TRUE(fits(CommLogCol::No, tab->Model().index(all - 1, CommLogCol::No).data().toString()));
+    EXPECT_TRUE(fits(CommLogCol::No, QStringLiteral("99999")));
+    for (uint32_t ms : {59999u, 3599999u, 36000000u - 1})
+        EXPECT_TRUE(fits(CommLogCol::Time, MsToTimeStr(ms))) << MsToTimeStr(ms).toStdString();
+
+    // Plain IDs without masks: each is taken whole.
+    dialogs_.Ids = "201B2C;222D3E";
+    dialogs_.Masks.clear();
+    form.findChild<QPushButton *>("LogFilterButton")->click();
+    EXPECT_TRUE(ZRF8Filter.DevID_Enabled);
+    ASSERT_GT(tab->Model().rowCount(), 0);
+    EXPECT_LT(tab->Model().rowCount(), all);
+    for (int r = 0; r < tab->Model().rowCount(); ++r) {
+        const uint32_t id = tab->Model().MessageAt(r)->DevID;
+        EXPECT_TRUE(id == 0x201B2Cu || id == 0x222D3Eu) << r << " " << std::hex << id;
+    }
+    EXPECT_GT(answersFrom(0x222D3E), 0);
 
     // The filter: only the relay 201B2C; then the ID condition off, every row back.
     dialogs_.Ids = "201B2C";

@@ -3,6 +3,7 @@
 #include "commlog/CommLogModel.h"
 #include "commlog/LogFilter.h"
 #include "commlog/LogRows.h"
+#include "messages/MessageLog.h"
 #include "base/LanguageTexts.h"
 
 #include <QAbstractItemModelTester>
@@ -126,7 +127,13 @@ TEST(CommLogRows, OtherColumnsAndColours)
     EXPECT_EQ(LogRowText(*m, CommLogCol::Time), "1:01,234");
     EXPECT_EQ(LogRowText(*m, CommLogCol::Rssi), "-71");
     EXPECT_EQ(LogRowText(*m, CommLogCol::Lqi), "42");
-    EXPECT_EQ(LogRowText(*m, CommLogCol::Description), "");
+    // The description is the message decoder's, whether the log decoded the record or not.
+    TZRF8Message decoded = *m;
+    TZRF8MessageLogger::MessageToText(&decoded);
+    ASSERT_FALSE(decoded.Description.isEmpty());
+    EXPECT_EQ(LogRowText(*m, CommLogCol::Description), decoded.Description);
+    m->Description = QStringLiteral("as decoded when logged");
+    EXPECT_EQ(LogRowText(*m, CommLogCol::Description), m->Description);
     EXPECT_EQ(LogRowBackground(1), 0x9FFF9Fu);
     EXPECT_EQ(LogRowBackground(3), std::nullopt);
     EXPECT_EQ(LogRowBackground(0x86), 0xFF3E3Eu);
@@ -366,6 +373,43 @@ TEST(CommLogFilterEdit, OkAppliesInTheDialogsOrderAndStopsAtALengthMismatch)
     EXPECT_EQ(back.MsgTypeMaskText, "FF;FF");
     EXPECT_EQ(back.CFGI, 0x1A);
     EXPECT_TRUE(back.CFGIEnabled);
+}
+
+// Items typed without masks are taken whole, IDs and message types alike; with masks the lists
+// must still agree in length.
+TEST(CommLogFilterEdit, PlainItemsWithoutMasksAreTakenWhole)
+{
+    TEnglishTexts english;
+    TZRF8Filter f;
+    f.Clear();
+    TLogFilterEdit e;
+    e.Load(f);
+    e.IDEnabled = true;
+    e.IDText = "201B2C;222D3E";
+    e.MsgTypeEnabled = true;
+    e.MsgTypeText = "05;85";
+    QStringList messages;
+    ASSERT_TRUE(e.Apply(f, messages));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
+    EXPECT_TRUE(f.DevID_Enabled && f.MsgType_Enabled);
+    auto msg = [](uint32_t id, uint8_t type) {
+        TZRF8Message m;
+        m.DevID = id;
+        m.MsgType = type;
+        return m;
+    };
+    const struct {
+        uint32_t id;
+        uint8_t type;
+        bool pass;
+    } cases[] = {{0x201B2C, 0x05, true},
+                 {0x222D3E, 0x85, true},
+                 {0x201B2D, 0x05, false},
+                 {0x201B2C, 0x06, false},
+                 {0x301B2C, 0x85, false}};
+    TLogFilterPass pass(f);
+    for (const auto &c : cases)
+        EXPECT_EQ(pass.Pass(msg(c.id, c.type)), c.pass) << std::hex << c.id << " " << int(c.type);
 }
 
 TEST(CommLogModel, FollowsTheLogAndRefiltersUnderQtsModelTester)
