@@ -205,7 +205,8 @@ QStringList TRPiGateSetupModel::ChannelRows() const
     QStringList rows;
     for (int32_t i = 0; i < channels_.Count(); ++i) {
         const TRPIGATEK5CH &c = *channels_.At(i);
-        rows << Hex(c.Cfg[0] & 0x0FFFFFFF, 7) + QLatin1Char(' ') + c.Popis;
+        rows << Hex(c.Cfg[0] & 0xFFFFFF, 6) + QLatin1Char('/') + QString::number((c.Cfg[0] >> 24) & 0x0F) +
+                    QLatin1Char(' ') + c.Popis;
     }
     return rows;
 }
@@ -364,6 +365,11 @@ void TRPiGateSetupModel::BuildExport(QStringList &config, QStringList &items) co
             }
         }
     }
+}
+
+QString TRPiGateSetupModel::ExportRefusal() const
+{
+    return channels_.Count() == 0 ? LngText("RPIGate/Config/ExportNoChannel") : QString();
 }
 
 QString TRPiGateSetupModel::DefaultConfigFile()

@@ -84,7 +84,9 @@ public:
     const TRPIGateChannelList &Channels() const { return channels_; }
     const TRPIGatePIDList &PIDs() const { return pids_; }
     TRPIGatePIDList &PIDs() { return pids_; }
-    // One row per channel: 7 hexadecimal digits of the key's low 28 bits, a blank, the name.
+    // One row per channel: the channel as the program names an object everywhere (the device ID
+    // in 6 hexadecimal digits, "/" and the channel index), a blank, the name. The key's low 28
+    // bits as one 7-digit number read as a wrong device ID.
     QStringList ChannelRows() const;
     std::vector<TRPIGateSlotRow> SlotRows(const TRPIGATEK5CH &ch) const;
 
@@ -108,6 +110,10 @@ public:
     };
     void WritePID(TRPIGATEPID &pid, const TPIDSettings &s);
     void WriteLogAndExport(TRPIGATEPID &pid, bool log, const TZOXMLE &zoXml);
+    // Why the export button writes nothing now, empty when it may: with no channel picked the
+    // files would hold no channel, and they would replace what an earlier export wrote for the
+    // gateway (every opening of the window starts without channels).
+    QString ExportRefusal() const;
     // Gives the PID a new item with these settings; refused (the PID keeps its item) when a text
     // would break the items file.
     TOPENHABITEM::TCheck WriteOHItem(TRPIGATEPID &pid, const TOPENHABITEM &settings);

@@ -124,6 +124,13 @@ TEST_F(RPiGateSetupFormTest, PicksThreeChannelsAddsItemsWritesBothFilesAndStarts
         auto *add = W<QComboBox>(f, "chAddCombo");
         auto *addButton = W<QPushButton>(f, "chAddButton");
         ASSERT_EQ(add->count(), 5);
+        // Export before any channel is picked: refused with its reason, no file touched.
+        W<QPushButton>(f, "TSVExportButton")->click();
+        ASSERT_FALSE(prompt_.Calls().empty());
+        EXPECT_EQ(prompt_.Calls().back().kind, TPromptKind::Warning);
+        EXPECT_EQ(prompt_.Calls().back().text, LngText("RPIGate/Config/ExportNoChannel"));
+        EXPECT_FALSE(QFile::exists(QDir(out_.path()).filePath(QStringLiteral("kelvado.config"))));
+        EXPECT_FALSE(QFile::exists(QDir(out_.path()).filePath(QStringLiteral("default.items"))));
         // The wall button's device row, then the IP gateway's device row: three channels.
         add->setCurrentIndex(0);
         addButton->click();
@@ -134,7 +141,8 @@ TEST_F(RPiGateSetupFormTest, PicksThreeChannelsAddsItemsWritesBothFilesAndStarts
         EXPECT_FALSE(addButton->isEnabled());
         auto *channels = W<QListWidget>(f, "chViewList");
         ASSERT_EQ(channels->count(), 3);
-        EXPECT_TRUE(channels->item(0)->text().startsWith(QStringLiteral("0BF1234 ")));
+        EXPECT_TRUE(channels->item(0)->text().startsWith(QStringLiteral("BF1234/0 ")))
+            << channels->item(0)->text().toStdString();
         EXPECT_EQ(f.Model().PIDs().Count(), 6); // the emulators' message types have no template
 
         // The advanced view: the button channel's On1 PID and its item.

@@ -112,8 +112,9 @@ TEST_F(RPIGateSetupModelTest, ListsFromTheProjectAndAddingChannels)
     EXPECT_TRUE(m.AddFromAddList(0, false).empty());
     EXPECT_EQ(m.Channels().Count(), 2);
     EXPECT_TRUE(m.AddItems().empty());
-    EXPECT_EQ(m.ChannelRows()[0], QStringLiteral("0810123 ") + m.Channels().At(0)->Popis);
-    EXPECT_EQ(m.ChannelRows()[1], QStringLiteral("0BF1234 ") + m.Channels().At(1)->Popis);
+    // Each row names its channel as the program names objects: device ID, "/", channel index.
+    EXPECT_EQ(m.ChannelRows()[0], QStringLiteral("810123/0 ") + m.Channels().At(0)->Popis);
+    EXPECT_EQ(m.ChannelRows()[1], QStringLiteral("BF1234/0 ") + m.Channels().At(1)->Popis);
     const std::vector<TRPIGateSlotRow> slotRows = m.SlotRows(*m.Channels().At(0));
     EXPECT_EQ(slotRows[2].Text, QStringLiteral("[2] (20000) / Teplota ____ °C"));
     EXPECT_EQ(slotRows[3].Text, QStringLiteral("[3] (0)"));

@@ -427,6 +427,11 @@ bool TRPiGateSetupForm::eventFilter(QObject *watched, QEvent *event)
 
 void TRPiGateSetupForm::TSVExportButtonClick()
 {
+    const QString refusal = model_->ExportRefusal();
+    if (!refusal.isEmpty()) {
+        Prompt().Ask(TPromptKind::Warning, windowTitle(), refusal, TPromptAnswer::Ok);
+        return;
+    }
     const QString error = model_->ExportGatewayFiles();
     if (!error.isEmpty()) {
         Prompt().Ask(TPromptKind::Error, windowTitle(), T("RPIGate/Config/ExportFailed") + QLatin1Char('\n') + error,
