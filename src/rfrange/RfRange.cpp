@@ -221,6 +221,7 @@ void TRfRangeModel::Reset()
     for (int r = 1; r < kRows; ++r)
         InitRangeRow(r, 0, nullptr);
     IsRun = false;
+    Scanned = false;
     InputSelected = nullptr;
     InputWithRoute = false;
     if (SetUp)
@@ -249,6 +250,11 @@ bool TRfRangeModel::Scan()
         if (Rows[size_t(r)].DeviceID > 0)
             ids[n++] = Rows[size_t(r)].DeviceID;
     IsRun = Sniffer->StartDetectRssi(ids[0], ids[1], ids[2], ids[3]) > 0;
+    if (IsRun) {
+        Scanned = false;
+        for (int r = 0; r < kRows; ++r)
+            ScannedIDs[size_t(r)] = Rows[size_t(r)].DeviceID;
+    }
     return IsRun;
 }
 
@@ -475,6 +481,7 @@ void TRfRangeModel::Refresh()
     });
     if (IsRun && ScanEnabled()) {
         IsRun = false;
+        Scanned = true;
         RssiExport(Clock().now());
     }
     for (int p = 0; p < kRows; ++p)
@@ -551,6 +558,21 @@ void TRfRangeModel::RowViewRefresh(int p)
             l.number = QString::number(i) + QLatin1Char(':');
             l.level = RangeLabelText(d, ShowDbm);
             l.colour = RangeLevelColor(d);
+        }
+    }
+    // The scan's test goes from the interface along the placed devices in row order: a device
+    // the one before it did not reach has no level at all ("????"). Say so, and from where.
+    if (p > 0 && Scanned && ScannedIDs[size_t(p)] == row.DeviceID) {
+        int q = p - 1;
+        while (q > 0 && !Rows[size_t(q)].HasDevice())
+            --q;
+        const int d = row.Levels[size_t(q)], e = row.Levels[size_t(5 + q)];
+        if (d < -120 && d != kRangeNoRx && e < -120) { // no level either way, and no "no reception"
+            const TRangeRow &before = Rows[size_t(q)];
+            QString from = q == 0 ? LngText("RFRange/RFInterface") : QString::number(q);
+            if (q > 0 && before.Element && !before.Element->Nazev(-1, false).isEmpty())
+                from += QStringLiteral(" (") + before.Element->Nazev(-1, false) + QLatin1Char(')');
+            v.note = LngText("RFRange/NotReached").arg(from);
         }
     }
 }

@@ -77,6 +77,9 @@ struct TRfRangeRowView {
     std::array<Label, 4> labels;
     bool addVisible = false;
     bool deleteVisible = false;
+    // Why the last scan measured nothing between this device and the participant before it
+    // (the test passes along the chain 0-1-2-3-4); empty when it did.
+    QString note;
 };
 
 class TRfRangeModel {
@@ -95,6 +98,10 @@ public:
 
     std::array<TRangeRow, kRows> Rows;
     bool IsRun = false;
+    // The devices of rows 1-4 when the last scan started, and whether its results were taken
+    // over (a row's levels belong to that scan only while it holds the same device).
+    std::array<int32_t, kRows> ScannedIDs{};
+    bool Scanned = false;
     TZRF8Element *InputSelected = nullptr;
     bool InputWithRoute = false;
     bool ShowDbm = false;

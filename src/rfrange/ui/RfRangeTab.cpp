@@ -151,6 +151,11 @@ QGroupBox *TRfRangeTab::BuildGroup(int row)
     }
     line2->addStretch(1);
     lay->addLayout(line2);
+    // Why the scan measured nothing for the device (hidden while there is nothing to say).
+    auto *note = Tagged(new QLabel(inner), 16);
+    note->setWordWrap(true);
+    note->hide();
+    lay->addWidget(note);
     inner->hide();
     outer->addWidget(inner, 1);
     if (row > 0) {
@@ -301,6 +306,11 @@ void TRfRangeTab::Refresh()
             if (lv.visible)
                 SetForeground(level, lv.colour);
         }
+        auto *note = static_cast<QLabel *>(DosahControl(p, 16));
+        SetText(note, v.note);
+        note->setVisible(!v.note.isEmpty());
+        if (!v.note.isEmpty())
+            SetForeground(note, RangeLevelColor(kRangeNoRx));
         if (p > 0) {
             DosahControl(p, 70)->setVisible(v.addVisible);
             DosahControl(p, 71)->setVisible(v.deleteVisible);

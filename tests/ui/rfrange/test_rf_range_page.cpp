@@ -205,3 +205,72 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
         << prompt_.Calls().size();
     EXPECT_GT(m.Rows[0].DeviceID, 0);
 }
+
+// A device that the participant before it cannot reach: the near relay on row 1, the shutter
+// drive (heard only through the far relay) on row 2. The scan measures the relay; the shutter
+// has no level at all, and its row says why in words, naming the participant the test did not
+// get past. Placing the far relay between them and scanning again measures the whole chain and
+// the note goes.
+TEST_F(RfRangePage, ADeviceTheOneBeforeCannotReachIsToldWhy)
+{
+    const QString keys = program_.FilePath("radio.keys");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+    QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                FENDRAL_SOURCE_DIR "/tests/fixtures/rf-range-building.xml", "--keys", keys.toStdString()});
+    const QString setup = sim_.TcpSetup();
+    ASSERT_FALSE(setup.isEmpty()) << sim_.Printed();
+    run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
+    ASSERT_EQ(run_->ExitCode(), 0);
+    Form().show();
+    const QString file = program_.FilePath("building.k5c");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+    C().ProjectOpen(file, false, true);
+    ASSERT_TRUE(WaitFor([&] { return Element(kShutter) != nullptr; }, 3000));
+    TRfRangeTab *page = Form().RfRangeTab();
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    pages->setCurrentIndex(pages->indexOf(page));
+    run_->Kernels().Kom().SetSetupString(setup);
+    Form().findChild<QAction *>("ToolConnect")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return page->ScanButton()->isVisible() && page->ScanButton()->isEnabled(); }, 5000));
+
+    // The near relay on row 1, the shutter on row 2 (through the add buttons).
+    const TRfRangeModel &m = page->Model();
+    for (const auto &[row, id] : {std::pair{1, kRelayNear}, std::pair{2, kShutter}}) {
+        ASSERT_GE(Form().LeftTreeSearchAndSelectID(id, Form().TreeView(0)), 0);
+        static_cast<QPushButton *>(page->DosahControl(row, 70))->click();
+        ASSERT_EQ(m.Rows[size_t(row)].DeviceID, id);
+    }
+    auto note = [&](int row) { return static_cast<QLabel *>(page->DosahControl(row, 16)); };
+    EXPECT_FALSE(note(2)->isVisible()) << "nothing to say before a scan";
+    auto scan = [&] {
+        page->ScanButton()->click();
+        ASSERT_TRUE(m.IsRun);
+        ASSERT_TRUE(WaitFor([&] { return !m.IsRun; }, 20000));
+    };
+    scan();
+    EXPECT_EQ(m.Rows[1].Levels[0], -52) << "the relay is measured";
+    EXPECT_EQ(m.Rows[2].Levels[1], kRangeUnknown) << "not measured from row 1";
+    EXPECT_LT(m.Rows[2].Levels[6], -120) << "nor the other way";
+    EXPECT_EQ(static_cast<QLabel *>(page->DosahControl(2, 32))->text(), RangeLabelText(kRangeUnknown, false));
+    EXPECT_FALSE(note(1)->isVisible());
+    ASSERT_TRUE(note(2)->isVisible());
+    const QString relayName = Element(kRelayNear)->Nazev(-1, false);
+    EXPECT_EQ(note(2)->text(), LngText("RFRange/NotReached").arg("1 (" + relayName + ")"));
+
+    // The far relay between them: the whole chain is measured, nothing left to explain.
+    static_cast<QPushButton *>(page->DosahControl(2, 71))->click();
+    ASSERT_EQ(m.Rows[2].DeviceID, 0);
+    EXPECT_FALSE(note(2)->isVisible());
+    for (const auto &[row, id] : {std::pair{2, kRelayFar}, std::pair{3, kShutter}}) {
+        ASSERT_GE(Form().LeftTreeSearchAndSelectID(id, Form().TreeView(0)), 0);
+        static_cast<QPushButton *>(page->DosahControl(row, 70))->click();
+        ASSERT_EQ(m.Rows[size_t(row)].DeviceID, id);
+    }
+    EXPECT_FALSE(note(3)->isVisible()) << "placed after the scan: nothing measured yet, nothing to say";
+    scan();
+    EXPECT_EQ(m.Rows[3].Levels[2], -71);
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_FALSE(note(row)->isVisible()) << row;
+}
