@@ -584,37 +584,10 @@ int32_t TAppController::ProjectOpen(const QString &nameIn, bool ask, bool clearN
                 p->ClearProjectFileName();
             ReplaceProject(p);
             RecentFilesUpdate(p->iProjectFileName);
-            TellRefusedBaseCounts();
         }
     }
     Busy(false);
     return result;
-}
-
-void TAppController::TellRefusedBaseCounts(TZRF8Element *device)
-{
-    constexpr int kNamed = 10; // a damaged file may hold many: the first ones by name
-    QStringList named;
-    int32_t count = 0;
-    auto take = [&](TZRF8Element *e) {
-        if (!e || !e->BaseCountsRefused || !e->IsInArray(ElementList::Project))
-            return;
-        e->BaseCountsRefused = false;
-        if (++count <= kNamed)
-            named << QString::asprintf("%06X", unsigned(e->ID) & 0xFFFFFFu) + QStringLiteral(" (") +
-                         e->Nazev(-1, true) + QLatin1Char(')');
-    };
-    if (device) {
-        take(device);
-    } else if (TZRF8Elements *list = ProjectElements()) {
-        for (TZRF8Element *e : *list)
-            take(e);
-    }
-    if (count == 0)
-        return;
-    if (count > kNamed)
-        named << QStringLiteral("… (%1)").arg(count);
-    Notice(LngText("Messages/BaseCountsRefused").replace(QLatin1String("%s"), named.join(QStringLiteral(", "))));
 }
 
 int32_t TAppController::Open()

@@ -132,10 +132,6 @@ public:
     int32_t ProjectSaveToFile(const QString &name);
     int32_t New() { return ProjectOpen(QStringLiteral("new"), false, true); }
     int32_t Open();
-    // Tells the user of devices of the project whose base memory gave numbers of IDs and
-    // channels that contradict their type, which they therefore keep (TZRF8Element::
-    // BaseCountsRefused): the device given, or every device of the project. Each is told once.
-    void TellRefusedBaseCounts(TZRF8Element *device = nullptr);
     // Entry k (1 … 10) of the recent files.
     int32_t OpenRecent(int k);
     int32_t Save() { return ProjectSaveQuery(false, false); }

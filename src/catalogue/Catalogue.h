@@ -167,6 +167,10 @@ public:
                                           uint32_t nCh2Cfg, uint32_t nCh3Cfg, const QString &nTypeName);
     // The lookup for a full (non-virtual) ID without making a minimal entry.
     static TZRF8InitElement *SearchInitFull(int32_t fullID, uint32_t tempVarVerBuild);
+    // The type name of the entry a device is made from when the entry names its type itself
+    // (text or language path; a catalogue file's entries do), empty for entries that take the
+    // language file's name of their family ("*" or none) and for devices without an entry.
+    static QString OwnTypeNameOf(int32_t fullID, uint32_t varVerBuild);
     // The lookup; with rewriteParam the entry and its class are written into the record. Safe on
     // several threads at once (the project file reads its devices so), as long as nothing fills
     // or clears the catalogue meanwhile: the minimal entry a lookup may add is added once.

@@ -60,6 +60,15 @@ int32_t TZRF8InitElement::FillInitElementsFromFile(const QString &iFN)
 
 QString TZRF8InitElement::TypeNameFromLanguage(const QString &path) { return LngText(path); }
 
+QString TZRF8InitElement::OwnTypeNameOf(int32_t fullID, uint32_t varVerBuild)
+{
+    std::shared_lock lock(gLookupMutex);
+    const TZRF8InitElement *e = SearchInitFull(fullID, varVerBuild & 0xFFFFFF);
+    if (!e || e->TypeName.isEmpty() || e->TypeName == QLatin1String("*"))
+        return QString();
+    return e->GetTypeNameStr();
+}
+
 TZRF8InitElement *TZRF8InitElement::SearchInit(TZRF8InitParam &InitParam, bool rewriteParam)
 {
     const int32_t full = ConvertVirtualIDtoFull(InitParam.ID);

@@ -212,6 +212,9 @@ void InstallDeviceCatalogue()
     // beside the IDs.
     TZRF8InitElement::SetAfterFill([] { LoadDeviceNameFile(QStringLiteral("local")); });
     SetDeviceNameLookup([](int32_t id) { return GetDeviceNameOfID(uint32_t(id)); });
+    // Types the language file does not name (a catalogue file's) go by their entry's name.
+    SetCatalogueTypeNameLookup(
+        [](int32_t fullID, uint32_t varVerBuild) { return TZRF8InitElement::OwnTypeNameOf(fullID, varVerBuild); });
 }
 
 std::unique_ptr<TZRF8Element> TDeviceElementFactory::CreateElementByInit(TElementClassType nECT,

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 class TZRF8Kernel;
@@ -204,6 +205,11 @@ public:
     // (the end notice of a search included), without an open project, or when the catalogue
     // makes no element of it. Bound to the message layer's OnSearchFound.
     TZRF8Element *NewIDProcess(void *Sender, int32_t AID, uint8_t ARSSI, PZRF8Message AMsg, int32_t AMsgType);
+    // Devices that answered a search although the catalogue makes no element of them (a type
+    // only a catalogue file knows, the file missing): each ID once, in the order they answered,
+    // logged when first heard, so the search can tell the user instead of leaving them out
+    // without a word. The search tab empties it when a new search starts.
+    std::vector<int32_t> UnknownTypeAnswers;
     // A transmitter named by its ID as if it had been heard on air (the listening window's
     // developer item): a device of the project or one already heard stays as it is, one found
     // by a search or replaced is marked heard, an unknown ID becomes a heard device when the

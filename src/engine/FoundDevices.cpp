@@ -6,6 +6,9 @@
 #include "model/Object.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/Compatibility.h"
+#include "base/LogCategories.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -38,8 +41,15 @@ TZRF8Element *TZRF8Kernel::NewIDProcess(void *, int32_t AID, uint8_t, PZRF8Messa
     } else {
         std::unique_ptr<TZRF8Element> made =
             AMsg ? TZRF8InitElement::NewElementFromSDR(AID, AMsg) : TZRF8InitElement::NewElement(AID, 0);
-        if (!made)
+        if (!made) {
+            if (AMsg && AMsg->MsgType == kSearchAnswer &&
+                std::find(UnknownTypeAnswers.begin(), UnknownTypeAnswers.end(), AID) == UnknownTypeAnswers.end()) {
+                UnknownTypeAnswers.push_back(AID);
+                qCWarning(lcEngine).nospace() << "device " << Qt::hex << Qt::uppercasedigits << AID
+                                              << " answered the search, but the device catalogue has no type for it";
+            }
             return nullptr;
+        }
         e = list->Add(std::move(made), true);
         e->ZmenaZobrazeni = true;
     }

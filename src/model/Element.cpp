@@ -5,6 +5,8 @@
 #include "base/LogCategories.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 
 #include "model/LinkRecord.h"
 
@@ -225,6 +227,21 @@ int32_t TZRF8Element::CheckObjectCount(bool aDelObj, bool aAddObj, bool aReinit)
     return count;
 }
 
+namespace {
+
+// Whether the device's base-memory counts are refused for the first time in this run of the
+// program: the log tells it once per device, not at every read or opening of the project
+// (whose readers run on several threads).
+bool FirstRefusalOf(int32_t id)
+{
+    static std::mutex mutex;
+    static std::set<int32_t> told;
+    std::lock_guard<std::mutex> lock(mutex);
+    return told.insert(id & 0xFFFFFF).second;
+}
+
+} // namespace
+
 void TZRF8Element::BaseMemNumbersUpdate()
 {
     if (MemBase.Length < 32 || MemBase.Mem.size() < 32)
@@ -255,20 +272,29 @@ void TZRF8Element::BaseMemNumbersUpdate()
             fromMemory = true;
         }
     }
+    // Numbers that cannot be the device's own answer (zeros, no channels where its type has
+    // channels, more than a device of its family can have: a device that answered zeros, a
+    // damaged file) would take its channels and links away: they are not taken. The device
+    // keeps its channels, the refusal is logged once and the info grid notes it while it stands.
+    // Any other numbers are the device's own and are taken, whatever its type says.
+    if (fromMemory) {
+        const bool noChannels = objs == 0 && TypeObjNum > 0; // a block of zeros among them
+        // Over the caps with a type to keep to (a type that does not tell its counts is capped).
+        const bool overCaps = id > 0x100000u && (ids > 16 || objs > 8) && (TypeIDNum > 0 || TypeObjNum > 0);
+        if (noChannels || overCaps) {
+            if (!BaseCountsRefused && FirstRefusalOf(ID))
+                qCWarning(lcModel).nospace()
+                    << "device " << Qt::hex << Qt::uppercasedigits << ID << Qt::dec << ": its base memory gives " << ids
+                    << " IDs and " << objs << " channels, which cannot be its own; it keeps its " << IDNum
+                    << " IDs and " << ObjNum << " channels";
+            BaseCountsRefused = true;
+            return;
+        }
+        BaseCountsRefused = false;
+    }
     if (id > 0x100000u) {
         ids = std::min(ids, 16);
         objs = std::min(objs, 8);
-    }
-    // Numbers that contradict the device's type (a device that answered zeros, a damaged file)
-    // would take its channels and links away: they are not taken, and the user is told.
-    if (fromMemory && TypeObjNum > 0 && TypeIDNum > 0 && (ids != TypeIDNum || objs != TypeObjNum)) {
-        if (!BaseCountsRefused)
-            qCWarning(lcModel).nospace() << "device " << Qt::hex << Qt::uppercasedigits << ID << Qt::dec
-                                         << ": its base memory gives " << ids << " IDs and " << objs
-                                         << " channels, its type " << TypeIDNum << " and " << TypeObjNum
-                                         << "; the channels are kept";
-        BaseCountsRefused = true;
-        return;
     }
     if (ids == IDNum && objs == ObjNum)
         return;

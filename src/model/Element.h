@@ -148,8 +148,10 @@ public:
     TZRF8Object *Objects = nullptr; // channels, linked by Dalsi, in index order
     uint8_t ObjNum = 0;
     // The numbers of IDs and channels the device's catalogue entry gave it when it was made (0:
-    // the entry does not tell). A base memory that gives other numbers is not taken: the device
-    // keeps its channels and BaseCountsRefused is set until the user has been told.
+    // the entry does not tell). A base memory whose numbers cannot be the device's own (zeros,
+    // no channels where the type has channels, over the family's caps) is not taken: the device
+    // keeps its channels and BaseCountsRefused is set while that memory stands (logged once, on
+    // the refusal; the info grid shows it).
     uint8_t TypeIDNum = 0;
     uint8_t TypeObjNum = 0;
     bool BaseCountsRefused = false;

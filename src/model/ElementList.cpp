@@ -21,6 +21,16 @@ TZRF8Elements *ProjectElements() { return gProjectElements; }
 void SetProjectElements(TZRF8Elements *elements) { gProjectElements = elements; }
 
 void SetDeviceNameLookup(TDeviceNameLookup lookup) { gDeviceNameLookup = std::move(lookup); }
+
+namespace {
+TCatalogueTypeNameLookup gCatalogueTypeName;
+}
+
+void SetCatalogueTypeNameLookup(TCatalogueTypeNameLookup lookup) { gCatalogueTypeName = std::move(lookup); }
+QString CatalogueTypeName(int32_t fullID, uint32_t varVerBuild)
+{
+    return gCatalogueTypeName ? gCatalogueTypeName(fullID, varVerBuild) : QString();
+}
 QString DeviceNameForID(int32_t id) { return gDeviceNameLookup ? gDeviceNameLookup(id) : QString(); }
 
 // ---- The list ----

@@ -115,6 +115,12 @@ void SetProjectElements(TZRF8Elements *elements);
 // list installs its lookup.
 using TDeviceNameLookup = std::function<QString(int32_t id)>;
 void SetDeviceNameLookup(TDeviceNameLookup lookup);
+// The type name the device catalogue's own entry gives a device (a catalogue file's entry names
+// its type; the language file has no text for such a family), empty when the entry names none.
+// The catalogue installs it with itself.
+using TCatalogueTypeNameLookup = std::function<QString(int32_t fullID, uint32_t varVerBuild)>;
+void SetCatalogueTypeNameLookup(TCatalogueTypeNameLookup lookup);
+QString CatalogueTypeName(int32_t fullID, uint32_t varVerBuild);
 QString DeviceNameForID(int32_t id);
 
 enum TZRF8RIDSMODE : uint8_t { eridsDELETE = 0, eridsREPLACE = 1, eridsCLONE = 2 };

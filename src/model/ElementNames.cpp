@@ -13,6 +13,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
+#include "model/ElementList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -125,6 +126,14 @@ QString TElementNames::NazevLngFC(bool, int32_t aBaseID, bool checkSubFC, bool c
         text = LngTextDef(E.lngSoubor, key + QLatin1Char('V') + hex2(uint32_t(variant)) + aPostFix, QString());
     if (text.isEmpty())
         text = LngTextDef(E.lngSoubor, key + aPostFix, QString());
+    // A family the language file does not name (its type comes from a catalogue file): the name
+    // the device's catalogue entry gives.
+    if (text.isEmpty() && aPostFix.isEmpty()) {
+        const TBytes &base = E.MemBase.Mem;
+        const uint32_t varVerBuild =
+            base.size() > 15 ? (uint32_t(base[13]) << 16) | (uint32_t(base[14]) << 8) | base[15] : 0;
+        text = CatalogueTypeName(ConvertVirtualIDtoFull(E.ID), varVerBuild);
+    }
     if (text.isEmpty() && aPostFix.isEmpty())
         text = QLatin1Char('(') + fc + QLatin1Char(')');
     return text;

@@ -1,5 +1,6 @@
 #include "search/SearchRules.h"
 
+#include "base/LanguageTexts.h"
 #include "catalogue/Compatibility.h"
 #include "engine/CommandEngine.h"
 #include "messages/MessageLayer.h"
@@ -7,6 +8,8 @@
 #include "model/ElementList.h"
 #include "model/Object.h"
 #include "trees/TreeSetup.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -126,9 +129,20 @@ TSearchTabState SearchTabState(const TSearchTabInputs &in)
 
 int32_t TSearchCommands::SearchStartAll()
 {
+    engine_.UnknownTypeAnswers.clear(); // the devices of this search are told anew
     sniffer_.SearchInit(-1, -1, -1, 1);
     sniffer_.SearchSetRoute(SearchRoute);
     return sniffer_.SearchStart();
+}
+
+QString TSearchCommands::UnknownTypeText() const
+{
+    if (engine_.UnknownTypeAnswers.empty())
+        return {};
+    QStringList ids;
+    for (int32_t id : engine_.UnknownTypeAnswers)
+        ids << QStringLiteral("%1").arg(uint32_t(id) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    return LngText("SearchTab/UnknownType").arg(ids.join(QStringLiteral(", ")));
 }
 
 void TSearchCommands::SearchStop()

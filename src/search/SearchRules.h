@@ -109,6 +109,9 @@ public:
     static int32_t SearchClean(const std::function<void()> &refreshViews);
 
     TRF868SnifferKernel &Sniffer() { return sniffer_; }
+    // What the search tab says of devices that answered the last search although the catalogue
+    // has no type for them (they are not listed): empty when none did.
+    QString UnknownTypeText() const;
 
 private:
     TRF868SnifferKernel &sniffer_;

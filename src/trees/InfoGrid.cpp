@@ -140,6 +140,9 @@ TGridStatus GridStatusCells(TEIOClass *item, const TGridOptions &o)
         if (o.developer && base.size() >= 17)
             note += QStringLiteral(" [G") + QString::number(base[16]) + QLatin1Char(']');
     }
+    // Counts its base memory gave that it did not take: told here for as long as they stand.
+    if (d->BaseCountsRefused)
+        note += QLatin1Char(' ') + LngText(QStringLiteral("InfoTab/BaseCountsRefused"));
     s.Note.Text = note;
     return s;
 }

@@ -75,6 +75,7 @@ public:
         TZRF8InitElement::SetTypeNameMaker(nullptr);
         TZRF8InitElement::SetAfterFill(nullptr);
         SetDeviceNameLookup(nullptr);
+        SetCatalogueTypeNameLookup(nullptr);
         SetXmlElementReader(nullptr);
         TZRF8ProjectFile::SetElementFactory(nullptr);
         SetTreeCacheProject(nullptr);

@@ -58,6 +58,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -245,8 +246,6 @@ void TMainForm::ListenToKernels()
     connect(&k_.EngineSignals(), &TEngineSignals::changed, this, [this](int32_t, TZRF8Element *e) {
         if (!e)
             c_.TickCount = 10000; // the device list changed: the trees follow at the tick
-        else if (e->BaseCountsRefused)
-            c_.TellRefusedBaseCounts(e); // a read brought numbers the device does not take
         QueueRefreshTick();
     });
     const TProjectSignals &project = k_.ProjectSignals();
@@ -256,12 +255,6 @@ void TMainForm::ListenToKernels()
         linksTab_->RefreshAll();
         if (TZRF8ProjectFile *p = TAppController::Project())
             SetIfDifferent(statusPanels_[4], QStringLiteral("* ") + p->iProjectFileName);
-    });
-    // A device taken into the project (from a link's "Add it to the project?" among others) may
-    // carry base-memory numbers its type refused while it was outside the project.
-    connect(&project, &TProjectSignals::elementChanged, this, [this](TZRF8Element *e) {
-        if (e && e->BaseCountsRefused)
-            c_.TellRefusedBaseCounts(e);
     });
     connect(&project, &TProjectSignals::opened, this, &TMainForm::ProjectReplaced);
     // Every received telegram; the ones the project's log kept are counted in the status bar.
@@ -1709,6 +1702,17 @@ void TMainForm::BuildTreePopup()
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this,
                 [this, i, v](const QPoint &pt) { TreeViewPopup(i, v->indexAt(pt), v->viewport()->mapToGlobal(pt)); });
+        // Shift+F10 opens the popup as the Menu key does, on the current node (the X server
+        // makes no context-menu event of it).
+        auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), v, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(menuKey, &QShortcut::activated, this, [this, i, v] {
+            const QModelIndex current = v->currentIndex();
+            if (!current.isValid())
+                return;
+            v->scrollTo(current);
+            const QRect r = v->visualRect(current);
+            TreeViewPopup(i, current, v->viewport()->mapToGlobal(QPoint(r.left() + r.height(), r.bottom())));
+        });
     }
 }
 
@@ -1802,7 +1806,6 @@ void TMainForm::ProjectAddFound(TZRF8Element *device)
     if (!device || device->IsInArray(ElementList::Project))
         return;
     k_.ElementAddToProject(device);
-    c_.TellRefusedBaseCounts(device);
     c_.TickCount = 10000; // the trees take the new device at the tick
     QueueRefreshTick();
 }

@@ -96,6 +96,13 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     tree_->setColumnWidth(1 + SearchCol::Type, 190);
     tree_->setColumnWidth(1 + SearchCol::Note, 120);
     tree_->show();
+    // Devices that answered but that the program cannot list (no type for them in the
+    // catalogue): said above the tree, hidden while there are none.
+    SearchUnknownLabel = new QLabel(this);
+    SearchUnknownLabel->setObjectName(QStringLiteral("SearchUnknownLabel"));
+    SearchUnknownLabel->setWordWrap(true);
+    SearchUnknownLabel->hide();
+    ui_->SearchLayout->addWidget(SearchUnknownLabel);
     ui_->SearchLayout->addWidget(tree_, 1);
     // A header double click fits the column to its texts.
     connect(tree_->header(), &QHeaderView::sectionDoubleClicked, this,
@@ -189,6 +196,10 @@ void TSearchTab::RefreshTick()
         SearchListenAllCheckBox->setChecked(in.listenAll);
     SearchListenButton->setEnabled(st.listenEnabled);
     SearchListenAllCheckBox->setEnabled(st.listenAllEnabled);
+    const QString unknown = commands_.UnknownTypeText();
+    if (SearchUnknownLabel->text() != unknown)
+        SearchUnknownLabel->setText(unknown);
+    SetVisibleIfDifferent(SearchUnknownLabel, !unknown.isEmpty());
 }
 
 void TSearchTab::SearchGridRefresh()

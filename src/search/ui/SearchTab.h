@@ -97,4 +97,5 @@ private:
     QToolButton *SearchTreeToolCleanBtn = nullptr;
     QLabel *SearchFoundLabel = nullptr;
     QLabel *SearchFoundCount = nullptr;
+    QLabel *SearchUnknownLabel = nullptr; // devices that answered with a type the catalogue lacks
 };

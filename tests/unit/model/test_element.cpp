@@ -2,6 +2,8 @@
 #include "model/Model.h"
 #include "unit/model_test_util.h"
 
+#include "tests/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,38 +176,67 @@ TEST(TridyElement, BaseMemNumbersFromFamilyOrBaseBytes)
     EXPECT_EQ(shortBase->ObjNum, 0);
 }
 
-// Numbers the device's type gives are the ones a base memory must agree with: a memory that
-// gives others (a device that answered zeros, a damaged file) is not taken, the channels stay and
-// the refusal is noted for the user; the fixed family rules and a type without numbers take it.
-TEST(TridyElement, BaseMemNumbersThatContradictTheTypeAreRefused)
+// The base memory's numbers of IDs and channels are the device's own and are taken, whatever
+// its type says (more channels, fewer, other IDs); only numbers that cannot be a device's answer
+// are refused, and the device keeps its channels: no channels where its type has channels (a
+// block of zeros among them) and more than the caps of its family. The refusal is logged once
+// and stays noted while it stands; numbers taken later end it.
+TEST(TridyElement, BaseMemNumbersAreTakenUnlessTheyCannotBeTheDevicesOwn)
 {
     const struct {
         const char *what;
         int32_t id;
         uint8_t typeIDs, typeObjs, ids, objs;
-        int32_t expectObjs;
+        int32_t expectIDs, expectObjs;
         bool refused;
     } cases[] = {
-        {"zeros against one channel", 0xBF1234, 1, 1, 0, 0, 1, true},
-        {"two channels against eight", 0x222D3E, 1, 8, 1, 2, 8, true},
-        {"agreeing numbers", 0x201B2C, 1, 2, 1, 2, 2, false},
-        {"a type that does not tell", 0x201B2C, 0, 0, 1, 3, 3, false},
-        {"a fixed family rule", 0xAC0012, 1, 1, 9, 5, 2, false},
+        {"zeros against one channel", 0xBF1201, 1, 1, 0, 0, 1, 1, true},
+        {"no channels against eight", 0x222D01, 1, 8, 1, 0, 1, 8, true},
+        {"more channels than a device of its family has", 0x222D02, 1, 8, 1, 9, 1, 8, true},
+        {"more IDs than a device of its family has", 0x222D03, 1, 8, 17, 8, 1, 8, true},
+        {"two channels against eight", 0x222D3E, 1, 8, 1, 2, 1, 2, false},
+        {"four channels against two", 0x201B2C, 1, 2, 4, 4, 4, 4, false},
+        {"agreeing numbers", 0x201B2C, 1, 2, 1, 2, 1, 2, false},
+        {"a type that does not tell", 0x201B2C, 0, 0, 1, 3, 1, 3, false},
+        {"a type without channels", 0x201B2C, 1, 0, 0, 0, 0, 0, false},
+        {"a fixed family rule", 0xAC0012, 1, 1, 9, 5, 2, 2, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        auto e = MakeElement(c.id);
-        e->IDNum = c.typeIDs ? c.typeIDs : 1;
-        e->ObjNum = c.typeObjs ? c.typeObjs : 1;
-        e->CheckObjectCount(true, true, false);
-        e->TypeIDNum = c.typeIDs;
-        e->TypeObjNum = c.typeObjs;
-        e->MemBase.Mem[24] = c.ids;
-        e->MemBase.Mem[25] = c.objs;
+        auto make = [&c] {
+            auto e = MakeElement(c.id);
+            e->IDNum = c.typeIDs ? c.typeIDs : 1;
+            e->ObjNum = c.typeObjs;
+            e->CheckObjectCount(true, true, false);
+            e->TypeIDNum = c.typeIDs;
+            e->TypeObjNum = c.typeObjs;
+            e->MemBase.Mem[24] = c.ids;
+            e->MemBase.Mem[25] = c.objs;
+            return e;
+        };
+        auto e = make();
+        TLogCapture log;
         e->BaseMemNumbersUpdate();
+        e->BaseMemNumbersUpdate(); // a second read of the same memory
+        auto again = make();       // the device again: the project opened again
+        again->BaseMemNumbersUpdate();
+        EXPECT_EQ(again->BaseCountsRefused, c.refused);
+        EXPECT_EQ(e->IDNum, c.expectIDs);
         EXPECT_EQ(e->ObjNum, c.expectObjs);
         EXPECT_EQ(indexes(e->Objects).size(), size_t(c.expectObjs));
         EXPECT_EQ(e->BaseCountsRefused, c.refused);
+        size_t warnings = 0;
+        for (const auto &l : log.Lines())
+            warnings += l.text.contains("cannot be its own");
+        EXPECT_EQ(warnings, c.refused ? 1u : 0u) << "told once";
+        if (c.refused) {
+            // A later answer with the device's own numbers is taken and ends the refusal.
+            e->MemBase.Mem[24] = 1;
+            e->MemBase.Mem[25] = 1;
+            e->BaseMemNumbersUpdate();
+            EXPECT_FALSE(e->BaseCountsRefused);
+            EXPECT_EQ(e->ObjNum, 1);
+        }
     }
 }
 

@@ -904,6 +904,74 @@ TEST_F(ProjectFileTest, FoundDevicesKeepTheirChannelsAcrossSaveAndOpen)
     AppPaths::SetProgramFolder(QString());
 }
 
+// A file whose devices' base memories give other numbers of IDs and channels than their types
+// (as a writer that takes the numbers from the memory makes them) opens with the numbers it
+// holds, each channel with its configuration, and saves and opens again unchanged: a relay
+// of a two-channel type with four channels, an eight-channel relay with two.
+TEST_F(ProjectFileTest, DevicesWhoseMemoryCountsDifferFromTheirTypeRoundTripWithTheirCounts)
+{
+    QTemporaryDir empty;
+    InstallDeviceCatalogue();
+    AppPaths::SetProgramFolder(empty.path());
+    TZRF8InitElement::FillInitElements();
+    InstallProjectFileReader();
+    const struct {
+        int32_t id;
+        uint8_t ids, objs;
+    } devices[] = {{0x201B2C, 1, 4}, {0x222D3E, 1, 2}};
+    TZRF8ProjectFile p;
+    for (const auto &d : devices) {
+        std::unique_ptr<TZRF8Element> e = TZRF8InitElement::NewElement(d.id, 0);
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->ObjNum, d.objs) << "the type has other counts";
+        e->MemBase.Mem[24] = d.ids;
+        e->MemBase.Mem[25] = d.objs;
+        e->MemBase.State = MemState::Read;
+        e->IDNum = d.ids;
+        e->ObjNum = d.objs;
+        e->CheckObjectCount(true, true, false);
+        int i = 0;
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi, ++i) {
+            o->MemConfig = {0x01, uint8_t(0x10 + i)};
+            o->MemConfigState = MemState::Read;
+        }
+        e->ArrayIdent = ElementList::Real;
+        p.Elements->Add(std::move(e), true);
+    }
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.k5c"), second = dir.filePath("second.k5c");
+    ASSERT_EQ(p.SaveToFile(first), 0);
+    auto check = [&](TZRF8ProjectFile &q) {
+        for (const auto &d : devices) {
+            SCOPED_TRACE(QString::number(d.id, 16).toStdString());
+            TZRF8Element *e = q.Elements->SearchElementID(d.id, ElementList::All, true);
+            ASSERT_NE(e, nullptr);
+            EXPECT_EQ(e->IDNum, d.ids);
+            EXPECT_EQ(e->ObjNum, d.objs);
+            EXPECT_FALSE(e->BaseCountsRefused);
+            int i = 0;
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi, ++i) {
+                EXPECT_EQ(o->Index, i);
+                EXPECT_EQ(o->MemConfig, (TBytes{0x01, uint8_t(0x10 + i)})) << i;
+            }
+            EXPECT_EQ(i, d.objs);
+        }
+    };
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(first), 1);
+    check(q);
+    ASSERT_EQ(q.SaveToFile(second), 0);
+    TZRF8ProjectFile r;
+    ASSERT_EQ(r.LoadFromFile(second), 1);
+    check(r);
+    TZRF8InitElement::ClearInitElements();
+    TZRF8InitElement::SetBuiltInFiller(nullptr);
+    TZRF8InitElement::SetFallbackRowFinder(nullptr);
+    TZRF8InitElement::SetElementFactory(nullptr);
+    SetXmlElementReader(nullptr);
+    AppPaths::SetProgramFolder(QString());
+}
+
 // The link records of a device come from the transmitter memory the file holds, with the states
 // the file gives them, whichever reader builds the element: the project file's own (which skips
 // building them from the catalogue's template) or any other, after which the catalogue built them.
