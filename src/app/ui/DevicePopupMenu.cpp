@@ -1,6 +1,7 @@
 #include "app/ui/DevicePopupMenu.h"
 
 #include "app/AppController.h"
+#include "base/MenuText.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@ TDevicePopupMenu::TDevicePopupMenu(TAppController &controller, QWidget *parent) 
             });
         }
         a->setObjectName(QLatin1String(PopupItemName(item)));
+        a->setProperty("popupItem", i);
         actions_[size_t(item)] = a;
         // The groups of the menu, as the items stand in it.
         if (item == TPopupItem::TreePopupObjCmd || item == TPopupItem::TreePopupCMDIState ||
@@ -65,11 +67,33 @@ void TDevicePopupMenu::ApplyTexts() { Show(TDevicePopupState::Evaluate(TPopupTer
 
 void TDevicePopupMenu::Show(const TDevicePopupState &state)
 {
+    // Each menu's shown items get letters of their own, so an item is chosen by its letter from
+    // the keyboard; the items its owners add to a submenu keep theirs.
+    std::array<QString, kPopupItemCount> texts;
+    auto mark = [&](QMenu *menu) {
+        QString taken;
+        for (QAction *a : menu->actions()) {
+            const int item = a->property("popupItem").isValid() ? a->property("popupItem").toInt() : -1;
+            if (item < 0 && !a->isSeparator())
+                taken += MnemonicOf(a->text());
+        }
+        for (QAction *a : menu->actions()) {
+            const QVariant item = a->property("popupItem");
+            if (!item.isValid())
+                continue;
+            const TPopupItemState &s = state[TPopupItem(item.toInt())];
+            texts[size_t(item.toInt())] = s.Visible ? WithMnemonic(s.Caption, taken) : s.Caption;
+        }
+    };
+    mark(this);
+    for (QMenu *m : menus_)
+        if (m)
+            mark(m);
     for (int i = 0; i < kPopupItemCount; ++i) {
         const TPopupItemState &s = state[TPopupItem(i)];
         QAction *a = actions_[size_t(i)];
-        if (a->text() != s.Caption)
-            a->setText(s.Caption);
+        if (a->text() != texts[size_t(i)])
+            a->setText(texts[size_t(i)]);
         a->setVisible(s.Visible);
         a->setEnabled(s.Enabled);
         if (a->isCheckable())

@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,6 +89,69 @@ void TDeviceDialog::InitDialog()
     ready_ = true;
     MapWidgets();
     RestoreGeometry();
+}
+
+void TDeviceDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Windows that place their pages after their constructor have them all by now.
+    if (!shown_) {
+        shown_ = true;
+        NameTabOrder();
+    }
+}
+
+namespace {
+
+// Tab in the device name goes on to the first field after the tab bar that follows the name
+// (the pages' or the channels' bar, which Shift+Tab still reaches), found when the key comes:
+// the fields shown then.
+class TNameTabFilter : public QObject {
+public:
+    TNameTabFilter(QDialog *dialog, QWidget *name) : QObject(dialog), dialog_(dialog), name_(name) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != name_ || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::NoModifier)
+            return false;
+        QWidget *bar = Next(name_);
+        if (!qobject_cast<QTabBar *>(bar))
+            return false;
+        QWidget *field = Next(bar);
+        if (!field || field == name_)
+            return false;
+        field->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    bool TabStop(QWidget *w) const
+    {
+        return w != dialog_ && dialog_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+               w->isEnabled() && w->isVisible();
+    }
+    QWidget *Next(QWidget *w) const
+    {
+        for (QWidget *n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+            if (TabStop(n))
+                return n;
+        return nullptr;
+    }
+
+    QDialog *dialog_;
+    QWidget *name_;
+};
+
+} // namespace
+
+void TDeviceDialog::NameTabOrder()
+{
+    if (auto *name = findChild<QWidget *>(QStringLiteral("LabelEdit0")))
+        name->installEventFilter(new TNameTabFilter(this, name));
 }
 
 void TDeviceDialog::GuardElement(TZRF8Element *element)

@@ -85,11 +85,15 @@ protected:
     virtual bool PollStates() { return true; }
 
     void done(int r) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void MapWidgets();
     void ShowHint(const QString &text, bool error);
     void SaveGeometry() const;
+    // Tab from the device name goes on to the fields below it, past a tab bar (of the pages or
+    // of the channels) that follows the name in the focus chain.
+    void NameTabOrder();
     void RestoreGeometry();
 
     QLabel *hint_ = nullptr;
@@ -102,4 +106,5 @@ private:
     int stateInit_ = 0;
     bool writing_ = false;
     bool ready_ = false;
+    bool shown_ = false;
 };

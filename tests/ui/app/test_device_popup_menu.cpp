@@ -13,6 +13,7 @@
 #include "app/ui/DevicePopupMenu.h"
 #include "app/ui/MainForm.h"
 #include "base/LanguageTexts.h"
+#include "base/MenuText.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -171,10 +172,10 @@ TEST_F(DevicePopupMenuTest, OfflineReadIsOfferedDisabledAndABranchOffersBranchCo
     TZRF8Element *relay = AddDevice(kRelay2);
     ASSERT_NE(relay, nullptr);
     RightClick(IndexOf(relay));
-    EXPECT_EQ(Item(TPopupItem::TreePopupReadAll)->text(), LngText("PopupMenu/Read") + "     (Ctrl+R)");
+    EXPECT_EQ(StripMnemonic(Item(TPopupItem::TreePopupReadAll)->text()), LngText("PopupMenu/Read") + "     (Ctrl+R)");
     EXPECT_TRUE(Item(TPopupItem::TreePopupReadAll)->isVisible());
     EXPECT_FALSE(Item(TPopupItem::TreePopupReadAll)->isEnabled()) << "no link";
-    EXPECT_TRUE(Item(TPopupItem::TreePopupDeviceId)->text().startsWith("201B2C (dec. "));
+    EXPECT_TRUE(StripMnemonic(Item(TPopupItem::TreePopupDeviceId)->text()).startsWith("201B2C (dec. "));
     // The copy tools put the device's ID on the clipboard the window installed.
     Choose(TPopupItem::TreePopupCopyIDtoCbd);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "201B2C");
@@ -188,8 +189,56 @@ TEST_F(DevicePopupMenuTest, OfflineReadIsOfferedDisabledAndABranchOffersBranchCo
     EXPECT_TRUE(Item(TPopupItem::TreePopupMultiRemove)->isVisible());
     EXPECT_TRUE(Item(TPopupItem::TreePopupMultiWriteDirect)->isVisible());
     EXPECT_FALSE(Item(TPopupItem::TreePopupCopy)->isVisible());
-    EXPECT_EQ(Item(TPopupItem::TreePopupDeviceId)->text(), "1x");
+    EXPECT_EQ(StripMnemonic(Item(TPopupItem::TreePopupDeviceId)->text()), "1x");
     Form().TreePopupMenu()->close();
+}
+
+// The popup from the keyboard: Shift+F10 opens it on the tree's current node as the Menu key
+// does, and every shown item of the menu and of its submenus has a letter of its own there.
+TEST_F(DevicePopupMenuTest, ShiftF10OpensThePopupWhoseItemsHaveLettersOfTheirOwn)
+{
+    Start();
+    TZRF8Element *relay = AddDevice(kRelay2);
+    ASSERT_NE(relay, nullptr);
+    relay->NastavNazev(-1, QStringLiteral("Hall & stairs")); // an "&" of a name shows as it is
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    QTreeView *view = Form().TreeView(0);
+    const QModelIndex at = IndexOf(relay);
+    ASSERT_TRUE(at.isValid());
+    view->setFocus();
+    view->setCurrentIndex(at);
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(WaitFor([&] { return Form().TreePopupMenu()->isVisible(); }, 1000));
+    EXPECT_TRUE(Item(TPopupItem::TreePopupSetup)->isVisible());
+    auto checkLetters = [](QMenu *menu) {
+        QString letters;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || a->text().isEmpty())
+                continue;
+            const QChar l = MnemonicOf(a->text());
+            EXPECT_FALSE(l.isNull()) << a->text().toStdString() << " " << a->objectName().toStdString();
+            EXPECT_FALSE(!l.isNull() && letters.contains(l)) << a->text().toStdString();
+            letters += l;
+        }
+    };
+    checkLetters(Form().TreePopupMenu());
+    for (int i = 0; i < kPopupItemCount; ++i)
+        if (QMenu *sub = Form().TreePopupMenu()->SubMenu(TPopupItem(i)); sub && Item(TPopupItem(i))->isVisible())
+            checkLetters(sub);
+    EXPECT_TRUE(StripMnemonic(Item(TPopupItem::TreePopupCopyNametoCbd)->text()).contains("Hall & stairs"))
+        << Item(TPopupItem::TreePopupCopyNametoCbd)->text().toStdString();
+    // The letter of the remove item chooses it (its question answered No: the device stays).
+    QAction *remove = Item(TPopupItem::TreePopupRemove);
+    ASSERT_TRUE(remove->isVisible());
+    const QChar letter = MnemonicOf(remove->text());
+    ASSERT_FALSE(letter.isNull());
+    bool chosen = false;
+    QObject::connect(remove, &QAction::triggered, [&] { chosen = true; });
+    prompt_.Queue(TPromptAnswer::No);
+    QTest::keyClick(Form().TreePopupMenu(), Qt::Key(letter.toUpper().unicode()));
+    EXPECT_TRUE(WaitFor([&] { return chosen; }, 1000));
+    EXPECT_FALSE(Form().TreePopupMenu()->isVisible());
 }
 
 TEST_F(DevicePopupMenuTest, ReadWriteRemoveAndPasswordThroughTheMenuAgainstTheSimulator)

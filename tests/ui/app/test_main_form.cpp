@@ -150,8 +150,8 @@ TEST_F(MainFormTest, EveryTextIsFoundInBothLanguages)
 }
 
 // The menu items the window adds to its form: the listening window in the Project menu, the
-// partner import in the File menu only in the partner mode, "Read service data" in the
-// Communication menu only with the developer functions and an open link.
+// partner import in the File menu only in the partner mode, Connect in the Communication menu,
+// "Read service data" there only with the developer functions and an open link.
 TEST_F(MainFormTest, ProjectFileAndCommunicationMenusCarryTheirCommands)
 {
     Start({});
@@ -184,6 +184,13 @@ TEST_F(MainFormTest, ProjectFileAndCommunicationMenusCarryTheirCommands)
     EXPECT_NE(TZRF8ProjectFile::GetMainProject(), before);
     EXPECT_TRUE(TZRF8ProjectFile::GetMainProject()->IsNewProject());
     JuvessaMode = false;
+
+    // Connect is reached from the menu (and so from the keyboard) as from the tool bar: the same
+    // action, so its text and state follow the link alike.
+    QAction *connectItem = Action("ToolConnect");
+    ASSERT_NE(connectItem, nullptr);
+    EXPECT_TRUE(comm->actions().contains(connectItem));
+    EXPECT_EQ(connectItem->text(), LngText("MainMenu/Communication/Connect"));
 
     QAction *service = Action("MenuKomReadServis");
     ASSERT_NE(service, nullptr);

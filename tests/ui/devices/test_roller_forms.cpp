@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -96,6 +97,28 @@ TEST_F(RollerFormsTest, StepCountSpinsWithinTheStoredRangeAndOfflineDisablesMove
     ASSERT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(roller->Objects->MemConfig[8], 2);
     EXPECT_EQ(roller->Objects->MemConfigState, MemState::Changed);
+}
+
+// The keyboard in a window with the channels' tab bar below the device name: Tab from the name
+// goes to the channel's name (the next field), not to the bar; Shift+Tab from there reaches the
+// bar, and the name again.
+TEST_F(RollerFormsTest, TabFromTheDeviceNameGoesToTheChannelsFirstField)
+{
+    auto roller = Make(0x3C0A40, "Living room");
+    TRollSetupForm form(roller.get(), false, 0);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto *name = W<QLineEdit>(form, "LabelEdit0");
+    name->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), W<QLineEdit>(form, "ChannelLabelEdit"))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), W<QTabBar>(form, "KanalTabControl"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), name);
 }
 
 TEST_F(RollerFormsTest, LinkFitsInBothLanguagesAndWritesAnOpenPosition)
