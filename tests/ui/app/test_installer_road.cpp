@@ -28,6 +28,7 @@
 #include "search/ui/SearchTab.h"
 #include "tests/LogCapture.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -241,6 +242,7 @@ TEST_F(InstallerRoadTest, WithoutTheCatalogueFileTheSearchTellsOfTheUnknownType)
     ASSERT_NE(unknown, nullptr);
     ASSERT_TRUE(WaitFor([&] { return unknown->isVisible(); }, 2000));
     EXPECT_EQ(unknown->text(), LngText("SearchTab/UnknownType").arg("4C0B40"));
+    SaveShot(Form(), "search-unknown-type.png");
     int logged = 0;
     for (const auto &l : log.Lines())
         logged += l.text.contains("4C0B40") && l.text.contains("no type");

@@ -119,6 +119,8 @@ TEST_F(RollerFormsTest, TabFromTheDeviceNameGoesToTheChannelsFirstField)
     EXPECT_EQ(QApplication::focusWidget(), W<QTabBar>(form, "KanalTabControl"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), name);
+    // A key without Shift, so the application does not take Shift as held for the next test.
+    QTest::keyClick(name, Qt::Key_End);
 }
 
 TEST_F(RollerFormsTest, LinkFitsInBothLanguagesAndWritesAnOpenPosition)

@@ -13,6 +13,7 @@
 #include "model/Element.h"
 #include "rfrange/ui/RfRangeTab.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -258,6 +259,7 @@ TEST_F(RfRangePage, ADeviceTheOneBeforeCannotReachIsToldWhy)
     ASSERT_TRUE(note(2)->isVisible());
     const QString relayName = Element(kRelayNear)->Nazev(-1, false);
     EXPECT_EQ(note(2)->text(), LngText("RFRange/NotReached").arg("1 (" + relayName + ")"));
+    SaveShot(Form(), "rf-range-not-reached.png");
 
     // The far relay between them: the whole chain is measured, nothing left to explain.
     static_cast<QPushButton *>(page->DosahControl(2, 71))->click();
