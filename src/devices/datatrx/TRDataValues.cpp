@@ -5,6 +5,8 @@
 #include "devconfig/CfgRecord.h"
 #include "devices/datatrx/TRDataRecords.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>

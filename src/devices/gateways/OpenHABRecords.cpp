@@ -3,6 +3,8 @@
 #include "devices/gateways/RPIGateTsv.h"
 #include <QStringList>
 
+#include <QStringList>
+
 using namespace RPIGateTsv;
 
 namespace {

@@ -3,6 +3,8 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <QStringList>
 

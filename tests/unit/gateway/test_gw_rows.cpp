@@ -3,6 +3,8 @@
 #include "gateway/GwRows.h"
 #include "gateway/GwValuePanel.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 #include <QStringList>
 
