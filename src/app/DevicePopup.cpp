@@ -17,6 +17,7 @@
 #include "trees/DeviceTrees.h"
 #include "trees/TreeMultiSelect.h"
 #include "trees/TreeSetup.h"
+#include "model/WindowTitle.h"
 
 #include <algorithm>
 #include <memory>
@@ -950,9 +951,8 @@ int32_t TDevicePopup::ElementPassDialog(TZRF8Element *device, bool enter, bool r
     const QString current = device->Heslo;
     const QString mask(current.size(), QLatin1Char('*'));
     QString text = mask;
-    const QString caption = device->GetFormCaption(
-        nullptr, enter ? QStringLiteral("PopupMenu/PassSetTitle") : QStringLiteral("PopupMenu/PassChangeTitle"), true,
-        true, true, QStringLiteral(" - "));
+    const QString caption = DeviceWindowTitle(*device, LngText(enter ? QStringLiteral("PopupMenu/PassSetTitle")
+                                                                     : QStringLiteral("PopupMenu/PassChangeTitle")));
     if (!PassSetupDialog(caption, QString(), text, enter ? poDeviceSetPassword : poDeviceChangePassword))
         return 0;
     if (text == mask || text == current)

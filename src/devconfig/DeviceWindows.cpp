@@ -1,7 +1,9 @@
 #include "devconfig/DeviceWindows.h"
 
+#include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
+#include "model/WindowTitle.h"
 
 #include <map>
 
@@ -32,6 +34,15 @@ void SetSetupWindowOpener(const QString &form, TSetupWindowOpener opener)
         SetupOpeners()[form] = std::move(opener);
     else
         SetupOpeners().erase(form);
+}
+
+QString SetupWindowTitle(TZRF8Element &Prvek)
+{
+    return DeviceWindowTitle(Prvek, LngText(QStringLiteral("Config/Setting")));
+}
+QString LinkWindowTitle(TZRF8Element &Prvek)
+{
+    return DeviceWindowTitle(Prvek, LngText(QStringLiteral("LinkEditor/Title")));
 }
 
 bool HasLinkWindowOpener(const QString &form) { return LinkOpeners().count(form) != 0; }

@@ -37,6 +37,11 @@ int32_t ShowSetupWindow(const QString &form, TZRF8Element &Prvek, bool Online, i
 int32_t OpenDeviceSetup(TZRF8Element *element, bool Online, int32_t StartObjIndex);
 int32_t OpenLinkWindow(TZRF8TxRec *TxRec, TZRF8Object *SensObj);
 
+// The titles of a device's setup and link windows: what the window does, the device kind, its
+// name and its ID (TZRF8Element::WindowTitle), so every device window is titled one way.
+QString SetupWindowTitle(TZRF8Element &Prvek);
+QString LinkWindowTitle(TZRF8Element &Prvek);
+
 // The memory editor in its viewing role: the setup windows' developer panels show a copy of a
 // device memory in it (base address of the first byte); nothing is written back. The program
 // installs it at start-up; without it the call answers false.

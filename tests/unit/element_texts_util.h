@@ -12,7 +12,7 @@
 
 // Texts are "<" + key + ">" so a test sees which path was taken.
 inline const char *kElementTextsDoc = R"(<Language>
-  <FCS><FC12>Relé</FC12><FC12V05>Relé var 5</FC12V05><FC12info>Reléový modul</FC12info><FC9A8>Tlačítko 8</FC9A8></FCS>
+  <FCS><FC12>Relé</FC12><FC12V05>Relé var 5</FC12V05><FC12info>Reléový modul</FC12info><FC9A8>Tlačítko 8</FC9A8><FC9E0>Čidlo, 4 regulátory a DALI</FC9E0><FC9E1>Čidlo, 2 regulátory</FC9E1></FCS>
   <OBJTypes><OBJType01>Výstup</OBJType01><OBJType01info>Reléový výstup</OBJType01info></OBJTypes>
   <Base>
     <Config><Channel>Kanál</Channel></Config>

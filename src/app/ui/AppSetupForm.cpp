@@ -5,6 +5,7 @@
 #include "ui_PassSetupForm.h"
 
 #include "base/LanguageTexts.h"
+#include "base/ui/WidgetFunctions.h"
 
 #include <QPalette>
 #include <QShowEvent>
@@ -189,6 +190,7 @@ void TPassSetupForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     adjustSize();
+    KeepTitleWhole(*this);
     if (rules_.CurrentVisible())
         ui_->CurrentPassEdit->setFocus();
     else

@@ -280,13 +280,13 @@ void TComDrvSerialSetupForm::ProbeStep()
         probeDeadline_ = Clock().msec() + kProbeWaitMs;
         probeOpening_ = true;
         if (probe_->BeginOpen(false) <= 0)
-            SearchKomInfoStr = QStringLiteral("Nelze sestavit spojení!");
+            SearchKomInfoStr = LngText(QStringLiteral("Messages/NoConnect"));
         return;
     }
     if (SearchKomInfoStr.isEmpty() && int32_t(Clock().msec() - probeDeadline_) < 0)
         return;
     if (SearchKomInfoStr.isEmpty())
-        SearchKomInfoStr = QStringLiteral("Nelze sestavit spojení!");
+        SearchKomInfoStr = LngText(QStringLiteral("Messages/NoConnect"));
     combo->setItemText(probeIndex_, EntryBase(combo->itemText(probeIndex_)) + QStringLiteral(" - ") + SearchKomInfoStr);
     combo->setCurrentIndex(probeIndex_);
     if (SearchKomValid && probeValid_ < 0)

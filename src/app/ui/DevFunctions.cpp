@@ -115,7 +115,7 @@ void TDevFunctions::BuildMenu()
     pangram->setObjectName(QStringLiteral("MenuDevUnicodePangram"));
     connect(pangram, &QAction::triggered, this, [this] {
         QString value = LngText(QStringLiteral("PangramTest"));
-        InputQuery(QStringLiteral("TestUnicode:"), QStringLiteral("Text z více kódových stránek:"), value);
+        InputQuery(QStringLiteral("TestUnicode:"), LngText(QStringLiteral("WindowTexts/PangramPrompt")), value);
     });
     QAction *test = menu_->addAction(QString());
     test->setObjectName(QStringLiteral("MenuDevTestCode"));

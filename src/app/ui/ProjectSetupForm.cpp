@@ -161,11 +161,13 @@ void TProjectSetupForm::AddButtonClick(int tag)
 {
     const int64_t id = model_.AddPlace(TPlaceKind(tag), SelectedPlace());
     if (id == PLACE_ADD_FULL) {
-        Prompt().Ask(TPromptKind::Warning, windowTitle(), QStringLiteral("Neni volny index"), TPromptAnswer::Ok);
+        Prompt().Ask(TPromptKind::Warning, windowTitle(), LngText(QStringLiteral("WindowTexts/NoFreeIndex")),
+                     TPromptAnswer::Ok);
         return;
     }
     if (id == PLACE_ADD_FAILED) {
-        Prompt().Ask(TPromptKind::Error, windowTitle(), QStringLiteral("chyba zalozeni"), TPromptAnswer::Ok);
+        Prompt().Ask(TPromptKind::Error, windowTitle(), LngText(QStringLiteral("WindowTexts/PlaceNotMade")),
+                     TPromptAnswer::Ok);
         return;
     }
     if (id <= 0)

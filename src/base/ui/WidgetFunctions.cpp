@@ -4,11 +4,15 @@
 #include "base/LanguageTexts.h"
 #include "base/ui/ControlHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSet>
 #include <QSlider>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -227,4 +231,23 @@ int FillLevelCombo(QComboBox *combo, QSlider *trackBar, QLabel *label, bool visi
         }
     }
     return index;
+}
+
+// Window managers draw titles in a bold face of about the application's size, between an icon
+// on the left and three buttons on the right.
+int TitleWidthNeeded(const QWidget &window)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    constexpr int kFrameButtons = 150;
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + kFrameButtons;
+}
+
+void KeepTitleWhole(QWidget &window)
+{
+    int need = TitleWidthNeeded(window);
+    if (const QScreen *screen = window.screen())
+        need = std::min(need, screen->availableGeometry().width());
+    if (window.width() < need)
+        window.resize(need, window.height());
 }

@@ -11,6 +11,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QWidget;
+
+// The width a window needs to show its whole title in a window manager's frame: the title in
+// the bold application font and room for the frame's icon and buttons.
+int TitleWidthNeeded(const QWidget &window);
+// Widens a window narrower than TitleWidthNeeded (never beyond its screen's available width),
+// so a small dialog's title is not cut; its height stays.
+void KeepTitleWhole(QWidget &window);
 
 // Fills the combo with the times of the time codes of the mode (bit 7 of mode: maximum and
 // current are time codes to decode first), longest first, items above maximum left out

@@ -28,9 +28,9 @@ T *Named(T *w, const char *name)
 
 TBaseSetupGroups::TBaseSetupGroups(QWidget *parent) : QWidget(parent)
 {
-    auto *outer = new QVBoxLayout(this);
+    auto *outer = outer_ = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *row = new QHBoxLayout;
+    auto *row = row_ = new QHBoxLayout;
     outer->addLayout(row);
 
     manualBox_ = Named(new QGroupBox(this), "ManualBox");
@@ -88,6 +88,12 @@ void TBaseSetupGroups::Bind(TBaseSetupChoices *choices, const pugi::xml_document
     retrI_[1]->setText(l("RetrSens/Retr2"));
     retrI_[2]->setText(l("RetrSens/Retr3"));
     Show();
+}
+
+void TBaseSetupGroups::PlaceInOneRow()
+{
+    outer_->removeWidget(retrGroup_);
+    row_->addWidget(retrGroup_, 1);
 }
 
 void TBaseSetupGroups::AddSearchItem(const QString &text, int32_t value)

@@ -19,9 +19,11 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 class TRetrComboModel;
 struct TBaseSetupChoices;
 namespace pugi {
@@ -45,6 +47,9 @@ public:
     void UseRetrWord(const QString &factoryText, std::function<QString(int32_t word)> insertedText);
     // Maps the choices onto the controls (signals blocked).
     void Show();
+    // The repeating group beside the other two instead of below them: a wide window with tall
+    // pages keeps its height within a small screen.
+    void PlaceInOneRow();
 
 signals:
     void edited();
@@ -56,6 +61,8 @@ private:
 
     TBaseSetupChoices *c_ = nullptr;
     QGroupBox *manualBox_, *searchBox_, *retrGroup_;
+    QVBoxLayout *outer_;
+    QHBoxLayout *row_;
     QCheckBox *manProg_, *manControl_, *retrActive_, *retrAuto_;
     QLabel *searchModeLabel_, *retrGroupLabel_;
     QComboBox *search_;

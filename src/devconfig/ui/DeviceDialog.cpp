@@ -4,11 +4,13 @@
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ui/WidgetFunctions.h"
 #include "devconfig/ElementSnapshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -152,6 +154,16 @@ void TDeviceDialog::NameTabOrder()
 {
     if (auto *name = findChild<QWidget *>(QStringLiteral("LabelEdit0")))
         name->installEventFilter(new TNameTabFilter(this, name));
+}
+
+bool TDeviceDialog::event(QEvent *e)
+{
+    const bool handled = QDialog::event(e);
+    // After the dialog took its size and before the window manager maps it: a small dialog
+    // with a long device title would otherwise show the title cut.
+    if (e->type() == QEvent::Show && !e->spontaneous())
+        KeepTitleWhole(*this);
+    return handled;
 }
 
 void TDeviceDialog::GuardElement(TZRF8Element *element)

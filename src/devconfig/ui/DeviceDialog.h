@@ -86,6 +86,8 @@ protected:
 
     void done(int r) override;
     void showEvent(QShowEvent *event) override;
+    // A window about to show is made wide enough for its whole title (KeepTitleWhole).
+    bool event(QEvent *e) override;
 
 private:
     void MapWidgets();

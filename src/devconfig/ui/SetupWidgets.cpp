@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/ui/ControlHelpers.h"
+#include "devconfig/DeviceWindows.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 
@@ -59,7 +60,15 @@ QString GrGetFormCaption(TZRF8ElementSetup &setup, QAbstractButton *OKButton, QA
     TZRF8Element *e = setup.Prvek();
     if (!e)
         return QStringLiteral("???");
-    return e->GetFormCaption(nullptr, QStringLiteral("%cfg"), true, false, true, QStringLiteral(" - "));
+    return SetupWindowTitle(*e);
+}
+
+QString ChannelStateCaption(const QString &channelWord, int32_t number, const QString &name, const QString &stateWord)
+{
+    QString caption = channelWord + QLatin1Char(' ') + QString::number(number);
+    if (!name.trimmed().isEmpty())
+        caption += QStringLiteral(" \"") + name.trimmed() + QLatin1Char('"');
+    return caption + QStringLiteral(" - ") + stateWord;
 }
 
 void GrEditFormBtn(QAbstractButton *OKButton, QAbstractButton *CancelButton, QAbstractButton *CloseButton,

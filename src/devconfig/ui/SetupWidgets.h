@@ -29,7 +29,7 @@ class QTimer;
 class QWidget;
 
 // ---- Caption and buttons ----
-// The window caption ("Config/Setting" - device type (ID:…)); styles OK, Cancel and the advance
+// The window caption (SetupWindowTitle: "Config/Setting" - device type > name (ID:…)); styles OK, Cancel and the advance
 // switch. "???" without element.
 QString GrGetFormCaption(TZRF8ElementSetup &setup, QAbstractButton *OKButton, QAbstractButton *CancelButton,
                          QAbstractButton *AdvanceBitBtn);
@@ -43,6 +43,10 @@ void GrDevelopBtn(TZRF8ElementSetup &setup, QAbstractButton *DevelopButton, bool
 // list shows the timing log while the developer view is on.
 bool DevelopBtnClick(TZRF8ElementSetup &setup, QAbstractButton *sender, bool autoHide, QListWidget *aLogList);
 void GrPresetBtn(QAbstractButton *PresetButton, bool Factory, bool nVisible);
+
+// The heading of a channel's state group on a page of all channels: "Channel 2 "Hall" - State",
+// the quotes only around a name the channel has.
+QString ChannelStateCaption(const QString &channelWord, int32_t number, const QString &name, const QString &stateWord);
 
 // ---- Names ----
 // The edit (tag nameIndex + 1000) shows the shadow name; the label "Config/Label", or with

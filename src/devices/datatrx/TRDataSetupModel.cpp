@@ -7,6 +7,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 
 #include <QChar>
 #include <QLocale>
@@ -625,4 +626,9 @@ TTrDataSetupModel::TApplyResult TTrDataSetupModel::Apply()
     }
     prvek_->ZmenaZobrazeni = true;
     return r;
+}
+
+QString TTrDataSetupModel::TxWindowTitle(const QString &what) const
+{
+    return prvek_ ? DeviceWindowTitle(*prvek_, what) : what;
 }

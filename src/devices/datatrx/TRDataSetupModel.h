@@ -111,6 +111,7 @@ public:
     const TZRF8CfgRecList &TxRecords() const override { return CfgRec; }
     bool TxIsFw0112() const override { return fw0112_; }
     const pugi::xml_document *TxLngDoc() const override { return doc_; }
+    QString TxWindowTitle(const QString &what) const override;
     QString TxMsgText(int32_t n) const override;
 
     // ---- the DATA configuration (slot 0) ----

@@ -226,7 +226,7 @@ int32_t TTRDATATXCFG::ShowEditor(int32_t aTxIndex)
         return -1;
     // A copy: the opener may replace itself while its dialog shows.
     const TTrDataTxCfgFormOpener open = opener();
-    const int32_t result = open(*this, EditorCaption());
+    const int32_t result = open(*this, dsf ? dsf->TxWindowTitle(EditorCaption()) : EditorCaption());
     if (result == 1)
         SaveToConfig();
     else

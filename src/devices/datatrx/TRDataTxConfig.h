@@ -42,6 +42,8 @@ public:
     virtual const pugi::xml_document *TxLngDoc() const { return nullptr; }
     // The text of transmit message n as the window's lists show it.
     virtual QString TxMsgText(int32_t n) const;
+    // The dialog's title with the device it edits (kind, name, ID) added, as every device window's.
+    virtual QString TxWindowTitle(const QString &what) const { return what; }
 };
 
 // One entry of a source list: text and item value.

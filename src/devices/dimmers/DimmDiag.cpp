@@ -1,5 +1,6 @@
 #include "devices/dimmers/DimmDiag.h"
 
+#include "base/LanguageTexts.h"
 #include "base/ValueFormat.h"
 #include "model/Element.h"
 
@@ -52,22 +53,11 @@ void Fill(const TZRF8Element *element, TDimmDiagGrid &grid, bool sixteen)
 
 QStringList DimmDiagCheckItems()
 {
-    return {QStringLiteral(".0 = OVERHEAT1 (Překročena 1. mez teploty)"),
-            QStringLiteral(".1 = OVERHEAT2 (Překročena 2. mez teploty)"),
-            QStringLiteral(".2 = UNAP (Podkročeno minimální napěti)"),
-            QStringLiteral(".3 = SYNC (nejdou obe synchronizace)"),
-            QStringLiteral(".4 = ZKRAT (Vyhodnocen zkrat zátěže)"),
-            QStringLiteral(".5 = ADD (stmívač přidává na úhlu)"),
-            QStringLiteral(".6 = DEC (stmívač ubírá na úhlu)"),
-            QStringLiteral(".7 = rezerva 0x0080"),
-            QStringLiteral(".8 = MINUTA (1. minuta po resetu)"),
-            QStringLiteral(".9 = SYNCERR (nefunguje synchronizace)"),
-            QStringLiteral(".10 = DVOUDRAT (dvoudrátové zapojení )"),
-            QStringLiteral(".11 = rezerva 0x0800"),
-            QStringLiteral(".12 = rezerva 0x1000"),
-            QStringLiteral(".13 = rezerva 0x2000"),
-            QStringLiteral(".14 = rezerva 0x4000"),
-            QStringLiteral(".15 = ERR (stmívač byl vypnut na poruchu)")};
+    // The bits' names and meanings in the user's language, as the newer dimmer window lists them.
+    QStringList items;
+    for (int b = 0; b < 16; ++b)
+        items << LngText(QStringLiteral("Dimm/Diag/Bit%1").arg(b));
+    return items;
 }
 
 void DimmDiagGridUpdate16(const TZRF8Element *element, TDimmDiagGrid &grid) { Fill(element, grid, true); }

@@ -7,6 +7,7 @@
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,8 +80,7 @@ TRPiGateSetupModel::TRPiGateSetupModel(TZRF8Element &gateway, TZRF8Elements *pro
 
 QString TRPiGateSetupModel::Caption() const
 {
-    return prvek_.Nazev(63, false) + QStringLiteral(" ( ID: ") + Hex(uint32_t(prvek_.ID) & 0xFFFFFF, 6) +
-           QStringLiteral(" )");
+    return DeviceWindowTitle(prvek_, LngText(QStringLiteral("Config/Setting")));
 }
 
 void TRPiGateSetupModel::SetLabelText(const QString &text)

@@ -87,22 +87,32 @@ QString TZRF8ElementTRVZ2::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool P
         return LightRegNames::ObjectLabel(*this, LabelID, Popis, PreEn, PreAuto);
     if (LabelID == 63) {
         const int32_t m = GetFC(0xFF7F00);
+        // The kind as the catalogue names it where the language file has the model's path; the
+        // model designation in brackets only where it has none (an installer reads names, not
+        // designations).
         struct Range {
             int32_t from, to;
+            const char *path;
             const char *caption;
         };
         static const Range kCaptions[] = {
-            {0x070100, 0x070100, "(K5TRVZ71)"}, {0x070200, 0x070200, "(K5TRVZ72)"}, {0x070300, 0x070300, "(K5TRVZ73)"},
-            {0x070400, 0x070400, "(K5TRVZ74)"}, {0x070500, 0x070500, "(K5TRVZ75)"}, {0x070600, 0x070600, "(K5TRVZ76)"},
-            {0x070700, 0x070700, "(K5TRVZ77)"}, {0x070800, 0x070F00, "(?)"},        {0x9E0000, 0x9E0F00, "(K5TRVZE0)"},
-            {0x9E1000, 0x9E1F00, "(K5TRVZE1)"}, {0x9E3000, 0x9E3F00, "(K5TRVZE1)"}, {0x9E5000, 0x9E5F00, "(K5TRVZE1)"},
-            {0x9E7000, 0x9E7F00, "(K5TRVZE1)"}, {0x9F1000, 0x9F1F00, "(K5TRVZE1)"}, {0x9F3000, 0x9F3F00, "(K5TRVZE1)"},
-            {0x9F5000, 0x9F5F00, "(K5TRVZE1)"}, {0x9F7000, 0x9F7F00, "(K5TRVZE1)"}, {0x9E2000, 0x9E2F00, "(K5TRVZE2)"},
-            {0x9E4000, 0x9E4F00, "(K5TRVZE4)"}, {0x9E6000, 0x9E6F00, "(K5TRVZE6)"},
+            {0x070100, 0x070100, nullptr, "(K5TRVZ71)"},     {0x070200, 0x070200, nullptr, "(K5TRVZ72)"},
+            {0x070300, 0x070300, nullptr, "(K5TRVZ73)"},     {0x070400, 0x070400, nullptr, "(K5TRVZ74)"},
+            {0x070500, 0x070500, nullptr, "(K5TRVZ75)"},     {0x070600, 0x070600, nullptr, "(K5TRVZ76)"},
+            {0x070700, 0x070700, nullptr, "(K5TRVZ77)"},     {0x070800, 0x070F00, nullptr, "(?)"},
+            {0x9E0000, 0x9E0F00, "FCS/FC9E0", "(K5TRVZE0)"}, {0x9E1000, 0x9E1F00, "FCS/FC9E1", "(K5TRVZE1)"},
+            {0x9E3000, 0x9E3F00, "FCS/FC9E1", "(K5TRVZE1)"}, {0x9E5000, 0x9E5F00, "FCS/FC9E1", "(K5TRVZE1)"},
+            {0x9E7000, 0x9E7F00, "FCS/FC9E1", "(K5TRVZE1)"}, {0x9F1000, 0x9F1F00, "FCS/FC9E1", "(K5TRVZE1)"},
+            {0x9F3000, 0x9F3F00, "FCS/FC9E1", "(K5TRVZE1)"}, {0x9F5000, 0x9F5F00, "FCS/FC9E1", "(K5TRVZE1)"},
+            {0x9F7000, 0x9F7F00, "FCS/FC9E1", "(K5TRVZE1)"}, {0x9E2000, 0x9E2F00, "FCS/FC9E2", "(K5TRVZE2)"},
+            {0x9E4000, 0x9E4F00, "FCS/FC9E4", "(K5TRVZE4)"}, {0x9E6000, 0x9E6F00, "FCS/FC9E6", "(K5TRVZE6)"},
         };
-        for (const Range &r : kCaptions)
-            if (m >= r.from && m <= r.to)
-                return QString::fromLatin1(r.caption);
+        for (const Range &r : kCaptions) {
+            if (m < r.from || m > r.to)
+                continue;
+            const QString name = r.path ? LngTextDef(lngSoubor, QLatin1String(r.path), QString()) : QString();
+            return name.isEmpty() ? QString::fromLatin1(r.caption) : name;
+        }
         return TZRF8Element::Nazev(LabelID, Popis, PreEn, PreAuto);
     }
     if (LabelID == 256)

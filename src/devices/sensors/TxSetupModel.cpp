@@ -8,6 +8,7 @@
 #include "model/Element.h"
 #include "model/Object.h"
 #include "model/SensPanelModel.h"
+#include "model/WindowTitle.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,22 +49,8 @@ TTxSetupModel::TTxSetupModel(TTxSetupKind kind, TZRF8Element *Prvek, const QStri
     TZRF8Element &e = *prvek_;
     const pugi::xml_document *doc = e.lngSoubor;
     DeviceName = e.Nazev(-1, false);
-    const QString setting = LngText(doc, QStringLiteral("Config/Setting")) + QStringLiteral(" - ") + e.Nazev(63, true);
-    switch (kind) {
-    case TTxSetupKind::Single:
-    case TTxSetupKind::UDavenRF:
-    case TTxSetupKind::TqM:
-    case TTxSetupKind::TR2Acc:
-        caption_ = setting;
-        break;
-    case TTxSetupKind::TKBD:
-        caption_ = setting + QStringLiteral(" (ID:") + TxCommon::Hex(uint32_t(e.ID) & 0xFFFFFF, 6) + QLatin1Char(')');
-        break;
-    case TTxSetupKind::Tk4x8:
-    case TTxSetupKind::UniSens:
-        caption_ = e.Nazev(255, false);
-        break;
-    }
+    // Every kind's window is titled as every device window: what it does, kind, name and ID.
+    caption_ = DeviceWindowTitle(e, LngText(doc, QStringLiteral("Config/Setting")));
 
     auto edit = [&](int32_t index, const char *name, const QString &caption) {
         TZRF8Object *o = e.ObjectOfIndex(index);

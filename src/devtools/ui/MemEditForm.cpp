@@ -199,7 +199,7 @@ void TPametEditForm::Export(int item)
     ui_->ExportDataMemo->setPlainText(text);
     if (QClipboard *clip = QGuiApplication::clipboard())
         clip->setText(text);
-    Prompt().Ask(TPromptKind::Information, windowTitle(), QStringLiteral("Data byla vložena do schránky"),
+    Prompt().Ask(TPromptKind::Information, windowTitle(), LngText(QStringLiteral("WindowTexts/CopiedToClipboard")),
                  TPromptAnswer::Ok);
 }
 

@@ -410,8 +410,8 @@ void TGwExportPage::ExtendedClick()
 void TGwExportPage::SaveClick()
 {
     const QString path =
-        GwChooseSaveFile(TGwSaveRequest{QStringLiteral("CSV (oddělený středníkem) (*.csv)|*.csv"),
-                                        QStringLiteral("csv"), model_.ExportFileName(QStringLiteral("csv"))});
+        GwChooseSaveFile(TGwSaveRequest{LngText(QStringLiteral("WindowTexts/CsvFilter")), QStringLiteral("csv"),
+                                        model_.ExportFileName(QStringLiteral("csv"))});
     if (path.isEmpty())
         return;
     GwSaveFileBytes(path, MBExportFileBytes(model_.MBExportOutput.Text), this);
@@ -470,8 +470,8 @@ void TGwPlcExportPage::Refresh()
 void TGwPlcExportPage::SaveClick()
 {
     const QString path =
-        GwChooseSaveFile(TGwSaveRequest{QStringLiteral("XML (*.xml)|*.xml|CSV (oddělený středníkem) (*.csv)|*.csv"),
-                                        QStringLiteral("xml"), model_.ExportFileName(QStringLiteral("xml"))});
+        GwChooseSaveFile(TGwSaveRequest{LngText(QStringLiteral("WindowTexts/XmlCsvFilter")), QStringLiteral("xml"),
+                                        model_.ExportFileName(QStringLiteral("xml"))});
     if (path.isEmpty())
         return;
     GwSaveFileBytes(path, PlcExportFileBytes(model_.PlcExportText), this);

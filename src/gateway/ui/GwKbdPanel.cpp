@@ -35,7 +35,7 @@ TGwKbdPanel::TGwKbdPanel(TPCBSetupModel &model, QTableView *grid, QWidget *paren
     desc_->setObjectName(QStringLiteral("SubChPopisEdit"));
     kind_ = new QComboBox(group_);
     kind_->setObjectName(QStringLiteral("SubChTypeCombo"));
-    const char *defaults[] = {"1 tlacitko", "2 tlacitka", "3 tlacitka", "4 tlacitka"};
+    const char *defaults[] = {"1 button", "2 buttons", "3 buttons", "4 buttons"};
     for (int i = 0; i < 4; ++i)
         kind_->addItem(LngTextDef(QStringLiteral("TRIP/Config/KBSheet/KBType") + QString::number(i),
                                   QString::fromLatin1(defaults[i])));

@@ -14,6 +14,7 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "ui_PCBSetupForm.h"
+#include "model/WindowTitle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -288,8 +289,7 @@ TZRF8HUVVariant *TPCBSetupForm::TDataVar() const { return tsTData_->ValuePanel()
 
 void TPCBSetupForm::Captions()
 {
-    setWindowTitle(prvek_.Nazev(63, false) + QStringLiteral(" ( ID: ") +
-                   QString::number(prvek_.ID & 0xFFFFFF, 16).toUpper().rightJustified(6, u'0') + QStringLiteral(" )"));
+    setWindowTitle(DeviceWindowTitle(prvek_, L("Config/Setting")));
     ui_->ElementLabel->setText(L("Config/Label"));
     ui_->LabelEdit0->setText(prvek_.Nazev(-1, false));
     ui_->PageControl1->setTabText(0, L("TRIP/Config/Intro"));

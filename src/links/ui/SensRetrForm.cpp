@@ -133,10 +133,8 @@ bool TSensRetrForm::OKButtonClick()
     if (!c.Manual && prvek_) {
         switch (RetrOwnState(*prvek_)) {
         case TRetrOwnState::NotLoaded:
-            Prompt().Ask(
-                TPromptKind::Warning, windowTitle(),
-                QStringLiteral("Není načteno nastavení přístroje, proto nelze ověřit nastavení retranslátoru."),
-                TPromptAnswer::Ok);
+            Prompt().Ask(TPromptKind::Warning, windowTitle(), LngText(QStringLiteral("WindowTexts/RetrNotLoaded")),
+                         TPromptAnswer::Ok);
             break;
         case TRetrOwnState::Inactive:
             if (Prompt().Ask(TPromptKind::Question, L("RetrSens/RetrAutoCaption"), L("RetrSens/RetrAutoText"),

@@ -319,3 +319,20 @@ TEST(SetupWidgets, ObjectStatePanelButtonsAndLog)
     EXPECT_EQ(all.text(), LngText("Buttons/ApplyToAll"));
     EXPECT_TRUE(all.icon().isNull());
 }
+
+// A channel's state heading on the page of all channels quotes the channel's name, and only a
+// name the channel has: an unnamed channel shows no empty quotes.
+TEST(SetupWidgets, ChannelStateCaptionQuotesOnlyAName)
+{
+    const struct {
+        const char *name;
+        const char *caption;
+    } cases[] = {
+        {"Hall", "Channel 2 \"Hall\" - State"},
+        {"  Hall ", "Channel 2 \"Hall\" - State"},
+        {"", "Channel 2 - State"},
+        {"   ", "Channel 2 - State"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ChannelStateCaption("Channel", 2, QString::fromUtf8(c.name), "State"), QString::fromUtf8(c.caption));
+}

@@ -114,7 +114,8 @@ TEST_F(RPiGateSetupFormTest, PicksThreeChannelsAddsItemsWritesBothFilesAndStarts
         TRPiGateSetupForm f(*board_);
         f.show();
         QApplication::processEvents();
-        EXPECT_EQ(f.windowTitle(), board_->Nazev(63, false) + QStringLiteral(" ( ID: 140020 )"));
+        EXPECT_EQ(f.windowTitle(), LngText(QStringLiteral("Config/Setting")) + " - " + board_->Nazev(63, false) +
+                                       QStringLiteral(" (ID:140020)"));
         // The button's channel and the IP gateway's two emulators send; the relays, the shutter
         // drive and the board gateway itself do not.
         const QStringList listen = Rows(W<QListWidget>(f, "ListenCheckList"));

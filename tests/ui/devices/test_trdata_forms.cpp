@@ -342,8 +342,11 @@ TEST_F(TrDataFormsTest, MessageEditorRewritesMacrosAndWritesOnlyOnOk)
         form.RunDialog = [&](QDialog &d) {
             auto &ed = dynamic_cast<TTRDataMsgEditForm &>(d);
             ed.show();
-            EXPECT_EQ(ed.windowTitle(),
-                      LngText(QStringLiteral("ObjData/Msgs/TxMsgNo")).replace(QLatin1Char('%'), QStringLiteral("1")));
+            EXPECT_TRUE(ed.windowTitle().startsWith(
+                LngText(QStringLiteral("ObjData/Msgs/TxMsgNo")).replace(QLatin1Char('%'), QStringLiteral("1"))));
+            EXPECT_TRUE(ed.windowTitle().endsWith(
+                QStringLiteral("(ID:%1)").arg(e->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper()))
+                << ed.windowTitle().toStdString();
             auto *hex = W<QLineEdit>(ed, "DataHexEdit");
             auto *text = W<QLineEdit>(ed, "DataTextEdit");
             EXPECT_EQ(hex->text(), QStringLiteral("02 54 3D %:1d 03 "));

@@ -110,7 +110,8 @@ TEST_F(VzhxSetupFormLayout, ElementBoxHoldsTheSharedControlsUnderItsOwnCaptions)
     EXPECT_TRUE(f.Sheet(TTrVz2Page::Element)->isAncestorOf(box));
     EXPECT_FALSE(Visible(f, "BaseGroups"));
 
-    EXPECT_EQ(W<QGroupBox>(f, "ElementBox")->title(), LngText(QStringLiteral("Config/Element")));
+    // The name is above the pages, so the box is not titled as the device's name.
+    EXPECT_EQ(W<QGroupBox>(f, "ElementBox")->title(), LngText(QStringLiteral("WindowTexts/DeviceBox")));
     EXPECT_EQ(W<QLabel>(f, "ElementLabel")->text(), LngText(QStringLiteral("Config/Label")));
     EXPECT_EQ(W<QLabel>(f, "SearchModeLabel")->text(), LngText(QStringLiteral("Config/SearchBox")));
     EXPECT_EQ(W<QLabel>(f, "RetrLabel")->text(), LngText(QStringLiteral("RetrSens/RetrDeviceSetup")));

@@ -264,7 +264,7 @@ TEST_F(LightRegElementTest, ObjectNamesAreTypeNames)
         {5, regli + QStringLiteral(" 4")},
         {6, LngText(QStringLiteral("OBJTypes/OBJType08name"))},
         {7, QStringLiteral("?")},
-        {63, QStringLiteral("(K5TRVZE0)")},
+        {63, LngText(QStringLiteral("FCS/FC9E0"))},
         {257, LngText(QStringLiteral("TRVZ/Info/ObjTypeLight"))},
         {260, regli},
         {263, QStringLiteral("?")},
@@ -274,7 +274,9 @@ TEST_F(LightRegElementTest, ObjectNamesAreTypeNames)
         EXPECT_EQ(e->Nazev(c.label, true), c.text) << c.label;
     }
     EXPECT_EQ(e->Nazev(0, true, true), e->Nazev(-1, true) + QStringLiteral(" - ") + cases[0].text);
-    EXPECT_EQ(Device(0x9F3010)->Nazev(63, true), QStringLiteral("(K5TRVZE1)"));
+    // The kind is the catalogue's name, never the model designation it is known by inside.
+    EXPECT_EQ(Device(0x9F3010)->Nazev(63, true), LngText(QStringLiteral("FCS/FC9E1")));
+    EXPECT_FALSE(Device(0x9E1020)->Nazev(63, true).startsWith(QLatin1Char('(')));
 
     auto first = Device(0x940010);
     EXPECT_EQ(first->Nazev(2, true), regli);

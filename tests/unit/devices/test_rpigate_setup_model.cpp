@@ -2,6 +2,7 @@
 // adding channels from the add list, the PID editor's texts, and the two files it writes, compared
 // byte for byte with reference files (byte-order mark and CR LF included).
 #include "base/AppPaths.h"
+#include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
 #include "devices/ElementFactory.h"
@@ -10,6 +11,7 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "unit/element_texts_util.h"
+#include "model/WindowTitle.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +90,8 @@ protected:
 TEST_F(RPIGateSetupModelTest, ListsFromTheProjectAndAddingChannels)
 {
     TRPiGateSetupModel m(*gateway, &project);
-    EXPECT_EQ(m.Caption(), gateway->Nazev(63, false) + QStringLiteral(" ( ID: 140020 )"));
+    EXPECT_EQ(m.Caption(), DeviceWindowTitle(*gateway, LngText(QStringLiteral("Config/Setting"))));
+    EXPECT_TRUE(m.Caption().endsWith(QStringLiteral(" (ID:140020)"))) << m.Caption().toStdString();
     // The gateway itself and the relay (a receiver) publish nothing; the button's channel and the
     // sensor's temperature channel do.
     const QStringList listen = Texts(m.ListenItems());

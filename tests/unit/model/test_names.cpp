@@ -4,6 +4,7 @@
 #include "TestPrint.h"
 #include "unit/element_texts_util.h"
 #include "unit/model_test_util.h"
+#include "model/WindowTitle.h"
 
 namespace {
 
@@ -250,6 +251,28 @@ TEST_F(NamesTest, FormCaptions)
               QStringLiteral("Nastavení - Relé (ID:123456)"));
     EXPECT_EQ(e->GetFormCaption(nullptr, "", true, true, false, " - "), QStringLiteral("Relé > Kuchyň"));
     EXPECT_EQ(e->GetFormCaption(nullptr, "%x", false, false, false, ""), " ???%x");
+}
+
+// Every device window's title names what the window does, the kind and the ID; the name only when
+// the device has one (never an empty name between separators, never the ID twice).
+TEST_F(NamesTest, WindowTitlesNameKindNameAndID)
+{
+    auto named = MakeDevice(0x123456, {1});
+    named->NastavNazev(-1, QStringLiteral("Kuchyň"));
+    auto unnamed = MakeDevice(0x124BCD, {1});
+    struct TCase {
+        TZRF8Element *e;
+        const char *purpose;
+        QString title;
+    };
+    const TCase cases[] = {
+        {named.get(), "Nastavení", QStringLiteral("Nastavení - Relé > Kuchyň (ID:123456)")},
+        {named.get(), "  ", QStringLiteral("Relé > Kuchyň (ID:123456)")},
+        {unnamed.get(), "Vazba", QStringLiteral("Vazba - Relé (ID:124BCD)")},
+        {unnamed.get(), "", QStringLiteral("Relé (ID:124BCD)")},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(DeviceWindowTitle(*c.e, QString::fromUtf8(c.purpose)), c.title);
 }
 
 TEST_F(NamesTest, UpdateUmisteniDecodesEveryPlace)

@@ -5,6 +5,7 @@
 #include "model/Element.h"
 #include "model/Object.h"
 #include "ui_PriorityForm.h"
+#include "model/WindowTitle.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -55,7 +56,8 @@ TPriorityForm::TPriorityForm(TZRF8Element *Prvek, bool Online, int32_t ObjIndex,
 {
     ui_->setupUi(this);
     const pugi::xml_document *doc = Prvek ? Prvek->lngSoubor : nullptr;
-    setWindowTitle(LngText(doc, QStringLiteral("ConfigPriority/Title")));
+    setWindowTitle(Prvek ? DeviceWindowTitle(*Prvek, LngText(doc, QStringLiteral("ConfigPriority/Title")))
+                         : LngText(doc, QStringLiteral("ConfigPriority/Title")));
     ui_->DeviceNameLabel->setText(Prvek ? Prvek->Nazev(-1, true) : QString());
     ui_->ReadStateButton->setText(LngText(doc, QStringLiteral("ConfigPriority/BtnRead")));
     ui_->ReadStateButton->setToolTip(LngText(doc, QStringLiteral("ConfigPriority/BtnReadHint")));

@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RPulseSensForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -63,7 +64,7 @@ void TRPulseSensForm::SetTexts()
         box->show();
     }
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
 }
 
 void TRPulseSensForm::ConnectControls()

@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RPulseSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
@@ -79,7 +80,7 @@ void TRPulseSetupForm::SetTexts()
     ui_->AdvanceBitBtn->setVisible(IsDbgModeEnabled() || IsDbgFcnEnabled());
     ui_->DebugCfgDataList->hide();
     if (TZRF8Element *e = model_->Prvek()) {
-        setWindowTitle(l("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, true));
+        setWindowTitle(SetupWindowTitle(*e));
         const QString file = TSensPanelModel::GetDefImgFile(e->ID, false, 0);
         if (!file.isEmpty() && QFileInfo::exists(file))
             ui_->Relay1Image->setPixmap(QPixmap(file).scaledToHeight(100, Qt::SmoothTransformation));

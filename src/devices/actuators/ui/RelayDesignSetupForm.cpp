@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RelayDesignSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devconfig/ui/LinkWindowBase.h"
@@ -45,7 +46,7 @@ QString TRelayDesignSetupForm::InvalidButtonsText()
 {
     // The device's own words when the language file has none.
     const QString t = LngText(nullptr, QStringLiteral("Config/DCInvalid"));
-    return t.isEmpty() ? QStringLiteral("Neplatné nastavení funkce tlačitek přístroje.") : t;
+    return t.isEmpty() ? QStringLiteral("The function of the device's buttons is not valid.") : t;
 }
 
 QCheckBox *TRelayDesignSetupForm::Box(const char *row, int32_t i) const
@@ -84,7 +85,7 @@ void TRelayDesignSetupForm::SetTexts()
     ui_->BSConvertCombo->hide();
     ui_->TxBox->hide();
     if (TZRF8Element *e = model_->Prvek()) {
-        setWindowTitle(e->Nazev(255, false));
+        setWindowTitle(SetupWindowTitle(*e));
         const QString file = TSensPanelModel::GetDefImgFile(e->ID, false, 0);
         if (!file.isEmpty() && QFileInfo::exists(file))
             ui_->Relay1Image->setPixmap(QPixmap(file).scaledToHeight(100, Qt::SmoothTransformation));

@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RelaySensForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -68,7 +69,7 @@ void TRelaySensForm::SetTexts()
     ui_->SecurityBox->setText(Text("Control/SensSettings/Security"));
     ui_->ACKBox->setText(Text("Control/SensSettings/ACK"));
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
 }
 
 // The action choices with their pictures.

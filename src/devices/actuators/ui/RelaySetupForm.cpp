@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RelaySetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/SensPanelModel.h"
@@ -78,8 +79,7 @@ void TRelaySetupForm::SetTexts()
         Box("PwrOnRele", 0)->setText(l("Base/State/Enabled"));
     }
     if (TZRF8Element *e = m.Prvek()) {
-        setWindowTitle(l("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, false) + QStringLiteral(" (ID:") +
-                       Hex(e->ID & 0xFFFFFF, 6) + QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
         // The device picture, when there is one (variant: base byte 13).
         const int32_t variant = e->MemBase.Mem.size() >= 14 ? e->MemBase.Mem[13] : 0;
         const QString file = TSensPanelModel::GetDefImgFile(e->ID, false, variant);

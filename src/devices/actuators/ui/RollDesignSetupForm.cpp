@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RollDesignSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devices/actuators/RollCoding.h"
@@ -114,9 +115,7 @@ void TRollDesignSetupForm::SetTexts()
         p->setText(l("Roll/Config/Inclination") + QLatin1Char(' ') + l("Roll/Config/Incl"));
     ui_->StartStepBox->setText(l("Roll/Control/InitialSteps"));
     if (TZRF8Element *e = model_->Prvek())
-        setWindowTitle(e->Nazev(255, true) + QStringLiteral(" (ID: ") +
-                       QStringLiteral("%1").arg(e->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
-                       QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
     if (!model_->Online())
         ui_->StateControlGroup->setEnabled(false);
 }

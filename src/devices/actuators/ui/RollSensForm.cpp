@@ -1,5 +1,6 @@
 #include "devices/actuators/ui/RollSensForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -95,7 +96,7 @@ void TRollSensForm::SetTexts()
     ui_->ParamTabControl->addTab(Text("Roll/Control/ByTime"));
     ui_->ParamTabControl->addTab(Text("Roll/Control/ByPosition"));
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
 }
 
 void TRollSensForm::BuildChoices()

@@ -6,6 +6,7 @@
 #include "model/Object.h"
 #include "model/SensPanelModel.h"
 #include "ui_TR2SensPairForm.h"
+#include "model/WindowTitle.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -119,7 +120,8 @@ QString TTR2SensPairForm::Text(const char *path) const { return LngText(doc_, QL
 
 void TTR2SensPairForm::SetTexts()
 {
-    setWindowTitle(Text("TR2/Control/Title"));
+    setWindowTitle(model_->Prvek() ? DeviceWindowTitle(*model_->Prvek(), Text("TR2/Control/Title"))
+                                   : Text("TR2/Control/Title"));
     ui_->NoSignalGroup->setTitle(QLatin1Char(' ') + Text("TR2/Control/NoSignal") + QLatin1Char(' '));
     ui_->ActionLabel->setText(Text("TR2/Control/Action"));
     ui_->TimeLabel->setText(Text("TR2/Control/Time"));
@@ -132,7 +134,7 @@ void TTR2SensPairForm::SetTexts()
     ui_->Trace0Label->setText(Text("TR2/Control/Trace0"));
     ui_->Trace1Label->setText(Text("TR2/Control/Trace1"));
     // The device's own transfer flags: for developers, and not to be changed lightly.
-    ui_->DebugGroup->setTitle(QStringLiteral(" DEBUG doplnujici nastaveni (!!!! nemenit !!!!)"));
+    ui_->DebugGroup->setTitle(LngText(QStringLiteral("WindowTexts/PairDebugGroup")));
 }
 
 void TTR2SensPairForm::LayoutSide(bool source)

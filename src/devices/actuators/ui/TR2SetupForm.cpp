@@ -1,6 +1,7 @@
 #include "devices/actuators/ui/TR2SetupForm.h"
 
 #include "devconfig/ui/SetupWidgets.h"
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/SensPanelModel.h"
@@ -79,7 +80,7 @@ void TTR2SetupForm::SetTexts()
     }
     ui_->PlaceButton->setText(l("Buttons/Place"));
     if (TZRF8Element *e = model_->Prvek()) {
-        setWindowTitle(e->Nazev(255, false));
+        setWindowTitle(SetupWindowTitle(*e));
         const QString file = TSensPanelModel::GetDefImgFile(e->ID);
         if (!file.isEmpty() && QFileInfo::exists(file))
             ui_->Relay1Image->setPixmap(QPixmap(file).scaledToHeight(100, Qt::SmoothTransformation));

@@ -3,6 +3,8 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ui/WidgetFunctions.h"
+#include "devconfig/DeviceWindows.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devices/datatrx/TRDataFrames.h"
 #include "devices/datatrx/TRDataValues.h"
@@ -156,9 +158,7 @@ void TTRDataSetupForm::SetTexts()
 {
     auto l = [this](const char *path) { return LngText(doc_, QLatin1String(path)); };
     if (TZRF8Element *e = model_->Prvek())
-        setWindowTitle(e->Nazev(-1, false) + QStringLiteral(" (ID: ") +
-                       QStringLiteral("%1").arg(e->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
-                       QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
     ui_->ElementBox->setTitle(l("Config/Element"));
     ui_->ElementLabel->setText(l("Config/Label"));
     ui_->BaseGroups->Bind(&model_->Base, doc_, true);
@@ -170,6 +170,8 @@ void TTRDataSetupForm::SetTexts()
             [](int32_t word) {
                 return QStringLiteral("??%1??").arg(word & 0x3FFFF, 5, 16, QLatin1Char('0')).toUpper();
             });
+    // The pages are tall: the device's groups take one row below them.
+    ui_->BaseGroups->PlaceInOneRow();
     ui_->AdvanceButton->setText(l("Buttons/Advance"));
     wizardButton_ = new QPushButton(l("ObjData/Presets/PresetsButton"), this);
     wizardButton_->setObjectName(QStringLiteral("WizardButton"));
@@ -270,7 +272,7 @@ void TTRDataSetupForm::SetTexts()
         b->setText(l("ObjData/Msgs/DelBtn"));
     for (QPushButton *b : {ui_->VarEditButton, ui_->TxMsgEditButton, ui_->RxMsgEditButton})
         b->setText(l("ObjData/Variables/VarEditConfig"));
-    ui_->RawAddCombo->addItem(QString::fromUtf8("----- Přidat nový zaznam -----"), -1);
+    ui_->RawAddCombo->addItem(LngText(QStringLiteral("WindowTexts/AddRecord")), -1);
     for (int t = 0; t < 8; ++t)
         ui_->RawAddCombo->addItem(TrDataRawTypeText(doc_, t), t);
     // Test page.
@@ -347,6 +349,7 @@ void TTRDataSetupForm::ConnectControls()
         }
         tester_ = new TFormDataTest(model_->DataObject, this);
         tester_->setAttribute(Qt::WA_DeleteOnClose);
+        tester_->setWindowTitle(model_->TxWindowTitle(tester_->windowTitle()));
         tester_->show();
     });
     connect(this, &QDialog::finished, this, [this] { delete tester_; });
@@ -490,6 +493,14 @@ void TTRDataSetupForm::ConnectTestPage()
                 act([&c, which = r.which, on = r.on] { c.SwitchRelay(which, on); }));
 }
 
+// An editor of this window names the device it edits and shows its whole title.
+void TTRDataSetupForm::TitleEditor(QDialog &form) const
+{
+    form.setWindowTitle(model_->TxWindowTitle(form.windowTitle()));
+    form.adjustSize();
+    KeepTitleWhole(form);
+}
+
 void TTRDataSetupForm::EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *rec)
 {
     if (!rec)
@@ -497,6 +508,7 @@ void TTRDataSetupForm::EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *r
     TakePending();
     TTrDataMsgEditModel edit(*rec, model_->CfgRec, model_->Limits(), doc_);
     TTRDataMsgEditForm form(edit, this);
+    TitleEditor(form);
     if (RunDialog(form) != QDialog::Accepted)
         return;
     model_->RecordsChanged();
@@ -514,6 +526,7 @@ void TTRDataSetupForm::EditVar(TZRF8CfgRecord *rec)
     TTrDataVarSetupModel edit(*rec, model_->Limits().MaxVarLen, e ? int32_t(e->FWVer) : 0, doc_);
     edit.MsgIdItems = TrDataMsgIdItems(doc_, model_->CfgRec, model_->Limits());
     TTRDataVarSetupForm form(edit, this);
+    TitleEditor(form);
     if (RunDialog(form) != QDialog::Accepted)
         return;
     model_->RecordsChanged();
@@ -527,6 +540,7 @@ void TTRDataSetupForm::OpenPresets()
     TakePending();
     TTrDataWizardModel presets(model_->CfgRec, model_->NastaveniDATA, model_->ObjDataCount, model_->Limits(), doc_);
     TTRDataWizardForm form(presets, this);
+    TitleEditor(form);
     if (RunDialog(form) != QDialog::Accepted)
         return;
     // The object type and the slot's length stay; the configuration bytes come back.

@@ -74,6 +74,7 @@ private:
     QTableView *View(TTrDataRecordTable::TKind kind) const;
     bool OnTestPage() const;
     // Opens the message editor on the record; OK marks the records changed.
+    void TitleEditor(QDialog &form) const;
     void EditMsg(TTrDataRecordTable::TKind kind, TZRF8CfgRecord *rec);
     // Opens the variable editor on the record; OK marks the records changed.
     void EditVar(TZRF8CfgRecord *rec);

@@ -1,5 +1,6 @@
 #include "devices/datatrx/ui/TrDataSensForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -188,7 +189,7 @@ void TTrDataSensForm::Build()
     right->addStretch(1);
     AddLinkButtonRow(root);
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
 }
 
 void TTrDataSensForm::Connect()

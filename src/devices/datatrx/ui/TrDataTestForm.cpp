@@ -1,5 +1,7 @@
 #include "devices/datatrx/ui/TrDataTestForm.h"
 
+#include "base/LanguageTexts.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -77,8 +79,8 @@ void TFormDataTest::Build()
     valueList_->setMinimumWidth(valueList_->fontMetrics().horizontalAdvance(QStringLiteral("$00010000")) + 40);
     valueEdit_ = named(new QLineEdit(tester_.ValueField), "ValueEdit");
     auto *valueStart = named(new QPushButton(QStringLiteral("Start")), "ValueStartButton");
-    mixedBox_ = named(new QCheckBox(QStringLiteral("Testovat hodnoty ruznych VALTYPE")), "MixedTypesBox");
-    allValuesBox_ = named(new QCheckBox(QStringLiteral("Testovat vsechny hodnoty")), "AllValuesBox");
+    mixedBox_ = named(new QCheckBox(LngText(QStringLiteral("WindowTexts/TestValueTypes"))), "MixedTypesBox");
+    allValuesBox_ = named(new QCheckBox(LngText(QStringLiteral("WindowTexts/TestAllValues"))), "AllValuesBox");
     vg->addWidget(valueList_, 0, 0, 4, 1);
     vg->addWidget(valueEdit_, 0, 1);
     vg->addWidget(valueStart, 0, 2);
@@ -94,7 +96,7 @@ void TFormDataTest::Build()
     macroList_->setMinimumWidth(macroList_->fontMetrics().horizontalAdvance(QStringLiteral("%4.8:1b")) + 40);
     macroEdit_ = named(new QLineEdit(tester_.MacroField), "MacroEdit");
     auto *macroStart = named(new QPushButton(QStringLiteral("Start")), "MacroStartButton");
-    allMacrosBox_ = named(new QCheckBox(QStringLiteral("Pokracovat pres vsechny makra")), "AllMacrosBox");
+    allMacrosBox_ = named(new QCheckBox(LngText(QStringLiteral("WindowTexts/AllMacros"))), "AllMacrosBox");
     presetCombo_ = named(new QComboBox, "PresetCombo");
     presetCombo_->addItems(TTrDataTester::PresetNames());
     presetCombo_->setCurrentIndex(0);

@@ -1,6 +1,7 @@
 #include "devices/datatrx/ui/TrDataTxCfgForm.h"
 
 #include "base/LanguageTexts.h"
+#include "base/ui/WidgetFunctions.h"
 #include "base/ui/ControlHelpers.h"
 #include "devconfig/ui/SetupWidgets.h"
 #include "devices/datatrx/TRDataTxConfig.h"
@@ -59,6 +60,9 @@ TTrDataTxCfgForm::~TTrDataTxCfgForm() = default;
 int32_t TTrDataTxCfgForm::ShowModal(TTRDATATXCFG &model, const QString &caption, QWidget *owner)
 {
     TTrDataTxCfgForm f(model, caption, owner);
+    // The caption names the channel and the device: the small dialog is as wide as it needs.
+    f.adjustSize();
+    KeepTitleWhole(f);
     return f.exec() == QDialog::Accepted ? 1 : 0;
 }
 

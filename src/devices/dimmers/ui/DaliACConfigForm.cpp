@@ -1,5 +1,6 @@
 #include "devices/dimmers/ui/DaliACConfigForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "ui_DaliACConfigForm.h"
 
 #include "base/LanguageTexts.h"
@@ -73,8 +74,7 @@ TDALIACConfigForm::TDALIACConfigForm(TZRF8Element *element, bool online, TDaliCf
     });
 
     if (element_)
-        setWindowTitle(
-            element_->GetFormCaption(nullptr, QStringLiteral("%cfg"), true, false, true, QStringLiteral(" - ")));
+        setWindowTitle(SetupWindowTitle(*element_));
     ui_->AdvanceBitBtn->setText(T("Buttons/Advance"));
     ui_->DALICfgBtn->setText(T("Dimm/Config/D2SearchBtn"));
     ui_->DALICfgBtn->setToolTip(T("Dimm/Config/D2SearchBtnHint"));

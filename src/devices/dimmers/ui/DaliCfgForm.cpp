@@ -15,6 +15,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 #include "project/ProjectSignals.h"
 
 #include <QHBoxLayout>
@@ -242,8 +243,7 @@ TDaliCfgForm::~TDaliCfgForm() = default;
 
 void TDaliCfgForm::applyTexts()
 {
-    const QString name = element_ ? element_->Nazev(-1, true) : QString();
-    setWindowTitle(T("DALIConfig/Title") + QStringLiteral(" ") + name);
+    setWindowTitle(element_ ? DeviceWindowTitle(*element_, T("DALIConfig/Title")) : T("DALIConfig/Title"));
     ui_->SearchGroup->setTitle(QStringLiteral(" ") + T("DALIConfig/Search") + QStringLiteral(" "));
     ui_->SearchStopBtn->setText(T("DALIConfig/StopBt"));
     ui_->SearchUnlockBtn->setText(T("DALIConfig/SUnlockBt"));

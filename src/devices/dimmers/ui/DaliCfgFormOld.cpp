@@ -11,6 +11,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 
 #include <QEvent>
 #include <QInputDialog>
@@ -153,8 +154,7 @@ TDaliCfgFormOld::~TDaliCfgFormOld() = default;
 
 void TDaliCfgFormOld::applyTexts()
 {
-    const QString name = element_ ? element_->Nazev(-1, true) : QString();
-    setWindowTitle(T("DALIConfig/Title") + QStringLiteral(" ") + name);
+    setWindowTitle(element_ ? DeviceWindowTitle(*element_, T("DALIConfig/Title")) : T("DALIConfig/Title"));
     ui_->SearchGroup->setTitle(QStringLiteral(" ") + T("DALIConfig/Search") + QStringLiteral(" "));
     ui_->SearchShortRadio->setText(T("DALIConfig/SShort"));
     ui_->SearchNewRadio->setText(T("DALIConfig/SNew"));

@@ -1,5 +1,6 @@
 #include "devices/dimmers/ui/DimmSens2Form.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/ui/ControlHelpers.h"
@@ -175,7 +176,7 @@ void TDimmSens2Form::SetTexts()
             grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("-")));
     grid->horizontalHeader()->setStretchLastSection(true);
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
 }
 
 void TDimmSens2Form::BuildChoices()

@@ -1,5 +1,6 @@
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -7,6 +8,7 @@
 #include "base/ui/ControlHelpers.h"
 #include "base/ui/WidgetFunctions.h"
 #include "devconfig/ui/BaseSetupGroups.h"
+#include "devconfig/ui/SetupWidgets.h"
 #include "devconfig/ui/CurveEditForm.h"
 #include "devices/dimmers/DaliAC.h"
 #include "devices/dimmers/DimmCoding.h"
@@ -160,9 +162,7 @@ void TDimmSetup2Form::SetTexts()
 {
     TZRF8Element *e = model_->Prvek();
     if (e)
-        setWindowTitle(L("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, true) + QStringLiteral(" (ID:") +
-                       QStringLiteral("%1").arg(e->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
-                       QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
     ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
     ui_->DaliAdresaButton->setText(L("Dimm/Config/D2DaliWriteAddr"));
     ui_->DaliAdresaButton->setToolTip(L("Dimm/Config/D2DaliWriteAddrHint"));
@@ -644,8 +644,8 @@ void TDimmSetup2Form::ShowStates(int32_t page)
         QString caption;
         if (page == DimmTab::AllStates) {
             visible = v.GroupVisible;
-            caption = L("Config/Channel") + QLatin1Char(' ') + QString::number(c + 1) + QStringLiteral(" \"") +
-                      m.JmenoKanalu[size_t(c)] + QStringLiteral("\" - ") + L("Config/StateControl");
+            caption =
+                ChannelStateCaption(L("Config/Channel"), c + 1, m.JmenoKanalu[size_t(c)], L("Config/StateControl"));
         } else if (page == c) {
             visible = true;
             caption = L("Config/StateControl");

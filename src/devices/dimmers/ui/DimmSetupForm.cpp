@@ -1,9 +1,11 @@
 #include "devices/dimmers/ui/DimmSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devconfig/ui/BaseSetupGroups.h"
+#include "devconfig/ui/SetupWidgets.h"
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/ui/DimmDiagWidgets.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
@@ -98,9 +100,7 @@ void TDimmSetupForm::BuildStateGroups()
 void TDimmSetupForm::SetTexts()
 {
     if (TZRF8Element *e = model_->Prvek())
-        setWindowTitle(L("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, false) + QStringLiteral(" (ID:") +
-                       QStringLiteral("%1").arg(e->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
-                       QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
     ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
     ui_->DaliAdresaButton->setText(L("Dimm/Config/D2DaliWriteAddr"));
     ui_->DaliAdresaButton->setToolTip(L("Dimm/Config/D2DaliWriteAddrHint"));
@@ -467,8 +467,8 @@ void TDimmSetupForm::ShowStates(int32_t page)
         QString caption;
         if (grid) {
             visible = v.GroupVisible;
-            caption = L("Config/Channel") + QLatin1Char(' ') + QString::number(c + 1) + QStringLiteral(" \"") +
-                      m.JmenoKanalu[size_t(c)] + QStringLiteral("\" - ") + L("Config/StateControl");
+            caption =
+                ChannelStateCaption(L("Config/Channel"), c + 1, m.JmenoKanalu[size_t(c)], L("Config/StateControl"));
         } else if (page == c) {
             visible = true;
             caption = L("Config/StateControl");

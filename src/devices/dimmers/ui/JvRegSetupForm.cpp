@@ -1,5 +1,6 @@
 #include "devices/dimmers/ui/JvRegSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "devconfig/ElementSetup.h"
@@ -124,8 +125,7 @@ void TJvRegSetupForm::SetTexts()
 
     retrItems_ = new TRetrComboModel(ui_->RetrGroupCombo);
     if (TZRF8Element *e = m.Prvek()) {
-        setWindowTitle(T("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, true) + QStringLiteral(" (ID:") +
-                       Hex(uint32_t(e->ID & 0xFFFFFF), 6) + QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
         retrItems_->AddListed(RetrItem::Factory, TZRF8Element::RetrConfigToStr(e->GetRetrID(true, -1), true) +
                                                      QLatin1Char(' ') + T("RetrSens/Factory"));
         ui_->PwrOnRele1->setText(T("JVREG/Config/PwrOnBox") + QStringLiteral(" - ") + e->Nazev(0, true));
@@ -137,7 +137,9 @@ void TJvRegSetupForm::SetTexts()
     }
     retrItems_->FillGroups();
     const int32_t value = m.Base.RetrWordItem();
-    if (retrItems_->RowOf(value) < 0)
+    // A word no item names is shown as such only while the repeater is on; switched off, the
+    // disabled list shows the factory choice that switching it on takes.
+    if (retrItems_->RowOf(value) < 0 && m.RetrActive())
         retrItems_->InsertListed(1, value, QStringLiteral("??") + Hex(uint32_t(value), 5) + QStringLiteral("??"));
     ui_->RetrGroupCombo->setModel(retrItems_);
 }
@@ -203,7 +205,9 @@ void TJvRegSetupForm::updateWidgets()
     if (ui_->SearchCombo->currentIndex() != search)
         ui_->SearchCombo->setCurrentIndex(search);
     ui_->RetrActiveBox->setChecked(m.RetrActive());
-    const int row = retrItems_->RowOf(m.Base.RetrWordItem());
+    int row = retrItems_->RowOf(m.Base.RetrWordItem());
+    if (row < 0 && !m.RetrActive())
+        row = 0;
     if (ui_->RetrGroupCombo->currentIndex() != row)
         ui_->RetrGroupCombo->setCurrentIndex(row);
     ui_->RetrGroupCombo->setEnabled(m.RetrActive());

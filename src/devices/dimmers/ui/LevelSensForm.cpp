@@ -1,5 +1,6 @@
 #include "devices/dimmers/ui/LevelSensForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
@@ -58,7 +59,7 @@ void TLevelSensForm::SetFrameTexts()
     ui_->TimeLabel->setText(Text("Control/TimeSettings/Timer"));
     ui_->DelayLabel->setText(Text("Control/TimeSettings/Delay"));
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
     const std::pair<QCheckBox *, bool TLinkRecordEdit::*> flags[] = {{ui_->EnableBox, &TLinkRecordEdit::Enabled},
                                                                      {ui_->LockBox, &TLinkRecordEdit::Locked},
                                                                      {ui_->SecurityBox, &TLinkRecordEdit::Security},

@@ -1,8 +1,10 @@
 #include "devices/dimmers/ui/ValveSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "devconfig/ui/BaseSetupGroups.h"
+#include "devconfig/ui/SetupWidgets.h"
 #include "devices/dimmers/ui/DimmDiagWidgets.h"
 #include "model/Element.h"
 #include "ui_ValveSetupForm.h"
@@ -74,8 +76,7 @@ void TValveSetupForm::SetTexts()
     auto l = [this](const char *path) { return LngText(doc_, QLatin1String(path)); };
     const TValveSetupModel &m = *model_;
     if (TZRF8Element *e = m.Prvek())
-        setWindowTitle(e->Nazev(63, false) + QStringLiteral(" - ") + e->Nazev(255, false) + QStringLiteral(" (ID:") +
-                       Hex(e->ID & 0xFFFFFF, 6) + QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
     ui_->ElementLabel->setText(l("Config/Element"));
     ui_->ChannelNameLabel->setText(l("Valve/Config/ChannelName"));
     ui_->AdvanceBitBtn->setText(l("Buttons/Advance"));
@@ -368,8 +369,7 @@ void TValveSetupForm::ShowChannelState()
     // Only channel 0 has a state group; the page of all channels names the channel in it.
     ui_->StateGroup->setVisible(m.StateGroupVisible());
     const QString title = m.Page() == TValveSetupModel::AllStates
-                              ? l("Config/Channel") + QStringLiteral(" 1 \"") + m.ChannelName(0) +
-                                    QStringLiteral("\" - ") + l("Config/StateControl")
+                              ? ChannelStateCaption(l("Config/Channel"), 1, m.ChannelName(0), l("Config/StateControl"))
                               : l("Config/StateControl");
     if (ui_->StateGroup->title() != title)
         ui_->StateGroup->setTitle(title);

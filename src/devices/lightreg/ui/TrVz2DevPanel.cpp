@@ -1,5 +1,6 @@
 #include "devices/lightreg/ui/TrVz2DevPanel.h"
 
+#include "base/LanguageTexts.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/dimmers/DaliAC.h"
 #include "devices/lightreg/TrVz2DaliAc.h"
@@ -120,8 +121,8 @@ void TTrVz2DevPanel::Build()
     dg->addWidget(dimms_, 2, 0, 1, 2);
     root->addWidget(ddGroup_);
 
-    showCfgMem_ = named(new QPushButton(QStringLiteral("Nacist a zobrazit CFGMEM (slave nastaveni)")),
-                        QStringLiteral("ShowCfgMemButton"));
+    showCfgMem_ =
+        named(new QPushButton(LngText(QStringLiteral("WindowTexts/ShowCfgMem"))), QStringLiteral("ShowCfgMemButton"));
     root->addWidget(showCfgMem_);
     root->addStretch(1);
 

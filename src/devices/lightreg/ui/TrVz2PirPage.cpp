@@ -190,12 +190,12 @@ void TTrVz2PirPage::Build()
     auto *bl = new QGridLayout(bm39Panel_);
     bl->setContentsMargins(0, 0, 0, 0);
     auto *bmLabel =
-        Named(new QLabel(QStringLiteral("Potlačení vzruchů po rozepnutí relé"), bm39Panel_), "DebugPirOffTimeLabel");
+        Named(new QLabel(LngText(QStringLiteral("WindowTexts/PirOffTime")), bm39Panel_), "DebugPirOffTimeLabel");
     bm39OffTimeCombo_ = Named(new QComboBox(bm39Panel_), "DebugPirOffTimeCombo");
     const QStringList offTimes = cfg_.BM39OffTimeItems();
     for (int i = 0; i < offTimes.size(); ++i)
         bm39OffTimeCombo_->addItem(offTimes[i], i);
-    ledHideBox_ = Named(new QCheckBox(QStringLiteral("Neprodlužovat svit LED po startu přístroje"), bm39Panel_),
+    ledHideBox_ = Named(new QCheckBox(LngText(QStringLiteral("WindowTexts/PirInitLedHide")), bm39Panel_),
                         "DebugPirInitLEDHideBox");
     bl->addWidget(bmLabel, 0, 0);
     bl->addWidget(bm39OffTimeCombo_, 0, 1);
@@ -604,7 +604,7 @@ void TTrVz2PirPage::TakeTyped()
 {
     changeTimer_->stop();
     if (!cfg_.ApplyTyped(lightEdit_->text(), timeEdit_->text(), sensEdit_->value()))
-        ShowMessage(LngTextDef(doc_, QStringLiteral("RxPir/Config/InvalidValue"), QStringLiteral("Neplatná hodnota")));
+        ShowMessage(LngText(doc_, QStringLiteral("RxPir/Config/InvalidValue")));
     PirPageUpdate();
 }
 

@@ -1,5 +1,6 @@
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "devices/lightreg/TrVzRegliAction79.h"
 #include "devices/lightreg/ui/LightRegWidgets.h"
@@ -336,7 +337,7 @@ void TTrVz2RegliSensForm::Build()
     right->addStretch(1);
     AddLinkButtonRow(root);
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
 }
 
 void TTrVz2RegliSensForm::ConnectSide(TSide &side, bool on)

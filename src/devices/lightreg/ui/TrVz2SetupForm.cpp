@@ -1,5 +1,6 @@
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ui/ControlHelpers.h"
@@ -203,7 +204,7 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
         ShowWarning(w.CaptionPath, w.TextPath);
 
     if (e)
-        setWindowTitle(e->GetFormCaption(doc_, QStringLiteral("%cfg"), true, true, true, QStringLiteral(" - ")));
+        setWindowTitle(SetupWindowTitle(*e));
     ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
 
     // Element settings: the name, manual options, search mode.

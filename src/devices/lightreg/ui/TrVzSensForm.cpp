@@ -1,5 +1,6 @@
 #include "devices/lightreg/ui/TrVzSensForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devices/lightreg/ui/LightRegWidgets.h"
@@ -215,7 +216,7 @@ void TTrVzSensFrame::Build()
     right->addStretch(1);
     AddLinkButtonRow(root);
     if (Prvek_)
-        setWindowTitle(Prvek_->Nazev(-1, true));
+        setWindowTitle(LinkWindowTitle(*Prvek_));
 }
 
 void TTrVzSensFrame::Connect()

@@ -173,12 +173,10 @@ QGroupBox *TTRVZSetupForm::TxGroup(const char *title, const char *name, const QS
 
 void TTRVZSetupForm::Build()
 {
-    // The device type's description, or its name where the language file describes it no further:
-    // a window (and the boxes it shows) is never without a caption.
-    QString title = prvek_ ? prvek_->Nazev(255, true) : QString();
-    if (title.isEmpty() && prvek_)
-        title = prvek_->Nazev(63, true);
-    setWindowTitle(title);
+    // Titled as every device window (kind, name, ID): a window, and the boxes it shows, is never
+    // without a caption.
+    if (prvek_)
+        setWindowTitle(SetupWindowTitle(*prvek_));
     auto *outer = new QHBoxLayout(this);
     auto *main = new QVBoxLayout;
     outer->addLayout(main, 1);
@@ -702,7 +700,7 @@ QWidget *TTRVZSetupForm::BuildStatePage()
     offsetOffBtn_->setToolTip(L("Regli/State/OffsetDisabledYes"));
     ol->addWidget(offsetOnBtn_, 2, 2);
     ol->addWidget(offsetOffBtn_, 2, 3);
-    grid->addWidget(outGroup, 1, 2);
+    grid->addWidget(outGroup, 0, 3);
 
     controlGroup_ = named(new QGroupBox(L("Regli/State/Control")), QStringLiteral("ControlGroup"));
     auto *cl = new QGridLayout(controlGroup_);
@@ -785,7 +783,7 @@ QWidget *TTRVZSetupForm::BuildStatePage()
     goRow->addStretch(1);
     goRow->addWidget(goBtn_);
     cl->addLayout(goRow, 5, 0, 1, 3);
-    grid->addWidget(controlGroup_, 2, 0, 1, 2);
+    grid->addWidget(controlGroup_, 1, 2);
 
     identGroup_ = named(new QGroupBox(L("Regli/State/Identification")), QStringLiteral("IdentGroup"));
     auto *il = new QGridLayout(identGroup_);
@@ -802,7 +800,10 @@ QWidget *TTRVZSetupForm::BuildStatePage()
     il->addWidget(identGo_, 1, 0);
     il->addWidget(identStop_, 1, 1);
     il->setRowStretch(2, 1);
-    grid->addWidget(identGroup_, 2, 2);
+    grid->addWidget(identGroup_, 1, 3);
+    // Two rows of groups side by side: with the device's groups above the pages the window keeps
+    // within a small screen's height.
+    grid->setRowStretch(2, 1);
 
     connect(ctlMode_, &QComboBox::activated, this, [this] { ControlBoxClick(); });
     for (QComboBox *c : ctlTimeCombos_)
@@ -1130,7 +1131,8 @@ void TTRVZSetupForm::PirChangeTimerTimer()
 {
     pirTimer_->stop();
     if (!model_->ApplyPirEdits(lightEdit_->text(), timeEdit_->text(), sensEdit_->text())) {
-        Prompt().Ask(TPromptKind::Warning, windowTitle(), QStringLiteral("Neplatná hodnota"), TPromptAnswer::Ok);
+        Prompt().Ask(TPromptKind::Warning, windowTitle(), LngText(QStringLiteral("RxPir/Config/InvalidValue")),
+                     TPromptAnswer::Ok);
         lightEdit_->setFocus();
         lightEdit_->selectAll();
         return;
@@ -1267,7 +1269,7 @@ QString TTRVZSetupForm::CheckInput()
         if (!model_->ApplyPirEdits(lightEdit_->text(), timeEdit_->text(), sensEdit_->text())) {
             lightEdit_->setFocus();
             lightEdit_->selectAll();
-            return QStringLiteral("Neplatná hodnota");
+            return LngText(QStringLiteral("RxPir/Config/InvalidValue"));
         }
     }
     if (regliTimer_->isActive())

@@ -223,6 +223,8 @@ void TVZHXSetupForm::ShowDifferences()
     const pugi::xml_document *doc = m.Prvek() ? m.Prvek()->lngSoubor : nullptr;
     auto l = [doc](const char *path) { return LngText(doc, QLatin1String(path)); };
     findChild<QLabel *>(QStringLiteral("SearchModeLabel"))->setText(l("Config/SearchBox"));
+    // The name is above the pages: the box holds the device's other settings.
+    f.ElementBox->setTitle(LngText(QStringLiteral("WindowTexts/DeviceBox")));
     findChild<QLabel *>(QStringLiteral("RetrLabel"))->setText(l("RetrSens/RetrDeviceSetup"));
 
     const bool developer = IsDbgFcnEnabled();

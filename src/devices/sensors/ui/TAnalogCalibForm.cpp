@@ -7,6 +7,7 @@
 #include "model/Element.h"
 #include "model/Object.h"
 #include "ui_TAnalogCalibForm.h"
+#include "model/WindowTitle.h"
 
 #include <algorithm>
 #include <optional>
@@ -205,7 +206,7 @@ TTAnalogCalibForm::~TTAnalogCalibForm() = default;
 
 void TTAnalogCalibForm::SetTexts()
 {
-    setWindowTitle(T("AVInCalibration/Title") + QStringLiteral(" - ") + (prvek_ ? prvek_->Nazev(-1, true) : QString()));
+    setWindowTitle(prvek_ ? DeviceWindowTitle(*prvek_, T("AVInCalibration/Title")) : T("AVInCalibration/Title"));
     ui_->OKButton->setText(T("Buttons/OK"));
     ui_->CommGroup->setTitle(QLatin1Char(' ') + T("AVInCalibration/CommStat") + QLatin1Char(' '));
     ui_->CommRepeatBtn->setText(T("AVInCalibration/Repeat"));

@@ -1,5 +1,6 @@
 #include "devices/sensors/ui/TAnalogSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ValueFormat.h"
@@ -99,7 +100,8 @@ QString TTAnalogSetupForm::T(const char *path) const { return LngText(QLatin1Str
 void TTAnalogSetupForm::SetTexts()
 {
     TZRF8Element *e = model_.Prvek();
-    setWindowTitle(e ? e->Nazev(255, true) : QString());
+    if (e)
+        setWindowTitle(SetupWindowTitle(*e));
     GrNameInit(model_.Base, -1, ui_->ElementLabel, ui_->LabelEdit0, false);
     ui_->ElementBox->setTitle(T("Config/Element"));
     GrBaseEnManInit(model_.Base, ui_->ManualBox, ui_->ManProgBox, ui_->ManControlBox);

@@ -1,5 +1,6 @@
 #include "devices/sensors/ui/TCntSetupForm.h"
 
+#include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -128,12 +129,13 @@ void TTCntSetupForm::SetTexts()
     if (TZRF8Element *e = model_->Prvek()) {
         retrItems_->AddListed(RetrItem::Factory, TZRF8Element::RetrConfigToStr(e->GetRetrID(true, -1), true) +
                                                      QLatin1Char(' ') + T("RetrSens/Factory"));
-        setWindowTitle(T("Config/Setting") + QStringLiteral(" - ") + e->Nazev(63, true) + QStringLiteral(" (ID:") +
-                       Hex(uint32_t(e->ID & 0xFFFFFF), 6) + QLatin1Char(')'));
+        setWindowTitle(SetupWindowTitle(*e));
     }
     retrItems_->FillGroups();
     const int32_t value = model_->Base.RetrWordItem();
-    if (retrItems_->RowOf(value) < 0)
+    // A word no item names is shown as such only while the repeater is on; switched off, the
+    // disabled list shows the factory choice that switching it on takes.
+    if (retrItems_->RowOf(value) < 0 && model_->RetrActive())
         retrItems_->InsertListed(1, value, QStringLiteral("??") + Hex(uint32_t(value), 5) + QStringLiteral("??"));
     ui_->RetrGroupCombo->setModel(retrItems_);
 }
@@ -378,7 +380,9 @@ void TTCntSetupForm::updateWidgets()
     if (const int search = ui_->SearchCombo->findData(m.Base.SearchIndex); ui_->SearchCombo->currentIndex() != search)
         ui_->SearchCombo->setCurrentIndex(search);
     ui_->RetrActiveBox->setChecked(m.RetrActive());
-    const int row = retrItems_->RowOf(m.Base.RetrWordItem());
+    int row = retrItems_->RowOf(m.Base.RetrWordItem());
+    if (row < 0 && !m.RetrActive())
+        row = 0;
     if (ui_->RetrGroupCombo->currentIndex() != row)
         ui_->RetrGroupCombo->setCurrentIndex(row);
     ui_->RetrGroupCombo->setEnabled(m.RetrActive());

@@ -1,0 +1,423 @@
+// Every device window as an installer opens it: the program started as it starts (TAppRun, its
+// window services and popup operations), connected to a simulated building that holds a device
+// of every kind with a window (the window tests' fixture buildings in one), each device read as
+// Read all reads it. In both languages each device's settings, state, link, DALI, priority and
+// data-transceiver editor windows are opened through the program's own road (the popup
+// operations, the device window service, the setup window's buttons), and each must fit a
+// 1366 x 768 screen with a window manager's frame on every page of its tabs, be wide enough for
+// its whole title, be titled with the device kind and the device ID, and show no raw text (empty
+// quotes for an unnamed channel, a missing language text, a model designation for the kind, an
+// unlisted repeater word of a repeater that is off). With FENDRAL_SCREENSHOTS set the windows no
+// other window test pictures are saved there.
+#include "app/AppController.h"
+#include "app/AppKernels.h"
+#include "app/AppStart.h"
+#include "app/DevicePopup.h"
+#include "app/ui/AppRun.h"
+#include "app/ui/DevicePopupMenu.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/WindowServices.h"
+#include "base/LanguageTexts.h"
+#include "base/Services.h"
+#include "base/ui/WidgetFunctions.h"
+#include "catalogue/Catalogue.h"
+#include "devconfig/DeviceWindows.h"
+#include "engine/CommandEngine.h"
+#include "model/AppSetup.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
+#include "model/Object.h"
+#include "project/ProjectFile.h"
+#include "tests/sim/SimDevice.h"
+#include "tests/sim/SimTransceiver.h"
+#include "tests/support/AppFixtures.h"
+#include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
+#include "tests/unit/radio_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The screen of the installer's laptop and what a window manager's frame takes of it: borders
+// and a title bar.
+constexpr int kScreenWidth = 1366, kScreenHeight = 768;
+constexpr int kFrameWidth = 10, kFrameHeight = 40;
+
+// The fixture buildings whose devices make the building with every kind; a device whose ID an
+// earlier building already has is left out.
+const char *const kBuildings[] = {
+    "/tests/sim/building.xml",
+    "/tests/fixtures/analog_building.xml",
+    "/tests/fixtures/contact_building.xml",
+    "/tests/fixtures/dali_building.xml",
+    "/tests/fixtures/dimmer_building.xml",
+    "/tests/fixtures/dimmer_old_building.xml",
+    "/tests/fixtures/lightreg_building.xml",
+    "/tests/fixtures/lightsensor4_building.xml",
+    "/tests/fixtures/dali_lightsensor_building.xml",
+    "/tests/fixtures/datatrx_building.xml",
+    "/tests/fixtures/roller_building.xml",
+    "/tests/fixtures/switching_building.xml",
+    "/tests/fixtures/thermostat_building.xml",
+    "/tests/fixtures/tr2_building.xml",
+    "/tests/fixtures/valve_building.xml",
+    "/tests/fixtures/senders_building.xml",
+};
+
+// Each device with a window of its own and the windows the program opens for it.
+struct TDeviceRow {
+    int32_t id;
+    std::vector<const char *> windows; // the window classes that must have been seen
+    bool read = true;                  // false: a gateway or battery transmitter, not read
+};
+const TDeviceRow kDevices[] = {
+    {0x201B2C, {"TRelaySetupForm", "TRelaySensForm"}},
+    {0x240B10, {"TRollSetupForm", "TRollSensForm"}},
+    {0x3C0B20, {"TRollSetupForm", "TRollSensForm"}},
+    {0x340B30, {"TRollDesignSetupForm", "TRollSensForm"}},
+    {0x300A10, {"TRelayDesignSetupForm"}},
+    {0x2C0A20, {"TRPulseSetupForm", "TRPulseSensForm"}},
+    {0x8D0A30, {"TTCntSetupForm"}},
+    {0x840102, {"TTR2SetupForm", "TTR2SensPairForm"}},
+    {0x201C3D, {"TRelaySetupForm", "TPriorityForm"}},
+    {0x860308, {"TTRnVEKSetupForm"}},
+    {0x8C0104, {"TTAnalogSetupForm"}},
+    {0x880020, {"TTxSetupForm"}, false},
+    {0xBF1234, {"TTxSetupForm"}, false},
+    {0x3A1234, {"TDimmSetup2Form", "TDimmSens2Form", "TDaliCfgForm", "TDALIACConfigForm"}},
+    {0x390101, {"TDimmSetup2Form", "TDaliCfgForm"}},
+    {0x250A01, {"TDimmSetupForm", "TDimmSensForm"}},
+    {0x380A02, {"TDimmSetupForm", "TDaliCfgFormOld"}},
+    {0x3D0B40, {"TValveSetupForm", "TValveSensForm"}},
+    {0x4C0B40, {"TJvRegSetupForm", "TRelaySensForm"}},
+    {0x950010, {"TTRVZSetupForm", "TTrVzSensForm", "TTrVzRegliSensForm"}},
+    {0x9E1020, {"TTRVZ2SetupForm", "TTrVz2SensForm", "TTrVz2RegliSensForm"}},
+    {0x9E0030, {"TTRVZ2SetupForm", "TTrVz2SensForm", "TTrVz2RegliSensForm", "TDaliCfgForm", "TDALIACConfigForm"}},
+    {0x1C0010, {"TVZHXSetupForm", "TTrVz2SensForm"}},
+    {0xAE0010,
+     {"TTRDataSetupForm", "TTrDataSensForm", "TTRDataMsgEditForm", "TTRDataVarSetupForm", "TTRDataWizardForm",
+      "TTrDataTxCfgForm"}},
+    {0xE00040, {"TPCBSetupForm"}, false},
+    {0x140020, {"TRPiGateSetupForm"}, false},
+};
+// The sender of the new links that open the link windows; the relay with inputs links to the
+// other one's input, which opens its pair window.
+constexpr int32_t kButton = 0xBF1234, kTr2Porch = 0x850202;
+
+// Catches each dialog the program shows, once it has shown: `inspect` runs on it from the event
+// loop (inside the dialog's own loop for a modal one), then the dialog is cancelled. Boxes and
+// file or input dialogs are only closed.
+class TWindowCatcher : public QObject {
+public:
+    explicit TWindowCatcher(std::function<void(QDialog &)> inspect) : inspect_(std::move(inspect))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TWindowCatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *d = qobject_cast<QDialog *>(o);
+        if (e->type() != QEvent::Show || !d || !d->isWindow() || handled_.contains(d))
+            return false;
+        handled_.insert(d);
+        connect(d, &QObject::destroyed, this, [this, d] { handled_.remove(d); });
+        QPointer<QDialog> p(d);
+        QTimer::singleShot(0, this, [this, p] {
+            if (!p || !p->isVisible())
+                return;
+            if (!qobject_cast<QMessageBox *>(p) && !qobject_cast<QFileDialog *>(p) &&
+                !qobject_cast<QInputDialog *>(p))
+                inspect_(*p);
+            if (p)
+                p->reject();
+        });
+        return false;
+    }
+
+private:
+    std::function<void(QDialog &)> inspect_;
+    QSet<QObject *> handled_;
+};
+
+class DeviceWindowsFitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPrompt(&prompt_);
+        SetDialogs(&dialogs_);
+        saved_ = AppSetup;
+        const QString keys = program_.FilePath("radio.keys");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
+        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+
+        sim::SimOptions o;
+        o.pty = false;
+        sim_ = std::make_unique<sim::SimTransceiver>(o);
+        std::string error;
+        ASSERT_TRUE(sim_->Start(&error)) << error;
+        air_ = std::make_unique<sim::SimAir>(*sim_);
+        std::set<uint32_t> ids;
+        for (const char *file : kBuildings) {
+            sim::Building b;
+            ASSERT_TRUE(sim::LoadBuilding(std::string(FENDRAL_SOURCE_DIR) + file, b, &error)) << file << error;
+            std::vector<sim::BuildingDevice> fresh;
+            for (sim::BuildingDevice &d : b.devices)
+                if (ids.insert(d.spec.id).second)
+                    fresh.push_back(std::move(d));
+            b.devices = std::move(fresh);
+            sim::Populate(*air_, b);
+        }
+
+        run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
+        ASSERT_EQ(run_->ExitCode(), 0);
+        run_->Form().show();
+        ASSERT_TRUE(WaitFor([&] { return run_->Controller().AutoOpenProjectFile.isEmpty(); }, 5000));
+        // The thermostat is known only from a catalogue file.
+        ASSERT_GT(TZRF8InitElement::FillInitElementsFromFile(
+                      QStringLiteral(FENDRAL_SOURCE_DIR "/tests/fixtures/catalogue/thermostat.Inits")),
+                  0);
+        run_->Kernels().Kom().SetSetupString(QString::fromStdString(sim_->TcpSetupString()));
+        run_->Form().findChild<QAction *>("ToolConnect")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return run_->Controller().Connected(); }, 8000));
+    }
+    void TearDown() override
+    {
+        if (run_) {
+            prompt_.Queue(TPromptAnswer::No); // the close may ask to save the project
+            run_->Form().close();
+        }
+        run_.reset();
+        air_.reset();
+        sim_.reset();
+        SetDialogs(nullptr);
+        SetPrompt(nullptr);
+        LngSetDocument(nullptr);
+        AppSetup = saved_;
+    }
+
+    // The device joins the project and is read as Read all reads it.
+    TZRF8Element *AddDevice(int32_t id, bool read)
+    {
+        TZRF8Kernel &engine = run_->Kernels().Engine();
+        TZRF8Element *e = engine.NewIDProcess(nullptr, id, 0, nullptr, -1);
+        EXPECT_NE(e, nullptr) << std::hex << id;
+        if (!e)
+            return nullptr;
+        e->ArrayIdent = ElementList::Real;
+        TZRF8ProjectFile::SendMessageDataChange(e);
+        if (!read)
+            return e;
+        engine.SetElementState(e, 1, true);
+        // Done when the engine let go of it with its base memory read (a gateway or transmitter
+        // may leave its names memory asked for).
+        EXPECT_TRUE(WaitFor([&] { return !engine.GetLastPrvek() && e->MemBase.State == MemState::Read; }, 30000))
+            << std::hex << id;
+        e->GetFWParams(true);
+        return e;
+    }
+
+    // The device's (or channel's) popup menu in the project tree, as a right click prepares it;
+    // the item's command runs where the menu offers it.
+    void PopupItem(TEIOClass *item, TPopupItem which)
+    {
+        TTreeNode *node = nullptr;
+        WaitFor(
+            [&] {
+                node = run_->Controller().Trees.ProjectTreeSetup.SearchNodeByEIO(item, false);
+                return node != nullptr;
+            },
+            3000);
+        if (!node)
+            return;
+        TDevicePopupMenu *menu = run_->Form().TreePopupMenu();
+        menu->Prepare(&run_->Controller().Trees.ProjectTreeSetup, node);
+        QAction *a = menu->Item(which);
+        if (a && a->isVisible() && a->isEnabled())
+            a->trigger();
+    }
+
+    // Every window the device opens: its settings and state, a new link from the wall button (or
+    // the other relay's input) to each channel that takes one, and the priority, DALI and
+    // controller windows where its popup menu offers them.
+    void OpenEveryWindow(TZRF8Element &e, TZRF8Element &button, TZRF8Element *porch)
+    {
+        PopupItem(&e, TPopupItem::TreePopupSetup);
+        PopupItem(&e, TPopupItem::TreePopupState);
+        PopupItem(&e, TPopupItem::TreePopupPriority);
+        TZRF8Element &sender = porch && e.ElementClassType == porch->ElementClassType ? *porch : button;
+        TZRF8Object *from = &sender == porch ? porch->ObjectOfIndex(3) : sender.Objects;
+        for (TZRF8Object *o = e.Objects; o; o = o->Dalsi) {
+            if (from)
+                if (TZRF8TxRec *rec = e.NewSens(o, from)) {
+                    OpenLinkWindow(rec, from);
+                    e.DeleteSens(rec, true, false, true);
+                }
+            PopupItem(o, TPopupItem::TreePopupDaliACConfig);
+            PopupItem(o, TPopupItem::TreePopupDaliLampConfig);
+        }
+    }
+
+    // The checks of one window shown for the device.
+    void Inspect(QDialog &d, TZRF8Element &e)
+    {
+        QApplication::processEvents();
+        const QString cls = QLatin1String(d.metaObject()->className());
+        seen_[e.ID & 0xFFFFFF].insert(cls);
+        seen_[e.ID & 0xFFFFFF].insert(d.objectName());
+        const QString id =
+            QStringLiteral("(ID:") + QStringLiteral("%1").arg(e.ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() + ')';
+        SCOPED_TRACE((cls + QLatin1Char(' ') + id + QLatin1Char(' ') + language_).toStdString());
+        const QString title = d.windowTitle();
+        EXPECT_TRUE(title.contains(e.Nazev(63, true)) && title.contains(id))
+            << "title: " << title.toStdString() << " kind: " << e.Nazev(63, true).toStdString();
+        const int screenWidth = d.screen() ? d.screen()->availableGeometry().width() : kScreenWidth;
+        // What the installer reads: no empty quotes for a channel without a name, no missing
+        // language text, no catalogue designation or unlisted value in place of a name.
+        auto raw = [&](const QString &state) {
+            static const QRegularExpression bad(
+                QStringLiteral("\"\"|\\?\\?\\?|\\(K5[A-Z0-9]+\\)|\\?\\?[0-9A-F]{5,}\\?\\?"));
+            QStringList texts{d.windowTitle()};
+            for (QWidget *w : d.findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(&d))
+                    continue;
+                if (auto *l = qobject_cast<QLabel *>(w))
+                    texts << l->text();
+                else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                    texts << b->text();
+                else if (auto *g = qobject_cast<QGroupBox *>(w))
+                    texts << g->title();
+                else if (auto *c = qobject_cast<QComboBox *>(w))
+                    texts << c->currentText();
+                else if (auto *t = qobject_cast<QTabBar *>(w))
+                    for (int i = 0; i < t->count(); ++i)
+                        texts << t->tabText(i);
+            }
+            for (const QString &t : texts)
+                EXPECT_FALSE(bad.match(t).hasMatch()) << t.toStdString() << " " << state.toStdString();
+        };
+        auto fits = [&](const QString &state) {
+            raw(state);
+            const QSize shown = d.size().expandedTo(d.minimumSizeHint());
+            EXPECT_LE(shown.width() + kFrameWidth, kScreenWidth) << state.toStdString();
+            EXPECT_LE(shown.height() + kFrameHeight, kScreenHeight) << state.toStdString();
+            EXPECT_GE(d.width(), std::min(TitleWidthNeeded(d), screenWidth))
+                << "the title is cut: " << title.toStdString() << " " << state.toStdString();
+        };
+        fits(QStringLiteral("as opened"));
+        // The windows no other window test pictures, for docs/screenshots (English, as opened).
+        static const std::map<QString, const char *> kPictures = {
+            {QStringLiteral("TRPulseSetupForm"), "pulse-relay-setup.png"},
+            {QStringLiteral("TRPulseSensForm"), "pulse-relay-link.png"},
+            {QStringLiteral("TTR2SetupForm"), "relay-inputs-setup.png"},
+            {QStringLiteral("TPriorityForm"), "channel-priority.png"},
+            {QStringLiteral("TDALIACConfigForm"), "dali-controller.png"},
+            {QStringLiteral("TTrVzSensForm"), "pir-link-first.png"},
+        };
+        if (const auto p = kPictures.find(cls); p != kPictures.end() && language_ == QLatin1String("EN") &&
+                                                 pictured_.insert(cls).second)
+            SaveShot(d, p->second);
+        for (QTabWidget *tabs : d.findChildren<QTabWidget *>()) {
+            if (!tabs->isVisibleTo(&d))
+                continue;
+            const int was = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                fits(tabs->objectName() + QStringLiteral(" page ") + tabs->tabText(i));
+            }
+            tabs->setCurrentIndex(was);
+        }
+        // The data transceiver's editors open from its setup window's buttons, each inside the
+        // window as the installer reaches it.
+        // The DALI window opens from the dimmers' and light sensors' DALI button where it shows;
+        // the data transceiver's editors from the buttons of their pages.
+        if (auto *b = d.findChild<QPushButton *>(QStringLiteral("DALICfgBtn")); b && b->isVisibleTo(&d) && b->isEnabled())
+            b->click();
+        if (cls == QLatin1String("TTRDataSetupForm"))
+            for (const char *name :
+                 {"VarAddButton", "TxMsgAddButton", "RxMsgAddButton", "WizardButton", "TxSourceButton0"})
+                if (auto *b = d.findChild<QPushButton *>(QLatin1String(name)); b && b->isEnabled())
+                    b->click();
+    }
+
+    TFixtureKeysScope keys_;
+    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
+    TScriptedPrompt prompt_;
+    TWindowDialogs dialogs_;
+    TAppSetup saved_;
+    std::unique_ptr<sim::SimTransceiver> sim_;
+    std::unique_ptr<sim::SimAir> air_;
+    std::unique_ptr<TAppRun> run_;
+    std::map<int32_t, std::set<QString>> seen_;
+    std::set<QString> pictured_;
+    QString language_;
+};
+
+TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBothLanguages)
+{
+    TZRF8Element *button = AddDevice(kButton, false);
+    TZRF8Element *porch = AddDevice(kTr2Porch, true);
+    ASSERT_TRUE(button && porch);
+    std::vector<TZRF8Element *> devices;
+    for (const TDeviceRow &row : kDevices) {
+        TZRF8Element *e = row.id == kButton ? button : AddDevice(row.id, row.read);
+        ASSERT_NE(e, nullptr);
+        devices.push_back(e);
+    }
+    TZRF8Element *current = nullptr;
+    TWindowCatcher catcher([&](QDialog &d) {
+        if (current)
+            Inspect(d, *current);
+    });
+    for (const char *language : {"EN", "CZ"}) {
+        language_ = QLatin1String(language);
+        ASSERT_NE(LngLoad(language_ == QLatin1String("EN") ? LNG_CODE_EN : LNG_CODE_CZ, DefaultLngFolders()), 0u);
+        seen_.clear();
+        for (TZRF8Element *e : devices) {
+            current = e;
+            OpenEveryWindow(*e, *button, porch);
+        }
+        current = nullptr;
+        for (const TDeviceRow &row : kDevices)
+            for (const char *cls : row.windows)
+                EXPECT_TRUE(seen_[row.id].count(QLatin1String(cls)))
+                    << std::hex << row.id << " did not open " << cls << " in " << language << "; it opened "
+                    << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
+    }
+}
+
+} // namespace
