@@ -6,6 +6,9 @@
 QString DeviceWindowTitle(TZRF8Element &e, const QString &purpose)
 {
     QString title = purpose.trimmed();
+    // A caption written to stand before a name ("Repeating link:") leads the title without its colon.
+    if (title.endsWith(QLatin1Char(':')))
+        title.chop(1);
     if (!title.isEmpty())
         title += QStringLiteral(" - ");
     title += e.Nazev(63, true);

@@ -9,6 +9,7 @@
 #include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 #include "model/ui/SenderPanels.h"
 #include "model/ui/UniSensGrafika.h"
 
@@ -46,7 +47,8 @@ TSensPriorityForm::TSensPriorityForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZR
     ui->MultiSetPriorityLabel->setText(L("SensPriority/RxPriority"));
     ui->MultiSetOutputLabel->setText(L("ControlTab/Output"));
     ui->OutBox->setTitle(L("SensPriority/Channels"));
-    setWindowTitle(Prvek ? Prvek->Nazev(-1, false) : QString());
+    if (Prvek)
+        setWindowTitle(DeviceWindowTitle(*Prvek, L("LinkEditor/Title")));
 
     const TLinkBytes bytes = TxRec ? ReadLinkBytes(*TxRec) : TLinkBytes{};
     rules_.Load(bytes, IsDbgFcnEnabled() || IsBetaFcnEnabled() || IsDbgModeEnabled(), IsDbgModeEnabled());

@@ -9,6 +9,7 @@
 #include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TSensRetrForm::TSensRetrForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object
     ui->setupUi(this);
     SensSetupCaptions(*ui);
     ui->AdvanceBitBtn->setText(L("Buttons/Advance"));
-    setWindowTitle(L("RetrSens/Title") + QLatin1Char(' ') + (Prvek ? Prvek->Nazev(-1, false) : QString()));
+    setWindowTitle(Prvek ? DeviceWindowTitle(*Prvek, L("RetrSens/Title")) : L("RetrSens/Title"));
     ui->ACKBox->setText(L("Control/SensSettings/ACK"));
     ui->RetrGroup->setTitle(L("RetrSens/RetrSetup"));
     ui->RetrAutoButton->setText(L("RetrSens/Auto"));
@@ -156,7 +157,7 @@ TSensDestForm::TSensDestForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object
 {
     ui->setupUi(this);
     SensSetupCaptions(*ui);
-    setWindowTitle(L("DestSens/Title") + (Prvek ? QStringLiteral(": ") + Prvek->Nazev(-1, false) : QString()));
+    setWindowTitle(Prvek ? DeviceWindowTitle(*Prvek, L("DestSens/Title")) : L("DestSens/Title"));
     ui->FncLabel->setText(L("DestSens/TxFnc01"));
     ui->ACKBox->setText(L("DestSens/AckWithState"));
     ui->SensLabel->setText(SensChannelName(SensObj));

@@ -157,8 +157,7 @@ protected:
         QTimer::singleShot(0, this, [this, p] {
             if (!p || !p->isVisible())
                 return;
-            if (!qobject_cast<QMessageBox *>(p) && !qobject_cast<QFileDialog *>(p) &&
-                !qobject_cast<QInputDialog *>(p))
+            if (!qobject_cast<QMessageBox *>(p) && !qobject_cast<QFileDialog *>(p) && !qobject_cast<QInputDialog *>(p))
                 inspect_(*p);
             if (p)
                 p->reject();
@@ -345,8 +344,8 @@ protected:
             {QStringLiteral("TDALIACConfigForm"), "dali-controller.png"},
             {QStringLiteral("TTrVzSensForm"), "pir-link-first.png"},
         };
-        if (const auto p = kPictures.find(cls); p != kPictures.end() && language_ == QLatin1String("EN") &&
-                                                 pictured_.insert(cls).second)
+        if (const auto p = kPictures.find(cls);
+            p != kPictures.end() && language_ == QLatin1String("EN") && pictured_.insert(cls).second)
             SaveShot(d, p->second);
         for (QTabWidget *tabs : d.findChildren<QTabWidget *>()) {
             if (!tabs->isVisibleTo(&d))
@@ -365,7 +364,8 @@ protected:
         // window as the installer reaches it.
         // The DALI window opens from the dimmers' and light sensors' DALI button where it shows;
         // the data transceiver's editors from the buttons of their pages.
-        if (auto *b = d.findChild<QPushButton *>(QStringLiteral("DALICfgBtn")); b && b->isVisibleTo(&d) && b->isEnabled())
+        if (auto *b = d.findChild<QPushButton *>(QStringLiteral("DALICfgBtn"));
+            b && b->isVisibleTo(&d) && b->isEnabled())
             b->click();
         if (cls == QLatin1String("TTRDataSetupForm"))
             for (const char *name :

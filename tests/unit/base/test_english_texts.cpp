@@ -159,7 +159,8 @@ TEST(EnglishTexts, TheCheckFindsCzechWithAndWithoutAccents)
     };
     for (const TCase &c : cases)
         EXPECT_EQ(!WhyCzech(QString::fromUtf8(c.text)).isEmpty(), c.czech) << c.text;
-    const std::vector<TLiteral> lits = Literals(QStringLiteral("a(\"Stav\"); // \"Kanal\"\nb('\"', \"x \\\"y\\\" z\");"));
+    const std::vector<TLiteral> lits =
+        Literals(QStringLiteral("a(\"Stav\"); // \"Kanal\"\nb('\"', \"x \\\"y\\\" z\");"));
     ASSERT_EQ(lits.size(), 2u);
     EXPECT_EQ(lits[0].text, QStringLiteral("Stav"));
     EXPECT_EQ(lits[1].text, QStringLiteral("x \\\"y\\\" z"));
@@ -204,9 +205,9 @@ TEST(EnglishTexts, TheWindowSourcesHoldNoCzech)
 {
     QStringList found;
     int files = 0;
-    QDirIterator it(QStringLiteral(FENDRAL_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h"),
-                                                                 QStringLiteral("*.ui")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(FENDRAL_SOURCE_DIR "/src"),
+                    {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     static const QRegularExpression uiString(QStringLiteral("<string[^>]*>([^<]*)</string>"));
     static const QRegularExpression timingLog(QStringLiteral("\\blog\\.Add\\("));
     while (it.hasNext()) {
@@ -227,8 +228,8 @@ TEST(EnglishTexts, TheWindowSourcesHoldNoCzech)
         for (const TLiteral &lit : Literals(source)) {
             if (timingLog.match(lit.lineText).hasMatch())
                 continue;
-            const QString why = CzechLetter().match(lit.text).hasMatch() || ShownLiteral(lit) ? WhyCzech(lit.text)
-                                                                                                 : QString();
+            const QString why =
+                CzechLetter().match(lit.text).hasMatch() || ShownLiteral(lit) ? WhyCzech(lit.text) : QString();
             if (!why.isEmpty())
                 found << where + QLatin1Char(':') + QString::number(lit.line) + QStringLiteral(": ") + lit.text +
                              QStringLiteral(" (") + why + QLatin1Char(')');

@@ -270,6 +270,7 @@ TEST_F(NamesTest, WindowTitlesNameKindNameAndID)
         {named.get(), "  ", QStringLiteral("Relé > Kuchyň (ID:123456)")},
         {unnamed.get(), "Vazba", QStringLiteral("Vazba - Relé (ID:124BCD)")},
         {unnamed.get(), "", QStringLiteral("Relé (ID:124BCD)")},
+        {unnamed.get(), "Vazba opakování:", QStringLiteral("Vazba opakování - Relé (ID:124BCD)")},
     };
     for (const TCase &c : cases)
         EXPECT_EQ(DeviceWindowTitle(*c.e, QString::fromUtf8(c.purpose)), c.title);

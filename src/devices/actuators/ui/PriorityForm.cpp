@@ -71,6 +71,8 @@ TPriorityForm::TPriorityForm(TZRF8Element *Prvek, bool Online, int32_t ObjIndex,
     refresh_->setInterval(200);
     connect(refresh_, &QTimer::timeout, this, &TPriorityForm::RefreshTimerTimer);
     connect(this, &QDialog::finished, refresh_, &QTimer::stop);
+    // As high as the channels the device has, not as the form was drawn for eight.
+    adjustSize();
     InitDialog();
     refresh_->start();
 }
