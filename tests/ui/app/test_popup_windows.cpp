@@ -638,7 +638,9 @@ TEST_F(PopupWindowsTest, FirstGenerationLightSensorSettingsOpenAtTheFirstTry)
     SetPrompt(&prompt_);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(caption, LngText(sensor->lngSoubor, QStringLiteral("FCS/FC95")));
+    // Titled as every device window: its kind and its ID.
+    EXPECT_TRUE(caption.contains(LngText(sensor->lngSoubor, QStringLiteral("FCS/FC95")))) << caption.toStdString();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("(ID:950010)"))) << caption.toStdString();
 }
 
 // The valve drive: its settings item opens its setup window, and a link into it the valve link
