@@ -95,8 +95,11 @@ TEST_F(TrDataVarFormTest, EditorBuildsAnEnumerationAndWritesOnlyOnOk)
         form.RunDialog = [&](QDialog &d) -> int {
             auto &ed = dynamic_cast<TTRDataVarSetupForm &>(d);
             ed.show();
-            EXPECT_EQ(ed.windowTitle(), LngText(QStringLiteral("ObjData/Variables/VarEditConfigTitle"))
-                                            .replace(QLatin1Char('%'), QStringLiteral("1")));
+            // The editor's own caption first, then the device it edits, as every device window.
+            EXPECT_TRUE(ed.windowTitle().startsWith(LngText(QStringLiteral("ObjData/Variables/VarEditConfigTitle"))
+                                                        .replace(QLatin1Char('%'), QStringLiteral("1")) +
+                                                    QStringLiteral(" - ")))
+                << ed.windowTitle().toStdString();
             EXPECT_TRUE(W<QRadioButton>(ed, "VarType30Button")->isChecked());
             EXPECT_FALSE(W<QRadioButton>(ed, "VarType0Button")->isVisibleTo(&ed));
             EXPECT_FALSE(W<QComboBox>(ed, "StringLengthCombo")->isVisibleTo(&ed));

@@ -710,6 +710,10 @@ QWidget *TTRVZSetupForm::BuildStatePage()
         ctlMode_->addItem(
             LngText(prvek_ ? prvek_->lngSoubor : nullptr, QStringLiteral("Regli/Control/RegliMode%1").arg(k)));
     cl->addWidget(ctlMode_, 0, 1, 1, 2);
+    // The group stands beside the mode group: its lists show their texts in the width the
+    // window has (the full text drops down).
+    ctlMode_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ctlMode_->setMinimumContentsLength(10);
     const char *timeLabels[] = {"Regli/Control/SetLowTime", "Regli/Control/SetHighTime"};
     const char *timePrefixes[] = {"Control/SetXXXTime", "Control/SetXXXTime"};
     const char *comboNames[] = {"ControlLowTimeCombo", "ControlHighTimeCombo"};
@@ -783,7 +787,7 @@ QWidget *TTRVZSetupForm::BuildStatePage()
     goRow->addStretch(1);
     goRow->addWidget(goBtn_);
     cl->addLayout(goRow, 5, 0, 1, 3);
-    grid->addWidget(controlGroup_, 1, 2);
+    grid->addWidget(controlGroup_, 1, 2, 2, 2);
 
     identGroup_ = named(new QGroupBox(L("Regli/State/Identification")), QStringLiteral("IdentGroup"));
     auto *il = new QGridLayout(identGroup_);
@@ -800,10 +804,10 @@ QWidget *TTRVZSetupForm::BuildStatePage()
     il->addWidget(identGo_, 1, 0);
     il->addWidget(identStop_, 1, 1);
     il->setRowStretch(2, 1);
-    grid->addWidget(identGroup_, 1, 3);
+    grid->addWidget(identGroup_, 2, 0, 1, 2);
     // Two rows of groups side by side: with the device's groups above the pages the window keeps
     // within a small screen's height.
-    grid->setRowStretch(2, 1);
+    grid->setRowStretch(3, 1);
 
     connect(ctlMode_, &QComboBox::activated, this, [this] { ControlBoxClick(); });
     for (QComboBox *c : ctlTimeCombos_)
