@@ -133,9 +133,8 @@ TEST_F(TryItE2E, TheReadmesBuildingWithEveryKindIsFoundNamedAndRead)
     const QString building = SourcePath(simStep[1]);
     const std::set<int32_t> ids = BuildingIds(building);
     ASSERT_GE(ids.size(), 25u) << building.toStdString();
-    const std::string out =
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-tcp", "--building", building.toStdString(), "--keys",
-                    keys.toStdString()});
+    const std::string out = sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-tcp", "--building",
+                                        building.toStdString(), "--keys", keys.toStdString()});
     const auto setup = QRegularExpression(QStringLiteral("setup: (COM \\S+)")).match(QString::fromStdString(out));
     ASSERT_TRUE(setup.hasMatch()) << out;
 
