@@ -195,7 +195,8 @@ TEST_F(TryItE2E, TheReadmesBuildingWithEveryKindIsFoundNamedAndRead)
         600000));
     for (int32_t id : ids) {
         const TZRF8Element *e = Find(id);
-        if (e && !e->IsTxOnly())
+        if (e && !e->IsTxOnly()) {
             EXPECT_EQ(e->CMDIState, stCMDIOff) << std::hex << id;
+        }
     }
 }
