@@ -566,8 +566,8 @@ void TRfRangeModel::RowViewRefresh(int p)
         int q = p - 1;
         while (q > 0 && !Rows[size_t(q)].HasDevice())
             --q;
-        const int d = row.Levels[size_t(q)], e = row.Levels[size_t(5 + q)];
-        if (d < -120 && d != kRangeNoRx && e < -120) { // no level either way, and no "no reception"
+        const int d = row.Levels[size_t(q)], back = row.Levels[size_t(5 + q)];
+        if (d < -120 && d != kRangeNoRx && back < -120) { // no level either way, and no "no reception"
             const TRangeRow &before = Rows[size_t(q)];
             QString from = q == 0 ? LngText("RFRange/RFInterface") : QString::number(q);
             if (q > 0 && before.Element && !before.Element->Nazev(-1, false).isEmpty())

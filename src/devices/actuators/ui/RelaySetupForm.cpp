@@ -12,10 +12,6 @@
 #include <QTime>
 
 namespace {
-QString Hex(int32_t v, int digits)
-{
-    return QStringLiteral("%1").arg(uint32_t(v), digits, 16, QLatin1Char('0')).toUpper();
-}
 void SetTextKept(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
