@@ -15,7 +15,6 @@
 
 namespace {
 
-
 void SetTextKept(QLineEdit *edit, const QString &text)
 {
     if (edit->text() != text)
