@@ -74,6 +74,39 @@ void ForEachChannel(TZRF8Element *e, const TZRF8TreeFilter *filter, F f)
         f(o, true);
 }
 
+// A walk's marking of one device (tree ti): its tree cache made anew when it was told to, every
+// channel that passes the filter marked 1 (wasShown is told of one that stood in the tree), a
+// shown channel that no longer passes counted as vanished and marked 0; the device marked by
+// whether any channel passes. Returns the device's mark before.
+template <typename F>
+int32_t MarkDevice(TZRF8Element *e, const TZRF8TreeFilter *filter, size_t ti, int &vanished, F wasShown)
+{
+    if (e->Platny && (e->ZmenaZobrazeni || e->TreeHash[ti] < 0)) {
+        if (e->ZmenaZobrazeni)
+            e->GetRetrObject(false, true);
+        e->TreeCacheUpdate(-1);
+        if (e->TreeHash[ti] < 0)
+            e->TreeHash[ti] = 0;
+    }
+    bool any = false;
+    ForEachChannel(e, filter, [&](TZRF8Object *o, bool allowed) {
+        const int32_t before = o->TreeSync[ti];
+        if (allowed && e->Platny && filter->ViewFilterPass(o)) {
+            o->TreeSync[ti] = 1;
+            any = true;
+            if (before == 2)
+                wasShown(o);
+        } else {
+            if (before > 0 && allowed)
+                ++vanished;
+            o->TreeSync[ti] = 0;
+        }
+    });
+    const int32_t before = e->TreeSync[ti];
+    e->TreeSync[ti] = any ? 1 : 0;
+    return before;
+}
+
 } // namespace
 
 bool TZRF8ObjectInfo::TreeCacheUpdate(int32_t nMode)
@@ -611,28 +644,8 @@ bool TZRF8TreeSetup::RefreshToldDevices(TZRF8Element *first)
 
     // 1. Marking, for the told devices only (as the full walk marks every device).
     int vanished = 0;
-    for (TZRF8Element *e : told) {
-        if (e->Platny && (e->ZmenaZobrazeni || e->TreeHash[ti] < 0)) {
-            if (e->ZmenaZobrazeni)
-                e->GetRetrObject(false, true);
-            e->TreeCacheUpdate(-1);
-            if (e->TreeHash[ti] < 0)
-                e->TreeHash[ti] = 0;
-        }
-        bool any = false;
-        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool allowed) {
-            const int32_t before = o->TreeSync[ti];
-            if (allowed && e->Platny && Filter->ViewFilterPass(o)) {
-                o->TreeSync[ti] = 1;
-                any = true;
-            } else {
-                if (before > 0 && allowed)
-                    ++vanished;
-                o->TreeSync[ti] = 0;
-            }
-        });
-        e->TreeSync[ti] = any ? 1 : 0;
-    }
+    for (TZRF8Element *e : told)
+        MarkDevice(e, Filter, ti, vanished, [](TZRF8Object *) {});
     LastStats.vanished = vanished;
     LastStats.devices = int(told.size());
     if (vanished > 100) {
@@ -680,15 +693,20 @@ bool TZRF8TreeSetup::RefreshToldDevices(TZRF8Element *first)
             if (o->TreeSync[ti] == 0 && o->TreeHash[ti] < 0)
                 o->TreeHash[ti] = 0;
         });
-        if (!e->Platny || e->TreeSync[ti] == 0)
-            continue;
-        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool) {
-            if (o->TreeSync[ti] == 1)
-                Insert(o);
-        });
-        e->TreeSync[ti] = 2;
+        InsertPassing(e, ti);
     }
     return true;
+}
+
+void TZRF8TreeSetup::InsertPassing(TZRF8Element *e, size_t ti)
+{
+    if (!e->Platny || e->TreeSync[ti] == 0)
+        return;
+    ForEachChannel(e, Filter, [&](TZRF8Object *o, bool) {
+        if (o->TreeSync[ti] == 1)
+            Insert(o);
+    });
+    e->TreeSync[ti] = 2;
 }
 
 bool TZRF8TreeSetup::UnchangedSinceWalk(const TZRF8Element *first) const
@@ -728,33 +746,11 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
     for (TZRF8Element *e = APrvniPrvek; e; e = e->Dalsi()) {
         seen_.push_back(TSeen{e, e->ID, e->Platny, e->ArrayIdent});
         LastStats.devices = int(seen_.size());
-        if (e->Platny && (e->ZmenaZobrazeni || e->TreeHash[ti] < 0)) {
-            if (e->ZmenaZobrazeni)
-                e->GetRetrObject(false, true);
-            e->TreeCacheUpdate(-1);
-            if (e->TreeHash[ti] < 0)
-                e->TreeHash[ti] = 0;
-        }
-        bool any = false;
-        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool allowed) {
-            const int32_t before = o->TreeSync[ti];
-            const bool pass = allowed && e->Platny && Filter->ViewFilterPass(o);
-            if (pass) {
-                o->TreeSync[ti] = 1;
-                any = true;
-                if (before == 2) {
-                    auto it = byItem_.find(o);
-                    if (it != byItem_.end())
-                        it->second->Alive = round_;
-                }
-            } else {
-                if (before > 0 && allowed)
-                    ++vanished;
-                o->TreeSync[ti] = 0;
-            }
+        const int32_t before = MarkDevice(e, Filter, ti, vanished, [&](TZRF8Object *o) {
+            auto it = byItem_.find(o);
+            if (it != byItem_.end())
+                it->second->Alive = round_;
         });
-        const int32_t before = e->TreeSync[ti];
-        e->TreeSync[ti] = any ? 1 : 0;
         if (before == 2) {
             // Every node of the device: it stands under as many branches as its channels need.
             const auto [from, to] = elementNodes_.equal_range(e);
@@ -789,15 +785,8 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
     }
 
     // 4. Missing channels inserted at their sorted place.
-    for (TZRF8Element *e = APrvniPrvek; e; e = e->Dalsi()) {
-        if (!e->Platny || e->TreeSync[ti] == 0)
-            continue;
-        ForEachChannel(e, Filter, [&](TZRF8Object *o, bool) {
-            if (o->TreeSync[ti] == 1)
-                Insert(o);
-        });
-        e->TreeSync[ti] = 2;
-    }
+    for (TZRF8Element *e = APrvniPrvek; e; e = e->Dalsi())
+        InsertPassing(e, ti);
     if (rebuild) {
         SortRebuilt();
         quiet_ = false;

@@ -253,4 +253,7 @@ private:
     // The refresh over the told devices alone; false when it cannot stand for the full walk.
     bool RefreshToldDevices(TZRF8Element *first);
     void RemoveWithEmptied(TTreeNode *node);
+    // A shown device's channels marked to pass (mark 1) inserted at their sorted place; the
+    // device is then marked shown (2).
+    void InsertPassing(TZRF8Element *e, size_t ti);
 };
