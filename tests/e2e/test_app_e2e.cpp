@@ -80,33 +80,13 @@ protected:
     std::string StartSim(const std::vector<std::string> &args) { return sim_.Start(args); }
     void StopSim() { sim_.Stop(); }
 
-    // The program's timers: the kernel's and the message layer's 10 ms steps, the engine's
-    // 200 ms tick and the 100 ms element pass, until pred holds or the deadline passes.
+    // The program's timers until pred holds or the deadline passes.
     template <typename P>
     bool Pump(P pred, int ms)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
-            if (pred())
-                return true;
-            k_->Kom().ProcessTimer(10);
-            k_->Sniffer().RxTimerTimer();
-            if (i % 10 == 0)
-                k_->ElementsProcessTimerTimer();
-            if (i % 20 == 0)
-                k_->Engine().ProcessTimerTimer();
-        }
-        return pred();
+        return PumpKernels(*k_, pred, ms);
     }
-    bool Search(const TZRF8ROUTEIDS &route, int ms)
-    {
-        TRF868SnifferKernel &s = k_->Sniffer();
-        s.SearchInit(-1, -1, 1, 0);
-        s.SearchSetRoute(route);
-        if (s.SearchStart() <= 0)
-            return false;
-        return Pump([&] { return !s.SearchRunning(); }, ms);
-    }
+    bool Search(const TZRF8ROUTEIDS &route, int ms) { return SearchRound(*k_, route, ms); }
     static TZRF8Element *Find(int32_t id)
     {
         return ProjectElements() ? ProjectElements()->SearchElementID(id, ElementList::All, true) : nullptr;

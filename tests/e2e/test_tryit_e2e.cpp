@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <set>
 
@@ -61,34 +60,18 @@ std::set<int32_t> BuildingIds(const QString &path)
     return ids;
 }
 
+// The one deadline of this test's waits. Each wait ends as soon as its event comes (a search
+// round ends after its slots, read all when the last device is read); this only guards a hang.
+constexpr int kHangGuardMs = 300000;
+
 class TryItE2E : public ::testing::Test {
 protected:
     template <typename P>
-    bool Pump(P pred, int ms)
+    bool Pump(P pred)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
-            if (pred())
-                return true;
-            k_->Kom().ProcessTimer(10);
-            k_->Sniffer().RxTimerTimer();
-            if (i % 10 == 0)
-                k_->ElementsProcessTimerTimer();
-            if (i % 20 == 0)
-                k_->Engine().ProcessTimerTimer();
-        }
-        return pred();
+        return PumpKernels(*k_, pred, kHangGuardMs);
     }
-    bool Search(const TZRF8ROUTEIDS &route)
-    {
-        TRF868SnifferKernel &s = k_->Sniffer();
-        s.SearchInit(-1, -1, 1, 0);
-        s.SearchSetRoute(route);
-        if (s.SearchStart() <= 0)
-            return false;
-        // Only guards a hang: a search round ends by itself after its slots.
-        return Pump([&] { return !s.SearchRunning(); }, 60000);
-    }
+    bool Search(const TZRF8ROUTEIDS &route) { return SearchRound(*k_, route, kHangGuardMs); }
     static TZRF8Element *Find(int32_t id)
     {
         return ProjectElements() ? ProjectElements()->SearchElementID(id, ElementList::All, true) : nullptr;
@@ -142,7 +125,7 @@ TEST_F(TryItE2E, TheReadmesBuildingWithEveryKindIsFoundNamedAndRead)
     k_ = std::make_unique<TAppKernels>();
     ASSERT_GT(k_->Kom().SetSetupString(setup.captured(1)), 0);
     ASSERT_GT(k_->Kom().Open(false), 0);
-    ASSERT_TRUE(Pump([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 10000));
+    ASSERT_TRUE(Pump([&] { return k_->Kom().IsSnifferMode() == 'T'; }));
 
     // 4. Search in range until every device near the transceiver answered (answers in random
     //    slots collide now and then, and an installer searches again), then through the first
@@ -181,18 +164,16 @@ TEST_F(TryItE2E, TheReadmesBuildingWithEveryKindIsFoundNamedAndRead)
     // 6. Read all reads every device with a command interface; none ends in an error.
     const int32_t marked = k_->ReadAll();
     ASSERT_GT(marked, 20);
-    ASSERT_TRUE(Pump(
-        [&] {
-            if (k_->Engine().GetLastPrvek())
+    ASSERT_TRUE(Pump([&] {
+        if (k_->Engine().GetLastPrvek())
+            return false;
+        for (int32_t id : ids) {
+            const TZRF8Element *e = Find(id);
+            if (e && !e->IsTxOnly() && e->MemBase.State != MemState::Read)
                 return false;
-            for (int32_t id : ids) {
-                const TZRF8Element *e = Find(id);
-                if (e && !e->IsTxOnly() && e->MemBase.State != MemState::Read)
-                    return false;
-            }
-            return true;
-        },
-        600000));
+        }
+        return true;
+    }));
     for (int32_t id : ids) {
         const TZRF8Element *e = Find(id);
         if (e && !e->IsTxOnly()) {

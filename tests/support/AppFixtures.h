@@ -37,9 +37,9 @@
 
 // The program's timers, as the main window runs them (the link every 10 ms, the element pass and
 // the refresh every 100 ms, the command engine every 200 ms), until pred holds or the deadline
-// passes.
-template <typename P>
-bool PumpProgram(TAppKernels &k, TAppController &c, P pred, int ms)
+// passes. withPass runs beside each step of the element pass (the controller's refresh).
+template <typename P, typename F>
+bool PumpTimers(TAppKernels &k, P pred, int ms, F withPass)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
@@ -49,12 +49,37 @@ bool PumpProgram(TAppKernels &k, TAppController &c, P pred, int ms)
         k.Sniffer().RxTimerTimer();
         if (i % 10 == 0) {
             k.ElementsProcessTimerTimer();
-            c.RefreshTick();
+            withPass();
         }
         if (i % 20 == 0)
             k.Engine().ProcessTimerTimer();
     }
     return pred();
+}
+// The kernels' timers alone (no controller).
+template <typename P>
+bool PumpKernels(TAppKernels &k, P pred, int ms)
+{
+    return PumpTimers(k, pred, ms, [] {});
+}
+// The kernels' timers and the controller's refresh, as the main window runs them.
+template <typename P>
+bool PumpProgram(TAppKernels &k, TAppController &c, P pred, int ms)
+{
+    return PumpTimers(k, pred, ms, [&] { c.RefreshTick(); });
+}
+// One search round through the route (empty: the transceiver's range), as the search tab starts
+// it, run on the kernels' timers until it ends; false when it did not start or did not end
+// within ms (which only guards a hang: a round ends by itself after its slots).
+inline bool SearchRound(TAppKernels &k, const TZRF8ROUTEIDS &route, int ms)
+{
+    TRF868SnifferKernel &s = k.Sniffer();
+    s.SearchInit(-1, -1, 1, 0);
+    s.SearchSetRoute(route);
+    if (s.SearchStart() <= 0)
+        return false;
+    return PumpKernels(
+        k, [&] { return !s.SearchRunning(); }, ms);
 }
 
 class TProgramScope {

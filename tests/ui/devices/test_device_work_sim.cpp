@@ -3,18 +3,13 @@
 // brings it back, so that the command engine carries the work out at once. Against corvane-sim,
 // through the program's kernels with their own timers; the windows are the DALI configuration
 // window's machine and the newer dimmer setup window's model.
-#include "app/AppController.h"
-#include "app/AppKernels.h"
-#include "base/Services.h"
 #include "devices/dimmers/DaliSearch.h"
 #include "devices/dimmers/DimmSetup2Model.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Object.h"
-#include "tests/support/AppFixtures.h"
-#include "tests/support/SimProcess.h"
+#include "tests/support/SimWindowFixture.h"
 #include "tests/support/WaitFor.h"
-#include "tests/unit/radio_keys_fixture.h"
 
 #include <QCoreApplication>
 
@@ -27,37 +22,15 @@ namespace {
 
 constexpr int32_t kDaliDimmer = 0x3A1234;
 
-class DeviceWorkSim : public ::testing::Test {
+class DeviceWorkSim : public TSimWindowTest {
 protected:
-    void SetUp() override
-    {
-        program_.Install();
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/dali_building.xml",
-                    "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
-    void TearDown() override
-    {
-        c_.reset();
-        k_.reset();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
+    DeviceWorkSim() : TSimWindowTest(FENDRAL_FIXTURES "/dali_building.xml") {}
     // The dimmer in the project, the link open.
     TZRF8Element *Connect()
     {
         EXPECT_EQ(c_->CommSetup(), 1);
         EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(PumpProgram(
-            *k_, *c_, [&] { return c_->Connected(); }, 5000));
+        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
         TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kDaliDimmer, 0, nullptr, -1);
         if (e) {
             e->ArrayIdent = ElementList::Real;
@@ -67,14 +40,6 @@ protected:
     }
     // No session and the pass found no work at its last walk.
     bool Quiet() const { return !k_->Engine().GetLastPrvek(); }
-
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
 };
 
 // A window over the dimmer: opened, then leaving its work (the object that carries it).
@@ -117,8 +82,7 @@ TEST_F(DeviceWorkSim, TheNextPassStepTakesTheDeviceAWindowLeftWorkFor)
     for (const TCase &w : kWindows) {
         SCOPED_TRACE(w.window);
         const std::unique_ptr<TWindow> window = w.open(e);
-        ASSERT_TRUE(PumpProgram(
-            *k_, *c_, [&] { return Quiet(); }, 15000));
+        ASSERT_TRUE(Pump([&] { return Quiet(); }, 15000));
         for (int i = 0; i < 3; ++i)
             k_->ElementsProcessTimerTimer(); // walks that find nothing to do, then rest
         ASSERT_EQ(k_->Engine().GetLastPrvek(), nullptr);
@@ -126,8 +90,7 @@ TEST_F(DeviceWorkSim, TheNextPassStepTakesTheDeviceAWindowLeftWorkFor)
         ASSERT_NE(o, nullptr);
         k_->ElementsProcessTimerTimer();
         EXPECT_EQ(k_->Engine().GetLastPrvek(), e);
-        EXPECT_TRUE(PumpProgram(
-            *k_, *c_, [&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, 15000));
+        EXPECT_TRUE(Pump([&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, 15000));
     }
 }
 

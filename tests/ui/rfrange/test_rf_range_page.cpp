@@ -53,6 +53,30 @@ protected:
                 return e;
         return nullptr;
     }
+    // The simulator on the RF range building and the program started on the example project
+    // (the shutter drive in it): the simulator's setup text, empty when a step failed.
+    QString StartWithExampleProject()
+    {
+        const QString keys = program_.InstallRadioKeys();
+        if (keys.isEmpty())
+            return QString();
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                    FENDRAL_SOURCE_DIR "/tests/fixtures/rf-range-building.xml", "--keys", keys.toStdString()});
+        const QString setup = sim_.TcpSetup();
+        if (setup.isEmpty()) {
+            ADD_FAILURE() << sim_.Printed();
+            return QString();
+        }
+        run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
+        if (run_->ExitCode() != 0)
+            return QString();
+        Form().show();
+        const QString file = program_.FilePath("building.k5c");
+        if (!QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file))
+            return QString();
+        C().ProjectOpen(file, false, true);
+        return WaitFor([&] { return Element(kShutter) != nullptr; }, 3000) ? setup : QString();
+    }
     // Pixels of the colour inside the rectangle of the shown drawing.
     static int CountColour(const QImage &img, const QRect &r, QRgb colour)
     {
@@ -74,21 +98,8 @@ protected:
 
 TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
 {
-    const QString keys = program_.FilePath("radio.keys");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-    QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
-    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                FENDRAL_SOURCE_DIR "/tests/fixtures/rf-range-building.xml", "--keys", keys.toStdString()});
-    const QString setup = sim_.TcpSetup();
-    ASSERT_FALSE(setup.isEmpty()) << sim_.Printed();
-
-    run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
-    ASSERT_EQ(run_->ExitCode(), 0);
-    Form().show();
-    const QString file = program_.FilePath("building.k5c");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
-    C().ProjectOpen(file, false, true);
-    ASSERT_TRUE(WaitFor([&] { return Element(kShutter) != nullptr; }, 3000));
+    const QString setup = StartWithExampleProject();
+    ASSERT_FALSE(setup.isEmpty());
     // The shutter drive is reached through both relays, the far relay through the near one.
     Element(kShutter)->RID.SetRouteIDs(kRelayNear, kRelayFar, 0, 0);
     Element(kRelayFar)->RID.SetRouteIDs(kRelayNear, 0, 0, 0);
@@ -214,20 +225,8 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
 // the note goes.
 TEST_F(RfRangePage, ADeviceTheOneBeforeCannotReachIsToldWhy)
 {
-    const QString keys = program_.FilePath("radio.keys");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-    QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
-    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                FENDRAL_SOURCE_DIR "/tests/fixtures/rf-range-building.xml", "--keys", keys.toStdString()});
-    const QString setup = sim_.TcpSetup();
-    ASSERT_FALSE(setup.isEmpty()) << sim_.Printed();
-    run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
-    ASSERT_EQ(run_->ExitCode(), 0);
-    Form().show();
-    const QString file = program_.FilePath("building.k5c");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
-    C().ProjectOpen(file, false, true);
-    ASSERT_TRUE(WaitFor([&] { return Element(kShutter) != nullptr; }, 3000));
+    const QString setup = StartWithExampleProject();
+    ASSERT_FALSE(setup.isEmpty());
     TRfRangeTab *page = Form().RfRangeTab();
     auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
     pages->setCurrentIndex(pages->indexOf(page));
