@@ -66,6 +66,28 @@ private:
     std::map<std::string, bool> fromMedian_;
 };
 
+// A console reporter that, after the runs, prints the benchmark's verdicts from the medians of
+// its runs: a benchmark's reporter says only what it compares (Verdicts).
+class TVerdictReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        times_.Take(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        Verdicts(times_);
+    }
+
+protected:
+    virtual void Verdicts(const TMedianTimes &times) = 0;
+
+private:
+    TMedianTimes times_;
+};
+
 // The median of values measured inside a benchmark (one per repetition, or per round).
 inline double Median(std::vector<double> v)
 {

@@ -181,24 +181,16 @@ void BM_RefilterWholeLog(benchmark::State &state)
 } // namespace
 
 // Prints the refilter's time against its target at the end.
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    // The times are in milliseconds (the unit below).
+    void Verdicts(const bench::TMedianTimes &msTimes) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        ms_.Take(runs); // milliseconds (the unit below)
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double ms = ms_.Time("BM_RefilterWholeLog");
+        const double ms = msTimes.Time("BM_RefilterWholeLog");
         if (ms >= 0)
             std::printf("refiltering the whole log of %d messages: %.1f ms (target < 200 ms): %s\n", int(kMessages), ms,
                         ms < 200 ? "met" : "MISSED");
     }
-
-private:
-    bench::TMedianTimes ms_;
 };
 
 BENCHMARK(BM_AppendToLogView);

@@ -89,24 +89,15 @@ void BM_StateTickFourChannels(benchmark::State &state)
     SetClock(nullptr);
 }
 
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    void Verdicts(const bench::TMedianTimes &times) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        times_.Take(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double us = times_.Time("BM_StateTickFourChannels");
+        const double us = times.Time("BM_StateTickFourChannels");
         if (us >= 0)
             std::printf("dimmer setup window, 200 ms state tick with four channels: %.1f us (target < 1000 us): %s\n",
                         us, us < 1000.0 ? "met" : "MISSED");
     }
-
-private:
-    bench::TMedianTimes times_;
 };
 
 } // namespace

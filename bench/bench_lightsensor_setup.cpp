@@ -92,24 +92,15 @@ void BM_OpenSetupWindow(benchmark::State &state)
     }
 }
 
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    void Verdicts(const bench::TMedianTimes &times) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        times_.Take(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double us = times_.Time("BM_OpenSetupWindow");
+        const double us = times.Time("BM_OpenSetupWindow");
         if (us >= 0)
             std::printf("light sensor setup window, opening with four regulators: %.1f ms (target < 150 ms): %s\n",
                         us / 1000.0, us < 150000.0 ? "met" : "MISSED");
     }
-
-private:
-    bench::TMedianTimes times_;
 };
 
 } // namespace

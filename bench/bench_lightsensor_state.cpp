@@ -131,24 +131,15 @@ void BM_StateTickFourRegulators(benchmark::State &state)
     SetClock(nullptr);
 }
 
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    void Verdicts(const bench::TMedianTimes &times) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        times_.Take(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double us = times_.Time("BM_StateTickFourRegulators");
+        const double us = times.Time("BM_StateTickFourRegulators");
         if (us >= 0)
             std::printf("light sensor state page, 200 ms tick with four regulators: %.1f us (target < 2000 us): %s\n",
                         us, us < 2000.0 ? "met" : "MISSED");
     }
-
-private:
-    bench::TMedianTimes times_;
 };
 
 } // namespace

@@ -196,27 +196,21 @@ void BM_LinksBackBranchOfAnEighth(benchmark::State &state)
 }
 
 // Prints the back fill of the branch beside its floor and the verdicts.
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    void Verdicts(const bench::TMedianTimes &times) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        times_.Take(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         for (int n : {1000, 3000, 10000}) {
             const std::string s = "/" + std::to_string(n);
-            const double fill = times_.CpuTime("BM_LinksBackBranchOfAnEighth" + s);
-            const double walk = times_.CpuTime("BM_WalkLinkRecords" + s);
+            const double fill = times.CpuTime("BM_LinksBackBranchOfAnEighth" + s);
+            const double walk = times.CpuTime("BM_WalkLinkRecords" + s);
             if (fill >= 0 && walk > 0)
                 std::printf("%6d devices: back fill of a branch of an eighth %.2f ms, floor (a walk over every link "
                             "record) %.3f ms, %.1f x the floor\n",
                             n, fill, walk, fill / walk);
         }
-        const double small = times_.CpuTime("BM_LinksBackBranchOfAnEighth/1000");
-        const double big = times_.CpuTime("BM_LinksBackBranchOfAnEighth/10000");
+        const double small = times.CpuTime("BM_LinksBackBranchOfAnEighth/1000");
+        const double big = times.CpuTime("BM_LinksBackBranchOfAnEighth/10000");
         if (small > 0 && big >= 0)
             std::printf("back fill at 10,000 devices %.2f ms (target <= 100 ms), %.1f x the fill at 1,000 (target <= "
                         "30): %s\n",
@@ -226,14 +220,11 @@ public:
             {"BM_LinksForwardFullTable", "links of a relay module with a full link table"},
             {"BM_LinksBackSenderOf500", "receivers of a button channel obeyed by 500 relay modules"}};
         for (const auto &[name, what] : fills) {
-            const double ms = times_.Time(name);
+            const double ms = times.Time(name);
             if (ms >= 0)
                 std::printf("%s: %.1f ms (target < 50 ms): %s\n", what, ms, ms < 50 ? "met" : "MISSED");
         }
     }
-
-private:
-    bench::TMedianTimes times_;
 };
 
 void BM_LinksForwardFullTable(benchmark::State &state)

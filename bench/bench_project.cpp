@@ -206,20 +206,14 @@ void BM_ProjectSave(benchmark::State &state)
 }
 
 // Collects the time of every run (the median of its repetitions) and prints the ratios at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TRatioReporter : public bench::TVerdictReporter {
+protected:
+    void Verdicts(const bench::TMedianTimes &times) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        times_.Take(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         for (int n : {1000, 10000}) {
             const std::string s = "/" + std::to_string(n);
             auto ratio = [&](const char *a, const char *b) {
-                const double x = times_.Time(a + s), y = times_.Time(b + s);
+                const double x = times.Time(a + s), y = times.Time(b + s);
                 return x >= 0 && y > 0 ? x / y : -1.0;
             };
             // The open from the rounds of a parse and an open; the separate runs when those
@@ -235,9 +229,6 @@ public:
                             n, open, verdict(open), save, verdict(save));
         }
     }
-
-private:
-    bench::TMedianTimes times_;
 };
 
 } // namespace

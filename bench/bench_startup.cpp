@@ -217,17 +217,12 @@ void BM_RefreshTimerFull(benchmark::State &state)
 }
 
 // Prints the figures against their targets at the end.
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    // The times are in milliseconds (the unit below).
+    void Verdicts(const bench::TMedianTimes &msTimes) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        ms_.Take(runs); // milliseconds (the unit below)
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto ms = [&](const char *name) { return ms_.Time(name); };
+        auto ms = [&](const char *name) { return msTimes.Time(name); };
         const double start = ms("BM_StartupToShownWindow"), open = ms("BM_OpenProjectHeadless");
         const double tick = ms("BM_RefreshTimerIdle") + ms("BM_ElementsPassIdle");
         if (start >= 0)
@@ -240,9 +235,6 @@ public:
             std::printf("idle refresh tick, both timers: %.3f ms (target < 1 ms): %s\n", tick,
                         tick < 1 ? "met" : "MISSED");
     }
-
-private:
-    bench::TMedianTimes ms_;
 };
 
 } // namespace

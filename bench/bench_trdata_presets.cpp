@@ -128,25 +128,16 @@ void BM_ApplyPreset64Vars64Msgs(benchmark::State &state)
         state.SkipWithError("the preset was not applied whole");
 }
 
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    void Verdicts(const bench::TMedianTimes &times) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        times_.Take(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double us = times_.Time("BM_ApplyPreset64Vars64Msgs");
+        const double us = times.Time("BM_ApplyPreset64Vars64Msgs");
         if (us >= 0)
             std::printf("data transceiver preset of 64 variables and 64 messages applied: %.1f us (target < 10000 "
                         "us): %s\n",
                         us, us < 10000.0 ? "met" : "MISSED");
     }
-
-private:
-    bench::TMedianTimes times_;
 };
 
 } // namespace

@@ -195,30 +195,24 @@ void BM_QuickSearchOpen(benchmark::State &state)
 }
 
 // Prints the refresh with nothing changed against the walk over the redraw flags at the end.
-class TTargetReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
+class TTargetReporter : public bench::TVerdictReporter {
+protected:
+    void Verdicts(const bench::TMedianTimes &times) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        times_.Take(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
         for (int n : {1000, 10000}) {
             const std::string s = "/" + std::to_string(n);
-            const double refresh = times_.CpuTime("BM_RefreshNothingChanged" + s);
-            const double walk = times_.CpuTime("BM_WalkRedrawFlags" + s);
+            const double refresh = times.CpuTime("BM_RefreshNothingChanged" + s);
+            const double walk = times.CpuTime("BM_WalkRedrawFlags" + s);
             if (refresh >= 0 && walk > 0)
                 std::printf("%6d devices: refresh with nothing changed %.1f us = %.2f x the walk over the redraw "
                             "flags (%.1f us) (target <= 2): %s\n",
                             n, refresh, refresh / walk, walk, refresh / walk <= 2 ? "met" : "MISSED");
         }
-        const double walkSmall = times_.CpuTime("BM_WalkRedrawFlags/1000");
-        const double walkBig = times_.CpuTime("BM_WalkRedrawFlags/10000");
+        const double walkSmall = times.CpuTime("BM_WalkRedrawFlags/1000");
+        const double walkBig = times.CpuTime("BM_WalkRedrawFlags/10000");
         const auto growth = [&](const std::string &name, const char *what, double unit) {
-            const double small = times_.CpuTime(name + "/1000");
-            const double big = times_.CpuTime(name + "/10000");
+            const double small = times.CpuTime(name + "/1000");
+            const double big = times.CpuTime(name + "/10000");
             if (small <= 0 || big < 0)
                 return;
             std::printf("%s: %.3f ms at 1,000 devices, %.3f ms at 10,000: %.1f x, %.2f x the floor's growth (target "
@@ -237,8 +231,8 @@ public:
         int i = 0;
         for (int n : {1000, 10000}) {
             const std::string s = "/" + std::to_string(n);
-            const double one = times_.CpuTime("BM_RefreshOneChangedDevice" + s);
-            const double none = times_.CpuTime("BM_RefreshNothingChanged" + s);
+            const double one = times.CpuTime("BM_RefreshOneChangedDevice" + s);
+            const double none = times.CpuTime("BM_RefreshNothingChanged" + s);
             if (one >= 0 && none >= 0) {
                 extra[i] = std::max(one - none, 0.1);
                 std::printf(
@@ -253,9 +247,6 @@ public:
                         "devices (target <= 3): %s\n",
                         extra[1] / extra[0], extra[1] / extra[0] <= 3 ? "met" : "MISSED");
     }
-
-private:
-    bench::TMedianTimes times_;
 };
 
 } // namespace
