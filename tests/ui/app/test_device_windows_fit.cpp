@@ -177,9 +177,7 @@ protected:
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
         saved_ = AppSetup;
-        const QString keys = program_.FilePath("radio.keys");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_FALSE(program_.InstallRadioKeys().isEmpty());
 
         sim::SimOptions o;
         o.pty = false;

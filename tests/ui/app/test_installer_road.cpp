@@ -28,6 +28,7 @@
 #include "search/ui/SearchTab.h"
 #include "tests/LogCapture.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
@@ -63,9 +64,7 @@ protected:
         // build, and whatever catalogue file a test puts there.
         for (const char *name : {"CZ.lng", "EN.lng", "Img", "K5_TR_IP"})
             QFile::link(QStringLiteral(FENDRAL_BIN_DIR "/") + QLatin1String(name), programDir_.filePath(name));
-        const QString keys = program_.FilePath("radio.keys");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_FALSE(program_.InstallRadioKeys().isEmpty());
     }
     void TearDown() override
     {
@@ -82,16 +81,7 @@ protected:
     }
     void Start(const char *building)
     {
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", building, "--keys",
-                    program_.FilePath("radio.keys").toStdString()});
-        ASSERT_FALSE(sim_.TcpSetup().isEmpty()) << sim_.Printed();
-        run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
-        ASSERT_EQ(run_->ExitCode(), 0);
-        Form().show();
-        ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
-        K().Kom().SetSetupString(sim_.TcpSetup());
-        Form().findChild<QAction *>("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
+        ASSERT_TRUE(StartProgramConnected(sim_, program_.FilePath("radio.keys"), run_, building));
     }
     TMainForm &Form() { return run_->Form(); }
     TAppController &C() { return run_->Controller(); }

@@ -48,6 +48,7 @@
 #include "project/ProjectFile.h"
 #include "rfrange/ui/RfRangeTab.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -210,9 +211,7 @@ protected:
         SetPrompt(&prompt_);
         SetDialogs(&dialogs_);
         saved_ = AppSetup;
-        const QString keys = program_.FilePath("radio.keys");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
-        QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_FALSE(program_.InstallRadioKeys().isEmpty());
     }
     void TearDown() override
     {
@@ -232,18 +231,10 @@ protected:
     // The simulated building, the program started and connected to it, developer functions on.
     void Start(const char *building)
     {
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", building, "--keys",
-                    program_.FilePath("radio.keys").toStdString()});
-        ASSERT_FALSE(sim_.TcpSetup().isEmpty()) << sim_.Printed();
-        run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
-        ASSERT_EQ(run_->ExitCode(), 0);
-        Form().show();
-        ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
-        AppSetup.DbgFcnEn = 1;
-        AppSetup.DbgMode = true;
-        K().Kom().SetSetupString(sim_.TcpSetup());
-        Form().findChild<QAction *>("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
+        ASSERT_TRUE(StartProgramConnected(sim_, program_.FilePath("radio.keys"), run_, building, [] {
+            AppSetup.DbgFcnEn = 1;
+            AppSetup.DbgMode = true;
+        }));
     }
     TMainForm &Form() { return run_->Form(); }
     TAppController &C() { return run_->Controller(); }
