@@ -158,8 +158,12 @@ void TGwModbusTcpTransport::Issue()
         case QModbusDevice::ProtocolError:
             r.outcome = TGwOutcome::Refused;
             r.error = reply->errorString();
-            if (reply->rawResult().isException())
-                r.exception = int(reply->rawResult().exceptionCode());
+            // The Modbus client reports an exception answer as a protocol error whose PDU holds
+            // the exception code as its one data byte. Read the byte rather than through
+            // QModbusPdu::isException(): the client leaves an exception answer's function code
+            // sign-extended (0x86 as 0xFFFFFF86), a value outside the accessor's enum.
+            if (const QByteArray d = reply->rawResult().data(); d.size() == 1)
+                r.exception = int(quint8(d.at(0)));
             break;
         case QModbusDevice::TimeoutError:
             r.outcome = TGwOutcome::Refused;
