@@ -486,7 +486,7 @@ void TZRF8TreeSetup::WalkAndPrune(TTreeNode *node)
     const size_t ti = size_t(TreeIndex & 3);
     for (int row = int(node->Children.size()) - 1; row >= 0; --row) {
         TTreeNode *child = node->Children[size_t(row)].get();
-        const int32_t kind = child->Info ? EIOKind::InfoMask : (child->Data ? TEIOClass::GetEIOType(child->Data) : -1);
+        const int32_t kind = child->Info ? EIOKind::InfoMask : child->Kind();
         if (kind == EIOKind::Object) {
             // The node's channel is read only when the marking found it alive in the list.
             bool keep = child->Alive == round_;
@@ -556,6 +556,7 @@ void TZRF8TreeSetup::Insert(TZRF8Object *c)
                 fresh->Data = info;
             }
             TEIOClass *item = fresh->Data;
+            fresh->DataKind = TEIOClass::GetEIOType(item);
             fresh->Text = item->TreeCacheText;
             fresh->Image = item->TreeCacheImageIndex;
             fresh->State = item->TreeCacheStateIndex;

@@ -50,7 +50,10 @@ struct TTreeNode {
     int32_t Overlay = -1;
     uint32_t Alive = 0;    // refresh round in which the node's item was last seen in the list
     bool Unsorted = false; // a rebuild added children out of order: they are sorted at its end
-    int32_t Kind() const { return Data ? TEIOClass::GetEIOType(Data) : -1; }
+    // The item's kind, taken when the node is made: a node whose device has left the project
+    // (its item deleted) is told by its round and pruned without reading the item.
+    int32_t DataKind = -1;
+    int32_t Kind() const { return DataKind; }
 };
 
 // Row changes of a tree, for an item model. Rows are numbered within their parent.
