@@ -259,13 +259,19 @@ protected:
             EXPECT_TRUE(WaitFor(
                 [&] {
                     return !K().Engine().GetLastPrvek() && e->MemBase.State == MemState::Read &&
-                           (read == ReadBase || e->MemOBJName.State == MemState::Read);
+                           (read == ReadBase || e->MemOBJName.State == MemState::Read) && SessionAtRest(e);
                 },
                 60000))
                 << int(e->CMDIState);
             e->GetFWParams(true);
         }
         return e;
+    }
+    // No session of the device logs in or out: a settings window refuses to open (with a
+    // warning) while one does, as after a read or after an online window closed.
+    static bool SessionAtRest(const TZRF8Element *e)
+    {
+        return e->CMDIState != stCMDILogin && e->CMDIState != stCMDILogout && e->CMDIState != stCMDIConnect;
     }
     // A right click on the device in the project tree, as the tree view reports it.
     void RightClick(TEIOClass *e)
@@ -349,6 +355,8 @@ protected:
                                      .arg(r.device, 6, 16)
                                      .arg(QLatin1String(r.subItem ? r.subItem : PopupItemName(r.item)));
             SCOPED_TRACE(what.toStdString());
+            // The window before may have been online: its session ends first.
+            ASSERT_TRUE(WaitFor([&] { return SessionAtRest(devices.at(r.device)); }, 20000));
             RightClick(devices.at(r.device));
             QAction *a = r.subItem ? SubItem(r.submenu, r.subItem) : Item(r.item);
             ASSERT_NE(a, nullptr);
