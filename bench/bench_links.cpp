@@ -136,7 +136,7 @@ TWorld &World()
 // tree holding the channels of its first eighth of devices.
 struct TScaleWorld {
     TZRF8ProjectFile project;
-    TVazbyGroupNode branch;
+    TLinksGroupNode branch;
     int records = 0;
 };
 

@@ -533,7 +533,7 @@ void TAppKernels::DataChange(int32_t)
         project->SetChanged();
 }
 
-void TAppKernels::BindLinkActions(TVazbyActions &a)
+void TAppKernels::BindLinkActions(TLinksActions &a)
 {
     a.OnProjectChanged = [this](int32_t id) { DataChange(id); };
     a.OnRFKernelChange = [this](TZRF8Element *e) { RFKernelChange(0, e); };

@@ -41,7 +41,7 @@
 
 class QObject;
 class QTimer;
-class TVazbyActions;
+class TLinksActions;
 
 // What became of a "Read all" (TAppKernels::ReadAll): how many devices it marked, how many were
 // read, and those that were not, with the session state each ended in (a wrong password, no
@@ -158,7 +158,7 @@ public:
     // main project changed, a device's refresh goes to the engine's change handling, a device
     // found by a link's check joins the project, and an unknown ID is made a device by the
     // engine.
-    void BindLinkActions(TVazbyActions &actions);
+    void BindLinkActions(TLinksActions &actions);
 
     // Received telegrams go into the project's message log (off at start).
     bool LogEnabled = false;

@@ -73,13 +73,13 @@ void VazbyCopyRecordBytes(const TZRF8TxRec *from, TZRF8TxRec *to)
         to->SetRecData(i, from->GetRecData(i, 0xFF));
 }
 
-TZRF8Object *TVazbyActions::HledejID(int32_t id)
+TZRF8Object *TLinksActions::HledejID(int32_t id)
 {
     TZRF8Elements *list = ProjectElements();
     return list ? list->SearchID(id, ElementList::Project) : nullptr;
 }
 
-TZRF8Object *TVazbyActions::TransmitterOf(TZRF8TxRec *record)
+TZRF8Object *TLinksActions::TransmitterOf(TZRF8TxRec *record)
 {
     if (!record || !record->Prvek)
         return nullptr;
@@ -96,7 +96,7 @@ TZRF8Object *TVazbyActions::TransmitterOf(TZRF8TxRec *record)
     return HledejID(id);
 }
 
-void TVazbyActions::RecordsChanged(TZRF8Element *owner)
+void TLinksActions::RecordsChanged(TZRF8Element *owner)
 {
     if (OnProjectChanged)
         OnProjectChanged(owner ? owner->ID : 0);
@@ -104,7 +104,7 @@ void TVazbyActions::RecordsChanged(TZRF8Element *owner)
         OnRFKernelChange(owner);
 }
 
-int32_t TVazbyActions::RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Object *channel)
+int32_t TLinksActions::RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Object *channel)
 {
     TZRF8Element *owner = record->Prvek;
     if (allowed & Vazby::RecOBJPair) {
@@ -122,7 +122,7 @@ int32_t TVazbyActions::RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Obje
     return r != -1 ? r : LinkEditors().Edit(TLinkEditorKind::Record, owner, record, channel);
 }
 
-struct TVazbyActions::TAkce {
+struct TLinksActions::TActionRun {
     uint32_t requested = 0;
     uint32_t allowed = 0;
     TEIOClass *input = nullptr;
@@ -138,12 +138,12 @@ struct TVazbyActions::TAkce {
     bool Wanted(uint32_t bit) const { return (requested & allowed & bit) != 0; }
 };
 
-TVazbyResult TVazbyActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF8TxRec *record, TEIOClass *output)
+TLinksResult TLinksActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF8TxRec *record, TEIOClass *output)
 {
     using namespace Vazby;
     LastRecord = record;
     LastCloneFailures = 0;
-    TAkce a;
+    TActionRun a;
     a.requested = requested;
     a.input = input;
     a.output = output;
@@ -153,7 +153,7 @@ TVazbyResult TVazbyActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF
         OnDebugCaption(QStringLiteral("Vazby - VazbyAkce(") + VazbyFlagsToStr(requested) +
                        QStringLiteral(") - CrossAnalyse: ") + VazbyFlagsToStr(a.allowed));
     if ((requested & a.allowed) == 0)
-        return TVazbyResult::NotAllowed;
+        return TLinksResult::NotAllowed;
     FindEnds(a);
     // A new record, retransmission, priority or clone is then edited.
     if (a.Wanted(NewTx))
@@ -171,7 +171,7 @@ TVazbyResult TVazbyActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF
     if (a.Wanted(AddCh))
         AddOutputChannel(a);
     if (a.Wanted(Vazby::Edit) && !EditRecord(a))
-        return TVazbyResult::Ended;
+        return TLinksResult::Ended;
     if (a.Wanted(Del))
         DeleteRecord(a);
     if (a.Wanted(DelAll))
@@ -183,7 +183,7 @@ TVazbyResult TVazbyActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF
 
 // The input's device and channel (a channel only where the analysis allows one) and the
 // output's; without an output channel no action on it is allowed.
-void TVazbyActions::FindEnds(TAkce &a)
+void TLinksActions::FindEnds(TActionRun &a)
 {
     using namespace Vazby;
     VazbyInputOf(a.input, a.inDev, a.inCh);
@@ -197,7 +197,7 @@ void TVazbyActions::FindEnds(TAkce &a)
 
 // A record made by an action becomes the record, the analysis runs again for it and its
 // editor is asked for.
-void TVazbyActions::Made(TAkce &a, TZRF8TxRec *rec)
+void TLinksActions::Made(TActionRun &a, TZRF8TxRec *rec)
 {
     if (!rec) {
         a.failed = true;
@@ -209,7 +209,7 @@ void TVazbyActions::Made(TAkce &a, TZRF8TxRec *rec)
     a.failed = false;
 }
 
-void TVazbyActions::NewLink(TAkce &a)
+void TLinksActions::NewLink(TActionRun &a)
 {
     TZRF8TxRec *rec = nullptr;
     if (a.msgType == 13) {
@@ -227,7 +227,7 @@ void TVazbyActions::NewLink(TAkce &a)
     Made(a, rec);
 }
 
-void TVazbyActions::NewRetransmission(TAkce &a)
+void TLinksActions::NewRetransmission(TActionRun &a)
 {
     TZRF8TxRec *rec = nullptr;
     if (a.inCh && a.outDev && a.outDev->IsFWParam(0x200)) {
@@ -241,7 +241,7 @@ void TVazbyActions::NewRetransmission(TAkce &a)
     Made(a, rec);
 }
 
-void TVazbyActions::NewPriority(TAkce &a)
+void TLinksActions::NewPriority(TActionRun &a)
 {
     TZRF8TxRec *rec = nullptr;
     if (a.inCh && a.outDev && a.outDev->IsFWParam(0x400)) {
@@ -257,10 +257,10 @@ void TVazbyActions::NewPriority(TAkce &a)
 }
 
 // A group clone over the whole group; else a copy of the record for the input's channel.
-void TVazbyActions::CloneRecord(TAkce &a)
+void TLinksActions::CloneRecord(TActionRun &a)
 {
     if (a.allowed & Vazby::InOutMulti) {
-        TVazbyGroupNode *group = VazbyGroupOf(VazbyZpet ? a.output : a.input);
+        TLinksGroupNode *group = VazbyGroupOf(VazbyZpet ? a.output : a.input);
         a.failed = !(VazbyZpet ? GroupCloneBack(group, a.record) : GroupCloneForward(group, a.record, a.outDev));
         return;
     }
@@ -277,7 +277,7 @@ void TVazbyActions::CloneRecord(TAkce &a)
 }
 
 // The record's copy on the output channel; a move deletes the old record.
-void TVazbyActions::CopyOrMove(TAkce &a)
+void TLinksActions::CopyOrMove(TActionRun &a)
 {
     TZRF8TxRec *rec = nullptr;
     if (a.record && a.outDev && a.outCh && a.outCh->Index >= 0 && a.outCh->Index < 8)
@@ -304,7 +304,7 @@ void TVazbyActions::CopyOrMove(TAkce &a)
     a.failed = false;
 }
 
-void TVazbyActions::ReplaceTransmitter(TAkce &a)
+void TLinksActions::ReplaceTransmitter(TActionRun &a)
 {
     if (!a.record || !a.inCh) {
         a.failed = true;
@@ -316,7 +316,7 @@ void TVazbyActions::ReplaceTransmitter(TAkce &a)
     a.failed = false;
 }
 
-void TVazbyActions::AddOutputChannel(TAkce &a)
+void TLinksActions::AddOutputChannel(TActionRun &a)
 {
     if (!a.record || !a.outCh || a.outCh->Index < 0 || a.outCh->Index >= 8) {
         a.failed = true;
@@ -330,7 +330,7 @@ void TVazbyActions::AddOutputChannel(TAkce &a)
 
 // The record's editor; a record whose transmitter is not in the project offers to take the
 // transmitter in instead, and the action ends there.
-bool TVazbyActions::EditRecord(TAkce &a)
+bool TLinksActions::EditRecord(TActionRun &a)
 {
     if (!a.record || !a.record->Prvek) {
         a.failed = true;
@@ -376,7 +376,7 @@ bool TVazbyActions::EditRecord(TAkce &a)
     return true;
 }
 
-void TVazbyActions::DeleteRecord(TAkce &a)
+void TLinksActions::DeleteRecord(TActionRun &a)
 {
     if (!a.record || !a.record->Prvek) {
         a.failed = true;
@@ -395,7 +395,7 @@ void TVazbyActions::DeleteRecord(TAkce &a)
 }
 
 // Every record of the output device that is not locked, after the user's yes.
-void TVazbyActions::DeleteAllRecords(TAkce &a)
+void TLinksActions::DeleteAllRecords(TActionRun &a)
 {
     if (!a.outDev || !a.outDev->PrvniTx) {
         a.failed = true;
@@ -419,7 +419,7 @@ void TVazbyActions::DeleteAllRecords(TAkce &a)
 }
 
 // Swaps the record's bytes with the next (or previous) record of the same transmitter.
-void TVazbyActions::MoveUpOrDown(TAkce &a)
+void TLinksActions::MoveUpOrDown(TActionRun &a)
 {
     if (!a.record || !a.record->Prvek) {
         a.failed = true;
@@ -446,17 +446,17 @@ void TVazbyActions::MoveUpOrDown(TAkce &a)
 
 // The record after the actions, the refusal's message when the last action failed, and the
 // grid's refresh.
-TVazbyResult TVazbyActions::Finish(TAkce &a)
+TLinksResult TLinksActions::Finish(TActionRun &a)
 {
     LastRecord = a.record;
     if (a.failed)
         Prompt().Ask(TPromptKind::Information, MainCaption, NoCouplText(), TPromptAnswer::Ok);
     if (OnRefresh)
         OnRefresh(a.record);
-    return a.failed ? TVazbyResult::Failed : TVazbyResult::Done;
+    return a.failed ? TLinksResult::Failed : TLinksResult::Done;
 }
 
-bool TVazbyActions::GroupCloneForward(TVazbyGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev)
+bool TLinksActions::GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev)
 {
     if (!group || !record || !record->Prvek)
         return false;
@@ -526,7 +526,7 @@ bool TVazbyActions::GroupCloneForward(TVazbyGroupNode *group, TZRF8TxRec *record
     return true;
 }
 
-bool TVazbyActions::GroupCloneBack(TVazbyGroupNode *group, TZRF8TxRec *record)
+bool TLinksActions::GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record)
 {
     if (!group || !record || !record->Prvek)
         return false;

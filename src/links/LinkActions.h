@@ -20,14 +20,14 @@ class TZRF8Object;
 class TZRF8TxRec;
 
 // What VazbyAkce did.
-enum class TVazbyResult {
+enum class TLinksResult {
     NotAllowed, // the analysis allowed none of the requested actions: nothing happened
     Done,       // carried out (the grid was refreshed)
     Failed,     // could not be carried out: "Messages/NoCoupl" was shown
     Ended       // ended without a refresh (the edit of a record whose transmitter is not in the project)
 };
 
-class TVazbyActions {
+class TLinksActions {
 public:
     // Direction of the links view: false forward (the receiver is the master), true back.
     bool VazbyZpet = false;
@@ -56,7 +56,7 @@ public:
     // Records of the last group clone that found no room.
     int32_t LastCloneFailures = 0;
 
-    TVazbyResult VazbyAkce(uint32_t requested, TEIOClass *input, TZRF8TxRec *record, TEIOClass *output);
+    TLinksResult VazbyAkce(uint32_t requested, TEIOClass *input, TZRF8TxRec *record, TEIOClass *output);
 
     // The transmitter channel of a record, as the links tab finds it: for an object pair the
     // object of byte 4 of the device with the record's ID; for a local function the owner's
@@ -72,26 +72,26 @@ public:
 private:
     // One call of VazbyAkce: what was asked and what the analysis allows, the two ends and the
     // record the actions work on, and whether the last one failed.
-    struct TAkce;
+    struct TActionRun;
     // The steps of VazbyAkce, each the action of one flag, in the order they run.
-    void FindEnds(TAkce &a);
-    void Made(TAkce &a, TZRF8TxRec *rec);
-    void NewLink(TAkce &a);
-    void NewRetransmission(TAkce &a);
-    void NewPriority(TAkce &a);
-    void CloneRecord(TAkce &a);
-    void CopyOrMove(TAkce &a);
-    void ReplaceTransmitter(TAkce &a);
-    void AddOutputChannel(TAkce &a);
+    void FindEnds(TActionRun &a);
+    void Made(TActionRun &a, TZRF8TxRec *rec);
+    void NewLink(TActionRun &a);
+    void NewRetransmission(TActionRun &a);
+    void NewPriority(TActionRun &a);
+    void CloneRecord(TActionRun &a);
+    void CopyOrMove(TActionRun &a);
+    void ReplaceTransmitter(TActionRun &a);
+    void AddOutputChannel(TActionRun &a);
     // False when the action ends here (the transmitter is not in the project).
-    bool EditRecord(TAkce &a);
-    void DeleteRecord(TAkce &a);
-    void DeleteAllRecords(TAkce &a);
-    void MoveUpOrDown(TAkce &a);
-    TVazbyResult Finish(TAkce &a);
+    bool EditRecord(TActionRun &a);
+    void DeleteRecord(TActionRun &a);
+    void DeleteAllRecords(TActionRun &a);
+    void MoveUpOrDown(TActionRun &a);
+    TLinksResult Finish(TActionRun &a);
 
-    bool GroupCloneForward(TVazbyGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev);
-    bool GroupCloneBack(TVazbyGroupNode *group, TZRF8TxRec *record);
+    bool GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev);
+    bool GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record);
     int32_t RunEditor(TZRF8TxRec *record, uint32_t allowed, TZRF8Object *channel);
 };
 

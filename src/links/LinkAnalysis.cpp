@@ -23,13 +23,13 @@ bool RecordsMatch(const TZRF8TxRec *a, const TZRF8TxRec *b)
 
 } // namespace
 
-TVazbyGroupNode::TVazbyGroupNode() { EIOCode = 0x100; }
+TLinksGroupNode::TLinksGroupNode() { EIOCode = 0x100; }
 
-TVazbyGroupNode *VazbyGroupOf(TEIOClass *item)
+TLinksGroupNode *VazbyGroupOf(TEIOClass *item)
 {
     if (!item || !item->IsTypeObjectInfo())
         return nullptr;
-    return dynamic_cast<TVazbyGroupNode *>(item);
+    return dynamic_cast<TLinksGroupNode *>(item);
 }
 
 bool VazbyInputOf(TEIOClass *item, TZRF8Element *&device, TZRF8Object *&channel)
@@ -223,7 +223,7 @@ uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec,
                 if (outDev->IsFWParam(0x200) && TopByte(inCh->ID) != 4)
                     r |= Retr;
             } else if (!back && recCounts) {
-                if (TVazbyGroupNode *g = VazbyGroupOf(input)) {
+                if (TLinksGroupNode *g = VazbyGroupOf(input)) {
                     const int32_t recTop = FullTop(rec->GetIDwithFC());
                     for (TZRF8Object *o : g->Objects) {
                         if (!o || !o->Parent || (o->ID & 0xFFFFFF) == rec->GetID())
@@ -243,7 +243,7 @@ uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec,
     }
 
     // 5. Group clone in the back direction.
-    TVazbyGroupNode *outGroup = VazbyGroupOf(output);
+    TLinksGroupNode *outGroup = VazbyGroupOf(output);
     if (back && !outDev && outGroup && (r & Edit) && recCounts && rec->Prvek) {
         TZRF8Element *owner = rec->Prvek;
         const int32_t objType = rec->GetObjectType(1);

@@ -61,9 +61,9 @@ constexpr uint32_t AdvanceMask = 0x36600000;
 
 // A group node of a device tree (place, group or type level): it stands for the channels of all
 // nodes below it, in tree order. The tree builder fills Objects.
-class TVazbyGroupNode : public TEIOClass {
+class TLinksGroupNode : public TEIOClass {
 public:
-    TVazbyGroupNode();
+    TLinksGroupNode();
     std::vector<TZRF8Object *> Objects;
 };
 
@@ -74,7 +74,7 @@ bool VazbyInputOf(TEIOClass *item, TZRF8Element *&device, TZRF8Object *&channel)
 // The output side: a channel gives its device; a device gives itself and, when exactly one of
 // its objects is marked "auto" (bit 7 of configuration byte 1), that object.
 bool VazbyOutputOf(TEIOClass *item, TZRF8Element *&device, TZRF8Object *&channel);
-TVazbyGroupNode *VazbyGroupOf(TEIOClass *item);
+TLinksGroupNode *VazbyGroupOf(TEIOClass *item);
 // True when the record is one the analysis looks at (state NEWx, READ, EDIT or TOWR, at least
 // one slot long, a transmitter ID of at least 0x20000).
 bool VazbyRecordCounts(const TZRF8TxRec *rec);

@@ -20,7 +20,7 @@ bool Listed(const TZRF8TxRec *rec)
     return rec->State == TXREC_READ || rec->State == TXREC_EDIT || rec->State == TXREC_TOWR;
 }
 
-void TintAndIcons(const TZRF8TxRec *rec, TVazbyRow &row)
+void TintAndIcons(const TZRF8TxRec *rec, TLinksRow &row)
 {
     int32_t colour = 0;
     row.Icons = rec->GetFcnImageIndex(colour);
@@ -31,9 +31,9 @@ QString ChannelName(TZRF8Object *o) { return o && o->Parent ? o->Parent->Nazev(o
 
 } // namespace
 
-TVazbyForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, const QString &prefix)
+TLinksForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, const QString &prefix)
 {
-    TVazbyForwardFill f;
+    TLinksForwardFill f;
     if (!output || !(output->IsTypeObject() || output->IsTypeElement()))
         return f;
     TZRF8Object *outCh = output->IsTypeObject() ? static_cast<TZRF8Object *>(output) : nullptr;
@@ -52,7 +52,7 @@ TVazbyForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, con
         TZRF8Object *ch = nullptr;
         int32_t result = -1;
         if (id != 0 && id != 0xFFFFFF) {
-            ch = TVazbyActions::TransmitterOf(rec);
+            ch = TLinksActions::TransmitterOf(rec);
             if (ch && !(ch->Parent && ch->Parent->IsInArray(ElementList::Project)))
                 ch = nullptr;
             result = receiver->DejSnimac(rec, ch, outCh, text);
@@ -61,7 +61,7 @@ TVazbyForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, con
         }
         if (!(result > 0 || (result == 0 && !outCh)))
             continue;
-        TVazbyRow row;
+        TLinksRow row;
         row.Record = rec;
         row.Cells[0] = QString::number(rec->GetRecIndex() + 1);
         if (ch) {
@@ -90,19 +90,19 @@ TVazbyForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, con
     f.Maximum = receiver->MemTx.Length / TXREC_SLOT;
     f.UsedVisible = receiver->MemTx.Length >= TXREC_SLOT;
     if (f.Used >= f.Maximum)
-        f.BarState = TVazbyBarState::Error;
+        f.BarState = TLinksBarState::Error;
     else if (f.Maximum - f.Used > 3)
-        f.BarState = TVazbyBarState::Normal;
+        f.BarState = TLinksBarState::Normal;
     else
-        f.BarState = TVazbyBarState::Warning;
+        f.BarState = TLinksBarState::Warning;
     f.UsedText = QString::number(f.Used) + QStringLiteral(" / ") + QString::number(f.Maximum);
     return f;
 }
 
-TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separate, bool deviceBranch,
+TLinksBackFill LinksBackRows(const std::vector<TEIOClass *> &scope, bool separate, bool deviceBranch,
                              const QString &prefix)
 {
-    TVazbyBackFill f;
+    TLinksBackFill f;
     std::vector<TZRF8Object *> channels;
     for (TEIOClass *item : scope) {
         if (!item)
@@ -158,7 +158,7 @@ TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separat
         const QString chName = ch->Parent->Nazev(ch->Index, false);
         for (const auto &[e, rec] : obeying[ch->ID & 0xFFFFFF]) {
             ++count;
-            TVazbyRow row;
+            TLinksRow row;
             row.Record = rec;
             row.Cells[1] = chName;
             row.ChannelID = ch->ID;
@@ -188,7 +188,7 @@ TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separat
                 continue;
             }
             for (size_t k = 0; k < outs.size(); ++k) {
-                TVazbyRow r = row;
+                TLinksRow r = row;
                 r.Cells[0] = QString::number(count) + QChar(QLatin1Char('a').unicode() + int(k % 26));
                 r.Cells[4] = e->Nazev(outs[k]->Index, false);
                 r.Address = (rec->Adresa & ~0xF) + outs[k]->Index;
@@ -199,7 +199,7 @@ TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separat
     return f;
 }
 
-int32_t VazbyZpetReselect(const std::vector<TVazbyRow> &rows, int32_t channelID, int32_t receiverID, int32_t row,
+int32_t VazbyZpetReselect(const std::vector<TLinksRow> &rows, int32_t channelID, int32_t receiverID, int32_t row,
                           int32_t address)
 {
     const int32_t n = int32_t(rows.size());
@@ -215,7 +215,7 @@ int32_t VazbyZpetReselect(const std::vector<TVazbyRow> &rows, int32_t channelID,
     return (row >= 0 && row < n) ? row : 0;
 }
 
-std::vector<TEIOClass *> VazbyDeviceScope(TZRF8Element *device)
+std::vector<TEIOClass *> LinksDeviceScope(TZRF8Element *device)
 {
     std::vector<TEIOClass *> scope;
     if (!device)

@@ -15,7 +15,7 @@ class TZRF8Element;
 class TZRF8Object;
 class TZRF8TxRec;
 
-struct TVazbyRow {
+struct TLinksRow {
     std::array<QString, 6> Cells;
     TZRF8TxRec *Record = nullptr; // column 0
     int32_t ChannelID = 0;        // column 1 (back grid): the transmitter channel's ID
@@ -26,22 +26,22 @@ struct TVazbyRow {
 };
 
 // Used-slot bar states.
-enum class TVazbyBarState { Normal, Warning, Error };
+enum class TLinksBarState { Normal, Warning, Error };
 
-struct TVazbyForwardFill {
+struct TLinksForwardFill {
     bool GridVisible = false;
-    std::vector<TVazbyRow> Rows;
+    std::vector<TLinksRow> Rows;
     int32_t CurrentRow = -1; // index into Rows, -1 none
     bool UsedVisible = false;
     int32_t Used = 0;
     int32_t Maximum = 0;
-    TVazbyBarState BarState = TVazbyBarState::Normal;
+    TLinksBarState BarState = TLinksBarState::Normal;
     QString UsedText;
 };
 
-struct TVazbyBackFill {
+struct TLinksBackFill {
     bool GridVisible = false;
-    std::vector<TVazbyRow> Rows;
+    std::vector<TLinksRow> Rows;
     int32_t Channels = 0;
     int32_t Devices = 0;
     bool ShowCol1 = true;
@@ -50,20 +50,20 @@ struct TVazbyBackFill {
 
 // The forward grid's rows for an output item (receiver channel or device); indexSelected is the
 // slot whose row becomes current; prefix goes before each description.
-TVazbyForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, const QString &prefix);
+TLinksForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, const QString &prefix);
 
 // The back grid's rows for a scope: the left tree's selected node and every node below it, in
 // tree order. deviceBranch: the left tree has a device level (one channel then shows no
 // columns 1 and 2). separate: one row per driven output.
-TVazbyBackFill VazbyBackRows(const std::vector<TEIOClass *> &scope, bool separate, bool deviceBranch,
+TLinksBackFill LinksBackRows(const std::vector<TEIOClass *> &scope, bool separate, bool deviceBranch,
                              const QString &prefix);
 
 // The row to make current after a back fill (0-based index into rows, -1 when there are none):
 // the last row of that receiver at that address; else, from the given row upwards, the first
 // row of that channel; else the given row when it exists; else the first.
-int32_t VazbyZpetReselect(const std::vector<TVazbyRow> &rows, int32_t channelID, int32_t receiverID, int32_t row,
+int32_t VazbyZpetReselect(const std::vector<TLinksRow> &rows, int32_t channelID, int32_t receiverID, int32_t row,
                           int32_t address);
 
 // The device-list scope of a device: the device and its channels, as a tree's device branch
 // lists them.
-std::vector<TEIOClass *> VazbyDeviceScope(TZRF8Element *device);
+std::vector<TEIOClass *> LinksDeviceScope(TZRF8Element *device);

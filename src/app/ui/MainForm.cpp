@@ -1366,9 +1366,9 @@ TEIOClass *TMainForm::LinksSelectedItem(int treeIndex)
     // A place, group or type node: the links take the channels below it. The node object stays
     // the same while the selection does, and its list is replaced only when the tree below it
     // changed, so a caller going through the list meanwhile keeps a valid one.
-    std::unique_ptr<TVazbyGroupNode> &group = linksGroups_[treeIndex];
+    std::unique_ptr<TLinksGroupNode> &group = linksGroups_[treeIndex];
     if (!group)
-        group = std::make_unique<TVazbyGroupNode>();
+        group = std::make_unique<TLinksGroupNode>();
     std::vector<TZRF8Object *> channels;
     ChannelsBelow(n, channels);
     if (channels != group->Objects)

@@ -46,7 +46,7 @@ class TTreeToolPanel;
 class TTreeViewModel;
 class TZRF8Element;
 class TZRF8TreeSetup;
-class TVazbyGroupNode;
+class TLinksGroupNode;
 struct TZRF8Message;
 namespace Ui {
 class TMainForm;
@@ -248,5 +248,5 @@ private:
     // The right tree's item the links view last took (a new one asks for a full refresh).
     TEIOClass *vazbyOutputSelected_ = nullptr;
     // The level node of the left and right trees as the links see it (by tree index).
-    std::unique_ptr<TVazbyGroupNode> linksGroups_[3];
+    std::unique_ptr<TLinksGroupNode> linksGroups_[3];
 };

@@ -15,7 +15,7 @@ const QString kK5logd = QStringLiteral("k5logd");
 const QString kZoxmle = QStringLiteral("zoxmle");
 const QString kK5ch = QStringLiteral("k5ch");
 constexpr int32_t kK5chFormat = 90;
-constexpr int32_t kPopisMax = 200;
+constexpr int32_t kDescriptionMax = 200;
 
 // One PID of a channel template.
 struct TPIDTemplate {
@@ -414,7 +414,7 @@ int32_t TRPIGATEK5CH::DecodeTSVLine(const QString &line)
         }
     }
     const QString name = TsvGetField(line, 2 + n, QString());
-    Popis = (name.startsWith(QLatin1Char('=')) ? name.mid(1) : name).left(kPopisMax);
+    Popis = (name.startsWith(QLatin1Char('=')) ? name.mid(1) : name).left(kDescriptionMax);
     return int32_t(Cfg[0] & 0x0FFFFFFF);
 }
 

@@ -32,11 +32,11 @@
 // ---------------------------------------------------------------------------------------------
 // The rows of one grid as a table model
 
-class TVazbyRowsModel : public QAbstractTableModel {
+class TLinksRowsModel : public QAbstractTableModel {
 public:
-    TVazbyRowsModel(int columns, QObject *parent) : QAbstractTableModel(parent), columns_(columns) {}
+    TLinksRowsModel(int columns, QObject *parent) : QAbstractTableModel(parent), columns_(columns) {}
 
-    void SetRows(std::vector<TVazbyRow> rows)
+    void SetRows(std::vector<TLinksRow> rows)
     {
         beginResetModel();
         rows_ = std::move(rows);
@@ -47,8 +47,8 @@ public:
         headers_ = h;
         emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
     }
-    const std::vector<TVazbyRow> &Rows() const { return rows_; }
-    const TVazbyRow *Row(int r) const { return r >= 0 && r < int(rows_.size()) ? &rows_[size_t(r)] : nullptr; }
+    const std::vector<TLinksRow> &Rows() const { return rows_; }
+    const TLinksRow *Row(int r) const { return r >= 0 && r < int(rows_.size()) ? &rows_[size_t(r)] : nullptr; }
 
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : columns_; }
@@ -60,7 +60,7 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        const TVazbyRow *row = Row(index.row());
+        const TLinksRow *row = Row(index.row());
         if (!row || index.column() >= columns_)
             return QVariant();
         const int c = index.column();
@@ -122,7 +122,7 @@ private:
     }
 
     int columns_;
-    std::vector<TVazbyRow> rows_;
+    std::vector<TLinksRow> rows_;
     QStringList headers_;
 };
 
@@ -158,7 +158,7 @@ TLinksTab::TLinksTab(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui
     });
     ListenEvent(actions_.OnDebugCaption, this, [this](const QString &c) { DebugCaption(c); });
     actions_.BackRowCaption = [this]() {
-        const TVazbyRow *r = backModel_->Row(VazbyZpetGrid->currentIndex().row());
+        const TLinksRow *r = backModel_->Row(VazbyZpetGrid->currentIndex().row());
         if (!r)
             return QStringLiteral("?");
         QString fn = r->Cells[3];
@@ -200,8 +200,8 @@ void TLinksTab::BuildControls()
 
     // The grids share one place that keeps its room while both are hidden (nothing chosen in
     // the master tree), so the tools stay at the top.
-    forwardModel_ = new TVazbyRowsModel(5, this);
-    backModel_ = new TVazbyRowsModel(6, this);
+    forwardModel_ = new TLinksRowsModel(5, this);
+    backModel_ = new TLinksRowsModel(6, this);
     VazbyGrid = ui_->VazbyGrid;
     VazbyZpetGrid = ui_->VazbyZpetGrid;
     VazbyGrid->setModel(forwardModel_);
@@ -346,7 +346,7 @@ void TLinksTab::showEvent(QShowEvent *event)
 
 QTableView *TLinksTab::ShownGrid() const { return actions_.VazbyZpet ? VazbyZpetGrid : VazbyGrid; }
 
-TVazbyRowsModel *TLinksTab::ShownModel() const { return actions_.VazbyZpet ? backModel_ : forwardModel_; }
+TLinksRowsModel *TLinksTab::ShownModel() const { return actions_.VazbyZpet ? backModel_ : forwardModel_; }
 
 int32_t TLinksTab::CurrentRow() const { return ShownGrid()->currentIndex().row(); }
 
@@ -362,7 +362,7 @@ TZRF8TxRec *TLinksTab::VazbySelectedTxRec() const
     QTableView *g = ShownGrid();
     if (!g->isVisible() && !g->isVisibleTo(const_cast<TLinksTab *>(this)))
         return nullptr;
-    const TVazbyRow *row = ShownModel()->Row(g->currentIndex().row());
+    const TLinksRow *row = ShownModel()->Row(g->currentIndex().row());
     if (!row || row->Cells[0].isEmpty() || !row->Record)
         return nullptr;
     // The record may have gone since the fill: look it up again by its address.
@@ -388,8 +388,8 @@ void TLinksTab::VazbyRefresh()
     if (forward_.UsedVisible) {
         VazbyUsedProgress->setMaximum(std::max(forward_.Maximum, 1));
         VazbyUsedProgress->setValue(std::min(forward_.Used, forward_.Maximum));
-        const char *colour = forward_.BarState == TVazbyBarState::Error     ? "#c0392b"
-                             : forward_.BarState == TVazbyBarState::Warning ? "#e0a000"
+        const char *colour = forward_.BarState == TLinksBarState::Error     ? "#c0392b"
+                             : forward_.BarState == TLinksBarState::Warning ? "#e0a000"
                                                                             : "#3a9a3a";
         VazbyUsedProgress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: %1; }").arg(colour));
         VazbyUsedProgress->setProperty("barState", int(forward_.BarState));
@@ -406,16 +406,16 @@ void TLinksTab::VazbyZpetRefresh()
     TEIOClass *scopeItem = MasterSelected();
     std::vector<TEIOClass *> scope;
     if (scopeItem && scopeItem->IsTypeElement())
-        scope = VazbyDeviceScope(static_cast<TZRF8Element *>(scopeItem));
-    else if (TVazbyGroupNode *group = VazbyGroupOf(scopeItem))
+        scope = LinksDeviceScope(static_cast<TZRF8Element *>(scopeItem));
+    else if (TLinksGroupNode *group = VazbyGroupOf(scopeItem))
         scope.assign(group->Objects.begin(), group->Objects.end());
     else if (scopeItem)
         scope.push_back(scopeItem);
     // Remember the current row's link to find it again.
     const int32_t oldRow = CurrentRow();
-    const TVazbyRow *old = backModel_->Row(oldRow >= 0 ? oldRow : 0);
+    const TLinksRow *old = backModel_->Row(oldRow >= 0 ? oldRow : 0);
     const int32_t chID = old ? old->ChannelID : 0, recvID = old ? old->ReceiverID : 0, addr = old ? old->Address : 0;
-    back_ = VazbyBackRows(scope, VazbyZpetSeparateOutputBox->isChecked(), true, VazbyPrefixString);
+    back_ = LinksBackRows(scope, VazbyZpetSeparateOutputBox->isChecked(), true, VazbyPrefixString);
     VazbyUsedPanel->hide();
     if (!back_.GridVisible) {
         VazbyZpetGrid->hide();
@@ -498,8 +498,8 @@ void TLinksTab::VazbyClear(bool hide, bool show)
         VazbyGrid->hide();
         VazbyZpetGrid->hide();
     }
-    forward_ = TVazbyForwardFill();
-    back_ = TVazbyBackFill();
+    forward_ = TLinksForwardFill();
+    back_ = TLinksBackFill();
     forwardModel_->SetRows({});
     backModel_->SetRows({});
     VazbyUsedPanel->hide();
@@ -648,11 +648,11 @@ void TLinksTab::JumpToOtherSide()
         return;
     }
     if (!actions_.VazbyZpet) {
-        TZRF8Object *ch = TVazbyActions::TransmitterOf(rec);
+        TZRF8Object *ch = TLinksActions::TransmitterOf(rec);
         if (ch && ch->Parent && ch->Parent->IsInArray(ElementList::Project) && TreeSelect)
             TreeSelect(1, ch);
     } else {
-        const TVazbyRow *row = backModel_->Row(CurrentRow());
+        const TLinksRow *row = backModel_->Row(CurrentRow());
         const int32_t outIndex = row ? (row->Address & 0xF) : 0;
         TZRF8Element *recv = rec->Prvek;
         TZRF8Object *target = nullptr;
@@ -676,8 +676,8 @@ TZRF8TxRec *TLinksTab::VazbyTxRecAtPoint(QTableView *grid, bool select, const QP
     const QModelIndex at = grid->indexAt(pos);
     if (!at.isValid())
         return nullptr;
-    const auto *model = static_cast<const TVazbyRowsModel *>(grid->model());
-    const TVazbyRow *row = model->Row(at.row());
+    const auto *model = static_cast<const TLinksRowsModel *>(grid->model());
+    const TLinksRow *row = model->Row(at.row());
     if (!row || row->Cells[0].isEmpty())
         return nullptr;
     if (select)

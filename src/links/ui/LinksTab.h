@@ -29,7 +29,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class TVazbyRowsModel;
+class TLinksRowsModel;
 
 class TLinksTab : public QWidget {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     explicit TLinksTab(QWidget *parent = nullptr);
     ~TLinksTab() override;
 
-    TVazbyActions &Actions() { return actions_; }
+    TLinksActions &Actions() { return actions_; }
     bool VazbyZpet() const { return actions_.VazbyZpet; }
 
     // The window's part. The selected item of the left (1) or right (2) tree; selecting an
@@ -77,8 +77,8 @@ public:
     QTableView *BackGrid() const { return VazbyZpetGrid; }
     QMenu *Menu() const { return VazbyPopupMenu; }
     QProgressBar *UsedProgress() const { return VazbyUsedProgress; }
-    const TVazbyForwardFill &ForwardFill() const { return forward_; }
-    const TVazbyBackFill &BackFill() const { return back_; }
+    const TLinksForwardFill &ForwardFill() const { return forward_; }
+    const TLinksBackFill &BackFill() const { return back_; }
 
     // The right click on a level node of the left or right tree: the links menu limited to the
     // group clone, opened only when the channels below the node allow it. Returns whether it
@@ -112,15 +112,15 @@ private:
     void LockEnableClick(bool lock);
     void JumpToOtherSide();
     QTableView *ShownGrid() const;
-    TVazbyRowsModel *ShownModel() const;
+    TLinksRowsModel *ShownModel() const;
     int32_t CurrentRow() const;
     void SetCurrentRow(int32_t row);
     void DebugCaption(const QString &caption);
 
     std::unique_ptr<Ui::TLinksTab> ui_;
-    TVazbyActions actions_;
-    TVazbyForwardFill forward_;
-    TVazbyBackFill back_;
+    TLinksActions actions_;
+    TLinksForwardFill forward_;
+    TLinksBackFill back_;
     QString VazbyPrefixString;
     std::array<int, 6> VazbyZpetGridWidth{25, 120, 120, 300, 120, 120};
     // A fill asked for while the tab was hidden waits until it shows.
@@ -146,8 +146,8 @@ private:
     QCheckBox *VazbyZpetSeparateOutputBox = nullptr;
     QTableView *VazbyGrid = nullptr;
     QTableView *VazbyZpetGrid = nullptr;
-    TVazbyRowsModel *forwardModel_ = nullptr;
-    TVazbyRowsModel *backModel_ = nullptr;
+    TLinksRowsModel *forwardModel_ = nullptr;
+    TLinksRowsModel *backModel_ = nullptr;
     QWidget *VazbyUsedPanel = nullptr;
     QProgressBar *VazbyUsedProgress = nullptr;
     QLabel *VazbyUsedLabel = nullptr;

@@ -64,9 +64,9 @@ TEST_F(PCBSenderSideTest, LinksGridNamesTheKeyboardCode)
     rec->SetRecData(7, 0x01); // output 1
     rec->SetRecData(8, 0x20); // switch on
     rec->State = TXREC_EDIT;
-    const TVazbyForwardFill fill = VazbyForwardRows(relay_->ObjectOfIndex(0), -1, QString());
+    const TLinksForwardFill fill = VazbyForwardRows(relay_->ObjectOfIndex(0), -1, QString());
     ASSERT_EQ(fill.Rows.size(), 1u);
-    const TVazbyRow &row = fill.Rows[0];
+    const TLinksRow &row = fill.Rows[0];
     EXPECT_EQ(row.Cells[2], gateway_->Nazev(-1, false));
     EXPECT_TRUE(row.Cells[3].startsWith(QStringLiteral("[Hall lights] "))) << row.Cells[3].toStdString();
     EXPECT_FALSE(row.Cells[3].contains(QStringLiteral("mismatched")));

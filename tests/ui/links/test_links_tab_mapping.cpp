@@ -111,7 +111,7 @@ TEST(LinksTabMapping, UsedSlotBarAndBackColumns)
     EXPECT_TRUE(tab.UsedProgress()->isVisible());
     EXPECT_EQ(tab.UsedProgress()->value(), 3);
     EXPECT_EQ(tab.UsedProgress()->maximum(), 4);
-    EXPECT_EQ(tab.UsedProgress()->property("barState").toInt(), int(TVazbyBarState::Warning));
+    EXPECT_EQ(tab.UsedProgress()->property("barState").toInt(), int(TLinksBarState::Warning));
 
     // Back: the sender's links in every receiver; its two channels show both sender columns.
     AppSetup.DbgMode = false;

@@ -17,7 +17,7 @@ struct TActionRig {
     TProject p;
     TScriptedEditors editors;
     TScriptedPrompt prompt;
-    TVazbyActions a;
+    TLinksActions a;
     std::vector<int32_t> changed;
     int refreshes = 0;
     TActionRig()
@@ -45,8 +45,8 @@ TEST(LinkActions, NewLinkKeptOnOkAndTakenBackOnCancel)
         const TBytes before = r->MemTx.Mem;
         rig.editors.Answer = ok ? LINK_EDITOR_OK : LINK_EDITOR_CANCEL;
 
-        const TVazbyResult res = rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2));
-        EXPECT_EQ(res, TVazbyResult::Done);
+        const TLinksResult res = rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2));
+        EXPECT_EQ(res, TLinksResult::Done);
         ASSERT_EQ(rig.editors.Calls.size(), 1u);
         EXPECT_EQ(rig.editors.Calls[0].kind, TLinkEditorKind::Record);
         EXPECT_EQ(rig.editors.Calls[0].sensObj, s->ObjectOfIndex(1));
@@ -75,9 +75,9 @@ TEST(LinkActions, RequestNotAllowedDoesNothingSilently)
     TSenderElement *s = rig.p.Sender(kS, {1});
     // Full table: no new link; first record of its sender: no move up.
     EXPECT_EQ(rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(0), nullptr, r->ObjectOfIndex(0)),
-              TVazbyResult::NotAllowed);
+              TLinksResult::NotAllowed);
     EXPECT_EQ(rig.a.VazbyAkce(Vazby::MoveUp, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)),
-              TVazbyResult::NotAllowed);
+              TLinksResult::NotAllowed);
     EXPECT_TRUE(rig.prompt.Calls().empty());
     EXPECT_TRUE(rig.changed.empty());
     EXPECT_EQ(rig.refreshes, 0);
@@ -102,7 +102,7 @@ TEST(LinkActions, CopyMoveAndAddOutputMarkTheProjectChanged)
         TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Free(3));
         TSenderElement *s = rig.p.Sender(kS, {1});
         TZRF8TxRec *rec = r->PrvniTx;
-        ASSERT_EQ(rig.a.VazbyAkce(c.request, s->ObjectOfIndex(0), rec, r->ObjectOfIndex(1)), TVazbyResult::Done)
+        ASSERT_EQ(rig.a.VazbyAkce(c.request, s->ObjectOfIndex(0), rec, r->ObjectOfIndex(1)), TLinksResult::Done)
             << VazbyFlagsToStr(c.request).toStdString();
         EXPECT_EQ(TZRF8TxRec::StateText(rec->State).toStdString(), c.oldState);
         EXPECT_EQ(Records(r).size(), c.records);
@@ -124,7 +124,7 @@ TEST(LinkActions, DeleteAllSkipsLockedRecords)
         TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100", "C1") + Rec("8A0101") + Rec("8A0102") + Free(1));
         TSenderElement *s = rig.p.Sender(kS, {1});
         rig.prompt.Queue(yes ? TPromptAnswer::Yes : TPromptAnswer::No);
-        EXPECT_EQ(rig.a.VazbyAkce(Vazby::DelAll, s->ObjectOfIndex(0), nullptr, r), TVazbyResult::Done);
+        EXPECT_EQ(rig.a.VazbyAkce(Vazby::DelAll, s->ObjectOfIndex(0), nullptr, r), TLinksResult::Done);
         const auto recs = Records(r);
         ASSERT_EQ(recs.size(), 3u);
         EXPECT_EQ(recs[0]->State, TXREC_READ);
@@ -143,7 +143,7 @@ TEST(LinkActions, MoveUpSwapsTheRecordsOfOneSender)
     TSenderElement *s = rig.p.Sender(kS, {1, 1});
     const std::string first = Slot(r, 0), last = Slot(r, 32);
     TZRF8TxRec *rec = Records(r)[2];
-    EXPECT_EQ(rig.a.VazbyAkce(Vazby::MoveUp, s->ObjectOfIndex(0), rec, r), TVazbyResult::Done);
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::MoveUp, s->ObjectOfIndex(0), rec, r), TLinksResult::Done);
     EXPECT_EQ(Slot(r, 0), last);
     EXPECT_EQ(Slot(r, 32), first);
     EXPECT_EQ(Slot(r, 16).substr(0, 6), "8A0101");
@@ -158,10 +158,10 @@ TEST(LinkActions, ForwardGroupCloneIntoAFullTableReportsTheFailures)
     TActionRig rig;
     TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0109", "C1") + Free(1));
     TSenderElement *s = rig.p.Sender(kS, {1, 1, 1});
-    TVazbyGroupNode group;
+    TLinksGroupNode group;
     group.Objects = {s->ObjectOfIndex(0), s->ObjectOfIndex(1), s->ObjectOfIndex(2)};
     rig.prompt.Queue(TPromptAnswer::Yes);
-    EXPECT_EQ(rig.a.VazbyAkce(Vazby::Clone, &group, r->PrvniTx, r->ObjectOfIndex(0)), TVazbyResult::Done);
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::Clone, &group, r->PrvniTx, r->ObjectOfIndex(0)), TLinksResult::Done);
     // Channel 1 found the last free slot, channel 2 none.
     EXPECT_EQ(Slot(r, 32).substr(0, 8), "8A010181");
     EXPECT_EQ(Records(r)[2]->State, TXREC_EDIT);
@@ -190,7 +190,7 @@ TEST(LinkActions, EditGoesToTheSpecialEditorsByRecordKind)
         TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100", c.flags, "01", c.fnc) + Free(1));
         TSenderElement *s = rig.p.Sender(kS, {1});
         rig.editors.Answer = LINK_EDITOR_CANCEL;
-        EXPECT_EQ(rig.a.VazbyAkce(Vazby::Edit, s->ObjectOfIndex(0), r->PrvniTx, r), TVazbyResult::Done);
+        EXPECT_EQ(rig.a.VazbyAkce(Vazby::Edit, s->ObjectOfIndex(0), r->PrvniTx, r), TLinksResult::Done);
         ASSERT_EQ(rig.editors.Calls.size(), 1u);
         EXPECT_EQ(rig.editors.Calls[0].kind, c.kind);
         // A cancelled edit of a record the device has keeps it.
@@ -211,7 +211,7 @@ TEST(LinkActions, EditOfATransmitterOutsideTheProjectOffersToAddIt)
     };
     rig.a.OnElementAddToProject = [&](TZRF8Element *e) { added = e; };
     rig.prompt.Queue(TPromptAnswer::Yes);
-    EXPECT_EQ(rig.a.VazbyAkce(Vazby::Edit, s->ObjectOfIndex(0), r->PrvniTx, r), TVazbyResult::Ended);
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::Edit, s->ObjectOfIndex(0), r->PrvniTx, r), TLinksResult::Ended);
     EXPECT_EQ(added, &found);
     EXPECT_TRUE(rig.editors.Calls.empty());
     EXPECT_EQ(rig.refreshes, 0);
@@ -231,7 +231,7 @@ TEST(LinkActions, EditOfATransmitterOutsideTheProjectOffersToAddIt)
     again.a.OnNewIDProcess = [&](int32_t, int32_t) { return &lost; };
     again.a.OnElementAddToProject = [&](TZRF8Element *e) { ADD_FAILURE() << "already in the project " << e; };
     again.prompt.Queue(TPromptAnswer::Yes);
-    EXPECT_EQ(again.a.VazbyAkce(Vazby::Edit, s2->ObjectOfIndex(0), r2->PrvniTx, r2), TVazbyResult::Ended);
+    EXPECT_EQ(again.a.VazbyAkce(Vazby::Edit, s2->ObjectOfIndex(0), r2->PrvniTx, r2), TLinksResult::Ended);
     ASSERT_NE(lost.ObjectOfTxID(0x8A0177, false), nullptr);
     EXPECT_EQ(lost.ObjNum, 1);
     EXPECT_EQ(again.changed, std::vector<int32_t>{0x8A0177});

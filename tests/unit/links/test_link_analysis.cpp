@@ -46,7 +46,7 @@ TEST(LinkAnalysis, ContextsGiveTheirBitSets)
         TZRF8Element *r = p.Receiver(kR, c.table);
         TSenderElement *s = p.Sender(kS, {1, 1});
         TSenderElement *d = p.Sender(kD, {13});
-        TVazbyGroupNode group;
+        TLinksGroupNode group;
         group.Objects = {s->ObjectOfIndex(0), s->ObjectOfIndex(1), d->ObjectOfIndex(0)};
         TEIOClass *input = c.input == 'G'   ? static_cast<TEIOClass *>(&group)
                            : c.input == 'D' ? static_cast<TEIOClass *>(d->ObjectOfIndex(0))
@@ -85,7 +85,7 @@ TEST(LinkAnalysis, BackGroupCloneNeedsATargetWithRoom)
     TZRF8Element *owner = p.Receiver(kR, Rec("8A0100") + Free(3));
     TZRF8Element *full = p.Receiver(kR2, Rec("8A0105") + Rec("8A0106"), 2);
     TSenderElement *s = p.Sender(kS, {1});
-    TVazbyGroupNode group;
+    TLinksGroupNode group;
     group.Objects = {full->ObjectOfIndex(0)};
     TZRF8TxRec *rec = owner->PrvniTx;
     // The only other receiver of the group is full.

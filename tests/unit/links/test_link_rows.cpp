@@ -21,7 +21,7 @@ TEST(LinkRows, ForwardRowsOfAReceiver)
         p.Receiver(kR, Rec("8A0100", "81", "05", "05", "01000000000000") + Rec("8A0177") + Rec("8A0101") + Free(5));
     TSenderElement *s = p.Sender(kS, {1, 1});
     Records(r)[2]->State = TXREC_NEWx;
-    const TVazbyForwardFill f = VazbyForwardRows(r, 1, QStringLiteral("  "));
+    const TLinksForwardFill f = VazbyForwardRows(r, 1, QStringLiteral("  "));
     ASSERT_TRUE(f.GridVisible);
     ASSERT_EQ(f.Rows.size(), 2u);
     EXPECT_EQ(f.Rows[0].Cells[0], QStringLiteral("1"));
@@ -35,11 +35,11 @@ TEST(LinkRows, ForwardRowsOfAReceiver)
     EXPECT_EQ(f.CurrentRow, 1);
     EXPECT_TRUE(f.UsedVisible);
     EXPECT_EQ(f.UsedText, QStringLiteral("3 / 8"));
-    EXPECT_EQ(f.BarState, TVazbyBarState::Normal);
+    EXPECT_EQ(f.BarState, TLinksBarState::Normal);
 
     // From output 1: a priority record is listed from every output, a plain record that the
     // receiver does not describe for that output is not.
-    const TVazbyForwardFill f1 = VazbyForwardRows(r->ObjectOfIndex(1), -1, QString());
+    const TLinksForwardFill f1 = VazbyForwardRows(r->ObjectOfIndex(1), -1, QString());
     ASSERT_EQ(f1.Rows.size(), 1u);
     EXPECT_EQ(f1.Rows[0].Record, r->PrvniTx);
 }
@@ -49,13 +49,13 @@ TEST(LinkRows, UsedSlotBar)
     struct TCase {
         int used, total;
         bool visible;
-        TVazbyBarState state;
+        TLinksBarState state;
     };
     const TCase cases[] = {
-        {4, 8, true, TVazbyBarState::Normal},
-        {5, 8, true, TVazbyBarState::Warning},
-        {8, 8, true, TVazbyBarState::Error},
-        {0, 0, false, TVazbyBarState::Error},
+        {4, 8, true, TLinksBarState::Normal},
+        {5, 8, true, TLinksBarState::Warning},
+        {8, 8, true, TLinksBarState::Error},
+        {0, 0, false, TLinksBarState::Error},
     };
     for (const TCase &c : cases) {
         TProject p;
@@ -64,7 +64,7 @@ TEST(LinkRows, UsedSlotBar)
             table += Rec("8A0100");
         table += Free(c.total - c.used);
         TZRF8Element *r = p.Receiver(kR, table.empty() ? std::string("FFFFFFFF") : table);
-        const TVazbyForwardFill f = VazbyForwardRows(r, -1, QString());
+        const TLinksForwardFill f = VazbyForwardRows(r, -1, QString());
         EXPECT_EQ(f.UsedVisible, c.visible) << c.used << "/" << c.total;
         EXPECT_EQ(f.BarState, c.state) << c.used << "/" << c.total;
     }
@@ -76,9 +76,9 @@ TEST(LinkRows, BackRowsOfASenderAcrossReceivers)
     TZRF8Element *r = p.Receiver(kR, Rec("8A0100", "81", "05", "05", "01000000000000") + Free(3));
     p.Receiver(kR2, Rec("8A0101") + Rec("8A0100", "81", "02", "05", "01000000000000") + Free(2));
     TSenderElement *s = p.Sender(kS, {1, 1});
-    const std::vector<TEIOClass *> scope = VazbyDeviceScope(s);
+    const std::vector<TEIOClass *> scope = LinksDeviceScope(s);
 
-    TVazbyBackFill b = VazbyBackRows(scope, false, true, QString());
+    TLinksBackFill b = LinksBackRows(scope, false, true, QString());
     EXPECT_EQ(b.Channels, 2);
     EXPECT_EQ(b.Devices, 1);
     EXPECT_TRUE(b.ShowCol1);
@@ -98,7 +98,7 @@ TEST(LinkRows, BackRowsOfASenderAcrossReceivers)
     EXPECT_EQ(VazbyZpetReselect(b.Rows, 0x777777, 0x123456, 9, 0), 0);
 
     // Separate outputs: the record driving outputs 0 and 2 gives rows 1a and 1b.
-    b = VazbyBackRows(scope, true, true, QString());
+    b = LinksBackRows(scope, true, true, QString());
     ASSERT_EQ(b.Rows.size(), 4u);
     EXPECT_EQ(b.Rows[0].Cells[0], QStringLiteral("1a"));
     EXPECT_EQ(b.Rows[1].Cells[0], QStringLiteral("1b"));
@@ -108,9 +108,9 @@ TEST(LinkRows, BackRowsOfASenderAcrossReceivers)
     EXPECT_EQ(VazbyZpetReselect(b.Rows, kS, kR, 0, 2), 1);
 
     // One channel of a tree with a device level shows neither sender column.
-    b = VazbyBackRows({s->ObjectOfIndex(0)}, false, true, QString());
+    b = LinksBackRows({s->ObjectOfIndex(0)}, false, true, QString());
     EXPECT_FALSE(b.ShowCol1);
     EXPECT_FALSE(b.ShowCol2);
     // No channel: no grid.
-    EXPECT_FALSE(VazbyBackRows({r}, false, true, QString()).GridVisible);
+    EXPECT_FALSE(LinksBackRows({r}, false, true, QString()).GridVisible);
 }
