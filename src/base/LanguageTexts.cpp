@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,20 @@ void BuildIndex(const pugi::xml_document *doc)
     g_index.clear();
     if (!doc)
         return;
+    // Room for every key at once: an element gives at most one key per level indexed, and a
+    // table grown step by step rehashes its tens of thousands of strings again and again.
+    struct TCounter final : pugi::xml_tree_walker {
+        qsizetype keys = 0;
+        bool for_each(pugi::xml_node &n) override
+        {
+            if (n.type() == pugi::node_element)
+                keys += std::min(depth() + 1, kIndexDepth);
+            return true;
+        }
+    } counter;
+    pugi::xml_node root = doc->root();
+    root.traverse(counter);
+    g_index.reserve(counter.keys);
     // Iterative walk in document order (documents may nest deeper than the stack allows).
     std::vector<QString> chain;
     pugi::xml_node node = doc->first_child();
