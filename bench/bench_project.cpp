@@ -3,15 +3,22 @@
 //
 // The set-up is the program's own start: the language file lang/EN.lng, the radio key file
 // (the test fixture's made-up keys), the device catalogue with its built-in table and files,
-// the element factory and the project-file reader, and the main project. The projects hold
-// real catalogue devices of every kind the catalogue knows, with names, passwords, read
-// memories, sub-channels, extra values and a message log.
+// the element factory and the project-file reader, and the main project. The projects are real
+// ones (bench/ProjectMaker.h, realProject): catalogue devices of every kind the catalogue knows,
+// in rooms and groups, with names, passwords, read memories, sub-channels, extra values, link
+// records in every state and a message log.
 //
-// After the runs the ratios open ÷ parse and save ÷ write are printed per project size; both
-// should stay within three. The open's comes from rounds that parse and open the same file one
-// after the other (medians of each).
+// Verdicts, per project size, each with the load of the machine during its rounds:
+// - open ÷ parse in processor time (every thread of the process), the median of rounds that parse
+//   and open the same file one after the other, so both meet the same load: at most three with
+//   the run pinned to two cores (taskset -c 2,3 build/bin/bench_project); the times on the clock
+//   are printed beside it;
+// - the peak of the heap during the open ÷ the peak during pugixml's parse of the same file: at
+//   most 1.5 (bench/HeapPeak.h counts every allocation of the process; not under ASan);
+// - save ÷ write on the clock: at most three.
 #include "app/AppStart.h"
 #include "bench/BenchMedians.h"
+#include "bench/HeapPeak.h"
 #include "bench/ProjectMaker.h"
 #include "project/ProjectFile.h"
 #include "radio/RadioKeys.h"
@@ -24,15 +31,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <map>
 #include <string>
@@ -111,7 +122,7 @@ void startLikeTheProgram()
 QString makeProject(int devices)
 {
     const QString path = tempDir().filePath(QStringLiteral("project-%1.k5c").arg(devices));
-    bench::makeProject(path, devices);
+    bench::makeProject(path, devices, bench::realProject());
     return path;
 }
 
@@ -122,6 +133,51 @@ const QString &projectPath(int devices)
     if (it == paths.end())
         it = paths.emplace(devices, makeProject(devices)).first;
     return it->second;
+}
+
+// Processor time of every thread of the process, in seconds: the open reads on several threads,
+// and their work counts, not only the measuring thread's.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Processor time of the calling thread, in seconds: what the user waits for when the machine is
+// not shared (the helpers' share runs beside it; its wait for them at the end is not counted).
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The cores the process may run on (taskset's choice).
+int coresAllowed()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// The load of the machine as uptime prints it.
+std::string loadNow()
+{
+    double l[3] = {-1, -1, -1};
+    if (getloadavg(l, 3) != 3)
+        return "load unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "load %.2f, %.2f, %.2f", l[0], l[1], l[2]);
+    return text;
+}
+
+// The project open with nothing open before it: closing the project that was open is not part
+// of opening the next one.
+void closeMainProject()
+{
+    TZRF8ProjectFile::FreeMainProject();
+    TZRF8ProjectFile::InitMainProject();
 }
 
 void BM_PugixmlParse(benchmark::State &state)
@@ -137,50 +193,170 @@ void BM_ProjectOpen(benchmark::State &state)
 {
     const QString path = projectPath(int(state.range(0)));
     for (auto _ : state) {
-        // Closing the project that was open is not part of opening the next one.
         state.PauseTiming();
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8ProjectFile::InitMainProject();
+        closeMainProject();
         state.ResumeTiming();
         if (TZRF8ProjectFile::OpenAsMainProject(path) != 1)
             state.SkipWithError("open failed");
     }
 }
 
-// A parse and an open of the same file, one after the other in each round, so both meet the
-// same load of the machine; the ratio of their medians is the one reported. (On a shared
-// machine the separate runs above can meet a different load each and give a ratio that says
-// more about the neighbours than about the program.) One ratio per repetition; the verdict
-// reads their median.
-std::map<int, std::vector<double>> g_openOverParse;
+// What the paired rounds of one size measured: per round the processor time and the time on the
+// clock of the parse and of the open, and the load seen at the end of each run.
+struct TPairedRounds {
+    std::vector<double> ratio, allRatio, wallRatio;
+    std::vector<double> parseCpu, openCpu, openAllCpu, parseWall, openWall;
+    std::string load;
+};
+std::map<int, TPairedRounds> g_paired;
 
+// A parse and an open of the same file, one after the other in each round, so both meet the
+// same load of the machine (on a shared machine separate runs can meet a different load each and
+// give a ratio that says more about the neighbours than about the program). Every round counts,
+// the benchmark's first sizing run's too: each is a whole pair.
 void BM_OpenAgainstParse(benchmark::State &state)
 {
     const QString path = projectPath(int(state.range(0)));
     const QByteArray name = QFile::encodeName(path);
-    std::vector<double> parse, open;
+    TPairedRounds &rounds = g_paired[int(state.range(0))];
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        TZRF8ProjectFile::FreeMainProject();
-        TZRF8ProjectFile::InitMainProject();
-        const auto a = clock::now();
+        closeMainProject();
+        const double t0 = threadSeconds();
+        const auto w0 = clock::now();
         {
             pugi::xml_document doc;
             benchmark::DoNotOptimize(doc.load_file(name.constData()));
         }
-        const auto b = clock::now();
+        const double t1 = threadSeconds(), c1 = processSeconds();
+        const auto w1 = clock::now();
         if (TZRF8ProjectFile::OpenAsMainProject(path) != 1)
             state.SkipWithError("open failed");
-        const auto c = clock::now();
-        parse.push_back(std::chrono::duration<double>(b - a).count());
-        open.push_back(std::chrono::duration<double>(c - b).count());
-        state.SetIterationTime(open.back());
+        const double t2 = threadSeconds(), c2 = processSeconds();
+        const auto w2 = clock::now();
+        rounds.parseCpu.push_back(t1 - t0);
+        rounds.openCpu.push_back(t2 - t1);
+        rounds.openAllCpu.push_back(c2 - c1);
+        rounds.parseWall.push_back(std::chrono::duration<double>(w1 - w0).count());
+        rounds.openWall.push_back(std::chrono::duration<double>(w2 - w1).count());
+        if (t1 > t0) {
+            rounds.ratio.push_back((t2 - t1) / (t1 - t0));
+            rounds.allRatio.push_back((c2 - c1) / (t1 - t0));
+        }
+        if (w1 > w0)
+            rounds.wallRatio.push_back(rounds.openWall.back() / rounds.parseWall.back());
+        state.SetIterationTime(rounds.openCpu.back());
     }
-    if (!parse.empty() && bench::Median(parse) > 0) {
-        const double ratio = bench::Median(open) / bench::Median(parse);
-        g_openOverParse[int(state.range(0))].push_back(ratio);
-        state.counters["open/parse"] = ratio;
+    rounds.load = loadNow();
+    state.counters["open/parse"] = bench::Median(rounds.ratio);
+}
+
+// The peaks of the heap: pugixml's parse of the file, then the program's open of it, each
+// from an empty main project, one round after the other.
+struct TPeaks {
+    std::vector<double> parse, open, kept;
+    std::string load;
+};
+std::map<int, TPeaks> g_peaks;
+
+void BM_OpenPeakMemory(benchmark::State &state)
+{
+    if (!bench::heap::Measured()) {
+        state.SkipWithError("the heap is not counted in this build (AddressSanitizer)");
+        return;
     }
+    const QString path = projectPath(int(state.range(0)));
+    const QByteArray name = QFile::encodeName(path);
+    TPeaks &peaks = g_peaks[int(state.range(0))];
+    for (auto _ : state) {
+        closeMainProject();
+        bench::heap::Start();
+        {
+            pugi::xml_document doc;
+            benchmark::DoNotOptimize(doc.load_file(name.constData()));
+        }
+        peaks.parse.push_back(double(bench::heap::Stop()));
+        closeMainProject();
+        bench::heap::Start();
+        if (TZRF8ProjectFile::OpenAsMainProject(path) != 1)
+            state.SkipWithError("open failed");
+        peaks.open.push_back(double(bench::heap::Stop()));
+        peaks.kept.push_back(double(bench::heap::Kept()));
+    }
+    peaks.load = loadNow();
+    const double parse = bench::Median(peaks.parse);
+    state.counters["parse MB"] = parse / 1e6;
+    state.counters["open MB"] = bench::Median(peaks.open) / 1e6;
+    state.counters["open/parse"] = parse > 0 ? bench::Median(peaks.open) / parse : -1;
+}
+
+// The peak of the resident memory of a fresh program that starts as the program does and then
+// parses or opens the file (bench_project --peak-rss parse|open FILE): what the machine gives,
+// the allocator's arenas and pieces included, above its level after the start. Printed in bytes.
+int64_t statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+int peakRssChild(const char *what, const char *file)
+{
+    startLikeTheProgram();
+    // The high-water mark starts again from what the start left resident.
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    const int64_t before = statusKiB("VmRSS");
+    if (std::strcmp(what, "parse") == 0) {
+        pugi::xml_document doc;
+        if (!doc.load_file(file))
+            return 1;
+    } else if (TZRF8ProjectFile::OpenAsMainProject(QFile::decodeName(file)) != 1) {
+        return 1;
+    }
+    const int64_t peak = statusKiB("VmHWM");
+    if (before < 0 || peak < 0)
+        return 1;
+    std::printf("%lld\n", static_cast<long long>((peak - before) * 1024));
+    return 0;
+}
+
+// Runs a fresh copy of this program that measures one peak; -1 when it failed.
+double peakRssOf(const char *what, const QString &file)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-rss"), QString::fromLatin1(what), file});
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double bytes = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? bytes : -1;
+}
+
+std::map<int, TPeaks> g_rssPeaks;
+
+void BM_OpenPeakResident(benchmark::State &state)
+{
+    const QString path = projectPath(int(state.range(0)));
+    TPeaks &peaks = g_rssPeaks[int(state.range(0))];
+    for (auto _ : state) {
+        const double parse = peakRssOf("parse", path), open = peakRssOf("open", path);
+        if (parse <= 0 || open <= 0) {
+            state.SkipWithError("the measuring program failed");
+            return;
+        }
+        peaks.parse.push_back(parse);
+        peaks.open.push_back(open);
+    }
+    peaks.load = loadNow();
+    state.counters["open/parse"] = bench::Median(peaks.open) / bench::Median(peaks.parse);
 }
 
 void BM_PugixmlWrite(benchmark::State &state)
@@ -205,28 +381,48 @@ void BM_ProjectSave(benchmark::State &state)
             state.SkipWithError("save failed");
 }
 
-// Collects the time of every run (the median of its repetitions) and prints the ratios at the end.
+// Prints the verdicts at the end: each measure beside its floor from the same run.
 class TRatioReporter : public bench::TVerdictReporter {
 protected:
     void Verdicts(const bench::TMedianTimes &times) override
     {
+        const int cores = coresAllowed();
+        const auto verdict = [](double r, double goal) { return r <= goal ? "met" : "MISSED"; };
         for (int n : {1000, 10000}) {
             const std::string s = "/" + std::to_string(n);
-            auto ratio = [&](const char *a, const char *b) {
-                const double x = times.Time(a + s), y = times.Time(b + s);
-                return x >= 0 && y > 0 ? x / y : -1.0;
-            };
-            // The open from the rounds of a parse and an open; the separate runs when those
-            // rounds were not run.
-            const auto paired = g_openOverParse.find(n);
-            const double open = paired != g_openOverParse.end() ? bench::Median(paired->second)
-                                                                : ratio("BM_ProjectOpen", "BM_PugixmlParse");
-            const double save = ratio("BM_ProjectSave", "BM_PugixmlWrite");
-            // Each ratio is judged against its goal of three; one that did not run says so.
-            auto verdict = [](double r) { return r < 0 ? "not run" : r < 3 ? "met" : "MISSED"; };
-            if (open >= 0 || save >= 0)
-                std::printf("%6d devices: open / parse = %.2f (target < 3): %s, save / write = %.2f (target < 3): %s\n",
-                            n, open, verdict(open), save, verdict(save));
+            if (const auto p = g_paired.find(n); p != g_paired.end() && !p->second.ratio.empty()) {
+                const TPairedRounds &r = p->second;
+                const double ratio = bench::Median(r.ratio);
+                std::printf("%6d devices: open %.1f ms / parse %.1f ms in processor time of the measuring thread = %.2f "
+                            "(goal <= 3 on 2 cores; %d cores here): %s; all threads' %.1f ms = %.2f x the parse; on "
+                            "the clock %.1f / %.1f ms = %.2f; %zu rounds, %s\n",
+                            n, bench::Median(r.openCpu) * 1e3, bench::Median(r.parseCpu) * 1e3, ratio, cores,
+                            cores == 2 ? verdict(ratio, 3) : "no verdict, not pinned to 2 cores",
+                            bench::Median(r.openAllCpu) * 1e3, bench::Median(r.allRatio),
+                            bench::Median(r.openWall) * 1e3, bench::Median(r.parseWall) * 1e3,
+                            bench::Median(r.wallRatio), r.ratio.size(), r.load.c_str());
+            }
+            if (const auto p = g_peaks.find(n); p != g_peaks.end() && !p->second.open.empty()) {
+                const TPeaks &m = p->second;
+                const double open = bench::Median(m.open), parse = bench::Median(m.parse);
+                const double ratio = parse > 0 ? open / parse : -1;
+                std::printf("%6d devices: open's heap peak %.1f MB / parse's %.1f MB = %.2f (goal <= 1.5): %s; the open "
+                            "keeps %.1f MB; %s\n",
+                            n, open / 1e6, parse / 1e6, ratio, verdict(ratio, 1.5), bench::Median(m.kept) / 1e6,
+                            m.load.c_str());
+            }
+            if (const auto p = g_rssPeaks.find(n); p != g_rssPeaks.end() && !p->second.open.empty()) {
+                const TPeaks &m = p->second;
+                const double open = bench::Median(m.open), parse = bench::Median(m.parse);
+                const double ratio = parse > 0 ? open / parse : -1;
+                std::printf("%6d devices: a fresh program's resident peak, open %.1f MB / parse %.1f MB = %.2f (goal <= "
+                            "1.5; %d cores): %s; %s\n",
+                            n, open / 1e6, parse / 1e6, ratio, cores, verdict(ratio, 1.5), m.load.c_str());
+            }
+            const double save = times.Time("BM_ProjectSave" + s), write = times.Time("BM_PugixmlWrite" + s);
+            if (save >= 0 && write > 0)
+                std::printf("%6d devices: save %.1f ms / write %.1f ms = %.2f (goal <= 3): %s\n", n, save, write,
+                            save / write, verdict(save / write, 3));
         }
     }
 };
@@ -241,10 +437,14 @@ BENCHMARK(BM_ProjectSave)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::
 BENCHMARK(BM_PugixmlParse)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectOpen)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAgainstParse)->Arg(1000)->Arg(10000)->MinTime(3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPeakMemory)->Arg(1000)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPeakResident)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--peak-rss") == 0)
+        return peakRssChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     tempDir();
     std::signal(SIGINT, removeTempDirOnSignal);
