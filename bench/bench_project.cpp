@@ -332,7 +332,8 @@ int peakRssChild(const char *what, const char *file)
 double peakRssOf(const char *what, const QString &file)
 {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-rss"), QString::fromLatin1(what), file});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peak-rss"), QString::fromLatin1(what), file});
     if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return -1;
     bool ok = false;
@@ -393,31 +394,33 @@ protected:
             if (const auto p = g_paired.find(n); p != g_paired.end() && !p->second.ratio.empty()) {
                 const TPairedRounds &r = p->second;
                 const double ratio = bench::Median(r.ratio);
-                std::printf("%6d devices: open %.1f ms / parse %.1f ms in processor time of the measuring thread = %.2f "
-                            "(goal <= 3 on 2 cores; %d cores here): %s; all threads' %.1f ms = %.2f x the parse; on "
-                            "the clock %.1f / %.1f ms = %.2f; %zu rounds, %s\n",
-                            n, bench::Median(r.openCpu) * 1e3, bench::Median(r.parseCpu) * 1e3, ratio, cores,
-                            cores == 2 ? verdict(ratio, 3) : "no verdict, not pinned to 2 cores",
-                            bench::Median(r.openAllCpu) * 1e3, bench::Median(r.allRatio),
-                            bench::Median(r.openWall) * 1e3, bench::Median(r.parseWall) * 1e3,
-                            bench::Median(r.wallRatio), r.ratio.size(), r.load.c_str());
+                std::printf(
+                    "%6d devices: open %.1f ms / parse %.1f ms in processor time of the measuring thread = %.2f "
+                    "(goal <= 3 on 2 cores; %d cores here): %s; all threads' %.1f ms = %.2f x the parse; on "
+                    "the clock %.1f / %.1f ms = %.2f; %zu rounds, %s\n",
+                    n, bench::Median(r.openCpu) * 1e3, bench::Median(r.parseCpu) * 1e3, ratio, cores,
+                    cores == 2 ? verdict(ratio, 3) : "no verdict, not pinned to 2 cores",
+                    bench::Median(r.openAllCpu) * 1e3, bench::Median(r.allRatio), bench::Median(r.openWall) * 1e3,
+                    bench::Median(r.parseWall) * 1e3, bench::Median(r.wallRatio), r.ratio.size(), r.load.c_str());
             }
             if (const auto p = g_peaks.find(n); p != g_peaks.end() && !p->second.open.empty()) {
                 const TPeaks &m = p->second;
                 const double open = bench::Median(m.open), parse = bench::Median(m.parse);
                 const double ratio = parse > 0 ? open / parse : -1;
-                std::printf("%6d devices: open's heap peak %.1f MB / parse's %.1f MB = %.2f (goal <= 1.5): %s; the open "
-                            "keeps %.1f MB; %s\n",
-                            n, open / 1e6, parse / 1e6, ratio, verdict(ratio, 1.5), bench::Median(m.kept) / 1e6,
-                            m.load.c_str());
+                std::printf(
+                    "%6d devices: open's heap peak %.1f MB / parse's %.1f MB = %.2f (goal <= 1.5): %s; the open "
+                    "keeps %.1f MB; %s\n",
+                    n, open / 1e6, parse / 1e6, ratio, verdict(ratio, 1.5), bench::Median(m.kept) / 1e6,
+                    m.load.c_str());
             }
             if (const auto p = g_rssPeaks.find(n); p != g_rssPeaks.end() && !p->second.open.empty()) {
                 const TPeaks &m = p->second;
                 const double open = bench::Median(m.open), parse = bench::Median(m.parse);
                 const double ratio = parse > 0 ? open / parse : -1;
-                std::printf("%6d devices: a fresh program's resident peak, open %.1f MB / parse %.1f MB = %.2f (goal <= "
-                            "1.5; %d cores): %s; %s\n",
-                            n, open / 1e6, parse / 1e6, ratio, cores, verdict(ratio, 1.5), m.load.c_str());
+                std::printf(
+                    "%6d devices: a fresh program's resident peak, open %.1f MB / parse %.1f MB = %.2f (goal <= "
+                    "1.5; %d cores): %s; %s\n",
+                    n, open / 1e6, parse / 1e6, ratio, cores, verdict(ratio, 1.5), m.load.c_str());
             }
             const double save = times.Time("BM_ProjectSave" + s), write = times.Time("BM_PugixmlWrite" + s);
             if (save >= 0 && write > 0)

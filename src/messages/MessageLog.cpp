@@ -163,7 +163,10 @@ bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
     return true;
 }
 
-std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool decode, double realTime)
+// A save line as a record, decoded with decodeWith unless that is null. A reader of many lines
+// makes the decoding context once for all of them.
+std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, const TZRF8CodecContext *decodeWith,
+                                          double realTime)
 {
     const char *b = line, *e = line + size;
     while (b < e && (*b == ' ' || *b == '\t'))
@@ -196,10 +199,8 @@ std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool de
     m->Time = uint32_t(time);
     m->TimeRef = QByteArrayView(f[1], fe[1] - f[1]).contains(QByteArrayView("Ref_1"));
     m->RAWData = QByteArray(f[4], fe[4] - f[4]);
-    if (decode) {
-        TZRF8CodecContext ctx;
-        DecodeRAWData(m.get(), ctx);
-    }
+    if (decodeWith)
+        DecodeRAWData(m.get(), *decodeWith);
     // Decoding works on the hex text; the signal values stay those of the line.
     m->RSSI = int8_t(int32_t(uint32_t(rssi)));
     m->LQI = uint8_t(lqi);
@@ -211,7 +212,8 @@ std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, bool de
 std::unique_ptr<TZRF8Message> TZRF8MessageLogger::RestoreMessage(const QString &SaveString, bool DecodeRAWData)
 {
     const QByteArray line = SaveString.toLatin1();
-    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData, Clock().now());
+    const TZRF8CodecContext ctx;
+    return restoreLine(line.constData(), size_t(line.size()), DecodeRAWData ? &ctx : nullptr, Clock().now());
 }
 
 int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *BaseElement) const
@@ -257,11 +259,12 @@ std::vector<std::unique_ptr<TZRF8Message>> TZRF8MessageLogger::ReadXMLLines(cons
 void TZRF8MessageLogger::ReadXMLLineRun(const pugi::xml_node &first, double realTime,
                                         std::vector<std::unique_ptr<TZRF8Message>> &read)
 {
+    const TZRF8CodecContext ctx;
     for (pugi::xml_node line = first; line; line = line.next_sibling("LogLine")) {
         if (std::strcmp(line.name(), "LogLine") != 0)
             continue;
         const char *t = line.text().get();
-        if (auto m = restoreLine(t, std::strlen(t), true, realTime))
+        if (auto m = restoreLine(t, std::strlen(t), &ctx, realTime))
             read.push_back(std::move(m));
     }
 }
@@ -335,6 +338,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
         ArrayClear();
         std::vector<std::unique_ptr<TZRF8Message>> read;
         const double now = Clock().now();
+        const TZRF8CodecContext ctx;
         bool inData = false;
         for (const QByteArray &raw : bytes.split('\n')) {
             const QByteArray line = raw.trimmed();
@@ -346,7 +350,7 @@ int32_t TZRF8MessageLogger::LoadFromFile(const QString &aLogFileName)
                 break;
             if (!inData || line.isEmpty())
                 continue;
-            if (auto m = restoreLine(line.constData(), size_t(line.size()), true, now))
+            if (auto m = restoreLine(line.constData(), size_t(line.size()), &ctx, now))
                 read.push_back(std::move(m));
         }
         return AddMessages(std::move(read));

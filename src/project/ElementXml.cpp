@@ -708,9 +708,12 @@ struct TElementChildren {
                 slot = c;
         };
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element)
-                continue;
+            // Only elements have names in a document parsed with the default options (text and
+            // CDATA nodes have none, declarations and processing instructions are not kept), so
+            // the name alone tells an element, without asking each node its type.
             const char *n = c.name();
+            if (!*n)
+                continue;
             if (n[0] == 'M' && n[1] == 'e' && n[2] == 'm' && n[3] == '0' && n[4] >= '0' && n[4] <= '8' && !n[5])
                 take(mem[n[4] - '0'], c);
             else if (sameName(n, "ID"))

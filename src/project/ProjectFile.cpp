@@ -41,6 +41,9 @@ constexpr size_t kSplitFrom = 512 * 1024;
 // A file that large holds a few hundred devices at the least: every thread the machine offers.
 constexpr size_t kSplitDevices = 256;
 constexpr size_t kRunsPerThread = 6;
+// A run is read right after it is parsed: while its text and nodes still fit the core's own
+// cache, the reading finds them there instead of in memory.
+constexpr size_t kMostRunBytes = 256 * 1024;
 constexpr int kProjectMask = 15;
 const char *const kCaption = "Fendral";
 const char *const kFilter = "Fendral project files|*.k5c|All files (*.*)|*.*";
@@ -526,7 +529,8 @@ public:
         if (threads > 1)
             runReaders_.emplace(threads);
         split_ =
-            threads > 1 && SplitProjectText(text_.get(), textSize_, textSize_ / (threads * kRunsPerThread), pieces_);
+            threads > 1 && SplitProjectText(text_.get(), textSize_,
+                                            std::min(textSize_ / (threads * kRunsPerThread), kMostRunBytes), pieces_);
         if (split_)
             split_ = ParseOutline();
         if (split_)
