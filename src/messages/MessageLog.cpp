@@ -96,8 +96,16 @@ int32_t TZRF8MessageLogger::AddMessages(std::vector<std::unique_ptr<TZRF8Message
     const TListChange change{TListChangeKind::Inserted, Count(), Count() + int32_t(AMsgs.size()) - 1};
     OnChange.NotifyBefore(change);
     items_.reserve(items_.size() + AMsgs.size());
-    for (auto &m : AMsgs)
-        AppendQuiet(std::move(m));
+    // A project's log comes in by the hundred thousand, made on other threads: each record and
+    // its text are asked for from memory a few records ahead, so the waits overlap.
+    const size_t n = AMsgs.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 16 < n)
+            __builtin_prefetch(AMsgs[i + 16].get());
+        if (i + 8 < n)
+            __builtin_prefetch(AMsgs[i + 8]->RAWData.constData());
+        AppendQuiet(std::move(AMsgs[i]));
+    }
     OnChange.NotifyAfter(change);
     return Count();
 }
@@ -367,15 +375,18 @@ bool MaskMessageSecrets(TZRF8Message *msg)
         return false;
     // The air copy (RAWData) decides the layout, so records that were never decoded are masked
     // too; a route keeps bytes 2..L in place and puts the plain type byte at L+1.
-    auto airByte = [&](int i) -> int {
-        if (2 * i + 1 >= msg->RAWData.size())
+    // Read through a constant view: the check of every record of a log read from a file then
+    // never touches the text's shared header (nor would it detach it).
+    const QByteArray &raw = msg->RAWData;
+    auto airByte = [&raw](int i) -> int {
+        if (2 * i + 1 >= raw.size())
             return -1;
         // Two hex digits, the usual case, without a temporary; anything else the long way.
-        const int hi = hexDigit(msg->RAWData[2 * i]), lo = hexDigit(msg->RAWData[2 * i + 1]);
+        const int hi = hexDigit(raw[2 * i]), lo = hexDigit(raw[2 * i + 1]);
         if (hi >= 0 && lo >= 0)
             return hi << 4 | lo;
         bool ok = false;
-        const int v = msg->RAWData.mid(2 * i, 2).toInt(&ok, 16);
+        const int v = raw.mid(2 * i, 2).toInt(&ok, 16);
         return ok ? v : -1;
     };
     int len = airByte(0);
