@@ -9,12 +9,16 @@
 // records in every state and a message log.
 //
 // Verdicts, per project size, each with the load of the machine during its rounds:
-// - open ÷ parse in processor time (every thread of the process), the median of rounds that parse
-//   and open the same file one after the other, so both meet the same load: at most three with
-//   the run pinned to two cores (taskset -c 2,3 build/bin/bench_project); the times on the clock
-//   are printed beside it;
+// - open ÷ parse in processor time of the measuring thread (the thread the user waits on: the
+//   helpers read beside it), the median of rounds that parse and open the same file one after
+//   the other, so both meet the same load: at most three with the run pinned to two cores
+//   (taskset -c 2,3 build/bin/bench_project). Beside it the processor time of all the threads
+//   (the whole work) and the times on the clock, which on a shared machine say as much about
+//   the neighbours as about the program;
 // - the peak of the heap during the open ÷ the peak during pugixml's parse of the same file: at
 //   most 1.5 (bench/HeapPeak.h counts every allocation of the process; not under ASan);
+// - the same for the resident memory of a fresh copy of this program that starts as the
+//   program does and then opens or parses the file (the allocator's arenas included);
 // - save ÷ write on the clock: at most three.
 #include "app/AppStart.h"
 #include "bench/BenchMedians.h"
