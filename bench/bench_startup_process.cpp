@@ -123,7 +123,8 @@ protected:
         std::printf("\nStart to the first paint, medians of %d rounds (load %.1f on %ld cores):\n", kRounds, load[0],
                     sysconf(_SC_NPROCESSORS_ONLN));
         std::printf("  processor time: program %.1f ms, bare window %.1f ms: %.2fx (goal <= %.1fx): %s\n",
-                    gResult.progCpu * 1e3, gResult.bareCpu * 1e3, cpuRatio, kGoal, cpuRatio <= kGoal ? "met" : "MISSED");
+                    gResult.progCpu * 1e3, gResult.bareCpu * 1e3, cpuRatio, kGoal,
+                    cpuRatio <= kGoal ? "met" : "MISSED");
         std::printf("  wall time:      program %.1f ms, bare window %.1f ms: %.2fx (goal <= %.1fx): %s\n",
                     gResult.progWall * 1e3, gResult.bareWall * 1e3, wallRatio, kGoal,
                     wallRatio <= kGoal ? "met" : "MISSED");

@@ -12,14 +12,12 @@
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/ui/devices/lightreg_link_test_util.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -46,13 +44,13 @@ protected:
         auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(kSensor)));
         EXPECT_NE(d, nullptr);
         sim::SimObject o;
-        for (int i = 0; d && i < 200; ++i) {
-            o = d->Object(index);
-            if (want(o))
-                break;
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (d)
+            WaitFor(
+                [&] {
+                    o = d->Object(index);
+                    return want(o);
+                },
+                kWaitHangGuardMs);
         return o;
     }
 };

@@ -21,6 +21,7 @@
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
 #include "tests/ui/devices/lightreg_link_test_util.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,9 +32,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -247,13 +245,12 @@ TEST_F(TrVzRegliFirstSim, LinkMadeInTheWindowIsWrittenReadBackAndFollowed)
     auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(kSensor)));
     ASSERT_NE(d, nullptr);
     int32_t b0 = -1;
-    for (int i = 0; i < 200; ++i) {
-        const sim::SimObject o = d->Object(regIndex);
-        b0 = o.state.empty() ? -1 : o.state[0];
-        if (b0 >= 0 && (b0 & 0x07) == 0x01)
-            break;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    WaitFor(
+        [&] {
+            const sim::SimObject o = d->Object(regIndex);
+            b0 = o.state.empty() ? -1 : o.state[0];
+            return b0 >= 0 && (b0 & 0x07) == 0x01;
+        },
+        kWaitHangGuardMs);
     EXPECT_EQ(b0 & 0x07, 0x01) << b0;
 }

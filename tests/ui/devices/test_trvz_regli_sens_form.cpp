@@ -21,6 +21,7 @@
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
 #include "tests/ui/devices/lightreg_link_test_util.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,9 +32,7 @@
 #include <QSlider>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -252,14 +251,14 @@ protected:
         auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(kSensor)));
         EXPECT_NE(d, nullptr);
         int32_t b0 = -1;
-        for (int i = 0; d && i < 200; ++i) {
-            const sim::SimObject o = d->Object(index);
-            b0 = o.state.empty() ? -1 : o.state[0];
-            if (want(b0))
-                break;
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (d)
+            WaitFor(
+                [&] {
+                    const sim::SimObject o = d->Object(index);
+                    b0 = o.state.empty() ? -1 : o.state[0];
+                    return want(b0);
+                },
+                kWaitHangGuardMs);
         return b0;
     }
 };
