@@ -1,6 +1,7 @@
 // The first-generation light sensor's setup window on the screen: both languages fit with every
 // text found, the developer panel widens it within the screen, the regulator page's controls
-// write their bytes, and the start-up installs it. Against corvane-sim: the PIR time typed on the
+// write their bytes, the PIR page and the developer panel make one motion-sensor choice, and the
+// start-up installs it. Against corvane-sim: the PIR time typed on the
 // PIR page is written and read back after the program starts again; the state page's control
 // command turns the regulator to its low level once the states are confirmed, and the page shows
 // it. With FENDRAL_SCREENSHOTS set (under a real X server) the window is saved there.
@@ -18,6 +19,7 @@
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +121,35 @@ TEST_F(TrVzSetupFormTest, RegulatorControlsWriteTheirBytesOnOk)
     EXPECT_EQ(cfg[11] & 0x80, 0x80);
     EXPECT_EQ(sensor->ObjectOfIndex(2)->MemConfigState, MemState::Changed);
     EXPECT_EQ(sensor->ObjectOfIndex(0)->MemConfigState, MemState::Read); // the PIR was not touched
+}
+
+// The motion sensors' enables stand on the developer panel, the rest of the motion sensor's
+// choice on the PIR page: a choice on either keeps what the other shows.
+TEST_F(TrVzSetupFormTest, PirChoiceJoinsThePageAndTheDeveloperPanel)
+{
+    AppSetup.DbgMode = 1;
+    MakeSensor();
+    TTRVZSetupForm form(sensor.get(), false, 100);
+    form.show();
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    const std::array<bool, 3> before = form.Model().PirPage().Enables;
+    W<QCheckBox>(form, "PirEnabled1Box")->click();
+    EXPECT_EQ(form.Model().PirPage().Enables[1], !before[1]);
+    EXPECT_EQ(form.Model().PirPage().Enables[0], before[0]);
+
+    W<QTabWidget>(form, "PageControl")->setCurrentIndex(1);
+    auto *mode = W<QComboBox>(form, "PirModeCombo");
+    const int other = 1 - form.Model().PirPage().ModeItem;
+    mode->setCurrentIndex(other);
+    emit mode->activated(other);
+    EXPECT_EQ(form.Model().PirPage().ModeItem, other);
+    EXPECT_EQ(form.Model().PirPage().Enables[1], !before[1]); // the panel's enable stays
+    EXPECT_EQ(W<QCheckBox>(form, "PirEnabled1Box")->isChecked(), !before[1]);
+
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    EXPECT_EQ(sensor->ObjectOfIndex(0)->MemConfigState, MemState::Changed);
+    EXPECT_EQ(sensor->ObjectOfIndex(2)->MemConfigState, MemState::Read); // the regulator was not touched
 }
 
 TEST(TrVzSetupWiring, StartUpInstallsTheFirstGenerationWindow)
