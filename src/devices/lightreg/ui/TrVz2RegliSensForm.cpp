@@ -8,6 +8,7 @@
 #include "model/SensPanelModel.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "ui_TrVz2RegliSensForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,13 +34,6 @@ using namespace TrVzRegli;
 
 namespace {
 
-template <class T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 void select(QComboBox *combo, int value)
 {
     const QSignalBlocker block(combo);
@@ -59,8 +53,10 @@ TTrVz2RegliSensForm::TTrVz2RegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec,
 
 TTrVz2RegliSensForm::TTrVz2RegliSensForm(TGeneration generation, const char *name, TZRF8Element *Prvek,
                                          TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent), specialPart_(nullptr)
+    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent), ui_(std::make_unique<Ui::TTrVz2RegliSensForm>()),
+      specialPart_(nullptr)
 {
+    ui_->setupUi(this);
     auto part = std::make_unique<TTrVzRegliSpecialPart>();
     specialPart_ = part.get();
     model_ = std::make_unique<TTrVz2RegliSensModel>(generation, Prvek, TxRec, std::move(part));
@@ -103,70 +99,35 @@ QRadioButton *TTrVz2RegliSensForm::Choice(int32_t position) const
     return nullptr;
 }
 
-QGroupBox *TTrVz2RegliSensForm::BuildSide(TSide &side, bool on)
+void TTrVz2RegliSensForm::SetupSide(TSide &side, bool on)
 {
-    auto *g = new QGroupBox(Text(QStringLiteral("Regli/Control/SetOn")));
-    g->setObjectName(on ? QStringLiteral("PIROnGroup") : QStringLiteral("PIROffGroup"));
-    auto *grid = new QGridLayout(g);
-    grid->setVerticalSpacing(3);
-    const QString prefix = on ? QStringLiteral("On") : QStringLiteral("Off");
-    auto combo = [&](const QString &name) {
-        auto *c = new QComboBox;
-        c->setObjectName(name);
-        c->setMaxVisibleItems(20);
-        // The lists show their long texts when open; closed they keep the two groups side by side.
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->setMinimumContentsLength(14);
-        return c;
-    };
-    side.Group = g;
-    side.ModeLabel = new QLabel(Text(QStringLiteral("Regli/Control/RegliMode")));
-    side.Mode = combo(QStringLiteral("PIR") + prefix + QStringLiteral("Combo"));
+    Ui::TTrVz2RegliSensForm &u = *ui_;
+    side = on ? TSide{u.PIROnGroup,     u.PIROnCombo,     u.DimmTimeOnCombo, u.HighTimeOnCombo,
+                      u.LowTimeOnCombo, u.PIROnModeLabel, u.DimmTimeOnLabel, u.HighTimeOnLabel,
+                      u.LowTimeOnLabel, u.PIROnAutoLabel, u.PIROnNewLevel}
+              : TSide{u.PIROffGroup,     u.PIROffCombo,     u.DimmTimeOffCombo, u.HighTimeOffCombo,
+                      u.LowTimeOffCombo, u.PIROffModeLabel, u.DimmTimeOffLabel, u.HighTimeOffLabel,
+                      u.LowTimeOffLabel, u.PIROffAutoLabel, u.PIROffNewLevel};
+    side.Group->setTitle(Text(QStringLiteral("Regli/Control/SetOn")));
+    side.ModeLabel->setText(Text(QStringLiteral("Regli/Control/RegliMode")));
     for (int32_t m = ModeNone; m <= ModeDimm; ++m)
         side.Mode->addItem(Text(QStringLiteral("Regli/Control/RegliMode") + QString::number(m)), m);
-    side.AutoLabel = new QLabel(Text(QStringLiteral("Regli/Config/AutoTimes")));
-    side.DimmLabel = new QLabel(Text(QStringLiteral("Control/SetDimmTime")));
-    side.NormalLabel = new QLabel(Text(QStringLiteral("Regli/Control/SetHighTime")));
-    side.LowLabel = new QLabel(Text(QStringLiteral("Regli/Control/SetLowTime")));
-    side.Dimm = combo(QStringLiteral("DimmTime") + prefix + QStringLiteral("Combo"));
-    side.Normal = combo(QStringLiteral("HighTime") + prefix + QStringLiteral("Combo"));
-    side.Low = combo(QStringLiteral("LowTime") + prefix + QStringLiteral("Combo"));
-    side.Level = new QCheckBox(Text(QStringLiteral("Regli/Control/UseRecLevel")));
-    side.Level->setObjectName(QStringLiteral("PIR") + prefix + QStringLiteral("NewLevel"));
-    // The modes' texts are long: the mode list takes the group's width below its label.
-    side.Mode->setMinimumContentsLength(30);
-    grid->addWidget(side.ModeLabel, 0, 0, 1, 2);
-    grid->addWidget(side.Mode, 1, 0, 1, 2);
-    grid->addWidget(side.AutoLabel, 2, 0, 1, 2);
-    grid->addWidget(side.DimmLabel, 3, 0);
-    grid->addWidget(side.Dimm, 3, 1);
-    grid->addWidget(side.NormalLabel, 4, 0);
-    grid->addWidget(side.Normal, 4, 1);
-    grid->addWidget(side.LowLabel, 5, 0);
-    grid->addWidget(side.Low, 5, 1);
-    grid->addWidget(side.Level, 6, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
-    return g;
+    side.AutoLabel->setText(Text(QStringLiteral("Regli/Config/AutoTimes")));
+    side.DimmLabel->setText(Text(QStringLiteral("Control/SetDimmTime")));
+    side.NormalLabel->setText(Text(QStringLiteral("Regli/Control/SetHighTime")));
+    side.LowLabel->setText(Text(QStringLiteral("Regli/Control/SetLowTime")));
+    side.Level->setText(Text(QStringLiteral("Regli/Control/UseRecLevel")));
 }
 
 void TTrVz2RegliSensForm::Build()
 {
     const TTrVz2RegliSensModel &m = *model_;
-    auto *root = new QVBoxLayout(this);
-    sensPanel_ = named(new QWidget(this), "SensPanel");
-    root->addWidget(sensPanel_);
-
-    auto *middle = named(new QWidget(this), "StredPanel");
-    auto *cols = new QHBoxLayout(middle);
-    cols->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(middle, 1);
+    Ui::TTrVz2RegliSensForm &u = *ui_;
+    sensPanel_ = u.SensPanel;
 
     // Left: the actions and the regulator boxes.
-    auto *left = new QVBoxLayout;
-    cols->addLayout(left);
-    actionGroup_ = named(new QGroupBox(Text(QStringLiteral("Control/Action/Title"))), "ActionGroup");
-    auto *actionLayout = new QVBoxLayout(actionGroup_);
-    actionLayout->setSpacing(1);
+    actionGroup_ = u.ActionGroup;
+    actionGroup_->setTitle(Text(QStringLiteral("Control/Action/Title")));
     images_ = std::make_unique<TActionImages>(actionGroup_, 0);
     auto *group = new QButtonGroup(this);
     group->setExclusive(false);
@@ -176,47 +137,35 @@ void TTrVz2RegliSensForm::Build()
         rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
         rb->setProperty("position", c.Position);
         rb->setAutoExclusive(false);
-        actionLayout->addWidget(rb);
+        u.ActionLayout->addWidget(rb);
         group->addButton(rb, c.Position);
         choices_.push_back(rb);
         images_->SetAction(item++, c.IconIndex);
     }
-    actionLayout->addStretch(1);
+    u.ActionLayout->addStretch(1);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
         TakeTyped();
         model_->SelectAction(id);
         Changed();
     });
-    left->addWidget(actionGroup_, 1);
-    auto *stateBox = named(new QGroupBox(Text(QStringLiteral("Control/Output/Title"))), "StateBox");
-    auto *stateLayout = new QGridLayout(stateBox);
+    u.StateBox->setTitle(Text(QStringLiteral("Control/Output/Title")));
     for (size_t i = 0; i < m.Outputs().size(); ++i) {
         auto *box = new QCheckBox(m.Outputs()[i].Caption);
         box->setObjectName(QStringLiteral("CurReleBox%1").arg(i + 1));
         box->setProperty("tag", m.Outputs()[i].ObjIndex);
-        stateLayout->addWidget(box, int(i / 2), int(i % 2));
+        u.StateBoxLayout->addWidget(box, int(i / 2), int(i % 2));
         outputs_.push_back(box);
     }
-    left->addWidget(stateBox);
 
     // Right: the on and off groups side by side, the allowed commands in the off group's place.
-    auto *right = new QVBoxLayout;
-    cols->addLayout(right, 1);
-    auto *sides = new QHBoxLayout;
-    sides->addWidget(BuildSide(on_, true), 1);
-    sides->addWidget(BuildSide(off_, false), 1);
-    allowedGroup_ = named(new QGroupBox(Text(QStringLiteral("Regli/Control/RegliModeDesc"))), "RegliModeDescGroup");
-    auto *al = new QVBoxLayout(allowedGroup_);
+    SetupSide(on_, true);
+    SetupSide(off_, false);
+    allowedGroup_ = u.RegliModeDescGroup;
+    allowedGroup_->setTitle(Text(QStringLiteral("Regli/Control/RegliModeDesc")));
+    allowed_ = {u.RegliModeBox1, u.RegliModeBox2, u.RegliModeBox3, u.RegliModeBox4, u.RegliModeBox5};
     static constexpr std::array<int32_t, 5> allowedModes = {ModeAuto, ModeOff, ModeLow, ModeNormal, ModeDimm};
-    for (size_t i = 0; i < allowedModes.size(); ++i) {
-        allowed_[i] = new QCheckBox(Text(QStringLiteral("Regli/Control/RegliMode") + QString::number(allowedModes[i])));
-        allowed_[i]->setObjectName(QStringLiteral("RegliModeBox%1").arg(allowedModes[i]));
-        allowed_[i]->setEnabled(false);
-        al->addWidget(allowed_[i]);
-    }
-    al->addStretch(1);
-    sides->addWidget(allowedGroup_, 1);
-    right->addLayout(sides);
+    for (size_t i = 0; i < allowedModes.size(); ++i)
+        allowed_[i]->setText(Text(QStringLiteral("Regli/Control/RegliMode") + QString::number(allowedModes[i])));
     special_ = new TTrVzRegliSpecialGroup(specialPart_->Special());
     special_->setObjectName(QStringLiteral("SpecialPanel"));
     connect(special_, &TTrVzRegliSpecialGroup::Changed, this, [this] {
@@ -231,7 +180,7 @@ void TTrVz2RegliSensForm::Build()
         }
         Changed();
     });
-    right->addWidget(special_);
+    u.RightLayout->insertWidget(u.RightLayout->indexOf(u.TimeGroup), special_);
 
     // Time lists: one built, the others copied; the first generation's lists hold the four
     // timer actions, its times are typed in the time group.
@@ -239,105 +188,95 @@ void TTrVz2RegliSensForm::Build()
         FillRegliTimeCombo(on_.Dimm, kDimmTimeFlags, m.Regli2Used());
         for (QComboBox *c : {on_.Normal, on_.Low, off_.Dimm, off_.Normal, off_.Low})
             CopyRegliTimeCombo(on_.Dimm, c, kCopyFlags);
+        delete u.TimeGroup;
     } else {
         for (QComboBox *c : {on_.Normal, on_.Low, off_.Normal, off_.Low})
             for (int32_t a = 0; a <= 3; ++a)
                 c->addItem(Text(QStringLiteral("Regli/Control/SetXXXTime") + QString::number(a)), a);
-        right->addWidget(BuildTimeGroup());
+        timeGroup_ = u.TimeGroup;
+        timeGroup_->setTitle(Text(QStringLiteral("Control/TimeSettings/Title")));
+        highTimeLabel_ = u.HighTimeNewLabel;
+        highTimeLabel_->setText(Text(QStringLiteral("Regli/Control/SetHighTimeNew")));
+        highTimeEdit_ = u.HighTimeEdit;
+        highTimeDown_ = u.HighTimeSpinDown;
+        highTimeUp_ = u.HighTimeSpinUp;
+        lowTimeLabel_ = u.LowTimeNewLabel;
+        lowTimeLabel_->setText(Text(QStringLiteral("Regli/Control/SetLowTimeNew")));
+        lowTimeEdit_ = u.LowTimeEdit;
+        lowTimeDown_ = u.LowTimeSpinDown;
+        lowTimeUp_ = u.LowTimeSpinUp;
     }
 
     // Levels.
-    levelGroup_ = named(new QGroupBox(Text(QStringLiteral("Regli/Control/LevelTitle"))), "LevelGroup");
-    auto *lg = new QGridLayout(levelGroup_);
-    lg->setVerticalSpacing(3);
-    lightLabel_ = named(new QLabel(Text(QStringLiteral("Regli/Control/LightLevel"))), "LightLevelLabel");
-    lightEdit_ = named(new QLineEdit, "LightLevelEdit");
-    lightEdit_->setMaxLength(8);
-    lightDown_ = named(new QToolButton, "LightLevelDown");
-    lightDown_->setArrowType(Qt::DownArrow);
-    lightUp_ = named(new QToolButton, "LightLevelUp");
-    lightUp_->setArrowType(Qt::UpArrow);
-    lightUnit_ = named(new QLabel(QStringLiteral("lux")), "LightLevelUnit");
-    auto *lightRow = new QHBoxLayout;
-    lightRow->setSpacing(0);
-    lightRow->addWidget(lightEdit_, 1);
-    lightRow->addWidget(lightDown_);
-    lightRow->addWidget(lightUp_);
-    lg->addWidget(lightLabel_, 0, 0);
-    lg->addLayout(lightRow, 0, 1);
-    lg->addWidget(lightUnit_, 0, 2);
-    initLabel_ = named(new QLabel(Text(QStringLiteral("Regli/Control/InitLevel"))), "InitLevelLabel");
-    initCombo_ = named(new QComboBox, "InitLevelCombo");
-    initCombo_->setMaxVisibleItems(20);
+    levelGroup_ = u.LevelGroup;
+    levelGroup_->setTitle(Text(QStringLiteral("Regli/Control/LevelTitle")));
+    lightLabel_ = u.LightLevelLabel;
+    lightLabel_->setText(Text(QStringLiteral("Regli/Control/LightLevel")));
+    lightEdit_ = u.LightLevelEdit;
+    lightDown_ = u.LightLevelDown;
+    lightUp_ = u.LightLevelUp;
+    lightUnit_ = u.LightLevelUnit;
+    initLabel_ = u.InitLevelLabel;
+    initLabel_->setText(Text(QStringLiteral("Regli/Control/InitLevel")));
+    initCombo_ = u.InitLevelCombo;
     FillRegliLevelCombo(initCombo_, 7, m.DeviceFeatures());
-    initTrack_ = named(new QSlider(Qt::Horizontal), "InitLevelTrack");
+    initTrack_ = u.InitLevelTrack;
     initTrack_->setRange(0, DefaultLevel);
-    initBtn_ = named(new QToolButton, "InitLevelBtn");
-    initBtn_->setText(QStringLiteral("<"));
-    auto *initRow = new QHBoxLayout;
-    initRow->addWidget(initCombo_, 1);
-    initRow->addWidget(initTrack_, 1);
-    initRow->addWidget(initBtn_);
+    initBtn_ = u.InitLevelBtn;
     if (!m.SecondGeneration()) {
         // The first generation types the initial level.
-        initEdit_ = named(new QLineEdit, "InitLevelEdit");
-        initEdit_->setMaxLength(6);
-        initDown_ = named(new QToolButton, "InitLevelDown");
-        initDown_->setArrowType(Qt::DownArrow);
-        initUp_ = named(new QToolButton, "InitLevelUp");
-        initUp_->setArrowType(Qt::UpArrow);
-        initUnit_ = named(new QLabel(QStringLiteral("%")), "InitLevelUnit");
-        initRow->addWidget(initEdit_, 1);
-        initRow->addWidget(initDown_);
-        initRow->addWidget(initUp_);
-        initRow->addWidget(initUnit_);
+        initEdit_ = u.InitLevelEdit;
+        initDown_ = u.InitLevelDown;
+        initUp_ = u.InitLevelUp;
+        initUnit_ = u.InitLevelUnit;
+    } else {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{u.InitLevelEdit, u.InitLevelDown, u.InitLevelUp, u.InitLevelUnit})
+            delete w;
     }
-    lg->addWidget(initLabel_, 1, 0);
-    lg->addLayout(initRow, 1, 1, 1, 2);
-    useAV32b_ = named(new QRadioButton(Text(QStringLiteral("Regli/Control/UseAV32b"))), "LightUseAV32bRadio");
-    useLCV_ = named(new QRadioButton(Text(QStringLiteral("Regli/Control/UseLCV"))), "LightUseLCVRadio");
-    lg->addWidget(useAV32b_, 2, 0, 1, 3);
-    lg->addWidget(useLCV_, 3, 0, 1, 3);
-    rewriteBox_ = named(new QCheckBox(Text(QStringLiteral("Regli/Control/RewriteLevel"))), "ActionSaveBox");
-    lg->addWidget(rewriteBox_, 4, 0, 1, 3);
-    lg->setColumnStretch(1, 1);
-    right->addWidget(levelGroup_);
+    useAV32b_ = u.LightUseAV32bRadio;
+    useAV32b_->setText(Text(QStringLiteral("Regli/Control/UseAV32b")));
+    useLCV_ = u.LightUseLCVRadio;
+    useLCV_->setText(Text(QStringLiteral("Regli/Control/UseLCV")));
+    rewriteBox_ = u.ActionSaveBox;
+    rewriteBox_->setText(Text(QStringLiteral("Regli/Control/RewriteLevel")));
 
     // The first layout's motion coupling and second-output offset.
-    auto regliList = [this](const char *groupName, const char *comboName, const QString &path) {
-        auto *g = named(new QGroupBox(Text(path)), groupName);
-        auto *l = new QVBoxLayout(g);
-        auto *c = named(new QComboBox, comboName);
+    couplingGroup_ = u.PirRegDisabledGroup;
+    couplingCombo_ = u.PirRegDisabledCombo;
+    offsetGroup_ = u.OffsetDisabledGroup;
+    offsetCombo_ = u.OffsetDisabledCombo;
+    for (auto [g, c, path] : {std::tuple{couplingGroup_, couplingCombo_, QStringLiteral("Regli/Control/PirAction")},
+                              std::tuple{offsetGroup_, offsetCombo_, QStringLiteral("Regli/Control/OutputOffset")}}) {
+        g->setTitle(Text(path));
         for (int i = 0; i < 3; ++i)
             c->addItem(Text(path + QString::number(i)), i);
-        l->addWidget(c);
-        return std::make_pair(g, c);
-    };
-    std::tie(couplingGroup_, couplingCombo_) =
-        regliList("PirRegDisabledGroup", "PirRegDisabledCombo", QStringLiteral("Regli/Control/PirAction"));
-    std::tie(offsetGroup_, offsetCombo_) =
-        regliList("OffsetDisabledGroup", "OffsetDisabledCombo", QStringLiteral("Regli/Control/OutputOffset"));
-    auto *firstLayout = new QHBoxLayout;
-    firstLayout->addWidget(couplingGroup_, 1);
-    firstLayout->addWidget(offsetGroup_, 1);
-    right->addLayout(firstLayout);
+    }
 
-    right->addWidget(
+    QGroupBox *flags =
         flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
             if (StateInit())
                 return;
             TakeTyped();
             model_->Flags.*flag = on;
             Changed();
-        }));
-    readOnlyLabel_ = named(new QLabel(Text(QStringLiteral("Regli/Control/ReadOnlyRecord"))), "ReadOnlyLabel");
-    readOnlyLabel_->setWordWrap(true);
+        });
+    u.RightLayout->insertWidget(u.RightLayout->indexOf(u.ReadOnlyLabel), flags);
+    readOnlyLabel_ = u.ReadOnlyLabel;
+    readOnlyLabel_->setText(Text(QStringLiteral("Regli/Control/ReadOnlyRecord")));
     readOnlyLabel_->setVisible(m.ReadOnly());
-    right->addWidget(readOnlyLabel_);
-    right->addStretch(1);
-    AddLinkButtonRow(root);
+    AddLinkButtonRow(u.RootLayout);
     if (Prvek_)
         setWindowTitle(LinkWindowTitle(*Prvek_));
+    // The keyboard goes through the window in the order of its layout.
+    std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
+    blocks.insert(blocks.end(), outputs_.begin(), outputs_.end());
+    for (QWidget *w : std::initializer_list<QWidget *>{on_.Group, off_.Group, allowedGroup_, special_, timeGroup_,
+                                                       levelGroup_, couplingGroup_, offsetGroup_, flags,
+                                                       findChild<QWidget *>(QStringLiteral("OKButton")),
+                                                       findChild<QWidget *>(QStringLiteral("CancelButton"))})
+        blocks.push_back(w);
+    ChainTabOrder(blocks);
 }
 
 void TTrVz2RegliSensForm::ConnectSide(TSide &side, bool on)
@@ -456,37 +395,6 @@ void TTrVz2RegliSensForm::TakeTypedTexts()
         edit->setFocus();
     }
     model_->SetTypedInitLevel(initEdit_->text());
-}
-
-QGroupBox *TTrVz2RegliSensForm::BuildTimeGroup()
-{
-    timeGroup_ = named(new QGroupBox(Text(QStringLiteral("Control/TimeSettings/Title"))), "TimeGroup");
-    auto *grid = new QGridLayout(timeGroup_);
-    auto row = [&](int line, const char *path, const char *name, QLabel *&label, QLineEdit *&edit, QToolButton *&down,
-                   QToolButton *&up) {
-        label = new QLabel(Text(QLatin1String(path)));
-        edit = new QLineEdit;
-        edit->setObjectName(QLatin1String(name) + QStringLiteral("Edit"));
-        edit->setMaxLength(12);
-        down = new QToolButton;
-        down->setObjectName(QLatin1String(name) + QStringLiteral("SpinDown"));
-        down->setArrowType(Qt::DownArrow);
-        up = new QToolButton;
-        up->setObjectName(QLatin1String(name) + QStringLiteral("SpinUp"));
-        up->setArrowType(Qt::UpArrow);
-        auto *spin = new QHBoxLayout;
-        spin->setSpacing(0);
-        spin->addWidget(edit, 1);
-        spin->addWidget(down);
-        spin->addWidget(up);
-        grid->addWidget(label, line, 0);
-        grid->addLayout(spin, line, 1);
-        grid->addWidget(new QLabel(QStringLiteral("H:MM:SS")), line, 2);
-    };
-    row(0, "Regli/Control/SetHighTimeNew", "HighTime", highTimeLabel_, highTimeEdit_, highTimeDown_, highTimeUp_);
-    row(1, "Regli/Control/SetLowTimeNew", "LowTime", lowTimeLabel_, lowTimeEdit_, lowTimeDown_, lowTimeUp_);
-    grid->setColumnStretch(1, 1);
-    return timeGroup_;
 }
 
 TTrVzRegliSensForm::TTrVzRegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)

@@ -5,7 +5,9 @@
 // its list, slider and "<"), the rewrite box, the light-value radios, the first layout's motion
 // coupling and output offset, the special functions' groups of actions 0x79 and 0x7A, and the
 // link's flags. The rules are TTrVz2RegliSensModel's and, for the special functions,
-// TTrVzRegliSpecial's.
+// TTrVzRegliSpecial's. The fixed form is TrVz2RegliSensForm.ui; the actions, the outputs, the
+// special functions' groups and the flags are placed in it in code, and the first generation's
+// typed times and initial level are removed from it on the second.
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
@@ -16,6 +18,9 @@
 #include <memory>
 #include <vector>
 
+namespace Ui {
+class TTrVz2RegliSensForm;
+}
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -60,17 +65,18 @@ private:
                *AutoLabel = nullptr;
         QCheckBox *Level = nullptr;
     };
+    // The form's controls with their texts and lists, the actions, outputs, special functions
+    // and flags placed in it.
     void Build();
-    QGroupBox *BuildSide(TSide &side, bool on);
+    void SetupSide(TSide &side, bool on);
     void Connect();
     void ConnectSide(TSide &side, bool on);
     void ShowSide(TSide &side, const TRegliSideState &state, bool dimmRows);
     // A set-point typed and waiting for the parameter timer is taken now.
     void TakeTyped();
     void TakeTypedTexts();
-    // First generation: the typed normal-level and low-level times.
-    QGroupBox *BuildTimeGroup();
 
+    std::unique_ptr<Ui::TTrVz2RegliSensForm> ui_;
     TTrVzRegliSpecialPart *specialPart_; // owned by the model
     std::unique_ptr<TTrVz2RegliSensModel> model_;
     TSenderPanelHost panel_;
