@@ -7,6 +7,7 @@
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "ui_TrVzSensForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,17 +25,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace TrVzSens;
 
 namespace {
-
-template <class T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 // Fills a list only when its entries changed, then selects value (nothing when it is missing).
 void fillCombo(QComboBox *combo, const std::vector<TListItem> &items, int32_t value)
@@ -57,9 +53,10 @@ int32_t chosen(const QComboBox *combo, int index) { return combo->itemData(index
 
 TTrVzSensFrame::TTrVzSensFrame(TGeneration generation, const char *name, TZRF8Element *Prvek, TZRF8TxRec *TxRec,
                                TZRF8Object *SensObj, QWidget *parent)
-    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent),
+    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent), ui_(std::make_unique<Ui::TTrVzSensFrame>()),
       model_(std::make_unique<TTrVzSensModel>(generation, Prvek, TxRec))
 {
+    ui_->setupUi(this);
     setObjectName(QLatin1String(name));
     GuardElement(Prvek);
     GuardElement(SensObj ? SensObj->Parent : nullptr);
@@ -88,21 +85,12 @@ QRadioButton *TTrVzSensFrame::Choice(int32_t position) const
 void TTrVzSensFrame::Build()
 {
     const bool second = model_->SecondGeneration();
-    auto *root = new QVBoxLayout(this);
-    sensPanel_ = named(new QWidget(this), "SensPanel");
-    root->addWidget(sensPanel_);
-
-    auto *middle = named(new QWidget(this), "StredPanel");
-    auto *cols = new QHBoxLayout(middle);
-    cols->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(middle, 1);
+    Ui::TTrVzSensFrame &u = *ui_;
+    sensPanel_ = u.SensPanel;
 
     // Left: the actions and the PIR box.
-    auto *left = new QVBoxLayout;
-    cols->addLayout(left);
-    actionGroup_ = named(new QGroupBox(Text("Control/Action/Title")), "ActionGroup");
-    auto *actionLayout = new QVBoxLayout(actionGroup_);
-    actionLayout->setSpacing(2);
+    actionGroup_ = u.ActionGroup;
+    actionGroup_->setTitle(Text("Control/Action/Title"));
     images_ = std::make_unique<TActionImages>(actionGroup_, 0);
     auto *group = new QButtonGroup(this);
     group->setExclusive(false);
@@ -110,113 +98,96 @@ void TTrVzSensFrame::Build()
         auto *rb = new QRadioButton(QStringLiteral("      ") + c.Caption, actionGroup_);
         rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
         rb->setAutoExclusive(false);
-        actionLayout->addWidget(rb);
+        u.ActionLayout->addWidget(rb);
         group->addButton(rb, c.Position);
         choices_.push_back(rb);
         images_->SetAction(c.Position, c.IconIndex);
     }
-    actionLayout->addStretch(1);
+    u.ActionLayout->addStretch(1);
     connect(group, &QButtonGroup::idClicked, this, [this](int id) {
         TakeTime();
         model_->SelectAction(id);
         Changed();
     });
-    left->addWidget(actionGroup_, 1);
-    auto *stateBox = named(new QGroupBox(Text("Control/Output/Title")), "StateBox");
-    auto *stateLayout = new QVBoxLayout(stateBox);
-    targetBox_ = named(new QCheckBox(model_->TargetCaption()), "CurReleBox1");
+    u.StateBox->setTitle(Text("Control/Output/Title"));
+    targetBox_ = u.CurReleBox1;
+    targetBox_->setText(model_->TargetCaption());
     targetBox_->setProperty("tag", model_->PirObject() ? model_->PirObject()->Index : -1);
-    stateLayout->addWidget(targetBox_);
-    left->addWidget(stateBox);
 
-    // Right: times, flags, regulator lists, link flags.
-    auto *right = new QVBoxLayout;
-    cols->addLayout(right, 1);
-    timeGroup_ = named(new QGroupBox(Text("Control/TimeSettings/Title")), "TimeGroup");
-    auto *tg = new QGridLayout(timeGroup_);
-    timeLabel_ = named(new QLabel(Text("RxPir/Control/Time")), "TimeLabel");
+    // Right: times, flags, regulator lists, link flags. The second generation chooses its times
+    // from lists and has the lock time and the LED; the first types its time.
+    timeGroup_ = u.TimeGroup;
+    timeGroup_->setTitle(Text("Control/TimeSettings/Title"));
+    timeLabel_ = u.TimeLabel;
+    timeLabel_->setText(Text("RxPir/Control/Time"));
     // Wide enough for both captions, so switching to an added time does not move the controls.
     timeLabel_->setMinimumWidth(std::max(timeLabel_->fontMetrics().horizontalAdvance(Text("RxPir/Control/Time")),
                                          timeLabel_->fontMetrics().horizontalAdvance(Text("RxPir/Control/AddTime"))) +
                                 4);
-    timeUnitLabel_ = named(new QLabel(QStringLiteral("H:MM:SS")), "TimeUnitLabel");
-    tg->addWidget(timeLabel_, 0, 0);
+    timeUnitLabel_ = u.TimeUnitLabel;
     if (second) {
-        timeCombo_ = named(new QComboBox, "PirTimeCombo");
-        timeCombo_->setMaxVisibleItems(20);
+        timeCombo_ = u.PirTimeCombo;
         fillCombo(timeCombo_, TimerItems(), -1);
-        tg->addWidget(timeCombo_, 0, 1);
-    } else {
-        auto *edit = new QHBoxLayout;
-        edit->setSpacing(0);
-        timeEdit_ = named(new QLineEdit, "TimeEdit");
-        timeEdit_->setMaxLength(12);
-        timeEdit_->setMinimumWidth(timeEdit_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.0")) + 12);
-        timeUp_ = named(new QToolButton, "TimeUpButton");
-        timeUp_->setArrowType(Qt::UpArrow);
-        timeDown_ = named(new QToolButton, "TimeDownButton");
-        timeDown_->setArrowType(Qt::DownArrow);
-        edit->addWidget(timeEdit_, 1);
-        edit->addWidget(timeDown_);
-        edit->addWidget(timeUp_);
-        tg->addLayout(edit, 0, 1);
-    }
-    tg->addWidget(timeUnitLabel_, 0, 2);
-    if (second) {
-        offTimeLabel_ = named(new QLabel(Text("RxPir/Control/OffTimeLock")), "PirOffTimeLabel");
-        offTimeCombo_ = named(new QComboBox, "PirOffTimeCombo");
-        offTimeCombo_->setMaxVisibleItems(20);
+        for (QWidget *w : std::initializer_list<QWidget *>{u.TimeEdit, u.TimeDownButton, u.TimeUpButton})
+            delete w;
+        u.TimeGroupLayout->removeItem(u.TimeEditRow);
+        delete u.TimeEditRow;
+        offTimeLabel_ = u.PirOffTimeLabel;
+        offTimeLabel_->setText(Text("RxPir/Control/OffTimeLock"));
+        offTimeCombo_ = u.PirOffTimeCombo;
         fillCombo(offTimeCombo_, OffTimeItems(), -1);
-        offTimeUnitLabel_ = named(new QLabel(QStringLiteral("M:SS")), "PirOffTimeUnitLabel");
-        tg->addWidget(offTimeLabel_, 1, 0);
-        tg->addWidget(offTimeCombo_, 1, 1);
-        tg->addWidget(offTimeUnitLabel_, 1, 2);
-        auto *led = new QHBoxLayout;
-        led->setSpacing(16);
-        ledTimerCombo_ = named(new QComboBox, "PirLedTimerCombo");
-        ledMaskCombo_ = named(new QComboBox, "PirLedMaskCombo");
-        led->addWidget(ledTimerCombo_);
-        led->addWidget(ledMaskCombo_, 1);
-        tg->addLayout(led, 2, 0, 1, 3);
+        offTimeUnitLabel_ = u.PirOffTimeUnitLabel;
+        ledTimerCombo_ = u.PirLedTimerCombo;
+        ledMaskCombo_ = u.PirLedMaskCombo;
+    } else {
+        delete u.PirTimeCombo;
+        timeEdit_ = u.TimeEdit;
+        timeEdit_->setMinimumWidth(timeEdit_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.0")) + 12);
+        timeUp_ = u.TimeUpButton;
+        timeDown_ = u.TimeDownButton;
+        for (QWidget *w : std::initializer_list<QWidget *>{u.PirOffTimeLabel, u.PirOffTimeCombo, u.PirOffTimeUnitLabel,
+                                                           u.PirLedTimerCombo, u.PirLedMaskCombo})
+            delete w;
+        u.TimeGroupLayout->removeItem(u.PirLedRow);
+        delete u.PirLedRow;
     }
-    tg->setColumnStretch(1, 1);
-    right->addWidget(timeGroup_);
 
-    pirLigGroup_ = named(new QGroupBox, "PirLigGroup");
-    auto *pg = new QVBoxLayout(pirLigGroup_);
-    pirLigBox_ = named(new QCheckBox(Text("RxPir/Control/PirLig")), "PirLigBox");
-    longOffBox_ = named(new QCheckBox(Text("RxPir/Control/LongOff")), "LongOffBox");
-    pg->addWidget(pirLigBox_);
-    pg->addWidget(longOffBox_);
-    right->addWidget(pirLigGroup_);
+    pirLigGroup_ = u.PirLigGroup;
+    pirLigBox_ = u.PirLigBox;
+    pirLigBox_->setText(Text("RxPir/Control/PirLig"));
+    longOffBox_ = u.LongOffBox;
+    longOffBox_->setText(Text("RxPir/Control/LongOff"));
 
-    auto regliList = [this, right](const char *groupName, const char *comboName, const char *path) {
-        auto *g = named(new QGroupBox(Text(path)), groupName);
-        auto *l = new QVBoxLayout(g);
-        auto *c = named(new QComboBox, comboName);
+    couplingGroup_ = u.PirRegDisabledGroup;
+    couplingCombo_ = u.PirRegDisabledCombo;
+    offsetGroup_ = u.OffsetDisabledGroup;
+    offsetCombo_ = u.OffsetDisabledCombo;
+    for (auto [g, c, path] : {std::tuple{couplingGroup_, couplingCombo_, "Regli/Control/PirAction"},
+                              std::tuple{offsetGroup_, offsetCombo_, "Regli/Control/OutputOffset"}}) {
+        g->setTitle(Text(path));
         for (int i = 0; i < 3; ++i)
             c->addItem(Text((QLatin1String(path) + QString::number(i)).toLatin1().constData()), i);
-        l->addWidget(c);
-        right->addWidget(g);
-        return std::make_pair(g, c);
-    };
-    std::tie(couplingGroup_, couplingCombo_) =
-        regliList("PirRegDisabledGroup", "PirRegDisabledCombo", "Regli/Control/PirAction");
-    std::tie(offsetGroup_, offsetCombo_) =
-        regliList("OffsetDisabledGroup", "OffsetDisabledCombo", "Regli/Control/OutputOffset");
+    }
 
-    right->addWidget(
+    QGroupBox *flags =
         flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
             if (StateInit())
                 return;
             TakeTime();
             model_->Flags.*flag = on;
             Changed();
-        }));
-    right->addStretch(1);
-    AddLinkButtonRow(root);
+        });
+    u.RightLayout->insertWidget(u.RightLayout->count() - 1, flags);
+    AddLinkButtonRow(u.RootLayout);
     if (Prvek_)
         setWindowTitle(LinkWindowTitle(*Prvek_));
+    // The keyboard goes through the window in the order of its layout.
+    std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             targetBox_, timeGroup_, pirLigGroup_, couplingGroup_, offsetGroup_, flags,
+             findChild<QWidget *>(QStringLiteral("OKButton")), findChild<QWidget *>(QStringLiteral("CancelButton"))})
+        blocks.push_back(w);
+    ChainTabOrder(blocks);
 }
 
 void TTrVzSensFrame::Connect()

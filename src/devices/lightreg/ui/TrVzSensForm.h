@@ -2,7 +2,9 @@
 // PIR actions with their pictures, the PIR box, the timer (a list on the second generation, a
 // typed time with up and down buttons on the first), the lock time and the LED lists (second
 // generation), the PirLig and LongOff flags, the regulator coupling and second-output offset
-// lists and the link's flags. The rules are TTrVzSensModel's; both windows share this frame.
+// lists and the link's flags. The rules are TTrVzSensModel's; both windows share this frame. The
+// fixed form is TrVzSensForm.ui; the actions and the flags are placed in it in code, and each
+// generation's form loses the time controls of the other.
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
@@ -12,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+namespace Ui {
+class TTrVzSensFrame;
+}
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -48,6 +53,7 @@ private:
     // A typed time waiting for the parameter timer is taken now (first generation).
     void TakeTime();
 
+    std::unique_ptr<Ui::TTrVzSensFrame> ui_;
     std::unique_ptr<TTrVzSensModel> model_;
     TSenderPanelHost panel_;
     std::unique_ptr<TActionImages> images_;
