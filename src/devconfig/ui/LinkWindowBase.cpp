@@ -268,6 +268,24 @@ void AddLinkButtonRow(QBoxLayout *layout)
     layout->addLayout(row);
 }
 
+void ChainTabOrder(const std::vector<QWidget *> &blocks)
+{
+    std::vector<QWidget *> order;
+    for (QWidget *block : blocks) {
+        if (!block)
+            continue;
+        // The block and the controls inside it, as the focus chain has them now.
+        QWidget *w = block;
+        do {
+            if ((w == block || block->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus))
+                order.push_back(w);
+            w = w->nextInFocusChain();
+        } while (w && w != block);
+    }
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 QTimer *StartActionPictures(QDialog *window, TSenderPanelHost &panel, std::function<void()> redraw,
                             std::initializer_list<QTimer *> alsoStop)
 {

@@ -116,6 +116,11 @@ private:
 // The bottom row of a link window laid out in code: the hint line ("HintLabel"), "OKButton" and
 // "CancelButton", which the dialog shape finds by name, added to the layout.
 void AddLinkButtonRow(QBoxLayout *layout);
+// A window whose form comes from a .ui with controls placed in it afterwards (actions, flags,
+// the button row): the keyboard goes through the blocks in the order given (each block's controls
+// in the order they have), as it would had the window made them in that order. Null blocks are
+// left out.
+void ChainTabOrder(const std::vector<QWidget *> &blocks);
 
 // The action pictures beside a link window's choices, redrawn every 100 ms by the returned timer
 // ("ActionIconsTimer", started); however the window closes, that timer and the window's own

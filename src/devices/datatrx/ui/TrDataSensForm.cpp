@@ -4,6 +4,7 @@
 #include "base/LanguageTexts.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "ui_TrDataSensForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -20,14 +21,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
+#include <vector>
 
-template <class T>
-T *named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+namespace {
 
 // Fills a list only when its entries changed (the message lists are long), then selects value.
 void fillCombo(QComboBox *combo, const std::vector<TTrDataListItem> &items, int32_t value)
@@ -49,8 +45,10 @@ int32_t chosen(const QComboBox *combo, int index) { return combo->itemData(index
 } // namespace
 
 TTrDataSensForm::TTrDataSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)
-    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent), model_(std::make_unique<TTrDataSensModel>(Prvek, TxRec))
+    : TLinkWindowBase(Prvek, TxRec, SensObj, true, parent), ui_(std::make_unique<Ui::TTrDataSensForm>()),
+      model_(std::make_unique<TTrDataSensModel>(Prvek, TxRec))
 {
+    ui_->setupUi(this);
     setObjectName(QStringLiteral("TTrDataSensForm"));
     GuardElement(Prvek);
     GuardElement(SensObj ? SensObj->Parent : nullptr);
@@ -78,21 +76,13 @@ QRadioButton *TTrDataSensForm::Choice(int32_t position) const
 
 void TTrDataSensForm::Build()
 {
-    auto *root = new QVBoxLayout(this);
-    sensPanel_ = named(new QWidget(this), "SensPanel");
-    root->addWidget(sensPanel_);
-
-    auto *middle = named(new QWidget(this), "MiddlePanel");
-    auto *cols = new QHBoxLayout(middle);
-    cols->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(middle, 1);
+    Ui::TTrDataSensForm &u = *ui_;
+    sensPanel_ = u.SensPanel;
 
     // Left: the actions, the target.
-    auto *left = new QVBoxLayout;
-    cols->addLayout(left);
-    actionGroup_ = named(new QGroupBox(Text("Control/Action/Title")), "ActionGroup");
-    actionLayout_ = new QVBoxLayout(actionGroup_);
-    actionLayout_->setSpacing(2);
+    actionGroup_ = u.ActionGroup;
+    actionGroup_->setTitle(Text("Control/Action/Title"));
+    actionLayout_ = u.ActionLayout;
     images_ = std::make_unique<TActionImages>(actionGroup_, 0);
     auto *group = new QButtonGroup(this);
     group->setExclusive(false);
@@ -111,85 +101,66 @@ void TTrDataSensForm::Build()
         model_->SelectAction(id);
         Changed();
     });
-    left->addWidget(actionGroup_, 1);
-    auto *stateBox = named(new QGroupBox(Text("Control/Output/Title")), "StateBox");
-    auto *stateLayout = new QVBoxLayout(stateBox);
-    targetBox_ = named(new QCheckBox(model_->TargetCaption()), "TargetBox");
+    u.StateBox->setTitle(Text("Control/Output/Title"));
+    targetBox_ = u.TargetBox;
+    targetBox_->setText(model_->TargetCaption());
     targetBox_->setProperty("tag", model_->DataObject() ? model_->DataObject()->Index : -1);
-    stateLayout->addWidget(targetBox_);
-    left->addWidget(stateBox);
 
     // Right: variable and value, messages, flags.
-    auto *right = new QVBoxLayout;
-    cols->addLayout(right, 1);
-    valueGroup_ = named(new QGroupBox(Text("ObjData/Control/SetValue")), "ValueGroup");
-    auto *vg = new QGridLayout(valueGroup_);
-    varLabel_ = named(new QLabel(Text("ObjData/Control/ValueIndex")), "VarLabel");
-    varCombo_ = named(new QComboBox, "VarCombo");
-    varCombo_->setMinimumContentsLength(28);
-    varCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    opCombo_ = named(new QComboBox, "OperationCombo");
-    valueEdit_ = named(new QLineEdit, "ValueEdit");
-    valueEdit_->setMaxLength(24);
-    valueHexLabel_ = named(new QLabel, "ValueHexLabel");
+    valueGroup_ = u.ValueGroup;
+    valueGroup_->setTitle(Text("ObjData/Control/SetValue"));
+    varLabel_ = u.VarLabel;
+    varLabel_->setText(Text("ObjData/Control/ValueIndex"));
+    varCombo_ = u.VarCombo;
+    opCombo_ = u.OperationCombo;
+    valueEdit_ = u.ValueEdit;
+    valueHexLabel_ = u.ValueHexLabel;
     valueHexLabel_->setMinimumWidth(valueHexLabel_->fontMetrics().horizontalAdvance(QStringLiteral("#00000000")));
-    rotateBox_ = named(new QCheckBox(Text("ObjData/Control/RotateValue")), "RotateBox");
-    vg->addWidget(varLabel_, 0, 0);
-    vg->addWidget(varCombo_, 0, 1, 1, 2);
-    vg->addWidget(opCombo_, 1, 0);
-    vg->addWidget(valueEdit_, 1, 1);
-    vg->addWidget(valueHexLabel_, 1, 2);
-    vg->addWidget(rotateBox_, 2, 0, 1, 3);
-    vg->setColumnStretch(1, 1);
-    right->addWidget(valueGroup_);
+    rotateBox_ = u.RotateBox;
+    rotateBox_->setText(Text("ObjData/Control/RotateValue"));
 
-    msgGroup_ = named(new QGroupBox(Text("ObjData/Control/MsgSendSel")), "MsgGroup");
-    auto *mg = new QGridLayout(msgGroup_);
-    auto row = [mg](QLabel *l, QComboBox *c, int r) {
-        mg->addWidget(l, r, 0);
-        mg->addWidget(c, r, 1);
-    };
-    msg1Label_ = named(new QLabel(Text("ObjData/Control/MsgSendIndex")), "Msg1Label");
-    msg1Combo_ = named(new QComboBox, "Msg1Combo");
-    msg2Label_ = named(new QLabel(Text("ObjData/Control/MsgSendOffIndex")), "Msg2Label");
-    msg2Combo_ = named(new QComboBox, "Msg2Combo");
-    for (QComboBox *c : {msg1Combo_, msg2Combo_}) {
-        c->setMinimumContentsLength(28);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    }
-    shortLabel_ = named(new QLabel(Text("ObjData/Control/MsgSendShort")), "ShortLabel");
-    shortCombo_ = named(new QComboBox, "ShortCombo");
-    delayLabel_ = named(new QLabel(Text("ObjData/Control/MsgSendDelay")), "DelayLabel");
-    delayCombo_ = named(new QComboBox, "DelayCombo");
-    countLabel_ = named(new QLabel(Text("ObjData/Control/MsgSendCount")), "CountLabel");
-    countCombo_ = named(new QComboBox, "CountCombo");
-    repeatLabel_ = named(new QLabel(Text("ObjData/Control/MsgSendRepeatTime")), "RepeatTimeLabel");
-    repeatCombo_ = named(new QComboBox, "RepeatTimeCombo");
-    row(msg1Label_, msg1Combo_, 0);
-    row(msg2Label_, msg2Combo_, 1);
-    row(shortLabel_, shortCombo_, 2);
-    row(delayLabel_, delayCombo_, 3);
-    row(countLabel_, countCombo_, 4);
-    row(repeatLabel_, repeatCombo_, 5);
-    mg->setColumnStretch(1, 1);
-    for (QComboBox *c : {delayCombo_, countCombo_, repeatCombo_}) {
-        c->setMaxVisibleItems(16);
+    msgGroup_ = u.MsgGroup;
+    msgGroup_->setTitle(Text("ObjData/Control/MsgSendSel"));
+    msg1Label_ = u.Msg1Label;
+    msg1Label_->setText(Text("ObjData/Control/MsgSendIndex"));
+    msg1Combo_ = u.Msg1Combo;
+    msg2Label_ = u.Msg2Label;
+    msg2Label_->setText(Text("ObjData/Control/MsgSendOffIndex"));
+    msg2Combo_ = u.Msg2Combo;
+    shortLabel_ = u.ShortLabel;
+    shortLabel_->setText(Text("ObjData/Control/MsgSendShort"));
+    shortCombo_ = u.ShortCombo;
+    delayLabel_ = u.DelayLabel;
+    delayLabel_->setText(Text("ObjData/Control/MsgSendDelay"));
+    delayCombo_ = u.DelayCombo;
+    countLabel_ = u.CountLabel;
+    countLabel_->setText(Text("ObjData/Control/MsgSendCount"));
+    countCombo_ = u.CountCombo;
+    repeatLabel_ = u.RepeatTimeLabel;
+    repeatLabel_->setText(Text("ObjData/Control/MsgSendRepeatTime"));
+    repeatCombo_ = u.RepeatTimeCombo;
+    for (QComboBox *c : {delayCombo_, countCombo_, repeatCombo_})
         c->installEventFilter(this);
-    }
-    right->addWidget(msgGroup_);
 
-    right->addWidget(
+    QGroupBox *flags =
         flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
             if (StateInit())
                 return;
             TakeValue();
             model_->Flags.*flag = on;
             Changed();
-        }));
-    right->addStretch(1);
-    AddLinkButtonRow(root);
+        });
+    u.RightLayout->insertWidget(u.RightLayout->count() - 1, flags);
+    AddLinkButtonRow(u.RootLayout);
     if (Prvek_)
         setWindowTitle(LinkWindowTitle(*Prvek_));
+    // The keyboard goes through the window in the order of its layout.
+    std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
+    for (QWidget *w : std::initializer_list<QWidget *>{targetBox_, valueGroup_, msgGroup_, flags,
+                                                       findChild<QWidget *>(QStringLiteral("OKButton")),
+                                                       findChild<QWidget *>(QStringLiteral("CancelButton"))})
+        blocks.push_back(w);
+    ChainTabOrder(blocks);
 }
 
 void TTrDataSensForm::Connect()

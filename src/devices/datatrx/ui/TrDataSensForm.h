@@ -1,7 +1,8 @@
 // The data transceiver's link window: the sender's input panel above; below it the DATA object's
 // actions with their pictures, the target box, the variable and its fixed value, the messages to
 // send with delay and repeats, and the link's flags. The rules are TTrDataSensModel's; the window
-// is a TDeviceDialog over it, laid out in code.
+// is a TDeviceDialog over it, its fixed form TrDataSensForm.ui with the actions and the flags
+// placed in it in code.
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
@@ -11,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace Ui {
+class TTrDataSensForm;
+}
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -47,6 +51,7 @@ private:
     // A typed fixed value waiting for the parameter timer is taken now.
     void TakeValue();
 
+    std::unique_ptr<Ui::TTrDataSensForm> ui_;
     std::unique_ptr<TTrDataSensModel> model_;
     TSenderPanelHost panel_;
     std::unique_ptr<TActionImages> images_;

@@ -7,7 +7,6 @@
 #include "model/LinkRecord.h"
 
 #include <QComboBox>
-#include <QWidget>
 
 namespace {
 
@@ -91,22 +90,4 @@ void ShowWrittenLinkRecord(const QString &title, const TZRF8TxRec &rec)
     for (int32_t i = 0; i < 16; ++i)
         bytes += QStringLiteral("%1 ").arg(rec.GetRecData(i, 0xFF), 2, 16, QLatin1Char('0')).toUpper();
     Prompt().Ask(TPromptKind::Information, title, bytes, TPromptAnswer::Ok);
-}
-
-void ChainTabOrder(const std::vector<QWidget *> &blocks)
-{
-    std::vector<QWidget *> order;
-    for (QWidget *block : blocks) {
-        if (!block)
-            continue;
-        // The block and the controls inside it, as the focus chain has them now.
-        QWidget *w = block;
-        do {
-            if ((w == block || block->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus))
-                order.push_back(w);
-            w = w->nextInFocusChain();
-        } while (w && w != block);
-    }
-    for (size_t i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
 }

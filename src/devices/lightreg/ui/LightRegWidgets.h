@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 class QComboBox;
 class QWidget;
@@ -46,8 +45,3 @@ void SetCurveEditorRunner(TCurveEditorRunner runner);
 // the 16 bytes of the record just written, as "TxRec[]= " and two hexadecimal digits and a blank
 // per byte; nothing otherwise.
 void ShowWrittenLinkRecord(const QString &title, const TZRF8TxRec &rec);
-
-// A window whose form comes from a .ui with controls placed in it afterwards: the keyboard goes
-// through the blocks in the order given (each block's controls in the order they have), as it
-// would had the window made them in that order. Null blocks are left out.
-void ChainTabOrder(const std::vector<QWidget *> &blocks);
