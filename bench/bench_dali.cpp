@@ -4,8 +4,8 @@
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
-#include "devices/dimmers/DaliAC.h"
-#include "devices/dimmers/DaliTexts.h"
+#include "devices/dali/DaliAC.h"
+#include "devices/dali/DaliTexts.h"
 #include "model/Element.h"
 
 #include <QCoreApplication>

@@ -22,7 +22,7 @@
 #include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSetup.h"
-#include "devices/dimmers/DaliFlashCfg.h"
+#include "devices/dali/DaliFlashCfg.h"
 
 #include <QDir>
 #include <QFileInfo>

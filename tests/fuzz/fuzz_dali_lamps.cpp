@@ -5,7 +5,7 @@
 // crashing: a slot takes the address byte of its record, and what a slot keeps is stored and
 // read back the same.
 #include "FuzzSupport.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliSearch.h"
 #include "model/Element.h"
 #include "model/SubChannel.h"
 

@@ -8,7 +8,7 @@
 // is stored in the project and read back the same.
 #include "FuzzSupport.h"
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliSearch.h"
 #include "model/Element.h"
 #include "model/Object.h"
 

@@ -5,7 +5,7 @@
 #include "base/Services.h"
 #include "devconfig/CurveEdit.h"
 #include "devconfig/ElementSetup.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/dimmers/DimmCoding.h"
 #include "model/AppSetup.h"
 #include "model/DeviceWork.h"

@@ -3,7 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
-#include "devices/dimmers/DaliTexts.h"
+#include "devices/dali/DaliTexts.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "model/AppSetup.h"

@@ -3,7 +3,7 @@
 // NastaveniDaliAc (shadow byte n + 1 = configuration byte n), which OK writes into the object.
 #pragma once
 
-#include "devices/dimmers/DaliACSetup.h"
+#include "devices/dali/DaliACSetup.h"
 
 class TTrVz2SetupModel;
 

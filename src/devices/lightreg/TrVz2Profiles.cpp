@@ -2,7 +2,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "model/Element.h"
 #include "model/Object.h"

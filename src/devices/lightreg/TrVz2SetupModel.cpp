@@ -1,6 +1,6 @@
 #include "devices/lightreg/TrVz2SetupModel.h"
 
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "model/AppSetup.h"

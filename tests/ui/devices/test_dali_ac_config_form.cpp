@@ -6,8 +6,8 @@
 // controller only the buttons show; and the program's start installs the window behind the popup.
 #include "app/DevicePopup.h"
 #include "app/ui/AppRun.h"
-#include "devices/dimmers/DaliACSetup.h"
-#include "devices/dimmers/ui/DaliACConfigForm.h"
+#include "devices/dali/DaliACSetup.h"
+#include "devices/dali/ui/DaliACConfigForm.h"
 #include "model/AppSetup.h"
 #include "tests/support/SimWindowFixture.h"
 

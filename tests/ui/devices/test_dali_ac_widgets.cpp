@@ -2,8 +2,8 @@
 // by Tag in a group box, filled from the power-on word and written back on a change (never while
 // they are being filled), and the 64-cell gear panel laid out in columns and coloured by channel.
 #include "base/ui/ControlHelpers.h"
-#include "devices/dimmers/DaliAC.h"
-#include "devices/dimmers/ui/DaliACWidgets.h"
+#include "devices/dali/DaliAC.h"
+#include "devices/dali/ui/DaliACWidgets.h"
 #include "model/Element.h"
 #include "model/Object.h"
 

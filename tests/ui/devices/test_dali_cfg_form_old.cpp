@@ -7,10 +7,10 @@
 // window fits the screen in both languages, and the program's start installs it behind the dimmer
 // setup window's "Old" button.
 #include "app/ui/AppRun.h"
-#include "devices/dimmers/DaliOldMachine.h"
-#include "devices/dimmers/ui/DaliBusTreeTab.h"
-#include "devices/dimmers/ui/DaliCfgFormOld.h"
-#include "devices/dimmers/ui/DaliGroupsTab.h"
+#include "devices/dali/DaliOldMachine.h"
+#include "devices/dali/ui/DaliBusTreeTab.h"
+#include "devices/dali/ui/DaliCfgFormOld.h"
+#include "devices/dali/ui/DaliGroupsTab.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "model/AppSetup.h"
 #include "model/SubChannel.h"

@@ -3,10 +3,10 @@
 // double step for application extended commands, nothing sent while a command is pending; and in
 // the window (debug mode) against corvane-sim: RECALL MAX LEVEL to group 0 and a direct arc power
 // reach the simulated gear (its level then read back), every frame in the console log.
-#include "devices/dimmers/DaliConsole.h"
-#include "devices/dimmers/DaliSearch.h"
-#include "devices/dimmers/ui/DaliCfgForm.h"
-#include "devices/dimmers/ui/DaliConsoleTab.h"
+#include "devices/dali/DaliConsole.h"
+#include "devices/dali/DaliSearch.h"
+#include "devices/dali/ui/DaliCfgForm.h"
+#include "devices/dali/ui/DaliConsoleTab.h"
 #include "model/AppSetup.h"
 #include "tests/support/SimWindowFixture.h"
 

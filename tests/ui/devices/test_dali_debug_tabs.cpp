@@ -4,10 +4,10 @@
 // scan, the communication log beside the pages, a typed driver command and a typed forward batch
 // reaching the simulated driver and gear; on DebugLamps a gear moved into a group through the
 // command list, written by the window and found there by a new window's scan.
-#include "devices/dimmers/DaliSearch.h"
-#include "devices/dimmers/ui/DaliCfgForm.h"
-#include "devices/dimmers/ui/DaliDebugLampsTab.h"
-#include "devices/dimmers/ui/DaliDebugTab.h"
+#include "devices/dali/DaliSearch.h"
+#include "devices/dali/ui/DaliCfgForm.h"
+#include "devices/dali/ui/DaliDebugLampsTab.h"
+#include "devices/dali/ui/DaliDebugTab.h"
 #include "model/AppSetup.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"

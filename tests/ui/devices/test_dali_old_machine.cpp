@@ -9,7 +9,7 @@
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "base/Services.h"
-#include "devices/dimmers/DaliOldMachine.h"
+#include "devices/dali/DaliOldMachine.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Memory.h"

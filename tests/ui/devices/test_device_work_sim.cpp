@@ -3,7 +3,7 @@
 // brings it back, so that the command engine carries the work out at once. Against corvane-sim,
 // through the program's kernels with their own timers; the windows are the DALI configuration
 // window's machine and the newer dimmer setup window's model.
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliSearch.h"
 #include "devices/dimmers/DimmSetup2Model.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"

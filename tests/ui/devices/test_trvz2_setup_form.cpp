@@ -6,7 +6,7 @@
 // that fits a small screen in both languages.
 #include "app/AppStart.h"
 #include "devconfig/ElementSetup.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/lightreg/ui/TrVz2ProfileGroup.h"
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "model/AppSetup.h"

@@ -11,7 +11,7 @@
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/unit/radio_keys_fixture.h"
-#include "devices/dimmers/DaliFlashCfg.h"
+#include "devices/dali/DaliFlashCfg.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The DALI application-controller model without a window: memory 6 images analysed, edited and
 // re-encoded, assignments of groups and gear to dimming channels, the configuration bytes with
 // their maps, the shadow copy and the control-gear error scan.
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "unit/model_test_util.h"

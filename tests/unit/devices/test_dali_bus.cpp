@@ -3,7 +3,7 @@
 // the lamp commands), on a DALI dimmer model without a window.
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliSearch.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "model/SubChannel.h"

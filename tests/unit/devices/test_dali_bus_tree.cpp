@@ -2,10 +2,10 @@
 // rows of the selected element, what the value buttons, arc power, reset and curve items put into
 // the slots and the machine.
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/DaliBusTree.h"
-#include "devices/dimmers/DaliOldMachine.h"
-#include "devices/dimmers/DaliSearch.h"
-#include "devices/dimmers/DaliTexts.h"
+#include "devices/dali/DaliBusTree.h"
+#include "devices/dali/DaliOldMachine.h"
+#include "devices/dali/DaliSearch.h"
+#include "devices/dali/DaliTexts.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "unit/model_test_util.h"

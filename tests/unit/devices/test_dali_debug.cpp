@@ -2,9 +2,9 @@
 // as text grids, the driver command editor's reference lists, the forward batch typed as hex, and
 // the DebugLamps page's lamp commands.
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/DaliDebugCmd.h"
-#include "devices/dimmers/DaliDebugLamps.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliDebugCmd.h"
+#include "devices/dali/DaliDebugLamps.h"
+#include "devices/dali/DaliSearch.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "unit/model_test_util.h"

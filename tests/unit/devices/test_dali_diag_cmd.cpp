@@ -1,6 +1,6 @@
 // The DALI diagnostics tab's command word: a power reset alone, or the test, timer and clearing
 // choices combined with the "something set" bit; the lists' rows parse to their leading digits.
-#include "devices/dimmers/DaliDiagCmd.h"
+#include "devices/dali/DaliDiagCmd.h"
 
 #include <gtest/gtest.h>
 

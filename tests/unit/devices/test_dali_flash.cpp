@@ -1,6 +1,6 @@
 // The DALI flashing configuration: its history as settings text, the pair made current, the
 // fields and their texts.
-#include "devices/dimmers/DaliFlashCfg.h"
+#include "devices/dali/DaliFlashCfg.h"
 #include "model/AppSetup.h"
 
 #include <gtest/gtest.h>

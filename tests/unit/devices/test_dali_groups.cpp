@@ -3,8 +3,8 @@
 // the lamp menu's items by the gear's state, and the group menu's channel assignment.
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
-#include "devices/dimmers/DaliGroups.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliGroups.h"
+#include "devices/dali/DaliSearch.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"

@@ -2,8 +2,8 @@
 // taken address, taking over the place of the gear there, the one group a gear gets here, the user
 // flag, and a pending move that blocks another address change.
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/DaliLampEdit.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliLampEdit.h"
+#include "devices/dali/DaliSearch.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "unit/model_test_util.h"

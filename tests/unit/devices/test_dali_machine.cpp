@@ -3,8 +3,8 @@
 // debug command.
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
-#include "devices/dimmers/DaliFlashCfg.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliFlashCfg.h"
+#include "devices/dali/DaliSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The DALI command vocabulary: attribute words and names of forward frames, answer texts, levels,
 // addresses, group masks and the debug text of a DALI dimmer's configuration record. The names keep
 // the spellings the devices' service texts have always used.
-#include "devices/dimmers/DaliTexts.h"
+#include "devices/dali/DaliTexts.h"
 #include "model/Element.h"
 #include "unit/model_test_util.h"
 

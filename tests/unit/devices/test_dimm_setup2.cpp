@@ -4,7 +4,7 @@
 // until the level settles, typed levels, DALI short-address assignment and the gear-error scan.
 #include "base/Codings.h"
 #include "base/Services.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/DimmSetup2Model.h"
 #include "model/AppSetup.h"

@@ -16,7 +16,7 @@
 #include "devices/actuators/TR2Element.h"
 #include "devices/actuators/TRnVEKElement.h"
 #include "devices/datatrx/TRDataElement.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/JvRegElement.h"
 #include "devices/dimmers/ValveElement.h"

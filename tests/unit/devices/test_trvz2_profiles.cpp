@@ -2,7 +2,7 @@
 // the item chosen for them, and the bytes each choice writes into the motion-sensor and regulator
 // shadows (configuration byte n is shadow byte n + 1), with the number of regulators in use.
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/lightreg/TRVZ2Element.h"
 #include "devices/lightreg/TrVz2Profiles.h"
 #include "devices/lightreg/TrVz2SetupModel.h"

@@ -10,10 +10,10 @@
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devconfig/ui/SetupWidgets.h"
 #include "devconfig/ui/CurveEditForm.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/dimmers/DimmCoding.h"
 #include "devices/dimmers/DimmElement.h"
-#include "devices/dimmers/ui/DaliACWidgets.h"
+#include "devices/dali/ui/DaliACWidgets.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -32,18 +32,6 @@
 #include <QToolButton>
 
 namespace {
-
-TDimmDaliCfgOpener &DaliCfgOpener()
-{
-    static TDimmDaliCfgOpener opener;
-    return opener;
-}
-
-TDimmDaliCfgOpener &DaliCfgOldOpener()
-{
-    static TDimmDaliCfgOpener opener;
-    return opener;
-}
 
 void SetTextKept(QLineEdit *edit, const QString &text)
 {
@@ -93,21 +81,6 @@ QString ColourSheet(TDimmStatusColour c)
 constexpr int32_t kTimerMs = TDimmSetup2Model::TimerMs;
 
 } // namespace
-
-void SetDimmDaliCfgOpener(TDimmDaliCfgOpener opener) { DaliCfgOpener() = std::move(opener); }
-bool HasDimmDaliCfgOpener() { return bool(DaliCfgOpener()); }
-void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener) { DaliCfgOldOpener() = std::move(opener); }
-bool HasDimmDaliCfgOldOpener() { return bool(DaliCfgOldOpener()); }
-int32_t OpenDimmDaliCfg(TZRF8Element *element, bool online, QWidget *owner)
-{
-    const TDimmDaliCfgOpener &open = DaliCfgOpener();
-    return open && element ? open(element, online, owner) : -1;
-}
-int32_t OpenDimmDaliCfgOld(TZRF8Element *element, bool online, QWidget *owner)
-{
-    const TDimmDaliCfgOpener &open = DaliCfgOldOpener();
-    return open && element ? open(element, online, owner) : -1;
-}
 
 TDimmSetup2Form::TDimmSetup2Form(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool DefV3, QWidget *parent)
     : TDeviceDialog(parent), ui_(std::make_unique<Ui::TDimmSetup2Form>()),
@@ -471,10 +444,13 @@ void TDimmSetup2Form::DaliAdresaButtonClick()
 
 void TDimmSetup2Form::DALICfgBtnClick(bool older)
 {
-    TDimmDaliCfgOpener &open = older || !model_->DaliCfgOpensNewer() ? DaliCfgOldOpener() : DaliCfgOpener();
-    if (!open || !model_->Prvek())
+    const bool old = older || !model_->DaliCfgOpensNewer();
+    if (!(old ? HasDimmDaliCfgOldOpener() : HasDimmDaliCfgOpener()) || !model_->Prvek())
         return;
-    open(model_->Prvek(), model_->Online(), this);
+    if (old)
+        OpenDimmDaliCfgOld(model_->Prvek(), model_->Online(), this);
+    else
+        OpenDimmDaliCfg(model_->Prvek(), model_->Online(), this);
     // What that window did is its own: Cancel here no longer undoes it.
     model_->KeepDaliChanges();
     if (TDALIAC *ac = model_->DaliAC(); ac && model_->HasDaliACObj())

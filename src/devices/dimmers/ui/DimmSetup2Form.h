@@ -9,6 +9,7 @@
 
 #include "devconfig/ui/DeviceDialog.h"
 #include "devconfig/ui/LevelStateGroup.h"
+#include "devices/dali/ui/DaliCfgOpeners.h"
 #include "devices/dimmers/DimmSetup2Model.h"
 
 #include <array>
@@ -28,20 +29,6 @@ class QToolButton;
 namespace pugi {
 class xml_document;
 }
-
-// Opens the DALI configuration window for the element over owner (the program installs it; its
-// modal result). Without it the setup window hides the button that opens that window.
-using TDimmDaliCfgOpener = std::function<int32_t(TZRF8Element *element, bool online, QWidget *owner)>;
-void SetDimmDaliCfgOpener(TDimmDaliCfgOpener opener);
-bool HasDimmDaliCfgOpener();
-// The same for the older DALI configuration window (devices of the older definition).
-void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener);
-bool HasDimmDaliCfgOldOpener();
-// Opens the older DALI configuration window through the installed opener; -1 without one.
-int32_t OpenDimmDaliCfgOld(TZRF8Element *element, bool online, QWidget *owner);
-// Opens the DALI configuration window through the installed opener (other kinds' windows with a
-// DALI controller open it too); -1 without one.
-int32_t OpenDimmDaliCfg(TZRF8Element *element, bool online, QWidget *owner);
 
 class TDimmSetup2Form : public TDeviceDialog {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #include "devices/dimmers/ui/DimmerWindows.h"
 
 #include "devconfig/DeviceWindows.h"
-#include "devices/dimmers/DaliFlashCfg.h"
-#include "devices/dimmers/ui/DaliFlashCfgForm.h"
+#include "devices/dali/DaliFlashCfg.h"
+#include "devices/dali/ui/DaliFlashCfgForm.h"
 #include "devices/dimmers/ui/DimmSens2Form.h"
 #include "devices/dimmers/ui/DimmSensForm.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"

@@ -2,7 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "devconfig/DeviceWindows.h"
-#include "devices/dimmers/DaliAC.h"
+#include "devices/dali/DaliAC.h"
 #include "devices/lightreg/TrVz2DaliAc.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/TrVz2Templates.h"

@@ -9,7 +9,7 @@
 //   - the configuration-memory viewer: read on demand (online) and shown once it has been read.
 #pragma once
 
-#include "devices/dimmers/DaliACSetup.h"
+#include "devices/dali/DaliACSetup.h"
 
 #include <QWidget>
 #include <array>

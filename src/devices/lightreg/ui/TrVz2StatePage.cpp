@@ -1,7 +1,7 @@
 #include "devices/lightreg/ui/TrVz2StatePage.h"
 
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/DaliSearch.h"
+#include "devices/dali/DaliSearch.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/TrVz2CmdForm.h"
