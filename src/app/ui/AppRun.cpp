@@ -12,6 +12,7 @@
 #include "devices/datatrx/ui/DataTrxWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
 #include "devices/gateways/ui/GatewayKindWindows.h"
+#include "devices/heating/ui/HeatingWindows.h"
 #include "devices/lightreg/ui/LightRegWindows.h"
 #include "devices/lightreg/ui/TrVz2CorrTableGroup.h"
 #include "devices/sensors/ui/TAnalogCalibForm.h"
@@ -39,6 +40,7 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     // The device kinds' setup and link windows open over the main window.
     InstallActuatorWindows(form_.get());
     InstallDimmerWindows(form_.get());
+    InstallHeatingWindows(form_.get());
     InstallDataTrxWindows(form_.get());
     InstallLightRegWindows(form_.get());
     InstallSensorWindows(form_.get());
@@ -72,6 +74,7 @@ TAppRun::~TAppRun()
     if (form_) {
         RemoveActuatorWindows();
         RemoveDimmerWindows();
+        RemoveHeatingWindows();
         RemoveDataTrxWindows();
         RemoveLightRegWindows();
         RemoveSensorWindows();

@@ -7,7 +7,7 @@
 #include "catalogue/DeviceNameFile.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/ElementFactory.h"
-#include "devices/dimmers/JvRegElement.h"
+#include "devices/heating/JvRegElement.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"

@@ -2,8 +2,8 @@
 // the bytes they write, the floor-failure text, the groups and state rows of each firmware, the
 // relay commands and what OK writes.
 #include "base/LanguageTexts.h"
-#include "devices/dimmers/JvRegElement.h"
-#include "devices/dimmers/JvRegSetupModel.h"
+#include "devices/heating/JvRegElement.h"
+#include "devices/heating/JvRegSetupModel.h"
 #include "devconfig/ReceiverState.h"
 #include "model/AppSetup.h"
 #include "model/ElementList.h"

@@ -6,7 +6,7 @@
 #include "catalogue/DeviceNameFile.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/ElementFactory.h"
-#include "devices/dimmers/ValveElement.h"
+#include "devices/heating/ValveElement.h"
 #include "model/ElementList.h"
 #include "model/InitRecord.h"
 #include "model/LinkRecord.h"

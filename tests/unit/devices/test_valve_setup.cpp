@@ -3,8 +3,8 @@
 // and its texts, the state with its PWM timing, the level command and its read-back, and what OK
 // writes.
 #include "base/Services.h"
-#include "devices/dimmers/ValveElement.h"
-#include "devices/dimmers/ValveSetupModel.h"
+#include "devices/heating/ValveElement.h"
+#include "devices/heating/ValveSetupModel.h"
 #include "model/AppSetup.h"
 #include "model/Object.h"
 #include "unit/model_test_util.h"

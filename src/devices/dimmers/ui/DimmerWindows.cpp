@@ -8,11 +8,6 @@
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/dimmers/ui/DimmSetupForm.h"
 #include "devices/dimmers/DimmElement.h"
-#include "devices/dimmers/JvRegElement.h"
-#include "devices/dimmers/ValveElement.h"
-#include "devices/dimmers/ui/JvRegSetupForm.h"
-#include "devices/dimmers/ui/ValveSensForm.h"
-#include "devices/dimmers/ui/ValveSetupForm.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,15 +28,6 @@ void InstallDimmerWindows(QWidget *owner)
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormOld, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
         return TDimmSensForm::ShowModal(p, t, s, o.data());
     });
-    SetLinkWindowOpener(TZRF8ElementValve::LinkFormName, [o](TZRF8Element &p, TZRF8TxRec &t, TZRF8Object &s) {
-        return TValveSensForm::ShowModal(p, t, s, o.data());
-    });
-    SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, [o](TZRF8Element &p, bool online, int32_t) {
-        return TValveSetupForm::ShowModal(p, online, o.data());
-    });
-    SetSetupWindowOpener(TZRF8ElementJVReg::SetupFormName, [o](TZRF8Element &p, bool online, int32_t) {
-        return TJvRegSetupForm::ShowModal(p, online, o.data());
-    });
 }
 
 void RemoveDimmerWindows()
@@ -51,7 +37,4 @@ void RemoveDimmerWindows()
     SetSetupWindowOpener(TZRF8ElementDimm1::SetupFormOld, nullptr);
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, nullptr);
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormOld, nullptr);
-    SetLinkWindowOpener(TZRF8ElementValve::LinkFormName, nullptr);
-    SetSetupWindowOpener(TZRF8ElementValve::SetupFormName, nullptr);
-    SetSetupWindowOpener(TZRF8ElementJVReg::SetupFormName, nullptr);
 }

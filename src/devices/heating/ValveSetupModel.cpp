@@ -1,4 +1,4 @@
-#include "devices/dimmers/ValveSetupModel.h"
+#include "devices/heating/ValveSetupModel.h"
 
 #include "base/Codings.h"
 #include "devconfig/ElementSetup.h"

@@ -1,4 +1,4 @@
-#include "devices/dimmers/ui/ValveSetupForm.h"
+#include "devices/heating/ui/ValveSetupForm.h"
 
 #include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"

@@ -4,7 +4,7 @@
 // (TLevelSensForm); the rules are TValveSensModel's.
 #pragma once
 
-#include "devices/dimmers/ValveSensModel.h"
+#include "devices/heating/ValveSensModel.h"
 #include "devices/dimmers/ui/LevelSensForm.h"
 
 class TValveSensForm : public TLevelSensForm {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
-#include "devices/dimmers/JvRegSetupModel.h"
+#include "devices/heating/JvRegSetupModel.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "devices/dimmers/ui/JvRegSetupForm.h"
+#include "devices/heating/ui/JvRegSetupForm.h"
 
 #include "devconfig/DeviceWindows.h"
 #include "base/Codings.h"

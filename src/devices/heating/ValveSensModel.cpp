@@ -1,4 +1,4 @@
-#include "devices/dimmers/ValveSensModel.h"
+#include "devices/heating/ValveSensModel.h"
 
 #include "base/Codings.h"
 #include "model/Element.h"

@@ -1,4 +1,4 @@
-#include "devices/dimmers/ValveElement.h"
+#include "devices/heating/ValveElement.h"
 
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"

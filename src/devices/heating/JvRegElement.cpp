@@ -1,4 +1,4 @@
-#include "devices/dimmers/JvRegElement.h"
+#include "devices/heating/JvRegElement.h"
 
 #include "base/LanguageTexts.h"
 #include "base/ValueFormat.h"

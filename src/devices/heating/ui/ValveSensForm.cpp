@@ -1,4 +1,4 @@
-#include "devices/dimmers/ui/ValveSensForm.h"
+#include "devices/heating/ui/ValveSensForm.h"
 
 #include "base/Codings.h"
 #include "model/LinkRecord.h"

@@ -1,4 +1,4 @@
-#include "devices/dimmers/JvRegSetupModel.h"
+#include "devices/heating/JvRegSetupModel.h"
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"

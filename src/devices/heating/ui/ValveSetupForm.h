@@ -7,7 +7,7 @@
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"
-#include "devices/dimmers/ValveSetupModel.h"
+#include "devices/heating/ValveSetupModel.h"
 
 #include <memory>
 
