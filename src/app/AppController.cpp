@@ -55,13 +55,6 @@ bool RedrawRequested(const TZRF8Element *e)
     return false;
 }
 
-void ClearRedraw(TZRF8Element *e)
-{
-    e->ZmenaZobrazeni = false;
-    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-        o->ZmenaZobrazeni = false;
-}
-
 } // namespace
 
 TAppDialogs &Dialogs() { return g_dialogs ? *g_dialogs : g_headlessDialogs; }
@@ -761,26 +754,49 @@ TAppController::TTick TAppController::RefreshTick(int32_t ticks)
     } else if (p && p->Elements && ViewChange::Count() != flagsClearAt_) {
         // A redraw flag is set only with a view change counted: while none was counted since
         // the flags were last found clear, the devices need no look.
-        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
-            if (RedrawRequested(e)) {
-                k_.Engine().GetElementState(e, false);
-                t.changed = e;
-                break;
-            }
+        if (TZRF8Element *e = FirstRedrawRequested()) {
+            k_.Engine().GetElementState(e, false);
+            t.changed = e;
+        } else {
+            FlagsFoundClear();
         }
-        if (!t.changed)
-            flagsClearAt_ = ViewChange::Count();
     }
     if (t.refresh()) {
         // The trees of the view follow every changed device now (they read the redraw
-        // flags), then the flags are cleared.
+        // flags), and the refresh clears the flags.
         Trees.Online = Connected();
         Trees.ViewRefresh();
-        for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
-            ClearRedraw(e);
-        flagsClearAt_ = ViewChange::Count();
+        FlagsFoundClear();
     }
     return t;
+}
+
+TZRF8Element *TAppController::FirstRedrawRequested()
+{
+    // The first in the list of the devices told of since the flags were last found clear, or
+    // of every device when the journal of view changes cannot name them.
+    TZRF8Element *first = k_.Engine().PrvniPrvek();
+    std::vector<const TEIOClass *> told;
+    if (!first || !redrawSeen_.Told(told)) {
+        for (TZRF8Element *e = first; e; e = e->Dalsi())
+            if (RedrawRequested(e))
+                return e;
+        return nullptr;
+    }
+    TZRF8Element *found = nullptr;
+    for (const TEIOClass *item : told) {
+        TZRF8Element *e = TEIOClass::asTZRF8Element(const_cast<TEIOClass *>(item), true);
+        if (e && (!found || e->ListIndex < found->ListIndex) && TDeviceTrees::InListFrom(e, first) &&
+            RedrawRequested(e))
+            found = e;
+    }
+    return found;
+}
+
+void TAppController::FlagsFoundClear()
+{
+    flagsClearAt_ = ViewChange::Count();
+    redrawSeen_.Mark();
 }
 
 bool TAppController::TickHasWork() const

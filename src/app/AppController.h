@@ -225,6 +225,10 @@ private:
     bool linkLossTold_ = false;
     // The view change count when the redraw flags were last found or left all clear.
     uint32_t flagsClearAt_ = ~0u;
+    // The devices told of since then (the journal of view changes).
+    ViewChange::TToldReader redrawSeen_;
+    TZRF8Element *FirstRedrawRequested();
+    void FlagsFoundClear();
 };
 
 // The help documents: every "*.pdf" file of the folders (in this order), sorted without regard

@@ -107,10 +107,10 @@ public:
     int32_t ListIndex = -1;
     // Validity, list membership and the redraw flag are read by the trees: a change counts as a
     // view change (model/ViewChange.h).
-    TViewInput<bool> Platny = false;
+    TViewInput<bool> Platny{this, false};
     int32_t Lock = 0;
-    TViewInput<int32_t> ArrayIdent = 0;
-    TRedrawFlag ZmenaZobrazeni;
+    TViewInput<int32_t> ArrayIdent{this, 0};
+    TRedrawFlag ZmenaZobrazeni{this};
     int32_t LastElementState = 0;
     const pugi::xml_document *lngSoubor = nullptr; // null = the current language document
     int32_t ID = 0;

@@ -20,8 +20,8 @@ public:
     TZRF8Object *Predchozi = nullptr;
     TZRF8Element *Parent = nullptr;
     int32_t Lock = 0;
-    TRedrawFlag ZmenaZobrazeni; // setting it counts a view change (model/ViewChange.h)
-    int32_t Index = 0;          // channel 0..ObjNum-1; 128 repeater object; -1000-n LFB object n
+    TRedrawFlag ZmenaZobrazeni{this}; // setting it counts a view change (model/ViewChange.h)
+    int32_t Index = 0;                // channel 0..ObjNum-1; 128 repeater object; -1000-n LFB object n
     int32_t ObjType = 0;
     int32_t ID = 0;
     TZRF8Place PlaceData;

@@ -25,6 +25,8 @@ const TTreeCacheProject *TreeCacheProject() { return gProject; }
 
 TEIOClass::TEIOClass() { TEIOClass::TreeCacheUpdate(-2); }
 
+TEIOClass::~TEIOClass() { ViewChange::Forget(this); }
+
 int32_t TEIOClass::GetEIOType(const TEIOClass *item)
 {
     if (!item)
@@ -319,7 +321,7 @@ void TEIOClass::TreeCacheInvalidate(int32_t nInv)
             changed = true;
         }
     if (changed)
-        ViewChange::Note();
+        ViewChange::Note(this);
 }
 
 namespace {

@@ -49,9 +49,12 @@ public:
     uint8_t TreeCacheMask = 0;
     int32_t TreeSync[4] = {0, 0, 0, 0};
     int32_t TreeHash[4] = {0, 0, 0, 0};
+    // The position of the item's entry in the journal of told changes (model/ViewChange.h), 0
+    // for none; kept by the journal under its lock.
+    uint64_t JournalEntry = 0;
 
     TEIOClass();
-    virtual ~TEIOClass() = default;
+    virtual ~TEIOClass();
     TEIOClass(const TEIOClass &) = delete;
     TEIOClass &operator=(const TEIOClass &) = delete;
 

@@ -292,11 +292,33 @@ void TDeviceTrees::ViewRefresh()
             ProjectTreeSetup.DeferredOnChangeSet();
         }
     }
-    for (TZRF8Element *e = first; e; e = e->Dalsi()) {
-        e->ZmenaZobrazeni = false;
-        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-            o->ZmenaZobrazeni = false;
+    // The redraw flags are cleared: those of the devices told of since the last refresh, or of
+    // every device when the journal cannot name them.
+    std::vector<const TEIOClass *> told;
+    if (first && redrawRead_.Told(told)) {
+        for (const TEIOClass *item : told)
+            if (TZRF8Element *e = TEIOClass::asTZRF8Element(const_cast<TEIOClass *>(item), true);
+                e && InListFrom(e, first))
+                ClearRedraw(e);
+    } else {
+        for (TZRF8Element *e = first; e; e = e->Dalsi())
+            ClearRedraw(e);
     }
+    redrawRead_.Mark();
+}
+
+bool TDeviceTrees::InListFrom(const TZRF8Element *e, const TZRF8Element *first)
+{
+    if (!first->OwnerList)
+        return e == first;
+    return e->OwnerList == first->OwnerList && e->ListIndex >= first->ListIndex;
+}
+
+void TDeviceTrees::ClearRedraw(TZRF8Element *e)
+{
+    e->ZmenaZobrazeni = false;
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        o->ZmenaZobrazeni = false;
 }
 
 void TDeviceTrees::ToolsUpdate()

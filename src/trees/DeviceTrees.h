@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/Element.h"
+#include "model/ViewChange.h"
 #include "trees/TreeFilter.h"
 #include "trees/TreeSetup.h"
 
@@ -135,8 +136,15 @@ public:
     int32_t TreeCopySourceCheck(bool refresh);
     QString TreeCopySourceText(bool withID, bool withName, bool refresh, bool dashWhenNone);
 
+    // The device stands in the list at or after first.
+    static bool InListFrom(const TZRF8Element *e, const TZRF8Element *first);
+    // The device's and its channels' redraw flags cleared.
+    static void ClearRedraw(TZRF8Element *e);
+
 private:
     TZRF8Element *First() const { return FirstElement ? FirstElement() : nullptr; }
+    // The devices told of since the last refresh's clearing of the redraw flags.
+    ViewChange::TToldReader redrawRead_;
     std::array<bool, 4> rebuilding_{};
     TViewPlan plan_;
 };

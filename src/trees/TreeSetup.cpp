@@ -577,6 +577,7 @@ void TZRF8TreeSetup::Insert(TZRF8Object *c)
 void TZRF8TreeSetup::TreeClear()
 {
     walked_.reset();
+    told_.Unmark();
     seen_.clear();
     TreeMultiSelect.reset(); // it holds the items of the nodes
     if (root_.Children.empty())
@@ -622,25 +623,36 @@ bool TZRF8TreeSetup::RefreshToldDevices(TZRF8Element *first)
 {
     // Only over the list, filter and layout of the last walk: then the nodes of a device that
     // nothing was told of (no redraw flag, no tree cache changed, nothing waiting to be shown)
-    // are as that walk left them, and only the told devices need the walk's work. A device
-    // added, removed, moved in the list or changed in validity or list membership walks all.
+    // are as that walk left them, and only the told devices need the walk's work. The journal
+    // of told changes names them; a change it cannot name (the element list changed: a device
+    // added, removed or moved) walks all, and so does a told device whose ID, validity or list
+    // membership is no longer what the walk saw.
     if (!walked_ || ClearTreeBeforeRefresh || first_ || root_.Children.empty() || walked_->first != first ||
         walked_->filterAt != Filter || !walked_->filter || !(*walked_->filter == *Filter) ||
         walked_->layout != HexMask() || walked_->developer != IsDbgFcnEnabled())
         return false;
-    std::vector<TZRF8Element *> told;
-    size_t i = 0;
-    for (TZRF8Element *e = first; e; e = e->Dalsi(), ++i) {
-        if (i >= seen_.size())
-            return false;
-        const TSeen &was = seen_[i];
-        if (was.element != e || was.id != e->ID || was.valid != bool(e->Platny) || was.lists != e->ArrayIdent)
-            return false;
-        if (DeviceTold(e))
-            told.push_back(e);
-    }
-    if (i != seen_.size())
+    std::vector<const TEIOClass *> items;
+    if (!told_.Told(items))
         return false;
+    std::vector<TZRF8Element *> told;
+    for (const TEIOClass *item : items) {
+        TZRF8Element *e = TEIOClass::asTZRF8Element(const_cast<TEIOClass *>(item), true);
+        // Only devices of the walked list: the list gives each its index there.
+        if (!e || e->OwnerList != first->OwnerList || (!e->OwnerList && e != first))
+            continue;
+        const int64_t i = e->OwnerList ? int64_t(e->ListIndex) - first->ListIndex : 0;
+        if (i < 0 || i >= int64_t(seen_.size()) || seen_[size_t(i)].element != e)
+            continue;
+        const TSeen &was = seen_[size_t(i)];
+        if (was.id != e->ID || was.valid != bool(e->Platny) || was.lists != e->ArrayIdent)
+            return false;
+        told.push_back(e);
+    }
+    // In list order, as the full walk takes them (siblings of one text stand in that order).
+    std::sort(told.begin(), told.end(),
+              [](const TZRF8Element *a, const TZRF8Element *b) { return a->ListIndex < b->ListIndex; });
+    told.erase(std::unique(told.begin(), told.end()), told.end());
+    std::erase_if(told, [this](TZRF8Element *e) { return !DeviceTold(e); });
     const size_t ti = size_t(TreeIndex & 3);
 
     // 1. Marking, for the told devices only (as the full walk marks every device).
@@ -735,6 +747,7 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
         return;
     if (RefreshToldDevices(APrvniPrvek)) {
         walked_ = TWalked{ViewChange::Count(), APrvniPrvek, Filter, *Filter, HexMask(), IsDbgFcnEnabled()};
+        told_.Mark();
         return;
     }
     ++round_;
@@ -796,6 +809,7 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
     }
     // Counted after the walk: what the walk itself changed (the caches it renewed) it has seen.
     walked_ = TWalked{ViewChange::Count(), APrvniPrvek, Filter, *Filter, HexMask(), IsDbgFcnEnabled()};
+    told_.Mark();
 }
 
 TTreeNode *TZRF8TreeSetup::SearchNodeByEIO(const TEIOClass *item, bool altElementToo) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "model/TreeItem.h"
+#include "model/ViewChange.h"
 #include "trees/TreeFilter.h"
 
 #include <QString>
@@ -251,6 +252,8 @@ private:
         int32_t lists = 0;
     };
     std::vector<TSeen> seen_;
+    // The items told of since the last walk (the journal of view changes).
+    ViewChange::TToldReader told_;
     // Something was told of the device or one of its channels since the last walk.
     bool DeviceTold(TZRF8Element *e) const;
     // The refresh over the told devices alone; false when it cannot stand for the full walk.

@@ -366,6 +366,44 @@ TEST_F(AppControllerTest, RefreshTickFindsTheRedrawFlagsSetSinceTheLastTick)
     }
 }
 
+// The tick's road for a told device: the tick finds the device told of (the first in the list
+// when several are), the project tree follows it looking at the told devices only, and the
+// refresh leaves every redraw flag clear.
+TEST_F(AppControllerTest, RefreshTickTakesTheToldDevicesToTheTree)
+{
+    TZRF8Element *first = AddRelay();
+    TZRF8Element *second = k_->Engine().NewIDProcess(nullptr, kRelay + 0x100, 0, nullptr, -1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    k_->ElementAddToProject(second);
+    ASSERT_LT(first->ListIndex, second->ListIndex);
+    c_->Trees.ViewModeSet(ViewModes::Info, 0);
+    c_->TickCount = 10000;
+    for (int i = 0; i < 5 && c_->RefreshTick().refresh(); ++i) {
+    }
+    ASSERT_FALSE(c_->RefreshTick().refresh());
+    TZRF8TreeSetup &tree = c_->Trees.ProjectTreeSetup;
+
+    second->NastavNazev(-1, QStringLiteral("Porch light"));
+    second->ZmenaZobrazeni = true;
+    TAppController::TTick t = c_->RefreshTick();
+    EXPECT_EQ(t.changed, second);
+    EXPECT_FALSE(tree.LastStats.rebuilt);
+    EXPECT_EQ(tree.LastStats.devices, 1);
+    const TTreeNode *node = tree.SearchNodeByEIO(second, false);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(node->Text.contains(QStringLiteral("Porch light"))) << node->Text.toStdString();
+    EXPECT_FALSE(second->ZmenaZobrazeni);
+
+    second->Objects->ZmenaZobrazeni = true;
+    first->ZmenaZobrazeni = true;
+    t = c_->RefreshTick();
+    EXPECT_EQ(t.changed, first);
+    EXPECT_FALSE(first->ZmenaZobrazeni);
+    EXPECT_FALSE(second->Objects->ZmenaZobrazeni);
+    EXPECT_FALSE(c_->RefreshTick().refresh());
+}
+
 // The trees are the controller's: a device added to the project reaches the project tree at the
 // next full refresh, and the tree's read command reaches the command engine.
 TEST_F(AppControllerTest, ProjectDevicesReachTheTreesAndTheTreeCommandsTheEngine)

@@ -1,6 +1,7 @@
-// The trees of a real project at rest: a generated project of catalogue devices (places, device
-// groups, sub-channels, collections, as the benchmarks make them), saved and opened as the
-// program opens it, refreshed by the main window's trees over and over with nothing changed.
+// The trees of a real project: a generated project of catalogue devices (places, device groups,
+// sub-channels, collections, as the benchmarks make them), saved and opened as the program opens
+// it, refreshed by the main window's trees over and over with nothing changed, and with devices
+// told changed between two refreshes (the refresh then looks at those devices only).
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
 #include "bench/ProjectMaker.h"
@@ -18,8 +19,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <functional>
 #include <memory>
-
 #include <string>
 #include <vector>
 
@@ -62,17 +63,9 @@ protected:
 
     static QString file() { return dir_->filePath(QStringLiteral("generated.k5c")); }
 
-    // What the main window's tick does: the trees of the view follow the changed devices, then
-    // the redraw flags are cleared.
-    void Tick()
-    {
-        trees_.ViewRefresh();
-        for (TZRF8Element *e : *ProjectElements()) {
-            e->ZmenaZobrazeni = false;
-            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-                o->ZmenaZobrazeni = false;
-        }
-    }
+    // What the main window's tick does: the trees of the view follow the changed devices, and
+    // the refresh clears the redraw flags.
+    void Tick() { trees_.ViewRefresh(); }
 
     // The nodes of the project tree in order: the node, its depth and its text.
     struct TShape {
@@ -141,6 +134,117 @@ TEST_F(TreeRefreshOfAProject, NothingChangedLeavesEveryNodeInPlace)
             ASSERT_TRUE(now == settled);
         }
     }
+}
+
+// A device or channel told changed between two refreshes reaches every tree that shows it: the
+// refresh looks at that device only, and leaves the tree as a rebuild from scratch lays it out
+// (the renamed node at its sorted place). The redraw flags are clear after the refresh.
+TEST_F(TreeRefreshOfAProject, ToldChangesReachTheTreesAsARebuildWouldLayThemOut)
+{
+    TZRF8TreeSetup &tree = trees_.ProjectTreeSetup;
+    tree.SetByHexMask(0x00001020); // device type, device: renamed devices move among siblings
+    tree.ClearTreeBeforeRefresh = true;
+    trees_.ViewModeSet(ViewModes::Links, 0); // the left and right trees refresh too
+    Tick();
+    Tick();
+    TZRF8Elements &list = *ProjectElements();
+    TZRF8Element *a = list.At(kDevices / 2);
+    TZRF8Element *b = list.At(kDevices / 3);
+    ASSERT_NE(a->Objects, nullptr);
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a device renamed",
+         [&] {
+             a->NastavNazev(-1, QStringLiteral("Aardvark hall"));
+             a->ZmenaZobrazeni = true;
+         }},
+        {"the same device renamed again (the trees have read its first telling)",
+         [&] {
+             a->NastavNazev(-1, QStringLiteral("Zebra hall"));
+             a->ZmenaZobrazeni = true;
+         }},
+        {"a device renamed twice between two refreshes",
+         [&] {
+             b->NastavNazev(-1, QStringLiteral("Middle hall"));
+             b->ZmenaZobrazeni = true;
+             b->NastavNazev(-1, QStringLiteral("Attic hall"));
+             b->ZmenaZobrazeni = true;
+         }},
+        {"a channel renamed",
+         [&] {
+             a->NastavNazev(a->Objects->Index, QStringLiteral("Aaa first light"));
+             a->Objects->ZmenaZobrazeni = true;
+         }},
+        {"two devices renamed",
+         [&] {
+             a->NastavNazev(-1, QStringLiteral("Cellar hall"));
+             a->ZmenaZobrazeni = true;
+             b->NastavNazev(-1, QStringLiteral("Basement hall"));
+             b->ZmenaZobrazeni = true;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Tick();
+        for (TZRF8TreeSetup *s : {&tree, &trees_.LeftTreeSetup, &trees_.RightTreeSetup}) {
+            EXPECT_FALSE(s->LastStats.rebuilt);
+            EXPECT_GE(s->LastStats.devices, 1);
+            EXPECT_LE(s->LastStats.devices, 2) << "the refresh looked at devices nothing was told of";
+        }
+        for (TZRF8Element *e : list) {
+            ASSERT_FALSE(e->ZmenaZobrazeni);
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                ASSERT_FALSE(o->ZmenaZobrazeni);
+        }
+        TTreeNode *node = tree.SearchNodeByEIO(a, false);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->Text, a->TreeCacheText);
+        const TShape incremental = Shape();
+        tree.ClearTreeBeforeRefresh = true;
+        Tick();
+        ASSERT_TRUE(tree.LastStats.rebuilt);
+        EXPECT_EQ(Shape().lines, incremental.lines);
+    }
+    EXPECT_EQ(tree.SearchNodeByEIO(a, false)->Text, a->TreeCacheText);
+    EXPECT_TRUE(a->TreeCacheText.contains(QStringLiteral("Cellar hall")));
+    EXPECT_TRUE(b->TreeCacheText.contains(QStringLiteral("Basement hall")));
+}
+
+// A device that leaves the project between two refreshes (made invalid, then freed with the list's
+// invalid devices while it is still told of) leaves the tree, and the refresh after its freeing
+// reads nothing of it.
+TEST_F(TreeRefreshOfAProject, ADeviceThatLeavesTheProjectLeavesTheTree)
+{
+    TZRF8TreeSetup &tree = trees_.ProjectTreeSetup;
+    tree.SetByHexMask(0x10);
+    tree.ClearTreeBeforeRefresh = true;
+    trees_.ViewModeSet(ViewModes::Info, 0);
+    Tick();
+    Tick();
+    TZRF8Elements &list = *ProjectElements();
+    TZRF8Element *gone = list.At(kDevices / 2);
+    ASSERT_NE(tree.SearchNodeByEIO(gone, false), nullptr);
+    gone->Platny = false;
+    gone->ZmenaZobrazeni = true;
+    for (TZRF8Object *o = gone->Objects; o; o = o->Dalsi)
+        o->ZmenaZobrazeni = true;
+    Tick();
+    EXPECT_EQ(tree.SearchNodeByEIO(gone, false), nullptr);
+    const size_t left = Shape().nodes.size();
+
+    gone->ZmenaZobrazeni = true; // told again, then freed before any refresh
+    list.ArrayClear(acInvalid);
+    ASSERT_EQ(list.Size(), kDevices - 1);
+    Tick();
+    EXPECT_EQ(Shape().nodes.size(), left);
+    for (const TTreeNode *n : Shape().nodes)
+        ASSERT_NE(n->Data, static_cast<TEIOClass *>(nullptr));
+    Tick();
+    EXPECT_FALSE(tree.LastStats.rebuilt);
+    EXPECT_EQ(tree.LastStats.removed + tree.LastStats.inserted, 0);
 }
 
 } // namespace
