@@ -12,13 +12,17 @@
 //   changed (it must touch no row, and stay within twice the floor);
 // - BM_RefreshOneChangedDevice: one renamed device (it must touch that device's rows only);
 // - BM_FullRebuild: the tree built anew (a layout change, an opening);
+// - BM_FullRebuildPaired: the same at both sizes in turn, the small project open beside the
+//   large one (each round rebuilds the tree of 1,000 devices, then the one of 10,000, and
+//   walks the redraw flags of each), so both sizes are measured under the same load of the
+//   machine: the rebuild's growth verdict reads these, the rounds' medians of each size;
 // - BM_QuickSearchOpen: the quick search's list of every node made (the search box opened),
 //   and BM_QuickSearch: a search over it.
 // The rows signalled to the model are reported as the counter "rows".
 //
 // Verdicts (processor time of the measuring thread, medians), from 1,000 to 10,000 devices in
-// the same run: the full rebuild, the renamed device
-// and the search's opening each grow at most 30 times (within three times of linear); the cost
+// the same run: the full rebuild (measured apart and in pairs), the renamed device and the
+// search's opening each grow at most 30 times (within three times of linear); the cost
 // of one renamed device beyond the refresh with nothing changed grows at most three times (it is
 // that device's, not the project's). The walk over the redraw flags is printed beside them: on a
 // machine whose caches hold the small project and not the large one even that floor grows more
@@ -43,9 +47,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,19 +117,73 @@ TWorld &World(int devices)
     return *w;
 }
 
+// The small project opened beside the main one (not as the main project), with its own trees.
+struct TSideWorld {
+    TZRF8ProjectFile project;
+    TDeviceTrees trees;
+    std::unique_ptr<TTreeModel> model;
+};
+
+TSideWorld &SideWorld(int devices)
+{
+    static std::map<int, std::unique_ptr<TSideWorld>> worlds;
+    std::unique_ptr<TSideWorld> &w = worlds[devices];
+    if (w)
+        return *w;
+    const QString file = dataDir().filePath(QStringLiteral("beside-%1.k5c").arg(devices));
+    if (!bench::makeProject(file, devices, bench::realProject()))
+        std::abort();
+    w = std::make_unique<TSideWorld>();
+    if (w->project.LoadFromFile(file) != 1)
+        std::abort();
+    TZRF8Elements *list = w->project.Elements.get();
+    w->trees.FirstElement = [list] { return list->FirstElement(); };
+    w->model = std::make_unique<TTreeModel>(w->trees.ProjectTreeSetup);
+    w->model->SetInfoColumns(true);
+    w->trees.ViewModeSet(ViewModes::Info, 0);
+    for (int i = 0; i < 3; ++i)
+        w->trees.ViewRefresh();
+    std::printf("beside: %d devices, %zu nodes in the project tree\n", devices,
+                w->trees.ProjectTreeSetup.NodesInOrder().size());
+    return *w;
+}
+
+int WalkRedrawFlags(TZRF8Element *first)
+{
+    int flagged = 0;
+    for (TZRF8Element *e = first; e; e = e->Dalsi()) {
+        bool f = e->ZmenaZobrazeni;
+        for (const TZRF8Object *o = e->Objects; o && !f; o = o->Dalsi)
+            f = o->ZmenaZobrazeni;
+        flagged += f;
+    }
+    return flagged;
+}
+
 void BM_WalkRedrawFlags(benchmark::State &state)
 {
     World(int(state.range(0)));
-    for (auto _ : state) {
-        int flagged = 0;
-        for (TZRF8Element *e = ProjectElements()->FirstElement(); e; e = e->Dalsi()) {
-            bool f = e->ZmenaZobrazeni;
-            for (const TZRF8Object *o = e->Objects; o && !f; o = o->Dalsi)
-                f = o->ZmenaZobrazeni;
-            flagged += f;
-        }
-        benchmark::DoNotOptimize(flagged);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WalkRedrawFlags(ProjectElements()->FirstElement()));
+}
+
+// Processor time of this thread, in milliseconds.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The rounds of the paired measurement, over all its repetitions.
+struct TPairedRounds {
+    std::vector<double> rebuild[2];
+    std::vector<double> walk[2];
+};
+TPairedRounds &Paired()
+{
+    static TPairedRounds rounds;
+    return rounds;
 }
 
 void BM_RefreshNothingChanged(benchmark::State &state)
@@ -170,6 +230,28 @@ void BM_FullRebuild(benchmark::State &state)
         w.trees.ViewRefresh();
     }
     state.counters["nodes"] = double(s.NodesInOrder().size());
+}
+
+void BM_FullRebuildPaired(benchmark::State &state)
+{
+    TWorld &big = World(10000);
+    TSideWorld &small = SideWorld(1000);
+    TZRF8TreeSetup *trees[2] = {&small.trees.ProjectTreeSetup, &big.trees.ProjectTreeSetup};
+    TDeviceTrees *views[2] = {&small.trees, &big.trees};
+    TZRF8Element *firsts[2] = {small.project.Elements->FirstElement(), ProjectElements()->FirstElement()};
+    TPairedRounds &rounds = Paired();
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            double t = ThreadCpuMs();
+            trees[i]->ClearTreeBeforeRefresh = true;
+            views[i]->ViewRefresh();
+            rounds.rebuild[i].push_back(ThreadCpuMs() - t);
+            t = ThreadCpuMs();
+            benchmark::DoNotOptimize(WalkRedrawFlags(firsts[i]));
+            rounds.walk[i].push_back(ThreadCpuMs() - t);
+        }
+    }
+    state.counters["nodes"] = double(trees[1]->NodesInOrder().size());
 }
 
 void BM_QuickSearch(benchmark::State &state)
@@ -224,7 +306,22 @@ protected:
         if (walkSmall > 0 && walkBig >= 0)
             std::printf("floor, the walk over the redraw flags: %.3f ms at 1,000 devices, %.3f ms at 10,000: %.1f x\n",
                         walkSmall / 1000, walkBig / 1000, walkBig / walkSmall);
-        growth("BM_FullRebuild", "full rebuild", 1);
+        const TPairedRounds &rounds = Paired();
+        if (!rounds.rebuild[0].empty()) {
+            const double small = bench::Median(rounds.rebuild[0]);
+            const double big = bench::Median(rounds.rebuild[1]);
+            const double floorSmall = bench::Median(rounds.walk[0]);
+            const double floorBig = bench::Median(rounds.walk[1]);
+            std::printf("full rebuild, measured in pairs (%zu rounds): %.3f ms at 1,000 devices, %.3f ms at 10,000: "
+                        "%.1f x; the floor in the same rounds, the walk over the redraw flags: %.3f ms, %.3f ms: "
+                        "%.1f x (target <= 30 x): %s\n",
+                        rounds.rebuild[0].size(), small, big, big / small, floorSmall, floorBig,
+                        floorSmall > 0 ? floorBig / floorSmall : -1.0, big / small <= 30 ? "met" : "MISSED");
+        }
+        // Measured apart, the small project's rebuild runs with its nodes and devices in the
+        // caches and the large one's does not; in pairs both start from caches the other size
+        // filled. Both must keep within the goal.
+        growth("BM_FullRebuild", "full rebuild, measured apart", 1);
         growth("BM_RefreshOneChangedDevice", "one renamed device", 0.001);
         growth("BM_QuickSearchOpen", "the quick search's opening", 1);
         double extra[2] = {-1, -1};
@@ -255,6 +352,7 @@ BENCHMARK(BM_WalkRedrawFlags)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_RefreshNothingChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RefreshOneChangedDevice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRebuildPaired)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_QuickSearchOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

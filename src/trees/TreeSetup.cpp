@@ -56,11 +56,7 @@ uint32_t TypeCompareMask(uint8_t acc)
     }
 }
 
-bool TextLess(const QString &a, const QString &b)
-{
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
+bool TextLess(const QString &a, const QString &b) { return TreeTextLess(a, b); }
 
 template <typename F>
 void ForEachChannel(TZRF8Element *e, const TZRF8TreeFilter *filter, F f)
@@ -108,6 +104,71 @@ int32_t MarkDevice(TZRF8Element *e, const TZRF8TreeFilter *filter, size_t ti, in
 }
 
 } // namespace
+
+bool TreeTextLess(const QString &a, const QString &b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+void SortTreeNodes(std::vector<std::unique_ptr<TTreeNode>> &nodes)
+{
+    const auto textLess = [](const std::unique_ptr<TTreeNode> &a, const std::unique_ptr<TTreeNode> &b) {
+        return TreeTextLess(a->Text, b->Text);
+    };
+    constexpr size_t kFewNodes = 32;
+    if (nodes.size() < kFewNodes) {
+        std::stable_sort(nodes.begin(), nodes.end(), textLess);
+        return;
+    }
+    // The sort of a parent of thousands of children would read two texts, spread over the
+    // heap, at each comparison: each text is copied once into one buffer, case-folded and as
+    // it stands, and the comparisons read that. A text with a surrogate pair (whose case
+    // folding spans both units) is compared as TreeTextLess compares it.
+    struct TKey {
+        uint32_t at = 0;
+        uint32_t len = 0;
+        uint32_t index = 0;
+        bool plain = true;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(nodes.size());
+    std::vector<char16_t> folded, exact;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const QString &t = nodes[i]->Text;
+        TKey k{uint32_t(folded.size()), uint32_t(t.size()), uint32_t(i), true};
+        for (const QChar c : t) {
+            k.plain = k.plain && !c.isSurrogate();
+            folded.push_back(c.toCaseFolded().unicode());
+            exact.push_back(c.unicode());
+        }
+        keys.push_back(k);
+    }
+    const auto keyLess = [&](const TKey &a, const TKey &b) {
+        if (!a.plain || !b.plain)
+            return TreeTextLess(nodes[a.index]->Text, nodes[b.index]->Text);
+        const uint32_t n = std::min(a.len, b.len);
+        const char16_t *fa = folded.data() + a.at;
+        const char16_t *fb = folded.data() + b.at;
+        for (uint32_t i = 0; i < n; ++i)
+            if (fa[i] != fb[i])
+                return fa[i] < fb[i];
+        if (a.len != b.len)
+            return a.len < b.len;
+        const char16_t *ea = exact.data() + a.at;
+        const char16_t *eb = exact.data() + b.at;
+        for (uint32_t i = 0; i < n; ++i)
+            if (ea[i] != eb[i])
+                return ea[i] < eb[i];
+        return false;
+    };
+    std::stable_sort(keys.begin(), keys.end(), keyLess);
+    std::vector<std::unique_ptr<TTreeNode>> sorted;
+    sorted.reserve(nodes.size());
+    for (const TKey &k : keys)
+        sorted.push_back(std::move(nodes[k.index]));
+    nodes.swap(sorted);
+}
 
 bool TZRF8ObjectInfo::TreeCacheUpdate(int32_t nMode)
 {
@@ -361,11 +422,7 @@ void TZRF8TreeSetup::SortRebuilt()
     // Stable: siblings of the same text keep the order they came in, as the sorted insert
     // puts a node after the equal ones already there.
     for (TTreeNode *parent : unsorted_) {
-        auto &ch = parent->Children;
-        std::stable_sort(ch.begin(), ch.end(),
-                         [](const std::unique_ptr<TTreeNode> &a, const std::unique_ptr<TTreeNode> &b) {
-                             return TextLess(a->Text, b->Text);
-                         });
+        SortTreeNodes(parent->Children);
         Renumber(parent, 0);
         parent->Unsorted = false;
     }
@@ -754,6 +811,21 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
     const size_t ti = size_t(TreeIndex & 3);
     int vanished = 0;
     seen_.clear();
+    if (ClearTreeBeforeRefresh || first_ || root_.Children.empty()) {
+        // A tree rebuilt whatever the marking finds: each device is marked and its channels
+        // inserted in one pass over the list (a large project's devices are read once, not
+        // once per pass), the tree emptied first.
+        BeginRebuild();
+        for (TZRF8Element *e = APrvniPrvek; e; e = e->Dalsi()) {
+            seen_.push_back(TSeen{e, e->ID, e->Platny, e->ArrayIdent});
+            MarkDevice(e, Filter, ti, vanished, [](TZRF8Object *) {});
+            InsertPassing(e, ti);
+        }
+        LastStats.devices = int(seen_.size());
+        LastStats.vanished = vanished;
+        EndRebuild(APrvniPrvek);
+        return;
+    }
 
     // 1. Marking: every channel that passes the filter gets mark 1; a shown channel that no
     //    longer passes counts as vanished. Nodes of live items are stamped with this round.
@@ -774,41 +846,53 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
     }
     LastStats.vanished = vanished;
 
-    // 2. A full rebuild after a layout change, for an empty tree, or when many channels went.
-    const bool rebuild = ClearTreeBeforeRefresh || first_ || vanished > 100 || root_.Children.empty();
-    ClearTreeBeforeRefresh = false;
-    first_ = false;
-    if (rebuild) {
-        LastStats.rebuilt = true;
-        if (Listener)
-            Listener->AboutToBeReset();
-        quiet_ = true;
-        root_.Children.clear();
-        byItem_.clear();
-        elementNodes_.clear();
-    } else {
-        // 3. Existing nodes: checked, refreshed in place, or deleted; renamed nodes then move
-        //    to their sorted place.
-        walking_ = true;
-        WalkAndPrune(&root_);
-        walking_ = false;
-        std::vector<TTreeNode *> moves;
-        moves.swap(pendingMoves_);
-        for (TTreeNode *n : moves)
-            Reposition(n);
+    // 2. A full rebuild when many channels went.
+    if (vanished > 100) {
+        BeginRebuild();
+        for (TZRF8Element *e = APrvniPrvek; e; e = e->Dalsi())
+            InsertPassing(e, ti);
+        EndRebuild(APrvniPrvek);
+        return;
     }
+
+    // 3. Existing nodes: checked, refreshed in place, or deleted; renamed nodes then move to
+    //    their sorted place.
+    walking_ = true;
+    WalkAndPrune(&root_);
+    walking_ = false;
+    std::vector<TTreeNode *> moves;
+    moves.swap(pendingMoves_);
+    for (TTreeNode *n : moves)
+        Reposition(n);
 
     // 4. Missing channels inserted at their sorted place.
     for (TZRF8Element *e = APrvniPrvek; e; e = e->Dalsi())
         InsertPassing(e, ti);
-    if (rebuild) {
-        SortRebuilt();
-        quiet_ = false;
-        if (Listener)
-            Listener->ResetDone();
-    }
     // Counted after the walk: what the walk itself changed (the caches it renewed) it has seen.
     walked_ = TWalked{ViewChange::Count(), APrvniPrvek, Filter, *Filter, HexMask(), IsDbgFcnEnabled()};
+    told_.Mark();
+}
+
+void TZRF8TreeSetup::BeginRebuild()
+{
+    ClearTreeBeforeRefresh = false;
+    first_ = false;
+    LastStats.rebuilt = true;
+    if (Listener)
+        Listener->AboutToBeReset();
+    quiet_ = true;
+    root_.Children.clear();
+    byItem_.clear();
+    elementNodes_.clear();
+}
+
+void TZRF8TreeSetup::EndRebuild(TZRF8Element *first)
+{
+    SortRebuilt();
+    quiet_ = false;
+    if (Listener)
+        Listener->ResetDone();
+    walked_ = TWalked{ViewChange::Count(), first, Filter, *Filter, HexMask(), IsDbgFcnEnabled()};
     told_.Mark();
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct TTreeNode {
     int32_t DataKind = -1;
     int32_t Kind() const { return DataKind; }
 };
+
+// The order of sibling nodes: by text without regard to case, then with it.
+bool TreeTextLess(const QString &a, const QString &b);
+// Sorts sibling nodes in that order; nodes of one text keep their order.
+void SortTreeNodes(std::vector<std::unique_ptr<TTreeNode>> &nodes);
 
 // Row changes of a tree, for an item model. Rows are numbered within their parent.
 class TTreeNodeListener {
@@ -214,6 +220,9 @@ private:
     void Insert(TZRF8Object *c);
     TTreeNode *InsertChild(TTreeNode *parent, std::unique_ptr<TTreeNode> node);
     void SortRebuilt();
+    // A rebuild: the tree emptied (the view told of a reset), then the sorted tree done.
+    void BeginRebuild();
+    void EndRebuild(TZRF8Element *first);
     void RemoveChild(TTreeNode *parent, int row);
     void ForgetNode(TTreeNode *node);
     bool SyncNode(TTreeNode *node);
@@ -222,9 +231,12 @@ private:
     int SortedRow(const TTreeNode *parent, const QString &text) const;
 
     TTreeNode root_;
-    std::unordered_map<const TEIOClass *, TTreeNode *> byItem_;
+    // The look-ups' entries come from one pool: a rebuild of tens of thousands of nodes
+    // neither asks the heap for each entry nor chases entries spread over it to free them.
+    std::pmr::unsynchronized_pool_resource lookupPool_;
+    std::pmr::unordered_map<const TEIOClass *, TTreeNode *> byItem_{&lookupPool_};
     // Every device node by its device (a device stands under each branch its channels need).
-    std::unordered_multimap<const TEIOClass *, TTreeNode *> elementNodes_;
+    std::pmr::unordered_multimap<const TEIOClass *, TTreeNode *> elementNodes_{&lookupPool_};
     std::array<TTreeNode *, 10> history_{};
     uint32_t round_ = 0;
     bool quiet_ = false;   // inside a reset: no row notices

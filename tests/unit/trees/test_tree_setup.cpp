@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
 namespace {
 
 // Records the row notices an item model would get.
@@ -495,5 +500,72 @@ TEST_F(TreeBuild, RefreshOfToldDevicesBuildsWhatARebuildBuilds)
         w.list.ArrayClear(acInvalid);
         refresh();
         EXPECT_TRUE(sameAsRebuild());
+    }
+}
+
+// Siblings sorted as TreeTextLess orders their texts, nodes of one text in the order they came,
+// for a parent of a few children and of thousands (whose sort compares a case-folded copy of
+// the texts): every unit of the basic plane as a one-letter text, and names that differ only in
+// case, in accents, in length, in case foldings of several letters, or in surrogate pairs.
+TEST(TreeNodeOrder, SortedSiblingsFollowTheTextOrder)
+{
+    std::vector<QString> texts;
+    for (char32_t u = 1; u < 0x10000; ++u)
+        if (!QChar::isSurrogate(u))
+            texts.push_back(QString(QChar(char16_t(u))));
+    const char16_t *names[] = {u"Light kitchen",
+                               u"light Kitchen",
+                               u"LIGHT KITCHEN",
+                               u"Light kitchen 2",
+                               u"Light",
+                               u"",
+                               u"Stra\u00dfe",
+                               u"STRASSE",
+                               u"strasse",
+                               u"\u03a3\u03af\u03c3\u03c5\u03c6\u03bf\u03c2",
+                               u"\u03a3\u038a\u03a3\u03a5\u03a6\u039f\u03a3",
+                               u"\u0130stanbul",
+                               u"istanbul",
+                               u"\ufb01le",
+                               u"file",
+                               u"\u01c4",
+                               u"\u01c5",
+                               u"\u01c6",
+                               u"\U0001F600 lamp",
+                               u"\U0001F601 lamp",
+                               u"a\U0001F600",
+                               u"A\U0001F600",
+                               u"a",
+                               u"A",
+                               u"Zebra",
+                               u"zebra",
+                               u"\u00c4pfel",
+                               u"apfel",
+                               u"\u00e4pfel",
+                               u"\U00010400 deseret",
+                               u"\U00010428 deseret"};
+    for (int copy = 0; copy < 2; ++copy)
+        for (const char16_t *n : names)
+            texts.push_back(QString::fromUtf16(n));
+    std::mt19937 shuffle(7);
+    std::shuffle(texts.begin(), texts.end(), shuffle);
+    for (size_t count : {size_t(20), texts.size()}) {
+        SCOPED_TRACE(count);
+        std::vector<std::unique_ptr<TTreeNode>> nodes;
+        for (size_t i = 0; i < count; ++i) {
+            nodes.push_back(std::make_unique<TTreeNode>());
+            nodes.back()->Text = texts[i];
+            nodes.back()->Row = int(i); // the order they came in
+        }
+        SortTreeNodes(nodes);
+        ASSERT_EQ(nodes.size(), count);
+        for (size_t i = 1; i < nodes.size(); ++i) {
+            const TTreeNode &a = *nodes[i - 1];
+            const TTreeNode &b = *nodes[i];
+            ASSERT_FALSE(TreeTextLess(b.Text, a.Text)) << a.Text.toStdString() << " before " << b.Text.toStdString();
+            if (!TreeTextLess(a.Text, b.Text)) {
+                ASSERT_LT(a.Row, b.Row) << "equal texts out of their order: " << a.Text.toStdString();
+            }
+        }
     }
 }
