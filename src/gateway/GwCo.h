@@ -3,6 +3,13 @@
 // never blocked. TGwCo<T> is a lazily started coroutine that a caller awaits; TGwRunner starts
 // the outermost one, is told its result and destroys an unfinished one when it goes (a window
 // closed in the middle of a sequence), after which no answer resumes it.
+//
+// Two kinds of temporary must not appear in the full expression of a co_await, because GCC 12
+// destroys them twice (a vector's buffer freed twice, a weak_ptr's count released once too often):
+// an aggregate built in place (a plain struct or a std::array, braced or parenthesised) and a
+// conditional expression choosing between objects with destructors (c ? text : QString()). The
+// awaiters and the requests the sequences pass have constructors for that reason; a value built
+// before the co_await and passed by name is always safe.
 #pragma once
 
 #include <QObject>

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -38,44 +39,63 @@ float DWordToSingle(uint32_t v)
 // ---------------------------------------------------------------- transfers
 
 namespace {
-struct TTransferAwaiter {
-    TGwTransport &transport;
-    TGwRequest req;
-    std::weak_ptr<bool> token;
-    TGwReply reply;
+// The awaiters have constructors and the answer lands in the sequence's own frame (see GwCo.h on
+// aggregate temporaries in a co_await).
+class TTransferAwaiter {
+public:
+    TTransferAwaiter(TGwTransport &transport, const TGwRequest &req, std::weak_ptr<bool> token, TGwReply &reply)
+        : transport_(transport), req_(req), token_(std::move(token)), reply_(reply)
+    {
+    }
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h)
     {
-        transport.Send(req, [this, h, tok = token](const TGwReply &r) {
+        transport_.Send(req_, [out = &reply_, h, tok = token_](const TGwReply &r) {
             if (auto t = tok.lock(); !t || !*t)
                 return; // the sequence was dropped with its window
-            reply = r;
+            *out = r;
             h.resume();
         });
     }
-    TGwReply await_resume() { return std::move(reply); }
+    void await_resume() const noexcept {}
+
+private:
+    TGwTransport &transport_;
+    const TGwRequest &req_;
+    std::weak_ptr<bool> token_;
+    TGwReply &reply_;
 };
 
-struct TPauseAwaiter {
-    QObject *context;
-    int ms;
-    std::weak_ptr<bool> token;
+class TPauseAwaiter {
+public:
+    TPauseAwaiter(QObject *context, int ms, std::weak_ptr<bool> token)
+        : context_(context), ms_(ms), token_(std::move(token))
+    {
+    }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { GwResumeLater(context, ms, h, token); }
+    void await_suspend(std::coroutine_handle<> h) { GwResumeLater(context_, ms_, h, token_); }
     void await_resume() const noexcept {}
+
+private:
+    QObject *context_;
+    int ms_;
+    std::weak_ptr<bool> token_;
 };
+static_assert(!std::is_aggregate_v<TTransferAwaiter> && !std::is_aggregate_v<TPauseAwaiter> &&
+              !std::is_aggregate_v<TGwRequest>);
 } // namespace
 
 TGwCo<TGwReply> TPCBSetupModel::Transfer(TGwRequest req)
 {
-    TGwReply r = co_await TTransferAwaiter{*transport_, std::move(req), runner_->Token(), {}};
-    co_return r;
+    TGwReply reply;
+    co_await TTransferAwaiter(*transport_, req, runner_->Token(), reply);
+    co_return reply;
 }
 
 TGwCo<int> TPCBSetupModel::Pause(int32_t ms)
 {
     PausesAsked.push_back(ms);
-    co_await TPauseAwaiter{this, int(std::lround(ms * PauseScale)), runner_->Token()};
+    co_await TPauseAwaiter(this, int(std::lround(ms * PauseScale)), runner_->Token());
     co_return 0;
 }
 
@@ -373,17 +393,18 @@ QString TPCBSetupModel::FailureReason() const
 
 // ---------------------------------------------------------------- check, read
 
-bool TPCBSetupModel::StartCheckConnection()
+bool TPCBSetupModel::StartCheckConnection() { return Run(CheckSequence()); }
+
+// A member function, not a lambda: a lambda's captures live in its closure object, which is gone
+// by the time the first answer resumes the sequence.
+TGwCo<int> TPCBSetupModel::CheckSequence()
 {
-    auto seq = [this]() -> TGwCo<int> {
-        const int32_t r = co_await ReadStatusRegs(true, true);
-        if (r >= 0)
-            SecondCheckVisible = false;
-        ProgressPos = ProgressMax;
-        EnableModbusButtons(true);
-        co_return r;
-    };
-    return Run(seq());
+    const int32_t r = co_await ReadStatusRegs(true, true);
+    if (r >= 0)
+        SecondCheckVisible = false;
+    ProgressPos = ProgressMax;
+    EnableModbusButtons(true);
+    co_return r;
 }
 
 bool TPCBSetupModel::StartDayPlanStateRead(int32_t planIndex)
@@ -469,8 +490,9 @@ TGwCo<int> TPCBSetupModel::ReadSequence()
         while (reg < end && n < 3) {
             const int32_t left = end - reg;
             const int32_t size = left >= 20 ? 20 : left >= 10 ? 10 : 1;
-            const QString fail = QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - Error");
-            const TTry tr = co_await Tries({TGwRequest::ReadHolding, reg, size, {}}, n, size > 1 ? fail : QString());
+            const QString failLog =
+                size > 1 ? QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - Error") : QString();
+            const TTry tr = co_await Tries({TGwRequest::ReadHolding, reg, size, {}}, n, failLog);
             if (!tr.ok)
                 break;
             Log(QStringLiteral("Read ") + QString::number(reg) + QStringLiteral(" - ") +

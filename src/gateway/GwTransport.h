@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QModbusTcpClient;
@@ -19,8 +20,13 @@ class QModbusReply;
 class QTimer;
 class TGwRegImage;
 
+// Not an aggregate: sequences build requests inside co_await expressions (see GwCo.h).
 struct TGwRequest {
     enum Kind { ReadHolding, WriteSingle, WriteMultiple };
+    TGwRequest() = default;
+    TGwRequest(Kind k, int32_t r, int32_t c, std::vector<uint16_t> w) : kind(k), reg(r), count(c), words(std::move(w))
+    {
+    }
     Kind kind = ReadHolding;
     int32_t reg = 0;
     int32_t count = 1;           // registers to read

@@ -342,6 +342,7 @@ private:
     TGwCo<int> Pause(int32_t ms);
     TGwCo<bool> WriteWord(int32_t reg, uint16_t value, int32_t &n, const QString &suffix);
     void LogWrite(int32_t reg, const std::vector<uint16_t> &words, const QString &suffix, const TTry &t);
+    TGwCo<int> CheckSequence();
     TGwCo<int> ReadSequence();
     TGwCo<int> WriteSequence();
     TGwCo<int> RTCReadSequence();
