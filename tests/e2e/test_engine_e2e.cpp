@@ -89,7 +89,10 @@ protected:
         layer_ = std::make_unique<TRF868SnifferKernel>(kernel_.get());
         engine_ = std::make_unique<TZRF8Kernel>();
         layer_->OnRMMessage = [this](TRF868SnifferKernel *s, PZRF8Message m) { engine_->ProcessMsg(s, m); };
-        engine_->RMSendCmd = [this](PZRF8Message m) { return layer_->RMSendCmd(m); };
+        engine_->RMSendCmd = [this](PZRF8Message m) {
+            ++engineSends_;
+            return layer_->RMSendCmd(m);
+        };
         engine_->OnData = [this](TZRF8Kernel *, TZRF8Element *, int32_t r, uint8_t *, int32_t) {
             if (r < 0)
                 ++failures_;
@@ -187,6 +190,9 @@ protected:
     std::unique_ptr<TZRF8Kernel> engine_;
     TZRF8Element e_;
     int failures_ = 0;
+    // Commands the engine handed to the message layer: the link below may put one on air more
+    // than once when its transceiver's acknowledgement comes late (a busy machine).
+    int engineSends_ = 0;
 };
 
 TZRF8Object *AddObject(TZRF8Element &e, int index)
@@ -250,7 +256,8 @@ TEST_F(EngineE2E, SilentDeviceIsLostAfterThreeSendsPerState)
     // 5.5 s per send is needed.
     ASSERT_TRUE(Pump([&] { return Idle(); }, 10000));
     EXPECT_EQ(e_.CMDIState, stCMDILost);
-    EXPECT_EQ(SessionCommandsOnAir(), 6); // password, then empty password, three each
+    EXPECT_EQ(engineSends_, 6); // password, then empty password, three each
+    EXPECT_GE(SessionCommandsOnAir(), 6);
     EXPECT_EQ(failures_, 1);
 }
 
