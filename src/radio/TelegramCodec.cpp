@@ -106,6 +106,95 @@ int32_t CompileZRF8MessageRoute(TZRF8Message *msg, int32_t txMsgMaxLen)
     return 1;
 }
 
+namespace {
+
+// The check trailer of a device telegram (counter byte, hash or encryption) and its
+// retransmission bytes, added to the work copy d of length L as the device sends them.
+// Returns 0, or the state the telegram is refused with.
+int32_t CompileDeviceTelegram(const TZRF8Message *msg, TWork &d, int &L, uint8_t &hashH, uint8_t &hashL)
+{
+    if (L < 6 || L > 24)
+        return ZRF8_MSG_INVALID;
+    int keyResult = 0;
+    switch ((d[2] >> 4) & 3) {
+    case 1: // counter: one check byte
+        d[size_t(++L)] = msg->CntH ? msg->CntH : 1;
+        break;
+    case 2: { // hash
+        uint8_t m1 = 0, m2 = 0;
+        if (!HashMasks(m1, m2) || DeviceHash(d.data(), L, msg->CntH, msg->CntL, hashH, hashL) < 0)
+            return ZRF8_MSG_NOKEY;
+        d[size_t(L) + 1] = hashL ^ msg->CntH ^ m1;
+        d[size_t(L) + 2] = hashH ^ msg->CntL ^ m2;
+        d[size_t(L) + 3] = hashH;
+        d[size_t(L) + 4] = hashL;
+        L += 4;
+        break;
+    }
+    case 3: { // encrypted: padding counting up modulo 256, plain length, counter
+        const int plainLen = L;
+        for (int i = L + 1; i <= 19; ++i)
+            d[size_t(i)] = uint8_t(d[size_t(i) - 1] + 1);
+        L = std::max(L, 19);
+        d[size_t(L) + 1] = uint8_t(plainLen);
+        d[size_t(L) + 2] = msg->CntH;
+        d[size_t(L) + 3] = msg->CntL;
+        L += 3;
+        if (SetSystemKey() < 0 || EncryptBlocks(d, 6, L) < 0)
+            keyResult = RADIO_NO_KEY;
+        break;
+    }
+    default:
+        break;
+    }
+    if (keyResult < 0)
+        return ZRF8_MSG_NOKEY;
+    const int n = d[2] & 3;
+    if (n > 0) {
+        std::memmove(&d[3 + size_t(n)], &d[3], size_t(L - 2));
+        for (int i = 0; i < n; ++i)
+            d[3 + size_t(i)] = msg->RetrData[i];
+        L += n;
+    }
+    return 0;
+}
+
+// The head of a remote command of the program (type, configurator, device ID) and, for an
+// encrypted one, its padding and the session-key encryption. Returns 0, or the refusal state.
+int32_t CompileCommand(const TZRF8Message *msg, const TZRF8CodecContext &ctx, int maxLen, TWork &d, int &L,
+                       uint32_t &devID2)
+{
+    if (L < 6 || L > maxLen)
+        return ZRF8_MSG_INVALID;
+    devID2 = uint32_t(ctx.CFGI) & 0xFF;
+    d[1] = msg->MsgType;
+    d[2] = uint8_t(devID2);
+    d[3] = uint8_t(msg->DevID >> 16);
+    d[4] = uint8_t(msg->DevID >> 8);
+    d[5] = uint8_t(msg->DevID);
+    d[6] = 0xFF;
+    if (!(msg->MsgType & 0x02))
+        return 0;
+    TPassBytes pass;
+    std::copy(std::begin(msg->PassData), std::end(msg->PassData), pass.begin());
+    const int keyResult = SetSessionKey(d[2], msg->DevID, pass);
+    OPENSSL_cleanse(pass.data(), pass.size());
+    if (keyResult < 0)
+        return ZRF8_MSG_NOKEY;
+    if (L < 22) {
+        // Padding: the value of byte 8 plus 1, plus 2, ... modulo 256.
+        const uint8_t base = d[8];
+        for (int i = L + 1; i <= 22; ++i)
+            d[size_t(i)] = uint8_t(base + (i - L));
+        L = 22;
+    }
+    if (L > maxLen || EncryptBlocks(d, 7, L) < 0)
+        return L > maxLen ? ZRF8_MSG_INVALID : ZRF8_MSG_NOKEY;
+    return 0;
+}
+
+} // namespace
+
 int32_t CompileZRF8Message(TZRF8Message *msg, const TZRF8CodecContext &ctx)
 {
     if (!msg)
@@ -122,81 +211,14 @@ int32_t CompileZRF8Message(TZRF8Message *msg, const TZRF8CodecContext &ctx)
     int L = d[0];
     uint8_t hashH = msg->HashH, hashL = msg->HashL;
     uint32_t devID2 = msg->DevID2;
-    int keyResult = 0;
 
-    if (msg->MsgType < 16) {
-        // Device telegram, filled as a device sends it.
-        if (L < 6 || L > 24)
-            return refuse(ZRF8_MSG_INVALID);
-        switch ((d[2] >> 4) & 3) {
-        case 1: // counter: one check byte
-            d[size_t(++L)] = msg->CntH ? msg->CntH : 1;
-            break;
-        case 2: { // hash
-            uint8_t m1 = 0, m2 = 0;
-            if (!HashMasks(m1, m2) || DeviceHash(d.data(), L, msg->CntH, msg->CntL, hashH, hashL) < 0)
-                return refuse(ZRF8_MSG_NOKEY);
-            d[size_t(L) + 1] = hashL ^ msg->CntH ^ m1;
-            d[size_t(L) + 2] = hashH ^ msg->CntL ^ m2;
-            d[size_t(L) + 3] = hashH;
-            d[size_t(L) + 4] = hashL;
-            L += 4;
-            break;
-        }
-        case 3: { // encrypted: padding counting up modulo 256, plain length, counter
-            const int plainLen = L;
-            for (int i = L + 1; i <= 19; ++i)
-                d[size_t(i)] = uint8_t(d[size_t(i) - 1] + 1);
-            L = std::max(L, 19);
-            d[size_t(L) + 1] = uint8_t(plainLen);
-            d[size_t(L) + 2] = msg->CntH;
-            d[size_t(L) + 3] = msg->CntL;
-            L += 3;
-            if (SetSystemKey() < 0 || EncryptBlocks(d, 6, L) < 0)
-                keyResult = RADIO_NO_KEY;
-            break;
-        }
-        default:
-            break;
-        }
-        if (keyResult < 0)
-            return refuse(ZRF8_MSG_NOKEY);
-        const int n = d[2] & 3;
-        if (n > 0) {
-            std::memmove(&d[3 + size_t(n)], &d[3], size_t(L - 2));
-            for (int i = 0; i < n; ++i)
-                d[3 + size_t(i)] = msg->RetrData[i];
-            L += n;
-        }
-    } else if (msg->MsgType >= 0x90 && msg->MsgType <= 0x9F) {
-        // Remote command of the program.
-        if (L < 6 || L > maxLen)
-            return refuse(ZRF8_MSG_INVALID);
-        devID2 = uint32_t(ctx.CFGI) & 0xFF;
-        d[1] = msg->MsgType;
-        d[2] = uint8_t(devID2);
-        d[3] = uint8_t(msg->DevID >> 16);
-        d[4] = uint8_t(msg->DevID >> 8);
-        d[5] = uint8_t(msg->DevID);
-        d[6] = 0xFF;
-        if (msg->MsgType & 0x02) {
-            TPassBytes pass;
-            std::copy(std::begin(msg->PassData), std::end(msg->PassData), pass.begin());
-            keyResult = SetSessionKey(d[2], msg->DevID, pass);
-            OPENSSL_cleanse(pass.data(), pass.size());
-            if (keyResult < 0)
-                return refuse(ZRF8_MSG_NOKEY);
-            if (L < 22) {
-                // Padding: the value of byte 8 plus 1, plus 2, ... modulo 256.
-                const uint8_t base = d[8];
-                for (int i = L + 1; i <= 22; ++i)
-                    d[size_t(i)] = uint8_t(base + (i - L));
-                L = 22;
-            }
-            if (L > maxLen || EncryptBlocks(d, 7, L) < 0)
-                return refuse(L > maxLen ? ZRF8_MSG_INVALID : ZRF8_MSG_NOKEY);
-        }
-    }
+    int32_t refused = 0;
+    if (msg->MsgType < 16)
+        refused = CompileDeviceTelegram(msg, d, L, hashH, hashL);
+    else if (msg->MsgType >= 0x90 && msg->MsgType <= 0x9F)
+        refused = CompileCommand(msg, ctx, maxLen, d, L, devID2);
+    if (refused != 0)
+        return refuse(refused);
     // Other types (search, detection) are taken as built.
     d[0] = uint8_t(L);
 
@@ -222,198 +244,308 @@ int32_t CompileZRF8Message(TZRF8Message *msg, const TZRF8CodecContext &ctx)
 
 // --- decode ---------------------------------------------------------------------------------
 
+namespace {
+
+QString ByteCount(int n) { return QStringLiteral(" (%1 B)").arg(n); }
+
+// One decode of a received telegram. The steps share the record, its decoded bytes and the
+// running length L; each returns ZRF8_DEC_OK to go on or the refusal it reported.
+class TRawDecoder {
+public:
+    TRawDecoder(TZRF8Message *msg, const TZRF8CodecContext &ctx) : msg_(msg), ctx_(ctx), d_(msg->MsgData) {}
+
+    int32_t Run()
+    {
+        msg_->DecodeState = ZRF8_DEC_OK;
+        const QByteArray &raw = msg_->RAWData;
+        if (raw.size() < 6 || raw.size() > 100)
+            return Fail(ZRF8_DEC_RAW_LENGTH, QStringLiteral("DecodeRaw: neplatna delka RAW (%1)").arg(raw.size()));
+        ClearDecodedFields();
+        if (const int32_t r = ParseHex(); r != ZRF8_DEC_OK)
+            return r;
+        if (const int32_t r = Unroute(); r != ZRF8_DEC_OK)
+            return r;
+        if (const int32_t r = DecodeKind(); r != ZRF8_DEC_OK)
+            return r;
+        return msg_->DecodeState;
+    }
+
+private:
+    int32_t Fail(int32_t state, const QString &text)
+    {
+        msg_->DecodeState = state;
+        if (ctx_.OnBug)
+            ctx_.OnBug(1, msg_, text);
+        return state;
+    }
+
+    int32_t NoKey() { return Fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic")); }
+
+    int32_t StateLength(int len)
+    {
+        return Fail(ZRF8_DEC_STATE_LENGTH, "DecodeRaw: Neplatna delka stavoveho paketu" + ByteCount(len));
+    }
+
+    // Fresh decoded fields: nothing of an earlier decode may stand in for a byte not received.
+    void ClearDecodedFields()
+    {
+        std::memset(d_, 0, ZRF8_MSGDATA_SIZE);
+        msg_->MsgType = 0;
+        msg_->DevID = 0;
+        msg_->DevID2 = 0;
+        msg_->RouteState = 0;
+        msg_->HashOK = false;
+        std::memset(msg_->RetrData, 0, sizeof(msg_->RetrData));
+    }
+
+    // Byte i from its two hex characters; a pair that is not hex leaves 0xFF.
+    bool ParsePair(int i)
+    {
+        const QByteArray &raw = msg_->RAWData;
+        const int hi = HexNibble(raw[2 * i]);
+        const int lo = HexNibble(raw[2 * i + 1]);
+        if (hi < 0 || lo < 0) {
+            d_[i] = 0xFF;
+            return false;
+        }
+        d_[i] = uint8_t(hi << 4 | lo);
+        return true;
+    }
+
+    int32_t NotHex(int i)
+    {
+        return Fail(
+            ZRF8_DEC_NOT_HEX,
+            QStringLiteral("DecodeRaw: neplatny obsah RAW (%1)").arg(QString::fromLatin1(msg_->RAWData.mid(2 * i, 2))));
+    }
+
+    int32_t ParseHex()
+    {
+        if (!ParsePair(0))
+            return NotHex(0);
+        L_ = d_[0];
+        if (L_ < 2 || L_ > 47)
+            return Fail(ZRF8_DEC_LENGTH_BYTE, QStringLiteral("DecodeRaw: neplatna hodnota B0 (0x%1)").arg(Hex2(d_[0])));
+        // Every byte the length byte announces must have been received.
+        const QByteArray &raw = msg_->RAWData;
+        if (raw.size() / 2 < L_ + 1)
+            return Fail(ZRF8_DEC_RAW_LENGTH, QStringLiteral("DecodeRaw: neplatna delka RAW (%1)").arg(raw.size()));
+        for (int i = 1; i <= L_; ++i)
+            if (!ParsePair(i))
+                return NotHex(i);
+        return ZRF8_DEC_OK;
+    }
+
+    // A routed telegram: the repeaters' IDs go to RID and the bytes become the unrouted telegram.
+    int32_t Unroute()
+    {
+        msg_->MsgType = d_[1];
+        if (msg_->MsgType <= 0xC0)
+            return ZRF8_DEC_OK;
+        msg_->RID.Clear();
+        if (!IsRoutedState(msg_->MsgType))
+            return ZRF8_DEC_OK;
+        msg_->RouteState = msg_->MsgType;
+        const int n = ((msg_->RouteState >> 4) & 3) + 1;
+        const int U = L_ - 3 * n - 1;
+        if (U < 2)
+            return Fail(ZRF8_DEC_ROUTE_LENGTH, "DecodeRaw: Neplatna delka trasovanych dat" + ByteCount(U));
+        for (int i = 0; i < n; ++i)
+            msg_->RID.RouteID[i] = int32_t(Id24(&d_[U + 2 + 3 * i]));
+        d_[0] = uint8_t(U);
+        d_[1] = d_[U + 1];
+        msg_->MsgType = d_[1];
+        L_ = U;
+        return ZRF8_DEC_OK;
+    }
+
+    int32_t DecodeKind()
+    {
+        const uint8_t type = msg_->MsgType;
+        if (type >= 0x88 && type <= 0x8F)
+            return DecodeObject();
+        if (type >= 0x90 && type <= 0xBF)
+            return DecodeCommand(type);
+        if (type == 0xC0) {
+            if (L_ < 4 || L_ > 28)
+                return Fail(ZRF8_DEC_RSSI_LENGTH, "DecodeRaw(0xC0): Neplatna delka detekce RSSI" + ByteCount(L_));
+            return ZRF8_DEC_OK;
+        }
+        if (type > 0xC0) {
+            msg_->DevID = 0; // a route state that is not one
+            return ZRF8_DEC_OK;
+        }
+        if (type >= 0x84 && type <= 0x87)
+            return DecodeSystem(type);
+        if (type >= 0x80) {
+            msg_->DevID = 0;
+            return ZRF8_DEC_OK;
+        }
+        return DecodeDeviceTelegram(type);
+    }
+
+    int32_t DecodeObject()
+    {
+        if (L_ < 7 || L_ > 47)
+            return Fail(ZRF8_DEC_OBJ_LENGTH, "DecodeRaw(OBJxx): Neplatna delka  " + ByteCount(L_).trimmed());
+        msg_->DevID = Id24(&d_[2]);
+        return ZRF8_DEC_OK;
+    }
+
+    // A command's reply; an encrypted one is opened with the session key of the command it answers.
+    int32_t DecodeCommand(uint8_t type)
+    {
+        if (L_ < 8 || L_ > 47)
+            return Fail(ZRF8_DEC_RC_LENGTH, "DecodeRaw(RCxx): Neplatna delka  " + ByteCount(L_).trimmed());
+        msg_->DevID = Id24(&d_[3]);
+        msg_->DevID2 = d_[2];
+        const TZRF8Message *cmd = ctx_.PendingCmd;
+        if (cmd && cmd != msg_ && cmd->DecodeState >= ZRF8_MSG_TOSEND && cmd->DevID == msg_->DevID &&
+            cmd->DevID2 == msg_->DevID2 && ((cmd->MsgType ^ type) & 0xFC) == 0)
+            std::memcpy(msg_->PassData, cmd->PassData, sizeof(msg_->PassData));
+        if (!(type & 0x02))
+            return ZRF8_DEC_OK;
+        if (L_ < 22)
+            return Fail(ZRF8_DEC_RC_ENC_LENGTH, "DecodeRaw(RCxx): Neplatna delka sifrovane zpravy" + ByteCount(L_));
+        TPassBytes pass;
+        std::copy(std::begin(msg_->PassData), std::end(msg_->PassData), pass.begin());
+        const int k = SetSessionKey(d_[2], msg_->DevID, pass);
+        OPENSSL_cleanse(pass.data(), pass.size());
+        if (k < 0 || DecryptBlocks(std::span<uint8_t>(d_, ZRF8_MSGDATA_SIZE), 7, L_) < 0)
+            return NoKey();
+        return ZRF8_DEC_OK;
+    }
+
+    int32_t DecodeSystem(uint8_t type)
+    {
+        if (L_ < 5 || L_ > 47)
+            return Fail(ZRF8_DEC_SYS_LENGTH, "DecodeRaw(Sxx): Neplatna delka  " + ByteCount(L_).trimmed());
+        msg_->DevID2 = d_[2];
+        if (type != 0x84)
+            msg_->DevID = Id24(&d_[3]);
+        else if (L_ >= 10 && d_[5] == 0xFF && d_[7] == 0xFF && d_[9] == 0xFF)
+            msg_->DevID = uint32_t(d_[10]) << 16 | uint32_t(d_[8]) << 8 | d_[6]; // the searched ID
+        return ZRF8_DEC_OK;
+    }
+
+    int32_t DecodeDeviceTelegram(uint8_t type)
+    {
+        msg_->MsgType = type & 0x0F;
+        if (const int32_t r = TakeRetransmission(); r != ZRF8_DEC_OK)
+            return r;
+        if (L_ >= 5)
+            msg_->DevID = Id24(&d_[3]);
+        msg_->DevID2 = 0;
+        msg_->CntH = msg_->CntL = 0xFF;
+        msg_->HashH = msg_->HashL = 0;
+        int32_t r = ZRF8_DEC_OK;
+        switch ((d_[2] >> 4) & 3) {
+        case 1:
+            r = TakeCounter();
+            break;
+        case 2:
+            r = CheckHash();
+            break;
+        case 3:
+            r = Decrypt();
+            break;
+        default:
+            break;
+        }
+        if (r != ZRF8_DEC_OK)
+            return r;
+        d_[0] = uint8_t(L_);
+        if (L_ < 5 || L_ > 26)
+            return StateLength(L_);
+        if (msg_->MsgType == 13) {
+            if (L_ < 10)
+                return Fail(ZRF8_DEC_STATE_LENGTH, "DecodeRaw: Neplatna delka stavoveho paketu DEST" + ByteCount(L_));
+            msg_->DevID2 = Id24(&d_[6]);
+        }
+        return ZRF8_DEC_OK;
+    }
+
+    // The retransmission bytes behind byte 2 go to RetrData and out of the telegram.
+    int32_t TakeRetransmission()
+    {
+        const int n = d_[2] & 3;
+        if (L_ - 2 < n)
+            return Fail(ZRF8_DEC_RETR_LENGTH, "DecodeRaw: Neplatna delka retranslovaneho paketu" + ByteCount(L_ - n));
+        if (n > 0) {
+            std::memcpy(msg_->RetrData, &d_[3], size_t(n));
+            std::memmove(&d_[3], &d_[3 + n], size_t(L_ - 2 - n));
+            std::memset(&d_[L_ + 1 - n], 0, size_t(n));
+            L_ -= n;
+            d_[0] = uint8_t(L_);
+        }
+        return ZRF8_DEC_OK;
+    }
+
+    int32_t TakeCounter()
+    {
+        if (L_ - 1 < 5)
+            return StateLength(L_ - 1);
+        msg_->HashL = d_[L_];
+        --L_;
+        return ZRF8_DEC_OK;
+    }
+
+    int32_t CheckHash()
+    {
+        if (L_ - 4 < 5)
+            return StateLength(L_ - 4);
+        uint8_t m1 = 0, m2 = 0;
+        if (!HashMasks(m1, m2))
+            return NoKey();
+        msg_->HashL = d_[L_];
+        msg_->HashH = d_[L_ - 1];
+        msg_->CntH = msg_->HashL ^ m1 ^ d_[L_ - 3];
+        msg_->CntL = msg_->HashH ^ m2 ^ d_[L_ - 2];
+        L_ -= 4;
+        d_[0] = uint8_t(L_);
+        uint8_t h = 0, l = 0;
+        if (DeviceHash(d_, L_, msg_->CntH, msg_->CntL, h, l) < 0)
+            return NoKey();
+        msg_->HashOK = h == msg_->HashH && l == msg_->HashL;
+        if (!msg_->HashOK)
+            return Fail(ZRF8_DEC_HASH, QStringLiteral("DecodeRaw: Neplatna HASH"));
+        return ZRF8_DEC_OK;
+    }
+
+    int32_t Decrypt()
+    {
+        // Bytes 6..L must hold at least one cipher block: 20 bytes (the lower limit as
+        // such) would leave 15, which cannot have been encrypted.
+        if (L_ < 21)
+            return Fail(ZRF8_DEC_ENC_LENGTH, "DecodeRaw: Neplatna delka sifrovaneho paketu" + ByteCount(L_));
+        if (SetSystemKey() < 0 || DecryptBlocks(std::span<uint8_t>(d_, ZRF8_MSGDATA_SIZE), 6, L_) < 0)
+            return NoKey();
+        const int c = d_[L_ - 2];
+        msg_->CntH = d_[L_ - 1];
+        msg_->CntL = d_[L_];
+        if (L_ - c < 3)
+            return Fail(ZRF8_DEC_ENC_PLAIN, "DecodeRaw: Neplatna puvodni delka sifrovaneho paketu" + ByteCount(c));
+        for (int i = std::max(c + 1, 1); i <= L_ - 3; ++i)
+            if (d_[i] != uint8_t(d_[i - 1] + 1))
+                return Fail(ZRF8_DEC_PADDING, QStringLiteral("DecodeRaw: Neplatna vypln sifrovaneho paketu."));
+        L_ = c;
+        msg_->HashOK = true;
+        return ZRF8_DEC_OK;
+    }
+
+    TZRF8Message *msg_;
+    const TZRF8CodecContext &ctx_;
+    uint8_t *d_;
+    int L_ = 0;
+};
+
+} // namespace
+
 int32_t DecodeRAWData(TZRF8Message *msg, const TZRF8CodecContext &ctx)
 {
     if (!msg)
         return ZRF8_MSG_ERR;
-    auto fail = [&](int32_t state, const QString &text) {
-        msg->DecodeState = state;
-        if (ctx.OnBug)
-            ctx.OnBug(1, msg, text);
-        return state;
-    };
-    auto bLen = [](int n) { return QStringLiteral(" (%1 B)").arg(n); };
-
-    msg->DecodeState = ZRF8_DEC_OK;
-    const QByteArray &raw = msg->RAWData;
-    if (raw.size() < 6 || raw.size() > 100)
-        return fail(ZRF8_DEC_RAW_LENGTH, QStringLiteral("DecodeRaw: neplatna delka RAW (%1)").arg(raw.size()));
-
-    // Fresh decoded fields: nothing of an earlier decode may stand in for a byte not received.
-    uint8_t *d = msg->MsgData;
-    std::memset(d, 0, ZRF8_MSGDATA_SIZE);
-    msg->MsgType = 0;
-    msg->DevID = 0;
-    msg->DevID2 = 0;
-    msg->RouteState = 0;
-    msg->HashOK = false;
-    std::memset(msg->RetrData, 0, sizeof(msg->RetrData));
-
-    auto parsePair = [&](int i) {
-        const int hi = HexNibble(raw[2 * i]);
-        const int lo = HexNibble(raw[2 * i + 1]);
-        if (hi < 0 || lo < 0) {
-            d[i] = 0xFF;
-            return false;
-        }
-        d[i] = uint8_t(hi << 4 | lo);
-        return true;
-    };
-    auto notHex = [&](int i) {
-        return fail(ZRF8_DEC_NOT_HEX,
-                    QStringLiteral("DecodeRaw: neplatny obsah RAW (%1)").arg(QString::fromLatin1(raw.mid(2 * i, 2))));
-    };
-
-    if (!parsePair(0))
-        return notHex(0);
-    int L = d[0];
-    if (L < 2 || L > 47)
-        return fail(ZRF8_DEC_LENGTH_BYTE, QStringLiteral("DecodeRaw: neplatna hodnota B0 (0x%1)").arg(Hex2(d[0])));
-    // Every byte the length byte announces must have been received.
-    if (raw.size() / 2 < L + 1)
-        return fail(ZRF8_DEC_RAW_LENGTH, QStringLiteral("DecodeRaw: neplatna delka RAW (%1)").arg(raw.size()));
-    for (int i = 1; i <= L; ++i)
-        if (!parsePair(i))
-            return notHex(i);
-
-    // Route.
-    msg->MsgType = d[1];
-    if (msg->MsgType > 0xC0) {
-        msg->RID.Clear();
-        if (IsRoutedState(msg->MsgType)) {
-            msg->RouteState = msg->MsgType;
-            const int n = ((msg->RouteState >> 4) & 3) + 1;
-            const int U = L - 3 * n - 1;
-            if (U < 2)
-                return fail(ZRF8_DEC_ROUTE_LENGTH, "DecodeRaw: Neplatna delka trasovanych dat" + bLen(U));
-            for (int i = 0; i < n; ++i)
-                msg->RID.RouteID[i] = int32_t(Id24(&d[U + 2 + 3 * i]));
-            d[0] = uint8_t(U);
-            d[1] = d[U + 1];
-            msg->MsgType = d[1];
-            L = U;
-        }
-    }
-
-    const uint8_t type = msg->MsgType;
-    if (type >= 0x88 && type <= 0x8F) {
-        if (L < 7 || L > 47)
-            return fail(ZRF8_DEC_OBJ_LENGTH, "DecodeRaw(OBJxx): Neplatna delka  " + bLen(L).trimmed());
-        msg->DevID = Id24(&d[2]);
-    } else if (type >= 0x90 && type <= 0xBF) {
-        if (L < 8 || L > 47)
-            return fail(ZRF8_DEC_RC_LENGTH, "DecodeRaw(RCxx): Neplatna delka  " + bLen(L).trimmed());
-        msg->DevID = Id24(&d[3]);
-        msg->DevID2 = d[2];
-        const TZRF8Message *cmd = ctx.PendingCmd;
-        if (cmd && cmd != msg && cmd->DecodeState >= ZRF8_MSG_TOSEND && cmd->DevID == msg->DevID &&
-            cmd->DevID2 == msg->DevID2 && ((cmd->MsgType ^ type) & 0xFC) == 0)
-            std::memcpy(msg->PassData, cmd->PassData, sizeof(msg->PassData));
-        if (type & 0x02) {
-            if (L < 22)
-                return fail(ZRF8_DEC_RC_ENC_LENGTH, "DecodeRaw(RCxx): Neplatna delka sifrovane zpravy" + bLen(L));
-            TPassBytes pass;
-            std::copy(std::begin(msg->PassData), std::end(msg->PassData), pass.begin());
-            const int k = SetSessionKey(d[2], msg->DevID, pass);
-            OPENSSL_cleanse(pass.data(), pass.size());
-            if (k < 0 || DecryptBlocks(std::span<uint8_t>(d, ZRF8_MSGDATA_SIZE), 7, L) < 0)
-                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
-        }
-    } else if (type == 0xC0) {
-        if (L < 4 || L > 28)
-            return fail(ZRF8_DEC_RSSI_LENGTH, "DecodeRaw(0xC0): Neplatna delka detekce RSSI" + bLen(L));
-    } else if (type > 0xC0) {
-        msg->DevID = 0; // a route state that is not one
-    } else if (type >= 0x84 && type <= 0x87) {
-        if (L < 5 || L > 47)
-            return fail(ZRF8_DEC_SYS_LENGTH, "DecodeRaw(Sxx): Neplatna delka  " + bLen(L).trimmed());
-        msg->DevID2 = d[2];
-        if (type != 0x84)
-            msg->DevID = Id24(&d[3]);
-        else if (L >= 10 && d[5] == 0xFF && d[7] == 0xFF && d[9] == 0xFF)
-            msg->DevID = uint32_t(d[10]) << 16 | uint32_t(d[8]) << 8 | d[6]; // the searched ID
-    } else if (type >= 0x80) {
-        msg->DevID = 0;
-    } else {
-        // Device telegram.
-        msg->MsgType = type & 0x0F;
-        const int n = d[2] & 3;
-        if (L - 2 < n)
-            return fail(ZRF8_DEC_RETR_LENGTH, "DecodeRaw: Neplatna delka retranslovaneho paketu" + bLen(L - n));
-        if (n > 0) {
-            std::memcpy(msg->RetrData, &d[3], size_t(n));
-            std::memmove(&d[3], &d[3 + n], size_t(L - 2 - n));
-            std::memset(&d[L + 1 - n], 0, size_t(n));
-            L -= n;
-            d[0] = uint8_t(L);
-        }
-        if (L >= 5)
-            msg->DevID = Id24(&d[3]);
-        msg->DevID2 = 0;
-        msg->CntH = msg->CntL = 0xFF;
-        msg->HashH = msg->HashL = 0;
-        auto stateLen = [&](int len) {
-            return fail(ZRF8_DEC_STATE_LENGTH, "DecodeRaw: Neplatna delka stavoveho paketu" + bLen(len));
-        };
-        switch ((d[2] >> 4) & 3) {
-        case 1: // counter
-            if (L - 1 < 5)
-                return stateLen(L - 1);
-            msg->HashL = d[L];
-            --L;
-            break;
-        case 2: { // hash
-            if (L - 4 < 5)
-                return stateLen(L - 4);
-            uint8_t m1 = 0, m2 = 0;
-            if (!HashMasks(m1, m2))
-                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
-            msg->HashL = d[L];
-            msg->HashH = d[L - 1];
-            msg->CntH = msg->HashL ^ m1 ^ d[L - 3];
-            msg->CntL = msg->HashH ^ m2 ^ d[L - 2];
-            L -= 4;
-            d[0] = uint8_t(L);
-            uint8_t h = 0, l = 0;
-            if (DeviceHash(d, L, msg->CntH, msg->CntL, h, l) < 0)
-                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
-            msg->HashOK = h == msg->HashH && l == msg->HashL;
-            if (!msg->HashOK)
-                return fail(ZRF8_DEC_HASH, QStringLiteral("DecodeRaw: Neplatna HASH"));
-            break;
-        }
-        case 3: { // encrypted
-            // Bytes 6..L must hold at least one cipher block: 20 bytes (the lower limit as
-            // such) would leave 15, which cannot have been encrypted.
-            if (L < 21)
-                return fail(ZRF8_DEC_ENC_LENGTH, "DecodeRaw: Neplatna delka sifrovaneho paketu" + bLen(L));
-            if (SetSystemKey() < 0 || DecryptBlocks(std::span<uint8_t>(d, ZRF8_MSGDATA_SIZE), 6, L) < 0)
-                return fail(ZRF8_DEC_NOKEY, QStringLiteral("DecodeRaw: chybi radiovy klic"));
-            const int c = d[L - 2];
-            msg->CntH = d[L - 1];
-            msg->CntL = d[L];
-            if (L - c < 3)
-                return fail(ZRF8_DEC_ENC_PLAIN, "DecodeRaw: Neplatna puvodni delka sifrovaneho paketu" + bLen(c));
-            for (int i = std::max(c + 1, 1); i <= L - 3; ++i)
-                if (d[i] != uint8_t(d[i - 1] + 1))
-                    return fail(ZRF8_DEC_PADDING, QStringLiteral("DecodeRaw: Neplatna vypln sifrovaneho paketu."));
-            L = c;
-            msg->HashOK = true;
-            break;
-        }
-        default:
-            break;
-        }
-        d[0] = uint8_t(L);
-        if (L < 5 || L > 26)
-            return stateLen(L);
-        if (msg->MsgType == 13) {
-            if (L < 10)
-                return fail(ZRF8_DEC_STATE_LENGTH, "DecodeRaw: Neplatna delka stavoveho paketu DEST" + bLen(L));
-            msg->DevID2 = Id24(&d[6]);
-        }
-    }
-    return msg->DecodeState;
+    return TRawDecoder(msg, ctx).Run();
 }
 
 // --- state, route data, received packets ---------------------------------------------------------
