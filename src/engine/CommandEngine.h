@@ -251,6 +251,14 @@ private:
     bool StoreReadSegment(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength, int32_t addr);
     void FinishRead(TZRF8Element *APrvek, TZRF8Mem *mem);
     void ContinueRead(TZRF8Element *APrvek, TZRF8Mem *mem);
+    // The answers of MemReplyProcess that take more than a few steps, one per operation.
+    void MemStateReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t memID, const uint8_t *AData, int32_t ALength,
+                       bool err);
+    void MemReadUsedReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t memID, const uint8_t *AData, int32_t ALength,
+                          int32_t AStatus, int32_t addr);
+    void MemEraseRecReply(TZRF8Element *APrvek, TZRF8TxRec *rec, int32_t memID, int32_t AStatus, int32_t addr);
+    void MemWriteReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t memID, TZRF8TxRec *rec, const uint8_t *AData,
+                       int32_t ALength, int32_t AStatus, int32_t segEnd);
     void EndSession(TCMDIState state);
     void SetCmdError(TZRF8Element *APrvek, TCMDIState state, const QString &detail);
     void SessionFailed();

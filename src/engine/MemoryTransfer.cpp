@@ -360,49 +360,9 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
     TZRF8TxRec *rec = (LastRec && LastRec->Prvek == APrvek) ? LastRec : nullptr;
 
     switch (op) {
-    case OP_STATE: {
-        if (err || ALength < 3) {
-            // The memory stays unread, and the next memory may go on.
-            mem->State = MemState::None;
-            LastMemActive = -1;
-            break;
-        }
-        const int32_t newLen = ((AData[1] << 8) | AData[2]) & 0xFFF8;
-        if (newLen != mem->Length) {
-            mem->Length = newLen;
-            mem->Mem.resize(size_t(newLen), MemFillByte(mem->DataAllocType));
-            mem->State = MemState::Known;
-        }
-        mem->DataSize = AData[2] & 7;
-        if (ALength >= 5) {
-            const int32_t chg = (AData[3] << 8) | AData[4];
-            if (chg != mem->MemChange || chg == 0xFFFF) {
-                mem->MemChange = chg;
-                if (mem->State != MemState::Writing)
-                    mem->State = MemState::Known;
-            }
-        }
-        if (ALength >= 7)
-            mem->FreeSize = (AData[5] << 8) | AData[6];
-        if (mem->State == MemState::Writing)
-            mem->State = MemState::Read;
-        else if (mem->State == MemState::ReadRequested)
-            mem->State = MemState::Known;
-        if (mem->State == MemState::Known) {
-            mem->AAddr = 0;
-            // The whole memory at first: how much of it is in use is known only once its
-            // first bytes are in (the diagnostic log's header tells the size of its ring), and
-            // ContinueRead stops at the used size as soon as the reading reaches it.
-            mem->AEndAddr = mem->Length;
-            if (mem->AEndAddr <= 0 || ReadMemSegment(APrvek, memID, 0, mem->DataSize) < 0)
-                FinishRead(APrvek, mem);
-        } else {
-            if (OnChange)
-                OnChange(this, KernelChange::Memory, APrvek);
-            LastMemActive = -1;
-        }
+    case OP_STATE:
+        MemStateReply(APrvek, mem, memID, AData, ALength, err);
         break;
-    }
     case OP_READ:
         if (err) {
             mem->State = MemState::None;
@@ -416,99 +376,171 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
         ContinueRead(APrvek, mem);
         break;
     case OP_READ_USED:
-        if (err) {
-            if (AStatus == MemReply::NotFound) {
-                const int32_t from = std::clamp(mem->AAddr, 0, mem->Length);
-                if (int32_t(mem->Mem.size()) < mem->Length)
-                    mem->Mem.resize(size_t(mem->Length), 0);
-                if (memID == MemID::Tx) {
-                    std::fill(mem->Mem.begin() + from, mem->Mem.begin() + mem->Length, uint8_t(0xFF));
-                    APrvek->UpdateTxRec(from, mem->Length, false, TxReplyCode(OP_READ, 0), nullptr);
-                } else {
-                    std::fill(mem->Mem.begin() + from, mem->Mem.begin() + mem->Length, uint8_t(0));
-                }
-                FinishRead(APrvek, mem);
-            } else {
-                mem->State = MemState::None;
-                LastMemActive = -1;
-            }
-            break;
-        }
-        if (addr > mem->AAddr) {
-            const int32_t from = std::clamp(mem->AAddr, 0, mem->Length);
-            const int32_t to = std::min(addr, mem->Length);
-            if (int32_t(mem->Mem.size()) < mem->Length)
-                mem->Mem.resize(size_t(mem->Length), 0);
-            if (memID == MemID::Tx) {
-                for (int32_t a = from; a < to; a += TXREC_SLOT)
-                    APrvek->FillTxRecMem(a, std::min(TXREC_SLOT, to - a), TXREC_FREE_ID, -1);
-                APrvek->UpdateTxRec(from, to, false, TxReplyCode(OP_READ, 0), nullptr);
-            } else {
-                std::fill(mem->Mem.begin() + from, mem->Mem.begin() + to, uint8_t(0));
-            }
-        }
-        if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
-            break;
-        if (memID == MemID::Tx)
-            APrvek->UpdateTxRec(addr, mem->AAddr, false, TxReplyCode(OP_READ_USED, 0), nullptr);
-        ContinueRead(APrvek, mem);
+        MemReadUsedReply(APrvek, mem, memID, AData, ALength, AStatus, addr);
         break;
     case OP_ERASE_REC:
-        if (rec && memID == MemID::Tx &&
-            ((err && (AStatus == MemReply::Locked || (rec->State == TXREC_TOER && (rec->Adresa & ~7) == addr))) ||
-             (!err && (rec->Adresa & ~7) == addr))) {
-            APrvek->UpdateTxRec(rec->Adresa, rec->Adresa + std::max(rec->Delka, TXREC_SLOT), false,
-                                TxReplyCode(OP_ERASE_REC, AStatus), rec);
-            LastRec = nullptr;
-            ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
-        } else {
-            LastMemActive = -1;
-        }
+        MemEraseRecReply(APrvek, rec, memID, AStatus, addr);
         break;
     case OP_ERASE:
         mem->State = MemState::Known;
         LastMemActive = -1;
         break;
     case OP_WRITE:
-        if (err) {
-            if (memID == MemID::Tx && TxRecBusy(rec)) {
-                APrvek->UpdateTxRec(rec->Adresa, std::max(mem->AAddr, rec->Adresa + TXREC_SLOT), false,
-                                    TxReplyCode(OP_WRITE, AStatus), rec);
-                LastRec = nullptr;
-                ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
-            } else {
-                mem->State = MemState::Known;
-                ReadMemState(APrvek, memID);
-            }
-            break;
-        }
-        if (mem->State != MemState::Writing) {
-            LastMemActive = -1;
-            break;
-        }
-        if (SegmentStore(APrvek, mem, AData, ALength) <= 0)
-            mem->AAddr = std::min(addr + segLen, mem->Length); // acknowledged without the echo
-        if (memID == MemID::Tx && TxRecBusy(rec)) {
-            const int32_t recEnd = rec->Adresa + std::max(rec->Delka, TXREC_SLOT);
-            if (mem->AAddr < recEnd && WriteTxRec(APrvek, rec, mem->AAddr - rec->Adresa) >= 0)
-                break;
-            APrvek->UpdateTxRec(rec->Adresa, recEnd, false, TxReplyCode(OP_WRITE, 0), rec);
-            LastRec = nullptr;
-            ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
-            break;
-        }
-        if (mem->AAddr < mem->AEndAddr && WriteMemSegment(APrvek, memID, mem->AAddr, mem->DataSize) >= 0)
-            break;
-        mem->AEndAddr = 0;
-        mem->AAddr = mem->Length;
-        MemReadDone(APrvek, mem, 1);
-        mem->State = MemState::Writing;
-        ReadMemState(APrvek, memID);
+        MemWriteReply(APrvek, mem, memID, rec, AData, ALength, AStatus, addr + segLen);
         break;
     default:
         LastMemActive = -1;
         break;
     }
+}
+
+// The state of a memory: its length, change counter and free room; a memory newly known is
+// read from its start.
+void TZRF8Kernel::MemStateReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t memID, const uint8_t *AData,
+                                int32_t ALength, bool err)
+{
+    if (err || ALength < 3) {
+        // The memory stays unread, and the next memory may go on.
+        mem->State = MemState::None;
+        LastMemActive = -1;
+        return;
+    }
+    const int32_t newLen = ((AData[1] << 8) | AData[2]) & 0xFFF8;
+    if (newLen != mem->Length) {
+        mem->Length = newLen;
+        mem->Mem.resize(size_t(newLen), MemFillByte(mem->DataAllocType));
+        mem->State = MemState::Known;
+    }
+    mem->DataSize = AData[2] & 7;
+    if (ALength >= 5) {
+        const int32_t chg = (AData[3] << 8) | AData[4];
+        if (chg != mem->MemChange || chg == 0xFFFF) {
+            mem->MemChange = chg;
+            if (mem->State != MemState::Writing)
+                mem->State = MemState::Known;
+        }
+    }
+    if (ALength >= 7)
+        mem->FreeSize = (AData[5] << 8) | AData[6];
+    if (mem->State == MemState::Writing)
+        mem->State = MemState::Read;
+    else if (mem->State == MemState::ReadRequested)
+        mem->State = MemState::Known;
+    if (mem->State == MemState::Known) {
+        mem->AAddr = 0;
+        // The whole memory at first: how much of it is in use is known only once its
+        // first bytes are in (the diagnostic log's header tells the size of its ring), and
+        // ContinueRead stops at the used size as soon as the reading reaches it.
+        mem->AEndAddr = mem->Length;
+        if (mem->AEndAddr <= 0 || ReadMemSegment(APrvek, memID, 0, mem->DataSize) < 0)
+            FinishRead(APrvek, mem);
+    } else {
+        if (OnChange)
+            OnChange(this, KernelChange::Memory, APrvek);
+        LastMemActive = -1;
+    }
+}
+
+// A segment of the used part of a memory. The bytes the device skipped (up to the segment, or
+// to the end when it has nothing more) are unused: free transmitter slots, zeros elsewhere.
+void TZRF8Kernel::MemReadUsedReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t memID, const uint8_t *AData,
+                                   int32_t ALength, int32_t AStatus, int32_t addr)
+{
+    if (AStatus & 0x80) {
+        if (AStatus == MemReply::NotFound) {
+            const int32_t from = std::clamp(mem->AAddr, 0, mem->Length);
+            if (int32_t(mem->Mem.size()) < mem->Length)
+                mem->Mem.resize(size_t(mem->Length), 0);
+            if (memID == MemID::Tx) {
+                std::fill(mem->Mem.begin() + from, mem->Mem.begin() + mem->Length, uint8_t(0xFF));
+                APrvek->UpdateTxRec(from, mem->Length, false, TxReplyCode(OP_READ, 0), nullptr);
+            } else {
+                std::fill(mem->Mem.begin() + from, mem->Mem.begin() + mem->Length, uint8_t(0));
+            }
+            FinishRead(APrvek, mem);
+        } else {
+            mem->State = MemState::None;
+            LastMemActive = -1;
+        }
+        return;
+    }
+    if (addr > mem->AAddr) {
+        const int32_t from = std::clamp(mem->AAddr, 0, mem->Length);
+        const int32_t to = std::min(addr, mem->Length);
+        if (int32_t(mem->Mem.size()) < mem->Length)
+            mem->Mem.resize(size_t(mem->Length), 0);
+        if (memID == MemID::Tx) {
+            for (int32_t a = from; a < to; a += TXREC_SLOT)
+                APrvek->FillTxRecMem(a, std::min(TXREC_SLOT, to - a), TXREC_FREE_ID, -1);
+            APrvek->UpdateTxRec(from, to, false, TxReplyCode(OP_READ, 0), nullptr);
+        } else {
+            std::fill(mem->Mem.begin() + from, mem->Mem.begin() + to, uint8_t(0));
+        }
+    }
+    if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
+        return;
+    if (memID == MemID::Tx)
+        APrvek->UpdateTxRec(addr, mem->AAddr, false, TxReplyCode(OP_READ_USED, 0), nullptr);
+    ContinueRead(APrvek, mem);
+}
+
+// The erasure of the transmitter record being worked on: done (or refused for good), the
+// record takes the answer and the next record goes on.
+void TZRF8Kernel::MemEraseRecReply(TZRF8Element *APrvek, TZRF8TxRec *rec, int32_t memID, int32_t AStatus, int32_t addr)
+{
+    const bool err = (AStatus & 0x80) != 0;
+    if (rec && memID == MemID::Tx &&
+        ((err && (AStatus == MemReply::Locked || (rec->State == TXREC_TOER && (rec->Adresa & ~7) == addr))) ||
+         (!err && (rec->Adresa & ~7) == addr))) {
+        APrvek->UpdateTxRec(rec->Adresa, rec->Adresa + std::max(rec->Delka, TXREC_SLOT), false,
+                            TxReplyCode(OP_ERASE_REC, AStatus), rec);
+        LastRec = nullptr;
+        ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
+    } else {
+        LastMemActive = -1;
+    }
+}
+
+// A written segment: the next segment of the record or memory goes out, or the writing ends
+// (a memory is then read back from its state). segEnd is where the segment ends when the device
+// acknowledged it without the echo.
+void TZRF8Kernel::MemWriteReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t memID, TZRF8TxRec *rec,
+                                const uint8_t *AData, int32_t ALength, int32_t AStatus, int32_t segEnd)
+{
+    if (AStatus & 0x80) {
+        if (memID == MemID::Tx && TxRecBusy(rec)) {
+            APrvek->UpdateTxRec(rec->Adresa, std::max(mem->AAddr, rec->Adresa + TXREC_SLOT), false,
+                                TxReplyCode(OP_WRITE, AStatus), rec);
+            LastRec = nullptr;
+            ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
+        } else {
+            mem->State = MemState::Known;
+            ReadMemState(APrvek, memID);
+        }
+        return;
+    }
+    if (mem->State != MemState::Writing) {
+        LastMemActive = -1;
+        return;
+    }
+    if (SegmentStore(APrvek, mem, AData, ALength) <= 0)
+        mem->AAddr = std::min(segEnd, mem->Length); // acknowledged without the echo
+    if (memID == MemID::Tx && TxRecBusy(rec)) {
+        const int32_t recEnd = rec->Adresa + std::max(rec->Delka, TXREC_SLOT);
+        if (mem->AAddr < recEnd && WriteTxRec(APrvek, rec, mem->AAddr - rec->Adresa) >= 0)
+            return;
+        APrvek->UpdateTxRec(rec->Adresa, recEnd, false, TxReplyCode(OP_WRITE, 0), rec);
+        LastRec = nullptr;
+        ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
+        return;
+    }
+    if (mem->AAddr < mem->AEndAddr && WriteMemSegment(APrvek, memID, mem->AAddr, mem->DataSize) >= 0)
+        return;
+    mem->AEndAddr = 0;
+    mem->AAddr = mem->Length;
+    MemReadDone(APrvek, mem, 1);
+    mem->State = MemState::Writing;
+    ReadMemState(APrvek, memID);
 }
 
 void TZRF8Kernel::MemReadDone(TZRF8Element *APrvek, TZRF8Mem *AMem, int32_t)
