@@ -374,79 +374,11 @@ int32_t TZRF8Kernel::SendCmd()
     uint16_t cmdi = LastCMDI;
 
     if (LoginState == lsConnect) {
-        if (RqMsgType >= 0x90 && RqMsgType <= 0x9F && RqDataLength > 0) {
-            type = uint8_t(RqMsgType);
-            L = RqDataLength + 8;
-            if (L > MsgMaxLen)
-                return -1;
-            std::memcpy(d + 9, RqData, size_t(RqDataLength));
-        } else if (RqMsgType != 0 && RqDataLength > 0) {
+        if (!SessionRequestTelegram(e, d, L, type, pass))
             return -1;
-        } else {
-            type = 0x90;
-            L = 9;
-            d[9] = SessionCode::KeepAlive;
-        }
-        PassDataFromText(e->Heslo, pass);
-        if (pass[0] != 0)
-            type |= 2;
         cmdi = LastCMDI;
     } else {
-        uint8_t key[16] = {};
-        QString keyPass;
-        bool master = false;
-        if (!e->MasterKey.isEmpty()) {
-            master = ParseMasterKey(e->MasterKey, key, keyPass);
-            if (master)
-                e->HesloNew = keyPass;
-            else
-                e->MasterKey.clear();
-        }
-        if (LoginState == lsDisconnect)
-            LoginState = lsLoginHeslo;
-        QString pw;
-        uint8_t code = SessionCode::Login;
-        switch (LoginState) {
-        case lsLoginHeslo:
-            pw = e->Heslo;
-            LastCMDI = 0;
-            break;
-        case lsLoginHesloNew:
-            pw = e->HesloNew;
-            LastCMDI = 0;
-            break;
-        case lsLogin3:
-            LastCMDI = 0;
-            break;
-        case lsLoginDefHeslo:
-            pw = DefaultPass;
-            LastCMDI = 0;
-            break;
-        case lsLogout:
-            pw = e->Heslo;
-            e->CMDIState = stCMDILogout;
-            code = SessionCode::Logout;
-            break;
-        default:
-            break;
-        }
-        if (LoginState == lsLoginHesloNew && master) {
-            type = 0x90;
-            L = 25;
-            cmdi = 0;
-            d[9] = SessionCode::MasterKeyLogin;
-            std::memcpy(d + 10, key, 16);
-            e->Heslo = pw;
-        } else {
-            if (!pw.isEmpty()) {
-                PassDataFromText(pw, pass);
-                type = 0x92;
-            }
-            L = 9;
-            d[9] = code;
-            cmdi = LastCMDI;
-        }
-        std::memset(key, 0, sizeof(key));
+        LoginTelegram(e, d, L, type, pass, cmdi);
     }
     d[0] = uint8_t(L);
     d[7] = uint8_t(cmdi >> 8);
@@ -454,18 +386,8 @@ int32_t TZRF8Kernel::SendCmd()
     m.MsgType = type;
     std::memcpy(m.PassData, pass.data(), 6);
 
-    TZRF8ROUTEIDS route;
-    route.CompileFrom(e->RID, DefaultRoute, DefaultRouteMode, -999);
-    int32_t n = 0;
-    for (int32_t id : route.RouteID)
-        if (id > 0)
-            ++n;
-    if (n > 0) {
-        if (L + 3 * n + 1 > MsgMaxLen)
-            return -1;
-        m.RID = route;
-        m.RouteState = uint8_t(0xC1 + 16 * (n - 1));
-    }
+    if (!RouteCommand(e, m, L))
+        return -1;
     if (L > MsgMaxLen || !RMSendCmd)
         return -1;
     LastCMDTime = Clock().now();
@@ -477,6 +399,109 @@ int32_t TZRF8Kernel::SendCmd()
     qCDebug(lcEngine).noquote() << "session" << IDToStr(e->ID) << LoginStateName(LoginState) << "sends"
                                 << CommandForLog(type, d, L) << "counter" << cmdi << "attempt" << LastCMDAtt;
     return RMSendCmd(&m);
+}
+
+// The queued request of the open session, or a keep-alive when none is queued, under the
+// device's password. False when the request cannot be sent.
+bool TZRF8Kernel::SessionRequestTelegram(TZRF8Element *e, uint8_t *d, int32_t &L, uint8_t &type, TPassBytes &pass)
+{
+    if (RqMsgType >= 0x90 && RqMsgType <= 0x9F && RqDataLength > 0) {
+        type = uint8_t(RqMsgType);
+        L = RqDataLength + 8;
+        if (L > MsgMaxLen)
+            return false;
+        std::memcpy(d + 9, RqData, size_t(RqDataLength));
+    } else if (RqMsgType != 0 && RqDataLength > 0) {
+        return false;
+    } else {
+        type = 0x90;
+        L = 9;
+        d[9] = SessionCode::KeepAlive;
+    }
+    PassDataFromText(e->Heslo, pass);
+    if (pass[0] != 0)
+        type |= 2;
+    return true;
+}
+
+// The login (with the password the login state tries next, or the master key) or the logout.
+void TZRF8Kernel::LoginTelegram(TZRF8Element *e, uint8_t *d, int32_t &L, uint8_t &type, TPassBytes &pass,
+                                uint16_t &cmdi)
+{
+    uint8_t key[16] = {};
+    QString keyPass;
+    bool master = false;
+    if (!e->MasterKey.isEmpty()) {
+        master = ParseMasterKey(e->MasterKey, key, keyPass);
+        if (master)
+            e->HesloNew = keyPass;
+        else
+            e->MasterKey.clear();
+    }
+    if (LoginState == lsDisconnect)
+        LoginState = lsLoginHeslo;
+    QString pw;
+    uint8_t code = SessionCode::Login;
+    switch (LoginState) {
+    case lsLoginHeslo:
+        pw = e->Heslo;
+        LastCMDI = 0;
+        break;
+    case lsLoginHesloNew:
+        pw = e->HesloNew;
+        LastCMDI = 0;
+        break;
+    case lsLogin3:
+        LastCMDI = 0;
+        break;
+    case lsLoginDefHeslo:
+        pw = DefaultPass;
+        LastCMDI = 0;
+        break;
+    case lsLogout:
+        pw = e->Heslo;
+        e->CMDIState = stCMDILogout;
+        code = SessionCode::Logout;
+        break;
+    default:
+        break;
+    }
+    if (LoginState == lsLoginHesloNew && master) {
+        type = 0x90;
+        L = 25;
+        cmdi = 0;
+        d[9] = SessionCode::MasterKeyLogin;
+        std::memcpy(d + 10, key, 16);
+        e->Heslo = pw;
+    } else {
+        if (!pw.isEmpty()) {
+            PassDataFromText(pw, pass);
+            type = 0x92;
+        }
+        L = 9;
+        d[9] = code;
+        cmdi = LastCMDI;
+    }
+    std::memset(key, 0, sizeof(key));
+}
+
+// The route to the device (its own, else the default one) onto the command; false when the
+// routed telegram would be too long.
+bool TZRF8Kernel::RouteCommand(TZRF8Element *e, TZRF8Message &m, int32_t L)
+{
+    TZRF8ROUTEIDS route;
+    route.CompileFrom(e->RID, DefaultRoute, DefaultRouteMode, -999);
+    int32_t n = 0;
+    for (int32_t id : route.RouteID)
+        if (id > 0)
+            ++n;
+    if (n > 0) {
+        if (L + 3 * n + 1 > MsgMaxLen)
+            return false;
+        m.RID = route;
+        m.RouteState = uint8_t(0xC1 + 16 * (n - 1));
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 // information lines).
 #pragma once
 
+#include "radio/PacketSecurity.h"
 #include "radio/Telegram.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
@@ -244,6 +245,10 @@ public:
 
 private:
     void TickStep();
+    // The steps of SendCmd.
+    bool SessionRequestTelegram(TZRF8Element *e, uint8_t *d, int32_t &L, uint8_t &type, TPassBytes &pass);
+    void LoginTelegram(TZRF8Element *e, uint8_t *d, int32_t &L, uint8_t &type, TPassBytes &pass, uint16_t &cmdi);
+    bool RouteCommand(TZRF8Element *e, TZRF8Message &m, int32_t L);
     bool MemRequestGate(TZRF8Element *APrvek, int32_t MemID);
     void QueueRequest(int32_t type, const uint8_t *data, int32_t len);
     int32_t SegmentCode(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t addr, int32_t k) const;
