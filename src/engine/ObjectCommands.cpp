@@ -14,6 +14,75 @@ namespace {
 // Data length carried by a command or reply byte.
 int32_t CmdDataLen(uint8_t c) { return c >= 0xC0 ? (c & 0x07) : (c & 0x3F); }
 
+// The command bytes behind the object index d[0]; each returns the length of the request.
+
+// A command as the user typed it (src[0] the command byte, then its data), its length byte
+// made to fit the data there is.
+int32_t RawObjectCommand(uint8_t *d, const uint8_t *src, int32_t avail)
+{
+    const uint8_t ch = avail > 0 ? src[0] : 0;
+    if (avail == 0 || ch == 0x00) {
+        d[1] = 0x00;
+        return 2;
+    }
+    if ((ch >= 0x40 && ch <= 0x7F) || ch >= 0xC0) {
+        const int32_t len = std::min(CmdDataLen(ch), avail - 1);
+        d[1] = ch;
+        std::memcpy(d + 2, src + 1, size_t(len));
+        return 2 + len;
+    }
+    if (ch == 0x80) {
+        d[1] = 0x80;
+        return 2;
+    }
+    if (ch > 0x80) {
+        const int32_t len = std::min(avail - 1, 0x3F);
+        d[1] = uint8_t(0x80 + len);
+        std::memcpy(d + 2, src + 1, size_t(len));
+        return 2 + len;
+    }
+    const int32_t len = std::min(int32_t(ch & 0x3F), avail - 1);
+    d[1] = uint8_t(len);
+    std::memcpy(d + 2, src + 1, size_t(len));
+    return 2 + len;
+}
+
+// Writing (with data) or reading (without) the state (base 0x00) or the configuration (base
+// 0x80) of the object; flag, the memory's state, follows.
+int32_t MemoryObjectCommand(uint8_t *d, uint8_t base, const uint8_t *src, int32_t avail, int32_t &flag)
+{
+    if (avail > 0) {
+        const int32_t len = std::min(avail, 0x3F);
+        d[1] = uint8_t(base + len);
+        // The request has room for fewer bytes than the length byte can announce.
+        const int32_t fits = std::min(len, TZRF8Kernel::kRqSize - 2);
+        if (src)
+            std::memcpy(d + 2, src, size_t(fits));
+        if (flag > 0)
+            flag = MemState::Writing;
+        return 2 + fits;
+    }
+    d[1] = base;
+    if (flag > 0)
+        flag = MemState::Reading;
+    return 2;
+}
+
+// A scene by its address; the addresses 0xE0 and up carry up to three data bytes.
+int32_t SceneObjectCommand(uint8_t *d, int32_t SAddr, const uint8_t *src, int32_t avail)
+{
+    if ((SAddr & 0xE0) == 0xE0 && avail > 0) {
+        const int32_t len = std::min(avail, 3);
+        d[1] = uint8_t(0x40 + len + 1);
+        d[2] = uint8_t(SAddr);
+        std::memcpy(d + 3, src, size_t(len));
+        return 3 + len;
+    }
+    d[1] = 0x41;
+    d[2] = uint8_t(SAddr);
+    return 3;
+}
+
 } // namespace
 
 bool TZRF8Kernel::ObjMultiAble(const TZRF8Element *APrvek)
@@ -47,12 +116,6 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
     const int32_t start = (ACmd == 1 || ACmd == -3) ? 0 : std::max(SAddr, 0);
     const uint8_t *src = AMem ? AMem + start : nullptr;
     const int32_t avail = src ? std::max(ALength, 0) : 0;
-    auto copyData = [&](int32_t at, int32_t len) {
-        len = std::clamp(len, 0, kRqSize - at);
-        if (len > 0 && src)
-            std::memcpy(d + at, src, size_t(len));
-        return at + len;
-    };
 
     switch (ACmd) {
     case -3: {
@@ -74,62 +137,16 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
         std::memcpy(d, p + std::max(SAddr, 0), size_t(n));
         break;
     }
-    case -1: {
-        const uint8_t ch = avail > 0 ? src[0] : 0;
-        if (avail == 0 || ch == 0x00) {
-            d[1] = 0x00;
-            n = 2;
-        } else if ((ch >= 0x40 && ch <= 0x7F) || ch >= 0xC0) {
-            const int32_t len = std::min(CmdDataLen(ch), avail - 1);
-            d[1] = ch;
-            std::memcpy(d + 2, src + 1, size_t(len));
-            n = 2 + len;
-        } else if (ch == 0x80) {
-            d[1] = 0x80;
-            n = 2;
-        } else if (ch > 0x80) {
-            const int32_t len = std::min(avail - 1, 0x3F);
-            d[1] = uint8_t(0x80 + len);
-            std::memcpy(d + 2, src + 1, size_t(len));
-            n = 2 + len;
-        } else {
-            const int32_t len = std::min(int32_t(ch & 0x3F), avail - 1);
-            d[1] = uint8_t(len);
-            std::memcpy(d + 2, src + 1, size_t(len));
-            n = 2 + len;
-        }
+    case -1:
+        n = RawObjectCommand(d, src, avail);
         break;
-    }
     case 0:
-    case 2: {
-        const uint8_t base = ACmd == 0 ? 0x00 : 0x80;
-        int32_t &flag = ACmd == 0 ? AObj->MemStateState : AObj->MemConfigState;
-        if (avail > 0) {
-            const int32_t len = std::min(avail, 0x3F);
-            d[1] = uint8_t(base + len);
-            n = copyData(2, len);
-            if (flag > 0)
-                flag = MemState::Writing;
-        } else {
-            d[1] = base;
-            n = 2;
-            if (flag > 0)
-                flag = MemState::Reading;
-        }
+    case 2:
+        n = MemoryObjectCommand(d, ACmd == 0 ? 0x00 : 0x80, src, avail,
+                                ACmd == 0 ? AObj->MemStateState : AObj->MemConfigState);
         break;
-    }
     case 1:
-        if ((SAddr & 0xE0) == 0xE0 && avail > 0) {
-            const int32_t len = std::min(avail, 3);
-            d[1] = uint8_t(0x40 + len + 1);
-            d[2] = uint8_t(SAddr);
-            std::memcpy(d + 3, src, size_t(len));
-            n = 3 + len;
-        } else {
-            d[1] = 0x41;
-            d[2] = uint8_t(SAddr);
-            n = 3;
-        }
+        n = SceneObjectCommand(d, SAddr, src, avail);
         break;
     case 240:
         if (avail > 0) {
@@ -141,15 +158,16 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
             n = 2;
         }
         break;
-    default:
+    default: {
         if (ACmd < 192 || ACmd > 255)
             return -1;
-        {
-            const int32_t len = std::min(avail, 7);
-            d[1] = uint8_t((ACmd & 0xF8) + len);
-            n = copyData(2, len);
-        }
+        const int32_t len = std::min(avail, 7);
+        d[1] = uint8_t((ACmd & 0xF8) + len);
+        if (len > 0)
+            std::memcpy(d + 2, src, size_t(len));
+        n = 2 + len;
         break;
+    }
     }
     if (n + 8 > GetMaxMessageLen(e))
         return -1;
