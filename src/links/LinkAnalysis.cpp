@@ -89,180 +89,239 @@ bool VazbyRecordCounts(const TZRF8TxRec *rec)
     return rec->Delka >= TXREC_SLOT && rec->GetID() >= 0x20000;
 }
 
-uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec, bool back)
+namespace {
+
+// What the analysis learns of both sides and the record, for the steps after.
+struct TCrossSides {
+    TZRF8Element *inDev = nullptr;
+    TZRF8Object *inCh = nullptr;
+    int32_t msgType = -1;
+    TZRF8Element *outDev = nullptr;
+    TZRF8Object *outCh = nullptr;
+    int32_t outType = -1;
+    bool recCounts = false;
+};
+
+uint32_t InputSideFlags(TEIOClass *input, TCrossSides &s)
 {
     using namespace Vazby;
     uint32_t r = 0;
-
-    // 1. Input side.
-    TZRF8Element *inDev = nullptr;
-    TZRF8Object *inCh = nullptr;
-    if (VazbyInputOf(input, inDev, inCh))
+    if (VazbyInputOf(input, s.inDev, s.inCh))
         r |= InElement;
-    int32_t msgType = -1;
-    if (inCh && inDev) {
+    if (s.inCh && s.inDev) {
         r |= InObj;
-        msgType = inDev->DejTyp(inCh, false);
-        r |= msgType == 13 ? InTxDest : InTxState;
+        s.msgType = s.inDev->DejTyp(s.inCh, false);
+        r |= s.msgType == 13 ? InTxDest : InTxState;
     } else {
-        inCh = nullptr;
+        s.inCh = nullptr;
     }
+    return r;
+}
 
-    // 2. Output side.
-    TZRF8Element *outDev = nullptr;
-    TZRF8Object *outCh = nullptr;
-    const bool outIsDevice = VazbyOutputOf(output, outDev, outCh);
-    int32_t outType = -1;
+uint32_t OutputSideFlags(TEIOClass *output, TCrossSides &s)
+{
+    using namespace Vazby;
+    uint32_t r = 0;
+    const bool outIsDevice = VazbyOutputOf(output, s.outDev, s.outCh);
     if (outIsDevice) {
         r |= OutElement;
-        if (outCh)
+        if (s.outCh)
             r |= OutObjAuto;
-    } else if (outCh) {
+    } else if (s.outCh) {
         r |= OutObj;
     }
-    if (outCh && outDev)
-        outType = outDev->DejTyp(outCh, true);
+    if (s.outCh && s.outDev)
+        s.outType = s.outDev->DejTyp(s.outCh, true);
+    return r;
+}
 
-    // 3. The record.
-    const bool recCounts = VazbyRecordCounts(rec);
-    if (recCounts) {
-        if (inCh && rec->GetID() == (inCh->ID & 0xFFFFFF))
-            r |= RecSameID;
-        if (back && outDev && rec->Prvek == outDev)
-            r |= RecSameOwn;
-        r |= Edit;
-        if (!rec->GetLocked())
-            r |= Del;
-        const int32_t recMsg = rec->GetMsgType();
-        const int32_t fnc = rec->GetFnc();
-        if (recMsg == 15) {
-            r |= RecOBJPair;
-        } else {
-            if (!back && msgType >= 0 && msgType == recMsg) {
-                r |= Clone;
-                if (!(r & RecSameID))
-                    r |= Replace;
-            }
-            if (fnc == 1) {
-                r |= RecRetr;
-            } else if (fnc >= 5 && fnc <= 15) {
-                r |= RecPr;
-                if (fnc > 12)
-                    r |= RecFcn;
-            } else if (recMsg == 13) {
-                r |= RecDEST;
-                if (back && !(r & RecSameOwn) && outDev && outDev->IsFWParam(0x1000))
-                    r |= Copy | Move;
-            } else {
-                r |= RecFcn;
-                if (back) {
-                    if (r & RecSameOwn)
-                        r |= AddCh;
-                    const int32_t mask = rec->GetRecData(7, 0xFF);
-                    if (TZRF8Element *owner = rec->Prvek)
-                        for (TZRF8Object *o = owner->Objects; o; o = o->Dalsi) {
-                            if (o->Index < 0 || o->Index > 7 || !(mask & (1 << o->Index)))
-                                continue;
-                            if (o->ObjType != outType)
-                                continue;
-                            r |= RecSameOT;
-                            if (o == outCh)
-                                r &= ~AddCh;
-                        }
-                    if (r & RecSameOT)
-                        r |= Copy | Move;
-                    else
-                        r &= ~AddCh;
-                }
-            }
+// A function record seen from its owner (the back direction): the channels of the owner it
+// drives decide whether it may be copied, moved or given one more channel.
+void BackFunctionRecordFlags(const TCrossSides &s, const TZRF8TxRec *rec, uint32_t &r)
+{
+    using namespace Vazby;
+    if (r & RecSameOwn)
+        r |= AddCh;
+    const int32_t mask = rec->GetRecData(7, 0xFF);
+    if (TZRF8Element *owner = rec->Prvek)
+        for (TZRF8Object *o = owner->Objects; o; o = o->Dalsi) {
+            if (o->Index < 0 || o->Index > 7 || !(mask & (1 << o->Index)))
+                continue;
+            if (o->ObjType != s.outType)
+                continue;
+            r |= RecSameOT;
+            if (o == s.outCh)
+                r &= ~AddCh;
         }
-    }
+    if (r & RecSameOT)
+        r |= Copy | Move;
+    else
+        r &= ~AddCh;
+}
 
-    // 4. Room in the output device's table.
-    if (!outDev || outDev->MemTx.Length < TXREC_SLOT) {
-        r &= 0xFFD1FFFFu;
+// The selected record: what it is and what may be done with it.
+void RecordFlags(const TCrossSides &s, const TZRF8TxRec *rec, bool back, uint32_t &r)
+{
+    using namespace Vazby;
+    if (s.inCh && rec->GetID() == (s.inCh->ID & 0xFFFFFF))
+        r |= RecSameID;
+    if (back && s.outDev && rec->Prvek == s.outDev)
+        r |= RecSameOwn;
+    r |= Edit;
+    if (!rec->GetLocked())
+        r |= Del;
+    const int32_t recMsg = rec->GetMsgType();
+    const int32_t fnc = rec->GetFnc();
+    if (recMsg == 15) {
+        r |= RecOBJPair;
+        return;
+    }
+    if (!back && s.msgType >= 0 && s.msgType == recMsg) {
+        r |= Clone;
+        if (!(r & RecSameID))
+            r |= Replace;
+    }
+    if (fnc == 1) {
+        r |= RecRetr;
+    } else if (fnc >= 5 && fnc <= 15) {
+        r |= RecPr;
+        if (fnc > 12)
+            r |= RecFcn;
+    } else if (recMsg == 13) {
+        r |= RecDEST;
+        if (back && !(r & RecSameOwn) && s.outDev && s.outDev->IsFWParam(0x1000))
+            r |= Copy | Move;
     } else {
-        int32_t freeSlots = 0;
-        int32_t nextSlot = 0; // first slot after the last used one
-        bool anyRecord = false;
-        for (TZRF8TxRec *t = outDev->PrvniTx; t; t = t->Dalsi) {
-            if (t->State == TXREC_DELE)
-                continue;
-            anyRecord = true;
-            const int32_t slot = t->Adresa / TXREC_SLOT;
-            if (slot > nextSlot)
-                freeSlots += slot - nextSlot;
-            nextSlot = std::max(nextSlot, (t->Adresa + std::max(t->Delka, 1) + TXREC_SLOT - 1) / TXREC_SLOT);
-            // Moving up and down happens within the selected record's own table.
-            if (recCounts && t != rec && t->Prvek == rec->Prvek && t->GetID() == rec->GetID()) {
-                if (t->Adresa < rec->Adresa)
-                    r |= MoveUp;
-                else if (t->Adresa > rec->Adresa)
-                    r |= MoveDown;
-            }
-            if (!t->GetLocked())
-                r |= DelAll;
+        r |= RecFcn;
+        if (back)
+            BackFunctionRecordFlags(s, rec, r);
+    }
+}
+
+// Walks the output device's table: whether a slot is free, and the moves and erasures it allows.
+bool ScanOutputTable(const TCrossSides &s, const TZRF8TxRec *rec, uint32_t &r)
+{
+    using namespace Vazby;
+    int32_t freeSlots = 0;
+    int32_t nextSlot = 0; // first slot after the last used one
+    bool anyRecord = false;
+    for (TZRF8TxRec *t = s.outDev->PrvniTx; t; t = t->Dalsi) {
+        if (t->State == TXREC_DELE)
+            continue;
+        anyRecord = true;
+        const int32_t slot = t->Adresa / TXREC_SLOT;
+        if (slot > nextSlot)
+            freeSlots += slot - nextSlot;
+        nextSlot = std::max(nextSlot, (t->Adresa + std::max(t->Delka, 1) + TXREC_SLOT - 1) / TXREC_SLOT);
+        // Moving up and down happens within the selected record's own table.
+        if (s.recCounts && t != rec && t->Prvek == rec->Prvek && t->GetID() == rec->GetID()) {
+            if (t->Adresa < rec->Adresa)
+                r |= MoveUp;
+            else if (t->Adresa > rec->Adresa)
+                r |= MoveDown;
         }
-        const bool room = freeSlots > 0 || !anyRecord || nextSlot < SlotCount(outDev);
-        if (room) {
-            if (outDev->GetFWParams(false) & 0x800000)
-                r |= OutLFB;
-            if (r & InTxDest) {
-                if (outDev->IsFWParam(0x1000))
-                    r |= NewTx;
-                if (outDev->IsFWParam(0x1400))
-                    r |= PR;
-                if (outDev->IsFWParam(0x200))
-                    r |= Retr;
-            } else if (r & InTxState) {
-                if ((r & (OutObj | OutObjAuto)) && outCh && outCh->Parent &&
-                    outCh->Parent->KompatibilniTyp(outCh, inCh) != 0)
-                    r |= NewTx;
-                if (outDev->IsFWParam(0x400) && outDev->IsUSMCompatibleMsgType(msgType))
-                    r |= PR;
-                if (outDev->IsFWParam(0x200) && TopByte(inCh->ID) != 4)
-                    r |= Retr;
-            } else if (!back && recCounts) {
-                if (TLinksGroupNode *g = VazbyGroupOf(input)) {
-                    const int32_t recTop = FullTop(rec->GetIDwithFC());
-                    for (TZRF8Object *o : g->Objects) {
-                        if (!o || !o->Parent || (o->ID & 0xFFFFFF) == rec->GetID())
-                            continue;
-                        if (FullTop(o->IDwithFC()) != recTop)
-                            continue;
-                        if (o->Parent->DejTyp(o, false) != rec->GetMsgType())
-                            continue;
-                        r |= Clone | InOutMulti;
-                        break;
-                    }
-                }
-            }
-        } else {
-            r &= 0xFFC3FFFFu;
-        }
+        if (!t->GetLocked())
+            r |= DelAll;
+    }
+    return freeSlots > 0 || !anyRecord || nextSlot < SlotCount(s.outDev);
+}
+
+// A record of the input group's other channels may be cloned to this output.
+bool GroupCloneForward(TEIOClass *input, const TZRF8TxRec *rec)
+{
+    TLinksGroupNode *g = VazbyGroupOf(input);
+    if (!g)
+        return false;
+    const int32_t recTop = FullTop(rec->GetIDwithFC());
+    for (TZRF8Object *o : g->Objects) {
+        if (!o || !o->Parent || (o->ID & 0xFFFFFF) == rec->GetID())
+            continue;
+        if (FullTop(o->IDwithFC()) != recTop)
+            continue;
+        if (o->Parent->DejTyp(o, false) != rec->GetMsgType())
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// The new links the output device has room for.
+void NewLinkFlags(const TCrossSides &s, TEIOClass *input, const TZRF8TxRec *rec, bool back, uint32_t &r)
+{
+    using namespace Vazby;
+    TZRF8Element *outDev = s.outDev;
+    if (outDev->GetFWParams(false) & 0x800000)
+        r |= OutLFB;
+    if (r & InTxDest) {
+        if (outDev->IsFWParam(0x1000))
+            r |= NewTx;
+        if (outDev->IsFWParam(0x1400))
+            r |= PR;
+        if (outDev->IsFWParam(0x200))
+            r |= Retr;
+    } else if (r & InTxState) {
+        if ((r & (OutObj | OutObjAuto)) && s.outCh && s.outCh->Parent &&
+            s.outCh->Parent->KompatibilniTyp(s.outCh, s.inCh) != 0)
+            r |= NewTx;
+        if (outDev->IsFWParam(0x400) && outDev->IsUSMCompatibleMsgType(s.msgType))
+            r |= PR;
+        if (outDev->IsFWParam(0x200) && TopByte(s.inCh->ID) != 4)
+            r |= Retr;
+    } else if (!back && s.recCounts) {
+        if (GroupCloneForward(input, rec))
+            r |= Clone | InOutMulti;
+    }
+}
+
+// In the back direction towards a group: a device of the group that has room for the record.
+bool GroupCloneBack(TEIOClass *output, TZRF8TxRec *rec)
+{
+    TLinksGroupNode *outGroup = VazbyGroupOf(output);
+    if (!outGroup)
+        return false;
+    TZRF8Element *owner = rec->Prvek;
+    const int32_t objType = rec->GetObjectType(1);
+    const int32_t ownerTop = FullTop(owner->IDwithFC());
+    for (TZRF8Object *o : outGroup->Objects) {
+        TZRF8Element *d = o ? o->Parent : nullptr;
+        if (!d || d == owner || FullTop(d->IDwithFC()) != ownerTop || o->ObjType != objType ||
+            d->MemTx.Length < TXREC_SLOT)
+            continue;
+        int32_t used = 0;
+        for (TZRF8TxRec *t = d->PrvniTx; t; t = t->Dalsi)
+            if (t->State != TXREC_DELE && !RecordsMatch(t, rec))
+                ++used;
+        if (used < SlotCount(d))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec, bool back)
+{
+    using namespace Vazby;
+    TCrossSides s;
+    uint32_t r = InputSideFlags(input, s);
+    r |= OutputSideFlags(output, s);
+
+    s.recCounts = VazbyRecordCounts(rec);
+    if (s.recCounts)
+        RecordFlags(s, rec, back, r);
+
+    // Room in the output device's table.
+    if (!s.outDev || s.outDev->MemTx.Length < TXREC_SLOT) {
+        r &= 0xFFD1FFFFu;
+    } else if (ScanOutputTable(s, rec, r)) {
+        NewLinkFlags(s, input, rec, back, r);
+    } else {
+        r &= 0xFFC3FFFFu;
     }
 
-    // 5. Group clone in the back direction.
-    TLinksGroupNode *outGroup = VazbyGroupOf(output);
-    if (back && !outDev && outGroup && (r & Edit) && recCounts && rec->Prvek) {
-        TZRF8Element *owner = rec->Prvek;
-        const int32_t objType = rec->GetObjectType(1);
-        const int32_t ownerTop = FullTop(owner->IDwithFC());
-        for (TZRF8Object *o : outGroup->Objects) {
-            TZRF8Element *d = o ? o->Parent : nullptr;
-            if (!d || d == owner || FullTop(d->IDwithFC()) != ownerTop || o->ObjType != objType ||
-                d->MemTx.Length < TXREC_SLOT)
-                continue;
-            int32_t used = 0;
-            for (TZRF8TxRec *t = d->PrvniTx; t; t = t->Dalsi)
-                if (t->State != TXREC_DELE && !RecordsMatch(t, rec))
-                    ++used;
-            if (used < SlotCount(d)) {
-                r |= Clone | InOutMulti;
-                break;
-            }
-        }
-    }
+    if (back && !s.outDev && VazbyGroupOf(output) && (r & Edit) && s.recCounts && rec->Prvek &&
+        GroupCloneBack(output, rec))
+        r |= Clone | InOutMulti;
     return r;
 }
 
