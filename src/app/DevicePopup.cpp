@@ -174,149 +174,135 @@ TPopupOperations &PopupOperations()
 // ---------------------------------------------------------------------------------------------
 // State
 
-TDevicePopupState TDevicePopupState::Evaluate(const TPopupTerms &t)
+namespace {
+
+TPopupItemState &SetItem(TDevicePopupState &s, TPopupItem item, bool visible, bool enabled, const QString &caption)
 {
-    TDevicePopupState s;
-    auto set = [&s](TPopupItem item, bool visible, bool enabled, const QString &caption) -> TPopupItemState & {
-        TPopupItemState &i = s[item];
-        i.Visible = visible;
-        i.Enabled = enabled;
-        i.Caption = caption;
-        return i;
-    };
-    const bool deviceOnly = t.device && !t.channel;
-    const bool online = t.reachable && t.connected;
-    const int32_t st = t.sessionState;
+    TPopupItemState &i = s[item];
+    i.Visible = visible;
+    i.Enabled = enabled;
+    i.Caption = caption;
+    return i;
+}
 
-    set(P::TreePopupState, t.reachable, online && t.opSetup, LngText("PopupMenu/State"));
-    set(P::TreePopupSetup, t.device, t.opSetup, LngText("PopupMenu/Setup"));
-    set(P::TreePopupPlace, t.device, t.opPlace, LngText("PopupMenu/Place"));
-    set(P::TreePopupPriority, t.reachable && t.priorityAble > 1, t.opPriority, LngText("PopupMenu/Priority"));
-
-    set(P::TreePopupIdent, t.device && t.identAble, t.connected && t.opIdent, LngText("Listening/TreePopupAction"));
-    set(P::TreePopupInfo, t.device && t.viewMode != 1, true, LngTextDef("PopupMenu/GoToInfo", QStringLiteral("Info")));
-    set(P::TreePopupGoToRFRange, t.reachable, t.opRFRange,
-        LngTextDef("PopupMenu/GoToRFRange", QStringLiteral("RF range")));
-    set(P::TreePopupGoToLinkIn, t.channel && t.linkInAble, true,
-        LngTextDef("PopupMenu/GoToLinkIn", QStringLiteral("Links as input")));
-    set(P::TreePopupGoToLinkOut, t.device && t.linkOutAble, true,
-        LngTextDef("PopupMenu/GoToLinkOut", QStringLiteral("Links as output")));
+// "Show ..." and its items; the submenu shows when one of them does.
+void EvaluateGoTo(TDevicePopupState &s, const TPopupTerms &t)
+{
+    SetItem(s, P::TreePopupIdent, t.device && t.identAble, t.connected && t.opIdent,
+            LngText("Listening/TreePopupAction"));
+    SetItem(s, P::TreePopupInfo, t.device && t.viewMode != 1, true,
+            LngTextDef("PopupMenu/GoToInfo", QStringLiteral("Info")));
+    SetItem(s, P::TreePopupGoToRFRange, t.reachable, t.opRFRange,
+            LngTextDef("PopupMenu/GoToRFRange", QStringLiteral("RF range")));
+    SetItem(s, P::TreePopupGoToLinkIn, t.channel && t.linkInAble, true,
+            LngTextDef("PopupMenu/GoToLinkIn", QStringLiteral("Links as input")));
+    SetItem(s, P::TreePopupGoToLinkOut, t.device && t.linkOutAble, true,
+            LngTextDef("PopupMenu/GoToLinkOut", QStringLiteral("Links as output")));
     bool anyGoTo = false;
     for (TPopupItem i : {P::TreePopupIdent, P::TreePopupInfo, P::TreePopupGoToRFRange, P::TreePopupGoToLinkIn,
                          P::TreePopupGoToLinkOut})
         anyGoTo = anyGoTo || s[i].Visible;
-    set(P::TreePopupGoTo, anyGoTo, true, LngTextDef("PopupMenu/GoToMode", QStringLiteral("Show ...")));
+    SetItem(s, P::TreePopupGoTo, anyGoTo, true, LngTextDef("PopupMenu/GoToMode", QStringLiteral("Show ...")));
+}
 
-    const bool dali = t.reachable && t.daliChannel;
-    set(P::TreePopupDaliMenu, dali, true, LngText("OBJTypes/OBJType08"));
-    set(P::TreePopupDaliACConfig, dali, t.opDaliAC, LngText("Config/Setting"));
-    set(P::TreePopupDaliLampConfig, dali, t.opDaliLamp, LngText("Dimm/Config/D2SearchBtn"));
-
-    set(P::TreePopupObjCmd, online && t.objCmdCount > 0, true, LngText("PopupMenu/DirectCommand"));
-    for (int n = 0; n < 5; ++n)
-        set(TPopupItem(int(P::TreePopupObjCmd0) + n), n < t.objCmdCount, true, t.objCmdTitles[size_t(n)]);
-
-    set(P::TreePopupRemove, deviceOnly, true, LngText("PopupMenu/Remove"));
-    const bool multiRemove = t.branch && t.branchToErase > 0;
-    set(P::TreePopupMultiRemove, multiRemove, multiRemove, LngText("PopupMenu/Remove"));
-
-    const bool stateItem = t.reachable && st >= 4 && st <= 8;
-    set(P::TreePopupCMDIState, stateItem, false, t.sessionStateText);
-    set(P::TreePopupSetPass, stateItem && st == 8, true, LngText("PopupMenu/PassSet"));
-    TPopupItemState &reconnect = set(P::TreePopupReconnect, stateItem, t.connected, LngText("PopupMenu/Reconnect"));
-    reconnect.Image = st == 6 ? 11 : st == 7 ? 10 : (st == 4 || st == 5 || st == 8) ? 6 : -1;
-    set(P::TreePopupInit, t.reachable && st == 0 && (t.elementState & 0xC7) != 0, true, LngText("PopupMenu/Init"));
-    set(P::TreePopupReadAll, t.reachable, online, LngText("PopupMenu/Read") + QStringLiteral("     (Ctrl+R)"));
-    set(P::TreePopupWriteDirect, t.reachable, online, LngText("PopupMenu/Write") + QStringLiteral("     (Ctrl+W)"));
-    set(P::TreePopupWriteAllDirect, t.reachable, online, LngText("PopupMenu/WriteAll"));
-    const bool multiWrite = t.branch && t.branchToWrite > 0;
-    set(P::TreePopupMultiWriteDirect, multiWrite, multiWrite && t.connected, LngText("PopupMenu/Write"));
-
-    // Copy tools.
-    set(P::TreePopupCopy, t.device, true, LngText("PopupMenu/PMCopyTools"));
-    set(P::TreePopupCopyRemoveRealID, t.device && t.virtualDevice && t.realId > 0, true,
-        Macro("PopupMenu/PMVDRemoveRealID", Hex6(t.realId), t.realIdName));
-    set(P::TreePopupCopyAssingRealID, t.device && t.virtualDevice, true, LngText("PopupMenu/PMVDAssignRealID"));
+void EvaluateCopyTools(TDevicePopupState &s, const TPopupTerms &t)
+{
+    const bool deviceOnly = t.device && !t.channel;
+    SetItem(s, P::TreePopupCopy, t.device, true, LngText("PopupMenu/PMCopyTools"));
+    SetItem(s, P::TreePopupCopyRemoveRealID, t.device && t.virtualDevice && t.realId > 0, true,
+            Macro("PopupMenu/PMVDRemoveRealID", Hex6(t.realId), t.realIdName));
+    SetItem(s, P::TreePopupCopyAssingRealID, t.device && t.virtualDevice, true, LngText("PopupMenu/PMVDAssignRealID"));
     const int32_t sourceDevice = t.copySource & 0xFFFFFF;
     TPopupItemState &bySource =
-        set(P::TreePopupCopyAssingRealIDBySource,
-            t.device && t.virtualDevice && sourceDevice > 0 && !t.copySourceVirtual && sourceDevice != t.realId, true,
-            Macro("PopupMenu/PMVDAssignRealIDbySrc", t.copySourceText));
+        SetItem(s, P::TreePopupCopyAssingRealIDBySource,
+                t.device && t.virtualDevice && sourceDevice > 0 && !t.copySourceVirtual && sourceDevice != t.realId,
+                true, Macro("PopupMenu/PMVDAssignRealIDbySrc", t.copySourceText));
     bySource.Tag = sourceDevice;
-    set(P::TreePopupCopyAllToReal, t.device && t.virtualDevice && t.realIdInProject, true,
-        LngText("PopupMenu/PMVDMoveAllToReal"));
+    SetItem(s, P::TreePopupCopyAllToReal, t.device && t.virtualDevice && t.realIdInProject, true,
+            LngText("PopupMenu/PMVDMoveAllToReal"));
     const bool assigned = t.device && t.realInProject && t.assignedVirtualId > 0;
-    set(P::TreePopupCopyRemoveFromVirt, assigned, true,
-        Macro("PopupMenu/PMVDRemoveFromVirt", Hex6(t.assignedVirtualId), t.assignedVirtualName));
-    set(P::TreePopupCopyAllFromVirtual, assigned, true,
-        Macro("PopupMenu/PMVDMoveAllFromVirtual", Hex6(t.assignedVirtualId), t.assignedVirtualName));
-    set(P::TreePopupDevicePreset, t.configurable && deviceOnly && t.developer, t.opPreset,
-        LngText("TreePopupDevicePreset"));
-    set(P::TreePopupCopySourceIS, t.device && t.copySource != 0, false,
-        Macro("PopupMenu/PMCopySourceIs", t.copySourceText, t.copySourceName));
+    SetItem(s, P::TreePopupCopyRemoveFromVirt, assigned, true,
+            Macro("PopupMenu/PMVDRemoveFromVirt", Hex6(t.assignedVirtualId), t.assignedVirtualName));
+    SetItem(s, P::TreePopupCopyAllFromVirtual, assigned, true,
+            Macro("PopupMenu/PMVDMoveAllFromVirtual", Hex6(t.assignedVirtualId), t.assignedVirtualName));
+    SetItem(s, P::TreePopupDevicePreset, t.configurable && deviceOnly && t.developer, t.opPreset,
+            LngText("TreePopupDevicePreset"));
+    SetItem(s, P::TreePopupCopySourceIS, t.device && t.copySource != 0, false,
+            Macro("PopupMenu/PMCopySourceIs", t.copySourceText, t.copySourceName));
     const int32_t itemId = t.channel ? t.channelTreeId : t.deviceId;
-    TPopupItemState &asSource = set(P::TreePopupCopySetAsSource, t.device && itemId > 0 && itemId != t.copySource, true,
-                                    LngText("PopupMenu/PMCopySetSource"));
+    TPopupItemState &asSource =
+        SetItem(s, P::TreePopupCopySetAsSource, t.device && itemId > 0 && itemId != t.copySource, true,
+                LngText("PopupMenu/PMCopySetSource"));
     asSource.Tag = itemId;
     const bool devSource = t.developer && t.copySource != 0;
-    set(P::TreePopupCopyReplaceAllLinks, devSource && deviceOnly && t.deviceId != sourceDevice, true,
-        Macro("PopupMenu/PMReplaceAllLinks", t.copySourceText));
-    set(P::TreePopupCopyObjConfig, devSource && t.channel && t.channelTreeId != t.copySource, true,
-        Macro("PopupMenu/PMCopyChConfig", t.copySourceText));
-    set(P::TreePopupCopyDeviceAndObjConfig, devSource && deviceOnly && t.deviceId != sourceDevice, true,
-        Macro("PopupMenu/PMCopyChAndDeviceConfig", t.copySourceText));
+    SetItem(s, P::TreePopupCopyReplaceAllLinks, devSource && deviceOnly && t.deviceId != sourceDevice, true,
+            Macro("PopupMenu/PMReplaceAllLinks", t.copySourceText));
+    SetItem(s, P::TreePopupCopyObjConfig, devSource && t.channel && t.channelTreeId != t.copySource, true,
+            Macro("PopupMenu/PMCopyChConfig", t.copySourceText));
+    SetItem(s, P::TreePopupCopyDeviceAndObjConfig, devSource && deviceOnly && t.deviceId != sourceDevice, true,
+            Macro("PopupMenu/PMCopyChAndDeviceConfig", t.copySourceText));
     const bool ownId = t.channel && t.channelOwnId > 0;
-    TPopupItemState &copyId =
-        set(P::TreePopupCopyIDtoCbd, t.device, true,
-            Macro(ownId ? "PopupMenu/PMCopyTxID" : "PopupMenu/PMCopyDevID", Hex6(ownId ? t.channelOwnId : t.deviceId)));
+    TPopupItemState &copyId = SetItem(
+        s, P::TreePopupCopyIDtoCbd, t.device, true,
+        Macro(ownId ? "PopupMenu/PMCopyTxID" : "PopupMenu/PMCopyDevID", Hex6(ownId ? t.channelOwnId : t.deviceId)));
     copyId.Tag = ownId ? t.channelOwnId : t.deviceId;
-    set(P::TreePopupCopyNametoCbd, t.device, true,
-        Macro("PopupMenu/PMCopyName", QString(), t.channel ? t.channelName : t.deviceName));
+    SetItem(s, P::TreePopupCopyNametoCbd, t.device, true,
+            Macro("PopupMenu/PMCopyName", QString(), t.channel ? t.channelName : t.deviceName));
+}
 
-    // Route.
-    TPopupItemState &route = set(P::TreePopupRouteMenu, t.device && t.configurable, true,
-                                 LngTextDef("PopupMenu/RouteMenu", QStringLiteral("Route to device")));
+void EvaluateRoute(TDevicePopupState &s, const TPopupTerms &t)
+{
+    const bool online = t.reachable && t.connected;
+    TPopupItemState &route = SetItem(s, P::TreePopupRouteMenu, t.device && t.configurable, true,
+                                     LngTextDef("PopupMenu/RouteMenu", QStringLiteral("Route to device")));
     route.Checked = t.hasRoute;
-    set(P::TreePopupRouteNew, !t.hasRoute, true, LngTextDef("PopupMenu/RouteSet", QStringLiteral("Set the new route")));
-    set(P::TreePopupRouteString, t.hasRoute, false, t.routeText);
-    set(P::TreePopupRouteEdit, t.hasRoute, true, LngTextDef("PopupMenu/RouteChange", QStringLiteral("Change route")));
-    set(P::TreePopupRouteSet, t.viewMode == 9 && t.rfRangeRow >= 1 && t.rfRangeRow <= 4, true,
-        LngTextDef("PopupMenu/RouteByRFRange", QStringLiteral("Set by RF Range")));
-    set(P::TreePopupRouteClean, t.hasRoute, true, LngTextDef("PopupMenu/RouteDelete", QStringLiteral("Delete route")));
-    set(P::TreePopupRouteToRange, online, t.opRFRange, LngText("PopupMenu/RouteToRFRange"));
-    set(P::TreePopupResearchID, online, true, LngText("PopupMenu/ResearchID"));
+    SetItem(s, P::TreePopupRouteNew, !t.hasRoute, true,
+            LngTextDef("PopupMenu/RouteSet", QStringLiteral("Set the new route")));
+    SetItem(s, P::TreePopupRouteString, t.hasRoute, false, t.routeText);
+    SetItem(s, P::TreePopupRouteEdit, t.hasRoute, true,
+            LngTextDef("PopupMenu/RouteChange", QStringLiteral("Change route")));
+    SetItem(s, P::TreePopupRouteSet, t.viewMode == 9 && t.rfRangeRow >= 1 && t.rfRangeRow <= 4, true,
+            LngTextDef("PopupMenu/RouteByRFRange", QStringLiteral("Set by RF Range")));
+    SetItem(s, P::TreePopupRouteClean, t.hasRoute, true,
+            LngTextDef("PopupMenu/RouteDelete", QStringLiteral("Delete route")));
+    SetItem(s, P::TreePopupRouteToRange, online, t.opRFRange, LngText("PopupMenu/RouteToRFRange"));
+    SetItem(s, P::TreePopupResearchID, online, true, LngText("PopupMenu/ResearchID"));
+}
 
-    // Password.
-    TPopupItemState &pass = set(P::TreePopupPassMenu, t.device && t.configurable, true, LngText("PopupMenu/PassMenu"));
+void EvaluatePassword(TDevicePopupState &s, const TPopupTerms &t)
+{
+    const int32_t st = t.sessionState;
+    TPopupItemState &pass =
+        SetItem(s, P::TreePopupPassMenu, t.device && t.configurable, true, LngText("PopupMenu/PassMenu"));
     pass.Checked = t.hasPassword;
     pass.Image = t.hasPassword ? 18 : -1;
     const bool passEnabled = t.portOpen && st != 8;
-    set(P::TreePopupPassCreate, !t.hasPassword && st != 8, passEnabled, LngText("PopupMenu/PassCreate"));
-    set(P::TreePopupPassChange, t.hasPassword, passEnabled, LngText("PopupMenu/PassChange"));
-    set(P::TreePopupPassDelete, t.hasPassword, passEnabled, LngText("PopupMenu/PassDelete"));
-    TPopupItemState &passSet = set(P::TreePopupPassSet, !t.hasPassword || st == 8, true, LngText("PopupMenu/PassSet"));
+    SetItem(s, P::TreePopupPassCreate, !t.hasPassword && st != 8, passEnabled, LngText("PopupMenu/PassCreate"));
+    SetItem(s, P::TreePopupPassChange, t.hasPassword, passEnabled, LngText("PopupMenu/PassChange"));
+    SetItem(s, P::TreePopupPassDelete, t.hasPassword, passEnabled, LngText("PopupMenu/PassDelete"));
+    TPopupItemState &passSet =
+        SetItem(s, P::TreePopupPassSet, !t.hasPassword || st == 8, true, LngText("PopupMenu/PassSet"));
     passSet.Image = st == 8 ? 9 : -1;
+}
 
-    // Repeater.
+void EvaluateRepeater(TDevicePopupState &s, const TPopupTerms &t)
+{
     const bool retrOn = !t.retrText.isEmpty();
     QString retrCaption = LngText("PopupMenu/RetrMenu");
     if (retrOn)
         retrCaption += QStringLiteral(" (") + t.retrText + QLatin1Char(')');
-    TPopupItemState &retr = set(P::TreePopupRetrMenu, t.device && t.configurable && t.retrFeature, true, retrCaption);
+    TPopupItemState &retr =
+        SetItem(s, P::TreePopupRetrMenu, t.device && t.configurable && t.retrFeature, true, retrCaption);
     retr.Checked = retrOn;
     retr.Image = retrOn ? 38 : -1;
-    set(P::TreePopupRetrEnabled, !retrOn, true, LngText("PopupMenu/RetrEnabled"));
-    set(P::TreePopupRetrDisable, retrOn, true, LngText("PopupMenu/RetrDisabled"));
-    set(P::TreePopupRetrSetup, retrOn, t.opSetup, LngText("PopupMenu/RetrSetup"));
+    SetItem(s, P::TreePopupRetrEnabled, !retrOn, true, LngText("PopupMenu/RetrEnabled"));
+    SetItem(s, P::TreePopupRetrDisable, retrOn, true, LngText("PopupMenu/RetrDisabled"));
+    SetItem(s, P::TreePopupRetrSetup, retrOn, t.opSetup, LngText("PopupMenu/RetrSetup"));
+}
 
-    TPopupItemState &atso =
-        set(P::TreePopupATSO, t.configurable && deviceOnly && t.atsoAble, true, QStringLiteral("ATSO Enable"));
-    atso.Checked = t.atsoEnabled;
-
-    set(P::TreePServiceEdit, t.device && t.dbgMode && t.inProject, true, LngText("PopupMenu/ServiceEdit"));
-    set(P::DevelopPopup, t.device && t.developer && t.inProject, true, LngText("Develop"));
-    set(P::TreePopupBetaSubMenu, t.device && (t.developer || t.betaFcn) && t.inProject, true, QStringLiteral("BETA"));
-
+// The device's ID (and channel), or the branch's count of devices, shown as the last item.
+QString DeviceIdCaption(const TPopupTerms &t)
+{
     QString id;
     if (t.channel)
         id = Hex6(t.deviceId) + QStringLiteral(" (dec. ") + QString::number(t.deviceId) + QStringLiteral(")/") +
@@ -325,7 +311,68 @@ TDevicePopupState TDevicePopupState::Evaluate(const TPopupTerms &t)
         id = Hex6(t.deviceId) + QStringLiteral(" (dec. ") + QString::number(t.deviceId) + QLatin1Char(')');
     else if (t.branch)
         id = QString::number(t.branchElements) + QLatin1Char('x');
-    set(P::TreePopupDeviceId, true, false, id);
+    return id;
+}
+
+} // namespace
+
+TDevicePopupState TDevicePopupState::Evaluate(const TPopupTerms &t)
+{
+    TDevicePopupState s;
+    const bool deviceOnly = t.device && !t.channel;
+    const bool online = t.reachable && t.connected;
+    const int32_t st = t.sessionState;
+
+    SetItem(s, P::TreePopupState, t.reachable, online && t.opSetup, LngText("PopupMenu/State"));
+    SetItem(s, P::TreePopupSetup, t.device, t.opSetup, LngText("PopupMenu/Setup"));
+    SetItem(s, P::TreePopupPlace, t.device, t.opPlace, LngText("PopupMenu/Place"));
+    SetItem(s, P::TreePopupPriority, t.reachable && t.priorityAble > 1, t.opPriority, LngText("PopupMenu/Priority"));
+
+    EvaluateGoTo(s, t);
+
+    const bool dali = t.reachable && t.daliChannel;
+    SetItem(s, P::TreePopupDaliMenu, dali, true, LngText("OBJTypes/OBJType08"));
+    SetItem(s, P::TreePopupDaliACConfig, dali, t.opDaliAC, LngText("Config/Setting"));
+    SetItem(s, P::TreePopupDaliLampConfig, dali, t.opDaliLamp, LngText("Dimm/Config/D2SearchBtn"));
+
+    SetItem(s, P::TreePopupObjCmd, online && t.objCmdCount > 0, true, LngText("PopupMenu/DirectCommand"));
+    for (int n = 0; n < 5; ++n)
+        SetItem(s, TPopupItem(int(P::TreePopupObjCmd0) + n), n < t.objCmdCount, true, t.objCmdTitles[size_t(n)]);
+
+    SetItem(s, P::TreePopupRemove, deviceOnly, true, LngText("PopupMenu/Remove"));
+    const bool multiRemove = t.branch && t.branchToErase > 0;
+    SetItem(s, P::TreePopupMultiRemove, multiRemove, multiRemove, LngText("PopupMenu/Remove"));
+
+    const bool stateItem = t.reachable && st >= 4 && st <= 8;
+    SetItem(s, P::TreePopupCMDIState, stateItem, false, t.sessionStateText);
+    SetItem(s, P::TreePopupSetPass, stateItem && st == 8, true, LngText("PopupMenu/PassSet"));
+    TPopupItemState &reconnect =
+        SetItem(s, P::TreePopupReconnect, stateItem, t.connected, LngText("PopupMenu/Reconnect"));
+    reconnect.Image = st == 6 ? 11 : st == 7 ? 10 : (st == 4 || st == 5 || st == 8) ? 6 : -1;
+    SetItem(s, P::TreePopupInit, t.reachable && st == 0 && (t.elementState & 0xC7) != 0, true,
+            LngText("PopupMenu/Init"));
+    SetItem(s, P::TreePopupReadAll, t.reachable, online, LngText("PopupMenu/Read") + QStringLiteral("     (Ctrl+R)"));
+    SetItem(s, P::TreePopupWriteDirect, t.reachable, online,
+            LngText("PopupMenu/Write") + QStringLiteral("     (Ctrl+W)"));
+    SetItem(s, P::TreePopupWriteAllDirect, t.reachable, online, LngText("PopupMenu/WriteAll"));
+    const bool multiWrite = t.branch && t.branchToWrite > 0;
+    SetItem(s, P::TreePopupMultiWriteDirect, multiWrite, multiWrite && t.connected, LngText("PopupMenu/Write"));
+
+    EvaluateCopyTools(s, t);
+    EvaluateRoute(s, t);
+    EvaluatePassword(s, t);
+    EvaluateRepeater(s, t);
+
+    TPopupItemState &atso =
+        SetItem(s, P::TreePopupATSO, t.configurable && deviceOnly && t.atsoAble, true, QStringLiteral("ATSO Enable"));
+    atso.Checked = t.atsoEnabled;
+
+    SetItem(s, P::TreePServiceEdit, t.device && t.dbgMode && t.inProject, true, LngText("PopupMenu/ServiceEdit"));
+    SetItem(s, P::DevelopPopup, t.device && t.developer && t.inProject, true, LngText("Develop"));
+    SetItem(s, P::TreePopupBetaSubMenu, t.device && (t.developer || t.betaFcn) && t.inProject, true,
+            QStringLiteral("BETA"));
+
+    SetItem(s, P::TreePopupDeviceId, true, false, DeviceIdCaption(t));
     return s;
 }
 
@@ -525,6 +572,72 @@ bool TDevicePopup::RunSingle(TPopupItem item)
         ChangeSignal(e);
         return true;
     case P::TreePopupIdent:
+    case P::TreePopupInfo:
+    case P::TreePopupGoToRFRange:
+    case P::TreePopupGoToLinkIn:
+    case P::TreePopupGoToLinkOut:
+        return RunGoTo(item, a);
+    case P::TreePopupDaliACConfig:
+        a.Online = connected_ && connected_();
+        ops.Run(TPopupOp::ShowDaliACConfigForm, a);
+        return true;
+    case P::TreePopupDaliLampConfig:
+        a.Online = connected_ && connected_();
+        ops.Run(TPopupOp::ShowDaliCfgForm, a);
+        return true;
+    case P::TreePopupObjCmd0:
+    case P::TreePopupObjCmd1:
+    case P::TreePopupObjCmd2:
+    case P::TreePopupObjCmd3:
+    case P::TreePopupObjCmd4:
+        if (!o)
+            return false;
+        return ZRF8PopupObjCmd.CmdProcess(int(item) - int(P::TreePopupObjCmd0), o) >= 0;
+    case P::TreePopupRemove: {
+        if (e == k_.Engine().GetLastPrvek()) {
+            Prompt().Ask(TPromptKind::Warning, kCaption, LngTextDef("Messages/NoCoupl", QStringLiteral("Nelze!")),
+                         TPromptAnswer::Ok);
+            return false;
+        }
+        TZRF8Element *device = e;
+        ElementRemoveFromProject(device, ShiftDown);
+        if (device)
+            return false;
+        PopupElement = nullptr;
+        PopupObject = nullptr;
+        return true;
+    }
+    case P::TreePopupSetPass:
+        ElementPassDialog(e, PASS_ENTER, portOpen);
+        ChangeSignal(e);
+        return true;
+    case P::TreePopupReconnect:
+    case P::TreePopupInit:
+    case P::TreePopupReadAll:
+    case P::TreePopupWriteDirect:
+    case P::TreePopupWriteAllDirect:
+        return RunSessionItem(item);
+    case P::TreePopupATSO:
+        if (o)
+            return false;
+        e->ATSOConfig(4, -1);
+        // A setup byte changed: the project holds an edit not yet saved.
+        e->ZmenaZobrazeni = true;
+        ChangeSignal(e);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The items that show the device or channel elsewhere (listening, info, RF range, links).
+bool TDevicePopup::RunGoTo(TPopupItem item, TPopupOpArgs &a)
+{
+    TZRF8Element *e = a.Device;
+    TZRF8Object *o = a.Channel;
+    const TPopupOperations &ops = PopupOperations();
+    switch (item) {
+    case P::TreePopupIdent:
         if (!e->IsRealDevice())
             return false;
         a.Index = 8;
@@ -571,40 +684,17 @@ bool TDevicePopup::RunSingle(TPopupItem item)
         if (OnSelectID)
             OnSelectID(TEIOClass::GetZRF8TreeID(a.Item), 2);
         return true;
-    case P::TreePopupDaliACConfig:
-        a.Online = connected_ && connected_();
-        ops.Run(TPopupOp::ShowDaliACConfigForm, a);
-        return true;
-    case P::TreePopupDaliLampConfig:
-        a.Online = connected_ && connected_();
-        ops.Run(TPopupOp::ShowDaliCfgForm, a);
-        return true;
-    case P::TreePopupObjCmd0:
-    case P::TreePopupObjCmd1:
-    case P::TreePopupObjCmd2:
-    case P::TreePopupObjCmd3:
-    case P::TreePopupObjCmd4:
-        if (!o)
-            return false;
-        return ZRF8PopupObjCmd.CmdProcess(int(item) - int(P::TreePopupObjCmd0), o) >= 0;
-    case P::TreePopupRemove: {
-        if (e == k_.Engine().GetLastPrvek()) {
-            Prompt().Ask(TPromptKind::Warning, kCaption, LngTextDef("Messages/NoCoupl", QStringLiteral("Nelze!")),
-                         TPromptAnswer::Ok);
-            return false;
-        }
-        TZRF8Element *device = e;
-        ElementRemoveFromProject(device, ShiftDown);
-        if (device)
-            return false;
-        PopupElement = nullptr;
-        PopupObject = nullptr;
-        return true;
+    default:
+        return false;
     }
-    case P::TreePopupSetPass:
-        ElementPassDialog(e, PASS_ENTER, portOpen);
-        ChangeSignal(e);
-        return true;
+}
+
+// The items that ask the session for work on the device: reconnect, init, read, write.
+bool TDevicePopup::RunSessionItem(TPopupItem item)
+{
+    TZRF8Element *e = PopupElement;
+    TZRF8Object *o = PopupObject;
+    switch (item) {
     case P::TreePopupReconnect:
         k_.Engine().SetElementState(e, ElementRq::Reconnect, false);
         if (e->CMDIState == stCMDILost || e->CMDIState == stCMDIDeviceLock || e->CMDIState == stCMDIActiveMenu ||
@@ -640,14 +730,6 @@ bool TDevicePopup::RunSingle(TPopupItem item)
             return false;
         k_.Engine().SetElementState(e, item == P::TreePopupWriteDirect ? ElementRq::Write : ElementRq::WriteAll, true);
         Redraw(e);
-        return true;
-    case P::TreePopupATSO:
-        if (o)
-            return false;
-        e->ATSOConfig(4, -1);
-        // A setup byte changed: the project holds an edit not yet saved.
-        e->ZmenaZobrazeni = true;
-        ChangeSignal(e);
         return true;
     default:
         return false;

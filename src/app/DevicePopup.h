@@ -300,6 +300,8 @@ private:
     void ChangeSignal(TZRF8Element *device);
     void Redraw(TZRF8Element *device);
     bool RunSingle(TPopupItem item);
+    bool RunGoTo(TPopupItem item, TPopupOpArgs &a);
+    bool RunSessionItem(TPopupItem item);
     bool RunCopy(TPopupItem item);
     bool RunRoute(TPopupItem item);
     bool RunPass(TPopupItem item);
