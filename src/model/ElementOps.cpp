@@ -62,25 +62,16 @@ int32_t TZRF8Element::PriorityAble(int32_t ObjIndex)
 // ---------------------------------------------------------------------------------------
 // Tree images by state (tree slot 1)
 
-bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
+namespace {
+
+// The state image of a device (-1 for none): its session's state while it is configurable
+// over the air, else what its mode or list tells.
+int32_t DeviceStateImage(TZRF8Element *e)
 {
-    if (nMode == -2) {
-        TEIOClass::TreeCacheUpdate(-2);
-        for (TZRF8Object *o = Objects; o; o = o->Dalsi)
-            o->TreeCacheUpdate(-2);
-        return true;
-    }
-    if (nMode < -1)
-        return false;
-
-    const uint32_t treeType = uint32_t(GetTreeDeviceType());
-    const uint32_t devGroups = Umisteni.DefGroup | (uint32_t(Umisteni.UserGroup) << 8);
-    TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni), treeType, devGroups);
-
     int32_t s = -1;
-    if (IsRealDevice()) {
-        if (CMDIMode == CMDIModes::Normal) {
-            const int32_t v = LastElementState;
+    if (e->IsRealDevice()) {
+        if (e->CMDIMode == CMDIModes::Normal) {
+            const int32_t v = e->LastElementState;
             if (v <= 0)
                 s = 0;
             else if (v == 8)
@@ -91,7 +82,7 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
                 s = 3;
             else
                 s = 6;
-            switch (CMDIState) {
+            switch (e->CMDIState) {
             case stCMDILost:
             case stCMDINoBaseID:
                 s = 6;
@@ -108,54 +99,53 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
             default:
                 break;
             }
-        } else if (CMDIMode == CMDIModes::Battery || CMDIMode == CMDIModes::TxOnly) {
+        } else if (e->CMDIMode == CMDIModes::Battery || e->CMDIMode == CMDIModes::TxOnly) {
             s = 2;
-        } else if (CMDIMode == CMDIModes::Control) {
+        } else if (e->CMDIMode == CMDIModes::Control) {
             s = 0;
         }
-    } else if (IsVirtualDevice()) {
+    } else if (e->IsVirtualDevice()) {
         s = 1;
-    } else if (IsInArray(ElementList::Further)) {
+    } else if (e->IsInArray(ElementList::Further)) {
         s = 4;
     }
+    return s;
+}
 
-    const bool search = IsInArray(ElementList::SearchResults);
-    int32_t image = -1;
-    QString text;
-    TreeCacheGenText(image, text);
-    TreeCacheSetText(text);
-    if (search && IsTxOnly()) {
-        TreeCacheSetImage(-1, 19, TreeCacheOverlayIndex);
-    } else if (search) {
-        uint32_t v = 0;
-        if (MemBase.Mem.size() >= 30)
-            v = uint32_t(MemBase.Mem[26]) | (uint32_t(MemBase.Mem[27]) << 8) | (uint32_t(MemBase.Mem[28]) << 16) |
-                (uint32_t(MemBase.Mem[29]) << 24);
-        uint32_t flags = 0;
-        if ((v & 0xC0000000u) == 0x40000000u)
-            flags |= 8;
-        if (v & 0x20)
-            flags |= 4;
-        if (!(v & 0x10))
-            flags |= 2;
-        if (v & 0xFF0000)
-            flags |= 1;
-        static const int32_t kImages[4] = {32, 33, 34, 35};
-        const uint32_t low = flags & 7;
-        TreeCacheSetImage((flags & 8) ? 6 : -1, low < 4 ? kImages[low] : 36, TreeCacheOverlayIndex);
-    } else {
-        TreeCacheSetImage(s, image, TreeCacheOverlayIndex);
-    }
+// The image of a device found by a search, from what its base bytes 26-29 tell.
+void SetSearchResultImage(TZRF8Element *e)
+{
+    const TBytes &base = e->MemBase.Mem;
+    uint32_t v = 0;
+    if (base.size() >= 30)
+        v = uint32_t(base[26]) | (uint32_t(base[27]) << 8) | (uint32_t(base[28]) << 16) | (uint32_t(base[29]) << 24);
+    uint32_t flags = 0;
+    if ((v & 0xC0000000u) == 0x40000000u)
+        flags |= 8;
+    if (v & 0x20)
+        flags |= 4;
+    if (!(v & 0x10))
+        flags |= 2;
+    if (v & 0xFF0000)
+        flags |= 1;
+    static const int32_t kImages[4] = {32, 33, 34, 35};
+    const uint32_t low = flags & 7;
+    e->TreeCacheSetImage((flags & 8) ? 6 : -1, low < 4 ? kImages[low] : 36, e->TreeCacheOverlayIndex);
+}
 
-    for (TZRF8Object *o = Objects; o; o = o->Dalsi) {
-        const TZRF8Place *place = GetUmisteni(o->Index, false);
+// The channels' filter data, images and texts; a channel's own state refines the device's
+// state image s.
+void UpdateChannelCaches(TZRF8Element *e, int32_t s, uint32_t treeType, bool search)
+{
+    for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
+        const TZRF8Place *place = e->GetUmisteni(o->Index, false);
         if (!place)
             place = &o->PlaceData;
-        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), place),
+        o->TreeCacheSetFilterData(TEIOClass::TreeCacheGenPlaceID(e->DeviceGroup(), place),
                                   (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF),
                                   place->DefGroup | (uint32_t(place->UserGroup) << 8));
         int32_t os = s;
-        if ((s == 2 && CMDIMode == CMDIModes::Normal) || s == 3 || s == 5) {
+        if ((s == 2 && e->CMDIMode == CMDIModes::Normal) || s == 3 || s == 5) {
             const int32_t w = o->LastObjectState;
             if (w & 0xF0)
                 os = 5;
@@ -175,8 +165,13 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
             o->TreeCacheSetImage(os, oi, o->TreeCacheOverlayIndex);
         o->TreeCacheSetText(ot);
     }
-    for (TZRF8Object *o = LFBObjects; o; o = o->Dalsi) {
-        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni),
+}
+
+// The LFB and virtual channels stand under the device's own place and groups.
+void UpdateExtraChannelCaches(TZRF8Element *e, uint32_t treeType, uint32_t devGroups)
+{
+    for (TZRF8Object *o = e->LFBObjects; o; o = o->Dalsi) {
+        o->TreeCacheSetFilterData(TEIOClass::TreeCacheGenPlaceID(e->DeviceGroup(), &e->Umisteni),
                                   (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF), devGroups);
         int32_t oi = -1;
         QString ot;
@@ -184,19 +179,55 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
         o->TreeCacheSetImage(-1, oi, o->TreeCacheOverlayIndex);
         o->TreeCacheSetText(ot);
     }
-    for (TZRF8Object *o = VirtObjects; o; o = o->Dalsi) {
+    for (TZRF8Object *o = e->VirtObjects; o; o = o->Dalsi) {
         // Virtual channels stand in the trees under their device's place and type like the
         // device's other channels (without these values a tree grouped by type or place shows
         // them under an empty branch).
-        o->TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni),
+        o->TreeCacheSetFilterData(TEIOClass::TreeCacheGenPlaceID(e->DeviceGroup(), &e->Umisteni),
                                   (treeType & 0xFFFFF000u) | (uint32_t(o->ObjType) & 0xFFF), devGroups);
         if (o->ObjType != 15)
             continue;
         const bool active = o->MemConfig.size() >= 2 && (o->MemConfig[1] & 0x80);
         o->TreeCacheSetImage(-1, active ? 42 : 41, o->TreeCacheOverlayIndex);
-        o->TreeCacheSetText(LngText(lngSoubor, QStringLiteral("RetrSens/TxFnc01")) + QLatin1Char(' ') +
-                            RetrConfigGetString());
+        o->TreeCacheSetText(LngText(e->lngSoubor, QStringLiteral("RetrSens/TxFnc01")) + QLatin1Char(' ') +
+                            e->RetrConfigGetString());
     }
+}
+
+} // namespace
+
+bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
+{
+    if (nMode == -2) {
+        TEIOClass::TreeCacheUpdate(-2);
+        for (TZRF8Object *o = Objects; o; o = o->Dalsi)
+            o->TreeCacheUpdate(-2);
+        return true;
+    }
+    if (nMode < -1)
+        return false;
+
+    const uint32_t treeType = uint32_t(GetTreeDeviceType());
+    const uint32_t devGroups = Umisteni.DefGroup | (uint32_t(Umisteni.UserGroup) << 8);
+    TreeCacheSetFilterData(TreeCacheGenPlaceID(DeviceGroup(), &Umisteni), treeType, devGroups);
+
+    const int32_t s = DeviceStateImage(this);
+
+    const bool search = IsInArray(ElementList::SearchResults);
+    int32_t image = -1;
+    QString text;
+    TreeCacheGenText(image, text);
+    TreeCacheSetText(text);
+    if (search && IsTxOnly()) {
+        TreeCacheSetImage(-1, 19, TreeCacheOverlayIndex);
+    } else if (search) {
+        SetSearchResultImage(this);
+    } else {
+        TreeCacheSetImage(s, image, TreeCacheOverlayIndex);
+    }
+
+    UpdateChannelCaches(this, s, treeType, search);
+    UpdateExtraChannelCaches(this, treeType, devGroups);
     return true;
 }
 
