@@ -394,6 +394,147 @@ QString TUniSensDesc::BSBtMaskDesc(uint32_t aSensType, int32_t aBtMask, const QS
                        m, aLngPath);
 }
 
+namespace {
+
+// A record's input as DejVstupPopis reads it: the message type t, the mask m (low nibble of
+// byte 4) and the mode n (its high nibble), with the states s the mask offers.
+struct TInputRecord {
+    const uint8_t *d;
+    int32_t t;
+    int32_t m;
+    int32_t n;
+    uint32_t s;
+    bool groupCode;
+    uint32_t sensType;
+    const QString &path;
+    TZRF8Object *channel;
+};
+
+QString ButtonInputText(const TInputRecord &in)
+{
+    QString r;
+    if ((in.t == 1 || in.t == 3) && in.groupCode)
+        r = groupCodePrefix(in.d);
+    const QString mask = TUniSensDesc::BSBtMaskDesc(in.sensType, in.m, in.path);
+    if (in.n == 0)
+        r += mask;
+    else if (in.n == 1)
+        r += TUniSensDesc::InversionMark() + mask;
+    else if (in.n == 2)
+        r += txt(in.path, QStringLiteral("BS/When")) + QLatin1Char(' ') + mask;
+    return r;
+}
+
+QString P0InputText(const TInputRecord &in)
+{
+    QString r;
+    if (in.t == 7 && in.groupCode)
+        r = groupCodePrefix(in.d);
+    const QString state =
+        SensType::OptionA(in.sensType) ? txt(in.path, QStringLiteral("P0/State")) + QStringLiteral(": ") : QString();
+    switch (in.n) {
+    case 0:
+    case 1: // the inverted thresholds read like the plain ones behind the inversion mark
+        if (in.n == 1)
+            r += TUniSensDesc::InversionMark();
+        r += txt(in.path, QStringLiteral("P0/Convert2"));
+        r += (in.m & 0xC) ? QStringLiteral(" (") + TUniSensDesc::HalfPercentText(in.d[5]) + QStringLiteral(" %; ")
+                          : QStringLiteral(" (-; ");
+        r += (in.m & 0x3) ? TUniSensDesc::HalfPercentText(in.d[6]) + QStringLiteral(" %)") : QStringLiteral("-)");
+        break;
+    case 4:
+        r += state + stateNames(in.path, QStringLiteral("P0/"), in.s, QStringLiteral(","), false);
+        break;
+    case 5:
+        r += state + TUniSensDesc::InversionMark() +
+             stateNames(in.path, QStringLiteral("P0/"), in.s, QStringLiteral(","), true);
+        break;
+    case 6:
+        r += state + whenText(in.path, QStringLiteral("P0/")) + QLatin1Char(' ') +
+             stateNames(in.path, QStringLiteral("P0/"), in.s, QStringLiteral("+"), false);
+        break;
+    case 12:
+        r += txt(in.path, QStringLiteral("P0/SecondVal")) + QLatin1Char(',') +
+             txt(in.path, QStringLiteral("P0/FirstVal"));
+        break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+        r += txt(in.path, QStringLiteral("P0/FirstVal")) + QLatin1Char(',') +
+             txt(in.path, QStringLiteral("P0/SecondVal"));
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+QString AnalogInputText(const TInputRecord &in)
+{
+    QString r;
+    static const char *const kConv[4] = {"AV/ConvBoxMax", "AV/ConvBoxMin", "AV/ConvBoxIs", "AV/ConvBoxIsnt"};
+    switch (in.n) {
+    case 0:
+        r = txt(in.path, QStringLiteral("AV/Value"));
+        break;
+    case 4:
+        r = stateNames(in.path, QStringLiteral("AV/"), in.s, QStringLiteral(","), false);
+        break;
+    case 5:
+        r = stateNames(in.path, QStringLiteral("AV/"), in.s, QStringLiteral(","), true);
+        break;
+    case 6:
+        r = whenText(in.path, QStringLiteral("AV/")) + QLatin1Char(' ') +
+            stateNames(in.path, QStringLiteral("AV/"), in.s, QStringLiteral("+"), false);
+        break;
+    default:
+        if (in.n >= 8)
+            r = txt(in.path, QLatin1String(kConv[(in.n - 8) % 4]));
+        break;
+    }
+    if (in.n >= 8) {
+        const uint32_t bits = (uint32_t(in.d[4] & 0xF) << 16) | (uint32_t(in.d[5]) << 8) | in.d[6];
+        r += QLatin1Char(' ') + (in.t == 5 ? QString::number(SensThreshold::DecodeInt(bits))
+                                           : FloatToStrAuto(SensThreshold::DecodeFloat(bits)));
+    }
+    return r;
+}
+
+QString DataInputText(const TInputRecord &in)
+{
+    QString r;
+    const int32_t db = (in.d[5] & 0x3F) + (in.t == 14 ? 1 : 0);
+    if (in.n == 15) {
+        r = txt(in.path, QStringLiteral("DATA/Sens0"));
+    } else if (in.n == 0 || in.n == 1) {
+        r = txt(in.path, QStringLiteral("DATA/Sens1")) + QLatin1Char(' ') +
+            TUniSensDesc::GetDataName(db, 1, in.channel, in.sensType, in.path) + QStringLiteral(" (") +
+            QString::number(in.d[6]) + QLatin1Char(')');
+    } else if (in.n == 2 || in.n == 3) {
+        const uint8_t mask = in.d[6];
+        if (mask != 0 && (mask & (mask - 1)) == 0) {
+            int32_t bit = 0;
+            while (!(mask & (1u << bit)))
+                ++bit;
+            r = txt(in.path, QStringLiteral("DATA/Sens2One")) + QLatin1Char(' ') +
+                TUniSensDesc::GetDataName(db * 256 + bit, 1, in.channel, in.sensType, in.path);
+        } else {
+            r = txt(in.path, QStringLiteral("DATA/Sens2More")) + QLatin1Char(' ') +
+                TUniSensDesc::GetDataName(db, 1, in.channel, in.sensType, in.path) + QStringLiteral(" (") +
+                TUniSensDesc::BitMaskToString(mask, QStringLiteral("1"), QStringLiteral("x")) + QLatin1Char(')');
+        }
+    } else {
+        r = QStringLiteral("?");
+    }
+    return r;
+}
+
+} // namespace
+
 QString TUniSensDesc::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint32_t aSensType, const QString &aLngPath)
 {
     if (!Kanal || !ATxRec || !Kanal->Parent)
@@ -413,122 +554,19 @@ QString TUniSensDesc::DejVstupPopis(TZRF8Object *Kanal, TZRF8TxRec *ATxRec, uint
     const int32_t n = d[4] >> 4;
     const uint32_t s = offeredStateBits(uint32_t(m), aSensType);
     const bool groupCode = SensType::GroupCodeMode(aSensType) != 0;
-    QString r;
+    const TInputRecord in{d, t, m, n, s, groupCode, aSensType, aLngPath, Kanal};
     switch (SensKindOfMsgType(t)) {
-    case TSensKind::BS: {
-        if ((t == 1 || t == 3) && groupCode)
-            r = groupCodePrefix(d);
-        const QString mask = BSBtMaskDesc(aSensType, m, aLngPath);
-        if (n == 0)
-            r += mask;
-        else if (n == 1)
-            r += InversionMark() + mask;
-        else if (n == 2)
-            r += txt(aLngPath, QStringLiteral("BS/When")) + QLatin1Char(' ') + mask;
-        break;
-    }
-    case TSensKind::P0: {
-        if (t == 7 && groupCode)
-            r = groupCodePrefix(d);
-        const QString state =
-            SensType::OptionA(aSensType) ? txt(aLngPath, QStringLiteral("P0/State")) + QStringLiteral(": ") : QString();
-        switch (n) {
-        case 0:
-        case 1: // the inverted thresholds read like the plain ones behind the inversion mark
-            if (n == 1)
-                r += InversionMark();
-            r += txt(aLngPath, QStringLiteral("P0/Convert2"));
-            r += (m & 0xC) ? QStringLiteral(" (") + HalfPercentText(d[5]) + QStringLiteral(" %; ")
-                           : QStringLiteral(" (-; ");
-            r += (m & 0x3) ? HalfPercentText(d[6]) + QStringLiteral(" %)") : QStringLiteral("-)");
-            break;
-        case 4:
-            r += state + stateNames(aLngPath, QStringLiteral("P0/"), s, QStringLiteral(","), false);
-            break;
-        case 5:
-            r += state + InversionMark() + stateNames(aLngPath, QStringLiteral("P0/"), s, QStringLiteral(","), true);
-            break;
-        case 6:
-            r += state + whenText(aLngPath, QStringLiteral("P0/")) + QLatin1Char(' ') +
-                 stateNames(aLngPath, QStringLiteral("P0/"), s, QStringLiteral("+"), false);
-            break;
-        case 12:
-            r += txt(aLngPath, QStringLiteral("P0/SecondVal")) + QLatin1Char(',') +
-                 txt(aLngPath, QStringLiteral("P0/FirstVal"));
-            break;
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 13:
-        case 14:
-        case 15:
-            r += txt(aLngPath, QStringLiteral("P0/FirstVal")) + QLatin1Char(',') +
-                 txt(aLngPath, QStringLiteral("P0/SecondVal"));
-            break;
-        default:
-            break;
-        }
-        break;
-    }
-    case TSensKind::AV: {
-        static const char *const kConv[4] = {"AV/ConvBoxMax", "AV/ConvBoxMin", "AV/ConvBoxIs", "AV/ConvBoxIsnt"};
-        switch (n) {
-        case 0:
-            r = txt(aLngPath, QStringLiteral("AV/Value"));
-            break;
-        case 4:
-            r = stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral(","), false);
-            break;
-        case 5:
-            r = stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral(","), true);
-            break;
-        case 6:
-            r = whenText(aLngPath, QStringLiteral("AV/")) + QLatin1Char(' ') +
-                stateNames(aLngPath, QStringLiteral("AV/"), s, QStringLiteral("+"), false);
-            break;
-        default:
-            if (n >= 8)
-                r = txt(aLngPath, QLatin1String(kConv[(n - 8) % 4]));
-            break;
-        }
-        if (n >= 8) {
-            const uint32_t bits = (uint32_t(d[4] & 0xF) << 16) | (uint32_t(d[5]) << 8) | d[6];
-            r += QLatin1Char(' ') + (t == 5 ? QString::number(SensThreshold::DecodeInt(bits))
-                                            : FloatToStrAuto(SensThreshold::DecodeFloat(bits)));
-        }
-        break;
-    }
-    case TSensKind::Data: {
-        const int32_t db = (d[5] & 0x3F) + (t == 14 ? 1 : 0);
-        if (n == 15) {
-            r = txt(aLngPath, QStringLiteral("DATA/Sens0"));
-        } else if (n == 0 || n == 1) {
-            r = txt(aLngPath, QStringLiteral("DATA/Sens1")) + QLatin1Char(' ') +
-                GetDataName(db, 1, Kanal, aSensType, aLngPath) + QStringLiteral(" (") + QString::number(d[6]) +
-                QLatin1Char(')');
-        } else if (n == 2 || n == 3) {
-            const uint8_t mask = d[6];
-            if (mask != 0 && (mask & (mask - 1)) == 0) {
-                int32_t bit = 0;
-                while (!(mask & (1u << bit)))
-                    ++bit;
-                r = txt(aLngPath, QStringLiteral("DATA/Sens2One")) + QLatin1Char(' ') +
-                    GetDataName(db * 256 + bit, 1, Kanal, aSensType, aLngPath);
-            } else {
-                r = txt(aLngPath, QStringLiteral("DATA/Sens2More")) + QLatin1Char(' ') +
-                    GetDataName(db, 1, Kanal, aSensType, aLngPath) + QStringLiteral(" (") +
-                    BitMaskToString(mask, QStringLiteral("1"), QStringLiteral("x")) + QLatin1Char(')');
-            }
-        } else {
-            r = QStringLiteral("?");
-        }
-        break;
-    }
+    case TSensKind::BS:
+        return ButtonInputText(in);
+    case TSensKind::P0:
+        return P0InputText(in);
+    case TSensKind::AV:
+        return AnalogInputText(in);
+    case TSensKind::Data:
+        return DataInputText(in);
     default:
-        break;
+        return QString();
     }
-    return r;
 }
 
 QString TUniSensDesc::DejPopisStavuKanalu(TZRF8Object *Kanal, const TBytes &MsgData, int32_t DataLength,
