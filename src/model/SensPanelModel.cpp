@@ -798,91 +798,22 @@ void TSensPanelModel::P0Show()
     ShowGroupCode(false);
     const int32_t c = ActTxRecData[4];
     const int32_t n = c >> 4;
-    const int32_t t = MsgType();
     const bool second = SensType::OptionB(SensType_);
+    // s: the state boxes and conversion choices offered; g: the lists shown (0x100 the
+    // conversion, 0x1/0x10 the corrections, 0x2/0x20 the values, 0x4/0x40 the offsets).
     int32_t s = 0, g = 0;
-    auto reduce = [this](int32_t keep) { SensUniType_ &= keep | kKeepFlags; };
-    auto choose = [this](TSensCtl src) {
-        for (TSensCtl r : {scP0Ch1, scP0Ch2, scP0State})
-            C(r).Checked = r == src;
-    };
     auto &conv = C(scP0Convert);
     if (n <= 1) {
-        reduce(0xF0);
-        choose(scP0Ch1);
-        conv.Selected = FindValue(scP0Convert, 2);
-        conv.Enabled = true;
-        s = n == 1 ? 0x120F : 0x20F;
-        const QString c1 = Ctl(scP0Ch1).Caption, c2 = Ctl(scP0Ch2).Caption;
-        const QString l5 = levelText(ActTxRecData[5]) + QStringLiteral(" %");
-        const QString l6 = levelText(ActTxRecData[6]) + QStringLiteral(" %");
-        C(scOn1).Caption = QLatin1Char('(') + c1 + QStringLiteral(") > ") + l5;
-        C(scOff1).Caption = QLatin1Char('(') + c1 + QStringLiteral(") <= ") + l5;
-        C(scOn2).Caption = QLatin1Char('(') + c2 + QStringLiteral(") > ") + l6;
-        C(scOff2).Caption = QLatin1Char('(') + c2 + QStringLiteral(") <= ") + l6;
-        g = 0x122;
-        if (!second) {
-            s &= 0xFF0C;
-            g = 0x102;
-        }
+        SensUniType_ &= 0xF0 | kKeepFlags;
+        P0ShowThresholds(n, second, s, g);
     } else if (n <= 3) {
-        reduce(0xF0);
+        SensUniType_ &= 0xF0 | kKeepFlags;
     } else if (n <= 7) {
-        reduce(0xF0);
-        choose(scP0State);
-        conv.Selected = -1;
-        conv.Enabled = false;
-        static const char *const kCS[6] = {"CSOff2", "CSOn2", "CSOff1", "CSOn1", "CSOff12", "CSOn12"};
-        for (int i = 0; i < 6; ++i)
-            C(kBoxes[i]).Caption = Txt(QStringLiteral("P0/") + QLatin1String(kCS[i]));
-        s = int32_t((SensType_ >> 8) & 0x3F) | 0x300 | ((n - 4) * 0x1000);
+        SensUniType_ &= 0xF0 | kKeepFlags;
+        s = P0ShowStates(n);
     } else {
-        reduce(0x300);
-        auto ensureThird = [this](TSensCtl k, bool want) {
-            auto &items = C(k).Items;
-            if (want && items.size() < 3) {
-                items.emplace_back(LngText(QStringLiteral("Sens/P0/Modify2")), 2);
-                ++C(k).ItemsRevision;
-            } else if (!want && items.size() > 2) {
-                items.resize(2);
-                ++C(k).ItemsRevision;
-            }
-        };
-        if (n == 12) {
-            choose(scP0Ch2);
-            conv.Selected = -1;
-            conv.Enabled = false;
-            g = t == 7 ? 0 : 0x100;
-        } else {
-            choose(scP0Ch1);
-            conv.Selected = FindValue(scP0Convert, 0);
-            conv.Enabled = true;
-            if (n == 8) {
-                ensureThird(scCh1Korekce, true);
-                ensureThird(scCh2Korekce, true);
-                C(scCh1Korekce).Selected = 0;
-                C(scCh2Korekce).Selected = 0;
-                g = t == 7 ? 0 : 0x111;
-            } else if (n <= 11) {
-                ensureThird(scCh1Korekce, false);
-                ensureThird(scCh2Korekce, false);
-                C(scCh1Korekce).Selected = (c & 0x10) ? 1 : 0;
-                g = (c & 0x10) ? 0x115 : 0x111;
-                C(scCh2Korekce).Selected = (c & 0x20) ? 1 : 0;
-                if (c & 0x20)
-                    g |= 0x40;
-            } else {
-                ensureThird(scCh1Korekce, true);
-                ensureThird(scCh2Korekce, true);
-                C(scCh1Korekce).Selected = (c & 0x10) ? 2 : 0;
-                g = (c & 0x10) ? 0x113 : 0x111;
-                C(scCh2Korekce).Selected = (c & 0x20) ? 2 : 0;
-                if (c & 0x20)
-                    g |= 0x20;
-            }
-        }
-        if (!second)
-            g &= ~0xF0;
+        SensUniType_ &= 0x300 | kKeepFlags;
+        g = P0ShowValues(n, c, second);
     }
     C(scP0Ch1).X = 8;
     C(scP0Ch2).X = 120;
@@ -909,6 +840,104 @@ void TSensPanelModel::P0Show()
     HidePictureOverBoxes();
     NotifyChange();
     Init = false;
+}
+
+void TSensPanelModel::P0ChooseSource(TSensCtl src)
+{
+    for (TSensCtl r : {scP0Ch1, scP0Ch2, scP0State})
+        C(r).Checked = r == src;
+}
+
+// Thresholds on the channels (n 0, inverted 1): the state boxes read "(channel) > level".
+void TSensPanelModel::P0ShowThresholds(int32_t n, bool second, int32_t &s, int32_t &g)
+{
+    auto &conv = C(scP0Convert);
+    P0ChooseSource(scP0Ch1);
+    conv.Selected = FindValue(scP0Convert, 2);
+    conv.Enabled = true;
+    s = n == 1 ? 0x120F : 0x20F;
+    const QString c1 = Ctl(scP0Ch1).Caption, c2 = Ctl(scP0Ch2).Caption;
+    const QString l5 = levelText(ActTxRecData[5]) + QStringLiteral(" %");
+    const QString l6 = levelText(ActTxRecData[6]) + QStringLiteral(" %");
+    C(scOn1).Caption = QLatin1Char('(') + c1 + QStringLiteral(") > ") + l5;
+    C(scOff1).Caption = QLatin1Char('(') + c1 + QStringLiteral(") <= ") + l5;
+    C(scOn2).Caption = QLatin1Char('(') + c2 + QStringLiteral(") > ") + l6;
+    C(scOff2).Caption = QLatin1Char('(') + c2 + QStringLiteral(") <= ") + l6;
+    g = 0x122;
+    if (!second) {
+        s &= 0xFF0C;
+        g = 0x102;
+    }
+}
+
+// The sensor's states (n 4-7); returns the state boxes offered.
+int32_t TSensPanelModel::P0ShowStates(int32_t n)
+{
+    auto &conv = C(scP0Convert);
+    P0ChooseSource(scP0State);
+    conv.Selected = -1;
+    conv.Enabled = false;
+    static const char *const kCS[6] = {"CSOff2", "CSOn2", "CSOff1", "CSOn1", "CSOff12", "CSOn12"};
+    for (int i = 0; i < 6; ++i)
+        C(kBoxes[i]).Caption = Txt(QStringLiteral("P0/") + QLatin1String(kCS[i]));
+    return int32_t((SensType_ >> 8) & 0x3F) | 0x300 | ((n - 4) * 0x1000);
+}
+
+// A correction list with or without its third choice.
+void TSensPanelModel::P0OfferThirdCorrection(TSensCtl k, bool want)
+{
+    auto &items = C(k).Items;
+    if (want && items.size() < 3) {
+        items.emplace_back(LngText(QStringLiteral("Sens/P0/Modify2")), 2);
+        ++C(k).ItemsRevision;
+    } else if (!want && items.size() > 2) {
+        items.resize(2);
+        ++C(k).ItemsRevision;
+    }
+}
+
+// The values themselves (n 8 and up), with their corrections; returns the lists shown.
+int32_t TSensPanelModel::P0ShowValues(int32_t n, int32_t c, bool second)
+{
+    const int32_t t = MsgType();
+    auto &conv = C(scP0Convert);
+    int32_t g = 0;
+    if (n == 12) {
+        P0ChooseSource(scP0Ch2);
+        conv.Selected = -1;
+        conv.Enabled = false;
+        g = t == 7 ? 0 : 0x100;
+    } else {
+        P0ChooseSource(scP0Ch1);
+        conv.Selected = FindValue(scP0Convert, 0);
+        conv.Enabled = true;
+        if (n == 8) {
+            P0OfferThirdCorrection(scCh1Korekce, true);
+            P0OfferThirdCorrection(scCh2Korekce, true);
+            C(scCh1Korekce).Selected = 0;
+            C(scCh2Korekce).Selected = 0;
+            g = t == 7 ? 0 : 0x111;
+        } else if (n <= 11) {
+            P0OfferThirdCorrection(scCh1Korekce, false);
+            P0OfferThirdCorrection(scCh2Korekce, false);
+            C(scCh1Korekce).Selected = (c & 0x10) ? 1 : 0;
+            g = (c & 0x10) ? 0x115 : 0x111;
+            C(scCh2Korekce).Selected = (c & 0x20) ? 1 : 0;
+            if (c & 0x20)
+                g |= 0x40;
+        } else {
+            P0OfferThirdCorrection(scCh1Korekce, true);
+            P0OfferThirdCorrection(scCh2Korekce, true);
+            C(scCh1Korekce).Selected = (c & 0x10) ? 2 : 0;
+            g = (c & 0x10) ? 0x113 : 0x111;
+            C(scCh2Korekce).Selected = (c & 0x20) ? 2 : 0;
+            if (c & 0x20)
+                g |= 0x20;
+        }
+    }
+    if (!second)
+        g &= ~0xF0;
+    return g;
 }
 
 void TSensPanelModel::P0Change(TSensCtl ctl)

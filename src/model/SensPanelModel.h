@@ -187,6 +187,11 @@ private:
     void BSChange(TSensCtl ctl);
     void P0Layout();
     void P0Show();
+    void P0ChooseSource(TSensCtl src);
+    void P0ShowThresholds(int32_t n, bool second, int32_t &s, int32_t &g);
+    int32_t P0ShowStates(int32_t n);
+    void P0OfferThirdCorrection(TSensCtl k, bool want);
+    int32_t P0ShowValues(int32_t n, int32_t c, bool second);
     void P0Change(TSensCtl ctl);
     void AVLayout();
     void AVShow();
