@@ -326,6 +326,61 @@ TZRF8TxRec *TElementLinkTable::GetTxRecByAddr(int32_t AAddr, bool bNext, TZRF8Tx
     return bNext ? r : nullptr;
 }
 
+// The answer of a command whose reply carries no image (an erasure, a refusal) decides the
+// record at slot a; the reading and writing answers leave it to the image. True when decided,
+// with the record to return in out.
+bool TElementLinkTable::RecordByReply(TZRF8TxRec *rec, int32_t a, int32_t rRCM, bool bNext, TZRF8TxRec *&out)
+{
+    if (rRCM <= 0 || ((rRCM >> 8) & 0x0F) != 7)
+        return false;
+    auto result = [bNext](TZRF8TxRec *r) { return (r && bNext) ? r->Dalsi : r; };
+    switch (rRCM & 0xEF80) {
+    case RC_READ:
+    case RC_READ_USED:
+    case RC_WRITE:
+        return false;
+    case RC_ERASE:
+        // The device erased the record: its slots are free now.
+        if (rec) {
+            out = bNext ? E.DeleteTxRec(rec, true) : (E.DeleteTxRec(rec, true), nullptr);
+            return true;
+        }
+        E.FillTxRecMem(a, TXREC_SLOT, TXREC_FREE_ID, -1);
+        out = bNext ? E.GetTxRecByAddr(a, true, nullptr) : nullptr;
+        return true;
+    case RC_ERASE_ERR:
+        if (!rec) {
+            out = bNext ? E.GetTxRecByAddr(a, true, nullptr) : nullptr;
+            return true;
+        }
+        if ((rRCM & 0xEFFF) == RC_ERASE_LOCKED) {
+            // Refused because the record is locked in the device: it stays there, marked.
+            ImagePut(E.MemTx, a + 3, uint8_t(std::max(0, ImageByte(E.MemTx, a + 3)) | 0x40));
+            rec->SetInDevice(-2);
+            if (rec->InDevice < 0)
+                rec->InDevice = 0x40;
+            rec->InDevice |= 0x40;
+            E.FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
+            rec->State = TXREC_TOER;
+        } else {
+            if (rec->InDevice < 0)
+                rec->InDevice = 0x40;
+            E.FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
+            rec->State = TXREC_DELE;
+        }
+        out = result(rec);
+        return true;
+    case RC_WRITE_ERR:
+        if (rec)
+            rec->State = (rec->State == TXREC_DELE || rec->State == TXREC_TOER) ? TXREC_DELE : TXREC_EDIT;
+        out = result(rec);
+        return true;
+    default:
+        out = result(rec);
+        return true;
+    }
+}
+
 TZRF8TxRec *TElementLinkTable::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool bNext, int32_t rRCM,
                                            TZRF8TxRec *ATxRec)
 {
@@ -353,47 +408,9 @@ TZRF8TxRec *TElementLinkTable::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool
         return bNext ? next : nullptr;
     };
 
-    bool byImage = rRCM <= 0 || ((rRCM >> 8) & 0x0F) != 7;
-    if (!byImage) {
-        switch (rRCM & 0xEF80) {
-        case RC_READ:
-        case RC_READ_USED:
-        case RC_WRITE:
-            byImage = true;
-            break;
-        case RC_ERASE:
-            // The device erased the record: its slots are free now.
-            if (rec)
-                return bNext ? E.DeleteTxRec(rec, true) : (E.DeleteTxRec(rec, true), nullptr);
-            E.FillTxRecMem(a, TXREC_SLOT, TXREC_FREE_ID, -1);
-            return bNext ? E.GetTxRecByAddr(a, true, nullptr) : nullptr;
-        case RC_ERASE_ERR:
-            if (!rec)
-                return bNext ? E.GetTxRecByAddr(a, true, nullptr) : nullptr;
-            if ((rRCM & 0xEFFF) == RC_ERASE_LOCKED) {
-                // Refused because the record is locked in the device: it stays there, marked.
-                ImagePut(E.MemTx, a + 3, uint8_t(std::max(0, ImageByte(E.MemTx, a + 3)) | 0x40));
-                rec->SetInDevice(-2);
-                if (rec->InDevice < 0)
-                    rec->InDevice = 0x40;
-                rec->InDevice |= 0x40;
-                E.FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
-                rec->State = TXREC_TOER;
-            } else {
-                if (rec->InDevice < 0)
-                    rec->InDevice = 0x40;
-                E.FillTxRecMem(a, rec->Delka, TXREC_DELETED_ID, rec->InDevice);
-                rec->State = TXREC_DELE;
-            }
-            return result(rec);
-        case RC_WRITE_ERR:
-            if (rec)
-                rec->State = (rec->State == TXREC_DELE || rec->State == TXREC_TOER) ? TXREC_DELE : TXREC_EDIT;
-            return result(rec);
-        default:
-            return result(rec);
-        }
-    }
+    TZRF8TxRec *byReply = nullptr;
+    if (RecordByReply(rec, a, rRCM, bNext, byReply))
+        return byReply;
 
     switch (code & 0x7F0) {
     case 0x010:

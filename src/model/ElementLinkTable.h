@@ -35,5 +35,7 @@ public:
     int32_t DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair);
 
 private:
+    bool RecordByReply(TZRF8TxRec *rec, int32_t a, int32_t rRCM, bool bNext, TZRF8TxRec *&out);
+
     TZRF8Element &E;
 };
