@@ -149,40 +149,9 @@ int32_t TIdentTable::AddMessage(const TZRF8Message *msg, TZRF8Object *object, bo
             slot = i;
     bool isNew = false;
     if (slot < 0) {
-        if (!add) {
-            if (!initial && !(Config & IdentConfig::AddNonIni))
-                return -1;
-            bool passes = false;
-            switch (FilterTab) {
-            case IdentFilter::Project:
-                passes = e->IsInArray(ElementList::Project);
-                break;
-            case IdentFilter::New:
-                passes = e->IsInArray(ElementList::Search2);
-                break;
-            case IdentFilter::All:
-                passes = e->IsInArray(kInProjectOrHeard);
-                break;
-            default:
-                break;
-            }
-            if (!passes || e->CMDIMode != CMDIModes::TxOnly)
-                return -1;
-        }
-        // A free slot, else the least recently heard one without an identification, else the
-        // least recently heard one.
-        for (int i = 0; i < kSlots && slot < 0; ++i)
-            if (Slots[size_t(i)].DevID == 0)
-                slot = i;
-        for (int pass = 0; pass < 2 && slot < 0; ++pass) {
-            for (int i = 0; i < kSlots; ++i) {
-                const TIdentRec &c = Slots[size_t(i)];
-                if (pass == 0 && c.InitLock)
-                    continue;
-                if (slot < 0 || c.LastMsgTime < Slots[size_t(slot)].LastMsgTime)
-                    slot = i;
-            }
-        }
+        if (!add && !AdmitsNewDevice(e, initial))
+            return -1;
+        slot = SlotForNewDevice();
         ClearSlot(slot, true, false);
         Slots[size_t(slot)].DevID = id;
         Slots[size_t(slot)].Change = true;
@@ -204,62 +173,117 @@ int32_t TIdentTable::AddMessage(const TZRF8Message *msg, TZRF8Object *object, bo
     }
     r.DevID = id;
     r.TxArrayIdent = e->ArrayIdent;
-    if (msg) {
-        r.Change = true;
-        r.LastMsgTime = t;
-        if (!(msg->MsgData[2] & 0x08))
-            r.ACKUsed = true;
-        const int p = PathIndex(*msg);
-        r.B12RT[size_t(p)] = (uint32_t(msg->MsgData[1]) << 24) | (uint32_t(msg->MsgData[2]) << 16) | PathWord(*msg);
-        r.Rssi[size_t(p)] = msg->RSSI;
-        if (initial) {
-            r.LastIniMsgTime = t;
-            r.InitLock = true;
-        }
-        const int len = msg->MsgData[0];
-        std::array<uint8_t, 51> next{};
-        for (int i = 0; i < 50; ++i)
-            next[size_t(i)] = i <= len ? msg->MsgData[i] : 0;
-        bool changed = false;
-        for (int i = 0; i < 51; ++i)
-            if (i != 2 && next[size_t(i)] != r.StateData[size_t(i)])
-                changed = true;
-        r.StateData = next;
-        if (changed) {
-            TBytes bytes(next.begin(), next.begin() + 50);
-            QString s = object->DejPopisStavuKanalu(bytes, 50);
-            if (s.isEmpty() || s == QStringLiteral("?")) {
-                s.clear();
-                for (int i = 6; i <= len && i < 50; ++i)
-                    s += QStringLiteral("%1").arg(next[size_t(i)], 2, 16, QLatin1Char('0')).toUpper();
-            }
-            r.State = s;
-        }
-    } else {
+    if (msg)
+        TakeMessage(r, *msg, object, initial, t);
+    else
         r.State = QStringLiteral("?");
-    }
     if (!renew)
         return slot;
     if (initial && (Config & IdentConfig::IniTop))
         MoveToTop(r);
-    if (initial && e->IsInArray(ElementList::Project)) {
-        if (TreeSelectArmed) {
-            const bool found = SelectInTree && SelectInTree(id);
-            r.TreeNotFound = !found;
-            if (found) {
-                TreeSelectArmed = false;
-                if (CloseAfterTreeSelect) {
-                    CloseAfterTreeSelect = false;
-                    if (OnCloseRequest)
-                        OnCloseRequest();
-                }
-            }
-        } else if (Config & IdentConfig::AutoSetLeftTree) {
-            const bool found = SelectInTree && SelectInTree(id);
-            r.TreeNotFound = !found;
+    if (initial && e->IsInArray(ElementList::Project))
+        SelectInitialInTree(r, id);
+    return slot;
+}
+
+// Whether a device not in the table may take a slot: by its identification telegram (or any
+// telegram, when so configured), the filter tab, and only for a transmitter.
+bool TIdentTable::AdmitsNewDevice(TZRF8Element *e, bool initial) const
+{
+    if (!initial && !(Config & IdentConfig::AddNonIni))
+        return false;
+    bool passes = false;
+    switch (FilterTab) {
+    case IdentFilter::Project:
+        passes = e->IsInArray(ElementList::Project);
+        break;
+    case IdentFilter::New:
+        passes = e->IsInArray(ElementList::Search2);
+        break;
+    case IdentFilter::All:
+        passes = e->IsInArray(kInProjectOrHeard);
+        break;
+    default:
+        break;
+    }
+    return passes && e->CMDIMode == CMDIModes::TxOnly;
+}
+
+// A free slot, else the least recently heard one without an identification, else the least
+// recently heard one.
+int TIdentTable::SlotForNewDevice() const
+{
+    int slot = -1;
+    for (int i = 0; i < kSlots && slot < 0; ++i)
+        if (Slots[size_t(i)].DevID == 0)
+            slot = i;
+    for (int pass = 0; pass < 2 && slot < 0; ++pass) {
+        for (int i = 0; i < kSlots; ++i) {
+            const TIdentRec &c = Slots[size_t(i)];
+            if (pass == 0 && c.InitLock)
+                continue;
+            if (slot < 0 || c.LastMsgTime < Slots[size_t(slot)].LastMsgTime)
+                slot = i;
         }
     }
     return slot;
+}
+
+// A heard telegram into its row: the time, the path it took with its signal strength, and the
+// state text when the state bytes changed.
+void TIdentTable::TakeMessage(TIdentRec &r, const TZRF8Message &msg, TZRF8Object *object, bool initial, double t)
+{
+    r.Change = true;
+    r.LastMsgTime = t;
+    if (!(msg.MsgData[2] & 0x08))
+        r.ACKUsed = true;
+    const int p = PathIndex(msg);
+    r.B12RT[size_t(p)] = (uint32_t(msg.MsgData[1]) << 24) | (uint32_t(msg.MsgData[2]) << 16) | PathWord(msg);
+    r.Rssi[size_t(p)] = msg.RSSI;
+    if (initial) {
+        r.LastIniMsgTime = t;
+        r.InitLock = true;
+    }
+    const int len = msg.MsgData[0];
+    std::array<uint8_t, 51> next{};
+    for (int i = 0; i < 50; ++i)
+        next[size_t(i)] = i <= len ? msg.MsgData[i] : 0;
+    bool changed = false;
+    for (int i = 0; i < 51; ++i)
+        if (i != 2 && next[size_t(i)] != r.StateData[size_t(i)])
+            changed = true;
+    r.StateData = next;
+    if (changed) {
+        TBytes bytes(next.begin(), next.begin() + 50);
+        QString s = object->DejPopisStavuKanalu(bytes, 50);
+        if (s.isEmpty() || s == QStringLiteral("?")) {
+            s.clear();
+            for (int i = 6; i <= len && i < 50; ++i)
+                s += QStringLiteral("%1").arg(next[size_t(i)], 2, 16, QLatin1Char('0')).toUpper();
+        }
+        r.State = s;
+    }
+}
+
+// An identification telegram of a project device selects it in the device tree, when armed
+// for one selection (then the window may close) or set to follow the identifications.
+void TIdentTable::SelectInitialInTree(TIdentRec &r, int32_t id)
+{
+    if (TreeSelectArmed) {
+        const bool found = SelectInTree && SelectInTree(id);
+        r.TreeNotFound = !found;
+        if (found) {
+            TreeSelectArmed = false;
+            if (CloseAfterTreeSelect) {
+                CloseAfterTreeSelect = false;
+                if (OnCloseRequest)
+                    OnCloseRequest();
+            }
+        }
+    } else if (Config & IdentConfig::AutoSetLeftTree) {
+        const bool found = SelectInTree && SelectInTree(id);
+        r.TreeNotFound = !found;
+    }
 }
 
 void TIdentTable::MoveToTop(TIdentRec &r)

@@ -15,6 +15,7 @@ class TIniFile;
 #include <vector>
 
 class TRF868SnifferKernel;
+class TZRF8Element;
 class TZRF8Object;
 struct TZRF8Message;
 
@@ -166,4 +167,9 @@ private:
     double now() const;
     void RenewSlot(TIdentRec &r, TZRF8Object *object, bool withObjectType);
     void MoveToTop(TIdentRec &r);
+    // The steps of AddMessage.
+    bool AdmitsNewDevice(TZRF8Element *e, bool initial) const;
+    int SlotForNewDevice() const;
+    void TakeMessage(TIdentRec &r, const TZRF8Message &msg, TZRF8Object *object, bool initial, double t);
+    void SelectInitialInTree(TIdentRec &r, int32_t id);
 };
