@@ -394,8 +394,27 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
     IdentRssiGrid->setFixedHeight(2 * IdentRssiGrid->verticalHeader()->defaultSectionSize() +
                                   2 * IdentRssiGrid->frameWidth());
 
-    // The option menu, in its order: the developer's "add transmitter", clearing, then the
-    // options (a check mark each, kept in the table's bit sets) and the grid's row count.
+    BuildOptionMenu();
+    ConnectControls();
+
+    table_.SelectInTree = [this](int32_t id) { return SelectInTree && SelectInTree(id); };
+    ListenEvent(table_.OnCloseRequest, this, [this] { QTimer::singleShot(0, this, [this] { close(); }); });
+    table_.ClearAll();
+    table_.Ready = true;
+
+    SyncOptionChecks();
+    LngApplyTexts();
+    IdentRefreshTimer = new QTimer(this);
+    IdentRefreshTimer->setInterval(kRefreshMs);
+    connect(IdentRefreshTimer, &QTimer::timeout, this, [this] { IdentRefresh(); });
+    IdentRefresh();
+    IdentRefreshTimer->start();
+}
+
+// The option menu, in its order: the developer's "add transmitter", clearing, then the
+// options (a check mark each, kept in the table's bit sets) and the grid's row count.
+void TIdentForm::BuildOptionMenu()
+{
     QAction *addTx = IdentConfigPopup->addAction(QString());
     addTx->setObjectName(QStringLiteral("IdentPopupAddTx"));
     addTx->setProperty("lng", QStringLiteral("Listening/PopupAddTx"));
@@ -442,7 +461,11 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
         });
     }
     connect(IdentConfigPopup, &QMenu::aboutToShow, this, [this] { OptionsVisibility(); });
+}
 
+// The filter tabs, the buttons beside the grid and dropping transmitters on the window.
+void TIdentForm::ConnectControls()
+{
     connect(IdentFiltrTabControl, &QTabBar::currentChanged, this, [this](int tab) {
         table_.FilterTab = tab;
         IdentRefresh();
@@ -468,19 +491,6 @@ TIdentForm::TIdentForm(TRF868SnifferKernel &sniffer, QWidget *owner)
         w->setAcceptDrops(true);
         w->installEventFilter(this);
     }
-
-    table_.SelectInTree = [this](int32_t id) { return SelectInTree && SelectInTree(id); };
-    ListenEvent(table_.OnCloseRequest, this, [this] { QTimer::singleShot(0, this, [this] { close(); }); });
-    table_.ClearAll();
-    table_.Ready = true;
-
-    SyncOptionChecks();
-    LngApplyTexts();
-    IdentRefreshTimer = new QTimer(this);
-    IdentRefreshTimer->setInterval(kRefreshMs);
-    connect(IdentRefreshTimer, &QTimer::timeout, this, [this] { IdentRefresh(); });
-    IdentRefresh();
-    IdentRefreshTimer->start();
 }
 
 TIdentForm::~TIdentForm()

@@ -129,6 +129,8 @@ private:
         uint32_t bit;
     };
     void SelectedToTree();
+    void BuildOptionMenu();
+    void ConnectControls();
     void AddOption(const char *name, const char *text, uint32_t *bits, uint32_t bit);
     void OptionsVisibility();
     void ClearItemState();
