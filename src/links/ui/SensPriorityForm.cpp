@@ -26,27 +26,8 @@ TSensPriorityForm::TSensPriorityForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZR
 {
     ui->setupUi(this);
     guard_ = true;
-    ui->OKButton->setText(L("Buttons/OK"));
-    ui->CancelButton->setText(L("Buttons/Cancel"));
-    ui->DescriptionLabel->setText(L("Control/Description") + QStringLiteral(": ") + SensChannelName(SensObj));
-    ui->SensSetupBox->setTitle(L("Control/SensSettings/Title"));
-    ui->EnableBox->setText(L("Control/SensSettings/Enabled"));
-    ui->LockBox->setText(L("Control/SensSettings/Locked"));
-    ui->SecurityBox->setText(L("Control/SensSettings/Security"));
-    ui->ACKBox->setText(L("Control/SensSettings/ACK"));
-    ui->TxPriorityBox->setTitle(L("SensPriority/TxPriority"));
-    ui->TxPriorityLabel->setText(L("SensPriority/TxPriority"));
-    ui->RxPriorityBox->setTitle(L("SensPriority/RxPriority"));
-    ui->RxPriorityLabel->setText(L("SensPriority/Priority"));
-    ui->RxPrioritySetBox->setText(L("SensPriority/Set"));
-    ui->RxPriorityClrBox->setText(L("SensPriority/Clear"));
-    ui->RxPrioritySetClrBox->setText(L("SensPriority/SetClear"));
-    ui->RxPriorityMultiBox->setText(L("SensPriority/VariableSet"));
+    SetTexts();
     ui->RxPriorityMultiBox->setVisible(Prvek && (Prvek->GetFWParams(true) & kFirmwareVariableSet));
-    ui->MultiInputStateLabel->setText(L("Base/Control/TransmitterState"));
-    ui->MultiSetPriorityLabel->setText(L("SensPriority/RxPriority"));
-    ui->MultiSetOutputLabel->setText(L("ControlTab/Output"));
-    ui->OutBox->setTitle(L("SensPriority/Channels"));
     if (Prvek)
         setWindowTitle(DeviceWindowTitle(*Prvek, L("LinkEditor/Title")));
 
@@ -106,6 +87,35 @@ TSensPriorityForm::TSensPriorityForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZR
         RxPriorityBoxClick(nullptr);
     }
 
+    ConnectControls();
+}
+
+void TSensPriorityForm::SetTexts()
+{
+    ui->OKButton->setText(L("Buttons/OK"));
+    ui->CancelButton->setText(L("Buttons/Cancel"));
+    ui->DescriptionLabel->setText(L("Control/Description") + QStringLiteral(": ") + SensChannelName(sensObj_));
+    ui->SensSetupBox->setTitle(L("Control/SensSettings/Title"));
+    ui->EnableBox->setText(L("Control/SensSettings/Enabled"));
+    ui->LockBox->setText(L("Control/SensSettings/Locked"));
+    ui->SecurityBox->setText(L("Control/SensSettings/Security"));
+    ui->ACKBox->setText(L("Control/SensSettings/ACK"));
+    ui->TxPriorityBox->setTitle(L("SensPriority/TxPriority"));
+    ui->TxPriorityLabel->setText(L("SensPriority/TxPriority"));
+    ui->RxPriorityBox->setTitle(L("SensPriority/RxPriority"));
+    ui->RxPriorityLabel->setText(L("SensPriority/Priority"));
+    ui->RxPrioritySetBox->setText(L("SensPriority/Set"));
+    ui->RxPriorityClrBox->setText(L("SensPriority/Clear"));
+    ui->RxPrioritySetClrBox->setText(L("SensPriority/SetClear"));
+    ui->RxPriorityMultiBox->setText(L("SensPriority/VariableSet"));
+    ui->MultiInputStateLabel->setText(L("Base/Control/TransmitterState"));
+    ui->MultiSetPriorityLabel->setText(L("SensPriority/RxPriority"));
+    ui->MultiSetOutputLabel->setText(L("ControlTab/Output"));
+    ui->OutBox->setTitle(L("SensPriority/Channels"));
+}
+
+void TSensPriorityForm::ConnectControls()
+{
     for (QCheckBox *b : {ui->RxPrioritySetBox, ui->RxPriorityClrBox, ui->RxPrioritySetClrBox, ui->RxPriorityMultiBox})
         connect(b, &QCheckBox::clicked, this, [this, b] { RxPriorityBoxClick(b); });
     connect(ui->RxPriorityMultiCombo, &QComboBox::activated, this,

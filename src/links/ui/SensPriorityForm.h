@@ -45,6 +45,8 @@ private:
     bool canApply() const;
     void fillOutputCombo(QComboBox *combo, int32_t value, int32_t type);
     void closeSender();
+    void SetTexts();
+    void ConnectControls();
 
     TZRF8Element *prvek_;
     TZRF8TxRec *rec_;
