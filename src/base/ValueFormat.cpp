@@ -226,128 +226,125 @@ QString ntcText(int v)
 
 } // namespace
 
+namespace {
+
+// The name and the meaning of each word of the 16-word diagnostic memory.
+struct TDiagWordInfo {
+    const char *name;
+    const char *desc;
+};
+const TDiagWordInfo kDimmDiagWords16[16] = {
+    {"Perioda", "Aktuálně používaná perioda sítě"},
+    {"DimLevel", "Uhel otevreni"},
+    {"ADC1_TMP_I (B20K00103K)", "Teplota výstupních tranzistorů"},
+    {"ADC1_UNAP", "Napětí zdroje"},
+    {"TMP_CHIP", "Aktuální teplota čipu STM32L100C6"},
+    {"DimmerState", "Stav stmívače - viz příznaky vlevo"},
+    {"MinLevel", "Nastavená minimální hodnota"},
+    {"UnapDvoudrat", "Napětí dvoudrátu, kdy začal ubírat"},
+    {"MIN_TMP_I (B20K00103K)", "Minimum teploty výstupních tranzistorů"},
+    {"MAX_TMP_I (B20K00103K)", "Maximum teploty výstupních tranzistorů"},
+    {"MIN_UNAP", "Minimum napětí zdroje"},
+    {"MAX_UNAP", "Naximum napětí zdroje"},
+    {"CHNL_STATE", "Stav dimmeru pro UART"},
+    {"Rezerva1", "?"},
+    {"Rampy+DimmCon", "Poslední příkaz pro stmívač"},
+    {"Verze FW", "Aktuální verze FW řadiče"},
+};
+
+// The value column of word n (raw value v) of the 16-word diagnostic memory; period is the
+// mains period of word 0 in microseconds.
+QString DimmDiagValue16(int n, int v, int period)
+{
+    const int f = v * 375 / 1000;
+    QString value;
+    switch (n) {
+    case 0:
+        value = msComma(f) + " ms";
+        if (v == 0) {
+            value += " (? Hz)";
+        } else {
+            const int hz = 26666500 / v;
+            value += " (" + QString::number(hz / 10) + ',' + QString::number(hz % 10) + " Hz)";
+        }
+        break;
+    case 1:
+        value = msComma(f) + " ms";
+        if (f > 0 && period > 0)
+            value += " (~" + QString::number(int64_t(f) * 200 / period) + " %)";
+        break;
+    case 2: // temperatures of the output transistors
+    case 8:
+    case 9:
+        value = ntcText(v);
+        break;
+    case 3: // supply voltages
+    case 10:
+    case 11:
+        value = voltsE(v);
+        break;
+    case 4:
+        value = v == 0 ? QStringLiteral(" ???") : QString::number(v * 10000 / 24823 - 224) + QStringLiteral(" \u00B0C");
+        break;
+    case 5: // the state bits stand beside the grid
+    case 13:
+        value = "?";
+        break;
+    case 6: {
+        const int p = v * 10 / 255;
+        value = QString::number(v) + " (" + QString::number(p / 10) + ',' + QString::number(p % 10) + " %)";
+        break;
+    }
+    case 7:
+        value = QString::number(v) + " ???";
+        break;
+    case 12:
+        value = QString::number(v) + " ";
+        break;
+    case 14: {
+        const int lo = v & 0xFF;
+        QString s = "Up:" + QString::number((v >> 8) & 0x0F) + ", Down:" + QString::number(v >> 12) + ", DC:";
+        if (lo & 0x80)
+            s += "UROVEN,";
+        if (lo & 0x40)
+            s += "PRIDA,";
+        if (lo & 0x20)
+            s += "UBIRA,";
+        if (lo & 0x10)
+            s += "STOP,";
+        if (lo & 0x02)
+            s += "MINVAL,";
+        s += (lo & 0x01) ? "+LOG" : "+LIN";
+        value = s;
+        break;
+    }
+    case 15:
+        value = QString::number(v >> 4) + ',' + QString::number(v & 0x0F);
+        break;
+    }
+    return value;
+}
+
+} // namespace
+
 TDiagGridData DimmDiagRows16(const QByteArray &mem, bool read)
 {
     TDiagGridData d;
     if (mem.size() < 32)
         return d;
     auto word = [&](int n) { return int(uint8_t(mem[2 * n])) | (int(uint8_t(mem[2 * n + 1])) << 8); };
-    int period = 0;
+    const int period = word(0) * 375 / 1000;
     for (int n = 0; n < 16; ++n) {
         const int v = word(n);
-        const int f = v * 375 / 1000;
         TDiagGridRow row;
         row.addr = addrCell(2 * n, read);
         row.raw = "0x" + hex4(v);
-        switch (n) {
-        case 0:
-            period = f;
-            row.name = "Perioda";
-            row.value = msComma(f) + " ms";
-            if (v == 0) {
-                row.value += " (? Hz)";
-            } else {
-                const int hz = 26666500 / v;
-                row.value += " (" + QString::number(hz / 10) + ',' + QString::number(hz % 10) + " Hz)";
-            }
-            row.desc = QStringLiteral("Aktuálně používaná perioda sítě");
-            break;
-        case 1:
-            row.name = "DimLevel";
-            row.value = msComma(f) + " ms";
-            if (f > 0 && period > 0)
-                row.value += " (~" + QString::number(int64_t(f) * 200 / period) + " %)";
-            row.desc = QStringLiteral("Uhel otevreni");
-            break;
-        case 2:
-            row.name = "ADC1_TMP_I (B20K00103K)";
-            row.value = ntcText(v);
-            row.desc = QStringLiteral("Teplota výstupních tranzistorů");
-            break;
-        case 3:
-            row.name = "ADC1_UNAP";
-            row.value = voltsE(v);
-            row.desc = QStringLiteral("Napětí zdroje");
-            break;
-        case 4:
-            row.name = "TMP_CHIP";
-            row.value =
-                v == 0 ? QStringLiteral(" ???") : QString::number(v * 10000 / 24823 - 224) + QStringLiteral(" \u00B0C");
-            row.desc = QStringLiteral("Aktuální teplota čipu STM32L100C6");
-            break;
-        case 5:
-            row.name = "DimmerState";
-            row.value = "?";
+        row.name = kDimmDiagWords16[n].name;
+        row.value = DimmDiagValue16(n, v, period);
+        row.desc = QString::fromUtf8(kDimmDiagWords16[n].desc);
+        if (n == 5) {
             d.hasStatusBits = true;
             d.statusBits = uint16_t(v);
-            row.desc = QStringLiteral("Stav stmívače - viz příznaky vlevo");
-            break;
-        case 6: {
-            row.name = "MinLevel";
-            const int p = v * 10 / 255;
-            row.value = QString::number(v) + " (" + QString::number(p / 10) + ',' + QString::number(p % 10) + " %)";
-            row.desc = QStringLiteral("Nastavená minimální hodnota");
-            break;
-        }
-        case 7:
-            row.name = "UnapDvoudrat";
-            row.value = QString::number(v) + " ???";
-            row.desc = QStringLiteral("Napětí dvoudrátu, kdy začal ubírat");
-            break;
-        case 8:
-            row.name = "MIN_TMP_I (B20K00103K)";
-            row.value = ntcText(v);
-            row.desc = QStringLiteral("Minimum teploty výstupních tranzistorů");
-            break;
-        case 9:
-            row.name = "MAX_TMP_I (B20K00103K)";
-            row.value = ntcText(v);
-            row.desc = QStringLiteral("Maximum teploty výstupních tranzistorů");
-            break;
-        case 10:
-            row.name = "MIN_UNAP";
-            row.value = voltsE(v);
-            row.desc = QStringLiteral("Minimum napětí zdroje");
-            break;
-        case 11:
-            row.name = "MAX_UNAP";
-            row.value = voltsE(v);
-            row.desc = QStringLiteral("Naximum napětí zdroje");
-            break;
-        case 12:
-            row.name = "CHNL_STATE";
-            row.value = QString::number(v) + " ";
-            row.desc = QStringLiteral("Stav dimmeru pro UART");
-            break;
-        case 13:
-            row.name = "Rezerva1";
-            row.value = "?";
-            row.desc = "?";
-            break;
-        case 14: {
-            row.name = "Rampy+DimmCon";
-            const int lo = v & 0xFF;
-            QString s = "Up:" + QString::number((v >> 8) & 0x0F) + ", Down:" + QString::number(v >> 12) + ", DC:";
-            if (lo & 0x80)
-                s += "UROVEN,";
-            if (lo & 0x40)
-                s += "PRIDA,";
-            if (lo & 0x20)
-                s += "UBIRA,";
-            if (lo & 0x10)
-                s += "STOP,";
-            if (lo & 0x02)
-                s += "MINVAL,";
-            s += (lo & 0x01) ? "+LOG" : "+LIN";
-            row.value = s;
-            row.desc = QStringLiteral("Poslední příkaz pro stmívač");
-            break;
-        }
-        case 15:
-            row.name = "Verze FW";
-            row.value = QString::number(v >> 4) + ',' + QString::number(v & 0x0F);
-            row.desc = QStringLiteral("Aktuální verze FW řadiče");
-            break;
         }
         d.rows.push_back(row);
     }
