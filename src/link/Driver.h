@@ -354,6 +354,7 @@ protected:
     int RxAnalyse();
     int RxPendingFrames(int FT);
     int ProcessRxFrame(QByteArray frame);
+    void ControlAnswerReceived(K5Frame &f, int ft, int check);
     void QueueControlAnswer(int FT, char ch);
     void FramesProcess();
     void DelayToReopen();

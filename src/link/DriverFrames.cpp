@@ -172,39 +172,7 @@ int TRF868ComDrv::ProcessRxFrame(QByteArray frame)
     }
     K5Frame &f = d.FramesBuff[ft];
     if (check > 0) {
-        // A control answer concerns only a frame that is out and waiting for it.
-        if (f.OutFrameState != OUT_SEND)
-            return 0;
-        switch (check) {
-        case '.': {
-            uint32_t ms = d.LockTime - f.OutFrameLastChange;
-            if (ms == 0)
-                ms = 1; // a zero measurement would reset the statistics
-            LatencyUpdate(ms);
-            f.OutReplyTimeLast = int32_t(ms);
-            if (f.OutReplyTimeMin == 0 || int32_t(ms) < f.OutReplyTimeMin)
-                f.OutReplyTimeMin = int32_t(ms);
-            if (int32_t(ms) > f.OutReplyTimeMax)
-                f.OutReplyTimeMax = int32_t(ms);
-            f.OutFrameLastChange = d.LockTime;
-            f.OutFrameState = OUT_LOCK;
-            break;
-        }
-        case '!':
-            if (ft == FT_S && f.OutFrameCounter <= 0)
-                RegisterRejected();
-            f.OutFrameLastChange = d.LockTime;
-            f.OutFrameState = OUT_WAIT;
-            break;
-        case '?':
-            f.OutFrameLastChange = d.LockTime;
-            f.OutFrameState = OUT_OFF;
-            break;
-        default: // the busy answer
-            f.OutFrameLastChange = d.LockTime;
-            f.OutFrameState = OUT_BUSY;
-            break;
-        }
+        ControlAnswerReceived(f, ft, check);
         return 0;
     }
 
@@ -255,6 +223,45 @@ int TRF868ComDrv::ProcessRxFrame(QByteArray frame)
     if (ackRadio)
         QueueControlAnswer(ft, '.');
     return 0;
+}
+
+// A control answer of the transceiver to the frame of kind ft: accepted ('.'), refused ('!'),
+// switched off ('?') or busy. It concerns only a frame that is out and waiting for it.
+void TRF868ComDrv::ControlAnswerReceived(K5Frame &f, int ft, int check)
+{
+    TRF868ComDrvData &d = *DrvData;
+    if (f.OutFrameState != OUT_SEND)
+        return;
+    switch (check) {
+    case '.': {
+        uint32_t ms = d.LockTime - f.OutFrameLastChange;
+        if (ms == 0)
+            ms = 1; // a zero measurement would reset the statistics
+        LatencyUpdate(ms);
+        f.OutReplyTimeLast = int32_t(ms);
+        if (f.OutReplyTimeMin == 0 || int32_t(ms) < f.OutReplyTimeMin)
+            f.OutReplyTimeMin = int32_t(ms);
+        if (int32_t(ms) > f.OutReplyTimeMax)
+            f.OutReplyTimeMax = int32_t(ms);
+        f.OutFrameLastChange = d.LockTime;
+        f.OutFrameState = OUT_LOCK;
+        break;
+    }
+    case '!':
+        if (ft == FT_S && f.OutFrameCounter <= 0)
+            RegisterRejected();
+        f.OutFrameLastChange = d.LockTime;
+        f.OutFrameState = OUT_WAIT;
+        break;
+    case '?':
+        f.OutFrameLastChange = d.LockTime;
+        f.OutFrameState = OUT_OFF;
+        break;
+    default: // the busy answer
+        f.OutFrameLastChange = d.LockTime;
+        f.OutFrameState = OUT_BUSY;
+        break;
+    }
 }
 
 void TRF868ComDrv::QueueControlAnswer(int FT, char ch)
