@@ -17,19 +17,23 @@ int32_t CmdDataLen(uint8_t c) { return c >= 0xC0 ? (c & 0x07) : (c & 0x3F); }
 // The command bytes behind the object index d[0]; each returns the length of the request.
 
 // A command as the user typed it (src[0] the command byte, then its data), its length byte
-// made to fit the data there is.
+// made to fit the data there is. The length byte may announce up to 63 bytes, more than the
+// request holds: the data is cut at the request's end and such a request is too long to send.
 int32_t RawObjectCommand(uint8_t *d, const uint8_t *src, int32_t avail)
 {
+    auto copyData = [&](int32_t len) {
+        const int32_t fits = std::min(len, TZRF8Kernel::kRqSize - 2);
+        std::memcpy(d + 2, src + 1, size_t(fits));
+        return 2 + fits;
+    };
     const uint8_t ch = avail > 0 ? src[0] : 0;
     if (avail == 0 || ch == 0x00) {
         d[1] = 0x00;
         return 2;
     }
     if ((ch >= 0x40 && ch <= 0x7F) || ch >= 0xC0) {
-        const int32_t len = std::min(CmdDataLen(ch), avail - 1);
         d[1] = ch;
-        std::memcpy(d + 2, src + 1, size_t(len));
-        return 2 + len;
+        return copyData(std::min(CmdDataLen(ch), avail - 1));
     }
     if (ch == 0x80) {
         d[1] = 0x80;
@@ -38,13 +42,11 @@ int32_t RawObjectCommand(uint8_t *d, const uint8_t *src, int32_t avail)
     if (ch > 0x80) {
         const int32_t len = std::min(avail - 1, 0x3F);
         d[1] = uint8_t(0x80 + len);
-        std::memcpy(d + 2, src + 1, size_t(len));
-        return 2 + len;
+        return copyData(len);
     }
     const int32_t len = std::min(int32_t(ch & 0x3F), avail - 1);
     d[1] = uint8_t(len);
-    std::memcpy(d + 2, src + 1, size_t(len));
-    return 2 + len;
+    return copyData(len);
 }
 
 // Writing (with data) or reading (without) the state (base 0x00) or the configuration (base

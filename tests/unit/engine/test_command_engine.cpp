@@ -793,6 +793,21 @@ TEST(KernelObject, MultiObjectExchangeInTwoChunks)
     EXPECT_EQ(o1->MemConfigState, 8);
 }
 
+TEST(KernelObject, TypedCommandLongerThanARequestIsRefused)
+{
+    // A command typed by hand announces up to 63 data bytes; a request holds fewer. Each kind
+    // of command byte is refused whole, and nothing is written beyond the request.
+    for (uint8_t command : {uint8_t(0x3F), uint8_t(0x7F), uint8_t(0xBF)}) {
+        Rig r;
+        TZRF8Object *o = AddObject(r.e, 0);
+        Bytes typed(64, 0x5A);
+        typed[0] = command;
+        EXPECT_EQ(r.k.OBJSendCMD(o, -1, typed.data(), 0, int32_t(typed.size())), -1) << int(command);
+        EXPECT_EQ(r.k.RqMsgType, 0) << int(command);
+        EXPECT_EQ(r.k.LastPrvek, nullptr) << int(command);
+    }
+}
+
 TEST(KernelObject, RefusedConfigurationWriteIsReadAgain)
 {
     Rig r;
