@@ -74,6 +74,191 @@ void TDALISEARCH::stepDiag()
         AState = 0;
 }
 
+namespace {
+
+// One received block being decoded: its data bytes and the rows it adds, each starting from the
+// block's head row.
+struct TDiagBlock {
+    const uint8_t *d;
+    int32_t vdd; // the supply voltage in mV the 8-bit readings are scaled by
+    const TDaliDiagRow &head;
+    std::vector<TDaliDiagRow> &rows;
+
+    void row(const QString &name, const QString &value, int32_t raw, const QString &desc) const
+    {
+        TDaliDiagRow r = head;
+        r.name = name;
+        r.value = value;
+        r.raw = QStringLiteral("%1 (0x%2)").arg(raw).arg(hx(uint32_t(raw) & 0xFF, 2));
+        r.desc = desc;
+        rows.push_back(r);
+    }
+    int32_t u16(int32_t k) const { return int32_t(d[k] | d[k + 1] << 8); }
+    int32_t s8(int32_t k) const { return int32_t(int8_t(d[k])); }
+    int32_t mv(int32_t raw) const { return raw * vdd / 256; }
+};
+
+// A decoded value's name and description.
+struct TDiagItem {
+    const char *name, *desc;
+};
+
+void diagVersion(const TDiagBlock &b)
+{
+    const uint8_t *d = b.d;
+    b.row(QStringLiteral("DaliDrv_Ver"), hx(d[1], 2) + QStringLiteral(",") + hx(d[0], 2), b.u16(0),
+          QStringLiteral("uplna verze driveru DALI"));
+    if (b.u16(2))
+        b.row(QStringLiteral("DaliDrv_X - rezerva"), QString::number(b.u16(2)), b.u16(2), QString());
+    b.row(QStringLiteral("Diag. mask"), hx(uint32_t(d[4] | d[5] << 8 | d[6] << 16 | uint32_t(d[7]) << 24), 8), b.u16(4),
+          QStringLiteral("rozsah podporovany diag hodnot"));
+}
+
+void diagTemperatures(const TDiagBlock &b)
+{
+    const uint8_t *d = b.d;
+    b.row(QStringLiteral("TempCPU [st.C]"), QString::number(b.s8(0)), d[0], QString());
+    b.row(QStringLiteral("TempDaliPwr [st.C]"), QString::number(b.s8(1)), d[1],
+          QStringLiteral("ADC16b: 0x") + hx(uint32_t(b.u16(2)), 4));
+    b.row(QStringLiteral("TempDaliPwr - switch On [st.C]"), QString::number(b.s8(4)), d[4],
+          QStringLiteral("teplota pro opetovne zapnuti"));
+    b.row(QStringLiteral("TempDaliPwr - switch Off [st.C]"), QString::number(b.s8(5)), d[5],
+          QStringLiteral("teplota pro vypnuti pro prehrati"));
+    b.row(QStringLiteral("BusPowerDownTime [ms]"), QString::number(b.u16(6)), b.u16(6),
+          QStringLiteral("doba sbernice ve stavu LOW"));
+}
+
+void diagSupply(const TDiagBlock &b)
+{
+    const uint8_t *d = b.d;
+    b.row(QStringLiteral("VDD: [mV]"), QString::number(16 * d[3]), d[3], QStringLiteral(" (16mV/bit)"));
+    if (d[0] == 0) {
+        b.row(QStringLiteral("UDPWR: ADCMulti (delic napeti):"), QStringLiteral("neni podporovano"), d[0],
+              QStringLiteral("not used ADC"));
+        return;
+    }
+    const int32_t divider = d[1] * 10000 / 16;
+    b.row(QStringLiteral("UDPWR: ADCMulti (delic napeti):"), QString::number(divider / 10000.0), d[1],
+          QStringLiteral("used ADC") + QString::number(d[0]));
+    b.row(QStringLiteral("UDPWR: 8bitADC [mV]"), QString::number(b.mv(d[2])), d[2],
+          QStringLiteral(" (%1% Vdd)").arg(d[2] * 100 / 255));
+    b.row(QStringLiteral("UDPWR: vypocet [mV]"), QString::number(int64_t(b.mv(d[2])) * divider / 10000), d[2],
+          QStringLiteral(" prepocteno pres ADCMulti"));
+    static const TDiagItem items[4] = {
+        {"UDPWR-OFF: 8bitADC [mV]", "Napeti sbernice pri vypnutem zdroji"},
+        {"UDPWR-STOP: 8bitADC [mV]", "Napeti sbernice pri poslednim stop bitu"},
+        {"UDPWR-MIN: 8bitADC [mV]", "Minimalni napeti sbernice pri beznem provozu"},
+        {"UDPWR-MAX: 8bitADC [mV]", "Maximalni napeti sbernice pri beznem provozu"},
+    };
+    for (int32_t k = 0; k < 4; ++k)
+        b.row(QString::fromLatin1(items[k].name), QString::number(b.mv(d[4 + k])), d[4 + k],
+              QString::fromLatin1(items[k].desc));
+}
+
+void diagReceiver(const TDiagBlock &b)
+{
+    const uint8_t *d = b.d;
+    QString bits;
+    for (int32_t k = 7; k >= 0; --k)
+        bits += (d[0] >> k & 1) ? QStringLiteral("1 ") : QStringLiteral("0 ");
+    b.row(QStringLiteral("GPIOState = CDEN,DALION,RX3,CD,TXIN,TXOUT,RX2,RX1"), bits, d[0],
+          QStringLiteral("PC11,PA12,PC9,PC8,PC7,PC6,PA1,PA0"));
+    static const TDiagItem items[4] = {
+        {"UDRX-OFF: 8bitADC [mV]", "Napeti DALI_RX pri vypnutem zdroji"},
+        {"UDRX-STOP: 8bitADC [mV]", "Napeti DALI_RX pri poslednim stop bitu"},
+        {"UDRX-MIN: 8bitADC [mV]", "Minimalni napeti DALI_RX  pri beznem provozu"},
+        {"UDRX-MAX: 8bitADC [mV]", "Maximalni napeti DALI_RX  pri beznem provozu"},
+    };
+    for (int32_t k = 0; k < 4; ++k)
+        b.row(QString::fromLatin1(items[k].name), QString::number(b.mv(d[4 + k])), d[4 + k],
+              QString::fromLatin1(items[k].desc));
+}
+
+// The transmitter's (0xD4) or the receiver's (0xD5) bit timing.
+void diagTiming(const TDiagBlock &b, bool transmitter)
+{
+    const uint8_t *d = b.d;
+    const QString p = transmitter ? QStringLiteral("DTX: ") : QStringLiteral("DRX: ");
+    b.row(p + QStringLiteral("Timer clk [ns]:"), QString::number(b.u16(0)), b.u16(0),
+          QStringLiteral("rozliseni pouziteho casovace (500ns => 2MHz)"));
+    b.row(p + (transmitter ? QStringLiteral("TXTE") : QStringLiteral("RXTE")) + QStringLiteral(" - halfbit [us]:"),
+          QString::number(b.u16(2)), b.u16(2), QStringLiteral("delka zakladniho halfbitu"));
+    static const TDiagItem items[4] = {
+        {"TXDEALYL [us]:", "korekce zpozdeni spadove hrany"},
+        {"TXDEALYH [us]:", "korekce zpozdeni nabezne hrany"},
+        {"TXTECORRL [us]:", "korekce casu pro aktivni uroven"},
+        {"TXTECORRH [us]:", "korekce casu pro klidovou uroven"},
+    };
+    for (int32_t k = 0; k < 4; ++k)
+        if (d[4 + k])
+            b.row(p + QString::fromLatin1(items[k].name), QString::number(b.s8(4 + k)), d[4 + k],
+                  QString::fromLatin1(items[k].desc));
+}
+
+void diagEcho(const TDiagBlock &b)
+{
+    static const char *const names[4] = {"DRXECHO: halfbit Low [us]:", "DRXECHO: halfbit High [us]:",
+                                         "DRXECHO: twohalfbit Low [us]:", "DRXECHO: twohalfbit High [us]:"};
+    for (int32_t k = 0; k < 4; ++k)
+        b.row(QString::fromLatin1(names[k]), QString::number(b.u16(2 * k) * 500 / 1000), b.u16(2 * k),
+              k < 2 ? QStringLiteral("1xTE (333-500us)") : QStringLiteral("2xTE (666-1000us)"));
+}
+
+void diagMeasured(const TDiagBlock &b)
+{
+    struct Item {
+        const char *name, *desc;
+        bool onlySet;
+    };
+    static const Item items[8] = {
+        {"TXMEAS: T->B->R FALL [us]:", "zpozdeni reakce RX pri stazeni sbernice", false},
+        {"TXMEAS: T->B FALL [us]:", "zpozdeni stazeni sbernice", true},
+        {"TXMEAS: T->B->R RISE [us]:", "zpozdeni reakce RX pri uvolneni sbernice", false},
+        {"TXMEAS: T->B RISE [us]:", "zpozdeni uvolneni sbernice", true},
+        {"TXMEAS: Tstop->B->R RISE [us]:", "zpozdeni reakce RX pri uvolneni sbernice STOPBIT", false},
+        {"TXMEAS: Tstop->B RISE [us]:", "zpozdeni uvolneni sbernice STOPBIT", true},
+        {"TXMEAS: TxRxLostFall:", "pocet chybejicich reakci RX na zmenu TX", false},
+        {"TXMEAS: ???:", "", false},
+    };
+    for (int32_t k = 0; k < 8; ++k)
+        if (!items[k].onlySet || b.d[k])
+            b.row(QString::fromLatin1(items[k].name), QString::number(b.d[k]), b.d[k],
+                  QString::fromLatin1(items[k].desc));
+}
+
+void diagOther(const TDiagBlock &b)
+{
+    for (int32_t k = 0; k < 2; ++k)
+        b.row(QStringLiteral("Diag.X"),
+              hx(uint32_t(b.u16(4 * k)), 4) + QStringLiteral(",") + hx(uint32_t(b.u16(4 * k + 2)), 4), b.d[4 * k],
+              QString());
+}
+
+void diagBlockRows(int32_t block, const TDiagBlock &b)
+{
+    switch (block) {
+    case 0xD0:
+        return diagVersion(b);
+    case 0xD1:
+        return diagTemperatures(b);
+    case 0xD2:
+        return diagSupply(b);
+    case 0xD3:
+        return diagReceiver(b);
+    case 0xD4:
+    case 0xD5:
+        return diagTiming(b, block == 0xD4);
+    case 0xD6:
+        return diagEcho(b);
+    case 0xD7:
+        return diagMeasured(b);
+    default:
+        return diagOther(b);
+    }
+}
+
+} // namespace
+
 std::vector<TDaliDiagRow> TDALISEARCH::dDiagRows() const
 {
     std::vector<TDaliDiagRow> rows;
@@ -105,135 +290,10 @@ std::vector<TDaliDiagRow> TDALISEARCH::dDiagRows() const
         }
         for (int32_t k = 0; k < 8; ++k)
             head.recData += hx(d[k], 2) + QStringLiteral(" ");
-        if (!received(j)) {
+        if (!received(j))
             rows.push_back(head);
-            continue;
-        }
-        auto row = [&](const QString &name, const QString &value, int32_t raw, const QString &desc) {
-            TDaliDiagRow r = head;
-            r.name = name;
-            r.value = value;
-            r.raw = QStringLiteral("%1 (0x%2)").arg(raw).arg(hx(uint32_t(raw) & 0xFF, 2));
-            r.desc = desc;
-            rows.push_back(r);
-        };
-        auto u16 = [&](int32_t k) { return int32_t(d[k] | d[k + 1] << 8); };
-        auto s8 = [&](int32_t k) { return int32_t(int8_t(d[k])); };
-        auto mv = [&](int32_t raw) { return raw * vdd / 256; };
-        const int32_t block = int32_t(0xD0 + j);
-        switch (block) {
-        case 0xD0:
-            row(QStringLiteral("DaliDrv_Ver"), hx(d[1], 2) + QStringLiteral(",") + hx(d[0], 2), u16(0),
-                QStringLiteral("uplna verze driveru DALI"));
-            if (u16(2))
-                row(QStringLiteral("DaliDrv_X - rezerva"), QString::number(u16(2)), u16(2), QString());
-            row(QStringLiteral("Diag. mask"), hx(uint32_t(d[4] | d[5] << 8 | d[6] << 16 | uint32_t(d[7]) << 24), 8),
-                u16(4), QStringLiteral("rozsah podporovany diag hodnot"));
-            break;
-        case 0xD1:
-            row(QStringLiteral("TempCPU [st.C]"), QString::number(s8(0)), d[0], QString());
-            row(QStringLiteral("TempDaliPwr [st.C]"), QString::number(s8(1)), d[1],
-                QStringLiteral("ADC16b: 0x") + hx(uint32_t(u16(2)), 4));
-            row(QStringLiteral("TempDaliPwr - switch On [st.C]"), QString::number(s8(4)), d[4],
-                QStringLiteral("teplota pro opetovne zapnuti"));
-            row(QStringLiteral("TempDaliPwr - switch Off [st.C]"), QString::number(s8(5)), d[5],
-                QStringLiteral("teplota pro vypnuti pro prehrati"));
-            row(QStringLiteral("BusPowerDownTime [ms]"), QString::number(u16(6)), u16(6),
-                QStringLiteral("doba sbernice ve stavu LOW"));
-            break;
-        case 0xD2: {
-            row(QStringLiteral("VDD: [mV]"), QString::number(16 * d[3]), d[3], QStringLiteral(" (16mV/bit)"));
-            if (d[0] == 0) {
-                row(QStringLiteral("UDPWR: ADCMulti (delic napeti):"), QStringLiteral("neni podporovano"), d[0],
-                    QStringLiteral("not used ADC"));
-                break;
-            }
-            const int32_t divider = d[1] * 10000 / 16;
-            row(QStringLiteral("UDPWR: ADCMulti (delic napeti):"), QString::number(divider / 10000.0), d[1],
-                QStringLiteral("used ADC") + QString::number(d[0]));
-            row(QStringLiteral("UDPWR: 8bitADC [mV]"), QString::number(mv(d[2])), d[2],
-                QStringLiteral(" (%1% Vdd)").arg(d[2] * 100 / 255));
-            row(QStringLiteral("UDPWR: vypocet [mV]"), QString::number(int64_t(mv(d[2])) * divider / 10000), d[2],
-                QStringLiteral(" prepocteno pres ADCMulti"));
-            row(QStringLiteral("UDPWR-OFF: 8bitADC [mV]"), QString::number(mv(d[4])), d[4],
-                QStringLiteral("Napeti sbernice pri vypnutem zdroji"));
-            row(QStringLiteral("UDPWR-STOP: 8bitADC [mV]"), QString::number(mv(d[5])), d[5],
-                QStringLiteral("Napeti sbernice pri poslednim stop bitu"));
-            row(QStringLiteral("UDPWR-MIN: 8bitADC [mV]"), QString::number(mv(d[6])), d[6],
-                QStringLiteral("Minimalni napeti sbernice pri beznem provozu"));
-            row(QStringLiteral("UDPWR-MAX: 8bitADC [mV]"), QString::number(mv(d[7])), d[7],
-                QStringLiteral("Maximalni napeti sbernice pri beznem provozu"));
-            break;
-        }
-        case 0xD3: {
-            QString bits;
-            for (int32_t b = 7; b >= 0; --b)
-                bits += (d[0] >> b & 1) ? QStringLiteral("1 ") : QStringLiteral("0 ");
-            row(QStringLiteral("GPIOState = CDEN,DALION,RX3,CD,TXIN,TXOUT,RX2,RX1"), bits, d[0],
-                QStringLiteral("PC11,PA12,PC9,PC8,PC7,PC6,PA1,PA0"));
-            const char *names[4] = {"UDRX-OFF: 8bitADC [mV]", "UDRX-STOP: 8bitADC [mV]", "UDRX-MIN: 8bitADC [mV]",
-                                    "UDRX-MAX: 8bitADC [mV]"};
-            const char *descs[4] = {"Napeti DALI_RX pri vypnutem zdroji", "Napeti DALI_RX pri poslednim stop bitu",
-                                    "Minimalni napeti DALI_RX  pri beznem provozu",
-                                    "Maximalni napeti DALI_RX  pri beznem provozu"};
-            for (int32_t k = 0; k < 4; ++k)
-                row(QString::fromLatin1(names[k]), QString::number(mv(d[4 + k])), d[4 + k],
-                    QString::fromLatin1(descs[k]));
-            break;
-        }
-        case 0xD4:
-        case 0xD5: {
-            const QString p = block == 0xD4 ? QStringLiteral("DTX: ") : QStringLiteral("DRX: ");
-            row(p + QStringLiteral("Timer clk [ns]:"), QString::number(u16(0)), u16(0),
-                QStringLiteral("rozliseni pouziteho casovace (500ns => 2MHz)"));
-            row(p + (block == 0xD4 ? QStringLiteral("TXTE") : QStringLiteral("RXTE")) +
-                    QStringLiteral(" - halfbit [us]:"),
-                QString::number(u16(2)), u16(2), QStringLiteral("delka zakladniho halfbitu"));
-            const char *names[4] = {"TXDEALYL [us]:", "TXDEALYH [us]:", "TXTECORRL [us]:", "TXTECORRH [us]:"};
-            const char *descs[4] = {"korekce zpozdeni spadove hrany", "korekce zpozdeni nabezne hrany",
-                                    "korekce casu pro aktivni uroven", "korekce casu pro klidovou uroven"};
-            for (int32_t k = 0; k < 4; ++k)
-                if (d[4 + k])
-                    row(p + QString::fromLatin1(names[k]), QString::number(s8(4 + k)), d[4 + k],
-                        QString::fromLatin1(descs[k]));
-            break;
-        }
-        case 0xD6: {
-            const char *names[4] = {"DRXECHO: halfbit Low [us]:", "DRXECHO: halfbit High [us]:",
-                                    "DRXECHO: twohalfbit Low [us]:", "DRXECHO: twohalfbit High [us]:"};
-            for (int32_t k = 0; k < 4; ++k)
-                row(QString::fromLatin1(names[k]), QString::number(u16(2 * k) * 500 / 1000), u16(2 * k),
-                    k < 2 ? QStringLiteral("1xTE (333-500us)") : QStringLiteral("2xTE (666-1000us)"));
-            break;
-        }
-        case 0xD7: {
-            struct Item {
-                const char *name, *desc;
-                bool onlySet;
-            };
-            const Item items[8] = {
-                {"TXMEAS: T->B->R FALL [us]:", "zpozdeni reakce RX pri stazeni sbernice", false},
-                {"TXMEAS: T->B FALL [us]:", "zpozdeni stazeni sbernice", true},
-                {"TXMEAS: T->B->R RISE [us]:", "zpozdeni reakce RX pri uvolneni sbernice", false},
-                {"TXMEAS: T->B RISE [us]:", "zpozdeni uvolneni sbernice", true},
-                {"TXMEAS: Tstop->B->R RISE [us]:", "zpozdeni reakce RX pri uvolneni sbernice STOPBIT", false},
-                {"TXMEAS: Tstop->B RISE [us]:", "zpozdeni uvolneni sbernice STOPBIT", true},
-                {"TXMEAS: TxRxLostFall:", "pocet chybejicich reakci RX na zmenu TX", false},
-                {"TXMEAS: ???:", "", false},
-            };
-            for (int32_t k = 0; k < 8; ++k)
-                if (!items[k].onlySet || d[k])
-                    row(QString::fromLatin1(items[k].name), QString::number(d[k]), d[k],
-                        QString::fromLatin1(items[k].desc));
-            break;
-        }
-        default:
-            for (int32_t k = 0; k < 2; ++k)
-                row(QStringLiteral("Diag.X"),
-                    hx(uint32_t(u16(4 * k)), 4) + QStringLiteral(",") + hx(uint32_t(u16(4 * k + 2)), 4), d[4 * k],
-                    QString());
-            break;
-        }
+        else
+            diagBlockRows(int32_t(0xD0 + j), TDiagBlock{d, vdd, head, rows});
     }
     return rows;
 }

@@ -58,30 +58,96 @@ int32_t TDALISEARCH::GetControlAvailable(int32_t, bool, bool update)
     return 0;
 }
 
+namespace {
+
+bool confirmed(const QString &key)
+{
+    return Prompt().Ask(TPromptKind::Question, LngText(QStringLiteral("DALIConfig/Title")), LngText(key),
+                        TPromptAnswer::No) == TPromptAnswer::Yes;
+}
+
+} // namespace
+
+void TDALISEARCH::clearAddressSlots()
+{
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i)
+        Lamps[size_t(i)].clear();
+}
+
+// Stop: whatever the driver was asked is dropped and its state read again; back to the lock.
+void TDALISEARCH::stopWork()
+{
+    if (DaliACObject) {
+        DaliACObject->CMD.clear();
+        DaliACObject->MemStateState = MemState::ReadRequested;
+        DeviceWork::Left();
+    }
+    ResetLastCmd(1);
+    SearchCFG = 0;
+    SetSearchState(1);
+}
+
+void TDALISEARCH::startReaddressAll()
+{
+    // Every gear loses its address: the installer confirms first.
+    if (!confirmed(QStringLiteral("DALIConfig/AskReaddressAll")))
+        return;
+    clearAddressSlots();
+    SearchSHORT = SearchINDEX = SearchINITSA = 0;
+    SearchCFG = 0x57;
+    SetSearchState(35);
+}
+
+// The random-address search; with clearTable the controller's table is emptied first.
+void TDALISEARCH::startRandomSearch(bool clearTable)
+{
+    if (clearTable) {
+        // The controller forgets every gear of its table: the installer confirms first.
+        if (!confirmed(QStringLiteral("DALIConfig/AskClearGearTable")))
+            return;
+        clearAddressSlots();
+        for (int32_t i = 0; i < DaliSlot::Group0; ++i)
+            DaliACMB2.AddCGConfigData(DaliMem6::CGC, i, 0);
+        DaliACMB2.OptimalizationMem6(true);
+        MB2ToLamps();
+    }
+    SetLampScanState();
+    SearchSHORT = SearchINDEX = SearchINITSA = 0;
+    SearchCFG = clearTable ? 0x4647 : 0x4646;
+    SetSearchState(16);
+}
+
+void TDALISEARCH::startWrite()
+{
+    SearchSHORT = 1;
+    SearchINDEX = SearchCFG = NewRqDaliCmd = 0;
+    WriteTries.fill(0);
+    WriteRefused = 0;
+    SetSearchState(0x10000);
+    DaliACMB2.AnalyseMem6();
+    if (DaliACMB2.Mem6Status == 3)
+        DaliACMB2.WriteToDevice();
+}
+
+// The commands the lamp slots take one by one (erase lost, repair collisions), then the
+// slots compared with the controller's table again.
+void TDALISEARCH::forEachSlotCommand(int32_t state, uint32_t cmd)
+{
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i)
+        if (state < 0 || Lamps[size_t(i)].ConfigState == state)
+            LampConfigCmd(i, cmd);
+    MB2ToLamps();
+}
+
 void TDALISEARCH::ControlAction(int32_t ControlTag)
 {
-    auto clearSlots = [&] {
-        for (int32_t i = 0; i < DaliSlot::Group0; ++i)
-            Lamps[size_t(i)].clear();
-    };
-    auto confirm = [](const QString &key) {
-        return Prompt().Ask(TPromptKind::Question, LngText(QStringLiteral("DALIConfig/Title")), LngText(key),
-                            TPromptAnswer::No) == TPromptAnswer::Yes;
-    };
     switch (ControlTag) {
     case 0:
         SearchCFG = 0;
         SetSearchState(2);
         break;
     case 1:
-        if (DaliACObject) {
-            DaliACObject->CMD.clear();
-            DaliACObject->MemStateState = MemState::ReadRequested;
-            DeviceWork::Left();
-        }
-        ResetLastCmd(1);
-        SearchCFG = 0;
-        SetSearchState(1);
+        stopWork();
         break;
     case 2:
         SearchCFG = 0;
@@ -104,45 +170,17 @@ void TDALISEARCH::ControlAction(int32_t ControlTag)
         SetSearchState(4);
         break;
     case 5:
-        // Every gear loses its address: the installer confirms first.
-        if (!confirm(QStringLiteral("DALIConfig/AskReaddressAll")))
-            break;
-        clearSlots();
-        SearchSHORT = SearchINDEX = SearchINITSA = 0;
-        SearchCFG = 0x57;
-        SetSearchState(35);
+        startReaddressAll();
         break;
     case 7:
     case 8:
-        if (ControlTag == 8) {
-            // The controller forgets every gear of its table: the installer confirms first.
-            if (!confirm(QStringLiteral("DALIConfig/AskClearGearTable")))
-                break;
-            clearSlots();
-            for (int32_t i = 0; i < DaliSlot::Group0; ++i)
-                DaliACMB2.AddCGConfigData(DaliMem6::CGC, i, 0);
-            DaliACMB2.OptimalizationMem6(true);
-            MB2ToLamps();
-        }
-        SetLampScanState();
-        SearchSHORT = SearchINDEX = SearchINITSA = 0;
-        SearchCFG = ControlTag == 8 ? 0x4647 : 0x4646;
-        SetSearchState(16);
+        startRandomSearch(ControlTag == 8);
         break;
     case 10:
-        for (int32_t i = 0; i < DaliSlot::Group0; ++i)
-            LampConfigCmd(i, 0x01000000);
-        MB2ToLamps();
+        forEachSlotCommand(-1, 0x01000000);
         break;
     case 11:
-        SearchSHORT = 1;
-        SearchINDEX = SearchCFG = NewRqDaliCmd = 0;
-        WriteTries.fill(0);
-        WriteRefused = 0;
-        SetSearchState(0x10000);
-        DaliACMB2.AnalyseMem6();
-        if (DaliACMB2.Mem6Status == 3)
-            DaliACMB2.WriteToDevice();
+        startWrite();
         break;
     case 12:
         for (int32_t i = 0; i < DaliSlot::Group0; ++i)
@@ -150,10 +188,7 @@ void TDALISEARCH::ControlAction(int32_t ControlTag)
         MB2ToLamps();
         break;
     case 13:
-        for (int32_t i = 0; i < DaliSlot::Group0; ++i)
-            if (Lamps[size_t(i)].ConfigState == 5)
-                LampConfigCmd(i, 0x03000082);
-        MB2ToLamps();
+        forEachSlotCommand(5, 0x03000082);
         break;
     case 50:
         dDiagRead();
@@ -287,300 +322,384 @@ void TDALISEARCH::TimeProcess(uint32_t delta)
 
 bool TDALISEARCH::stepSearch(uint32_t delta)
 {
-    const bool free = Volny();
-    const QString ready = QStringLiteral("DALIConfig/Ready");
     switch (AState) {
     case 0:
-        if (free && Online) {
-            if (SearchAState != 0) {
-                SendDaliCmd(drv(0x40, 0, 0), true);
-            } else {
-                StateAge += delta;
-                if (ReadDimmObjRq)
-                    ReadDimmObjects();
-            }
-        }
-        SetProgress(100, 0, 100, ready);
+        stepUnlocked(delta);
         break;
     case 1:
-        if (free) {
-            if (SearchAState != 0xC1) {
-                StateAge = 0;
-                SendDaliCmd(drv(0x41, SearchINDEX, SearchSHORT), true);
-            } else {
-                if (ReadDimmObjRq)
-                    ReadDimmObjects();
-                StateAge += delta;
-                if (StateAge > 20000) {
-                    SendDaliCmd(drv(0x41, 0, 0), true); // keep-alive
-                    StateAge = 0;
-                }
-            }
-        }
-        SetProgress(100, 0, 100, ready);
+        stepLocked(delta);
         break;
     case 2:
-        if (free) {
-            ResetLastCmd(0);
-            SendDaliCmd(drv(0x41, SearchINDEX, SearchSHORT), true);
-            StateAge = 0;
-            AState = 1;
-            LampsChanged = true;
-        }
+        stepRelock();
         break;
     case 4:
-        if (!free)
-            break;
-        SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
-        switch (SearchAState) {
-        case 0xC4:
-        case 0xC5:
-            SendDaliCmd(drv(0x1F, 0, 0), true);
-            break;
-        case 0xC6:
-            if (TDaliLamp::IsShortAddrByte(SearchSHORT))
-                Lamps[size_t(SearchSHORT >> 1)].ScanPresent();
-            SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC0 | 0x1000000, true);
-            AState = 5;
-            LampsChanged = true;
-            break;
-        case 0xC7:
-            SetProgress(64, 0, 64, stepText(SearchINDEX));
-            if (SearchCFG > 0) {
-                SearchSHORT = SearchINDEX = 0;
-                AState = 35;
-            } else {
-                SetLampScanFin();
-                SearchFinish(false);
-            }
-            break;
-        default:
-            SendDaliCmd(drv(0x44, SearchINDEX, SearchSHORT), true);
-            break;
-        }
+        stepShortScan();
         break;
     case 5:
-        if (free && lastHasResult()) {
-            SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC1 | 0x1000000, true);
-            AState = 6;
-        }
-        break;
     case 6:
-        if (free && lastHasResult()) {
-            LampsChanged = true;
-            SearchSHORT += 2;
-            SearchINDEX += 1;
-            SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
-            if (SearchSHORT > 0x7F) {
-                SetLampScanFin();
-                SearchFinish(false);
-            } else {
-                SendDaliCmd(drv(0x44, SearchINDEX, SearchSHORT), true);
-                AState = 4;
-            }
-        }
+        stepShortScanGroups();
         break;
     case 7:
-        if (free) {
-            const int32_t n = RCSAUsed(true);
-            SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
-            const int32_t sa = SearchAState;
-            if (sa == 0xC4 || sa == 0xC5 || sa == 0xC6) {
-                SendDaliCmd(drv(0x1F, 0, 0), true);
-            } else if ((sa >= 0xE4 && sa <= 0xE7) || sa == 0xC7) {
-                if (DaliACMB2.Mem6Status == 0)
-                    DaliACMB2.ReadFromDevice();
-                int32_t b3 = 0xF1;
-                for (int32_t i = 0; i < 64; ++i) {
-                    const uint32_t low = RCGetDataLow(i), high = RCGetDataHigh(i);
-                    const bool read = (low & 0xC00000) == 0xC00000;
-                    const bool failed = (low & 0x800000) && (high & 0x80000000u);
-                    if (RCSpecCheckBit(0xF1, i) && !read && !failed) {
-                        b3 = i;
-                        break;
-                    }
-                }
-                if ((sa == 0xC7 || sa == 0xE7) && n == SearchINDEX) {
-                    SetProgress(64, 0, 64, stepText(SearchINDEX));
-                    if (SearchCFG > 0) {
-                        SearchSHORT = SearchINDEX = 0;
-                        AState = 35;
-                    } else {
-                        SetLampScanFin();
-                        DaliACMB2.AnalyseMem6();
-                        if (DaliACMB2.Mem6Status == 3)
-                            DaliACMB2.WriteToDevice();
-                        SearchFinish(false);
-                    }
-                } else {
-                    SendDaliCmd(readRecord(b3), false);
-                }
-            } else {
-                SendDaliCmd(drv(0x64, 0x00, 0x01), true);
-                if (DaliACMB2.Mem6Status == 3)
-                    DaliACMB2.WriteToDevice();
-            }
-        }
+        stepShortScanCache();
         break;
     case 16:
-        if (free) {
-            SetProgress(1, 0, 100, QString());
-            const int32_t sa = SearchAState;
-            if (sa == 0xE2 || sa == 0xE3 || (sa >= 0xE8 && sa != 0xFD)) {
-                AState = 17;
-            } else {
-                SendDaliCmd(drv(0x62, SearchCFG & 0xFF, SearchCFG >> 8 & 0xFF), true);
-                if (sa != 0xDD && sa != 0xFD && DaliACMB2.Mem6Status == 3)
-                    DaliACMB2.WriteToDevice();
-            }
-        }
+        stepRandomStart();
         break;
     case 17:
-        if (free) {
-            if (DaliACMB2.Mem6Status == 0)
-                DaliACMB2.ReadFromDevice();
-            const int32_t used = int32_t(RCRAUsed() & 0xFF);
-            SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
-            const bool allRead = used == SearchINDEX;
-            const uint32_t request = readRecord(allRead ? 0xF8 : 0x40 + used);
-            const int32_t sa = SearchAState;
-            if (sa == 0xDD || sa == 0xFD) {
-                if (!allRead) {
-                    SendDaliCmd(request, false);
-                } else if (!(SearchCFG & 0x10)) {
-                    // Each record that needs an address is read once in full (its second word
-                    // carries what the driver knows of it); then the report.
-                    int32_t r = -1;
-                    for (int32_t k = 0; k < RCRecRead && k < 64 && r < 0; ++k)
-                        if ((RCache[size_t(k)].low & 0xFFFFFF) != 0xFFFFFF && rcraNeeds(k) && !(RCRAFullRead >> k & 1))
-                            r = k;
-                    if (r >= 0) {
-                        RCRAFullRead |= uint64_t(1) << r;
-                        SendDaliCmd(readRecord(r), false);
-                    } else {
-                        SetLampScanFin();
-                        ShowSearchReport();
-                        AddrPanelMode = 2;
-                        return false;
-                    }
-                } else if (!(SearchCFG & 0x1000)) {
-                    SetLampScanFin();
-                    AState = 2;
-                    StateAge = 400000;
-                }
-            } else if (sa == 0xE2 || sa == 0xE3 || (sa & 0x1F) >= 8) {
-                SendDaliCmd(request, false);
-            } else if ((sa & 0x1F) >= 4) {
-                AState = 7;
-                RCSetType(0x82, 0);
-                RCSpecClear();
-                SearchCFG = 0;
-                SendDaliCmd(drv(0x1F, 0, 0), true);
-            } else {
-                SendDaliCmd(drv(0x62, SearchCFG & 0xFF, SearchCFG >> 8 & 0xFF), true);
-            }
-        }
-        break;
+        return stepRandomRead();
     case 18:
-        if (free)
+        if (Volny())
             SendDaliCmd(0xFF00001Fu, false);
         break;
     case 35:
-        if (free) {
-            SetProgress(1, 0, 100, QString());
-            if (SearchAState == 0xE3 || SearchAState >= 0xE8)
-                AState = 48;
-            else
-                SendDaliCmd(drv(0x63, SearchCFG, SearchINITSA), true);
-        }
+        stepAddressStart();
         break;
     case 48:
-        if (!free)
-            break;
-        switch (SearchAState) {
-        case 0xF8:
-            if (SearchCFG & 0x10) {
-                SendDaliCmd(drv(0x1F, 0, 0), true);
-                break;
-            }
-            SetProgress(SearchINDEX + 10, 0, 100, QString());
-            SearchSHORT = 0xFF;
-            for (int32_t i = 0; i < DaliSlot::Group0; ++i)
-                if (Lamps[size_t(i)].ShortAddr == 0) {
-                    SearchSHORT = 2 * i + 1;
-                    SetClearPerVarChanged(i, 1);
-                    break;
-                }
-            SendDaliCmd(drv(0x79, SearchINDEX, SearchSHORT), true);
-            LampsChanged = true;
-            break;
-        case 0xFB:
-            if ((SearchCFG & 0x28) == 8) {
-                SetProgress(SearchINDEX + 10, 0, 100, QString());
-                if (TDaliLamp::IsShortAddrByte(SearchSHORT)) {
-                    Lamps[size_t(SearchSHORT >> 1)].ScanPresent();
-                    SetClearPerVarChanged(SearchSHORT >> 1, 1);
-                }
-                SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC0 | 0x1000000, true);
-                AState = 50;
-                LampsChanged = true;
-            } else if ((SearchCFG & 0x28) == 0) {
-                if (TDaliLamp::IsShortAddrByte(SearchSHORT))
-                    SetClearPerVarChanged(SearchSHORT >> 1, 1);
-                SendDaliCmd(drv(0x56, SearchINDEX, SearchSHORT), true);
-            } else {
-                SendDaliCmd(drv(0x1F, 0, 0), true);
-            }
-            break;
-        case 0xD7:
-            if ((SearchCFG & 0x28) == 0) {
-                SetProgress(SearchINDEX + 10, 0, 100, QString());
-                if (TDaliLamp::IsShortAddrByte(SearchSHORT))
-                    Lamps[size_t(SearchSHORT >> 1)].ScanPresent();
-                SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC0 | 0x1000000, true);
-                AState = 50;
-                LampsChanged = true;
-            } else {
-                SendDaliCmd(drv(0x1F, 0, 0), true);
-            }
-            break;
-        case 0xFC:
-            if (!(SearchCFG & 0x40)) {
-                SetProgress(90, 0, 100, QString());
-                SendDaliCmd(drv(0x7E, 0, 0), true);
-                AState = 62;
-            } else {
-                SendDaliCmd(drv(0x1F, 0, 0), true);
-            }
-            break;
-        case 0xFF:
-            SetLampScanFin();
-            SearchCFG = 0;
-            SearchFinish(true);
-            break;
-        default:
-            SendDaliCmd(drv(0x1F, 0, 0), true);
-            break;
-        }
+        stepAddressing();
         break;
     case 50:
-        if (free && lastHasResult()) {
-            SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC1 | 0x1000000, true);
-            AState = 51;
-        }
-        break;
     case 51:
-        if (free && lastHasResult()) {
-            LampsChanged = true;
-            SearchINDEX += 1;
-            SendDaliCmd(drv(0x70, SearchINDEX, SearchSHORT), true);
-            AState = 48;
-        }
+        stepAddressGroups();
         break;
     default:
         break;
     }
     return true;
+}
+
+// The bus is free: the driver is told so once, then the dimmer objects are read on request.
+void TDALISEARCH::stepUnlocked(uint32_t delta)
+{
+    if (Volny() && Online) {
+        if (SearchAState != 0) {
+            SendDaliCmd(drv(0x40, 0, 0), true);
+        } else {
+            StateAge += delta;
+            if (ReadDimmObjRq)
+                ReadDimmObjects();
+        }
+    }
+    SetProgress(100, 0, 100, QStringLiteral("DALIConfig/Ready"));
+}
+
+// The bus is locked for the program: kept so by a keep-alive every 20 s.
+void TDALISEARCH::stepLocked(uint32_t delta)
+{
+    if (Volny()) {
+        if (SearchAState != 0xC1) {
+            StateAge = 0;
+            SendDaliCmd(drv(0x41, SearchINDEX, SearchSHORT), true);
+        } else {
+            if (ReadDimmObjRq)
+                ReadDimmObjects();
+            StateAge += delta;
+            if (StateAge > 20000) {
+                SendDaliCmd(drv(0x41, 0, 0), true); // keep-alive
+                StateAge = 0;
+            }
+        }
+    }
+    SetProgress(100, 0, 100, QStringLiteral("DALIConfig/Ready"));
+}
+
+void TDALISEARCH::stepRelock()
+{
+    if (!Volny())
+        return;
+    ResetLastCmd(0);
+    SendDaliCmd(drv(0x41, SearchINDEX, SearchSHORT), true);
+    StateAge = 0;
+    AState = 1;
+    LampsChanged = true;
+}
+
+// The end of a scan: on to the addressing run when one was asked for, else back to the lock.
+void TDALISEARCH::scanDone(bool writeTable)
+{
+    SetProgress(64, 0, 64, stepText(SearchINDEX));
+    if (SearchCFG > 0) {
+        SearchSHORT = SearchINDEX = 0;
+        AState = 35;
+        return;
+    }
+    SetLampScanFin();
+    if (writeTable) {
+        DaliACMB2.AnalyseMem6();
+        if (DaliACMB2.Mem6Status == 3)
+            DaliACMB2.WriteToDevice();
+    }
+    SearchFinish(false);
+}
+
+// The short-address scan frame by frame: the driver steps through the addresses (state 4), the
+// groups of each gear it finds are asked (states 5 and 6).
+void TDALISEARCH::stepShortScan()
+{
+    if (!Volny())
+        return;
+    SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
+    switch (SearchAState) {
+    case 0xC4:
+    case 0xC5:
+        SendDaliCmd(drv(0x1F, 0, 0), true);
+        break;
+    case 0xC6:
+        if (TDaliLamp::IsShortAddrByte(SearchSHORT))
+            Lamps[size_t(SearchSHORT >> 1)].ScanPresent();
+        SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC0 | 0x1000000, true);
+        AState = 5;
+        LampsChanged = true;
+        break;
+    case 0xC7:
+        scanDone(false);
+        break;
+    default:
+        SendDaliCmd(drv(0x44, SearchINDEX, SearchSHORT), true);
+        break;
+    }
+}
+
+void TDALISEARCH::stepShortScanGroups()
+{
+    if (!Volny() || !lastHasResult())
+        return;
+    if (AState == 5) {
+        SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC1 | 0x1000000, true);
+        AState = 6;
+        return;
+    }
+    LampsChanged = true;
+    SearchSHORT += 2;
+    SearchINDEX += 1;
+    SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
+    if (SearchSHORT > 0x7F) {
+        SetLampScanFin();
+        SearchFinish(false);
+    } else {
+        SendDaliCmd(drv(0x44, SearchINDEX, SearchSHORT), true);
+        AState = 4;
+    }
+}
+
+// The first short-address record marked in the special bitmap that is neither read nor failed;
+// 0xF1 (the bitmap itself) when none is left.
+int32_t TDALISEARCH::nextScanRecord() const
+{
+    for (int32_t i = 0; i < 64; ++i) {
+        const uint32_t low = RCGetDataLow(i), high = RCGetDataHigh(i);
+        const bool read = (low & 0xC00000) == 0xC00000;
+        const bool failed = (low & 0x800000) && (high & 0x80000000u);
+        if (RCSpecCheckBit(0xF1, i) && !read && !failed)
+            return i;
+    }
+    return 0xF1;
+}
+
+// The short-address scan the driver runs by itself into its reply cache (state 7): started,
+// then its records read until all it found are in.
+void TDALISEARCH::stepShortScanCache()
+{
+    if (!Volny())
+        return;
+    const int32_t n = RCSAUsed(true);
+    SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
+    const int32_t sa = SearchAState;
+    if (sa == 0xC4 || sa == 0xC5 || sa == 0xC6) {
+        SendDaliCmd(drv(0x1F, 0, 0), true);
+    } else if ((sa >= 0xE4 && sa <= 0xE7) || sa == 0xC7) {
+        if (DaliACMB2.Mem6Status == 0)
+            DaliACMB2.ReadFromDevice();
+        const int32_t b3 = nextScanRecord();
+        if ((sa == 0xC7 || sa == 0xE7) && n == SearchINDEX)
+            scanDone(true);
+        else
+            SendDaliCmd(readRecord(b3), false);
+    } else {
+        SendDaliCmd(drv(0x64, 0x00, 0x01), true);
+        if (DaliACMB2.Mem6Status == 3)
+            DaliACMB2.WriteToDevice();
+    }
+}
+
+// The driver's random-address search (state 16): started until the driver reports it running.
+void TDALISEARCH::stepRandomStart()
+{
+    if (!Volny())
+        return;
+    SetProgress(1, 0, 100, QString());
+    const int32_t sa = SearchAState;
+    if (sa == 0xE2 || sa == 0xE3 || (sa >= 0xE8 && sa != 0xFD)) {
+        AState = 17;
+    } else {
+        SendDaliCmd(drv(0x62, SearchCFG & 0xFF, SearchCFG >> 8 & 0xFF), true);
+        if (sa != 0xDD && sa != 0xFD && DaliACMB2.Mem6Status == 3)
+            DaliACMB2.WriteToDevice();
+    }
+}
+
+// The random-address search is over and its records are in: each record that needs an address
+// is read once in full (its second word carries what the driver knows of it), then the report.
+// False when the report was shown (the window keeps the report's panel colours).
+bool TDALISEARCH::searchFound()
+{
+    if (!(SearchCFG & 0x10)) {
+        int32_t r = -1;
+        for (int32_t k = 0; k < RCRecRead && k < 64 && r < 0; ++k)
+            if ((RCache[size_t(k)].low & 0xFFFFFF) != 0xFFFFFF && rcraNeeds(k) && !(RCRAFullRead >> k & 1))
+                r = k;
+        if (r >= 0) {
+            RCRAFullRead |= uint64_t(1) << r;
+            SendDaliCmd(readRecord(r), false);
+            return true;
+        }
+        SetLampScanFin();
+        ShowSearchReport();
+        AddrPanelMode = 2;
+        return false;
+    }
+    if (!(SearchCFG & 0x1000)) {
+        SetLampScanFin();
+        AState = 2;
+        StateAge = 400000;
+    }
+    return true;
+}
+
+// The random-address search running (state 17): its records read pairwise as the driver finds
+// them; a driver that only scanned short addresses goes on as the cache scan (state 7).
+bool TDALISEARCH::stepRandomRead()
+{
+    if (!Volny())
+        return true;
+    if (DaliACMB2.Mem6Status == 0)
+        DaliACMB2.ReadFromDevice();
+    const int32_t used = int32_t(RCRAUsed() & 0xFF);
+    SetProgress(SearchINDEX + 1, 0, 64, stepText(SearchINDEX));
+    const bool allRead = used == SearchINDEX;
+    const uint32_t request = readRecord(allRead ? 0xF8 : 0x40 + used);
+    const int32_t sa = SearchAState;
+    if (sa == 0xDD || sa == 0xFD) {
+        if (!allRead)
+            SendDaliCmd(request, false);
+        else
+            return searchFound();
+    } else if (sa == 0xE2 || sa == 0xE3 || (sa & 0x1F) >= 8) {
+        SendDaliCmd(request, false);
+    } else if ((sa & 0x1F) >= 4) {
+        AState = 7;
+        RCSetType(0x82, 0);
+        RCSpecClear();
+        SearchCFG = 0;
+        SendDaliCmd(drv(0x1F, 0, 0), true);
+    } else {
+        SendDaliCmd(drv(0x62, SearchCFG & 0xFF, SearchCFG >> 8 & 0xFF), true);
+    }
+    return true;
+}
+
+// The driver's addressing run (state 35): started until the driver reports it running.
+void TDALISEARCH::stepAddressStart()
+{
+    if (!Volny())
+        return;
+    SetProgress(1, 0, 100, QString());
+    if (SearchAState == 0xE3 || SearchAState >= 0xE8)
+        AState = 48;
+    else
+        SendDaliCmd(drv(0x63, SearchCFG, SearchINITSA), true);
+}
+
+// The driver asks for an address for the gear it found: the first free slot.
+void TDALISEARCH::addressOffer()
+{
+    SetProgress(SearchINDEX + 10, 0, 100, QString());
+    SearchSHORT = 0xFF;
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i)
+        if (Lamps[size_t(i)].ShortAddr == 0) {
+            SearchSHORT = 2 * i + 1;
+            SetClearPerVarChanged(i, 1);
+            break;
+        }
+    SendDaliCmd(drv(0x79, SearchINDEX, SearchSHORT), true);
+    LampsChanged = true;
+}
+
+// A gear has its address: its groups are asked (states 50 and 51) before the run goes on.
+void TDALISEARCH::addressQueryGroups(bool markChanged)
+{
+    SetProgress(SearchINDEX + 10, 0, 100, QString());
+    if (TDaliLamp::IsShortAddrByte(SearchSHORT)) {
+        Lamps[size_t(SearchSHORT >> 1)].ScanPresent();
+        if (markChanged)
+            SetClearPerVarChanged(SearchSHORT >> 1, 1);
+    }
+    SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC0 | 0x1000000, true);
+    AState = 50;
+    LampsChanged = true;
+}
+
+// The addressing run (state 48): each driver state answered by the run's configuration bits.
+void TDALISEARCH::stepAddressing()
+{
+    if (!Volny())
+        return;
+    switch (SearchAState) {
+    case 0xF8:
+        if (SearchCFG & 0x10)
+            SendDaliCmd(drv(0x1F, 0, 0), true);
+        else
+            addressOffer();
+        break;
+    case 0xFB:
+        if ((SearchCFG & 0x28) == 8) {
+            addressQueryGroups(true);
+        } else if ((SearchCFG & 0x28) == 0) {
+            if (TDaliLamp::IsShortAddrByte(SearchSHORT))
+                SetClearPerVarChanged(SearchSHORT >> 1, 1);
+            SendDaliCmd(drv(0x56, SearchINDEX, SearchSHORT), true);
+        } else {
+            SendDaliCmd(drv(0x1F, 0, 0), true);
+        }
+        break;
+    case 0xD7:
+        if ((SearchCFG & 0x28) == 0)
+            addressQueryGroups(false);
+        else
+            SendDaliCmd(drv(0x1F, 0, 0), true);
+        break;
+    case 0xFC:
+        if (!(SearchCFG & 0x40)) {
+            SetProgress(90, 0, 100, QString());
+            SendDaliCmd(drv(0x7E, 0, 0), true);
+            AState = 62;
+        } else {
+            SendDaliCmd(drv(0x1F, 0, 0), true);
+        }
+        break;
+    case 0xFF:
+        SetLampScanFin();
+        SearchCFG = 0;
+        SearchFinish(true);
+        break;
+    default:
+        SendDaliCmd(drv(0x1F, 0, 0), true);
+        break;
+    }
+}
+
+void TDALISEARCH::stepAddressGroups()
+{
+    if (!Volny() || !lastHasResult())
+        return;
+    if (AState == 50) {
+        SendDaliCmd(uint32_t(SearchSHORT & 0xFF) << 8 | 0xC1 | 0x1000000, true);
+        AState = 51;
+        return;
+    }
+    LampsChanged = true;
+    SearchINDEX += 1;
+    SendDaliCmd(drv(0x70, SearchINDEX, SearchSHORT), true);
+    AState = 48;
 }
 
 std::array<int32_t, 3> TDALISEARCH::SearchButtonTags() const

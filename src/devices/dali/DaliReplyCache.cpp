@@ -584,115 +584,161 @@ uint32_t TDALISEARCH::RCFWDCreateMakro(int32_t aLampIndex, uint32_t descriptor, 
     return RCFWDCreate(aLampIndex, MacroHeader, descriptor, data);
 }
 
-std::vector<DaliRCRecord> TDALISEARCH::RCFWDMakroRecords(uint32_t descriptor, uint32_t data, int32_t room)
-{
+namespace {
+
+// The records of one macro as they are built: at most `room` of them.
+struct TMakroRecords {
     std::vector<DaliRCRecord> out;
-    const uint32_t macro = descriptor & 0xFF, dt = (descriptor >> 16) & 0xFF;
-    // Commands and queries go to the command form of the target; a level to its arc power form.
-    const uint32_t addr = ((descriptor >> 8) & 0xFF) | 1, arcAddr = addr & 0xFE;
-    const int32_t count = int32_t((descriptor >> 28) & 7);
-    auto add = [&](uint32_t opcode, uint32_t a, uint32_t t, uint32_t flags, uint32_t high) {
+    int32_t room;
+    uint32_t addr, dt; // the target's command-form address byte and its device type
+
+    void add(uint32_t opcode, uint32_t a, uint32_t t, uint32_t flags, uint32_t high)
+    {
         if (int32_t(out.size()) < room)
             out.push_back({(opcode & 0xFF) | (a & 0xFF) << 8 | (t & 0xFF) << 16 | flags, high});
-    };
-    auto query = [&](uint32_t opcode, uint32_t t) { add(opcode, addr, t, FwdQuery, 0); };
-    auto extras = [&] {
+    }
+    void query(uint32_t opcode, uint32_t t) { add(opcode, addr, t, FwdQuery, 0); }
+    // Up to four opcodes of the data word, each a query or a command as it is.
+    void extras(uint32_t data, int32_t count)
+    {
         for (int32_t k = 0; k < std::min(count, 4); ++k) {
             const uint32_t op = (data >> (8 * k)) & 0xFF;
             add(op, addr, dt, isQuery(op, addr, dt) ? FwdQuery : 0, 0);
         }
-    };
-    auto groupQueries = [&] {
+    }
+    // The groups read back after a change, when there is room for both queries and the reply.
+    void groupQueries()
+    {
         if (room - int32_t(out.size()) >= 3) {
             query(0xC0, dt);
             query(0xC1, dt);
         }
-    };
+    }
+};
+
+// Macro 5: the gear at the old address (data bits 0-7) moves here (bit 15: the gear holding this
+// address is moved away first), its status asked, and it joins group g (bits 8-11) when bit
+// 16 + g asks so.
+void makroMove(TMakroRecords &m, uint32_t data)
+{
+    const uint32_t old = data & 0xFF;
+    if (TDaliLamp::IsShortAddrByte(int32_t(old))) {
+        if (data & 0x8000)
+            m.add(0x80, m.addr, 0, FwdPreset | FwdTwice, 0xFFu << 16);
+        m.add(0x80, old, 0, FwdPreset | FwdTwice, m.addr << 16);
+    }
+    m.query(0x90, m.dt);
+    const uint32_t g = (data >> 8) & 0x0F;
+    if (data >> (16 + g) & 1) {
+        m.add(0x60 + g, m.addr, m.dt, FwdTwice, 0);
+        m.groupQueries();
+    }
+}
+
+// Macro 7: the device type, the next ones for a gear of several, and the extended versions of
+// the types the data word's bits name.
+void makroTypes(TMakroRecords &m, uint32_t data, int32_t count)
+{
+    m.query(0x99, 0);
+    for (int32_t k = 1; k < count; ++k)
+        m.query(0xA7, 0);
+    for (uint32_t t = 0; t < 32; ++t)
+        if (data >> t & 1)
+            m.query(0xFF, t);
+}
+
+// Macro 8: colour control (device type 8); an entry below 16 sets a value and activates it, an
+// entry 16-31 queries that many values.
+void makroColour(TMakroRecords &m, uint32_t data, uint32_t arcAddr)
+{
+    const uint32_t e = data & 0x3F, level = (data >> 8) & 0xFF;
+    if (e < 16) {
+        const uint32_t v = uint32_t(TDALISEARCH::RCFWDMakro8Table(int32_t(e)));
+        if (v < 0x80)
+            m.add(level, 0xC5, 0, 0, 0); // DTR2 := the byte value
+        m.add(0xE0 + (v & 0x1F), m.addr, 8, FwdPreset, data & 0xFFFF0000u);
+        if ((v & 0x80) && level)
+            m.add(level, arcAddr, 0, 0, 0);
+        if (!(v & 0x20))
+            m.add(0xE2, m.addr, 8, 0, 0); // ACTIVATE
+        return;
+    }
+    if (e >= 32)
+        return;
+    std::vector<uint32_t> asked;
+    if (e == 16)
+        asked.push_back(data >> 24);
+    for (uint32_t i = 17; i <= e; ++i) // e - 16 of them
+        asked.push_back(uint32_t(TDALISEARCH::RCFWDMakro8Table(int32_t(i))));
+    for (uint32_t q : asked) {
+        if (q >= 0xF4) {
+            m.query(q, 8);
+        } else {
+            m.add(0xFA, m.addr, 8, FwdQuery | FwdPreset, q << 16); // QUERY COLOUR VALUE, DTR0 := q
+            m.query(0x98, 0);                                      // QUERY CONTENT DTR0
+        }
+    }
+}
+
+// Macros 9 and 10: one opcode (descriptor bits 8-15) to each address of a block of 32 (9) or 16
+// (10) the data word's bits mark; 10 presets each with the high half of the data word.
+void makroPerAddress(TMakroRecords &m, uint32_t macro, uint32_t descriptor, uint32_t data, int32_t count)
+{
+    for (uint32_t k = 0; k < (macro == 9 ? 32u : 16u); ++k) {
+        const uint32_t a = 8 * uint32_t(count) + k;
+        if ((data >> k & 1) && a < 64)
+            m.add((descriptor >> 8) & 0xFF, 2 * a + 1, m.dt, descriptor & 0x0F000000u,
+                  macro == 10 ? data & 0xFFFF0000u : 0);
+    }
+}
+
+} // namespace
+
+std::vector<DaliRCRecord> TDALISEARCH::RCFWDMakroRecords(uint32_t descriptor, uint32_t data, int32_t room)
+{
+    const uint32_t macro = descriptor & 0xFF, dt = (descriptor >> 16) & 0xFF;
+    // Commands and queries go to the command form of the target; a level to its arc power form.
+    const uint32_t addr = ((descriptor >> 8) & 0xFF) | 1, arcAddr = addr & 0xFE;
+    const int32_t count = int32_t((descriptor >> 28) & 7);
+    TMakroRecords m{{}, room, addr, dt};
     switch (macro) {
     case 0:
-        extras();
+        m.extras(data, count);
         break;
     case 1:
     case 2:
     case 3:
         for (int32_t i = 0; i < 4 * int32_t(macro); ++i)
-            query(uint32_t(RCFWDMakroReadTable(i)), dt);
-        extras();
+            m.query(uint32_t(RCFWDMakroReadTable(i)), dt);
+        m.extras(data, count);
         break;
     case 4:
         for (int32_t g = 0; g < 16; ++g)
             if (data >> (16 + g) & 1)
-                add((data >> g & 1) ? 0x60u + g : 0x70u + g, addr, dt, FwdTwice, 0);
-        groupQueries();
+                m.add((data >> g & 1) ? 0x60u + g : 0x70u + g, addr, dt, FwdTwice, 0);
+        m.groupQueries();
         break;
-    case 5: {
-        const uint32_t old = data & 0xFF;
-        if (TDaliLamp::IsShortAddrByte(int32_t(old))) {
-            if (data & 0x8000)
-                add(0x80, addr, 0, FwdPreset | FwdTwice, 0xFFu << 16);
-            add(0x80, old, 0, FwdPreset | FwdTwice, addr << 16);
-        }
-        query(0x90, dt);
-        const uint32_t g = (data >> 8) & 0x0F;
-        if (data >> (16 + g) & 1) {
-            add(0x60 + g, addr, dt, FwdTwice, 0);
-            groupQueries();
-        }
+    case 5:
+        makroMove(m, data);
         break;
-    }
     case 6:
         for (uint32_t k = 0; k < (data & 0x3F); ++k)
-            add(0xC5, addr, dt, FwdQuery | (k == 0 ? FwdPreset : 0), k == 0 ? data & 0xFFFF0000u : 0);
+            m.add(0xC5, addr, dt, FwdQuery | (k == 0 ? FwdPreset : 0), k == 0 ? data & 0xFFFF0000u : 0);
         break;
     case 7:
-        query(0x99, 0);
-        for (int32_t k = 1; k < count; ++k)
-            query(0xA7, 0);
-        for (uint32_t t = 0; t < 32; ++t)
-            if (data >> t & 1)
-                query(0xFF, t);
+        makroTypes(m, data, count);
         break;
-    case 8: {
-        const uint32_t e = data & 0x3F, level = (data >> 8) & 0xFF;
-        if (e < 16) {
-            const uint32_t v = uint32_t(RCFWDMakro8Table(int32_t(e)));
-            if (v < 0x80)
-                add(level, 0xC5, 0, 0, 0); // DTR2 := the byte value
-            add(0xE0 + (v & 0x1F), addr, 8, FwdPreset, data & 0xFFFF0000u);
-            if ((v & 0x80) && level)
-                add(level, arcAddr, 0, 0, 0);
-            if (!(v & 0x20))
-                add(0xE2, addr, 8, 0, 0); // ACTIVATE
-        } else if (e < 32) {
-            std::vector<uint32_t> asked;
-            if (e == 16)
-                asked.push_back(data >> 24);
-            for (uint32_t i = 17; i <= e; ++i) // e - 16 of them
-                asked.push_back(uint32_t(RCFWDMakro8Table(int32_t(i))));
-            for (uint32_t q : asked) {
-                if (q >= 0xF4) {
-                    query(q, 8);
-                } else {
-                    add(0xFA, addr, 8, FwdQuery | FwdPreset, q << 16); // QUERY COLOUR VALUE, DTR0 := q
-                    query(0x98, 0);                                    // QUERY CONTENT DTR0
-                }
-            }
-        }
+    case 8:
+        makroColour(m, data, arcAddr);
         break;
-    }
     case 9:
     case 10:
-        for (uint32_t k = 0; k < (macro == 9 ? 32u : 16u); ++k) {
-            const uint32_t a = 8 * uint32_t(count) + k;
-            if ((data >> k & 1) && a < 64)
-                add((descriptor >> 8) & 0xFF, 2 * a + 1, dt, descriptor & 0x0F000000u,
-                    macro == 10 ? data & 0xFFFF0000u : 0);
-        }
+        makroPerAddress(m, macro, descriptor, data, count);
         break;
     default:
         break;
     }
-    return out;
+    return std::move(m.out);
 }
 
 void TDALISEARCH::RCFWDSetRecData(int32_t index, uint32_t low, uint32_t high)

@@ -378,6 +378,35 @@ public:
 
 private:
     bool stepSearch(uint32_t delta);
+    void stepUnlocked(uint32_t delta);
+    void stepLocked(uint32_t delta);
+    void stepRelock();
+    void stepShortScan();
+    void stepShortScanGroups();
+    void stepShortScanCache();
+    int32_t nextScanRecord() const;
+    void scanDone(bool writeTable);
+    void stepRandomStart();
+    bool stepRandomRead();
+    bool searchFound();
+    void stepAddressStart();
+    void stepAddressing();
+    void addressOffer();
+    void addressQueryGroups(bool markChanged);
+    void stepAddressGroups();
+    void clearAddressSlots();
+    void stopWork();
+    void startReaddressAll();
+    void startRandomSearch(bool clearTable);
+    void startWrite();
+    void forEachSlotCommand(int32_t state, uint32_t cmd);
+    bool writeBatchStep(int32_t &slot, int32_t &step);
+    int32_t writeFrame(int32_t slot, int32_t step) const;
+    bool writeFrameStep(int32_t slot, int32_t &step);
+    int32_t nextWriteSlot() const;
+    int32_t writeBegin(int32_t slot);
+    int32_t nextGroupStep(int32_t slot, int32_t step) const;
+    bool writeAdvance(int32_t &slot, int32_t &step);
     void stepRequest();
     void stepValues();
     void stepValuesFwd();

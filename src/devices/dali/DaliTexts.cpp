@@ -457,6 +457,50 @@ QString DaliBitsToStr(uint8_t value, bool withNumbers, const QStringList &names)
 
 namespace {
 
+// The standard version a gear answers (QUERY VERSION NUMBER).
+QString versionText(int32_t value)
+{
+    if (value == 1)
+        return QStringLiteral("ed.1; IEC 2009");
+    if (value == 255)
+        return QStringLiteral("Control gear isn't implemented!");
+    if (value >= 8)
+        return QStringLiteral("%1.%2").arg(value / 4).arg(value % 4);
+    return QStringLiteral("unknown standard!");
+}
+
+// The device type a gear answers; a gear of several types answers 252-255 (result 255).
+QString deviceTypeText(int32_t value, bool older, int32_t &result)
+{
+    static const char *const types[] = {"Fluorescent lamps (EN 62386-201)",
+                                        "Self-contained emergency lighting (EN 62386-202)",
+                                        "Discharge lamps (EN 62386-203)",
+                                        "Low voltage halogen lamps (EN 62386-204)",
+                                        "Supply voltage controller for incandescent lamps (EN 62386-205)",
+                                        "Conversion from digital signal into d.c. voltage (EN 62386-206)",
+                                        "LED modules (EN 62386-207)",
+                                        "Switching function (EN 62386-208)",
+                                        "Colour control (EN 62386-209)",
+                                        "Sequencer (EN 62386-210)"};
+    static const char *const multi[] = {"multi: DT8,DT6,...", "multi: DT8,...", "multi: DT6,...", "more device types"};
+    if (value <= 9)
+        return QString::fromLatin1(types[value]);
+    if (older || value < 252)
+        return QString();
+    result = 255;
+    return QString::fromLatin1(multi[value - 252]);
+}
+
+// The fade time (high nibble) and fade rate (low nibble) a gear answers.
+QString fadeText(int32_t value)
+{
+    static const char *const times[] = {"(extended)", "1 (0.7s)",   "2 (1.0s)", "3 (1.4s)",  "4 (2.0s)", "5 (2.8s)",
+                                        "6 (4.0s)",   "7 (5.7s)",   "8 (8.0s)", "9 (11.3s)", "10 (16s)", "11 (22.6s)",
+                                        "12 (32s)",   "13 (45.3s)", "14 (64s)", "15 (90.5s)"};
+    return QStringLiteral("Time: ") + QString::fromLatin1(times[value >> 4]) +
+           QStringLiteral(" / rate: %1").arg(value & 15);
+}
+
 // The answer text of both windows. The older window's: other MIN LEVEL presets, device types
 // named only up to 9, no VERSION or FADE TIME/RATE decoding, its own level texts.
 int32_t replyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode, int32_t &queryOpcode,
@@ -514,54 +558,21 @@ int32_t replyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int
     case 144:
         return bits(144, {"ControlGearFailure", "LampFailure", "LampOn", "LimitError", "FadeRunning", "ResetState",
                           "NoShortAddress", "PowerCycleSeen"});
-    case 151: {
+    case 151:
         if (value > 255 || older)
             return -2;
-        QString t;
-        if (value == 1)
-            t = QStringLiteral("ed.1; IEC 2009");
-        else if (value == 255)
-            t = QStringLiteral("Control gear isn't implemented!");
-        else if (value >= 8)
-            t = QStringLiteral("%1.%2").arg(value / 4).arg(value % 4);
-        else
-            t = QStringLiteral("unknown standard!");
-        return found(-1, 151, t, value);
-    }
+        return found(-1, 151, versionText(value), value);
     case 153: {
         if (value > 255)
             return -2;
-        static const char *const types[] = {"Fluorescent lamps (EN 62386-201)",
-                                            "Self-contained emergency lighting (EN 62386-202)",
-                                            "Discharge lamps (EN 62386-203)",
-                                            "Low voltage halogen lamps (EN 62386-204)",
-                                            "Supply voltage controller for incandescent lamps (EN 62386-205)",
-                                            "Conversion from digital signal into d.c. voltage (EN 62386-206)",
-                                            "LED modules (EN 62386-207)",
-                                            "Switching function (EN 62386-208)",
-                                            "Colour control (EN 62386-209)",
-                                            "Sequencer (EN 62386-210)"};
-        static const char *const multi[] = {"multi: DT8,DT6,...", "multi: DT8,...", "multi: DT6,...",
-                                            "more device types"};
-        if (value <= 9)
-            return found(-1, 153, QString::fromLatin1(types[value]), value);
-        if (older)
-            return found(-1, 153, QString(), value);
-        if (value >= 252)
-            return found(-1, 153, QString::fromLatin1(multi[value - 252]), 255);
-        return found(-1, 153, QString(), value);
+        int32_t result = value;
+        const QString t = deviceTypeText(value, older, result);
+        return found(-1, 153, t, result);
     }
-    case 165: {
+    case 165:
         if (value > 255 || older)
             return -2;
-        static const char *const times[] = {
-            "(extended)", "1 (0.7s)",  "2 (1.0s)", "3 (1.4s)",   "4 (2.0s)", "5 (2.8s)",   "6 (4.0s)", "7 (5.7s)",
-            "8 (8.0s)",   "9 (11.3s)", "10 (16s)", "11 (22.6s)", "12 (32s)", "13 (45.3s)", "14 (64s)", "15 (90.5s)"};
-        return found(-1, 165,
-                     QStringLiteral("Time: ") + QString::fromLatin1(times[value >> 4]) +
-                         QStringLiteral(" / rate: %1").arg(value & 15),
-                     value);
-    }
+        return found(-1, 165, fadeText(value), value);
     case 0x600E3:
     case 0x600EE:
         if (value == 256 || value == 0)

@@ -265,127 +265,159 @@ void TDALISEARCH::keepWanted(int32_t slot)
     }
 }
 
-void TDALISEARCH::stepWrite()
+// With forward batches (steps 0x20-0x3F): the slot's move or group change as one macro batch,
+// then the slot looked at again. Without them, the step only picks the frame-by-frame path.
+bool TDALISEARCH::writeBatchStep(int32_t &slot, int32_t &step)
 {
-    int32_t slot = AState >> 8 & 0xFF, step = AState & 0xFF;
-    const bool fwd = HasRCType(3);
-    auto store = [&] { AState = 0x10000 | slot << 8 | step; };
-    bool advance = step == 0 || step == 0x5F || slot > 63;
-    if (Volny() && slot <= 63 && !advance) {
-        TDaliLamp &l = Lamps[size_t(slot)];
-        const int32_t active = l.GetActiveShortAddress();
-        if (step >= 0x20 && step <= 0x3F) {
-            if (!fwd) {
-                const int32_t st = GetLampSAState(slot);
-                step = st == 1 ? 0x5F : st == 2 ? 0x10 : 0;
-                if (step == 0)
-                    ++slot;
-                advance = step != 0x10;
-            } else if (step == 0x20) {
-                const int32_t st = GetLampSAState(slot);
-                if (st == 1 || st == 2) {
-                    RCFWDCreateMakro(slot, st == 1 ? 4 : 5, 0);
-                    RCFWDProcess(true);
-                    step = 0x21;
-                } else {
-                    ++slot;
-                    step = 0;
-                    advance = true;
-                }
-            } else if (RCFWDProcess(true) == FwdDone) {
-                // The batch is done: the slot is looked at again from step 0.
-                keepWanted(slot);
-                step = 0;
-                advance = true;
-            }
-        } else {
-            int32_t rq = -1;
-            if (step == 0x10)
-                rq = 0xA3FF;
-            else if (step == 0x11)
-                rq = l.ShortAddr * 256 + 0x80;
-            else if (step == 0x12)
-                rq = 0xA300 + l.ShortAddr;
-            else if (step == 0x13)
-                rq = l.OldShortAddr * 256 + 0x80;
-            else if (step >= 0x14 && step <= 0x17)
-                rq = l.ShortAddr * 256 + 0x90;
-            else if (step >= 0x60 && step <= 0x7F)
-                rq = active * 256 + step;
-            else if (step == 0xC0 || step == 0xC1)
-                rq = active * 256 + step;
-            if (rq >= 0) {
-                NewRqDaliCmd = rq;
-                if (!sendIfNew() && lastHasResult()) {
-                    if (step >= 0x10 && step <= 0x12) {
-                        ++step;
-                    } else if (step == 0x13) {
-                        LampWriteSAFin(slot);
-                        step = 0x14;
-                    } else if (step >= 0x14 && step <= 0x17) {
-                        step = 0x5F;
-                        advance = true;
-                    } else if (step == 0xC1) {
-                        keepWanted(slot);
-                        advance = true;
-                    } else {
-                        advance = true;
-                    }
-                }
-            }
-        }
+    if (!HasRCType(3)) {
+        const int32_t st = GetLampSAState(slot);
+        step = st == 1 ? 0x5F : st == 2 ? 0x10 : 0;
+        if (step == 0)
+            ++slot;
+        return step != 0x10;
     }
-    for (int32_t guard = 0; advance && guard < 200; ++guard) {
+    if (step == 0x20) {
+        const int32_t st = GetLampSAState(slot);
+        if (st == 1 || st == 2) {
+            RCFWDCreateMakro(slot, st == 1 ? 4 : 5, 0);
+            RCFWDProcess(true);
+            step = 0x21;
+            return false;
+        }
+        ++slot;
+        step = 0;
+        return true;
+    }
+    if (RCFWDProcess(true) != FwdDone)
+        return false;
+    // The batch is done: the slot is looked at again from step 0.
+    keepWanted(slot);
+    step = 0;
+    return true;
+}
+
+// The frame of a frame-by-frame step: the move (0x10-0x13: DTR0, remove the old address, the
+// new one through DTR0, check), the status query after it (0x14-0x17), a group change
+// (0x60-0x7F) and the groups read back (0xC0, 0xC1); -1 for a step that sends nothing.
+int32_t TDALISEARCH::writeFrame(int32_t slot, int32_t step) const
+{
+    const TDaliLamp &l = Lamps[size_t(slot)];
+    if (step == 0x10)
+        return 0xA3FF;
+    if (step == 0x11)
+        return l.ShortAddr * 256 + 0x80;
+    if (step == 0x12)
+        return 0xA300 + l.ShortAddr;
+    if (step == 0x13)
+        return l.OldShortAddr * 256 + 0x80;
+    if (step >= 0x14 && step <= 0x17)
+        return l.ShortAddr * 256 + 0x90;
+    if ((step >= 0x60 && step <= 0x7F) || step == 0xC0 || step == 0xC1)
+        return l.GetActiveShortAddress() * 256 + step;
+    return -1;
+}
+
+// One frame-by-frame step: its frame sent, and once answered the step after it; true when the
+// slot's next step is to be chosen.
+bool TDALISEARCH::writeFrameStep(int32_t slot, int32_t &step)
+{
+    const int32_t rq = writeFrame(slot, step);
+    if (rq < 0)
+        return false;
+    NewRqDaliCmd = rq;
+    if (sendIfNew() || !lastHasResult())
+        return false;
+    if (step >= 0x10 && step <= 0x12) {
+        ++step;
+        return false;
+    }
+    if (step == 0x13) {
+        LampWriteSAFin(slot);
+        step = 0x14;
+        return false;
+    }
+    if (step >= 0x14 && step <= 0x17) {
+        step = 0x5F;
+        return true;
+    }
+    if (step == 0xC1)
+        keepWanted(slot);
+    return true;
+}
+
+// A new pass over the lamps whose change has not taken yet: the first of them, -1 none.
+int32_t TDALISEARCH::nextWriteSlot() const
+{
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i) {
+        const int32_t st = GetLampSAState(i);
+        if ((st == 1 || st == 2) && Lamps[size_t(i)].BWDCollCount <= 0 && !(WriteRefused >> i & 1))
+            return i;
+    }
+    return -1;
+}
+
+// A slot's write begins: its first step (0 when the slot has nothing to write or is given up).
+int32_t TDALISEARCH::writeBegin(int32_t slot)
+{
+    const int32_t st = GetLampSAState(slot);
+    if (st != 1 && st != 2)
+        return 0;
+    // A gear that answers but keeps refusing the change is given up after a few passes and
+    // reported, instead of being written for ever.
+    if (++WriteTries[size_t(slot)] > WriteTriesMax) {
+        WriteRefused |= uint64_t(1) << slot;
+        return 0;
+    }
+    if (st == 1)
+        SetClearPerVarChanged(slot, 1);
+    WriteWanted[size_t(slot)] = Lamps[size_t(slot)].Groups;
+    return HasRCType(3) ? 0x20 : st == 1 ? 0x5F : 0x10;
+}
+
+// The next group whose membership differs after the step's group (0x5F: from group 0): add
+// (0x60 + g) or remove (0x70 + g); 0xC0 (read the groups back) when none is left.
+int32_t TDALISEARCH::nextGroupStep(int32_t slot, int32_t step) const
+{
+    const TDaliLamp &l = Lamps[size_t(slot)];
+    const int32_t from = step == 0x5F ? 0 : (step & 0x0F) + 1;
+    const uint32_t diff = (l.Groups ^ l.GroupsRead) >> 8;
+    int32_t g = from;
+    while (g < 16 && !(diff >> g & 1))
+        ++g;
+    return g < 16 ? ((l.Groups >> (8 + g) & 1) ? 0x60 + g : 0x70 + g) : 0xC0;
+}
+
+// The step after a finished one, over the slots and passes; false when the run is over.
+bool TDALISEARCH::writeAdvance(int32_t &slot, int32_t &step)
+{
+    for (int32_t guard = 0; guard < 200; ++guard) {
         if (slot > 63) {
-            // A new pass over the lamps whose change has not taken yet.
-            slot = -1;
-            for (int32_t i = 0; i < DaliSlot::Group0 && slot < 0; ++i) {
-                const int32_t st = GetLampSAState(i);
-                if ((st == 1 || st == 2) && Lamps[size_t(i)].BWDCollCount <= 0 && !(WriteRefused >> i & 1))
-                    slot = i;
-            }
+            slot = nextWriteSlot();
             if (slot < 0) {
                 SearchFinish(true);
                 reportRefused();
-                return;
+                return false;
             }
             step = 0;
         }
-        TDaliLamp &l = Lamps[size_t(slot)];
-        if (l.ShortAddr == 0) {
+        if (Lamps[size_t(slot)].ShortAddr == 0) {
             ++slot;
             step = 0;
             continue;
         }
         if (step == 0) {
-            const int32_t st = GetLampSAState(slot);
-            if (st != 1 && st != 2) {
+            step = writeBegin(slot);
+            if (step == 0) {
                 ++slot;
                 continue;
             }
-            // A gear that answers but keeps refusing the change is given up after a few passes
-            // and reported, instead of being written for ever.
-            if (++WriteTries[size_t(slot)] > WriteTriesMax) {
-                WriteRefused |= uint64_t(1) << slot;
-                ++slot;
-                continue;
-            }
-            if (st == 1)
-                SetClearPerVarChanged(slot, 1);
-            WriteWanted[size_t(slot)] = l.Groups;
-            step = fwd ? 0x20 : st == 1 ? 0x5F : 0x10;
             if (step != 0x5F)
                 break;
         }
         if (step >= 0x10 && step <= 0x3F)
             break;
         if (step <= 0x7F) {
-            const int32_t from = step == 0x5F ? 0 : (step & 0x0F) + 1;
-            const uint32_t diff = (l.Groups ^ l.GroupsRead) >> 8;
-            int32_t g = from;
-            while (g < 16 && !(diff >> g & 1))
-                ++g;
-            step = g < 16 ? ((l.Groups >> (8 + g) & 1) ? 0x60 + g : 0x70 + g) : 0xC0;
+            step = nextGroupStep(slot, step);
             break;
         }
         if (step == 0xC0) {
@@ -395,7 +427,18 @@ void TDALISEARCH::stepWrite()
         ++slot;
         step = 0;
     }
-    store();
+    return true;
+}
+
+void TDALISEARCH::stepWrite()
+{
+    int32_t slot = AState >> 8 & 0xFF, step = AState & 0xFF;
+    bool advance = step == 0 || step == 0x5F || slot > 63;
+    if (Volny() && slot <= 63 && !advance)
+        advance = (step >= 0x20 && step <= 0x3F) ? writeBatchStep(slot, step) : writeFrameStep(slot, step);
+    if (advance && !writeAdvance(slot, step))
+        return;
+    AState = 0x10000 | slot << 8 | step;
 }
 
 // ---------------------------------------------------------------------------------------------
