@@ -1,6 +1,6 @@
 // The bus model: the 81 slots, their records in the element's extra store, the merge of a scan
 // with the kept lamps, query results, address moves and the lamp commands of the DALI window.
-#include "devices/dali/DaliSearch.h"
+#include "devices/dali/DaliBusModel.h"
 
 #include "base/LanguageTexts.h"
 
@@ -405,13 +405,33 @@ void TDALIAC::LampMB2Sync(TDaliLamp *aLamp, int32_t aIndex)
 // ---------------------------------------------------------------------------------------------
 // The bus
 
-void TDALISEARCH::syncLamp(int32_t slot)
+TDaliBusModel::TDaliBusModel(TZRF8Element *element) : Prvek(element), DaliACMB2(element)
+{
+    Lamps.reserve(DaliSlot::Count);
+    for (int32_t i = 0; i < DaliSlot::Count; ++i)
+        Lamps.emplace_back(i);
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i) {
+        TDaliLamp &l = Lamps[size_t(i)];
+        if (l.LoadDataFromElement(Prvek) != -1 || !Prvek)
+            continue;
+        // No record of its own: the controller's table tells whether a gear is there.
+        syncLamp(i);
+        if (l.MB2CGConfig != 0) {
+            l.Groups = l.GroupsRead = TDaliLamp::MB2CGC2Groups(l.MB2CGConfig) << 8;
+            l.ShortAddr = uint8_t(2 * i + 1);
+            l.ConfigState = 3;
+        }
+    }
+    MB2ToLamps();
+}
+
+void TDaliBusModel::syncLamp(int32_t slot)
 {
     DaliACMB2.AnalyseMem6();
     DaliACMB2.LampMB2Sync(&Lamps[size_t(slot)], slot);
 }
 
-void TDALISEARCH::MB2ToLamps()
+void TDaliBusModel::MB2ToLamps()
 {
     DaliACMB2.AnalyseMem6();
     for (int32_t i = 0; i < DaliSlot::Broadcast; ++i)
@@ -440,7 +460,7 @@ void TDALISEARCH::MB2ToLamps()
     }
 }
 
-void TDALISEARCH::SetLampScanState()
+void TDaliBusModel::SetLampScanState()
 {
     MB2ToLamps();
     for (int32_t i = 0; i < DaliSlot::Group0; ++i)
@@ -448,7 +468,7 @@ void TDALISEARCH::SetLampScanState()
     LampsChanged = true;
 }
 
-void TDALISEARCH::SetLampScanFin()
+void TDaliBusModel::SetLampScanFin()
 {
     MB2ToLamps();
     bool written = false;
@@ -466,7 +486,7 @@ void TDALISEARCH::SetLampScanFin()
     LampsChanged = true;
 }
 
-void TDALISEARCH::LampQueryResult(int32_t slot, int32_t opcode, int32_t status, int32_t value)
+void TDaliBusModel::LampQueryResult(int32_t slot, int32_t opcode, int32_t status, int32_t value)
 {
     if (slot < 0 || slot > DaliSlot::Broadcast || opcode < 0 || opcode > 255)
         return;
@@ -509,7 +529,7 @@ void TDALISEARCH::LampQueryResult(int32_t slot, int32_t opcode, int32_t status, 
     }
 }
 
-bool TDALISEARCH::SetClearPerVarChanged(int32_t index, int32_t nBoolState)
+bool TDaliBusModel::SetClearPerVarChanged(int32_t index, int32_t nBoolState)
 {
     if (index < 0 || index >= DaliSlot::Group0)
         return false;
@@ -521,7 +541,7 @@ bool TDALISEARCH::SetClearPerVarChanged(int32_t index, int32_t nBoolState)
     return SearchPerVarChanged & bit;
 }
 
-int32_t TDALISEARCH::GetFirstPerVarChanged() const
+int32_t TDaliBusModel::GetFirstPerVarChanged() const
 {
     for (int32_t i = 0; i < DaliSlot::Group0; ++i)
         if (SearchPerVarChanged >> i & 1)
@@ -529,7 +549,7 @@ int32_t TDALISEARCH::GetFirstPerVarChanged() const
     return -1;
 }
 
-int32_t TDALISEARCH::GetFreeLampIndex(int32_t recommendedSA, int32_t ignoreSA) const
+int32_t TDaliBusModel::GetFreeLampIndex(int32_t recommendedSA, int32_t ignoreSA) const
 {
     auto isFree = [&](int32_t i) {
         const uint8_t b = uint8_t(2 * i + 1);
@@ -549,7 +569,7 @@ int32_t TDALISEARCH::GetFreeLampIndex(int32_t recommendedSA, int32_t ignoreSA) c
     return -1;
 }
 
-int32_t TDALISEARCH::GetLampSAState(int32_t slot) const
+int32_t TDaliBusModel::GetLampSAState(int32_t slot) const
 {
     if (slot < 0 || slot >= DaliSlot::Group0)
         return -1;
@@ -566,7 +586,8 @@ int32_t TDALISEARCH::GetLampSAState(int32_t slot) const
     return l.ShortAddr == DaliSlot::Moved ? 4 : -1;
 }
 
-void TDALISEARCH::LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool moveName, bool moveGroup, bool clearSrc)
+void TDaliBusModel::LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool moveName, bool moveGroup,
+                                 bool clearSrc)
 {
     if (srcLampIndex < 0 || srcLampIndex >= DaliSlot::Group0)
         return;
@@ -588,7 +609,7 @@ void TDALISEARCH::LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool 
     LampsChanged = true;
 }
 
-void TDALISEARCH::LampWriteSAFin(int32_t slot)
+void TDaliBusModel::LampWriteSAFin(int32_t slot)
 {
     if (slot < 0 || slot >= DaliSlot::Group0)
         return;
@@ -607,10 +628,10 @@ void TDALISEARCH::LampWriteSAFin(int32_t slot)
     LampsChanged = true;
 }
 
-int32_t TDALISEARCH::LampConfigCmd(int32_t recIndex, uint32_t cmd)
+bool TDaliBusModel::SlotCommand(int32_t recIndex, uint32_t cmd)
 {
     if (recIndex < 0 || recIndex >= DaliSlot::Group0)
-        return -1;
+        return false;
     TDaliLamp &l = Lamps[size_t(recIndex)];
     const uint32_t kind = cmd >> 24 & 0x7F;
     const int32_t low = int32_t(cmd & 0xFF);
@@ -670,89 +691,20 @@ int32_t TDALISEARCH::LampConfigCmd(int32_t recIndex, uint32_t cmd)
         LampDataMove(recIndex, dst, withName, withName, true);
         break;
     }
-    case 0x20:
-    case 0x24: {
-        // A level set on the gear through the flash mechanism (one step, no repetitions).
-        SearchCFG = 0;
-        const int32_t a = kind == 0x20 ? (l.GetActiveShortAddress() & 0xFE) : (l.GetActiveShortAddress() | 1);
-        NewRqDaliCmd = a * 256 + low;
-        RCFLASHCmd(NewRqDaliCmd, 0x40000000);
-        break;
-    }
-    case 0x26:
-        SearchCFG = 0;
-        break;
     default:
-        if (kind >= 0x40 && kind <= 0x4F) {
-            NewRqDaliCmd = (l.GetActiveShortAddress() & 0xFE) * 256 + low;
-            RCFLASHCmd(NewRqDaliCmd, int32_t(cmd));
-        }
-        break;
+        return false;
     }
-    return -1;
+    return true;
 }
 
-void TDALISEARCH::SaveLampsToElement()
+void TDaliBusModel::SaveLampsToElement()
 {
     for (int32_t i = 0; i < DaliSlot::Group0; ++i)
         Lamps[size_t(i)].SaveDataToElement(Prvek);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The address panel
-
-namespace {
-
-constexpr TDaliColor Silver{0xC0, 0xC0, 0xC0}, Black{0, 0, 0}, Red{0xFF, 0, 0}, Maroon{0x80, 0, 0}, Lime{0, 0xFF, 0},
-    Yellow{0xFF, 0xFF, 0}, Fuchsia{0xFF, 0, 0xFF}, Aqua{0, 0xFF, 0xFF}, Green{0, 0x80, 0}, White{0xFF, 0xFF, 0xFF},
-    Blue{0, 0, 0xFF};
-
-} // namespace
-
-TDaliAddrCell TDALISEARCH::AddrUsedPanelCell(int32_t i, int32_t mode) const
-{
-    TDaliAddrCell c;
-    if (i < 0 || i >= DaliSlot::Group0)
-        return c;
-    const TDaliLamp &l = Lamps[size_t(i)];
-    if (mode == 1 || mode == 2) {
-        const int32_t status = mode == 1 ? RCSAGetStatus(i) : RCRAGetStatus(i);
-        switch (status) {
-        case 0:
-            c.brush = Silver;
-            break;
-        case 1:
-            c.brush = White;
-            break;
-        case 2:
-            c.brush = Yellow;
-            break;
-        case 3:
-            c.brush = Blue;
-            c.ellipse = true;
-            break;
-        case 4:
-            c.brush = Lime;
-            c.ellipse = true;
-            break;
-        default:
-            c.brush = status < 0 ? Red : Black;
-            break;
-        }
-        c.pen = Black;
-        c.hint = QStringLiteral("A%1\r").arg(i);
-        return c;
-    }
-    static const TDaliColor byState[] = {Silver, Red, Maroon, Lime, Yellow, Fuchsia, Aqua, Green};
-    c.brush = l.ConfigState == 0 && l.ShortAddr == DaliSlot::Moved ? Black : byState[l.ConfigState & 7];
-    c.pen = l.BWDCollCount > 0 ? Red : Black;
-    c.ellipse = l.LockShort;
-    l.GetHintString(0xFFF7, QStringLiteral("\r"), c.hint);
-    return c;
-}
-
-std::pair<int32_t, int32_t> TDALISEARCH::AddrUsedPanelPos(int32_t i, int32_t columns, int32_t left, int32_t top,
-                                                          int32_t width, int32_t height)
+std::pair<int32_t, int32_t> TDaliBusModel::AddrUsedPanelPos(int32_t i, int32_t columns, int32_t left, int32_t top,
+                                                            int32_t width, int32_t height)
 {
     if (columns <= 0)
         columns = 10;

@@ -1,6 +1,7 @@
 // The channel to a device's DALI driver: frames and driver commands in the controller object's
-// command buffer, the frame sequence, hold times, reply matching, and the controller state text.
-#include "devices/dali/DaliSearch.h"
+// command buffer, the frame sequence, hold times, the progress shown, and the controller state
+// text.
+#include "devices/dali/DaliChannel.h"
 
 #include "base/LanguageTexts.h"
 #include "model/DeviceWork.h"
@@ -20,7 +21,7 @@ bool isFrame(uint32_t b0) { return b0 >= 0x20 && b0 <= 0x2F; }
 
 } // namespace
 
-TDALISEARCH::TDALISEARCH(TZRF8Element *element, bool online) : Prvek(element), Online(online), DaliACMB2(element)
+TDaliChannel::TDaliChannel(TZRF8Element *element, bool online) : TDaliBusModel(element), Online(online)
 {
     TZRF8Object *dimmer = nullptr;
     if (Prvek) {
@@ -44,38 +45,22 @@ TDALISEARCH::TDALISEARCH(TZRF8Element *element, bool online) : Prvek(element), O
         else
             SetDrvParams(0x0400, 1);
     }
-    Lamps.reserve(DaliSlot::Count);
-    for (int32_t i = 0; i < DaliSlot::Count; ++i)
-        Lamps.emplace_back(i);
-    for (int32_t i = 0; i < DaliSlot::Group0; ++i) {
-        TDaliLamp &l = Lamps[size_t(i)];
-        if (l.LoadDataFromElement(Prvek) != -1 || !Prvek)
-            continue;
-        // No record of its own: the controller's table tells whether a gear is there.
-        syncLamp(i);
-        if (l.MB2CGConfig != 0) {
-            l.Groups = l.GroupsRead = TDaliLamp::MB2CGC2Groups(l.MB2CGConfig) << 8;
-            l.ShortAddr = uint8_t(2 * i + 1);
-            l.ConfigState = 3;
-        }
-    }
-    MB2ToLamps();
 }
 
-TZRF8Object *TDALISEARCH::GetDaliACObject(bool onlyTypeDaliAC) const
+TZRF8Object *TDaliChannel::GetDaliACObject(bool onlyTypeDaliAC) const
 {
     if (onlyTypeDaliAC && DaliACObject && DaliACObject->DejTyp(true) != 8)
         return nullptr;
     return DaliACObject;
 }
 
-void TDALISEARCH::logLine(const QString &line)
+void TDaliChannel::logLine(const QString &line)
 {
     if (LogEnabled)
         Log << line;
 }
 
-void TDALISEARCH::recordFrame(int32_t seq, int32_t addr, int32_t opcode)
+void TDaliChannel::recordFrame(int32_t seq, int32_t addr, int32_t opcode)
 {
     DaliCmd = {seq & 0x0F, addr & 0xFF, opcode & 0xFF, 0, 0};
     // Older dimmer firmware sends these extended commands twice, each with its own sequence.
@@ -84,7 +69,7 @@ void TDALISEARCH::recordFrame(int32_t seq, int32_t addr, int32_t opcode)
         DaliCmd[0] = (DaliCmd[0] + 1) % 16;
 }
 
-uint32_t TDALISEARCH::SendDaliCmd(uint32_t cmd, bool pack)
+uint32_t TDaliChannel::SendDaliCmd(uint32_t cmd, bool pack)
 {
     if (!DaliACObject || cmd == 0 || !DaliACObject->CMD.empty())
         return 0;
@@ -121,7 +106,7 @@ uint32_t TDALISEARCH::SendDaliCmd(uint32_t cmd, bool pack)
     return word;
 }
 
-uint32_t TDALISEARCH::SendCmdExt(int32_t CmdLen, const std::array<uint32_t, 3> &Cmd)
+uint32_t TDaliChannel::SendCmdExt(int32_t CmdLen, const std::array<uint32_t, 3> &Cmd)
 {
     if (!DaliACObject || Cmd[0] == 0 || !DaliACObject->CMD.empty())
         return 0;
@@ -163,7 +148,7 @@ uint32_t TDALISEARCH::SendCmdExt(int32_t CmdLen, const std::array<uint32_t, 3> &
     return Cmd[0];
 }
 
-void TDALISEARCH::ResetLastCmd(int32_t n)
+void TDaliChannel::ResetLastCmd(int32_t n)
 {
     if (n >= 80)
         DaliCmd[0] = n % 16;
@@ -177,12 +162,12 @@ void TDALISEARCH::ResetLastCmd(int32_t n)
     DaliCmd[4] = 0;
 }
 
-bool TDALISEARCH::IsCmdFree() const
+bool TDaliChannel::IsCmdFree() const
 {
     return DaliACObject && DaliACObject->MemStateState == MemState::Read && DaliACObject->CMD.empty();
 }
 
-void TDALISEARCH::ReadDimmObjects()
+void TDaliChannel::ReadDimmObjects()
 {
     if (Prvek)
         for (TZRF8Object *o = Prvek->Objects; o; o = o->Dalsi)
@@ -192,7 +177,7 @@ void TDALISEARCH::ReadDimmObjects()
     DeviceWork::Left();
 }
 
-void TDALISEARCH::CheckCMDIState(bool clearAttempts)
+void TDaliChannel::CheckCMDIState(bool clearAttempts)
 {
     if (!Prvek || !(Prvek->CMDIState == stCMDILost || Prvek->CMDIState == stCMDIDeviceLock ||
                     Prvek->CMDIState == stCMDIActiveMenu || Prvek->CMDIState == stCMDIBadPass))
@@ -207,14 +192,14 @@ void TDALISEARCH::CheckCMDIState(bool clearAttempts)
     LastRxTime = Now();
 }
 
-void TDALISEARCH::SetDrvParams(uint16_t version, uint16_t features)
+void TDaliChannel::SetDrvParams(uint16_t version, uint16_t features)
 {
     DaliDrvVersion = version;
     RCacheAvailable = features;
     RCFWDMaxCount = version >= 0x0500 ? 56 : version >= 0x0400 ? 32 : 0;
 }
 
-bool TDALISEARCH::HasRCType(int32_t type) const
+bool TDaliChannel::HasRCType(int32_t type) const
 {
     switch (type) {
     case 1:
@@ -231,111 +216,7 @@ bool TDALISEARCH::HasRCType(int32_t type) const
     }
 }
 
-void TDALISEARCH::ReceiveProcess(bool newReply)
-{
-    if (!DaliACObject)
-        return;
-    bool lockedReply = false;
-    TBytes &r = DaliACObject->MemSlaveState;
-    if (newReply && r.size() > 2) {
-        LastRxTime = Now();
-        AttemptsToCon = 0;
-        LastRxSlaveState.clear();
-        for (size_t i = 0; i < r.size(); ++i) {
-            if (i == 3)
-                LastRxSlaveState += QStringLiteral("| ") + hex2(r[i]) + QStringLiteral(" <");
-            else if (i == 7)
-                LastRxSlaveState += hex2(r[i]) + QStringLiteral(" | ");
-            else
-                LastRxSlaveState += hex2(r[i]) + QStringLiteral(" ");
-        }
-        if (r.size() >= 12) {
-            auto word = [&](size_t i) {
-                return uint32_t(r[i]) | uint32_t(r[i + 1]) << 8 | uint32_t(r[i + 2]) << 16 | uint32_t(r[i + 3]) << 24;
-            };
-            // A diagnostics block goes into the buffer a diagnostics read prepared.
-            if (r[3] >= 0xD0 && r[3] <= 0xDF && DaliACObject->MemSlaveData.size() >= 256)
-                storeDiagBlock(r[3], word(4), word(8));
-            else
-                RCRecStore(r[3], word(4), word(8));
-        }
-        const uint8_t b0 = r[0];
-        if (b0 >= 0x40 && b0 <= 0x7F) {
-            SearchAState = b0 | 0xC0;
-            lockedReply = SearchAState == 0xC1;
-            if (AState == 4 || AState == 7 || AState == 17 || AState == 48) {
-                SearchINDEX = r[1];
-                SearchSHORT = r[2];
-            }
-            logLine(QStringLiteral("<<: ") + LastRxSlaveState);
-            LastRxSlaveState.clear();
-        } else if (b0 <= 0x1F) {
-            if (((b0 ^ DaliCmd[0]) & 0x1F) == 0) {
-                DaliCmd[3] = r[1];
-                DaliCmd[4] = r[2];
-                const int32_t a = DaliCmd[1];
-                const int32_t status = r[1], value = r[2];
-                if ((a & 0x81) == 1) {
-                    LampQueryResult((a >> 1) & 0x3F, DaliCmd[2], status, value);
-                } else if ((a & 0xE1) == 0x81 || a == 0xFF) {
-                    TDaliLamp &l =
-                        Lamps[size_t(a == 0xFF ? DaliSlot::Broadcast : DaliSlot::Group0 + ((a >> 1) & 0x0F))];
-                    uint32_t &w = l.Values[size_t(DaliCmd[2] & 0xFF)];
-                    if (status == 0x20)
-                        w = uint32_t(value) + DaliValue::Valid;
-                    else if (status == 0x10)
-                        w = uint32_t(value) + DaliValue::NoAnswer;
-                    else if (status & 0xC0)
-                        w = (w & 0xFF) | DaliValue::Error;
-                    LampsChanged = true;
-                }
-                QString line = QStringLiteral("<<: ");
-                for (int32_t i = 0; i < 5; ++i)
-                    line += hex2(uint32_t(DaliCmd[size_t(i)])) + (i < 4 ? QStringLiteral(" ") : QString());
-                logLine(line);
-                LastRxSlaveState.clear();
-            }
-        } else if (b0 >= 0x20 && b0 <= 0x3F) {
-            // Pending: ask for the result of the same frame at once.
-            if (((b0 ^ DaliCmd[0]) & 0x1F) == 0) {
-                r.clear();
-                DaliACObject->CMD.clear();
-                SendDaliCmd(0xFF010000u | uint32_t(DaliCmd[0] & 0x1F), false);
-            }
-        } else if (b0 == 0xDE && r.size() > 2) {
-            if (HasRCType(4)) {
-                RCFlash_FlashingState = (RCFlash_FlashingState & 0x00FFFFFF) | uint32_t(r[2]) << 24;
-                // No repetitions left: the driver's flash is over (the working word would
-                // otherwise keep its address and level bits and never reach 0).
-                if (r[2] == 0 && AState == 0x401)
-                    RCFlash_FlashingState = 0;
-                if (r[1] != RCType)
-                    RCSetType(r[1], 0);
-            }
-        } else if (b0 >= 0xA0 && b0 <= 0xBF) {
-            SearchAState = 0;
-        }
-        if (!LastRxSlaveState.isEmpty())
-            logLine(QStringLiteral("<<: ") + LastRxSlaveState);
-        LastRxSlaveState.clear();
-        r.clear();
-    }
-    if (DaliACObject->MemStateState == MemState::Read) {
-        const TBytes &s = DaliACObject->MemState;
-        const int32_t type = DaliACObject->DejTyp(true);
-        if (type == 8 && s.size() >= 6) {
-            SearchAState = s[1];
-            if (!(s[0] & 0x10))
-                SetDrvParams(uint16_t(s[2] * 256), s[3]);
-            if (lockedReply && Prvek)
-                Prvek->CmdForObject(DaliACObject->Index, QStringLiteral("00"), 0);
-        } else if (type == 4 && lockedReply && Prvek) {
-            Prvek->SetCMDIHoldTime(0);
-        }
-    }
-}
-
-int32_t TDALISEARCH::DaliRqStep(int32_t flags, int32_t progressPos)
+int32_t TDaliChannel::DaliRqStep(int32_t flags, int32_t progressPos)
 {
     if (NewRqDaliCmd < 0)
         return -3; // nothing asked: nothing to send
@@ -367,7 +248,17 @@ int32_t TDALISEARCH::DaliRqStep(int32_t flags, int32_t progressPos)
     return result;
 }
 
-void TDALISEARCH::SetProgress(int32_t position, int32_t minimum, int32_t maximum, const QString &text)
+bool TDaliChannel::sendIfNew()
+{
+    const uint32_t last = uint32_t(DaliCmd[1] & 0xFF) << 8 | uint32_t(DaliCmd[2] & 0xFF);
+    if (((last ^ uint32_t(NewRqDaliCmd)) & 0xFFFF) == 0)
+        return false;
+    SetProgress(25, 0, 100, QStringLiteral("DALIConfig/Working"));
+    SendDaliCmd((uint32_t(NewRqDaliCmd) & 0xFFFF) | 0x1000000, true);
+    return true;
+}
+
+void TDaliChannel::SetProgress(int32_t position, int32_t minimum, int32_t maximum, const QString &text)
 {
     Progress &p = SearchProgress;
     if (position == -1 && minimum == -1 && maximum == -1) {
@@ -397,7 +288,7 @@ void TDALISEARCH::SetProgress(int32_t position, int32_t minimum, int32_t maximum
     p.visible = true;
 }
 
-void TDALISEARCH::SearchFinish(bool savePersistent)
+void TDaliChannel::SearchFinish(bool savePersistent)
 {
     NewRqDaliCmd = 0;
     if (savePersistent && IsPerVarChanged()) {

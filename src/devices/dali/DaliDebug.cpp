@@ -151,9 +151,10 @@ TDaliGrid TDALISEARCH::RCShowInGrid() const
     TDaliGrid g;
     g.header = {QString(), QStringLiteral("Data0-Data7[]"), QStringLiteral("Data"), QStringLiteral("Popis[]")};
     g.rows.reserve(67);
-    g.rows.push_back({QStringLiteral("RCFlash"), QStringLiteral("FlashingState: 0x") + hx(RCFlash_FlashingState, 8),
-                      QStringLiteral("0x") + hx(RCFlashData[2], 8) + hx(RCFlashData[1], 8),
-                      QStringLiteral("Time: ") + timeText(RCFlashTime)});
+    g.rows.push_back({QStringLiteral("RCFlash"),
+                      QStringLiteral("FlashingState: 0x") + hx(Flash.RCFlash_FlashingState, 8),
+                      QStringLiteral("0x") + hx(Flash.RCFlashData[2], 8) + hx(Flash.RCFlashData[1], 8),
+                      QStringLiteral("Time: ") + timeText(Flash.RCFlashTime)});
     g.rows.push_back({QStringLiteral("Spec"), QStringLiteral("RCSpecType: ") + hx(uint32_t(RCSpecType), 2),
                       QStringLiteral("0x") + hx(RCSpecData[1], 8) + hx(RCSpecData[0], 8),
                       QStringLiteral("Time: ") + timeText(RCSpecTime)});
@@ -178,7 +179,7 @@ TDaliGrid TDALISEARCH::RCShowInGrid() const
     return g;
 }
 
-TDaliGrid TDALISEARCH::LampsToGrid()
+TDaliGrid TDaliBusModel::LampsToGrid()
 {
     DaliACMB2.AnalyseMem6();
     TDaliGrid g;

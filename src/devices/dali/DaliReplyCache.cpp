@@ -1,13 +1,11 @@
 // The copy of the DALI driver's reply cache: 64 records of two words, the record replies stored
 // into it, the short-address scan records entered into the bus slots, and the special bitmaps.
-#include "devices/dali/DaliSearch.h"
+#include "devices/dali/DaliReplyCache.h"
 
 #include "devices/dali/DaliTexts.h"
 #include "model/Object.h"
 
-bool TDALISEARCH::RCAvailableMask(uint16_t mask) const { return (RCacheAvailable & mask) != 0; }
-
-void TDALISEARCH::RCSetType(int32_t type, int32_t from)
+void TDaliReplyCache::RCSetType(int32_t type, int32_t from)
 {
     if (type & 0x80) {
         type &= 0x7F;
@@ -24,13 +22,16 @@ void TDALISEARCH::RCSetType(int32_t type, int32_t from)
     RCRecRead = uint8_t(std::min<int32_t>(RCRecRead, from));
 }
 
-uint32_t TDALISEARCH::RCGetDataLow(int32_t index) const { return RCIndexValid(index) ? RCache[size_t(index)].low : 0; }
-uint32_t TDALISEARCH::RCGetDataHigh(int32_t index) const
+uint32_t TDaliReplyCache::RCGetDataLow(int32_t index) const
+{
+    return RCIndexValid(index) ? RCache[size_t(index)].low : 0;
+}
+uint32_t TDaliReplyCache::RCGetDataHigh(int32_t index) const
 {
     return RCIndexValid(index) ? RCache[size_t(index)].high : 0;
 }
 
-uint8_t TDALISEARCH::RCGetDataByte(int32_t index, int32_t byte) const
+uint8_t TDaliReplyCache::RCGetDataByte(int32_t index, int32_t byte) const
 {
     if (!RCIndexValid(index) || byte < 0 || byte > 7)
         return 0;
@@ -38,13 +39,13 @@ uint8_t TDALISEARCH::RCGetDataByte(int32_t index, int32_t byte) const
     return uint8_t(w >> (8 * (byte % 4)));
 }
 
-void TDALISEARCH::RCSetData(int32_t index, uint32_t low, uint32_t high)
+void TDaliReplyCache::RCSetData(int32_t index, uint32_t low, uint32_t high)
 {
     if (RCIndexValid(index))
         RCache[size_t(index)] = {low, high};
 }
 
-void TDALISEARCH::RCSetDataByte(int32_t index, int32_t byte, uint8_t value)
+void TDaliReplyCache::RCSetDataByte(int32_t index, int32_t byte, uint8_t value)
 {
     if (!RCIndexValid(index) || byte < 0 || byte > 7)
         return;
@@ -53,13 +54,13 @@ void TDALISEARCH::RCSetDataByte(int32_t index, int32_t byte, uint8_t value)
     w = (w & ~(0xFFu << shift)) | uint32_t(value) << shift;
 }
 
-void TDALISEARCH::RCSetDataByteArray(int32_t index, const uint8_t *bytes, int32_t count)
+void TDaliReplyCache::RCSetDataByteArray(int32_t index, const uint8_t *bytes, int32_t count)
 {
     for (int32_t k = 0; bytes && k < count && k < 8; ++k)
         RCSetDataByte(index, k, bytes[k]);
 }
 
-int32_t TDALISEARCH::RCSpecCheckBit(int32_t type, int32_t index) const
+int32_t TDaliReplyCache::RCSpecCheckBit(int32_t type, int32_t index) const
 {
     if (RCSpecType != type || RCSpecTime == 0 || index < 0 || index > 63)
         return 0;
@@ -67,7 +68,7 @@ int32_t TDALISEARCH::RCSpecCheckBit(int32_t type, int32_t index) const
     return (w >> (index % 32)) & 1;
 }
 
-void TDALISEARCH::RCSpecClear()
+void TDaliReplyCache::RCSpecClear()
 {
     RCSpecType = 0;
     RCSpecData = {0, 0};
@@ -77,7 +78,7 @@ void TDALISEARCH::RCSpecClear()
 // ---------------------------------------------------------------------------------------------
 // Short-address scan (type 2)
 
-int32_t TDALISEARCH::RCSAUsed(bool fullRead) const
+int32_t TDaliReplyCache::RCSAUsed(bool fullRead) const
 {
     int32_t n = 0;
     for (int32_t i = 0; i < RCRecRead && i < 64; ++i) {
@@ -90,7 +91,7 @@ int32_t TDALISEARCH::RCSAUsed(bool fullRead) const
     return n;
 }
 
-int32_t TDALISEARCH::RCSAGetRecIndex(int32_t n) const
+int32_t TDaliReplyCache::RCSAGetRecIndex(int32_t n) const
 {
     int32_t last = -1, k = 0;
     for (int32_t i = 0; i < RCRecRead && i < 64; ++i) {
@@ -103,7 +104,7 @@ int32_t TDALISEARCH::RCSAGetRecIndex(int32_t n) const
     return n < 0 ? last : -1;
 }
 
-int32_t TDALISEARCH::RCSAGetStatus(int32_t i) const
+int32_t TDaliReplyCache::RCSAGetStatus(int32_t i) const
 {
     if (!RCIndexValid(i))
         return 0;
@@ -124,7 +125,7 @@ int32_t TDALISEARCH::RCSAGetStatus(int32_t i) const
 // ---------------------------------------------------------------------------------------------
 // Random-address search (type 1)
 
-uint32_t TDALISEARCH::RCRAUsed()
+uint32_t TDaliReplyCache::RCRAUsed()
 {
     uint32_t all = 0, withSA = 0, without = 0;
     for (int32_t i = 0; i < RCRecRead && i < 64; ++i) {
@@ -143,7 +144,7 @@ uint32_t TDALISEARCH::RCRAUsed()
     return std::min(all, 255u) | std::min(withSA, 255u) << 8 | std::min(without, 255u) << 16;
 }
 
-int32_t TDALISEARCH::RCRAGetStatus(int32_t i) const
+int32_t TDaliReplyCache::RCRAGetStatus(int32_t i) const
 {
     if (!RCIndexValid(i))
         return 0;
@@ -158,7 +159,7 @@ int32_t TDALISEARCH::RCRAGetStatus(int32_t i) const
     return (s == 1 || s == 2) ? -1 : 0;
 }
 
-bool TDALISEARCH::rcraHeld(int32_t b) const
+bool TDaliReplyCache::rcraHeld(int32_t b) const
 {
     for (int32_t k = 0; k < RCRecRead && k < 64; ++k) {
         const DaliRCRecord &r = RCache[size_t(k)];
@@ -168,7 +169,7 @@ bool TDALISEARCH::rcraHeld(int32_t b) const
     return false;
 }
 
-bool TDALISEARCH::rcraNeeds(int32_t r) const
+bool TDaliReplyCache::rcraNeeds(int32_t r) const
 {
     const int32_t sa = int32_t(RCache[size_t(r)].low >> 24);
     if (!TDaliLamp::IsShortAddrByte(sa))
@@ -181,7 +182,7 @@ bool TDALISEARCH::rcraNeeds(int32_t r) const
     return false;
 }
 
-int32_t TDALISEARCH::RCRASearchNewSA(int32_t wrMode) const
+int32_t TDaliReplyCache::RCRASearchNewSA(int32_t wrMode) const
 {
     for (int32_t b = 0x01; b <= 0x7F; b += 2) {
         if (rcraHeld(b))
@@ -196,7 +197,7 @@ int32_t TDALISEARCH::RCRASearchNewSA(int32_t wrMode) const
     return 0;
 }
 
-int32_t TDALISEARCH::RCRAGetScanStatus(int32_t mode) const
+int32_t TDaliReplyCache::RCRAGetScanStatus(int32_t mode) const
 {
     int32_t all = 0, fine = 0, without = 0, dup = 0, needs = 0, withFree = 0, givenOrFree = 0;
     const bool freeExists = RCRASearchNewSA(0) != 0;
@@ -239,7 +240,7 @@ int32_t TDALISEARCH::RCRAGetScanStatus(int32_t mode) const
     }
 }
 
-void TDALISEARCH::RCRAAnalyseSA(bool rewrite)
+void TDaliReplyCache::RCRAAnalyseSA(bool rewrite)
 {
     MB2ToLamps();
     for (int32_t r = 0; r < RCRecRead && r < 64; ++r) {
@@ -255,7 +256,7 @@ void TDALISEARCH::RCRAAnalyseSA(bool rewrite)
     }
 }
 
-int32_t TDALISEARCH::RCRAAssignSA(int32_t wrMode)
+int32_t TDaliReplyCache::RCRAAssignSA(int32_t wrMode)
 {
     RCRAAnalyseSA(true);
     int32_t treated = 0;
@@ -277,7 +278,7 @@ int32_t TDALISEARCH::RCRAAssignSA(int32_t wrMode)
 // ---------------------------------------------------------------------------------------------
 // Record replies
 
-void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
+void TDaliReplyCache::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
 {
     RCLastRec = selector;
     RCLastRecTime = Now();
@@ -290,7 +291,7 @@ void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
         else if (RCType == 3)
             RCFWDReceive(selector, low, high);
         else if (RCType == 4)
-            RCFLASHReceive(selector, low, high);
+            FlashRecord(selector, low, high);
     } else if (selector <= 0x7F) {
         const int32_t r = selector & 0x3F;
         RCache[size_t(r)].low = low;
@@ -316,7 +317,7 @@ void TDALISEARCH::RCRecStore(uint8_t selector, uint32_t low, uint32_t high)
     }
 }
 
-void TDALISEARCH::RCSAEnterRecord(int32_t r)
+void TDaliReplyCache::RCSAEnterRecord(int32_t r)
 {
     const DaliRCRecord &rec = RCache[size_t(r)];
     int32_t dt = int32_t((rec.low >> 16) & 0x0F);
@@ -367,14 +368,14 @@ void TDALISEARCH::RCSAEnterRecord(int32_t r)
 // ---------------------------------------------------------------------------------------------
 // Forward batches (type 3)
 
-uint32_t TDALISEARCH::RCFWDNewSendIndex(uint32_t nCmd, bool applyIndex)
+uint32_t TDaliReplyCache::RCFWDNewSendIndex(uint32_t nCmd, bool applyIndex)
 {
     const uint32_t next = 0x10 | ((RCFWDWriteData[0] + 1) & 0x0F);
     RCFWDWriteData[0] = (RCFWDWriteData[0] & ~0x1Fu) | next;
     return applyIndex ? (nCmd & ~0x1Fu) | next : nCmd;
 }
 
-uint32_t TDALISEARCH::RCFWDCreate(int32_t aLampIndex, uint32_t nCmd, uint32_t nWrDataL, uint32_t nWrDataH)
+uint32_t TDaliReplyCache::RCFWDCreate(int32_t aLampIndex, uint32_t nCmd, uint32_t nWrDataL, uint32_t nWrDataH)
 {
     if (nCmd == 0)
         nCmd = 0x83E0;
@@ -396,7 +397,7 @@ uint32_t TDALISEARCH::RCFWDCreate(int32_t aLampIndex, uint32_t nCmd, uint32_t nW
     return nCmd;
 }
 
-uint32_t TDALISEARCH::RCFWDCreateByStr(int32_t aLampIndex, const QString &text)
+uint32_t TDaliReplyCache::RCFWDCreateByStr(int32_t aLampIndex, const QString &text)
 {
     if (text.size() < 24)
         return 0;
@@ -412,7 +413,7 @@ uint32_t TDALISEARCH::RCFWDCreateByStr(int32_t aLampIndex, const QString &text)
     return RCFWDCreate(aLampIndex, w[0], w[1], w[2]);
 }
 
-uint32_t TDALISEARCH::RCFWDProcess(bool aSend)
+uint32_t TDaliReplyCache::RCFWDProcess(bool aSend)
 {
     if (RCType != 3)
         return 0xFF000000u;
@@ -452,7 +453,7 @@ uint32_t TDALISEARCH::RCFWDProcess(bool aSend)
     return word;
 }
 
-void TDALISEARCH::RCFWDReceive(uint8_t selector, uint32_t low, uint32_t high)
+void TDaliReplyCache::RCFWDReceive(uint8_t selector, uint32_t low, uint32_t high)
 {
     uint32_t &header = RCFWDWriteData[0];
     if ((header & 0xE0) == 0xE0 && selector == (header >> 24)) {
@@ -481,7 +482,7 @@ void TDALISEARCH::RCFWDReceive(uint8_t selector, uint32_t low, uint32_t high)
     }
 }
 
-void TDALISEARCH::RCFWDReceiveFin(int32_t record, int32_t result, int32_t backward)
+void TDaliReplyCache::RCFWDReceiveFin(int32_t record, int32_t result, int32_t backward)
 {
     if (record < 0 || record > 55)
         return;
@@ -515,13 +516,13 @@ void TDALISEARCH::RCFWDReceiveFin(int32_t record, int32_t result, int32_t backwa
                     int32_t(rec.high & 0xFF));
 }
 
-int32_t TDALISEARCH::RCFWDMakroReadTable(int32_t index)
+int32_t TDaliReplyCache::RCFWDMakroReadTable(int32_t index)
 {
     static const int32_t table[] = {0x97, 0xA4, 0x99, 0x90, 0x9A, 0xA2, 0xA1, 0xA3, 0xA0, 0xA5, 0xA8, 0x9F};
     return (index >= 0 && index < 12) ? table[index] : 0;
 }
 
-int32_t TDALISEARCH::RCFWDMakroReadTableIndex(int32_t opcode)
+int32_t TDaliReplyCache::RCFWDMakroReadTableIndex(int32_t opcode)
 {
     for (int32_t i = 0; i < 12; ++i)
         if (RCFWDMakroReadTable(i) == opcode)
@@ -529,7 +530,7 @@ int32_t TDALISEARCH::RCFWDMakroReadTableIndex(int32_t opcode)
     return -1;
 }
 
-int32_t TDALISEARCH::RCFWDMakro8Table(int32_t index)
+int32_t TDaliReplyCache::RCFWDMakro8Table(int32_t index)
 {
     static const int32_t table[] = {0xA0, 0x80, 0xA1, 0x81, 0xA7, 0x87, 0x2A, 0x0A, 0x2B, 0x0B, 0x2C,
                                     0x0C, 0xED, 0xCD, 0x30, 0x32, 0xFA, 0xFF, 0xF9, 0xF8, 0xF7, 0x02,
@@ -554,7 +555,7 @@ bool isQuery(uint32_t opcode, uint32_t addr, uint32_t dt)
 
 } // namespace
 
-uint32_t TDALISEARCH::RCFWDCreateMakro(int32_t aLampIndex, uint32_t descriptor, uint32_t data)
+uint32_t TDaliReplyCache::RCFWDCreateMakro(int32_t aLampIndex, uint32_t descriptor, uint32_t data)
 {
     const uint32_t macro = descriptor & 0xFF;
     if (aLampIndex >= 0 && aLampIndex < DaliSlot::Group0) {
@@ -653,7 +654,7 @@ void makroColour(TMakroRecords &m, uint32_t data, uint32_t arcAddr)
 {
     const uint32_t e = data & 0x3F, level = (data >> 8) & 0xFF;
     if (e < 16) {
-        const uint32_t v = uint32_t(TDALISEARCH::RCFWDMakro8Table(int32_t(e)));
+        const uint32_t v = uint32_t(TDaliReplyCache::RCFWDMakro8Table(int32_t(e)));
         if (v < 0x80)
             m.add(level, 0xC5, 0, 0, 0); // DTR2 := the byte value
         m.add(0xE0 + (v & 0x1F), m.addr, 8, FwdPreset, data & 0xFFFF0000u);
@@ -669,7 +670,7 @@ void makroColour(TMakroRecords &m, uint32_t data, uint32_t arcAddr)
     if (e == 16)
         asked.push_back(data >> 24);
     for (uint32_t i = 17; i <= e; ++i) // e - 16 of them
-        asked.push_back(uint32_t(TDALISEARCH::RCFWDMakro8Table(int32_t(i))));
+        asked.push_back(uint32_t(TDaliReplyCache::RCFWDMakro8Table(int32_t(i))));
     for (uint32_t q : asked) {
         if (q >= 0xF4) {
             m.query(q, 8);
@@ -694,7 +695,7 @@ void makroPerAddress(TMakroRecords &m, uint32_t macro, uint32_t descriptor, uint
 
 } // namespace
 
-std::vector<DaliRCRecord> TDALISEARCH::RCFWDMakroRecords(uint32_t descriptor, uint32_t data, int32_t room)
+std::vector<DaliRCRecord> TDaliReplyCache::RCFWDMakroRecords(uint32_t descriptor, uint32_t data, int32_t room)
 {
     const uint32_t macro = descriptor & 0xFF, dt = (descriptor >> 16) & 0xFF;
     // Commands and queries go to the command form of the target; a level to its arc power form.
@@ -741,7 +742,7 @@ std::vector<DaliRCRecord> TDALISEARCH::RCFWDMakroRecords(uint32_t descriptor, ui
     return std::move(m.out);
 }
 
-void TDALISEARCH::RCFWDSetRecData(int32_t index, uint32_t low, uint32_t high)
+void TDaliReplyCache::RCFWDSetRecData(int32_t index, uint32_t low, uint32_t high)
 {
     if (!RCIndexValid(index))
         return;
@@ -749,7 +750,7 @@ void TDALISEARCH::RCFWDSetRecData(int32_t index, uint32_t low, uint32_t high)
     RCFWDsetMask |= 1u << (index % 32);
 }
 
-void TDALISEARCH::RCFWDAfterWriteMakro(int32_t first)
+void TDaliReplyCache::RCFWDAfterWriteMakro(int32_t first)
 {
     const uint32_t header = RCFWDWriteData[0], descriptor = RCFWDWriteData[1];
     if ((header & 0xC03F00) != 0xC00300 || (descriptor & 0x01000000)) {

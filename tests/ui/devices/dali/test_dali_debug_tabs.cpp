@@ -273,10 +273,10 @@ TEST_F(DaliDebugTabsSim, DebugPageMemory6ReplyCacheLogAndDriverCommands)
     emit presets->activated(f1);
     EXPECT_EQ(hex->text(), QStringLiteral("1F0000F1"));
     EXPECT_EQ(presets->currentIndex(), -1);
-    EXPECT_EQ(s.dbgCmd[0], 0xF100001Fu);
+    EXPECT_EQ(s.Diag.dbgCmd[0], 0xF100001Fu);
     s.RCSpecClear();
     W<QPushButton>(*tab, "dbgCmdButton")->click();
-    ASSERT_TRUE(Run([&] { return !s.dbgCmdWait && s.RCSpecType == 0xF1 && s.Volny(); }, 10000));
+    ASSERT_TRUE(Run([&] { return !s.Diag.dbgCmdWait && s.RCSpecType == 0xF1 && s.Volny(); }, 10000));
     EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral(">>:  1F 00 00 | F1")));
     EXPECT_EQ(s.RCSpecData[0] & 0x3F, 0x3Fu); // A0-A5 were found
 

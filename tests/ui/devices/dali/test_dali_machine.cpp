@@ -294,8 +294,8 @@ TEST_F(DaliMachineSim, WriteRunWritesGroupsAndGivesUpOnAGearThatRefuses)
     // A4 left group 1 but never joined group 2.
     EXPECT_EQ(Lamp(4).GroupsRead, 0u);
     EXPECT_EQ(m_->GetLampSAState(4), 1);
-    EXPECT_EQ(m_->WriteRefused, uint64_t(1) << 4);
-    EXPECT_EQ(m_->WriteTries[4], TDALISEARCH::WriteTriesMax + 1);
+    EXPECT_EQ(m_->Write.WriteRefused, uint64_t(1) << 4);
+    EXPECT_EQ(m_->Write.WriteTries[4], TDaliWriteMachine::WriteTriesMax + 1);
     ASSERT_GE(reports_, 1);
     EXPECT_TRUE(report_.text.contains(QStringLiteral("A4"))) << report_.text.toStdString();
     EXPECT_FALSE(report_.text.contains(QStringLiteral("A3")));
@@ -376,7 +376,7 @@ TEST_F(DaliMachineSim, FlashByTheDriver)
     EXPECT_TRUE(sent[0].startsWith(QStringLiteral("F"))) << sent[0].toStdString();
     EXPECT_TRUE(sent[0].contains(QStringLiteral("84 C0 | 00 >03 04 C1 01"))) << sent[0].toStdString();
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const QString &s) { return s.startsWith("DE"); }));
-    EXPECT_EQ(m_->RCFlash_FlashingState, 0u);
+    EXPECT_EQ(m_->Flash.RCFlash_FlashingState, 0u);
 }
 
 // A flash timed by the program (the older driver cannot flash): L0, L1, L0, L1 and the final
@@ -417,7 +417,7 @@ TEST_F(DaliMachineSim, OlderDriverWritesAMoveFrameByFrame)
     EXPECT_EQ(Lamp(5).ShortAddr, 0);
     EXPECT_EQ(Lamp(7).ShortAddr, 0x0F);
     EXPECT_EQ(m_->GetLampSAState(7), 0);
-    EXPECT_EQ(m_->WriteRefused, 0u);
+    EXPECT_EQ(m_->Write.WriteRefused, 0u);
 }
 
 // The diagnostics read asks the blocks the driver's mask names (0xD0-0xD2) and decodes them.
@@ -588,7 +588,7 @@ TEST_F(DaliMachineSim, DiagnosticsTabReadsTheDriverAndSendsTheChosenCommand)
     EXPECT_EQ(tab->CommandWord(), 0x0100B2u);
     ASSERT_TRUE(run([&] { return s.Volny(); }, 10000)) << s.AState;
     tab->findChild<QPushButton *>("DDiagCmd1Btn")->click();
-    EXPECT_EQ(s.dbgCmd[0], 0x0100B2u);
+    EXPECT_EQ(s.Diag.dbgCmd[0], 0x0100B2u);
     f->reject();
 }
 

@@ -136,6 +136,19 @@ protected:
         }
         return false;
     }
+    // A job machine stepped alone, without the window's machine around it: each step that sent
+    // something waits for its reply, until done holds (the bound only guards a machine that
+    // never ends).
+    template <typename Step, typename Done>
+    bool RunAlone(TDALISEARCH &s, Step step, Done done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            step();
+            if (!s.Volny() && !Carry(s))
+                return false;
+        }
+        return done();
+    }
     // One request (address byte << 8 | opcode) sent and waited for as the flashing timer does.
     int32_t Request(TDALISEARCH &s, int32_t frame)
     {
@@ -408,6 +421,77 @@ TEST_F(DaliSim, RequestStepsSendALevelAndReadItBack)
     EXPECT_EQ(s.NewRqDaliCmd, -1);
     EXPECT_EQ(Request(s, 0x03A0), 0x20C8); // QUERY ACTUAL LEVEL: 200
     EXPECT_EQ(s.Lamps[1].Values[0xA0], 200u | DaliValue::Valid);
+}
+
+// The scan machine alone on the simulated bus: the short-address scan through the driver's reply
+// cache and frame by frame (a driver without the cache) find the same gear with their groups, and
+// each ends back at the lock.
+TEST_F(DaliSim, ScanMachineAloneFindsTheGearBothWays)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    std::vector<std::pair<int, uint32_t>> found[2];
+    for (int frameByFrame = 0; frameByFrame < 2; ++frameByFrame) {
+        SCOPED_TRACE(frameByFrame);
+        TDALISEARCH s(e, true);
+        if (frameByFrame)
+            s.SetDrvParams(0x0400, 0); // no reply cache: the scan asks address by address
+        ASSERT_TRUE(Driver(s, 0x41, 0, 0));
+        s.Scan.StartShortScan(false);
+        EXPECT_EQ(s.AState, frameByFrame ? 4 : 7);
+        ASSERT_TRUE(RunAlone(
+            s, [&] { s.Scan.Step(200); }, [&] { return s.AState == 2; }));
+        for (int i = 0; i < 8; ++i)
+            found[frameByFrame].emplace_back(s.Lamps[size_t(i)].ConfigState, s.Lamps[size_t(i)].GroupsRead);
+    }
+    EXPECT_EQ(found[0][0], std::make_pair(3, 0x100u)); // A0 in G0
+    EXPECT_EQ(found[0][1], std::make_pair(3, 0x200u)); // A1 in G1
+    EXPECT_EQ(found[0][3], std::make_pair(3, 0u));
+    EXPECT_EQ(found[0][4], std::make_pair(0, 0u));
+    EXPECT_EQ(found[0], found[1]);
+}
+
+// The write machine alone on the simulated bus: A1 moved to another group and A0 taken out of its
+// group reach the gear (as forward macros, and frame by frame for a driver without them), the groups read
+// back match, the persistent variables of the gear written are saved, and the run ends at the
+// lock with nothing refused.
+TEST_F(DaliSim, WriteMachineAloneWritesTheGroupsIntoTheGear)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    for (int frameByFrame = 0; frameByFrame < 2; ++frameByFrame) {
+        SCOPED_TRACE(frameByFrame);
+        TDALISEARCH s(e, true);
+        if (frameByFrame)
+            s.SetDrvParams(0x0400, 0);
+        ASSERT_TRUE(Driver(s, 0x41, 0, 0));
+        s.Scan.StartShortScan(false);
+        ASSERT_TRUE(RunAlone(
+            s, [&] { s.Scan.Step(200); }, [&] { return s.AState == 2; }));
+        const uint32_t a0 = s.Lamps[0].GroupsRead, a1 = s.Lamps[1].GroupsRead;
+        // The first pass moves A1 from G1 to G3 and takes G0 from A0; the second puts them back.
+        const uint32_t want0 = frameByFrame ? 0x100u : 0u, want1 = frameByFrame ? 0x200u : 0x800u;
+        ASSERT_EQ(a0, frameByFrame ? 0u : 0x100u);
+        ASSERT_EQ(a1, frameByFrame ? 0x800u : 0x200u);
+        // As the window's group menu sets them: the slot and its controller table record.
+        s.LampConfigCmd(0, 0x02000000u | want0);
+        s.LampConfigCmd(1, 0x02000000u | want1);
+        s.MB2ToLamps();
+        ASSERT_EQ(s.LampsChange, 2);
+        s.Write.Start();
+        ASSERT_TRUE(RunAlone(
+            s, [&] { s.Write.Step(); }, [&] { return s.AState == 2; }));
+        EXPECT_EQ(s.Write.WriteRefused, 0u);
+        EXPECT_EQ(s.SearchPerVarChanged, 0u); // saved
+        EXPECT_EQ(s.Lamps[0].GroupsRead, want0);
+        EXPECT_EQ(s.Lamps[1].GroupsRead, want1);
+        ASSERT_TRUE(Exchange(s, 0x010003C0, true)); // A1: QUERY GROUPS 0-7 on the bus itself
+        EXPECT_EQ(uint32_t(s.DaliCmd[4]), want1 >> 8);
+        ASSERT_TRUE(Exchange(s, 0x010001C0, true)); // A0
+        EXPECT_EQ(uint32_t(s.DaliCmd[4]), want0 >> 8);
+    }
 }
 
 // The control-gear error scan: gear the controller knows that does not answer, or reports a

@@ -226,7 +226,7 @@ TEST_F(DaliBusTree, ReadAllArcPowerAndReset)
     s_->AState = 0;
     m_->ArcPower(64);
     EXPECT_EQ(s_->AState, 0x400);
-    EXPECT_EQ(s_->RCFlashData[1] & 0xFFFF, 0x8600u | 64);
+    EXPECT_EQ(s_->Flash.RCFlashData[1] & 0xFFFF, 0x8600u | 64);
     // Saving persistent variables is one command, no constant level.
     s_->AState = 0;
     m_->ArcPower(290);
@@ -372,7 +372,7 @@ TEST_F(DaliBusTreeOlder, ActionsBecomeTheOlderMachinesJobs)
         m_->ArcPower(p.tag);
         EXPECT_EQ(Bus().AState, 256) << p.tag;
         EXPECT_EQ(Bus().NewRqDaliCmd, p.cmd) << p.tag;
-        EXPECT_EQ(Bus().RCFlashData[1], 0u);
+        EXPECT_EQ(Bus().Flash.RCFlashData[1], 0u);
     }
 
     // A group gets the LED gear's curve as a gear of device type 6, and reads nothing back.

@@ -76,7 +76,7 @@ TEST(DaliDebugGrid, ReplyCacheRecordsAreDescribedByTheirCacheType)
     }
     s.RCType = 1;
     s.RCSetData(5, 0x07123456, 0x0B000000);
-    s.RCFlash_FlashingState = 5;
+    s.Flash.RCFlash_FlashingState = 5;
     s.RCSpecType = 0xF1;
     s.RCSpecData = {0x0000000F, 0x80000000};
     s.RCRecRead = 6;

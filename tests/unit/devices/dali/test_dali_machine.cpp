@@ -47,22 +47,22 @@ TEST_F(DaliFlashCmd, MarkerChoosesRequestSingleStepOrFlash)
 
     // Kind 0x40: a single level through the flash mechanism, no repetitions.
     EXPECT_EQ(s.RCFLASHCmd(0x0AFE, 0x40000000), 0x400);
-    EXPECT_EQ(s.RCFlashData[1], 0x00C00AFEu);
-    EXPECT_EQ(s.RCFlashData[2], 0xFEFEu);
+    EXPECT_EQ(s.Flash.RCFlashData[1], 0x00C00AFEu);
+    EXPECT_EQ(s.Flash.RCFlashData[2], 0xFEFEu);
 
     // Kind 0x41: the configured flash for the frame's address.
     EXPECT_EQ(s.RCFLASHCmd(0x0A00, 0x41000000), 0x400);
-    EXPECT_EQ(s.RCFlashData[1], 0x0AC10A03u);
-    EXPECT_EQ(s.RCFlashData[2], 0x05DC0301u);
+    EXPECT_EQ(s.Flash.RCFlashData[1], 0x0AC10A03u);
+    EXPECT_EQ(s.Flash.RCFlashData[2], 0x05DC0301u);
 
     // Kind 0x42: the final level is the frame's (RECALL MAX LEVEL -> code 3 ... OFF -> 1).
     s.RCFLASHCmd(0x0B00, 0x42000000);
-    EXPECT_EQ(s.RCFlashData[1] & 0xFF, 1u);
+    EXPECT_EQ(s.Flash.RCFlashData[1] & 0xFF, 1u);
 
     // DIRECT ARC POWER 0 to A0 is a zero frame: still a flash when the marker comes apart.
     s.AState = 1;
     EXPECT_EQ(s.RCFLASHCmd(0, 0x41000000), 0x400);
-    EXPECT_EQ(s.RCFlashData[1] & 0xFE00, 0u);
+    EXPECT_EQ(s.Flash.RCFlashData[1] & 0xFE00, 0u);
     s.AState = 1;
     EXPECT_EQ(s.RCFLASHCmd(0, 0), 1);
 }
@@ -73,11 +73,11 @@ TEST_F(DaliFlashCmd, LampCommandsFlashTheActiveAddress)
     s.Lamps[5].ConfigState = 3;
     s.LampConfigCmd(5, 0x41000000);
     EXPECT_EQ(s.AState, 0x400);
-    EXPECT_EQ(s.RCFlashData[1] >> 8 & 0xFE, 0x0Au);
+    EXPECT_EQ(s.Flash.RCFlashData[1] >> 8 & 0xFE, 0x0Au);
     s.AState = 1;
     s.LampConfigCmd(5, 0x24000005); // switch: RECALL MAX LEVEL as one level step
     EXPECT_EQ(s.AState, 0x400);
-    EXPECT_EQ(s.RCFlashData[1], 0x00C00A03u);
+    EXPECT_EQ(s.Flash.RCFlashData[1], 0x00C00A03u);
 }
 
 class DaliReport : public ::testing::Test {
@@ -178,11 +178,11 @@ TEST(DaliDebug, CommandEditedFromHexAndStateLine)
 {
     TDALISEARCH s(nullptr, false);
     s.dbgCmdEdit(20, 0, QStringLiteral("1F0000F1"));
-    EXPECT_EQ(s.dbgCmd[0], 0xF100001Fu);
+    EXPECT_EQ(s.Diag.dbgCmd[0], 0xF100001Fu);
     s.dbgCmdEdit(19, 0, QStringLiteral("FFFFFFFF"));
-    EXPECT_EQ(s.dbgCmd[0], 0xF100001Fu);
+    EXPECT_EQ(s.Diag.dbgCmd[0], 0xF100001Fu);
     s.dbgCmdEdit(20, 0, QStringLiteral("zz01"));
-    EXPECT_EQ(s.dbgCmd[0] & 0xFFFF, 0x0100u);
+    EXPECT_EQ(s.Diag.dbgCmd[0] & 0xFFFF, 0x0100u);
     EXPECT_EQ(s.dbgSetCmdByte(13, 0xFF, 1), 0u);
 
     s.AState = 4;

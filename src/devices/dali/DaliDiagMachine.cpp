@@ -1,6 +1,8 @@
 // The DALI driver's hardware diagnostics (temperatures, bus voltages, bit timings) read block by
-// block into the controller object's buffer and decoded into rows, the free debug command of the
-// service pages, and the machine's state line.
+// block into the controller object's buffer and decoded into rows, and the free debug command of
+// the service pages.
+#include "devices/dali/DaliDiagMachine.h"
+
 #include "devices/dali/DaliSearch.h"
 
 #include "model/Element.h"
@@ -16,26 +18,26 @@ QString hx(uint32_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 
 
 } // namespace
 
-void TDALISEARCH::dDiagRead()
+void TDaliDiagMachine::Read()
 {
-    if (!DaliACObject)
+    if (!dali.DaliACObject)
         return;
-    DaliACObject->MemSlaveDataResize(DiagBufferSize, 0);
-    SearchCFG = 0;
-    SetSearchState(0x500);
+    dali.DaliACObject->MemSlaveDataResize(DiagBufferSize, 0);
+    dali.SearchCFG = 0;
+    dali.SetSearchState(0x500);
 }
 
-void TDALISEARCH::dDiagClear()
+void TDaliDiagMachine::Clear()
 {
-    if (DaliACObject)
-        DaliACObject->MemSlaveDataResize(0, 0);
+    if (dali.DaliACObject)
+        dali.DaliACObject->MemSlaveDataResize(0, 0);
 }
 
-void TDALISEARCH::storeDiagBlock(uint8_t block, uint32_t low, uint32_t high)
+void TDaliDiagMachine::StoreBlock(uint8_t block, uint32_t low, uint32_t high)
 {
-    if (!DaliACObject || block < 0xD0 || block > 0xDF)
+    if (!dali.DaliACObject || block < 0xD0 || block > 0xDF)
         return;
-    TBytes &b = DaliACObject->MemSlaveData;
+    TBytes &b = dali.DaliACObject->MemSlaveData;
     const size_t at = size_t(block - 0xD0) * 16;
     if (b.size() < at + 16)
         return;
@@ -47,14 +49,14 @@ void TDALISEARCH::storeDiagBlock(uint8_t block, uint32_t low, uint32_t high)
     }
 }
 
-void TDALISEARCH::stepDiag()
+void TDaliDiagMachine::Step()
 {
-    if (!Volny())
+    if (!dali.Volny())
         return;
-    const uint32_t mask = DaliACObject ? uint32_t(DaliACObject->MemSlaveDataGetValue(12, 2)) : 0;
-    int32_t a = AState;
+    const uint32_t mask = dali.DaliACObject ? uint32_t(dali.DaliACObject->MemSlaveDataGetValue(12, 2)) : 0;
+    int32_t a = dali.AState;
     if (a == 0x500) {
-        a = DaliDrvVersion >= 0x0500 ? 0x5D0 : 0x5FF;
+        a = dali.DaliDrvVersion >= 0x0500 ? 0x5D0 : 0x5FF;
     } else if (a >= 0x5D0 && a <= 0x5DF) {
         do
             ++a;
@@ -62,16 +64,16 @@ void TDALISEARCH::stepDiag()
         if (a > 0x5DF)
             a = 0x5FF;
     }
-    AState = a;
+    dali.AState = a;
     if (a < 0x5F0) {
-        SendDaliCmd(uint32_t(0xD0 + (a & 0x0F)) << 24 | 0x01 << 16 | 0x1E, false);
-        SetProgress((a & 0x1F) + 1, 0, 100, QStringLiteral("DALIConfig/Working"));
+        dali.SendDaliCmd(uint32_t(0xD0 + (a & 0x0F)) << 24 | 0x01 << 16 | 0x1E, false);
+        dali.SetProgress((a & 0x1F) + 1, 0, 100, QStringLiteral("DALIConfig/Working"));
         return;
     }
-    if (SearchAState != 0)
-        SearchFinish(false);
+    if (dali.SearchAState != 0)
+        dali.SearchFinish(false);
     else
-        AState = 0;
+        dali.AState = 0;
 }
 
 namespace {
@@ -259,12 +261,12 @@ void diagBlockRows(int32_t block, const TDiagBlock &b)
 
 } // namespace
 
-std::vector<TDaliDiagRow> TDALISEARCH::dDiagRows() const
+std::vector<TDaliDiagRow> TDaliDiagMachine::Rows() const
 {
     std::vector<TDaliDiagRow> rows;
-    if (!DaliACObject || DaliACObject->MemSlaveData.size() < 16)
+    if (!dali.DaliACObject || dali.DaliACObject->MemSlaveData.size() < 16)
         return rows;
-    const TBytes &buf = DaliACObject->MemSlaveData;
+    const TBytes &buf = dali.DaliACObject->MemSlaveData;
     const size_t blocks = buf.size() / 16;
     auto received = [&](size_t j) {
         for (size_t k = 0; k < 8; ++k)
@@ -298,7 +300,7 @@ std::vector<TDaliDiagRow> TDALISEARCH::dDiagRows() const
     return rows;
 }
 
-uint32_t TDALISEARCH::dbgSetCmd(int32_t index, uint32_t bitmask, uint32_t nValue)
+uint32_t TDaliDiagMachine::dbgSetCmd(int32_t index, uint32_t bitmask, uint32_t nValue)
 {
     if (index < 0 || index > 2)
         return 0;
@@ -307,7 +309,7 @@ uint32_t TDALISEARCH::dbgSetCmd(int32_t index, uint32_t bitmask, uint32_t nValue
     return w;
 }
 
-uint32_t TDALISEARCH::dbgGetCmdByte(int32_t index, uint32_t bitmask) const
+uint32_t TDaliDiagMachine::dbgGetCmdByte(int32_t index, uint32_t bitmask) const
 {
     if (index < 0 || index > 11)
         return 0;
@@ -315,7 +317,7 @@ uint32_t TDALISEARCH::dbgGetCmdByte(int32_t index, uint32_t bitmask) const
     return (bitmask & 0xFFFFFF00u) + (b & bitmask & 0xFF);
 }
 
-uint32_t TDALISEARCH::dbgSetCmdByte(int32_t index, uint32_t bitmask, uint32_t nValue)
+uint32_t TDaliDiagMachine::dbgSetCmdByte(int32_t index, uint32_t bitmask, uint32_t nValue)
 {
     if (index < 0 || index > 11)
         return 0;
@@ -325,7 +327,7 @@ uint32_t TDALISEARCH::dbgSetCmdByte(int32_t index, uint32_t bitmask, uint32_t nV
     return dbgGetCmdByte(index, bitmask);
 }
 
-void TDALISEARCH::dbgCmdEdit(int32_t pindex, int32_t, const QString &sValue)
+void TDaliDiagMachine::dbgCmdEdit(int32_t pindex, int32_t, const QString &sValue)
 {
     if (pindex != 20)
         return;
@@ -336,24 +338,10 @@ void TDALISEARCH::dbgCmdEdit(int32_t pindex, int32_t, const QString &sValue)
     }
 }
 
-void TDALISEARCH::dbgProcess(bool newCmdSend)
+void TDaliDiagMachine::dbgProcess(bool newCmdSend)
 {
     if (newCmdSend)
         dbgCmdWait = true;
-    if (dbgCmdWait && SendCmdExt(-1, dbgCmd))
+    if (dbgCmdWait && dali.SendCmdExt(-1, dbgCmd))
         dbgCmdWait = false;
-}
-
-void TDALISEARCH::GetDbgStateStr(int32_t, QString &text) const
-{
-    text = QStringLiteral("AS: ") + hx(uint32_t(AState), 2) + QStringLiteral(" (") +
-           QString::number((int64_t(StateAge) + 999) / 1000) + QStringLiteral("s) ") + QStringLiteral(" SAState: ") +
-           QString::number(SearchAState, 16).toUpper() + QStringLiteral(" ShortAddr: ") +
-           QString::number(SearchSHORT, 16).toUpper() + QStringLiteral(" Index: ") + QString::number(SearchINDEX) +
-           QStringLiteral("   Rx:") + LastRxSlaveState;
-    if (Prvek) {
-        const double left = (Prvek->CMDIHoldTime - Now()) * 86400.0;
-        if (left > 0)
-            text += QStringLiteral("(HoldTime:") + QString::number(left, 'f', 1) + QStringLiteral("s)");
-    }
 }
