@@ -14,6 +14,7 @@
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "tests/ui/devices/dali/DaliSimFixture.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/TestPrint.h"
 #include "tests/support/SimProcess.h"
@@ -42,56 +43,27 @@ struct Report {
     QString text, caption, b1, b2, b3;
 };
 
-class DaliMachineSim : public ::testing::Test {
+class DaliMachineSim : public TDaliSimTest {
 protected:
+    DaliMachineSim() : TDaliSimTest("dali_commissioning.xml") {}
     void SetUp() override
     {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_FIXTURES "/dali_commissioning.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
+        TDaliSimTest::SetUp();
         savedFlash_ = DaliFlashingCfg();
     }
     void TearDown() override
     {
         DaliFlashingCfg() = savedFlash_;
         m_.reset();
-        c_.reset();
-        k_.reset();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    template <typename P>
-    bool Pump(P pred, int ms)
-    {
-        return PumpProgram(*k_, *c_, pred, ms);
+        TDaliSimTest::TearDown();
     }
 
     // The element connected, its controller state (driver version and features) read, and the
     // machine made for it as the window makes it, with the report event captured.
     TDALISEARCH *Open(int32_t id)
     {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
-        if (!e)
-            return nullptr;
-        e->ArrayIdent = ElementList::Real;
-        e->CMDIMode = CMDIModes::Normal;
-        TZRF8Object *o = e->ObjectOfIndex(4);
-        o->MemStateState = MemState::ReadRequested;
-        if (!Pump([&] { return !k_->Engine().GetLastPrvek() && o->MemStateState == MemState::Read; }, 10000))
+        TZRF8Element *e = ConnectDevice(id);
+        if (!e || !ReadObjectState(e, 4))
             return nullptr;
         e_ = e;
         m_ = std::make_unique<TDALISEARCH>(e, true);
@@ -110,21 +82,12 @@ protected:
     void Step()
     {
         m_->TimeProcess(200);
-        TZRF8Object *o = m_->DaliACObject;
-        if (!o->CMD.empty() || o->MemStateState != MemState::Read)
-            Pump([&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, 10000);
-        else
-            Pump([] { return false; }, 5);
+        CarryOut(m_->DaliACObject, 5);
     }
     template <typename P>
     bool RunUntil(P pred, int maxSteps)
     {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (pred())
-                return true;
-            Step();
-        }
-        return pred();
+        return StepUntil([this] { Step(); }, pred, maxSteps);
     }
     bool Lock()
     {
@@ -156,13 +119,6 @@ protected:
     }
     const TDaliLamp &Lamp(int32_t i) const { return m_->Lamps[size_t(i)]; }
 
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
     std::unique_ptr<TDALISEARCH> m_;
     TZRF8Element *e_ = nullptr;
     Report report_;

@@ -15,6 +15,7 @@
 #include "model/Memory.h"
 #include "model/Object.h"
 #include "model/SubChannel.h"
+#include "tests/ui/devices/dali/DaliSimFixture.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -26,51 +27,18 @@ namespace {
 constexpr int32_t kOlder = 0x3A4567;    // older driver without reply cache; A0 (G0), A2 (G1), A5
 constexpr int32_t kOlderTop = 0x3A5678; // the same driver; A0 (G0), A62 (G1), A63 (G2)
 
-class DaliOldMachineSim : public ::testing::Test {
+class DaliOldMachineSim : public TDaliSimTest {
 protected:
-    void SetUp() override
-    {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_FIXTURES "/dali_commissioning.xml", "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
+    DaliOldMachineSim() : TDaliSimTest("dali_commissioning.xml") {}
     void TearDown() override
     {
         m_.reset();
-        c_.reset();
-        k_.reset();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    template <typename P>
-    bool Pump(P pred, int ms)
-    {
-        return PumpProgram(*k_, *c_, pred, ms);
+        TDaliSimTest::TearDown();
     }
     TDaliOldMachine *Open(int32_t id = kOlder)
     {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
-        if (!e)
-            return nullptr;
-        e->ArrayIdent = ElementList::Real;
-        e->CMDIMode = CMDIModes::Normal;
-        TZRF8Object *o = e->ObjectOfIndex(0);
-        o->MemStateState = MemState::ReadRequested;
-        if (!Pump([&] { return !k_->Engine().GetLastPrvek() && o->MemStateState == MemState::Read; }, 10000))
+        TZRF8Element *e = ConnectDevice(id);
+        if (!e || !ReadObjectState(e, 0))
             return nullptr;
         e_ = e;
         m_ = std::make_unique<TDaliOldMachine>(e, true);
@@ -81,21 +49,12 @@ protected:
     void Step()
     {
         m_->Step();
-        TZRF8Object *o = m_->Channel;
-        if (!o->CMD.empty() || o->MemStateState != MemState::Read)
-            Pump([&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, 10000);
-        else
-            Pump([] { return false; }, 2);
+        CarryOut(m_->Channel, 2);
     }
     template <typename P>
     bool RunUntil(P pred, int maxSteps)
     {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (pred())
-                return true;
-            Step();
-        }
-        return pred();
+        return StepUntil([this] { Step(); }, pred, maxSteps);
     }
     bool Locked(int maxSteps)
     {
@@ -122,13 +81,6 @@ protected:
     }
     TDaliLamp &Lamp(int32_t i) { return m_->Bus.Lamps[size_t(i)]; }
 
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
     std::unique_ptr<TDaliOldMachine> m_;
     TZRF8Element *e_ = nullptr;
 };

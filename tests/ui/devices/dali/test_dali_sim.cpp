@@ -13,6 +13,7 @@
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "tests/ui/devices/dali/DaliSimFixture.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -28,37 +29,10 @@ namespace {
 constexpr int32_t kDaliDimmer = 0x3A1234; // its bus: the gear its memory 6 knows
 constexpr int32_t kDaliBus = 0x3A2345;    // its bus: gear without, with duplicate addresses
 
-class DaliSim : public ::testing::Test {
+class DaliSim : public TDaliSimTest {
 protected:
-    void SetUp() override
-    {
-        program_.Install();
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
-                  LNG_CODE_EN);
-        SetPrompt(&prompt_);
-        SetDialogs(&dialogs_);
-        const QString keys = program_.InstallRadioKeys();
-        ASSERT_FALSE(keys.isEmpty());
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/dali_building.xml",
-                    "--keys", keys.toStdString()});
-        dialogs_.port = sim_.TcpPort();
-        ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
-        k_ = std::make_unique<TAppKernels>();
-        c_ = std::make_unique<TAppController>(*k_, program_.FilePath("Fendral.ini"));
-    }
-    void TearDown() override
-    {
-        c_.reset();
-        k_.reset();
-        sim_.Stop();
-        SetDialogs(nullptr);
-        SetPrompt(nullptr);
-    }
-    template <typename P>
-    bool Pump(P pred, int ms)
-    {
-        return PumpProgram(*k_, *c_, pred, ms);
-    }
+    DaliSim() : TDaliSimTest("dali_building.xml") {}
+
     // Memory 6 read from the device, the engine done with it.
     bool ReadMem6(TZRF8Element *e, TDALIAC &ac)
     {
@@ -66,25 +40,9 @@ protected:
         return Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; }, 30000);
     }
 
-    TZRF8Element *Connect(int32_t id = kDaliDimmer)
-    {
-        EXPECT_EQ(c_->CommSetup(), 1);
-        EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
-        if (e) {
-            e->ArrayIdent = ElementList::Real;
-            e->CMDIMode = CMDIModes::Normal;
-        }
-        return e;
-    }
+    TZRF8Element *Connect(int32_t id = kDaliDimmer) { return ConnectDevice(id); }
     // The controller object's state bytes (driver version and features) read from the device.
-    bool ReadControllerState(TZRF8Element *e)
-    {
-        TZRF8Object *o = e->ObjectOfIndex(4);
-        o->MemStateState = MemState::ReadRequested;
-        return Pump([&] { return !k_->Engine().GetLastPrvek() && o->MemStateState == MemState::Read; }, 10000);
-    }
+    bool ReadControllerState(TZRF8Element *e) { return ReadObjectState(e, 4); }
     // What the program put into the controller object's buffer carried out; the reply processed.
     // (A reply that reports the bus locked makes the program ask for the state once more: the
     // channel is free again only after that.)
@@ -162,14 +120,6 @@ protected:
         }
         return -101;
     }
-
-    TFixtureKeysScope keys_;
-    TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
-    TSimProcess sim_;
-    TScriptedPrompt prompt_;
-    TSimTcpDialogs dialogs_;
-    std::unique_ptr<TAppKernels> k_;
-    std::unique_ptr<TAppController> c_;
 };
 
 TEST_F(DaliSim, GearAssignedToAChannelIsWrittenAndReadBackEqual)
