@@ -9,7 +9,10 @@
 // an aggregate built in place (a plain struct or a std::array, braced or parenthesised) and a
 // conditional expression choosing between objects with destructors (c ? text : QString()). The
 // awaiters and the requests the sequences pass have constructors for that reason; a value built
-// before the co_await and passed by name is always safe.
+// before the co_await and passed by name is always safe. Likewise a result is taken into a named
+// variable before it is tested: a TGwCo<bool> step that tested "co_await ... < 0" in its if and
+// returned from the branch was resumed in a state it did not have (GCC 12, an illegal
+// instruction).
 #pragma once
 
 #include <QObject>

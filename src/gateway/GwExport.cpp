@@ -146,6 +146,128 @@ void WriteApp(TListWriter &w, const TMBExportSource &src)
     app(98, "Zamek_1", "R", QString(), QString());
 }
 
+// One slot of a device block as its state rows need it.
+struct TDeviceSlot {
+    const TK5TRIPMBECfg &Block;
+    int32_t Index;        // the slot's number in its block, from 0
+    int32_t Data;         // its first data register
+    int32_t Channels;     // the channel count its configuration word names
+    bool All;             // rows for every slot and channel, used or not
+    TZRF8Element *Device; // the project device it carries, none when unknown
+    QString DeviceDesc;   // the description its configuration row got
+
+    QString ChannelName(int32_t j) const { return Device ? Device->Nazev(j, false) : QString(); }
+};
+
+// The project device a slot carries, from the grid that maps devices to slots: receivers by
+// their radio ID, sources by their channel's ID and the sub-code of the extended word. Its name
+// and type go into the row.
+TZRF8Element *FindSlotDevice(TListWriter &w, const TGwObjectGrid &grid, bool dest, uint32_t rfid, uint32_t ext,
+                             int32_t channels)
+{
+    TZRF8Element *found = nullptr;
+    if (dest) {
+        w[KChannel] = QString::number(channels);
+        for (int32_t r = 1; r <= grid.RowCount() && !found; ++r) {
+            TZRF8Element *e = grid.Row(r).Element;
+            if (e && uint32_t(e->ID & 0xFFFFFF) == rfid) {
+                found = e;
+                w[KDesc] = e->Nazev(-1, false);
+                w[KDevType] = DeviceType(e);
+            }
+        }
+        return found;
+    }
+    w[KChannel].clear();
+    for (int32_t r = 1; r <= grid.RowCount() && !found; ++r) {
+        const TGwGridRow &row = grid.Row(r);
+        TZRF8Object *ch = row.Channel;
+        if (ch && uint32_t(ch->ID & 0xFFFFFF) == rfid && row.SubCode == ext) {
+            found = ch->Parent;
+            w[KDesc] = ch->Nazev(false);
+            w[KDevType] = DeviceType(ch->Parent);
+            w[KChannel] = QStringLiteral("1");
+        }
+    }
+    return found;
+}
+
+// The four output rows of a roller's or dimmer's channels.
+void WriteChannelRows(TListWriter &w, const TDeviceSlot &s)
+{
+    for (int32_t j = 0; j < 4; ++j) {
+        w.Row(s.Data + 1 + j, QStringLiteral("_") + QString::number(j + 1) + QStringLiteral("_out_state"), "Word",
+              "R/W");
+        w[KDesc] = s.ChannelName(j);
+        w[KChannel] = QString::number(j + 1);
+        if (j + 1 < s.Block.DataStep && (j < s.Channels || s.All))
+            w.AddIfState();
+    }
+}
+
+// The state rows after a slot's error word, by object type.
+void WriteSlotState(TListWriter &w, int32_t type, const TDeviceSlot &s)
+{
+    const TK5TRIPMBECfg &b = s.Block;
+    const int32_t d = s.Data;
+    switch (type) {
+    case 1:
+        w.Row(d + 1, QStringLiteral("_output_state"), "Word", "R/W");
+        w[KChannel].clear();
+        w.AddIfState();
+        for (int32_t j = 0; j < b.CoilStep; ++j) {
+            w.Row(b.CoilOffset + b.CoilStep * s.Index + j, QStringLiteral("_") + QString::number(j + 1), "Coil", "R/W");
+            w[KDesc] = s.ChannelName(j);
+            w[KChannel] = QString::number(j + 1);
+            if (j < s.Channels || s.All)
+                w.AddIfState();
+        }
+        break;
+    case 2:
+        if (b.DataStep == 2) {
+            w.Row(d + 1, QStringLiteral("_out_state"), "Word", "R/W");
+            w[KChannel] = QStringLiteral("1");
+            w.AddIfState();
+        } else if (b.DataStep > 4) {
+            WriteChannelRows(w, s);
+        }
+        break;
+    case 3:
+        WriteChannelRows(w, s);
+        w.Row(d + 5, QStringLiteral("_C_state"), "Word", "R");
+        w[KDesc] = s.DeviceDesc;
+        w[KChannel].clear();
+        if (b.DataStep > 5)
+            w.AddIfState();
+        break;
+    case 4:
+        w.Row(d + 1, QStringLiteral("_btn_mask"), "Word", "R");
+        w.AddIfState();
+        break;
+    case 5:
+    case 6:
+        w.Row(d + 1, type == 5 ? QStringLiteral("_contact_state") : QStringLiteral("_value"), "Word", "R");
+        w.AddIfState();
+        if (b.DataStep > 2) {
+            w.Row(d + 2, QStringLiteral("_C_state"), "Word", "R");
+            w.AddIfState();
+        }
+        break;
+    case 7:
+        w.Row(d + 2, QStringLiteral("_value"), "Float", "R");
+        w.AddIfState();
+        break;
+    case 18:
+        for (int32_t k = 1; k < b.DataStep; ++k) {
+            w.Row(d + k, QStringLiteral("_Value_") + QString::number(k), "Word", "R");
+            w.AddIfState();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 // A device block of the relay, roller, dimmer and source types.
 void WriteDeviceObjects(TListWriter &w, const TMBExportConfig &cfg, const TMBExportSource &src, const TObjGroup &g)
 {
@@ -167,37 +289,12 @@ void WriteDeviceObjects(TListWriter &w, const TMBExportConfig &cfg, const TMBExp
         w.Row(c, QStringLiteral("_config"), "Long", "R", QStringLiteral("#") + Hex(word, 8));
         w[KRFID] = QStringLiteral("#") + Hex(rfid, 6);
 
-        // The project device the slot carries, from the grid that maps devices to slots.
-        TZRF8Element *found = nullptr;
-        const TGwObjectGrid &grid = src.Grids->Grid(g.Type);
-        if (dest) {
-            w[KChannel] = QString::number(channels);
-            for (int32_t r = 1; r <= grid.RowCount() && !found; ++r) {
-                TZRF8Element *e = grid.Row(r).Element;
-                if (e && uint32_t(e->ID & 0xFFFFFF) == rfid) {
-                    found = e;
-                    w[KDesc] = e->Nazev(-1, false);
-                    w[KDevType] = DeviceType(e);
-                }
-            }
-        } else {
-            w[KChannel].clear();
-            for (int32_t r = 1; r <= grid.RowCount() && !found; ++r) {
-                const TGwGridRow &row = grid.Row(r);
-                TZRF8Object *ch = row.Channel;
-                if (ch && uint32_t(ch->ID & 0xFFFFFF) == rfid && row.SubCode == ext) {
-                    found = ch->Parent;
-                    w[KDesc] = ch->Nazev(false);
-                    w[KDevType] = DeviceType(ch->Parent);
-                    w[KChannel] = QStringLiteral("1");
-                }
-            }
-        }
+        TZRF8Element *found = FindSlotDevice(w, src.Grids->Grid(g.Type), dest, rfid, ext, channels);
         if (!found) {
             w[KDesc] = w[KRFID] + QStringLiteral(" as ") + w[KObject];
             w[KDevType] = QStringLiteral("?");
         }
-        const QString deviceDesc = w[KDesc];
+        const TDeviceSlot slot{b, i, d, channels, all, found, w[KDesc]};
         w.AddIfConfig();
         if (hasExt && b.ConfigStep > 3) {
             w.Row(c + 2, QStringLiteral("_ext_config"), "Long", "R", QStringLiteral("#") + Hex(ext, 8));
@@ -207,74 +304,7 @@ void WriteDeviceObjects(TListWriter &w, const TMBExportConfig &cfg, const TMBExp
             w[KChannel].clear();
         w.Row(d, QStringLiteral("_error"), "Word", "R");
         w.AddIfState();
-
-        const auto channelName = [&](int32_t j) { return found ? found->Nazev(j, false) : QString(); };
-        const auto channelRows = [&] {
-            for (int32_t j = 0; j < 4; ++j) {
-                w.Row(d + 1 + j, QStringLiteral("_") + QString::number(j + 1) + QStringLiteral("_out_state"), "Word",
-                      "R/W");
-                w[KDesc] = channelName(j);
-                w[KChannel] = QString::number(j + 1);
-                if (j + 1 < b.DataStep && (j < channels || all))
-                    w.AddIfState();
-            }
-        };
-        switch (g.Type) {
-        case 1:
-            w.Row(d + 1, QStringLiteral("_output_state"), "Word", "R/W");
-            w[KChannel].clear();
-            w.AddIfState();
-            for (int32_t j = 0; j < b.CoilStep; ++j) {
-                w.Row(b.CoilOffset + b.CoilStep * i + j, QStringLiteral("_") + QString::number(j + 1), "Coil", "R/W");
-                w[KDesc] = channelName(j);
-                w[KChannel] = QString::number(j + 1);
-                if (j < channels || all)
-                    w.AddIfState();
-            }
-            break;
-        case 2:
-            if (b.DataStep == 2) {
-                w.Row(d + 1, QStringLiteral("_out_state"), "Word", "R/W");
-                w[KChannel] = QStringLiteral("1");
-                w.AddIfState();
-            } else if (b.DataStep > 4) {
-                channelRows();
-            }
-            break;
-        case 3:
-            channelRows();
-            w.Row(d + 5, QStringLiteral("_C_state"), "Word", "R");
-            w[KDesc] = deviceDesc;
-            w[KChannel].clear();
-            if (b.DataStep > 5)
-                w.AddIfState();
-            break;
-        case 4:
-            w.Row(d + 1, QStringLiteral("_btn_mask"), "Word", "R");
-            w.AddIfState();
-            break;
-        case 5:
-        case 6:
-            w.Row(d + 1, g.Type == 5 ? QStringLiteral("_contact_state") : QStringLiteral("_value"), "Word", "R");
-            w.AddIfState();
-            if (b.DataStep > 2) {
-                w.Row(d + 2, QStringLiteral("_C_state"), "Word", "R");
-                w.AddIfState();
-            }
-            break;
-        case 7:
-            w.Row(d + 2, QStringLiteral("_value"), "Float", "R");
-            w.AddIfState();
-            break;
-        case 18:
-            for (int32_t k = 1; k < b.DataStep; ++k) {
-                w.Row(d + k, QStringLiteral("_Value_") + QString::number(k), "Word", "R");
-                w.AddIfState();
-            }
-            break;
-        default:
-            break;
-        }
+        WriteSlotState(w, g.Type, slot);
     }
 }
 

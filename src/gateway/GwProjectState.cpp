@@ -8,6 +8,7 @@
 #include "model/ElementList.h"
 #include "model/Object.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -234,123 +235,167 @@ void TPCBSetupModel::SaveListenList()
 
 // ---------------------------------------------------------------- service presets
 
+namespace {
+
+// Calls fn(slot, first register, step) for every slot of a type's configuration block.
+template <typename F>
+void ForEachSlot(const TK5TRIPCfgRegMap &map, int32_t t, F &&fn)
+{
+    const TK5TRIPMBECfg &b = map.MBObj(t);
+    if (b.Count <= 0 || b.ConfigStep <= 0 || b.ConfigOffset <= 0)
+        return;
+    for (int32_t i = 0; i < b.Count; ++i)
+        fn(i, b.ConfigOffset + i * b.ConfigStep, b.ConfigStep);
+}
+
+void ClearSlot(TGwRegImage &img, int32_t r, int32_t cs) { img.ClearRange(r, r + cs - 1); }
+
+// Every empty slot of the device types gets a made-up device of the type's family, so that a
+// gateway can be tried with all its objects in use.
+void FillEmptySlots(const TK5TRIPCfgRegMap &map, TGwRegImage &img)
+{
+    struct TFamily {
+        uint32_t family;
+        int mod;
+    };
+    const TFamily fam[8] = {{0, 0}, {0x21, 8}, {0x24, 1}, {0x28, 4}, {0x40, 0}, {0x84, 0}, {0x84, 0}, {0x80, 0}};
+    for (int32_t t = 1; t <= 7; ++t)
+        ForEachSlot(map, t, [&](int32_t i, int32_t r, int32_t) {
+            if ((img.GetImageLong(r) & 0xFFFFFF) != 0)
+                return;
+            const uint32_t count = fam[t].mod == 0 ? 0 : fam[t].mod == 1 ? 1 : uint32_t(i % fam[t].mod) + 1;
+            img.SetImageLong(r, (count << 24) | (fam[t].family << 16) | uint32_t(100 * i));
+        });
+}
+
+bool IsProjectID(const TZRF8Elements *elements, int32_t id)
+{
+    if (id == 0 || !elements)
+        return false;
+    for (TZRF8Element *e : *elements) {
+        bool known = (e->ID & 0xFFFFFF) == id;
+        for (TZRF8Object *o = e->Objects; o && !known; o = o->Dalsi)
+            known = (o->ID & 0xFFFFFF) == id;
+        if (known)
+            return true;
+    }
+    return false;
+}
+
+// The slots of the device types whose radio ID no device of the project has are cleared.
+void ClearUnknownSlots(const TK5TRIPCfgRegMap &map, TGwRegImage &img, const TZRF8Elements *elements)
+{
+    for (int32_t t = 1; t <= 7; ++t)
+        ForEachSlot(map, t, [&](int32_t, int32_t r, int32_t cs) {
+            const uint32_t v = img.GetImageLong(r);
+            if (v == 0 || !IsProjectID(elements, int32_t(v & 0xFFFFFF)))
+                ClearSlot(img, r, cs);
+        });
+}
+
+// Demo zones (zone i on day plan i + 1, output bit i) and day plans.
+void InitZonesAndPlans(const TK5TRIPCfgRegMap &map, TGwRegImage &img)
+{
+    ForEachSlot(map, 12, [&](int32_t i, int32_t r, int32_t cs) {
+        ClearSlot(img, r, cs);
+        if (cs < 5)
+            return; // a zone block too small for the demo values stays cleared
+        img[r] = uint16_t(i + 1);
+        img[r + 1] = 0xC83C;
+        img[r + 2] = 1;
+        const uint32_t m = i < 32 ? 1u << i : 0;
+        img[r + 3] = uint16_t(m & 0xFFFF);
+        img[r + 4] = uint16_t(m >> 16);
+    });
+    ForEachSlot(map, 13, [&](int32_t, int32_t r, int32_t cs) {
+        ClearSlot(img, r, cs);
+        const int32_t q = cs / 4;
+        for (int32_t l = 0; l < q; ++l) {
+            const uint32_t v = l == 0 ? 0u : l == 1 ? 0x0F7800C9u : 0x39A80000u;
+            img[r + l] = img[r + q + l] = uint16_t(v >> 16);
+            img[r + 2 * q + l] = img[r + 3 * q + l] = uint16_t(v & 0xFFFF);
+        }
+    });
+}
+
+// The curve points of a flat curve (100 lux to 100 %) or of the demo curve.
+uint32_t CurvePoint(int32_t l, bool demo)
+{
+    if (l == 0)
+        return 0x000000C8;
+    if (l == 1)
+        return 0x006400C8;
+    if (!demo)
+        return 0x03E80000;
+    if (l <= 14)
+        return (uint32_t(100 * l) << 16) + uint32_t(200 - 10 * l);
+    return (uint32_t(100 * l) << 16) + 60;
+}
+
+void InitCurves(const TK5TRIPCfgRegMap &map, TGwRegImage &img, bool demo)
+{
+    ForEachSlot(map, 10, [&](int32_t, int32_t r, int32_t cs) {
+        ClearSlot(img, r, cs);
+        const int32_t h = cs / 2;
+        for (int32_t l = 0; l < h; ++l) {
+            const uint32_t v = CurvePoint(l, demo);
+            img[r + l] = uint16_t(v >> 16);
+            img[r + h + l] = uint16_t(v & 0xFFFF);
+        }
+    });
+    ForEachSlot(map, 11, [&](int32_t i, int32_t r, int32_t cs) {
+        ClearSlot(img, r, cs);
+        img[r] = uint16_t(i + 1);
+    });
+}
+
+// A demo day plan of the second kind: times 301 apart, values falling from 1,000,000 / 500.
+void InitDemoPlans(const TK5TRIPCfgRegMap &map, TGwRegImage &img)
+{
+    uint32_t t = 0;
+    int32_t d = 0;
+    ForEachSlot(map, 14, [&](int32_t, int32_t r, int32_t cs) {
+        for (int32_t f = 0; f < cs / 4; ++f) {
+            img.SetImageLong(r + 2 * f, t);
+            const float val = d == 0 ? 0.0f : float(std::lround(1000000.0 / d));
+            uint32_t bits;
+            std::memcpy(&bits, &val, sizeof bits);
+            img.SetImageLong(r + cs / 2 + 2 * f, bits);
+            d = d == 0 ? 500 : d - 1;
+            t += 301;
+        }
+    });
+    ForEachSlot(map, 15, [&](int32_t i, int32_t r, int32_t) { img.SetImageLong(r, uint32_t(5123 * i + 1000)); });
+}
+
+} // namespace
+
 void TPCBSetupModel::AdvanceComboChange(int32_t code)
 {
     if (code <= 0)
         return;
     Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
-    auto block = [this](int32_t t, auto &&fn) {
-        const TK5TRIPMBECfg &b = Map.MBObj(t);
-        if (b.Count <= 0 || b.ConfigStep <= 0 || b.ConfigOffset <= 0)
-            return;
-        for (int32_t i = 0; i < b.Count; ++i)
-            fn(i, b.ConfigOffset + i * b.ConfigStep, b.ConfigStep);
-    };
-    auto clear = [this](int32_t r, int32_t cs) { ModbusTemp.ClearRange(r, r + cs - 1); };
     switch (code) {
-    case 99: {
-        struct F {
-            uint32_t family;
-            int mod;
-        };
-        const F fam[8] = {{0, 0}, {0x21, 8}, {0x24, 1}, {0x28, 4}, {0x40, 0}, {0x84, 0}, {0x84, 0}, {0x80, 0}};
-        for (int32_t t = 1; t <= 7; ++t)
-            block(t, [&](int32_t i, int32_t r, int32_t) {
-                if ((ModbusTemp.GetImageLong(r) & 0xFFFFFF) != 0)
-                    return;
-                const uint32_t count = fam[t].mod == 0 ? 0 : fam[t].mod == 1 ? 1 : uint32_t(i % fam[t].mod) + 1;
-                ModbusTemp.SetImageLong(r, (count << 24) | (fam[t].family << 16) | uint32_t(100 * i));
-            });
+    case 99:
+        FillEmptySlots(Map, ModbusTemp);
         break;
-    }
     case 10:
         for (int32_t t = 1; t <= 7; ++t)
-            block(t, [&](int32_t, int32_t r, int32_t cs) { clear(r, cs); });
+            ForEachSlot(Map, t, [&](int32_t, int32_t r, int32_t cs) { ClearSlot(ModbusTemp, r, cs); });
         break;
     case 11:
-        for (int32_t t = 1; t <= 7; ++t)
-            block(t, [&](int32_t, int32_t r, int32_t cs) {
-                const uint32_t v = ModbusTemp.GetImageLong(r);
-                const int32_t id = int32_t(v & 0xFFFFFF);
-                bool known = false;
-                if (id != 0 && Elements)
-                    for (TZRF8Element *e : *Elements) {
-                        if ((e->ID & 0xFFFFFF) == id)
-                            known = true;
-                        for (TZRF8Object *o = e->Objects; o && !known; o = o->Dalsi)
-                            known = (o->ID & 0xFFFFFF) == id;
-                        if (known)
-                            break;
-                    }
-                if (v == 0 || !known)
-                    clear(r, cs);
-            });
+        ClearUnknownSlots(Map, ModbusTemp, Elements);
         break;
     case 12:
-        block(12, [&](int32_t i, int32_t r, int32_t cs) {
-            clear(r, cs);
-            if (cs < 5)
-                return; // a zone block too small for the demo values stays cleared
-            ModbusTemp[r] = uint16_t(i + 1);
-            ModbusTemp[r + 1] = 0xC83C;
-            ModbusTemp[r + 2] = 1;
-            const uint32_t m = i < 32 ? 1u << i : 0;
-            ModbusTemp[r + 3] = uint16_t(m & 0xFFFF);
-            ModbusTemp[r + 4] = uint16_t(m >> 16);
-        });
-        block(13, [&](int32_t, int32_t r, int32_t cs) {
-            clear(r, cs);
-            const int32_t q = cs / 4;
-            for (int32_t l = 0; l < q; ++l) {
-                const uint32_t v = l == 0 ? 0u : l == 1 ? 0x0F7800C9u : 0x39A80000u;
-                ModbusTemp[r + l] = ModbusTemp[r + q + l] = uint16_t(v >> 16);
-                ModbusTemp[r + 2 * q + l] = ModbusTemp[r + 3 * q + l] = uint16_t(v & 0xFFFF);
-            }
-        });
+        InitZonesAndPlans(Map, ModbusTemp);
         break;
     case 13:
     case 14:
-        block(10, [&](int32_t, int32_t r, int32_t cs) {
-            clear(r, cs);
-            const int32_t h = cs / 2;
-            for (int32_t l = 0; l < h; ++l) {
-                uint32_t v;
-                if (l == 0)
-                    v = 0x000000C8;
-                else if (l == 1)
-                    v = 0x006400C8;
-                else if (code == 13)
-                    v = 0x03E80000;
-                else if (l <= 14)
-                    v = (uint32_t(100 * l) << 16) + uint32_t(200 - 10 * l);
-                else
-                    v = (uint32_t(100 * l) << 16) + 60;
-                ModbusTemp[r + l] = uint16_t(v >> 16);
-                ModbusTemp[r + h + l] = uint16_t(v & 0xFFFF);
-            }
-        });
-        block(11, [&](int32_t i, int32_t r, int32_t cs) {
-            clear(r, cs);
-            ModbusTemp[r] = uint16_t(i + 1);
-        });
+        InitCurves(Map, ModbusTemp, code == 14);
         break;
-    case 15: {
-        uint32_t t = 0;
-        int32_t d = 0;
-        block(14, [&](int32_t, int32_t r, int32_t cs) {
-            for (int32_t f = 0; f < cs / 4; ++f) {
-                ModbusTemp.SetImageLong(r + 2 * f, t);
-                const float val = d == 0 ? 0.0f : float(std::lround(1000000.0 / d));
-                uint32_t bits;
-                std::memcpy(&bits, &val, sizeof bits);
-                ModbusTemp.SetImageLong(r + cs / 2 + 2 * f, bits);
-                d = d == 0 ? 500 : d - 1;
-                t += 301;
-            }
-        });
-        block(15, [&](int32_t i, int32_t r, int32_t) { ModbusTemp.SetImageLong(r, uint32_t(5123 * i + 1000)); });
+    case 15:
+        InitDemoPlans(Map, ModbusTemp);
         break;
-    }
     default:
         break;
     }

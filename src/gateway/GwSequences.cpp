@@ -10,6 +10,7 @@
 #include "model/Element.h"
 
 #include <QCoreApplication>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -517,58 +518,69 @@ TGwCo<int> TPCBSetupModel::ReadSequence()
 
 bool TPCBSetupModel::StartWrite() { return Run(WriteSequence()); }
 
-TGwCo<int> TPCBSetupModel::WriteSequence()
-{
-    if (co_await ReadStatusRegs(true, false) < 0) {
-        EnableModbusButtons(true);
-        co_return -1;
-    }
-    // The blocks of one application must not land in the registers of another.
-    if (!MapFits()) {
-        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
-        EnableModbusButtons(true);
-        co_return -1;
-    }
-    if (!ConfirmWriteTarget()) {
-        EnableModbusButtons(true);
-        co_return -1;
-    }
-    LightPagesToImage();
-    Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
+namespace {
+// The lock register of a day-plan or clock block, with the log texts of its unlock and relock.
+struct TDayLock {
+    int32_t type;
+    uint16_t reg;
+    const char *unlock;
+    const char *lock;
+};
+using TDayLocks = std::array<TDayLock, 3>;
 
-    // One failure anywhere fails the write; no later step clears it.
-    bool failed = false;
+TDayLocks DayLocks(const TK5TRIPCfgRegMap &map)
+{
+    const uint16_t lockDP = GwRegMapFindReg(map, GwKey::LockDP);
+    const uint16_t lockSP = GwRegMapFindReg(map, GwKey::LockSP);
+    return {{{13, lockDP, " - Unlock DP", " - Save and Lock DP"},
+             {14, lockDP, " - Unlock DP2", " - Save and Lock DP2"},
+             {15, lockSP, " - Unlock SP", " - Save and Lock SP"}}};
+}
+} // namespace
+
+// The status read, the map check and the user's word before anything is written; false (the
+// buttons enabled again) when the write is not to go on.
+TGwCo<bool> TPCBSetupModel::WriteAllowed()
+{
+    const int32_t status = co_await ReadStatusRegs(true, false);
+    bool allowed = status >= 0;
+    // The blocks of one application must not land in the registers of another.
+    if (allowed && !MapFits()) {
+        Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
+        allowed = false;
+    }
+    allowed = allowed && ConfirmWriteTarget();
+    if (!allowed)
+        EnableModbusButtons(true);
+    co_return allowed;
+}
+
+// The configuration lock, the day-plan locks when their blocks are written, then the visibility
+// word; false at the first that fails.
+TGwCo<bool> TPCBSetupModel::WriteUnlock()
+{
     int32_t n = 0;
     const bool unlocked = co_await WriteWord(98, ModbusCfgUnlockCode, n, QStringLiteral(" - Unlock CFG"));
-    if (unlocked)
-        ShowGwRunState(3);
-    else
-        failed = true;
-
-    const uint16_t lockDP = GwRegMapFindReg(Map, GwKey::LockDP);
-    const uint16_t lockSP = GwRegMapFindReg(Map, GwKey::LockSP);
-    struct TDayLock {
-        int32_t type;
-        uint16_t reg;
-        const char *unlock;
-        const char *lock;
-    };
-    const TDayLock dayLocks[] = {{13, lockDP, " - Unlock DP", " - Save and Lock DP"},
-                                 {14, lockDP, " - Unlock DP2", " - Save and Lock DP2"},
-                                 {15, lockSP, " - Unlock SP", " - Save and Lock SP"}};
+    if (!unlocked)
+        co_return false;
+    ShowGwRunState(3);
+    const TDayLocks dayLocks = DayLocks(Map);
     for (const TDayLock &d : dayLocks) {
-        if (failed || !DayPlanReadWrite || !Map.HasCfgBlock(d.type) || d.reg == 0)
+        if (!DayPlanReadWrite || !Map.HasCfgBlock(d.type) || d.reg == 0)
             continue;
         n = 0;
         if (!co_await WriteWord(d.reg, ModbusCfgUnlockCode, n, QString::fromLatin1(d.unlock)))
-            failed = true;
+            co_return false;
     }
-    if (!failed) {
-        n = 0;
-        if (!co_await WriteWord(94, ModbusTemp[94], n, QStringLiteral(" - Visibility ")))
-            failed = true;
-    }
-    for (int32_t t = 1; t <= GwObjTypeMax && !failed; ++t) {
+    n = 0;
+    co_return co_await WriteWord(94, ModbusTemp[94], n, QStringLiteral(" - Visibility "));
+}
+
+// Every configuration block from the image, in pieces of up to 20 registers; false at the
+// first piece that fails.
+TGwCo<bool> TPCBSetupModel::WriteConfigBlocks()
+{
+    for (int32_t t = 1; t <= GwObjTypeMax; ++t) {
         const TK5TRIPMBECfg &b = Map.MBObj(t);
         if (b.Count == 0 || b.ConfigStep == 0)
             continue;
@@ -577,7 +589,7 @@ TGwCo<int> TPCBSetupModel::WriteSequence()
         co_await Pause(200);
         int32_t reg = b.ConfigOffset;
         const int32_t end = b.ConfigOffset + b.Count * b.ConfigStep;
-        n = 0;
+        int32_t n = 0;
         while (reg < end) {
             const int32_t left = end - reg;
             const int32_t size = left >= 20 ? 20 : left >= 5 ? left : 1;
@@ -587,26 +599,52 @@ TGwCo<int> TPCBSetupModel::WriteSequence()
             const TGwRequest req{size == 1 ? TGwRequest::WriteSingle : TGwRequest::WriteMultiple, reg, size, words};
             const TTry tr = co_await Tries(req, n);
             LogWrite(reg, words, QString(), tr);
-            if (!tr.ok) {
-                failed = true;
-                break;
-            }
+            if (!tr.ok)
+                co_return false;
             Progress(reg + size - 1);
             reg += size;
         }
     }
-    // The day-plan blocks are saved and locked whatever happened before.
+    co_return true;
+}
+
+// The day-plan blocks are saved and locked whatever happened before; false when any refused.
+TGwCo<bool> TPCBSetupModel::WriteSaveLocks()
+{
+    bool ok = true;
+    const TDayLocks dayLocks = DayLocks(Map);
     for (const TDayLock &d : dayLocks) {
         if (!DayPlanReadWrite || !Map.HasCfgBlock(d.type) || d.reg == 0)
             continue;
-        n = 0;
+        int32_t n = 0;
         if (!co_await WriteWord(d.reg, ModbusSaveLockCode, n, QString::fromLatin1(d.lock)))
-            failed = true;
+            ok = false;
     }
+    co_return ok;
+}
+
+TGwCo<int> TPCBSetupModel::WriteSequence()
+{
+    const bool allowed = co_await WriteAllowed();
+    if (!allowed)
+        co_return -1;
+    LightPagesToImage();
+    Grids.BuildRegImageFromGrids(Map, ModbusTemp, ModbusAppVariant, ModbusAppVersion, VisibilityIndex, UnitID());
+
+    // One failure anywhere fails the write; no later step clears it.
+    const bool unlocked = co_await WriteUnlock();
+    bool failed = !unlocked;
+    if (!failed) {
+        const bool written = co_await WriteConfigBlocks();
+        failed = !written;
+    }
+    const bool relocked = co_await WriteSaveLocks();
+    if (!relocked)
+        failed = true;
     // The application runs again even after a failure: a gateway left suspended serves nobody.
     if (!failed)
         co_await Pause(5000);
-    n = 0;
+    int32_t n = 0;
     if (co_await WriteWord(98, ModbusRunCode, n, QStringLiteral(" - Lock ")))
         ShowGwRunState(0);
     else

@@ -345,6 +345,10 @@ private:
     TGwCo<int> CheckSequence();
     TGwCo<int> ReadSequence();
     TGwCo<int> WriteSequence();
+    TGwCo<bool> WriteAllowed();
+    TGwCo<bool> WriteUnlock();
+    TGwCo<bool> WriteConfigBlocks();
+    TGwCo<bool> WriteSaveLocks();
     TGwCo<int> RTCReadSequence();
     TGwCo<int> RTCSetSequence();
     TGwCo<int> UIDSequence(int32_t newID);

@@ -122,48 +122,70 @@ void TGwDataPanelView::Build()
     cl->setColumnStretch(2, 1);
     g->addWidget(commRow, 0, 0, 1, 3);
 
-    const bool writable = panel_.Writable();
     const bool dimm = type_ == int32_t(GwObjType::Dimm);
     const int rows = type_ == int32_t(GwObjType::RData)            ? 0
                      : (type_ == int32_t(GwObjType::Roll) || dimm) ? 4
                      : type_ == int32_t(GwObjType::Contact)        ? 2
                                                                    : 1;
-    for (int k = 0; k < rows; ++k) {
-        const QString n = QString::number(k + 1);
-        QWidget *row = dimm ? static_cast<QWidget *>(new QGroupBox(this)) : new QWidget(this);
-        row->setObjectName(p + (dimm ? QStringLiteral("Group") : QStringLiteral("StateRow")) + n);
-        auto *rl = new QGridLayout(row);
-        rl->setContentsMargins(dimm ? 6 : 0, dimm ? 6 : 0, dimm ? 6 : 0, dimm ? 6 : 0);
-        addr_[k] = new QLabel(row);
-        addr_[k]->setObjectName(p + QStringLiteral("StateAddrLabel") + n);
-        addr_[k]->setMinimumWidth(40);
-        edits_[k] = MakeEdit(p + QStringLiteral("StateEdit") + n, !writable);
-        edits_[k]->setParent(row);
-        rl->addWidget(addr_[k], 0, 0);
-        rl->addWidget(edits_[k], 0, 1);
-        rl->setColumnStretch(3, 1);
-        if (writable && (type_ != int32_t(GwObjType::Relay) || k == 0)) {
-            writes_[k] = new QPushButton(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPWrite")), row);
-            writes_[k]->setObjectName(p + QStringLiteral("WriteDataButton") +
-                                      (type_ == int32_t(GwObjType::Relay) ? QString() : n));
-            rl->addWidget(writes_[k], 0, 2);
-            connect(writes_[k], &QPushButton::clicked, this, [this, k] { panel_.StartWrite(k); });
-            connect(edits_[k], &QLineEdit::textEdited, this, [this, k](const QString &t) { panel_.EditChanged(k, t); });
-        }
-        if (dimm) {
-            bars_[k] = new QSlider(Qt::Horizontal, row);
-            bars_[k]->setObjectName(QStringLiteral("Dimm") + n + QStringLiteral("StateBar"));
-            bars_[k]->setRange(0, 200);
-            barLabels_[k] = new QLabel(row);
-            barLabels_[k]->setObjectName(QStringLiteral("Dimm") + n + QStringLiteral("ValueLabel"));
-            barLabels_[k]->setMinimumWidth(40);
-            rl->addWidget(bars_[k], 1, 0, 1, 2);
-            rl->addWidget(barLabels_[k], 1, 2);
-            connect(bars_[k], &QSlider::valueChanged, this, [this, k](int v) { panel_.SetDimmLevel(k, v); });
-        }
-        rows_[k] = row;
-        g->addWidget(row, 1 + k, 0, 1, 3);
+    for (int k = 0; k < rows; ++k)
+        g->addWidget(BuildStateRow(k), 1 + k, 0, 1, 3);
+    BuildTypeParts(l);
+    read_ = new QPushButton(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")), this);
+    read_->setObjectName(p + QStringLiteral("ReadDataButton"));
+    l->addWidget(read_);
+    if (type_ != int32_t(GwObjType::RData))
+        l->addStretch(1);
+    connect(read_, &QPushButton::clicked, this, [this] { panel_.StartRead(); });
+    setMinimumWidth(260);
+}
+
+// One state word: its address and edit, a write button where the type writes it, and a dimmer
+// channel's level bar (a dimmer's rows are framed groups).
+QWidget *TGwDataPanelView::BuildStateRow(int k)
+{
+    const QString p = prefix_;
+    const QString n = QString::number(k + 1);
+    const bool writable = panel_.Writable();
+    const bool dimm = type_ == int32_t(GwObjType::Dimm);
+    QWidget *row = dimm ? static_cast<QWidget *>(new QGroupBox(this)) : new QWidget(this);
+    row->setObjectName(p + (dimm ? QStringLiteral("Group") : QStringLiteral("StateRow")) + n);
+    auto *rl = new QGridLayout(row);
+    rl->setContentsMargins(dimm ? 6 : 0, dimm ? 6 : 0, dimm ? 6 : 0, dimm ? 6 : 0);
+    addr_[k] = new QLabel(row);
+    addr_[k]->setObjectName(p + QStringLiteral("StateAddrLabel") + n);
+    addr_[k]->setMinimumWidth(40);
+    edits_[k] = MakeEdit(p + QStringLiteral("StateEdit") + n, !writable);
+    edits_[k]->setParent(row);
+    rl->addWidget(addr_[k], 0, 0);
+    rl->addWidget(edits_[k], 0, 1);
+    rl->setColumnStretch(3, 1);
+    if (writable && (type_ != int32_t(GwObjType::Relay) || k == 0)) {
+        writes_[k] = new QPushButton(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPWrite")), row);
+        writes_[k]->setObjectName(p + QStringLiteral("WriteDataButton") +
+                                  (type_ == int32_t(GwObjType::Relay) ? QString() : n));
+        rl->addWidget(writes_[k], 0, 2);
+        connect(writes_[k], &QPushButton::clicked, this, [this, k] { panel_.StartWrite(k); });
+        connect(edits_[k], &QLineEdit::textEdited, this, [this, k](const QString &t) { panel_.EditChanged(k, t); });
     }
+    if (dimm) {
+        bars_[k] = new QSlider(Qt::Horizontal, row);
+        bars_[k]->setObjectName(QStringLiteral("Dimm") + n + QStringLiteral("StateBar"));
+        bars_[k]->setRange(0, 200);
+        barLabels_[k] = new QLabel(row);
+        barLabels_[k]->setObjectName(QStringLiteral("Dimm") + n + QStringLiteral("ValueLabel"));
+        barLabels_[k]->setMinimumWidth(40);
+        rl->addWidget(bars_[k], 1, 0, 1, 2);
+        rl->addWidget(barLabels_[k], 1, 2);
+        connect(bars_[k], &QSlider::valueChanged, this, [this, k](int v) { panel_.SetDimmLevel(k, v); });
+    }
+    rows_[k] = row;
+    return row;
+}
+
+// What only some types show below the state rows: a roller's bars, a relay's eight outputs,
+// a source's value, the received data words.
+void TGwDataPanelView::BuildTypeParts(QVBoxLayout *l)
+{
     if (type_ == int32_t(GwObjType::Roll)) {
         // Position and inclination of the first channel, in half percent (the top is 100 %).
         auto *bl = new QHBoxLayout;
@@ -199,7 +221,7 @@ void TGwDataPanelView::Build()
     if (type_ == int32_t(GwObjType::Contact) || type_ == int32_t(GwObjType::Percent) ||
         type_ == int32_t(GwObjType::AnalogValue)) {
         value_ = new QLabel(this);
-        value_->setObjectName(p + QStringLiteral("ValueLabel"));
+        value_->setObjectName(prefix_ + QStringLiteral("ValueLabel"));
         l->addWidget(value_);
     }
     if (type_ == int32_t(GwObjType::RData)) {
@@ -213,13 +235,6 @@ void TGwDataPanelView::Build()
             dataGrid_->setColumnWidth(c, 60);
         l->addWidget(dataGrid_, 1);
     }
-    read_ = new QPushButton(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")), this);
-    read_->setObjectName(p + QStringLiteral("ReadDataButton"));
-    l->addWidget(read_);
-    if (type_ != int32_t(GwObjType::RData))
-        l->addStretch(1);
-    connect(read_, &QPushButton::clicked, this, [this] { panel_.StartRead(); });
-    setMinimumWidth(260);
 }
 
 void TGwDataPanelView::ShowCurrentRow()

@@ -14,6 +14,7 @@ class QPushButton;
 class QSlider;
 class QTableView;
 class QTableWidget;
+class QVBoxLayout;
 class TGwDataPanel;
 class TPCBSetupModel;
 
@@ -27,6 +28,8 @@ public:
 
 private:
     void Build();
+    QWidget *BuildStateRow(int k);
+    void BuildTypeParts(QVBoxLayout *l);
     void ShowCurrentRow();
     QLineEdit *MakeEdit(const QString &name, bool readOnly);
 

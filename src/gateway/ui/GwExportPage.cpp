@@ -87,6 +87,14 @@ bool GwSaveFileBytes(const QString &path, const QByteArray &bytes, QWidget *)
 TGwExportPage::TGwExportPage(TPCBSetupModel &model, QWidget *parent) : QWidget(parent), model_(model)
 {
     auto *top = new QHBoxLayout(this);
+    top->addWidget(BuildSettings());
+    top->addLayout(BuildOutput(), 1);
+    ConnectControls();
+}
+
+// The settings: preset, format and delimiter, the register groups and object types, the columns.
+QGroupBox *TGwExportPage::BuildSettings()
+{
     settings_ = new QGroupBox(this);
     settings_->setObjectName(QStringLiteral("MBExportSettingsGroup"));
     settings_->setMaximumWidth(330);
@@ -125,7 +133,13 @@ TGwExportPage::TGwExportPage(TPCBSetupModel &model, QWidget *parent) : QWidget(p
     sl->addWidget(sectionList_);
     sl->addWidget(objLabel);
     sl->addWidget(objList_, 1);
+    sl->addWidget(BuildColumnGroup(), 1);
+    return settings_;
+}
 
+// The listed columns in their order, with the buttons that move, remove and add them.
+QGroupBox *TGwExportPage::BuildColumnGroup()
+{
     colGroup_ = new QGroupBox(settings_);
     colGroup_->setObjectName(QStringLiteral("MBExportColGroup"));
     auto *cl = new QGridLayout(colGroup_);
@@ -144,9 +158,12 @@ TGwExportPage::TGwExportPage(TPCBSetupModel &model, QWidget *parent) : QWidget(p
     cl->addWidget(colDown_, 1, 1);
     cl->addWidget(colDel_, 2, 1);
     cl->addWidget(colAdd_, 4, 0, 1, 2);
-    sl->addWidget(colGroup_, 1);
-    top->addWidget(settings_);
+    return colGroup_;
+}
 
+// The generate and save buttons over the output, as a grid and as text.
+QVBoxLayout *TGwExportPage::BuildOutput()
+{
     auto *right = new QVBoxLayout;
     auto *buttons = new QHBoxLayout;
     genButton_ = new QPushButton(this);
@@ -171,8 +188,11 @@ TGwExportPage::TGwExportPage(TPCBSetupModel &model, QWidget *parent) : QWidget(p
     outPages_->addTab(grid_, QString());
     outPages_->addTab(memo_, QString());
     right->addWidget(outPages_, 1);
-    top->addLayout(right, 1);
+    return right;
+}
 
+void TGwExportPage::ConnectControls()
+{
     connect(presetCombo_, &QComboBox::activated, this, [this](int i) {
         if (!showing_) {
             model_.SetExportPreset(i);

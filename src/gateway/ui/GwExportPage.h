@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QAction;
 class TPCBSetupModel;
 struct TMBExportConfig;
@@ -50,6 +51,10 @@ public:
     void Refresh();
 
 private:
+    QGroupBox *BuildSettings();
+    QGroupBox *BuildColumnGroup();
+    QVBoxLayout *BuildOutput();
+    void ConnectControls();
     void ShowExportConfig();
     void ControlChanged();
     void ColumnEdit(int op, int kind);

@@ -81,6 +81,30 @@ TGwPage PageOfType(int32_t t)
 QString L(const char *path) { return LngText(QString::fromLatin1(path)); }
 QString MS(const char *key) { return LngText(QStringLiteral("TRIP/Config/ModbusSheet/") + QString::fromLatin1(key)); }
 
+// The application's description and the objects its map names (with their registers in the
+// detailed debug mode).
+QString AppMemoText(const TK5TRIPCfgRegMap &map)
+{
+    QStringList memo;
+    if (!map.VariantDesc.isEmpty())
+        memo << map.VariantDesc << QString();
+    const bool detail = (AppSetup.DbgFcnEn & 2) != 0;
+    for (int32_t t = 1; t <= GwObjTypeMax; ++t) {
+        const TK5TRIPMBECfg &b = map.MBObj(t);
+        if (b.Count <= 0)
+            continue;
+        QString line = QString::number(b.Count) + QStringLiteral(" x ") + b.DSObjName;
+        if (detail)
+            line += QStringLiteral(" (%1/%2, %3/%4)")
+                        .arg(b.ConfigOffset)
+                        .arg(b.ConfigStep)
+                        .arg(b.DataOffset)
+                        .arg(b.DataStep);
+        memo << line;
+    }
+    return memo.join(QLatin1Char('\n'));
+}
+
 void SetTextIfOther(QLineEdit *e, const QString &t)
 {
     if (!e->hasFocus() && e->text() != t)
@@ -147,6 +171,15 @@ void TPCBSetupForm::BuildPages()
         gridPages_.push_back(p);
     }
     BuildEmulatorPages();
+    BuildLightPages();
+    BuildPlcListPages();
+    BuildExportPages();
+    BuildLogPage();
+}
+
+// The lighting pages: curves, zones and day plans.
+void TPCBSetupForm::BuildLightPages()
+{
     curvePage_ = new TGwCurvePage(*model_, ui_->PageControl1);
     ui_->PageControl1->addTab(curvePage_, curvePage_->findChild<QLabel *>(QStringLiteral("CurveCaption"))->text());
     connect(curvePage_, &TGwCurvePage::edited, this, [this] { Changed(); });
@@ -157,6 +190,11 @@ void TPCBSetupForm::BuildPages()
     ui_->PageControl1->addTab(dayPlanPage_,
                               dayPlanPage_->findChild<QLabel *>(QStringLiteral("DayPlanCaption"))->text());
     connect(dayPlanPage_, &TGwDayPlanPage::edited, this, [this] { Changed(); });
+}
+
+// The PLC mode's lists: the transmitters the gateway listens to and the devices it drives.
+void TPCBSetupForm::BuildPlcListPages()
+{
     tsListen_ = new QWidget(ui_->PageControl1);
     tsListen_->setObjectName(QStringLiteral("tsListen"));
     listenList_ = new QListWidget(tsListen_);
@@ -170,7 +208,10 @@ void TPCBSetupForm::BuildPages()
     destList_->setObjectName(QStringLiteral("DestList"));
     (new QVBoxLayout(tsDEST_))->addWidget(destList_);
     ui_->PageControl1->addTab(tsDEST_, L("TRIP/Config/DestSheet/Title"));
+}
 
+void TPCBSetupForm::BuildExportPages()
+{
     // The register list for the integrator; prepared the first time it is shown.
     tsExportCSV_ = new TGwExportPage(*model_, ui_->PageControl1);
     tsExportCSV_->setObjectName(QStringLiteral("tsExportCSV"));
@@ -184,8 +225,11 @@ void TPCBSetupForm::BuildPages()
     tsExport_ = new TGwPlcExportPage(*model_, ui_->PageControl1);
     tsExport_->setObjectName(QStringLiteral("tsExport"));
     ui_->PageControl1->addTab(tsExport_, L("TRIP/Config/ExpSheet/Title"));
+}
 
-    // The communication log with the service register access, for developers.
+// The communication log with the service register access, for developers.
+void TPCBSetupForm::BuildLogPage()
+{
     tsLogMemo_ = new QWidget(ui_->PageControl1);
     tsLogMemo_->setObjectName(QStringLiteral("tsLogMemo"));
     auto *g = new QGridLayout(tsLogMemo_);
@@ -230,6 +274,19 @@ void TPCBSetupForm::BuildPages()
     g->addWidget(res, 2, 0, 1, 3);
     g->addWidget(repeat, 2, 4);
     g->addWidget(rf, 2, 5);
+    ui_->PageControl1->addTab(tsLogMemo_, MS("CommLog"));
+    ConnectLogPage();
+}
+
+void TPCBSetupForm::ConnectLogPage()
+{
+    auto *addr = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugAddrCombo"));
+    auto *wrData = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugWrDataCombo"));
+    auto *rd = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusDebugReadBtn"));
+    auto *wr = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusDebugWriteBtn"));
+    auto *rf = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusResetRFBtn"));
+    auto *repeat = tsLogMemo_->findChild<QCheckBox *>(QStringLiteral("ModbusDebugRepeatReadBox"));
+    auto *timer = tsLogMemo_->findChild<QTimer *>(QStringLiteral("ModbusDebugRepeatReadTimer"));
     connect(repeat, &QCheckBox::toggled, timer, [timer](bool on) { on ? timer->start() : timer->stop(); });
     connect(timer, &QTimer::timeout, rd, [rd] {
         if (rd->isEnabled())
@@ -245,7 +302,6 @@ void TPCBSetupForm::BuildPages()
             wr->click();
         wrData->lineEdit()->selectAll();
     });
-    ui_->PageControl1->addTab(tsLogMemo_, MS("CommLog"));
     memo_->viewport()->installEventFilter(this);
     ui_->ModbusCommGroup->installEventFilter(this);
     connect(rd, &QPushButton::clicked, this, [this] { DebugClick(1); });
@@ -433,9 +489,17 @@ void TPCBSetupForm::updateWidgets()
     if (ui_->SearchCombo->currentIndex() != m.VisibilityIndex)
         ui_->SearchCombo->setCurrentIndex(m.VisibilityIndex);
     ui_->DayPlanReadWriteCheck->setChecked(m.DayPlanReadWrite);
+    ShowTransferControls();
+    ShowClock();
+    ShowApplication();
+    ShowPages();
+}
 
-    // Transfer buttons: the frame's own, then those that need a good status read; writing also
-    // needs a register map that fits the gateway's application.
+// Transfer buttons: the frame's own, then those that need a good status read; writing also
+// needs a register map that fits the gateway's application.
+void TPCBSetupForm::ShowTransferControls()
+{
+    const TPCBSetupModel &m = *model_;
     const bool en = m.ButtonsEnabled && !m.Busy();
     ui_->VirtualConnectCombo->setEnabled(!m.Busy());
     ui_->CancelButton->setEnabled(!m.Busy());
@@ -451,19 +515,8 @@ void TPCBSetupForm::updateWidgets()
     ui_->ModbusWriteButton->setEnabled(transfer && m.MapFits());
     ui_->ModbusWriteButton->setToolTip(m.MapFits() ? QString() : MS("WriteBlocked"));
     ui_->ModbusUIDSetButton->setEnabled(transfer);
-    const TGwRtcView rtc = m.Rtc();
     ui_->RTCReadButton->setEnabled(transfer);
     ui_->RTCResetButton->setEnabled(transfer);
-    ui_->RTCLabel->setVisible(rtc.Available);
-    ui_->RTCDateTimePicker->setVisible(rtc.Available);
-    ui_->RTCReadButton->setVisible(rtc.Available);
-    ui_->RTCDateTimePicker->setText(rtc.PickerText);
-    ui_->RTCDiffLabel->setVisible(rtc.DiffVisible);
-    ui_->RTCDiffLabel->setText(rtc.DiffText);
-    ui_->RTCDiffLabel->setStyleSheet(rtc.DiffColour == 2   ? QStringLiteral("color: red")
-                                     : rtc.DiffColour == 1 ? QStringLiteral("color: blue")
-                                                           : QString());
-    ui_->RTCResetButton->setVisible(rtc.SetButtonVisible);
     for (auto *b : tsLogMemo_->findChildren<QPushButton *>())
         b->setEnabled(en && (b->objectName() == QStringLiteral("ModbusDebugReadBtn") || m.TransferEnabled()));
     ui_->ModbusProgress->setMaximum(m.ProgressMax);
@@ -474,14 +527,34 @@ void TPCBSetupForm::updateWidgets()
     // The change frame around the read and write buttons.
     ui_->ModbusChangePanel->setFrameShape(m.ChangeFrameVisible ? QFrame::Box : QFrame::NoFrame);
     ui_->ModbusChangePanel->setLineWidth(m.ChangeFrameVisible ? 2 : 0);
+}
 
+// The gateway's clock against the PC's.
+void TPCBSetupForm::ShowClock()
+{
+    const TGwRtcView rtc = model_->Rtc();
+    ui_->RTCLabel->setVisible(rtc.Available);
+    ui_->RTCDateTimePicker->setVisible(rtc.Available);
+    ui_->RTCReadButton->setVisible(rtc.Available);
+    ui_->RTCDateTimePicker->setText(rtc.PickerText);
+    ui_->RTCDiffLabel->setVisible(rtc.DiffVisible);
+    ui_->RTCDiffLabel->setText(rtc.DiffText);
+    ui_->RTCDiffLabel->setStyleSheet(rtc.DiffColour == 2   ? QStringLiteral("color: red")
+                                     : rtc.DiffColour == 1 ? QStringLiteral("color: blue")
+                                                           : QString());
+    ui_->RTCResetButton->setVisible(rtc.SetButtonVisible);
+}
+
+// The application the gateway runs: its state, battery, variant, version and radio ID, the
+// objects its map names, its picture and register table.
+void TPCBSetupForm::ShowApplication()
+{
+    const TPCBSetupModel &m = *model_;
     ui_->ModbusUnlockPanel->setVisible(m.ModbusAppRunState > 0);
     ui_->ModbusUnlockPanel->setText(m.RunStateHint());
     ui_->BattLevelImage->setVisible(m.BattIcon != 0);
     ui_->BattLevelImage->setText(m.BattHint);
     ui_->BattLevelImage->setStyleSheet(m.BattIcon >= 2 ? QStringLiteral("color: red") : QString());
-
-    // The application.
     const bool fits = m.Map.VarVerValidCode(m.ModbusAppVariant, m.ModbusAppVersion) >= 1;
     const QString red = fits ? QString() : QStringLiteral("color: red");
     ui_->ModbusAppVariantLabel->setText(m.Map.VariantName.isEmpty() ? QString::number(m.ModbusAppVariant)
@@ -498,24 +571,7 @@ void TPCBSetupForm::updateWidgets()
     ui_->ModbusAppRFIDLabel->setStyleSheet(m.RFIDMismatch ? QStringLiteral("color: red") : QString());
     ui_->ModbusAppRFIDLabel->setVisible(m.ModbusDeviceID > 0);
     ui_->ModbusAppRFIDCaption->setVisible(m.ModbusDeviceID > 0);
-    QStringList memo;
-    if (!m.Map.VariantDesc.isEmpty())
-        memo << m.Map.VariantDesc << QString();
-    const bool detail = (AppSetup.DbgFcnEn & 2) != 0;
-    for (int32_t t = 1; t <= GwObjTypeMax; ++t) {
-        const TK5TRIPMBECfg &b = m.Map.MBObj(t);
-        if (b.Count <= 0)
-            continue;
-        QString line = QString::number(b.Count) + QStringLiteral(" x ") + b.DSObjName;
-        if (detail)
-            line += QStringLiteral(" (%1/%2, %3/%4)")
-                        .arg(b.ConfigOffset)
-                        .arg(b.ConfigStep)
-                        .arg(b.DataOffset)
-                        .arg(b.DataStep);
-        memo << line;
-    }
-    const QString memoText = memo.join(QLatin1Char('\n'));
+    const QString memoText = AppMemoText(m.Map);
     if (ui_->ModbusAppMemo->toPlainText() != memoText)
         ui_->ModbusAppMemo->setPlainText(memoText);
     ui_->ModbusAppImage->setVisible(!m.Map.ImageFile.isEmpty());
@@ -529,8 +585,13 @@ void TPCBSetupForm::updateWidgets()
         if (!m.Map.TabFile.isEmpty())
             ui_->ModbusBrowser->setSource(QUrl::fromLocalFile(m.Map.TabFile));
     }
+}
 
-    // Pages by the map and the mode.
+// Pages by the map and the mode.
+void TPCBSetupForm::ShowPages()
+{
+    TPCBSetupModel &m = *model_;
+    const bool detail = (AppSetup.DbgFcnEn & 2) != 0;
     const bool modbus = m.ModbusMode;
     ui_->ModbusCommGroup->setVisible(modbus);
     ui_->ModbusAppSetupGroup->setVisible(modbus);

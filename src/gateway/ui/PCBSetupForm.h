@@ -58,9 +58,18 @@ protected:
 private:
     void BuildPages();
     void BuildEmulatorPages();
+    void BuildLightPages();
+    void BuildPlcListPages();
+    void BuildExportPages();
+    void BuildLogPage();
+    void ConnectLogPage();
     void Captions();
     void Connect();
     void SetPageVisible(QWidget *page, bool visible);
+    void ShowTransferControls();
+    void ShowClock();
+    void ShowApplication();
+    void ShowPages();
     void AdvanceBitBtnClick();
     void UIDSetClick();
     void DebugClick(int op);
