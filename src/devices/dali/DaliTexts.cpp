@@ -501,6 +501,16 @@ QString fadeText(int32_t value)
            QStringLiteral(" / rate: %1").arg(value & 15);
 }
 
+// The dimming curve of an LED gear (0 or the preset 256 logarithmic, 1 or 257 linear).
+QString curveText(int32_t value)
+{
+    if (value == 256 || value == 0)
+        return QStringLiteral("logarithmic");
+    if (value == 257 || value == 1)
+        return QStringLiteral("linear");
+    return QStringLiteral("?");
+}
+
 // The answer text of both windows. The older window's: other MIN LEVEL presets, device types
 // named only up to 9, no VERSION or FADE TIME/RATE decoding, its own level texts.
 int32_t replyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int32_t &setOpcode, int32_t &queryOpcode,
@@ -575,13 +585,9 @@ int32_t replyToStr(QString &text, int32_t DT, int32_t opcode, int32_t value, int
         return found(-1, 165, fadeText(value), value);
     case 0x600E3:
     case 0x600EE:
-        if (value == 256 || value == 0)
-            return found(227, 238, QStringLiteral("logarithmic"), value);
-        if (value == 257 || value == 1)
-            return found(227, 238, QStringLiteral("linear"), value);
-        if (value > 255)
+        if (value > 257)
             return -2;
-        return found(227, 238, QStringLiteral("?"), value);
+        return found(227, 238, curveText(value), value);
     case 0x600ED:
         return bits(237, {"LED power supply integrated", "LED module integrated", "a.c.supply", "d.c.supply", "bit4",
                           "bit5", "bit6", "bit7"});

@@ -147,6 +147,10 @@ TEST(DaliVocabulary, ReplyTexts)
         {0, 144, 0x05, "ControlGearFailure,LampOn", 0x05, -1, 144},
         {6, 241, 0x81, "short circuit,reference measurement failed", 0x81, -1, 241},
         {6, 227, 257, "linear", 257, 227, 238},
+        {6, 238, 256, "logarithmic", 256, 227, 238},
+        {6, 238, 5, "?", 5, 227, 238},
+        {6, 227, 258, "", -2, -1, -1}, // no third curve preset
+        {0, 153, 20, "", 20, -1, 153}, // a type without a name
         {0, 144, 256, "", -2, -1, -1}, // a STATUS has no presets
         {0, 200, 5, "", -2, -1, -1},   // no decoding
         {0, 255, 5, "", -2, -1, -1},
