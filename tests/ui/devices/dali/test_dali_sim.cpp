@@ -2,7 +2,8 @@
 // catalogue's DALI dimmer with controller is read, its memory 6 (the controller's group and
 // control-gear tables) arrives from the simulated device, one gear is assigned to a dimming
 // channel, written, and read back from the device equal; the bus model and the reply-cache copy
-// follow the simulated driver's scans, searches, forward batches and error scan.
+// follow the simulated driver's scans, searches, forward batches and error scan; the scan and
+// write machines do their work stepped alone.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
