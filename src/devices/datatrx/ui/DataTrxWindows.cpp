@@ -3,8 +3,8 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/datatrx/TRDataTxConfig.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
-#include "devices/datatrx/ui/TrDataSensForm.h"
-#include "devices/datatrx/ui/TrDataTxCfgForm.h"
+#include "devices/datatrx/ui/TRDataSensForm.h"
+#include "devices/datatrx/ui/TRDataTxCfgForm.h"
 
 #include <QPointer>
 #include <QWidget>

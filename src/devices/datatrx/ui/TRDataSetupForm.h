@@ -12,7 +12,7 @@
 #include "devconfig/ui/DeviceDialog.h"
 #include "devices/datatrx/TRDataRecordTables.h"
 #include "devices/datatrx/TRDataSetupModel.h"
-#include "devices/datatrx/ui/TrDataTestForm.h"
+#include "devices/datatrx/ui/TRDataTestForm.h"
 
 #include <QPointer>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/TRDataValues.h"
-#include "devices/datatrx/ui/TrDataSensForm.h"
+#include "devices/datatrx/ui/TRDataSensForm.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"

@@ -1,4 +1,4 @@
-#include "devices/datatrx/ui/TrDataTxCfgForm.h"
+#include "devices/datatrx/ui/TRDataTxCfgForm.h"
 
 #include "base/LanguageTexts.h"
 #include "base/ui/WidgetFunctions.h"
@@ -6,7 +6,7 @@
 #include "devconfig/ui/SetupWidgets.h"
 #include "devices/datatrx/TRDataTxConfig.h"
 
-#include "ui_TrDataTxCfgForm.h"
+#include "ui_TRDataTxCfgForm.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,4 +1,4 @@
-#include "devices/datatrx/ui/TrDataWizardForm.h"
+#include "devices/datatrx/ui/TRDataWizardForm.h"
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"

@@ -1,4 +1,4 @@
-#include "devices/datatrx/ui/TrDataTestForm.h"
+#include "devices/datatrx/ui/TRDataTestForm.h"
 
 #include "base/LanguageTexts.h"
 

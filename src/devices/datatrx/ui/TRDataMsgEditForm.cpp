@@ -1,8 +1,8 @@
-#include "devices/datatrx/ui/TrDataMsgEditForm.h"
+#include "devices/datatrx/ui/TRDataMsgEditForm.h"
 
 #include "base/LanguageTexts.h"
 #include "devices/datatrx/TRDataValues.h"
-#include "devices/datatrx/ui/TrDataWidgets.h"
+#include "devices/datatrx/ui/TRDataWidgets.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
-#include "devices/datatrx/ui/TrDataMsgEditForm.h"
-#include "devices/datatrx/ui/TrDataTestForm.h"
+#include "devices/datatrx/ui/TRDataMsgEditForm.h"
+#include "devices/datatrx/ui/TRDataTestForm.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
 

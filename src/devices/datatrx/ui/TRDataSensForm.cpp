@@ -1,10 +1,10 @@
-#include "devices/datatrx/ui/TrDataSensForm.h"
+#include "devices/datatrx/ui/TRDataSensForm.h"
 
 #include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
-#include "ui_TrDataSensForm.h"
+#include "ui_TRDataSensForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

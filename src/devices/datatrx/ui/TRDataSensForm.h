@@ -1,7 +1,7 @@
 // The data transceiver's link window: the sender's input panel above; below it the DATA object's
 // actions with their pictures, the target box, the variable and its fixed value, the messages to
 // send with delay and repeats, and the link's flags. The rules are TTrDataSensModel's; the window
-// is a TDeviceDialog over it, its fixed form TrDataSensForm.ui with the actions and the flags
+// is a TDeviceDialog over it, its fixed form TRDataSensForm.ui with the actions and the flags
 // placed in it in code.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "devices/datatrx/ui/TrDataWidgets.h"
+#include "devices/datatrx/ui/TRDataWidgets.h"
 
 #include "devices/datatrx/TRDataValues.h"
 

@@ -8,7 +8,7 @@
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
-#include "devices/datatrx/ui/TrDataVarSetupForm.h"
+#include "devices/datatrx/ui/TRDataVarSetupForm.h"
 #include "tests/support/FormsTest.h"
 
 #include <QCheckBox>
