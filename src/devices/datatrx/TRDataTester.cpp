@@ -14,6 +14,14 @@
 namespace {
 
 constexpr uint32_t kValueTest = 1, kMacroTest = 2;
+// The steps of the value test: the header row, then per slot and type the write and its reply;
+// mixed types (every type into every slot) or each slot with its own type.
+constexpr uint32_t kValHeaderMixed = 0, kValSendMixed = 1, kValReplyMixed = 2;
+constexpr uint32_t kValHeaderSame = 4, kValSendSame = 5, kValReplySame = 6;
+// The steps of the macro test: per slot the macro sent and its reply, kept as bytes or as text.
+constexpr uint32_t kMacroStart = 0, kMacroSend = 1, kMacroReplyHex = 2, kMacroSendText = 5, kMacroReplyText = 6;
+// Between tests: after a value test, after a macro test.
+constexpr uint32_t kAfterValues = 1, kAfterMacros = 2;
 // Mixed types: each type written into each slot; same type: each slot with its own type.
 constexpr uint8_t kMixedOrder[] = {0x30, 0x20, 0x10, 0x00, 0x31, 0x21, 0x01, 0x11,
                                    0x32, 0x12, 0x02, 0x22, 0x03, 0x13, 0x23, 0x33};
@@ -173,7 +181,7 @@ bool TTrDataTester::StartValueTest()
         return false;
     TestMakroValueU32 = uint32_t(buf[0]) << 24 | uint32_t(buf[1]) << 16 | uint32_t(buf[2]) << 8 | buf[3];
     TestCol = 1;
-    TestState = MixedTypes ? state(kValueTest, 0, 0) : state(kValueTest, 4, 0);
+    TestState = MixedTypes ? state(kValueTest, kValHeaderMixed, 0) : state(kValueTest, kValHeaderSame, 0);
     return true;
 }
 
@@ -181,7 +189,7 @@ void TTrDataTester::StartMacroTest()
 {
     TestMakroText = MacroField;
     TestCol = 1;
-    TestState = state(kMacroTest, 0, 0);
+    TestState = state(kMacroTest, kMacroStart, 0);
 }
 
 bool TTrDataTester::ChooseValue(int32_t index)
@@ -221,11 +229,11 @@ void TTrDataTester::NextValueSlot(bool mixed)
     while (i < count && order[i] != current)
         ++i;
     if (i + 1 < count) {
-        TestState = state(kValueTest, mixed ? 1 : 5, order[i + 1]);
+        TestState = state(kValueTest, mixed ? kValSendMixed : kValSendSame, order[i + 1]);
         return;
     }
     // The last slot and type: the summary.
-    TestState = state(0, 1, 0);
+    TestState = state(0, kAfterValues, 0);
     if (mixed) {
         const QString header = Cell(TestRow - 1, 0);
         for (int32_t k = 0; k < SlotCount; ++k) {
@@ -246,9 +254,9 @@ void TTrDataTester::NextValueSlot(bool mixed)
     }
 }
 
-void TTrDataTester::BetweenTests(int32_t step)
+void TTrDataTester::BetweenTests(uint32_t step)
 {
-    if (step == 1) {
+    if (step == kAfterValues) {
         bool wrapped = false;
         if (AllValues && !Values.isEmpty()) {
             ValueIndex = (ValueIndex + 1) % int32_t(Values.size());
@@ -262,7 +270,7 @@ void TTrDataTester::BetweenTests(int32_t step)
             TestState = 0;
         return;
     }
-    if (step == 2 && AllMacros && !Macros.isEmpty()) {
+    if (step == kAfterMacros && AllMacros && !Macros.isEmpty()) {
         MacroIndex = (MacroIndex + 1) % int32_t(Macros.size());
         if (MacroIndex != 0)
             ChooseMacro(MacroIndex);
@@ -279,7 +287,52 @@ void TTrDataTester::AutomatProcess()
 {
     if (!data_)
         return;
-    // The reply awaited.
+    TakeReply();
+    PollReply();
+    const uint32_t kind = TestState >> 16;
+    const uint32_t step = (TestState >> 8) & 0xFF;
+    const int32_t slot = int32_t(TestState & 0x0F);
+    const int32_t sel = int32_t((TestState >> 4) & 0x0F);
+    if (kind == kValueTest) {
+        switch (step) {
+        case kValHeaderMixed:
+        case kValHeaderSame:
+            ValueHeader(step);
+            break;
+        case kValSendMixed:
+        case kValSendSame:
+            ValueSend(step, slot, sel);
+            break;
+        case kValReplyMixed:
+        case kValReplySame:
+            ValueReply(step, slot, sel);
+            break;
+        default:
+            break;
+        }
+    } else if (kind == kMacroTest) {
+        switch (step) {
+        case kMacroStart:
+            TestState = TestMakroText.isEmpty() ? 0 : state(kMacroTest, kMacroSend, 0);
+            break;
+        case kMacroSend:
+        case kMacroSendText:
+            MacroSend(step, slot);
+            break;
+        case kMacroReplyHex:
+        case kMacroReplyText:
+            MacroReply(step, slot);
+            break;
+        default:
+            break;
+        }
+    } else {
+        BetweenTests(step);
+    }
+}
+
+void TTrDataTester::TakeReply()
+{
     replyIndex_ = -1;
     const TBytes &r = data_->MemSlaveState;
     if (WaitObjReplyState && r.size() > 4 && data_->MemStateState == MemState::Read && r[1] == WaitObjQueryVal) {
@@ -298,7 +351,11 @@ void TTrDataTester::AutomatProcess()
                     SlotValue[size_t(s)] = replyText_ + QStringLiteral(" (") + replyHex_ + QLatin1Char(')');
         }
     }
-    // Poll until the matching reply arrives.
+}
+
+// Asks again until the matching reply arrives.
+void TTrDataTester::PollReply()
+{
     if (WaitObjQueryVal > 0 && data_->MemStateState == MemState::Read) {
         data_->CMD = {2, 0xFE, uint8_t(WaitObjQueryVal & 0xFF)};
         data_->MemStateState = MemState::Write;
@@ -307,87 +364,69 @@ void TTrDataTester::AutomatProcess()
     }
     if (replyIndex_ >= 0)
         LastReplyText = replyHex_;
+}
 
-    const uint32_t kind = TestState >> 16;
-    const uint32_t step = (TestState >> 8) & 0xFF;
-    const int32_t slot = int32_t(TestState & 0x0F);
-    const int32_t sel = int32_t((TestState >> 4) & 0x0F);
-    if (kind == kValueTest) {
-        switch (step) {
-        case 0:
-        case 4:
-            Cell(TestRow, 0) = QStringLiteral("VAL=") + hex8(TestMakroValueU32);
-            Cell(TestRow, TestCol) = QStringLiteral("28 UINT32");
-            Cell(TestRow, TestCol + 1) = QStringLiteral("29 MSGID");
-            Cell(TestRow, TestCol + 2) = QStringLiteral("30 INT32");
-            Cell(TestRow, TestCol + 3) = QStringLiteral("31 FLOAT");
-            ++TestRow;
-            TestState = step == 0 ? state(kValueTest, 1, 0x30) : state(kValueTest, 5, 0x00);
-            break;
-        case 1:
-        case 5:
-            TestCmdVarU(slot, GetValType(sel));
-            TestState = state(kValueTest, step + 1, TestState & 0xFF);
-            break;
-        case 2:
-        case 6:
-            if (replyIndex_ < 0)
-                break;
-            LastReplyText =
-                QStringLiteral("Reply VAR") + QString::number(replyIndex_) + QStringLiteral(": ") + replyHex_;
-            if (step == 2) {
-                static const char *rows[] = {"Set by VT UINT32", "Set by VT UINT8", "Set by VT INT32",
-                                             "Set by VT FLOAT32"};
-                Cell(TestRow + sel, 0) = QString::fromLatin1(rows[sel & 3]);
-                Cell(TestRow + sel, TestCol + slot) = replyHex_;
-            } else {
-                Cell(TestRow, 0) = QStringLiteral("Set by same VT");
-                Cell(TestRow, TestCol + slot) = replyHex_;
-                Cell(TestRow + 1, 0) = QStringLiteral(" Desitkove:");
-                Cell(TestRow + 1, TestCol + slot) = replyText_;
-            }
-            NextValueSlot(step == 2);
-            break;
-        default:
-            break;
-        }
-    } else if (kind == kMacroTest) {
-        switch (step) {
-        case 0:
-            TestState = TestMakroText.isEmpty() ? 0 : state(kMacroTest, 1, 0);
-            break;
-        case 1:
-        case 5: {
-            const char conv = TestMakro(slot);
-            const bool text = conv != 0 && std::strchr(kTextConversions, conv) != nullptr;
-            TestState = state(kMacroTest, text || step == 5 ? 6 : 2, uint32_t(slot));
-            break;
-        }
-        case 2:
-        case 6: {
-            if (replyIndex_ < 0)
-                break;
-            const QString frame = QLatin1Char('"') + replyText_ + QLatin1Char('"');
-            LastReplyText = QStringLiteral("Reply Frame: ") + replyHex_ + QLatin1Char(' ') + frame;
-            Cell(TestRow, 0) = TestMakroText;
-            Cell(TestRow, TestCol + slot) = step == 2 ? replyHex_ : frame;
-            if (slot + 1 < SlotCount) {
-                TestState = state(kMacroTest, 1, uint32_t(slot + 1));
-                break;
-            }
-            TestState = state(0, 2, 0);
-            QStringList results;
-            for (int32_t k = 0; k < SlotCount; ++k)
-                results << Cell(TestRow, TestCol + k);
-            Memo << QStringLiteral("TM:\"") + TestMakroText + QStringLiteral("\": ") +
-                        results.join(QStringLiteral(" / "));
-            TestRow += 1;
-            break;
-        }
-        default:
-            break;
-        }
+// The row naming the value and the four types, then the first slot and type.
+void TTrDataTester::ValueHeader(uint32_t step)
+{
+    Cell(TestRow, 0) = QStringLiteral("VAL=") + hex8(TestMakroValueU32);
+    Cell(TestRow, TestCol) = QStringLiteral("28 UINT32");
+    Cell(TestRow, TestCol + 1) = QStringLiteral("29 MSGID");
+    Cell(TestRow, TestCol + 2) = QStringLiteral("30 INT32");
+    Cell(TestRow, TestCol + 3) = QStringLiteral("31 FLOAT");
+    ++TestRow;
+    TestState =
+        step == kValHeaderMixed ? state(kValueTest, kValSendMixed, 0x30) : state(kValueTest, kValSendSame, 0x00);
+}
+
+void TTrDataTester::ValueSend(uint32_t step, int32_t slot, int32_t sel)
+{
+    TestCmdVarU(slot, GetValType(sel));
+    TestState = state(kValueTest, step + 1, TestState & 0xFF);
+}
+
+void TTrDataTester::ValueReply(uint32_t step, int32_t slot, int32_t sel)
+{
+    if (replyIndex_ < 0)
+        return;
+    LastReplyText = QStringLiteral("Reply VAR") + QString::number(replyIndex_) + QStringLiteral(": ") + replyHex_;
+    if (step == kValReplyMixed) {
+        static const char *rows[] = {"Set by VT UINT32", "Set by VT UINT8", "Set by VT INT32", "Set by VT FLOAT32"};
+        Cell(TestRow + sel, 0) = QString::fromLatin1(rows[sel & 3]);
+        Cell(TestRow + sel, TestCol + slot) = replyHex_;
     } else {
-        BetweenTests(int32_t(step));
+        Cell(TestRow, 0) = QStringLiteral("Set by same VT");
+        Cell(TestRow, TestCol + slot) = replyHex_;
+        Cell(TestRow + 1, 0) = QStringLiteral(" Desitkove:");
+        Cell(TestRow + 1, TestCol + slot) = replyText_;
     }
+    NextValueSlot(step == kValReplyMixed);
+}
+
+// A macro whose answer is readable text is shown as text, else as its bytes.
+void TTrDataTester::MacroSend(uint32_t step, int32_t slot)
+{
+    const char conv = TestMakro(slot);
+    const bool text = conv != 0 && std::strchr(kTextConversions, conv) != nullptr;
+    TestState = state(kMacroTest, text || step == kMacroSendText ? kMacroReplyText : kMacroReplyHex, uint32_t(slot));
+}
+
+void TTrDataTester::MacroReply(uint32_t step, int32_t slot)
+{
+    if (replyIndex_ < 0)
+        return;
+    const QString frame = QLatin1Char('"') + replyText_ + QLatin1Char('"');
+    LastReplyText = QStringLiteral("Reply Frame: ") + replyHex_ + QLatin1Char(' ') + frame;
+    Cell(TestRow, 0) = TestMakroText;
+    Cell(TestRow, TestCol + slot) = step == kMacroReplyHex ? replyHex_ : frame;
+    if (slot + 1 < SlotCount) {
+        TestState = state(kMacroTest, kMacroSend, uint32_t(slot + 1));
+        return;
+    }
+    TestState = state(0, kAfterMacros, 0);
+    QStringList results;
+    for (int32_t k = 0; k < SlotCount; ++k)
+        results << Cell(TestRow, TestCol + k);
+    Memo << QStringLiteral("TM:\"") + TestMakroText + QStringLiteral("\": ") + results.join(QStringLiteral(" / "));
+    TestRow += 1;
 }

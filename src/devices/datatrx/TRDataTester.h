@@ -86,7 +86,16 @@ private:
     char TestMakro(int32_t slot);
     QString &Cell(int32_t row, int32_t col);
     void NextValueSlot(bool mixed);
-    void BetweenTests(int32_t step);
+    void BetweenTests(uint32_t step);
+    // The steps of AutomatProcess: the reply awaited taken, asked for again while it is missing,
+    // then the test's own step.
+    void TakeReply();
+    void PollReply();
+    void ValueHeader(uint32_t step);
+    void ValueSend(uint32_t step, int32_t slot, int32_t sel);
+    void ValueReply(uint32_t step, int32_t slot, int32_t sel);
+    void MacroSend(uint32_t step, int32_t slot);
+    void MacroReply(uint32_t step, int32_t slot);
 
     TZRF8Object *data_;
     std::vector<std::array<QString, GridColumns>> grid_;
