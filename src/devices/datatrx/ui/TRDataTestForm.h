@@ -9,14 +9,14 @@
 
 #include <QDialog>
 #include <array>
+#include <memory>
 
-class QCheckBox;
+namespace Ui {
+class TFormDataTest;
+}
+
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QTableWidget;
 class QTimer;
 
 class TFormDataTest : public QDialog {
@@ -35,20 +35,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Build();
+    void FillControls();
+    void Connect();
     void TakeControls();
     void ShowState();
     void StartTimer();
 
+    std::unique_ptr<Ui::TFormDataTest> ui_;
     TTrDataTester tester_;
     std::array<QComboBox *, TTrDataTester::SlotCount> slotCombo_{};
     std::array<QLabel *, TTrDataTester::SlotCount> slotValue_{};
-    QListWidget *valueList_ = nullptr, *macroList_ = nullptr;
-    QLineEdit *valueEdit_ = nullptr, *macroEdit_ = nullptr;
-    QCheckBox *mixedBox_ = nullptr, *allValuesBox_ = nullptr, *allMacrosBox_ = nullptr;
-    QComboBox *presetCombo_ = nullptr;
-    QTableWidget *grid_ = nullptr;
-    QPlainTextEdit *memo_ = nullptr;
-    QLabel *cmdLabel_ = nullptr, *replyLabel_ = nullptr, *stateLabel_ = nullptr;
     QTimer *timer_ = nullptr;
 };
