@@ -9,17 +9,22 @@
 
 #include "devices/datatrx/TRDataMsgEdit.h"
 
+#include <memory>
+
+namespace Ui {
+class TTRDataMsgEditForm;
+}
+
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTimer;
 
 class TTRDataMsgEditForm : public QDialog {
     Q_OBJECT
 public:
     TTRDataMsgEditForm(TTrDataMsgEditModel &model, QWidget *parent = nullptr);
+    ~TTRDataMsgEditForm() override;
 
     TTrDataMsgEditModel &Model() { return model_; }
     // Redraws every control from the shadows.
@@ -33,28 +38,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Build();
+    void BindForm();
+    void SetTexts();
     void FrameEdited(int32_t tag);
     void MakroChosen(TTrDataMsgEditModel::TMakroList list, QComboBox *combo);
     void OKButtonClick();
     QLineEdit *MakroField() const;
     QString Lng(const char *path) const;
 
+    std::unique_ptr<Ui::TTRDataMsgEditForm> ui_;
     TTrDataMsgEditModel &model_;
-    QGroupBox *dataGroup_ = nullptr;
-    QPushButton *enableButton_ = nullptr, *disableButton_ = nullptr;
-    QLabel *hexLabel_ = nullptr, *textLabel_ = nullptr, *escapeLabel_ = nullptr, *makroHintLabel_ = nullptr;
-    QLabel *hexSkippedLabel_ = nullptr; // what the hex field left out of the typed text
-    QLineEdit *hexEdit_ = nullptr, *textEdit_ = nullptr, *noteEdit_ = nullptr;
-    QGroupBox *makroPanel_ = nullptr;
-    QComboBox *typeCombo_ = nullptr, *indexCombo_ = nullptr, *widthCombo_ = nullptr, *paramCombo_ = nullptr;
-    QLabel *typeLabel_ = nullptr, *indexLabel_ = nullptr, *widthLabel_ = nullptr, *paramLabel_ = nullptr;
-    QGroupBox *txGroup_ = nullptr, *rxGroup_ = nullptr;
     QComboBox *hCombo_[7] = {};
     QLabel *hLabel_[7] = {};
-    QComboBox *rxFilterCombo_ = nullptr, *rxIndexCombo_[2] = {};
-    QLabel *rxOrLabel_ = nullptr;
-    QPushButton *okButton_ = nullptr, *cancelButton_ = nullptr;
+    QComboBox *rxIndexCombo_[2] = {};
     QTimer *frameTimer_ = nullptr; // a typed frame taken after a pause
     QTimer *makroTimer_ = nullptr; // the macro panel while a frame field has the focus
     int32_t frameTag_ = 0;         // 1000 the hex field, 1001 the text field

@@ -3,28 +3,25 @@
 #include "base/LanguageTexts.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "devices/datatrx/ui/TRDataWidgets.h"
+#include "ui_TRDataVarSetupForm.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kValueEditMs = 2500;
 constexpr int kListRows = 8;
 constexpr int kListWidth = 420;
-const char *const kGroupNames[3] = {"Init", "Min", "Max"};
 
 void SetTextKept(QLineEdit *e, const QString &text)
 {
@@ -45,10 +42,11 @@ bool IsEnter(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key()
 
 } // namespace
 
-TTRDataVarSetupForm::TTRDataVarSetupForm(TTrDataVarSetupModel &model, QWidget *parent) : QDialog(parent), model_(model)
+TTRDataVarSetupForm::TTRDataVarSetupForm(TTrDataVarSetupModel &model, QWidget *parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TTRDataVarSetupForm>()), model_(model)
 {
-    setObjectName(QStringLiteral("TTRDataVarSetupForm"));
-    Build();
+    BindForm();
+    SetTexts();
     setWindowTitle(model_.Caption());
     valueTimer_ = new QTimer(this);
     valueTimer_->setObjectName(QStringLiteral("ValueEditTimer"));
@@ -58,36 +56,44 @@ TTRDataVarSetupForm::TTRDataVarSetupForm(TTrDataVarSetupModel &model, QWidget *p
 
     // Opening: the string lengths the device keeps, the record's type chosen.
     for (const TTrDataTxItem &item : model_.StringLengthItems())
-        lengthCombo_->addItem(item.first, item.second);
-    lengthCombo_->setCurrentIndex(std::max(0, lengthCombo_->findData(model_.VarType())));
-    enumCombo_->clear();
+        ui_->StringLengthCombo->addItem(item.first, item.second);
+    ui_->StringLengthCombo->setCurrentIndex(std::max(0, ui_->StringLengthCombo->findData(model_.VarType())));
+    ui_->EnumValueCombo->clear();
     for (const TTrDataTxItem &item : model_.MsgIdItems)
-        enumCombo_->addItem(item.first, item.second);
-    if (enumCombo_->count() > 0)
-        enumCombo_->setItemText(0, Lng("ObjData/Variables/EnumSelectValue"));
-    enumBox_->setChecked(model_.EnumChecked);
+        ui_->EnumValueCombo->addItem(item.first, item.second);
+    if (ui_->EnumValueCombo->count() > 0)
+        ui_->EnumValueCombo->setItemText(0, Lng("ObjData/Variables/EnumSelectValue"));
+    ui_->EnumBox->setChecked(model_.EnumChecked);
     UpdateView();
     if (model_.VarType() == 0)
-        typeGroup_->setFocus();
+        ui_->TypeGroup->setFocus();
     else
-        nameEdit_->setFocus();
+        ui_->NameEdit->setFocus();
 }
 
 QString TTRDataVarSetupForm::Lng(const char *path) const { return LngText(model_.Doc(), QLatin1String(path)); }
 
-void TTRDataVarSetupForm::Build()
-{
-    auto *form = new QVBoxLayout(this);
-    form->setSizeConstraint(QLayout::SetFixedSize);
+TTRDataVarSetupForm::~TTRDataVarSetupForm() = default;
 
-    typeGroup_ = new QGroupBox(Lng("ObjData/Variables/VarType"), this);
-    typeGroup_->setObjectName(QStringLiteral("TypeGroup"));
-    typeGroup_->setFocusPolicy(Qt::StrongFocus);
-    auto *types = new QGridLayout(typeGroup_);
-    type0_ = new QRadioButton(Lng("ObjData/Variables/VarType0"), typeGroup_);
-    type0_->setObjectName(QStringLiteral("VarType0Button"));
-    type1_ = new QRadioButton(Lng("ObjData/Variables/VarType1"), typeGroup_);
-    type1_->setObjectName(QStringLiteral("VarType1Button"));
+// The form's controls the code works with by kind: the numeric types, the value groups with their
+// fields and presets.
+void TTRDataVarSetupForm::BindForm()
+{
+    ui_->setupUi(this);
+    typeNum_ = {ui_->VarType28Button, ui_->VarType29Button, ui_->VarType30Button, ui_->VarType31Button};
+    valueGroup_ = {ui_->InitGroup, ui_->MinGroup, ui_->MaxGroup};
+    valueEdit_ = {ui_->InitEdit, ui_->MinEdit, ui_->MaxEdit};
+    presetButton_ = {{{ui_->InitPreset0, ui_->InitPreset1, ui_->InitPreset2, ui_->InitPreset3, ui_->InitPreset4},
+                      {ui_->MinPreset0, ui_->MinPreset1, ui_->MinPreset2, ui_->MinPreset3, ui_->MinPreset4},
+                      {ui_->MaxPreset0, ui_->MaxPreset1, ui_->MaxPreset2, ui_->MaxPreset3, ui_->MaxPreset4}}};
+    ui_->EnumList->setFixedSize(kListWidth, ui_->EnumList->fontMetrics().height() * kListRows + 16);
+}
+
+void TTRDataVarSetupForm::SetTexts()
+{
+    ui_->TypeGroup->setTitle(Lng("ObjData/Variables/VarType"));
+    ui_->VarType0Button->setText(Lng("ObjData/Variables/VarType0"));
+    ui_->VarType1Button->setText(Lng("ObjData/Variables/VarType1"));
     QString strings = Lng("ObjData/Variables/VarTypeStrings");
     if (strings.isEmpty() || strings == QLatin1String("???")) {
         strings =
@@ -95,141 +101,62 @@ void TTRDataVarSetupForm::Build()
         if (const qsizetype cut = strings.indexOf(QLatin1Char('(')); cut >= 0)
             strings = strings.left(cut).trimmed();
     }
-    typeStrings_ = new QRadioButton(strings, typeGroup_);
-    typeStrings_->setObjectName(QStringLiteral("VarTypeStringsButton"));
-    lengthCombo_ = new QComboBox(typeGroup_);
-    lengthCombo_->setObjectName(QStringLiteral("StringLengthCombo"));
+    ui_->VarTypeStringsButton->setText(strings);
     for (int i = 0; i < 4; ++i) {
         const int32_t t = TrDataVarType::UInt32 + i;
         QString text = LngText(model_.Doc(), QStringLiteral("ObjData/Variables/VarType%1").arg(t));
         if (t == TrDataVarType::UInt32 && (text.isEmpty() || text == QLatin1String("???")))
             text = QStringLiteral("uint32");
-        typeNum_[size_t(i)] = new QRadioButton(text, typeGroup_);
-        typeNum_[size_t(i)]->setObjectName(QStringLiteral("VarType%1Button").arg(t));
+        typeNum_[size_t(i)]->setText(text);
     }
-    types->addWidget(type1_, 0, 0);
-    types->addWidget(typeStrings_, 1, 0);
-    types->addWidget(lengthCombo_, 1, 1);
-    types->addWidget(type0_, 2, 0);
-    types->addWidget(typeNum_[0], 0, 2);
-    types->addWidget(typeNum_[1], 1, 2);
-    types->addWidget(typeNum_[2], 0, 3);
-    types->addWidget(typeNum_[3], 1, 3);
-    enumBox_ = new QCheckBox(Lng("ObjData/Variables/VarTypeEnum"), typeGroup_);
-    enumBox_->setObjectName(QStringLiteral("EnumBox"));
-    types->addWidget(enumBox_, 2, 2, 1, 2);
-    form->addWidget(typeGroup_);
-
-    nameGroup_ = new QGroupBox(Lng("ObjData/Variables/VarNote"), this);
-    nameGroup_->setObjectName(QStringLiteral("NameGroup"));
-    auto *nameLayout = new QHBoxLayout(nameGroup_);
-    nameEdit_ = new QLineEdit(nameGroup_);
-    nameEdit_->setObjectName(QStringLiteral("NameEdit"));
-    nameEdit_->setText(model_.Name);
-    nameLayout->addWidget(nameEdit_);
-    form->addWidget(nameGroup_);
-
+    ui_->EnumBox->setText(Lng("ObjData/Variables/VarTypeEnum"));
+    ui_->NameGroup->setTitle(Lng("ObjData/Variables/VarNote"));
+    ui_->NameEdit->setText(model_.Name);
     const char *titles[3] = {"ObjData/Variables/VarPowerOnVal", "ObjData/Variables/VarMinimum",
                              "ObjData/Variables/VarMaximum"};
-    for (size_t g = 0; g < 3; ++g) {
-        auto *box = new QGroupBox(Lng(titles[g]), this);
-        box->setObjectName(QStringLiteral("%1Group").arg(QLatin1String(kGroupNames[g])));
-        box->setProperty("tag", int(g) + 1);
-        auto *row = new QHBoxLayout(box);
-        auto *edit = new QLineEdit(box);
-        edit->setObjectName(QStringLiteral("%1Edit").arg(QLatin1String(kGroupNames[g])));
-        edit->setMinimumWidth(130);
-        row->addWidget(edit);
-        for (size_t i = 0; i < 5; ++i) {
-            auto *b = new QPushButton(box);
-            b->setObjectName(QStringLiteral("%1Preset%2").arg(QLatin1String(kGroupNames[g])).arg(i));
-            b->setAutoDefault(false);
-            row->addWidget(b);
-            presetButton_[g][i] = b;
-        }
-        row->addStretch(1);
-        valueGroup_[g] = box;
-        valueEdit_[g] = edit;
-        form->addWidget(box);
-    }
-
-    enumGroup_ = new QGroupBox(Lng("ObjData/Variables/EnumTitle"), this);
-    enumGroup_->setObjectName(QStringLiteral("EnumGroup"));
-    auto *enumLayout = new QHBoxLayout(enumGroup_);
-    enumList_ = new QListWidget(enumGroup_);
-    enumList_->setObjectName(QStringLiteral("EnumList"));
-    enumList_->setFlow(QListView::TopToBottom);
-    enumList_->setWrapping(true);
-    enumList_->setResizeMode(QListView::Adjust);
-    enumList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    enumList_->setFixedSize(kListWidth, enumList_->fontMetrics().height() * kListRows + 16);
-    enumLayout->addWidget(enumList_);
-    auto *side = new QVBoxLayout;
-    enumEdit_ = new QLineEdit(enumGroup_);
-    enumEdit_->setObjectName(QStringLiteral("EnumValueEdit"));
-    enumEdit_->setProperty("tag", int(TTrDataVarSetupModel::GroupEnum));
-    enumCombo_ = new QComboBox(enumGroup_);
-    enumCombo_->setObjectName(QStringLiteral("EnumValueCombo"));
-    enumCombo_->setMinimumWidth(180);
-    side->addWidget(enumEdit_);
-    side->addWidget(enumCombo_);
-    const std::pair<QPushButton **, const char *> buttons[] = {
-        {&setInitButton_, "EnumSetInitButton"}, {&insertButton_, "EnumInsertButton"},
-        {&deleteButton_, "EnumDeleteButton"},   {&upButton_, "EnumUpButton"},
-        {&downButton_, "EnumDownButton"},
+    for (size_t g = 0; g < 3; ++g)
+        valueGroup_[g]->setTitle(Lng(titles[g]));
+    ui_->EnumGroup->setTitle(Lng("ObjData/Variables/EnumTitle"));
+    const std::pair<QPushButton *, const char *> buttons[] = {
+        {ui_->EnumSetInitButton, "ObjData/Variables/EnumSetInit"},
+        {ui_->EnumInsertButton, "Buttons/Insert"},
+        {ui_->EnumDeleteButton, "Buttons/Delete"},
+        {ui_->EnumUpButton, "ControlTab/MoveUpButton"},
+        {ui_->EnumDownButton, "ControlTab/MoveDownButton"},
+        {ui_->OKButton, "Buttons/OK"},
+        {ui_->CancelButton, "Buttons/Cancel"},
     };
-    const char *texts[] = {"ObjData/Variables/EnumSetInit", "Buttons/Insert", "Buttons/Delete",
-                           "ControlTab/MoveUpButton", "ControlTab/MoveDownButton"};
-    for (size_t i = 0; i < std::size(buttons); ++i) {
-        *buttons[i].first = new QPushButton(Lng(texts[i]), enumGroup_);
-        (*buttons[i].first)->setObjectName(QLatin1String(buttons[i].second));
-        (*buttons[i].first)->setAutoDefault(false);
-        side->addWidget(*buttons[i].first);
-    }
-    side->addStretch(1);
-    enumLayout->addLayout(side);
-    form->addWidget(enumGroup_);
-
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->addStretch(1);
-    okButton_ = new QPushButton(Lng("Buttons/OK"), this);
-    okButton_->setObjectName(QStringLiteral("OKButton"));
-    okButton_->setDefault(true);
-    cancelButton_ = new QPushButton(Lng("Buttons/Cancel"), this);
-    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
-    cancelButton_->setAutoDefault(false);
-    buttonRow->addWidget(okButton_);
-    buttonRow->addWidget(cancelButton_);
-    form->addLayout(buttonRow);
+    for (const auto &[button, text] : buttons)
+        button->setText(Lng(text));
 }
 
 void TTRDataVarSetupForm::Connect()
 {
-    connect(type0_, &QRadioButton::clicked, this, [this] { TypeChosen(0); });
-    connect(type1_, &QRadioButton::clicked, this, [this] { TypeChosen(1); });
-    connect(typeStrings_, &QRadioButton::clicked, this, [this] {
+    connect(ui_->VarType0Button, &QRadioButton::clicked, this, [this] { TypeChosen(0); });
+    connect(ui_->VarType1Button, &QRadioButton::clicked, this, [this] { TypeChosen(1); });
+    connect(ui_->VarTypeStringsButton, &QRadioButton::clicked, this, [this] {
         if (NowUpdate)
             return;
-        TypeChosen(lengthCombo_->currentData().toInt());
-        lengthCombo_->showPopup();
+        TypeChosen(ui_->StringLengthCombo->currentData().toInt());
+        ui_->StringLengthCombo->showPopup();
     });
-    connect(lengthCombo_, &QComboBox::activated, this, [this] {
+    connect(ui_->StringLengthCombo, &QComboBox::activated, this, [this] {
         if (!NowUpdate)
-            TypeChosen(lengthCombo_->currentData().toInt());
+            TypeChosen(ui_->StringLengthCombo->currentData().toInt());
     });
     for (int i = 0; i < 4; ++i)
         connect(typeNum_[size_t(i)], &QRadioButton::clicked, this, [this, i] {
             TypeChosen(TrDataVarType::UInt32 + i);
-            nameEdit_->setFocus();
+            ui_->NameEdit->setFocus();
         });
-    connect(enumBox_, &QCheckBox::clicked, this, [this](bool on) {
+    connect(ui_->EnumBox, &QCheckBox::clicked, this, [this](bool on) {
         if (NowUpdate)
             return;
         TakePending();
         model_.EnumChecked = on;
         UpdateView();
     });
-    connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString &s) { model_.Name = s; });
+    connect(ui_->NameEdit, &QLineEdit::textEdited, this, [this](const QString &s) { model_.Name = s; });
     for (size_t g = 0; g < 3; ++g) {
         const int32_t group = int32_t(g) + 1;
         connect(valueEdit_[g], &QLineEdit::textEdited, this, [this, g, group] { ValueEdited(valueEdit_[g], group); });
@@ -243,42 +170,44 @@ void TTRDataVarSetupForm::Connect()
                 UpdateView();
             });
     }
-    nameEdit_->installEventFilter(this);
-    connect(enumEdit_, &QLineEdit::textEdited, this,
-            [this] { ValueEdited(enumEdit_, TTrDataVarSetupModel::GroupEnum); });
-    enumEdit_->installEventFilter(this);
-    enumCombo_->installEventFilter(this);
-    enumList_->installEventFilter(this);
+    ui_->NameEdit->installEventFilter(this);
+    connect(ui_->EnumValueEdit, &QLineEdit::textEdited, this,
+            [this] { ValueEdited(ui_->EnumValueEdit, TTrDataVarSetupModel::GroupEnum); });
+    ui_->EnumValueEdit->installEventFilter(this);
+    ui_->EnumValueCombo->installEventFilter(this);
+    ui_->EnumList->installEventFilter(this);
     connect(valueTimer_, &QTimer::timeout, this, [this] {
         TakePending();
         UpdateView();
     });
-    connect(enumList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(ui_->EnumList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (NowUpdate || row < 0)
             return;
         TakePending();
         model_.Selected = row;
         UpdateView();
     });
-    connect(enumList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    connect(ui_->EnumList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         if (NowUpdate)
             return;
         TakePending();
-        model_.DoubleClick(enumList_->row(item));
+        model_.DoubleClick(ui_->EnumList->row(item));
         UpdateView();
     });
-    connect(enumCombo_, &QComboBox::activated, this, [this](int i) {
+    connect(ui_->EnumValueCombo, &QComboBox::activated, this, [this](int i) {
         if (NowUpdate || i <= 0)
             return;
         TakePending();
-        model_.ChooseListValue(enumCombo_->itemData(i).toInt());
+        model_.ChooseListValue(ui_->EnumValueCombo->itemData(i).toInt());
         UpdateView();
-        enumList_->setFocus();
+        ui_->EnumList->setFocus();
     });
     const std::pair<QPushButton *, void (TTrDataVarSetupModel::*)()> actions[] = {
-        {upButton_, &TTrDataVarSetupModel::MoveUp},         {downButton_, &TTrDataVarSetupModel::MoveDown},
-        {deleteButton_, &TTrDataVarSetupModel::Delete},     {insertButton_, &TTrDataVarSetupModel::Insert},
-        {setInitButton_, &TTrDataVarSetupModel::SetAsInit},
+        {ui_->EnumUpButton, &TTrDataVarSetupModel::MoveUp},
+        {ui_->EnumDownButton, &TTrDataVarSetupModel::MoveDown},
+        {ui_->EnumDeleteButton, &TTrDataVarSetupModel::Delete},
+        {ui_->EnumInsertButton, &TTrDataVarSetupModel::Insert},
+        {ui_->EnumSetInitButton, &TTrDataVarSetupModel::SetAsInit},
     };
     for (const auto &[button, action] : actions)
         connect(button, &QPushButton::clicked, this, [this, a = action] {
@@ -288,8 +217,8 @@ void TTRDataVarSetupForm::Connect()
             (model_.*a)();
             UpdateView();
         });
-    connect(okButton_, &QPushButton::clicked, this, &TTRDataVarSetupForm::OKButtonClick);
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->OKButton, &QPushButton::clicked, this, &TTRDataVarSetupForm::OKButtonClick);
+    connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, valueTimer_, &QTimer::stop);
 }
 
@@ -332,19 +261,19 @@ void TTRDataVarSetupForm::UpdateView()
     NowUpdate = true;
     valueTimer_->stop();
     const int32_t type = model_.VarType();
-    type0_->setVisible(model_.OpenedType() == 0);
-    type0_->setChecked(type == 0);
-    type1_->setChecked(type == 1);
-    typeStrings_->setChecked(model_.StringType());
-    typeStrings_->setEnabled(lengthCombo_->count() > 0);
+    ui_->VarType0Button->setVisible(model_.OpenedType() == 0);
+    ui_->VarType0Button->setChecked(type == 0);
+    ui_->VarType1Button->setChecked(type == 1);
+    ui_->VarTypeStringsButton->setChecked(model_.StringType());
+    ui_->VarTypeStringsButton->setEnabled(ui_->StringLengthCombo->count() > 0);
     for (int i = 0; i < 4; ++i)
         typeNum_[size_t(i)]->setChecked(type == TrDataVarType::UInt32 + i);
-    lengthCombo_->setVisible(typeStrings_->isChecked());
+    ui_->StringLengthCombo->setVisible(ui_->VarTypeStringsButton->isChecked());
     if (model_.StringType())
-        lengthCombo_->setCurrentIndex(lengthCombo_->findData(type));
-    enumBox_->setVisible(model_.EnumVisible());
-    enumBox_->setChecked(model_.EnumChecked);
-    nameEdit_->setMaxLength(std::max(1, model_.NameRoom()));
+        ui_->StringLengthCombo->setCurrentIndex(ui_->StringLengthCombo->findData(type));
+    ui_->EnumBox->setVisible(model_.EnumVisible());
+    ui_->EnumBox->setChecked(model_.EnumChecked);
+    ui_->NameEdit->setMaxLength(std::max(1, model_.NameRoom()));
 
     const bool values = model_.ValuesVisible();
     for (size_t g = 0; g < 3; ++g) {
@@ -368,32 +297,33 @@ void TTRDataVarSetupForm::UpdateView()
     }
 
     const bool enumMode = model_.EnumMode();
-    enumGroup_->setVisible(enumMode);
+    ui_->EnumGroup->setVisible(enumMode);
     if (enumMode) {
         model_.NormaliseEnum();
         const int count = int(model_.Enum.size());
-        while (enumList_->count() > count)
-            delete enumList_->takeItem(enumList_->count() - 1);
-        while (enumList_->count() < count)
-            enumList_->addItem(QString());
+        while (ui_->EnumList->count() > count)
+            delete ui_->EnumList->takeItem(ui_->EnumList->count() - 1);
+        while (ui_->EnumList->count() < count)
+            ui_->EnumList->addItem(QString());
         for (int i = 0; i < count; ++i)
-            if (enumList_->item(i)->text() != model_.EntryText(i))
-                enumList_->item(i)->setText(model_.EntryText(i));
+            if (ui_->EnumList->item(i)->text() != model_.EntryText(i))
+                ui_->EnumList->item(i)->setText(model_.EntryText(i));
         const int columns = model_.EnumColumns();
-        enumList_->setGridSize(QSize((kListWidth - 8) / columns, enumList_->fontMetrics().height() + 2));
-        enumList_->setCurrentRow(model_.Selected);
+        ui_->EnumList->setGridSize(QSize((kListWidth - 8) / columns, ui_->EnumList->fontMetrics().height() + 2));
+        ui_->EnumList->setCurrentRow(model_.Selected);
         const bool msgId = type == TrDataVarType::MsgId;
-        enumCombo_->setVisible(msgId);
-        enumEdit_->setVisible(!msgId);
+        ui_->EnumValueCombo->setVisible(msgId);
+        ui_->EnumValueEdit->setVisible(!msgId);
         if (msgId)
-            enumCombo_->setCurrentIndex(std::max(0, enumCombo_->findData(model_.SelectedListValue())));
+            ui_->EnumValueCombo->setCurrentIndex(
+                std::max(0, ui_->EnumValueCombo->findData(model_.SelectedListValue())));
         else
-            SetTextKept(enumEdit_, model_.SelectedValueText());
-        upButton_->setEnabled(model_.CanMoveUp());
-        downButton_->setEnabled(model_.CanMoveDown());
-        deleteButton_->setEnabled(model_.CanDelete());
-        insertButton_->setEnabled(model_.CanInsert());
-        setInitButton_->setEnabled(model_.CanSetInit());
+            SetTextKept(ui_->EnumValueEdit, model_.SelectedValueText());
+        ui_->EnumUpButton->setEnabled(model_.CanMoveUp());
+        ui_->EnumDownButton->setEnabled(model_.CanMoveDown());
+        ui_->EnumDeleteButton->setEnabled(model_.CanDelete());
+        ui_->EnumInsertButton->setEnabled(model_.CanInsert());
+        ui_->EnumSetInitButton->setEnabled(model_.CanSetInit());
     }
     NowUpdate = false;
     adjustSize();
@@ -409,31 +339,31 @@ bool TTRDataVarSetupForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (watched == enumEdit_ && IsEnter(key)) {
-        if (pendingEdit_ == enumEdit_)
+    if (watched == ui_->EnumValueEdit && IsEnter(key)) {
+        if (pendingEdit_ == ui_->EnumValueEdit)
             TakePending();
         else
-            model_.TakeValueText(TTrDataVarSetupModel::GroupEnum, enumEdit_->text());
+            model_.TakeValueText(TTrDataVarSetupModel::GroupEnum, ui_->EnumValueEdit->text());
         if (model_.Selected + 1 < int32_t(model_.Enum.size()))
             ++model_.Selected;
         UpdateView();
-        enumEdit_->selectAll();
+        ui_->EnumValueEdit->selectAll();
         return true;
     }
-    if (watched == enumCombo_ && IsEnter(key)) {
-        if (enumCombo_->currentIndex() + 1 < enumCombo_->count())
-            enumCombo_->setCurrentIndex(enumCombo_->currentIndex() + 1);
+    if (watched == ui_->EnumValueCombo && IsEnter(key)) {
+        if (ui_->EnumValueCombo->currentIndex() + 1 < ui_->EnumValueCombo->count())
+            ui_->EnumValueCombo->setCurrentIndex(ui_->EnumValueCombo->currentIndex() + 1);
         return true;
     }
-    if (watched == enumList_) {
+    if (watched == ui_->EnumList) {
         const bool msgId = model_.VarType() == TrDataVarType::MsgId;
-        QWidget *field = msgId ? static_cast<QWidget *>(enumCombo_) : enumEdit_;
+        QWidget *field = msgId ? static_cast<QWidget *>(ui_->EnumValueCombo) : ui_->EnumValueEdit;
         const bool digit = key->text().size() == 1 && key->text().at(0).isDigit();
         if (IsEnter(key) || digit) {
             field->setFocus();
             if (digit && !msgId) {
-                enumEdit_->setText(key->text());
-                ValueEdited(enumEdit_, TTrDataVarSetupModel::GroupEnum);
+                ui_->EnumValueEdit->setText(key->text());
+                ValueEdited(ui_->EnumValueEdit, TTrDataVarSetupModel::GroupEnum);
             }
             return true;
         }
@@ -441,18 +371,18 @@ bool TTRDataVarSetupForm::eventFilter(QObject *watched, QEvent *event)
     }
     if (IsEnter(key)) {
         // Enter walks name, initial value, minimum, maximum, then OK.
-        QWidget *chain[] = {nameEdit_, valueEdit_[0], valueEdit_[1], valueEdit_[2]};
+        QWidget *chain[] = {ui_->NameEdit, valueEdit_[0], valueEdit_[1], valueEdit_[2]};
         for (size_t i = 0; i < std::size(chain); ++i) {
             if (watched != chain[i])
                 continue;
-            if (watched != nameEdit_) {
+            if (watched != ui_->NameEdit) {
                 TakePending();
                 UpdateView();
             }
             if (i + 1 < std::size(chain) && model_.ValuesVisible())
                 chain[i + 1]->setFocus();
             else
-                okButton_->setFocus();
+                ui_->OKButton->setFocus();
             return true;
         }
     }
@@ -462,7 +392,7 @@ bool TTRDataVarSetupForm::eventFilter(QObject *watched, QEvent *event)
 void TTRDataVarSetupForm::OKButtonClick()
 {
     TakePending();
-    model_.Name = nameEdit_->text();
+    model_.Name = ui_->NameEdit->text();
     model_.Apply();
     accept();
 }

@@ -9,12 +9,14 @@
 #include "devices/datatrx/TRDataVarSetup.h"
 
 #include <array>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
+namespace Ui {
+class TTRDataVarSetupForm;
+}
+
 class QGroupBox;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTimer;
@@ -23,6 +25,7 @@ class TTRDataVarSetupForm : public QDialog {
     Q_OBJECT
 public:
     TTRDataVarSetupForm(TTrDataVarSetupModel &model, QWidget *parent = nullptr);
+    ~TTRDataVarSetupForm() override;
 
     TTrDataVarSetupModel &Model() { return model_; }
     // Redraws every control from the model (stops the value-edit timer).
@@ -34,29 +37,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Build();
+    void BindForm();
+    void SetTexts();
     void Connect();
     void TypeChosen(int32_t type);
     void ValueEdited(QLineEdit *edit, int32_t group);
     void OKButtonClick();
     QString Lng(const char *path) const;
 
+    std::unique_ptr<Ui::TTRDataVarSetupForm> ui_;
     TTrDataVarSetupModel &model_;
-    QGroupBox *typeGroup_ = nullptr, *nameGroup_ = nullptr, *enumGroup_ = nullptr;
-    QRadioButton *type0_ = nullptr, *type1_ = nullptr, *typeStrings_ = nullptr;
     std::array<QRadioButton *, 4> typeNum_{}; // 28-31
-    QComboBox *lengthCombo_ = nullptr;
-    QCheckBox *enumBox_ = nullptr;
-    QLineEdit *nameEdit_ = nullptr;
     std::array<QGroupBox *, 3> valueGroup_{};
     std::array<QLineEdit *, 3> valueEdit_{};
     std::array<std::array<QPushButton *, 5>, 3> presetButton_{};
-    QListWidget *enumList_ = nullptr;
-    QLineEdit *enumEdit_ = nullptr;
-    QComboBox *enumCombo_ = nullptr;
-    QPushButton *setInitButton_ = nullptr, *insertButton_ = nullptr, *deleteButton_ = nullptr, *upButton_ = nullptr,
-                *downButton_ = nullptr;
-    QPushButton *okButton_ = nullptr, *cancelButton_ = nullptr;
     QTimer *valueTimer_ = nullptr;
     QLineEdit *pendingEdit_ = nullptr; // the field the value-edit timer waits for
     int32_t pendingGroup_ = 0;
