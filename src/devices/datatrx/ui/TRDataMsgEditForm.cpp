@@ -86,6 +86,17 @@ TTRDataMsgEditForm::TTRDataMsgEditForm(TTrDataMsgEditModel &model, QWidget *pare
     makroTimer_->setInterval(kMakroMs);
     connect(makroTimer_, &QTimer::timeout, this, &TTRDataMsgEditForm::ShowMakroAtCaret);
 
+    Connect();
+    FillLists();
+    ui_->TxSetupGroup->setVisible(model_.MsgTypeTx);
+    ui_->RxSetupGroup->setVisible(!model_.MsgTypeTx);
+    ui_->NoteEdit->setText(model_.Note);
+    ui_->MakroPanel->hide();
+    MsgUpdate();
+}
+
+void TTRDataMsgEditForm::Connect()
+{
     connect(ui_->DataHexEdit, &QLineEdit::textEdited, this, [this] { FrameEdited(kHexTag); });
     connect(ui_->DataTextEdit, &QLineEdit::textEdited, this, [this] { FrameEdited(kTextTag); });
     for (QLineEdit *e : {ui_->DataHexEdit, ui_->DataTextEdit})
@@ -131,8 +142,12 @@ TTRDataMsgEditForm::TTRDataMsgEditForm(TTrDataMsgEditModel &model, QWidget *pare
     connect(ui_->OKButton, &QPushButton::clicked, this, &TTRDataMsgEditForm::OKButtonClick);
     connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::finished, frameTimer_, &QTimer::stop);
+}
 
-    // Opening: the lists and the shadows.
+// The lists as the message opens: the macro lists, the header lists of a transmit message or the
+// receive filter and indexes.
+void TTRDataMsgEditForm::FillLists()
+{
     FillCombo(ui_->MakroTypeCombo, model_.ConversionItems());
     FillCombo(ui_->MakroIndexCombo, model_.ValueIndexItems());
     if (model_.MsgTypeTx) {
@@ -151,11 +166,6 @@ TTRDataMsgEditForm::TTRDataMsgEditForm(TTrDataMsgEditModel &model, QWidget *pare
             rxIndexCombo_[k]->setCurrentIndex(rxIndexCombo_[k]->findData(model_.RxIndex[size_t(k)]));
         }
     }
-    ui_->TxSetupGroup->setVisible(model_.MsgTypeTx);
-    ui_->RxSetupGroup->setVisible(!model_.MsgTypeTx);
-    ui_->NoteEdit->setText(model_.Note);
-    ui_->MakroPanel->hide();
-    MsgUpdate();
 }
 
 // The form's controls the code works with by number: the header lists H0-H6 and the receive

@@ -40,6 +40,8 @@ protected:
 private:
     void BindForm();
     void SetTexts();
+    void Connect();
+    void FillLists();
     void FrameEdited(int32_t tag);
     void MakroChosen(TTrDataMsgEditModel::TMakroList list, QComboBox *combo);
     void OKButtonClick();
