@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -36,11 +35,12 @@ void SleepPauses(TRF868ComDrv &drv, const TRF868ComDrvThread::TSleeper &sleeper)
 
 } // namespace
 
-TRF868ComDrvThread::TRF868ComDrvThread()
+TRF868ComDrvThread::TRF868ComDrvThread(TDriverClock *clock) : clock_(clock ? *clock : DriverClock())
 {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0)
         qCWarning(lcLink) << "no wake-up descriptor for the driver thread: it polls instead of sleeping";
+    stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     worker = std::thread([this] { Execute(); });
 }
 
@@ -51,14 +51,32 @@ TRF868ComDrvThread::~TRF868ComDrvThread()
         worker.join();
     if (wakeFd_ >= 0)
         ::close(wakeFd_);
+    if (stopFd_ >= 0)
+        ::close(stopFd_);
 }
 
 void TRF868ComDrvThread::SetPhase(uint32_t phase) { SetLowByte(&FThreadStep, phase); }
 
+// Sleeps ms of the clock; only the thread's end cuts it short (a wake-up does not).
 void TRF868ComDrvThread::Sleep(uint32_t ms)
 {
-    std::unique_lock<std::mutex> lk(sleepMutex);
-    sleepCv.wait_for(lk, std::chrono::milliseconds(ms), [this] { return FTerminate.load(); });
+    const int64_t end = clock_.NowUs() + int64_t(ms) * 1000;
+    for (;;) {
+        if (FTerminate.load(std::memory_order_acquire))
+            return;
+        const int64_t left = end - clock_.NowUs();
+        if (left <= 0)
+            return;
+        const int wait = int((left + 999) / 1000);
+        if (stopFd_ < 0) {
+            // Without the descriptor the end is looked for between short sleeps.
+            clock_.Sleep(uint32_t(std::min(wait, 5)));
+            continue;
+        }
+        pollfd p{stopFd_, POLLIN, 0};
+        if (clock_.Poll(&p, 1, wait) > 0)
+            return;
+    }
 }
 
 // Safe from any thread, also with the driver record locked: it only writes the descriptor.
@@ -80,7 +98,7 @@ bool TRF868ComDrvThread::WaitWake(int ms, int fd)
     }
     pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd, POLLIN, 0}};
     const nfds_t n = fd >= 0 ? 2 : 1;
-    if (::poll(p, n, ms) < 0)
+    if (clock_.Poll(p, n, ms) < 0)
         return false; // a signal: the cycle runs and the thread sleeps again
     if (p[0].revents & POLLIN) {
         uint64_t count = 0;
@@ -92,7 +110,7 @@ bool TRF868ComDrvThread::WaitWake(int ms, int fd)
 
 uint32_t TRF868ComDrvThread::CycleSleep(uint32_t ms, const TRF868ComDrv::TQuiet &quiet)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const int64_t start = clock_.NowUs();
     if (quiet.fd < 0)
         faultyFd_ = -1; // the link has changed since
     int wait = int(ms);
@@ -111,8 +129,7 @@ uint32_t TRF868ComDrvThread::CycleSleep(uint32_t ms, const TRF868ComDrv::TQuiet 
     // The driver clock counts whole milliseconds of sleep; what a short sleep leaves over is
     // carried to the next, so that waking early neither speeds the clock up nor stops it. A
     // quiet sleep counts all the time it slept.
-    sleptRestUs_ +=
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    sleptRestUs_ += clock_.NowUs() - start;
     const int64_t whole =
         fd >= 0 || (quiet.quiet && wait < 0) ? sleptRestUs_ / 1000 : std::min<int64_t>(sleptRestUs_ / 1000, ms);
     sleptRestUs_ = std::min<int64_t>(sleptRestUs_ - whole * 1000, 999);
@@ -284,7 +301,7 @@ bool TRF868ComDrvThread::SetDriver(TRF868ComDrv *nDriver)
 {
     RequestDriver(nDriver);
     for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clock_.Sleep(10);
         if (GetThreadState() == stRun && ActiveDriver.load(std::memory_order_acquire) == nDriver)
             return true;
     }
@@ -300,7 +317,7 @@ bool TRF868ComDrvThread::ClearDriver()
     RequestDriver(nullptr);
     for (int i = 0; i < 100; ++i) {
         const int st = GetThreadState();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clock_.Sleep(10);
         if (st == stIdle)
             return true;
     }
@@ -316,12 +333,13 @@ TRF868ComDrv *TRF868ComDrvThread::GetActiveDriver() const
 
 void TRF868ComDrvThread::Terminate()
 {
-    {
-        std::lock_guard<std::mutex> lk(sleepMutex);
-        FTerminate.store(true, std::memory_order_release);
+    FTerminate.store(true, std::memory_order_release);
+    // Ends a pause (Sleep) and a sleep between cycles (WaitWake) at once.
+    if (stopFd_ >= 0) {
+        const uint64_t one = 1;
+        while (::write(stopFd_, &one, sizeof one) < 0 && errno == EINTR) {
+        }
     }
-    sleepCv.notify_all();
-    // The thread may sleep on its descriptors rather than on the condition.
     WakeUp();
 }
 
@@ -330,7 +348,7 @@ bool TRF868ComDrvThread::WaitTerminated(int tries)
     for (int i = 0; i < tries; ++i) {
         if (GetThreadState() == stTerminated)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        clock_.Sleep(10);
     }
     const bool ended = GetThreadState() == stTerminated;
     if (ended && worker.joinable())

@@ -4,17 +4,18 @@
 // driver, the thread sleeps until the transceiver sends (its descriptor becomes readable), the
 // window side wakes it (WakeUp: a frame to send, an open or close, a driver handed over) or a
 // time the driver waits for has come.
+// Every sleep and wait of the thread, and the waits of SetDriver, ClearDriver and
+// WaitTerminated, count on the clock it is made with (DriverClock.h).
 // The window side hands drivers over through NewActiveDriver; the thread takes and lets go of a
 // driver only between cycles.
 #pragma once
 
 #include "link/Driver.h"
+#include "link/DriverClock.h"
 
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 class TRF868ComDrvThread {
@@ -41,8 +42,9 @@ public:
         phCycleEnd = 0xFF
     };
 
-    // Starts the thread at once.
-    TRF868ComDrvThread();
+    // Starts the thread at once, on the given clock (null: the clock in force, DriverClock()),
+    // which must outlive it.
+    explicit TRF868ComDrvThread(TDriverClock *clock = nullptr);
     // Asks the thread to end, waits for it and joins it.
     ~TRF868ComDrvThread();
     TRF868ComDrvThread(const TRF868ComDrvThread &) = delete;
@@ -50,9 +52,9 @@ public:
 
     int GetThreadState() const;
     static QString ThreadStateText(int state);
-    // Hands the driver over and waits (up to 100 × 10 ms) until the thread runs it.
+    // Hands the driver over and waits (up to 100 × 10 ms of the clock) until the thread runs it.
     bool SetDriver(TRF868ComDrv *nDriver);
-    // Lets the driver go and waits (up to 100 × 10 ms) until the thread is idle.
+    // Lets the driver go and waits (up to 100 × 10 ms of the clock) until the thread is idle.
     bool ClearDriver();
     // The non-waiting form: the change takes effect at the start of the next cycle.
     void RequestDriver(TRF868ComDrv *nDriver)
@@ -64,7 +66,7 @@ public:
     bool IsActive() const { return GetThreadState() == stSetting; }
     void Terminate();
     bool Terminated() const { return FTerminate.load(std::memory_order_acquire); }
-    // Waits for the thread's end (up to tries × 10 ms) and joins it when it has ended.
+    // Waits for the thread's end (up to tries × 10 ms of the clock) and joins it when it has ended.
     bool WaitTerminated(int tries);
     uint32_t ThreadStep() const { return FThreadStep.load(std::memory_order_acquire); }
     // Ends the sleep between two cycles at once, so that a frame handed to the driver leaves
@@ -96,6 +98,7 @@ private:
     // fd reported a hang-up or error rather than bytes.
     bool WaitWake(int ms, int fd);
 
+    TDriverClock &clock_;
     std::atomic<TRF868ComDrv *> ActiveDriver{nullptr};
     std::atomic<TRF868ComDrv *> NewActiveDriver{nullptr};
     std::atomic<uint32_t> FThreadStep{0};
@@ -103,10 +106,10 @@ private:
     int64_t sleptRestUs_ = 0; // the part of a millisecond the last cycle sleeps left over
     // Written by WakeUp and Terminate, read by the thread's sleeps (an eventfd).
     int wakeFd_ = -1;
+    // Written once by Terminate and never read: it ends the pauses (Sleep) of the thread.
+    int stopFd_ = -1;
     // The descriptor reported a hang-up or error without bytes: until the driver or its
     // descriptor changes, quiet sleeps do not wait on it (they would return at once).
     int faultyFd_ = -1;
-    std::mutex sleepMutex;
-    std::condition_variable sleepCv;
     std::thread worker;
 };

@@ -1,11 +1,16 @@
 // The driver worker thread: hand-over, failing drivers and steps, termination, and the sleep of a
-// quiet driver (until its descriptor has bytes or the window side wakes the thread).
+// quiet driver (until its descriptor has bytes or the window side wakes the thread). The threads
+// run on a manual clock: every time they wait for counts on it, and the tests move it only while
+// the threads wait on it, so that what a cycle does and when is the same however loaded the
+// machine is.
 #include "link/DriverThread.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -37,7 +42,12 @@ public:
         if (failRx)
             throw std::runtime_error("read failed");
     }
-    void DrvTxProcess() override { txSteps++; }
+    void DrvTxProcess() override
+    {
+        txSteps++;
+        if (pauseMs)
+            SetStepAndPause(stepTxReturn, pauseMs.exchange(0));
+    }
     uint32_t DrvSleepProcess(uint32_t s) override
     {
         if (failSleep)
@@ -45,6 +55,7 @@ public:
         return s;
     }
     std::atomic<bool> failLock{false}, failRx{false}, failSleep{false};
+    std::atomic<uint32_t> pauseMs{0}; // a pause the next send step asks for
     std::atomic<int> locks{0}, unlocks{0}, rxSteps{0}, txSteps{0}, lockTries{0};
 };
 
@@ -78,20 +89,45 @@ public:
         TQuiet q;
         q.quiet = true;
         q.fd = fds[0];
+        q.dueMs = dueMs.load();
         return q;
     }
     void Send() { EXPECT_EQ(write(fds[1], "x", 1), 1); }
     int fds[2] = {-1, -1};
     std::atomic<int> received{0};
+    std::atomic<int32_t> dueMs{-1}; // the time the driver waits for; -1 none
 };
 
 template <typename P>
-bool WaitUntil(P pred, int ms)
+bool WaitUntil(P pred, int hangMs = 20000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(hangMs);
     while (!pred() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return pred();
+}
+
+uint32_t LockTimeOf(const TRF868ComDrvData &data)
+{
+    std::lock_guard<std::recursive_mutex> g(data.Lock);
+    return data.LockTime;
+}
+
+int64_t Ms(const TManualDriverClock &clock) { return clock.NowUs() / 1000; }
+
+// Runs one of the window side's waits (SetDriver, ClearDriver, WaitTerminated), which count on
+// the thread's clock, on a thread of its own, and moves the clock on by stepMs whenever the
+// waits parked on it number `waits` (the driver thread's and this one): each step then finds
+// both having done what they do at that time. The window side's wait ends by itself after its
+// hundred looks, so this ends too.
+template <typename F>
+auto Stepping(TManualDriverClock &clock, int waits, uint32_t stepMs, F call)
+{
+    auto done = std::async(std::launch::async, call);
+    while (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (clock.WaitParked(waits, 20))
+            clock.Advance(stepMs);
+    return done.get();
 }
 
 } // namespace
@@ -100,21 +136,21 @@ TEST(LinkThread, HandsDriversOverBetweenCycles)
 {
     TRF868ComDrvData data;
     TCountingDriver a(&data), b(&data);
-    TRF868ComDrvThread t;
-    for (int i = 0; i < 100 && t.GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TManualDriverClock clock;
+    TRF868ComDrvThread t(&clock);
+    ASSERT_TRUE(clock.WaitParked(1)); // started, and asleep without a driver
     EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
 
-    ASSERT_TRUE(t.SetDriver(&a));
+    ASSERT_TRUE(Stepping(clock, 2, 10, [&] { return t.SetDriver(&a); }));
     EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stRun);
     EXPECT_EQ(t.GetActiveDriver(), &a);
     EXPECT_TRUE(a.ThreadHolds());
     // Switching in one call lets the old driver go and takes the new one.
-    ASSERT_TRUE(t.SetDriver(&b));
+    ASSERT_TRUE(Stepping(clock, 2, 10, [&] { return t.SetDriver(&b); }));
     EXPECT_EQ(a.unlocks.load(), 1);
     EXPECT_FALSE(a.ThreadHolds());
     EXPECT_TRUE(b.ThreadHolds());
-    ASSERT_TRUE(t.ClearDriver());
+    ASSERT_TRUE(Stepping(clock, 2, 10, [&] { return t.ClearDriver(); }));
     EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
     EXPECT_FALSE(b.ThreadHolds());
     EXPECT_EQ(TRF868ComDrvThread::ThreadStateText(t.GetThreadState()), QStringLiteral("state = IDLE"));
@@ -125,14 +161,22 @@ TEST(LinkThread, DriverThatCannotBeTakenLeavesTheThreadIdle)
     TRF868ComDrvData data;
     TCountingDriver bad(&data);
     bad.failLock = true;
-    TRF868ComDrvThread t;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(t.SetDriver(&bad));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-    // Meanwhile the thread tried again after short pauses, not over and over without one.
-    EXPECT_GE(bad.lockTries.load(), 2);
-    EXPECT_LT(bad.lockTries.load(), 300);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    TManualDriverClock clock;
+    TRF868ComDrvThread t(&clock);
+    ASSERT_TRUE(clock.WaitParked(1));
+    // The window side gives up after its hundred looks 10 ms apart.
+    EXPECT_FALSE(Stepping(clock, 2, 10, [&] { return t.SetDriver(&bad); }));
+    EXPECT_EQ(Ms(clock), 1000);
+    // Meanwhile the thread tried again after each pause of 10 ms (at 0, 10 .. 990 ms, and at
+    // 1000 ms when it looked before the request was withdrawn), not over and over without one.
+    EXPECT_GE(bad.lockTries.load(), 100);
+    EXPECT_LE(bad.lockTries.load(), 101);
+    // The request is withdrawn: the thread settles idle and tries no more.
+    ASSERT_TRUE(clock.WaitParked(1));
+    const int tries = bad.lockTries.load();
+    clock.Advance(1000);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(bad.lockTries.load(), tries);
     EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
     EXPECT_EQ(t.GetActiveDriver(), nullptr);
 }
@@ -142,41 +186,57 @@ TEST(LinkThread, AQuietDriverSleepsUntilItsTransceiverSendsOrTheThreadIsWoken)
     TRF868ComDrvData data;
     TQuietDriver d(&data);
     ASSERT_GE(d.fds[0], 0);
-    auto t = std::make_unique<TRF868ComDrvThread>();
-    ASSERT_TRUE(t->SetDriver(&d));
-    // Asleep: no cycle runs while nothing comes (not one every 5 ms).
-    ASSERT_TRUE(WaitUntil([&] { return d.rxSteps.load() > 0; }, 2000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const uint32_t c0 = Cycles(*t);
-    const uint32_t clock0 = [&] {
-        std::lock_guard<std::recursive_mutex> g(data.Lock);
-        return data.LockTime;
-    }();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(Cycles(*t), c0 + 1);
+    TManualDriverClock clock;
+    auto t = std::make_unique<TRF868ComDrvThread>(&clock);
+    ASSERT_TRUE(Stepping(clock, 2, 10, [&] { return t->SetDriver(&d); }));
+    ASSERT_TRUE(clock.WaitParked(1));
 
+    // The window side's wake-up (a frame handed to the driver) runs one cycle, which counts the
+    // time slept so far on the driver clock.
+    const int rx0 = d.rxSteps.load();
+    const uint32_t slept = uint32_t(Ms(clock));
+    t->WakeUp();
+    ASSERT_TRUE(WaitUntil([&] { return d.rxSteps.load() > rx0; }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(d.rxSteps.load(), rx0 + 1);
+    EXPECT_EQ(LockTimeOf(data), slept);
+
+    // Asleep: no cycle runs while nothing comes, however long (not one every 5 ms).
+    const uint32_t c0 = Cycles(*t);
+    const uint32_t clock0 = LockTimeOf(data);
+    clock.Advance(300);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(*t), c0);
     // A byte from the transceiver is read at once, and the driver clock counts the whole sleep.
     d.Send();
-    ASSERT_TRUE(WaitUntil([&] { return d.received.load() == 1; }, 2000));
-    {
-        std::lock_guard<std::recursive_mutex> g(data.Lock);
-        EXPECT_GE(data.LockTime - clock0, 250u);
-    }
-    // The window side's wake-up (a frame handed to the driver) runs a cycle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int rx = d.rxSteps.load();
-    t->WakeUp();
-    EXPECT_TRUE(WaitUntil([&] { return d.rxSteps.load() > rx; }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return d.received.load() == 1; }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(*t), c0 + 1);
+    EXPECT_EQ(LockTimeOf(data) - clock0, 300u);
 
-    // Letting the driver go and ending the thread do not wait for the sleep's end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(t->ClearDriver());
+    // A time the driver waits for ends the sleep when it comes, and not before.
+    d.dueMs = 50;
+    t->WakeUp(); // the next sleep asks the driver again
+    ASSERT_TRUE(WaitUntil([&] { return Cycles(*t) == c0 + 2; }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    clock.Advance(49);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(*t), c0 + 2);
+    clock.Advance(1);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(*t), c0 + 3);
+    EXPECT_EQ(LockTimeOf(data) - clock0, 350u);
+    d.dueMs = -1;
+
+    // Letting the driver go and ending the thread do not wait for the sleep's end (this one has
+    // none): the window side sees the thread idle at its first or second look.
+    const int64_t before = Ms(clock);
+    EXPECT_TRUE(Stepping(clock, 2, 10, [&] { return t->ClearDriver(); }));
+    EXPECT_LE(Ms(clock) - before, 20);
     EXPECT_EQ(d.unlocks.load(), 1);
-    ASSERT_TRUE(t->SetDriver(&d));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    t.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Stepping(clock, 2, 10, [&] { return t->SetDriver(&d); }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    t.reset(); // no time passes on the clock: the end wakes the thread
     EXPECT_FALSE(d.ThreadHolds());
 }
 
@@ -186,40 +246,92 @@ TEST(LinkThread, FailingStepsDoNotStopTheLoop)
     TRF868ComDrvData data;
     TCountingDriver d(&data);
     d.failRx = true;
-    TRF868ComDrvThread t;
-    ASSERT_TRUE(t.SetDriver(&d));
-    // Waits up to a deadline rather than a fixed time: a loaded machine may run few cycles in 100 ms.
-    const auto waitFor = [](auto pred, int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return pred();
-    };
+    TManualDriverClock clock;
+    TRF868ComDrvThread t(&clock);
+    ASSERT_TRUE(Stepping(clock, 2, 5, [&] { return t.SetDriver(&d); }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    // Each cycle sleeps its 5 ms, and the steps after the failing one still run in each.
     const int tx0 = d.txSteps.load();
-    EXPECT_TRUE(waitFor([&] { return d.txSteps.load() - tx0 > 5; }, 3000)); // the later steps still run
+    const uint32_t clock0 = LockTimeOf(data);
+    for (int i = 0; i < 6; ++i) {
+        clock.Advance(5);
+        ASSERT_TRUE(clock.WaitParked(1));
+    }
+    EXPECT_EQ(d.txSteps.load() - tx0, 6);
+    EXPECT_EQ(LockTimeOf(data) - clock0, 30u);
     // Each failure is logged with the step's name and the exception's text.
     EXPECT_TRUE(log.Texts("fendral.link").contains("DrvRxProcess failed: read failed"));
 
-    // A failing sleep step makes each cycle sleep 100 ms: three cycles take at least 200 ms.
+    // A failing sleep step makes the cycle sleep 100 ms.
     d.failSleep = true;
-    const uint32_t first = Cycles(t);
-    ASSERT_TRUE(waitFor([&] { return Cycles(t) > first; }, 3000));
+    clock.Advance(5); // the cycle that fails
+    ASSERT_TRUE(clock.WaitParked(1));
     const uint32_t c0 = Cycles(t);
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(waitFor([&] { return Cycles(t) >= c0 + 3; }, 5000));
-    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
-    EXPECT_TRUE(t.ClearDriver());
+    const uint32_t clock1 = LockTimeOf(data);
+    clock.Advance(99);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(t), c0);
+    clock.Advance(1);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(t), c0 + 1);
+    EXPECT_EQ(LockTimeOf(data) - clock1, 100u);
+    EXPECT_TRUE(Stepping(clock, 2, 10, [&] { return t.ClearDriver(); }));
+}
+
+// A pause a step asks for is slept in full (a wake-up does not cut it short) and counted on the
+// driver clock; only the thread's end ends it early.
+TEST(LinkThread, PausesAreSleptInFullUntilTheThreadEnds)
+{
+    TRF868ComDrvData data;
+    TCountingDriver d(&data);
+    TManualDriverClock clock;
+    auto t = std::make_unique<TRF868ComDrvThread>(&clock);
+    ASSERT_TRUE(Stepping(clock, 2, 5, [&] { return t->SetDriver(&d); }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    d.pauseMs = 200;
+    const int tx0 = d.txSteps.load();
+    clock.Advance(5); // the cycle whose send step asks for the pause
+    ASSERT_TRUE(WaitUntil([&] { return d.txSteps.load() == tx0 + 1; }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    const uint32_t c0 = Cycles(*t);
+    const uint32_t clock0 = LockTimeOf(data);
+    t->WakeUp(); // a frame handed over meanwhile
+    clock.Advance(199);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(*t), c0);
+    EXPECT_EQ(d.txSteps.load(), tx0 + 1);
+    // Once the pause is over the cycle ends, and the wake-up starts the next one at once.
+    clock.Advance(1);
+    ASSERT_TRUE(clock.WaitParked(1));
+    EXPECT_EQ(Cycles(*t), c0 + 1);
+    EXPECT_EQ(d.txSteps.load(), tx0 + 2);
+    EXPECT_EQ(LockTimeOf(data) - clock0, 200u);
+
+    // The thread's end cuts a pause short: it does not wait for the pause's 1000 ms.
+    d.pauseMs = 1000;
+    clock.Advance(5);
+    ASSERT_TRUE(WaitUntil([&] { return d.txSteps.load() == tx0 + 3; }));
+    ASSERT_TRUE(clock.WaitParked(1));
+    const int64_t before = Ms(clock);
+    t->Terminate();
+    ASSERT_TRUE(WaitUntil([&] { return t->GetThreadState() == TRF868ComDrvThread::stTerminated; }));
+    EXPECT_EQ(Ms(clock), before);
+    EXPECT_TRUE(t->WaitTerminated(100)); // ended: no look waits
+    EXPECT_EQ(d.unlocks.load(), 1);
+    t.reset();
 }
 
 TEST(LinkThread, TerminateLetsTheDriverGoAndEnds)
 {
     TRF868ComDrvData data;
     TCountingDriver d(&data);
-    auto t = std::make_unique<TRF868ComDrvThread>();
-    ASSERT_TRUE(t->SetDriver(&d));
+    TManualDriverClock clock;
+    auto t = std::make_unique<TRF868ComDrvThread>(&clock);
+    ASSERT_TRUE(Stepping(clock, 2, 10, [&] { return t->SetDriver(&d); }));
     t->Terminate();
     EXPECT_EQ(t->GetActiveDriver(), nullptr); // nothing is handed out once terminating
-    EXPECT_TRUE(t->WaitTerminated(100));
+    // The window side waits for the end on the thread's clock, which moves while it waits.
+    EXPECT_TRUE(Stepping(clock, 1, 10, [&] { return t->WaitTerminated(100); }));
     EXPECT_EQ(t->GetThreadState(), TRF868ComDrvThread::stTerminated);
     EXPECT_EQ(d.unlocks.load(), 1);
     EXPECT_FALSE(d.ThreadHolds());
