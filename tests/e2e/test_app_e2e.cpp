@@ -2,6 +2,7 @@
 // process of its own; the application's radio objects (TAppKernels, as the start-up creates
 // them) connect to it, search it directly and through a repeater, take every device found into
 // the project and read them all, as the user does with the search tab and "read all".
+#include "link/DriverClock.h"
 #include "model/Object.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -214,6 +217,42 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     EXPECT_FALSE(TZRF8ProjectFile::GetMainProject()->iSaved);
 }
 
+namespace {
+
+// The driver thread of the kernels made while it lives runs on a manual clock, which it moves on
+// 5 ms (one cycle's sleep) whenever a wait is parked on it, but never faster than the wall clock:
+// the simulator answers in real time and the driver's time-outs must not outrun it. A worker
+// the machine starves does not stretch the driver's times against the clock then (the clock
+// waits for it), so a bound counted on the clock holds however loaded the machine is.
+class TPacedDriverClock {
+public:
+    TPacedDriverClock()
+    {
+        SetDriverClock(&clock_);
+        stepper_ = std::thread([this] {
+            while (!stop_.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (clock_.WaitParked(1, 20))
+                    clock_.Advance(5);
+            }
+        });
+    }
+    ~TPacedDriverClock()
+    {
+        stop_ = true;
+        stepper_.join();
+        SetDriverClock(nullptr);
+    }
+    int64_t Ms() const { return clock_.NowUs() / 1000; }
+
+private:
+    TManualDriverClock clock_;
+    std::atomic<bool> stop_{false};
+    std::thread stepper_;
+};
+
+} // namespace
+
 // A transceiver that goes away for good: the link fails, and the failure closes it, so that
 // nothing holds the port and the user can connect again.
 TEST(AppLinkE2E, FailedLinkIsClosed)
@@ -224,27 +263,32 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
     sim::SimTransceiver sim(o);
     std::string error;
     ASSERT_TRUE(sim.Start(&error)) << error;
+    TPacedDriverClock driverClock; // outlives the kernels: their end waits on it too
     TAppKernels k;
     std::vector<int32_t> statuses;
     QObject::connect(&k.KomSignals(), &TComKernelSignals::status,
                      [&](int32_t state, int32_t) { statuses.push_back(state); });
     k.Kom().SetSetupString(QString::fromStdString(sim.ComSetupString()));
     ASSERT_GT(k.Kom().Open(false), 0);
-    auto until = [&](auto pred, int ms) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred() && std::chrono::steady_clock::now() < deadline)
+    // Waits counted on the driver's clock: the bound only guards against a hang.
+    auto until = [&](auto pred, int driverMs) {
+        const int64_t end = driverClock.Ms() + driverMs;
+        while (!pred() && driverClock.Ms() < end)
             k.Kom().ProcessTimer(10);
         return pred();
     };
-    ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 3000));
+    ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 20000));
     k.Kom().MonitorPeriod = 0;
 
     sim.VanishPort();
+    const int64_t vanished = driverClock.Ms();
     k.Kom().SetCfgByte(12, RQ_READ, false);
-    // The driver gives up after its own retries; room for a machine loaded by a parallel test run.
+    // The driver gives up after its own retries (about 2.1 s of its clock), not before it has
+    // waited the pause before its attempt to open the port again.
     ASSERT_TRUE(until([&] { return std::count(statuses.begin(), statuses.end(), LINK_ERROR) > 0; }, 20000));
+    EXPECT_GE(driverClock.Ms() - vanished, int64_t(kReopenPauseMs));
     // The failed driver is let go of: nothing holds the port any more.
-    EXPECT_TRUE(until([&] { return !k.Kom().Busy() && !k.Kom().Thread()->GetActiveDriver(); }, 3000));
+    EXPECT_TRUE(until([&] { return !k.Kom().Busy() && !k.Kom().Thread()->GetActiveDriver(); }, 20000));
     EXPECT_FALSE(k.Kom().Opened());
     EXPECT_FALSE(TransceiverLinkOpen);
     sim.Stop();
