@@ -149,7 +149,8 @@ void SimSessionDevice::DaliMakeBus()
         DaliGear d;
         d.shortAddr = a;
         d.random = 0x100000u + uint32_t(a) * 0x1111u;
-        d.groups = (e & 0x21) == 0x01 ? uint16_t(1u << ((e >> 1) & 0x0F)) : 0;
+        if ((e & 0x21) == 0x01)
+            d.groups = uint16_t(1u << ((e >> 1) & 0x0F));
         daliGear_.push_back(d);
     }
 }
