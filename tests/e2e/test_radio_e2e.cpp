@@ -374,21 +374,32 @@ TEST_F(RadioE2E, AnAnswerIsTakenAndTheNextCommandLeavesWithoutWaitingForAPoll)
     // The worker sleeps a minute between its cycles: it is woken for the command, which is on
     // air long before the sleep would have ended (the deadline lies far below the sleep and only
     // guards against waiting for it, so a loaded machine does not decide the result).
-    kernel_.Thread()->SleepTime = 60000;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the worker is asleep now
+    TRF868ComDrvThread *worker = kernel_.Thread();
+    worker->SleepTime = 60000;
+    // A cycle begun after the change takes the minute; the command is handed over once the
+    // worker has reached its sleep in such a cycle.
+    const uint32_t cycle = worker->Cycles();
+    worker->WakeUp();
+    ASSERT_TRUE(events(
+        [&] {
+            return worker->Cycles() > cycle && (worker->ThreadStep() & 0xFF) == TRF868ComDrvThread::phSleepStepDone;
+        },
+        20000));
     PrepareCommand(kDevA, 400);
     ASSERT_EQ(layer_->RMSendCmd(&cmd_), ZRF8_MSG_TRANSF);
     EXPECT_TRUE(events([&] { return commandsOnAir() == 1; }, 20000));
     kernel_.Thread()->SleepTime = 5;
     kernel_.Thread()->WakeUp();
 
-    // The answer comes through the event loop alone.
-    ASSERT_TRUE(events([&] { return cmd_.DecodeState == ZRF8_MSG_REPLIED; }, 1500));
-    // The radio is free once the command was answered: the next one is taken by the slot at once,
-    // not after the rest of the slot's 50 ms lock.
+    // The answer comes through the event loop alone (no timer step would ever take it: the
+    // deadline only guards against a hang).
+    ASSERT_TRUE(events([&] { return cmd_.DecodeState == ZRF8_MSG_REPLIED; }, 20000));
+    // The radio is free once the command was answered: the next one is taken by the slot at once
+    // (handed to the driver, ZRF8_MSG_TRANSF, not kept to send after the rest of the slot's 50 ms
+    // lock, ZRF8_MSG_TOSEND), and the woken worker puts it on air.
     PrepareCommand(kDevA, 400);
     cmd_.MsgData[8] = 0x02;
     EXPECT_EQ(layer_->RMSendCmd(&cmd_), ZRF8_MSG_TRANSF);
-    EXPECT_TRUE(events([&] { return commandsOnAir() == 2; }, 700));
+    EXPECT_TRUE(events([&] { return commandsOnAir() == 2; }, 20000));
     kernel_.OnFramesReady = nullptr;
 }
