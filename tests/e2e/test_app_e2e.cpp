@@ -2,10 +2,10 @@
 // process of its own; the application's radio objects (TAppKernels, as the start-up creates
 // them) connect to it, search it directly and through a repeater, take every device found into
 // the project and read them all, as the user does with the search tab and "read all".
-#include "link/DriverClock.h"
 #include "model/Object.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/DriverClockScope.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
@@ -15,10 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -217,42 +215,6 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     EXPECT_FALSE(TZRF8ProjectFile::GetMainProject()->iSaved);
 }
 
-namespace {
-
-// The driver thread of the kernels made while it lives runs on a manual clock, which it moves on
-// 5 ms (one cycle's sleep) whenever a wait is parked on it, but never faster than the wall clock:
-// the simulator answers in real time and the driver's time-outs must not outrun it. A worker
-// the machine starves does not stretch the driver's times against the clock then (the clock
-// waits for it), so a bound counted on the clock holds however loaded the machine is.
-class TPacedDriverClock {
-public:
-    TPacedDriverClock()
-    {
-        SetDriverClock(&clock_);
-        stepper_ = std::thread([this] {
-            while (!stop_.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (clock_.WaitParked(1, 20))
-                    clock_.Advance(5);
-            }
-        });
-    }
-    ~TPacedDriverClock()
-    {
-        stop_ = true;
-        stepper_.join();
-        SetDriverClock(nullptr);
-    }
-    int64_t Ms() const { return clock_.NowUs() / 1000; }
-
-private:
-    TManualDriverClock clock_;
-    std::atomic<bool> stop_{false};
-    std::thread stepper_;
-};
-
-} // namespace
-
 // A transceiver that goes away for good: the link fails, and the failure closes it, so that
 // nothing holds the port and the user can connect again.
 TEST(AppLinkE2E, FailedLinkIsClosed)
@@ -263,7 +225,12 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
     sim::SimTransceiver sim(o);
     std::string error;
     ASSERT_TRUE(sim.Start(&error)) << error;
-    TPacedDriverClock driverClock; // outlives the kernels: their end waits on it too
+    // The driver's clock moves on 5 ms (one cycle's sleep) whenever the driver waits on it, never
+    // faster than the wall clock (the simulator answers in real time). A worker the machine
+    // starves then does not stretch the driver's times against the clock (the clock waits for
+    // it), so the bounds below, counted on that clock, hold however loaded the machine is.
+    TDriverClockScope driverClock; // outlives the kernels: their end waits on it too
+    driverClock.StartStepping(5, 5);
     TAppKernels k;
     std::vector<int32_t> statuses;
     QObject::connect(&k.KomSignals(), &TComKernelSignals::status,

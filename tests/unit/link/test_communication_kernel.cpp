@@ -4,9 +4,8 @@
 #include "link/CommunicationKernel.h"
 #include "unit/link_rig.h"
 #include "LogCapture.h"
+#include "tests/support/DriverClockScope.h"
 
-#include <QElapsedTimer>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -229,6 +228,7 @@ TEST(LinkKernel, SetupTurnsTheDialogIntoASetupString)
 
 TEST(LinkKernel, OpensExchangesAndClosesWithoutBlocking)
 {
+    TDriverClockScope driverClock; // outlives the kernel: its end waits on the clock
     TRF868ComKernel k;
     auto line = std::make_shared<TMemLine>();
     auto *serial = static_cast<TRF868ComDrvSerial *>(k.DriverAccess(1, 0));
@@ -283,19 +283,17 @@ TEST(LinkKernel, OpensExchangesAndClosesWithoutBlocking)
         std::lock_guard<std::mutex> g(line->m);
         line->toDriver += reply;
     };
-    // The driver thread runs on its own clock: on a loaded machine (the sanitizer suite runs twice as
-    // many tests as cores) it may take far longer than the device would, so the bound is wall time with
-    // plenty of room rather than a count of steps.
-    auto runFor = [&](auto pred, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 limit = std::max<qint64>(ms * 10, 20000);
-        while (clock.elapsed() < limit) {
-            if (pred())
-                return true;
+    // The window side's step, the device's answer, and a cycle of the driver: 5 ms (its sleep)
+    // on its clock once it waits on it. The driver sees each answer before its time-outs however
+    // loaded the machine is, and the bound counts the driver's time, not the wall clock's.
+    auto runFor = [&](auto pred, int driverMs) {
+        const int64_t end = driverClock.Ms() + driverMs;
+        do {
             k.ProcessTimer(10);
             answer();
-        }
+            if (pred())
+                return true;
+        } while (driverClock.Step(5) && driverClock.Ms() < end);
         return pred();
     };
 
@@ -331,6 +329,7 @@ TEST(LinkKernel, OpensExchangesAndClosesWithoutBlocking)
     k.ProcessTimer(10);
     EXPECT_FALSE(linkOpen);
     EXPECT_EQ(transceiverID, 0x123456); // the registers stay as last read
+    driverClock.StartStepping(10, 0);   // the kernel's end waits for the thread on its clock
 }
 
 TEST(LinkKernel, NonWaitingOpenReportsARefusedSetupStringThroughTheStatusEvent)

@@ -330,8 +330,10 @@ TEST(LinkThread, TerminateLetsTheDriverGoAndEnds)
     ASSERT_TRUE(Stepping(clock, 2, 10, [&] { return t->SetDriver(&d); }));
     t->Terminate();
     EXPECT_EQ(t->GetActiveDriver(), nullptr); // nothing is handed out once terminating
-    // The window side waits for the end on the thread's clock, which moves while it waits.
-    EXPECT_TRUE(Stepping(clock, 1, 10, [&] { return t->WaitTerminated(100); }));
+    // The thread ends without waiting for its clock.
+    ASSERT_TRUE(WaitUntil([&] { return t->GetThreadState() == TRF868ComDrvThread::stTerminated; }));
+    EXPECT_EQ(Ms(clock), 10);            // as SetDriver left it
+    EXPECT_TRUE(t->WaitTerminated(100)); // ended: no look waits
     EXPECT_EQ(t->GetThreadState(), TRF868ComDrvThread::stTerminated);
     EXPECT_EQ(d.unlocks.load(), 1);
     EXPECT_FALSE(d.ThreadHolds());
