@@ -225,12 +225,9 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
     sim::SimTransceiver sim(o);
     std::string error;
     ASSERT_TRUE(sim.Start(&error)) << error;
-    // The driver's clock moves on 5 ms (one cycle's sleep) whenever the driver waits on it, never
-    // faster than the wall clock (the simulator answers in real time). A worker the machine
-    // starves then does not stretch the driver's times against the clock (the clock waits for
-    // it), so the bounds below, counted on that clock, hold however loaded the machine is.
+    // The driver runs on a manual clock; while the link opens, the clock follows the wall clock.
     TDriverClockScope driverClock; // outlives the kernels: their end waits on it too
-    driverClock.StartStepping(5, 5);
+    driverClock.StartFollowing();
     TAppKernels k;
     std::vector<int32_t> statuses;
     QObject::connect(&k.KomSignals(), &TComKernelSignals::status,
@@ -247,6 +244,11 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
     ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 20000));
     k.Kom().MonitorPeriod = 0;
 
+    // From here on the clock moves on 5 ms (one cycle's sleep) only when the driver waits on it,
+    // and never faster than the wall clock: a worker the machine starves does not stretch the
+    // driver's times against the clock then (the clock waits for it), so the bounds below,
+    // counted on that clock, hold however loaded the machine is.
+    driverClock.StartStepping(5, 5);
     sim.VanishPort();
     const int64_t vanished = driverClock.Ms();
     k.Kom().SetCfgByte(12, RQ_READ, false);

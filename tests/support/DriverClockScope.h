@@ -53,6 +53,26 @@ public:
             }
         });
     }
+    // Moves the clock with the wall clock (looked at every millisecond) until StopStepping: the
+    // driver runs as it does on the steady clock, for a phase where a peer's real-time answers
+    // and the wall-clock deadlines of the program meet the driver's times.
+    void StartFollowing()
+    {
+        StopStepping();
+        stop_ = false;
+        stepper_ = std::thread([this] {
+            auto last = std::chrono::steady_clock::now();
+            while (!stop_.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const auto ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last);
+                if (ms.count() > 0) {
+                    clock_.Advance(uint32_t(ms.count()));
+                    last += ms;
+                }
+            }
+        });
+    }
     void StopStepping()
     {
         stop_ = true;
