@@ -3,6 +3,7 @@
 #include "link/CommunicationKernel.h"
 #include "model/Element.h"
 #include "tests/sim/SimTransceiver.h"
+#include "tests/support/DriverClockScope.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,8 +12,11 @@
 
 namespace {
 
+// The kernel's driver runs on a manual clock that follows the wall clock, until a test of the
+// driver's own give-up steps it (GiveUpOnTheDriversClock).
 class LinkE2E : public ::testing::Test {
 protected:
+    LinkE2E() { driverClock_.StartFollowing(); }
     void StartSim(sim::SimOptions o)
     {
         sim_ = std::make_unique<sim::SimTransceiver>(o);
@@ -41,6 +45,20 @@ protected:
         }
         return pred();
     }
+    // From here on the driver's clock moves on 5 ms (one cycle's sleep) only when the driver
+    // waits on it, and never faster than the wall clock: a worker the machine starves does not
+    // stretch the driver's times against that clock (it waits for the worker). Then runs the
+    // kernel's timer step until the condition holds, for up to driverMs of that clock (a bound
+    // that only guards against a hang and does not depend on the machine's load).
+    template <typename P>
+    bool GiveUpOnTheDriversClock(P pred, int driverMs)
+    {
+        driverClock_.StartStepping(5, 5);
+        const int64_t end = driverClock_.Ms() + driverMs;
+        while (!pred() && driverClock_.Ms() < end)
+            k_.ProcessTimer(10);
+        return pred();
+    }
     int FramesSent(const std::string &frame) const
     {
         const auto all = sim_->ReceivedFrames();
@@ -67,6 +85,7 @@ protected:
     }
 
     std::unique_ptr<sim::SimTransceiver> sim_;
+    TDriverClockScope driverClock_; // outlives the kernel: its end waits on the clock
     TRF868ComKernel k_;
     std::vector<std::pair<int, int>> events_;
     bool linkOpen_ = false;
@@ -322,11 +341,11 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
     EXPECT_TRUE(Until([&] { return k_.Opened() && k_.DrvState() == dstOpened; }, 5000));
     EXPECT_EQ(events_.back(), std::make_pair(int(LINK_OPENED), 0));
 
-    // Gone for good: one reopen, then the link fails with -5.
+    // Gone for good: one reopen, then the link fails with -5, after the driver's own retries
+    // (about 2 s of its clock).
     sim_->VanishPort();
     k_.SetCfgByte(12, RQ_READ, false);
-    // The driver gives up after its own retries; the bound leaves room for a loaded machine.
-    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
+    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
     EXPECT_EQ(events_.back(), std::make_pair(int(LINK_ERROR), int(ERR_LOST)));
 }
 
@@ -347,7 +366,7 @@ TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
     // Refused connections after a drop end the link with -5.
     sim_->UpdateFaults([](sim::Faults &f) { f.refuseConnections = true; });
     sim_->DropConnection();
-    EXPECT_TRUE(Until([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
+    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
     EXPECT_EQ(k_.LastReportedError(), ERR_LOST);
 }
 
