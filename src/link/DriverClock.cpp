@@ -33,10 +33,30 @@ struct TManualDriverClock::Waiter {
     bool parked = false;
 };
 
+int64_t TManualDriverClock::NowLocked() const
+{
+    return following_ ? us_ + TSteadyDriverClock().NowUs() - followedFromUs_ : us_;
+}
+
 int64_t TManualDriverClock::NowUs() const
 {
     std::lock_guard<std::mutex> g(mutex_);
-    return us_;
+    return NowLocked();
+}
+
+void TManualDriverClock::Follow(bool on)
+{
+    std::lock_guard<std::mutex> g(mutex_);
+    if (on == following_)
+        return;
+    us_ = NowLocked();
+    followedFromUs_ = TSteadyDriverClock().NowUs();
+    following_ = on;
+    ++epoch_;
+    const uint64_t one = 1;
+    for (Waiter *w : waiters_)
+        while (::write(w->fd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
 }
 
 int TManualDriverClock::Poll(pollfd *fds, nfds_t count, int ms)
@@ -53,22 +73,26 @@ int TManualDriverClock::Poll(pollfd *fds, nfds_t count, int ms)
     int64_t end = 0;
     {
         std::lock_guard<std::mutex> g(mutex_);
-        end = us_ + int64_t(ms) * 1000;
+        end = NowLocked() + int64_t(ms) * 1000;
         waiters_.push_back(&w);
     }
     int result = 0;
     for (;;) {
+        int wait = -1; // until Advance or Follow writes the descriptor
         {
             std::lock_guard<std::mutex> g(mutex_);
-            if (ms > 0 && us_ >= end)
+            const int64_t now = NowLocked();
+            if (ms > 0 && now >= end)
                 break;
+            if (ms > 0 && following_)
+                wait = int((end - now + 999) / 1000);
             w.epoch = epoch_;
             w.parked = true;
         }
         changed_.notify_all();
         for (pollfd &p : all)
             p.revents = 0;
-        const int r = ::poll(all.data(), nfds_t(all.size()), -1);
+        const int r = ::poll(all.data(), nfds_t(all.size()), wait);
         {
             std::lock_guard<std::mutex> g(mutex_);
             w.parked = false;

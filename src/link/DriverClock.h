@@ -30,8 +30,9 @@ public:
     void Sleep(uint32_t ms) override;
 };
 
-// A clock whose time stands still until Advance moves it. A wait on it ends when its
-// descriptors have something or when Advance has moved the time past its end.
+// A clock whose time stands still until Advance moves it, or, while it follows the steady
+// clock (Follow), moves with that. A wait on it ends when its descriptors have something or
+// when the time has passed its end.
 class TManualDriverClock final : public TDriverClock {
 public:
     TManualDriverClock() = default;
@@ -43,6 +44,9 @@ public:
     void Sleep(uint32_t ms) override;
 
     void Advance(uint32_t ms);
+    // While on, the time moves with the steady clock from where it stands (and Advance still adds
+    // to it); off, it stands still where it has got to.
+    void Follow(bool on);
     // Waits that only the time can end now: they have seen the current time and none of their
     // descriptors has something to read.
     int Parked() const;
@@ -53,11 +57,14 @@ public:
 private:
     struct Waiter;
     int ParkedLocked() const;
+    int64_t NowLocked() const;
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     int64_t us_ = 0;
-    uint64_t epoch_ = 0; // counts the moves of the time
+    bool following_ = false;
+    int64_t followedFromUs_ = 0; // the steady clock's time when following began
+    uint64_t epoch_ = 0;         // counts the moves of the time
     std::vector<Waiter *> waiters_;
 };
 

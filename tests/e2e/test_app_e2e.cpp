@@ -2,6 +2,7 @@
 // process of its own; the application's radio objects (TAppKernels, as the start-up creates
 // them) connect to it, search it directly and through a repeater, take every device found into
 // the project and read them all, as the user does with the search tab and "read all".
+#include "link/CommunicationKernel.h"
 #include "model/Object.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
@@ -16,9 +17,26 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <set>
 
 namespace {
+
+// No register traffic in flight on the link: nothing waits to be sent or for its answer in the
+// "S" slot, no request waits and no report waits for the window side. A read asked for after
+// this goes out, rather than being met by the report of an earlier read.
+inline bool RegistersAtRest(TRF868ComKernel &kernel)
+{
+    TRF868ComDrvData &d = kernel.Data();
+    std::lock_guard<std::recursive_mutex> g(d.Lock);
+    const K5Frame &s = d.FramesBuff[FT_S];
+    if (s.OutFrameState != OUT_FREE || s.InFrameState == IN_RX || !s.InFrameNextData.isEmpty())
+        return false;
+    for (int r = REG_ALL; r < kRegCount; ++r)
+        if (d.RegRq(r) != RQ_NONE)
+            return false;
+    return true;
+}
 
 constexpr int32_t kRelay2 = 0x201B2C, kRelay8 = 0x222D3E, kShutter = 0x241000, kButton = 0xBF1234, kGateway = 0xE00040,
                   kBoardGateway = 0x140020;
@@ -243,6 +261,7 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
     };
     ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 20000));
     k.Kom().MonitorPeriod = 0;
+    ASSERT_TRUE(until([&] { return RegistersAtRest(k.Kom()); }, 20000));
 
     // From here on the clock moves on 5 ms (one cycle's sleep) only when the driver waits on it,
     // and never faster than the wall clock: a worker the machine starves does not stretch the

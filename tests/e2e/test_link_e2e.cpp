@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -91,6 +92,22 @@ protected:
     bool linkOpen_ = false;
     int32_t transceiverID_ = -1;
 };
+
+// No register traffic in flight on the link: nothing waits to be sent or for its answer in the
+// "S" slot, no request waits and no report waits for the window side. A read asked for after
+// this goes out, rather than being met by the report of an earlier read.
+inline bool RegistersAtRest(TRF868ComKernel &kernel)
+{
+    TRF868ComDrvData &d = kernel.Data();
+    std::lock_guard<std::recursive_mutex> g(d.Lock);
+    const K5Frame &s = d.FramesBuff[FT_S];
+    if (s.OutFrameState != OUT_FREE || s.InFrameState == IN_RX || !s.InFrameNextData.isEmpty())
+        return false;
+    for (int r = REG_ALL; r < kRegCount; ++r)
+        if (d.RegRq(r) != RQ_NONE)
+            return false;
+    return true;
+}
 
 sim::SimOptions PtyOnly(int fw = 9)
 {
@@ -331,6 +348,7 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
     k_.MonitorPeriod = 0;
 
     // Back in time: the reopen finds the new port behind the same path.
+    ASSERT_TRUE(Until([&] { return RegistersAtRest(k_); }, 5000));
     sim_->ClearReceivedFrames();
     sim_->VanishPort();
     k_.SetCfgByte(12, RQ_READ, false);
@@ -343,6 +361,7 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
 
     // Gone for good: one reopen, then the link fails with -5, after the driver's own retries
     // (about 2 s of its clock).
+    ASSERT_TRUE(Until([&] { return RegistersAtRest(k_); }, 5000));
     sim_->VanishPort();
     k_.SetCfgByte(12, RQ_READ, false);
     EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));

@@ -30,6 +30,7 @@ public:
     // time, which only guards against a hang).
     bool Step(uint32_t ms, int hangMs = 20000)
     {
+        clock_.Follow(false);
         if (!clock_.WaitParked(1, hangMs))
             return false;
         clock_.Advance(ms);
@@ -43,6 +44,7 @@ public:
     void StartStepping(uint32_t stepMs, int paceMs)
     {
         StopStepping();
+        clock_.Follow(false);
         stop_ = false;
         stepper_ = std::thread([this, stepMs, paceMs] {
             while (!stop_.load()) {
@@ -53,25 +55,13 @@ public:
             }
         });
     }
-    // Moves the clock with the wall clock (looked at every millisecond) until StopStepping: the
-    // driver runs as it does on the steady clock, for a phase where a peer's real-time answers
-    // and the wall-clock deadlines of the program meet the driver's times.
+    // Lets the clock follow the wall clock until StartStepping: the driver runs as it does on
+    // the steady clock, for a phase where a peer's real-time answers and the wall-clock deadlines
+    // of the program meet the driver's times.
     void StartFollowing()
     {
         StopStepping();
-        stop_ = false;
-        stepper_ = std::thread([this] {
-            auto last = std::chrono::steady_clock::now();
-            while (!stop_.load()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const auto ms =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last);
-                if (ms.count() > 0) {
-                    clock_.Advance(uint32_t(ms.count()));
-                    last += ms;
-                }
-            }
-        });
+        clock_.Follow(true);
     }
     void StopStepping()
     {
