@@ -2,6 +2,7 @@
 
 #include "gateway/GwDataPanels.h"
 
+#include "base/DateTime.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -10,6 +11,7 @@
 #include "model/Object.h"
 
 #include <QCoreApplication>
+#include <cmath>
 
 namespace {
 
@@ -88,9 +90,9 @@ const std::vector<TGwPreset> &GwServicePresets()
 }
 
 TPCBSetupModel::TPCBSetupModel(TZRF8Element &gateway, const TZRF8Elements *elements, QObject *parent)
-    : QObject(parent), Prvek(gateway), Elements(elements), runner_(std::make_unique<TGwRunner>())
+    : QObject(parent), Prvek(gateway), Elements(elements), link_(std::make_unique<TGwLink>(*this)),
+      seq_(std::make_unique<TGwSequences>(*this, *link_))
 {
-    transport_ = std::make_unique<TGwModbusTcpTransport>();
     for (size_t i = 0; i < kGwGridTypes.size(); ++i)
         dataPanels_[i] = std::make_unique<TGwDataPanel>(*this, kGwGridTypes[i]);
 }
@@ -105,33 +107,24 @@ TGwDataPanel &TPCBSetupModel::DataPanel(int32_t gwType)
 
 TPCBSetupModel::~TPCBSetupModel()
 {
-    // An unfinished sequence goes first: its frame refers to the transport and the image.
-    runner_.reset();
+    // An unfinished sequence goes first (with the link that runs it): its frame refers to the
+    // transport and the image.
+    seq_.reset();
+    link_.reset();
 }
 
-void TPCBSetupModel::SetTransport(std::unique_ptr<TGwTransport> t)
+void TPCBSetupModel::Log(const QString &line)
 {
-    if (VirtualUnit != 0)
-        realTransport_ = std::move(t);
-    else
-        transport_ = std::move(t);
+    Memo << line;
+    emit logLine(line);
 }
 
-TGwTransport &TPCBSetupModel::Transport() { return *transport_; }
-
-void TPCBSetupModel::SetVirtualUnit(uint32_t value)
+void TPCBSetupModel::Progress(int32_t pos)
 {
-    // A running sequence waits for an answer of the road it started on.
-    if (value == VirtualUnit || Busy())
-        return;
-    if (value != 0) {
-        if (!realTransport_)
-            realTransport_ = std::move(transport_);
-        transport_ = std::make_unique<TGwVirtualTransport>(ModbusTemp, value, Prvek.ID & 0xFFFFFF);
-    } else if (realTransport_) {
-        transport_ = std::move(realTransport_);
-    }
-    VirtualUnit = value;
+    ProgressError = false;
+    ProgressPaused = false;
+    if (ProgressPos < pos)
+        ProgressPos = pos;
     Notify();
 }
 
@@ -425,23 +418,6 @@ int32_t TPCBSetupModel::UnitID() const
     return ok ? u : 1;
 }
 
-void TPCBSetupModel::SetModbusHost(const QString &text)
-{
-    QString t = text.isEmpty() ? IPAddressText : text;
-    t = t.trimmed();
-    port_ = 502;
-    const qsizetype colon = t.indexOf(QLatin1Char(':'));
-    // A ":" separates the port only from the eighth character on (an IPv4 address is longer).
-    if (colon >= 7) {
-        bool ok = false;
-        const int p = t.mid(colon + 1, 6).toInt(&ok);
-        if (ok)
-            port_ = p;
-        t = t.left(colon);
-    }
-    host_ = t;
-}
-
 void TPCBSetupModel::ShowGwRunState(int32_t state)
 {
     if (state >= 0)
@@ -486,6 +462,68 @@ QString TPCBSetupModel::RFIDText() const
         return QStringLiteral("?");
     return QStringLiteral("#") + QString::number(ModbusDeviceID & 0xFFFFFF, 16).toUpper().rightJustified(6, u'0') +
            (RFIDMismatch ? QStringLiteral(" !") : QString());
+}
+
+void TPCBSetupModel::ShowGwRTC(int32_t mode)
+{
+    const uint16_t y = GwRegMapFindReg(Map, GwKey::Year), s = GwRegMapFindReg(Map, GwKey::Second);
+    if (!y || !s || s - y != 5) {
+        RTC_DeviceTime = 0;
+    } else if (mode == -1) {
+        RTC_DeviceTime = RTC_LocalTime = 0;
+    } else if (mode == 1) {
+        TDateTime d = 0, t = 0;
+        if (TryEncodeDate(ModbusTemp[y], ModbusTemp[y + 1], ModbusTemp[y + 2], d) &&
+            TryEncodeTime(ModbusTemp[y + 3], ModbusTemp[y + 4], ModbusTemp[y + 5], 0, t)) {
+            RTC_DeviceTime = d + t;
+            RTC_LocalTime = Clock().now();
+        } else {
+            RTC_DeviceTime = RTC_LocalTime = 0;
+        }
+    }
+    Notify();
+}
+
+TGwRtcView TPCBSetupModel::Rtc() const
+{
+    const uint16_t y = GwRegMapFindReg(Map, GwKey::Year), s = GwRegMapFindReg(Map, GwKey::Second);
+    const bool available = y && s && s - y == 5;
+    TGwRtcView v = GwRtcCompare(RTC_DeviceTime, RTC_LocalTime, Clock().now(),
+                                available && GwRegMapFindReg(Map, GwKey::LockRTC) != 0);
+    v.Available = available;
+    return v;
+}
+
+TGwRtcView GwRtcCompare(double deviceTime, double localTime, double now, bool canSet)
+{
+    TGwRtcView v;
+    v.CanSet = canSet;
+    if (deviceTime == 0 && localTime == 0) {
+        v.PickerText = QStringLiteral("--:--:-- --.--.----");
+        return v;
+    }
+    v.PickerText = DateTimeToQDateTime(now - localTime + deviceTime).toString(QStringLiteral("HH:mm:ss d.M.yyyy"));
+    const double diff = std::round((deviceTime - localTime) * 86400.0);
+    if (std::fabs(deviceTime - localTime) > 2.0 / 24.0) {
+        v.DiffText = LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusRTCInvalid"));
+        v.DiffColour = 2;
+    } else {
+        const int64_t a = int64_t(std::fabs(diff));
+        if (a >= 10) {
+            QString t = diff < 0 ? QStringLiteral("- ") : QString();
+            if (a >= 3600)
+                t += QString::number(a / 3600) + QStringLiteral(" h ");
+            t +=
+                QString::number((a % 3600) / 60) + QStringLiteral(" min ") + QString::number(a % 60) + QLatin1Char('s');
+            v.DiffText = t;
+        }
+        v.DiffColour = a > 600 ? 2 : a > 60 ? 1 : 0;
+    }
+    v.DiffText += QStringLiteral("    (PC: ") +
+                  DateTimeToQDateTime(localTime).toString(QStringLiteral("HH:mm:ss d.M.yyyy")) + QLatin1Char(')');
+    v.DiffVisible = canSet && deviceTime != 0;
+    v.SetButtonVisible = canSet && deviceTime != 0 && std::fabs(diff) > 10;
+    return v;
 }
 
 uint32_t GwParseNumber(const QString &text)

@@ -1,7 +1,9 @@
 // The gateway window's state without its widgets: the register map of the gateway's application,
-// the register image, the object grids, the Modbus link with its sequences (status, read, write,
-// clock, unit ID, service), the change mark, the service presets and virtual test units, and what
-// OK keeps in the project. The window (TPCBSetupForm) maps its widgets to it and follows changed().
+// the register image, the object grids, the change mark, the service presets and virtual test
+// units, and what OK keeps in the project. It composes the Modbus link (TGwLink) and the
+// sequences over it (TGwSequences: status, read, write, clock, unit ID, service, live transfers),
+// which work on this state. The window (TPCBSetupForm) maps its widgets to it and follows
+// changed().
 #pragma once
 
 #include "gateway/GwCo.h"
@@ -10,7 +12,9 @@
 #include "gateway/GwGrids.h"
 #include "gateway/GwImage.h"
 #include "gateway/GwLightPages.h"
+#include "gateway/GwLink.h"
 #include "gateway/GwRegMap.h"
+#include "gateway/GwSequences.h"
 #include "gateway/GwTransport.h"
 #include "gateway/GwValuePanel.h"
 #include "gateway/GwZoneCurve.h"
@@ -81,13 +85,6 @@ struct TGwListenItem {
     QString Text;
     uint32_t Code = 0; // channel ID, kind in bits 24..27
     bool Checked = true;
-};
-
-// What a data panel's live transfer did: one result per register written, and the block's read
-// (1 read, 2 failed, 0 none asked for).
-struct TGwLiveResult {
-    std::vector<bool> WriteOk;
-    int32_t Read = 0;
 };
 
 // The clock comparison of the status page.
@@ -186,7 +183,7 @@ public:
     void BindTDataRow(TTRIPElement *row);
     // The value panel's words go to the gateway at once, after a status read: the object sends
     // them. False when nothing is to be written or another transfer runs.
-    bool StartTDataWrite();
+    bool StartTDataWrite() { return seq_->StartTDataWrite(); }
 
     // ---- virtual percent and transmitted-data channels (their names and the channels the
     // application has no object for are the window's and the project's: a read that makes the
@@ -210,7 +207,10 @@ public:
     bool DeleteChannel(TTRIPElement *row);
     // A percent channel's two words to the gateway at once, after a status read: the gateway
     // sends the channel. False when nothing is to be written or another transfer runs.
-    bool StartEPercWrite(int32_t reg, uint16_t value, uint16_t flags);
+    bool StartEPercWrite(int32_t reg, uint16_t value, uint16_t flags)
+    {
+        return seq_->StartEPercWrite(reg, value, flags);
+    }
 
     // ---- live data panels of the object pages
     // The panel of an object type with a grid (1..7, 18).
@@ -219,7 +219,10 @@ public:
     // one that failed), then the block read into the image; done is told the outcome. False
     // when another transfer runs.
     bool StartLiveTransfer(std::vector<std::pair<int32_t, uint16_t>> writes, int32_t readReg, int32_t readCount,
-                           std::function<void(const TGwLiveResult &)> done);
+                           std::function<void(const TGwLiveResult &)> done)
+    {
+        return seq_->StartLiveTransfer(std::move(writes), readReg, readCount, std::move(done));
+    }
 
     // ---- lighting pages (day plans)
     // Grows whenever the rows of the lighting pages were made again: a view refreshes them then.
@@ -228,7 +231,7 @@ public:
     int32_t DayPlanStateRead = 0;
     // The current value of a plan (its data registers) into the image; false when nothing is
     // to be read or another transfer runs.
-    bool StartDayPlanStateRead(int32_t planIndex);
+    bool StartDayPlanStateRead(int32_t planIndex) { return seq_->StartDayPlanStateRead(planIndex); }
 
     // ---- lighting pages (zones and curves)
     // Results of the zone panel's live reads (its day plan's current value, its output) and of
@@ -239,46 +242,43 @@ public:
     int32_t CurveStateRead = 0;
     // The zone's day-plan value and output into the image; false when the zone has neither or
     // another transfer runs.
-    bool StartZoneStateRead(int32_t zoneIndex);
+    bool StartZoneStateRead(int32_t zoneIndex) { return seq_->StartZoneStateRead(zoneIndex); }
     // Overrides the current value of the zone's day plan (one register, at once), then reads the
     // zone again after the gateway had time to act on it. False when the zone has no plan, the
     // map does not fit the gateway's application or another transfer runs.
-    bool StartZonePlanWrite(int32_t zoneIndex, uint16_t value);
+    bool StartZonePlanWrite(int32_t zoneIndex, uint16_t value) { return seq_->StartZonePlanWrite(zoneIndex, value); }
     // The curve's live input and output into the image.
-    bool StartCurveStateRead(int32_t curveIndex);
+    bool StartCurveStateRead(int32_t curveIndex) { return seq_->StartCurveStateRead(curveIndex); }
 
     // ---- keyboard channels
     // One keyboard channel's register word to the gateway at once, after a status read: the
     // gateway sends that channel's message. False when nothing is to be written or another
     // transfer runs.
-    bool StartKbdWrite(int32_t reg, uint16_t word);
+    bool StartKbdWrite(int32_t reg, uint16_t word) { return seq_->StartKbdWrite(reg, word); }
 
     // ---- link (every transfer through the transport; the virtual unit answers without network)
-    void SetModbusHost(const QString &text);
-    QString Host() const { return host_; }
-    int Port() const { return port_; }
-    void SetVirtualUnit(uint32_t value);
-    // Replaces the road to the gateway (tests may point it elsewhere); the model owns it.
-    void SetTransport(std::unique_ptr<TGwTransport> t);
-    TGwTransport &Transport();
-
-    TGwCo<int> ReadReg(int32_t reg, bool pair, QString logText);
-    TGwCo<int> ReadRegBlock(int32_t reg, bool pairs, int32_t count, QString logText);
-    // 1 read, 0 failed three times, -1 connection failure (passed to the caller).
-    TGwCo<int> ReadRegsToImage(int32_t reg, int32_t count);
-    TGwCo<int> WriteRegsFromImage(int32_t reg, int32_t count);
+    TGwLink &Link() { return *link_; }
+    void SetModbusHost(const QString &text) { link_->SetModbusHost(text); }
+    QString Host() const { return link_->Host(); }
+    int Port() const { return link_->Port(); }
+    void SetVirtualUnit(uint32_t value) { link_->SetVirtualUnit(value); }
+    // Replaces the road to the gateway (tests may point it elsewhere).
+    void SetTransport(std::unique_ptr<TGwTransport> t) { link_->SetTransport(std::move(t)); }
+    TGwTransport &Transport() { return link_->Transport(); }
 
     // ---- sequences; each returns false when another one is running
-    bool Busy() const { return runner_ && runner_->Busy(); }
-    bool StartCheckConnection();
-    bool StartRead();
-    bool StartWrite();
-    bool StartRTCRead();
-    bool StartRTCSet();
-    bool StartUIDChange(const QString &newText);
-    enum class TDebugOp { Write, Read, ResetRF };
-    bool StartDebug(TDebugOp op, const QString &addrText, const QString &dataText, bool isLong);
-    TGwCo<int> ReadStatusRegs(bool startProgress, bool withClock);
+    bool Busy() const { return link_->Busy(); }
+    bool StartCheckConnection() { return seq_->StartCheckConnection(); }
+    bool StartRead() { return seq_->StartRead(); }
+    bool StartWrite() { return seq_->StartWrite(); }
+    bool StartRTCRead() { return seq_->StartRTCRead(); }
+    bool StartRTCSet() { return seq_->StartRTCSet(); }
+    bool StartUIDChange(const QString &newText) { return seq_->StartUIDChange(newText); }
+    using TDebugOp = TGwDebugOp;
+    bool StartDebug(TDebugOp op, const QString &addrText, const QString &dataText, bool isLong)
+    {
+        return seq_->StartDebug(op, addrText, dataText, isLong);
+    }
     // The result of the last finished sequence.
     int32_t LastResult = 0;
 
@@ -333,31 +333,10 @@ signals:
     void sequenceFinished(int result);
 
 private:
-    struct TTry {
-        bool ok = false;
-        TGwReply reply;
-    };
-    TGwCo<TGwReply> Transfer(TGwRequest req);
-    TGwCo<TTry> Tries(TGwRequest req, int32_t &n, QString failLog = QString());
-    TGwCo<int> Pause(int32_t ms);
-    TGwCo<bool> WriteWord(int32_t reg, uint16_t value, int32_t &n, const QString &suffix);
-    void LogWrite(int32_t reg, const std::vector<uint16_t> &words, const QString &suffix, const TTry &t);
-    TGwCo<int> CheckSequence();
-    TGwCo<int> ReadSequence();
-    TGwCo<int> WriteSequence();
-    TGwCo<bool> WriteAllowed();
-    TGwCo<bool> WriteUnlock();
-    TGwCo<bool> WriteConfigBlocks();
-    TGwCo<bool> WriteSaveLocks();
-    TGwCo<int> RTCReadSequence();
-    TGwCo<int> RTCSetSequence();
-    TGwCo<int> UIDSequence(int32_t newID);
-    TGwCo<int> DebugSequence(TDebugOp op, int32_t reg, uint32_t value, bool isLong);
-    TGwCo<int> TDataWriteSequence(int32_t reg, std::vector<uint16_t> words);
-    TGwCo<int> KbdWriteSequence(int32_t reg, uint16_t word);
-    TGwCo<int> EPercWriteSequence(int32_t reg, uint16_t value, uint16_t flags);
-    TGwCo<int> LiveSequence(std::vector<std::pair<int32_t, uint16_t>> writes, int32_t readReg, int32_t readCount,
-                            std::function<void(const TGwLiveResult &)> done);
+    // The link and the sequences are parts of this model: they work on its state.
+    friend class TGwLink;
+    friend class TGwSequences;
+
     // The grids from the image, then the rows of the pages that follow the map.
     void ImageToGrids();
     void RebuildTDataRows();
@@ -366,31 +345,16 @@ private:
     void BuildLightPageRows();
     // Their configuration into the image, before a write or a save.
     void LightPagesToImage();
-    TGwCo<int> ReadPanelSequence(int32_t reg, int32_t count, int32_t *result);
-    TGwCo<int> ZoneReadSequence(int32_t planAddr, int32_t valueAddr);
-    TGwCo<int> ZoneWriteSequence(int32_t planAddr, uint16_t value, int32_t valueAddr);
-    // The data registers of a zone's day plan and output (0 where it has none).
-    std::pair<int32_t, int32_t> ZoneAddresses(int32_t zoneIndex) const;
-    bool Run(TGwCo<int> co);
-    // The last failed transfer in words: no connection (and why), no answer, the Modbus
-    // exception, or a register the map names and the gateway lacks.
-    QString FailureReason() const;
-    bool ConfirmWriteTarget();
     void Log(const QString &line);
     void Progress(int32_t pos);
     void Message(const QString &path);
     int32_t UnitID() const;
     void Notify() { emit changed(); }
 
-    std::unique_ptr<TGwTransport> transport_;
-    std::unique_ptr<TGwTransport> realTransport_; // kept while a virtual unit answers
-    std::unique_ptr<TGwRunner> runner_;
-    QString host_;
-    int port_ = 502;
-    int32_t lastFailReg_ = 0; // the register of the last failed try, and its reply
-    TGwReply lastFail_;
     int32_t tdataBound_ = -1; // the object index shown in the value panel, -1 none
     std::array<std::unique_ptr<TGwDataPanel>, kGwGridTypes.size()> dataPanels_;
+    std::unique_ptr<TGwLink> link_;
+    std::unique_ptr<TGwSequences> seq_;
 };
 
 // Decimal, or hexadecimal after "#" or "$" (at most 8 digits); 0 for an empty or invalid text.

@@ -166,7 +166,7 @@ TEST_F(GwLinkTest, ReadRegTriesThreeTimesThenStopsTheSequence)
     auto seq = [&]() -> TGwCo<int> {
         model.SetModbusHost(QString());
         model.Transport().SetTarget(model.Host(), model.Port(), 1);
-        r = co_await model.ReadReg(92, false, QStringLiteral("App version"));
+        r = co_await model.Link().ReadReg(92, false, QStringLiteral("App version"));
         co_return 0;
     };
     TGwRunner runner;
@@ -183,8 +183,8 @@ TEST_F(GwLinkTest, ReadRegTriesThreeTimesThenStopsTheSequence)
     model.Memo.clear();
     int32_t second = 0;
     auto seq2 = [&]() -> TGwCo<int> {
-        r = co_await model.ReadReg(90, false, QStringLiteral("App variant"));
-        second = co_await model.ReadReg(92, true, QStringLiteral("App version"));
+        r = co_await model.Link().ReadReg(90, false, QStringLiteral("App variant"));
+        second = co_await model.Link().ReadReg(92, true, QStringLiteral("App version"));
         co_return 0;
     };
     done = false;
@@ -205,9 +205,9 @@ TEST_F(GwLinkTest, PairKeepsTheImageAndClearsBit31)
     auto seq = [&]() -> TGwCo<int> {
         model.SetModbusHost(QString());
         model.Transport().SetTarget(model.Host(), model.Port(), 1);
-        r = co_await model.ReadReg(70, true, QString());
-        bad0 = co_await model.ReadReg(0, false, QStringLiteral("x"));
-        bad1 = co_await model.ReadReg(65534, false, QStringLiteral("x"));
+        r = co_await model.Link().ReadReg(70, true, QString());
+        bad0 = co_await model.Link().ReadReg(0, false, QStringLiteral("x"));
+        bad1 = co_await model.Link().ReadReg(65534, false, QStringLiteral("x"));
         co_return 0;
     };
     TGwRunner runner;
