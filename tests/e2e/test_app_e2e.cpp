@@ -259,9 +259,9 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
             k.Kom().ProcessTimer(10);
         return pred();
     };
-    ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 20000));
+    ASSERT_TRUE(until([&] { return k.Kom().IsSnifferMode() == 'T'; }, 3000));
     k.Kom().MonitorPeriod = 0;
-    ASSERT_TRUE(until([&] { return RegistersAtRest(k.Kom()); }, 20000));
+    ASSERT_TRUE(until([&] { return RegistersAtRest(k.Kom()); }, 5000));
 
     // From here on the clock moves on 5 ms (one cycle's sleep) only when the driver waits on it,
     // and never faster than the wall clock: a worker the machine starves does not stretch the
@@ -273,10 +273,10 @@ TEST(AppLinkE2E, FailedLinkIsClosed)
     k.Kom().SetCfgByte(12, RQ_READ, false);
     // The driver gives up after its own retries (about 2.1 s of its clock), not before it has
     // waited the pause before its attempt to open the port again.
-    ASSERT_TRUE(until([&] { return std::count(statuses.begin(), statuses.end(), LINK_ERROR) > 0; }, 20000));
+    ASSERT_TRUE(until([&] { return std::count(statuses.begin(), statuses.end(), LINK_ERROR) > 0; }, 5000));
     EXPECT_GE(driverClock.Ms() - vanished, int64_t(kReopenPauseMs));
     // The failed driver is let go of: nothing holds the port any more.
-    EXPECT_TRUE(until([&] { return !k.Kom().Busy() && !k.Kom().Thread()->GetActiveDriver(); }, 20000));
+    EXPECT_TRUE(until([&] { return !k.Kom().Busy() && !k.Kom().Thread()->GetActiveDriver(); }, 3000));
     EXPECT_FALSE(k.Kom().Opened());
     EXPECT_FALSE(TransceiverLinkOpen);
     sim.Stop();

@@ -364,7 +364,7 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
     ASSERT_TRUE(Until([&] { return RegistersAtRest(k_); }, 5000));
     sim_->VanishPort();
     k_.SetCfgByte(12, RQ_READ, false);
-    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
+    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 5000));
     EXPECT_EQ(events_.back(), std::make_pair(int(LINK_ERROR), int(ERR_LOST)));
 }
 
@@ -382,10 +382,10 @@ TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
     EXPECT_TRUE(Until([&] { return sim_->TcpClientConnected() && FramesSent(":S06FA\r") > 0; }, 3000));
     EXPECT_TRUE(Until([&] { return k_.DrvState() == dstOpened; }, 1000));
     EXPECT_TRUE(k_.Opened());
-    // Refused connections after a drop end the link with -5.
+    // Refused connections after a drop end the link with -5 (about 1 s of the driver's clock).
     sim_->UpdateFaults([](sim::Faults &f) { f.refuseConnections = true; });
     sim_->DropConnection();
-    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 20000));
+    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 5000));
     EXPECT_EQ(k_.LastReportedError(), ERR_LOST);
 }
 
