@@ -77,6 +77,27 @@ protected:
     // Set while the window itself sets controls (updateWidgets, the poll): handlers of signals
     // that also fire on such changes ignore them.
     bool StateInit() const { return stateInit_ > 0; }
+    // The handler of a control's change by the user: apply runs with the signal's arguments and
+    // the window maps the model again; a change the window made itself (StateInit) runs nothing.
+    template <class F>
+    auto Edited(F apply)
+    {
+        return [this, apply](auto... v) {
+            if (StateInit())
+                return;
+            apply(v...);
+            Changed();
+        };
+    }
+    // The handler of a button that acts on the model: act, then map the window again.
+    template <class F>
+    auto Acted(F act)
+    {
+        return [this, act] {
+            act();
+            Changed();
+        };
+    }
 
     virtual void updateWidgets() = 0;
     virtual QString OkBlocker() const { return QString(); }
