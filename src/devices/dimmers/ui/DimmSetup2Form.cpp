@@ -9,10 +9,11 @@
 #include "base/ui/WidgetFunctions.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devconfig/ui/SetupWidgets.h"
-#include "devconfig/ui/CurveEditForm.h"
 #include "devices/dali/DaliAC.h"
 #include "devices/dimmers/DimmCoding.h"
 #include "devices/dimmers/DimmElement.h"
+#include "devices/dimmers/ui/DimmChannelPage.h"
+#include "devices/dimmers/ui/DimmPageHelpers.h"
 #include "devices/dali/ui/DaliACWidgets.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -31,40 +32,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace DimmPage;
+
 namespace {
-
-void SetTextKept(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-
-void SetLabelKept(QLabel *label, const QString &text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
-
-void SelectData(QComboBox *combo, int32_t value)
-{
-    const int i = combo->findData(value);
-    if (combo->currentIndex() != i)
-        combo->setCurrentIndex(i);
-}
-
-// Fills a combo with (text, value) items unless it already holds exactly those.
-void SetItems(QComboBox *combo, const std::vector<std::pair<QString, int32_t>> &items)
-{
-    bool same = combo->count() == int(items.size());
-    for (int i = 0; same && i < combo->count(); ++i)
-        same = combo->itemText(i) == items[size_t(i)].first && combo->itemData(i).toInt() == items[size_t(i)].second;
-    if (same)
-        return;
-    const QSignalBlocker block(combo);
-    combo->clear();
-    for (const auto &[text, value] : items)
-        combo->addItem(text, value);
-}
 
 QString ColourSheet(TDimmStatusColour c)
 {
@@ -137,30 +107,11 @@ void TDimmSetup2Form::SetTexts()
     if (e)
         setWindowTitle(SetupWindowTitle(*e));
     ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
-    ui_->DaliAdresaButton->setText(L("Dimm/Config/D2DaliWriteAddr"));
-    ui_->DaliAdresaButton->setToolTip(L("Dimm/Config/D2DaliWriteAddrHint"));
     ui_->DALICfgBtn->setText(L("Dimm/Config/D2SearchBtn"));
     ui_->DALICfgBtn->setToolTip(L("Dimm/Config/D2SearchBtnHint"));
     ui_->DALICfgOldBtn->setText(L("Dimm/Config/D2SearchOldBtn"));
     ui_->ElementBox->setTitle(L("Config/Element"));
     ui_->ElementLabel->setText(L("Config/Label"));
-    ui_->DaliAdresaGroup->setTitle(L("Dimm/Config/D2DaliAddr"));
-    ui_->ChannelGroup->setTitle(L("Config/Setting"));
-    ui_->ChannelLabel->setText(L("Config/Label"));
-    ui_->LevelGroup->setTitle(L("Dimm/Control/LevelTitle"));
-    ui_->MinLevelLabel->setText(L("Dimm/Config/MinLevel"));
-    ui_->MaxLevelLabel->setText(L("Regli/Config/MaxLevel"));
-    ui_->LowLevelGroup->setTitle(L("Dimm/Config/LowLevelTime"));
-    ui_->CurveEditBtn->setText(L("Regli/Config/EditCurve"));
-    ui_->SlewRateGroup->setTitle(L("Dimm/Config/SlewRate"));
-    ui_->ManualLabel->setText(L("Dimm/Config/Manual"));
-    ui_->RiseLabel->setText(L("Dimm/Config/Rise"));
-    ui_->DecayLabel->setText(L("Dimm/Config/Decay"));
-    ui_->FadeLabel->setText(L("Dimm/Config/FadeTime"));
-    ui_->FadeLabel->setToolTip(L("Dimm/Config/FadeTimeHint"));
-    ui_->FadeTimeCombo->setToolTip(L("Dimm/Config/FadeTimeHint"));
-    ui_->PwrOnBox->setText(L("Dimm/Config/PwrOnBox"));
-    ui_->ChannelDisabledBox->setText(L("Dimm/Config/Disabled"));
     ui_->DeviceMapCombo->setToolTip(L("Dimm/Config/OutputCountHint"));
     ui_->DaliAcStateGroup->setTitle(L("Dimm/Config/LampErrGroup"));
     ui_->DaliAcStateLabel->setText(QStringLiteral("*) ") + L("Dimm/Config/LampErrText"));
@@ -169,18 +120,11 @@ void TDimmSetup2Form::SetTexts()
     ui_->DimmReloadButton->setText(L("Buttons/Read"));
     ui_->ReadAllStateButton->setText(L("Buttons/Read"));
     ui_->ReadAllStateButton->setToolTip(L("Buttons/Read"));
-    for (int32_t code = 0; code < 16; ++code)
-        ui_->ManualTimeCombo->addItem(RampCodeText(code), code);
-    for (const auto &[text, value] : std::vector<std::pair<QString, int32_t>>{{L("Dimm/Config/MinLevelSuppress"), 0},
-                                                                              {L("Dimm/Config/MinLevelIntensify"), 1}})
-        ui_->MinLevelForcedCombo->addItem(text, value);
     if (model_->POnTestAvailable()) {
         ui_->POnTestLabel->setText(LngText(doc_, model_->POnTestLabel()));
         for (const auto &[path, value] : model_->POnTestItems())
             ui_->POnTestCombo->addItem(LngText(doc_, path), value);
     }
-    for (const auto &[text, value] : model_->Mode25ComboItems())
-        ui_->Mode25Combo->addItem(text, value);
     for (TStateGroup &g : st_)
         g.SetTexts(doc_);
     // The gear panel's cells are copies of its first cell (gear A0): a frame holding a button.
@@ -201,136 +145,72 @@ void TDimmSetup2Form::SetTexts()
 
 void TDimmSetup2Form::ConnectControls()
 {
-    auto edited = [this](auto apply) {
-        return [this, apply](auto... v) {
-            if (StateInit())
-                return;
-            apply(v...);
-            Changed();
-        };
-    };
+    ui_->ChannelGroup->Bind(*model_, doc_, [this] { return StateInit(); });
+    connect(ui_->ChannelGroup, &TDimmChannelPage::edited, this, [this] { Changed(); });
     connect(ui_->LabelEdit0, &QLineEdit::textEdited, this,
-            edited([this](const QString &s) { model_->SetDeviceName(s); }));
-    connect(ui_->ChannelLabelEdit, &QLineEdit::textEdited, this,
-            edited([this](const QString &s) { model_->SetChannelName(ShownChannel(), s); }));
-    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
-        if (StateInit())
-            return;
-        model_->BaseChanged();
-        Changed();
-    });
-    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, edited([this](int i) {
+            Edited([this](const QString &s) { model_->SetDeviceName(s); }));
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, Edited([this] { model_->BaseChanged(); }));
+    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, Edited([this](int i) {
                 editNewLevelTimer_->stop();
                 model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
             }));
     connect(ui_->POnTestCombo, &QComboBox::activated, this,
-            edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
-    connect(ui_->Mode25Combo, &QComboBox::activated, this, edited([this](int i) {
-                if (i > 0)
-                    model_->SetMode25Code(ui_->Mode25Combo->itemData(i).toInt());
-                ui_->Mode25Combo->setCurrentIndex(0);
-                ui_->Mode25RadioGroup->setFocus();
-            }));
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, edited([this](bool) { model_->Advance(); }));
+            Edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) { model_->Advance(); }));
     connect(ui_->DeviceMapCombo, &QComboBox::activated, this,
-            edited([this](int i) { model_->ChooseDeviceMap(ui_->DeviceMapCombo->itemData(i).toUInt()); }));
-
-    // The channel page: each control writes its bits of the shown channel.
-    connect(ui_->PwrOnBox, &QCheckBox::clicked, this,
-            edited([this](bool on) { model_->SetPwrOnBox(ShownChannel(), on); }));
-    connect(ui_->PWROnCombo, &QComboBox::activated, this,
-            edited([this](int i) { model_->SetPwrOnValue(ShownChannel(), ui_->PWROnCombo->itemData(i).toInt()); }));
-    connect(ui_->MinLevelForcedCombo, &QComboBox::activated, this, edited([this](int i) {
-                model_->SetMinLevelForced(ShownChannel(), ui_->MinLevelForcedCombo->itemData(i).toInt());
-            }));
-    connect(ui_->ManualTimeCombo, &QComboBox::activated, this,
-            edited([this](int i) { model_->SetManualTime(ShownChannel(), std::max(i, 0)); }));
-    for (QComboBox *list : {ui_->RiseTimeCombo, ui_->DecayTimeCombo, ui_->FadeTimeCombo})
-        connect(list, &QComboBox::activated, this, edited([this, list](int) { RampChosen(list); }));
-    connect(ui_->MinLevelCombo, &QComboBox::activated, this,
-            edited([this](int i) { model_->SetMinLevel(ShownChannel(), ui_->MinLevelCombo->itemData(i).toInt()); }));
-    connect(ui_->MaxLevelCombo, &QComboBox::activated, this,
-            edited([this](int i) { model_->SetMaxLevel(ShownChannel(), ui_->MaxLevelCombo->itemData(i).toInt()); }));
-    connect(ui_->Timer2Combo, &QComboBox::activated, this,
-            edited([this](int i) { model_->SetTimer2(ShownChannel(), ui_->Timer2Combo->itemData(i).toInt()); }));
-    const struct {
-        QRadioButton *on;
-        QRadioButton *off;
-        int32_t bit;
-    } modes[] = {{ui_->Mode27RadioGroup1, ui_->Mode27RadioGroup0, 7},
-                 {ui_->Mode26RadioGroup1, ui_->Mode26RadioGroup0, 6},
-                 {ui_->Mode25RadioGroup1, ui_->Mode25RadioGroup0, 5}};
-    for (const auto &m : modes) {
-        const int32_t bit = m.bit;
-        connect(m.on, &QRadioButton::clicked, this,
-                edited([this, bit](bool) { model_->SetModeBit(ShownChannel(), bit, true); }));
-        connect(m.off, &QRadioButton::clicked, this,
-                edited([this, bit](bool) { model_->SetModeBit(ShownChannel(), bit, false); }));
-    }
-    connect(ui_->ChannelDisabledBox, &QCheckBox::clicked, this,
-            edited([this](bool ticked) { model_->SetDisabled(ShownChannel(), ticked); }));
-    connect(ui_->CurveEditBtn, &QPushButton::clicked, this, [this] { CurveEditBtnClick(); });
-    connect(ui_->DaliAdresaButton, &QPushButton::clicked, this, [this] { DaliAdresaButtonClick(); });
+            Edited([this](int i) { model_->ChooseDeviceMap(ui_->DeviceMapCombo->itemData(i).toUInt()); }));
     connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(false); });
     connect(ui_->DALICfgOldBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(true); });
-    connect(ui_->DaliAcStateRescanBtn, &QPushButton::clicked, this, [this] {
-        model_->Rescan(QApplication::keyboardModifiers() & Qt::ControlModifier);
-        Changed();
-    });
-    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
-        model_->ReadAllStates();
-        Changed();
-    });
+    connect(ui_->DaliAcStateRescanBtn, &QPushButton::clicked, this,
+            Acted([this] { model_->Rescan(QApplication::keyboardModifiers() & Qt::ControlModifier); }));
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadAllStates(); }));
     // A chosen row's description is the grid's hint.
     connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
         ui_->DimmStringGrid->setToolTip(desc ? desc->text() : QString());
     });
-    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, [this] {
-        model_->DimmReload();
+    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, Acted([this] { model_->DimmReload(); }));
+    for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c)
+        ConnectStateGroup(c);
+    connect(this, &QDialog::finished, this, [this] { editNewLevelTimer_->stop(); });
+}
+
+// The level edits and buttons of channel c's state group.
+void TDimmSetup2Form::ConnectStateGroup(int32_t c)
+{
+    TStateGroup &g = st_[size_t(c)];
+    connect(g.ActLevelBar, &QSlider::valueChanged, this, [this, c](int v) {
+        if (StateInit())
+            return;
+        editNewLevelTimer_->stop();
+        model_->SetNewLevel(c, v);
+        SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetup2Model::LevelEditText(v));
+    });
+    connect(g.NewLevelEdit, &QLineEdit::textEdited, this, [this, c] {
+        if (editNewLevelTimer_->isActive() && editChannel_ != c)
+            EditNewLevelTimerTimer();
+        editChannel_ = c;
+        editNewLevelTimer_->start();
+    });
+    connect(g.NewLevelEdit, &QLineEdit::editingFinished, this, [this] {
+        if (editNewLevelTimer_->isActive())
+            EditNewLevelTimerTimer();
+    });
+    connect(g.SpinDown, &QToolButton::clicked, this, [this, c] {
+        EditNewLevelTimerTimer();
+        model_->SetNewLevel(c, std::max(model_->State(c).NewLevel - 1, 0));
         Changed();
     });
-
-    // The state groups.
-    for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
-        TStateGroup &g = st_[size_t(c)];
-        connect(g.ActLevelBar, &QSlider::valueChanged, this, [this, c](int v) {
-            if (StateInit())
-                return;
-            editNewLevelTimer_->stop();
-            model_->SetNewLevel(c, v);
-            SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetup2Model::LevelEditText(v));
-        });
-        connect(g.NewLevelEdit, &QLineEdit::textEdited, this, [this, c] {
-            if (editNewLevelTimer_->isActive() && editChannel_ != c)
-                EditNewLevelTimerTimer();
-            editChannel_ = c;
-            editNewLevelTimer_->start();
-        });
-        connect(g.NewLevelEdit, &QLineEdit::editingFinished, this, [this] {
-            if (editNewLevelTimer_->isActive())
-                EditNewLevelTimerTimer();
-        });
-        connect(g.SpinDown, &QToolButton::clicked, this, [this, c] {
-            EditNewLevelTimerTimer();
-            model_->SetNewLevel(c, std::max(model_->State(c).NewLevel - 1, 0));
-            Changed();
-        });
-        connect(g.SpinUp, &QToolButton::clicked, this, [this, c] {
-            EditNewLevelTimerTimer();
-            model_->SetNewLevel(c, std::min(model_->State(c).NewLevel + 1, 200));
-            Changed();
-        });
-        connect(g.GoButton, &QToolButton::clicked, this, [this, c] {
-            EditNewLevelTimerTimer();
-            SendLevel(c, model_->State(c).NewLevel);
-        });
-        connect(g.ReadStateButton, &QToolButton::clicked, this, [this, c] {
-            model_->ReadState(c);
-            Changed();
-        });
-    }
-    connect(this, &QDialog::finished, this, [this] { editNewLevelTimer_->stop(); });
+    connect(g.SpinUp, &QToolButton::clicked, this, [this, c] {
+        EditNewLevelTimerTimer();
+        model_->SetNewLevel(c, std::min(model_->State(c).NewLevel + 1, 200));
+        Changed();
+    });
+    connect(g.GoButton, &QToolButton::clicked, this, [this, c] {
+        EditNewLevelTimerTimer();
+        SendLevel(c, model_->State(c).NewLevel);
+    });
+    connect(g.ReadStateButton, &QToolButton::clicked, this, Acted([this, c] { model_->ReadState(c); }));
 }
 
 void TDimmSetup2Form::EditNewLevelTimerTimer()
@@ -352,20 +232,6 @@ void TDimmSetup2Form::SendLevel(int32_t c, int32_t level)
 {
     if (model_->SendLevel(c, level))
         Changed();
-}
-
-int32_t TDimmSetup2Form::ShownChannel() const
-{
-    const int32_t p = model_->Page();
-    return p >= 0 ? p : 0;
-}
-
-void TDimmSetup2Form::RampChosen(QComboBox *list)
-{
-    const QVariant v = list->currentData();
-    if (!v.isValid())
-        return;
-    model_->SetRampItem(ShownChannel(), v.toInt());
 }
 
 bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
@@ -402,44 +268,6 @@ bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return TDeviceDialog::eventFilter(watched, event);
-}
-
-void TDimmSetup2Form::CurveEditBtnClick()
-{
-    const int32_t c = ShownChannel();
-    if (!model_->DefV3 || model_->CurveSelector(c) < 0)
-        return;
-    TTRVZCurveEditForm editor(this);
-    if (editor.SetAndLoadCrv(model_->Prvek(), &model_->CfgRec, model_->CurveSelector(c), model_->CurveMode()) < 0)
-        return;
-    editor.SetLabels(QString(), QString());
-    editor.SetInputLabels(QString(), QString(), QString());
-    const auto [lo, hi] = model_->CurveLimits(c);
-    editor.SetOutputLimits(lo, hi);
-    if (editor.exec() == QDialog::Accepted && editor.WriteCrv(model_->CfgRec))
-        model_->CurveWritten();
-    Changed();
-}
-
-void TDimmSetup2Form::DaliAdresaButtonClick()
-{
-    const int32_t c = ShownChannel();
-    if (!model_->Online() || !model_->DaliAddrButtonEnabled(c))
-        return;
-    TZRF8Element *e = model_->Prvek();
-    QString ask = L("Dimm/Config/D2DaliAsk");
-    ask.replace(QStringLiteral("%model"),
-                e ? e->GetFormCaption(doc_, QString(), true, false, false, QStringLiteral(" - ")) : QString());
-    if (Prompt().Ask(TPromptKind::QuestionCancel, windowTitle(), ask, TPromptAnswer::Cancel) != TPromptAnswer::Yes)
-        return;
-    model_->AssignDaliAddress(c);
-    Changed();
-    if (model_->HasDaliACObj()) {
-        QString warn = L("Dimm/Config/D2DaliAsk2");
-        warn.replace(QStringLiteral("%n"),
-                     QStringLiteral("\r>>>> ") + L("Dimm/Config/D2SearchBtn") + QStringLiteral(" <<<<"));
-        Prompt().Ask(TPromptKind::Warning, windowTitle(), warn, TPromptAnswer::Ok);
-    }
 }
 
 void TDimmSetup2Form::DALICfgBtnClick(bool older)
@@ -483,118 +311,6 @@ void TDimmSetup2Form::ShowTabs()
     for (int i = 0; i < bar->count(); ++i)
         if (bar->tabData(i).toInt() == model_->SelectedTab() && bar->currentIndex() != i)
             bar->setCurrentIndex(i);
-}
-
-void TDimmSetup2Form::ShowRamps(int32_t c)
-{
-    const uint32_t flags = uint32_t(model_->RampFlags()) | (model_->ChannelOn(c) ? DimmRamp::Enabled : 0u);
-    const TRampCombos r = FillRampCombos(model_->Cfg(c)[3], flags, IsDbgFcnEnabled());
-    const struct {
-        const TRampList &list;
-        QComboBox *combo;
-        QLabel *label;
-    } lists[] = {{r.Rise, ui_->RiseTimeCombo, ui_->RiseLabel},
-                 {r.Decay, ui_->DecayTimeCombo, ui_->DecayLabel},
-                 {r.Fade, ui_->FadeTimeCombo, ui_->FadeLabel}};
-    for (const auto &l : lists) {
-        std::vector<std::pair<QString, int32_t>> items;
-        for (const TRampComboItem &i : l.list.Items)
-            items.push_back({i.Text, i.Value});
-        SetItems(l.combo, items);
-        l.combo->setVisible(l.list.Visible);
-        l.label->setVisible(l.list.Visible);
-        if (l.list.Visible && !l.combo->view()->isVisible())
-            SelectData(l.combo, l.list.Select);
-        if (r.SetEnabled) {
-            l.combo->setEnabled(l.list.Enabled);
-            l.label->setEnabled(l.list.Enabled);
-        }
-    }
-}
-
-void TDimmSetup2Form::ShowChannelPage(int32_t c)
-{
-    const TDimmSetup2Model &m = *model_;
-    const TDimmSetup2Model::TCfg &s = m.Cfg(c);
-    const bool a = m.ChannelOn(c);
-    ui_->ChannelGroup->setVisible(!m.DiagOpen() || !m.DiagAvailable());
-    SetTextKept(ui_->ChannelLabelEdit, m.JmenoKanalu[size_t(c)]);
-    ui_->ChannelLabelEdit->setEnabled(a);
-    ui_->LevelGroup->setEnabled(a);
-    FillLevelCombo(ui_->MinLevelCombo, nullptr, ui_->MinLevelLabel, true, a, s[4], 3);
-    if (m.DefV3) {
-        FillLevelCombo(ui_->MaxLevelCombo, nullptr, ui_->MaxLevelLabel, true, a, s[5], 2);
-        FillTimeCodeCombo(ui_->Timer2Combo, 129, 254, s[6], QStringLiteral("-"));
-    } else {
-        FillLevelCombo(ui_->MaxLevelCombo, nullptr, ui_->MaxLevelLabel, true, false, 200, 2);
-        FillTimeCodeCombo(ui_->Timer2Combo, 1, 0xFFFF, m.Timer2Value(c), QStringLiteral("-"));
-    }
-    ui_->LowLevelGroup->setEnabled(a);
-    ui_->Timer2Combo->setEnabled(a);
-
-    ui_->MinLevelForcedCombo->setVisible(m.MinLevelForcedVisible(c));
-    if (m.MinLevelForcedVisible(c)) {
-        ui_->MinLevelForcedCombo->setItemText(0, m.MinLevelForcedText(c, L("Dimm/Config/MinLevelSuppress")));
-        ui_->MinLevelForcedCombo->setItemText(1, m.MinLevelForcedText(c, L("Dimm/Config/MinLevelIntensify")));
-        ui_->MinLevelForcedCombo->setCurrentIndex(m.MinLevelForcedItem(c));
-        ui_->MinLevelForcedCombo->setEnabled(m.MinLevelForcedEnabled(c));
-    }
-    ui_->CurveEditBtn->setVisible(m.CurveEditVisible());
-    ui_->CurveEditBtn->setEnabled(a);
-
-    ui_->SlewRateGroup->setEnabled(a);
-    if (ui_->ManualTimeCombo->currentIndex() != (s[2] & 0x0F))
-        ui_->ManualTimeCombo->setCurrentIndex(s[2] & 0x0F);
-    ShowRamps(c);
-
-    ui_->PwrOnBox->setEnabled(a);
-    ui_->PwrOnBox->setChecked(s[1] & 0x20);
-    FillLevelCombo(ui_->PWROnCombo, nullptr, nullptr, m.PwrOnComboVisible(c), m.PwrOnComboEnabled(c), m.PwrOnValue(c),
-                   m.PwrOnFlags(c));
-    SelectData(ui_->PWROnCombo, m.PwrOnValue(c));
-
-    ui_->ChannelDisabledBox->setChecked(!a);
-    ui_->ChannelDisabledBox->setVisible(m.DisabledVisible(c));
-
-    const struct {
-        TDimmSetup2Model::TModeGroup g;
-        QGroupBox *box;
-        QRadioButton *r0, *r1;
-    } groups[] = {{m.Mode27(c), ui_->Mode27RadioGroup, ui_->Mode27RadioGroup0, ui_->Mode27RadioGroup1},
-                  {m.Mode26(c), ui_->Mode26RadioGroup, ui_->Mode26RadioGroup0, ui_->Mode26RadioGroup1},
-                  {m.Mode25(c), ui_->Mode25RadioGroup, ui_->Mode25RadioGroup0, ui_->Mode25RadioGroup1}};
-    for (const auto &g : groups) {
-        g.box->setVisible(g.g.Visible);
-        if (!g.g.Visible)
-            continue;
-        g.box->setTitle(LngText(doc_, g.g.Caption));
-        g.r0->setText(LngText(doc_, g.g.Items[0]));
-        QString t1 = LngText(doc_, g.g.Items[1]);
-        if (g.box == ui_->Mode25RadioGroup && m.Family() == 0x2D)
-            t1 += m.Mode25ItemSuffix();
-        g.r1->setText(t1);
-        (g.g.Item > 0 ? g.r1 : g.r0)->setChecked(true);
-        g.box->setEnabled(a);
-    }
-    ui_->Mode25Combo->setVisible(m.Mode25ComboVisible(c));
-    if (!ui_->Mode25Combo->view()->isVisible() && ui_->Mode25Combo->currentIndex() != 0)
-        ui_->Mode25Combo->setCurrentIndex(0);
-
-    ui_->DaliAdresaGroup->setVisible(m.DaliAddrGroupVisible(c));
-    if (m.DaliAddrGroupVisible(c)) {
-        ui_->DaliAdresaBtn->setText(m.DaliAC() ? m.DaliAC()->GetDAbyAppCh(c, 2) : QString());
-        ui_->DaliAdresaButton->setVisible(m.DaliAddrButtonVisible(c));
-        ui_->DaliAdresaButton->setEnabled(m.DaliAddrButtonEnabled(c));
-        ui_->DaliAdresaButton->setToolTip(m.DaliAdresace == c ? m.DaliAddrHint()
-                                                              : L("Dimm/Config/D2DaliWriteAddrHint"));
-    }
-
-    // The output voltages of a 0-10 V channel, with beta functions.
-    const QString voltage = m.VoltageText(c);
-    ui_->ModeVoltageLabel->setVisible(!voltage.isEmpty());
-    SetLabelKept(ui_->ModeVoltageLabel, voltage);
-    if (debugVisible_)
-        SetLabelKept(ui_->DebugLabel, m.DebugText(c, m.Ticks()));
 }
 
 void TDimmSetup2Form::ShowStates(int32_t page)
@@ -736,8 +452,11 @@ void TDimmSetup2Form::updateWidgets()
     const int32_t page = m.Page();
     const bool channelPage = page >= 0;
     ui_->ChannelGroup->setVisible(channelPage);
-    if (channelPage)
-        ShowChannelPage(page);
+    if (channelPage) {
+        ui_->ChannelGroup->Show(page);
+        if (debugVisible_)
+            SetLabelKept(ui_->DebugLabel, m.DebugText(page, m.Ticks()));
+    }
     ui_->DaliAcStateGroup->setVisible(page == DimmTab::DaliController);
     if (page == DimmTab::DaliController)
         ShowDaliPage();

@@ -57,20 +57,15 @@ private:
     void BuildStateGroups();
     void SetTexts();
     void ConnectControls();
+    void ConnectStateGroup(int32_t c);
     void ShowTabs();
-    void ShowChannelPage(int32_t c);
-    void ShowRamps(int32_t c);
     void ShowStates(int32_t page);
     void ShowDaliPage();
     // The power stage's diagnostic words from the configuration memory.
     void ShowDiag();
-    void RampChosen(QComboBox *list);
     void SendLevel(int32_t c, int32_t level);
-    void CurveEditBtnClick();
-    void DaliAdresaButtonClick();
     // older: the button "Old", which always opens the older DALI window.
     void DALICfgBtnClick(bool older);
-    int32_t ShownChannel() const;
     QString L(const char *path) const;
 
     std::unique_ptr<Ui::TDimmSetup2Form> ui_;
