@@ -6,6 +6,10 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "devices/sensors/ui/TAnalogCalibCells.h"
+#include "devices/sensors/ui/TAnalogCalibMeasGroup.h"
+#include "devices/sensors/ui/TAnalogCalibRawGroup.h"
+#include "devices/sensors/ui/TAnalogCalibRefPanel.h"
 #include "ui_TAnalogCalibForm.h"
 #include "model/WindowTitle.h"
 
@@ -29,45 +33,14 @@
 #include <QTableWidget>
 #include <QTimer>
 
+using namespace AnalogCalibUi;
+
 namespace {
 
 THexEditOpener &HexEditOpener()
 {
     static THexEditOpener opener;
     return opener;
-}
-
-QString T(const char *path) { return LngText(QLatin1String(path)); }
-
-QString Hex4(uint32_t v)
-{
-    return QStringLiteral("0x%1")
-        .arg(v & 0xFFFF, 4, 16, QLatin1Char('0'))
-        .toUpper()
-        .replace(QStringLiteral("0X"), QStringLiteral("0x"));
-}
-
-QString UnitOfKind(int32_t kind)
-{
-    switch (kind & 0x0F) {
-    case 1:
-        return QStringLiteral("V");
-    case 2:
-        return QStringLiteral("mA");
-    case 3:
-        return QString(QChar(0x03A9));
-    default:
-        return {};
-    }
-}
-
-void SetCell(QTableWidget *g, int row, int col, const QString &text)
-{
-    auto *item = g->item(row, col);
-    if (!item)
-        g->setItem(row, col, item = new QTableWidgetItem);
-    if (item->text() != text)
-        item->setText(text);
 }
 
 } // namespace
@@ -83,56 +56,46 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
     ui_->ChStateNameLabel->setText(!chName.isEmpty() ? chName : (Prvek ? Prvek->Nazev(channel, true) : QString()));
     if (calObject_)
         machine_.Open(*calObject_);
+    ConnectControls();
+    ui_->TestPointsGroup->installEventFilter(this);
+    ui_->ButtonPanel->installEventFilter(this);
+    ui_->CalDebugLabel->hide();
+    SetUpGrids();
+    ui_->MEASGroup->Bind(machine_, [this] { ResetLostSession(); });
+    ui_->RAWGroup->Bind(machine_, calObject_);
+    connect(ui_->RAWGroup, &TTAnalogCalibRawGroup::edited, this, [this] { Changed(); });
+    ui_->AdvanceBitBtn->setText(T("Buttons/Advance"));
+    ui_->AdvanceBitBtn->setVisible((AppSetup.DbgFcnEn & 2) != 0);
+    ui_->MemEditCalDataButton->hide();
+    BuildCsvGrid();
 
-    const auto kinds = std::initializer_list<std::pair<QPushButton *, int32_t>>{
-        {ui_->ReferenceVoltageButton, AnalogCal::KindVoltage},
-        {ui_->ReferenceCurrentButton, AnalogCal::KindCurrent},
-        {ui_->ReferenceResistButton, AnalogCal::KindResist},
-        {ui_->ReferenceResistVoltButton, AnalogCal::KindResistVolt},
-        {ui_->ReferenceCurrentVoltButton, AnalogCal::KindCurrentVolt}};
-    for (const auto &[button, kind] : kinds)
-        connect(button, &QPushButton::clicked, this, [this, kind = kind] {
-            ResetLostSession();
-            machine_.KindClick(kind);
-            ui_->ReferenceVal1Edit->clear();
-            ui_->ReferenceVal2Edit->clear();
-            focusedRef_ = false;
-            Changed();
-        });
-    connect(ui_->TestPointsToolAddButton, &QPushButton::clicked, this, [this] {
-        ResetLostSession();
-        machine_.AddClick();
-        Changed();
-    });
-    connect(ui_->TestPointsToolClearAllButton, &QPushButton::clicked, this, [this] {
-        // The selected row is the n-th used slot.
-        int row = ui_->TestPointsGrid->currentRow(), n = 0;
-        for (int32_t slot = 1; slot <= AnalogCal::Slots && row >= 0; ++slot)
-            if (machine_.Calib.Points[size_t(slot - 1)].Used() && n++ == row) {
-                machine_.Calib.ClearTestPoint(slot);
-                break;
-            }
-        Changed();
-    });
-    for (QLineEdit *e : {ui_->ReferenceVal1Edit, ui_->ReferenceVal2Edit})
-        connect(e, &QLineEdit::textEdited, this, [this] {
-            machine_.SetReferenceTexts(ui_->ReferenceVal1Edit->text(), ui_->ReferenceVal2Edit->text());
-            Changed();
-        });
-    connect(ui_->ReferenceFinButton, &QPushButton::clicked, this, [this] {
-        ResetLostSession();
-        machine_.SetReferenceTexts(ui_->ReferenceVal1Edit->text(), ui_->ReferenceVal2Edit->text());
-        if (!machine_.FinClick()) {
-            QLineEdit *bad = machine_.ReferenceValid() ? ui_->ReferenceVal2Edit : ui_->ReferenceVal1Edit;
-            bad->selectAll();
-            bad->setFocus();
-        }
-        Changed();
-    });
-    connect(ui_->ReferenceCancelButton, &QPushButton::clicked, this, [this] {
-        machine_.CancelClick();
-        Changed();
-    });
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("AutomatTimer"));
+    timer_->setInterval(TAnalogCalibMachine::TickMs);
+    connect(timer_, &QTimer::timeout, this, [this] { AutomatTimerTimer(); });
+    InitDialog();
+    ui_->CancelButton->hide(); // the window closes by OK or its close box
+    if (calObject_)
+        timer_->start();
+}
+
+void TTAnalogCalibForm::ConnectControls()
+{
+    ui_->ReferencePanel->Bind(machine_, [this] { ResetLostSession(); });
+    connect(ui_->ReferencePanel, &TTAnalogCalibRefPanel::edited, this, [this] { Changed(); });
+    connect(ui_->TestPointsToolAddButton, &QPushButton::clicked, this, Acted([this] {
+                ResetLostSession();
+                machine_.AddClick();
+            }));
+    connect(ui_->TestPointsToolClearAllButton, &QPushButton::clicked, this, Acted([this] {
+                // The selected row is the n-th used slot.
+                int row = ui_->TestPointsGrid->currentRow(), n = 0;
+                for (int32_t slot = 1; slot <= AnalogCal::Slots && row >= 0; ++slot)
+                    if (machine_.Calib.Points[size_t(slot - 1)].Used() && n++ == row) {
+                        machine_.Calib.ClearTestPoint(slot);
+                        break;
+                    }
+            }));
     connect(ui_->NewCalibReadButton, &QPushButton::clicked, this, [this] {
         ResetLostSession();
         machine_.ReadClick();
@@ -150,10 +113,15 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
         const QTableWidgetItem *head = ui_->TestPointsGrid->horizontalHeaderItem(col);
         GridAutoSizeCol(ui_->TestPointsGrid, col, 0, head ? head->text() : QString());
     });
-    ui_->TestPointsGroup->installEventFilter(this);
-    ui_->ButtonPanel->installEventFilter(this);
-    ui_->CalDebugLabel->hide();
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] { AdvanceClick(); });
+    connect(ui_->MemEditCalDataButton, &QPushButton::clicked, this, [this] { MemEditCalData(); });
+    connect(ui_->TestPointsDemoButton, &QPushButton::clicked, this, [this] { AddDemoPoints(); });
+    connect(ui_->TestPointsToolSaveToCSVButton, &QPushButton::clicked, this, [this] { ExportCsv(); });
+}
 
+// The test points' and the coefficients' grids: their columns and row captions.
+void TTAnalogCalibForm::SetUpGrids()
+{
     ui_->TestPointsGrid->setColumnCount(4);
     ui_->TestPointsGrid->setHorizontalHeaderLabels({QStringLiteral("#"), T("AVInCalibration/RefCol1"),
                                                     T("AVInCalibration/RefCol2"), T("AVInCalibration/RefCol3")});
@@ -173,16 +141,11 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
     SetCell(ui_->NewCalibGrid, 0, 0, T("AVInCalibration/CalOld"));
     SetCell(ui_->NewCalibGrid, 1, 0, T("AVInCalibration/CalChange"));
     SetCell(ui_->NewCalibGrid, 2, 0, T("AVInCalibration/CalNew"));
+}
 
-    BuildMeasGroup();
-    BuildRawGrid();
-    ui_->AdvanceBitBtn->setText(T("Buttons/Advance"));
-    ui_->AdvanceBitBtn->setVisible((AppSetup.DbgFcnEn & 2) != 0);
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] { AdvanceClick(); });
-    ui_->MemEditCalDataButton->hide();
-    connect(ui_->MemEditCalDataButton, &QPushButton::clicked, this, [this] { MemEditCalData(); });
-    connect(ui_->TestPointsDemoButton, &QPushButton::clicked, this, [this] { AddDemoPoints(); });
-    connect(ui_->TestPointsToolSaveToCSVButton, &QPushButton::clicked, this, [this] { ExportCsv(); });
+// The export's grid over the window, hidden until an export.
+void TTAnalogCalibForm::BuildCsvGrid()
+{
     csvGrid_ = new QTableWidget(this);
     csvGrid_->setObjectName(QStringLiteral("TestPointsToolSaveToCSVGrid"));
     csvGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -191,15 +154,6 @@ TTAnalogCalibForm::TTAnalogCalibForm(TZRF8Element *Prvek, int32_t channel, const
     csvGrid_->hide();
     csvGrid_->installEventFilter(this);
     connect(csvGrid_, &QTableWidget::cellDoubleClicked, csvGrid_, &QWidget::hide);
-
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("AutomatTimer"));
-    timer_->setInterval(TAnalogCalibMachine::TickMs);
-    connect(timer_, &QTimer::timeout, this, [this] { AutomatTimerTimer(); });
-    InitDialog();
-    ui_->CancelButton->hide(); // the window closes by OK or its close box
-    if (calObject_)
-        timer_->start();
 }
 
 TTAnalogCalibForm::~TTAnalogCalibForm() = default;
@@ -214,86 +168,10 @@ void TTAnalogCalibForm::SetTexts()
     ui_->TestPointsToolAddButton->setText(T("AVInCalibration/RefAddBtn"));
     ui_->TestPointsToolClearAllButton->setText(T("AVInCalibration/RefDeleteBtn"));
     ui_->TestPointsDemoButton->setText(T("AVInCalibration/RefPreload"));
-    ui_->ReferenceVoltageButton->setText(T("AVInCalibration/RefTypeU"));
-    ui_->ReferenceCurrentButton->setText(T("AVInCalibration/RefTypeI"));
-    ui_->ReferenceCurrentVoltButton->setText(T("AVInCalibration/RefTypeIU"));
-    ui_->ReferenceResistButton->setText(T("AVInCalibration/RefTypeR"));
-    ui_->ReferenceResistVoltButton->setText(T("AVInCalibration/RefTypeRU"));
-    ui_->ReferenceVal1Label->setText(T("AVInCalibration/RefVal"));
-    ui_->ReferenceVal2Label->setText(T("AVInCalibration/RefVal2"));
-    ui_->ReferenceValXLabel->setText(T("AVInCalibration/RefValX"));
-    ui_->ReferenceFinButton->setText(T("AVInCalibration/RefFinalBtn"));
-    ui_->ReferenceCancelButton->setText(T("Buttons/Cancel"));
     ui_->NewCalibGroup->setTitle(QLatin1Char(' ') + T("AVInCalibration/CalParams") + QLatin1Char(' '));
     ui_->NewCalibReadButton->setText(T("AVInCalibration/CalReadBtn"));
     ui_->NewCalibFactoryButton->setText(T("AVInCalibration/CalDefaultBtn"));
     ui_->NewCalibWriteButton->setText(T("AVInCalibration/CalWriteBtn"));
-}
-
-void TTAnalogCalibForm::BuildMeasGroup()
-{
-    // The measurement setup the device runs: type, trigger and lock delays, control and switch
-    // bits; "Write" sends them as the measuring memory's control block.
-    QComboBox *type = ui_->MEASTypeCombo;
-    for (const auto &[text, value] :
-         {std::pair<const char *, int>{"Vypnuto", 0}, {"U", 0x21}, {"I", 0x82}, {"R", 0x43}, {"T", 0x44}})
-        type->addItem(QString::fromUtf8(text), value);
-    for (int v = 1; v <= 100; ++v)
-        ui_->MEASTrigDelayCombo->addItem(QStringLiteral("%1,%2 s").arg(v / 10).arg(v % 10), v);
-    for (int v = 1; v <= 59; ++v)
-        ui_->MEASLockDelayCombo->addItem(QStringLiteral("%1 s").arg(v), v * 10);
-    for (int v = 1; v <= 60; ++v)
-        ui_->MEASLockDelayCombo->addItem(QStringLiteral("%1 min").arg(v), v * 600);
-    ui_->MEASLockDelayCombo->addItem(QStringLiteral("Maximum"), 0xFFFF);
-    machine_.MeasType = 0x21;
-    machine_.TrigDelay = 2;
-    machine_.LockDelay = ui_->MEASLockDelayCombo->itemData(ui_->MEASLockDelayCombo->count() - 10).toInt();
-    ShowMeasControls();
-
-    connect(type, &QComboBox::activated, this, [this, type] {
-        const int v = type->currentData().toInt();
-        machine_.MeasType = v;
-        machine_.SwLoad = (v & 0x80) != 0;
-        machine_.SwUp = (v & 0x40) != 0;
-        machine_.SwDown = (v & 0x20) != 0;
-        ShowMeasControls();
-    });
-    connect(ui_->MEASTrigDelayCombo, &QComboBox::activated, this,
-            [this] { machine_.TrigDelay = ui_->MEASTrigDelayCombo->currentData().toInt(); });
-    connect(ui_->MEASLockDelayCombo, &QComboBox::activated, this,
-            [this] { machine_.LockDelay = ui_->MEASLockDelayCombo->currentData().toInt(); });
-    const std::pair<QCheckBox *, bool TAnalogCalibMachine::*> boxes[] = {
-        {ui_->MEASStartBox, &TAnalogCalibMachine::MeasStart},
-        {ui_->MEASLockBox, &TAnalogCalibMachine::MeasLock},
-        {ui_->MEASSwLoadBox, &TAnalogCalibMachine::SwLoad},
-        {ui_->MEASSwUpBox, &TAnalogCalibMachine::SwUp},
-        {ui_->MEASSwDownBox, &TAnalogCalibMachine::SwDown}};
-    for (const auto &[box, flag] : boxes)
-        connect(box, &QCheckBox::clicked, this, [this, flag = flag](bool on) { machine_.*flag = on; });
-    connect(ui_->MEASWriteButton, &QPushButton::clicked, this, [this] {
-        ResetLostSession();
-        machine_.MeasWriteClick();
-    });
-    connect(ui_->RAWRepeatReadBox, &QCheckBox::clicked, this, [this](bool on) { machine_.RepeatRead = on; });
-}
-
-// The controls follow the machine, which a reference kind also sets up.
-void TTAnalogCalibForm::ShowMeasControls()
-{
-    const TAnalogCalibMachine &m = machine_;
-    const auto select = [](QComboBox *c, int value) {
-        const QSignalBlocker block(c);
-        c->setCurrentIndex(c->findData(value));
-    };
-    select(ui_->MEASTypeCombo, m.MeasType);
-    select(ui_->MEASTrigDelayCombo, m.TrigDelay);
-    select(ui_->MEASLockDelayCombo, m.LockDelay);
-    ui_->MEASStartBox->setChecked(m.MeasStart);
-    ui_->MEASLockBox->setChecked(m.MeasLock);
-    ui_->MEASSwLoadBox->setChecked(m.SwLoad);
-    ui_->MEASSwUpBox->setChecked(m.SwUp);
-    ui_->MEASSwDownBox->setChecked(m.SwDown);
-    ui_->RAWRepeatReadBox->setChecked(m.RepeatRead);
 }
 
 void TTAnalogCalibForm::AdvanceClick()
@@ -508,81 +386,9 @@ void TTAnalogCalibForm::updateWidgets()
     if (!ui_->CalDebugLabel->isHidden())
         ui_->CalDebugLabel->setText(DebugText());
     if (!ui_->RAWGroup->isHidden())
-        FillRawGrid();
-    if (!ui_->MEASGroup->isHidden()) {
-        ShowMeasControls();
-        ui_->RAWMeasSetupLabel->setText(calObject_ ? TAnalogCalibMachine::MeasStatusText(calObject_->MemSlaveData)
-                                                   : QString());
-    }
-}
-
-void TTAnalogCalibForm::BuildRawGrid()
-{
-    QTableWidget *g = ui_->RAWGrid;
-    g->setRowCount(7);
-    g->setColumnCount(7);
-    g->horizontalHeader()->hide();
-    g->verticalHeader()->hide();
-    static const char *const heads[] = {"RAW [hex]",    "U_ADC [V]",    "Val (old Cx)",
-                                        "Val (new Cx)", "Val (old Cx)", "Val (new Cx)"};
-    for (int k = 0; k < 6; ++k)
-        SetCell(g, 0, k + 1, QLatin1String(heads[k]));
-    static const char *const rows[] = {"U_In", "I_In", "U_Hi", "U_Lo", "R_16k", "Rt_2k"};
-    for (int k = 0; k < 6; ++k)
-        SetCell(g, k + 1, 0, QLatin1String(rows[k]));
-    // The current's raw word depends on where the device measures it.
-    connect(ui_->RAWIlowBox, &QCheckBox::toggled, this, [this](bool on) {
-        TAnalogCalibration &c = machine_.Calib;
-        c.UlowAtInput = on;
-        TAnalogCalibration::EvaluateRaw(c.LiveRaw, c.Device, on, c.LiveDevice);
-        TAnalogCalibration::EvaluateRaw(c.LiveRaw, c.New, on, c.LiveNew);
-        Changed();
-    });
-    machine_.Calib.UlowAtInput = ui_->RAWIlowBox->isChecked();
-}
-
-void TTAnalogCalibForm::FillRawGrid()
-{
-    QTableWidget *g = ui_->RAWGrid;
-    TAnalogCalibration &c = machine_.Calib;
-    // The words and values as the last tick read them from the measuring memory.
-    const bool valid = calObject_ && calObject_->MemSlaveData.size() >= size_t(AnalogCal::SlaveSize);
-    const QString over = T("AVInCalibration/Over");
-    // The raw word behind each quantity (0 Uhi, 1 Ulo, 2 Uin).
-    const int word[6] = {2, c.UlowAtInput ? 1 : 2, 0, 1, 2, 1};
-    // Each quantity's unit step and unit text; R and Rt go without unit.
-    static const double scale[6] = {1 / 4096.0, 1 / 2048.0, 1 / 4096.0, 1 / 16384.0, 1 / 4.0, 1 / 16.0};
-    static const char *const unit[6] = {" V", " mA", " V", " V", "", ""};
-    constexpr double kAdcVolt = 0.00005035477;
-    for (int q = 0; q < 6; ++q) {
-        const int row = q + 1;
-        if (!valid) {
-            for (int col = 1; col < 7; ++col)
-                SetCell(g, row, col, QStringLiteral("-"));
-            continue;
-        }
-        const uint16_t raw = c.LiveRaw[size_t(word[q])];
-        const bool rawOver = raw >= 0xFFFC;
-        SetCell(g, row, 1, rawOver ? over : Hex4(raw));
-        SetCell(g, row, 2,
-                q >= 4    ? QString()
-                : rawOver ? over
-                          : QString::number(raw * kAdcVolt, 'g', 5) + QStringLiteral(" V"));
-        const auto value = [&](uint32_t v) {
-            return TAnalogCalibration::FormatRawValue(v, false, true, false, scale[q], over) +
-                   (v >= 0xFFFF ? QString() : QLatin1String(unit[q]));
-        };
-        SetCell(g, row, 3, value(c.LiveDevice[size_t(q)]));
-        SetCell(g, row, 4, value(c.LiveNew[size_t(q)]));
-        SetCell(g, row, 5, Hex4(c.LiveDevice[size_t(q)]));
-        SetCell(g, row, 6, Hex4(c.LiveNew[size_t(q)]));
-    }
-    // The corner: the reference voltage the device derives from word 3.
-    const int64_t w3 = valid ? TAnalogCalibration::SlaveValue(calObject_->MemSlaveData, 6, 2) : 0;
-    SetCell(g, 0, 0,
-            w3 > 0 ? QString::number(double(0xFFFFFF / w3) * 0.00029882812, 'g', 5) + QStringLiteral(" V")
-                   : QStringLiteral("-"));
-    g->resizeColumnsToContents();
+        ui_->RAWGroup->Fill();
+    if (!ui_->MEASGroup->isHidden())
+        ui_->MEASGroup->Show(calObject_);
 }
 
 void TTAnalogCalibForm::RefreshCalibView()
@@ -597,62 +403,18 @@ void TTAnalogCalibForm::RefreshCalibView()
     ui_->CommProgress->setValue(st == stCMDIOff || error ? 100 : 99);
 
     // The reference panel.
-    TAnalogCalibMachine &m = machine_;
-    const bool panel = m.PanelType >= 0;
+    const bool panel = machine_.PanelType >= 0;
     ui_->ReferencePanel->setVisible(panel);
     ui_->TestPointsToolPanel->setVisible(!panel);
-    if (panel) {
-        const std::pair<QPushButton *, int32_t> kinds[] = {
-            {ui_->ReferenceVoltageButton, AnalogCal::KindVoltage},
-            {ui_->ReferenceCurrentButton, AnalogCal::KindCurrent},
-            {ui_->ReferenceResistButton, AnalogCal::KindResist},
-            {ui_->ReferenceResistVoltButton, AnalogCal::KindResistVolt},
-            {ui_->ReferenceCurrentVoltButton, AnalogCal::KindCurrentVolt}};
-        const int32_t running = m.RunningKind();
-        for (const auto &[b, kind] : kinds) {
-            b->setVisible(m.PanelType == 0 || kind == running);
-            b->setEnabled(m.PanelType == 0);
-            b->setChecked(kind == running);
-        }
-        static const std::pair<int32_t, const char *> prompts[] = {
-            {0, "AVInCalibration/RefTypeSel"},    {1, "AVInCalibration/RefInputU"},
-            {2, "AVInCalibration/RefInputI"},     {3, "AVInCalibration/RefInputR"},
-            {0x12, "AVInCalibration/RefInputIU"}, {0x13, "AVInCalibration/RefInputRU"}};
-        for (const auto &[kind, path] : prompts)
-            if (kind == (m.PanelValues ? m.PanelPrompt : 0))
-                ui_->ReferenceLabel->setText(T(path));
-        const bool volt = (running & 0x10) != 0;
-        for (QWidget *w :
-             {static_cast<QWidget *>(ui_->ReferenceVal1Label), static_cast<QWidget *>(ui_->ReferenceVal1Edit),
-              static_cast<QWidget *>(ui_->ReferenceVal1Unit), static_cast<QWidget *>(ui_->ReferenceValXLabel),
-              static_cast<QWidget *>(ui_->ReferenceValXEdit), static_cast<QWidget *>(ui_->ReferenceValXUnit),
-              static_cast<QWidget *>(ui_->ReferenceFinButton)})
-            w->setVisible(m.PanelValues);
-        for (QWidget *w :
-             {static_cast<QWidget *>(ui_->ReferenceVal2Label), static_cast<QWidget *>(ui_->ReferenceVal2Edit),
-              static_cast<QWidget *>(ui_->ReferenceVal2Unit)})
-            w->setVisible(m.PanelValues && volt);
-        ui_->ReferenceVal1Unit->setText(UnitOfKind(running));
-        ui_->ReferenceValXUnit->setText(UnitOfKind(running));
-        ui_->ReferenceVal2Unit->setText(volt ? QStringLiteral("V") : QString());
-        if (m.PanelValues) {
-            ui_->ReferenceValXEdit->setText(QString::number(m.LiveValue(), 'g', 5));
-            for (auto [edit, ok] : {std::pair<QLineEdit *, bool>{ui_->ReferenceVal1Edit, m.ReferenceValid()},
-                                    std::pair<QLineEdit *, bool>{ui_->ReferenceVal2Edit, m.VoltValid()}}) {
-                QPalette pal = edit->palette();
-                pal.setColor(QPalette::Base,
-                             ok || edit->text().isEmpty() ? palette().color(QPalette::Base) : EditErrorColor());
-                edit->setPalette(pal);
-            }
-            if (!focusedRef_) {
-                focusedRef_ = true;
-                ui_->ReferenceVal1Edit->setFocus();
-            }
-        }
-    }
+    if (panel)
+        ui_->ReferencePanel->Show();
+    ShowCoefficients();
+    ShowTestPoints();
+}
 
-    // The coefficients: the device's, the change, the new ones.
-    const TAnalogCalibration &c = m.Calib;
+void TTAnalogCalibForm::ShowCoefficients()
+{
+    const TAnalogCalibration &c = machine_.Calib;
     const bool valid = calObject_ && calObject_->MemSlaveData.size() >= size_t(AnalogCal::SlaveSize);
     for (int k = 0; k < 6; ++k) {
         SetCell(ui_->NewCalibGrid, 0, k + 1, valid ? Hex4(c.Device[size_t(k)]) : QString());
@@ -660,8 +422,11 @@ void TTAnalogCalibForm::RefreshCalibView()
                 valid ? TAnalogCalibration::CorrectionText(c.Device[size_t(k)], c.New[size_t(k)]) : QString());
         SetCell(ui_->NewCalibGrid, 2, k + 1, valid ? Hex4(c.New[size_t(k)]) : QString());
     }
+}
 
-    // The test points: reference, value with the device's and the new coefficients.
+void TTAnalogCalibForm::ShowTestPoints()
+{
+    const TAnalogCalibration &c = machine_.Calib;
     const int32_t used = c.UsedPoints();
     ui_->TestPointsToolAddButton->setVisible(used < AnalogCal::Slots);
     ui_->TestPointsToolClearAllButton->setVisible(used > 0);
@@ -714,6 +479,11 @@ void TTAnalogCalibForm::RefreshCalibView()
         }
         ++row;
     }
+    FitTestPointColumns();
+}
+
+void TTAnalogCalibForm::FitTestPointColumns()
+{
     // The columns fit their texts when the texts change, not on every tick: a column the installer
     // narrowed by hand stays so until then, and a fit costs nothing while the window is at rest.
     QString shown;

@@ -57,13 +57,16 @@ protected:
 
 private:
     void SetTexts();
+    void ConnectControls();
+    void SetUpGrids();
+    void BuildCsvGrid();
     void RefreshCalibView();
+    // The coefficients: the device's, the change, the new ones.
+    void ShowCoefficients();
+    // The test points: reference, value with the device's and the new coefficients.
+    void ShowTestPoints();
+    void FitTestPointColumns();
     void ResetLostSession();
-    void BuildMeasGroup();
-    // Developer mode: the live raw words and what both coefficient sets make of them.
-    void BuildRawGrid();
-    void FillRawGrid();
-    void ShowMeasControls();
 
     std::unique_ptr<Ui::TTAnalogCalibForm> ui_;
     TZRF8Element *prvek_ = nullptr;
@@ -71,7 +74,6 @@ private:
     TAnalogCalibMachine machine_;
     QTimer *timer_ = nullptr;
     QTableWidget *csvGrid_ = nullptr;
-    bool focusedRef_ = false;
     QString testPointsShown_; // the texts the test points' columns were last fitted to
 };
 
