@@ -134,19 +134,11 @@ void TRollSetupForm::SetTexts()
 
 void TRollSetupForm::ConnectControls()
 {
-    auto edited = [this](auto apply) {
-        return [this, apply](auto... v) {
-            if (StateInit())
-                return;
-            apply(v...);
-            Changed();
-        };
-    };
     connect(ui_->LabelEdit0, &QLineEdit::textEdited, this,
-            edited([this](const QString &s) { model_->SetDeviceName(s); }));
+            Edited([this](const QString &s) { model_->SetDeviceName(s); }));
     connect(ui_->ChannelLabelEdit, &QLineEdit::textEdited, this,
-            edited([this](const QString &s) { model_->SetChannelName(s); }));
-    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, edited([this](int i) {
+            Edited([this](const QString &s) { model_->SetChannelName(s); }));
+    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, Edited([this](int i) {
                 TakePending();
                 const QVariant ch = ui_->KanalTabControl->tabData(i);
                 int32_t tab = -1;
@@ -155,49 +147,18 @@ void TRollSetupForm::ConnectControls()
                         tab = int32_t(t);
                 model_->ShowTab(tab);
             }));
-    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
-        if (!StateInit())
-            Changed();
-    });
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, Edited([] {}));
 
     // Configuration edits: typing restarts ProcessTimer for the edit, leaving it takes it over.
-    const struct {
-        int32_t tag;
-        QToolButton *up, *down;
-    } cfg[] = {
-        {TRollSetupModel::TagHyst, ui_->InclHystSpinButtonUp, ui_->InclHystSpinButtonDown},
-        {TRollSetupModel::TagInclScale, ui_->InclScaleSpinButtonUp, ui_->InclScaleSpinButtonDown},
-        {TRollSetupModel::TagPosScale, ui_->PosScaleSpinButtonUp, ui_->PosScaleSpinButtonDown},
-        {TRollSetupModel::TagStepOn, ui_->StepOnTimeSpinButtonUp, ui_->StepOnTimeSpinButtonDown},
-        {TRollSetupModel::TagStepOff, ui_->StepOffTimeSpinButtonUp, ui_->StepOffTimeSpinButtonDown},
-        {TRollSetupModel::TagStepMax, ui_->StepMaxSpinButtonUp, ui_->StepMaxSpinButtonDown},
-    };
-    for (const auto &c : cfg) {
-        const int32_t tag = c.tag;
-        QLineEdit *e = CfgEdit(tag);
-        connect(e, &QLineEdit::textEdited, this, [this, tag] {
-            if (processTimer_->isActive() && processTag_ != tag)
-                TakePending();
-            processTag_ = tag;
-            processTimer_->start();
-        });
-        connect(e, &QLineEdit::editingFinished, this, [this] {
-            if (processTimer_->isActive()) {
-                TakePending();
-                Changed();
-            }
-        });
-        for (const bool up : {true, false})
-            connect(up ? c.up : c.down, &QToolButton::clicked, this, [this, tag, up, e] {
-                TakePending();
-                model_->StepCfg(tag, up);
-                Changed();
-                e->setFocus();
-                e->selectAll();
-            });
-    }
-    connect(ui_->ReverseModeBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetReverse(on); }));
-    auto powerOn = edited([this] {
+    ConnectTypedEdits({{TRollSetupModel::TagHyst, ui_->InclHystSpinButtonUp, ui_->InclHystSpinButtonDown},
+                       {TRollSetupModel::TagInclScale, ui_->InclScaleSpinButtonUp, ui_->InclScaleSpinButtonDown},
+                       {TRollSetupModel::TagPosScale, ui_->PosScaleSpinButtonUp, ui_->PosScaleSpinButtonDown},
+                       {TRollSetupModel::TagStepOn, ui_->StepOnTimeSpinButtonUp, ui_->StepOnTimeSpinButtonDown},
+                       {TRollSetupModel::TagStepOff, ui_->StepOffTimeSpinButtonUp, ui_->StepOffTimeSpinButtonDown},
+                       {TRollSetupModel::TagStepMax, ui_->StepMaxSpinButtonUp, ui_->StepMaxSpinButtonDown}},
+                      processTimer_, processTag_, &TRollSetupForm::CfgEdit, &TRollSetupModel::StepCfg);
+    connect(ui_->ReverseModeBox, &QCheckBox::clicked, this, Edited([this](bool on) { model_->SetReverse(on); }));
+    auto powerOn = Edited([this] {
         model_->SetPowerOn(ui_->POnPOCCombo->currentData().isValid() ? ui_->POnPOCCombo->currentData().toInt() : -1,
                            ui_->POnPrCombo->currentData().isValid() ? ui_->POnPrCombo->currentData().toInt() : -1,
                            ui_->POnPrValue->currentData().toInt());
@@ -206,42 +167,54 @@ void TRollSetupForm::ConnectControls()
         connect(b, &QComboBox::activated, this, [powerOn](int) { powerOn(); });
 
     // Run time, position and tilt: typing restarts ActProcessTimer, leaving the edit takes it over.
-    const struct {
-        int32_t tag;
-        QToolButton *up, *down;
-    } act[] = {
-        {TRollSetupModel::TagGoTime, ui_->GoTimeSpinButtonUp, ui_->GoTimeSpinButtonDown},
-        {TRollSetupModel::TagActPos, ui_->ActPosSpinButtonUp, ui_->ActPosSpinButtonDown},
-        {TRollSetupModel::TagActIncl, ui_->ActInclSpinButtonUp, ui_->ActInclSpinButtonDown},
-    };
-    for (const auto &a : act) {
-        const int32_t tag = a.tag;
-        QLineEdit *e = ActEdit(tag);
-        connect(e, &QLineEdit::textEdited, this, [this, tag] {
-            if (actProcessTimer_->isActive() && actProcessTag_ != tag)
+    ConnectTypedEdits({{TRollSetupModel::TagGoTime, ui_->GoTimeSpinButtonUp, ui_->GoTimeSpinButtonDown},
+                       {TRollSetupModel::TagActPos, ui_->ActPosSpinButtonUp, ui_->ActPosSpinButtonDown},
+                       {TRollSetupModel::TagActIncl, ui_->ActInclSpinButtonUp, ui_->ActInclSpinButtonDown}},
+                      actProcessTimer_, actProcessTag_, &TRollSetupForm::ActEdit, &TRollSetupModel::StepAct);
+    connect(ui_->ActPosBar, &QSlider::valueChanged, this,
+            Edited([this](int v) { model_->SetActFromBar(TRollSetupModel::TagActPos, v); }));
+    connect(ui_->ActInclBar, &QSlider::valueChanged, this,
+            Edited([this](int v) { model_->SetActFromBar(TRollSetupModel::TagActIncl, v); }));
+    ConnectMoves();
+    connect(this, &QDialog::finished, this, [this] {
+        processTimer_->stop();
+        actProcessTimer_->stop();
+    });
+}
+
+void TRollSetupForm::ConnectTypedEdits(std::initializer_list<TTypedEdit> edits, QTimer *timer, int32_t &pendingTag,
+                                       QLineEdit *(TRollSetupForm::*editOf)(int32_t) const,
+                                       void (TRollSetupModel::*step)(int32_t, bool))
+{
+    for (const TTypedEdit &c : edits) {
+        const int32_t tag = c.tag;
+        QLineEdit *e = (this->*editOf)(tag);
+        connect(e, &QLineEdit::textEdited, this, [this, tag, timer, &pendingTag] {
+            if (timer->isActive() && pendingTag != tag)
                 TakePending();
-            actProcessTag_ = tag;
-            actProcessTimer_->start();
+            pendingTag = tag;
+            timer->start();
         });
-        connect(e, &QLineEdit::editingFinished, this, [this] {
-            if (actProcessTimer_->isActive()) {
+        connect(e, &QLineEdit::editingFinished, this, [this, timer] {
+            if (timer->isActive()) {
                 TakePending();
                 Changed();
             }
         });
         for (const bool up : {true, false})
-            connect(up ? a.up : a.down, &QToolButton::clicked, this, [this, tag, up, e] {
+            connect(up ? c.up : c.down, &QToolButton::clicked, this, [this, tag, up, e, step] {
                 TakePending();
-                model_->StepAct(tag, up);
+                (*model_.*step)(tag, up);
                 Changed();
                 e->setFocus();
                 e->selectAll();
             });
     }
-    connect(ui_->ActPosBar, &QSlider::valueChanged, this,
-            edited([this](int v) { model_->SetActFromBar(TRollSetupModel::TagActPos, v); }));
-    connect(ui_->ActInclBar, &QSlider::valueChanged, this,
-            edited([this](int v) { model_->SetActFromBar(TRollSetupModel::TagActIncl, v); }));
+}
+
+// The movement buttons and the state reads; each follows the state for a while.
+void TRollSetupForm::ConnectMoves()
+{
     const struct {
         QPushButton *button;
         TRollSetupModel::TMove move;
@@ -266,10 +239,6 @@ void TRollSetupForm::ConnectControls()
         model_->ReadAllStates();
         StartStatePoll(kPollMs);
         Changed();
-    });
-    connect(this, &QDialog::finished, this, [this] {
-        processTimer_->stop();
-        actProcessTimer_->stop();
     });
 }
 

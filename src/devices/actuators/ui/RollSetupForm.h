@@ -7,6 +7,7 @@
 #include "devconfig/ui/DeviceDialog.h"
 #include "devices/actuators/RollSetupModel.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace Ui {
@@ -14,6 +15,7 @@ class TRollSetupForm;
 }
 class QLineEdit;
 class QTimer;
+class QToolButton;
 namespace pugi {
 class xml_document;
 }
@@ -40,6 +42,17 @@ protected:
 private:
     void SetTexts();
     void ConnectControls();
+    // A typed value's edit with its spin buttons.
+    struct TTypedEdit {
+        int32_t tag;
+        QToolButton *up, *down;
+    };
+    // Typing restarts timer for the edit (pendingTag), leaving the edit takes it over, a spin
+    // button takes what is pending and steps the value.
+    void ConnectTypedEdits(std::initializer_list<TTypedEdit> edits, QTimer *timer, int32_t &pendingTag,
+                           QLineEdit *(TRollSetupForm::*editOf)(int32_t) const,
+                           void (TRollSetupModel::*step)(int32_t, bool));
+    void ConnectMoves();
     QLineEdit *CfgEdit(int32_t tag) const;
     QLineEdit *ActEdit(int32_t tag) const;
 

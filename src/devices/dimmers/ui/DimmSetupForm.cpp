@@ -144,45 +144,45 @@ void TDimmSetupForm::SetTexts()
 
 void TDimmSetupForm::ConnectControls()
 {
-    // An edit of the shown channel; loading the page (StateInit) stores nothing.
-    auto edited = [this](auto apply) {
-        return [this, apply](auto... v) {
-            if (StateInit())
-                return;
-            apply(v...);
-            Changed();
-        };
-    };
-    auto channelEdit = [this](auto apply) {
-        return [this, apply](auto... v) {
-            if (StateInit() || ShownChannel() < 0)
-                return;
-            apply(ShownChannel(), v...);
-            Changed();
-        };
-    };
     connect(ui_->LabelEdit0, &QLineEdit::textEdited, this,
-            edited([this](const QString &s) { model_->SetDeviceName(s); }));
-    connect(ui_->ChannelLabelEdit, &QLineEdit::textEdited, this,
-            channelEdit([this](int32_t c, const QString &s) { model_->SetChannelName(c, s); }));
-    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, edited([this] { model_->BaseChanged(); }));
-    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, edited([this](int i) {
+            Edited([this](const QString &s) { model_->SetDeviceName(s); }));
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, Edited([this] { model_->BaseChanged(); }));
+    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, Edited([this](int i) {
                 // A low-level time still being typed belongs to the page being left.
                 CommitDelay2();
                 editNewLevelTimer_->stop();
                 model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
             }));
     connect(ui_->POnTestCombo, &QComboBox::activated, this,
-            edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
-    connect(ui_->Mode25Combo, &QComboBox::activated, this, edited([this](int i) {
+            Edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) { model_->Advance(); }));
+    ConnectChannelPage();
+    connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadAllStates(); }));
+    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, Acted([this] { model_->DimmReload(); }));
+    // A chosen row's description is the grid's hint.
+    connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
+        ui_->DimmStringGrid->setToolTip(desc ? desc->text() : QString());
+    });
+    for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c)
+        ConnectStateGroup(c);
+    connect(this, &QDialog::finished, this, [this] {
+        editNewLevelTimer_->stop();
+        processTimer_->stop();
+    });
+}
+
+void TDimmSetupForm::ConnectChannelPage()
+{
+    connect(ui_->ChannelLabelEdit, &QLineEdit::textEdited, this,
+            ChannelEdited([this](int32_t c, const QString &s) { model_->SetChannelName(c, s); }));
+    connect(ui_->Mode25Combo, &QComboBox::activated, this, Edited([this](int i) {
                 if (i > 0)
                     model_->SetMode25Code(ui_->Mode25Combo->itemData(i).toInt());
                 ui_->Mode25Combo->setCurrentIndex(0);
                 ui_->Mode25RadioGroup->setFocus();
             }));
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, edited([this](bool) { model_->Advance(); }));
-
-    // The channel page.
     for (QRadioButton *r : {ui_->Mode27RadioGroup0, ui_->Mode27RadioGroup1, ui_->Mode26RadioGroup0,
                             ui_->Mode26RadioGroup1, ui_->Mode25RadioGroup0, ui_->Mode25RadioGroup1})
         connect(r, &QRadioButton::clicked, this, [this] { RateOrModeChange(); });
@@ -190,10 +190,10 @@ void TDimmSetupForm::ConnectControls()
     for (QComboBox *list : {ui_->ManualTimeCombo, ui_->RiseTimeCombo, ui_->DecayTimeCombo})
         connect(list, &QComboBox::activated, this, [this] { RateOrModeChange(); });
     connect(ui_->MinLevelBar, &QSlider::valueChanged, this,
-            channelEdit([this](int32_t c, int v) { model_->SetMinLevel(c, v); }));
+            ChannelEdited([this](int32_t c, int v) { model_->SetMinLevel(c, v); }));
     connect(ui_->ChannelDisabledBox, &QCheckBox::clicked, this,
-            channelEdit([this](int32_t c, bool ticked) { model_->SetDisabled(c, ticked); }));
-    connect(ui_->DaliAdresaCombo, &QComboBox::activated, this, channelEdit([this](int32_t c, int i) {
+            ChannelEdited([this](int32_t c, bool ticked) { model_->SetDisabled(c, ticked); }));
+    connect(ui_->DaliAdresaCombo, &QComboBox::activated, this, ChannelEdited([this](int32_t c, int i) {
                 model_->SetDaliGroup(c, ui_->DaliAdresaCombo->itemData(i).toInt());
             }));
     connect(ui_->Delay2Edit, &QLineEdit::textEdited, this, [this] {
@@ -201,71 +201,49 @@ void TDimmSetupForm::ConnectControls()
             processTimer_->start();
     });
     connect(ui_->Delay2Edit, &QLineEdit::editingFinished, this, [this] { ProcessTimerTimer(); });
-    connect(ui_->Delay2SpinButtonDown, &QToolButton::clicked, this, channelEdit([this](int32_t c, bool) {
-                ProcessTimerTimer();
-                model_->StepDelay2(c, false);
-            }));
-    connect(ui_->Delay2SpinButtonUp, &QToolButton::clicked, this, channelEdit([this](int32_t c, bool) {
-                ProcessTimerTimer();
-                model_->StepDelay2(c, true);
-            }));
+    for (const bool up : {false, true})
+        connect(up ? ui_->Delay2SpinButtonUp : ui_->Delay2SpinButtonDown, &QToolButton::clicked, this,
+                ChannelEdited([this, up](int32_t c, bool) {
+                    ProcessTimerTimer();
+                    model_->StepDelay2(c, up);
+                }));
     connect(ui_->DaliAdresaButton, &QPushButton::clicked, this, [this] { DaliAdresaButtonClick(); });
-    connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
-    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
-        model_->ReadAllStates();
-        Changed();
-    });
-    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, [this] {
-        model_->DimmReload();
-        Changed();
-    });
-    // A chosen row's description is the grid's hint.
-    connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
-        ui_->DimmStringGrid->setToolTip(desc ? desc->text() : QString());
-    });
+}
 
-    // The state groups.
-    for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
-        TStateGroup &g = st_[size_t(c)];
-        connect(g.ActLevelBar, &QSlider::valueChanged, this, [this, c](int v) {
-            if (StateInit())
-                return;
-            editNewLevelTimer_->stop();
-            model_->SetNewLevel(c, v);
-            SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetupModel::LevelEditText(v));
-        });
-        connect(g.NewLevelEdit, &QLineEdit::textEdited, this, [this, c] {
-            if (editNewLevelTimer_->isActive() && editChannel_ != c)
-                EditNewLevelTimerTimer();
-            editChannel_ = c;
-            editNewLevelTimer_->start();
-        });
-        connect(g.NewLevelEdit, &QLineEdit::editingFinished, this, [this] { EditNewLevelTimerTimer(); });
-        connect(g.SpinDown, &QToolButton::clicked, this, [this, c] {
-            EditNewLevelTimerTimer();
-            model_->SetNewLevel(c, std::max(model_->NewLevel(c) - 1, 0));
-            Changed();
-        });
-        connect(g.SpinUp, &QToolButton::clicked, this, [this, c] {
-            EditNewLevelTimerTimer();
-            model_->SetNewLevel(c, std::min(model_->NewLevel(c) + 1, 200));
-            Changed();
-        });
-        connect(g.GoButton, &QToolButton::clicked, this, [this, c] {
-            EditNewLevelTimerTimer();
-            if (model_->SendLevel(c, model_->NewLevel(c)))
-                Changed();
-        });
-        connect(g.ReadStateButton, &QToolButton::clicked, this, [this, c] {
-            model_->ReadState(c);
-            Changed();
-        });
-    }
-    connect(this, &QDialog::finished, this, [this] {
+// The level edits and buttons of channel c's state group.
+void TDimmSetupForm::ConnectStateGroup(int32_t c)
+{
+    TStateGroup &g = st_[size_t(c)];
+    connect(g.ActLevelBar, &QSlider::valueChanged, this, [this, c](int v) {
+        if (StateInit())
+            return;
         editNewLevelTimer_->stop();
-        processTimer_->stop();
+        model_->SetNewLevel(c, v);
+        SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetupModel::LevelEditText(v));
     });
+    connect(g.NewLevelEdit, &QLineEdit::textEdited, this, [this, c] {
+        if (editNewLevelTimer_->isActive() && editChannel_ != c)
+            EditNewLevelTimerTimer();
+        editChannel_ = c;
+        editNewLevelTimer_->start();
+    });
+    connect(g.NewLevelEdit, &QLineEdit::editingFinished, this, [this] { EditNewLevelTimerTimer(); });
+    connect(g.SpinDown, &QToolButton::clicked, this, [this, c] {
+        EditNewLevelTimerTimer();
+        model_->SetNewLevel(c, std::max(model_->NewLevel(c) - 1, 0));
+        Changed();
+    });
+    connect(g.SpinUp, &QToolButton::clicked, this, [this, c] {
+        EditNewLevelTimerTimer();
+        model_->SetNewLevel(c, std::min(model_->NewLevel(c) + 1, 200));
+        Changed();
+    });
+    connect(g.GoButton, &QToolButton::clicked, this, [this, c] {
+        EditNewLevelTimerTimer();
+        if (model_->SendLevel(c, model_->NewLevel(c)))
+            Changed();
+    });
+    connect(g.ReadStateButton, &QToolButton::clicked, this, Acted([this, c] { model_->ReadState(c); }));
 }
 
 void TDimmSetupForm::RateOrModeChange()

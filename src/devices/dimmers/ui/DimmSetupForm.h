@@ -58,6 +58,20 @@ private:
     void BuildStateGroups();
     void SetTexts();
     void ConnectControls();
+    void ConnectChannelPage();
+    void ConnectStateGroup(int32_t c);
+    // The handler of a change to the shown channel: nothing while the window maps itself or
+    // shows no channel; else apply(channel, the signal's arguments) and the window maps again.
+    template <class F>
+    auto ChannelEdited(F apply)
+    {
+        return [this, apply](auto... v) {
+            if (StateInit() || ShownChannel() < 0)
+                return;
+            apply(ShownChannel(), v...);
+            Changed();
+        };
+    }
     void ShowTabs();
     void ShowChannelPage(int32_t c);
     void ShowStates(int32_t page);

@@ -114,35 +114,14 @@ void TValveSetupForm::SetTexts()
 
 void TValveSetupForm::ConnectControls()
 {
-    // A change the user made to the shown channel; the page then maps it again.
-    auto edited = [this](auto apply) {
-        return [this, apply](auto... v) {
-            if (StateInit() || Channel() < 0)
-                return;
-            apply(Channel(), v...);
-            Changed();
-        };
-    };
-    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, [this](int i) {
-        if (StateInit())
-            return;
-        // A level still being typed belongs to channel 0, whichever page comes next.
-        EditNewLevelTimerTimer();
-        model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
-        Changed();
-    });
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] {
-        model_->Advance();
-        Changed();
-    });
-    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
-        model_->ReadAll();
-        Changed();
-    });
-    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, [this] {
-        model_->DimmReload();
-        Changed();
-    });
+    connect(ui_->KanalTabControl, &QTabBar::currentChanged, this, Edited([this](int i) {
+                // A level still being typed belongs to channel 0, whichever page comes next.
+                EditNewLevelTimerTimer();
+                model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
+            }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Acted([this] { model_->Advance(); }));
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadAll(); }));
+    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, Acted([this] { model_->DimmReload(); }));
     // A chosen row's description is the grid's hint.
     connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
@@ -152,32 +131,47 @@ void TValveSetupForm::ConnectControls()
         model_->SetDeviceName(s);
         Changed();
     });
+    ConnectChannelPage();
+    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, Edited([] {}));
+    ConnectLevelControls();
+    connect(this, &QDialog::finished, this, [this] {
+        editNewLevelTimer_->stop();
+        stateTimer_->stop();
+    });
+}
+
+void TValveSetupForm::ConnectChannelPage()
+{
     connect(ui_->ChannelNameEdit, &QLineEdit::textEdited, this,
-            edited([this](int32_t c, const QString &s) { model_->SetChannelName(c, s); }));
-    connect(ui_->MinLevelBar, &QSlider::valueChanged, this,
-            edited([this](int32_t c, int v) { model_->SetMinLevel(c, v); }));
-    connect(ui_->MaxLevelBar, &QSlider::valueChanged, this,
-            edited([this](int32_t c, int v) { model_->SetMaxLevel(c, v); }));
-    connect(ui_->ActiveLevelBar, &QSlider::valueChanged, this,
-            edited([this](int32_t c, int v) { model_->SetActiveLevel(c, v); }));
-    auto minBoxes = edited([this](int32_t c, bool) {
+            ChannelEdited([this](int32_t c, const QString &s) { model_->SetChannelName(c, s); }));
+    const struct {
+        QSlider *bar;
+        void (TValveSetupModel::*set)(int32_t, int32_t);
+    } bars[] = {{ui_->MinLevelBar, &TValveSetupModel::SetMinLevel},
+                {ui_->MaxLevelBar, &TValveSetupModel::SetMaxLevel},
+                {ui_->ActiveLevelBar, &TValveSetupModel::SetActiveLevel}};
+    for (const auto &b : bars)
+        connect(b.bar, &QSlider::valueChanged, this,
+                ChannelEdited([this, set = b.set](int32_t c, int v) { (*model_.*set)(c, v); }));
+    auto minBoxes = ChannelEdited([this](int32_t c, bool) {
         model_->SetMinBoxes(c, ui_->MinLevelUsedZeroCheckBox->isChecked(), ui_->MinLevelZeroENCheckBox->isChecked());
     });
     connect(ui_->MinLevelUsedZeroCheckBox, &QCheckBox::clicked, this, minBoxes);
     connect(ui_->MinLevelZeroENCheckBox, &QCheckBox::clicked, this, minBoxes);
-    auto maxBoxes = edited([this](int32_t c, bool) {
+    auto maxBoxes = ChannelEdited([this](int32_t c, bool) {
         model_->SetMaxBoxes(c, ui_->MaxLevelUsedFullCheckBox->isChecked(), ui_->MaxLevel100ENCheckBox->isChecked());
     });
     connect(ui_->MaxLevelUsedFullCheckBox, &QCheckBox::clicked, this, maxBoxes);
     connect(ui_->MaxLevel100ENCheckBox, &QCheckBox::clicked, this, maxBoxes);
-    connect(ui_->PWMPeriodCombo, &QComboBox::activated, this,
-            edited([this](int32_t c, int i) { model_->SetPeriodCode(c, ui_->PWMPeriodCombo->itemData(i).toInt()); }));
-    connect(ui_->Mode26LowRadio, &QRadioButton::clicked, this,
-            edited([this](int32_t c, bool) { model_->SetOutputModeLow(c, true); }));
-    connect(ui_->Mode26FullRadio, &QRadioButton::clicked, this,
-            edited([this](int32_t c, bool) { model_->SetOutputModeLow(c, false); }));
-    connect(ui_->PwrOnBox, &QCheckBox::clicked, this, edited([this](int32_t c, bool on) { model_->SetPwrOn(c, on); }));
-    auto watchdog = edited([this](int32_t c, bool) {
+    connect(ui_->PWMPeriodCombo, &QComboBox::activated, this, ChannelEdited([this](int32_t c, int i) {
+                model_->SetPeriodCode(c, ui_->PWMPeriodCombo->itemData(i).toInt());
+            }));
+    for (const bool low : {true, false})
+        connect(low ? ui_->Mode26LowRadio : ui_->Mode26FullRadio, &QRadioButton::clicked, this,
+                ChannelEdited([this, low](int32_t c, bool) { model_->SetOutputModeLow(c, low); }));
+    connect(ui_->PwrOnBox, &QCheckBox::clicked, this,
+            ChannelEdited([this](int32_t c, bool on) { model_->SetPwrOn(c, on); }));
+    auto watchdog = ChannelEdited([this](int32_t c, bool) {
         const int32_t mode = ui_->OWDTUserRadio->isChecked() ? 1 : ui_->OWDTOnRadio->isChecked() ? 3 : 2;
         model_->SetWatchdog(c, ui_->OWDTCheckBox->isChecked(), mode);
     });
@@ -185,12 +179,12 @@ void TValveSetupForm::ConnectControls()
          {static_cast<QAbstractButton *>(ui_->OWDTCheckBox), static_cast<QAbstractButton *>(ui_->OWDTUserRadio),
           static_cast<QAbstractButton *>(ui_->OWDTOffRadio), static_cast<QAbstractButton *>(ui_->OWDTOnRadio)})
         connect(b, &QAbstractButton::clicked, this, watchdog);
-    connect(ui_->BaseGroups, &TBaseSetupGroups::edited, this, [this] {
-        if (!StateInit())
-            Changed();
-    });
-    // The level to send: the slider at once; a typed percentage once the typing pauses (or on
-    // Enter, the spin buttons, Apply or OK), so that the slider does not jump at every key.
+}
+
+// The level to send: the slider at once; a typed percentage once the typing pauses (or on
+// Enter, the spin buttons, Apply or OK), so that the slider does not jump at every key.
+void TValveSetupForm::ConnectLevelControls()
+{
     connect(ui_->NewLevelBar, &QSlider::valueChanged, this, [this](int v) {
         if (StateInit())
             return;
@@ -212,14 +206,7 @@ void TValveSetupForm::ConnectControls()
         model_->SendLevel();
         ShowChannelState();
     });
-    connect(ui_->ReadStateButton, &QPushButton::clicked, this, [this] {
-        model_->ReadState();
-        Changed();
-    });
-    connect(this, &QDialog::finished, this, [this] {
-        editNewLevelTimer_->stop();
-        stateTimer_->stop();
-    });
+    connect(ui_->ReadStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadState(); }));
 }
 
 void TValveSetupForm::ShowNewLevel()

@@ -45,6 +45,20 @@ protected:
 private:
     void SetTexts();
     void ConnectControls();
+    void ConnectChannelPage();
+    void ConnectLevelControls();
+    // The handler of a change to the shown channel: nothing while the window maps itself or
+    // shows no channel; else apply(channel, the signal's arguments) and the page maps again.
+    template <class F>
+    auto ChannelEdited(F apply)
+    {
+        return [this, apply](auto... v) {
+            if (StateInit() || Channel() < 0)
+                return;
+            apply(Channel(), v...);
+            Changed();
+        };
+    }
     void FillPeriodCombo(int32_t c);
     void ShowTabs();
     void ShowChannelPage(int32_t c);
