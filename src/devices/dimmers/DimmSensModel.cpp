@@ -270,6 +270,16 @@ void TDimmSens2Model::ShowDirect(uint32_t &p)
     const bool sourceChosen = v.Source != 0;
     const int32_t mode = (DirectCfg >> 4) & 7;
 
+    ShowDirectCurves(mode, sourceChosen);
+    ShowDirectModes(mode);
+    ShowDirectStates(mode, p);
+}
+
+// The curve list by what the sender and the settings allow, the chosen curve's names and whether
+// it fits the sender.
+void TDimmSens2Model::ShowDirectCurves(int32_t mode, bool sourceChosen)
+{
+    TView &v = view_;
     int32_t cf = 1;
     if (mode >= 2)
         cf = 0x71;
@@ -338,7 +348,13 @@ void TDimmSens2Model::ShowDirect(uint32_t &p)
         else if ((lightSender && kind == 0) || (!lightSender && kind != 0))
             v.Warning = Text(QStringLiteral("Control/FncDirect/InvalidTypeCrv"));
     }
-    // Curve modes M1-M6.
+}
+
+// Curve modes M1-M6.
+void TDimmSens2Model::ShowDirectModes(int32_t mode)
+{
+    TView &v = view_;
+    const int32_t n = DirectCfg & 0x0F;
     const QString none = Text(QStringLiteral("Control/FncDirect/SetCrvNone"));
     const QString zero = LevelToStr(0);
     const QString modeX = Text(QStringLiteral("Control/FncDirect/CrvModeX"));
@@ -356,8 +372,14 @@ void TDimmSens2Model::ShowDirect(uint32_t &p)
     }
     v.Mode = mode >= 2 ? (DirectCfg & 0x7F) : -1;
     v.ModeEnabled = n != 0;
+}
 
-    // Sender states.
+// The sender's states with the curve or value each uses.
+void TDimmSens2Model::ShowDirectStates(int32_t mode, uint32_t &p)
+{
+    TView &v = view_;
+    const QString none = Text(QStringLiteral("Control/FncDirect/SetCrvNone"));
+    const QString zero = LevelToStr(0);
     uint32_t present = sensBtns_ & 15;
     if (sensInputType_ & 0xF00) {
         present = 15;
@@ -405,104 +427,124 @@ const TDimmSens2Model::TView &TDimmSens2Model::ShowParams()
     } else {
         if (row && row->FNC == 0x4E)
             RecV2Used = true;
-        TView &w = view_;
-        // Ramp.
-        w.UserRampChosen = bUserRamp;
-        w.RampByte = bUserRamp ? RiseIndex * 16 + DecayIndex
-                               : (prvek_ && prvek_->Objects && prvek_->Objects->MemConfig.size() > 3
-                                      ? prvek_->Objects->MemConfig[3]
-                                      : 0x33);
-        uint32_t flags = (bUserRamp ? 0x30 : 0x20) + 6;
-        if (!DefV3)
-            flags -= 3;
-        w.RampFlags = flags;
-        // Level.
-        const int32_t levelFlags = DefV3 ? 0x17 : 0x13;
-        w.Level.Flags = levelFlags;
-        w.Level.Visible = true;
-        w.Level.Enabled = (p & PLevel) != 0;
-        w.Level.Value = (p & (PLevel | PLevelShown)) ? ValIndex : -1;
-        // Delay or added time.
-        if (p & PDelay) {
-            w.Delay = {QStringLiteral("Control/TimeSettings/Delay"),
-                       0,
-                       DelayIndex,
-                       QStringLiteral("0"),
-                       DefV3 ? V3DelayMax() : V2DelayMax,
-                       true,
-                       true};
-        } else if (p & PAddTime) {
-            if (AddTimeIndex == 0)
-                AddTimeIndex = 9000;
-            w.Delay = {QStringLiteral("Control/TimeSettings/AddTime"),
-                       0,
-                       AddTimeIndex,
-                       QString(),
-                       DefV3 ? V3DelayMax() : V2DelayMax,
-                       true,
-                       true};
-        } else {
-            w.Delay = {QStringLiteral("Control/TimeSettings/Delay"), 0, 0, QString(), 0, false, false};
-        }
-        // Timer or maximum timer.
-        if (p & PTimer) {
-            if (TimeIndex == 0)
-                TimeIndex = 1800;
-            w.Timer = {QStringLiteral("Control/TimeSettings/Timer"),
-                       1,
-                       TimeIndex,
-                       QString(),
-                       DefV3 ? V3TimerMax() : V2TimerMax,
-                       true,
-                       true};
-        } else if (p & PMaxTimer) {
-            if (MaxTimeIndex == 0)
-                MaxTimeIndex = 36000;
-            w.Timer = {QStringLiteral("Control/TimeSettings/TimerMax"),
-                       1,
-                       MaxTimeIndex,
-                       QString(),
-                       DefV3 ? V3TimerMax() : V2TimerMax,
-                       true,
-                       true};
-        } else {
-            w.Timer = {QStringLiteral("Control/TimeSettings/Timer"), 1, 0, QString(), 0, false, false};
-        }
-        // Reduced level.
-        w.Val2BoxEnabled = (p & PVal2) != 0;
-        w.Val2BoxChecked = bVal2;
-        w.Val2Shown = w.Val2BoxEnabled && bVal2;
-        w.Val2 = {levelFlags, w.Val2Shown, w.Val2Shown, Val2Index};
-        w.Time2 = {QStringLiteral("Control/TimeSettings/LowTimer"),
-                   1,
-                   Time2Index,
-                   QString(),
-                   DefV3 ? V3TimerMax() : V2DelayMax,
-                   DefV3 && w.Val2Shown,
-                   true};
-        w.Time2SetupVisible = w.Val2Shown && Time2Index == FromSetup;
-        if (w.Time2SetupVisible)
-            w.Time2Setup = QStringLiteral("(") + LowLevelFromSetup() + QLatin1Char(')');
-        // Switch-off level.
-        const bool timerSet = (p & PTimer) && TimeIndex != 0;
-        const bool offered =
-            (p & POffLevel) || ((p & POffAtTimerEnd) && timerSet && (!bVal2 || Time2Index != FromSetup));
-        if (offered && DefV3)
-            w.Off = {0x11F, true, true, int32_t(Val2Index) + int32_t(DirectCfg & 0x300)};
-        else if (offered)
-            w.Off = {0x111, true, false, 0};
-        else
-            w.Off = {DefV3 ? 0x11F : 0x111, true, false, -1};
-        // Last on value and overwrite by holding.
-        w.LastOnEnabled = (p & PLastOn) && DefV3;
-        w.LastOnVisible = bLastOnVal;
-        w.LastOnChecked = bLastOnVal;
-        w.SaveEnVisible = (p & PSaveEn) && (sensInputType_ & 0x0E);
-        w.SaveEnChecked = (bSaveEN || RecV2Used || !DefV3) && !Locked;
-        w.SaveEnEnabled = DefV3 && !Locked;
+        ShowLevelParams(p);
+        ShowReducedParams(p);
     }
     view_.P = p;
-    // The developer's line.
+    view_.Debug = DebugLine(p);
+    init_ = false;
+    return view_;
+}
+
+// The ramp, the level, the delay or added time, and the timer or maximum timer.
+void TDimmSens2Model::ShowLevelParams(uint32_t p)
+{
+    TView &w = view_;
+    // Ramp.
+    w.UserRampChosen = bUserRamp;
+    w.RampByte =
+        bUserRamp ? RiseIndex * 16 + DecayIndex
+                  : (prvek_ && prvek_->Objects && prvek_->Objects->MemConfig.size() > 3 ? prvek_->Objects->MemConfig[3]
+                                                                                        : 0x33);
+    uint32_t flags = (bUserRamp ? 0x30 : 0x20) + 6;
+    if (!DefV3)
+        flags -= 3;
+    w.RampFlags = flags;
+    // Level.
+    const int32_t levelFlags = DefV3 ? 0x17 : 0x13;
+    w.Level.Flags = levelFlags;
+    w.Level.Visible = true;
+    w.Level.Enabled = (p & PLevel) != 0;
+    w.Level.Value = (p & (PLevel | PLevelShown)) ? ValIndex : -1;
+    // Delay or added time.
+    if (p & PDelay) {
+        w.Delay = {QStringLiteral("Control/TimeSettings/Delay"),
+                   0,
+                   DelayIndex,
+                   QStringLiteral("0"),
+                   DefV3 ? V3DelayMax() : V2DelayMax,
+                   true,
+                   true};
+    } else if (p & PAddTime) {
+        if (AddTimeIndex == 0)
+            AddTimeIndex = 9000;
+        w.Delay = {QStringLiteral("Control/TimeSettings/AddTime"),
+                   0,
+                   AddTimeIndex,
+                   QString(),
+                   DefV3 ? V3DelayMax() : V2DelayMax,
+                   true,
+                   true};
+    } else {
+        w.Delay = {QStringLiteral("Control/TimeSettings/Delay"), 0, 0, QString(), 0, false, false};
+    }
+    // Timer or maximum timer.
+    if (p & PTimer) {
+        if (TimeIndex == 0)
+            TimeIndex = 1800;
+        w.Timer = {QStringLiteral("Control/TimeSettings/Timer"),
+                   1,
+                   TimeIndex,
+                   QString(),
+                   DefV3 ? V3TimerMax() : V2TimerMax,
+                   true,
+                   true};
+    } else if (p & PMaxTimer) {
+        if (MaxTimeIndex == 0)
+            MaxTimeIndex = 36000;
+        w.Timer = {QStringLiteral("Control/TimeSettings/TimerMax"),
+                   1,
+                   MaxTimeIndex,
+                   QString(),
+                   DefV3 ? V3TimerMax() : V2TimerMax,
+                   true,
+                   true};
+    } else {
+        w.Timer = {QStringLiteral("Control/TimeSettings/Timer"), 1, 0, QString(), 0, false, false};
+    }
+}
+
+// The reduced level with its time, the switch-off level, the last on value and the save flag.
+void TDimmSens2Model::ShowReducedParams(uint32_t p)
+{
+    TView &w = view_;
+    const int32_t levelFlags = DefV3 ? 0x17 : 0x13;
+    // Reduced level.
+    w.Val2BoxEnabled = (p & PVal2) != 0;
+    w.Val2BoxChecked = bVal2;
+    w.Val2Shown = w.Val2BoxEnabled && bVal2;
+    w.Val2 = {levelFlags, w.Val2Shown, w.Val2Shown, Val2Index};
+    w.Time2 = {QStringLiteral("Control/TimeSettings/LowTimer"),
+               1,
+               Time2Index,
+               QString(),
+               DefV3 ? V3TimerMax() : V2DelayMax,
+               DefV3 && w.Val2Shown,
+               true};
+    w.Time2SetupVisible = w.Val2Shown && Time2Index == FromSetup;
+    if (w.Time2SetupVisible)
+        w.Time2Setup = QStringLiteral("(") + LowLevelFromSetup() + QLatin1Char(')');
+    // Switch-off level.
+    const bool timerSet = (p & PTimer) && TimeIndex != 0;
+    const bool offered = (p & POffLevel) || ((p & POffAtTimerEnd) && timerSet && (!bVal2 || Time2Index != FromSetup));
+    if (offered && DefV3)
+        w.Off = {0x11F, true, true, int32_t(Val2Index) + int32_t(DirectCfg & 0x300)};
+    else if (offered)
+        w.Off = {0x111, true, false, 0};
+    else
+        w.Off = {DefV3 ? 0x11F : 0x111, true, false, -1};
+    // Last on value and overwrite by holding.
+    w.LastOnEnabled = (p & PLastOn) && DefV3;
+    w.LastOnVisible = bLastOnVal;
+    w.LastOnChecked = bLastOnVal;
+    w.SaveEnVisible = (p & PSaveEn) && (sensInputType_ & 0x0E);
+    w.SaveEnChecked = (bSaveEN || RecV2Used || !DefV3) && !Locked;
+    w.SaveEnEnabled = DefV3 && !Locked;
+}
+
+// The developer's line: the indexes and the flags in use.
+QString TDimmSens2Model::DebugLine(uint32_t p) const
+{
     QString d = QStringLiteral("D=%1,T=%2,V=%3h").arg(DelayIndex).arg(TimeIndex).arg(Hex(ValIndex, 2));
     if (bVal2)
         d += QStringLiteral("[V2use]");
@@ -514,9 +556,7 @@ const TDimmSens2Model::TView &TDimmSens2Model::ShowParams()
     if (bSaveEN && (p & PSaveEn))
         d += QStringLiteral("[Save]");
     d += RecV2Used ? QStringLiteral("[defV2]") : QStringLiteral("[defV3]");
-    view_.Debug = d;
-    init_ = false;
-    return view_;
+    return d;
 }
 
 // ---- Edits ----

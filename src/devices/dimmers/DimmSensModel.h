@@ -179,6 +179,12 @@ private:
     bool RecordHasTimer(const TZRF8TxRec &rec) const;
     void Load(const TZRF8TxRec &rec);
     void ShowDirect(uint32_t &p);
+    void ShowDirectCurves(int32_t mode, bool sourceChosen);
+    void ShowDirectModes(int32_t mode);
+    void ShowDirectStates(int32_t mode, uint32_t &p);
+    void ShowLevelParams(uint32_t p);
+    void ShowReducedParams(uint32_t p);
+    QString DebugLine(uint32_t p) const;
     QString LowLevelFromSetup() const;
 
     TZRF8Element *prvek_ = nullptr;

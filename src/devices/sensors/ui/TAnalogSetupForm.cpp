@@ -281,35 +281,43 @@ void TTAnalogSetupForm::ConnectControls()
         OpenCalibration(*model_.Prvek(), c, ui_->ChannelLabelEdit->text());
         Changed();
     });
-    connect(ui_->ChOutTxModeHintBtn, &QToolButton::clicked, this, [this] {
-        QString text = T("Config/TxMode") + QStringLiteral(":\r");
-        const std::pair<const char *, std::vector<const char *>> help[] = {
-            {"TANALOG/Analog/Config/TxModeNone", {"TANALOG/Analog/Config/TxModeNoneHint"}},
-            {"TANALOG/Analog/Config/TxModeAsync",
-             {"TANALOG/Analog/Config/TxModeAsyncHint1", "TANALOG/Analog/Config/TxModeAsyncHint2"}},
-            {"TANALOG/Analog/Config/TxModeSync",
-             {"TANALOG/Analog/Config/TxModeSyncHint1", "TANALOG/Analog/Config/TxModeSyncHint2"}},
-            {"TANALOG/Analog/Config/TxModeStatic", {"TANALOG/Analog/Config/TxModeStaticHint"}}};
-        QStringList lines;
-        for (const auto &[mode, hints] : help) {
-            lines << T(mode);
-            for (const char *h : hints)
-                lines << QStringLiteral("   - ") + T(h);
-        }
-        text += lines.join(QLatin1Char('\r'));
-        Prompt().Ask(TPromptKind::Information, windowTitle(), text, TPromptAnswer::Ok);
-    });
-    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] {
-        TZRF8Element *e = model_.Prvek();
-        if (!e || !model_.Online)
-            return;
-        for (int32_t i = 0; i < 4; ++i)
-            if (TZRF8Object *o = e->ObjectOfIndex(i))
-                o->MemStateState = MemState::ReadRequested;
-        if (e->CMDIState == stCMDILost || e->CMDIState == stCMDIActiveMenu)
-            e->CMDIState = stCMDIOff;
-        DeviceWork::Left();
-    });
+    connect(ui_->ChOutTxModeHintBtn, &QToolButton::clicked, this, [this] { ShowTxModeHelp(); });
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, [this] { ReadAllStates(); });
+}
+
+// The transmission modes with what each does, in a message.
+void TTAnalogSetupForm::ShowTxModeHelp()
+{
+    QString text = T("Config/TxMode") + QStringLiteral(":\r");
+    const std::pair<const char *, std::vector<const char *>> help[] = {
+        {"TANALOG/Analog/Config/TxModeNone", {"TANALOG/Analog/Config/TxModeNoneHint"}},
+        {"TANALOG/Analog/Config/TxModeAsync",
+         {"TANALOG/Analog/Config/TxModeAsyncHint1", "TANALOG/Analog/Config/TxModeAsyncHint2"}},
+        {"TANALOG/Analog/Config/TxModeSync",
+         {"TANALOG/Analog/Config/TxModeSyncHint1", "TANALOG/Analog/Config/TxModeSyncHint2"}},
+        {"TANALOG/Analog/Config/TxModeStatic", {"TANALOG/Analog/Config/TxModeStaticHint"}}};
+    QStringList lines;
+    for (const auto &[mode, hints] : help) {
+        lines << T(mode);
+        for (const char *h : hints)
+            lines << QStringLiteral("   - ") + T(h);
+    }
+    text += lines.join(QLatin1Char('\r'));
+    Prompt().Ask(TPromptKind::Information, windowTitle(), text, TPromptAnswer::Ok);
+}
+
+// Every channel's state read again, a lost command session started anew.
+void TTAnalogSetupForm::ReadAllStates()
+{
+    TZRF8Element *e = model_.Prvek();
+    if (!e || !model_.Online)
+        return;
+    for (int32_t i = 0; i < 4; ++i)
+        if (TZRF8Object *o = e->ObjectOfIndex(i))
+            o->MemStateState = MemState::ReadRequested;
+    if (e->CMDIState == stCMDILost || e->CMDIState == stCMDIActiveMenu)
+        e->CMDIState = stCMDIOff;
+    DeviceWork::Left();
 }
 
 void TTAnalogSetupForm::ValueTyped(QLineEdit *edit)

@@ -53,6 +53,8 @@ private:
     void FillCombos();
     void BuildTabs();
     void ConnectControls();
+    void ShowTxModeHelp();
+    void ReadAllStates();
     // A typed value: coloured while typed, stored when the timer fires or the edit is left.
     void ValueTyped(QLineEdit *edit);
     void StoreValue(QLineEdit *edit);

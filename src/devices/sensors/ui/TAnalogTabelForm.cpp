@@ -37,6 +37,20 @@ TTAnalogTabelForm::TTAnalogTabelForm(TAnalogSetupModel &setup, int32_t chIndex, 
     AskCollision = [this](const QString &text) {
         return Prompt().Ask(TPromptKind::Question, windowTitle(), text, TPromptAnswer::Yes) == TPromptAnswer::Yes;
     };
+    SetTexts();
+    LoadTable();
+    ConnectControls();
+    InitDialog();
+    SetBitBtnGlyph(ui_->OKButton, QStringLiteral("BTN_OK"), 1, QStringLiteral("Buttons/OK"));
+    SetBitBtnGlyph(ui_->CancelButton, QStringLiteral("BTN_CANCEL"), 1, QStringLiteral("Buttons/Cancel"));
+    QTimer::singleShot(1000, this, [this] { StartTimerTimer(); });
+}
+
+TTAnalogTabelForm::~TTAnalogTabelForm() = default;
+
+// The captions, the point grid's columns and the chart.
+void TTAnalogTabelForm::SetTexts()
+{
     setWindowTitle(T("TANALOG/Analog/Config/Tables/Title"));
     ui_->AdvanceBitBtn->setText(T("Buttons/Advance"));
     ui_->AdvanceBitBtn->setVisible(AppSetup.DbgMode);
@@ -64,7 +78,10 @@ TTAnalogTabelForm::TTAnalogTabelForm(TAnalogSetupModel &setup, int32_t chIndex, 
     auto *chartLayout = new QVBoxLayout(ui_->Chart1);
     chartLayout->setContentsMargins(0, 0, 0, 0);
     chartLayout->addWidget(chart_);
+}
 
+void TTAnalogTabelForm::LoadTable()
+{
     // The table of the channel's transformation; table 1 takes 16 points only while no channel
     // uses table 2.
     const int32_t used = setup_.TableUsed(chIndex_);
@@ -80,7 +97,12 @@ TTAnalogTabelForm::TTAnalogTabelForm(TAnalogSetupModel &setup, int32_t chIndex, 
         ui_->ChUsedLabel->setPalette(pal);
         collision_ = (setup_.NastaveniKanalu[0][2] & 7) != (setup_.NastaveniKanalu[1][2] & 7);
     }
+}
 
+// A typed value is stored 2.5 s after the last key or when its edit is left; Enter goes on to the
+// output value, then to the next point or a new one.
+void TTAnalogTabelForm::ConnectControls()
+{
     editTimer_ = new QTimer(this);
     editTimer_->setObjectName(QStringLiteral("ValueEditTimer"));
     editTimer_->setSingleShot(true);
@@ -137,13 +159,7 @@ TTAnalogTabelForm::TTAnalogTabelForm(TAnalogSetupModel &setup, int32_t chIndex, 
         ui_->AdvanceBitBtn->hide();
         Changed();
     });
-    InitDialog();
-    SetBitBtnGlyph(ui_->OKButton, QStringLiteral("BTN_OK"), 1, QStringLiteral("Buttons/OK"));
-    SetBitBtnGlyph(ui_->CancelButton, QStringLiteral("BTN_CANCEL"), 1, QStringLiteral("Buttons/Cancel"));
-    QTimer::singleShot(1000, this, [this] { StartTimerTimer(); });
 }
-
-TTAnalogTabelForm::~TTAnalogTabelForm() = default;
 
 void TTAnalogTabelForm::StartTimerTimer()
 {

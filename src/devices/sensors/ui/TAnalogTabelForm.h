@@ -37,6 +37,9 @@ protected:
     QString WriteSettings(const TWriteProgress &progress) override;
 
 private:
+    void SetTexts();
+    void LoadTable();
+    void ConnectControls();
     void StoreEdit();
     QString InputText(int32_t i) const;
 

@@ -220,10 +220,23 @@ void TTCntSetupForm::BuildObject(int32_t i)
     boxes->addWidget(c.Ack);
     boxes->addStretch(1);
     form->addRow(boxes);
+    BuildObjectState(i, cfg->title());
+    FillConditionTexts(i);
+}
 
+// The state page's group of object i: its name, the input's state, the count and the quantity
+// with the buttons that set them.
+void TTCntSetupForm::BuildObjectState(int32_t i, const QString &title)
+{
+    TObjControls &c = obj_[size_t(i)];
+    const int32_t code = 100 * (i + 1);
+    auto named = [i, code](QWidget *w, const char *name, int32_t tag) {
+        w->setObjectName(QStringLiteral("Obj%1").arg(i) + QLatin1String(name));
+        w->setProperty("tag", code + tag);
+    };
     QGroupBox *st = i == 0 ? ui_->Obj0StateGroup : ui_->Obj1StateGroup;
     st->setProperty("tag", code);
-    st->setTitle(cfg->title());
+    st->setTitle(title);
     auto *col = new QVBoxLayout(st);
     c.NameLabel = new QLabel;
     named(c.NameLabel, "NameLabel", 11);
@@ -261,7 +274,6 @@ void TTCntSetupForm::BuildObject(int32_t i)
     cg->addWidget(c.SetQuantity, 1, 2);
     col->addWidget(c.CounterGroup);
     col->addStretch(1);
-    FillConditionTexts(i);
 }
 
 void TTCntSetupForm::FillConditionTexts(int32_t i)
@@ -283,24 +295,16 @@ void TTCntSetupForm::FillConditionTexts(int32_t i)
 
 void TTCntSetupForm::ConnectControls()
 {
-    auto edited = [this](auto apply) {
-        return [this, apply](auto... v) {
-            if (StateInit())
-                return;
-            apply(v...);
-            Changed();
-        };
-    };
     connect(ui_->LabelEdit0, &QLineEdit::textEdited, this,
-            edited([this](const QString &s) { model_->SetDeviceName(s); }));
-    connect(ui_->ManProgBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManProg(on); }));
-    connect(ui_->ManControlBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetManControl(on); }));
+            Edited([this](const QString &s) { model_->SetDeviceName(s); }));
+    connect(ui_->ManProgBox, &QCheckBox::clicked, this, Edited([this](bool on) { model_->SetManProg(on); }));
+    connect(ui_->ManControlBox, &QCheckBox::clicked, this, Edited([this](bool on) { model_->SetManControl(on); }));
     connect(ui_->SearchCombo, &QComboBox::activated, this,
-            edited([this](int index) { model_->SetSearchIndex(ui_->SearchCombo->itemData(index).toInt()); }));
-    connect(ui_->RetrActiveBox, &QCheckBox::clicked, this, edited([this](bool on) { model_->SetRetrActive(on); }));
+            Edited([this](int index) { model_->SetSearchIndex(ui_->SearchCombo->itemData(index).toInt()); }));
+    connect(ui_->RetrActiveBox, &QCheckBox::clicked, this, Edited([this](bool on) { model_->SetRetrActive(on); }));
     connect(ui_->RetrGroupCombo, &QComboBox::activated, this,
-            edited([this](int row) { model_->SetRetrItem(retrItems_->ValueAt(row)); }));
-    connect(ui_->TemplateCombo, &QComboBox::activated, this, edited([this](int index) {
+            Edited([this](int row) { model_->SetRetrItem(retrItems_->ValueAt(row)); }));
+    connect(ui_->TemplateCombo, &QComboBox::activated, this, Edited([this](int index) {
                 if (model_->ApplyPreset(ui_->TemplateCombo->itemData(index).toInt()))
                     obj_[0].Name->setFocus();
             }));
@@ -313,24 +317,24 @@ void TTCntSetupForm::ConnectControls()
     for (int32_t i = 0; i < Counter::Objects; ++i) {
         TObjControls &c = obj_[size_t(i)];
         connect(c.Name, &QLineEdit::textEdited, this,
-                edited([this, i](const QString &s) { model_->SetChannelName(i, s); }));
+                Edited([this, i](const QString &s) { model_->SetChannelName(i, s); }));
         auto value = [](QComboBox *cb, int index) { return cb->itemData(index).toInt(); };
         connect(c.Mode, &QComboBox::activated, this,
-                edited([this, i, c, value](int k) { model_->SetModeValue(i, value(c.Mode, k)); }));
+                Edited([this, i, c, value](int k) { model_->SetModeValue(i, value(c.Mode, k)); }));
         connect(c.Condition, &QComboBox::activated, this,
-                edited([this, i, c, value](int k) { model_->SetConditionValue(i, value(c.Condition, k)); }));
+                Edited([this, i, c, value](int k) { model_->SetConditionValue(i, value(c.Condition, k)); }));
         connect(c.Send, &QComboBox::activated, this,
-                edited([this, i, c, value](int k) { model_->SetSendValue(i, value(c.Send, k)); }));
+                Edited([this, i, c, value](int k) { model_->SetSendValue(i, value(c.Send, k)); }));
         connect(c.Prefix, &QComboBox::activated, this,
-                edited([this, i, c, value](int k) { model_->SetPrefixValue(i, value(c.Prefix, k)); }));
+                Edited([this, i, c, value](int k) { model_->SetPrefixValue(i, value(c.Prefix, k)); }));
         connect(c.Unit, &QComboBox::activated, this,
-                edited([this, i, c, value](int k) { model_->SetUnitValue(i, value(c.Unit, k)); }));
+                Edited([this, i, c, value](int k) { model_->SetUnitValue(i, value(c.Unit, k)); }));
         connect(c.Transmission, &QComboBox::activated, this,
-                edited([this, i, c, value](int k) { model_->SetTransmissionValue(i, value(c.Transmission, k)); }));
-        connect(c.Repeat, &QCheckBox::clicked, this, edited([this, i](bool on) { model_->SetRepeat(i, on); }));
-        connect(c.Ack, &QCheckBox::clicked, this, edited([this, i](bool on) { model_->SetAck(i, on); }));
+                Edited([this, i, c, value](int k) { model_->SetTransmissionValue(i, value(c.Transmission, k)); }));
+        connect(c.Repeat, &QCheckBox::clicked, this, Edited([this, i](bool on) { model_->SetRepeat(i, on); }));
+        connect(c.Ack, &QCheckBox::clicked, this, Edited([this, i](bool on) { model_->SetAck(i, on); }));
         // A listed multiplier is taken at once; typed text after 3 s or when the combo is left.
-        connect(c.Multiplier, &QComboBox::activated, this, edited([this, i, c](int k) {
+        connect(c.Multiplier, &QComboBox::activated, this, Edited([this, i, c](int k) {
                     editTimer_->stop();
                     multiplierError_.clear();
                     model_->SetMultiplierBits(i, c.Multiplier->itemData(k).toUInt());
@@ -390,78 +394,14 @@ void TTCntSetupForm::updateWidgets()
     const bool statePage = ui_->PageControl->currentWidget() == ui_->ObjStateTabSheet;
     bool differs = false;
     for (int32_t i = 0; i < Counter::Objects; ++i) {
-        TObjControls &c = obj_[size_t(i)];
         const bool present = m.HasObject(i);
         (i == 0 ? ui_->Obj0CfgGroup : ui_->Obj1CfgGroup)->setVisible(present);
         (i == 0 ? ui_->Obj0StateGroup : ui_->Obj1StateGroup)->setVisible(present);
         if (!present)
             continue;
-        if (c.Name->text() != m.ChannelNames[size_t(i)])
-            c.Name->setText(m.ChannelNames[size_t(i)]);
-        const int32_t locks = m.Locks(i);
-        const bool counter = m.Mode(i) > 3;
-        FillConditionTexts(i);
-        Select(c.Mode, m.ModeValue(i));
-        c.Mode->setEnabled(!(locks & 1));
-        Select(c.Condition, m.ConditionValue(i));
-        c.Condition->setEnabled(counter && !(locks & 2));
-        Select(c.Send, m.SendValue(i));
-        c.Send->setEnabled(counter && !(locks & 4));
-        c.Multiplier->setVisible(m.MultiplierVisible(i));
-        if (m.MultiplierVisible(i) && !editTimer_->isActive() && editObject_ != i &&
-            (c.Multiplier->itemData(0).toUInt() != m.MultiplierBits(i) || c.Multiplier->currentIndex() != 0)) {
-            const QSignalBlocker block(c.Multiplier);
-            c.Multiplier->setItemText(0, Counter::MultiplierText(m.Multiplier(i)));
-            c.Multiplier->setItemData(0, m.MultiplierBits(i));
-            c.Multiplier->setCurrentIndex(0);
-        }
-        c.Multiplier->setEnabled(counter && !(locks & 4));
-        Select(c.Prefix, m.PrefixValue(i));
-        Select(c.Unit, m.UnitValue(i));
-        c.Prefix->setEnabled(counter && !(locks & 8));
-        c.Unit->setEnabled(counter && !(locks & 8));
-        Select(c.Transmission, m.TransmissionValue(i));
-        c.Repeat->setVisible(m.RepeatAckVisible(i));
-        c.Ack->setVisible(m.RepeatAckVisible(i));
-        c.Repeat->setChecked(m.Repeat(i));
-        c.Ack->setChecked(m.Ack(i));
-
-        // The state page.
-        const TTCntSetupModel::TStateView v = m.StateView(i);
+        ShowObjectConfig(i);
         differs |= m.ConfigDiffers(i);
-        c.NameLabel->setText(m.ChannelNames[size_t(i)]);
-        c.InputGroup->setVisible(v.HasState);
-        c.CounterGroup->setVisible(v.HasState && v.Counting);
-        const int stateKind = int(v.Input);
-        const bool stateChanged = c.InputState->property("stateKind").toInt() != stateKind + 1;
-        c.InputState->setProperty("stateKind", stateKind + 1);
-        QPalette pal = c.InputState->palette();
-        switch (v.Input) {
-        case TTCntSetupModel::TInputState::Passive:
-            c.InputState->setText(T("Counter/State/InputIsPasive"));
-            pal.setColor(QPalette::Window, QColor(0x60, 0xC0, 0x60));
-            break;
-        case TTCntSetupModel::TInputState::Active:
-            c.InputState->setText(T("Counter/State/InputIsActive"));
-            pal.setColor(QPalette::Window, QColor(0xE0, 0x50, 0x50));
-            break;
-        case TTCntSetupModel::TInputState::Undetermined:
-            c.InputState->setText(QStringLiteral("?"));
-            pal.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA0));
-            break;
-        }
-        if (stateChanged)
-            c.InputState->setPalette(pal);
-        const QString count = Fill(T("Counter/State/PulseCount"), {QString::number(v.Count)});
-        if (c.Count->text() != count)
-            c.Count->setText(count);
-        const QString quantity = v.Quantity + QLatin1Char(' ') + UnitCodeToStr(uint8_t(v.QuantityUnit), 3);
-        if (c.Quantity->text() != quantity)
-            c.Quantity->setText(quantity);
-        c.SetCount->setEnabled(v.SetCountEnabled);
-        c.SetQuantity->setEnabled(v.SetQuantityEnabled);
-        c.SetCount->setVisible(m.Online());
-        c.SetQuantity->setVisible(m.Online());
+        ShowObjectState(i);
     }
     QString warning;
     if (differs)
@@ -471,6 +411,81 @@ void TTCntSetupForm::updateWidgets()
     ui_->CmdWarningPanel->setText(warning);
     ui_->CmdWarningPanel->setVisible(!warning.isEmpty());
     ui_->ReadAllStateButton->setVisible(m.Online() && statePage);
+}
+
+void TTCntSetupForm::ShowObjectConfig(int32_t i)
+{
+    const TTCntSetupModel &m = *model_;
+    TObjControls &c = obj_[size_t(i)];
+    if (c.Name->text() != m.ChannelNames[size_t(i)])
+        c.Name->setText(m.ChannelNames[size_t(i)]);
+    const int32_t locks = m.Locks(i);
+    const bool counter = m.Mode(i) > 3;
+    FillConditionTexts(i);
+    Select(c.Mode, m.ModeValue(i));
+    c.Mode->setEnabled(!(locks & 1));
+    Select(c.Condition, m.ConditionValue(i));
+    c.Condition->setEnabled(counter && !(locks & 2));
+    Select(c.Send, m.SendValue(i));
+    c.Send->setEnabled(counter && !(locks & 4));
+    c.Multiplier->setVisible(m.MultiplierVisible(i));
+    if (m.MultiplierVisible(i) && !editTimer_->isActive() && editObject_ != i &&
+        (c.Multiplier->itemData(0).toUInt() != m.MultiplierBits(i) || c.Multiplier->currentIndex() != 0)) {
+        const QSignalBlocker block(c.Multiplier);
+        c.Multiplier->setItemText(0, Counter::MultiplierText(m.Multiplier(i)));
+        c.Multiplier->setItemData(0, m.MultiplierBits(i));
+        c.Multiplier->setCurrentIndex(0);
+    }
+    c.Multiplier->setEnabled(counter && !(locks & 4));
+    Select(c.Prefix, m.PrefixValue(i));
+    Select(c.Unit, m.UnitValue(i));
+    c.Prefix->setEnabled(counter && !(locks & 8));
+    c.Unit->setEnabled(counter && !(locks & 8));
+    Select(c.Transmission, m.TransmissionValue(i));
+    c.Repeat->setVisible(m.RepeatAckVisible(i));
+    c.Ack->setVisible(m.RepeatAckVisible(i));
+    c.Repeat->setChecked(m.Repeat(i));
+    c.Ack->setChecked(m.Ack(i));
+}
+
+void TTCntSetupForm::ShowObjectState(int32_t i)
+{
+    const TTCntSetupModel &m = *model_;
+    TObjControls &c = obj_[size_t(i)];
+    const TTCntSetupModel::TStateView v = m.StateView(i);
+    c.NameLabel->setText(m.ChannelNames[size_t(i)]);
+    c.InputGroup->setVisible(v.HasState);
+    c.CounterGroup->setVisible(v.HasState && v.Counting);
+    const int stateKind = int(v.Input);
+    const bool stateChanged = c.InputState->property("stateKind").toInt() != stateKind + 1;
+    c.InputState->setProperty("stateKind", stateKind + 1);
+    QPalette pal = c.InputState->palette();
+    switch (v.Input) {
+    case TTCntSetupModel::TInputState::Passive:
+        c.InputState->setText(T("Counter/State/InputIsPasive"));
+        pal.setColor(QPalette::Window, QColor(0x60, 0xC0, 0x60));
+        break;
+    case TTCntSetupModel::TInputState::Active:
+        c.InputState->setText(T("Counter/State/InputIsActive"));
+        pal.setColor(QPalette::Window, QColor(0xE0, 0x50, 0x50));
+        break;
+    case TTCntSetupModel::TInputState::Undetermined:
+        c.InputState->setText(QStringLiteral("?"));
+        pal.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA0));
+        break;
+    }
+    if (stateChanged)
+        c.InputState->setPalette(pal);
+    const QString count = Fill(T("Counter/State/PulseCount"), {QString::number(v.Count)});
+    if (c.Count->text() != count)
+        c.Count->setText(count);
+    const QString quantity = v.Quantity + QLatin1Char(' ') + UnitCodeToStr(uint8_t(v.QuantityUnit), 3);
+    if (c.Quantity->text() != quantity)
+        c.Quantity->setText(quantity);
+    c.SetCount->setEnabled(v.SetCountEnabled);
+    c.SetQuantity->setEnabled(v.SetQuantityEnabled);
+    c.SetCount->setVisible(m.Online());
+    c.SetQuantity->setVisible(m.Online());
 }
 
 void TTCntSetupForm::SetCountClick(int32_t i)

@@ -66,6 +66,10 @@ private:
 
     void SetTexts();
     void BuildObject(int32_t i);
+    void BuildObjectState(int32_t i, const QString &title);
+    // Object i's configuration group and its state page's group as the model holds them.
+    void ShowObjectConfig(int32_t i);
+    void ShowObjectState(int32_t i);
     void ConnectControls();
     void FillConditionTexts(int32_t i);
     // The typed multiplier of the object in EditTimer's tag; false when it was refused.
