@@ -13,6 +13,10 @@
 #include "ui_DimmChannelPage.h"
 
 #include <QAbstractItemView>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <utility>
 
 using namespace DimmPage;
 

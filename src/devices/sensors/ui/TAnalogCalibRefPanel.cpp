@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <array>
 #include <utility>
 
 using namespace AnalogCalibUi;
