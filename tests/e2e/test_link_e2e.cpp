@@ -13,8 +13,8 @@
 
 namespace {
 
-// The kernel's driver runs on a manual clock that follows the wall clock, until a test of the
-// driver's own give-up steps it (GiveUpOnTheDriversClock).
+// The kernel's driver runs on a manual clock that follows the wall clock, except while a test of
+// the driver's own retries steps it (UntilOnTheDriversClock).
 class LinkE2E : public ::testing::Test {
 protected:
     LinkE2E() { driverClock_.StartFollowing(); }
@@ -46,13 +46,13 @@ protected:
         }
         return pred();
     }
-    // From here on the driver's clock moves on 5 ms (one cycle's sleep) only when the driver
-    // waits on it, and never faster than the wall clock: a worker the machine starves does not
-    // stretch the driver's times against that clock (it waits for the worker). Then runs the
-    // kernel's timer step until the condition holds, for up to driverMs of that clock (a bound
-    // that only guards against a hang and does not depend on the machine's load).
+    // From here on (until StartFollowing) the driver's clock moves on 5 ms (one cycle's sleep)
+    // only when the driver waits on it, and never faster than the wall clock: a worker the
+    // machine starves does not stretch the driver's times against that clock (it waits for the
+    // worker). Then runs the kernel's timer step until the condition holds, for up to driverMs
+    // of that clock (a bound that only guards against a hang and does not depend on the load).
     template <typename P>
-    bool GiveUpOnTheDriversClock(P pred, int driverMs)
+    bool UntilOnTheDriversClock(P pred, int driverMs)
     {
         driverClock_.StartStepping(5, 5);
         const int64_t end = driverClock_.Ms() + driverMs;
@@ -354,8 +354,9 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
     k_.SetCfgByte(12, RQ_READ, false);
     k_.ProcessTimer(300);
     sim_->RestorePort();
-    // The bounds leave room for a loaded machine.
-    ASSERT_TRUE(Until([&] { return FramesSent(":S06FA\r") > 0; }, 20000));
+    // The driver's retries and its pause before the reopen (about 2 s of its clock).
+    ASSERT_TRUE(UntilOnTheDriversClock([&] { return FramesSent(":S06FA\r") > 0; }, 5000));
+    driverClock_.StartFollowing(); // the reopened link identifies itself with the simulator
     EXPECT_TRUE(Until([&] { return k_.Opened() && k_.DrvState() == dstOpened; }, 5000));
     EXPECT_EQ(events_.back(), std::make_pair(int(LINK_OPENED), 0));
 
@@ -364,7 +365,7 @@ TEST_F(LinkE2E, VanishedPortIsReopenedOnceThenGivenUp)
     ASSERT_TRUE(Until([&] { return RegistersAtRest(k_); }, 5000));
     sim_->VanishPort();
     k_.SetCfgByte(12, RQ_READ, false);
-    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 5000));
+    EXPECT_TRUE(UntilOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 5000));
     EXPECT_EQ(events_.back(), std::make_pair(int(LINK_ERROR), int(ERR_LOST)));
 }
 
@@ -385,7 +386,7 @@ TEST_F(LinkE2E, DroppedTcpConnectionIsReopened)
     // Refused connections after a drop end the link with -5 (about 1 s of the driver's clock).
     sim_->UpdateFaults([](sim::Faults &f) { f.refuseConnections = true; });
     sim_->DropConnection();
-    EXPECT_TRUE(GiveUpOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 5000));
+    EXPECT_TRUE(UntilOnTheDriversClock([&] { return k_.LastReducedState() == LINK_ERROR; }, 5000));
     EXPECT_EQ(k_.LastReportedError(), ERR_LOST);
 }
 
