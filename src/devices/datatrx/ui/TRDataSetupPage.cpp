@@ -25,8 +25,7 @@ void TrDataPage::FillCombo(QComboBox *box, const TTrDataSetupModel::TEntries &en
 
 TTRDataRecordPage::TTRDataRecordPage(TTrDataRecordTable::TKind kind, TTrDataSetupModel &model, TTRDataPageHost &host,
                                      QWidget *parent)
-    : QWidget(parent), m_(model), host_(host), doc_(model.Prvek() ? model.Prvek()->lngSoubor : nullptr),
-      table_(new TTrDataRecordTable(kind, model, doc_, this))
+    : QWidget(parent), m_(model), host_(host), doc_(model.Prvek() ? model.Prvek()->lngSoubor : nullptr), kind_(kind)
 {
 }
 
@@ -35,6 +34,9 @@ QString TTRDataRecordPage::L(const char *path) const { return LngText(doc_, QLat
 void TTRDataRecordPage::BindView(QTableView *view)
 {
     view_ = view;
+    // The table after the form's view: the view goes first when the page is torn down, as it
+    // does with any view over a model it outlives.
+    table_ = new TTrDataRecordTable(kind_, m_, doc_, this);
     view->setModel(table_);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -86,7 +86,7 @@ signals:
 
 protected:
     TTRDataRecordPage(TTrDataRecordTable::TKind kind, TTrDataSetupModel &model, TTRDataPageHost &host, QWidget *parent);
-    // Sets the view up over the table; moving its current row takes what is pending.
+    // Makes the table and sets the view up over it; moving its current row takes what is pending.
     void BindView(QTableView *view);
     // An edit of the page: not while the window loads, after what is pending, then shown.
     template <typename F>
@@ -105,6 +105,7 @@ protected:
     TTrDataSetupModel &m_;
     TTRDataPageHost &host_;
     const pugi::xml_document *doc_;
-    TTrDataRecordTable *table_;
+    TTrDataRecordTable::TKind kind_;
+    TTrDataRecordTable *table_ = nullptr;
     QTableView *view_ = nullptr;
 };
