@@ -237,7 +237,21 @@ TTrVz2PirView TTrVz2PirCfg::View(int32_t selectedTab, bool wideRange) const
     const TTrVz2SetupModel::TObjShadow &sh = m_.NastaveniPIR;
     v.DebugCfg = QStringLiteral("PirCfg:") + BytesToHexStr(sh.data(), int32_t(sh.size()), QStringLiteral(" "));
     v.SheetVisible = m_.PirObj && Bit(1, 7);
+    ViewTimeAndLight(v);
+    const int32_t mode = Mode();
+    ViewSensitivity(v, mode, wideRange);
+    const bool onAndOff = Bit(2, 5);
+    ViewOptions(v, onAndOff);
+    ViewTx(v, onAndOff);
+    ViewReactions(v, mode, selectedTab);
+    v.ActOnEnabled = !v.TMode;
+    v.ActOffVisible = onAndOff;
+    v.ActOffEnabled = onAndOff && !v.TMode;
+    return v;
+}
 
+void TTrVz2PirCfg::ViewTimeAndLight(TTrVz2PirView &v) const
+{
     // Time and light threshold: the stored codes, or with the trimmer those set on the device.
     v.Trim = Bit(2, 4);
     if (!v.Trim) {
@@ -256,18 +270,23 @@ TTrVz2PirView TTrVz2PirCfg::View(int32_t selectedTab, bool wideRange) const
     v.TrimTimeText =
         trimState ? SecondsToTimeStr(1, true, RegliTimeSeconds(pir->MemState[2] & 0x7F)) : QStringLiteral("?");
     v.TrimLightText = (trimState ? Float8ToStr(pir->MemState[3]) : QStringLiteral("?")) + QStringLiteral(" lx");
+}
 
+void TTrVz2PirCfg::ViewSensitivity(TTrVz2PirView &v, int32_t mode, bool wideRange) const
+{
     // Sensitivity: stored, or half the device's MODE (at least 8) while set on the device.
     v.SensTrim = Bit(2, 7);
     v.SensTrimVisible = v.SensTrim || SensTrimBoxVisible();
     v.SensEnabled = !v.SensTrim;
-    const int32_t mode = Mode();
     v.SensValue = !v.SensTrim ? Cfg(5) : std::max(mode / 2, 8);
     v.SensPosition = std::clamp(SensBase - v.SensValue, 17, 137);
     const TPirSensRange range = SensTrackRange(wideRange);
     v.SensOutsideSelection = v.SensPosition < range.SelMin || v.SensPosition > range.SelMax;
+}
 
-    const bool onAndOff = Bit(2, 5);
+// Mode, power-on state and the enable bits of the three motion sensors.
+void TTrVz2PirCfg::ViewOptions(TTrVz2PirView &v, bool onAndOff) const
+{
     v.ModeItem = onAndOff ? 0 : 1;
     v.ModeEnabled = m_.HasFeature(FeatOnOnly) || !onAndOff || IsDbgFcnEnabled();
     v.TimeLabelPath = onAndOff ? QStringLiteral("Config/PIRTimer") : QStringLiteral("Config/PIRTimerOn");
@@ -284,7 +303,10 @@ TTrVz2PirView TTrVz2PirCfg::View(int32_t selectedTab, bool wideRange) const
     }
     for (int32_t b = 0; b < 3; ++b)
         v.PirEn[size_t(b)] = Bit(2, b);
+}
 
+void TTrVz2PirCfg::ViewTx(TTrVz2PirView &v, bool onAndOff) const
+{
     const uint8_t b1 = Cfg(1);
     const bool enabled = (b1 & 0x80) != 0, tx = (b1 & 0x10) != 0;
     v.TxVisible = (enabled && tx) || (m_.Prvek() && m_.Prvek()->IDNum > 1) || IsDbgFcnEnabled();
@@ -294,7 +316,10 @@ TTrVz2PirView TTrVz2PirCfg::View(int32_t selectedTab, bool wideRange) const
     v.TxAck = (b1 & 0x08) != 0;
     v.TxFlagsEnabled = enabled && tx;
     v.TxRepeatVisible = onAndOff;
+}
 
+void TTrVz2PirCfg::ViewReactions(TTrVz2PirView &v, int32_t mode, int32_t selectedTab) const
+{
     // Regulator reactions.
     const int32_t n = m_.ActiveRegliCount();
     v.ActiveRegli = n;
@@ -332,10 +357,6 @@ TTrVz2PirView TTrVz2PirCfg::View(int32_t selectedTab, bool wideRange) const
             }
         }
     }
-    v.ActOnEnabled = !v.TMode;
-    v.ActOffVisible = onAndOff;
-    v.ActOffEnabled = onAndOff && !v.TMode;
-    return v;
 }
 
 // ---- Edits ----

@@ -162,6 +162,12 @@ public:
     std::vector<int32_t> AffectedRegli(int32_t tab) const;
 
 private:
+    // The steps of View(): time and threshold, sensitivity, options, transmission, reactions.
+    void ViewTimeAndLight(TTrVz2PirView &v) const;
+    void ViewSensitivity(TTrVz2PirView &v, int32_t mode, bool wideRange) const;
+    void ViewOptions(TTrVz2PirView &v, bool onAndOff) const;
+    void ViewTx(TTrVz2PirView &v, bool onAndOff) const;
+    void ViewReactions(TTrVz2PirView &v, int32_t mode, int32_t selectedTab) const;
     uint8_t Cfg(int32_t n) const { return m_.NastaveniPIR[size_t(n + 1)]; }
     void SetCfg(int32_t n, uint8_t v) { m_.NastaveniPIR[size_t(n + 1)] = v; }
     bool Bit(int32_t n, int32_t bit) const { return (Cfg(n) >> bit) & 1; }

@@ -377,124 +377,132 @@ TRegliItems TTrVzRegliSpecial::ValueItems() const
     const uint32_t key = CurrentKey();
     if (key == 0)
         return items;
-    const uint32_t input = Context.SensInputType;
     for (int32_t row = 0; row < WriteCfgRows; ++row) {
         const uint32_t d = RowDescriptor(row, Context.Version);
         if (d == 0 || (d & KeyMask) != key)
             continue;
-        const uint32_t range = WriteCfgTable()[size_t(row)].Range;
-        const int32_t low = int32_t((range >> 16) & 0xFF), high = int32_t((range >> 8) & 0xFF);
-        if (IsMeasuredRow(d)) {
+        if (IsMeasuredRow(d))
             PutItem(items, Lng(QStringLiteral("Regli/Control/SpecialWriteCfg/MeasValue")), int32_t(MeasuredValue));
-            continue;
-        }
-        if (IsSenderRow(d)) {
-            static const char *const scales[8] = {"", " >> x 10 lux",           " >> x 1 s", " >> x 1 min",
-                                                  "", " >> V-100 (-50%..+50%)", "",          ""};
-            const QString scale = QString::fromLatin1(scales[(d >> 12) & 7]);
-            // The sender values its input type offers: number, text, range.
-            std::array<QString, 4> texts;
-            std::array<int32_t, 4> ranges{0, 15, 0, 0};
-            texts[1] = SenderValueText(-1, true);
-            const QString lowest = QStringLiteral(" - ") + Lng(QStringLiteral("Base/Sens/AV/LowestByte"));
-            if (input & 0x400) {
-                texts[3] = SenderValueText(-2, true) + lowest;
-                ranges[3] = 255;
-            } else if (input & 0x800) {
-                texts[3] = SenderValueText(-3, true) + lowest;
-                ranges[3] = 255;
-            } else if (input & 0x200) {
-                texts[2] = SenderValueText(-2, true);
-                texts[3] = SenderValueText(-3, true);
-                ranges[2] = ranges[3] = 255;
-            } else if (input & 0x100) {
-                texts[2] = SenderValueText(-2, true);
-                ranges[2] = 255;
-            }
-            for (int32_t m = 1; m <= 3; ++m) {
-                if (ranges[size_t(m)] == 0)
-                    continue;
-                PutItem(items,
-                        Lng(QStringLiteral("Regli/Control/SpecialWriteCfg/ValueFromTx")) + QStringLiteral("  ") +
-                            texts[size_t(m)] + QStringLiteral(" (0-") + QString::number(ranges[size_t(m)]) +
-                            QLatin1Char(')') + scale,
-                        int32_t((d & kSenderValueMask) + uint32_t(m << 10)));
-            }
-            continue;
-        }
-        const int32_t base = int32_t(d & kPlainValueMask);
-        auto put = [&](const QString &text, int32_t v) { PutItem(items, text, base + (v & 0xFF)); };
-        switch (ValueTypeOf(d)) {
-        case VtLight:
-            for (int32_t c = 248; c >= 16; --c)
-                put(Float8ToStr(uint8_t(c)) + QStringLiteral(" lux"), c);
-            break;
-        case VtCurve: {
-            const int32_t n = Context.ObjectCount < 5 ? 1 : Context.ObjectCount == 5 ? 2 : 4;
-            for (int32_t m = n; m >= 1; --m) {
-                put(RegliCurveText(2 * m - 2), 2 * m - 2);
-                put(RegliCurveText(2 * m - 1), 2 * m - 1);
-            }
-            break;
-        }
-        case VtLevel: {
-            const bool minimumRow = ((d >> 16) & 0x3F) == 0x09 && ((d >> 28) & 3) == 2;
-            if (Context.Regli29Used() && !minimumRow) {
-                const int32_t top = (Context.Features & LightReg::FeatFourQW) ? 3 : 0;
-                for (int32_t m = top; m >= 0; --m) {
-                    put(RegliLevelCodeText(209 + 2 * m, true), 209 + 2 * m);
-                    put(RegliLevelCodeText(208 + 2 * m, true), 208 + 2 * m);
-                }
-            }
-            for (int32_t v = high; v >= low; --v)
-                put(LevelToStr(v), v);
-            break;
-        }
-        case VtMaxLevel:
-            for (int32_t v = high; v >= low; --v)
-                put(LevelToStr((v & 0x7F) + 73), v);
-            break;
-        case VtOffset:
-            for (int32_t m = 100; m >= 0; --m)
-                put(QLatin1Char('+') + LevelToStr(m), m);
-            for (int32_t m = 0; m <= 100; ++m)
-                put(QLatin1Char('-') + LevelToStr(m), 0x80 + m);
-            if (Context.Regli29Used()) {
-                put(QStringLiteral("Fix: ") + Lng(QStringLiteral("Regli/Config/MinLevel")), 0xFE);
-                put(QStringLiteral("Fix: ") + LevelToStr(0), 0xFF);
-            }
-            break;
-        case VtTime:
-            for (int32_t c = high; c >= low; --c) {
-                if (c >= 128 && c <= 191)
-                    continue;
-                if (c == 255) {
-                    put(Lng(QStringLiteral("Regli/Config/TimePermanently")), c);
-                    continue;
-                }
-                const double seconds = TimeCodeToValue(uint8_t(c), 1, 5) / 10.0;
-                put(SecondsToTimeStr(1, false, seconds) + (c <= 20 ? QStringLiteral(" s") : QString()), c);
-            }
-            break;
-        case VtAutoSetup: {
-            static const char *const paths[8] = {"AutoFull", "AutoLeave",  "AutoLeaveN",    "AutoDimm",
-                                                 "AutoOff",  "AutoOffLow", "AutoOffNormal", "AutoOffDimm"};
-            for (int32_t v = std::min(high, 7); v >= std::max(low, 0); --v) {
-                const QString text = v == 3 && Context.FWVer < 0x130
-                                         ? QStringLiteral(" reserve")
-                                         : Lng(QStringLiteral("Regli/Config/") + QString::fromLatin1(paths[v]));
-                put(QString::number(v) + QStringLiteral(": ") + text, v);
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        else if (IsSenderRow(d))
+            PutSenderItems(items, d);
+        else
+            PutPlainItems(items, d, WriteCfgTable()[size_t(row)].Range);
     }
     const int32_t current = CurrentValue();
     if (std::none_of(items.begin(), items.end(), [current](const auto &i) { return i.second == current; }))
         items.emplace_back(QStringLiteral("?(") + Hex(uint32_t(current), 8) + QLatin1Char(')'), current);
     return items;
+}
+
+// The values a sender's own value stands for, by what its input type offers: number, text, range.
+void TTrVzRegliSpecial::PutSenderItems(TRegliItems &items, uint32_t d) const
+{
+    const uint32_t input = Context.SensInputType;
+    static const char *const scales[8] = {"", " >> x 10 lux",           " >> x 1 s", " >> x 1 min",
+                                          "", " >> V-100 (-50%..+50%)", "",          ""};
+    const QString scale = QString::fromLatin1(scales[(d >> 12) & 7]);
+    std::array<QString, 4> texts;
+    std::array<int32_t, 4> ranges{0, 15, 0, 0};
+    texts[1] = SenderValueText(-1, true);
+    const QString lowest = QStringLiteral(" - ") + Lng(QStringLiteral("Base/Sens/AV/LowestByte"));
+    if (input & 0x400) {
+        texts[3] = SenderValueText(-2, true) + lowest;
+        ranges[3] = 255;
+    } else if (input & 0x800) {
+        texts[3] = SenderValueText(-3, true) + lowest;
+        ranges[3] = 255;
+    } else if (input & 0x200) {
+        texts[2] = SenderValueText(-2, true);
+        texts[3] = SenderValueText(-3, true);
+        ranges[2] = ranges[3] = 255;
+    } else if (input & 0x100) {
+        texts[2] = SenderValueText(-2, true);
+        ranges[2] = 255;
+    }
+    for (int32_t m = 1; m <= 3; ++m) {
+        if (ranges[size_t(m)] == 0)
+            continue;
+        PutItem(items,
+                Lng(QStringLiteral("Regli/Control/SpecialWriteCfg/ValueFromTx")) + QStringLiteral("  ") +
+                    texts[size_t(m)] + QStringLiteral(" (0-") + QString::number(ranges[size_t(m)]) + QLatin1Char(')') +
+                    scale,
+                int32_t((d & kSenderValueMask) + uint32_t(m << 10)));
+    }
+}
+
+// A row's own values (light, curve, level, maximum, offset, time or automatic mode) between the
+// bounds its range word holds.
+void TTrVzRegliSpecial::PutPlainItems(TRegliItems &items, uint32_t d, uint32_t range) const
+{
+    const int32_t low = int32_t((range >> 16) & 0xFF), high = int32_t((range >> 8) & 0xFF);
+    const int32_t base = int32_t(d & kPlainValueMask);
+    auto put = [&](const QString &text, int32_t v) { PutItem(items, text, base + (v & 0xFF)); };
+    switch (ValueTypeOf(d)) {
+    case VtLight:
+        for (int32_t c = 248; c >= 16; --c)
+            put(Float8ToStr(uint8_t(c)) + QStringLiteral(" lux"), c);
+        break;
+    case VtCurve: {
+        const int32_t n = Context.ObjectCount < 5 ? 1 : Context.ObjectCount == 5 ? 2 : 4;
+        for (int32_t m = n; m >= 1; --m) {
+            put(RegliCurveText(2 * m - 2), 2 * m - 2);
+            put(RegliCurveText(2 * m - 1), 2 * m - 1);
+        }
+        break;
+    }
+    case VtLevel: {
+        const bool minimumRow = ((d >> 16) & 0x3F) == 0x09 && ((d >> 28) & 3) == 2;
+        if (Context.Regli29Used() && !minimumRow) {
+            const int32_t top = (Context.Features & LightReg::FeatFourQW) ? 3 : 0;
+            for (int32_t m = top; m >= 0; --m) {
+                put(RegliLevelCodeText(209 + 2 * m, true), 209 + 2 * m);
+                put(RegliLevelCodeText(208 + 2 * m, true), 208 + 2 * m);
+            }
+        }
+        for (int32_t v = high; v >= low; --v)
+            put(LevelToStr(v), v);
+        break;
+    }
+    case VtMaxLevel:
+        for (int32_t v = high; v >= low; --v)
+            put(LevelToStr((v & 0x7F) + 73), v);
+        break;
+    case VtOffset:
+        for (int32_t m = 100; m >= 0; --m)
+            put(QLatin1Char('+') + LevelToStr(m), m);
+        for (int32_t m = 0; m <= 100; ++m)
+            put(QLatin1Char('-') + LevelToStr(m), 0x80 + m);
+        if (Context.Regli29Used()) {
+            put(QStringLiteral("Fix: ") + Lng(QStringLiteral("Regli/Config/MinLevel")), 0xFE);
+            put(QStringLiteral("Fix: ") + LevelToStr(0), 0xFF);
+        }
+        break;
+    case VtTime:
+        for (int32_t c = high; c >= low; --c) {
+            if (c >= 128 && c <= 191)
+                continue;
+            if (c == 255) {
+                put(Lng(QStringLiteral("Regli/Config/TimePermanently")), c);
+                continue;
+            }
+            const double seconds = TimeCodeToValue(uint8_t(c), 1, 5) / 10.0;
+            put(SecondsToTimeStr(1, false, seconds) + (c <= 20 ? QStringLiteral(" s") : QString()), c);
+        }
+        break;
+    case VtAutoSetup: {
+        static const char *const paths[8] = {"AutoFull", "AutoLeave",  "AutoLeaveN",    "AutoDimm",
+                                             "AutoOff",  "AutoOffLow", "AutoOffNormal", "AutoOffDimm"};
+        for (int32_t v = std::min(high, 7); v >= std::max(low, 0); --v) {
+            const QString text = v == 3 && Context.FWVer < 0x130
+                                     ? QStringLiteral(" reserve")
+                                     : Lng(QStringLiteral("Regli/Config/") + QString::fromLatin1(paths[v]));
+            put(QString::number(v) + QStringLiteral(": ") + text, v);
+        }
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 int32_t TTrVzRegliSpecial::CurrentValue() const

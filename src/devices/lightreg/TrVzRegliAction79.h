@@ -168,4 +168,8 @@ public:
     // The sender's event text n, in double quotes when asked (and not empty); the number when
     // there is no panel.
     QString SenderValueText(int32_t n, bool quoted) const;
+
+private:
+    void PutSenderItems(TRegliItems &items, uint32_t descriptor) const;
+    void PutPlainItems(TRegliItems &items, uint32_t descriptor, uint32_t range) const;
 };

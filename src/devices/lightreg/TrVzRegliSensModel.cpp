@@ -360,10 +360,28 @@ TRegliPage TTrVz2RegliSensModel::Page() const
 {
     TRegliPage g;
     const uint32_t p = Param();
-    const bool second = SecondGeneration();
-    const uint8_t on = shadow_[12], off = shadow_[13];
+    const auto [onPath, offPath] = SideCaptionPaths(p);
+    ShowOnSide(g, p, onPath);
+    g.DimmRowsVisible = SecondGeneration() && regli2Used_ && !regli1Mode_;
 
-    // Captions.
+    // The sender's buttons limit the modes.
+    g.AllowedVisible = has(p, PAllowed);
+    if (g.AllowedVisible) {
+        const uint32_t b = sensBtns_;
+        g.Allowed = {(b & 0xA) == 0xA, (b & 0x5) != 0, (b & 0x2) != 0, (b & 0x8) != 0, (b & 0xF) == 0xF};
+    }
+    g.SpecialVisible = has(p, PSpecial);
+    g.SpecialOffVisible = has(p, PSpecial) && has(p, PSpecialOff);
+    ShowOffSide(g, p, offPath);
+    ShowLevelRows(g, p);
+    ShowRewriteAndCoupling(g, p);
+    return g;
+}
+
+// The language paths of the on and off groups' captions.
+std::pair<QString, QString> TTrVz2RegliSensModel::SideCaptionPaths(uint32_t p) const
+{
+    const uint8_t on = shadow_[12];
     QString onPath = QStringLiteral("Regli/Control/SetOn"), offPath = QStringLiteral("Regli/Control/SetOff");
     if (has(p, PLightValue)) {
         onPath = QStringLiteral("Regli/Control/SetLightPos");
@@ -375,8 +393,12 @@ TRegliPage TTrVz2RegliSensModel::Page() const
         onPath = QStringLiteral("Regli/Control/SetOnOff") + QString::number(on & 7);
         offPath = QStringLiteral("Regli/Control/SetOnOffElse");
     }
+    return {onPath, offPath};
+}
 
-    // On group.
+void TTrVz2RegliSensModel::ShowOnSide(TRegliPage &g, uint32_t p, const QString &onPath) const
+{
+    const uint8_t on = shadow_[12];
     TRegliSideState &o = g.On;
     o.CaptionPath = onPath;
     o.LevelPath = QStringLiteral("Regli/Control/UseRecLevel");
@@ -396,18 +418,11 @@ TRegliPage TTrVz2RegliSensModel::Page() const
     o.Enabled = has(p, POn) && !(p & (PSpecial | PLightValue | PDirect | PDimmFixed));
     o.ModeEnabled = o.ModeEnabled && o.Enabled;
     o.Visible = cur_ && !(p & (PSpecial | PNoParams));
-    g.DimmRowsVisible = second && regli2Used_ && !regli1Mode_;
+}
 
-    // The sender's buttons limit the modes.
-    g.AllowedVisible = has(p, PAllowed);
-    if (g.AllowedVisible) {
-        const uint32_t b = sensBtns_;
-        g.Allowed = {(b & 0xA) == 0xA, (b & 0x5) != 0, (b & 0x2) != 0, (b & 0x8) != 0, (b & 0xF) == 0xF};
-    }
-    g.SpecialVisible = has(p, PSpecial);
-    g.SpecialOffVisible = has(p, PSpecial) && has(p, PSpecialOff);
-
-    // Off group.
+void TTrVz2RegliSensModel::ShowOffSide(TRegliPage &g, uint32_t p, const QString &offPath) const
+{
+    const uint8_t off = shadow_[13];
     TRegliSideState &f = g.Off;
     f.CaptionPath = offPath;
     f.Visible = cur_ && !g.AllowedVisible && !g.SpecialVisible && !has(p, PNoParams);
@@ -426,8 +441,11 @@ TRegliPage TTrVz2RegliSensModel::Page() const
         f.Mode = ModeOff;
         f.NormalTime = f.LowTime = f.DimmTime = TimeItem(0, 0);
     }
+}
 
-    // Level rows.
+void TTrVz2RegliSensModel::ShowLevelRows(TRegliPage &g, uint32_t p) const
+{
+    const bool second = SecondGeneration();
     g.LightInUse = LightInUse();
     g.InitInUse = InitInUse();
     g.LevelGroupVisible = !(p & (PSpecial | PNoParams));
@@ -446,15 +464,17 @@ TRegliPage TTrVz2RegliSensModel::Page() const
         g.LightText = Float8ToStr(lcv_);
     if (g.InitInUse)
         g.InitText = QString::number(dosv_ / 2.0, 'f', 1);
+}
 
-    // The rewrite box.
+// The rewrite box, and the motion coupling and second-output offset of the first layout.
+void TTrVz2RegliSensModel::ShowRewriteAndCoupling(TRegliPage &g, uint32_t p) const
+{
+    const bool second = SecondGeneration();
     if (has(p, PRewrite)) {
         g.Rewrite.Visible = true;
         g.Rewrite.Enabled = RewriteEnabled();
         g.Rewrite.Checked = g.Rewrite.Enabled && rewriteTag_ == 0;
     }
-
-    // Motion coupling and second-output offset of the first layout.
     g.CouplingVisible = regli1Mode_ && !has(p, PSpecial) && (regli2Used_ || verzeSlave_ >= kCouplingModule);
     auto item = [](int32_t bits) { return bits == 3 ? -1 : bits; };
     g.Coupling = item((specialOn_ >> 2) & 3);
@@ -475,7 +495,6 @@ TRegliPage TTrVz2RegliSensModel::Page() const
         if (g.LowTimeInUse)
             g.LowTimeText = text(14);
     }
-    return g;
 }
 
 void TTrVz2RegliSensModel::SetMode(bool on, int32_t mode)

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TZRF8Element;
@@ -273,6 +274,12 @@ private:
     bool RewriteEnabled() const;
     bool TimeInUse(TrVzRegli::TTimer timer) const;
     uint8_t AllowedBits() const;
+    // The steps of Page(): captions, the on and off groups, the level rows, the rest.
+    std::pair<QString, QString> SideCaptionPaths(uint32_t param) const;
+    void ShowOnSide(TRegliPage &g, uint32_t param, const QString &onPath) const;
+    void ShowOffSide(TRegliPage &g, uint32_t param, const QString &offPath) const;
+    void ShowLevelRows(TRegliPage &g, uint32_t param) const;
+    void ShowRewriteAndCoupling(TRegliPage &g, uint32_t param) const;
     bool ByteTenIsLevel(uint8_t on, uint8_t off) const;
     QString ChoiceCaption(const TSensSet &row) const;
     bool ChoiceOffered(const TSensSet &row) const;
