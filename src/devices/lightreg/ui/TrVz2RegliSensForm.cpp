@@ -121,11 +121,19 @@ void TTrVz2RegliSensForm::SetupSide(TSide &side, bool on)
 
 void TTrVz2RegliSensForm::Build()
 {
+    sensPanel_ = ui_->SensPanel;
+    BuildActions();
+    BuildSides();
+    BuildTimes();
+    BuildLevels();
+    BuildRest();
+}
+
+// Left: the actions and the regulator boxes.
+void TTrVz2RegliSensForm::BuildActions()
+{
     const TTrVz2RegliSensModel &m = *model_;
     Ui::TTrVz2RegliSensForm &u = *ui_;
-    sensPanel_ = u.SensPanel;
-
-    // Left: the actions and the regulator boxes.
     actionGroup_ = u.ActionGroup;
     actionGroup_->setTitle(Text(QStringLiteral("Control/Action/Title")));
     images_ = std::make_unique<TActionImages>(actionGroup_, 0);
@@ -156,8 +164,13 @@ void TTrVz2RegliSensForm::Build()
         u.StateBoxLayout->addWidget(box, int(i / 2), int(i % 2));
         outputs_.push_back(box);
     }
+}
 
-    // Right: the on and off groups side by side, the allowed commands in the off group's place.
+// Right: the on and off groups side by side, the allowed commands in the off group's place, the
+// special functions.
+void TTrVz2RegliSensForm::BuildSides()
+{
+    Ui::TTrVz2RegliSensForm &u = *ui_;
     SetupSide(on_, true);
     SetupSide(off_, false);
     allowedGroup_ = u.RegliModeDescGroup;
@@ -181,7 +194,12 @@ void TTrVz2RegliSensForm::Build()
         Changed();
     });
     u.RightLayout->insertWidget(u.RightLayout->indexOf(u.TimeGroup), special_);
+}
 
+void TTrVz2RegliSensForm::BuildTimes()
+{
+    const TTrVz2RegliSensModel &m = *model_;
+    Ui::TTrVz2RegliSensForm &u = *ui_;
     // Time lists: one built, the others copied; the first generation's lists hold the four
     // timer actions, its times are typed in the time group.
     if (m.SecondGeneration()) {
@@ -206,8 +224,12 @@ void TTrVz2RegliSensForm::Build()
         lowTimeDown_ = u.LowTimeSpinDown;
         lowTimeUp_ = u.LowTimeSpinUp;
     }
+}
 
-    // Levels.
+void TTrVz2RegliSensForm::BuildLevels()
+{
+    const TTrVz2RegliSensModel &m = *model_;
+    Ui::TTrVz2RegliSensForm &u = *ui_;
     levelGroup_ = u.LevelGroup;
     levelGroup_->setTitle(Text(QStringLiteral("Regli/Control/LevelTitle")));
     lightLabel_ = u.LightLevelLabel;
@@ -240,8 +262,14 @@ void TTrVz2RegliSensForm::Build()
     useLCV_->setText(Text(QStringLiteral("Regli/Control/UseLCV")));
     rewriteBox_ = u.ActionSaveBox;
     rewriteBox_->setText(Text(QStringLiteral("Regli/Control/RewriteLevel")));
+}
 
-    // The first layout's motion coupling and second-output offset.
+// The first layout's motion coupling and second-output offset, the record's flags, the buttons
+// and the keyboard's order.
+void TTrVz2RegliSensForm::BuildRest()
+{
+    const TTrVz2RegliSensModel &m = *model_;
+    Ui::TTrVz2RegliSensForm &u = *ui_;
     couplingGroup_ = u.PirRegDisabledGroup;
     couplingCombo_ = u.PirRegDisabledCombo;
     offsetGroup_ = u.OffsetDisabledGroup;

@@ -68,6 +68,11 @@ private:
     // The form's controls with their texts and lists, the actions, outputs, special functions
     // and flags placed in it.
     void Build();
+    void BuildActions();
+    void BuildSides();
+    void BuildTimes();
+    void BuildLevels();
+    void BuildRest();
     void SetupSide(TSide &side, bool on);
     void Connect();
     void ConnectSide(TSide &side, bool on);

@@ -195,7 +195,6 @@ void TTRVZ2SetupForm::ConnectControls()
 void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
 {
     TTrVz2SetupModel &m = *model_;
-    TZRF8Element *e = m.Prvek();
     m.ShowCfgMem = false;
     ui_->PageControl->setCurrentWidget(ui_->StateSheet);
 
@@ -203,56 +202,9 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     for (const TTrVz2SetupModel::TLoadWarning &w : m.LoadWarnings())
         ShowWarning(w.CaptionPath, w.TextPath);
 
-    if (e)
-        setWindowTitle(SetupWindowTitle(*e));
-    ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
-
-    // Element settings: the name, manual options, search mode.
-    ui_->ElementBox->setTitle(L("Config/Element"));
-    ui_->ElementLabel->setText(L("Config/Label"));
-    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->ElementSheet), L("Base/Config/Setting"));
-
-    // The retransmitter, only where the device repeats.
-    if (auto *retr = ui_->BaseGroups->findChild<QGroupBox *>(QStringLiteral("RetrGroup")))
-        retr->setVisible(e && e->IsFWParam(0x200));
-    log.Add(QStringLiteral("LNG - retr obecne"));
-    log.Add(QStringLiteral("LNG - retr seznam skupin"));
-
-    ui_->DevProfileGroup->SetCaptions();
-
-    // The configuration-record manager: with second-layout regulators, its button for beta,
-    // developer or debug mode.
-    ui_->CfgRecPanel->setVisible(m.Regli2Used);
-    const bool recButton = m.Regli2Used && (IsBetaFcnEnabled() || IsDbgFcnEnabled() || IsDbgModeEnabled());
-    ui_->CfgRecListBtn->setVisible(recButton);
-    if (recButton) {
-        const TZRF8CfgRecUI texts;
-        ui_->CfgRecListBtn->setText(texts.getText(71, 0, QString()));
-        ui_->CfgRecListBtn->setToolTip(texts.getText(72, 0, QString()));
-    }
-
-    log.Add(QStringLiteral("LNG - DALI nastaveni"));
-    ui_->DALICfgBtn->setText(LngText(QStringLiteral("Dimm/Config/D2SearchBtn")));
-    ui_->DALICfgBtn->setToolTip(LngText(QStringLiteral("Dimm/Config/D2SearchBtnHint")));
-    const bool dali = m.HasFeature(0x8000000);
-    ui_->DALICfgGroup->setVisible(dali);
-    // The button only where the program can open the DALI window.
-    ui_->DALICfgBtn->setVisible(dali && HasDimmDaliCfgOpener());
-    ui_->DALICfgBtn->setEnabled(dali);
-    if (dali && m.DaliAC())
-        GrDaliAcCfgUpdate(*m.DaliAC(), ui_->DALICfgGroup);
-
-    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->StateSheet), L("Config/StateControl"));
-    statePage_->Prepare();
-    log.Add(QStringLiteral("LNG - stav a profily"));
-    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->PIRSheet), L("Config/PresensSensor"));
-    pirPage_->Prepare();
-    log.Add(QStringLiteral("LNG - nastaveni PIR"));
-    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->LightSheet), L("Light/Config/Title"));
-    lightPage_->Prepare();
-    log.Add(QStringLiteral("LNG - nastaveni LIGHT"));
-    regliPage_->Prepare();
-    log.Add(QStringLiteral("LNG - nastaveni REGLI"));
+    ShowElementTexts(log);
+    ShowDaliCfg(log);
+    PreparePages(log);
 
     // The element's data and the change flags as the loading left them.
     ui_->LabelEdit0->setText(m.DeviceName);
@@ -295,6 +247,72 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     // Opened on the state page online: every state is read at once.
     if (m.ReadStatesAtOpen())
         statePage_->ReadStateButtonClick();
+}
+
+// The title, the element settings' captions, the retransmitter, the profiles' captions and the
+// configuration-record manager.
+void TTRVZ2SetupForm::ShowElementTexts(TTrVz2LoadLog &log)
+{
+    TTrVz2SetupModel &m = *model_;
+    TZRF8Element *e = m.Prvek();
+    if (e)
+        setWindowTitle(SetupWindowTitle(*e));
+    ui_->AdvanceBitBtn->setText(L("Buttons/Advance"));
+
+    // Element settings: the name, manual options, search mode.
+    ui_->ElementBox->setTitle(L("Config/Element"));
+    ui_->ElementLabel->setText(L("Config/Label"));
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->ElementSheet), L("Base/Config/Setting"));
+
+    // The retransmitter, only where the device repeats.
+    if (auto *retr = ui_->BaseGroups->findChild<QGroupBox *>(QStringLiteral("RetrGroup")))
+        retr->setVisible(e && e->IsFWParam(0x200));
+    log.Add(QStringLiteral("LNG - retr obecne"));
+    log.Add(QStringLiteral("LNG - retr seznam skupin"));
+
+    ui_->DevProfileGroup->SetCaptions();
+
+    // The configuration-record manager: with second-layout regulators, its button for beta,
+    // developer or debug mode.
+    ui_->CfgRecPanel->setVisible(m.Regli2Used);
+    const bool recButton = m.Regli2Used && (IsBetaFcnEnabled() || IsDbgFcnEnabled() || IsDbgModeEnabled());
+    ui_->CfgRecListBtn->setVisible(recButton);
+    if (recButton) {
+        const TZRF8CfgRecUI texts;
+        ui_->CfgRecListBtn->setText(texts.getText(71, 0, QString()));
+        ui_->CfgRecListBtn->setToolTip(texts.getText(72, 0, QString()));
+    }
+}
+
+void TTRVZ2SetupForm::ShowDaliCfg(TTrVz2LoadLog &log)
+{
+    TTrVz2SetupModel &m = *model_;
+    log.Add(QStringLiteral("LNG - DALI nastaveni"));
+    ui_->DALICfgBtn->setText(LngText(QStringLiteral("Dimm/Config/D2SearchBtn")));
+    ui_->DALICfgBtn->setToolTip(LngText(QStringLiteral("Dimm/Config/D2SearchBtnHint")));
+    const bool dali = m.HasFeature(0x8000000);
+    ui_->DALICfgGroup->setVisible(dali);
+    // The button only where the program can open the DALI window.
+    ui_->DALICfgBtn->setVisible(dali && HasDimmDaliCfgOpener());
+    ui_->DALICfgBtn->setEnabled(dali);
+    if (dali && m.DaliAC())
+        GrDaliAcCfgUpdate(*m.DaliAC(), ui_->DALICfgGroup);
+}
+
+// The pages' tab captions and each page's captions and lists.
+void TTRVZ2SetupForm::PreparePages(TTrVz2LoadLog &log)
+{
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->StateSheet), L("Config/StateControl"));
+    statePage_->Prepare();
+    log.Add(QStringLiteral("LNG - stav a profily"));
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->PIRSheet), L("Config/PresensSensor"));
+    pirPage_->Prepare();
+    log.Add(QStringLiteral("LNG - nastaveni PIR"));
+    ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->LightSheet), L("Light/Config/Title"));
+    lightPage_->Prepare();
+    log.Add(QStringLiteral("LNG - nastaveni LIGHT"));
+    regliPage_->Prepare();
+    log.Add(QStringLiteral("LNG - nastaveni REGLI"));
 }
 
 void TTRVZ2SetupForm::RefreshPages(const QObject *except)

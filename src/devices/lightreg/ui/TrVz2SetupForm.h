@@ -84,6 +84,10 @@ private:
     template <typename P>
     P *Host(QWidget *sheet);
     void Showing(TTrVz2LoadLog &log);
+    // The steps of the showing.
+    void ShowElementTexts(TTrVz2LoadLog &log);
+    void ShowDaliCfg(TTrVz2LoadLog &log);
+    void PreparePages(TTrVz2LoadLog &log);
     // wanted: the regulator to show (-2: the one of the active tab).
     void DevProfileRegUpdate(int32_t wanted);
     void ConnectControls();

@@ -84,11 +84,16 @@ QRadioButton *TTrVzSensFrame::Choice(int32_t position) const
 
 void TTrVzSensFrame::Build()
 {
-    const bool second = model_->SecondGeneration();
-    Ui::TTrVzSensFrame &u = *ui_;
-    sensPanel_ = u.SensPanel;
+    sensPanel_ = ui_->SensPanel;
+    BuildActions();
+    BuildTimes();
+    BuildRest();
+}
 
-    // Left: the actions and the PIR box.
+// Left: the actions and the PIR box.
+void TTrVzSensFrame::BuildActions()
+{
+    Ui::TTrVzSensFrame &u = *ui_;
     actionGroup_ = u.ActionGroup;
     actionGroup_->setTitle(Text("Control/Action/Title"));
     images_ = std::make_unique<TActionImages>(actionGroup_, 0);
@@ -113,9 +118,14 @@ void TTrVzSensFrame::Build()
     targetBox_ = u.CurReleBox1;
     targetBox_->setText(model_->TargetCaption());
     targetBox_->setProperty("tag", model_->PirObject() ? model_->PirObject()->Index : -1);
+}
 
-    // Right: times, flags, regulator lists, link flags. The second generation chooses its times
-    // from lists and has the lock time and the LED; the first types its time.
+// Right: the times. The second generation chooses its times from lists and has the lock time and
+// the LED; the first types its time.
+void TTrVzSensFrame::BuildTimes()
+{
+    const bool second = model_->SecondGeneration();
+    Ui::TTrVzSensFrame &u = *ui_;
     timeGroup_ = u.TimeGroup;
     timeGroup_->setTitle(Text("Control/TimeSettings/Title"));
     timeLabel_ = u.TimeLabel;
@@ -151,7 +161,12 @@ void TTrVzSensFrame::Build()
         u.TimeGroupLayout->removeItem(u.PirLedRow);
         delete u.PirLedRow;
     }
+}
 
+// Flags, regulator lists, link flags, the buttons and the keyboard's order.
+void TTrVzSensFrame::BuildRest()
+{
+    Ui::TTrVzSensFrame &u = *ui_;
     pirLigGroup_ = u.PirLigGroup;
     pirLigBox_ = u.PirLigBox;
     pirLigBox_->setText(Text("RxPir/Control/PirLig"));

@@ -49,6 +49,9 @@ protected:
 
 private:
     void Build();
+    void BuildActions();
+    void BuildTimes();
+    void BuildRest();
     void Connect();
     // A typed time waiting for the parameter timer is taken now (first generation).
     void TakeTime();
