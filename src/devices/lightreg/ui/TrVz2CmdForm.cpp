@@ -3,20 +3,18 @@
 #include "base/LanguageTexts.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "ui_TrVz2CmdForm.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
-#include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -45,44 +43,51 @@ void fill(QComboBox *combo, const TRegliItems &items, int32_t index)
 
 } // namespace
 
-TTRVZ2CmdForm::TTRVZ2CmdForm(QWidget *parent) : QDialog(parent)
+TTRVZ2CmdForm::TTRVZ2CmdForm(QWidget *parent) : QDialog(parent), ui_(std::make_unique<Ui::TTRVZ2CmdForm>())
 {
-    setObjectName(QStringLiteral("TTRVZ2CmdForm"));
-    setWindowTitle(lng("Regli/State/Control"));
-    Build();
+    ui_->setupUi(this);
+    timeLabel_ = {ui_->CmdLowTimeLabel, ui_->CmdNormalTimeLabel, ui_->CmdDimmTimeLabel};
+    timeCombo_ = {ui_->CmdLowTimeCombo, ui_->CmdNormalTimeCombo, ui_->CmdDimmTimeCombo};
+    timeButton_ = {ui_->CmdLowTimeBtn, ui_->CmdNormalTimeBtn, ui_->CmdDimmTimeBtn};
+    modes_ = new QButtonGroup(this);
+    const std::array<QRadioButton *, 6> modeItems = {ui_->CmdModeItem0, ui_->CmdModeItem1, ui_->CmdModeItem2,
+                                                     ui_->CmdModeItem3, ui_->CmdModeItem4, ui_->CmdModeItem5};
+    for (size_t i = 0; i < modeItems.size(); ++i)
+        modes_->addButton(modeItems[i], int(i));
+    SetTexts();
+    BindQuickButtons();
+    Connect();
 }
 
-void TTRVZ2CmdForm::Build()
+TTRVZ2CmdForm::~TTRVZ2CmdForm() = default;
+
+void TTRVZ2CmdForm::SetTexts()
 {
-    auto *root = new QVBoxLayout(this);
-    auto *quickRow = new QHBoxLayout;
-    root->addLayout(quickRow);
-    modeGroup_ = named(new QGroupBox(lng("Regli/Control/RegliMode")), QStringLiteral("SetModeGroup"));
-    auto *modeRow = new QHBoxLayout(modeGroup_);
-    pirGroup_ = named(new QGroupBox(lng("Regli/Control/PirAction")), QStringLiteral("SetPirRegGroup"));
-    auto *pirRow = new QVBoxLayout(pirGroup_);
-    offsetGroup_ = named(new QGroupBox(lng("Regli/Control/OutputOffset")), QStringLiteral("SetOffsetGroup"));
-    auto *offsetRow = new QVBoxLayout(offsetGroup_);
+    setWindowTitle(lng("Regli/State/Control"));
+    ui_->SetModeGroup->setTitle(lng("Regli/Control/RegliMode"));
+    ui_->SetPirRegGroup->setTitle(lng("Regli/Control/PirAction"));
+    ui_->SetOffsetGroup->setTitle(lng("Regli/Control/OutputOffset"));
+    ui_->CmdGroup->setTitle(lng("Regli/State/Control"));
+    ui_->CmdModeGroup->setTitle(lng("Regli/Control/RegliMode"));
+    for (size_t i = 0; i < TTrVz2CmdModel::ModeItems().size(); ++i)
+        modes_->button(int(i))->setText(lng(TTrVz2CmdModel::ModeItems()[i].first));
+    ui_->CmdTimerGroup->setTitle(lng("Regli/Config/AutoTimes"));
+    const char *labels[3] = {"Regli/Control/SetLowTime", "Regli/Control/SetHighTime", "Regli/Control/SetDimmTime"};
+    for (size_t l = 0; l < 3; ++l)
+        timeLabel_[l]->setText(lng(labels[l]));
+    ui_->CmdSetPointGroup->setTitle(lng("Regli/Control/LevelTitle"));
+    ui_->CmdSetPointDeviceBox->setText(lng("Regli/Control/SetXXXTime2"));
+    ui_->CmdSetPointNewBox->setText(lng("Regli/Control/LightLevel"));
+    ui_->CmdGoButton->setText(lng("Buttons/Apply"));
+    ui_->CancelButton->setText(lng("Buttons/Cancel"));
+}
+
+// The quick buttons of the model's table, each in the group of its command: the mode (with the
+// dimming levels in its pop-up), the motion coupling or the output offset.
+void TTRVZ2CmdForm::BindQuickButtons()
+{
     for (const TTrVz2CmdModel::TQuick &q : TTrVz2CmdModel::QuickButtons()) {
-        QAbstractButton *b = nullptr;
-        if (QLatin1String(q.Name) == QLatin1String("SetModeDimmBtn")) {
-            dimmButton_ = new QToolButton;
-            dimmButton_->setPopupMode(QToolButton::MenuButtonPopup);
-            dimmButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            auto *menu = named(new QMenu(dimmButton_), QStringLiteral("SetModeDimmPopupMenu"));
-            for (const auto &[caption, level] : TTrVz2CmdModel::DimmItems()) {
-                QAction *a = menu->addAction(caption);
-                connect(a, &QAction::triggered, this, [this, level = level] {
-                    model_.BuildDimm(level);
-                    Chosen();
-                });
-            }
-            dimmButton_->setMenu(menu);
-            b = dimmButton_;
-        } else {
-            b = new QPushButton;
-        }
-        b->setObjectName(QLatin1String(q.Name));
+        auto *b = findChild<QAbstractButton *>(QLatin1String(q.Name));
         b->setText(lng(q.Caption));
         if (q.Hint)
             b->setToolTip(lng(q.Hint));
@@ -90,113 +95,60 @@ void TTRVZ2CmdForm::Build()
             model_.BuildQuick(tag);
             Chosen();
         });
-        const uint32_t b1 = (q.Tag >> 16) & 0xFF;
-        if (b1 == 0xA4 || b1 == 0xA8)
-            pirRow->addWidget(b);
-        else if (b1 == 0xA1 || b1 == 0xA2)
-            offsetRow->addWidget(b);
-        else
-            modeRow->addWidget(b);
         quick_.push_back(b);
     }
-    quickRow->addWidget(modeGroup_, 1);
-    quickRow->addWidget(pirGroup_);
-    quickRow->addWidget(offsetGroup_);
-
-    cmdGroup_ = named(new QGroupBox(lng("Regli/State/Control")), QStringLiteral("CmdGroup"));
-    auto *cmdRow = new QHBoxLayout(cmdGroup_);
-    root->addWidget(cmdGroup_);
-    auto *modeBox = named(new QGroupBox(lng("Regli/Control/RegliMode")), QStringLiteral("CmdModeGroup"));
-    auto *modeCol = new QVBoxLayout(modeBox);
-    modes_ = new QButtonGroup(this);
-    for (size_t i = 0; i < TTrVz2CmdModel::ModeItems().size(); ++i) {
-        auto *rb =
-            named(new QRadioButton(lng(TTrVz2CmdModel::ModeItems()[i].first)), QStringLiteral("CmdModeItem%1").arg(i));
-        modes_->addButton(rb, int(i));
-        modeCol->addWidget(rb);
+    auto *menu = named(new QMenu(ui_->SetModeDimmBtn), QStringLiteral("SetModeDimmPopupMenu"));
+    for (const auto &[caption, level] : TTrVz2CmdModel::DimmItems()) {
+        QAction *a = menu->addAction(caption);
+        connect(a, &QAction::triggered, this, [this, level = level] {
+            model_.BuildDimm(level);
+            Chosen();
+        });
     }
-    modeCol->addStretch(1);
+    ui_->SetModeDimmBtn->setMenu(menu);
+}
+
+void TTRVZ2CmdForm::Connect()
+{
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) {
         if (updating_)
             return;
         model_.SetMode(id);
         Update();
     });
-    cmdRow->addWidget(modeBox);
-
-    auto *right = new QVBoxLayout;
-    cmdRow->addLayout(right, 1);
-    timerGroup_ = named(new QGroupBox(lng("Regli/Config/AutoTimes")), QStringLiteral("CmdTimerGroup"));
-    auto *tg = new QGridLayout(timerGroup_);
-    const char *labels[3] = {"Regli/Control/SetLowTime", "Regli/Control/SetHighTime", "Regli/Control/SetDimmTime"};
-    const char *names[3] = {"Low", "Normal", "Dimm"};
-    for (int l = 0; l < 3; ++l) {
-        timeLabel_[size_t(l)] = named(new QLabel(lng(labels[l])), QStringLiteral("Cmd%1TimeLabel").arg(names[l]));
-        timeCombo_[size_t(l)] = named(new QComboBox, QStringLiteral("Cmd%1TimeCombo").arg(names[l]));
-        timeCombo_[size_t(l)]->setMaxVisibleItems(20);
-        timeButton_[size_t(l)] =
-            named(new QPushButton(QStringLiteral("<--")), QStringLiteral("Cmd%1TimeBtn").arg(names[l]));
-        tg->addWidget(timeLabel_[size_t(l)], l, 0);
-        tg->addWidget(timeCombo_[size_t(l)], l, 1);
-        tg->addWidget(timeButton_[size_t(l)], l, 2);
+    for (size_t l = 0; l < 3; ++l) {
         const auto list = TTrVz2CmdModel::TTimeList(l);
-        connect(timeCombo_[size_t(l)], &QComboBox::activated, this, [this, list](int i) {
+        connect(timeCombo_[l], &QComboBox::activated, this, [this, list](int i) {
             model_.SetTimeIndex(list, i);
             Update();
         });
-        connect(timeButton_[size_t(l)], &QPushButton::clicked, this, [this, list] {
+        connect(timeButton_[l], &QPushButton::clicked, this, [this, list] {
             model_.StepTime(list);
             Update();
         });
     }
-    tg->setColumnStretch(1, 1);
-    right->addWidget(timerGroup_);
-
-    setPointGroup_ = named(new QGroupBox(lng("Regli/Control/LevelTitle")), QStringLiteral("CmdSetPointGroup"));
-    auto *sg = new QGridLayout(setPointGroup_);
-    deviceBox_ = named(new QRadioButton(lng("Regli/Control/SetXXXTime2")), QStringLiteral("CmdSetPointDeviceBox"));
-    newBox_ = named(new QRadioButton(lng("Regli/Control/LightLevel")), QStringLiteral("CmdSetPointNewBox"));
-    setPointCombo_ = named(new QComboBox, QStringLiteral("CmdSetPointCombo"));
-    setPointCombo_->setMaxVisibleItems(20);
-    setPointBar_ = named(new QSlider(Qt::Horizontal), QStringLiteral("CmdSetPointBar"));
-    sg->addWidget(deviceBox_, 0, 0, 1, 2);
-    sg->addWidget(newBox_, 1, 0);
-    sg->addWidget(setPointCombo_, 1, 1);
-    sg->addWidget(setPointBar_, 2, 0, 1, 2);
-    sg->setColumnStretch(1, 1);
-    for (QRadioButton *r : {deviceBox_, newBox_})
+    for (QRadioButton *r : {ui_->CmdSetPointDeviceBox, ui_->CmdSetPointNewBox})
         connect(r, &QRadioButton::clicked, this, [this] {
             if (updating_)
                 return;
-            model_.SetNewValue(newBox_->isChecked());
+            model_.SetNewValue(ui_->CmdSetPointNewBox->isChecked());
             Update();
         });
-    connect(setPointCombo_, &QComboBox::activated, this, [this](int i) {
+    connect(ui_->CmdSetPointCombo, &QComboBox::activated, this, [this](int i) {
         model_.SetSetPointIndex(i);
         Update();
     });
-    connect(setPointBar_, &QSlider::valueChanged, this, [this](int v) {
+    connect(ui_->CmdSetPointBar, &QSlider::valueChanged, this, [this](int v) {
         if (updating_)
             return;
         model_.SetBarPos(v);
         Update();
     });
-    right->addWidget(setPointGroup_);
-    right->addStretch(1);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    goButton_ = named(new QPushButton(lng("Buttons/Apply")), QStringLiteral("CmdGoButton"));
-    goButton_->setDefault(true);
-    auto *cancel = named(new QPushButton(lng("Buttons/Cancel")), QStringLiteral("CancelButton"));
-    buttons->addWidget(goButton_);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
-    connect(goButton_, &QPushButton::clicked, this, [this] {
+    connect(ui_->CmdGoButton, &QPushButton::clicked, this, [this] {
         model_.BuildGo();
         Chosen();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TTRVZ2CmdForm::Prepare()
@@ -205,8 +157,8 @@ void TTRVZ2CmdForm::Prepare()
     TZRF8Object *k = model_.Kanal;
     if (k && k->Parent)
         setWindowTitle(k->Parent->Nazev(k->Index, true, false, true));
-    pirGroup_->setVisible(model_.PirRegVisible());
-    offsetGroup_->setVisible(model_.OffsetVisible());
+    ui_->SetPirRegGroup->setVisible(model_.PirRegVisible());
+    ui_->SetOffsetGroup->setVisible(model_.OffsetVisible());
     for (QWidget *w : {static_cast<QWidget *>(timeLabel_[TTrVz2CmdModel::DimmTime]),
                        static_cast<QWidget *>(timeCombo_[TTrVz2CmdModel::DimmTime]),
                        static_cast<QWidget *>(timeButton_[TTrVz2CmdModel::DimmTime])})
@@ -214,8 +166,8 @@ void TTRVZ2CmdForm::Prepare()
     // A first-generation regulator takes none of these commands.
     for (QAbstractButton *b : quick_)
         b->setEnabled(model_.Enabled());
-    cmdGroup_->setEnabled(model_.Enabled());
-    goButton_->setEnabled(model_.Enabled());
+    ui_->CmdGroup->setEnabled(model_.Enabled());
+    ui_->CmdGoButton->setEnabled(model_.Enabled());
     Update();
 }
 
@@ -228,16 +180,16 @@ void TTRVZ2CmdForm::Update()
     }
     if (QAbstractButton *b = modes_->button(model_.ModeIndex()))
         b->setChecked(true);
-    setPointGroup_->setVisible(model_.SetPointVisible());
-    newBox_->setVisible(model_.NewValueVisible());
-    newBox_->setChecked(model_.NewValueTicked());
-    deviceBox_->setChecked(!model_.NewValueTicked());
+    ui_->CmdSetPointGroup->setVisible(model_.SetPointVisible());
+    ui_->CmdSetPointNewBox->setVisible(model_.NewValueVisible());
+    ui_->CmdSetPointNewBox->setChecked(model_.NewValueTicked());
+    ui_->CmdSetPointDeviceBox->setChecked(!model_.NewValueTicked());
     const bool list = model_.NewValueTicked();
-    setPointCombo_->setVisible(list);
-    setPointBar_->setVisible(list);
-    fill(setPointCombo_, model_.SetPointItems(), model_.SetPointIndex());
-    setPointBar_->setRange(0, std::max(0, model_.BarMax()));
-    setPointBar_->setValue(model_.SetPointIndex() < 0 ? 0 : model_.BarPos());
+    ui_->CmdSetPointCombo->setVisible(list);
+    ui_->CmdSetPointBar->setVisible(list);
+    fill(ui_->CmdSetPointCombo, model_.SetPointItems(), model_.SetPointIndex());
+    ui_->CmdSetPointBar->setRange(0, std::max(0, model_.BarMax()));
+    ui_->CmdSetPointBar->setValue(model_.SetPointIndex() < 0 ? 0 : model_.BarPos());
     updating_ = false;
 }
 

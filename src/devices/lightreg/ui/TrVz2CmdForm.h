@@ -9,21 +9,24 @@
 
 #include <QDialog>
 #include <array>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class TTRVZ2CmdForm;
+}
 
 class QAbstractButton;
 class QButtonGroup;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
-class QRadioButton;
-class QSlider;
-class QToolButton;
 
 class TTRVZ2CmdForm : public QDialog {
     Q_OBJECT
 public:
     explicit TTRVZ2CmdForm(QWidget *parent = nullptr);
+    ~TTRVZ2CmdForm() override;
 
     TTrVz2CmdModel &Model() { return model_; }
     // Prepares a showing for the model's regulator (Kanal set by the caller).
@@ -32,22 +35,18 @@ public:
     int32_t ShowModal();
 
 private:
-    void Build();
+    void SetTexts();
+    void BindQuickButtons();
+    void Connect();
     void Update();
     void Chosen();
 
+    std::unique_ptr<Ui::TTRVZ2CmdForm> ui_;
     TTrVz2CmdModel model_;
     std::vector<QAbstractButton *> quick_;
-    QToolButton *dimmButton_ = nullptr;
-    QGroupBox *modeGroup_ = nullptr, *pirGroup_ = nullptr, *offsetGroup_ = nullptr, *cmdGroup_ = nullptr,
-              *timerGroup_ = nullptr, *setPointGroup_ = nullptr;
     QButtonGroup *modes_ = nullptr;
     std::array<QComboBox *, 3> timeCombo_{};
     std::array<QLabel *, 3> timeLabel_{};
     std::array<QPushButton *, 3> timeButton_{};
-    QRadioButton *deviceBox_ = nullptr, *newBox_ = nullptr;
-    QComboBox *setPointCombo_ = nullptr;
-    QSlider *setPointBar_ = nullptr;
-    QPushButton *goButton_ = nullptr;
     bool updating_ = false;
 };

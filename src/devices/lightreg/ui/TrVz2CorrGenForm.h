@@ -8,18 +8,19 @@
 
 #include <QDialog>
 
+#include <memory>
+
+namespace Ui {
+class TTrVz2CorrGenForm;
+}
 class QButtonGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QVBoxLayout;
 class QWidget;
 
 class TTrVz2CorrGenForm : public QDialog {
     Q_OBJECT
 public:
     explicit TTrVz2CorrGenForm(QWidget *parent = nullptr);
+    ~TTrVz2CorrGenForm() override;
 
     TTrVz2CorrGen &Model() { return model_; }
     // Inputs (before the showing) and results (after OK).
@@ -35,19 +36,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void SetTexts();
+    void Connect();
     void FormShow();
     void GenTypeGroupClick();
     void GenCalcButtonClick();
     void Update();
 
+    std::unique_ptr<Ui::TTrVz2CorrGenForm> ui_;
     TTrVz2CorrGen model_;
-    QGroupBox *genTypeGroup_ = nullptr;
     QButtonGroup *genTypes_ = nullptr;
-    QWidget *genPanel_ = nullptr;
-    QVBoxLayout *rows_ = nullptr;
-    QWidget *valueRow_ = nullptr, *refRow_ = nullptr, *measRow_ = nullptr;
-    QLabel *genValueLabel_ = nullptr;
-    QLineEdit *valueEdit_ = nullptr, *refEdit_ = nullptr, *measEdit_ = nullptr;
-    QPushButton *calcButton_ = nullptr, *measButton_ = nullptr, *okButton_ = nullptr;
     bool updating_ = false;
 };

@@ -17,6 +17,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
+
+namespace Ui {
+class TTrVz2PirPage;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -25,9 +30,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSlider;
-class QSpinBox;
-class QTabBar;
 class QTimer;
 
 namespace pugi {
@@ -70,6 +72,8 @@ protected:
 
 private:
     void Build();
+    void AddTrimFrames();
+    void ArrangeForDali();
     void Connect();
     QString L(const QString &path) const;
     QString L(const char *path) const { return L(QLatin1String(path)); }
@@ -83,6 +87,7 @@ private:
     void ApplyTrackRange();
     void FillTimeList();
 
+    std::unique_ptr<Ui::TTrVz2PirPage> ui_;
     TTrVz2SetupModel &m_;
     TTrVz2PirCfg cfg_;
     const pugi::xml_document *doc_;
@@ -90,25 +95,16 @@ private:
     bool updating_ = false; // the refresh runs: control events are not edits
     int32_t selectedTab_ = 0;
 
-    QGroupBox *setupGroup_ = nullptr, *txGroup_ = nullptr, *regGroup_ = nullptr, *actOnGroup_ = nullptr,
-              *actOffGroup_ = nullptr;
-    QCheckBox *trimBox_ = nullptr, *tcModeBox_ = nullptr, *ponBox_ = nullptr, *tModeBox_ = nullptr, *txBox_ = nullptr,
-              *txRepeatBox_ = nullptr, *txAckBox_ = nullptr, *ledHideBox_ = nullptr;
+    QGroupBox *txGroup_ = nullptr; // null in the DALI light sensor's window
     std::array<QCheckBox *, 3> enBoxes_{};
-    QLabel *timeLabel_ = nullptr, *lightLabel_ = nullptr, *modeLabel_ = nullptr, *sensLabel_ = nullptr,
-           *sensValueLabel_ = nullptr, *insensLabel_ = nullptr, *debugLabel_ = nullptr, *regDebugLabel_ = nullptr;
-    QComboBox *timeCombo_ = nullptr, *lightCombo_ = nullptr, *modeCombo_ = nullptr, *bm39OffTimeCombo_ = nullptr;
-    QSlider *sensTrack_ = nullptr;
-    QSpinBox *sensEdit_ = nullptr;
-    QLineEdit *timeEdit_ = nullptr, *lightEdit_ = nullptr;
     std::array<QPushButton *, 4> presets_{};
-    QWidget *presetRow_ = nullptr, *debugPanel_ = nullptr, *bm39Panel_ = nullptr;
+    // The typed forms of time and threshold (not in the DALI light sensor's window).
+    QLineEdit *timeEdit_ = nullptr, *lightEdit_ = nullptr;
     // The DALI light sensor's window: the transmit panel and its label in place of txGroup_, the
     // values set on the device in their frames, and the picture shown while they are not.
     QWidget *txPanel_ = nullptr;
     QLabel *txLabel_ = nullptr, *timeTrimLabel_ = nullptr, *lightTrimLabel_ = nullptr, *trimDisabledImage_ = nullptr;
     QFrame *timeTrimShape_ = nullptr, *lightTrimShape_ = nullptr;
-    QTabBar *tabs_ = nullptr;
     // On (0) and off (1): reaction, dimming, normal-level and low-level time lists and labels.
     struct TActLists {
         QLabel *modeLabel = nullptr, *timesLabel = nullptr, *dimmLabel = nullptr, *highLabel = nullptr,

@@ -16,15 +16,18 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
+
+namespace Ui {
+class TTrVz2RegliPage;
+}
 
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
-class QRadioButton;
 class QSlider;
 class TTrVz2SetupModel;
 
@@ -32,6 +35,7 @@ class TTrVz2RegliPage : public QWidget {
     Q_OBJECT
 public:
     TTrVz2RegliPage(TTrVz2SetupModel &model, QWidget *parent = nullptr);
+    ~TTrVz2RegliPage() override;
 
     TTrVz2RegliCfg &Cfg() { return cfg_; }
     // Captions, item lists and what the device shows at all (the window's showing).
@@ -39,14 +43,20 @@ public:
     // Every control from the shadow of the regulator VybranaRegli.
     void RegliPageUpdate();
     // The developer labels of all four regulators' shadows, for the window's developer panel.
-    QWidget *DebugPanel() const { return debugPanel_; }
+    QWidget *DebugPanel() const;
 
 signals:
     // A regulator's shadow changed: the pages and groups that show its bytes refresh.
     void ShadowsChanged();
 
 private:
-    void Build();
+    // The DALI sensor's arrangement: the set values above both columns, the ramps under the
+    // outputs, units beside its bare numbers and a wider light list.
+    void ArrangeForDali();
+    void DropUnits();
+    void PrepareOutputs();
+    void PreparePowerOnAndTx();
+    void ShowOutputs(const TRegliPageState &s);
     void Connect();
     // The common change handler: the control's value into the shadow, then mark and refresh.
     void Changed(QWidget *sender, bool wrote);
@@ -66,47 +76,9 @@ private:
     void ShowRow(const TRegliValueRow &row, QComboBox *combo, QSlider *bar, QPushButton *curveBtn);
     QString T(const char *path) const { return cfg_.T(path); }
 
+    std::unique_ptr<Ui::TTrVz2RegliPage> ui_;
     TTrVz2SetupModel &m_;
     TTrVz2RegliCfg cfg_;
-
-    QLabel *RegliTemplateLabel = nullptr;
-    QComboBox *RegliTemplateCombo = nullptr;
-    QGroupBox *RegliValueGroup = nullptr, *RegliAutoSetupGroup = nullptr, *RegliDimmSetupGroup = nullptr,
-              *RegliPONGroup = nullptr, *RegliParamGroup = nullptr, *RegliOutputGroup = nullptr,
-              *RegLiTxGroup = nullptr;
-    QLabel *RegliModeLabel = nullptr, *RegliTypeLabel = nullptr, *RegliSetPointLabel = nullptr,
-           *RegliTimeLabel = nullptr, *RegliModeDimmLabel = nullptr, *RegliModeNormalLabel = nullptr,
-           *RegliModeLowLabel = nullptr;
-    QComboBox *RegliTypeDimmCombo = nullptr, *RegliTypeNormalCombo = nullptr, *RegliTypeLowCombo = nullptr;
-    QComboBox *RegliSetPointDimmCombo = nullptr, *RegliSetPointNormalCombo = nullptr, *RegliSetPointLowCombo = nullptr;
-    QSlider *RegliSetPointDimmBar = nullptr, *RegliSetPointNormalBar = nullptr, *RegliSetPointLowBar = nullptr;
-    QPushButton *RegliEditCurveNormalBtn = nullptr, *RegliEditCurveLowBtn = nullptr;
-    QComboBox *RegliTimeDimmCombo = nullptr, *RegliTimeNormalCombo = nullptr, *RegliTimeLowCombo = nullptr;
-    QComboBox *RegliAutoModeCombo = nullptr, *RegliTimeLowPreloadCombo = nullptr;
-    QLabel *RegliTimeLowPreloadLabel = nullptr;
-    QLabel *HystLabel = nullptr, *StepIntervalLabel = nullptr, *RegliLightSensLabel = nullptr;
-    QComboBox *RegliHysterezeCombo = nullptr, *RegliStepIntervalCombo = nullptr, *RegliLightSensCombo = nullptr;
-    // Units beside the bare numbers of the DALI sensor's lists (null in the other window).
-    QLabel *HystUnitLabel = nullptr, *StepIntervalUnitLabel = nullptr, *RiseTimeUnitLabel = nullptr,
-           *DecayTimeUnitLabel = nullptr;
-    QLabel *RiseTimeLabel = nullptr, *DecayTimeLabel = nullptr;
-    QComboBox *RiseTimeCombo = nullptr, *DecayTimeCombo = nullptr;
-    QLabel *RegliOutMinLevelLabel = nullptr, *RegliOutDMinLevelLabel = nullptr, *RegliOffTimeLabel = nullptr,
-           *RegliOffLightLabel = nullptr, *RegliOutMaxLevelLabel = nullptr, *RegliOutOffsetLabel = nullptr,
-           *RegliStartLevelLabel = nullptr;
-    QComboBox *RegliOutMinLevelCombo = nullptr, *RegliOutDMinLevelCombo = nullptr, *RegliOffTimeCombo = nullptr,
-              *RegliOffLightCombo = nullptr, *RegliOutMaxLevelCombo = nullptr, *RegliOutOffsetCombo = nullptr,
-              *RegliStartLevelCombo = nullptr;
-    QSlider *RegliOutMinLevelBar = nullptr, *RegliOutMaxLevelBar = nullptr, *RegliOutOffsetBar = nullptr,
-            *RegliStartLevelBar = nullptr;
-    QCheckBox *RegliSmartStartLevelBox = nullptr;
     QButtonGroup *ponButtons_ = nullptr;
-    QRadioButton *RegliPONOffBox = nullptr, *RegliPONLowBox = nullptr, *RegliPONNormalBox = nullptr,
-                 *RegliPONDimmBox = nullptr, *RegliPONAutoBox = nullptr, *RegliPONRestoreBox = nullptr;
-    QCheckBox *RegliPONAutoDimmBox = nullptr, *RegliPONAutoNormalBox = nullptr, *RegliPONAutoLowBox = nullptr;
-    QCheckBox *RegliTxBox = nullptr, *RegliTxRepeatBox = nullptr, *RegliTxAckBox = nullptr;
-    QLabel *TransmitPeriodLabel = nullptr, *TransmitPeriodUnitLabel = nullptr;
-    QComboBox *RegliTransmitPeriodCombo = nullptr;
-    QWidget *debugPanel_ = nullptr;
     std::array<QLabel *, 4> debugLabels_{};
 };

@@ -8,6 +8,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Object.h"
+#include "ui_TrVz2StatePage.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -63,24 +64,25 @@ void setCell(QTableWidget *grid, int32_t row, int32_t column, const QString &tex
     item->setBackground(mark ? QBrush(QColor(255, 200, 200)) : QBrush());
 }
 
-QTableWidget *grid(const char *name, int32_t rows, int32_t columns)
+// A read-only grid without headers, rows 20 pixels high.
+void SetUpGrid(QTableWidget *g, int32_t rows, int32_t columns)
 {
-    auto *g = named(new QTableWidget(rows, columns), name);
+    g->setRowCount(rows);
+    g->setColumnCount(columns);
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::NoSelection);
     g->verticalHeader()->setDefaultSectionSize(20);
     g->horizontalHeader()->setStretchLastSection(true);
-    return g;
 }
 
 } // namespace
 
 TTrVz2StatePage::TTrVz2StatePage(TTrVz2SetupModel &model, QWidget *parent)
-    : QWidget(parent), m_(model), follow_(model), doc_(model.Prvek() ? model.Prvek()->lngSoubor : nullptr)
+    : QWidget(parent), ui_(std::make_unique<Ui::TTrVz2StatePage>()), m_(model), follow_(model),
+      doc_(model.Prvek() ? model.Prvek()->lngSoubor : nullptr)
 {
-    setObjectName(QStringLiteral("StatePage"));
     RunComposer = [](TTRVZ2CmdForm &form) { return form.ShowModal(); };
     Build();
 }
@@ -98,198 +100,105 @@ TTRVZ2CmdForm &TTrVz2StatePage::CmdForm()
 
 void TTrVz2StatePage::Build()
 {
-    const bool dali = m_.DaliSensor;
-    auto *root = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    root->addLayout(top);
-    // The DALI light sensor's window shows the device's own state in one group beside its pages.
-    QBoxLayout *deviceState = top;
-    if (dali) {
-        deviceStateGroup_ = named(new QGroupBox, "DeviceStateGroup");
-        deviceState = new QVBoxLayout(deviceStateGroup_);
-        // Close rows: the group stands at the bottom of the panel that sets the window's height.
-        deviceState->setSpacing(4);
-        top->addWidget(deviceStateGroup_);
-        statePirLabel_ = named(new QLabel, "StatePirLabel");
-        stateLightLabel_ = named(new QLabel, "StateLightLabel");
-        for (QLabel *l : {statePirLabel_, stateLightLabel_}) {
-            QFont bold = l->font();
-            bold.setBold(true);
-            l->setFont(bold);
-        }
+    ui_->setupUi(this);
+    pirErr_ = {ui_->StatePir0ErrLabel, ui_->StatePir1ErrLabel, ui_->StatePir2ErrLabel};
+    controlGo_ = {ui_->ControlGoButton, ui_->ControlGo2Button, ui_->ControlGo3Button, ui_->ControlGo4Button};
+    for (QLabel *l :
+         {ui_->StatePir0ErrLabel, ui_->StatePir1ErrLabel, ui_->StatePir2ErrLabel, ui_->StateLightErrLabel}) {
+        textColour(l, Qt::red);
+        l->hide();
     }
-
-    pirGroup_ = named(new QGroupBox, "StatePirGroup");
-    auto *pg = new QGridLayout(pirGroup_);
-    pirShape_ = named(new QFrame, "PIRShape");
-    lightShape_ = named(new QFrame, "LightShape");
-    for (QFrame *f : {pirShape_, lightShape_}) {
-        f->setFixedSize(18, 18);
-        f->setFrameShape(QFrame::Box);
-    }
-    pirState_ = named(new QLabel, "PIRStateLabel");
-    pirOV_ = named(new QLabel, "PirStateOVLabel");
-    pg->addWidget(pirShape_, 0, 0);
-    pg->addWidget(pirState_, 0, 1);
-    pg->addWidget(lightShape_, 1, 0);
-    pg->addWidget(pirOV_, 1, 1);
-    static const char *const errNames[] = {"StatePir0ErrLabel", "StatePir1ErrLabel", "StatePir2ErrLabel"};
-    for (size_t i = 0; i < 3; ++i) {
-        pirErr_[i] = named(new QLabel, errNames[i]);
-        textColour(pirErr_[i], Qt::red);
-        pirErr_[i]->hide();
-        pg->addWidget(pirErr_[i], int(2 + i), 0, 1, 2);
-    }
-    pirTimer_ = named(new QProgressBar, "PIRTimerStateBar");
-    pirTimer_->setRange(0, 255);
-    pirTimer_->setTextVisible(false);
-    pirTimer_->setMaximumHeight(12);
-    pirTimer_->hide();
-    pg->addWidget(pirTimer_, 5, 0, 1, 2);
-    if (!dali) { // the DALI light sensor reports no LED test
-        pirLed_ = named(new QLabel, "PirDebugLedLabel");
-        pirLed_->hide();
-        pg->addWidget(pirLed_, 6, 0, 1, 2);
-    }
-    pg->setRowStretch(7, 1);
-    if (dali) {
-        pirGroup_->setFlat(true);
-        deviceState->addWidget(statePirLabel_);
-    }
-    deviceState->addWidget(pirGroup_);
-
-    lightGroup_ = named(new QGroupBox, "StateLightGroup");
-    auto *lg = new QVBoxLayout(lightGroup_);
-    actualLight_ = named(new QLabel(QStringLiteral("? lx")), "ActualLightLabel");
-    QFont big = actualLight_->font();
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui_->PIRTimerStateBar, ui_->StateLightAltSensLabel, ui_->DebugStateGroup})
+        w->hide();
+    QFont big = ui_->ActualLightLabel->font();
     big.setPointSizeF(big.pointSizeF() * 1.4);
     big.setBold(true);
-    actualLight_->setFont(big);
-    lightBar_ = named(new QProgressBar, "ActualLightBar");
-    lightBar_->setRange(0, 248);
-    lightBar_->setTextVisible(false);
-    lightBar_->setMaximumHeight(12);
-    lightErr_ = named(new QLabel, "StateLightErrLabel");
-    textColour(lightErr_, Qt::red);
-    lightErr_->hide();
-    altSens_ = named(new QLabel, "StateLightAltSensLabel");
-    altSens_->hide();
-    lightDebug_ = named(new QLabel, "StateLightDebugLabel");
-    lg->addWidget(actualLight_);
-    lg->addWidget(lightBar_);
-    lg->addWidget(lightErr_);
-    lg->addWidget(altSens_);
-    lg->addWidget(lightDebug_);
-    lg->addStretch(1);
-    if (dali) {
-        lightGroup_->setFlat(true);
-        deviceState->addWidget(stateLightLabel_);
-    }
-    deviceState->addWidget(lightGroup_);
-
-    identGroup_ = named(new QGroupBox, "IdentGroup");
-    auto *ig = new QGridLayout(identGroup_);
-    QWidget *identTime = nullptr;
-    if (dali) {
-        identTimeCombo_ = named(new QComboBox, "IdentTimeCombo");
-        identTimeCombo_->addItems(TrVz2IdentTimeItems());
-        identTimeCombo_->setCurrentText(QStringLiteral("10 s"));
-        identTime = identTimeCombo_;
+    ui_->ActualLightLabel->setFont(big);
+    SetUpGrids();
+    if (m_.DaliSensor) {
+        ArrangeForDali();
     } else {
-        identTime_ = named(new QSpinBox, "IdentTimeSpin");
+        pirLed_ = ui_->PirDebugLedLabel;
+        pirLed_->hide();
+        delete ui_->IdentTimeCombo;
+        ui_->IdentTimeCombo = nullptr;
+        identTime_ = ui_->IdentTimeSpin;
         identTime_->setRange(TTrVz2StateFollow::IdentMinSeconds, TTrVz2StateFollow::IdentMaxSeconds);
         identTime_->setSingleStep(TTrVz2StateFollow::IdentStepSeconds);
         identTime_->setValue(TTrVz2StateFollow::IdentDefaultSeconds);
-        identTime_->setSuffix(QStringLiteral(" s"));
-        identTime = identTime_;
     }
-    identGo_ = named(new QPushButton(QStringLiteral("\u25B6")), "IdentGoBitBtn");
-    identStop_ = named(new QPushButton(QStringLiteral("\u25A0")), "IdentStopBitBtn");
-    debugTxPir_ = named(new QPushButton(QStringLiteral("PIR_ADC_DBG_TX")), "DebugTxPirBtn");
-    ig->addWidget(identTime, 0, 0);
-    ig->addWidget(identGo_, 0, 1);
-    ig->addWidget(identStop_, 0, 2);
-    ig->addWidget(debugTxPir_, 1, 0, 1, 3);
-    ig->setRowStretch(2, 1);
-    deviceState->addWidget(identGroup_);
+    Connect();
+}
 
-    regGroup_ = named(new QGroupBox, "StateRegGroup");
-    auto *rg = new QVBoxLayout(regGroup_);
-    regGrid_ = grid("StateRegGrid", 12, 2);
-    regGrid_->horizontalHeader()->setStretchLastSection(false);
-    regGrid_->setColumnWidth(0, 170);
-    regGrid_->setMinimumHeight(12 * 20 + 4);
-    connect(regGrid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitControlButtons(); });
-    rg->addWidget(regGrid_);
-    auto *buttons = new QHBoxLayout;
-    controlLabel_ = named(new QLabel, "ControlLabel");
-    controlLabel_->setFixedWidth(170);
-    buttons->addWidget(controlLabel_);
-    static const char *const goNames[] = {"ControlGoButton", "ControlGo2Button", "ControlGo3Button",
-                                          "ControlGo4Button"};
-    for (size_t k = 0; k < 4; ++k) {
-        controlGo_[k] = named(new QPushButton, goNames[k]);
+// The regulators' grid and the developers' grids of the raw states (rows 1-14; the DALI light
+// sensor reports no diagnostic word, rows 11-14).
+void TTrVz2StatePage::SetUpGrids()
+{
+    SetUpGrid(ui_->StateRegGrid, 12, 2);
+    // Until the window lays the page out, the regulators' columns, and the control buttons fitted
+    // under them, are measured in a group of a window's default size.
+    ui_->StateRegGroup->resize(640, 480);
+    ui_->StateRegGrid->horizontalHeader()->setStretchLastSection(false);
+    ui_->StateRegGrid->setColumnWidth(0, 170);
+    SetUpGrid(ui_->DebugPirStringGrid, m_.DaliSensor ? 11 : 15, 2);
+    SetUpGrid(ui_->DebugLightStringGrid, 19, 2);
+    for (QTableWidget *g : {ui_->DebugPirStringGrid, ui_->DebugLightStringGrid})
+        g->setColumnWidth(0, 150);
+}
+
+// The DALI light sensor's window shows the device's own state in one group beside its pages, in
+// close rows (the group stands at the bottom of the panel that sets the window's height), its
+// identification time from a list, and no LED test.
+void TTrVz2StatePage::ArrangeForDali()
+{
+    deviceStateGroup_ = named(new QGroupBox(this), "DeviceStateGroup");
+    auto *deviceState = new QVBoxLayout(deviceStateGroup_);
+    deviceState->setSpacing(4);
+    ui_->StateTopLayout->addWidget(deviceStateGroup_);
+    statePirLabel_ = named(new QLabel(deviceStateGroup_), "StatePirLabel");
+    stateLightLabel_ = named(new QLabel(deviceStateGroup_), "StateLightLabel");
+    for (QLabel *l : {statePirLabel_, stateLightLabel_}) {
+        QFont bold = l->font();
+        bold.setBold(true);
+        l->setFont(bold);
+    }
+    delete ui_->PirDebugLedLabel;
+    ui_->PirDebugLedLabel = nullptr;
+    for (QGroupBox *g : {ui_->StatePirGroup, ui_->StateLightGroup, ui_->IdentGroup})
+        ui_->StateTopLayout->removeWidget(g);
+    ui_->StatePirGroup->setFlat(true);
+    ui_->StateLightGroup->setFlat(true);
+    deviceState->addWidget(statePirLabel_);
+    deviceState->addWidget(ui_->StatePirGroup);
+    deviceState->addWidget(stateLightLabel_);
+    deviceState->addWidget(ui_->StateLightGroup);
+    deviceState->addWidget(ui_->IdentGroup);
+    delete ui_->IdentTimeSpin;
+    ui_->IdentTimeSpin = nullptr;
+    identTimeCombo_ = ui_->IdentTimeCombo;
+    identTimeCombo_->addItems(TrVz2IdentTimeItems());
+    identTimeCombo_->setCurrentText(QStringLiteral("10 s"));
+}
+
+void TTrVz2StatePage::Connect()
+{
+    connect(ui_->StateRegGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FitControlButtons(); });
+    for (size_t k = 0; k < controlGo_.size(); ++k) {
         controlGo_[k]->hide();
-        buttons->addWidget(controlGo_[k]);
         connect(controlGo_[k], &QPushButton::clicked, this, [this, k] { ControlGoButtonClick(int32_t(k)); });
     }
-    buttons->addStretch(1);
-    rg->addLayout(buttons);
-    root->addWidget(regGroup_, 1);
-
-    auto *readRow = new QHBoxLayout;
-    readState_ = named(new QPushButton, "ReadStateButton");
-    readRow->addWidget(readState_);
-    debugCmd_ = named(new QLabel, "DebugObjCmdLabel");
-    readRow->addWidget(debugCmd_);
-    readRow->addStretch(1);
-    root->addLayout(readRow);
-
-    // Developers' view of the raw states.
-    debugGroup_ = named(new QGroupBox(QStringLiteral("Debug")), "DebugStateGroup");
-    auto *dg = new QGridLayout(debugGroup_);
-    // Rows 1-14; the DALI light sensor reports no diagnostic word (rows 11-14).
-    debugPirGrid_ = grid("DebugPirStringGrid", dali ? 11 : 15, 2);
-    debugLightGrid_ = grid("DebugLightStringGrid", 19, 2);
-    for (QTableWidget *g : {debugPirGrid_, debugLightGrid_}) {
-        g->setColumnWidth(0, 150);
-        g->setMinimumWidth(260);
-    }
-    debugPirState_ = named(new QLabel, "DebugObjPirStateLabel");
-    debugLightState_ = named(new QLabel, "DebugObjLightStateLabel");
-    debugRegliState_ = named(new QLabel, "DebugObjRegliStateLabel");
-    dbgDaliState_ = named(new QLabel, "DbgDaliACState");
-    dbgReadState_ = named(new QPushButton(QStringLiteral("Read")), "dbgReadStateBtn");
-    dg->addWidget(debugPirGrid_, 0, 0, 6, 1);
-    dg->addWidget(debugLightGrid_, 0, 1, 6, 1);
-    dg->addWidget(debugPirState_, 0, 2);
-    dg->addWidget(debugLightState_, 1, 2);
-    dg->addWidget(debugRegliState_, 2, 2);
-    dg->addWidget(dbgDaliState_, 3, 2);
-    dg->addWidget(dbgReadState_, 4, 2);
-    debugGroup_->hide();
-    root->addWidget(debugGroup_);
-    // Without regulators (whose group takes the height) the rest stays at the page's top.
-    root->addStretch(0);
-
-    bottomPanel_ = named(new QFrame, "StateBottonPanel");
-    auto *bl = new QHBoxLayout(bottomPanel_);
-    bl->setContentsMargins(6, 2, 6, 2);
-    bottomWarning_ = named(new QLabel, "StateBottonWarningLabel");
-    bl->addWidget(bottomWarning_, 1);
-    root->addWidget(bottomPanel_);
-
-    connect(readState_, &QPushButton::clicked, this, [this] { ReadStateButtonClick(); });
-    connect(dbgReadState_, &QPushButton::clicked, this, [this] { ReadStateButtonClick(); });
-    connect(identGo_, &QPushButton::clicked, this, [this] {
+    connect(ui_->ReadStateButton, &QPushButton::clicked, this, [this] { ReadStateButtonClick(); });
+    connect(ui_->dbgReadStateBtn, &QPushButton::clicked, this, [this] { ReadStateButtonClick(); });
+    connect(ui_->IdentGoBitBtn, &QPushButton::clicked, this, [this] {
         if (follow_.Identify(IdentSeconds()))
             Sent();
     });
-    connect(identStop_, &QPushButton::clicked, this, [this] {
+    connect(ui_->IdentStopBitBtn, &QPushButton::clicked, this, [this] {
         if (follow_.Identify(0))
             Sent();
     });
-    connect(debugTxPir_, &QPushButton::clicked, this, [this] {
+    connect(ui_->DebugTxPirBtn, &QPushButton::clicked, this, [this] {
         if (follow_.SendPirTestTelegram())
             Sent();
     });
@@ -309,8 +218,8 @@ void TTrVz2StatePage::Prepare()
         statePirLabel_->setText(L("RxPir/Config/PresensSensor"));
         stateLightLabel_->setText(L("Light/Config/Title"));
     } else {
-        pirGroup_->setTitle(L("RxPir/Config/PresensSensor"));
-        lightGroup_->setTitle(L("Light/State/ActualLevel"));
+        ui_->StatePirGroup->setTitle(L("RxPir/Config/PresensSensor"));
+        ui_->StateLightGroup->setTitle(L("Light/State/ActualLevel"));
     }
     pirErr_[0]->setText(L("RxPir/State/Pir0Err"));
     pirErr_[1]->setText(L("RxPir/State/Pir1Err"));
@@ -319,17 +228,17 @@ void TTrVz2StatePage::Prepare()
         pirLed_->setText(L("RxPir/State/PirLedTest"));
         pirLed_->setToolTip(L("RxPir/State/PirLedTestHint"));
     }
-    lightErr_->setText(L("Light/State/LightErr"));
-    regGroup_->setTitle(L("TRVZ/Info/ObjTypeRegli"));
-    controlLabel_->setText(L("Base/State/ManualControl"));
-    readState_->setText(L("Base/State/ReadBtn"));
-    readState_->setToolTip(L("Base/State/ReadBtnHint"));
-    identGroup_->setTitle(L("Regli/State/Identification"));
+    ui_->StateLightErrLabel->setText(L("Light/State/LightErr"));
+    ui_->StateRegGroup->setTitle(L("TRVZ/Info/ObjTypeRegli"));
+    ui_->ControlLabel->setText(L("Base/State/ManualControl"));
+    ui_->ReadStateButton->setText(L("Base/State/ReadBtn"));
+    ui_->ReadStateButton->setToolTip(L("Base/State/ReadBtnHint"));
+    ui_->IdentGroup->setTitle(L("Regli/State/Identification"));
     for (QPushButton *b : controlGo_)
         b->setText(QLatin1Char(' ') + LngText(QStringLiteral("Base/State/ManualControlBtn")));
     const bool online = m_.Online();
-    for (QWidget *w : {static_cast<QWidget *>(identGroup_), static_cast<QWidget *>(identGo_),
-                       static_cast<QWidget *>(identStop_), static_cast<QWidget *>(debugTxPir_)})
+    for (QWidget *w : {static_cast<QWidget *>(ui_->IdentGroup), static_cast<QWidget *>(ui_->IdentGoBitBtn),
+                       static_cast<QWidget *>(ui_->IdentStopBitBtn), static_cast<QWidget *>(ui_->DebugTxPirBtn)})
         w->setEnabled(online);
     if (identTime_)
         identTime_->setEnabled(online);
@@ -337,10 +246,10 @@ void TTrVz2StatePage::Prepare()
         identTimeCombo_->setEnabled(online);
     // The test telegram and the raw states are for developers.
     const bool dbg = IsDbgModeEnabled();
-    debugTxPir_->setVisible(dbg);
-    debugGroup_->setVisible(dbg);
-    debugCmd_->setVisible(dbg);
-    lightDebug_->setVisible(dbg);
+    ui_->DebugTxPirBtn->setVisible(dbg);
+    ui_->DebugStateGroup->setVisible(dbg);
+    ui_->DebugObjCmdLabel->setVisible(dbg);
+    ui_->StateLightDebugLabel->setVisible(dbg);
     gridRows_ = -1;
     ShowDeviceState();
     UpdateButtons();
@@ -359,8 +268,8 @@ void TTrVz2StatePage::ShowDeviceState()
     e->GetFWParams(true);
     m_.VerzeSlave = e->FW2Ver / 16;
     const int32_t r = m_.ActiveRegliCount();
-    regGroup_->setVisible(r > 0);
-    if (regGrid_->columnCount() != r + 1)
+    ui_->StateRegGroup->setVisible(r > 0);
+    if (ui_->StateRegGrid->columnCount() != r + 1)
         LayoutRegGrid(r + 1);
 
     // The motion sensor's "no sensor" flag, once it was drawn in this redraw.
@@ -375,7 +284,7 @@ void TTrVz2StatePage::ShowDeviceState()
         if (e->DejTyp(o, true) == LightRegObj::DaliAC) {
             QString text;
             DaliAcStateToStr(o, 95, text);
-            dbgDaliState_->setText(text);
+            ui_->DbgDaliACState->setText(text);
         }
     }
     for (int32_t n = 0; n < r && n < TTrVz2SetupModel::MaxRegli; ++n)
@@ -383,8 +292,8 @@ void TTrVz2StatePage::ShowDeviceState()
     FitControlButtons();
     if (TZRF8Object *first = m_.RegliObj[0]) {
         const TBytes &s = first->MemState;
-        debugRegliState_->setText(QStringLiteral("Regli.State[]:\r") +
-                                  (s.size() < 10 ? QStringLiteral("?") : TrVz2HexBytes(s)));
+        ui_->DebugObjRegliStateLabel->setText(QStringLiteral("Regli.State[]:\r") +
+                                              (s.size() < 10 ? QStringLiteral("?") : TrVz2HexBytes(s)));
     }
     ShowWarningBar();
     drawing_ = false;
@@ -394,25 +303,25 @@ void TTrVz2StatePage::ShowPir(const TBytes &state)
 {
     const TTrVz2PirStateView v = TrVz2PirStateView(m_, state);
     if (v.Known) {
-        paint(pirShape_, v.Movement ? QColor(Qt::red) : QColor(Qt::green));
-        pirState_->setText(L(v.Movement ? "State/PIROn" : "State/PIROff"));
-        paint(lightShape_, v.LightHigh ? QColor(Qt::blue) : QColor(Qt::yellow));
-        pirOV_->setText(L(v.LightHigh ? "State/PIRLightHigh" : "State/PIRLightLow"));
+        paint(ui_->PIRShape, v.Movement ? QColor(Qt::red) : QColor(Qt::green));
+        ui_->PIRStateLabel->setText(L(v.Movement ? "State/PIROn" : "State/PIROff"));
+        paint(ui_->LightShape, v.LightHigh ? QColor(Qt::blue) : QColor(Qt::yellow));
+        ui_->PirStateOVLabel->setText(L(v.LightHigh ? "State/PIRLightHigh" : "State/PIRLightLow"));
     }
     if (!v.DebugText.isEmpty())
-        debugPirState_->setText(v.DebugText);
+        ui_->DebugObjPirStateLabel->setText(v.DebugText);
     for (size_t i = 0; i < 3; ++i)
         pirErr_[i]->setVisible(v.Err[i]);
     for (size_t i = 0; i < v.Grid.size() && int32_t(i) < v.GridRows; ++i)
         if (!v.Grid[i].CaptionPath.isEmpty()) {
-            setCell(debugPirGrid_, int32_t(i + 1), 0, v.Grid[i].CaptionPath);
-            setCell(debugPirGrid_, int32_t(i + 1), 1, v.Grid[i].Text);
+            setCell(ui_->DebugPirStringGrid, int32_t(i + 1), 0, v.Grid[i].CaptionPath);
+            setCell(ui_->DebugPirStringGrid, int32_t(i + 1), 1, v.Grid[i].Text);
         }
     if (state.size() >= 6) {
-        pirTimer_->setVisible(v.TimerVisible && m_.Online());
+        ui_->PIRTimerStateBar->setVisible(v.TimerVisible && m_.Online());
         if (v.TimerVisible) {
-            pirTimer_->setValue(v.TimerPos);
-            pirTimer_->setToolTip(v.TimerHint);
+            ui_->PIRTimerStateBar->setValue(v.TimerPos);
+            ui_->PIRTimerStateBar->setToolTip(v.TimerHint);
         }
     }
     if (pirLed_)
@@ -425,45 +334,46 @@ void TTrVz2StatePage::ShowLight(const TBytes &state, int32_t pirNoSensor)
     const TTrVz2LightStateView v = TrVz2LightStateView(m_, state, pirNoSensor);
     if (!v.Known)
         return;
-    debugLightState_->setText(v.DebugText);
-    lightErr_->setVisible(v.ErrVisible);
+    ui_->DebugObjLightStateLabel->setText(v.DebugText);
+    ui_->StateLightErrLabel->setVisible(v.ErrVisible);
     for (const auto &[row, cell] : v.Grid)
         DebugLightGridSet(row, cell.CaptionPath, cell.Text);
     switch (v.Colour) {
     case TTrVz2LightColour::Blue:
-        textColour(actualLight_, Qt::blue);
+        textColour(ui_->ActualLightLabel, Qt::blue);
         break;
     case TTrVz2LightColour::Red:
-        textColour(actualLight_, Qt::red);
+        textColour(ui_->ActualLightLabel, Qt::red);
         break;
     default:
-        actualLight_->setPalette(palette());
+        ui_->ActualLightLabel->setPalette(palette());
         break;
     }
-    actualLight_->setText(v.LightText);
-    lightBar_->setValue(v.BarPos);
-    lightBar_->setVisible(v.BarVisible);
+    ui_->ActualLightLabel->setText(v.LightText);
+    ui_->ActualLightBar->setValue(v.BarPos);
+    ui_->ActualLightBar->setVisible(v.BarVisible);
     if (m_.UsesRegli2Config(false) || !v.AltSensVisible) {
-        altSens_->setVisible(v.AltSensVisible);
-        altSens_->setText(v.AltSensText);
+        ui_->StateLightAltSensLabel->setVisible(v.AltSensVisible);
+        ui_->StateLightAltSensLabel->setText(v.AltSensText);
     }
-    lightDebug_->setText(v.SensorsText);
+    ui_->StateLightDebugLabel->setText(v.SensorsText);
     if (!m_.DaliSensor) // the DALI light sensor's window has no light balance
         emit LightMeasured(float(v.SensorLight[0]), float(v.SensorLight[1]), float(v.SensorLight[2]), float(v.Light));
 }
 
 void TTrVz2StatePage::LayoutRegGrid(int32_t columns)
 {
-    regGrid_->setColumnCount(columns);
+    ui_->StateRegGrid->setColumnCount(columns);
     // The regulators share the width beside the captions (a single one takes half of it); each
     // control button stands under its regulator's column.
-    QHeaderView *h = regGrid_->horizontalHeader();
+    QHeaderView *h = ui_->StateRegGrid->horizontalHeader();
     h->setSectionResizeMode(0, QHeaderView::Fixed);
     for (int32_t k = 1; k < columns; ++k)
         h->setSectionResizeMode(k, columns == 2 ? QHeaderView::Interactive : QHeaderView::Stretch);
     if (columns == 2) {
-        const int32_t client = regGrid_->viewport()->width() > 100 ? regGrid_->viewport()->width() : 640;
-        regGrid_->setColumnWidth(1, (client - regGrid_->columnWidth(0) - 2) / 2 - 2);
+        const int32_t client =
+            ui_->StateRegGrid->viewport()->width() > 100 ? ui_->StateRegGrid->viewport()->width() : 640;
+        ui_->StateRegGrid->setColumnWidth(1, (client - ui_->StateRegGrid->columnWidth(0) - 2) / 2 - 2);
     }
     FitControlButtons();
     gridRows_ = -1; // the captions are written again
@@ -474,8 +384,9 @@ void TTrVz2StatePage::FitControlButtons()
 {
     for (size_t k = 0; k < 4; ++k) {
         const int32_t column = int32_t(k) + 1;
-        const int32_t w = std::max((column < regGrid_->columnCount() ? regGrid_->columnWidth(column) : 120) - 5, 60);
-        if (controlGo_[k]->width() != w)
+        const int32_t w = std::max(
+            (column < ui_->StateRegGrid->columnCount() ? ui_->StateRegGrid->columnWidth(column) : 120) - 5, 60);
+        if (controlGo_[k]->minimumWidth() != w || controlGo_[k]->maximumWidth() != w)
             controlGo_[k]->setFixedWidth(w);
     }
 }
@@ -488,19 +399,19 @@ void TTrVz2StatePage::DrawRegliStateColumn(int32_t n, int32_t column)
         e->GetFWParams(true);
         m_.VerzeSlave = e->FW2Ver / 16;
     }
-    if (column >= regGrid_->columnCount())
+    if (column >= ui_->StateRegGrid->columnCount())
         LayoutRegGrid(column + 1);
-    const TTrVz2RegliColumn c = TrVz2RegliColumn(m_, n, column, regGrid_->columnCount(), doc_);
+    const TTrVz2RegliColumn c = TrVz2RegliColumn(m_, n, column, ui_->StateRegGrid->columnCount(), doc_);
     const bool relayout = gridRows_ != c.RowCount;
     if (relayout) {
-        regGrid_->setRowCount(c.RowCount);
+        ui_->StateRegGrid->setRowCount(c.RowCount);
         gridRows_ = c.RowCount;
     }
     for (size_t r = 0; r < c.Rows.size() && int32_t(r) < c.RowCount; ++r) {
         const TTrVz2StateRow &row = c.Rows[r];
-        if (relayout || !regGrid_->item(int(r), 0))
-            setCell(regGrid_, int32_t(r), 0, r == 0 ? QStringLiteral(" ") : LngText(doc_, row.CaptionPath));
-        setCell(regGrid_, int32_t(r), column, row.Text, row.Mark);
+        if (relayout || !ui_->StateRegGrid->item(int(r), 0))
+            setCell(ui_->StateRegGrid, int32_t(r), 0, r == 0 ? QStringLiteral(" ") : LngText(doc_, row.CaptionPath));
+        setCell(ui_->StateRegGrid, int32_t(r), column, row.Text, row.Mark);
     }
     if (c.Valid)
         follow_.LevelShown(m_.RegliObj[size_t(n)]->Index, m_.RegliObj[size_t(n)]->MemState[1]);
@@ -513,10 +424,10 @@ void TTrVz2StatePage::DrawRegliStateColumn(int32_t n, int32_t column)
 
 void TTrVz2StatePage::DebugLightGridSet(int32_t row, const QString &name, const QString &value)
 {
-    if (row < 0 || row >= debugLightGrid_->rowCount())
+    if (row < 0 || row >= ui_->DebugLightStringGrid->rowCount())
         return;
-    setCell(debugLightGrid_, row, 0, name);
-    setCell(debugLightGrid_, row, 1, value);
+    setCell(ui_->DebugLightStringGrid, row, 0, name);
+    setCell(ui_->DebugLightStringGrid, row, 1, value);
 }
 
 void TTrVz2StatePage::ShowWarningBar()
@@ -524,17 +435,17 @@ void TTrVz2StatePage::ShowWarningBar()
     const TTrVz2Bar bar = TrVz2WarningBar(m_, follow_.OldState());
     const QString path = TrVz2WarningBarPath(bar);
     // Both texts are the program's, not the device's.
-    bottomWarning_->setText(path.isEmpty() ? QString() : LngText(path));
+    ui_->StateBottonWarningLabel->setText(path.isEmpty() ? QString() : LngText(path));
     switch (bar) {
     case TTrVz2Bar::Different:
-        paint(bottomPanel_, QColor(255, 120, 120));
+        paint(ui_->StateBottonPanel, QColor(255, 120, 120));
         break;
     case TTrVz2Bar::Old:
-        paint(bottomPanel_, QColor(255, 255, 140));
+        paint(ui_->StateBottonPanel, QColor(255, 255, 140));
         break;
     default:
-        bottomPanel_->setAutoFillBackground(false);
-        bottomPanel_->setPalette(palette());
+        ui_->StateBottonPanel->setAutoFillBackground(false);
+        ui_->StateBottonPanel->setPalette(palette());
         break;
     }
 }
@@ -542,21 +453,21 @@ void TTrVz2StatePage::ShowWarningBar()
 void TTrVz2StatePage::UpdateButtons()
 {
     const bool settled = follow_.AllSettled();
-    const int32_t columns = regGrid_->columnCount();
+    const int32_t columns = ui_->StateRegGrid->columnCount();
     for (size_t k = 0; k < 4; ++k) {
         const uint16_t bits = uint16_t(0x404u << k);
         controlGo_[k]->setVisible(columns > int32_t(k) + 1 && (m_.StateObjEnabled & bits) == bits);
         controlGo_[k]->setEnabled(settled);
     }
-    controlLabel_->setVisible(controlGo_[0]->isVisibleTo(this));
-    readState_->setEnabled(settled);
+    ui_->ControlLabel->setVisible(controlGo_[0]->isVisibleTo(this));
+    ui_->ReadStateButton->setEnabled(settled);
     bool dbgRead = m_.Online();
     if (m_.DaliSensor) {
         // Shown with the window's developer panel.
         const QWidget *panel = window()->findChild<QWidget *>(QStringLiteral("DebugPravyPanel"));
         dbgRead = dbgRead && panel && panel->isVisibleTo(window());
     }
-    dbgReadState_->setVisible(dbgRead);
+    ui_->dbgReadStateBtn->setVisible(dbgRead);
 }
 
 void TTrVz2StatePage::StateGrafikaTimerTimer()
@@ -595,6 +506,6 @@ void TTrVz2StatePage::ControlGoButtonClick(int32_t n)
 
 void TTrVz2StatePage::Sent()
 {
-    debugCmd_->setText(follow_.LastCommandText());
+    ui_->DebugObjCmdLabel->setText(follow_.LastCommandText());
     UpdateButtons();
 }

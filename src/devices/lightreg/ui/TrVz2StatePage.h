@@ -25,14 +25,14 @@
 namespace pugi {
 class xml_document;
 }
+namespace Ui {
+class TTrVz2StatePage;
+}
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
 class TTRVZ2CmdForm;
 class TTrVz2SetupModel;
 
@@ -71,6 +71,9 @@ signals:
 
 private:
     void Build();
+    void SetUpGrids();
+    void ArrangeForDali();
+    void Connect();
     void ShowPir(const TBytes &state);
     void ShowLight(const TBytes &state, int32_t pirNoSensor);
     void ShowWarningBar();
@@ -80,6 +83,7 @@ private:
     void Sent();
     QString L(const char *path) const;
 
+    std::unique_ptr<Ui::TTrVz2StatePage> ui_;
     TTrVz2SetupModel &m_;
     TTrVz2StateFollow follow_;
     const pugi::xml_document *doc_ = nullptr;
@@ -87,25 +91,13 @@ private:
     bool drawing_ = false;
     int32_t gridRows_ = -1;
 
-    QGroupBox *pirGroup_ = nullptr, *lightGroup_ = nullptr, *regGroup_ = nullptr, *identGroup_ = nullptr,
-              *debugGroup_ = nullptr, *deviceStateGroup_ = nullptr;
+    // The DALI light sensor's window: the group of the device's own state with its captions, and
+    // the identification time from a list; the other window: the spin box and the LED test.
+    QGroupBox *deviceStateGroup_ = nullptr;
     QLabel *statePirLabel_ = nullptr, *stateLightLabel_ = nullptr;
     QComboBox *identTimeCombo_ = nullptr;
-    QFrame *pirShape_ = nullptr, *lightShape_ = nullptr;
-    QLabel *pirState_ = nullptr, *pirOV_ = nullptr, *pirLed_ = nullptr;
-    std::array<QLabel *, 3> pirErr_{};
-    QProgressBar *pirTimer_ = nullptr;
-    QLabel *actualLight_ = nullptr, *lightErr_ = nullptr, *altSens_ = nullptr, *lightDebug_ = nullptr;
-    QProgressBar *lightBar_ = nullptr;
-    QTableWidget *regGrid_ = nullptr;
-    QLabel *controlLabel_ = nullptr;
-    std::array<QPushButton *, 4> controlGo_{};
     QSpinBox *identTime_ = nullptr;
-    QPushButton *identGo_ = nullptr, *identStop_ = nullptr, *debugTxPir_ = nullptr, *readState_ = nullptr,
-                *dbgReadState_ = nullptr;
-    QTableWidget *debugPirGrid_ = nullptr, *debugLightGrid_ = nullptr;
-    QLabel *debugPirState_ = nullptr, *debugLightState_ = nullptr, *debugRegliState_ = nullptr, *debugCmd_ = nullptr,
-           *dbgDaliState_ = nullptr;
-    QFrame *bottomPanel_ = nullptr;
-    QLabel *bottomWarning_ = nullptr;
+    QLabel *pirLed_ = nullptr;
+    std::array<QLabel *, 3> pirErr_{};
+    std::array<QPushButton *, 4> controlGo_{};
 };

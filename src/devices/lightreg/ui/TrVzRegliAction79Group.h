@@ -12,6 +12,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
+
+namespace Ui {
+class TTrVzRegliSpecialGroup;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -24,14 +29,15 @@ class TTrVzRegliSpecialGroup : public QWidget {
     Q_OBJECT
 public:
     TTrVzRegliSpecialGroup(TTrVzRegliSpecial &special, QWidget *parent = nullptr);
+    ~TTrVzRegliSpecialGroup() override;
 
     // Shows the controls the action (0x79 or 0x7A) and the layout use and loads them from the
     // special state; another action hides everything.
     void Refresh(int32_t fnc, TTrVzRegliSpecial::TLayout layout);
 
-    QComboBox *ParamCombo() const { return paramCombo_; }
-    QComboBox *ValueCombo() const { return valueCombo_; }
-    QSlider *ValueBar() const { return valueBar_; }
+    QComboBox *ParamCombo() const;
+    QComboBox *ValueCombo() const;
+    QSlider *ValueBar() const;
 
 signals:
     void Changed();
@@ -40,35 +46,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Build();
+    void SetTexts();
+    void FillLists();
+    void ConnectBits();
+    void Connect();
     void RefreshConfig();
     void Edited();
 
+    std::unique_ptr<Ui::TTrVzRegliSpecialGroup> ui_;
     TTrVzRegliSpecial &special_;
     int32_t fnc_ = 0;
     TTrVzRegliSpecial::TLayout layout_ = TTrVzRegliSpecial::TLayout::Second;
     bool refreshing_ = false;
     bool debugLabel_ = false; // the parameter label shows the raw write after a double click
 
-    QGroupBox *onGroup_ = nullptr, *offGroup_ = nullptr;
-    QCheckBox *txRegBox_ = nullptr, *txLightBox_ = nullptr;
     std::array<QCheckBox *, 6> plainBits_{}; // bits 5-0 of the older 0x79 (developers)
-    QLabel *onPirLabel_ = nullptr, *onOffsetLabel_ = nullptr;
-    QComboBox *onPirCombo_ = nullptr, *onOffsetCombo_ = nullptr;
-    QLabel *csLabel_ = nullptr;
-    QComboBox *csCombo_ = nullptr;
-    QLabel *modeLabel_ = nullptr;
-    QComboBox *modeCombo_ = nullptr, *dimmTimeCombo_ = nullptr, *highTimeCombo_ = nullptr, *lowTimeCombo_ = nullptr;
-    QToolButton *modeBtn_ = nullptr;
-    QWidget *configPanel_ = nullptr;
-    QLabel *configLabel_ = nullptr;
-    QCheckBox *kind1Box_ = nullptr, *kind2Box_ = nullptr;
-    QLabel *paramLabel_ = nullptr, *valueLabel_ = nullptr;
-    QComboBox *paramCombo_ = nullptr, *valueCombo_ = nullptr;
-    QSlider *valueBar_ = nullptr;
-    QToolButton *valueBtn_ = nullptr;
-    QCheckBox *applyBox_ = nullptr;
-    std::array<QCheckBox *, 4> offBits_{}; // bits 7, 6, 5, 4 of the off side
-    QComboBox *offPirCombo_ = nullptr, *offOffsetCombo_ = nullptr;
-    QLabel *offPirLabel_ = nullptr, *offOffsetLabel_ = nullptr;
+    std::array<QCheckBox *, 4> offBits_{};   // bits 7, 6, 5, 4 of the off side
 };
