@@ -4,7 +4,7 @@
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/lightreg/LightRegElement.h"
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"

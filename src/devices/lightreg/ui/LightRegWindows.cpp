@@ -1,8 +1,8 @@
 #include "devices/lightreg/ui/LightRegWindows.h"
 
 #include "devconfig/DeviceWindows.h"
-#include "devices/lightreg/TRVZ2Element.h"
-#include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/TrVz2Element.h"
+#include "devices/lightreg/TrVzElement.h"
 #include "devices/lightreg/VZHXElement.h"
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 #include "devices/lightreg/ui/TrVz2SetupForm.h"

@@ -9,9 +9,9 @@
 #include "app/ui/AppRun.h"
 #include "base/Codings.h"
 #include "devconfig/DeviceWindows.h"
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 #include "devices/lightreg/LightRegCoding.h"
-#include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/TrVzElement.h"
 #include "devices/lightreg/ui/TrVzSensForm.h"
 #include "model/AppSetup.h"
 #include "model/LinkRecord.h"
@@ -20,7 +20,7 @@
 #include "tests/support/FormsTest.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
-#include "tests/ui/devices/lightreg_link_test_util.h"
+#include "tests/ui/devices/lightreg/lightreg_link_test_util.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "devices/lightreg/LightRegCoding.h"
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 #include "unit/model_test_util.h"
 
 #include <QLocale>

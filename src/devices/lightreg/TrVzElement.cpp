@@ -1,4 +1,4 @@
-#include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/TrVzElement.h"
 
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"

@@ -1,4 +1,4 @@
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"

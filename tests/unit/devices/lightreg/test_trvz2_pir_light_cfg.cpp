@@ -3,7 +3,7 @@
 // the light page's multipliers and the light balance on worked examples.
 #include "base/Codings.h"
 #include "devices/lightreg/LightRegElement.h"
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 #include "devices/lightreg/TrVz2LightCfg.h"
 #include "devices/lightreg/TrVz2PirCfg.h"
 #include "devices/lightreg/TrVz2SetupModel.h"

@@ -8,7 +8,7 @@
 #include "devices/lightreg/TrVz2LightCfg.h"
 #include "devices/lightreg/TrVz2PirCfg.h"
 #include "model/AppSetup.h"
-#include "unit/devices/trvz2_fixture.h"
+#include "unit/devices/lightreg/trvz2_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/AppStart.h"
 #include "app/ui/AppRun.h"
 #include "devconfig/DeviceWindows.h"
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -20,7 +20,7 @@
 #include "tests/support/FormsTest.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/radio_keys_fixture.h"
-#include "tests/ui/devices/lightreg_link_test_util.h"
+#include "tests/ui/devices/lightreg/lightreg_link_test_util.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/TrVz2State.h"
 #include "model/Object.h"
-#include "unit/devices/trvz2_fixture.h"
+#include "unit/devices/lightreg/trvz2_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // shadows (configuration byte n is shadow byte n + 1), with the number of regulators in use.
 #include "base/LanguageTexts.h"
 #include "devices/dali/DaliAC.h"
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 #include "devices/lightreg/TrVz2Profiles.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "model/Object.h"

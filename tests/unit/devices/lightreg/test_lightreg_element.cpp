@@ -2,8 +2,8 @@
 // and which window opens them, the senders they accept, their objects as senders, feature word
 // and names, the device-tree commands and the developer view of the information record.
 #include "devconfig/DeviceWindows.h"
-#include "devices/lightreg/TRVZ2Element.h"
-#include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/TrVz2Element.h"
+#include "devices/lightreg/TrVzElement.h"
 #include "devices/lightreg/VZHXElement.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "model/AppSetup.h"

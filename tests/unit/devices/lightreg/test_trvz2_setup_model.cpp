@@ -3,11 +3,11 @@
 // the page to open first, byte 39 marked changed only by an edit, and the load-step list.
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
-#include "devices/lightreg/TRVZ2Element.h"
+#include "devices/lightreg/TrVz2Element.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "model/Object.h"
 #include "unit/devices/catalogue_test_util.h"
-#include "unit/devices/trvz2_fixture.h"
+#include "unit/devices/lightreg/trvz2_fixture.h"
 
 namespace {
 

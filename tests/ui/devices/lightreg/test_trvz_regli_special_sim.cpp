@@ -5,13 +5,13 @@
 // the write out when the button is pressed.
 #include "app/AppStart.h"
 #include "devices/lightreg/LightRegElement.h"
-#include "devices/lightreg/TrVzRegliAction79.h"
+#include "devices/lightreg/TrVzRegliSpecial.h"
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
-#include "tests/ui/devices/lightreg_link_test_util.h"
+#include "tests/ui/devices/lightreg/lightreg_link_test_util.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "devices/lightreg/TrVz2Templates.h"
 #include "model/Object.h"
 #include "unit/devices/catalogue_test_util.h"
-#include "unit/devices/trvz2_fixture.h"
+#include "unit/devices/lightreg/trvz2_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/LanguageTexts.h"
 #include "devconfig/DeviceWindows.h"
 #include "devices/lightreg/LightRegCoding.h"
-#include "devices/lightreg/TRVZElement.h"
+#include "devices/lightreg/TrVzElement.h"
 #include "devices/lightreg/ui/TrVzSetupForm.h"
 #include "model/AppSetup.h"
 #include "model/Object.h"
