@@ -23,6 +23,21 @@ TPlaceSetupForm::TPlaceSetupForm(TPlaceSetupModel &model, QWidget *parent)
 {
     init_ = 1;
     ui_->setupUi(this);
+    SetTexts();
+    FillLists();
+    BuildGeneratorMenu();
+    ConnectEdits();
+    ui_->StredniPanel->installEventFilter(this);
+
+    init_ = 0;
+    PlaceFormRefresh();
+    ui_->LabelEdit->setFocus();
+}
+
+TPlaceSetupForm::~TPlaceSetupForm() = default;
+
+void TPlaceSetupForm::SetTexts()
+{
     ui_->GenLabelBtn->setText(Text("PlaceSetup/GenLabel"));
     ui_->DeviceGroupLabel->setText(Text("PlaceSetup/DeviceGroup"));
     ui_->SectionLabel->setText(Text("PlaceSetup/Section"));
@@ -38,7 +53,10 @@ TPlaceSetupForm::TPlaceSetupForm(TPlaceSetupModel &model, QWidget *parent)
     ui_->CopyBtn->setText(LngTextDef(QStringLiteral("Buttons/Copy"), QStringLiteral("Copy")));
     ui_->CopyBtn->setToolTip(Text("PlaceSetup/CopyHint"));
     ui_->PasteBtn->setText(LngTextDef(QStringLiteral("Buttons/Paste"), QStringLiteral("Paste")));
+}
 
+void TPlaceSetupForm::FillLists()
+{
     ui_->DeviceGroupCombo->addItems(model_.DeviceGroupItems());
     for (QComboBox *c : {ui_->RowCombo, ui_->ColCombo}) {
         c->addItem(QStringLiteral("-"));
@@ -56,7 +74,10 @@ TPlaceSetupForm::TPlaceSetupForm(TPlaceSetupModel &model, QWidget *parent)
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+}
 
+void TPlaceSetupForm::BuildGeneratorMenu()
+{
     // The generator's menu: the presets and the user's macro.
     genMenu_ = new QMenu(this);
     genMenu_->setObjectName(QStringLiteral("GenLabPopupMenu"));
@@ -87,7 +108,10 @@ TPlaceSetupForm::TPlaceSetupForm(TPlaceSetupModel &model, QWidget *parent)
             macro = text;
         return ok;
     };
+}
 
+void TPlaceSetupForm::ConnectEdits()
+{
     connect(ui_->LabelEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (init_ > 0)
             return;
@@ -153,14 +177,7 @@ TPlaceSetupForm::TPlaceSetupForm(TPlaceSetupModel &model, QWidget *parent)
         accept();
     });
     connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    ui_->StredniPanel->installEventFilter(this);
-
-    init_ = 0;
-    PlaceFormRefresh();
-    ui_->LabelEdit->setFocus();
 }
-
-TPlaceSetupForm::~TPlaceSetupForm() = default;
 
 bool TPlaceSetupForm::eventFilter(QObject *watched, QEvent *event)
 {

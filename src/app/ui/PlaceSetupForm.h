@@ -36,6 +36,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void SetTexts();
+    void FillLists();
+    void BuildGeneratorMenu();
+    void ConnectEdits();
     void FillCombo(QComboBox *combo, const TPlaceSetupModel::TItems &items, int32_t value);
     void GenLabPopupMenuPopup();
     void GenLabMenuUserClick();
