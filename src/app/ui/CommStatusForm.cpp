@@ -109,7 +109,17 @@ void TComDrvStatusForm::StatusMonitor()
     }
     if (!isVisible())
         return;
+    TakeReverseBoxes();
+    ShowThreadAndDrivers();
+    ShowKernelRows();
+    ShowFrameRows();
+    ShowRegisters();
+    TrimLog();
+}
 
+// A ticked reverse box flips its kernel flag once and clears itself.
+void TComDrvStatusForm::TakeReverseBoxes()
+{
     auto toggle = [](QCheckBox *box, bool &flag) {
         if (box->isChecked()) {
             box->setChecked(false);
@@ -119,7 +129,10 @@ void TComDrvStatusForm::StatusMonitor()
     toggle(ui_->ReverseSnifferCheckBox, k_.GoSnifferMode);
     toggle(ui_->ReverseLogCheckBox, k_.OnLogDataEnabled);
     toggle(ui_->ReverseIdentyfyCheckBox, k_.OnlyIdentifyDevice);
+}
 
+void TComDrvStatusForm::ShowThreadAndDrivers()
+{
     TRF868ComDrvThread *thread = k_.Thread();
     if (thread) {
         const QString text = QStringLiteral("DrvThread ") + Address(thread) + QStringLiteral("=") +
@@ -144,6 +157,10 @@ void TComDrvStatusForm::StatusMonitor()
         }
         SetRow(QLatin1String(driverNames[i]) + Address(drv), value);
     }
+}
+
+void TComDrvStatusForm::ShowKernelRows()
+{
     SetRow(QStringLiteral("DrvSetupString"), k_.GetSetupString());
     SetRow(QStringLiteral("OnStatus "), DrvStateToStr(k_.LastReducedState()) + QStringLiteral(", errcode = ") +
                                             QString::number(k_.LastReportedError()));
@@ -166,6 +183,10 @@ void TComDrvStatusForm::StatusMonitor()
                QString::number(k_.GetIDNum()) + QStringLiteral("/") +
                (cfgi >= 0 ? QStringLiteral("$") + Hex(uint32_t(cfgi), 2) + QStringLiteral("(%1)").arg(cfgi)
                           : QStringLiteral("?")));
+}
+
+void TComDrvStatusForm::ShowFrameRows()
+{
     // The slot pair of every frame type (the drivers share one record), and when the program
     // last took a frame of that type.
     const TRF868ComDrv *base = k_.DriverAccess(0, 0);
@@ -177,6 +198,10 @@ void TComDrvStatusForm::StatusMonitor()
                               : QStringLiteral("-")) +
                    QLatin1Char(')'));
     }
+}
+
+void TComDrvStatusForm::ShowRegisters()
+{
     QString regs;
     for (int r = -1; r <= 23; ++r) {
         const int32_t v = k_.GetCfgByte(r);
@@ -198,7 +223,10 @@ void TComDrvStatusForm::StatusMonitor()
                         QString::number(k_.GetDrvTime()) + QStringLiteral("ms]");
     if (ui_->DrvStateLabel->text() != drv)
         ui_->DrvStateLabel->setText(drv);
+}
 
+void TComDrvStatusForm::TrimLog()
+{
     QPlainTextEdit *memo = ui_->LogMemo;
     if (memo->isVisible() && memo->blockCount() > kMemoMaxLines) {
         QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));

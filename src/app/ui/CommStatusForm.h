@@ -29,6 +29,12 @@ public:
     QString Value(const QString &key) const;
 
 private:
+    void TakeReverseBoxes();
+    void ShowThreadAndDrivers();
+    void ShowKernelRows();
+    void ShowFrameRows();
+    void ShowRegisters();
+    void TrimLog();
     void SetRow(const QString &key, const QString &value);
 
     std::unique_ptr<Ui::TComDrvStatusForm> ui_;
