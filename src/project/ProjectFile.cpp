@@ -138,6 +138,30 @@ bool readRegularFile(const QString &path, std::unique_ptr<char[]> &text, size_t 
     return ok;
 }
 
+// The file's text: indented for a project a person may read, raw above kIndentLimit devices.
+QByteArray SerializeProject(const pugi::xml_document &doc, int32_t written)
+{
+    // The text goes straight into one growing buffer (a string stream and its copies cost
+    // more than the writing itself for a large project).
+    struct TBufferWriter final : pugi::xml_writer {
+        QByteArray text;
+        void write(const void *data, size_t size) override
+        {
+            // Doubling: the library writes in small pieces, and an exact fit each time would
+            // copy the whole text again and again.
+            const qsizetype need = text.size() + qsizetype(size);
+            if (need > text.capacity())
+                text.reserve(std::max(need, 2 * text.capacity() + 65536));
+            text.append(static_cast<const char *>(data), qsizetype(size));
+        }
+    } writer;
+    if (written <= kIndentLimit)
+        doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+    else
+        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(writer.text);
+}
+
 } // namespace
 
 TAUTOSAVESETUP TZRF8ProjectFile::AutoSaveMode = EPFASNone;
@@ -341,6 +365,57 @@ void TZRF8ProjectFile::writeSettings(pugi::xml_node root) const
         textChild(s, "ProjectDeviceNameGenerator", Config.DevNameGenerator);
 }
 
+void TZRF8ProjectFile::writeProgramInfo(pugi::xml_node root, double now) const
+{
+    pugi::xml_node info = root.append_child("ProgramInfo");
+    textChild(info, "ProgramVersion", programVersion());
+    textChild(info, "XMLDataVersion", "04");
+    textChild(info, "SystemCodePage", QString::number(AnsiCodePage()));
+    pugi::xml_node saved = info.append_child("Saved");
+    saved.text().set(u8(DateTimeToQDateTime(now).toString(QLocale().dateTimeFormat(QLocale::ShortFormat))).constData());
+    saved.append_attribute("DT") = u8(DateTimeToHexText(now)).constData();
+    if (iSavedDate > 0) {
+        pugi::xml_node prev = info.append_child("PrevSaved");
+        prev.text().set(
+            u8(DateTimeToQDateTime(iSavedDate).toString(QLocale().dateTimeFormat(QLocale::ShortFormat))).constData());
+        prev.append_attribute("DT") = u8(DateTimeToHexText(iSavedDate)).constData();
+    }
+    textChild(info, "ViewMode", QString::number(lastViewMode));
+    if (lastInfoID > 0)
+        textChild(info, "InfoID", QString::asprintf("%08X", unsigned(lastInfoID)));
+    if (lastInputID > 0)
+        textChild(info, "InputID", QString::asprintf("%08X", unsigned(lastInputID)));
+    if (lastOutputID > 0)
+        textChild(info, "OutputID", QString::asprintf("%08X", unsigned(lastOutputID)));
+}
+
+// The project's devices by position (the progress callback may let others add devices
+// meanwhile); stops at the first device that cannot be written.
+TZRF8ProjectFile::TElementsWritten TZRF8ProjectFile::writeElements(pugi::xml_node root, TOnProjectFileProcess onFP)
+{
+    pugi::xml_node els = root.append_child("Elements");
+    resultInt = Elements->Count(kProjectMask);
+    els.append_attribute("Count") = resultInt;
+    els.append_attribute("ASM") = Elements->AddOnEnd ? "END" : "ID";
+    TElementsWritten w;
+    w.progress = onFP ? onFP(this, nullptr, 0) : -1;
+    for (int32_t i = 0; i < Elements->Size(); ++i) {
+        TZRF8Element *e = Elements->At(i);
+        if (!e->Platny || !e->IsInArray(kProjectMask))
+            continue;
+        if (!XmlWriteElement(els, e, 4)) {
+            w.failed = e;
+            return w;
+        }
+        ++w.written;
+        if (w.progress == 1)
+            w.progress = onFP(this, e, w.written);
+        else if (w.progress > 0)
+            --w.progress;
+    }
+    return w;
+}
+
 int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFileProcess onFP)
 {
     lastError.clear();
@@ -380,75 +455,23 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     decl.append_attribute("encoding") = "UTF-8";
     decl.append_attribute("standalone") = "yes";
     pugi::xml_node root = doc.append_child("Data");
-    pugi::xml_node info = root.append_child("ProgramInfo");
-    textChild(info, "ProgramVersion", programVersion());
-    textChild(info, "XMLDataVersion", "04");
-    textChild(info, "SystemCodePage", QString::number(AnsiCodePage()));
     const double now = Now();
-    pugi::xml_node saved = info.append_child("Saved");
-    saved.text().set(u8(DateTimeToQDateTime(now).toString(QLocale().dateTimeFormat(QLocale::ShortFormat))).constData());
-    saved.append_attribute("DT") = u8(DateTimeToHexText(now)).constData();
-    if (iSavedDate > 0) {
-        pugi::xml_node prev = info.append_child("PrevSaved");
-        prev.text().set(
-            u8(DateTimeToQDateTime(iSavedDate).toString(QLocale().dateTimeFormat(QLocale::ShortFormat))).constData());
-        prev.append_attribute("DT") = u8(DateTimeToHexText(iSavedDate)).constData();
-    }
-    textChild(info, "ViewMode", QString::number(lastViewMode));
-    if (lastInfoID > 0)
-        textChild(info, "InfoID", QString::asprintf("%08X", unsigned(lastInfoID)));
-    if (lastInputID > 0)
-        textChild(info, "InputID", QString::asprintf("%08X", unsigned(lastInputID)));
-    if (lastOutputID > 0)
-        textChild(info, "OutputID", QString::asprintf("%08X", unsigned(lastOutputID)));
+    writeProgramInfo(root, now);
     writeSettings(root);
 
-    pugi::xml_node els = root.append_child("Elements");
-    resultInt = Elements->Count(kProjectMask);
-    els.append_attribute("Count") = resultInt;
-    els.append_attribute("ASM") = Elements->AddOnEnd ? "END" : "ID";
-    int32_t n = onFP ? onFP(this, nullptr, 0) : -1;
-    int32_t written = 0;
-    // By position: the progress callback may let others add devices meanwhile.
-    for (int32_t i = 0; i < Elements->Size(); ++i) {
-        TZRF8Element *e = Elements->At(i);
-        if (!e->Platny || !e->IsInArray(kProjectMask))
-            continue;
-        if (!XmlWriteElement(els, e, 4))
-            return fail(EPF_SAVE_ELEMENT_ERROR, replaceAll(LngText("Messages/ProjectSaveElement"), "%d",
-                                                           QString::asprintf("%06X", unsigned(e->ID) & 0xFFFFFFu)));
-        ++written;
-        if (n == 1)
-            n = onFP(this, e, written);
-        else if (n > 0)
-            --n;
-    }
+    const TElementsWritten w = writeElements(root, onFP);
+    if (w.failed)
+        return fail(EPF_SAVE_ELEMENT_ERROR, replaceAll(LngText("Messages/ProjectSaveElement"), "%d",
+                                                       QString::asprintf("%06X", unsigned(w.failed->ID) & 0xFFFFFFu)));
     Log->SaveToXML(doc, &root);
-    if (n > 0)
-        onFP(this, nullptr, written);
+    if (w.progress > 0)
+        onFP(this, nullptr, w.written);
 
-    // The text goes straight into one growing buffer (a string stream and its copies cost
-    // more than the writing itself for a large project).
-    struct TBufferWriter final : pugi::xml_writer {
-        QByteArray text;
-        void write(const void *data, size_t size) override
-        {
-            // Doubling: the library writes in small pieces, and an exact fit each time would
-            // copy the whole text again and again.
-            const qsizetype need = text.size() + qsizetype(size);
-            if (need > text.capacity())
-                text.reserve(std::max(need, 2 * text.capacity() + 65536));
-            text.append(static_cast<const char *>(data), qsizetype(size));
-        }
-    } writer;
-    if (written <= kIndentLimit)
-        doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-    else
-        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    const QByteArray text = SerializeProject(doc, w.written);
 
     // A temporary file beside the target, renamed over it only when everything was written.
     QString why;
-    if (!WriteFileAtomically(nFileName, writer.text, &why))
+    if (!WriteFileAtomically(nFileName, text, &why))
         return fail(EPF_SAVE_WRITE_ERROR, why);
     iProjectFileName = nFileName;
     iSavedPrevDate = iSavedDate;
