@@ -591,11 +591,11 @@ void writeObjects(pugi::xml_node el, TZRF8Element *e)
             std::snprintf(text, sizeof text, "#%06X", unsigned(o->ID) & 0xFFFFFFu);
             setAttrText(on, "ID", text);
         }
-        if (!o->MemConfig.empty() || o->MemConfigState != 0) {
+        if (!o->MemConfig.empty() || o->MemConfigState != MemState::None) {
             pugi::xml_node c = addHexChild(on, "MemConfig", hexDigits(o->MemConfig.data(), int(o->MemConfig.size())));
             XmlSetAttrInt(c, "State", o->MemConfigState, false);
         }
-        if (!o->MemState.empty() || o->MemStateState != 0) {
+        if (!o->MemState.empty() || o->MemStateState != MemState::None) {
             pugi::xml_node c = addHexChild(on, "MemState", hexDigits(o->MemState.data(), int(o->MemState.size())));
             XmlSetAttrInt(c, "State", o->MemStateState, false);
         }
@@ -868,6 +868,98 @@ void readObjects(pugi::xml_node first, TZRF8Element *e)
     }
 }
 
+// The element's own attributes; a CMDI state the program never keeps reads as none.
+void readElementAttributes(pugi::xml_node node, TZRF8Element *e)
+{
+    static const char *const names[] = {"ArrayIdent", "PassState", "CMDIMode", "CMDIState"};
+    const auto a = attrValues(node, names);
+    e->ArrayIdent = intOf(a[0], ElementList::Real);
+    e->HesloState = THesloState(std::clamp(intOf(a[1], 0), 0, int(hsUnknown)));
+    e->CMDIMode = intOf(a[2], e->CMDIMode);
+    int32_t cmdi = intOf(a[3], int32_t(e->CMDIState));
+    if (cmdi == 1 || cmdi == 2 || cmdi == 3 || cmdi >= 9 || cmdi < 0)
+        cmdi = 0;
+    e->CMDIState = TCMDIState(cmdi);
+}
+
+QString decodePass(const QString &coded)
+{
+    if (coded.isEmpty())
+        return QString();
+    TXmlPassRead state = TXmlPassRead::Ok;
+    const QString p = XmlPassDecode(coded, state);
+    XmlMergePassRead(g_passRead, state);
+    return p;
+}
+
+void readPasswordsAndRoute(const TElementChildren &children, TZRF8Element *e)
+{
+    e->Heslo = children.pass ? decodePass(QString::fromUtf8(children.pass.text().get())) : QString();
+    if (pugi::xml_node p2 = children.pass2) {
+        e->HesloNew = decodePass(QString::fromUtf8(p2.text().get()));
+        e->HesloRqSet = XmlReadBool(p2, "Wr", false);
+    } else {
+        e->HesloNew.clear();
+    }
+    if (pugi::xml_node r = children.route) {
+        e->InterfaceIndex = XmlReadInt(r, "RFi", 0);
+        static const char *const ridNames[] = {"RID0", "RID1", "RID2", "RID3"};
+        for (int i = 0; i < 4; ++i)
+            e->RID.RouteID[i] = XmlReadInt(r, ridNames[i], 0);
+    } else {
+        e->InterfaceIndex = 0;
+        for (int i = 0; i < 4; ++i)
+            e->RID.RouteID[i] = 0;
+    }
+}
+
+// The link records' states over the records the memory image just made; a record new in the
+// file reads as edited, since the device may hold it already.
+void readTxRecs(const TElementChildren &children, TZRF8Element *e)
+{
+    e->UpdateTxRecMem(-2, -1);
+    for (pugi::xml_node tn = children.txRec; tn; tn = tn.next_sibling("TxRec")) {
+        static const char *const txNames[] = {"Address", "State", "Length", "InDevice"};
+        const auto ta = attrValues(tn, txNames);
+        const int32_t addr = intOf(ta[0], -1);
+        if (addr < 0)
+            continue;
+        TZRF8TxRec *t = nullptr;
+        for (TZRF8TxRec *x = e->PrvniTx; x; x = x->Dalsi)
+            if (x->Adresa == addr) {
+                t = x;
+                break;
+            }
+        if (!t)
+            continue;
+        int32_t st = intOf(ta[1], 0);
+        if (st == TXREC_NEWx)
+            st = TXREC_EDIT;
+        t->State = st;
+        t->Delka = intOf(ta[2], -1);
+        t->InDevice = ta[3] ? intOf(ta[3], -1) : TZRF8TxRec::CreateInDeviceValue(&e->MemTx, addr);
+    }
+}
+
+void readSubChannels(pugi::xml_node cp, TZRF8Element *e)
+{
+    if (!e->CfgPlus)
+        e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
+    e->CfgPlus->Clear();
+    if (cp) {
+        for (pugi::xml_node s = cp.child("SubChannel"); s; s = s.next_sibling("SubChannel")) {
+            static const char *const subNames[] = {"Code", "OBJType"};
+            const auto sa = attrValues(s, subNames);
+            const int32_t code = intOf(sa[0], -1);
+            const QString t = QString::fromUtf8(s.text().get());
+            if (code == -6)
+                e->RssiImport(t, intOf(sa[1], 0), true);
+            else
+                e->CfgPlus->SetValue(code, intOf(sa[1], 0), t);
+        }
+    }
+}
+
 } // namespace
 
 bool XmlLastReadLostPassword() { return g_passRead == TXmlPassRead::NoKey; }
@@ -893,15 +985,7 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
         return result;
     };
 
-    static const char *const names[] = {"ArrayIdent", "PassState", "CMDIMode", "CMDIState"};
-    const auto a = attrValues(node, names);
-    e->ArrayIdent = intOf(a[0], ElementList::Real);
-    e->HesloState = THesloState(std::clamp(intOf(a[1], 0), 0, int(hsUnknown)));
-    e->CMDIMode = intOf(a[2], e->CMDIMode);
-    int32_t cmdi = intOf(a[3], int32_t(e->CMDIState));
-    if (cmdi == 1 || cmdi == 2 || cmdi == 3 || cmdi >= 9 || cmdi < 0)
-        cmdi = 0;
-    e->CMDIState = TCMDIState(cmdi);
+    readElementAttributes(node, e);
     const TElementChildren children(node);
     if (e->ID == 0 && children.id) {
         bool ok = false;
@@ -910,77 +994,17 @@ int32_t XmlReadElement(pugi::xml_node node, TZRF8Element *e, int32_t)
             return finish(step);
         e->ID = int32_t(id);
     }
-    auto decodePass = [&](const QString &coded) {
-        if (coded.isEmpty())
-            return QString();
-        TXmlPassRead state = TXmlPassRead::Ok;
-        const QString p = XmlPassDecode(coded, state);
-        XmlMergePassRead(g_passRead, state);
-        return p;
-    };
-    e->Heslo = children.pass ? decodePass(QString::fromUtf8(children.pass.text().get())) : QString();
-    if (pugi::xml_node p2 = children.pass2) {
-        e->HesloNew = decodePass(QString::fromUtf8(p2.text().get()));
-        e->HesloRqSet = XmlReadBool(p2, "Wr", false);
-    } else {
-        e->HesloNew.clear();
-    }
-    if (pugi::xml_node r = children.route) {
-        e->InterfaceIndex = XmlReadInt(r, "RFi", 0);
-        static const char *const ridNames[] = {"RID0", "RID1", "RID2", "RID3"};
-        for (int i = 0; i < 4; ++i)
-            e->RID.RouteID[i] = XmlReadInt(r, ridNames[i], 0);
-    } else {
-        e->InterfaceIndex = 0;
-        for (int i = 0; i < 4; ++i)
-            e->RID.RouteID[i] = 0;
-    }
+    readPasswordsAndRoute(children, e);
 
     step = -3;
     if (!readMemories(children, e))
         return finish(step);
 
     step = -4;
-    e->UpdateTxRecMem(-2, -1);
-    for (pugi::xml_node tn = children.txRec; tn; tn = tn.next_sibling("TxRec")) {
-        static const char *const txNames[] = {"Address", "State", "Length", "InDevice"};
-        const auto ta = attrValues(tn, txNames);
-        const int32_t addr = intOf(ta[0], -1);
-        if (addr < 0)
-            continue;
-        TZRF8TxRec *t = nullptr;
-        for (TZRF8TxRec *x = e->PrvniTx; x; x = x->Dalsi)
-            if (x->Adresa == addr) {
-                t = x;
-                break;
-            }
-        if (!t)
-            continue;
-        int32_t st = intOf(ta[1], 0);
-        if (st == TXREC_NEWx)
-            st = TXREC_EDIT;
-        t->State = st;
-        t->Delka = intOf(ta[2], -1);
-        t->InDevice = ta[3] ? intOf(ta[3], -1) : TZRF8TxRec::CreateInDeviceValue(&e->MemTx, addr);
-    }
+    readTxRecs(children, e);
 
     step = -5;
     readObjects(children.obj, e);
-
-    if (!e->CfgPlus)
-        e->CfgPlus = std::make_unique<TZRF8SubChannelCache>();
-    e->CfgPlus->Clear();
-    if (pugi::xml_node cp = children.cfgPlus) {
-        for (pugi::xml_node s = cp.child("SubChannel"); s; s = s.next_sibling("SubChannel")) {
-            static const char *const subNames[] = {"Code", "OBJType"};
-            const auto sa = attrValues(s, subNames);
-            const int32_t code = intOf(sa[0], -1);
-            const QString t = QString::fromUtf8(s.text().get());
-            if (code == -6)
-                e->RssiImport(t, intOf(sa[1], 0), true);
-            else
-                e->CfgPlus->SetValue(code, intOf(sa[1], 0), t);
-        }
-    }
+    readSubChannels(children.cfgPlus, e);
     return finish(1);
 }
