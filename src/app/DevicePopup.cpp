@@ -716,10 +716,10 @@ bool TDevicePopup::RunSessionItem(TPopupItem item)
         if (!e->IsRCAvailable())
             return false;
         if (o) {
-            if (o->MemConfigState > 1)
-                o->MemConfigState = 1;
-            if (o->MemStateState > 1)
-                o->MemStateState = 1;
+            if (o->MemConfigState > MemState::ReadRequested)
+                o->MemConfigState = MemState::ReadRequested;
+            if (o->MemStateState > MemState::ReadRequested)
+                o->MemStateState = MemState::ReadRequested;
         }
         k_.Engine().SetElementState(e, ElementRq::Read, true);
         Redraw(e);

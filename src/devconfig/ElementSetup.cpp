@@ -367,7 +367,8 @@ int32_t TZRF8ElementSetup::ReadObjState(uint32_t nObjMask, bool nReconnect)
         ObjStateIsOld = 0;
         requested.push_back(i);
     }
-    if (!requested.empty() && (e.FWAbleFnc & kCapObjMulti) && (e.ObjMultiState == 0 || e.ObjMultiState == 8)) {
+    if (!requested.empty() && (e.FWAbleFnc & kCapObjMulti) &&
+        (e.ObjMultiState == MemState::None || e.ObjMultiState == MemState::Read)) {
         e.CmdForObject(requested.front(), QString(), cfoMULTIclear);
         for (int32_t i : requested)
             e.CmdForObject(i, QStringLiteral("00"), cfoMULTIadd);

@@ -106,18 +106,18 @@ int32_t TZRF8Kernel::ElementStateTransform(int32_t state, int32_t NewState)
     switch (NewState) {
     case 0:
         return MemState::None;
-    case 1:
+    case ElementRq::Read:
         return MemState::ReadRequested;
-    case 16:
+    case ElementRq::Init:
         return state != MemState::None ? MemState::Changed : MemState::None;
-    case 32:
+    case ElementRq::Write:
         return (state == MemState::Changed || state == MemState::Writing) ? MemState::ToWrite : state;
-    case 64:
+    case ElementRq::WriteAll:
         return (state == MemState::Read || state == MemState::Changed || state == MemState::Writing ||
                 state == MemState::EraseRequested)
                    ? MemState::ToWrite
                    : state;
-    case 0xFFFF:
+    case ElementRq::Reconnect:
         return state == MemState::Writing   ? MemState::ToWrite
                : state == MemState::Reading ? MemState::ReadRequested
                                             : state;
@@ -139,10 +139,10 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
         if (!mem)
             continue;
         if (m != MemID::DiagLog) {
-            if (NewState == 16)
+            if (NewState == ElementRq::Init)
                 mem->State = (mem->State != MemState::None && mem->Length != 0 && !mem->Mem.empty()) ? MemState::Changed
                                                                                                      : MemState::None;
-            else if (NewState == 64 && (m == MemID::OBJ || m == MemID::Scene || m == MemID::Servis))
+            else if (NewState == ElementRq::WriteAll && (m == MemID::OBJ || m == MemID::Scene || m == MemID::Servis))
                 ;
             else if (NewState >= 0)
                 mem->State = ElementStateTransform(mem->State, NewState);
@@ -150,7 +150,7 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
         r |= mem->State;
     }
 
-    if (APrvek->Objects && ObjMultiAble(APrvek) && APrvek->ObjMultiState != 0)
+    if (APrvek->Objects && ObjMultiAble(APrvek) && APrvek->ObjMultiState != MemState::None)
         r |= APrvek->ObjMultiState;
 
     for (TZRF8Object *o = APrvek->Objects; o; o = o->Dalsi) {
@@ -158,7 +158,7 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
         if (NewState >= 0)
             o->MemConfigState = ElementStateTransform(o->MemConfigState, NewState);
         os |= o->MemConfigState;
-        if (NewState >= 0 && NewState != 64)
+        if (NewState >= 0 && NewState != ElementRq::WriteAll)
             o->MemStateState = ElementStateTransform(o->MemStateState, NewState);
         os |= o->MemStateState;
         for (uint32_t &sc : o->Scene) {
@@ -166,11 +166,11 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
             if (NewState >= 0)
                 s = ElementStateTransform(s, NewState) & 0xFF;
             sc = (uint32_t(s) << 24) | (sc & 0xFFFFFF);
-            os |= (s >= 0x20 && s <= 0x2F) ? 32 : s;
+            os |= (s >= 0x20 && s <= 0x2F) ? MemState::ToWrite : s;
         }
         if (o->Priority != 0xFFFF && APrvek->PriorityAble(o->Index) > 0) {
             int32_t s = int32_t(o->Priority >> 24);
-            if (NewState >= 0 && NewState != 64)
+            if (NewState >= 0 && NewState != ElementRq::WriteAll)
                 s = ElementStateTransform(s, NewState) & 0xFF;
             o->Priority = (uint32_t(s) << 24) | (o->Priority & 0xFFFFFF);
             os |= s;
@@ -179,9 +179,10 @@ int32_t TZRF8Kernel::SetElementState(TZRF8Element *APrvek, int32_t NewState, boo
         r |= os;
     }
     if (APrvek->HesloRqSet)
-        r |= 0x20;
+        r |= MemState::ToWrite;
 
-    if (IsErrorState(APrvek->CMDIState) && (NewState == 1 || NewState == 32 || NewState == 64 || NewState == 0xFFFF)) {
+    if (IsErrorState(APrvek->CMDIState) && (NewState == ElementRq::Read || NewState == ElementRq::Write ||
+                                            NewState == ElementRq::WriteAll || NewState == ElementRq::Reconnect)) {
         APrvek->CMDIState = stCMDIOff;
         // The device may be tried again: its state shows so, and a resting element pass wakes.
         APrvek->ZmenaZobrazeni = true;

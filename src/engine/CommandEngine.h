@@ -83,6 +83,26 @@ namespace ElementRq {
 constexpr int32_t Recompute = -1, Read = 1, Init = 16, Write = 32, WriteAll = 64, Reconnect = 0xFFFF;
 }
 
+// What OBJSendCMD sends for an object (its ACmd); 192-255 are the short commands whose low three
+// bits carry the data length.
+namespace ObjCmd {
+constexpr int32_t Continue = -3;  // the next part of a multi-object answer, at its session address
+constexpr int32_t Cached = -2;    // given bytes, or the element's multi-object command cache
+constexpr int32_t Typed = -1;     // a command as typed, with its own length byte
+constexpr int32_t State = 0;      // the object's state: read, or written with data
+constexpr int32_t Scene = 1;      // a scene at the scene address given
+constexpr int32_t Config = 2;     // the object's configuration: read, or written with data
+constexpr int32_t Priority = 240; // the object's priority: read, or written with one byte
+} // namespace ObjCmd
+
+// A scene entry's state byte (bits 31-24) beyond the memory states: the request it waits for.
+namespace SceneState {
+constexpr uint32_t ReadNext = 0x22; // read at 0x40 + i (after its request at 0x80 + i)
+constexpr uint32_t Ask80 = 0x24;    // request at 0x80 + i, then read
+constexpr uint32_t AskC0 = 0x26;    // request at 0xC0 + i; an answer with a value marks it to be written
+constexpr uint32_t AskE0 = 0x27;    // request at 0xE0 + i without a value
+} // namespace SceneState
+
 // Capability bit of the firmware: the device takes multi-object commands.
 constexpr uint32_t FW_ABLE_OBJ_MULTI = 0x1000000;
 

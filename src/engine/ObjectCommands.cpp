@@ -98,7 +98,7 @@ void TZRF8Kernel::ObjMultiAbandon(TZRF8Element *APrvek)
         return;
     APrvek->CmdForObject(0, QString(), 1);
     // The element kinds reset the exchange there; the engine makes sure it is reset.
-    APrvek->ObjMultiState = 0;
+    APrvek->ObjMultiState = MemState::None;
     APrvek->ObjMultiCmdCache.clear();
     APrvek->ObjMultiReplyCache.clear();
     APrvek->ObjMultiSessionAddr = 0;
@@ -115,12 +115,12 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
     int32_t n = 0;
     d[0] = uint8_t(AObj->Index);
     // SAddr is the start index into AMem, except for scenes (the scene address) and continuations.
-    const int32_t start = (ACmd == 1 || ACmd == -3) ? 0 : std::max(SAddr, 0);
+    const int32_t start = (ACmd == ObjCmd::Scene || ACmd == ObjCmd::Continue) ? 0 : std::max(SAddr, 0);
     const uint8_t *src = AMem ? AMem + start : nullptr;
     const int32_t avail = src ? std::max(ALength, 0) : 0;
 
     switch (ACmd) {
-    case -3: {
+    case ObjCmd::Continue: {
         const int32_t addr = SAddr >= 1 ? SAddr : e->ObjMultiSessionAddr;
         if (addr < 1)
             return -1;
@@ -129,7 +129,7 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
         n = 2;
         break;
     }
-    case -2: {
+    case ObjCmd::Cached: {
         const uint8_t *p = AMem ? AMem : e->ObjMultiCmdCache.data();
         const int32_t size = AMem ? ALength : int32_t(e->ObjMultiCmdCache.size()) - std::max(SAddr, 0);
         const int32_t len = AMem ? ALength : std::min(ALength > 0 ? ALength : size, size);
@@ -139,18 +139,18 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
         std::memcpy(d, p + std::max(SAddr, 0), size_t(n));
         break;
     }
-    case -1:
+    case ObjCmd::Typed:
         n = RawObjectCommand(d, src, avail);
         break;
-    case 0:
-    case 2:
-        n = MemoryObjectCommand(d, ACmd == 0 ? 0x00 : 0x80, src, avail,
-                                ACmd == 0 ? AObj->MemStateState : AObj->MemConfigState);
+    case ObjCmd::State:
+    case ObjCmd::Config:
+        n = MemoryObjectCommand(d, ACmd == ObjCmd::State ? 0x00 : 0x80, src, avail,
+                                ACmd == ObjCmd::State ? AObj->MemStateState : AObj->MemConfigState);
         break;
-    case 1:
+    case ObjCmd::Scene:
         n = SceneObjectCommand(d, SAddr, src, avail);
         break;
-    case 240:
+    case ObjCmd::Priority:
         if (avail > 0) {
             d[1] = 0xF1;
             d[2] = src[0];
@@ -188,29 +188,29 @@ int32_t TZRF8Kernel::OBJRead(TZRF8Object *AObj)
     AObj->CMD.clear();
     AObj->MemConfigState = MemState::ReadRequested;
     AObj->MemStateState = MemState::ReadRequested;
-    return OBJSendCMD(AObj, 2, nullptr, 0, 0);
+    return OBJSendCMD(AObj, ObjCmd::Config, nullptr, 0, 0);
 }
 
 TOnNextResult TZRF8Kernel::NextObjCmd(TZRF8Element *APrvek)
 {
     if (!APrvek || !APrvek->Objects)
         return oncNone;
-    if (ObjMultiAble(APrvek) && APrvek->ObjMultiState != 0) {
+    if (ObjMultiAble(APrvek) && APrvek->ObjMultiState != MemState::None) {
         TZRF8Object *first = APrvek->Objects;
         const int32_t st = APrvek->ObjMultiState;
-        if (st == 2) {
+        if (st == MemState::Known) {
             if (APrvek->ObjMultiCmdCache.empty() || APrvek->ObjMultiReplyCache.empty() ||
                 (APrvek->ObjMultiSessionAddr & 0x7F) == 0)
                 ObjMultiAbandon(APrvek);
-            else if (OBJSendCMD(first, -3, nullptr, 0, 0) > 0) {
-                APrvek->ObjMultiState = 4;
+            else if (OBJSendCMD(first, ObjCmd::Continue, nullptr, 0, 0) > 0) {
+                APrvek->ObjMultiState = MemState::Reading;
                 return oncNewCmd;
             }
-        } else if (st == 32 || st == 64) {
+        } else if (st == MemState::ToWrite || st == MemState::Write) {
             if (APrvek->ObjMultiCmdCache.empty())
                 ObjMultiAbandon(APrvek);
-            else if (OBJSendCMD(first, -2, nullptr, 0, int32_t(APrvek->ObjMultiCmdCache.size())) > 0) {
-                APrvek->ObjMultiState = 128;
+            else if (OBJSendCMD(first, ObjCmd::Cached, nullptr, 0, int32_t(APrvek->ObjMultiCmdCache.size())) > 0) {
+                APrvek->ObjMultiState = MemState::Writing;
                 APrvek->ObjMultiReplyCache.clear();
                 APrvek->ObjMultiSessionAddr = 0;
                 return oncNewCmd;
@@ -219,23 +219,24 @@ TOnNextResult TZRF8Kernel::NextObjCmd(TZRF8Element *APrvek)
     }
     for (TZRF8Object *o = APrvek->Objects; o && RqMsgType == 0; o = o->Dalsi) {
         const int32_t cs = o->MemConfigState;
-        if (cs == 1 || cs == 4) {
-            if (OBJSendCMD(o, 2, nullptr, 0, 0) > 0)
+        if (cs == MemState::ReadRequested || cs == MemState::Reading) {
+            if (OBJSendCMD(o, ObjCmd::Config, nullptr, 0, 0) > 0)
                 return oncNewCmd;
-        } else if (cs == 32 || cs == 64 || cs == 128) {
-            if (OBJSendCMD(o, 2, o->MemConfig.data(), 0, int32_t(o->MemConfig.size())) > 0)
+        } else if (cs == MemState::ToWrite || cs == MemState::Write || cs == MemState::Writing) {
+            if (OBJSendCMD(o, ObjCmd::Config, o->MemConfig.data(), 0, int32_t(o->MemConfig.size())) > 0)
                 return oncNewCmd;
         }
         const int32_t ss = o->MemStateState;
-        if (ss == 1 || ss == 2) {
-            if (OBJSendCMD(o, 0, nullptr, 0, 0) > 0) {
+        if (ss == MemState::ReadRequested || ss == MemState::Known) {
+            if (OBJSendCMD(o, ObjCmd::State, nullptr, 0, 0) > 0) {
                 o->MemCMD.clear();
                 o->CMD.clear();
                 return oncNewCmd;
             }
-        } else if (ss == 32 || ss == 64) {
-            const int32_t r = !o->CMD.empty() ? OBJSendCMD(o, -1, o->CMD.data(), 0, int32_t(o->CMD.size()))
-                                              : OBJSendCMD(o, 0, o->MemCMD.data(), 0, int32_t(o->MemCMD.size()));
+        } else if (ss == MemState::ToWrite || ss == MemState::Write) {
+            const int32_t r = !o->CMD.empty()
+                                  ? OBJSendCMD(o, ObjCmd::Typed, o->CMD.data(), 0, int32_t(o->CMD.size()))
+                                  : OBJSendCMD(o, ObjCmd::State, o->MemCMD.data(), 0, int32_t(o->MemCMD.size()));
             if (r > 0) {
                 o->MemStateState = MemState::Writing;
                 return oncNewCmd;
@@ -245,22 +246,23 @@ TOnNextResult TZRF8Kernel::NextObjCmd(TZRF8Element *APrvek)
             const uint32_t entry = o->Scene[size_t(i)];
             const uint32_t s = entry >> 24;
             int32_t r = 0;
-            if (s == 1 || s == 2 || s == 4 || s == 0x22) {
-                r = OBJSendCMD(o, 1, nullptr, 0x40 + i, 0);
-            } else if (s == 0x20 || s == 0x40 || s == 0x80) {
+            if (s == MemState::ReadRequested || s == MemState::Known || s == MemState::Reading ||
+                s == SceneState::ReadNext) {
+                r = OBJSendCMD(o, ObjCmd::Scene, nullptr, 0x40 + i, 0);
+            } else if (s == MemState::ToWrite || s == MemState::Write || s == MemState::Writing) {
                 const int32_t size = std::clamp(o->SceneRecSize, 1, 3);
                 uint8_t v[3];
                 for (int32_t b = 0; b < size; ++b)
                     v[b] = uint8_t(entry >> (8 * (size - 1 - b)));
-                r = OBJSendCMD(o, 1, v, 0xE0 + i, size);
-            } else if (s == 0x24) {
-                r = OBJSendCMD(o, 1, nullptr, 0x80 + i, 0);
+                r = OBJSendCMD(o, ObjCmd::Scene, v, 0xE0 + i, size);
+            } else if (s == SceneState::Ask80) {
+                r = OBJSendCMD(o, ObjCmd::Scene, nullptr, 0x80 + i, 0);
                 if (r > 0)
-                    o->Scene[size_t(i)] = (0x22u << 24) | (entry & 0xFFFFFF);
-            } else if (s == 0x26) {
-                r = OBJSendCMD(o, 1, nullptr, 0xC0 + i, 0);
-            } else if (s == 0x27) {
-                r = OBJSendCMD(o, 1, nullptr, 0xE0 + i, 0);
+                    o->Scene[size_t(i)] = (SceneState::ReadNext << 24) | (entry & 0xFFFFFF);
+            } else if (s == SceneState::AskC0) {
+                r = OBJSendCMD(o, ObjCmd::Scene, nullptr, 0xC0 + i, 0);
+            } else if (s == SceneState::AskE0) {
+                r = OBJSendCMD(o, ObjCmd::Scene, nullptr, 0xE0 + i, 0);
             }
             if (r > 0)
                 return oncNewCmd;
@@ -268,13 +270,13 @@ TOnNextResult TZRF8Kernel::NextObjCmd(TZRF8Element *APrvek)
         if (o->Priority != 0xFFFF) {
             const uint32_t s = o->Priority >> 24;
             int32_t r = 0;
-            if (s == 1 || s == 2 || s == 4) {
-                r = OBJSendCMD(o, 240, nullptr, 0, 0);
-            } else if (s == 0x20 || s == 0x40 || s == 0x80) {
+            if (s == MemState::ReadRequested || s == MemState::Known || s == MemState::Reading) {
+                r = OBJSendCMD(o, ObjCmd::Priority, nullptr, 0, 0);
+            } else if (s == MemState::ToWrite || s == MemState::Write || s == MemState::Writing) {
                 uint8_t v = (o->Priority & 0x800000) ? uint8_t(o->Priority) : uint8_t(o->Priority >> 16);
                 if (v >= 0x80)
                     v = 0;
-                r = OBJSendCMD(o, 240, &v, 0, 1);
+                r = OBJSendCMD(o, ObjCmd::Priority, &v, 0, 1);
             }
             if (r > 0)
                 return oncNewCmd;
@@ -294,27 +296,27 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
         return;
     TZRF8Element *e = AObj->Parent;
     if (AStatus > 127) {
-        if ((rq[0] & 0x80) || e->ObjMultiState == 128) {
+        if ((rq[0] & 0x80) || e->ObjMultiState == MemState::Writing) {
             ObjMultiAbandon(e);
             AObj->MemStateState = MemState::ReadRequested;
-            OBJSendCMD(AObj, 0, nullptr, 0, 0);
+            OBJSendCMD(AObj, ObjCmd::State, nullptr, 0, 0);
             return;
         }
         if (AObj->MemConfigState == MemState::Writing) {
             AObj->MemConfigState = MemState::ReadRequested;
-            OBJSendCMD(AObj, 2, nullptr, 0, 0);
+            OBJSendCMD(AObj, ObjCmd::Config, nullptr, 0, 0);
             return;
         }
         if (AObj->MemConfigState == MemState::Reading) {
-            AObj->MemConfigState = 0;
+            AObj->MemConfigState = MemState::None;
             if (OnChange)
                 OnChange(this, KernelChange::Objects, e);
         } else if (AObj->MemStateState == MemState::Writing) {
             AObj->MemStateState = MemState::ReadRequested;
-            OBJSendCMD(AObj, 0, nullptr, 0, 0);
+            OBJSendCMD(AObj, ObjCmd::State, nullptr, 0, 0);
             return;
         } else if (AObj->MemStateState == MemState::Reading) {
-            AObj->MemStateState = 0;
+            AObj->MemStateState = MemState::None;
             if (OnChange)
                 OnChange(this, KernelChange::Objects, e);
         } else if (rq[1] >= 0xF0 && rq[1] <= 0xF7) {
@@ -348,10 +350,10 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
             cache[size_t(off + i - 2)] = AData[i];
         e->ObjMultiSessionAddr = std::min(chunkEnd, 127) + (c & 0xFF80);
         if (AStatus == 0) {
-            e->ObjMultiState = 8;
+            e->ObjMultiState = MemState::Read;
             ObjMultiReplyProcess(e);
         } else {
-            e->ObjMultiState = 2;
+            e->ObjMultiState = MemState::Known;
         }
         return;
     }
@@ -363,7 +365,7 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
 
 int32_t TZRF8Kernel::ObjMultiReplyProcess(TZRF8Element *APrvek)
 {
-    if (!APrvek || APrvek->ObjMultiState != 8)
+    if (!APrvek || APrvek->ObjMultiState != MemState::Read)
         return 0;
     const TBytes cmd = APrvek->ObjMultiCmdCache;
     const TBytes rep = APrvek->ObjMultiReplyCache;
@@ -487,7 +489,7 @@ void TZRF8Kernel::ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t
                 const size_t idx = sa & 0x0F;
                 if (idx < AObj->Scene.size()) {
                     const uint32_t st = AObj->Scene[idx] >> 24;
-                    AObj->Scene[idx] = (st == 0x26 && v != 0xFFFFFF) ? 0x20FFFFFFu : (0x08000000u | v);
+                    AObj->Scene[idx] = (st == SceneState::AskC0 && v != 0xFFFFFF) ? 0x20FFFFFFu : (0x08000000u | v);
                 }
                 changed();
             }

@@ -163,7 +163,7 @@ public:
     TBytes ObjMultiCmdCache;
     TBytes ObjMultiReplyCache;
     int32_t ObjMultiSessionAddr = 0;
-    int32_t ObjMultiState = 0;
+    int32_t ObjMultiState = MemState::None;
     int32_t FWVar = 0;
     int32_t FWVer = 0;
     int32_t FW2Ver = 0;

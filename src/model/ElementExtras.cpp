@@ -263,7 +263,7 @@ int32_t TZRF8Element::CmdForObject(int32_t aObjIndex, const QString &sCmd, int32
         return -1;
     const bool cap = (FWAbleFnc & kCapObjCmd) != 0;
     if (aType == cfoMULTIclear || aType == cfoMULTIfirst || aType == cfoMULTIset) {
-        ObjMultiState = 0;
+        ObjMultiState = MemState::None;
         ObjMultiCmdCache.clear();
         ObjMultiReplyCache.clear();
         ObjMultiSessionAddr = 0;
@@ -285,7 +285,7 @@ int32_t TZRF8Element::CmdForObject(int32_t aObjIndex, const QString &sCmd, int32
         if (cap) {
             ObjMultiCmdCache.push_back(uint8_t(aObjIndex | 0x80));
             ObjMultiCmdCache.insert(ObjMultiCmdCache.end(), cmd.begin(), cmd.end());
-            ObjMultiState = 16;
+            ObjMultiState = MemState::Changed;
             ObjMultiSessionAddr = 0;
             ObjMultiReplyCache.clear();
             if (type != cfoMULTIaddTX)
@@ -298,15 +298,15 @@ int32_t TZRF8Element::CmdForObject(int32_t aObjIndex, const QString &sCmd, int32
         if (!cap)
             return -6;
         ObjMultiCmdCache = hexPairs(sCmd);
-        ObjMultiState = 16;
+        ObjMultiState = MemState::Changed;
         ObjMultiSessionAddr = 0;
         ObjMultiReplyCache.clear();
         return 0;
     }
     if (type == cfoMULTIaddTX || type == cfoMULTItx) {
-        if (!cap || ObjMultiState < 16 || ObjMultiCmdCache.size() < 2)
+        if (!cap || ObjMultiState < MemState::Changed || ObjMultiCmdCache.size() < 2)
             return -4;
-        ObjMultiState = 32;
+        ObjMultiState = MemState::ToWrite;
         DeviceWork::Left();
         return 0;
     }
@@ -315,7 +315,7 @@ int32_t TZRF8Element::CmdForObject(int32_t aObjIndex, const QString &sCmd, int32
         if (!o)
             return -5;
         o->CMD = cmd;
-        o->MemStateState = 32;
+        o->MemStateState = MemState::ToWrite;
         DeviceWork::Left();
         return 0;
     }

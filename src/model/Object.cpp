@@ -80,7 +80,7 @@ void TZRF8Object::ReInit(bool nID, bool nCmd, bool nState, bool nConfig, bool nS
             MemStateState = MemState::Read;
     }
     if (nState) {
-        MemStateState = 0;
+        MemStateState = MemState::None;
         MemState.clear();
         MemStateTime = 0;
         MemSlaveState.clear();
@@ -88,7 +88,7 @@ void TZRF8Object::ReInit(bool nID, bool nCmd, bool nState, bool nConfig, bool nS
         MemSlaveData.clear();
     }
     if (nConfig) {
-        MemConfigState = 0;
+        MemConfigState = MemState::None;
         MemConfig.clear();
     }
     if (nScenePR) {

@@ -25,7 +25,7 @@ public:
     int32_t ObjType = 0;
     int32_t ID = 0;
     TZRF8Place PlaceData;
-    int32_t MemStateState = 0;
+    int32_t MemStateState = MemState::None;
     TBytes MemCMD;   // last command sent
     TBytes CMD;      // command waiting to be sent
     TBytes MemState; // state record as last read
@@ -35,7 +35,7 @@ public:
     int32_t MemSlaveRepeat = 0;
     TBytes MemSlaveData;
     TBytes MemConfig; // byte 0 object type, byte 1 configuration flags
-    int32_t MemConfigState = 0;
+    int32_t MemConfigState = MemState::None;
     int32_t SceneNum = 0;
     int32_t SceneRecSize = 0;
     std::vector<uint32_t> Scene;

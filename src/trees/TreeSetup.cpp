@@ -1,6 +1,7 @@
 #include "trees/TreeSetup.h"
 
 #include "base/IniFile.h"
+#include "engine/CommandEngine.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
@@ -1057,13 +1058,13 @@ void TZRF8TreeSetup::ttpEIOCmd(int32_t tag, TEIOClass *item)
         if (!Online || !e->IsRCAvailable())
             break;
         if (tag == TreeTool::Read && o) {
-            if (o->MemConfigState > 1)
-                o->MemConfigState = 1;
-            if (o->MemStateState > 1)
-                o->MemStateState = 1;
+            if (o->MemConfigState > MemState::ReadRequested)
+                o->MemConfigState = MemState::ReadRequested;
+            if (o->MemStateState > MemState::ReadRequested)
+                o->MemStateState = MemState::ReadRequested;
         }
         if (OnSetElementState)
-            OnSetElementState(e, tag == TreeTool::Read ? 1 : 32);
+            OnSetElementState(e, tag == TreeTool::Read ? ElementRq::Read : ElementRq::Write);
         break;
     default:
         break;

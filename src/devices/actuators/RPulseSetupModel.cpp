@@ -176,7 +176,7 @@ bool TRPulseSetupModel::TestPulse(int32_t i)
     if (!online_ || !o)
         return false;
     o->CMD = RPulseSetup::TestCommand(Width(i), Delay(i));
-    o->MemStateState = 64;
+    o->MemStateState = MemState::Write;
     TChannel &c = ch_[size_t(i == 1 ? 1 : 0)];
     c.ReadStateTime = Clock().msec() - 1800;
     c.ReadStateStable = 0;

@@ -89,7 +89,7 @@ void TRelayDesignSetupModel::SwitchOutput(int32_t index, bool on)
     if (!o || !online_)
         return;
     o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
-    o->MemStateState = 64;
+    o->MemStateState = MemState::Write;
     DeviceWork::Left();
     if (TOutput *out = Out(index))
         out->On = on;
@@ -100,8 +100,8 @@ void TRelayDesignSetupModel::RequestStates()
     if (!online_)
         return;
     for (const TOutput &out : outputs_)
-        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= 8)
-            o->MemStateState = 1;
+        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= MemState::Read)
+            o->MemStateState = MemState::ReadRequested;
     DeviceWork::Left();
 }
 
@@ -112,7 +112,7 @@ bool TRelayDesignSetupModel::PollStates()
         TZRF8Object *o = Obj(out.Index);
         if (!o)
             continue;
-        if (o->MemStateState == 8)
+        if (o->MemStateState == MemState::Read)
             out.On = !o->MemState.empty() && (o->MemState[0] & 1);
         else
             all = false;

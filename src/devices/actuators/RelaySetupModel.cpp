@@ -123,7 +123,7 @@ void TRelaySetupModel::SwitchOutput(int32_t index, bool on)
     if (!o)
         return;
     o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
-    o->MemStateState = 64;
+    o->MemStateState = MemState::Write;
     DeviceWork::Left();
     if (TOutput *out = Out(index))
         out->On = on;
@@ -133,8 +133,8 @@ void TRelaySetupModel::RequestStates()
 {
     requested_ = 0;
     for (const TOutput &out : outputs_)
-        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= 8) {
-            o->MemStateState = 1;
+        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= MemState::Read) {
+            o->MemStateState = MemState::ReadRequested;
             requested_ |= uint8_t(1u << out.Index);
         }
     stateRead_ = requested_ ? TStateRead::Reading : stateRead_;
@@ -150,7 +150,7 @@ bool TRelaySetupModel::PollStates()
         TZRF8Object *o = Obj(out.Index);
         if (!o)
             continue;
-        if (o->MemStateState == 8)
+        if (o->MemStateState == MemState::Read)
             out.On = !o->MemState.empty() && (o->MemState[0] & 1);
         else
             all = false;
@@ -160,7 +160,8 @@ bool TRelaySetupModel::PollStates()
     if (stateRead_ == TStateRead::Reading) {
         bool requestedIn = true;
         for (const TOutput &out : outputs_)
-            if (TZRF8Object *o = Obj(out.Index); o && (requested_ >> out.Index) & 1 && o->MemStateState != 8)
+            if (TZRF8Object *o = Obj(out.Index);
+                o && (requested_ >> out.Index) & 1 && o->MemStateState != MemState::Read)
                 requestedIn = false;
         stateRead_ = refused ? TStateRead::Refused : requestedIn ? TStateRead::Read : TStateRead::Reading;
     }
@@ -200,7 +201,7 @@ void TRelaySetupModel::Apply()
                 type = out.WdtTypeSet || out.WdtType < 2 ? wdtType_ : out.WdtType;
             cfg = uint8_t((cfg & ~0x03) | (type & 0x03));
             o->MemConfig[1] = cfg;
-            o->MemConfigState = 16;
+            o->MemConfigState = MemState::Changed;
         }
     }
     if (ChangeConfig || Base.Changed) {

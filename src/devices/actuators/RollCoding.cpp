@@ -144,14 +144,14 @@ void SendCommand(TZRF8Object &o, const TBytes &cmd)
 {
     o.CMD.clear(); // an older raw command would be sent instead
     o.MemCMD = cmd;
-    o.MemStateState = 64;
+    o.MemStateState = MemState::Write;
     DeviceWork::Left();
 }
 
 void RequestState(TZRF8Object &o)
 {
-    if (o.MemStateState != 64 && o.MemStateState != 128) {
-        o.MemStateState = 1;
+    if (o.MemStateState != MemState::Write && o.MemStateState != MemState::Writing) {
+        o.MemStateState = MemState::ReadRequested;
         DeviceWork::Left();
     }
 }

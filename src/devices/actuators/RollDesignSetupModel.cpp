@@ -312,7 +312,7 @@ bool TRollDesignSetupModel::Poll()
     stateInit_ = true;
     bool all = true;
     for (TZRF8Object *o = prvek_ ? prvek_->Objects : nullptr; o; o = o->Dalsi) {
-        if (o->MemStateState != 8) {
+        if (o->MemStateState != MemState::Read) {
             all = false;
             continue;
         }

@@ -391,7 +391,7 @@ bool TRollSetupModel::Poll(int32_t elapsedMs)
     bool settled = false;
     for (int32_t i = 0; i < MaxChannels; ++i) {
         TChannel &c = ch_[size_t(i)];
-        if (!c.Obj || c.Obj->MemStateState != 8)
+        if (!c.Obj || c.Obj->MemStateState != MemState::Read)
             continue;
         const TChannelState s = RollCoding::ReadState(c.Obj->MemState);
         c.StatePos = s.Pos;

@@ -134,8 +134,8 @@ void TTR2SetupModel::RequestStates()
     if (!online_)
         return;
     for (int32_t i = 0; i < Channels; ++i)
-        if (TZRF8Object *o = Obj(i); o && o->MemStateState <= 8)
-            o->MemStateState = 1;
+        if (TZRF8Object *o = Obj(i); o && o->MemStateState <= MemState::Read)
+            o->MemStateState = MemState::ReadRequested;
     DeviceWork::Left();
 }
 
@@ -146,7 +146,7 @@ bool TTR2SetupModel::PollStates()
         TZRF8Object *o = Obj(i);
         if (!o)
             continue;
-        if (o->MemStateState == 8)
+        if (o->MemStateState == MemState::Read)
             ch_[size_t(i)].On = !o->MemState.empty() && (o->MemState[0] & 1);
         else
             all = false;
@@ -160,7 +160,7 @@ void TTR2SetupModel::SwitchState(int32_t i, bool on)
     if (!o || !online_)
         return;
     o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
-    o->MemStateState = 64;
+    o->MemStateState = MemState::Write;
     DeviceWork::Left();
     ch_[size_t(i)].On = on;
 }
@@ -193,7 +193,7 @@ void TTR2SetupModel::Apply()
                 put(0x20, c.PwrOn);
             }
             o->MemConfig[1] = cfg;
-            o->MemConfigState = 16;
+            o->MemConfigState = MemState::Changed;
         }
     }
     if (ChangeConfig && baseLoaded_) {

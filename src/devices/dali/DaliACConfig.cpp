@@ -283,7 +283,7 @@ int32_t TDALIAC::cmdCGErrStart(int32_t ddMask, uint32_t advCmd)
                          uint8_t(advCmd >> 24 & 0xFF),
                          0,
                          0};
-    DaliACObject->MemStateState = 0x40;
+    DaliACObject->MemStateState = MemState::Write;
     DeviceWork::Left();
     const int32_t base = (mask & 0xFF) ? 4400 + 400 * GetNumOfKnownCG(true) : 4400;
     int32_t adv = base;

@@ -90,7 +90,7 @@ uint32_t TDaliChannel::SendDaliCmd(uint32_t cmd, bool pack)
     else
         DaliACObject->CMD = {5, DriverObjectCommand, b0, b1, b2, b3};
     DaliACObject->MemSlaveIndex = isFrame(b0) ? (b0 & 0x0F) : -1;
-    DaliACObject->MemStateState = 0x20;
+    DaliACObject->MemStateState = MemState::ToWrite;
     if (b0 == 0x40 || b0 == 0x41 || AState == 0) {
         ReadDimmObjRq = true;
         if (Prvek)
@@ -132,7 +132,7 @@ uint32_t TDaliChannel::SendCmdExt(int32_t CmdLen, const std::array<uint32_t, 3> 
     for (int32_t i = 0; i < CmdLen; ++i)
         c[size_t(i) + 2] = (i < 4 || CmdLen == 12) ? b[i] : 0;
     DaliACObject->CMD = c;
-    DaliACObject->MemStateState = 0x20;
+    DaliACObject->MemStateState = MemState::ToWrite;
     if (Prvek)
         Prvek->SetCMDIHoldTime(HoldBusyMs);
     DeviceWork::Left();

@@ -397,7 +397,7 @@ void TDaliOldMachine::send()
         b2 = uint8_t(cmd);
     }
     Channel->CMD = {4, 0xFE, b0, b1, b2};
-    Channel->MemStateState = 0x20;
+    Channel->MemStateState = MemState::ToWrite;
     log(QStringLiteral("CMD: ") + hex2(b0) + hex2(b1) + hex2(b2));
     if (b0 == 0x41 && b1 == 0 && b2 == 0) {
         // The keep-alive of a held bus also reads the states of the other channels.
@@ -822,7 +822,7 @@ void TDaliOldMachine::BeginClose()
         return;
     }
     Channel->CMD = {4, 0xFE, 0x40, 0x00, 0x00};
-    Channel->MemStateState = 0x20;
+    Channel->MemStateState = MemState::ToWrite;
     DeviceWork::Left();
     log(QStringLiteral("CMD: 400000"));
 }

@@ -169,7 +169,10 @@ int32_t TLIGHTCALIB::AddTableRow(uint8_t level, float floor, float internal)
     return at;
 }
 
-bool TLIGHTCALIB::Done(const TZRF8Object *o) const { return o && o->MemStateState == 8 && Prvek->ObjMultiState == 8; }
+bool TLIGHTCALIB::Done(const TZRF8Object *o) const
+{
+    return o && o->MemStateState == MemState::Read && Prvek->ObjMultiState == MemState::Read;
+}
 
 void TLIGHTCALIB::Hold() { Prvek->SetCMDIHoldTime(HoldMs); }
 

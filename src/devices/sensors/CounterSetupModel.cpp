@@ -498,7 +498,7 @@ bool TTCntSetupModel::SetCount(int32_t i, uint32_t count)
     if (!o || !HasObject(i))
         return false;
     o->CMD = Counter::SetCountCommand(count);
-    o->MemStateState = 64;
+    o->MemStateState = MemState::Write;
     DeviceWork::Left();
     return true;
 }
