@@ -3,6 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "gateway/PCBSetupModel.h"
+#include "ui_GwExportPage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -84,112 +85,36 @@ bool GwSaveFileBytes(const QString &path, const QByteArray &bytes, QWidget *)
     return false;
 }
 
-TGwExportPage::TGwExportPage(TPCBSetupModel &model, QWidget *parent) : QWidget(parent), model_(model)
+TGwExportPage::TGwExportPage(TPCBSetupModel &model, QWidget *parent)
+    : QWidget(parent), model_(model), ui_(std::make_unique<Ui::TGwExportPage>())
 {
-    auto *top = new QHBoxLayout(this);
-    top->addWidget(BuildSettings());
-    top->addLayout(BuildOutput(), 1);
-    ConnectControls();
-}
-
-// The settings: preset, format and delimiter, the register groups and object types, the columns.
-QGroupBox *TGwExportPage::BuildSettings()
-{
-    settings_ = new QGroupBox(this);
-    settings_->setObjectName(QStringLiteral("MBExportSettingsGroup"));
-    settings_->setMaximumWidth(330);
-    auto *sl = new QVBoxLayout(settings_);
-    auto *form = new QFormLayout;
-    presetCombo_ = new QComboBox(settings_);
-    presetCombo_->setObjectName(QStringLiteral("MBExportPresetCombo"));
+    ui_->setupUi(this);
+    settings_ = ui_->MBExportSettingsGroup;
+    presetCombo_ = ui_->MBExportPresetCombo;
+    formatCombo_ = ui_->MBExportFormatCombo;
+    delimiterEdit_ = ui_->MBExportDelimiterEdit;
+    extended_ = ui_->MBExportExtendedButton;
+    sectionList_ = ui_->MBExportSectionList;
+    objList_ = ui_->MBExportObjTypeList;
+    colGroup_ = ui_->MBExportColGroup;
+    colList_ = ui_->MBExportColList;
+    colUp_ = ui_->MBExportColUpButton;
+    colDown_ = ui_->MBExportColDownButton;
+    colDel_ = ui_->MBExportColDelButton;
+    colAdd_ = ui_->MBExportColAddCombo;
+    genButton_ = ui_->MBExportGenButton;
+    saveButton_ = ui_->MBExportSaveButton;
+    outPages_ = ui_->MBExportPages;
+    grid_ = ui_->MBExportGrid;
+    memo_ = ui_->MBExportMemo;
+    // The preset list's context menu edits the preset as text.
     presetEdit_ = new QAction(presetCombo_);
     presetEdit_->setObjectName(QStringLiteral("MBExportPopupEdit"));
     presetCombo_->addAction(presetEdit_);
-    presetCombo_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    formatCombo_ = new QComboBox(settings_);
-    formatCombo_->setObjectName(QStringLiteral("MBExportFormatCombo"));
-    delimiterEdit_ = new QLineEdit(settings_);
-    delimiterEdit_->setObjectName(QStringLiteral("MBExportDelimiterEdit"));
-    extended_ = new QPushButton(settings_);
-    extended_->setObjectName(QStringLiteral("MBExportExtendedButton"));
-    extended_->setMaximumWidth(32);
-    auto *delimRow = new QHBoxLayout;
-    delimRow->addWidget(delimiterEdit_);
-    delimRow->addWidget(extended_);
-    form->addRow(new QLabel(settings_), presetCombo_);
-    form->addRow(new QLabel(settings_), formatCombo_);
-    form->addRow(new QLabel(settings_), delimRow);
-    sl->addLayout(form);
-    auto *sectionLabel = new QLabel(settings_);
-    sectionLabel->setObjectName(QStringLiteral("MBExportSectionLabel"));
-    sectionList_ = new QListWidget(settings_);
-    sectionList_->setObjectName(QStringLiteral("MBExportSectionList"));
-    sectionList_->setMaximumHeight(80);
-    auto *objLabel = new QLabel(settings_);
-    objLabel->setObjectName(QStringLiteral("MBExportObjLabel"));
-    objList_ = new QListWidget(settings_);
-    objList_->setObjectName(QStringLiteral("MBExportObjTypeList"));
-    sl->addWidget(sectionLabel);
-    sl->addWidget(sectionList_);
-    sl->addWidget(objLabel);
-    sl->addWidget(objList_, 1);
-    sl->addWidget(BuildColumnGroup(), 1);
-    return settings_;
+    ConnectControls();
 }
 
-// The listed columns in their order, with the buttons that move, remove and add them.
-QGroupBox *TGwExportPage::BuildColumnGroup()
-{
-    colGroup_ = new QGroupBox(settings_);
-    colGroup_->setObjectName(QStringLiteral("MBExportColGroup"));
-    auto *cl = new QGridLayout(colGroup_);
-    colList_ = new QListWidget(colGroup_);
-    colList_->setObjectName(QStringLiteral("MBExportColList"));
-    colUp_ = new QPushButton(colGroup_);
-    colUp_->setObjectName(QStringLiteral("MBExportColUpButton"));
-    colDown_ = new QPushButton(colGroup_);
-    colDown_->setObjectName(QStringLiteral("MBExportColDownButton"));
-    colDel_ = new QPushButton(colGroup_);
-    colDel_->setObjectName(QStringLiteral("MBExportColDelButton"));
-    colAdd_ = new QComboBox(colGroup_);
-    colAdd_->setObjectName(QStringLiteral("MBExportColAddCombo"));
-    cl->addWidget(colList_, 0, 0, 4, 1);
-    cl->addWidget(colUp_, 0, 1);
-    cl->addWidget(colDown_, 1, 1);
-    cl->addWidget(colDel_, 2, 1);
-    cl->addWidget(colAdd_, 4, 0, 1, 2);
-    return colGroup_;
-}
-
-// The generate and save buttons over the output, as a grid and as text.
-QVBoxLayout *TGwExportPage::BuildOutput()
-{
-    auto *right = new QVBoxLayout;
-    auto *buttons = new QHBoxLayout;
-    genButton_ = new QPushButton(this);
-    genButton_->setObjectName(QStringLiteral("MBExportGenButton"));
-    saveButton_ = new QPushButton(this);
-    saveButton_->setObjectName(QStringLiteral("MBExportSaveButton"));
-    buttons->addWidget(genButton_);
-    buttons->addWidget(saveButton_);
-    buttons->addStretch(1);
-    right->addLayout(buttons);
-    outPages_ = new QTabWidget(this);
-    outPages_->setObjectName(QStringLiteral("MBExportPages"));
-    grid_ = new QTableWidget(outPages_);
-    grid_->setObjectName(QStringLiteral("MBExportGrid"));
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->horizontalHeader()->hide();
-    grid_->verticalHeader()->hide();
-    memo_ = new QPlainTextEdit(outPages_);
-    memo_->setObjectName(QStringLiteral("MBExportMemo"));
-    memo_->setReadOnly(true);
-    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    outPages_->addTab(grid_, QString());
-    outPages_->addTab(memo_, QString());
-    right->addWidget(outPages_, 1);
-    return right;
-}
+TGwExportPage::~TGwExportPage() = default;
 
 void TGwExportPage::ConnectControls()
 {
@@ -233,13 +158,12 @@ void TGwExportPage::Init()
     settings_->setTitle(X("Settings"));
     outPages_->setTabText(0, X("GridSheet"));
     outPages_->setTabText(1, X("FileSheet"));
-    auto *form = settings_->findChild<QFormLayout *>();
-    static_cast<QLabel *>(form->itemAt(0, QFormLayout::LabelRole)->widget())->setText(X("Preset"));
-    static_cast<QLabel *>(form->itemAt(1, QFormLayout::LabelRole)->widget())->setText(X("FileFormat"));
-    static_cast<QLabel *>(form->itemAt(2, QFormLayout::LabelRole)->widget())->setText(X("Delimiter"));
+    ui_->MBExportPresetLabel->setText(X("Preset"));
+    ui_->MBExportFormatLabel->setText(X("FileFormat"));
+    ui_->MBExportDelimiterLabel->setText(X("Delimiter"));
     presetEdit_->setText(X("PresetEdit"));
-    findChild<QLabel *>(QStringLiteral("MBExportSectionLabel"))->setText(X("MBParts"));
-    findChild<QLabel *>(QStringLiteral("MBExportObjLabel"))->setText(X("MBObjTypes"));
+    ui_->MBExportSectionLabel->setText(X("MBParts"));
+    ui_->MBExportObjLabel->setText(X("MBObjTypes"));
     colGroup_->setTitle(X("MBColSet"));
     colUp_->setText(X("MBColTypeUp"));
     colDown_->setText(X("MBColTypeDown"));

@@ -1,11 +1,17 @@
 // The gateway window's register-list export page: the settings (preset, format, delimiter,
 // register groups, object types, columns), the generated list as a grid and as text, and its
-// saving. A view over the window model's export state; every edit goes through the model.
+// saving. Its form is GwExportPage.ui; a view over the window model's export state, every edit
+// going through the model.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+namespace Ui {
+class TGwExportPage;
+}
 
 class QComboBox;
 class QGroupBox;
@@ -15,7 +21,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
-class QVBoxLayout;
 class QAction;
 class TPCBSetupModel;
 struct TMBExportConfig;
@@ -43,6 +48,7 @@ class TGwExportPage : public QWidget {
     Q_OBJECT
 public:
     TGwExportPage(TPCBSetupModel &model, QWidget *parent = nullptr);
+    ~TGwExportPage() override;
 
     // The first showing: texts, lists and the settings the project keeps. Runs once.
     void Init();
@@ -51,9 +57,6 @@ public:
     void Refresh();
 
 private:
-    QGroupBox *BuildSettings();
-    QGroupBox *BuildColumnGroup();
-    QVBoxLayout *BuildOutput();
     void ConnectControls();
     void ShowExportConfig();
     void ControlChanged();
@@ -64,6 +67,7 @@ private:
     void SaveClick();
 
     TPCBSetupModel &model_;
+    std::unique_ptr<Ui::TGwExportPage> ui_;
     bool initialised_ = false;
     bool showing_ = false; // the controls are being filled: their change events are not edits
     int32_t shownVersion_ = -1;
