@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 using namespace TrDataPage;
 using M = TTrDataSetupModel;
@@ -140,25 +141,8 @@ void TTRDataConfigPage::Connect()
     connect(ui_->ProtocolCombo, &QComboBox::activated, this,
             edited([this](int) { m_.ChooseProtocol(ui_->ProtocolCombo->currentData().toInt()); }));
     connect(ui_->UnlockButton, &QPushButton::clicked, this, edited([this] { m_.Unlock(); }));
-    // Check-sum values: typing restarts the timer, leaving the edit takes the value at once.
-    for (QLineEdit *e : {ui_->PolyEdit, ui_->InitEdit}) {
-        connect(e, &QLineEdit::textEdited, this, [this, e] {
-            if (timer_->isActive() && edit_ != e)
-                host_.TakePending();
-            edit_ = e;
-            timer_->start();
-        });
-        connect(e, &QLineEdit::editingFinished, this, [this] {
-            if (timer_->isActive()) {
-                host_.TakePending();
-                host_.PageEdited();
-            }
-        });
-    }
-    connect(timer_, &QTimer::timeout, this, [this] {
-        host_.TakePending();
-        host_.PageEdited();
-    });
+    // The check-sum values wait for a pause in typing.
+    TrDataPage::ConnectPausedEdits(this, host_, timer_, edit_, {ui_->PolyEdit, ui_->InitEdit});
     // Developers copy the configuration from a box, where a label's text cannot be selected whole.
     ui_->DataCfgDebugLabel->installEventFilter(this);
 }
@@ -174,13 +158,20 @@ bool TTRDataConfigPage::eventFilter(QObject *watched, QEvent *event)
 
 void TTRDataConfigPage::TakePending()
 {
-    if (!timer_->isActive())
-        return;
+    // The pending edit, not the timer, says what waits: the timer is no longer active when its
+    // pause ends, and the value typed must still be taken then.
+    QLineEdit *edit = std::exchange(edit_, nullptr);
     timer_->stop();
-    if (edit_ == ui_->PolyEdit)
+    if (edit == ui_->PolyEdit)
         m_.CommitPoly(ui_->PolyEdit->text());
-    else if (edit_ == ui_->InitEdit)
+    else if (edit == ui_->InitEdit)
         m_.CommitInit(ui_->InitEdit->text());
+}
+
+void TTRDataConfigPage::DropPending()
+{
+    timer_->stop();
+    edit_ = nullptr;
 }
 
 void TTRDataConfigPage::Show(bool advanced)
@@ -201,9 +192,9 @@ void TTRDataConfigPage::Show(bool advanced)
     FillCombo(ui_->IdleTimeCombo, m_.IdleTimeEntries(), m_.Field(M::FIdleTime));
     FillCombo(ui_->TxBreakCombo, m_.TxBreakEntries(), m_.Field(M::FTxBreak));
     ShowFieldsEnabled();
-    if (!(timer_->isActive() && edit_ == ui_->PolyEdit))
+    if (edit_ != ui_->PolyEdit)
         SetTextKept(ui_->PolyEdit, m_.PolyText());
-    if (!(timer_->isActive() && edit_ == ui_->InitEdit))
+    if (edit_ != ui_->InitEdit)
         SetTextKept(ui_->InitEdit, m_.InitText());
     SetVisibleKept(ui_->DataCfgDebugLabel, advanced);
     SetLabelKept(ui_->DataCfgDebugLabel, m_.DataCfgHex());

@@ -19,7 +19,8 @@ public:
     TTRDataConfigPage(TTrDataSetupModel &model, TTRDataPageHost &host, QWidget *parent = nullptr);
     ~TTRDataConfigPage() override;
 
-    QTimer *EditTimer() const { return timer_; }
+    // Closing the window forgets a typed value still waiting for its pause.
+    void DropPending();
     // The typed check-sum value, taken at once.
     void TakePending();
     // Loads the controls; a value waiting for the pause stays as typed.

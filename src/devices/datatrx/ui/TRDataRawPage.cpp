@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 using namespace TrDataPage;
 
@@ -58,39 +59,31 @@ void TTRDataRawPage::Connect()
             }));
     connect(ui_->RawDisableBox, &QCheckBox::clicked, this,
             Edited([this](bool on) { m_.SetRawDisabled(Selected(), on); }));
-    // Typing restarts the timer, leaving the edit takes the text at once.
-    for (QLineEdit *e : {ui_->RawHeaderEdit, ui_->RawDataHexEdit, ui_->RawDataAsciiEdit}) {
-        connect(e, &QLineEdit::textEdited, this, [this, e] {
-            if (timer_->isActive() && edit_ != e)
-                host_.TakePending();
-            edit_ = e;
-            timer_->start();
-        });
-        connect(e, &QLineEdit::editingFinished, this, [this] {
-            if (timer_->isActive()) {
-                host_.TakePending();
-                host_.PageEdited();
-            }
-        });
-    }
-    connect(timer_, &QTimer::timeout, this, [this] {
-        host_.TakePending();
-        host_.PageEdited();
-    });
+    // The record's texts wait for a pause in typing.
+    TrDataPage::ConnectPausedEdits(this, host_, timer_, edit_,
+                                   {ui_->RawHeaderEdit, ui_->RawDataHexEdit, ui_->RawDataAsciiEdit});
 }
 
 void TTRDataRawPage::TakePending()
 {
-    if (!timer_->isActive())
-        return;
+    // The pending edit, not the timer, says what waits (see the configuration page).
+    QLineEdit *edit = std::exchange(edit_, nullptr);
     timer_->stop();
+    if (!edit)
+        return;
     TZRF8CfgRecord *rec = Selected();
-    if (edit_ == ui_->RawHeaderEdit)
+    if (edit == ui_->RawHeaderEdit)
         m_.SetRawHeaderHex(rec, ui_->RawHeaderEdit->text());
-    else if (edit_ == ui_->RawDataHexEdit)
+    else if (edit == ui_->RawDataHexEdit)
         m_.SetRawDataHex(rec, ui_->RawDataHexEdit->text());
-    else if (edit_ == ui_->RawDataAsciiEdit)
+    else if (edit == ui_->RawDataAsciiEdit)
         m_.SetRawDataAscii(rec, ui_->RawDataAsciiEdit->text());
+}
+
+void TTRDataRawPage::DropPending()
+{
+    timer_->stop();
+    edit_ = nullptr;
 }
 
 void TTRDataRawPage::Show()
@@ -104,7 +97,7 @@ void TTRDataRawPage::Show()
             w->setEnabled(!locked);
     SetLabelKept(ui_->RawTypeText, rec ? TrDataRawTypeText(doc_, rec->GetRecType()) : QString());
     SetLabelKept(ui_->RawIndexText, rec ? QString::number(rec->Index) : QString());
-    if (!timer_->isActive()) {
+    if (!edit_) {
         SetTextKept(ui_->RawHeaderEdit,
                     rec ? BytesToHexStr(rec->iHeaderData.data(), int32_t(rec->iHeaderData.size()), QStringLiteral(" "))
                         : QString());

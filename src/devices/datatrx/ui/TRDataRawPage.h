@@ -19,7 +19,8 @@ public:
     TTRDataRawPage(TTrDataSetupModel &model, TTRDataPageHost &host, QWidget *parent = nullptr);
     ~TTRDataRawPage() override;
 
-    QTimer *EditTimer() const { return timer_; }
+    // Closing the window forgets a typed value still waiting for its pause.
+    void DropPending();
     // What was typed into the selected record, taken at once.
     void TakePending();
     // The table rebuilt and the selected record shown.

@@ -171,8 +171,8 @@ void TTRDataSetupForm::ConnectControls()
         Changed();
     });
     connect(this, &QDialog::finished, this, [this] {
-        configPage_->EditTimer()->stop();
-        rawPage_->EditTimer()->stop();
+        configPage_->DropPending();
+        rawPage_->DropPending();
     });
 }
 

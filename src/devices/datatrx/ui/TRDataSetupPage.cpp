@@ -6,6 +6,30 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTimer>
+
+void TrDataPage::ConnectPausedEdits(QObject *owner, TTRDataPageHost &host, QTimer *timer, QLineEdit *&edit,
+                                    std::initializer_list<QLineEdit *> edits)
+{
+    for (QLineEdit *e : edits) {
+        QObject::connect(e, &QLineEdit::textEdited, owner, [&host, timer, &edit, e] {
+            if (edit && edit != e)
+                host.TakePending();
+            edit = e;
+            timer->start();
+        });
+        QObject::connect(e, &QLineEdit::editingFinished, owner, [&host, &edit] {
+            if (edit) {
+                host.TakePending();
+                host.PageEdited();
+            }
+        });
+    }
+    QObject::connect(timer, &QTimer::timeout, owner, [&host] {
+        host.TakePending();
+        host.PageEdited();
+    });
+}
 
 void TrDataPage::FillCombo(QComboBox *box, const TTrDataSetupModel::TEntries &entries, int32_t value)
 {

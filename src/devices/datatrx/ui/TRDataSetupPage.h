@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWidget>
+#include <initializer_list>
 #include <type_traits>
 
 class QTableView;
+class QTimer;
 class TZRF8CfgRecord;
 
 // The setup window as its pages see it.
@@ -50,6 +52,13 @@ inline void SetVisibleKept(QWidget *w, bool visible)
     if (w->isVisibleTo(w->parentWidget()) != visible)
         w->setVisible(visible);
 }
+
+// Typed values wait for a pause: typing restarts the timer (taking first what another of the edits
+// left pending), leaving the edit or the pause's end takes the value. edit is the edit whose value
+// is pending (null for none): the page's TakePending takes it and clears it. The connections live
+// as long as owner.
+void ConnectPausedEdits(QObject *owner, TTRDataPageHost &host, QTimer *timer, QLineEdit *&edit,
+                        std::initializer_list<QLineEdit *> edits);
 
 // Fills a combo with (value, text) entries when they differ from what it holds, then selects the
 // entry of value (none when absent).

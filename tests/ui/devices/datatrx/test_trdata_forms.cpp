@@ -13,6 +13,7 @@
 #include "devices/datatrx/ui/TRDataTestForm.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
+#include "tests/support/WaitFor.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -441,3 +442,44 @@ TEST_F(TrDataFormsTest, MessageEditorRewritesMacrosAndWritesOnlyOnOk)
 }
 
 } // namespace
+
+// A typed check-sum value waits for a pause in typing: it reaches the configuration when the
+// edit is left, when the other value's edit starts, or when the pause ends, and not before.
+TEST_F(TrDataFormsTest, TypedCheckSumValuesWaitForAPauseInTyping)
+{
+    auto e = Device();
+    TTRDataSetupForm form(e.get(), false, -1);
+    form.show();
+    W<QPushButton>(form, "UnlockButton")->click();
+    auto *poly = W<QLineEdit>(form, "PolyEdit");
+    auto *init = W<QLineEdit>(form, "InitEdit");
+    auto *timer = form.findChild<QTimer *>(QStringLiteral("DataCfgTimer"));
+    ASSERT_TRUE(timer);
+    TTrDataSetupModel &m = form.Model();
+    const QString poly0 = m.PolyText();
+    const QString init0 = m.InitText();
+
+    // Typing starts the pause and leaves the configuration alone; leaving the edit takes it.
+    poly->clear();
+    QTest::keyClicks(poly, "0x1D");
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(m.PolyText(), poly0);
+    emit poly->editingFinished();
+    EXPECT_FALSE(timer->isActive());
+    const QString poly1 = m.PolyText();
+    EXPECT_NE(poly1, poly0);
+    EXPECT_TRUE(poly1.startsWith(QStringLiteral("0x1D"))) << poly1.toStdString();
+
+    // Typing in the other value first takes what the pause still held for the first.
+    poly->clear();
+    QTest::keyClicks(poly, "0x2F");
+    init->clear();
+    QTest::keyClicks(init, "0x3");
+    EXPECT_TRUE(m.PolyText().startsWith(QStringLiteral("0x2F"))) << m.PolyText().toStdString();
+    EXPECT_EQ(m.InitText(), init0);
+
+    // The end of the pause takes it too.
+    ASSERT_TRUE(WaitFor([&] { return !timer->isActive(); }, kWaitHangGuardMs));
+    EXPECT_NE(m.InitText(), init0);
+    EXPECT_TRUE(m.InitText().startsWith(QStringLiteral("0x3"))) << m.InitText().toStdString();
+}
