@@ -2,24 +2,28 @@
 
 #include "base/Codings.h"
 
-#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 std::unique_ptr<pugi::xml_document> g_document;
 
-// The texts of the current document by path, built once when the document is set, so a lookup
-// is one hash probe instead of an XPath search of the whole document. "//" + path selects the
-// first element, in document order, whose own name and the names of its nearest ancestors are
-// the path's segments; so every element is entered under each tail of its ancestor chain
-// ("Text", "Parent/Text", "Grand/Parent/Text", ...), the first one in document order winning.
-// Longer paths than the index holds go to the XPath engine.
-constexpr int kIndexDepth = 8;
-QHash<QString, QString> g_index;
+// The elements of the current document by their own names, built once when the document is
+// set: one flat array of (name, element) sorted by name and, within a name, in document order.
+// "//" + path selects the first element, in document order, whose own name and the names of its
+// nearest ancestors are the path's segments; so a lookup takes the elements named like the
+// path's last segment, in document order, and keeps the first whose ancestors carry the other
+// segments. The names point into the document, which lives as long as the array. A lookup only
+// reads the array and the document.
+struct TNamedElement {
+    std::string_view name;
+    pugi::xml_node node;
+};
+std::vector<TNamedElement> g_elements;
 
 enum class TSelect { Found, Missing, Error };
 
@@ -84,59 +88,55 @@ QString FoundText(const pugi::xml_node &node)
 
 void BuildIndex(const pugi::xml_document *doc)
 {
-    g_index.clear();
+    g_elements.clear();
     if (!doc)
         return;
-    // Room for every key at once: an element gives at most one key per level indexed, and a
-    // table grown step by step rehashes its tens of thousands of strings again and again.
-    struct TCounter final : pugi::xml_tree_walker {
-        qsizetype keys = 0;
-        bool for_each(pugi::xml_node &n) override
-        {
-            if (n.type() == pugi::node_element)
-                keys += std::min(depth() + 1, kIndexDepth);
-            return true;
-        }
-    } counter;
-    pugi::xml_node root = doc->root();
-    root.traverse(counter);
-    g_index.reserve(counter.keys);
     // Iterative walk in document order (documents may nest deeper than the stack allows).
-    std::vector<QString> chain;
     pugi::xml_node node = doc->first_child();
     while (node) {
         const bool element = node.type() == pugi::node_element;
-        if (element) {
-            chain.push_back(QString::fromUtf8(node.name()));
-            QString key;
-            QString text;
-            bool haveText = false;
-            const int depth = int(chain.size());
-            for (int k = 1; k <= depth && k <= kIndexDepth; ++k) {
-                key = k == 1 ? chain.back() : chain[size_t(depth - k)] + '/' + key;
-                if (g_index.contains(key))
-                    continue;
-                if (!haveText) {
-                    text = FoundText(node);
-                    haveText = true;
-                }
-                g_index.insert(key, text);
-            }
-        }
+        if (element)
+            g_elements.push_back({std::string_view(node.name()), node});
         if (element && node.first_child()) {
             node = node.first_child();
             continue;
         }
-        if (element)
-            chain.pop_back();
-        while (node && !node.next_sibling()) {
+        while (node && !node.next_sibling())
             node = node.parent();
-            if (node && node.type() == pugi::node_element)
-                chain.pop_back();
-        }
         if (node)
             node = node.next_sibling();
     }
+    // Stable: elements of one name stay in document order.
+    std::stable_sort(g_elements.begin(), g_elements.end(),
+                     [](const TNamedElement &a, const TNamedElement &b) { return a.name < b.name; });
+}
+
+// The first element in document order that the path names (its segments are checked safe), or
+// none.
+pugi::xml_node FindIndexed(const QString &path)
+{
+    const QByteArray utf8 = path.toUtf8();
+    const std::string_view whole(utf8.constData(), size_t(utf8.size()));
+    const size_t lastSlash = whole.rfind('/');
+    const std::string_view leaf = lastSlash == std::string_view::npos ? whole : whole.substr(lastSlash + 1);
+    const auto byName = [](const TNamedElement &e, std::string_view name) { return e.name < name; };
+    for (auto it = std::lower_bound(g_elements.begin(), g_elements.end(), leaf, byName);
+         it != g_elements.end() && it->name == leaf; ++it) {
+        // The segments before the leaf, from the right, against the element's ancestors.
+        pugi::xml_node up = it->node;
+        bool match = true;
+        size_t end = lastSlash;
+        while (match && end != std::string_view::npos) {
+            const size_t slash = end == 0 ? std::string_view::npos : whole.rfind('/', end - 1);
+            const size_t from = slash == std::string_view::npos ? 0 : slash + 1;
+            up = up.parent();
+            match = up.type() == pugi::node_element && std::string_view(up.name()) == whole.substr(from, end - from);
+            end = slash;
+        }
+        if (match)
+            return it->node;
+    }
+    return pugi::xml_node();
 }
 
 // One pass of the lookup: the element's text or a marker.
@@ -144,9 +144,9 @@ QString LookupOnce(const pugi::xml_document *doc, const QString &path)
 {
     if (!doc || !LngIsSafePath(path))
         return MissingText(path);
-    if (doc == g_document.get() && path.count('/') < kIndexDepth) {
-        const auto it = g_index.constFind(path);
-        return it == g_index.constEnd() ? MissingText(path) : *it;
+    if (doc == g_document.get()) {
+        const pugi::xml_node node = FindIndexed(path);
+        return node ? FoundText(node) : MissingText(path);
     }
     pugi::xml_node node;
     switch (Select(*doc, QStringLiteral("//") + path, node)) {

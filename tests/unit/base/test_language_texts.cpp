@@ -377,7 +377,7 @@ TEST(LngIndex, AgreesWithTheXPathLookupOnEveryPath)
         for (const QString &p : paths)
             EXPECT_EQ(LngText(p), LngGetText(reference.get(), p)) << file.toStdString() << ": " << p.toStdString();
         if (file.isEmpty()) {
-            EXPECT_EQ(LngText("A/B/C/D/E/F/G/H/I/J"), "deep"); // deeper than the index holds
+            EXPECT_EQ(LngText("A/B/C/D/E/F/G/H/I/J"), "deep"); // ten levels deep
             EXPECT_EQ(LngText("J"), "deep");                   // the first in document order
             EXPECT_EQ(LngText("L/J"), "shallow");
             EXPECT_EQ(LngText("Dup/X"), "first");
