@@ -8,6 +8,7 @@
 #include "app/ui/PopupWindows.h"
 #include "devconfig/DeviceWindows.h"
 #include "base/AppPaths.h"
+#include "base/ui/DeferredIcons.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
 #include "devices/datatrx/ui/DataTrxWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
@@ -30,6 +31,8 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
         exitCode_ = start.exitCode;
         return;
     }
+    // The windows' pages ask the style for icons that are mostly not on screen at first.
+    UseDeferredStyleIcons();
 
     // The transceiver link, the message layer and the command engine, wired to each other and
     // to the project; the main window follows them and runs the element pass on its own timer.

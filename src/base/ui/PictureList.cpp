@@ -2,6 +2,7 @@
 #include "base/ui/PictureList.h"
 
 #include "base/AppPaths.h"
+#include "base/ui/DeferredIcons.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,20 +35,31 @@ TPictureList::TPictureList(const QString &folder, const QStringList &names, QSiz
     for (const QString &name : names) {
         TPicture p;
         p.file = dir.filePath(name + QStringLiteral(".svg"));
-        for (int scale : {1, 2}) {
-            const QPixmap pm = Render(p.file, size_ * scale);
-            if (pm.isNull())
-                break;
-            p.icon.addPixmap(pm);
-            p.loaded = true;
-        }
-        if (!p.loaded) {
-            p.icon = QIcon();
-            p.icon.addPixmap(Placeholder(size_));
-            p.icon.addPixmap(Placeholder(size_ * 2));
-        }
+        p.drawn = std::make_shared<TDrawn>();
+        // Never empty: a picture that cannot be drawn gives the placeholder.
+        p.icon = DeferredIcon([file = p.file, size, drawn = p.drawn] { return Draw(file, size, *drawn).icon; }, true);
         pictures_.push_back(std::move(p));
     }
+}
+
+const TPictureList::TDrawn &TPictureList::Draw(const QString &file, QSize size, TDrawn &drawn)
+{
+    if (drawn.done)
+        return drawn;
+    drawn.done = true;
+    for (int scale : {1, 2}) {
+        const QPixmap pm = Render(file, size * scale);
+        if (pm.isNull())
+            break;
+        drawn.icon.addPixmap(pm);
+        drawn.loaded = true;
+    }
+    if (!drawn.loaded) {
+        drawn.icon = QIcon();
+        drawn.icon.addPixmap(Placeholder(size));
+        drawn.icon.addPixmap(Placeholder(size * 2));
+    }
+    return drawn;
 }
 
 QString TPictureList::FilePath(int index) const
@@ -55,7 +67,13 @@ QString TPictureList::FilePath(int index) const
     return index >= 0 && index < Count() ? pictures_[size_t(index)].file : QString();
 }
 
-bool TPictureList::Loaded(int index) const { return index >= 0 && index < Count() && pictures_[size_t(index)].loaded; }
+bool TPictureList::Loaded(int index) const
+{
+    if (index < 0 || index >= Count())
+        return false;
+    const TPicture &p = pictures_[size_t(index)];
+    return Draw(p.file, size_, *p.drawn).loaded;
+}
 
 QIcon TPictureList::Icon(int index) const
 {

@@ -2,7 +2,8 @@
 // pictures), by index, each a small SVG file of one folder drawn at the list's size. A picture
 // whose file is missing or unreadable, and any index outside the list, gives a drawn
 // placeholder (a framed cross), so a broken installation shows where a picture is missing
-// instead of failing.
+// instead of failing. A picture's file is read and drawn when the picture is first used (most
+// pictures of a window's menus are not on screen when it first shows).
 #pragma once
 
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class TPictureList {
@@ -33,11 +35,18 @@ public:
     static QPixmap Placeholder(QSize size);
 
 private:
-    struct TPicture {
-        QString file;
+    // What the file gave, drawn on first use.
+    struct TDrawn {
+        bool done = false;
         bool loaded = false;
         QIcon icon;
     };
+    struct TPicture {
+        QString file;
+        std::shared_ptr<TDrawn> drawn;
+        QIcon icon; // stands for drawn->icon until first used
+    };
+    static const TDrawn &Draw(const QString &file, QSize size, TDrawn &drawn);
     QSize size_;
     std::vector<TPicture> pictures_;
 };

@@ -14,6 +14,7 @@
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ui/DeferredIcons.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Memory.h"
@@ -114,6 +115,8 @@ TEST_F(MainFormTest, StartWiresTheWindowToTheKernels)
     EXPECT_TRUE(Form().ElementsProcessTimer->isActive());
     EXPECT_FALSE(run_->Kernels().ElementsTimerActive());
     EXPECT_TRUE(Form().RefreshTimer->isActive());
+    // The style's icons are loaded when first drawn.
+    EXPECT_NE(qobject_cast<TDeferredIconStyle *>(QApplication::style()), nullptr);
     // The project's open dialog reaches the dialog service (cancelled there: nothing opens).
     EXPECT_EQ(C().ProjectOpen(QString(), true, false), 0);
     ASSERT_EQ(dialogs_.Requests.size(), 1u);

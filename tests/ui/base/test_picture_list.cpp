@@ -74,4 +74,32 @@ TEST(PictureList, MissingBrokenAndOutOfRangePicturesGiveThePlaceholder)
     EXPECT_EQ(list.FilePath(7), QString());
 }
 
+TEST(PictureList, APictureIsReadWhenFirstUsedAndThenKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto write = [&](const char *name, const QByteArray &color) {
+        QFile f(QDir(dir.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill=")" +
+                color + R"("/></svg>)");
+    };
+    write("a.svg", "#f00");
+    write("b.svg", "#f00");
+    const TPictureList list(dir.path(), {"a", "b", "late"}, QSize(16, 16));
+    const QIcon a = list.Icon(0); // handed out before anything was drawn
+    // The files change after the list was made and before the pictures are used.
+    write("a.svg", "#0f0");
+    write("late.svg", "#00f");
+    ASSERT_TRUE(QFile::remove(QDir(dir.path()).filePath("b.svg")));
+    EXPECT_EQ(Image(a.pixmap(16, 16)).pixelColor(8, 8), QColor(0, 255, 0));
+    EXPECT_FALSE(list.Loaded(1));
+    EXPECT_TRUE(list.Loaded(2));
+    EXPECT_EQ(Image(list.Pixmap(2)).pixelColor(8, 8), QColor(0, 0, 255));
+    // Once drawn, a picture stays as it was drawn, in every copy of its icon.
+    write("a.svg", "#000");
+    EXPECT_EQ(Image(list.Pixmap(0)).pixelColor(8, 8), QColor(0, 255, 0));
+    EXPECT_EQ(Image(a.pixmap(32, 32)).pixelColor(16, 16), QColor(0, 255, 0));
+}
+
 } // namespace
