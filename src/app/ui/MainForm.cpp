@@ -59,6 +59,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -712,8 +713,10 @@ void TMainForm::LngApplyTexts()
     pages->setTabText(pages->indexOf(ui_->KomTab), LngText("CommTab/Title"));
     pages->setTabText(pages->indexOf(linksTab_), LngText("ControlTab/Title"));
     linksTab_->LngApplyTexts();
-    pages->setTabText(pages->indexOf(rfRangeTab_), LngText("RFRange/Title"));
-    rfRangeTab_->LngApplyTexts();
+    pages->setTabText(pages->indexOf(rfRangeTab_ ? static_cast<QWidget *>(rfRangeTab_) : rfRangeHolder_),
+                      LngText("RFRange/Title"));
+    if (rfRangeTab_)
+        rfRangeTab_->LngApplyTexts();
     searchTab_->LngApplyTexts();
     ui_->MiddlePageControl->setTabText(ui_->MiddlePageControl->indexOf(searchTab_), LngText("SearchTab/Title"));
     if (identForm_)
@@ -923,7 +926,7 @@ void TMainForm::RefreshTimerTimer()
     }
     // The RF range page is rebuilt on every tick while it is shown.
     if (trees.ViewMode == ViewModes::RfRange)
-        rfRangeTab_->Refresh();
+        RfRangeTab()->Refresh();
     TreeToolsSync();
     if (trees.ViewMode == ViewModes::Search)
         searchTab_->RefreshTick();
@@ -956,7 +959,8 @@ void TMainForm::ProjectReplaced()
     commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
     linksTab_->VazbyClear(true, false);
     vazbyOutputSelected_ = nullptr;
-    rfRangeTab_->Reset();
+    if (rfRangeTab_)
+        rfRangeTab_->Reset();
     // The old project's devices are gone: the trees drop their nodes without reading them.
     for (TZRF8TreeSetup *s : c_.Trees.Setups())
         s->TreeClear();
@@ -974,6 +978,7 @@ void TMainForm::ProjectReplaced()
 // project settings.
 void TMainForm::BuildProjectTools()
 {
+    // Made with the window although hidden at first: its least width sets the window's.
     devCopyTab_ = new TDevCopyTab(ui_->MiddlePageControl);
     ui_->MiddlePageControl->addTab(devCopyTab_, QString());
     c_.Trees.DevCopyVisible = true;
@@ -994,6 +999,32 @@ void TMainForm::BuildProjectTools()
         c_.ProjectSetupCmd();
         UpdateControls();
     });
+}
+
+QWidget *TMainForm::AddPageHolder(const char *name)
+{
+    auto *holder = new QWidget(ui_->MiddlePageControl);
+    holder->setObjectName(QLatin1String(name));
+    ui_->MiddlePageControl->addTab(holder, QString());
+    return holder;
+}
+
+void TMainForm::PutPage(QWidget *&holder, QWidget *page)
+{
+    QTabWidget *pages = ui_->MiddlePageControl;
+    const int index = pages->indexOf(holder);
+    const bool current = pages->currentIndex() == index;
+    {
+        // The page takes the holder's place without the page control telling of the moves.
+        const QSignalBlocker quiet(pages);
+        pages->insertTab(index, page, pages->tabText(index));
+        pages->removeTab(index + 1);
+        if (current)
+            pages->setCurrentIndex(index);
+    }
+    holder->hide();
+    holder->deleteLater();
+    holder = nullptr;
 }
 
 void TMainForm::ProjectToolsApplyTexts()
@@ -1073,11 +1104,14 @@ void TMainForm::BuildLinksTab()
     linksTab_->SetDirection(false);
     // A page chosen by the user switches the view mode (and with it the trees beside it).
     connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        // A page chosen for the first time is made first.
+        if (QWidget *chosen = ui_->MiddlePageControl->widget(index); chosen && chosen == rfRangeHolder_)
+            MakeRfRangeTab();
         const QWidget *page = ui_->MiddlePageControl->widget(index);
         const int mode = page == ui_->InfoTab          ? ViewModes::Info
                          : page == linksTab_           ? ViewModes::Links
                          : page == ui_->KomTab         ? ViewModes::CommLog
-                         : page == rfRangeTab_         ? ViewModes::RfRange
+                         : page && page == rfRangeTab_ ? ViewModes::RfRange
                          : page && page == devCopyTab_ ? ViewModes::DevCopy
                                                        : 0;
         if (mode)
@@ -1086,21 +1120,32 @@ void TMainForm::BuildLinksTab()
 }
 
 // The RF range page: devices come from the project tree, the scan runs in the message layer.
-void TMainForm::BuildRfRangeTab()
+void TMainForm::BuildRfRangeTab() { rfRangeHolder_ = AddPageHolder("RfRangeTabHolder"); }
+
+TRfRangeTab *TMainForm::RfRangeTab()
 {
-    rfRangeTab_ = new TRfRangeTab(ui_->MiddlePageControl);
-    ui_->MiddlePageControl->addTab(rfRangeTab_, QString());
-    TRfRangeModel &m = rfRangeTab_->Model();
+    if (!rfRangeTab_)
+        MakeRfRangeTab();
+    return rfRangeTab_;
+}
+
+void TMainForm::MakeRfRangeTab()
+{
+    auto *tab = new TRfRangeTab(ui_->MiddlePageControl);
+    TRfRangeModel &m = tab->Model();
     m.Sniffer = &k_.Sniffer();
     m.FirstElement = [this] { return k_.Engine().PrvniPrvek(); };
-    rfRangeTab_->TreeSelectedElement = [this] { return TEIOClass::asTZRF8Element(SelectedItem(0), true); };
-    rfRangeTab_->TreeDragElement = [this](const QObject *source) -> TZRF8Element * {
+    tab->TreeSelectedElement = [this] { return TEIOClass::asTZRF8Element(SelectedItem(0), true); };
+    tab->TreeDragElement = [this](const QObject *source) -> TZRF8Element * {
         if (!source || (source != views_[0] && source != views_[0]->viewport()))
             return nullptr;
         return TEIOClass::asTZRF8Element(SelectedItem(0), true);
     };
-    connect(rfRangeTab_, &TRfRangeTab::rowMenuRequested, this,
+    connect(tab, &TRfRangeTab::rowMenuRequested, this,
             [this](int32_t id, const QPoint &) { LeftTreeSearchAndSelectID(id, views_[0]); });
+    rfRangeTab_ = tab;
+    PutPage(rfRangeHolder_, tab);
+    tab->LngApplyTexts();
 }
 
 void TMainForm::ShowSelectedInfo()
@@ -1391,7 +1436,7 @@ void TMainForm::ViewModeSet(int mode, int direction)
     else if (p.mode == ViewModes::Links)
         pages->setCurrentWidget(linksTab_);
     else if (p.mode == ViewModes::RfRange)
-        pages->setCurrentWidget(rfRangeTab_);
+        pages->setCurrentWidget(RfRangeTab());
     else if (p.mode == ViewModes::Search)
         pages->setCurrentWidget(searchTab_);
     else if (p.mode == ViewModes::DevCopy)

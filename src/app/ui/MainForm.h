@@ -73,7 +73,9 @@ public:
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TLinksTab *LinksTab() const { return linksTab_; }
-    TRfRangeTab *RfRangeTab() const { return rfRangeTab_; }
+    // The RF range page is built when it is first shown or asked for (a blank page holds its
+    // place and title until then).
+    TRfRangeTab *RfRangeTab();
     // The search tab, and the listening window while it is open (null otherwise).
     TSearchTab *SearchTab() const { return searchTab_; }
     TIdentForm *IdentForm() const;
@@ -159,6 +161,11 @@ private:
     void ShowSelectedInfo();
     void BuildLinksTab();
     void BuildRfRangeTab();
+    void MakeRfRangeTab();
+    // A blank page of the middle page control that holds a page's place until it is made.
+    QWidget *AddPageHolder(const char *name);
+    // The made page takes the holder's place and title (and its being shown, when it is).
+    void PutPage(QWidget *&holder, QWidget *page);
     void BuildSearchTab();
     TZRF8Object *HeardObject(int32_t id) const;
     void ProjectAddFound(TZRF8Element *device);
@@ -210,6 +217,7 @@ private:
     TDevicePopupMenu *treePopupMenu_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
     TRfRangeTab *rfRangeTab_ = nullptr;
+    QWidget *rfRangeHolder_ = nullptr;
     TSearchTab *searchTab_ = nullptr;
     QPointer<TIdentForm> identForm_;
     // The device copy tab and the project menu (project settings).

@@ -174,6 +174,44 @@ TEST_F(MainFormIdle, TheHiddenRfRangePageIsBuiltWhenItFirstShows)
     Quit();
 }
 
+// Nor is the page made before it is wanted: a blank page keeps its place and title among the
+// tabs, and the user's first choice of the tab makes the page in that place, shows it and
+// switches the view mode, the tabs' order and titles as they were.
+TEST_F(MainFormIdle, TheRfRangePageIsMadeWhenItsTabIsFirstChosen)
+{
+    Start({});
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(Form().findChild<TRfRangeTab *>(), nullptr);
+    QStringList titles;
+    for (int i = 0; i < pages->count(); ++i)
+        titles << pages->tabText(i);
+    const int index = int(titles.indexOf(LngText("RFRange/Title")));
+    ASSERT_GE(index, 0);
+
+    pages->setCurrentIndex(index); // what a click on the tab does
+    auto *page = Form().findChild<TRfRangeTab *>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(pages->widget(index), page);
+    EXPECT_EQ(pages->currentWidget(), page);
+    EXPECT_EQ(C().Trees.ViewMode, ViewModes::RfRange);
+    QStringList after;
+    for (int i = 0; i < pages->count(); ++i)
+        after << pages->tabText(i);
+    EXPECT_EQ(after, titles);
+    EXPECT_EQ(Form().RfRangeTab(), page);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->Model().SetUp);
+    // Back on the first page and again on this one: the same page.
+    pages->setCurrentIndex(0);
+    EXPECT_EQ(C().Trees.ViewMode, ViewModes::Info);
+    pages->setCurrentIndex(index);
+    EXPECT_EQ(Form().findChildren<TRfRangeTab *>().size(), 1);
+    EXPECT_EQ(C().Trees.ViewMode, ViewModes::RfRange);
+    Quit();
+}
+
 // The program connected to corvane-sim (its example building on air, a time tick every 100 ms)
 // and then not: once it has settled, the refresh tick and the element pass rest, the message
 // layer's and the engine's ticks are stopped, and the driver thread runs a cycle only for what
