@@ -931,7 +931,7 @@ void TMainForm::RefreshTimerTimer()
     if (trees.ViewMode == ViewModes::Search)
         searchTab_->RefreshTick();
     if (trees.ViewMode == ViewModes::DevCopy)
-        devCopyTab_->DevCopyRefresh(IsDbgFcnEnabled());
+        DevCopyTab()->DevCopyRefresh(IsDbgFcnEnabled());
     // The quick search closes once neither of its controls has had the focus for a while.
     if (TreeSearchPanel->isVisible() && !TreeSearchEdit->hasFocus() && !TreeSearchList->hasFocus()) {
         const int tag = TreeSearchPanel->property("tag").toInt();
@@ -951,7 +951,7 @@ void TMainForm::RefreshTimerTimer()
 
 void TMainForm::ProjectReplaced()
 {
-    if (TZRF8DeviceCopy *copy = devCopyTab_->DeviceCopy()) {
+    if (TZRF8DeviceCopy *copy = devCopyTab_ ? devCopyTab_->DeviceCopy() : nullptr) {
         // The old project's devices are gone.
         copy->Clear(true, true, true);
         copy->SetDestElementVirtual();
@@ -978,17 +978,8 @@ void TMainForm::ProjectReplaced()
 // project settings.
 void TMainForm::BuildProjectTools()
 {
-    // Made with the window although hidden at first: its least width sets the window's.
-    devCopyTab_ = new TDevCopyTab(ui_->MiddlePageControl);
-    ui_->MiddlePageControl->addTab(devCopyTab_, QString());
+    devCopyHolder_ = AddPageHolder("DevCopyTabHolder");
     c_.Trees.DevCopyVisible = true;
-    auto selectedDevice = [this] { return TEIOClass::asTZRF8Element(SelectedItem(0), true); };
-    devCopyTab_->SelectedDevice = selectedDevice;
-    devCopyTab_->DragDevice = [this, selectedDevice](const QObject *source) -> TZRF8Element * {
-        QTreeView *tree = ui_->ProjectTreeView;
-        return source && (source == tree || source == tree->viewport()) ? selectedDevice() : nullptr;
-    };
-    connect(devCopyTab_, &TDevCopyTab::modelMade, this, [this](TZRF8DeviceCopy *m) { c_.BindDeviceCopy(*m); });
 
     MenuProject = new QMenu(this);
     MenuProject->setObjectName(QStringLiteral("MenuProject"));
@@ -999,6 +990,28 @@ void TMainForm::BuildProjectTools()
         c_.ProjectSetupCmd();
         UpdateControls();
     });
+}
+
+void TMainForm::MakeDevCopyTab()
+{
+    auto *tab = new TDevCopyTab(ui_->MiddlePageControl);
+    auto selectedDevice = [this] { return TEIOClass::asTZRF8Element(SelectedItem(0), true); };
+    tab->SelectedDevice = selectedDevice;
+    tab->DragDevice = [this, selectedDevice](const QObject *source) -> TZRF8Element * {
+        QTreeView *tree = ui_->ProjectTreeView;
+        return source && (source == tree || source == tree->viewport()) ? selectedDevice() : nullptr;
+    };
+    connect(tab, &TDevCopyTab::modelMade, this, [this](TZRF8DeviceCopy *m) { c_.BindDeviceCopy(*m); });
+    devCopyTab_ = tab;
+    PutPage(devCopyHolder_, tab);
+    tab->LngApplyTexts();
+}
+
+TDevCopyTab *TMainForm::DevCopyTab()
+{
+    if (!devCopyTab_)
+        MakeDevCopyTab();
+    return devCopyTab_;
 }
 
 QWidget *TMainForm::AddPageHolder(const char *name)
@@ -1030,8 +1043,10 @@ void TMainForm::PutPage(QWidget *&holder, QWidget *page)
 void TMainForm::ProjectToolsApplyTexts()
 {
     QTabWidget *pages = ui_->MiddlePageControl;
-    pages->setTabText(pages->indexOf(devCopyTab_), LngText("DeviceCopyTab/Title"));
-    devCopyTab_->LngApplyTexts();
+    pages->setTabText(pages->indexOf(devCopyTab_ ? static_cast<QWidget *>(devCopyTab_) : devCopyHolder_),
+                      LngText("DeviceCopyTab/Title"));
+    if (devCopyTab_)
+        devCopyTab_->LngApplyTexts();
     MenuProject->setTitle(LngText("MainMenu/Project/Title"));
     SetText(MenuProjectSetup, LngText("MainMenu/Project/Setup"));
 }
@@ -1107,6 +1122,8 @@ void TMainForm::BuildLinksTab()
         // A page chosen for the first time is made first.
         if (QWidget *chosen = ui_->MiddlePageControl->widget(index); chosen && chosen == rfRangeHolder_)
             MakeRfRangeTab();
+        else if (chosen && chosen == devCopyHolder_)
+            MakeDevCopyTab();
         const QWidget *page = ui_->MiddlePageControl->widget(index);
         const int mode = page == ui_->InfoTab          ? ViewModes::Info
                          : page == linksTab_           ? ViewModes::Links
@@ -1440,7 +1457,7 @@ void TMainForm::ViewModeSet(int mode, int direction)
     else if (p.mode == ViewModes::Search)
         pages->setCurrentWidget(searchTab_);
     else if (p.mode == ViewModes::DevCopy)
-        pages->setCurrentWidget(devCopyTab_);
+        pages->setCurrentWidget(DevCopyTab());
     ui_->ProjectTreeView->setVisible(p.projectTree);
     ui_->LeftTreeView->setVisible(p.leftTree);
     ui_->RightTreesPanel->setVisible(p.rightSide);

@@ -73,8 +73,8 @@ public:
     QTimer *ElementsProcessTimer = nullptr;
     TComDrvStatusForm *StatusForm() const { return statusForm_; }
     TLinksTab *LinksTab() const { return linksTab_; }
-    // The RF range page is built when it is first shown or asked for (a blank page holds its
-    // place and title until then).
+    // The RF range and device copy pages are built when they are first shown or asked for (a
+    // blank page holds their place and title until then).
     TRfRangeTab *RfRangeTab();
     // The search tab, and the listening window while it is open (null otherwise).
     TSearchTab *SearchTab() const { return searchTab_; }
@@ -89,7 +89,7 @@ public:
     void HeardDeviceDrop(int32_t id);
     // The Develop menu, the developer panel and the developer popup items.
     TDevFunctions *DevFunctions() const { return devFunctions_; }
-    TDevCopyTab *DevCopyTab() const { return devCopyTab_; }
+    TDevCopyTab *DevCopyTab();
     TCommLogTab *CommLogTab() const { return commLogTab_; }
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
@@ -162,6 +162,7 @@ private:
     void BuildLinksTab();
     void BuildRfRangeTab();
     void MakeRfRangeTab();
+    void MakeDevCopyTab();
     // A blank page of the middle page control that holds a page's place until it is made.
     QWidget *AddPageHolder(const char *name);
     // The made page takes the holder's place and title (and its being shown, when it is).
@@ -222,6 +223,7 @@ private:
     QPointer<TIdentForm> identForm_;
     // The device copy tab and the project menu (project settings).
     TDevCopyTab *devCopyTab_ = nullptr;
+    QWidget *devCopyHolder_ = nullptr;
     QMenu *MenuProject = nullptr;
     QAction *MenuProjectSetup = nullptr;
     TCommLogTab *commLogTab_ = nullptr;

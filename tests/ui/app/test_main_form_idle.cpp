@@ -10,6 +10,7 @@
 #include "app/ui/MainForm.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devcopy/ui/DevCopyTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "project/ProjectFile.h"
@@ -174,41 +175,60 @@ TEST_F(MainFormIdle, TheHiddenRfRangePageIsBuiltWhenItFirstShows)
     Quit();
 }
 
-// Nor is the page made before it is wanted: a blank page keeps its place and title among the
-// tabs, and the user's first choice of the tab makes the page in that place, shows it and
-// switches the view mode, the tabs' order and titles as they were.
-TEST_F(MainFormIdle, TheRfRangePageIsMadeWhenItsTabIsFirstChosen)
+// Nor are the RF range and device copy pages made before they are wanted: a blank page keeps
+// each one's place and title among the tabs, and the user's first choice of the tab makes the
+// page in that place, shows it and switches the view mode, the tabs' order and titles as they
+// were.
+TEST_F(MainFormIdle, TheRfRangeAndDeviceCopyPagesAreMadeWhenTheirTabsAreFirstChosen)
 {
     Start({});
     auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
     ASSERT_NE(pages, nullptr);
-    EXPECT_EQ(Form().findChild<TRfRangeTab *>(), nullptr);
-    QStringList titles;
-    for (int i = 0; i < pages->count(); ++i)
-        titles << pages->tabText(i);
-    const int index = int(titles.indexOf(LngText("RFRange/Title")));
-    ASSERT_GE(index, 0);
-
-    pages->setCurrentIndex(index); // what a click on the tab does
-    auto *page = Form().findChild<TRfRangeTab *>();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(pages->widget(index), page);
-    EXPECT_EQ(pages->currentWidget(), page);
-    EXPECT_EQ(C().Trees.ViewMode, ViewModes::RfRange);
-    QStringList after;
-    for (int i = 0; i < pages->count(); ++i)
-        after << pages->tabText(i);
-    EXPECT_EQ(after, titles);
-    EXPECT_EQ(Form().RfRangeTab(), page);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(page->Model().SetUp);
-    // Back on the first page and again on this one: the same page.
-    pages->setCurrentIndex(0);
-    EXPECT_EQ(C().Trees.ViewMode, ViewModes::Info);
-    pages->setCurrentIndex(index);
-    EXPECT_EQ(Form().findChildren<TRfRangeTab *>().size(), 1);
-    EXPECT_EQ(C().Trees.ViewMode, ViewModes::RfRange);
+    auto titles = [&] {
+        QStringList out;
+        for (int i = 0; i < pages->count(); ++i)
+            out << pages->tabText(i);
+        return out;
+    };
+    auto made = [&](const char *className) {
+        QList<QWidget *> out;
+        for (QWidget *w : Form().findChildren<QWidget *>())
+            if (w->inherits(className))
+                out << w;
+        return out;
+    };
+    const QStringList before = titles();
+    const struct {
+        const char *title;
+        const char *className;
+        int mode;
+    } cases[] = {{"RFRange/Title", "TRfRangeTab", ViewModes::RfRange},
+                 {"DeviceCopyTab/Title", "TDevCopyTab", ViewModes::DevCopy}};
+    for (const auto &c : cases)
+        EXPECT_TRUE(made(c.className).isEmpty()) << c.className;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.className);
+        const int index = int(before.indexOf(LngText(QLatin1String(c.title))));
+        ASSERT_GE(index, 0);
+        pages->setCurrentIndex(index); // what a click on the tab does
+        const QList<QWidget *> page = made(c.className);
+        ASSERT_EQ(page.size(), 1);
+        EXPECT_EQ(pages->widget(index), page[0]);
+        EXPECT_EQ(pages->currentWidget(), page[0]);
+        EXPECT_EQ(C().Trees.ViewMode, c.mode);
+        EXPECT_EQ(titles(), before);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page[0]->isVisible());
+        // Back on the first page and again on this one: the same page.
+        pages->setCurrentIndex(0);
+        EXPECT_EQ(C().Trees.ViewMode, ViewModes::Info);
+        pages->setCurrentIndex(index);
+        EXPECT_EQ(made(c.className), page);
+        EXPECT_EQ(C().Trees.ViewMode, c.mode);
+    }
+    EXPECT_EQ(static_cast<QWidget *>(Form().RfRangeTab()), made("TRfRangeTab").value(0));
+    EXPECT_TRUE(Form().RfRangeTab()->Model().SetUp);
+    EXPECT_EQ(static_cast<QWidget *>(Form().DevCopyTab()), made("TDevCopyTab").value(0));
     Quit();
 }
 
