@@ -6,6 +6,7 @@
 #include "devices/dali/DaliFlashCfg.h"
 #include "devices/dali/DaliSearch.h"
 #include "model/AppSetup.h"
+#include "ui_DaliGroupsTab.h"
 
 #include <QAbstractListModel>
 #include <QComboBox>
@@ -81,53 +82,26 @@ QString T(const char *path) { return LngText(QLatin1String(path)); }
 } // namespace
 
 TDaliGroupsTab::TDaliGroupsTab(TDALISEARCH &search, bool online, QWidget *parent)
-    : QWidget(parent), search_(search), model_(search), online_(online)
+    : QWidget(parent), ui_(std::make_unique<Ui::TDaliGroupsTab>()), search_(search), model_(search), online_(online)
 {
-    setObjectName(QStringLiteral("tsGroups"));
-    auto makeList = [this](TColumn &c, const QString &suffix, int tag) {
-        c.label = new QLabel(this);
-        c.label->setObjectName(QStringLiteral("Group%1Label").arg(suffix));
-        c.view = new QListView(this);
-        c.view->setObjectName(QStringLiteral("Group%1List").arg(suffix));
-        c.view->setProperty("tag", tag);
-        c.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        c.view->setSelectionMode(QAbstractItemView::SingleSelection);
-        c.view->setContextMenuPolicy(Qt::CustomContextMenu);
-        c.view->setAutoFillBackground(true);
-        c.view->setMinimumHeight(44);
-        c.rows = new TDaliGroupListModel(c.view);
-        c.view->setModel(c.rows);
-        // The list last worked in keeps the switch panel when the focus moves on.
-        auto touched = [this, tag] {
-            if (filling_)
-                return;
-            shortPanel_->setProperty("tag", tag);
-            ControlsUpdate();
-        };
-        connect(c.view->selectionModel(), &QItemSelectionModel::currentChanged, this, touched);
-        connect(c.view, &QAbstractItemView::pressed, this, touched);
-        connect(c.view, &QListView::doubleClicked, this, [this, &c](const QModelIndex &i) {
-            const int32_t slot = i.data(Qt::UserRole).toInt();
-            if (OpenLampEdit)
-                OpenLampEdit(slot, 0x06000000u);
-            afterChange();
-            (void)c;
-        });
-        connect(c.view, &QWidget::customContextMenuRequested, this, [this, &c](const QPoint &p) {
-            const QModelIndex i = c.view->indexAt(p);
-            if (i.isValid())
-                LampPopupAt(i.data(Qt::UserRole).toInt(), c.view->viewport()->mapToGlobal(p));
-        });
-    };
-    auto *main = new QHBoxLayout(this);
-    auto *left = new QVBoxLayout;
-    makeList(x_, QStringLiteral("X"), 9);
-    left->addWidget(x_.label);
-    left->addWidget(x_.view, 1);
-    assignCombo_ = new QComboBox(this);
-    assignCombo_->setObjectName(QStringLiteral("DebugAssignGtoDevCombo"));
-    assignCombo_->addItems({QStringLiteral("Assign groups to device "), QStringLiteral("G0-G3"),
-                            QStringLiteral("G4-G7"), QStringLiteral("G8-G11"), QStringLiteral("G12-G15")});
+    ui_->setupUi(this);
+    x_.label = ui_->GroupXLabel;
+    x_.view = ui_->GroupXList;
+    cols_ = {
+        {{ui_->Group0Box, ui_->Group0Label, ui_->Group0List, nullptr, ui_->Group0AddButton, ui_->Group0DelButton},
+         {ui_->Group1Box, ui_->Group1Label, ui_->Group1List, nullptr, ui_->Group1AddButton, ui_->Group1DelButton},
+         {ui_->Group2Box, ui_->Group2Label, ui_->Group2List, nullptr, ui_->Group2AddButton, ui_->Group2DelButton},
+         {ui_->Group3Box, ui_->Group3Label, ui_->Group3List, nullptr, ui_->Group3AddButton, ui_->Group3DelButton}}};
+    connectList(x_);
+    for (TColumn &c : cols_) {
+        connectList(c);
+        for (QToolButton *b : {c.add, c.del})
+            connect(b, &QToolButton::clicked, this, [this, b] {
+                if (model_.GroupButton(b->property("tag").toUInt()))
+                    afterChange();
+            });
+    }
+    assignCombo_ = ui_->DebugAssignGtoDevCombo;
     assignCombo_->hide();
     connect(assignCombo_, &QComboBox::activated, this, [this](int k) {
         if (k < 1)
@@ -137,42 +111,46 @@ TDaliGroupsTab::TDaliGroupsTab(TDALISEARCH &search, bool online, QWidget *parent
         model_.ServiceAssign(k);
         afterChange();
     });
-    left->addWidget(assignCombo_);
-    main->addLayout(left, 2);
-    auto *right = new QVBoxLayout;
-    for (int32_t ch = 0; ch < TDaliGroupsModel::Columns; ++ch) {
-        TColumn &c = cols_[size_t(ch)];
-        c.box = new QWidget(this);
-        makeList(c, QString::number(ch), 10 + ch);
-        c.label->setParent(c.box);
-        c.view->setParent(c.box);
-        // The channel's ">>" and "<<" beside its caption, its list under them.
-        auto *v = new QVBoxLayout(c.box);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(2);
-        auto *head = new QHBoxLayout;
-        c.add = new QToolButton(c.box);
-        c.add->setText(QStringLiteral(">>"));
-        c.add->setObjectName(QStringLiteral("Group%1AddButton").arg(ch));
-        c.del = new QToolButton(c.box);
-        c.del->setText(QStringLiteral("<<"));
-        c.del->setObjectName(QStringLiteral("Group%1DelButton").arg(ch));
-        for (QToolButton *b : {c.add, c.del}) {
-            b->setMinimumWidth(32);
-            head->addWidget(b);
-            connect(b, &QToolButton::clicked, this, [this, b] {
-                if (model_.GroupButton(b->property("tag").toUInt()))
-                    afterChange();
-            });
-        }
-        head->addWidget(c.label, 1);
-        v->addLayout(head);
-        v->addWidget(c.view, 1);
-        right->addWidget(c.box, 1);
-    }
-    main->addLayout(right, 3);
     cols_[0].label->installEventFilter(this);
+    buildShortPanel();
+    lampMenu_ = new QMenu(this);
+    lampMenu_->setObjectName(QStringLiteral("LampPopupMenu"));
+    groupMenu_ = new QMenu(this);
+    groupMenu_->setObjectName(QStringLiteral("GroupPopupMenu"));
+    ApplyTexts();
+}
 
+void TDaliGroupsTab::connectList(TColumn &c)
+{
+    c.rows = new TDaliGroupListModel(c.view);
+    c.view->setModel(c.rows);
+    // The list last worked in keeps the switch panel when the focus moves on.
+    const int tag = c.view->property("tag").toInt();
+    auto touched = [this, tag] {
+        if (filling_)
+            return;
+        shortPanel_->setProperty("tag", tag);
+        ControlsUpdate();
+    };
+    connect(c.view->selectionModel(), &QItemSelectionModel::currentChanged, this, touched);
+    connect(c.view, &QAbstractItemView::pressed, this, touched);
+    connect(c.view, &QListView::doubleClicked, this, [this](const QModelIndex &i) {
+        const int32_t slot = i.data(Qt::UserRole).toInt();
+        if (OpenLampEdit)
+            OpenLampEdit(slot, 0x06000000u);
+        afterChange();
+    });
+    QListView *view = c.view;
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &p) {
+        const QModelIndex i = view->indexAt(p);
+        if (i.isValid())
+            LampPopupAt(i.data(Qt::UserRole).toInt(), view->viewport()->mapToGlobal(p));
+    });
+}
+
+// The switch panel stands over the selected row of a list, outside the layout.
+void TDaliGroupsTab::buildShortPanel()
+{
     shortPanel_ = new QFrame(this);
     shortPanel_->setObjectName(QStringLiteral("ShortPanel"));
     shortPanel_->setAutoFillBackground(true);
@@ -192,12 +170,6 @@ TDaliGroupsTab::TDaliGroupsTab(TDALISEARCH &search, bool online, QWidget *parent
     shortPopup_ = mk("ShortPopupBtn", QStringLiteral("..."));
     shortBlink_ = mk("ShortBlinkBtn", QStringLiteral("*"));
     shortPanel_->hide();
-
-    lampMenu_ = new QMenu(this);
-    lampMenu_->setObjectName(QStringLiteral("LampPopupMenu"));
-    groupMenu_ = new QMenu(this);
-    groupMenu_->setObjectName(QStringLiteral("GroupPopupMenu"));
-    ApplyTexts();
 }
 
 TDaliGroupsTab::~TDaliGroupsTab() = default;

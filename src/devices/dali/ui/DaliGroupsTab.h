@@ -1,7 +1,8 @@
 // The groups tab of the DALI window (`tsGroups`): the gear no dimming channel drives on the left,
 // one column per valid channel 0-3 with the gear its group holds, ">>" and "<<" to move the
 // selected gear into or out of a channel's group, the small switch panel over the selected row
-// (OFF, ON, "...", flash) and the lamp and group menus. A view over TDaliGroupsModel.
+// (OFF, ON, "...", flash) and the lamp and group menus. A view over TDaliGroupsModel; its lists
+// and buttons are laid out in DaliGroupsTab.ui, the switch panel and the menus are made here.
 #pragma once
 
 #include "devices/dali/DaliGroups.h"
@@ -9,7 +10,11 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
+namespace Ui {
+class TDaliGroupsTab;
+}
 class QComboBox;
 class QDialog;
 class QFrame;
@@ -66,12 +71,16 @@ private:
     {
         return list == TDaliGroupsModel::Unassigned ? x_ : cols_[size_t(list)];
     }
+    // The list's rows and what a click, a double click and a right click on it do.
+    void connectList(TColumn &c);
+    void buildShortPanel();
     int32_t focusedList() const;
     void shortBtnClick(QToolButton *b);
     void lampCommand(int32_t slot, uint32_t cmd);
     void serviceAssignOpen();
     void afterChange();
 
+    std::unique_ptr<Ui::TDaliGroupsTab> ui_;
     TDALISEARCH &search_;
     TDaliGroupsModel model_;
     bool online_;
