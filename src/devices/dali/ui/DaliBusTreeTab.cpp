@@ -5,6 +5,7 @@
 #include "base/ui/PictureList.h"
 #include "devices/dali/DaliSearch.h"
 #include "devices/dali/ui/DaliGroupsTab.h"
+#include "ui_DaliBusTreeTab.h"
 
 #include <QAbstractItemModel>
 #include <QFrame>
@@ -138,24 +139,13 @@ public:
 };
 
 TDaliBusTreeTab::TDaliBusTreeTab(TDALISEARCH &search, TDaliGroupsTab *menus, QWidget *parent)
-    : QWidget(parent), search_(search), model_(search), menus_(menus)
+    : QWidget(parent), ui_(std::make_unique<Ui::TDaliBusTreeTab>()), search_(search), model_(search), menus_(menus)
 {
-    setObjectName(QStringLiteral("tsSvetlo"));
-    auto *main = new QHBoxLayout(this);
-    treeGroup_ = new QGroupBox(this);
-    treeGroup_->setObjectName(QStringLiteral("LampEditTreeGroup"));
-    auto *tl = new QVBoxLayout(treeGroup_);
-    tree_ = new QTreeView(treeGroup_);
-    tree_->setObjectName(QStringLiteral("LampEditTree"));
-    tree_->setHeaderHidden(true);
-    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tree_->setItemsExpandable(false); // nodes never collapse
-    tree_->setRootIsDecorated(false);
-    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui_->setupUi(this);
+    treeGroup_ = ui_->LampEditTreeGroup;
+    tree_ = ui_->LampEditTree;
     treeModel_ = new TDaliBusItemModel(tree_);
     tree_->setModel(treeModel_);
-    tl->addWidget(tree_);
-    main->addWidget(treeGroup_, 2);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &i) {
         if (selecting_ || !i.isValid())
             return;
@@ -163,99 +153,66 @@ TDaliBusTreeTab::TDaliBusTreeTab(TDALISEARCH &search, TDaliGroupsTab *menus, QWi
         LampStateGridUpdate();
     });
     connect(tree_, &QWidget::customContextMenuRequested, this, &TDaliBusTreeTab::treeContextMenu);
-
-    stateGroup_ = new QGroupBox(this);
-    stateGroup_->setObjectName(QStringLiteral("LampEditStateGroup"));
-    auto *sl = new QVBoxLayout(stateGroup_);
-    statePanel_ = new QFrame(stateGroup_);
-    statePanel_->setObjectName(QStringLiteral("LampEditStatePanel"));
-    statePanel_->setAutoFillBackground(true);
-    auto *pl = new QVBoxLayout(statePanel_);
-    auto *bar = new QWidget(statePanel_);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto *bl = new QHBoxLayout(bar);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(2);
-    auto tool = [&](const char *name, int tag) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(name));
-        b->setProperty("tag", tag);
-        bl->addWidget(b);
+    stateGroup_ = ui_->LampEditStateGroup;
+    statePanel_ = ui_->LampEditStatePanel;
+    readAll_ = ui_->LampEditReadAllToolButton;
+    advance_ = ui_->LampEditAdvanceButton;
+    for (QToolButton *b : {ui_->LampEditAPCOFFButton, ui_->LampEditAPCMinButton, ui_->LampEditAPC25Button,
+                           ui_->LampEditAPC50Button, ui_->LampEditAPC75Button, ui_->LampEditAPCMAXButton}) {
+        const int tag = b->property("tag").toInt();
         connect(b, &QToolButton::clicked, this, [this, tag] {
             model_.ArcPower(tag);
             afterAction();
         });
-        return b;
-    };
-    tool("LampEditAPCOFFButton", 256);
-    tool("LampEditAPCMinButton", 262);
-    tool("LampEditAPC25Button", 64);
-    tool("LampEditAPC50Button", 128);
-    tool("LampEditAPC75Button", 192);
-    tool("LampEditAPCMAXButton", 261);
-    bl->addStretch(1);
-    readAll_ = new QToolButton(bar);
-    readAll_->setObjectName(QStringLiteral("LampEditReadAllToolButton"));
-    bl->addWidget(readAll_);
-    advance_ = new QToolButton(bar);
-    advance_->setObjectName(QStringLiteral("LampEditAdvanceButton"));
-    advance_->setText(QStringLiteral("*"));
-    advance_->setPopupMode(QToolButton::InstantPopup);
-    bl->addWidget(advance_);
-    pl->addWidget(bar);
+    }
+    setUpGrid();
+    connectValueButtons();
+    buildToolMenu();
+    ApplyTexts();
+}
 
-    grid_ = new QTableView(statePanel_);
-    grid_->setObjectName(QStringLiteral("LampEditStateGrid"));
+void TDaliBusTreeTab::setUpGrid()
+{
+    grid_ = ui_->LampEditStateGrid;
     gridModel_ = new TDaliGridModel(grid_);
     grid_->setModel(gridModel_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
-    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(0, 170);
     grid_->setColumnWidth(1, 50);
-    pl->addWidget(grid_, 1);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { rowSelected(); });
     connect(grid_, &QTableView::doubleClicked, this, [this] { valueAction(TDaliBusTreeModel::TSender::Grid, 0); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int c) { grid_->resizeColumnToContents(c); });
+}
 
-    auto *vl = new QHBoxLayout;
-    // Tool buttons: as wide as their texts, so six of them fit under the grid.
-    auto button = [&](const char *name) {
-        auto *b = new QToolButton(statePanel_);
-        b->setObjectName(QLatin1String(name));
-        // Never narrower than their texts (the presets show level texts): the window widens.
-        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+// The buttons under the grid: shown for the selected parameter only, as wide as their texts, so
+// six of them fit under the grid (the presets show level texts: the window widens).
+void TDaliBusTreeTab::connectValueButtons()
+{
+    query_ = ui_->LampEditUniButton0Query;
+    store_ = ui_->LampEditUniButton1Store;
+    presets_ = {ui_->LampEditUniButton2, ui_->LampEditUniButton3, ui_->LampEditUniButton4, ui_->LampEditUniButton5};
+    readState_ = ui_->LampEditReadStateButton;
+    for (QToolButton *b : {query_, store_, presets_[0], presets_[1], presets_[2], presets_[3], readState_})
         b->hide();
-        vl->addWidget(b);
-        return b;
-    };
-    query_ = button("LampEditUniButton0Query");
-    store_ = button("LampEditUniButton1Store");
     connect(query_, &QToolButton::clicked, this,
             [this] { valueAction(TDaliBusTreeModel::TSender::Query, query_->property("tag").toInt()); });
     connect(store_, &QToolButton::clicked, this,
             [this] { valueAction(TDaliBusTreeModel::TSender::Store, store_->property("tag").toInt()); });
-    for (int i = 0; i < 4; ++i) {
-        QToolButton *b = button(QStringLiteral("LampEditUniButton%1").arg(i + 2).toLatin1().constData());
-        presets_[size_t(i)] = b;
+    for (QToolButton *b : presets_)
         connect(b, &QToolButton::clicked, this,
                 [this, b] { valueAction(TDaliBusTreeModel::TSender::Preset, b->property("tag").toInt()); });
-    }
-    vl->addStretch(1);
-    readState_ = button("LampEditReadStateButton");
-    pl->addLayout(vl);
     for (QAbstractButton *b : {static_cast<QAbstractButton *>(readAll_), static_cast<QAbstractButton *>(readState_)})
         connect(b, &QAbstractButton::clicked, this, [this] {
             model_.ReadAll();
             afterAction();
         });
-    sl->addWidget(statePanel_);
-    main->addWidget(stateGroup_, 4);
+}
 
+// The "*" menu: save the persistent variables, reset, the dimming curve and the colour
+// temperature (those two only where the gear has them).
+void TDaliBusTreeTab::buildToolMenu()
+{
     toolMenu_ = new QMenu(advance_);
     toolMenu_->setObjectName(QStringLiteral("LampEditToolPopupMenu"));
     QAction *save = toolMenu_->addAction(QString());
@@ -303,7 +260,6 @@ TDaliBusTreeTab::TDaliBusTreeTab(TDALISEARCH &search, TDaliGroupsTab *menus, QWi
         curveItem_->setVisible(model_.CurveItemsVisible());
     });
     advance_->setMenu(toolMenu_);
-    ApplyTexts();
 }
 
 TDaliBusTreeTab::~TDaliBusTreeTab() = default;

@@ -2,6 +2,8 @@
 // item model, the parameter grid of the selected element with its value buttons, the arc power
 // tool bar and the "*" menu (save persistent variables, reset to factory, dimming curve, colour
 // temperature). A view over TDaliBusTreeModel; the lamp and group menus are the groups tab's.
+// Its fixed layout is DaliBusTreeTab.ui; the item models, the connections and the "*" menu are
+// made here.
 #pragma once
 
 #include "devices/dali/DaliBusTree.h"
@@ -9,8 +11,12 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
+namespace Ui {
+class TDaliBusTreeTab;
+}
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -45,12 +51,16 @@ public:
     QMenu *ToolMenu() const { return toolMenu_; }
 
 private:
+    void setUpGrid();
+    void connectValueButtons();
+    void buildToolMenu();
     void treeContextMenu(const QPoint &pos);
     void valueAction(TDaliBusTreeModel::TSender sender, int32_t tag);
     void rowSelected();
     void afterAction();
     int32_t selectedOpcode() const;
 
+    std::unique_ptr<Ui::TDaliBusTreeTab> ui_;
     TDALISEARCH &search_;
     TDaliBusTreeModel model_;
     TDaliGroupsTab *menus_;
