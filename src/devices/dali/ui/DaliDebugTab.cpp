@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "devices/dali/DaliSearch.h"
+#include "ui_DaliDebugTab.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,114 +28,95 @@ QString T(const char *path) { return LngText(QLatin1String(path)); }
 
 QString hx(uint64_t v, int digits) { return QStringLiteral("%1").arg(v, digits, 16, QLatin1Char('0')).toUpper(); }
 
-QLineEdit *HexEdit(const char *name, int digits, const char *text, QWidget *parent)
+// An edit of hex digits in a fixed-width font, wide enough for all of them.
+void SetUpHexEdit(QLineEdit *e, int digits, const char *text)
 {
-    auto *e = new QLineEdit(QLatin1String(text), parent);
-    e->setObjectName(QLatin1String(name));
+    e->setText(QLatin1String(text));
     e->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,%1}").arg(digits)), e));
     e->setFont(QFont(QStringLiteral("monospace")));
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(digits + 2, QLatin1Char('F'))));
-    return e;
 }
 
 } // namespace
 
-TDaliDebugTab::TDaliDebugTab(TDALISEARCH &search, QWidget *parent) : QWidget(parent), search_(search)
+TDaliDebugTab::TDaliDebugTab(TDALISEARCH &search, QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TDaliDebugTab>()), search_(search)
 {
-    setObjectName(QStringLiteral("tsDbgRCache"));
-    auto *main = new QVBoxLayout(this);
+    ui_->setupUi(this);
     // The tools under the machine's state line: its caption follows the machine on every tick.
-    stateGroup_ = new QGroupBox(this);
-    stateGroup_->setObjectName(QStringLiteral("dbgStateGroup"));
-    auto *tools = new QHBoxLayout(stateGroup_);
-    auto button = [&](const char *name, const QString &text, bool keepsDown) {
-        auto *b = new QPushButton(text, stateGroup_);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        b->setCheckable(keepsDown);
-        tools->addWidget(b);
-        return b;
-    };
-    QPushButton *m6rd = button("dbgMem6ReadBtn", T("DALIConfig/DbgMem6Read"), false);
-    QPushButton *m6wr = button("dbgMem6WriteBtn", T("DALIConfig/DbgMem6Write"), false);
-    m6rd->setToolTip(T("DALIConfig/DbgMem6ReadHint"));
-    m6wr->setToolTip(T("DALIConfig/DbgMem6WriteHint"));
-    tools->addSpacing(12);
-    rcacheBtn_ = button("dbgRCacheRefreshBtn", T("DALIConfig/DbgShowRCache"), true);
-    logBtn_ = button("dbgShowLogBtn", T("DALIConfig/DbgShowLog"), true);
-    cmdBtn_ = button("dbgShowCmdBtn", T("DALIConfig/DbgShowCmd"), true);
-    tools->addStretch(1);
-    main->addWidget(stateGroup_);
-
+    stateGroup_ = ui_->dbgStateGroup;
+    rcacheBtn_ = ui_->dbgRCacheRefreshBtn;
+    logBtn_ = ui_->dbgShowLogBtn;
+    cmdBtn_ = ui_->dbgShowCmdBtn;
     // The driver command: its bytes as hex, presets, the reference lists of its fields.
-    topPanel_ = new QWidget(this);
-    topPanel_->setObjectName(QStringLiteral("dbgTopPanel"));
-    auto *topLay = new QVBoxLayout(topPanel_);
-    topLay->setContentsMargins(0, 0, 0, 0);
-    auto *group = new QGroupBox(T("DALIConfig/DbgCmdGroup"), topPanel_);
-    group->setObjectName(QStringLiteral("dbgCmdGroup"));
-    topLay->addWidget(group);
-    auto *g = new QGridLayout(group);
-    hexEdit_ = HexEdit("dbgCmdHEXEdit", 24, TDaliDbgCmdEditor::DefaultCommand, group);
-    presets_ = new QComboBox(group);
-    presets_->setObjectName(QStringLiteral("dbgCmdHEXPresetCombo"));
-    for (const TDaliDbgChoice &p : TDaliDbgCmdEditor::Presets())
-        presets_->addItem(p.Text);
-    presets_->setCurrentIndex(-1);
-    presets_->setPlaceholderText(T("DALIConfig/DbgCmdPresets"));
-    // Long rows open wider than the closed list.
-    presets_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    presets_->setMinimumContentsLength(20);
-    presets_->view()->setMinimumWidth(presets_->view()->sizeHintForColumn(0) + 20);
-    auto *send = new QPushButton(T("DALIConfig/DbgCmdSend"), group);
-    send->setObjectName(QStringLiteral("dbgCmdButton"));
-    send->setAutoDefault(false);
-    send->setToolTip(T("DALIConfig/DbgCmdSendHint"));
-    auto *wrFwd = new QPushButton(T("DALIConfig/DbgWrRCacheFwd"), group);
-    wrFwd->setObjectName(QStringLiteral("dbgWrRCacheBtn"));
-    wrFwd->setAutoDefault(false);
-    wrFwd->setToolTip(T("DALIConfig/DbgWrRCacheFwdHint"));
-    for (QPushButton *b : {send, wrFwd})
-        b->setMinimumWidth(b->sizeHint().width()); // the lists give way first
-    dataEdit_ = HexEdit("dbgCmdDataEdit", 16, TDaliDbgCmdEditor::DefaultData, group);
-    g->addWidget(hexEdit_, 0, 0, 1, 3);
-    g->addWidget(presets_, 0, 3, 1, 3);
-    g->addWidget(send, 0, 6);
-    g->addWidget(wrFwd, 0, 7);
-    static const char *const names[TDaliDbgCmdEditor::Count] = {
-        "dbgCmdTypeCombo", "dbgCmd0IndexCombo", "dbgCMD1Combo", "dbgCMD2Combo", "dbgCmdReadRCacheCombo",
-        "dbgCmd4Combo",    "dbgCMD5Combo",      "dbgCMD6Combo", "dbgCmd7Combo"};
-    for (int k = 0; k < TDaliDbgCmdEditor::Count; ++k) {
-        auto *c = new QComboBox(group);
-        c->setObjectName(QLatin1String(names[k]));
-        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        c->setMinimumContentsLength(6);
-        combos_[k] = c;
-        g->addWidget(c, 1 + k / 5, k % 5 + (k >= 5 ? 1 : 0));
-        connect(c, &QComboBox::activated, this, [this, k](int row) { comboChosen(k, row); });
-    }
-    g->addWidget(dataEdit_, 2, 0);
-    g->setColumnStretch(8, 1);
-    main->addWidget(topPanel_);
+    topPanel_ = ui_->dbgTopPanel;
+    hexEdit_ = ui_->dbgCmdHEXEdit;
+    dataEdit_ = ui_->dbgCmdDataEdit;
+    presets_ = ui_->dbgCmdHEXPresetCombo;
+    combos_[0] = ui_->dbgCmdTypeCombo;
+    combos_[1] = ui_->dbgCmd0IndexCombo;
+    combos_[2] = ui_->dbgCMD1Combo;
+    combos_[3] = ui_->dbgCMD2Combo;
+    combos_[4] = ui_->dbgCmdReadRCacheCombo;
+    combos_[5] = ui_->dbgCmd4Combo;
+    combos_[6] = ui_->dbgCMD5Combo;
+    combos_[7] = ui_->dbgCMD6Combo;
+    combos_[8] = ui_->dbgCmd7Combo;
+    grid_ = ui_->dbgRCacheGrid;
+    setTexts();
+    setUpCommand();
     topPanel_->hide();
     fillCombos();
-
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("dbgRCacheGrid"));
     grid_->setColumnCount(4);
-    grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(0, 60);
     grid_->setColumnWidth(1, 180);
     grid_->setColumnWidth(2, 150);
-    main->addWidget(grid_, 1);
     grid_->hide();
-    main->addStretch(0);
+    buildLogPanel();
+    connectTools();
+    search_.dbgCmdEdit(20, 0, hexEdit_->text());
+}
 
-    // The log lives beside the pages so it stays in sight whichever page is open.
+TDaliDebugTab::~TDaliDebugTab() = default;
+
+void TDaliDebugTab::setTexts()
+{
+    ui_->dbgMem6ReadBtn->setText(T("DALIConfig/DbgMem6Read"));
+    ui_->dbgMem6WriteBtn->setText(T("DALIConfig/DbgMem6Write"));
+    ui_->dbgMem6ReadBtn->setToolTip(T("DALIConfig/DbgMem6ReadHint"));
+    ui_->dbgMem6WriteBtn->setToolTip(T("DALIConfig/DbgMem6WriteHint"));
+    rcacheBtn_->setText(T("DALIConfig/DbgShowRCache"));
+    logBtn_->setText(T("DALIConfig/DbgShowLog"));
+    cmdBtn_->setText(T("DALIConfig/DbgShowCmd"));
+    ui_->dbgCmdGroup->setTitle(T("DALIConfig/DbgCmdGroup"));
+    presets_->setPlaceholderText(T("DALIConfig/DbgCmdPresets"));
+    ui_->dbgCmdButton->setText(T("DALIConfig/DbgCmdSend"));
+    ui_->dbgCmdButton->setToolTip(T("DALIConfig/DbgCmdSendHint"));
+    ui_->dbgWrRCacheBtn->setText(T("DALIConfig/DbgWrRCacheFwd"));
+    ui_->dbgWrRCacheBtn->setToolTip(T("DALIConfig/DbgWrRCacheFwdHint"));
+}
+
+// The command's edits and presets; its reference lists choose the fields.
+void TDaliDebugTab::setUpCommand()
+{
+    SetUpHexEdit(hexEdit_, 24, TDaliDbgCmdEditor::DefaultCommand);
+    for (const TDaliDbgChoice &p : TDaliDbgCmdEditor::Presets())
+        presets_->addItem(p.Text);
+    presets_->setCurrentIndex(-1);
+    // Long rows open wider than the closed list.
+    presets_->view()->setMinimumWidth(presets_->view()->sizeHintForColumn(0) + 20);
+    for (QPushButton *b : {ui_->dbgCmdButton, ui_->dbgWrRCacheBtn})
+        b->setMinimumWidth(b->sizeHint().width()); // the lists give way first
+    SetUpHexEdit(dataEdit_, 16, TDaliDbgCmdEditor::DefaultData);
+    for (int k = 0; k < TDaliDbgCmdEditor::Count; ++k)
+        connect(combos_[k], &QComboBox::activated, this, [this, k](int row) { comboChosen(k, row); });
+}
+
+// The log lives beside the pages so it stays in sight whichever page is open.
+void TDaliDebugTab::buildLogPanel()
+{
     logPanel_ = new QWidget(this);
     logPanel_->setObjectName(QStringLiteral("dbgLogPanel"));
     auto *logLay = new QVBoxLayout(logPanel_);
@@ -151,9 +133,12 @@ TDaliDebugTab::TDaliDebugTab(TDALISEARCH &search, QWidget *parent) : QWidget(par
     logLay->addWidget(perVarLabel_);
     logLay->addWidget(logMemo_, 1);
     logPanel_->hide();
+}
 
-    connect(m6rd, &QPushButton::clicked, this, [this] { search_.DaliACMB2.ReadFromDevice(); });
-    connect(m6wr, &QPushButton::clicked, this, [this] { search_.DaliACMB2.WriteToDevice(); });
+void TDaliDebugTab::connectTools()
+{
+    connect(ui_->dbgMem6ReadBtn, &QPushButton::clicked, this, [this] { search_.DaliACMB2.ReadFromDevice(); });
+    connect(ui_->dbgMem6WriteBtn, &QPushButton::clicked, this, [this] { search_.DaliACMB2.WriteToDevice(); });
     // The three views stay shown once asked for.
     connect(rcacheBtn_, &QPushButton::clicked, this, [this] {
         rcacheBtn_->setChecked(true);
@@ -178,12 +163,11 @@ TDaliDebugTab::TDaliDebugTab(TDALISEARCH &search, QWidget *parent) : QWidget(par
         hexEdit_->setText(TDaliDbgCmdEditor::PresetCommand(presets_->itemText(row)));
         presets_->setCurrentIndex(-1);
     });
-    connect(send, &QPushButton::clicked, this, [this] { search_.dbgProcess(true); });
-    connect(wrFwd, &QPushButton::clicked, this, [this] {
+    connect(ui_->dbgCmdButton, &QPushButton::clicked, this, [this] { search_.dbgProcess(true); });
+    connect(ui_->dbgWrRCacheBtn, &QPushButton::clicked, this, [this] {
         if (search_.RCFWDWriteByStr(hexEdit_->text()) && Changed)
             Changed();
     });
-    search_.dbgCmdEdit(20, 0, hexEdit_->text());
 }
 
 void TDaliDebugTab::showLog()

@@ -8,7 +8,11 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
+namespace Ui {
+class TDaliDebugTab;
+}
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -22,6 +26,7 @@ class TDaliDebugTab : public QWidget {
     Q_OBJECT
 public:
     TDaliDebugTab(TDALISEARCH &search, QWidget *parent = nullptr);
+    ~TDaliDebugTab() override;
 
     // The log and the PerVarChanged line: the window places it beside its pages; hidden until
     // the log is asked for.
@@ -36,10 +41,15 @@ public:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void setTexts();
+    void setUpCommand();
+    void buildLogPanel();
+    void connectTools();
     void showLog();
     void comboChosen(int list, int row);
     void fillCombos();
 
+    std::unique_ptr<Ui::TDaliDebugTab> ui_;
     TDALISEARCH &search_;
     TDaliDbgCmdEditor editor_;
     QTableWidget *grid_ = nullptr;
