@@ -103,6 +103,23 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
       link_(std::move(link))
 {
     ui_->setupUi(this);
+    placeSearchPanel();
+    addPages();
+    RunDialog = [](QDialog &d) { return d.exec(); };
+    addrPanel_->cellClicked = [this](int32_t slot, const QPoint &at) { groupsTab_->LampPopupAt(slot, at); };
+    ui_->BtnsPanel->installEventFilter(this);
+    applyTexts();
+    connectButtons();
+    search_->SetSearchState(0);
+    GroupListsUpdate();
+    makeTimers();
+    InitDialog();
+    if (online_)
+        timer_->start();
+}
+
+void TDaliCfgForm::placeSearchPanel()
+{
     addrPanel_ = new TDaliAddrPanel(ui_->SearchAddrUsedHost);
     addrPanel_->search = search_.get();
     ui_->SearchAddrUsedLayout->addWidget(addrPanel_);
@@ -115,13 +132,17 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     red.setColor(QPalette::Window, QColor(0xFF, 0x60, 0x60));
     ui_->SearchMsgPanel->setPalette(red);
     // Offline the search panel is hidden and nothing is sent.
-    ui_->SensPanel->setVisible(online);
+    ui_->SensPanel->setVisible(online_);
     // The controller's raw state bytes are for the service engineer and the developer.
-    ui_->DbgDaliACState->setVisible(online && (AppSetup.DbgMode || IsDbgFcnEnabled()));
+    ui_->DbgDaliACState->setVisible(online_ && (AppSetup.DbgMode || IsDbgFcnEnabled()));
     // The machine's state line, shown by the developer's double click on the button panel.
     ui_->DebugStateLabel->hide();
+}
 
-    groupsTab_ = new TDaliGroupsTab(*search_, online, ui_->PageControl);
+// The groups and bus pages, the console for debug mode and the developers' pages.
+void TDaliCfgForm::addPages()
+{
+    groupsTab_ = new TDaliGroupsTab(*search_, online_, ui_->PageControl);
     ui_->PageControl->addTab(groupsTab_, T("DALIConfig/tsGroup"));
     groupsTab_->Changed = [this] {
         GroupListsUpdate();
@@ -169,11 +190,10 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
             return std::nullopt;
         return box.textValue();
     };
-    RunDialog = [](QDialog &d) { return d.exec(); };
-    addrPanel_->cellClicked = [this](int32_t slot, const QPoint &at) { groupsTab_->LampPopupAt(slot, at); };
-    ui_->BtnsPanel->installEventFilter(this);
-    applyTexts();
+}
 
+void TDaliCfgForm::connectButtons()
+{
     const auto tags = search_->SearchButtonTags();
     ui_->SearchSABtn->setProperty("tag", tags[0]);
     ui_->SearchNewBtn->setProperty("tag", tags[1]);
@@ -211,9 +231,10 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     connect(&search_->Signals, &TDaliSearchSignals::Report, this,
             [this](bool modal, const QString &text, const QString &, const QString &b1, const QString &b2,
                    const QString &b3) { showReport(modal, text, b1, b2, b3); });
+}
 
-    search_->SetSearchState(0);
-    GroupListsUpdate();
+void TDaliCfgForm::makeTimers()
+{
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("AutomatTimer"));
     timer_->setInterval(200);
@@ -234,9 +255,6 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
         if (e == element_ && answerTimer_->isActive())
             QTimer::singleShot(0, this, &TDaliCfgForm::answerLook);
     });
-    InitDialog();
-    if (online_)
-        timer_->start();
 }
 
 TDaliCfgForm::~TDaliCfgForm() = default;

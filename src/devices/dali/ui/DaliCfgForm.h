@@ -77,7 +77,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeSearchPanel();
+    void addPages();
     void applyTexts();
+    void connectButtons();
+    void makeTimers();
     void buildAdvanceMenu();
     void searchBtnClick(QAbstractButton *b);
     void searchAction(int32_t tag);

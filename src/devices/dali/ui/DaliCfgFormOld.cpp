@@ -40,9 +40,26 @@ TDaliCfgFormOld::TDaliCfgFormOld(TZRF8Element *element, bool online, QWidget *pa
     ui_->SensPanel->setPalette(sky);
     ui_->DebugStateLabel->hide();
     ui_->SearchWithDrawBox->hide();
+    addPages();
+    connectPages();
+    ui_->BtnsPanel->installEventFilter(this);
+    ui_->logMemo->installEventFilter(this);
+    ui_->logMemo->viewport()->installEventFilter(this);
+    applyTexts();
+    connectButtons();
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("AutomatTimer"));
+    timer_->setInterval(TDaliOldMachine::TickMs);
+    connect(timer_, &QTimer::timeout, this, &TDaliCfgFormOld::AutomatTimerTimer);
+    groupListsUpdate();
+    InitDialog();
+    timer_->start();
+}
 
+void TDaliCfgFormOld::addPages()
+{
     TDALISEARCH &bus = machine_->Bus;
-    groupsTab_ = new TDaliGroupsTab(bus, online, ui_->PageControl);
+    groupsTab_ = new TDaliGroupsTab(bus, online_, ui_->PageControl);
     TDaliGroupsModel &groups = groupsTab_->Model();
     groups.Older = true;
     groups.OlderChannelDA = machine_->ChannelDA;
@@ -74,6 +91,12 @@ TDaliCfgFormOld::TDaliCfgFormOld(TZRF8Element *element, bool online, QWidget *pa
     // The bus tab is a service view: debug mode or the DALI beta functions show it.
     ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(busTab_),
                                     AppSetup.DbgMode || (AppSetup.DbgFcnEn & DBGFCN_DALI_BETA));
+}
+
+// What the pages' actions do in this window: the lists refreshed, a value asked in a box, a
+// lamp renamed.
+void TDaliCfgFormOld::connectPages()
+{
     busTab_->Changed = [this] {
         groupListsUpdate();
         Changed();
@@ -105,11 +128,10 @@ TDaliCfgFormOld::TDaliCfgFormOld(TZRF8Element *element, bool online, QWidget *pa
     groupsTab_->OpenLampEdit = [this](int32_t slot, uint32_t) { renameLamp(slot); };
     if (QLabel *x = groupsTab_->findChild<QLabel *>(QStringLiteral("GroupXLabel")))
         x->installEventFilter(this);
-    ui_->BtnsPanel->installEventFilter(this);
-    ui_->logMemo->installEventFilter(this);
-    ui_->logMemo->viewport()->installEventFilter(this);
-    applyTexts();
+}
 
+void TDaliCfgFormOld::connectButtons()
+{
     connect(ui_->SearchStartBtn, &QPushButton::clicked, this, &TDaliCfgFormOld::searchStartBtnClick);
     connect(ui_->SearchStopBtn, &QPushButton::clicked, this, [this] {
         machine_->Stop();
@@ -140,14 +162,6 @@ TDaliCfgFormOld::TDaliCfgFormOld(TZRF8Element *element, bool online, QWidget *pa
                 timer_->start();
         });
     });
-
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("AutomatTimer"));
-    timer_->setInterval(TDaliOldMachine::TickMs);
-    connect(timer_, &QTimer::timeout, this, &TDaliCfgFormOld::AutomatTimerTimer);
-    groupListsUpdate();
-    InitDialog();
-    timer_->start();
 }
 
 TDaliCfgFormOld::~TDaliCfgFormOld() = default;

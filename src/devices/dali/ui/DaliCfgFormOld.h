@@ -44,6 +44,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The groups tab and the bus tab in their older variants, and the empty command page.
+    void addPages();
+    // What the pages' actions do in this window.
+    void connectPages();
+    void connectButtons();
     void applyTexts();
     void groupListsUpdate();
     void searchStartBtnClick();
