@@ -10,6 +10,7 @@
 #include "base/AppPaths.h"
 #include "base/ui/DeferredIcons.h"
 #include "devices/actuators/ui/ActuatorWindows.h"
+#include "devices/dali/ui/DaliCfgOpeners.h"
 #include "devices/datatrx/ui/DataTrxWindows.h"
 #include "devices/dimmers/ui/DimmerWindows.h"
 #include "devices/gateways/ui/GatewayKindWindows.h"
@@ -43,6 +44,7 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     // The device kinds' setup and link windows open over the main window.
     InstallActuatorWindows(form_.get());
     InstallDimmerWindows(form_.get());
+    InstallDaliWindows(form_.get());
     InstallHeatingWindows(form_.get());
     InstallDataTrxWindows(form_.get());
     InstallLightRegWindows(form_.get());
@@ -77,6 +79,7 @@ TAppRun::~TAppRun()
     if (form_) {
         RemoveActuatorWindows();
         RemoveDimmerWindows();
+        RemoveDaliWindows();
         RemoveHeatingWindows();
         RemoveDataTrxWindows();
         RemoveLightRegWindows();

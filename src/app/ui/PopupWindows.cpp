@@ -140,7 +140,7 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
         return ShowDaliCfgForm(a.Device, a.Online, link, w.data());
     });
     // The same window from the dimmer setup window's DALI button, over that window.
-    SetDimmDaliCfgOpener([&c](TZRF8Element *e, bool online, QWidget *owner) {
+    SetDaliCfgOpener([&c](TZRF8Element *e, bool online, QWidget *owner) {
         TDaliCfgLink link{[&c] { return c.Connected(); },
                           [&c] {
                               if (!c.Connected())
@@ -149,7 +149,7 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
         return ShowDaliCfgForm(e, online, link, owner);
     });
     // The older DALI window, from that window for devices of the older definition.
-    SetDimmDaliCfgOldOpener(
+    SetDaliCfgOldOpener(
         [](TZRF8Element *e, bool online, QWidget *owner) { return ShowDaliCfgFormOld(e, online, owner); });
     // The application-controller configuration window (it opens the DALI window itself).
     ops.Install(TPopupOp::ShowDaliACConfigForm, [w, &c](const TPopupOpArgs &a) {
@@ -211,6 +211,6 @@ void RemovePopupWindows()
 {
     for (TPopupOp op : kInstalled)
         PopupOperations().Install(op, nullptr);
-    SetDimmDaliCfgOpener(nullptr);
-    SetDimmDaliCfgOldOpener(nullptr);
+    SetDaliCfgOpener(nullptr);
+    SetDaliCfgOldOpener(nullptr);
 }

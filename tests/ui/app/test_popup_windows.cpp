@@ -874,7 +874,7 @@ TEST_F(PopupWindowsTest, NewerDimmerOpensItsSetupWindowWithTheDaliButton)
         },
         30000));
     EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TDimmSetup2Form")));
-    EXPECT_TRUE(HasDimmDaliCfgOpener());
+    EXPECT_TRUE(HasDaliCfgOpener());
     using P = TPopupItem;
     RunTable({{kDali, P::Count, P::TreePopupSetup, nullptr, "TDimmSetup2Form"},
               {kDali, P::Count, P::TreePopupState, nullptr, "TDimmSetup2Form"}},

@@ -1,34 +1,47 @@
 #include "devices/dali/ui/DaliCfgOpeners.h"
 
+#include "devices/dali/DaliFlashCfg.h"
+#include "devices/dali/ui/DaliFlashCfgForm.h"
+
+#include <QPointer>
+#include <QWidget>
 #include <utility>
 
 namespace {
 
-TDimmDaliCfgOpener &DaliCfgOpener()
+TDaliCfgOpener &installedOpener()
 {
-    static TDimmDaliCfgOpener opener;
+    static TDaliCfgOpener opener;
     return opener;
 }
 
-TDimmDaliCfgOpener &DaliCfgOldOpener()
+TDaliCfgOpener &installedOldOpener()
 {
-    static TDimmDaliCfgOpener opener;
+    static TDaliCfgOpener opener;
     return opener;
 }
 
 } // namespace
 
-void SetDimmDaliCfgOpener(TDimmDaliCfgOpener opener) { DaliCfgOpener() = std::move(opener); }
-bool HasDimmDaliCfgOpener() { return bool(DaliCfgOpener()); }
-void SetDimmDaliCfgOldOpener(TDimmDaliCfgOpener opener) { DaliCfgOldOpener() = std::move(opener); }
-bool HasDimmDaliCfgOldOpener() { return bool(DaliCfgOldOpener()); }
-int32_t OpenDimmDaliCfg(TZRF8Element *element, bool online, QWidget *owner)
+void SetDaliCfgOpener(TDaliCfgOpener opener) { installedOpener() = std::move(opener); }
+bool HasDaliCfgOpener() { return bool(installedOpener()); }
+void SetDaliCfgOldOpener(TDaliCfgOpener opener) { installedOldOpener() = std::move(opener); }
+bool HasDaliCfgOldOpener() { return bool(installedOldOpener()); }
+int32_t OpenDaliCfg(TZRF8Element *element, bool online, QWidget *owner)
 {
-    const TDimmDaliCfgOpener &open = DaliCfgOpener();
+    const TDaliCfgOpener &open = installedOpener();
     return open && element ? open(element, online, owner) : -1;
 }
-int32_t OpenDimmDaliCfgOld(TZRF8Element *element, bool online, QWidget *owner)
+int32_t OpenDaliCfgOld(TZRF8Element *element, bool online, QWidget *owner)
 {
-    const TDimmDaliCfgOpener &open = DaliCfgOldOpener();
+    const TDaliCfgOpener &open = installedOldOpener();
     return open && element ? open(element, online, owner) : -1;
 }
+
+void InstallDaliWindows(QWidget *owner)
+{
+    QPointer<QWidget> o(owner);
+    SetDaliFlashCfgFormOpener([o] { return TDALIFlashCfgForm::ShowModal(o.data()); });
+}
+
+void RemoveDaliWindows() { SetDaliFlashCfgFormOpener(nullptr); }

@@ -273,12 +273,12 @@ bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
 void TDimmSetup2Form::DALICfgBtnClick(bool older)
 {
     const bool old = older || !model_->DaliCfgOpensNewer();
-    if (!(old ? HasDimmDaliCfgOldOpener() : HasDimmDaliCfgOpener()) || !model_->Prvek())
+    if (!(old ? HasDaliCfgOldOpener() : HasDaliCfgOpener()) || !model_->Prvek())
         return;
     if (old)
-        OpenDimmDaliCfgOld(model_->Prvek(), model_->Online(), this);
+        OpenDaliCfgOld(model_->Prvek(), model_->Online(), this);
     else
-        OpenDimmDaliCfg(model_->Prvek(), model_->Online(), this);
+        OpenDaliCfg(model_->Prvek(), model_->Online(), this);
     // What that window did is its own: Cancel here no longer undoes it.
     model_->KeepDaliChanges();
     if (TDALIAC *ac = model_->DaliAC(); ac && model_->HasDaliACObj())
@@ -469,11 +469,11 @@ void TDimmSetup2Form::updateWidgets()
         ui_->ChannelGroup->setVisible(false);
     ShowStates(page);
     ui_->ReadAllStateButton->setVisible(m.Online() && (page == DimmTab::AllStates || page == DimmTab::DaliController));
-    const bool daliBtn = m.DaliCfgBtnVisible() &&
-                         (m.DaliCfgOpensNewer() ? HasDimmDaliCfgOpener() : HasDimmDaliCfgOldOpener()) && !channelPage;
+    const bool daliBtn =
+        m.DaliCfgBtnVisible() && (m.DaliCfgOpensNewer() ? HasDaliCfgOpener() : HasDaliCfgOldOpener()) && !channelPage;
     ui_->DALICfgBtn->setVisible(daliBtn);
     ui_->DALICfgBtn->setEnabled(m.DaliCfgBtnEnabled());
-    ui_->DALICfgOldBtn->setVisible(m.DaliCfgOldBtnVisible() && HasDimmDaliCfgOldOpener() && !channelPage);
+    ui_->DALICfgOldBtn->setVisible(m.DaliCfgOldBtnVisible() && HasDaliCfgOldOpener() && !channelPage);
     ui_->DebugLabel->setVisible(debugVisible_);
 }
 

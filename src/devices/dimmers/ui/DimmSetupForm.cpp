@@ -334,7 +334,7 @@ void TDimmSetupForm::DALICfgBtnClick()
 {
     if (!model_->DaliCfgBtnEnabled())
         return;
-    OpenDimmDaliCfgOld(model_->Prvek(), model_->Online(), this);
+    OpenDaliCfgOld(model_->Prvek(), model_->Online(), this);
     model_->ReadAllStates();
     Changed();
 }
@@ -495,7 +495,7 @@ void TDimmSetupForm::updateWidgets()
         ShowDimmDiagGrid(m.Diag(), ui_->DimmStringGrid, ui_->DimmCheckListBox);
     ShowStates(page);
     ui_->ReadAllStateButton->setVisible(m.Online() && page == TDimmSetupModel::AllStates);
-    ui_->DALICfgBtn->setVisible(m.DaliCfgBtnVisible() && HasDimmDaliCfgOldOpener());
+    ui_->DALICfgBtn->setVisible(m.DaliCfgBtnVisible() && HasDaliCfgOldOpener());
     ui_->DALICfgBtn->setEnabled(m.DaliCfgBtnEnabled());
 }
 

@@ -1,8 +1,6 @@
 #include "devices/dimmers/ui/DimmerWindows.h"
 
 #include "devconfig/DeviceWindows.h"
-#include "devices/dali/DaliFlashCfg.h"
-#include "devices/dali/ui/DaliFlashCfgForm.h"
 #include "devices/dimmers/ui/DimmSens2Form.h"
 #include "devices/dimmers/ui/DimmSensForm.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
@@ -15,7 +13,6 @@
 void InstallDimmerWindows(QWidget *owner)
 {
     QPointer<QWidget> o(owner);
-    SetDaliFlashCfgFormOpener([o] { return TDALIFlashCfgForm::ShowModal(o.data()); });
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), [o](TZRF8Element &p, bool online, int32_t start) {
         return TDimmSetup2Form::ShowModal(p, online, start, o.data());
     });
@@ -32,7 +29,6 @@ void InstallDimmerWindows(QWidget *owner)
 
 void RemoveDimmerWindows()
 {
-    SetDaliFlashCfgFormOpener(nullptr);
     SetSetupWindowOpener(QStringLiteral("TDimmSetup2Form"), nullptr);
     SetSetupWindowOpener(TZRF8ElementDimm1::SetupFormOld, nullptr);
     SetLinkWindowOpener(TZRF8ElementDimm1::LinkFormNew, nullptr);

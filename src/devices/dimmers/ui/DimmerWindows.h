@@ -4,7 +4,6 @@
 
 class QWidget;
 
-// Installs the openers of the dimmers' windows: the DALI flashing configuration window, the
-// setup and link windows (each shown modally over owner).
+// Installs the openers of the dimmers' setup and link windows (each shown modally over owner).
 void InstallDimmerWindows(QWidget *owner);
 void RemoveDimmerWindows();

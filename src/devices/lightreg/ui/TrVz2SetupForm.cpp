@@ -293,7 +293,7 @@ void TTRVZ2SetupForm::ShowDaliCfg(TTrVz2LoadLog &log)
     const bool dali = m.HasFeature(0x8000000);
     ui_->DALICfgGroup->setVisible(dali);
     // The button only where the program can open the DALI window.
-    ui_->DALICfgBtn->setVisible(dali && HasDimmDaliCfgOpener());
+    ui_->DALICfgBtn->setVisible(dali && HasDaliCfgOpener());
     ui_->DALICfgBtn->setEnabled(dali);
     if (dali && m.DaliAC())
         GrDaliAcCfgUpdate(*m.DaliAC(), ui_->DALICfgGroup);
@@ -472,7 +472,7 @@ void TTRVZ2SetupForm::DALICfgBtnClick()
     // The DALI light sensor keeps its controller's configuration as a shadow that OK writes:
     // the DALI window only opens, there is no controller copy to restore or take again.
     if (m.DaliSensor) {
-        OpenDimmDaliCfg(m.Prvek(), m.Online(), this);
+        OpenDaliCfg(m.Prvek(), m.Online(), this);
         return;
     }
     TDALIAC *ac = m.DaliAC();
@@ -482,7 +482,7 @@ void TTRVZ2SetupForm::DALICfgBtnClick()
     // which Cancel here no longer undoes.
     ac->ShadowDaliAcCfgRestore();
     m.ChangeObjDaliAC = false;
-    OpenDimmDaliCfg(m.Prvek(), m.Online(), this);
+    OpenDaliCfg(m.Prvek(), m.Online(), this);
     ac->ShadowDaliAcCfgCreate();
     GrDaliAcCfgUpdate(*ac, ui_->DALICfgGroup);
     Changed();

@@ -486,9 +486,9 @@ TEST(DaliCfgFormOld, StartUpInstallsTheWindowBehindTheDimmerSetup)
     {
         TAppRun run(QStringList{QStringLiteral("language=EN")}, QString());
         ASSERT_EQ(run.ExitCode(), 0);
-        EXPECT_TRUE(HasDimmDaliCfgOldOpener());
+        EXPECT_TRUE(HasDaliCfgOldOpener());
     }
-    EXPECT_FALSE(HasDimmDaliCfgOldOpener());
+    EXPECT_FALSE(HasDaliCfgOldOpener());
     SetPrompt(nullptr);
 }
 

@@ -27,7 +27,7 @@ protected:
     {
         AppSetup.DbgFcnEn = 0;
         AppSetup.DbgMode = false;
-        SetDimmDaliCfgOpener(nullptr);
+        SetDaliCfgOpener(nullptr);
         TFormsTest::TearDown();
     }
     static bool Visible(QWidget &f, const char *name)
@@ -215,7 +215,7 @@ TEST_F(VzhxSetupFormLayout, DaliButtonOnlyOpensTheDaliWindow)
 {
     auto e = Make(0x1C0010, "Lobby");
     int opened = 0;
-    SetDimmDaliCfgOpener([&](TZRF8Element *element, bool online, QWidget *owner) {
+    SetDaliCfgOpener([&](TZRF8Element *element, bool online, QWidget *owner) {
         ++opened;
         EXPECT_EQ(element, e.get());
         EXPECT_TRUE(online);
