@@ -63,7 +63,7 @@ TDimmSetup2Form::TDimmSetup2Form(TZRF8Element *Prvek, bool Online, int32_t Start
     editNewLevelTimer_->setObjectName(QStringLiteral("EditNewLevelTimer"));
     editNewLevelTimer_->setSingleShot(true);
     editNewLevelTimer_->setInterval(1500);
-    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { EditNewLevelTimerTimer(); });
+    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { TakeTypedLevel(); });
     BuildStateGroups();
     SetTexts();
     ConnectControls();
@@ -218,6 +218,12 @@ void TDimmSetup2Form::EditNewLevelTimerTimer()
     if (!editNewLevelTimer_->isActive())
         return;
     editNewLevelTimer_->stop();
+    TakeTypedLevel();
+}
+
+// The pause's end lands here directly: a single-shot timer is no longer active when it fires.
+void TDimmSetup2Form::TakeTypedLevel()
+{
     const int32_t c = editChannel_;
     if (c < 0 || c >= TDimmSetup2Model::Channels)
         return;

@@ -52,6 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void TakeTypedLevel();
     // The controls of one channel's state group, found by their tags.
     using TStateGroup = TLevelStateGroup;
     void BuildStateGroups();

@@ -57,12 +57,15 @@ TDimmSetupForm::TDimmSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartOb
     editNewLevelTimer_->setObjectName(QStringLiteral("EditNewLevelTimer"));
     editNewLevelTimer_->setSingleShot(true);
     editNewLevelTimer_->setInterval(1500);
-    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { EditNewLevelTimerTimer(); });
+    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { TakeTypedLevel(); });
     processTimer_ = new QTimer(this);
     processTimer_->setObjectName(QStringLiteral("ProcessTimer"));
     processTimer_->setSingleShot(true);
     processTimer_->setInterval(2000);
-    connect(processTimer_, &QTimer::timeout, this, [this] { ProcessTimerTimer(); });
+    connect(processTimer_, &QTimer::timeout, this, [this] {
+        if (TakeDelay2())
+            Changed();
+    });
     BuildStateGroups();
     SetTexts();
     ConnectControls();
@@ -263,6 +266,12 @@ void TDimmSetupForm::EditNewLevelTimerTimer()
     if (!editNewLevelTimer_->isActive())
         return;
     editNewLevelTimer_->stop();
+    TakeTypedLevel();
+}
+
+// The pause's end lands here directly: a single-shot timer is no longer active when it fires.
+void TDimmSetupForm::TakeTypedLevel()
+{
     const int32_t c = editChannel_;
     if (c < 0 || c >= TDimmSetupModel::Channels)
         return;
@@ -277,6 +286,12 @@ bool TDimmSetupForm::CommitDelay2()
     if (!processTimer_->isActive())
         return false;
     processTimer_->stop();
+    return TakeDelay2();
+}
+
+// The pause's end lands here directly: a single-shot timer is no longer active when it fires.
+bool TDimmSetupForm::TakeDelay2()
+{
     const int32_t c = ShownChannel();
     if (c < 0)
         return false;

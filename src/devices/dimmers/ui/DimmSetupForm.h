@@ -53,6 +53,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void TakeTypedLevel();
+    bool TakeDelay2();
     // The controls of one channel's state group, found by their tags.
     using TStateGroup = TLevelStateGroup;
     void BuildStateGroups();

@@ -48,7 +48,7 @@ TValveSetupForm::TValveSetupForm(TZRF8Element *Prvek, bool Online, QWidget *pare
     editNewLevelTimer_->setObjectName(QStringLiteral("EditNewLevelTimer"));
     editNewLevelTimer_->setSingleShot(true);
     editNewLevelTimer_->setInterval(1500);
-    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { EditNewLevelTimerTimer(); });
+    connect(editNewLevelTimer_, &QTimer::timeout, this, [this] { TakeTypedLevel(); });
     SetTexts();
     ConnectControls();
     for (QWidget *w : {static_cast<QWidget *>(ui_->StateGroup), static_cast<QWidget *>(ui_->NewLevelBar),
@@ -225,6 +225,12 @@ void TValveSetupForm::EditNewLevelTimerTimer()
     if (!editNewLevelTimer_->isActive())
         return;
     editNewLevelTimer_->stop();
+    TakeTypedLevel();
+}
+
+// The pause's end lands here directly: a single-shot timer is no longer active when it fires.
+void TValveSetupForm::TakeTypedLevel()
+{
     // Text that is no number leaves the level as it was; either way the edit shows the level.
     model_->TypedLevel(ui_->NewLevelEdit->text());
     ShowNewLevel();

@@ -43,6 +43,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void TakeTypedLevel();
     void SetTexts();
     void ConnectControls();
     void ConnectChannelPage();

@@ -11,6 +11,7 @@
 #include "model/AppSetup.h"
 #include "model/Object.h"
 #include "tests/support/FormsTest.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/model_test_util.h"
 
 #include <QApplication>
@@ -150,7 +151,8 @@ TEST_F(DimmSetupFormTest, LevelCommandsFromTheStateGroup)
     emit edit->textEdited(edit->text());
     EXPECT_TRUE(form.EditNewLevelTimer()->isActive());
     EXPECT_EQ(form.EditNewLevelTimer()->interval(), 1500);
-    form.EditNewLevelTimerTimer();
+    // The end of the pause itself takes the typed level.
+    ASSERT_TRUE(WaitFor([&] { return !form.EditNewLevelTimer()->isActive(); }, kWaitHangGuardMs));
     EXPECT_EQ(W<QSlider>(form, "ActLevelBar")->value(), 75);
     W<QToolButton>(form, "GoLevelButton")->click();
     EXPECT_EQ(HexOf(o->CMD), "03034B33");

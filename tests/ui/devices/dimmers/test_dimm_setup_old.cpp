@@ -13,6 +13,7 @@
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/FormsTest.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/model_test_util.h"
 
@@ -168,6 +169,14 @@ TEST_F(DimmSetupOldSim, TabTwoEditsChannelTwoWrittenAndReadBack)
         EXPECT_EQ(form.Model().Delay2Index(0), 0);
         ASSERT_TRUE(ClickTab(form, tab2));
         EXPECT_EQ(delay->text(), TDimmSetupModel::Delay2Text(123));
+        // A time typed and left alone is taken when the pause ends.
+        for (const int32_t typed : {50, 123}) {
+            delay->setText(TDimmSetupModel::Delay2Text(typed));
+            emit delay->textEdited(delay->text());
+            ASSERT_TRUE(form.ProcessTimer()->isActive());
+            ASSERT_TRUE(WaitFor([&] { return !form.ProcessTimer()->isActive(); }, kWaitHangGuardMs));
+            EXPECT_EQ(form.Model().Delay2Index(1), typed);
+        }
         auto *pon = W<QComboBox>(form, "POnTestCombo");
         const int flash = pon->findData(12);
         ASSERT_GE(flash, 0);

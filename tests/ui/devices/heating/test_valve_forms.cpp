@@ -17,6 +17,7 @@
 #include "model/Object.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/FormsTest.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/unit/model_test_util.h"
 
@@ -112,8 +113,7 @@ TEST_F(ValveFormsTest, TypedLevelWaitsForThePauseAndEnterSendsIt)
     emit edit->textEdited(edit->text());
     EXPECT_TRUE(form.EditNewLevelTimer()->isActive());
     EXPECT_EQ(bar->value(), 100);
-    form.EditNewLevelTimerTimer();
-    EXPECT_FALSE(form.EditNewLevelTimer()->isActive());
+    ASSERT_TRUE(WaitFor([&] { return !form.EditNewLevelTimer()->isActive(); }, kWaitHangGuardMs));
     EXPECT_EQ(bar->value(), 80);
 
     // Text that is no number changes nothing and the edit shows the level again.
