@@ -4,7 +4,7 @@
 #include "base/LanguageTexts.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
-#include "devices/lightreg/TrVzRegliSpecial.h"
+#include "devices/lightreg/TrVzRegliAction79.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"

@@ -2,9 +2,9 @@
 
 #include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
-#include "devices/lightreg/TrVzRegliSpecial.h"
+#include "devices/lightreg/TrVzRegliAction79.h"
 #include "devices/lightreg/ui/LightRegWidgets.h"
-#include "devices/lightreg/ui/TrVzRegliSpecialGroup.h"
+#include "devices/lightreg/ui/TrVzRegliAction79Group.h"
 #include "model/SensPanelModel.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"

@@ -5,7 +5,7 @@
 // bytes OK writes, the condition caption warning about a sender without state numbers, and both
 // languages with every text found.
 #include "app/AppStart.h"
-#include "devices/lightreg/ui/TrVzRegliSpecialGroup.h"
+#include "devices/lightreg/ui/TrVzRegliAction79Group.h"
 #include "model/AppSetup.h"
 #include "tests/support/FormsTest.h"
 #include "tests/ui/devices/lightreg/lightreg_link_test_util.h"

@@ -5,7 +5,7 @@
 // the write out when the button is pressed.
 #include "app/AppStart.h"
 #include "devices/lightreg/LightRegElement.h"
-#include "devices/lightreg/TrVzRegliSpecial.h"
+#include "devices/lightreg/TrVzRegliAction79.h"
 #include "devices/lightreg/ui/TrVz2RegliSensForm.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"

@@ -6,7 +6,7 @@
 #include "base/Codings.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVzRegliSensModel.h"
-#include "devices/lightreg/TrVzRegliSpecial.h"
+#include "devices/lightreg/TrVzRegliAction79.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "unit/devices/catalogue_test_util.h"

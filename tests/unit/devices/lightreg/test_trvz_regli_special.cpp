@@ -3,7 +3,7 @@
 // the configuration write chosen as a user chooses it (parameter, then value), the writable
 // parameters each firmware version offers and the edges of their value lists, the special mode's
 // preset button, the "<" button of the value list and the execution condition.
-#include "devices/lightreg/TrVzRegliSpecial.h"
+#include "devices/lightreg/TrVzRegliAction79.h"
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"

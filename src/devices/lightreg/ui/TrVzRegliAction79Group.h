@@ -7,7 +7,7 @@
 // change of the action, the layout or the sender.
 #pragma once
 
-#include "devices/lightreg/TrVzRegliSpecial.h"
+#include "devices/lightreg/TrVzRegliAction79.h"
 
 #include <QWidget>
 

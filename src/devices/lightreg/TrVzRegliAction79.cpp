@@ -1,4 +1,4 @@
-#include "devices/lightreg/TrVzRegliSpecial.h"
+#include "devices/lightreg/TrVzRegliAction79.h"
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"

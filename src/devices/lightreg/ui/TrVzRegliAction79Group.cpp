@@ -1,8 +1,8 @@
-#include "devices/lightreg/ui/TrVzRegliSpecialGroup.h"
+#include "devices/lightreg/ui/TrVzRegliAction79Group.h"
 
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
-#include "ui_TrVzRegliSpecialGroup.h"
+#include "ui_TrVzRegliAction79Group.h"
 
 #include <QCheckBox>
 #include <QComboBox>
