@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -86,7 +85,6 @@ void TRfRangeTab::BuildControls()
     DosahStredPanel = ui_->DosahStredPanel;
     DosahLocationImage = ui_->DosahLocationImage;
     connect(DosahScanBtn, &QPushButton::clicked, this, &TRfRangeTab::ScanClick);
-    DosahOfflineMemo->setFixedHeight(DosahScanBtn->sizeHint().height() + 8);
     connect(DosahDBMBox, &QCheckBox::toggled, this, [this] { Refresh(); });
     const std::array<QColor, 4> colours = TRfRangeModel::LegendColours();
     for (size_t i = 0; i < DosahLegendaPanel.size(); ++i) {
@@ -260,7 +258,7 @@ void TRfRangeTab::Refresh()
 
     if (!offlineNoteGiven_) {
         offlineNoteGiven_ = true;
-        DosahOfflineMemo->setPlainText(LngText("RFRange/Offline"));
+        DosahOfflineMemo->setText(LngText("RFRange/Offline"));
     }
     const bool open = model_.LinkOpen();
     DosahScanBtn->setEnabled(model_.ScanEnabled());

@@ -18,7 +18,6 @@ class TRfRangeTab;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -75,7 +74,8 @@ private:
 
     QWidget *DosahHorniPanel = nullptr;
     QPushButton *DosahScanBtn = nullptr;
-    QPlainTextEdit *DosahOfflineMemo = nullptr;
+    // The offline note, wrapped onto as many lines as its width needs.
+    QLabel *DosahOfflineMemo = nullptr;
     QCheckBox *DosahDBMBox = nullptr;
     std::array<QLabel *, 4> DosahLegendaPanel{};
     QRadioButton *DosahTabBox = nullptr;

@@ -18,8 +18,10 @@
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -87,6 +89,21 @@ protected:
         return n;
     }
 
+    // The note's wrapped lines all fit into what the widget shows of it (a cut last line is
+    // what the installer would see of a box sized for one line).
+    static ::testing::AssertionResult ShowsWholeText(QWidget *w, const QString &text)
+    {
+        QRect shown = w->contentsRect();
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+            shown = area->viewport()->rect().adjusted(4, 4, -4, -4);
+        const QRect needed =
+            QFontMetrics(w->font()).boundingRect(QRect(0, 0, shown.width(), 100000), Qt::TextWordWrap, text);
+        if (needed.height() <= shown.height())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "needs " << needed.height() << " px at width " << shown.width() << ", shows " << shown.height();
+    }
+
     TFixtureKeysScope keys_;
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
     TScriptedPrompt prompt_;
@@ -117,6 +134,8 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     auto *offline = page->findChild<QWidget *>("DosahOfflineMemo");
     ASSERT_TRUE(WaitFor([&] { return offline->isVisible(); }, 1000));
     EXPECT_FALSE(page->ScanButton()->isVisible());
+    SaveShot(Form(), "rf-range-offline.png");
+    EXPECT_TRUE(ShowsWholeText(offline, LngText("RFRange/Offline")));
 
     // The route-to-range command: the shutter on row 4, its repeaters on rows 3 and 2.
     ASSERT_GE(Form().LeftTreeSearchAndSelectID(kShutter, Form().TreeView(0)), 0);
