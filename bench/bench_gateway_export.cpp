@@ -9,7 +9,7 @@
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
-#include "gateway/PCBSetupModel.h"
+#include "devices/gateways/ip/PCBSetupModel.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

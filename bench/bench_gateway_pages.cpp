@@ -9,9 +9,9 @@
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
-#include "gateway/GwLightPages.h"
-#include "gateway/PCBSetupModel.h"
-#include "gateway/ui/GwDayPlanPage.h"
+#include "devices/gateways/ip/GwLightPages.h"
+#include "devices/gateways/ip/PCBSetupModel.h"
+#include "devices/gateways/ip/ui/GwDayPlanPage.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -10,9 +10,9 @@
 // ranges.
 #include "FuzzSupport.h"
 #include "base/AppPaths.h"
-#include "gateway/GwImage.h"
-#include "gateway/GwTransport.h"
-#include "gateway/PCBSetupModel.h"
+#include "devices/gateways/ip/GwImage.h"
+#include "devices/gateways/ip/GwTransport.h"
+#include "devices/gateways/ip/PCBSetupModel.h"
 #include "model/Element.h"
 
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 // fixed registers a key finds lie in the fixed table, and every object's configuration and data
 // registers lie in the register space and lead back to the object.
 #include "FuzzSupport.h"
-#include "gateway/GwImage.h"
-#include "gateway/GwRegMap.h"
+#include "devices/gateways/ip/GwImage.h"
+#include "devices/gateways/ip/GwRegMap.h"
 
 #include <QDir>
 #include <QFile>

@@ -22,7 +22,7 @@
 #include "devtools/ui/CfgRecSetupForm.h"
 #include "devtools/ui/MemEditForm.h"
 #include "model/AppSetup.h"
-#include "gateway/ui/GatewayWindows.h"
+#include "devices/gateways/ip/ui/GatewayWindows.h"
 #include "project/ProjectFile.h"
 
 TAppRun::TAppRun(const QStringList &args, const QString &exeName)
