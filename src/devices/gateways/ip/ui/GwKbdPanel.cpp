@@ -3,13 +3,11 @@
 #include "base/LanguageTexts.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "devices/gateways/ip/ui/GwExportPage.h"
+#include "ui_GwKbdPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,62 +22,28 @@ QString Hex4(int32_t v) { return QString::number(v & 0xFFFF, 16).toUpper().right
 } // namespace
 
 TGwKbdPanel::TGwKbdPanel(TPCBSetupModel &model, QTableView *grid, QWidget *parent)
-    : QWidget(parent), model_(model), grid_(grid)
+    : QWidget(parent), model_(model), grid_(grid), ui_(std::make_unique<Ui::TGwKbdPanel>())
 {
-    auto *l = new QHBoxLayout(this);
-    l->setContentsMargins(0, 0, 0, 0);
-    group_ = new QGroupBox(this);
-    group_->setObjectName(QStringLiteral("SubChGroup"));
-    auto *g = new QGridLayout(group_);
-    desc_ = new QLineEdit(group_);
-    desc_->setObjectName(QStringLiteral("SubChPopisEdit"));
-    kind_ = new QComboBox(group_);
-    kind_->setObjectName(QStringLiteral("SubChTypeCombo"));
-    const char *defaults[] = {"1 button", "2 buttons", "3 buttons", "4 buttons"};
-    for (int i = 0; i < 4; ++i)
-        kind_->addItem(LngTextDef(QStringLiteral("TRIP/Config/KBSheet/KBType") + QString::number(i),
-                                  QString::fromLatin1(defaults[i])));
-    del_ = new QPushButton(KB("Delete"), group_);
-    del_->setObjectName(QStringLiteral("SubChDelButton"));
-    apply_ = new QPushButton(KB("Apply"), group_);
-    apply_->setObjectName(QStringLiteral("SubChApplyButton"));
-    g->addWidget(new QLabel(KB("Desc"), group_), 0, 0);
-    g->addWidget(desc_, 0, 1, 1, 2);
-    g->addWidget(new QLabel(KB("KBType"), group_), 1, 0);
-    g->addWidget(kind_, 1, 1);
-    g->addWidget(del_, 2, 1);
-    g->addWidget(apply_, 2, 2);
-    l->addWidget(group_, 1);
-
-    regGroup_ = new QGroupBox(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")), this);
-    regGroup_->setObjectName(QStringLiteral("EkbdChMDGroup"));
-    auto *r = new QGridLayout(regGroup_);
-    regLabel_ = new QLabel(regGroup_);
-    regLabel_->setObjectName(QStringLiteral("EkbdChMDReg1Label"));
-    r->addWidget(regLabel_, 0, 0);
-    const char *names[] = {"EkbdChMDBox1", "EkbdChMDBox2", "EkbdChMDBox4", "EkbdChMDBox8", "EkbdChMDInitBox"};
-    const QString texts[] = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"),
-                             LngText(QStringLiteral("InitialMessage"))};
-    // The boxes stand as the buttons of a keyboard: 8 4 2 1 from the left.
-    for (int i = 0; i < 5; ++i) {
-        boxes_[i] = new QCheckBox(texts[i], regGroup_);
-        boxes_[i]->setObjectName(QString::fromLatin1(names[i]));
-        r->addWidget(boxes_[i], 0, i < 4 ? 4 - i : 5);
-        connect(boxes_[i], &QCheckBox::toggled, this, [this] { BoxesChanged(); });
-    }
-    word_ = new QLineEdit(regGroup_);
-    word_->setObjectName(QStringLiteral("EkbdChMDReg1Edit"));
-    word_->setMaximumWidth(80);
-    write_ = new QPushButton(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPWrite")), regGroup_);
-    write_->setObjectName(QStringLiteral("EkbdChMDWriteButton"));
-    r->addWidget(word_, 1, 0);
-    r->addWidget(write_, 1, 1, 1, 4);
-    l->addWidget(regGroup_);
-
-    add_ = new QPushButton(KB("Add"), this);
-    add_->setObjectName(QStringLiteral("SubChAddButton"));
-    l->addWidget(add_, 0, Qt::AlignTop);
-
+    ui_->setupUi(this);
+    group_ = ui_->SubChGroup;
+    desc_ = ui_->SubChPopisEdit;
+    kind_ = ui_->SubChTypeCombo;
+    add_ = ui_->SubChAddButton;
+    del_ = ui_->SubChDelButton;
+    apply_ = ui_->SubChApplyButton;
+    regGroup_ = ui_->EkbdChMDGroup;
+    regLabel_ = ui_->EkbdChMDReg1Label;
+    // The boxes stand as the buttons of a keyboard: 8 4 2 1 from the left (the form's order).
+    boxes_[0] = ui_->EkbdChMDBox1;
+    boxes_[1] = ui_->EkbdChMDBox2;
+    boxes_[2] = ui_->EkbdChMDBox4;
+    boxes_[3] = ui_->EkbdChMDBox8;
+    boxes_[4] = ui_->EkbdChMDInitBox;
+    word_ = ui_->EkbdChMDReg1Edit;
+    write_ = ui_->EkbdChMDWriteButton;
+    Captions();
+    for (QCheckBox *b : boxes_)
+        connect(b, &QCheckBox::toggled, this, [this] { BoxesChanged(); });
     group_->hide();
     regGroup_->hide();
     connect(desc_, &QLineEdit::textEdited, this, [this](const QString &t) {
@@ -107,6 +71,24 @@ TGwKbdPanel::TGwKbdPanel(TPCBSetupModel &model, QTableView *grid, QWidget *paren
         filling_ = false;
         SelectRow(row_);
     });
+}
+
+TGwKbdPanel::~TGwKbdPanel() = default;
+
+void TGwKbdPanel::Captions()
+{
+    const char *defaults[] = {"1 button", "2 buttons", "3 buttons", "4 buttons"};
+    for (int i = 0; i < 4; ++i)
+        kind_->addItem(LngTextDef(QStringLiteral("TRIP/Config/KBSheet/KBType") + QString::number(i),
+                                  QString::fromLatin1(defaults[i])));
+    ui_->SubChDescLabel->setText(KB("Desc"));
+    ui_->SubChTypeLabel->setText(KB("KBType"));
+    del_->setText(KB("Delete"));
+    apply_->setText(KB("Apply"));
+    add_->setText(KB("Add"));
+    regGroup_->setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
+    boxes_[4]->setText(LngText(QStringLiteral("InitialMessage")));
+    write_->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPWrite")));
 }
 
 void TGwKbdPanel::SelectRow(int32_t row)

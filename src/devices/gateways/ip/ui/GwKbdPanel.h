@@ -1,10 +1,15 @@
 // The keyboard page's editing under its channel grid: the chosen channel's description and
 // button count, adding, deleting and applying channels, and the channel's register word written
 // to the gateway at once (which makes it send the channel's message). A view over the window
-// model's keyboard grid.
+// model's keyboard grid. Its form is GwKbdPanel.ui.
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TGwKbdPanel;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +24,7 @@ class TGwKbdPanel : public QWidget {
     Q_OBJECT
 public:
     TGwKbdPanel(TPCBSetupModel &model, QTableView *grid, QWidget *parent = nullptr);
+    ~TGwKbdPanel() override;
     // Follows the model: the chosen row again after the grid was refilled, the write button.
     void Refresh();
     // The grid's cell selection: the row's edit group and register panel (0 hides them).
@@ -26,6 +32,7 @@ public:
     int32_t Row() const { return row_; }
 
 private:
+    void Captions();
     void AddClick();
     void DeleteClick();
     void RowToPanel();
@@ -34,6 +41,7 @@ private:
 
     TPCBSetupModel &model_;
     QTableView *grid_;
+    std::unique_ptr<Ui::TGwKbdPanel> ui_;
     int32_t row_ = 0;
     bool filling_ = false;
     QGroupBox *group_ = nullptr;

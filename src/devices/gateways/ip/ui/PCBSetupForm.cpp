@@ -8,6 +8,8 @@
 #include "devices/gateways/ip/ui/GwExportPage.h"
 #include "devices/gateways/ip/ui/GwGridPage.h"
 #include "devices/gateways/ip/ui/GwKbdPanel.h"
+#include "devices/gateways/ip/ui/GwLogPage.h"
+#include "devices/gateways/ip/ui/GwPlcListPages.h"
 #include "devices/gateways/ip/ui/GwValuePanelView.h"
 #include "devices/gateways/ip/ui/GwZonePage.h"
 #include "model/AppSetup.h"
@@ -19,12 +21,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
-#include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -32,7 +32,6 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -144,6 +143,9 @@ TPCBSetupForm::~TPCBSetupForm()
     delete dayPlanPage_;
     delete tsExportCSV_;
     delete tsExport_;
+    delete tsListen_;
+    delete tsDEST_;
+    delete logPage_;
 }
 
 int32_t TPCBSetupForm::ShowModal(TZRF8Element &Prvek, QWidget *parent)
@@ -195,18 +197,9 @@ void TPCBSetupForm::BuildLightPages()
 // The PLC mode's lists: the transmitters the gateway listens to and the devices it drives.
 void TPCBSetupForm::BuildPlcListPages()
 {
-    tsListen_ = new QWidget(ui_->PageControl1);
-    tsListen_->setObjectName(QStringLiteral("tsListen"));
-    listenList_ = new QListWidget(tsListen_);
-    listenList_->setObjectName(QStringLiteral("ListenCheckList"));
-    (new QVBoxLayout(tsListen_))->addWidget(listenList_);
+    tsListen_ = new TGwListenPage(*model_, ui_->PageControl1);
     ui_->PageControl1->addTab(tsListen_, L("TRIP/Config/ListenSheet/Title"));
-
-    tsDEST_ = new QWidget(ui_->PageControl1);
-    tsDEST_->setObjectName(QStringLiteral("tsDEST"));
-    destList_ = new QListWidget(tsDEST_);
-    destList_->setObjectName(QStringLiteral("DestList"));
-    (new QVBoxLayout(tsDEST_))->addWidget(destList_);
+    tsDEST_ = new TGwDestPage(*model_, ui_->PageControl1);
     ui_->PageControl1->addTab(tsDEST_, L("TRIP/Config/DestSheet/Title"));
 }
 
@@ -230,83 +223,9 @@ void TPCBSetupForm::BuildExportPages()
 // The communication log with the service register access, for developers.
 void TPCBSetupForm::BuildLogPage()
 {
-    tsLogMemo_ = new QWidget(ui_->PageControl1);
-    tsLogMemo_->setObjectName(QStringLiteral("tsLogMemo"));
-    auto *g = new QGridLayout(tsLogMemo_);
-    memo_ = new QPlainTextEdit(tsLogMemo_);
-    memo_->setObjectName(QStringLiteral("Memo1"));
-    memo_->setReadOnly(true);
-    g->addWidget(memo_, 0, 0, 1, 6);
-    auto *addr = new QComboBox(tsLogMemo_);
-    addr->setObjectName(QStringLiteral("ModbusDebugAddrCombo"));
-    addr->setEditable(true);
-    addr->addItem(QStringLiteral("8000"));
-    auto *wrData = new QComboBox(tsLogMemo_);
-    wrData->setObjectName(QStringLiteral("ModbusDebugWrDataCombo"));
-    wrData->setEditable(true);
-    wrData->addItem(QStringLiteral("#08"));
-    auto *word = new QRadioButton(QStringLiteral("Word"), tsLogMemo_);
-    word->setObjectName(QStringLiteral("ModbusDebugTypeWordRadio"));
-    word->setChecked(true);
-    auto *lng = new QRadioButton(QStringLiteral("Long"), tsLogMemo_);
-    lng->setObjectName(QStringLiteral("ModbusDebugTypeLongRadio"));
-    auto *rd = new QPushButton(MS("DebugRead"), tsLogMemo_);
-    rd->setObjectName(QStringLiteral("ModbusDebugReadBtn"));
-    auto *wr = new QPushButton(MS("DebugWrite"), tsLogMemo_);
-    wr->setObjectName(QStringLiteral("ModbusDebugWriteBtn"));
-    auto *rf = new QPushButton(MS("ModbusResetRF"), tsLogMemo_);
-    rf->setToolTip(MS("ModbusResetRFHint"));
-    rf->setObjectName(QStringLiteral("ModbusResetRFBtn"));
-    auto *res = new QLabel(tsLogMemo_);
-    res->setObjectName(QStringLiteral("ModbusDebugRdDataLabel"));
-    g->addWidget(addr, 1, 0);
-    g->addWidget(wrData, 1, 1);
-    g->addWidget(word, 1, 2);
-    g->addWidget(lng, 1, 3);
-    g->addWidget(rd, 1, 4);
-    g->addWidget(wr, 1, 5);
-    // Enter in the address reads, in the value writes; "5s" repeats the read while it is ticked.
-    auto *repeat = new QCheckBox(QStringLiteral("5s"), tsLogMemo_);
-    repeat->setObjectName(QStringLiteral("ModbusDebugRepeatReadBox"));
-    auto *timer = new QTimer(tsLogMemo_);
-    timer->setObjectName(QStringLiteral("ModbusDebugRepeatReadTimer"));
-    timer->setInterval(5000);
-    g->addWidget(res, 2, 0, 1, 3);
-    g->addWidget(repeat, 2, 4);
-    g->addWidget(rf, 2, 5);
-    ui_->PageControl1->addTab(tsLogMemo_, MS("CommLog"));
-    ConnectLogPage();
-}
-
-void TPCBSetupForm::ConnectLogPage()
-{
-    auto *addr = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugAddrCombo"));
-    auto *wrData = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugWrDataCombo"));
-    auto *rd = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusDebugReadBtn"));
-    auto *wr = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusDebugWriteBtn"));
-    auto *rf = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusResetRFBtn"));
-    auto *repeat = tsLogMemo_->findChild<QCheckBox *>(QStringLiteral("ModbusDebugRepeatReadBox"));
-    auto *timer = tsLogMemo_->findChild<QTimer *>(QStringLiteral("ModbusDebugRepeatReadTimer"));
-    connect(repeat, &QCheckBox::toggled, timer, [timer](bool on) { on ? timer->start() : timer->stop(); });
-    connect(timer, &QTimer::timeout, rd, [rd] {
-        if (rd->isEnabled())
-            rd->click();
-    });
-    connect(addr->lineEdit(), &QLineEdit::returnPressed, rd, [rd, addr] {
-        if (rd->isEnabled())
-            rd->click();
-        addr->lineEdit()->selectAll();
-    });
-    connect(wrData->lineEdit(), &QLineEdit::returnPressed, wr, [wr, wrData] {
-        if (wr->isEnabled())
-            wr->click();
-        wrData->lineEdit()->selectAll();
-    });
-    memo_->viewport()->installEventFilter(this);
+    logPage_ = new TGwLogPage(*model_, ui_->PageControl1);
+    ui_->PageControl1->addTab(logPage_, MS("CommLog"));
     ui_->ModbusCommGroup->installEventFilter(this);
-    connect(rd, &QPushButton::clicked, this, [this] { DebugClick(1); });
-    connect(wr, &QPushButton::clicked, this, [this] { DebugClick(0); });
-    connect(rf, &QPushButton::clicked, this, [this] { DebugClick(2); });
 }
 
 // The gateway's own senders: its keyboard channels and its transmitted-data objects with the
@@ -379,7 +298,7 @@ void TPCBSetupForm::Connect()
 {
     TPCBSetupModel &m = *model_;
     connect(&m, &TPCBSetupModel::changed, this, [this] { Changed(); });
-    connect(&m, &TPCBSetupModel::logLine, this, [this](const QString &l) { memo_->appendPlainText(l); });
+    connect(&m, &TPCBSetupModel::logLine, this, [this](const QString &l) { logPage_->Memo()->appendPlainText(l); });
     connect(ui_->ModbusIPAddressEdit, &QLineEdit::textEdited, this,
             [this](const QString &t) { model_->IPAddressText = t; });
     connect(ui_->ModbusUnitIDEdit, &QLineEdit::textEdited, this, [this](const QString &t) { model_->UnitIDText = t; });
@@ -414,18 +333,6 @@ void TPCBSetupForm::Connect()
     });
     connect(ui_->VirtualConnectCombo, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { model_->SetVirtualUnit(ui_->VirtualConnectCombo->itemData(i).toUInt()); });
-    connect(listenList_, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
-        const int row = listenList_->row(it);
-        if (!StateInit() && row >= 0 && size_t(row) < model_->ListenList.size())
-            model_->ListenList[size_t(row)].Checked = it->checkState() == Qt::Checked;
-    });
-    // The lists of the PLC pages are filled once: the model keeps them for the window's life.
-    for (const TGwListenItem &i : m.ListenList) {
-        auto *it = new QListWidgetItem(i.Text, listenList_);
-        it->setCheckState(i.Checked ? Qt::Checked : Qt::Unchecked);
-    }
-    for (const TGwDestItem &d : m.DestList)
-        destList_->addItem(d.Text);
 }
 
 void TPCBSetupForm::AdvanceBitBtnClick()
@@ -453,25 +360,6 @@ void TPCBSetupForm::UIDSetClick()
                                             ui_->ModbusUnitIDEdit->text(), &ok);
     if (ok)
         model_->StartUIDChange(t);
-}
-
-void TPCBSetupForm::DebugClick(int op)
-{
-    auto *addr = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugAddrCombo"));
-    auto *wrData = tsLogMemo_->findChild<QComboBox *>(QStringLiteral("ModbusDebugWrDataCombo"));
-    auto *lng = tsLogMemo_->findChild<QRadioButton *>(QStringLiteral("ModbusDebugTypeLongRadio"));
-    // An entered text goes to the top of its list, once.
-    for (QComboBox *c : {addr, wrData}) {
-        const QString t = c->currentText();
-        for (int i = c->count() - 1; i >= 0; --i)
-            if (c->itemText(i) == t)
-                c->removeItem(i);
-        c->insertItem(0, t);
-        c->setCurrentIndex(0);
-    }
-    const auto o = op == 0 ? TPCBSetupModel::TDebugOp::Write
-                           : (op == 1 ? TPCBSetupModel::TDebugOp::Read : TPCBSetupModel::TDebugOp::ResetRF);
-    model_->StartDebug(o, addr->currentText(), wrData->currentText(), lng->isChecked());
 }
 
 void TPCBSetupForm::SetPageVisible(QWidget *page, bool visible)
@@ -517,8 +405,7 @@ void TPCBSetupForm::ShowTransferControls()
     ui_->ModbusUIDSetButton->setEnabled(transfer);
     ui_->RTCReadButton->setEnabled(transfer);
     ui_->RTCResetButton->setEnabled(transfer);
-    for (auto *b : tsLogMemo_->findChildren<QPushButton *>())
-        b->setEnabled(en && (b->objectName() == QStringLiteral("ModbusDebugReadBtn") || m.TransferEnabled()));
+    logPage_->Refresh();
     ui_->ModbusProgress->setMaximum(m.ProgressMax);
     ui_->ModbusProgress->setValue(std::min(m.ProgressPos, m.ProgressMax));
     ui_->ModbusProgress->setStyleSheet(m.ProgressError ? QStringLiteral("QProgressBar::chunk { background: red; }")
@@ -620,27 +507,16 @@ void TPCBSetupForm::ShowPages()
     tsExport_->Refresh();
     SetPageVisible(tsListen_, !modbus);
     SetPageVisible(tsDEST_, !modbus);
-    SetPageVisible(tsLogMemo_, detail || logShown_);
-    auto *rf = tsLogMemo_->findChild<QPushButton *>(QStringLiteral("ModbusResetRFBtn"));
-    rf->setVisible(GwRegMapFindReg(m.Map, GwKey::RestartRF) != 0 && (IsDbgFcnEnabled() || IsDbgModeEnabled()));
-    tsLogMemo_->findChild<QLabel *>(QStringLiteral("ModbusDebugRdDataLabel"))
-        ->setText(m.DebugReadHex.isEmpty() ? QString() : m.DebugReadHex + QStringLiteral("  ") + m.DebugReadDec);
+    SetPageVisible(logPage_, detail || logShown_);
 }
 
 bool TPCBSetupForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == ui_->ModbusCommGroup) {
-            logShown_ = true;
-            updateWidgets();
-            ui_->PageControl1->setCurrentWidget(tsLogMemo_);
-            return true;
-        }
-        if (watched == memo_->viewport()) {
-            memo_->clear();
-            model_->Memo.clear();
-            return true;
-        }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ui_->ModbusCommGroup) {
+        logShown_ = true;
+        updateWidgets();
+        ui_->PageControl1->setCurrentWidget(logPage_);
+        return true;
     }
     return TDeviceDialog::eventFilter(watched, event);
 }

@@ -12,8 +12,6 @@
 namespace Ui {
 class TPCBSetupForm;
 }
-class QListWidget;
-class QPlainTextEdit;
 class QGroupBox;
 class QTabWidget;
 class QTableView;
@@ -21,7 +19,10 @@ class TGwChannelPage;
 class TGwCurvePage;
 class TGwDayPlanPage;
 class TGwExportPage;
+class TGwDestPage;
 class TGwKbdPanel;
+class TGwListenPage;
+class TGwLogPage;
 class TGwPlcExportPage;
 class TGwGridPage;
 class TGwZonePage;
@@ -62,7 +63,6 @@ private:
     void BuildPlcListPages();
     void BuildExportPages();
     void BuildLogPage();
-    void ConnectLogPage();
     void Captions();
     void Connect();
     void SetPageVisible(QWidget *page, bool visible);
@@ -72,16 +72,13 @@ private:
     void ShowPages();
     void AdvanceBitBtnClick();
     void UIDSetClick();
-    void DebugClick(int op);
 
     TZRF8Element &prvek_;
     std::unique_ptr<Ui::TPCBSetupForm> ui_;
     std::unique_ptr<TPCBSetupModel> model_;
     std::vector<TGwGridPage *> gridPages_;
-    QWidget *tsListen_ = nullptr;
-    QListWidget *listenList_ = nullptr;
-    QWidget *tsDEST_ = nullptr;
-    QListWidget *destList_ = nullptr;
+    TGwListenPage *tsListen_ = nullptr;
+    TGwDestPage *tsDEST_ = nullptr;
     QWidget *tsKB_ = nullptr;
     QTableView *kbdGrid_ = nullptr;
     TGwKbdPanel *kbdPanel_ = nullptr;
@@ -93,8 +90,7 @@ private:
     int32_t shownLightVersion_ = -1;
     TGwExportPage *tsExportCSV_ = nullptr;
     TGwPlcExportPage *tsExport_ = nullptr;
-    QWidget *tsLogMemo_ = nullptr;
-    QPlainTextEdit *memo_ = nullptr;
+    TGwLogPage *logPage_ = nullptr;
     bool logShown_ = false; // shown by a double click on the Modbus group
     bool changeLabels_ = false;
     QString shownVariantHint_;

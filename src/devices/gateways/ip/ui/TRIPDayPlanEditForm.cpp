@@ -2,20 +2,18 @@
 
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
+#include "ui_TRIPDayPlanEditForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -23,67 +21,28 @@ QString T(const char *path) { return LngText(QLatin1String(path)); }
 
 } // namespace
 
-TTRIPDayPlanEditForm::TTRIPDayPlanEditForm(QWidget *parent) : QDialog(parent)
+TTRIPDayPlanEditForm::TTRIPDayPlanEditForm(QWidget *parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TTRIPDayPlanEditForm>())
 {
-    setObjectName(QStringLiteral("TRIPDayPlanEditForm"));
-    setWindowTitle(T("TRIP/Config/DayPlanSheet/EditTitle"));
-    auto *main = new QVBoxLayout(this);
-
-    auto *top = new QHBoxLayout;
-    copyTo2_ = new QPushButton(T("TRIP/Config/DayPlanSheet/CopyToR"), this);
-    copyTo2_->setObjectName(QStringLiteral("DayPlanEditCopyTo2Btn"));
-    copyTo1_ = new QPushButton(T("TRIP/Config/DayPlanSheet/CopyToL"), this);
-    copyTo1_->setObjectName(QStringLiteral("DayPlanEditCopyTo1Btn"));
-    top->addStretch(1);
-    top->addWidget(copyTo2_);
-    top->addSpacing(20);
-    top->addWidget(copyTo1_);
-    top->addStretch(1);
-    main->addLayout(top);
-
-    editGroup_ = new QGroupBox(this);
-    editGroup_->setObjectName(QStringLiteral("DayPlanEditGroup"));
-    auto *days = new QHBoxLayout(editGroup_);
-    const char *dayNames[2] = {"DayPlanEditDay1Group", "DayPlanEditDay2Group"};
-    const char *dayTexts[2] = {"TRIP/Config/DayPlanSheet/FirstDay", "TRIP/Config/DayPlanSheet/NextDays"};
-    for (int d = 0; d < 2; ++d) {
-        dayGroups_[size_t(d)] = new QGroupBox(T(dayTexts[d]), editGroup_);
-        dayGroups_[size_t(d)]->setObjectName(QLatin1String(dayNames[d]));
-        new QGridLayout(dayGroups_[size_t(d)]);
-        days->addWidget(dayGroups_[size_t(d)]);
-    }
-    main->addWidget(editGroup_);
-    limitLabel_ = new QLabel(this);
-    limitLabel_->setObjectName(QStringLiteral("DayPlanEditLimitLabel"));
-    limitLabel_->setWordWrap(true);
-    limitLabel_->hide();
-    main->addWidget(limitLabel_);
-
-    auto *bottom = new QHBoxLayout;
-    secondsBox_ = new QCheckBox(T("TRIP/Config/DayPlanSheet/ShowSeconds"), this);
-    secondsBox_->setObjectName(QStringLiteral("DayPlanEditShowSecondsBox"));
-    secondsBox_->hide();
-    presetCombo_ = new QComboBox(this);
-    presetCombo_->setObjectName(QStringLiteral("DayPlanPresetCombo"));
+    ui_->setupUi(this);
+    dayGroups_ = {ui_->DayPlanEditDay1Group, ui_->DayPlanEditDay2Group};
+    editGroup_ = ui_->DayPlanEditGroup;
+    limitLabel_ = ui_->DayPlanEditLimitLabel;
+    secondsBox_ = ui_->DayPlanEditShowSecondsBox;
+    presetCombo_ = ui_->DayPlanPresetCombo;
+    advanceBtn_ = ui_->AdvanceBitBtn;
+    copyTo2_ = ui_->DayPlanEditCopyTo2Btn;
+    copyTo1_ = ui_->DayPlanEditCopyTo1Btn;
+    QDialogButtonBox *buttons = ui_->DayPlanEditButtons;
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
+    Captions();
+    // The developers' presets.
     presetCombo_->addItem(QStringLiteral("Ranni smena"), 1000);
     presetCombo_->addItem(QStringLiteral("Ranni a odpoledni smena"), 1001);
     presetCombo_->addItem(QStringLiteral("Vyvoj blikani"), 1002);
     presetCombo_->setCurrentIndex(-1);
-    presetCombo_->hide();
-    advanceBtn_ = new QPushButton(T("Buttons/Advance"), this);
-    advanceBtn_->setObjectName(QStringLiteral("AdvanceBitBtn"));
     advanceBtn_->setVisible(IsDbgModeEnabled());
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(T("Buttons/OK"));
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(T("Buttons/Cancel"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
-    bottom->addWidget(advanceBtn_);
-    bottom->addWidget(secondsBox_);
-    bottom->addWidget(presetCombo_);
-    bottom->addStretch(1);
-    bottom->addWidget(buttons);
-    main->addLayout(bottom);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -105,6 +64,19 @@ TTRIPDayPlanEditForm::TTRIPDayPlanEditForm(QWidget *parent) : QDialog(parent)
 }
 
 TTRIPDayPlanEditForm::~TTRIPDayPlanEditForm() = default;
+
+void TTRIPDayPlanEditForm::Captions()
+{
+    setWindowTitle(T("TRIP/Config/DayPlanSheet/EditTitle"));
+    copyTo2_->setText(T("TRIP/Config/DayPlanSheet/CopyToR"));
+    copyTo1_->setText(T("TRIP/Config/DayPlanSheet/CopyToL"));
+    dayGroups_[0]->setTitle(T("TRIP/Config/DayPlanSheet/FirstDay"));
+    dayGroups_[1]->setTitle(T("TRIP/Config/DayPlanSheet/NextDays"));
+    secondsBox_->setText(T("TRIP/Config/DayPlanSheet/ShowSeconds"));
+    advanceBtn_->setText(T("Buttons/Advance"));
+    ui_->DayPlanEditButtons->button(QDialogButtonBox::Ok)->setText(T("Buttons/OK"));
+    ui_->DayPlanEditButtons->button(QDialogButtonBox::Cancel)->setText(T("Buttons/Cancel"));
+}
 
 int32_t TTRIPDayPlanEditForm::ImportData(int32_t mode, const std::vector<uint16_t> &words, int32_t days,
                                          int32_t stampsPerDay)

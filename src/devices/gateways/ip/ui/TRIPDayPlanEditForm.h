@@ -2,6 +2,7 @@
 // row a time, an output value, an off/automatic toggle and a delete button. Every edit goes to
 // the window-free TDayPlanStamps, and the rows are shown from it again; one free row after the
 // last stamp of a day takes a new stamp. Developers (debug mode) get the seconds and presets.
+// Its form is TRIPDayPlanEditForm.ui; the stamp rows are made for the plan it is given.
 #pragma once
 
 #include "devices/gateways/ip/GwDayPlan.h"
@@ -10,8 +11,13 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
+
+namespace Ui {
+class TTRIPDayPlanEditForm;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -53,12 +59,14 @@ private:
         QToolButton *OffAuto = nullptr;
         QToolButton *Delete = nullptr;
     };
+    void Captions();
     void BuildStampRows();
     void RefreshStamps();
     const TRowWidgets *RowAt(int32_t day, int32_t stamp) const;
     void TimeChanged(int32_t day, int32_t stamp);
     void AdvanceClick();
 
+    std::unique_ptr<Ui::TTRIPDayPlanEditForm> ui_;
     std::vector<std::pair<QString, int32_t>> choices_;
     std::vector<TRowWidgets> rows_; // day-major, ShownStamps() per day
     std::array<QGroupBox *, 2> dayGroups_{};
