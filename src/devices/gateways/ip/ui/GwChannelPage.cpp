@@ -3,13 +3,12 @@
 #include "base/LanguageTexts.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "devices/gateways/ip/ui/GwValuePanelView.h"
+#include "ui_GwChannelPage.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -33,39 +31,38 @@ void SetTextIfOther(QLineEdit *e, const QString &t)
 } // namespace
 
 TGwChannelPage::TGwChannelPage(TPCBSetupModel &model, const TGwChannelKind &kind, QWidget *parent)
-    : QWidget(parent), model_(model), kind_(kind)
+    : QWidget(parent), model_(model), kind_(kind), ui_(std::make_unique<Ui::TGwChannelPage>())
 {
-    const QString p = IsPercent() ? QStringLiteral("EPerc") : QStringLiteral("TData");
     setObjectName(IsPercent() ? QStringLiteral("tsEPercent") : QStringLiteral("tsTData"));
-    auto *l = new QVBoxLayout(this);
-    auto *caption = new QLabel(IsPercent() ? L("TRIP/Config/EPSheet/Title") + QStringLiteral(" (K5EPerc_)")
-                                           : L("TRIP/Config/TDataSheet/Title") + QStringLiteral(" (K5T_Data_)"),
-                               this);
-    caption->setObjectName(p + QStringLiteral("Caption"));
-    l->addWidget(caption);
-    grid_ = new QTableView(this);
-    grid_->setObjectName(p + QStringLiteral("Grid"));
+    ui_->setupUi(this);
+    // The form names the controls both kinds share without the kind: "Grid" becomes "EPercGrid"
+    // or "TDataGrid".
+    const QString p = IsPercent() ? QStringLiteral("EPerc") : QStringLiteral("TData");
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui_->Caption, ui_->Grid, ui_->ChGroup, ui_->ChNameEdit, ui_->ChTypeCombo,
+                                          ui_->DelButton, ui_->ChDescLabel, ui_->ChTypeLabel})
+        w->setObjectName(p + w->objectName());
+    ui_->Caption->setText(IsPercent() ? L("TRIP/Config/EPSheet/Title") + QStringLiteral(" (K5EPerc_)")
+                                      : L("TRIP/Config/TDataSheet/Title") + QStringLiteral(" (K5T_Data_)"));
+    grid_ = ui_->Grid;
     gridModel_ = new TGwChannelGridModel(model_.EPercFirst(), kind_.GwType, grid_);
     grid_->setModel(gridModel_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->hide();
     for (int c : {0, 1, 4})
         grid_->setColumnWidth(c, 60);
     grid_->setColumnWidth(2, 140);
     grid_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    l->addWidget(grid_, 1);
 
-    auto *bottom = new QHBoxLayout;
-    l->addLayout(bottom);
-    BuildEditGroup();
-    bottom->addWidget(editGroup_, 0, Qt::AlignTop);
-    if (IsPercent())
-        BuildPercentGroup();
-    else
-        BuildTDataGroup();
-    bottom->addWidget(dataGroup_, 1);
+    SetUpEditGroup();
+    // Each kind keeps its own data group; the other kind's goes.
+    if (IsPercent()) {
+        delete ui_->TDataChMDGroup;
+        ui_->TDataChMDGroup = nullptr;
+        SetUpPercentGroup();
+    } else {
+        delete ui_->EPercChMDGroup;
+        ui_->EPercChMDGroup = nullptr;
+        SetUpTDataGroup();
+    }
     editGroup_->hide();
     dataGroup_->hide();
 
@@ -75,87 +72,64 @@ TGwChannelPage::TGwChannelPage(TPCBSetupModel &model, const TGwChannelKind &kind
     });
 }
 
-void TGwChannelPage::BuildEditGroup()
+TGwChannelPage::~TGwChannelPage() = default;
+
+void TGwChannelPage::SetUpEditGroup()
 {
-    const QString p = IsPercent() ? QStringLiteral("EPerc") : QStringLiteral("TData");
-    editGroup_ = new QGroupBox(this);
-    editGroup_->setObjectName(p + QStringLiteral("ChGroup"));
-    auto *g = new QGridLayout(editGroup_);
-    name_ = new QLineEdit(editGroup_);
-    name_->setObjectName(p + QStringLiteral("ChNameEdit"));
-    name_->setMinimumWidth(200);
-    type_ = new QComboBox(editGroup_);
-    type_->setObjectName(p + QStringLiteral("ChTypeCombo"));
+    editGroup_ = ui_->ChGroup;
+    name_ = ui_->ChNameEdit;
+    type_ = ui_->ChTypeCombo;
+    del_ = ui_->DelButton;
     type_->addItem(IsPercent() ? L("TRIP/Config/EPSheet/EPType0") : L("TRIP/Config/TDataSheet/TDType0"), kind_.ObjType);
-    del_ = new QPushButton(L("TRIP/Config/KBSheet/Delete"), editGroup_);
-    del_->setObjectName(p + QStringLiteral("DelButton"));
-    g->addWidget(new QLabel(L("TRIP/Config/KBSheet/Desc"), editGroup_), 0, 0);
-    g->addWidget(name_, 0, 1);
-    g->addWidget(
-        new QLabel(IsPercent() ? L("TRIP/Config/EPSheet/EPType") : L("TRIP/Config/TDataSheet/TDType"), editGroup_), 1,
-        0);
-    g->addWidget(type_, 1, 1);
-    g->addWidget(del_, 2, 1, Qt::AlignLeft);
+    del_->setText(L("TRIP/Config/KBSheet/Delete"));
+    ui_->ChDescLabel->setText(L("TRIP/Config/KBSheet/Desc"));
+    ui_->ChTypeLabel->setText(IsPercent() ? L("TRIP/Config/EPSheet/EPType") : L("TRIP/Config/TDataSheet/TDType"));
     connect(name_, &QLineEdit::textEdited, this, &TGwChannelPage::NameEdited);
     connect(type_, &QComboBox::activated, this, &TGwChannelPage::KindChosen);
     connect(del_, &QPushButton::clicked, this, &TGwChannelPage::DeleteClick);
 }
 
-void TGwChannelPage::BuildPercentGroup()
+void TGwChannelPage::SetUpPercentGroup()
 {
-    dataGroup_ = new QGroupBox(L("TRIP/Config/ModbusSheet/ModbusData"), this);
-    dataGroup_->setObjectName(QStringLiteral("EPercChMDGroup"));
-    auto *g = new QGridLayout(dataGroup_);
+    dataGroup_ = ui_->EPercChMDGroup;
+    dataGroup_->setTitle(L("TRIP/Config/ModbusSheet/ModbusData"));
+    regLabel_[0] = ui_->EPercChMDReg1Label;
+    regLabel_[1] = ui_->EPercChMDReg2Label;
+    word_[0] = ui_->EPercChMDReg1Edit;
+    word_[1] = ui_->EPercChMDReg2Edit;
+    // A value in half percent: the top of the bar is 200 (100 %).
+    bar_[0] = ui_->EPercChMDBar1;
+    bar_[1] = ui_->EPercChMDBar2;
+    barLabel_[0] = ui_->EPercChMDValue1Label;
+    barLabel_[1] = ui_->EPercChMDValue2Label;
     for (int i = 0; i < 2; ++i) {
-        const QString n = QString::number(i + 1);
-        regLabel_[i] = new QLabel(dataGroup_);
-        regLabel_[i]->setObjectName(QStringLiteral("EPercChMDReg") + n + QStringLiteral("Label"));
-        word_[i] = new QLineEdit(dataGroup_);
-        word_[i]->setObjectName(QStringLiteral("EPercChMDReg") + n + QStringLiteral("Edit"));
-        word_[i]->setMaximumWidth(80);
-        // A value in half percent: the top of the bar is 200 (100 %).
-        bar_[i] = new QSlider(Qt::Vertical, dataGroup_);
-        bar_[i]->setObjectName(QStringLiteral("EPercChMDBar") + n);
-        bar_[i]->setRange(0, 200);
-        bar_[i]->setMinimumHeight(90);
-        barLabel_[i] = new QLabel(GwHalfPercentText(0), dataGroup_);
-        barLabel_[i]->setObjectName(QStringLiteral("EPercChMDValue") + n + QStringLiteral("Label"));
-        g->addWidget(regLabel_[i], 0, i);
-        g->addWidget(word_[i], 1, i);
-        g->addWidget(bar_[i], 2, i, Qt::AlignHCenter);
-        g->addWidget(barLabel_[i], 3, i, Qt::AlignHCenter);
+        barLabel_[i]->setText(GwHalfPercentText(0));
         connect(bar_[i], &QSlider::valueChanged, this, [this] { WordsFromBars(); });
     }
-    auto *boxes = new QVBoxLayout;
-    const char *texts[4] = {"8", "4", "2", "1"};
-    for (int i = 0; i < 4; ++i) {
-        boxes_[i] = new QCheckBox(QString::fromLatin1(texts[i]), dataGroup_);
-        boxes_[i]->setObjectName(QStringLiteral("EPercChMDBox") + QString::fromLatin1(texts[i]));
-        boxes->addWidget(boxes_[i]);
-        connect(boxes_[i], &QCheckBox::toggled, this, [this] { WordsFromBars(); });
-    }
-    init_ = new QCheckBox(L("InitialMessage"), dataGroup_);
-    init_->setObjectName(QStringLiteral("EPercChMDInitBox"));
-    boxes->addWidget(init_);
-    connect(init_, &QCheckBox::toggled, this, [this] { WordsFromBars(); });
-    boxes->addStretch(1);
-    g->addLayout(boxes, 0, 2, 4, 1);
-    write_ = new QPushButton(L("TRIP/Config/ModbusSheet/ModbusTCPWrite"), dataGroup_);
-    write_->setObjectName(QStringLiteral("EPercChMDWriteButton"));
-    g->addWidget(write_, 4, 0, 1, 3);
-    g->setColumnStretch(3, 1);
+    boxes_[0] = ui_->EPercChMDBox8;
+    boxes_[1] = ui_->EPercChMDBox4;
+    boxes_[2] = ui_->EPercChMDBox2;
+    boxes_[3] = ui_->EPercChMDBox1;
+    init_ = ui_->EPercChMDInitBox;
+    init_->setText(L("InitialMessage"));
+    for (QCheckBox *b : {boxes_[0], boxes_[1], boxes_[2], boxes_[3], init_})
+        connect(b, &QCheckBox::toggled, this, [this] { WordsFromBars(); });
+    write_ = ui_->EPercChMDWriteButton;
+    write_->setText(L("TRIP/Config/ModbusSheet/ModbusTCPWrite"));
     connect(write_, &QPushButton::clicked, this, &TGwChannelPage::PercentWriteClick);
 }
 
-void TGwChannelPage::BuildTDataGroup()
+// The value panel lays its columns into the group and places the Init box and the write button
+// (found by their tags) beside them.
+void TGwChannelPage::SetUpTDataGroup()
 {
-    dataGroup_ = new QGroupBox(L("TRIP/Config/ModbusSheet/ModbusData"), this);
-    dataGroup_->setObjectName(QStringLiteral("TDataChMDGroup"));
-    init_ = new QCheckBox(L("InitialMessage"), dataGroup_);
-    init_->setObjectName(QStringLiteral("TDataChMDInitBox"));
+    dataGroup_ = ui_->TDataChMDGroup;
+    dataGroup_->setTitle(L("TRIP/Config/ModbusSheet/ModbusData"));
+    init_ = ui_->TDataChMDInitBox;
+    init_->setText(L("InitialMessage"));
     init_->setProperty("Tag", TZRF8HUVVariant::kTagInit);
-    write_ = new QPushButton(L("TRIP/Config/ModbusSheet/ModbusTCPWrite"), dataGroup_);
-    write_->setObjectName(QStringLiteral("TDataChMDWriteButton"));
+    write_ = ui_->TDataChMDWriteButton;
+    write_->setText(L("TRIP/Config/ModbusSheet/ModbusTCPWrite"));
     write_->setProperty("Tag", TZRF8HUVVariant::kTagWrite);
     valuePanel_ = new TZRF8HUVVariant(dataGroup_, model_.TDataVar);
     connect(write_, &QPushButton::clicked, this, [this] { model_.StartTDataWrite(); });

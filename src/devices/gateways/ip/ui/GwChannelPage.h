@@ -2,12 +2,18 @@
 // transmitted-data objects (tsTData). The channel grid, the chosen channel's name, kind and
 // deletion, and its registers written to the gateway at once, which makes the gateway send the
 // channel: two words with their bars and buttons for a percent channel, the eleven-register value
-// panel for a transmitted-data object. A view over the window model's channel rows.
+// panel for a transmitted-data object. A view over the window model's channel rows. Its form is
+// GwChannelPage.ui.
 #pragma once
 
 #include "devices/gateways/ip/GwEmulators.h"
 
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TGwChannelPage;
+}
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +31,7 @@ class TGwChannelPage : public QWidget {
     Q_OBJECT
 public:
     TGwChannelPage(TPCBSetupModel &model, const TGwChannelKind &kind, QWidget *parent = nullptr);
+    ~TGwChannelPage() override;
     // Follows the model: the rows again after they were made again (the chosen channel stays
     // chosen), the panel of the chosen channel and the write button.
     void Refresh();
@@ -40,9 +47,9 @@ signals:
 private:
     bool IsPercent() const { return kind_.GwType == kGwEPercKind.GwType; }
     TTRIPElement *Row() const;
-    void BuildEditGroup();
-    void BuildPercentGroup();
-    void BuildTDataGroup();
+    void SetUpEditGroup();
+    void SetUpPercentGroup();
+    void SetUpTDataGroup();
     void SelectViewRow(int viewRow);
     void RowToPanel();
     void KindControls(int32_t kind);
@@ -55,6 +62,7 @@ private:
 
     TPCBSetupModel &model_;
     TGwChannelKind kind_;
+    std::unique_ptr<Ui::TGwChannelPage> ui_;
     int32_t code_ = -1;
     int32_t shownVersion_ = -1;
     bool filling_ = false;

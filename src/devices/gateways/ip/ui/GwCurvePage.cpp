@@ -5,102 +5,47 @@
 #include "devices/gateways/ip/GwZoneCurve.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "devices/gateways/ip/ui/GwPageKit.h"
+#include "ui_GwCurvePage.h"
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 TGwCurvePage::TGwCurvePage(TPCBSetupModel &model, QWidget *parent)
-    : QWidget(parent), model_(model), caption_(new QLabel(this)), view_(new QTableView(this)),
-      gridModel_(new TGwCurveGridModel(model.Grids.OtherRows().First, model.Map, this)),
-      combo_(new QComboBox(view_->viewport())), group_(new QGroupBox(this)), deviceLabel_(new QLabel(group_)),
-      idLabel_(new QLabel(group_)), inLabel_(new QLabel(group_)), inAddrLabel_(new QLabel(group_)),
-      inEdit_(new QLineEdit(group_)), outLabel_(new QLabel(group_)), outAddrLabel_(new QLabel(group_)),
-      outEdit_(new QLineEdit(group_)), unitLabel_(new QLabel(group_)), readBtn_(new QPushButton(group_))
+    : QWidget(parent), model_(model), ui_(std::make_unique<Ui::TGwCurvePage>())
 {
-    setObjectName(QStringLiteral("tsModbusCurve"));
-    EditorRunner = [](TTRVZCurveEditForm &f) { return f.exec(); };
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(caption_);
-    l->addWidget(view_, 1);
-    l->addWidget(group_);
-    caption_->setObjectName(QStringLiteral("CurveCaption"));
-    caption_->setText(LngTextDef(QStringLiteral("TRIP/Config/ModbusSheet/CurvesTitle"), QStringLiteral("Curves")));
-    view_->setObjectName(QStringLiteral("CurveStringGrid"));
-    view_->setModel(gridModel_);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->installEventFilter(this);
+    ui_->setupUi(this);
+    gridModel_ = new TGwCurveGridModel(model.Grids.OtherRows().First, model.Map, this);
+    ui_->CurveStringGrid->setModel(gridModel_);
+    ui_->CurveStringGrid->installEventFilter(this);
+    // The list over a cell lives in the grid and follows it in the Tab order.
+    combo_ = new QComboBox(ui_->CurveStringGrid->viewport());
     combo_->setObjectName(QStringLiteral("ModbusCombo"));
     combo_->hide();
+    QWidget::setTabOrder(ui_->CurveStringGrid, combo_);
+    EditorRunner = [](TTRVZCurveEditForm &f) { return f.exec(); };
+    ui_->CurveCaption->setText(
+        LngTextDef(QStringLiteral("TRIP/Config/ModbusSheet/CurvesTitle"), QStringLiteral("Curves")));
+    ui_->CurveDataGroup->setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
+    ui_->CurveReadDataBtn->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")));
 
-    group_->setObjectName(QStringLiteral("CurveDataGroup"));
-    group_->setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
-    deviceLabel_->setObjectName(QStringLiteral("CurveDeviceLabel"));
-    idLabel_->setObjectName(QStringLiteral("CurveIDLabel"));
-    inLabel_->setObjectName(QStringLiteral("CurveInLabel"));
-    inAddrLabel_->setObjectName(QStringLiteral("CurveInAddrLabel"));
-    inEdit_->setObjectName(QStringLiteral("CurveInEdit"));
-    inEdit_->setReadOnly(true);
-    inEdit_->setMaximumWidth(80);
-    outLabel_->setObjectName(QStringLiteral("CurveOutLabel"));
-    outAddrLabel_->setObjectName(QStringLiteral("CurveOutAddrLabel"));
-    outEdit_->setObjectName(QStringLiteral("CurveOutEdit"));
-    outEdit_->setReadOnly(true);
-    outEdit_->setMaximumWidth(80);
-    unitLabel_->setObjectName(QStringLiteral("CurveUnitLabel"));
-    readBtn_->setObjectName(QStringLiteral("CurveReadDataBtn"));
-    readBtn_->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")));
-    auto *g = new QVBoxLayout(group_);
-    auto *top = new QHBoxLayout;
-    top->addWidget(deviceLabel_);
-    top->addWidget(idLabel_);
-    top->addStretch(1);
-    top->addWidget(readBtn_);
-    auto *values = new QHBoxLayout;
-    values->addWidget(inLabel_);
-    values->addWidget(inAddrLabel_);
-    values->addWidget(inEdit_);
-    values->addSpacing(16);
-    values->addWidget(outLabel_);
-    values->addWidget(outAddrLabel_);
-    values->addWidget(outEdit_);
-    values->addSpacing(16);
-    values->addWidget(unitLabel_);
-    values->addStretch(1);
-    g->addLayout(top);
-    g->addLayout(values);
-
-    connect(view_, &QTableView::doubleClicked, this, [this] { CellAction(0); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowPanel(false); });
+    connect(ui_->CurveStringGrid, &QTableView::doubleClicked, this, [this] { CellAction(0); });
+    connect(ui_->CurveStringGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowPanel(false); });
     connect(combo_, qOverload<int>(&QComboBox::activated), this, &TGwCurvePage::InputChosen);
-    connect(readBtn_, &QPushButton::clicked, this, &TGwCurvePage::ReadState);
-    connect(&model_, &TPCBSetupModel::sequenceFinished, this, [this](int) {
-        if (!readPending_)
-            return;
-        readPending_ = false;
-        ShowPanel(true);
-        if (model_.CurveStateRead != 1) {
-            GwColourEdit(inEdit_, "red");
-            return;
-        }
-        const int32_t a = inAddrLabel_->text().toInt();
-        if (a > 0)
-            unitLabel_->setText(CurveLiveText(model_.ModbusTemp[a], model_.ModbusTemp[a + 1]));
-        for (QLabel *label : {deviceLabel_, idLabel_, inLabel_, inAddrLabel_, outLabel_, outAddrLabel_, unitLabel_})
-            label->setEnabled(true);
-        GwColourEdit(inEdit_, "lime");
-    });
+    connect(ui_->CurveReadDataBtn, &QPushButton::clicked, this, &TGwCurvePage::ReadState);
+    connect(&model_, &TPCBSetupModel::sequenceFinished, this, [this](int) { ReadFinished(); });
     Refresh();
 }
+
+TGwCurvePage::~TGwCurvePage() = default;
+
+QTableView *TGwCurvePage::View() const { return ui_->CurveStringGrid; }
 
 void TGwCurvePage::showEvent(QShowEvent *event)
 {
@@ -112,13 +57,13 @@ void TGwCurvePage::Refresh()
 {
     gridModel_->Update();
     if (gridModel_->LastWrites() > 0)
-        view_->resizeColumnsToContents();
+        ui_->CurveStringGrid->resizeColumnsToContents();
     ShowPanel(false);
 }
 
 void TGwCurvePage::CellAction(int step)
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = ui_->CurveStringGrid->currentIndex();
     if (!cur.isValid() || !gridModel_->CurveAt(cur.row() + 1))
         return;
     const int row = cur.row() + 1;
@@ -134,7 +79,7 @@ void TGwCurvePage::CellAction(int step)
         else if (c >= 0 && step < 0 && c + step >= 0)
             c += step;
         combo_->setCurrentIndex(c);
-        const QRect rect = view_->visualRect(cur);
+        const QRect rect = ui_->CurveStringGrid->visualRect(cur);
         combo_->setGeometry(rect.left() + 1, rect.top() + 1, std::max(rect.width(), 90), rect.height() + 1);
         combo_->show();
         combo_->setFocus();
@@ -148,7 +93,7 @@ void TGwCurvePage::CellAction(int step)
 void TGwCurvePage::InputChosen(int index)
 {
     combo_->hide();
-    view_->setFocus();
+    ui_->CurveStringGrid->setFocus();
     if (index < 0)
         return;
     if (const TTRIPElement *curve = gridModel_->CurveAt(comboRow_))
@@ -178,33 +123,54 @@ void TGwCurvePage::EditCurveRow(int row)
 
 void TGwCurvePage::ShowPanel(bool force)
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = ui_->CurveStringGrid->currentIndex();
     const TTRIPElement *curve = gridModel_->CurveAt(cur.isValid() ? cur.row() + 1 : 1);
     const TCurvePanel p = CurveRowToPanel(curve, model_.Map, model_.ModbusTemp);
-    inLabel_->setText(LngText(QStringLiteral("Regli/Config/CurveEditor/GraphX")));
-    outLabel_->setText(LngText(QStringLiteral("Regli/Config/CurveEditor/GraphY")));
+    ui_->CurveInLabel->setText(LngText(QStringLiteral("Regli/Config/CurveEditor/GraphX")));
+    ui_->CurveOutLabel->setText(LngText(QStringLiteral("Regli/Config/CurveEditor/GraphY")));
     if (!p.HasRow) {
-        for (QLabel *label : {deviceLabel_, idLabel_, inAddrLabel_, outAddrLabel_, unitLabel_})
+        for (QLabel *label : {ui_->CurveDeviceLabel, ui_->CurveIDLabel, ui_->CurveInAddrLabel, ui_->CurveOutAddrLabel,
+                              ui_->CurveUnitLabel})
             label->setText(QStringLiteral("?"));
-        inEdit_->setText(p.InRaw);
-        outEdit_->setText(p.OutRaw);
-        group_->setEnabled(false);
+        ui_->CurveInEdit->setText(p.InRaw);
+        ui_->CurveOutEdit->setText(p.OutRaw);
+        ui_->CurveDataGroup->setEnabled(false);
         shownIndex_ = -1;
         return;
     }
-    group_->setEnabled(true);
+    ui_->CurveDataGroup->setEnabled(true);
     if (curve->MBIndex != shownIndex_ || force) {
-        GwColourEdit(inEdit_, "silver");
-        unitLabel_->clear();
+        GwColourEdit(ui_->CurveInEdit, "silver");
+        ui_->CurveUnitLabel->clear();
     }
     shownIndex_ = curve->MBIndex;
-    deviceLabel_->setText(p.Name);
-    idLabel_->setText(p.IDText);
-    inAddrLabel_->setText(p.Address > 0 ? QString::number(p.Address) : QStringLiteral("-"));
-    outAddrLabel_->setText(p.Address > 0 ? QString::number(p.Address + 1) : QStringLiteral("-"));
-    inEdit_->setText(p.InRaw);
-    outEdit_->setText(p.OutRaw);
-    readBtn_->setEnabled(p.Address > 0);
+    ui_->CurveDeviceLabel->setText(p.Name);
+    ui_->CurveIDLabel->setText(p.IDText);
+    ui_->CurveInAddrLabel->setText(p.Address > 0 ? QString::number(p.Address) : QStringLiteral("-"));
+    ui_->CurveOutAddrLabel->setText(p.Address > 0 ? QString::number(p.Address + 1) : QStringLiteral("-"));
+    ui_->CurveInEdit->setText(p.InRaw);
+    ui_->CurveOutEdit->setText(p.OutRaw);
+    ui_->CurveReadDataBtn->setEnabled(p.Address > 0);
+}
+
+// The panel's read is over: the live input and output, or the failure in red.
+void TGwCurvePage::ReadFinished()
+{
+    if (!readPending_)
+        return;
+    readPending_ = false;
+    ShowPanel(true);
+    if (model_.CurveStateRead != 1) {
+        GwColourEdit(ui_->CurveInEdit, "red");
+        return;
+    }
+    const int32_t a = ui_->CurveInAddrLabel->text().toInt();
+    if (a > 0)
+        ui_->CurveUnitLabel->setText(CurveLiveText(model_.ModbusTemp[a], model_.ModbusTemp[a + 1]));
+    for (QLabel *label : {ui_->CurveDeviceLabel, ui_->CurveIDLabel, ui_->CurveInLabel, ui_->CurveInAddrLabel,
+                          ui_->CurveOutLabel, ui_->CurveOutAddrLabel, ui_->CurveUnitLabel})
+        label->setEnabled(true);
+    GwColourEdit(ui_->CurveInEdit, "lime");
 }
 
 void TGwCurvePage::ReadState()
@@ -213,12 +179,12 @@ void TGwCurvePage::ReadState()
         return;
     readPending_ = model_.StartCurveStateRead(shownIndex_);
     if (!readPending_)
-        GwColourEdit(inEdit_, "red");
+        GwColourEdit(ui_->CurveInEdit, "red");
 }
 
 bool TGwCurvePage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
+    if (watched == ui_->CurveStringGrid && event->type() == QEvent::KeyPress) {
         if (const auto step = GwCellListStep(static_cast<QKeyEvent *>(event))) {
             CellAction(*step);
             return true;

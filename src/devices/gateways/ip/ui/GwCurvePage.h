@@ -2,17 +2,18 @@
 // data address, its input (an analog value of the gateway) and its points. A double click (or F2,
 // F4, Insert, numpad + and -) on the input opens the list of inputs over the cell, one on a point
 // opens the curve editor (input in lux, output in percent). The data panel below reads the curve's
-// current input and output from the gateway.
+// current input and output from the gateway. Its form is GwCurvePage.ui.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+namespace Ui {
+class TGwCurvePage;
+}
 
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableView;
 class TGwCurveGridModel;
 class TPCBSetupModel;
@@ -22,8 +23,9 @@ class TGwCurvePage : public QWidget {
     Q_OBJECT
 public:
     TGwCurvePage(TPCBSetupModel &model, QWidget *parent = nullptr);
+    ~TGwCurvePage() override;
 
-    QTableView *View() const { return view_; }
+    QTableView *View() const;
     QComboBox *Combo() const { return combo_; }
     TGwCurveGridModel *GridModel() const { return gridModel_; }
     // Runs the editor modally (exec() unless replaced; tests drive the editor through it).
@@ -46,24 +48,13 @@ protected:
 private:
     void ShowPanel(bool force);
     void InputChosen(int index);
+    void ReadFinished();
 
     TPCBSetupModel &model_;
-    QLabel *caption_;
-    QTableView *view_;
+    std::unique_ptr<Ui::TGwCurvePage> ui_;
     TGwCurveGridModel *gridModel_;
     QComboBox *combo_;
     int comboRow_ = 0;
-    QGroupBox *group_;
-    QLabel *deviceLabel_;
-    QLabel *idLabel_;
-    QLabel *inLabel_;
-    QLabel *inAddrLabel_;
-    QLineEdit *inEdit_;
-    QLabel *outLabel_;
-    QLabel *outAddrLabel_;
-    QLineEdit *outEdit_;
-    QLabel *unitLabel_;
-    QPushButton *readBtn_;
     int shownIndex_ = -1;
     bool readPending_ = false;
 };

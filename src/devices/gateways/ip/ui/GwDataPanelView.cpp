@@ -3,11 +3,10 @@
 #include "base/LanguageTexts.h"
 #include "devices/gateways/ip/GwDataPanels.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
+#include "ui_GwDataPanelView.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,13 +68,34 @@ void ShowEdit(QLineEdit *e, const QString &text, TGwEditColour c)
     e->setProperty("colour", int(c));
 }
 
+// Removes a part of the form this type does not show: its layout with the controls in it.
+void DropPart(QLayout *from, QLayout *part)
+{
+    from->removeItem(part);
+    while (QLayoutItem *item = part->takeAt(0)) {
+        if (QLayout *inner = item->layout()) {
+            DropPart(part, inner);
+            continue;
+        }
+        delete item->widget();
+        delete item;
+    }
+    delete part;
+}
+
 } // namespace
 
 TGwDataPanelView::TGwDataPanelView(TPCBSetupModel &model, int32_t gwType, QTableView *grid, QWidget *parent)
     : QGroupBox(parent), model_(model), panel_(model.DataPanel(gwType)), type_(gwType), grid_(grid),
-      prefix_(PrefixOf(gwType))
+      prefix_(PrefixOf(gwType)), ui_(std::make_unique<Ui::TGwDataPanelView>())
 {
-    setObjectName(prefix_ + QStringLiteral("DataGroup"));
+    ui_->setupUi(this);
+    // The form names the controls every type has without the type: "IDLabel" becomes
+    // "RelayIDLabel", "RollIDLabel", ...
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{this, ui_->DeviceLabel, ui_->IDLabel, ui_->CommStateRow, ui_->CommAddrLabel,
+                                          ui_->CommStateEdit, ui_->ValueLabel, ui_->ReadDataButton})
+        w->setObjectName(prefix_ + w->objectName());
     setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
     Build();
     connect(&panel_, &TGwDataPanel::changed, this, &TGwDataPanelView::Refresh);
@@ -86,57 +106,35 @@ TGwDataPanelView::TGwDataPanelView(TPCBSetupModel &model, int32_t gwType, QTable
     ShowCurrentRow();
 }
 
-QLineEdit *TGwDataPanelView::MakeEdit(const QString &name, bool readOnly)
-{
-    auto *e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    e->setMaximumWidth(100);
-    return e;
-}
+TGwDataPanelView::~TGwDataPanelView() = default;
 
 void TGwDataPanelView::Build()
 {
-    const QString p = prefix_;
-    auto *l = new QVBoxLayout(this);
-    device_ = new QLabel(this);
-    device_->setObjectName(p + QStringLiteral("DeviceLabel"));
-    device_->setWordWrap(true);
-    id_ = new QLabel(this);
-    id_->setObjectName(p + QStringLiteral("IDLabel"));
-    l->addWidget(device_);
-    l->addWidget(id_);
-    auto *g = new QGridLayout;
-    l->addLayout(g);
-    // The communication state row is laid as the state rows are, so their edits line up.
-    auto *commRow = new QWidget(this);
-    auto *cl = new QGridLayout(commRow);
-    cl->setContentsMargins(0, 0, 0, 0);
-    commAddr_ = new QLabel(commRow);
-    commAddr_->setObjectName(p + QStringLiteral("CommAddrLabel"));
-    commAddr_->setMinimumWidth(40);
-    comm_ = MakeEdit(p + QStringLiteral("CommStateEdit"), true);
-    comm_->setParent(commRow);
-    cl->addWidget(commAddr_, 0, 0);
-    cl->addWidget(comm_, 0, 1);
-    cl->setColumnStretch(2, 1);
-    g->addWidget(commRow, 0, 0, 1, 3);
-
+    device_ = ui_->DeviceLabel;
+    id_ = ui_->IDLabel;
+    commAddr_ = ui_->CommAddrLabel;
+    comm_ = ui_->CommStateEdit;
+    // The state rows stand under the communication state row, laid as it is, so their edits line
+    // up; the Tab key goes through them before the parts below.
     const bool dimm = type_ == int32_t(GwObjType::Dimm);
     const int rows = type_ == int32_t(GwObjType::RData)            ? 0
                      : (type_ == int32_t(GwObjType::Roll) || dimm) ? 4
                      : type_ == int32_t(GwObjType::Contact)        ? 2
                                                                    : 1;
-    for (int k = 0; k < rows; ++k)
-        g->addWidget(BuildStateRow(k), 1 + k, 0, 1, 3);
-    BuildTypeParts(l);
-    read_ = new QPushButton(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")), this);
-    read_->setObjectName(p + QStringLiteral("ReadDataButton"));
-    l->addWidget(read_);
-    if (type_ != int32_t(GwObjType::RData))
-        l->addStretch(1);
+    QWidget *tab = comm_;
+    for (int k = 0; k < rows; ++k) {
+        ui_->StateGrid->addWidget(BuildStateRow(k), 1 + k, 0, 1, 3);
+        for (QWidget *w : {static_cast<QWidget *>(edits_[k]), static_cast<QWidget *>(writes_[k]),
+                           static_cast<QWidget *>(dimm ? bars_[k] : nullptr)})
+            if (w) {
+                QWidget::setTabOrder(tab, w);
+                tab = w;
+            }
+    }
+    TypeParts();
+    read_ = ui_->ReadDataButton;
+    read_->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")));
     connect(read_, &QPushButton::clicked, this, [this] { panel_.StartRead(); });
-    setMinimumWidth(260);
 }
 
 // One state word: its address and edit, a write button where the type writes it, and a dimmer
@@ -154,8 +152,10 @@ QWidget *TGwDataPanelView::BuildStateRow(int k)
     addr_[k] = new QLabel(row);
     addr_[k]->setObjectName(p + QStringLiteral("StateAddrLabel") + n);
     addr_[k]->setMinimumWidth(40);
-    edits_[k] = MakeEdit(p + QStringLiteral("StateEdit") + n, !writable);
-    edits_[k]->setParent(row);
+    edits_[k] = new QLineEdit(row);
+    edits_[k]->setObjectName(p + QStringLiteral("StateEdit") + n);
+    edits_[k]->setReadOnly(!writable);
+    edits_[k]->setMaximumWidth(comm_->maximumWidth());
     rl->addWidget(addr_[k], 0, 0);
     rl->addWidget(edits_[k], 0, 1);
     rl->setColumnStretch(3, 1);
@@ -182,58 +182,48 @@ QWidget *TGwDataPanelView::BuildStateRow(int k)
     return row;
 }
 
-// What only some types show below the state rows: a roller's bars, a relay's eight outputs,
-// a source's value, the received data words.
-void TGwDataPanelView::BuildTypeParts(QVBoxLayout *l)
+// What only some types show below the state rows: a roller's bars, a relay's eight outputs, a
+// source's value, the received data words. The form has them all; the others go.
+void TGwDataPanelView::TypeParts()
 {
+    QVBoxLayout *l = ui_->DataLayout;
     if (type_ == int32_t(GwObjType::Roll)) {
         // Position and inclination of the first channel, in half percent (the top is 100 %).
-        auto *bl = new QHBoxLayout;
-        const char *names[2] = {"RollPosBar", "RollInclBar"};
-        const char *labels[2] = {"RollPosLabel", "RollInclLabel"};
-        for (int k = 0; k < 2; ++k) {
-            auto *col = new QVBoxLayout;
-            bars_[k] = new QSlider(Qt::Vertical, this);
-            bars_[k]->setObjectName(QString::fromLatin1(names[k]));
-            bars_[k]->setRange(0, 200);
-            bars_[k]->setMinimumHeight(80);
-            barLabels_[k] = new QLabel(this);
-            barLabels_[k]->setObjectName(QString::fromLatin1(labels[k]));
-            col->addWidget(bars_[k], 1, Qt::AlignHCenter);
-            col->addWidget(barLabels_[k], 0, Qt::AlignHCenter);
-            bl->addLayout(col);
+        bars_[0] = ui_->RollPosBar;
+        bars_[1] = ui_->RollInclBar;
+        barLabels_[0] = ui_->RollPosLabel;
+        barLabels_[1] = ui_->RollInclLabel;
+        for (int k = 0; k < 2; ++k)
             connect(bars_[k], &QSlider::valueChanged, this,
                     [this] { panel_.SetRollBars(bars_[0]->value(), bars_[1]->value()); });
-        }
-        bl->addStretch(1);
-        l->addLayout(bl);
+    } else {
+        DropPart(l, ui_->RollBarsLayout);
     }
     if (type_ == int32_t(GwObjType::Relay)) {
-        auto *bg = new QGridLayout;
+        const std::array<QCheckBox *, 8> boxes = {
+            ui_->RelayStateCheckBox1, ui_->RelayStateCheckBox2, ui_->RelayStateCheckBox3, ui_->RelayStateCheckBox4,
+            ui_->RelayStateCheckBox5, ui_->RelayStateCheckBox6, ui_->RelayStateCheckBox7, ui_->RelayStateCheckBox8};
         for (int k = 0; k < 8; ++k) {
-            boxes_[k] = new QCheckBox(this);
-            boxes_[k]->setObjectName(QStringLiteral("RelayStateCheckBox") + QString::number(k + 1));
-            bg->addWidget(boxes_[k], k % 4, k / 4);
+            boxes_[k] = boxes[size_t(k)];
             connect(boxes_[k], &QCheckBox::clicked, this, [this, k](bool on) { panel_.SetRelayBox(k, on); });
         }
-        l->addLayout(bg);
+    } else {
+        DropPart(l, ui_->RelayStateGrid);
     }
     if (type_ == int32_t(GwObjType::Contact) || type_ == int32_t(GwObjType::Percent) ||
-        type_ == int32_t(GwObjType::AnalogValue)) {
-        value_ = new QLabel(this);
-        value_->setObjectName(prefix_ + QStringLiteral("ValueLabel"));
-        l->addWidget(value_);
-    }
+        type_ == int32_t(GwObjType::AnalogValue))
+        value_ = ui_->ValueLabel;
+    else
+        delete ui_->ValueLabel;
     if (type_ == int32_t(GwObjType::RData)) {
-        dataGrid_ = new QTableWidget(0, 3, this);
-        dataGrid_->setObjectName(QStringLiteral("RDataStateGrid"));
-        dataGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        dataGrid_->verticalHeader()->hide();
-        dataGrid_->horizontalHeader()->hide();
-        dataGrid_->horizontalHeader()->setStretchLastSection(true);
+        // The received words fill the panel's height; the others stand at its top.
+        dataGrid_ = ui_->RDataStateGrid;
         for (int c = 0; c < 2; ++c)
             dataGrid_->setColumnWidth(c, 60);
-        l->addWidget(dataGrid_, 1);
+        l->removeItem(ui_->DataEndSpacer);
+        delete ui_->DataEndSpacer;
+    } else {
+        delete ui_->RDataStateGrid;
     }
 }
 

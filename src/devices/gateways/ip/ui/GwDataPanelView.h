@@ -1,11 +1,17 @@
 // The live data panel beside an object page's grid (RelayDataGroup, RollDataGroup, ...): the
 // chosen row's slot with its communication state and state words, read from the gateway on
 // demand; relays, rollers and dimmers write their state words from here. A view over the window
-// model's TGwDataPanel of the page's object type; it follows the grid's current row.
+// model's TGwDataPanel of the page's object type; it follows the grid's current row. Its form is
+// GwDataPanelView.ui.
 #pragma once
 
 #include <QGroupBox>
 #include <array>
+#include <memory>
+
+namespace Ui {
+class TGwDataPanelView;
+}
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +20,6 @@ class QPushButton;
 class QSlider;
 class QTableView;
 class QTableWidget;
-class QVBoxLayout;
 class TGwDataPanel;
 class TPCBSetupModel;
 
@@ -22,6 +27,7 @@ class TGwDataPanelView : public QGroupBox {
     Q_OBJECT
 public:
     TGwDataPanelView(TPCBSetupModel &model, int32_t gwType, QTableView *grid, QWidget *parent = nullptr);
+    ~TGwDataPanelView() override;
     TGwDataPanel &Panel() { return panel_; }
     // Shows the panel model again.
     void Refresh();
@@ -29,15 +35,15 @@ public:
 private:
     void Build();
     QWidget *BuildStateRow(int k);
-    void BuildTypeParts(QVBoxLayout *l);
+    void TypeParts();
     void ShowCurrentRow();
-    QLineEdit *MakeEdit(const QString &name, bool readOnly);
 
     TPCBSetupModel &model_;
     TGwDataPanel &panel_;
     int32_t type_;
     QTableView *grid_;
     QString prefix_;
+    std::unique_ptr<Ui::TGwDataPanelView> ui_;
     QLabel *device_ = nullptr;
     QLabel *id_ = nullptr;
     QLabel *commAddr_ = nullptr;

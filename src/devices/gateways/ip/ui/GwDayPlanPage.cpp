@@ -5,78 +5,56 @@
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "devices/gateways/ip/ui/TRIPDayPlanEditForm.h"
 #include "devices/gateways/ip/ui/GwPageKit.h"
+#include "ui_GwDayPlanPage.h"
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 TGwDayPlanPage::TGwDayPlanPage(TPCBSetupModel &model, QWidget *parent)
-    : QWidget(parent), model_(model), caption_(new QLabel(this)), view_(new QTableView(this)),
-      gridModel_(new TGwDayPlanGridModel(model.Grids.OtherRows().First, model.Map, this)),
-      combo_(new QComboBox(view_->viewport())), group_(new QGroupBox(this)), stateLabel_(new QLabel(group_)),
-      addrLabel_(new QLabel(group_)), stateEdit_(new QLineEdit(group_)), stateCombo_(new QComboBox(group_)),
-      readBtn_(new QPushButton(group_))
+    : QWidget(parent), model_(model), ui_(std::make_unique<Ui::TGwDayPlanPage>())
 {
-    setObjectName(QStringLiteral("tsModbusDayPlan"));
-    EditorRunner = [](TTRIPDayPlanEditForm &f) { return f.exec(); };
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(caption_);
-    l->addWidget(view_, 1);
-    l->addWidget(group_);
-    caption_->setObjectName(QStringLiteral("DayPlanCaption"));
-    caption_->setText(LngTextDef(QStringLiteral("TRIP/Config/DayPlanSheet/Title"), QStringLiteral("Day plans")));
-    view_->setObjectName(QStringLiteral("DayPlanStringGrid"));
-    view_->setModel(gridModel_);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->installEventFilter(this);
+    ui_->setupUi(this);
+    gridModel_ = new TGwDayPlanGridModel(model.Grids.OtherRows().First, model.Map, this);
+    ui_->DayPlanStringGrid->setModel(gridModel_);
+    ui_->DayPlanStringGrid->installEventFilter(this);
+    // The list over a cell lives in the grid and follows it in the Tab order.
+    combo_ = new QComboBox(ui_->DayPlanStringGrid->viewport());
     combo_->setObjectName(QStringLiteral("ModbusCombo"));
     combo_->hide();
+    QWidget::setTabOrder(ui_->DayPlanStringGrid, combo_);
+    EditorRunner = [](TTRIPDayPlanEditForm &f) { return f.exec(); };
+    ui_->DayPlanCaption->setText(
+        LngTextDef(QStringLiteral("TRIP/Config/DayPlanSheet/Title"), QStringLiteral("Day plans")));
+    ui_->DayPlanDataGroup->setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
+    ui_->DayPlanDataStateRdBtn->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")));
 
-    group_->setObjectName(QStringLiteral("DayPlanDataGroup"));
-    group_->setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
-    stateLabel_->setObjectName(QStringLiteral("DayPlanDataStateLabel"));
-    addrLabel_->setObjectName(QStringLiteral("DayPlanDataStateAddrLabel"));
-    stateEdit_->setObjectName(QStringLiteral("DayPlanDataStateEdit"));
-    stateEdit_->setReadOnly(true);
-    stateEdit_->setMaximumWidth(110);
-    stateCombo_->setObjectName(QStringLiteral("DayPlanDataStateCombo"));
-    stateCombo_->setEnabled(false);
-    stateCombo_->setMinimumWidth(160);
-    readBtn_->setObjectName(QStringLiteral("DayPlanDataStateRdBtn"));
-    readBtn_->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")));
-    auto *g = new QHBoxLayout(group_);
-    g->addWidget(stateLabel_);
-    g->addWidget(addrLabel_);
-    g->addWidget(stateEdit_);
-    g->addWidget(stateCombo_);
-    g->addWidget(readBtn_);
-    g->addStretch(1);
-
-    connect(view_, &QTableView::doubleClicked, this, [this] { CellAction(0); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowPanel(false); });
+    connect(ui_->DayPlanStringGrid, &QTableView::doubleClicked, this, [this] { CellAction(0); });
+    connect(ui_->DayPlanStringGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowPanel(false); });
     connect(combo_, qOverload<int>(&QComboBox::activated), this, &TGwDayPlanPage::PeriodChosen);
-    connect(readBtn_, &QPushButton::clicked, this, &TGwDayPlanPage::ReadState);
+    connect(ui_->DayPlanDataStateRdBtn, &QPushButton::clicked, this, &TGwDayPlanPage::ReadState);
     connect(&model_, &TPCBSetupModel::sequenceFinished, this, [this](int) {
         if (!readPending_)
             return;
         readPending_ = false;
         ShowPanel(true);
         const bool ok = model_.DayPlanStateRead == 1;
-        GwColourEdit(stateEdit_, ok ? "lime" : "red");
-        stateLabel_->setEnabled(ok);
-        addrLabel_->setEnabled(ok);
+        GwColourEdit(ui_->DayPlanDataStateEdit, ok ? "lime" : "red");
+        ui_->DayPlanDataStateLabel->setEnabled(ok);
+        ui_->DayPlanDataStateAddrLabel->setEnabled(ok);
     });
     Refresh();
 }
+
+TGwDayPlanPage::~TGwDayPlanPage() = default;
+
+QTableView *TGwDayPlanPage::View() const { return ui_->DayPlanStringGrid; }
 
 void TGwDayPlanPage::showEvent(QShowEvent *event)
 {
@@ -87,14 +65,15 @@ void TGwDayPlanPage::showEvent(QShowEvent *event)
 void TGwDayPlanPage::Refresh()
 {
     gridModel_->Update();
-    if (gridModel_->LastWrites() > 0 || view_->horizontalHeader()->count() != gridModel_->columnCount())
-        view_->resizeColumnsToContents();
+    if (gridModel_->LastWrites() > 0 ||
+        ui_->DayPlanStringGrid->horizontalHeader()->count() != gridModel_->columnCount())
+        ui_->DayPlanStringGrid->resizeColumnsToContents();
     ShowPanel(false);
 }
 
 void TGwDayPlanPage::CellAction(int step)
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = ui_->DayPlanStringGrid->currentIndex();
     const TDayPlanLayout l = gridModel_->Layout();
     if (!cur.isValid() || l.Count <= 0 || cur.column() < 4)
         return;
@@ -110,7 +89,7 @@ void TGwDayPlanPage::CellAction(int step)
         else if (c >= 0 && step < 0 && c + step >= 0)
             c += step;
         combo_->setCurrentIndex(c);
-        const QRect rect = view_->visualRect(cur);
+        const QRect rect = ui_->DayPlanStringGrid->visualRect(cur);
         combo_->setGeometry(rect.left() + 1, rect.top() + 1, std::max(rect.width(), 90), rect.height() + 1);
         combo_->show();
         combo_->setFocus();
@@ -123,7 +102,7 @@ void TGwDayPlanPage::CellAction(int step)
 void TGwDayPlanPage::PeriodChosen(int index)
 {
     combo_->hide();
-    view_->setFocus();
+    ui_->DayPlanStringGrid->setFocus();
     if (index < 0 || comboRow_ < 1)
         return;
     const TTRIPElement *plan = gridModel_->PlanAt(comboRow_);
@@ -156,32 +135,32 @@ void TGwDayPlanPage::EditDayPlan(int row)
 
 void TGwDayPlanPage::ShowPanel(bool force)
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = ui_->DayPlanStringGrid->currentIndex();
     const TTRIPElement *plan = gridModel_->PlanAt(cur.isValid() ? cur.row() + 1 : 1);
     const TDayPlanPanel p =
         DayPlanRowToPanel(plan, gridModel_->Layout(), model_.ModbusTemp, model_.Grids.OtherRows().First);
-    stateCombo_->setEnabled(false);
+    ui_->DayPlanDataStateCombo->setEnabled(false);
     if (!p.HasRow) {
-        readBtn_->setEnabled(false);
-        stateCombo_->hide();
-        stateLabel_->setText(QStringLiteral("?"));
-        addrLabel_->setText(QStringLiteral("?"));
-        stateEdit_->clear();
+        ui_->DayPlanDataStateRdBtn->setEnabled(false);
+        ui_->DayPlanDataStateCombo->hide();
+        ui_->DayPlanDataStateLabel->setText(QStringLiteral("?"));
+        ui_->DayPlanDataStateAddrLabel->setText(QStringLiteral("?"));
+        ui_->DayPlanDataStateEdit->clear();
         shownIndex_ = -1;
         return;
     }
     if (plan->MBIndex != shownIndex_ || force)
-        GwColourEdit(stateEdit_, "silver");
+        GwColourEdit(ui_->DayPlanDataStateEdit, "silver");
     shownIndex_ = plan->MBIndex;
-    stateLabel_->setText(p.Name);
-    addrLabel_->setText(QString::number(p.Address));
-    stateEdit_->setText(p.Raw);
-    stateCombo_->clear();
+    ui_->DayPlanDataStateLabel->setText(p.Name);
+    ui_->DayPlanDataStateAddrLabel->setText(QString::number(p.Address));
+    ui_->DayPlanDataStateEdit->setText(p.Raw);
+    ui_->DayPlanDataStateCombo->clear();
     for (const auto &[text, v] : p.Choices)
-        stateCombo_->addItem(text, v);
-    stateCombo_->setCurrentIndex(p.Selected);
-    stateCombo_->show();
-    readBtn_->setEnabled(p.Address > 0);
+        ui_->DayPlanDataStateCombo->addItem(text, v);
+    ui_->DayPlanDataStateCombo->setCurrentIndex(p.Selected);
+    ui_->DayPlanDataStateCombo->show();
+    ui_->DayPlanDataStateRdBtn->setEnabled(p.Address > 0);
 }
 
 void TGwDayPlanPage::ReadState()
@@ -190,12 +169,12 @@ void TGwDayPlanPage::ReadState()
         return;
     readPending_ = model_.StartDayPlanStateRead(shownIndex_);
     if (!readPending_)
-        GwColourEdit(stateEdit_, "red");
+        GwColourEdit(ui_->DayPlanDataStateEdit, "red");
 }
 
 bool TGwDayPlanPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
+    if (watched == ui_->DayPlanStringGrid && event->type() == QEvent::KeyPress) {
         if (const auto step = GwCellListStep(static_cast<QKeyEvent *>(event))) {
             CellAction(*step);
             return true;

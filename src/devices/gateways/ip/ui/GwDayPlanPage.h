@@ -2,16 +2,18 @@
 // addresses, its send period and every time stamp; a double click on a stamp opens the day-plan
 // editor (two-day plans), one on the send period opens the list of periods over the cell. The data
 // panel below shows the plan of the current row and reads its current value from the gateway.
+// Its form is GwDayPlanPage.ui.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+namespace Ui {
+class TGwDayPlanPage;
+}
 
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTableView;
 class TGwDayPlanGridModel;
 class TPCBSetupModel;
@@ -21,8 +23,9 @@ class TGwDayPlanPage : public QWidget {
     Q_OBJECT
 public:
     TGwDayPlanPage(TPCBSetupModel &model, QWidget *parent = nullptr);
+    ~TGwDayPlanPage() override;
 
-    QTableView *View() const { return view_; }
+    QTableView *View() const;
     QComboBox *Combo() const { return combo_; }
     TGwDayPlanGridModel *GridModel() const { return gridModel_; }
     // Runs the editor modally (exec() unless replaced; tests drive the editor through it).
@@ -47,17 +50,10 @@ private:
     void PeriodChosen(int index);
 
     TPCBSetupModel &model_;
-    QLabel *caption_;
-    QTableView *view_;
+    std::unique_ptr<Ui::TGwDayPlanPage> ui_;
     TGwDayPlanGridModel *gridModel_;
     QComboBox *combo_;
     int comboRow_ = 0;
-    QGroupBox *group_;
-    QLabel *stateLabel_;
-    QLabel *addrLabel_;
-    QLineEdit *stateEdit_;
-    QComboBox *stateCombo_;
-    QPushButton *readBtn_;
     int shownIndex_ = -1;
     bool readPending_ = false;
 };

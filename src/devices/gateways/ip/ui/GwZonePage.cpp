@@ -4,10 +4,10 @@
 #include "devices/gateways/ip/GwZoneCurve.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "devices/gateways/ip/ui/GwPageKit.h"
+#include "ui_GwZonePage.h"
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -36,97 +35,40 @@ int Stepped(int c, int step, int count)
 } // namespace
 
 TGwZonePage::TGwZonePage(TPCBSetupModel &model, QWidget *parent)
-    : QWidget(parent), model_(model), caption_(new QLabel(this)), view_(new QTableView(this)),
-      gridModel_(new TGwZoneGridModel(model.Grids.OtherRows().First, model.Map, this)),
-      combo_(new QComboBox(view_->viewport())), pirGroup_(new QGroupBox(this)), pirList_(new QListWidget(pirGroup_)),
-      pirOK_(new QPushButton(pirGroup_)), group_(new QGroupBox(this)), nameLabel_(new QLabel(group_)),
-      planLabel_(new QLabel(group_)), planAddrLabel_(new QLabel(group_)), planEdit_(new QLineEdit(group_)),
-      planCombo_(new QComboBox(group_)), writeBtn_(new QPushButton(group_)), valueLabel_(new QLabel(group_)),
-      valueAddrLabel_(new QLabel(group_)), valueEdit_(new QLineEdit(group_)), valueTextLabel_(new QLabel(group_)),
-      readBtn_(new QPushButton(group_))
+    : QWidget(parent), model_(model), ui_(std::make_unique<Ui::TGwZonePage>())
 {
-    setObjectName(QStringLiteral("tsModbusZone"));
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(caption_);
-    l->addWidget(view_, 1);
-    l->addWidget(group_);
-    caption_->setObjectName(QStringLiteral("ZoneCaption"));
-    caption_->setText(LngTextDef(QStringLiteral("TRIP/Config/ZoneQWSheet/Title"), QStringLiteral("Zones")));
-    view_->setObjectName(QStringLiteral("ZoneStringGrid"));
-    view_->setModel(gridModel_);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->verticalHeader()->hide();
-    view_->installEventFilter(this);
+    ui_->setupUi(this);
+    gridModel_ = new TGwZoneGridModel(model.Grids.OtherRows().First, model.Map, this);
+    ui_->ZoneStringGrid->setModel(gridModel_);
+    ui_->ZoneStringGrid->installEventFilter(this);
+    // The list over a cell lives in the grid and follows it in the Tab order.
+    combo_ = new QComboBox(ui_->ZoneStringGrid->viewport());
     combo_->setObjectName(QStringLiteral("ModbusCombo"));
     combo_->setMaxVisibleItems(20);
     combo_->hide();
+    QWidget::setTabOrder(ui_->ZoneStringGrid, combo_);
+    // The motion-detector list stands over the grid while it is open.
+    ui_->ZonePirSelGroup->hide();
+    ui_->ZoneCaption->setText(LngTextDef(QStringLiteral("TRIP/Config/ZoneQWSheet/Title"), QStringLiteral("Zones")));
+    ui_->ZoneDataGroup->setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
+    ui_->ZoneWriteDataBtn->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPWrite")));
+    ui_->ZoneReadDataBtn->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")));
 
-    pirGroup_->setObjectName(QStringLiteral("ZonePirSelGroup"));
-    pirList_->setObjectName(QStringLiteral("ZonePirSelList"));
-    pirOK_->setObjectName(QStringLiteral("ZonePirSelOKBtn"));
-    pirOK_->setText(QStringLiteral("SET"));
-    auto *pl = new QVBoxLayout(pirGroup_);
-    pl->addWidget(pirList_, 1);
-    auto *pb = new QHBoxLayout;
-    pb->addStretch(1);
-    pb->addWidget(pirOK_);
-    pl->addLayout(pb);
-    pirGroup_->hide();
-
-    group_->setObjectName(QStringLiteral("ZoneDataGroup"));
-    group_->setTitle(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusData")));
-    nameLabel_->setObjectName(QStringLiteral("ZoneNameLabel"));
-    planLabel_->setObjectName(QStringLiteral("ZoneDayPlanLabel"));
-    planAddrLabel_->setObjectName(QStringLiteral("ZoneDayPlanAddrLabel"));
-    planEdit_->setObjectName(QStringLiteral("ZoneDayPlanEdit"));
-    planEdit_->setReadOnly(true);
-    planEdit_->setMaximumWidth(80);
-    planCombo_->setObjectName(QStringLiteral("ZoneDayPlanCombo"));
-    planCombo_->setMinimumWidth(140);
-    writeBtn_->setObjectName(QStringLiteral("ZoneWriteDataBtn"));
-    writeBtn_->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPWrite")));
-    valueLabel_->setObjectName(QStringLiteral("ZoneValueLabel"));
-    valueAddrLabel_->setObjectName(QStringLiteral("ZoneValueAddrLabel"));
-    valueEdit_->setObjectName(QStringLiteral("ZoneValueEdit"));
-    valueEdit_->setReadOnly(true);
-    valueEdit_->setMaximumWidth(80);
-    valueTextLabel_->setObjectName(QStringLiteral("ZoneValueTextLabel"));
-    valueTextLabel_->setMinimumWidth(70);
-    readBtn_->setObjectName(QStringLiteral("ZoneReadDataBtn"));
-    readBtn_->setText(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusTCPRead")));
-    auto *g = new QVBoxLayout(group_);
-    auto *top = new QHBoxLayout;
-    top->addWidget(nameLabel_);
-    top->addStretch(1);
-    top->addWidget(readBtn_);
-    auto *plan = new QHBoxLayout;
-    plan->addWidget(planLabel_);
-    plan->addWidget(planAddrLabel_);
-    plan->addWidget(planEdit_);
-    plan->addWidget(planCombo_);
-    plan->addWidget(writeBtn_);
-    plan->addStretch(1);
-    auto *value = new QHBoxLayout;
-    value->addWidget(valueLabel_);
-    value->addWidget(valueAddrLabel_);
-    value->addWidget(valueEdit_);
-    value->addWidget(valueTextLabel_);
-    value->addStretch(1);
-    g->addLayout(top);
-    g->addLayout(plan);
-    g->addLayout(value);
-
-    connect(view_, &QTableView::doubleClicked, this, [this] { CellAction(0); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowPanel(false); });
+    connect(ui_->ZoneStringGrid, &QTableView::doubleClicked, this, [this] { CellAction(0); });
+    connect(ui_->ZoneStringGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { ShowPanel(false); });
     connect(combo_, qOverload<int>(&QComboBox::activated), this, &TGwZonePage::ValueChosen);
-    connect(pirOK_, &QPushButton::clicked, this, &TGwZonePage::PirSet);
-    connect(planCombo_, qOverload<int>(&QComboBox::activated), this, &TGwZonePage::PlanValueChosen);
-    connect(readBtn_, &QPushButton::clicked, this, &TGwZonePage::ReadState);
-    connect(writeBtn_, &QPushButton::clicked, this, &TGwZonePage::WritePlanValue);
+    connect(ui_->ZonePirSelOKBtn, &QPushButton::clicked, this, &TGwZonePage::PirSet);
+    connect(ui_->ZoneDayPlanCombo, qOverload<int>(&QComboBox::activated), this, &TGwZonePage::PlanValueChosen);
+    connect(ui_->ZoneReadDataBtn, &QPushButton::clicked, this, &TGwZonePage::ReadState);
+    connect(ui_->ZoneWriteDataBtn, &QPushButton::clicked, this, &TGwZonePage::WritePlanValue);
     connect(&model_, &TPCBSetupModel::sequenceFinished, this, [this](int) { Finished(); });
     Refresh();
 }
+
+TGwZonePage::~TGwZonePage() = default;
+
+QTableView *TGwZonePage::View() const { return ui_->ZoneStringGrid; }
 
 void TGwZonePage::showEvent(QShowEvent *event)
 {
@@ -144,13 +86,13 @@ void TGwZonePage::Refresh()
 
 void TGwZonePage::ResizeColumns()
 {
-    view_->resizeColumnsToContents();
+    ui_->ZoneStringGrid->resizeColumnsToContents();
     // Room for the usual names and values, so that the columns do not jump with every zone.
-    const QFontMetrics fm = view_->fontMetrics();
+    const QFontMetrics fm = ui_->ZoneStringGrid->fontMetrics();
     auto atLeast = [&](int col, const char *text) {
         const int w = fm.horizontalAdvance(QLatin1String(text)) + 12;
-        if (view_->columnWidth(col) < w)
-            view_->setColumnWidth(col, w);
+        if (ui_->ZoneStringGrid->columnWidth(col) < w)
+            ui_->ZoneStringGrid->setColumnWidth(col, w);
     };
     atLeast(GwZoneCol::Name, "Zone_99");
     atLeast(GwZoneCol::Output, "EPerc_99 ()");
@@ -161,7 +103,7 @@ void TGwZonePage::ResizeColumns()
 
 void TGwZonePage::CellAction(int step)
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = ui_->ZoneStringGrid->currentIndex();
     if (!cur.isValid())
         return;
     const int row = cur.row() + 1;
@@ -172,21 +114,21 @@ void TGwZonePage::CellAction(int step)
     TTRIPElement *rows = model_.Grids.OtherRows().First;
     if (col == GwZoneCol::Motion) {
         pirRow_ = row;
-        pirGroup_->setTitle(LngText(QStringLiteral("TRIP/Config/ZoneQWSheet/MotionDetectors")));
-        pirOK_->setText(LngText(QStringLiteral("Buttons/Insert")));
-        pirList_->clear();
+        ui_->ZonePirSelGroup->setTitle(LngText(QStringLiteral("TRIP/Config/ZoneQWSheet/MotionDetectors")));
+        ui_->ZonePirSelOKBtn->setText(LngText(QStringLiteral("Buttons/Insert")));
+        ui_->ZonePirSelList->clear();
         for (const TZonePirItem &item :
              ZonePirItems(ZoneValue(*zone, GwZoneCol::Motion), model_.Map, model_.Grids.Grid(5))) {
-            auto *it = new QListWidgetItem(item.Text, pirList_);
+            auto *it = new QListWidgetItem(item.Text, ui_->ZonePirSelList);
             it->setData(Qt::UserRole, item.Bit);
             it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
             it->setCheckState(item.Checked ? Qt::Checked : Qt::Unchecked);
         }
-        pirGroup_->setGeometry(view_->geometry());
-        pirGroup_->raise();
-        pirGroup_->show();
-        pirList_->setFocus();
-        view_->setEnabled(false);
+        ui_->ZonePirSelGroup->setGeometry(ui_->ZoneStringGrid->geometry());
+        ui_->ZonePirSelGroup->raise();
+        ui_->ZonePirSelGroup->show();
+        ui_->ZonePirSelList->setFocus();
+        ui_->ZoneStringGrid->setEnabled(false);
         return;
     }
     comboRow_ = row;
@@ -198,7 +140,7 @@ void TGwZonePage::CellAction(int step)
     const bool downward = col >= GwZoneCol::Normal && col <= GwZoneCol::Off;
     const int c = combo_->findData(int(ZoneValue(*zone, col)));
     combo_->setCurrentIndex(Stepped(c, downward ? -step : step, combo_->count()));
-    const QRect rect = view_->visualRect(cur);
+    const QRect rect = ui_->ZoneStringGrid->visualRect(cur);
     combo_->setGeometry(rect.left() + 1, rect.top() + 1, std::max(rect.width(), 110), rect.height() + 1);
     combo_->show();
     combo_->setFocus();
@@ -208,7 +150,7 @@ void TGwZonePage::CellAction(int step)
 void TGwZonePage::ValueChosen(int index)
 {
     combo_->hide();
-    view_->setFocus();
+    ui_->ZoneStringGrid->setFocus();
     if (index < 0)
         return;
     if (TTRIPElement *zone = gridModel_->ZoneAt(comboRow_)) {
@@ -223,12 +165,12 @@ void TGwZonePage::ValueChosen(int index)
 void TGwZonePage::PirSet()
 {
     uint32_t mask = 0;
-    for (int i = 0; i < pirList_->count(); ++i)
-        if (pirList_->item(i)->checkState() == Qt::Checked)
-            mask |= pirList_->item(i)->data(Qt::UserRole).toUInt();
-    pirGroup_->hide();
-    view_->setEnabled(true);
-    view_->setFocus();
+    for (int i = 0; i < ui_->ZonePirSelList->count(); ++i)
+        if (ui_->ZonePirSelList->item(i)->checkState() == Qt::Checked)
+            mask |= ui_->ZonePirSelList->item(i)->data(Qt::UserRole).toUInt();
+    ui_->ZonePirSelGroup->hide();
+    ui_->ZoneStringGrid->setEnabled(true);
+    ui_->ZoneStringGrid->setFocus();
     if (TTRIPElement *zone = gridModel_->ZoneAt(pirRow_)) {
         SetZoneValue(*zone, GwZoneCol::Motion, mask);
         model_.ShowChangedMark(4);
@@ -239,74 +181,75 @@ void TGwZonePage::PirSet()
 
 void TGwZonePage::ShowPanel(bool force)
 {
-    const QModelIndex cur = view_->currentIndex();
+    const QModelIndex cur = ui_->ZoneStringGrid->currentIndex();
     const TTRIPElement *zone = gridModel_->ZoneAt(cur.isValid() ? cur.row() + 1 : 1);
     const TZonePanel p = ZoneRowToPanel(zone, model_.Map, model_.ModbusTemp, model_.Grids.OtherRows().First);
-    planCombo_->setEnabled(false);
-    writeBtn_->hide();
+    ui_->ZoneDayPlanCombo->setEnabled(false);
+    ui_->ZoneWriteDataBtn->hide();
     if (!p.HasRow) {
-        readBtn_->setEnabled(false);
-        planCombo_->hide();
-        for (QLabel *label : {nameLabel_, planLabel_, planAddrLabel_, valueLabel_, valueAddrLabel_})
+        ui_->ZoneReadDataBtn->setEnabled(false);
+        ui_->ZoneDayPlanCombo->hide();
+        for (QLabel *label : {ui_->ZoneNameLabel, ui_->ZoneDayPlanLabel, ui_->ZoneDayPlanAddrLabel, ui_->ZoneValueLabel,
+                              ui_->ZoneValueAddrLabel})
             label->setText(QStringLiteral("?"));
-        planEdit_->clear();
-        valueEdit_->clear();
-        valueTextLabel_->clear();
+        ui_->ZoneDayPlanEdit->clear();
+        ui_->ZoneValueEdit->clear();
+        ui_->ZoneValueTextLabel->clear();
         shownIndex_ = -1;
         return;
     }
     if (zone->MBIndex != shownIndex_ || force) {
-        GwColourEdit(planEdit_, "silver");
-        GwColourEdit(valueEdit_, "silver");
+        GwColourEdit(ui_->ZoneDayPlanEdit, "silver");
+        GwColourEdit(ui_->ZoneValueEdit, "silver");
     }
     shownIndex_ = zone->MBIndex;
-    nameLabel_->setText(p.Name);
-    planLabel_->setText(p.PlanLabel);
-    planAddrLabel_->setText(p.PlanAddress > 0 ? QString::number(p.PlanAddress) : QStringLiteral("-"));
-    planEdit_->setText(p.PlanRaw);
-    planCombo_->clear();
+    ui_->ZoneNameLabel->setText(p.Name);
+    ui_->ZoneDayPlanLabel->setText(p.PlanLabel);
+    ui_->ZoneDayPlanAddrLabel->setText(p.PlanAddress > 0 ? QString::number(p.PlanAddress) : QStringLiteral("-"));
+    ui_->ZoneDayPlanEdit->setText(p.PlanRaw);
+    ui_->ZoneDayPlanCombo->clear();
     for (const auto &[text, v] : p.PlanChoices)
-        planCombo_->addItem(text, v);
-    planCombo_->setCurrentIndex(p.PlanSelected);
+        ui_->ZoneDayPlanCombo->addItem(text, v);
+    ui_->ZoneDayPlanCombo->setCurrentIndex(p.PlanSelected);
     planComboRead_ = p.PlanSelected;
-    planCombo_->setVisible(p.PlanListVisible);
-    valueLabel_->setText(p.ValueLabel);
-    valueAddrLabel_->setText(p.ValueAddress > 0 ? QString::number(p.ValueAddress) : QStringLiteral("-"));
-    valueEdit_->setText(p.ValueRaw);
-    valueTextLabel_->setText(p.ValueText);
-    readBtn_->setEnabled(true);
+    ui_->ZoneDayPlanCombo->setVisible(p.PlanListVisible);
+    ui_->ZoneValueLabel->setText(p.ValueLabel);
+    ui_->ZoneValueAddrLabel->setText(p.ValueAddress > 0 ? QString::number(p.ValueAddress) : QStringLiteral("-"));
+    ui_->ZoneValueEdit->setText(p.ValueRaw);
+    ui_->ZoneValueTextLabel->setText(p.ValueText);
+    ui_->ZoneReadDataBtn->setEnabled(true);
 }
 
 void TGwZonePage::ReadState()
 {
-    writeBtn_->hide();
+    ui_->ZoneWriteDataBtn->hide();
     if (shownIndex_ < 0 || pending_ != TPending::None)
         return;
     if (model_.StartZoneStateRead(shownIndex_))
         pending_ = TPending::Read;
     else
-        GwColourEdit(planEdit_, "red");
+        GwColourEdit(ui_->ZoneDayPlanEdit, "red");
 }
 
 void TGwZonePage::PlanValueChosen(int index)
 {
     if (index < 0 || index == planComboRead_)
         return;
-    planEdit_->setText(Hex4(planCombo_->itemData(index).toUInt()));
-    GwColourEdit(planEdit_, "yellow");
-    writeBtn_->show();
+    ui_->ZoneDayPlanEdit->setText(Hex4(ui_->ZoneDayPlanCombo->itemData(index).toUInt()));
+    GwColourEdit(ui_->ZoneDayPlanEdit, "yellow");
+    ui_->ZoneWriteDataBtn->show();
 }
 
 void TGwZonePage::WritePlanValue()
 {
-    writeBtn_->hide();
-    const int i = planCombo_->currentIndex();
+    ui_->ZoneWriteDataBtn->hide();
+    const int i = ui_->ZoneDayPlanCombo->currentIndex();
     if (shownIndex_ < 0 || i < 0 || pending_ != TPending::None)
         return;
-    if (model_.StartZonePlanWrite(shownIndex_, uint16_t(planCombo_->itemData(i).toUInt())))
+    if (model_.StartZonePlanWrite(shownIndex_, uint16_t(ui_->ZoneDayPlanCombo->itemData(i).toUInt())))
         pending_ = TPending::Write;
     else
-        GwColourEdit(planEdit_, "red");
+        GwColourEdit(ui_->ZoneDayPlanEdit, "red");
 }
 
 void TGwZonePage::Finished()
@@ -317,27 +260,27 @@ void TGwZonePage::Finished()
     pending_ = TPending::None;
     ShowPanel(true);
     if (wrote && model_.ZonePlanWrite != 1) {
-        GwColourEdit(planEdit_, "red");
+        GwColourEdit(ui_->ZoneDayPlanEdit, "red");
         return;
     }
     // The override list is offered once the plan's current value is known.
     if (model_.ZonePlanRead == 1) {
-        planCombo_->show();
-        planCombo_->setEnabled(true);
-        GwColourEdit(planEdit_, "lime");
+        ui_->ZoneDayPlanCombo->show();
+        ui_->ZoneDayPlanCombo->setEnabled(true);
+        GwColourEdit(ui_->ZoneDayPlanEdit, "lime");
     } else if (model_.ZonePlanRead == 2) {
-        planCombo_->setEnabled(false);
-        GwColourEdit(planEdit_, "red");
+        ui_->ZoneDayPlanCombo->setEnabled(false);
+        GwColourEdit(ui_->ZoneDayPlanEdit, "red");
     }
     if (model_.ZoneValueRead == 1)
-        GwColourEdit(valueEdit_, "lime");
+        GwColourEdit(ui_->ZoneValueEdit, "lime");
     else if (model_.ZoneValueRead == 2)
-        GwColourEdit(valueEdit_, "red");
+        GwColourEdit(ui_->ZoneValueEdit, "red");
 }
 
 bool TGwZonePage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
+    if (watched == ui_->ZoneStringGrid && event->type() == QEvent::KeyPress) {
         if (const auto step = GwCellListStep(static_cast<QKeyEvent *>(event))) {
             CellAction(*step);
             return true;

@@ -2,17 +2,18 @@
 // output object, day plan, levels, timer and motion detectors. A double click (or F2, F4, Insert,
 // numpad + and -) on a value opens the list of values over the cell; on the detectors it opens the
 // list of the map's contact objects over the grid. The data panel below reads the zone's day-plan
-// value and output from the gateway and can override the day plan's current value.
+// value and output from the gateway and can override the day plan's current value. Its form is
+// GwZonePage.ui.
 #pragma once
 
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TGwZonePage;
+}
 
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QTableView;
 class TGwZoneGridModel;
 class TPCBSetupModel;
@@ -21,8 +22,9 @@ class TGwZonePage : public QWidget {
     Q_OBJECT
 public:
     TGwZonePage(TPCBSetupModel &model, QWidget *parent = nullptr);
+    ~TGwZonePage() override;
 
-    QTableView *View() const { return view_; }
+    QTableView *View() const;
     QComboBox *Combo() const { return combo_; }
     TGwZoneGridModel *GridModel() const { return gridModel_; }
 
@@ -49,29 +51,13 @@ private:
     void ResizeColumns();
 
     TPCBSetupModel &model_;
-    QLabel *caption_;
-    QTableView *view_;
+    std::unique_ptr<Ui::TGwZonePage> ui_;
     TGwZoneGridModel *gridModel_;
     QComboBox *combo_;
     int comboRow_ = 0;
     int comboColumn_ = 0;
-    QGroupBox *pirGroup_;
-    QListWidget *pirList_;
-    QPushButton *pirOK_;
     int pirRow_ = 0;
-    QGroupBox *group_;
-    QLabel *nameLabel_;
-    QLabel *planLabel_;
-    QLabel *planAddrLabel_;
-    QLineEdit *planEdit_;
-    QComboBox *planCombo_;
     int planComboRead_ = -1; // the item of the value last shown or read
-    QPushButton *writeBtn_;
-    QLabel *valueLabel_;
-    QLabel *valueAddrLabel_;
-    QLineEdit *valueEdit_;
-    QLabel *valueTextLabel_;
-    QPushButton *readBtn_;
     int shownIndex_ = -1;
     enum class TPending { None, Read, Write } pending_ = TPending::None;
 };
