@@ -17,13 +17,6 @@
 
 namespace {
 
-// The device-map items: level channels only (n = 1..6), level and colour pairs (n = 1..3), and
-// for developers n level channels beside n colour channels (n = 2..3).
-constexpr uint32_t kMapLevel[6] = {0x1000100, 0x2000500, 0x3001500, 0x4005500, 0x5015500, 0x6055500};
-constexpr uint32_t kMapPairs[3] = {0x11000900, 0x12009900, 0x13099900};
-constexpr uint32_t kMapSplit[2] = {0x2200A500, 0x230A9500};
-constexpr uint32_t kMapCompare = 0x3FFFFF00; // bits 8-29
-
 QString Hex2(int32_t v) { return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper(); }
 
 uint8_t setBit(uint8_t b, uint8_t mask, bool on) { return on ? uint8_t(b | mask) : uint8_t(b & ~mask); }
@@ -33,15 +26,14 @@ bool serviceFlag() { return (AppSetup.DbgFcnEn & DBGFCN_ADVANCED) != 0; }
 } // namespace
 
 TDimmSetup2Model::TDimmSetup2Model(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool defV3)
-    : DefV3(defV3), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex), follow_(Channels, Online)
+    : DefV3(defV3), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex), follow_(Channels, Online),
+      dali_(*this, follow_)
 {
     if (!prvek_)
         return;
     prvek_->GetFWParams(true);
     DeviceName = prvek_->Nazev(-1, false);
-    daliAC_ = std::make_unique<TDALIAC>(prvek_);
-    daliAC_->ShadowDaliAcCfgCreate();
-    KeepDaliChanges();
+    dali_.Open();
     for (int32_t c = 0; c < Channels; ++c) {
         TZRF8Object *o = Object(c);
         if (!o)
@@ -92,8 +84,6 @@ int32_t TDimmSetup2Model::Family() const { return prvek_ ? (prvek_->GetFC(0xFF80
 
 int32_t TDimmSetup2Model::FWVer() const { return prvek_ ? prvek_->FWVer : 0; }
 
-bool TDimmSetup2Model::HasDaliACObj() const { return TDALIAC::HasDaliACObj(daliAC_.get()); }
-
 TZRF8Object *TDimmSetup2Model::Object(int32_t c) const
 {
     if (!prvek_ || c < 0 || c >= Channels)
@@ -140,9 +130,9 @@ void TDimmSetup2Model::ShowChannelTabs(int32_t mode)
         if (mode == 0 && (startObjIndex_ == -1 || startObjIndex_ >= 100))
             chosen = DimmTab::AllStates;
     }
-    if (HasDaliACObj()) {
+    if (dali_.HasDaliACObj()) {
         tabs_.push_back(DimmTab::DaliController);
-        if (mode == 0 && startObjIndex_ == 100 + daliAC_->DaliACObject->Index) {
+        if (mode == 0 && startObjIndex_ == 100 + dali_.DaliAC()->DaliACObject->Index) {
             chosen = DimmTab::DaliController;
             startObjIndex_ = DimmTab::DaliController;
         }
@@ -307,7 +297,7 @@ QString TDimmSetup2Model::MinLevelForcedText(int32_t c, const QString &text) con
     return t;
 }
 
-int32_t TDimmSetup2Model::RampFlags() const { return HasDaliACObj() ? 0x36 : 0x33; }
+int32_t TDimmSetup2Model::RampFlags() const { return dali_.HasDaliACObj() ? 0x36 : 0x33; }
 
 int32_t TDimmSetup2Model::PwrOnFlags(int32_t c) const
 {
@@ -462,17 +452,8 @@ void TDimmSetup2Model::SetDisabled(int32_t c, bool ticked)
     c &= 3;
     TCfg &s = NastaveniKanalu[size_t(c)];
     s[1] = ticked ? uint8_t(s[1] & ~0xC0) : uint8_t(s[1] | 0xC0);
-    if ((s[0] & 0x7F) == DimmKind::Dali) {
-        if (HasDaliACObj()) {
-            daliAC_->SetDDActive(c, !ticked);
-            const uint32_t mask = ticked ? 0u : (s[2] & 0x80) ? (0x10000u << c) : (1u << c);
-            daliAC_->CheckAssignedCmdAddr(mask, false);
-        } else {
-            CfgMem[size_t(8 + 2 * c)] =
-                ticked ? uint8_t(CfgMem[size_t(8 + 2 * c)] & 0x3F) : uint8_t(CfgMem[size_t(8 + 2 * c)] | 0xC0);
-            ChangeCfgMem = true;
-        }
-    }
+    if ((s[0] & 0x7F) == DimmKind::Dali)
+        dali_.SetChannelActive(c, !ticked);
     markChanged(c);
 }
 
@@ -521,117 +502,6 @@ void TDimmSetup2Model::SetPOnTest(int32_t value)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Device map
-
-std::vector<TDimmSetup2Model::TMapItem> TDimmSetup2Model::DeviceMapItems() const
-{
-    std::vector<TMapItem> items;
-    if (!daliAC_ || !prvek_)
-        return items;
-    const pugi::xml_document *doc = prvek_->lngSoubor;
-    const QString power = LngText(doc, QStringLiteral("Dimm/Config/PowerControl"));
-    const QString colour = LngText(doc, QStringLiteral("Dimm/Config/ColorControl"));
-    const int32_t count = daliAC_->AppObjCount;
-    const bool dev = IsDbgFcnEnabled();
-    if (!daliAC_->IsDeviceWithDT8 || dev)
-        for (int32_t n = 1; n <= count && n <= 6; ++n)
-            items.push_back({QStringLiteral("%1x ").arg(n) + power, kMapLevel[n - 1]});
-    if (daliAC_->IsDeviceWithDT8) {
-        for (int32_t n = 1; n <= count / 2 && n <= 3; ++n)
-            items.push_back({QStringLiteral("%1x (").arg(n) + power + QStringLiteral(" + ") + colour + QLatin1Char(')'),
-                             kMapPairs[n - 1]});
-        if (dev)
-            for (int32_t n = 2; n <= count / 2 && n <= 3; ++n)
-                items.push_back({QStringLiteral("%1x ").arg(n) + power + QStringLiteral(", %1x ").arg(n) + colour,
-                                 kMapSplit[n - 2]});
-    }
-    return items;
-}
-
-uint32_t TDimmSetup2Model::DeviceMapWord() const
-{
-    if (!daliAC_)
-        return 0;
-    uint32_t m = 0;
-    // The shadows hold four channels: a controller with more application channels maps only them.
-    const int32_t apps = std::min(daliAC_->AppObjCount, Channels);
-    for (int32_t i = 0; i < apps; ++i) {
-        const TCfg &s = Cfg(i);
-        if (s[0] != 0 && (s[1] & 0x80))
-            m |= ((s[2] & 0x80) ? 2u : 1u) << (8 + 2 * i);
-    }
-    int32_t active = 0;
-    if (HasDaliACObj()) {
-        active = daliAC_->GetNumOfDDActive();
-    } else {
-        for (int32_t i = 0; i < 4; ++i)
-            if (CfgMem[size_t(8 + 2 * i)] >= 0xC0)
-                ++active;
-        active = std::min(active, daliAC_->GetNumOfDDimm());
-    }
-    m |= uint32_t(active & 0x0F) << 24;
-    m |= uint32_t(daliAC_->GetDDMapIndex() & 3) << 28;
-    return m;
-}
-
-int32_t TDimmSetup2Model::DeviceMapIndex() const
-{
-    const uint32_t m = DeviceMapWord() & kMapCompare;
-    const std::vector<TMapItem> items = DeviceMapItems();
-    for (size_t i = 0; i < items.size(); ++i)
-        if ((items[i].Value & kMapCompare) == m)
-            return int32_t(i);
-    return -1;
-}
-
-void TDimmSetup2Model::ChooseDeviceMap(uint32_t v)
-{
-    if (!prvek_ || !daliAC_)
-        return;
-    const bool ac = HasDaliACObj();
-    daliAC_->SetDDMap(int32_t(v >> 28) & 3);
-    daliAC_->SetNumOfDDActive(int32_t(v >> 24) & 0x0F);
-    uint32_t mask = 0;
-    const int32_t apps = std::min(daliAC_->AppObjCount, Channels);
-    for (int32_t i = 0; i < apps; ++i) {
-        TCfg &s = NastaveniKanalu[size_t(i)];
-        if (s[0] == 0)
-            continue;
-        const uint32_t k = (v >> (8 + 2 * i)) & 3;
-        const bool on = s[1] & 0x80;
-        const bool colour = s[2] & 0x80;
-        if (k == 1) {
-            if (!on || colour) {
-                s[1] = setBit(uint8_t(s[1] | 0x80), 0x20, v & 0x08);
-                s[2] = uint8_t((s[2] & 0x0F) | ((v << 4) & 0x70));
-                markChanged(i);
-                CfgMem[size_t(8 + 2 * i)] |= 0xC0;
-                ChangeCfgMem = true;
-            }
-            mask |= 1u << i;
-        } else if (k == 2) {
-            if ((!on || !colour) && ac) {
-                s[1] = setBit(uint8_t(s[1] | 0x80), 0x20, v & 0x80);
-                s[2] = uint8_t((v & 0x70) | 0x80 | (s[2] & 0x0F));
-                markChanged(i);
-            }
-            mask |= 0x10000u << i;
-        } else if (k == 0 && on) {
-            s[1] &= uint8_t(~0x80);
-            markChanged(i);
-            if (!ac) {
-                CfgMem[size_t(8 + 2 * i)] &= 0x3F;
-                ChangeCfgMem = true;
-            }
-        }
-    }
-    if (ac)
-        daliAC_->CheckAssignedCmdAddr(mask, false);
-    ShowChannelTabs(2);
-    Advance();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Curves
 
 uint32_t TDimmSetup2Model::CurveMode() const
@@ -647,7 +517,7 @@ std::pair<int32_t, int32_t> TDimmSetup2Model::CurveLimits(int32_t c) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// OK and Cancel
+// OK
 
 QString TDimmSetup2Model::Apply()
 {
@@ -700,27 +570,6 @@ QString TDimmSetup2Model::Apply()
     }
     prvek_->ZmenaZobrazeni = true;
     return QString();
-}
-
-void TDimmSetup2Model::Cancel()
-{
-    if (!prvek_ || !daliAC_)
-        return;
-    daliAC_->ShadowDaliAcCfgRestore();
-    if (mem6Kept_) {
-        prvek_->MemType6.Mem = mem6Copy_;
-        prvek_->MemType6.State = mem6State_;
-    }
-}
-
-void TDimmSetup2Model::KeepDaliChanges()
-{
-    if (!prvek_ || !daliAC_)
-        return;
-    daliAC_->ShadowDaliAcCfgCreate();
-    mem6Copy_ = prvek_->MemType6.Mem;
-    mem6State_ = prvek_->MemType6.State;
-    mem6Kept_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -787,8 +636,7 @@ void TDimmSetup2Model::ReadState(int32_t c)
     TZRF8Object *o = Object(c);
     if (!online_ || !o)
         return;
-    if (DaliAdresace == c)
-        DaliAdresace = -1;
+    dali_.StateRead(c);
     follow_.ReadState(o, c);
     if ((c == 0 && Kind(0) == DimmKind::Power) || Family() == 0x2D)
         DimmReload();
@@ -801,8 +649,8 @@ void TDimmSetup2Model::ReadAllStates()
     for (int32_t c = 0; c < Channels; ++c)
         if (ReadEnabled(c))
             ReadState(c);
-    if (HasDaliACObj()) {
-        daliAC_->DaliACObject->MemStateState = MemState::ReadRequested;
+    if (dali_.HasDaliACObj()) {
+        dali_.DaliAC()->DaliACObject->MemStateState = MemState::ReadRequested;
         DeviceWork::Left();
     }
 }
@@ -812,25 +660,6 @@ void TDimmSetup2Model::DimmReload()
     if (online_ && prvek_) {
         prvek_->MemConfig.State = MemState::ReadRequested;
         DeviceWork::Left();
-    }
-}
-
-void TDimmSetup2Model::watchAddressing(int32_t c)
-{
-    const TZRF8Object *o = Object(c);
-    if (DaliAdresace != c || !o || o->MemStateState != MemState::Read)
-        return;
-    const TBytes &st = o->MemState;
-    auto at = [&](size_t i) { return i < st.size() ? st[i] : uint8_t(0); };
-    // Only a state that carries the addressing report (bit 4 of byte 0) tells how the addressing
-    // stands; any other state says nothing about it, and the bus may still be addressing.
-    if (!(at(0) & 0x10))
-        return;
-    if (at(2) >= 0x80 && at(2) <= 0x8F) {
-        DaliAdresaceState = at(4);
-    } else if (DaliAdresaceState != 0) {
-        DaliAdresace = -1;
-        DaliAdresaceState = 0;
     }
 }
 
@@ -917,7 +746,7 @@ void TDimmSetup2Model::ShowChannelState(int32_t c)
         if (follow_.TakeFollow(c))
             newLevel_[size_t(c)] = std::min<int32_t>(st[1], 200);
     }
-    watchAddressing(c);
+    dali_.WatchAddressing(c);
     v.Status = statusText(c, st, k);
     v.ControlsEnabled = ReadEnabled(c);
     v.GroupVisible = Cfg(c)[0] != 0 && ChannelOn(c);
@@ -936,86 +765,7 @@ void TDimmSetup2Model::Tick()
             continue;
         // A channel giving itself a DALI address is polled for the addressing state instead of
         // being read.
-        if (DaliAdresace == c) {
-            ++DaliAdresaceIndex;
-            follow_.SendCommand(o, c, {4, 0xFE, uint8_t(DaliAdresaceIndex & 0x0F), 0, 0}, 0, 0,
-                                follow_.Channel(c).ReadStateLastLevel);
-        }
+        dali_.PollAddressing(o, c);
     }
-    if (RescanTag > 0 && RescanVisible()) {
-        if (RescanTag == 1) {
-            ReadAllStates();
-            RescanTag = 0;
-        } else {
-            --RescanTag;
-        }
-    }
+    dali_.Tick();
 }
-
-// ---------------------------------------------------------------------------------------------
-// DALI addressing, gear errors, DALI windows
-
-bool TDimmSetup2Model::DaliAddrButtonVisible(int32_t c) const
-{
-    if (!online_ || Kind(c) != DimmKind::Dali)
-        return false;
-    if (HasDaliACObj())
-        return true;
-    return (CfgMem[2] << 8 | CfgMem[3]) > 0x103;
-}
-
-bool TDimmSetup2Model::DaliAddrButtonEnabled(int32_t c) const
-{
-    const TZRF8Object *o = Object(c);
-    return DaliAddrButtonVisible(c) && DaliAdresace != c && o && o->MemConfig.size() > 1 && (o->MemConfig[1] & 0x80) &&
-           ChannelOn(c);
-}
-
-QString TDimmSetup2Model::DaliAddrHint() const { return DaliAdresaceState ? Hex2(DaliAdresaceState) : QString(); }
-
-bool TDimmSetup2Model::AssignDaliAddress(int32_t c)
-{
-    TZRF8Object *o = Object(c);
-    if (!online_ || !o || c < 0 || c >= Channels)
-        return false;
-    if (!follow_.SendCommand(o, c, {4, 0xFE, 0x92, uint8_t(0xB0 + (1 << c)), 0x80}, 1800, 0, 0))
-        return false;
-    DaliAdresace = c;
-    DaliAdresaceState = 0;
-    DaliAdresaceIndex = 0;
-    return true;
-}
-
-bool TDimmSetup2Model::RescanVisible() const { return online_ && TDALIAC::IsDaliDevice(daliAC_.get(), 3); }
-
-QString TDimmSetup2Model::RescanText() const
-{
-    if (RescanTag <= 0)
-        return LngText(prvek_ ? prvek_->lngSoubor : nullptr, QStringLiteral("Dimm/Config/LampErrStart"));
-    return QStringLiteral("%1 s").arg((RescanTag * TimerMs + 999) / 1000);
-}
-
-void TDimmSetup2Model::Rescan(bool ctrl)
-{
-    if (!RescanVisible())
-        return;
-    if (RescanTag <= 0) {
-        const int32_t d = ctrl ? daliAC_->cmdCGErrStart(0, 64) : daliAC_->cmdCGErrStart(-1, 0);
-        if (d > 0)
-            RescanTag = d / TimerMs;
-        return;
-    }
-    ReadAllStates();
-    RescanTag = 0;
-}
-
-bool TDimmSetup2Model::DaliCfgBtnVisible() const { return Kind(0) == DimmKind::Dali; }
-
-bool TDimmSetup2Model::DaliCfgOpensNewer() const { return DefV3 || IsDbgFcnEnabled(); }
-
-bool TDimmSetup2Model::DaliCfgBtnEnabled() const
-{
-    return DaliCfgBtnVisible() && ((prvek_ && prvek_->FW2Ver > 0x104) || DefV3);
-}
-
-bool TDimmSetup2Model::DaliCfgOldBtnVisible() const { return Kind(0) == DimmKind::Dali && !DefV3; }

@@ -18,29 +18,28 @@
 //     (dimming curves: record type 1, index channel + 1);
 //   - on DALI dimmers the device map: which application channels are level or colour channels.
 //
-// The DALI controller's configuration is changed at once (the device map, a channel switched on
-// or off); Cancel puts it back as it was when the window opened, memory 6 included, so that only
-// OK keeps what the window did.
-//
 // State and control (online only): each channel's level command, the read-back after a command
-// or a read until two readings a second apart agree (the receivers' shared TReceiverStateFollow),
-// DALI short-address assignment with its poll, and the control-gear error scan of the DALI
-// controller. Tick() is the window's 200 ms timer.
+// or a read until two readings a second apart agree (the receivers' shared TReceiverStateFollow).
+// Tick() is the window's 200 ms timer.
+//
+// The DALI side lives in its part Dali() (TDimmSetup2Dali): the controller with the device map,
+// which it changes at once and Cancel puts back as the window found it (memory 6 included), so
+// that only OK keeps what the window did; DALI short-address assignment with its poll; the
+// control-gear error scan; the DALI configuration windows' buttons.
 #pragma once
 
 #include "devconfig/BaseSetupChoices.h"
 #include "devconfig/CfgRecord.h"
 #include "devconfig/ReceiverState.h"
+#include "devices/dimmers/DimmSetup2Dali.h"
 #include "model/Memory.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
-class TDALIAC;
 class TZRF8Element;
 class TZRF8Object;
 
@@ -83,8 +82,9 @@ public:
     bool DefV3 = false;
     int32_t Family() const;
     int32_t FWVer() const;
-    TDALIAC *DaliAC() const { return daliAC_.get(); }
-    bool HasDaliACObj() const;
+    // The DALI controller, device map, addressing and gear-error scan.
+    TDimmSetup2Dali &Dali() { return dali_; }
+    const TDimmSetup2Dali &Dali() const { return dali_; }
     // The channel object 0-3 (null when the element has none or it is the DALI controller).
     TZRF8Object *Object(int32_t c) const;
 
@@ -197,18 +197,6 @@ public:
     // Byte 27 and the repeating were changed through Base.
     void BaseChanged() { ChangeConfig = true; }
 
-    // ---- Device map (DALI dimmers) ----
-    struct TMapItem {
-        QString Text;
-        uint32_t Value;
-    };
-    std::vector<TMapItem> DeviceMapItems() const;
-    // The present map word and the item that agrees with it in bits 8-29 (-1 none).
-    uint32_t DeviceMapWord() const;
-    int32_t DeviceMapIndex() const;
-    bool DeviceMapVisible() const { return advanced_ && !DeviceMapItems().empty(); }
-    void ChooseDeviceMap(uint32_t value);
-
     // ---- Curves (V3) ----
     // The curve selector of channel c (record type 1, index channel + 1), its editor mode and the
     // output limits; -1 when the channel has no curve.
@@ -221,10 +209,9 @@ public:
     // ---- OK and Cancel ----
     // Writes what was changed into the element; empty when done, else why nothing was written.
     QString Apply();
-    // Puts the DALI controller's configuration and memory 6 back as they were at opening.
-    void Cancel();
-    // The DALI configuration window kept its own changes: from now on Cancel returns to them.
-    void KeepDaliChanges();
+    // Puts the DALI controller's configuration and memory 6 back as they were at opening (or as
+    // the DALI configuration window left them, see TDimmSetup2Dali::KeepDaliChanges).
+    void Cancel() { dali_.Restore(); }
 
     // ---- State and control ----
     // A channel's settling as the shared state follow keeps it, and the level to send.
@@ -269,49 +256,18 @@ public:
     // How often Tick ran (the debug label's counter).
     int32_t Ticks() const { return ticks_; }
 
-    // ---- DALI addressing ----
-    int32_t DaliAdresace = -1;
-    int32_t DaliAdresaceState = 0;
-    int32_t DaliAdresaceIndex = 0;
-    bool DaliAddrButtonVisible(int32_t c) const;
-    bool DaliAddrButtonEnabled(int32_t c) const;
-    QString DaliAddrHint() const;
-    // Starts the short-address assignment of channel c (after the user agreed).
-    bool AssignDaliAddress(int32_t c);
-
-    // ---- Control-gear errors (DALI controller page) ----
-    int32_t RescanTag = 0; // remaining timer ticks of a scan
-    bool RescanVisible() const;
-    QString RescanText() const;
-    // The rescan button: starts a scan (ctrl: the advanced scan), or during a scan ends it and
-    // reads every state.
-    void Rescan(bool ctrl);
-
-    // ---- Buttons of the DALI configuration windows ----
-    bool DaliCfgBtnVisible() const;
-    bool DaliCfgBtnEnabled() const;
-    bool DaliCfgOldBtnVisible() const;
-    // The DALI button opens the newer DALI window on the newer definition and with developer
-    // functions, the older window otherwise ("Old" always opens the older one).
-    bool DaliCfgOpensNewer() const;
-
     // ---- Diagnostics ----
     // Reads the configuration memory again (the power stage's diagnostic data).
     void DimmReload();
 
 private:
     void markChanged(int32_t c) { ChangeObjConfig[size_t(c)] = true; }
-    void watchAddressing(int32_t c);
     QString statusText(int32_t c, const TBytes &st, int32_t k);
     uint32_t typeWord(int32_t c, uint32_t flags) const;
 
     TZRF8Element *prvek_;
     bool online_;
     int32_t startObjIndex_;
-    std::unique_ptr<TDALIAC> daliAC_;
-    TBytes mem6Copy_;
-    int32_t mem6State_ = 0;
-    bool mem6Kept_ = false;
     std::vector<int32_t> tabs_;
     int32_t selected_ = 0;
     bool advanced_ = false;
@@ -321,6 +277,7 @@ private:
     int32_t mode25Code_ = -1;
     int32_t ticks_ = 0;
     TReceiverStateFollow follow_;
+    TDimmSetup2Dali dali_; // after follow_, which its addressing poll uses
     std::array<int32_t, Channels> newLevel_{};
     std::array<TStateView, Channels> view_{};
 };

@@ -149,7 +149,7 @@ void TDimmChannelPage::CurveEditBtnClick()
 void TDimmChannelPage::DaliAdresaButtonClick()
 {
     const int32_t c = ShownChannel();
-    if (!model_->Online() || !model_->DaliAddrButtonEnabled(c))
+    if (!model_->Online() || !model_->Dali().DaliAddrButtonEnabled(c))
         return;
     TZRF8Element *e = model_->Prvek();
     const QString title = window()->windowTitle();
@@ -158,9 +158,9 @@ void TDimmChannelPage::DaliAdresaButtonClick()
                 e ? e->GetFormCaption(doc_, QString(), true, false, false, QStringLiteral(" - ")) : QString());
     if (Prompt().Ask(TPromptKind::QuestionCancel, title, ask, TPromptAnswer::Cancel) != TPromptAnswer::Yes)
         return;
-    model_->AssignDaliAddress(c);
+    model_->Dali().AssignDaliAddress(c);
     emit edited();
-    if (model_->HasDaliACObj()) {
+    if (model_->Dali().HasDaliACObj()) {
         QString warn = L("Dimm/Config/D2DaliAsk2");
         warn.replace(QStringLiteral("%n"),
                      QStringLiteral("\r>>>> ") + L("Dimm/Config/D2SearchBtn") + QStringLiteral(" <<<<"));
@@ -289,8 +289,10 @@ void TDimmChannelPage::ShowDaliAddress(int32_t c)
     ui_->DaliAdresaGroup->setVisible(m.DaliAddrGroupVisible(c));
     if (!m.DaliAddrGroupVisible(c))
         return;
-    ui_->DaliAdresaBtn->setText(m.DaliAC() ? m.DaliAC()->GetDAbyAppCh(c, 2) : QString());
-    ui_->DaliAdresaButton->setVisible(m.DaliAddrButtonVisible(c));
-    ui_->DaliAdresaButton->setEnabled(m.DaliAddrButtonEnabled(c));
-    ui_->DaliAdresaButton->setToolTip(m.DaliAdresace == c ? m.DaliAddrHint() : L("Dimm/Config/D2DaliWriteAddrHint"));
+    const TDimmSetup2Dali &dali = m.Dali();
+    ui_->DaliAdresaBtn->setText(dali.DaliAC() ? dali.DaliAC()->GetDAbyAppCh(c, 2) : QString());
+    ui_->DaliAdresaButton->setVisible(dali.DaliAddrButtonVisible(c));
+    ui_->DaliAdresaButton->setEnabled(dali.DaliAddrButtonEnabled(c));
+    ui_->DaliAdresaButton->setToolTip(dali.DaliAdresace == c ? dali.DaliAddrHint()
+                                                             : L("Dimm/Config/D2DaliWriteAddrHint"));
 }

@@ -158,11 +158,11 @@ void TDimmSetup2Form::ConnectControls()
             Edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) { model_->Advance(); }));
     connect(ui_->DeviceMapCombo, &QComboBox::activated, this,
-            Edited([this](int i) { model_->ChooseDeviceMap(ui_->DeviceMapCombo->itemData(i).toUInt()); }));
+            Edited([this](int i) { model_->Dali().ChooseDeviceMap(ui_->DeviceMapCombo->itemData(i).toUInt()); }));
     connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(false); });
     connect(ui_->DALICfgOldBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(true); });
     connect(ui_->DaliAcStateRescanBtn, &QPushButton::clicked, this,
-            Acted([this] { model_->Rescan(QApplication::keyboardModifiers() & Qt::ControlModifier); }));
+            Acted([this] { model_->Dali().Rescan(QApplication::keyboardModifiers() & Qt::ControlModifier); }));
     connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadAllStates(); }));
     // A chosen row's description is the grid's hint.
     connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -278,7 +278,7 @@ bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
 
 void TDimmSetup2Form::DALICfgBtnClick(bool older)
 {
-    const bool old = older || !model_->DaliCfgOpensNewer();
+    const bool old = older || !model_->Dali().DaliCfgOpensNewer();
     if (!(old ? HasDaliCfgOldOpener() : HasDaliCfgOpener()) || !model_->Prvek())
         return;
     if (old)
@@ -286,8 +286,8 @@ void TDimmSetup2Form::DALICfgBtnClick(bool older)
     else
         OpenDaliCfg(model_->Prvek(), model_->Online(), this);
     // What that window did is its own: Cancel here no longer undoes it.
-    model_->KeepDaliChanges();
-    if (TDALIAC *ac = model_->DaliAC(); ac && model_->HasDaliACObj())
+    model_->Dali().KeepDaliChanges();
+    if (TDALIAC *ac = model_->Dali().DaliAC(); ac && model_->Dali().HasDaliACObj())
         ac->AnalyseMem6();
     model_->ReadAllStates();
     Changed();
@@ -424,7 +424,7 @@ void TDimmSetup2Form::ShowDiag()
 
 void TDimmSetup2Form::ShowDaliPage()
 {
-    TDimmSetup2Model &m = *model_;
+    const TDimmSetup2Dali &m = model_->Dali();
     if (TDALIAC *ac = m.DaliAC(); ac && m.HasDaliACObj())
         GrDaliAcStateUpdate(*ac, ui_->CGErrPanel, 100, m.RescanTag > 0);
     ui_->DaliAcStateRescanBtn->setVisible(m.RescanVisible());
@@ -444,15 +444,16 @@ void TDimmSetup2Form::updateWidgets()
     ui_->AdvanceBitBtn->setVisible(m.AdvanceVisible());
     ShowTabs();
 
-    const bool mapVisible = m.DeviceMapVisible();
+    const TDimmSetup2Dali &dali = m.Dali();
+    const bool mapVisible = dali.DeviceMapVisible();
     ui_->DeviceMapCombo->setVisible(mapVisible);
     if (mapVisible && !ui_->DeviceMapCombo->view()->isVisible()) {
         std::vector<std::pair<QString, int32_t>> items;
-        for (const TDimmSetup2Model::TMapItem &i : m.DeviceMapItems())
+        for (const TDimmSetup2Dali::TMapItem &i : dali.DeviceMapItems())
             items.push_back({i.Text, int32_t(i.Value)});
         SetItems(ui_->DeviceMapCombo, items);
-        if (ui_->DeviceMapCombo->currentIndex() != m.DeviceMapIndex())
-            ui_->DeviceMapCombo->setCurrentIndex(m.DeviceMapIndex());
+        if (ui_->DeviceMapCombo->currentIndex() != dali.DeviceMapIndex())
+            ui_->DeviceMapCombo->setCurrentIndex(dali.DeviceMapIndex());
     }
 
     const int32_t page = m.Page();
@@ -475,11 +476,11 @@ void TDimmSetup2Form::updateWidgets()
         ui_->ChannelGroup->setVisible(false);
     ShowStates(page);
     ui_->ReadAllStateButton->setVisible(m.Online() && (page == DimmTab::AllStates || page == DimmTab::DaliController));
-    const bool daliBtn =
-        m.DaliCfgBtnVisible() && (m.DaliCfgOpensNewer() ? HasDaliCfgOpener() : HasDaliCfgOldOpener()) && !channelPage;
+    const bool daliBtn = dali.DaliCfgBtnVisible() &&
+                         (dali.DaliCfgOpensNewer() ? HasDaliCfgOpener() : HasDaliCfgOldOpener()) && !channelPage;
     ui_->DALICfgBtn->setVisible(daliBtn);
-    ui_->DALICfgBtn->setEnabled(m.DaliCfgBtnEnabled());
-    ui_->DALICfgOldBtn->setVisible(m.DaliCfgOldBtnVisible() && HasDaliCfgOldOpener() && !channelPage);
+    ui_->DALICfgBtn->setEnabled(dali.DaliCfgBtnEnabled());
+    ui_->DALICfgOldBtn->setVisible(dali.DaliCfgOldBtnVisible() && HasDaliCfgOldOpener() && !channelPage);
     ui_->DebugLabel->setVisible(debugVisible_);
 }
 

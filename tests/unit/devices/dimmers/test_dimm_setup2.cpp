@@ -252,22 +252,22 @@ TEST_F(DimmSetup2, DeviceMapAndCancelRestoringTheController)
         TDimmSetup2Model m(e.get(), false, 0, false);
         EXPECT_EQ(m.Tabs(), (std::vector<int32_t>{0, DimmTab::DaliController}));
         EXPECT_TRUE(m.AdvanceVisible());
-        EXPECT_FALSE(m.DeviceMapVisible());
+        EXPECT_FALSE(m.Dali().DeviceMapVisible());
         m.Advance();
         EXPECT_EQ(m.Tabs(), (std::vector<int32_t>{0, 1, 2, 3, DimmTab::AllStates, DimmTab::DaliController}));
-        EXPECT_TRUE(m.DeviceMapVisible());
-        EXPECT_EQ(m.DeviceMapItems().size(), 4u);
-        EXPECT_EQ(m.DeviceMapWord() & 0x3FFFFF00u, 0x0000100u | 4u << 24); // channel 0 level, 4 active
+        EXPECT_TRUE(m.Dali().DeviceMapVisible());
+        EXPECT_EQ(m.Dali().DeviceMapItems().size(), 4u);
+        EXPECT_EQ(m.Dali().DeviceMapWord() & 0x3FFFFF00u, 0x0000100u | 4u << 24); // channel 0 level, 4 active
 
-        m.ChooseDeviceMap(0x12009900);
+        m.Dali().ChooseDeviceMap(0x12009900);
         EXPECT_EQ(m.Cfg(0)[2] & 0x80, 0);
         EXPECT_EQ(m.Cfg(1)[2] & 0x80, 0x80);
         EXPECT_EQ(m.Cfg(2)[2] & 0x80, 0);
         EXPECT_EQ(m.Cfg(3)[2] & 0x80, 0x80);
         for (int32_t c = 0; c < 4; ++c)
             EXPECT_TRUE(m.ChannelOn(c)) << c;
-        EXPECT_EQ(m.DaliAC()->GetNumOfDDActive(), 2);
-        EXPECT_EQ(m.DaliAC()->GetDDMapIndex(), 1);
+        EXPECT_EQ(m.Dali().DaliAC()->GetNumOfDDActive(), 2);
+        EXPECT_EQ(m.Dali().DaliAC()->GetDDMapIndex(), 1);
         EXPECT_NE(e->ObjectOfIndex(4)->MemConfig, acBefore); // the controller changed at once
         m.Cancel();
     }
@@ -280,9 +280,9 @@ TEST_F(DimmSetup2, DeviceMapAndCancelRestoringTheController)
     // OK keeps the map.
     TDimmSetup2Model m(e.get(), false, 0, false);
     m.Advance();
-    m.ChooseDeviceMap(0x2000500);
+    m.Dali().ChooseDeviceMap(0x2000500);
     ASSERT_TRUE(m.Apply().isEmpty());
-    EXPECT_EQ(m.DaliAC()->GetNumOfDDActive(), 2);
+    EXPECT_EQ(m.Dali().DaliAC()->GetNumOfDDActive(), 2);
     EXPECT_EQ(e->ObjectOfIndex(1)->MemConfig[1] & 0x80, 0x80);
     EXPECT_EQ(e->ObjectOfIndex(2)->MemConfig[1] & 0x80, 0);
 }
@@ -296,8 +296,8 @@ TEST_F(DimmSetup2, SixApplicationChannelsMapOnlyTheFourShadowedOnes)
                      "04800233000000", "0880000000C0000F0000"});
     TDimmSetup2Model m(e.get(), false, 0, false);
     m.Advance();
-    ASSERT_EQ(m.DeviceMapItems().size(), 6u);
-    m.ChooseDeviceMap(m.DeviceMapItems()[5].Value);
+    ASSERT_EQ(m.Dali().DeviceMapItems().size(), 6u);
+    m.Dali().ChooseDeviceMap(m.Dali().DeviceMapItems()[5].Value);
     for (int32_t c = 0; c < 4; ++c)
         EXPECT_TRUE(m.ChannelOn(c));
     ASSERT_TRUE(m.Apply().isEmpty());
@@ -315,7 +315,7 @@ TEST_F(DimmSetup2, DisabledDaliChannelWithoutControllerClearsItsRecord)
     m.SetDisabled(1, true);
     EXPECT_FALSE(m.ChannelOn(1));
     EXPECT_EQ(m.CfgMem[10], 0x05);
-    EXPECT_FALSE(m.DaliAddrButtonEnabled(1));
+    EXPECT_FALSE(m.Dali().DaliAddrButtonEnabled(1));
     ASSERT_TRUE(m.Apply().isEmpty());
     EXPECT_EQ(e->MemConfig.Mem[10], 0x05);
     EXPECT_EQ(e->MemConfig.State, MemState::Changed);
@@ -417,10 +417,10 @@ TEST_F(DimmSetup2, DaliShortAddressAssignmentPollsUntilTheDeviceReportsTheEnd)
     auto e = Dimmer(0x3A0100, 0x0516, {"04800233000000", "04800233000000", "04800233000000", "0880000000C0000F0000"});
     TDimmSetup2Model m(e.get(), true, 2, false);
     TZRF8Object *o = e->ObjectOfIndex(2);
-    EXPECT_TRUE(m.DaliAddrButtonEnabled(2));
-    ASSERT_TRUE(m.AssignDaliAddress(2));
+    EXPECT_TRUE(m.Dali().DaliAddrButtonEnabled(2));
+    ASSERT_TRUE(m.Dali().AssignDaliAddress(2));
     EXPECT_EQ(Hex(o->CMD), "04FE92B480");
-    EXPECT_FALSE(m.DaliAddrButtonEnabled(2));
+    EXPECT_FALSE(m.Dali().DaliAddrButtonEnabled(2));
     std::vector<std::string> polls;
     for (int32_t round = 0; round < 17; ++round) {
         o->MemState = {0x10, 0, 0x81, 0, 0x23};
@@ -432,7 +432,7 @@ TEST_F(DimmSetup2, DaliShortAddressAssignmentPollsUntilTheDeviceReportsTheEnd)
     EXPECT_EQ(polls[0], "04FE010000");
     EXPECT_EQ(polls[1], "04FE020000");
     EXPECT_EQ(polls[15], "04FE000000"); // the counter wraps in its low nibble
-    EXPECT_EQ(m.DaliAddrHint(), QStringLiteral("23"));
+    EXPECT_EQ(m.Dali().DaliAddrHint(), QStringLiteral("23"));
     // A state without the addressing report (bit 4 of byte 0) says nothing of the addressing:
     // the polls go on and the button stays disabled.
     const char *next[] = {"04FE020000", "04FE030000", "04FE040000"};
@@ -442,19 +442,19 @@ TEST_F(DimmSetup2, DaliShortAddressAssignmentPollsUntilTheDeviceReportsTheEnd)
         o->MemStateState = MemState::Read;
         clock.advance(1100);
         m.Tick();
-        EXPECT_EQ(m.DaliAdresace, 2) << Hex(st);
+        EXPECT_EQ(m.Dali().DaliAdresace, 2) << Hex(st);
         EXPECT_EQ(Hex(o->CMD), next[n++]) << Hex(st);
-        EXPECT_FALSE(m.DaliAddrButtonEnabled(2)) << Hex(st);
-        EXPECT_EQ(m.DaliAddrHint(), QStringLiteral("23")) << Hex(st);
+        EXPECT_FALSE(m.Dali().DaliAddrButtonEnabled(2)) << Hex(st);
+        EXPECT_EQ(m.Dali().DaliAddrHint(), QStringLiteral("23")) << Hex(st);
     }
     // The device reports the end (the report without an addressing state): the button is back.
     o->MemState = {0x10, 0, 0x00, 0, 0};
     o->MemStateState = MemState::Read;
     clock.advance(1100);
     m.Tick();
-    EXPECT_EQ(m.DaliAdresace, -1);
-    EXPECT_TRUE(m.DaliAddrButtonEnabled(2));
-    EXPECT_EQ(m.DaliAddrHint(), QString());
+    EXPECT_EQ(m.Dali().DaliAdresace, -1);
+    EXPECT_TRUE(m.Dali().DaliAddrButtonEnabled(2));
+    EXPECT_EQ(m.Dali().DaliAddrHint(), QString());
 }
 
 TEST_F(DimmSetup2, GearErrorScanCountsDownAndReadsEveryState)
@@ -465,16 +465,16 @@ TEST_F(DimmSetup2, GearErrorScanCountsDownAndReadsEveryState)
     TDimmSetup2Model m(e.get(), true, 0, false);
     TZRF8Object *ac = e->ObjectOfIndex(1);
     ac->MemStateState = MemState::Read;
-    ASSERT_TRUE(m.RescanVisible());
-    m.Rescan(false);
-    EXPECT_EQ(m.RescanTag, 22);
-    EXPECT_EQ(m.RescanText(), QStringLiteral("5 s"));
+    ASSERT_TRUE(m.Dali().RescanVisible());
+    m.Dali().Rescan(false);
+    EXPECT_EQ(m.Dali().RescanTag, 22);
+    EXPECT_EQ(m.Dali().RescanText(), QStringLiteral("5 s"));
     EXPECT_EQ(ac->CMD.size(), 9u);
     for (int32_t t = 0; t < 21; ++t)
         m.Tick();
-    EXPECT_EQ(m.RescanTag, 1);
+    EXPECT_EQ(m.Dali().RescanTag, 1);
     m.Tick();
-    EXPECT_EQ(m.RescanTag, 0);
+    EXPECT_EQ(m.Dali().RescanTag, 0);
     EXPECT_EQ(ac->MemStateState, MemState::ReadRequested);
 }
 
