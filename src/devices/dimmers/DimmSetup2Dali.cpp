@@ -285,7 +285,7 @@ void TDimmSetup2Dali::Rescan(bool ctrl)
             RescanTag = d / TDimmSetup2Model::TimerMs;
         return;
     }
-    m_.ReadAllStates();
+    m_.Control().ReadAllStates();
     RescanTag = 0;
 }
 
@@ -294,7 +294,7 @@ void TDimmSetup2Dali::Tick()
     if (RescanTag <= 0 || !RescanVisible())
         return;
     if (RescanTag == 1) {
-        m_.ReadAllStates();
+        m_.Control().ReadAllStates();
         RescanTag = 0;
     } else {
         --RescanTag;

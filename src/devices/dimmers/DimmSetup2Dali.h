@@ -31,8 +31,8 @@ class TZRF8Object;
 
 class TDimmSetup2Dali {
 public:
-    // The model's channels are read and edited through model; the addressing poll goes through
-    // the model's state follow.
+    // The model's channels are read and edited through model; the addressing command and poll go
+    // through follow, the state follow of the model's Control().
     TDimmSetup2Dali(TDimmSetup2Model &model, TReceiverStateFollow &follow);
     ~TDimmSetup2Dali();
     TDimmSetup2Dali(const TDimmSetup2Dali &) = delete;

@@ -8,7 +8,6 @@
 #include "devices/dali/DaliAC.h"
 #include "devices/dimmers/DimmCoding.h"
 #include "model/AppSetup.h"
-#include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -26,8 +25,8 @@ bool serviceFlag() { return (AppSetup.DbgFcnEn & DBGFCN_ADVANCED) != 0; }
 } // namespace
 
 TDimmSetup2Model::TDimmSetup2Model(TZRF8Element *Prvek, bool Online, int32_t StartObjIndex, bool defV3)
-    : DefV3(defV3), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex), follow_(Channels, Online),
-      dali_(*this, follow_)
+    : DefV3(defV3), prvek_(Prvek), online_(Online), startObjIndex_(StartObjIndex), control_(*this),
+      dali_(*this, control_.Follow())
 {
     if (!prvek_)
         return;
@@ -65,17 +64,12 @@ TDimmSetup2Model::TDimmSetup2Model(TZRF8Element *Prvek, bool Online, int32_t Sta
     }
 
     ShowChannelTabs(0);
-    // At showing the level to send starts at the device's level.
-    for (int32_t c = 0; c < Channels; ++c) {
-        if (const TZRF8Object *o = Object(c); o && o->MemState.size() >= 5)
-            newLevel_[size_t(c)] = std::min<int32_t>(o->MemState[1], 200);
-        ShowChannelState(c);
-    }
+    control_.Open();
     ChangeLabels = ChangeConfig = ChangeCfgMem = false;
     ChangeObjConfig.fill(false);
     Base.Changed = false;
     if (online_ && (startObjIndex_ > 99 || startObjIndex_ == DimmTab::DaliController))
-        ReadAllStates();
+        control_.ReadAllStates();
 }
 
 TDimmSetup2Model::~TDimmSetup2Model() = default;
@@ -339,9 +333,15 @@ QString TDimmSetup2Model::VoltageText(int32_t c) const
     const int32_t fam = Family();
     if (!IsBetaFcnEnabled() || Kind(c) != DimmKind::Dimmer || fam == 0x2D || fam == 0x3E)
         return QString();
-    const uint32_t word = typeWord(c, 3 + 8);
+    const uint32_t word = TypeWord(c, 3 + 8);
     return DimmVoltageText(200, word) + QLatin1Char('\n') + DimmVoltageText(100, word) + QStringLiteral("\n\n") +
            DimmVoltageText(1, word) + QStringLiteral("\n\n") + DimmVoltageText(0, word);
+}
+
+uint32_t TDimmSetup2Model::TypeWord(int32_t c, uint32_t flags) const
+{
+    // The shadow's mode bits: what the page shows, not yet written.
+    return (DimmChannelTypeWord(Object(c), flags) & 0xFFFF00FFu) | uint32_t(Cfg(c)[2]) << 8;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -573,199 +573,10 @@ QString TDimmSetup2Model::Apply()
 }
 
 // ---------------------------------------------------------------------------------------------
-// State and control
-
-QString TDimmSetup2Model::LevelEditText(int32_t level) { return FloatToFixed(level * 0.5, 15, 1); }
-
-TDimmSetup2Model::TChannelState TDimmSetup2Model::State(int32_t c) const
-{
-    const TReceiverStateFollow::TChannel &f = follow_.Channel(c & 3);
-    return {f.StateInit, f.ReadStateStable, newLevel_[size_t(c & 3)]};
-}
-
-void TDimmSetup2Model::SetNewLevel(int32_t c, int32_t level)
-{
-    newLevel_[size_t(c & 3)] = std::clamp(level, 0, 200);
-    follow_.StopFollow(c & 3);
-}
-
-bool TDimmSetup2Model::TypedLevel(int32_t c, const QString &text)
-{
-    return DimmTypedLevel(text, newLevel_[size_t(c & 3)]);
-}
-
-int32_t TDimmSetup2Model::LabelLevel(int32_t c, int32_t tag) const
-{
-    switch (tag) {
-    case 10: {
-        const TZRF8Object *o = Object(c);
-        return o && o->MemConfig.size() > 5 ? o->MemConfig[4] : 1;
-    }
-    case 11:
-        return 0;
-    case 13:
-        return 200;
-    default:
-        return 100;
-    }
-}
-
-std::vector<uint8_t> TDimmSetup2Model::LevelCommand(bool v3, int32_t level)
-{
-    return {3, uint8_t(v3 ? 3 : 0x21), uint8_t(std::clamp(level, 0, 255)), 0x33};
-}
-
-bool TDimmSetup2Model::SendLevel(int32_t c, int32_t level)
-{
-    TZRF8Object *o = Object(c);
-    // Read back at the next tick once the command is through.
-    if (!online_ || !o || !follow_.SendCommand(o, c, LevelCommand(DefV3, level), 1800, 0, level))
-        return false;
-    newLevel_[size_t(c)] = std::clamp(level, 0, 200);
-    return true;
-}
-
-bool TDimmSetup2Model::ReadEnabled(int32_t c) const
-{
-    const TZRF8Object *o = Object(c);
-    return online_ && o && o->MemConfig.size() > 2 && (o->MemConfig[1] & 0x80);
-}
-
-void TDimmSetup2Model::ReadState(int32_t c)
-{
-    TZRF8Object *o = Object(c);
-    if (!online_ || !o)
-        return;
-    dali_.StateRead(c);
-    follow_.ReadState(o, c);
-    if ((c == 0 && Kind(0) == DimmKind::Power) || Family() == 0x2D)
-        DimmReload();
-}
-
-void TDimmSetup2Model::ReadAllStates()
-{
-    if (!online_)
-        return;
-    for (int32_t c = 0; c < Channels; ++c)
-        if (ReadEnabled(c))
-            ReadState(c);
-    if (dali_.HasDaliACObj()) {
-        dali_.DaliAC()->DaliACObject->MemStateState = MemState::ReadRequested;
-        DeviceWork::Left();
-    }
-}
-
-void TDimmSetup2Model::DimmReload()
-{
-    if (online_ && prvek_) {
-        prvek_->MemConfig.State = MemState::ReadRequested;
-        DeviceWork::Left();
-    }
-}
-
-QString TDimmSetup2Model::statusText(int32_t c, const TBytes &st, int32_t k)
-{
-    TStateView &v = view_[size_t(c)];
-    const pugi::xml_document *doc = prvek_ ? prvek_->lngSoubor : nullptr;
-    auto at = [&](size_t i) { return i < st.size() ? st[i] : uint8_t(0); };
-    const TZRF8Object *o = Object(c);
-    const int32_t type = o && !o->MemConfig.empty() ? o->MemConfig[0] : 0;
-    v.StatusVisible = false;
-    v.StatusTitle = false;
-    v.Colour = TDimmStatusColour::HotLight;
-    switch (type) {
-    case DimmKind::Dimmer:
-        // With beta functions the output voltage of the level to send, without a title.
-        if (!IsBetaFcnEnabled())
-            return QString();
-        v.StatusVisible = true;
-        v.Colour = TDimmStatusColour::WindowText;
-        return DimmVoltageText(newLevel_[size_t(c)], typeWord(c, 2));
-    case DimmKind::Dali: {
-        if (k < 0)
-            return QString();
-        v.StatusVisible = true;
-        if (k > 0)
-            return ColorTempToStr(uint8_t(newLevel_[size_t(c)]), uint8_t(k));
-        v.StatusTitle = true;
-        const int32_t code = at(0) & 0x0F;
-        v.Colour = code > 1 ? TDimmStatusColour::Error : TDimmStatusColour::HotLight;
-        return LngText(doc, DimmDaliStatusPath(code));
-    }
-    case DimmKind::Power:
-        v.StatusVisible = v.StatusTitle = true;
-        v.Colour = (at(0) & 0x02) ? TDimmStatusColour::Error : TDimmStatusColour::HotLight;
-        return DimmPowerStatusText(doc, st, prvek_, diagOpen_);
-    default:
-        return QString();
-    }
-}
-
-uint32_t TDimmSetup2Model::typeWord(int32_t c, uint32_t flags) const
-{
-    // The shadow's mode bits: what the page shows, not yet written.
-    return (DimmChannelTypeWord(Object(c), flags) & 0xFFFF00FFu) | uint32_t(Cfg(c)[2]) << 8;
-}
-
-void TDimmSetup2Model::ShowChannelState(int32_t c)
-{
-    if (c < 0 || c >= Channels)
-        return;
-    TStateView &v = view_[size_t(c)];
-    const TZRF8Object *o = Object(c);
-    static const TBytes none;
-    const TBytes &st = o ? o->MemState : none;
-    v.DebugState.clear();
-    for (uint8_t b : st)
-        v.DebugState += Hex2(b);
-    int32_t k = 0;
-    if (st.size() < 5) {
-        v.SelEnd = 0;
-        v.Level = QStringLiteral("? %");
-    } else {
-        QString t = LevelToStr(st[1]);
-        if (DefV3 && st.size() > 6) {
-            t += st[5] == LEVEL_REG ? QStringLiteral(" << ") + LevelToStr(st[6])
-                                    : QStringLiteral(" (") + LevelToStr(st[6]) + QLatin1Char(')');
-            k = o && o->MemConfig.size() > 2 ? (o->MemConfig[2] & 0xC0) : 0;
-            if ((k ^ Cfg(c)[2]) & 0x80) {
-                k = -1;
-                t.clear();
-            } else if (k < 128) {
-                k = 0;
-            } else {
-                t = ColorTempToStr(st[1], uint8_t(k));
-            }
-            v.SelEnd = st[6];
-        } else {
-            v.SelEnd = st[1];
-            if (IsBetaFcnEnabled())
-                t = DimmVoltageText(st[1], typeWord(c, 3));
-        }
-        v.Level = t;
-        if (follow_.TakeFollow(c))
-            newLevel_[size_t(c)] = std::min<int32_t>(st[1], 200);
-    }
-    dali_.WatchAddressing(c);
-    v.Status = statusText(c, st, k);
-    v.ControlsEnabled = ReadEnabled(c);
-    v.GroupVisible = Cfg(c)[0] != 0 && ChannelOn(c);
-}
+// State timer
 
 void TDimmSetup2Model::Tick()
 {
-    ++ticks_;
-    for (int32_t c = 0; c < Channels; ++c)
-        ShowChannelState(c);
-    if (!online_)
-        return;
-    for (int32_t c = 0; c < Channels; ++c) {
-        TZRF8Object *o = Object(c);
-        if (!o || !follow_.Tick(o, c, true))
-            continue;
-        // A channel giving itself a DALI address is polled for the addressing state instead of
-        // being read.
-        dali_.PollAddressing(o, c);
-    }
+    control_.Tick();
     dali_.Tick();
 }

@@ -16,21 +16,23 @@
 //     test in bits 3-2, or on family 0x2D the PWM change time code);
 //   - the element's configuration memory: a 32-byte image, or on V3 devices its dynamic records
 //     (dimming curves: record type 1, index channel + 1);
-//   - on DALI dimmers the device map: which application channels are level or colour channels.
+//   - on DALI dimmers the device map (chosen through Dali()): which application channels are level
+//     or colour channels.
 //
-// State and control (online only): each channel's level command, the read-back after a command
-// or a read until two readings a second apart agree (the receivers' shared TReceiverStateFollow).
-// Tick() is the window's 200 ms timer.
-//
-// The DALI side lives in its part Dali() (TDimmSetup2Dali): the controller with the device map,
-// which it changes at once and Cancel puts back as the window found it (memory 6 included), so
-// that only OK keeps what the window did; DALI short-address assignment with its poll; the
-// control-gear error scan; the DALI configuration windows' buttons.
+// Two parts hold the rest, each in its own class:
+//   - Control() (TDimmSetup2Control), state and control (online only): each channel's level
+//     command, the read-back after a command or a read until two readings a second apart agree
+//     (the receivers' shared TReceiverStateFollow), what the state groups show;
+//   - Dali() (TDimmSetup2Dali), the DALI side: the controller with the device map, which it
+//     changes at once and Cancel puts back as the window found it (memory 6 included), so that
+//     only OK keeps what the window did; DALI short-address assignment with its poll; the
+//     control-gear error scan; the DALI configuration windows' buttons.
+// Tick() is the window's 200 ms timer for both.
 #pragma once
 
 #include "devconfig/BaseSetupChoices.h"
 #include "devconfig/CfgRecord.h"
-#include "devconfig/ReceiverState.h"
+#include "devices/dimmers/DimmSetup2Control.h"
 #include "devices/dimmers/DimmSetup2Dali.h"
 #include "model/Memory.h"
 
@@ -56,9 +58,6 @@ constexpr int32_t AllStates = -1;
 constexpr int32_t DaliController = -2;
 } // namespace DimmTab
 
-// Colours of a status text.
-enum class TDimmStatusColour { HotLight, Error, WindowText };
-
 class TDimmSetup2Model {
 public:
     static constexpr int32_t Channels = 4;
@@ -82,6 +81,9 @@ public:
     bool DefV3 = false;
     int32_t Family() const;
     int32_t FWVer() const;
+    // The channels' states, level commands and read-back.
+    TDimmSetup2Control &Control() { return control_; }
+    const TDimmSetup2Control &Control() const { return control_; }
     // The DALI controller, device map, addressing and gear-error scan.
     TDimmSetup2Dali &Dali() { return dali_; }
     const TDimmSetup2Dali &Dali() const { return dali_; }
@@ -163,6 +165,8 @@ public:
     // The output voltages of a 0-10 V channel at 100 %, 50 %, the lowest level and 0 (beta
     // functions); empty where the channel has none.
     QString VoltageText(int32_t c) const;
+    // The channel's type word (DimmChannelTypeWord) with the shadow's mode bits in byte 1.
+    uint32_t TypeWord(int32_t c, uint32_t flags) const;
 
     // ---- Edits of channel c (each marks the channel changed) ----
     void SetPwrOnBox(int32_t c, bool keep);
@@ -213,57 +217,12 @@ public:
     // the DALI configuration window left them, see TDimmSetup2Dali::KeepDaliChanges).
     void Cancel() { dali_.Restore(); }
 
-    // ---- State and control ----
-    // A channel's settling as the shared state follow keeps it, and the level to send.
-    struct TChannelState {
-        int32_t StateInit = -1;
-        int32_t ReadStateStable = 2;
-        int32_t NewLevel = 0; // the track bar
-    };
-    struct TStateView {
-        QString Level;      // label 12
-        int32_t SelEnd = 0; // the device's level on the track bar
-        bool StatusVisible = false;
-        bool StatusTitle = false;
-        QString Status;
-        TDimmStatusColour Colour = TDimmStatusColour::HotLight;
-        bool ControlsEnabled = false;
-        bool GroupVisible = false; // on the all-states page
-        QString DebugState;        // the state bytes in hex
-    };
-    TChannelState State(int32_t c) const;
-    // Refreshes what the state groups show (and follows the device's level into the track bar
-    // once after showing, a read or a command settled).
-    void ShowChannelState(int32_t c);
-    const TStateView &View(int32_t c) const { return view_[size_t(c & 3)]; }
-
-    // The track bar moved: the level to send (0-200).
-    void SetNewLevel(int32_t c, int32_t level);
-    // The typed percentage: the smallest level whose percentage is not below it, at most 200;
-    // false (unchanged) when the text is not a number.
-    bool TypedLevel(int32_t c, const QString &text);
-    static QString LevelEditText(int32_t level);
-    // The level a double click on a label sends (label tags 10, 11, 12, 13).
-    int32_t LabelLevel(int32_t c, int32_t tag) const;
-    // The set-level command; false offline or without the channel object.
-    bool SendLevel(int32_t c, int32_t level);
-    static std::vector<uint8_t> LevelCommand(bool v3, int32_t level);
-    void ReadState(int32_t c);
-    bool ReadEnabled(int32_t c) const;
-    void ReadAllStates();
-    // One tick of the 200 ms state timer.
+    // ---- State timer ----
+    // One tick of the 200 ms state timer: the channels' states and the gear-error scan.
     void Tick();
-    // How often Tick ran (the debug label's counter).
-    int32_t Ticks() const { return ticks_; }
-
-    // ---- Diagnostics ----
-    // Reads the configuration memory again (the power stage's diagnostic data).
-    void DimmReload();
 
 private:
     void markChanged(int32_t c) { ChangeObjConfig[size_t(c)] = true; }
-    QString statusText(int32_t c, const TBytes &st, int32_t k);
-    uint32_t typeWord(int32_t c, uint32_t flags) const;
 
     TZRF8Element *prvek_;
     bool online_;
@@ -275,9 +234,6 @@ private:
     int32_t pOnTestFamily_ = 0;
     int32_t pOnTest_ = 0;
     int32_t mode25Code_ = -1;
-    int32_t ticks_ = 0;
-    TReceiverStateFollow follow_;
-    TDimmSetup2Dali dali_; // after follow_, which its addressing poll uses
-    std::array<int32_t, Channels> newLevel_{};
-    std::array<TStateView, Channels> view_{};
+    TDimmSetup2Control control_;
+    TDimmSetup2Dali dali_; // after control_, whose state follow its addressing poll uses
 };

@@ -5,7 +5,7 @@
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/dimmers/DimmCoding.h"
-#include "devices/dimmers/DimmSetup2Model.h"
+#include "devices/dimmers/DimmSetup2Control.h"
 #include "model/AppSetup.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
@@ -469,7 +469,7 @@ void TDimmSetupModel::Apply()
 // ---------------------------------------------------------------------------------------------
 // State and control
 
-QString TDimmSetupModel::LevelEditText(int32_t level) { return TDimmSetup2Model::LevelEditText(level); }
+QString TDimmSetupModel::LevelEditText(int32_t level) { return TDimmSetup2Control::LevelEditText(level); }
 
 void TDimmSetupModel::SetNewLevel(int32_t c, int32_t level)
 {
@@ -492,7 +492,7 @@ bool TDimmSetupModel::SendLevel(int32_t c, int32_t level)
 {
     TZRF8Object *o = Object(c);
     level = std::clamp(level, 0, 200);
-    if (!online_ || !o || !follow_.SendCommand(o, c, TDimmSetup2Model::LevelCommand(false, level), 1800, 0, level))
+    if (!online_ || !o || !follow_.SendCommand(o, c, TDimmSetup2Control::LevelCommand(false, level), 1800, 0, level))
         return false;
     newLevel_[size_t(c)] = level;
     return true;

@@ -56,7 +56,7 @@ struct TDaliWindow : TWindow {
 
 struct TDimmerWindow : TWindow {
     explicit TDimmerWindow(TZRF8Element *e) : e_(e), model(e, true, 0, false) {}
-    TZRF8Object *Leave() override { return model.SendLevel(0, 100) ? e_->ObjectOfIndex(0) : nullptr; }
+    TZRF8Object *Leave() override { return model.Control().SendLevel(0, 100) ? e_->ObjectOfIndex(0) : nullptr; }
     TZRF8Element *e_;
     TDimmSetup2Model model;
 };

@@ -163,13 +163,13 @@ void TDimmSetup2Form::ConnectControls()
     connect(ui_->DALICfgOldBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(true); });
     connect(ui_->DaliAcStateRescanBtn, &QPushButton::clicked, this,
             Acted([this] { model_->Dali().Rescan(QApplication::keyboardModifiers() & Qt::ControlModifier); }));
-    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadAllStates(); }));
+    connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->Control().ReadAllStates(); }));
     // A chosen row's description is the grid's hint.
     connect(ui_->DimmStringGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         const QTableWidgetItem *desc = ui_->DimmStringGrid->item(row, 4);
         ui_->DimmStringGrid->setToolTip(desc ? desc->text() : QString());
     });
-    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, Acted([this] { model_->DimmReload(); }));
+    connect(ui_->DimmReloadButton, &QPushButton::clicked, this, Acted([this] { model_->Control().DimmReload(); }));
     for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c)
         ConnectStateGroup(c);
     connect(this, &QDialog::finished, this, [this] { editNewLevelTimer_->stop(); });
@@ -183,8 +183,8 @@ void TDimmSetup2Form::ConnectStateGroup(int32_t c)
         if (StateInit())
             return;
         editNewLevelTimer_->stop();
-        model_->SetNewLevel(c, v);
-        SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetup2Model::LevelEditText(v));
+        model_->Control().SetNewLevel(c, v);
+        SetTextKept(st_[size_t(c)].NewLevelEdit, TDimmSetup2Control::LevelEditText(v));
     });
     connect(g.NewLevelEdit, &QLineEdit::textEdited, this, [this, c] {
         if (editNewLevelTimer_->isActive() && editChannel_ != c)
@@ -198,19 +198,19 @@ void TDimmSetup2Form::ConnectStateGroup(int32_t c)
     });
     connect(g.SpinDown, &QToolButton::clicked, this, [this, c] {
         EditNewLevelTimerTimer();
-        model_->SetNewLevel(c, std::max(model_->State(c).NewLevel - 1, 0));
+        model_->Control().SetNewLevel(c, std::max(model_->Control().State(c).NewLevel - 1, 0));
         Changed();
     });
     connect(g.SpinUp, &QToolButton::clicked, this, [this, c] {
         EditNewLevelTimerTimer();
-        model_->SetNewLevel(c, std::min(model_->State(c).NewLevel + 1, 200));
+        model_->Control().SetNewLevel(c, std::min(model_->Control().State(c).NewLevel + 1, 200));
         Changed();
     });
     connect(g.GoButton, &QToolButton::clicked, this, [this, c] {
         EditNewLevelTimerTimer();
-        SendLevel(c, model_->State(c).NewLevel);
+        SendLevel(c, model_->Control().State(c).NewLevel);
     });
-    connect(g.ReadStateButton, &QToolButton::clicked, this, Acted([this, c] { model_->ReadState(c); }));
+    connect(g.ReadStateButton, &QToolButton::clicked, this, Acted([this, c] { model_->Control().ReadState(c); }));
 }
 
 void TDimmSetup2Form::EditNewLevelTimerTimer()
@@ -227,16 +227,16 @@ void TDimmSetup2Form::TakeTypedLevel()
     const int32_t c = editChannel_;
     if (c < 0 || c >= TDimmSetup2Model::Channels)
         return;
-    if (model_->TypedLevel(c, st_[size_t(c)].NewLevelEdit->text()))
-        model_->SetNewLevel(c, model_->State(c).NewLevel);
+    if (model_->Control().TypedLevel(c, st_[size_t(c)].NewLevelEdit->text()))
+        model_->Control().SetNewLevel(c, model_->Control().State(c).NewLevel);
     // Either way the edit shows the level the track bar now holds.
-    st_[size_t(c)].NewLevelEdit->setText(TDimmSetup2Model::LevelEditText(model_->State(c).NewLevel));
+    st_[size_t(c)].NewLevelEdit->setText(TDimmSetup2Control::LevelEditText(model_->Control().State(c).NewLevel));
     Changed();
 }
 
 void TDimmSetup2Form::SendLevel(int32_t c, int32_t level)
 {
-    if (model_->SendLevel(c, level))
+    if (model_->Control().SendLevel(c, level))
         Changed();
 }
 
@@ -259,7 +259,7 @@ bool TDimmSetup2Form::eventFilter(QObject *watched, QEvent *event)
             }
             for (QLabel *l : {g.LevelCaption, g.ZeroLabel, g.ActLevelLabel, g.FullLabel})
                 if (watched == l) {
-                    SendLevel(c, model_->LabelLevel(c, l->property("tag").toInt()));
+                    SendLevel(c, model_->Control().LabelLevel(c, l->property("tag").toInt()));
                     return true;
                 }
         }
@@ -289,7 +289,7 @@ void TDimmSetup2Form::DALICfgBtnClick(bool older)
     model_->Dali().KeepDaliChanges();
     if (TDALIAC *ac = model_->Dali().DaliAC(); ac && model_->Dali().HasDaliACObj())
         ac->AnalyseMem6();
-    model_->ReadAllStates();
+    model_->Control().ReadAllStates();
     Changed();
 }
 
@@ -337,7 +337,7 @@ void TDimmSetup2Form::ShowStates(int32_t page)
     ui_->StatesHost->setVisible(!grid);
     for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
         TStateGroup &g = st_[size_t(c)];
-        const TDimmSetup2Model::TStateView &v = m.View(c);
+        const TDimmSetup2Control::TStateView &v = m.Control().View(c);
         bool visible = false;
         QString caption;
         if (page == DimmTab::AllStates) {
@@ -360,13 +360,13 @@ void TDimmSetup2Form::ShowStates(int32_t page)
         g.StatusText->setVisible(v.StatusVisible);
         SetLabelKept(g.StatusText, v.Status);
         g.StatusText->setStyleSheet(ColourSheet(v.Colour));
-        const int32_t level = m.State(c).NewLevel;
+        const int32_t level = m.Control().State(c).NewLevel;
         if (g.ActLevelBar->value() != level)
             g.ActLevelBar->setValue(level);
         // The device's level as a mark on the bar's hint.
         g.ActLevelBar->setToolTip(LevelToStr(v.SelEnd));
         if (!(editNewLevelTimer_->isActive() && editChannel_ == c) && !g.NewLevelEdit->hasFocus())
-            SetTextKept(g.NewLevelEdit, TDimmSetup2Model::LevelEditText(level));
+            SetTextKept(g.NewLevelEdit, TDimmSetup2Control::LevelEditText(level));
         for (QWidget *w : std::initializer_list<QWidget *>{g.GoButton, g.ReadStateButton, g.ActLevelBar, g.NewLevelEdit,
                                                            g.SpinDown, g.SpinUp})
             w->setEnabled(v.ControlsEnabled);
@@ -462,7 +462,7 @@ void TDimmSetup2Form::updateWidgets()
     if (channelPage) {
         ui_->ChannelGroup->Show(page);
         if (debugVisible_)
-            SetLabelKept(ui_->DebugLabel, m.DebugText(page, m.Ticks()));
+            SetLabelKept(ui_->DebugLabel, m.DebugText(page, m.Control().Ticks()));
     }
     ui_->DaliAcStateGroup->setVisible(page == DimmTab::DaliController);
     if (page == DimmTab::DaliController)

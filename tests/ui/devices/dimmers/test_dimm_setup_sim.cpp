@@ -71,7 +71,8 @@ TEST_F(DimmSetupSim, MinimumLevelAndFortyPercentFollowedToSettledThenOkWritesOnl
                 if (o->MemStateState == MemState::Read && o->MemState.size() >= 7 &&
                     (seen.empty() || seen.back() != o->MemState[1]))
                     seen.push_back(o->MemState[1]);
-                return form.Model().State(0).ReadStateStable >= 2 && form.Model().State(0).StateInit < 0;
+                return form.Model().Control().State(0).ReadStateStable >= 2 &&
+                       form.Model().Control().State(0).StateInit < 0;
             },
             15000));
         ASSERT_FALSE(seen.empty());

@@ -340,10 +340,10 @@ TEST_F(DimmSetup2, LevelCommandsAndReadBackUntilTheLevelSettles)
         auto e = Dimmer(0x320100, v3 ? 0x0500 : 0x0404, {v3 ? "0380023314C8000000000000" : "03800233140100"});
         TDimmSetup2Model m(e.get(), true, 0, v3);
         TZRF8Object *o = e->ObjectOfIndex(0);
-        ASSERT_TRUE(m.SendLevel(0, m.LabelLevel(0, 13)));
+        ASSERT_TRUE(m.Control().SendLevel(0, m.Control().LabelLevel(0, 13)));
         EXPECT_EQ(Hex(o->CMD), v3 ? "0303C833" : "0321C833");
-        EXPECT_EQ(m.LabelLevel(0, 10), 0x14); // the channel's minimum
-        EXPECT_EQ(m.LabelLevel(0, 12), 100);
+        EXPECT_EQ(m.Control().LabelLevel(0, 10), 0x14); // the channel's minimum
+        EXPECT_EQ(m.Control().LabelLevel(0, 12), 100);
         EXPECT_EQ(o->MemStateState, 64);
     }
 
@@ -352,8 +352,8 @@ TEST_F(DimmSetup2, LevelCommandsAndReadBackUntilTheLevelSettles)
     auto e = Dimmer(0x320100, 0x0500, {"0380023314C8000000000000"});
     TDimmSetup2Model m(e.get(), true, 0, true);
     TZRF8Object *o = e->ObjectOfIndex(0);
-    m.SetNewLevel(0, 80);
-    ASSERT_TRUE(m.SendLevel(0, 80));
+    m.Control().SetNewLevel(0, 80);
+    ASSERT_TRUE(m.Control().SendLevel(0, 80));
     int32_t reads = 0;
     const uint8_t ramp[] = {20, 40, 60, 78, 78, 78, 78, 78};
     for (uint8_t level : ramp) {
@@ -369,16 +369,16 @@ TEST_F(DimmSetup2, LevelCommandsAndReadBackUntilTheLevelSettles)
         }
     }
     EXPECT_EQ(reads, 5); // 20, 40, 60 and the first 78 moved; the second 78 agreed once
-    EXPECT_EQ(m.State(0).ReadStateStable, 2);
-    EXPECT_EQ(m.State(0).StateInit, -1);
-    EXPECT_EQ(m.State(0).NewLevel, 78); // the track bar followed the device
-    EXPECT_EQ(m.View(0).SelEnd, 80);
-    EXPECT_EQ(m.View(0).Level, LevelToStr(78) + QStringLiteral(" (") + LevelToStr(80) + QLatin1Char(')'));
+    EXPECT_EQ(m.Control().State(0).ReadStateStable, 2);
+    EXPECT_EQ(m.Control().State(0).StateInit, -1);
+    EXPECT_EQ(m.Control().State(0).NewLevel, 78); // the track bar followed the device
+    EXPECT_EQ(m.Control().View(0).SelEnd, 80);
+    EXPECT_EQ(m.Control().View(0).Level, LevelToStr(78) + QStringLiteral(" (") + LevelToStr(80) + QLatin1Char(')'));
 
     // Offline nothing is sent.
     TDimmSetup2Model off(e.get(), false, 0, true);
     o->CMD.clear();
-    EXPECT_FALSE(off.SendLevel(0, 10));
+    EXPECT_FALSE(off.Control().SendLevel(0, 10));
     EXPECT_TRUE(o->CMD.empty());
 }
 
@@ -393,23 +393,23 @@ TEST_F(DimmSetup2, TypedLevelsAndStateTexts)
     };
     for (const Case &c : {Case{"37,3", true, 75}, Case{"120", true, 200}, Case{"0", true, 0}, Case{"12.5", true, 25},
                           Case{"x", false, 25}}) {
-        EXPECT_EQ(m.TypedLevel(0, QString::fromLatin1(c.text)), c.ok) << c.text;
-        EXPECT_EQ(m.State(0).NewLevel, c.level) << c.text;
+        EXPECT_EQ(m.Control().TypedLevel(0, QString::fromLatin1(c.text)), c.ok) << c.text;
+        EXPECT_EQ(m.Control().State(0).NewLevel, c.level) << c.text;
     }
     TZRF8Object *o = e->ObjectOfIndex(0);
     // Under regulation: the level, " << " and the target.
     o->MemState = {0, 100, 0, 0, 0, 252, 120};
-    m.ShowChannelState(0);
-    EXPECT_EQ(m.View(0).Level, LevelToStr(100) + QStringLiteral(" << ") + LevelToStr(120));
-    EXPECT_TRUE(m.View(0).StatusTitle);
-    EXPECT_EQ(m.View(0).Colour, TDimmStatusColour::HotLight);
+    m.Control().ShowChannelState(0);
+    EXPECT_EQ(m.Control().View(0).Level, LevelToStr(100) + QStringLiteral(" << ") + LevelToStr(120));
+    EXPECT_TRUE(m.Control().View(0).StatusTitle);
+    EXPECT_EQ(m.Control().View(0).Colour, TDimmStatusColour::HotLight);
     // DALI status codes above 1 are errors.
     o->MemState = {3, 100, 0, 0, 0, 0, 120};
-    m.ShowChannelState(0);
-    EXPECT_EQ(m.View(0).Colour, TDimmStatusColour::Error);
+    m.Control().ShowChannelState(0);
+    EXPECT_EQ(m.Control().View(0).Colour, TDimmStatusColour::Error);
     o->MemState = {0, 1};
-    m.ShowChannelState(0);
-    EXPECT_EQ(m.View(0).Level, QStringLiteral("? %"));
+    m.Control().ShowChannelState(0);
+    EXPECT_EQ(m.Control().View(0).Level, QStringLiteral("? %"));
 }
 
 TEST_F(DimmSetup2, DaliShortAddressAssignmentPollsUntilTheDeviceReportsTheEnd)
