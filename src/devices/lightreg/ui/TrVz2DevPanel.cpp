@@ -11,26 +11,16 @@
 #include "model/DeviceTemplates.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
+#include "ui_TrVz2DevPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace {
-template <class T>
-T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
 void select(QComboBox *c, int32_t value)
 {
     const QSignalBlocker block(c);
@@ -38,11 +28,23 @@ void select(QComboBox *c, int32_t value)
 }
 } // namespace
 
-TTrVz2DevPanel::TTrVz2DevPanel(TTrVz2SetupModel &model, QWidget *parent) : QWidget(parent), m_(model)
+TTrVz2DevPanel::TTrVz2DevPanel(TTrVz2SetupModel &model, QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TTrVz2DevPanel>()), m_(model)
 {
     if (!m_.DaliSensor)
         dali_ = std::make_unique<TDaliACSetup>(model.Prvek(), model.Online());
-    setObjectName(QStringLiteral("TrVz2DevPanel"));
+    ui_->setupUi(this);
+    devGroup_ = {ui_->DaliACcfgDevGroupBox1, ui_->DaliACcfgDevGroupBox2, ui_->DaliACcfgDevGroupBox3,
+                 ui_->DaliACcfgDevGroupBox4, ui_->DaliACcfgDevGroupBox5, ui_->DaliACcfgDevGroupBox6,
+                 ui_->DaliACcfgDevGroupBox7, ui_->DaliACcfgDevGroupBox8};
+    ddActive_ = {ui_->DaliACcfgDDActiveBox1, ui_->DaliACcfgDDActiveBox2, ui_->DaliACcfgDDActiveBox3,
+                 ui_->DaliACcfgDDActiveBox4, ui_->DaliACcfgDDActiveBox5, ui_->DaliACcfgDDActiveBox6,
+                 ui_->DaliACcfgDDActiveBox7, ui_->DaliACcfgDDActiveBox8};
+    for (const auto &[text, value] : TDaliACSetup::OpModeRows())
+        ui_->DaliACcfgDevOpModeCombo->addItem(text, value);
+    for (const auto &[text, value] : TDaliACSetup::ShortAddrRows())
+        ui_->DaliACcfgDevShortAddrCombo->addItem(text, value);
+    ui_->ShowCfgMemButton->setText(LngText(QStringLiteral("WindowTexts/ShowCfgMem")));
     InputQuery = [this](const QString &caption, const QString &prompt, QString &text) {
         bool ok = false;
         const QString t = QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
@@ -50,91 +52,23 @@ TTrVz2DevPanel::TTrVz2DevPanel(TTrVz2SetupModel &model, QWidget *parent) : QWidg
             text = t;
         return ok;
     };
-    Build();
+    Connect();
 }
 
 TTrVz2DevPanel::~TTrVz2DevPanel() = default;
 
-void TTrVz2DevPanel::Build()
+void TTrVz2DevPanel::Connect()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    raw_ = named(new QLabel, QStringLiteral("DbgDaliACCfg"));
-    raw_->setWordWrap(true);
-    root->addWidget(raw_);
-
-    acGroup_ = named(new QGroupBox(QStringLiteral("DALI AC")), QStringLiteral("DaliACcfgGroup"));
-    auto *ag = new QGridLayout(acGroup_);
-    auto *groups = new QHBoxLayout;
-    for (size_t i = 0; i < 8; ++i) {
-        devGroup_[i] =
-            named(new QCheckBox(QString::number(i + 1)), QStringLiteral("DaliACcfgDevGroupBox%1").arg(i + 1));
-        devGroup_[i]->setProperty("tag", 1 << i);
-        groups->addWidget(devGroup_[i]);
-    }
-    ag->addWidget(new QLabel(QStringLiteral("Groups")), 0, 0);
-    ag->addLayout(groups, 0, 1);
-    opMode_ = named(new QComboBox, QStringLiteral("DaliACcfgDevOpModeCombo"));
-    shortAddr_ = named(new QComboBox, QStringLiteral("DaliACcfgDevShortAddrCombo"));
-    for (const auto &[text, value] : TDaliACSetup::OpModeRows())
-        opMode_->addItem(text, value);
-    for (const auto &[text, value] : TDaliACSetup::ShortAddrRows())
-        shortAddr_->addItem(text, value);
-    ag->addWidget(new QLabel(QStringLiteral("Mode")), 1, 0);
-    ag->addWidget(opMode_, 1, 1);
-    ag->addWidget(new QLabel(QStringLiteral("Address")), 2, 0);
-    ag->addWidget(shortAddr_, 2, 1);
-    present_ = named(new QCheckBox(QStringLiteral("AC Present")), QStringLiteral("DaliACcfgACPresentBox"));
-    active_ = named(new QCheckBox(QStringLiteral("AC Active")), QStringLiteral("DaliACcfgACActiveBox"));
-    pwrCycle_ = named(new QCheckBox(QStringLiteral("Power Cycle Notify")), QStringLiteral("DaliACcfgPwrCclNtfBox"));
-    present_->setProperty("tag", 128);
-    active_->setProperty("tag", 64);
-    pwrCycle_->setProperty("tag", 32);
-    auto *flags = new QHBoxLayout;
-    flags->addWidget(present_);
-    flags->addWidget(active_);
-    flags->addWidget(pwrCycle_);
-    instances_ = named(new QLabel, QStringLiteral("DaliACcfgNoInstLabel"));
-    flags->addWidget(instances_);
-    ag->addLayout(flags, 3, 0, 1, 2);
-    root->addWidget(acGroup_);
-
-    ddGroup_ = named(new QGroupBox(QStringLiteral("DALI DD")), QStringLiteral("DaliACcfgDDGroup"));
-    auto *dg = new QGridLayout(ddGroup_);
-    auto *dd = new QHBoxLayout;
-    for (size_t i = 0; i < 8; ++i) {
-        ddActive_[i] =
-            named(new QCheckBox(QString::number(i + 1)), QStringLiteral("DaliACcfgDDActiveBox%1").arg(i + 1));
-        ddActive_[i]->setProperty("tag", 1 << i);
-        dd->addWidget(ddActive_[i]);
-    }
-    dg->addLayout(dd, 0, 0, 1, 2);
-    map_ = named(new QComboBox, QStringLiteral("DaliACcfgDDMapCombo"));
-    map_->addItems({QStringLiteral("Reg0-1;Reg1-1;Reg2-1;Reg3-1;"), QStringLiteral("Reg0-1;Reg1-1;Reg0-2;Reg1-2;"),
-                    QStringLiteral("Reg0-1;Reg0-2;Reg1-1;Reg1-2;"), QStringLiteral("Reg0-1;Reg0-1;Reg0-1;Reg0-1;")});
-    repArc_ = named(new QComboBox, QStringLiteral("DaliACcfgDDRepArcCombo"));
-    repArc_->addItems({QStringLiteral("0 = None"), QStringLiteral("1 = Only once"), QStringLiteral("2 = Periodic"),
-                       QStringLiteral("3 = Turbo mode")});
-    dg->addWidget(map_, 1, 0);
-    dg->addWidget(repArc_, 1, 1);
-    dimms_ = named(new QLabel, QStringLiteral("DaliACcfgDDnoDimmLabel"));
-    dg->addWidget(dimms_, 2, 0, 1, 2);
-    root->addWidget(ddGroup_);
-
-    showCfgMem_ =
-        named(new QPushButton(LngText(QStringLiteral("WindowTexts/ShowCfgMem"))), QStringLiteral("ShowCfgMemButton"));
-    root->addWidget(showCfgMem_);
-    root->addStretch(1);
-
     for (QCheckBox *b : devGroup_)
         connect(b, &QCheckBox::clicked, this, [this, b] { DaliClick(b); });
     for (QCheckBox *b : ddActive_)
         connect(b, &QCheckBox::clicked, this, [this, b] { DaliClick(b); });
-    for (QCheckBox *b : {present_, active_, pwrCycle_})
+    for (QCheckBox *b : {ui_->DaliACcfgACPresentBox, ui_->DaliACcfgACActiveBox, ui_->DaliACcfgPwrCclNtfBox})
         connect(b, &QCheckBox::clicked, this, [this, b] { DaliClick(b); });
-    for (QComboBox *c : {opMode_, shortAddr_, map_, repArc_})
+    for (QComboBox *c : {ui_->DaliACcfgDevOpModeCombo, ui_->DaliACcfgDevShortAddrCombo, ui_->DaliACcfgDDMapCombo,
+                         ui_->DaliACcfgDDRepArcCombo})
         connect(c, &QComboBox::activated, this, [this, c] { DaliClick(c); });
-    connect(showCfgMem_, &QPushButton::clicked, this, [this] { ShowCfgMemButtonClick(); });
+    connect(ui_->ShowCfgMemButton, &QPushButton::clicked, this, [this] { ShowCfgMemButtonClick(); });
 }
 
 void TTrVz2DevPanel::DaliACPanelUpdate()
@@ -143,29 +77,29 @@ void TTrVz2DevPanel::DaliACPanelUpdate()
         return;
     filling_ = true;
     const bool dbg = IsDbgModeEnabled();
-    acGroup_->setVisible(dbg);
-    ddGroup_->setVisible(dbg);
-    raw_->setVisible(dbg);
+    ui_->DaliACcfgGroup->setVisible(dbg);
+    ui_->DaliACcfgDDGroup->setVisible(dbg);
+    ui_->DbgDaliACCfg->setVisible(dbg);
     if (dbg) {
         // All 0 without a controller object.
         const TDaliACSetup::TAdvanced a = dali_ ? dali_->Advanced() : TrVz2DaliAc::Advanced(m_);
-        raw_->setText(a.raw);
+        ui_->DbgDaliACCfg->setText(a.raw);
         for (size_t i = 0; i < 8; ++i) {
             const QSignalBlocker b1(devGroup_[i]), b2(ddActive_[i]);
             devGroup_[i]->setChecked((a.devGroups >> i) & 1);
             ddActive_[i]->setChecked((a.ddActive >> i) & 1);
         }
-        for (QCheckBox *b : {present_, active_, pwrCycle_}) {
+        for (QCheckBox *b : {ui_->DaliACcfgACPresentBox, ui_->DaliACcfgACActiveBox, ui_->DaliACcfgPwrCclNtfBox}) {
             const QSignalBlocker block(b);
             b->setChecked((a.flags & b->property("tag").toInt()) != 0);
         }
-        instances_->setText(QString::number(a.instances));
-        dimms_->setText(QString::number(a.dimms));
-        select(opMode_, a.opMode);
-        select(shortAddr_, a.shortAddr);
-        const QSignalBlocker b3(map_), b4(repArc_);
-        map_->setCurrentIndex(a.map);
-        repArc_->setCurrentIndex(a.repeatArc);
+        ui_->DaliACcfgNoInstLabel->setText(QString::number(a.instances));
+        ui_->DaliACcfgDDnoDimmLabel->setText(QString::number(a.dimms));
+        select(ui_->DaliACcfgDevOpModeCombo, a.opMode);
+        select(ui_->DaliACcfgDevShortAddrCombo, a.shortAddr);
+        const QSignalBlocker b3(ui_->DaliACcfgDDMapCombo), b4(ui_->DaliACcfgDDRepArcCombo);
+        ui_->DaliACcfgDDMapCombo->setCurrentIndex(a.map);
+        ui_->DaliACcfgDDRepArcCombo->setCurrentIndex(a.repeatArc);
     }
     filling_ = false;
 }
@@ -188,14 +122,14 @@ void TTrVz2DevPanel::DaliClick(QWidget *sender)
         wrote = click(F::DDActive, tag, checked);
     else if (box)
         wrote = click(F::Flag, tag, checked);
-    else if (sender == shortAddr_)
-        wrote = click(F::ShortAddr, 0, shortAddr_->currentData().toInt());
-    else if (sender == opMode_)
-        wrote = click(F::OpMode, 0, opMode_->currentData().toInt());
-    else if (sender == map_)
-        wrote = click(F::Map, 0, map_->currentIndex());
-    else if (sender == repArc_)
-        wrote = click(F::RepeatArc, 0, repArc_->currentIndex());
+    else if (sender == ui_->DaliACcfgDevShortAddrCombo)
+        wrote = click(F::ShortAddr, 0, ui_->DaliACcfgDevShortAddrCombo->currentData().toInt());
+    else if (sender == ui_->DaliACcfgDevOpModeCombo)
+        wrote = click(F::OpMode, 0, ui_->DaliACcfgDevOpModeCombo->currentData().toInt());
+    else if (sender == ui_->DaliACcfgDDMapCombo)
+        wrote = click(F::Map, 0, ui_->DaliACcfgDDMapCombo->currentIndex());
+    else if (sender == ui_->DaliACcfgDDRepArcCombo)
+        wrote = click(F::RepeatArc, 0, ui_->DaliACcfgDDRepArcCombo->currentIndex());
     if (wrote)
         m_.ChangeObjDaliAC = true;
     DaliACPanelUpdate();

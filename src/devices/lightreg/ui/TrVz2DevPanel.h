@@ -1,5 +1,6 @@
 // The developer panel's parts of the second-generation light sensor's setup window that belong to
-// the DALI controller, the templates and the configuration memory:
+// the DALI controller, the templates and the configuration memory (its controls in
+// TrVz2DevPanel.ui):
 //   - the developer DALI tab (debug mode): the controller object's configuration bytes 2-7 as
 //     boxes and lists, written into the object at once (the window's Cancel puts them back); in
 //     the DALI light sensor's window, which has no controller model, into the controller's
@@ -16,11 +17,12 @@
 #include <functional>
 #include <memory>
 
+namespace Ui {
+class TTrVz2DevPanel;
+}
+
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class TTrVz2SetupModel;
 
 class TTrVz2DevPanel : public QWidget {
@@ -49,18 +51,15 @@ signals:
     void Edited();
 
 private:
-    void Build();
+    void Connect();
     void DaliClick(QWidget *sender);
     void TemplateChosen(int index);
 
+    std::unique_ptr<Ui::TTrVz2DevPanel> ui_;
     TTrVz2SetupModel &m_;
     std::unique_ptr<TDaliACSetup> dali_; // none in the DALI light sensor's window
     bool filling_ = false;
-    QGroupBox *acGroup_ = nullptr, *ddGroup_ = nullptr;
     QComboBox *templates_ = nullptr;
-    QLabel *raw_ = nullptr, *instances_ = nullptr, *dimms_ = nullptr;
+    // The controller's group and active-device boxes, bit 0 first.
     std::array<QCheckBox *, 8> devGroup_{}, ddActive_{};
-    QCheckBox *present_ = nullptr, *active_ = nullptr, *pwrCycle_ = nullptr;
-    QComboBox *opMode_ = nullptr, *shortAddr_ = nullptr, *map_ = nullptr, *repArc_ = nullptr;
-    QPushButton *showCfgMem_ = nullptr;
 };
