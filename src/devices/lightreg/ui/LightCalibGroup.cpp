@@ -5,16 +5,14 @@
 #include "base/ui/ControlHelpers.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "model/Element.h"
+#include "ui_LightCalibGroup.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -32,36 +30,26 @@ const char *const kHeaderPaths[5] = {nullptr, "Light/Calib/ColSensor", "Light/Ca
 
 } // namespace
 
-TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent) : QWidget(parent), calib_(prvek)
+TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TLightCalibGroup>()), calib_(prvek)
 {
     const pugi::xml_document *doc = prvek ? prvek->lngSoubor : nullptr;
     auto L = [doc](const char *path) { return LngText(doc, QLatin1String(path)); };
-    setObjectName(QStringLiteral("LightCalibAssistant"));
-
-    cStartBtn = new QPushButton(calib_.StartCaption(), this);
-    cStartBtn->setObjectName(QStringLiteral("LightSensCalibStartBtn"));
-    cOutCombo = new QComboBox(this);
-    cOutCombo->setObjectName(QStringLiteral("LightSensCalibOutCombo"));
-    cAddMinus = new QToolButton(this);
-    cAddMinus->setText(QStringLiteral("-"));
-    cAddMinus->setObjectName(QStringLiteral("LightSensCalibMinusBtn"));
-    cAddPlus = new QToolButton(this);
-    cAddPlus->setText(QStringLiteral("+"));
-    cAddPlus->setObjectName(QStringLiteral("LightSensCalibPlusBtn"));
-    cIntLight = new QLineEdit(this);
-    cIntLight->setObjectName(QStringLiteral("LightSensCalibIntEdit"));
-    cIntLight->setReadOnly(true);
-    cExtLight = new QLineEdit(this);
-    cExtLight->setObjectName(QStringLiteral("LightSensCalibExtEdit"));
+    ui_->setupUi(this);
+    cStartBtn = ui_->LightSensCalibStartBtn;
+    cOutCombo = ui_->LightSensCalibOutCombo;
+    cAddMinus = ui_->LightSensCalibMinusBtn;
+    cAddPlus = ui_->LightSensCalibPlusBtn;
+    cIntLight = ui_->LightSensCalibIntEdit;
+    cExtLight = ui_->LightSensCalibExtEdit;
+    cGrid = ui_->LightSensCalibGrid;
+    cStartBtn->setText(calib_.StartCaption());
+    ui_->LightSensCalibOutLabel->setText(L("Light/Calib/Output"));
+    ui_->LightSensCalibIntLabel->setText(L("Light/Calib/Internal"));
+    ui_->LightSensCalibExtLabel->setText(L("Light/Calib/Floor"));
     for (QLineEdit *e : {cIntLight, cExtLight})
         e->installEventFilter(this);
 
-    cGrid = new QTableWidget(1, 5, this);
-    cGrid->setObjectName(QStringLiteral("LightSensCalibGrid"));
-    cGrid->verticalHeader()->hide();
-    cGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     cGrid->verticalHeader()->setDefaultSectionSize(cGrid->fontMetrics().height() + 4);
     // The columns' widths, widened where a header text needs more (the grid scrolls then).
     const QFontMetrics header(cGrid->horizontalHeader()->font());
@@ -70,7 +58,6 @@ TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent) : QWidg
         cGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(text));
         cGrid->setColumnWidth(c, std::max(kColumnWidths[c], header.horizontalAdvance(text) + 12));
     }
-    cGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("LightSensCalibPopup"));
@@ -80,24 +67,6 @@ TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent) : QWidg
     csv->setObjectName(QStringLiteral("LightSensCalibCsvItem"));
     connect(cGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { popup_->popup(cGrid->viewport()->mapToGlobal(at)); });
-
-    auto *grid = new QGridLayout(this);
-    // Start and the level on top, the sensor's light, then the floor light with the buttons that
-    // store it: the order in which a measurement goes.
-    grid->addWidget(cStartBtn, 0, 0);
-    grid->addWidget(new QLabel(L("Light/Calib/Output"), this), 0, 1);
-    grid->addWidget(cOutCombo, 0, 2, 1, 2);
-    grid->addWidget(new QLabel(L("Light/Calib/Internal"), this), 1, 0, 1, 2);
-    grid->addWidget(cIntLight, 1, 2, 1, 2);
-    grid->addWidget(new QLabel(L("Light/Calib/Floor"), this), 2, 0, 1, 2);
-    grid->addWidget(cExtLight, 2, 2);
-    auto *steps = new QHBoxLayout;
-    steps->addWidget(cAddMinus);
-    steps->addWidget(cAddPlus);
-    grid->addLayout(steps, 2, 3);
-    grid->addWidget(cGrid, 3, 0, 1, 4);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setRowStretch(3, 1);
 
     connect(cStartBtn, &QPushButton::clicked, this, [this] { OnClick(cStartBtn); });
     connect(cAddPlus, &QToolButton::clicked, this, [this] { OnClick(cAddPlus); });

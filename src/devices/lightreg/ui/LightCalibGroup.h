@@ -1,8 +1,8 @@
 // The light calibration assistant's controls in the light-sensor setup windows' light page: the
 // start/stop button, the output list, the internal and floor light edits, "-" and "+", and the
-// table with its popup ("Clear", "Export CSV"), a view over TLIGHTCALIB. The light page creates it
-// in its calibration group at the first click of its "Calib" button and calls Init each time it
-// shows the group.
+// table with its popup ("Clear", "Export CSV"), a view over TLIGHTCALIB, laid out in
+// LightCalibGroup.ui. The light page creates it in its calibration group at the first click of
+// its "Calib" button and calls Init each time it shows the group.
 //
 // The assistant steps on the group's own timer at the setup windows' state-drawing period while
 // the group is shown or a measurement runs; each tick runs one step of the cycle and redraws the
@@ -13,6 +13,11 @@
 #include "devices/lightreg/LightCalib.h"
 
 #include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TLightCalibGroup;
+}
 
 class QComboBox;
 class QLineEdit;
@@ -56,8 +61,10 @@ private:
     void SetText(QLineEdit *edit, const QString &text);
     void SetBase(QLineEdit *edit, const QColor &colour);
 
+    std::unique_ptr<Ui::TLightCalibGroup> ui_;
     TLIGHTCALIB calib_;
     bool updateNow_ = false;
+    // Short names for the form's controls.
     QPushButton *cStartBtn = nullptr;
     QComboBox *cOutCombo = nullptr;
     QLineEdit *cIntLight = nullptr;
