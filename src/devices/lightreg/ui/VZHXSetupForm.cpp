@@ -1,15 +1,15 @@
 #include "devices/lightreg/ui/VZHXSetupForm.h"
 
 #include "base/LanguageTexts.h"
-#include "base/ui/PictureList.h"
 #include "devices/lightreg/VZHXElement.h"
 #include "devices/lightreg/ui/TrVz2ProfileGroup.h"
+#include "devices/lightreg/ui/VZHXElementPanels.h"
+#include "devices/lightreg/ui/VZHXMiddlePanel.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 
 #include "ui_TrVz2SetupForm.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,19 +19,7 @@
 
 #include <algorithm>
 
-// The device's pictures are compiled into the program; registering them once is enough.
-static void InitVzhxPictures()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(VZHXPictures);
-        return true;
-    }();
-    (void)done;
-}
-
 namespace {
-
-constexpr QSize kPictureSize(96, 96);
 
 // The layout below layout that holds w as one of its own items.
 QLayout *Holding(QLayout *layout, QWidget *w)
@@ -55,21 +43,6 @@ QWidget *Detach(QWidget *w)
     if (QWidget *p = w->parentWidget())
         if (QLayout *l = Holding(p->layout(), w))
             l->removeWidget(w);
-    return w;
-}
-
-template <typename T>
-T *Named(T *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-QWidget *Panel(QWidget *parent, const char *name, QLayout *layout)
-{
-    auto *w = Named(new QWidget(parent), name);
-    layout->setContentsMargins(0, 0, 0, 0);
-    w->setLayout(layout);
     return w;
 }
 
@@ -116,8 +89,7 @@ void TVZHXSetupForm::ArrangeFrame()
     auto *body = new QHBoxLayout;
     body->addLayout(left, 1);
     f.MainLayout->insertLayout(pages, body, 1);
-    ArrangeMiddlePanel();
-    body->addWidget(findChild<QWidget *>(QStringLiteral("StredPanel")));
+    body->addWidget(ArrangeMiddlePanel());
     // A little less room around the frame keeps the window within a small screen's height.
     QMargins margins = f.FormLayout->contentsMargins();
     margins.setTop(std::min(margins.top(), 6));
@@ -147,73 +119,30 @@ void TVZHXSetupForm::ArrangeElementBox()
 {
     Ui::TTRVZ2SetupForm &f = Form();
     f.ElementLeftLayout->insertWidget(0, f.ElementBox);
-    auto *inner = new QVBoxLayout;
-    f.ElementBoxLayout->addLayout(inner, 1);
     auto shared = [&f](const char *name) { return Detach(f.BaseGroups->findChild<QWidget *>(QLatin1String(name))); };
-
-    auto *search = new QHBoxLayout;
-    searchPanel_ = Panel(f.ElementBox, "SearchModePanel", search);
-    search->addWidget(shared("SearchModeLabel"));
-    search->addWidget(shared("SearchCombo"), 1);
-    inner->addWidget(searchPanel_);
-
-    // The shared retransmitter controls (the active box and the list of the word's group and
-    // retransmitter) under one caption.
-    auto *retr = new QGridLayout;
-    retrPanel_ = Panel(f.ElementBox, "RetrPanel", retr);
-    retr->addWidget(Named(new QLabel(retrPanel_), "RetrLabel"), 0, 0);
-    retr->addWidget(shared("RetrActiveBox"), 1, 0);
-    retr->addWidget(shared("RetrGroupCombo"), 2, 0);
-    inner->addWidget(retrPanel_);
-
-    auto *manual = new QHBoxLayout;
-    manualPanel_ = Panel(f.ElementBox, "ManualPanel", manual);
-    manual->addWidget(shared("ManProgBox"));
-    manual->addWidget(shared("ManControlBox"));
-    manual->addStretch(1);
-    inner->addWidget(manualPanel_);
-
+    elementPanels_ = new TVZHXElementPanels(shared, f.ElementBox);
+    f.ElementBoxLayout->addWidget(elementPanels_, 1);
     // What is left of the shared groups is empty.
     f.BaseGroups->hide();
 }
 
-void TVZHXSetupForm::ArrangeMiddlePanel()
+QWidget *TVZHXSetupForm::ArrangeMiddlePanel()
 {
     Ui::TTRVZ2SetupForm &f = Form();
-    InitVzhxPictures();
-    auto *v = new QVBoxLayout;
-    QWidget *stred = Panel(this, "StredPanel", v);
-    v->setSpacing(4);
-    stred->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    // Whichever of the pages' groups this device's pages make.
+    auto *stred = new TVZHXMiddlePanel(this);
+    // Whichever of the pages' groups this device's pages make: the settings at the top; at the
+    // bottom the device state, which ends with the identification, beside the pictures of the
+    // device.
     const std::pair<QWidget *, const char *> groups[] = {
         {f.PIRSheet, "PirSetupGroup"}, {f.LightSheet, "LightSensGroup2"}, {f.StateSheet, "DeviceStateGroup"}};
-    // The settings at the top; at the bottom the device state, which ends with the
-    // identification, beside the pictures of the device, the front one at the panel's bottom
-    // level with the identification.
-    auto *bottom = new QHBoxLayout;
     for (const auto &[sheet, name] : groups)
         if (QWidget *g = Detach(sheet->findChild<QWidget *>(QLatin1String(name)))) {
             if (sheet == f.StateSheet)
-                bottom->addWidget(g, 1, Qt::AlignBottom);
+                stred->SetState(g);
             else
-                v->addWidget(g);
+                stred->AddSettings(g);
         }
-    v->addStretch(1);
-    v->addLayout(bottom);
-
-    static const TPictureList pictures(QStringLiteral(":/lightreg"),
-                                       {QStringLiteral("vzhx-back"), QStringLiteral("vzhx-front")}, kPictureSize);
-    auto *images = new QVBoxLayout;
-    images->addStretch(1);
-    const char *names[] = {"DeviceImageBack", "DeviceImageFront"};
-    for (int i = 0; i < 2; ++i) {
-        auto *l = Named(new QLabel(stred), names[i]);
-        l->setPixmap(pictures.Icon(i).pixmap(kPictureSize, devicePixelRatioF()));
-        l->setFixedSize(kPictureSize);
-        images->addWidget(l);
-    }
-    bottom->addLayout(images);
+    return stred;
 }
 
 void TVZHXSetupForm::ShowDifferences()
@@ -228,16 +157,18 @@ void TVZHXSetupForm::ShowDifferences()
     findChild<QLabel *>(QStringLiteral("RetrLabel"))->setText(l("RetrSens/RetrDeviceSetup"));
 
     const bool developer = IsDbgFcnEnabled();
+    QWidget *retr = elementPanels_->RetrPanel(), *search = elementPanels_->SearchPanel(),
+            *manual = elementPanels_->ManualPanel();
     // The retransmitter: where the device keeps a repeater word (bits 23-22 = 01) or for
     // developers, whatever the element's repeater feature says.
-    retrPanel_->setVisible(developer || ((m.Base.RetrWord >> 22) & 3) == 1);
+    retr->setVisible(developer || ((m.Base.RetrWord >> 22) & 3) == 1);
     // The search mode unless it is the usual one, the manual options where the device has them;
     // manual control is never offered here.
-    searchPanel_->setVisible(developer || m.Base.SearchIndex != 2);
-    manualPanel_->setVisible(developer || m.HasFeature(0x10000));
+    search->setVisible(developer || m.Base.SearchIndex != 2);
+    manual->setVisible(developer || m.HasFeature(0x10000));
     findChild<QWidget *>(QStringLiteral("ManControlBox"))->hide();
     // The element settings only when one of them is shown.
-    f.ElementBox->setVisible(!retrPanel_->isHidden() || !searchPanel_->isHidden() || !manualPanel_->isHidden());
+    f.ElementBox->setVisible(!retr->isHidden() || !search->isHidden() || !manual->isHidden());
 }
 
 void TVZHXSetupForm::AdvanceBitBtnClick()

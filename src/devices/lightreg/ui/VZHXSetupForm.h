@@ -2,17 +2,17 @@
 // frame and pages over the same model (which leaves out the DALI controller model and takes the
 // second regulator layout from the feature word alone), laid out the way this device's window
 // is:
-// - the device name alone above the pages; beside the pages the middle panel StredPanel with the
-//   motion-sensor settings (the motion page's PirSetupGroup), the light page's second
-//   correction group and the state page's device state where those pages make them, the
-//   identification above the front picture of the device at the bottom; the state page's warning
-//   bar under pages and middle panel, above the buttons;
+// - the device name alone above the pages; beside the pages the middle panel StredPanel
+//   (TVZHXMiddlePanel) with the motion-sensor settings (the motion page's PirSetupGroup), the
+//   light page's second correction group and the state page's device state where those pages
+//   make them, the identification above the front picture of the device at the bottom; the state
+//   page's warning bar under pages and middle panel, above the buttons;
 // - on the settings page the element box ElementBox with the search mode, the retransmitter and
-//   the manual options, each in a panel of its own shown by its rule (the retransmitter where a
-//   repeater word is stored, the search mode unless it is the usual one, the manual options where
-//   the device has them, each always for developers; manual control never) and the box only when
-//   one of them is shown; the shared element-settings widgets are moved there and keep their
-//   loading and saving;
+//   the manual options, each in a panel of its own (TVZHXElementPanels) shown by its rule (the
+//   retransmitter where a repeater word is stored, the search mode unless it is the usual one,
+//   the manual options where the device has them, each always for developers; manual control
+//   never) and the box only when one of them is shown; the shared element-settings widgets are
+//   moved there and keep their loading and saving;
 // - the DALI configuration button in the regulator part of the device profiles, with no power-on
 //   controls and no configuration-record manager;
 // - the hidden developer button that leaves this window for the second-generation window on the
@@ -24,6 +24,7 @@
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 
 class QPushButton;
+class TVZHXElementPanels;
 
 class TVZHXSetupForm : public TTRVZ2SetupForm {
     Q_OBJECT
@@ -39,12 +40,10 @@ public:
 private:
     void ArrangeFrame();
     void ArrangeElementBox();
-    void ArrangeMiddlePanel();
+    QWidget *ArrangeMiddlePanel();
     void ShowDifferences();
     void AdvanceBitBtnClick();
 
     QPushButton *redirect_ = nullptr;
-    QWidget *searchPanel_ = nullptr;
-    QWidget *retrPanel_ = nullptr;
-    QWidget *manualPanel_ = nullptr;
+    TVZHXElementPanels *elementPanels_ = nullptr;
 };
