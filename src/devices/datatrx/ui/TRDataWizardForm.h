@@ -9,16 +9,17 @@
 #include "devices/datatrx/TRDataPresets.h"
 
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QGroupBox;
-class QListWidget;
-class QPushButton;
+namespace Ui {
+class TTRDataWizardForm;
+}
 
 class TTRDataWizardForm : public QDialog {
     Q_OBJECT
 public:
     TTRDataWizardForm(TTrDataWizardModel &model, QWidget *parent = nullptr);
+    ~TTRDataWizardForm() override;
 
     TTrDataWizardModel &Model() { return model_; }
     // The file a new preset goes to (a save dialog in the preset folder); empty: cancelled.
@@ -37,16 +38,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void Build();
+    void SetTexts();
+    void Connect();
     void WizardsListClick();
     void UpdateParts();
     void OKButtonClick();
     QString Lng(const char *path) const;
 
+    std::unique_ptr<Ui::TTRDataWizardForm> ui_;
     TTrDataWizardModel &model_;
-    QGroupBox *listGroup_ = nullptr, *partsGroup_ = nullptr;
-    QListWidget *wizardsList_ = nullptr, *partsList_ = nullptr;
-    QPushButton *createButton_ = nullptr, *selectAllButton_ = nullptr, *unselectAllButton_ = nullptr;
-    QCheckBox *clearBox_ = nullptr;
-    QPushButton *okButton_ = nullptr, *cancelButton_ = nullptr;
 };
