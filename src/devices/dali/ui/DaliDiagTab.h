@@ -1,19 +1,22 @@
-// The DALI window's diagnostics tab (`tsDaliDiag`, developer functions only): "ReadData" asks the
-// driver for its diagnostic blocks and the grid shows them decoded, refreshed with the window while
-// the tab is shown; "DiagCmd" sends the diagnostic command chosen in the four lists.
+// The DALI window's diagnostics tab (`tsDaliDiag`, developer functions only), laid out in
+// DaliDiagTab.ui: "ReadData" asks the driver for its diagnostic blocks and the grid shows them
+// decoded, refreshed with the window while the tab is shown; "DiagCmd" sends the diagnostic command
+// chosen in the four lists.
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
-class QComboBox;
-class QPushButton;
-class QTableWidget;
+namespace Ui {
+class TDaliDiagTab;
+}
 class TDALISEARCH;
 
 class TDaliDiagTab : public QWidget {
     Q_OBJECT
 public:
     TDaliDiagTab(TDALISEARCH &search, QWidget *parent = nullptr);
+    ~TDaliDiagTab() override;
 
     // dDiagGridUpdate: the decoded rows into the grid, cells written only when they change.
     void DiagGridUpdate();
@@ -23,8 +26,6 @@ public:
 private:
     void ResetChanged();
 
+    std::unique_ptr<Ui::TDaliDiagTab> ui_;
     TDALISEARCH &search_;
-    QTableWidget *grid_ = nullptr;
-    QComboBox *reset_ = nullptr, *test_ = nullptr, *tim_ = nullptr, *clear_ = nullptr;
-    QPushButton *read_ = nullptr, *send_ = nullptr;
 };
