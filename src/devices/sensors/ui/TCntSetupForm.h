@@ -16,13 +16,8 @@
 namespace Ui {
 class TTCntSetupForm;
 }
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTimer;
+class TCntChannelPage;
 class TRetrComboModel;
 namespace pugi {
 class xml_document;
@@ -52,26 +47,9 @@ protected:
     bool PollStates() override;
 
 private:
-    // The controls of one object, made in code (names "Obj<i>" + the control's name).
-    struct TObjControls {
-        QLineEdit *Name = nullptr;
-        QComboBox *Mode = nullptr, *Condition = nullptr, *Send = nullptr, *Multiplier = nullptr, *Prefix = nullptr,
-                  *Unit = nullptr, *Transmission = nullptr;
-        QCheckBox *Repeat = nullptr, *Ack = nullptr;
-        QLabel *NameLabel = nullptr, *InputState = nullptr, *QuantityLabel = nullptr;
-        QGroupBox *InputGroup = nullptr, *CounterGroup = nullptr;
-        QLineEdit *Count = nullptr, *Quantity = nullptr;
-        QPushButton *SetCount = nullptr, *SetQuantity = nullptr;
-    };
-
     void SetTexts();
-    void BuildObject(int32_t i);
-    void BuildObjectState(int32_t i, const QString &title);
-    // Object i's configuration group and its state page's group as the model holds them.
-    void ShowObjectConfig(int32_t i);
-    void ShowObjectState(int32_t i);
     void ConnectControls();
-    void FillConditionTexts(int32_t i);
+    void ConnectPage(int32_t i);
     // The typed multiplier of the object in EditTimer's tag; false when it was refused.
     bool TakeTypedMultiplier();
     QString T(const char *path) const;
@@ -79,7 +57,8 @@ private:
     std::unique_ptr<Ui::TTCntSetupForm> ui_;
     std::unique_ptr<TTCntSetupModel> model_;
     const pugi::xml_document *doc_ = nullptr;
-    std::array<TObjControls, 2> obj_;
+    // Each input's groups on both pages.
+    std::array<std::unique_ptr<TCntChannelPage>, Counter::Objects> pages_;
     TRetrComboModel *retrItems_ = nullptr;
     QTimer *editTimer_ = nullptr;
     int32_t editObject_ = -1;
