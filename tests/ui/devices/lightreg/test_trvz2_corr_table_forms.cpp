@@ -157,6 +157,7 @@ TEST_F(TrVz2CorrTableFormsTest, GroupShowsEditsAndMovesOn)
     g->CorrTabUpdate();
     host.show();
     Check(*g, "table group");
+    Shot(host, "light-correction-table.png");
 
     auto *grid = W<QTableWidget>(*g, "LightSensTabGrid");
     auto *chart = W<TLineChartView>(*g, "LightSensTabChart");

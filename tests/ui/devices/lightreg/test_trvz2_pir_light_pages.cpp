@@ -364,6 +364,7 @@ TEST_F(TrVz2PagesUiTest, TheSetupWindowHostsBothPagesAndShowsTheMotionTabByTheOb
         Check(f, "window on the motion page");
         f.PageControl()->setCurrentWidget(f.Sheet(TTrVz2Page::Light));
         Check(f, "window on the light page");
+        Shot(f, "light-sensor-light.png");
         f.PageControl()->setCurrentWidget(pirSheet);
         // The state page's light reading reaches the light page's balance.
         auto *state = f.Sheet(TTrVz2Page::State)->findChild<TTrVz2StatePage *>();

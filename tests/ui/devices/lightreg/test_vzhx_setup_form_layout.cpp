@@ -307,6 +307,8 @@ TEST_F(VzhxSetupFormLayout, FitsInBothLanguages)
     f.show();
     Check(f, "English");
     Shot(f, "light-sensor-dali.png");
+    f.PageControl()->setCurrentWidget(f.Sheet(TTrVz2Page::Light));
+    Shot(f, "light-sensor-dali-light.png");
     Language("CZ");
     {
         TVZHXSetupForm cz(e.get(), false, 7, nullptr);
