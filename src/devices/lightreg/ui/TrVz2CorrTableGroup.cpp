@@ -7,6 +7,7 @@
 #include "devices/lightreg/ui/TrVz2CorrGenForm.h"
 #include "devices/lightreg/ui/TrVz2LightPage.h"
 #include "model/Element.h"
+#include "ui_TrVz2CorrTableGroup.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -19,7 +20,6 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace {
 TCorrTabRecordAdder &RecordAdder()
@@ -41,48 +41,27 @@ TTrVz2CorrTableGroup::TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *par
 }
 
 TTrVz2CorrTableGroup::TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent, bool daliWindow)
-    : QWidget(parent), model_(model), table_(model, daliWindow)
+    : QWidget(parent), ui_(std::make_unique<Ui::TTrVz2CorrTableGroup>()), model_(model), table_(model, daliWindow)
 {
-    setObjectName(QStringLiteral("LightSensTabTable"));
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *body = new QHBoxLayout();
-    outer->addLayout(body, 1);
-
-    auto *left = new QVBoxLayout();
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("LightSensTabGrid"));
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->verticalHeader()->setVisible(false);
+    ui_->setupUi(this);
+    grid_ = ui_->LightSensTabGrid;
+    chart_ = ui_->LightSensTabChart;
+    hexPanel_ = ui_->LightSensTabHexLabel;
+    errPanel_ = ui_->LightSensTabErrPanel;
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
-    grid_->horizontalHeader()->setHighlightSections(false);
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->installEventFilter(this);
-    left->addWidget(grid_, 1);
-    hexPanel_ = new QLabel(this);
-    hexPanel_->setObjectName(QStringLiteral("LightSensTabHexLabel"));
-    left->addWidget(hexPanel_);
-    body->addLayout(left, 1);
-
-    chart_ = new TLineChartView(this);
-    chart_->setObjectName(QStringLiteral("LightSensTabChart"));
-    chart_->setMinimumSize(440, 240);
-    body->addWidget(chart_, 1);
-
-    errPanel_ = new QLabel(this);
-    errPanel_->setObjectName(QStringLiteral("LightSensTabErrPanel"));
-    errPanel_->setAlignment(Qt::AlignCenter);
-    errPanel_->setFrameShape(QFrame::StyledPanel);
     errPanel_->setVisible(false);
-    outer->addWidget(errPanel_, 1);
 
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { LightSensTabGridDblClick(); });
     connect(grid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int col) { LightSensTabGridSelectCell(row, col); });
 }
+
+TTrVz2CorrTableGroup::~TTrVz2CorrTableGroup() = default;
+
+QLabel *TTrVz2CorrTableGroup::HexLabel() const { return hexPanel_; }
+
+TLineChartView *TTrVz2CorrTableGroup::Chart() const { return chart_; }
 
 const pugi::xml_document *TTrVz2CorrTableGroup::Doc() const
 {

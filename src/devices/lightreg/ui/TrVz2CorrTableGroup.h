@@ -11,9 +11,13 @@
 #include <QWidget>
 #include <QPoint>
 #include <functional>
+#include <memory>
 
 namespace pugi {
 class xml_document;
+}
+namespace Ui {
+class TTrVz2CorrTableGroup;
 }
 class QLabel;
 class QTableWidget;
@@ -39,11 +43,12 @@ public:
     // the model's window.
     TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent);
     TTrVz2CorrTableGroup(TTrVz2SetupModel &model, QWidget *parent, bool daliWindow);
+    ~TTrVz2CorrTableGroup() override;
 
     TTrVz2CorrTable &Table() { return table_; }
     // The raw code of the selected value cell ("0x" and four hex digits; empty otherwise).
-    QLabel *HexLabel() const { return hexPanel_; }
-    TLineChartView *Chart() const { return chart_; }
+    QLabel *HexLabel() const;
+    TLineChartView *Chart() const;
     // The chart gives way while the calibration assistant's group is shown.
     void SetCalibShown(bool shown);
 
@@ -80,6 +85,7 @@ private:
     int CurrentGridRow() const;
     QString CellText(int row, int col) const;
 
+    std::unique_ptr<Ui::TTrVz2CorrTableGroup> ui_;
     TTrVz2SetupModel &model_;
     TTrVz2CorrTable table_;
     QTableWidget *grid_ = nullptr;
