@@ -6,14 +6,13 @@
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "ui_TrVz2ProfileGroup.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -54,22 +53,6 @@ void Select(QComboBox *combo, int32_t index)
     combo->setCurrentIndex(index);
 }
 
-QWidget *Row(QWidget *parent, const QString &name, QLabel *&label, QComboBox *&combo)
-{
-    auto *panel = new QWidget(parent);
-    panel->setObjectName(name);
-    auto *lay = new QHBoxLayout(panel);
-    lay->setContentsMargins(0, 0, 0, 0);
-    label = new QLabel(panel);
-    label->setMinimumWidth(90);
-    combo = new QComboBox(panel);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    combo->setMinimumContentsLength(24);
-    lay->addWidget(label);
-    lay->addWidget(combo, 1);
-    return panel;
-}
-
 } // namespace
 
 uint32_t FillRegliProfileCombo(const TTrVz2SetupModel &m, int32_t n, QComboBox *combo, bool templateCombo)
@@ -89,11 +72,14 @@ uint32_t FillRegliProfileCombo(const TTrVz2SetupModel &m, int32_t n, QComboBox *
     return word;
 }
 
-TTrVz2ProfileGroup::TTrVz2ProfileGroup(QWidget *parent) : QGroupBox(parent)
+TTrVz2ProfileGroup::TTrVz2ProfileGroup(QWidget *parent)
+    : QGroupBox(parent), ui_(std::make_unique<Ui::TTrVz2ProfileGroup>())
 {
-    setObjectName(QStringLiteral("DevProfileGroup"));
     Build();
+    Connect();
 }
+
+TTrVz2ProfileGroup::~TTrVz2ProfileGroup() = default;
 
 QString TTrVz2ProfileGroup::L(const char *path) const
 {
@@ -102,80 +88,44 @@ QString TTrVz2ProfileGroup::L(const char *path) const
 
 void TTrVz2ProfileGroup::Build()
 {
-    auto *lay = new QVBoxLayout(this);
+    ui_->setupUi(this);
+    pirRegPanel_ = {ui_->DevProfilePirReg0Panel, ui_->DevProfilePirReg1Panel, ui_->DevProfilePirReg2Panel,
+                    ui_->DevProfilePirReg3Panel};
+    pirRegLabel_ = {ui_->DevProfilePirReg0Label, ui_->DevProfilePirReg1Label, ui_->DevProfilePirReg2Label,
+                    ui_->DevProfilePirReg3Label};
+    pirRegCombo_ = {ui_->DevProfilePirReg0Combo, ui_->DevProfilePirReg1Combo, ui_->DevProfilePirReg2Combo,
+                    ui_->DevProfilePirReg3Combo};
+    modePanel_ = {ui_->DevProfileReg0ModePanel, ui_->DevProfileReg1ModePanel, ui_->DevProfileReg2ModePanel,
+                  ui_->DevProfileReg3ModePanel};
+    modeLabel_ = {ui_->DevProfileReg0ModeLabel, ui_->DevProfileReg1ModeLabel, ui_->DevProfileReg2ModeLabel,
+                  ui_->DevProfileReg3ModeLabel};
+    modeCombo_ = {ui_->DevProfileReg0ModeCombo, ui_->DevProfileReg1ModeCombo, ui_->DevProfileReg2ModeCombo,
+                  ui_->DevProfileReg3ModeCombo};
+    countBox_ = {ui_->DevProfileRegCount0Box, ui_->DevProfileRegCount1Box, ui_->DevProfileRegCount2Box,
+                 ui_->DevProfileRegCount3Box, ui_->DevProfileRegCount4Box};
+    for (int32_t k = 0; k <= 4; ++k)
+        SetControlTag(countBox_[size_t(k)], k);
+    // The overall mode of the device: kept hidden; a choice only marks the base bytes changed.
+    ui_->DevProfileTopPanel->hide();
+}
 
-    // The motion-sensor part.
-    pirGroup_ = new QGroupBox(this);
-    pirGroup_->setObjectName(QStringLiteral("DevProfilePirGroup"));
-    auto *pirLay = new QVBoxLayout(pirGroup_);
-    QWidget *pirTop = Row(pirGroup_, QStringLiteral("DevProfilePirTopPanel"), pirLabel_, pirCombo_);
-    pirLabel_->setObjectName(QStringLiteral("DevProfilePirLabel"));
-    pirCombo_->setObjectName(QStringLiteral("DevProfilePirCombo"));
-    pirLay->addWidget(pirTop);
+void TTrVz2ProfileGroup::Connect()
+{
+    connect(ui_->DevProfilePirCombo, &QComboBox::activated, this, [this] { PirComboChosen(-1); });
     for (int32_t n = 0; n < 4; ++n) {
-        pirRegPanel_[size_t(n)] = Row(pirGroup_, QStringLiteral("DevProfilePirReg%1Panel").arg(n),
-                                      pirRegLabel_[size_t(n)], pirRegCombo_[size_t(n)]);
-        pirRegLabel_[size_t(n)]->setObjectName(QStringLiteral("DevProfilePirReg%1Label").arg(n));
-        pirRegCombo_[size_t(n)]->setObjectName(QStringLiteral("DevProfilePirReg%1Combo").arg(n));
-        pirLay->addWidget(pirRegPanel_[size_t(n)]);
         connect(pirRegCombo_[size_t(n)], &QComboBox::activated, this, [this, n] { PirComboChosen(n); });
-    }
-    connect(pirCombo_, &QComboBox::activated, this, [this] { PirComboChosen(-1); });
-    lay->addWidget(pirGroup_);
-
-    // The regulator part.
-    regGroup_ = new QGroupBox(this);
-    regGroup_->setObjectName(QStringLiteral("DevProfileRegGroup"));
-    auto *regLay = new QVBoxLayout(regGroup_);
-    auto *countRow = new QHBoxLayout;
-    countLabel_ = new QLabel(regGroup_);
-    countLabel_->setObjectName(QStringLiteral("DevProfileRegCountLabel"));
-    countRow->addWidget(countLabel_);
-    for (int32_t k = 0; k <= 4; ++k) {
-        auto *box = new QRadioButton(QString::number(k), regGroup_);
-        box->setObjectName(QStringLiteral("DevProfileRegCount%1Box").arg(k));
-        SetControlTag(box, k);
-        countBox_[size_t(k)] = box;
-        countRow->addWidget(box);
-        connect(box, &QRadioButton::clicked, this, [this, k] { CountChosen(k); });
-    }
-    decBtn_ = new QPushButton(QStringLiteral("-"), regGroup_);
-    decBtn_->setObjectName(QStringLiteral("DevProfileRegCountDecBtn"));
-    incBtn_ = new QPushButton(QStringLiteral("+"), regGroup_);
-    incBtn_->setObjectName(QStringLiteral("DevProfileRegCountIncBtn"));
-    for (QPushButton *b : {decBtn_, incBtn_})
-        countRow->addWidget(b);
-    countRow->addStretch(1);
-    connect(decBtn_, &QPushButton::clicked, this, [this] { CountChosen(m_ ? m_->ActiveRegliCount() - 1 : -1); });
-    connect(incBtn_, &QPushButton::clicked, this, [this] { CountChosen(m_ ? m_->ActiveRegliCount() + 1 : -1); });
-    regLay->addLayout(countRow);
-    for (int32_t n = 0; n < 4; ++n) {
-        modePanel_[size_t(n)] = Row(regGroup_, QStringLiteral("DevProfileReg%1ModePanel").arg(n), modeLabel_[size_t(n)],
-                                    modeCombo_[size_t(n)]);
-        modeLabel_[size_t(n)]->setObjectName(QStringLiteral("DevProfileReg%1ModeLabel").arg(n));
-        modeCombo_[size_t(n)]->setObjectName(QStringLiteral("DevProfileReg%1ModeCombo").arg(n));
-        regLay->addWidget(modePanel_[size_t(n)]);
         connect(modeCombo_[size_t(n)], &QComboBox::activated, this, [this, n] { ModeComboChosen(n); });
     }
-    lay->addWidget(regGroup_);
-
-    // The overall mode of the device: kept hidden; a choice only marks the base bytes changed.
-    topPanel_ = new QWidget(this);
-    topPanel_->setObjectName(QStringLiteral("DevProfileTopPanel"));
-    auto *topLay = new QHBoxLayout(topPanel_);
-    topLay->setContentsMargins(0, 0, 0, 0);
-    devProfileCombo_ = new QComboBox(topPanel_);
-    devProfileCombo_->setObjectName(QStringLiteral("DevProfileCombo"));
-    devProfileCombo_->addItems({QStringLiteral("Users full config"), QStringLiteral("Only move detect"),
-                                QStringLiteral("Only regulator"), QStringLiteral("Only curve regulator")});
-    topLay->addWidget(devProfileCombo_);
-    topPanel_->hide();
-    connect(devProfileCombo_, &QComboBox::activated, this, [this] {
+    for (int32_t k = 0; k <= 4; ++k)
+        connect(countBox_[size_t(k)], &QRadioButton::clicked, this, [this, k] { CountChosen(k); });
+    connect(ui_->DevProfileRegCountDecBtn, &QPushButton::clicked, this,
+            [this] { CountChosen(m_ ? m_->ActiveRegliCount() - 1 : -1); });
+    connect(ui_->DevProfileRegCountIncBtn, &QPushButton::clicked, this,
+            [this] { CountChosen(m_ ? m_->ActiveRegliCount() + 1 : -1); });
+    connect(ui_->DevProfileCombo, &QComboBox::activated, this, [this] {
         if (m_)
             m_->ChangeConfig = true;
     });
-    lay->addWidget(topPanel_);
-    lay->addStretch(1);
 }
 
 void TTrVz2ProfileGroup::Bind(TTrVz2SetupModel *model) { m_ = model; }
@@ -183,16 +133,16 @@ void TTrVz2ProfileGroup::Bind(TTrVz2SetupModel *model) { m_ = model; }
 void TTrVz2ProfileGroup::SetCaptions()
 {
     setTitle(L("Base/Config/OperationMode"));
-    pirGroup_->setTitle(L("TRVZ/RxPir/Config/PresensSensor"));
-    pirLabel_->setText(L("Base/Config/ConfigProfile"));
-    regGroup_->setTitle(L("TRVZ/Info/ObjTypeRegli"));
-    countLabel_->setText(L("Base/Config/Quantity"));
+    ui_->DevProfilePirGroup->setTitle(L("TRVZ/RxPir/Config/PresensSensor"));
+    ui_->DevProfilePirLabel->setText(L("Base/Config/ConfigProfile"));
+    ui_->DevProfileRegGroup->setTitle(L("TRVZ/Info/ObjTypeRegli"));
+    ui_->DevProfileRegCountLabel->setText(L("Base/Config/Quantity"));
     for (int32_t n = 0; n < 4; ++n) {
         const QString k = QString::number(n + 1);
         pirRegLabel_[size_t(n)]->setText(L("TRVZ/RxPir/Config/RegControlX").replace(QLatin1Char('%'), k));
         modeLabel_[size_t(n)]->setText(L("TRVZ/Regli/Config/ProfileForControllerX").replace(QLatin1Char('%'), k));
     }
-    regGroup_->setVisible(m_ && m_->PocetRegli > 0);
+    ui_->DevProfileRegGroup->setVisible(m_ && m_->PocetRegli > 0);
 }
 
 void TTrVz2ProfileGroup::DevProfilePirUpdate()
@@ -203,12 +153,12 @@ void TTrVz2ProfileGroup::DevProfilePirUpdate()
     const uint32_t w = PirProfileWord(*m_);
     if (!pirItemsBuilt_) {
         pirItemsBuilt_ = true;
-        SetItems(pirCombo_, PirProfileItems(*m_));
+        SetItems(ui_->DevProfilePirCombo, PirProfileItems(*m_));
     }
     std::vector<TItem> items;
-    for (int i = 0; i < pirCombo_->count(); ++i)
-        items.push_back({pirCombo_->itemText(i), pirCombo_->itemData(i).toUInt()});
-    Select(pirCombo_, PirProfileSelection(items, w));
+    for (int i = 0; i < ui_->DevProfilePirCombo->count(); ++i)
+        items.push_back({ui_->DevProfilePirCombo->itemText(i), ui_->DevProfilePirCombo->itemData(i).toUInt()});
+    Select(ui_->DevProfilePirCombo, PirProfileSelection(items, w));
 
     const bool pirOn = PirUsable(*m_) && (m_->NastaveniPIR[2] & 0x80);
     for (int32_t n = 0; n < 4; ++n) {
@@ -226,7 +176,7 @@ void TTrVz2ProfileGroup::DevProfilePirUpdate()
         }
         Select(pirRegCombo_[k], PirRegSelection(regItems, c));
     }
-    pirGroup_->setVisible(m_->HasFeature(1));
+    ui_->DevProfilePirGroup->setVisible(m_->HasFeature(1));
     pirRefreshing_ = false;
 }
 
@@ -245,10 +195,10 @@ void TTrVz2ProfileGroup::DevProfileRegPartUpdate(int32_t A)
             box->setAutoExclusive(true);
         }
     }
-    decBtn_->setVisible(m_->PocetRegli > 0);
-    incBtn_->setVisible(m_->PocetRegli > 0);
-    decBtn_->setEnabled(A > 0);
-    incBtn_->setEnabled(A < m_->PocetRegli);
+    ui_->DevProfileRegCountDecBtn->setVisible(m_->PocetRegli > 0);
+    ui_->DevProfileRegCountIncBtn->setVisible(m_->PocetRegli > 0);
+    ui_->DevProfileRegCountDecBtn->setEnabled(A > 0);
+    ui_->DevProfileRegCountIncBtn->setEnabled(A < m_->PocetRegli);
     for (int32_t n = 0; n < 4; ++n) {
         const uint32_t word = FillRegliProfileCombo(*m_, n, modeCombo_[size_t(n)]);
         modePanelShown_[size_t(n)] = n < A || (word & 0x40);
@@ -262,7 +212,7 @@ void TTrVz2ProfileGroup::PirComboChosen(int32_t which)
 {
     if (!m_ || pirRefreshing_)
         return;
-    QComboBox *combo = which < 0 ? pirCombo_ : pirRegCombo_[size_t(which)];
+    QComboBox *combo = which < 0 ? ui_->DevProfilePirCombo : pirRegCombo_[size_t(which)];
     if (combo->currentIndex() < 0)
         return;
     const uint32_t v = combo->currentData().toUInt();

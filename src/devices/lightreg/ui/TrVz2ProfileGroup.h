@@ -11,10 +11,14 @@
 #include <QGroupBox>
 #include <array>
 #include <cstdint>
+#include <memory>
+
+namespace Ui {
+class TTrVz2ProfileGroup;
+}
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QRadioButton;
 class QWidget;
 class TTrVz2SetupModel;
@@ -29,6 +33,7 @@ class TTrVz2ProfileGroup : public QGroupBox {
     Q_OBJECT
 public:
     explicit TTrVz2ProfileGroup(QWidget *parent = nullptr);
+    ~TTrVz2ProfileGroup() override;
 
     // The model the group shows and edits (set before any refresh).
     void Bind(TTrVz2SetupModel *model);
@@ -44,24 +49,22 @@ signals:
 
 private:
     void Build();
+    void Connect();
     void PirComboChosen(int32_t which); // -1 the motion-sensor profile, 0-3 a regulator's coupling
     void ModeComboChosen(int32_t n);
     void CountChosen(int32_t N);
     QString L(const char *path) const;
 
+    std::unique_ptr<Ui::TTrVz2ProfileGroup> ui_;
     TTrVz2SetupModel *m_ = nullptr;
     bool pirRefreshing_ = false, regRefreshing_ = false;
     bool pirItemsBuilt_ = false;
     std::array<uint32_t, 4> pirRegItemsFor_{};
     std::array<bool, 4> modePanelShown_{};
 
-    QGroupBox *pirGroup_ = nullptr, *regGroup_ = nullptr;
-    QLabel *pirLabel_ = nullptr, *countLabel_ = nullptr;
-    QComboBox *pirCombo_ = nullptr, *devProfileCombo_ = nullptr;
-    QWidget *topPanel_ = nullptr;
+    // Per regulator: the motion sensor's coupling and the regulation profile rows.
     std::array<QWidget *, 4> pirRegPanel_{}, modePanel_{};
     std::array<QLabel *, 4> pirRegLabel_{}, modeLabel_{};
     std::array<QComboBox *, 4> pirRegCombo_{}, modeCombo_{};
     std::array<QRadioButton *, 5> countBox_{};
-    QPushButton *decBtn_ = nullptr, *incBtn_ = nullptr;
 };
