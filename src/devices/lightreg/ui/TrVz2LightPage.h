@@ -14,16 +14,17 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
+namespace Ui {
+class TTrVz2LightPage;
+}
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QSlider;
-class QVBoxLayout;
 class TLightCalibGroup;
 
 namespace pugi {
@@ -55,9 +56,9 @@ public:
 
     // The light-correction table's group and its generator button (filled by the table's code);
     // the calibration assistant's group (hidden until "Calib" shows it).
-    QGroupBox *CorrTableGroup() const { return tabGroup_; }
-    QPushButton *GeneratorButton() const { return generatorBtn_; }
-    QGroupBox *CalibGroup() const { return calibGroup_; }
+    QGroupBox *CorrTableGroup() const;
+    QPushButton *GeneratorButton() const;
+    QGroupBox *CalibGroup() const;
     // The calibration assistant in that group (null until "Calib" first showed it).
     TLightCalibGroup *Calib() const { return calib_; }
     // Redraws the correction table when the page refreshes with the table in use.
@@ -77,8 +78,7 @@ signals:
 
 private:
     void Build();
-    void BuildTool(QVBoxLayout *left);
-    void BuildRest(QVBoxLayout *left, QVBoxLayout *right);
+    void ArrangeForDali();
     void ToolInit();
     void Connect();
     QString L(const QString &path) const;
@@ -87,18 +87,17 @@ private:
     void AskReference();
     void ToggleCalib();
 
+    std::unique_ptr<Ui::TTrVz2LightPage> ui_;
     TTrVz2SetupModel &m_;
     TTrVz2LightCfg cfg_;
     const pugi::xml_document *doc_;
     TTrVz2LightView view_;
     bool updating_ = false;
 
-    QGroupBox *sensGroup_ = nullptr, *sensGroup2_ = nullptr, *txGroup_ = nullptr, *toolGroup_ = nullptr,
-              *tabGroup_ = nullptr, *calibGroup_ = nullptr;
+    // The environment tool's group (null in the DALI light sensor's window) and that window's
+    // second group for LCORR3 and LCORR2 (null elsewhere).
+    QGroupBox *toolGroup_ = nullptr, *sensGroup2_ = nullptr;
     TLightCalibGroup *calib_ = nullptr;
-    QLabel *sensLabel_ = nullptr, *periodLabel_ = nullptr, *debugLabel_ = nullptr;
-    QComboBox *sensCombo_ = nullptr, *periodCombo_ = nullptr, *alsCombo_ = nullptr;
-    QCheckBox *txBox_ = nullptr, *txRepeatBox_ = nullptr, *txAckBox_ = nullptr;
     // LCORR, LCORR1, LCORR2, LCORR3.
     struct TMulRowWidgets {
         QLabel *label = nullptr;
@@ -107,12 +106,4 @@ private:
         QPushButton *def = nullptr;
     };
     std::array<TMulRowWidgets, 4> rows_{};
-    QWidget *generatorPanel_ = nullptr, *hexPanel_ = nullptr, *debugPanel_ = nullptr;
-    QPushButton *generatorBtn_ = nullptr, *calibBtn_ = nullptr;
-    // The LCORR3 tool.
-    QLabel *refLabel_ = nullptr, *refPanel_ = nullptr, *devLabel_ = nullptr, *devPanel_ = nullptr,
-           *lightPanel_ = nullptr, *resLabel_ = nullptr, *resPanel_ = nullptr;
-    QSlider *refTrack_ = nullptr;
-    QPushButton *refBtn_ = nullptr, *readBtn_ = nullptr, *applyBtn_ = nullptr, *ratioBtn_ = nullptr;
-    QPlainTextEdit *descMemo_ = nullptr;
 };
