@@ -307,11 +307,11 @@ QTimer *StartActionPictures(QDialog *window, TSenderPanelHost &panel, std::funct
 
 TLinkWindowBase::TLinkWindowBase(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, bool noRecordBlocksOk,
                                  QWidget *parent)
-    : TDeviceDialog(parent), Prvek_(Prvek), TxRec_(TxRec), SensObj_(SensObj), noRecordBlocksOk_(noRecordBlocksOk)
+    : TDeviceDialog(parent), receiver_(Prvek), TxRec_(TxRec), SensObj_(SensObj), noRecordBlocksOk_(noRecordBlocksOk)
 {
 }
 
-QString TLinkWindowBase::Text(const QString &path) const { return LngText(Prvek_ ? Prvek_->lngSoubor : nullptr, path); }
+QString TLinkWindowBase::Text(const QString &path) const { return LngText(receiver_ ? receiver_->lngSoubor : nullptr, path); }
 
 QString TLinkWindowBase::Text(const char *path) const { return Text(QLatin1String(path)); }
 

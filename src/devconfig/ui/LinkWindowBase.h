@@ -189,7 +189,8 @@ protected:
     // OK: the sender's bytes, then the record.
     QString WriteSettings(const TWriteProgress &progress) final;
 
-    TZRF8Element *Prvek_;
+    // The receiver whose link record the window edits (the record's own element).
+    TZRF8Element *receiver_;
     TZRF8TxRec *TxRec_;
     TZRF8Object *SensObj_;
 

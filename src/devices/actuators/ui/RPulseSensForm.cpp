@@ -63,8 +63,8 @@ void TRPulseSensForm::SetTexts()
         box->setEnabled(o.Enabled);
         box->show();
     }
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
 }
 
 void TRPulseSensForm::ConnectControls()

@@ -68,14 +68,14 @@ void TRelaySensForm::SetTexts()
     ui_->LockBox->setText(Text("Control/SensSettings/Locked"));
     ui_->SecurityBox->setText(Text("Control/SensSettings/Security"));
     ui_->ACKBox->setText(Text("Control/SensSettings/ACK"));
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
 }
 
 // The action choices with their pictures.
 void TRelaySensForm::BuildChoices()
 {
-    const pugi::xml_document *doc = Prvek_ ? Prvek_->lngSoubor : nullptr;
+    const pugi::xml_document *doc = receiver_ ? receiver_->lngSoubor : nullptr;
     images_ = std::make_unique<TActionImages>(ui_->ActionGroup, 0);
     auto *group = new QButtonGroup(this);
     group->setExclusive(false);
@@ -151,7 +151,7 @@ void TRelaySensForm::updateWidgets()
     ui_->OnlyHoldBox->setVisible(m.OnlyHoldVisible());
     ui_->OnlyHoldBox->setChecked(m.OnlyHold);
 
-    const pugi::xml_document *doc = Prvek_ ? Prvek_->lngSoubor : nullptr;
+    const pugi::xml_document *doc = receiver_ ? receiver_->lngSoubor : nullptr;
     for (QWidget *w : {static_cast<QWidget *>(ui_->TimeEdit), static_cast<QWidget *>(ui_->TimeLabel),
                        static_cast<QWidget *>(ui_->TimeSpinButton)})
         w->setEnabled(m.TimeOn());

@@ -95,8 +95,8 @@ void TRollSensForm::SetTexts()
     ui_->ACKBox->setText(Text("Control/SensSettings/ACK"));
     ui_->ParamTabControl->addTab(Text("Roll/Control/ByTime"));
     ui_->ParamTabControl->addTab(Text("Roll/Control/ByPosition"));
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
 }
 
 void TRollSensForm::BuildChoices()
@@ -104,7 +104,7 @@ void TRollSensForm::BuildChoices()
     images_ = std::make_unique<TActionImages>(ui_->ActionGroup, 0);
     auto *group = new QButtonGroup(this);
     group->setExclusive(false);
-    const pugi::xml_document *doc = Prvek_ ? Prvek_->lngSoubor : nullptr;
+    const pugi::xml_document *doc = receiver_ ? receiver_->lngSoubor : nullptr;
     for (const TSensSetChoice &c : TRollSensModel::Choices()) {
         auto *rb = new QRadioButton(c.Caption, ui_->ActionGroup);
         rb->setText(

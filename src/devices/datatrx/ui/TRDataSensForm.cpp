@@ -143,7 +143,7 @@ void TTrDataSensForm::Build()
         c->installEventFilter(this);
 
     QGroupBox *flags =
-        flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
+        flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
             if (StateInit())
                 return;
             TakeValue();
@@ -152,8 +152,8 @@ void TTrDataSensForm::Build()
         });
     u.RightLayout->insertWidget(u.RightLayout->count() - 1, flags);
     AddLinkButtonRow(u.RootLayout);
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
     // The keyboard goes through the window in the order of its layout.
     std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
     for (QWidget *w : std::initializer_list<QWidget *>{targetBox_, valueGroup_, msgGroup_, flags,

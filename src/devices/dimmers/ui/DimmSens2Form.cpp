@@ -175,8 +175,8 @@ void TDimmSens2Form::SetTexts()
         for (int c = 0; c < 2; ++c)
             grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("-")));
     grid->horizontalHeader()->setStretchLastSection(true);
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
 }
 
 void TDimmSens2Form::BuildChoices()

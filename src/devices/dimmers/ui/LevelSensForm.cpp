@@ -58,8 +58,8 @@ void TLevelSensForm::SetFrameTexts()
     ui_->ACKBox->setText(Text("Control/SensSettings/ACK"));
     ui_->TimeLabel->setText(Text("Control/TimeSettings/Timer"));
     ui_->DelayLabel->setText(Text("Control/TimeSettings/Delay"));
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
     const std::pair<QCheckBox *, bool TLinkRecordEdit::*> flags[] = {{ui_->EnableBox, &TLinkRecordEdit::Enabled},
                                                                      {ui_->LockBox, &TLinkRecordEdit::Locked},
                                                                      {ui_->SecurityBox, &TLinkRecordEdit::Security},
@@ -100,10 +100,10 @@ void TLevelSensForm::BuildOutputs()
         box->setProperty("tag", i);
         box->hide();
         outputs_[size_t(i)] = box;
-        const TZRF8Object *o = Prvek_ ? Prvek_->ObjectOfIndex(i) : nullptr;
+        const TZRF8Object *o = receiver_ ? receiver_->ObjectOfIndex(i) : nullptr;
         if (!o)
             continue;
-        box->setText(Prvek_->Nazev(i, true));
+        box->setText(receiver_->Nazev(i, true));
         box->setEnabled(o->MemConfig.size() < 2 || (o->MemConfig[1] & 0x80));
         box->show();
         connect(box, &QCheckBox::clicked, this, [this, i](bool on) {

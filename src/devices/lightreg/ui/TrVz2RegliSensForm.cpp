@@ -282,7 +282,7 @@ void TTrVz2RegliSensForm::BuildRest()
     }
 
     QGroupBox *flags =
-        flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
+        flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
             if (StateInit())
                 return;
             TakeTyped();
@@ -294,8 +294,8 @@ void TTrVz2RegliSensForm::BuildRest()
     readOnlyLabel_->setText(Text(QStringLiteral("Regli/Control/ReadOnlyRecord")));
     readOnlyLabel_->setVisible(m.ReadOnly());
     AddLinkButtonRow(u.RootLayout);
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
     // The keyboard goes through the window in the order of its layout.
     std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
     blocks.insert(blocks.end(), outputs_.begin(), outputs_.end());

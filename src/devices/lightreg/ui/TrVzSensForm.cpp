@@ -185,7 +185,7 @@ void TTrVzSensFrame::BuildRest()
     }
 
     QGroupBox *flags =
-        flagBoxes_.Build(Prvek_ ? Prvek_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
+        flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
             if (StateInit())
                 return;
             TakeTime();
@@ -194,8 +194,8 @@ void TTrVzSensFrame::BuildRest()
         });
     u.RightLayout->insertWidget(u.RightLayout->count() - 1, flags);
     AddLinkButtonRow(u.RootLayout);
-    if (Prvek_)
-        setWindowTitle(LinkWindowTitle(*Prvek_));
+    if (receiver_)
+        setWindowTitle(LinkWindowTitle(*receiver_));
     // The keyboard goes through the window in the order of its layout.
     std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
     for (QWidget *w : std::initializer_list<QWidget *>{
