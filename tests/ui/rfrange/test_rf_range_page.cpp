@@ -134,6 +134,8 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     auto *offline = page->findChild<QWidget *>("DosahOfflineMemo");
     ASSERT_TRUE(WaitFor([&] { return offline->isVisible(); }, 1000));
     EXPECT_FALSE(page->ScanButton()->isVisible());
+    // The note takes the height its wrapped lines need once the page's layout has settled.
+    WaitFor([&] { return bool(ShowsWholeText(offline, LngText("RFRange/Offline"))); }, 1000);
     SaveShot(Form(), "rf-range-offline.png");
     EXPECT_TRUE(ShowsWholeText(offline, LngText("RFRange/Offline")));
 
