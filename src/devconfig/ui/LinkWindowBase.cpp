@@ -16,6 +16,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QButtonGroup>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolTip>
 
@@ -311,7 +313,57 @@ TLinkWindowBase::TLinkWindowBase(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Ob
 {
 }
 
-QString TLinkWindowBase::Text(const QString &path) const { return LngText(receiver_ ? receiver_->lngSoubor : nullptr, path); }
+TLinkWindowBase::~TLinkWindowBase() = default;
+
+QRadioButton *TLinkWindowBase::Choice(int32_t position) const
+{
+    for (QRadioButton *rb : choices_)
+        if (rb->property("position").toInt() == position)
+            return rb;
+    return nullptr;
+}
+
+void TLinkWindowBase::BuildActionChoices(QGroupBox *group, QBoxLayout *layout, const std::vector<TActionItem> &items,
+                                         std::function<void(int32_t position)> picked)
+{
+    images_ = std::make_unique<TActionImages>(group, 0);
+    auto *buttons = new QButtonGroup(this);
+    buttons->setExclusive(false);
+    for (const TActionItem &item : items) {
+        auto *rb = new QRadioButton(item.Text, group);
+        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(item.Position));
+        rb->setProperty("position", item.Position);
+        rb->setAutoExclusive(false);
+        layout->addWidget(rb);
+        buttons->addButton(rb, item.Position);
+        choices_.push_back(rb);
+        images_->SetAction(item.PictureRow, item.PictureKind);
+    }
+    layout->addStretch(1);
+    connect(buttons, &QButtonGroup::idClicked, this, [picked = std::move(picked)](int id) { picked(id); });
+}
+
+void TLinkWindowBase::ShowActionChoices(const std::function<bool(int32_t position)> &enabled, int32_t selected,
+                                        uint32_t inputType)
+{
+    for (QRadioButton *rb : choices_) {
+        const int32_t position = rb->property("position").toInt();
+        rb->setEnabled(enabled(position));
+        rb->setChecked(position == selected);
+    }
+    UpdateActionPictures(inputType);
+}
+
+void TLinkWindowBase::UpdateActionPictures(uint32_t inputType)
+{
+    if (images_)
+        images_->Update(inputType, {choices_.begin(), choices_.end()});
+}
+
+QString TLinkWindowBase::Text(const QString &path) const
+{
+    return LngText(receiver_ ? receiver_->lngSoubor : nullptr, path);
+}
 
 QString TLinkWindowBase::Text(const char *path) const { return Text(QLatin1String(path)); }
 

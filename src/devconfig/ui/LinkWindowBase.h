@@ -19,6 +19,7 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QRadioButton;
 class QCheckBox;
 class QDialog;
 class QGroupBox;
@@ -136,6 +137,11 @@ QTimer *StartActionPictures(QDialog *window, TSenderPanelHost &panel, std::funct
 // keeps the window open. The kind gives the record's write, its reasons and its typed input.
 class TLinkWindowBase : public TDeviceDialog {
     Q_OBJECT
+public:
+    ~TLinkWindowBase() override;
+    // The action choice of the model's position, or null.
+    QRadioButton *Choice(int32_t position) const;
+
 protected:
     // noRecordBlocksOk: without a record OK is disabled and says so (else it writes nothing).
     TLinkWindowBase(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, bool noRecordBlocksOk,
@@ -173,6 +179,28 @@ protected:
         return TLinkBlock::NoOutput;
     }
 
+    // One entry of the action list: the model's position of the action, the button's text, and
+    // the picture of row `PictureRow` (the row it stands in) of kind `PictureKind`.
+    struct TActionItem {
+        int32_t Position;
+        QString Text;
+        int32_t PictureRow;
+        int32_t PictureKind;
+    };
+    // The action list in the action group: a radio button an entry, in layout, named
+    // "ActionChoice<position>" with the position as its id, its picture beside it, and a stretch
+    // below. The buttons are not exclusive (the model says which one is checked: see
+    // ShowActionChoices); a click hands its position to picked.
+    void BuildActionChoices(QGroupBox *group, QBoxLayout *layout, const std::vector<TActionItem> &items,
+                            std::function<void(int32_t position)> picked);
+    // Each choice enabled as enabled(position) says, the one at selected checked, and the
+    // pictures redrawn for the sender's input type.
+    void ShowActionChoices(const std::function<bool(int32_t position)> &enabled, int32_t selected, uint32_t inputType);
+    // The pictures beside the choices placed and recoloured for the sender's input type.
+    void UpdateActionPictures(uint32_t inputType);
+    TActionImages &ActionPictures() { return *images_; }
+    const std::vector<QRadioButton *> &ActionChoices() const { return choices_; }
+
     // ---- The kind's hooks ----
     // Why OK cannot be pressed while there is a record (empty: it can).
     virtual QString LinkBlocker() const = 0;
@@ -196,4 +224,6 @@ protected:
 
 private:
     bool noRecordBlocksOk_;
+    std::unique_ptr<TActionImages> images_;
+    std::vector<QRadioButton *> choices_;
 };

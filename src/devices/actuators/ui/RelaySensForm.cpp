@@ -76,21 +76,11 @@ void TRelaySensForm::SetTexts()
 void TRelaySensForm::BuildChoices()
 {
     const pugi::xml_document *doc = receiver_ ? receiver_->lngSoubor : nullptr;
-    images_ = std::make_unique<TActionImages>(ui_->ActionGroup, 0);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(false);
-    for (int32_t i = 0; i < model_->ChoiceCount(); ++i) {
-        auto *rb = new QRadioButton(QStringLiteral("    ") + LngText(doc, QStringLiteral("Action/A%1").arg(i)),
-                                    ui_->ActionGroup);
-        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(i));
-        rb->setAutoExclusive(false);
-        ui_->ActionLayout->addWidget(rb);
-        group->addButton(rb, i);
-        choices_.push_back(rb);
-        images_->SetAction(i, RelayLink::PictureKind(i));
-    }
-    ui_->ActionLayout->addStretch(1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    std::vector<TActionItem> items;
+    for (int32_t i = 0; i < model_->ChoiceCount(); ++i)
+        items.push_back({i, QStringLiteral("    ") + LngText(doc, QStringLiteral("Action/A%1").arg(i)), i,
+                         RelayLink::PictureKind(i)});
+    BuildActionChoices(ui_->ActionGroup, ui_->ActionLayout, items, [this](int32_t id) {
         model_->Select(id);
         Changed();
     });
@@ -130,11 +120,7 @@ void TRelaySensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask
 void TRelaySensForm::updateWidgets()
 {
     const TRelaySensModel &m = *model_;
-    for (int32_t i = 0; i < int32_t(choices_.size()); ++i) {
-        choices_[size_t(i)]->setEnabled(m.ChoiceEnabled(i));
-        choices_[size_t(i)]->setChecked(m.Selected() == i);
-    }
-    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    ShowActionChoices([&m](int32_t i) { return m.ChoiceEnabled(i); }, m.Selected(), m.SensInputType());
     for (const TRelaySensModel::TOutput &o : m.Outputs())
         outputs_[size_t(o.Index)]->setChecked(m.OutputChecked(o.Index));
 
@@ -171,7 +157,7 @@ bool TRelaySensForm::WriteRecord() { return model_->Apply(*TxRec_); }
 void TRelaySensForm::ActionIconsTimerTimer()
 {
     iconsTimer_->stop();
-    images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
+    UpdateActionPictures(model_->SensInputType());
     iconsTimer_->start();
 }
 

@@ -26,12 +26,8 @@ public:
 
     TRelaySensModel &Model() { return *model_; }
     Ui::TRelaySensForm *Form() const { return ui_.get(); }
-    QRadioButton *Choice(int32_t i) const
-    {
-        return i >= 0 && i < int32_t(choices_.size()) ? choices_[size_t(i)] : nullptr;
-    }
     QCheckBox *OutputBox(int32_t index) const;
-    TActionImages &ActionImages() { return *images_; }
+    TActionImages &ActionImages() { return ActionPictures(); }
     QTimer *ActionIconsTimer() const { return iconsTimer_; }
 
     // The sender panel's report (SensOnChange).
@@ -56,10 +52,8 @@ private:
 
     std::unique_ptr<Ui::TRelaySensForm> ui_;
     std::unique_ptr<TRelaySensModel> model_;
-    std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;
     TLinkTimeEdits *times_ = nullptr;
     QTimer *iconsTimer_ = nullptr;
-    std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 8> outputs_{};
 };

@@ -60,11 +60,7 @@ TRollSensForm::TRollSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object
         });
     ConnectParams();
 
-    StartActionPictures(this, panel_,
-                        [this] {
-                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-                        },
-                        {timer1_});
+    StartActionPictures(this, panel_, [this] { UpdateActionPictures(model_->SensInputType()); }, {timer1_});
     InitDialog();
     SensInputChanged(model_->SensInputType(), 15);
 }
@@ -101,24 +97,15 @@ void TRollSensForm::SetTexts()
 
 void TRollSensForm::BuildChoices()
 {
-    images_ = std::make_unique<TActionImages>(ui_->ActionGroup, 0);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(false);
     const pugi::xml_document *doc = receiver_ ? receiver_->lngSoubor : nullptr;
-    for (const TSensSetChoice &c : TRollSensModel::Choices()) {
-        auto *rb = new QRadioButton(c.Caption, ui_->ActionGroup);
-        rb->setText(
-            QStringLiteral("    ") +
-            LngText(doc, RollCoding::ActionTextPath(FindSensSetByIndex(RollCoding::ActionTable(), c.Position)->FNC)));
-        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
-        rb->setAutoExclusive(false);
-        ui_->ActionLayout->addWidget(rb);
-        group->addButton(rb, c.Position);
-        choices_.push_back(rb);
-        images_->SetAction(c.Position, c.IconIndex);
-    }
-    ui_->ActionLayout->addStretch(1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    std::vector<TActionItem> items;
+    for (const TSensSetChoice &c : TRollSensModel::Choices())
+        items.push_back(
+            {c.Position,
+             QStringLiteral("    ") + LngText(doc, RollCoding::ActionTextPath(
+                                                       FindSensSetByIndex(RollCoding::ActionTable(), c.Position)->FNC)),
+             c.Position, c.IconIndex});
+    BuildActionChoices(ui_->ActionGroup, ui_->ActionLayout, items, [this](int32_t id) {
         ReadParamEdits();
         model_->Select(id);
         Changed();
@@ -226,11 +213,7 @@ void TRollSensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask)
 void TRollSensForm::updateWidgets()
 {
     const TRollSensModel &m = *model_;
-    for (int32_t i = 0; i < int32_t(choices_.size()); ++i) {
-        choices_[size_t(i)]->setEnabled(m.ChoiceEnabled(i));
-        choices_[size_t(i)]->setChecked(m.Selected() == i);
-    }
-    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    ShowActionChoices([&m](int32_t i) { return m.ChoiceEnabled(i); }, m.Selected(), m.SensInputType());
     for (const TRollSensModel::TOutput &o : m.Outputs())
         outputs_[size_t(o.Index)]->setChecked(m.OutputChecked(o.Index));
     ui_->EnableBox->setChecked(m.Flags.Enabled);

@@ -27,10 +27,6 @@ public:
     ~TRollSensForm() override;
 
     TRollSensModel &Model() { return *model_; }
-    QRadioButton *Choice(int32_t i) const
-    {
-        return i >= 0 && i < int32_t(choices_.size()) ? choices_[size_t(i)] : nullptr;
-    }
     // The sender panel's report (SensOnChange).
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
     // ReadParamEdits: the shown edits taken over (one that does not parse keeps its value and is
@@ -52,9 +48,7 @@ private:
 
     std::unique_ptr<Ui::TRollSensForm> ui_;
     std::unique_ptr<TRollSensModel> model_;
-    std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;
     QTimer *timer1_ = nullptr;
-    std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 4> outputs_{};
 };

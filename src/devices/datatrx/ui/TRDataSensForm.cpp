@@ -59,20 +59,11 @@ TTrDataSensForm::TTrDataSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Ob
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    StartActionPictures(this, panel_,
-                        [this] {
-                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-                        },
-                        {paramTimer_});
+    StartActionPictures(this, panel_, [this] { UpdateActionPictures(model_->SensInputType()); }, {paramTimer_});
     InitDialog();
 }
 
 TTrDataSensForm::~TTrDataSensForm() { panel_.Free(); }
-
-QRadioButton *TTrDataSensForm::Choice(int32_t position) const
-{
-    return position >= 0 && position < int32_t(choices_.size()) ? choices_[size_t(position)] : nullptr;
-}
 
 void TTrDataSensForm::Build()
 {
@@ -83,20 +74,10 @@ void TTrDataSensForm::Build()
     actionGroup_ = u.ActionGroup;
     actionGroup_->setTitle(Text("Control/Action/Title"));
     actionLayout_ = u.ActionLayout;
-    images_ = std::make_unique<TActionImages>(actionGroup_, 0);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(false);
-    for (const TSensSetChoice &c : model_->Choices()) {
-        auto *rb = new QRadioButton(c.Caption, actionGroup_);
-        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
-        rb->setAutoExclusive(false);
-        actionLayout_->addWidget(rb);
-        group->addButton(rb, c.Position);
-        choices_.push_back(rb);
-        images_->SetAction(c.Position, c.IconIndex);
-    }
-    actionLayout_->addStretch(1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    std::vector<TActionItem> items;
+    for (const TSensSetChoice &c : model_->Choices())
+        items.push_back({c.Position, c.Caption, c.Position, c.IconIndex});
+    BuildActionChoices(actionGroup_, actionLayout_, items, [this](int32_t id) {
         TakeValue();
         model_->SelectAction(id);
         Changed();
@@ -142,20 +123,20 @@ void TTrDataSensForm::Build()
     for (QComboBox *c : {delayCombo_, countCombo_, repeatCombo_})
         c->installEventFilter(this);
 
-    QGroupBox *flags =
-        flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
-            if (StateInit())
-                return;
-            TakeValue();
-            model_->Flags.*flag = on;
-            Changed();
-        });
+    QGroupBox *flags = flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this,
+                                        [this](bool TLinkRecordEdit::*flag, bool on) {
+                                            if (StateInit())
+                                                return;
+                                            TakeValue();
+                                            model_->Flags.*flag = on;
+                                            Changed();
+                                        });
     u.RightLayout->insertWidget(u.RightLayout->count() - 1, flags);
     AddLinkButtonRow(u.RootLayout);
     if (receiver_)
         setWindowTitle(LinkWindowTitle(*receiver_));
     // The keyboard goes through the window in the order of its layout.
-    std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
+    std::vector<QWidget *> blocks{ActionChoices().begin(), ActionChoices().end()};
     for (QWidget *w : std::initializer_list<QWidget *>{targetBox_, valueGroup_, msgGroup_, flags,
                                                        findChild<QWidget *>(QStringLiteral("OKButton")),
                                                        findChild<QWidget *>(QStringLiteral("CancelButton"))})
@@ -251,11 +232,7 @@ void TTrDataSensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMas
 void TTrDataSensForm::updateWidgets()
 {
     const TTrDataSensModel &m = *model_;
-    for (size_t i = 0; i < choices_.size(); ++i) {
-        choices_[i]->setEnabled(m.ChoiceEnabled(int32_t(i)));
-        choices_[i]->setChecked(int32_t(i) == m.SelectedPosition());
-    }
-    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    ShowActionChoices([&m](int32_t i) { return m.ChoiceEnabled(i); }, m.SelectedPosition(), m.SensInputType());
     targetBox_->setChecked(m.TargetChecked());
     targetBox_->setEnabled(m.DataObject() != nullptr);
 

@@ -31,7 +31,6 @@ public:
     ~TTrDataSensForm() override;
 
     TTrDataSensModel &Model() { return *model_; }
-    QRadioButton *Choice(int32_t position) const;
     QTimer *ParamTimer() const { return paramTimer_; }
     // The sender panel's report (SensOnChange).
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
@@ -54,8 +53,6 @@ private:
     std::unique_ptr<Ui::TTrDataSensForm> ui_;
     std::unique_ptr<TTrDataSensModel> model_;
     TSenderPanelHost panel_;
-    std::unique_ptr<TActionImages> images_;
-    std::vector<QRadioButton *> choices_;
     QWidget *sensPanel_ = nullptr;
     QGroupBox *actionGroup_ = nullptr, *valueGroup_ = nullptr, *msgGroup_ = nullptr;
     QVBoxLayout *actionLayout_ = nullptr;

@@ -31,7 +31,6 @@ public:
     ~TDimmSens2Form() override;
 
     TDimmSens2Model &Model() { return *model_; }
-    QRadioButton *Choice(int32_t item) const;
     // The sender panel's report (SensOnChange).
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask, TSensPanelBase *panel);
     // The quick-pick menu of a level list as it pops up over it.
@@ -56,10 +55,8 @@ private:
     std::unique_ptr<Ui::TDimmSens2Form> ui_;
     std::unique_ptr<TDimmSens2Model> model_;
     TLinkRecordEdit frame_;
-    std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;
     TSensPanelBase *sensPanel_ = nullptr;
     QMenu *popup_ = nullptr;
-    std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 4> outputs_{};
 };

@@ -38,11 +38,7 @@ void TLevelSensForm::Init()
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    StartActionPictures(this, panel_,
-                        [this] {
-                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-                        },
-                        {timer1_});
+    StartActionPictures(this, panel_, [this] { UpdateActionPictures(model_->SensInputType()); }, {timer1_});
     model_->UpdateActions();
     InitDialog();
 }
@@ -73,20 +69,10 @@ void TLevelSensForm::SetFrameTexts()
 
 void TLevelSensForm::BuildChoices()
 {
-    images_ = std::make_unique<TActionImages>(ui_->ActionGroup, 0);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(false);
-    for (const TSensSetChoice &c : model_->Choices()) {
-        auto *rb = new QRadioButton(c.Caption, ui_->ActionGroup);
-        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
-        rb->setAutoExclusive(false);
-        ui_->ActionLayout->addWidget(rb);
-        group->addButton(rb, c.Position);
-        choices_.push_back(rb);
-        images_->SetAction(c.Position, c.IconIndex);
-    }
-    ui_->ActionLayout->addStretch(1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    std::vector<TActionItem> items;
+    for (const TSensSetChoice &c : model_->Choices())
+        items.push_back({c.Position, c.Caption, c.Position, c.IconIndex});
+    BuildActionChoices(ui_->ActionGroup, ui_->ActionLayout, items, [this](int32_t id) {
         model_->ActionGroupClick(id);
         Changed();
     });
@@ -176,11 +162,6 @@ void TLevelSensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask
     Changed();
 }
 
-QRadioButton *TLevelSensForm::Choice(int32_t item) const
-{
-    return item >= 0 && item < int32_t(choices_.size()) ? choices_[size_t(item)] : nullptr;
-}
-
 bool TLevelSensForm::OutputTicked() const
 {
     for (int32_t i = 0; i < 4; ++i)
@@ -192,11 +173,7 @@ bool TLevelSensForm::OutputTicked() const
 void TLevelSensForm::updateWidgets()
 {
     TLevelSensModel &m = *model_;
-    for (int32_t i = 0; i < int32_t(choices_.size()); ++i) {
-        choices_[size_t(i)]->setEnabled(m.ItemEnabled(i));
-        choices_[size_t(i)]->setChecked(m.Selected() == i);
-    }
-    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    ShowActionChoices([&m](int32_t i) { return m.ItemEnabled(i); }, m.Selected(), m.SensInputType());
     for (int32_t i = 0; i < 4; ++i)
         outputs_[size_t(i)]->setChecked((frame_.Outputs >> i) & 1);
     ui_->EnableBox->setChecked(frame_.Enabled);

@@ -29,7 +29,6 @@ class TLevelSensForm : public TLinkWindowBase {
 public:
     ~TLevelSensForm() override;
 
-    QRadioButton *Choice(int32_t item) const;
     // The sender panel's report (SensOnChange).
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
     QTimer *Timer1() const { return timer1_; }
@@ -72,10 +71,8 @@ private:
 
     std::unique_ptr<TLevelSensModel> model_;
     TLinkRecordEdit frame_;
-    std::unique_ptr<TActionImages> images_;
     TSenderPanelHost panel_;
     QTimer *timer1_ = nullptr;
-    std::vector<QRadioButton *> choices_;
     std::array<QCheckBox *, 4> outputs_{};
     std::array<QLineEdit *, TLevelSensModel::TimeEditCount> edits_{};
     bool parsing_ = false;

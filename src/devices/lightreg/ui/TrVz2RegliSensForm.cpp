@@ -75,11 +75,7 @@ TTrVz2RegliSensForm::TTrVz2RegliSensForm(TGeneration generation, const char *nam
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    StartActionPictures(this, panel_,
-                        [this] {
-                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-                        },
-                        {paramTimer_});
+    StartActionPictures(this, panel_, [this] { UpdateActionPictures(model_->SensInputType()); }, {paramTimer_});
     InitDialog();
 }
 
@@ -89,14 +85,6 @@ int32_t TTrVz2RegliSensForm::ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, T
 {
     TTrVz2RegliSensForm form(&Prvek, &TxRec, &SensObj, parent);
     return form.exec() == QDialog::Accepted ? 1 : 2;
-}
-
-QRadioButton *TTrVz2RegliSensForm::Choice(int32_t position) const
-{
-    for (QRadioButton *rb : choices_)
-        if (rb->property("position").toInt() == position)
-            return rb;
-    return nullptr;
 }
 
 void TTrVz2RegliSensForm::SetupSide(TSide &side, bool on)
@@ -136,22 +124,11 @@ void TTrVz2RegliSensForm::BuildActions()
     Ui::TTrVz2RegliSensForm &u = *ui_;
     actionGroup_ = u.ActionGroup;
     actionGroup_->setTitle(Text(QStringLiteral("Control/Action/Title")));
-    images_ = std::make_unique<TActionImages>(actionGroup_, 0);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(false);
-    int32_t item = 0;
-    for (const TSensSetChoice &c : m.Choices()) {
-        auto *rb = new QRadioButton(QStringLiteral("      ") + c.Caption.trimmed(), actionGroup_);
-        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
-        rb->setProperty("position", c.Position);
-        rb->setAutoExclusive(false);
-        u.ActionLayout->addWidget(rb);
-        group->addButton(rb, c.Position);
-        choices_.push_back(rb);
-        images_->SetAction(item++, c.IconIndex);
-    }
-    u.ActionLayout->addStretch(1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    std::vector<TActionItem> items;
+    for (const TSensSetChoice &c : m.Choices())
+        items.push_back(
+            {c.Position, QStringLiteral("      ") + c.Caption.trimmed(), int32_t(items.size()), c.IconIndex});
+    BuildActionChoices(actionGroup_, u.ActionLayout, items, [this](int32_t id) {
         TakeTyped();
         model_->SelectAction(id);
         Changed();
@@ -281,14 +258,14 @@ void TTrVz2RegliSensForm::BuildRest()
             c->addItem(Text(path + QString::number(i)), i);
     }
 
-    QGroupBox *flags =
-        flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
-            if (StateInit())
-                return;
-            TakeTyped();
-            model_->Flags.*flag = on;
-            Changed();
-        });
+    QGroupBox *flags = flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this,
+                                        [this](bool TLinkRecordEdit::*flag, bool on) {
+                                            if (StateInit())
+                                                return;
+                                            TakeTyped();
+                                            model_->Flags.*flag = on;
+                                            Changed();
+                                        });
     u.RightLayout->insertWidget(u.RightLayout->indexOf(u.ReadOnlyLabel), flags);
     readOnlyLabel_ = u.ReadOnlyLabel;
     readOnlyLabel_->setText(Text(QStringLiteral("Regli/Control/ReadOnlyRecord")));
@@ -297,7 +274,7 @@ void TTrVz2RegliSensForm::BuildRest()
     if (receiver_)
         setWindowTitle(LinkWindowTitle(*receiver_));
     // The keyboard goes through the window in the order of its layout.
-    std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
+    std::vector<QWidget *> blocks{ActionChoices().begin(), ActionChoices().end()};
     blocks.insert(blocks.end(), outputs_.begin(), outputs_.end());
     for (QWidget *w : std::initializer_list<QWidget *>{on_.Group, off_.Group, allowedGroup_, special_, timeGroup_,
                                                        levelGroup_, couplingGroup_, offsetGroup_, flags,
@@ -466,12 +443,7 @@ void TTrVz2RegliSensForm::updateWidgets()
 {
     const TTrVz2RegliSensModel &m = *model_;
     const TRegliPage g = m.Page();
-    for (QRadioButton *rb : choices_) {
-        const int32_t pos = rb->property("position").toInt();
-        rb->setEnabled(m.ChoiceEnabled(pos));
-        rb->setChecked(pos == m.SelectedPosition());
-    }
-    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    ShowActionChoices([&m](int32_t i) { return m.ChoiceEnabled(i); }, m.SelectedPosition(), m.SensInputType());
     for (size_t i = 0; i < outputs_.size(); ++i) {
         outputs_[i]->setChecked(m.Outputs()[i].Checked);
         outputs_[i]->setEnabled(!m.ReadOnly());

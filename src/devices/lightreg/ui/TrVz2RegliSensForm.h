@@ -40,7 +40,6 @@ public:
     static int32_t ShowModal(TZRF8Element &Prvek, TZRF8TxRec &TxRec, TZRF8Object &SensObj, QWidget *parent);
 
     TTrVz2RegliSensModel &Model() { return *model_; }
-    QRadioButton *Choice(int32_t position) const;
     QTimer *ParamTimer() const { return paramTimer_; }
     // The sender panel's report (SensOnChange).
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
@@ -85,8 +84,6 @@ private:
     TTrVzRegliSpecialPart *specialPart_; // owned by the model
     std::unique_ptr<TTrVz2RegliSensModel> model_;
     TSenderPanelHost panel_;
-    std::unique_ptr<TActionImages> images_;
-    std::vector<QRadioButton *> choices_;
     std::vector<QCheckBox *> outputs_;
     QWidget *sensPanel_ = nullptr;
     QGroupBox *actionGroup_ = nullptr, *allowedGroup_ = nullptr, *levelGroup_ = nullptr, *couplingGroup_ = nullptr,

@@ -67,20 +67,11 @@ TTrVzSensFrame::TTrVzSensFrame(TGeneration generation, const char *name, TZRF8El
             SensInputChanged(uint32_t(type), uint32_t(btns));
         });
     }
-    StartActionPictures(this, panel_,
-                        [this] {
-                            images_->Update(model_->SensInputType(), {choices_.begin(), choices_.end()});
-                        },
-                        {paramTimer_});
+    StartActionPictures(this, panel_, [this] { UpdateActionPictures(model_->SensInputType()); }, {paramTimer_});
     InitDialog();
 }
 
 TTrVzSensFrame::~TTrVzSensFrame() { panel_.Free(); }
-
-QRadioButton *TTrVzSensFrame::Choice(int32_t position) const
-{
-    return position >= 0 && position < int32_t(choices_.size()) ? choices_[size_t(position)] : nullptr;
-}
 
 void TTrVzSensFrame::Build()
 {
@@ -96,20 +87,10 @@ void TTrVzSensFrame::BuildActions()
     Ui::TTrVzSensFrame &u = *ui_;
     actionGroup_ = u.ActionGroup;
     actionGroup_->setTitle(Text("Control/Action/Title"));
-    images_ = std::make_unique<TActionImages>(actionGroup_, 0);
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(false);
-    for (const TSensSetChoice &c : model_->Choices()) {
-        auto *rb = new QRadioButton(QStringLiteral("      ") + c.Caption, actionGroup_);
-        rb->setObjectName(QStringLiteral("ActionChoice%1").arg(c.Position));
-        rb->setAutoExclusive(false);
-        u.ActionLayout->addWidget(rb);
-        group->addButton(rb, c.Position);
-        choices_.push_back(rb);
-        images_->SetAction(c.Position, c.IconIndex);
-    }
-    u.ActionLayout->addStretch(1);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) {
+    std::vector<TActionItem> items;
+    for (const TSensSetChoice &c : model_->Choices())
+        items.push_back({c.Position, QStringLiteral("      ") + c.Caption, c.Position, c.IconIndex});
+    BuildActionChoices(actionGroup_, u.ActionLayout, items, [this](int32_t id) {
         TakeTime();
         model_->SelectAction(id);
         Changed();
@@ -184,20 +165,20 @@ void TTrVzSensFrame::BuildRest()
             c->addItem(Text((QLatin1String(path) + QString::number(i)).toLatin1().constData()), i);
     }
 
-    QGroupBox *flags =
-        flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this, [this](bool TLinkRecordEdit::*flag, bool on) {
-            if (StateInit())
-                return;
-            TakeTime();
-            model_->Flags.*flag = on;
-            Changed();
-        });
+    QGroupBox *flags = flagBoxes_.Build(receiver_ ? receiver_->lngSoubor : nullptr, this,
+                                        [this](bool TLinkRecordEdit::*flag, bool on) {
+                                            if (StateInit())
+                                                return;
+                                            TakeTime();
+                                            model_->Flags.*flag = on;
+                                            Changed();
+                                        });
     u.RightLayout->insertWidget(u.RightLayout->count() - 1, flags);
     AddLinkButtonRow(u.RootLayout);
     if (receiver_)
         setWindowTitle(LinkWindowTitle(*receiver_));
     // The keyboard goes through the window in the order of its layout.
-    std::vector<QWidget *> blocks{choices_.begin(), choices_.end()};
+    std::vector<QWidget *> blocks{ActionChoices().begin(), ActionChoices().end()};
     for (QWidget *w : std::initializer_list<QWidget *>{
              targetBox_, timeGroup_, pirLigGroup_, couplingGroup_, offsetGroup_, flags,
              findChild<QWidget *>(QStringLiteral("OKButton")), findChild<QWidget *>(QStringLiteral("CancelButton"))})
@@ -280,11 +261,7 @@ void TTrVzSensFrame::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask
 void TTrVzSensFrame::updateWidgets()
 {
     const TTrVzSensModel &m = *model_;
-    for (size_t i = 0; i < choices_.size(); ++i) {
-        choices_[i]->setEnabled(m.ChoiceEnabled(int32_t(i)));
-        choices_[i]->setChecked(int32_t(i) == m.SelectedPosition());
-    }
-    images_->Update(m.SensInputType(), {choices_.begin(), choices_.end()});
+    ShowActionChoices([&m](int32_t i) { return m.ChoiceEnabled(i); }, m.SelectedPosition(), m.SensInputType());
     targetBox_->setChecked(m.TargetChecked());
     targetBox_->setEnabled(m.PirObject() != nullptr);
 

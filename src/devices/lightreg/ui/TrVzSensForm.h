@@ -32,7 +32,6 @@ public:
     ~TTrVzSensFrame() override;
 
     TTrVzSensModel &Model() { return *model_; }
-    QRadioButton *Choice(int32_t position) const;
     QTimer *ParamTimer() const { return paramTimer_; }
     // The sender panel's report (SensOnChange).
     void SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask);
@@ -59,8 +58,6 @@ private:
     std::unique_ptr<Ui::TTrVzSensFrame> ui_;
     std::unique_ptr<TTrVzSensModel> model_;
     TSenderPanelHost panel_;
-    std::unique_ptr<TActionImages> images_;
-    std::vector<QRadioButton *> choices_;
     QWidget *sensPanel_ = nullptr;
     QGroupBox *actionGroup_ = nullptr, *timeGroup_ = nullptr, *pirLigGroup_ = nullptr, *couplingGroup_ = nullptr,
               *offsetGroup_ = nullptr;
