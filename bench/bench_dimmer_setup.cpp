@@ -69,7 +69,7 @@ void BM_StateTickFourChannels(benchmark::State &state)
     QApplication::processEvents();
     TManualClock clock;
     SetClock(&clock);
-    form.Model().ReadAllStates(); // every channel follows its state from now on
+    form.Model().Control().ReadAllStates(); // every channel follows its state from now on
     uint8_t step = 0;
     for (auto _ : state) {
         // A second later the engine has brought new readings: each channel a step further on its
