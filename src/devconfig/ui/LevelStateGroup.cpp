@@ -7,7 +7,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QTabBar>
 #include <QToolButton>
 
 void TLevelStateGroup::Build(QWidget *parent, int32_t channel, const TNames &names)
@@ -86,4 +88,56 @@ void TLevelStateGroup::SetTexts(const pugi::xml_document *doc)
     StatusText->setText(QStringLiteral("?"));
     GoButton->setToolTip(LngText(doc, QStringLiteral("Buttons/Apply")));
     ReadStateButton->setToolTip(LngText(doc, QStringLiteral("Buttons/Read")));
+}
+
+void TLevelStateGroup::Show(const TShown &shown)
+{
+    if (Group->title() != shown.Caption)
+        Group->setTitle(shown.Caption);
+    if (ActLevelLabel->text() != shown.Level)
+        ActLevelLabel->setText(shown.Level);
+    StatusCaption->setVisible(shown.StatusCaptionVisible);
+    StatusText->setVisible(shown.StatusVisible);
+    if (StatusText->text() != shown.Status)
+        StatusText->setText(shown.Status);
+    StatusText->setStyleSheet(shown.StatusSheet);
+    if (ActLevelBar->value() != shown.NewLevel)
+        ActLevelBar->setValue(shown.NewLevel);
+    ActLevelBar->setToolTip(shown.LevelHint);
+    if (!shown.KeepTyped && !NewLevelEdit->hasFocus() && NewLevelEdit->text() != shown.NewLevelText)
+        NewLevelEdit->setText(shown.NewLevelText);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{GoButton, ReadStateButton, ActLevelBar, NewLevelEdit, SpinDown, SpinUp})
+        w->setEnabled(shown.ControlsEnabled);
+}
+
+void PlaceLevelStateGroups(std::span<TLevelStateGroup> groups, bool grid, bool &inGrid, QGridLayout *gridLayout,
+                           QBoxLayout *stackLayout)
+{
+    if (grid == inGrid)
+        return;
+    for (size_t c = 0; c < groups.size(); ++c) {
+        if (grid)
+            gridLayout->addWidget(groups[c].Group, int(c / 2), int(c % 2));
+        else
+            stackLayout->addWidget(groups[c].Group);
+    }
+    inGrid = grid;
+}
+
+void ShowChannelTabs(QTabBar *bar, const std::vector<int32_t> &tabs, std::vector<int32_t> &shown, int32_t selected,
+                     const std::function<QString(int32_t value)> &caption)
+{
+    const QSignalBlocker block(bar);
+    if (tabs != shown) {
+        while (bar->count() > 0)
+            bar->removeTab(0);
+        // The value is the tab's data: the caption is only for the user.
+        for (int32_t v : tabs)
+            bar->setTabData(bar->addTab(caption(v)), v);
+        shown = tabs;
+    }
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabData(i).toInt() == selected && bar->currentIndex() != i)
+            bar->setCurrentIndex(i);
 }

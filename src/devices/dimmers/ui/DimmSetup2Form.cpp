@@ -295,81 +295,46 @@ void TDimmSetup2Form::DALICfgBtnClick(bool older)
 
 void TDimmSetup2Form::ShowTabs()
 {
-    const std::vector<int32_t> &tabs = model_->Tabs();
-    QTabBar *bar = ui_->KanalTabControl;
-    const QSignalBlocker block(bar);
-    if (tabs != shownTabs_) {
-        while (bar->count() > 0)
-            bar->removeTab(0);
-        bar->setUsesScrollButtons(false);
-        for (int32_t v : tabs) {
-            QString caption;
-            if (v >= 0)
-                caption = L("Config/Channel") + QLatin1Char(' ') + QString::number(v + 1);
-            else if (v == DimmTab::AllStates)
-                caption = L("Dimm/Config/AllState");
-            else
-                caption = L("Dimm/Config/DaliACState");
-            bar->setTabData(bar->addTab(caption), v);
-        }
-        shownTabs_ = tabs;
-    }
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabData(i).toInt() == model_->SelectedTab() && bar->currentIndex() != i)
-            bar->setCurrentIndex(i);
+    ui_->KanalTabControl->setUsesScrollButtons(false);
+    ShowChannelTabs(ui_->KanalTabControl, model_->Tabs(), shownTabs_, model_->SelectedTab(), [this](int32_t v) {
+        if (v >= 0)
+            return L("Config/Channel") + QLatin1Char(' ') + QString::number(v + 1);
+        return v == DimmTab::AllStates ? L("Dimm/Config/AllState") : L("Dimm/Config/DaliACState");
+    });
 }
 
 void TDimmSetup2Form::ShowStates(int32_t page)
 {
     const TDimmSetup2Model &m = *model_;
     const bool grid = page == DimmTab::AllStates;
-    if (grid != statesInGrid_) {
-        for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
-            QGroupBox *g = st_[size_t(c)].Group;
-            if (grid)
-                allStatesLayout_->addWidget(g, c / 2, c % 2);
-            else
-                statesLayout_->addWidget(g);
-        }
-        statesInGrid_ = grid;
-    }
+    PlaceLevelStateGroups(st_, grid, statesInGrid_, allStatesLayout_, statesLayout_);
     ui_->AllStatesHost->setVisible(grid);
     ui_->StatesHost->setVisible(!grid);
     for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
         TStateGroup &g = st_[size_t(c)];
         const TDimmSetup2Control::TStateView &v = m.Control().View(c);
-        bool visible = false;
-        QString caption;
-        if (page == DimmTab::AllStates) {
-            visible = v.GroupVisible;
-            caption =
-                ChannelStateCaption(L("Config/Channel"), c + 1, m.JmenoKanalu[size_t(c)], L("Config/StateControl"));
-        } else if (page == c) {
-            visible = true;
-            caption = L("Config/StateControl");
-        }
-        if (debugVisible_)
-            caption = QString::number(c) + QStringLiteral(" DBG-STATE: ") + v.DebugState;
+        const bool visible = grid ? v.GroupVisible : page == c;
         g.Group->setVisible(visible);
         if (!visible)
             continue;
-        if (g.Group->title() != caption)
-            g.Group->setTitle(caption);
-        SetLabelKept(g.ActLevelLabel, v.Level);
-        g.StatusCaption->setVisible(v.StatusVisible && v.StatusTitle);
-        g.StatusText->setVisible(v.StatusVisible);
-        SetLabelKept(g.StatusText, v.Status);
-        g.StatusText->setStyleSheet(ColourSheet(v.Colour));
-        const int32_t level = m.Control().State(c).NewLevel;
-        if (g.ActLevelBar->value() != level)
-            g.ActLevelBar->setValue(level);
+        TLevelStateGroup::TShown shown;
+        shown.Caption =
+            grid ? ChannelStateCaption(L("Config/Channel"), c + 1, m.JmenoKanalu[size_t(c)], L("Config/StateControl"))
+                 : L("Config/StateControl");
+        if (debugVisible_)
+            shown.Caption = QString::number(c) + QStringLiteral(" DBG-STATE: ") + v.DebugState;
+        shown.Level = v.Level;
+        shown.StatusVisible = v.StatusVisible;
+        shown.StatusCaptionVisible = v.StatusVisible && v.StatusTitle;
+        shown.Status = v.Status;
+        shown.StatusSheet = ColourSheet(v.Colour);
+        shown.NewLevel = m.Control().State(c).NewLevel;
+        shown.NewLevelText = TDimmSetup2Control::LevelEditText(shown.NewLevel);
         // The device's level as a mark on the bar's hint.
-        g.ActLevelBar->setToolTip(LevelToStr(v.SelEnd));
-        if (!(editNewLevelTimer_->isActive() && editChannel_ == c) && !g.NewLevelEdit->hasFocus())
-            SetTextKept(g.NewLevelEdit, TDimmSetup2Control::LevelEditText(level));
-        for (QWidget *w : std::initializer_list<QWidget *>{g.GoButton, g.ReadStateButton, g.ActLevelBar, g.NewLevelEdit,
-                                                           g.SpinDown, g.SpinUp})
-            w->setEnabled(v.ControlsEnabled);
+        shown.LevelHint = LevelToStr(v.SelEnd);
+        shown.KeepTyped = editNewLevelTimer_->isActive() && editChannel_ == c;
+        shown.ControlsEnabled = v.ControlsEnabled;
+        g.Show(shown);
     }
 }
 

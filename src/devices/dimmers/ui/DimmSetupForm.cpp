@@ -356,23 +356,9 @@ void TDimmSetupForm::DALICfgBtnClick()
 
 void TDimmSetupForm::ShowTabs()
 {
-    const std::vector<int32_t> &tabs = model_->Tabs();
-    QTabBar *bar = ui_->KanalTabControl;
-    const QSignalBlocker block(bar);
-    if (tabs != shownTabs_) {
-        while (bar->count() > 0)
-            bar->removeTab(0);
-        // The channel is the tab's data: the caption is only for the user.
-        for (int32_t v : tabs) {
-            const QString caption =
-                v >= 0 ? L("Config/Channel") + QLatin1Char(' ') + QString::number(v + 1) : L("Dimm/Config/AllState");
-            bar->setTabData(bar->addTab(caption), v);
-        }
-        shownTabs_ = tabs;
-    }
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabData(i).toInt() == model_->SelectedTab() && bar->currentIndex() != i)
-            bar->setCurrentIndex(i);
+    ShowChannelTabs(ui_->KanalTabControl, model_->Tabs(), shownTabs_, model_->SelectedTab(), [this](int32_t v) {
+        return v >= 0 ? L("Config/Channel") + QLatin1Char(' ') + QString::number(v + 1) : L("Dimm/Config/AllState");
+    });
 }
 
 void TDimmSetupForm::ShowChannelPage(int32_t c)
@@ -441,52 +427,31 @@ void TDimmSetupForm::ShowStates(int32_t page)
 {
     const TDimmSetupModel &m = *model_;
     const bool grid = page == TDimmSetupModel::AllStates;
-    if (grid != statesInGrid_) {
-        for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
-            QGroupBox *g = st_[size_t(c)].Group;
-            if (grid)
-                allStatesLayout_->addWidget(g, c / 2, c % 2);
-            else
-                statesLayout_->addWidget(g);
-        }
-        statesInGrid_ = grid;
-    }
+    PlaceLevelStateGroups(st_, grid, statesInGrid_, allStatesLayout_, statesLayout_);
     ui_->AllStatesHost->setVisible(grid);
     ui_->StatesHost->setVisible(!grid);
     for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
         TStateGroup &g = st_[size_t(c)];
         const TDimmSetupModel::TStateView &v = m.View(c);
-        bool visible = false;
-        QString caption;
-        if (grid) {
-            visible = v.GroupVisible;
-            caption =
-                ChannelStateCaption(L("Config/Channel"), c + 1, m.JmenoKanalu[size_t(c)], L("Config/StateControl"));
-        } else if (page == c) {
-            visible = true;
-            caption = L("Config/StateControl");
-        }
+        const bool visible = grid ? v.GroupVisible : page == c;
         g.Group->setVisible(visible);
         if (!visible)
             continue;
-        if (g.Group->title() != caption)
-            g.Group->setTitle(caption);
-        SetLabelKept(g.ActLevelLabel, v.Level);
-        g.StatusCaption->setVisible(v.StatusVisible);
-        g.StatusText->setVisible(v.StatusVisible);
-        SetLabelKept(g.StatusText, v.Status);
-        g.StatusText->setStyleSheet(v.StatusError ? QStringLiteral("color: #C00000;")
-                                                  : QStringLiteral("color: palette(link);"));
-        const int32_t level = m.NewLevel(c);
-        if (g.ActLevelBar->value() != level)
-            g.ActLevelBar->setValue(level);
+        TLevelStateGroup::TShown shown;
+        shown.Caption =
+            grid ? ChannelStateCaption(L("Config/Channel"), c + 1, m.JmenoKanalu[size_t(c)], L("Config/StateControl"))
+                 : L("Config/StateControl");
+        shown.Level = v.Level;
+        shown.StatusVisible = shown.StatusCaptionVisible = v.StatusVisible;
+        shown.Status = v.Status;
+        shown.StatusSheet = v.StatusError ? QStringLiteral("color: #C00000;") : QStringLiteral("color: palette(link);");
+        shown.NewLevel = m.NewLevel(c);
+        shown.NewLevelText = TDimmSetupModel::LevelEditText(shown.NewLevel);
         // The device's level as the slider's hint.
-        g.ActLevelBar->setToolTip(LevelToStr(v.SelEnd));
-        if (!(editNewLevelTimer_->isActive() && editChannel_ == c) && !g.NewLevelEdit->hasFocus())
-            SetTextKept(g.NewLevelEdit, TDimmSetupModel::LevelEditText(level));
-        for (QWidget *w : std::initializer_list<QWidget *>{g.GoButton, g.ReadStateButton, g.ActLevelBar, g.NewLevelEdit,
-                                                           g.SpinDown, g.SpinUp})
-            w->setEnabled(v.ControlsEnabled);
+        shown.LevelHint = LevelToStr(v.SelEnd);
+        shown.KeepTyped = editNewLevelTimer_->isActive() && editChannel_ == c;
+        shown.ControlsEnabled = v.ControlsEnabled;
+        g.Show(shown);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "devconfig/ui/BaseSetupGroups.h"
+#include "devconfig/ui/LevelStateGroup.h"
 #include "devconfig/ui/SetupWidgets.h"
 #include "devices/dimmers/ui/DimmDiagWidgets.h"
 #include "model/Element.h"
@@ -287,24 +288,11 @@ void TValveSetupForm::updateWidgets()
 void TValveSetupForm::ShowTabs()
 {
     const std::vector<int32_t> &tabs = model_->Tabs();
-    QTabBar *bar = ui_->KanalTabControl;
-    const QSignalBlocker block(bar);
-    if (tabs != shownTabs_) {
-        while (bar->count() > 0)
-            bar->removeTab(0);
-        // The channel is the tab's data: the caption is only for the user.
-        for (int32_t v : tabs) {
-            const QString caption =
-                v >= 0 ? LngText(doc_, QStringLiteral("Config/Channel")) + QLatin1Char(' ') + QString::number(v + 1)
-                       : LngText(doc_, QStringLiteral("Dimm/Config/AllState"));
-            bar->setTabData(bar->addTab(caption), v);
-        }
-        shownTabs_ = tabs;
-    }
-    bar->setVisible(!tabs.empty());
-    for (int i = 0; i < bar->count(); ++i)
-        if (bar->tabData(i).toInt() == model_->Page() && bar->currentIndex() != i)
-            bar->setCurrentIndex(i);
+    ShowChannelTabs(ui_->KanalTabControl, tabs, shownTabs_, model_->Page(), [this](int32_t v) {
+        return v >= 0 ? LngText(doc_, QStringLiteral("Config/Channel")) + QLatin1Char(' ') + QString::number(v + 1)
+                      : LngText(doc_, QStringLiteral("Dimm/Config/AllState"));
+    });
+    ui_->KanalTabControl->setVisible(!tabs.empty());
 }
 
 void TValveSetupForm::ShowChannelPage(int32_t c)
