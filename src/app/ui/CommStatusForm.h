@@ -1,8 +1,8 @@
 // The communication status window: a diagnostic view of the communication kernel (driver and
 // thread states, frame slots, latency, the transceiver's identity and registers, and a live
 // log). It follows the kernel's status monitor signal (every timer step, and reported changes)
-// and shows itself while the kernel wants it shown (ComDrvStatusVisible); OK hides it. Created
-// hidden with the main window.
+// and shows itself while the kernel wants it shown (ComDrvStatusVisible); OK hides it. The main
+// window makes it, hidden, when the kernel first wants it shown or it is first asked for.
 #pragma once
 
 #include <QDialog>

@@ -149,8 +149,12 @@ TMainForm::TMainForm(TAppKernels &kernels, TAppController &controller, QWidget *
     BuildDiagLogMenu();
     ConnectExampleProjects();
 
-    // The communication status window follows the kernel while it is to be shown.
-    statusForm_ = new TComDrvStatusForm(k_.KomSignals(), this);
+    // The communication status window follows the kernel while it is to be shown; it is made
+    // when the kernel first wants it shown, and then follows the kernel's signal itself.
+    connect(&k_.KomSignals(), &TComKernelSignals::statusMonitor, this, [this] {
+        if (!statusForm_ && k_.Kom().ComDrvStatusVisible)
+            StatusForm()->StatusMonitor();
+    });
 
     BuildTimers();
     BuildDevFunctions();
@@ -253,7 +257,8 @@ void TMainForm::ListenToKernels()
     connect(&project, &TProjectSignals::changed, this, [this](int32_t) {
         c_.TickCount = 10000;
         QueueRefreshTick();
-        linksTab_->RefreshAll();
+        if (linksTab_)
+            linksTab_->RefreshAll();
         if (TZRF8ProjectFile *p = TAppController::Project())
             SetIfDifferent(statusPanels_[4], QStringLiteral("* ") + p->iProjectFileName);
     });
@@ -571,6 +576,13 @@ void TMainForm::BuildShortcuts()
     addAction(menuKey);
 }
 
+TComDrvStatusForm *TMainForm::StatusForm()
+{
+    if (!statusForm_)
+        statusForm_ = new TComDrvStatusForm(k_.KomSignals(), this);
+    return statusForm_;
+}
+
 QLabel *TMainForm::StatusPanel(int index) const { return index >= 0 && index < 5 ? statusPanels_[index] : nullptr; }
 
 void TMainForm::SetIfDifferent(QLabel *label, const QString &text)
@@ -588,7 +600,8 @@ void TMainForm::Start(const QStringList &args)
     LngApplyTexts();
     c_.LoadSettings();
     ApplyWindowPlacement();
-    linksTab_->SetColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
+    if (linksTab_)
+        linksTab_->SetColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
     SetIfDifferent(statusPanels_[0], c_.SetupText());
     KomStatusChange(LINK_CLOSED, 0);
     c_.SetAutoOpenFromArgs(args);
@@ -645,12 +658,15 @@ void TMainForm::closeEvent(QCloseEvent *event)
     k_.SetPassTimer(nullptr);
     ElementsProcessTimer->stop();
     StoreWindowPlacement();
-    linksTab_->ColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
+    // A links tab never made leaves the widths as they were read.
+    if (linksTab_)
+        linksTab_->ColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
     if (!c_.SaveSettings())
         Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"),
                      LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()),
                      TPromptAnswer::Ok);
-    statusForm_->hide();
+    if (statusForm_)
+        statusForm_->hide();
     CloseIdentForm();
     event->accept();
 }
@@ -711,21 +727,28 @@ void TMainForm::LngApplyTexts()
     QTabWidget *pages = ui_->MiddlePageControl;
     pages->setTabText(pages->indexOf(ui_->InfoTab), LngText("InfoTab/Title"));
     pages->setTabText(pages->indexOf(ui_->KomTab), LngText("CommTab/Title"));
-    pages->setTabText(pages->indexOf(linksTab_), LngText("ControlTab/Title"));
-    linksTab_->LngApplyTexts();
+    pages->setTabText(pages->indexOf(linksTab_ ? static_cast<QWidget *>(linksTab_) : linksHolder_),
+                      LngText("ControlTab/Title"));
+    if (linksTab_)
+        linksTab_->LngApplyTexts();
     pages->setTabText(pages->indexOf(rfRangeTab_ ? static_cast<QWidget *>(rfRangeTab_) : rfRangeHolder_),
                       LngText("RFRange/Title"));
     if (rfRangeTab_)
         rfRangeTab_->LngApplyTexts();
-    searchTab_->LngApplyTexts();
-    ui_->MiddlePageControl->setTabText(ui_->MiddlePageControl->indexOf(searchTab_), LngText("SearchTab/Title"));
+    if (searchTab_)
+        searchTab_->LngApplyTexts();
+    pages->setTabText(pages->indexOf(searchTab_ ? static_cast<QWidget *>(searchTab_) : searchHolder_),
+                      LngText("SearchTab/Title"));
     if (identForm_)
         identForm_->LngApplyTexts();
     ProjectToolsApplyTexts();
     MoreMenusApplyTexts();
     ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(ui_->TxtLogTab), LngText("LogTab/TextLog"));
-    ui_->KomPageControl->setTabText(ui_->KomPageControl->indexOf(commLogTab_), LngText("CommLog/Title"));
-    commLogTab_->LngApplyTexts();
+    ui_->KomPageControl->setTabText(
+        ui_->KomPageControl->indexOf(commLogTab_ ? static_cast<QWidget *>(commLogTab_) : commLogHolder_),
+        LngText("CommLog/Title"));
+    if (commLogTab_)
+        commLogTab_->LngApplyTexts();
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
     for (TTreeViewModel *m : models_)
         m->ApplyTexts();
@@ -744,7 +767,8 @@ void TMainForm::LngApplyTexts()
     ui_->MenuNapVzorKufr->setVisible(QFileInfo(program.filePath("Vzor_Kufr_CZ.k5c")).isFile());
     HelpFilesUpdate();
     RecentFilesRefresh();
-    statusForm_->ApplyTexts();
+    if (statusForm_)
+        statusForm_->ApplyTexts();
     if (devFunctions_) {
         devFunctions_->ApplyTexts();
         SetText(MenuNapAbout, LngText("MainMenu/Help/About"));
@@ -797,7 +821,8 @@ void TMainForm::UpdateControls()
     const bool open = c_.LinkOpen();
     const bool busy = k_.Kom().Busy();
     const bool idle = !open && !busy;
-    commLogTab_->UpdateControls();
+    if (commLogTab_)
+        commLogTab_->UpdateControls();
     MenuDiagLog->setVisible(AppSetup.DbgFcnEn & 1);
     ui_->MenuKomSetup->setEnabled(idle);
     ui_->ToolSetup->setEnabled(idle);
@@ -917,11 +942,13 @@ void TMainForm::RefreshTimerTimer()
     TreeDeferredChangeProcess(&trees.LeftTreeSetup, false);
     if (t.refresh()) {
         if (trees.ViewMode == ViewModes::Search)
-            searchTab_->SearchGridRefresh();
+            SearchTab()->SearchGridRefresh();
         InfoGridRefresh();
         ShowSelectedInfo();
-        // The links tab follows a full refresh and a change of the device it shows.
-        if (t.fullRefresh || (t.changed && t.changed == TEIOClass::asTZRF8Element(linksTab_->MasterSelected(), true)))
+        // The links tab follows a full refresh and a change of the device it shows (one never
+        // made shows nothing yet).
+        if (linksTab_ &&
+            (t.fullRefresh || (t.changed && t.changed == TEIOClass::asTZRF8Element(linksTab_->MasterSelected(), true))))
             linksTab_->RefreshAll();
     }
     // The RF range page is rebuilt on every tick while it is shown.
@@ -929,7 +956,7 @@ void TMainForm::RefreshTimerTimer()
         RfRangeTab()->Refresh();
     TreeToolsSync();
     if (trees.ViewMode == ViewModes::Search)
-        searchTab_->RefreshTick();
+        SearchTab()->RefreshTick();
     if (trees.ViewMode == ViewModes::DevCopy)
         DevCopyTab()->DevCopyRefresh(IsDbgFcnEnabled());
     // The quick search closes once neither of its controls has had the focus for a while.
@@ -956,8 +983,10 @@ void TMainForm::ProjectReplaced()
         copy->Clear(true, true, true);
         copy->SetDestElementVirtual();
     }
-    commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
-    linksTab_->VazbyClear(true, false);
+    if (commLogTab_)
+        commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
+    if (linksTab_)
+        linksTab_->VazbyClear(true, false);
     vazbyOutputSelected_ = nullptr;
     if (rfRangeTab_)
         rfRangeTab_->Reset();
@@ -966,7 +995,13 @@ void TMainForm::ProjectReplaced()
         s->TreeClear();
     TreeSearchPanel->hide();
     CloseIdentForm();
-    searchTab_->SearchClear(true, false);
+    if (searchTab_) {
+        searchTab_->SearchClear(true, false);
+    } else {
+        // The same without the page: a running search stopped, the search tree emptied.
+        k_.SearchStop();
+        c_.Trees.SearchTreeSetup.TreeClear();
+    }
     c_.Trees.ViewRefresh();
     InfoGridRefresh();
     ui_->InfoMemo->clear();
@@ -978,7 +1013,7 @@ void TMainForm::ProjectReplaced()
 // project settings.
 void TMainForm::BuildProjectTools()
 {
-    devCopyHolder_ = AddPageHolder("DevCopyTabHolder");
+    devCopyHolder_ = AddPageHolder(ui_->MiddlePageControl, "DevCopyTabHolder");
     c_.Trees.DevCopyVisible = true;
 
     MenuProject = new QMenu(this);
@@ -1003,7 +1038,7 @@ void TMainForm::MakeDevCopyTab()
     };
     connect(tab, &TDevCopyTab::modelMade, this, [this](TZRF8DeviceCopy *m) { c_.BindDeviceCopy(*m); });
     devCopyTab_ = tab;
-    PutPage(devCopyHolder_, tab);
+    PutPage(ui_->MiddlePageControl, devCopyHolder_, tab);
     tab->LngApplyTexts();
 }
 
@@ -1014,17 +1049,16 @@ TDevCopyTab *TMainForm::DevCopyTab()
     return devCopyTab_;
 }
 
-QWidget *TMainForm::AddPageHolder(const char *name)
+QWidget *TMainForm::AddPageHolder(QTabWidget *pages, const char *name, int index)
 {
-    auto *holder = new QWidget(ui_->MiddlePageControl);
+    auto *holder = new QWidget(pages);
     holder->setObjectName(QLatin1String(name));
-    ui_->MiddlePageControl->addTab(holder, QString());
+    pages->insertTab(index, holder, QString());
     return holder;
 }
 
-void TMainForm::PutPage(QWidget *&holder, QWidget *page)
+void TMainForm::PutPage(QTabWidget *pages, QWidget *&holder, QWidget *page)
 {
-    QTabWidget *pages = ui_->MiddlePageControl;
     const int index = pages->indexOf(holder);
     const bool current = pages->currentIndex() == index;
     {
@@ -1051,12 +1085,25 @@ void TMainForm::ProjectToolsApplyTexts()
     SetText(MenuProjectSetup, LngText("MainMenu/Project/Setup"));
 }
 
-// The communication log page: the project's message log through the view filter.
+// The communication log page: the project's message log through the view filter. The log keeps
+// the messages whether the page is made or not; the page is made when the communication page is
+// first shown or the page is first asked for, and shows the log from its start.
 void TMainForm::BuildCommLogTab()
 {
-    commLogTab_ = new TCommLogTab(ZRF8Filter, ui_->KomPageControl);
-    ui_->KomPageControl->insertTab(0, commLogTab_, QString());
+    commLogHolder_ = AddPageHolder(ui_->KomPageControl, "CommLogTabHolder", 0);
     ui_->KomPageControl->setCurrentIndex(0);
+}
+
+TCommLogTab *TMainForm::CommLogTab()
+{
+    if (!commLogTab_)
+        MakeCommLogTab();
+    return commLogTab_;
+}
+
+void TMainForm::MakeCommLogTab()
+{
+    commLogTab_ = new TCommLogTab(ZRF8Filter, ui_->KomPageControl);
     commLogTab_->LinkOpen = [this] { return k_.Kom().Opened(); };
     commLogTab_->OpenLink = [this] { Connect(); };
     commLogTab_->LogEnabled = [this] { return k_.LogEnabled; };
@@ -1070,6 +1117,9 @@ void TMainForm::BuildCommLogTab()
     connect(commLogTab_, &TCommLogTab::rawData, this,
             [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); });
     commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
+    PutPage(ui_->KomPageControl, commLogHolder_, commLogTab_);
+    commLogTab_->LngApplyTexts();
+    commLogTab_->UpdateControls();
 }
 
 // The diagnostic-log window for the device selected in the project tree (developer functions,
@@ -1089,44 +1139,22 @@ void TMainForm::BuildDiagLogMenu()
     });
 }
 
-// The links tab: the device selected in the project tree is the master side of the links.
+// The links tab: the device selected in the project tree is the master side of the links. Made
+// when its tab is first chosen or the tab is first asked for (the links view).
 void TMainForm::BuildLinksTab()
 {
-    linksTab_ = new TLinksTab(ui_->MiddlePageControl);
-    ui_->MiddlePageControl->insertTab(1, linksTab_, QString());
-    // The link actions report to the kernels; the window hears the project's change (a device
-    // that joins the project among them) through the project's signals.
-    k_.BindLinkActions(linksTab_->Actions());
-    // The tab works over the left (transmitters) and right (receivers) trees.
-    linksTab_->TreeSelection = [this](int treeIndex) { return LinksSelectedItem(treeIndex); };
-    linksTab_->TreeSelect = [this](int treeIndex, TEIOClass *item) {
-        TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex);
-        TTreeNode *node = setup ? setup->SearchNodeByEIO(item, false) : nullptr;
-        if (!node)
-            return;
-        const QModelIndex mi = models_[treeIndex]->IndexOf(node);
-        views_[treeIndex]->setCurrentIndex(mi);
-        views_[treeIndex]->scrollTo(mi);
-    };
-    linksTab_->TreeOfDragSource = [this](const QObject *source) {
-        for (int i : {1, 2})
-            if (source && (source == views_[i] || source == views_[i]->viewport()))
-                return i;
-        return 0;
-    };
-    connect(linksTab_, &TLinksTab::directionChanged, this,
-            [this](bool back) { ViewModeSet(ViewModes::Links, back ? 1 : 0); });
-    linksTab_->SetDirection(false);
+    linksHolder_ = AddPageHolder(ui_->MiddlePageControl, "LinksTabHolder", 1);
     // A page chosen by the user switches the view mode (and with it the trees beside it).
     connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
         // A page chosen for the first time is made first.
-        if (QWidget *chosen = ui_->MiddlePageControl->widget(index); chosen && chosen == rfRangeHolder_)
-            MakeRfRangeTab();
-        else if (chosen && chosen == devCopyHolder_)
-            MakeDevCopyTab();
+        MakeHeldPage(ui_->MiddlePageControl->widget(index));
         const QWidget *page = ui_->MiddlePageControl->widget(index);
+        if (page && page == searchTab_) {
+            ViewModeSet(ViewModes::Search, 0);
+            return;
+        }
         const int mode = page == ui_->InfoTab          ? ViewModes::Info
-                         : page == linksTab_           ? ViewModes::Links
+                         : page && page == linksTab_   ? ViewModes::Links
                          : page == ui_->KomTab         ? ViewModes::CommLog
                          : page && page == rfRangeTab_ ? ViewModes::RfRange
                          : page && page == devCopyTab_ ? ViewModes::DevCopy
@@ -1136,8 +1164,66 @@ void TMainForm::BuildLinksTab()
     });
 }
 
+bool TMainForm::MakeHeldPage(const QWidget *chosen)
+{
+    if (!chosen)
+        return false;
+    if (chosen == linksHolder_)
+        MakeLinksTab();
+    else if (chosen == searchHolder_)
+        MakeSearchTab();
+    else if (chosen == rfRangeHolder_)
+        MakeRfRangeTab();
+    else if (chosen == devCopyHolder_)
+        MakeDevCopyTab();
+    else if (chosen == ui_->KomTab && !commLogTab_)
+        MakeCommLogTab();
+    else
+        return false;
+    return true;
+}
+
+TLinksTab *TMainForm::LinksTab()
+{
+    if (!linksTab_)
+        MakeLinksTab();
+    return linksTab_;
+}
+
+void TMainForm::MakeLinksTab()
+{
+    auto *tab = new TLinksTab(ui_->MiddlePageControl);
+    linksTab_ = tab;
+    // The link actions report to the kernels; the window hears the project's change (a device
+    // that joins the project among them) through the project's signals.
+    k_.BindLinkActions(tab->Actions());
+    // The tab works over the left (transmitters) and right (receivers) trees.
+    tab->TreeSelection = [this](int treeIndex) { return LinksSelectedItem(treeIndex); };
+    tab->TreeSelect = [this](int treeIndex, TEIOClass *item) {
+        TZRF8TreeSetup *setup = c_.Trees.TreeSetupOf(treeIndex);
+        TTreeNode *node = setup ? setup->SearchNodeByEIO(item, false) : nullptr;
+        if (!node)
+            return;
+        const QModelIndex mi = models_[treeIndex]->IndexOf(node);
+        views_[treeIndex]->setCurrentIndex(mi);
+        views_[treeIndex]->scrollTo(mi);
+    };
+    tab->TreeOfDragSource = [this](const QObject *source) {
+        for (int i : {1, 2})
+            if (source && (source == views_[i] || source == views_[i]->viewport()))
+                return i;
+        return 0;
+    };
+    connect(tab, &TLinksTab::directionChanged, this,
+            [this](bool back) { ViewModeSet(ViewModes::Links, back ? 1 : 0); });
+    tab->SetDirection(false);
+    tab->SetColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
+    PutPage(ui_->MiddlePageControl, linksHolder_, tab);
+    tab->LngApplyTexts();
+}
+
 // The RF range page: devices come from the project tree, the scan runs in the message layer.
-void TMainForm::BuildRfRangeTab() { rfRangeHolder_ = AddPageHolder("RfRangeTabHolder"); }
+void TMainForm::BuildRfRangeTab() { rfRangeHolder_ = AddPageHolder(ui_->MiddlePageControl, "RfRangeTabHolder"); }
 
 TRfRangeTab *TMainForm::RfRangeTab()
 {
@@ -1161,7 +1247,7 @@ void TMainForm::MakeRfRangeTab()
     connect(tab, &TRfRangeTab::rowMenuRequested, this,
             [this](int32_t id, const QPoint &) { LeftTreeSearchAndSelectID(id, views_[0]); });
     rfRangeTab_ = tab;
-    PutPage(rfRangeHolder_, tab);
+    PutPage(ui_->MiddlePageControl, rfRangeHolder_, tab);
     tab->LngApplyTexts();
 }
 
@@ -1330,8 +1416,12 @@ void TMainForm::BuildTrees()
 
     trees.SelectedItem = [this](int index) { return SelectedItem(index); };
     ListenEvent(trees.OnInfoGridRefresh, this, [this] { InfoGridRefresh(); });
+    BuildTreeSearchPanel();
+}
 
-    // The quick tree search, over the tree it searches.
+// The quick tree search, over the tree it searches.
+void TMainForm::BuildTreeSearchPanel()
+{
     TreeSearchPanel = new QFrame(ui_->CentralPanel);
     TreeSearchPanel->setObjectName(QStringLiteral("TreeSearchPanel"));
     static_cast<QFrame *>(TreeSearchPanel)->setFrameShape(QFrame::StyledPanel);
@@ -1451,11 +1541,11 @@ void TMainForm::ViewModeSet(int mode, int direction)
     else if (p.mode == ViewModes::CommLog)
         pages->setCurrentWidget(ui_->KomTab);
     else if (p.mode == ViewModes::Links)
-        pages->setCurrentWidget(linksTab_);
+        pages->setCurrentWidget(LinksTab());
     else if (p.mode == ViewModes::RfRange)
         pages->setCurrentWidget(RfRangeTab());
     else if (p.mode == ViewModes::Search)
-        pages->setCurrentWidget(searchTab_);
+        pages->setCurrentWidget(SearchTab());
     else if (p.mode == ViewModes::DevCopy)
         pages->setCurrentWidget(DevCopyTab());
     ui_->ProjectTreeView->setVisible(p.projectTree);
@@ -1470,7 +1560,7 @@ void TMainForm::ViewModeSet(int mode, int direction)
     if (p.links) {
         // The grid of the direction, over the trees just rebuilt.
         vazbyOutputSelected_ = SelectedItem(2);
-        linksTab_->SetDirection(trees.VazbyZpet);
+        LinksTab()->SetDirection(trees.VazbyZpet);
     }
 }
 
@@ -1491,16 +1581,17 @@ void TMainForm::TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force)
     if (trees.ViewMode != ViewModes::Links)
         return;
     // The master tree fills the grid; the other one only changes what the tools offer.
+    TLinksTab *links = LinksTab();
     if (setup == &trees.LeftTreeSetup) {
         if (trees.VazbyZpet) {
-            linksTab_->VazbyZpetRefresh();
-            linksTab_->VazbyHeadRefresh();
+            links->VazbyZpetRefresh();
+            links->VazbyHeadRefresh();
         } else {
-            linksTab_->VazbyToolRefresh();
+            links->VazbyToolRefresh();
         }
     } else if (setup == &trees.RightTreeSetup) {
         if (trees.VazbyZpet) {
-            linksTab_->VazbyToolRefresh();
+            links->VazbyToolRefresh();
             return;
         }
         // Another receiver: a full refresh follows within a few ticks, so that the left tree
@@ -1509,8 +1600,8 @@ void TMainForm::TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force)
             vazbyOutputSelected_ = out;
             c_.TickCount = 98;
         }
-        linksTab_->VazbyHeadRefresh();
-        linksTab_->VazbyRefresh();
+        links->VazbyHeadRefresh();
+        links->VazbyRefresh();
     }
 }
 
@@ -1681,7 +1772,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         (AppSetup.DbgFcnEn & DBGFCN_COMM_STATUS)) {
         k_.Kom().ComDrvStatusVisible = true;
         k_.Kom().KeepTicking(); // the status window follows every step while it shows
-        statusForm_->StatusMonitor();
+        StatusForm()->StatusMonitor();
         return true;
     }
     const QEvent::Type type = event->type();
@@ -1791,7 +1882,7 @@ void TMainForm::TreeViewPopup(int treeIndex, const QModelIndex &index, const QPo
     // the devices below it.
     if (!TEIOClass::asTZRF8Element(node->Data, true) && treeIndex != 0) {
         if (c_.Trees.ViewMode == ViewModes::Links)
-            linksTab_->TreeGroupPopup(globalPos);
+            LinksTab()->TreeGroupPopup(globalPos);
         return;
     }
     treePopupMenu_->PopupAt(setup, node, globalPos);
@@ -1802,41 +1893,13 @@ void TMainForm::TreeViewPopup(int treeIndex, const QModelIndex &index, const QPo
 
 void TMainForm::BuildSearchTab()
 {
-    TDeviceTrees &trees = c_.Trees;
-    QTreeView *view = ui_->SearchTreeView;
-    searchTab_ =
-        new TSearchTab(k_.Sniffer(), k_.Engine(), trees.SearchTreeSetup, *models_[3], view, ui_->MiddlePageControl);
-    ui_->MiddlePageControl->insertTab(2, searchTab_, LngText("SearchTab/Title"));
-    // The view took the search grid's model: its selection is followed as the other trees' is.
-    TZRF8TreeSetup *setup = &trees.SearchTreeSetup;
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [setup] { setup->DeferredOnChangeSet(); });
-    searchTab_->InputQuery = [](const QString &caption, const QString &prompt, QString &text) {
-        return Dialogs().InputQuery(caption, prompt, text);
-    };
-    searchTab_->Connected = [this] { return c_.Connected(); };
-    searchTab_->IdentOpen = [this] { return !identForm_.isNull(); };
-    searchTab_->DragSourceItem = [this](const QObject *source) -> TEIOClass * {
-        for (int i : {0, 3})
-            if (source && (source == views_[i] || source == views_[i]->viewport()))
-                return SelectedItem(i);
-        return nullptr;
-    };
-    searchTab_->AddToProject = [this](TZRF8Element *e) { ProjectAddFound(e); };
-    searchTab_->TreeRebuild = [this] {
-        c_.Trees.TreeRefresh(c_.Trees.SearchTreeSetup, c_.Trees.ViewMode == ViewModes::Search && ProjectElements()
-                                                           ? ProjectElements()->FirstElement()
-                                                           : nullptr);
-        searchTab_->SearchGridRefresh();
-    };
-    searchTab_->ViewRefresh = [this] {
-        c_.Trees.ViewRefresh();
-        InfoGridRefresh();
-    };
-    ListenEvent(trees.OnSearchGridRefresh, this, [this] { searchTab_->SearchGridRefresh(); });
-    connect(ui_->MiddlePageControl, &QTabWidget::currentChanged, this, [this](int index) {
-        if (ui_->MiddlePageControl->widget(index) == searchTab_)
-            ViewModeSet(ViewModes::Search, 0);
+    // The page is made when its tab is first chosen or it is first asked for (the search view);
+    // a search started meanwhile (the device popup's search for a device) fills the search tree,
+    // which the page shows once made.
+    searchHolder_ = AddPageHolder(ui_->MiddlePageControl, "SearchTabHolder", 2);
+    ListenEvent(c_.Trees.OnSearchGridRefresh, this, [this] {
+        if (searchTab_)
+            searchTab_->SearchGridRefresh();
     });
 
     // A heard device dragged from the listening window onto the project (or left) tree joins
@@ -1853,6 +1916,51 @@ void TMainForm::BuildSearchTab()
         if (tag == TreeTool::Listen)
             ShowIdentForm(nullptr, 0x124);
     });
+}
+
+TSearchTab *TMainForm::SearchTab()
+{
+    if (!searchTab_)
+        MakeSearchTab();
+    return searchTab_;
+}
+
+void TMainForm::MakeSearchTab()
+{
+    TDeviceTrees &trees = c_.Trees;
+    QTreeView *view = ui_->SearchTreeView;
+    auto *tab =
+        new TSearchTab(k_.Sniffer(), k_.Engine(), trees.SearchTreeSetup, *models_[3], view, ui_->MiddlePageControl);
+    searchTab_ = tab;
+    // The view took the search grid's model: its selection is followed as the other trees' is.
+    TZRF8TreeSetup *setup = &trees.SearchTreeSetup;
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [setup] { setup->DeferredOnChangeSet(); });
+    tab->InputQuery = [](const QString &caption, const QString &prompt, QString &text) {
+        return Dialogs().InputQuery(caption, prompt, text);
+    };
+    tab->Connected = [this] { return c_.Connected(); };
+    tab->IdentOpen = [this] { return !identForm_.isNull(); };
+    tab->DragSourceItem = [this](const QObject *source) -> TEIOClass * {
+        for (int i : {0, 3})
+            if (source && (source == views_[i] || source == views_[i]->viewport()))
+                return SelectedItem(i);
+        return nullptr;
+    };
+    tab->AddToProject = [this](TZRF8Element *e) { ProjectAddFound(e); };
+    tab->TreeRebuild = [this] {
+        c_.Trees.TreeRefresh(c_.Trees.SearchTreeSetup, c_.Trees.ViewMode == ViewModes::Search && ProjectElements()
+                                                           ? ProjectElements()->FirstElement()
+                                                           : nullptr);
+        searchTab_->SearchGridRefresh();
+    };
+    tab->ViewRefresh = [this] {
+        c_.Trees.ViewRefresh();
+        InfoGridRefresh();
+    };
+    PutPage(ui_->MiddlePageControl, searchHolder_, tab);
+    // What was found before the page was made.
+    tab->SearchGridRefresh();
 }
 
 TIdentForm *TMainForm::IdentForm() const { return identForm_; }

@@ -26,6 +26,7 @@ class QMenu;
 class QTreeView;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTimer;
 class QToolButton;
 class TPictureList;
@@ -71,13 +72,14 @@ public:
 
     QTimer *RefreshTimer = nullptr;
     QTimer *ElementsProcessTimer = nullptr;
-    TComDrvStatusForm *StatusForm() const { return statusForm_; }
-    TLinksTab *LinksTab() const { return linksTab_; }
-    // The RF range and device copy pages are built when they are first shown or asked for (a
-    // blank page holds their place and title until then).
+    // The communication status window, made when it is first to be shown or asked for.
+    TComDrvStatusForm *StatusForm();
+    // The links, search, RF range, device copy and communication log pages are built when they
+    // are first shown or asked for (a blank page holds their place and title until then).
+    TLinksTab *LinksTab();
     TRfRangeTab *RfRangeTab();
     // The search tab, and the listening window while it is open (null otherwise).
-    TSearchTab *SearchTab() const { return searchTab_; }
+    TSearchTab *SearchTab();
     TIdentForm *IdentForm() const;
     // Opens the listening window (or brings the open one up to date) with the opening options
     // (0x01 close first, 0x02 reset slot 16, 0x04/0x08 compact or full, 0x10 filter none, 0x20
@@ -90,7 +92,7 @@ public:
     // The Develop menu, the developer panel and the developer popup items.
     TDevFunctions *DevFunctions() const { return devFunctions_; }
     TDevCopyTab *DevCopyTab();
-    TCommLogTab *CommLogTab() const { return commLogTab_; }
+    TCommLogTab *CommLogTab();
     // The four device trees (0 project, 1 left, 2 right, 3 search): their views and models.
     QTreeView *TreeView(int treeIndex) const;
     TTreeViewModel *TreeModel(int treeIndex) const;
@@ -160,19 +162,25 @@ private:
     void HelpFilesUpdate();
     void ShowSelectedInfo();
     void BuildLinksTab();
+    void MakeLinksTab();
     void BuildRfRangeTab();
     void MakeRfRangeTab();
     void MakeDevCopyTab();
-    // A blank page of the middle page control that holds a page's place until it is made.
-    QWidget *AddPageHolder(const char *name);
+    // A blank page of a page control (at index, or last) that holds a page's place until it is
+    // made.
+    QWidget *AddPageHolder(QTabWidget *pages, const char *name, int index = -1);
     // The made page takes the holder's place and title (and its being shown, when it is).
-    void PutPage(QWidget *&holder, QWidget *page);
+    void PutPage(QTabWidget *pages, QWidget *&holder, QWidget *page);
+    // The page a holder stands for, made when the holder is chosen; false for any other page.
+    bool MakeHeldPage(const QWidget *chosen);
     void BuildSearchTab();
+    void MakeSearchTab();
     TZRF8Object *HeardObject(int32_t id) const;
     void ProjectAddFound(TZRF8Element *device);
     void BuildProjectTools();
     void ProjectToolsApplyTexts();
     void BuildCommLogTab();
+    void MakeCommLogTab();
     void BuildDiagLogMenu();
     void BuildMoreMenus();
     void MoreMenusApplyTexts();
@@ -188,6 +196,7 @@ private:
     void TcpNoticeUpdate();
     void SnifferNewMessage(const TZRF8Message *msg, bool kept);
     void BuildTrees();
+    void BuildTreeSearchPanel();
     void TreeDeferredChangeProcess(TZRF8TreeSetup *setup, bool force);
     TEIOClass *SelectedItem(int treeIndex) const;
     // The selection of the left (1) or right (2) tree as the links see it: a level node stands
@@ -217,9 +226,11 @@ private:
     TComDrvStatusForm *statusForm_ = nullptr;
     TDevicePopupMenu *treePopupMenu_ = nullptr;
     TLinksTab *linksTab_ = nullptr;
+    QWidget *linksHolder_ = nullptr;
     TRfRangeTab *rfRangeTab_ = nullptr;
     QWidget *rfRangeHolder_ = nullptr;
     TSearchTab *searchTab_ = nullptr;
+    QWidget *searchHolder_ = nullptr;
     QPointer<TIdentForm> identForm_;
     // The device copy tab and the project menu (project settings).
     TDevCopyTab *devCopyTab_ = nullptr;
@@ -227,6 +238,7 @@ private:
     QMenu *MenuProject = nullptr;
     QAction *MenuProjectSetup = nullptr;
     TCommLogTab *commLogTab_ = nullptr;
+    QWidget *commLogHolder_ = nullptr;
     QAction *MenuDiagLog = nullptr;
     QMenu *MenuFileImport = nullptr;
     QAction *MenuFileImportJVCsv = nullptr;

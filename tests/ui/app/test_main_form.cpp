@@ -11,6 +11,9 @@
 #include "app/ui/AppRun.h"
 #include "app/ui/CommStatusForm.h"
 #include "app/ui/MainForm.h"
+#include "commlog/ui/CommLogTab.h"
+#include "links/ui/LinksTab.h"
+#include "search/ui/SearchTab.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -131,7 +134,9 @@ TEST_F(MainFormTest, EveryTextIsFoundInBothLanguages)
         Start({QStringLiteral("language=") + QLatin1String(language)});
         EXPECT_EQ(LngCodeToText(uint32_t(AppSetup.Language)), QLatin1String(language));
         QStringList texts = VisibleTexts(&Form());
-        texts << VisibleTexts(Form().StatusForm());
+        // The pages and the window made when first wanted.
+        texts << VisibleTexts(Form().LinksTab()) << VisibleTexts(Form().SearchTab())
+              << VisibleTexts(Form().CommLogTab()) << VisibleTexts(Form().StatusForm());
         TComDrvSerialSetupForm setup;
         texts << VisibleTexts(&setup);
         // The tree dialogs over the project tree, and the trees' tool buttons.

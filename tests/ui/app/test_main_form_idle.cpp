@@ -1,7 +1,8 @@
 // The main window at rest and at its start, on the program's own road (TAppRun, offscreen): the
 // project named on the command line opens about two seconds after the window shows, the refresh
 // ticks of a window where nothing happens leave its widgets alone, the hidden RF range page
-// builds its contents only when it is first shown, and a program at rest, connected to
+// builds its contents only when it is first shown, the pages of the middle tabs are made when
+// first wanted (a search and the log before that reach them), and a program at rest, connected to
 // corvane-sim or not, runs its timers and its driver thread only for the work there is, while
 // the user's input and a change of a device bring them back at once.
 #include "app/AppController.h"
@@ -10,11 +11,16 @@
 #include "app/ui/MainForm.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "commlog/ui/CommLogTab.h"
 #include "devcopy/ui/DevCopyTab.h"
+#include "links/ui/LinksTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/ElementList.h"
 #include "project/ProjectFile.h"
 #include "rfrange/ui/RfRangeTab.h"
+#include "search/SearchGrid.h"
+#include "search/ui/SearchTab.h"
 #include "trees/DeviceTrees.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
@@ -25,8 +31,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -175,11 +184,11 @@ TEST_F(MainFormIdle, TheHiddenRfRangePageIsBuiltWhenItFirstShows)
     Quit();
 }
 
-// Nor are the RF range and device copy pages made before they are wanted: a blank page keeps
-// each one's place and title among the tabs, and the user's first choice of the tab makes the
-// page in that place, shows it and switches the view mode, the tabs' order and titles as they
-// were.
-TEST_F(MainFormIdle, TheRfRangeAndDeviceCopyPagesAreMadeWhenTheirTabsAreFirstChosen)
+// Nor are the links, search, RF range and device copy pages made before they are wanted: a blank
+// page keeps each one's place and title among the tabs, and the user's first choice of the tab
+// makes the page in that place, shows it and switches the view mode, the tabs' order and titles
+// as they were. The communication status window is not made either until it is wanted.
+TEST_F(MainFormIdle, TheMiddlePagesAreMadeWhenTheirTabsAreFirstChosen)
 {
     Start({});
     auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
@@ -202,10 +211,13 @@ TEST_F(MainFormIdle, TheRfRangeAndDeviceCopyPagesAreMadeWhenTheirTabsAreFirstCho
         const char *title;
         const char *className;
         int mode;
-    } cases[] = {{"RFRange/Title", "TRfRangeTab", ViewModes::RfRange},
+    } cases[] = {{"ControlTab/Title", "TLinksTab", ViewModes::Links},
+                 {"SearchTab/Title", "TSearchTab", ViewModes::Search},
+                 {"RFRange/Title", "TRfRangeTab", ViewModes::RfRange},
                  {"DeviceCopyTab/Title", "TDevCopyTab", ViewModes::DevCopy}};
     for (const auto &c : cases)
         EXPECT_TRUE(made(c.className).isEmpty()) << c.className;
+    EXPECT_TRUE(made("TComDrvStatusForm").isEmpty());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.className);
         const int index = int(before.indexOf(LngText(QLatin1String(c.title))));
@@ -229,6 +241,91 @@ TEST_F(MainFormIdle, TheRfRangeAndDeviceCopyPagesAreMadeWhenTheirTabsAreFirstCho
     EXPECT_EQ(static_cast<QWidget *>(Form().RfRangeTab()), made("TRfRangeTab").value(0));
     EXPECT_TRUE(Form().RfRangeTab()->Model().SetUp);
     EXPECT_EQ(static_cast<QWidget *>(Form().DevCopyTab()), made("TDevCopyTab").value(0));
+    EXPECT_EQ(static_cast<QWidget *>(Form().LinksTab()), made("TLinksTab").value(0));
+    EXPECT_EQ(static_cast<QWidget *>(Form().SearchTab()), made("TSearchTab").value(0));
+    Quit();
+}
+
+// Nor are the links, search and communication log pages made with the window. A search started
+// elsewhere than on the search page (as the device popup starts one) with logging on, before
+// either page was ever made: the project's log keeps every message and the log page, made when
+// the communication page is first shown, lists them all with logging shown on; the search page,
+// made when its tab is first chosen, lists the devices found, and its add button takes one into
+// the project.
+TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheProject)
+{
+    TSimProcess sim;
+    sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
+               "--keys", program_.FilePath("radio.keys").toStdString()});
+    ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
+    Start({});
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    AppSetup.DbgMode = true; // the communication page is offered
+    Form().UpdateControls();
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    ASSERT_NE(pages, nullptr);
+    const auto made = [&](const char *className) {
+        int n = 0;
+        for (QWidget *w : Form().findChildren<QWidget *>())
+            n += w->inherits(className);
+        return n;
+    };
+    const char *const lazyPages[] = {"TLinksTab", "TSearchTab", "TCommLogTab"};
+
+    TAppKernels &k = run_->Kernels();
+    k.LogEnabled = true;
+    k.Kom().SetSetupString(sim.TcpSetup());
+    C().ConnectToggle();
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    TRF868SnifferKernel &sniffer = k.Sniffer();
+    sniffer.SearchInit(-1, -1, 1, 0);
+    ASSERT_GT(sniffer.SearchStart(), 0);
+    ASSERT_TRUE(WaitFor([&] { return !sniffer.SearchRunning(); }, 15000));
+    TZRF8Element *relay = ProjectElements()->SearchElementID(0x201B2C, ElementList::All, true);
+    ASSERT_NE(relay, nullptr);
+    EXPECT_FALSE(relay->IsInArray(ElementList::Real));
+    for (const char *c : lazyPages)
+        EXPECT_EQ(made(c), 0) << c;
+
+    // The log page, over the project's log from its first message.
+    TZRF8MessageLogger *log = TAppController::Project()->Log.get();
+    ASSERT_GT(log->Count(), 0);
+    pages->setCurrentWidget(Form().findChild<QWidget *>("KomTab"));
+    EXPECT_EQ(C().Trees.ViewMode, ViewModes::CommLog);
+    ASSERT_EQ(made("TCommLogTab"), 1);
+    TCommLogTab *logPage = Form().CommLogTab();
+    EXPECT_TRUE(logPage->isVisible());
+    EXPECT_EQ(logPage->Model().Log(), log);
+    EXPECT_TRUE(WaitFor([&] { return logPage->Model().rowCount() == log->Count(); }, 3000))
+        << logPage->Model().rowCount() << " of " << log->Count();
+    EXPECT_TRUE(logPage->findChild<QPushButton *>("LogButton")->isChecked());
+    EXPECT_EQ(Form().findChild<QTabWidget *>("KomPageControl")->currentWidget(), logPage);
+
+    // The search page, over what the search found.
+    const int searchIndex = [&] {
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == LngText("SearchTab/Title"))
+                return i;
+        return -1;
+    }();
+    ASSERT_GE(searchIndex, 0);
+    pages->setCurrentIndex(searchIndex);
+    ASSERT_EQ(made("TSearchTab"), 1);
+    TSearchTab *searchPage = Form().SearchTab();
+    EXPECT_EQ(pages->currentWidget(), searchPage);
+    EXPECT_EQ(C().Trees.ViewMode, ViewModes::Search);
+    const TTreeNode *found = C().Trees.SearchTreeSetup.SearchNodeByEIO(relay, false);
+    ASSERT_NE(found, nullptr);
+    QTreeView *view = searchPage->TreeView();
+    EXPECT_TRUE(view->isVisible());
+    view->setCurrentIndex(searchPage->GridModel()->IndexOf(found, 0));
+    Form().RefreshTimerTimer();
+    auto *add = searchPage->findChild<QToolButton *>("SearchTreeToolAddBtn");
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    EXPECT_TRUE(WaitFor([&] { return relay->IsInArray(ElementList::Real); }, 3000));
+    EXPECT_EQ(made("TLinksTab"), 0);
+    prompt_.Queue(TPromptAnswer::No); // the project is not saved
     Quit();
 }
 

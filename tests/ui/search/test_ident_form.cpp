@@ -7,6 +7,7 @@
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
 #include "app/ui/MainForm.h"
+#include "commlog/ui/CommLogTab.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -360,7 +361,7 @@ TEST_F(IdentFormTest, TelegramThroughARepeaterFillsTheRowAndBothGroups)
 
     // Clearing the communication log closes it too.
     ASSERT_NE(OpenFromMenu(), nullptr);
-    form_->findChild<QPushButton *>("ClearLogButton")->click();
+    form_->CommLogTab()->findChild<QPushButton *>("ClearLogButton")->click();
     EXPECT_TRUE(Closed());
 }
 

@@ -448,7 +448,7 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     t.identify = true;
     t.data = {0x10, 0x01};
     // The communication log is switched on (its page's button), so what is heard is logged too.
-    form_->findChild<QPushButton *>("LogButton")->click();
+    form_->CommLogTab()->findChild<QPushButton *>("LogButton")->click();
     ASSERT_TRUE(k_->LogEnabled);
     air_->Device(0xBF1234)->SendOwn(t);
     ASSERT_TRUE(WaitFor([&] { return ident->Model()->rowCount() == 1; }, 3000));
