@@ -1092,6 +1092,7 @@ void TMainForm::BuildCommLogTab()
 {
     commLogHolder_ = AddPageHolder(ui_->KomPageControl, "CommLogTabHolder", 0);
     ui_->KomPageControl->setCurrentIndex(0);
+    TCommLogTab::ClearOnDoubleClick(ui_->Memo2);
 }
 
 TCommLogTab *TMainForm::CommLogTab()
@@ -1113,7 +1114,6 @@ void TMainForm::MakeCommLogTab()
     connect(commLogTab_, &TCommLogTab::textLogCleared, ui_->Memo2, &QPlainTextEdit::clear);
     // The listening window's rows stand for messages of the log: clearing the log closes it.
     connect(commLogTab_, &TCommLogTab::textLogCleared, this, [this] { CloseIdentForm(); });
-    TCommLogTab::ClearOnDoubleClick(ui_->Memo2);
     connect(commLogTab_, &TCommLogTab::rawData, this,
             [this](const QString &raw) { SetIfDifferent(statusPanels_[3], raw); });
     commLogTab_->SetLog(TAppController::Project() ? TAppController::Project()->Log.get() : nullptr);
