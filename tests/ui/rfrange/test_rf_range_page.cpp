@@ -19,6 +19,8 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QAction>
 #include <QFile>
 #include <QFontMetrics>
@@ -134,8 +136,9 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     auto *offline = page->findChild<QWidget *>("DosahOfflineMemo");
     ASSERT_TRUE(WaitFor([&] { return offline->isVisible(); }, 1000));
     EXPECT_FALSE(page->ScanButton()->isVisible());
-    // The note takes the height its wrapped lines need once the page's layout has settled.
-    WaitFor([&] { return bool(ShowsWholeText(offline, LngText("RFRange/Offline"))); }, 1000);
+    // The note takes the height its wrapped lines need when the layouts above it have handled the
+    // requests its showing posted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     SaveShot(Form(), "rf-range-offline.png");
     EXPECT_TRUE(ShowsWholeText(offline, LngText("RFRange/Offline")));
 
