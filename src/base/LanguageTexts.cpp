@@ -2,8 +2,10 @@
 
 #include "base/Codings.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,19 @@ struct TNamedElement {
     pugi::xml_node node;
 };
 std::vector<TNamedElement> g_elements;
+
+// The texts already looked up in the current document, each thread its own: device and channel
+// names ask for the same few hundred texts thousands of times, and a project's open makes its
+// devices on several threads. A document set anew (another language) starts them again; a
+// thread's memo is emptied when it grows past its bound, so paths built at run time cannot
+// make it grow without end.
+std::atomic<uint64_t> g_documentGeneration{0};
+struct TTextMemo {
+    uint64_t generation = ~uint64_t(0);
+    QHash<QString, QString> texts;
+};
+thread_local TTextMemo t_memo;
+constexpr qsizetype kMemoMost = 8192;
 
 enum class TSelect { Found, Missing, Error };
 
@@ -162,6 +177,36 @@ QString LookupOnce(const pugi::xml_document *doc, const QString &path)
 
 bool IsMarker(const QString &text) { return text == QLatin1String(LNG_MISSING) || text == QLatin1String(LNG_ERROR); }
 
+// The text of a path, its aliases followed.
+QString Resolve(const pugi::xml_document *doc, const QString &path)
+{
+    QString current = path;
+    QString result;
+    // Up to three aliases resolve; a fourth leaves "???".
+    for (int pass = 0; pass < 4; ++pass) {
+        result = LookupOnce(doc, current);
+        if (!result.startsWith(QLatin1String(LNG_ALIAS)))
+            return result;
+        QString next;
+        if (result.size() > 3 && result[3] == '.') {
+            // Relative: keep the current path up to its last "/" at position 5 or later.
+            QString kept;
+            for (int pos = int(current.size()); pos >= 5; --pos) {
+                if (current[pos - 1] == '/') {
+                    kept = current.left(pos);
+                    break;
+                }
+            }
+            next = kept + result.mid(4, 200);
+        } else {
+            next = result.mid(3, 200);
+        }
+        result = QString::fromLatin1(LNG_MISSING);
+        current = next;
+    }
+    return result;
+}
+
 } // namespace
 
 const pugi::xml_document *lngSoubor() { return g_document.get(); }
@@ -170,6 +215,7 @@ void LngSetDocument(std::unique_ptr<pugi::xml_document> doc)
 {
     g_document = std::move(doc);
     BuildIndex(g_document.get());
+    g_documentGeneration.fetch_add(1, std::memory_order_release);
 }
 
 bool LngIsSafePath(const QString &path)
@@ -204,32 +250,22 @@ QString LngGetText(const pugi::xml_document *doc, const QString &path)
         return path;
     if (!doc)
         doc = g_document.get();
+    if (!doc || doc != g_document.get())
+        return Resolve(doc, path);
 
-    QString current = path;
-    QString result;
-    // Up to three aliases resolve; a fourth leaves "???".
-    for (int pass = 0; pass < 4; ++pass) {
-        result = LookupOnce(doc, current);
-        if (!result.startsWith(QLatin1String(LNG_ALIAS)))
-            return result;
-        QString next;
-        if (result.size() > 3 && result[3] == '.') {
-            // Relative: keep the current path up to its last "/" at position 5 or later.
-            QString kept;
-            for (int pos = int(current.size()); pos >= 5; --pos) {
-                if (current[pos - 1] == '/') {
-                    kept = current.left(pos);
-                    break;
-                }
-            }
-            next = kept + result.mid(4, 200);
-        } else {
-            next = result.mid(3, 200);
-        }
-        result = QString::fromLatin1(LNG_MISSING);
-        current = next;
+    TTextMemo &memo = t_memo;
+    const uint64_t generation = g_documentGeneration.load(std::memory_order_acquire);
+    if (memo.generation != generation) {
+        memo.texts.clear();
+        memo.generation = generation;
     }
-    return result;
+    if (const auto it = memo.texts.constFind(path); it != memo.texts.cend())
+        return it.value();
+    QString text = Resolve(doc, path);
+    if (memo.texts.size() >= kMemoMost)
+        memo.texts.clear();
+    memo.texts.insert(path, text);
+    return text;
 }
 
 QString LngGetText(const QString &path) { return LngGetText(nullptr, path); }

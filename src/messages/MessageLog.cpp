@@ -205,7 +205,9 @@ std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, const T
     if (!m)
         return nullptr;
     m->Time = uint32_t(time);
-    m->TimeRef = QByteArrayView(f[1], fe[1] - f[1]).contains(QByteArrayView("Ref_1"));
+    // The field is "Ref_1" or "Ref_0" as the program writes it; any text holding "Ref_1" counts.
+    const QByteArrayView ref(f[1], fe[1] - f[1]);
+    m->TimeRef = ref.size() == 5 ? std::memcmp(f[1], "Ref_1", 5) == 0 : ref.contains(QByteArrayView("Ref_1"));
     m->RAWData = QByteArray(f[4], fe[4] - f[4]);
     if (decodeWith)
         DecodeRAWData(m.get(), *decodeWith);

@@ -41,6 +41,17 @@ QString attrText(pugi::xml_node node, const char *name, bool &found)
     return found ? QString::fromUtf8(a.value()) : QString();
 }
 
+// The value of a digit of up to base 16 by its byte; -1 for any other byte.
+constexpr std::array<int8_t, 256> kDigitValue = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1);
+    return t;
+}();
+
 bool parseDigits(const char *b, const char *e, int base, int64_t &v)
 {
     uint64_t u = 0;
@@ -50,9 +61,36 @@ bool parseDigits(const char *b, const char *e, int base, int64_t &v)
     return true;
 }
 
+// The values written by the program itself: a plain decimal of up to nine digits or "#" and up
+// to eight hex digits, with an optional "-", nothing around them. Read in one pass, as the
+// general reading below reads them; false for any other text, which that reading then takes.
+bool parsePlainInt(const char *p, bool hexDefault, int32_t &out)
+{
+    const bool neg = *p == '-';
+    p += neg ? 1 : 0;
+    const bool hex = hexDefault || *p == '#';
+    if (*p == '#')
+        ++p;
+    const int most = hex ? 8 : 9;
+    uint32_t v = 0;
+    int n = 0;
+    for (; n < most; ++n, ++p) {
+        const int d = kDigitValue[uint8_t(*p)];
+        if (d < 0 || d >= (hex ? 16 : 10))
+            break;
+        v = v * (hex ? 16u : 10u) + uint32_t(d);
+    }
+    if (n == 0 || *p)
+        return false;
+    out = int32_t(neg ? uint32_t(0) - v : v);
+    return true;
+}
+
 // Reads an integer text: "#"/"$" hex, else decimal (or hex when hexDefault or decimal fails).
 bool parseIntText(const char *text, bool hexDefault, int32_t &out)
 {
+    if (parsePlainInt(text, hexDefault, out))
+        return true;
     const char *b = text, *e = text + std::strlen(text);
     while (b < e && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n'))
         ++b;
@@ -739,15 +777,7 @@ bool isMemData(const char *n) { return sameName(n, "MemData"); }
 bool isBlock(const char *n) { return sameName(n, "Block"); }
 
 // The value of a hex digit by its byte; -1 for any other byte.
-constexpr std::array<int8_t, 256> kHexValue = [] {
-    std::array<int8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[size_t(c)] = int8_t(c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : -1);
-    return t;
-}();
+constexpr const std::array<int8_t, 256> &kHexValue = kDigitValue;
 
 // Reads the memory nodes; false (with the element partly filled) on a length out of range.
 bool readMemories(const TElementChildren &children, TZRF8Element *e)

@@ -538,6 +538,7 @@ public:
     // Reads the file into the buffer; false when it is no regular file that can be read.
     bool ReadText(const QString &fileName)
     {
+        fileName_ = fileName;
         read_ = readRegularFile(fileName, text_, textSize_);
         logTime_ = Clock().now();
         return read_;
@@ -566,6 +567,11 @@ public:
     {
         pieces_ = TProjectPieces();
         doc_.reset();
+        // The runs were parsed in the text itself: a whole parse needs it as the file has it.
+        if (read_ && runsParsed_) {
+            runsParsed_ = false;
+            read_ = readRegularFile(fileName_, text_, textSize_);
+        }
         if (read_)
             parsed_ = doc_.load_buffer_inplace(text_.get(), textSize_);
         const pugi::xml_node root = doc_.child("Data");
@@ -655,15 +661,18 @@ private:
         std::vector<std::vector<std::unique_ptr<TZRF8Message>>> runRecords(logRuns);
         std::vector<std::vector<TReadElement>> runDevices(deviceRuns);
         std::vector<char> broken(logRuns + deviceRuns, 0);
-        // The progress is told by this thread, for the devices of every reader.
+        // The progress is told by this thread, for the devices of every reader. Each run is parsed
+        // in its own stretch of the text (the runs do not overlap, and the outline has its own
+        // copy), without a copy of it.
+        runsParsed_ = true;
         runReaders_->Run(
             logRuns + deviceRuns,
             [&](size_t k) {
                 const bool isLog = k < logRuns;
                 const auto [begin, end] = isLog ? pieces_.log.runs[k] : pieces_.elements.runs[k - logRuns];
                 pugi::xml_document part;
-                if (!part.load_buffer(text_.get() + begin, end - begin, pugi::parse_default | pugi::parse_fragment,
-                                      pugi::encoding_utf8)) {
+                if (!part.load_buffer_inplace(text_.get() + begin, end - begin,
+                                              pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8)) {
                     broken[k] = 1;
                     return false;
                 }
@@ -780,6 +789,8 @@ private:
     std::unique_ptr<char[]> text_;
     size_t textSize_ = 0;
     bool read_ = false;
+    QString fileName_;
+    bool runsParsed_ = false; // the text holds runs parsed in place
     // The outline's text stays while the document lives (declared first, destroyed last).
     TProjectPieces pieces_;
     pugi::xml_document doc_;

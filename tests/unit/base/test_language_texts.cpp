@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <functional>
+#include <future>
+#include <thread>
 #include <QDirIterator>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -150,6 +152,36 @@ TEST_F(LngLib, ExplicitDocumentAndNoDocument)
     EXPECT_EQ(LngText("plain words"), "plain words");
     EXPECT_EQ(LngChannelName(0), "Kanal 1");
     EXPECT_EQ(LngChannelName(11), "Kanal 12");
+}
+
+// Looked-up texts are kept per thread for speed; a language set anew must be read anew, on the
+// thread that set it and on a thread that read the old one (a project's readers live on).
+TEST(LngMemo, ALanguageSetAnewIsReadAnewOnEveryThread)
+{
+    auto docOf = [](const char *xml) {
+        auto doc = std::make_unique<pugi::xml_document>();
+        EXPECT_TRUE(doc->load_string(xml));
+        return doc;
+    };
+    std::promise<void> switched;
+    std::promise<QString> firstRead, secondRead;
+    auto readAgain = switched.get_future();
+    LngSetDocument(docOf("<L><Word>one</Word><Alias>@@@Word</Alias></L>"));
+    std::thread reader([&] {
+        firstRead.set_value(LngText("Word") + '|' + LngText("Alias"));
+        readAgain.wait();
+        secondRead.set_value(LngText("Word") + '|' + LngText("Alias"));
+    });
+    EXPECT_EQ(firstRead.get_future().get(), "one|one");
+    EXPECT_EQ(LngText("Alias"), "one");
+    LngSetDocument(docOf("<L><Word>two</Word><Alias>@@@Word</Alias></L>"));
+    EXPECT_EQ(LngText("Word"), "two");
+    EXPECT_EQ(LngText("Alias"), "two");
+    switched.set_value();
+    EXPECT_EQ(secondRead.get_future().get(), "two|two");
+    reader.join();
+    LngSetDocument(nullptr);
+    EXPECT_EQ(LngText("Word"), "???");
 }
 
 TEST_F(LngLib, MinutesText)
