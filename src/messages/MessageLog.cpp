@@ -285,6 +285,33 @@ int32_t TZRF8MessageLogger::ReplaceMessages(std::vector<std::unique_ptr<TZRF8Mes
     return AddMessages(std::move(AMsgs));
 }
 
+void TZRF8MessageLogger::PrepareRun(std::vector<std::unique_ptr<TZRF8Message>> &run, uint32_t first)
+{
+    for (std::unique_ptr<TZRF8Message> &m : run) {
+        if (!m)
+            continue;
+        MaskMessageSecrets(m.get());
+        m->Index = first++;
+        m->FilterIndex = 0;
+    }
+}
+
+int32_t TZRF8MessageLogger::ReplaceWithPrepared(std::vector<std::unique_ptr<TZRF8Message>> AMsgs)
+{
+    // Prepared runs hold no gaps: the first record is number 1 and the last the count.
+    const bool numbered = !AMsgs.empty() && AMsgs.front() && AMsgs.back() && AMsgs.front()->Index == 1 &&
+                          AMsgs.back()->Index == uint32_t(AMsgs.size());
+    if (!numbered)
+        return ReplaceMessages(std::move(AMsgs));
+    ArrayClear();
+    const TListChange change{TListChangeKind::Inserted, 0, int32_t(AMsgs.size()) - 1};
+    OnChange.NotifyBefore(change);
+    items_ = std::move(AMsgs);
+    Changed = true;
+    OnChange.NotifyAfter(change);
+    return Count();
+}
+
 int32_t TZRF8MessageLogger::LoadFromXML(const pugi::xml_document &xmlsoubor)
 {
     return ReplaceMessages(ReadXMLLines(xmlsoubor.document_element(), Clock().now()));

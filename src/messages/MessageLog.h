@@ -87,6 +87,14 @@ public:
                                std::vector<std::unique_ptr<TZRF8Message>> &read);
     // Replaces the log by records read before (one clear, one batch); the count afterwards.
     int32_t ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs);
+    // Makes a run of records read apart ready to be the log from record number `first` (1-based)
+    // on: masked and numbered as the log would, on the thread that read them while they are
+    // still in its cache.
+    static void PrepareRun(std::vector<std::unique_ptr<TZRF8Message>> &run, uint32_t first);
+    // ReplaceMessages for records PrepareRun made ready, numbered 1.. in their order: taken as
+    // they are, without touching each again (a project's log is made on the readers' threads).
+    // Records that are not numbered so go the way of ReplaceMessages.
+    int32_t ReplaceWithPrepared(std::vector<std::unique_ptr<TZRF8Message>> AMsgs);
 
     // ".rfl" (any case) writes the text form, any other name the XML form. The count of records
     // written, or -1 when the file could not be written (the user is told).

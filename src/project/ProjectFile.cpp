@@ -620,6 +620,9 @@ public:
     uint32_t DataVersion() const { return dataVersion_; }
     // The devices in file order as their readers left them.
     std::vector<TReadElement> &Devices() { return devices_; }
+    // Whether the log's records were made ready on the readers' threads
+    // (TZRF8MessageLogger::PrepareRun).
+    bool LogPrepared() const { return split_ && logPrepared_; }
     // The log's records: read with the pieces, decoded by the worker, or read now.
     std::vector<std::unique_ptr<TZRF8Message>> TakeLog()
     {
@@ -696,9 +699,28 @@ private:
             lastRead_ = nullptr; // its run is gone
             return false;
         }
+        // The log's records made ready to be the log on the readers' threads, each run numbered
+        // from where the runs before it end: the window's thread then only takes them.
+        if (logRuns > 0) {
+            std::vector<uint32_t> first(logRuns, 1);
+            for (size_t k = 1; k < logRuns; ++k)
+                first[k] = first[k - 1] + uint32_t(runRecords[k - 1].size());
+            runReaders_->Run(
+                logRuns,
+                [&](size_t k) {
+                    TZRF8MessageLogger::PrepareRun(runRecords[k], first[k]);
+                    return true;
+                },
+                [] {});
+            logPrepared_ = true;
+        }
         for (std::vector<TReadElement> &run : runDevices)
             for (TReadElement &r : run)
                 devices_.push_back(std::move(r));
+        size_t records = 0;
+        for (const std::vector<std::unique_ptr<TZRF8Message>> &run : runRecords)
+            records += run.size();
+        logRecords_.reserve(records);
         for (std::vector<std::unique_ptr<TZRF8Message>> &run : runRecords)
             for (std::unique_ptr<TZRF8Message> &m : run)
                 logRecords_.push_back(std::move(m));
@@ -796,6 +818,7 @@ private:
     pugi::xml_document doc_;
     pugi::xml_parse_result parsed_;
     bool split_ = false;
+    bool logPrepared_ = false;
     std::optional<TElementReaders> runReaders_;
     // The log decoded on a worker: destroyed first, so the document and its text stay until
     // the worker is done, on every way out.
@@ -838,7 +861,10 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     if (const int32_t failed = joinDevices(load, nFileName, made, unsupported); failed != 0)
         return failed;
     load.TellMade(made);
-    Log->ReplaceMessages(load.TakeLog());
+    if (load.LogPrepared())
+        Log->ReplaceWithPrepared(load.TakeLog());
+    else
+        Log->ReplaceMessages(load.TakeLog());
     iSaved = true;
     warnAfterLoad(unsupported);
     return 1;

@@ -171,6 +171,65 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
     EXPECT_EQ(c->RAWData, copy.RAWData);
 }
 
+// A project's log is read in runs on several threads and made ready there (masked, numbered);
+// the log then takes the records as they are. It must be the log that adding them one batch
+// gives: the same numbers, secrets masked, nothing left for the filter; records not numbered
+// from 1 on are numbered by the log as usual.
+TEST(MessageLog, PreparedRunsMakeTheLogAnAddedBatchMakes)
+{
+    const QByteArray login = QByteArray("1990"
+                                        "01"
+                                        "123456"
+                                        "FF"
+                                        "0000"
+                                        "07") +
+                             "00112233445566778899AABBCCDDEEFF";
+    const char *const lines[] = {"099801123456FF000147", login.constData(), "099801123456FF000148",
+                                 "099801123456FF000149", login.constData()};
+    auto run = [&](size_t from, size_t to) {
+        std::vector<std::unique_ptr<TZRF8Message>> r;
+        for (size_t i = from; i < to; ++i)
+            r.push_back(received(lines[i], uint32_t(100 + i)));
+        return r;
+    };
+    std::vector<std::unique_ptr<TZRF8Message>> first = run(0, 2), second = run(2, 5);
+    TZRF8MessageLogger::PrepareRun(second, 3); // the runs are made ready in any order
+    TZRF8MessageLogger::PrepareRun(first, 1);
+    std::vector<std::unique_ptr<TZRF8Message>> prepared;
+    for (auto *r : {&first, &second})
+        for (auto &m : *r)
+            prepared.push_back(std::move(m));
+
+    TZRF8MessageLogger added, taken;
+    added.ReplaceMessages(run(0, 5));
+    logged(taken, received("099801123456FF000150")); // the log held something before
+    std::vector<TListChange> before, after;
+    taken.OnChange.Before = [&](const TListChange &c) { before.push_back(c); };
+    taken.OnChange.After = [&](const TListChange &c) { after.push_back(c); };
+    ASSERT_EQ(taken.ReplaceWithPrepared(std::move(prepared)), 5);
+    // The views hear of the old record going and the five coming, as with ReplaceMessages.
+    const std::vector<TListChange> told = {{TListChangeKind::Removed, 0, 0}, {TListChangeKind::Inserted, 0, 4}};
+    EXPECT_EQ(before, told);
+    EXPECT_EQ(after, told);
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const TZRF8Message *a = added.At(i), *b = taken.At(i);
+        EXPECT_EQ(b->Index, uint32_t(i + 1));
+        EXPECT_EQ(b->Index, a->Index);
+        EXPECT_EQ(b->FilterIndex, 0u);
+        EXPECT_EQ(b->RAWData, a->RAWData);
+        EXPECT_EQ(b->Time, a->Time);
+    }
+    EXPECT_EQ(taken.At(1)->RAWData.indexOf("8899AABB"), -1); // masked on the way
+
+    // Records that were never made ready: numbered by the log, masked all the same.
+    TZRF8MessageLogger plain;
+    ASSERT_EQ(plain.ReplaceWithPrepared(run(0, 5)), 5);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(plain.At(i)->Index, uint32_t(i + 1)) << i;
+    EXPECT_EQ(plain.At(4)->RAWData.indexOf("8899AABB"), -1);
+}
+
 // A routed copy keeps the command's bytes in place and carries the plain type byte and the
 // repeater IDs behind them: exactly the secret bytes are masked, for every number of hops, in the
 // air copy and in the decoded bytes; the type byte, the route and the bytes around stay.
