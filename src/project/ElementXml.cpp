@@ -825,13 +825,18 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
                 p = block * 16;
             if (block != p / 16)
                 break;
-            for (const char *t = d.text().get(); t[0] && t[1]; t += 2) {
-                const int hi = kHexValue[uint8_t(t[0])], lo = kHexValue[uint8_t(t[1])];
-                if ((hi | lo) < 0)
+            // Pairs of hex digits up to the first byte that is none (the text's end among them:
+            // its zero is no digit, so a lone last digit ends it too).
+            const char *t = d.text().get();
+            for (;; t += 2, ++p) {
+                const int hi = kHexValue[uint8_t(t[0])];
+                if (hi < 0)
+                    break;
+                const int lo = kHexValue[uint8_t(t[1])];
+                if (lo < 0)
                     break;
                 if (p < length)
                     image[p] = uint8_t(hi << 4 | lo);
-                ++p;
             }
         }
         if (i == MemID::Base)
