@@ -10,6 +10,7 @@
 #include <QFile>
 #include <pugixml.hpp>
 #include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <sstream>
 
@@ -171,6 +172,33 @@ bool fieldNumber(const char *b, const char *e, int base, qulonglong &v)
     return true;
 }
 
+// Upper-case hex digits of v, at least two, at out; the number of digits.
+int hexAtLeastTwo(char *out, uint32_t v)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    int n = 2;
+    while (n < 8 && (v >> (4 * n)) != 0)
+        ++n;
+    for (int i = n - 1; i >= 0; --i, v >>= 4)
+        out[i] = digits[v & 0xF];
+    return n;
+}
+
+// The save line's fields before the raw data, "Time:Ref_x:RSSI:LQI:", as MessageToSaveString
+// writes them (the signal in hex of at least two digits, a negative one as its 32-bit pattern),
+// at out (room for 64); its length. A project's log holds many thousands of lines.
+int saveLineHead(char *out, const TZRF8Message *m)
+{
+    char *p = std::to_chars(out, out + 10, m->Time).ptr;
+    std::memcpy(p, m->TimeRef ? ":Ref_1:" : ":Ref_0:", 7);
+    p += 7;
+    p += hexAtLeastTwo(p, uint32_t(int32_t(m->RSSI)));
+    *p++ = ':';
+    p += hexAtLeastTwo(p, m->LQI);
+    *p++ = ':';
+    return int(p - out);
+}
+
 // A save line as a record, decoded with decodeWith unless that is null. A reader of many lines
 // makes the decoding context once for all of them.
 std::unique_ptr<TZRF8Message> restoreLine(const char *line, size_t size, const TZRF8CodecContext *decodeWith,
@@ -247,9 +275,7 @@ int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *
             continue;
         }
         char head[64];
-        const int len =
-            std::snprintf(head, sizeof head, "%u:%s:%02X:%02X:", unsigned(m->Time), m->TimeRef ? "Ref_1" : "Ref_0",
-                          unsigned(uint32_t(int32_t(m->RSSI))), unsigned(m->LQI));
+        const int len = saveLineHead(head, m);
         line.truncate(0);
         line.append(head, len);
         line += m->RAWData;
