@@ -46,10 +46,10 @@ TRF868ComKernel::TRF868ComKernel()
     LastDrvSniffTimeUpdate = Clock().now();
     GuardEvent(lcLink(), "driver thread start", [&] {
         DrvThread = std::make_unique<TRF868ComDrvThread>();
-        // The thread is idle within microseconds of its start: looking every millisecond (for
-        // up to 10 s, as before) spares every start of the program a 10 ms sleep.
-        for (int i = 0; i < 10000 && DrvThread->GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The thread is idle within microseconds of its start: looking every tenth of a
+        // millisecond (for up to 10 s, as before) spares every start of the program a sleep.
+        for (int i = 0; i < 100000 && DrvThread->GetThreadState() != TRF868ComDrvThread::stIdle; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
     });
     FramesNotice = std::make_unique<TFramesNotice>();
     QObject::connect(

@@ -315,13 +315,14 @@ bool TRF868ComDrvThread::SetDriver(TRF868ComDrv *nDriver)
 bool TRF868ComDrvThread::ClearDriver()
 {
     RequestDriver(nullptr);
+    // Idle is no driver held and none asked for: then there is nothing to wait for, and the
+    // first look comes before any sleep (a program that never opened a link ends at once).
     for (int i = 0; i < 100; ++i) {
-        const int st = GetThreadState();
-        clock_.Sleep(10);
-        if (st == stIdle)
+        if (GetThreadState() == stIdle)
             return true;
+        clock_.Sleep(10);
     }
-    return false;
+    return GetThreadState() == stIdle;
 }
 
 TRF868ComDrv *TRF868ComDrvThread::GetActiveDriver() const
@@ -345,10 +346,12 @@ void TRF868ComDrvThread::Terminate()
 
 bool TRF868ComDrvThread::WaitTerminated(int tries)
 {
-    for (int i = 0; i < tries; ++i) {
+    // A thread told to end ends within microseconds (its sleeps are woken): it is looked at
+    // every millisecond, for up to tries × 10 ms as before, not kept waiting for a 10 ms step.
+    for (int i = 0; i < tries * 10; ++i) {
         if (GetThreadState() == stTerminated)
             break;
-        clock_.Sleep(10);
+        clock_.Sleep(1);
     }
     const bool ended = GetThreadState() == stTerminated;
     if (ended && worker.joinable())

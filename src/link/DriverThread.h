@@ -54,7 +54,8 @@ public:
     static QString ThreadStateText(int state);
     // Hands the driver over and waits (up to 100 × 10 ms of the clock) until the thread runs it.
     bool SetDriver(TRF868ComDrv *nDriver);
-    // Lets the driver go and waits (up to 100 × 10 ms of the clock) until the thread is idle.
+    // Lets the driver go and waits (up to 100 × 10 ms of the clock) until the thread is idle; at
+    // once when it is idle already.
     bool ClearDriver();
     // The non-waiting form: the change takes effect at the start of the next cycle.
     void RequestDriver(TRF868ComDrv *nDriver)

@@ -156,6 +156,27 @@ TEST(LinkThread, HandsDriversOverBetweenCycles)
     EXPECT_EQ(TRF868ComDrvThread::ThreadStateText(t.GetThreadState()), QStringLiteral("state = IDLE"));
 }
 
+// A thread without a driver is idle already: letting "the driver" go returns at once, without
+// a sleep of the clock (every end of a program that never opened a link went through a 10 ms
+// sleep here, twice).
+TEST(LinkThread, ClearingAnIdleThreadDoesNotWait)
+{
+    TManualDriverClock clock;
+    TRF868ComDrvThread t(&clock);
+    ASSERT_TRUE(clock.WaitParked(1)); // started, and asleep without a driver
+    const int64_t before = clock.NowUs();
+    auto cleared = std::async(std::launch::async, [&] { return t.ClearDriver(); });
+    const bool atOnce = cleared.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // On failure the clock lets the waiting side go, so the test ends instead of hanging.
+    while (cleared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (clock.WaitParked(2, 20))
+            clock.Advance(10);
+    EXPECT_TRUE(atOnce);
+    EXPECT_TRUE(cleared.get());
+    EXPECT_EQ(clock.NowUs(), before);
+    EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
+}
+
 TEST(LinkThread, DriverThatCannotBeTakenLeavesTheThreadIdle)
 {
     TRF868ComDrvData data;
@@ -319,6 +340,28 @@ TEST(LinkThread, PausesAreSleptInFullUntilTheThreadEnds)
     EXPECT_TRUE(t->WaitTerminated(100)); // ended: no look waits
     EXPECT_EQ(d.unlocks.load(), 1);
     t.reset();
+}
+
+// The end of the program waits for the driver thread, which ends within microseconds of being
+// told: the wait looks again after a millisecond of the clock, not after ten.
+TEST(LinkThread, AnEndingThreadIsWaitedForByTheMillisecond)
+{
+    TManualDriverClock clock;
+    auto t = std::make_unique<TRF868ComDrvThread>(&clock);
+    ASSERT_TRUE(clock.WaitParked(1)); // started, and asleep without a driver
+    const int64_t before = clock.NowUs();
+    auto ended = std::async(std::launch::async, [&] {
+        t->Terminate();
+        return t->WaitTerminated(100);
+    });
+    // The thread's end needs no time of the clock; once it has ended, the waiting side is given
+    // a millisecond at a time until it sees it.
+    ASSERT_TRUE(WaitUntil([&] { return t->GetThreadState() == TRF868ComDrvThread::stTerminated; }));
+    while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (clock.WaitParked(1, 20))
+            clock.Advance(1);
+    EXPECT_TRUE(ended.get());
+    EXPECT_LE(clock.NowUs() - before, 1000);
 }
 
 TEST(LinkThread, TerminateLetsTheDriverGoAndEnds)
