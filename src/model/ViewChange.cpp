@@ -72,8 +72,18 @@ struct TJournalAccess {
     }
 };
 
+namespace {
+// The TUnseenScopes standing on this thread.
+thread_local int t_unseen = 0;
+} // namespace
+
+TUnseenScope::TUnseenScope() { ++t_unseen; }
+TUnseenScope::~TUnseenScope() { --t_unseen; }
+
 void Note(const TEIOClass *item)
 {
+    if (item && t_unseen > 0)
+        return;
     Counter().fetch_add(1, std::memory_order_relaxed);
     {
         TJournalAccess &j = TJournalAccess::Get();

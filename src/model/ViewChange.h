@@ -47,6 +47,18 @@ inline void Note() { Note(nullptr); }
 // A destroyed item leaves the journal (its entry is read as nothing).
 void Forget(const TEIOClass *item);
 
+// Items made where no view can see them yet (the devices a project's open reads on its threads,
+// before they join the project's list, which then tells the views once of the whole list) are
+// not told one by one: while a scope of this stands on a thread, the changes told of an item
+// there are neither counted nor journalled. Changes told of no item still are.
+class TUnseenScope {
+public:
+    TUnseenScope();
+    ~TUnseenScope();
+    TUnseenScope(const TUnseenScope &) = delete;
+    TUnseenScope &operator=(const TUnseenScope &) = delete;
+};
+
 // The next change calls the waker (once).
 inline void WakeOnNext() { Waiting().store(true, std::memory_order_release); }
 

@@ -1,4 +1,5 @@
 #include "project/ProjectFile.h"
+#include "model/ViewChange.h"
 
 #include "project/ElementXml.h"
 #include "project/ElementReaders.h"
@@ -784,8 +785,11 @@ private:
             r.badId = idNode ? QString::fromUtf8(idNode.text().get()).trimmed() : QStringLiteral("neplatne id");
             return false;
         }
-        if (g_factory)
+        if (g_factory) {
+            // No view sees the device before it joins the project, which tells the views once.
+            const ViewChange::TUnseenScope unseen;
             r.element = g_factory(int32_t(r.id), x, dataVersion_, r.result);
+        }
         r.passwords = XmlLastReadPasswords();
         if (r.element)
             lastRead_.store(r.element.get(), std::memory_order_release);

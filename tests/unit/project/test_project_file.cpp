@@ -8,6 +8,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/LinkRecord.h"
+#include "model/ViewChange.h"
 #include "base/AppPaths.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
@@ -163,6 +164,40 @@ protected:
 };
 
 } // namespace
+
+// The devices an open reads are told to the views once, when they join the project's list (a
+// view then looks at every device), not one by one from the readers' threads while no view
+// can see them; a change after the open is told of its device again.
+TEST_F(ProjectFileTest, AnOpenTellsTheViewsOnceOfTheDevicesItRead)
+{
+    auto p = sampleProject();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("told.k5c");
+    ASSERT_EQ(p->SaveToFile(path), 0);
+
+    ViewChange::TToldReader view;
+    view.Mark();
+    const uint32_t before = ViewChange::Count();
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    ASSERT_EQ(q.Elements->Size(), 3);
+    EXPECT_NE(ViewChange::Count(), before);
+    std::vector<const TEIOClass *> told;
+    EXPECT_FALSE(view.Told(told)); // the list changed: look at everything
+    for (int i = 0; i < q.Elements->Size(); ++i) {
+        const TZRF8Element *e = q.Elements->At(i);
+        EXPECT_EQ(e->JournalEntry, 0u) << i; // never told one by one
+        for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            EXPECT_EQ(o->JournalEntry, 0u) << i;
+    }
+
+    view.Mark();
+    TZRF8Element *e = q.Elements->At(1);
+    e->ZmenaZobrazeni = true; // its redraw flag
+    told.clear();
+    ASSERT_TRUE(view.Told(told));
+    EXPECT_EQ(told, std::vector<const TEIOClass *>{e});
+}
 
 TEST_F(ProjectFileTest, PlaceTree)
 {
