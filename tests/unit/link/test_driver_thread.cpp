@@ -350,18 +350,24 @@ TEST(LinkThread, AnEndingThreadIsWaitedForByTheMillisecond)
     auto t = std::make_unique<TRF868ComDrvThread>(&clock);
     ASSERT_TRUE(clock.WaitParked(1)); // started, and asleep without a driver
     const int64_t before = clock.NowUs();
-    auto ended = std::async(std::launch::async, [&] {
-        t->Terminate();
-        return t->WaitTerminated(100);
-    });
-    // The thread's end needs no time of the clock; once it has ended, the waiting side is given
-    // a millisecond at a time until it sees it.
+    // The wait starts before the end is told: its first look finds the thread running, and it
+    // sleeps on the clock beside the idle thread.
+    auto ended = std::async(std::launch::async, [&] { return t->WaitTerminated(100); });
+    ASSERT_TRUE(clock.WaitParked(2));
+    t->Terminate();
     ASSERT_TRUE(WaitUntil([&] { return t->GetThreadState() == TRF868ComDrvThread::stTerminated; }));
+    // One millisecond of the clock wakes the wait, which then sees the end.
+    clock.Advance(1);
+    const bool afterOneStep = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    // On failure the clock lets the wait go, so the test ends instead of hanging.
     while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         if (clock.WaitParked(1, 20))
             clock.Advance(1);
+    EXPECT_TRUE(afterOneStep);
     EXPECT_TRUE(ended.get());
-    EXPECT_LE(clock.NowUs() - before, 1000);
+    if (afterOneStep) {
+        EXPECT_EQ(clock.NowUs() - before, 1000);
+    }
 }
 
 TEST(LinkThread, TerminateLetsTheDriverGoAndEnds)
