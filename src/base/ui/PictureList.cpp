@@ -11,14 +11,9 @@
 
 namespace {
 
-// Renders the file at the given pixel size; a null pixmap when it is not a readable picture.
-QPixmap Render(const QString &file, QSize pixels)
+// Renders a parsed picture at the given pixel size.
+QPixmap Render(QSvgRenderer &svg, QSize pixels)
 {
-    if (!QFileInfo(file).isFile())
-        return QPixmap();
-    QSvgRenderer svg(file);
-    if (!svg.isValid())
-        return QPixmap();
     QPixmap pm(pixels);
     pm.fill(Qt::transparent);
     QPainter painter(&pm);
@@ -47,12 +42,14 @@ const TPictureList::TDrawn &TPictureList::Draw(const QString &file, QSize size, 
     if (drawn.done)
         return drawn;
     drawn.done = true;
-    for (int scale : {1, 2}) {
-        const QPixmap pm = Render(file, size * scale);
-        if (pm.isNull())
-            break;
-        drawn.icon.addPixmap(pm);
-        drawn.loaded = true;
+    // The file is read and parsed once for both sizes.
+    if (QFileInfo(file).isFile()) {
+        QSvgRenderer svg(file);
+        if (svg.isValid()) {
+            for (int scale : {1, 2})
+                drawn.icon.addPixmap(Render(svg, size * scale));
+            drawn.loaded = true;
+        }
     }
     if (!drawn.loaded) {
         drawn.icon = QIcon();

@@ -1,46 +1,45 @@
 #include "trees/ui/TreeToolPanel.h"
 
 #include "base/LanguageTexts.h"
+#include "base/ui/PictureList.h"
 #include "trees/TreeSetup.h"
 
 #include <QHBoxLayout>
-#include <QHash>
-#include <QIcon>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
-
-#include <utility>
 
 namespace {
 struct TButtonRow {
     int tag;
     const char *name;
     const char *hint;
-    QStyle::StandardPixmap icon;
+    int picture; // index in the tool pictures
 };
+// The pictures' files in the program's "Img/TreeTool" folder, by index.
+enum { PicState, PicSettings, PicPlace, PicFilter, PicLayout, PicSearch, PicListen };
 const TButtonRow kButtons[] = {
-    {TreeTool::State, "TreeToolState", "TreePanel/ToolState", QStyle::SP_MessageBoxInformation},
-    {TreeTool::Settings, "TreeToolSettings", "TreePanel/ToolSettings", QStyle::SP_FileDialogDetailedView},
-    {TreeTool::Place, "TreeToolPlace", "TreePanel/ToolPlace", QStyle::SP_DirHomeIcon},
-    {TreeTool::Filter, "TreeToolFilter", "TreePanel/ToolFilter", QStyle::SP_FileDialogContentsView},
-    {TreeTool::Layout, "TreeToolLayout", "TreePanel/ToolLayout", QStyle::SP_FileDialogListView},
-    {TreeTool::Search, "TreeToolSearch", "TreePanel/ToolSearch", QStyle::SP_FileDialogStart},
-    {TreeTool::Listen, "TreeToolListen", "TreePanel/ToolListen", QStyle::SP_MediaVolume},
+    {TreeTool::State, "TreeToolState", "TreePanel/ToolState", PicState},
+    {TreeTool::Settings, "TreeToolSettings", "TreePanel/ToolSettings", PicSettings},
+    {TreeTool::Place, "TreeToolPlace", "TreePanel/ToolPlace", PicPlace},
+    {TreeTool::Filter, "TreeToolFilter", "TreePanel/ToolFilter", PicFilter},
+    {TreeTool::Layout, "TreeToolLayout", "TreePanel/ToolLayout", PicLayout},
+    {TreeTool::Search, "TreeToolSearch", "TreePanel/ToolSearch", PicSearch},
+    {TreeTool::Listen, "TreeToolListen", "TreePanel/ToolListen", PicListen},
 };
-
-// The style's icon of a tool, made once per style: each panel of the window (and each window)
-// shares it instead of loading the icon theme's files again.
-QIcon ToolIcon(QStyle *style, QStyle::StandardPixmap which)
-{
-    static QHash<std::pair<const QStyle *, int>, QIcon> cache;
-    const auto key = std::make_pair(static_cast<const QStyle *>(style), int(which));
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.insert(key, style->standardIcon(which));
-    return *it;
-}
 } // namespace
+
+// The program's own small pictures rather than the style's standard icons: those are looked up in
+// the desktop's icon theme (whose index the first look-up reads whole) and decoded at every size
+// they come in, which cost more than the rest of the window's first paint.
+const TPictureList &TreeToolPictures()
+{
+    static const TPictureList list(PictureListFolder(QStringLiteral("TreeTool")),
+                                   {QStringLiteral("state"), QStringLiteral("settings"), QStringLiteral("place"),
+                                    QStringLiteral("filter"), QStringLiteral("layout"), QStringLiteral("search"),
+                                    QStringLiteral("listen")},
+                                   QSize(16, 16));
+    return list;
+}
 
 TTreeToolPanel::TTreeToolPanel(bool withListen, QWidget *parent) : QWidget(parent)
 {
@@ -61,7 +60,7 @@ TTreeToolPanel::TTreeToolPanel(bool withListen, QWidget *parent) : QWidget(paren
         b->setObjectName(QLatin1String(r.name));
         b->setProperty("tag", r.tag);
         b->setAutoRaise(true);
-        b->setIcon(ToolIcon(style(), r.icon));
+        b->setIcon(TreeToolPictures().Icon(r.picture));
         b->setCheckable(r.tag == TreeTool::Filter);
         const int tag = r.tag;
         connect(b, &QToolButton::clicked, this, [this, b, tag] {

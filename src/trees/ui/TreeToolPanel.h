@@ -7,6 +7,7 @@
 
 class QLabel;
 class QToolButton;
+class TPictureList;
 class TZRF8TreeSetup;
 
 class TTreeToolPanel : public QWidget {
@@ -26,3 +27,7 @@ private:
     QLabel *master_ = nullptr;
     QList<QToolButton *> buttons_;
 };
+
+// The tool buttons' pictures, by the order of the buttons (state, settings, place, filter, layout,
+// search, listen).
+const TPictureList &TreeToolPictures();

@@ -18,6 +18,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "base/ui/DeferredIcons.h"
+#include "base/ui/PictureList.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/Memory.h"
@@ -41,9 +42,11 @@
 #include <QFile>
 #include <QMenu>
 #include <QThread>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,33 @@ TEST_F(MainFormTest, StartWiresTheWindowToTheKernels)
     EXPECT_EQ(C().ProjectOpen(QString(), true, false), 0);
     ASSERT_EQ(dialogs_.Requests.size(), 1u);
     EXPECT_FALSE(dialogs_.Requests[0].save);
+    Quit();
+}
+
+// The trees' tool buttons show the pictures shipped beside the program, not the style's icons
+// (whose theme look-up and decoding at every size once cost more than the rest of the first
+// paint), and every button's picture is drawn from its file, not the missing-picture placeholder.
+TEST_F(MainFormTest, TreeToolButtonsShowTheProgramsOwnPictures)
+{
+    Start({});
+    const TPictureList &pics = TreeToolPictures();
+    const int tags[] = {TreeTool::State,  TreeTool::Settings, TreeTool::Place, TreeTool::Filter,
+                        TreeTool::Layout, TreeTool::Search,   TreeTool::Listen};
+    ASSERT_EQ(pics.Count(), int(std::size(tags)));
+    for (int i = 0; i < pics.Count(); ++i) {
+        SCOPED_TRACE(pics.FilePath(i).toStdString());
+        EXPECT_TRUE(pics.Loaded(i));
+        // The left panel carries every tool, the right one all but listening.
+        for (bool right : {false, true}) {
+            QToolButton *b = Form().ToolPanel(right)->Button(tags[i]);
+            if (right && tags[i] == TreeTool::Listen) {
+                EXPECT_EQ(b, nullptr);
+                continue;
+            }
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(b->icon().cacheKey(), pics.Icon(i).cacheKey());
+        }
+    }
     Quit();
 }
 
