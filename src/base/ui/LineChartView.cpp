@@ -1,55 +1,112 @@
 // The line chart view.
 #include "base/ui/LineChartView.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
-#include <QLogValueAxis>
+#include "base/AppPaths.h"
+#include "base/LanguageTexts.h"
+#include "base/ui/LineChartDrawing.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLibrary>
 #include <QPen>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <limits>
 
-TLineChartView::TLineChartView(QWidget *parent) : QWidget(parent), chart_(new QChart()), view_(nullptr)
+namespace {
+
+// The module, loaded once and kept for the program's life (the drawings made by it live in it).
+struct TModule {
+    QString file; // as asked for; empty: beside the program
+    bool tried = false;
+    TLineChartDrawingMaker maker = nullptr;
+    QString error;
+};
+TModule &Module()
 {
-    chart_->legend()->setAlignment(Qt::AlignBottom);
-    chart_->setMargins(QMargins(2, 2, 2, 2));
-    view_ = new QChartView(chart_, this);
-    view_->setRenderHint(QPainter::Antialiasing);
-    view_->setObjectName(QStringLiteral("ChartView"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(view_);
+    static TModule module;
+    return module;
 }
 
-void TLineChartView::Clear() { chart_->removeAllSeries(); }
+TLineChartDrawingMaker Maker(QString &error)
+{
+    TModule &m = Module();
+    if (!m.tried) {
+        m.tried = true;
+        const QString file =
+            m.file.isEmpty() ? QDir(AppPaths::ProgramFolder()).filePath(QLatin1String(kLineChartModuleFile)) : m.file;
+        auto *lib = new QLibrary(file); // never unloaded
+        m.maker = reinterpret_cast<TLineChartDrawingMaker>(lib->resolve(kLineChartDrawingMaker));
+        if (!m.maker)
+            m.error = lib->errorString();
+    }
+    error = m.error;
+    return m.maker;
+}
+
+} // namespace
+
+void TLineChartView::SetModuleFile(const QString &file)
+{
+    TModule &m = Module();
+    if (m.file == file)
+        return;
+    m = TModule();
+    m.file = file;
+}
+
+TLineChartView::TLineChartView(QWidget *parent) : QWidget(parent)
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    QString error;
+    if (TLineChartDrawingMaker make = Maker(error))
+        drawing_.reset(make(this));
+    if (drawing_) {
+        lay->addWidget(drawing_->Widget());
+        return;
+    }
+    note_ = new QLabel(LngText(QStringLiteral("Base/Chart/Unavailable")).arg(error), this);
+    note_->setObjectName(QStringLiteral("ChartUnavailableNote"));
+    note_->setWordWrap(true);
+    note_->setAlignment(Qt::AlignCenter);
+    lay->addWidget(note_);
+}
+
+TLineChartView::~TLineChartView() = default;
+
+void TLineChartView::Clear()
+{
+    series_.clear();
+    if (drawing_)
+        drawing_->Clear();
+}
 
 int TLineChartView::AddSeries(const QString &name, const QColor &color, qreal width, Qt::PenStyle style)
 {
-    auto *s = new QLineSeries();
-    s->setName(name);
-    QPen pen(color);
-    pen.setWidthF(width);
-    pen.setStyle(style);
-    s->setPen(pen);
-    chart_->addSeries(s);
+    series_.push_back({name, {}});
+    if (drawing_) {
+        QPen pen(color);
+        pen.setWidthF(width);
+        pen.setStyle(style);
+        drawing_->AddSeries(name, pen);
+    }
     attach();
-    return int(chart_->series().size()) - 1;
+    return int(series_.size()) - 1;
 }
 
 void TLineChartView::SetPoints(int series, const QList<QPointF> &points)
 {
-    const auto all = chart_->series();
-    if (series < 0 || series >= all.size())
+    if (series < 0 || series >= SeriesCount())
         return;
-    auto *s = static_cast<QLineSeries *>(all[series]);
     QList<QPointF> shown;
     for (const QPointF &p : points)
         if (!xLog_ || p.x() > 0)
             shown.append(p);
-    s->replace(shown);
+    if (drawing_)
+        drawing_->SetPoints(series, shown);
+    series_[size_t(series)].points = std::move(shown);
 }
 
 void TLineChartView::SetXAxis(const QString &title, double min, double max, bool logarithmic)
@@ -69,49 +126,27 @@ void TLineChartView::SetYAxis(const QString &title, double min, double max)
     attach();
 }
 
-int TLineChartView::SeriesCount() const { return int(chart_->series().size()); }
+int TLineChartView::SeriesCount() const { return int(series_.size()); }
 
 QList<QPointF> TLineChartView::Points(int series) const
 {
-    const auto all = chart_->series();
-    if (series < 0 || series >= all.size())
-        return {};
-    return static_cast<QLineSeries *>(all[series])->points();
+    return series >= 0 && series < SeriesCount() ? series_[size_t(series)].points : QList<QPointF>();
 }
 
 // Puts fresh axes on the chart and every series on them.
 void TLineChartView::attach()
 {
-    // A removed axis is the caller's again: it is deleted, or every redraw would leave one behind.
-    for (QAbstractAxis *a : chart_->axes()) {
-        chart_->removeAxis(a);
-        delete a;
-    }
-    QAbstractAxis *x = nullptr;
-    if (xLog_) {
-        auto *lx = new QLogValueAxis();
-        lx->setBase(10);
-        lx->setLabelFormat(QStringLiteral("%g"));
-        lx->setMinorTickCount(-1);
-        lx->setRange(std::max(xMin_, 1e-3), std::max(xMax_, xMin_ * 10));
-        x = lx;
-    } else {
-        auto *vx = new QValueAxis();
-        vx->setRange(xMin_, xMax_);
-        vx->setLabelFormat(QStringLiteral("%g"));
-        x = vx;
-    }
-    x->setTitleText(xTitle_);
-    auto *y = new QValueAxis();
-    y->setRange(yMin_, yMax_);
-    y->setLabelFormat(QStringLiteral("%g"));
-    y->setTitleText(yTitle_);
-    chart_->addAxis(x, Qt::AlignBottom);
-    chart_->addAxis(y, Qt::AlignLeft);
-    for (QAbstractSeries *s : chart_->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
+    if (!drawing_)
+        return;
+    TLineChartAxes axes;
+    axes.xTitle = xTitle_;
+    axes.yTitle = yTitle_;
+    axes.xMin = xMin_;
+    axes.xMax = xMax_;
+    axes.yMin = yMin_;
+    axes.yMax = yMax_;
+    axes.xLog = xLog_;
+    drawing_->SetAxes(axes);
 }
 
 void TLineChartView::SetLines(const std::vector<TLine> &lines, double xMin, double xMax)
@@ -152,8 +187,7 @@ void TLineChartView::SetLines(const std::vector<TLine> &lines, double xMin, doub
 
 QString TLineChartView::LineTitle(int i) const
 {
-    const auto all = chart_->series();
-    return i >= 0 && i < all.size() ? all[i]->name() : QString();
+    return i >= 0 && i < SeriesCount() ? series_[size_t(i)].name : QString();
 }
 
 std::vector<QPointF> TLineChartView::LinePoints(int i) const

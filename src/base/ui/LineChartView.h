@@ -1,6 +1,9 @@
 // The line charts of the program (conversion tables, curves, samples) behind one small class, so
 // the charting library stays in one place. Display only: series of points as lines, a value or
-// logarithmic X axis and a value Y axis.
+// logarithmic X axis and a value Y axis. The view keeps what it shows; the drawing comes from the
+// chart module, loaded beside the program when the first chart is made (the charting library
+// and its graphics libraries are then not loaded at every start). Where the module cannot be
+// loaded the view says so, with the reason, in place of the chart.
 #pragma once
 
 #include <QColor>
@@ -9,15 +12,17 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
-class QChart;
-class QChartView;
+class QLabel;
+class TLineChartDrawing;
 
 class TLineChartView : public QWidget {
     Q_OBJECT
 public:
     explicit TLineChartView(QWidget *parent = nullptr);
+    ~TLineChartView() override;
 
     void Clear();
     // A new empty series; its index.
@@ -45,11 +50,24 @@ public:
     std::vector<QPointF> LinePoints(int i) const;
     double XMin() const { return xMin_; }
     double XMax() const { return xMax_; }
+    // Whether the chart is drawn (false: the module could not be loaded, UnavailableNote() says
+    // why).
+    bool Drawn() const { return drawing_ != nullptr; }
+    QLabel *UnavailableNote() const { return note_; }
+
+    // The chart module's file (tests point it elsewhere; an empty path: the one beside the
+    // program). Charts made from then on load that file.
+    static void SetModuleFile(const QString &file);
 
 private:
+    struct TSeries {
+        QString name;
+        QList<QPointF> points; // as drawn
+    };
     void attach();
-    QChart *chart_;
-    QChartView *view_;
+    std::unique_ptr<TLineChartDrawing> drawing_;
+    QLabel *note_ = nullptr;
+    std::vector<TSeries> series_;
     bool xLog_ = false;
     QString xTitle_, yTitle_;
     double xMin_ = 0, xMax_ = 1, yMin_ = 0, yMax_ = 1;
