@@ -1,15 +1,14 @@
 #include "app/UpdateCheck.h"
 
 #include "base/LanguageTexts.h"
+#include "base/LogCategories.h"
+#include "base/OnDemandModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -150,23 +149,13 @@ bool HttpDownloadToFile(const QUrl &url, const QString &file, int timeoutMs)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs + 1000, &loop, [reply] { reply->abort(); });
-    if (!reply->isFinished())
-        loop.exec();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    bool ok = reply->error() == QNetworkReply::NoError && status == 200;
-    if (ok) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QSaveFile out(file);
-        ok = out.open(QIODevice::WriteOnly) && out.write(reply->readAll()) >= 0 && out.commit();
+    QString error;
+    using TDownload = bool (*)(const QUrl &, const QString &, int);
+    auto download = reinterpret_cast<TDownload>(
+        OnDemandSymbol(QStringLiteral("fendral_download.so"), "FendralHttpDownloadToFile", error));
+    if (!download) {
+        qCWarning(lcApp).noquote() << "No download:" << error;
+        return false;
     }
-    reply->deleteLater();
-    return ok;
+    return download(url, file, timeoutMs);
 }

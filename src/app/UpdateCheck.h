@@ -67,5 +67,7 @@ private:
 };
 
 // The network download: GET over http or https (redirects only to as safe an address), the
-// body written to the file only after a complete 200 answer.
+// body written to the file only after a complete 200 answer. Done by the download module beside
+// the program ("fendral_download.so", loaded at the first download); false, with the reason in
+// the log, where it cannot be loaded.
 bool HttpDownloadToFile(const QUrl &url, const QString &file, int timeoutMs);

@@ -31,5 +31,5 @@ public:
 // The module's maker, by this name: a drawing whose widget is a child of parent.
 using TLineChartDrawingMaker = TLineChartDrawing *(*)(QWidget *parent);
 inline constexpr char kLineChartDrawingMaker[] = "FendralMakeLineChartDrawing";
-// The module's file in the program's folder.
+// The module's file beside the program.
 inline constexpr char kLineChartModuleFile[] = "fendral_charts.so";

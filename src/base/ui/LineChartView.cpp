@@ -1,13 +1,11 @@
 // The line chart view.
 #include "base/ui/LineChartView.h"
 
-#include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
+#include "base/OnDemandModule.h"
 #include "base/ui/LineChartDrawing.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QLibrary>
 #include <QPen>
 #include <QVBoxLayout>
 
@@ -15,45 +13,16 @@
 #include <limits>
 
 namespace {
-
-// The module, loaded once and kept for the program's life (the drawings made by it live in it).
-struct TModule {
-    QString file; // as asked for; empty: beside the program
-    bool tried = false;
-    TLineChartDrawingMaker maker = nullptr;
-    QString error;
-};
-TModule &Module()
+QString &ModuleFile()
 {
-    static TModule module;
-    return module;
+    static QString file = QLatin1String(kLineChartModuleFile);
+    return file;
 }
-
-TLineChartDrawingMaker Maker(QString &error)
-{
-    TModule &m = Module();
-    if (!m.tried) {
-        m.tried = true;
-        const QString file =
-            m.file.isEmpty() ? QDir(AppPaths::ProgramFolder()).filePath(QLatin1String(kLineChartModuleFile)) : m.file;
-        auto *lib = new QLibrary(file); // never unloaded
-        m.maker = reinterpret_cast<TLineChartDrawingMaker>(lib->resolve(kLineChartDrawingMaker));
-        if (!m.maker)
-            m.error = lib->errorString();
-    }
-    error = m.error;
-    return m.maker;
-}
-
 } // namespace
 
 void TLineChartView::SetModuleFile(const QString &file)
 {
-    TModule &m = Module();
-    if (m.file == file)
-        return;
-    m = TModule();
-    m.file = file;
+    ModuleFile() = file.isEmpty() ? QLatin1String(kLineChartModuleFile) : file;
 }
 
 TLineChartView::TLineChartView(QWidget *parent) : QWidget(parent)
@@ -61,7 +30,8 @@ TLineChartView::TLineChartView(QWidget *parent) : QWidget(parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     QString error;
-    if (TLineChartDrawingMaker make = Maker(error))
+    if (auto make =
+            reinterpret_cast<TLineChartDrawingMaker>(OnDemandSymbol(ModuleFile(), kLineChartDrawingMaker, error)))
         drawing_.reset(make(this));
     if (drawing_) {
         lay->addWidget(drawing_->Widget());

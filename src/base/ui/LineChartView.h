@@ -55,8 +55,8 @@ public:
     bool Drawn() const { return drawing_ != nullptr; }
     QLabel *UnavailableNote() const { return note_; }
 
-    // The chart module's file (tests point it elsewhere; an empty path: the one beside the
-    // program). Charts made from then on load that file.
+    // The chart module's file (tests point it elsewhere; empty: the one beside the program).
+    // Charts made from then on load that file.
     static void SetModuleFile(const QString &file);
 
 private:

@@ -20,7 +20,8 @@ class LineChartView : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+        ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}),
+                  LNG_CODE_EN);
     }
     void TearDown() override
     {

@@ -21,7 +21,7 @@ QString GwWordsText(const std::vector<uint16_t> &w)
 }
 
 TGwLink::TGwLink(TPCBSetupModel &model)
-    : m_(model), transport_(std::make_unique<TGwModbusTcpTransport>()), runner_(std::make_unique<TGwRunner>())
+    : m_(model), transport_(MakeGwModbusTcpTransport()), runner_(std::make_unique<TGwRunner>())
 {
 }
 

@@ -2,203 +2,67 @@
 
 #include "devices/gateways/ip/GwImage.h"
 
-#include <QModbusDataUnit>
-#include <QModbusPdu>
-#include <QModbusReply>
-#include <QModbusTcpClient>
+#include "base/OnDemandModule.h"
+
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QVariant>
 
-TGwReply GwReadAnswer(const TGwRequest &req, std::vector<uint16_t> words)
-{
-    TGwReply r;
-    r.outcome = TGwOutcome::Done;
-    r.words = std::move(words);
-    if (int32_t(r.words.size()) != req.count) {
-        r.outcome = TGwOutcome::Refused;
-        r.error = QStringLiteral("short answer");
-    }
-    return r;
-}
+namespace {
 
-TGwModbusTcpTransport::TGwModbusTcpTransport(QObject *parent)
-    : QObject(parent), client_(new QModbusTcpClient(this)), connectTimer_(new QTimer(this))
-{
-    // Our own three-try rule repeats a refused request; the client must not repeat on its own.
-    client_->setTimeout(GwTiming::RequestTimeoutMs);
-    client_->setNumberOfRetries(0);
-    connectTimer_->setSingleShot(true);
-    connect(connectTimer_, &QTimer::timeout, this, [this] { ConnectFailed(QStringLiteral("connect time-out")); });
-    connect(client_, &QModbusClient::stateChanged, this, [this](QModbusDevice::State s) {
-        if (!connecting_)
-            return;
-        if (s == QModbusDevice::ConnectedState) {
-            connecting_ = false;
-            connectTimer_->stop();
-            Issue();
-        } else if (s == QModbusDevice::UnconnectedState) {
-            ConnectFailed(client_->errorString());
-        }
-    });
-    connect(client_, &QModbusDevice::errorOccurred, this, [this](QModbusDevice::Error e) {
-        if (connecting_ && e == QModbusDevice::ConnectionError)
-            ConnectFailed(client_->errorString());
-    });
-}
-
-TGwModbusTcpTransport::~TGwModbusTcpTransport()
-{
-    queue_.clear();
-    client_->disconnect(this);
-    client_->disconnectDevice();
-}
-
-void TGwModbusTcpTransport::SetTarget(const QString &host, int port, int unitID)
-{
-    if (host != host_ || port != port_) {
+// Stands for the module's transport until the first request loads the module: the window and its
+// sequences hold a transport from the start, and most windows never send.
+class TGwModbusOnDemand final : public QObject, public TGwTransport {
+public:
+    explicit TGwModbusOnDemand(QString moduleFile) : file_(std::move(moduleFile)) {}
+    void SetTarget(const QString &host, int port, int unitID) override
+    {
         host_ = host;
         port_ = port;
-        if (client_->state() != QModbusDevice::UnconnectedState && !active_)
-            client_->disconnectDevice();
+        unit_ = unitID;
+        if (real_)
+            real_->SetTarget(host, port, unitID);
     }
-    unit_ = unitID;
-}
-
-void TGwModbusTcpTransport::Disconnect()
-{
-    if (!active_)
-        client_->disconnectDevice();
-}
-
-void TGwModbusTcpTransport::Send(const TGwRequest &req, std::function<void(const TGwReply &)> done)
-{
-    queue_.push_back({req, std::move(done)});
-    if (!active_)
-        Next();
-}
-
-void TGwModbusTcpTransport::Next()
-{
-    if (queue_.empty()) {
-        active_ = false;
-        return;
-    }
-    active_ = true;
-    if (client_->state() == QModbusDevice::ConnectedState) {
-        Issue();
-        return;
-    }
-    if (client_->state() != QModbusDevice::UnconnectedState)
-        client_->disconnectDevice();
-    client_->setConnectionParameter(QModbusDevice::NetworkAddressParameter, host_);
-    client_->setConnectionParameter(QModbusDevice::NetworkPortParameter, port_);
-    connecting_ = true;
-    connectTimer_->start(GwTiming::ConnectTimeoutMs);
-    if (!client_->connectDevice())
-        ConnectFailed(client_->errorString());
-}
-
-void TGwModbusTcpTransport::ConnectFailed(const QString &why)
-{
-    if (!connecting_)
-        return;
-    connecting_ = false;
-    connectTimer_->stop();
-    // Later answers of this attempt must not reach the next request.
-    QTimer::singleShot(0, this, [this, why] {
-        if (client_->state() != QModbusDevice::UnconnectedState)
-            client_->disconnectDevice();
-        TGwReply r;
-        r.outcome = TGwOutcome::ConnectionFailed;
-        r.error = why.isEmpty() ? QStringLiteral("connection failed") : why;
-        Finish(r);
-    });
-}
-
-void TGwModbusTcpTransport::Issue()
-{
-    const TGwRequest &req = queue_.front().req;
-    QModbusReply *reply = nullptr;
-    if (req.kind == TGwRequest::ReadHolding) {
-        reply = client_->sendReadRequest(
-            QModbusDataUnit(QModbusDataUnit::HoldingRegisters, req.reg, quint16(req.count)), unit_);
-    } else if (req.kind == TGwRequest::WriteSingle) {
-        // Function 6: one register; Qt sends a one-register write unit as a single write.
-        QModbusRequest pdu(QModbusRequest::WriteSingleRegister, quint16(req.reg), quint16(req.words.at(0)));
-        reply = client_->sendRawRequest(pdu, unit_);
-    } else {
-        QModbusDataUnit unit(QModbusDataUnit::HoldingRegisters, req.reg, quint16(req.words.size()));
-        for (size_t i = 0; i < req.words.size(); ++i)
-            unit.setValue(qsizetype(i), req.words[i]);
-        // Function 16 even for one word would need a raw request; the sequences write one word
-        // with function 6.
-        reply = client_->sendWriteRequest(unit, unit_);
-    }
-    if (!reply) {
-        TGwReply r;
-        r.outcome = TGwOutcome::ConnectionFailed;
-        r.error = client_->errorString();
-        Finish(r);
-        return;
-    }
-    auto handle = [this, reply] {
-        TGwReply r;
-        switch (reply->error()) {
-        case QModbusDevice::NoError:
-            r.outcome = TGwOutcome::Done;
-            if (queue_.front().req.kind == TGwRequest::ReadHolding) {
-                const QModbusDataUnit u = reply->result();
-                std::vector<uint16_t> words;
-                for (qsizetype i = 0; i < u.valueCount(); ++i)
-                    words.push_back(u.value(i));
-                r = GwReadAnswer(queue_.front().req, std::move(words));
-            }
-            break;
-        case QModbusDevice::ProtocolError:
-            r.outcome = TGwOutcome::Refused;
-            r.error = reply->errorString();
-            // The Modbus client reports an exception answer as a protocol error whose PDU holds
-            // the exception code as its one data byte. Read the byte rather than through
-            // QModbusPdu::isException(): the client leaves an exception answer's function code
-            // sign-extended (0x86 as 0xFFFFFF86), a value outside the accessor's enum.
-            if (const QByteArray d = reply->rawResult().data(); d.size() == 1)
-                r.exception = int(quint8(d.at(0)));
-            break;
-        case QModbusDevice::TimeoutError:
-            r.outcome = TGwOutcome::Refused;
-            r.error = reply->errorString();
-            r.noAnswer = true;
-            break;
-        default:
-            r.outcome = TGwOutcome::ConnectionFailed;
-            r.error = reply->errorString();
-            break;
+    void Send(const TGwRequest &req, std::function<void(const TGwReply &)> done) override
+    {
+        if (!real_ && why_.isEmpty()) {
+            QString error;
+            if (auto make =
+                    reinterpret_cast<TGwModbusTransportMaker>(OnDemandSymbol(file_, kGwModbusTransportMaker, error)))
+                real_.reset(make());
+            if (real_)
+                real_->SetTarget(host_, port_, unit_);
+            else
+                why_ = error.isEmpty() ? QStringLiteral("the Modbus module gave no transport") : error;
         }
-        reply->deleteLater();
-        Finish(r);
-    };
-    if (reply->isFinished())
-        QTimer::singleShot(0, this, handle);
-    else
-        connect(reply, &QModbusReply::finished, this, handle);
-}
+        if (real_) {
+            real_->Send(req, std::move(done));
+            return;
+        }
+        // Told later, from the event loop, as every transport tells its answers.
+        QTimer::singleShot(0, this, [done = std::move(done), why = why_] {
+            TGwReply r;
+            r.outcome = TGwOutcome::ConnectionFailed;
+            r.error = why;
+            if (done)
+                done(r);
+        });
+    }
 
-void TGwModbusTcpTransport::Finish(const TGwReply &r)
+private:
+    QString file_;
+    std::unique_ptr<TGwTransport> real_;
+    QString why_; // why the module could not be loaded
+    QString host_;
+    int port_ = 502;
+    int unit_ = 1;
+};
+
+} // namespace
+
+std::unique_ptr<TGwTransport> MakeGwModbusTcpTransport(const QString &moduleFile)
 {
-    if (queue_.empty())
-        return;
-    auto done = std::move(queue_.front().done);
-    queue_.pop_front();
-    if (r.outcome == TGwOutcome::ConnectionFailed && client_->state() != QModbusDevice::UnconnectedState)
-        client_->disconnectDevice();
-    // The next request goes out before the answer is told, so a listener that sends again
-    // queues behind it rather than overtaking it.
-    active_ = false;
-    if (done)
-        done(r);
-    if (!active_ && !queue_.empty())
-        Next();
+    return std::make_unique<TGwModbusOnDemand>(moduleFile);
 }
 
 TGwVirtualTransport::TGwVirtualTransport(const TGwRegImage &image, uint32_t variantVersion, int32_t rfID,

@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-class QModbusTcpClient;
-class QModbusReply;
 class QTimer;
 class TGwRegImage;
 
@@ -50,7 +48,17 @@ QString GwFailureText(const TGwReply &r);
 QString GwExceptionName(int code);
 // A read the gateway answered without an exception: its words, refused as a short answer when
 // their count is not the count asked for (the sequences index the words they asked for).
-TGwReply GwReadAnswer(const TGwRequest &req, std::vector<uint16_t> words);
+inline TGwReply GwReadAnswer(const TGwRequest &req, std::vector<uint16_t> words)
+{
+    TGwReply r;
+    r.outcome = TGwOutcome::Done;
+    r.words = std::move(words);
+    if (int32_t(r.words.size()) != req.count) {
+        r.outcome = TGwOutcome::Refused;
+        r.error = QStringLiteral("short answer");
+    }
+    return r;
+}
 
 class TGwTransport {
 public:
@@ -66,36 +74,17 @@ constexpr int ConnectTimeoutMs = 5000;
 constexpr int RequestTimeoutMs = 3000;
 } // namespace GwTiming
 
-// Modbus TCP over Qt's client. It connects when a request finds it unconnected and keeps the
-// connection for the next one; requests wait their turn, one at a time.
-class TGwModbusTcpTransport final : public QObject, public TGwTransport {
-    Q_OBJECT
-public:
-    explicit TGwModbusTcpTransport(QObject *parent = nullptr);
-    ~TGwModbusTcpTransport() override;
-    void SetTarget(const QString &host, int port, int unitID) override;
-    void Send(const TGwRequest &req, std::function<void(const TGwReply &)> done) override;
-    void Disconnect();
-
-private:
-    struct Pending {
-        TGwRequest req;
-        std::function<void(const TGwReply &)> done;
-    };
-    void Next();
-    void Issue();
-    void Finish(const TGwReply &r);
-    void ConnectFailed(const QString &why);
-
-    QModbusTcpClient *client_ = nullptr;
-    QTimer *connectTimer_ = nullptr;
-    QString host_;
-    int port_ = 502;
-    int unit_ = 1;
-    std::deque<Pending> queue_;
-    bool active_ = false;
-    bool connecting_ = false;
-};
+// The Modbus TCP road: Qt's Modbus client in the Modbus module beside the program
+// ("fendral_modbus.so", which alone needs Qt's Modbus and network libraries), loaded at the first
+// request. It connects when a request finds it unconnected and keeps the connection for the next
+// one; requests wait their turn, one at a time. Where the module cannot be loaded, every request
+// fails as a connection failure whose reason names it. moduleFile: the module's file, beside the
+// program unless a path.
+inline constexpr char kGwModbusModuleFile[] = "fendral_modbus.so";
+std::unique_ptr<TGwTransport> MakeGwModbusTcpTransport(const QString &moduleFile = QLatin1String(kGwModbusModuleFile));
+// The module's maker: a new Modbus TCP transport.
+inline constexpr char kGwModbusTransportMaker[] = "FendralMakeGwModbusTcpTransport";
+using TGwModbusTransportMaker = TGwTransport *(*)();
 
 // A virtual test unit: answers every request without a network. The identity and battery
 // registers follow the unit's variant and version; the lock register reads "running"; the radio

@@ -551,6 +551,25 @@ TEST(GwRtc, DifferenceTexts)
     EXPECT_TRUE(off.DiffText.startsWith(QStringLiteral("???")));
 }
 
+// The Modbus client is a module loaded at the first request. One that cannot be loaded leaves
+// every request failed as a lost connection, told later as answers are, with the loader's reason.
+TEST(GwModbusModule, OneThatCannotBeLoadedFailsEveryRequestWithItsReason)
+{
+    const QString missing = QStringLiteral("/nonexistent/fendral_modbus.so");
+    std::unique_ptr<TGwTransport> t = MakeGwModbusTcpTransport(missing);
+    t->SetTarget(QStringLiteral("127.0.0.1"), 502, 1);
+    std::vector<TGwReply> got;
+    for (int i = 0; i < 2; ++i)
+        t->Send(TGwRequest(TGwRequest::ReadHolding, 90, 1, {}), [&](const TGwReply &r) { got.push_back(r); });
+    EXPECT_TRUE(got.empty());
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, 5000));
+    for (const TGwReply &r : got) {
+        EXPECT_EQ(r.outcome, TGwOutcome::ConnectionFailed);
+        EXPECT_TRUE(r.error.contains(missing)) << r.error.toStdString();
+        EXPECT_TRUE(GwFailureText(r).startsWith(QStringLiteral("no connection: "))) << GwFailureText(r).toStdString();
+    }
+}
+
 TEST(GwPeer, ReadAndWriteAgainstPymodbus)
 {
     if (!TGwModbusPeer::Available())

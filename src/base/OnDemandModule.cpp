@@ -1,0 +1,34 @@
+// Modules loaded on first use.
+#include "base/OnDemandModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QLibrary>
+#include <QMutex>
+
+void *OnDemandSymbol(const QString &file, const char *symbol, QString &error)
+{
+    // Beside the program's own binary: the program folder of the data files may be set elsewhere.
+    const QString path = QDir::isAbsolutePath(file) || !QCoreApplication::instance()
+                             ? file
+                             : QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    static QMutex mutex;
+    static QHash<QString, QLibrary *> loaded; // never unloaded
+    const QMutexLocker lock(&mutex);
+    QLibrary *lib = loaded.value(path);
+    if (!lib) {
+        auto *candidate = new QLibrary(path);
+        if (!candidate->load()) {
+            error = candidate->errorString();
+            delete candidate;
+            return nullptr;
+        }
+        lib = candidate;
+        loaded.insert(path, lib);
+    }
+    void *found = reinterpret_cast<void *>(lib->resolve(symbol));
+    if (!found)
+        error = QStringLiteral("%1 lacks %2").arg(path, QLatin1String(symbol));
+    return found;
+}
