@@ -25,15 +25,15 @@ namespace {
 class TCountingTransport final : public TGwTransport {
 public:
     explicit TCountingTransport(int64_t &count) : count_(count) {}
-    void SetTarget(const QString &host, int port, int unitID) override { real_.SetTarget(host, port, unitID); }
+    void SetTarget(const QString &host, int port, int unitID) override { real_->SetTarget(host, port, unitID); }
     void Send(const TGwRequest &req, std::function<void(const TGwReply &)> done) override
     {
         ++count_;
-        real_.Send(req, std::move(done));
+        real_->Send(req, std::move(done));
     }
 
 private:
-    TGwModbusTcpTransport real_;
+    std::unique_ptr<TGwTransport> real_ = MakeGwModbusTcpTransport();
     int64_t &count_;
 };
 

@@ -8,8 +8,10 @@
 // catalogue, pictures and radio keys, linked like the program, ended at the first paint of its
 // main window. The floor is bare_window_probe: a QMainWindow shown and ended the same way. Both
 // start in a fresh data folder (no last project to open) and on the same platform plug-in
-// (offscreen unless a display is set). The rounds run the two in turn so that the machine's load
-// falls on both alike; each measure is the median of the rounds.
+// (offscreen unless a display is set). A person starts the program on a display, where the window
+// system's own work falls on both probes alike; offscreen leaves that out and weighs the
+// program's own work more, so the line names its platform. The rounds run the two in turn so that
+// the machine's load falls on both alike; each measure is the median of the rounds.
 //
 // Verdict: the program's start within twice the bare window's, in processor time (user+system of
 // the child, which the machine's other work does not stretch) and in wall time.
@@ -120,8 +122,12 @@ protected:
         double load[1] = {0};
         getloadavg(load, 1);
         const double cpuRatio = gResult.progCpu / gResult.bareCpu, wallRatio = gResult.progWall / gResult.bareWall;
-        std::printf("\nStart to the first paint, medians of %d rounds (load %.1f on %ld cores):\n", kRounds, load[0],
-                    sysconf(_SC_NPROCESSORS_ONLN));
+        const char *platform = getenv("QT_QPA_PLATFORM");
+        const std::string where = platform                    ? std::string(platform)
+                                  : getenv("WAYLAND_DISPLAY") ? std::string("wayland")
+                                                              : std::string("xcb, display ") + getenv("DISPLAY");
+        std::printf("\nStart to the first paint, medians of %d rounds (load %.1f on %ld cores, platform %s):\n",
+                    kRounds, load[0], sysconf(_SC_NPROCESSORS_ONLN), where.c_str());
         std::printf("  processor time: program %.1f ms, bare window %.1f ms: %.2fx (goal <= %.1fx): %s\n",
                     gResult.progCpu * 1e3, gResult.bareCpu * 1e3, cpuRatio, kGoal,
                     cpuRatio <= kGoal ? "met" : "MISSED");
