@@ -7,7 +7,7 @@
 #include <QLibrary>
 #include <QMutex>
 
-void *OnDemandSymbol(const QString &file, const char *symbol, QString &error)
+QFunctionPointer OnDemandSymbol(const QString &file, const char *symbol, QString &error)
 {
     // Beside the program's own binary: the program folder of the data files may be set elsewhere.
     const QString path = QDir::isAbsolutePath(file) || !QCoreApplication::instance()
@@ -27,7 +27,7 @@ void *OnDemandSymbol(const QString &file, const char *symbol, QString &error)
         lib = candidate;
         loaded.insert(path, lib);
     }
-    void *found = reinterpret_cast<void *>(lib->resolve(symbol));
+    const QFunctionPointer found = lib->resolve(symbol);
     if (!found)
         error = QStringLiteral("%1 lacks %2").arg(path, QLatin1String(symbol));
     return found;

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // A symbol of a module, the module loaded on first use and kept for the program's life (what it
 // made lives in it). file: a file name, looked for beside the running program, or a path.
 // nullptr when the module cannot be loaded or lacks the symbol, with the loader's reason (which
 // names the file) in error. A failed load is tried again at the next call.
-void *OnDemandSymbol(const QString &file, const char *symbol, QString &error);
+QFunctionPointer OnDemandSymbol(const QString &file, const char *symbol, QString &error);

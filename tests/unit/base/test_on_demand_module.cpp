@@ -11,7 +11,7 @@ TEST(OnDemandModule, FoundOnceAndAgainOrToldWhyNot)
     // Qt's core library stands for a module: it is where every machine with the program has it.
     const QString core = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
     QString error;
-    void *first = OnDemandSymbol(core, "qVersion", error);
+    const QFunctionPointer first = OnDemandSymbol(core, "qVersion", error);
     ASSERT_NE(first, nullptr) << error.toStdString();
     EXPECT_EQ(OnDemandSymbol(core, "qVersion", error), first);
 

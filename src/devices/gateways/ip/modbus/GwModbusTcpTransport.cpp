@@ -187,7 +187,4 @@ void TGwModbusTcpTransport::Finish(const TGwReply &r)
         Next();
 }
 
-extern "C" Q_DECL_EXPORT TGwTransport *FendralMakeGwModbusTcpTransport()
-{
-    return new TGwModbusTcpTransport();
-}
+extern "C" Q_DECL_EXPORT TGwTransport *FendralMakeGwModbusTcpTransport() { return new TGwModbusTcpTransport(); }

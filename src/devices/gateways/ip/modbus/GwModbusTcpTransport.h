@@ -42,4 +42,3 @@ private:
     bool active_ = false;
     bool connecting_ = false;
 };
-
