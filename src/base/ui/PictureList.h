@@ -27,26 +27,22 @@ public:
     QString FilePath(int index) const;
     // Whether the picture came from its file (false: the placeholder is drawn).
     bool Loaded(int index) const;
-    // The picture at the list's size and twice that (for screens that scale).
+    // The picture at the list's size, and twice that for screens that scale (drawn only when a use
+    // asks for it).
     QIcon Icon(int index) const;
     QPixmap Pixmap(int index) const;
 
     // The placeholder picture.
     static QPixmap Placeholder(QSize size);
 
+    // A picture as drawn so far (shared by its icon's copies).
+    struct TDrawn;
+
 private:
-    // What the file gave, drawn on first use.
-    struct TDrawn {
-        bool done = false;
-        bool loaded = false;
-        QIcon icon;
-    };
     struct TPicture {
-        QString file;
         std::shared_ptr<TDrawn> drawn;
-        QIcon icon; // stands for drawn->icon until first used
+        QIcon icon; // draws through drawn when first used
     };
-    static const TDrawn &Draw(const QString &file, QSize size, TDrawn &drawn);
     QSize size_;
     std::vector<TPicture> pictures_;
 };

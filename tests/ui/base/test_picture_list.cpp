@@ -100,6 +100,12 @@ TEST(PictureList, APictureIsReadWhenFirstUsedAndThenKept)
     write("a.svg", "#000");
     EXPECT_EQ(Image(list.Pixmap(0)).pixelColor(8, 8), QColor(0, 255, 0));
     EXPECT_EQ(Image(a.pixmap(32, 32)).pixelColor(16, 16), QColor(0, 255, 0));
+    // A screen that scales asks for twice the size, drawn then: from the file as it was first read.
+    write("late.svg", "#000");
+    const QPixmap sharp = list.Icon(2).pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(sharp.size(), QSize(32, 32));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(Image(sharp).pixelColor(16, 16), QColor(0, 0, 255));
 }
 
 } // namespace
