@@ -1,7 +1,7 @@
 // Icons made when they are first drawn, measured or asked about instead of when a window is
-// built: the style decodes every size of a standard icon from its picture files at once, a
-// picture list renders its SVG files at two sizes, and most of the icons a window's pages and
-// menus carry are not on screen when the window first shows.
+// built: the style decodes every size of a standard icon from its picture files at once, and
+// most of the icons a window's pages and menus carry are not on screen when the window first
+// shows. (The picture lists draw their own pictures on first use, see PictureList.h.)
 #pragma once
 
 #include <QIcon>
