@@ -14,9 +14,11 @@ QFunctionPointer OnDemandSymbol(const QString &file, const char *symbol, QString
                              ? file
                              : QDir(QCoreApplication::applicationDirPath()).filePath(file);
     static QMutex mutex;
-    static QHash<QString, QLibrary *> loaded; // never unloaded
+    // Never unloaded, and never destroyed: the modules' code runs until the program's very end
+    // (the objects they made are destroyed with the windows and the application).
+    static auto *loaded = new QHash<QString, QLibrary *>;
     const QMutexLocker lock(&mutex);
-    QLibrary *lib = loaded.value(path);
+    QLibrary *lib = loaded->value(path);
     if (!lib) {
         auto *candidate = new QLibrary(path);
         if (!candidate->load()) {
@@ -25,7 +27,7 @@ QFunctionPointer OnDemandSymbol(const QString &file, const char *symbol, QString
             return nullptr;
         }
         lib = candidate;
-        loaded.insert(path, lib);
+        loaded->insert(path, lib);
     }
     const QFunctionPointer found = lib->resolve(symbol);
     if (!found)
