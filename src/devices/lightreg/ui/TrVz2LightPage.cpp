@@ -193,6 +193,7 @@ void TTrVz2LightPage::LightPageInit()
         ui_->LightSensCombo->addItem(text, value);
     ui_->LightSensLabel->setVisible(in.SourceShown);
     ui_->LightSensCombo->setVisible(in.SourceShown);
+    groupVisible_ = in.GroupVisible;
     ui_->LightSensGroup->setVisible(in.GroupVisible);
 
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -294,6 +295,13 @@ void TTrVz2LightPage::LightPageUpdate()
     rows_[2].label->setStyleSheet(v.Mul2.Red ? QStringLiteral("color: red;") : QString());
     ui_->LightSensTabCorrPanel->setVisible(v.Mul1.Visible ||
                                            ui_->LightSensTabCorrBtn->isVisibleTo(ui_->LightSensTabCorrPanel));
+    // The first group as its rule says, but never as an empty frame: it shows while one of its own
+    // controls does (the DALI light sensor's window moves two of its rows into a group of their
+    // own, and a refresh may hide the others).
+    bool groupShows = false;
+    for (QWidget *w : ui_->LightSensGroup->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        groupShows = groupShows || w->isVisibleTo(ui_->LightSensGroup);
+    ui_->LightSensGroup->setVisible(groupVisible_ && groupShows);
 
     if (v.Source >= 0) {
         if (!ui_->LightSensCombo->view()->isVisible()) {

@@ -93,6 +93,7 @@ private:
     const pugi::xml_document *doc_;
     TTrVz2LightView view_;
     bool updating_ = false;
+    bool groupVisible_ = false; // the first group by its rule (a refresh hides it while empty)
 
     // The environment tool's group (null in the DALI light sensor's window) and that window's
     // second group for LCORR3 and LCORR2 (null elsewhere).

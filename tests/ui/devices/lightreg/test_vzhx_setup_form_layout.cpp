@@ -13,7 +13,9 @@
 #include "tests/support/FormsTest.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -289,6 +291,37 @@ TEST_F(VzhxSetupFormLayout, DeveloperPanelWidensTheWindowAndHidingItNarrowsItBac
     EXPECT_FALSE(Visible(f, "DebugPravyPanel"));
     EXPECT_FALSE(Visible(f, "RedirectTRVZ2Button"));
     EXPECT_EQ(f.width(), width);
+}
+
+// No page shows an empty frame: the light page's first group, whose rows this window partly
+// moves into its middle panel, is shown only while one of its own controls is, with and without
+// developer functions.
+TEST_F(VzhxSetupFormLayout, NoPageShowsAnEmptyGroup)
+{
+    auto e = Make(0x1C0010, "Lobby");
+    for (uint32_t dbg : {uint32_t(0), uint32_t(DBGFCN_DEVELOPER)}) {
+        SCOPED_TRACE(dbg);
+        AppSetup.DbgFcnEn = dbg;
+        TVZHXSetupForm f(e.get(), false, 7, nullptr);
+        f.show();
+        for (int i = 0; i < f.PageControl()->count(); ++i) {
+            if (!f.PageControl()->isTabVisible(i))
+                continue;
+            f.PageControl()->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (QGroupBox *g : f.findChildren<QGroupBox *>()) {
+                if (!g->isVisible())
+                    continue;
+                bool shows = false;
+                for (QWidget *w : g->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    shows = shows || w->isVisible();
+                EXPECT_TRUE(shows) << "empty group " << g->objectName().toStdString() << " \""
+                                   << g->title().toStdString() << "\" on page "
+                                   << f.PageControl()->tabText(i).toStdString();
+            }
+        }
+    }
+    AppSetup.DbgFcnEn = 0;
 }
 
 TEST_F(VzhxSetupFormLayout, FitsInBothLanguages)
