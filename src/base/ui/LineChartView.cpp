@@ -3,7 +3,6 @@
 
 #include "base/LanguageTexts.h"
 #include "base/OnDemandModule.h"
-#include "base/ui/LineChartDrawing.h"
 
 #include <QLabel>
 #include <QPen>
@@ -72,7 +71,7 @@ void TLineChartView::SetPoints(int series, const QList<QPointF> &points)
         return;
     QList<QPointF> shown;
     for (const QPointF &p : points)
-        if (!xLog_ || p.x() > 0)
+        if (!axes_.xLog || p.x() > 0)
             shown.append(p);
     if (drawing_)
         drawing_->SetPoints(series, shown);
@@ -81,18 +80,18 @@ void TLineChartView::SetPoints(int series, const QList<QPointF> &points)
 
 void TLineChartView::SetXAxis(const QString &title, double min, double max, bool logarithmic)
 {
-    xTitle_ = title;
-    xMin_ = min;
-    xMax_ = max;
-    xLog_ = logarithmic;
+    axes_.xTitle = title;
+    axes_.xMin = min;
+    axes_.xMax = max;
+    axes_.xLog = logarithmic;
     attach();
 }
 
 void TLineChartView::SetYAxis(const QString &title, double min, double max)
 {
-    yTitle_ = title;
-    yMin_ = min;
-    yMax_ = max;
+    axes_.yTitle = title;
+    axes_.yMin = min;
+    axes_.yMax = max;
     attach();
 }
 
@@ -106,17 +105,8 @@ QList<QPointF> TLineChartView::Points(int series) const
 // Puts fresh axes on the chart and every series on them.
 void TLineChartView::attach()
 {
-    if (!drawing_)
-        return;
-    TLineChartAxes axes;
-    axes.xTitle = xTitle_;
-    axes.yTitle = yTitle_;
-    axes.xMin = xMin_;
-    axes.xMax = xMax_;
-    axes.yMin = yMin_;
-    axes.yMax = yMax_;
-    axes.xLog = xLog_;
-    drawing_->SetAxes(axes);
+    if (drawing_)
+        drawing_->SetAxes(axes_);
 }
 
 void TLineChartView::SetLines(const std::vector<TLine> &lines, double xMin, double xMax)
@@ -143,11 +133,11 @@ void TLineChartView::SetLines(const std::vector<TLine> &lines, double xMin, doub
         lo -= 1;
         hi += 1;
     }
-    xMin_ = xMin;
-    xMax_ = xMax;
-    xLog_ = false;
-    yMin_ = lo;
-    yMax_ = hi;
+    axes_.xMin = xMin;
+    axes_.xMax = xMax;
+    axes_.xLog = false;
+    axes_.yMin = lo;
+    axes_.yMax = hi;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int s = AddSeries(lines[i].Title, colours[i % std::size(colours)], 1.5);
         SetPoints(s, QList<QPointF>(lines[i].Points.begin(), lines[i].Points.end()));

@@ -6,6 +6,8 @@
 // loaded the view says so, with the reason, in place of the chart.
 #pragma once
 
+#include "base/ui/LineChartDrawing.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -16,7 +18,6 @@
 #include <vector>
 
 class QLabel;
-class TLineChartDrawing;
 
 class TLineChartView : public QWidget {
     Q_OBJECT
@@ -34,7 +35,7 @@ public:
 
     int SeriesCount() const;
     QList<QPointF> Points(int series) const;
-    bool XLogarithmic() const { return xLog_; }
+    bool XLogarithmic() const { return axes_.xLog; }
 
     // Whole lines at once: every line replaced, drawn in the chart's own colours; the vertical
     // axis fits the values, the horizontal one spans xMin..xMax (the values' own range when
@@ -48,8 +49,8 @@ public:
     int LineCount() const { return SeriesCount(); }
     QString LineTitle(int i) const;
     std::vector<QPointF> LinePoints(int i) const;
-    double XMin() const { return xMin_; }
-    double XMax() const { return xMax_; }
+    double XMin() const { return axes_.xMin; }
+    double XMax() const { return axes_.xMax; }
     // Whether the chart is drawn (false: the module could not be loaded, UnavailableNote() says
     // why).
     bool Drawn() const { return drawing_ != nullptr; }
@@ -68,7 +69,5 @@ private:
     std::unique_ptr<TLineChartDrawing> drawing_;
     QLabel *note_ = nullptr;
     std::vector<TSeries> series_;
-    bool xLog_ = false;
-    QString xTitle_, yTitle_;
-    double xMin_ = 0, xMax_ = 1, yMin_ = 0, yMax_ = 1;
+    TLineChartAxes axes_;
 };
