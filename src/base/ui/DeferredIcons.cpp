@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QPointer>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -94,15 +96,21 @@ TDeferredIconStyle::TDeferredIconStyle(QStyle *base) : QProxyStyle(base) {}
 
 QIcon TDeferredIconStyle::standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const
 {
-    // An option is not kept: what it says (the direction) is taken at once.
-    if (option)
-        return QProxyStyle::standardIcon(which, option, widget);
-    // Neither the style nor the widget may outlive the icon; a style gone with the application
-    // leaves no icon to make (so such an icon, once used, is empty even where it was said not to
-    // be before).
-    auto make = [style = QPointer<QStyle>(baseStyle()), which,
+    // An option is kept as its copy (the icon is made from what the option said when asked, such
+    // as the direction of an arrow). Neither the style nor the widget may outlive the icon; a
+    // style gone with the application leaves no icon to make (so such an icon, once used, is
+    // empty even where it was said not to be before).
+    std::optional<QStyleOption> kept;
+    if (option) {
+        // Only the common part is copied: marked as a plain option, so no style reads it as the
+        // fuller kind it was cut from.
+        kept = *option;
+        kept->type = QStyleOption::SO_Default;
+        kept->version = QStyleOption::Version;
+    }
+    auto make = [style = QPointer<QStyle>(baseStyle()), which, kept,
                  owner = QPointer<QWidget>(const_cast<QWidget *>(widget))] {
-        return style ? style->standardIcon(which, nullptr, owner.data()) : QIcon();
+        return style ? style->standardIcon(which, kept ? &*kept : nullptr, owner.data()) : QIcon();
     };
     return DeferredIcon(make, Pictured(which));
 }

@@ -16,8 +16,8 @@
 QIcon DeferredIcon(std::function<QIcon()> make, bool notNull = false);
 
 // A proxy over a style whose standard icons are deferred icons of that style's own icons, so
-// what is drawn stays the same. Icons asked for with a style option (whose direction may differ
-// from the application's) are made at once.
+// what is drawn stays the same. An icon asked for with a style option is made with a copy of the
+// option's common part (its direction, which may differ from the application's, its state).
 class TDeferredIconStyle final : public QProxyStyle {
     Q_OBJECT
 public:

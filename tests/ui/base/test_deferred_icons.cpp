@@ -98,14 +98,28 @@ TEST(DeferredIcons, TheStylesIconsDrawAsTheStyleDrawsThemAndOnlyWhenUsed)
                     << size << " " << mode;
         EXPECT_EQ(counting->asked, before + 1);
     }
-    // With a style option the icon is made at once (the option is not kept).
-    QStyleOption option;
-    option.direction = Qt::RightToLeft;
+    // With a style option the icon is made when first used, with what the option said (the
+    // direction here), though the option itself is gone by then; a fuller kind of option (a tool
+    // button's, as a tool bar's extension button asks with) is taken as its common part.
     const int before = counting->asked;
-    const QIcon arrow = style.standardIcon(QStyle::SP_ArrowBack, &option);
-    EXPECT_EQ(counting->asked, before + 1);
+    QIcon arrow, extension;
+    {
+        QStyleOption option;
+        option.direction = Qt::RightToLeft;
+        arrow = style.standardIcon(QStyle::SP_ArrowBack, &option);
+        QStyleOptionToolButton button;
+        button.direction = Qt::RightToLeft;
+        extension = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &button);
+    }
+    EXPECT_EQ(counting->asked, before);
+    QStyleOption rtl;
+    rtl.direction = Qt::RightToLeft;
     EXPECT_EQ(arrow.pixmap(16, 16).toImage(),
-              reference->standardIcon(QStyle::SP_ArrowBack, &option).pixmap(16, 16).toImage());
+              reference->standardIcon(QStyle::SP_ArrowBack, &rtl).pixmap(16, 16).toImage());
+    EXPECT_NE(arrow.pixmap(16, 16).toImage(), reference->standardIcon(QStyle::SP_ArrowBack).pixmap(16, 16).toImage());
+    EXPECT_EQ(extension.pixmap(16, 16).toImage(),
+              reference->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &rtl).pixmap(16, 16).toImage());
+    EXPECT_EQ(counting->asked, before + 2);
 }
 
 TEST(DeferredIcons, TheKindsSaidNeverEmptyAreDrawnByTheStyleAndAreNotMadeToSaySo)
