@@ -7,11 +7,15 @@
 // The program is startup_probe: main()'s own road (RunProgram) with the program's language file,
 // catalogue, pictures and radio keys, linked like the program, ended at the first paint of its
 // main window. The floor is bare_window_probe: a QMainWindow shown and ended the same way. Both
-// start in a fresh data folder (no last project to open) and on the same platform plug-in
-// (offscreen unless a display is set). A person starts the program on a display, where the window
-// system's own work falls on both probes alike; offscreen leaves that out and weighs the
-// program's own work more, so the line names its platform. The rounds run the two in turn so that
+// start in a fresh data folder (no last project to open). The rounds run the two in turn so that
 // the machine's load falls on both alike; each measure is the median of the rounds.
+//
+// Platforms, both in one run: a person starts the program on a display, so the verdict is
+// measured there: on the display the benchmark runs on, or else on a virtual X server of its own
+// (Xvfb, when installed), where the window system's client work (the connection, the keyboard
+// map, the window's creation) falls on both probes as on a desktop. The offscreen platform, which
+// has no window system, is measured beside it for reference: without that shared work it weighs
+// the program's own start more.
 //
 // Verdict: the program's start within twice the bare window's, in processor time (user+system of
 // the child, which the machine's other work does not stretch) and in wall time.
@@ -29,7 +33,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,10 +73,94 @@ TStart RunProbe(const std::string &path)
 }
 
 struct TResult {
+    std::string platform;
+    bool display = false; // a window system: the verdict's platform
     double bareWall = 0, bareCpu = 0, progWall = 0, progCpu = 0;
     bool ok = false;
 };
-TResult gResult;
+std::vector<TResult> gResults;
+
+// A virtual X server of the benchmark's own, for a machine without a display.
+class TVirtualDisplay {
+public:
+    ~TVirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The display's name (":N"), empty when none could be started.
+    std::string Start()
+    {
+        for (int n = 171; n < 200; ++n) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            struct stat st {};
+            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0)
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            posix_spawn_file_actions_t fa;
+            posix_spawn_file_actions_init(&fa);
+            posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+            char *argv[] = {const_cast<char *>("Xvfb"),        const_cast<char *>(name.c_str()),
+                            const_cast<char *>("-screen"),     const_cast<char *>("0"),
+                            const_cast<char *>("1366x768x24"), const_cast<char *>("-nolisten"),
+                            const_cast<char *>("tcp"),         nullptr};
+            const int spawned = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv, environ);
+            posix_spawn_file_actions_destroy(&fa);
+            if (spawned != 0) {
+                pid_ = 0;
+                return {};
+            }
+            // Ready when its socket is there; the deadline only guards a server that never comes.
+            for (int i = 0; i < 500; ++i) {
+                if (stat(socket.c_str(), &st) == 0)
+                    return name;
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                    pid_ = 0;
+                    break; // it ended (the number was taken after all): try the next
+                }
+                usleep(20000);
+            }
+            if (pid_ > 0)
+                return {};
+        }
+        return {};
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+TResult Measure(const std::string &platform, bool display)
+{
+    const std::string bin = FENDRAL_BIN_DIR;
+    const std::string prog = bin + "/startup_probe", bare = bin + "/bare_window_probe";
+    TResult r;
+    r.platform = platform;
+    r.display = display;
+    std::vector<double> bw, bc, pw, pc;
+    // One start of each first, unmeasured: the files come into the page cache.
+    bool ok = RunProbe(bare).ok && RunProbe(prog).ok;
+    for (int i = 0; ok && i < kRounds; ++i) {
+        const TStart b = RunProbe(bare), p = RunProbe(prog);
+        ok = b.ok && p.ok;
+        bw.push_back(b.wall);
+        bc.push_back(b.cpu);
+        pw.push_back(p.wall);
+        pc.push_back(p.cpu);
+    }
+    if (ok) {
+        r.bareWall = bench::Median(bw);
+        r.bareCpu = bench::Median(bc);
+        r.progWall = bench::Median(pw);
+        r.progCpu = bench::Median(pc);
+        r.ok = true;
+    }
+    return r;
+}
 
 void BM_StartToFirstPaint(benchmark::State &state)
 {
@@ -82,34 +173,42 @@ void BM_StartToFirstPaint(benchmark::State &state)
     QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
     setenv("XDG_DATA_HOME", QFile::encodeName(data).constData(), 1);
     setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
-    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::string bin = FENDRAL_BIN_DIR;
-    const std::string prog = bin + "/startup_probe", bare = bin + "/bare_window_probe";
+    const char *platformSet = getenv("QT_QPA_PLATFORM");
+    const std::string asked = platformSet ? platformSet : "";
 
     for (auto _ : state) {
-        std::vector<double> bw, bc, pw, pc;
-        bool ok = true;
-        // One start of each first, unmeasured: the files come into the page cache.
-        ok = RunProbe(bare).ok && RunProbe(prog).ok;
-        for (int i = 0; ok && i < kRounds; ++i) {
-            const TStart b = RunProbe(bare), p = RunProbe(prog);
-            ok = b.ok && p.ok;
-            bw.push_back(b.wall);
-            bc.push_back(b.cpu);
-            pw.push_back(p.wall);
-            pc.push_back(p.cpu);
+        gResults.clear();
+        if (!asked.empty()) {
+            // A platform named by the caller: that one alone.
+            gResults.push_back(Measure(asked, asked != "offscreen" && asked != "minimal"));
+        } else {
+            TVirtualDisplay virtualDisplay;
+            std::string display;
+            if (getenv("WAYLAND_DISPLAY"))
+                display = "wayland";
+            else if (const char *d = getenv("DISPLAY"))
+                display = std::string("xcb, display ") + d;
+            else if (const std::string name = virtualDisplay.Start(); !name.empty()) {
+                setenv("DISPLAY", name.c_str(), 1);
+                display = "xcb, virtual display " + name;
+            }
+            if (!display.empty())
+                gResults.push_back(Measure(display, true));
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            gResults.push_back(Measure("offscreen", false));
+            unsetenv("QT_QPA_PLATFORM");
         }
-        if (!ok) {
-            state.SkipWithError("a probe did not start and end cleanly");
-            return;
-        }
-        gResult = {bench::Median(bw), bench::Median(bc), bench::Median(pw), bench::Median(pc), true};
+        for (const TResult &r : gResults)
+            if (!r.ok) {
+                state.SkipWithError("a probe did not start and end cleanly");
+                return;
+            }
     }
-    state.counters["bare_ms"] = gResult.bareWall * 1e3;
-    state.counters["program_ms"] = gResult.progWall * 1e3;
-    state.counters["bare_cpu_ms"] = gResult.bareCpu * 1e3;
-    state.counters["program_cpu_ms"] = gResult.progCpu * 1e3;
+    const TResult &first = gResults.front();
+    state.counters["bare_ms"] = first.bareWall * 1e3;
+    state.counters["program_ms"] = first.progWall * 1e3;
+    state.counters["bare_cpu_ms"] = first.bareCpu * 1e3;
+    state.counters["program_cpu_ms"] = first.progCpu * 1e3;
 }
 BENCHMARK(BM_StartToFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -117,23 +216,25 @@ class TStartReporter final : public bench::TVerdictReporter {
 protected:
     void Verdicts(const bench::TMedianTimes &) override
     {
-        if (!gResult.ok)
+        if (gResults.empty() || !gResults.front().ok)
             return;
         double load[1] = {0};
         getloadavg(load, 1);
-        const double cpuRatio = gResult.progCpu / gResult.bareCpu, wallRatio = gResult.progWall / gResult.bareWall;
-        const char *platform = getenv("QT_QPA_PLATFORM");
-        const std::string where = platform                    ? std::string(platform)
-                                  : getenv("WAYLAND_DISPLAY") ? std::string("wayland")
-                                                              : std::string("xcb, display ") + getenv("DISPLAY");
-        std::printf("\nStart to the first paint, medians of %d rounds (load %.1f on %ld cores, platform %s):\n",
-                    kRounds, load[0], sysconf(_SC_NPROCESSORS_ONLN), where.c_str());
-        std::printf("  processor time: program %.1f ms, bare window %.1f ms: %.2fx (goal <= %.1fx): %s\n",
-                    gResult.progCpu * 1e3, gResult.bareCpu * 1e3, cpuRatio, kGoal,
-                    cpuRatio <= kGoal ? "met" : "MISSED");
-        std::printf("  wall time:      program %.1f ms, bare window %.1f ms: %.2fx (goal <= %.1fx): %s\n",
-                    gResult.progWall * 1e3, gResult.bareWall * 1e3, wallRatio, kGoal,
-                    wallRatio <= kGoal ? "met" : "MISSED");
+        // The verdict stands on a display where one was measured, else on what was.
+        const bool anyDisplay = gResults.front().display;
+        for (const TResult &r : gResults) {
+            const bool verdict = r.display || !anyDisplay;
+            const double cpuRatio = r.progCpu / r.bareCpu, wallRatio = r.progWall / r.bareWall;
+            std::printf("\nStart to the first paint, medians of %d rounds (load %.1f on %ld cores, platform %s%s):\n",
+                        kRounds, load[0], sysconf(_SC_NPROCESSORS_ONLN), r.platform.c_str(),
+                        verdict ? "" : ", no window system: for reference, not the goal's measure");
+            auto line = [&](const char *what, double prog, double bare, double ratio) {
+                std::printf("  %s program %.1f ms, bare window %.1f ms: %.2fx (goal <= %.1fx)%s\n", what, prog * 1e3,
+                            bare * 1e3, ratio, kGoal, verdict ? (ratio <= kGoal ? ": met" : ": MISSED") : "");
+            };
+            line("processor time:", r.progCpu, r.bareCpu, cpuRatio);
+            line("wall time:     ", r.progWall, r.bareWall, wallRatio);
+        }
     }
 };
 
