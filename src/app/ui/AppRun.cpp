@@ -25,6 +25,11 @@
 #include "devices/gateways/ip/ui/GatewayWindows.h"
 #include "project/ProjectFile.h"
 
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+
 TAppRun::TAppRun(const QStringList &args, const QString &exeName)
 {
     const TLngStart start = StartProgram(args);
@@ -34,6 +39,10 @@ TAppRun::TAppRun(const QStringList &args, const QString &exeName)
     }
     // The windows' pages ask the style for icons that are mostly not on screen at first.
     UseDeferredStyleIcons();
+    // The program runs nothing of its own on Qt's global thread pool; Qt's painting splits large
+    // fills over it and starts a thread per core at the first paint, more than the program's
+    // small windows gain from.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(2, QThread::idealThreadCount()));
 
     // The transceiver link, the message layer and the command engine, wired to each other and
     // to the project; the main window follows them and runs the element pass on its own timer.

@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QThread>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -123,6 +124,8 @@ TEST_F(MainFormTest, StartWiresTheWindowToTheKernels)
     EXPECT_TRUE(Form().RefreshTimer->isActive());
     // The style's icons are loaded when first drawn.
     EXPECT_NE(qobject_cast<TDeferredIconStyle *>(QApplication::style()), nullptr);
+    // Qt's painting gets two threads of the global pool, not one per core.
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), std::min(2, QThread::idealThreadCount()));
     // The project's open dialog reaches the dialog service (cancelled there: nothing opens).
     EXPECT_EQ(C().ProjectOpen(QString(), true, false), 0);
     ASSERT_EQ(dialogs_.Requests.size(), 1u);
