@@ -166,12 +166,14 @@ TEST(LinkThread, ClearingAnIdleThreadDoesNotWait)
     ASSERT_TRUE(clock.WaitParked(1)); // started, and asleep without a driver
     const int64_t before = clock.NowUs();
     auto cleared = std::async(std::launch::async, [&] { return t.ClearDriver(); });
-    const bool atOnce = cleared.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    // On failure the clock lets the waiting side go, so the test ends instead of hanging.
-    while (cleared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        if (clock.WaitParked(2, 20))
-            clock.Advance(10);
-    EXPECT_TRUE(atOnce);
+    auto done = [&] { return cleared.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    // The call either returns or sleeps on the clock beside the idle thread; only the clock can
+    // end such a sleep, so one that sleeps is moved on until it returns, and the clock tells.
+    ASSERT_TRUE(WaitUntil([&] { return done() || clock.Parked() >= 2; }));
+    while (!done()) {
+        clock.Advance(10);
+        ASSERT_TRUE(WaitUntil([&] { return done() || clock.Parked() >= 2; }));
+    }
     EXPECT_TRUE(cleared.get());
     EXPECT_EQ(clock.NowUs(), before);
     EXPECT_EQ(t.GetThreadState(), TRF868ComDrvThread::stIdle);
@@ -356,18 +358,15 @@ TEST(LinkThread, AnEndingThreadIsWaitedForByTheMillisecond)
     ASSERT_TRUE(clock.WaitParked(2));
     t->Terminate();
     ASSERT_TRUE(WaitUntil([&] { return t->GetThreadState() == TRF868ComDrvThread::stTerminated; }));
-    // One millisecond of the clock wakes the wait, which then sees the end.
-    clock.Advance(1);
-    const bool afterOneStep = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    // On failure the clock lets the wait go, so the test ends instead of hanging.
-    while (ended.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        if (clock.WaitParked(1, 20))
-            clock.Advance(1);
-    EXPECT_TRUE(afterOneStep);
-    EXPECT_TRUE(ended.get());
-    if (afterOneStep) {
-        EXPECT_EQ(clock.NowUs() - before, 1000);
+    // The clock moves a millisecond at a time; after each step the wait either ends or sleeps
+    // on the clock again (the ended thread no longer does), so the clock tells how long it took.
+    auto done = [&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    while (!done()) {
+        clock.Advance(1);
+        ASSERT_TRUE(WaitUntil([&] { return done() || clock.Parked() >= 1; }));
     }
+    EXPECT_TRUE(ended.get());
+    EXPECT_EQ(clock.NowUs() - before, 1000);
 }
 
 TEST(LinkThread, TerminateLetsTheDriverGoAndEnds)
