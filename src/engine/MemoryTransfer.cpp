@@ -571,8 +571,9 @@ void TZRF8Kernel::MemReadDone(TZRF8Element *APrvek, TZRF8Mem *AMem, int32_t)
             TZRF8Object *o = APrvek->ObjectOfIndex(i);
             if (o && recLen > 0) {
                 const int32_t n = std::min(int32_t(img[size_t(off)]), recLen - 1);
-                const int32_t cs = o->MemConfigState;
-                if (cs != 16 && cs != 32 && cs != 64 && cs != 128 && n > 0) {
+                // A configuration edited and not yet written (16 and above: changed, to be
+                // written, being written, to be erased) keeps the edit; the image is older.
+                if (o->MemConfigState < MemState::Changed && n > 0) {
                     o->MemConfig.assign(img.begin() + off + 1, img.begin() + off + 1 + n);
                     o->ObjType = o->MemConfig[0];
                     o->MemConfigState = MemState::Read;

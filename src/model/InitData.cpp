@@ -285,9 +285,12 @@ int32_t TZRF8InitData::WriteToElementObj()
         return 0;
     int32_t n = 0;
     if (recType == IRT::OC) {
+        const int32_t typeOfConfig = o->MemConfig.empty() ? -1 : o->MemConfig[0];
         n = RecDataToDynamicMem(o->MemConfig, true);
         if (!o->MemConfig.empty())
             o->ObjType = o->MemConfig[0];
+        else if (o->ObjType == typeOfConfig)
+            o->ObjType = 0; // the record removed the configuration that gave the type: it goes too
         if (recState >= 0)
             o->MemConfigState = recState;
     } else if (recType == IRT::OS) {

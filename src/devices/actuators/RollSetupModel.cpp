@@ -235,7 +235,9 @@ void TRollSetupModel::SetPowerOn(int32_t action, int32_t mode, int32_t value)
         if ((c->Cfg[2] & 0x30) != action) {
             c->Cfg[2] = uint8_t((c->Cfg[2] & ~0x30) | action);
             markObj(*c);
-            if (action < 0x20 && mode > 1)
+            // A stop offers only the first two modes: a mode of a run falls back to 0, also
+            // one stored beside an action the list does not name (no mode shown, none passed).
+            if (action < 0x20 && (mode > 1 || (mode < 0 && (c->Cfg[9] >> 6) > 1)))
                 mode = 0;
         }
     }

@@ -97,8 +97,8 @@ public:
     int32_t PriorityMode() const;
     bool PriorityValueVisible() const { return PriorityMode() > 0; }
     int32_t PriorityValue() const;
-    // Power-on action, priority mode and value (as the combos hold them); a stop at power-on
-    // falls back from modes 2 and 3 to mode 0.
+    // Power-on action, priority mode and value (as the combos hold them; -1 where a combo shows
+    // nothing); a stop at power-on falls back from modes 2 and 3 to mode 0.
     void SetPowerOn(int32_t action, int32_t mode, int32_t value);
 
     // ---- Names, byte 27, retransmission ----

@@ -805,12 +805,7 @@ QString TDaliOldMachine::DebugStateText() const
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-uint16_t TDaliOldMachine::DriverVersion() const
-{
-    if (!Prvek || Prvek->MemConfig.Mem.size() < 4)
-        return 0;
-    return uint16_t(Prvek->MemConfig.Mem[2] * 256 + Prvek->MemConfig.Mem[3]);
-}
+uint16_t TDaliOldMachine::DriverVersion() const { return Bus.ConfigDriverVersion(); }
 
 void TDaliOldMachine::BeginClose()
 {

@@ -203,6 +203,99 @@ void TDALISEARCH::TimeProcess(uint32_t delta)
     dbgProcess(false);
 }
 
+uint16_t TDALISEARCH::ConfigDriverVersion() const
+{
+    if (!Prvek || Prvek->MemConfig.Mem.size() < 4)
+        return 0;
+    return uint16_t(Prvek->MemConfig.Mem[2] * 256 + Prvek->MemConfig.Mem[3]);
+}
+
+bool TDALISEARCH::BeginClose()
+{
+    closePhase_ = ClosePhase::None;
+    SetProgress(0, 0, 100, QStringLiteral("."));
+    if (!Online || !DaliACObject || (AState <= 0 && SearchAState <= 0))
+        return false;
+    ControlAction(2);
+    closePhase_ = ClosePhase::MachineRelease;
+    closeStart_ = 0;
+    return true;
+}
+
+void TDALISEARCH::writeDirectRelease()
+{
+    DaliACObject->CMD = {4, 0xFE, 0x40, 0x00, 0x00};
+    DaliACObject->MemSlaveIndex = -1;
+    DaliACObject->MemStateState = MemState::ToWrite;
+    DeviceWork::Left();
+    logLine(QStringLiteral(">>:  40 00 00"));
+}
+
+bool TDALISEARCH::closeDone()
+{
+    closePhase_ = ClosePhase::None;
+    SetProgress(100, 0, 100, QStringLiteral("......"));
+    return true;
+}
+
+bool TDALISEARCH::closeAfterDirectRelease(int32_t elapsedMs)
+{
+    // The newer drivers without the reply cache finish their own work after a release.
+    if (closeVersion_ >= 0x107 && !isDaliDrvWithRCache() && SearchAState > 0) {
+        closePhase_ = ClosePhase::DriverFinish;
+        closeStart_ = elapsedMs;
+        return false;
+    }
+    return closeDone();
+}
+
+bool TDALISEARCH::CloseStep(int32_t elapsedMs, uint32_t deltaMs)
+{
+    switch (closePhase_) {
+    case ClosePhase::None:
+        return true;
+    case ClosePhase::MachineRelease: {
+        TimeProcess(deltaMs);
+        const bool released = Volny() && AState <= 0 && SearchAState <= 0;
+        if (!released && elapsedMs - closeStart_ < 5000)
+            return false;
+        if (released)
+            return closeDone();
+        // Not confirmed: the release goes straight to the driver, and the machine stops.
+        SetProgress(-1, 0, 100, QStringLiteral(".."));
+        closeVersion_ = ConfigDriverVersion();
+        SetProgress(0, 0, 100, QStringLiteral("."));
+        writeDirectRelease();
+        closePhase_ = ClosePhase::DirectRelease;
+        closeStart_ = elapsedMs;
+        return false;
+    }
+    case ClosePhase::DirectRelease:
+    case ClosePhase::DriverFinish:
+        break;
+    }
+    // The machine no longer steps; the driver's replies are still taken in.
+    if (DaliACObject->MemSlaveState.size() > 2)
+        ReceiveProcess(true);
+    else if (DaliACObject->MemStateState == MemState::Read)
+        ReceiveProcess(false);
+    const int32_t waited = elapsedMs - closeStart_;
+    if (closePhase_ == ClosePhase::DirectRelease) {
+        const bool answered = Volny();
+        if (!answered && waited < 4000)
+            return false;
+        SetProgress(answered ? 10 : -10, 0, 100, QStringLiteral(".."));
+        return closeAfterDirectRelease(elapsedMs);
+    }
+    // Up to four seconds, one at a time, while the driver still reports its search state.
+    const int32_t n = waited / 1000;
+    if (SearchAState <= 0 || n >= 4)
+        return closeDone();
+    if (n >= 1)
+        SetProgress(10 + 20 * n, 0, 100, QString(qsizetype(n) + 2, QLatin1Char('.')));
+    return false;
+}
+
 // The reply as the command log shows it: "| " before byte 3, " | " after byte 7.
 void TDALISEARCH::logReply(const TBytes &r)
 {

@@ -115,6 +115,23 @@ public:
     void dbgCmdEdit(int32_t pindex, int32_t nValue, const QString &sValue) { Diag.dbgCmdEdit(pindex, nValue, sValue); }
     void dbgProcess(bool newCmdSend) { Diag.dbgProcess(newCmdSend); }
 
+    // ---- closing the window without blocking ----
+    // The bus held when the window closes is released in three steps, each with its own limit:
+    // the machine's own release (5 s, the machine stepped); when the driver still reports the
+    // bus held, the release command written straight into the controller's buffer (4 s; the
+    // machine no longer steps, its replies are only taken in); and for a driver of version
+    // 0x107 or later without the reply cache up to four more seconds, one at a time, while it
+    // still reports its search state. BeginClose answers false when nothing is held (nothing is
+    // sent then); CloseStep, called at every step of the window with the time since BeginClose
+    // and since its last call, answers true once the window may close. A driver that never
+    // confirms is left as it is: the bar then shows the error.
+    bool BeginClose();
+    bool CloseStep(int32_t elapsedMs, uint32_t deltaMs);
+    bool Closing() const { return closePhase_ != ClosePhase::None; }
+    // The driver's version as the element's configuration memory holds it (bytes 2-3, most
+    // significant first; 0 when the image is shorter).
+    uint16_t ConfigDriverVersion() const;
+
     // ---- developer pages ----
     void GetDbgStateStr(int32_t aMode, QString &text) const;
     // The reply-cache copy as the Debug page shows it: the flashing, special and cache rows, then
@@ -128,6 +145,16 @@ protected:
     void FlashRecord(uint8_t selector, uint32_t low, uint32_t high) override { Flash.Receive(selector, low, high); }
 
 private:
+    enum class ClosePhase { None, MachineRelease, DirectRelease, DriverFinish };
+    ClosePhase closePhase_ = ClosePhase::None;
+    int32_t closeStart_ = 0; // when the current phase began (ms since BeginClose)
+    uint16_t closeVersion_ = 0;
+    // Writes the release command straight into the controller's buffer (whatever it held).
+    void writeDirectRelease();
+    // The driver's finishing seconds when it needs them, else the end.
+    bool closeAfterDirectRelease(int32_t elapsedMs);
+    bool closeDone();
+
     void stopWork();
     void forEachSlotCommand(int32_t state, uint32_t cmd);
     void receiveSearchState(const TBytes &r);

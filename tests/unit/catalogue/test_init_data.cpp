@@ -141,6 +141,38 @@ TEST(InitData, ElementToTextAndBack)
     EXPECT_EQ(walk.DecodeNextRec(true), IRT::CM);
 }
 
+// A record that empties an object's configuration takes the type that configuration gave with
+// it, so the object reads back as the text that made it; a type the object has from elsewhere
+// (its kind) stays.
+TEST(InitData, EmptiedConfigurationTakesItsTypeAlong)
+{
+    TZRF8Element e;
+    TZRF8InitData d(QStringLiteral(";ON2=;OC1S3=ff;OC1$0=;"), &e);
+    ASSERT_EQ(d.WriteToElement(0xFFFF), 3);
+    TZRF8Object *o = e.ObjectOfIndex(1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->MemConfig.empty());
+    EXPECT_EQ(o->ObjType, 0);
+
+    TZRF8InitData out(QString(), &e);
+    ASSERT_GT(out.ReadFromElement(-1), 0);
+    TZRF8Element copy;
+    TZRF8InitData in(out.InitDataStr, &copy);
+    ASSERT_GT(in.WriteToElement(0xFFFF), 0);
+    EXPECT_EQ(Snapshot(copy).toStdString(), Snapshot(e).toStdString());
+
+    TZRF8Object *typed = e.ObjectOfIndex(0);
+    typed->ObjType = 4;
+    TZRF8InitData keep(QStringLiteral(";OC0$0=;"), &e);
+    ASSERT_EQ(keep.WriteToElement(0xFFFF), 1);
+    EXPECT_EQ(typed->ObjType, 4);
+    typed->MemConfig = {9, 1};
+    typed->ObjType = 4; // not the configuration's type
+    ASSERT_EQ(keep.WriteToElement(0xFFFF), 1);
+    EXPECT_TRUE(typed->MemConfig.empty());
+    EXPECT_EQ(typed->ObjType, 4);
+}
+
 TEST(InitData, RefusedRecordIsReportedAndNothingIsApplied)
 {
     struct Case {

@@ -656,6 +656,58 @@ TEST(KernelMemory, WriteIsConfirmedByTheStateRead)
     EXPECT_EQ(r.sent.size(), n); // nothing read back
 }
 
+// A read of the object-configuration memory brings each channel's configuration in, except one
+// the installer edited and that is not yet written (states 16 and above): the image is older
+// than the edit.
+TEST(KernelMemory, ObjectMemoryReadKeepsConfigurationsNotYetWritten)
+{
+    const struct {
+        int32_t state;
+        bool kept;
+    } cases[] = {{MemState::None, false},         {MemState::ReadRequested, false}, {MemState::Known, false},
+                 {MemState::Reading, false},      {MemState::Read, false},          {MemState::Changed, true},
+                 {MemState::ToWrite, true},       {MemState::Write, true},          {MemState::Writing, true},
+                 {MemState::EraseRequested, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        Rig r;
+        TZRF8Object *o = AddObject(r.e, 0);
+        o->MemConfig = {0x05, 0x77};
+        o->ObjType = 5;
+        o->MemConfigState = c.state;
+        // One record: its length, then the configuration's length and bytes.
+        r.e.MemOBJ.Mem = {3, 2, 0x04, 0x11, 0, 0, 0, 0};
+        r.e.MemOBJ.Length = 8;
+        r.k.MemReadDone(&r.e, &r.e.MemOBJ, 0);
+        EXPECT_EQ(o->MemConfig, c.kept ? (TBytes{0x05, 0x77}) : (TBytes{0x04, 0x11}));
+        EXPECT_EQ(o->ObjType, c.kept ? 5 : 4);
+        EXPECT_EQ(o->MemConfigState, c.kept ? c.state : MemState::Read);
+    }
+}
+
+// The same through the engine: the memory read while a channel's edit waits leaves the edit,
+// which the next write sends.
+TEST(KernelMemory, EditedConfigurationIsWrittenAfterTheObjectMemoryRead)
+{
+    Rig r;
+    TZRF8Object *o = AddObject(r.e, 0);
+    o->MemConfig = {0x05, 0x77};
+    o->ObjType = 5;
+    o->MemConfigState = MemState::EraseRequested;
+    r.e.MemOBJ.State = 1;
+    r.login();
+    ReadAll(r, 2, 8, 0, {3, 2, 0x04, 0x11, 0, 0, 0, 0});
+    EXPECT_EQ(r.e.MemOBJ.State, 8);
+    EXPECT_EQ(o->MemConfig, (TBytes{0x05, 0x77}));
+    r.k.SetElementState(&r.e, 64, false);
+    EXPECT_EQ(o->MemConfigState, MemState::ToWrite);
+    r.next();
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x82, 0x05, 0x77}));
+    r.ok({0x00, 0x82, 0x05, 0x77});
+    EXPECT_EQ(o->MemConfigState, MemState::Read);
+    EXPECT_EQ(o->MemConfig, (TBytes{0x05, 0x77}));
+}
+
 TEST(KernelMemory, EraseSendsTheGuardBytesAndReadsAgain)
 {
     Rig r;

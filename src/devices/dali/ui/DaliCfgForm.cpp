@@ -439,23 +439,23 @@ void TDaliCfgForm::stepMachine(uint32_t deltaMs, bool tick)
     answerTimer_->stop();
     sinceStep_.start();
     const int32_t state = search_->AState;
-    search_->TimeProcess(deltaMs);
+    if (releasing_) {
+        // Closing: the machine releases the bus, the window's ticks its clock (200 ms each).
+        if (tick)
+            ++releaseTicks_;
+        if (search_->CloseStep(releaseTicks_ * 200, deltaMs)) {
+            releasing_ = false;
+            TDeviceDialog::done(releaseResult_);
+            return;
+        }
+    } else {
+        search_->TimeProcess(deltaMs);
+    }
     if (search_->LampsChanged) {
         search_->LampsChanged = false;
         GroupListsUpdate();
     }
     stateLinesUpdate();
-    if (releasing_) {
-        // Closing: the bus is released, or 5 s of ticks passed (a device that does not confirm
-        // is left).
-        if (tick)
-            ++releaseTicks_;
-        if ((search_->AState <= 0 && search_->SearchAState <= 0 && search_->Volny()) || releaseTicks_ > 25) {
-            releasing_ = false;
-            TDeviceDialog::done(releaseResult_);
-            return;
-        }
-    }
     Changed();
     timer_->start();
     // A step that went on to another state without sending has its next step due at once too.
@@ -581,11 +581,16 @@ void TDaliCfgForm::done(int r)
     // Still holding the bus: release it first and close once the driver confirms (the timer
     // goes on meanwhile; nothing waits in a nested loop).
     if (online_ && (search_->AState > 0 || search_->SearchAState > 0)) {
+        search_->ShowReportOnClick(16); // a report still shown goes away
+        if (!search_->BeginClose()) {
+            timer_->stop();
+            answerTimer_->stop();
+            TDeviceDialog::done(r);
+            return;
+        }
         releasing_ = true;
         releaseResult_ = r;
         releaseTicks_ = 0;
-        search_->ShowReportOnClick(16); // a report still shown goes away
-        search_->ControlAction(2);
         ui_->SensPanel->setEnabled(false);
         ui_->BtnsPanel->setEnabled(false);
         if (!timer_->isActive())

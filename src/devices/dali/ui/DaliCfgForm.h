@@ -4,7 +4,9 @@
 // search with its buttons, the reconnect panel when the link or the device is lost, the
 // developer's state lines, and OK, which keeps the bus slots in the project. The
 // window never sends anything itself: its 200 ms timer steps the machine, whose commands the
-// command engine carries out. Closing while the bus is held first releases it without blocking.
+// command engine carries out. Closing while the bus is held first releases it without blocking:
+// the machine's own release, then the release written straight to the driver, then the newer
+// drivers' finishing seconds (TDALISEARCH::CloseStep), timed by the window's ticks.
 #pragma once
 
 #include "devconfig/ui/DeviceDialog.h"

@@ -99,6 +99,57 @@ TEST_F(RollerFormsTest, StepCountSpinsWithinTheStoredRangeAndOfflineDisablesMove
     EXPECT_EQ(roller->Objects->MemConfigState, MemState::Changed);
 }
 
+// Going back to "stop" at power-on from a run with priority mode 2 or 3 (only offered with a
+// run) falls back to mode 0: the list offers the first two modes again with the first chosen,
+// and OK writes byte 9 with the value alone. Modes 0 and 1 stay as they are.
+TEST_F(RollerFormsTest, StopAtPowerOnFallsBackFromTheModesOfARun)
+{
+    for (int mode = 0; mode < 4; ++mode) {
+        SCOPED_TRACE(mode);
+        auto roller = Make(0x3C0A40, "Living room");
+        roller->MemBase.Mem[14] = 0x01; // firmware 1.00: the power-on controls
+        roller->MemBase.Mem[15] = 0x00;
+        roller->Objects->MemConfig[2] = 0x20;                      // run up at power-on
+        roller->Objects->MemConfig[9] = uint8_t(mode << 6 | 0x05); // priority mode, value 5
+        TRollSetupForm form(roller.get(), false, 0);
+        form.show();
+        auto *poc = W<QComboBox>(form, "POnPOCCombo");
+        auto *pr = W<QComboBox>(form, "POnPrCombo");
+        ASSERT_EQ(pr->count(), 4);
+        EXPECT_EQ(pr->currentIndex(), mode);
+        poc->setCurrentIndex(poc->findData(0x00));
+        emit poc->activated(poc->currentIndex());
+        const int kept = mode > 1 ? 0 : mode;
+        EXPECT_EQ(pr->count(), 2);
+        EXPECT_EQ(pr->currentIndex(), kept);
+        EXPECT_EQ(W<QComboBox>(form, "POnPrValue")->isVisible(), kept > 0);
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(roller->Objects->MemConfig[2] & 0x30, 0x00);
+        EXPECT_EQ(roller->Objects->MemConfig[9], uint8_t(kept << 6 | 0x05));
+    }
+    // A run's mode stored beside an action the list does not name: neither list shows a choice,
+    // and "stop" falls back all the same.
+    auto roller = Make(0x3C0A40, "Living room");
+    roller->MemBase.Mem[14] = 0x01;
+    roller->MemBase.Mem[15] = 0x00;
+    roller->Objects->MemConfig[2] = 0x10;
+    roller->Objects->MemConfig[9] = 0x80 | 0x05;
+    TRollSetupForm form(roller.get(), false, 0);
+    form.show();
+    auto *poc = W<QComboBox>(form, "POnPOCCombo");
+    auto *pr = W<QComboBox>(form, "POnPrCombo");
+    EXPECT_EQ(poc->currentIndex(), -1);
+    EXPECT_EQ(pr->currentIndex(), -1);
+    poc->setCurrentIndex(poc->findData(0x00));
+    emit poc->activated(poc->currentIndex());
+    EXPECT_EQ(pr->currentIndex(), 0);
+    W<QPushButton>(form, "OKButton")->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(roller->Objects->MemConfig[2] & 0x30, 0x00);
+    EXPECT_EQ(roller->Objects->MemConfig[9], 0x05);
+}
+
 // The keyboard in a window with the channels' tab bar below the device name: Tab from the name
 // goes to the channel's name (the next field), not to the bar; Shift+Tab from there reaches the
 // bar, and the name again.

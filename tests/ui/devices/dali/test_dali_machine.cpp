@@ -481,6 +481,146 @@ TEST_F(DaliMachineSim, WindowSearchesWaitsForNextAndOkKeepsTheSlots)
     EXPECT_GE(again.Lamps[8].ConfigState, 3);
 }
 
+// Closing while the driver does not confirm the machine's release: after 5 s (the window's
+// clock, handed in by the test) the release goes straight into the controller's buffer and the
+// machine stops stepping; the driver's answer to it ends the close. The clock never moves by
+// itself here, so nothing is carried out until the test lets the program run.
+TEST_F(DaliMachineSim, CloseWritesTheReleaseDirectlyWhenTheMachineGetsNoAnswer)
+{
+    ASSERT_NE(Open(kBus12), nullptr);
+    ASSERT_TRUE(Lock());
+    const qsizetype mark = m_->Log.size();
+    ASSERT_TRUE(m_->BeginClose());
+    EXPECT_FALSE(m_->CloseStep(0, 200)); // the machine's own release, not yet carried out
+    EXPECT_EQ(Sent(mark).join(" | ").toStdString(), "40 00 00");
+    EXPECT_FALSE(m_->CloseStep(4800, 200));
+    EXPECT_EQ(Sent(mark).size(), 1);
+    EXPECT_FALSE(m_->CloseStep(5000, 200));
+    EXPECT_EQ(Sent(mark).join(" | ").toStdString(), "40 00 00 | 40 00 00");
+    EXPECT_EQ(m_->DaliACObject->CMD, (TBytes{4, 0xFE, 0x40, 0x00, 0x00}));
+    EXPECT_EQ(m_->DaliACObject->MemStateState, MemState::ToWrite);
+    EXPECT_EQ(m_->SearchProgress.label.toStdString(), ".");
+    EXPECT_EQ(m_->SearchAState, 0xC1);
+
+    CarryOut(m_->DaliACObject, 5);
+    EXPECT_TRUE(m_->CloseStep(5200, 200));
+    EXPECT_EQ(m_->SearchAState, 0);
+    EXPECT_EQ(m_->SearchProgress.label.toStdString(), "......");
+    EXPECT_FALSE(m_->SearchProgress.error);
+    // The machine sent nothing of its own after the direct release.
+    EXPECT_EQ(Sent(mark).size(), 2);
+    EXPECT_FALSE(m_->Closing());
+}
+
+// A driver of version 0x107 or later without the reply cache gets up to four more seconds, one
+// at a time, to finish after an unanswered direct release; an older driver, or one with the
+// reply cache, none. A driver that never answers is left, and the bar shows the failure.
+TEST_F(DaliMachineSim, CloseGivesANewerDriverWithoutTheCacheFourMoreSeconds)
+{
+    ASSERT_NE(Open(kOlder), nullptr);
+    ASSERT_FALSE(m_->isDaliDrvWithRCache());
+    struct Case {
+        uint8_t hi, lo;
+        bool waits;
+    };
+    for (const Case &c : {Case{0x01, 0x06, false}, Case{0x01, 0x07, true}, Case{0x02, 0x00, true}}) {
+        SCOPED_TRACE(c.hi * 256 + c.lo);
+        // The configuration memory as the program read it: bytes 2-3 the driver's version.
+        e_->MemConfig.Mem = {0x00, 0x00, c.hi, c.lo, 0x00, 0x00, 0x00, 0x00};
+        ASSERT_TRUE(Lock());
+        ASSERT_TRUE(m_->BeginClose());
+        EXPECT_FALSE(m_->CloseStep(0, 200));
+        EXPECT_FALSE(m_->CloseStep(5000, 200)); // the direct release written
+        EXPECT_EQ(m_->CloseStep(9000, 200), !c.waits);
+        EXPECT_EQ(m_->SearchProgress.label.toStdString(), c.waits ? ".." : "......");
+        EXPECT_TRUE(m_->SearchProgress.error || !c.waits);
+        if (c.waits) {
+            const char *labels[] = {"..", "...", "....", "....."};
+            for (int k = 1; k <= 3; ++k) {
+                EXPECT_FALSE(m_->CloseStep(9000 + 1000 * k - 1, 200)) << k;
+                EXPECT_EQ(m_->SearchProgress.label.toStdString(), labels[k - 1]) << k;
+                EXPECT_FALSE(m_->CloseStep(9000 + 1000 * k, 200)) << k;
+                EXPECT_EQ(m_->SearchProgress.label.toStdString(), labels[k]) << k;
+            }
+            EXPECT_TRUE(m_->CloseStep(13000, 200));
+            EXPECT_EQ(m_->SearchProgress.label.toStdString(), "......");
+        }
+        EXPECT_EQ(m_->SearchAState, 0xC1); // never answered
+        // The driver hears the release at last; the next case locks again.
+        CarryOut(m_->DaliACObject, 5);
+        m_->ReceiveProcess(true);
+        EXPECT_EQ(m_->SearchAState, 0);
+    }
+}
+
+// The same wait ends as soon as the driver reports that it left its search state.
+TEST_F(DaliMachineSim, CloseEndsTheDriversSecondsOnItsAnswer)
+{
+    ASSERT_NE(Open(kOlder), nullptr);
+    e_->MemConfig.Mem = {0x00, 0x00, 0x01, 0x07};
+    ASSERT_TRUE(Lock());
+    ASSERT_TRUE(m_->BeginClose());
+    EXPECT_FALSE(m_->CloseStep(0, 200));
+    EXPECT_FALSE(m_->CloseStep(5000, 200));
+    EXPECT_FALSE(m_->CloseStep(9000, 200));
+    EXPECT_FALSE(m_->CloseStep(10000, 200));
+    EXPECT_EQ(m_->SearchProgress.label.toStdString(), "...");
+    CarryOut(m_->DaliACObject, 5);
+    EXPECT_TRUE(m_->CloseStep(10200, 200));
+    EXPECT_EQ(m_->SearchAState, 0);
+    EXPECT_EQ(m_->SearchProgress.label.toStdString(), "......");
+}
+
+// The window's close on its own ticks: with nothing carried out for 5 s of ticks, the window
+// does not give up but writes the release directly and stays open; once the program carries it
+// out and the driver confirms, it closes.
+TEST_F(DaliMachineSim, WindowCloseWritesTheReleaseDirectlyAfterFiveSeconds)
+{
+    ASSERT_NE(Open(kBus12), nullptr);
+    m_.reset();
+    auto run = [this](auto pred, int ms) {
+        return Pump(
+            [&] {
+                QCoreApplication::processEvents();
+                return pred();
+            },
+            ms);
+    };
+    TDaliCfgLink link{[this] { return c_->Connected(); }, nullptr};
+    auto f = std::make_unique<TDaliCfgForm>(e_, true, link);
+    f->show();
+    TDALISEARCH &s = f->Search();
+    s.LogEnabled = true;
+    auto *lock = f->findChild<QAbstractButton *>("SearchLockBtn");
+    ASSERT_TRUE(run([&] { return lock->isVisible() && lock->isEnabled(); }, 5000));
+    lock->click();
+    ASSERT_TRUE(run([&] { return s.AState == 1 && s.SearchAState == 0xC1 && s.Volny(); }, 10000)) << s.AState;
+    const qsizetype mark = s.Log.size();
+    f->reject();
+    EXPECT_TRUE(f->Releasing());
+    // 5 s of ticks, run by hand, with nothing carried out meanwhile.
+    for (int i = 0; i < 26; ++i)
+        f->AutomatTimerTimer();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_TRUE(f->Releasing());
+    QStringList sent;
+    for (qsizetype i = mark; i < s.Log.size(); ++i)
+        if (s.Log[i].startsWith(QStringLiteral(">>:")))
+            sent << s.Log[i].mid(5);
+    EXPECT_EQ(sent.join(" | ").toStdString(), "40 00 00 | 40 00 00");
+    EXPECT_EQ(s.DaliACObject->CMD, (TBytes{4, 0xFE, 0x40, 0x00, 0x00}));
+
+    ASSERT_TRUE(Pump(
+        [&] {
+            QCoreApplication::processEvents();
+            return !f->isVisible();
+        },
+        10000));
+    EXPECT_EQ(f->result(), QDialog::Rejected);
+    EXPECT_EQ(s.SearchAState, 0);
+    EXPECT_EQ(s.SearchProgress.label.toStdString(), "......");
+}
+
 // The diagnostics tab, for developers only: "ReadData" fills the grid with the driver's decoded
 // blocks as the window refreshes; a power reset hides the other command lists, "No Reset" brings
 // them back; "DiagCmd" hands the word the lists make to the machine's debug command.

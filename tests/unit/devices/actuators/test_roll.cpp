@@ -538,6 +538,24 @@ TEST_F(RollTest, SetupPowerOnControlsByFirmwareAndChoice)
     EXPECT_EQ(m.PriorityModes(), 2);
     EXPECT_EQ(m.PriorityMode(), 0);
     EXPECT_EQ(m.Channel(0).Cfg[9], 0x07);
+    m.SetPowerOn(0x20, 2, 7); // run up, temporarily then restore
+    EXPECT_EQ(m.Channel(0).Cfg[9], 0x87);
+    m.SetPowerOn(0x00, 2, 7); // back to stop: mode 2 falls back too
+    EXPECT_EQ(m.PriorityMode(), 0);
+    EXPECT_EQ(m.Channel(0).Cfg[9], 0x07);
+    m.SetPowerOn(0x20, 1, 7); // mode 1 stays with a stop
+    m.SetPowerOn(0x00, 1, 7);
+    EXPECT_EQ(m.PriorityMode(), 1);
+    EXPECT_EQ(m.Channel(0).Cfg[9], 0x47);
+    // A run's mode stored beside an action no item names: no mode is shown (none passed), and
+    // the stop falls back all the same.
+    auto odd = Drive(0x240010);
+    odd->Objects->MemConfig[2] = 0x10;
+    odd->Objects->MemConfig[9] = 0xC7;
+    TRollSetupModel n(odd.get(), false, 0);
+    EXPECT_EQ(n.PriorityMode(), -1);
+    n.SetPowerOn(0x00, -1, 7);
+    EXPECT_EQ(n.Channel(0).Cfg[9], 0x07);
     m.SetReverse(true);
     EXPECT_EQ(m.Channel(0).Cfg[2], 0x80);
 }
