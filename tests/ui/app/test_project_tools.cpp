@@ -248,11 +248,19 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     tab->findChild<QPushButton *>("DevCopyDstAddBtn")->click();
     EXPECT_EQ(tab->DeviceCopy()->iSource, a);
     EXPECT_EQ(tab->DeviceCopy()->iDest, b);
+    // The items in words, under headings of the language, without the raw records.
     auto *items = tab->findChild<QTableWidget *>("StringGrid1");
+    ASSERT_EQ(items->columnCount(), 3);
+    EXPECT_EQ(items->horizontalHeaderItem(0)->text(), LngText("DeviceCopyTab/ColItem"));
     QStringList captions;
     for (int r = 0; r < items->rowCount(); ++r)
-        captions << items->item(r, 2)->text();
-    EXPECT_TRUE(captions.contains("MEM0") && captions.contains("MEM3")) << captions.join(",").toStdString();
+        for (int c = 0; c < items->columnCount(); ++c)
+            captions << items->item(r, c)->text().trimmed();
+    EXPECT_TRUE(captions.contains("Basic settings (base memory)") &&
+                captions.contains("Names of the device and its channels"))
+        << captions.join(",").toStdString();
+    for (const QString &t : captions)
+        EXPECT_FALSE(t.startsWith(";") || t.startsWith("MEM") || t.contains(">L")) << t.toStdString();
 
     // Copy mode: the start is offered; the copy takes A's settings into B.
     auto *modes = tab->findChild<QTabBar *>("DevCopyModeTabControl");
@@ -263,10 +271,14 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     ASSERT_TRUE(start->isEnabled());
     TZRF8ProjectFile::GetMainProject()->iSaved = true;
     start->click();
-    EXPECT_EQ(b->Nazev(-1, false), QString::fromUtf8("Kuchyň"));
+    // The settings, but the destination keeps its own name (it has none).
+    EXPECT_EQ(b->Nazev(-1, false), "");
+    EXPECT_EQ(b->Nazev(1, false), "Fan");
     EXPECT_EQ(b->MemBase.Mem[28], 7);
     EXPECT_EQ(b->MemOBJName.State, MemState::Changed);
-    EXPECT_FALSE(tab->findChild<QLabel *>("DevCopyResultLabel")->text().isEmpty());
+    auto *result = tab->findChild<QLabel *>("DevCopyResultLabel");
+    EXPECT_TRUE(result->text().contains("201B40")) << result->text().toStdString();
+    EXPECT_FALSE(result->text().contains(QString::fromUtf8("Kuchyň"))) << result->text().toStdString();
     EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, 2000)) << "the project changed";
 
     // Write the changes into the device.
@@ -279,6 +291,9 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
         60000))
         << b->MemBase.State << " " << b->MemOBJName.State;
     const std::vector<uint8_t> names = b->MemOBJName.Mem;
+    // The tab's result follows: the changes are written now.
+    EXPECT_TRUE(WaitFor([&] { return result->text().contains("written to the device"); }, 3000))
+        << result->text().toStdString();
 
     // A restart: a new program with a new project reads relay B from the simulator.
     Quit();
@@ -286,7 +301,7 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_NO_FATAL_FAILURE(AddAndReadAll({kRelayB}));
     b = Device(kRelayB);
-    EXPECT_EQ(b->Nazev(-1, false), QString::fromUtf8("Kuchyň"));
+    EXPECT_EQ(b->Nazev(-1, false), "");
     EXPECT_EQ(b->Nazev(1, false), "Fan");
     const TZRF8Place place = *b->GetUmisteni(-1, true);
     EXPECT_TRUE(place.Enabled);
