@@ -72,6 +72,7 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath)
     // The project's open and save dialogs are modal windows like any other.
     SetProjectFileChooser([](const TFileDialogRequest &r) { return Dialogs().ProjectFile(r); });
     k_.OnReadAllEnd = [this](const TReadAllReport &r) { ReadAllEnded(r); };
+    k_.OnWriteEnd = [this](const TWriteReport &r) { WriteEnded(r); };
 
     // The trees' commands that need the engine or the project.
     for (TZRF8TreeSetup *s : Trees.Setups()) {
@@ -343,36 +344,22 @@ QString TAppController::ConnectionText()
 // ---------------------------------------------------------------------------------------------
 // Radio commands
 
-bool TAppController::ConfirmAll(const char *textPath)
+bool TAppController::ConfirmAll(const char *textPath, TPromptAnswer defaultAnswer)
 {
-    return Prompt().Ask(TPromptKind::QuestionCancel, kCaption, LngText(QLatin1String(textPath)),
-                        TPromptAnswer::Cancel) == TPromptAnswer::Yes;
+    return Prompt().Ask(TPromptKind::QuestionCancel, kCaption, LngText(QLatin1String(textPath)), defaultAnswer) ==
+           TPromptAnswer::Yes;
 }
 
 int32_t TAppController::ReadAll()
 {
-    if (!ConfirmAll("Messages/ReadAllSure"))
+    // The installer asked for the read: Enter confirms it. (Writing everything keeps Cancel as
+    // its default, since it overwrites every device.)
+    if (!ConfirmAll("Messages/ReadAllSure", TPromptAnswer::Yes))
         return -1;
     return k_.ReadAll();
 }
 
-// Write work of an element state (SetElementState's flags): data to write or being written.
-static bool HasWriteWork(int32_t state)
-{
-    return (state & (MemState::ToWrite | MemState::Write | MemState::Writing)) != 0;
-}
-
-int32_t TAppController::WriteChanges()
-{
-    int32_t n = 0;
-    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
-        if (!e->IsRCAvailable())
-            continue;
-        if (HasWriteWork(k_.Engine().SetElementState(e, ElementRq::Write, true)))
-            ++n;
-    }
-    return n;
-}
+int32_t TAppController::WriteChanges() { return k_.WriteChanges(false); }
 
 void TAppController::ReadAllEnded(const TReadAllReport &report)
 {
@@ -457,21 +444,57 @@ void TAppController::Later(std::function<void()> action)
 
 int32_t TAppController::WriteAll()
 {
-    if (!ConfirmAll("Messages/WriteAllSure"))
+    if (!ConfirmAll("Messages/WriteAllSure", TPromptAnswer::Cancel))
         return -1;
-    int32_t n = 0;
-    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
-        if (!e->IsRCAvailable())
-            continue;
-        if (HasWriteWork(k_.Engine().SetElementState(e, ElementRq::WriteAll, true)))
-            ++n;
+    return k_.WriteChanges(true);
+}
+
+void TAppController::WriteEnded(const TWriteReport &report)
+{
+    if (report.linkLost)
+        linkLossTold_ = true;
+    Later([report] {
+        const bool bad = !report.failed.empty() || report.linkLost || report.linkClosed;
+        Prompt().Ask(bad ? TPromptKind::Warning : TPromptKind::Information, kCaption, WriteReportText(report),
+                     TPromptAnswer::Ok);
+    });
+}
+
+QString TAppController::WriteReportText(const TWriteReport &r)
+{
+    if (r.devices == 0)
+        return LngText(r.all ? "Messages/WriteAllNothing" : "Messages/WriteNothing");
+    const char *key = r.linkLost     ? "Messages/WriteLinkLost"
+                      : r.linkClosed ? "Messages/WriteLinkClosed"
+                      : r.all        ? "Messages/WriteAllDone"
+                                     : "Messages/WriteDone";
+    QString text = LngText(QLatin1String(key));
+    text.replace(QLatin1String("%w"), QString::number(r.written.size()))
+        .replace(QLatin1String("%n"), QString::number(r.devices));
+    if (!r.written.empty()) {
+        // A long list would make a box taller than the screen: the first devices, then a count.
+        constexpr size_t kListed = 12;
+        text += QLatin1Char('\n') + LngText("Messages/WriteWritten");
+        for (size_t i = 0; i < r.written.size() && i < kListed; ++i)
+            text += QStringLiteral("\n") + DeviceText(r.written[i]);
+        if (r.written.size() > kListed)
+            text +=
+                QStringLiteral("\n") +
+                LngText("Messages/WriteMore").replace(QLatin1String("%n"), QString::number(r.written.size() - kListed));
     }
-    return n;
+    if (!r.failed.empty()) {
+        text += QLatin1Char('\n') + LngText("Messages/WriteNotWritten");
+        for (const TReadAllReport::TFailed &f : r.failed) {
+            const QString why = f.state == stCMDIOff ? LngText("Messages/WriteCutOff") : ReadAllFailure(f.state);
+            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + why;
+        }
+    }
+    return text;
 }
 
 int32_t TAppController::ReadServiceData()
 {
-    if (!ConfirmAll("Messages/ReadServiceSure"))
+    if (!ConfirmAll("Messages/ReadServiceSure", TPromptAnswer::Cancel))
         return -1;
     int32_t n = 0;
     for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())

@@ -17,6 +17,7 @@
 #include "app/AppSignals.h"
 #include "app/AppSetupModel.h"
 #include "app/DevicePopup.h"
+#include "base/Services.h"
 #include "app/FileProgress.h"
 #include "trees/DeviceTrees.h"
 
@@ -114,6 +115,11 @@ public:
     void ReadAllEnded(const TReadAllReport &report);
     // The text that tells a "Read all"'s outcome.
     static QString ReadAllReportText(const TReadAllReport &report);
+    // The end of "Write changes" or "Write all" (the kernels' OnWriteEnd), told as the end of a
+    // read is: the devices written (by name), those not written and why, or that there was
+    // nothing to write.
+    void WriteEnded(const TWriteReport &report);
+    static QString WriteReportText(const TWriteReport &report);
     // The notice of a link that could not be opened or failed: the interface's address (the
     // setup text) and the reason the link gave.
     QString LinkFailureText(int32_t errCode) const;
@@ -214,7 +220,7 @@ private:
     void Busy(bool busy);
     void ReplaceProject(TZRF8ProjectFile *project);
     void RecentFilesUpdate(const QString &name);
-    bool ConfirmAll(const char *textPath);
+    bool ConfirmAll(const char *textPath, TPromptAnswer defaultAnswer);
     void TcpNoticeTick(int32_t ticks);
 
     TAppKernels &k_;

@@ -180,7 +180,7 @@ void TAppKernels::PassTimerFollow()
 {
     if (!passTimer_)
         return;
-    const bool rest = passIdle_ && readAll_.empty() && !engine_->GetLastPrvek();
+    const bool rest = passIdle_ && readAll_.empty() && !writeRun_.running && !engine_->GetLastPrvek();
     if (rest && !passResting_) {
         passResting_ = true;
         passTimer_->start(kPassRestMs);
@@ -229,8 +229,8 @@ void TAppKernels::ElementsProcessTimerTimer()
     // device's state or list changed), the link opened or closed, or once every two seconds
     // whatever happened (a state written without a redraw flag is seen then).
     // A "Read all" that is followed keeps every pass.
-    if (readAll_.empty() && passIdle_ && passViewChanges_ == ViewChange::Count() && passWork_ == DeviceWork::Count() &&
-        passOpen_ == open && ++passesSkipped_ < kPassEvery) {
+    if (readAll_.empty() && !writeRun_.running && passIdle_ && passViewChanges_ == ViewChange::Count() &&
+        passWork_ == DeviceWork::Count() && passOpen_ == open && ++passesSkipped_ < kPassEvery) {
         PassTimerFollow();
         return;
     }
@@ -259,6 +259,7 @@ void TAppKernels::ElementsProcessTimerTimer()
     passWork_ = DeviceWork::Count();
     passOpen_ = open;
     ReadAllStep();
+    WriteStep(false, false);
     PassTimerFollow();
 }
 
@@ -428,7 +429,92 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
         OnReadAllEnd(r);
 }
 
-void TAppKernels::ReadAllCancel() { readAll_.clear(); }
+void TAppKernels::ReadAllCancel()
+{
+    readAll_.clear();
+    writeRun_ = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Following a write
+
+int32_t TAppKernels::WriteChanges(bool all)
+{
+    writeRun_ = {};
+    writeRun_.all = all;
+    constexpr int32_t kWriteWork = MemState::ToWrite | MemState::Write | MemState::Writing;
+    for (TZRF8Element *e = engine_->PrvniPrvek(); e; e = e->Dalsi()) {
+        if (!e->IsRCAvailable())
+            continue;
+        if (engine_->SetElementState(e, all ? ElementRq::WriteAll : ElementRq::Write, true) & kWriteWork)
+            writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
+    }
+    const auto n = int32_t(writeRun_.devices.size());
+    if (n == 0) {
+        WriteFinish(false, false);
+        return 0;
+    }
+    writeRun_.running = true;
+    PassSoon();
+    return n;
+}
+
+bool TAppKernels::WritePending(TZRF8Element *e)
+{
+    return (engine_->GetElementState(e, false) & (MemState::ToWrite | MemState::Write | MemState::Writing)) != 0;
+}
+
+void TAppKernels::WriteStep(bool linkEnded, bool lost)
+{
+    if (!writeRun_.running)
+        return;
+    bool done = true;
+    for (TWriteDevice &d : writeRun_.devices) {
+        if (d.outcome != 0)
+            continue;
+        TZRF8Element *e =
+            ProjectElements() ? ProjectElements()->SearchElementID(d.id, ElementList::Real, true) : nullptr;
+        if (!e) {
+            d.outcome = 2; // removed from the project meanwhile
+            continue;
+        }
+        if (!linkEnded && engine_->GetLastPrvek() == e) {
+            done = false;
+            continue;
+        }
+        if (FailedState(TCMDIState(e->CMDIState))) {
+            d.outcome = 2;
+            d.failedState = TCMDIState(e->CMDIState);
+        } else if (!WritePending(e)) {
+            d.outcome = 1;
+            writeRun_.writtenOrder.push_back(d.id);
+        } else if (linkEnded) {
+            d.outcome = 2; // cut off: it stays marked for the next write
+        } else {
+            done = false;
+        }
+    }
+    if (linkEnded)
+        WriteFinish(lost, !lost);
+    else if (done)
+        WriteFinish(false, false);
+}
+
+void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
+{
+    TWriteReport r;
+    r.all = writeRun_.all;
+    r.devices = int32_t(writeRun_.devices.size());
+    r.linkLost = linkLost;
+    r.linkClosed = linkClosed;
+    r.written = writeRun_.writtenOrder;
+    for (const TWriteDevice &d : writeRun_.devices)
+        if (d.outcome == 2)
+            r.failed.push_back({d.id, d.failedState});
+    writeRun_ = {};
+    if (OnWriteEnd)
+        OnWriteEnd(r);
+}
 
 void TAppKernels::ElementAddToProject(TZRF8Element *device)
 {
@@ -480,6 +566,7 @@ void TAppKernels::KomStatusChange(int32_t state, int32_t)
                 engine_->ClearLastPrvek(stCMDIOff);
             if (!readAll_.empty())
                 ReadAllLinkEnded(state == LINK_ERROR);
+            WriteStep(true, state == LINK_ERROR);
         }
         linkWasOpen_ = false;
         // The window tells the user; the link is closed whatever the error.

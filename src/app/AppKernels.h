@@ -59,6 +59,19 @@ struct TReadAllReport {
     std::vector<TFailed> failed;
 };
 
+// What became of "Write changes" or "Write all" (TAppKernels::WriteChanges): the devices it
+// marked, those written (in the order they were marked) and those not, with the session state
+// each ended in; linkLost or linkClosed: the link went before every device was done (what was not
+// written stays marked for writing and is written by the next write).
+struct TWriteReport {
+    bool all = false; // "Write all" rather than "Write changes"
+    int32_t devices = 0;
+    std::vector<int32_t> written;
+    bool linkLost = false;
+    bool linkClosed = false;
+    std::vector<TReadAllReport::TFailed> failed;
+};
+
 class TAppKernels {
 public:
     // Creates the communication kernel (which starts its driver thread), the message layer on
@@ -137,8 +150,17 @@ public:
     int32_t ReadAll();
     // A "Read all" is being followed.
     bool ReadAllRunning() const { return !readAll_.empty(); }
-    // Stops following the run without a word (the project it read has been replaced).
+    // Stops following a "Read all" or a write without a word (the project it read or wrote has
+    // been replaced).
     void ReadAllCancel();
+    // Write changes (all = false: what was edited) or Write all (all = true: every memory read
+    // or edited) on every device that can be configured over the air, followed as "Read all" is:
+    // when every device marked with something to write is written or has failed, OnWriteEnd
+    // tells the outcome; a link that fails or is closed meanwhile ends the run. Nothing to write
+    // at all is told at once. Returns the number of devices with something to write.
+    int32_t WriteChanges(bool all);
+    // A write is being followed.
+    bool WriteRunning() const { return writeRun_.running; }
     // A found device joins the project: a device with a command interface is marked for reading
     // (memories, and objects not read yet) and a running search is stopped; then its list
     // membership becomes "real device of the project" and the project is marked changed.
@@ -168,6 +190,8 @@ public:
     // A "Read all" has ended (every device done, or the link failed or was closed): told once,
     // before the link's status signal when the link ended it.
     std::function<void(const TReadAllReport &report)> OnReadAllEnd;
+    // A write of WriteChanges has ended (every device done, nothing to write, or the link went).
+    std::function<void(const TWriteReport &report)> OnWriteEnd;
 
 private:
     std::unique_ptr<TRF868ComKernel> kom_;
@@ -217,6 +241,21 @@ private:
     void ReadAllLinkEnded(bool lost);
     void ReadAllFinish(bool linkLost, bool linkClosed);
     std::vector<TReadAllDevice> readAll_;
+    // The devices of the write being followed: outcome 0 running, 1 written, 2 failed.
+    struct TWriteDevice {
+        int32_t id = 0;
+        int32_t outcome = 0;
+        TCMDIState failedState = stCMDIOff;
+    };
+    struct TWriteRun {
+        bool running = false;
+        bool all = false;
+        std::vector<TWriteDevice> devices;
+        std::vector<int32_t> writtenOrder;
+    } writeRun_;
+    bool WritePending(TZRF8Element *e);
+    void WriteStep(bool linkEnded, bool lost);
+    void WriteFinish(bool linkLost, bool linkClosed);
     // What the last element pass found: no device with work, at this view change count and
     // link state and count of work the windows left (model/DeviceWork.h); and the passes
     // skipped since.

@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -25,6 +27,10 @@ constexpr int kDefaultPeriods[] = {60, 30, 10};
 TAppSetupModel::TAppSetupModel(const TAppSetup &current, const QString &programFolder) : Temp(current)
 {
     Languages = LanguagesIn(programFolder);
+    for (const QString &code : Languages) {
+        const QString name = LanguageNameIn(QDir(programFolder).filePath(code + QStringLiteral(".lng")));
+        LanguageNames << (name.isEmpty() ? code : name);
+    }
     LanguageIndex = int(Languages.indexOf(LanguageCode(Temp.Language)));
     if (LanguageIndex < 0)
         LanguageIndex = int(Languages.indexOf(QStringLiteral("CZ")));
@@ -165,6 +171,18 @@ QStringList TAppSetupModel::LanguagesIn(const QString &folder)
                 out << code;
         }
     return out;
+}
+
+QString TAppSetupModel::LanguageNameIn(const QString &file)
+{
+    // Only the root element's start is wanted: the head of the file, not the whole text.
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString head = QString::fromUtf8(f.read(2048));
+    static const QRegularExpression root(QStringLiteral(R"re(<Language\b[^>]*\bName\s*=\s*"([^"]*)")re"));
+    const QRegularExpressionMatch m = root.match(head);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
 TServiceOutcome AppSetupServiceButton(TAppSetupModel &model)

@@ -33,8 +33,10 @@ public:
     // The working copy that OK hands back.
     TAppSetup Temp;
 
-    // Language list (sorted two-letter codes) and the selected entry (-1: none).
+    // Language list (sorted two-letter codes) and the selected entry (-1: none); what the list
+    // shows of each: the language's own name from its file (its code where the file names none).
     QStringList Languages;
+    QStringList LanguageNames;
     int LanguageIndex = -1;
 
     // Internet access entries in list order: yes (2), ask (1), no (0).
@@ -71,6 +73,8 @@ public:
     static QString LanguageCode(int32_t language);
     // Two-letter codes XY (in alphabetical order) whose "XY.lng" exists in the folder.
     static QStringList LanguagesIn(const QString &folder);
+    // The name a language file gives its language (the Name of its root element), or empty.
+    static QString LanguageNameIn(const QString &file);
 };
 
 // The settings window's service button: the service prompt through the dialog service, then the

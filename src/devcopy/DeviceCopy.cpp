@@ -287,12 +287,15 @@ void TZRF8DeviceCopy::SetCopyMode(int32_t mode)
     if (mode == iCopyMode)
         return;
     iCopyMode = mode;
+    LastCopyCount = -1;
     AnalyseSource(true, true, true);
     AnalyseDest(0);
 }
 
 void TZRF8DeviceCopy::Clear(bool destination, bool items, bool source)
 {
+    if (destination || source)
+        LastCopyCount = -1;
     if (destination) {
         iDestList.clear();
         iDest = nullptr;
@@ -539,6 +542,7 @@ QString TZRF8DeviceCopy::DestName() const
 int32_t TZRF8DeviceCopy::StartCopy()
 {
     LastCopyDest = nullptr;
+    LastCopyCount = -2; // until it is done
     if (!IsStartAvailable())
         return -1;
     TZRF8Element *dest = iDest;
@@ -561,12 +565,18 @@ int32_t TZRF8DeviceCopy::StartCopy()
 
     std::vector<uint8_t> ownBase(dest->MemBase.Mem.begin(),
                                  dest->MemBase.Mem.begin() + std::min(dest->MemBase.Mem.size(), kBaseOwnBytes));
+    // The device's name is its identity in the project, as its ID is: a copy or a clone gives the
+    // destination the source's settings, not its name (three devices of one name could not be
+    // told apart). A replace puts the destination in the source's place, name included.
+    const QString ownName = iDestNewVirtual ? NewCopyName() : dest->Nazev(-1, false);
     TZRF8InitData data(settings.InitDataStr, dest);
     const int32_t applied = settings.InitDataStr.isEmpty() ? 0 : data.WriteToElement(0xFFFF);
     if (applied < 0)
         return -3;
     if (dest->MemBase.Mem.size() >= ownBase.size())
         std::copy(ownBase.begin(), ownBase.end(), dest->MemBase.Mem.begin());
+    if (iCopyMode != CopyMode::Replace && dest->Nazev(-1, false) != ownName)
+        dest->NastavNazev(-1, ownName);
     // What was applied is to be written.
     const int32_t changed = dest->IsTxOnly() ? MemState::Read : MemState::Changed;
     for (uint16_t t = data.DecodeNextRec(true); t != 0; t = data.DecodeNextRec(false)) {
@@ -585,12 +595,111 @@ int32_t TZRF8DeviceCopy::StartCopy()
     if (iCopyMode == CopyMode::Clone || iCopyMode == CopyMode::Replace)
         ApplyLinks(dest, count);
     LastCopyDest = dest;
+    LastCopyCount = count;
     if (OnProjectChanged)
         OnProjectChanged(dest);
     // The source's links changed with a replace or clone: analyse again.
     AnalyseSource(true, true, true);
     AnalyseDest(0);
     return count;
+}
+
+QString TZRF8DeviceCopy::NewCopyName() const
+{
+    const QString base = iSource->Nazev(-1, false).trimmed();
+    if (base.isEmpty())
+        return QString();
+    TZRF8Elements *list = elements();
+    const auto used = [list](const QString &name) {
+        for (int32_t i = 0; list && i < list->Size(); ++i)
+            if (list->At(i)->Nazev(-1, false).trimmed() == name)
+                return true;
+        return false;
+    };
+    for (int n = 2; n < 1000; ++n) {
+        const QString name = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        if (!used(name))
+            return name;
+    }
+    return base;
+}
+
+QString TZRF8DeviceCopy::ItemText(const TZRF8CopyItem &item) const
+{
+    const auto deviceText = [this](int32_t id) {
+        TZRF8Elements *list = elements();
+        TZRF8Element *e = list ? list->SearchElementID(id & 0xFFFFFF, 0x7FFF, false) : nullptr;
+        const QString name = e ? e->Nazev(-1, false).trimmed() : QString();
+        return name.isEmpty() ? Hex6(id & 0xFFFFFF)
+                              : name + QStringLiteral(" (") + Hex6(id & 0xFFFFFF) + QLatin1Char(')');
+    };
+    const auto channelText = [this](int32_t index) {
+        const QString name = iSource ? iSource->Nazev(index, false).trimmed() : QString();
+        QString t = LngText("DeviceCopyTab/ItemChannel").replace(QLatin1String("%c"), QString::number(index + 1));
+        return name.isEmpty() ? t : t + QStringLiteral(" \u201E") + name + QStringLiteral("\u201C");
+    };
+    if (!item.parent)
+        return LngText("DeviceCopyTab/ItemAll");
+    if (item.txRec) {
+        if (item.GetItemType(iSource ? iSource->ID : 0) == CopyItemKind::ReceivedLink)
+            return LngText("DeviceCopyTab/ItemLinkFrom").replace(QLatin1String("%d"), deviceText(item.txRec->GetID()));
+        return LngText("DeviceCopyTab/ItemLinkTo")
+            .replace(QLatin1String("%d"), item.txRec->Prvek ? deviceText(item.txRec->Prvek->ID) : QStringLiteral("?"));
+    }
+    const QString c = item.caption;
+    if (c == QLatin1String("Input links"))
+        return LngText("DeviceCopyTab/DCLinkIn");
+    if (c == QLatin1String("Output links"))
+        return LngText("DeviceCopyTab/DCLinkOut");
+    if (c == QLatin1String("EXTCONFIG"))
+        return LngText("DeviceCopyTab/ItemExtra");
+    if (c.startsWith(QLatin1String("MEM"))) {
+        const QString key = QStringLiteral("DeviceCopyTab/ItemMem") + c.mid(3);
+        const QString t = LngText(key);
+        return t.contains(QLatin1String("???"))
+                   ? LngText("DeviceCopyTab/ItemMemory").replace(QLatin1String("%m"), c.mid(3))
+                   : t;
+    }
+    if (c.startsWith(QLatin1String("OBJ"))) {
+        const bool sub = c.endsWith(QLatin1String("subch"));
+        const int32_t index = c.mid(3, c.size() - 3 - (sub ? 5 : 0)).toInt();
+        return LngText(sub ? "DeviceCopyTab/ItemSubChannels" : "DeviceCopyTab/ItemChannelConfig")
+            .replace(QLatin1String("%c"), channelText(index));
+    }
+    return LngText("DeviceCopyTab/ItemOther");
+}
+
+QString TZRF8DeviceCopy::ItemTaken(const TZRF8CopyItem &item) const
+{
+    if (item.destSupport == 1)
+        return LngText("DeviceCopyTab/ItemNotSupported");
+    // The groups take what their items take; only the items say.
+    if (iCopyMode == CopyMode::Info || item.recStr.isEmpty())
+        return QString();
+    return LngText(item.IsChecked(true) ? "DeviceCopyTab/ItemTaken" : "DeviceCopyTab/ItemLeftOut");
+}
+
+QString TZRF8DeviceCopy::ResultText() const
+{
+    if (LastCopyCount == -2)
+        return LngText("DeviceCopyTab/DCFailed");
+    if (!LastCopyDest || LastCopyCount < 0)
+        return QString();
+    const QString name = LastCopyDest->Nazev(-1, false).trimmed();
+    const QString dest = name.isEmpty()
+                             ? Hex6(LastCopyDest->ID & 0xFFFFFF)
+                             : name + QStringLiteral(" (") + Hex6(LastCopyDest->ID & 0xFFFFFF) + QLatin1Char(')');
+    // Still to be written while any memory or channel configuration of it waits for a write.
+    bool pending = false;
+    for (int32_t m = 0; m < MemID::DiagLog && !pending; ++m)
+        if (const TZRF8Mem *mem = LastCopyDest->GetMemP(m))
+            pending = mem->State >= MemState::Changed;
+    for (const TZRF8Object *o = LastCopyDest->Objects; o && !pending; o = o->Dalsi)
+        pending = o->MemConfigState >= MemState::Changed;
+    const char *key = LastCopyDest->IsVirtualDevice() ? "DeviceCopyTab/DCDoneVirtual"
+                      : pending                       ? "DeviceCopyTab/DCDone"
+                                                      : "DeviceCopyTab/DCDoneWritten";
+    return LngText(key).replace(QLatin1String("%n"), QString::number(LastCopyCount)).replace(QLatin1String("%d"), dest);
 }
 
 void TZRF8DeviceCopy::ApplyLinks(TZRF8Element *dest, int32_t &count)

@@ -141,6 +141,15 @@ public:
         TZRF8CopyItem *Item = nullptr;
     };
     std::vector<TItemRow> ItemRows() const;
+    // An item as the installer reads it: what it is, in words and with the names of the devices
+    // and channels it concerns; and whether a start takes it (taken, left out, or not supported
+    // by the destination).
+    QString ItemText(const TZRF8CopyItem &item) const;
+    QString ItemTaken(const TZRF8CopyItem &item) const;
+    // What the last start did, as it stands now (the destination's name as it is now, and
+    // whether its changes are still to be written); empty when nothing was started since the
+    // source, destination or mode last changed.
+    QString ResultText() const;
     QString SourceName() const;
     QString DestName() const;
     bool StartVisible() const { return iCopyMode != CopyMode::Info; }
@@ -149,11 +158,16 @@ public:
     // links made or moved, or a negative code: -1 not available, -2 the destination could not be
     // made, -3 the records were refused by the destination.
     int32_t StartCopy();
-    // The destination the last copy wrote into (a new virtual device included).
+    // The destination the last copy wrote into (a new virtual device included), and what that
+    // copy took over (-1: no copy since the last change of source, destination or mode; -2 the
+    // last start failed).
     TZRF8Element *LastCopyDest = nullptr;
+    int32_t LastCopyCount = -1;
 
 private:
     TZRF8Elements *elements() const;
     bool SameFamily(const TZRF8Element *a, const TZRF8Element *b) const;
     void ApplyLinks(TZRF8Element *dest, int32_t &count);
+    // A name for a new virtual copy of the source that no device of the project has.
+    QString NewCopyName() const;
 };

@@ -110,7 +110,14 @@ int32_t TZRF8Kernel::WriteMem(TZRF8Element *APrvek, int32_t MemID)
     if (mem->State != MemState::Read && mem->State != MemState::Changed && mem->State != MemState::ToWrite &&
         mem->State != MemState::Write)
         return -1;
-    if (!MemRequestGate(APrvek, MemID) || mem->Length <= 0)
+    if (mem->Length <= 0) {
+        // A memory of no length has nothing to write: left marked, every session would find it
+        // again and end without a transfer, and the devices after it would never get their turn.
+        mem->State = MemState::Read;
+        APrvek->ZmenaZobrazeni = true;
+        return -1;
+    }
+    if (!MemRequestGate(APrvek, MemID))
         return -1;
     mem->AAddr = 0;
     mem->AEndAddr = MemTransferSize(mem);

@@ -12,6 +12,7 @@
 #include "model/Object.h"
 #include "model/Route.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -383,7 +384,11 @@ void TLinksActions::DeleteRecord(TActionRun &a)
         return;
     }
     TZRF8Element *owner = a.record->Prvek;
-    owner->DeleteSens(a.record, false, true, true);
+    TDeletedLink before{owner->ID, a.record->Adresa, a.record->State, a.record->InDevice, {}};
+    for (int32_t i = 0; i < a.record->Delka && i < TXREC_MAXLEN; ++i)
+        before.bytes.push_back(uint8_t(a.record->GetRecData(i, 0xFF)));
+    if (owner->DeleteSens(a.record, false, true, true) <= 1)
+        deleted_.push_back(std::move(before));
     // The record is gone or marked for erasing; a locked one the user kept stays.
     bool still = false;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
@@ -392,6 +397,63 @@ void TLinksActions::DeleteRecord(TActionRun &a)
         a.record = nullptr;
     RecordsChanged(owner);
     a.failed = false;
+}
+
+TZRF8TxRec *TLinksActions::DeletedSlot(const TDeletedLink &d, TZRF8Element *&owner, bool &free) const
+{
+    free = false;
+    TZRF8Elements *list = ProjectElements();
+    owner = list ? list->SearchElementID(d.owner, ElementList::All, false) : nullptr;
+    if (!owner)
+        return nullptr;
+    const int32_t end = d.address + int32_t(d.bytes.size());
+    free = true;
+    for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi) {
+        if (t->Adresa == d.address && t->State == TXREC_DELE)
+            return t;
+        if (t->State != TXREC_FREE && t->Adresa < end && t->Adresa + std::max(t->Delka, 1) > d.address)
+            free = false;
+    }
+    return nullptr;
+}
+
+bool TLinksActions::CanRestoreDeleted() const
+{
+    if (deleted_.empty())
+        return false;
+    TZRF8Element *owner = nullptr;
+    bool free = false;
+    const TDeletedLink &d = deleted_.back();
+    if (d.bytes.size() < 3)
+        return false;
+    // One that was never in the device comes back into a free slot as a new record.
+    return DeletedSlot(d, owner, free) || (free && d.state == TXREC_NEWx && d.inDevice < 0);
+}
+
+TZRF8TxRec *TLinksActions::RestoreDeleted()
+{
+    if (!CanRestoreDeleted())
+        return nullptr;
+    const TDeletedLink d = deleted_.back();
+    deleted_.pop_back();
+    TZRF8Element *owner = nullptr;
+    bool free = false;
+    TZRF8TxRec *rec = DeletedSlot(d, owner, free);
+    if (!rec) {
+        const int32_t id = (int32_t(d.bytes[0]) << 16) | (int32_t(d.bytes[1]) << 8) | d.bytes[2];
+        rec = owner->NewTxRec(int32_t(d.bytes.size()), id);
+        if (!rec)
+            return nullptr;
+    }
+    for (size_t i = 0; i < d.bytes.size(); ++i)
+        rec->SetRecData(int32_t(i), d.bytes[i]);
+    rec->State = d.state;
+    rec->InDevice = d.inDevice;
+    RecordsChanged(owner);
+    LastRecord = rec;
+    if (OnRefresh)
+        OnRefresh(rec);
+    return rec;
 }
 
 // Every record of the output device that is not locked, after the user's yes.

@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class TZRF8Element;
 class TZRF8Object;
@@ -69,6 +70,14 @@ public:
     // refresh of that device.
     void RecordsChanged(TZRF8Element *owner);
 
+    // A link is deleted at once, without a question (a locked one after its question): the
+    // installer gets it back, bytes and state, as long as its device has not been written
+    // since (the slot is still marked for erasing, or still free for one that was never in the
+    // device). The deletions are taken back last first.
+    bool CanRestoreDeleted() const;
+    // The record given back, or null when none can be.
+    TZRF8TxRec *RestoreDeleted();
+
 private:
     // One call of VazbyAkce: what was asked and what the analysis allows, the two ends and the
     // record the actions work on, and whether the last one failed.
@@ -89,6 +98,17 @@ private:
     void DeleteAllRecords(TActionRun &a);
     void MoveUpOrDown(TActionRun &a);
     TLinksResult Finish(TActionRun &a);
+
+    struct TDeletedLink {
+        int32_t owner = 0;
+        int32_t address = 0;
+        int32_t state = 0;
+        int32_t inDevice = -1;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<TDeletedLink> deleted_;
+    // The slot's record still marked for erasing, or null; free: no record covers the slot.
+    TZRF8TxRec *DeletedSlot(const TDeletedLink &d, TZRF8Element *&owner, bool &free) const;
 
     bool GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record, TZRF8Element *outDev);
     bool GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record);

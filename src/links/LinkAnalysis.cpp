@@ -1,6 +1,8 @@
 // The links cross analysis.
 #include "links/LinkAnalysis.h"
 
+#include "base/LanguageTexts.h"
+
 #include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -323,6 +325,19 @@ uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec,
         GroupCloneBack(output, rec))
         r |= Clone | InOutMulti;
     return r;
+}
+
+QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output)
+{
+    using namespace Vazby;
+    TCrossSides s;
+    const uint32_t r = InputSideFlags(input, s) | OutputSideFlags(output, s);
+    if (!(r & InTxState) || !(r & (OutObj | OutObjAuto)) || !s.inCh || !s.outCh || !s.outCh->Parent ||
+        s.outCh->Parent->MemTx.Length < TXREC_SLOT || s.outCh->Parent->KompatibilniTyp(s.outCh, s.inCh) != 0)
+        return QString();
+    return LngText("ControlTab/NotCompatible")
+        .replace(QLatin1String("%o"), s.outCh->Parent->Nazev(s.outCh->Index, true))
+        .replace(QLatin1String("%i"), s.inCh->Parent ? s.inCh->Parent->Nazev(s.inCh->Index, true) : QString());
 }
 
 QString VazbyFlagsToStr(uint32_t set)

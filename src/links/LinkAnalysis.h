@@ -81,3 +81,7 @@ bool VazbyRecordCounts(const TZRF8TxRec *rec);
 
 uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec, bool back);
 QString VazbyFlagsToStr(uint32_t set);
+// Why no new link of the input's messages can be made on the output channel when the pair
+// would otherwise be one (a transmitter channel and a receiver channel with room for a link):
+// the receiver's channel does not take what the transmitter's channel sends. Empty otherwise.
+QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output);

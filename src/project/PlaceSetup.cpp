@@ -215,13 +215,18 @@ QStringList TPlaceSetupModel::UserGroupItems() const
     return items;
 }
 
+QString TPlaceSetupModel::UnnamedPlaceText(const char *kindText, int32_t number)
+{
+    return LngText(QLatin1String(kindText)) + QLatin1Char(' ') + QString::number(number);
+}
+
 TPlaceSetupModel::TItems TPlaceSetupModel::PlaceItems(uint32_t parentMask, uint32_t parentID, int32_t maxNumber,
-                                                      uint32_t kindMask, uint32_t kindValue) const
+                                                      uint32_t kindMask, uint32_t kindValue, const char *unnamed) const
 {
     TItems items{{QStringLiteral("-"), 0}};
     if (AllPlaces)
         for (int32_t n = 1; n <= maxNumber; ++n)
-            items.emplace_back("(" + QString::number(n) + ")", n);
+            items.emplace_back(UnnamedPlaceText(unnamed, n), n);
     const TZRF8ProjectFile *p = project();
     for (PZRF8PlaceElement e = p ? p->Config.PlaceArray : nullptr; e; e = e->Dalsi) {
         if ((e->ID & parentMask) != parentID || (e->ID & kindMask) != kindValue)
@@ -247,7 +252,7 @@ TPlaceSetupModel::TItems TPlaceSetupModel::PlaceItems(uint32_t parentMask, uint3
 TPlaceSetupModel::TItems TPlaceSetupModel::SectionItems() const
 {
     // Sections: bits 0-15 zero.
-    return PlaceItems(0, 0, 255, 0xFFFF, 0);
+    return PlaceItems(0, 0, 255, 0xFFFF, 0, "PlaceSetup/Section");
 }
 
 TPlaceSetupModel::TItems TPlaceSetupModel::FloorItems() const
@@ -255,13 +260,14 @@ TPlaceSetupModel::TItems TPlaceSetupModel::FloorItems() const
     // Floors of the section: bits 8-15 set, bits 0-7 zero. PlaceItems tells floors by the room
     // byte being zero and drops the section itself (number 0).
     const uint32_t section = uint32_t(EditPlace.Section & 0xFF) << 16;
-    return PlaceItems(0xFF0000, section, 255, 0xFF, 0);
+    return PlaceItems(0xFF0000, section, 255, 0xFF, 0, "PlaceSetup/Floor");
 }
 
 TPlaceSetupModel::TItems TPlaceSetupModel::RoomItems(bool cabinet) const
 {
     const uint32_t floor = (uint32_t(EditPlace.Section & 0xFF) << 16) | (uint32_t(EditPlace.Floor & 0xFF) << 8);
-    TItems items = PlaceItems(0xFFFF00, floor, 127, 0x80, cabinet ? 0x80 : 0);
+    TItems items =
+        PlaceItems(0xFFFF00, floor, 127, 0x80, cabinet ? 0x80 : 0, cabinet ? "PlaceSetup/Cabinet" : "PlaceSetup/Room");
     return items;
 }
 

@@ -113,6 +113,11 @@ public:
 private:
     TZRF8ProjectFile *project() const;
     void SetProjectMacro(const QString &macro);
-    TItems PlaceItems(uint32_t parentMask, uint32_t parentID, int32_t maxNumber, uint32_t kindMask,
-                      uint32_t kindValue) const;
+    // unnamed: the text of a number the project names no place for ("Room 5", not "(5)").
+    TItems PlaceItems(uint32_t parentMask, uint32_t parentID, int32_t maxNumber, uint32_t kindMask, uint32_t kindValue,
+                      const char *unnamed) const;
+
+public:
+    // What the lists show for a place number the project has no name for: the kind and the number.
+    static QString UnnamedPlaceText(const char *kindText, int32_t number);
 };

@@ -309,7 +309,9 @@ int32_t TZRF8ProjectFile::FileSaveQuery(bool beforeClean, bool saveAsRq)
     if (!saveAs && QFileInfo::exists(iProjectFileName) && iAfterOpen) {
         requestAttention();
         const QString text = replaceAll(LngText("Messages/ReSaveConfirmText"), "%f", fileNameOnly(iProjectFileName));
-        if (Prompt().Ask(TPromptKind::Question, LngText("Messages/ReSaveConfirmTitle"), text, TPromptAnswer::No) !=
+        // Saving the file the installer opened is what Save means: Enter overwrites it, and only a
+        // deliberate No leads to the save dialog.
+        if (Prompt().Ask(TPromptKind::Question, LngText("Messages/ReSaveConfirmTitle"), text, TPromptAnswer::Yes) !=
             TPromptAnswer::Yes)
             saveAs = true;
     }

@@ -258,6 +258,8 @@ bool TDeviceTrees::TreeRefresh(TZRF8TreeSetup &setup, TZRF8Element *first)
     }
     if (setup.Filter)
         setup.Filter->LFBPrvek = lfb;
+    if (OnTreeAboutToRebuild)
+        OnTreeAboutToRebuild(setup.TreeIndex);
     setup.TreeRefresh(nullptr, first);
     rebuilding_[i] = false;
     if (OnTreeRebuilt)

@@ -95,6 +95,7 @@ public:
     std::function<TEIOClass *(int treeIndex)> SelectedItem;
     std::function<void()> OnInfoGridRefresh;
     std::function<void()> OnSearchGridRefresh;
+    std::function<void(int treeIndex)> OnTreeAboutToRebuild;
     std::function<void(int treeIndex)> OnTreeRebuilt;
     // The first element of the lists the trees show.
     std::function<TZRF8Element *()> FirstElement;

@@ -2,6 +2,8 @@
 // the example building's project open: what the user is told at its end (the devices read, those
 // not read and why, the password asked for a device that refused it), and a link lost in the
 // middle of it (the read it cut off undone, told as lost, and nothing resumed by a later connect).
+// "Write changes" and "Write all" the same way: their end names the devices written and those not
+// written, and why, or that there was nothing to write.
 #include "app/AppController.h"
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
@@ -166,7 +168,7 @@ TEST_F(ReadAllE2E, ItsEndTellsWhatWasReadAndOffersThePasswordOfADeviceThatRefuse
 
 TEST_F(ReadAllE2E, EveryDeviceReadIsToldAsSuch)
 {
-    prompt_.Queue(TPromptAnswer::Yes);
+    // Enter on the question (its default answer) starts the read.
     ASSERT_EQ(c_->ReadAll(), 3);
     ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, 60000));
     const QStringList shown = Shown();
@@ -248,4 +250,61 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     Connect();
     EXPECT_FALSE(Pump([&] { return sessions > 0 || k_->Engine().GetLastPrvek(); }, 2000));
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(ReadAllE2E, TheEndOfAWriteTellsWhatWasWrittenAndWhatWasNot)
+{
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, 60000));
+    Shown();
+
+    // Nothing edited: told at once, and no device is logged in to.
+    EXPECT_EQ(c_->WriteChanges(), 0);
+    EXPECT_FALSE(k_->WriteRunning());
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Write changes: no device of the project has changes to write.")});
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), nullptr);
+
+    // Two edited relays, one of them with a password the device does not hold.
+    for (int32_t id : {kRelay2, kRelay8}) {
+        ASSERT_EQ(Find(id)->MemOBJName.State, MemState::Read);
+        Find(id)->MemOBJName.State = MemState::Changed;
+    }
+    Find(kRelay8)->Heslo = QStringLiteral("112233445566");
+    ASSERT_EQ(c_->WriteChanges(), 2);
+    EXPECT_TRUE(k_->WriteRunning());
+    ASSERT_TRUE(Pump([&] { return !k_->WriteRunning(); }, 60000));
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(Find(kRelay2)->MemOBJName.State, MemState::Read);
+    EXPECT_EQ(Shown(), QStringList{QStringLiteral("Write changes: 1 of 2 devices written.\nWritten:\nKuchyň "
+                                                  "(201B2C)\nNot written:\nHall (222D3E): the password was refused")});
+
+    // Write all, after its question: every device, each named; the secured relay's empty
+    // configuration memory (it holds nothing to write) does not hold the write up.
+    Find(kRelay8)->Heslo = kRelay8Pass;
+    prompt_.Queue(TPromptAnswer::Yes);
+    ASSERT_EQ(c_->WriteAll(), 3);
+    const bool ended = Pump([&] { return !k_->WriteRunning(); }, 90000);
+    if (!ended) {
+        for (int32_t id : kReadable) {
+            TZRF8Element *e = Find(id);
+            std::string st;
+            for (int32_t m = 0; m < MemID::DiagLog; ++m)
+                if (const TZRF8Mem *mem = k_->Engine().GetMemPtr(e, m))
+                    st += " m" + std::to_string(m) + "=" + std::to_string(mem->State);
+            for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                st += " o" + std::to_string(o->Index) + "=" + std::to_string(o->MemConfigState) + "/" +
+                      std::to_string(o->MemStateState) + "/" + std::to_string(o->Priority >> 24);
+            ADD_FAILURE() << std::hex << id << std::dec << " cmdi " << int(e->CMDIState) << " state "
+                          << k_->Engine().GetElementState(e, false) << st;
+        }
+    }
+    ASSERT_TRUE(ended);
+    Pump([] { return false; }, 100);
+    const QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Write all: 3 of 3 devices written.\nWritten:\n")))
+        << shown[1].toStdString();
+    for (int32_t id : kReadable)
+        EXPECT_TRUE(shown[1].contains(TZRF8Kernel::IDToStr(id))) << std::hex << id;
 }

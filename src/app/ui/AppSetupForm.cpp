@@ -37,7 +37,8 @@ TAppSetupForm::TAppSetupForm(TAppSetupModel &model, QWidget *parent)
     ui_->LanguageLabel->setText(LngText("ApplicationSetup/Language"));
     SetHint(ui_->LanguageLabel, "Hints/ApplicationSetup/Language");
     SetHint(ui_->LanguageCombo, "Hints/ApplicationSetup/Language");
-    ui_->LanguageCombo->addItems(model_.Languages);
+    for (qsizetype i = 0; i < model_.Languages.size(); ++i)
+        ui_->LanguageCombo->addItem(model_.LanguageNames.value(i, model_.Languages[i]), model_.Languages[i]);
     ui_->LanguageCombo->setCurrentIndex(model_.LanguageIndex);
 
     ui_->InternetAccessLabel->setText(LngText("ApplicationSetup/WebContentAccess"));

@@ -58,8 +58,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -1416,7 +1418,66 @@ void TMainForm::BuildTrees()
 
     trees.SelectedItem = [this](int index) { return SelectedItem(index); };
     ListenEvent(trees.OnInfoGridRefresh, this, [this] { InfoGridRefresh(); });
+    // A tree built anew (the links view builds its trees at each visit) opens again what the
+    // installer had opened in it, instead of collapsing.
+    ListenEvent(trees.OnTreeAboutToRebuild, this, [this](int i) { KeepExpansion(i); });
+    ListenEvent(trees.OnTreeRebuilt, this, [this](int i) { RestoreExpansion(i); });
     BuildTreeSearchPanel();
+}
+
+namespace {
+// A node's place in its tree, by the texts from the top: the same node of a tree built anew.
+QString NodePath(const QModelIndex &index)
+{
+    QStringList texts;
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        texts.prepend(i.data().toString());
+    return texts.join(QChar(0x1F));
+}
+} // namespace
+
+void TMainForm::KeepExpansion(int treeIndex)
+{
+    if (treeIndex < 0 || treeIndex > 3 || !views_[treeIndex])
+        return;
+    QTreeView *v = views_[treeIndex];
+    QAbstractItemModel *m = v->model();
+    QSet<QString> &kept = expanded_[size_t(treeIndex)];
+    kept.clear();
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+        const QModelIndex parent = open.back();
+        open.pop_back();
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            if (v->isExpanded(i)) {
+                kept.insert(NodePath(i));
+                open.push_back(i);
+            }
+        }
+    }
+}
+
+void TMainForm::RestoreExpansion(int treeIndex)
+{
+    if (treeIndex < 0 || treeIndex > 3 || !views_[treeIndex] || expanded_[size_t(treeIndex)].isEmpty())
+        return;
+    QTreeView *v = views_[treeIndex];
+    QAbstractItemModel *m = v->model();
+    const QSet<QString> &kept = expanded_[size_t(treeIndex)];
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+        const QModelIndex parent = open.back();
+        open.pop_back();
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            if (kept.contains(NodePath(i))) {
+                if (!v->isExpanded(i))
+                    v->expand(i);
+                open.push_back(i);
+            }
+        }
+    }
 }
 
 // The quick tree search, over the tree it searches.
@@ -1805,6 +1866,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     }
     for (int i = 0; i < 4; ++i) {
+        // F2 on a device of a tree renames it (its place editor, whose name edit has the focus),
+        // as in any tree; the window's F2 (the File menu at Save) stays for the rest of it.
+        if (watched == views_[i] && i != 3 && type == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2 &&
+            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier && SelectedItem(i)) {
+            event->accept();
+            return true;
+        }
         if (watched != views_[i] || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
             continue;
         auto *k = static_cast<QKeyEvent *>(event);

@@ -14,8 +14,10 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 class QFrame;
@@ -215,6 +217,10 @@ private:
     TAppController &c_;
     TTreeViewModel *models_[4] = {};
     QTreeView *views_[4] = {};
+    // The nodes each tree had open before it was built anew (by their texts from the top).
+    std::array<QSet<QString>, 4> expanded_;
+    void KeepExpansion(int treeIndex);
+    void RestoreExpansion(int treeIndex);
     TTreeToolPanel *leftTools_ = nullptr;
     TTreeToolPanel *rightTools_ = nullptr;
     QWidget *TreeSearchPanel = nullptr;

@@ -189,7 +189,8 @@ bool TPlaceSetupForm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TPlaceSetupForm::FillCombo(QComboBox *combo, const TPlaceSetupModel::TItems &items, int32_t value)
+void TPlaceSetupForm::FillCombo(QComboBox *combo, const TPlaceSetupModel::TItems &items, int32_t value,
+                                const char *kindText)
 {
     combo->clear();
     for (const auto &i : items)
@@ -197,7 +198,7 @@ void TPlaceSetupForm::FillCombo(QComboBox *combo, const TPlaceSetupModel::TItems
     int at = combo->findData(value);
     if (at < 0) {
         // A number without a named place stays selectable.
-        combo->addItem("(" + QString::number(value) + ")", value);
+        combo->addItem(TPlaceSetupModel::UnnamedPlaceText(kindText, value), value);
         at = combo->count() - 1;
     }
     combo->setCurrentIndex(at);
@@ -250,11 +251,11 @@ void TPlaceSetupForm::PlaceFormRefresh()
     ui_->RowCombo->setCurrentIndex(p.Row);
     ui_->ColCombo->setCurrentIndex(p.Col);
 
-    FillCombo(ui_->SectionCombo, model_.SectionItems(), p.Section);
-    FillCombo(ui_->FloorCombo, model_.FloorItems(), p.Floor);
+    FillCombo(ui_->SectionCombo, model_.SectionItems(), p.Section, "PlaceSetup/Section");
+    FillCombo(ui_->FloorCombo, model_.FloorItems(), p.Floor, "PlaceSetup/Floor");
     ui_->FloorCombo->setEnabled(own && p.Section != 0);
-    FillCombo(ui_->RoomCombo, model_.RoomItems(false), p.Cabinet ? 0 : p.Room);
-    FillCombo(ui_->CabinetCombo, model_.RoomItems(true), p.Cabinet ? p.Room : 0);
+    FillCombo(ui_->RoomCombo, model_.RoomItems(false), p.Cabinet ? 0 : p.Room, "PlaceSetup/Room");
+    FillCombo(ui_->CabinetCombo, model_.RoomItems(true), p.Cabinet ? p.Room : 0, "PlaceSetup/Cabinet");
     const bool rooms = own && p.Floor != 0;
     for (QWidget *w : {static_cast<QWidget *>(ui_->RoomRadio), static_cast<QWidget *>(ui_->CabinetRadio),
                        static_cast<QWidget *>(ui_->RoomCombo), static_cast<QWidget *>(ui_->CabinetCombo)})

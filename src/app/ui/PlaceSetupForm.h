@@ -40,7 +40,7 @@ private:
     void FillLists();
     void BuildGeneratorMenu();
     void ConnectEdits();
-    void FillCombo(QComboBox *combo, const TPlaceSetupModel::TItems &items, int32_t value);
+    void FillCombo(QComboBox *combo, const TPlaceSetupModel::TItems &items, int32_t value, const char *kindText);
     void GenLabPopupMenuPopup();
     void GenLabMenuUserClick();
 

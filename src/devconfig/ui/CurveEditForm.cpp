@@ -72,7 +72,10 @@ TTRVZCurveEditForm::TTRVZCurveEditForm(QWidget *parent)
     connect(ui->OutputEdit, &QLineEdit::editingFinished, this, [this] { ApplyOutputEdit(); });
     connect(ui->InputEdit, &QLineEdit::returnPressed, this, [this] { ui->OutputEdit->setFocus(); });
     connect(ui->OutputEdit, &QLineEdit::returnPressed, this, [this] {
-        ApplyOutputEdit();
+        // A value that is not taken stays in the edit with its reason: Enter goes on to the next
+        // point (or a new one) only from a value the point holds.
+        if (!ApplyOutputEdit() || !check(false))
+            return;
         (ui->NextButton->isEnabled() ? ui->NextButton : ui->AddButton)->click();
     });
     connect(ui->PointsGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -313,14 +316,32 @@ void TTRVZCurveEditForm::showSelected()
     ui->OutputEdit->setText(QString::number(y[size_t(Crv.Selected)] / 2.0, 'g', 5));
     ui->InputEdit->setStyleSheet(QString());
     ui->OutputEdit->setStyleSheet(QString());
+    ui->EditHintLabel->clear();
+    hintFor_ = 0;
 }
 
-void TTRVZCurveEditForm::check(bool input)
+bool TTRVZCurveEditForm::check(bool input)
 {
     QLineEdit *edit = input ? ui->InputEdit : ui->OutputEdit;
     double v = 0;
     const bool ok = Number(edit->text(), v) && v >= 0 && v <= (input ? Crv.InputLimit() : 100.0);
     edit->setStyleSheet(ok ? QString() : QStringLiteral("background-color: #ffc8c8"));
+    // The reason beside the edits, for the edit the installer typed in last.
+    QString hint;
+    if (!ok && input) {
+        const QString unit =
+            Crv.ValuesType == TCurveValuesType::Percent ? QStringLiteral(" %") : QStringLiteral(" lux");
+        hint = L("Regli/Config/CurveEditor/InputRange")
+                   .replace(QLatin1String("%m"), FloatToStrAuto(Crv.InputLimit()) + unit)
+                   .replace(QLatin1String("%v"), edit->text().trimmed());
+    } else if (!ok) {
+        hint = L("Regli/Config/CurveEditor/OutputRange").replace(QLatin1String("%v"), edit->text().trimmed());
+    }
+    if (!hint.isEmpty() || hintFor_ == (input ? 1 : 2)) {
+        ui->EditHintLabel->setText(hint);
+        hintFor_ = hint.isEmpty() ? 0 : (input ? 1 : 2);
+    }
+    return ok;
 }
 
 // A value typed and not yet applied is applied when the edit is left: also when a button acts

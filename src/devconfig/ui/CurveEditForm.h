@@ -46,11 +46,14 @@ private:
     void showMode();
     void defaultLabels();
     void showSelected();
-    void check(bool input);
+    // Colours the edit by whether its text is a value the point may take, and tells why not
+    // in the hint line; true when it may.
+    bool check(bool input);
     QString inputText(int32_t i) const;
     QString crv1Name_, crv2Name_, inEdit_, inTab_, inGraph_;
     QTimer inputTimer_, outputTimer_;
     bool filling_ = false;
+    int hintFor_ = 0; // the edit the hint line speaks of: 1 input, 2 output, 0 none
     bool rawInput_ = false;
 };
 

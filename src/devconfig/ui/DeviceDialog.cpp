@@ -193,7 +193,16 @@ void TDeviceDialog::MapWidgets()
     if (!error_.isEmpty())
         ShowHint(error_, true);
     else
-        ShowHint(blocker, false);
+        ShowHint(blocker.isEmpty() ? note_ : blocker, false);
+}
+
+void TDeviceDialog::SetNote(const QString &text)
+{
+    if (note_ == text)
+        return;
+    note_ = text;
+    if (ready_ && !StateInit())
+        MapWidgets();
 }
 
 void TDeviceDialog::ShowHint(const QString &text, bool error)

@@ -72,6 +72,10 @@ protected:
     void GuardElement(TZRF8Element *element);
     // The window reports a change the user made: the controls are mapped again.
     void Changed();
+    // A note on the hint line while OK is not blocked and no write failed: what the window did
+    // with the installer's input that he did not type (a value set to the nearest the device
+    // allows, a text that was not taken). Empty clears it.
+    void SetNote(const QString &text);
     // Starts (or restarts) the state poll.
     void StartStatePoll(int intervalMs = 100);
     // Set while the window itself sets controls (updateWidgets, the poll): handlers of signals
@@ -126,6 +130,7 @@ private:
     QTimer *pollTimer_ = nullptr;
     std::vector<TZRF8Element *> guarded_;
     QString error_;
+    QString note_;
     int stateInit_ = 0;
     bool writing_ = false;
     bool ready_ = false;

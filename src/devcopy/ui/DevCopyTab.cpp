@@ -82,6 +82,9 @@ void TDevCopyTab::DevCopyRefresh(bool developer)
 {
     debugPanel_->setVisible(developer);
     debugList_->setVisible(developer);
+    if (model_ && developer != developer_)
+        model_->gChange = true;
+    developer_ = developer;
     if (!model_) {
         model_ = std::make_unique<TZRF8DeviceCopy>();
         emit modelMade(model_.get());
@@ -92,8 +95,12 @@ void TDevCopyTab::DevCopyRefresh(bool developer)
         return;
     }
     model_->CheckElements();
-    if (model_->gChange)
+    if (model_->gChange) {
         Show();
+    } else if (const QString result = model_->ResultText(); result_->text() != result) {
+        // The result follows its destination: renamed, or its changes written since.
+        result_->setText(result);
+    }
 }
 
 void TDevCopyTab::LngApplyTexts()
@@ -142,8 +149,6 @@ void TDevCopyTab::Show()
         itemsGroup_->setTitle(LngText(QStringLiteral("DeviceCopyTab/DCSourceData")));
         inGroup_->setTitle(LngText(QStringLiteral("DeviceCopyTab/DCLinkIn")));
         outGroup_->setTitle(LngText(QStringLiteral("DeviceCopyTab/DCLinkOut")));
-        items_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("state"), QStringLiteral("caption"),
-                                           QStringLiteral("note"), QStringLiteral("record")});
     }
 
     srcName_->setText(m.SourceName());
@@ -159,15 +164,42 @@ void TDevCopyTab::Show()
         dstVirtual_->setEnabled(true);
     }
 
-    const std::vector<TZRF8DeviceCopy::TItemRow> rows = m.ItemRows();
+    // The items in words: what each is, whether a start takes it, its note. The records
+    // themselves, their numbering and state bits are for the developer functions.
+    std::vector<TZRF8DeviceCopy::TItemRow> rows = m.ItemRows();
+    // In words the root (the whole of it) is no item of its own.
+    if (!developer_ && !rows.empty() && rows.front().Item && !rows.front().Item->parent)
+        rows.erase(rows.begin());
+    if (developer_) {
+        items_->setColumnCount(5);
+        items_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("state"), QStringLiteral("caption"),
+                                           QStringLiteral("note"), QStringLiteral("record")});
+    } else {
+        items_->setColumnCount(3);
+        items_->setHorizontalHeaderLabels({LngText(QStringLiteral("DeviceCopyTab/ColItem")),
+                                           LngText(QStringLiteral("DeviceCopyTab/ColTaken")),
+                                           LngText(QStringLiteral("DeviceCopyTab/ColNote"))});
+    }
     items_->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < 5; ++c) {
-            auto *cell = new QTableWidgetItem(rows[size_t(r)].Cells[size_t(c)]);
-            if (c == 2 && rows[size_t(r)].Item->destSupport == 1)
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const TZRF8DeviceCopy::TItemRow &row = rows[size_t(r)];
+        const QStringList cells =
+            developer_
+                ? QStringList{row.Cells[0], row.Cells[1], row.Cells[2], row.Cells[3], row.Cells[4]}
+                : QStringList{QString(row.Item->Level() - 1, QLatin1Char(' ')).repeated(3) + m.ItemText(*row.Item),
+                              m.ItemTaken(*row.Item), row.Cells[3]};
+        for (int c = 0; c < int(cells.size()); ++c) {
+            auto *cell = new QTableWidgetItem(cells[c]);
+            if (row.Item->destSupport == 1)
                 cell->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
             items_->setItem(r, c, cell);
         }
+    }
+    if (!developer_)
+        items_->resizeColumnsToContents();
+    const QString result = m.ResultText();
+    if (result_->text() != result)
+        result_->setText(result);
 
     TZRF8TxRecDisplay *in = m.SearchFirstLink(true, false);
     TZRF8TxRecDisplay *out = m.SearchFirstLink(false, true);
@@ -277,12 +309,6 @@ void TDevCopyTab::StartClicked()
 {
     if (!model_)
         return;
-    const int32_t r = model_->StartCopy();
-    if (r >= 0 && model_->LastCopyDest)
-        result_->setText(LngText(QStringLiteral("DeviceCopyTab/DCDone"))
-                             .replace(QStringLiteral("%n"), QString::number(r))
-                             .replace(QStringLiteral("%d"), model_->LastCopyDest->Nazev(-1, true)));
-    else
-        result_->setText(LngText(QStringLiteral("DeviceCopyTab/DCFailed")));
+    model_->StartCopy();
     Show();
 }

@@ -78,6 +78,7 @@ private:
     QGroupBox *inGroup_ = nullptr, *outGroup_ = nullptr;
     QTableWidget *inTable_ = nullptr, *outTable_ = nullptr;
     QWidget *debugPanel_ = nullptr;
+    bool developer_ = false; // the developer functions: the items' raw columns
     QPlainTextEdit *debugMemo_ = nullptr;
     QListWidget *debugList_ = nullptr;
     QLabel *result_ = nullptr;

@@ -29,7 +29,10 @@ TPriorityModel::TChannelView TPriorityModel::Channel(int32_t i)
     v.NewEnabled = online_ && o;
     v.SetEnabled = online_ && o && prvek_->PriorityAble(i) > 2;
     const uint32_t state = o ? o->Priority >> 24 : 0;
-    if (o && state == AnswerIn) {
+    v.Refused = o && asked_[size_t(i)] && o->Priority == 0xFFFF;
+    if (v.Refused) {
+        v.Colour = TLevelColour::Failed;
+    } else if (o && state == AnswerIn) {
         v.Colour = TLevelColour::Normal;
     } else {
         // A read or write asked for and not yet answered, in whatever step the engine has it.
@@ -59,6 +62,7 @@ void TPriorityModel::SetLevel(int32_t i)
         return;
     const uint32_t level = uint32_t(std::min(maxPriority_, newValue_[size_t(i)]));
     o->Priority = (level << 16) | (o->Priority & 0xFFFF) | WriteRequested;
+    asked_[size_t(i)] = true;
     RetrySession();
     DeviceWork::Left();
 }
@@ -68,8 +72,10 @@ void TPriorityModel::ReadLevels()
     if (!prvek_ || !online_)
         return;
     for (int32_t i = 0; i < MaxChannels; ++i)
-        if (TZRF8Object *o = Taken(i) ? Obj(i) : nullptr)
+        if (TZRF8Object *o = Taken(i) ? Obj(i) : nullptr) {
             o->Priority = (o->Priority & 0xFFFFFF) | ReadRequested;
+            asked_[size_t(i)] = true;
+        }
     // Devices that take several object commands at once read all levels in one.
     if (prvek_->IsFWParam(0x1000000, 0x1000000)) {
         prvek_->CmdForObject(0, QStringLiteral("80E8"), cfoMULTIset);

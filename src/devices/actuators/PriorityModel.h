@@ -34,6 +34,9 @@ public:
         bool NewEnabled = false;
         bool SetEnabled = false;
         TLevelColour Colour = TLevelColour::Pending;
+        // The device answered a read or write of this window that it has no priority on the
+        // channel (the engine then marks the word 0xFFFF): the level stays unknown for good.
+        bool Refused = false;
     };
 
     // privileged: developer, beta or debug functions are on (levels up to 20).
@@ -66,4 +69,6 @@ private:
     int32_t objIndex_;
     int32_t maxPriority_;
     std::array<int32_t, MaxChannels> newValue_{};
+    // The channels this window asked the device about (a read or a write).
+    std::array<bool, MaxChannels> asked_{};
 };

@@ -1,4 +1,5 @@
 #include "devices/actuators/RPulseLinkModel.h"
+#include "base/LanguageTexts.h"
 
 #include "base/Codings.h"
 #include "devices/actuators/RPulseElement.h"
@@ -125,13 +126,30 @@ QString TRPulseSensModel::TenthsText(int32_t tenths)
     return tenths < 0 ? QString() : FloatToFixedStr(1, tenths / 10.0);
 }
 
-bool TRPulseSensModel::TakeTyped(const QString &timeText, const QString &delayText)
+bool TRPulseSensModel::TakeTyped(const QString &timeText, const QString &delayText, QStringList *notes)
 {
     std::optional<uint32_t> t, d;
     if (TimeEditable() && !(t = RPulseLink::TypedTime(timeText, uint32_t(timerMax_))))
         return false;
     if (DelayEditable() && !(d = RPulseLink::TypedDelay(delayText)))
         return false;
+    if (notes) {
+        const auto note = [&](const char *field, const QString &text, uint32_t taken, uint64_t min, uint64_t max) {
+            const std::optional<double> s = EditTimeToSeconds(text);
+            if (!s)
+                return;
+            const uint64_t q = QuantizeSeconds(*s, TTimeQuant::RoundHalfEven);
+            if (q < min || q > max)
+                *notes << LngText("Config/TypedClamped")
+                              .replace(QLatin1String("%f"), LngText(QLatin1String(field)))
+                              .replace(QLatin1String("%t"), text.trimmed())
+                              .replace(QLatin1String("%m"), TenthsText(int32_t(taken)));
+        };
+        if (t)
+            note("RPulse/Control/TimeSettings/Timer", timeText, *t, 1, uint64_t(std::max(timerMax_, 1)));
+        if (d)
+            note("RPulse/Control/TimeSettings/Delay", delayText, *d, 0, RPulseLink::DelayMax);
+    }
     if (t)
         TimeIndex = int32_t(*t);
     if (d)

@@ -15,6 +15,7 @@
 #include "devconfig/LinkWindow.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -80,7 +81,9 @@ public:
     // The edits' texts: seconds with one decimal; empty for -1.
     static QString TenthsText(int32_t tenths);
     // Typed texts of the editable fields; false (nothing changed) when one does not parse.
-    bool TakeTyped(const QString &timeText, const QString &delayText);
+    // notes (when given) gets a line for each time beyond what the device allows, taken as the
+    // nearest it does.
+    bool TakeTyped(const QString &timeText, const QString &delayText, QStringList *notes = nullptr);
     void StepTime(bool up);
     void StepDelay(bool up);
 

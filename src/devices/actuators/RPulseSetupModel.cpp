@@ -1,6 +1,7 @@
 #include "devices/actuators/RPulseSetupModel.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
@@ -117,10 +118,33 @@ void TRPulseSetupModel::SetDelay(int32_t i, int32_t tenths)
     ChangeObjConfig[size_t(i == 1 ? 1 : 0)] = true;
 }
 
-bool TRPulseSetupModel::TakeTyped(int32_t i, const QString &width, const QString &delay)
+bool TRPulseSetupModel::TakeTyped(int32_t i, const QString &width, const QString &delay, QStringList *notes)
 {
     const std::optional<int32_t> w = RPulseSetup::TypedWidth(width, maxWidth_);
     const std::optional<int32_t> d = RPulseSetup::TypedDelay(delay);
+    if (notes) {
+        // The longest time a field takes, in tenths, and whether the typed text went beyond it.
+        const auto note = [&](const char *field, const QString &text, const std::optional<int32_t> &taken, int32_t max,
+                              int32_t kept) {
+            const QString name = LngText(i == 1 ? "RPulse/Config/CfgCh2" : "RPulse/Config/CfgCh1") +
+                                 QStringLiteral(" - ") + LngText(QLatin1String(field));
+            if (!taken) {
+                *notes << LngText("Config/TypedNotTime")
+                              .replace(QLatin1String("%f"), name)
+                              .replace(QLatin1String("%t"), text.trimmed())
+                              .replace(QLatin1String("%m"), TenthsText(kept));
+                return;
+            }
+            const std::optional<double> s = EditTimeToSeconds(text);
+            if (s && QuantizeSeconds(*s, TTimeQuant::CeilingLess40ms) > uint64_t(max))
+                *notes << LngText("Config/TypedClamped")
+                              .replace(QLatin1String("%f"), name)
+                              .replace(QLatin1String("%t"), text.trimmed())
+                              .replace(QLatin1String("%m"), TenthsText(*taken));
+        };
+        note("RPulse/Config/PulseWidth", width, w, std::max(maxWidth_, 1), Width(i));
+        note("RPulse/Config/Delay", delay, d, 255, Delay(i));
+    }
     if (w && *w != Width(i))
         SetWidth(i, *w);
     if (d && *d != Delay(i))

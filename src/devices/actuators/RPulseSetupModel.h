@@ -61,8 +61,9 @@ public:
     void StepWidth(int32_t i, bool up) { SetWidth(i, Width(i) + (up ? 1 : -1)); }
     void StepDelay(int32_t i, bool up) { SetDelay(i, Delay(i) + (up ? 1 : -1)); }
     // Typed texts of a channel; an edit that cannot be read keeps its value. False when one
-    // could not be read.
-    bool TakeTyped(int32_t i, const QString &width, const QString &delay);
+    // could not be read. notes (when given) gets a line for each text not taken as typed: a
+    // time beyond what the device allows (set to its longest) or a text that is not a time.
+    bool TakeTyped(int32_t i, const QString &width, const QString &delay, QStringList *notes = nullptr);
     // The edits' text of tenths: seconds with one decimal, no unit.
     static QString TenthsText(int32_t tenths);
 

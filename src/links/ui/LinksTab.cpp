@@ -15,11 +15,14 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
 #include <map>
 
 // ---------------------------------------------------------------------------------------------
@@ -483,6 +487,10 @@ void TLinksTab::VazbyToolRefresh(bool clear)
         DebugCaption(LngText(QStringLiteral("WindowTexts/LinksDebug")) +
                      QStringLiteral(" - VazbyToolRefresh - CrossAnalyse: ") + VazbyFlagsToStr(set));
     VazbyNewButton->setEnabled(set & Vazby::NewTx);
+    const QString why =
+        clear || (set & Vazby::NewTx) ? QString() : VazbyNewTxRefusal(VazbyInputSelected(), VazbyOutputSelected());
+    if (VazbyNewButton->toolTip() != why)
+        VazbyNewButton->setToolTip(why);
     VazbyNewPriorityButton->setEnabled(set & Vazby::PR);
     VazbyNewRetrButton->setEnabled(set & Vazby::Retr);
     VazbyEditButton->setEnabled(set & Vazby::Edit);
@@ -508,7 +516,20 @@ void TLinksTab::VazbyClear(bool hide, bool show)
         ShownGrid()->show();
 }
 
-void TLinksTab::DebugCaption(const QString &caption) { VazbySensGroup->setTitle(caption); }
+void TLinksTab::DebugCaption(const QString &caption)
+{
+    // The link-debugging caption is long: a group box asks for its whole title, so it would widen
+    // the main window at every action. Cut to the group's width; whole in its tool tip.
+    // The room is what the group's contents ask for anyway, so the title never asks for more.
+    const QFontMetrics fm(VazbySensGroup->font());
+    const int contents = VazbySensGroup->layout() ? VazbySensGroup->layout()->minimumSize().width() : 0;
+    const int room = std::max(contents - 6 * fm.averageCharWidth(), 8 * fm.averageCharWidth());
+    const QString shown = fm.elidedText(caption, Qt::ElideRight, room);
+    if (VazbySensGroup->title() != shown)
+        VazbySensGroup->setTitle(shown);
+    if (VazbySensGroup->toolTip() != caption)
+        VazbySensGroup->setToolTip(caption);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Actions
@@ -522,6 +543,12 @@ void TLinksTab::Akce(uint32_t request, TEIOClass *input, TZRF8TxRec *rec, TEIOCl
 void TLinksTab::ButtonAction(uint32_t request)
 {
     Akce(request, VazbyInputSelected(), VazbySelectedTxRec(), VazbyOutputSelected());
+}
+
+void TLinksTab::RestoreDeletedLink()
+{
+    if (actions_.RestoreDeleted())
+        VazbyToolRefresh();
 }
 
 QMenu *TLinksTab::PrepareMenu(uint32_t set)
@@ -547,6 +574,17 @@ QMenu *TLinksTab::PrepareMenu(uint32_t set)
     };
     VazbyPopupMenu->clear();
     VazbyPopupMenu->setProperty("tag", set);
+    // A pair that would be a link but for the receiver's channel: the menu says why "New" is
+    // missing, instead of offering only the other kinds without a word.
+    if (!(set & Vazby::NewTx)) {
+        const QString why = VazbyNewTxRefusal(VazbyPopupInputSelected, VazbyPopupOutputSelected);
+        if (!why.isEmpty()) {
+            QAction *a = VazbyPopupMenu->addAction(why);
+            a->setObjectName(QStringLiteral("mnuVazbyNoLink"));
+            a->setEnabled(false);
+            VazbyPopupMenu->addSeparator();
+        }
+    }
     for (const TItem &it : items) {
         QString caption = LngText(QLatin1String(it.path));
         if (it.tag == Vazby::Clone && (set & Vazby::InOutMulti))
@@ -558,6 +596,14 @@ QMenu *TLinksTab::PrepareMenu(uint32_t set)
         const uint32_t tag = it.tag;
         connect(a, &QAction::triggered, this, [this, tag] { MenuAction(tag); });
     }
+    // A link deleted at once comes back (until its device is written): the menu offers it, and
+    // Ctrl+Z on the list does the same.
+    QAction *restore = VazbyPopupMenu->addAction(LngText(QStringLiteral("ControlTab/RestoreButton")));
+    restore->setObjectName(QStringLiteral("mnuVazbyRestore"));
+    restore->setToolTip(LngText(QStringLiteral("ControlTab/RestoreHint")));
+    restore->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    restore->setVisible(actions_.CanRestoreDeleted());
+    connect(restore, &QAction::triggered, this, [this] { RestoreDeletedLink(); });
     QMenu *settings = VazbyPopupMenu->addMenu(LngText(QStringLiteral("Base/Control/SensSettings/Title")));
     settings->setObjectName(QStringLiteral("mnuVazbySettings"));
     settings->menuAction()->setObjectName(QStringLiteral("mnuVazbySettingsAction"));
@@ -768,6 +814,11 @@ bool TLinksTab::eventFilter(QObject *watched, QEvent *event)
         switch (ke->key()) {
         case Qt::Key_Menu:
             VazbyAdvanceButton->click();
+            return true;
+        case Qt::Key_Z:
+            if (!(ke->modifiers() & Qt::ControlModifier))
+                break;
+            RestoreDeletedLink();
             return true;
         case Qt::Key_Insert:
             if (VazbyEditButton->isVisible() && VazbyEditButton->isEnabled())

@@ -31,8 +31,8 @@ private:
 constexpr int32_t kLocalFunctionIndex = -1000;
 
 // The relay modules whose outputs send their state show the transmitter panel for such an output
-// (the element tells which outputs have one), and so do the data transceiver's transmit channels
-// and the light sensors' objects;
+// (the element tells which outputs have one), and so do the data transceiver's transmit channels,
+// the light sensors' objects and the other receivers' and sensors' sending channels;
 // their local-function and other virtual objects keep the base's way.
 class TRelaySenderPanelAdapter : public TUniSensPanelAdapter {
 public:
@@ -57,6 +57,11 @@ std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
         m[ectTRData] = std::make_unique<TRelaySenderPanelAdapter>();
         m[ectTRVZ] = std::make_unique<TRelaySenderPanelAdapter>();
         m[ectTRVZ2] = std::make_unique<TRelaySenderPanelAdapter>();
+        // Senders among the receivers and sensors of other families: the contact module's inputs,
+        // the analog input's channels, the thermostat's temperatures and the DALI light sensor's
+        // motion object each describe their panel; without an adapter a link window showed none.
+        for (int32_t ect : {ectTRnVEK, ectTAnalog, ectJVReg, ectVZHX})
+            m[ect] = std::make_unique<TRelaySenderPanelAdapter>();
         return m;
     }();
     return adapters;

@@ -114,11 +114,11 @@ TEST_F(AppSetupFormTest, EveryTextIsFoundInBothLanguagesAndPasswordsEchoAsDots)
         model.AutoSaveModeIndex = 1;
         TAppSetupForm form(model);
         form.show();
-        // Both languages of the build are offered, the running one selected.
+        // Both languages of the build are offered by their own names, the running one selected.
         auto *lang = Child<QComboBox>(form, "LanguageCombo");
-        EXPECT_GE(lang->findText("CZ"), 0);
-        EXPECT_GE(lang->findText("EN"), 0);
-        EXPECT_EQ(lang->currentText(), QLatin1String(language));
+        EXPECT_EQ(lang->itemText(lang->findData("CZ")), QStringLiteral("Čeština"));
+        EXPECT_EQ(lang->itemText(lang->findData("EN")), QStringLiteral("English"));
+        EXPECT_EQ(lang->currentData().toString(), QLatin1String(language));
         auto *pages = Child<QTabWidget>(form, "SetupPageControl");
         EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Child<QWidget>(form, "tsService"))));
         EXPECT_TRUE(pages->isTabVisible(pages->indexOf(Child<QWidget>(form, "tsDebug"))));
@@ -166,7 +166,7 @@ TEST_F(AppSetupFormTest, MenuCommandAppliesAndStoresTheSettings)
         serviceShown = tabs->isTabVisible(service);
         EXPECT_TRUE(Child<QCheckBox>(form, "DbgBox")->isChecked());
         auto *lang = Child<QComboBox>(form, "LanguageCombo");
-        lang->setCurrentIndex(lang->findText("CZ"));
+        lang->setCurrentIndex(lang->findText(QStringLiteral("Čeština")));
         Child<QComboBox>(form, "InternetAccessCombo")->setCurrentIndex(2); // no
         Child<QPushButton>(form, "OKButton")->click();
         return form.result() == QDialog::Accepted;

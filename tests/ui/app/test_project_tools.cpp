@@ -41,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -248,11 +249,19 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     tab->findChild<QPushButton *>("DevCopyDstAddBtn")->click();
     EXPECT_EQ(tab->DeviceCopy()->iSource, a);
     EXPECT_EQ(tab->DeviceCopy()->iDest, b);
+    // The items in words, under headings of the language, without the raw records.
     auto *items = tab->findChild<QTableWidget *>("StringGrid1");
+    ASSERT_EQ(items->columnCount(), 3);
+    EXPECT_EQ(items->horizontalHeaderItem(0)->text(), LngText("DeviceCopyTab/ColItem"));
     QStringList captions;
     for (int r = 0; r < items->rowCount(); ++r)
-        captions << items->item(r, 2)->text();
-    EXPECT_TRUE(captions.contains("MEM0") && captions.contains("MEM3")) << captions.join(",").toStdString();
+        for (int c = 0; c < items->columnCount(); ++c)
+            captions << items->item(r, c)->text().trimmed();
+    EXPECT_TRUE(captions.contains("Basic settings (base memory)") &&
+                captions.contains("Names of the device and its channels"))
+        << captions.join(",").toStdString();
+    for (const QString &t : captions)
+        EXPECT_FALSE(t.startsWith(";") || t.startsWith("MEM") || t.contains(">L")) << t.toStdString();
 
     // Copy mode: the start is offered; the copy takes A's settings into B.
     auto *modes = tab->findChild<QTabBar *>("DevCopyModeTabControl");
@@ -263,10 +272,14 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     ASSERT_TRUE(start->isEnabled());
     TZRF8ProjectFile::GetMainProject()->iSaved = true;
     start->click();
-    EXPECT_EQ(b->Nazev(-1, false), QString::fromUtf8("Kuchyň"));
+    // The settings, but the destination keeps its own name (it has none).
+    EXPECT_EQ(b->Nazev(-1, false), "");
+    EXPECT_EQ(b->Nazev(1, false), "Fan");
     EXPECT_EQ(b->MemBase.Mem[28], 7);
     EXPECT_EQ(b->MemOBJName.State, MemState::Changed);
-    EXPECT_FALSE(tab->findChild<QLabel *>("DevCopyResultLabel")->text().isEmpty());
+    auto *result = tab->findChild<QLabel *>("DevCopyResultLabel");
+    EXPECT_TRUE(result->text().contains("201B40")) << result->text().toStdString();
+    EXPECT_FALSE(result->text().contains(QString::fromUtf8("Kuchyň"))) << result->text().toStdString();
     EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, 2000)) << "the project changed";
 
     // Write the changes into the device.
@@ -279,6 +292,9 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
         60000))
         << b->MemBase.State << " " << b->MemOBJName.State;
     const std::vector<uint8_t> names = b->MemOBJName.Mem;
+    // The tab's result follows: the changes are written now.
+    EXPECT_TRUE(WaitFor([&] { return result->text().contains("written to the device"); }, 3000))
+        << result->text().toStdString();
 
     // A restart: a new program with a new project reads relay B from the simulator.
     Quit();
@@ -286,7 +302,7 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_NO_FATAL_FAILURE(AddAndReadAll({kRelayB}));
     b = Device(kRelayB);
-    EXPECT_EQ(b->Nazev(-1, false), QString::fromUtf8("Kuchyň"));
+    EXPECT_EQ(b->Nazev(-1, false), "");
     EXPECT_EQ(b->Nazev(1, false), "Fan");
     const TZRF8Place place = *b->GetUmisteni(-1, true);
     EXPECT_TRUE(place.Enabled);
@@ -397,6 +413,31 @@ TEST_F(ProjectTools, PlaceToolOfTheProjectTreeEditsTheDevice)
     EXPECT_TRUE(relay->Nazev(-1, false).startsWith("Kitchen "));
     EXPECT_EQ(relay->GetUmisteni(-1, true)->Room, 0);
     EXPECT_FALSE(p->iSaved);
+}
+
+// F2 on a device of the project tree renames it: its place editor opens, not the File menu
+// (the window's F2 elsewhere).
+TEST_F(ProjectTools, F2OnATreeDeviceOpensItsPlaceEditor)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString file = program_.FilePath("building.k5c");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+    ASSERT_EQ(C().ProjectOpen(file, false, true), 1);
+    TZRF8Element *relay = Device(kRelayA);
+    ASSERT_NE(relay, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(relay));
+    int opened = 0;
+    dialogs_.onPlaceSetup = [&](TPlaceSetupForm &form, TPlaceSetupModel &m) {
+        EXPECT_EQ(m.AElement, relay);
+        ++opened;
+        form.reject();
+    };
+    QTreeView *view = Form().TreeView(0);
+    Form().activateWindow();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(Child<QMenu>("MenuFile")->isVisible());
 }
 
 // Every text of the two windows and of the device copy tab is found in both languages.

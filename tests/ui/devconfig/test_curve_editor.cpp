@@ -31,10 +31,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -241,6 +243,57 @@ TEST(CurveEditorForm, ShowsTheCurveAndItsGraph)
     emit out->textEdited(out->text());
     EXPECT_FALSE(out->styleSheet().isEmpty());
     EXPECT_FALSE(form.ApplyOutputEdit());
+}
+
+// A value outside its range typed and confirmed with Enter is not taken, says why beside the
+// edits, and Enter does not go on to add a point; a value in range is taken and Enter goes on.
+TEST(CurveEditorForm, EnterOnAValueOutOfRangeAddsNothingAndSaysWhy)
+{
+    auto texts = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(texts->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(texts));
+    TZRF8Element e;
+    e.MemConfig.Mem = {0x11, 0x12, 0x09, 0x00, 0x80, 0xC8, 0xB4, 0x00, 0xB6, 0x64,
+                       0x5A, 0x00, 0xEC, 0x00, 0x00, 0x00, 0xF0, 0x10, 0x10};
+    e.MemConfig.Mem.resize(64, 0xFF);
+    e.MemConfig.Mem[0] = 0x13; // 4 points
+    e.MemConfig.Length = 64;
+    TZRF8CfgRecList list;
+    TZRF8CfgRecList::DeCodeMem(list, e.MemConfig, 0);
+    TTRVZCurveEditForm form;
+    ASSERT_EQ(form.SetAndLoadCrv(&e, &list, 1, kDimmerMode | cemInLight16DIV), 4);
+    form.show();
+    auto *grid = C<QTableWidget>(form, "PointsGrid");
+    auto *hint = C<QLabel>(form, "EditHintLabel");
+    auto *out = C<QLineEdit>(form, "OutputEdit");
+    auto *in = C<QLineEdit>(form, "InputEdit");
+    grid->setCurrentCell(3, 1); // the last point: Enter would add one
+    const auto y2 = form.Crv.Y2Values;
+    for (QLineEdit *edit : {out, in}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("9999999"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(form.Crv.ValuesCount, 4);
+        EXPECT_EQ(grid->rowCount(), 4);
+        EXPECT_EQ(form.Crv.Y2Values, y2);
+        EXPECT_TRUE(hint->text().contains(QStringLiteral("9999999"))) << hint->text().toStdString();
+        EXPECT_FALSE(edit->styleSheet().isEmpty());
+    }
+    EXPECT_TRUE(hint->text().contains(QStringLiteral(" lux"))) << hint->text().toStdString();
+    EXPECT_NE(form.Crv.XValues[3], 0xFFFF);
+
+    // A value in range: taken, the hint gone, and Enter goes on (a new last point).
+    grid->setCurrentCell(3, 1);
+    out->setFocus();
+    out->selectAll();
+    QTest::keyClicks(out, QStringLiteral("40"));
+    QTest::keyClick(out, Qt::Key_Return);
+    EXPECT_EQ(form.Crv.Y2Values[3], 80);
+    EXPECT_EQ(form.Crv.ValuesCount, 5);
+    EXPECT_TRUE(hint->text().isEmpty()) << hint->text().toStdString();
+    LngSetDocument(nullptr);
 }
 
 TEST(CurveEditorForm, CurvesThatCannotBeOpened)

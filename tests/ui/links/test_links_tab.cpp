@@ -37,6 +37,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -333,6 +334,17 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     ASSERT_TRUE(ReadAll(relay)) << relay->MemTx.Length << " state " << relay->MemTx.State;
     ASSERT_NE(button->Objects, nullptr);
 
+    // The project tree as the installer left it: the relay's branch opened.
+    QTreeView *project = form_->TreeView(0);
+    const auto projectIndex = [&](TEIOClass *item) {
+        TTreeNode *node = c_->Trees.TreeSetupOf(0)->SearchNodeByEIO(item, false);
+        return node ? form_->TreeModel(0)->IndexOf(node) : QModelIndex();
+    };
+    ASSERT_TRUE(WaitFor([&] { return projectIndex(relay).isValid(); }, 3000));
+    project->expand(projectIndex(relay).parent());
+    project->expand(projectIndex(relay));
+    ASSERT_TRUE(project->isExpanded(projectIndex(relay)));
+
     // Switching to the tab is the links view: the left and right trees, not the project tree.
     ShowLinks();
     EXPECT_EQ(c_->Trees.ViewMode, 2);
@@ -346,6 +358,17 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));
     EXPECT_EQ(tab_->VazbyInputSelected(), button->Objects);
     EXPECT_EQ(tab_->VazbyOutputSelected(), relay);
+
+    // With link debugging on (the developer mode) the long debug caption of every action does
+    // not widen the tab, and so the window: it is cut, and whole in the tool tip.
+    const int narrowest = tab_->minimumSizeHint().width();
+    AppSetup.VazbyDebug = true;
+    tab_->VazbyToolRefresh();
+    AppSetup.VazbyDebug = false;
+    auto *sensGroup = tab_->findChild<QGroupBox *>("VazbySensGroup");
+    ASSERT_NE(sensGroup, nullptr);
+    EXPECT_TRUE(sensGroup->toolTip().contains(QStringLiteral("CrossAnalyse"))) << sensGroup->toolTip().toStdString();
+    EXPECT_LE(tab_->minimumSizeHint().width(), narrowest) << sensGroup->title().toStdString();
 
     // The window tells the tab which tree a drag comes from; only the left tree's are taken
     // forward, and a drop from outside the trees (a file) is refused without a link.
@@ -405,11 +428,34 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     // Back, drags come from the right tree (the receivers), not from the left one.
     EXPECT_FALSE(tab_->VazbyGridDragOver(1));
     // Another page leaves the links view: the project tree again.
+    QTreeView *left = form_->TreeView(1);
+    const auto buttonIndex = [&] {
+        TTreeNode *node = c_->Trees.TreeSetupOf(1)->SearchNodeByEIO(button, false);
+        return node ? form_->TreeModel(1)->IndexOf(node) : QModelIndex();
+    };
+    ASSERT_TRUE(buttonIndex().isValid());
+    left->expand(buttonIndex());
+    left->expand(buttonIndex().parent());
+    // Each tree built from scratch at the visit, as a new layout (or a change of many channels)
+    // makes it: its nodes are all new.
+    for (int i : {0, 1})
+        c_->Trees.TreeSetupOf(i)->ClearTreeBeforeRefresh = true;
     form_->findChild<QTabWidget *>("MiddlePageControl")->setCurrentWidget(form_->findChild<QWidget *>("InfoTab"));
     EXPECT_EQ(c_->Trees.ViewMode, 1);
     EXPECT_TRUE(form_->TreeView(0)->isVisible());
     EXPECT_FALSE(form_->TreeView(1)->isVisible());
     EXPECT_FALSE(form_->TreeView(2)->isVisible());
+    // The project tree is built anew for the view and keeps what was open in it.
+    ASSERT_TRUE(projectIndex(relay).isValid());
+    EXPECT_TRUE(project->isExpanded(projectIndex(relay)));
+    EXPECT_TRUE(project->isExpanded(projectIndex(relay).parent()));
+
+    // Back on the tab the trees are built anew, and what the installer opened stays open.
+    ShowLinks();
+    EXPECT_EQ(c_->Trees.ViewMode, 2);
+    ASSERT_TRUE(buttonIndex().isValid());
+    EXPECT_TRUE(left->isExpanded(buttonIndex()));
+    EXPECT_TRUE(!buttonIndex().parent().isValid() || left->isExpanded(buttonIndex().parent()));
 }
 
 // A level node of a tree stands for the channels below it. With a level of channel types above

@@ -2,6 +2,7 @@
 // source's items, the items and link groups of the analysis, and the copy carried out in its
 // three modes.
 #include "base/AppPaths.h"
+#include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "devcopy/DeviceCopy.h"
 #include "devices/ElementFactory.h"
@@ -17,9 +18,18 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <pugixml.hpp>
 
 namespace {
 
+// The program's English texts.
+std::unique_ptr<pugi::xml_document> EnglishTexts()
+{
+    auto d = std::make_unique<pugi::xml_document>();
+    d->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng");
+    return d;
+}
 constexpr int32_t kRelayA = 0x200120, kRelayB = 0x200140, kButtonA = 0xB40120, kButtonB = 0xB40140;
 
 class DeviceCopyTest : public ::testing::Test {
@@ -35,6 +45,7 @@ protected:
             project_.Elements->Add(std::move(e), true);
         };
         copy_.OnProjectChanged = [this](TZRF8Element *e) { changed_.push_back(e); };
+        LngSetDocument(EnglishTexts());
     }
     void TearDown() override
     {
@@ -43,6 +54,7 @@ protected:
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
         TZRF8InitElement::SetElementFactory(nullptr);
         AppPaths::SetProgramFolder(QString());
+        LngSetDocument(nullptr);
     }
     TZRF8Element *Add(int32_t id)
     {
@@ -203,6 +215,8 @@ TEST_F(DeviceCopyTest, CopyTakesTheSettingsAndKeepsTheDestinationsIdentity)
     TZRF8Element *b = Add(kRelayB);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(a->NastavNazev(-1, "Kitchen"), 32);
+    ASSERT_GT(a->NastavNazev(0, "Light"), 0);
+    ASSERT_EQ(b->NastavNazev(-1, "Hall"), 32);
     a->MemBase.Mem[28] = 7; // device group, a setup byte
     a->MemBase.Mem[13] = 0x11;
     b->MemBase.Mem[13] = 0x22; // variant: the device's own
@@ -218,13 +232,17 @@ TEST_F(DeviceCopyTest, CopyTakesTheSettingsAndKeepsTheDestinationsIdentity)
     copy_.SetSourceElement(a);
     copy_.AddDestElement(b);
     EXPECT_EQ(copy_.StartCopy(), -1) << "information mode copies nothing";
-    EXPECT_EQ(b->Nazev(-1, false), "");
+    EXPECT_EQ(b->Nazev(-1, false), "Hall");
+    EXPECT_EQ(b->Nazev(0, false), "");
 
     copy_.SetCopyMode(CopyMode::Copy);
     ASSERT_TRUE(copy_.IsStartAvailable());
     ASSERT_GT(copy_.StartCopy(), 0);
     EXPECT_EQ(copy_.LastCopyDest, b);
-    EXPECT_EQ(b->Nazev(-1, false), "Kitchen");
+    // The settings, the channels' names among them, but not the device's own name: two devices
+    // of one name could not be told apart.
+    EXPECT_EQ(b->Nazev(-1, false), "Hall");
+    EXPECT_EQ(b->Nazev(0, false), "Light");
     EXPECT_EQ(b->MemBase.Mem[28], 7);
     EXPECT_EQ(b->MemBase.Mem[13], 0x22);
     EXPECT_EQ(b->MemBase.Mem[26], 0x40);
@@ -233,6 +251,62 @@ TEST_F(DeviceCopyTest, CopyTakesTheSettingsAndKeepsTheDestinationsIdentity)
     EXPECT_EQ(b->MemOBJName.State, MemState::Changed);
     EXPECT_EQ(a->MemOBJName.State, MemState::Read) << "the source is not touched";
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), b), changed_.end());
+
+    // What the start did is told with the destination as it is now: renamed, then written.
+    const QString done = copy_.ResultText();
+    EXPECT_TRUE(done.contains(QStringLiteral("Hall (200140)"))) << done.toStdString();
+    ASSERT_EQ(b->NastavNazev(-1, "Hall 2"), 32);
+    for (TZRF8Mem *m : {&b->MemBase, &b->MemConfig, &b->MemOBJName, &b->MemType6, &b->MemTx})
+        if (m->State >= MemState::Changed)
+            m->State = MemState::Read;
+    for (TZRF8Object *o = b->Objects; o; o = o->Dalsi)
+        if (o->MemConfigState >= MemState::Changed)
+            o->MemConfigState = MemState::Read;
+    const QString written = copy_.ResultText();
+    EXPECT_TRUE(written.contains(QStringLiteral("Hall 2 (200140)"))) << written.toStdString();
+    EXPECT_NE(written, done);
+    // A new choice of mode forgets it.
+    copy_.SetCopyMode(CopyMode::Clone);
+    EXPECT_TRUE(copy_.ResultText().isEmpty());
+
+    // A replace puts the destination in the source's place, its name included.
+    copy_.SetCopyMode(CopyMode::Replace);
+    ASSERT_GT(copy_.StartCopy(), 0);
+    EXPECT_EQ(b->Nazev(-1, false), "Kitchen");
+}
+
+// The items as the installer reads them: what each is in words, with the channel's and the
+// linked devices' names, and whether a start takes it.
+TEST_F(DeviceCopyTest, ItemsAreToldInWords)
+{
+    TZRF8Element *a = Add(kRelayA);
+    TZRF8Element *b = Add(kRelayB);
+    TZRF8Element *button = Add(kButtonA);
+    ASSERT_TRUE(a && b && button && a->Objects);
+    ASSERT_GT(a->NastavNazev(0, "Light"), 0);
+    ASSERT_EQ(button->NastavNazev(-1, "Door"), 32);
+    ASSERT_NE(Link(a, button->Objects->ID), nullptr);
+    copy_.SetSourceElement(a);
+    copy_.AddDestElement(b);
+    copy_.SetCopyMode(CopyMode::Copy);
+    QStringList texts, taken;
+    for (const TZRF8CopyItem *i : Items()) {
+        texts << copy_.ItemText(*i);
+        taken << copy_.ItemTaken(*i);
+    }
+    const QString all = texts.join(QStringLiteral(" | "));
+    for (const QString &t : texts) {
+        EXPECT_FALSE(t.contains(QStringLiteral("???"))) << all.toStdString();
+        EXPECT_FALSE(t.startsWith(QStringLiteral("MEM")) || t.startsWith(QStringLiteral("OBJ"))) << all.toStdString();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Names of the device and its channels"))) << all.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Channel 1 \u201ELight\u201C: settings"))) << all.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Link from Door (B40120)"))) << all.toStdString();
+    EXPECT_TRUE(taken.contains(QStringLiteral("yes")));
+    // A destination of another family takes none of them.
+    copy_.AddDestElement(button);
+    for (const TZRF8CopyItem *i : Items())
+        EXPECT_EQ(copy_.ItemTaken(*i), QStringLiteral("not for this destination"));
 }
 
 // The links other devices hold for the source: copy leaves them, clone adds one for the
@@ -287,5 +361,11 @@ TEST_F(DeviceCopyTest, NewVirtualDestinationJoinsTheProject)
     ASSERT_EQ(project_.Elements->Size(), before + 1);
     ASSERT_NE(copy_.LastCopyDest, nullptr);
     EXPECT_NE(copy_.LastCopyDest, a);
-    EXPECT_EQ(copy_.LastCopyDest->Nazev(-1, false), "Hall");
+    // Its own name, counted from the source's past the names the project has.
+    EXPECT_EQ(copy_.LastCopyDest->Nazev(-1, false), "Hall (2)");
+    ASSERT_GT(copy_.StartCopy(), 0);
+    EXPECT_EQ(copy_.LastCopyDest->Nazev(-1, false), "Hall (3)");
+    EXPECT_EQ(a->Nazev(-1, false), "Hall");
+    EXPECT_TRUE(copy_.ResultText().contains(QStringLiteral("new virtual device Hall (3)")))
+        << copy_.ResultText().toStdString();
 }

@@ -237,3 +237,51 @@ TEST(LinkActions, EditOfATransmitterOutsideTheProjectOffersToAddIt)
     EXPECT_EQ(again.changed, std::vector<int32_t>{0x8A0177});
     EXPECT_EQ(again.prompt.Calls().size(), 1u) << "the question alone, no refusal";
 }
+
+// Delete takes a link away at once, without a question: the installer gets it back, bytes and
+// state, until its device is written, the last deleted first; one that was never in the device
+// comes back as the new link it was.
+TEST(LinkActions, ADeletedLinkComesBackUntilItsDeviceIsWritten)
+{
+    TActionRig rig;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100", "81", "03", "05") + Rec("8A0101") + Free(2));
+    TSenderElement *s = rig.p.Sender(kS, {1, 1});
+    const std::string first = Slot(r, 0);
+    EXPECT_FALSE(rig.a.CanRestoreDeleted());
+
+    // A record read from the device: marked for erasing, and back as it was read.
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)), TLinksResult::Done);
+    EXPECT_TRUE(rig.prompt.Calls().empty()) << "deleted at once";
+    EXPECT_EQ(r->PrvniTx->State, TXREC_DELE);
+    EXPECT_NE(Slot(r, 0), first);
+    ASSERT_TRUE(rig.a.CanRestoreDeleted());
+    TZRF8TxRec *back = rig.a.RestoreDeleted();
+    ASSERT_EQ(back, r->PrvniTx);
+    EXPECT_EQ(back->State, TXREC_READ);
+    EXPECT_EQ(Slot(r, 0), first);
+    EXPECT_FALSE(rig.a.CanRestoreDeleted());
+
+    // A new link, never in the device: removed, and back as a new link of the same bytes.
+    rig.editors.Answer = LINK_EDITOR_OK;
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2)), TLinksResult::Done);
+    TZRF8TxRec *made = rig.a.LastRecord;
+    ASSERT_NE(made, nullptr);
+    made->State = TXREC_NEWx;
+    const int32_t madeAt = made->Adresa;
+    const std::string madeBytes = Slot(r, madeAt);
+    const size_t count = Records(r).size();
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(1), made, r->ObjectOfIndex(2)), TLinksResult::Done);
+    EXPECT_EQ(Records(r).size(), count - 1);
+    back = rig.a.RestoreDeleted();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->State, TXREC_NEWx);
+    EXPECT_EQ(Slot(r, back->Adresa), madeBytes);
+    EXPECT_EQ(Records(r).size(), count);
+
+    // Once the device was written (the erased slot is free again) nothing comes back.
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)), TLinksResult::Done);
+    ASSERT_TRUE(rig.a.CanRestoreDeleted());
+    r->PrvniTx->State = TXREC_FREE;
+    EXPECT_FALSE(rig.a.CanRestoreDeleted());
+    EXPECT_EQ(rig.a.RestoreDeleted(), nullptr);
+}

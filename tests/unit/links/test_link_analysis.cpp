@@ -1,14 +1,24 @@
 // The links cross analysis over a small project: which context bits and actions it gives for
 // receivers and senders whose firmware, memory lengths and records the tests set.
+#include "base/LanguageTexts.h"
 #include "links/LinkAnalysis.h"
 #include "links_fixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <pugixml.hpp>
 
 using namespace linktest;
 
 namespace {
 
+// The program's English texts.
+std::unique_ptr<pugi::xml_document> EnglishTexts()
+{
+    auto d = std::make_unique<pugi::xml_document>();
+    d->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng");
+    return d;
+}
 constexpr int32_t kR = 0x1A0010, kR2 = 0x1A0020, kS = 0x8A0100, kD = 0x8B0200;
 
 } // namespace
@@ -102,4 +112,25 @@ TEST(LinkAnalysis, FlagsText)
     EXPECT_EQ(VazbyFlagsToStr(0x06B01216).toStdString(),
               "0x06B01216 (InObj,InTxState,OutObj,RecSameID,RecFcn,[NewTx][Clone][Edit][Retr][PR])");
     EXPECT_EQ(VazbyFlagsToStr(0x8000080).toStdString(), "0x08000080 (InOutMulti,)");
+}
+
+// A transmitter channel whose messages the receiver's channel does not take (a counter's values
+// on a roller, say) gives no new link: why is said, where a link of another kind is offered
+// instead. A pair that may be linked, or one that is no such pair, gives no reason.
+TEST(LinkAnalysis, ANewLinkRefusedForTheMessagesSaysWhy)
+{
+    LngSetDocument(EnglishTexts());
+    TProject p;
+    TZRF8Element *r = p.Receiver(kR, Free(8));
+    TSenderElement *s = p.Sender(kS, {9, 1});
+    const uint32_t refused = VazbyCrossAnalyse(s->ObjectOfIndex(0), r->ObjectOfIndex(0), nullptr, false);
+    EXPECT_EQ(refused & (Vazby::NewTx | Vazby::Retr), Vazby::Retr) << VazbyFlagsToStr(refused).toStdString();
+    const QString why = VazbyNewTxRefusal(s->ObjectOfIndex(0), r->ObjectOfIndex(0));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("No link: "))) << why.toStdString();
+    EXPECT_EQ(why, LngText(QStringLiteral("ControlTab/NotCompatible"))
+                       .replace(QLatin1String("%o"), r->Nazev(0, true))
+                       .replace(QLatin1String("%i"), s->Nazev(0, true)));
+    EXPECT_TRUE(VazbyNewTxRefusal(s->ObjectOfIndex(1), r->ObjectOfIndex(0)).isEmpty());
+    EXPECT_TRUE(VazbyNewTxRefusal(r->ObjectOfIndex(0), s->ObjectOfIndex(0)).isEmpty());
+    LngSetDocument(nullptr);
 }

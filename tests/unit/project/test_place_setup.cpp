@@ -206,6 +206,7 @@ protected:
         TZRF8InitElement::SetFallbackRowFinder(nullptr);
         TZRF8InitElement::SetElementFactory(nullptr);
         AppPaths::SetProgramFolder(QString());
+        LngSetDocument(nullptr);
     }
     TZRF8Place PlaceOf(int32_t label) { return *relay_->GetUmisteni(label, true); }
 
@@ -235,6 +236,19 @@ TEST_F(PlaceSetupTest, EditsResetLowerLevelsAndWriteOnlyOnApply)
     EXPECT_EQ(m.FloorItems().back(), std::make_pair(QString("Ground"), 2));
     EXPECT_EQ(m.RoomItems(false).back(), std::make_pair(QString("Hall"), 3));
     EXPECT_EQ(m.RoomItems(true).size(), 1u) << "no cabinet on this floor";
+    // With every number offered (debug mode) a place the project does not name is told by its
+    // kind and number, not a bare "(2)".
+    auto texts = std::make_unique<pugi::xml_document>();
+    texts->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng");
+    LngSetDocument(std::move(texts));
+    m.AllPlaces = true;
+    ASSERT_EQ(m.SectionItems().size(), 256u);
+    EXPECT_EQ(m.SectionItems()[1], std::make_pair(QString("House"), 1));
+    EXPECT_EQ(m.SectionItems()[2], std::make_pair(QString("Section 2"), 2));
+    EXPECT_EQ(m.FloorItems()[1], std::make_pair(QString("Floor 1"), 1));
+    EXPECT_EQ(m.RoomItems(false)[31], std::make_pair(QString("Room 31"), 31));
+    EXPECT_EQ(m.RoomItems(true)[5], std::make_pair(QString("Cabinet 5"), 5));
+    m.AllPlaces = false;
     m.SetCabinet(true);
     EXPECT_EQ(m.EditPlace.Room, 0) << "switching to a cabinet resets the number";
     m.SetCabinet(false);

@@ -782,6 +782,15 @@ TEST_F(ProjectFileTest, SaveQuestionAndDialog)
     EXPECT_TRUE(prompt.Calls()[1].text.contains("house.k5c"));
     prompt.Queue(TPromptAnswer::Cancel);
     EXPECT_EQ(p.FileSaveQuery(true, false), 2);
+
+    // Enter on the overwrite question (its default answer) saves over the opened file, with no
+    // save dialog.
+    asked.clear();
+    prompt.Clear();
+    prompt.Queue(TPromptAnswer::Yes); // save the changes; the overwrite question takes its default
+    EXPECT_EQ(p.FileSaveQuery(true, false), 6);
+    EXPECT_EQ(prompt.Calls().size(), 2u);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(ProjectFileTest, LargeProjectsAreWrittenWithoutIndentation)

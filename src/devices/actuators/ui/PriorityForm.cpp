@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSpinBox>
+#include <QStringList>
 #include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -156,6 +157,11 @@ void TPriorityForm::RefreshChannel(int32_t channel)
     const QString level = v.Level >= 0 ? QString::number(v.Level) : QStringLiteral("?");
     if (g.Level->text() != level)
         g.Level->setText(level);
+    const pugi::xml_document *doc = model_->Prvek() ? model_->Prvek()->lngSoubor : nullptr;
+    const QString tip = v.Refused ? LngText(doc, QStringLiteral("ConfigPriority/NotSupportedHint"))
+                                  : LngText(doc, QStringLiteral("ConfigPriority/Read"));
+    if (g.Level->toolTip() != tip)
+        g.Level->setToolTip(tip);
     g.Track->SetSelEnd(v.Level >= 0 ? v.Level : 0);
     g.NewLabel->setEnabled(model_->Online());
     g.NewEdit->setEnabled(v.NewEnabled);
@@ -203,6 +209,18 @@ void TPriorityForm::RefreshTimerTimer()
 {
     for (int32_t c = 1; c <= TPriorityModel::MaxChannels; ++c)
         RefreshChannel(c);
+    // The channels whose priority the device said it does not support, on the hint line: a "?"
+    // alone would look like a read still on its way.
+    const pugi::xml_document *doc = model_->Prvek() ? model_->Prvek()->lngSoubor : nullptr;
+    QStringList refused;
+    for (int32_t i = 0; i < TPriorityModel::MaxChannels; ++i) {
+        const TPriorityModel::TChannelView v = model_->Channel(i);
+        if (v.Shown && v.Refused)
+            refused << v.Caption;
+    }
+    SetNote(refused.isEmpty() ? QString()
+                              : LngText(doc, QStringLiteral("ConfigPriority/NotSupported"))
+                                    .replace(QLatin1String("%c"), refused.join(QStringLiteral(", "))));
 }
 
 void TPriorityForm::updateWidgets() { RefreshTimerTimer(); }

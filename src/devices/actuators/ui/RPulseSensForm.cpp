@@ -139,8 +139,13 @@ void TRPulseSensForm::ConnectControls()
 
 bool TRPulseSensForm::ReadTyped()
 {
-    if (model_->TakeTyped(ui_->TimeEdit->text(), ui_->DelayEdit->text()))
+    QStringList notes;
+    if (model_->TakeTyped(ui_->TimeEdit->text(), ui_->DelayEdit->text(), &notes)) {
+        // A time beyond what the device allows was set to the nearest it does: said on the hint
+        // line, not left to be found after the write.
+        SetNote(notes.join(QLatin1Char('\n')));
         return true;
+    }
     QLineEdit *bad =
         model_->TimeEditable() && !RPulseLink::TypedTime(ui_->TimeEdit->text(), 1) ? ui_->TimeEdit : ui_->DelayEdit;
     bad->selectAll();

@@ -172,9 +172,12 @@ bool TRPulseSetupForm::ProcessTimerTimer()
 {
     processTimer_->stop();
     bool all = true;
+    QStringList notes;
     for (int32_t ch = 0; ch < TRPulseSetupModel::Channels; ++ch)
-        all &= model_->TakeTyped(ch, Edit(ch, "TimeEdit")->text(), Edit(ch, "DelayEdit")->text());
+        all &= model_->TakeTyped(ch, Edit(ch, "TimeEdit")->text(), Edit(ch, "DelayEdit")->text(), &notes);
     ShowTimes();
+    // What was not taken as typed is told on the hint line, until the next reading.
+    SetNote(notes.join(QLatin1Char('\n')));
     return all;
 }
 

@@ -2,7 +2,9 @@
 
 #include "devices/gateways/ip/GwImage.h"
 
+#include "base/DateTime.h"
 #include "base/OnDemandModule.h"
+#include "base/Services.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -75,8 +77,35 @@ TGwVirtualTransport::TGwVirtualTransport(const TGwRegImage &image, uint32_t vari
     written_[89] = uint16_t(uint32_t(rfID) & 0xFFFF);
 }
 
+namespace {
+constexpr int32_t kClockFirst = 80, kClockLast = 85; // year, month, day, hour, minute, second
+} // namespace
+
+uint16_t TGwVirtualTransport::ClockWord(int32_t reg) const
+{
+    int t[6] = {};
+    int ms = 0;
+    DecodeDateTime(Clock().now() + clockOffset_, t[0], t[1], t[2], t[3], t[4], t[5], ms);
+    return uint16_t(t[reg - kClockFirst]);
+}
+
+void TGwVirtualTransport::ClockWritten(int32_t first, const std::vector<uint16_t> &words)
+{
+    int t[6] = {};
+    for (int32_t r = kClockFirst; r <= kClockLast; ++r) {
+        const int32_t i = r - first;
+        t[r - kClockFirst] = i >= 0 && size_t(i) < words.size() ? words[size_t(i)] : ClockWord(r);
+    }
+    TDateTime d = 0, tm = 0;
+    // A date or time no clock can hold leaves the clock as it was.
+    if (TryEncodeDate(t[0], t[1], t[2], d) && TryEncodeTime(t[3], t[4], t[5], 0, tm))
+        clockOffset_ = d + tm - Clock().now();
+}
+
 uint16_t TGwVirtualTransport::Word(int32_t reg)
 {
+    if (reg >= kClockFirst && reg <= kClockLast)
+        return ClockWord(reg);
     switch (reg) {
     case 90:
         return uint16_t(varVer_ >> 16);
@@ -114,6 +143,8 @@ void TGwVirtualTransport::Send(const TGwRequest &req, std::function<void(const T
     } else {
         for (size_t i = 0; i < req.words.size(); ++i)
             written_[req.reg + int32_t(i)] = req.words[i];
+        if (req.reg <= kClockLast && req.reg + int32_t(req.words.size()) > kClockFirst)
+            ClockWritten(req.reg, req.words);
     }
     QTimer::singleShot(0, this, [done = std::move(done), r] { done(r); });
 }

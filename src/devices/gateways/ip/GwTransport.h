@@ -88,7 +88,9 @@ using TGwModbusTransportMaker = TGwTransport *(*)();
 
 // A virtual test unit: answers every request without a network. The identity and battery
 // registers follow the unit's variant and version; the lock register reads "running"; the radio
-// ID is the gateway element's; writes are kept; any other register reads as the image holds it.
+// ID is the gateway element's; the clock registers (year at 80 to second at 85, where every map
+// puts them) hold a clock that runs with the program's, set by a write of them as a gateway's is;
+// other writes are kept; any other register reads as the image holds it.
 class TGwVirtualTransport final : public QObject, public TGwTransport {
     Q_OBJECT
 public:
@@ -102,4 +104,8 @@ private:
     uint32_t varVer_;
     std::map<int32_t, uint16_t> written_;
     std::vector<uint16_t> pendingPair_;
+    // The unit's clock: the program's clock moved by what a write set (days).
+    double clockOffset_ = 0;
+    uint16_t ClockWord(int32_t reg) const;
+    void ClockWritten(int32_t first, const std::vector<uint16_t> &words);
 };

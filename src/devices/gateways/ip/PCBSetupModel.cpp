@@ -411,6 +411,13 @@ void TPCBSetupModel::Apply()
     Prvek.ZmenaZobrazeni = true;
 }
 
+bool TPCBSetupModel::UnitIDValid() const
+{
+    bool ok = false;
+    const int32_t u = UnitIDText.trimmed().toInt(&ok);
+    return ok && u >= 1 && u <= 255;
+}
+
 int32_t TPCBSetupModel::UnitID() const
 {
     bool ok = false;
@@ -435,10 +442,10 @@ QString TPCBSetupModel::RunStateHint() const
     if (ModbusAppRunState > 3)
         return QString();
     QString t = LngText(QString::fromLatin1(paths[ModbusAppRunState]));
-    t.remove(QStringLiteral("%n"));
     if (ModbusAppRunState >= 2)
         t += QLatin1Char(' ') + LngText(QStringLiteral("TRIP/Config/ModbusSheet/ModbusAppStateSuspended"));
-    return t;
+    // "%n" names the gateway in every text of the hint, as the main window's notice names it.
+    return t.replace(QLatin1String("%n"), QString::asprintf("%06X", unsigned(Prvek.ID) & 0xFFFFFFu));
 }
 
 void TPCBSetupModel::ShowGwRFID(int32_t id)

@@ -131,6 +131,9 @@ public:
     double RTC_LocalTime = 0;
     QString IPAddressText = QStringLiteral("192.168.1.1");
     QString UnitIDText = QStringLiteral("1");
+    // The typed unit ID is one a Modbus unit can have (a whole number 1-255); anything else
+    // would be sent as unit 1 without a word, so the window refuses it and says why.
+    bool UnitIDValid() const;
     int32_t VisibilityIndex = 0;
     bool DayPlanReadWrite = false;
     bool ModbusMode = true; // false: the PLC mode

@@ -348,9 +348,24 @@ void TTAnalogSetupForm::StoreTyped()
 void TTAnalogSetupForm::StoreValue(QLineEdit *edit)
 {
     const int32_t c = Channel();
+    if (c < 0)
+        return;
+    // The device takes any number these fields hold: what was stored (as the device's 32-bit
+    // float holds it), or that nothing was, is told on the hint line, so a slip of the keyboard
+    // does not go to the device unseen.
+    const QString field =
+        T("Config/Input") + QLatin1Char(' ') + QString::number(c + 1) + QStringLiteral(" - ") + StoredFieldName(edit);
     float v = 0;
-    if (c < 0 || !ParseFloat(edit->text(), v))
-        return; // not a number: it stays red and nothing is stored
+    if (!ParseFloat(edit->text(), v)) {
+        // not a number: it stays red and nothing is stored
+        SetNote(T("TANALOG/Analog/Config/NotStored")
+                    .replace(QLatin1String("%f"), field)
+                    .replace(QLatin1String("%t"), edit->text().trimmed()));
+        return;
+    }
+    SetNote(T("TANALOG/Analog/Config/Stored")
+                .replace(QLatin1String("%f"), field)
+                .replace(QLatin1String("%v"), FloatText(v)));
     if (edit == ui_->ChOutOffsetEdit)
         model_.SetCorrection(c, v);
     else if (edit == ui_->ChOutParamAEdit && model_.Transformation(c) == TrFcn)
@@ -367,6 +382,27 @@ void TTAnalogSetupForm::StoreValue(QLineEdit *edit)
         model_.SetPercLevel(c, false, v);
     else if (edit == ui_->ChPercTopLevelEdit)
         model_.SetPercLevel(c, true, v);
+}
+
+QString TTAnalogSetupForm::StoredFieldName(const QLineEdit *edit) const
+{
+    const struct {
+        const QLineEdit *edit;
+        const char *text;
+    } names[] = {
+        {ui_->ChOutOffsetEdit, "TANALOG/Analog/Config/OutputCorrection"},
+        {ui_->ChOutParamAEdit, "TANALOG/Analog/Config/MultiplierA"},
+        {ui_->ChOutParamBEdit, "TANALOG/Analog/Config/AddendB"},
+        {ui_->ChOutTxHysteresisEdit, "Config/TxHysteresis"},
+        {ui_->ChCmpLowLevelEdit, "Config/CmpLowLevel"},
+        {ui_->ChCmpHighLevelEdit, "Config/CmpHighLevel"},
+        {ui_->ChPercLowLevelEdit, "Config/PercLowLevel"},
+        {ui_->ChPercTopLevelEdit, "Config/PercTopLevel"},
+    };
+    for (const auto &n : names)
+        if (n.edit == edit)
+            return T(n.text);
+    return QString();
 }
 
 void TTAnalogSetupForm::ShowFloat(QLineEdit *edit, float value)

@@ -57,6 +57,8 @@ private:
     void ReadAllStates();
     // A typed value: coloured while typed, stored when the timer fires or the edit is left.
     void ValueTyped(QLineEdit *edit);
+    // The caption of a value edit, for the hint line's note.
+    QString StoredFieldName(const QLineEdit *edit) const;
     void StoreValue(QLineEdit *edit);
     void StoreTyped();
     void ShowFloat(QLineEdit *edit, float value);

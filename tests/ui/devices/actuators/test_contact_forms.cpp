@@ -13,7 +13,9 @@
 #include "devices/actuators/ui/TRnVEKSetupForm.h"
 #include "model/AppSetup.h"
 #include "model/ElementList.h"
+#include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/ui/SenderPanels.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/FormsTest.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -183,6 +185,25 @@ TEST_F(ContactFormsTest, WindowsFitTheScreenInBothLanguages)
             EXPECT_TRUE(setup.grab().save(shots + QStringLiteral("/contact-state.png")));
         }
     }
+}
+
+// A link window of any receiver shows the sender panel of a contact module's input (the input
+// describes it), not an empty frame; and so does a sender of the other kinds that describe
+// their panel.
+TEST_F(ContactFormsTest, AnInputShowsItsSenderPanelInALinkWindow)
+{
+    auto relay = TZRF8InitElement::NewElement(0x201B2C, 0);
+    ASSERT_NE(relay, nullptr);
+    TZRF8Object *input = module_->ObjectOfIndex(2);
+    TZRF8TxRec *rec = relay->NewSens(relay->ObjectOfIndex(0), input);
+    ASSERT_NE(rec, nullptr);
+    QWidget host;
+    host.resize(400, 200);
+    EXPECT_GT(GenerujSnimacPanel(*module_, &host, input, rec, 0), 0);
+    EXPECT_NE(SensGraphics(*module_), nullptr);
+    EXPECT_FALSE(host.findChildren<QWidget *>().isEmpty());
+    UvolniSnimacPanel(*module_);
+    EXPECT_EQ(SensGraphics(*module_), nullptr);
 }
 
 TEST(ContactWindowsWiring, StartUpInstallsTheSetupWindow)

@@ -183,7 +183,22 @@ TEST_F(AnalogFormsTest, ThermometerPresetAndATableReachTheDeviceOnOk)
             EXPECT_EQ(offset->palette().color(QPalette::Base), QColor(Qt::red));
             emit offset->editingFinished();
             EXPECT_EQ(form.Model().Correction(1), 0.0f);
+            // and the hint line says so
+            EXPECT_EQ(form.HintText(), QStringLiteral("Input 2 - Output correction: \"%1\" is not a number the "
+                                                      "device can hold; nothing was stored.")
+                                           .arg(QLatin1String(typed)));
         }
+        // Any number the device holds is taken (the correction has no range), and what was
+        // stored is told on the hint line.
+        offset->setText(QStringLiteral("9999999"));
+        emit offset->textEdited(offset->text());
+        emit offset->editingFinished();
+        EXPECT_EQ(form.Model().Correction(1), 9999999.0f);
+        EXPECT_EQ(form.HintText(), QStringLiteral("Input 2 - Output correction: 9999999 stored."));
+        offset->setText(QStringLiteral("123456789"));
+        emit offset->textEdited(offset->text());
+        emit offset->editingFinished();
+        EXPECT_EQ(form.HintText(), QStringLiteral("Input 2 - Output correction: 1.2345679e+08 stored."));
         // A correction typed and left is stored at once.
         offset->setText(QStringLiteral("0,5"));
         emit offset->textEdited(offset->text());
@@ -191,6 +206,7 @@ TEST_F(AnalogFormsTest, ThermometerPresetAndATableReachTheDeviceOnOk)
         emit offset->editingFinished();
         EXPECT_FALSE(form.ProcessTimer()->isActive());
         EXPECT_EQ(form.Model().Correction(1), 0.5f);
+        EXPECT_EQ(form.HintText(), QStringLiteral("Input 2 - Output correction: 0.5 stored."));
         W<QPushButton>(form, "OKButton")->click();
         ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
     }

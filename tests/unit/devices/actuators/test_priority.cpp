@@ -150,4 +150,33 @@ TEST_F(PriorityTest, OneChannelAndTheRequestsItMarks)
     EXPECT_EQ(e->CMDIState, stCMDIOff);
 }
 
+// A device that answers a read or a write with "not supported" leaves the word 0xFFFF (the
+// engine's mark of a channel without priorities): the channel says so, in red, instead of a "?"
+// that looks like a read on its way. A word the window never asked about says nothing.
+TEST_F(PriorityTest, AChannelTheDeviceRefusedIsToldAsNotSupported)
+{
+    auto e = Relay();
+    TPriorityModel m(e.get(), true, -1, false);
+    e->ObjectOfIndex(0)->Priority = 0xFFFF;
+    EXPECT_FALSE(m.Channel(0).Refused) << "not asked yet";
+    m.ReadLevels();
+    EXPECT_EQ(e->ObjectOfIndex(0)->Priority, 0x0200FFFFu);
+    EXPECT_FALSE(m.Channel(0).Refused) << "asked, not answered";
+    EXPECT_EQ(m.Channel(0).Colour, TColour::Pending);
+    // The refusal, as the command engine stores it; the other channel answers its level.
+    e->ObjectOfIndex(0)->Priority = 0xFFFF;
+    e->ObjectOfIndex(1)->Priority = 0x08040404;
+    const TPriorityModel::TChannelView refused = m.Channel(0);
+    EXPECT_TRUE(refused.Refused);
+    EXPECT_EQ(refused.Level, -1);
+    EXPECT_EQ(refused.Colour, TColour::Failed);
+    EXPECT_FALSE(m.Channel(1).Refused);
+    EXPECT_EQ(m.Channel(1).Level, 4);
+    // A write refused the same way.
+    m.SetNewValue(1, 3);
+    m.SetLevel(1);
+    e->ObjectOfIndex(1)->Priority = 0xFFFF;
+    EXPECT_TRUE(m.Channel(1).Refused);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // the test pulse, the state poll, the diagnostic values and what OK writes.
 #include "tests/unit/devices/catalogue_test_util.h"
 #include "base/AppPaths.h"
+#include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"
 #include "devices/ElementFactory.h"
@@ -211,6 +212,62 @@ TEST_F(RPulseTest, SetupLimitsTypedWidthsToTheLongestPulse)
         EXPECT_EQ(RPulseSetup::TypedWidth(QString::fromLatin1(c.typed), 150), c.width) << c.typed;
         EXPECT_EQ(RPulseSetup::TypedDelay(QString::fromLatin1(c.typed)), c.delay) << c.typed;
     }
+}
+
+// A time beyond what the device allows is set to the longest it does, and a text that is not a
+// time is kept as it was: each is told, naming the field, what was typed and what was set.
+TEST_F(RPulseTest, TimesNotTakenAsTypedAreTold)
+{
+    auto texts = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(texts->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(texts));
+    auto e = Pulse();
+    std::copy_n(HexBytes("000096").begin(), 3, e->MemConfig.Mem.begin()); // longest pulse 15.0 s
+    TRPulseSetupModel m(e.get(), false);
+    const struct {
+        const char *width, *delay;
+        int32_t widthSet, delaySet;
+        QStringList notes;
+    } cases[] = {
+        {"2",
+         "9999999",
+         20,
+         255,
+         {QStringLiteral("Channel 1 - Delay (s): 9999999 is more than the device allows; 25.5 was set.")}},
+        {"16",
+         "25.5",
+         150,
+         255,
+         {QStringLiteral("Channel 1 - Pulse length (s): 16 is more than the device allows; 15.0 was set.")}},
+        {"abc", "1", 150, 10, {QStringLiteral("Channel 1 - Pulse length (s): \"abc\" is not a time; 15.0 was kept.")}},
+        {"15", "0", 150, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        QStringList notes;
+        m.TakeTyped(0, QLatin1String(c.width), QLatin1String(c.delay), &notes);
+        EXPECT_EQ(m.Width(0), c.widthSet);
+        EXPECT_EQ(m.Delay(0), c.delaySet);
+        EXPECT_EQ(notes.join(QLatin1Char('|')).toStdString(), c.notes.join(QLatin1Char('|')).toStdString());
+    }
+
+    // The link window: a delay beyond the longest a link holds, a time beyond the longest pulse.
+    auto button = Button();
+    TZRF8TxRec *rec = e->NewSens(e->ObjectOfIndex(0), button->Objects);
+    TRPulseSensModel l(e.get(), rec);
+    l.TimePreset = false;
+    l.DelayPreset = false;
+    QStringList notes;
+    ASSERT_TRUE(l.TakeTyped(QStringLiteral("20"), QStringLiteral("9999999"), &notes));
+    EXPECT_EQ(l.DelayIndex, int32_t(RPulseLink::DelayMax));
+    EXPECT_EQ(notes.join(QLatin1Char('|')),
+              QStringLiteral("Pulse length: 20 is more than the device allows; 15.0 was set.|"
+                             "Delay: 9999999 is more than the device allows; %1 was set.")
+                  .arg(TRPulseSensModel::TenthsText(int32_t(RPulseLink::DelayMax))));
+    notes.clear();
+    ASSERT_TRUE(l.TakeTyped(QStringLiteral("2"), QStringLiteral("3"), &notes));
+    EXPECT_TRUE(notes.isEmpty());
+    LngSetDocument(nullptr);
 }
 
 TEST_F(RPulseTest, SetupOkWritesChangedChannelsAndByte27)

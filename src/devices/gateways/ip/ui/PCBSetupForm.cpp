@@ -301,7 +301,10 @@ void TPCBSetupForm::Connect()
     connect(&m, &TPCBSetupModel::logLine, this, [this](const QString &l) { logPage_->Memo()->appendPlainText(l); });
     connect(ui_->ModbusIPAddressEdit, &QLineEdit::textEdited, this,
             [this](const QString &t) { model_->IPAddressText = t; });
-    connect(ui_->ModbusUnitIDEdit, &QLineEdit::textEdited, this, [this](const QString &t) { model_->UnitIDText = t; });
+    connect(ui_->ModbusUnitIDEdit, &QLineEdit::textEdited, this, [this](const QString &t) {
+        model_->UnitIDText = t;
+        Changed();
+    });
     connect(ui_->LabelEdit0, &QLineEdit::textEdited, this, [this] { changeLabels_ = true; });
     connect(ui_->ModbusCheckButton, &QPushButton::clicked, this, [this] { model_->StartCheckConnection(); });
     connect(ui_->ModbusCheckReadButton, &QPushButton::clicked, this, [this] { model_->StartCheckConnection(); });
@@ -388,7 +391,14 @@ void TPCBSetupForm::updateWidgets()
 void TPCBSetupForm::ShowTransferControls()
 {
     const TPCBSetupModel &m = *model_;
-    const bool en = m.ButtonsEnabled && !m.Busy();
+    // A unit ID no gateway can have: nothing is sent until it is put right.
+    const bool uid = m.UnitIDValid();
+    if (const QString sheet = uid ? QString() : QStringLiteral("background-color: #ffc8c8");
+        ui_->ModbusUnitIDEdit->styleSheet() != sheet) {
+        ui_->ModbusUnitIDEdit->setStyleSheet(sheet);
+        ui_->ModbusUnitIDEdit->setToolTip(uid ? QString() : MS("InvalidUID"));
+    }
+    const bool en = m.ButtonsEnabled && !m.Busy() && uid;
     ui_->VirtualConnectCombo->setEnabled(!m.Busy());
     ui_->CancelButton->setEnabled(!m.Busy());
     ui_->AdvanceCombo->setEnabled(!m.Busy());
@@ -521,7 +531,12 @@ bool TPCBSetupForm::eventFilter(QObject *watched, QEvent *event)
     return TDeviceDialog::eventFilter(watched, event);
 }
 
-QString TPCBSetupForm::OkBlocker() const { return model_->Busy() ? MS("Busy") : QString(); }
+QString TPCBSetupForm::OkBlocker() const
+{
+    if (model_->Busy())
+        return MS("Busy");
+    return model_->UnitIDValid() ? QString() : MS("InvalidUID");
+}
 
 void TPCBSetupForm::done(int r)
 {

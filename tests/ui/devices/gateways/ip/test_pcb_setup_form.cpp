@@ -231,6 +231,35 @@ TEST_F(PCBSetupFormTest, VirtualUnitAndTextsInBothLanguages)
     AppSetup.DbgFcnEn = saved;
 }
 
+// A unit ID no Modbus unit can have (an address typed into the wrong box) is not taken without
+// a word: the hint line says why, OK and the transfers wait until it is put right.
+TEST_F(PCBSetupFormTest, AUnitIDNoGatewayCanHaveIsRefusedWithItsReason)
+{
+    TPCBSetupForm f(*gateway_);
+    f.show();
+    auto *uid = W<QLineEdit>(f, "ModbusUnitIDEdit");
+    auto *hint = W<QLabel>(f, "HintLabel");
+    auto *ok = W<QPushButton>(f, "OKButton");
+    auto *check = W<QPushButton>(f, "ModbusCheckButton");
+    ASSERT_TRUE(ok->isEnabled());
+    ASSERT_TRUE(check->isEnabled());
+    for (const char *typed : {"127.0.0.1", "0", "256", ""}) {
+        SCOPED_TRACE(typed);
+        uid->selectAll();
+        QTest::keyClick(uid, Qt::Key_Backspace);
+        QTest::keyClicks(uid, QLatin1String(typed));
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_FALSE(check->isEnabled());
+        EXPECT_EQ(hint->text(), LngText("TRIP/Config/ModbusSheet/InvalidUID"));
+    }
+    uid->selectAll();
+    QTest::keyClicks(uid, QStringLiteral("12"));
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_TRUE(hint->text().isEmpty()) << hint->text().toStdString();
+    EXPECT_EQ(f.Model().UnitIDText, QStringLiteral("12"));
+}
+
 // Without the developer details the communication log is hidden: a double click on the Modbus
 // group shows its page, and a double click on the log empties it.
 TEST_F(PCBSetupFormTest, CommGroupDoubleClickShowsTheLogWhichADoubleClickEmpties)

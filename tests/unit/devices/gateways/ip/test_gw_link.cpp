@@ -500,6 +500,40 @@ TEST_F(GwLinkTest, VirtualUnitAnswersEverySequenceWithoutNetwork)
     EXPECT_FALSE(sim.Log().empty());
 }
 
+// A virtual test unit has a clock as a gateway has (the window shows it): it runs with the
+// program's clock, and setting it moves it. The state hint names the gateway where its texts say
+// "%n", never the placeholder itself.
+TEST_F(GwLinkTest, VirtualUnitHasARunningClockAndTheStateHintNamesTheGateway)
+{
+    sim.Stop();
+    TDateTime d = 0, t = 0;
+    ASSERT_TRUE(TryEncodeDate(2026, 12, 15, d));
+    ASSERT_TRUE(TryEncodeTime(7, 18, 30, 0, t));
+    TManualClock clock(1000, d + t);
+    SetClock(&clock);
+    model.SetVirtualUnit(GwVirtualUnits().back().Value());
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    TGwRtcView v = model.Rtc();
+    EXPECT_TRUE(v.Available);
+    EXPECT_EQ(v.PickerText, QStringLiteral("07:18:30 15.12.2026"));
+    EXPECT_TRUE(v.DiffText.trimmed().startsWith(QStringLiteral("(PC: "))) << v.DiffText.toStdString();
+    // Ten minutes on: the unit's clock has run with it.
+    clock.advance(600 * 1000);
+    ASSERT_TRUE(model.StartRTCRead());
+    ASSERT_TRUE(Finish());
+    v = model.Rtc();
+    EXPECT_EQ(v.PickerText, QStringLiteral("07:28:30 15.12.2026"));
+
+    for (int32_t state : {2, 3}) {
+        model.ModbusAppRunState = state;
+        const QString hint = model.RunStateHint();
+        EXPECT_FALSE(hint.contains(QStringLiteral("%n"))) << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("E00042"))) << hint.toStdString();
+    }
+    SetClock(nullptr);
+}
+
 // The gateway's clock comes from its six registers in their order: year, month, day, hour,
 // minute, second; every one distinct, so a register read in another's place shows.
 TEST_F(GwLinkTest, ClockIsReadFromItsSixRegisters)
