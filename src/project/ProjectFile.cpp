@@ -28,6 +28,7 @@
 #include <thread>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +37,8 @@
 namespace {
 
 constexpr int kIndentLimit = 500;
+// The pieces a saved project's text is written in.
+constexpr size_t kPiece = 256 * 1024;
 // Files from this size are parsed in pieces on several threads (a project of a few hundred
 // devices); the pieces are a few per thread, so a thread that is done early takes another.
 constexpr size_t kSplitFrom = 512 * 1024;
@@ -140,27 +143,37 @@ bool readRegularFile(const QString &path, std::unique_ptr<char[]> &text, size_t 
 }
 
 // The file's text: indented for a project a person may read, raw above kIndentLimit devices.
-QByteArray SerializeProject(const pugi::xml_document &doc, int32_t written)
+// It goes straight to the file as it is made, in large pieces (the library hands it over a few
+// kilobytes at a time): a copy of the whole text for a large project costs more memory, and
+// more time on a heap that has to grow for it, than the writing itself.
+bool WriteProject(const pugi::xml_document &doc, int32_t written, TAtomicFileWriter &file)
 {
-    // The text goes straight into one growing buffer (a string stream and its copies cost
-    // more than the writing itself for a large project).
-    struct TBufferWriter final : pugi::xml_writer {
-        QByteArray text;
+    struct TFileWriter final : pugi::xml_writer {
+        explicit TFileWriter(TAtomicFileWriter &f) : file(f) { buffer.reserve(kPiece); }
         void write(const void *data, size_t size) override
         {
-            // Doubling: the library writes in small pieces, and an exact fit each time would
-            // copy the whole text again and again.
-            const qsizetype need = text.size() + qsizetype(size);
-            if (need > text.capacity())
-                text.reserve(std::max(need, 2 * text.capacity() + 65536));
-            text.append(static_cast<const char *>(data), qsizetype(size));
+            if (buffer.size() + size > kPiece)
+                flush();
+            if (size >= kPiece)
+                file.Write(static_cast<const char *>(data), size);
+            else
+                buffer.insert(buffer.end(), static_cast<const char *>(data), static_cast<const char *>(data) + size);
         }
-    } writer;
+        void flush()
+        {
+            if (!buffer.empty())
+                file.Write(buffer.data(), buffer.size());
+            buffer.clear();
+        }
+        TAtomicFileWriter &file;
+        std::vector<char> buffer;
+    } writer(file);
     if (written <= kIndentLimit)
         doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
     else
         doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return std::move(writer.text);
+    writer.flush();
+    return !file.Failed();
 }
 
 } // namespace
@@ -468,12 +481,10 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     if (w.progress > 0)
         onFP(this, nullptr, w.written);
 
-    const QByteArray text = SerializeProject(doc, w.written);
-
     // A temporary file beside the target, renamed over it only when everything was written.
-    QString why;
-    if (!WriteFileAtomically(nFileName, text, &why))
-        return fail(EPF_SAVE_WRITE_ERROR, why);
+    TAtomicFileWriter file(nFileName);
+    if (!WriteProject(doc, w.written, file) || !file.Commit())
+        return fail(EPF_SAVE_WRITE_ERROR, file.Error());
     iProjectFileName = nFileName;
     iSavedPrevDate = iSavedDate;
     iSavedDate = now;
