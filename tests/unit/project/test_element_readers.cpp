@@ -41,8 +41,8 @@ TEST(ElementReaders, HelpersWaitingForTheItemsTakeNoProcessorTime)
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         busyFor(kCallerWork);
-        const double others = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) -
-                              (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0);
+        const double others =
+            (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0);
         // Starting the threads and putting them to sleep costs well under a millisecond; looking
         // for the items costs the whole wait, on each helper.
         EXPECT_LT(others, kCallerWork / 25) << "the helpers took " << others * 1e3 << " ms while waiting";
@@ -70,12 +70,11 @@ TEST(ElementReaders, ReadersDroppedWithoutItemsEnd)
     // And the pool's threads serve the next readers.
     std::atomic<int> count{0};
     TElementReaders readers(3);
-    readers.Run(
-        500,
-        [&](size_t) {
-            count.fetch_add(1);
-            return true;
-        },
-        {});
+    readers.Run(500,
+                [&](size_t) {
+                    count.fetch_add(1);
+                    return true;
+                },
+                {});
     EXPECT_EQ(count.load(), 500);
 }

@@ -629,6 +629,52 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(readAll(path), before);
 }
 
+// A large project's text reaches the file piece by piece while it is made: a disk that fills up
+// after the first pieces (or at the first byte) still leaves the previous file as it was, and no
+// temporary file beside it.
+TEST_F(ProjectFileTest, ASaveCutOffPartWayLeavesThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.k5c");
+    TZRF8ProjectFile p;
+    p.Elements->AddOnEnd = true;
+    for (int i = 0; i < 600; ++i) {
+        auto owned = std::make_unique<TZRF8Element>();
+        owned->ID = 0x300000 + 0x100 * i;
+        TZRF8Element *e = p.Elements->Add(std::move(owned), false);
+        e->Platny = true;
+        e->ArrayIdent = ElementList::Real;
+        e->MemConfig.Mem.assign(512, uint8_t(i));
+        e->MemConfig.Length = 512;
+        e->MemConfig.State = MemState::Read;
+    }
+    ASSERT_EQ(p.SaveToFile(path), 0);
+    const QByteArray before = readAll(path);
+    ASSERT_GT(before.size(), 3 * 256 * 1024); // several pieces
+    p.Config.ProjName = "changed";
+    p.SetChanged();
+
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(256 * 1024 + 10), rlim_t(before.size() - 10)}) {
+        SCOPED_TRACE(limit);
+        struct rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int32_t r = p.SaveToFile(path);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(r, EPF_SAVE_WRITE_ERROR);
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_FALSE(p.iSaved);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"large.k5c"});
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(prompt.Calls().size(), 4u);
+    ASSERT_EQ(p.SaveToFile(path), 0);
+    EXPECT_TRUE(readAll(path).contains("<ProjectName>changed</ProjectName>"));
+}
+
 TEST_F(ProjectFileTest, OnlyRegularFilesAreOpened)
 {
     QTemporaryDir dir;
