@@ -921,20 +921,23 @@ TEST_F(ProjectFileTest, SavedTextIsByteForByteTheTextOfEarlierSaves)
         static const QRegularExpression coded(QStringLiteral("<DeviceDefPass>[0-9A-F]{28}</DeviceDefPass>"));
         return QString::fromUtf8(text).replace(coded, QStringLiteral("<DeviceDefPass>*</DeviceDefPass>")).toUtf8();
     };
+    // Where two texts first differ, with the text around it.
+    const auto sameText = [](const QByteArray &written, const QByteArray &expected) {
+        qsizetype at = 0;
+        while (at < written.size() && at < expected.size() && written[at] == expected[at])
+            ++at;
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_EQ(written.mid(std::max<qsizetype>(0, at - 80), 160).toStdString(),
+                  expected.mid(std::max<qsizetype>(0, at - 80), 160).toStdString())
+            << "first difference at byte " << at;
+    };
     QTemporaryDir dir;
 
     // A small project: the earlier save's text in full, so a difference shows where it is.
     ASSERT_EQ(project(5)->SaveToFile(dir.filePath("small.k5c")), 0);
-    const QByteArray written = withoutPasswords(readAll(dir.filePath("small.k5c")));
     const QByteArray expected = withoutPasswords(readAll(FENDRAL_FIXTURES "/project/saved-indented.k5c"));
     ASSERT_FALSE(expected.isEmpty());
-    qsizetype at = 0;
-    while (at < written.size() && at < expected.size() && written[at] == expected[at])
-        ++at;
-    EXPECT_EQ(written.size(), expected.size());
-    EXPECT_EQ(written.mid(std::max<qsizetype>(0, at - 80), 160).toStdString(),
-              expected.mid(std::max<qsizetype>(0, at - 80), 160).toStdString())
-        << "first difference at byte " << at;
+    sameText(withoutPasswords(readAll(dir.filePath("small.k5c"))), expected);
 
     // A large one, raw, longer than a piece of the writing: the earlier save's text by its size
     // and hash (365 kB).
@@ -944,6 +947,25 @@ TEST_F(ProjectFileTest, SavedTextIsByteForByteTheTextOfEarlierSaves)
     EXPECT_EQ(large.size(), 365257);
     EXPECT_EQ(QCryptographicHash::hash(large, QCryptographicHash::Sha256).toHex(),
               "2c9f24a0037db90ee6c394fa8567de58b143d87220cece2b29a7aaa1e277faaf");
+
+    // Around the edges (no device: an empty "Elements"; the last indented size and the first
+    // raw one) the text is the library's own writing of the document it holds.
+    for (const int devices : {0, 1, 500, 501}) {
+        SCOPED_TRACE(devices);
+        const QString path = dir.filePath(QStringLiteral("edge-%1.k5c").arg(devices));
+        ASSERT_EQ(project(devices)->SaveToFile(path), 0);
+        const QByteArray text = readAll(path);
+        pugi::xml_document doc;
+        ASSERT_TRUE(
+            doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_declaration));
+        std::ostringstream again;
+        if (devices <= 500)
+            doc.save(again, "  ", pugi::format_indent, pugi::encoding_utf8);
+        else
+            doc.save(again, "", pugi::format_raw, pugi::encoding_utf8);
+        sameText(text, QByteArray::fromStdString(again.str()));
+        EXPECT_EQ(text.contains("\n  <Elements"), devices <= 500);
+    }
 }
 
 TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
