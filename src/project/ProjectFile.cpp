@@ -146,7 +146,7 @@ bool readRegularFile(const QString &path, std::unique_ptr<char[]> &text, size_t 
 }
 
 // The project's text, going to the file as it is made, in large pieces (the library hands it
-// over a few hundred bytes at a time): a copy of the whole text, or a document of every device,
+// over a few kilobytes at a time): a copy of the whole text, or a document of every device,
 // costs more memory, and more time on a heap that has to grow for it, than the writing itself.
 // The temporary file is opened at the first piece, so a small project that cannot be made
 // touches no file. Indented for a project a person may read, raw above kIndentLimit devices.
@@ -183,7 +183,7 @@ public:
         std::string child = indented_ ? std::string(2 * (depth + 1), ' ') + "<x />\n" : std::string("<x/>");
         const size_t at = text.text.rfind(child);
         if (at == std::string::npos)
-            return {text.text, std::string()}; // cannot be: the library writes an empty child so
+            return {text.text, std::string()}; // not the library's way of writing an empty child
         return {text.text.substr(0, at), text.text.substr(at + child.size())};
     }
 
@@ -541,7 +541,8 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     const auto writable = [this] {
         int32_t n = 0;
         for (int32_t i = 0; i < Elements->Size(); ++i)
-            n += Elements->At(i)->Platny && Elements->At(i)->IsInArray(kProjectMask);
+            if (Elements->At(i)->Platny && Elements->At(i)->IsInArray(kProjectMask))
+                ++n;
         return n;
     };
     bool logMade = false;

@@ -966,6 +966,32 @@ TEST_F(ProjectFileTest, SavedTextIsByteForByteTheTextOfEarlierSaves)
         sameText(text, QByteArray::fromStdString(again.str()));
         EXPECT_EQ(text.contains("\n  <Elements"), devices <= 500);
     }
+
+    // A save whose progress lets a device join on the way: the 501 devices written are raw, as
+    // a text of 501 devices is.
+    auto p = project(500);
+    const auto addOne = [&p](TZRF8ProjectFile *, TEIOClass *, int32_t written) {
+        if (written == 10) {
+            auto owned = std::make_unique<TZRF8Element>();
+            owned->ID = 0x2F0000;
+            TZRF8Element *e = p->Elements->Add(std::move(owned), false);
+            e->Platny = true;
+            e->ArrayIdent = ElementList::Real;
+        }
+        return 1;
+    };
+    const QString grown = dir.filePath("grown.k5c");
+    ASSERT_EQ(p->SaveToFile(grown, addOne), 0);
+    const QByteArray text = readAll(grown);
+    EXPECT_FALSE(text.contains("\n"));
+    EXPECT_EQ(text.count("<Element "), 501);
+    EXPECT_TRUE(text.contains("<ID>2F0000</ID>"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_declaration));
+    std::ostringstream again;
+    doc.save(again, "", pugi::format_raw, pugi::encoding_utf8);
+    sameText(text, QByteArray::fromStdString(again.str()));
+    EXPECT_EQ(QDir(dir.path()).entryList({"grown*"}, QDir::Files), QStringList{"grown.k5c"});
 }
 
 TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)
