@@ -36,6 +36,11 @@ TEST(ElementReaders, HelpersWaitingForTheItemsTakeNoProcessorTime)
 {
     constexpr double kCallerWork = 0.05;
     std::vector<std::atomic<int>> done(2000);
+    // The pool's threads are started once, before the measure: starting a thread is no waiting.
+    {
+        TElementReaders first(8);
+        first.Run(16, [](size_t) { return true; }, {});
+    }
     {
         TElementReaders readers(8);
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -43,8 +48,8 @@ TEST(ElementReaders, HelpersWaitingForTheItemsTakeNoProcessorTime)
         busyFor(kCallerWork);
         const double others =
             (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0);
-        // Starting the threads and putting them to sleep costs well under a millisecond; looking
-        // for the items costs the whole wait, on each helper.
+        // Waking the threads and putting them to sleep again costs well under a millisecond;
+        // looking for the items costs the whole wait, on each helper.
         EXPECT_LT(others, kCallerWork / 25) << "the helpers took " << others * 1e3 << " ms while waiting";
 
         int told = 0;
