@@ -9,12 +9,13 @@
 // records in every state and a message log.
 //
 // Verdicts, per project size, each with the load of the machine during its rounds:
-// - open ÷ parse in processor time of the measuring thread (the thread the user waits on: the
-//   helpers read beside it), the median of rounds that parse and open the same file one after
-//   the other, so both meet the same load: at most three with the run pinned to two cores
-//   (taskset -c 2,3 build/bin/bench_project). Beside it the processor time of all the threads
-//   (the whole work) and the times on the clock, which on a shared machine say as much about
-//   the neighbours as about the program;
+// - open ÷ parse on the clock: the time the installer waits for the open against the time
+//   pugixml's parse of the same file takes, the median of rounds that parse and open the same
+//   file one after the other, so both meet the same load: at most three with the run pinned to
+//   two cores (taskset -c 2,3 build/bin/bench_project), on a busy machine too (the open's
+//   helpers then share the two cores with the machine's other work, and a helper that takes
+//   processor time it does not need takes it from the thread the installer waits on). Beside it
+//   the processor time of the measuring thread and of all the threads (the whole work);
 // - the peak of the heap during the open ÷ the peak during pugixml's parse of the same file: at
 //   most 1.5 (bench/HeapPeak.h counts every allocation of the process; not under ASan);
 // - the same for the resident memory of a fresh copy of this program that starts as the
@@ -251,10 +252,10 @@ void BM_OpenAgainstParse(benchmark::State &state)
         }
         if (w1 > w0)
             rounds.wallRatio.push_back(rounds.openWall.back() / rounds.parseWall.back());
-        state.SetIterationTime(rounds.openCpu.back());
+        state.SetIterationTime(rounds.openWall.back());
     }
     rounds.load = loadNow();
-    state.counters["open/parse"] = bench::Median(rounds.ratio);
+    state.counters["open/parse"] = bench::Median(rounds.wallRatio);
 }
 
 // The peaks of the heap: pugixml's parse of the file, then the program's open of it, each
@@ -458,15 +459,15 @@ protected:
             const std::string s = "/" + std::to_string(n);
             if (const auto p = g_paired.find(n); p != g_paired.end() && !p->second.ratio.empty()) {
                 const TPairedRounds &r = p->second;
-                const double ratio = bench::Median(r.ratio);
+                const double ratio = bench::Median(r.wallRatio);
                 std::printf(
-                    "%6d devices: open %.1f ms / parse %.1f ms in processor time of the measuring thread = %.2f "
-                    "(goal <= 3 on 2 cores; %d cores here): %s; all threads' %.1f ms = %.2f x the parse; on "
-                    "the clock %.1f / %.1f ms = %.2f; %zu rounds, %s\n",
-                    n, bench::Median(r.openCpu) * 1e3, bench::Median(r.parseCpu) * 1e3, ratio, cores,
+                    "%6d devices: open %.1f ms / parse %.1f ms on the clock, the wait = %.2f (goal <= 3 on 2 "
+                    "cores; %d cores here): %s; in processor time the measuring thread's %.1f / %.1f ms = %.2f, "
+                    "all threads' %.1f ms = %.2f x the parse; %zu rounds, %s\n",
+                    n, bench::Median(r.openWall) * 1e3, bench::Median(r.parseWall) * 1e3, ratio, cores,
                     cores == 2 ? verdict(ratio, 3) : "no verdict, not pinned to 2 cores",
-                    bench::Median(r.openAllCpu) * 1e3, bench::Median(r.allRatio), bench::Median(r.openWall) * 1e3,
-                    bench::Median(r.parseWall) * 1e3, bench::Median(r.wallRatio), r.ratio.size(), r.load.c_str());
+                    bench::Median(r.openCpu) * 1e3, bench::Median(r.parseCpu) * 1e3, bench::Median(r.ratio),
+                    bench::Median(r.openAllCpu) * 1e3, bench::Median(r.allRatio), r.wallRatio.size(), r.load.c_str());
             }
             if (const auto p = g_peaks.find(n); p != g_peaks.end() && !p->second.open.empty()) {
                 const TPeaks &m = p->second;

@@ -1,33 +1,59 @@
 #include "base/AtomicFile.h"
 
-#include <QSaveFile>
+TAtomicFileWriter::TAtomicFileWriter(const QString &path) : file_(path)
+{
+    if (path.isEmpty()) {
+        fail(QStringLiteral("no file name"));
+        return;
+    }
+    file_.setDirectWriteFallback(false);
+    // Unbuffered: a buffered device reports a full disk only while committing, and the commit
+    // then renames the cut file over the old one. Written directly, each write reports it.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(file_.errorString());
+}
+
+bool TAtomicFileWriter::fail(const QString &why)
+{
+    if (!failed_) {
+        failed_ = true;
+        error_ = why;
+        if (file_.isOpen())
+            file_.cancelWriting();
+    }
+    return false;
+}
+
+bool TAtomicFileWriter::Write(const char *data, size_t size)
+{
+    if (failed_ || committed_)
+        return false;
+    size_t done = 0;
+    while (done < size) {
+        const qint64 n = file_.write(data + done, qint64(size - done));
+        if (n <= 0)
+            return fail(file_.errorString());
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool TAtomicFileWriter::Commit()
+{
+    if (failed_ || committed_)
+        return false;
+    if (!file_.commit())
+        return fail(file_.errorString());
+    committed_ = true;
+    return true;
+}
 
 bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    auto failed = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    if (path.isEmpty())
-        return failed(QStringLiteral("no file name"));
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
-    // Unbuffered: a buffered device reports a full disk only while committing, and the commit
-    // then renames the cut file over the old one. Written directly, each write reports it.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(f.errorString());
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            const QString why = f.errorString();
-            f.cancelWriting();
-            return failed(why);
-        }
-        done += n;
-    }
-    if (!f.commit())
-        return failed(f.errorString());
-    return true;
+    TAtomicFileWriter file(path);
+    if (file.Write(bytes.constData(), size_t(bytes.size())) && file.Commit())
+        return true;
+    if (error)
+        *error = file.Error();
+    return false;
 }

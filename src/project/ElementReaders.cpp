@@ -1,7 +1,6 @@
 #include "project/ElementReaders.h"
 
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <system_error>
 #include <thread>
@@ -13,9 +12,6 @@ namespace {
 // Below this many devices handing work to other threads costs more than it saves.
 constexpr size_t kThreadsFrom = 256;
 constexpr unsigned kMostThreads = 8;
-// How long a helper keeps looking for its items before it sleeps until they come: about as
-// long as reading and cutting a large file takes.
-constexpr auto kSpin = std::chrono::milliseconds(20);
 
 // Threads that wait for the next load instead of being started for each one: starting a thread
 // costs about as much as reading a hundred devices. They are started when first needed and
@@ -118,15 +114,14 @@ void TElementReaders::finish()
 
 void TElementReaders::helper()
 {
-    // Awake and looking for the items for a while, then asleep until they come.
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    while (phase_.load() == TPhase::Waiting && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
+    // Asleep until the items come (or the object goes without them).
+    bool items = false;
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return phase_.load() != TPhase::Waiting; });
+        changed_.wait(lock, [this] { return phase_ != TPhase::Waiting; });
+        items = phase_ == TPhase::Running;
     }
-    if (phase_.load() == TPhase::Running)
+    if (items)
         work(false);
     // The end is told under the lock: the caller cannot see the last helper gone (and free this
     // object) before the helper is done with it.

@@ -10,8 +10,10 @@
 #include <mutex>
 
 // Runs a job for each of the items 0 .. count-1 on a number of threads. The helper threads are
-// asked for when the object is made, so they are awake by the time the items are known (waking
-// a sleeping thread can take longer than reading a hundred devices). Items are handed out in
+// asked for when the object is made, so a thread that must first be started is started while the
+// caller still prepares the items; until the items come they sleep, so they take no processor
+// time from the caller (on a busy machine a helper that kept looking would take the core the
+// caller needs, and the user would wait longer for it). Items are handed out in
 // order, so when the job of an item asks to stop, every item before it has been done; the ones
 // after it may not be. The progress is told on the calling thread for the items of every thread:
 // after each item the caller did, and while it waits for the helpers, each time they finished
@@ -49,8 +51,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::atomic<TPhase> phase_{TPhase::Waiting};
-    unsigned helpers_ = 0; // helpers asked for and not yet finished
+    TPhase phase_ = TPhase::Waiting; // under the mutex
+    unsigned helpers_ = 0;           // helpers asked for and not yet finished
     size_t count_ = 0;
     const TJob *job_ = nullptr;
     const TProgress *progress_ = nullptr;

@@ -28,6 +28,10 @@
 #include <thread>
 #include <cstring>
 #include <memory>
+#include <functional>
+#include <utility>
+#include <string>
+#include <vector>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +40,8 @@
 namespace {
 
 constexpr int kIndentLimit = 500;
+// The pieces a saved project's text is written in.
+constexpr size_t kPiece = 256 * 1024;
 // Files from this size are parsed in pieces on several threads (a project of a few hundred
 // devices); the pieces are a few per thread, so a thread that is done early takes another.
 constexpr size_t kSplitFrom = 512 * 1024;
@@ -139,29 +145,85 @@ bool readRegularFile(const QString &path, std::unique_ptr<char[]> &text, size_t 
     return ok;
 }
 
-// The file's text: indented for a project a person may read, raw above kIndentLimit devices.
-QByteArray SerializeProject(const pugi::xml_document &doc, int32_t written)
-{
-    // The text goes straight into one growing buffer (a string stream and its copies cost
-    // more than the writing itself for a large project).
-    struct TBufferWriter final : pugi::xml_writer {
-        QByteArray text;
-        void write(const void *data, size_t size) override
-        {
-            // Doubling: the library writes in small pieces, and an exact fit each time would
-            // copy the whole text again and again.
-            const qsizetype need = text.size() + qsizetype(size);
-            if (need > text.capacity())
-                text.reserve(std::max(need, 2 * text.capacity() + 65536));
-            text.append(static_cast<const char *>(data), qsizetype(size));
-        }
-    } writer;
-    if (written <= kIndentLimit)
-        doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-    else
-        doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    return std::move(writer.text);
-}
+// The project's text, going to the file as it is made, in large pieces (the library hands it
+// over a few kilobytes at a time): a copy of the whole text, or a document of every device,
+// costs more memory, and more time on a heap that has to grow for it, than the writing itself.
+// The temporary file is opened at the first piece, so a small project that cannot be made
+// touches no file. Indented for a project a person may read, raw above kIndentLimit devices.
+class TProjectText final : public pugi::xml_writer {
+public:
+    TProjectText(const QString &path, bool indented) : path_(path), indented_(indented) { buffer_.reserve(kPiece); }
+
+    void write(const void *data, size_t size) override
+    {
+        if (buffer_.size() + size > kPiece)
+            flush();
+        const char *bytes = static_cast<const char *>(data);
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+    }
+
+    // A node with everything in it, as the library writes it at that depth of the document.
+    void Node(pugi::xml_node node, unsigned depth) { node.print(*this, indent(), flags(), pugi::encoding_utf8, depth); }
+
+    // The start and end of an element with children at that depth, as the library writes them
+    // around the children (the element's name and attributes, none of its children): its copy
+    // with one empty child is written, and the child's line cut out.
+    std::pair<std::string, std::string> Around(pugi::xml_node node, unsigned depth) const
+    {
+        pugi::xml_document frame;
+        pugi::xml_node copy = frame.append_child(node.name());
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            copy.append_attribute(a.name()) = a.value();
+        copy.append_child("x");
+        struct TString final : pugi::xml_writer {
+            std::string text;
+            void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), size); }
+        } text;
+        copy.print(text, indent(), flags(), pugi::encoding_utf8, depth);
+        std::string child = indented_ ? std::string(2 * (depth + 1), ' ') + "<x />\n" : std::string("<x/>");
+        const size_t at = text.text.rfind(child);
+        if (at == std::string::npos)
+            return {text.text, std::string()}; // not the library's way of writing an empty child
+        return {text.text.substr(0, at), text.text.substr(at + child.size())};
+    }
+
+    void Text(const std::string &text) { write(text.data(), text.size()); }
+
+    // Whether writing failed so far (the rest need not be made).
+    bool Failed() const { return file_ && file_->Failed(); }
+
+    // The last piece written and the file put in place of the path; false with the reason when
+    // anything failed.
+    bool Commit(QString &why)
+    {
+        flush();
+        if (!file_)
+            file_.emplace(path_);
+        if (file_->Commit())
+            return true;
+        why = file_->Error();
+        return false;
+    }
+
+private:
+    const char *indent() const { return indented_ ? "  " : ""; }
+    unsigned flags() const { return indented_ ? pugi::format_indent : pugi::format_raw; }
+
+    void flush()
+    {
+        if (buffer_.empty())
+            return;
+        if (!file_)
+            file_.emplace(path_);
+        file_->Write(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+    QString path_;
+    bool indented_;
+    std::vector<char> buffer_;
+    std::optional<TAtomicFileWriter> file_;
+};
 
 } // namespace
 
@@ -393,23 +455,29 @@ void TZRF8ProjectFile::writeProgramInfo(pugi::xml_node root, double now) const
 }
 
 // The project's devices by position (the progress callback may let others add devices
-// meanwhile); stops at the first device that cannot be written.
-TZRF8ProjectFile::TElementsWritten TZRF8ProjectFile::writeElements(pugi::xml_node root, TOnProjectFileProcess onFP)
+// meanwhile), each made as an element of its own and handed to put, which writes it; stops at the
+// first device that cannot be written, or when put asks to stop.
+TZRF8ProjectFile::TElementsWritten TZRF8ProjectFile::writeElements(const std::function<bool(pugi::xml_node)> &put,
+                                                                   TOnProjectFileProcess onFP)
 {
-    pugi::xml_node els = root.append_child("Elements");
-    resultInt = Elements->Count(kProjectMask);
-    els.append_attribute("Count") = resultInt;
-    els.append_attribute("ASM") = Elements->AddOnEnd ? "END" : "ID";
+    // One device's element at a time: the memory it takes is used again by the next one.
+    pugi::xml_document one;
+    pugi::xml_node parent = one.append_child("Elements");
     TElementsWritten w;
     w.progress = onFP ? onFP(this, nullptr, 0) : -1;
     for (int32_t i = 0; i < Elements->Size(); ++i) {
         TZRF8Element *e = Elements->At(i);
         if (!e->Platny || !e->IsInArray(kProjectMask))
             continue;
-        if (!XmlWriteElement(els, e, 4)) {
+        const pugi::xml_node el = XmlWriteElement(parent, e, 4);
+        if (!el) {
             w.failed = e;
             return w;
         }
+        const bool more = put(el);
+        parent.remove_child(el);
+        if (!more)
+            return w;
         ++w.written;
         if (w.progress == 1)
             w.progress = onFP(this, e, w.written);
@@ -452,6 +520,8 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
         }
     }
 
+    // The document without the devices: their elements are made one at a time and written as
+    // they are made, between the tags of "Elements" (or, with none written, that element empty).
     pugi::xml_document doc;
     pugi::xml_node decl = doc.append_child(pugi::node_declaration);
     decl.append_attribute("version") = "1.0";
@@ -461,20 +531,73 @@ int32_t TZRF8ProjectFile::SaveToFile(const QString &nFileName, TOnProjectFilePro
     const double now = Now();
     writeProgramInfo(root, now);
     writeSettings(root);
+    pugi::xml_node els = root.append_child("Elements");
+    resultInt = Elements->Count(kProjectMask);
+    els.append_attribute("Count") = resultInt;
+    els.append_attribute("ASM") = Elements->AddOnEnd ? "END" : "ID";
 
-    const TElementsWritten w = writeElements(root, onFP);
-    if (w.failed)
+    // The text's layout hangs on the number of devices written, known at the end: it is
+    // foreseen, and in the rare save whose progress let that number cross the limit, the text is
+    // written again in the layout of the devices then in the project (the first text never
+    // reaches the path).
+    const auto writable = [this] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < Elements->Size(); ++i)
+            if (Elements->At(i)->Platny && Elements->At(i)->IsInArray(kProjectMask))
+                ++n;
+        return n;
+    };
+    bool logMade = false;
+    std::optional<TProjectText> text;
+    const auto writeText = [&](bool indented, const TOnProjectFileProcess &progress) {
+        text.emplace(nFileName, indented);
+        text->Node(decl, 0);
+        const std::pair<std::string, std::string> dataTags = text->Around(root, 0);
+        text->Text(dataTags.first);
+        for (pugi::xml_node n = root.first_child(); n != els; n = n.next_sibling())
+            text->Node(n, 1);
+        const std::pair<std::string, std::string> elsTags = text->Around(els, 1);
+        bool first = true;
+        const TElementsWritten w = writeElements(
+            [&](pugi::xml_node el) {
+                if (first)
+                    text->Text(elsTags.first);
+                first = false;
+                text->Node(el, 2);
+                return !text->Failed();
+            },
+            progress);
+        if (w.failed || text->Failed())
+            return w;
+        if (first)
+            text->Node(els, 1); // no device: the element empty
+        else
+            text->Text(elsTags.second);
+        // The log after the devices, as it has always been made.
+        if (!logMade)
+            Log->SaveToXML(doc, &root);
+        logMade = true;
+        for (pugi::xml_node n = els.next_sibling(); n; n = n.next_sibling())
+            text->Node(n, 1);
+        text->Text(dataTags.second);
+        return w;
+    };
+    const bool indented = writable() <= kIndentLimit;
+    TElementsWritten w = writeText(indented, onFP);
+    const int32_t progress = w.progress;
+    if (!w.failed && !text->Failed() && (w.written <= kIndentLimit) != indented)
+        w = writeText(writable() <= kIndentLimit, nullptr);
+    if (w.failed) {
+        text.reset(); // its temporary file goes
         return fail(EPF_SAVE_ELEMENT_ERROR, replaceAll(LngText("Messages/ProjectSaveElement"), "%d",
                                                        QString::asprintf("%06X", unsigned(w.failed->ID) & 0xFFFFFFu)));
-    Log->SaveToXML(doc, &root);
-    if (w.progress > 0)
+    }
+    if (progress > 0)
         onFP(this, nullptr, w.written);
-
-    const QByteArray text = SerializeProject(doc, w.written);
 
     // A temporary file beside the target, renamed over it only when everything was written.
     QString why;
-    if (!WriteFileAtomically(nFileName, text, &why))
+    if (!text->Commit(why))
         return fail(EPF_SAVE_WRITE_ERROR, why);
     iProjectFileName = nFileName;
     iSavedPrevDate = iSavedDate;

@@ -165,7 +165,7 @@ private:
         int32_t written = 0;
         int32_t progress = -1; // the callback's answer: 1 tells each device, n > 1 the n-th next one
     };
-    TElementsWritten writeElements(pugi::xml_node root, TOnProjectFileProcess onFP);
+    TElementsWritten writeElements(const std::function<bool(pugi::xml_node)> &put, TOnProjectFileProcess onFP);
     void readSettings(pugi::xml_node root);
     void freePlaces();
     // AddPlaceElement with the place's text given (null: the default of a new place, kept for an

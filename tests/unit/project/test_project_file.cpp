@@ -17,8 +17,10 @@
 #include <map>
 #include <typeinfo>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
@@ -627,6 +629,52 @@ TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileWhole)
     EXPECT_EQ(readAll(path), before);
 }
 
+// A large project's text reaches the file piece by piece while it is made: a disk that fills up
+// after the first pieces (or at the first byte) still leaves the previous file as it was, and no
+// temporary file beside it.
+TEST_F(ProjectFileTest, ASaveCutOffPartWayLeavesThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.k5c");
+    TZRF8ProjectFile p;
+    p.Elements->AddOnEnd = true;
+    for (int i = 0; i < 600; ++i) {
+        auto owned = std::make_unique<TZRF8Element>();
+        owned->ID = 0x300000 + 0x100 * i;
+        TZRF8Element *e = p.Elements->Add(std::move(owned), false);
+        e->Platny = true;
+        e->ArrayIdent = ElementList::Real;
+        e->MemConfig.Mem.assign(512, uint8_t(i));
+        e->MemConfig.Length = 512;
+        e->MemConfig.State = MemState::Read;
+    }
+    ASSERT_EQ(p.SaveToFile(path), 0);
+    const QByteArray before = readAll(path);
+    ASSERT_GT(before.size(), 3 * 256 * 1024); // several pieces
+    p.Config.ProjName = "changed";
+    p.SetChanged();
+
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(256 * 1024 + 10), rlim_t(before.size() - 10)}) {
+        SCOPED_TRACE(limit);
+        struct rlimit small = old;
+        small.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int32_t r = p.SaveToFile(path);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(r, EPF_SAVE_WRITE_ERROR);
+        EXPECT_EQ(readAll(path), before);
+        EXPECT_FALSE(p.iSaved);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"large.k5c"});
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(prompt.Calls().size(), 4u);
+    ASSERT_EQ(p.SaveToFile(path), 0);
+    EXPECT_TRUE(readAll(path).contains("<ProjectName>changed</ProjectName>"));
+}
+
 TEST_F(ProjectFileTest, OnlyRegularFilesAreOpened)
 {
     QTemporaryDir dir;
@@ -822,6 +870,137 @@ TEST_F(ProjectFileTest, LargeProjectsAreWrittenWithoutIndentation)
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(before[0], std::make_pair(all, 0));
     EXPECT_EQ(after[0], std::make_pair(all, 501));
+}
+
+// The saved text is the file format other copies of the program read: written to the file as it
+// is made, it stays byte for byte what a save wrote when it made the whole text first (the
+// fixtures were written that way), indented for a small project and raw for a large one.
+// Passwords are left out: every save codes them afresh.
+TEST_F(ProjectFileTest, SavedTextIsByteForByteTheTextOfEarlierSaves)
+{
+    const auto project = [](int devices) {
+        auto p = std::make_unique<TZRF8ProjectFile>();
+        p->Config.ProjName = QStringLiteral("Dům <A&B> \"sever\" 'jih'");
+        p->Config.Owner = "Owner & Co.";
+        p->Config.Version = 7;
+        p->Config.Desc = {"line <one>", "", "  spaces kept  "};
+        p->Config.PreferedCodePage = 1250;
+        p->Config.DevNameGenerator = "%T-%N";
+        p->Config.DeviceGroupName[5] = "Lights & blinds";
+        p->Config.UserGroupName[2] = QStringLiteral("Noc");
+        p->AddPlaceElement(0x010203, QStringLiteral("Kuchyň"));
+        p->AddPlaceElement(0x010000, "Ground <floor>");
+        p->AddPlaceElement(0x020000, "");
+        p->Elements->AddOnEnd = true;
+        for (int i = 0; i < devices; ++i) {
+            auto owned = std::make_unique<TZRF8Element>();
+            owned->ID = 0x100000 + 0x100 * i;
+            TZRF8Element *e = p->Elements->Add(std::move(owned), false);
+            e->Platny = true;
+            e->ArrayIdent = ElementList::Real;
+            e->ObjNum = uint8_t(1 + i % 4);
+            e->CheckObjectCount(false, true, false);
+            e->MemBase.Mem.assign(32, uint8_t(i));
+            e->MemBase.Length = 32;
+            e->MemBase.Mem[24] = e->MemBase.Mem[25] = e->ObjNum;
+            e->MemBase.State = MemState::Read;
+            e->MemBase.ReadDate = 46000.25 + i;
+            const QByteArray cfg = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF").left(1 + i % 16);
+            e->MemConfig.Mem.assign(cfg.begin(), cfg.end());
+            e->MemConfig.Length = int32_t(cfg.size());
+            e->MemConfig.State = i % 3 ? MemState::Read : MemState::Changed;
+            e->Objects->MemConfig = {uint8_t(i), 1, 2};
+            e->Objects->SetSubChannel(i % 5, 3, QStringLiteral("Sub <%1> & \"x\"").arg(i));
+            e->COLLECTIONSet(-1, 0x10000 + i, QStringLiteral("Sbírka %1").arg(i));
+        }
+        for (int i = 0; i < 3; ++i) {
+            std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(100 + i)));
+            m->RAWData = "08010012345628000500C4";
+            TZRF8CodecContext ctx;
+            DecodeRAWData(m.get(), ctx);
+            p->Log->AddMessage(std::move(m));
+        }
+        p->lastViewMode = 2;
+        p->lastInfoID = 0x100100;
+        p->lastInputID = 0x100200;
+        return p;
+    };
+    // The default password is always written, coded afresh by every save.
+    const auto withoutPasswords = [](const QByteArray &text) {
+        static const QRegularExpression coded(QStringLiteral("<DeviceDefPass>[0-9A-F]{28}</DeviceDefPass>"));
+        return QString::fromUtf8(text).replace(coded, QStringLiteral("<DeviceDefPass>*</DeviceDefPass>")).toUtf8();
+    };
+    // Where two texts first differ, with the text around it.
+    const auto sameText = [](const QByteArray &written, const QByteArray &expected) {
+        qsizetype at = 0;
+        while (at < written.size() && at < expected.size() && written[at] == expected[at])
+            ++at;
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_EQ(written.mid(std::max<qsizetype>(0, at - 80), 160).toStdString(),
+                  expected.mid(std::max<qsizetype>(0, at - 80), 160).toStdString())
+            << "first difference at byte " << at;
+    };
+    QTemporaryDir dir;
+
+    // A small project: the earlier save's text in full, so a difference shows where it is.
+    ASSERT_EQ(project(5)->SaveToFile(dir.filePath("small.k5c")), 0);
+    const QByteArray expected = withoutPasswords(readAll(FENDRAL_FIXTURES "/project/saved-indented.k5c"));
+    ASSERT_FALSE(expected.isEmpty());
+    sameText(withoutPasswords(readAll(dir.filePath("small.k5c"))), expected);
+
+    // A large one, raw, longer than a piece of the writing: the earlier save's text by its size
+    // and hash (365 kB).
+    ASSERT_EQ(project(520)->SaveToFile(dir.filePath("large.k5c")), 0);
+    const QByteArray large = withoutPasswords(readAll(dir.filePath("large.k5c")));
+    EXPECT_FALSE(large.contains("\n"));
+    EXPECT_EQ(large.size(), 365257);
+    EXPECT_EQ(QCryptographicHash::hash(large, QCryptographicHash::Sha256).toHex(),
+              "2c9f24a0037db90ee6c394fa8567de58b143d87220cece2b29a7aaa1e277faaf");
+
+    // Around the edges (no device: an empty "Elements"; the last indented size and the first
+    // raw one) the text is the library's own writing of the document it holds.
+    for (const int devices : {0, 1, 500, 501}) {
+        SCOPED_TRACE(devices);
+        const QString path = dir.filePath(QStringLiteral("edge-%1.k5c").arg(devices));
+        ASSERT_EQ(project(devices)->SaveToFile(path), 0);
+        const QByteArray text = readAll(path);
+        pugi::xml_document doc;
+        ASSERT_TRUE(
+            doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_declaration));
+        std::ostringstream again;
+        if (devices <= 500)
+            doc.save(again, "  ", pugi::format_indent, pugi::encoding_utf8);
+        else
+            doc.save(again, "", pugi::format_raw, pugi::encoding_utf8);
+        sameText(text, QByteArray::fromStdString(again.str()));
+        EXPECT_EQ(text.contains("\n  <Elements"), devices <= 500);
+    }
+
+    // A save whose progress lets a device join on the way: the 501 devices written are raw, as
+    // a text of 501 devices is.
+    auto p = project(500);
+    const auto addOne = [&p](TZRF8ProjectFile *, TEIOClass *, int32_t written) {
+        if (written == 10) {
+            auto owned = std::make_unique<TZRF8Element>();
+            owned->ID = 0x2F0000;
+            TZRF8Element *e = p->Elements->Add(std::move(owned), false);
+            e->Platny = true;
+            e->ArrayIdent = ElementList::Real;
+        }
+        return 1;
+    };
+    const QString grown = dir.filePath("grown.k5c");
+    ASSERT_EQ(p->SaveToFile(grown, addOne), 0);
+    const QByteArray text = readAll(grown);
+    EXPECT_FALSE(text.contains("\n"));
+    EXPECT_EQ(text.count("<Element "), 501);
+    EXPECT_TRUE(text.contains("<ID>2F0000</ID>"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(text.constData(), size_t(text.size()), pugi::parse_default | pugi::parse_declaration));
+    std::ostringstream again;
+    doc.save(again, "", pugi::format_raw, pugi::encoding_utf8);
+    sameText(text, QByteArray::fromStdString(again.str()));
+    EXPECT_EQ(QDir(dir.path()).entryList({"grown*"}, QDir::Files), QStringList{"grown.k5c"});
 }
 
 TEST_F(ProjectFileTest, CatalogueDevicesSurviveSaveAndOpen)

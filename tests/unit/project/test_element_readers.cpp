@@ -1,0 +1,85 @@
+#include "project/ElementReaders.h"
+
+#include <atomic>
+#include <ctime>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Keeps the calling thread busy for that much of its own processor time (not time on the clock:
+// a busy machine stretches it, it does not shorten it).
+void busyFor(double seconds)
+{
+    const double until = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) + seconds;
+    volatile unsigned sink = 0;
+    while (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) < until)
+        for (unsigned i = 0; i < 10000; ++i)
+            sink = sink + i;
+}
+
+} // namespace
+
+// The helpers are asked for before the items are known (the caller then cuts the file's text).
+// Meanwhile they sleep: on two busy cores a helper that kept looking for its items took the core
+// the caller needed, and the installer waited for the open longer than the work takes. Then they
+// do their share, and every item is done once.
+TEST(ElementReaders, HelpersWaitingForTheItemsTakeNoProcessorTime)
+{
+    constexpr double kCallerWork = 0.05;
+    std::vector<std::atomic<int>> done(2000);
+    // The pool's threads are started once, before the measure: starting a thread is no waiting.
+    {
+        TElementReaders first(8);
+        first.Run(16, [](size_t) { return true; }, {});
+    }
+    {
+        TElementReaders readers(8);
+        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        busyFor(kCallerWork);
+        const double others =
+            (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0);
+        // Waking the threads and putting them to sleep again costs well under a millisecond;
+        // looking for the items costs the whole wait, on each helper.
+        EXPECT_LT(others, kCallerWork / 25) << "the helpers took " << others * 1e3 << " ms while waiting";
+
+        int told = 0;
+        readers.Run(
+            done.size(),
+            [&](size_t i) {
+                done[i].fetch_add(1);
+                return true;
+            },
+            [&] { ++told; });
+        EXPECT_GT(told, 0);
+    }
+    for (size_t i = 0; i < done.size(); ++i)
+        ASSERT_EQ(done[i].load(), 1) << "item " << i;
+}
+
+// Readers that never get their items let their helpers go: the object can be dropped at once.
+TEST(ElementReaders, ReadersDroppedWithoutItemsEnd)
+{
+    for (int round = 0; round < 3; ++round) {
+        TElementReaders readers(3);
+    }
+    // And the pool's threads serve the next readers.
+    std::atomic<int> count{0};
+    TElementReaders readers(3);
+    readers.Run(500,
+                [&](size_t) {
+                    count.fetch_add(1);
+                    return true;
+                },
+                {});
+    EXPECT_EQ(count.load(), 500);
+}
