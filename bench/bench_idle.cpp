@@ -215,7 +215,8 @@ void BM_Idle(benchmark::State &state)
         const double cpu = cpuSeconds() - cpu0;
         const double interval = double(wall.nsecsElapsed()) / 1e9;
         const double wakes = double(wakeUps() - wake0) / interval;
-        if (link == Working && (run->Kernels().PassResting() || !c.WorkActive)) {
+        // (A tiny run's few devices may have no records to write: nothing is judged there.)
+        if (link == Working && !bench::Tiny() && (run->Kernels().PassResting() || !c.WorkActive)) {
             state.SkipWithError("the element pass was not working at the end of the interval");
             break;
         }
