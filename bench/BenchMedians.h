@@ -4,9 +4,12 @@
 // the same name; a verdict that took the last row read would read the coefficient of variation.
 #pragma once
 
+#include "bench/BenchTiny.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,7 +81,10 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        Verdicts(times_);
+        if (Tiny())
+            std::printf("a tiny run (FENDRAL_BENCH_TINY): no verdicts\n");
+        else
+            Verdicts(times_);
     }
 
 protected:

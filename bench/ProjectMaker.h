@@ -51,14 +51,24 @@ struct TProjectShape {
     // Every device and channel stands in a room of the building and in a device group.
     bool places = false;
     // Link tables filled with records naming channels of other devices of the project, every
-    // tenth device with records not yet written: to be written, new, or to be erased. The
-    // devices with records to write ended their last session unanswered (they were out of
-    // reach), so a link opened later has nothing it could do without the user.
+    // tenth device with records not yet written: to be written, new, or to be erased.
     bool links = false;
+    // The devices with records to write ended their last session unanswered (they were out of
+    // reach), so a link opened later has nothing it could do without the user. Without it they
+    // were never tried: a link opened later tries each of them in turn.
+    bool writesFailed = true;
 };
 
 // The project's real look: places, groups and link records in every state.
 inline TProjectShape realProject() { return TProjectShape{true, true}; }
+
+// The same with its records to write never tried.
+inline TProjectShape untriedProject()
+{
+    TProjectShape shape = realProject();
+    shape.writesFailed = false;
+    return shape;
+}
 
 // The records of a device's link table: its first slots name the given transmitter channels
 // (plain links, every other one with a priority), the rest is free.
@@ -86,7 +96,7 @@ inline void fillLinkTable(TZRF8Element *e, const std::vector<int32_t> &ids)
 
 // Links between the devices of the list (made in order): each receiver's table names channels
 // of devices spread over the project; every tenth device has records not yet written.
-inline void linkDevices(std::vector<TZRF8Element *> &made)
+inline void linkDevices(std::vector<TZRF8Element *> &made, bool writesFailed)
 {
     std::vector<int32_t> senders;
     for (TZRF8Element *e : made)
@@ -108,7 +118,8 @@ inline void linkDevices(std::vector<TZRF8Element *> &made)
             if (TZRF8TxRec *r = e->PrvniTx) {
                 r->State = TXREC_EDIT;
                 e->SetTxRecMemState(0x20, tmsS2RecWrite);
-                e->CMDIState = stCMDILost;
+                if (writesFailed)
+                    e->CMDIState = stCMDILost;
             }
             break;
         case 6: // a new record, not yet in the device
@@ -118,7 +129,8 @@ inline void linkDevices(std::vector<TZRF8Element *> &made)
             if (TZRF8TxRec *r = e->PrvniTx ? e->PrvniTx->Dalsi : nullptr) {
                 r->State = TXREC_DELE;
                 e->SetTxRecMemState(0x20, tmsS2RecWrite);
-                e->CMDIState = stCMDILost;
+                if (writesFailed)
+                    e->CMDIState = stCMDILost;
             }
             break;
         default:
@@ -184,7 +196,7 @@ inline int fillProject(TZRF8ProjectFile &p, int devices, TProjectShape shape = {
         ++made;
     }
     if (shape.links)
-        linkDevices(list);
+        linkDevices(list, shape.writesFailed);
     for (int i = 0; i < 10 * made; ++i) {
         std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(i)));
         m->RAWData = "08010012345628000500C4";

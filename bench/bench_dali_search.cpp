@@ -29,6 +29,7 @@
 #include "sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
+#include "bench/BenchTiny.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -50,7 +51,8 @@
 namespace {
 
 constexpr int32_t kId = 0x3A5678;
-constexpr int kGear = 64;
+// Gear on the bus (a tiny run: three).
+const int kGear = bench::Tiny() ? 3 : 64;
 constexpr double kBitsPerMs = 38.4;
 constexpr int kOverheadBytes = 8;
 
@@ -211,6 +213,8 @@ void BM_SearchAndAddress64(benchmark::State &state)
     state.counters["wall_ms"] = r.wallMs;
     state.counters["cpu_ms"] = r.cpuMs;
     state.counters["x_floor"] = ratio;
+    if (bench::Tiny())
+        return;
     std::printf("64 gear: %d addressed, %d radio commands, %d telegrams, %.0f ms air time\n"
                 "wall %.0f ms (CPU %.0f ms); floor: the simulator's delays %.0f ms (%.0f ms per command): "
                 "%.2fx floor, %.2fx air time; goal <= 1.50x floor: %s (%s)\n",

@@ -10,6 +10,7 @@
 #include "devices/ElementFactory.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "support/GwModbusPeer.h"
+#include "bench/BenchTiny.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -86,8 +87,8 @@ void BM_GatewayFullWrite(benchmark::State &state) { RunSequence(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_GatewayFullRead)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GatewayFullWrite)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatewayFullRead)->UseManualTime()->Iterations(bench::Count(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatewayFullWrite)->UseManualTime()->Iterations(bench::Count(2))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -12,6 +12,7 @@
 #include "devices/gateways/ip/GwLightPages.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "devices/gateways/ip/ui/GwDayPlanPage.h"
+#include "bench/BenchTiny.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -70,7 +71,11 @@ void BM_DayPlanGridRefresh(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DayPlanGridRefresh)->UseManualTime()->Iterations(40)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayPlanGridRefresh)
+    ->UseManualTime()
+    ->Iterations(bench::Count(40))
+    ->Repetitions(bench::Count(3))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -1,21 +1,32 @@
 // The program at rest: how much of a core it uses with a project open and nothing happening, on
 // the road the program takes: TAppRun (as main() runs it) with the real language file,
-// catalogue, element factory, settings and key files, the main window shown (offscreen unless
-// QT_QPA_PLATFORM or a display says otherwise), the project of N generated devices named on the
+// catalogue, element factory, settings and key files, the main window shown at the size the
+// program opens it on a display (QT_QPA_PLATFORM, the display the benchmark runs on, or a
+// virtual X server of its own; offscreen without any), the project of N generated devices named on the
 // command line and opened by the window's own tick, and, when connected, the link to
 // corvane-sim over TCP (the simulator's example building on air).
 //
 // The projects are made like real ones (bench/ProjectMaker.h): places, groups and link tables
 // with records in every state, every tenth device with records not yet written (to write, new,
-// to erase), those with records to write having ended their last session unanswered.
+// to erase). None of the project's devices is in the simulator's building: on air they stay out
+// of reach.
+//
+// The cases, by devices and link:
+// - offline: no link;
+// - connected: those with records to write ended their last session unanswered, so the link
+//   has nothing to do without the user (the program at rest);
+// - working: their records were never tried, so the element pass works toward each of them in
+//   turn, waiting for answers that never come (about ten seconds a device), with "Communicating
+//   with ..." and its busy bar in the window; the case is void if the pass rests before the end
+//   of its interval.
 //
 // Measured: the process's CPU time (every thread: the window thread, the driver thread, the
 // project readers' pool, Qt's own) over an idle interval of the event loop, as a share of the
 // interval, and its wake-ups (voluntary context switches of every thread) per second; the
 // simulator is another process and is not counted. Each case waits a few seconds after the
 // opening and the connection before its interval. The floor is the program with an empty
-// project, offline or connected alike, measured in the same run. Target: under 1 % of a core, at
-// any project size, connected or not.
+// project, offline or connected, measured in the same run. Targets: under 1 % of a core at rest,
+// at any project size, connected or not; under 2 % while the pass works.
 //
 // FENDRAL_IDLE_SECONDS sets the interval (30 by default). "bench_idle --make-projects DIR" only
 // writes the projects of 1,000 and 10,000 devices into DIR (to try the program itself on them).
@@ -27,6 +38,7 @@
 #include "base/AppPaths.h"
 #include "bench/BenchMedians.h"
 #include "bench/ProjectMaker.h"
+#include "bench/VirtualDisplay.h"
 #include "catalogue/Catalogue.h"
 #include "project/ProjectFile.h"
 #include "support/SimProcess.h"
@@ -37,6 +49,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -62,12 +76,17 @@ int idleSeconds()
 {
     bool ok = false;
     const int s = qEnvironmentVariableIntValue("FENDRAL_IDLE_SECONDS", &ok);
-    return ok && s > 0 ? s : 30;
+    return ok && s > 0 ? s : bench::Tiny() ? 1 : 30;
 }
 
+// The link of a case.
+enum TLinkCase { Offline = 0, Connected = 1, Working = 2 };
+
+const char *linkCaseName(int link) { return link == Working ? "working" : link == Connected ? "connected" : "offline"; }
+
 // The program's files where it looks for them, and the project of that many devices (0: none,
-// the program starts with an empty project).
-QString projectPath(int devices)
+// the program starts with an empty project), its records to write tried or not.
+QString projectPath(int devices, bool tried = true)
 {
     static bool laid = false;
     if (!laid) {
@@ -80,16 +99,17 @@ QString projectPath(int devices)
     }
     if (devices == 0)
         return QString();
-    static std::map<int, QString> made;
-    if (auto it = made.find(devices); it != made.end())
+    static std::map<std::pair<int, bool>, QString> made;
+    if (auto it = made.find({devices, tried}); it != made.end())
         return it->second;
     // Made with the program's catalogue and keys, which the measured start loads anew.
     StartProgram({});
-    const QString file = dataDir().filePath(QStringLiteral("building-%1.k5c").arg(devices));
-    if (!bench::makeProject(file, devices, bench::realProject()))
+    const QString file = dataDir().filePath(
+        QStringLiteral("building-%1%2.k5c").arg(devices).arg(QLatin1String(tried ? "" : "-untried")));
+    if (!bench::makeProject(file, devices, tried ? bench::realProject() : bench::untriedProject()))
         return QString();
     TZRF8InitElement::ClearInitElements();
-    made[devices] = file;
+    made[{devices, tried}] = file;
     return file;
 }
 
@@ -133,8 +153,9 @@ std::map<std::string, std::vector<double>> g_wakes;
 void BM_Idle(benchmark::State &state)
 {
     const int devices = int(state.range(0));
-    const bool connected = state.range(1) != 0;
-    const QString path = projectPath(devices);
+    const int link = int(state.range(1));
+    const bool connected = link != Offline;
+    const QString path = projectPath(devices, link != Working);
     if (devices && path.isEmpty()) {
         state.SkipWithError("the project was not made");
         return;
@@ -157,6 +178,11 @@ void BM_Idle(benchmark::State &state)
         }
         TMainForm &form = run->Form();
         TAppController &c = run->Controller();
+        // The window over the whole screen, as a person has it at work on a site: at the
+        // program's first size the tool bar's work panel ("Communicating with ..." and its busy
+        // bar) stands in the bar's overflow menu, unseen.
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            form.setGeometry(screen->availableGeometry());
         form.show();
         runUntil([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }, 5000);
         // The project opens at the window's own tick, about two seconds after the show.
@@ -179,7 +205,7 @@ void BM_Idle(benchmark::State &state)
             }
         }
         // Settled: the ticks after an opening and a connection may still find work.
-        runFor(3000);
+        runFor(bench::Tiny() ? 200 : 3000);
         const int ms = idleSeconds() * 1000;
         QElapsedTimer wall;
         wall.start();
@@ -189,9 +215,14 @@ void BM_Idle(benchmark::State &state)
         const double cpu = cpuSeconds() - cpu0;
         const double interval = double(wall.nsecsElapsed()) / 1e9;
         const double wakes = double(wakeUps() - wake0) / interval;
+        // (A tiny run's few devices may have no records to write: nothing is judged there.)
+        if (link == Working && !bench::Tiny() && (run->Kernels().PassResting() || !c.WorkActive)) {
+            state.SkipWithError("the element pass was not working at the end of the interval");
+            break;
+        }
         state.SetIterationTime(interval);
         const double share = cpu / interval;
-        const std::string key = std::to_string(devices) + (connected ? "/connected" : "/offline");
+        const std::string key = std::to_string(devices) + "/" + linkCaseName(link);
         g_share[key].push_back(share);
         g_wakes[key].push_back(wakes);
         state.counters["cpu_percent"] = 100.0 * share;
@@ -205,21 +236,38 @@ void BM_Idle(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Idle)
-    ->ArgNames({"devices", "connected"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1000, 0})
-    ->Args({1000, 1})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
+    ->ArgNames({"devices", "link"})
+    ->Args({0, Offline})
+    ->Args({0, Connected})
+    ->Args({bench::Size(1000), Offline})
+    ->Args({bench::Size(1000), Connected})
+    ->Args({bench::Size(1000), Working})
+    ->Args({bench::Size(10000), Offline})
+    ->Args({bench::Size(10000), Connected})
+    ->Args({bench::Size(10000), Working})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    // A person has the program on a display, its window at the size it opens at: the platform
+    // the caller names, else the display the benchmark runs on, else a virtual X server of its
+    // own (where the tool bar shows the work panel and its busy bar as on a desktop); offscreen
+    // only without any of them. The server outlives the application.
+    bench::TVirtualDisplay virtualDisplay;
+    std::string platform;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        platform = "xcb, display " + qEnvironmentVariable("DISPLAY").toStdString();
+    } else if (const std::string name = bench::Tiny() ? std::string() : virtualDisplay.Start(); !name.empty()) {
+        qputenv("DISPLAY", name.c_str());
+        platform = "xcb, virtual display " + name;
+    } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        platform = "offscreen";
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppPaths::kAppName));
     if (argc == 3 && std::string(argv[1]) == "--make-projects") {
@@ -237,14 +285,20 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     // The verdict reads the median of the repetitions of each case.
     for (const auto &[name, shares] : g_share) {
+        if (bench::Tiny())
+            break;
         const double percent = 100.0 * bench::Median(shares);
-        const std::string floorKey = "0" + name.substr(name.find('/'));
+        const bool working = name.ends_with("/working");
+        // The floor of a working case is the empty project connected (it has no work).
+        const std::string floorKey = "0" + (working ? std::string("/connected") : name.substr(name.find('/')));
         const auto floor = g_share.find(floorKey);
         const double floorPercent = floor == g_share.end() ? -1 : 100.0 * bench::Median(floor->second);
-        std::printf("idle, %s: %.2f %% of a core, %.0f wake-ups/s over %d s; floor (empty project, %s) %.2f %%, %.0f "
-                    "wake-ups/s (target < 1 %%): %s\n",
-                    name.c_str(), percent, bench::Median(g_wakes[name]), idleSeconds(), floorKey.c_str(), floorPercent,
-                    floor == g_share.end() ? -1.0 : bench::Median(g_wakes[floorKey]), percent < 1.0 ? "met" : "MISSED");
+        const double target = working ? 2.0 : 1.0;
+        std::printf("idle, %s (%s): %.2f %% of a core, %.0f wake-ups/s over %d s; floor (empty project, %s) %.2f %%, "
+                    "%.0f wake-ups/s (target < %.0f %%): %s\n",
+                    name.c_str(), platform.c_str(), percent, bench::Median(g_wakes[name]), idleSeconds(),
+                    floorKey.c_str(), floorPercent, floor == g_share.end() ? -1.0 : bench::Median(g_wakes[floorKey]),
+                    target, percent < target ? "met" : "MISSED");
     }
     benchmark::Shutdown();
     return 0;

@@ -253,8 +253,16 @@ void BM_LinksBackSenderOf500(benchmark::State &state)
     w.tab->SetDirection(false);
 }
 BENCHMARK(BM_LinksBackSenderOf500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkLinkRecords)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinksBackBranchOfAnEighth)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkLinkRecords)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(3000))
+    ->Arg(bench::Size(10000))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinksBackBranchOfAnEighth)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(3000))
+    ->Arg(bench::Size(10000))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

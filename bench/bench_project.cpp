@@ -505,14 +505,48 @@ protected:
 // The saves run first: a thousand opens and closes before them leave the allocator's heap in
 // pieces, and a save after them measures that more than the save (no session of the program
 // opens projects by the thousand).
-BENCHMARK(BM_PugixmlWrite)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectSave)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveAgainstWrite)->Arg(1000)->Arg(10000)->MinTime(3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlParse)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProjectOpen)->Arg(1000)->Arg(10000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenAgainstParse)->Arg(1000)->Arg(10000)->MinTime(3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPeakMemory)->Arg(1000)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPeakResident)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlWrite)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->MinTime(bench::MinTime(3.0))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectSave)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->MinTime(bench::MinTime(3.0))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAgainstWrite)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->MinTime(bench::MinTime(3.0))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->MinTime(bench::MinTime(3.0))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectOpen)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->MinTime(bench::MinTime(3.0))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAgainstParse)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->MinTime(bench::MinTime(3.0))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPeakMemory)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->Iterations(bench::Count(5))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPeakResident)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->Iterations(bench::Count(3))
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

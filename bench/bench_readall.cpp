@@ -22,6 +22,7 @@
 #include "model/ElementList.h"
 #include "project/ProjectFile.h"
 #include "tests/support/SimProcess.h"
+#include "bench/BenchTiny.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -208,7 +209,7 @@ void BM_ReadAllExampleBuilding(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ReadAllExampleBuilding)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAllExampleBuilding)->UseManualTime()->Iterations(bench::Count(5))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -220,7 +221,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!g_ratios.empty()) {
+    if (!g_ratios.empty() && !bench::Tiny()) {
         std::sort(g_ratios.begin(), g_ratios.end());
         const double ratio = g_ratios[g_ratios.size() / 2];
         std::printf("read all of the example building: %d devices, %d commands, %.0f ms against %.0f ms of the "

@@ -20,6 +20,7 @@
 // Verdict: the program's start within twice the bare window's, in processor time (user+system of
 // the child, which the machine's other work does not stretch) and in wall time.
 #include "bench/BenchMedians.h"
+#include "bench/VirtualDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,10 +34,7 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +43,7 @@ extern char **environ;
 
 namespace {
 
-constexpr int kRounds = 15;
+const int kRounds = int(bench::Count(15));
 constexpr double kGoal = 2.0;
 
 struct TStart {
@@ -79,60 +77,6 @@ struct TResult {
     bool ok = false;
 };
 std::vector<TResult> gResults;
-
-// A virtual X server of the benchmark's own, for a machine without a display.
-class TVirtualDisplay {
-public:
-    ~TVirtualDisplay()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // The display's name (":N"), empty when none could be started.
-    std::string Start()
-    {
-        for (int n = 171; n < 200; ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st {};
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0)
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            posix_spawn_file_actions_t fa;
-            posix_spawn_file_actions_init(&fa);
-            posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-            char *argv[] = {const_cast<char *>("Xvfb"),        const_cast<char *>(name.c_str()),
-                            const_cast<char *>("-screen"),     const_cast<char *>("0"),
-                            const_cast<char *>("1366x768x24"), const_cast<char *>("-nolisten"),
-                            const_cast<char *>("tcp"),         nullptr};
-            const int spawned = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv, environ);
-            posix_spawn_file_actions_destroy(&fa);
-            if (spawned != 0) {
-                pid_ = 0;
-                return {};
-            }
-            // Ready when its socket is there; the deadline only guards a server that never comes.
-            for (int i = 0; i < 500; ++i) {
-                if (stat(socket.c_str(), &st) == 0)
-                    return name;
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                    pid_ = 0;
-                    break; // it ended (the number was taken after all): try the next
-                }
-                usleep(20000);
-            }
-            if (pid_ > 0)
-                return {};
-        }
-        return {};
-    }
-
-private:
-    pid_t pid_ = 0;
-};
 
 TResult Measure(const std::string &platform, bool display)
 {
@@ -182,7 +126,7 @@ void BM_StartToFirstPaint(benchmark::State &state)
             // A platform named by the caller: that one alone.
             gResults.push_back(Measure(asked, asked != "offscreen" && asked != "minimal"));
         } else {
-            TVirtualDisplay virtualDisplay;
+            bench::TVirtualDisplay virtualDisplay;
             std::string display;
             if (getenv("WAYLAND_DISPLAY"))
                 display = "wayland";

@@ -61,6 +61,19 @@ struct TWorld {
     std::unique_ptr<TTreeModel> model;
 };
 
+// The small project opened beside the main one (not as the main project), with its own trees.
+struct TSideWorld {
+    TZRF8ProjectFile project;
+    TDeviceTrees trees;
+    std::unique_ptr<TTreeModel> model;
+};
+
+// Made at their first use and freed by main() while the program's language texts and the
+// application still live: a project's and a tree's destructors reach them, and statics are freed
+// after both are gone.
+std::unique_ptr<TWorld> g_world;
+std::map<int, std::unique_ptr<TSideWorld>> g_sideWorlds;
+
 QTemporaryDir &dataDir()
 {
     static QTemporaryDir dir;
@@ -70,7 +83,7 @@ QTemporaryDir &dataDir()
 // The project of that many devices open as the main project, with the trees built on it.
 TWorld &World(int devices)
 {
-    static std::unique_ptr<TWorld> w;
+    std::unique_ptr<TWorld> &w = g_world;
     static std::map<int, QString> files;
     if (w && w->devices == devices)
         return *w;
@@ -117,17 +130,9 @@ TWorld &World(int devices)
     return *w;
 }
 
-// The small project opened beside the main one (not as the main project), with its own trees.
-struct TSideWorld {
-    TZRF8ProjectFile project;
-    TDeviceTrees trees;
-    std::unique_ptr<TTreeModel> model;
-};
-
 TSideWorld &SideWorld(int devices)
 {
-    static std::map<int, std::unique_ptr<TSideWorld>> worlds;
-    std::unique_ptr<TSideWorld> &w = worlds[devices];
+    std::unique_ptr<TSideWorld> &w = g_sideWorlds[devices];
     if (w)
         return *w;
     const QString file = dataDir().filePath(QStringLiteral("beside-%1.k5c").arg(devices));
@@ -234,8 +239,8 @@ void BM_FullRebuild(benchmark::State &state)
 
 void BM_FullRebuildPaired(benchmark::State &state)
 {
-    TWorld &big = World(10000);
-    TSideWorld &small = SideWorld(1000);
+    TWorld &big = World(int(bench::Size(10000)));
+    TSideWorld &small = SideWorld(int(bench::Size(1000)));
     TZRF8TreeSetup *trees[2] = {&small.trees.ProjectTreeSetup, &big.trees.ProjectTreeSetup};
     TDeviceTrees *views[2] = {&small.trees, &big.trees};
     TZRF8Element *firsts[2] = {small.project.Elements->FirstElement(), ProjectElements()->FirstElement()};
@@ -348,13 +353,13 @@ protected:
 
 } // namespace
 
-BENCHMARK(BM_WalkRedrawFlags)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshNothingChanged)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RefreshOneChangedDevice)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullRebuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullRebuildPaired)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_QuickSearchOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuickSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkRedrawFlags)->Arg(bench::Size(1000))->Arg(bench::Size(10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshNothingChanged)->Arg(bench::Size(1000))->Arg(bench::Size(10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshOneChangedDevice)->Arg(bench::Size(1000))->Arg(bench::Size(10000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRebuild)->Arg(bench::Size(1000))->Arg(bench::Size(10000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRebuildPaired)->Unit(benchmark::kMillisecond)->Iterations(bench::Count(40));
+BENCHMARK(BM_QuickSearchOpen)->Arg(bench::Size(1000))->Arg(bench::Size(10000))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSearch)->Arg(bench::Size(1000))->Arg(bench::Size(10000))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -362,6 +367,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     TTargetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_sideWorlds.clear();
+    g_world.reset();
+    TZRF8ProjectFile::FreeMainProject();
     benchmark::Shutdown();
     return 0;
 }

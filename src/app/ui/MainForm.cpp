@@ -17,6 +17,7 @@
 #include "base/DateTime.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ui/BusyBar.h"
 #include "base/ui/PictureList.h"
 #include "commlog/ui/CommLogTab.h"
 #include "devconfig/DiagLogPanel.h"
@@ -44,6 +45,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QFrame>
@@ -55,7 +57,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSet>
@@ -437,11 +438,10 @@ void TMainForm::BuildWorkPanel()
     WorkLabel = new QLabel(WorkPanel);
     WorkLabel->setObjectName(QStringLiteral("WorkLabel"));
     WorkLabel->setMinimumWidth(180);
-    WorkProgress = new QProgressBar(WorkPanel);
+    // Shown while a device is logged in, which may last many minutes (devices out of reach).
+    WorkProgress = new TBusyBar(WorkPanel);
     WorkProgress->setObjectName(QStringLiteral("WorkProgress"));
-    WorkProgress->setRange(0, 0); // marquee while a device is logged in
     WorkProgress->setMaximumWidth(120);
-    WorkProgress->setTextVisible(false);
     WorkProgress->hide();
     // While the link holds a transceiver over TCP and no device is worked with: which one.
     WorkTCPActiveBtn = new QPushButton(WorkPanel);
@@ -583,6 +583,31 @@ TComDrvStatusForm *TMainForm::StatusForm()
     if (!statusForm_)
         statusForm_ = new TComDrvStatusForm(k_.KomSignals(), this);
     return statusForm_;
+}
+
+// The connection panel shows the link's clock, a new text every second for as long as the link
+// is open. A field of fixed size takes it without the status bar laying itself out again and
+// measuring every panel's text; the field is made wide enough for its widest text: the clock with
+// hours of three digits and a count of radio locks, or the disconnected state.
+void TMainForm::FitConnectionPanel()
+{
+    QLabel *panel = statusPanels_[1];
+    const QFontMetrics fm = panel->fontMetrics();
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    const QString clock = QStringLiteral("%1%1%1:%1%1:%1%1 (%1%1)").arg(widest);
+    const QString kept = panel->text();
+    panel->setMinimumSize(0, 0);
+    panel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize need(kStatusWidths[1], 0);
+    for (const QString &text : {clock, LngText("StatusBar/Disconnected")}) {
+        panel->setText(text);
+        need = need.expandedTo(panel->sizeHint());
+    }
+    panel->setText(kept);
+    panel->setFixedSize(need);
 }
 
 QLabel *TMainForm::StatusPanel(int index) const { return index >= 0 && index < 5 ? statusPanels_[index] : nullptr; }
@@ -752,6 +777,7 @@ void TMainForm::LngApplyTexts()
     if (commLogTab_)
         commLogTab_->LngApplyTexts();
     ui_->LeftTreeTitle->setText(LngText("TreePanel/ProjectDevices"));
+    FitConnectionPanel();
     for (TTreeViewModel *m : models_)
         m->ApplyTexts();
     const QList<QAction *> general = TreeGeneralPopupMenu->actions();

@@ -26,11 +26,11 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QTreeView;
-class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class TBusyBar;
 class TPictureList;
 class TAppController;
 class TAppKernels;
@@ -189,6 +189,7 @@ private:
     void StoreWindowPlacement();
     void ApplyWindowPlacement();
     void SetIfDifferent(QLabel *label, const QString &text);
+    void FitConnectionPanel();
     void QueueRefreshTick();
     // Something happened that the next ticks may show: the refresh timer leaves its rest.
     void RefreshSoon();
@@ -254,7 +255,7 @@ private:
     QWidget *WorkPanel = nullptr;
     QAction *workAction_ = nullptr;
     QLabel *WorkLabel = nullptr;
-    QProgressBar *WorkProgress = nullptr;
+    TBusyBar *WorkProgress = nullptr;
     QPushButton *WorkTCPActiveBtn = nullptr;
     QFrame *FileProcessPanel = nullptr;
     QLabel *FileProcessLabel = nullptr;

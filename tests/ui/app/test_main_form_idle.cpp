@@ -29,9 +29,12 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -380,6 +383,100 @@ TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
     EXPECT_FALSE(k.Kom().TimerActive());
     EXPECT_EQ(k.Kom().Thread()->GetThreadState(), TRF868ComDrvThread::stIdle);
     EXPECT_LE(cyclesIn(500), 1u);
+    Quit();
+}
+
+// Connected, the status bar's clock shows a new time every second for as long as the link is
+// open: its field keeps its size, so the status bar is not laid out again and its panels' texts
+// are not measured anew at each second. The field holds its widest texts whole.
+TEST_F(MainFormIdle, TheConnectionClockTicksWithoutLayingOutTheStatusBar)
+{
+    TSimProcess sim;
+    sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml"});
+    ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
+    Start({});
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    TAppKernels &k = run_->Kernels();
+    k.Kom().SetSetupString(sim.TcpSetup());
+    C().ConnectToggle();
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    QLabel *clock = Form().StatusPanel(1);
+    auto *bar = Form().findChild<QStatusBar *>(QStringLiteral("StatusBar"));
+    ASSERT_NE(bar, nullptr);
+    Form().RefreshTimerTimer();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const auto whole = [&](const QString &text) {
+        return clock->fontMetrics().horizontalAdvance(text) <= clock->contentsRect().width();
+    };
+    EXPECT_TRUE(whole(QStringLiteral("100:00:00 (2)")));
+
+    TEventCounter layouts(bar, {QEvent::LayoutRequest});
+    TEventCounter resizes(clock, {QEvent::Resize});
+    QStringList times;
+    for (int second = 0; second < 10; ++second) {
+        // A second of the link passes.
+        k.StartTime -= 1.0 / 86400.0;
+        Form().RefreshTimerTimer();
+        QCoreApplication::processEvents();
+        times << clock->text();
+    }
+    EXPECT_EQ(times.removeDuplicates(), 0) << times.join(' ').toStdString();
+    EXPECT_EQ(layouts.count, 0);
+    EXPECT_EQ(resizes.count, 0);
+
+    C().ConnectToggle();
+    ASSERT_TRUE(WaitFor([&] { return !C().LinkOpen() && !k.Kom().Busy(); }, 10000));
+    Form().RefreshTimerTimer();
+    EXPECT_EQ(clock->text(), LngText("StatusBar/Disconnected"));
+    EXPECT_TRUE(whole(clock->text()));
+    Quit();
+}
+
+// While the element pass works toward a device out of reach (it waits for answers that never
+// come, for many minutes over a large project's devices), the window shows the work with a busy
+// bar that moves a few times a second: a person sees no more in a bar repainted at the display's
+// rate, and the window thread would wake for it hundreds of times a second.
+TEST_F(MainFormIdle, WorkTowardADeviceOutOfReachRepaintsTheBusyBarAFewTimesASecond)
+{
+    TSimProcess sim;
+    sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml"});
+    ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
+    Start({});
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    TAppKernels &k = run_->Kernels();
+    // Relay modules that are not on air: the engine gives each up after a few seconds.
+    for (int32_t id : {0x201B71, 0x201B72, 0x201B73}) {
+        TZRF8Element *absent = k.Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+        ASSERT_NE(absent, nullptr);
+        absent->ArrayIdent = ElementList::Real;
+    }
+    // Wide enough for the work panel to stand on the tool bar, not in its overflow.
+    Form().resize(1300, 700);
+    k.Kom().SetSetupString(sim.TcpSetup());
+    C().ConnectToggle();
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    ASSERT_GT(k.ReadAll(), 0);
+
+    auto *busy = Form().findChild<QWidget *>(QStringLiteral("WorkProgress"));
+    ASSERT_NE(busy, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return busy->isVisible(); }, 10000));
+    {
+        // The bar moves.
+        TEventCounter moves(busy, {QEvent::Paint});
+        ASSERT_TRUE(WaitFor([&] { return moves.count >= 2; }, 5000));
+    }
+
+    TEventCounter paints(busy, {QEvent::Paint});
+    QElapsedTimer watched;
+    watched.start();
+    WaitFor([] { return false; }, 1000);
+    const qint64 ms = watched.elapsed();
+    // Still working toward the devices.
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_TRUE(C().WorkActive);
+    // At most five paints a second; a busy machine can only make them fewer.
+    EXPECT_LE(paints.count, ms / 200 + 2) << paints.count << " paints in " << ms << " ms";
     Quit();
 }
 

@@ -31,7 +31,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -311,7 +310,7 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     prompt_.Queue(TPromptAnswer::Yes);
     read->trigger();
     // While the engine works with the device, the progress shows and the notice gives way.
-    auto *work = Child<QProgressBar>("WorkProgress");
+    auto *work = Child<QWidget>("WorkProgress");
     bool workSeen = false, both = false;
     ASSERT_TRUE(WaitFor(
         [&] {
