@@ -22,6 +22,7 @@
 #include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSetup.h"
+#include "devices/dali/DaliBusModel.h"
 #include "devices/dali/DaliFlashCfg.h"
 
 #include <QDir>
@@ -364,6 +365,7 @@ static bool HasWriteWork(int32_t state)
 
 int32_t TAppController::WriteChanges()
 {
+    TellPendingDaliChanges();
     int32_t n = 0;
     for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())
@@ -412,6 +414,21 @@ QString DeviceText(int32_t id)
 
 } // namespace
 
+void TAppController::TellPendingDaliChanges()
+{
+    QStringList devices;
+    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
+        if (e->IsInArray(ElementList::Real))
+            if (const int32_t gears = DaliPendingBusChanges(e); gears > 0)
+                devices << LngText("Messages/DaliPendingDevice").arg(DeviceText(e->ID & 0xFFFFFF)).arg(gears);
+    if (!devices.isEmpty())
+        Prompt().Ask(TPromptKind::Information, kCaption,
+                     LngText("Messages/DaliPendingOnWrite")
+                         .arg(devices.join(QStringLiteral(", ")), LngText("Dimm/Config/D2SearchBtn"),
+                              LngText("DALIConfig/WriteGroupChangesBtn"), LngText("OBJTypes/OBJType08")),
+                     TPromptAnswer::Ok);
+}
+
 QString TAppController::ReadAllReportText(const TReadAllReport &r)
 {
     const char *key = r.linkLost     ? "Messages/ReadAllLinkLost"
@@ -459,6 +476,7 @@ int32_t TAppController::WriteAll()
 {
     if (!ConfirmAll("Messages/WriteAllSure"))
         return -1;
+    TellPendingDaliChanges();
     int32_t n = 0;
     for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())

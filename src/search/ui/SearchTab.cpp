@@ -103,6 +103,11 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     SearchUnknownLabel->setWordWrap(true);
     SearchUnknownLabel->hide();
     ui_->SearchLayout->addWidget(SearchUnknownLabel);
+    SearchInProjectLabel = new QLabel(this);
+    SearchInProjectLabel->setObjectName(QStringLiteral("SearchInProjectLabel"));
+    SearchInProjectLabel->setWordWrap(true);
+    SearchInProjectLabel->hide();
+    ui_->SearchLayout->addWidget(SearchInProjectLabel);
     ui_->SearchLayout->addWidget(tree_, 1);
     // A header double click fits the column to its texts.
     connect(tree_->header(), &QHeaderView::sectionDoubleClicked, this,
@@ -200,6 +205,10 @@ void TSearchTab::RefreshTick()
     if (SearchUnknownLabel->text() != unknown)
         SearchUnknownLabel->setText(unknown);
     SetVisibleIfDifferent(SearchUnknownLabel, !unknown.isEmpty());
+    const QString inProject = commands_.InProjectText();
+    if (SearchInProjectLabel->text() != inProject)
+        SearchInProjectLabel->setText(inProject);
+    SetVisibleIfDifferent(SearchInProjectLabel, !inProject.isEmpty());
 }
 
 void TSearchTab::SearchGridRefresh()

@@ -98,4 +98,5 @@ private:
     QLabel *SearchFoundLabel = nullptr;
     QLabel *SearchFoundCount = nullptr;
     QLabel *SearchUnknownLabel = nullptr; // devices that answered with a type the catalogue lacks
+    QLabel *SearchInProjectLabel = nullptr; // devices heard or answering that the project holds
 };
