@@ -175,7 +175,6 @@ void TSearchCommands::SearchListenToggle(bool listenAllShownChecked, bool identO
     sniffer_.SearchListenAll = listenAllShownChecked;
     sniffer_.SearchListenMode = true;
     engine_.ProjectAnswers.clear(); // the devices heard from now on are told
-
 }
 
 TZRF8Element *TSearchCommands::SearchAddID(const QString &answer, bool developer)

@@ -14,6 +14,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
+#include "model/Object.h"
 #include "project/ProjectFile.h"
 #include "search/ui/IdentForm.h"
 #include "model/TreeItem.h"
@@ -514,10 +515,15 @@ TEST_F(IdentFormTest, EachCallerOpensTheWindowAsItsOptionsSay)
     w->close();
     ASSERT_TRUE(Closed());
 
-    // The popup's item: the transmitter's channel in the list of the whole window at once.
-    w = form_->ShowIdentForm(transmitter->Objects, 0x08);
+    // The popup's item (for each channel that sends): the channel in the list of the whole
+    // window at once.
+    TZRF8Object *sending = transmitter->Objects;
+    while (sending && transmitter->DejTyp(sending, false) < 0)
+        sending = sending->Dalsi;
+    ASSERT_NE(sending, nullptr);
+    w = form_->ShowIdentForm(sending, 0x08);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->Compact());
-    ASSERT_EQ(w->Model()->rowCount(), 1);
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, 2000));
     EXPECT_EQ(cell(0, TIdentGridModel::ColID), "880020");
 }

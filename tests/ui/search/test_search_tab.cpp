@@ -216,6 +216,14 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
         << note.data().toString().toStdString();
     EXPECT_FALSE(note.data().toString().contains("#Empty"));
     EXPECT_EQ(note.data(Qt::ToolTipRole).toString(), note.data().toString().trimmed());
+    // The type and the note are not cut: their columns are as wide as their longest text.
+    for (int column : {1 + SearchCol::Type, 1 + SearchCol::Note}) {
+        int widest = 0;
+        for (const TTreeNode *n : c_->Trees.SearchTreeSetup.NodesInOrder())
+            if (const QModelIndex i = grid->IndexOf(n, column); i.isValid())
+                widest = std::max(widest, view->fontMetrics().horizontalAdvance(i.data().toString()));
+        EXPECT_GE(view->columnWidth(column), widest) << column;
+    }
 
     // The device-type level: devices stand under collapsed type nodes; the count still holds
     // them all, the grid has no cells for them until their branch opens.
