@@ -49,6 +49,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +103,7 @@ const char *const kBuildings[] = {
     "/tests/fixtures/tr2_building.xml",
     "/tests/fixtures/valve_building.xml",
     "/tests/fixtures/senders_building.xml",
-    "/tests/fixtures/lightcalib_building.xml",
+    "/tests/sim/every-kind.xml", // the try-it building: what no fixture above holds
 };
 
 // Each device with a window of its own and the windows the program opens for it.
@@ -217,6 +218,18 @@ QStringList CutTexts(const QDialog &d)
             const int icon = c->itemIcon(c->currentIndex()).isNull() ? 0 : c->iconSize().width() + 4;
             if (field.width() - icon < fm.horizontalAdvance(c->currentText()))
                 cut << name(w) + QStringLiteral(" \"") + c->currentText() + QLatin1Char('"');
+        } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+            // A column's title, with the room the style gives a header section.
+            if (h->orientation() != Qt::Horizontal || !h->model())
+                continue;
+            const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i) || h->sectionSize(i) <= 0)
+                    continue;
+                const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+                if (!text.isEmpty() && h->sectionSize(i) < h->fontMetrics().horizontalAdvance(text) + margin)
+                    cut << name(w) + QStringLiteral(" column \"") + text + QLatin1Char('"');
+            }
         } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
             if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
                 continue;
@@ -406,8 +419,8 @@ protected:
         // language text, no catalogue designation or unlisted value in place of a name, no box
         // that shows nothing and no choice without a text.
         auto raw = [&](const QString &state) {
-            static const QRegularExpression bad(QStringLiteral(
-                "\"\"|\\?\\?\\?|\\(K5[A-Z0-9]+\\)|\\?\\?[0-9A-F]{5,}\\?\\?|\\?\\([0-9]+\\)"));
+            static const QRegularExpression bad(
+                QStringLiteral("\"\"|\\?\\?\\?|\\(K5[A-Z0-9]+\\)|\\?\\?[0-9A-F]{5,}\\?\\?|\\?\\([0-9]+\\)"));
             QStringList texts{d.windowTitle()};
             for (QWidget *w : d.findChildren<QWidget *>()) {
                 if (!w->isVisibleTo(&d))
@@ -427,8 +440,7 @@ protected:
                 } else if (auto *c = qobject_cast<QComboBox *>(w)) {
                     texts << c->currentText();
                     EXPECT_FALSE(!c->isEditable() && c->currentText().trimmed().isEmpty())
-                        << "a choice without a text: " << c->objectName().toStdString() << " "
-                        << state.toStdString();
+                        << "a choice without a text: " << c->objectName().toStdString() << " " << state.toStdString();
                 } else if (auto *t = qobject_cast<QTabBar *>(w))
                     for (int i = 0; i < t->count(); ++i)
                         texts << t->tabText(i);
@@ -449,8 +461,8 @@ protected:
                 << "the title is cut: " << title.toStdString() << " " << state.toStdString();
             // A window keeps its size while the installer goes through its tabs.
             EXPECT_TRUE(d.width() <= shape.width() && d.height() <= shape.height())
-                << "grew from " << shape.width() << "x" << shape.height() << " to " << d.width() << "x"
-                << d.height() << " " << state.toStdString();
+                << "grew from " << shape.width() << "x" << shape.height() << " to " << d.width() << "x" << d.height()
+                << " " << state.toStdString();
         };
         fits(QStringLiteral("as opened"));
         // The windows no other window test pictures, for docs/screenshots (English, as opened).
@@ -462,12 +474,13 @@ protected:
             {QStringLiteral("TDALIACConfigForm"), "dali-controller.png"},
             {QStringLiteral("TTrVzSensForm"), "pir-link-first.png"},
         };
-        if (const auto p = kPictures.find(cls); p != kPictures.end() && language_ == QLatin1String("EN") &&
-                                                 !developer_ && pictured_.insert(cls).second)
+        if (const auto p = kPictures.find(cls);
+            p != kPictures.end() && language_ == QLatin1String("EN") && !developer_ && pictured_.insert(cls).second)
             SaveShot(d, p->second);
         EveryTab(d, fits);
         // "More" shows the window's further settings: they fit too, on every tab.
         if (QAbstractButton *more = MoreButton(d)) {
+            const QSize opened = d.size();
             more->click();
             QApplication::processEvents();
             shape = d.size();
@@ -476,6 +489,8 @@ protected:
             if (MoreButton(d) == more)
                 more->click();
             QApplication::processEvents();
+            // The installer makes the window small again (it keeps the size it is closed with).
+            d.resize(opened.expandedTo(d.minimumSizeHint()));
         }
         // The data transceiver's editors open from its setup window's buttons, each inside the
         // window as the installer reaches it.
@@ -540,6 +555,10 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
             OpenEveryWindow(*e, *button, porch);
         }
         current = nullptr;
+        // With developer functions some devices open other windows (the older dimmers the newer
+        // one): the windows of each device are counted in the installer's passes.
+        if (developer_)
+            continue;
         for (const TDeviceRow &row : kDevices)
             for (const char *cls : row.windows)
                 EXPECT_TRUE(seen_[row.id].count(QLatin1String(cls)))

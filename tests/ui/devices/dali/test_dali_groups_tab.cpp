@@ -741,15 +741,15 @@ TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
     ASSERT_EQ(f->Search().Lamps[3].Groups, 0x0100u);
     // OK tells where the change waits and how it is written; answered no, the window stays
     // with the same words on its hint line.
-    const QString write = LngText("DALIConfig/WriteGroupChangesBtn");
+    const QString writeText = LngText("DALIConfig/WriteGroupChangesBtn");
     prompt_.Clear();
     prompt_.Queue(TPromptAnswer::No);
     f->OkButton()->click();
     ASSERT_EQ(prompt_.Calls().size(), 1u);
     EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Question);
-    EXPECT_EQ(prompt_.Calls()[0].text, LngText("DALIConfig/PendingOnOk").arg(1).arg(write));
+    EXPECT_EQ(prompt_.Calls()[0].text, LngText("DALIConfig/PendingOnOk").arg(1).arg(writeText));
     EXPECT_TRUE(f->isVisible());
-    EXPECT_EQ(f->HintText(), LngText("DALIConfig/PendingHint").arg(write));
+    EXPECT_EQ(f->HintText(), LngText("DALIConfig/PendingHint").arg(writeText));
     // Answered yes: kept with the device for a later run.
     prompt_.Queue(TPromptAnswer::Yes);
     f->OkButton()->click();
@@ -767,7 +767,7 @@ TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
     EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Information);
     EXPECT_TRUE(prompt_.Calls()[0].text.contains(QStringLiteral("%1").arg(kBus12, 6, 16, QLatin1Char('0')).toUpper()))
         << prompt_.Calls()[0].text.toStdString();
-    EXPECT_TRUE(prompt_.Calls()[0].text.contains(write));
+    EXPECT_TRUE(prompt_.Calls()[0].text.contains(writeText));
     EXPECT_TRUE(prompt_.Calls()[0].text.contains(LngText("Dimm/Config/D2SearchBtn")));
 
     TDaliCfgForm again(e, true, link);
