@@ -292,10 +292,15 @@ int FieldWidthNeeded(const QWidget &field)
 
 void KeepFieldTextsWhole(QWidget &window)
 {
-    const auto keep = [&window](QWidget *w) {
-        if (!w->isVisibleTo(&window))
-            return;
+    // Hidden fields too (another page's, another channel's): their widths are in the window's
+    // layout from the start, so a page change does not widen the window.
+    // A field of a long free text (a name, a hex line) is the layout's to size: only the widths
+    // of values and choices are kept, up to kWidestKept.
+    constexpr int kWidestKept = 360;
+    const auto keep = [](QWidget *w) {
         const int need = FieldWidthNeeded(*w);
+        if (need > kWidestKept)
+            return;
         if (need <= w->minimumWidth())
             return;
         if (w->maximumWidth() < need)
