@@ -29,8 +29,9 @@ void TintAndIcons(const TZRF8TxRec *rec, TLinksRow &row)
 
 QString ChannelName(TZRF8Object *o) { return o && o->Parent ? o->Parent->Nazev(o->Index, false) : QString(); }
 
-// The device column: the device's name, or for a device the installer has not named its kind,
-// so that the column never stands empty beside the transmitter.
+// The device column: the device's name, or for a device the installer has not named what the
+// program shows for it elsewhere (its description, the ID for a transmitter without one), so
+// that the column never stands empty beside the transmitter.
 QString DeviceName(TZRF8Element *e)
 {
     if (!e)
