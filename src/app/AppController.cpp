@@ -22,6 +22,7 @@
 #include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSetup.h"
+#include "devices/dali/DaliBusModel.h"
 #include "devices/dali/DaliFlashCfg.h"
 
 #include <QDir>
@@ -359,7 +360,11 @@ int32_t TAppController::ReadAll()
     return k_.ReadAll();
 }
 
-int32_t TAppController::WriteChanges() { return k_.WriteChanges(false); }
+int32_t TAppController::WriteChanges()
+{
+    TellPendingDaliChanges();
+    return k_.WriteChanges(false);
+}
 
 void TAppController::ReadAllEnded(const TReadAllReport &report)
 {
@@ -398,6 +403,21 @@ QString DeviceText(int32_t id)
 }
 
 } // namespace
+
+void TAppController::TellPendingDaliChanges()
+{
+    QStringList devices;
+    for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
+        if (e->IsInArray(ElementList::Real))
+            if (const int32_t gears = DaliPendingBusChanges(e); gears > 0)
+                devices << LngText("Messages/DaliPendingDevice").arg(DeviceText(e->ID & 0xFFFFFF)).arg(gears);
+    if (!devices.isEmpty())
+        Prompt().Ask(TPromptKind::Information, kCaption,
+                     LngText("Messages/DaliPendingOnWrite")
+                         .arg(devices.join(QStringLiteral(", ")), LngText("Dimm/Config/D2SearchBtn"),
+                              LngText("DALIConfig/WriteGroupChangesBtn"), LngText("OBJTypes/OBJType08")),
+                     TPromptAnswer::Ok);
+}
 
 QString TAppController::ReadAllReportText(const TReadAllReport &r)
 {
@@ -446,6 +466,7 @@ int32_t TAppController::WriteAll()
 {
     if (!ConfirmAll("Messages/WriteAllSure", TPromptAnswer::Cancel))
         return -1;
+    TellPendingDaliChanges();
     return k_.WriteChanges(true);
 }
 

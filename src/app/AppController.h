@@ -215,6 +215,10 @@ public:
 
 private:
     void Notice(const QString &text);
+    // A write of the devices' memories does not carry the DALI bus: gears whose groups or
+    // address were changed in a DALI window and kept with OK wait there for its write run. The
+    // installer is told which devices and how they are written.
+    void TellPendingDaliChanges();
     void Later(std::function<void()> action);
     void ReadAllReportShow(const TReadAllReport &report);
     void Busy(bool busy);

@@ -231,6 +231,11 @@ public:
     // logged when first heard, so the search can tell the user instead of leaving them out
     // without a word. The search tab empties it when a new search starts.
     std::vector<int32_t> UnknownTypeAnswers;
+    // Devices that answered a search or were heard while listening although the project holds
+    // them already: the search lists only what the project lacks, so without these a search or
+    // listening that hears only project devices would show "Found: 0" without a word. Each ID
+    // once, in the order heard; the search tab empties it when a search or listening starts.
+    std::vector<int32_t> ProjectAnswers;
     // A transmitter named by its ID as if it had been heard on air (the listening window's
     // developer item): a device of the project or one already heard stays as it is, one found
     // by a search or replaced is marked heard, an unknown ID becomes a heard device when the

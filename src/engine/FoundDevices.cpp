@@ -38,6 +38,9 @@ TZRF8Element *TZRF8Kernel::NewIDProcess(void *, int32_t AID, uint8_t, PZRF8Messa
     if (e) {
         if (e->ArrayIdent & ElementList::Removed)
             e->ArrayIdent = (AMsgType < 0 || AMsgType > 15) ? ElementList::Search1 : ElementList::Search2;
+        else if (AMsg && e->IsInArray(ElementList::Project) &&
+                 std::find(ProjectAnswers.begin(), ProjectAnswers.end(), AID) == ProjectAnswers.end())
+            ProjectAnswers.push_back(AID);
     } else {
         std::unique_ptr<TZRF8Element> made =
             AMsg ? TZRF8InitElement::NewElementFromSDR(AID, AMsg) : TZRF8InitElement::NewElement(AID, 0);

@@ -29,6 +29,17 @@ void TintAndIcons(const TZRF8TxRec *rec, TLinksRow &row)
 
 QString ChannelName(TZRF8Object *o) { return o && o->Parent ? o->Parent->Nazev(o->Index, false) : QString(); }
 
+// The device column: the device's name, or for a device the installer has not named what the
+// program shows for it elsewhere (its description, the ID for a transmitter without one), so
+// that the column never stands empty beside the transmitter.
+QString DeviceName(TZRF8Element *e)
+{
+    if (!e)
+        return QString();
+    const QString name = e->Nazev(-1, false);
+    return name.trimmed().isEmpty() ? e->Nazev(-1, true) : name;
+}
+
 } // namespace
 
 TLinksForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, const QString &prefix)
@@ -66,8 +77,7 @@ TLinksForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, con
         row.Cells[0] = QString::number(rec->GetRecIndex() + 1);
         if (ch) {
             row.Cells[1] = ChannelName(ch);
-            row.Cells[2] =
-                ch->Index < -999 ? LngText(QStringLiteral("SensLFB/LFBDevice")) : ch->Parent->Nazev(-1, false);
+            row.Cells[2] = ch->Index < -999 ? LngText(QStringLiteral("SensLFB/LFBDevice")) : DeviceName(ch->Parent);
         } else {
             row.Cells[1] = TZRF8Kernel::IDToStr(id);
         }
@@ -154,7 +164,7 @@ TLinksBackFill LinksBackRows(const std::vector<TEIOClass *> &scope, bool separat
     for (TZRF8Object *ch : channels) {
         if (ch->ID < 1 || !ch->Parent)
             continue;
-        const QString devName = ch->Parent->Nazev(-1, false);
+        const QString devName = DeviceName(ch->Parent);
         const QString chName = ch->Parent->Nazev(ch->Index, false);
         for (const auto &[e, rec] : obeying[ch->ID & 0xFFFFFF]) {
             ++count;
@@ -166,7 +176,7 @@ TLinksBackFill LinksBackRows(const std::vector<TEIOClass *> &scope, bool separat
             e->DejSnimac(rec, ch, nullptr, text);
             row.Cells[3] = prefix + text;
             TintAndIcons(rec, row);
-            row.Cells[5] = e->Nazev(-1, false);
+            row.Cells[5] = DeviceName(e);
             row.ReceiverID = e->ID;
             row.Address = rec->Adresa & ~0xF;
             row.Cells[0] = QString::number(count);

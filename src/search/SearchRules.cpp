@@ -130,6 +130,7 @@ TSearchTabState SearchTabState(const TSearchTabInputs &in)
 int32_t TSearchCommands::SearchStartAll()
 {
     engine_.UnknownTypeAnswers.clear(); // the devices of this search are told anew
+    engine_.ProjectAnswers.clear();
     sniffer_.SearchInit(-1, -1, -1, 1);
     sniffer_.SearchSetRoute(SearchRoute);
     return sniffer_.SearchStart();
@@ -143,6 +144,16 @@ QString TSearchCommands::UnknownTypeText() const
     for (int32_t id : engine_.UnknownTypeAnswers)
         ids << QStringLiteral("%1").arg(uint32_t(id) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
     return LngText("SearchTab/UnknownType").arg(ids.join(QStringLiteral(", ")));
+}
+
+QString TSearchCommands::InProjectText() const
+{
+    if (engine_.ProjectAnswers.empty())
+        return {};
+    QStringList ids;
+    for (int32_t id : engine_.ProjectAnswers)
+        ids << QStringLiteral("%1").arg(uint32_t(id) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    return LngText("SearchTab/InProject").arg(ids.join(QStringLiteral(", ")));
 }
 
 void TSearchCommands::SearchStop()
@@ -163,6 +174,7 @@ void TSearchCommands::SearchListenToggle(bool listenAllShownChecked, bool identO
     }
     sniffer_.SearchListenAll = listenAllShownChecked;
     sniffer_.SearchListenMode = true;
+    engine_.ProjectAnswers.clear(); // the devices heard from now on are told
 }
 
 TZRF8Element *TSearchCommands::SearchAddID(const QString &answer, bool developer)

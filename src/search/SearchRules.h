@@ -112,6 +112,10 @@ public:
     // What the search tab says of devices that answered the last search although the catalogue
     // has no type for them (they are not listed): empty when none did.
     QString UnknownTypeText() const;
+    // What the search tab says of devices that answered the last search, or were heard since
+    // listening started, although the project holds them (they are not listed either): empty
+    // when none did.
+    QString InProjectText() const;
 
 private:
     TRF868SnifferKernel &sniffer_;

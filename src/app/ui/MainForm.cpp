@@ -1391,6 +1391,11 @@ void TMainForm::BuildTrees()
         });
     }
 
+    // The links view's receiver tree stands in a narrow panel: its names keep their whole width
+    // and the tree scrolls sideways, instead of the column cutting them to the panel's width.
+    ui_->RightTreeView->header()->setStretchLastSection(false);
+    ui_->RightTreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+
     // The info grid is the project tree's model with its info columns, beside the tree: the
     // same rows, the same selection, the same expansion.
     TTreeViewModel *project = models_[0];

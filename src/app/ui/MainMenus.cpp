@@ -35,8 +35,8 @@ void TMainForm::BuildMoreMenus()
             [this] { MenuFileImport->menuAction()->setVisible(JuvessaMode); });
     MenuFileImport->menuAction()->setVisible(JuvessaMode);
 
-    // Project > Listening: the listening window, taking new devices (0x20 | 0x08: project and
-    // new devices, the full window).
+    // Project > Listening: the whole listening window (0x08) taking the project's devices (0x20;
+    // a window already taking new ones takes all).
     MenuIdentifikace = MenuProject->addAction(QString());
     MenuIdentifikace->setObjectName(QStringLiteral("MenuIdentifikace"));
     MenuIdentifikace->setProperty("lngPath", QStringLiteral("Listening/MenuListening"));

@@ -69,7 +69,17 @@ void SetGlyph(QAbstractButton *button, const QString &resourceName, int glyphCou
     if (!button)
         return;
     if (!resourceName.isEmpty() && glyphCount > 0) {
-        button->setIcon(GlyphIcon(resourceName));
+        // Without a picture of that name a captioned action button (OK, Cancel, ...) shows its
+        // caption alone: the drawn stand-in's letter would stand beside the caption as a stray
+        // character ("B" of BTN_OK). The on and off stand-ins are shapes that show a state, a
+        // state picture (STIMG_...) tells its state by its colour, and a button without a
+        // caption needs its stand-in to show anything.
+        const QString upper = resourceName.toUpper();
+        const bool shape = upper.contains(QLatin1String("_ON")) || upper.contains(QLatin1String("_OFF")) ||
+                           !upper.startsWith(QLatin1String("BTN_"));
+        const bool captioned = !caption.isEmpty() || !button->text().isEmpty();
+        const bool picture = QFile::exists(QStringLiteral(":/glyphs/") + resourceName + QStringLiteral(".png"));
+        button->setIcon(picture || shape || !captioned ? GlyphIcon(resourceName) : QIcon());
         button->setProperty("numGlyphs", glyphCount);
     }
     if (!caption.isEmpty())

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -250,4 +252,67 @@ void KeepTitleWhole(QWidget &window)
         need = std::min(need, screen->availableGeometry().width());
     if (window.width() < need)
         window.resize(need, window.height());
+}
+
+int FieldWidthNeeded(const QWidget &field)
+{
+    const QFontMetrics fm = field.fontMetrics();
+    if (const auto *e = qobject_cast<const QLineEdit *>(&field)) {
+        if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
+            return 0;
+        // The edit's own margins: the frame, the text margins and the two pixels each side Qt
+        // keeps, measured on a wide rectangle.
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.rect = QRect(0, 0, 1000, std::max(e->height(), fm.height() + 8));
+        o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        const QRect inner = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+        const QMargins m = e->textMargins();
+        return fm.horizontalAdvance(e->text()) + (1000 - inner.width()) + m.left() + m.right() + 4 + 2;
+    }
+    if (const auto *c = qobject_cast<const QComboBox *>(&field)) {
+        int widest = 0;
+        if (c->isEditable())
+            widest = fm.horizontalAdvance(c->currentText());
+        else
+            for (int i = 0; i < c->count(); ++i)
+                widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)) +
+                                              (c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4));
+        if (widest == 0)
+            return 0;
+        QStyleOptionComboBox o;
+        o.initFrom(c);
+        o.editable = c->isEditable();
+        o.rect = QRect(0, 0, 1000, std::max(c->height(), fm.height() + 8));
+        const QRect edit = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+        return widest + (1000 - edit.width()) + 2;
+    }
+    return 0;
+}
+
+void KeepFieldTextsWhole(QWidget &window)
+{
+    // Hidden fields too (another page's, another channel's): their widths are in the window's
+    // layout from the start, so a page change does not widen the window.
+    // A field of a long free text (a name, a hex line) is the layout's to size: only the widths
+    // of values and choices are kept, up to kWidestKept.
+    constexpr int kWidestKept = 360;
+    const auto keep = [](QWidget *w) {
+        const int need = FieldWidthNeeded(*w);
+        if (need > kWidestKept)
+            return;
+        if (need <= w->minimumWidth())
+            return;
+        if (w->maximumWidth() < need)
+            w->setMaximumWidth(need);
+        w->setMinimumWidth(need);
+    };
+    for (QLineEdit *e : window.findChildren<QLineEdit *>()) {
+        // The edit of an editable combo box or a spin box is the field's own business.
+        if (qobject_cast<QComboBox *>(e->parentWidget()) || e->parentWidget()->inherits("QAbstractSpinBox"))
+            continue;
+        keep(e);
+    }
+    for (QComboBox *c : window.findChildren<QComboBox *>())
+        keep(c);
 }

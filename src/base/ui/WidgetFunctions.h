@@ -19,6 +19,13 @@ int TitleWidthNeeded(const QWidget &window);
 // Widens a window narrower than TitleWidthNeeded (never beyond its screen's available width),
 // so a small dialog's title is not cut; its height stays.
 void KeepTitleWhole(QWidget &window);
+// The width a field needs to show its whole text: a line edit its text, a combo box its widest
+// item (its current text when editable), with the style's frame and margins.
+int FieldWidthNeeded(const QWidget &field);
+// Every line edit and combo box inside the window gets at least the width its text needs
+// (FieldWidthNeeded), a maximum width below it raised, so a form laid out for short values does
+// not cut a longer one (".10" of "0.10", "70/1st repeater (autor"). Widths only grow.
+void KeepFieldTextsWhole(QWidget &window);
 
 // Fills the combo with the times of the time codes of the mode (bit 7 of mode: maximum and
 // current are time codes to decode first), longest first, items above maximum left out

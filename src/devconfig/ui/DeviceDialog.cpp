@@ -186,6 +186,10 @@ void TDeviceDialog::MapWidgets()
     ++stateInit_;
     updateWidgets();
     --stateInit_;
+    KeepFieldTextsWhole(*this);
+    // A window that changed its shape (its "More" part, a page) still shows its whole title.
+    if (isVisible())
+        KeepTitleWhole(*this);
     if (!ok_ || writing_)
         return;
     const QString blocker = OkBlocker();

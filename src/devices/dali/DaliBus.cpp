@@ -569,6 +569,22 @@ int32_t TDaliBusModel::GetFreeLampIndex(int32_t recommendedSA, int32_t ignoreSA)
     return -1;
 }
 
+int32_t DaliPendingBusChanges(TZRF8Element *element)
+{
+    if (!element || !TDALIAC(element).HasDaliACObj())
+        return 0;
+    return TDaliBusModel(element).PendingBusChanges();
+}
+
+int32_t TDaliBusModel::PendingBusChanges() const
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < DaliSlot::Group0; ++i)
+        if (const int32_t st = GetLampSAState(i); st == 1 || st == 2)
+            ++n;
+    return n;
+}
+
 int32_t TDaliBusModel::GetLampSAState(int32_t slot) const
 {
     if (slot < 0 || slot >= DaliSlot::Group0)

@@ -123,6 +123,9 @@ public:
     bool IsPerVarChanged() const { return SearchPerVarChanged != 0; }
     int32_t GetFreeLampIndex(int32_t recommendedSA, int32_t ignoreSA) const;
     int32_t GetLampSAState(int32_t slot) const;
+    // The control gears whose groups or address were changed and are not yet on the bus (their
+    // rows marked "*"): only the DALI window's write run carries them to the gear.
+    int32_t PendingBusChanges() const;
     void LampDataMove(int32_t srcLampIndex, int32_t dstLampIndex, bool moveName, bool moveGroup, bool clearSrc);
     void LampWriteSAFin(int32_t slot);
     // The slot commands of the DALI window that only change the model (command kinds 1 erase,
@@ -140,3 +143,8 @@ public:
 protected:
     void syncLamp(int32_t slot);
 };
+
+// The control gears of the element's DALI bus whose changed groups or address were kept with OK
+// of the DALI window and are not yet on the bus; 0 for an element without a DALI controller.
+// The device's memory write does not carry them: only the DALI window's write run does.
+int32_t DaliPendingBusChanges(TZRF8Element *element);

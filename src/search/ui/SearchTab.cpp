@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,8 +25,12 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
+
+// A column widened to its texts stops here, so one long text cannot push the others away.
+constexpr int kWidestTextColumn = 480;
 
 // The search tree's model as the view shows it: node pictures and signal-strength pictures.
 class TSearchGridViewModel final : public TSearchGridModel {
@@ -103,6 +108,11 @@ TSearchTab::TSearchTab(TRF868SnifferKernel &sniffer, TZRF8Kernel &engine, TZRF8T
     SearchUnknownLabel->setWordWrap(true);
     SearchUnknownLabel->hide();
     ui_->SearchLayout->addWidget(SearchUnknownLabel);
+    SearchInProjectLabel = new QLabel(this);
+    SearchInProjectLabel->setObjectName(QStringLiteral("SearchInProjectLabel"));
+    SearchInProjectLabel->setWordWrap(true);
+    SearchInProjectLabel->hide();
+    ui_->SearchLayout->addWidget(SearchInProjectLabel);
     ui_->SearchLayout->addWidget(tree_, 1);
     // A header double click fits the column to its texts.
     connect(tree_->header(), &QHeaderView::sectionDoubleClicked, this,
@@ -200,6 +210,10 @@ void TSearchTab::RefreshTick()
     if (SearchUnknownLabel->text() != unknown)
         SearchUnknownLabel->setText(unknown);
     SetVisibleIfDifferent(SearchUnknownLabel, !unknown.isEmpty());
+    const QString inProject = commands_.InProjectText();
+    if (SearchInProjectLabel->text() != inProject)
+        SearchInProjectLabel->setText(inProject);
+    SetVisibleIfDifferent(SearchInProjectLabel, !inProject.isEmpty());
 }
 
 void TSearchTab::SearchGridRefresh()
@@ -217,6 +231,20 @@ void TSearchTab::SearchGridRefresh()
     o.fwView = AppSetup.FWView;
     o.now = Clock().now();
     grid_->Refresh(visible, o);
+    // The type and the note are the longest texts of a row: their columns widen to show them
+    // whole (never narrower than the installer left them).
+    const QFontMetrics fm = tree_->fontMetrics();
+    for (int column : {1 + SearchCol::Type, 1 + SearchCol::Note}) {
+        int widest = 0;
+        for (const TTreeNode *n : visible)
+            if (const QModelIndex i = grid_->IndexOf(n, column); i.isValid())
+                widest = std::max(widest, fm.horizontalAdvance(i.data().toString()));
+        // The cell's own margins on both sides.
+        const int wanted =
+            std::min(widest + 2 * tree_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8, kWidestTextColumn);
+        if (wanted > tree_->columnWidth(column))
+            tree_->setColumnWidth(column, wanted);
+    }
     SearchFoundCount->setText(QString::number(SearchDeviceCount(setup_.Root())));
 }
 

@@ -97,5 +97,6 @@ private:
     QToolButton *SearchTreeToolCleanBtn = nullptr;
     QLabel *SearchFoundLabel = nullptr;
     QLabel *SearchFoundCount = nullptr;
-    QLabel *SearchUnknownLabel = nullptr; // devices that answered with a type the catalogue lacks
+    QLabel *SearchUnknownLabel = nullptr;   // devices that answered with a type the catalogue lacks
+    QLabel *SearchInProjectLabel = nullptr; // devices heard or answering that the project holds
 };

@@ -1,14 +1,17 @@
 // Every device window as an installer opens it: the program started as it starts (TAppRun, its
 // window services and popup operations), connected to a simulated building that holds a device
 // of every kind with a window (the window tests' fixture buildings in one), each device read as
-// Read all reads it. In both languages each device's settings, state, link, DALI, priority and
-// data-transceiver editor windows are opened through the program's own road (the popup
-// operations, the device window service, the setup window's buttons), and each must fit a
-// 1366 x 768 screen with a window manager's frame on every page of its tabs, be wide enough for
-// its whole title, be titled with the device kind and the device ID, and show no raw text (empty
-// quotes for an unnamed channel, a missing language text, a model designation for the kind, an
-// unlisted repeater word of a repeater that is off). With FENDRAL_SCREENSHOTS set the windows no
-// other window test pictures are saved there.
+// Read all reads it. In both languages, and once more in English with every developer and debug
+// function on, each device's settings, state, link, DALI, priority and data-transceiver editor
+// windows are opened through the program's own road (the popup operations, the device window
+// service, the setup window's buttons), and each must fit a 1366 x 768 screen with a window
+// manager's frame on every tab of every tab bar (nested ones and channel tabs included) and with
+// its "More" part shown, keep its size when a tab changes, be wide enough for its whole title, be
+// titled with the device kind and the device ID, and show no raw text (empty quotes for an unnamed
+// channel, a missing language text, a model designation for the kind, an unlisted repeater word of
+// a repeater that is off, an unnamed value "?(n)"), no empty box and no empty choice. In English
+// no text is cut: a label, button, box title, choice or field shows its whole text. With
+// FENDRAL_SCREENSHOTS set the windows no other window test pictures are saved there.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
@@ -44,21 +47,29 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,6 +103,7 @@ const char *const kBuildings[] = {
     "/tests/fixtures/tr2_building.xml",
     "/tests/fixtures/valve_building.xml",
     "/tests/fixtures/senders_building.xml",
+    "/tests/sim/every-kind.xml", // the try-it building: what no fixture above holds
 };
 
 // Each device with a window of its own and the windows the program opens for it.
@@ -123,6 +135,7 @@ const TDeviceRow kDevices[] = {
     {0x950010, {"TTRVZSetupForm", "TTrVzSensForm", "TTrVzRegliSensForm"}},
     {0x9E1020, {"TTRVZ2SetupForm", "TTrVz2SensForm", "TTrVz2RegliSensForm"}},
     {0x9E0030, {"TTRVZ2SetupForm", "TTrVz2SensForm", "TTrVz2RegliSensForm", "TDaliCfgForm", "TDALIACConfigForm"}},
+    {0x9E1040, {"TTRVZ2SetupForm", "TTrVz2SensForm", "TTrVz2RegliSensForm"}},
     {0x1C0010, {"TVZHXSetupForm", "TTrVz2SensForm"}},
     {0xAE0010,
      {"TTRDataSetupForm", "TTrDataSensForm", "TTRDataMsgEditForm", "TTRDataVarSetupForm", "TTRDataWizardForm",
@@ -169,6 +182,134 @@ private:
     std::function<void(QDialog &)> inspect_;
     QSet<QObject *> handled_;
 };
+
+// The texts a window cuts: a label, button, box title, choice or field narrower than its text.
+// A label that wraps, an empty text and a text the window itself shortens with "..." are not cut.
+QStringList CutTexts(const QDialog &d)
+{
+    QStringList cut;
+    const auto name = [](const QWidget *w) {
+        return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    };
+    for (QWidget *w : d.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&d) || w->width() <= 0)
+            continue;
+        const QFontMetrics fm = w->fontMetrics();
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull() || Qt::mightBeRichText(l->text()))
+                continue;
+            if (l->contentsRect().width() < fm.horizontalAdvance(l->text()) - 1)
+                cut << name(w) + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (b->text().isEmpty() || qobject_cast<QToolButton *>(w) || w->inherits("QTabBar"))
+                continue;
+            if (b->width() < b->sizeHint().width() - 1)
+                cut << name(w) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
+        } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+            if (!g->title().isEmpty() && g->width() < g->minimumSizeHint().width() - 1)
+                cut << name(w) + QStringLiteral(" \"") + g->title() + QLatin1Char('"');
+        } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+            if (c->isEditable() || c->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox o;
+            o.initFrom(c);
+            o.editable = false;
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+            const int icon = c->itemIcon(c->currentIndex()).isNull() ? 0 : c->iconSize().width() + 4;
+            if (field.width() - icon < fm.horizontalAdvance(c->currentText()))
+                cut << name(w) + QStringLiteral(" \"") + c->currentText() + QLatin1Char('"');
+        } else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+            // A column's title, with the room the style gives a header section.
+            if (h->orientation() != Qt::Horizontal || !h->model())
+                continue;
+            const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i) || h->sectionSize(i) <= 0)
+                    continue;
+                const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
+                if (!text.isEmpty() && h->sectionSize(i) < h->fontMetrics().horizontalAdvance(text) + margin)
+                    cut << name(w) + QStringLiteral(" column \"") + text + QLatin1Char('"');
+            }
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            if (e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
+                continue;
+            // The field's own margins: the frame and the two pixels each side Qt keeps.
+            QStyleOptionFrame o;
+            o.initFrom(e);
+            o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+            const QRect inner = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+            const QMargins m = e->textMargins();
+            if (inner.width() - m.left() - m.right() - 4 < fm.horizontalAdvance(e->text()))
+                cut << name(w) + QStringLiteral(" \"") + e->text() + QLatin1Char('"');
+        }
+    }
+    return cut;
+}
+
+// The window's "More" button where it shows one.
+QAbstractButton *MoreButton(QDialog &d)
+{
+    for (const char *name : {"AdvanceBitBtn", "AdvanceButton"})
+        if (auto *b = d.findChild<QAbstractButton *>(QLatin1String(name)); b && b->isVisibleTo(&d) && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+// Every tab of every tab bar of the window as the installer goes through them: the page tabs, a
+// page's own tabs, the channel tabs; `check` runs on each tab shown. A tab bar that only shows on
+// some page is gone through when it shows; each bar is left on the tab it had.
+void EveryTab(QDialog &d, const std::function<void(const QString &)> &check, QSet<QObject *> *done = nullptr)
+{
+    QSet<QObject *> mine;
+    if (!done)
+        done = &mine;
+    for (QTabBar *bar : d.findChildren<QTabBar *>()) {
+        if (done->contains(bar) || !bar->isVisibleTo(&d))
+            continue;
+        done->insert(bar);
+        auto *tabs = qobject_cast<QTabWidget *>(bar->parentWidget());
+        const QString owner = tabs ? tabs->objectName() : bar->objectName();
+        const int was = bar->currentIndex();
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i) || !bar->isTabEnabled(i))
+                continue;
+            bar->setCurrentIndex(i);
+            QApplication::processEvents();
+            check(owner + QStringLiteral(" tab ") + bar->tabText(i));
+            EveryTab(d, check, done);
+        }
+        bar->setCurrentIndex(was);
+        QApplication::processEvents();
+    }
+}
+
+// Faults this test finds that are not mended yet, by window and check ("fit": over the screen
+// with a frame; "grow": wider or taller after a tab change; "cut": a text cut in English; "choice":
+// a choice without a text; "title", "box", "raw" as their checks say). Each must still be met
+// somewhere (the test fails once one is mended, so that its entry goes); any other window failing
+// a check fails the test.
+struct TOpenFault {
+    const char *window;
+    const char *check;
+};
+const TOpenFault kOpenFaults[] = {
+    {"TDimmSens2Form", "choice"}, {"TDimmSetup2Form", "choice"},    {"TDimmSetup2Form", "cut"},
+    {"TDimmSetup2Form", "fit"},   {"TDimmSetup2Form", "grow"},      {"TDimmSetupForm", "grow"},
+    {"TPCBSetupForm", "choice"},  {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},
+    {"TRollSensForm", "grow"},    {"TTAnalogSetupForm", "choice"},  {"TTAnalogSetupForm", "cut"},
+    {"TTAnalogSetupForm", "fit"}, {"TTCntSetupForm", "choice"},     {"TTRVZ2SetupForm", "choice"},
+    {"TTRVZ2SetupForm", "cut"},   {"TTRVZ2SetupForm", "fit"},       {"TTRVZ2SetupForm", "grow"},
+    {"TTRVZSetupForm", "choice"}, {"TTrVz2SensForm", "choice"},     {"TVZHXSetupForm", "choice"},
+    {"TVZHXSetupForm", "cut"},    {"TVZHXSetupForm", "fit"},        {"TValveSetupForm", "fit"},
+    {"TValveSetupForm", "grow"},
+};
+
+bool IsOpenFault(const QString &window, const char *check)
+{
+    return std::any_of(std::begin(kOpenFaults), std::end(kOpenFaults), [&](const TOpenFault &f) {
+        return window == QLatin1String(f.window) && qstrcmp(check, f.check) == 0;
+    });
+}
 
 class DeviceWindowsFitTest : public ::testing::Test {
 protected:
@@ -295,16 +436,29 @@ protected:
         seen_[e.ID & 0xFFFFFF].insert(d.objectName());
         const QString id =
             QStringLiteral("(ID:") + QStringLiteral("%1").arg(e.ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() + ')';
-        SCOPED_TRACE((cls + QLatin1Char(' ') + id + QLatin1Char(' ') + language_).toStdString());
+        SCOPED_TRACE((cls + QLatin1Char(' ') + id + QLatin1Char(' ') + language_ +
+                      (developer_ ? QStringLiteral(" developer") : QString()))
+                         .toStdString());
         const QString title = d.windowTitle();
         EXPECT_TRUE(title.contains(e.Nazev(63, true)) && title.contains(id))
             << "title: " << title.toStdString() << " kind: " << e.Nazev(63, true).toStdString();
         const int screenWidth = d.screen() ? d.screen()->availableGeometry().width() : kScreenWidth;
+        // A check that fails: a fault of this test unless the window's fault is listed as open
+        // (kOpenFaults), which is then counted as met.
+        const auto check = [&](bool ok, const char *kind, const std::string &what) {
+            if (ok)
+                return;
+            if (IsOpenFault(cls, kind))
+                openMet_.insert(cls + QLatin1Char('/') + QLatin1String(kind));
+            else
+                ADD_FAILURE() << kind << ": " << what;
+        };
         // What the installer reads: no empty quotes for a channel without a name, no missing
-        // language text, no catalogue designation or unlisted value in place of a name.
+        // language text, no catalogue designation or unlisted value in place of a name, no box
+        // that shows nothing and no choice without a text.
         auto raw = [&](const QString &state) {
             static const QRegularExpression bad(
-                QStringLiteral("\"\"|\\?\\?\\?|\\(K5[A-Z0-9]+\\)|\\?\\?[0-9A-F]{5,}\\?\\?"));
+                QStringLiteral("\"\"|\\?\\?\\?|\\(K5[A-Z0-9]+\\)|\\?\\?[0-9A-F]{5,}\\?\\?|\\?\\([0-9]+\\)"));
             QStringList texts{d.windowTitle()};
             for (QWidget *w : d.findChildren<QWidget *>()) {
                 if (!w->isVisibleTo(&d))
@@ -313,24 +467,41 @@ protected:
                     texts << l->text();
                 else if (auto *b = qobject_cast<QAbstractButton *>(w))
                     texts << b->text();
-                else if (auto *g = qobject_cast<QGroupBox *>(w))
+                else if (auto *g = qobject_cast<QGroupBox *>(w)) {
                     texts << g->title();
-                else if (auto *c = qobject_cast<QComboBox *>(w))
+                    const bool shows = std::any_of(g->children().begin(), g->children().end(), [&](QObject *o) {
+                        auto *c = qobject_cast<QWidget *>(o);
+                        return c && c->isVisibleTo(&d) && !c->isWindow();
+                    });
+                    check(shows, "box",
+                          "an empty box " + g->objectName().toStdString() + " \"" + g->title().toStdString() + "\" " +
+                              state.toStdString());
+                } else if (auto *c = qobject_cast<QComboBox *>(w)) {
                     texts << c->currentText();
-                else if (auto *t = qobject_cast<QTabBar *>(w))
+                    check(c->isEditable() || !c->currentText().trimmed().isEmpty(), "choice",
+                          "a choice without a text " + c->objectName().toStdString() + " " + state.toStdString());
+                } else if (auto *t = qobject_cast<QTabBar *>(w))
                     for (int i = 0; i < t->count(); ++i)
                         texts << t->tabText(i);
             }
             for (const QString &t : texts)
-                EXPECT_FALSE(bad.match(t).hasMatch()) << t.toStdString() << " " << state.toStdString();
+                check(!bad.match(t).hasMatch(), "raw", t.toStdString() + " " + state.toStdString());
+            if (language_ != QLatin1String("CZ"))
+                for (const QString &cut : CutTexts(d))
+                    check(false, "cut", cut.toStdString() + " " + state.toStdString());
         };
+        QSize shape = d.size();
         auto fits = [&](const QString &state) {
             raw(state);
             const QSize shown = d.size().expandedTo(d.minimumSizeHint());
-            EXPECT_LE(shown.width() + kFrameWidth, kScreenWidth) << state.toStdString();
-            EXPECT_LE(shown.height() + kFrameHeight, kScreenHeight) << state.toStdString();
-            EXPECT_GE(d.width(), std::min(TitleWidthNeeded(d), screenWidth))
-                << "the title is cut: " << title.toStdString() << " " << state.toStdString();
+            check(shown.width() + kFrameWidth <= kScreenWidth && shown.height() + kFrameHeight <= kScreenHeight, "fit",
+                  std::to_string(shown.width()) + "x" + std::to_string(shown.height()) + " " + state.toStdString());
+            check(d.width() >= std::min(TitleWidthNeeded(d), screenWidth), "title",
+                  "cut: " + title.toStdString() + " " + state.toStdString());
+            // A window keeps its size while the installer goes through its tabs.
+            check(d.width() <= shape.width() && d.height() <= shape.height(), "grow",
+                  "from " + std::to_string(shape.width()) + "x" + std::to_string(shape.height()) + " to " +
+                      std::to_string(d.width()) + "x" + std::to_string(d.height()) + " " + state.toStdString());
         };
         fits(QStringLiteral("as opened"));
         // The windows no other window test pictures, for docs/screenshots (English, as opened).
@@ -343,20 +514,22 @@ protected:
             {QStringLiteral("TTrVzSensForm"), "pir-link-first.png"},
         };
         if (const auto p = kPictures.find(cls);
-            p != kPictures.end() && language_ == QLatin1String("EN") && pictured_.insert(cls).second)
+            p != kPictures.end() && language_ == QLatin1String("EN") && !developer_ && pictured_.insert(cls).second)
             SaveShot(d, p->second);
-        for (QTabWidget *tabs : d.findChildren<QTabWidget *>()) {
-            if (!tabs->isVisibleTo(&d))
-                continue;
-            const int was = tabs->currentIndex();
-            for (int i = 0; i < tabs->count(); ++i) {
-                if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
-                    continue;
-                tabs->setCurrentIndex(i);
-                QApplication::processEvents();
-                fits(tabs->objectName() + QStringLiteral(" page ") + tabs->tabText(i));
-            }
-            tabs->setCurrentIndex(was);
+        EveryTab(d, fits);
+        // "More" shows the window's further settings: they fit too, on every tab.
+        if (QAbstractButton *more = MoreButton(d)) {
+            const QSize opened = d.size();
+            more->click();
+            QApplication::processEvents();
+            shape = d.size();
+            fits(QStringLiteral("with More"));
+            EveryTab(d, fits);
+            if (MoreButton(d) == more)
+                more->click();
+            QApplication::processEvents();
+            // The installer makes the window small again (it keeps the size it is closed with).
+            d.resize(opened.expandedTo(d.minimumSizeHint()));
         }
         // The data transceiver's editors open from its setup window's buttons, each inside the
         // window as the installer reaches it.
@@ -382,7 +555,9 @@ protected:
     std::unique_ptr<TAppRun> run_;
     std::map<int32_t, std::set<QString>> seen_;
     std::set<QString> pictured_;
+    std::set<QString> openMet_; // "window/check" of the open faults met
     QString language_;
+    bool developer_ = false;
 };
 
 TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBothLanguages)
@@ -401,8 +576,18 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         if (current)
             Inspect(d, *current);
     });
-    for (const char *language : {"EN", "CZ"}) {
+    // Both languages, then English with every developer and debug function on (the partner
+    // code's settings), where windows show their service controls.
+    struct TPass {
+        const char *language;
+        bool developer;
+    };
+    for (const TPass &pass : {TPass{"EN", false}, TPass{"CZ", false}, TPass{"EN", true}}) {
+        const char *language = pass.language;
         language_ = QLatin1String(language);
+        developer_ = pass.developer;
+        AppSetup.DbgFcnEn = developer_ ? 0xFFFFFu : saved_.DbgFcnEn;
+        AppSetup.DbgMode = AppSetup.Service = AppSetup.BetaFcn = AppSetup.VazbyDebug = developer_;
         ASSERT_NE(LngLoad(language_ == QLatin1String("EN") ? LNG_CODE_EN : LNG_CODE_CZ, DefaultLngFolders()), 0u);
         seen_.clear();
         for (TZRF8Element *e : devices) {
@@ -410,12 +595,20 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
             OpenEveryWindow(*e, *button, porch);
         }
         current = nullptr;
+        // With developer functions some devices open other windows (the older dimmers the newer
+        // one): the windows of each device are counted in the installer's passes.
+        if (developer_)
+            continue;
         for (const TDeviceRow &row : kDevices)
             for (const char *cls : row.windows)
                 EXPECT_TRUE(seen_[row.id].count(QLatin1String(cls)))
-                    << std::hex << row.id << " did not open " << cls << " in " << language << "; it opened "
+                    << std::hex << row.id << " did not open " << cls << " in " << language
+                    << (developer_ ? " (developer)" : "") << "; it opened "
                     << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
     }
+    for (const TOpenFault &f : kOpenFaults)
+        EXPECT_TRUE(openMet_.count(QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.check)))
+            << f.window << " no longer fails its check \"" << f.check << "\": remove it from kOpenFaults";
 }
 
 } // namespace

@@ -239,9 +239,14 @@ TEST(ControlHelpers, GlyphButtonsAndCaptions)
     LngSetDocument(LoadLanguage("EN.lng"));
     QWidget window;
     auto *button = new QPushButton(&window);
-    SetBitBtnGlyph(button, "NO_SUCH_GLYPH", 1, " Plain caption");
-    EXPECT_FALSE(button->icon().isNull()); // a drawn stand-in
+    // A glyph without a picture: a captioned button shows its caption alone (a drawn letter
+    // beside "OK" reads as a stray "B"); a button without a caption keeps the drawn stand-in.
+    SetBitBtnGlyph(button, "BTN_OK", 1, " Plain caption");
+    EXPECT_TRUE(button->icon().isNull());
     EXPECT_EQ(button->text(), " Plain caption");
+    auto *bare = new QToolButton(&window);
+    SetBitBtnGlyph(bare, "BTN_SET", 2, QString());
+    EXPECT_FALSE(bare->icon().isNull());
     SetBitBtnGlyph(button, "", 1, "Messages/AcessToInternetTitle");
     EXPECT_EQ(button->text(), "Internet access");
     SetBitBtnGlyph(button, "", 0, " " + QString(300, 'x'));

@@ -353,6 +353,20 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     EXPECT_TRUE(form_->TreeView(2)->isVisible());
     ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
     EXPECT_TRUE(tab_->Grid()->isVisible());
+    // The receivers' tree stands in a narrow panel: its names are shown whole (it scrolls),
+    // not cut to the panel's width.
+    {
+        QTreeView *v = form_->TreeView(2);
+        v->setMaximumWidth(120);
+        QApplication::processEvents();
+        const QAbstractItemModel *m = v->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, 0);
+            const int needed = v->fontMetrics().horizontalAdvance(i.data().toString()) + v->iconSize().width();
+            EXPECT_GE(v->visualRect(i).width(), needed) << i.data().toString().toStdString();
+        }
+        v->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     EXPECT_EQ(tab_->ForwardFill().UsedText, QStringLiteral("0 / 8"));
     EXPECT_EQ(tab_->findChild<QLabel *>("VazbyMainLabel")->text(), relay->Nazev(-1, false));
     ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));

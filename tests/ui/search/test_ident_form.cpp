@@ -14,7 +14,12 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
+#include "model/Object.h"
+#include "project/ProjectFile.h"
 #include "search/ui/IdentForm.h"
+#include "model/TreeItem.h"
+#include "trees/TreeSetup.h"
+#include "trees/ui/TreeViewModel.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
@@ -23,22 +28,25 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int32_t kWallButton = 0xBF1234;
+constexpr int32_t kWallButton = 0xBF1234, kTransmitter = 0x880020;
 
 class IdentFormTest : public ::testing::Test {
 protected:
@@ -79,8 +87,9 @@ protected:
         c_.reset();
         k_.reset();
     }
-    // Connected to an in-process simulator holding the example building.
-    void StartOnAir()
+    // Connected to an in-process simulator holding the example building (and, with `senders`,
+    // the two-channel transmitter of the senders' building).
+    void StartOnAir(bool senders = false)
     {
         sim::SimOptions o;
         o.tcp = false;
@@ -90,6 +99,14 @@ protected:
         air_ = std::make_unique<sim::SimAir>(*inproc_);
         sim::Building building;
         ASSERT_TRUE(sim::LoadBuilding(FENDRAL_SOURCE_DIR "/tests/sim/building.xml", building, &error)) << error;
+        if (senders) {
+            sim::Building more;
+            ASSERT_TRUE(sim::LoadBuilding(FENDRAL_SOURCE_DIR "/tests/fixtures/senders_building.xml", more, &error))
+                << error;
+            for (sim::BuildingDevice &d : more.devices)
+                if (d.spec.id == kTransmitter)
+                    building.devices.push_back(std::move(d));
+        }
         sim::Populate(*air_, building);
         Start();
         k_->Kom().SetSetupString(QString::fromStdString(inproc_->ComSetupString()));
@@ -116,6 +133,28 @@ protected:
         return WaitFor([&] { return form_->IdentForm() == nullptr; }, 2000);
     }
     static int RowHeight(TIdentForm *w) { return w->Grid()->verticalHeader()->defaultSectionSize(); }
+    // The device joins the project and its tree.
+    TZRF8Element *Join(int32_t id)
+    {
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+        if (!e)
+            return nullptr;
+        e->ArrayIdent = ElementList::Real;
+        TZRF8ProjectFile::SendMessageDataChange(e);
+        c_->TickCount = 10000;
+        form_->RefreshTimerTimer();
+        return e;
+    }
+    // The device identifies itself on air (through a repeater when `retr` is given).
+    void Identify(int32_t id, sim::Bytes retr = {})
+    {
+        sim::OwnTelegram t;
+        t.msgType = 1;
+        t.identify = true;
+        t.data = {0x10, 0x01};
+        t.retr = std::move(retr);
+        air_->Device(uint32_t(id))->SendOwn(t);
+    }
 
     TFixtureKeysScope keys_;
     TProgramScope program_{QStringLiteral(FENDRAL_BIN_DIR)};
@@ -343,11 +382,6 @@ TEST_F(IdentFormTest, TelegramThroughARepeaterFillsTheRowAndBothGroups)
     Item(w, "IdentPopupdBm")->trigger();
     EXPECT_TRUE(text(1, relayed).endsWith("dBm")) << text(1, relayed).toStdString();
 
-    // With FENDRAL_SCREENSHOT_DIR set (scripts/screenshots) the window is saved for the documentation.
-    if (const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/listening.png")));
-    }
-
     // Erasing the row empties both groups.
     w->findChild<QPushButton *>("IdentInfoDeleteButton")->click();
     EXPECT_EQ(w->Model()->rowCount(), 0);
@@ -419,4 +453,77 @@ TEST_F(IdentFormTest, DeveloperAddTransmitterPutsItInTheTableAsHeard)
     addTx->trigger(); // the queue is empty: cancelled
     EXPECT_EQ(prompt_.Calls().size(), 2u);
     EXPECT_EQ(list->Count(ElementList::All), before);
+}
+
+// Each caller opens the window as its options say. The project tree's listen button: a compact
+// bar that waits for a project device to identify itself, selects it in the project tree and
+// closes. The Project menu's item: the whole window taking the project's devices, a row for each
+// transmitter heard (the picture of the documentation). A transmitter's popup item: its channel
+// in the list at once.
+TEST_F(IdentFormTest, EachCallerOpensTheWindowAsItsOptionsSay)
+{
+    StartOnAir(true);
+    TZRF8Element *button = Join(kWallButton);
+    TZRF8Element *transmitter = Join(kTransmitter);
+    ASSERT_TRUE(button && transmitter);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            form_->RefreshTimerTimer();
+            return c_->Trees.ProjectTreeSetup.SearchNodeByID(kTransmitter, true) != nullptr;
+        },
+        3000));
+
+    // The tree's button: the header alone, waiting for a project device.
+    form_->findChild<QToolButton *>("TreeToolListen")->click();
+    TIdentForm *w = form_->IdentForm();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Compact());
+    EXPECT_FALSE(w->Grid()->isVisible());
+    EXPECT_EQ(w->Table().FilterTab, IdentFilter::Project);
+    EXPECT_EQ(w->findChild<QLabel *>("IdentHeaderLabel")->text(), LngText("Listening/WaitToIniProject"));
+    // The transmitter identifies itself: selected in the project tree, and the bar closes.
+    Identify(kTransmitter);
+    ASSERT_TRUE(Closed());
+    const TTreeNode *selected = form_->TreeModel(0)->Node(form_->TreeView(0)->currentIndex());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(TEIOClass::asTZRF8Element(selected->Data, true), transmitter);
+
+    // The menu: the whole window, listing what identifies itself.
+    w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Compact());
+    EXPECT_TRUE(w->Grid()->isVisible());
+    EXPECT_EQ(w->Table().FilterTab, IdentFilter::Project);
+    Item(w, "IdentPopupRssiShow")->trigger();
+    Identify(kTransmitter);
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, 3000));
+    Identify(kWallButton, {0xAA});
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 2; }, 3000));
+    EXPECT_TRUE(w->isVisible());
+    // The last to identify stands at the top, selected.
+    const auto cell = [&](int row, int column) { return w->Model()->index(row, column).data().toString().trimmed(); };
+    EXPECT_EQ(cell(0, TIdentGridModel::ColID), "BF1234");
+    EXPECT_EQ(cell(1, TIdentGridModel::ColID), "880020");
+    EXPECT_EQ(w->IdentSelectedID(), kWallButton);
+    EXPECT_TRUE(w->findChild<QPushButton *>("IdentInfoLeftButton")->isVisible());
+    EXPECT_EQ(w->findChild<QLabel *>("IdentHeaderLabel")->text(), LngText("Listening/ListenMoreTx"));
+    // With FENDRAL_SCREENSHOT_DIR set (scripts/screenshots) the window is saved for the documentation.
+    if (const QByteArray dir = qgetenv("FENDRAL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/listening.png")));
+    }
+    w->close();
+    ASSERT_TRUE(Closed());
+
+    // The popup's item (for each channel that sends): the channel in the list of the whole
+    // window at once.
+    TZRF8Object *sending = transmitter->Objects;
+    while (sending && transmitter->DejTyp(sending, false) < 0)
+        sending = sending->Dalsi;
+    ASSERT_NE(sending, nullptr);
+    w = form_->ShowIdentForm(sending, 0x08);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->Compact());
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, 2000));
+    EXPECT_EQ(cell(0, TIdentGridModel::ColID), "880020");
 }

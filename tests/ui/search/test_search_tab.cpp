@@ -216,6 +216,14 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
         << note.data().toString().toStdString();
     EXPECT_FALSE(note.data().toString().contains("#Empty"));
     EXPECT_EQ(note.data(Qt::ToolTipRole).toString(), note.data().toString().trimmed());
+    // The type and the note are not cut: their columns are as wide as their longest text.
+    for (int column : {1 + SearchCol::Type, 1 + SearchCol::Note}) {
+        int widest = 0;
+        for (const TTreeNode *n : c_->Trees.SearchTreeSetup.NodesInOrder())
+            if (const QModelIndex i = grid->IndexOf(n, column); i.isValid())
+                widest = std::max(widest, view->fontMetrics().horizontalAdvance(i.data().toString()));
+        EXPECT_GE(view->columnWidth(column), widest) << column;
+    }
 
     // The device-type level: devices stand under collapsed type nodes; the count still holds
     // them all, the grid has no cells for them until their branch opens.
@@ -530,4 +538,56 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     ident->close();
     EXPECT_TRUE(WaitFor([&] { return form_->IdentForm() == nullptr; }, 2000));
     EXPECT_FALSE(k_->Sniffer().SearchListenMode);
+}
+
+// Listening that hears only devices the project holds lists nothing ("Found: 0"), and the tab
+// says why: the devices heard are named as already in the project. A new listening starts the
+// account again.
+TEST_F(SearchTabTest, ListenHearingOnlyProjectDevicesSaysTheyAreAlreadyInTheProject)
+{
+    sim::SimOptions o;
+    o.tcp = false;
+    inproc_ = std::make_unique<sim::SimTransceiver>(o);
+    std::string error;
+    ASSERT_TRUE(inproc_->Start(&error)) << error;
+    air_ = std::make_unique<sim::SimAir>(*inproc_);
+    sim::Building building;
+    ASSERT_TRUE(sim::LoadBuilding(FENDRAL_SOURCE_DIR "/tests/sim/building.xml", building, &error)) << error;
+    sim::Populate(*air_, building);
+    Open(QString::fromStdString(inproc_->ComSetupString()));
+    ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 3000));
+    // The wall button is a device of the project.
+    TZRF8Element *button = k_->Engine().NewIDProcess(nullptr, 0xBF1234, 0, nullptr, -1);
+    ASSERT_NE(button, nullptr);
+    button->ArrayIdent = ElementList::Real;
+    TZRF8ProjectFile::SendMessageDataChange(button);
+    ShowSearchTab();
+    form_->RefreshTimerTimer();
+    auto *note = Tab<QLabel>("SearchInProjectLabel");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+
+    Tab<QPushButton>("SearchListenButton")->click();
+    ASSERT_TRUE(k_->Sniffer().SearchListenMode);
+    sim::OwnTelegram t;
+    t.msgType = 1;
+    t.identify = true;
+    t.data = {0x10, 0x01};
+    air_->Device(0xBF1234)->SendOwn(t);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            form_->RefreshTimerTimer();
+            return note->isVisible();
+        },
+        3000));
+    EXPECT_TRUE(FoundIds().isEmpty());
+    EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "0");
+    EXPECT_EQ(note->text(), LngText("SearchTab/InProject").arg("BF1234"));
+    EXPECT_TRUE(button->IsInArray(ElementList::Project));
+
+    // Stopped and started again: nothing heard yet, nothing told.
+    Tab<QPushButton>("SearchListenButton")->click();
+    Tab<QPushButton>("SearchListenButton")->click();
+    form_->RefreshTimerTimer();
+    EXPECT_FALSE(note->isVisible());
 }

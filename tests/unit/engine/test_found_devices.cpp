@@ -160,6 +160,31 @@ TEST(NewIDProcess, ProjectDeviceKeepsItsRouteAndRemovedOnesComeBackAsFound)
     EXPECT_EQ(p.list.Count(0xFFFF), 1);
 }
 
+// The search lists only what the project lacks: a project device that answers or is heard is
+// told apart (once), a found or removed one is listed instead, and an ID typed without a
+// message tells nothing.
+TEST(NewIDProcess, ProjectDevicesThatAnswerOrAreHeardAreToldOnce)
+{
+    Project p;
+    TZRF8Kernel k;
+    TZRF8Element *own = ProjectDevice(p, kShutter, ElementList::Real);
+    TZRF8Message a = Answer(kShutter, -50, -51, 0x22);
+    EXPECT_EQ(k.NewIDProcess(nullptr, kShutter, 0, &a, 0x85), own);
+    EXPECT_EQ(k.NewIDProcess(nullptr, kShutter, 0, &a, 0x85), own);
+    TZRF8Message t = Telegram(kButton, 3, -80);
+    TZRF8Element *heard = k.NewIDProcess(nullptr, kButton, uint8_t(-80), &t, 3);
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(k.ProjectAnswers, std::vector<int32_t>{kShutter});
+    heard->ArrayIdent = ElementList::Real;
+    EXPECT_EQ(k.NewIDProcess(nullptr, kButton, uint8_t(-80), &t, 3), heard);
+    EXPECT_EQ(k.ProjectAnswers, (std::vector<int32_t>{kShutter, kButton}));
+    // Typed, or removed and found again: nothing told.
+    EXPECT_EQ(k.NewIDProcess(nullptr, kRelay, 0, nullptr, -1)->ArrayIdent, ElementList::NewFromCatalogue);
+    own->ArrayIdent = ElementList::Removed;
+    EXPECT_EQ(k.NewIDProcess(nullptr, kShutter, 0, &a, 0x85), own);
+    EXPECT_EQ(k.ProjectAnswers.size(), 2u);
+}
+
 TEST(NewIDProcess, RefusedIDsListeningAndIDsWithoutMessage)
 {
     Project p;

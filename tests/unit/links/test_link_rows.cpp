@@ -26,7 +26,10 @@ TEST(LinkRows, ForwardRowsOfAReceiver)
     ASSERT_EQ(f.Rows.size(), 2u);
     EXPECT_EQ(f.Rows[0].Cells[0], QStringLiteral("1"));
     EXPECT_EQ(f.Rows[0].Cells[1], s->Nazev(0, false));
-    EXPECT_EQ(f.Rows[0].Cells[2], s->Nazev(-1, false));
+    // The sender has no name of its own: the device column shows its kind, never nothing.
+    ASSERT_TRUE(s->Nazev(-1, false).trimmed().isEmpty());
+    EXPECT_EQ(f.Rows[0].Cells[2], s->Nazev(-1, true));
+    EXPECT_FALSE(f.Rows[0].Cells[2].trimmed().isEmpty());
     EXPECT_TRUE(f.Rows[0].Cells[3].startsWith(QStringLiteral("  ")));
     EXPECT_EQ(f.Rows[0].Cells[4], r->Nazev(0, false) + QStringLiteral(", ") + r->Nazev(2, false));
     EXPECT_EQ(f.Rows[0].Record, r->PrvniTx);
@@ -84,7 +87,8 @@ TEST(LinkRows, BackRowsOfASenderAcrossReceivers)
     EXPECT_TRUE(b.ShowCol1);
     ASSERT_EQ(b.Rows.size(), 3u);
     // Channel 0's records in project order, then channel 1's.
-    EXPECT_EQ(b.Rows[0].Cells[5], r->Nazev(-1, false));
+    EXPECT_FALSE(b.Rows[0].Cells[5].trimmed().isEmpty());
+    EXPECT_EQ(b.Rows[0].Cells[5], r->Nazev(-1, false).trimmed().isEmpty() ? r->Nazev(-1, true) : r->Nazev(-1, false));
     EXPECT_EQ(b.Rows[0].Cells[4], r->Nazev(0, false) + QStringLiteral(", ") + r->Nazev(2, false));
     EXPECT_EQ(b.Rows[1].ReceiverID, kR2);
     EXPECT_EQ(b.Rows[1].Address, 16);

@@ -3,6 +3,7 @@
 #include "ui_DaliCfgForm.h"
 
 #include "base/LanguageTexts.h"
+#include "base/Services.h"
 #include "devices/dali/DaliSearch.h"
 #include "devices/dali/DaliLampEdit.h"
 #include "devices/dali/ui/DaliBusTreeTab.h"
@@ -566,6 +567,22 @@ void TDaliCfgForm::updateWidgets()
         diagTab_->DiagGridUpdate();
     if (debugTab_)
         debugTab_->TimerUpdate();
+}
+
+QString TDaliCfgForm::CheckInput()
+{
+    // The device's memory write carries nothing of the bus: a change kept with OK reaches the
+    // gear only by this window's write run, so the installer must know it waits.
+    const int32_t pending = search_->PendingBusChanges();
+    if (pending <= 0)
+        return QString();
+    const QString write = T("DALIConfig/WriteGroupChangesBtn");
+    const QString text = T("DALIConfig/PendingOnOk").arg(pending).arg(write);
+    if (Prompt().Ask(TPromptKind::Question, windowTitle(), text, TPromptAnswer::Yes) == TPromptAnswer::Yes)
+        return QString();
+    if (ui_->searchWritechangesBtn->isVisible() && ui_->searchWritechangesBtn->isEnabled())
+        ui_->searchWritechangesBtn->setFocus();
+    return T("DALIConfig/PendingHint").arg(write);
 }
 
 QString TDaliCfgForm::WriteSettings(const TWriteProgress &)

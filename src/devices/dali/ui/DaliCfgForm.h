@@ -73,6 +73,9 @@ public:
 
 protected:
     void updateWidgets() override;
+    // OK with changed groups or addresses not yet on the bus: the installer is told where they
+    // wait and how they are written, and may stay to write them.
+    QString CheckInput() override;
     QString WriteSettings(const TWriteProgress &progress) override;
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,7 +6,9 @@
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devices/dali/DaliBusModel.h"
 #include "devices/dali/DaliFlashCfg.h"
 #include "devices/dali/DaliSearch.h"
 #include "devices/dali/ui/DaliBusTreeTab.h"
@@ -715,9 +717,10 @@ TEST_F(DaliGroupsSim, GearMovedToTheSecondChannelFlashedWrittenAndKept)
     EXPECT_FALSE(Rows(again, "GroupXList").join('|').contains(QStringLiteral("A3 :")));
 }
 
-// A group change confirmed with OK and not yet written stays: reopened, the gear stands in the
-// channel's list marked as changed (not as a collision with the controller's table), "Write
-// changes" is offered, and the write run gives the simulated gear that group.
+// A group change confirmed with OK and not yet written stays: OK says where it waits and how it
+// is written, the main window's write names the device it waits with; reopened, the gear stands
+// in the channel's list marked as changed (not as a collision with the controller's table),
+// "Write changes" is offered, and the write run gives the simulated gear that group.
 TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
 {
     TZRF8Element *e = Connect(kBus12);
@@ -736,10 +739,36 @@ TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
     ASSERT_TRUE(add->isEnabled());
     add->click();
     ASSERT_EQ(f->Search().Lamps[3].Groups, 0x0100u);
+    // OK tells where the change waits and how it is written; answered no, the window stays
+    // with the same words on its hint line.
+    const QString writeText = LngText("DALIConfig/WriteGroupChangesBtn");
+    prompt_.Clear();
+    prompt_.Queue(TPromptAnswer::No);
+    f->OkButton()->click();
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Question);
+    EXPECT_EQ(prompt_.Calls()[0].text, LngText("DALIConfig/PendingOnOk").arg(1).arg(writeText));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->HintText(), LngText("DALIConfig/PendingHint").arg(writeText));
+    // Answered yes: kept with the device for a later run.
+    prompt_.Queue(TPromptAnswer::Yes);
     f->OkButton()->click();
     ASSERT_TRUE(Run([&] { return !f->isVisible(); }, 10000));
     EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(prompt_.Calls().size(), 2u);
     f.reset();
+
+    // The main window's write carries the device's memories, not the bus: it says so, names the
+    // device and how its change is written.
+    EXPECT_EQ(DaliPendingBusChanges(e), 1);
+    prompt_.Clear();
+    c_->WriteChanges();
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Information);
+    EXPECT_TRUE(prompt_.Calls()[0].text.contains(QStringLiteral("%1").arg(kBus12, 6, 16, QLatin1Char('0')).toUpper()))
+        << prompt_.Calls()[0].text.toStdString();
+    EXPECT_TRUE(prompt_.Calls()[0].text.contains(writeText));
+    EXPECT_TRUE(prompt_.Calls()[0].text.contains(LngText("Dimm/Config/D2SearchBtn")));
 
     TDaliCfgForm again(e, true, link);
     again.show();
@@ -757,8 +786,14 @@ TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
     ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[3].GroupsRead == 0x0100u; }, 30000)) << s.AState;
     EXPECT_EQ(s.GetLampSAState(3), 0);
     EXPECT_TRUE(Rows(again, "Group0List").contains(QStringLiteral("A3 : (A3) ( G0 )")));
+    // Written: nothing waits, OK asks nothing and the main window's write has nothing to tell.
+    prompt_.Clear();
     again.OkButton()->click();
     ASSERT_TRUE(Run([&] { return !again.isVisible(); }, 10000));
+    EXPECT_TRUE(prompt_.Calls().empty());
+    EXPECT_EQ(DaliPendingBusChanges(e), 0);
+    c_->WriteChanges();
+    EXPECT_TRUE(prompt_.Calls().empty());
 }
 
 // The bus tab against the simulated gear: A2 chosen in the tree under its group, "Read All"

@@ -67,7 +67,9 @@ TEST_F(PCBSenderSideTest, LinksGridNamesTheKeyboardCode)
     const TLinksForwardFill fill = VazbyForwardRows(relay_->ObjectOfIndex(0), -1, QString());
     ASSERT_EQ(fill.Rows.size(), 1u);
     const TLinksRow &row = fill.Rows[0];
-    EXPECT_EQ(row.Cells[2], gateway_->Nazev(-1, false));
+    // The gateway has no name of its own: the device column names it as the device is shown.
+    EXPECT_TRUE(gateway_->Nazev(-1, false).isEmpty());
+    EXPECT_EQ(row.Cells[2], gateway_->Nazev(-1, true));
     EXPECT_TRUE(row.Cells[3].startsWith(QStringLiteral("[Hall lights] "))) << row.Cells[3].toStdString();
     EXPECT_FALSE(row.Cells[3].contains(QStringLiteral("mismatched")));
     EXPECT_EQ(row.Cells[4], relay_->Nazev(0, false));
