@@ -763,7 +763,8 @@ TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
     EXPECT_EQ(DaliPendingBusChanges(e), 1);
     prompt_.Clear();
     c_->WriteChanges();
-    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    // The write's own end report may follow; the first word is the waiting DALI change.
+    ASSERT_GE(prompt_.Calls().size(), 1u);
     EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Information);
     EXPECT_TRUE(prompt_.Calls()[0].text.contains(QStringLiteral("%1").arg(kBus12, 6, 16, QLatin1Char('0')).toUpper()))
         << prompt_.Calls()[0].text.toStdString();
@@ -786,14 +787,16 @@ TEST_F(DaliGroupsSim, GroupChangeConfirmedWithOkIsKeptForTheWriteRun)
     ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && s.Lamps[3].GroupsRead == 0x0100u; }, 30000)) << s.AState;
     EXPECT_EQ(s.GetLampSAState(3), 0);
     EXPECT_TRUE(Rows(again, "Group0List").contains(QStringLiteral("A3 : (A3) ( G0 )")));
-    // Written: nothing waits, OK asks nothing and the main window's write has nothing to tell.
+    // Written: nothing waits, OK asks nothing and the main window's write no longer speaks of
+    // the bus (its own end report may still come).
     prompt_.Clear();
     again.OkButton()->click();
     ASSERT_TRUE(Run([&] { return !again.isVisible(); }, 10000));
     EXPECT_TRUE(prompt_.Calls().empty());
     EXPECT_EQ(DaliPendingBusChanges(e), 0);
     c_->WriteChanges();
-    EXPECT_TRUE(prompt_.Calls().empty());
+    for (const auto &call : prompt_.Calls())
+        EXPECT_FALSE(call.text.contains(LngText("Dimm/Config/D2SearchBtn"))) << call.text.toStdString();
 }
 
 // The bus tab against the simulated gear: A2 chosen in the tree under its group, "Read All"
