@@ -150,8 +150,9 @@ TLinksResult TLinksActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF
     a.record = record;
     a.allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
     if (AppSetup.VazbyDebug && OnDebugCaption)
-        OnDebugCaption(QStringLiteral("Vazby - VazbyAkce(") + VazbyFlagsToStr(requested) +
-                       QStringLiteral(") - CrossAnalyse: ") + VazbyFlagsToStr(a.allowed));
+        OnDebugCaption(LngText(QStringLiteral("LinksDebug/Action"))
+                           .replace(QStringLiteral("%r"), VazbyFlagsToStr(requested))
+                           .replace(QStringLiteral("%s"), VazbyFlagsToStr(a.allowed)));
     if ((requested & a.allowed) == 0)
         return TLinksResult::NotAllowed;
     FindEnds(a);
