@@ -172,8 +172,8 @@ TEST_F(VzhxPagesUiTest, MotionPageTransmitPanelAndOffTimeList)
     // Base byte 39's off time: this window's names of codes 0 and 1.
     auto *offTime = W<QComboBox>(page, "DebugPirOffTimeCombo");
     ASSERT_EQ(offTime->count(), 32);
-    EXPECT_EQ(offTime->itemText(0), QStringLiteral("0 = Podle FW (pro FW 1,20 je 3s)"));
-    EXPECT_EQ(offTime->itemText(1), QStringLiteral("1 = Bez potlačení"));
+    EXPECT_EQ(offTime->itemText(0), QStringLiteral("0 = By the firmware (3 s for FW 1.20)"));
+    EXPECT_EQ(offTime->itemText(1), QStringLiteral("1 = No suppression"));
     offTime->setCurrentIndex(1);
     emit offTime->activated(1);
     EXPECT_EQ(m.BM39 & 0x3F, 1);
