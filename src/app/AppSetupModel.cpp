@@ -212,8 +212,7 @@ QString PangramsText()
 
 QString DeveloperNoticeText()
 {
-    return QStringLiteral("Vývojové funkce aplikace jsou dočasně zpřístupněny.\r"
-                          "Development application functions are temporarily made available.");
+    return LngText(QStringLiteral("DevTools/DevNotice"));
 }
 
 // ---------------------------------------------------------------------------------------------
