@@ -187,7 +187,7 @@ TServiceOutcome AppSetupServiceButton(TAppSetupModel &model)
 
 QString AppPathsText(const QString &projectFile)
 {
-    QString text = LngTextDef(QStringLiteral("Messages/AppPaths"), QStringLiteral("Pracovní adresáře aplikace:"));
+    QString text = LngTextDef(QStringLiteral("Messages/AppPaths"), QStringLiteral("Working folders of the application:"));
     const auto line = [&text](const char *key, const QString &value) {
         text += QStringLiteral("\r") + QLatin1String(key) + QStringLiteral("=\"") + value + QStringLiteral("\"");
     };

@@ -32,7 +32,7 @@ bool RecordsMatch(const TZRF8TxRec *a, const TZRF8TxRec *b)
     return c >= 0 && (c & 0x100) && (c & 0x8);
 }
 
-QString NoCouplText() { return LngTextDef(QStringLiteral("Messages/NoCoupl"), QStringLiteral("Nelze!")); }
+QString NoCouplText() { return LngTextDef(QStringLiteral("Messages/NoCoupl"), QStringLiteral("Not possible!")); }
 
 QString DeviceName(TZRF8Element *e) { return e ? e->Nazev(-1, false) : QString(); }
 
