@@ -122,12 +122,17 @@ TEST(MessageLog, FilesInBothFormsRoundTrip)
     TZRF8MessageLogger none;
     EXPECT_EQ(none.LoadFromFile(dir.filePath("missing.rfl")), -1);
 
+    // Told in the program's language.
+    auto english = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(english->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(english));
     TScriptedPrompt prompt;
     SetPrompt(&prompt);
     EXPECT_EQ(log.SaveToLogFile(dir.filePath("no/such/dir/x.rfl")), -1);
     ASSERT_EQ(prompt.Calls().size(), 1u);
-    EXPECT_EQ(prompt.Calls()[0].text, QStringLiteral("Soubor nelze otevřít"));
+    EXPECT_EQ(prompt.Calls()[0].text, QStringLiteral("The file cannot be opened."));
     SetPrompt(nullptr);
+    LngSetDocument(nullptr);
 }
 
 TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)

@@ -6,6 +6,8 @@
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/TrVz2Templates.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 
@@ -13,7 +15,6 @@ class QComboBox;
 class QWidget;
 class TTRVZCurveEditForm;
 class QString;
-class QStringList;
 class TZRF8CfgRecList;
 class TZRF8Element;
 class TZRF8TxRec;
