@@ -43,7 +43,7 @@ const QSet<QString> &CzechWords()
             "porucha chyba povoleno zdroj napeti senzor senzoru snimac probiha prisvit prisvitu prostredi "
             "testovaci pripojeno specialni potlaceni neprodluzovat jazyky hotovo vyjmout seznamu seznam "
             "zapisu makra desitkove komunikace odhlaseni prihlaseni stisku trasa trasy obecna zadana prenos "
-            "nekorektni smena blikani vyvoj vzorky identifikace");
+            "nekorektni smena blikani vyvoj vzorky identifikace hodnot");
         const QStringList split = list.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         return QSet<QString>(split.begin(), split.end());
     }();
