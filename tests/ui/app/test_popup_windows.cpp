@@ -38,6 +38,8 @@
 #include "devcopy/ui/DevCopyTab.h"
 #include "devices/sensors/TxSetupModel.h"
 #include "devtools/ui/CfgRecSetupForm.h"
+#include "links/LinkActions.h"
+#include "links/LinkAnalysis.h"
 #include "links/ui/LinkRecordForm.h"
 #include "links/ui/LinksTab.h"
 #include "links/ui/SensPriorityForm.h"
@@ -1280,8 +1282,18 @@ TEST_F(PopupWindowsTest, TheLogAndTheDeveloperWindowsInEnglishShowNoTextOnlyTheC
     auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
     ASSERT_NE(pages, nullptr);
     pages->setCurrentWidget(Form().LinksTab());
+    auto *linksBox = Form().findChild<QGroupBox *>(QStringLiteral("VazbySensGroup"));
+    ASSERT_NE(linksBox, nullptr);
     Form().LinksTab()->VazbyToolRefresh(false);
-    QApplication::processEvents();
+    EXPECT_FALSE(linksBox->title().contains(QLatin1String("VazbyToolRefresh"))) << linksBox->title().toStdString();
+    KeepWindow(Form());
+    // An action asked for names what it asked and what the analysis allows.
+    Form().LinksTab()->Actions().VazbyAkce(Vazby::Edit, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(linksBox->title().contains(QLatin1String("VazbyAkce"))) << linksBox->title().toStdString();
+    KeepWindow(Form());
+    auto *route = Form().findChild<QLabel *>(QStringLiteral("DebugFirstRouteLabel"));
+    ASSERT_NE(route, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !route->text().isEmpty(); }, 5000)) << "the developer panel shows no route line";
     KeepWindow(Form());
     Keep(QStringLiteral("developer notice"), {DeveloperNoticeText()});
     AppSetup.VazbyDebug = false;
