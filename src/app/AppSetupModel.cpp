@@ -187,7 +187,8 @@ TServiceOutcome AppSetupServiceButton(TAppSetupModel &model)
 
 QString AppPathsText(const QString &projectFile)
 {
-    QString text = LngTextDef(QStringLiteral("Messages/AppPaths"), QStringLiteral("Working folders of the application:"));
+    QString text =
+        LngTextDef(QStringLiteral("Messages/AppPaths"), QStringLiteral("Working folders of the application:"));
     const auto line = [&text](const char *key, const QString &value) {
         text += QStringLiteral("\r") + QLatin1String(key) + QStringLiteral("=\"") + value + QStringLiteral("\"");
     };
@@ -210,10 +211,7 @@ QString PangramsText()
     return text;
 }
 
-QString DeveloperNoticeText()
-{
-    return LngText(QStringLiteral("DevTools/DevNotice"));
-}
+QString DeveloperNoticeText() { return LngText(QStringLiteral("DevTools/DevNotice")); }
 
 // ---------------------------------------------------------------------------------------------
 // Password setup dialog

@@ -113,8 +113,8 @@ QString remoteContent(const TZRF8Message *m, const TBytesView &b, bool answer)
     const int family = m->MsgType & 0xFC;
     if (family == 0x90) {
         const int code = answer ? status : b[9];
-        static const char *const names[] = {"Login", "Logout", "Extend", nullptr, "PasswordChange",
-                                            nullptr, nullptr,    nullptr};
+        static const char *const names[] = {"Login",          "Logout", "Extend", nullptr,
+                                            "PasswordChange", nullptr,  nullptr,  nullptr};
         static const char *const raw[] = {nullptr, nullptr, nullptr, "CMD 3", nullptr, "CMD 5", "CMD 6", "MASTER KEY"};
         if (code < 8)
             return names[code] ? T(names[code]) : QString::fromLatin1(raw[code]);

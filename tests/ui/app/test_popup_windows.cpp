@@ -1244,8 +1244,8 @@ TEST_F(PopupWindowsTest, TheLogAndTheDeveloperWindowsInEnglishShowNoTextOnlyTheC
         Keep(QStringLiteral("log"), {log.data(log.index(r, CommLogCol::Description), Qt::DisplayRole).toString()});
 
     // A template of each sensor, so that the template lists have an entry.
-    DeviceTemplateList() = QStringList{"Template9501;(Hall);OC0=4390;OC1=53;OC2=13;",
-                                       "Template9E01;(Hall);OC0=4390;OC1=53;OC2=14;"};
+    DeviceTemplateList() =
+        QStringList{"Template9501;(Hall);OC0=4390;OC1=53;OC2=13;", "Template9E01;(Hall);OC0=4390;OC1=53;OC2=14;"};
     {
         TTRVZSetupForm f(sensor1, false, 0);
         f.show();

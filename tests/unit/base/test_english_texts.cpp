@@ -217,13 +217,18 @@ TEST(EnglishTexts, TheEnglishLanguageFileHoldsNoCzech)
 TEST(EnglishTexts, TheWindowSourcesHoldNoCzech)
 {
     static const QStringList shownByOthers = {
-        QStringLiteral("src/messages/MessageLogText.cpp"),   QStringLiteral("src/messages/MessageLog.cpp"),
-        QStringLiteral("src/messages/MessageLayer.cpp"),     QStringLiteral("src/commlog/"),
-        QStringLiteral("src/devtools/"),                     QStringLiteral("src/links/LinkActions.cpp"),
-        QStringLiteral("src/devices/lightreg/TrVz"),         QStringLiteral("src/devices/datatrx/TRDataTester.cpp"),
+        QStringLiteral("src/messages/MessageLogText.cpp"),
+        QStringLiteral("src/messages/MessageLog.cpp"),
+        QStringLiteral("src/messages/MessageLayer.cpp"),
+        QStringLiteral("src/commlog/"),
+        QStringLiteral("src/devtools/"),
+        QStringLiteral("src/links/LinkActions.cpp"),
+        QStringLiteral("src/devices/lightreg/TrVz"),
+        QStringLiteral("src/devices/datatrx/TRDataTester.cpp"),
         QStringLiteral("src/devices/gateways/ip/PCBSetupModel.cpp"),
         QStringLiteral("src/devices/gateways/ip/GwSequences.cpp"),
-        QStringLiteral("src/app/AppSetupModel.cpp"),        QStringLiteral("src/devconfig/ElementSetup.cpp"),
+        QStringLiteral("src/app/AppSetupModel.cpp"),
+        QStringLiteral("src/devconfig/ElementSetup.cpp"),
     };
     QStringList found;
     int files = 0;

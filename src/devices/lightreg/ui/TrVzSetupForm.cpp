@@ -140,10 +140,10 @@ void TTRVZSetupForm::TemplateActivated(int index)
     QComboBox *combo = ui_->TemplateCombo;
     if (index == 0) {
         bool ok = false;
-        const QString description = QInputDialog::getText(
-            this, LngText(QStringLiteral("LightTemplates/CreateTitle")),
-            LngText(QStringLiteral("LightTemplates/CreatePrompt")), QLineEdit::Normal,
-            LngText(QStringLiteral("LightTemplates/CreateDefault")), &ok);
+        const QString description =
+            QInputDialog::getText(this, LngText(QStringLiteral("LightTemplates/CreateTitle")),
+                                  LngText(QStringLiteral("LightTemplates/CreatePrompt")), QLineEdit::Normal,
+                                  LngText(QStringLiteral("LightTemplates/CreateDefault")), &ok);
         if (ok) {
             const QStringList texts =
                 TrVz2Template::Create(DeviceTemplateList(), family_, TrVz2Template::EntryText(*model_, description));
