@@ -873,7 +873,10 @@ void TAppController::TcpNoticeTick(int32_t ticks)
     const TZRF8Elements *list = ProjectElements();
     TZRF8Element *device = id >= 1 && list ? list->SearchElementID(id, 0x7FFF, false) : nullptr;
     const QString name = device ? device->Nazev(-1, true) : hex;
-    n.Caption = LngText("TRIP/Config/ModbusSheet/ModbusAppStateSusp").replace(QLatin1String("%N"), name);
+    // A gateway outside the project is named as a gateway with its ID, not by a bare number.
+    n.Caption =
+        LngText(device ? "TRIP/Config/ModbusSheet/ModbusAppStateSusp" : "TRIP/Config/ModbusSheet/ModbusAppStateSuspId")
+            .replace(QLatin1String("%N"), name);
     auto withId = [&hex](const char *path) { return LngText(QLatin1String(path)).replace(QLatin1String("%n"), hex); };
     const QStringList lines{
         device ? name + QStringLiteral(" (") + device->Nazev(63, true) + QLatin1Char(')') : hex,

@@ -205,7 +205,8 @@ TServiceOutcome AppSetupServiceButton(TAppSetupModel &model)
 
 QString AppPathsText(const QString &projectFile)
 {
-    QString text = LngTextDef(QStringLiteral("Messages/AppPaths"), QStringLiteral("Pracovní adresáře aplikace:"));
+    QString text =
+        LngTextDef(QStringLiteral("Messages/AppPaths"), QStringLiteral("Working folders of the application:"));
     const auto line = [&text](const char *key, const QString &value) {
         text += QStringLiteral("\r") + QLatin1String(key) + QStringLiteral("=\"") + value + QStringLiteral("\"");
     };
@@ -228,11 +229,7 @@ QString PangramsText()
     return text;
 }
 
-QString DeveloperNoticeText()
-{
-    return QStringLiteral("Vývojové funkce aplikace jsou dočasně zpřístupněny.\r"
-                          "Development application functions are temporarily made available.");
-}
+QString DeveloperNoticeText() { return LngText(QStringLiteral("DevTools/DevNotice")); }
 
 // ---------------------------------------------------------------------------------------------
 // Password setup dialog

@@ -441,7 +441,7 @@ void TZRF8ElementSetup::LogTime(const QString &aLogStr, bool nRestartLog)
 
 void TZRF8ElementSetup::LogTimeFin(const QString &aLogStr)
 {
-    LogTime(aLogStr.isEmpty() ? QStringLiteral("Hotovo") : aLogStr, false);
+    LogTime(aLogStr.isEmpty() ? LngText(QStringLiteral("DevTools/Steps/Done")) : aLogStr, false);
     int32_t prev = 0;
     for (auto &[ms, text] : logLines_) {
         text = QStringLiteral("[%1 ms] +%2 ms >> %3").arg(ms).arg(ms - prev).arg(text);

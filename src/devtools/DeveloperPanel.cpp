@@ -1,16 +1,18 @@
 #include "devtools/DeveloperPanel.h"
 
+#include "base/LanguageTexts.h"
+
 QString DefaultRouteLabelText(int32_t mode, const TZRF8ROUTEIDS &route)
 {
     switch (mode) {
     case DefaultRouteModes::ReplaceEmpty:
-        return QStringLiteral("Prazdnou trasu nahradit: ") + route.GetRouteString(2);
+        return LngText(QStringLiteral("DevTools/RouteReplaceEmpty")) + QLatin1Char(' ') + route.GetRouteString(2);
     case DefaultRouteModes::Prefix:
-        return QStringLiteral("Prefix trasy vsem: ") + route.GetRouteString(2);
+        return LngText(QStringLiteral("DevTools/RoutePrefix")) + QLatin1Char(' ') + route.GetRouteString(2);
     case DefaultRouteModes::RouteAll:
-        return QStringLiteral("Pro vsechny trasuj pres: ") + route.GetRouteString(2);
+        return LngText(QStringLiteral("DevTools/RouteAll")) + QLatin1Char(' ') + route.GetRouteString(2);
     default:
-        return QStringLiteral("Neni nastavena obecna trasa.");
+        return LngText(QStringLiteral("DevTools/RouteNone"));
     }
 }
 

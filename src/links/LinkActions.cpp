@@ -33,7 +33,7 @@ bool RecordsMatch(const TZRF8TxRec *a, const TZRF8TxRec *b)
     return c >= 0 && (c & 0x100) && (c & 0x8);
 }
 
-QString NoCouplText() { return LngTextDef(QStringLiteral("Messages/NoCoupl"), QStringLiteral("Nelze!")); }
+QString NoCouplText() { return LngTextDef(QStringLiteral("Messages/NoCoupl"), QStringLiteral("Not possible!")); }
 
 QString DeviceName(TZRF8Element *e) { return e ? e->Nazev(-1, false) : QString(); }
 
@@ -151,8 +151,9 @@ TLinksResult TLinksActions::VazbyAkce(uint32_t requested, TEIOClass *input, TZRF
     a.record = record;
     a.allowed = VazbyCrossAnalyse(input, output, record, VazbyZpet);
     if (AppSetup.VazbyDebug && OnDebugCaption)
-        OnDebugCaption(QStringLiteral("Vazby - VazbyAkce(") + VazbyFlagsToStr(requested) +
-                       QStringLiteral(") - CrossAnalyse: ") + VazbyFlagsToStr(a.allowed));
+        OnDebugCaption(LngText(QStringLiteral("LinksDebug/Action"))
+                           .replace(QStringLiteral("%r"), VazbyFlagsToStr(requested))
+                           .replace(QStringLiteral("%s"), VazbyFlagsToStr(a.allowed)));
     if ((requested & a.allowed) == 0)
         return TLinksResult::NotAllowed;
     FindEnds(a);

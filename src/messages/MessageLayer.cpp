@@ -273,7 +273,7 @@ void TRF868SnifferKernel::ProcessPacket(const QByteArray &packet, uint32_t time)
     std::unique_ptr<TZRF8Message> owned = NewZRF8Message(time);
     PZRF8Message msg = owned.get();
     if (!msg) {
-        Bug(nullptr, QStringLiteral("Chyba alokace pameti pro zpravu."));
+        Bug(nullptr, QStringLiteral("No memory for a message record."));
         return;
     }
     TPassBytes pass{};

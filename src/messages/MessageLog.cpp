@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/DateTime.h"
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes) { return 
 
 void reportCannotOpen()
 {
-    Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), QStringLiteral("Soubor nelze otevřít"),
+    Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), LngText(QStringLiteral("MsgDecode/CannotOpen")),
                  TPromptAnswer::Ok);
 }
 

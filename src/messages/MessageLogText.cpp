@@ -1,15 +1,22 @@
-// The text decoder of the message log: a Czech description, a route text, a semicolon line
-// and a display colour for one telegram. Every byte it reads lies within the telegram's own
-// length, whatever the length byte claims.
+// The text decoder of the message log: a description in the program's language, a route text,
+// a semicolon line and a display colour for one telegram. Every byte it reads lies within the
+// telegram's own length, whatever the length byte claims. The words come from the language file
+// ("MsgDecode/..."); the protocol's own tokens ("[ON1]", "Busy!", "CMD 3") stay as they are.
 #include "messages/MessageLog.h"
 
-#include "base/ValueFormat.h"
 #include "base/DateTime.h"
+#include "base/LanguageTexts.h"
+#include "base/ValueFormat.h"
 
 #include <QDateTime>
 #include <cstring>
 
 namespace {
+
+// A word of the decoder's descriptions. Rows are decoded while they are shown and a project's log
+// on the threads that open it; the language texts are read-only there and memoised per thread.
+QString T(const QString &key) { return LngText(QStringLiteral("MsgDecode/") + key); }
+QString T(const char *key) { return T(QString::fromLatin1(key)); }
 
 QString hex2(unsigned v) { return QString::asprintf("%02X", v & 0xFFu); }
 QString hex4(unsigned v) { return QString::asprintf("%04X", v & 0xFFFFu); }
@@ -106,28 +113,23 @@ QString remoteContent(const TZRF8Message *m, const TBytesView &b, bool answer)
     const int family = m->MsgType & 0xFC;
     if (family == 0x90) {
         const int code = answer ? status : b[9];
-        static const char *const names[] = {"Přihlášení", "Odhlášení", "Prodloužení spojení", "CMD 3", "Změna hesla",
-                                            "CMD 5",      "CMD 6",     "MASTER KEY"};
+        static const char *const names[] = {"Login",          "Logout", "Extend", nullptr,
+                                            "PasswordChange", nullptr,  nullptr,  nullptr};
+        static const char *const raw[] = {nullptr, nullptr, nullptr, "CMD 3", nullptr, "CMD 5", "CMD 6", "MASTER KEY"};
         if (code < 8)
-            return QString::fromUtf8(names[code]);
+            return names[code] ? T(names[code]) : QString::fromLatin1(raw[code]);
         if (code < 192)
             return "CMD " + QString::number(code);
         return remoteRefusal(code, b);
     }
     if (family == 0x94)
-        return QStringLiteral("komunikace s objekty");
+        return T("ObjectComm");
     if (family == 0x98) {
-        static const char *const ops[] = {"Čtení stavu paměti",     "Dotaz na volne místo paměti",
-                                          "Čtení paměti",           "Čtení obsazené paměti",
-                                          "Mazání záznamu paměti ", "Mazání paměti",
-                                          "Vyhledávání v paměti",   "Zápis do paměti"};
-        static const char *const mems[] = {" BaseMem", " Nastavení", " Objektů",
-                                           " Jmen",    " Scén",      " Chyb vysílačů",
-                                           " DALIAC",  " Vysílačů",  " Servisní hodnoty"};
+        // The operation (bits 7-5) on the memory (bits 4-0), e.g. "Read memory: links".
         const int c = b[9];
-        QString s = QString::fromUtf8(ops[c >> 5]);
+        QString s = T(QStringLiteral("MemOp%1").arg(c >> 5));
         const int mem = c & 0x1F;
-        s += mem < 9 ? QString::fromUtf8(mems[mem]) : QStringLiteral("XXX");
+        s += mem < 9 ? QLatin1Char(' ') + T(QStringLiteral("Mem%1").arg(mem)) : QStringLiteral("XXX");
         if (answer) {
             switch (status) {
             case 0x8D:
@@ -203,8 +205,8 @@ void buttonText(int t, const TBytesView &b, TTelegramText &out)
     const int b6 = b[6];
     if (t == 1)
         out.text += counterText(b, 7);
-    static const char *const press[] = {"Stisk ", "Konec stisku ", "Držení ", "Konec držení "};
-    out.text += QString::fromUtf8(press[(b6 >> 4) & 3]);
+    static const char *const press[] = {"Press", "PressEnd", "Hold", "HoldEnd"};
+    out.text += T(press[(b6 >> 4) & 3]) + QLatin1Char(' ');
     if (b6 & 8)
         out.text += "[ON1] ";
     if (b6 & 4)
@@ -293,7 +295,7 @@ void analogText(const TZRF8Message *m, int t, int family, const TBytesView &b, T
                     ((b6 & 4) ? "F-OVER," : "-,") + ((b6 & 8) ? "REG-ON," : "REG-OFF,") + QString::number(b[10] * 100) +
                     "W}";
     } else if (family >= 0x94 && family <= 0x9F) {
-        out.text += "{Zadana: " + QString::number(b[10]) + " lx}";
+        out.text += "{" + T("SetPoint") + ": " + QString::number(b[10]) + " lx}";
     }
     out.color = 0xFFF0C0;
 }
@@ -308,7 +310,7 @@ void destinationText(const TZRF8Message *m, const TBytesView &b, TTelegramText &
     if (b10 < 0x40)
         out.text += ", ObjCmdLen=" + QString::number(low);
     else if (b10 < 0x80)
-        out.text += ", ObjNum=" + QString::number(low) + ",seznam typu objektu";
+        out.text += ", ObjNum=" + QString::number(low) + ", " + T("ObjTypeList");
     else if (b10 < 0xC0)
         out.text += ", ObjError=" + QString::number(low);
     else if (b10 < 0xE0)
@@ -328,7 +330,7 @@ void generalDataText(const TZRF8Message *m, int family, const TBytesView &b, TTe
             s += " " + hex2(b[i]);
         out.text += s;
     } else {
-        out.text += "Prenos obecnych dat" + charsText(b, 6, count);
+        out.text += T("GeneralData") + charsText(b, 6, count);
     }
     out.color = 0x9FC09F;
 }
@@ -374,7 +376,7 @@ TTelegramText deviceTelegramText(const TZRF8Message *m, const TBytesView &b)
     case 11:
     case 12:
     case 15:
-        out.text += "Prenos stavove informace";
+        out.text += T("StateInfo");
         out.color = 0xE0E0E0;
         out.described = false;
         break;
@@ -412,27 +414,27 @@ TTelegramText systemTelegramText(const TZRF8Message *m, int type, const TBytesVi
         out.described = false;
         out.color = 0xFFFFFF;
     } else if (type == 0x84 || type == 0x86) {
-        out.text = QString::fromUtf8("Vyhledávací příkaz");
+        out.text = T("SearchCmd");
         out.color = 0x0080FF;
     } else if (type == 0x85 || type == 0x87) {
         if (b[2] == 0) {
-            out.text = QString::fromUtf8("Identifikace přístroje po resetu");
+            out.text = T("ResetIdent");
             out.color = 0x80FFFF;
         } else {
-            out.text = QString::fromUtf8("Vyhledávací odpověď");
+            out.text = T("SearchAnswer");
             out.color = 0x40FFFF;
         }
     } else if (type == 0x88 || type == 0x8A) {
-        out.text = QString::fromUtf8("Příkaz pro objekt");
+        out.text = T("ObjectCmd");
         out.color = 0xFFAA00;
     } else if (type == 0x89 || type == 0x8B) {
-        out.text = QStringLiteral("Data objektu");
+        out.text = T("ObjectData");
         out.color = 0xFFFF80;
     } else if (type == 0x8C || type == 0x8E) {
-        out.text = QString::fromUtf8("Programování objektové vazby (MASTER)");
+        out.text = T("LinkProgMaster");
         out.color = 0xC0A010;
     } else if (type == 0x8D || type == 0x8F) {
-        out.text = QString::fromUtf8("Programování objektové vazby (SLAVE)");
+        out.text = T("LinkProgSlave");
         out.color = 0xE0E040;
     } else if (type <= 0xBF) {
         remoteSetupText(m, type, b, out);
@@ -445,7 +447,7 @@ TTelegramText systemTelegramText(const TZRF8Message *m, int type, const TBytesVi
         }
         out.color = 0xA0A0F0;
     } else {
-        out.text = QString::fromUtf8("Speciální paket nebo trasování");
+        out.text = T("SpecialPacket");
         out.color = 0xA0A0F0;
     }
     return out;
@@ -461,7 +463,7 @@ bool TZRF8MessageLogger::MessageToText(TZRF8Message *m)
     m->Route.clear();
     m->CsvLine.clear();
     if (m->DecodeState < 0) {
-        m->Description = QStringLiteral("!Nekorektní obsah paketu!");
+        m->Description = "!" + T("BadPacket") + "!";
         return false;
     }
     const TBytesView b{m};

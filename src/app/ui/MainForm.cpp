@@ -1337,6 +1337,11 @@ void TMainForm::TcpNoticeUpdate()
     }
     if (WorkTCPActiveBtn->isVisibleTo(WorkPanel) != show)
         WorkTCPActiveBtn->setVisible(show);
+    // The work label is empty while the notice shows (no device is worked with): the notice
+    // takes its room, so that it stays on the tool bar of a narrow window.
+    const bool label = !show || !WorkLabel->text().isEmpty();
+    if (WorkLabel->isVisibleTo(WorkPanel) != label)
+        WorkLabel->setVisible(label);
     const TAppController::TNoticeFace face = show ? n.Face : TAppController::TNoticeFace::Normal;
     if (WorkPanel->property("face").toInt() != int(face)) {
         WorkPanel->setProperty("face", int(face));

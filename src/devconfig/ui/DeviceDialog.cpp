@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -86,6 +87,16 @@ void TDeviceDialog::InitDialog()
         int line = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(grid->indexOf(hint_), &line, &column, &rows, &columns);
         grid->addWidget(progress_, line, column, rows, columns);
+    }
+
+    // The name fields keep room for a name: a language whose captions beside them or in the
+    // other column are longer (Czech) would otherwise squeeze them to a few letters.
+    for (QLineEdit *name : findChildren<QLineEdit *>()) {
+        if (!name->objectName().startsWith(QLatin1String("LabelEdit")))
+            continue;
+        const int room = name->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 16;
+        if (name->minimumWidth() < room)
+            name->setMinimumWidth(room);
     }
 
     ready_ = true;

@@ -1,6 +1,7 @@
 #include "devices/datatrx/TRDataTester.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "devices/datatrx/TRDataCommands.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "model/DeviceWork.h"
@@ -63,8 +64,8 @@ int32_t TTrDataTester::GetValID(int32_t slot) const
 
 QStringList TTrDataTester::PresetNames()
 {
-    return {QStringLiteral("0 - default makra"), QStringLiteral("1 - binarni makro b"),
-            QStringLiteral("2 - binarni makro w"), QStringLiteral("3 - binarni makro m")};
+    return {LngText(QStringLiteral("DataTester/Preset0")), LngText(QStringLiteral("DataTester/Preset1")),
+            LngText(QStringLiteral("DataTester/Preset2")), LngText(QStringLiteral("DataTester/Preset3"))};
 }
 
 void TTrDataTester::ApplyPreset(int32_t preset)
@@ -397,7 +398,7 @@ void TTrDataTester::ValueReply(uint32_t step, int32_t slot, int32_t sel)
     } else {
         Cell(TestRow, 0) = QStringLiteral("Set by same VT");
         Cell(TestRow, TestCol + slot) = replyHex_;
-        Cell(TestRow + 1, 0) = QStringLiteral(" Desitkove:");
+        Cell(TestRow + 1, 0) = QLatin1Char(' ') + LngText(QStringLiteral("DataTester/Decimal"));
         Cell(TestRow + 1, TestCol + slot) = replyText_;
     }
     NextValueSlot(step == kValReplyMixed);

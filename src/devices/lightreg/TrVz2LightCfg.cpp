@@ -134,9 +134,8 @@ TTrVz2LightInit TTrVz2LightCfg::Init(const pugi::xml_document *doc) const
 
     if (dev) {
         // Developers see which device value each row is.
-        in.MulLabels = {QStringLiteral("nasobitel vysledne hodnoty (Puvodni LCORR)"),
-                        QStringLiteral("vlivnost (Novy LCORR)"), QStringLiteral("Korekce bočního přísvitu (LCORR2)"),
-                        QStringLiteral("Korekce prostředí (LCORR3, pred prisvitem)")};
+        in.MulLabels = {L(QStringLiteral("LightDebug/Mul0")), L(QStringLiteral("LightDebug/Mul1")),
+                        L(QStringLiteral("LightDebug/Mul2")), L(QStringLiteral("LightDebug/Mul3"))};
     } else {
         const QString m = L(QStringLiteral("Light/Config/LightMultiplier"));
         in.MulLabels = {m, m + QStringLiteral(" 1"), m + QStringLiteral(" 2"), m + QStringLiteral(" 3")};
@@ -258,7 +257,7 @@ TTrVz2LightView TTrVz2LightCfg::Update()
 
     v.AlsItem = b1 & 3;
     v.AlsVisible = m_.Regli2Used && m_.VerzeMaster > 262;
-    v.DebugRows.push_back({1, QStringLiteral("ALS (senzor)"), QString::number(v.AlsItem)});
+    v.DebugRows.push_back({1, LngText(QStringLiteral("LightDebug/AlsSensor")), QString::number(v.AlsItem)});
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "devices/lightreg/TrVz2PirCfg.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "devconfig/LinkWindow.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -161,8 +162,8 @@ QString TTrVz2PirCfg::ExtraTimeText(int32_t code)
 
 QStringList TTrVz2PirCfg::BM39OffTimeItems() const
 {
-    const QString byFw = QStringLiteral("Podle FW (pro FW 1,20 je 3s)");
-    const QString none = QStringLiteral("Bez potlačení");
+    const QString byFw = LngText(QStringLiteral("LightDebug/OffTimeByFw"));
+    const QString none = LngText(QStringLiteral("LightDebug/OffTimeNone"));
     // The code is the item index; the DALI light sensor's window names codes 0 and 1 the other
     // way round.
     QStringList items = m_.DaliSensor ? QStringList{QStringLiteral("0 = ") + byFw, QStringLiteral("1 = ") + none}

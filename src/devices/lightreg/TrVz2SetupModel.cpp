@@ -41,7 +41,7 @@ void TTrVz2LoadLog::AddAt(const QString &step, int64_t msSinceStart)
 {
     const int64_t now = start_ + msSinceStart;
     // A fixed format: the step name is data, never part of the format.
-    entries_ << QStringLiteral("[%1 ms]\\t +%2 ms >> %3").arg(msSinceStart).arg(now - last_).arg(step);
+    entries_ << QStringLiteral("[%1 ms] +%2 ms >> %3").arg(msSinceStart).arg(now - last_).arg(step);
     last_ = now;
 }
 

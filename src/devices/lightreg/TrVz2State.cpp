@@ -198,8 +198,8 @@ TTrVz2PirStateView TrVz2PirStateView(const TTrVz2SetupModel &m, const TBytes &st
     if (n >= 5)
         v.DebugText = QStringLiteral("Pir.State:\r") + TrVz2HexBytes(st);
     v.Err = {(b1 & 0x10) != 0, (b1 & 0x20) != 0, (b1 & 0x40) != 0};
-    auto row = [&v](int32_t r, const char *caption, const QString &text) {
-        v.Grid[size_t(r - 1)] = {QString::fromLatin1(caption), text, false};
+    auto row = [&v](int32_t r, const QString &caption, const QString &text) {
+        v.Grid[size_t(r - 1)] = {caption, text, false};
     };
     row(1, "PIR - BPIR", Bit(b0, 7));
     row(2, "PIR - PIR_S", Bit(b0, 3));
@@ -240,10 +240,10 @@ TTrVz2PirStateView TrVz2PirStateView(const TTrVz2SetupModel &m, const TBytes &st
             w = uint32_t(st[6]) | (uint32_t(st[7]) << 8) | (uint32_t(st[8]) << 16) | (uint32_t(st[9]) << 24);
         else if (n >= 7)
             w = st[6];
-        row(11, "Identifikace [s]", QString::number((w >> 8) & 0xFF));
+        row(11, LngText(QStringLiteral("LightDebug/Ident")), QString::number((w >> 8) & 0xFF));
         row(12, "Pir LEDS [s]", w >= 0xFFFF0000u ? QStringLiteral(">65000") : QString::number(w >> 16));
         v.LedLabelVisible = w > 0xFFFF;
-        row(13, "PIRDiagTX", (w & 0x08) ? QStringLiteral("aktivni") : QStringLiteral("-"));
+        row(13, "PIRDiagTX", (w & 0x08) ? LngText(QStringLiteral("LightDebug/Active")) : QStringLiteral("-"));
         const uint32_t x = (w >> 4) & 0x0F;
         switch (w & 3) {
         case 1:
@@ -256,7 +256,7 @@ TTrVz2PirStateView TrVz2PirStateView(const TTrVz2SetupModel &m, const TBytes &st
             row(14, "xx3", QString::number(x));
             break;
         default:
-            row(14, "OnUpDown [vzorky]", QString::number(x));
+            row(14, LngText(QStringLiteral("LightDebug/Samples")), QString::number(x));
             break;
         }
     }

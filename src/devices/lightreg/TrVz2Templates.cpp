@@ -95,6 +95,14 @@ QStringList FamilyTexts(const QStringList &list, int32_t family)
     return texts;
 }
 
+QString Description(const QString &comboText)
+{
+    if (!comboText.startsWith(QLatin1Char('(')))
+        return QString();
+    const qsizetype end = comboText.indexOf(QLatin1String(");"));
+    return end < 0 ? QString() : comboText.mid(1, end - 1).trimmed();
+}
+
 QString EntryText(const TTrVz2SetupModel &m, const QString &description)
 {
     return EntryOf(m.NastaveniPIR, m.NastaveniLight, m.NastaveniRegLi[0], description);
@@ -120,7 +128,8 @@ QStringList Create(QStringList &list, int32_t family, const QString &entryText)
 
 TApplied Apply(TTrVz2SetupModel &m, const QString &text)
 {
-    const TApplied done = ApplyTo(m.NastaveniPIR, m.NastaveniLight, m.NastaveniRegLi[0], text);
+    TApplied done = ApplyTo(m.NastaveniPIR, m.NastaveniLight, m.NastaveniRegLi[0], text);
+    done.RegliLeft = std::max(0, std::min<int32_t>(m.PocetRegli, TTrVz2SetupModel::MaxRegli) - 1);
     m.ChangeObjPIR |= done.Pir;
     m.ChangeObjLight |= done.Light;
     m.ChangeObjRegLiX[0] |= done.Regli;

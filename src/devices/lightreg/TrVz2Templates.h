@@ -31,6 +31,9 @@ constexpr int32_t MaxShown = 1000;
 int32_t FamilyByte(const TTrVz2SetupModel &m);
 // The combo texts of the family's entries, in list order.
 QStringList FamilyTexts(const QStringList &list, int32_t family);
+// What the template combo shows of a combo text: its description (the text inside the leading
+// "(" ... ");"), empty when it has none. The configurations stay out of sight.
+QString Description(const QString &comboText);
 // The text of a new entry (without its name part) from the shadows.
 QString EntryText(const TTrVz2SetupModel &m, const QString &description);
 // The same for the first-generation sensors (their one regulator).
@@ -39,11 +42,13 @@ QString EntryText(const TTrVzSetupModel &m, const QString &description);
 // every other entry of the list; returns the family's combo texts afterwards.
 QStringList Create(QStringList &list, int32_t family, const QString &entryText);
 
-// What applying a text changed.
+// What applying a text changed. A template carries the first regulator only: the device's
+// further regulators are counted in RegliLeft, left as they were.
 struct TApplied {
     bool Pir = false;
     bool Light = false;
     bool Regli = false;
+    int32_t RegliLeft = 0;
 };
 // Applies a combo text (or a whole entry) to the shadows and sets the change flags of the
 // shadows it names; unknown keys, parts without "=" and invalid hex pairs are skipped.

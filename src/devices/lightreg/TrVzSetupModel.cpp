@@ -1,6 +1,7 @@
 #include "devices/lightreg/TrVzSetupModel.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/lightreg/LightRegCoding.h"
@@ -110,11 +111,11 @@ TTrVzSetupModel::TTrVzSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prve
     struct Load {
         TShadow *shadow;
         int32_t maxLen;
-        const char *message;
+        const char *message; // language path
     } const loads[] = {
-        {&NastaveniPIR, kPirMaxLen, "Neplatna data nastaveni senzoru pohybu!"},
-        {&NastaveniLight, kLightMaxLen, "Neplatna data nastaveni senzoru osvetleni!"},
-        {&NastaveniRegLi, kRegliMaxLen, "Neplatna data nastaveni regulatoru!"},
+        {&NastaveniPIR, kPirMaxLen, "TrVzLoad/BadPir"},
+        {&NastaveniLight, kLightMaxLen, "TrVzLoad/BadLight"},
+        {&NastaveniRegLi, kRegliMaxLen, "TrVzLoad/BadRegli"},
     };
     for (int32_t i = 0; i < 3; ++i) {
         const Load &l = loads[i];
@@ -126,7 +127,7 @@ TTrVzSetupModel::TTrVzSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prve
         (*l.shadow)[0] = uint8_t(std::min<size_t>(cfg.size(), 255));
         std::copy_n(cfg.begin(), std::min<size_t>(cfg.size(), ShadowLen - 1), l.shadow->begin() + 1);
         if (int32_t(cfg.size()) > l.maxLen)
-            messages_ << QString::fromUtf8(l.message);
+            messages_ << LngText(QString::fromLatin1(l.message));
     }
     Base.Changed = false;
 }

@@ -484,8 +484,7 @@ void TLinksTab::VazbyToolRefresh(bool clear)
     DebugCounterInc(7);
     const uint32_t set = clear ? 0 : CurrentSet();
     if (AppSetup.VazbyDebug && !clear)
-        DebugCaption(LngText(QStringLiteral("WindowTexts/LinksDebug")) +
-                     QStringLiteral(" - VazbyToolRefresh - CrossAnalyse: ") + VazbyFlagsToStr(set));
+        DebugCaption(LngText(QStringLiteral("LinksDebug/Refresh")).replace(QStringLiteral("%s"), VazbyFlagsToStr(set)));
     VazbyNewButton->setEnabled(set & Vazby::NewTx);
     const QString why =
         clear || (set & Vazby::NewTx) ? QString() : VazbyNewTxRefusal(VazbyInputSelected(), VazbyOutputSelected());
@@ -650,8 +649,7 @@ bool TLinksTab::TreeGroupPopup(const QPoint &globalPos)
     TZRF8TxRec *rec = VazbySelectedTxRec();
     const uint32_t set = VazbyCrossAnalyse(VazbyInputSelected(), VazbyOutputSelected(), rec, actions_.VazbyZpet);
     if (AppSetup.VazbyDebug)
-        DebugCaption(LngText(QStringLiteral("WindowTexts/LinksDebug")) +
-                     QStringLiteral(" - AdvanceBtn - CrossAnalyse: ") + VazbyFlagsToStr(set));
+        DebugCaption(LngText(QStringLiteral("LinksDebug/Menu")).replace(QStringLiteral("%s"), VazbyFlagsToStr(set)));
     if (!(set & Vazby::InOutMulti))
         return false;
     OpenMenu(set & Vazby::GroupNodeMask, globalPos, rec);
@@ -758,8 +756,7 @@ void TLinksTab::VazbyGridDragDrop(QTableView *grid, int sourceTree, const QPoint
     TZRF8TxRec *rec = VazbyTxRecAtPoint(grid, true, pos);
     const uint32_t set = VazbyCrossAnalyse(input, output, rec, actions_.VazbyZpet);
     if (AppSetup.VazbyDebug)
-        DebugCaption(LngText(QStringLiteral("WindowTexts/LinksDebug")) +
-                     QStringLiteral(" - DragDrop - CrossAnalyse: ") + VazbyFlagsToStr(set));
+        DebugCaption(LngText(QStringLiteral("LinksDebug/Drop")).replace(QStringLiteral("%s"), VazbyFlagsToStr(set)));
     // Where only a repeating link may be made, the drop offers it as with Shift.
     if (!(set & Vazby::NewTx) && (set & Vazby::Retr))
         shift = true;

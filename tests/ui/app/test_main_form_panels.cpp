@@ -224,7 +224,8 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     const int32_t id = k_->Kom().GetDeviceID();
     const QString hex = QString::asprintf("%06X", unsigned(id));
     ASSERT_TRUE(WaitFor([&] { return notice->text().contains(hex); }, 2000)) << notice->text().toStdString();
-    EXPECT_EQ(notice->text(), LngText("TRIP/Config/ModbusSheet/ModbusAppStateSusp").replace("%N", hex));
+    // The transceiver is no device of the project: named as a gateway with its ID.
+    EXPECT_EQ(notice->text(), "Gateway " + hex + ": Modbus suspended");
     const QStringList hint = notice->toolTip().split('\n');
     ASSERT_EQ(hint.size(), 8) << notice->toolTip().toStdString();
     EXPECT_EQ(hint[0], hex);

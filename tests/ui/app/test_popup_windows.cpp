@@ -14,6 +14,8 @@
 #include "app/ui/CommSetupForm.h"
 #include "app/ui/WindowServices.h"
 #include "catalogue/Catalogue.h"
+#include "commlog/CommLogModel.h"
+#include "commlog/LogRows.h"
 #include "commlog/ui/CommLogTab.h"
 #include "commlog/ui/LogFilterForm.h"
 #include "devconfig/DeviceWindows.h"
@@ -25,22 +27,34 @@
 #include "devices/dali/ui/DaliCfgFormOld.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "devices/dimmers/ui/DimmSetupForm.h"
+#include "devices/datatrx/TRDataRecords.h"
+#include "devices/datatrx/ui/TRDataTestForm.h"
+#include "devices/gateways/ip/ui/PCBSetupForm.h"
+#include "devices/lightreg/ui/TrVz2SetupForm.h"
+#include "devices/lightreg/ui/TrVzSetupForm.h"
 #include "devconfig/ui/CurveEditForm.h"
 #include "devconfig/ui/DiagLogForm.h"
 #include "devcopy/DeviceCopy.h"
 #include "devcopy/ui/DevCopyTab.h"
 #include "devices/sensors/TxSetupModel.h"
 #include "devtools/ui/CfgRecSetupForm.h"
+#include "links/LinkActions.h"
+#include "links/LinkAnalysis.h"
 #include "links/ui/LinkRecordForm.h"
+#include "links/ui/LinksTab.h"
 #include "links/ui/SensPriorityForm.h"
 #include "links/ui/SensRetrForm.h"
+#include "app/AppSetupModel.h"
+#include "messages/MessageLog.h"
 #include "model/LinkRecord.h"
+#include "model/Message.h"
 #include "model/Object.h"
 #include "search/ui/SearchTab.h"
 #include "base/LanguageTexts.h"
 #include "base/MenuText.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
+#include "model/DeviceTemplates.h"
 #include "model/Element.h"
 #include "model/ElementClass.h"
 #include "model/ElementList.h"
@@ -226,6 +240,7 @@ protected:
         LngSetDocument(nullptr);
         AppSetup.DbgFcnEn = saved_.DbgFcnEn;
         AppSetup.DbgMode = saved_.DbgMode;
+        AppSetup.VazbyDebug = saved_.VazbyDebug;
         AppSetup.Language = 0;
     }
     // The simulated building, the program started and connected to it, developer functions on.
@@ -1173,6 +1188,116 @@ TEST_F(PopupWindowsTest, EveryWindowInEnglishShowsNoTextOnlyTheCzechFileHas)
         Keep(QStringLiteral("message"), {c.caption, c.text});
 
     EXPECT_GT(texts_.size(), 1000);
+    const QStringList czech = CzechTexts(texts_);
+    EXPECT_TRUE(czech.isEmpty()) << czech.join(QLatin1Char('\n')).toStdString();
+}
+
+// The log's and the developer windows' texts, in English, show nothing only the Czech language
+// file has: every description the message decoder gives (each telegram type with the flag bytes
+// and command codes that choose its words), the rows the running program logged while it read
+// devices, the links tab's analysis caption, the developer panel's route line and notice, the
+// light sensors' windows in developer mode (their timing list, state grid and templates), the
+// data transceiver's tester and the IP gateway's developer lists.
+TEST_F(PopupWindowsTest, TheLogAndTheDeveloperWindowsInEnglishShowNoTextOnlyTheCzechFileHas)
+{
+    constexpr int32_t kSensor1 = 0x950010, kSensor2 = 0x9E1020, kData = 0xAE0010, kGateway = 0xE00040;
+    Start(FENDRAL_SOURCE_DIR "/tests/sim/every-kind.xml");
+    AppSetup.VazbyDebug = true;
+    K().LogEnabled = true;
+
+    // Every description of the decoder.
+    QSet<QString> descriptions;
+    for (int type = 0; type < 256; ++type)
+        for (int b6 : {0x00, 0x08, 0x18, 0x28, 0x38, 0x8D, 0x8F, 0xC0, 0xD0, 0xE0, 0xF0})
+            for (int b9 = 0; b9 < 256; b9 += (type >= 0x90 && type <= 0xBF) ? 1 : 64)
+                for (int family : {0x20, 0x95, 0xB2}) {
+                    TZRF8Message m;
+                    InitZRF8Message(m);
+                    m.MsgData[0] = 16;
+                    m.MsgData[1] = uint8_t(type);
+                    m.MsgData[6] = uint8_t(b6);
+                    m.MsgData[9] = uint8_t(b9);
+                    m.MsgData[10] = uint8_t(b9 ^ 0x40);
+                    m.MsgType = uint8_t(type);
+                    m.DevID = family << 16 | 0x0011;
+                    m.DecodeState = 0;
+                    TZRF8MessageLogger::MessageToText(&m);
+                    descriptions.insert(m.Description);
+                }
+    TZRF8Message bad;
+    InitZRF8Message(bad);
+    bad.DecodeState = -1;
+    TZRF8MessageLogger::MessageToText(&bad);
+    descriptions.insert(bad.Description);
+    for (const QString &d : descriptions)
+        Keep(QStringLiteral("decoder"), {d});
+
+    // The devices read (the log fills with their sessions), then their developer windows.
+    TZRF8Element *sensor1 = AddDevice(kSensor1, ReadAll);
+    TZRF8Element *sensor2 = AddDevice(kSensor2, ReadAll);
+    TZRF8Element *data = AddDevice(kData, ReadAll);
+    TZRF8Element *gateway = AddDevice(kGateway, NoRead);
+    ASSERT_TRUE(sensor1 && sensor2 && data && gateway);
+    TCommLogModel &log = Form().CommLogTab()->Model();
+    ASSERT_GT(log.rowCount(), 0) << "nothing was logged";
+    for (int r = 0; r < log.rowCount(); ++r)
+        Keep(QStringLiteral("log"), {log.data(log.index(r, CommLogCol::Description), Qt::DisplayRole).toString()});
+
+    // A template of each sensor, so that the template lists have an entry.
+    DeviceTemplateList() =
+        QStringList{"Template9501;(Hall);OC0=4390;OC1=53;OC2=13;", "Template9E01;(Hall);OC0=4390;OC1=53;OC2=14;"};
+    {
+        TTRVZSetupForm f(sensor1, false, 0);
+        f.show();
+        KeepWindow(f);
+        f.reject();
+    }
+    {
+        TTRVZ2SetupForm f(sensor2, false, 0);
+        f.show();
+        KeepWindow(f);
+        f.reject();
+    }
+    DeviceTemplateList().clear();
+    TZRF8Object *dataObject = nullptr;
+    for (TZRF8Object *o = data->Objects; o; o = o->Dalsi)
+        if (o->ObjType == TrDataObjType::Data)
+            dataObject = o;
+    ASSERT_NE(dataObject, nullptr);
+    {
+        TFormDataTest tester(dataObject);
+        tester.show();
+        KeepWindow(tester);
+    }
+    {
+        TPCBSetupForm f(*gateway);
+        f.show();
+        f.findChild<QPushButton *>(QStringLiteral("AdvanceBitBtn"))->click();
+        KeepWindow(f);
+        f.reject();
+    }
+
+    // The links tab's analysis caption with the links debugging on, the main window's developer
+    // panel, and the notice of the developer functions.
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentWidget(Form().LinksTab());
+    auto *linksBox = Form().findChild<QGroupBox *>(QStringLiteral("VazbySensGroup"));
+    ASSERT_NE(linksBox, nullptr);
+    Form().LinksTab()->VazbyToolRefresh(false);
+    EXPECT_FALSE(linksBox->title().contains(QLatin1String("VazbyToolRefresh"))) << linksBox->title().toStdString();
+    KeepWindow(Form());
+    // An action asked for names what it asked and what the analysis allows.
+    Form().LinksTab()->Actions().VazbyAkce(Vazby::Edit, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(linksBox->title().contains(QLatin1String("VazbyAkce"))) << linksBox->title().toStdString();
+    KeepWindow(Form());
+    auto *route = Form().findChild<QLabel *>(QStringLiteral("DebugFirstRouteLabel"));
+    ASSERT_NE(route, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !route->text().isEmpty(); }, 5000)) << "the developer panel shows no route line";
+    KeepWindow(Form());
+    Keep(QStringLiteral("developer notice"), {DeveloperNoticeText()});
+    AppSetup.VazbyDebug = false;
+
     const QStringList czech = CzechTexts(texts_);
     EXPECT_TRUE(czech.isEmpty()) << czech.join(QLatin1Char('\n')).toStdString();
 }

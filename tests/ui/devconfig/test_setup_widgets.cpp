@@ -304,7 +304,7 @@ TEST(SetupWidgets, ObjectStatePanelButtonsAndLog)
     EXPECT_FALSE(log.isHidden());
     ASSERT_EQ(log.count(), 2);
     EXPECT_TRUE(log.item(0)->text().endsWith(">> open"));
-    EXPECT_TRUE(log.item(1)->text().endsWith(">> Hotovo"));
+    EXPECT_TRUE(log.item(1)->text().endsWith(">> Done")) << log.item(1)->text().toStdString();
     AppSetup.DbgFcnEn = 0;
     GrAdvanceBtn(s, f.advance, true, false);
     EXPECT_FALSE(f.advance->isHidden());

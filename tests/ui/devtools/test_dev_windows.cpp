@@ -481,7 +481,8 @@ TEST_F(DevMainWindow, DevelopMenuAndPanelFollowTheDeveloperSwitchInBothLanguages
             texts << a->text();
         for (const QString &t : texts)
             EXPECT_FALSE(t.contains("???")) << t.toStdString();
-        EXPECT_EQ(Child<QLabel>(form, "DebugFirstRouteLabel")->text(), "Neni nastavena obecna trasa.");
+        // The route line in the window's language.
+        EXPECT_EQ(Child<QLabel>(form, "DebugFirstRouteLabel")->text(), LngText(QStringLiteral("DevTools/RouteNone")));
         // The memory choice shows the process's figures.
         auto *combo = Child<QComboBox>(form, "DebugModeCombo");
         combo->setCurrentIndex(3);
@@ -520,7 +521,7 @@ TEST_F(DevMainWindow, RouteLineEditsTheEnginesDefaultRoute)
     TZRF8Kernel &engine = run_->Kernels().Engine();
     EXPECT_EQ(engine.DefaultRouteMode, 2);
     EXPECT_EQ(engine.DefaultRoute.RouteID[0], 0x222D3E);
-    EXPECT_EQ(label->text(), "Prefix trasy vsem: 222D3E >");
+    EXPECT_EQ(label->text(), "Route prefix for all: 222D3E >");
     EXPECT_TRUE(label->styleSheet().contains("red"));
     engine.DefaultRouteMode = 0;
 }

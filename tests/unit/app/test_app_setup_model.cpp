@@ -5,6 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/AppSetupModel.h"
 #include "base/IniFile.h"
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "project/ProjectFile.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -162,11 +164,16 @@ TEST_F(AppSetupModelTest, ServiceButtonAsksThroughTheDialogServiceAndShowsMessag
     EXPECT_TRUE(m.Temp.Service);
     EXPECT_TRUE(prompt_.Calls().empty());
 
+    // The developer notice in the program's language only.
+    auto english = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(english->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(english));
     dialogs.Typed = "DevW";
     AppSetupServiceButton(m);
     ASSERT_EQ(prompt_.Calls().size(), 1u);
     EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Warning);
-    EXPECT_TRUE(prompt_.Calls()[0].text.contains("Development application functions"));
+    EXPECT_EQ(prompt_.Calls()[0].text, "Development application functions are temporarily made available.");
+    LngSetDocument(nullptr);
 
     dialogs.Typed = "folw";
     AppSetupServiceButton(m);

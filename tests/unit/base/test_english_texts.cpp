@@ -12,6 +12,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,7 +41,9 @@ const QSet<QString> &CzechWords()
             "hledani promenne brana zaluzie cteni pamet pocet vychozi zobrazit tabulka aktivni svetlo prikaz "
             "neplatna neplatny neplatne dalsi konfigurace zrusit pohon rolet zmena popis zpozdeni sekundy akce "
             "porucha chyba povoleno zdroj napeti senzor senzoru snimac probiha prisvit prisvitu prostredi "
-            "testovaci pripojeno specialni potlaceni neprodluzovat jazyky hotovo vyjmout seznamu seznam");
+            "testovaci pripojeno specialni potlaceni neprodluzovat jazyky hotovo vyjmout seznamu seznam "
+            "zapisu makra desitkove komunikace odhlaseni prihlaseni stisku trasa trasy obecna zadana prenos "
+            "nekorektni smena blikani vyvoj vzorky identifikace hodnot");
         const QStringList split = list.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         return QSet<QString>(split.begin(), split.end());
     }();
@@ -151,6 +155,12 @@ TEST(EnglishTexts, TheCheckFindsCzechWithAndWithoutAccents)
         {"Neplatná data nastavení senzoru osvětlení!", true},
         {"Neplatna data nastaveni senzoru osvetleni!", true},
         {"Kanal", true},
+        {"Test zapisu do VAR", true},
+        {">DS: komunikace s objekty", true},
+        {"Neni nastavena obecna trasa.", true},
+        {"Konec stisku [ON1]", true},
+        {">DS: Memory read: transmitters", false},
+        {"Macro test", false},
         {"Stav relé", true},
         {"Settings - Valve drive > Kitchen (ID:3D0B40)", false},
         {"Channel 1 state", false},
@@ -199,23 +209,42 @@ TEST(EnglishTexts, TheEnglishLanguageFileHoldsNoCzech)
 }
 
 // The windows' own texts: every form's strings and every literal of a window source that a user
-// may read. The developer timing list of the light sensor's window keeps the step names its
-// loading trace is known by (log.Add), which are no captions.
+// may read; and the same of the sources that make the texts of the message log and of the
+// developer windows without being window sources themselves (the log's decoder, the developer
+// panel, the links' debugging captions, the light sensors', the data transceiver tester's and the
+// IP gateway's developer views). What a file written for other programs holds (an element of an
+// XML file) is no text the program shows.
 TEST(EnglishTexts, TheWindowSourcesHoldNoCzech)
 {
+    static const QStringList shownByOthers = {
+        QStringLiteral("src/messages/MessageLogText.cpp"),
+        QStringLiteral("src/messages/MessageLog.cpp"),
+        QStringLiteral("src/messages/MessageLayer.cpp"),
+        QStringLiteral("src/commlog/"),
+        QStringLiteral("src/devtools/"),
+        QStringLiteral("src/links/LinkActions.cpp"),
+        QStringLiteral("src/devices/lightreg/TrVz"),
+        QStringLiteral("src/devices/datatrx/TRDataTester.cpp"),
+        QStringLiteral("src/devices/gateways/ip/PCBSetupModel.cpp"),
+        QStringLiteral("src/devices/gateways/ip/GwSequences.cpp"),
+        QStringLiteral("src/app/AppSetupModel.cpp"),
+        QStringLiteral("src/devconfig/ElementSetup.cpp"),
+    };
     QStringList found;
     int files = 0;
     QDirIterator it(QStringLiteral(FENDRAL_SOURCE_DIR "/src"),
                     {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui")}, QDir::Files,
                     QDirIterator::Subdirectories);
     static const QRegularExpression uiString(QStringLiteral("<string[^>]*>([^<]*)</string>"));
-    static const QRegularExpression timingLog(QStringLiteral("\\blog\\.Add\\("));
+    static const QRegularExpression fileContent(QStringLiteral("\\bappend_child\\("));
     while (it.hasNext()) {
         const QString path = it.next();
-        if (!path.contains(QLatin1String("/ui/")))
+        const QString where = path.mid(int(qstrlen(FENDRAL_SOURCE_DIR)) + 1);
+        const bool shown = std::any_of(shownByOthers.begin(), shownByOthers.end(),
+                                       [&where](const QString &p) { return where.startsWith(p); });
+        if (!path.contains(QLatin1String("/ui/")) && !shown)
             continue;
         ++files;
-        const QString where = path.mid(int(qstrlen(FENDRAL_SOURCE_DIR)) + 1);
         const QString source = ReadFile(path);
         if (path.endsWith(QLatin1String(".ui"))) {
             for (auto m = uiString.globalMatch(source); m.hasNext();) {
@@ -226,7 +255,7 @@ TEST(EnglishTexts, TheWindowSourcesHoldNoCzech)
             continue;
         }
         for (const TLiteral &lit : Literals(source)) {
-            if (timingLog.match(lit.lineText).hasMatch())
+            if (fileContent.match(lit.lineText).hasMatch())
                 continue;
             const QString why =
                 CzechLetter().match(lit.text).hasMatch() || ShownLiteral(lit) ? WhyCzech(lit.text) : QString();

@@ -1,11 +1,13 @@
 // The setup editing model: shadows that reach the element only on OK, the common rule by which
 // setup windows write base-memory bytes 27-39, and the object-state polling of live windows.
 #include "devconfig/ElementSetup.h"
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/Element.h"
 #include "tests/unit/model_test_util.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -377,6 +379,9 @@ TEST(ElementSetup, SetupTextsByCode)
 
 TEST(ElementSetup, TimingLog)
 {
+    auto english = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(english->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(english));
     TManualClock clock(5000);
     SetClock(&clock);
     TZRF8ElementSetup s;
@@ -386,9 +391,10 @@ TEST(ElementSetup, TimingLog)
     clock.advance(12);
     s.LogTimeFin(QString());
     EXPECT_EQ(s.LogTimeLines(),
-              (QStringList{"[0 ms] +0 ms >> Start", "[30 ms] +30 ms >> read", "[42 ms] +12 ms >> Hotovo"}));
+              (QStringList{"[0 ms] +0 ms >> Start", "[30 ms] +30 ms >> read", "[42 ms] +12 ms >> Done"}));
     EXPECT_TRUE(s.LogTimeFinished());
     SetClock(nullptr);
+    LngSetDocument(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -26,25 +26,31 @@ TZRF8ROUTEIDS Route(int32_t a, int32_t b = 0)
 
 } // namespace
 
+// The route line in the program's language (the English file here), the edit's value the same in
+// every language.
 TEST(DeveloperPanel, RouteLineAndEditValueByMode)
 {
+    auto doc = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(doc->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(doc));
     const TZRF8ROUTEIDS two = Route(0x222D3E, 0x241000);
     struct Row {
         int32_t mode;
         const char *label;
         const char *edit;
     } rows[] = {
-        {0, "Neni nastavena obecna trasa.", " 010000"},
-        {1, "Prazdnou trasu nahradit: 222D3E >241000 >", " 222D3E 241000"},
-        {2, "Prefix trasy vsem: 222D3E >241000 >", "+222D3E 241000"},
-        {3, "Pro vsechny trasuj pres: 222D3E >241000 >", "=222D3E 241000"},
-        {7, "Neni nastavena obecna trasa.", "=222D3E 241000"},
+        {0, "No default route is set.", " 010000"},
+        {1, "Empty routes replaced by: 222D3E >241000 >", " 222D3E 241000"},
+        {2, "Route prefix for all: 222D3E >241000 >", "+222D3E 241000"},
+        {3, "Everything routed through: 222D3E >241000 >", "=222D3E 241000"},
+        {7, "No default route is set.", "=222D3E 241000"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.mode);
         EXPECT_EQ(DefaultRouteLabelText(r.mode, two), r.label);
         EXPECT_EQ(DefaultRouteEditText(r.mode, two), r.edit);
     }
+    LngSetDocument(nullptr);
 }
 
 TEST(DeveloperPanel, TypedRouteChoosesModeAndIDs)

@@ -1,4 +1,5 @@
 #include "messages/MessageLog.h"
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 
 #include <QFile>
@@ -121,12 +122,17 @@ TEST(MessageLog, FilesInBothFormsRoundTrip)
     TZRF8MessageLogger none;
     EXPECT_EQ(none.LoadFromFile(dir.filePath("missing.rfl")), -1);
 
+    // Told in the program's language.
+    auto english = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(english->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(english));
     TScriptedPrompt prompt;
     SetPrompt(&prompt);
     EXPECT_EQ(log.SaveToLogFile(dir.filePath("no/such/dir/x.rfl")), -1);
     ASSERT_EQ(prompt.Calls().size(), 1u);
-    EXPECT_EQ(prompt.Calls()[0].text, QStringLiteral("Soubor nelze otevřít"));
+    EXPECT_EQ(prompt.Calls()[0].text, QStringLiteral("The file cannot be opened."));
     SetPrompt(nullptr);
+    LngSetDocument(nullptr);
 }
 
 TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
@@ -328,35 +334,49 @@ TEST(MessageLog, SavedLinesAreTheSaveStrings)
     EXPECT_EQ(i, expected.size());
 }
 
+// The decoder's descriptions in the program's language: the words come from the language file
+// loaded, English as well as Czech; the protocol's tokens are the same in both.
 TEST(MessageLog, TextDecoderTable)
 {
     const struct {
         const char *hex;
-        const char *description;
+        const char *czech, *english;
         uint32_t colour;
         bool described;
     } cases[] = {
-        {"08010012345628000500", "0005h/5: Držení [ON1] ", 0x9FFF9F, true},
-        {"0B9101123456E0000005060000", "<DS: Device lock! (CFGI=05)", 0x1010FF, true},
-        {"0B9101123456C00000000000", "<DS: Busy!", 0x1010FF, true},
-        {"099801123456FF000147", ">DS: Čtení paměti Vysílačů", 0x80A0FF, true},
-        {"0999011234568F000147", "<DS: Čtení paměti Vysílačů !NOT FOUND!", 0x5E5EFF, true},
-        {"099001123456FF000000", ">DS: Přihlášení", 0x2080FF, true},
-        {"0785001234560000", "Identifikace přístroje po resetu", 0x80FFFF, true},
-        {"088501123456000000", "Vyhledávací odpověď", 0x40FFFF, true},
-        {"080800123456000000", "Prenos stavove informace", 0xE0E0E0, false},
-        {"0B0400123456089D0100FF00", "^ 78,5% [0,5%]", 0x9FCCFF, true},
+        {"08010012345628000500", "0005h/5: Držení [ON1] ", "0005h/5: Hold [ON1] ", 0x9FFF9F, true},
+        {"08010012345618000500", "0005h/5: Konec stisku [ON1] ", "0005h/5: Press end [ON1] ", 0x9FFF9F, true},
+        {"0B9101123456E0000005060000", "<DS: Device lock! (CFGI=05)", "<DS: Device lock! (CFGI=05)", 0x1010FF, true},
+        {"0B9101123456C00000000000", "<DS: Busy!", "<DS: Busy!", 0x1010FF, true},
+        {"099801123456FF000147", ">DS: Čtení paměti Vysílačů", ">DS: Memory read: transmitters", 0x80A0FF, true},
+        {"0999011234568F000147", "<DS: Čtení paměti Vysílačů !NOT FOUND!", "<DS: Memory read: transmitters !NOT FOUND!",
+         0x5E5EFF, true},
+        {"099001123456FF000000", ">DS: Přihlášení", ">DS: Login", 0x2080FF, true},
+        {"099001123456FF000001", ">DS: Odhlášení", ">DS: Logout", 0x2080FF, true},
+        {"099401123456FF000000", ">DS: komunikace s objekty", ">DS: communication with objects", 0x80A0FF, true},
+        {"0785001234560000", "Identifikace přístroje po resetu", "Device identification after a reset", 0x80FFFF, true},
+        {"088501123456000000", "Vyhledávací odpověď", "Search answer", 0x40FFFF, true},
+        {"080800123456000000", "Přenos stavové informace", "State information transfer", 0xE0E0E0, false},
+        {"0B0400123456089D0100FF00", "^ 78,5% [0,5%]", "^ 78,5% [0,5%]", 0x9FCCFF, true},
     };
-    for (const auto &c : cases) {
-        std::unique_ptr<TZRF8Message> m = received(c.hex);
-        ASSERT_GE(m->DecodeState, 0) << c.hex;
-        EXPECT_EQ(TZRF8MessageLogger::MessageToText(m.get()), c.described) << c.hex;
-        EXPECT_EQ(m->Description, QString::fromUtf8(c.description)) << c.hex;
-        EXPECT_EQ(m->LineColor, c.colour) << c.hex;
+    for (const char *file : {FENDRAL_SOURCE_DIR "/lang/CZ.lng", FENDRAL_SOURCE_DIR "/lang/EN.lng"}) {
+        auto doc = std::make_unique<pugi::xml_document>();
+        ASSERT_TRUE(doc->load_file(file)) << file;
+        LngSetDocument(std::move(doc));
+        const bool czech = QByteArray(file).endsWith("CZ.lng");
+        for (const auto &c : cases) {
+            std::unique_ptr<TZRF8Message> m = received(c.hex);
+            ASSERT_GE(m->DecodeState, 0) << c.hex;
+            EXPECT_EQ(TZRF8MessageLogger::MessageToText(m.get()), c.described) << c.hex;
+            EXPECT_EQ(m->Description, QString::fromUtf8(czech ? c.czech : c.english)) << c.hex << " " << file;
+            EXPECT_EQ(m->LineColor, c.colour) << c.hex;
+        }
+        std::unique_ptr<TZRF8Message> bad = received("02");
+        EXPECT_FALSE(TZRF8MessageLogger::MessageToText(bad.get()));
+        EXPECT_EQ(bad->Description,
+                  QString::fromUtf8(czech ? "!Nekorektní obsah paketu!" : "!Invalid packet content!"));
     }
-    std::unique_ptr<TZRF8Message> bad = received("02");
-    EXPECT_FALSE(TZRF8MessageLogger::MessageToText(bad.get()));
-    EXPECT_EQ(bad->Description, QString::fromUtf8("!Nekorektní obsah paketu!"));
+    LngSetDocument(nullptr);
 }
 
 TEST(MessageLog, TextDecoderStaysInsideTheRecordWhateverItHolds)

@@ -201,6 +201,24 @@ TEST(TridyTreeItem, TypeTextsByLanguagePathWithFallbacks)
     SetTreeTypeTextCache(nullptr);
 }
 
+// With the shipped language files, the device kinds an installer meets (the floor-heating
+// thermostat comes from a catalogue file) have names, not their family's hex digits.
+TEST(TridyTreeItem, ShippedLanguageFilesNameTheThermostatsType)
+{
+    for (const char *file : {FENDRAL_SOURCE_DIR "/lang/EN.lng", FENDRAL_SOURCE_DIR "/lang/CZ.lng"}) {
+        auto doc = std::make_unique<pugi::xml_document>();
+        ASSERT_TRUE(doc->load_file(file));
+        LngSetDocument(std::move(doc));
+        TLngCache cache(50);
+        SetTreeTypeTextCache(&cache);
+        const QString text = TEIOClass::TreeCacheTypeText(0x004C0000, true);
+        EXPECT_NE(text, "4C0") << file;
+        EXPECT_FALSE(text.isEmpty()) << file;
+        SetTreeTypeTextCache(nullptr);
+    }
+    LngSetDocument(nullptr);
+}
+
 TEST(TridyTreeItem, MacroTextsAndMessageBoxes)
 {
     LanguageGuard lang("<L><Q>Move %nd (%id) to %ns?\\nSure</Q><C>%i</C></L>");

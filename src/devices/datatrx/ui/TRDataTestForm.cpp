@@ -51,6 +51,8 @@ void TFormDataTest::FillControls()
     ui_->ValueList->setCurrentRow(0);
     ui_->ValueList->setMinimumWidth(ui_->ValueList->fontMetrics().horizontalAdvance(QStringLiteral("$00010000")) + 40);
     ui_->ValueEdit->setText(tester_.ValueField);
+    ui_->ValueGroup->setTitle(LngText(QStringLiteral("DataTester/ValueGroup")));
+    ui_->MacroGroup->setTitle(LngText(QStringLiteral("DataTester/MacroGroup")));
     ui_->MixedTypesBox->setText(LngText(QStringLiteral("WindowTexts/TestValueTypes")));
     ui_->AllValuesBox->setText(LngText(QStringLiteral("WindowTexts/TestAllValues")));
     ui_->MacroList->addItems(tester_.Macros);

@@ -101,7 +101,7 @@ TGwCo<int> TGwSequences::ReadStatusRegs(bool startProgress, bool withClock)
 
     int32_t s = -1;
     if (const uint16_t reg = GwRegMapFindReg(m_.Map, GwKey::CorvaneConfig)) {
-        const int32_t c = co_await link_.ReadReg(reg, false, QStringLiteral("Corvane_Config (1=Aktivní TCP Pipe!)"));
+        const int32_t c = co_await link_.ReadReg(reg, false, QStringLiteral("Corvane_Config (1=TCP pipe active!)"));
         if (c >= 0)
             s = c != 0 ? 2 : 1;
     }

@@ -36,7 +36,11 @@ QString TGwVirtualUnit::Caption() const
 {
     QString c = QStringLiteral("-- Virtual unit VAR. ") + QString::number(Variant).rightJustified(2, u' ') +
                 QStringLiteral(", VER. ") + VersionComma(Version);
-    if (Note && *Note)
+    // A note that starts with "@" is a language text of the gateway's developer list; the others
+    // are model names.
+    if (Note && *Note == '@')
+        c += QLatin1Char(' ') + LngText(QStringLiteral("GwDev/") + QString::fromLatin1(Note + 1));
+    else if (Note && *Note)
         c += QLatin1Char(' ') + QString::fromUtf8(Note);
     return c;
 }
@@ -60,17 +64,17 @@ const std::vector<TGwVirtualUnit> &GwVirtualUnits()
         {8, 10, ""},
         {9, 10, ""},
         {10, 11, ""},
-        {11, 24, "Basic s K5R4R"},
+        {11, 24, "@NoteBasicK5R4R"},
         {11, 22, ""},
         {12, 10, ""},
         {13, 11, ""},
         {14, 10, ""},
         {15, 10, ""},
-        {40, 30, "HUV s TDATA"},
-        {40, 31, "HUV s TDATA"},
+        {40, 30, "@NoteHuvTdata"},
+        {40, 31, "@NoteHuvTdata"},
         {97, 19, "Logger"},
         {98, 19, ""},
-        {99, 19, "VYVOJ"},
+        {99, 19, "@NoteDevelop"},
     };
     return units;
 }
@@ -78,13 +82,8 @@ const std::vector<TGwVirtualUnit> &GwVirtualUnits()
 const std::vector<TGwPreset> &GwServicePresets()
 {
     static const std::vector<TGwPreset> presets = {
-        {"Vyplnit vsechny K5R objekty", 99},
-        {"Zrusit adresy pro K5 Objekty", 10},
-        {"Zrusit adresy pro nezname K5 Objekty", 11},
-        {"Init zon a casovych planu", 12},
-        {"Init krivek (100-100lux)", 13},
-        {"Init krivek (demo)", 14},
-        {"Init cas.planu var12 (demo)", 15},
+        {"GwDev/Preset99", 99}, {"GwDev/Preset10", 10}, {"GwDev/Preset11", 11}, {"GwDev/Preset12", 12},
+        {"GwDev/Preset13", 13}, {"GwDev/Preset14", 14}, {"GwDev/Preset15", 15},
     };
     return presets;
 }

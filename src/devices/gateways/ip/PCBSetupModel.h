@@ -68,14 +68,14 @@ enum class TGwPage {
 struct TGwVirtualUnit {
     int32_t Variant;
     int32_t Version;
-    const char *Note;
+    const char *Note; // a model name, or "@" and a language text of the developer list
     uint32_t Value() const { return (uint32_t(Variant) << 16) | uint32_t(Version); }
     QString Caption() const;
 };
 const std::vector<TGwVirtualUnit> &GwVirtualUnits();
 
 struct TGwPreset {
-    const char *Caption;
+    const char *Caption; // language path
     int32_t Code;
 };
 const std::vector<TGwPreset> &GwServicePresets();

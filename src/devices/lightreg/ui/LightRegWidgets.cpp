@@ -1,5 +1,6 @@
 #include "devices/lightreg/ui/LightRegWidgets.h"
 
+#include "base/LanguageTexts.h"
 #include "devconfig/ui/CurveEditForm.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -30,6 +31,33 @@ void FillRegliTimeCombo(QComboBox *combo, uint16_t flags, bool extended)
         return;
     combo->clear();
     add(combo, RegliTimeItems(flags, extended));
+}
+
+void FillTemplateCombo(QComboBox *combo, const QStringList &familyTexts)
+{
+    combo->clear();
+    combo->addItem(LngText(QStringLiteral("LightTemplates/New")));
+    for (qsizetype i = 0; i < familyTexts.size(); ++i) {
+        const QString description = TrVz2Template::Description(familyTexts[i]);
+        combo->addItem(description.isEmpty() ? LngText(QStringLiteral("LightTemplates/Unnamed"))
+                                                   .replace(QStringLiteral("%n"), QString::number(i + 1))
+                                             : description,
+                       familyTexts[i]);
+    }
+    combo->setCurrentIndex(-1);
+}
+
+QString TemplateComboText(const QComboBox *combo, int index) { return combo->itemData(index).toString(); }
+
+QString TemplateUsedText(const TrVz2Template::TApplied &applied)
+{
+    QString text = LngText(QStringLiteral("LightTemplates/Used"));
+    if (applied.RegliLeft == 1)
+        text += QLatin1Char('\n') + LngText(QStringLiteral("LightTemplates/RegliLeft1"));
+    else if (applied.RegliLeft > 1)
+        text += QLatin1Char('\n') + LngText(QStringLiteral("LightTemplates/RegliLeftN"))
+                                        .replace(QStringLiteral("%n"), QString::number(applied.RegliLeft + 1));
+    return text;
 }
 
 void CopyRegliTimeCombo(const QComboBox *source, QComboBox *target, int32_t a)

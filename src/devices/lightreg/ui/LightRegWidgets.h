@@ -4,6 +4,9 @@
 #pragma once
 
 #include "devices/lightreg/LightRegCoding.h"
+#include "devices/lightreg/TrVz2Templates.h"
+
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +28,14 @@ void CopyRegliTimeCombo(const QComboBox *source, QComboBox *target, int32_t a);
 // Level list: flags 1 clears the combo first, 8 adds the curves, 4 the regulator outputs (both
 // only when the feature word allows references), 2 the levels 200 down to 0.
 void FillRegliLevelCombo(QComboBox *combo, int32_t flags, uint32_t featureWord);
+
+// The device templates' combo: item 0 makes a new template, then one item a template, shown by
+// its description (or "Template n" when it has none), its whole text in the item's user data.
+void FillTemplateCombo(QComboBox *combo, const QStringList &familyTexts);
+// The template text of an item of that combo.
+QString TemplateComboText(const QComboBox *combo, int index);
+// What the window tells after a template was applied, with what it did not apply.
+QString TemplateUsedText(const TrVz2Template::TApplied &applied);
 
 // Opens the curve editor on curve a & 0xFF (0-7: record n / 2 + 1, even normal, odd low) of the
 // element's regulation curves held in the record list; the outputs are limited to

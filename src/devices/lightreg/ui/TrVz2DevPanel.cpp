@@ -6,6 +6,7 @@
 #include "devices/lightreg/TrVz2DaliAc.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/TrVz2Templates.h"
+#include "devices/lightreg/ui/LightRegWidgets.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "model/DeviceTemplates.h"
@@ -152,30 +153,26 @@ void TTrVz2DevPanel::FillTemplates()
     if (!templates_)
         return;
     const QSignalBlocker block(templates_);
-    templates_->clear();
-    templates_->addItem(QStringLiteral("New templates"));
-    templates_->addItems(TrVz2Template::FamilyTexts(DeviceTemplateList(), TrVz2Template::FamilyByte(m_)));
-    templates_->setCurrentIndex(-1);
+    FillTemplateCombo(templates_, TrVz2Template::FamilyTexts(DeviceTemplateList(), TrVz2Template::FamilyByte(m_)));
 }
 
 void TTrVz2DevPanel::TemplateChosen(int index)
 {
     if (index == 0) {
         // Asked first; a cancelled description makes no template.
-        QString description = QStringLiteral("My setting");
-        if (InputQuery(QStringLiteral("Creating new template"), QStringLiteral("Put description of teplate"),
-                       description)) {
+        QString description = LngText(QStringLiteral("LightTemplates/CreateDefault"));
+        if (InputQuery(LngText(QStringLiteral("LightTemplates/CreateTitle")),
+                       LngText(QStringLiteral("LightTemplates/CreatePrompt")), description)) {
             TrVz2Template::Create(DeviceTemplateList(), TrVz2Template::FamilyByte(m_),
                                   TrVz2Template::EntryText(m_, description));
             FillTemplates();
-            Prompt().Ask(TPromptKind::Information, window()->windowTitle(), QStringLiteral("New template created."),
-                         TPromptAnswer::Ok);
+            Prompt().Ask(TPromptKind::Information, window()->windowTitle(),
+                         LngText(QStringLiteral("LightTemplates/Created")), TPromptAnswer::Ok);
         }
     } else if (index > 0) {
-        TrVz2Template::Apply(m_, templates_->itemText(index));
+        const TrVz2Template::TApplied applied = TrVz2Template::Apply(m_, TemplateComboText(templates_, index));
         emit ShadowsChanged();
-        Prompt().Ask(TPromptKind::Information, window()->windowTitle(), QStringLiteral("Template used."),
-                     TPromptAnswer::Ok);
+        Prompt().Ask(TPromptKind::Information, window()->windowTitle(), TemplateUsedText(applied), TPromptAnswer::Ok);
     }
     const QSignalBlocker block(templates_);
     templates_->setCurrentIndex(-1);

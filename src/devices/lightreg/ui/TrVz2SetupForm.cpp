@@ -43,7 +43,7 @@ namespace {
 TTrVz2LoadLog StartedLog()
 {
     TTrVz2LoadLog log;
-    log.Add(QStringLiteral("Start"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Start")));
     return log;
 }
 
@@ -211,7 +211,7 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     if (auto *prog = ui_->BaseGroups->findChild<QCheckBox *>(QStringLiteral("ManProgBox")))
         prog->setEnabled(m.Base.ManProg || m.HasFeature(0x10000));
     ui_->BaseGroups->Show();
-    log.Add(QStringLiteral("Jazyky"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Languages")));
 
     // The motion and light pages, then the profiles with the regulator page.
     PirPageUpdate();
@@ -221,7 +221,7 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     lightPage_->LightPageUpdate();
     DevProfileRegUpdate();
     devPanel_->DaliACPanelUpdate();
-    log.Add(QStringLiteral("Grafiky updates"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Graphics")));
 
     // Developer controls.
     const bool dbgMode = IsDbgModeEnabled();
@@ -229,7 +229,7 @@ void TTRVZ2SetupForm::Showing(TTrVz2LoadLog &log)
     ui_->TemplateCombo->setVisible(dbgMode);
     devPanel_->AttachTemplates(ui_->TemplateCombo);
     StartStatePoll(TTrVz2SetupModel::TimerMs);
-    log.Add(QStringLiteral("Hotovo"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Done")));
 
     loadSteps_ = log.Entries();
     ui_->LogList->addItems(loadSteps_);
@@ -267,8 +267,8 @@ void TTRVZ2SetupForm::ShowElementTexts(TTrVz2LoadLog &log)
     // The retransmitter, only where the device repeats.
     if (auto *retr = ui_->BaseGroups->findChild<QGroupBox *>(QStringLiteral("RetrGroup")))
         retr->setVisible(e && e->IsFWParam(0x200));
-    log.Add(QStringLiteral("LNG - retr obecne"));
-    log.Add(QStringLiteral("LNG - retr seznam skupin"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/RetrGeneral")));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/RetrGroups")));
 
     ui_->DevProfileGroup->SetCaptions();
 
@@ -287,7 +287,7 @@ void TTRVZ2SetupForm::ShowElementTexts(TTrVz2LoadLog &log)
 void TTRVZ2SetupForm::ShowDaliCfg(TTrVz2LoadLog &log)
 {
     TTrVz2SetupModel &m = *model_;
-    log.Add(QStringLiteral("LNG - DALI nastaveni"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Dali")));
     ui_->DALICfgBtn->setText(LngText(QStringLiteral("Dimm/Config/D2SearchBtn")));
     ui_->DALICfgBtn->setToolTip(LngText(QStringLiteral("Dimm/Config/D2SearchBtnHint")));
     const bool dali = m.HasFeature(0x8000000);
@@ -304,15 +304,15 @@ void TTRVZ2SetupForm::PreparePages(TTrVz2LoadLog &log)
 {
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->StateSheet), L("Config/StateControl"));
     statePage_->Prepare();
-    log.Add(QStringLiteral("LNG - stav a profily"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/StateProfiles")));
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->PIRSheet), L("Config/PresensSensor"));
     pirPage_->Prepare();
-    log.Add(QStringLiteral("LNG - nastaveni PIR"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Pir")));
     ui_->PageControl->setTabText(ui_->PageControl->indexOf(ui_->LightSheet), L("Light/Config/Title"));
     lightPage_->Prepare();
-    log.Add(QStringLiteral("LNG - nastaveni LIGHT"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Light")));
     regliPage_->Prepare();
-    log.Add(QStringLiteral("LNG - nastaveni REGLI"));
+    log.Add(LngText(QStringLiteral("DevTools/Steps/Regli")));
 }
 
 void TTRVZ2SetupForm::RefreshPages(const QObject *except)

@@ -5,6 +5,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devices/lightreg/TrVz2Templates.h"
+#include "devices/lightreg/ui/LightRegWidgets.h"
 #include "devices/lightreg/ui/TrVzDevPanel.h"
 #include "devices/lightreg/ui/TrVzLightPage.h"
 #include "devices/lightreg/ui/TrVzPageHelpers.h"
@@ -18,6 +19,7 @@
 #include "ui_TrVzSetupForm.h"
 
 #include <QInputDialog>
+#include <QSignalBlocker>
 #include <QTimer>
 
 using M = TTrVzSetupModel;
@@ -129,9 +131,8 @@ void TTRVZSetupForm::ConnectControls()
 void TTRVZSetupForm::FillTemplates()
 {
     family_ = prvek_ ? (prvek_->GetFC(0xFFFFFF) >> 16) & 0xFF : 0;
-    ui_->TemplateCombo->addItem(QStringLiteral("New templates"));
-    ui_->TemplateCombo->addItems(TrVz2Template::FamilyTexts(DeviceTemplateList(), family_));
-    ui_->TemplateCombo->setCurrentIndex(-1);
+    const QSignalBlocker block(ui_->TemplateCombo);
+    FillTemplateCombo(ui_->TemplateCombo, TrVz2Template::FamilyTexts(DeviceTemplateList(), family_));
 }
 
 void TTRVZSetupForm::TemplateActivated(int index)
@@ -139,23 +140,22 @@ void TTRVZSetupForm::TemplateActivated(int index)
     QComboBox *combo = ui_->TemplateCombo;
     if (index == 0) {
         bool ok = false;
-        const QString description = QInputDialog::getText(this, QStringLiteral("Creating new template"),
-                                                          QStringLiteral("Put description of teplate"),
-                                                          QLineEdit::Normal, QStringLiteral("My setting"), &ok);
+        const QString description =
+            QInputDialog::getText(this, LngText(QStringLiteral("LightTemplates/CreateTitle")),
+                                  LngText(QStringLiteral("LightTemplates/CreatePrompt")), QLineEdit::Normal,
+                                  LngText(QStringLiteral("LightTemplates/CreateDefault")), &ok);
         if (ok) {
             const QStringList texts =
                 TrVz2Template::Create(DeviceTemplateList(), family_, TrVz2Template::EntryText(*model_, description));
             const QSignalBlocker block(combo);
-            combo->clear();
-            combo->addItem(QStringLiteral("New templates"));
-            combo->addItems(texts);
-            Prompt().Ask(TPromptKind::Information, windowTitle(), QStringLiteral("New template created."),
+            FillTemplateCombo(combo, texts);
+            Prompt().Ask(TPromptKind::Information, windowTitle(), LngText(QStringLiteral("LightTemplates/Created")),
                          TPromptAnswer::Ok);
         }
     } else if (index > 0) {
-        TrVz2Template::Apply(*model_, combo->itemText(index));
+        const TrVz2Template::TApplied applied = TrVz2Template::Apply(*model_, TemplateComboText(combo, index));
         Changed();
-        Prompt().Ask(TPromptKind::Information, windowTitle(), QStringLiteral("Template used."), TPromptAnswer::Ok);
+        Prompt().Ask(TPromptKind::Information, windowTitle(), TemplateUsedText(applied), TPromptAnswer::Ok);
     }
     const QSignalBlocker block(combo);
     combo->setCurrentIndex(-1);

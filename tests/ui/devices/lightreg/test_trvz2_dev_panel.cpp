@@ -123,13 +123,18 @@ TEST_F(TrVz2DevPanelTest, TemplateMadeOnOneSensorIsAppliedOnAnotherOfTheFamily)
     TTrVz2DevPanel panel2(m2);
     panel2.AttachTemplates(&combo2);
     ASSERT_EQ(combo2.count(), 2);
-    EXPECT_EQ(combo2.itemText(1), DeviceTemplateList()[0].mid(13));
+    // Listed by its description; the configurations stay in the item, out of sight.
+    EXPECT_EQ(combo2.itemText(0), "New template...");
+    EXPECT_EQ(combo2.itemText(1), "Hall");
+    EXPECT_EQ(combo2.itemData(1).toString(), DeviceTemplateList()[0].mid(13));
     QSignalSpy changed(&panel2, &TTrVz2DevPanel::ShadowsChanged);
     Choose(&combo2, 1);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(m2.NastaveniPIR[3], 0x55);
     EXPECT_TRUE(m2.ChangeObjPIR && m2.ChangeObjLight && m2.ChangeObjRegLiX[0]);
-    EXPECT_EQ(prompt_.Calls().back().text, "Template used.");
+    // The template carries the first regulator only: the other three are named as left alone.
+    EXPECT_EQ(prompt_.Calls().back().text, "Template used.\nThe template holds the settings of the first regulator "
+                                           "only: regulators 2 to 4 were left as they were.");
     EXPECT_EQ(OfType(*second, LightRegObj::Pir)->MemConfig[2], 0x11) << "the model changes only on OK";
 
     // A cancelled description makes nothing.

@@ -91,16 +91,17 @@ TEST_F(TrVz2SetupFormTest, PagesInTabOrderWithTheRegulatorPageInItsPlaceholder)
     // The showing's steps, timed in a fixed form, for developers only.
     const QStringList steps = f.LoadSteps();
     ASSERT_EQ(steps.size(), 11);
-    const QRegularExpression form(QStringLiteral("^\\[\\d+ ms\\]\\\\t \\+\\d+ ms >> (.*)$"));
+    const QRegularExpression form(QStringLiteral("^\\[\\d+ ms\\] \\+\\d+ ms >> (.*)$"));
     QStringList names;
     for (const QString &s : steps) {
         const QRegularExpressionMatch match = form.match(s);
         EXPECT_TRUE(match.hasMatch()) << s.toStdString();
         names << match.captured(1);
     }
-    EXPECT_EQ(names, (QStringList{"Start", "LNG - retr obecne", "LNG - retr seznam skupin", "LNG - DALI nastaveni",
-                                  "LNG - stav a profily", "LNG - nastaveni PIR", "LNG - nastaveni LIGHT",
-                                  "LNG - nastaveni REGLI", "Jazyky", "Grafiky updates", "Hotovo"}));
+    EXPECT_EQ(names, (QStringList{"Start", "Texts - repeater, general", "Texts - repeater, group list",
+                                  "Texts - DALI settings", "Texts - state and profiles", "Texts - PIR settings",
+                                  "Texts - LIGHT settings", "Texts - REGLI settings", "Languages", "Graphics updates",
+                                  "Done"}));
     auto *log = W<QListWidget>(f, "LogList");
     ASSERT_TRUE(log);
     EXPECT_EQ(log->count(), 11);

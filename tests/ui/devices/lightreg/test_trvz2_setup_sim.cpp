@@ -200,8 +200,13 @@ TEST_F(TrVz2SetupSim, TemplateSavedOnOneSensorIsAppliedToTheOther)
         form.show();
         auto *templates = W<QComboBox>(form, "TemplateCombo");
         ASSERT_EQ(templates->count(), 2);
-        EXPECT_TRUE(templates->itemText(1).startsWith("(Hall);"));
+        EXPECT_EQ(templates->itemText(1), "Hall");
         Choose(templates, 1);
+        // The sensor's regulators 2 to 4 are not in the template: the window says so.
+        ASSERT_FALSE(prompt_.Calls().empty());
+        EXPECT_EQ(prompt_.Calls().back().text,
+                  LngText(QStringLiteral("LightTemplates/Used")) + QLatin1Char('\n') +
+                      LngText(QStringLiteral("LightTemplates/RegliLeftN")).replace(QStringLiteral("%n"), "4"));
         W<QPushButton>(form, "OKButton")->click();
         ASSERT_EQ(form.result(), QDialog::Accepted);
     }

@@ -172,8 +172,8 @@ TEST_F(VzhxPagesUiTest, MotionPageTransmitPanelAndOffTimeList)
     // Base byte 39's off time: this window's names of codes 0 and 1.
     auto *offTime = W<QComboBox>(page, "DebugPirOffTimeCombo");
     ASSERT_EQ(offTime->count(), 32);
-    EXPECT_EQ(offTime->itemText(0), QStringLiteral("0 = Podle FW (pro FW 1,20 je 3s)"));
-    EXPECT_EQ(offTime->itemText(1), QStringLiteral("1 = Bez potlačení"));
+    EXPECT_EQ(offTime->itemText(0), QStringLiteral("0 = By the firmware (3 s for FW 1.20)"));
+    EXPECT_EQ(offTime->itemText(1), QStringLiteral("1 = No suppression"));
     offTime->setCurrentIndex(1);
     emit offTime->activated(1);
     EXPECT_EQ(m.BM39 & 0x3F, 1);
@@ -295,7 +295,7 @@ TEST_F(VzhxPagesUiTest, TheWindowsPutUpTheirOwnVariants)
         ASSERT_FALSE(f.Model().Regli2Used);
         EXPECT_TRUE(f.findChild<QSlider *>("LightSensMul3Track")->isEnabled());
         EXPECT_EQ(f.findChild<QComboBox *>("DebugPirOffTimeCombo")->itemText(0),
-                  QStringLiteral("0 = Podle FW (pro FW 1,20 je 3s)"));
+                  QStringLiteral("0 = By the firmware (3 s for FW 1.20)"));
     }
     TTRVZ2SetupForm f(e.get(), false, 0, nullptr);
     f.show();
@@ -303,7 +303,7 @@ TEST_F(VzhxPagesUiTest, TheWindowsPutUpTheirOwnVariants)
     EXPECT_NE(f.findChild<QGroupBox *>("PirTxGroup"), nullptr);
     EXPECT_EQ(f.findChild<QGroupBox *>("LightSensGroup2"), nullptr);
     EXPECT_EQ(f.findChild<QWidget *>("PirTimeTrimLabel"), nullptr);
-    EXPECT_EQ(f.findChild<QComboBox *>("DebugPirOffTimeCombo")->itemText(0), QStringLiteral("0 = Bez potlačení"));
+    EXPECT_EQ(f.findChild<QComboBox *>("DebugPirOffTimeCombo")->itemText(0), QStringLiteral("0 = No suppression"));
 }
 
 TEST_F(VzhxPagesUiTest, MotionProfileChoiceRefreshesThisWindowsMotionPage)

@@ -11,6 +11,8 @@
 #include "model/Object.h"
 #include "unit/devices/catalogue_test_util.h"
 
+#include <pugixml.hpp>
+
 namespace {
 
 using M = TTrVz2SetupModel;
@@ -604,10 +606,12 @@ TEST_F(TrVz2PagesTest, OwnLightSourceListByDevice)
     EXPECT_EQ(in.PeriodItems.size(), 3u);
     AppSetup.DbgMode = true;
     AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
-    in = l.Init(nullptr);
+    pugi::xml_document english;
+    ASSERT_TRUE(english.load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    in = l.Init(&english);
     EXPECT_EQ(in.SourceItems.back().second, 1);
     EXPECT_EQ(in.PeriodItems.back().second, 0x30);
-    EXPECT_TRUE(in.MulLabels[3].contains("LCORR3"));
+    EXPECT_EQ(in.MulLabels[3], "ambient correction (LCORR3, before the side light)");
 
     m.DeviceFeatures &= ~TrVz2Light::FeatCorrTable;
     in = l.Init(nullptr);

@@ -169,9 +169,10 @@ TEST(TrVz2LoadLog, FixedFormatWithStepNamesAsData)
     log.AddAt(QStringLiteral("Start"), 0);
     log.AddAt(QStringLiteral("LNG - %1 %s"), 12);
     log.AddAt(QStringLiteral("Hotovo"), 40);
-    EXPECT_EQ(log.Entries(), (QStringList{QStringLiteral("[0 ms]\\t +0 ms >> Start"),
-                                          QStringLiteral("[12 ms]\\t +12 ms >> LNG - %1 %s"),
-                                          QStringLiteral("[40 ms]\\t +28 ms >> Hotovo")}));
+    // No escape text in the entries: a blank, as the other timing lists have.
+    EXPECT_EQ(log.Entries(),
+              (QStringList{QStringLiteral("[0 ms] +0 ms >> Start"), QStringLiteral("[12 ms] +12 ms >> LNG - %1 %s"),
+                           QStringLiteral("[40 ms] +28 ms >> Hotovo")}));
 }
 
 } // namespace

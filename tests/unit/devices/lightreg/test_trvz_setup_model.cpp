@@ -3,8 +3,12 @@
 // and back (levels, offset, automatic mode flags, steps), and what OK writes.
 #include "devices/lightreg/TrVzSetupModel.h"
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "model/Object.h"
 #include "unit/devices/catalogue_test_util.h"
+
+#include <pugixml.hpp>
+#include <string>
 
 namespace {
 
@@ -48,11 +52,15 @@ TEST_F(TrVzSetupModelTest, ConfigurationsTooLongForTheirObjectAreToldAndStillOpe
     EXPECT_EQ(fits.VerzeSlave, 70);
     EXPECT_EQ(fits.VerzeMaster, 0x130);
 
+    // Told in the program's language.
+    auto english = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(english->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(english));
     Config(0, std::vector<uint8_t>(9, 0x22));
     Config(2, std::vector<uint8_t>(15, 0x11));
     M tooLong(e.get(), false);
-    EXPECT_EQ(tooLong.LoadMessages(), (QStringList{QStringLiteral("Neplatna data nastaveni senzoru pohybu!"),
-                                                   QStringLiteral("Neplatna data nastaveni regulatoru!")}));
+    EXPECT_EQ(tooLong.LoadMessages(), (QStringList{QStringLiteral("Invalid data in the motion sensor settings!"),
+                                                   QStringLiteral("Invalid data in the regulator settings!")}));
     EXPECT_EQ(tooLong.NastaveniRegLi[0], 15);
     EXPECT_EQ(tooLong.NastaveniRegLi[15], 0x11);
 
@@ -61,6 +69,32 @@ TEST_F(TrVzSetupModelTest, ConfigurationsTooLongForTheirObjectAreToldAndStillOpe
     M shortMemory(e.get(), false);
     EXPECT_EQ(shortMemory.VerzeSlave, -1);
     EXPECT_EQ(shortMemory.VerzeMaster, -1);
+}
+
+// The simulated building of every kind (the one an installer tries the program with) holds
+// first-generation sensors whose configurations the window takes without a complaint.
+TEST_F(TrVzSetupModelTest, TheTryItBuildingsSensorsOpenWithoutAComplaint)
+{
+    pugi::xml_document building;
+    ASSERT_TRUE(building.load_file(FENDRAL_SOURCE_DIR "/tests/sim/every-kind.xml"));
+    int sensors = 0;
+    for (pugi::xml_node d : building.child("building").children("device")) {
+        const int32_t id = int32_t(std::stoul(d.attribute("id").value(), nullptr, 16));
+        if (((id >> 16) & 0xFC) != 0x94)
+            continue; // the first generation's families 0x94 to 0x97
+        SCOPED_TRACE(d.attribute("id").value());
+        ++sensors;
+        Make(id);
+        for (pugi::xml_node o : d.children("object")) {
+            TZRF8Object *obj = Obj(o.attribute("index").as_int());
+            ASSERT_NE(obj, nullptr);
+            const QByteArray bytes = QByteArray::fromHex(o.attribute("config").value());
+            obj->MemConfig.assign(bytes.begin(), bytes.end());
+        }
+        M m(e.get(), false);
+        EXPECT_TRUE(m.LoadMessages().isEmpty()) << m.LoadMessages().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_GT(sensors, 0);
 }
 
 TEST_F(TrVzSetupModelTest, PirPageFollowsTheTrimmersWhenTheDeviceSetsThem)

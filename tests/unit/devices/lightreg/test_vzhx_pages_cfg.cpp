@@ -10,6 +10,8 @@
 #include "model/AppSetup.h"
 #include "unit/devices/lightreg/trvz2_fixture.h"
 
+#include <pugixml.hpp>
+
 namespace {
 
 using M = TTrVz2SetupModel;
@@ -113,6 +115,10 @@ TEST_F(VzhxPagesTest, TimeAndThresholdSetOnTheDevice)
 
 TEST_F(VzhxPagesTest, OffTimeListOfByteThirtyNine)
 {
+    // The names in the program's language (the shipped Czech file here).
+    auto czech = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(czech->load_file(FENDRAL_SOURCE_DIR "/lang/CZ.lng"));
+    LngSetDocument(std::move(czech));
     const QStringList dali = TTrVz2PirCfg(*Model(true)).BM39OffTimeItems();
     const QStringList second = TTrVz2PirCfg(*Model(false)).BM39OffTimeItems();
     ASSERT_EQ(dali.size(), 32);
@@ -226,10 +232,13 @@ TEST_F(VzhxPagesTest, LightPageTextsAndNoLightBalance)
     auto m = Model(true);
     m->Regli2Used = true;
     m->DeviceFeatures = FeatCorrTable | FeatLight2 | FeatLightCorr1;
-    const TTrVz2LightInit in = TTrVz2LightCfg(*m).Init(doc);
+    // The developers' captions in the program's language (the shipped English file here).
+    pugi::xml_document english;
+    ASSERT_TRUE(english.load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    const TTrVz2LightInit in = TTrVz2LightCfg(*m).Init(&english);
     // LCORR3 reads as a plain multiplier, also for developers; the others keep their captions.
-    EXPECT_EQ(in.MulLabels[3], LngText(doc, QStringLiteral("Light/Config/LightMultiplier")));
-    EXPECT_EQ(in.MulLabels[2], QStringLiteral("Korekce bočního přísvitu (LCORR2)"));
+    EXPECT_EQ(in.MulLabels[3], LngText(&english, QStringLiteral("Light/Config/LightMultiplier")));
+    EXPECT_EQ(in.MulLabels[2], QStringLiteral("side light correction (LCORR2)"));
 
     // No light balance and no environment tool, also online with the table not shown.
     Obj(1)->MemConfig[2] = 0x00; // no own light: the table does not apply

@@ -1,5 +1,6 @@
 #include "devices/gateways/ip/ui/GwValuePanelView.h"
 
+#include "base/LanguageTexts.h"
 #include "devices/gateways/ip/GwValuePanel.h"
 #include "model/AppSetup.h"
 
@@ -125,15 +126,17 @@ void TZRF8HUVVariant::grInit()
     if (!iPresetCombo_) {
         iPresetCombo_ = Make<QComboBox>(iGroup_, kTagPreset, QStringLiteral("HUVPresetCombo"));
         iPresetCombo_->setFocusPolicy(Qt::ClickFocus);
-        const std::pair<const char *, int> items[] = {{"---Preset hodnot----", 0},
-                                                      {"Index 0", 16},
-                                                      {"Index 1", 17},
-                                                      {"Index 15", 31},
-                                                      {"Nuly ", 256},
-                                                      {"Test 2", 512},
-                                                      {"Test 3", 768}};
+        // The developers' value presets: the first and the zeros are language texts, the others
+        // name what they write.
+        const std::pair<QString, int> items[] = {{LngText(QStringLiteral("GwDev/ValuePresets")), 0},
+                                                 {QStringLiteral("Index 0"), 16},
+                                                 {QStringLiteral("Index 1"), 17},
+                                                 {QStringLiteral("Index 15"), 31},
+                                                 {LngText(QStringLiteral("GwDev/ValueZeros")), 256},
+                                                 {QStringLiteral("Test 2"), 512},
+                                                 {QStringLiteral("Test 3"), 768}};
         for (const auto &[text, v] : items)
-            iPresetCombo_->addItem(QString::fromLatin1(text), v);
+            iPresetCombo_->addItem(text, v);
         iPresetCombo_->setCurrentIndex(0);
     }
     iPresetCombo_->setGeometry(10, 112, 5 * w - 4, 28);

@@ -343,7 +343,7 @@ void TPCBSetupForm::AdvanceBitBtnClick()
     ui_->AdvanceBitBtn->hide();
     ui_->AdvanceCombo->clear();
     for (const TGwPreset &p : GwServicePresets())
-        ui_->AdvanceCombo->addItem(QString::fromUtf8(p.Caption), p.Code);
+        ui_->AdvanceCombo->addItem(LngText(QString::fromLatin1(p.Caption)), p.Code);
     ui_->AdvanceCombo->setCurrentIndex(-1);
     ui_->AdvanceCombo->show();
     if (IsDbgFcnEnabled()) {

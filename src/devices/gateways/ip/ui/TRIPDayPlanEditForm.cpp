@@ -38,9 +38,9 @@ TTRIPDayPlanEditForm::TTRIPDayPlanEditForm(QWidget *parent)
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelButton"));
     Captions();
     // The developers' presets.
-    presetCombo_->addItem(QStringLiteral("Ranni smena"), 1000);
-    presetCombo_->addItem(QStringLiteral("Ranni a odpoledni smena"), 1001);
-    presetCombo_->addItem(QStringLiteral("Vyvoj blikani"), 1002);
+    presetCombo_->addItem(LngText(QStringLiteral("GwDev/PlanMorning")), 1000);
+    presetCombo_->addItem(LngText(QStringLiteral("GwDev/PlanTwoShifts")), 1001);
+    presetCombo_->addItem(LngText(QStringLiteral("GwDev/PlanBlink")), 1002);
     presetCombo_->setCurrentIndex(-1);
     advanceBtn_->setVisible(IsDbgModeEnabled());
 

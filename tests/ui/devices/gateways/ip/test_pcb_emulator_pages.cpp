@@ -208,7 +208,8 @@ TEST_F(PCBEmulatorPagesTest, DeveloperPresetsFillTheValuePanel)
     // A virtual unit with transmitted data: the pages without a gateway.
     W<QPushButton>(f, "AdvanceBitBtn")->click();
     auto *units = W<QComboBox>(f, "VirtualConnectCombo");
-    const int i = units->findText(QStringLiteral("-- Virtual unit VAR. 40, VER. 3,1 HUV s TDATA"));
+    const int i = units->findText(QStringLiteral("-- Virtual unit VAR. 40, VER. 3,1 ") +
+                                  LngText(QStringLiteral("GwDev/NoteHuvTdata")));
     ASSERT_GT(i, 0);
     units->setCurrentIndex(i);
     emit units->activated(i);

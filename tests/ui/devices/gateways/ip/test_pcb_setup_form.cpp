@@ -204,7 +204,8 @@ TEST_F(PCBSetupFormTest, VirtualUnitAndTextsInBothLanguages)
     W<QPushButton>(f, "AdvanceBitBtn")->click();
     auto *units = W<QComboBox>(f, "VirtualConnectCombo");
     ASSERT_TRUE(units->isVisible());
-    const int i = units->findText(QStringLiteral("-- Virtual unit VAR. 40, VER. 3,1 HUV s TDATA"));
+    const int i = units->findText(QStringLiteral("-- Virtual unit VAR. 40, VER. 3,1 ") +
+                                  LngText(QStringLiteral("GwDev/NoteHuvTdata")));
     ASSERT_GT(i, 0);
     units->setCurrentIndex(i);
     emit units->activated(i);
