@@ -1080,8 +1080,6 @@ int32_t TZRF8TreeSetup::ShortcutTag(int key, bool shift, bool ctrl)
         return TreeTool::State;
     case Qt::Key_F6:
         return TreeTool::Settings;
-    case Qt::Key_F2: // renames: the place editor holds the device's name
-        return shift || ctrl ? 0 : TreeTool::Place;
     case Qt::Key_F7:
         return TreeTool::Place;
     case Qt::Key_F8:
@@ -1113,7 +1111,6 @@ bool TZRF8TreeSetup::ttpShortcutCheck(int key, QChar keyChar)
         return keyChar == QLatin1Char(' ');
     switch (key) {
     case Qt::Key_Space:
-    case Qt::Key_F2:
     case Qt::Key_F5:
     case Qt::Key_F6:
     case Qt::Key_F7:

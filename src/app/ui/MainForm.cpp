@@ -1902,14 +1902,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     }
     for (int i = 0; i < 4; ++i) {
-        // F2 on a device of a tree renames it (its place editor, whose name edit has the focus),
-        // as in any tree; the window's F2 (the File menu at Save) stays for the rest of it.
-        if (watched == views_[i] && i != 3 && type == QEvent::ShortcutOverride &&
-            static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2 &&
-            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier && SelectedItem(i)) {
-            event->accept();
-            return true;
-        }
         if (watched != views_[i] || (type != QEvent::KeyPress && type != QEvent::KeyRelease))
             continue;
         auto *k = static_cast<QKeyEvent *>(event);

@@ -415,31 +415,6 @@ TEST_F(ProjectTools, PlaceToolOfTheProjectTreeEditsTheDevice)
     EXPECT_FALSE(p->iSaved);
 }
 
-// F2 on a device of the project tree renames it: its place editor opens, not the File menu
-// (the window's F2 elsewhere).
-TEST_F(ProjectTools, F2OnATreeDeviceOpensItsPlaceEditor)
-{
-    ASSERT_NO_FATAL_FAILURE(Start());
-    const QString file = program_.FilePath("building.k5c");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
-    ASSERT_EQ(C().ProjectOpen(file, false, true), 1);
-    TZRF8Element *relay = Device(kRelayA);
-    ASSERT_NE(relay, nullptr);
-    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(relay));
-    int opened = 0;
-    dialogs_.onPlaceSetup = [&](TPlaceSetupForm &form, TPlaceSetupModel &m) {
-        EXPECT_EQ(m.AElement, relay);
-        ++opened;
-        form.reject();
-    };
-    QTreeView *view = Form().TreeView(0);
-    Form().activateWindow();
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_F2);
-    EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(Child<QMenu>("MenuFile")->isVisible());
-}
-
 // Every text of the two windows and of the device copy tab is found in both languages.
 TEST_F(ProjectTools, EveryTextIsFoundInBothLanguages)
 {

@@ -307,7 +307,6 @@ TEST_F(TreeBuild, ShortcutsMapToToolCommands)
         {Qt::Key_F5, false, false, 21},    {Qt::Key_F6, false, false, 22},   {Qt::Key_F7, false, false, 23},
         {Qt::Key_F8, false, false, 31},    {Qt::Key_F, false, true, 33},     {Qt::Key_F, false, false, 0},
         {Qt::Key_R, false, true, 40},      {Qt::Key_W, false, true, 41},     {Qt::Key_A, false, true, 0},
-        {Qt::Key_F2, false, false, 23},    {Qt::Key_F2, true, false, 0},     {Qt::Key_F2, false, true, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TZRF8TreeSetup::ShortcutTag(c.key, c.shift, c.ctrl), c.tag) << c.key;
