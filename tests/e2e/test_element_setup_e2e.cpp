@@ -95,7 +95,7 @@ TEST_F(ElementSetupE2E, OkBytesReachTheDeviceAndReadBack)
     relay->ArrayIdent = ElementList::Real;
     ASSERT_TRUE(ReadAll(relay));
     ASSERT_EQ(relay->MemBase.Mem.size(), 32u);
-    ASSERT_EQ(relay->MemBase.Mem[27], 0x00);
+    ASSERT_EQ(relay->MemBase.Mem[27], 0x45); // as it left the factory: answers a search, manual use allowed
     const TBytes readOnly(relay->MemBase.Mem.begin(), relay->MemBase.Mem.begin() + 27);
 
     {

@@ -26,9 +26,12 @@ constexpr int32_t kButton = 0xBF1234;
 
 class RelayWindowsSim : public TSimWindowTest {
 protected:
-    RelayWindowsSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/sim/building.xml") {}
+    explicit RelayWindowsSim(const char *building = FENDRAL_SOURCE_DIR "/tests/sim/building.xml")
+        : TSimWindowTest(building)
+    {
+    }
 
-    // The simulated relay keeps no channel objects: base, names and link table are what is read.
+    // Base, names and link table are what the windows here need read.
     bool Settled(const TZRF8Element *e) const override
     {
         return !k_->Engine().GetLastPrvek() && e->MemBase.State == MemState::Read &&
@@ -112,9 +115,10 @@ TEST_F(RelayWindowsSim, SetupWindowOkWritesNameAndSearchCancelNothing)
         edit(form);
         W<QPushButton>(form, "OKButton")->click();
     }
-    // Byte 27: 0x45 + 4 + 1 (no manual options) + 0x80 (visible for a while); 28 kept; the
-    // repeating word, untouched, as the device holds it.
-    const TBytes written{0xCA, before[28], before[29], before[30], before[31]};
+    // Byte 27: 0x45 with the manual options as the device holds them (both allowed) + 0x80
+    // (visible for a while); 28 kept; the repeating word, untouched, as the device holds it.
+    ASSERT_EQ(before[27], 0x45);
+    const TBytes written{0xC5, before[28], before[29], before[30], before[31]};
     EXPECT_EQ(TBytes(relay->MemBase.Mem.begin() + 27, relay->MemBase.Mem.end()), written);
     ASSERT_TRUE(WriteAndWait(relay));
 
@@ -128,9 +132,14 @@ TEST_F(RelayWindowsSim, SetupWindowOkWritesNameAndSearchCancelNothing)
     EXPECT_EQ(again->Nazev(-1, false), QStringLiteral("Spíž"));
 }
 
-// The setup window's Read against the simulated relay, which keeps no channel objects and so
-// refuses their state commands: the window says so instead of waiting in silence.
-TEST_F(RelayWindowsSim, SetupWindowReadSaysWhatTheDeviceAnswered)
+class RelayRefusingStatesSim : public RelayWindowsSim {
+protected:
+    RelayRefusingStatesSim() : RelayWindowsSim(FENDRAL_FIXTURES "/relay_refusing_states_building.xml") {}
+};
+
+// The setup window's Read against a relay that keeps no channel objects and so refuses their
+// state commands: the window says so instead of waiting in silence.
+TEST_F(RelayRefusingStatesSim, SetupWindowReadSaysWhatTheDeviceAnswered)
 {
     TZRF8Element *relay = ConnectAndReadRelay();
     ASSERT_NE(relay, nullptr);
