@@ -381,7 +381,8 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     AppSetup.VazbyDebug = false;
     auto *sensGroup = tab_->findChild<QGroupBox *>("VazbySensGroup");
     ASSERT_NE(sensGroup, nullptr);
-    EXPECT_TRUE(sensGroup->toolTip().contains(QStringLiteral("CrossAnalyse"))) << sensGroup->toolTip().toStdString();
+    const QString debugCaption = LngText("LinksDebug/Refresh").section(QStringLiteral("%s"), 0, 0);
+    EXPECT_TRUE(sensGroup->toolTip().startsWith(debugCaption)) << sensGroup->toolTip().toStdString();
     EXPECT_LE(tab_->minimumSizeHint().width(), narrowest) << sensGroup->title().toStdString();
 
     // The window tells the tab which tree a drag comes from; only the left tree's are taken
