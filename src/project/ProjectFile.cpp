@@ -678,6 +678,7 @@ public:
         // The readers' helpers wake up while the text is cut and its outline parsed.
         if (threads > 1)
             runReaders_.emplace(threads);
+        readerThreads_ = threads;
         split_ =
             threads > 1 && SplitProjectText(text_.get(), textSize_,
                                             std::min(textSize_ / (threads * kRunsPerThread), kMostRunBytes), pieces_);
@@ -826,12 +827,15 @@ private:
             return false;
         }
         // The log's records made ready to be the log on the readers' threads, each run numbered
-        // from where the runs before it end: the window's thread then only takes them.
+        // from where the runs before it end: the window's thread then only takes them. A readers
+        // object runs its items once, so this pass has its own (the helpers of the first are
+        // back in the pool, waiting).
         if (logRuns > 0) {
             std::vector<uint32_t> first(logRuns, 1);
             for (size_t k = 1; k < logRuns; ++k)
                 first[k] = first[k - 1] + uint32_t(runRecords[k - 1].size());
-            runReaders_->Run(
+            TElementReaders prepare(readerThreads_);
+            prepare.Run(
                 logRuns,
                 [&](size_t k) {
                     TZRF8MessageLogger::PrepareRun(runRecords[k], first[k]);
@@ -948,6 +952,7 @@ private:
     pugi::xml_parse_result parsed_;
     bool split_ = false;
     bool logPrepared_ = false;
+    unsigned readerThreads_ = 1;
     std::optional<TElementReaders> runReaders_;
     // The log decoded on a worker: destroyed first, so the document and its text stay until
     // the worker is done, on every way out.
