@@ -297,7 +297,8 @@ void TZRF8MessageLogger::ReadXMLLineRun(const pugi::xml_node &first, double real
                                         std::vector<std::unique_ptr<TZRF8Message>> &read)
 {
     const TZRF8CodecContext ctx;
-    for (pugi::xml_node line = first; line; line = line.next_sibling("LogLine")) {
+    // One look at each node's name: next_sibling("LogLine") would compare it again.
+    for (pugi::xml_node line = first; line; line = line.next_sibling()) {
         if (std::strcmp(line.name(), "LogLine") != 0)
             continue;
         const char *t = line.text().get();

@@ -806,7 +806,10 @@ private:
                     return false;
                 }
                 if (isLog) {
+                    // Made ready while the records are still in this thread's cache, numbered
+                    // from 1 in the run; the runs before it are counted on once all are read.
                     TZRF8MessageLogger::ReadXMLLineRun(part.child("LogLine"), logTime_, runRecords[k]);
+                    TZRF8MessageLogger::PrepareRun(runRecords[k], 1);
                     return true;
                 }
                 std::vector<TReadElement> &out = runDevices[k - logRuns];
@@ -825,19 +828,17 @@ private:
             lastRead_ = nullptr; // its run is gone
             return false;
         }
-        // The log's records made ready to be the log on the readers' threads, each run numbered
-        // from where the runs before it end: the window's thread then only takes them.
+        // Each log run numbered on from where the runs before it end.
         if (logRuns > 0) {
-            std::vector<uint32_t> first(logRuns, 1);
-            for (size_t k = 1; k < logRuns; ++k)
-                first[k] = first[k - 1] + uint32_t(runRecords[k - 1].size());
-            runReaders_->Run(
-                logRuns,
-                [&](size_t k) {
-                    TZRF8MessageLogger::PrepareRun(runRecords[k], first[k]);
-                    return true;
-                },
-                [] {});
+            uint32_t before = 0;
+            for (std::vector<std::unique_ptr<TZRF8Message>> &run : runRecords) {
+                if (before > 0) {
+                    for (std::unique_ptr<TZRF8Message> &m : run)
+                        if (m)
+                            m->Index += before;
+                }
+                before += uint32_t(run.size());
+            }
             logPrepared_ = true;
         }
         for (std::vector<TReadElement> &run : runDevices)

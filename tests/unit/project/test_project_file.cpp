@@ -499,6 +499,9 @@ TEST_F(ProjectFileTest, LargeFilesReadInPiecesGiveTheProjectOfAWholeRead)
             ASSERT_EQ(b->RAWData, a->RAWData) << i;
             ASSERT_EQ(b->DecodeState, a->DecodeState) << i;
             ASSERT_TRUE(std::equal(b->MsgData, b->MsgData + ZRF8_MSGDATA_SIZE, a->MsgData)) << i;
+            // Numbered through the runs of every reader as one log.
+            ASSERT_EQ(b->Index, uint32_t(i + 1)) << i;
+            ASSERT_EQ(b->FilterIndex, 0u) << i;
         }
     }
 }
