@@ -280,7 +280,7 @@ public:
     // the number of devices the single command ran for.
     int32_t MultiCmd(TPopupItem item);
 
-    // 3.114's device operations used by the popup.
+    // Operations on one device that the popup's items run.
     // Removes a device from the project (asks first unless silent); the device the engine works
     // with cannot be removed. Clears the reference when the device was removed.
     void ElementRemoveFromProject(TZRF8Element *&device, bool silent);

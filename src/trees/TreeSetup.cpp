@@ -720,7 +720,8 @@ bool TZRF8TreeSetup::RefreshToldDevices(TZRF8Element *first)
     LastStats.vanished = vanished;
     LastStats.devices = int(told.size());
     if (vanished > 100) {
-        // Many channels went: the full walk rebuilds the tree (its marking sees them again).
+        // Many channels went: the full walk rebuilds the tree. Their marks are cleared now, so
+        // the rebuild adds what else vanished to this count.
         ClearTreeBeforeRefresh = true;
         return false;
     }
@@ -823,7 +824,9 @@ void TZRF8TreeSetup::TreeRefresh(TZRF8TreeFilter *AFilter, TZRF8Element *APrvniP
             InsertPassing(e, ti);
         }
         LastStats.devices = int(seen_.size());
-        LastStats.vanished = vanished;
+        // Added to what a refresh of told devices counted before it handed over: it cleared
+        // those channels' marks, so this marking does not find them gone again.
+        LastStats.vanished += vanished;
         EndRebuild(APrvniPrvek);
         return;
     }

@@ -412,8 +412,15 @@ void TRollDesignSetupModel::SetByPosition(bool on)
     ChangeConfig = true;
 }
 
+bool TRollDesignSetupModel::StartStepApplies() const
+{
+    return ItemCode(item_, input_.OnButton && input_.OffButton) > 0x32;
+}
+
 void TRollDesignSetupModel::SetStartStep(bool on)
 {
+    if (!StartStepApplies())
+        return;
     startStep_ = on;
     ChangeConfig = true;
 }
@@ -494,7 +501,7 @@ bool TRollDesignSetupModel::StoreShown()
         std::fill(rec.begin() + 9, rec.end(), uint8_t(0));
         return true;
     }
-    const uint8_t step = code > 0x32 && startStep_ ? StartStepBit : 0;
+    const uint8_t step = StartStep() ? StartStepBit : 0;
     if (!byPosition_) {
         rec[9] = uint8_t(ModeTime | step);
         TLocalButtonRecords::SetBigEndian(rec, 12, 2, TimeIndex);

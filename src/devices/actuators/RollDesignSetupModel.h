@@ -92,7 +92,12 @@ public:
     void SelectItem(int32_t item);
     bool ByPosition() const { return byPosition_; }
     void SetByPosition(bool on);
-    bool StartStep() const { return startStep_; }
+    // Initial stepping: the device starts with steps only for the roller and open / close
+    // actions (codes above 0x32); "Blind", "Stop" and no action never carry the bit. Where it
+    // has no effect the box shows it clear and a tick is not taken; the installer's choice is
+    // kept for an action that has it.
+    bool StartStepApplies() const;
+    bool StartStep() const { return startStep_ && StartStepApplies(); }
     void SetStartStep(bool on);
     uint32_t TimeIndex = 0;       // 50 ms
     uint32_t ReversTimeIndex = 0; // 50 ms, at most 255

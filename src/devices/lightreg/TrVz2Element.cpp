@@ -89,7 +89,7 @@ QString TZRF8ElementTRVZ2::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool P
         const int32_t m = GetFC(0xFF7F00);
         // The kind as the catalogue names it where the language file has the model's path; the
         // model designation in brackets only where it has none (an installer reads names, not
-        // designations).
+        // designations). The 0x9E6 block is in no catalogue, so no language file names it.
         struct Range {
             int32_t from, to;
             const char *path;
@@ -105,7 +105,7 @@ QString TZRF8ElementTRVZ2::Nazev(int32_t LabelID, bool Popis, bool PreEn, bool P
             {0x9E7000, 0x9E7F00, "FCS/FC9E1", "(K5TRVZE1)"}, {0x9F1000, 0x9F1F00, "FCS/FC9E1", "(K5TRVZE1)"},
             {0x9F3000, 0x9F3F00, "FCS/FC9E1", "(K5TRVZE1)"}, {0x9F5000, 0x9F5F00, "FCS/FC9E1", "(K5TRVZE1)"},
             {0x9F7000, 0x9F7F00, "FCS/FC9E1", "(K5TRVZE1)"}, {0x9E2000, 0x9E2F00, "FCS/FC9E2", "(K5TRVZE2)"},
-            {0x9E4000, 0x9E4F00, "FCS/FC9E4", "(K5TRVZE4)"}, {0x9E6000, 0x9E6F00, "FCS/FC9E6", "(K5TRVZE6)"},
+            {0x9E4000, 0x9E4F00, "FCS/FC9E4", "(K5TRVZE4)"}, {0x9E6000, 0x9E6F00, nullptr, "(K5TRVZE6)"},
         };
         for (const Range &r : kCaptions) {
             if (m < r.from || m > r.to)

@@ -25,7 +25,7 @@ const QRegularExpression &CzechLetter()
     return re;
 }
 
-// The common words of the Czech captions (lang/CZ.lng and the Parts' fixed texts), without their
+// The common words of the Czech captions (lang/CZ.lng and the captions the code holds), without their
 // accents: a text that drops the accents still reads as Czech.
 const QSet<QString> &CzechWords()
 {

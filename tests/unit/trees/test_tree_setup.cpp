@@ -262,6 +262,46 @@ TEST_F(TreeBuild, ManyVanishedChannelsRebuildAndFilterChangesPrune)
     EXPECT_FALSE(s.HasNodes());
 }
 
+// Devices told changed whose channels leave the tree in numbers hand over to a rebuild; the
+// statistic still reports the channels that went (the rebuild's own marking finds them gone
+// already), and the tree shows what remains.
+TEST_F(TreeBuild, ManyVanishedChannelsOfToldDevicesAreCountedThroughTheRebuild)
+{
+    std::vector<TZRF8Element *> many;
+    for (int i = 0; i < 15; ++i)
+        many.push_back(w.Add(kRelay8 + 0x10 + i, QStringLiteral("R%1").arg(i), 1, 1, 1, 1));
+    filter.Enabled = true;
+    filter.WithPlaceEnabled = true;
+    filter.PlaceID = 0x010101; // the kitchen
+    filter.PlaceMask = 0xFFFFFF;
+    TZRF8TreeSetup s(0, 0x10, &filter);
+    s.TreeRefresh(nullptr, w.list.FirstElement());
+    ClearRedraw(w.list);
+    ASSERT_EQ(LeafPaths(s).size(), 2 + 15 * 8);
+    s.TreeRefresh(nullptr, w.list.FirstElement());
+    ASSERT_EQ(s.LastStats.devices, -1) << "settled: nothing to walk";
+
+    for (TZRF8Element *e : many)
+        TTreeWorld::SetPlace(e, 1, 2, 1); // to the bedroom, told
+    s.TreeRefresh(nullptr, w.list.FirstElement());
+    EXPECT_TRUE(s.LastStats.rebuilt);
+    EXPECT_EQ(s.LastStats.vanished, 15 * 8);
+    EXPECT_EQ(LeafPaths(s), (QStringList{"Kitchen lights > Channel 1", "Kitchen lights > Channel 2"}));
+
+    // A few told devices' channels vanishing are pruned in place and counted as well.
+    ClearRedraw(w.list);
+    for (int i = 0; i < 2; ++i)
+        TTreeWorld::SetPlace(many[size_t(i)], 1, 1, 1);
+    s.TreeRefresh(nullptr, w.list.FirstElement());
+    ClearRedraw(w.list);
+    for (int i = 0; i < 2; ++i)
+        TTreeWorld::SetPlace(many[size_t(i)], 1, 2, 1);
+    s.TreeRefresh(nullptr, w.list.FirstElement());
+    EXPECT_FALSE(s.LastStats.rebuilt);
+    EXPECT_EQ(s.LastStats.devices, 2);
+    EXPECT_EQ(s.LastStats.vanished, 2 * 8);
+}
+
 TEST_F(TreeBuild, SearchByItemAndByID)
 {
     TZRF8TreeSetup s(0, 0x10, &filter);

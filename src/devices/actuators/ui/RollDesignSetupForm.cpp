@@ -392,7 +392,13 @@ void TRollDesignSetupForm::updateWidgets()
     ui_->OpenInclBar->setValue(m.Param(M::OpenIncl));
     ui_->ClosePosBar->setValue(m.Param(M::ClosePos));
     ui_->CloseInclBar->setValue(m.Param(M::CloseIncl));
+    // Offered only where OK writes it: for "Blind", "Stop" or no action the box is clear and
+    // its tool tip says why.
+    const bool steps = m.StartStepApplies();
+    ui_->StartStepBox->setEnabled(steps);
     ui_->StartStepBox->setChecked(m.StartStep());
+    ui_->StartStepBox->setToolTip(steps ? QString()
+                                        : LngText(doc_, QStringLiteral("Roll/Control/InitialStepsNoEffect")));
 }
 
 QString TRollDesignSetupForm::OkBlocker() const

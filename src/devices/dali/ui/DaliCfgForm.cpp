@@ -134,8 +134,8 @@ void TDaliCfgForm::placeSearchPanel()
     ui_->SearchMsgPanel->setPalette(red);
     // Offline the search panel is hidden and nothing is sent.
     ui_->SensPanel->setVisible(online_);
-    // The controller's raw state bytes are for the service engineer and the developer.
-    ui_->DbgDaliACState->setVisible(online_ && (AppSetup.DbgMode || IsDbgFcnEnabled()));
+    // The controller's state line belongs to the search panel: shown online, hidden with it.
+    ui_->DbgDaliACState->setVisible(online_);
     // The machine's state line, shown by the developer's double click on the button panel.
     ui_->DebugStateLabel->hide();
 }

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -247,6 +249,31 @@ TEST_F(RollerFormsTest, DesignSetupFitsInBothLanguagesAndMapsTheButtonRecords)
         EXPECT_EQ(W<QLineEdit>(form, "TimeEdit")->text(), QStringLiteral("3:00"));
         EXPECT_FALSE(form.Choice(2)->isEnabled()); // "Stop" takes one button
         EXPECT_FALSE(W<QCheckBox>(form, "ManControlBox")->isVisibleTo(&form));
+        // "Blind" never starts with steps: the box is shown, clear and not offered, and says why.
+        auto *steps = W<QCheckBox>(form, "StartStepBox");
+        EXPECT_TRUE(steps->isVisible());
+        EXPECT_FALSE(steps->isEnabled());
+        EXPECT_FALSE(steps->isChecked());
+        EXPECT_EQ(steps->toolTip(), LngText(QStringLiteral("Roll/Control/InitialStepsNoEffect")));
+        {
+            // The reason shows over the disabled box as over any other.
+            QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), steps->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(steps, &help);
+            EXPECT_EQ(QToolTip::text(), steps->toolTip());
+            QToolTip::hideText();
+        }
+        form.Choice(1)->click(); // "Roller"
+        ASSERT_TRUE(steps->isEnabled());
+        EXPECT_TRUE(steps->toolTip().isEmpty());
+        steps->click();
+        EXPECT_TRUE(steps->isChecked());
+        form.Choice(0)->click();
+        EXPECT_FALSE(steps->isEnabled());
+        EXPECT_FALSE(steps->isChecked());
+        form.Choice(1)->click();
+        EXPECT_TRUE(steps->isChecked());
+        steps->click();
+        form.Choice(0)->click();
 
         tabs->setCurrentIndex(1);
         EXPECT_EQ(form.Model().TxI(), 1);

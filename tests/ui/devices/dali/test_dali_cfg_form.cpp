@@ -222,10 +222,10 @@ TEST(DaliCfgForm, FitsTheScreenWithItsFrameInEveryState)
     LngSetDocument(nullptr);
 }
 
-// The raw lines are the developer's: the controller's state bytes only in debug mode; the
-// machine's state line, the console page and the 900 px width after a double click on the
-// button panel with the advanced or DALI beta functions; the Debug page's group carries the
-// machine's state.
+// The controller's state line stands under the search panel for every installer online (and
+// goes with the panel offline). The other raw lines are the developer's: the machine's state
+// line, the console page and the 900 px width after a double click on the button panel with the
+// advanced or DALI beta functions; the Debug page's group carries the machine's state.
 TEST(DaliCfgForm, DeveloperLinesOnlyForDevelopers)
 {
     auto e = DaliDimmer();
@@ -245,7 +245,8 @@ TEST(DaliCfgForm, DeveloperLinesOnlyForDevelopers)
         f.Search().AState = 1;
         f.AutomatTimerTimer();
         f.AutomatTimer()->stop();
-        EXPECT_FALSE(f.findChild<QLabel *>("DbgDaliACState")->isVisible());
+        EXPECT_TRUE(f.findChild<QLabel *>("DbgDaliACState")->isVisible());
+        EXPECT_TRUE(f.findChild<QLabel *>("DbgDaliACState")->text().startsWith(QStringLiteral("DaliAc.State")));
         EXPECT_FALSE(tabShown(f, "tsDaliCmd"));
         // Without the functions the double click only refreshes.
         const int width = f.width();
@@ -254,10 +255,17 @@ TEST(DaliCfgForm, DeveloperLinesOnlyForDevelopers)
         EXPECT_FALSE(tabShown(f, "tsDaliCmd"));
         EXPECT_EQ(f.width(), width);
         for (QLabel *l : f.findChildren<QLabel *>()) {
-            if (l->isVisible()) {
+            if (l->isVisible() && l->objectName() != QLatin1String("DbgDaliACState")) {
                 EXPECT_FALSE(l->text().contains(QStringLiteral("DaliAc.State"))) << qPrintable(l->objectName());
             }
         }
+    }
+    {
+        TDaliCfgForm f(e.get(), false, TDaliCfgLink{[] { return true; }, nullptr});
+        f.show();
+        f.AutomatTimer()->stop();
+        EXPECT_FALSE(f.findChild<QFrame *>("SensPanel")->isVisible());
+        EXPECT_FALSE(f.findChild<QLabel *>("DbgDaliACState")->isVisible());
     }
     AppSetup.DbgMode = true;
     {

@@ -737,6 +737,66 @@ TEST_F(RollTest, DesignEachKindOfButtonChangeIsWrittenOnOk)
     }
 }
 
+// "Start with steps" is taken only where OK writes it: for every action and button choice the
+// ticked box shows what the device then reads back, and a tick where it has no effect ("Blind"
+// with both buttons writes 0x31, "Stop" 0x30) is not taken. The installer's choice returns with
+// an action that has it.
+TEST_F(RollTest, DesignStartWithStepsShowsWhatOkWrites)
+{
+    using M = TRollDesignSetupModel;
+    struct Case {
+        bool on, off;
+        int32_t item;
+        bool steps;
+    };
+    const Case cases[] = {
+        {true, true, 0, false},  // "Blind", 0x31
+        {true, true, 1, true},   // "Roller", 0x34
+        {true, true, 5, true},   // "Open + Close", 0x3A
+        {true, false, 1, true},  // "Roller", 0x33
+        {true, false, 2, false}, // "Stop", 0x30
+        {false, true, 3, true},  // "Open", 0x38
+        {false, true, 4, true},  // "Close", 0x39
+        {true, false, 6, true},  // "Open / Stop", 0x3C
+        {false, true, 7, true},  // "Close / Stop", 0x3D
+    };
+    for (const bool byPosition : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "item " << c.item << " on " << c.on << " off " << c.off << " position " << byPosition);
+            auto e = Drive(0x340010);
+            {
+                M m(e.get(), false);
+                m.SetOnButton(c.on);
+                m.SetOffButton(c.off);
+                m.SelectItem(c.item);
+                ASSERT_EQ(m.Item(), c.item);
+                m.SetByPosition(byPosition);
+                m.SetStartStep(true);
+                EXPECT_EQ(m.StartStep(), c.steps) << "the box shows what OK writes";
+                ASSERT_TRUE(m.Apply());
+            }
+            EXPECT_EQ((e->MemConfig.Mem[9] & 0x20) != 0, c.steps);
+            M back(e.get(), false);
+            EXPECT_EQ(back.StartStep(), c.steps) << "read back as it was shown";
+        }
+    }
+
+    // A tick survives a change to an action without it and back, and is cleared only by the
+    // installer.
+    auto e = Drive(0x340010);
+    M m(e.get(), false);
+    m.SelectItem(1);
+    m.SetStartStep(true);
+    m.SelectItem(0);
+    EXPECT_FALSE(m.StartStep());
+    m.SetStartStep(false); // not offered: not taken
+    m.SelectItem(1);
+    EXPECT_TRUE(m.StartStep());
+    m.SetStartStep(false);
+    EXPECT_FALSE(m.StartStep());
+}
+
 TEST_F(RollTest, DesignHysteresisIsSevenBitsAndKeepsBitSeven)
 {
     // A stored bit 7 is no part of the hysteresis: shown without it, limited to 127 when typed,

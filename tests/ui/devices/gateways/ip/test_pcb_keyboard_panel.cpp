@@ -103,7 +103,9 @@ TEST_F(PCBKeyboardPanelTest, ChannelAddedAndWritten)
         ASSERT_TRUE(group->isVisible());
         EXPECT_EQ(group->title(), QStringLiteral(" Channel 2 [#0002] "));
         auto *desc = W<QLineEdit>(f, "SubChPopisEdit");
+        EXPECT_EQ(desc->text(), QStringLiteral("Keyboard 2")); // the default name with the code
         desc->setFocus();
+        desc->selectAll();
         QTest::keyClicks(desc, QStringLiteral("Stairs"));
         auto *kind = W<QComboBox>(f, "SubChTypeCombo");
         EXPECT_EQ(kind->currentIndex(), 3);
