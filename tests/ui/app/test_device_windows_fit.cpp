@@ -297,11 +297,11 @@ const TOpenFault kOpenFaults[] = {
     {"TDimmSens2Form", "choice"},     {"TDimmSetup2Form", "choice"}, {"TDimmSetup2Form", "cut"},
     {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
     {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
-    {"TTAnalogSetupForm", "choice"},  {"TTAnalogSetupForm", "cut"},  {"TTAnalogSetupForm", "fit"},
-    {"TTCntSetupForm", "choice"},     {"TTRVZ2SetupForm", "choice"}, {"TTRVZ2SetupForm", "cut"},
-    {"TTRVZ2SetupForm", "fit"},       {"TTRVZ2SetupForm", "grow"},   {"TTRVZSetupForm", "choice"},
-    {"TTrVz2SensForm", "choice"},     {"TVZHXSetupForm", "choice"},  {"TVZHXSetupForm", "cut"},
-    {"TVZHXSetupForm", "fit"},        {"TValveSetupForm", "fit"},    {"TValveSetupForm", "grow"},
+    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
+    {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
+    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TTrVz2SensForm", "choice"},
+    {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},     {"TVZHXSetupForm", "fit"},
+    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
 };
 
 bool IsOpenFault(const QString &window, const char *check)
