@@ -70,6 +70,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -293,15 +294,14 @@ struct TOpenFault {
     const char *check;
 };
 const TOpenFault kOpenFaults[] = {
-    {"TDimmSens2Form", "choice"}, {"TDimmSetup2Form", "choice"},    {"TDimmSetup2Form", "cut"},
-    {"TDimmSetup2Form", "fit"},   {"TDimmSetup2Form", "grow"},      {"TDimmSetupForm", "grow"},
-    {"TPCBSetupForm", "choice"},  {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},
-    {"TRollSensForm", "grow"},    {"TTAnalogSetupForm", "choice"},  {"TTAnalogSetupForm", "cut"},
-    {"TTAnalogSetupForm", "fit"}, {"TTCntSetupForm", "choice"},     {"TTRVZ2SetupForm", "choice"},
-    {"TTRVZ2SetupForm", "cut"},   {"TTRVZ2SetupForm", "fit"},       {"TTRVZ2SetupForm", "grow"},
-    {"TTRVZSetupForm", "choice"}, {"TTrVz2SensForm", "choice"},     {"TVZHXSetupForm", "choice"},
-    {"TVZHXSetupForm", "cut"},    {"TVZHXSetupForm", "fit"},        {"TValveSetupForm", "fit"},
-    {"TValveSetupForm", "grow"},
+    {"TDimmSens2Form", "choice"},     {"TDimmSetup2Form", "choice"}, {"TDimmSetup2Form", "cut"},
+    {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
+    {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
+    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
+    {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
+    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TTrVz2SensForm", "choice"},
+    {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},     {"TVZHXSetupForm", "fit"},
+    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
 };
 
 bool IsOpenFault(const QString &window, const char *check)
@@ -444,13 +444,16 @@ protected:
             << "title: " << title.toStdString() << " kind: " << e.Nazev(63, true).toStdString();
         const int screenWidth = d.screen() ? d.screen()->availableGeometry().width() : kScreenWidth;
         // A check that fails: a fault of this test unless the window's fault is listed as open
-        // (kOpenFaults), which is then counted as met.
+        // (kOpenFaults), which is then counted as met (and printed with FIT_VERBOSE set in the environment).
         const auto check = [&](bool ok, const char *kind, const std::string &what) {
             if (ok)
                 return;
-            if (IsOpenFault(cls, kind))
+            if (IsOpenFault(cls, kind)) {
                 openMet_.insert(cls + QLatin1Char('/') + QLatin1String(kind));
-            else
+                if (qEnvironmentVariableIsSet("FIT_VERBOSE"))
+                    std::fprintf(stderr, "OPEN %s %s %s: %s\n", qPrintable(cls), developer_ ? "dev" : "", kind,
+                                 what.c_str());
+            } else
                 ADD_FAILURE() << kind << ": " << what;
         };
         // What the installer reads: no empty quotes for a channel without a name, no missing

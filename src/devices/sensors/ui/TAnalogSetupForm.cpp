@@ -177,11 +177,14 @@ void TTAnalogSetupForm::FillCombos()
     for (QComboBox *c : {ui_->ChOutTxPeriodCombo, ui_->ChPercTxPeriodCombo})
         for (int32_t i = 0; i < 16; ++i)
             c->addItem(QLatin1String(kPeriods[i]), i * 16);
-    for (int32_t i = 0; i < 8; ++i)
+    // No prefix and no unit have no symbol: their items say so rather than showing an empty box.
+    ui_->ChOutTxPrefixUnitCombo->addItem(T("TANALOG/Analog/Config/UnitPrefixNone"), 0);
+    for (int32_t i = 1; i < 8; ++i)
         ui_->ChOutTxPrefixUnitCombo->addItem(UnitCodeToStr(uint8_t(i * 32), 2), i * 32);
-    for (int32_t i = 0; i < 32; ++i) {
+    ui_->ChOutTxUnitCombo->addItem(T("TANALOG/Analog/Config/UnitNone"), 0);
+    for (int32_t i = 1; i < 32; ++i) {
         const QString text = UnitCodeToStr(uint8_t(i), 1);
-        if (i > 0 && text.isEmpty())
+        if (text.isEmpty())
             break;
         ui_->ChOutTxUnitCombo->addItem(text, i);
     }

@@ -332,7 +332,7 @@ void TPCBSetupForm::Connect()
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, &TPCBSetupForm::AdvanceBitBtnClick);
     connect(ui_->AdvanceCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
         model_->AdvanceComboChange(ui_->AdvanceCombo->itemData(i).toInt());
-        ui_->AdvanceCombo->setCurrentIndex(-1);
+        ui_->AdvanceCombo->setCurrentIndex(0);
     });
     connect(ui_->VirtualConnectCombo, qOverload<int>(&QComboBox::activated), this,
             [this](int i) { model_->SetVirtualUnit(ui_->VirtualConnectCombo->itemData(i).toUInt()); });
@@ -342,9 +342,12 @@ void TPCBSetupForm::AdvanceBitBtnClick()
 {
     ui_->AdvanceBitBtn->hide();
     ui_->AdvanceCombo->clear();
+    // The list is a menu of actions: its first line names it and runs nothing (code 0), so the
+    // combo never shows an empty box and shows the name again after each preset has run.
+    ui_->AdvanceCombo->addItem(MS("ServicePresets"), 0);
     for (const TGwPreset &p : GwServicePresets())
         ui_->AdvanceCombo->addItem(LngText(QString::fromLatin1(p.Caption)), p.Code);
-    ui_->AdvanceCombo->setCurrentIndex(-1);
+    ui_->AdvanceCombo->setCurrentIndex(0);
     ui_->AdvanceCombo->show();
     if (IsDbgFcnEnabled()) {
         ui_->VirtualConnectCombo->clear();

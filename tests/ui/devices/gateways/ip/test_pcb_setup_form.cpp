@@ -217,9 +217,12 @@ TEST_F(PCBSetupFormTest, VirtualUnitAndTextsInBothLanguages)
     EXPECT_TRUE(tabs->isTabVisible(tabs->indexOf(f.GridPage(18))));
     // A service preset fills every empty relay slot with a test device.
     auto *presets = W<QComboBox>(f, "AdvanceCombo");
+    // The list of actions names itself rather than showing an empty box, before and after a preset.
+    EXPECT_FALSE(presets->currentText().trimmed().isEmpty());
     const int fill = presets->findData(99);
     ASSERT_GE(fill, 0);
     emit presets->activated(fill);
+    EXPECT_FALSE(presets->currentText().trimmed().isEmpty());
     // (the project's relay keeps its row without a slot)
     EXPECT_EQ(f.GridPage(1)->View()->model()->rowCount(), f.Model().Map.MBObj(1).Count + 1);
     tabs->setCurrentWidget(f.GridPage(1));
