@@ -38,6 +38,7 @@
 #include "tests/support/AppFixtures.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WindowCatcher.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAbstractButton>
@@ -147,42 +148,6 @@ const TDeviceRow kDevices[] = {
 // The sender of the new links that open the link windows; the relay with inputs links to the
 // other one's input, which opens its pair window.
 constexpr int32_t kButton = 0xBF1234, kTr2Porch = 0x850202;
-
-// Catches each dialog the program shows, once it has shown: `inspect` runs on it from the event
-// loop (inside the dialog's own loop for a modal one), then the dialog is cancelled. Boxes and
-// file or input dialogs are only closed.
-class TWindowCatcher : public QObject {
-public:
-    explicit TWindowCatcher(std::function<void(QDialog &)> inspect) : inspect_(std::move(inspect))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~TWindowCatcher() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        auto *d = qobject_cast<QDialog *>(o);
-        if (e->type() != QEvent::Show || !d || !d->isWindow() || handled_.contains(d))
-            return false;
-        handled_.insert(d);
-        connect(d, &QObject::destroyed, this, [this, d] { handled_.remove(d); });
-        QPointer<QDialog> p(d);
-        QTimer::singleShot(0, this, [this, p] {
-            if (!p || !p->isVisible())
-                return;
-            if (!qobject_cast<QMessageBox *>(p) && !qobject_cast<QFileDialog *>(p) && !qobject_cast<QInputDialog *>(p))
-                inspect_(*p);
-            if (p)
-                p->reject();
-        });
-        return false;
-    }
-
-private:
-    std::function<void(QDialog &)> inspect_;
-    QSet<QObject *> handled_;
-};
 
 // The texts a window cuts: a label, button, box title, choice or field narrower than its text.
 // A label that wraps, an empty text and a text the window itself shortens with "..." are not cut.

@@ -29,6 +29,7 @@
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WindowCatcher.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAction>
@@ -73,41 +74,6 @@ std::vector<std::string> ReadmeBuildingFiles()
     }
     return files;
 }
-
-// Shows each dialog the program opens to `inspect` once it is up, then cancels it; message boxes
-// and file or input dialogs are only closed.
-class TDialogCatcher : public QObject {
-public:
-    explicit TDialogCatcher(std::function<void(QDialog &)> inspect) : inspect_(std::move(inspect))
-    {
-        qApp->installEventFilter(this);
-    }
-    ~TDialogCatcher() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        auto *d = qobject_cast<QDialog *>(o);
-        if (e->type() != QEvent::Show || !d || !d->isWindow() || handled_.contains(d))
-            return false;
-        handled_.insert(d);
-        connect(d, &QObject::destroyed, this, [this, d] { handled_.remove(d); });
-        QPointer<QDialog> p(d);
-        QTimer::singleShot(0, this, [this, p] {
-            if (!p || !p->isVisible())
-                return;
-            if (!qobject_cast<QMessageBox *>(p) && !qobject_cast<QFileDialog *>(p) && !qobject_cast<QInputDialog *>(p))
-                inspect_(*p);
-            if (p)
-                p->reject();
-        });
-        return false;
-    }
-
-private:
-    std::function<void(QDialog &)> inspect_;
-    QSet<QObject *> handled_;
-};
 
 // The program as it starts, connected to the simulator serving a building.
 class TBuildingRun {
@@ -250,7 +216,7 @@ TEST_P(ReadmeBuildings, EveryDeviceIsOneOfItsKindAndOpensInItsWindowWithoutAStra
 
     TZRF8Element *current = nullptr;
     std::map<int32_t, int> windows;
-    TDialogCatcher catcher([&](QDialog &d) {
+    TWindowCatcher catcher([&](QDialog &d) {
         if (!current)
             return;
         QApplication::processEvents();
