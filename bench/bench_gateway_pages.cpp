@@ -74,7 +74,7 @@ void BM_DayPlanGridRefresh(benchmark::State &state)
 BENCHMARK(BM_DayPlanGridRefresh)
     ->UseManualTime()
     ->Iterations(bench::Count(40))
-    ->Repetitions(bench::Count(3))
+    ->Repetitions(static_cast<int>(bench::Count(3)))
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
