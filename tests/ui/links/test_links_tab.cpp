@@ -611,7 +611,8 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
     const QString name = drive->Nazev(-1, true, false, false).trimmed();
     const QString device = name.isEmpty() ? QStringLiteral("241000") : name + QStringLiteral(" (241000)");
     EXPECT_EQ(report, QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n") + device +
-                          QStringLiteral(": its links cannot be written: the device has no link table"));
+                          QStringLiteral(": its links cannot be written: the device has no link table"))
+        << report.toStdString();
     EXPECT_TRUE(drive->MemTx.Missing);
     EXPECT_NE(drive->MemTx.State, MemState::Read) << "the table is left unread";
     ASSERT_NE(drive->PrvniTx, nullptr);
@@ -636,7 +637,8 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
     EXPECT_TRUE(drive->MemTx.Missing);
     const QString named = drive->Nazev(-1, true, false, false).trimmed() + QStringLiteral(" (241000)");
     EXPECT_EQ(report, QStringLiteral("Read all: %1 of %1 devices read.\nLinks that cannot be written:\n").arg(devices) +
-                          named + QStringLiteral(": its links cannot be written: the device has no link table"));
+                          named + QStringLiteral(": its links cannot be written: the device has no link table"))
+        << report.toStdString();
 
     // The links tab: the waiting link is listed, and no new one is made.
     ShowLinks();
