@@ -431,12 +431,17 @@ QString TAppController::ReadAllReportText(const TReadAllReport &r)
         for (const TReadAllReport::TFailed &f : r.failed)
             text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + ReadAllFailure(f.state);
     }
+    if (!r.noLinkTable.empty()) {
+        text += QLatin1Char('\n') + LngText("Messages/ReadAllLinksNotWritable");
+        for (int32_t id : r.noLinkTable)
+            text += QStringLiteral("\n") + DeviceText(id) + QStringLiteral(": ") + LngText("Messages/WriteNoLinkTable");
+    }
     return text;
 }
 
 void TAppController::ReadAllReportShow(const TReadAllReport &r)
 {
-    const bool bad = !r.failed.empty() || r.linkLost || r.linkClosed;
+    const bool bad = !r.failed.empty() || !r.noLinkTable.empty() || r.linkLost || r.linkClosed;
     Prompt().Ask(bad ? TPromptKind::Warning : TPromptKind::Information, kCaption, ReadAllReportText(r),
                  TPromptAnswer::Ok);
     // A device that refused its password: its password now, and its read goes on with it.
@@ -506,7 +511,9 @@ QString TAppController::WriteReportText(const TWriteReport &r)
     if (!r.failed.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/WriteNotWritten");
         for (const TReadAllReport::TFailed &f : r.failed) {
-            const QString why = f.state == stCMDIOff ? LngText("Messages/WriteCutOff") : ReadAllFailure(f.state);
+            const QString why = f.noLinkTable          ? LngText("Messages/WriteNoLinkTable")
+                                : f.state == stCMDIOff ? LngText("Messages/WriteCutOff")
+                                                       : ReadAllFailure(f.state);
             text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + why;
         }
     }

@@ -419,10 +419,15 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
     r.linkLost = linkLost;
     r.linkClosed = linkClosed;
     for (const TReadAllDevice &d : readAll_) {
-        if (d.outcome == 1)
+        if (d.outcome == 1) {
             ++r.read;
-        else if (d.outcome == 2)
-            r.failed.push_back({d.id, d.failedState});
+            const TZRF8Element *e =
+                ProjectElements() ? ProjectElements()->SearchElementID(d.id, ElementList::Real, true) : nullptr;
+            if (e && e->LinksWithoutTable() > 0)
+                r.noLinkTable.push_back(d.id);
+        } else if (d.outcome == 2) {
+            r.failed.push_back({d.id, d.failedState, false});
+        }
     }
     readAll_.clear();
     if (OnReadAllEnd)
@@ -485,6 +490,11 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
         if (FailedState(TCMDIState(e->CMDIState))) {
             d.outcome = 2;
             d.failedState = TCMDIState(e->CMDIState);
+        } else if (!WritePending(e) && e->LinksWithoutTable() > 0) {
+            // Nothing more goes to it, but its links did not land: it has no link table. Not
+            // written, and said why (the links stay in the project, as they were).
+            d.outcome = 2;
+            d.noLinkTable = true;
         } else if (!WritePending(e)) {
             d.outcome = 1;
             writeRun_.writtenOrder.push_back(d.id);
@@ -510,7 +520,7 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
     r.written = writeRun_.writtenOrder;
     for (const TWriteDevice &d : writeRun_.devices)
         if (d.outcome == 2)
-            r.failed.push_back({d.id, d.failedState});
+            r.failed.push_back({d.id, d.failedState, d.noLinkTable});
     writeRun_ = {};
     if (OnWriteEnd)
         OnWriteEnd(r);

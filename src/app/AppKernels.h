@@ -51,17 +51,22 @@ struct TReadAllReport {
     struct TFailed {
         int32_t id = 0;
         TCMDIState state = stCMDIOff;
+        // A write: the device answered that it has no link table, and its links wait for it.
+        bool noLinkTable = false;
     };
     int32_t devices = 0;
     int32_t read = 0;
     bool linkLost = false;
     bool linkClosed = false;
     std::vector<TFailed> failed;
+    // Devices read that answered that they have no link table while links of the project wait
+    // for them: those links can never be written.
+    std::vector<int32_t> noLinkTable;
 };
 
 // What became of "Write changes" or "Write all" (TAppKernels::WriteChanges): the devices it
 // marked, those written (in the order they were marked) and those not, with the session state
-// each ended in; linkLost or linkClosed: the link went before every device was done (what was not
+// each ended in (or that the device has no link table for the links that wait for it); linkLost or linkClosed: the link went before every device was done (what was not
 // written stays marked for writing and is written by the next write).
 struct TWriteReport {
     bool all = false; // "Write all" rather than "Write changes"
@@ -246,6 +251,7 @@ private:
         int32_t id = 0;
         int32_t outcome = 0;
         TCMDIState failedState = stCMDIOff;
+        bool noLinkTable = false;
     };
     struct TWriteRun {
         bool running = false;

@@ -368,6 +368,13 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
 
     switch (op) {
     case OP_STATE:
+        // "Not found" to a state read: the device has no such memory. It stays unread as any
+        // memory whose state read failed; the mark lets the rest of the program know (no link
+        // is made onto a device without a link table, and the links waiting for it are told).
+        if (AStatus == MemReply::NotFound)
+            mem->Missing = true;
+        else if (!err && ALength >= 3)
+            mem->Missing = false;
         MemStateReply(APrvek, mem, memID, AData, ALength, err);
         break;
     case OP_READ:

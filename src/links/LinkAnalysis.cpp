@@ -287,7 +287,7 @@ bool GroupCloneBack(TEIOClass *output, TZRF8TxRec *rec)
     for (TZRF8Object *o : outGroup->Objects) {
         TZRF8Element *d = o ? o->Parent : nullptr;
         if (!d || d == owner || FullTop(d->IDwithFC()) != ownerTop || o->ObjType != objType ||
-            d->MemTx.Length < TXREC_SLOT)
+            d->MemTx.Length < TXREC_SLOT || d->MemTx.Missing)
             continue;
         int32_t used = 0;
         for (TZRF8TxRec *t = d->PrvniTx; t; t = t->Dalsi)
@@ -312,10 +312,12 @@ uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec,
     if (s.recCounts)
         RecordFlags(s, rec, back, r);
 
-    // Room in the output device's table.
+    // Room in the output device's table. A device that answered that it has no link table takes
+    // no new link (it could never be written); its links waiting there may still be edited or
+    // deleted, as in a full table.
     if (!s.outDev || s.outDev->MemTx.Length < TXREC_SLOT) {
         r &= 0xFFD1FFFFu;
-    } else if (ScanOutputTable(s, rec, r)) {
+    } else if (ScanOutputTable(s, rec, r) && !s.outDev->MemTx.Missing) {
         NewLinkFlags(s, input, rec, back, r);
     } else {
         r &= 0xFFC3FFFFu;
@@ -332,6 +334,8 @@ QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output)
     using namespace Vazby;
     TCrossSides s;
     const uint32_t r = InputSideFlags(input, s) | OutputSideFlags(output, s);
+    if (s.inCh && s.outDev && s.outDev->MemTx.Length >= TXREC_SLOT && s.outDev->MemTx.Missing)
+        return LngText("ControlTab/NoLinkTable").replace(QLatin1String("%o"), s.outDev->Nazev(-1, true));
     if (!(r & InTxState) || !(r & (OutObj | OutObjAuto)) || !s.inCh || !s.outCh || !s.outCh->Parent ||
         s.outCh->Parent->MemTx.Length < TXREC_SLOT || s.outCh->Parent->KompatibilniTyp(s.outCh, s.inCh) != 0)
         return QString();

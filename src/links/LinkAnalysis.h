@@ -83,5 +83,6 @@ uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec,
 QString VazbyFlagsToStr(uint32_t set);
 // Why no new link of the input's messages can be made on the output channel when the pair
 // would otherwise be one (a transmitter channel and a receiver channel with room for a link):
-// the receiver's channel does not take what the transmitter's channel sends. Empty otherwise.
+// the receiver's channel does not take what the transmitter's channel sends; or, for any
+// transmitter channel, the receiver device answered that it has no link table. Empty otherwise.
 QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output);

@@ -292,6 +292,7 @@ public:
     {
         return LinkTable.DeleteSens(delTxRec, bDeleteLocked, bConfirmLocked, bDelPair);
     }
+    int32_t LinksWithoutTable() const { return LinkTable.LinksWithoutTable(); }
 
     // ---- Names and places in the name memory (TElementNames) ----
     // Label -1 is the device (bytes 0-31), label i channel i (bytes 32 + 32i ... 63 + 32i).

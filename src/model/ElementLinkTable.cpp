@@ -53,6 +53,17 @@ bool TElementLinkTable::TxMemAble() const
     return E.Platny && !E.IsTxOnly() && !E.MemTx.Mem.empty() && E.MemTx.Length > 0;
 }
 
+int32_t TElementLinkTable::LinksWithoutTable() const
+{
+    if (!E.MemTx.Missing)
+        return 0;
+    int32_t n = 0;
+    for (const TZRF8TxRec *r = E.PrvniTx; r; r = r->Dalsi)
+        if (r->GetStateAsMemState() >= MemState::Changed)
+            ++n;
+    return n;
+}
+
 int32_t TElementLinkTable::AnalyseTxRecMem(int32_t AAddr, int32_t AEndAddr)
 {
     if (AAddr < 0)

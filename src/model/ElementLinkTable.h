@@ -33,6 +33,10 @@ public:
     TZRF8TxRec *NewRetr(TZRF8Object *Vstup);
     TZRF8TxRec *NewPri(TZRF8Object *Vstup);
     int32_t DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, bool bConfirmLocked, bool bDelPair);
+    // The device answered that it has no link table (MemTx.Missing): the number of its links
+    // that wait to be written (new, edited or deleted records), which can never reach it. 0 when
+    // the device has not said so.
+    int32_t LinksWithoutTable() const;
 
 private:
     bool RecordByReply(TZRF8TxRec *rec, int32_t a, int32_t rRCM, bool bNext, TZRF8TxRec *&out);

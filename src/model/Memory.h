@@ -53,6 +53,9 @@ struct TZRF8Mem {
     int32_t AAddr = 0;         // address range of the pending transfer
     int32_t AEndAddr = 0;
     double ReadDate = 0; // date-time of the last complete read
+    // The device answered "not found" to the state read of this memory: it has no such memory.
+    // The image stays as it was (unread); a later state read that the device answers clears it.
+    bool Missing = false;
 
     // Number of bytes that are both inside Length and inside the array.
     int32_t Usable() const

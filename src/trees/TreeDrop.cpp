@@ -261,6 +261,17 @@ TTreeDropKind TreeDropExecute(const TTreeDropQuery &q, const TTreeDropHooks &hoo
         return p.kind;
     }
     case TTreeDropKind::ReplaceLinks: {
+        if (p.targetElement->MemTx.Missing && p.targetElement->MemTx.Length >= TXREC_SLOT) {
+            // The device answered that it has no link table: links copied there could never be
+            // written. Nothing changes, and the user is told why.
+            const QString notice = LngText(QStringLiteral("ControlTab/NoLinkTable"))
+                                       .replace(QLatin1String("%o"), p.targetElement->Nazev(-1, true));
+            if (hooks.noRoom)
+                hooks.noRoom(hooks.caption, notice);
+            else
+                Prompt().Ask(TPromptKind::Warning, hooks.caption, notice, TPromptAnswer::Ok);
+            return TTreeDropKind::NoAction;
+        }
         const QString text = LngText(QStringLiteral("ReplaceLinks")) + QLatin1Char(' ') +
                              p.targetElement->Nazev(-1, true) + QLatin1Char('\n') +
                              LngText(QStringLiteral("ReplaceLinksWith")) + QLatin1Char(' ') +

@@ -94,7 +94,8 @@ struct TTreeDropHooks {
     std::function<void(TZRF8Element *device)> kernelChange; // the refresh of a changed device
     std::function<void()> selectDropNode;                   // the node under the drop point becomes the selected one
     std::function<void(int treeIndex)> rebuildTree;
-    // The replacement of links did not fit: the user is told that nothing changed.
+    // The replacement of links did not fit (or the target device has no link table): the user is
+    // told that nothing changed.
     std::function<void(const QString &caption, const QString &text)> noRoom;
 };
 

@@ -764,6 +764,9 @@ void TLinksTab::VazbyGridDragDrop(QTableView *grid, int sourceTree, const QPoint
         OpenMenu(set & (shift ? Vazby::DropShiftMask : Vazby::DropMask), grid->viewport()->mapToGlobal(pos), rec);
     } else if (set & Vazby::NewTx) {
         Akce(Vazby::NewTx, input, nullptr, output);
+    } else if (!VazbyNewTxRefusal(input, output).isEmpty()) {
+        // The drop makes nothing: its menu says why instead of leaving it without a word.
+        OpenMenu(set & Vazby::DropMask, grid->viewport()->mapToGlobal(pos), rec);
     }
 }
 

@@ -2,7 +2,9 @@
 // links the simulated wall button to the simulated relay in the tab, writes it into the device,
 // and after a restart of the program reads it back from the device. Also: the tab's wiring (a
 // lock change marks the project changed, so closing asks to save) and its bar and tools; and a
-// priority link made in the program's own priority editor, written and read back.
+// priority link made in the program's own priority editor, written and read back. A receiver
+// that has no link table: its waiting link told at the end of the write and of Read all, and no
+// new link made onto it, with the reason.
 #include "app/AppController.h"
 #include "app/AppDialogs.h"
 #include "app/AppKernels.h"
@@ -568,6 +570,104 @@ namespace {
 // as a person would, the link is written into the simulated relay and comes back with the same
 // bytes after the program starts again.
 // A relay whose firmware keeps priorities.
+// A receiver that has no link table: the shutter drive of this building answers "not found" for
+// its link table. A link that waits for it (the project held its table and a link was made) is
+// not taken for written at the end of "Write changes": the device is named as not written, and
+// why. From then on the links tab makes no new link onto it and says why: the "New" button's tip,
+// and the menu a drop opens instead of doing nothing.
+class NoLinkTableTest : public LinksTabTest {
+protected:
+    std::string Building() const override { return FENDRAL_FIXTURES "/no_link_table_building.xml"; }
+};
+
+TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMade)
+{
+    constexpr int32_t kDrive = 0x241000;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TZRF8Element *drive = AddAndRead(kDrive);
+    TZRF8Element *button = AddAndRead(kButton);
+    ASSERT_TRUE(drive && button && drive->Objects && button->Objects);
+    // The link table as a project file holds it for a device of this type: two free records.
+    ZRF8MEM(&drive->MemTx).Init(MemID::Tx, 32 | 1, -1, MemState::Read);
+    drive->UpdateTxRecMem(-2, -1);
+    ASSERT_TRUE(drive->TxMemAble());
+    TZRF8TxRec *rec = drive->NewSens(drive->Objects, button->Objects);
+    ASSERT_NE(rec, nullptr);
+    TZRF8ProjectFile::SendMessageDataChange(drive);
+
+    // Write changes: the device says it has no link table; the link is not written and the end
+    // of the write says so, by the device's name.
+    prompt_.Clear();
+    Action("ToolWrite")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !k_->WriteRunning() && !k_->Engine().GetLastPrvek(); }, 60000));
+    QString report;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                if (c.text.startsWith(QStringLiteral("Write changes:")))
+                    report = c.text;
+            return !report.isEmpty();
+        },
+        3000));
+    const QString name = drive->Nazev(-1, true, false, false).trimmed();
+    const QString device = name.isEmpty() ? QStringLiteral("241000") : name + QStringLiteral(" (241000)");
+    EXPECT_EQ(report, QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n") + device +
+                          QStringLiteral(": its links cannot be written: the device has no link table"))
+        << report.toStdString();
+    EXPECT_TRUE(drive->MemTx.Missing);
+    EXPECT_NE(drive->MemTx.State, MemState::Read) << "the table is left unread";
+    ASSERT_NE(drive->PrvniTx, nullptr);
+    EXPECT_NE(drive->PrvniTx->State, TXREC_READ);
+    EXPECT_EQ(drive->LinksWithoutTable(), 1);
+
+    // Read all reads what the device has, and says that its links cannot be written.
+    prompt_.Clear();
+    const int32_t devices = k_->ReadAll();
+    ASSERT_GE(devices, 1);
+    ASSERT_TRUE(WaitFor([&] { return !k_->ReadAllRunning() && !k_->Engine().GetLastPrvek(); }, 60000));
+    report.clear();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                if (c.text.startsWith(QStringLiteral("Read all:")))
+                    report = c.text;
+            return !report.isEmpty();
+        },
+        3000));
+    EXPECT_EQ(drive->MemOBJName.State, MemState::Read);
+    EXPECT_TRUE(drive->MemTx.Missing);
+    const QString named = drive->Nazev(-1, true, false, false).trimmed() + QStringLiteral(" (241000)");
+    EXPECT_EQ(report, QStringLiteral("Read all: %1 of %1 devices read.\nLinks that cannot be written:\n").arg(devices) +
+                          named + QStringLiteral(": its links cannot be written: the device has no link table"))
+        << report.toStdString();
+
+    // The links tab: the waiting link is listed, and no new one is made.
+    ShowLinks();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, drive->Objects));
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));
+    EXPECT_EQ(tab_->Grid()->model()->rowCount(), 1);
+    const QString why = QStringLiteral("No link: ") + drive->Nazev(-1, true) +
+                        QStringLiteral(" has no link table, so no link can be written into it.");
+    EXPECT_FALSE(Button("VazbyNewButton")->isEnabled());
+    EXPECT_EQ(Button("VazbyNewButton")->toolTip(), why);
+    EXPECT_EQ(tab_->CurrentSet() & (Vazby::NewTx | Vazby::Retr | Vazby::PR | Vazby::Clone | Vazby::Copy), 0u)
+        << VazbyFlagsToStr(tab_->CurrentSet()).toStdString();
+    // A drop onto the grid's empty part makes nothing, and its menu says why.
+    QWidget *viewport = tab_->Grid()->viewport();
+    tab_->VazbyGridDragDrop(tab_->Grid(), 1, QPoint(10, viewport->height() - 10), false);
+    ASSERT_TRUE(tab_->Menu()->isVisible());
+    QAction *noLink = tab_->Menu()->findChild<QAction *>("mnuVazbyNoLink");
+    ASSERT_NE(noLink, nullptr);
+    EXPECT_EQ(noLink->text(), why);
+    EXPECT_FALSE(noLink->isEnabled());
+    tab_->Menu()->hide();
+    int records = 0;
+    for (const TZRF8TxRec *r = drive->PrvniTx; r; r = r->Dalsi)
+        records += r->State != TXREC_FREE ? 1 : 0;
+    EXPECT_EQ(records, 1);
+    EXPECT_TRUE(editors_.kinds.empty());
+}
+
 class PriorityLinkTest : public LinksTabTest {
 protected:
     std::string Building() const override { return FENDRAL_FIXTURES "/priority_building.xml"; }

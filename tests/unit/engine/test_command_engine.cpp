@@ -630,6 +630,46 @@ TEST(KernelMemory, MissingMemoryDoesNotStallTheNext)
     ASSERT_EQ(r.last().data[0], 0x03); // the next memory goes on at once
 }
 
+// "Not found" to the state read of the link table: the device has none. The table stays unread
+// as the memory of any failed state read, and is marked missing, so that its links waiting to be
+// written are known never to land; a state read the device answers clears the mark. Other
+// refusals, and "not found" to a read of used segments (nothing more in use), do not mark it.
+TEST(KernelMemory, ALinkTableTheDeviceSaysItLacksIsMarkedMissingAndLeftUnread)
+{
+    Rig r;
+    ZRF8MEM(&r.e.MemTx).Init(MemID::Tx, 32 | 1, -1, MemState::Read);
+    r.e.UpdateTxRecMem(-2, -1);
+    TZRF8TxRec *rec = r.e.NewTxRec(16, 0xBF1234);
+    ASSERT_NE(rec, nullptr);
+    r.e.MemTx.State = MemState::ReadRequested;
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x07, 0, 0}));
+    r.ok({0x07}, MemReply::NotFound);
+    EXPECT_TRUE(r.e.MemTx.Missing);
+    EXPECT_EQ(r.e.MemTx.State, MemState::None);
+    EXPECT_EQ(r.e.MemTx.Length, 32);
+    EXPECT_EQ(r.e.LinksWithoutTable(), 1);
+    EXPECT_EQ(rec->State, TXREC_NEWx);
+
+    // Another refusal keeps what is known.
+    r.e.MemTx.State = MemState::ReadRequested;
+    r.next();
+    ASSERT_EQ(r.last().data, (Bytes{0x07, 0, 0}));
+    r.ok({0x07}, MemReply::NotSupported);
+    EXPECT_TRUE(r.e.MemTx.Missing);
+
+    // The device answers the state after all: the table is there, and is read.
+    r.e.MemTx.State = MemState::ReadRequested;
+    r.next();
+    r.ok({0x07, 0x00, 0x20 | 1, 0, 1, 0, 0});
+    EXPECT_FALSE(r.e.MemTx.Missing);
+    EXPECT_EQ(r.e.LinksWithoutTable(), 0);
+    ASSERT_EQ(r.last().data, (Bytes{0x67, 0x00, 0x01}));
+    r.ok({0x67}, MemReply::NotFound); // no segment in use
+    EXPECT_FALSE(r.e.MemTx.Missing);
+    EXPECT_EQ(r.e.MemTx.State, MemState::Read);
+}
+
 TEST(KernelMemory, WriteIsConfirmedByTheStateRead)
 {
     Rig r;

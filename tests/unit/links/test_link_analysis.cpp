@@ -134,3 +134,29 @@ TEST(LinkAnalysis, ANewLinkRefusedForTheMessagesSaysWhy)
     EXPECT_TRUE(VazbyNewTxRefusal(r->ObjectOfIndex(0), s->ObjectOfIndex(0)).isEmpty());
     LngSetDocument(nullptr);
 }
+
+// A receiver that answered that it has no link table takes no new link of any kind (its links
+// would never be written): why is said, naming the device; a link waiting there may still be
+// edited or deleted.
+TEST(LinkAnalysis, AReceiverWithoutALinkTableTakesNoNewLinkAndSaysWhy)
+{
+    LngSetDocument(EnglishTexts());
+    TProject p;
+    TZRF8Element *r = p.Receiver(kR, Rec("8A0100") + Free(7));
+    TSenderElement *s = p.Sender(kS, {1, 1});
+    const uint32_t before = VazbyCrossAnalyse(s->ObjectOfIndex(0), r->ObjectOfIndex(0), r->PrvniTx, false);
+    ASSERT_NE(before & Vazby::NewTx, 0u) << VazbyFlagsToStr(before).toStdString();
+    EXPECT_TRUE(VazbyNewTxRefusal(s->ObjectOfIndex(0), r->ObjectOfIndex(0)).isEmpty());
+
+    r->MemTx.Missing = true;
+    const uint32_t set = VazbyCrossAnalyse(s->ObjectOfIndex(0), r->ObjectOfIndex(0), r->PrvniTx, false);
+    EXPECT_EQ(set & (Vazby::NewTx | Vazby::Clone | Vazby::Copy | Vazby::Move | Vazby::Retr | Vazby::PR), 0u)
+        << VazbyFlagsToStr(set).toStdString();
+    EXPECT_EQ(set & (Vazby::Edit | Vazby::Del), Vazby::Edit | Vazby::Del);
+    EXPECT_EQ(VazbyNewTxRefusal(s->ObjectOfIndex(0), r->ObjectOfIndex(0)),
+              LngText(QStringLiteral("ControlTab/NoLinkTable")).replace(QLatin1String("%o"), r->Nazev(-1, true)));
+    EXPECT_TRUE(VazbyNewTxRefusal(s->ObjectOfIndex(0), r->ObjectOfIndex(0)).startsWith(QStringLiteral("No link: ")));
+    // Onto the whole device too.
+    EXPECT_FALSE(VazbyNewTxRefusal(s->ObjectOfIndex(0), r).isEmpty());
+    LngSetDocument(nullptr);
+}

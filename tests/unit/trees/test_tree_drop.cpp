@@ -296,6 +296,29 @@ TEST_F(TreeDropTest, ReplacingLinksIntoATooSmallTableChangesNothing)
     }
 }
 
+// A target device that answered that it has no link table: no links are copied there (they could
+// never be written), nothing is asked, and the user is told why.
+TEST_F(TreeDropTest, DropOnADeviceWithoutALinkTableReplacesNothingAndSaysWhy)
+{
+    TTreeDropHooks hooks;
+    hooks.caption = QStringLiteral("Fendral");
+    QString notice;
+    hooks.noRoom = [&](const QString &, const QString &text) { notice = text; };
+    EmptyTable(relay, 128);
+    EmptyTable(relay2, 128);
+    AddLink(relay2, kSwitch, 16, TXREC_READ, 0);
+    relay->MemTx.Missing = true;
+    const TBytes image = relay->MemTx.Mem;
+
+    EXPECT_EQ(TreeDropExecute({2, 1, relay2, relay, false, false, nullptr}, hooks), TTreeDropKind::NoAction);
+    EXPECT_TRUE(prompt.Calls().empty());
+    EXPECT_EQ(notice,
+              LngText(QStringLiteral("ControlTab/NoLinkTable")).replace(QLatin1String("%o"), relay->Nazev(-1, true)));
+    EXPECT_TRUE(notice.contains(QStringLiteral("has no link table"))) << notice.toStdString();
+    EXPECT_TRUE(Links(relay).empty());
+    EXPECT_EQ(relay->MemTx.Mem, image);
+}
+
 TEST_F(TreeDropTest, DropOnTheRightTreeAsksThenReplacesOrTellsThatNothingFits)
 {
     std::vector<std::string> calls;
