@@ -13,6 +13,7 @@
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QFile>
@@ -255,13 +256,13 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
 TEST_F(ReadAllE2E, TheEndOfAWriteTellsWhatWasWrittenAndWhatWasNot)
 {
     ASSERT_EQ(c_->ReadAll(), 3);
-    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, 60000));
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
     Shown();
 
     // Nothing edited: told at once, and no device is logged in to.
     EXPECT_EQ(c_->WriteChanges(), 0);
     EXPECT_FALSE(k_->WriteRunning());
-    Pump([] { return false; }, 100);
+    ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Write changes: no device of the project has changes to write.")});
     EXPECT_EQ(k_->Engine().GetLastPrvek(), nullptr);
 
@@ -273,8 +274,7 @@ TEST_F(ReadAllE2E, TheEndOfAWriteTellsWhatWasWrittenAndWhatWasNot)
     Find(kRelay8)->Heslo = QStringLiteral("112233445566");
     ASSERT_EQ(c_->WriteChanges(), 2);
     EXPECT_TRUE(k_->WriteRunning());
-    ASSERT_TRUE(Pump([&] { return !k_->WriteRunning(); }, 60000));
-    Pump([] { return false; }, 100);
+    ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     EXPECT_EQ(Find(kRelay2)->MemOBJName.State, MemState::Read);
     EXPECT_EQ(Shown(), QStringList{QStringLiteral("Write changes: 1 of 2 devices written.\nWritten:\nKuchyň "
                                                   "(201B2C)\nNot written:\nHall (222D3E): the password was refused")});
@@ -284,23 +284,9 @@ TEST_F(ReadAllE2E, TheEndOfAWriteTellsWhatWasWrittenAndWhatWasNot)
     Find(kRelay8)->Heslo = kRelay8Pass;
     prompt_.Queue(TPromptAnswer::Yes);
     ASSERT_EQ(c_->WriteAll(), 3);
-    const bool ended = Pump([&] { return !k_->WriteRunning(); }, 90000);
-    if (!ended) {
-        for (int32_t id : kReadable) {
-            TZRF8Element *e = Find(id);
-            std::string st;
-            for (int32_t m = 0; m < MemID::DiagLog; ++m)
-                if (const TZRF8Mem *mem = k_->Engine().GetMemPtr(e, m))
-                    st += " m" + std::to_string(m) + "=" + std::to_string(mem->State);
-            for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-                st += " o" + std::to_string(o->Index) + "=" + std::to_string(o->MemConfigState) + "/" +
-                      std::to_string(o->MemStateState) + "/" + std::to_string(o->Priority >> 24);
-            ADD_FAILURE() << std::hex << id << std::dec << " cmdi " << int(e->CMDIState) << " state "
-                          << k_->Engine().GetElementState(e, false) << st;
-        }
-    }
-    ASSERT_TRUE(ended);
-    Pump([] { return false; }, 100);
+    // The question, then the write's report once it has ended.
+    ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && prompt_.Calls().size() >= 2; }, kWaitHangGuardMs))
+        << prompt_.Calls().size();
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 2) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("Write all: 3 of 3 devices written.\nWritten:\n")))

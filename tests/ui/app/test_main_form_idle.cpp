@@ -25,11 +25,11 @@
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/support/SimProcess.h"
+#include "base/ui/BusyBar.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -395,11 +395,12 @@ TEST_F(MainFormIdle, TheConnectionClockTicksWithoutLayingOutTheStatusBar)
     sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml"});
     ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
     Start({});
-    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    ASSERT_TRUE(
+        WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, kWaitHangGuardMs));
     TAppKernels &k = run_->Kernels();
     k.Kom().SetSetupString(sim.TcpSetup());
     C().ConnectToggle();
-    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, kWaitHangGuardMs));
     QLabel *clock = Form().StatusPanel(1);
     auto *bar = Form().findChild<QStatusBar *>(QStringLiteral("StatusBar"));
     ASSERT_NE(bar, nullptr);
@@ -426,7 +427,7 @@ TEST_F(MainFormIdle, TheConnectionClockTicksWithoutLayingOutTheStatusBar)
     EXPECT_EQ(resizes.count, 0);
 
     C().ConnectToggle();
-    ASSERT_TRUE(WaitFor([&] { return !C().LinkOpen() && !k.Kom().Busy(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !C().LinkOpen() && !k.Kom().Busy(); }, kWaitHangGuardMs));
     Form().RefreshTimerTimer();
     EXPECT_EQ(clock->text(), LngText("StatusBar/Disconnected"));
     EXPECT_TRUE(whole(clock->text()));
@@ -443,7 +444,8 @@ TEST_F(MainFormIdle, WorkTowardADeviceOutOfReachRepaintsTheBusyBarAFewTimesASeco
     sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml"});
     ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
     Start({});
-    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    ASSERT_TRUE(
+        WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, kWaitHangGuardMs));
     TAppKernels &k = run_->Kernels();
     // Relay modules that are not on air: the engine gives each up after a few seconds.
     for (int32_t id : {0x201B71, 0x201B72, 0x201B73}) {
@@ -455,28 +457,30 @@ TEST_F(MainFormIdle, WorkTowardADeviceOutOfReachRepaintsTheBusyBarAFewTimesASeco
     Form().resize(1300, 700);
     k.Kom().SetSetupString(sim.TcpSetup());
     C().ConnectToggle();
-    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, kWaitHangGuardMs));
     ASSERT_GT(k.ReadAll(), 0);
 
-    auto *busy = Form().findChild<QWidget *>(QStringLiteral("WorkProgress"));
+    auto *busy = Form().findChild<TBusyBar *>(QStringLiteral("WorkProgress"));
     ASSERT_NE(busy, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return busy->isVisible(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return busy->isVisible(); }, kWaitHangGuardMs));
     {
         // The bar moves.
         TEventCounter moves(busy, {QEvent::Paint});
-        ASSERT_TRUE(WaitFor([&] { return moves.count >= 2; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return moves.count >= 2; }, kWaitHangGuardMs));
     }
 
+    // Watched over steps of the bar's own timer, not over the wall clock: the bar paints once a
+    // step (a step every TBusyBar::kStepMs, a few a second), never at the display's rate.
     TEventCounter paints(busy, {QEvent::Paint});
-    QElapsedTimer watched;
-    watched.start();
-    WaitFor([] { return false; }, 1000);
-    const qint64 ms = watched.elapsed();
+    const int first = busy->Step();
+    constexpr int kSteps = 4;
+    ASSERT_TRUE(WaitFor([&] { return busy->Step() - first >= kSteps; }, kWaitHangGuardMs));
+    const int steps = busy->Step() - first;
     // Still working toward the devices.
     EXPECT_TRUE(busy->isVisible());
     EXPECT_TRUE(C().WorkActive);
-    // At most five paints a second; a busy machine can only make them fewer.
-    EXPECT_LE(paints.count, ms / 200 + 2) << paints.count << " paints in " << ms << " ms";
+    EXPECT_GE(TBusyBar::kStepMs, 200);
+    EXPECT_LE(paints.count, steps + 1) << paints.count << " paints in " << steps << " steps";
     Quit();
 }
 

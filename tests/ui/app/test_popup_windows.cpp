@@ -1293,7 +1293,8 @@ TEST_F(PopupWindowsTest, TheLogAndTheDeveloperWindowsInEnglishShowNoTextOnlyTheC
     KeepWindow(Form());
     auto *route = Form().findChild<QLabel *>(QStringLiteral("DebugFirstRouteLabel"));
     ASSERT_NE(route, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return !route->text().isEmpty(); }, 5000)) << "the developer panel shows no route line";
+    ASSERT_TRUE(WaitFor([&] { return !route->text().isEmpty(); }, kWaitHangGuardMs))
+        << "the developer panel shows no route line";
     KeepWindow(Form());
     Keep(QStringLiteral("developer notice"), {DeveloperNoticeText()});
     AppSetup.VazbyDebug = false;

@@ -293,7 +293,7 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
         << b->MemBase.State << " " << b->MemOBJName.State;
     const std::vector<uint8_t> names = b->MemOBJName.Mem;
     // The tab's result follows: the changes are written now.
-    EXPECT_TRUE(WaitFor([&] { return result->text().contains("written to the device"); }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return result->text().contains("written to the device"); }, kWaitHangGuardMs))
         << result->text().toStdString();
 
     // A restart: a new program with a new project reads relay B from the simulator.

@@ -342,7 +342,7 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
         TTreeNode *node = c_->Trees.TreeSetupOf(0)->SearchNodeByEIO(item, false);
         return node ? form_->TreeModel(0)->IndexOf(node) : QModelIndex();
     };
-    ASSERT_TRUE(WaitFor([&] { return projectIndex(relay).isValid(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return projectIndex(relay).isValid(); }, kWaitHangGuardMs));
     project->expand(projectIndex(relay).parent());
     project->expand(projectIndex(relay));
     ASSERT_TRUE(project->isExpanded(projectIndex(relay)));
@@ -599,7 +599,7 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
     // of the write says so, by the device's name.
     prompt_.Clear();
     Action("ToolWrite")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return !k_->WriteRunning() && !k_->Engine().GetLastPrvek(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !k_->WriteRunning() && !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
     QString report;
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -624,7 +624,7 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
     prompt_.Clear();
     const int32_t devices = k_->ReadAll();
     ASSERT_GE(devices, 1);
-    ASSERT_TRUE(WaitFor([&] { return !k_->ReadAllRunning() && !k_->Engine().GetLastPrvek(); }, 60000));
+    ASSERT_TRUE(WaitFor([&] { return !k_->ReadAllRunning() && !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
     report.clear();
     ASSERT_TRUE(WaitFor(
         [&] {

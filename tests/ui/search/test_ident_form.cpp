@@ -496,9 +496,9 @@ TEST_F(IdentFormTest, EachCallerOpensTheWindowAsItsOptionsSay)
     EXPECT_EQ(w->Table().FilterTab, IdentFilter::Project);
     Item(w, "IdentPopupRssiShow")->trigger();
     Identify(kTransmitter);
-    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, kWaitHangGuardMs));
     Identify(kWallButton, {0xAA});
-    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 2; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 2; }, kWaitHangGuardMs));
     EXPECT_TRUE(w->isVisible());
     // The last to identify stands at the top, selected.
     const auto cell = [&](int row, int column) { return w->Model()->index(row, column).data().toString().trimmed(); };
@@ -524,6 +524,6 @@ TEST_F(IdentFormTest, EachCallerOpensTheWindowAsItsOptionsSay)
     w = form_->ShowIdentForm(sending, 0x08);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->Compact());
-    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, kWaitHangGuardMs));
     EXPECT_EQ(cell(0, TIdentGridModel::ColID), "880020");
 }

@@ -555,7 +555,7 @@ TEST_F(SearchTabTest, ListenHearingOnlyProjectDevicesSaysTheyAreAlreadyInTheProj
     ASSERT_TRUE(sim::LoadBuilding(FENDRAL_SOURCE_DIR "/tests/sim/building.xml", building, &error)) << error;
     sim::Populate(*air_, building);
     Open(QString::fromStdString(inproc_->ComSetupString()));
-    ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
     // The wall button is a device of the project.
     TZRF8Element *button = k_->Engine().NewIDProcess(nullptr, 0xBF1234, 0, nullptr, -1);
     ASSERT_NE(button, nullptr);
