@@ -443,11 +443,15 @@ void TAppKernels::ReadAllCancel()
 // ---------------------------------------------------------------------------------------------
 // Following a write
 
+namespace {
+// An element's state flags of data to write or being written.
+constexpr int32_t kWriteWork = MemState::ToWrite | MemState::Write | MemState::Writing;
+} // namespace
+
 int32_t TAppKernels::WriteChanges(bool all)
 {
     writeRun_ = {};
     writeRun_.all = all;
-    constexpr int32_t kWriteWork = MemState::ToWrite | MemState::Write | MemState::Writing;
     for (TZRF8Element *e = engine_->PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())
             continue;
@@ -464,10 +468,7 @@ int32_t TAppKernels::WriteChanges(bool all)
     return n;
 }
 
-bool TAppKernels::WritePending(TZRF8Element *e)
-{
-    return (engine_->GetElementState(e, false) & (MemState::ToWrite | MemState::Write | MemState::Writing)) != 0;
-}
+bool TAppKernels::WritePending(TZRF8Element *e) { return (engine_->GetElementState(e, false) & kWriteWork) != 0; }
 
 void TAppKernels::WriteStep(bool linkEnded, bool lost)
 {

@@ -13,7 +13,9 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "engine/CommandEngine.h"
+#include "model/Element.h"
 #include "model/LinkRecord.h"
+#include "model/Memory.h"
 #include "model/Object.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
@@ -38,6 +40,21 @@ T *W(QWidget &w, const QString &name)
     T *c = w.findChild<T *>(name);
     EXPECT_NE(c, nullptr) << name.toStdString();
     return c;
+}
+
+// The device's base, names, link table and configuration memories and its channels'
+// configurations are as the device has them (read, nothing waiting).
+inline bool DeviceMemoriesRead(const TZRF8Element *e)
+{
+    if (e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
+        return false;
+    for (const TZRF8Mem *m : {&e->MemTx, &e->MemConfig})
+        if (m->Length > 0 && m->State != MemState::Read)
+            return false;
+    for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+        if (o->MemConfigState != MemState::Read)
+            return false;
+    return true;
 }
 
 class TSimWindowTest : public ::testing::Test {
@@ -118,18 +135,7 @@ protected:
     }
     // Nothing of the device is waiting: the engine is idle and its base, names, link table and
     // configuration memories and its channels' configurations are as the device has them.
-    virtual bool Settled(const TZRF8Element *e) const
-    {
-        if (k_->Engine().GetLastPrvek() || e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
-            return false;
-        for (const TZRF8Mem *m : {&e->MemTx, &e->MemConfig})
-            if (m->Length > 0 && m->State != MemState::Read)
-                return false;
-        for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-            if (o->MemConfigState != MemState::Read)
-                return false;
-        return true;
-    }
+    virtual bool Settled(const TZRF8Element *e) const { return !k_->Engine().GetLastPrvek() && DeviceMemoriesRead(e); }
     // Connects (when not yet) and reads the devices as the program's Read all does; empty when a
     // device could not be made or read.
     std::vector<TZRF8Element *> ConnectAndRead(std::initializer_list<int32_t> ids)

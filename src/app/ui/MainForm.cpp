@@ -1470,6 +1470,22 @@ QString NodePath(const QModelIndex &index)
         texts.prepend(i.data().toString());
     return texts.join(QChar(0x1F));
 }
+
+// Walks a tree's nodes from the top, going below a node only where `descend` says so.
+template <typename F>
+void WalkNodes(const QAbstractItemModel &m, F descend)
+{
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+        const QModelIndex parent = open.back();
+        open.pop_back();
+        for (int r = 0; r < m.rowCount(parent); ++r) {
+            const QModelIndex i = m.index(r, 0, parent);
+            if (descend(i))
+                open.push_back(i);
+        }
+    }
+}
 } // namespace
 
 void TMainForm::KeepExpansion(int treeIndex)
@@ -1477,21 +1493,14 @@ void TMainForm::KeepExpansion(int treeIndex)
     if (treeIndex < 0 || treeIndex > 3 || !views_[treeIndex])
         return;
     QTreeView *v = views_[treeIndex];
-    QAbstractItemModel *m = v->model();
     QSet<QString> &kept = expanded_[size_t(treeIndex)];
     kept.clear();
-    std::vector<QModelIndex> open{QModelIndex()};
-    while (!open.empty()) {
-        const QModelIndex parent = open.back();
-        open.pop_back();
-        for (int r = 0; r < m->rowCount(parent); ++r) {
-            const QModelIndex i = m->index(r, 0, parent);
-            if (v->isExpanded(i)) {
-                kept.insert(NodePath(i));
-                open.push_back(i);
-            }
-        }
-    }
+    WalkNodes(*v->model(), [&](const QModelIndex &i) {
+        if (!v->isExpanded(i))
+            return false;
+        kept.insert(NodePath(i));
+        return true;
+    });
 }
 
 void TMainForm::RestoreExpansion(int treeIndex)
@@ -1499,21 +1508,14 @@ void TMainForm::RestoreExpansion(int treeIndex)
     if (treeIndex < 0 || treeIndex > 3 || !views_[treeIndex] || expanded_[size_t(treeIndex)].isEmpty())
         return;
     QTreeView *v = views_[treeIndex];
-    QAbstractItemModel *m = v->model();
     const QSet<QString> &kept = expanded_[size_t(treeIndex)];
-    std::vector<QModelIndex> open{QModelIndex()};
-    while (!open.empty()) {
-        const QModelIndex parent = open.back();
-        open.pop_back();
-        for (int r = 0; r < m->rowCount(parent); ++r) {
-            const QModelIndex i = m->index(r, 0, parent);
-            if (kept.contains(NodePath(i))) {
-                if (!v->isExpanded(i))
-                    v->expand(i);
-                open.push_back(i);
-            }
-        }
-    }
+    WalkNodes(*v->model(), [&](const QModelIndex &i) {
+        if (!kept.contains(NodePath(i)))
+            return false;
+        if (!v->isExpanded(i))
+            v->expand(i);
+        return true;
+    });
 }
 
 // The quick tree search, over the tree it searches.

@@ -28,6 +28,7 @@
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/SimWindowFixture.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowCatcher.h"
 #include "tests/unit/radio_keys_fixture.h"
@@ -97,14 +98,14 @@ protected:
         run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
         ASSERT_EQ(run_->ExitCode(), 0);
         run_->Form().show();
-        ASSERT_TRUE(WaitFor([&] { return run_->Controller().AutoOpenProjectFile.isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return run_->Controller().AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
         // The README installs the catalogue file with the floor-heating thermostat.
         ASSERT_GT(TZRF8InitElement::FillInitElementsFromFile(
                       QStringLiteral(FENDRAL_SOURCE_DIR "/tests/fixtures/catalogue/thermostat.Inits")),
                   0);
         run_->Kernels().Kom().SetSetupString(QString::fromStdString(sim_->TcpSetupString()));
         run_->Form().findChild<QAction *>("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return run_->Controller().Connected(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return run_->Controller().Connected(); }, kWaitHangGuardMs));
     }
     void Stop()
     {
@@ -146,21 +147,10 @@ protected:
         for (TZRF8Element *e : devices)
             if (!e->IsTxOnly())
                 engine.SetElementState(e, 1, true);
-        auto settled = [&](const TZRF8Element *e) {
-            if (e->IsTxOnly())
-                return true;
-            if (e->MemBase.State != MemState::Read || e->MemOBJName.State != MemState::Read)
-                return false;
-            for (const TZRF8Mem *m : {&e->MemTx, &e->MemConfig})
-                if (m->Length > 0 && m->State != MemState::Read)
-                    return false;
-            for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
-                if (o->MemConfigState != MemState::Read)
-                    return false;
-            return true;
-        };
-        const bool read = WaitFor(
-            [&] { return !engine.GetLastPrvek() && std::all_of(devices.begin(), devices.end(), settled); }, 120000);
+        auto settled = [](const TZRF8Element *e) { return e->IsTxOnly() || DeviceMemoriesRead(e); };
+        const bool read =
+            WaitFor([&] { return !engine.GetLastPrvek() && std::all_of(devices.begin(), devices.end(), settled); },
+                    kWaitHangGuardMs);
         EXPECT_TRUE(read);
         for (const TZRF8Element *e : devices)
             EXPECT_TRUE(settled(e)) << std::hex << e->ID << " was not read: base " << e->MemBase.State << ", names "
@@ -273,7 +263,7 @@ protected:
     // What the installer sees in a tree of the main window's current view.
     bool InTree(TZRF8TreeSetup &tree, const TEIOClass *item)
     {
-        return WaitFor([&] { return tree.SearchNodeByEIO(item, false) != nullptr; }, 3000);
+        return WaitFor([&] { return tree.SearchNodeByEIO(item, false) != nullptr; }, kWaitHangGuardMs);
     }
 };
 
@@ -310,7 +300,7 @@ TEST_F(TryItBuilding, ALinkToTheShutterDriveLandsInItsLinkTable)
 
     ASSERT_GE(run_->Controller().WriteChanges(), 1);
     TZRF8Kernel &engine = run_->Kernels().Engine();
-    EXPECT_TRUE(WaitFor([&] { return !engine.GetLastPrvek() && rec->State == TXREC_READ; }, 60000))
+    EXPECT_TRUE(WaitFor([&] { return !engine.GetLastPrvek() && rec->State == TXREC_READ; }, kWaitHangGuardMs))
         << "the link's state " << rec->State;
     auto *sim = dynamic_cast<sim::SimSessionDevice *>(air_->Device(0x241000));
     ASSERT_NE(sim, nullptr);
