@@ -468,6 +468,39 @@ int32_t TAppKernels::WriteChanges(bool all)
     return n;
 }
 
+int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
+{
+    if (!e || !e->IsRCAvailable())
+        return -1;
+    const bool work =
+        (engine_->SetElementState(e, all ? ElementRq::WriteAll : ElementRq::Write, true) & kWriteWork) != 0;
+    if (writeRun_.running) {
+        // The write followed now takes it in; one it already ended with is followed again.
+        if (!work)
+            return 0;
+        auto d = std::find_if(writeRun_.devices.begin(), writeRun_.devices.end(),
+                              [e](const TWriteDevice &w) { return w.id == e->ID; });
+        if (d == writeRun_.devices.end()) {
+            writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
+        } else if (d->outcome != 0) {
+            *d = {e->ID, 0, stCMDIOff};
+            std::erase(writeRun_.writtenOrder, e->ID);
+        }
+        return 1;
+    }
+    writeRun_ = {};
+    writeRun_.all = all;
+    writeRun_.device = e->ID;
+    if (!work) {
+        WriteFinish(false, false);
+        return 0;
+    }
+    writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
+    writeRun_.running = true;
+    PassSoon();
+    return 1;
+}
+
 bool TAppKernels::WritePending(TZRF8Element *e) { return (engine_->GetElementState(e, false) & kWriteWork) != 0; }
 
 void TAppKernels::WriteStep(bool linkEnded, bool lost)
@@ -515,6 +548,7 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
 {
     TWriteReport r;
     r.all = writeRun_.all;
+    r.device = writeRun_.device;
     r.devices = int32_t(writeRun_.devices.size());
     r.linkLost = linkLost;
     r.linkClosed = linkClosed;
