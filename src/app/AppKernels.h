@@ -32,6 +32,7 @@
 #include "messages/SnifferSignals.h"
 #include "project/ProjectSignals.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -189,6 +190,9 @@ public:
     int32_t RFKernelData(TZRF8Element *element);
     // The project-changed message: marks the main project changed.
     void DataChange(int32_t elementId);
+    // What the project keeps of a device as its content, in one comparable value: equal before
+    // and after an exchange when the exchange changed nothing the project keeps.
+    static QByteArray ContentPrint(TZRF8Element &element);
 
     // The link actions' reports, bound as the program binds them: a project change marks the
     // main project changed, a device's refresh goes to the engine's change handling, a device
@@ -280,4 +284,14 @@ private:
     uint32_t passWork_ = 0;
     bool passOpen_ = false;
     int32_t passesSkipped_ = 0;
+    // The devices that replied since the last look, with what they held before the first reply.
+    struct TReplyPrint {
+        TZRF8Element *element = nullptr;
+        int32_t id = 0;
+        QByteArray print;
+    };
+    std::vector<TReplyPrint> replyPrints_;
+    bool replyLookQueued_ = false;
+    // Marks the project changed for each device whose content the replies changed.
+    void ReplyLook();
 };
