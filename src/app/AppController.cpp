@@ -488,6 +488,9 @@ void TAppController::WriteEnded(const TWriteReport &report)
 
 QString TAppController::WriteReportText(const TWriteReport &r)
 {
+    if (r.devices == 0 && r.device != 0)
+        return LngText(r.all ? "Messages/WriteAllDeviceNothing" : "Messages/WriteDeviceNothing")
+            .replace(QLatin1String("%d"), DeviceText(r.device));
     if (r.devices == 0)
         return LngText(r.all ? "Messages/WriteAllNothing" : "Messages/WriteNothing");
     const char *key = r.linkLost     ? "Messages/WriteLinkLost"

@@ -6,7 +6,10 @@
 #include "base/Services.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
 #include "model/Object.h"
+#include "model/SubChannel.h"
 #include "model/ViewChange.h"
 
 #include <QTimer>
@@ -219,6 +222,7 @@ void TAppKernels::StopTimers()
 
 void TAppKernels::ElementsProcessTimerTimer()
 {
+    ReplyLook();
     if (elementsGuard_ > 0) {
         --elementsGuard_;
         return;
@@ -468,6 +472,39 @@ int32_t TAppKernels::WriteChanges(bool all)
     return n;
 }
 
+int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
+{
+    if (!e || !e->IsRCAvailable())
+        return -1;
+    const bool work =
+        (engine_->SetElementState(e, all ? ElementRq::WriteAll : ElementRq::Write, true) & kWriteWork) != 0;
+    if (writeRun_.running) {
+        // The write followed now takes it in; one it already ended with is followed again.
+        if (!work)
+            return 0;
+        auto d = std::find_if(writeRun_.devices.begin(), writeRun_.devices.end(),
+                              [e](const TWriteDevice &w) { return w.id == e->ID; });
+        if (d == writeRun_.devices.end()) {
+            writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
+        } else if (d->outcome != 0) {
+            *d = {e->ID, 0, stCMDIOff};
+            std::erase(writeRun_.writtenOrder, e->ID);
+        }
+        return 1;
+    }
+    writeRun_ = {};
+    writeRun_.all = all;
+    writeRun_.device = e->ID;
+    if (!work) {
+        WriteFinish(false, false);
+        return 0;
+    }
+    writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
+    writeRun_.running = true;
+    PassSoon();
+    return 1;
+}
+
 bool TAppKernels::WritePending(TZRF8Element *e) { return (engine_->GetElementState(e, false) & kWriteWork) != 0; }
 
 void TAppKernels::WriteStep(bool linkEnded, bool lost)
@@ -515,6 +552,7 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
 {
     TWriteReport r;
     r.all = writeRun_.all;
+    r.device = writeRun_.device;
     r.devices = int32_t(writeRun_.devices.size());
     r.linkLost = linkLost;
     r.linkClosed = linkClosed;
@@ -618,10 +656,126 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
     }
 }
 
+namespace {
+
+void PutValue(QByteArray &out, int64_t v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+
+void PutBytes(QByteArray &out, const TBytes &b)
+{
+    PutValue(out, int64_t(b.size()));
+    out.append(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
+}
+
+void PutText(QByteArray &out, const QString &t)
+{
+    PutValue(out, int64_t(t.size()));
+    out.append(reinterpret_cast<const char *>(t.constData()), qsizetype(t.size() * 2));
+}
+
+} // namespace
+
+// What a device holds that the project keeps as its content: identity, passwords, route,
+// memories (images, lengths, read and write states, the mark of a memory the device lacks), link
+// records, channels (type, ID, configuration, sub-channels) and the stored values. Not what only
+// reflects the device at the moment: the session state and its last error, the read dates, the
+// signal strengths, the channels' live states and the priority a channel is driven at now (a
+// command or a state read renews it; the calibration assistant drives its regulator at one).
+QByteArray TAppKernels::ContentPrint(TZRF8Element &e)
+{
+    QByteArray out;
+    PutValue(out, e.ID);
+    PutValue(out, int32_t(e.ArrayIdent));
+    PutValue(out, bool(e.Platny));
+    PutValue(out, e.CMDIMode);
+    PutValue(out, int(e.HesloState));
+    PutText(out, e.Heslo);
+    PutText(out, e.HesloNew);
+    PutValue(out, e.HesloRqSet);
+    PutValue(out, e.InterfaceIndex);
+    for (int32_t r : e.RID.RouteID)
+        PutValue(out, r);
+    for (int32_t i = 0; i <= 8; ++i) {
+        const TZRF8Mem *m = e.GetMemP(i);
+        if (!m)
+            continue;
+        PutValue(out, m->Length);
+        PutValue(out, m->DataSize);
+        PutValue(out, m->State);
+        PutValue(out, m->DataAllocType);
+        PutValue(out, m->Missing);
+        PutBytes(out, m->Mem);
+    }
+    for (const TZRF8TxRec *t = e.PrvniTx; t; t = t->Dalsi) {
+        PutValue(out, t->Adresa);
+        PutValue(out, t->Delka);
+        PutValue(out, t->State);
+        PutValue(out, t->InDevice);
+    }
+    for (const TZRF8Object *o = e.Objects; o; o = o->Dalsi) {
+        PutValue(out, o->Index);
+        PutValue(out, o->ObjType);
+        PutValue(out, o->ID);
+        PutValue(out, o->MemConfigState);
+        PutBytes(out, o->MemConfig);
+        PutBytes(out, o->MemSlaveData);
+        for (const TZRF8SubChannel *c = o->SubChannel; c; c = c->Dalsi) {
+            PutValue(out, c->Code);
+            PutValue(out, c->ObjType);
+            PutText(out, c->Popis);
+        }
+    }
+    if (e.CfgPlus)
+        for (const TZRF8SubChannel *c = e.CfgPlus->F; c; c = c->Dalsi) {
+            if (c->Code == CfgPlusCode::CMDIError)
+                continue;
+            PutValue(out, c->Code);
+            PutValue(out, c->ObjType);
+            PutText(out, c->Popis);
+        }
+    return out;
+}
+
 int32_t TAppKernels::RFKernelData(TZRF8Element *element)
 {
-    TZRF8ProjectFile::SendMessageDataChange(element);
-    return -1; // the engine stores the reply itself
+    if (!element) {
+        TZRF8ProjectFile::SendMessageDataChange(nullptr);
+        return -1;
+    }
+    // The windows over the device hear of the reply at once.
+    if (const auto &changed = TZRF8ProjectFile::ElementChangeEvent())
+        changed(element);
+    // The engine stores the reply after this. The project is marked changed only when the
+    // reply changed what it keeps of the device: an exchange that only asked, commanded or
+    // read what the project already held (a calibration cancelled, a state polled) leaves it
+    // as it was. What the device held before its first reply since the last look is kept; the
+    // look comes once the event at hand has returned, at the next reply (the earlier ones are
+    // stored by then) or at the next element pass, whichever is first.
+    ReplyLook();
+    const auto at = std::find_if(replyPrints_.begin(), replyPrints_.end(),
+                                 [element](const TReplyPrint &p) { return p.element == element; });
+    if (at == replyPrints_.end())
+        replyPrints_.push_back({element, element->ID, ContentPrint(*element)});
+    if (!replyLookQueued_) {
+        replyLookQueued_ = true;
+        QTimer::singleShot(0, passContext_.get(), [this] { ReplyLook(); });
+    }
+    return -1;
+}
+
+void TAppKernels::ReplyLook()
+{
+    replyLookQueued_ = false;
+    const std::vector<TReplyPrint> prints = std::move(replyPrints_);
+    replyPrints_.clear();
+    for (const TReplyPrint &p : prints) {
+        // Only a device still among the engine's (the project may have been replaced meanwhile).
+        TZRF8Element *e = engine_->PrvniPrvek();
+        while (e && e != p.element)
+            e = e->Dalsi();
+        if (e && e->ID == p.id && ContentPrint(*e) != p.print)
+            if (const auto changed = TZRF8ProjectFile::DataChangeHandler())
+                changed(e->ID); // the project-changed message, as every change sends it
+    }
 }
 
 // The windows hear the change through the project's signals, after this.

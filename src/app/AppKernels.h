@@ -32,6 +32,7 @@
 #include "messages/SnifferSignals.h"
 #include "project/ProjectSignals.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -70,6 +71,9 @@ struct TReadAllReport {
 // written stays marked for writing and is written by the next write).
 struct TWriteReport {
     bool all = false; // "Write all" rather than "Write changes"
+    // The write of one device that the device popup started (TAppKernels::WriteDevice), and
+    // whatever joined it meanwhile; 0 for the whole project's.
+    int32_t device = 0;
     int32_t devices = 0;
     std::vector<int32_t> written;
     bool linkLost = false;
@@ -164,6 +168,12 @@ public:
     // tells the outcome; a link that fails or is closed meanwhile ends the run. Nothing to write
     // at all is told at once. Returns the number of devices with something to write.
     int32_t WriteChanges(bool all);
+    // The same for one device (the device popup's Write and Write all, also for each device of
+    // a branch): followed and told by OnWriteEnd as WriteChanges is. A write followed already
+    // takes the device in and tells it at its end. 1 when the device has something to write, 0
+    // when not (told at once unless a write is followed), -1 when it cannot be configured over
+    // the air.
+    int32_t WriteDevice(TZRF8Element *e, bool all);
     // A write is being followed.
     bool WriteRunning() const { return writeRun_.running; }
     // A found device joins the project: a device with a command interface is marked for reading
@@ -180,6 +190,9 @@ public:
     int32_t RFKernelData(TZRF8Element *element);
     // The project-changed message: marks the main project changed.
     void DataChange(int32_t elementId);
+    // What the project keeps of a device as its content, in one comparable value: equal before
+    // and after an exchange when the exchange changed nothing the project keeps.
+    static QByteArray ContentPrint(TZRF8Element &element);
 
     // The link actions' reports, bound as the program binds them: a project change marks the
     // main project changed, a device's refresh goes to the engine's change handling, a device
@@ -256,6 +269,7 @@ private:
     struct TWriteRun {
         bool running = false;
         bool all = false;
+        int32_t device = 0;
         std::vector<TWriteDevice> devices;
         std::vector<int32_t> writtenOrder;
     } writeRun_;
@@ -270,4 +284,14 @@ private:
     uint32_t passWork_ = 0;
     bool passOpen_ = false;
     int32_t passesSkipped_ = 0;
+    // The devices that replied since the last look, with what they held before the first reply.
+    struct TReplyPrint {
+        TZRF8Element *element = nullptr;
+        int32_t id = 0;
+        QByteArray print;
+    };
+    std::vector<TReplyPrint> replyPrints_;
+    bool replyLookQueued_ = false;
+    // Marks the project changed for each device whose content the replies changed.
+    void ReplyLook();
 };

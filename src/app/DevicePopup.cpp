@@ -728,7 +728,8 @@ bool TDevicePopup::RunSessionItem(TPopupItem item)
     case P::TreePopupWriteAllDirect:
         if (!e->IsRCAvailable())
             return false;
-        k_.Engine().SetElementState(e, item == P::TreePopupWriteDirect ? ElementRq::Write : ElementRq::WriteAll, true);
+        // Followed to its end and told as the main window's write is.
+        k_.WriteDevice(e, item == P::TreePopupWriteAllDirect);
         Redraw(e);
         return true;
     default:

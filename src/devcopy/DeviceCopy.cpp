@@ -199,13 +199,14 @@ bool TZRF8CopyItem::IsChecked(bool withSupport) const
     return s != 0;
 }
 
-int32_t TZRF8CopyItem::SetItemDestSupported(uint8_t value, bool alsoBelow)
+int32_t TZRF8CopyItem::SetItemDestSupported(uint8_t value, bool alsoBelow, const QString &noLinkTableOf)
 {
     destSupport = value;
+    noLinkTable = noLinkTableOf;
     int32_t n = 1;
     if (alsoBelow)
         for (TZRF8CopyItem *c = subItems; c; c = c->nextSibling)
-            n += c->SetItemDestSupported(value, true);
+            n += c->SetItemDestSupported(value, true, noLinkTableOf);
     return n;
 }
 
@@ -425,7 +426,36 @@ void TZRF8DeviceCopy::AnalyseDest(int32_t)
             supported = iDest && iDest != iSource && SameFamily(iDest, iSource);
     }
     iCopyItems->SetItemDestSupported(supported ? 2 : 1, true);
+    if (supported)
+        LeaveOutLinksWithoutTable();
     gChange = true;
+}
+
+// A device that answered that it has no link table takes no link: the source's link table and
+// the links it receives (they go with it) when the destination is such a device, and in a clone
+// the copy of a link the source sends, in a receiver that is one. Each such item is left out and
+// says why; the records it would make are never made.
+void TZRF8DeviceCopy::LeaveOutLinksWithoutTable()
+{
+    const TZRF8Element *dest = iDestNewVirtual ? nullptr : iDest;
+    const int32_t sourceID = iSource ? iSource->ID : 0;
+    int s = 0;
+    for (TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s) {
+        const int32_t kind = i->GetItemType(sourceID);
+        TZRF8Element *into = nullptr;
+        if (i->caption == QLatin1String("MEM7") || i->caption == QLatin1String("Input links") ||
+            kind == CopyItemKind::ReceivedLink)
+            into = const_cast<TZRF8Element *>(dest);
+        else if (kind == CopyItemKind::SentLink && iCopyMode == CopyMode::Clone && i->txRec)
+            into = i->txRec->Prvek;
+        if (!into || !into->MemTx.Missing)
+            continue;
+        const QString name = into->Nazev(-1, false).trimmed();
+        const QString text = name.isEmpty()
+                                 ? Hex6(into->ID & 0xFFFFFF)
+                                 : name + QStringLiteral(" (") + Hex6(into->ID & 0xFFFFFF) + QLatin1Char(')');
+        i->SetItemDestSupported(1, true, text);
+    }
 }
 
 bool TZRF8DeviceCopy::IsDestVirtualAvailable() const
@@ -671,6 +701,8 @@ QString TZRF8DeviceCopy::ItemText(const TZRF8CopyItem &item) const
 
 QString TZRF8DeviceCopy::ItemTaken(const TZRF8CopyItem &item) const
 {
+    if (!item.noLinkTable.isEmpty())
+        return LngText("DeviceCopyTab/ItemNoLinkTable").replace(QLatin1String("%d"), item.noLinkTable);
     if (item.destSupport == 1)
         return LngText("DeviceCopyTab/ItemNotSupported");
     // The groups take what their items take; only the items say.

@@ -62,6 +62,9 @@ public:
     uint16_t stateAvailable = 0;
     uint16_t state = 0;
     uint8_t destSupport = 0; // 0 not analysed, 1 not supported, 2 supported
+    // Not supported because the link would go into a device that answered that it has no link
+    // table: that device's name, for the row's words. Empty otherwise.
+    QString noLinkTable;
 
     TZRF8CopyItem *AddItem(const QString &aRecStr, const QString &aCaption, uint16_t aState, uint16_t aAvailable,
                            const QString &aNote);
@@ -84,7 +87,8 @@ public:
     uint16_t GetState(uint16_t mask, bool inherit) const;
     bool IsChecked(bool withSupport) const;
     // Sets destSupport / updated on the item and everything below it; the number of items set.
-    int32_t SetItemDestSupported(uint8_t value, bool alsoBelow);
+    // noLinkTableOf: the device without a link table that makes the item unsupported.
+    int32_t SetItemDestSupported(uint8_t value, bool alsoBelow, const QString &noLinkTableOf = QString());
     int32_t SetUpdated(bool value, bool alsoBelow);
     void SetState(uint16_t value) { state = value & stateAvailable; }
     int32_t GetItemType(int32_t sourceID) const;
@@ -168,6 +172,8 @@ private:
     TZRF8Elements *elements() const;
     bool SameFamily(const TZRF8Element *a, const TZRF8Element *b) const;
     void ApplyLinks(TZRF8Element *dest, int32_t &count);
+    // Leaves out the links the start would make in a device without a link table.
+    void LeaveOutLinksWithoutTable();
     // A name for a new virtual copy of the source that no device of the project has.
     QString NewCopyName() const;
 };

@@ -12,6 +12,8 @@
 #include "model/Object.h"
 #include "model/Route.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 
@@ -427,8 +429,10 @@ bool TLinksActions::CanRestoreDeleted() const
     const TDeletedLink &d = deleted_.back();
     if (d.bytes.size() < 3)
         return false;
-    // One that was never in the device comes back into a free slot as a new record.
-    return DeletedSlot(d, owner, free) || (free && d.state == TXREC_NEWx && d.inDevice < 0);
+    // One that was never in the device comes back into a free slot as a new record (not into a
+    // device that answered that it has no link table: no record is made there).
+    return DeletedSlot(d, owner, free) ||
+           (free && d.state == TXREC_NEWx && d.inDevice < 0 && owner && !owner->MemTx.Missing);
 }
 
 TZRF8TxRec *TLinksActions::RestoreDeleted()
@@ -616,11 +620,20 @@ bool TLinksActions::GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record)
     const int32_t objType = record->GetObjectType(1);
     const int32_t ownerTop = FullTop(owner->IDwithFC());
     int32_t failures = 0;
+    QStringList noTable;
     for (TZRF8Object *o : group->Objects) {
         TZRF8Element *d = o ? o->Parent : nullptr;
         if (!d || d == owner || FullTop(d->IDwithFC()) != ownerTop || o->ObjType != objType ||
             d->MemTx.Length < TXREC_SLOT || o->Index < 0 || o->Index > 7)
             continue;
+        // A device that answered that it has no link table takes no link: left out, and said.
+        if (d->MemTx.Missing) {
+            const QString text =
+                LngText(QStringLiteral("ControlTab/NoLinkTable")).replace(QLatin1String("%o"), d->Nazev(-1, true));
+            if (!noTable.contains(text))
+                noTable << text;
+            continue;
+        }
         TZRF8TxRec *lastUsed = nullptr;
         bool changed = false;
         for (TZRF8TxRec *src : sources) {
@@ -653,5 +666,7 @@ bool TLinksActions::GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record)
     }
     LastCloneFailures = failures;
     ReportCloneFailures(failures, caption);
+    if (!noTable.isEmpty())
+        Prompt().Ask(TPromptKind::Warning, caption, noTable.join(QLatin1Char('\n')), TPromptAnswer::Ok);
     return true;
 }

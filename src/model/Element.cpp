@@ -491,7 +491,9 @@ int32_t TZRF8Element::ReplaceConfig(TZRF8Element *srcElement, bool)
     for (int32_t id = MemID::Base; id <= MemID::Tx; ++id) {
         TZRF8Mem *dst = GetMemP(id);
         TZRF8Mem *src = srcElement->GetMemP(id);
-        if (dst->Mem.empty() || src->Mem.empty() || id == MemID::OBJ)
+        // A device that answered that it has no link table keeps its own (no link of the
+        // source could be written into it; ReplaceElement tells so).
+        if (dst->Mem.empty() || src->Mem.empty() || id == MemID::OBJ || (id == MemID::Tx && dst->Missing))
             continue;
         const size_t common = std::min(dst->Mem.size(), src->Mem.size());
         switch (id) {

@@ -276,7 +276,10 @@ TZRF8TxRec *TElementLinkTable::FixDeleteTxRec(TZRF8TxRec *TxRec, int32_t nRecLen
 
 TZRF8TxRec *TElementLinkTable::NewTxRec(int32_t ALength, int32_t nSensID)
 {
-    if (!E.TxMemAble())
+    // Every road that makes a link record comes here (a kind's own links, clones, copies,
+    // retransmissions and priorities): a device that answered that it has no link table takes
+    // none, as it could never be written into it. Its records that already wait stay editable.
+    if (!E.TxMemAble() || E.MemTx.Missing)
         return nullptr;
     // Records are whole slots, one to four of them.
     ALength = std::max(ALength, TXREC_SLOT);

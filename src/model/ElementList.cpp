@@ -1,6 +1,7 @@
 #include "model/ElementList.h"
 #include "model/ViewChange.h"
 
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 
 #include "model/LinkRecord.h"
@@ -303,7 +304,16 @@ int32_t TZRF8Elements::ReplaceElement(TZRF8Element *srcElement, TZRF8Element *de
     if (!srcElement->LngMessageBoxYesNo(QStringLiteral("VirtualDevice/MoveAllToRealQuery"),
                                         QStringLiteral("VirtualDevice/MoveAllToRealTitle"), destElement))
         return -1;
+    int32_t links = 0;
+    for (const TZRF8TxRec *r = srcElement->PrvniTx; r; r = r->Dalsi)
+        links += r->State != TXREC_DELE && r->State != TXREC_FREE;
     destElement->ReplaceConfig(srcElement, true);
+    if (links > 0 && destElement->MemTx.Missing)
+        Prompt().Ask(TPromptKind::Warning, LngText(QStringLiteral("VirtualDevice/MoveAllToRealTitle")),
+                     LngText(QStringLiteral("VirtualDevice/MoveLinksNoTable"))
+                         .replace(QLatin1String("%s"), srcElement->Nazev(-1, true))
+                         .replace(QLatin1String("%d"), destElement->Nazev(-1, true)),
+                     TPromptAnswer::Ok);
     TZRF8ReplaceIDSetup setup;
     setup.Setup(eridsREPLACE, true, srcElement->ID, destElement->ID, destElement->IDNum);
     for (TZRF8Element *e = FirstElement(); e; e = e->NextElement(ElementList::All))

@@ -561,7 +561,7 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
 {
     for (int i = 0; i <= 8; ++i) {
         TZRF8Mem *m = e->GetMemP(i);
-        if (!m || !(m->Length > 0 || m->DataSize > 0 || m->State != 0))
+        if (!m || !(m->Length > 0 || m->DataSize > 0 || m->State != 0 || m->Missing))
             continue;
         const char name[] = {'M', 'e', 'm', '0', char('0' + i), 0};
         pugi::xml_node mn = XmlAddChild(el, name);
@@ -572,6 +572,12 @@ bool writeMemories(pugi::xml_node el, TZRF8Element *e)
             setAttrNumber(mn, "Dynamic", m->DataAllocType);
         if (m->State >= MemState::Read && m->ReadDate > 0)
             XmlSetAttrDateTime(mn, "ReadDate", m->ReadDate, false);
+        // The device answered that it has no such memory: kept so that the links waiting for a
+        // device without a link table are still told after the project is opened again. Only
+        // when set, so files of devices that have it are as before (readers that do not know
+        // the attribute pass it by).
+        if (m->Missing)
+            setAttrNumber(mn, "Missing", 1);
         const int arrayLen = int(m->Mem.size());
         int dataLen = std::min<int>(m->Length, arrayLen);
         if (m->DataAllocType != 0)
@@ -790,7 +796,7 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
         TZRF8Mem *m = e->GetMemP(i);
         if (!m)
             continue;
-        static const char *const names[] = {"Length", "DataSize", "State", "ReadDate", "Dynamic"};
+        static const char *const names[] = {"Length", "DataSize", "State", "ReadDate", "Dynamic", "Missing"};
         const auto a = attrValues(mn, names);
         const int32_t length = intOf(a[0], 0);
         if (length < 0 || length > kMaxMemLength)
@@ -799,6 +805,7 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
         m->DataSize = intOf(a[1], 0) & 7;
         m->State = intOf(a[2], 0);
         m->ReadDate = dateTimeOf(a[3], 0);
+        m->Missing = intOf(a[5], 0) != 0;
         const int32_t dyn = intOf(a[4], 0);
         if (dyn != 0)
             m->DataAllocType = dyn;

@@ -294,3 +294,34 @@ TEST_F(ReadAllE2E, TheEndOfAWriteTellsWhatWasWrittenAndWhatWasNot)
     for (int32_t id : kReadable)
         EXPECT_TRUE(shown[1].contains(TZRF8Kernel::IDToStr(id))) << std::hex << id;
 }
+
+// The device popup's Write and Write all of one device end as the main window's write does: told
+// with the device written, or not written and why, or that it had nothing to write.
+TEST_F(ReadAllE2E, TheDevicePopupsWriteOfOneDeviceTellsItsEnd)
+{
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
+    Shown();
+    const auto popupWrite = [&](int32_t id, TPopupItem item) {
+        c_->Popup.PopupElement = Find(id);
+        c_->Popup.PopupObject = nullptr;
+        EXPECT_TRUE(c_->Popup.Run(item));
+        EXPECT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+        return Shown();
+    };
+
+    EXPECT_EQ(popupWrite(kRelay2, TPopupItem::TreePopupWriteDirect),
+              QStringList{QStringLiteral("Write changes: Kuchyň (201B2C) has no changes to write.")});
+    EXPECT_EQ(k_->Engine().GetLastPrvek(), nullptr);
+
+    Find(kRelay2)->MemOBJName.State = MemState::Changed;
+    EXPECT_EQ(popupWrite(kRelay2, TPopupItem::TreePopupWriteDirect),
+              QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nKuchyň (201B2C)")});
+    EXPECT_EQ(Find(kRelay2)->MemOBJName.State, MemState::Read);
+
+    Find(kRelay8)->Heslo = QStringLiteral("112233445566");
+    EXPECT_EQ(
+        popupWrite(kRelay8, TPopupItem::TreePopupWriteAllDirect),
+        QStringList{QStringLiteral("Write all: 0 of 1 devices written.\nNot written:\nHall (222D3E): the password "
+                                   "was refused")});
+}

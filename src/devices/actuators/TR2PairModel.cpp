@@ -242,7 +242,18 @@ TTR2PairModel::TApplyBlock TTR2PairModel::ApplyBlock() const
         return TApplyBlock::NoSource;
     if (!destObj_)
         return TApplyBlock::NoDest;
+    if (NoLinkTableDevice())
+        return TApplyBlock::NoLinkTable;
     return refused_;
+}
+
+TZRF8Element *TTR2PairModel::NoLinkTableDevice() const
+{
+    // The record still to be made goes into the source's device, else into the destination's.
+    TZRF8Element *into = !sourceTxRec_ ? (sourceObj_ ? sourceObj_->Parent : nullptr)
+                         : !destTxRec_ ? (destObj_ ? destObj_->Parent : nullptr)
+                                       : nullptr;
+    return into && into->MemTx.Missing ? into : nullptr;
 }
 
 bool TTR2PairModel::Apply()

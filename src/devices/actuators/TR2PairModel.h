@@ -61,7 +61,9 @@ public:
         int32_t ID = 0;
     };
     // Why OK cannot write both records.
-    enum class TApplyBlock { None, NoRecord, NoSource, NoDest, Refused };
+    // NoLinkTable: the side whose record is missing answered that it has no link table
+    // (NoLinkTableDevice), so the record can never be made there.
+    enum class TApplyBlock { None, NoRecord, NoSource, NoDest, NoLinkTable, Refused };
 
     // Analyses the record opened in Prvek (its holder).
     TTR2PairModel(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj);
@@ -106,6 +108,8 @@ public:
 
     // ---- OK ----
     TApplyBlock ApplyBlock() const;
+    // The device of NoLinkTable; null otherwise.
+    TZRF8Element *NoLinkTableDevice() const;
     // Creates the missing record through its device's NewSens, writes both records (state
     // edited) and marks both devices for redraw. False, and nothing written, when it cannot.
     bool Apply();

@@ -136,6 +136,22 @@ protected:
         Form().TreePopupMenu()->close();
     }
     bool Idle() { return !K().Engine().GetLastPrvek(); }
+    // The end of a write as the program tells it (the popup's write of one device as the main
+    // window's), once it is told; the prompt's record is cleared.
+    QString WriteEnd()
+    {
+        QString report;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                    if (c.text.startsWith(QStringLiteral("Write changes:")))
+                        report = c.text;
+                return !report.isEmpty() && !K().WriteRunning();
+            },
+            kWaitHangGuardMs));
+        prompt_.Clear();
+        return report;
+    }
     // The device's memories read completely and its session over.
     bool ReadDone(TZRF8Element *e)
     {
@@ -261,6 +277,7 @@ TEST_F(DevicePopupMenuTest, ReadWriteRemoveAndPasswordThroughTheMenuAgainstTheSi
     RightClick(IndexOf(relay));
     Choose(TPopupItem::TreePopupWriteDirect);
     ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000));
+    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nPantry (201B2C)"));
 
     // Remove (with the user's yes), then the device joins anew: its name is read back from the
     // device, so the write reached it.
@@ -392,6 +409,7 @@ TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup
     EXPECT_FALSE(Form().TreePopupMenu()->isVisible());
     ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000))
         << int(relay->MemOBJName.State) << " " << int(relay->CMDIState) << " " << int(relay->LastElementState);
+    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nPantry (201B2C)"));
 
     // Ctrl+R in the open popup reads it again.
     RightClick(IndexOf(relay));

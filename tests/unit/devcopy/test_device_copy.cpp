@@ -369,3 +369,60 @@ TEST_F(DeviceCopyTest, NewVirtualDestinationJoinsTheProject)
     EXPECT_TRUE(copy_.ResultText().contains(QStringLiteral("new virtual device Hall (3)")))
         << copy_.ResultText().toStdString();
 }
+
+// A device that answered that it has no link table takes no link from a copy: the clone of a
+// link the source sends, when its receiver is such a device, and the source's link table with
+// the links it receives, when the destination is one. Each such item is left out and says into
+// which device it would have gone; the start makes no record there and takes the rest.
+TEST_F(DeviceCopyTest, NoLinkIsMadeInADeviceWithoutALinkTable)
+{
+    TZRF8Element *relay = Add(kRelayA);
+    TZRF8Element *relayB = Add(kRelayB);
+    TZRF8Element *src = Add(kButtonA);
+    TZRF8Element *dst = Add(kButtonB);
+    ASSERT_TRUE(relay && relayB && src && dst && src->Objects && dst->Objects);
+    ASSERT_EQ(relay->NastavNazev(-1, "Kitchen"), 32);
+    ASSERT_EQ(relayB->NastavNazev(-1, "Hall"), 32);
+    ASSERT_NE(Link(relay, src->Objects->ID), nullptr);
+    auto records = [](const TZRF8Element *e) {
+        int n = 0;
+        for (const TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi)
+            n += r->State != TXREC_DELE && r->State != TXREC_FREE;
+        return n;
+    };
+
+    // The receiver of the button's link has none: the clone leaves that link out, says why.
+    relay->MemTx.Missing = true;
+    copy_.SetSourceElement(src);
+    copy_.AddDestElement(dst);
+    copy_.SetCopyMode(CopyMode::Clone);
+    const TZRF8CopyItem *out = ItemNamed("Output links");
+    ASSERT_TRUE(out && out->subItems);
+    EXPECT_EQ(copy_.ItemTaken(*out->subItems), QStringLiteral("no: Kitchen (200120) has no link table"));
+    EXPECT_FALSE(out->subItems->IsChecked(true));
+    ASSERT_GE(copy_.StartCopy(), 0);
+    EXPECT_EQ(records(relay), 1) << "no clone for the destination";
+    // Replace points the link that is there at the destination: nothing new is made.
+    copy_.SetCopyMode(CopyMode::Replace);
+    out = ItemNamed("Output links");
+    ASSERT_TRUE(out && out->subItems);
+    EXPECT_EQ(copy_.ItemTaken(*out->subItems), QStringLiteral("yes"));
+
+    // The destination has none: the source's link table and its received links are left out.
+    relay->MemTx.Missing = false;
+    relay->MemTx.State = MemState::Read;
+    relayB->MemTx.Missing = true;
+    copy_.SetSourceElement(relay);
+    copy_.AddDestElement(relayB);
+    copy_.SetCopyMode(CopyMode::Copy);
+    const TZRF8CopyItem *table = ItemNamed("MEM7");
+    const TZRF8CopyItem *in = ItemNamed("Input links");
+    ASSERT_TRUE(table && in && in->subItems);
+    for (const TZRF8CopyItem *i : {table, in, static_cast<const TZRF8CopyItem *>(in->subItems)})
+        EXPECT_EQ(copy_.ItemTaken(*i), QStringLiteral("no: Hall (200140) has no link table"))
+            << i->caption.toStdString();
+    EXPECT_EQ(copy_.ItemTaken(*ItemNamed("MEM0")), QStringLiteral("yes"));
+    ASSERT_GT(copy_.StartCopy(), 0) << "the settings are taken";
+    EXPECT_EQ(records(relayB), 0);
+    EXPECT_LT(relayB->MemTx.State, MemState::Changed);
+}

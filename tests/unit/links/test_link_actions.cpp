@@ -3,6 +3,7 @@
 #include "links/LinkActions.h"
 #include "links_fixture.h"
 
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +285,36 @@ TEST(LinkActions, ADeletedLinkComesBackUntilItsDeviceIsWritten)
     r->PrvniTx->State = TXREC_FREE;
     EXPECT_FALSE(rig.a.CanRestoreDeleted());
     EXPECT_EQ(rig.a.RestoreDeleted(), nullptr);
+}
+
+// A clone back onto a group of receivers: one of them answered that it has no link table. It
+// gets no record (it could never be written into it), and the installer is told which device
+// was left out and why; the others get theirs.
+TEST(LinkActions, BackGroupCloneLeavesOutADeviceWithoutALinkTableAndSaysSo)
+{
+    constexpr int32_t kR2 = 0x1A0020, kR3 = 0x1A0030;
+    TActionRig rig;
+    rig.a.VazbyZpet = true;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Free(1));
+    TZRF8Element *noTable = rig.p.Receiver(kR2, Free(2));
+    TZRF8Element *other = rig.p.Receiver(kR3, Free(2));
+    TSenderElement *s = rig.p.Sender(kS, {1});
+    noTable->MemTx.Missing = true;
+    TLinksGroupNode group;
+    group.Objects = {r->ObjectOfIndex(0), noTable->ObjectOfIndex(0), other->ObjectOfIndex(0)};
+    rig.prompt.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(rig.a.VazbyAkce(Vazby::Clone, s->ObjectOfIndex(0), r->PrvniTx, &group), TLinksResult::Done);
+    auto made = [](const TZRF8Element *e) {
+        int n = 0;
+        for (const TZRF8TxRec *t : Records(e))
+            n += t->State != TXREC_FREE && t->State != TXREC_DELE;
+        return n;
+    };
+    EXPECT_EQ(made(other), 1);
+    EXPECT_EQ(Slot(other, 0).substr(0, 6), "8A0100");
+    EXPECT_EQ(made(noTable), 0);
+    ASSERT_EQ(rig.prompt.Calls().size(), 2u);
+    EXPECT_EQ(rig.prompt.Calls()[1].kind, TPromptKind::Warning);
+    EXPECT_EQ(rig.prompt.Calls()[1].text,
+              LngText(QStringLiteral("ControlTab/NoLinkTable")).replace(QLatin1String("%o"), noTable->Nazev(-1, true)));
 }

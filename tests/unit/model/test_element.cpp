@@ -1,3 +1,4 @@
+#include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/Model.h"
 #include "unit/model_test_util.h"
@@ -5,6 +6,7 @@
 #include "tests/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 namespace {
 // A valid element with a base memory of n bytes holding bytes 0, 1, 2 ...
@@ -502,5 +504,51 @@ TEST(TridyElement, SetupReadinessListsEveryMissingPart)
     EXPECT_FALSE(online);
     EXPECT_EQ(e->CMDIState, stCMDILost); // only an online check resets a lost connection
     EXPECT_EQ(prompt.Calls().size(), 1u);
+    SetPrompt(nullptr);
+}
+
+// A virtual device moved onto a real one that answered that it has no link table: the settings go
+// over, the links do not (none could be written there; the real device keeps its table as it
+// is), and the installer is told which links stayed behind and why.
+TEST(TridyElement, MovingAVirtualDeviceBringsNoLinkIntoADeviceWithoutALinkTable)
+{
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    auto english = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(english->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(english));
+    TZRF8Elements list;
+    auto v = MakeElement(0xC8A010);
+    auto r = MakeElement(0x8A0010);
+    for (TZRF8Element *e : {v.get(), r.get()}) {
+        e->MemTx.MemType = MemID::Tx;
+        e->MemTx.Mem.assign(32, 0xFF);
+        e->MemTx.Length = 32;
+        e->MemTx.State = MemState::Read;
+        e->UpdateTxRecMem(-2, -1);
+    }
+    ASSERT_NE(v->NewTxRec(TXREC_SLOT, 0xBF1234), nullptr);
+    v->ArrayIdent = ElementList::Virtual;
+    r->MemTx.Missing = true;
+    ASSERT_EQ(r->NewTxRec(TXREC_SLOT, 0xBF1234), nullptr) << "no link is made in it";
+    TZRF8Element *virt = list.Add(std::move(v), false);
+    TZRF8Element *real = list.Add(std::move(r), false);
+    const TBytes table = real->MemTx.Mem;
+
+    prompt.Queue(TPromptAnswer::Yes);
+    EXPECT_EQ(list.ReplaceElement(virt, real, true), 0);
+    int links = 0;
+    for (const TZRF8TxRec *t = real->PrvniTx; t; t = t->Dalsi)
+        links += t->State != TXREC_FREE && t->State != TXREC_DELE;
+    EXPECT_EQ(links, 0);
+    EXPECT_EQ(real->MemTx.Mem, table);
+    EXPECT_EQ(real->MemTx.State, MemState::Read);
+    ASSERT_EQ(prompt.Calls().size(), 2u);
+    EXPECT_EQ(prompt.Calls()[1].kind, TPromptKind::Warning);
+    EXPECT_EQ(prompt.Calls()[1].text, QStringLiteral("The links of %1 were not moved: %2 has no link table, so no link "
+                                                     "can be written into it.")
+                                          .arg(virt->Nazev(-1, true), real->Nazev(-1, true)));
+    EXPECT_EQ(virt->ArrayIdent, ElementList::Removed);
+    LngSetDocument(nullptr);
     SetPrompt(nullptr);
 }

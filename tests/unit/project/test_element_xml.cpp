@@ -555,3 +555,38 @@ TEST_F(Zrf8XmlTest, LinkRecordStatesSurviveTheProjectFile)
         EXPECT_EQ(t->State, c.read) << c.address;
     }
 }
+
+// A device that answered that it has no link table keeps that mark through a save and an open:
+// the link that waits for it is still known as one that cannot be written, before the device is
+// read again. A memory without the mark is written as before (no attribute), and a file of a
+// version before the mark opens with it clear.
+TEST_F(Zrf8XmlTest, AMemoryTheDeviceSaidItLacksStaysMarkedThroughSaveAndOpen)
+{
+    auto e = makeElement(1);
+    e->ID = 0x241000;
+    setMem(e->MemTx, MemID::Tx, QByteArray(32, char(0xFF)));
+    e->UpdateTxRecMem(-2, -1);
+    ASSERT_NE(e->NewTxRec(TXREC_SLOT, 0xBF1234), nullptr);
+    e->MemTx.Missing = true;
+    ASSERT_EQ(e->LinksWithoutTable(), 1);
+
+    pugi::xml_document doc;
+    pugi::xml_node el = XmlWriteElement(doc.append_child("Project"), e.get());
+    ASSERT_TRUE(el);
+    EXPECT_TRUE(e->MemTx.Missing);
+    EXPECT_EQ(el.child("Mem07").attribute("Missing").as_int(), 1) << toText(el);
+    EXPECT_FALSE(el.child("Mem00").attribute("Missing"));
+
+    auto r = makeElement(1);
+    ASSERT_EQ(XmlReadElement(el, r.get()), 1);
+    EXPECT_TRUE(r->MemTx.Missing);
+    EXPECT_FALSE(r->MemBase.Missing);
+    EXPECT_EQ(r->LinksWithoutTable(), 1);
+
+    // The same node as an older version wrote it.
+    el.child("Mem07").remove_attribute("Missing");
+    auto old = makeElement(1);
+    ASSERT_EQ(XmlReadElement(el, old.get()), 1);
+    EXPECT_FALSE(old->MemTx.Missing);
+    EXPECT_EQ(old->LinksWithoutTable(), 0);
+}

@@ -247,6 +247,9 @@ QString TTR2SensPairForm::OkBlocker() const
         return Text("TR2/Control/NoSource").arg(Hex6(model_->SourceID()));
     case TTR2PairModel::TApplyBlock::NoDest:
         return Text("TR2/Control/NoDest").arg(Hex6(model_->DestID()));
+    case TTR2PairModel::TApplyBlock::NoLinkTable:
+        return LngText(QStringLiteral("ControlTab/NoLinkTable"))
+            .replace(QLatin1String("%o"), model_->NoLinkTableDevice()->Nazev(-1, true));
     case TTR2PairModel::TApplyBlock::Refused:
         return Text("TR2/Control/Refused");
     case TTR2PairModel::TApplyBlock::None:

@@ -23,9 +23,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -242,17 +244,30 @@ TEST_F(RPiGateSetupFormTest, PicksThreeChannelsAddsItemsWritesBothFilesAndStarts
         EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
 }
 
-// Every caption of the window is found in the Czech language file too.
+// Every caption of the window is found in the Czech language file too, and is Czech: none is
+// one of the English file's texts (but for the names the same in both languages).
 TEST_F(RPiGateSetupFormTest, EveryCaptionIsFoundInCzech)
 {
     ASSERT_NO_FATAL_FAILURE(SearchIntoProject());
+    QSet<QString> english;
+    {
+        pugi::xml_document d;
+        ASSERT_TRUE(d.load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+        for (pugi::xpath_node n : d.select_nodes("//*[not(*)]"))
+            english.insert(QString::fromUtf8(n.node().text().get()).trimmed());
+    }
+    const QSet<QString> names{QStringLiteral("PID"), QStringLiteral("Export"), QStringLiteral("Minimum"),
+                              QStringLiteral("Maximum")};
     ASSERT_EQ(LngLoad(LNG_CODE_CZ, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_CZ);
     {
         TRPiGateSetupForm f(*board_);
         f.SetAdvancedView(true, true);
-        for (const QString &t : AllCaptions(&f))
+        for (const QString &t : AllCaptions(&f)) {
             EXPECT_FALSE(t.contains(QStringLiteral("???"))) << t.toStdString();
-        EXPECT_EQ(W<QComboBox>(f, "OHItemAddCombo")->itemText(0), QStringLiteral("----- pridat itemsu---"));
+            EXPECT_TRUE(t.trimmed().size() < 3 || !english.contains(t.trimmed()) || names.contains(t.trimmed()))
+                << "left English: " << t.toStdString();
+        }
+        EXPECT_EQ(W<QComboBox>(f, "OHItemAddCombo")->itemText(0), QStringLiteral("----- přidat položku -----"));
     }
     ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
 }

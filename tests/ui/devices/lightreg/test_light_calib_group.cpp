@@ -14,6 +14,7 @@
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "model/AppSetup.h"
 #include "model/Object.h"
+#include "project/ProjectFile.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/FormsTest.h"
 
@@ -261,4 +262,58 @@ TEST_F(LightCalibCloseSim, ClosingTheWindowMidRunGivesTheRegulatorBack)
     form.reset();
     EXPECT_TRUE(Run([&] { return Regulator().priority == 0 && !(Regulator().state[11] & 0x10); }, 10000))
         << "priority " << Regulator().priority << ", coupling byte " << int(Regulator().state[11]);
+}
+
+// The assistant only commands and measures: started, stopped and the window cancelled, the
+// project is as it was saved (no "*"), though every step had its replies. A reply that brings
+// what the project did not hold still marks it changed.
+TEST_F(LightCalibSim, ACancelledCalibrationLeavesTheProjectUnchanged)
+{
+    TZRF8Element *e = ConnectAndRead(kLab);
+    ASSERT_NE(e, nullptr);
+    TZRF8ProjectFile *project = TZRF8ProjectFile::GetMainProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_TRUE(Run([&] { return !k_->Engine().GetLastPrvek(); }, 10000));
+    project->iSaved = true; // as a save leaves it
+    struct TDeveloper {
+        uint32_t was = AppSetup.DbgFcnEn;
+        TDeveloper() { AppSetup.DbgFcnEn |= DBGFCN_DEVELOPER; }
+        ~TDeveloper() { AppSetup.DbgFcnEn = was; }
+    } developer;
+    {
+        TTRVZ2SetupForm form(e, true, 0);
+        form.show();
+        form.PageControl()->setCurrentWidget(form.Sheet(TTrVz2Page::Light));
+        auto *page = form.Sheet(TTrVz2Page::Light)->findChild<TTrVz2LightPage *>();
+        ASSERT_NE(page, nullptr);
+        W<QPushButton>(*page, "LightSernsCalibShowBtn")->click();
+        ASSERT_NE(page->Calib(), nullptr);
+        TLIGHTCALIB &c = page->Calib()->Calib();
+        auto *start = W<QPushButton>(*page->Calib(), "LightSensCalibStartBtn");
+        ASSERT_NE(start, nullptr);
+        start->click();
+        ASSERT_TRUE(Run(
+            [&] {
+                if (c.AState == 22)
+                    c.ATime = 0;
+                return c.AState == 32;
+            },
+            20000))
+            << c.StateText().toStdString();
+        start->click(); // Stop
+        ASSERT_TRUE(Run([&] { return c.AState == 0 && e->ObjMultiState == MemState::Read; }, 10000));
+        W<QPushButton>(form, "CancelButton")->click();
+    }
+    ASSERT_TRUE(Run([&] { return !k_->Engine().GetLastPrvek(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(project->iSaved) << "the project is marked changed";
+
+    // The device's name as the project holds it differs from the device's: read again, the
+    // device's own comes back, and the project is changed.
+    ASSERT_GT(e->MemOBJName.Mem.size(), 0u);
+    e->MemOBJName.Mem[0] = uint8_t(e->MemOBJName.Mem[0] ^ 0x01);
+    e->MemOBJName.State = MemState::ReadRequested;
+    ASSERT_TRUE(Run([&] { return e->MemOBJName.State == MemState::Read && !k_->Engine().GetLastPrvek(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(project->iSaved);
 }

@@ -324,6 +324,29 @@ TEST_F(TR2Test, MissingHalfRefusedWritesNothing)
     EXPECT_EQ(LiveRecords(b), 1);
 }
 
+// The partner answered that it has no link table: its half of the pair can never be made. OK
+// waits with the reason (which device, and why), nothing is written, and no record is made there.
+TEST_F(TR2Test, PartnerWithoutALinkTableBlocksThePairWithTheReason)
+{
+    TZRF8Element *a = Add(0x840002), *b = Add(0x850004);
+    TZRF8TxRec *src = a->NewSens(a->ObjectOfIndex(0), b->ObjectOfIndex(2));
+    ASSERT_NE(src, nullptr);
+    const std::string before = Hex(src);
+    b->MemTx.Missing = true;
+    TTR2PairModel m(a, src, a->ObjectOfIndex(0));
+    EXPECT_EQ(m.ApplyBlock(), TTR2PairModel::TApplyBlock::NoLinkTable);
+    EXPECT_EQ(m.NoLinkTableDevice(), b);
+    EXPECT_FALSE(m.Apply());
+    EXPECT_EQ(Hex(src), before);
+    EXPECT_EQ(LiveRecords(b), 0);
+    // Its link table known again: the pair can be made.
+    b->MemTx.Missing = false;
+    TTR2PairModel again(a, src, a->ObjectOfIndex(0));
+    EXPECT_EQ(again.ApplyBlock(), TTR2PairModel::TApplyBlock::None);
+    EXPECT_TRUE(again.Apply());
+    EXPECT_EQ(LiveRecords(b), 1);
+}
+
 TEST_F(TR2Test, SignalLossTimeTable)
 {
     struct Case {

@@ -17,6 +17,7 @@
 #include "tests/support/SetupWindowDriver.h"
 #include "tests/support/WaitFor.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -26,7 +27,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QSet>
 #include <QTest>
+#include <pugixml.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,4 +296,110 @@ TEST_F(PCBSetupFormTest, CommGroupDoubleClickShowsTheLogWhichADoubleClickEmpties
     EXPECT_TRUE(memo->toPlainText().isEmpty());
     EXPECT_TRUE(f.Model().Memo.isEmpty());
     AppSetup.DbgFcnEn = saved;
+}
+
+namespace {
+
+// Every text the window shows now: labels, buttons, box titles, tabs, the headers of its grids,
+// the items of its choices and the tips.
+QStringList ShownTexts(const QWidget &root)
+{
+    QStringList texts;
+    for (const QWidget *w : root.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&root))
+            continue;
+        texts << w->toolTip();
+        if (auto *l = qobject_cast<const QLabel *>(w))
+            texts << l->text();
+        else if (auto *b = qobject_cast<const QAbstractButton *>(w))
+            texts << b->text();
+        else if (auto *g = qobject_cast<const QGroupBox *>(w))
+            texts << g->title();
+        else if (auto *c = qobject_cast<const QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+        if (auto *t = qobject_cast<const QTabWidget *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i))
+                    texts << t->tabText(i);
+        if (auto *v = qobject_cast<const QAbstractItemView *>(w); v && v->model())
+            for (int c = 0; c < v->model()->columnCount(); ++c)
+                texts << v->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return texts;
+}
+
+// The texts of the English language file.
+void CollectTexts(pugi::xml_node n, QSet<QString> &texts)
+{
+    bool leaf = true;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) {
+            leaf = false;
+            CollectTexts(c, texts);
+        }
+    if (leaf && n.type() == pugi::node_element)
+        texts.insert(QString::fromUtf8(n.text().get()).trimmed());
+}
+
+QSet<QString> EnglishTexts()
+{
+    QSet<QString> texts;
+    pugi::xml_document d;
+    if (d.load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"))
+        CollectTexts(d.document_element(), texts);
+    return texts;
+}
+
+} // namespace
+
+// In Czech, every page of the window (the developer's pages too, with a virtual unit read so
+// that each shows) speaks Czech: no text it shows is one of the English file's, but for the
+// names that are the same in both languages.
+TEST_F(PCBSetupFormTest, InCzechNoTextOfTheWindowIsLeftEnglish)
+{
+    const QSet<QString> english = EnglishTexts();
+    ASSERT_FALSE(english.isEmpty());
+    // Names, numbers and words the same in both languages.
+    const QSet<QString> names{QStringLiteral("Modbus TCP"), QStringLiteral("RF ID"), QStringLiteral("Export"),
+                              QStringLiteral("Text"), QStringLiteral("K5 TR IP")};
+    const auto word = [](const QString &t) {
+        int letters = 0;
+        for (QChar c : t)
+            letters += c.isLetter() ? 1 : 0;
+        return letters > 2;
+    };
+    ASSERT_EQ(LngLoad(LNG_CODE_CZ, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_CZ);
+    const uint32_t saved = AppSetup.DbgFcnEn;
+    AppSetup.DbgFcnEn = 3;
+    {
+        TPCBSetupForm f(*gateway_);
+        f.show();
+        W<QPushButton>(f, "AdvanceBitBtn")->click();
+        auto *units = W<QComboBox>(f, "VirtualConnectCombo");
+        ASSERT_GT(units->count(), 1);
+        units->setCurrentIndex(1);
+        emit units->activated(1);
+        W<QPushButton>(f, "ModbusCheckReadButton")->click();
+        ASSERT_TRUE(Finish(f));
+        QSet<QString> left;
+        auto look = [&] {
+            QApplication::processEvents();
+            for (const QString &t : ShownTexts(f))
+                if (word(t) && english.contains(t.trimmed()) && !names.contains(t.trimmed()))
+                    left.insert(t.trimmed());
+        };
+        look();
+        for (QTabWidget *tabs : f.findChildren<QTabWidget *>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i)) {
+                    tabs->setCurrentIndex(i);
+                    look();
+                }
+        QStringList sorted(left.begin(), left.end());
+        sorted.sort();
+        EXPECT_TRUE(sorted.isEmpty()) << sorted.join(QStringLiteral(" | ")).toStdString();
+    }
+    AppSetup.DbgFcnEn = saved;
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
 }
