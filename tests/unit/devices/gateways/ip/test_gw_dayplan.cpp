@@ -178,4 +178,5 @@ TEST(GwDayPlan, OutputValueTexts)
     EXPECT_EQ(choices.front().second, 212);
     EXPECT_EQ(choices[1].second, 201);
     EXPECT_EQ(choices.back().second, 0);
+    LngSetDocument(nullptr);
 }

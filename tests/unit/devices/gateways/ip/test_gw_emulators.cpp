@@ -6,6 +6,8 @@
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "gw_test_util.h"
 
+#include <pugixml.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,8 +42,20 @@ QStringList Rows(const TGwKbdGrid &g)
 
 class GwEmulatorsTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetPrompt(&prompt); }
-    void TearDown() override { SetPrompt(nullptr); }
+    void SetUp() override
+    {
+        SetPrompt(&prompt);
+        // A new channel is named from the language file: the test sets the texts itself
+        // rather than take whatever an earlier test left loaded.
+        auto texts = std::make_unique<pugi::xml_document>();
+        texts->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng");
+        LngSetDocument(std::move(texts));
+    }
+    void TearDown() override
+    {
+        LngSetDocument(nullptr);
+        SetPrompt(nullptr);
+    }
     TGwAuthoredFolder folder;
     TScriptedPrompt prompt;
 };
@@ -99,7 +113,7 @@ TEST_F(GwEmulatorsTest, KeyboardChannelsEdited)
     EXPECT_EQ(m.Kbd.AddCode(-1, 19, m.Map), 0);
     EXPECT_EQ(m.Kbd.AddCode(25, 19, m.Map), 5);
     EXPECT_EQ(m.Kbd.AddCode(25, 0xFFFF, m.Map), 6);
-    EXPECT_EQ(Rows(m.Kbd).mid(4), QStringList({"19|#0013|4||-", "25|#0019|4||-"}));
+    EXPECT_EQ(Rows(m.Kbd).mid(4), QStringList({"19|#0013|4|Keyboard 19|-", "25|#0019|4|Keyboard 25|-"}));
 
     m.Kbd.SetDescription(5, QStringLiteral("Hall"));
     m.Kbd.SetKindItem(5, 1);

@@ -96,6 +96,7 @@ protected:
         src_.Gateway = gateway_;
         src_.IPText = QStringLiteral("192.168.1.10");
     }
+    void TearDown() override { LngSetDocument(nullptr); }
     TMBExportResult Run(const TMBExportConfig &cfg) { return GenerateMBExport(cfg, src_); }
     static QStringList Names(const TMBExportResult &r, int col)
     {

@@ -28,7 +28,11 @@ protected:
         gw->ID = 0xE00042;
         gw->Platny = true;
     }
-    void TearDown() override { SetPrompt(nullptr); }
+    void TearDown() override
+    {
+        LngSetDocument(nullptr);
+        SetPrompt(nullptr);
+    }
     static QString Cell(const TGwDayPlanGridModel &g, int row, int col) { return g.index(row, col).data().toString(); }
     TGwAuthoredFolder folder;
     TScriptedPrompt prompt;
