@@ -297,6 +297,12 @@ void TZRF8MessageLogger::ReadXMLLineRun(const pugi::xml_node &first, double real
                                         std::vector<std::unique_ptr<TZRF8Message>> &read)
 {
     const TZRF8CodecContext ctx;
+    // Room for every line at once: a log of a hundred thousand lines grown a record at a time
+    // is copied over and over as it grows.
+    size_t lines = 0;
+    for (pugi::xml_node line = first; line; line = line.next_sibling())
+        ++lines;
+    read.reserve(read.size() + lines);
     // One look at each node's name: next_sibling("LogLine") would compare it again.
     for (pugi::xml_node line = first; line; line = line.next_sibling()) {
         if (std::strcmp(line.name(), "LogLine") != 0)
