@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------
@@ -89,22 +90,32 @@ std::vector<AttrPair> ParseAttrList(const QString &text)
 }
 } // namespace
 
+namespace {
+// The value of a digit of up to base 16 by its byte; 16 for any other byte.
+constexpr std::array<uint8_t, 256> kDigitOf = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = uint8_t(c >= '0' && c <= '9'   ? c - '0'
+                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                      : 16);
+    return t;
+}();
+} // namespace
+
 bool ParseDigits(const char *b, const char *e, int base, uint64_t &value)
 {
     if (b >= e || e - b > 16)
         return false;
+    // Letters are digits of base 16 only; the ten decimal digits count in any base. A lookup per
+    // byte: a project's message log is read from hundreds of thousands of such fields.
+    const unsigned digits = base == 16 ? 16u : 10u;
     uint64_t acc = 0;
     for (const char *p = b; p < e; ++p) {
-        int d;
-        if (*p >= '0' && *p <= '9')
-            d = *p - '0';
-        else if (base == 16 && *p >= 'A' && *p <= 'F')
-            d = *p - 'A' + 10;
-        else if (base == 16 && *p >= 'a' && *p <= 'f')
-            d = *p - 'a' + 10;
-        else
+        const unsigned d = kDigitOf[uint8_t(*p)];
+        if (d >= digits)
             return false;
-        acc = acc * uint64_t(base) + uint64_t(d);
+        acc = acc * uint64_t(base) + d;
     }
     value = acc;
     return true;

@@ -313,9 +313,14 @@ std::unique_ptr<TZRF8Element> TDeviceElementFactory::NewElementFromXml(int32_t n
     if (readResult)
         *readResult = read;
     element->GetFWParams(true);
-    element->TreeCacheUpdate(-1);
     // New to the views: their first refresh makes its repeater channel as a read would have.
+    // Its tree texts and pictures are made by the trees' first walk over it (a device new to
+    // them is marked unseen by every tree), which after an open takes every valid device; made
+    // here as well, they were made twice for each device of a project. A device that is not
+    // valid is left out of that walk, so its tree cache is made here.
     element->ZmenaZobrazeni = true;
+    if (!element->Platny)
+        element->TreeCacheUpdate(-1);
     return element;
 }
 

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -297,6 +298,12 @@ void TZRF8MessageLogger::ReadXMLLineRun(const pugi::xml_node &first, double real
                                         std::vector<std::unique_ptr<TZRF8Message>> &read)
 {
     const TZRF8CodecContext ctx;
+    // Room for every line at once: a log of a hundred thousand lines grown a record at a time
+    // is copied over and over as it grows.
+    size_t lines = 0;
+    for (pugi::xml_node line = first; line; line = line.next_sibling())
+        ++lines;
+    read.reserve(read.size() + lines);
     // One look at each node's name: next_sibling("LogLine") would compare it again.
     for (pugi::xml_node line = first; line; line = line.next_sibling()) {
         if (std::strcmp(line.name(), "LogLine") != 0)
@@ -305,6 +312,40 @@ void TZRF8MessageLogger::ReadXMLLineRun(const pugi::xml_node &first, double real
         if (auto m = restoreLine(t, std::strlen(t), &ctx, realTime))
             read.push_back(std::move(m));
     }
+}
+
+bool TZRF8MessageLogger::ReadLineRunText(const char *b, const char *e, double realTime,
+                                         std::vector<std::unique_ptr<TZRF8Message>> &read)
+{
+    // The lines' texts first, so a run that is not plain leaves nothing behind. The XML parse
+    // would keep such a text as it stands: no character in it that the parse changes or that
+    // ends a text ("&", a carriage return, a zero byte, "<").
+    static constexpr char kOpen[] = "<LogLine>";
+    static constexpr char kClose[] = "</LogLine>";
+    constexpr size_t kOpenSize = sizeof kOpen - 1, kCloseSize = sizeof kClose - 1;
+    std::vector<std::pair<const char *, size_t>> lines;
+    lines.reserve(size_t(e - b) / 48);
+    for (const char *p = b;;) {
+        while (p < e && (*p == ' ' || *p == '\t' || *p == '\n'))
+            ++p;
+        if (p == e)
+            break;
+        if (size_t(e - p) < kOpenSize || std::memcmp(p, kOpen, kOpenSize) != 0)
+            return false;
+        const char *t = p + kOpenSize, *q = t;
+        while (q < e && *q != '<' && *q != '&' && *q != '\r' && *q != 0)
+            ++q;
+        if (q == t || size_t(e - q) < kCloseSize || std::memcmp(q, kClose, kCloseSize) != 0)
+            return false;
+        lines.emplace_back(t, size_t(q - t));
+        p = q + kCloseSize;
+    }
+    const TZRF8CodecContext ctx;
+    read.reserve(read.size() + lines.size());
+    for (const auto &[text, size] : lines)
+        if (auto m = restoreLine(text, size, &ctx, realTime))
+            read.push_back(std::move(m));
+    return true;
 }
 
 int32_t TZRF8MessageLogger::ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs)

@@ -85,6 +85,13 @@ public:
     // be decoded on several threads.
     static void ReadXMLLineRun(const pugi::xml_node &first, double realTime,
                                std::vector<std::unique_ptr<TZRF8Message>> &read);
+    // The same for a run of the log's text as the program writes it, read straight from the text
+    // between b and e: "LogLine" elements holding plain text, blanks and line ends between them.
+    // False, with nothing appended, for any other text (an entity, a carriage return, another
+    // node, an element empty or with attributes), which is then to be parsed and read by
+    // ReadXMLLineRun; that gives the same records.
+    static bool ReadLineRunText(const char *b, const char *e, double realTime,
+                                std::vector<std::unique_ptr<TZRF8Message>> &read);
     // Replaces the log by records read before (one clear, one batch); the count afterwards.
     int32_t ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs);
     // Makes a run of records read apart ready to be the log from record number `first` (1-based)

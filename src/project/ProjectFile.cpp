@@ -799,6 +799,14 @@ private:
             [&](size_t k) {
                 const bool isLog = k < logRuns;
                 const auto [begin, end] = isLog ? pieces_.log.runs[k] : pieces_.elements.runs[k - logRuns];
+                // A run of log lines as the program writes them is read straight from the text:
+                // the document of its many small elements would only be walked once and thrown
+                // away. Any other run is parsed.
+                if (isLog && TZRF8MessageLogger::ReadLineRunText(text_.get() + begin, text_.get() + end, logTime_,
+                                                                 runRecords[k])) {
+                    TZRF8MessageLogger::PrepareRun(runRecords[k], 1);
+                    return true;
+                }
                 pugi::xml_document part;
                 if (!part.load_buffer_inplace(text_.get() + begin, end - begin,
                                               pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8)) {

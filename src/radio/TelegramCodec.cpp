@@ -17,16 +17,19 @@ namespace {
 constexpr int kWork = 80;
 using TWork = std::array<uint8_t, kWork>;
 
-int HexNibble(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// The value of a hex digit by its byte, -1 for any other byte: one lookup per character (a
+// project's message log decodes the hex text of a hundred thousand telegrams at its open).
+constexpr std::array<int8_t, 256> kNibble = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1);
+    return t;
+}();
+
+int HexNibble(char c) { return kNibble[uint8_t(c)]; }
 
 QString Hex2(uint8_t b) { return QString::asprintf("%02X", b); }
 
@@ -301,7 +304,8 @@ private:
     // Byte i from its two hex characters; a pair that is not hex leaves 0xFF.
     bool ParsePair(int i)
     {
-        const QByteArray &raw = msg_->RAWData;
+        // Through the text's bytes: the callers keep 2 * i + 1 within its size.
+        const char *raw = msg_->RAWData.constData();
         const int hi = HexNibble(raw[2 * i]);
         const int lo = HexNibble(raw[2 * i + 1]);
         if (hi < 0 || lo < 0) {

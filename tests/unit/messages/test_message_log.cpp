@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "TestPrint.h"
 
@@ -516,4 +519,64 @@ TEST(MessageLog, OneChangeNoticePerBatch)
     expectOne({TListChangeKind::Removed, 0, 6}, 7, 0);
     log.ArrayClear();
     EXPECT_TRUE(seen.empty());
+}
+
+// A run of a project's log is read straight from its text when it holds only plain "LogLine"
+// elements; the records are those the parsed run gives. Any other run is refused untouched and
+// goes the parsed way.
+TEST(MessageLog, PlainLineRunsReadFromTheTextAsParsed)
+{
+    const struct {
+        const char *text;
+        bool plain;
+    } runs[] = {
+        {"<LogLine>100:Ref_0:C4:2A:08010012345628000500C4</LogLine><LogLine>101:Ref_1:01:00:099801123456FF000147</"
+         "LogLine>",
+         true},
+        {"\n  <LogLine>100:Ref_0:C4:2A:08010012345628000500C4</LogLine>\n\t<LogLine> 7:Ref_0:01:00:0801 </LogLine>\n",
+         true},
+        {"<LogLine>not a line</LogLine><LogLine>   </LogLine><LogLine>5:Ref_0:01:00:0801:extra</LogLine>", true},
+        {"", true},
+        {"<LogLine>100:Ref_0:C4:2A:0801&amp;</LogLine>", false},
+        {"<LogLine>100:Ref_0:C4:2A:08010012345628000500C4</LogLine>\r\n<LogLine>1:Ref_0:01:00:0801</LogLine>", false},
+        {"<LogLine>100:Ref_0:C4:2A:0801\r0012</LogLine>", false},
+        {"<!-- note --><LogLine>1:Ref_0:01:00:0801</LogLine>", false},
+        {"<Other>1</Other><LogLine>1:Ref_0:01:00:0801</LogLine>", false},
+        {"<LogLine Id=\"1\">1:Ref_0:01:00:0801</LogLine>", false},
+        {"<LogLine/><LogLine>1:Ref_0:01:00:0801</LogLine>", false},
+        {"<LogLine></LogLine>", false},
+        {"<LogLine><![CDATA[1:Ref_0:01:00:0801]]></LogLine>", false},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.text);
+        std::string text = r.text;
+        std::vector<std::unique_ptr<TZRF8Message>> direct;
+        direct.push_back(received("0801")); // what the vector held before stays
+        const bool read = TZRF8MessageLogger::ReadLineRunText(text.data(), text.data() + text.size(), 44000.5, direct);
+        EXPECT_EQ(read, r.plain);
+        if (!read) {
+            EXPECT_EQ(direct.size(), 1u);
+            continue;
+        }
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(r.text, std::strlen(r.text), pugi::parse_default | pugi::parse_fragment,
+                                    pugi::encoding_utf8));
+        std::vector<std::unique_ptr<TZRF8Message>> parsed;
+        TZRF8MessageLogger::ReadXMLLineRun(doc.child("LogLine"), 44000.5, parsed);
+        ASSERT_EQ(direct.size(), parsed.size() + 1);
+        for (size_t i = 0; i < parsed.size(); ++i) {
+            SCOPED_TRACE(i);
+            const TZRF8Message &a = *direct[i + 1], &b = *parsed[i];
+            EXPECT_EQ(a.RAWData, b.RAWData);
+            EXPECT_EQ(a.Time, b.Time);
+            EXPECT_EQ(a.TimeRef, b.TimeRef);
+            EXPECT_EQ(a.RSSI, b.RSSI);
+            EXPECT_EQ(a.LQI, b.LQI);
+            EXPECT_EQ(a.RealTime, b.RealTime);
+            EXPECT_EQ(a.DecodeState, b.DecodeState);
+            EXPECT_EQ(a.MsgType, b.MsgType);
+            EXPECT_EQ(a.DevID, b.DevID);
+            EXPECT_EQ(std::memcmp(a.MsgData, b.MsgData, sizeof a.MsgData), 0);
+        }
+    }
 }

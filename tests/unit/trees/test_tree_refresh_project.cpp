@@ -136,6 +136,45 @@ TEST_F(TreeRefreshOfAProject, NothingChangedLeavesEveryNodeInPlace)
     }
 }
 
+// The open leaves the devices' tree texts and pictures to the trees' first refresh: after it
+// every device and channel holds what its own tree cache update makes, and the tree shows it.
+TEST_F(TreeRefreshOfAProject, TheFirstRefreshAfterTheOpenMakesEveryTreeCache)
+{
+    trees_.ProjectTreeSetup.SetByHexMask(0x10);
+    trees_.ViewModeSet(ViewModes::Info, 0);
+    Tick();
+    struct TCache {
+        QString text;
+        int32_t image, state;
+        uint32_t place, type;
+        bool operator==(const TCache &) const = default;
+    };
+    const auto cacheOf = [](const TEIOClass *item) {
+        return TCache{item->TreeCacheText, item->TreeCacheImageIndex, item->TreeCacheStateIndex, item->TreeCachePlaceID,
+                      item->TreeCacheType};
+    };
+    const TZRF8Elements *list = ProjectElements();
+    ASSERT_EQ(list->Size(), kDevices);
+    for (int32_t i = 0; i < list->Size(); ++i) {
+        TZRF8Element *e = list->At(i);
+        SCOPED_TRACE(e->ID);
+        ASSERT_TRUE(e->Platny);
+        const TTreeNode *node = trees_.ProjectTreeSetup.SearchNodeByEIO(e, false);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->Text, e->TreeCacheText);
+        std::vector<TCache> after{cacheOf(e)};
+        for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            after.push_back(cacheOf(o));
+        for (const TCache &c : after)
+            EXPECT_FALSE(c.text.isEmpty());
+        e->TreeCacheUpdate(-1);
+        std::vector<TCache> made{cacheOf(e)};
+        for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            made.push_back(cacheOf(o));
+        EXPECT_TRUE(after == made);
+    }
+}
+
 // A device or channel told changed between two refreshes reaches every tree that shows it: the
 // refresh looks at that device only, and leaves the tree as a rebuild from scratch lays it out
 // (the renamed node at its sorted place). The redraw flags are clear after the refresh.
