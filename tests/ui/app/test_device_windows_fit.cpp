@@ -264,9 +264,9 @@ const TOpenFault kOpenFaults[] = {
     {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
     {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
     {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
-    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TTrVz2SensForm", "choice"},
-    {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},     {"TVZHXSetupForm", "fit"},
-    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
+    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TVZHXSetupForm", "choice"},
+    {"TVZHXSetupForm", "cut"},        {"TVZHXSetupForm", "fit"},     {"TValveSetupForm", "fit"},
+    {"TValveSetupForm", "grow"},
 };
 
 // FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, of
@@ -451,8 +451,10 @@ protected:
                           "an empty box " + g->objectName().toStdString() + " \"" + g->title().toStdString() + "\" " +
                               state.toStdString());
                 } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-                    texts << c->currentText();
-                    check(c->isEditable() || !c->currentText().trimmed().isEmpty(), "choice",
+                    // With no item chosen a list shows its placeholder text, which counts.
+                    const QString shown = c->currentIndex() < 0 ? c->placeholderText() : c->currentText();
+                    texts << shown;
+                    check(c->isEditable() || !shown.trimmed().isEmpty(), "choice",
                           "a choice without a text " + c->objectName().toStdString() + " " + state.toStdString());
                 } else if (auto *t = qobject_cast<QTabBar *>(w))
                     for (int i = 0; i < t->count(); ++i)
