@@ -264,9 +264,8 @@ const TOpenFault kOpenFaults[] = {
     {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
     {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
     {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
-    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TVZHXSetupForm", "choice"},
-    {"TVZHXSetupForm", "cut"},        {"TVZHXSetupForm", "fit"},     {"TValveSetupForm", "fit"},
-    {"TValveSetupForm", "grow"},
+    {"TTRVZ2SetupForm", "grow"},      {"TVZHXSetupForm", "choice"},  {"TVZHXSetupForm", "cut"},
+    {"TVZHXSetupForm", "fit"},        {"TValveSetupForm", "fit"},    {"TValveSetupForm", "grow"},
 };
 
 // FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, of
