@@ -263,8 +263,7 @@ const TOpenFault kOpenFaults[] = {
     {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
     {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
     {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
-    {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
-    {"TTRVZ2SetupForm", "grow"},      {"TVZHXSetupForm", "choice"},  {"TVZHXSetupForm", "cut"},
+    {"TTRVZ2SetupForm", "cut"},       {"TTRVZ2SetupForm", "fit"},    {"TTRVZ2SetupForm", "grow"},
     {"TVZHXSetupForm", "fit"},        {"TValveSetupForm", "fit"},    {"TValveSetupForm", "grow"},
 };
 

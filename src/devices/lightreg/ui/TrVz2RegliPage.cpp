@@ -88,6 +88,12 @@ TTrVz2RegliPage::TTrVz2RegliPage(TTrVz2SetupModel &model, QWidget *parent)
     }
     debugLabels_ = {ui_->DebugRegliCfgLabel, ui_->DebugRegli2CfgLabel, ui_->DebugRegli3CfgLabel,
                     ui_->DebugRegli4CfgLabel};
+    // A byte the device holds that no item of its list names (a time code below the list's
+    // shortest time, as a regulator never set up has) selects no item: the list shows a
+    // question mark instead of standing empty.
+    for (QComboBox *c : findChildren<QComboBox *>())
+        if (!c->isEditable() && c->placeholderText().isEmpty())
+            c->setPlaceholderText(QStringLiteral("?"));
     // The window's developer panel takes the labels when it has one.
     ui_->DebugRegliPanel->hide();
     if (m_.DaliSensor)

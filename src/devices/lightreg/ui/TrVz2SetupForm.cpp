@@ -291,11 +291,17 @@ void TTRVZ2SetupForm::ShowDaliCfg(TTrVz2LoadLog &log)
     ui_->DALICfgBtn->setText(LngText(QStringLiteral("Dimm/Config/D2SearchBtn")));
     ui_->DALICfgBtn->setToolTip(LngText(QStringLiteral("Dimm/Config/D2SearchBtnHint")));
     const bool dali = m.HasFeature(0x8000000);
-    ui_->DALICfgGroup->setVisible(dali);
+    // The power-on controls show the controller object's configuration: a sensor whose firmware
+    // knows DALI but that has no controller object has nothing to show in them.
+    const bool controller = dali && m.DaliAC() && m.DaliAC()->HasDaliACObj();
     // The button only where the program can open the DALI window.
-    ui_->DALICfgBtn->setVisible(dali && HasDaliCfgOpener());
+    const bool button = dali && HasDaliCfgOpener();
+    ui_->DALICfgGroup->setVisible(controller || button);
+    ui_->DALICfgBtn->setVisible(button);
     ui_->DALICfgBtn->setEnabled(dali);
-    if (dali && m.DaliAC())
+    ui_->DaliPOnSmartBox->setVisible(controller);
+    ui_->DaliPOnLevelGroup->setVisible(controller);
+    if (controller)
         GrDaliAcCfgUpdate(*m.DaliAC(), ui_->DALICfgGroup);
 }
 
