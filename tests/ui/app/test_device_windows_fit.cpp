@@ -263,8 +263,8 @@ const TOpenFault kOpenFaults[] = {
     {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
     {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
     {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
-    {"TTRVZ2SetupForm", "cut"},       {"TTRVZ2SetupForm", "fit"},    {"TTRVZ2SetupForm", "grow"},
-    {"TVZHXSetupForm", "fit"},        {"TValveSetupForm", "fit"},    {"TValveSetupForm", "grow"},
+
+    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
 };
 
 // FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, of
