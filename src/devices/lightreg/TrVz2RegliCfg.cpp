@@ -689,5 +689,8 @@ QString TTrVz2RegliCfg::RetrInsertedText(int32_t word, bool daliSensor)
 {
     if (daliSensor)
         return QStringLiteral("??%1??").arg(word & 0x3FFFF, 5, 16, QLatin1Char('0')).toUpper();
-    return TZRF8Element::RetrConfigToStr((word & 0x3FFFF) + 0x400000, true);
+    // A word without a group part (an unset repeater, word 0) names no group: "?" rather than
+    // an item without a text.
+    const QString text = TZRF8Element::RetrConfigToStr((word & 0x3FFFF) + 0x400000, true);
+    return text.isEmpty() ? QStringLiteral("?") : text;
 }

@@ -235,7 +235,8 @@ public:
 
     // ---- The 24-bit retransmitter word (settings page; its rules are TBaseSetupChoices') ----
     // The text of an item inserted for a word whose group part no item has; the DALI sensor's
-    // window marks the unknown group part as "??" + five hex digits + "??".
+    // window marks the unknown group part as "??" + five hex digits + "??"; a word without a
+    // group part is "?".
     static QString RetrInsertedText(int32_t word, bool daliSensor = false);
 
     QString T(const char *path) const;

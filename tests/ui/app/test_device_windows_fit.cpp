@@ -263,11 +263,13 @@ const TOpenFault kOpenFaults[] = {
     {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
     {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
     {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
-    {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
-    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TTrVz2SensForm", "choice"},
-    {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},     {"TVZHXSetupForm", "fit"},
+
     {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
 };
+
+// FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, of
+// the devices that open them, and leaves out the checks that need every window; unset, all.
+QStringList OnlyWindows() { return qEnvironmentVariable("FIT_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts); }
 
 bool IsOpenFault(const QString &window, const char *check)
 {
@@ -397,6 +399,8 @@ protected:
     {
         QApplication::processEvents();
         const QString cls = QLatin1String(d.metaObject()->className());
+        if (!only_.isEmpty() && !only_.contains(cls))
+            return;
         seen_[e.ID & 0xFFFFFF].insert(cls);
         seen_[e.ID & 0xFFFFFF].insert(d.objectName());
         const QString id =
@@ -445,8 +449,10 @@ protected:
                           "an empty box " + g->objectName().toStdString() + " \"" + g->title().toStdString() + "\" " +
                               state.toStdString());
                 } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-                    texts << c->currentText();
-                    check(c->isEditable() || !c->currentText().trimmed().isEmpty(), "choice",
+                    // With no item chosen a list shows its placeholder text, which counts.
+                    const QString shown = c->currentIndex() < 0 ? c->placeholderText() : c->currentText();
+                    texts << shown;
+                    check(c->isEditable() || !shown.trimmed().isEmpty(), "choice",
                           "a choice without a text " + c->objectName().toStdString() + " " + state.toStdString());
                 } else if (auto *t = qobject_cast<QTabBar *>(w))
                     for (int i = 0; i < t->count(); ++i)
@@ -459,7 +465,15 @@ protected:
                     check(false, "cut", cut.toStdString() + " " + state.toStdString());
         };
         QSize shape = d.size();
+        // FIT_SHOTS=<folder> in the environment saves a picture of the window in each state inspected.
+        const QString shots = qEnvironmentVariable("FIT_SHOTS");
         auto fits = [&](const QString &state) {
+            if (!shots.isEmpty()) {
+                QString name = cls + QLatin1Char('-') + id + QLatin1Char('-') + language_ +
+                               (developer_ ? QStringLiteral("-dev-") : QStringLiteral("-")) + state;
+                name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+                d.grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+            }
             raw(state);
             const QSize shown = d.size().expandedTo(d.minimumSizeHint());
             check(shown.width() + kFrameWidth <= kScreenWidth && shown.height() + kFrameHeight <= kScreenHeight, "fit",
@@ -526,6 +540,7 @@ protected:
     std::set<QString> openMet_; // "window/check" of the open faults met
     QString language_;
     bool developer_ = false;
+    const QStringList only_ = OnlyWindows();
 };
 
 TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBothLanguages)
@@ -534,7 +549,12 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
     TZRF8Element *porch = AddDevice(kTr2Porch, true);
     ASSERT_TRUE(button && porch);
     std::vector<TZRF8Element *> devices;
-    for (const TDeviceRow &row : kDevices) {
+    std::vector<TDeviceRow> rows;
+    for (const TDeviceRow &row : kDevices)
+        if (only_.isEmpty() || std::any_of(row.windows.begin(), row.windows.end(),
+                                           [&](const char *cls) { return only_.contains(QLatin1String(cls)); }))
+            rows.push_back(row);
+    for (const TDeviceRow &row : rows) {
         TZRF8Element *e = row.id == kButton ? button : AddDevice(row.id, row.read);
         ASSERT_NE(e, nullptr);
         devices.push_back(e);
@@ -565,7 +585,7 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         current = nullptr;
         // With developer functions some devices open other windows (the older dimmers the newer
         // one): the windows of each device are counted in the installer's passes.
-        if (developer_)
+        if (developer_ || !only_.isEmpty())
             continue;
         for (const TDeviceRow &row : kDevices)
             for (const char *cls : row.windows)
@@ -574,6 +594,8 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
                     << (developer_ ? " (developer)" : "") << "; it opened "
                     << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
     }
+    if (!only_.isEmpty())
+        return;
     for (const TOpenFault &f : kOpenFaults)
         EXPECT_TRUE(openMet_.count(QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.check)))
             << f.window << " no longer fails its check \"" << f.check << "\": remove it from kOpenFaults";

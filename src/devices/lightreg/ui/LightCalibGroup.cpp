@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -58,6 +59,14 @@ TLightCalibGroup::TLightCalibGroup(TZRF8Element *prvek, QWidget *parent)
         cGrid->setHorizontalHeaderItem(c, new QTableWidgetItem(text));
         cGrid->setColumnWidth(c, std::max(kColumnWidths[c], header.horizontalAdvance(text) + 12));
     }
+    // The table shows all its columns whole beside the scroll bar ten rows bring: a narrower
+    // grid would scroll sideways and cut the last column's title.
+    int columns = 0;
+    for (int c = 0; c < 5; ++c)
+        columns += cGrid->columnWidth(c);
+    cGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cGrid->setMinimumWidth(columns + 2 * cGrid->frameWidth() +
+                           cGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, cGrid));
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("LightSensCalibPopup"));

@@ -44,6 +44,8 @@ void FillTemplateCombo(QComboBox *combo, const QStringList &familyTexts)
                                              : description,
                        familyTexts[i]);
     }
+    // The list is a menu of actions and keeps no choice: its caption stands in its field.
+    combo->setPlaceholderText(LngText(QStringLiteral("LightTemplates/Title")));
     combo->setCurrentIndex(-1);
 }
 

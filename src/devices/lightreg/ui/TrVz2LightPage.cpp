@@ -402,6 +402,9 @@ void TTrVz2LightPage::ToggleCalib()
                 calib_ = new TLightCalibGroup(m_.Prvek(), ui_->LightSensCalibGroup));
             calib_->show(); // a child added to a shown group stays hidden until told
         }
+        // As wide as the assistant's table needs where that is more than the usual width.
+        ui_->LightSensCalibGroup->setFixedWidth(
+            std::max(kCalibWidth, ui_->LightSensCalibGroup->minimumSizeHint().width()));
         calib_->Init();
         emit CalibShown();
     }

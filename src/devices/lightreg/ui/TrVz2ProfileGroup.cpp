@@ -107,6 +107,11 @@ void TTrVz2ProfileGroup::Build()
         SetControlTag(countBox_[size_t(k)], k);
     // The overall mode of the device: kept hidden; a choice only marks the base bytes changed.
     ui_->DevProfileTopPanel->hide();
+    // A combination of the device's bits that no profile names selects no item: the list says
+    // so with a question mark instead of standing empty.
+    for (QComboBox *c : {ui_->DevProfilePirCombo, pirRegCombo_[0], pirRegCombo_[1], pirRegCombo_[2], pirRegCombo_[3],
+                         modeCombo_[0], modeCombo_[1], modeCombo_[2], modeCombo_[3]})
+        c->setPlaceholderText(QStringLiteral("?"));
 }
 
 void TTrVz2ProfileGroup::Connect()

@@ -1,6 +1,7 @@
 #include "devices/lightreg/ui/TrVz2RegliPage.h"
 
 #include "base/ui/ControlHelpers.h"
+#include "base/ui/WidgetFunctions.h"
 #include "devices/lightreg/TrVz2Profiles.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/LightRegWidgets.h"
@@ -19,6 +20,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +91,12 @@ TTrVz2RegliPage::TTrVz2RegliPage(TTrVz2SetupModel &model, QWidget *parent)
     }
     debugLabels_ = {ui_->DebugRegliCfgLabel, ui_->DebugRegli2CfgLabel, ui_->DebugRegli3CfgLabel,
                     ui_->DebugRegli4CfgLabel};
+    // A byte the device holds that no item of its list names (a time code below the list's
+    // shortest time, as a regulator never set up has) selects no item: the list shows a
+    // question mark instead of standing empty.
+    for (QComboBox *c : findChildren<QComboBox *>())
+        if (!c->isEditable() && c->placeholderText().isEmpty())
+            c->setPlaceholderText(QStringLiteral("?"));
     // The window's developer panel takes the labels when it has one.
     ui_->DebugRegliPanel->hide();
     if (m_.DaliSensor)
@@ -196,6 +205,7 @@ void TTrVz2RegliPage::Prepare()
     for (QComboBox *c : {ui_->RegliTypeDimmCombo, ui_->RegliTypeNormalCombo, ui_->RegliTypeLowCombo})
         Fill(c, cfg_.TypeItems());
     Fill(ui_->RegliSetPointDimmCombo, cfg_.SetPointLevelItems());
+    KeepSetPointWidths();
     ui_->RegliEditCurveNormalBtn->setText(T("Regli/Config/EditCurve"));
     ui_->RegliEditCurveLowBtn->setText(T("Regli/Config/EditCurve"));
     ui_->RegliTimeLabel->setText(T("Regli/Config/AutoTimes"));
@@ -228,6 +238,24 @@ void TTrVz2RegliPage::Prepare()
     Fill(ui_->DecayTimeCombo, cfg_.RampItems());
     PrepareOutputs();
     PreparePowerOnAndTx();
+}
+
+// The set-value lists of the normal and low rows hold light values, curves or levels by the
+// regulator's type: each is as wide as the widest of them from the start, so showing another
+// regulator or type neither cuts a text nor widens the window.
+void TTrVz2RegliPage::KeepSetPointWidths()
+{
+    TRegliItems all = cfg_.LuxItems();
+    all.emplace_back(TTrVz2RegliCfg::LuxItemText(255), 255); // an unlisted value, as the row adds it
+    for (const TRegliItems &more : {cfg_.CurveItems(), cfg_.SetPointLevelItems()})
+        all.insert(all.end(), more.begin(), more.end());
+    for (QComboBox *combo : {ui_->RegliSetPointNormalCombo, ui_->RegliSetPointLowCombo}) {
+        Fill(combo, all);
+        combo->setMinimumWidth(std::max(combo->minimumWidth(), FieldWidthNeeded(*combo)));
+        // The row's own list comes with its first showing.
+        Fill(combo, {});
+        combo->setProperty(kTag, RegliList::None);
+    }
 }
 
 // The outputs' captions and lists.

@@ -54,6 +54,7 @@ private:
     // outputs, units beside its bare numbers and a wider light list.
     void ArrangeForDali();
     void DropUnits();
+    void KeepSetPointWidths();
     void PrepareOutputs();
     void PreparePowerOnAndTx();
     void ShowOutputs(const TRegliPageState &s);

@@ -25,6 +25,8 @@
 #include "ui_TrVz2SetupForm.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -33,10 +35,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -88,6 +94,20 @@ TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t Start
     ui_->DebugPravyPanelLayout->addWidget(regliPage_->DebugPanel());
     regliPage_->DebugPanel()->show();
     statePage_ = Host<TTrVz2StatePage>(ui_->StateSheet);
+    // The state page's developer readings and its developer transmit button on a page of their
+    // own, shown in developer mode: under the states they made the window taller than a small
+    // screen.
+    if (auto *debug = statePage_->findChild<QGroupBox *>(QStringLiteral("DebugStateGroup"))) {
+        debugSheet_ = new QWidget(ui_->PageControl);
+        debugSheet_->setObjectName(QStringLiteral("DebugSheet"));
+        auto *layout = new QVBoxLayout(debugSheet_);
+        if (auto *tx = statePage_->findChild<QPushButton *>(QStringLiteral("DebugTxPirBtn")))
+            layout->addWidget(tx, 0, Qt::AlignLeft);
+        layout->addWidget(debug);
+        layout->addStretch(1);
+        ui_->PageControl->addTab(debugSheet_, debug->title());
+        ui_->PageControl->setTabVisible(ui_->PageControl->indexOf(debugSheet_), IsDbgModeEnabled());
+    }
     // The state page's light readings feed the light page's balance; the light page's rows of the
     // developers' light grid go into the state page's grid; its read button reads as the state
     // page's does.
@@ -99,6 +119,15 @@ TTRVZ2SetupForm::TTRVZ2SetupForm(TZRF8Element *Prvek, bool Online, int32_t Start
     connect(lightPage_, &TTrVz2LightPage::ReadStateRequested, this, [this] { statePage_->ReadStateButtonClick(); });
     devPanel_ = new TTrVz2DevPanel(*model_, ui_->DebugPravyPanel);
     ui_->DebugPravyPanel->layout()->addWidget(devPanel_);
+    // The developer panel scrolls where the screen leaves it less room than it would like.
+    debugScroll_ = new QScrollArea(this);
+    debugScroll_->setObjectName(QStringLiteral("DebugPravyScroll"));
+    debugScroll_->setFrameShape(QFrame::NoFrame);
+    debugScroll_->setWidgetResizable(true);
+    delete ui_->FormLayout->replaceWidget(ui_->DebugPravyPanel, debugScroll_);
+    debugScroll_->setWidget(ui_->DebugPravyPanel);
+    ui_->DebugPravyPanel->hide();
+    debugScroll_->hide();
 
     ConnectControls();
     Showing(log);
@@ -291,11 +320,17 @@ void TTRVZ2SetupForm::ShowDaliCfg(TTrVz2LoadLog &log)
     ui_->DALICfgBtn->setText(LngText(QStringLiteral("Dimm/Config/D2SearchBtn")));
     ui_->DALICfgBtn->setToolTip(LngText(QStringLiteral("Dimm/Config/D2SearchBtnHint")));
     const bool dali = m.HasFeature(0x8000000);
-    ui_->DALICfgGroup->setVisible(dali);
+    // The power-on controls show the controller object's configuration: a sensor whose firmware
+    // knows DALI but that has no controller object has nothing to show in them.
+    const bool controller = dali && m.DaliAC() && m.DaliAC()->HasDaliACObj();
     // The button only where the program can open the DALI window.
-    ui_->DALICfgBtn->setVisible(dali && HasDaliCfgOpener());
+    const bool button = dali && HasDaliCfgOpener();
+    ui_->DALICfgGroup->setVisible(controller || button);
+    ui_->DALICfgBtn->setVisible(button);
     ui_->DALICfgBtn->setEnabled(dali);
-    if (dali && m.DaliAC())
+    ui_->DaliPOnSmartBox->setVisible(controller);
+    ui_->DaliPOnLevelGroup->setVisible(controller);
+    if (controller)
         GrDaliAcCfgUpdate(*m.DaliAC(), ui_->DALICfgGroup);
 }
 
@@ -429,9 +464,12 @@ void TTRVZ2SetupForm::AdvanceBitBtnClick()
     if (show)
         narrowWidth_ = width();
     panel->setVisible(show);
+    debugScroll_->setVisible(show);
     if (isVisible()) {
         layout()->activate();
         if (show) {
+            // The panel's texts follow the page shown: wide enough for every page with it.
+            SizeForEveryPage();
             // The wider window stays on its screen: no wider than the screen while the pages can
             // give way, and moved left as far as its right edge needs.
             const QScreen *s = screen();
@@ -451,6 +489,64 @@ void TTRVZ2SetupForm::AdvanceBitBtnClick()
     }
     if (lightPage_)
         lightPage_->LightPageUpdate();
+}
+
+void TTRVZ2SetupForm::showEvent(QShowEvent *event)
+{
+    TDeviceDialog::showEvent(event);
+    if (!sized_) {
+        sized_ = true;
+        SizeForEveryPage();
+    }
+}
+
+void TTRVZ2SetupForm::SizeForEveryPage()
+{
+    QTabWidget *pages = ui_->PageControl;
+    QWidget *page = pages->currentWidget();
+    const int32_t reg = regSheetTag_;
+    // What the pages would like and what they cannot do without: within its screen the window
+    // takes the first, and never less than the second.
+    QSize need = size();
+    QSize least = minimumSizeHint();
+    QSet<QTabBar *> done;
+    const std::function<void()> walk = [&] {
+        for (QTabBar *bar : findChildren<QTabBar *>()) {
+            if (done.contains(bar) || !bar->isVisibleTo(this))
+                continue;
+            done.insert(bar);
+            const int was = bar->currentIndex();
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i) || !bar->isTabEnabled(i))
+                    continue;
+                bar->setCurrentIndex(i);
+                // The page lays itself out as shown: the layouts its refresh asked for first.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                layout()->activate();
+                need = need.expandedTo(sizeHint());
+                least = least.expandedTo(minimumSizeHint());
+                walk();
+            }
+            // The regulator tabs move the regulator page about: the pages' bar is put back below.
+            if (bar != pages->tabBar())
+                bar->setCurrentIndex(was);
+        }
+    };
+    walk();
+    if (page == ui_->RegSheet)
+        DevProfileRegUpdate(reg);
+    else
+        pages->setCurrentWidget(page);
+    layout()->activate();
+    if (const QScreen *s = screen()) {
+        const QRect avail = s->availableGeometry();
+        // Before the window manager framed the window its frame is not known: room for a usual one.
+        const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(10, 40));
+        need = need.boundedTo(avail.size() - frame);
+    }
+    need = need.expandedTo(least).expandedTo(minimumSizeHint());
+    if (need != size())
+        resize(need);
 }
 
 void TTRVZ2SetupForm::CfgRecListBtnClick()

@@ -27,6 +27,7 @@ class TTRVZ2SetupForm;
 namespace pugi {
 class xml_document;
 }
+class QScrollArea;
 class QTabWidget;
 class QWidget;
 class TTrVz2DevPanel;
@@ -78,6 +79,11 @@ protected:
     // The state page's 200 ms tick and the memory viewer; runs while the window is open.
     bool PollStates() override;
     void done(int r) override;
+    void showEvent(QShowEvent *event) override;
+    // The window keeps one size over its pages: every tab of every tab bar is shown once (the
+    // regulator page in each regulator's place) and the window takes the largest size they
+    // need, within its screen; then the page shown before is shown again.
+    void SizeForEveryPage();
 
 private:
     // Makes a page over the model in its sheet and lets its shadow changes refresh the others.
@@ -105,10 +111,13 @@ private:
     QStringList loadSteps_;
     TTrVz2StatePage *statePage_ = nullptr;
     TTrVz2DevPanel *devPanel_ = nullptr;
+    QWidget *debugSheet_ = nullptr;
+    QScrollArea *debugScroll_ = nullptr;
     // While the regulator page moves, the page changes it causes are only counted down.
     int32_t pageTag_ = 0;
     int32_t regSheetTag_ = 0;
     bool regRefreshing_ = false;
+    bool sized_ = false;
     // The window's width before the developer panel widened it; 0 while the panel is hidden.
     int narrowWidth_ = 0;
     TTrVz2RegliPage *regliPage_ = nullptr;

@@ -23,6 +23,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -386,8 +388,14 @@ void TTrVz2StatePage::FitControlButtons()
         const int32_t column = int32_t(k) + 1;
         const int32_t w = std::max(
             (column < ui_->StateRegGrid->columnCount() ? ui_->StateRegGrid->columnWidth(column) : 120) - 5, 60);
-        if (controlGo_[k]->minimumWidth() != w || controlGo_[k]->maximumWidth() != w)
-            controlGo_[k]->setFixedWidth(w);
+        // At most as wide as its column, and no wider than its text needs at the least: a
+        // minimum taken from the column, whose width follows the window's, would keep the
+        // window from ever getting narrower and let it creep wider at each redraw.
+        const int least = std::min(w, controlGo_[k]->sizeHint().width());
+        if (controlGo_[k]->minimumWidth() != least || controlGo_[k]->maximumWidth() != w) {
+            controlGo_[k]->setMinimumWidth(least);
+            controlGo_[k]->setMaximumWidth(w);
+        }
     }
 }
 

@@ -119,6 +119,9 @@ void TTrVzSensFrame::BuildTimes()
     if (second) {
         timeCombo_ = u.PirTimeCombo;
         fillCombo(timeCombo_, TimerItems(), -1);
+        // An action without a time selects no time: the greyed list says so with the text the
+        // time list gives no time.
+        timeCombo_->setPlaceholderText(QStringLiteral("-"));
         for (QWidget *w : std::initializer_list<QWidget *>{u.TimeEdit, u.TimeDownButton, u.TimeUpButton})
             delete w;
         u.TimeGroupLayout->removeItem(u.TimeEditRow);

@@ -170,6 +170,12 @@ TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
         EXPECT_EQ(grid->currentRow(), 0); // each new row is the lowest level so far
     }
     ASSERT_EQ(grid->rowCount(), 10);
+    // The full table shows every column whole beside its scroll bar: the last one's title too.
+    QApplication::processEvents();
+    int columns = 0;
+    for (int col = 0; col < 5; ++col)
+        columns += grid->columnWidth(col);
+    EXPECT_LE(columns, grid->viewport()->width());
     for (int r = 0; r < 10; ++r) {
         SCOPED_TRACE(r);
         const int32_t level = 20 + 20 * r;

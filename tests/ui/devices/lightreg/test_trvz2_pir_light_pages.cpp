@@ -334,7 +334,9 @@ TEST_F(TrVz2PagesUiTest, CalibButtonShowsTheAssistantInPlaceOfTheHexPanel)
         calib->click();
         ASSERT_NE(page.Calib(), nullptr);
         EXPECT_TRUE(page.Calib()->isVisible());
-        EXPECT_EQ(page.CalibGroup()->width(), 360);
+        // At least its usual width, more where its table's columns need it.
+        EXPECT_GE(page.CalibGroup()->width(), 360);
+        EXPECT_GE(page.CalibGroup()->width(), page.CalibGroup()->minimumSizeHint().width());
         EXPECT_FALSE(W<QWidget>(page, "LightSensTabHexPanel")->isVisible());
         TLightCalibGroup *made = page.Calib();
         calib->click();

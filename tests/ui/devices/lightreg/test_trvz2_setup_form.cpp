@@ -14,6 +14,7 @@
 #include "tests/support/FormsTest.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QInputDialog>
@@ -251,6 +252,30 @@ TEST_F(TrVz2SetupFormTest, LoadWarningsAreShownAndTheWindowFitsInBothLanguages)
     f.show();
     Check(f, "Czech");
     Language("EN");
+}
+
+// The settings page's DALI box: the controller's power-on controls, filled and captioned, for a
+// sensor with a controller object; a sensor whose firmware knows DALI but that has no controller
+// object (the two-regulator sensor) shows no check box without a caption and no empty lists.
+TEST_F(TrVz2SetupFormTest, DaliBoxShowsThePowerOnControlsOnlyWithAController)
+{
+    {
+        TTRVZ2SetupForm f(e_.get(), false, 7, nullptr); // on the settings page
+        ASSERT_EQ(f.PageControl()->currentWidget(), f.Sheet(TTrVz2Page::Element));
+        auto *smart = W<QCheckBox>(f, "DaliPOnSmartBox");
+        ASSERT_TRUE(smart->isVisibleTo(&f));
+        EXPECT_FALSE(smart->text().isEmpty());
+        EXPECT_FALSE(W<QComboBox>(f, "DaliPOnModeCombo")->currentText().isEmpty());
+    }
+    const std::unique_ptr<TZRF8Element> bare = Make(0x9E1020, "Lab");
+    TTRVZ2SetupForm f(bare.get(), false, 7, nullptr);
+    ASSERT_EQ(f.PageControl()->currentWidget(), f.Sheet(TTrVz2Page::Element));
+    ASSERT_TRUE(f.Model().HasFeature(0x8000000));
+    ASSERT_TRUE(!f.Model().DaliAC() || !f.Model().DaliAC()->HasDaliACObj());
+    EXPECT_FALSE(W<QWidget>(f, "DaliPOnSmartBox")->isVisibleTo(&f));
+    EXPECT_FALSE(W<QWidget>(f, "DaliPOnLevelGroup")->isVisibleTo(&f));
+    for (QComboBox *c : W<QWidget>(f, "DALICfgGroup")->findChildren<QComboBox *>())
+        EXPECT_FALSE(c->isVisibleTo(&f)) << c->objectName().toStdString();
 }
 
 // The retransmitter as one 24-bit word: a word whose low 18 bits no list item has stands as the

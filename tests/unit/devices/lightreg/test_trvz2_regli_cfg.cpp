@@ -537,6 +537,9 @@ TEST_F(TrVz2RegliCfgTest, InsertedRetransmitterItemText)
     // The second-generation window names an unknown group part as a word; the DALI sensor's marks it.
     EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x420123), TZRF8Element::RetrConfigToStr(0x420123, true));
     EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x427D00, true), QStringLiteral("??27D00??"));
+    // An unset word (no group part) names no group: a question mark, not an item without a text.
+    EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0), QStringLiteral("?"));
+    EXPECT_EQ(TTrVz2RegliCfg::RetrInsertedText(0x820000), QStringLiteral("?"));
 }
 
 // ---- The DALI light sensor's window ----
