@@ -11,7 +11,10 @@
 // channel, a missing language text, a model designation for the kind, an unlisted repeater word of
 // a repeater that is off, an unnamed value "?(n)"), no empty box and no empty choice. In English
 // no text is cut: a label, button, box title, choice or field shows its whole text. With
-// FENDRAL_SCREENSHOTS set the windows no other window test pictures are saved there.
+// FENDRAL_SCREENSHOTS set the windows no other window test pictures are saved there. FIT_ONLY set to
+// a window class inspects only that window, of only the devices that open it, and leaves out the
+// checks over all windows: a quicker look at one window while it is being mended; with
+// FENDRAL_SCREENSHOTS set too, the window is saved there in every state it is checked in.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
@@ -269,6 +272,9 @@ const TOpenFault kOpenFaults[] = {
     {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
 };
 
+// The one window class FIT_ONLY names, or empty for every window.
+QString OnlyWindow() { return qEnvironmentVariable("FIT_ONLY"); }
+
 bool IsOpenFault(const QString &window, const char *check)
 {
     return std::any_of(std::begin(kOpenFaults), std::end(kOpenFaults), [&](const TOpenFault &f) {
@@ -397,6 +403,8 @@ protected:
     {
         QApplication::processEvents();
         const QString cls = QLatin1String(d.metaObject()->className());
+        if (!OnlyWindow().isEmpty() && cls != OnlyWindow())
+            return;
         seen_[e.ID & 0xFFFFFF].insert(cls);
         seen_[e.ID & 0xFFFFFF].insert(d.objectName());
         const QString id =
@@ -459,7 +467,15 @@ protected:
                     check(false, "cut", cut.toStdString() + " " + state.toStdString());
         };
         QSize shape = d.size();
+        int shot = 0;
         auto fits = [&](const QString &state) {
+            if (!OnlyWindow().isEmpty()) {
+                const QString file =
+                    QStringLiteral("%1-%2-%3%4-%5.png")
+                        .arg(cls, id.mid(4, 6), language_, developer_ ? QStringLiteral("-dev") : QString())
+                        .arg(++shot, 2, 10, QLatin1Char('0'));
+                SaveShot(d, file.toUtf8().constData());
+            }
             raw(state);
             const QSize shown = d.size().expandedTo(d.minimumSizeHint());
             check(shown.width() + kFrameWidth <= kScreenWidth && shown.height() + kFrameHeight <= kScreenHeight, "fit",
@@ -534,7 +550,11 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
     TZRF8Element *porch = AddDevice(kTr2Porch, true);
     ASSERT_TRUE(button && porch);
     std::vector<TZRF8Element *> devices;
+    const QString only = OnlyWindow();
     for (const TDeviceRow &row : kDevices) {
+        if (!only.isEmpty() && std::none_of(row.windows.begin(), row.windows.end(),
+                                            [&](const char *cls) { return only == QLatin1String(cls); }))
+            continue;
         TZRF8Element *e = row.id == kButton ? button : AddDevice(row.id, row.read);
         ASSERT_NE(e, nullptr);
         devices.push_back(e);
@@ -565,7 +585,7 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         current = nullptr;
         // With developer functions some devices open other windows (the older dimmers the newer
         // one): the windows of each device are counted in the installer's passes.
-        if (developer_)
+        if (developer_ || !only.isEmpty())
             continue;
         for (const TDeviceRow &row : kDevices)
             for (const char *cls : row.windows)
@@ -574,6 +594,8 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
                     << (developer_ ? " (developer)" : "") << "; it opened "
                     << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
     }
+    if (!only.isEmpty())
+        return;
     for (const TOpenFault &f : kOpenFaults)
         EXPECT_TRUE(openMet_.count(QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.check)))
             << f.window << " no longer fails its check \"" << f.check << "\": remove it from kOpenFaults";
