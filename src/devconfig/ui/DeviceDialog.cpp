@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +29,24 @@
 namespace {
 
 const QString kSection = QStringLiteral("DeviceWindows");
+
+// A hidden control that keeps its room (a page that takes turns with another in one place) is
+// measured anew: the window reserves what it needs now (its boxes styled since it was last laid
+// out), not what it needed then.
+void RemeasureKeptRoom(QWidget &window)
+{
+    for (QWidget *kept : window.findChildren<QWidget *>()) {
+        if (!kept->isHidden() || !kept->sizePolicy().retainSizeWhenHidden())
+            continue;
+        QList<QWidget *> inner = kept->findChildren<QWidget *>();
+        inner.prepend(kept);
+        for (QWidget *w : inner) {
+            w->updateGeometry();
+            if (QLayout *own = w->layout())
+                own->invalidate();
+        }
+    }
+}
 
 // The layout that holds w directly, searched from top down; null when none does.
 QLayout *HoldingLayout(QLayout *layout, QWidget *w)
@@ -111,6 +130,9 @@ void TDeviceDialog::showEvent(QShowEvent *event)
     if (!shown_) {
         shown_ = true;
         NameTabOrder();
+        RemeasureKeptRoom(*this);
+        if (layout())
+            layout()->activate();
     }
 }
 
@@ -194,9 +216,28 @@ void TDeviceDialog::Changed()
 
 void TDeviceDialog::MapWidgets()
 {
+    // A shown window's own layout waits until every control is mapped. A control shown lays
+    // out its window at once, and a window grows to the minimum of the moment and never
+    // shrinks: the rows a page change shows, laid out before the rows it hides were hidden,
+    // would leave the window the height of both pages, a little taller at every change.
+    QLayout *top = layout();
+    const bool laidOut = top && top->isEnabled() && isVisible();
+    if (laidOut)
+        top->setEnabled(false);
     ++stateInit_;
     updateWidgets();
     --stateInit_;
+    if (laidOut) {
+        // Each box shown laid out again from the deepest up (a layout learns of a hidden control
+        // only when its own turn comes), then the window from what they now show.
+        RemeasureKeptRoom(*this);
+        const QList<QWidget *> inner = findChildren<QWidget *>();
+        for (auto w = inner.crbegin(); w != inner.crend(); ++w)
+            if (QLayout *own = (*w)->layout(); own && (*w)->isVisible())
+                own->activate();
+        top->setEnabled(true);
+        top->activate();
+    }
     KeepFieldTextsWhole(*this);
     // A window that changed its shape (its "More" part, a page) still shows its whole title.
     if (isVisible())

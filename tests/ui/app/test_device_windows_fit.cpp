@@ -262,14 +262,12 @@ struct TOpenFault {
     const char *check;
 };
 const TOpenFault kOpenFaults[] = {
-    {"TDimmSens2Form", "choice"},     {"TDimmSetup2Form", "choice"}, {"TDimmSetup2Form", "cut"},
-    {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
-    {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
-    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
-    {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
-    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TTrVz2SensForm", "choice"},
-    {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},     {"TVZHXSetupForm", "fit"},
-    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
+    {"TDimmSens2Form", "choice"}, {"TDimmSetup2Form", "choice"},    {"TDimmSetup2Form", "cut"},
+    {"TDimmSetupForm", "grow"},   {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "grow"},
+    {"TTAnalogSetupForm", "cut"}, {"TTCntSetupForm", "choice"},     {"TTRVZ2SetupForm", "choice"},
+    {"TTRVZ2SetupForm", "cut"},   {"TTRVZ2SetupForm", "fit"},       {"TTRVZ2SetupForm", "grow"},
+    {"TTRVZSetupForm", "choice"}, {"TTrVz2SensForm", "choice"},     {"TVZHXSetupForm", "choice"},
+    {"TVZHXSetupForm", "cut"},    {"TVZHXSetupForm", "fit"},
 };
 
 // The one window class FIT_ONLY names, or empty for every window.
