@@ -263,11 +263,11 @@ struct TOpenFault {
 };
 const TOpenFault kOpenFaults[] = {
     {"TDimmSens2Form", "choice"}, {"TDimmSetup2Form", "choice"},    {"TDimmSetup2Form", "cut"},
-    {"TDimmSetupForm", "grow"},   {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "grow"},
-    {"TTAnalogSetupForm", "cut"}, {"TTCntSetupForm", "choice"},     {"TTRVZ2SetupForm", "choice"},
-    {"TTRVZ2SetupForm", "cut"},   {"TTRVZ2SetupForm", "fit"},       {"TTRVZ2SetupForm", "grow"},
-    {"TTRVZSetupForm", "choice"}, {"TTrVz2SensForm", "choice"},     {"TVZHXSetupForm", "choice"},
-    {"TVZHXSetupForm", "cut"},    {"TVZHXSetupForm", "fit"},
+    {"TDimmSetupForm", "grow"},   {"TRollDesignSetupForm", "grow"}, {"TTAnalogSetupForm", "cut"},
+    {"TTCntSetupForm", "choice"}, {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},
+    {"TTRVZ2SetupForm", "fit"},   {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},
+    {"TTrVz2SensForm", "choice"}, {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},
+    {"TVZHXSetupForm", "fit"},
 };
 
 // The one window class FIT_ONLY names, or empty for every window.

@@ -205,6 +205,14 @@ TEST_F(RollerFormsTest, LinkFitsInBothLanguagesAndWritesAnOpenPosition)
         form.Choice(8)->click();
         auto *tabs = W<QTabBar>(form, "ParamTabControl");
         ASSERT_EQ(tabs->count(), 2);
+        // The window keeps its size over the times' and the places' tabs, there and back.
+        QApplication::processEvents();
+        const QSize shape = form.size();
+        for (int tab : {1, 0, 1, 0}) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            EXPECT_EQ(form.size(), shape) << "tab " << tab;
+        }
         tabs->setCurrentIndex(1);
         auto *open = W<QLineEdit>(form, "OpenPosEdit");
         ASSERT_TRUE(open->isVisible());
