@@ -294,6 +294,14 @@ TEST_F(RollerFormsTest, DesignSetupFitsInBothLanguagesAndMapsTheButtonRecords)
         EXPECT_FALSE(form.HintText().isEmpty());
         form.Choice(4)->click(); // "Close"
         EXPECT_TRUE(W<QPushButton>(form, "OKButton")->isEnabled());
+        // The window keeps its size over the times' and the places' tabs, there and back.
+        QApplication::processEvents();
+        const QSize shape = form.size();
+        for (int tab : {1, 0, 1, 0}) {
+            W<QTabBar>(form, "ControlTab")->setCurrentIndex(tab);
+            QApplication::processEvents();
+            EXPECT_EQ(form.size(), shape) << "tab " << tab;
+        }
         W<QTabBar>(form, "ControlTab")->setCurrentIndex(1);
         EXPECT_FALSE(W<QGroupBox>(form, "TimeGroup")->isVisible());
         auto *closed = W<QLineEdit>(form, "ClosePosEdit");
