@@ -263,10 +263,10 @@ struct TOpenFault {
 };
 const TOpenFault kOpenFaults[] = {
     {"TDimmSens2Form", "choice"}, {"TDimmSetup2Form", "choice"}, {"TDimmSetup2Form", "cut"},
-    {"TDimmSetupForm", "grow"},   {"TTCntSetupForm", "choice"},  {"TTRVZ2SetupForm", "choice"},
-    {"TTRVZ2SetupForm", "cut"},   {"TTRVZ2SetupForm", "fit"},    {"TTRVZ2SetupForm", "grow"},
-    {"TTRVZSetupForm", "choice"}, {"TTrVz2SensForm", "choice"},  {"TVZHXSetupForm", "choice"},
-    {"TVZHXSetupForm", "cut"},    {"TVZHXSetupForm", "fit"},
+    {"TDimmSetupForm", "grow"},   {"TTRVZ2SetupForm", "choice"}, {"TTRVZ2SetupForm", "cut"},
+    {"TTRVZ2SetupForm", "fit"},   {"TTRVZ2SetupForm", "grow"},   {"TTRVZSetupForm", "choice"},
+    {"TTrVz2SensForm", "choice"}, {"TVZHXSetupForm", "choice"},  {"TVZHXSetupForm", "cut"},
+    {"TVZHXSetupForm", "fit"},
 };
 
 // The one window class FIT_ONLY names, or empty for every window.
