@@ -48,6 +48,18 @@ void RemeasureKeptRoom(QWidget &window)
     }
 }
 
+// Each box shown laid out again from the deepest up (a layout learns of a hidden control only
+// when its own turn comes), and the window from what they now show.
+void LayOutFromTheDeepest(QWidget &window, QLayout &top)
+{
+    RemeasureKeptRoom(window);
+    const QList<QWidget *> inner = window.findChildren<QWidget *>();
+    for (auto w = inner.crbegin(); w != inner.crend(); ++w)
+        if (QLayout *own = (*w)->layout(); own && (*w)->isVisible())
+            own->activate();
+    top.activate();
+}
+
 // The layout that holds w directly, searched from top down; null when none does.
 QLayout *HoldingLayout(QLayout *layout, QWidget *w)
 {
@@ -130,9 +142,10 @@ void TDeviceDialog::showEvent(QShowEvent *event)
     if (!shown_) {
         shown_ = true;
         NameTabOrder();
-        RemeasureKeptRoom(*this);
-        if (layout())
-            layout()->activate();
+        if (QLayout *top = layout()) {
+            top->invalidate();
+            LayOutFromTheDeepest(*this, *top);
+        }
     }
 }
 
@@ -228,15 +241,8 @@ void TDeviceDialog::MapWidgets()
     updateWidgets();
     --stateInit_;
     if (laidOut) {
-        // Each box shown laid out again from the deepest up (a layout learns of a hidden control
-        // only when its own turn comes), then the window from what they now show.
-        RemeasureKeptRoom(*this);
-        const QList<QWidget *> inner = findChildren<QWidget *>();
-        for (auto w = inner.crbegin(); w != inner.crend(); ++w)
-            if (QLayout *own = (*w)->layout(); own && (*w)->isVisible())
-                own->activate();
         top->setEnabled(true);
-        top->activate();
+        LayOutFromTheDeepest(*this, *top);
     }
     KeepFieldTextsWhole(*this);
     // A window that changed its shape (its "More" part, a page) still shows its whole title.

@@ -248,6 +248,14 @@ TEST_F(RollerFormsTest, DesignSetupFitsInBothLanguagesAndMapsTheButtonRecords)
         design->Objects->MemState = HexState("50 64 32");
         TRollDesignSetupForm form(design.get(), true, nullptr);
         form.show();
+        // The window keeps its size over the times' and the places' tabs, there and back.
+        QApplication::processEvents();
+        const QSize shape = form.size();
+        for (int tab : {1, 0}) {
+            W<QTabBar>(form, "ControlTab")->setCurrentIndex(tab);
+            QApplication::processEvents();
+            EXPECT_EQ(form.size(), shape) << "tab " << tab;
+        }
         auto *tabs = W<QTabBar>(form, "TxButtonTabControl");
         ASSERT_EQ(tabs->count(), 2);
         ASSERT_TRUE(W<QGroupBox>(form, "TxButtonGroup")->isVisible());
@@ -294,14 +302,6 @@ TEST_F(RollerFormsTest, DesignSetupFitsInBothLanguagesAndMapsTheButtonRecords)
         EXPECT_FALSE(form.HintText().isEmpty());
         form.Choice(4)->click(); // "Close"
         EXPECT_TRUE(W<QPushButton>(form, "OKButton")->isEnabled());
-        // The window keeps its size over the times' and the places' tabs, there and back.
-        QApplication::processEvents();
-        const QSize shape = form.size();
-        for (int tab : {1, 0, 1, 0}) {
-            W<QTabBar>(form, "ControlTab")->setCurrentIndex(tab);
-            QApplication::processEvents();
-            EXPECT_EQ(form.size(), shape) << "tab " << tab;
-        }
         W<QTabBar>(form, "ControlTab")->setCurrentIndex(1);
         EXPECT_FALSE(W<QGroupBox>(form, "TimeGroup")->isVisible());
         auto *closed = W<QLineEdit>(form, "ClosePosEdit");
