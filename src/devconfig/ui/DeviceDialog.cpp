@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +29,36 @@
 namespace {
 
 const QString kSection = QStringLiteral("DeviceWindows");
+
+// A hidden control that keeps its room (a page that takes turns with another in one place) is
+// measured anew: the window reserves what it needs now (its boxes styled since it was last laid
+// out), not what it needed then.
+void RemeasureKeptRoom(QWidget &window)
+{
+    for (QWidget *kept : window.findChildren<QWidget *>()) {
+        if (!kept->isHidden() || !kept->sizePolicy().retainSizeWhenHidden())
+            continue;
+        QList<QWidget *> inner = kept->findChildren<QWidget *>();
+        inner.prepend(kept);
+        for (QWidget *w : inner) {
+            w->updateGeometry();
+            if (QLayout *own = w->layout())
+                own->invalidate();
+        }
+    }
+}
+
+// Each box shown laid out again from the deepest up (a layout learns of a hidden control only
+// when its own turn comes), and the window from what they now show.
+void LayOutFromTheDeepest(QWidget &window, QLayout &top)
+{
+    RemeasureKeptRoom(window);
+    const QList<QWidget *> inner = window.findChildren<QWidget *>();
+    for (auto w = inner.crbegin(); w != inner.crend(); ++w)
+        if (QLayout *own = (*w)->layout(); own && (*w)->isVisible())
+            own->activate();
+    top.activate();
+}
 
 // The layout that holds w directly, searched from top down; null when none does.
 QLayout *HoldingLayout(QLayout *layout, QWidget *w)
@@ -111,6 +142,10 @@ void TDeviceDialog::showEvent(QShowEvent *event)
     if (!shown_) {
         shown_ = true;
         NameTabOrder();
+        if (QLayout *top = layout()) {
+            top->invalidate();
+            LayOutFromTheDeepest(*this, *top);
+        }
     }
 }
 
@@ -194,9 +229,21 @@ void TDeviceDialog::Changed()
 
 void TDeviceDialog::MapWidgets()
 {
+    // A shown window's own layout waits until every control is mapped. A control shown lays
+    // out its window at once, and a window grows to the minimum of the moment and never
+    // shrinks: the rows a page change shows, laid out before the rows it hides were hidden,
+    // would leave the window the height of both pages, a little taller at every change.
+    QLayout *top = layout();
+    const bool laidOut = top && top->isEnabled() && isVisible();
+    if (laidOut)
+        top->setEnabled(false);
     ++stateInit_;
     updateWidgets();
     --stateInit_;
+    if (laidOut) {
+        top->setEnabled(true);
+        LayOutFromTheDeepest(*this, *top);
+    }
     KeepFieldTextsWhole(*this);
     // A window that changed its shape (its "More" part, a page) still shows its whole title.
     if (isVisible())

@@ -11,7 +11,10 @@
 // channel, a missing language text, a model designation for the kind, an unlisted repeater word of
 // a repeater that is off, an unnamed value "?(n)"), no empty box and no empty choice. In English
 // no text is cut: a label, button, box title, choice or field shows its whole text. With
-// FENDRAL_SCREENSHOTS set the windows no other window test pictures are saved there.
+// FENDRAL_SCREENSHOTS set the windows no other window test pictures are saved there. FIT_ONLY set to
+// a window class inspects only that window, of only the devices that open it, and leaves out the
+// checks over all windows: a quicker look at one window while it is being mended; with
+// FENDRAL_SCREENSHOTS set too, the window is saved there in every state it is checked in.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
@@ -259,12 +262,10 @@ struct TOpenFault {
     const char *check;
 };
 const TOpenFault kOpenFaults[] = {
-    {"TDimmSens2Form", "choice"},     {"TDimmSetup2Form", "choice"}, {"TDimmSetup2Form", "cut"},
-    {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
-    {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
-    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
-
-    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
+    {"TDimmSens2Form", "choice"},
+    {"TDimmSetup2Form", "choice"},
+    {"TDimmSetup2Form", "cut"},
+    {"TDimmSetupForm", "grow"},
 };
 
 // FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, of

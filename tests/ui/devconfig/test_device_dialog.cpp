@@ -16,6 +16,7 @@
 #include "tests/support/AppFixtures.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -174,6 +177,72 @@ protected:
     TScriptedPrompt prompt_;
     std::unique_ptr<TZRF8Element> relay_, button_;
 };
+
+// A window of two pages in a box, the first the taller; mapping a page shows the coming one
+// before it hides the going one, as a window that maps its controls in their order may.
+class TPagesDialog : public TDeviceDialog {
+public:
+    TPagesDialog()
+    {
+        setObjectName(QStringLiteral("TPagesForm"));
+        auto *lay = new QVBoxLayout(this);
+        auto *box = new QGroupBox(QStringLiteral("Parameters"), this);
+        auto *pages = new QVBoxLayout(box);
+        for (int height : {200, 120}) {
+            auto *page = new QGroupBox(box);
+            auto *inner = new QVBoxLayout(page);
+            auto *content = new QWidget(page);
+            content->setMinimumHeight(height);
+            inner->addWidget(content);
+            pages->addWidget(page);
+            pages_.push_back(page);
+        }
+        lay->addWidget(box);
+        auto *row = new QHBoxLayout;
+        auto *hint = new QLabel(this);
+        hint->setObjectName(QStringLiteral("HintLabel"));
+        row->addWidget(hint, 1);
+        for (const char *n : {"OKButton", "CancelButton"}) {
+            auto *b = new QPushButton(this);
+            b->setObjectName(QLatin1String(n));
+            row->addWidget(b);
+        }
+        lay->addLayout(row);
+        InitDialog();
+    }
+    void ShowPage(int page)
+    {
+        page_ = page;
+        Changed();
+    }
+
+protected:
+    void updateWidgets() override
+    {
+        pages_[size_t(page_)]->setVisible(true);
+        pages_[size_t(1 - page_)]->setVisible(false);
+    }
+    QString WriteSettings(const TWriteProgress &) override { return QString(); }
+
+private:
+    std::vector<QGroupBox *> pages_;
+    int page_ = 0;
+};
+
+// The window keeps the size of its taller page however often the pages change: it never takes
+// the height of both, which the page coming is shown with for a moment.
+TEST_F(DeviceDialogTest, APageChangeDoesNotGrowTheWindowByThePageGoing)
+{
+    TPagesDialog form;
+    form.show();
+    QApplication::processEvents();
+    const QSize opened = form.size();
+    for (int page : {1, 0, 1, 0}) {
+        form.ShowPage(page);
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), opened) << "page " << page;
+    }
+}
 
 TEST_F(DeviceDialogTest, HintSaysWhyOkIsDisabledAndEnterPressesOnlyAnEnabledOk)
 {

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSizePolicy>
 #include <QTabBar>
 #include <QTimer>
 
@@ -54,6 +55,14 @@ TRollDesignSetupForm::TRollDesignSetupForm(TZRF8Element *Prvek, bool Online, QWi
     BuildChoices();
     ConnectControls();
     ConnectEdits();
+    // The times and the places take turns in one place, which keeps the room of the larger:
+    // the window keeps its size whichever tab or button function is chosen.
+    for (QWidget *w : {static_cast<QWidget *>(ui_->TimeGroup), static_cast<QWidget *>(ui_->PosPanel),
+                       static_cast<QWidget *>(ui_->OpenGroup), static_cast<QWidget *>(ui_->CloseGroup)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     InitDialog();
     if (model_->Online()) {
         model_->ReadState();
@@ -384,6 +393,7 @@ void TRollDesignSetupForm::updateWidgets()
     // The time tab shows the travel and reverse times, the position tab the open and closed places.
     ui_->TimeGroup->setVisible(!m.ByPosition());
     ui_->TimeGroup->setEnabled(!m.ByPosition());
+    ui_->PosPanel->setVisible(m.ByPosition());
     for (QWidget *g : {static_cast<QWidget *>(ui_->OpenGroup), static_cast<QWidget *>(ui_->CloseGroup)}) {
         g->setVisible(m.ByPosition());
         g->setEnabled(m.ByPosition());

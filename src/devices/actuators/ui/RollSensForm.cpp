@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSizePolicy>
 #include <QTimer>
 
 namespace {
@@ -59,6 +60,14 @@ TRollSensForm::TRollSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object
             Changed();
         });
     ConnectParams();
+    // The parameters by time and those by position take turns in one place, which keeps the
+    // room of the larger: the window keeps its size whichever tab or action is chosen.
+    for (QWidget *w : {static_cast<QWidget *>(ui_->TimeGroup), static_cast<QWidget *>(ui_->PosPanel),
+                       static_cast<QWidget *>(ui_->OpenGroup), static_cast<QWidget *>(ui_->CloseGroup)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     StartActionPictures(this, panel_, [this] { UpdateActionPictures(model_->SensInputType()); }, {timer1_});
     InitDialog();
@@ -250,7 +259,8 @@ void TRollSensForm::updateWidgets()
     tabs->setCurrentIndex(m.ByPosition() && timeTab ? 1 : 0);
 
     const RollCoding::TLinkParams &p = m.Params();
-    ui_->TimeGroup->setVisible(!m.ByPosition() && kinds != TRollSensModel::TTabs::None && timeTab);
+    // The delay, a parameter of both modes, has its row below them.
+    ui_->TimeGroup->setVisible(m.TravelShown() || m.ReverseShown() || m.StartStepShown());
     const struct {
         bool shown;
         QWidget *label, *edit, *spin, *unit;
@@ -269,13 +279,11 @@ void TRollSensForm::updateWidgets()
         if (!timer1_->isActive())
             SetTextKept(static_cast<QLineEdit *>(r.edit), RollCoding::UnitsText(r.value));
     }
-    // The delay is a parameter of both modes: its row stays in sight in position mode too.
-    if (m.DelayShown() && m.ByPosition())
-        ui_->TimeGroup->setVisible(true);
     ui_->StartStepBox->setVisible(m.StartStepShown());
     ui_->StartStepBox->setChecked(p.StartStep);
     ui_->OpenGroup->setVisible(m.OpenShown());
     ui_->CloseGroup->setVisible(m.CloseShown());
+    ui_->PosPanel->setVisible(m.OpenShown() || m.CloseShown());
     const struct {
         QLineEdit *edit;
         QSlider *bar;

@@ -22,6 +22,10 @@
 
 namespace {
 
+// The settings rows' columns: input, mode and type, events, transmission, name, and the frame's
+// inner margin after the name.
+constexpr int kFrameColumn = 5;
+
 QString L(const char *path) { return LngText(QLatin1String(path)); }
 
 // The record's colours are blue-green-red.
@@ -162,6 +166,9 @@ void TTRnVEKSetupForm::SetTexts()
 void TTRnVEKSetupForm::grInputsInit()
 {
     auto *cfgGrid = qobject_cast<QGridLayout *>(ui_->InpCfgChPanel->layout());
+    // The row's frame reaches one narrow column past the name field, so that the field stands
+    // inside the frame as the input's label does at the left, not on its edge.
+    cfgGrid->setColumnMinimumWidth(kFrameColumn, 6);
     auto *stGrid = new QGridLayout(ui_->InpStChPanel);
     stGrid->setVerticalSpacing(2);
     stGrid->setColumnStretch(4, 1);
@@ -201,7 +208,7 @@ void TTRnVEKSetupForm::grInputsInit()
         named(r.NameEdit, "NameEdit");
         r.NameEdit->setMaxLength(32);
         const int row = 1 + i;
-        cfgGrid->addWidget(r.CfgBevel, row, 0, 1, 5);
+        cfgGrid->addWidget(r.CfgBevel, row, 0, 1, kFrameColumn + 1);
         cfgGrid->addWidget(r.CfgInLabel, row, 0);
         cfgGrid->addWidget(r.CfgTypeBtn, row, 1);
         cfgGrid->addWidget(r.CfgICSTypeBtn, row, 2);
@@ -288,7 +295,7 @@ void TTRnVEKSetupForm::CfgUpdate()
         const int row = 1 + i;
         // A pair is one block: the source's bevel takes in the row of its partner.
         const bool pairBelow = srcOnly && i + 1 < n && model_.InputConfig(i + 1).isSHAREDST();
-        Place(grid, r.CfgBevel, row, 0, pairBelow ? 2 : 1, 5);
+        Place(grid, r.CfgBevel, row, 0, pairBelow ? 2 : 1, kFrameColumn + 1);
         r.CfgInLabel->raise();
         if (srcOnly) {
             r.CfgTypeBtn->hide();

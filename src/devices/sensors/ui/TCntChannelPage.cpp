@@ -9,6 +9,8 @@
 #include "ui_TCntChannelState.h"
 
 #include <QSignalBlocker>
+#include <QSizePolicy>
+#include <QWidget>
 #include <cstring>
 #include <utility>
 
@@ -39,6 +41,18 @@ TCntChannelPage::TCntChannelPage(int32_t i, QGroupBox *settings, QGroupBox *stat
     SetTexts();
     FillConditionTexts();
     Connect();
+    // What only a counter has (when to count, what to send, the unit) is hidden while the input
+    // is a contact or off, in its own room, so that the page does not move with the mode.
+    for (QWidget *w : CounterOnly()) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+}
+
+std::vector<QWidget *> TCntChannelPage::CounterOnly() const
+{
+    return {ui_->ConditionCombo, ui_->SendCombo, ui_->UnitCaption, ui_->PrefixCombo, ui_->UnitCombo};
 }
 
 TCntChannelPage::~TCntChannelPage() = default;
@@ -202,6 +216,8 @@ void TCntChannelPage::ShowConfig(bool keepTyped)
     Select(ui_->UnitCombo, m.UnitValue(i));
     ui_->PrefixCombo->setEnabled(counter && !(locks & 8));
     ui_->UnitCombo->setEnabled(counter && !(locks & 8));
+    for (QWidget *w : CounterOnly())
+        w->setVisible(counter);
     Select(ui_->TransmissionCombo, m.TransmissionValue(i));
     ui_->RepeatBox->setVisible(m.RepeatAckVisible(i));
     ui_->AckBox->setVisible(m.RepeatAckVisible(i));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class TCntChannelPage;
@@ -21,6 +22,7 @@ namespace pugi {
 class xml_document;
 }
 class QGroupBox;
+class QWidget;
 class TTCntSetupModel;
 
 class TCntChannelPage : public QObject {
@@ -54,6 +56,8 @@ private:
     void Name();
     void SetTexts();
     void FillConditionTexts();
+    // The controls that mean something only for a counter.
+    std::vector<QWidget *> CounterOnly() const;
     void Connect();
     QString T(const char *path) const;
     // The handler of a control's signal: nothing while loading, else apply and edited.

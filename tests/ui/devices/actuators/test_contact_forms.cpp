@@ -7,6 +7,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devconfig/DeviceWindows.h"
+#include "devconfig/ElementSetup.h"
 #include "devices/ElementFactory.h"
 #include "devices/actuators/ui/TRnVEKInpAnalyseSetup.h"
 #include "devices/actuators/ui/TRnVEKObjContactSetup.h"
@@ -21,8 +22,10 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -151,6 +154,33 @@ TEST_F(ContactFormsTest, ConfigurationNeedingTheAdvancedLevelKeepsItOn)
     EXPECT_FALSE(W<QLabel>(form, "Obj3stNameLabel")->isHidden());
 }
 
+// Each input's name field stands inside its row's frame, clear of the frame's line, as the
+// input's label does at the other end (a pair's one field inside the pair's frame).
+void ExpectNamesInsideTheirRows(TTRnVEKSetupForm &setup)
+{
+    W<QTabWidget>(setup, "PageControl")->setCurrentWidget(W<QWidget>(setup, "ElementSheet"));
+    QApplication::processEvents();
+    int fields = 0;
+    for (int i = 0; i < TZRF8ElementSetup::MaxObjects; ++i) {
+        auto *edit = setup.findChild<QLineEdit *>(QStringLiteral("Obj%1NameEdit").arg(i));
+        if (!edit || !edit->isVisibleTo(&setup))
+            continue;
+        ++fields;
+        const QRect field = edit->geometry();
+        QFrame *row = nullptr;
+        for (int k = 0; k < TZRF8ElementSetup::MaxObjects && !row; ++k)
+            if (auto *f = setup.findChild<QFrame *>(QStringLiteral("Obj%1CfgBevel").arg(k));
+                f && f->isVisibleTo(&setup) && f->geometry().intersects(field))
+                row = f;
+        ASSERT_NE(row, nullptr) << "IN" << i + 1;
+        const QRect inside = row->geometry().adjusted(row->frameWidth() + 2, row->frameWidth(), -row->frameWidth() - 2,
+                                                      -row->frameWidth());
+        EXPECT_TRUE(inside.contains(field))
+            << "IN" << i + 1 << " field right " << field.right() << " frame right " << row->geometry().right();
+    }
+    EXPECT_GT(fields, 0);
+}
+
 TEST_F(ContactFormsTest, WindowsFitTheScreenInBothLanguages)
 {
     AppSetup.DbgFcnEn = 0;
@@ -165,6 +195,7 @@ TEST_F(ContactFormsTest, WindowsFitTheScreenInBothLanguages)
         setup.adjustSize();
         QApplication::processEvents();
         ExpectFits(setup);
+        ExpectNamesInsideTheirRows(setup);
         TObjContactCfgForm input(setup.Model(), 0, &setup);
         input.show();
         input.adjustSize();

@@ -205,6 +205,14 @@ TEST_F(RollerFormsTest, LinkFitsInBothLanguagesAndWritesAnOpenPosition)
         form.Choice(8)->click();
         auto *tabs = W<QTabBar>(form, "ParamTabControl");
         ASSERT_EQ(tabs->count(), 2);
+        // The window keeps its size over the times' and the places' tabs, there and back.
+        QApplication::processEvents();
+        const QSize shape = form.size();
+        for (int tab : {1, 0, 1, 0}) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            EXPECT_EQ(form.size(), shape) << "tab " << tab;
+        }
         tabs->setCurrentIndex(1);
         auto *open = W<QLineEdit>(form, "OpenPosEdit");
         ASSERT_TRUE(open->isVisible());
@@ -240,6 +248,14 @@ TEST_F(RollerFormsTest, DesignSetupFitsInBothLanguagesAndMapsTheButtonRecords)
         design->Objects->MemState = HexState("50 64 32");
         TRollDesignSetupForm form(design.get(), true, nullptr);
         form.show();
+        // The window keeps its size over the times' and the places' tabs, there and back.
+        QApplication::processEvents();
+        const QSize shape = form.size();
+        for (int tab : {1, 0}) {
+            W<QTabBar>(form, "ControlTab")->setCurrentIndex(tab);
+            QApplication::processEvents();
+            EXPECT_EQ(form.size(), shape) << "tab " << tab;
+        }
         auto *tabs = W<QTabBar>(form, "TxButtonTabControl");
         ASSERT_EQ(tabs->count(), 2);
         ASSERT_TRUE(W<QGroupBox>(form, "TxButtonGroup")->isVisible());

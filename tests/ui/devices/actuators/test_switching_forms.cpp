@@ -155,6 +155,41 @@ TEST_F(SwitchingFormsTest, CounterSetupFitsInBothLanguagesAndSetsTheCount)
     EXPECT_EQ(counter->ObjectOfIndex(0)->MemConfig, HexState("55D4D500007AC4000C"));
 }
 
+// An input that is a contact shows no counting condition, send choice or unit (they mean nothing
+// for it) instead of empty choices, and keeps their room: the page stands still when the input
+// becomes a counter, which shows them with their texts.
+TEST_F(SwitchingFormsTest, CounterContactInputShowsNoEmptyCounterChoices)
+{
+    auto counter = Make(0x8D0010, "Meter room");
+    counter->ObjectOfIndex(1)->MemConfig = HexState("55D4C50000803F000C"); // input 2 a contact
+    TTCntSetupForm form(counter.get(), false);
+    form.show();
+    QApplication::processEvents();
+    const char *const counterOnly[] = {"ConditionCombo", "SendCombo", "PrefixCombo", "UnitCombo"};
+    auto *group = W<QGroupBox>(form, "Obj1CfgGroup");
+    const int height = group->height();
+    for (const char *name : counterOnly) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(
+            W<QComboBox>(form, (QStringLiteral("Obj0") + QLatin1String(name)).toUtf8().constData())->isVisible());
+        EXPECT_FALSE(
+            W<QComboBox>(form, (QStringLiteral("Obj1") + QLatin1String(name)).toUtf8().constData())->isVisible());
+    }
+    EXPECT_FALSE(W<QLabel>(form, "Obj1UnitCaption")->isVisible());
+    auto *mode = W<QComboBox>(form, "Obj1ModeCombo");
+    const int counting = mode->findData(4);
+    mode->setCurrentIndex(counting);
+    emit mode->activated(counting);
+    QApplication::processEvents();
+    for (const char *name : counterOnly) {
+        SCOPED_TRACE(name);
+        auto *combo = W<QComboBox>(form, (QStringLiteral("Obj1") + QLatin1String(name)).toUtf8().constData());
+        EXPECT_TRUE(combo->isVisible());
+        EXPECT_FALSE(combo->currentText().trimmed().isEmpty());
+    }
+    EXPECT_EQ(group->height(), height);
+}
+
 TEST_F(SwitchingFormsTest, PulseRelaySetupFitsInBothLanguagesAndTakesTypedWidths)
 {
     for (const char *language : {"CZ", "EN"}) {

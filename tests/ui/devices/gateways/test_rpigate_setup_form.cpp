@@ -208,6 +208,9 @@ TEST_F(RPiGateSetupFormTest, PicksThreeChannelsAddsItemsWritesBothFilesAndStarts
         QTest::keyClicks(W<QLineEdit>(f, "LabelEdit0"), QStringLiteral("Board"));
         W<QComboBox>(f, "chSelPIDChangeMaskCombo")->setFocus();
         f.adjustSize();
+        // The boxes whose texts changed (the change mask written) are laid out as the window
+        // shows them, in its event loop.
+        QApplication::processEvents();
         EXPECT_LE(f.width(), 1366);
         EXPECT_LE(f.height(), 740);
         EXPECT_TRUE(CutTexts(f).isEmpty()) << CutTexts(f).join(QStringLiteral("; ")).toStdString();

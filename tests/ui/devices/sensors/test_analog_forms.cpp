@@ -292,6 +292,12 @@ TEST_F(AnalogFormsTest, DebugLabelShowsTheChannelBytesAndHandsOutItsPresetLines)
     // Table 1's first point and the parameter block of channel 1 (A = 1, upper level 1100).
     EXPECT_EQ(lines[1].split(QLatin1Char(',')).size(), 8);
     EXPECT_EQ(lines[2], QStringLiteral("0000803F,00000000,0000C842,00006144,00808944,00000000"));
+    // The long first line wraps within the window, the points' line stands whole, and the
+    // label is as tall as its wrapped lines.
+    QApplication::processEvents();
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(lines[1]), label->contentsRect().width());
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
     // The three lines read back as the preset the channel was filled from, in turn.
     QStringList shown;
     form.ShowDebugLine = [&](const QString &line) { shown << line; };
