@@ -9,8 +9,7 @@
 #include "ui_TCntChannelState.h"
 
 #include <QSignalBlocker>
-#include <QSizePolicy>
-#include <QWidget>
+#include <QComboBox>
 #include <cstring>
 #include <utility>
 
@@ -41,18 +40,16 @@ TCntChannelPage::TCntChannelPage(int32_t i, QGroupBox *settings, QGroupBox *stat
     SetTexts();
     FillConditionTexts();
     Connect();
-    // What only a counter has (when to count, what to send, the unit) is hidden while the input
-    // is a contact or off, in its own room, so that the page does not move with the mode.
-    for (QWidget *w : CounterOnly()) {
-        QSizePolicy policy = w->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(policy);
-    }
+    // What only a counter has (when to count, what to send, the unit) stays in its place for an
+    // input that is a contact or off, with no selection and disabled; a dash says so instead of
+    // an empty box.
+    for (QComboBox *c : CounterOnly())
+        c->setPlaceholderText(QStringLiteral("-"));
 }
 
-std::vector<QWidget *> TCntChannelPage::CounterOnly() const
+std::vector<QComboBox *> TCntChannelPage::CounterOnly() const
 {
-    return {ui_->ConditionCombo, ui_->SendCombo, ui_->UnitCaption, ui_->PrefixCombo, ui_->UnitCombo};
+    return {ui_->ConditionCombo, ui_->SendCombo, ui_->PrefixCombo, ui_->UnitCombo};
 }
 
 TCntChannelPage::~TCntChannelPage() = default;
@@ -216,8 +213,6 @@ void TCntChannelPage::ShowConfig(bool keepTyped)
     Select(ui_->UnitCombo, m.UnitValue(i));
     ui_->PrefixCombo->setEnabled(counter && !(locks & 8));
     ui_->UnitCombo->setEnabled(counter && !(locks & 8));
-    for (QWidget *w : CounterOnly())
-        w->setVisible(counter);
     Select(ui_->TransmissionCombo, m.TransmissionValue(i));
     ui_->RepeatBox->setVisible(m.RepeatAckVisible(i));
     ui_->AckBox->setVisible(m.RepeatAckVisible(i));

@@ -22,7 +22,7 @@ namespace pugi {
 class xml_document;
 }
 class QGroupBox;
-class QWidget;
+class QComboBox;
 class TTCntSetupModel;
 
 class TCntChannelPage : public QObject {
@@ -57,7 +57,7 @@ private:
     void SetTexts();
     void FillConditionTexts();
     // The controls that mean something only for a counter.
-    std::vector<QWidget *> CounterOnly() const;
+    std::vector<QComboBox *> CounterOnly() const;
     void Connect();
     QString T(const char *path) const;
     // The handler of a control's signal: nothing while loading, else apply and edited.

@@ -168,14 +168,15 @@ TEST_F(SwitchingFormsTest, CounterContactInputShowsNoEmptyCounterChoices)
     const char *const counterOnly[] = {"ConditionCombo", "SendCombo", "PrefixCombo", "UnitCombo"};
     auto *group = W<QGroupBox>(form, "Obj1CfgGroup");
     const int height = group->height();
+    // A contact's counter choices stay in place, disabled with no selection, and say so.
     for (const char *name : counterOnly) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(
-            W<QComboBox>(form, (QStringLiteral("Obj0") + QLatin1String(name)).toUtf8().constData())->isVisible());
-        EXPECT_FALSE(
-            W<QComboBox>(form, (QStringLiteral("Obj1") + QLatin1String(name)).toUtf8().constData())->isVisible());
+        auto *combo = W<QComboBox>(form, (QStringLiteral("Obj1") + QLatin1String(name)).toUtf8().constData());
+        EXPECT_TRUE(combo->isVisible());
+        EXPECT_FALSE(combo->isEnabled());
+        EXPECT_EQ(combo->currentIndex(), -1);
+        EXPECT_EQ(combo->placeholderText(), QStringLiteral("-"));
     }
-    EXPECT_FALSE(W<QLabel>(form, "Obj1UnitCaption")->isVisible());
     auto *mode = W<QComboBox>(form, "Obj1ModeCombo");
     const int counting = mode->findData(4);
     mode->setCurrentIndex(counting);
@@ -185,6 +186,7 @@ TEST_F(SwitchingFormsTest, CounterContactInputShowsNoEmptyCounterChoices)
         SCOPED_TRACE(name);
         auto *combo = W<QComboBox>(form, (QStringLiteral("Obj1") + QLatin1String(name)).toUtf8().constData());
         EXPECT_TRUE(combo->isVisible());
+        EXPECT_TRUE(combo->isEnabled());
         EXPECT_FALSE(combo->currentText().trimmed().isEmpty());
     }
     EXPECT_EQ(group->height(), height);
