@@ -259,15 +259,26 @@ struct TOpenFault {
     const char *check;
 };
 const TOpenFault kOpenFaults[] = {
-    {"TDimmSens2Form", "choice"},     {"TDimmSetup2Form", "choice"}, {"TDimmSetup2Form", "cut"},
-    {"TDimmSetup2Form", "fit"},       {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},
-    {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},
-    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"},
-    {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},
-    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},  {"TTrVz2SensForm", "choice"},
-    {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},     {"TVZHXSetupForm", "fit"},
-    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
+    {"TDimmSetup2Form", "choice"}, {"TDimmSetup2Form", "cut"},   {"TDimmSetup2Form", "fit"},
+    {"TDimmSetup2Form", "grow"},   {"TDimmSetupForm", "grow"},   {"TRollDesignSetupForm", "grow"},
+    {"TRollSensForm", "fit"},      {"TRollSensForm", "grow"},    {"TTAnalogSetupForm", "cut"},
+    {"TTAnalogSetupForm", "fit"},  {"TTCntSetupForm", "choice"}, {"TTRVZ2SetupForm", "choice"},
+    {"TTRVZ2SetupForm", "cut"},    {"TTRVZ2SetupForm", "fit"},   {"TTRVZ2SetupForm", "grow"},
+    {"TTRVZSetupForm", "choice"},  {"TTrVz2SensForm", "choice"}, {"TVZHXSetupForm", "choice"},
+    {"TVZHXSetupForm", "cut"},     {"TVZHXSetupForm", "fit"},    {"TValveSetupForm", "fit"},
+    {"TValveSetupForm", "grow"},
 };
+
+// FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, on
+// the devices that list them (every device in the developer pass), to look at one window's faults
+// quickly; by default every window.
+QStringList OnlyWindows() { return qEnvironmentVariable("FIT_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts); }
+
+bool Inspected(const QString &window)
+{
+    static const QStringList only = OnlyWindows();
+    return only.isEmpty() || only.contains(window);
+}
 
 bool IsOpenFault(const QString &window, const char *check)
 {
@@ -399,6 +410,8 @@ protected:
         const QString cls = QLatin1String(d.metaObject()->className());
         seen_[e.ID & 0xFFFFFF].insert(cls);
         seen_[e.ID & 0xFFFFFF].insert(d.objectName());
+        if (!Inspected(cls))
+            return;
         const QString id =
             QStringLiteral("(ID:") + QStringLiteral("%1").arg(e.ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() + ')';
         SCOPED_TRACE((cls + QLatin1Char(' ') + id + QLatin1Char(' ') + language_ +
@@ -445,8 +458,10 @@ protected:
                           "an empty box " + g->objectName().toStdString() + " \"" + g->title().toStdString() + "\" " +
                               state.toStdString());
                 } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-                    texts << c->currentText();
-                    check(c->isEditable() || !c->currentText().trimmed().isEmpty(), "choice",
+                    // With nothing chosen a choice shows its placeholder text.
+                    const QString shown = c->currentIndex() < 0 ? c->placeholderText() : c->currentText();
+                    texts << shown;
+                    check(c->isEditable() || !shown.trimmed().isEmpty(), "choice",
                           "a choice without a text " + c->objectName().toStdString() + " " + state.toStdString());
                 } else if (auto *t = qobject_cast<QTabBar *>(w))
                     for (int i = 0; i < t->count(); ++i)
@@ -558,9 +573,14 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         AppSetup.DbgMode = AppSetup.Service = AppSetup.BetaFcn = AppSetup.VazbyDebug = developer_;
         ASSERT_NE(LngLoad(language_ == QLatin1String("EN") ? LNG_CODE_EN : LNG_CODE_CZ, DefaultLngFolders()), 0u);
         seen_.clear();
-        for (TZRF8Element *e : devices) {
-            current = e;
-            OpenEveryWindow(*e, *button, porch);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            const TDeviceRow &row = kDevices[i];
+            // In the developer pass a device may open another kind's window: every device is visited.
+            if (!developer_ && std::none_of(row.windows.begin(), row.windows.end(),
+                                            [](const char *w) { return Inspected(QLatin1String(w)); }))
+                continue;
+            current = devices[i];
+            OpenEveryWindow(*devices[i], *button, porch);
         }
         current = nullptr;
         // With developer functions some devices open other windows (the older dimmers the newer
@@ -569,14 +589,16 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
             continue;
         for (const TDeviceRow &row : kDevices)
             for (const char *cls : row.windows)
-                EXPECT_TRUE(seen_[row.id].count(QLatin1String(cls)))
-                    << std::hex << row.id << " did not open " << cls << " in " << language
-                    << (developer_ ? " (developer)" : "") << "; it opened "
-                    << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
+                if (Inspected(QLatin1String(cls)))
+                    EXPECT_TRUE(seen_[row.id].count(QLatin1String(cls)))
+                        << std::hex << row.id << " did not open " << cls << " in " << language
+                        << (developer_ ? " (developer)" : "") << "; it opened "
+                        << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
     }
     for (const TOpenFault &f : kOpenFaults)
-        EXPECT_TRUE(openMet_.count(QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.check)))
-            << f.window << " no longer fails its check \"" << f.check << "\": remove it from kOpenFaults";
+        if (Inspected(QLatin1String(f.window)))
+            EXPECT_TRUE(openMet_.count(QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.check)))
+                << f.window << " no longer fails its check \"" << f.check << "\": remove it from kOpenFaults";
 }
 
 } // namespace
