@@ -113,6 +113,9 @@ void TDimmSetup2Form::SetTexts()
     ui_->ElementBox->setTitle(L("Config/Element"));
     ui_->ElementLabel->setText(L("Config/Label"));
     ui_->DeviceMapCombo->setToolTip(L("Dimm/Config/OutputCountHint"));
+    // A channel map the list does not name (the controller's count of active DALI channels or its
+    // map index agrees with no item) is shown as unknown until the installer picks one.
+    ui_->DeviceMapCombo->setPlaceholderText(QStringLiteral("?"));
     ui_->DaliAcStateGroup->setTitle(L("Dimm/Config/LampErrGroup"));
     ui_->DaliAcStateLabel->setText(QStringLiteral("*) ") + L("Dimm/Config/LampErrText"));
     ui_->DaliAcStateLabel->setWordWrap(true);
