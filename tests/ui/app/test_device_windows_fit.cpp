@@ -259,13 +259,12 @@ struct TOpenFault {
     const char *check;
 };
 const TOpenFault kOpenFaults[] = {
-    {"TDimmSetup2Form", "cut"},   {"TDimmSetupForm", "grow"},   {"TRollDesignSetupForm", "grow"},
-    {"TRollSensForm", "fit"},     {"TRollSensForm", "grow"},    {"TTAnalogSetupForm", "cut"},
-    {"TTAnalogSetupForm", "fit"}, {"TTCntSetupForm", "choice"}, {"TTRVZ2SetupForm", "choice"},
-    {"TTRVZ2SetupForm", "cut"},   {"TTRVZ2SetupForm", "fit"},   {"TTRVZ2SetupForm", "grow"},
-    {"TTRVZSetupForm", "choice"}, {"TTrVz2SensForm", "choice"}, {"TVZHXSetupForm", "choice"},
-    {"TVZHXSetupForm", "cut"},    {"TVZHXSetupForm", "fit"},    {"TValveSetupForm", "fit"},
-    {"TValveSetupForm", "grow"},
+    {"TDimmSetup2Form", "cut"},   {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},
+    {"TRollSensForm", "grow"},    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},
+    {"TTCntSetupForm", "choice"}, {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},
+    {"TTRVZ2SetupForm", "fit"},   {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},
+    {"TTrVz2SensForm", "choice"}, {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},
+    {"TVZHXSetupForm", "fit"},    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
 };
 
 // FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, on
