@@ -164,7 +164,11 @@ QStringList CutTexts(const QDialog &d)
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull() || Qt::mightBeRichText(l->text()))
                 continue;
-            if (l->contentsRect().width() < fm.horizontalAdvance(l->text()) - 1)
+            // A label of several lines needs the width of its widest line.
+            int widest = 0;
+            for (const QString &line : l->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, fm.horizontalAdvance(line));
+            if (l->contentsRect().width() < widest - 1)
                 cut << name(w) + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (b->text().isEmpty() || qobject_cast<QToolButton *>(w) || w->inherits("QTabBar"))
@@ -259,12 +263,12 @@ struct TOpenFault {
     const char *check;
 };
 const TOpenFault kOpenFaults[] = {
-    {"TDimmSetup2Form", "cut"},   {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},
-    {"TRollSensForm", "grow"},    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"},
-    {"TTCntSetupForm", "choice"}, {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},
-    {"TTRVZ2SetupForm", "fit"},   {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"},
-    {"TTrVz2SensForm", "choice"}, {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},
-    {"TVZHXSetupForm", "fit"},    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
+    {"TRollDesignSetupForm", "grow"}, {"TRollSensForm", "fit"},     {"TRollSensForm", "grow"},
+    {"TTAnalogSetupForm", "cut"},     {"TTAnalogSetupForm", "fit"}, {"TTCntSetupForm", "choice"},
+    {"TTRVZ2SetupForm", "choice"},    {"TTRVZ2SetupForm", "cut"},   {"TTRVZ2SetupForm", "fit"},
+    {"TTRVZ2SetupForm", "grow"},      {"TTRVZSetupForm", "choice"}, {"TTrVz2SensForm", "choice"},
+    {"TVZHXSetupForm", "choice"},     {"TVZHXSetupForm", "cut"},    {"TVZHXSetupForm", "fit"},
+    {"TValveSetupForm", "fit"},       {"TValveSetupForm", "grow"},
 };
 
 // FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, on
