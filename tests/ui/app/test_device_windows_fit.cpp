@@ -164,11 +164,7 @@ QStringList CutTexts(const QDialog &d)
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull() || Qt::mightBeRichText(l->text()))
                 continue;
-            // A label of several lines needs the width of its widest line.
-            int widest = 0;
-            for (const QString &line : l->text().split(QLatin1Char('\n')))
-                widest = std::max(widest, fm.horizontalAdvance(line));
-            if (l->contentsRect().width() < widest - 1)
+            if (l->contentsRect().width() < fm.horizontalAdvance(l->text()) - 1)
                 cut << name(w) + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (b->text().isEmpty() || qobject_cast<QToolButton *>(w) || w->inherits("QTabBar"))
