@@ -148,8 +148,12 @@ const TDeviceRow kDevices[] = {
 // The sender of the new links that open the link windows; the relay with inputs links to the
 // other one's input, which opens its pair window.
 constexpr int32_t kButton = 0xBF1234, kTr2Porch = 0x850202;
+// The analog input whose value the newer dimmer is linked to as well: its link window shows the
+// sender's threshold condition ("Less than 300") in the sender's panel.
+constexpr int32_t kAnalogInput = 0x8C0104;
 
-// The texts a window cuts: a label, button, box title, choice or field narrower than its text.
+// The texts a window cuts: a label, button, box title, choice or field narrower than its text, or
+// a label or button that runs past the edge of the box holding it.
 // A label that wraps, an empty text and a text the window itself shortens with "..." are not cut.
 QStringList CutTexts(const QDialog &d)
 {
@@ -161,15 +165,17 @@ QStringList CutTexts(const QDialog &d)
         if (!w->isVisibleTo(&d) || w->width() <= 0)
             continue;
         const QFontMetrics fm = w->fontMetrics();
+        // What shows of a control placed by hand past the right edge of the box holding it.
+        const int shown = w->parentWidget() ? std::min(w->width(), w->parentWidget()->width() - w->x()) : w->width();
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull() || Qt::mightBeRichText(l->text()))
                 continue;
-            if (l->contentsRect().width() < fm.horizontalAdvance(l->text()) - 1)
+            if (l->contentsRect().width() - (l->width() - shown) < fm.horizontalAdvance(l->text()) - 1)
                 cut << name(w) + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (b->text().isEmpty() || qobject_cast<QToolButton *>(w) || w->inherits("QTabBar"))
                 continue;
-            if (b->width() < b->sizeHint().width() - 1)
+            if (shown < b->sizeHint().width() - 1)
                 cut << name(w) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
         } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
             if (!g->title().isEmpty() && g->width() < g->minimumSizeHint().width() - 1)
@@ -396,6 +402,11 @@ protected:
                     OpenLinkWindow(rec, from);
                     e.DeleteSens(rec, true, false, true);
                 }
+            if (o == e.Objects && analog_ && seen_[e.ID & 0xFFFFFF].count(QStringLiteral("TDimmSens2Form")))
+                if (TZRF8TxRec *rec = e.NewSens(o, analog_->Objects)) {
+                    OpenLinkWindow(rec, analog_->Objects);
+                    e.DeleteSens(rec, true, false, true);
+                }
             PopupItem(o, TPopupItem::TreePopupDaliACConfig);
             PopupItem(o, TPopupItem::TreePopupDaliLampConfig);
         }
@@ -512,6 +523,19 @@ protected:
             // The installer makes the window small again (it keeps the size it is closed with).
             d.resize(opened.expandedTo(d.minimumSizeHint()));
         }
+        // A value sender's threshold: the condition "less than" (the third choice) with a value
+        // typed, as its boxes show it.
+        if (auto *conv = d.findChild<QComboBox *>(QStringLiteral("P0ConvertCombo"));
+            conv && conv->isVisibleTo(&d) && conv->isEnabled() && conv->count() > 2)
+            if (auto *value = d.findChild<QLineEdit *>(QStringLiteral("AVValEdit"))) {
+                conv->setCurrentIndex(2);
+                emit conv->activated(2);
+                QApplication::processEvents();
+                value->setText(QStringLiteral("300"));
+                emit value->textEdited(value->text());
+                QApplication::processEvents();
+                fits(QStringLiteral("with the threshold ") + conv->currentText() + QStringLiteral(" 300"));
+            }
         // The data transceiver's editors open from its setup window's buttons, each inside the
         // window as the installer reaches it.
         // The DALI window opens from the dimmers' and light sensors' DALI button where it shows;
@@ -535,6 +559,7 @@ protected:
     std::unique_ptr<sim::SimAir> air_;
     std::unique_ptr<TAppRun> run_;
     std::map<int32_t, std::set<QString>> seen_;
+    TZRF8Element *analog_ = nullptr; // the value sender of the newer dimmer's threshold link
     std::set<QString> pictured_;
     std::set<QString> openMet_; // "window/check" of the open faults met
     QString language_;
@@ -551,6 +576,8 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         TZRF8Element *e = row.id == kButton ? button : AddDevice(row.id, row.read);
         ASSERT_NE(e, nullptr);
         devices.push_back(e);
+        if (row.id == kAnalogInput)
+            analog_ = e;
     }
     TZRF8Element *current = nullptr;
     TWindowCatcher catcher([&](QDialog &d) {
