@@ -80,6 +80,8 @@ TDimmSetupForm::TDimmSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartOb
 // adds tabs), so that it keeps one size while the installer goes through the tabs.
 void TDimmSetupForm::SizeForLargestPage()
 {
+    // A low-level time still being typed belongs to the page shown: the other pages are drawn.
+    CommitDelay2();
     TDimmSetupModel &m = *model_;
     const int32_t shown = m.SelectedTab();
     QSize largest = minimumSizeHint();
