@@ -385,6 +385,16 @@ void TSensPanelModel::PlaceStateBoxes(int32_t x0, int32_t y0, uint32_t flags)
         maxY = std::max(maxY, at[i].y);
     }
     BSBottom = BSRefY + maxY + kBoxHeight;
+    // A box shown past the panel's right edge would be cut there (an analog value's two threshold
+    // conditions stand double wide beside the value): the panel widens to hold it.
+    int32_t right = 0;
+    for (TSensCtl box : kBoxes)
+        if (Ctl(box).Visible)
+            right = std::max(right, Ctl(box).X + Ctl(box).W);
+    if (right + 10 > GroupWidth_) {
+        GroupWidth_ = right + 10;
+        HostWidth_ = std::max(HostWidth_, GroupWidth_ + 20);
+    }
     if (Ctl(scCodeRadio0).Visible) {
         for (int i = 0; i < 4; ++i) {
             auto &r = C(TSensCtl(scCodeRadio0 + i));

@@ -151,8 +151,12 @@ const TDeviceRow kDevices[] = {
 // The sender of the new links that open the link windows; the relay with inputs links to the
 // other one's input, which opens its pair window.
 constexpr int32_t kButton = 0xBF1234, kTr2Porch = 0x850202;
+// The analog input whose value the newer dimmer is linked to as well: its link window shows the
+// sender's threshold condition ("Less than 300") in the sender's panel.
+constexpr int32_t kAnalogInput = 0x8C0104;
 
-// The texts a window cuts: a label, button, box title, choice or field narrower than its text.
+// The texts a window cuts: a label, button, box title, choice or field narrower than its text, or
+// a label or button that runs past the edge of the box holding it.
 // A label that wraps, an empty text and a text the window itself shortens with "..." are not cut.
 QStringList CutTexts(const QDialog &d)
 {
@@ -164,15 +168,17 @@ QStringList CutTexts(const QDialog &d)
         if (!w->isVisibleTo(&d) || w->width() <= 0)
             continue;
         const QFontMetrics fm = w->fontMetrics();
+        // What shows of a control placed by hand past the right edge of the box holding it.
+        const int shown = w->parentWidget() ? std::min(w->width(), w->parentWidget()->width() - w->x()) : w->width();
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull() || Qt::mightBeRichText(l->text()))
                 continue;
-            if (l->contentsRect().width() < fm.horizontalAdvance(l->text()) - 1)
+            if (l->contentsRect().width() - (l->width() - shown) < fm.horizontalAdvance(l->text()) - 1)
                 cut << name(w) + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
             if (b->text().isEmpty() || qobject_cast<QToolButton *>(w) || w->inherits("QTabBar"))
                 continue;
-            if (b->width() < b->sizeHint().width() - 1)
+            if (shown < b->sizeHint().width() - 1)
                 cut << name(w) + QStringLiteral(" \"") + b->text() + QLatin1Char('"');
         } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
             if (!g->title().isEmpty() && g->width() < g->minimumSizeHint().width() - 1)
@@ -252,32 +258,9 @@ void EveryTab(QDialog &d, const std::function<void(const QString &)> &check, QSe
     }
 }
 
-// Faults this test finds that are not mended yet, by window and check ("fit": over the screen
-// with a frame; "grow": wider or taller after a tab change; "cut": a text cut in English; "choice":
-// a choice without a text; "title", "box", "raw" as their checks say). Each must still be met
-// somewhere (the test fails once one is mended, so that its entry goes); any other window failing
-// a check fails the test.
-struct TOpenFault {
-    const char *window;
-    const char *check;
-};
-const TOpenFault kOpenFaults[] = {
-    {"TDimmSens2Form", "choice"},
-    {"TDimmSetup2Form", "choice"},
-    {"TDimmSetup2Form", "cut"},
-    {"TDimmSetupForm", "grow"},
-};
-
 // FIT_ONLY=<window class>[,<window class>...] in the environment inspects only those windows, of
 // the devices that open them, and leaves out the checks that need every window; unset, all.
 QStringList OnlyWindows() { return qEnvironmentVariable("FIT_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts); }
-
-bool IsOpenFault(const QString &window, const char *check)
-{
-    return std::any_of(std::begin(kOpenFaults), std::end(kOpenFaults), [&](const TOpenFault &f) {
-        return window == QLatin1String(f.window) && qstrcmp(check, f.check) == 0;
-    });
-}
 
 class DeviceWindowsFitTest : public ::testing::Test {
 protected:
@@ -390,6 +373,11 @@ protected:
                     OpenLinkWindow(rec, from);
                     e.DeleteSens(rec, true, false, true);
                 }
+            if (o == e.Objects && analog_ && seen_[e.ID & 0xFFFFFF].count(QStringLiteral("TDimmSens2Form")))
+                if (TZRF8TxRec *rec = e.NewSens(o, analog_->Objects)) {
+                    OpenLinkWindow(rec, analog_->Objects);
+                    e.DeleteSens(rec, true, false, true);
+                }
             PopupItem(o, TPopupItem::TreePopupDaliACConfig);
             PopupItem(o, TPopupItem::TreePopupDaliLampConfig);
         }
@@ -413,17 +401,8 @@ protected:
         EXPECT_TRUE(title.contains(e.Nazev(63, true)) && title.contains(id))
             << "title: " << title.toStdString() << " kind: " << e.Nazev(63, true).toStdString();
         const int screenWidth = d.screen() ? d.screen()->availableGeometry().width() : kScreenWidth;
-        // A check that fails: a fault of this test unless the window's fault is listed as open
-        // (kOpenFaults), which is then counted as met (and printed with FIT_VERBOSE set in the environment).
         const auto check = [&](bool ok, const char *kind, const std::string &what) {
-            if (ok)
-                return;
-            if (IsOpenFault(cls, kind)) {
-                openMet_.insert(cls + QLatin1Char('/') + QLatin1String(kind));
-                if (qEnvironmentVariableIsSet("FIT_VERBOSE"))
-                    std::fprintf(stderr, "OPEN %s %s %s: %s\n", qPrintable(cls), developer_ ? "dev" : "", kind,
-                                 what.c_str());
-            } else
+            if (!ok)
                 ADD_FAILURE() << kind << ": " << what;
         };
         // What the installer reads: no empty quotes for a channel without a name, no missing
@@ -514,6 +493,19 @@ protected:
             // The installer makes the window small again (it keeps the size it is closed with).
             d.resize(opened.expandedTo(d.minimumSizeHint()));
         }
+        // A value sender's threshold: the condition "less than" (the third choice) with a value
+        // typed, as its boxes show it.
+        if (auto *conv = d.findChild<QComboBox *>(QStringLiteral("P0ConvertCombo"));
+            conv && conv->isVisibleTo(&d) && conv->isEnabled() && conv->count() > 2)
+            if (auto *value = d.findChild<QLineEdit *>(QStringLiteral("AVValEdit"))) {
+                conv->setCurrentIndex(2);
+                emit conv->activated(2);
+                QApplication::processEvents();
+                value->setText(QStringLiteral("300"));
+                emit value->textEdited(value->text());
+                QApplication::processEvents();
+                fits(QStringLiteral("with the threshold ") + conv->currentText() + QStringLiteral(" 300"));
+            }
         // The data transceiver's editors open from its setup window's buttons, each inside the
         // window as the installer reaches it.
         // The DALI window opens from the dimmers' and light sensors' DALI button where it shows;
@@ -537,8 +529,8 @@ protected:
     std::unique_ptr<sim::SimAir> air_;
     std::unique_ptr<TAppRun> run_;
     std::map<int32_t, std::set<QString>> seen_;
+    TZRF8Element *analog_ = nullptr; // the value sender of the newer dimmer's threshold link
     std::set<QString> pictured_;
-    std::set<QString> openMet_; // "window/check" of the open faults met
     QString language_;
     bool developer_ = false;
     const QStringList only_ = OnlyWindows();
@@ -559,6 +551,8 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         TZRF8Element *e = row.id == kButton ? button : AddDevice(row.id, row.read);
         ASSERT_NE(e, nullptr);
         devices.push_back(e);
+        if (row.id == kAnalogInput)
+            analog_ = e;
     }
     TZRF8Element *current = nullptr;
     TWindowCatcher catcher([&](QDialog &d) {
@@ -595,11 +589,6 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
                     << (developer_ ? " (developer)" : "") << "; it opened "
                     << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
     }
-    if (!only_.isEmpty())
-        return;
-    for (const TOpenFault &f : kOpenFaults)
-        EXPECT_TRUE(openMet_.count(QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.check)))
-            << f.window << " no longer fails its check \"" << f.check << "\": remove it from kOpenFaults";
 }
 
 } // namespace

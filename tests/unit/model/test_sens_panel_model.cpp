@@ -193,6 +193,21 @@ TEST_F(SensPanelTest, MasksAndBytesPerKindAndChoice)
     }
 }
 
+// A value's threshold shows its two conditions double wide beside the value: the panel is wide
+// enough for both, whichever condition is chosen.
+TEST_F(SensPanelTest, TheThresholdConditionsStandWholeInThePanel)
+{
+    for (const char *record : {"B5 80 00 00", "B5 90 00 00", "B5 A0 00 00", "B5 B0 00 00"}) {
+        TPanelRig rig(0x02000F05, record);
+        for (TSensCtl box : {scOn1, scOff1}) {
+            const TSensCtlState &b = rig.panel->Ctl(box);
+            ASSERT_TRUE(b.Visible) << record;
+            EXPECT_LE(b.X + b.W, rig.panel->GroupWidth()) << record;
+        }
+        EXPECT_EQ(rig.panel->HostWidth(), rig.panel->GroupWidth() + 20) << record;
+    }
+}
+
 TEST_F(SensPanelTest, TheThresholdEditKeepsWhatWasTypedUnlessItWasPulledIn)
 {
     TPanelRig ints(0x02010F05, "B5 80 00 00");

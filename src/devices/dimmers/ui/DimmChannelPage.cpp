@@ -65,6 +65,9 @@ void TDimmChannelPage::SetTexts()
     ui_->FadeTimeCombo->setToolTip(L("Dimm/Config/FadeTimeHint"));
     ui_->PwrOnBox->setText(L("Dimm/Config/PwrOnBox"));
     ui_->ChannelDisabledBox->setText(L("Dimm/Config/Disabled"));
+    // A maximum level the list does not hold (a byte outside 1-200) is shown as unknown until the
+    // installer picks a level.
+    ui_->MaxLevelCombo->setPlaceholderText(QStringLiteral("?"));
     for (int32_t code = 0; code < 16; ++code)
         ui_->ManualTimeCombo->addItem(RampCodeText(code), code);
     ui_->MinLevelForcedCombo->addItem(L("Dimm/Config/MinLevelSuppress"), 0);

@@ -156,6 +156,9 @@ void TDimmSens2Form::SetTexts()
     ui_->Val2Label->setText(Text("Control/LowLevel"));
     ui_->ValOFFlabel->setText(Text("Control/OffLevel"));
     ui_->SaveEnBox->setText(Text("Control/RewriteLevelEn"));
+    // A parameter the chosen action does not use stays in its place, disabled, showing a dash.
+    for (QComboBox *c : {ui_->ValCombo, ui_->DelayCombo, ui_->TimeCombo, ui_->ValOFFCombo})
+        c->setPlaceholderText(QStringLiteral("-"));
     ui_->LastOnValBox->setText(Text("Control/UseTheLastOnValue"));
     ui_->DirectGroup->setTitle(Text("Control/FncDirect/ParamGroup"));
     QTableWidget *grid = ui_->DirectGrid;

@@ -113,6 +113,9 @@ void TDimmSetup2Form::SetTexts()
     ui_->ElementBox->setTitle(L("Config/Element"));
     ui_->ElementLabel->setText(L("Config/Label"));
     ui_->DeviceMapCombo->setToolTip(L("Dimm/Config/OutputCountHint"));
+    // A channel map the list does not name (the controller's count of active DALI channels or its
+    // map index agrees with no item) is shown as unknown until the installer picks one.
+    ui_->DeviceMapCombo->setPlaceholderText(QStringLiteral("?"));
     ui_->DaliAcStateGroup->setTitle(L("Dimm/Config/LampErrGroup"));
     ui_->DaliAcStateLabel->setText(QStringLiteral("*) ") + L("Dimm/Config/LampErrText"));
     ui_->DaliAcStateLabel->setWordWrap(true);
@@ -307,15 +310,16 @@ void TDimmSetup2Form::ShowStates(int32_t page)
 {
     const TDimmSetup2Model &m = *model_;
     const bool grid = page == DimmTab::AllStates;
+    // Each group is shown or hidden before it moves, so that no layout measures all four at once.
+    for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c)
+        st_[size_t(c)].Group->setVisible(grid ? m.Control().View(c).GroupVisible : page == c);
     PlaceLevelStateGroups(st_, grid, statesInGrid_, allStatesLayout_, statesLayout_);
     ui_->AllStatesHost->setVisible(grid);
     ui_->StatesHost->setVisible(!grid);
     for (int32_t c = 0; c < TDimmSetup2Model::Channels; ++c) {
         TStateGroup &g = st_[size_t(c)];
         const TDimmSetup2Control::TStateView &v = m.Control().View(c);
-        const bool visible = grid ? v.GroupVisible : page == c;
-        g.Group->setVisible(visible);
-        if (!visible)
+        if (g.Group->isHidden())
             continue;
         TLevelStateGroup::TShown shown;
         shown.Caption =
@@ -398,6 +402,17 @@ void TDimmSetup2Form::ShowDaliPage()
 }
 
 void TDimmSetup2Form::updateWidgets()
+{
+    // A page change shows the new page's parts before it hides the old one's: the window's layout
+    // is measured once, for the page shown, and not for both pages at once (which grew the window
+    // by the height of the page left).
+    layout()->setEnabled(false);
+    ShowWidgets();
+    layout()->setEnabled(true);
+    layout()->activate();
+}
+
+void TDimmSetup2Form::ShowWidgets()
 {
     TDimmSetup2Model &m = *model_;
     SetTextKept(ui_->LabelEdit0, m.DeviceName);

@@ -59,6 +59,8 @@ private:
     void SetTexts();
     void ConnectControls();
     void ConnectStateGroup(int32_t c);
+    // The controls as the model says (updateWidgets runs it with the window's layout held).
+    void ShowWidgets();
     void ShowTabs();
     void ShowStates(int32_t page);
     void ShowDaliPage();

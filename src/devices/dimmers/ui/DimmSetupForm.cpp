@@ -70,8 +70,30 @@ TDimmSetupForm::TDimmSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartOb
     SetTexts();
     ConnectControls();
     InitDialog();
+    SizeForLargestPage();
     // The state timer runs from the start: it redraws the states and, online, follows them.
     StartStatePoll(TDimmSetupModel::TimerMs);
+}
+
+// The page of all states lays the channels' state groups side by side and is wider than a
+// channel's page: the window takes the size of its largest page when it opens (and when More
+// adds tabs), so that it keeps one size while the installer goes through the tabs.
+void TDimmSetupForm::SizeForLargestPage()
+{
+    // A low-level time still being typed belongs to the page shown: the other pages are drawn.
+    CommitDelay2();
+    TDimmSetupModel &m = *model_;
+    const int32_t shown = m.SelectedTab();
+    QSize largest = minimumSizeHint();
+    const std::vector<int32_t> tabs = m.Tabs();
+    for (int32_t tab : tabs) {
+        m.SelectTab(tab);
+        updateWidgets();
+        largest = largest.expandedTo(minimumSizeHint());
+    }
+    m.SelectTab(shown);
+    updateWidgets();
+    resize(size().expandedTo(largest));
 }
 
 TDimmSetupForm::~TDimmSetupForm() = default;
@@ -158,7 +180,10 @@ void TDimmSetupForm::ConnectControls()
             }));
     connect(ui_->POnTestCombo, &QComboBox::activated, this,
             Edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) { model_->Advance(); }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) {
+                model_->Advance();
+                SizeForLargestPage();
+            }));
     ConnectChannelPage();
     connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(); });
     connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadAllStates(); }));
@@ -427,15 +452,16 @@ void TDimmSetupForm::ShowStates(int32_t page)
 {
     const TDimmSetupModel &m = *model_;
     const bool grid = page == TDimmSetupModel::AllStates;
+    // Each group is shown or hidden before it moves, so that no layout measures all four at once.
+    for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c)
+        st_[size_t(c)].Group->setVisible(grid ? m.View(c).GroupVisible : page == c);
     PlaceLevelStateGroups(st_, grid, statesInGrid_, allStatesLayout_, statesLayout_);
     ui_->AllStatesHost->setVisible(grid);
     ui_->StatesHost->setVisible(!grid);
     for (int32_t c = 0; c < TDimmSetupModel::Channels; ++c) {
         TStateGroup &g = st_[size_t(c)];
         const TDimmSetupModel::TStateView &v = m.View(c);
-        const bool visible = grid ? v.GroupVisible : page == c;
-        g.Group->setVisible(visible);
-        if (!visible)
+        if (g.Group->isHidden())
             continue;
         TLevelStateGroup::TShown shown;
         shown.Caption =
@@ -456,6 +482,16 @@ void TDimmSetupForm::ShowStates(int32_t page)
 }
 
 void TDimmSetupForm::updateWidgets()
+{
+    // A page change shows the new page's parts before it hides the old one's: the window's layout
+    // is measured once, for the page shown, and not for both pages at once (which grew the window).
+    layout()->setEnabled(false);
+    ShowWidgets();
+    layout()->setEnabled(true);
+    layout()->activate();
+}
+
+void TDimmSetupForm::ShowWidgets()
 {
     TDimmSetupModel &m = *model_;
     SetTextKept(ui_->LabelEdit0, m.DeviceName);

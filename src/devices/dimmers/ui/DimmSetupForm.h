@@ -76,6 +76,9 @@ private:
     }
     void ShowTabs();
     void ShowChannelPage(int32_t c);
+    // The controls as the model says (updateWidgets runs it with the window's layout held).
+    void ShowWidgets();
+    void SizeForLargestPage();
     void ShowStates(int32_t page);
     void RateOrModeChange();
     // Takes a low-level time still being typed into the shown channel without mapping the window
