@@ -110,6 +110,18 @@ int64_t BytesToInt64(const uint8_t in[8]);
 
 // "#1A" as hexadecimal, anything else as a decimal integer; def when unreadable.
 int32_t HexOrIntStrToIntDef(const QString &text, int32_t def);
+// The value of a digit of up to base 16 by its byte (either case), -1 for any other byte: one
+// look-up per character where texts of hex bytes and numbers are read in bulk (a project's
+// devices and message log).
+inline constexpr std::array<int8_t, 256> kHexDigitValue = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1);
+    return t;
+}();
 // The characters b..e as an unsigned number of base 10 or 16 (either case); false when the range is
 // empty, longer than 16 characters or holds another character. For bulk file data, without QString.
 bool ParseDigits(const char *b, const char *e, int base, uint64_t &value);

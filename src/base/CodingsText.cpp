@@ -90,19 +90,6 @@ std::vector<AttrPair> ParseAttrList(const QString &text)
 }
 } // namespace
 
-namespace {
-// The value of a digit of up to base 16 by its byte; 16 for any other byte.
-constexpr std::array<uint8_t, 256> kDigitOf = [] {
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[size_t(c)] = uint8_t(c >= '0' && c <= '9'   ? c - '0'
-                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                      : 16);
-    return t;
-}();
-} // namespace
-
 bool ParseDigits(const char *b, const char *e, int base, uint64_t &value)
 {
     if (b >= e || e - b > 16)
@@ -112,10 +99,10 @@ bool ParseDigits(const char *b, const char *e, int base, uint64_t &value)
     const unsigned digits = base == 16 ? 16u : 10u;
     uint64_t acc = 0;
     for (const char *p = b; p < e; ++p) {
-        const unsigned d = kDigitOf[uint8_t(*p)];
-        if (d >= digits)
+        const int d = kHexDigitValue[uint8_t(*p)];
+        if (d < 0 || unsigned(d) >= digits)
             return false;
-        acc = acc * uint64_t(base) + d;
+        acc = acc * uint64_t(base) + unsigned(d);
     }
     value = acc;
     return true;

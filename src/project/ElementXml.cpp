@@ -41,17 +41,6 @@ QString attrText(pugi::xml_node node, const char *name, bool &found)
     return found ? QString::fromUtf8(a.value()) : QString();
 }
 
-// The value of a digit of up to base 16 by its byte; -1 for any other byte.
-constexpr std::array<int8_t, 256> kDigitValue = [] {
-    std::array<int8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[size_t(c)] = int8_t(c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                     : -1);
-    return t;
-}();
-
 bool parseDigits(const char *b, const char *e, int base, int64_t &v)
 {
     uint64_t u = 0;
@@ -75,7 +64,7 @@ bool parsePlainInt(const char *p, bool hexDefault, int32_t &out)
     uint32_t v = 0;
     int n = 0;
     for (; n < most; ++n, ++p) {
-        const int d = kDigitValue[uint8_t(*p)];
+        const int d = kHexDigitValue[uint8_t(*p)];
         if (d < 0 || d >= (hex ? 16 : 10))
             break;
         v = v * (hex ? 16u : 10u) + uint32_t(d);
@@ -782,9 +771,6 @@ bool isMemData(const char *n) { return sameName(n, "MemData"); }
 
 bool isBlock(const char *n) { return sameName(n, "Block"); }
 
-// The value of a hex digit by its byte; -1 for any other byte.
-constexpr const std::array<int8_t, 256> &kHexValue = kDigitValue;
-
 // Reads the memory nodes; false (with the element partly filled) on a length out of range.
 bool readMemories(const TElementChildren &children, TZRF8Element *e)
 {
@@ -836,10 +822,10 @@ bool readMemories(const TElementChildren &children, TZRF8Element *e)
             // its zero is no digit, so a lone last digit ends it too).
             const char *t = d.text().get();
             for (;; t += 2, ++p) {
-                const int hi = kHexValue[uint8_t(t[0])];
+                const int hi = kHexDigitValue[uint8_t(t[0])];
                 if (hi < 0)
                     break;
-                const int lo = kHexValue[uint8_t(t[1])];
+                const int lo = kHexDigitValue[uint8_t(t[1])];
                 if (lo < 0)
                     break;
                 if (p < length)

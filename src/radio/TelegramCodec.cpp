@@ -2,6 +2,7 @@
 #include "radio/PacketSecurity.h"
 #include "radio/RadioKeys.h"
 #include "radio/Telegram.h"
+#include "base/Codings.h"
 #include "base/Services.h"
 
 #include <openssl/crypto.h>
@@ -17,19 +18,7 @@ namespace {
 constexpr int kWork = 80;
 using TWork = std::array<uint8_t, kWork>;
 
-// The value of a hex digit by its byte, -1 for any other byte: one lookup per character (a
-// project's message log decodes the hex text of a hundred thousand telegrams at its open).
-constexpr std::array<int8_t, 256> kNibble = [] {
-    std::array<int8_t, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[size_t(c)] = int8_t(c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1);
-    return t;
-}();
-
-int HexNibble(char c) { return kNibble[uint8_t(c)]; }
+int HexNibble(char c) { return kHexDigitValue[uint8_t(c)]; }
 
 QString Hex2(uint8_t b) { return QString::asprintf("%02X", b); }
 
