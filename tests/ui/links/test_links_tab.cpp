@@ -204,7 +204,7 @@ protected:
                 node = setup->SearchNodeByEIO(item, false);
                 return node != nullptr;
             },
-            3000));
+            kWaitHangGuardMs));
         form_->TreeView(tree)->setCurrentIndex(form_->TreeModel(tree)->IndexOf(node));
         ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, 2000));
     }
@@ -608,7 +608,7 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
                     report = c.text;
             return !report.isEmpty();
         },
-        3000));
+        kWaitHangGuardMs));
     const QString name = drive->Nazev(-1, true, false, false).trimmed();
     const QString device = name.isEmpty() ? QStringLiteral("241000") : name + QStringLiteral(" (241000)");
     EXPECT_EQ(report, QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n") + device +
@@ -633,7 +633,7 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
                     report = c.text;
             return !report.isEmpty();
         },
-        3000));
+        kWaitHangGuardMs));
     EXPECT_EQ(drive->MemOBJName.State, MemState::Read);
     EXPECT_TRUE(drive->MemTx.Missing);
     const QString named = drive->Nazev(-1, true, false, false).trimmed() + QStringLiteral(" (241000)");
