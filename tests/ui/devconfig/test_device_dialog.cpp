@@ -37,6 +37,22 @@ void Key(QWidget *w, int key)
     QApplication::sendEvent(w, &press);
 }
 
+// The row every device window ends with: its hint and OK and Cancel, by the names the shared
+// dialog base looks them up by.
+QHBoxLayout *HintAndButtons(QWidget *window)
+{
+    auto *row = new QHBoxLayout;
+    auto *hint = new QLabel(window);
+    hint->setObjectName(QStringLiteral("HintLabel"));
+    row->addWidget(hint, 1);
+    for (const char *n : {"OKButton", "CancelButton"}) {
+        auto *b = new QPushButton(window);
+        b->setObjectName(QLatin1String(n));
+        row->addWidget(b);
+    }
+    return row;
+}
+
 // A window of the shape with one name edit over an element: OK needs a name; the write changes
 // the element in every place a window may (base bytes, a name, an object's configuration, a link
 // record) and then fails while `fail` is set.
@@ -49,16 +65,7 @@ public:
         name = new QLineEdit(this);
         name->setObjectName(QStringLiteral("LabelEdit0"));
         lay->addWidget(name);
-        auto *row = new QHBoxLayout;
-        auto *hint = new QLabel(this);
-        hint->setObjectName(QStringLiteral("HintLabel"));
-        row->addWidget(hint, 1);
-        for (const char *n : {"OKButton", "CancelButton"}) {
-            auto *b = new QPushButton(this);
-            b->setObjectName(QLatin1String(n));
-            row->addWidget(b);
-        }
-        lay->addLayout(row);
+        lay->addLayout(HintAndButtons(this));
         connect(name, &QLineEdit::textEdited, this, [this] { Changed(); });
         connect(name, &QLineEdit::editingFinished, this, [this] {
             if (destroying_ && *destroying_)
@@ -198,16 +205,7 @@ public:
             pages_.push_back(page);
         }
         lay->addWidget(box);
-        auto *row = new QHBoxLayout;
-        auto *hint = new QLabel(this);
-        hint->setObjectName(QStringLiteral("HintLabel"));
-        row->addWidget(hint, 1);
-        for (const char *n : {"OKButton", "CancelButton"}) {
-            auto *b = new QPushButton(this);
-            b->setObjectName(QLatin1String(n));
-            row->addWidget(b);
-        }
-        lay->addLayout(row);
+        lay->addLayout(HintAndButtons(this));
         InitDialog();
     }
     void ShowPage(int page)

@@ -50,6 +50,18 @@ protected:
             },
             ms);
     }
+    // Runs the assistant to the end of a measuring step; the settle time after a level is
+    // confirmed is not waited out.
+    bool RunToMeasured(TLIGHTCALIB &c)
+    {
+        return Run(
+            [&] {
+                if (c.AState == 22)
+                    c.ATime = 0;
+                return c.AState == 32;
+            },
+            20000);
+    }
 };
 
 // A key of a Czech keyboard typed into the edit.
@@ -144,14 +156,7 @@ TEST_F(LightCalibSim, TenStepsFillTheTableWithRisingLight)
         SCOPED_TRACE(step);
         const int32_t level = 200 - 20 * step;
         // The settle time after the level is confirmed is not waited out here.
-        ASSERT_TRUE(Run(
-            [&] {
-                if (c.AState == 22)
-                    c.ATime = 0;
-                return c.AState == 32;
-            },
-            20000))
-            << c.StateText().toStdString();
+        ASSERT_TRUE(RunToMeasured(c)) << c.StateText().toStdString();
         EXPECT_EQ(out->currentData().toInt(), level);
         EXPECT_NEAR(c.LightIntFin, Expected(level), 0.01);
         EXPECT_EQ(internal->text(), c.IntText());
@@ -252,14 +257,7 @@ TEST_F(LightCalibCloseSim, ClosingTheWindowMidRunGivesTheRegulatorBack)
     TLIGHTCALIB &c = page->Calib()->Calib();
     W<QPushButton>(*page->Calib(), "LightSensCalibStartBtn")->click();
     // Measuring: the regulator stands at the assistant's priority with its coupling off.
-    ASSERT_TRUE(Run(
-        [&] {
-            if (c.AState == 22)
-                c.ATime = 0;
-            return c.AState == 32;
-        },
-        20000))
-        << c.StateText().toStdString();
+    ASSERT_TRUE(RunToMeasured(c)) << c.StateText().toStdString();
     ASSERT_EQ(Regulator().priority, 0x10);
     ASSERT_TRUE(Regulator().state.size() > 11 && (Regulator().state[11] & 0x10));
 
@@ -298,14 +296,7 @@ TEST_F(LightCalibSim, ACancelledCalibrationLeavesTheProjectUnchanged)
         auto *start = W<QPushButton>(*page->Calib(), "LightSensCalibStartBtn");
         ASSERT_NE(start, nullptr);
         start->click();
-        ASSERT_TRUE(Run(
-            [&] {
-                if (c.AState == 22)
-                    c.ATime = 0;
-                return c.AState == 32;
-            },
-            20000))
-            << c.StateText().toStdString();
+        ASSERT_TRUE(RunToMeasured(c)) << c.StateText().toStdString();
         start->click(); // Stop
         ASSERT_TRUE(Run([&] { return c.AState == 0 && e->ObjMultiState == MemState::Read; }, 10000));
         W<QPushButton>(form, "CancelButton")->click();
