@@ -43,6 +43,10 @@ TEST(ElementReaders, HelpersWaitingForTheItemsTakeNoProcessorTime)
     }
     {
         TElementReaders readers(8);
+        // The helpers' waking and going to sleep is left out of the measure (a slow build on a
+        // busy machine spends milliseconds there); a helper that looks for its items instead
+        // keeps at it well into the measure.
+        busyFor(kCallerWork / 5);
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         busyFor(kCallerWork);
