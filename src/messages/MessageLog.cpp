@@ -74,9 +74,10 @@ PZRF8Message TZRF8MessageLogger::Prev(const TZRF8Message *AMsg) const
 void TZRF8MessageLogger::AppendQuiet(std::unique_ptr<TZRF8Message> AMsg)
 {
     MaskMessageSecrets(AMsg.get());
-    AMsg->Index = uint32_t(items_.size() + 1);
+    std::vector<std::unique_ptr<TZRF8Message>> &items = this->items();
+    AMsg->Index = uint32_t(items.size() + 1);
     AMsg->FilterIndex = 0;
-    items_.push_back(std::move(AMsg));
+    items.push_back(std::move(AMsg));
     Changed = true;
 }
 
@@ -98,7 +99,7 @@ int32_t TZRF8MessageLogger::AddMessages(std::vector<std::unique_ptr<TZRF8Message
         return Count();
     const TListChange change{TListChangeKind::Inserted, Count(), Count() + int32_t(AMsgs.size()) - 1};
     OnChange.NotifyBefore(change);
-    items_.reserve(items_.size() + AMsgs.size());
+    items().reserve(items_.size() + AMsgs.size());
     // A project's log comes in by the hundred thousand, made on other threads: each record and
     // its text are asked for from memory a few records ahead, so the waits overlap.
     const size_t n = AMsgs.size();
@@ -124,6 +125,11 @@ int32_t TZRF8MessageLogger::AddMessageGD(std::unique_ptr<TZRF8Message> AMsg)
 
 int32_t TZRF8MessageLogger::ArrayClear()
 {
+    // Lines nobody read go unread: no view can have rows of them.
+    if (unread_) {
+        unread_.reset();
+        Changed = true;
+    }
     if (!items_.empty()) {
         Changed = true;
         const TListChange change{TListChangeKind::Removed, 0, Count() - 1};
@@ -148,7 +154,7 @@ bool TZRF8MessageLogger::FilterPass(const TZRF8Message *AMsg) const
 int32_t TZRF8MessageLogger::FilterRefresh()
 {
     iFilterCount = 0;
-    for (const auto &m : items_)
+    for (const auto &m : items())
         m->FilterIndex = FilterPass(m.get()) ? uint32_t(++iFilterCount) : 0;
     return iFilterCount;
 }
@@ -264,7 +270,7 @@ int32_t TZRF8MessageLogger::SaveToXML(pugi::xml_document &ixml, pugi::xml_node *
     pugi::xml_node log = base.append_child("Log");
     int32_t n = 0;
     QByteArray line;
-    for (const auto &owned : items_) {
+    for (const auto &owned : items()) {
         const TZRF8Message *m = owned.get();
         // The line of MessageToSaveString, built in bytes: a project log holds many thousands.
         // Raw data beyond ASCII goes the long way, so the text stays exactly the same.
@@ -314,22 +320,24 @@ void TZRF8MessageLogger::ReadXMLLineRun(const pugi::xml_node &first, double real
     }
 }
 
-bool TZRF8MessageLogger::ReadLineRunText(const char *b, const char *e, double realTime,
-                                         std::vector<std::unique_ptr<TZRF8Message>> &read)
+namespace {
+
+// Walks a run of the log's text as the program writes it, "LogLine" elements holding plain text
+// with blanks and line ends between them, and hands each line's text to `line`. False at the
+// first thing of any other kind (the lines before it were handed on). The XML parse would keep
+// such a text as it stands: no character in it that the parse changes or that ends a text ("&",
+// a carriage return, a zero byte, "<").
+template <class TLine>
+bool walkPlainLines(const char *b, const char *e, TLine &&line)
 {
-    // The lines' texts first, so a run that is not plain leaves nothing behind. The XML parse
-    // would keep such a text as it stands: no character in it that the parse changes or that
-    // ends a text ("&", a carriage return, a zero byte, "<").
     static constexpr char kOpen[] = "<LogLine>";
     static constexpr char kClose[] = "</LogLine>";
     constexpr size_t kOpenSize = sizeof kOpen - 1, kCloseSize = sizeof kClose - 1;
-    std::vector<std::pair<const char *, size_t>> lines;
-    lines.reserve(size_t(e - b) / 48);
     for (const char *p = b;;) {
         while (p < e && (*p == ' ' || *p == '\t' || *p == '\n'))
             ++p;
         if (p == e)
-            break;
+            return true;
         if (size_t(e - p) < kOpenSize || std::memcmp(p, kOpen, kOpenSize) != 0)
             return false;
         const char *t = p + kOpenSize, *q = t;
@@ -337,15 +345,63 @@ bool TZRF8MessageLogger::ReadLineRunText(const char *b, const char *e, double re
             ++q;
         if (q == t || size_t(e - q) < kCloseSize || std::memcmp(q, kClose, kCloseSize) != 0)
             return false;
-        lines.emplace_back(t, size_t(q - t));
+        line(t, size_t(q - t));
         p = q + kCloseSize;
     }
+}
+
+} // namespace
+
+bool TZRF8MessageLogger::PlainLineRun(const char *b, const char *e)
+{
+    return walkPlainLines(b, e, [](const char *, size_t) {});
+}
+
+bool TZRF8MessageLogger::ReadLineRunText(const char *b, const char *e, double realTime,
+                                         std::vector<std::unique_ptr<TZRF8Message>> &read)
+{
+    // The lines' texts first, so a run that is not plain leaves nothing behind.
+    std::vector<std::pair<const char *, size_t>> lines;
+    lines.reserve(size_t(e - b) / 48);
+    if (!walkPlainLines(b, e, [&lines](const char *t, size_t size) { lines.emplace_back(t, size); }))
+        return false;
     const TZRF8CodecContext ctx;
     read.reserve(read.size() + lines.size());
     for (const auto &[text, size] : lines)
         if (auto m = restoreLine(text, size, &ctx, realTime))
             read.push_back(std::move(m));
     return true;
+}
+
+void TZRF8MessageLogger::ReplaceWithText(std::string text, double realTime)
+{
+    ArrayClear();
+    unread_ = std::make_unique<TUnreadText>(TUnreadText{std::move(text), realTime});
+    Changed = true;
+}
+
+void TZRF8MessageLogger::readUnread() const
+{
+    // Taken first: the records are read once, whatever happens while they are.
+    const std::unique_ptr<TUnreadText> unread = std::move(unread_);
+    const char *b = unread->text.data(), *e = b + unread->text.size();
+    const TZRF8CodecContext ctx;
+    std::vector<std::unique_ptr<TZRF8Message>> read;
+    read.reserve(unread->text.size() / 48);
+    const bool plain = walkPlainLines(b, e, [&](const char *t, size_t size) {
+        if (auto m = restoreLine(t, size, &ctx, unread->realTime))
+            read.push_back(std::move(m));
+    });
+    if (!plain) {
+        // Only plain runs are taken unread; anything else is read as the XML it is.
+        read.clear();
+        pugi::xml_document part;
+        if (part.load_buffer(b, size_t(e - b), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8))
+            ReadXMLLineRun(part.child("LogLine"), unread->realTime, read);
+    }
+    // Every change of the log reads the text first, so there are no records beside it.
+    PrepareRun(read, 1);
+    items_ = std::move(read);
 }
 
 int32_t TZRF8MessageLogger::ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs)
@@ -392,7 +448,7 @@ int32_t TZRF8MessageLogger::SaveToLogFile(const QString &aLogFileName) const
         return SaveToXMLFile(aLogFileName);
     QByteArray out = QByteArray(kRflHeader) + "\r\n#LogData\r\n";
     int32_t n = 0;
-    for (const auto &m : items_) {
+    for (const auto &m : items()) {
         out += MessageToSaveString(m.get()).toLatin1() + "\r\n";
         ++n;
     }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pugi {
@@ -45,7 +46,7 @@ public:
     PZRF8Message LastMessage() const { return At(Count() - 1); }
     PZRF8Message PosledniMsg() const { return LastMessage(); }
     int32_t FilterCount() const { return iFilterCount; }
-    int32_t Count() const { return int32_t(items_.size()); }
+    int32_t Count() const { return int32_t(items().size()); }
     // The record at a 0-based position (its Index is one more), nullptr outside.
     PZRF8Message At(int32_t i) const { return (i >= 0 && i < Count()) ? items_[size_t(i)].get() : nullptr; }
     // The 0-based position of a record of this log, -1 for any other.
@@ -92,6 +93,17 @@ public:
     // ReadXMLLineRun; that gives the same records.
     static bool ReadLineRunText(const char *b, const char *e, double realTime,
                                 std::vector<std::unique_ptr<TZRF8Message>> &read);
+    // Whether the text between b and e is what ReadLineRunText reads (plain "LogLine" elements),
+    // without reading a record of it.
+    static bool PlainLineRun(const char *b, const char *e);
+    // Replaces the log by the lines of a project file's log that is not read yet: text holds
+    // runs of plain "LogLine" elements (PlainLineRun), one after the other, and the records are
+    // read from it (stamped with realTime, masked and numbered) when the log is first used. An
+    // opened project's log is mostly never looked at; a save, the log's view or a new record
+    // read it then. Without a notice: nobody can have seen the records before.
+    void ReplaceWithText(std::string text, double realTime);
+    // Whether the log still holds such text that no look at the log has read yet.
+    bool HasUnreadText() const { return bool(unread_); }
     // Replaces the log by records read before (one clear, one batch); the count afterwards.
     int32_t ReplaceMessages(std::vector<std::unique_ptr<TZRF8Message>> AMsgs);
     // Makes a run of records read apart ready to be the log from record number `first` (1-based)
@@ -114,7 +126,22 @@ public:
     static bool MessageToText(TZRF8Message *AMsg);
 
 private:
-    std::vector<std::unique_ptr<TZRF8Message>> items_;
+    // The records, read first from the text a project file left (ReplaceWithText).
+    std::vector<std::unique_ptr<TZRF8Message>> &items() const
+    {
+        if (unread_)
+            readUnread();
+        return items_;
+    }
+    void readUnread() const;
+
+    // Filled from unread_ by the first look at the log, which may be a constant one.
+    mutable std::vector<std::unique_ptr<TZRF8Message>> items_;
+    struct TUnreadText {
+        std::string text;
+        double realTime = 0;
+    };
+    mutable std::unique_ptr<TUnreadText> unread_;
 
     // Masks, numbers and stores a record without telling anybody.
     void AppendQuiet(std::unique_ptr<TZRF8Message> AMsg);

@@ -749,6 +749,10 @@ public:
     // Whether the log's records were made ready on the readers' threads
     // (TZRF8MessageLogger::PrepareRun).
     bool LogPrepared() const { return split_ && logPrepared_; }
+    // Whether the log is left as its text (TZRF8MessageLogger::ReplaceWithText), and that text.
+    bool LogUnread() const { return split_ && logUnread_; }
+    std::string TakeLogText() { return std::move(logText_); }
+    double LogTime() const { return logTime_; }
     // The log's records: read with the pieces, decoded by the worker, or read now.
     std::vector<std::unique_ptr<TZRF8Message>> TakeLog()
     {
@@ -784,12 +788,14 @@ private:
         const pugi::xml_node root = doc_.child("Data");
         dataVersion_ = DataVersionOf(root);
         StartProgress(root.child("Elements"));
-        // The jobs: the log's runs first (they are many small lines), then the devices' runs.
+        // The jobs: the log's runs first (each only looked over), then the devices' runs.
         const size_t logRuns = pieces_.log.runs.size();
         const size_t deviceRuns = pieces_.elements.runs.size();
         std::vector<std::vector<std::unique_ptr<TZRF8Message>>> runRecords(logRuns);
         std::vector<std::vector<TReadElement>> runDevices(deviceRuns);
         std::vector<char> broken(logRuns + deviceRuns, 0);
+        // The log's runs of plain lines as the program writes them.
+        std::vector<char> plain(logRuns, 0);
         // The progress is told by this thread, for the devices of every reader. Each run is parsed
         // in its own stretch of the text (the runs do not overlap, and the outline has its own
         // copy), without a copy of it.
@@ -799,12 +805,11 @@ private:
             [&](size_t k) {
                 const bool isLog = k < logRuns;
                 const auto [begin, end] = isLog ? pieces_.log.runs[k] : pieces_.elements.runs[k - logRuns];
-                // A run of log lines as the program writes them is read straight from the text:
-                // the document of its many small elements would only be walked once and thrown
-                // away. Any other run is parsed.
-                if (isLog && TZRF8MessageLogger::ReadLineRunText(text_.get() + begin, text_.get() + end, logTime_,
-                                                                 runRecords[k])) {
-                    TZRF8MessageLogger::PrepareRun(runRecords[k], 1);
+                // A run of log lines as the program writes them is left as text for the log to
+                // read when it is first used (a document of its many small elements would only be
+                // walked once and thrown away). Any other run is parsed and read now.
+                if (isLog && TZRF8MessageLogger::PlainLineRun(text_.get() + begin, text_.get() + end)) {
+                    plain[k] = 1;
                     return true;
                 }
                 pugi::xml_document part;
@@ -836,8 +841,27 @@ private:
             lastRead_ = nullptr; // its run is gone
             return false;
         }
+        // A log of plain runs only goes to the log as its text, in the runs' order.
+        if (logRuns > 0 && std::find(plain.begin(), plain.end(), 0) == plain.end()) {
+            size_t bytes = 0;
+            for (const auto &[begin, end] : pieces_.log.runs)
+                bytes += end - begin;
+            logText_.reserve(bytes);
+            for (const auto &[begin, end] : pieces_.log.runs)
+                logText_.append(text_.get() + begin, end - begin);
+            logUnread_ = true;
+        } else {
+            // Plain runs beside others (a log another program wrote) are read here.
+            for (size_t k = 0; k < logRuns; ++k) {
+                if (!plain[k])
+                    continue;
+                const auto [begin, end] = pieces_.log.runs[k];
+                TZRF8MessageLogger::ReadLineRunText(text_.get() + begin, text_.get() + end, logTime_, runRecords[k]);
+                TZRF8MessageLogger::PrepareRun(runRecords[k], 1);
+            }
+        }
         // Each log run numbered on from where the runs before it end.
-        if (logRuns > 0) {
+        if (logRuns > 0 && !logUnread_) {
             uint32_t before = 0;
             for (std::vector<std::unique_ptr<TZRF8Message>> &run : runRecords) {
                 if (before > 0) {
@@ -957,6 +981,8 @@ private:
     pugi::xml_parse_result parsed_;
     bool split_ = false;
     bool logPrepared_ = false;
+    bool logUnread_ = false;
+    std::string logText_;
     std::optional<TElementReaders> runReaders_;
     // The log decoded on a worker: destroyed first, so the document and its text stay until
     // the worker is done, on every way out.
@@ -999,7 +1025,9 @@ int32_t TZRF8ProjectFile::LoadFromFile(const QString &nFileName, TOnProjectFileP
     if (const int32_t failed = joinDevices(load, nFileName, made, unsupported); failed != 0)
         return failed;
     load.TellMade(made);
-    if (load.LogPrepared())
+    if (load.LogUnread())
+        Log->ReplaceWithText(load.TakeLogText(), load.LogTime());
+    else if (load.LogPrepared())
         Log->ReplaceWithPrepared(load.TakeLog());
     else
         Log->ReplaceMessages(load.TakeLog());

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,91 @@ TEST(MessageLog, PreparedRunsMakeTheLogAnAddedBatchMakes)
     for (int32_t i = 0; i < 5; ++i)
         EXPECT_EQ(plain.At(i)->Index, uint32_t(i + 1)) << i;
     EXPECT_EQ(plain.At(4)->RAWData.indexOf("8899AABB"), -1);
+}
+
+// A project's log left as its text at the open is read at the first look, whichever it is, into
+// the log that reading its lines at once gives: the same records and numbers, secrets masked,
+// a line that is no record left out. A new record comes after the file's; a clear drops the
+// text without telling anybody of rows nobody saw.
+TEST(MessageLog, TextLeftUnreadIsReadAtTheFirstLookAsItWouldHaveBeenAtOnce)
+{
+    const std::string login = std::string("1990"
+                                          "01"
+                                          "123456"
+                                          "FF"
+                                          "0000"
+                                          "07") +
+                              "00112233445566778899AABBCCDDEEFF";
+    const std::string text = "<LogLine>100:Ref_0:C8:5A:099801123456FF000147</LogLine>\n  "
+                             "<LogLine>101:Ref_1:C8:5A:" + login + "</LogLine>\n"
+                             "<LogLine>not a record</LogLine>"
+                             "<LogLine>103:Ref_0:FFFFFFB0:5A:099801123456FF000148</LogLine>\n";
+    ASSERT_TRUE(TZRF8MessageLogger::PlainLineRun(text.data(), text.data() + text.size()));
+    std::vector<std::unique_ptr<TZRF8Message>> atOnce;
+    ASSERT_TRUE(TZRF8MessageLogger::ReadLineRunText(text.data(), text.data() + text.size(), 7.5, atOnce));
+    TZRF8MessageLogger expected;
+    expected.ReplaceMessages(std::move(atOnce));
+    ASSERT_EQ(expected.Count(), 3);
+
+    const std::function<void(TZRF8MessageLogger &)> firstLooks[] = {
+        [](TZRF8MessageLogger &log) { EXPECT_EQ(log.Count(), 3); },
+        [](TZRF8MessageLogger &log) { EXPECT_NE(log.At(2), nullptr); },
+        [](TZRF8MessageLogger &log) { EXPECT_EQ(log.FilterRefresh(), 3); },
+        [](TZRF8MessageLogger &log) {
+            pugi::xml_document doc;
+            doc.append_child("Project");
+            EXPECT_EQ(log.SaveToXML(doc), 3);
+            std::ostringstream os;
+            doc.save(os);
+            EXPECT_EQ(os.str().find("8899AABB"), std::string::npos); // masked in the file too
+        },
+    };
+    for (size_t k = 0; k < std::size(firstLooks); ++k) {
+        SCOPED_TRACE(k);
+        TZRF8MessageLogger log;
+        logged(log, received("099801123456FF000150")); // replaced by the file's
+        std::vector<TListChange> told;
+        log.OnChange.After = [&](const TListChange &c) { told.push_back(c); };
+        log.ReplaceWithText(text, 7.5);
+        EXPECT_EQ(told, (std::vector<TListChange>{{TListChangeKind::Removed, 0, 0}}));
+        ASSERT_TRUE(log.HasUnreadText());
+        firstLooks[k](log);
+        EXPECT_FALSE(log.HasUnreadText());
+        ASSERT_EQ(log.Count(), 3);
+        for (int32_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const TZRF8Message *a = expected.At(i), *b = log.At(i);
+            EXPECT_EQ(b->Index, uint32_t(i + 1));
+            EXPECT_EQ(b->RAWData, a->RAWData);
+            EXPECT_EQ(b->Time, a->Time);
+            EXPECT_EQ(b->TimeRef, a->TimeRef);
+            EXPECT_EQ(b->RSSI, a->RSSI);
+            EXPECT_EQ(b->DecodeState, a->DecodeState);
+        }
+        EXPECT_EQ(log.At(1)->RAWData.indexOf("8899AABB"), -1);
+    }
+
+    // A new record follows the file's records, and the views hear of it as the fourth.
+    TZRF8MessageLogger log;
+    log.ReplaceWithText(text, 7.5);
+    std::vector<TListChange> told;
+    log.OnChange.After = [&](const TListChange &c) { told.push_back(c); };
+    EXPECT_EQ(log.AddMessage(received("099801123456FF000151", 200)), 4);
+    EXPECT_EQ(told, (std::vector<TListChange>{{TListChangeKind::Inserted, 3, 3}}));
+    EXPECT_EQ(log.At(3)->Index, 4u);
+    EXPECT_EQ(log.At(0)->RAWData, expected.At(0)->RAWData);
+
+    // Cleared unread: nothing is read, no view hears of rows it never had, the log has changed.
+    TZRF8MessageLogger cleared;
+    cleared.ReplaceWithText(text, 7.5);
+    cleared.Changed = false;
+    told.clear();
+    cleared.OnChange.Before = [&](const TListChange &c) { told.push_back(c); };
+    cleared.ArrayClear();
+    EXPECT_FALSE(cleared.HasUnreadText());
+    EXPECT_TRUE(cleared.Changed);
+    EXPECT_EQ(cleared.Count(), 0);
+    EXPECT_TRUE(told.empty());
 }
 
 // A routed copy keeps the command's bytes in place and carries the plain type byte and the

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <sstream>
 #include <gtest/gtest.h>
 
@@ -493,7 +494,11 @@ TEST_F(ProjectFileTest, LargeFilesReadInPiecesGiveTheProjectOfAWholeRead)
         every.push_back(kDevices);
         EXPECT_EQ(counts, every) << counts.size() << " calls";
         EXPECT_EQ(last, kDevices);
+        // A file read in pieces whose log is plain lines leaves the log as its text until it is
+        // first used; a file read whole, or a log with anything else, is read at the open.
+        EXPECT_EQ(q.Log->HasUnreadText(), std::strcmp(c.what, "as saved") == 0);
         ASSERT_EQ(q.Log->Count(), p->Log->Count());
+        EXPECT_FALSE(q.Log->HasUnreadText());
         for (int32_t i = 0; i < q.Log->Count(); ++i) {
             const TZRF8Message *a = p->Log->At(i), *b = q.Log->At(i);
             ASSERT_EQ(b->RAWData, a->RAWData) << i;
