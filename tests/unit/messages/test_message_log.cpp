@@ -255,7 +255,9 @@ TEST(MessageLog, TextLeftUnreadIsReadAtTheFirstLookAsItWouldHaveBeenAtOnce)
                                           "07") +
                               "00112233445566778899AABBCCDDEEFF";
     const std::string text = "<LogLine>100:Ref_0:C8:5A:099801123456FF000147</LogLine>\n  "
-                             "<LogLine>101:Ref_1:C8:5A:" + login + "</LogLine>\n"
+                             "<LogLine>101:Ref_1:C8:5A:" +
+                             login +
+                             "</LogLine>\n"
                              "<LogLine>not a record</LogLine>"
                              "<LogLine>103:Ref_0:FFFFFFB0:5A:099801123456FF000148</LogLine>\n";
     ASSERT_TRUE(TZRF8MessageLogger::PlainLineRun(text.data(), text.data() + text.size()));
