@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
 #include <sched.h>
 
 namespace {
@@ -82,6 +83,10 @@ unsigned TElementReaders::ThreadsFor(size_t devices)
 
 TElementReaders::TElementReaders(unsigned threads)
 {
+    if (threads > 1) {
+        std::lock_guard lock(mutex_);
+        keepHelpersOffCallersCore();
+    }
     for (unsigned t = 1; t < threads; ++t) {
         {
             std::lock_guard lock(mutex_);
@@ -112,14 +117,40 @@ void TElementReaders::finish()
     changed_.wait(lock, [this] { return helpers_ == 0; });
 }
 
+void TElementReaders::keepHelpersOffCallersCore()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    helperCoresKnown_ = sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0;
+    if (!helperCoresKnown_)
+        return;
+    const int now = sched_getcpu();
+    if (now >= 0 && CPU_ISSET(now, &cores) && CPU_COUNT(&cores) > 1)
+        CPU_CLR(now, &cores);
+    helperCores_ = cores;
+}
+
+void TElementReaders::stayOffCallersCore()
+{
+    // Called by a helper under the mutex. The pool's threads serve every open, each time beside
+    // another caller's core, so the cores are set each time.
+    if (helperCoresKnown_)
+        pthread_setaffinity_np(pthread_self(), sizeof helperCores_, &helperCores_);
+}
+
 void TElementReaders::helper()
 {
-    // Asleep until the items come (or the object goes without them).
+    // Asleep until the items come (or the object goes without them), off the caller's core
+    // already, so the wake-up puts it beside the caller.
     bool items = false;
     {
         std::unique_lock lock(mutex_);
+        stayOffCallersCore();
         changed_.wait(lock, [this] { return phase_ != TPhase::Waiting; });
         items = phase_ == TPhase::Running;
+        // The caller may have moved to another core since.
+        if (items)
+            stayOffCallersCore();
     }
     if (items)
         work(false);
@@ -172,6 +203,8 @@ void TElementReaders::Run(size_t count, const TJob &job, const TProgress &progre
         job_ = &job;
         progress_ = &progress;
         phase_ = TPhase::Running;
+        if (helpers_ > 0)
+            keepHelpersOffCallersCore();
     }
     changed_.notify_all();
     work(true);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <mutex>
 
+#include <sched.h>
+
 // Runs a job for each of the items 0 .. count-1 on a number of threads. The helper threads are
 // asked for when the object is made, so a thread that must first be started is started while the
 // caller still prepares the items; until the items come they sleep, so they take no processor
@@ -18,6 +20,10 @@
 // after it may not be. The progress is told on the calling thread for the items of every thread:
 // after each item the caller did, and while it waits for the helpers, each time they finished
 // more.
+//
+// The helpers run beside the caller, never on its core: on a busy machine the system puts a
+// thread it wakes on the core of the thread that woke it, where the helper waits for the caller
+// and the items are done one thread at a time, however many cores the process may use.
 class TElementReaders {
 public:
     // Does item i; false when the items after it need not be done.
@@ -48,11 +54,16 @@ private:
     void helper();
     void finish();
     void wakeCaller();
+    // The cores the helpers may use: the caller's less the one it runs on now (under the mutex).
+    void keepHelpersOffCallersCore();
+    void stayOffCallersCore();
 
     std::mutex mutex_;
     std::condition_variable changed_;
     TPhase phase_ = TPhase::Waiting; // under the mutex
     unsigned helpers_ = 0;           // helpers asked for and not yet finished
+    cpu_set_t helperCores_{};        // under the mutex
+    bool helperCoresKnown_ = false;  // under the mutex
     size_t count_ = 0;
     const TJob *job_ = nullptr;
     const TProgress *progress_ = nullptr;

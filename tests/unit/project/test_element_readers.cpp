@@ -1,8 +1,15 @@
 #include "project/ElementReaders.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <gtest/gtest.h>
 
@@ -86,4 +93,49 @@ TEST(ElementReaders, ReadersDroppedWithoutItemsEnd)
                 },
                 {});
     EXPECT_EQ(count.load(), 500);
+}
+
+// On a busy machine the system wakes a helper on the core of the thread that woke it, where it
+// waits for the caller, and the items are done one thread at a time: the open of a large project
+// on two busy cores took as long as on one. The helpers may use every core the caller may but the
+// one the caller runs on (which one that is, the system decides as it goes), whichever caller the
+// pool's threads served before.
+TEST(ElementReaders, HelpersKeepOffOneOfTheCallersCores)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2)
+        GTEST_SKIP() << "a single core: the items are all the caller's";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::mutex mutex;
+        std::condition_variable helped;
+        std::vector<cpu_set_t> helperCores;
+        TElementReaders readers(4);
+        readers.Run(64,
+                    [&](size_t) {
+                        std::unique_lock lock(mutex);
+                        if (std::this_thread::get_id() != caller) {
+                            cpu_set_t mine;
+                            CPU_ZERO(&mine);
+                            sched_getaffinity(0, sizeof mine, &mine);
+                            helperCores.push_back(mine);
+                            helped.notify_all();
+                        } else {
+                            // The caller waits for a helper to take part (the deadline only guards a hang).
+                            helped.wait_for(lock, std::chrono::seconds(60), [&] { return !helperCores.empty(); });
+                        }
+                        return true;
+                    },
+                    {});
+        ASSERT_FALSE(helperCores.empty());
+        for (const cpu_set_t &mine : helperCores) {
+            cpu_set_t inside;
+            CPU_AND(&inside, &mine, &allowed);
+            EXPECT_EQ(CPU_COUNT(&inside), CPU_COUNT(&mine)) << "a helper may run where the caller may not";
+            EXPECT_EQ(CPU_COUNT(&mine), CPU_COUNT(&allowed) - 1);
+        }
+    }
 }
