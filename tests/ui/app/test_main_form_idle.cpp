@@ -17,6 +17,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
+#include "project/ElementReaders.h"
 #include "project/ProjectFile.h"
 #include "rfrange/ui/RfRangeTab.h"
 #include "search/SearchGrid.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -246,6 +248,56 @@ TEST_F(MainFormIdle, TheMiddlePagesAreMadeWhenTheirTabsAreFirstChosen)
     EXPECT_EQ(static_cast<QWidget *>(Form().DevCopyTab()), made("TDevCopyTab").value(0));
     EXPECT_EQ(static_cast<QWidget *>(Form().LinksTab()), made("TLinksTab").value(0));
     EXPECT_EQ(static_cast<QWidget *>(Form().SearchTab()), made("TSearchTab").value(0));
+    Quit();
+}
+
+// A large project's message log is mostly never looked at: the program opens the project named on
+// its command line and rests with the log's lines still unread, and the communication page's first
+// show reads them, every line a row.
+TEST_F(MainFormIdle, ALargeProjectsLogIsReadWhenTheLogPageFirstShows)
+{
+    const QString file = program_.FilePath("logged.k5c");
+    constexpr int kLines = 15000; // well over the size from which a file is read in pieces
+    Start({});
+    for (uint32_t id : {0x201B2Cu, 0x201B2Du, 0x201B2Eu}) {
+        TZRF8Element *relay = run_->Kernels().Engine().NewIDProcess(nullptr, int32_t(id), 0, nullptr, -1);
+        ASSERT_NE(relay, nullptr);
+        relay->ArrayIdent = ElementList::Real;
+    }
+    for (int i = 0; i < kLines; ++i) {
+        std::unique_ptr<TZRF8Message> m(NewZRF8Message(uint32_t(i)));
+        m->RAWData = "08010012345628000500C4";
+        TAppController::Project()->Log->AddMessage(std::move(m));
+    }
+    ASSERT_EQ(C().ProjectSaveToFile(file), 1);
+    ASSERT_GT(QFileInfo(file).size(), 512 * 1024);
+    Quit();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(saved.readAll().contains("<Element "));
+
+    AppSetup.DbgMode = true; // the communication page's tab is offered
+    Start({file});
+    C().TickCount = 0;
+    for (int tick = 0; tick <= 20 && !C().AutoOpenProjectFile.isEmpty(); ++tick)
+        Form().RefreshTimerTimer();
+    ASSERT_TRUE(C().AutoOpenProjectFile.isEmpty());
+    TZRF8MessageLogger *log = TAppController::Project()->Log.get();
+    for (int tick = 0; tick < 20; ++tick) {
+        Form().RefreshTimerTimer();
+        QCoreApplication::processEvents();
+    }
+    // On a single core the file is read whole, and its log with it.
+    EXPECT_EQ(log->HasUnreadText(), TElementReaders::ThreadsFor(kLines) > 1);
+
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentWidget(Form().findChild<QWidget *>("KomTab"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log->HasUnreadText());
+    EXPECT_EQ(log->Count(), kLines);
+    EXPECT_EQ(Form().CommLogTab()->Model().rowCount(), kLines);
+    EXPECT_EQ(Form().CommLogTab()->Model().MessageAt(kLines - 1)->Index, uint32_t(kLines));
     Quit();
 }
 
