@@ -182,19 +182,22 @@ TEST(MessageLog, MasterKeyAndNewPasswordNeverReachTheLog)
     EXPECT_EQ(c->RAWData, copy.RAWData);
 }
 
+// A master-key login to device 123456 in the clear: key bytes 10-25 are the secret.
+const char kMasterKeyLogin[] = "1990"
+                               "01"
+                               "123456"
+                               "FF"
+                               "0000"
+                               "07"
+                               "00112233445566778899AABBCCDDEEFF";
+
 // A project's log is read in runs on several threads and made ready there (masked, numbered);
 // the log then takes the records as they are. It must be the log that adding them one batch
 // gives: the same numbers, secrets masked, nothing left for the filter; records not numbered
 // from 1 on are numbered by the log as usual.
 TEST(MessageLog, PreparedRunsMakeTheLogAnAddedBatchMakes)
 {
-    const QByteArray login = QByteArray("1990"
-                                        "01"
-                                        "123456"
-                                        "FF"
-                                        "0000"
-                                        "07") +
-                             "00112233445566778899AABBCCDDEEFF";
+    const QByteArray login = kMasterKeyLogin;
     const char *const lines[] = {"099801123456FF000147", login.constData(), "099801123456FF000148",
                                  "099801123456FF000149", login.constData()};
     auto run = [&](size_t from, size_t to) {
@@ -247,13 +250,7 @@ TEST(MessageLog, PreparedRunsMakeTheLogAnAddedBatchMakes)
 // text without telling anybody of rows nobody saw.
 TEST(MessageLog, TextLeftUnreadIsReadAtTheFirstLookAsItWouldHaveBeenAtOnce)
 {
-    const std::string login = std::string("1990"
-                                          "01"
-                                          "123456"
-                                          "FF"
-                                          "0000"
-                                          "07") +
-                              "00112233445566778899AABBCCDDEEFF";
+    const std::string login = kMasterKeyLogin;
     const std::string text = "<LogLine>100:Ref_0:C8:5A:099801123456FF000147</LogLine>\n  "
                              "<LogLine>101:Ref_1:C8:5A:" +
                              login +
