@@ -23,10 +23,13 @@
 // - save ÷ write on the clock, the median of rounds that write the document and save the project
 //   one after the other: at most three. The write is pugixml's as an atomic write (a temporary
 //   file flushed to the disk and renamed), as the save writes.
+// Beside them, without a goal: the first read of the message log, which the open leaves as its
+// text until the log is first used.
 #include "app/AppStart.h"
 #include "bench/BenchMedians.h"
 #include "bench/HeapPeak.h"
 #include "bench/ProjectMaker.h"
+#include "messages/MessageLog.h"
 #include "project/ProjectFile.h"
 #include "radio/RadioKeys.h"
 #include "base/AppPaths.h"
@@ -367,6 +370,35 @@ void BM_OpenPeakResident(benchmark::State &state)
     state.counters["open/parse"] = bench::Median(peaks.open) / bench::Median(peaks.parse);
 }
 
+// The log an open leaves as its text is read when it is first used (its page, a save, a new
+// record): the time of that read on its own, after an open. No goal: it is work of the open put
+// off to when the installer wants the log, and not done when the log is never looked at.
+struct TLogReads {
+    std::vector<double> read;
+    std::string load;
+};
+std::map<int, TLogReads> g_logReads;
+
+void BM_LogFirstRead(benchmark::State &state)
+{
+    const QString path = projectPath(int(state.range(0)));
+    TLogReads &reads = g_logReads[int(state.range(0))];
+    for (auto _ : state) {
+        state.PauseTiming();
+        closeMainProject();
+        if (TZRF8ProjectFile::OpenAsMainProject(path) != 1) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        TZRF8MessageLogger *log = TZRF8ProjectFile::GetMainProject()->Log.get();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(log->Count());
+        reads.read.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    reads.load = loadNow();
+}
+
 // pugixml's write of a document as an atomic write, as the program's save writes a project: to
 // a temporary file beside the target, flushed to the disk, renamed over the target.
 bool atomicWrite(const pugi::xml_document &doc, const QByteArray &path)
@@ -488,6 +520,10 @@ protected:
                     "1.5; %d cores): %s; %s\n",
                     n, open / 1e6, parse / 1e6, ratio, cores, verdict(ratio, 1.5), m.load.c_str());
             }
+            if (const auto p = g_logReads.find(n); p != g_logReads.end() && !p->second.read.empty())
+                std::printf("%6d devices: the log's first read after the open (its page, a save or a new record), "
+                            "not part of the open: %.1f ms, the median of %zu rounds; %s\n",
+                            n, bench::Median(p->second.read) * 1e3, p->second.read.size(), p->second.load.c_str());
             if (const auto p = g_savePairs.find(n); p != g_savePairs.end() && !p->second.ratio.empty()) {
                 const TSavePairs &r = p->second;
                 const double ratio = bench::Median(r.ratio);
@@ -546,6 +582,11 @@ BENCHMARK(BM_OpenPeakResident)
     ->Arg(bench::Size(1000))
     ->Arg(bench::Size(10000))
     ->Iterations(bench::Count(3))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogFirstRead)
+    ->Arg(bench::Size(1000))
+    ->Arg(bench::Size(10000))
+    ->Iterations(bench::Count(10))
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
