@@ -385,16 +385,9 @@ void TZRF8MessageLogger::readUnread() const
     // Taken first: the records are read once, whatever happens while they are.
     const std::unique_ptr<TUnreadText> unread = std::move(unread_);
     const char *b = unread->text.data(), *e = b + unread->text.size();
-    const TZRF8CodecContext ctx;
     std::vector<std::unique_ptr<TZRF8Message>> read;
-    read.reserve(unread->text.size() / 48);
-    const bool plain = walkPlainLines(b, e, [&](const char *t, size_t size) {
-        if (auto m = restoreLine(t, size, &ctx, unread->realTime))
-            read.push_back(std::move(m));
-    });
-    if (!plain) {
+    if (!ReadLineRunText(b, e, unread->realTime, read)) {
         // Only plain runs are taken unread; anything else is read as the XML it is.
-        read.clear();
         pugi::xml_document part;
         if (part.load_buffer(b, size_t(e - b), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8))
             ReadXMLLineRun(part.child("LogLine"), unread->realTime, read);
