@@ -362,6 +362,44 @@ TEST_F(ProjectFileTest, SaveLoadRoundTripKeepsEveryField)
     EXPECT_DOUBLE_EQ(r.iSavedPrevDate, first);
 }
 
+// A device is reached through the interface and the repeaters of its route; an open that lost a
+// place of it would leave the device out of reach without a word. Every place, the last one
+// too, comes back as saved, and an empty place stays empty.
+TEST_F(ProjectFileTest, RoutesOfUpToFourRepeatersSurviveSaveAndOpen)
+{
+    struct Route {
+        int32_t interfaceIndex;
+        std::array<int32_t, 4> places;
+    };
+    const Route routes[] = {
+        {2, {0x112233, 0x223344, 0x334455, 0x445566}}, // four repeaters
+        {1, {0x0A0B0C, 0x0D0E0F, 0, 0}},               // two repeaters
+        {3, {0, 0, 0, 0}},                             // another interface, no repeater
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("routes.k5c");
+    auto p = sampleProject();
+    ASSERT_EQ(p->Elements->Size(), int32_t(std::size(routes)));
+    for (int32_t i = 0; i < p->Elements->Size(); ++i) {
+        TZRF8Element *e = p->Elements->At(i);
+        e->InterfaceIndex = routes[i].interfaceIndex;
+        for (int k = 0; k < 4; ++k)
+            e->RID.RouteID[k] = routes[i].places[size_t(k)];
+    }
+    ASSERT_EQ(p->SaveToFile(path), 0);
+
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    ASSERT_EQ(q.Elements->Size(), int32_t(std::size(routes)));
+    for (int32_t i = 0; i < q.Elements->Size(); ++i) {
+        SCOPED_TRACE(i);
+        const TZRF8Element *e = q.Elements->At(i);
+        EXPECT_EQ(e->InterfaceIndex, routes[i].interfaceIndex);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(e->RID.RouteID[k], routes[i].places[size_t(k)]) << "place " << k;
+    }
+}
+
 // The log is decoded on a worker while the devices are read: hashed and encrypted telegrams
 // (system key) must come back decoded exactly as on the window thread, and the window thread's
 // own key must be the one it set, not the worker's.
