@@ -145,6 +145,35 @@ TEST_F(DaliOldMachineSim, ScanWriteCommandAndRelease)
     EXPECT_EQ(m_->Bus.SearchProgress.label, QStringLiteral("......"));
 }
 
+// A group change sent as a single command is followed by the query of the bank of groups it
+// touched, 0-7 or 8-15, and the slot shows what the gear now holds.
+TEST_F(DaliOldMachineSim, GroupChangeIsFollowedByTheQueryOfTheBankItTouched)
+{
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(Locked(20));
+    Lamp(2).ShortAddr = 5; // A2, in G1 on the bus
+    Lamp(2).GroupsRead = 0x200;
+    const struct {
+        const char *name;
+        uint32_t command;
+        QStringList frames;
+        uint32_t groupsRead; // bit 8 + group
+    } cases[] = {
+        {"ADD TO GROUP 9", 0x0569, {"0569", "05C1"}, 0x020200},
+        {"REMOVE FROM GROUP 1", 0x0571, {"0571", "05C0"}, 0x020000},
+        {"REMOVE FROM GROUP 9", 0x0579, {"0579", "05C1"}, 0x000000},
+        {"ADD TO GROUP 1", 0x0561, {"0561", "05C0"}, 0x000200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype mark = m_->Log.size();
+        m_->SingleCommand(c.command, 5);
+        ASSERT_TRUE(Locked(40)) << std::hex << m_->Bus.AState;
+        EXPECT_EQ(Frames(mark), c.frames);
+        EXPECT_EQ(Lamp(2).GroupsRead, c.groupsRead);
+    }
+}
+
 // The scan goes on to the last short address: gear at A62 and A63 are both found with their
 // groups before the bus is locked again.
 TEST_F(DaliOldMachineSim, ScanReachesTheLastShortAddress)

@@ -374,6 +374,51 @@ TEST_F(DaliSim, RequestStepsSendALevelAndReadItBack)
     EXPECT_EQ(s.Lamps[1].Values[0xA0], 200u | DaliValue::Valid);
 }
 
+// A group change sent as a single request (the groups tab's buttons, the lamp menus) is followed
+// by the query of the bank of groups it touched, 0-7 or 8-15, so that the slot shows what the
+// gear now holds; the groups tab's marker adds the power-on level (DTR0 := 0, SET POWER ON LEVEL).
+TEST_F(DaliSim, GroupChangeIsFollowedByTheQueryOfTheBankItTouched)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadControllerState(e));
+    TDALISEARCH s(e, true);
+    s.LogEnabled = true;
+    ASSERT_TRUE(Driver(s, 0x41, 0, 0));
+    s.Lamps[1].ShortAddr = 0x03;                         // A1, in G1 on the bus
+    constexpr uint32_t kMarked = 0x01000000u | 1u << 16; // the groups tab's word for slot 1
+    const struct {
+        const char *name;
+        uint32_t request;
+        QStringList frames;
+        uint32_t groupsRead; // the slot's groups after it (bit 8 + group)
+    } cases[] = {
+        {"ADD TO GROUP 3", 0x0363, {"03 63", "03 C0"}, 0x000A00},
+        {"ADD TO GROUP 11", 0x036B, {"03 6B", "03 C1"}, 0x080A00},
+        {"REMOVE FROM GROUP 11", 0x037B, {"03 7B", "03 C1"}, 0x000A00},
+        {"REMOVE FROM GROUP 3", 0x0373, {"03 73", "03 C0"}, 0x000200},
+        {"ADD TO GROUP 12, marked", kMarked | 0x036C, {"03 6C", "03 C1", "A3 00", "03 2D"}, 0x100200},
+        {"REMOVE FROM GROUP 1, marked", kMarked | 0x0371, {"03 71", "03 C0", "A3 00", "03 2D"}, 0x100000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype mark = s.Log.size();
+        s.SetSearchStateWithCmd(256, int32_t(c.request));
+        ASSERT_TRUE(RunAlone(
+            s, [&] { s.Requests.Step(); }, [&] { return s.AState != 256; }));
+        QStringList frames;
+        for (qsizetype i = mark; i < s.Log.size(); ++i)
+            if (s.Log[i].startsWith(QStringLiteral(">>:  2")))
+                frames << s.Log[i].mid(8, 5);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(s.Lamps[1].GroupsRead, c.groupsRead);
+    }
+    // The level the marked requests set, read from the gear itself.
+    ASSERT_TRUE(Exchange(s, 0x010003A3, true)); // A1: QUERY POWER ON LEVEL
+    EXPECT_EQ(s.DaliCmd[3], 0x20);
+    EXPECT_EQ(s.DaliCmd[4], 0);
+}
+
 // The scan machine alone on the simulated bus: the short-address scan through the driver's reply
 // cache and frame by frame (a driver without the cache) find the same gear with their groups, and
 // each ends back at the lock.
