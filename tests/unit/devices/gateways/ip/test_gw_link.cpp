@@ -345,6 +345,70 @@ TEST_F(GwLinkTest, FailedWritesAreLoggedWithTheirReason)
         << model.Memo.join('\n').toStdString();
 }
 
+// The unit-ID change is told done, and the window takes the new ID, only when the unlock, the new
+// ID and the run code were all taken. A new ID the gateway refuses is neither told as written nor
+// kept, although the run code that follows is taken; the application runs again after it.
+TEST_F(GwLinkTest, UnitIDChangeIsToldAndKeptOnlyWhenEveryWriteWasTaken)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    using Rule = std::function<bool(const TSimModbusGateway::Request &)>;
+    const QString unlock = QStringLiteral("6 98 %1").arg(ModbusCfgUnlockCode, 4, 16, QLatin1Char('0'));
+    const QString newID = QStringLiteral("6 96 0005"), run = QStringLiteral("6 98 000b");
+    struct Case {
+        const char *name;
+        Rule refused; // every try of the writes it picks refused
+        bool done;
+        QStringList writes;
+        uint16_t idInGateway, lockInGateway;
+    } const cases[] = {
+        {"all taken", nullptr, true, {unlock, newID, run}, 5, ModbusRunCode},
+        {"new ID refused",
+         [](const auto &q) { return q.fc == 6 && q.reg == 96; },
+         false,
+         {unlock, newID, newID, newID, run},
+         1,
+         ModbusRunCode},
+        {"unlock refused",
+         [](const auto &q) { return q.fc == 6 && q.reg == 98 && q.words.at(0) != ModbusRunCode; },
+         false,
+         {unlock, unlock, unlock},
+         1,
+         ModbusRunCode},
+        {"run code refused",
+         [](const auto &q) { return q.fc == 6 && q.reg == 98 && q.words.at(0) == ModbusRunCode; },
+         false,
+         {unlock, newID, run, run, run},
+         5,
+         ModbusCfgUnlockCode},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Regs[96] = 1;
+        sim.Regs[98] = ModbusRunCode;
+        model.UnitIDText = QStringLiteral("1");
+        prompt.Clear();
+        sim.ClearLog();
+        if (c.refused)
+            sim.FailWhen(c.refused, Fault::Exception, 3);
+        ASSERT_TRUE(model.StartUIDChange(QStringLiteral("5")));
+        ASSERT_TRUE(Finish());
+        EXPECT_EQ(model.LastResult, c.done ? 1 : -1);
+        const QString told = LngText(c.done ? QStringLiteral("TRIP/Config/ModbusSheet/WriteUIDDone")
+                                            : QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        EXPECT_EQ(Messages().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
+        EXPECT_EQ(model.UnitIDText.toStdString(), c.done ? "5" : "1");
+        QStringList writes;
+        for (const auto &r : sim.Log())
+            if (r.fc == 6)
+                writes << QStringLiteral("%1 %2 %3").arg(r.fc).arg(r.reg).arg(r.words.at(0), 4, 16, QLatin1Char('0'));
+        EXPECT_EQ(writes.join(QStringLiteral(" | ")).toStdString(), c.writes.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(sim.Regs[96], c.idInGateway);
+        EXPECT_EQ(sim.Regs[98], c.lockInGateway);
+        EXPECT_TRUE(model.ButtonsEnabled);
+    }
+}
+
 TEST_F(GwLinkTest, DroppedConnectionMidWriteStillRunsTheApplicationAgain)
 {
     ASSERT_TRUE(model.StartCheckConnection());
