@@ -261,10 +261,14 @@ bool TDALISEARCH::CloseStep(int32_t elapsedMs, uint32_t deltaMs)
             return false;
         if (released)
             return closeDone();
-        // Not confirmed: the release goes straight to the driver, and the machine stops.
+        // Not confirmed, and the machine stops.
         SetProgress(-1, 0, 100, QStringLiteral(".."));
         closeVersion_ = ConfigDriverVersion();
         SetProgress(0, 0, 100, QStringLiteral("."));
+        // Neither the machine nor the driver holds the bus: there is nothing to release.
+        if (AState <= 0 && SearchAState <= 0)
+            return closeDone();
+        // The release goes straight to the driver.
         writeDirectRelease();
         closePhase_ = ClosePhase::DirectRelease;
         closeStart_ = elapsedMs;
@@ -284,7 +288,7 @@ bool TDALISEARCH::CloseStep(int32_t elapsedMs, uint32_t deltaMs)
         const bool answered = Volny();
         if (!answered && waited < 4000)
             return false;
-        SetProgress(answered ? 10 : -10, 0, 100, QStringLiteral(".."));
+        SetProgress(answered ? 10 : -1, 0, 100, QStringLiteral(".."));
         return closeAfterDirectRelease(elapsedMs);
     }
     // Up to four seconds, one at a time, while the driver still reports its search state.

@@ -117,8 +117,8 @@ public:
 
     // ---- closing the window without blocking ----
     // The bus held when the window closes is released in three steps, each with its own limit:
-    // the machine's own release (5 s, the machine stepped); when the driver still reports the
-    // bus held, the release command written straight into the controller's buffer (4 s; the
+    // the machine's own release (5 s, the machine stepped); when the machine or the driver still
+    // holds the bus, the release command written straight into the controller's buffer (4 s; the
     // machine no longer steps, its replies are only taken in); and for a driver of version
     // 0x107 or later without the reply cache up to four more seconds, one at a time, while it
     // still reports its search state. BeginClose answers false when nothing is held (nothing is

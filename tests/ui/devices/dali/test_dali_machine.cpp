@@ -512,6 +512,29 @@ TEST_F(DaliMachineSim, CloseWritesTheReleaseDirectlyWhenTheMachineGetsNoAnswer)
     EXPECT_FALSE(m_->Closing());
 }
 
+// Closing while neither the machine nor the driver holds the bus (both states at 0), with a query
+// still on its way after 5 s: there is nothing to release, so no release goes straight to the
+// driver and the close ends; what was on its way is left as it was.
+TEST_F(DaliMachineSim, CloseWritesNoDirectReleaseWhenNeitherStateHoldsTheBus)
+{
+    ASSERT_NE(Open(kBus12), nullptr);
+    ASSERT_EQ(m_->SearchAState, 0);         // the driver is not locked
+    m_->SetSearchStateWithCmd(256, 0x03A0); // A1: QUERY ACTUAL LEVEL
+    m_->TimeProcess(200);
+    const TBytes query = m_->DaliACObject->CMD;
+    ASSERT_FALSE(query.empty());
+    const qsizetype mark = m_->Log.size();
+    ASSERT_TRUE(m_->BeginClose());
+    EXPECT_FALSE(m_->CloseStep(0, 200));
+    EXPECT_EQ(m_->AState, 0);
+    EXPECT_FALSE(m_->CloseStep(4800, 200));
+    EXPECT_TRUE(m_->CloseStep(5000, 200));
+    EXPECT_TRUE(Sent(mark).isEmpty()) << Sent(mark).join(" | ").toStdString();
+    EXPECT_EQ(m_->DaliACObject->CMD, query);
+    EXPECT_EQ(m_->SearchProgress.label.toStdString(), "......");
+    EXPECT_FALSE(m_->Closing());
+}
+
 // A driver of version 0x107 or later without the reply cache gets up to four more seconds, one
 // at a time, to finish after an unanswered direct release; an older driver, or one with the
 // reply cache, none. A driver that never answers is left, and the bar shows the failure.
@@ -533,7 +556,10 @@ TEST_F(DaliMachineSim, CloseGivesANewerDriverWithoutTheCacheFourMoreSeconds)
         EXPECT_FALSE(m_->CloseStep(5000, 200)); // the direct release written
         EXPECT_EQ(m_->CloseStep(9000, 200), !c.waits);
         EXPECT_EQ(m_->SearchProgress.label.toStdString(), c.waits ? ".." : "......");
-        EXPECT_TRUE(m_->SearchProgress.error || !c.waits);
+        if (c.waits) { // the release unanswered: the error display, the bar at 1
+            EXPECT_TRUE(m_->SearchProgress.error);
+            EXPECT_EQ(m_->SearchProgress.position, 1);
+        }
         if (c.waits) {
             const char *labels[] = {"..", "...", "....", "....."};
             for (int k = 1; k <= 3; ++k) {
