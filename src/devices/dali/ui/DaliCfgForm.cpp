@@ -554,7 +554,13 @@ void TDaliCfgForm::updateWidgets()
     ui_->SearchProgressLAbel->setVisible(p.visible);
     ui_->SearchProgress->setRange(p.minimum, p.maximum);
     ui_->SearchProgress->setValue(std::clamp(p.position, p.minimum, p.maximum));
-    ui_->SearchProgress->setProperty("error", p.error);
+    // The error state (a release not confirmed, no reply for long while busy) shows in red; the
+    // style is set again only when the state changes.
+    if (ui_->SearchProgress->property("error").toBool() != p.error) {
+        ui_->SearchProgress->setProperty("error", p.error);
+        ui_->SearchProgress->setStyleSheet(p.error ? QStringLiteral("QProgressBar::chunk { background: red; }")
+                                                   : QString());
+    }
     ui_->SearchProgressLAbel->setText(p.label);
     addrPanel_->mode = search_->AddrPanelMode;
     addrPanel_->update();

@@ -4,6 +4,7 @@
 #include "app/AppStart.h"
 #include "app/DevicePopup.h"
 #include "app/ui/AppRun.h"
+#include "base/DateTime.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +48,19 @@ std::unique_ptr<TZRF8Element> DaliDimmer()
     e->MemType6.Length = 176;
     e->MemType6.State = MemState::Read;
     return e;
+}
+
+// Pixels of the widget as drawn that are plainly red.
+int RedPixels(QWidget &w)
+{
+    const QImage img = w.grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            n += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+        }
+    return n;
 }
 
 TEST(DaliCfgForm, ButtonsFollowTheMachineAndTheLink)
@@ -305,6 +321,30 @@ TEST(DaliCfgForm, DeveloperLinesOnlyForDevelopers)
     }
     AppSetup = saved;
     LngSetDocument(nullptr);
+}
+
+// The bar's error state is seen: while a job runs with no reply for more than 30 s the bar is
+// filled in red; once idle it is not.
+TEST(DaliCfgForm, ProgressErrorStateShowsInRed)
+{
+    auto e = DaliDimmer();
+    TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+    f.show();
+    f.AutomatTimer()->stop();
+    TDALISEARCH &s = f.Search();
+    auto *bar = f.findChild<QProgressBar *>("SearchProgress");
+    ASSERT_NE(bar, nullptr);
+    for (const bool busy : {true, false, true}) {
+        SCOPED_TRACE(busy);
+        s.AState = busy ? 4 : 0;
+        s.LastRxTime = Now() - 60.0 / 86400.0;
+        s.SetProgress(busy ? 32 : 100, 0, 64, QStringLiteral("x"));
+        f.AutomatTimerTimer();
+        f.AutomatTimer()->stop();
+        EXPECT_EQ(s.SearchProgress.error, busy);
+        EXPECT_EQ(RedPixels(*bar) > 0, busy);
+    }
+    s.AState = 0;
 }
 
 // The program's start installs the window behind the device popup's DALI item.

@@ -7,6 +7,7 @@
 // window fits the screen in both languages, and the program's start installs it behind the dimmer
 // setup window's "Old" button.
 #include "app/ui/AppRun.h"
+#include "base/DateTime.h"
 #include "devices/dali/DaliOldMachine.h"
 #include "devices/dali/ui/DaliBusTreeTab.h"
 #include "devices/dali/ui/DaliCfgFormOld.h"
@@ -25,7 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QImage>
 #include <QMenu>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -443,6 +446,34 @@ TEST(DaliCfgFormOld, ButtonPanelDoubleClickShowsTheDeveloperParts)
     }
     AppSetup.DbgFcnEn = saved;
     LngSetDocument(nullptr);
+}
+
+// The bar's error state is seen: with no reply for more than 30 s the bar is filled in red;
+// after a fresh reply it is not.
+TEST(DaliCfgFormOld, ProgressErrorStateShowsInRed)
+{
+    auto e = OlderDimmer();
+    TDaliCfgFormOld f(e.get(), true);
+    f.show();
+    f.AutomatTimer()->stop();
+    TDaliOldMachine &m = f.Machine();
+    auto *bar = f.findChild<QProgressBar *>("SearchProgress");
+    ASSERT_NE(bar, nullptr);
+    for (const bool old : {true, false, true}) {
+        SCOPED_TRACE(old);
+        m.Bus.LastRxTime = Now() - (old ? 60.0 : 1.0) / 86400.0;
+        m.SetProgress(32, 0, QStringLiteral("x"), 64);
+        f.AutomatTimerTimer();
+        f.AutomatTimer()->stop();
+        EXPECT_EQ(m.Bus.SearchProgress.error, old);
+        const QImage img = bar->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                red += qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) < 60 && qBlue(img.pixel(x, y)) < 60;
+        EXPECT_EQ(red > 0, old);
+    }
+    m.Online = false; // nothing to release on close
 }
 
 // Every text found in both languages, and the window fits the screen online.
