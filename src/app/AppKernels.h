@@ -169,10 +169,10 @@ public:
     // at all is told at once. Returns the number of devices with something to write.
     int32_t WriteChanges(bool all);
     // The same for one device (the device popup's Write and Write all, also for each device of
-    // a branch): followed and told by OnWriteEnd as WriteChanges is. A write followed already
-    // takes the device in and tells it at its end. 1 when the device has something to write, 0
-    // when not (told at once unless a write is followed), -1 when it cannot be configured over
-    // the air.
+    // a branch; Ctrl+W on a tree): followed and told by OnWriteEnd as WriteChanges is. A write
+    // followed already takes the device in and tells it at its end. 1 when the device has
+    // something to write, 0 when not (told at once unless a write is followed), -1 when it
+    // cannot be configured over the air.
     int32_t WriteDevice(TZRF8Element *e, bool all);
     // A write is being followed.
     bool WriteRunning() const { return writeRun_.running; }
