@@ -47,7 +47,8 @@ class TLinksActions;
 // What became of a "Read all" (TAppKernels::ReadAll): how many devices it marked, how many were
 // read, and those that were not, with the session state each ended in (a wrong password, no
 // answer, a lock...). linkLost or linkClosed: the link failed or was closed before every device
-// was done; the reads it cut off were undone, and nothing goes on by itself when it opens again.
+// was done; the reads it cut off were undone (those devices are among the failed, state off), and
+// nothing goes on by itself when it opens again.
 struct TReadAllReport {
     struct TFailed {
         int32_t id = 0;

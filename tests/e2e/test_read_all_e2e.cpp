@@ -209,11 +209,15 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, 20000));
     EXPECT_FALSE(k_->ReadAllRunning());
 
-    // Told as lost, once, and not as a link that cannot be established.
+    // Told as lost, once, and not as a link that cannot be established; the devices left unread
+    // are named then (nothing reads them later by itself).
     Pump([] { return false; }, 300);
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read."));
+    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read.\n"
+                                       "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
+                                       "was cut off\nBlind (241000): its read was cut off"))
+        << shown[0].toStdString();
 
     // No device is taken for one that does not answer, and nothing is left half read or marked
     // for reading: every memory whose read was not complete holds what it held before.
