@@ -77,7 +77,13 @@ TAppController::TAppController(TAppKernels &kernels, const QString &iniPath)
 
     // The trees' commands that need the engine or the project.
     for (TZRF8TreeSetup *s : Trees.Setups()) {
-        s->OnSetElementState = [this](TZRF8Element *e, int32_t state) { k_.Engine().SetElementState(e, state, true); };
+        // The keyboard's write (Ctrl+W) is the popup's Write: followed, and told at its end.
+        s->OnSetElementState = [this](TZRF8Element *e, int32_t state) {
+            if (state == ElementRq::Write)
+                k_.WriteDevice(e, false);
+            else
+                k_.Engine().SetElementState(e, state, true);
+        };
         s->OnProjectChanged = [] { TZRF8ProjectFile::SendMessageDataChange(nullptr); };
         s->OnToolClick = [this, s](int32_t tag) { TreeToolCmd(*s, tag); };
         // The state, settings and place buttons open the windows the device kinds installed.

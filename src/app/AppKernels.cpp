@@ -410,6 +410,10 @@ void TAppKernels::ReadAllLinkEnded(bool lost)
         } else if (!ReadAllPending(e)) {
             d.outcome = 1;
             continue;
+        } else {
+            // Named with the loss: nothing reads it by itself later.
+            d.outcome = 2;
+            d.failedState = stCMDIOff;
         }
         ReadAllUndo(e, d);
     }

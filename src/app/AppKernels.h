@@ -47,7 +47,8 @@ class TLinksActions;
 // What became of a "Read all" (TAppKernels::ReadAll): how many devices it marked, how many were
 // read, and those that were not, with the session state each ended in (a wrong password, no
 // answer, a lock...). linkLost or linkClosed: the link failed or was closed before every device
-// was done; the reads it cut off were undone, and nothing goes on by itself when it opens again.
+// was done; the reads it cut off were undone (those devices are among the failed, state off), and
+// nothing goes on by itself when it opens again.
 struct TReadAllReport {
     struct TFailed {
         int32_t id = 0;
@@ -169,10 +170,10 @@ public:
     // at all is told at once. Returns the number of devices with something to write.
     int32_t WriteChanges(bool all);
     // The same for one device (the device popup's Write and Write all, also for each device of
-    // a branch): followed and told by OnWriteEnd as WriteChanges is. A write followed already
-    // takes the device in and tells it at its end. 1 when the device has something to write, 0
-    // when not (told at once unless a write is followed), -1 when it cannot be configured over
-    // the air.
+    // a branch; Ctrl+W on a tree): followed and told by OnWriteEnd as WriteChanges is. A write
+    // followed already takes the device in and tells it at its end. 1 when the device has
+    // something to write, 0 when not (told at once unless a write is followed), -1 when it
+    // cannot be configured over the air.
     int32_t WriteDevice(TZRF8Element *e, bool all);
     // A write is being followed.
     bool WriteRunning() const { return writeRun_.running; }

@@ -3,7 +3,8 @@
 // not read and why, the password asked for a device that refused it), and a link lost in the
 // middle of it (the read it cut off undone, told as lost, and nothing resumed by a later connect).
 // "Write changes" and "Write all" the same way: their end names the devices written and those not
-// written, and why, or that there was nothing to write.
+// written, and why, or that there was nothing to write; a link lost in the middle of a write names
+// the devices it left unwritten when the loss is told.
 #include "app/AppController.h"
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
@@ -208,11 +209,15 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, 20000));
     EXPECT_FALSE(k_->ReadAllRunning());
 
-    // Told as lost, once, and not as a link that cannot be established.
+    // Told as lost, once, and not as a link that cannot be established; the devices left unread
+    // are named then (nothing reads them later by itself).
     Pump([] { return false; }, 300);
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read."));
+    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read.\n"
+                                       "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
+                                       "was cut off\nBlind (241000): its read was cut off"))
+        << shown[0].toStdString();
 
     // No device is taken for one that does not answer, and nothing is left half read or marked
     // for reading: every memory whose read was not complete holds what it held before.
@@ -324,4 +329,51 @@ TEST_F(ReadAllE2E, TheDevicePopupsWriteOfOneDeviceTellsItsEnd)
         popupWrite(kRelay8, TPopupItem::TreePopupWriteAllDirect),
         QStringList{QStringLiteral("Write all: 0 of 1 devices written.\nNot written:\nHall (222D3E): the password "
                                    "was refused")});
+}
+
+// The link lost in the middle of "Write changes": its end is told with the loss and names the
+// devices left unwritten, the one cut off in its session and the one not begun. After the next
+// connection, the next write tells its own end once, without the loss again.
+TEST_F(ReadAllE2E, ALinkLostInTheMiddleOfAWriteNamesTheDevicesLeftUnwritten)
+{
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
+    Shown();
+    for (int32_t id : {kRelay2, kRelay8}) {
+        ASSERT_EQ(Find(id)->MemOBJName.State, MemState::Read);
+        Find(id)->MemOBJName.State = MemState::Changed;
+    }
+    ASSERT_EQ(c_->WriteChanges(), 2);
+    // The link goes while the first relay's names are being written.
+    ASSERT_TRUE(Pump(
+        [&] {
+            const TZRF8Element *e = Find(kRelay2);
+            return k_->Engine().GetLastPrvek() == e && (e->MemOBJName.State & MemState::Writing);
+        },
+        kWaitHangGuardMs));
+    sim_.Stop();
+    ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, 20000));
+    EXPECT_FALSE(k_->WriteRunning());
+    Pump([] { return false; }, 300);
+    QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 2 devices written. "
+                                       "What was not written is written by the next write.\nNot written:\nKuchyň "
+                                       "(201B2C): its write was cut off\nHall (222D3E): its write was cut off"))
+        << shown[0].toStdString();
+
+    // The transceiver is back; the next write ends with the names written, told once.
+    StartSim({"--port", port_.toStdString()});
+    ASSERT_EQ(sim_.TcpPort(), port_) << sim_.Printed();
+    Connect();
+    ASSERT_GE(c_->WriteChanges(), 1);
+    ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+    Pump([] { return false; }, 300);
+    shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Write changes: "))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Written:\nKuchyň (201B2C)"))) << shown[0].toStdString();
+    EXPECT_FALSE(shown[0].contains(QStringLiteral("Not written"))) << shown[0].toStdString();
+    for (int32_t id : {kRelay2, kRelay8})
+        EXPECT_EQ(Find(id)->MemOBJName.State, MemState::Read) << std::hex << id;
 }

@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 #include <algorithm>
@@ -224,6 +225,13 @@ void TLinksTab::BuildControls()
     connect(VazbyGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { VazbyToolRefresh(); });
     connect(VazbyZpetGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { VazbyToolRefresh(); });
+    // Ctrl+Z brings the last deleted link back as an undo does: on the press, whichever key is
+    // let go first.
+    for (QTableView *g : {VazbyGrid, VazbyZpetGrid}) {
+        auto *restore = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), g, nullptr, nullptr, Qt::WidgetShortcut);
+        restore->setObjectName(QStringLiteral("VazbyRestoreShortcut"));
+        connect(restore, &QShortcut::activated, this, [this] { RestoreDeletedLink(); });
+    }
 
     VazbyPopupMenu = new QMenu(this);
     VazbyPopupMenu->setObjectName(QStringLiteral("VazbyPopupMenu"));
@@ -814,11 +822,6 @@ bool TLinksTab::eventFilter(QObject *watched, QEvent *event)
         switch (ke->key()) {
         case Qt::Key_Menu:
             VazbyAdvanceButton->click();
-            return true;
-        case Qt::Key_Z:
-            if (!(ke->modifiers() & Qt::ControlModifier))
-                break;
-            RestoreDeletedLink();
             return true;
         case Qt::Key_Insert:
             if (VazbyEditButton->isVisible() && VazbyEditButton->isEnabled())

@@ -378,7 +378,8 @@ TEST_F(DevicePopupMenuTest, MainMenusOpenFromTheKeyboardAndTheirItemsHaveAcceler
 }
 
 // Ctrl+R and Ctrl+W, which the popup's captions name, read and write the device from the tree
-// and from the open popup; Ctrl+F, which the search button names, opens the tree's quick search.
+// and from the open popup (a write told at its end either way); Ctrl+F, which the search button
+// names, opens the tree's quick search.
 TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup)
 {
     sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
@@ -418,13 +419,18 @@ TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup
     ASSERT_TRUE(WaitFor([&] { return ReadDone(relay); }, 60000));
     EXPECT_EQ(relay->Nazev(-1, false), "Pantry");
 
-    // Ctrl+W on the tree writes the next change.
+    // Ctrl+W on the tree writes the next change, and its end is told as the popup's is.
     relay->NastavNazev(-1, QStringLiteral("Larder"));
     QApplication::setActiveWindow(&Form());
     view->setCurrentIndex(IndexOf(relay));
     view->setFocus();
     QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000));
+    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nLarder (201B2C)"));
+    // Again, with nothing left to write: said so, as the popup says it.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: Larder (201B2C) has no changes to write."));
 
     // Ctrl+F on the tree opens the quick search.
     auto *search = Form().findChild<QWidget *>("TreeSearchPanel");
@@ -432,6 +438,71 @@ TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(WaitFor([&] { return search->isVisible(); }, 1000));
+}
+
+// Ctrl+W's write of the device is cut off by the link's loss: the loss is told with the device
+// left unwritten by name (not only as a lost link). Once connected again, the next Ctrl+W tells
+// its own end, once, with the device written.
+TEST_F(DevicePopupMenuTest, ALinkLostDuringCtrlWsWriteNamesTheDeviceLeftUnwritten)
+{
+    const std::vector<std::string> simArgs{FENDRAL_BIN_DIR "/corvane-sim",
+                                           "--no-pty",
+                                           "--building",
+                                           FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
+                                           "--keys",
+                                           program_.FilePath("radio.keys").toStdString()};
+    sim_.Start(simArgs);
+    const std::string port = sim_.TcpPort().toStdString();
+    ASSERT_FALSE(port.empty()) << sim_.Printed();
+    Start();
+    Connect();
+    TZRF8Element *relay = AddDevice(kRelay2);
+    ASSERT_NE(relay, nullptr);
+    QTreeView *view = Form().TreeView(0);
+    QApplication::setActiveWindow(&Form());
+    view->setCurrentIndex(IndexOf(relay));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return ReadDone(relay); }, 60000)) << int(relay->CMDIState);
+    prompt_.Clear();
+    const auto shown = [&] {
+        QStringList texts;
+        for (const TScriptedPrompt::Call &c : prompt_.Calls())
+            texts << c.text;
+        prompt_.Clear();
+        return texts;
+    };
+
+    // The link goes while the new name is being written.
+    relay->NastavNazev(-1, QStringLiteral("Pantry"));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor(
+        [&] { return K().Engine().GetLastPrvek() == relay && (relay->MemOBJName.State & MemState::Writing); }, 60000));
+    sim_.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !C().Connected() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+    WaitFor([] { return false; }, 300); // a second notice of the same loss would come now
+    QStringList texts = shown();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 1 devices written. "
+                                       "What was not written is written by the next write.\nNot written:\nPantry "
+                                       "(201B2C): its write was cut off"))
+        << texts[0].toStdString();
+
+    // Connected again: the next Ctrl+W writes it and tells that alone.
+    std::vector<std::string> again = simArgs;
+    again.insert(again.end(), {"--port", port});
+    sim_.Start(again);
+    ASSERT_EQ(sim_.TcpPort().toStdString(), port) << sim_.Printed();
+    Connect();
+    QApplication::setActiveWindow(&Form());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return !K().WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+    WaitFor([] { return false; }, 300);
+    texts = shown();
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nPantry (201B2C)")});
+    EXPECT_EQ(relay->MemOBJName.State, MemState::Read);
 }
 
 } // namespace

@@ -8,11 +8,13 @@
 #include "model/AppSetup.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +133,82 @@ TEST(LinksTabMapping, UsedSlotBarAndBackColumns)
     tab.VazbyClear(true, false);
     EXPECT_FALSE(tab.BackGrid()->isVisible());
     EXPECT_FALSE(Button(tab, "VazbyNewButton")->isEnabled());
+}
+
+// Ctrl+Z on the list brings the last deleted link back on the key's press, as an undo does,
+// whichever key a person lets go first; Z alone does nothing, and one Ctrl+Z brings one link.
+TEST(LinksTabMapping, CtrlZOnTheListBringsTheDeletedLinkBackAsPeopleTypeIt)
+{
+    TProject p;
+    TZRF8Element *r = p.Receiver(kR, Rec("8A0100") + Rec("8A0101") + Free(2));
+    TSenderElement *s = p.Sender(kS, {1, 1});
+    TLinksTab tab;
+    tab.LngApplyTexts();
+    tab.show();
+    TTrees trees(tab);
+    trees.Select(s->ObjectOfIndex(1), r);
+    QTableView *grid = tab.Grid();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    QApplication::setActiveWindow(&tab);
+    grid->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab));
+    ASSERT_TRUE(grid->hasFocus());
+    // No key held: a key press an earlier test sent may have left the application taking Shift
+    // for held (Delete with Shift deletes all).
+    QTest::keyClick(grid, Qt::Key_Escape);
+    const auto kept = [&] {
+        int n = 0;
+        for (const TZRF8TxRec *t : Records(r))
+            n += t->State == TXREC_READ;
+        return n;
+    };
+    const auto deleteRow = [&] {
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        ASSERT_TRUE(Button(tab, "VazbyDeleteButton")->isEnabled());
+        Button(tab, "VazbyDeleteButton")->click();
+        grid->setFocus();
+    };
+    // What a person's fingers do, press and release in order.
+    struct TKey {
+        bool press;
+        Qt::Key key;
+        Qt::KeyboardModifiers held; // the modifiers the event carries
+    };
+    using Keys = std::vector<TKey>;
+    const struct {
+        const char *name;
+        Keys keys;
+    } typed[] = {
+        {"Ctrl let go last", Keys{{true, Qt::Key_Control, Qt::NoModifier},
+                                  {true, Qt::Key_Z, Qt::ControlModifier},
+                                  {false, Qt::Key_Z, Qt::ControlModifier},
+                                  {false, Qt::Key_Control, Qt::ControlModifier}}},
+        {"Ctrl let go first", Keys{{true, Qt::Key_Control, Qt::NoModifier},
+                                   {true, Qt::Key_Z, Qt::ControlModifier},
+                                   {false, Qt::Key_Control, Qt::ControlModifier},
+                                   {false, Qt::Key_Z, Qt::NoModifier}}},
+    };
+    const auto type = [&](const Keys &keys) {
+        for (const TKey &k : keys) {
+            if (k.press)
+                QTest::keyPress(grid, k.key, k.held);
+            else
+                QTest::keyRelease(grid, k.key, k.held);
+        }
+    };
+
+    // Both links deleted; Z alone brings nothing back.
+    ASSERT_NO_FATAL_FAILURE(deleteRow());
+    ASSERT_NO_FATAL_FAILURE(deleteRow());
+    ASSERT_EQ(kept(), 0);
+    QTest::keyClick(grid, Qt::Key_Z);
+    EXPECT_EQ(kept(), 0);
+    // Each way of typing it brings back one link, the last deleted first.
+    int back = 0;
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.name);
+        type(t.keys);
+        EXPECT_EQ(kept(), ++back);
+    }
+    EXPECT_EQ(grid->model()->rowCount(), 2);
 }
