@@ -225,7 +225,7 @@ void TLinksActions::NewLink(TActionRun &a)
                 rec->SetRecData(8, 0);
             }
         }
-    } else if (a.inCh && a.outCh && a.outCh->Parent && a.outCh->Parent->KompatibilniTyp(a.outCh, a.inCh)) {
+    } else if (VazbyReceiverTakes(a.outCh, a.inCh)) {
         rec = VazbyNewSens(a.outCh->Parent, a.outCh, a.inCh);
     }
     Made(a, rec);

@@ -7,6 +7,7 @@
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "model/Route.h"
+#include "model/SensPanelModel.h"
 
 namespace {
 
@@ -79,6 +80,14 @@ bool VazbyOutputOf(TEIOClass *item, TZRF8Element *&device, TZRF8Object *&channel
         return true;
     }
     return false;
+}
+
+bool VazbyReceiverTakes(TZRF8Object *outCh, TZRF8Object *inCh)
+{
+    if (!outCh || !outCh->Parent || !inCh || !inCh->Parent)
+        return false;
+    return outCh->Parent->KompatibilniTyp(outCh, inCh) != 0 &&
+           TSensPanelModel::ReceiverTakes(inCh->Parent->DejTyp(inCh, false), outCh->Parent);
 }
 
 bool VazbyRecordCounts(const TZRF8TxRec *rec)
@@ -262,8 +271,7 @@ void NewLinkFlags(const TCrossSides &s, TEIOClass *input, const TZRF8TxRec *rec,
         if (outDev->IsFWParam(0x200))
             r |= Retr;
     } else if (r & InTxState) {
-        if ((r & (OutObj | OutObjAuto)) && s.outCh && s.outCh->Parent &&
-            s.outCh->Parent->KompatibilniTyp(s.outCh, s.inCh) != 0)
+        if ((r & (OutObj | OutObjAuto)) && VazbyReceiverTakes(s.outCh, s.inCh))
             r |= NewTx;
         if (outDev->IsFWParam(0x400) && outDev->IsUSMCompatibleMsgType(s.msgType))
             r |= PR;
@@ -337,7 +345,7 @@ QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output)
     if (s.inCh && s.outDev && s.outDev->MemTx.Length >= TXREC_SLOT && s.outDev->MemTx.Missing)
         return LngText("ControlTab/NoLinkTable").replace(QLatin1String("%o"), s.outDev->Nazev(-1, true));
     if (!(r & InTxState) || !(r & (OutObj | OutObjAuto)) || !s.inCh || !s.outCh || !s.outCh->Parent ||
-        s.outCh->Parent->MemTx.Length < TXREC_SLOT || s.outCh->Parent->KompatibilniTyp(s.outCh, s.inCh) != 0)
+        s.outCh->Parent->MemTx.Length < TXREC_SLOT || VazbyReceiverTakes(s.outCh, s.inCh))
         return QString();
     return LngText("ControlTab/NotCompatible")
         .replace(QLatin1String("%o"), s.outCh->Parent->Nazev(s.outCh->Index, true))

@@ -79,10 +79,17 @@ TLinksGroupNode *VazbyGroupOf(TEIOClass *item);
 // one slot long, a transmitter ID of at least 0x20000).
 bool VazbyRecordCounts(const TZRF8TxRec *rec);
 
+// Whether a new link of the transmitter channel's messages may be made on the receiver channel:
+// the receiver's channel takes what the transmitter's channel sends, and the transmitter's panel
+// lets the receiver be driven by it (a measured value only a receiver whose firmware takes such
+// links), so that the link's window has an action to offer.
+bool VazbyReceiverTakes(TZRF8Object *outCh, TZRF8Object *inCh);
+
 uint32_t VazbyCrossAnalyse(TEIOClass *input, TEIOClass *output, TZRF8TxRec *rec, bool back);
 QString VazbyFlagsToStr(uint32_t set);
 // Why no new link of the input's messages can be made on the output channel when the pair
 // would otherwise be one (a transmitter channel and a receiver channel with room for a link):
-// the receiver's channel does not take what the transmitter's channel sends; or, for any
-// transmitter channel, the receiver device answered that it has no link table. Empty otherwise.
+// the receiver does not take what the transmitter's channel sends (VazbyReceiverTakes); or, for
+// any transmitter channel, the receiver device answered that it has no link table. Empty
+// otherwise.
 QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output);

@@ -27,7 +27,10 @@ void TintAndIcons(const TZRF8TxRec *rec, TLinksRow &row)
     row.Tint = colour;
 }
 
-QString ChannelName(TZRF8Object *o) { return o && o->Parent ? o->Parent->Nazev(o->Index, false) : QString(); }
+// A channel's name, or for a channel the installer has not named what the trees show for it (its
+// kind and number, "DATA-Tx 2", "Relay"): the transmitter and output columns never stand empty.
+QString ChannelName(TZRF8Element *e, int32_t index) { return e ? e->Nazev(index, true) : QString(); }
+QString ChannelName(TZRF8Object *o) { return o ? ChannelName(o->Parent, o->Index) : QString(); }
 
 // The device column: the device's name, or for a device the installer has not named what the
 // program shows for it elsewhere (its description, the ID for a transmitter without one), so
@@ -88,7 +91,7 @@ TLinksForwardFill VazbyForwardRows(TEIOClass *output, int32_t indexSelected, con
             QString t;
             for (TZRF8Object *o = receiver->Objects; o; o = o->Dalsi)
                 if (receiver->DejSnimac(rec, ch, o, t) > 0)
-                    outs << receiver->Nazev(o->Index, false);
+                    outs << ChannelName(receiver, o->Index);
             row.Cells[4] = outs.join(QStringLiteral(", "));
         }
         row.Address = rec->Adresa & ~0xF;
@@ -165,7 +168,7 @@ TLinksBackFill LinksBackRows(const std::vector<TEIOClass *> &scope, bool separat
         if (ch->ID < 1 || !ch->Parent)
             continue;
         const QString devName = DeviceName(ch->Parent);
-        const QString chName = ch->Parent->Nazev(ch->Index, false);
+        const QString chName = ChannelName(ch);
         for (const auto &[e, rec] : obeying[ch->ID & 0xFFFFFF]) {
             ++count;
             TLinksRow row;
@@ -192,7 +195,7 @@ TLinksBackFill LinksBackRows(const std::vector<TEIOClass *> &scope, bool separat
             if (!separate || outs.empty()) {
                 QStringList names;
                 for (TZRF8Object *o : outs)
-                    names << e->Nazev(o->Index, false);
+                    names << ChannelName(e, o->Index);
                 row.Cells[4] = names.join(QStringLiteral(", "));
                 f.Rows.push_back(std::move(row));
                 continue;
@@ -200,7 +203,7 @@ TLinksBackFill LinksBackRows(const std::vector<TEIOClass *> &scope, bool separat
             for (size_t k = 0; k < outs.size(); ++k) {
                 TLinksRow r = row;
                 r.Cells[0] = QString::number(count) + QChar(QLatin1Char('a').unicode() + int(k % 26));
-                r.Cells[4] = e->Nazev(outs[k]->Index, false);
+                r.Cells[4] = ChannelName(e, outs[k]->Index);
                 r.Address = (rec->Adresa & ~0xF) + outs[k]->Index;
                 f.Rows.push_back(std::move(r));
             }

@@ -129,13 +129,17 @@ int32_t TZRF8TxRecDisplay::UpdateData(bool onlyChanges, TZRF8TxRec *recordHint, 
         else if (ProjectElements())
             obj = ProjectElements()->SearchID(InID, ElementList::All);
     }
+    // A device or channel the installer has not named shows what the trees show for it (its kind,
+    // "DATA-Tx 2"), so that the transmitter's columns never stand empty.
     if (lfb) {
         InDevName = LngText(QStringLiteral("SensLFB/LFBDevice"));
-        InObjName = obj ? obj->Nazev(false)
+        InObjName = obj ? obj->Nazev(true)
                         : QStringLiteral("%1").arg(uint32_t(InID) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
     } else if (obj && obj->Parent) {
         InDevName = obj->Parent->Nazev(-1, false);
-        InObjName = obj->Nazev(false);
+        if (InDevName.trimmed().isEmpty())
+            InDevName = obj->Parent->Nazev(-1, true);
+        InObjName = obj->Nazev(true);
     } else {
         InDevName = QStringLiteral("?");
         InObjName = QStringLiteral("?");

@@ -175,6 +175,13 @@ TSensPanelModel *TSensPanelModel::Of(const TZRF8Element *element)
     return it != Panels().end() ? it->second : nullptr;
 }
 
+bool TSensPanelModel::ReceiverTakes(int32_t msgType, const TZRF8Element *receiver)
+{
+    if (msgType != 5 && msgType != 6)
+        return true;
+    return receiver && receiver->IsUSMCompatibleMsgType(msgType);
+}
+
 void TSensPanelModel::SetCodeItems(const std::vector<std::pair<QString, int32_t>> &items)
 {
     SetItems(scCodeCombo, items);
@@ -1174,7 +1181,7 @@ void TSensPanelModel::AVShow()
     C(scAVValEdit).Visible = valueShown;
     C(scAVValUnit).Visible = valueShown;
     HidePictureOverBoxes();
-    if (!TxRec_ || !TxRec_->Prvek || !TxRec_->Prvek->IsUSMCompatibleMsgType(t)) {
+    if (!TxRec_ || !ReceiverTakes(t, TxRec_->Prvek)) {
         SensUniType_ = 0;
         SensBtn_ = 0;
         if (ShowWarning) {

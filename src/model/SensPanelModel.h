@@ -103,6 +103,11 @@ public:
 
     // The panel that exists for a sender element, null when it shows none.
     static TSensPanelModel *Of(const TZRF8Element *element);
+    // Whether the panel lets a sender of that message type drive the receiver at all: a measured
+    // value (analog value AV0 or AV1, 5 or 6) only a receiver whose firmware takes links of that
+    // type (and none without a receiver); any other kind its own controls decide. A link the panel
+    // refuses offers no action in its window, so no new one is made.
+    static bool ReceiverTakes(int32_t msgType, const TZRF8Element *receiver);
 
     // The kind's group-code choices, set between construction and SetSensType.
     void SetCodeItems(const std::vector<std::pair<QString, int32_t>> &items);

@@ -29,6 +29,9 @@ private:
 };
 
 constexpr int32_t kLocalFunctionIndex = -1000;
+// The local function's sender type (one button) and the root of its texts.
+constexpr uint32_t kLocalFunctionSensType = 2048;
+constexpr const char *kLocalFunctionLngPath = "Base/SensLFB/LFB0000/";
 
 // The relay modules whose outputs send their state show the transmitter panel for such an output
 // (the element tells which outputs have one), and so do the data transceiver's transmit channels,
@@ -69,12 +72,22 @@ std::map<int32_t, std::unique_ptr<TSenderPanelAdapter>> &Adapters()
 
 } // namespace
 
-int32_t TSenderPanelAdapter::GenerujSnimacPanel(TZRF8Element &, QWidget *, TZRF8Object *ASensObj, TZRF8TxRec *, int32_t)
+int32_t TSenderPanelAdapter::GenerujSnimacPanel(TZRF8Element &, QWidget *PPanel, TZRF8Object *ASensObj,
+                                                TZRF8TxRec *ATxRec, int32_t)
 {
-    // The previous panel of the local function's element goes; the panel of the local function
-    // itself comes with the panel class.
-    if (ASensObj && ASensObj->Index == kLocalFunctionIndex && ASensObj->Parent)
-        FreeSensGraphics(*ASensObj->Parent);
+    // The local function of a receiver is its own button: whatever the element's class, its link
+    // windows show it as a one-button sender, the panel kept for the receiver that owns it.
+    if (!ASensObj || ASensObj->Index != kLocalFunctionIndex || !ASensObj->Parent)
+        return 1;
+    TZRF8Element &owner = *ASensObj->Parent;
+    FreeSensGraphics(owner);
+    if (!PPanel)
+        return 1;
+    auto panel = std::make_unique<TUniSensGrafika>(PPanel, ASensObj, ATxRec);
+    panel->SetSensType(kLocalFunctionSensType, QString::fromLatin1(kLocalFunctionLngPath));
+    TUniSensGrafika *shown = panel.get();
+    SetSensGraphics(owner, std::move(panel));
+    shown->Show();
     return 1;
 }
 
@@ -87,7 +100,8 @@ int32_t TSenderPanelAdapter::UvolniSnimacPanel(TZRF8Element &Sender)
 int32_t TUniSensPanelAdapter::GenerujSnimacPanel(TZRF8Element &Sender, QWidget *PPanel, TZRF8Object *ASensObj,
                                                  TZRF8TxRec *ATxRec, int32_t UserLevel)
 {
-    TSenderPanelAdapter::GenerujSnimacPanel(Sender, PPanel, ASensObj, ATxRec, UserLevel);
+    if (ASensObj && ASensObj->Index == kLocalFunctionIndex)
+        return TSenderPanelAdapter::GenerujSnimacPanel(Sender, PPanel, ASensObj, ATxRec, UserLevel);
     TSensPanelSetup setup;
     setup.TxRec = ATxRec;
     if (!ASensObj || !PPanel || Sender.SnimacPanelSetup(ASensObj, setup) < 0)

@@ -21,8 +21,9 @@ class TSenderPanelAdapter {
 public:
     virtual ~TSenderPanelAdapter() = default;
     // Builds the panel of sender channel ASensObj (of element Sender) for the record on PPanel.
-    // The base frees the previous panel of the local-function object's element; 1 in all cases.
-    // A class answers -1 for a channel that has no panel.
+    // The base builds the one-button panel of a local-function object (index -1000) in place of
+    // the previous panel of its element, and no panel for other channels; 1 in all cases. A class
+    // answers -1 for a channel that has no panel.
     virtual int32_t GenerujSnimacPanel(TZRF8Element &Sender, QWidget *PPanel, TZRF8Object *ASensObj, TZRF8TxRec *ATxRec,
                                        int32_t UserLevel);
     // Frees the element's panel. The base answers 0.

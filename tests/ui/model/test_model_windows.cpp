@@ -3,7 +3,12 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ui/PopupMenuItems.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
+#include "model/SenderDescription.h"
+#include "model/SensPanelModel.h"
 #include "model/ui/SenderPanels.h"
+#include "model/ui/UniSensGrafika.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -43,13 +48,17 @@ struct BoxAdapter : TSenderPanelAdapter {
     }
 };
 
-TEST(SenderPanels, BaseAdapterFreesTheLocalFunctionsPanel)
+// Whatever its element's class, the local function (index -1000) is a receiver's own button: the
+// base adapter shows it as a one-button sender in place of the element's previous panel, so that
+// a link window for it has a button and its actions. Other channels get no panel from the base.
+TEST(SenderPanels, BaseAdapterShowsTheLocalFunctionAsOneButton)
 {
     TZRF8Element sender(nullptr, 1);
     sender.ObjNum = 1;
     sender.ObjectChain.Append(std::make_unique<TZRF8Object>(&sender, 0));
     TZRF8Object *lfb = sender.AddLFBObject(0, 97, 0x8008FFFF);
     ASSERT_EQ(lfb->Index, -1000);
+    ASSERT_EQ(lfb->ID & 0xFFFFFF, 0x040000);
     QWidget host;
 
     // A channel of the element: its panel stays.
@@ -61,10 +70,27 @@ TEST(SenderPanels, BaseAdapterFreesTheLocalFunctionsPanel)
     EXPECT_EQ(GenerujSnimacPanel(sender, &host, nullptr, nullptr, 0), 1);
     EXPECT_FALSE(gone);
 
-    // The local-function object: the previous panel goes.
-    EXPECT_EQ(GenerujSnimacPanel(sender, &host, lfb, nullptr, 0), 1);
+    // The local-function object: the previous panel goes, and the local function's one button
+    // stands in the host, ticked as a new link of it has it, with its actions to offer.
+    sender.MemTx.Mem.assign(TXREC_SLOT, 0xFF);
+    sender.MemTx.Length = TXREC_SLOT;
+    sender.MemTx.DataAllocType = MemAlloc::FreeFF;
+    sender.Platny = true;
+    sender.UpdateTxRecMem(-2, -1);
+    TZRF8TxRec *rec = sender.NewTxRec(TXREC_SLOT, 0x040000);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(TUniSensDesc::TxRecNew(lfb, rec), 0);
+    EXPECT_EQ(GenerujSnimacPanel(sender, &host, lfb, rec, 0), 1);
     EXPECT_TRUE(gone);
-    EXPECT_EQ(SensGraphics(sender), nullptr);
+    auto *panel = dynamic_cast<TUniSensGrafika *>(SensGraphics(sender));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->Group()->parentWidget(), &host);
+    EXPECT_EQ(panel->Model().SensType(), 2048u);
+    EXPECT_TRUE(panel->Model().Ctl(scOn1).Visible);
+    EXPECT_TRUE(panel->Model().Ctl(scOn1).Checked);
+    EXPECT_FALSE(panel->Model().Ctl(scOn1).Caption.isEmpty());
+    EXPECT_FALSE(panel->Model().Ctl(scOff1).Visible);
+    EXPECT_NE(panel->Model().SensUniType() & 0xF, 0);
 
     gone = false;
     SetSensGraphics(sender, std::make_unique<ProbePanel>(gone));

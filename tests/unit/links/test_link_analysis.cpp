@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <pugixml.hpp>
 
 using namespace linktest;
@@ -158,5 +159,64 @@ TEST(LinkAnalysis, AReceiverWithoutALinkTableTakesNoNewLinkAndSaysWhy)
     EXPECT_TRUE(VazbyNewTxRefusal(s->ObjectOfIndex(0), r->ObjectOfIndex(0)).startsWith(QStringLiteral("No link: ")));
     // Onto the whole device too.
     EXPECT_FALSE(VazbyNewTxRefusal(s->ObjectOfIndex(0), r).isEmpty());
+    LngSetDocument(nullptr);
+}
+
+namespace {
+
+// A receiver whose channels take every state and value kind (0-7), as a relay's do.
+class TKindsReceiver : public TZRF8Element {
+public:
+    int32_t KompatibilniTyp(TZRF8Object *, TZRF8Object *InKanal) override
+    {
+        const int32_t kind = InKanal && InKanal->Parent ? InKanal->Parent->DejTyp(InKanal, false) : -1;
+        return kind >= 0 && kind <= 7 ? 1 : 0;
+    }
+};
+
+} // namespace
+
+// A measured value (analog value AV0 or AV1) drives a receiver whose channels take its kind only
+// when the receiver's firmware takes such links: the transmitter's panel would offer no action in
+// the link window otherwise. So no new link is made and why is said. Other kinds are the
+// channels' business, whatever the firmware says of them.
+TEST(LinkAnalysis, AMeasuredValueNeedsAReceiverWhoseFirmwareTakesIt)
+{
+    LngSetDocument(EnglishTexts());
+    struct TCase {
+        int32_t kind;
+        uint32_t fw;
+        bool linked;
+    };
+    constexpr uint32_t kValues = 0x40000; // with 0x10100: links of measured values
+    const TCase cases[] = {
+        {5, kReceiverFW, false},          {6, kReceiverFW, false}, {5, kReceiverFW | kValues, true},
+        {6, kReceiverFW | kValues, true}, {2, kReceiverFW, true},  {7, kReceiverFW, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + ", firmware " + std::to_string(c.fw));
+        TProject p;
+        auto owned = std::make_unique<TKindsReceiver>();
+        linktest::Setup(*owned, kR, 2, 1, c.fw);
+        owned->MemTx.MemType = 7;
+        owned->MemTx.Mem = FromHex(Free(4));
+        owned->MemTx.Length = int32_t(owned->MemTx.Mem.size());
+        owned->UpdateTxRecMem(-2, 0x4700);
+        TZRF8Element *r = p.list.Add(std::move(owned), false);
+        TSenderElement *s = p.Sender(kS, {c.kind});
+        TZRF8Object *in = s->ObjectOfIndex(0), *out = r->ObjectOfIndex(0);
+
+        EXPECT_EQ(VazbyReceiverTakes(out, in), c.linked);
+        const uint32_t set = VazbyCrossAnalyse(in, out, nullptr, false);
+        EXPECT_EQ((set & Vazby::NewTx) != 0, c.linked) << VazbyFlagsToStr(set).toStdString();
+        const QString why = VazbyNewTxRefusal(in, out);
+        if (c.linked)
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        else
+            EXPECT_EQ(why.toStdString(), LngText(QStringLiteral("ControlTab/NotCompatible"))
+                                             .replace(QLatin1String("%o"), r->Nazev(0, true))
+                                             .replace(QLatin1String("%i"), s->Nazev(0, true))
+                                             .toStdString());
+    }
     LngSetDocument(nullptr);
 }

@@ -25,13 +25,17 @@ TEST(LinkRows, ForwardRowsOfAReceiver)
     ASSERT_TRUE(f.GridVisible);
     ASSERT_EQ(f.Rows.size(), 2u);
     EXPECT_EQ(f.Rows[0].Cells[0], QStringLiteral("1"));
-    EXPECT_EQ(f.Rows[0].Cells[1], s->Nazev(0, false));
-    // The sender has no name of its own: the device column shows its kind, never nothing.
+    // Neither the sender nor its channels nor the receiver's outputs have names of their own: the
+    // columns show what the trees show for them (their kind and number), never nothing.
+    ASSERT_TRUE(s->Nazev(0, false).isEmpty());
+    ASSERT_FALSE(s->Nazev(0, true).isEmpty());
+    EXPECT_EQ(f.Rows[0].Cells[1], s->Nazev(0, true));
     ASSERT_TRUE(s->Nazev(-1, false).trimmed().isEmpty());
     EXPECT_EQ(f.Rows[0].Cells[2], s->Nazev(-1, true));
     EXPECT_FALSE(f.Rows[0].Cells[2].trimmed().isEmpty());
     EXPECT_TRUE(f.Rows[0].Cells[3].startsWith(QStringLiteral("  ")));
-    EXPECT_EQ(f.Rows[0].Cells[4], r->Nazev(0, false) + QStringLiteral(", ") + r->Nazev(2, false));
+    ASSERT_TRUE(r->Nazev(0, false).isEmpty());
+    EXPECT_EQ(f.Rows[0].Cells[4], r->Nazev(0, true) + QStringLiteral(", ") + r->Nazev(2, true));
     EXPECT_EQ(f.Rows[0].Record, r->PrvniTx);
     EXPECT_EQ(f.Rows[1].Cells[1], QStringLiteral("8A0177"));
     EXPECT_EQ(f.Rows[1].Cells[2], QString());
@@ -89,7 +93,8 @@ TEST(LinkRows, BackRowsOfASenderAcrossReceivers)
     // Channel 0's records in project order, then channel 1's.
     EXPECT_FALSE(b.Rows[0].Cells[5].trimmed().isEmpty());
     EXPECT_EQ(b.Rows[0].Cells[5], r->Nazev(-1, false).trimmed().isEmpty() ? r->Nazev(-1, true) : r->Nazev(-1, false));
-    EXPECT_EQ(b.Rows[0].Cells[4], r->Nazev(0, false) + QStringLiteral(", ") + r->Nazev(2, false));
+    EXPECT_EQ(b.Rows[0].Cells[1], s->Nazev(0, true));
+    EXPECT_EQ(b.Rows[0].Cells[4], r->Nazev(0, true) + QStringLiteral(", ") + r->Nazev(2, true));
     EXPECT_EQ(b.Rows[1].ReceiverID, kR2);
     EXPECT_EQ(b.Rows[1].Address, 16);
     EXPECT_EQ(b.Rows[2].ChannelID, kS + 1);
@@ -106,7 +111,7 @@ TEST(LinkRows, BackRowsOfASenderAcrossReceivers)
     ASSERT_EQ(b.Rows.size(), 4u);
     EXPECT_EQ(b.Rows[0].Cells[0], QStringLiteral("1a"));
     EXPECT_EQ(b.Rows[1].Cells[0], QStringLiteral("1b"));
-    EXPECT_EQ(b.Rows[1].Cells[4], r->Nazev(2, false));
+    EXPECT_EQ(b.Rows[1].Cells[4], r->Nazev(2, true));
     EXPECT_EQ(b.Rows[1].Address, 2);
     // A separate-output row carries its output index in the address.
     EXPECT_EQ(VazbyZpetReselect(b.Rows, kS, kR, 0, 2), 1);

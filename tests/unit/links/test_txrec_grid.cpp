@@ -116,7 +116,11 @@ TEST(TxRecGrid, RowsOfLinks)
     // A local function of the receiver: the language's device text, the ID without a channel.
     EXPECT_EQ(d1->InDevName, LngText(QStringLiteral("SensLFB/LFBDevice")));
     EXPECT_EQ(d1->InObjName, QStringLiteral("040000"));
-    EXPECT_EQ(d0->InDevName, s->Nazev(-1, false));
+    // A transmitter without names: its device's and channel's kinds, as the trees show them.
+    ASSERT_TRUE(s->Nazev(-1, false).isEmpty());
+    EXPECT_EQ(d0->InDevName, s->Nazev(-1, true));
+    EXPECT_EQ(d0->InObjName, s->Nazev(0, true));
+    EXPECT_FALSE(d0->InObjName.isEmpty());
     EXPECT_EQ(d2->InDevName, QStringLiteral("?"));
     EXPECT_EQ(d2->InObjName, QStringLiteral("?"));
     // A function text without " -> " is all second half.

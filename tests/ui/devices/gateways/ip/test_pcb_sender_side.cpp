@@ -72,7 +72,8 @@ TEST_F(PCBSenderSideTest, LinksGridNamesTheKeyboardCode)
     EXPECT_EQ(row.Cells[2], gateway_->Nazev(-1, true));
     EXPECT_TRUE(row.Cells[3].startsWith(QStringLiteral("[Hall lights] "))) << row.Cells[3].toStdString();
     EXPECT_FALSE(row.Cells[3].contains(QStringLiteral("mismatched")));
-    EXPECT_EQ(row.Cells[4], relay_->Nazev(0, false));
+    // Nor the relay's output: it is named as the trees show it.
+    EXPECT_EQ(row.Cells[4], relay_->Nazev(0, true));
 }
 
 TEST_F(PCBSenderSideTest, LinkWindowGetsTheGatewaysSenderPanel)
