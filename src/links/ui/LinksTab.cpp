@@ -474,6 +474,10 @@ void TLinksTab::VazbyHeadRefresh()
     } else {
         VazbyUsedPanel->hide();
     }
+    // A channel or device the installer has not named heads the list as the trees show it (its
+    // kind and number), as the link rows name it, instead of an empty line.
+    if (d && main.trimmed().isEmpty())
+        main = item->IsTypeObject() ? d->Nazev(static_cast<TZRF8Object *>(item)->Index, true) : d->Nazev(-1, true);
     if (AppSetup.VazbyDebug && d)
         sub += QStringLiteral("    [") + d->GetFWParamsString(false, true, true) + QLatin1Char(']');
     if (VazbyMainLabel->text() != main)

@@ -420,6 +420,19 @@ TEST_F(LinksTabTest, TreesDriveTheLinksViewAndADropMakesTheLink)
     // once, through its editor.
     ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay->Objects));
     EXPECT_EQ(tab_->findChild<QLabel *>("VazbyMainLabel")->text(), relay->Nazev(relay->Objects->Index, false));
+    {
+        // A channel the installer has not named heads the list as the trees show it, not as an
+        // empty line.
+        const int32_t index = relay->Objects->Index;
+        const QString named = relay->Nazev(index, false);
+        relay->NastavNazev(index, QString());
+        tab_->VazbyHeadRefresh();
+        const QString shown = tab_->findChild<QLabel *>("VazbyMainLabel")->text();
+        EXPECT_FALSE(shown.trimmed().isEmpty());
+        EXPECT_EQ(shown, relay->Nazev(index, true));
+        relay->NastavNazev(index, named);
+        tab_->VazbyHeadRefresh();
+    }
     EXPECT_EQ(tab_->ForwardFill().UsedText, QStringLiteral("0 / 8"));
     tab_->VazbyGridDragDrop(tab_->Grid(), 1, empty, false);
     EXPECT_FALSE(tab_->Menu()->isVisible());
