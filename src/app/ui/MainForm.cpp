@@ -302,8 +302,14 @@ void TMainForm::ListenToController()
                 return;
             setEnabled(true);
             QApplication::restoreOverrideCursor();
-            if (refreshWasActive_ && !closing_)
+            // The refresh the file work asks for (an opened project's views and tools, the title
+            // after a save) runs at once, not at the next tick 100 ms later with the window
+            // showing the state from before. File work inside a tick (the project of the start)
+            // had the timer stopped by the tick, which goes on to refresh itself.
+            if (refreshWasActive_ && !closing_) {
                 RefreshTimer->start(kTimerMs);
+                QueueRefreshTick();
+            }
             RefreshSoon();
         }
     });

@@ -30,6 +30,7 @@
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -136,6 +137,58 @@ TEST_F(MainFormIdle, ACommandLineProjectOpensAboutTwoSecondsAfterTheShow)
     QCoreApplication::processEvents();
     EXPECT_GE(C().TickCount, 90);
     Quit();
+}
+
+// An opened project is shown as the refresh tick leaves it as soon as the file work is over: the
+// project named on the command line opens in the tick, which refreshes the views there; one opened
+// from the File menu (outside the tick, as the recent files and the Help menu's examples are) has
+// its refresh run at once, not at the next tick 100 ms later with the window showing the tools
+// as they were for the project before (the tree's quick search offered for none of its devices).
+TEST_F(MainFormIdle, AnOpenedProjectIsShownWithoutWaitingForTheNextTick)
+{
+    const QString file = program_.FilePath("house.k5c");
+    Start({});
+    for (uint32_t id : {0x201B2Cu, 0x201B2Du, 0x201B2Eu}) {
+        TZRF8Element *relay = run_->Kernels().Engine().NewIDProcess(nullptr, int32_t(id), 0, nullptr, -1);
+        ASSERT_NE(relay, nullptr);
+        relay->ArrayIdent = ElementList::Real;
+    }
+    ASSERT_EQ(C().ProjectSaveToFile(file), 1);
+    Quit();
+
+    for (bool fromMenu : {false, true}) {
+        SCOPED_TRACE(fromMenu ? "opened from the File menu" : "named on the command line");
+        Start(fromMenu ? QStringList{} : QStringList{file});
+        auto *tools = Form().findChild<QWidget *>(QStringLiteral("LeftTreeTools"));
+        ASSERT_NE(tools, nullptr);
+        auto *search = tools->findChild<QWidget *>(QStringLiteral("TreeToolSearch"));
+        ASSERT_NE(search, nullptr);
+        C().TickCount = 20;
+        Form().RefreshTimerTimer(); // opens the project of the start
+        ASSERT_TRUE(C().AutoOpenProjectFile.isEmpty());
+        if (fromMenu) {
+            for (int tick = 0; tick < 3; ++tick) {
+                Form().RefreshTimerTimer();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_FALSE(search->isEnabled()) << "nothing to search for in the empty project";
+            dialogs_.Files.push_back(file);
+            Form().findChild<QAction *>(QStringLiteral("MenuFileOpen"))->trigger();
+        }
+        ASSERT_NE(TAppController::Project(), nullptr);
+        ASSERT_TRUE(TAppController::Project()->iProjectFileName.endsWith(QStringLiteral("house.k5c")));
+        // The event loop's passes after the command, no tick of the timer between.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(search->isEnabled());
+        // The next tick finds nothing left to show.
+        TEventCounter painted(qApp, {QEvent::Paint});
+        Form().RefreshTimerTimer();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(painted.count, 0);
+        Quit();
+    }
 }
 
 TEST_F(MainFormIdle, RefreshTicksOfAWindowAtRestLeaveItsWidgetsAlone)

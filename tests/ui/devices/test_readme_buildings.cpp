@@ -251,9 +251,10 @@ TEST_P(ReadmeBuildings, EveryDeviceIsOneOfItsKindAndOpensInItsWindowWithoutAStra
             ASSERT_NE(type, nullptr);
             for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
                 const TZRF8Object *t = type->ObjectOfIndex(o->Index);
-                if (t && !t->MemConfig.empty())
+                if (t && !t->MemConfig.empty()) {
                     EXPECT_EQ(o->MemConfig.size(), t->MemConfig.size())
                         << "configuration of channel " << o->Index << " as its type has it";
+                }
             }
         }
         // Its setup window, as the popup opens it with the port open; no message of data that
@@ -587,8 +588,8 @@ TEST_F(TryItBuilding, ALinkToTheShutterDriveLandsInItsLinkTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Readme, ReadmeBuildings, ::testing::ValuesIn(ReadmeBuildingFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             std::string name = info.param.substr(info.param.rfind('/') + 1);
+                         [](const ::testing::TestParamInfo<std::string> &file) {
+                             std::string name = file.param.substr(file.param.rfind('/') + 1);
                              name = name.substr(0, name.find('.'));
                              for (char &c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
