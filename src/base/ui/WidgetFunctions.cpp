@@ -235,6 +235,28 @@ int FillLevelCombo(QComboBox *combo, QSlider *trackBar, QLabel *label, bool visi
     return index;
 }
 
+QSize WindowFrame(const QWidget &window)
+{
+    // Borders of five pixels and a title bar.
+    constexpr QSize kUsualFrame(10, 40);
+    return (window.frameGeometry().size() - window.size()).expandedTo(kUsualFrame);
+}
+
+QSize ScreenRoom(const QWidget &window, const QScreen *screen)
+{
+    if (!screen)
+        screen = window.screen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return (screen->availableGeometry().size() - WindowFrame(window)).expandedTo(QSize(0, 0));
+}
+
+QSize WindowRoom(const QWidget &window, const QScreen *screen)
+{
+    constexpr QSize kLaptopScreen(1366, 768);
+    return ScreenRoom(window, screen).boundedTo(kLaptopScreen - WindowFrame(window));
+}
+
 // Window managers draw titles in a bold face of about the application's size, between an icon
 // on the left and three buttons on the right.
 int TitleWidthNeeded(const QWidget &window)

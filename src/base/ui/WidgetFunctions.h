@@ -4,14 +4,27 @@
 // carry their value as item data.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <cstdint>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScreen;
 class QSlider;
 class QWidget;
+
+// The frame a window manager puts round a window (borders and a title bar): the one the window
+// has once framed, and never less than a usual one (before it is framed its frame is not known).
+QSize WindowFrame(const QWidget &window);
+// The room inside a window's frame on a screen (the window's own when none is given): the
+// screen's available area less the frame.
+QSize ScreenRoom(const QWidget &window, const QScreen *screen = nullptr);
+// The room a window takes of its own accord (to show more of its pages, a part it unfolds): the
+// screen room, and no more than the room on the 1366 x 768 screen of the installer's laptop the
+// program is made for, so a window sized on a larger screen still fits that one.
+QSize WindowRoom(const QWidget &window, const QScreen *screen = nullptr);
 
 // The width a window needs to show its whole title in a window manager's frame: the title in
 // the bold application font and room for the frame's icon and buttons.

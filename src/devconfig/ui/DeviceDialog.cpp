@@ -369,11 +369,35 @@ QRect TDeviceDialog::StoredGeometry(const QString &windowName)
     return ok[0] && ok[1] && ok[2] && ok[3] && r.width() > 0 && r.height() > 0 ? r : QRect();
 }
 
+void TDeviceDialog::Unfold()
+{
+    // A part shown before the window shows is part of the window as it opens.
+    if (isVisible() && !folded_.isValid())
+        folded_ = size();
+}
+
+void TDeviceDialog::Fold()
+{
+    if (!folded_.isValid())
+        return;
+    const QSize folded = folded_;
+    folded_ = QSize();
+    if (!isVisible())
+        return;
+    if (QLayout *top = layout())
+        top->activate();
+    const QSize back = folded.expandedTo(minimumSizeHint());
+    if (back != size())
+        resize(back);
+    KeepTitleWhole(*this);
+}
+
 void TDeviceDialog::SaveGeometry() const
 {
     if (objectName().isEmpty())
         return;
-    const QRect g = geometry();
+    // The size without the part unfolded for a while: the next window of the kind opens without it.
+    const QRect g(geometry().topLeft(), folded_.isValid() ? folded_ : size());
     TIniFile ini(AppPaths::IniPath());
     ini.WriteString(kSection, objectName(),
                     QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()));
@@ -385,13 +409,18 @@ void TDeviceDialog::RestoreGeometry()
     const QRect kept = StoredGeometry(objectName());
     if (!kept.isValid())
         return;
-    // Never smaller than the content needs (a device with more outputs than last time), never
-    // larger than the screen, and placed where it was only when that place is on a screen.
+    // Never larger than the screen with the window's frame, never smaller than the content needs
+    // (a device with more outputs than last time), and placed where it was only when that place
+    // is on a screen, moved as far as the framed window needs to stay on it.
     QScreen *screen = QGuiApplication::screenAt(kept.center());
-    const QRect avail = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
-    const QSize size = kept.size().expandedTo(minimumSizeHint()).boundedTo(avail.size());
-    if (screen)
-        setGeometry(QRect(kept.topLeft(), size));
-    else
+    const QSize size = kept.size().boundedTo(ScreenRoom(*this, screen)).expandedTo(minimumSizeHint());
+    if (!screen) {
         resize(size);
+        return;
+    }
+    const QRect avail = screen->availableGeometry();
+    const QSize framed = size + WindowFrame(*this);
+    const QPoint at(std::max(avail.left(), std::min(kept.left(), avail.left() + avail.width() - framed.width())),
+                    std::max(avail.top(), std::min(kept.top(), avail.top() + avail.height() - framed.height())));
+    setGeometry(QRect(at, size));
 }

@@ -26,11 +26,14 @@
 //   answers true; it stops with the window;
 // - the window's place and size are kept per window (its objectName) in the settings file's
 //   [DeviceWindows] section and given back when the window opens again, never smaller than its
-//   content needs and never off the screen.
+//   content needs, never larger than the screen with the window's frame and never off it; a part
+//   the window unfolds for a while (its "More" part: Unfold, Fold) gives its room back when it
+//   folds, and the size kept is the one without it.
 #pragma once
 
 #include <QDialog>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -78,6 +81,12 @@ protected:
     void SetNote(const QString &text);
     // Starts (or restarts) the state poll.
     void StartStatePoll(int intervalMs = 100);
+    // A part the window shows for a while and grows for (its "More" part): Unfold before the part
+    // shows keeps the window's size; Fold once it is hidden again gives the window that size back
+    // (never less than its content needs then). While the part shows, the size kept for the next
+    // window of the kind is the one without it, as that window opens without the part.
+    void Unfold();
+    void Fold();
     // Set while the window itself sets controls (updateWidgets, the poll): handlers of signals
     // that also fire on such changes ignore them.
     bool StateInit() const { return stateInit_ > 0; }
@@ -131,6 +140,7 @@ private:
     std::vector<TZRF8Element *> guarded_;
     QString error_;
     QString note_;
+    QSize folded_; // the size before the window unfolded a part; invalid while none is unfolded
     int stateInit_ = 0;
     bool writing_ = false;
     bool ready_ = false;

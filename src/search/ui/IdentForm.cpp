@@ -6,6 +6,7 @@
 #include "base/LanguageTexts.h"
 #include "base/LogCategories.h"
 #include "base/Services.h"
+#include "base/ui/WidgetFunctions.h"
 #include "messages/MessageLayer.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -590,7 +591,8 @@ void TIdentForm::IdentLoadSettings()
     table_.Mode = settings_.Mode;
     for (int c = 0; c < TIdentGridModel::ColCount; ++c)
         IdentGrid->setColumnWidth(c, settings_.ColWidths[size_t(c)]);
-    resize(settings_.FormWidth, height());
+    // A width kept on a larger screen: no wider than this one with the window's frame.
+    resize(std::min(settings_.FormWidth, ScreenRoom(*this).width()), height());
     SyncOptionChecks();
     IdentRefresh();
 }

@@ -4,17 +4,21 @@
 // Read all reads it. In both languages, and once more in English with every developer and debug
 // function on, each device's settings, state, link, DALI, priority and data-transceiver editor
 // windows are opened through the program's own road (the popup operations, the device window
-// service, the setup window's buttons), and each must fit a 1366 x 768 screen with a window
-// manager's frame on every tab of every tab bar (nested ones and channel tabs included) and with
-// its "More" part shown, keep its size when a tab changes, be wide enough for its whole title, be
-// titled with the device kind and the device ID, and show no raw text (empty quotes for an unnamed
-// channel, a missing language text, a model designation for the kind, an unlisted repeater word of
-// a repeater that is off, an unnamed value "?(n)"), no empty box and no empty choice. In English
-// no text is cut: a label, button, box title, choice or field shows its whole text. With
-// FENDRAL_SCREENSHOTS set the windows no other window test pictures are saved there. FIT_ONLY set to
-// a window class inspects only that window, of only the devices that open it, and leaves out the
-// checks over all windows: a quicker look at one window while it is being mended; with
-// FENDRAL_SCREENSHOTS set too, the window is saved there in every state it is checked in.
+// service, the setup window's buttons), the link windows for links from a wall button, from the
+// IP gateway's emulated percent channel and (to the newer dimmers) from an analog input. Each must
+// fit a 1366 x 768 screen with a window manager's frame on every tab of every tab bar (nested ones
+// and channel tabs included), with its "More" part shown, with every action of a link window and
+// every condition of a value sender's panel; keep its size when a tab changes; give the room of
+// its "More" part back when it is hidden again and not keep it for the next window of its kind;
+// be wide enough for its whole title, be titled with the device kind and the device ID, and show
+// no raw text (empty quotes for an unnamed channel, a missing language text, a model designation
+// for the kind, an unlisted repeater word of a repeater that is off, an unnamed value "?(n)"), no
+// empty box and no empty choice. In English no text is cut: a label, button, box title, choice
+// or field shows its whole text. With FENDRAL_SCREENSHOTS set the windows no other window test
+// pictures are saved there. FIT_ONLY set to a window class inspects only that window, of only the
+// devices that open it, and leaves out the checks over all windows: a quicker look at one window
+// while it is being mended; FIT_SHOTS set to a folder saves the window there in every state it is
+// checked in.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
@@ -28,6 +32,7 @@
 #include "base/ui/WidgetFunctions.h"
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
+#include "devconfig/ui/DeviceDialog.h"
 #include "engine/CommandEngine.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -133,6 +138,7 @@ const TDeviceRow kDevices[] = {
     {0xBF1234, {"TTxSetupForm"}, false},
     {0x3A1234, {"TDimmSetup2Form", "TDimmSens2Form", "TDaliCfgForm", "TDALIACConfigForm"}},
     {0x390101, {"TDimmSetup2Form", "TDaliCfgForm"}},
+    {0x250202, {"TDimmSetupForm", "TDimmSensForm", "TPriorityForm"}},
     {0x250A01, {"TDimmSetupForm", "TDimmSensForm"}},
     {0x380A02, {"TDimmSetupForm", "TDaliCfgFormOld"}},
     {0x3D0B40, {"TValveSetupForm", "TValveSensForm"}},
@@ -154,6 +160,9 @@ constexpr int32_t kButton = 0xBF1234, kTr2Porch = 0x850202;
 // The analog input whose value the newer dimmer is linked to as well: its link window shows the
 // sender's threshold condition ("Less than 300") in the sender's panel.
 constexpr int32_t kAnalogInput = 0x8C0104;
+// The IP gateway, whose emulated percent channel is linked to each device's first channel too:
+// its panel keeps the room of its conversion rows.
+constexpr int32_t kGateway = 0xE00040;
 
 // The texts a window cuts: a label, button, box title, choice or field narrower than its text, or
 // a label or button that runs past the edge of the box holding it.
@@ -367,17 +376,22 @@ protected:
         PopupItem(&e, TPopupItem::TreePopupPriority);
         TZRF8Element &sender = porch && e.ElementClassType == porch->ElementClassType ? *porch : button;
         TZRF8Object *from = &sender == porch ? porch->ObjectOfIndex(3) : sender.Objects;
+        // A link from the sender, named in what the window's checks report.
+        const auto link = [&](TZRF8Object *o, TZRF8Object *channel) {
+            if (TZRF8TxRec *rec = channel ? e.NewSens(o, channel) : nullptr) {
+                from_ = QStringLiteral("from ") +
+                        QStringLiteral("%1").arg(channel->Parent->ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+                OpenLinkWindow(rec, channel);
+                from_.clear();
+                e.DeleteSens(rec, true, false, true);
+            }
+        };
         for (TZRF8Object *o = e.Objects; o; o = o->Dalsi) {
-            if (from)
-                if (TZRF8TxRec *rec = e.NewSens(o, from)) {
-                    OpenLinkWindow(rec, from);
-                    e.DeleteSens(rec, true, false, true);
-                }
-            if (o == e.Objects && analog_ && seen_[e.ID & 0xFFFFFF].count(QStringLiteral("TDimmSens2Form")))
-                if (TZRF8TxRec *rec = e.NewSens(o, analog_->Objects)) {
-                    OpenLinkWindow(rec, analog_->Objects);
-                    e.DeleteSens(rec, true, false, true);
-                }
+            link(o, from);
+            if (o == e.Objects && seen_[e.ID & 0xFFFFFF].count(QStringLiteral("TDimmSens2Form")))
+                link(o, analog_ ? analog_->Objects : nullptr);
+            if (o == e.Objects)
+                link(o, percent_);
             PopupItem(o, TPopupItem::TreePopupDaliACConfig);
             PopupItem(o, TPopupItem::TreePopupDaliLampConfig);
         }
@@ -394,7 +408,7 @@ protected:
         seen_[e.ID & 0xFFFFFF].insert(d.objectName());
         const QString id =
             QStringLiteral("(ID:") + QStringLiteral("%1").arg(e.ID & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() + ')';
-        SCOPED_TRACE((cls + QLatin1Char(' ') + id + QLatin1Char(' ') + language_ +
+        SCOPED_TRACE((cls + QLatin1Char(' ') + id + QLatin1Char(' ') + from_ + QLatin1Char(' ') + language_ +
                       (developer_ ? QStringLiteral(" developer") : QString()))
                          .toStdString());
         const QString title = d.windowTitle();
@@ -449,7 +463,7 @@ protected:
         const QString shots = qEnvironmentVariable("FIT_SHOTS");
         auto fits = [&](const QString &state) {
             if (!shots.isEmpty()) {
-                QString name = cls + QLatin1Char('-') + id + QLatin1Char('-') + language_ +
+                QString name = cls + QLatin1Char('-') + id + QLatin1Char('-') + from_ + QLatin1Char('-') + language_ +
                                (developer_ ? QStringLiteral("-dev-") : QStringLiteral("-")) + state;
                 name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
                 d.grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -479,7 +493,9 @@ protected:
             p != kPictures.end() && language_ == QLatin1String("EN") && !developer_ && pictured_.insert(cls).second)
             SaveShot(d, p->second);
         EveryTab(d, fits);
-        // "More" shows the window's further settings: they fit too, on every tab.
+        // "More" shows the window's further settings: they fit too, on every tab. Hidden again,
+        // they give their room back; the window is then closed with them shown, and the size kept
+        // for the next window of its kind, which opens without them, is the one without them.
         if (QAbstractButton *more = MoreButton(d)) {
             const QSize opened = d.size();
             more->click();
@@ -487,25 +503,94 @@ protected:
             shape = d.size();
             fits(QStringLiteral("with More"));
             EveryTab(d, fits);
-            if (MoreButton(d) == more)
+            if (MoreButton(d) == more) {
                 more->click();
-            QApplication::processEvents();
-            // The installer makes the window small again (it keeps the size it is closed with).
-            d.resize(opened.expandedTo(d.minimumSizeHint()));
-        }
-        // A value sender's threshold: the condition "less than" (the third choice) with a value
-        // typed, as its boxes show it.
-        if (auto *conv = d.findChild<QComboBox *>(QStringLiteral("P0ConvertCombo"));
-            conv && conv->isVisibleTo(&d) && conv->isEnabled() && conv->count() > 2)
-            if (auto *value = d.findChild<QLineEdit *>(QStringLiteral("AVValEdit"))) {
-                conv->setCurrentIndex(2);
-                emit conv->activated(2);
                 QApplication::processEvents();
-                value->setText(QStringLiteral("300"));
-                emit value->textEdited(value->text());
+                check(d.width() <= opened.width() && d.height() <= opened.height(), "fold",
+                      "opened " + std::to_string(opened.width()) + "x" + std::to_string(opened.height()) +
+                          ", More shown and hidden " + std::to_string(d.width()) + "x" + std::to_string(d.height()));
+                more->click();
                 QApplication::processEvents();
-                fits(QStringLiteral("with the threshold ") + conv->currentText() + QStringLiteral(" 300"));
             }
+            const std::string where = (cls + QLatin1Char(' ') + id + QLatin1Char(' ') + language_ +
+                                       (developer_ ? QStringLiteral(" developer") : QString()))
+                                          .toStdString();
+            QObject::connect(&d, &QDialog::finished, &d, [name = d.objectName(), opened, where](int) {
+                const QSize kept = TDeviceDialog::StoredGeometry(name).size();
+                if (kept.width() > opened.width() || kept.height() > opened.height())
+                    ADD_FAILURE() << where << " kept: " << kept.width() << "x" << kept.height()
+                                  << " closed with More, opened at " << opened.width() << "x" << opened.height();
+            });
+        }
+        // What a choice shows may widen the window (the sender's state boxes, an action's
+        // parameters), as long as it fits.
+        const auto chosen = [&](const QString &state) {
+            shape = shape.expandedTo(d.size());
+            fits(state);
+        };
+        const auto choose = [&](QComboBox *c, int i) {
+            c->setCurrentIndex(i);
+            emit c->activated(i);
+            QApplication::processEvents();
+        };
+        const auto shown = [&](const char *name) -> QWidget * {
+            auto *w = d.findChild<QWidget *>(QLatin1String(name));
+            return w && w->isVisibleTo(&d) && w->isEnabled() ? w : nullptr;
+        };
+        // A link window's every action the sender allows, with the parameters each shows (the
+        // dimmer's level from the sender's value with each source and mode and the rows they
+        // show); the last action stays chosen for the sender's conditions below.
+        for (int position = 0; position < 64; ++position)
+            if (auto *action = qobject_cast<QAbstractButton *>(
+                    d.findChild<QWidget *>(QStringLiteral("ActionChoice%1").arg(position)));
+                action && action->isVisibleTo(&d) && action->isEnabled()) {
+                action->click();
+                QApplication::processEvents();
+                const QString with = QStringLiteral("with the action ") + action->text().trimmed();
+                chosen(with);
+                // Each list in turn, each choice of it, and the lists that choice shows.
+                const std::function<void(const QString &, int)> walk = [&](const QString &state, int list) {
+                    static const char *const kLists[] = {"DirectSetValRegCombo", "DirectCurveCombo", "DirectModeCombo"};
+                    auto *c = list < 3 ? qobject_cast<QComboBox *>(shown(kLists[list])) : nullptr;
+                    for (int i = 0; c && i < c->count(); ++i) {
+                        choose(c, i);
+                        const QString next = state + QStringLiteral(", ") + c->currentText();
+                        chosen(next);
+                        walk(next, list + 1);
+                    }
+                };
+                walk(with, 0);
+            }
+        // A value sender's conditions: each source its panel offers (the percent channel's levels
+        // and state, the analog input's value), each conversion of that source (the analog
+        // input's "less than" with a value typed, the percent channel's level transfer and
+        // thresholds) and each correction of the first value, as the sender's panel shows them.
+        for (const char *source : {"P0Ch1Radio", "P0Ch2Radio", "P0StateRadio"}) {
+            auto *radio = qobject_cast<QAbstractButton *>(shown(source));
+            if (!radio)
+                continue;
+            radio->click();
+            QApplication::processEvents();
+            const QString from = QStringLiteral("with ") + radio->text();
+            chosen(from);
+            auto *conv = qobject_cast<QComboBox *>(shown("P0ConvertCombo"));
+            for (int i = 0; conv && i < conv->count(); ++i) {
+                choose(conv, i);
+                QString condition = from + QStringLiteral(", ") + conv->currentText();
+                if (auto *value = qobject_cast<QLineEdit *>(shown("AVValEdit"))) {
+                    value->setText(QStringLiteral("300"));
+                    emit value->textEdited(value->text());
+                    QApplication::processEvents();
+                    condition += QStringLiteral(" 300");
+                }
+                chosen(condition);
+                auto *correction = qobject_cast<QComboBox *>(shown("P0Ch1KorekceCombo"));
+                for (int k = 1; correction && k < correction->count(); ++k) {
+                    choose(correction, k);
+                    chosen(condition + QStringLiteral(", ") + correction->currentText());
+                }
+            }
+        }
         // The data transceiver's editors open from its setup window's buttons, each inside the
         // window as the installer reaches it.
         // The DALI window opens from the dimmers' and light sensors' DALI button where it shows;
@@ -530,6 +615,8 @@ protected:
     std::unique_ptr<TAppRun> run_;
     std::map<int32_t, std::set<QString>> seen_;
     TZRF8Element *analog_ = nullptr; // the value sender of the newer dimmer's threshold link
+    TZRF8Object *percent_ = nullptr; // the IP gateway's emulated percent channel, the other one
+    QString from_;                   // the sender of the link whose window shows, as reported
     std::set<QString> pictured_;
     QString language_;
     bool developer_ = false;
@@ -544,8 +631,9 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
     std::vector<TZRF8Element *> devices;
     std::vector<TDeviceRow> rows;
     for (const TDeviceRow &row : kDevices)
-        if (only_.isEmpty() || std::any_of(row.windows.begin(), row.windows.end(),
-                                           [&](const char *cls) { return only_.contains(QLatin1String(cls)); }))
+        if (only_.isEmpty() || row.id == kAnalogInput || row.id == kGateway ||
+            std::any_of(row.windows.begin(), row.windows.end(),
+                        [&](const char *cls) { return only_.contains(QLatin1String(cls)); }))
             rows.push_back(row);
     for (const TDeviceRow &row : rows) {
         TZRF8Element *e = row.id == kButton ? button : AddDevice(row.id, row.read);
@@ -553,6 +641,9 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         devices.push_back(e);
         if (row.id == kAnalogInput)
             analog_ = e;
+        if (row.id == kGateway) {
+            percent_ = e->ObjectOfIndex(2);
+        }
     }
     TZRF8Element *current = nullptr;
     TWindowCatcher catcher([&](QDialog &d) {

@@ -2,7 +2,8 @@
 // disabled and Enter presses OK only when it is enabled; Esc and the close box cancel without a
 // write; a write that fails puts the element back as it was, says why and keeps the window open;
 // the state poll runs with its guard set and stops when every state is in; a window's place and
-// size come back the next time it opens, per window, never off the screen.
+// size come back the next time it opens, per window, never larger than the screen with a frame
+// and never off it; a "More" part gives its room back when it folds and is not kept.
 #include "app/AppStart.h"
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -242,6 +244,71 @@ TEST_F(DeviceDialogTest, APageChangeDoesNotGrowTheWindowByThePageGoing)
     }
 }
 
+// A window with a "More" part wider and taller than the window, shown and hidden by its map as
+// the windows that keep it in their model do.
+class TMoreDialog : public TDeviceDialog {
+public:
+    TMoreDialog()
+    {
+        setObjectName(QStringLiteral("TMoreForm"));
+        auto *lay = new QVBoxLayout(this);
+        lay->addWidget(new QLabel(QStringLiteral("Settings"), this));
+        more_ = new QWidget(this);
+        more_->setMinimumSize(700, 300);
+        more_->hide();
+        lay->addWidget(more_);
+        lay->addLayout(HintAndButtons(this));
+        InitDialog();
+    }
+    void ShowMore(bool on)
+    {
+        if (on)
+            Unfold();
+        on_ = on;
+        Changed();
+        if (!on)
+            Fold();
+    }
+
+protected:
+    void updateWidgets() override { more_->setVisible(on_); }
+    QString WriteSettings(const TWriteProgress &) override { return QString(); }
+
+private:
+    QWidget *more_ = nullptr;
+    bool on_ = false;
+};
+
+// Hidden again, the part gives the window's size back; closed with it shown, the window keeps
+// the size without it, which the next window of the kind, opening without it, opens at.
+TEST_F(DeviceDialogTest, AMorePartGivesItsRoomBackAndIsNotKept)
+{
+    QRect kept;
+    {
+        TMoreDialog form;
+        form.show();
+        QApplication::processEvents();
+        const QSize opened = form.size();
+        ASSERT_LT(opened.width(), 700);
+        form.ShowMore(true);
+        QApplication::processEvents();
+        ASSERT_GE(form.width(), 700);
+        form.ShowMore(false);
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), opened);
+        form.ShowMore(true);
+        QApplication::processEvents();
+        ASSERT_GE(form.width(), 700);
+        kept = QRect(form.geometry().topLeft(), opened);
+        form.reject();
+    }
+    EXPECT_EQ(TDeviceDialog::StoredGeometry(QStringLiteral("TMoreForm")), kept);
+    TMoreDialog again;
+    again.show();
+    QApplication::processEvents();
+    EXPECT_EQ(again.size(), kept.size());
+}
+
 TEST_F(DeviceDialogTest, HintSaysWhyOkIsDisabledAndEnterPressesOnlyAnEnabledOk)
 {
     const std::string before = Kept();
@@ -386,6 +453,23 @@ TEST_F(DeviceDialogTest, PlaceAndSizeComeBackPerWindowAndNeverOffTheScreen)
     EXPECT_GE(form.width(), form.minimumSizeHint().width());
     EXPECT_GE(form.height(), form.minimumSizeHint().height());
     EXPECT_NE(form.geometry(), moved);
+    // A size kept on a larger screen, at a place on this one: the window with a window manager's
+    // frame (borders and a title bar) fits the screen and stays on it.
+    {
+        TIniFile ini(AppPaths::IniPath());
+        ini.WriteString(QStringLiteral("DeviceWindows"), QStringLiteral("TSingleTxSetupForm"),
+                        QStringLiteral("20,20,1500,1000"));
+        ini.UpdateFile();
+    }
+    TTxSetupForm large(TTxSetupKind::Single, tx.get());
+    large.show();
+    const QRect screen = large.screen()->availableGeometry();
+    ASSERT_TRUE(screen.contains(QRect(20, 20, 1500, 1000).center()));
+    constexpr int kFrameWidth = 10, kFrameHeight = 40;
+    EXPECT_GE(large.x(), screen.left());
+    EXPECT_GE(large.y(), screen.top());
+    EXPECT_LE(large.x() + large.width() + kFrameWidth, screen.left() + screen.width()) << large.width();
+    EXPECT_LE(large.y() + large.height() + kFrameHeight, screen.top() + screen.height()) << large.height();
 }
 
 // A window closed while an edit of it has the focus: the dialog's hiding takes the focus away, and

@@ -28,6 +28,7 @@
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -249,6 +250,20 @@ TEST_F(IdentFormTest, SettingsSectionIsReadAtOpeningAndWrittenAtClosingAcrossARe
     EXPECT_EQ(w->Grid()->columnWidth(TIdentGridModel::ColName), 150);
     EXPECT_EQ(w->width(), 650);
     EXPECT_EQ(w->Settings().RowCount, 1u);
+
+    // A width kept on a larger screen: the window with a window manager's frame fits this one.
+    PressEsc(w->Grid());
+    ASSERT_TRUE(Closed());
+    Stop();
+    {
+        TIniFile ini(IniPath());
+        ini.WriteInteger(QStringLiteral("Identification"), QStringLiteral("Listening/FormWidth"), 5000);
+        ini.UpdateFile();
+    }
+    Start();
+    w = OpenFromMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_LE(w->width() + 10, w->screen()->availableGeometry().width());
 }
 
 TEST_F(IdentFormTest, RowCountMenuGroupsAndCompactOpeningSetTheHeight)

@@ -161,6 +161,7 @@ void TRPulseSetupForm::ConnectControls()
         Changed();
     });
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] {
+        Unfold();
         ui_->AdvanceBitBtn->hide();
         ui_->DebugCfgDataList->show();
         Changed();

@@ -423,13 +423,20 @@ void TTRnVEKSetupForm::InpCfgBtnClick()
 
 void TTRnVEKSetupForm::AdvanceBitBtnClick(QAbstractButton *sender)
 {
+    bool folding = false;
     if (sender == ui_->DevelopBtn) {
         if (DevelopBtnClick(model_, ui_->DevelopBtn, false, ui_->LogList))
             Prompt().Ask(TPromptKind::Warning, windowTitle(), L("Contact/Config/DevModeOn"), TPromptAnswer::Ok);
     } else {
+        // The advance mode's rows show for a while: the window gives their room back after.
+        folding = model_.AdvanceMode;
+        if (!folding)
+            Unfold();
         AdvanceBtnClick(model_, ui_->AdvanceBitBtn);
     }
     CfgUpdate();
+    if (folding)
+        Fold();
 }
 
 void TTRnVEKSetupForm::updateWidgets()

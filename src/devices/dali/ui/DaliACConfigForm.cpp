@@ -157,6 +157,7 @@ void TDALIACConfigForm::advancedClick(QWidget *sender)
 
 void TDALIACConfigForm::advanceBitBtnClick()
 {
+    Unfold();
     const bool show = !ui_->DaliACcfgDDGroup->isVisible();
     for (QWidget *g : {static_cast<QWidget *>(ui_->DaliACStateGroup), static_cast<QWidget *>(ui_->DaliACcfgGroup),
                        static_cast<QWidget *>(ui_->DaliACcfgDDGroup)})

@@ -372,6 +372,7 @@ void TDaliCfgForm::btnsPanelDblClick()
     GroupListsUpdate();
     if (!(AppSetup.DbgFcnEn & (DBGFCN_ADVANCED | DBGFCN_DALI_BETA)))
         return;
+    Unfold();
     resize(std::max(width(), 900), height());
     ui_->DebugStateLabel->show();
     ui_->PageControl->setTabVisible(0, true);

@@ -269,8 +269,12 @@ void TTRDataSetupForm::TakePending()
 
 void TTRDataSetupForm::SetAdvanced(bool on)
 {
+    if (on)
+        Unfold();
     advanced_ = on;
     Changed();
+    if (!on)
+        Fold();
 }
 
 void TTRDataSetupForm::StateGrafikaTimerTimer() { ObjReadTimerTimer(); }

@@ -159,7 +159,10 @@ void TDimmSetup2Form::ConnectControls()
             }));
     connect(ui_->POnTestCombo, &QComboBox::activated, this,
             Edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) { model_->Advance(); }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) {
+                Unfold();
+                model_->Advance();
+            }));
     connect(ui_->DeviceMapCombo, &QComboBox::activated, this,
             Edited([this](int i) { model_->Dali().ChooseDeviceMap(ui_->DeviceMapCombo->itemData(i).toUInt()); }));
     connect(ui_->DALICfgBtn, &QPushButton::clicked, this, [this] { DALICfgBtnClick(false); });

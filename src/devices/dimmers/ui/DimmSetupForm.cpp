@@ -181,6 +181,7 @@ void TDimmSetupForm::ConnectControls()
     connect(ui_->POnTestCombo, &QComboBox::activated, this,
             Edited([this](int i) { model_->SetPOnTest(ui_->POnTestCombo->itemData(i).toInt()); }));
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Edited([this](bool) {
+                Unfold();
                 model_->Advance();
                 SizeForLargestPage();
             }));

@@ -173,6 +173,8 @@ void TRPiGateSetupForm::FillCombos()
 
 void TRPiGateSetupForm::SetAdvancedView(bool advanced, bool showPanel)
 {
+    if (advanced)
+        Unfold();
     advanced_ = advanced;
     showPanel_ = showPanel;
     updateWidgets();

@@ -120,7 +120,10 @@ void TValveSetupForm::ConnectControls()
                 EditNewLevelTimerTimer();
                 model_->SelectTab(ui_->KanalTabControl->tabData(i).toInt());
             }));
-    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Acted([this] { model_->Advance(); }));
+    connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, Acted([this] {
+                Unfold();
+                model_->Advance();
+            }));
     connect(ui_->ReadAllStateButton, &QPushButton::clicked, this, Acted([this] { model_->ReadAll(); }));
     connect(ui_->DimmReloadButton, &QPushButton::clicked, this, Acted([this] { model_->DimmReload(); }));
     // A chosen row's description is the grid's hint.

@@ -3,6 +3,7 @@
 #include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/ui/WidgetFunctions.h"
 #include "base/ui/ControlHelpers.h"
 #include "devconfig/ui/BaseSetupGroups.h"
 #include "devices/dali/DaliAC.h"
@@ -462,29 +463,24 @@ void TTRVZ2SetupForm::AdvanceBitBtnClick()
     QWidget *panel = ui_->DebugPravyPanel;
     const bool show = panel->isHidden();
     if (show)
-        narrowWidth_ = width();
+        Unfold();
     panel->setVisible(show);
     debugScroll_->setVisible(show);
     if (isVisible()) {
         layout()->activate();
         if (show) {
-            // The panel's texts follow the page shown: wide enough for every page with it.
+            // The panel's texts follow the page shown: wide enough for every page with it, within
+            // the room a window takes; moved left as far as its right edge needs to stay on its
+            // screen.
             SizeForEveryPage();
-            // The wider window stays on its screen: no wider than the screen while the pages can
-            // give way, and moved left as far as its right edge needs.
-            const QScreen *s = screen();
-            const QRect avail = s ? s->availableGeometry() : QRect();
-            if (avail.isValid()) {
-                const int frameExtra = frameGeometry().width() - width();
-                if (frameGeometry().width() > avail.width())
-                    resize(std::max(minimumSizeHint().width(), avail.width() - frameExtra), height());
+            if (const QScreen *s = screen()) {
+                const QRect avail = s->availableGeometry();
                 const QRect frame = frameGeometry();
                 if (frame.right() > avail.right())
                     move(std::max(avail.left(), frame.left() - (frame.right() - avail.right())), y());
             }
         } else {
-            resize(std::max(narrowWidth_, minimumSizeHint().width()), height());
-            narrowWidth_ = 0;
+            Fold();
         }
     }
     if (lightPage_)
@@ -538,13 +534,7 @@ void TTRVZ2SetupForm::SizeForEveryPage()
     else
         pages->setCurrentWidget(page);
     layout()->activate();
-    if (const QScreen *s = screen()) {
-        const QRect avail = s->availableGeometry();
-        // Before the window manager framed the window its frame is not known: room for a usual one.
-        const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(10, 40));
-        need = need.boundedTo(avail.size() - frame);
-    }
-    need = need.expandedTo(least).expandedTo(minimumSizeHint());
+    need = need.boundedTo(WindowRoom(*this)).expandedTo(least).expandedTo(minimumSizeHint());
     if (need != size())
         resize(need);
 }

@@ -118,8 +118,6 @@ private:
     int32_t regSheetTag_ = 0;
     bool regRefreshing_ = false;
     bool sized_ = false;
-    // The window's width before the developer panel widened it; 0 while the panel is hidden.
-    int narrowWidth_ = 0;
     TTrVz2RegliPage *regliPage_ = nullptr;
     TTrVz2PirPage *pirPage_ = nullptr;
     TTrVz2LightPage *lightPage_ = nullptr;

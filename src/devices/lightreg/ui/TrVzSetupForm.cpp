@@ -216,8 +216,13 @@ void TTRVZSetupForm::PirBoxClick()
 void TTRVZSetupForm::AdvanceClick()
 {
     wide_ = !wide_;
+    if (wide_)
+        Unfold();
     devPanel_->setVisible(wide_);
-    adjustSize();
+    if (wide_)
+        adjustSize();
+    else
+        Fold();
 }
 
 void TTRVZSetupForm::StateTick(int64_t nowMs)

@@ -294,6 +294,7 @@ void TTAnalogCalibForm::ShowDebugLabel()
 {
     // Developers see the machine's state; the window widens to give the label room, as far as the
     // screen allows.
+    Unfold();
     ui_->CalDebugLabel->show();
     int room = 1010;
     if (const QScreen *scr = screen())

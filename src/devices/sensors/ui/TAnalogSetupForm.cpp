@@ -267,6 +267,7 @@ void TTAnalogSetupForm::ConnectControls()
     connect(ui_->ChOutTabEditButton, &QPushButton::clicked, this, [this] { OpenTable(); });
     // Advance mode: the calibration and repeated reading, for a device the program reaches.
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, [this] {
+        Unfold();
         ui_->AdvanceBitBtn->hide();
         ui_->ChCalibrateButton->setVisible(model_.Online);
         ui_->ReadAllRepeatBox->setVisible(model_.Online);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 
 namespace {
@@ -262,8 +263,10 @@ TEST_F(VzhxSetupFormLayout, PlaceAndSizeAreKeptUnderTheWindowsOwnName)
     }
     TVZHXSetupForm f(e.get(), false, 7, nullptr);
     f.show();
-    // (The test screen is narrower than the window: the width is the window's least.)
-    EXPECT_EQ(f.geometry().topLeft(), kept.topLeft());
+    // (The test screen is narrower than the window: the width is the window's least, and the
+    // window stands at the screen's left edge, as much of it on the screen as can be.)
+    ASSERT_GT(f.width(), f.screen()->availableGeometry().width());
+    EXPECT_EQ(f.geometry().topLeft(), QPoint(f.screen()->availableGeometry().left(), kept.top()));
     EXPECT_EQ(f.height(), kept.height());
 }
 

@@ -340,6 +340,7 @@ void TPCBSetupForm::Connect()
 
 void TPCBSetupForm::AdvanceBitBtnClick()
 {
+    Unfold();
     ui_->AdvanceBitBtn->hide();
     ui_->AdvanceCombo->clear();
     // The list is a menu of actions: its first line names it and runs nothing (code 0), so the
