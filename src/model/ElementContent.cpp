@@ -27,8 +27,7 @@ void PutText(QByteArray &out, const QString &t)
 // was. One never read stays apart from one read.
 int32_t KeptState(int32_t state)
 {
-    const bool reading =
-        state == MemState::ReadRequested || state == MemState::Known || state == MemState::Reading;
+    const bool reading = state == MemState::ReadRequested || state == MemState::Known || state == MemState::Reading;
     return reading ? MemState::Read : state;
 }
 
@@ -88,4 +87,3 @@ QByteArray ElementContentPrint(const TZRF8Element &e)
         }
     return out;
 }
-

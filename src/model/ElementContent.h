@@ -19,8 +19,7 @@ QByteArray ElementContentPrint(const TZRF8Element &element);
 // The content of a device when it was made, to tell afterwards whether it changed.
 class TElementContentWatch {
 public:
-    explicit TElementContentWatch(const TZRF8Element &element)
-        : element_(element), print_(ElementContentPrint(element))
+    explicit TElementContentWatch(const TZRF8Element &element) : element_(element), print_(ElementContentPrint(element))
     {
     }
     bool Changed() const { return ElementContentPrint(element_) != print_; }
