@@ -4,6 +4,7 @@
 #include "base/ui/PictureList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/ui/SensPanel.h"
 #include "model/ui/SenderPanels.h"
 
 #include <QAbstractButton>
@@ -145,7 +146,15 @@ int32_t TSenderPanelHost::Build(TZRF8Object *SensObj, TZRF8TxRec *TxRec, QWidget
     if (!SensObj || !SensObj->Parent)
         return -1;
     sender_ = SensObj->Parent;
-    sender_->SensOnChange = std::move(onChange);
+    // What the panel did with a threshold typed into it goes to the window's hint line.
+    const QPointer<QWidget> place(host);
+    sender_->SensOnChange = [inner = std::move(onChange), place](void *s, int32_t type, int32_t btns,
+                                                                 TSensPanelBase *panel) {
+        if (inner)
+            inner(s, type, btns, panel);
+        if (auto *window = place ? qobject_cast<TDeviceDialog *>(place->window()) : nullptr)
+            window->SetSenderNote(panel ? panel->TypedNote() : QString());
+    };
     return GenerujSnimacPanel(*sender_, host, SensObj, TxRec, 0);
 }
 
