@@ -1,5 +1,7 @@
 #include "devconfig/ui/LinkWindowBase.h"
 
+#include "base/TypedNote.h"
+
 #include "base/LanguageTexts.h"
 #include "base/ui/PictureList.h"
 #include "model/LinkRecord.h"
@@ -176,9 +178,9 @@ TLinkTimeEdits::TLinkTimeEdits(QObject *parent) : QObject(parent), timer_(new QT
     connect(timer_, &QTimer::timeout, this, [this] { ValidateTimes(); });
 }
 
-void TLinkTimeEdits::Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down)
+void TLinkTimeEdits::Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down, QLabel *caption)
 {
-    entries_.push_back({edit, time});
+    entries_.push_back({edit, time, caption});
     connect(edit, &QLineEdit::textEdited, timer_, qOverload<>(&QTimer::start));
     connect(edit, &QLineEdit::editingFinished, this, [this] {
         timer_->stop();
@@ -214,15 +216,26 @@ void TLinkTimeEdits::ShowTimes()
 bool TLinkTimeEdits::ValidateTimes()
 {
     QLineEdit *bad = nullptr;
-    for (const TEntry &e : entries_)
-        if (!e.time->Parse(e.edit->text()) && !bad)
-            bad = e.edit;
+    QStringList notes;
+    for (const TEntry &e : entries_) {
+        double units = 0;
+        const QString typed = e.edit->text();
+        if (!e.time->Parse(typed, &units)) {
+            if (!bad)
+                bad = e.edit;
+            continue;
+        }
+        const QString field = e.caption ? e.caption->text() : QString();
+        if (const QString note = TypedRangeNote(field, typed, units, 0, e.time->Max(), e.time->Text()); !note.isEmpty())
+            notes << note;
+    }
     if (bad) {
         bad->selectAll();
         bad->setFocus();
         return false;
     }
     ShowTimes();
+    emit noted(notes.join(QLatin1Char('\n')));
     emit changed();
     return true;
 }

@@ -18,7 +18,9 @@
 #include "devconfig/DeviceWindows.h"
 #include "devconfig/ui/DeviceDialog.h"
 #include "devices/ElementFactory.h"
+#include "devices/actuators/RollSetupModel.h"
 #include "devices/actuators/ui/PriorityForm.h"
+#include "devices/actuators/ui/RollSetupForm.h"
 #include "engine/CommandEngine.h"
 #include "links/LinkAnalysis.h"
 #include "links/ui/LinksTab.h"
@@ -56,12 +58,16 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QLocale>
 #include <QTimer>
+#include <QTest>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -604,4 +610,243 @@ TEST_F(TryItBuilding, ThePopupsWindowsLeaveTheProjectUnchangedByCancelOrAnUnchan
     });
     item(*settable, TPopupItem::TreePopupPriority)();
     EXPECT_FALSE(project->iSaved) << std::hex << (*settable)->ID;
+}
+
+namespace {
+
+// The number fields of a window as it shows now: visible, enabled, editable line edits that show
+// a number or a time (names and free texts left out).
+QList<QLineEdit *> NumberFields(QDialog &d)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9][0-9 .,:]*\\s*$"));
+    QList<QLineEdit *> fields;
+    for (QLineEdit *e : d.findChildren<QLineEdit *>())
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && number.match(e->text()).hasMatch() &&
+            !e->objectName().contains(QLatin1String("Name")) && !e->objectName().contains(QLatin1String("Label")))
+            fields << e;
+    return fields;
+}
+
+// Types into a field as an installer does and leaves it: the field takes what was typed.
+void TypeAndLeave(QDialog &d, QLineEdit *field, const QString &typed)
+{
+    d.activateWindow();
+    QApplication::setActiveWindow(&d);
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    // Leaving it: the focus goes elsewhere (a window not active gets the edit's own signal).
+    auto *cancel = d.findChild<QWidget *>(QStringLiteral("CancelButton"));
+    if (field->hasFocus() && cancel && cancel->isVisible())
+        cancel->setFocus(Qt::TabFocusReason);
+    if (field->hasFocus() || QApplication::focusWidget() != cancel)
+        emit field->editingFinished();
+    QApplication::processEvents();
+}
+
+// Whether the window took the typed number as typed or told what it did with it: the field shows
+// the number typed (the same number, in the field's own format), or the hint line names it.
+bool TakenOrTold(QDialog &d, QLineEdit *field, const QString &typed)
+{
+    auto *device = qobject_cast<TDeviceDialog *>(&d);
+    if (device && device->HintText().contains(typed))
+        return true;
+    bool okShown = false, okTyped = false;
+    const double shown = QLocale::c().toDouble(field->text().trimmed(), &okShown);
+    const double want = QLocale::c().toDouble(typed, &okTyped);
+    // A 32-bit float field shows the float nearest to what was typed.
+    return okShown && okTyped && std::abs(shown - want) <= std::abs(want) * 1e-7;
+}
+
+} // namespace
+
+// Every number field of every window of the try-it building's devices and links takes a number
+// beyond every device's range as typed or tells what it set: none holds it to its bound in
+// silence (a roller's number of steps, a dimmer's time at the minimum level, a valve's new level,
+// a link's lux threshold once did). Each window is left with Cancel.
+TEST_F(TryItBuilding, NoNumberFieldOfAWindowHoldsATypedValueToItsBoundInSilence)
+{
+    const std::vector<TZRF8Element *> devices = AddAndReadAll();
+    TDevicePopup &popup = run_->Controller().Popup;
+    TLinksActions &actions = run_->Form().LinksTab()->Actions();
+    const QString typed = QStringLiteral("99999999");
+    std::set<QString> silent;
+    int fields = 0;
+    std::set<QString> windows;
+    auto probe = [&](QDialog &d, const QString &where) {
+        // Each page of the window as the installer goes through them.
+        QList<QTabBar *> bars = d.findChildren<QTabBar *>();
+        std::set<QLineEdit *> seen;
+        auto fieldsNow = [&] {
+            for (QLineEdit *f : NumberFields(d)) {
+                if (!seen.insert(f).second)
+                    continue;
+                const QString name = where + QStringLiteral(" ") + f->objectName();
+                TypeAndLeave(d, f, typed);
+                ++fields;
+                if (!TakenOrTold(d, f, typed))
+                    silent.insert(name + QStringLiteral(" shows ") + f->text());
+            }
+        };
+        windows.insert(QLatin1String(d.metaObject()->className()));
+        fieldsNow();
+        // A link's fields of each action it offers.
+        for (QGroupBox *g : d.findChildren<QGroupBox *>())
+            if (g->isVisible() && g->objectName().contains(QLatin1String("Act")))
+                for (QRadioButton *r : g->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+                    if (r->isVisible() && r->isEnabled()) {
+                        r->click();
+                        QApplication::processEvents();
+                        fieldsNow();
+                    }
+        for (QTabBar *bar : bars)
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isVisible() || !bar->isTabEnabled(i))
+                    continue;
+                bar->setCurrentIndex(i);
+                QApplication::processEvents();
+                fieldsNow();
+            }
+    };
+    auto atRest = [&] { return WaitFor([&] { return !run_->Kernels().Engine().GetLastPrvek(); }, kWaitHangGuardMs); };
+    for (TZRF8Element *e : devices) {
+        if (!HasDeviceSetupWindow(e))
+            continue;
+        ASSERT_TRUE(atRest());
+        const QString where = QString::number(e->ID & 0xFFFFFF, 16).toUpper();
+        TWindowCatcher catcher([&](QDialog &d) { probe(d, where + QStringLiteral(" settings")); });
+        popup.PopupElement = e;
+        popup.PopupObject = nullptr;
+        popup.Run(TPopupItem::TreePopupSetup);
+    }
+    // The link windows, from the wall button and from the analog input (a threshold in the
+    // sender's panel), filled so that OK could be pressed.
+    std::set<QString> linkKinds;
+    for (const int32_t senderId : {0xBF1234, 0x8C0104, 0x9E1020}) {
+        TZRF8Element *sender = Device(devices, senderId);
+        ASSERT_NE(sender, nullptr);
+        for (TZRF8Object *in = sender->Objects; in; in = in->Dalsi)
+            for (TZRF8Element *e : devices)
+                for (TZRF8Object *o = e->IsTxOnly() || e == sender ? nullptr : e->Objects; o; o = o->Dalsi) {
+                    if (!e->KompatibilniTyp(o, in))
+                        continue;
+                    const QString where = QString::number(e->ID & 0xFFFFFF, 16).toUpper() +
+                                          QStringLiteral(" link from ") + QString::number(senderId, 16).toUpper() +
+                                          QLatin1Char('/') + QString::number(in->Index);
+                    // Each kind of link window of the receiver once for the sender.
+                    TWindowCatcher catcher([&](QDialog &d) {
+                        const QString kind = QString::number(e->ID, 16) + QLatin1String(d.metaObject()->className());
+                        if (!linkKinds.insert(kind).second)
+                            return;
+                        FillNewLink(d);
+                        probe(d, where);
+                    });
+                    actions.VazbyAkce(Vazby::NewTx, in, nullptr, o);
+                }
+        linkKinds.clear();
+    }
+    EXPECT_GE(fields, 80) << "number fields typed into";
+    EXPECT_GE(windows.size(), 20u) << "kinds of window";
+    QStringList found;
+    for (const QString &f : silent)
+        found << f;
+    EXPECT_TRUE(silent.empty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The values the installer met set without a word are told on the hint line, as the pulse relay
+// window tells its times: the field, what was typed, what was set. The roller's number of steps,
+// the dimmer's time at the minimum level and the valve's new level; the dimmer link's lux
+// threshold keeps all the digits typed (it once kept the last three) and shows the value set once
+// the field is left. A value typed into the roller's window and left alone is taken when its
+// pause ends.
+TEST_F(TryItBuilding, ValuesSetToTheNearestTheDeviceAllowsAreTold)
+{
+    const std::vector<TZRF8Element *> devices = AddAndReadAll();
+    TDevicePopup &popup = run_->Controller().Popup;
+    auto settings = [&](int32_t id, const std::function<void(TDeviceDialog &)> &inside) {
+        ASSERT_TRUE(WaitFor([&] { return !run_->Kernels().Engine().GetLastPrvek(); }, kWaitHangGuardMs));
+        bool shown = false;
+        TWindowCatcher catcher([&](QDialog &d) {
+            auto *w = qobject_cast<TDeviceDialog *>(&d);
+            ASSERT_NE(w, nullptr);
+            shown = true;
+            inside(*w);
+        });
+        popup.PopupElement = Device(devices, id);
+        popup.PopupObject = nullptr;
+        popup.Run(TPopupItem::TreePopupSetup);
+        EXPECT_TRUE(shown) << std::hex << id;
+    };
+    auto field = [](QDialog &d, const char *name) {
+        auto *f = d.findChild<QLineEdit *>(QLatin1String(name));
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    };
+
+    settings(0x240B10, [&](TDeviceDialog &d) {
+        QLineEdit *steps = field(d, "StepMaxEdit");
+        ASSERT_TRUE(steps);
+        TypeAndLeave(d, steps, QStringLiteral("999"));
+        EXPECT_EQ(steps->text(), QStringLiteral("254"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 999 is more than the device allows; 254 was set."));
+        TypeAndLeave(d, steps, QStringLiteral("0"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 0 is less than the device allows; 1 was set."));
+        // Typed and left alone: taken when the pause ends.
+        auto *pause = d.findChild<QTimer *>(QStringLiteral("ProcessTimer"));
+        ASSERT_NE(pause, nullptr);
+        steps->setFocus();
+        steps->selectAll();
+        QTest::keyClicks(steps, QStringLiteral("300"));
+        ASSERT_TRUE(pause->isActive());
+        ASSERT_TRUE(WaitFor([&] { return !pause->isActive(); }, kWaitHangGuardMs));
+        QApplication::processEvents();
+        EXPECT_EQ(static_cast<TRollSetupForm &>(static_cast<QDialog &>(d)).Model().CfgText(TRollSetupModel::TagStepMax),
+                  QStringLiteral("254"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 300 is more than the device allows; 254 was set."));
+    });
+    settings(0x250202, [&](TDeviceDialog &d) {
+        QLineEdit *low = field(d, "Delay2Edit");
+        ASSERT_TRUE(low);
+        TypeAndLeave(d, low, QStringLiteral("99999"));
+        EXPECT_EQ(low->text(), QStringLiteral("1:49:13.5"));
+        EXPECT_EQ(
+            d.HintText(),
+            QStringLiteral("Time at the minimum level: 99999 is more than the device allows; 1:49:13.5 was set."));
+    });
+    settings(0x3D0B40, [&](TDeviceDialog &d) {
+        QLineEdit *level = field(d, "NewLevelEdit");
+        ASSERT_TRUE(level);
+        TypeAndLeave(d, level, QStringLiteral("999"));
+        EXPECT_EQ(level->text(), QStringLiteral("100.0"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("New level: 999 is more than the device allows; 100.0 was set."));
+    });
+
+    // The dimmer's link from the light sensor's light channel: a threshold in lux.
+    TZRF8Element *dimmer = Device(devices, 0x250202);
+    TZRF8Element *sensor = Device(devices, 0x9E1020);
+    ASSERT_TRUE(dimmer && sensor && sensor->ObjectOfIndex(1));
+    ASSERT_TRUE(dimmer->KompatibilniTyp(dimmer->Objects, sensor->ObjectOfIndex(1)));
+    bool shown = false;
+    TWindowCatcher catcher([&](QDialog &d) {
+        shown = true;
+        auto *w = qobject_cast<TDeviceDialog *>(&d);
+        ASSERT_NE(w, nullptr);
+        auto *when = d.findChild<QComboBox *>(QStringLiteral("P0ConvertCombo"));
+        ASSERT_NE(when, nullptr);
+        when->setCurrentIndex(1); // above a threshold
+        emit when->activated(1);
+        QLineEdit *lux = field(d, "AVValEdit");
+        ASSERT_TRUE(lux && lux->isVisible());
+        lux->setFocus();
+        lux->selectAll();
+        QTest::keyClicks(lux, QStringLiteral("99999999"));
+        EXPECT_EQ(lux->text(), QStringLiteral("99999999")) << "every digit typed stays while typing";
+        EXPECT_TRUE(
+            w->HintText().contains(QStringLiteral("Value: 99999999 is more than the device allows; 13000 was set.")))
+            << w->HintText().toStdString();
+        emit lux->editingFinished();
+        EXPECT_EQ(lux->text(), QStringLiteral("13000"));
+    });
+    run_->Form().LinksTab()->Actions().VazbyAkce(Vazby::NewTx, sensor->ObjectOfIndex(1), nullptr, dimmer->Objects);
+    EXPECT_TRUE(shown);
 }
