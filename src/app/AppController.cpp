@@ -16,6 +16,7 @@
 #include "model/AppSetup.h"
 #include "model/DeviceTemplates.h"
 #include "model/Element.h"
+#include "model/ElementContent.h"
 #include "model/ElementList.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -148,7 +149,10 @@ int32_t TAppController::EditPlace(TEIOClass *item)
         return 2;
     TPlaceSetupModel model;
     model.Open(Project(), e, o, AppSetup.DbgMode, AppSetup.BetaFcn);
-    if (!Dialogs().PlaceSetup(model))
+    // OK over a name and place as they were changes nothing the project keeps (the project's
+    // own name macro marks the project itself when it changes).
+    const TElementContentWatch content(*e);
+    if (!Dialogs().PlaceSetup(model) || !content.Changed())
         return 2;
     e->UpdateUmisteni();
     if (TZRF8ProjectFile *p = Project())

@@ -6,6 +6,7 @@
 #include "base/Services.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
+#include "model/ElementContent.h"
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -660,85 +661,6 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
     }
 }
 
-namespace {
-
-void PutValue(QByteArray &out, int64_t v) { out.append(reinterpret_cast<const char *>(&v), sizeof v); }
-
-void PutBytes(QByteArray &out, const TBytes &b)
-{
-    PutValue(out, int64_t(b.size()));
-    out.append(reinterpret_cast<const char *>(b.data()), qsizetype(b.size()));
-}
-
-void PutText(QByteArray &out, const QString &t)
-{
-    PutValue(out, int64_t(t.size()));
-    out.append(reinterpret_cast<const char *>(t.constData()), qsizetype(t.size() * 2));
-}
-
-} // namespace
-
-// What a device holds that the project keeps as its content: identity, passwords, route,
-// memories (images, lengths, read and write states, the mark of a memory the device lacks), link
-// records, channels (type, ID, configuration, sub-channels) and the stored values. Not what only
-// reflects the device at the moment: the session state and its last error, the read dates, the
-// signal strengths, the channels' live states and the priority a channel is driven at now (a
-// command or a state read renews it; the calibration assistant drives its regulator at one).
-QByteArray TAppKernels::ContentPrint(TZRF8Element &e)
-{
-    QByteArray out;
-    PutValue(out, e.ID);
-    PutValue(out, int32_t(e.ArrayIdent));
-    PutValue(out, bool(e.Platny));
-    PutValue(out, e.CMDIMode);
-    PutValue(out, int(e.HesloState));
-    PutText(out, e.Heslo);
-    PutText(out, e.HesloNew);
-    PutValue(out, e.HesloRqSet);
-    PutValue(out, e.InterfaceIndex);
-    for (int32_t r : e.RID.RouteID)
-        PutValue(out, r);
-    for (int32_t i = 0; i <= 8; ++i) {
-        const TZRF8Mem *m = e.GetMemP(i);
-        if (!m)
-            continue;
-        PutValue(out, m->Length);
-        PutValue(out, m->DataSize);
-        PutValue(out, m->State);
-        PutValue(out, m->DataAllocType);
-        PutValue(out, m->Missing);
-        PutBytes(out, m->Mem);
-    }
-    for (const TZRF8TxRec *t = e.PrvniTx; t; t = t->Dalsi) {
-        PutValue(out, t->Adresa);
-        PutValue(out, t->Delka);
-        PutValue(out, t->State);
-        PutValue(out, t->InDevice);
-    }
-    for (const TZRF8Object *o = e.Objects; o; o = o->Dalsi) {
-        PutValue(out, o->Index);
-        PutValue(out, o->ObjType);
-        PutValue(out, o->ID);
-        PutValue(out, o->MemConfigState);
-        PutBytes(out, o->MemConfig);
-        PutBytes(out, o->MemSlaveData);
-        for (const TZRF8SubChannel *c = o->SubChannel; c; c = c->Dalsi) {
-            PutValue(out, c->Code);
-            PutValue(out, c->ObjType);
-            PutText(out, c->Popis);
-        }
-    }
-    if (e.CfgPlus)
-        for (const TZRF8SubChannel *c = e.CfgPlus->F; c; c = c->Dalsi) {
-            if (c->Code == CfgPlusCode::CMDIError)
-                continue;
-            PutValue(out, c->Code);
-            PutValue(out, c->ObjType);
-            PutText(out, c->Popis);
-        }
-    return out;
-}
-
 int32_t TAppKernels::RFKernelData(TZRF8Element *element)
 {
     if (!element) {
@@ -758,7 +680,7 @@ int32_t TAppKernels::RFKernelData(TZRF8Element *element)
     const auto at = std::find_if(replyPrints_.begin(), replyPrints_.end(),
                                  [element](const TReplyPrint &p) { return p.element == element; });
     if (at == replyPrints_.end())
-        replyPrints_.push_back({element, element->ID, ContentPrint(*element)});
+        replyPrints_.push_back({element, element->ID, ElementContentPrint(*element)});
     if (!replyLookQueued_) {
         replyLookQueued_ = true;
         QTimer::singleShot(0, passContext_.get(), [this] { ReplyLook(); });
@@ -776,7 +698,7 @@ void TAppKernels::ReplyLook()
         TZRF8Element *e = engine_->PrvniPrvek();
         while (e && e != p.element)
             e = e->Dalsi();
-        if (e && e->ID == p.id && ContentPrint(*e) != p.print)
+        if (e && e->ID == p.id && ElementContentPrint(*e) != p.print)
             if (const auto changed = TZRF8ProjectFile::DataChangeHandler())
                 changed(e->ID); // the project-changed message, as every change sends it
     }

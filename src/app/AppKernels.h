@@ -191,9 +191,6 @@ public:
     int32_t RFKernelData(TZRF8Element *element);
     // The project-changed message: marks the main project changed.
     void DataChange(int32_t elementId);
-    // What the project keeps of a device as its content, in one comparable value: equal before
-    // and after an exchange when the exchange changed nothing the project keeps.
-    static QByteArray ContentPrint(TZRF8Element &element);
 
     // The link actions' reports, bound as the program binds them: a project change marks the
     // main project changed, a device's refresh goes to the engine's change handling, a device

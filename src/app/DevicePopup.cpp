@@ -9,6 +9,7 @@
 #include "devices/ElementFactory.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/ElementContent.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
 #include "model/Route.h"
@@ -553,12 +554,15 @@ bool TDevicePopup::RunSingle(TPopupItem item)
     a.Item = o ? static_cast<TEIOClass *>(o) : e;
     switch (item) {
     case P::TreePopupState:
-    case P::TreePopupSetup:
+    case P::TreePopupSetup: {
         a.Online = portOpen;
         a.Index = item == P::TreePopupState ? (o ? o->Index + 100 : 199) : (o ? o->Index : -1);
-        if (ops.Run(TPopupOp::Nastaveni, a) == 1)
+        // OK over settings as they were changes nothing the project keeps.
+        const TElementContentWatch content(*e);
+        if (ops.Run(TPopupOp::Nastaveni, a) == 1 && content.Changed())
             ChangeSignal(e);
         return true;
+    }
     case P::TreePopupPlace:
         if (ops.Run(TPopupOp::EditPlace, a) == 1)
             ChangeSignal(e);
@@ -568,8 +572,9 @@ bool TDevicePopup::RunSingle(TPopupItem item)
         if (e->PriorityAble(a.Index) <= 1)
             return false;
         a.Online = portOpen;
-        ops.Run(TPopupOp::ShowPriorityForm, a);
-        ChangeSignal(e);
+        // A level set changes the device; reading the levels changes nothing the project keeps.
+        if (ops.Run(TPopupOp::ShowPriorityForm, a) == 1)
+            ChangeSignal(e);
         return true;
     case P::TreePopupIdent:
     case P::TreePopupInfo:
@@ -949,7 +954,8 @@ bool TDevicePopup::RunRetr(TPopupItem item)
         a.Item = e;
         a.Index = -1;
         a.Online = false;
-        if (PopupOperations().Run(TPopupOp::Nastaveni, a) == 1)
+        const TElementContentWatch content(*e);
+        if (PopupOperations().Run(TPopupOp::Nastaveni, a) == 1 && content.Changed())
             ChangeSignal(e);
         return true;
     }

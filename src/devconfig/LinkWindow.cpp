@@ -95,12 +95,15 @@ std::optional<double> EditTimeToSeconds(const QString &text)
     return seconds;
 }
 
-bool TLinkTime::Parse(const QString &text)
+bool TLinkTime::Parse(const QString &text, double *typedUnits)
 {
     const std::optional<double> s = EditTimeToSeconds(text);
     if (!s)
         return false;
-    Set(QuantizeSeconds(*s, quant_, unitsPerSecond_));
+    const uint64_t units = QuantizeSeconds(*s, quant_, unitsPerSecond_);
+    Set(units);
+    if (typedUnits)
+        *typedUnits = *s < 0 ? -1.0 : double(units);
     return true;
 }
 

@@ -105,7 +105,8 @@ public:
     // Stores a value limited to the bounds.
     void Set(uint64_t value) { value_ = uint32_t(value > max_ ? max_ : value); }
     // A typed text: converted, limited and stored; false (value unchanged) when it does not parse.
-    bool Parse(const QString &text);
+    // typedUnits (when given) gets the units before they were limited (-1 for a negative time).
+    bool Parse(const QString &text, double *typedUnits = nullptr);
     void StepUp() { Set(uint64_t(value_) + 1); }
     void StepDown()
     {

@@ -7,6 +7,7 @@
 #include "links/LinkEditors.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
+#include "model/ElementContent.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -63,6 +64,15 @@ void ReportCloneFailures(int32_t failures, const QString &caption)
                      LngText(QStringLiteral("ControlTab/GroupCloneError")) + QStringLiteral(" ( ") +
                          QString::number(failures) + QStringLiteral("x )"),
                      TPromptAnswer::Ok);
+}
+
+// A record's bytes as its length holds them.
+std::vector<int32_t> RecordBytes(const TZRF8TxRec &rec)
+{
+    std::vector<int32_t> bytes;
+    for (int32_t i = 0; i < rec.Delka && i < TXREC_MAXLEN; ++i)
+        bytes.push_back(rec.GetRecData(i, 0xFF));
+    return bytes;
 }
 
 } // namespace
@@ -366,17 +376,25 @@ bool TLinksActions::EditRecord(TActionRun &a)
         LastRecord = a.record;
         return false;
     }
+    // What the editor found, so that an editor that changed nothing leaves the project as it was.
+    const TElementContentWatch content(*owner);
+    const int32_t stateBefore = a.record->State;
+    const std::vector<int32_t> bytesBefore = RecordBytes(*a.record);
     const int32_t result = RunEditor(a.record, a.allowed, ch);
     if (result == LINK_EDITOR_OK) {
         if (a.record->State == TXREC_NEWx)
             a.record->State = TXREC_EDIT;
+        else if (stateBefore != TXREC_NEWx && RecordBytes(*a.record) == bytesBefore)
+            // OK over a link as it was: nothing to write.
+            a.record->State = stateBefore;
     } else if ((a.requested & 0x6300000u) || a.record->State == TXREC_NEWx) {
         // A cancelled editor takes back the record it was opened for.
         owner->DeleteSens(a.record, true, false, true);
         a.record = nullptr;
     }
     a.failed = false;
-    RecordsChanged(owner);
+    if (!a.record || content.Changed())
+        RecordsChanged(owner);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/TypedNote.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
@@ -17,6 +18,8 @@
 #include <QLocale>
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -655,6 +658,16 @@ void TSensPanelModel::Type(TSensCtl ctl, const QString &text)
     Change(ctl);
 }
 
+void TSensPanelModel::EditDone(TSensCtl ctl)
+{
+    if (Init || ctl != scAVValEdit || typedNote_.isEmpty())
+        return;
+    const uint32_t code = uint32_t(AVHodnota);
+    C(scAVValEdit).Caption = MsgType() == 5 ? QString::number(SensThreshold::DecodeInt(code))
+                                            : FloatToStrAuto(SensThreshold::DecodeFloat(code));
+    NotifyChange();
+}
+
 void TSensPanelModel::Change(TSensCtl ctl)
 {
     switch (SensType_ & 0xF) {
@@ -1026,7 +1039,7 @@ bool TSensPanelModel::IsPartialNumber(const QString &text)
     return partial.contains(text);
 }
 
-uint32_t TSensPanelModel::EncodeIntValue(const QString &text)
+uint32_t TSensPanelModel::EncodeIntValue(const QString &text, QString *note)
 {
     bool ok = false;
     int64_t v = text.trimmed().toLongLong(&ok);
@@ -1034,18 +1047,29 @@ uint32_t TSensPanelModel::EncodeIntValue(const QString &text)
         const QString alt = text.startsWith(QLatin1Char('-')) ? QStringLiteral("-0") + text.mid(1).left(20)
                                                               : QStringLiteral("0") + text;
         v = alt.toLongLong(&ok);
-        if (!ok)
-            v = 0;
+        if (!ok) {
+            // A whole number too long for 64 bits is the largest (or smallest) one, not 0.
+            const double d = QLocale::c().toDouble(text.trimmed(), &ok);
+            v = !ok || std::isnan(d) ? 0
+                : d > 0              ? std::numeric_limits<int64_t>::max()
+                                     : std::numeric_limits<int64_t>::min();
+        }
     }
-    if (!SensThreshold::ClampInt(v, SensType::ValueRange(SensType_)) && !Init) {
-        Init = true;
-        C(scAVValEdit).Caption.clear();
-        Init = false;
-    }
-    return SensThreshold::EncodeInt(v);
+    const int64_t typed = v;
+    // The code holds 16 bits shifted at most 15 places: a value beyond is the nearest code's.
+    const int64_t top = SensThreshold::DecodeInt(SensThreshold::EncodeInt(std::numeric_limits<int64_t>::max()));
+    const int64_t bottom = SensThreshold::DecodeInt(SensThreshold::EncodeInt(std::numeric_limits<int64_t>::min()));
+    v = std::clamp(v, bottom, top);
+    SensThreshold::ClampInt(v, SensType::ValueRange(SensType_));
+    const uint32_t code = SensThreshold::EncodeInt(v);
+    if (note)
+        *note = v == typed ? QString()
+                           : TypedClampedNote(Txt(QStringLiteral("AV/Value")), text,
+                                              QString::number(SensThreshold::DecodeInt(code)), v > typed);
+    return code;
 }
 
-uint32_t TSensPanelModel::EncodeFloatValue(const QString &text)
+uint32_t TSensPanelModel::EncodeFloatValue(const QString &text, QString *note)
 {
     const bool partial = IsPartialNumber(text);
     double v = 0;
@@ -1063,12 +1087,14 @@ uint32_t TSensPanelModel::EncodeFloatValue(const QString &text)
                 v = 0;
         }
     }
-    if (!SensThreshold::ClampFloat(v, SensType::ValueRange(SensType_), NegativeAllowed()) && !Init && !partial) {
-        Init = true;
-        C(scAVValEdit).Caption.clear();
-        Init = false;
-    }
-    return SensThreshold::EncodeFloat(v);
+    const double typed = v;
+    SensThreshold::ClampFloat(v, SensType::ValueRange(SensType_), NegativeAllowed());
+    const uint32_t code = SensThreshold::EncodeFloat(v);
+    if (note)
+        *note = v == typed || partial ? QString()
+                                      : TypedClampedNote(Txt(QStringLiteral("AV/Value")), text,
+                                                         FloatToStrAuto(SensThreshold::DecodeFloat(code)), v > typed);
+    return code;
 }
 
 void TSensPanelModel::AVLayout()
@@ -1214,7 +1240,9 @@ void TSensPanelModel::AVChange(TSensCtl ctl)
         b4 = uint8_t((b4 & 0xF) | (kMode[std::min(i, 4)] << 4));
     } else if (ctl == scAVValEdit) {
         const QString text = Ctl(scAVValEdit).Caption;
-        AVHodnota = int32_t(MsgType() == 5 ? EncodeIntValue(text) : EncodeFloatValue(text));
+        // A value outside the range is pulled to its bound and told; the edit keeps what was
+        // typed until it is left (EditDone).
+        AVHodnota = int32_t(MsgType() == 5 ? EncodeIntValue(text, &typedNote_) : EncodeFloatValue(text, &typedNote_));
         b4 = uint8_t((b4 & 0xF0) | ((AVHodnota >> 16) & 0xF));
         ActTxRecData[5] = uint8_t(AVHodnota >> 8);
         ActTxRecData[6] = uint8_t(AVHodnota);

@@ -125,6 +125,8 @@ public:
     void Tick(TSensCtl ctl, bool checked);
     void Select(TSensCtl ctl, int32_t index);
     void Type(TSensCtl ctl, const QString &text);
+    // The edit was left: a threshold pulled to its range's bound shows the value set.
+    void EditDone(TSensCtl ctl);
     void ToggleDebugCaption();
 
     // Writes the edited sender bytes into the panel's record (1), or a new link's defaults into
@@ -141,10 +143,13 @@ public:
     // The full path of a picture name: an empty name is "Img/NoFoto.bmp", a relative name lies in
     // the program folder. A name that climbs out of its folder ("..") gives an empty path.
     static QString PicturePath(const QString &aFileName);
-    // The 20 threshold bits of a typed value of the panel's analog kind (clamped to its range;
-    // a clamped value empties the edit unless the panel is updating itself).
-    uint32_t EncodeIntValue(const QString &text);
-    uint32_t EncodeFloatValue(const QString &text);
+    // The 20 threshold bits of a typed value of the panel's analog kind, pulled to its range
+    // (and to what the code holds); note (when given) gets what is told of a value pulled in:
+    // what was typed, what was set.
+    uint32_t EncodeIntValue(const QString &text, QString *note = nullptr);
+    uint32_t EncodeFloatValue(const QString &text, QString *note = nullptr);
+    // What is told of the threshold typed last (empty when it was taken as typed).
+    const QString &TypedNote() const { return typedNote_; }
 
     const TSensCtlState &Ctl(TSensCtl ctl) const { return ctls_[size_t(ctl)]; }
     const std::array<uint8_t, 8> &Data() const { return ActTxRecData; }
@@ -216,6 +221,7 @@ private:
     std::array<TSensCtlState, scCtlCount> ctls_{};
     bool Init = true;
     bool ShowWarning = true;
+    QString typedNote_;
     bool Laid = false;
     uint32_t SensType_ = 0;
     QString LngPath_;

@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
+#include "model/ElementContent.h"
 #include "model/ElementList.h"
 #include "model/Object.h"
 #include "model/AppSetup.h"
@@ -1049,7 +1050,10 @@ void TZRF8TreeSetup::ttpEIOCmd(int32_t tag, TEIOClass *item)
     case TreeTool::State:
     case TreeTool::Settings: {
         int32_t page = tag == TreeTool::State ? (o ? o->Index + 100 : 199) : (o ? o->Index : -1);
-        changed(OnSettings ? OnSettings(e, page) : e->Nastaveni(Online, page));
+        // OK over settings as they were changes nothing the project keeps.
+        const TElementContentWatch content(*e);
+        const int32_t r = OnSettings ? OnSettings(e, page) : e->Nastaveni(Online, page);
+        changed(content.Changed() ? r : 2);
         break;
     }
     case TreeTool::Place:

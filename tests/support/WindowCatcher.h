@@ -15,8 +15,8 @@
 #include <utility>
 
 // Catches each dialog the program shows, once it has shown: `inspect` runs on it from the event
-// loop (inside the dialog's own loop for a modal one), then the dialog is cancelled. Boxes and
-// file or input dialogs are only closed.
+// loop (inside the dialog's own loop for a modal one), then the dialog is cancelled unless
+// `inspect` closed it itself (with OK, say). Boxes and file or input dialogs are only closed.
 class TWindowCatcher : public QObject {
 public:
     explicit TWindowCatcher(std::function<void(QDialog &)> inspect) : inspect_(std::move(inspect))
@@ -39,7 +39,7 @@ protected:
                 return;
             if (!qobject_cast<QMessageBox *>(p) && !qobject_cast<QFileDialog *>(p) && !qobject_cast<QInputDialog *>(p))
                 inspect_(*p);
-            if (p)
+            if (p && p->isVisible())
                 p->reject();
         });
         return false;

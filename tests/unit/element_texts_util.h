@@ -46,7 +46,8 @@ inline const char *kElementTextsDoc = R"(<Language>
   <DestSens><TxFnc01>&lt;Dest&gt;</TxFnc01><DestAckDisabled>&lt;NoAck&gt;</DestAckDisabled></DestSens>
   <SensPriority><Priority>&lt;Pri&gt;</Priority><Set>&lt;Set&gt;</Set><Clear>&lt;Clr&gt;</Clear>
     <SetClear>&lt;SetClr&gt;</SetClear></SensPriority>
-  <Config><Setting>Nastavení</Setting></Config>
+  <Config><Setting>Nastavení</Setting><TypedClamped>%f: %t &gt; max, %m set</TypedClamped>
+    <TypedRaised>%f: %t &lt; min, %m set</TypedRaised></Config>
   <Info><MsgType0D>&lt;DestMsg&gt;</MsgType0D></Info>
 </Language>)";
 

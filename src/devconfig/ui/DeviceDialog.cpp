@@ -252,10 +252,17 @@ void TDeviceDialog::MapWidgets()
         return;
     const QString blocker = OkBlocker();
     ok_->setEnabled(blocker.isEmpty());
-    if (!error_.isEmpty())
+    if (!error_.isEmpty()) {
         ShowHint(error_, true);
-    else
-        ShowHint(blocker.isEmpty() ? note_ : blocker, false);
+        return;
+    }
+    // Why OK waits, then what the window did with input it did not take as typed: a note stays
+    // in sight while the installer completes what OK waits for.
+    QStringList lines;
+    for (const QString &line : {blocker, note_, senderNote_})
+        if (!line.isEmpty())
+            lines << line;
+    ShowHint(lines.join(QLatin1Char('\n')), false);
 }
 
 void TDeviceDialog::SetNote(const QString &text)
@@ -263,6 +270,15 @@ void TDeviceDialog::SetNote(const QString &text)
     if (note_ == text)
         return;
     note_ = text;
+    if (ready_ && !StateInit())
+        MapWidgets();
+}
+
+void TDeviceDialog::SetSenderNote(const QString &text)
+{
+    if (senderNote_ == text)
+        return;
+    senderNote_ = text;
     if (ready_ && !StateInit())
         MapWidgets();
 }

@@ -62,6 +62,9 @@ public:
     bool Confirm();
     // One step of the state poll, as the timer runs it.
     void ObjReadTimerTimer();
+    // The note of the sender panel a link window holds (what it did with a threshold typed into
+    // it), shown beside the window's own note (SetNote). Empty clears it.
+    void SetSenderNote(const QString &text);
 
     // The place and size kept for a window by its objectName; an invalid rectangle when none.
     static QRect StoredGeometry(const QString &windowName);
@@ -75,9 +78,9 @@ protected:
     void GuardElement(TZRF8Element *element);
     // The window reports a change the user made: the controls are mapped again.
     void Changed();
-    // A note on the hint line while OK is not blocked and no write failed: what the window did
-    // with the installer's input that he did not type (a value set to the nearest the device
-    // allows, a text that was not taken). Empty clears it.
+    // A note on the hint line (below why OK is disabled, while it is) while no write failed: what
+    // the window did with the installer's input that he did not type (a value set to the nearest
+    // the device allows, a text that was not taken). Empty clears it.
     void SetNote(const QString &text);
     // Starts (or restarts) the state poll.
     void StartStatePoll(int intervalMs = 100);
@@ -141,6 +144,7 @@ private:
     QString error_;
     QString note_;
     QSize folded_; // the size before the window unfolded a part; invalid while none is unfolded
+    QString senderNote_;
     int stateInit_ = 0;
     bool writing_ = false;
     bool ready_ = false;

@@ -1,9 +1,12 @@
 #include "devconfig/ui/LinkWindowBase.h"
 
+#include "base/TypedNote.h"
+
 #include "base/LanguageTexts.h"
 #include "base/ui/PictureList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/ui/SensPanel.h"
 #include "model/ui/SenderPanels.h"
 
 #include <QAbstractButton>
@@ -145,7 +148,15 @@ int32_t TSenderPanelHost::Build(TZRF8Object *SensObj, TZRF8TxRec *TxRec, QWidget
     if (!SensObj || !SensObj->Parent)
         return -1;
     sender_ = SensObj->Parent;
-    sender_->SensOnChange = std::move(onChange);
+    // What the panel did with a threshold typed into it goes to the window's hint line.
+    const QPointer<QWidget> place(host);
+    sender_->SensOnChange = [inner = std::move(onChange), place](void *s, int32_t type, int32_t btns,
+                                                                 TSensPanelBase *panel) {
+        if (inner)
+            inner(s, type, btns, panel);
+        if (auto *window = place ? qobject_cast<TDeviceDialog *>(place->window()) : nullptr)
+            window->SetSenderNote(panel ? panel->TypedNote() : QString());
+    };
     return GenerujSnimacPanel(*sender_, host, SensObj, TxRec, 0);
 }
 
@@ -167,9 +178,9 @@ TLinkTimeEdits::TLinkTimeEdits(QObject *parent) : QObject(parent), timer_(new QT
     connect(timer_, &QTimer::timeout, this, [this] { ValidateTimes(); });
 }
 
-void TLinkTimeEdits::Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down)
+void TLinkTimeEdits::Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down, QLabel *caption)
 {
-    entries_.push_back({edit, time});
+    entries_.push_back({edit, time, caption});
     connect(edit, &QLineEdit::textEdited, timer_, qOverload<>(&QTimer::start));
     connect(edit, &QLineEdit::editingFinished, this, [this] {
         timer_->stop();
@@ -205,15 +216,26 @@ void TLinkTimeEdits::ShowTimes()
 bool TLinkTimeEdits::ValidateTimes()
 {
     QLineEdit *bad = nullptr;
-    for (const TEntry &e : entries_)
-        if (!e.time->Parse(e.edit->text()) && !bad)
-            bad = e.edit;
+    QStringList notes;
+    for (const TEntry &e : entries_) {
+        double units = 0;
+        const QString typed = e.edit->text();
+        if (!e.time->Parse(typed, &units)) {
+            if (!bad)
+                bad = e.edit;
+            continue;
+        }
+        const QString field = e.caption ? e.caption->text() : QString();
+        if (const QString note = TypedRangeNote(field, typed, units, 0, e.time->Max(), e.time->Text()); !note.isEmpty())
+            notes << note;
+    }
     if (bad) {
         bad->selectAll();
         bad->setFocus();
         return false;
     }
     ShowTimes();
+    emit noted(notes.join(QLatin1Char('\n')));
     emit changed();
     return true;
 }

@@ -83,18 +83,23 @@ class TLinkTimeEdits : public QObject {
 public:
     explicit TLinkTimeEdits(QObject *parent = nullptr);
     QTimer *Timer1() const { return timer_; }
-    void Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down);
+    // caption: the edit's label, whose text names the field in what is told of a typed time.
+    void Add(QLineEdit *edit, TLinkTime *time, QAbstractButton *up, QAbstractButton *down, QLabel *caption = nullptr);
     void ShowTimes();
     // False when some edit does not parse (that edit is selected and focused).
     bool ValidateTimes();
 signals:
     // After every change of a stored value by the edits.
     void changed();
+    // What is told of the typed times at each validation: a time beyond what its field holds,
+    // with what was typed and what was set; empty when each was taken as typed.
+    void noted(const QString &note);
 
 private:
     struct TEntry {
         QLineEdit *edit;
         TLinkTime *time;
+        QLabel *caption;
     };
     std::vector<TEntry> entries_;
     QTimer *timer_;

@@ -63,6 +63,7 @@ void TPriorityModel::SetLevel(int32_t i)
     const uint32_t level = uint32_t(std::min(maxPriority_, newValue_[size_t(i)]));
     o->Priority = (level << 16) | (o->Priority & 0xFFFF) | WriteRequested;
     asked_[size_t(i)] = true;
+    levelSet_ = true;
     RetrySession();
     DeviceWork::Left();
 }

@@ -54,6 +54,8 @@ public:
     void SetNewValue(int32_t i, int32_t v);
     // The set button: the chosen level (at most MaxPriority) is to be written.
     void SetLevel(int32_t i);
+    // A level was set through this window (a read alone changes nothing the project keeps).
+    bool LevelSet() const { return levelSet_; }
     // The read button: the levels of every channel taken are to be read (one multi-object
     // command when the device knows them).
     void ReadLevels();
@@ -71,4 +73,5 @@ private:
     std::array<int32_t, MaxChannels> newValue_{};
     // The channels this window asked the device about (a read or a write).
     std::array<bool, MaxChannels> asked_{};
+    bool levelSet_ = false;
 };

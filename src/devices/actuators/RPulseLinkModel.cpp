@@ -2,6 +2,7 @@
 #include "base/LanguageTexts.h"
 
 #include "base/Codings.h"
+#include "base/TypedNote.h"
 #include "devices/actuators/RPulseElement.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
@@ -138,12 +139,11 @@ bool TRPulseSensModel::TakeTyped(const QString &timeText, const QString &delayTe
             const std::optional<double> s = EditTimeToSeconds(text);
             if (!s)
                 return;
-            const uint64_t q = QuantizeSeconds(*s, TTimeQuant::RoundHalfEven);
-            if (q < min || q > max)
-                *notes << LngText("Config/TypedClamped")
-                              .replace(QLatin1String("%f"), LngText(QLatin1String(field)))
-                              .replace(QLatin1String("%t"), text.trimmed())
-                              .replace(QLatin1String("%m"), TenthsText(int32_t(taken)));
+            const QString told = TypedRangeNote(LngText(QLatin1String(field)), text,
+                                                double(QuantizeSeconds(*s, TTimeQuant::RoundHalfEven)), double(min),
+                                                double(max), TenthsText(int32_t(taken)));
+            if (!told.isEmpty())
+                *notes << told;
         };
         if (t)
             note("RPulse/Control/TimeSettings/Timer", timeText, *t, 1, uint64_t(std::max(timerMax_, 1)));

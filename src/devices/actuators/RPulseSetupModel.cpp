@@ -3,6 +3,7 @@
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "base/TypedNote.h"
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/actuators/RPulseElement.h"
@@ -129,18 +130,12 @@ bool TRPulseSetupModel::TakeTyped(int32_t i, const QString &width, const QString
             const QString name = LngText(i == 1 ? "RPulse/Config/CfgCh2" : "RPulse/Config/CfgCh1") +
                                  QStringLiteral(" - ") + LngText(QLatin1String(field));
             if (!taken) {
-                *notes << LngText("Config/TypedNotTime")
-                              .replace(QLatin1String("%f"), name)
-                              .replace(QLatin1String("%t"), text.trimmed())
-                              .replace(QLatin1String("%m"), TenthsText(kept));
+                *notes << TypedNotTimeNote(name, text, TenthsText(kept));
                 return;
             }
             const std::optional<double> s = EditTimeToSeconds(text);
             if (s && QuantizeSeconds(*s, TTimeQuant::CeilingLess40ms) > uint64_t(max))
-                *notes << LngText("Config/TypedClamped")
-                              .replace(QLatin1String("%f"), name)
-                              .replace(QLatin1String("%t"), text.trimmed())
-                              .replace(QLatin1String("%m"), TenthsText(*taken));
+                *notes << TypedClampedNote(name, text, TenthsText(*taken));
         };
         note("RPulse/Config/PulseWidth", width, w, std::max(maxWidth_, 1), Width(i));
         note("RPulse/Config/Delay", delay, d, 255, Delay(i));

@@ -1,6 +1,8 @@
 #include "devices/actuators/RollDesignSetupModel.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/actuators/RollCoding.h"
@@ -40,12 +42,21 @@ bool CfgRule(int32_t tag, double &unitsPerSecond, int32_t &max, uint8_t &mask)
     }
 }
 
-std::optional<uint32_t> Ceil(const QString &text, double unitsPerSecond, uint32_t max)
+// A typed value: the fewest units reaching it, at most max; typedUnits gets the units before
+// they were held to max (-1 for a negative value), for what is told of it.
+std::optional<uint32_t> Ceil(const QString &text, double unitsPerSecond, uint32_t max, double &typedUnits)
 {
     const std::optional<double> s = EditTimeToSeconds(text);
     if (!s)
         return std::nullopt;
-    return uint32_t(std::min<uint64_t>(QuantizeSeconds(*s, TTimeQuant::Ceiling, unitsPerSecond), max));
+    const uint64_t n = QuantizeSeconds(*s, TTimeQuant::Ceiling, unitsPerSecond);
+    typedUnits = *s < 0 ? -1.0 : double(n);
+    return uint32_t(std::min<uint64_t>(n, max));
+}
+
+QString Caption(const TZRF8Element *e, const char *key)
+{
+    return LngText(e ? e->lngSoubor : nullptr, QLatin1String(key));
 }
 
 // The action code each choice writes, by whether both buttons trigger.
@@ -190,11 +201,15 @@ bool TRollDesignSetupModel::TypeCfg(int32_t tag, const QString &text)
     uint8_t mask = 0;
     if (!cfgOk_ || !CfgRule(tag, ups, max, mask))
         return false;
-    const auto v = Ceil(text, ups, uint32_t(max));
+    double units = 0;
+    const auto v = Ceil(text, ups, uint32_t(max), units);
     if (!v)
         return false;
     cfg_[size_t(tag)] = uint8_t((cfg_[size_t(tag)] & ~mask) | (*v & mask));
     ChangeObjConfig = true;
+    static const char *const keys[] = {"Roll/Config/InclHyst",   "Roll/Config/InclScale",   "Roll/Config/PosScale",
+                                       "Roll/Config/StepOnTime", "Roll/Config/StepOffTime", "Roll/Config/StepMax"};
+    note_ = TypedRangeNote(Caption(prvek_, keys[tag - TagHyst]), text, units, 0, max, CfgText(tag));
     return true;
 }
 
@@ -228,16 +243,20 @@ void TRollDesignSetupModel::SetChannelName(const QString &name)
 
 bool TRollDesignSetupModel::TypeAct(int32_t which, const QString &text)
 {
-    if (which == 2) {
-        const auto v = Ceil(text, UnitsPerSecond, 0xFFFF);
-        if (v)
-            GoTimer = *v;
-        return v.has_value();
-    }
-    const auto v = Ceil(text, 2.0, PosMax);
-    if (v)
+    const uint32_t max = which == 2 ? 0xFFFF : uint32_t(PosMax);
+    double units = 0;
+    const auto v = Ceil(text, which == 2 ? UnitsPerSecond : 2.0, max, units);
+    if (!v)
+        return false;
+    if (which == 2)
+        GoTimer = *v;
+    else
         (which == 0 ? ActPos : ActIncl) = uint8_t(*v);
-    return v.has_value();
+    const char *key = which == 2   ? "Roll/Config/GoTime"
+                      : which == 0 ? "Roll/Config/Position"
+                                   : "Roll/Config/Inclination";
+    note_ = TypedRangeNote(Caption(prvek_, key), text, units, 0, max, ActText(which));
+    return true;
 }
 
 void TRollDesignSetupModel::StepAct(int32_t which, bool up)
@@ -427,30 +446,43 @@ void TRollDesignSetupModel::SetStartStep(bool on)
 
 bool TRollDesignSetupModel::TypeTime(const QString &text)
 {
-    const auto v = Ceil(text, UnitsPerSecond, 0xFFFF);
-    if (v) {
-        TimeIndex = *v;
-        ChangeConfig = true;
-    }
-    return v.has_value();
+    double units = 0;
+    const auto v = Ceil(text, UnitsPerSecond, 0xFFFF, units);
+    if (!v)
+        return false;
+    TimeIndex = *v;
+    ChangeConfig = true;
+    note_ = TypedRangeNote(Caption(prvek_, "Roll/Control/TimeSettings/Time"), text, units, 0, 0xFFFF, TimeText());
+    return true;
 }
 
 bool TRollDesignSetupModel::TypeReversTime(const QString &text)
 {
-    const auto v = Ceil(text, UnitsPerSecond, 0xFF);
-    if (v) {
-        ReversTimeIndex = *v;
-        ChangeConfig = true;
-    }
-    return v.has_value();
+    double units = 0;
+    const auto v = Ceil(text, UnitsPerSecond, 0xFF, units);
+    if (!v)
+        return false;
+    ReversTimeIndex = *v;
+    ChangeConfig = true;
+    note_ =
+        TypedRangeNote(Caption(prvek_, "Roll/Control/TimeSettings/ReversTime"), text, units, 0, 0xFF, ReversTimeText());
+    return true;
 }
 
 bool TRollDesignSetupModel::TypeParam(int32_t which, const QString &text)
 {
-    const auto v = Ceil(text, 2.0, PosMax);
-    if (v)
-        SetParam(which, int32_t(*v));
-    return v.has_value();
+    double units = 0;
+    const auto v = Ceil(text, 2.0, PosMax, units);
+    if (!v)
+        return false;
+    SetParam(which, int32_t(*v));
+    // "Open - Position", "Close - Tilt": the group and the field.
+    const bool open = which == OpenPos || which == OpenIncl;
+    const bool pos = which == OpenPos || which == ClosePos;
+    const QString field = Caption(prvek_, open ? "Roll/Control/Open" : "Roll/Control/Close") + QStringLiteral(" - ") +
+                          Caption(prvek_, pos ? "Roll/Config/Position" : "Roll/Config/Inclination");
+    note_ = TypedRangeNote(field, text, units, 0, PosMax, ParamText(which));
+    return true;
 }
 
 void TRollDesignSetupModel::StepTime(bool up)

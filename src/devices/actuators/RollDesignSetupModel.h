@@ -48,6 +48,9 @@ public:
     // A typed value: the fewest steps reaching it, at most the byte's maximum (127 for the
     // hysteresis); false (unchanged) when it does not parse.
     bool TypeCfg(int32_t tag, const QString &text);
+    // What is told of the value the last Type... call took: a value held to what the field
+    // allows, with what was typed and what was set; empty when it was taken as typed.
+    const QString &TypedNote() const { return note_; }
     void StepCfg(int32_t tag, bool up);
 
     // ---- Names, byte 27, retransmission ----
@@ -138,6 +141,7 @@ private:
     TLocalButtonRecords::TInput input_;
     int32_t item_ = -1;
     bool byPosition_ = false;
+    QString note_;
     bool startStep_ = false;
     std::array<uint8_t, 4> pos_{};
     bool stateInit_ = false;

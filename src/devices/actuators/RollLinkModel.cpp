@@ -42,10 +42,24 @@ std::optional<uint32_t> TypedDelay(const QString &text)
 
 std::optional<uint8_t> TypedPercent(const QString &text)
 {
+    const std::optional<double> v = TypedHalfPercent(text);
+    return v ? std::optional<uint8_t>(uint8_t(std::clamp(*v, 0.0, double(PosMax)))) : std::nullopt;
+}
+
+std::optional<double> TypedUnits(const QString &text)
+{
+    const std::optional<double> s = EditTimeToSeconds(text);
+    if (!s)
+        return std::nullopt;
+    return *s < 0 ? -1.0 : double(*Units(text));
+}
+
+std::optional<double> TypedHalfPercent(const QString &text)
+{
     double v = 0;
     if (!TextToFloat(text, v) || !std::isfinite(v))
         return std::nullopt;
-    return uint8_t(std::clamp(std::round(v * 2), 0.0, double(PosMax)));
+    return v < 0 ? -1.0 : std::round(v * 2);
 }
 
 } // namespace RollLink

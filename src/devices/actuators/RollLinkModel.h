@@ -27,6 +27,10 @@ std::optional<uint32_t> TypedReverse(const QString &text);
 std::optional<uint32_t> TypedDelay(const QString &text);
 // A typed percent as half percent, rounded, 0..200; none when it does not parse.
 std::optional<uint8_t> TypedPercent(const QString &text);
+// What was typed before it was held to a field's bounds: the time's 50 ms units, the percent's
+// half percents (-1 for anything negative); none when the text does not parse.
+std::optional<double> TypedUnits(const QString &text);
+std::optional<double> TypedHalfPercent(const QString &text);
 } // namespace RollLink
 
 class TRollSensModel {

@@ -1,6 +1,8 @@
 #include "devices/actuators/RollSetupModel.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/actuators/RollCoding.h"
@@ -123,6 +125,43 @@ void TRollSetupModel::markObj(TChannel &c)
     ChangeObjConfig = true;
 }
 
+QString TRollSetupModel::FieldName(int32_t tag) const
+{
+    const char *key = nullptr;
+    switch (tag) {
+    case TagHyst:
+        key = "Roll/Config/InclHyst";
+        break;
+    case TagInclScale:
+        key = "Roll/Config/InclScale";
+        break;
+    case TagPosScale:
+        key = "Roll/Config/PosScale";
+        break;
+    case TagStepOn:
+        key = "Roll/Config/StepOnTime";
+        break;
+    case TagStepOff:
+        key = "Roll/Config/StepOffTime";
+        break;
+    case TagStepMax:
+        key = "Roll/Config/StepMax";
+        break;
+    case TagGoTime:
+        key = "Roll/Config/GoTime";
+        break;
+    case TagActPos:
+        key = "Roll/Config/Position";
+        break;
+    case TagActIncl:
+        key = "Roll/Config/Inclination";
+        break;
+    default:
+        return QString();
+    }
+    return LngText(prvek_ ? prvek_->lngSoubor : nullptr, QLatin1String(key));
+}
+
 QString TRollSetupModel::CfgText(int32_t tag) const
 {
     const TChannel *c = ShownChannel();
@@ -144,7 +183,7 @@ QString TRollSetupModel::CfgText(int32_t tag) const
     }
 }
 
-bool TRollSetupModel::CommitCfg(int32_t tag, const QString &text)
+bool TRollSetupModel::CommitCfg(int32_t tag, const QString &text, QString *note)
 {
     TChannel *c = shownCh();
     TCfgRule r;
@@ -155,11 +194,14 @@ bool TRollSetupModel::CommitCfg(int32_t tag, const QString &text)
         return false;
     const bool steps = tag == TagStepMax;
     const int64_t max = steps ? r.Max - 1 : r.Max;
-    int64_t v = int64_t(std::min<uint64_t>(QuantizeSeconds(*s, TTimeQuant::Ceiling, r.UnitsPerSecond), uint64_t(max)));
+    const uint64_t n = QuantizeSeconds(*s, TTimeQuant::Ceiling, r.UnitsPerSecond);
+    int64_t v = int64_t(std::min<uint64_t>(n, uint64_t(max)));
     v = std::clamp<int64_t>(v, 1, max) + (steps ? 1 : 0);
     uint8_t &b = c->Cfg[size_t(tag)];
     b = uint8_t((b & ~r.Mask) | (uint8_t(v) & r.Mask));
     markObj(*c);
+    if (note)
+        *note = TypedRangeNote(FieldName(tag), text, *s < 0 ? -1.0 : double(n), 1, double(max), CfgText(tag));
     return true;
 }
 
@@ -301,7 +343,7 @@ void StoreAct(TRollSetupModel::TChannel &c, int32_t tag, uint32_t v)
 }
 } // namespace
 
-bool TRollSetupModel::CommitAct(int32_t tag, const QString &text)
+bool TRollSetupModel::CommitAct(int32_t tag, const QString &text, QString *note)
 {
     TChannel *c = shownCh();
     TActRule r;
@@ -312,6 +354,8 @@ bool TRollSetupModel::CommitAct(int32_t tag, const QString &text)
         return false;
     const uint64_t n = QuantizeSeconds(*s, TTimeQuant::CeilingLessFourTenthsUnit, r.UnitsPerSecond);
     StoreAct(*c, tag, uint32_t(std::clamp<uint64_t>(n, uint64_t(r.Min), uint64_t(r.Max))));
+    if (note)
+        *note = TypedRangeNote(FieldName(tag), text, *s < 0 ? -1.0 : double(n), r.Min, r.Max, ActText(tag));
     return true;
 }
 

@@ -79,8 +79,11 @@ public:
     // The edits' texts of the shown channel.
     QString CfgText(int32_t tag) const;
     // A typed configuration value: the fewest steps reaching it, 1..maximum (the step count
-    // stored + 1); false (the byte unchanged) when the text does not parse.
-    bool CommitCfg(int32_t tag, const QString &text);
+    // stored + 1); false (the byte unchanged) when the text does not parse. note (when given)
+    // gets what is told of a value outside 1..maximum (what was typed, what was set), else empty.
+    bool CommitCfg(int32_t tag, const QString &text, QString *note = nullptr);
+    // The caption of the edit of a configuration or movement tag.
+    QString FieldName(int32_t tag) const;
     // The spin buttons: one step within the same range as the edit.
     void StepCfg(int32_t tag, bool up);
     bool ReverseVisible() const { return extended_; }
@@ -112,8 +115,8 @@ public:
     // ---- Movement ----
     QString ActText(int32_t tag) const;
     // A typed run time (0.5..597 s), position or tilt (0..127.5 %): the fewest steps reaching
-    // the entry less 0.4 of a step; false (unchanged) when it does not parse.
-    bool CommitAct(int32_t tag, const QString &text);
+    // the entry less 0.4 of a step; false (unchanged) when it does not parse. note as CommitCfg's.
+    bool CommitAct(int32_t tag, const QString &text, QString *note = nullptr);
     void StepAct(int32_t tag, bool up);
     void SetActFromBar(int32_t tag, int32_t halfPercent);
     // The command of a movement button to the shown channel (online, not while polling).

@@ -1,6 +1,7 @@
 #include "devices/actuators/TR2PairModel.h"
 
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devconfig/LinkWindow.h"
 #include "devconfig/TimeQuantize.h"
 #include "devices/actuators/TR2Element.h"
@@ -223,12 +224,18 @@ void TTR2PairModel::BuildRoutes()
     }
 }
 
-bool TTR2PairModel::SetTimeText(const QString &text)
+bool TTR2PairModel::SetTimeText(const QString &text, const QString &field, QString *note)
 {
     const std::optional<double> s = EditTimeToSeconds(text);
     if (!s)
         return false;
     TimeIndex = TimeIndexOfSeconds(*s);
+    if (note) {
+        const double typed = *s < 0           ? -1.0
+                             : std::isinf(*s) ? double(QuantizeUnitsCap)
+                                              : double(QuantizeSeconds(*s, TTimeQuant::CeilingLessSecond, 1.0 / 5.12));
+        *note = TypedRangeNote(field, text, typed, 1, TR2Pair::TimeIndexMax, TimeText());
+    }
     return true;
 }
 

@@ -95,8 +95,9 @@ public:
     bool OnOffered() const { return onOffered_; }
 
     QString TimeText() const { return TR2Pair::TimeText(TimeIndex); }
-    // A typed time; false (nothing taken) when it does not read.
-    bool SetTimeText(const QString &text);
+    // A typed time; false (nothing taken) when it does not read. note (when given) gets what is
+    // told of a time held to 1..255 units, named by field (what was typed, what was set).
+    bool SetTimeText(const QString &text, const QString &field = QString(), QString *note = nullptr);
     void StepTime(int32_t delta);
 
     // ---- Route ----

@@ -1,6 +1,7 @@
 #include "devices/datatrx/TRDataSensModel.h"
 
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/TRDataValues.h"
 #include "model/Element.h"
@@ -21,8 +22,6 @@ constexpr int32_t kByte9VarsFirmware = 0x0102; // byte 9 may name a variable's v
 constexpr int32_t kRotateFirmware = 0x0102;
 
 bool hasRepeatBytes(int32_t fnc) { return (fnc >= 0x80 && fnc <= 0x87) || fnc == 0x8C || fnc == 0x8D; }
-
-int32_t clampInt16(int64_t v) { return int32_t(std::clamp<int64_t>(v, -32768, 32767)); }
 
 // "#" followed by hex digits: their value (none when the text is not of that form).
 std::optional<uint64_t> hexValue(const QString &text, int32_t maxDigits)
@@ -156,17 +155,29 @@ QString FixedValueHex(int32_t fnc, uint32_t value)
     }
 }
 
-uint32_t ParseFixedValue(int32_t fnc, const QString &typed, int32_t firmware)
+uint32_t ParseFixedValue(int32_t fnc, const QString &typed, int32_t firmware, int32_t *held)
 {
     const QString text = typed.trimmed();
+    int32_t scratch = 0;
+    int32_t &side = held ? *held : scratch;
+    side = 0;
+    // The value held to lo..hi, with the side it was held to.
+    auto hold = [&side](double v, double lo, double hi) {
+        side = v > hi ? 1 : v < lo ? -1 : 0;
+        return std::clamp(v, lo, hi);
+    };
     switch (fnc) {
     case 0x84: {
-        int64_t v = 0;
-        if (auto h = hexValue(text, 8))
-            v = int64_t(int32_t(uint32_t(*h)));
-        else
-            v = text.toLongLong();
-        return uint32_t(uint16_t(clampInt16(v)));
+        double v = 0;
+        if (auto h = hexValue(text, 8)) {
+            v = double(int32_t(uint32_t(*h)));
+        } else {
+            bool ok = false;
+            const qlonglong whole = text.toLongLong(&ok);
+            // A number too long for 64 bits is as large as it reads.
+            v = ok ? double(whole) : numberOf(text);
+        }
+        return uint32_t(uint16_t(int64_t(hold(v, -32768, 32767))));
     }
     case 0x85: {
         if (text.isEmpty())
@@ -174,7 +185,7 @@ uint32_t ParseFixedValue(int32_t fnc, const QString &typed, int32_t firmware)
         if (auto h = hexValue(text, 8))
             return uint32_t(*h & 0xFFFF);
         const double scaled = std::round(numberOf(text) * (firmware >= kScale100Firmware ? 100.0 : 128.0));
-        return uint32_t(uint16_t(clampInt16(int64_t(std::clamp(scaled, -1e9, 1e9)))));
+        return uint32_t(uint16_t(int64_t(hold(scaled, -32768, 32767))));
     }
     case 0x88: {
         if (auto h = hexValue(text, 8))
@@ -184,7 +195,7 @@ uint32_t ParseFixedValue(int32_t fnc, const QString &typed, int32_t firmware)
         if (!ok)
             return 0;
         return uint32_t(int32_t(
-            std::clamp<qlonglong>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
+            int64_t(hold(double(v), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))));
     }
     case 0x89: {
         if (text.isEmpty())
@@ -464,10 +475,18 @@ QString TTrDataSensModel::ValueHex() const
     return cur_ && FixedUsed() ? FixedValueHex(cur_->FNC, FixedValue()) : QString();
 }
 
-void TTrDataSensModel::SetValueText(const QString &text)
+void TTrDataSensModel::SetValueText(const QString &text, QString *note)
 {
-    if (cur_ && FixedUsed())
-        fixVal32_ = ParseFixedValue(cur_->FNC, text, firmware_);
+    if (note)
+        note->clear();
+    if (!cur_ || !FixedUsed())
+        return;
+    int32_t held = 0;
+    fixVal32_ = ParseFixedValue(cur_->FNC, text, firmware_, &held);
+    if (note && held != 0)
+        *note =
+            TypedClampedNote(LngText(prvek_ ? prvek_->lngSoubor : nullptr, QStringLiteral("ObjData/Control/SetValue")),
+                             text, ValueText(), held < 0);
 }
 
 // ---- messages ----

@@ -65,7 +65,8 @@ std::optional<uint8_t> EncodeValueByte(int32_t index, uint8_t op, bool rotate);
 QString FixedValueText(int32_t fnc, uint32_t value, int32_t firmware);
 QString FixedValueHex(int32_t fnc, uint32_t value);
 // A typed fixed value for an action (unparsable text gives 0, numbers out of range the limit).
-uint32_t ParseFixedValue(int32_t fnc, const QString &text, int32_t firmware);
+// held (when given) gets 1 when a number was held to the largest value, -1 to the smallest, else 0.
+uint32_t ParseFixedValue(int32_t fnc, const QString &text, int32_t firmware, int32_t *held = nullptr);
 // The one step an action moves a variable by in previous/next mode.
 uint32_t FixedValueStep(int32_t fnc, int32_t firmware);
 } // namespace TrDataSens
@@ -126,7 +127,9 @@ public:
     uint32_t FixedValue() const;
     QString ValueText() const;
     QString ValueHex() const;
-    void SetValueText(const QString &text);
+    // note (when given) gets what is told of a number held to the action's limit (what was
+    // typed, what was set), else empty.
+    void SetValueText(const QString &text, QString *note = nullptr);
 
     // ---- messages ----
     bool FirstMessageVisible() const { return (Param() & (TrDataSens::POneMsg | TrDataSens::PTwoMsgs)) != 0; }

@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
@@ -243,7 +244,7 @@ QString DimmPwmChangeSuffix(int32_t code)
     return QString();
 }
 
-bool DimmTypedLevel(const QString &text, int32_t &level)
+bool DimmTypedLevel(const QString &text, int32_t &level, const QString &field, QString *note)
 {
     double percent = 0;
     if (!TextToFloat(text, percent))
@@ -252,5 +253,7 @@ bool DimmTypedLevel(const QString &text, int32_t &level)
     while (n < 200 && n * 0.5 < percent - 1e-9)
         ++n;
     level = n;
+    if (note)
+        *note = TypedRangeNote(field, text, percent, 0, 100, FloatToFixed(n * 0.5, 15, 1));
     return true;
 }

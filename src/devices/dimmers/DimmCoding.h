@@ -90,7 +90,9 @@ QString DimmPowerStatusText(const pugi::xml_document *doc, const TBytes &state, 
                             bool timer);
 // The level (half percents) a typed percentage stands for: the smallest level whose percentage is
 // not below it, at most 200 (100 %); false, and level unchanged, when the text is not a number.
-bool DimmTypedLevel(const QString &text, int32_t &level);
+// note (when given) gets what is told of a percentage outside 0-100 in the field, with what was
+// typed and the level set; empty when it was taken as typed.
+bool DimmTypedLevel(const QString &text, int32_t &level, const QString &field = QString(), QString *note = nullptr);
 // The PWM change times of family 0x2D as (text, code) items: the first item is the list's title,
 // which the list shows while closed. Codes below 128 count 800 ms units, 128 + n is n minutes.
 std::vector<std::pair<QString, int32_t>> DimmPwmChangeItems(const pugi::xml_document *doc);

@@ -49,9 +49,11 @@ void TDimmSetup2Control::SetNewLevel(int32_t c, int32_t level)
     follow_.StopFollow(c & 3);
 }
 
-bool TDimmSetup2Control::TypedLevel(int32_t c, const QString &text)
+bool TDimmSetup2Control::TypedLevel(int32_t c, const QString &text, QString *note)
 {
-    return DimmTypedLevel(text, newLevel_[size_t(c & 3)]);
+    const TZRF8Element *e = m_.Prvek();
+    return DimmTypedLevel(text, newLevel_[size_t(c & 3)],
+                          LngText(e ? e->lngSoubor : nullptr, QStringLiteral("Dimm/State/NewLevel")), note);
 }
 
 int32_t TDimmSetup2Control::LabelLevel(int32_t c, int32_t tag) const

@@ -56,8 +56,9 @@ public:
     // The track bar moved: the level to send (0-200).
     void SetNewLevel(int32_t c, int32_t level);
     // The typed percentage: the smallest level whose percentage is not below it, at most 200;
-    // false (unchanged) when the text is not a number.
-    bool TypedLevel(int32_t c, const QString &text);
+    // false (unchanged) when the text is not a number. note (when given) gets what is told of a
+    // percentage outside 0-100 (what was typed, what was set), else empty.
+    bool TypedLevel(int32_t c, const QString &text, QString *note = nullptr);
     static QString LevelEditText(int32_t level);
     // The level a double click on a label sends (label tags 10, 11, 12, 13).
     int32_t LabelLevel(int32_t c, int32_t tag) const;

@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/dimmers/DimmCoding.h"
@@ -293,7 +294,7 @@ void TDimmSetupModel::SetMinLevel(int32_t c, int32_t level)
     markChanged(c);
 }
 
-bool TDimmSetupModel::SetDelay2Text(int32_t c, const QString &text)
+bool TDimmSetupModel::SetDelay2Text(int32_t c, const QString &text, QString *note)
 {
     if (c < 0 || c >= Channels)
         return false;
@@ -307,6 +308,10 @@ bool TDimmSetupModel::SetDelay2Text(int32_t c, const QString &text)
     s[5] = uint8_t(n >> 8);
     s[6] = uint8_t(n);
     markChanged(c);
+    if (note)
+        *note =
+            TypedRangeNote(LngText(prvek_ ? prvek_->lngSoubor : nullptr, QStringLiteral("Dimm/Config/LowLevelTime")),
+                           text, tenths, 0, 65535, Delay2Text(n));
     return true;
 }
 
@@ -479,10 +484,12 @@ void TDimmSetupModel::SetNewLevel(int32_t c, int32_t level)
     follow_.StopFollow(c);
 }
 
-bool TDimmSetupModel::TypedLevel(int32_t c, const QString &text)
+bool TDimmSetupModel::TypedLevel(int32_t c, const QString &text, QString *note)
 {
     int32_t n = 0;
-    if (c < 0 || c >= Channels || !DimmTypedLevel(text, n))
+    if (c < 0 || c >= Channels ||
+        !DimmTypedLevel(text, n, LngText(prvek_ ? prvek_->lngSoubor : nullptr, QStringLiteral("Dimm/State/NewLevel")),
+                        note))
         return false;
     SetNewLevel(c, n);
     return true;

@@ -145,7 +145,9 @@ public:
     void SetMinLevel(int32_t c, int32_t level);
     // A typed low-level time (seconds, m:s or h:m:s); false (nothing changed) when it does not
     // parse. The smallest count of tenths not more than 0.04 s below the time, at most 65535.
-    bool SetDelay2Text(int32_t c, const QString &text);
+    // note (when given) gets what is told of a time beyond what the field holds (what was typed,
+    // what was set), else empty.
+    bool SetDelay2Text(int32_t c, const QString &text, QString *note = nullptr);
     void StepDelay2(int32_t c, bool up);
     // Ticked: the channel is switched off (byte 1 bits 7-6 cleared); a DALI channel's flags in
     // the configuration memory follow.
@@ -204,8 +206,8 @@ public:
     // The slider moved: it is the user's until the next read or command.
     void SetNewLevel(int32_t c, int32_t level);
     // The typed percentage: the smallest level whose percentage is not below it, at most 200;
-    // false (unchanged) when the text is not a number.
-    bool TypedLevel(int32_t c, const QString &text);
+    // false (unchanged) when the text is not a number. note as TDimmSetup2Control::TypedLevel's.
+    bool TypedLevel(int32_t c, const QString &text, QString *note = nullptr);
     static QString LevelEditText(int32_t level);
     // The level command; false offline or without the channel.
     bool SendLevel(int32_t c, int32_t level);

@@ -1,6 +1,7 @@
 #include "devices/heating/ValveSetupModel.h"
 
 #include "base/Codings.h"
+#include "base/LanguageTexts.h"
 #include "devconfig/ElementSetup.h"
 #include "devices/dimmers/DimmCoding.h"
 #include "model/AppSetup.h"
@@ -249,10 +250,11 @@ void TValveSetupModel::SetNewLevel(int32_t level)
     follow_.StopFollow(0);
 }
 
-bool TValveSetupModel::TypedLevel(const QString &text)
+bool TValveSetupModel::TypedLevel(const QString &text, QString *note)
 {
     int32_t n = 0;
-    if (!DimmTypedLevel(text, n))
+    if (!DimmTypedLevel(text, n, LngText(prvek_ ? prvek_->lngSoubor : nullptr, QStringLiteral("Valve/State/NewLevel")),
+                        note))
         return false;
     SetNewLevel(n);
     return true;

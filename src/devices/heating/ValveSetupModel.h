@@ -162,8 +162,9 @@ public:
     // The level the user set for the command (slider, edit).
     int32_t NewLevel() const { return newLevel_; }
     void SetNewLevel(int32_t level);
-    // The typed percentage; false (unchanged) when it is not a number.
-    bool TypedLevel(const QString &text);
+    // The typed percentage; false (unchanged) when it is not a number. note (when given) gets
+    // what is told of a percentage outside 0-100 (what was typed, what was set), else empty.
+    bool TypedLevel(const QString &text, QString *note = nullptr);
     // The level command of channel 0; false offline or without the channel.
     bool SendLevel();
     // Asks for channel 0's state and reloads the diagnostics.

@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVzRegliAction79.h"
@@ -594,21 +595,25 @@ void TTrVz2RegliSensModel::StepLight(int32_t direction)
     lcv_ = uint8_t(std::clamp(int32_t(lcv_) + (direction < 0 ? -1 : 1), MinLightStep, MaxLightCode));
 }
 
-bool TTrVz2RegliSensModel::SetTypedLight(const QString &text)
+bool TTrVz2RegliSensModel::SetTypedLight(const QString &text, const QString &field, QString *note)
 {
     double lux = 0;
     if (readOnly_ || !LightInUse() || !TextToFloat(text.trimmed(), lux) || !std::isfinite(lux))
         return false;
     lcv_ = uint8_t(LuxToLightCode(lux));
+    if (note)
+        *note = TypedRangeNote(field, text, lux, 0, Float8ToDouble(248), Float8ToStr(lcv_));
     return true;
 }
 
-bool TTrVz2RegliSensModel::SetTypedInitLevel(const QString &text)
+bool TTrVz2RegliSensModel::SetTypedInitLevel(const QString &text, const QString &field, QString *note)
 {
     double percent = 0;
     if (readOnly_ || !InitInUse() || !TextToFloat(text.trimmed(), percent) || !std::isfinite(percent))
         return false;
     dosv_ = percent > 100 ? 200 : percent < 0 ? 0 : uint8_t(std::lround(percent * 2));
+    if (note)
+        *note = TypedRangeNote(field, text, percent, 0, 100, QString::number(dosv_ / 2.0, 'f', 1));
     return true;
 }
 
@@ -621,7 +626,7 @@ bool TTrVz2RegliSensModel::TimeInUse(TTimer timer) const
     return (has(p, POn) && ((shadow_[12] >> shift) & 3) == 3) || (has(p, POff) && ((shadow_[13] >> shift) & 3) == 3);
 }
 
-bool TTrVz2RegliSensModel::SetTypedTime(TTimer timer, const QString &text)
+bool TTrVz2RegliSensModel::SetTypedTime(TTimer timer, const QString &text, const QString &field, QString *note)
 {
     if (readOnly_ || !TimeInUse(timer))
         return false;
@@ -630,6 +635,9 @@ bool TTrVz2RegliSensModel::SetTypedTime(TTimer timer, const QString &text)
         return false;
     uint8_t &b = shadow_[timer == TTimer::Normal ? 15 : 14];
     b = uint8_t((b & 0x80) | RegliSecondsToCode(*seconds, 0));
+    if (note)
+        *note = TypedRangeNote(field, text, *seconds, 0, RegliTimeSeconds(127),
+                               SecondsToTimeStr(1, false, RegliTimeSeconds(b & 0x7F)));
     return true;
 }
 

@@ -238,14 +238,17 @@ public:
     void NextInitLevel();
     void StepInitLevel(int32_t direction);
     void StepLight(int32_t direction);
-    // Typed values (while in use): false when the text is no number (nothing changes).
-    bool SetTypedLight(const QString &text);
-    bool SetTypedInitLevel(const QString &text);
+    // Typed values (while in use): false when the text is no number (nothing changes). note
+    // (when given) gets what is told of a value held to what the field allows, named by field
+    // (what was typed, what was set), else empty.
+    bool SetTypedLight(const QString &text, const QString &field = QString(), QString *note = nullptr);
+    bool SetTypedInitLevel(const QString &text, const QString &field = QString(), QString *note = nullptr);
     // First generation: the normal-level (byte 15) and low-level (byte 14) times typed as
     // seconds, m:ss or h:mm:ss (the first code whose time is not below them, 127 beyond the
     // table) or stepped by one code within 0-127; bit 7 of the byte is kept. False (nothing
     // changes) when the time is not in use or the text is no time.
-    bool SetTypedTime(TrVzRegli::TTimer timer, const QString &text);
+    bool SetTypedTime(TrVzRegli::TTimer timer, const QString &text, const QString &field = QString(),
+                      QString *note = nullptr);
     void StepTime(TrVzRegli::TTimer timer, int32_t direction);
     void SetRewrite(bool checked) { rewriteTag_ = checked ? 0 : 1; }
     void SetUseLCV(bool lcv) { useLCV_ = lcv; }

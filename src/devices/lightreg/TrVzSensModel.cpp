@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "model/AppSetup.h"
@@ -221,7 +222,7 @@ void TTrVzSensModel::StepTime(int32_t direction)
         SetTimeCode((shadow_[11] & 0x7F) + (direction < 0 ? -1 : 1));
 }
 
-bool TTrVzSensModel::SetTypedTime(const QString &text)
+bool TTrVzSensModel::SetTypedTime(const QString &text, QString *note)
 {
     if (!TimeEnabled())
         return false;
@@ -229,6 +230,9 @@ bool TTrVzSensModel::SetTypedTime(const QString &text)
     if (!seconds)
         return false;
     SetTimeCode(RegliSecondsToCode(*seconds, MinTimeCode));
+    if (note)
+        *note = TypedRangeNote(LngText(prvek_ ? prvek_->lngSoubor : nullptr, TimeLabelPath()), text, *seconds,
+                               RegliTimeSeconds(MinTimeCode), RegliTimeSeconds(MaxTimeCode), TimeText());
     return true;
 }
 

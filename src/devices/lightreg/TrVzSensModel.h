@@ -102,8 +102,9 @@ public:
     // One code up or down, within 5-127.
     void StepTime(int32_t direction);
     // A typed time: the first code from 5 up whose time is not below it; false (nothing
-    // changed) when the text is no time.
-    bool SetTypedTime(const QString &text);
+    // changed) when the text is no time. note (when given) gets what is told of a time outside
+    // the codes' times (what was typed, what was set), else empty.
+    bool SetTypedTime(const QString &text, QString *note = nullptr);
     // The timer as the first generation's edit shows it ("h:mm:ss", one decimal); empty without.
     QString TimeText() const;
 

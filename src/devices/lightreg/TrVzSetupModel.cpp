@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "devconfig/ElementSetup.h"
 #include "devconfig/LinkWindow.h"
 #include "devices/lightreg/LightRegCoding.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <tuple>
 
 namespace TrVzSetup {
 
@@ -96,6 +98,20 @@ std::optional<int32_t> TimeTextToCode(const QString &text)
 }
 
 QString LuxText(int32_t code) { return Float8ToStr(uint8_t(code)); }
+
+// What is told of a typed number the field held to min..max (empty when it was inside).
+QString RangeNote(const QString &field, const QString &typed, double min, double max, const QString &set)
+{
+    double v = 0;
+    return TextToFloat(typed, v) ? TypedRangeNote(field, typed, v, min, max, set) : QString();
+}
+
+// The same for a typed time against the longest time code.
+QString TimeNote(const QString &field, const QString &typed, const QString &set)
+{
+    const std::optional<double> s = EditTimeToSeconds(typed);
+    return s ? TypedRangeNote(field, typed, *s, 0, RegliTimeSeconds(127), set) : QString();
+}
 } // namespace
 
 TTrVzSetupModel::TTrVzSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prvek), online_(Online)
@@ -130,6 +146,11 @@ TTrVzSetupModel::TTrVzSetupModel(TZRF8Element *Prvek, bool Online) : prvek_(Prve
             messages_ << LngText(QString::fromLatin1(l.message));
     }
     Base.Changed = false;
+}
+
+QString TTrVzSetupModel::Text(const char *key) const
+{
+    return LngText(prvek_ ? prvek_->lngSoubor : nullptr, QLatin1String(key));
 }
 
 TZRF8Object *TTrVzSetupModel::Obj(int32_t index) const
@@ -222,21 +243,29 @@ TTrVzSetupModel::TPirPage TTrVzSetupModel::PirPage() const
 bool TTrVzSetupModel::ApplyPirEdits(const QString &light, const QString &time, const QString &sens)
 {
     TShadow next = NastaveniPIR;
+    QStringList notes;
     if (!Bit(next, 2, 0x10)) {
         const std::optional<int32_t> code = LightTextToCode(light, 255);
         if (!code)
             return false;
         SetCfg(next, 4, *code);
-        if (const std::optional<int32_t> t = TimeTextToCode(time))
+        notes << RangeNote(Text("Config/PIRLight"), light, 0, Float8ToDouble(255), LuxText(*code));
+        if (const std::optional<int32_t> t = TimeTextToCode(time)) {
             SetCfg(next, 3, (Cfg(next, 3) & 0x80) | *t);
+            notes << TimeNote(Text("Config/PIRTimer"), time, TimeCodeText(*t, 1));
+        }
     }
     double v = 0;
-    if (TextToFloat(sens, v))
+    if (TextToFloat(sens, v)) {
         SetCfg(next, 5, std::clamp(int32_t(std::lround(v)), 8, 255));
-    else if (Cfg(next, 5) < 8)
+        notes << RangeNote(Text("Config/PIRInsensitivity"), sens, 8, 255, QString::number(Cfg(next, 5)));
+    } else if (Cfg(next, 5) < 8) {
         SetCfg(next, 5, 8);
+    }
     NastaveniPIR = next;
     ChangeObjPIR = true;
+    notes.removeAll(QString());
+    TypedNote = notes.join(QLatin1Char('\n'));
     return true;
 }
 
@@ -377,18 +406,33 @@ TTrVzSetupModel::TRegliPage TTrVzSetupModel::RegliPage() const
 void TTrVzSetupModel::ApplyRegliEdits(const TRegliEdits &e)
 {
     TShadow &s = NastaveniRegLi;
-    if (const int32_t half = PercentTextToHalf(e.InitLevel); half >= 0)
+    QStringList notes;
+    if (const int32_t half = PercentTextToHalf(e.InitLevel); half >= 0) {
         SetCfg(s, 5, half);
-    const std::pair<const QString *, int32_t> lights[] = {{&e.Normal, 4}, {&e.Low, 3}, {&e.Off, 6}};
-    for (const auto &[text, byte] : lights)
-        if (const std::optional<int32_t> code = LightTextToCode(*text, 248))
+        notes << RangeNote(Text("Control/InitLevel"), e.InitLevel, 0, 100, HalfPercentText(half));
+    }
+    const QString wanted = Text("Regli/Config/WantedLevel") + QStringLiteral(" - ");
+    const std::tuple<const QString *, int32_t, const char *> lights[] = {
+        {&e.Normal, 4, "Regli/Config/Normal"}, {&e.Low, 3, "Regli/Config/Low"}, {&e.Off, 6, "Regli/Config/Off"}};
+    for (const auto &[text, byte, key] : lights)
+        if (const std::optional<int32_t> code = LightTextToCode(*text, 248)) {
             SetCfg(s, byte, *code);
-    const std::pair<const QString *, int32_t> times[] = {
-        {&e.Preload, 11}, {&e.OffTime, 7}, {&e.NormalTime, 10}, {&e.LowTime, 9}};
-    for (const auto &[text, byte] : times)
-        if (const std::optional<int32_t> code = TimeTextToCode(*text))
+            notes << RangeNote(wanted + Text(key), *text, 0, Float8ToDouble(248), LuxText(*code));
+        }
+    // The preload time shows without decimals, the others with one.
+    const std::tuple<const QString *, int32_t, const char *, int32_t> times[] = {
+        {&e.Preload, 11, "Regli/Config/LowTimePreload", 0},
+        {&e.OffTime, 7, "Regli/Config/OffTime", 1},
+        {&e.NormalTime, 10, "Control/SetHighTime", 1},
+        {&e.LowTime, 9, "Control/SetLowTime", 1}};
+    for (const auto &[text, byte, key, decimals] : times)
+        if (const std::optional<int32_t> code = TimeTextToCode(*text)) {
             SetCfg(s, byte, (Cfg(s, byte) & 0x80) | *code);
+            notes << TimeNote(Text(key), *text, TimeCodeText(*code, decimals));
+        }
     ChangeObjRegLi = true;
+    notes.removeAll(QString());
+    TypedNote = notes.join(QLatin1Char('\n'));
 }
 
 void TTrVzSetupModel::RegliBoxClick(const TRegliBoxes &b)

@@ -108,6 +108,9 @@ public:
     // The typed light threshold, time and insensitivity (after the pause or on leaving an edit).
     // False when the light threshold is unreadable: nothing is stored then.
     bool ApplyPirEdits(const QString &light, const QString &time, const QString &sens);
+    // What is told of the values the last ApplyPirEdits or ApplyRegliEdits took: each one held
+    // to what its field allows, with what was typed and what was set; empty when none was.
+    QString TypedNote;
     void SetTrimBoxes(bool trim, bool tcMode, bool pon);
     struct TPirBoxes {
         int32_t ModeItem = 0;
@@ -186,6 +189,9 @@ public:
     void Apply();
 
 private:
+    // A text of the element's language.
+    QString Text(const char *key) const;
+
     TZRF8Element *prvek_ = nullptr;
     bool online_ = false;
     QStringList messages_;

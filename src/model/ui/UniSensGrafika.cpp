@@ -122,6 +122,10 @@ TUniSensGrafika::TUniSensGrafika(QWidget *PPanel, TZRF8Object *ASensObj, TZRF8Tx
                 model_->Type(ctl, text);
                 Refresh();
             });
+            QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, ctl] {
+                model_->EditDone(ctl);
+                Refresh();
+            });
             w = edit;
             break;
         }

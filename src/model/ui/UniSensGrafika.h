@@ -31,6 +31,7 @@ public:
         return model_->TxRecUpdate(aSensObj, aTxRec);
     }
     QString GetSensText(int32_t TextIndex) const { return model_->GetSensText(TextIndex); }
+    QString TypedNote() const override { return model_->TypedNote(); }
 
     QGroupBox *Group() const { return group_; }
     QWidget *Control(TSensCtl ctl) const { return ctls_[size_t(ctl)]; }

@@ -4,9 +4,11 @@
 // type, its channels' configurations have the lengths a device of its type holds, its base byte 27
 // holds a search mode and both manual options (as a device always reports them), and its setup
 // window, opened from the device popup's road, shows no "other" entry for a byte it does not know
-// and no message about invalid or missing data.
+// and no message about invalid or missing data. On the try-it building, the windows over its
+// devices and links mark the project changed only when they changed it.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
+#include "app/DevicePopup.h"
 #include "app/ui/AppRun.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/WindowServices.h"
@@ -14,12 +16,18 @@
 #include "base/Services.h"
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
+#include "devconfig/ui/DeviceDialog.h"
+#include "devices/ElementFactory.h"
+#include "devices/actuators/RollSetupModel.h"
+#include "devices/actuators/ui/PriorityForm.h"
+#include "devices/actuators/ui/RollSetupForm.h"
 #include "engine/CommandEngine.h"
 #include "links/LinkAnalysis.h"
 #include "links/ui/LinksTab.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementClass.h"
+#include "model/ElementContent.h"
 #include "model/ElementList.h"
 #include "model/Memory.h"
 #include "model/LinkRecord.h"
@@ -27,6 +35,7 @@
 #include "project/ProjectFile.h"
 #include "trees/DeviceTrees.h"
 #include "trees/ui/TreeViewModel.h"
+#include "trees/TreeSetup.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
@@ -43,25 +52,33 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+#include <QLocale>
+#include <QTest>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -598,3 +615,515 @@ INSTANTIATE_TEST_SUITE_P(Readme, ReadmeBuildings, ::testing::ValuesIn(ReadmeBuil
                          });
 
 } // namespace
+
+namespace {
+
+// How a test leaves a window: Cancel, or OK over what it shows.
+enum class TClose { Cancel, Ok };
+
+// A window caught as it shows is left with Cancel or with OK as its button does it (a device
+// window's OK writes and closes only when it can).
+void Leave(QDialog &d, TClose how)
+{
+    if (how == TClose::Cancel)
+        d.reject();
+    else if (auto *device = qobject_cast<TDeviceDialog *>(&d))
+        EXPECT_TRUE(device->Confirm()) << "OK did not close it: " << device->HintText().toStdString();
+    else if (auto *ok = d.findChild<QAbstractButton *>(QStringLiteral("OKButton")))
+        ok->click();
+    else
+        d.accept();
+}
+
+const char *CloseName(TClose how) { return how == TClose::Cancel ? "Cancel" : "OK"; }
+
+// A new link's window filled as an installer would at least: the sender's first button, a
+// channel and the first action OK takes, where none is chosen yet.
+void FillNewLink(QDialog &d)
+{
+    auto *ok = d.findChild<QAbstractButton *>(QStringLiteral("OKButton"));
+    ASSERT_NE(ok, nullptr);
+    auto shown = [](QGroupBox *g, bool radios) {
+        QList<QAbstractButton *> out;
+        for (QAbstractButton *b : g->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            if (b->isVisible() && b->isEnabled() && (qobject_cast<QRadioButton *>(b) != nullptr) == radios)
+                out << b;
+        return out;
+    };
+    auto noneChecked = [](const QList<QAbstractButton *> &buttons) {
+        return std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton *b) { return b->isChecked(); });
+    };
+    if (auto *on1 = d.findChild<QAbstractButton *>(QStringLiteral("BSOn1Box")); on1 && !on1->isChecked())
+        on1->click();
+    if (auto *channels = d.findChild<QGroupBox *>(QStringLiteral("StateBox")))
+        if (const QList<QAbstractButton *> boxes = shown(channels, false); !boxes.isEmpty() && noneChecked(boxes))
+            boxes.front()->click();
+    for (QGroupBox *g : d.findChildren<QGroupBox *>())
+        if (g->isVisible() && g->objectName().contains(QLatin1String("Act")))
+            for (QAbstractButton *r : shown(g, true))
+                if (!ok->isEnabled())
+                    r->click();
+}
+
+} // namespace
+
+// The main window's changed mark follows what the project keeps: Cancel in a window over an
+// existing link, and OK over the link as it was, leave the project unchanged (no "*", no save
+// question at the close, nothing to write), in every receiver's link window of the building; OK
+// over a changed link marks it.
+TEST_F(TryItBuilding, CancelOrOkOverAnExistingLinkLeavesTheProjectUnchanged)
+{
+    const std::vector<TZRF8Element *> devices = AddAndReadAll();
+    TZRF8Element *button = Device(devices, 0xBF1234);
+    ASSERT_TRUE(button && button->Objects);
+    TMainForm &form = run_->Form();
+    form.findChild<QTabWidget *>(QStringLiteral("MiddlePageControl"))->setCurrentWidget(form.LinksTab());
+    TLinksActions &actions = form.LinksTab()->Actions();
+    // A link from the wall button in every device that takes one, made by the links tab's New
+    // and its window, and written into the devices: the links the devices hold.
+    struct TLink {
+        TZRF8Element *device;
+        TZRF8Object *output;
+        TZRF8TxRec *rec;
+        QString window;
+    };
+    std::vector<TLink> links;
+    for (TZRF8Element *e : devices)
+        for (TZRF8Object *o = e->IsTxOnly() ? nullptr : e->Objects; o; o = o->Dalsi)
+            if (e->KompatibilniTyp(o, button->Objects)) {
+                TLink l{e, o, nullptr, QString()};
+                TWindowCatcher catcher([&](QDialog &d) {
+                    l.window = QLatin1String(d.metaObject()->className());
+                    FillNewLink(d);
+                    Leave(d, TClose::Ok);
+                });
+                actions.VazbyAkce(Vazby::NewTx, button->Objects, nullptr, o);
+                l.rec = actions.LastRecord;
+                EXPECT_NE(l.rec, nullptr) << std::hex << e->ID << " " << l.window.toStdString();
+                if (l.rec)
+                    links.push_back(l);
+                break;
+            }
+    ASSERT_GE(links.size(), 20u) << "receivers of the building that take the button's link";
+    ASSERT_GE(run_->Controller().WriteChanges(), 1);
+    TZRF8Kernel &engine = run_->Kernels().Engine();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !engine.GetLastPrvek() &&
+                   std::all_of(links.begin(), links.end(), [](const TLink &l) { return l.rec->State == TXREC_READ; });
+        },
+        kWaitHangGuardMs));
+
+    TZRF8ProjectFile *project = TZRF8ProjectFile::GetMainProject();
+    project->iSaved = true; // as a save leaves it
+    std::set<QString> kinds;
+    for (const TLink &l : links) {
+        kinds.insert(l.window);
+        for (TClose how : {TClose::Cancel, TClose::Ok}) {
+            SCOPED_TRACE(QString::number(l.device->ID & 0xFFFFFF, 16).toUpper().toStdString() + " " +
+                         l.window.toStdString() + " " + CloseName(how));
+            const TElementContentWatch content(*l.device);
+            QString window;
+            TWindowCatcher catcher([&](QDialog &d) {
+                window = QLatin1String(d.metaObject()->className());
+                Leave(d, how);
+            });
+            // The links tab's Edit over the link, as its button asks for it.
+            actions.VazbyAkce(Vazby::Edit, button->Objects, l.rec, l.output);
+            EXPECT_EQ(window, l.window);
+            EXPECT_TRUE(project->iSaved) << "the project is marked changed";
+            EXPECT_EQ(l.rec->State, TXREC_READ) << "the link is to be written again";
+            EXPECT_FALSE(content.Changed());
+        }
+    }
+    EXPECT_GE(kinds.size(), 8u) << "kinds of link window";
+    // The main window shows no change, and closing it asks nothing.
+    ASSERT_TRUE(WaitFor([&] { return form.windowTitle() == run_->Controller().TitleText(); }, kWaitHangGuardMs));
+    EXPECT_FALSE(form.windowTitle().startsWith(QLatin1Char('*'))) << form.windowTitle().toStdString();
+    const size_t asked = prompt_.Calls().size();
+    EXPECT_EQ(project->FileSaveQuery(true, false), 7) << "going on without saving";
+    EXPECT_EQ(prompt_.Calls().size(), asked) << "the save question was asked";
+
+    // OK over a changed link still marks the project: the relay's link takes the next action.
+    const TLink &relay = links.front();
+    ASSERT_EQ(relay.device->ID & 0xFFFFFF, 0x201B2C);
+    TWindowCatcher catcher([&](QDialog &d) {
+        auto *group = d.findChild<QGroupBox *>(QStringLiteral("ActionGroup"));
+        ASSERT_NE(group, nullptr);
+        QRadioButton *other = nullptr;
+        for (QRadioButton *r : group->findChildren<QRadioButton *>())
+            if (!other && r->isVisible() && r->isEnabled() && !r->isChecked())
+                other = r;
+        ASSERT_NE(other, nullptr) << "no other action to choose";
+        other->click();
+        Leave(d, TClose::Ok);
+    });
+    actions.VazbyAkce(Vazby::Edit, button->Objects, relay.rec, relay.output);
+    EXPECT_FALSE(project->iSaved);
+    EXPECT_EQ(relay.rec->State, TXREC_EDIT);
+    EXPECT_TRUE(WaitFor([&] { return form.windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
+}
+
+// The device popup's windows mark the project changed only when they changed it: Cancel, and OK
+// over what a window shows, in every device's settings window (opened with the port open, as the
+// popup opens them: the windows that read the device again on opening read what the project
+// holds), the place window and the thermostat's priority window after a read, leave the project
+// as it was saved; a priority set marks it.
+TEST_F(TryItBuilding, ThePopupsWindowsLeaveTheProjectUnchangedByCancelOrAnUnchangedOk)
+{
+    const std::vector<TZRF8Element *> devices = AddAndReadAll();
+    TZRF8Kernel &engine = run_->Kernels().Engine();
+    TDevicePopup &popup = run_->Controller().Popup;
+    TZRF8ProjectFile *project = TZRF8ProjectFile::GetMainProject();
+    // The devices' sessions at rest and no read of theirs under way: every reply is in.
+    auto atRest = [&] {
+        return WaitFor(
+            [&] {
+                if (engine.GetLastPrvek())
+                    return false;
+                for (const TZRF8Element *e : devices) {
+                    for (int32_t m = 0; m < MemID::DiagLog; ++m)
+                        if (const TZRF8Mem *mem = e->GetMemP(m);
+                            mem && (mem->State == MemState::ReadRequested || mem->State == MemState::Known ||
+                                    mem->State == MemState::Reading))
+                            return false;
+                    for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                        if (o->MemConfigState == MemState::ReadRequested || o->MemConfigState == MemState::Reading ||
+                            o->MemStateState == MemState::ReadRequested || o->MemStateState == MemState::Reading)
+                            return false;
+                }
+                return true;
+            },
+            kWaitHangGuardMs);
+    };
+    // The IP gateway's OK keeps its window's state in the project (its status, the channels of
+    // its emulators) even when nothing was read from the gateway: its content changes, and the
+    // project says so.
+    const std::set<int32_t> okKeepsState{0xE00040};
+    int windows = 0;
+    // The window a command opens over the device, left with Cancel or OK.
+    auto open = [&](TZRF8Element *e, const char *what, TClose how, const std::function<void()> &command,
+                    const std::function<void(QDialog &)> &inside) {
+        SCOPED_TRACE(QString::number(e->ID & 0xFFFFFF, 16).toUpper().toStdString() + " " + what + " " + CloseName(how));
+        ASSERT_TRUE(atRest());
+        project->iSaved = true; // as a save leaves it
+        const TElementContentWatch content(*e);
+        QString window;
+        TWindowCatcher catcher([&](QDialog &d) {
+            window = QLatin1String(d.metaObject()->className());
+            if (inside)
+                inside(d);
+            Leave(d, how);
+        });
+        command();
+        ASSERT_FALSE(window.isEmpty()) << "no window opened";
+        ++windows;
+        ASSERT_TRUE(atRest());
+        const bool changed = how == TClose::Ok && okKeepsState.count(e->ID & 0xFFFFFF) != 0;
+        EXPECT_EQ(content.Changed(), changed) << window.toStdString();
+        EXPECT_EQ(project->iSaved, !changed) << window.toStdString() << " marked the project changed";
+    };
+    // The device popup's item over the device.
+    auto item = [&](TZRF8Element *e, TPopupItem i) {
+        return [&popup, e, i] {
+            popup.PopupElement = e;
+            popup.PopupObject = nullptr;
+            popup.Run(i);
+        };
+    };
+    for (TZRF8Element *e : devices)
+        for (TClose how : {TClose::Cancel, TClose::Ok})
+            if (HasDeviceSetupWindow(e))
+                open(e, "settings", how, item(e, TPopupItem::TreePopupSetup), nullptr);
+    EXPECT_GE(windows, 50);
+    // The place window, and the settings through the project tree's tool.
+    TZRF8Element *relay = Device(devices, 0x201B2C);
+    TZRF8TreeSetup &tree = run_->Controller().Trees.ProjectTreeSetup;
+    for (TClose how : {TClose::Cancel, TClose::Ok}) {
+        open(relay, "place", how, item(relay, TPopupItem::TreePopupPlace), nullptr);
+        open(
+            relay, "tree tool settings", how, [&] { tree.ttpEIOCmd(TreeTool::Settings, relay); }, nullptr);
+    }
+
+    // The thermostat's priority window: its levels read, then OK (the window has no Cancel).
+    TZRF8Element *thermostat = Device(devices, 0x4C0B40);
+    ASSERT_NE(thermostat, nullptr);
+    ASSERT_GT(thermostat->PriorityAble(-1), 1);
+    auto readLevels = [&](QDialog &d) {
+        auto *form = qobject_cast<TPriorityForm *>(&d);
+        ASSERT_NE(form, nullptr);
+        form->ReadStateButtonClick();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const TPriorityModel::TChannelView v = form->Model().Channel(0);
+                return v.Level >= 0 || v.Refused;
+            },
+            kWaitHangGuardMs))
+            << "the device did not answer";
+    };
+    for (int round = 0; round < 2; ++round) // the second reads what the first read
+        open(thermostat, "priority", TClose::Ok, item(thermostat, TPopupItem::TreePopupPriority), readLevels);
+    ASSERT_TRUE(
+        WaitFor([&] { return run_->Form().windowTitle() == run_->Controller().TitleText(); }, kWaitHangGuardMs));
+    EXPECT_FALSE(run_->Form().windowTitle().startsWith(QLatin1Char('*')));
+
+    // A level set in the window changes the device: the project is marked.
+    const auto settable = std::find_if(devices.begin(), devices.end(), [](TZRF8Element *e) {
+        return !e->IsTxOnly() && e->ObjectOfIndex(0) && e->PriorityAble(0) > 2;
+    });
+    ASSERT_NE(settable, devices.end()) << "no device of the building takes a priority";
+    ASSERT_TRUE(atRest());
+    project->iSaved = true;
+    TWindowCatcher catcher([&](QDialog &d) {
+        auto *form = qobject_cast<TPriorityForm *>(&d);
+        ASSERT_NE(form, nullptr);
+        auto *level = qobject_cast<QSpinBox *>(form->FindChannelControl(1, 6));
+        auto *set = qobject_cast<QAbstractButton *>(form->FindChannelControl(1, 7));
+        ASSERT_TRUE(level && set);
+        level->setValue(level->value() == 1 ? 2 : 1);
+        ASSERT_TRUE(set->isEnabled());
+        set->click();
+        Leave(d, TClose::Ok);
+    });
+    item(*settable, TPopupItem::TreePopupPriority)();
+    EXPECT_FALSE(project->iSaved) << std::hex << (*settable)->ID;
+}
+
+namespace {
+
+// The number fields of a window as it shows now: visible, enabled, editable line edits that show
+// a number or a time (names and free texts left out).
+QList<QLineEdit *> NumberFields(QDialog &d)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?[0-9][0-9 .,:]*\\s*$"));
+    QList<QLineEdit *> fields;
+    for (QLineEdit *e : d.findChildren<QLineEdit *>())
+        if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && number.match(e->text()).hasMatch() &&
+            !e->objectName().contains(QLatin1String("Name")) && !e->objectName().contains(QLatin1String("Label")))
+            fields << e;
+    return fields;
+}
+
+// Types into a field as an installer does and leaves it: the field takes what was typed.
+void TypeAndLeave(QDialog &d, QLineEdit *field, const QString &typed)
+{
+    d.activateWindow();
+    QApplication::setActiveWindow(&d);
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, typed);
+    // Leaving it: the focus goes elsewhere (a window not active gets the edit's own signal).
+    auto *cancel = d.findChild<QWidget *>(QStringLiteral("CancelButton"));
+    if (field->hasFocus() && cancel && cancel->isVisible())
+        cancel->setFocus(Qt::TabFocusReason);
+    if (field->hasFocus() || QApplication::focusWidget() != cancel)
+        emit field->editingFinished();
+    QApplication::processEvents();
+}
+
+// Whether the window took the typed number as typed or told what it did with it: the field shows
+// the number typed (the same number, in the field's own format), or the hint line names it.
+bool TakenOrTold(QDialog &d, QLineEdit *field, const QString &typed)
+{
+    auto *device = qobject_cast<TDeviceDialog *>(&d);
+    if (device && device->HintText().contains(typed))
+        return true;
+    bool okShown = false, okTyped = false;
+    const double shown = QLocale::c().toDouble(field->text().trimmed(), &okShown);
+    const double want = QLocale::c().toDouble(typed, &okTyped);
+    // A 32-bit float field shows the float nearest to what was typed.
+    return okShown && okTyped && std::abs(shown - want) <= std::abs(want) * 1e-7;
+}
+
+} // namespace
+
+// Every number field of every window of the try-it building's devices and links takes a number
+// beyond every device's range as typed or tells what it set: none holds it to its bound in
+// silence (a roller's number of steps, a dimmer's time at the minimum level, a valve's new level,
+// a link's lux threshold once did). Each window is left with Cancel.
+TEST_F(TryItBuilding, NoNumberFieldOfAWindowHoldsATypedValueToItsBoundInSilence)
+{
+    const std::vector<TZRF8Element *> devices = AddAndReadAll();
+    TDevicePopup &popup = run_->Controller().Popup;
+    TLinksActions &actions = run_->Form().LinksTab()->Actions();
+    const QString typed = QStringLiteral("99999999");
+    std::set<QString> silent;
+    int fields = 0;
+    std::set<QString> windows;
+    auto probe = [&](QDialog &d, const QString &where) {
+        // Each page of the window as the installer goes through them.
+        QList<QTabBar *> bars = d.findChildren<QTabBar *>();
+        std::set<QLineEdit *> seen;
+        auto fieldsNow = [&] {
+            for (QLineEdit *f : NumberFields(d)) {
+                if (!seen.insert(f).second)
+                    continue;
+                const QString name = where + QStringLiteral(" ") + f->objectName();
+                TypeAndLeave(d, f, typed);
+                ++fields;
+                if (!TakenOrTold(d, f, typed))
+                    silent.insert(name + QStringLiteral(" shows ") + f->text());
+            }
+        };
+        windows.insert(QLatin1String(d.metaObject()->className()));
+        fieldsNow();
+        // A link's fields of each action it offers.
+        for (QGroupBox *g : d.findChildren<QGroupBox *>())
+            if (g->isVisible() && g->objectName().contains(QLatin1String("Act")))
+                for (QRadioButton *r : g->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
+                    if (r->isVisible() && r->isEnabled()) {
+                        r->click();
+                        QApplication::processEvents();
+                        fieldsNow();
+                    }
+        for (QTabBar *bar : bars)
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isVisible() || !bar->isTabEnabled(i))
+                    continue;
+                bar->setCurrentIndex(i);
+                QApplication::processEvents();
+                fieldsNow();
+            }
+    };
+    auto atRest = [&] { return WaitFor([&] { return !run_->Kernels().Engine().GetLastPrvek(); }, kWaitHangGuardMs); };
+    for (TZRF8Element *e : devices) {
+        if (!HasDeviceSetupWindow(e))
+            continue;
+        ASSERT_TRUE(atRest());
+        const QString where = QString::number(e->ID & 0xFFFFFF, 16).toUpper();
+        TWindowCatcher catcher([&](QDialog &d) { probe(d, where + QStringLiteral(" settings")); });
+        popup.PopupElement = e;
+        popup.PopupObject = nullptr;
+        popup.Run(TPopupItem::TreePopupSetup);
+    }
+    // The link windows, from the wall button and from the analog input (a threshold in the
+    // sender's panel), filled so that OK could be pressed.
+    std::set<QString> linkKinds;
+    for (const int32_t senderId : {0xBF1234, 0x8C0104, 0x9E1020}) {
+        TZRF8Element *sender = Device(devices, senderId);
+        ASSERT_NE(sender, nullptr);
+        for (TZRF8Object *in = sender->Objects; in; in = in->Dalsi)
+            for (TZRF8Element *e : devices)
+                for (TZRF8Object *o = e->IsTxOnly() || e == sender ? nullptr : e->Objects; o; o = o->Dalsi) {
+                    if (!e->KompatibilniTyp(o, in))
+                        continue;
+                    const QString where = QString::number(e->ID & 0xFFFFFF, 16).toUpper() +
+                                          QStringLiteral(" link from ") + QString::number(senderId, 16).toUpper() +
+                                          QLatin1Char('/') + QString::number(in->Index);
+                    // Each kind of link window of the receiver once for the sender.
+                    TWindowCatcher catcher([&](QDialog &d) {
+                        const QString kind = QString::number(e->ID, 16) + QLatin1String(d.metaObject()->className());
+                        if (!linkKinds.insert(kind).second)
+                            return;
+                        FillNewLink(d);
+                        probe(d, where);
+                    });
+                    actions.VazbyAkce(Vazby::NewTx, in, nullptr, o);
+                }
+        linkKinds.clear();
+    }
+    EXPECT_GE(fields, 80) << "number fields typed into";
+    EXPECT_GE(windows.size(), 20u) << "kinds of window";
+    QStringList found;
+    for (const QString &f : silent)
+        found << f;
+    EXPECT_TRUE(silent.empty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The values the installer met set without a word are told on the hint line, as the pulse relay
+// window tells its times: the field, what was typed, what was set. The roller's number of steps,
+// the dimmer's time at the minimum level and the valve's new level; the dimmer link's lux
+// threshold keeps all the digits typed (it once kept the last three) and shows the value set once
+// the field is left. A value typed into the roller's window and left alone is taken when its
+// pause ends.
+TEST_F(TryItBuilding, ValuesSetToTheNearestTheDeviceAllowsAreTold)
+{
+    const std::vector<TZRF8Element *> devices = AddAndReadAll();
+    TDevicePopup &popup = run_->Controller().Popup;
+    auto settings = [&](int32_t id, const std::function<void(TDeviceDialog &)> &inside) {
+        ASSERT_TRUE(WaitFor([&] { return !run_->Kernels().Engine().GetLastPrvek(); }, kWaitHangGuardMs));
+        bool shown = false;
+        TWindowCatcher catcher([&](QDialog &d) {
+            auto *w = qobject_cast<TDeviceDialog *>(&d);
+            ASSERT_NE(w, nullptr);
+            shown = true;
+            inside(*w);
+        });
+        popup.PopupElement = Device(devices, id);
+        popup.PopupObject = nullptr;
+        popup.Run(TPopupItem::TreePopupSetup);
+        EXPECT_TRUE(shown) << std::hex << id;
+    };
+    auto field = [](QDialog &d, const char *name) {
+        auto *f = d.findChild<QLineEdit *>(QLatin1String(name));
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    };
+
+    settings(0x240B10, [&](TDeviceDialog &d) {
+        QLineEdit *steps = field(d, "StepMaxEdit");
+        ASSERT_TRUE(steps);
+        TypeAndLeave(d, steps, QStringLiteral("999"));
+        EXPECT_EQ(steps->text(), QStringLiteral("254"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 999 is more than the device allows; 254 was set."));
+        TypeAndLeave(d, steps, QStringLiteral("0"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 0 is less than the device allows; 1 was set."));
+        // Typed and left alone: taken when the pause ends.
+        auto *pause = d.findChild<QTimer *>(QStringLiteral("ProcessTimer"));
+        ASSERT_NE(pause, nullptr);
+        steps->setFocus();
+        steps->selectAll();
+        QTest::keyClicks(steps, QStringLiteral("300"));
+        ASSERT_TRUE(pause->isActive());
+        ASSERT_TRUE(WaitFor([&] { return !pause->isActive(); }, kWaitHangGuardMs));
+        QApplication::processEvents();
+        EXPECT_EQ(static_cast<TRollSetupForm &>(static_cast<QDialog &>(d)).Model().CfgText(TRollSetupModel::TagStepMax),
+                  QStringLiteral("254"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 300 is more than the device allows; 254 was set."));
+    });
+    settings(0x250202, [&](TDeviceDialog &d) {
+        QLineEdit *low = field(d, "Delay2Edit");
+        ASSERT_TRUE(low);
+        TypeAndLeave(d, low, QStringLiteral("99999"));
+        EXPECT_EQ(low->text(), QStringLiteral("1:49:13.5"));
+        EXPECT_EQ(
+            d.HintText(),
+            QStringLiteral("Time at the minimum level: 99999 is more than the device allows; 1:49:13.5 was set."));
+    });
+    settings(0x3D0B40, [&](TDeviceDialog &d) {
+        QLineEdit *level = field(d, "NewLevelEdit");
+        ASSERT_TRUE(level);
+        TypeAndLeave(d, level, QStringLiteral("999"));
+        EXPECT_EQ(level->text(), QStringLiteral("100.0"));
+        EXPECT_EQ(d.HintText(), QStringLiteral("New level: 999 is more than the device allows; 100.0 was set."));
+    });
+
+    // The dimmer's link from the light sensor's light channel: a threshold in lux.
+    TZRF8Element *dimmer = Device(devices, 0x250202);
+    TZRF8Element *sensor = Device(devices, 0x9E1020);
+    ASSERT_TRUE(dimmer && sensor && sensor->ObjectOfIndex(1));
+    ASSERT_TRUE(dimmer->KompatibilniTyp(dimmer->Objects, sensor->ObjectOfIndex(1)));
+    bool shown = false;
+    TWindowCatcher catcher([&](QDialog &d) {
+        shown = true;
+        auto *w = qobject_cast<TDeviceDialog *>(&d);
+        ASSERT_NE(w, nullptr);
+        auto *when = d.findChild<QComboBox *>(QStringLiteral("P0ConvertCombo"));
+        ASSERT_NE(when, nullptr);
+        when->setCurrentIndex(1); // above a threshold
+        emit when->activated(1);
+        QLineEdit *lux = field(d, "AVValEdit");
+        ASSERT_TRUE(lux && lux->isVisible());
+        lux->setFocus();
+        lux->selectAll();
+        QTest::keyClicks(lux, QStringLiteral("99999999"));
+        EXPECT_EQ(lux->text(), QStringLiteral("99999999")) << "every digit typed stays while typing";
+        EXPECT_TRUE(
+            w->HintText().contains(QStringLiteral("Value: 99999999 is more than the device allows; 13000 was set.")))
+            << w->HintText().toStdString();
+        emit lux->editingFinished();
+        EXPECT_EQ(lux->text(), QStringLiteral("13000"));
+    });
+    run_->Form().LinksTab()->Actions().VazbyAkce(Vazby::NewTx, sensor->ObjectOfIndex(1), nullptr, dimmer->Objects);
+    EXPECT_TRUE(shown);
+}

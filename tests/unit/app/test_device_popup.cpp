@@ -581,6 +581,9 @@ TEST_F(DevicePopupCommands, OperationsOfOtherWindowsEnableTheirItemsPerDeviceKin
         [&](const TPopupOpArgs &a) {
             ++calls;
             page = a.Index;
+            // The first OK changes the device's setup; the next one keeps it as it was.
+            if (calls == 1)
+                a.Device->MemBase.State = MemState::Changed;
             return 1;
         },
         relay->ElementClassType);
@@ -597,9 +600,12 @@ TEST_F(DevicePopupCommands, OperationsOfOtherWindowsEnableTheirItemsPerDeviceKin
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(page, -1);
     EXPECT_TRUE(!Project()->iSaved) << "the window reported a change";
-    // The tree's settings button reaches the same window.
+    // The tree's settings button reaches the same window; its OK over the setup as it was
+    // leaves the project unchanged.
+    Project()->iSaved = true;
     c_->Trees.ProjectTreeSetup.ttpEIOCmd(TreeTool::Settings, relay);
     EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(Project()->iSaved);
     if (hall->ElementClassType != relay->ElementClassType) {
         popup.Open(&c_->Trees.ProjectTreeSetup, NodeOf(hall));
         EXPECT_FALSE(popup.State[P::TreePopupSetup].Enabled) << "no window for its kind";

@@ -208,26 +208,59 @@ TEST_F(SensPanelTest, TheThresholdConditionsStandWholeInThePanel)
     }
 }
 
-TEST_F(SensPanelTest, TheThresholdEditKeepsWhatWasTypedUnlessItWasPulledIn)
+// A threshold outside its range is pulled to the nearest bound and told: the edit keeps what was
+// typed while it is typed (each key goes on from there), the panel's note names the value, what
+// was typed and what was set, and leaving the edit shows the value set. A light sensor's lux
+// (decimal, 0.25 to 13000) typed as 99999999 once kept only the last three digits: the fifth
+// emptied the edit and the typing began again.
+TEST_F(SensPanelTest, AThresholdOutsideItsRangeIsPulledInAndTold)
 {
-    TPanelRig ints(0x02010F05, "B5 80 00 00");
-    ints.panel->Type(scAVValEdit, QStringLiteral("150"));
-    EXPECT_EQ(ints.panel->Ctl(scAVValEdit).Caption, QStringLiteral("100"));
-    TPanelRig big(0x02000F05, "B5 80 00 00");
-    big.panel->Type(scAVValEdit, QStringLiteral("40000"));
-    EXPECT_EQ(big.panel->Ctl(scAVValEdit).Caption, QStringLiteral("40000"));
-    TPanelRig partial(0x02000F06, "B6 80 00 10");
-    partial.panel->Type(scAVValEdit, QStringLiteral("0."));
-    EXPECT_EQ(partial.panel->Ctl(scAVValEdit).Caption, QStringLiteral("0."));
-    EXPECT_EQ(partial.Bytes456(), QStringLiteral("80 00 00"));
+    // Keys typed over the edit's text, selected first: the first key replaces it.
+    auto typeKeys = [](TSensPanelModel &p, const QString &keys) {
+        QString text;
+        for (QChar k : keys) {
+            p.Type(scAVValEdit, text + k);
+            text = p.Ctl(scAVValEdit).Caption;
+        }
+    };
+    TPanelRig lux(0x02010F06, "B6 80 00 00");
+    typeKeys(*lux.panel, QStringLiteral("99999999"));
+    EXPECT_EQ(lux.panel->Ctl(scAVValEdit).Caption, QStringLiteral("99999999"));
+    EXPECT_EQ(lux.Bytes456(), QStringLiteral("84 64 B2")); // 13000
+    EXPECT_EQ(lux.panel->TypedNote(), QStringLiteral("<Value>: 99999999 > max, 13000 set"));
+    lux.panel->EditDone(scAVValEdit);
+    EXPECT_EQ(lux.panel->Ctl(scAVValEdit).Caption, QStringLiteral("13000"));
+
+    const struct {
+        const char *name;
+        uint32_t word;
+        const char *record, *typed, *bytes, *note;
+    } cases[] = {
+        {"integer above 0-100", 0x02010F05, "B5 80 00 00", "150", "80 00 64", "<Value>: 150 > max, 100 set"},
+        {"integer below 0-100", 0x02010F05, "B5 80 00 00", "-5", "8F 00 00", "<Value>: -5 < min, 0 set"},
+        {"integer beyond the code", 0x02000F05, "B5 80 00 00", "2147483647", "8F 7F FF",
+         "<Value>: 2147483647 > max, 1073709056 set"},
+        {"integer of a range that holds only 0", 0x02030F05, "B5 80 00 00", "7", "8F 00 00", "<Value>: 7 > max, 0 set"},
+        {"decimal below 0.25-13000", 0x02010F06, "B6 80 00 00", "0.1", "83 E8 00", "<Value>: 0.1 < min, 0.250 set"},
+        {"negative decimal without the feature", 0x02000F06, "B6 80 00 00", "-2", "80 00 00",
+         "<Value>: -2 < min, 0 set"},
+        {"integer within", 0x02000F05, "B5 80 00 00", "40000", "81 4E 20", ""},
+        {"decimal within", 0x02010F06, "B6 80 00 00", "1.0", "83 F8 00", ""},
+        {"a number not yet typed whole", 0x02000F06, "B6 80 00 10", "0.", "80 00 00", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPanelRig rig(c.word, c.record);
+        rig.panel->Type(scAVValEdit, QLatin1String(c.typed));
+        EXPECT_EQ(rig.Bytes456(), QLatin1String(c.bytes));
+        EXPECT_EQ(rig.panel->TypedNote(), QLatin1String(c.note));
+        EXPECT_EQ(rig.panel->Ctl(scAVValEdit).Caption, QLatin1String(c.typed)) << "kept as typed while typed";
+    }
     // A receiver with the negative-value feature keeps a negative decimal threshold.
     TPanelRig negative(0x02000F06, "B6 80 00 00", 0x50100 | 0x80000);
     negative.panel->Type(scAVValEdit, QStringLiteral("-2"));
     EXPECT_EQ(negative.Bytes456(), QStringLiteral("8C 00 00"));
-    // The largest integer the 16-bit mantissa holds, shifted 15 places, for anything above it.
-    TPanelRig huge(0x02000F05, "B5 80 00 00");
-    huge.panel->Type(scAVValEdit, QStringLiteral("2147483647"));
-    EXPECT_EQ(huge.Bytes456(), QStringLiteral("8F 7F FF"));
+    EXPECT_TRUE(negative.panel->TypedNote().isEmpty());
 }
 
 TEST_F(SensPanelTest, AnAnalogLinkToAReceiverThatRefusesItAllowsNoActionAndWarnsOnce)

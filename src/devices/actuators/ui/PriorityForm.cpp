@@ -234,5 +234,6 @@ QString TPriorityForm::WriteSettings(const TWriteProgress &)
 int32_t ShowPriorityForm(TZRF8Element &Prvek, bool Online, int32_t ObjIndex, QWidget *parent)
 {
     TPriorityForm form(&Prvek, Online, ObjIndex, parent);
-    return form.exec() == QDialog::Accepted ? 1 : 2;
+    form.exec();
+    return form.Model().LevelSet() ? 1 : 2;
 }

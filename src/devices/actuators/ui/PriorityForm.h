@@ -75,5 +75,5 @@ private:
 };
 
 // Opens the priority window of the element (ObjIndex: one channel, or -1 for all) modally over
-// parent; its modal result.
+// parent: 1 when a level was set in it, however it closed (the set was asked for at once), else 2.
 int32_t ShowPriorityForm(TZRF8Element &Prvek, bool Online, int32_t ObjIndex, QWidget *parent);

@@ -150,8 +150,10 @@ void TRelayDesignSetupForm::ConnectControls()
     connect(ui_->TxButtonTabControl, &QTabBar::currentChanged, this, &TRelayDesignSetupForm::TabChanged);
 
     times_ = new TLinkTimeEdits(this);
-    times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown);
-    times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown);
+    times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown, ui_->TimeLabel);
+    times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown, ui_->DelayLabel);
+    // A time beyond what its field holds is told on the hint line.
+    connect(times_, &TLinkTimeEdits::noted, this, [this](const QString &note) { SetNote(note); });
     connect(times_, &TLinkTimeEdits::changed, this, [this] {
         if (StateInit())
             return;

@@ -44,8 +44,10 @@ TRelaySensForm::TRelaySensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Obje
         Changed();
     });
     times_ = new TLinkTimeEdits(this);
-    times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown);
-    times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown);
+    times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown, ui_->TimeLabel);
+    times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown, ui_->DelayLabel);
+    // A time beyond what its field holds is told on the hint line.
+    connect(times_, &TLinkTimeEdits::noted, this, [this](const QString &note) { SetNote(note); });
     times_->ShowTimes();
 
     iconsTimer_ = StartActionPictures(this, panel_, [this] { ActionIconsTimerTimer(); }, {times_->Timer1()});

@@ -330,6 +330,8 @@ bool TRollDesignSetupForm::TakePending()
         if (r && r->take(edit->text())) {
             if (bad_ == edit)
                 bad_ = nullptr;
+            // A value set to the nearest the device allows is told on the hint line.
+            SetNote(model_->TypedNote());
         } else {
             bad_ = edit;
         }

@@ -2,11 +2,14 @@
 
 #include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
 #include "ui_RollSensForm.h"
 
 #include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSizePolicy>
@@ -85,7 +88,6 @@ void TRollSensForm::SetTexts()
     ui_->TimeLabel->setText(Text("Roll/Control/TimeSettings/Time"));
     ui_->ReversTimeLabel->setText(Text("Roll/Control/TimeSettings/ReversTime"));
     ui_->DelayLabel->setText(Text("Control/TimeSettings/Delay"));
-    ui_->DelayEdit->setMaxLength(7);
     ui_->StartStepBox->setText(Text("Roll/Control/InitialSteps"));
     ui_->OpenGroup->setTitle(Text("Roll/Control/Open"));
     ui_->CloseGroup->setTitle(Text("Roll/Control/Close"));
@@ -210,6 +212,43 @@ bool TRollSensForm::ReadParamEdits()
     take(model_->TypePosition(1, ui_->OpenInclEdit->text()), ui_->OpenInclEdit);
     take(model_->TypePosition(2, ui_->ClosePosEdit->text()), ui_->ClosePosEdit);
     take(model_->TypePosition(3, ui_->CloseInclEdit->text()), ui_->CloseInclEdit);
+    // A typed value held to its field's bounds is told on the hint line: what was typed, what
+    // was set.
+    const RollCoding::TLinkParams &p = model_->Params();
+    QStringList notes;
+    auto tell = [&notes](bool shown, const QString &field, const QString &typedText, std::optional<double> typed,
+                         uint32_t set, const QString &setText) {
+        if (shown && typed && *typed != double(set))
+            notes << TypedClampedNote(field, typedText, setText, double(set) > *typed);
+    };
+    const struct {
+        bool shown;
+        QLabel *label;
+        QLineEdit *edit;
+        uint32_t value;
+    } times[] = {{model_->TravelShown(), ui_->TimeLabel, ui_->TimeEdit, p.Travel},
+                 {model_->ReverseShown(), ui_->ReversTimeLabel, ui_->ReversTimeEdit, p.Reverse},
+                 {model_->DelayShown(), ui_->DelayLabel, ui_->DelayEdit, p.Delay}};
+    for (const auto &t : times)
+        tell(t.shown, t.label->text(), t.edit->text(), RollLink::TypedUnits(t.edit->text()), t.value,
+             RollCoding::UnitsText(t.value));
+    const struct {
+        bool shown;
+        QGroupBox *group;
+        QLabel *label;
+        QLineEdit *edit;
+        int32_t which;
+    } positions[] = {{model_->OpenShown(), ui_->OpenGroup, ui_->OpenPosLabel, ui_->OpenPosEdit, 0},
+                     {model_->OpenShown(), ui_->OpenGroup, ui_->OpenInclLabel, ui_->OpenInclEdit, 1},
+                     {model_->CloseShown(), ui_->CloseGroup, ui_->ClosePosLabel, ui_->ClosePosEdit, 2},
+                     {model_->CloseShown(), ui_->CloseGroup, ui_->CloseInclLabel, ui_->CloseInclEdit, 3}};
+    for (const auto &r : positions) {
+        const uint8_t set = model_->Position(r.which);
+        tell(r.shown, r.group->title() + QStringLiteral(" - ") + r.label->text(), r.edit->text(),
+             RollLink::TypedHalfPercent(r.edit->text()), set, RollCoding::HalfPercentText(set));
+    }
+    if (ok)
+        SetNote(notes.join(QLatin1Char('\n')));
     return ok;
 }
 

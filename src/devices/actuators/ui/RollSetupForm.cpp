@@ -35,12 +35,13 @@ TRollSetupForm::TRollSetupForm(TZRF8Element *Prvek, bool Online, int32_t StartOb
     actProcessTimer_->setObjectName(QStringLiteral("ActProcessTimer"));
     actProcessTimer_->setSingleShot(true);
     actProcessTimer_->setInterval(3000);
+    // The end of a pause lands here directly: a single-shot timer is no longer active then.
     connect(processTimer_, &QTimer::timeout, this, [this] {
-        TakePending();
+        TakeCfg();
         Changed();
     });
     connect(actProcessTimer_, &QTimer::timeout, this, [this] {
-        TakePending();
+        TakeAct();
         Changed();
     });
     SetTexts();
@@ -246,12 +247,28 @@ void TRollSetupForm::TakePending()
 {
     if (processTimer_->isActive()) {
         processTimer_->stop();
-        model_->CommitCfg(processTag_, CfgEdit(processTag_)->text());
+        TakeCfg();
     }
     if (actProcessTimer_->isActive()) {
         actProcessTimer_->stop();
-        model_->CommitAct(actProcessTag_, ActEdit(actProcessTag_)->text());
+        TakeAct();
     }
+}
+
+// A value set to the nearest the device allows is told on the hint line, until the next typed
+// value is taken.
+void TRollSetupForm::TakeCfg()
+{
+    QString note;
+    model_->CommitCfg(processTag_, CfgEdit(processTag_)->text(), &note);
+    SetNote(note);
+}
+
+void TRollSetupForm::TakeAct()
+{
+    QString note;
+    model_->CommitAct(actProcessTag_, ActEdit(actProcessTag_)->text(), &note);
+    SetNote(note);
 }
 
 void TRollSetupForm::updateWidgets()

@@ -40,6 +40,9 @@ protected:
     bool PollStates() override;
 
 private:
+    // The edit of the pending tag taken over (its pause ended or it was left).
+    void TakeCfg();
+    void TakeAct();
     void SetTexts();
     void ConnectControls();
     // A typed value's edit with its spin buttons.

@@ -204,11 +204,14 @@ void TTR2SensPairForm::SourceGroupDblClick()
 bool TTR2SensPairForm::ReadTime()
 {
     timer1_->stop();
-    if (!model_->SetTimeText(ui_->TimeEdit->text())) {
+    QString note;
+    if (!model_->SetTimeText(ui_->TimeEdit->text(), ui_->TimeLabel->text(), &note)) {
         ui_->TimeEdit->selectAll();
         ui_->TimeEdit->setFocus();
         return false;
     }
+    // A time held to what the link holds is told on the hint line.
+    SetNote(note);
     Changed();
     return true;
 }

@@ -182,7 +182,7 @@ void TTrDataSensForm::Connect()
     paramTimer_->setSingleShot(true);
     paramTimer_->setInterval(1500);
     connect(paramTimer_, &QTimer::timeout, this, [this] {
-        model_->SetValueText(valueEdit_->text());
+        TakeTypedValue();
         Changed();
     });
     connect(valueEdit_, &QLineEdit::textEdited, this, [this] {
@@ -220,7 +220,15 @@ void TTrDataSensForm::TakeValue()
     if (!paramTimer_->isActive())
         return;
     paramTimer_->stop();
-    model_->SetValueText(valueEdit_->text());
+    TakeTypedValue();
+}
+
+// A number held to the action's limit is told on the hint line, until the next typed value.
+void TTrDataSensForm::TakeTypedValue()
+{
+    QString note;
+    model_->SetValueText(valueEdit_->text(), &note);
+    SetNote(note);
 }
 
 void TTrDataSensForm::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask)

@@ -49,6 +49,8 @@ private:
     void Connect();
     // A typed fixed value waiting for the parameter timer is taken now.
     void TakeValue();
+    // The value field's text into the model.
+    void TakeTypedValue();
 
     std::unique_ptr<Ui::TTrDataSensForm> ui_;
     std::unique_ptr<TTrDataSensModel> model_;

@@ -233,8 +233,11 @@ void TDimmSetup2Form::TakeTypedLevel()
     const int32_t c = editChannel_;
     if (c < 0 || c >= TDimmSetup2Model::Channels)
         return;
-    if (model_->Control().TypedLevel(c, st_[size_t(c)].NewLevelEdit->text()))
+    QString note;
+    if (model_->Control().TypedLevel(c, st_[size_t(c)].NewLevelEdit->text(), &note))
         model_->Control().SetNewLevel(c, model_->Control().State(c).NewLevel);
+    // A percentage beyond 0-100 is told on the hint line, until the next typed level.
+    SetNote(note);
     // Either way the edit shows the level the track bar now holds.
     st_[size_t(c)].NewLevelEdit->setText(TDimmSetup2Control::LevelEditText(model_->Control().State(c).NewLevel));
     Changed();

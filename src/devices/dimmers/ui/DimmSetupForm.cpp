@@ -301,7 +301,10 @@ void TDimmSetupForm::TakeTypedLevel()
     const int32_t c = editChannel_;
     if (c < 0 || c >= TDimmSetupModel::Channels)
         return;
-    model_->TypedLevel(c, st_[size_t(c)].NewLevelEdit->text());
+    QString note;
+    model_->TypedLevel(c, st_[size_t(c)].NewLevelEdit->text(), &note);
+    // A percentage beyond 0-100 is told on the hint line, until the next typed value.
+    SetNote(note);
     // Either way the edit shows the level the slider now holds.
     st_[size_t(c)].NewLevelEdit->setText(TDimmSetupModel::LevelEditText(model_->NewLevel(c)));
     Changed();
@@ -321,8 +324,11 @@ bool TDimmSetupForm::TakeDelay2()
     const int32_t c = ShownChannel();
     if (c < 0)
         return false;
-    // A text that is no time changes nothing; the edit shows the stored time again.
-    model_->SetDelay2Text(c, ui_->Delay2Edit->text());
+    // A text that is no time changes nothing; the edit shows the stored time again. A time beyond
+    // what the field holds is told on the hint line, until the next typed value.
+    QString note;
+    model_->SetDelay2Text(c, ui_->Delay2Edit->text(), &note);
+    SetNote(note);
     ui_->Delay2Edit->setText(TDimmSetupModel::Delay2Text(model_->Delay2Index(c)));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "devconfig/DeviceWindows.h"
 #include "base/LanguageTexts.h"
+#include "base/TypedNote.h"
 #include "model/Element.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
@@ -150,6 +151,22 @@ bool TLevelSensForm::ParseTimes()
     }
     parsing_ = false;
     if (ok) {
+        // A typed time the field held to its bounds is told on the hint line: what was typed,
+        // what was set (both in the tenths the edits count).
+        QStringList notes;
+        const std::array<QLabel *, TLevelSensModel::TimeEditCount> labels = {ui_->TimeLabel, ui_->DelayLabel,
+                                                                             ui_->Time2Label};
+        for (int32_t e = 0; e < TLevelSensModel::TimeEditCount; ++e) {
+            const TLevelSensModel::TTimeView v = model_->TimeView(TLevelSensModel::TTimeEdit(e));
+            const std::optional<double> seconds = EditTimeToSeconds(texts[size_t(e)]);
+            const std::optional<uint64_t> set = TLevelSensModel::ParseTenths(v.Text);
+            if (!((typed_ >> e) & 1) || !v.Enabled || !seconds || !set)
+                continue;
+            const double typed = *seconds < 0 ? -1.0 : double(*TLevelSensModel::ParseTenths(texts[size_t(e)]));
+            if (typed != double(*set))
+                notes << TypedClampedNote(labels[size_t(e)]->text(), texts[size_t(e)], v.Text, double(*set) > typed);
+        }
+        SetNote(notes.join(QLatin1Char('\n')));
         typed_ = 0;
         Changed();
     }

@@ -236,7 +236,10 @@ void TValveSetupForm::EditNewLevelTimerTimer()
 void TValveSetupForm::TakeTypedLevel()
 {
     // Text that is no number leaves the level as it was; either way the edit shows the level.
-    model_->TypedLevel(ui_->NewLevelEdit->text());
+    QString note;
+    model_->TypedLevel(ui_->NewLevelEdit->text(), &note);
+    // A percentage beyond 0-100 is told on the hint line, until the next typed level.
+    SetNote(note);
     ShowNewLevel();
 }
 

@@ -389,17 +389,29 @@ void TTrVz2RegliSensForm::TakeTyped()
 
 void TTrVz2RegliSensForm::TakeTypedTexts()
 {
-    model_->SetTypedLight(lightEdit_->text());
-    if (!timeGroup_)
-        return;
-    // A time that does not parse is selected in its edit and its byte stays.
-    for (auto [edit, timer] : {std::pair{highTimeEdit_, TTimer::Normal}, std::pair{lowTimeEdit_, TTimer::Low}}) {
-        if (!edit->isEnabled() || model_->SetTypedTime(timer, edit->text()))
-            continue;
-        edit->selectAll();
-        edit->setFocus();
+    // A value held to what its field allows is told on the hint line, until the next typed one.
+    QStringList notes;
+    QString note;
+    if (model_->SetTypedLight(lightEdit_->text(), lightLabel_->text(), &note))
+        notes << note;
+    if (timeGroup_) {
+        // A time that does not parse is selected in its edit and its byte stays.
+        for (auto [edit, label, timer] : {std::tuple{highTimeEdit_, highTimeLabel_, TTimer::Normal},
+                                          std::tuple{lowTimeEdit_, lowTimeLabel_, TTimer::Low}}) {
+            if (!edit->isEnabled())
+                continue;
+            if (model_->SetTypedTime(timer, edit->text(), label->text(), &note)) {
+                notes << note;
+                continue;
+            }
+            edit->selectAll();
+            edit->setFocus();
+        }
+        if (model_->SetTypedInitLevel(initEdit_->text(), initLabel_->text(), &note))
+            notes << note;
     }
-    model_->SetTypedInitLevel(initEdit_->text());
+    notes.removeAll(QString());
+    SetNote(notes.join(QLatin1Char('\n')));
 }
 
 TTrVzRegliSensForm::TTrVzRegliSensForm(TZRF8Element *Prvek, TZRF8TxRec *TxRec, TZRF8Object *SensObj, QWidget *parent)

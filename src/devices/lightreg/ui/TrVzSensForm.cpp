@@ -227,12 +227,15 @@ void TTrVzSensFrame::Connect()
     if (!timeEdit_)
         return;
     auto typed = [this] {
-        // A text that is no time stays selected and changes nothing.
-        if (!model_->SetTypedTime(timeEdit_->text())) {
+        // A text that is no time stays selected and changes nothing; a time beyond the timer's
+        // codes is told on the hint line.
+        QString note;
+        if (!model_->SetTypedTime(timeEdit_->text(), &note)) {
             timeEdit_->selectAll();
             timeEdit_->setFocus();
             return;
         }
+        SetNote(note);
         Changed();
     };
     connect(paramTimer_, &QTimer::timeout, this, typed);
@@ -252,7 +255,9 @@ void TTrVzSensFrame::TakeTime()
     if (!timeEdit_ || !paramTimer_->isActive())
         return;
     paramTimer_->stop();
-    model_->SetTypedTime(timeEdit_->text());
+    QString note;
+    model_->SetTypedTime(timeEdit_->text(), &note);
+    SetNote(note);
 }
 
 void TTrVzSensFrame::SensInputChanged(uint32_t ASensInputType, uint32_t ABtnMask)

@@ -71,7 +71,11 @@ P *TTRVZSetupForm::Host(QWidget *sheet, Models &...models)
 {
     auto *page = new P(models..., sheet);
     sheet->layout()->addWidget(page);
-    connect(page, &P::Edited, this, &TTRVZSetupForm::Changed);
+    connect(page, &P::Edited, this, [this] {
+        // A typed value held to what its field allows is told on the hint line.
+        SetNote(model_->TypedNote);
+        Changed();
+    });
     return page;
 }
 

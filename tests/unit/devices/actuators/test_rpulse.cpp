@@ -265,6 +265,12 @@ TEST_F(RPulseTest, TimesNotTakenAsTypedAreTold)
                              "Delay: 9999999 is more than the device allows; %1 was set.")
                   .arg(TRPulseSensModel::TenthsText(int32_t(RPulseLink::DelayMax))));
     notes.clear();
+    // A pulse shorter than the shortest is raised to it, and told so.
+    ASSERT_TRUE(l.TakeTyped(QStringLiteral("0"), QStringLiteral("3"), &notes));
+    EXPECT_EQ(l.TimeIndex, 1);
+    EXPECT_EQ(notes.join(QLatin1Char('|')),
+              QStringLiteral("Pulse length: 0 is less than the device allows; 0.1 was set."));
+    notes.clear();
     ASSERT_TRUE(l.TakeTyped(QStringLiteral("2"), QStringLiteral("3"), &notes));
     EXPECT_TRUE(notes.isEmpty());
     LngSetDocument(nullptr);
