@@ -615,6 +615,31 @@ TEST(TxRecord, PropertiesOverTheBytes)
     EXPECT_EQ(lone.GetFunctionName(nullptr, true, true), "!");
 }
 
+// The output byte (7) holds one bit per output of the receiver: index n sets bit n alone,
+// whatever outputs the record drove before, and -1 leaves it driving none. A record cloned or
+// moved onto the eighth output (index 7) must drive that output and no other.
+TEST(TxRecord, OutputIndexSetsItsOwnBitAlone)
+{
+    struct Case {
+        int32_t index;
+        const char *mask;
+    };
+    const Case cases[] = {{-1, "00"}, {0, "01"}, {1, "02"}, {2, "04"}, {3, "08"},
+                          {4, "10"},  {5, "20"}, {6, "40"}, {7, "80"}};
+    // Before: several outputs, and the first output alone (a record moved from output 1).
+    for (const char *before : {"5A", "01"})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string("from ") + before + " to output " + std::to_string(c.index));
+            Device d(Rec("C01234", "BD", before, "0C", "8A0B0C", "01020304050607") + FreeTail(1));
+            d.e.UpdateTxRecMem(-2, -1);
+            TZRF8TxRec *r = d.e.PrvniTx;
+            ASSERT_NE(r, nullptr);
+            r->SetObjIndex(c.index);
+            EXPECT_EQ(d.Slot(0), Rec("C01234", "BD", c.mask, "0C", "8A0B0C", "01020304050607"));
+            EXPECT_EQ(r->GetObjIndex(), c.index);
+        }
+}
+
 TEST(TxRecord, NextAddressByLength)
 {
     TZRF8TxRec r;
