@@ -305,6 +305,47 @@ TEST(InitData, TemplateFromAnElementMakesTheSameElementAgain)
     EXPECT_EQ(Snapshot(copy), Snapshot(src));
 }
 
+// A memory holding a long run of equal bytes (an empty link table, a cleared configuration) is
+// written as counted runs; a run of any length, on either side of the counts' bounds (255 and
+// 256, a 4096-byte run leaving a piece of 256 after its first 3840), comes back as the same
+// bytes through a catalogue entry made from the device.
+TEST(InitData, RunsOfEqualBytesComeBackWholeThroughACatalogueEntry)
+{
+    for (const size_t run :
+         {size_t(255), size_t(256), size_t(257), size_t(4095), size_t(4096), size_t(4097), size_t(5000)}) {
+        SCOPED_TRACE(run);
+        TZRF8Element src;
+        src.ID = 0x201234;
+        TZRF8InitData d(QString::fromLatin1(kDevice), &src);
+        ASSERT_GT(d.WriteToElement(0), 0);
+        // The configuration: the run between two other bytes, filled up to whole blocks of 8.
+        std::vector<uint8_t> cfg{0xA1};
+        cfg.insert(cfg.end(), run, 0x5A);
+        cfg.push_back(0xA2);
+        cfg.resize((cfg.size() + 7) & ~size_t(7), 0xA3);
+        ZRF8MEM(&src.MemConfig).Init(MemID::Config, int32_t(cfg.size()), -1, MemState::Read);
+        src.MemConfig.Mem = cfg;
+        // The link table: the run is the whole memory (an empty table of whole blocks).
+        const std::vector<uint8_t> table(run & ~size_t(7), 0xFF);
+        ZRF8MEM(&src.MemTx).Init(MemID::Tx, int32_t(table.size()), -1, MemState::Read);
+        src.MemTx.Mem = table;
+        src.Objects->Dalsi->MemState.clear(); // object states are not part of a template
+        src.Objects->Dalsi->MemStateState = 0;
+
+        TZRF8InitElement entry;
+        entry.IDMask = 0xFF0000;
+        entry.GetTemplateFromElement(&src);
+        std::unique_ptr<TZRF8InitElement> back(TZRF8InitElement::CreateByStr(entry.GetEntryText().remove("'+'")));
+        ASSERT_NE(back, nullptr);
+        TZRF8Element made;
+        made.ID = src.ID;
+        EXPECT_EQ(back->InitElement(&made, ElementList::Virtual), 0);
+        EXPECT_EQ(made.MemConfig.Mem, cfg);
+        EXPECT_EQ(made.MemTx.Mem, table);
+        EXPECT_EQ(Snapshot(made), Snapshot(src));
+    }
+}
+
 TEST(InitData, LinkRecordsFollowTheirMemoryAndBecomeRecords)
 {
     // A 64-byte link table: one record at address 0 for transmitter 0x123456, a free rest.

@@ -275,6 +275,33 @@ TEST_F(DeviceCopyTest, CopyTakesTheSettingsAndKeepsTheDestinationsIdentity)
     EXPECT_EQ(b->Nazev(-1, false), "Kitchen");
 }
 
+// A memory copied to another device keeps runs of equal bytes whole: the copy's text counts a
+// run of exactly 256 with three digits, and a 4096-byte run as 3840 and the 256 left over.
+TEST_F(DeviceCopyTest, LongRunsOfEqualBytesReachTheDestinationWhole)
+{
+    TZRF8Element *a = Add(kRelayA);
+    TZRF8Element *b = Add(kRelayB);
+    ASSERT_TRUE(a && b);
+    std::vector<uint8_t> cfg{0xA1};
+    cfg.insert(cfg.end(), 256, 0x5A);
+    cfg.push_back(0xA2);
+    cfg.insert(cfg.end(), 4096, 0xFF);
+    cfg.push_back(0xA3);
+    cfg.resize((cfg.size() + 7) & ~size_t(7), 0x00);
+    ZRF8MEM(&a->MemConfig).Init(MemID::Config, int32_t(cfg.size()), -1, MemState::Read);
+    a->MemConfig.Mem = cfg;
+    a->MemBase.State = MemState::Read;
+
+    copy_.SetSourceElement(a);
+    copy_.AddDestElement(b);
+    copy_.SetCopyMode(CopyMode::Copy);
+    ASSERT_TRUE(ItemNamed(QStringLiteral("MEM1")));
+    ASSERT_GT(copy_.StartCopy(), 0);
+    EXPECT_EQ(b->MemConfig.Mem, cfg);
+    EXPECT_EQ(b->MemConfig.Length, int32_t(cfg.size()));
+    EXPECT_EQ(b->MemConfig.State, MemState::Changed);
+}
+
 // The items as the installer reads them: what each is in words, with the channel's and the
 // linked devices' names, and whether a start takes it.
 TEST_F(DeviceCopyTest, ItemsAreToldInWords)

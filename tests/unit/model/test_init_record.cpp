@@ -123,6 +123,13 @@ TEST(InitRec, DataTextUnitsMasksAndRuns)
         {std::vector<uint8_t>(4, 0xFF), std::vector<uint8_t>(4, 0xFF), "=..04FF"},
         {std::vector<uint8_t>(300, 0), std::vector<uint8_t>(300, 0xFF), "=.12C00"},
         {std::vector<uint8_t>(5000, 0x11), std::vector<uint8_t>(5000, 0xFF), "=.F0011.48811"},
+        // Both sides of the counts' bounds: two hex digits up to 255, three from 256; a run
+        // longer than 4095 goes in pieces of 3840, and 4096 leaves a piece of exactly 256.
+        {std::vector<uint8_t>(255, 0x11), std::vector<uint8_t>(255, 0xFF), "=..FF11"},
+        {std::vector<uint8_t>(256, 0x11), std::vector<uint8_t>(256, 0xFF), "=.10011"},
+        {std::vector<uint8_t>(4095, 0x11), std::vector<uint8_t>(4095, 0xFF), "=.FFF11"},
+        {std::vector<uint8_t>(4096, 0x11), std::vector<uint8_t>(4096, 0xFF), "=.F0011.10011"},
+        {std::vector<uint8_t>(256, 7), std::vector<uint8_t>(256, 0x3C), "~.1003C07"},
         {Bytes({0x12, 0x00, 0x05, 0x50}), Bytes({0xFF, 0x00, 0x0F, 0xF0}), "=12xxx55x"},
         {Bytes({0x12, 0x34}), Bytes({0xFF, 0x3C}), "~FF123C34"},
         {Bytes({7, 7, 7}), Bytes({0x3C, 0x3C, 0x3C}), "~..033C07"},
@@ -133,9 +140,11 @@ TEST(InitRec, DataTextUnitsMasksAndRuns)
         r.ClearRec();
         r.recData = c.data;
         r.recDataMask = c.mask;
-        EXPECT_EQ(r.GetRecDataStr(5), QString::fromLatin1(c.text));
+        const QString written = r.GetRecDataStr(5);
+        EXPECT_EQ(written, QString::fromLatin1(c.text));
+        // What was written reads back as the same bytes.
         TZRF8InitRec back;
-        back.SetRecDataByStr(QString::fromLatin1(c.text), true);
+        back.SetRecDataByStr(written, true);
         EXPECT_EQ(back.recDataMask, c.mask) << c.text;
         // Bytes under a cleared mask are not kept; the bits that are written are.
         for (size_t i = 0; i < c.data.size() && i < back.recData.size(); ++i)
