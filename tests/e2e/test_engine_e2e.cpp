@@ -538,6 +538,52 @@ TEST_F(EngineE2E, ObjectConfigurationStateScenesPriorityAndMultiObject)
     EXPECT_EQ(continuations, 1);
 }
 
+// The scene memory (4) of a device with several channels: a byte per channel giving the size of
+// its scene value, then the 16 scenes as rows holding every channel's value side by side. Each
+// channel's every scene comes from its own bytes of that scene's row: values of 1, 2 and 3
+// bytes, and a channel without scenes between them, every byte of the rows a different one.
+TEST_F(EngineE2E, SceneMemoryOfSeveralChannelsIsReadRowByRow)
+{
+    const int sizes[] = {1, 0, 2, 3};
+    constexpr int channels = 4, width = 1 + 0 + 2 + 3;
+    Bytes memory(sizes, sizes + channels);
+    for (int scene = 0; scene < 16; ++scene)
+        for (int b = 0; b < width; ++b)
+            memory.push_back(uint8_t(scene * width + b + 1));
+    memory.resize((memory.size() + 7) & ~size_t(7), 0xFF);
+    sim::DeviceSpec spec = Spec(kDev);
+    spec.memories[4] = memory;
+    auto device = std::make_unique<sim::SimSessionDevice>(spec);
+    device->AnswerDelayMs = 5;
+    air_->AddDevice(std::move(device), -55);
+    for (int i = 0; i < channels; ++i)
+        AddObject(e_, i);
+
+    ASSERT_TRUE(ReadMemories({4}));
+    EXPECT_EQ(e_.MemScene.Mem, memory);
+    int col = 0;
+    for (int i = 0; i < channels; ++i) {
+        const TZRF8Object *o = e_.ObjectOfIndex(i);
+        ASSERT_NE(o, nullptr);
+        if (sizes[i] == 0) {
+            EXPECT_TRUE(o->Scene.empty()) << "channel " << i;
+            continue;
+        }
+        EXPECT_EQ(o->SceneRecSize, sizes[i]) << "channel " << i;
+        ASSERT_EQ(o->Scene.size(), 16u) << "channel " << i;
+        for (int scene = 0; scene < 16; ++scene) {
+            // The value's bytes in order, the unused high bytes 0xFF; read (state 8).
+            uint32_t want = 0xFFFFFF;
+            for (int b = 0; b < sizes[i]; ++b)
+                want = ((want << 8) | uint32_t(scene * width + col + b + 1)) & 0xFFFFFF;
+            EXPECT_EQ(o->Scene[size_t(scene)], 0x08000000u | want)
+                << "channel " << i << " scene " << scene << std::hex << ": read " << o->Scene[size_t(scene)]
+                << ", the device holds " << want;
+        }
+        col += sizes[i];
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Security, refusals and the link
 
