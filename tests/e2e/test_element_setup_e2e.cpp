@@ -9,8 +9,10 @@
 #include "catalogue/Catalogue.h"
 #include "devconfig/ElementSetup.h"
 #include "devices/ElementFactory.h"
+#include "devices/actuators/RelaySetupModel.h"
 #include "model/Element.h"
 #include "model/Memory.h"
+#include "model/Object.h"
 #include "project/ProjectFile.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
@@ -134,6 +136,68 @@ TEST_F(ElementSetupE2E, OkBytesReachTheDeviceAndReadBack)
     EXPECT_EQ(TBytes(relay->MemBase.Mem.begin() + 27, relay->MemBase.Mem.end()), written);
     EXPECT_EQ(TBytes(relay->MemBase.Mem.begin(), relay->MemBase.Mem.begin() + 27), readOnly);
     EXPECT_EQ(relay->Nazev(-1, false), QStringLiteral("Spíž"));
+}
+
+// "Keep the state after a power loss" is bit 5 of an output's configuration byte: switched on
+// and then off again in the relay module's window, it reaches the device and reads back with
+// that bit alone changed. Every other bit of the byte stays as the device had it: set (output 1,
+// as an installer left it: enabled, watchdog type 3 and the bits the window does not show) and
+// clear (output 2, as it left the factory).
+TEST_F(ElementSetupE2E, KeepingTheStateAfterAPowerLossChangesItsBitAlone)
+{
+    ASSERT_EQ(c_->CommSetup(), 1);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
+    ASSERT_NE(relay, nullptr);
+    relay->ArrayIdent = ElementList::Real;
+    ASSERT_TRUE(ReadAll(relay));
+    TZRF8Object *out1 = relay->ObjectOfIndex(0);
+    TZRF8Object *out2 = relay->ObjectOfIndex(1);
+    ASSERT_TRUE(out1 && out2);
+    ASSERT_TRUE(
+        Pump([&] { return out1->MemConfigState == MemState::Read && out2->MemConfigState == MemState::Read; }, 30000));
+    ASSERT_EQ(out1->MemConfig, (TBytes{0x01, 0x80}));
+    ASSERT_EQ(out2->MemConfig, (TBytes{0x01, 0x80}));
+
+    // Written, then forgotten and read from the device again.
+    auto writeAndReadBack = [&] {
+        ASSERT_EQ(c_->WriteChanges(), 1);
+        ASSERT_TRUE(Pump(
+            [&] {
+                return !k_->Engine().GetLastPrvek() && out1->MemConfigState == MemState::Read &&
+                       out2->MemConfigState == MemState::Read;
+            },
+            30000))
+            << out1->MemConfigState << " " << out2->MemConfigState;
+        for (TZRF8Object *o : {out1, out2}) {
+            o->MemConfig.assign(o->MemConfig.size(), 0);
+            o->MemConfigState = MemState::None;
+        }
+        ASSERT_TRUE(ReadAll(relay));
+        ASSERT_TRUE(Pump(
+            [&] { return out1->MemConfigState == MemState::Read && out2->MemConfigState == MemState::Read; }, 30000))
+            << out1->MemConfigState << " " << out2->MemConfigState;
+    };
+    out1->MemConfig[1] = 0xDF;
+    out1->MemConfigState = MemState::Changed;
+    ASSERT_NO_FATAL_FAILURE(writeAndReadBack());
+    ASSERT_EQ(out1->MemConfig, (TBytes{0x01, 0xDF}));
+
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "switched on" : "switched off");
+        {
+            TRelaySetupModel window(relay, true, -1);
+            ASSERT_EQ(window.Output(0)->PwrOn, !keep);
+            ASSERT_EQ(window.Output(1)->PwrOn, !keep);
+            window.SetPwrOn(0, keep);
+            window.SetPwrOn(1, keep);
+            window.Apply();
+        }
+        ASSERT_NO_FATAL_FAILURE(writeAndReadBack());
+        EXPECT_EQ(out1->MemConfig, (TBytes{0x01, uint8_t(keep ? 0xFF : 0xDF)}));
+        EXPECT_EQ(out2->MemConfig, (TBytes{0x01, uint8_t(keep ? 0xA0 : 0x80)}));
+    }
 }
 
 } // namespace
