@@ -1031,11 +1031,11 @@ TEST_F(TryItBuilding, NoNumberFieldOfAWindowHoldsATypedValueToItsBoundInSilence)
 }
 
 // The values the installer met set without a word are told on the hint line, as the pulse relay
-// window tells its times: the field, what was typed, what was set. The roller's number of steps,
-// the dimmer's time at the minimum level and the valve's new level; the dimmer link's lux
-// threshold keeps all the digits typed (it once kept the last three) and shows the value set once
-// the field is left. A value typed into the roller's window and left alone is taken when its
-// pause ends.
+// window tells its times: the field, what was typed, what was set, both far past a bound and at
+// the first value past it. The roller's number of steps, the dimmer's time at the minimum level
+// and the valve's new level; the dimmer link's lux threshold keeps all the digits typed (it once
+// kept the last three) and shows the value set once the field is left. A value typed into the
+// roller's window and left alone is taken when its pause ends.
 TEST_F(TryItBuilding, ValuesSetToTheNearestTheDeviceAllowsAreTold)
 {
     const std::vector<TZRF8Element *> devices = AddAndReadAll();
@@ -1060,43 +1060,55 @@ TEST_F(TryItBuilding, ValuesSetToTheNearestTheDeviceAllowsAreTold)
         return f;
     };
 
-    settings(0x240B10, [&](TDeviceDialog &d) {
-        QLineEdit *steps = field(d, "StepMaxEdit");
-        ASSERT_TRUE(steps);
-        TypeAndLeave(d, steps, QStringLiteral("999"));
-        EXPECT_EQ(steps->text(), QStringLiteral("254"));
-        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 999 is more than the device allows; 254 was set."));
-        TypeAndLeave(d, steps, QStringLiteral("0"));
-        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 0 is less than the device allows; 1 was set."));
-        // Typed and left alone: taken when the pause ends.
-        auto *pause = d.findChild<QTimer *>(QStringLiteral("ProcessTimer"));
-        ASSERT_NE(pause, nullptr);
-        steps->setFocus();
-        steps->selectAll();
-        QTest::keyClicks(steps, QStringLiteral("300"));
-        ASSERT_TRUE(pause->isActive());
-        ASSERT_TRUE(WaitFor([&] { return !pause->isActive(); }, kWaitHangGuardMs));
-        QApplication::processEvents();
-        EXPECT_EQ(static_cast<TRollSetupForm &>(static_cast<QDialog &>(d)).Model().CfgText(TRollSetupModel::TagStepMax),
-                  QStringLiteral("254"));
-        EXPECT_EQ(d.HintText(), QStringLiteral("Number of steps: 300 is more than the device allows; 254 was set."));
-    });
-    settings(0x250202, [&](TDeviceDialog &d) {
-        QLineEdit *low = field(d, "Delay2Edit");
-        ASSERT_TRUE(low);
-        TypeAndLeave(d, low, QStringLiteral("99999"));
-        EXPECT_EQ(low->text(), QStringLiteral("1:49:13.5"));
-        EXPECT_EQ(
-            d.HintText(),
-            QStringLiteral("Time at the minimum level: 99999 is more than the device allows; 1:49:13.5 was set."));
-    });
-    settings(0x3D0B40, [&](TDeviceDialog &d) {
-        QLineEdit *level = field(d, "NewLevelEdit");
-        ASSERT_TRUE(level);
-        TypeAndLeave(d, level, QStringLiteral("999"));
-        EXPECT_EQ(level->text(), QStringLiteral("100.0"));
-        EXPECT_EQ(d.HintText(), QStringLiteral("New level: 999 is more than the device allows; 100.0 was set."));
-    });
+    // Far past each bound, and the first value past it in the field's own steps (a bound taken
+    // from the wrong limit lets that one through in silence): the field shows the value set, and
+    // the hint line tells what was typed and what was set.
+    struct TTold {
+        int32_t device;
+        const char *field, *typed, *shown, *hint;
+    };
+    const TTold told[] = {
+        {0x240B10, "StepMaxEdit", "999", "254", "Number of steps: 999 is more than the device allows; 254 was set."},
+        {0x240B10, "StepMaxEdit", "255", "254", "Number of steps: 255 is more than the device allows; 254 was set."},
+        {0x240B10, "StepMaxEdit", "0", "1", "Number of steps: 0 is less than the device allows; 1 was set."},
+        {0x250202, "Delay2Edit", "99999", "1:49:13.5",
+         "Time at the minimum level: 99999 is more than the device allows; 1:49:13.5 was set."},
+        {0x250202, "Delay2Edit", "6553.6", "1:49:13.5",
+         "Time at the minimum level: 6553.6 is more than the device allows; 1:49:13.5 was set."},
+        {0x3D0B40, "NewLevelEdit", "999", "100.0", "New level: 999 is more than the device allows; 100.0 was set."},
+        {0x3D0B40, "NewLevelEdit", "100.5", "100.0", "New level: 100.5 is more than the device allows; 100.0 was set."},
+        {0x3D0B40, "NewLevelEdit", "-0.5", "0.0", "New level: -0.5 is less than the device allows; 0.0 was set."},
+    };
+    for (const int32_t id : {0x240B10, 0x250202, 0x3D0B40})
+        settings(id, [&](TDeviceDialog &d) {
+            for (const TTold &t : told) {
+                if (t.device != id)
+                    continue;
+                QLineEdit *f = field(d, t.field);
+                ASSERT_TRUE(f);
+                TypeAndLeave(d, f, QLatin1String(t.typed));
+                EXPECT_EQ(f->text().toStdString(), t.shown) << t.field << " " << t.typed;
+                EXPECT_EQ(d.HintText().toStdString(), t.hint) << t.field << " " << t.typed;
+            }
+            if (id != 0x240B10)
+                return;
+            // The roller's number of steps typed and left alone: taken when the pause ends.
+            QLineEdit *steps = field(d, "StepMaxEdit");
+            ASSERT_TRUE(steps);
+            auto *pause = d.findChild<QTimer *>(QStringLiteral("ProcessTimer"));
+            ASSERT_NE(pause, nullptr);
+            steps->setFocus();
+            steps->selectAll();
+            QTest::keyClicks(steps, QStringLiteral("300"));
+            ASSERT_TRUE(pause->isActive());
+            ASSERT_TRUE(WaitFor([&] { return !pause->isActive(); }, kWaitHangGuardMs));
+            QApplication::processEvents();
+            EXPECT_EQ(
+                static_cast<TRollSetupForm &>(static_cast<QDialog &>(d)).Model().CfgText(TRollSetupModel::TagStepMax),
+                QStringLiteral("254"));
+            EXPECT_EQ(d.HintText(),
+                      QStringLiteral("Number of steps: 300 is more than the device allows; 254 was set."));
+        });
 
     // The dimmer's link from the light sensor's light channel: a threshold in lux.
     TZRF8Element *dimmer = Device(devices, 0x250202);
@@ -1114,15 +1126,23 @@ TEST_F(TryItBuilding, ValuesSetToTheNearestTheDeviceAllowsAreTold)
         emit when->activated(1);
         QLineEdit *lux = field(d, "AVValEdit");
         ASSERT_TRUE(lux && lux->isVisible());
-        lux->setFocus();
-        lux->selectAll();
-        QTest::keyClicks(lux, QStringLiteral("99999999"));
-        EXPECT_EQ(lux->text(), QStringLiteral("99999999")) << "every digit typed stays while typing";
-        EXPECT_TRUE(
-            w->HintText().contains(QStringLiteral("Value: 99999999 is more than the device allows; 13000 was set.")))
-            << w->HintText().toStdString();
-        emit lux->editingFinished();
-        EXPECT_EQ(lux->text(), QStringLiteral("13000"));
+        // Far past the upper bound, the first whole value past it, and past the lower bound.
+        struct TPast {
+            const char *typed, *side, *set;
+        };
+        for (const TPast &p :
+             {TPast{"99999999", "more", "13000"}, TPast{"13001", "more", "13000"}, TPast{"0.2", "less", "0.250"}}) {
+            const QString typed = QLatin1String(p.typed);
+            lux->setFocus();
+            lux->selectAll();
+            QTest::keyClicks(lux, typed);
+            EXPECT_EQ(lux->text(), typed) << "every digit typed stays while typing";
+            const QString told = QStringLiteral("Value: %1 is %2 than the device allows; %3 was set.")
+                                     .arg(typed, QLatin1String(p.side), QLatin1String(p.set));
+            EXPECT_TRUE(w->HintText().contains(told)) << w->HintText().toStdString();
+            emit lux->editingFinished();
+            EXPECT_EQ(lux->text().toStdString(), p.set);
+        }
     });
     run_->Form().LinksTab()->Actions().VazbyAkce(Vazby::NewTx, sensor->ObjectOfIndex(1), nullptr, dimmer->Objects);
     EXPECT_TRUE(shown);
