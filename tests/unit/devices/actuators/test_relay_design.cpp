@@ -220,6 +220,23 @@ TEST_F(RelayDesignTest, OkWritesOutputBitsAndByte27WithManualControlAlwaysOn)
     EXPECT_EQ(e->MemConfig.State, MemState::Read);
 }
 
+// "Keep the state after a power loss" switched on and off changes its bit (5) alone: every other
+// bit of the output's configuration byte stays as read, set or clear.
+TEST_F(RelayDesignTest, PowerLossBitSwitchedEitherWayLeavesTheOtherBits)
+{
+    for (const uint8_t others : {uint8_t(0xDF), uint8_t(0x80)})
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::to_string(others) + (keep ? " on" : " off"));
+            auto e = Design();
+            e->ObjectOfIndex(0)->MemConfig = {1, uint8_t(keep ? others : others | 0x20)};
+            TRelayDesignSetupModel m(e.get(), false);
+            ASSERT_EQ(m.Output(0)->PwrOn, !keep);
+            m.SetPwrOn(0, keep);
+            ASSERT_TRUE(m.Apply());
+            EXPECT_EQ(e->ObjectOfIndex(0)->MemConfig, (TBytes{1, uint8_t(keep ? others | 0x20 : others)}));
+        }
+}
+
 TEST_F(RelayDesignTest, ElementLinksOutputsAndNamesTheRelayFunction)
 {
     auto e = Design();
