@@ -1137,9 +1137,9 @@ TEST_F(TryItBuilding, ValuesSetToTheNearestTheDeviceAllowsAreTold)
             lux->selectAll();
             QTest::keyClicks(lux, typed);
             EXPECT_EQ(lux->text(), typed) << "every digit typed stays while typing";
-            const QString told = QStringLiteral("Value: %1 is %2 than the device allows; %3 was set.")
+            const QString note = QStringLiteral("Value: %1 is %2 than the device allows; %3 was set.")
                                      .arg(typed, QLatin1String(p.side), QLatin1String(p.set));
-            EXPECT_TRUE(w->HintText().contains(told)) << w->HintText().toStdString();
+            EXPECT_TRUE(w->HintText().contains(note)) << w->HintText().toStdString();
             emit lux->editingFinished();
             EXPECT_EQ(lux->text().toStdString(), p.set);
         }
