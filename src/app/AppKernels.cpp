@@ -447,6 +447,7 @@ void TAppKernels::ReadAllCancel()
 {
     readAll_.clear();
     writeRun_ = {};
+    cutWriteAll_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -459,20 +460,26 @@ constexpr int32_t kWriteWork = MemState::ToWrite | MemState::Write | MemState::W
 
 int32_t TAppKernels::WriteChanges(bool all)
 {
-    writeRun_ = {};
+    // A write followed already (the one resumed when the link opened, say) goes on with these
+    // devices, so that what it wrote before is told too.
+    const bool followed = writeRun_.running;
+    if (!followed)
+        writeRun_ = {};
     writeRun_.all = all;
+    writeRun_.device = 0;
+    int32_t n = 0;
     for (TZRF8Element *e = engine_->PrvniPrvek(); e; e = e->Dalsi()) {
         if (!e->IsRCAvailable())
             continue;
-        if (engine_->SetElementState(e, all ? ElementRq::WriteAll : ElementRq::Write, true) & kWriteWork)
-            writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
+        if (engine_->SetElementState(e, all ? ElementRq::WriteAll : ElementRq::Write, true) & kWriteWork) {
+            WriteFollow(e);
+            ++n;
+        }
     }
-    const auto n = int32_t(writeRun_.devices.size());
-    if (n == 0) {
+    if (n == 0 && !followed) {
         WriteFinish(false, false);
         return 0;
     }
-    writeRun_.running = true;
     PassSoon();
     return n;
 }
@@ -487,14 +494,7 @@ int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
         // The write followed now takes it in; one it already ended with is followed again.
         if (!work)
             return 0;
-        auto d = std::find_if(writeRun_.devices.begin(), writeRun_.devices.end(),
-                              [e](const TWriteDevice &w) { return w.id == e->ID; });
-        if (d == writeRun_.devices.end()) {
-            writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
-        } else if (d->outcome != 0) {
-            *d = {e->ID, 0, stCMDIOff};
-            std::erase(writeRun_.writtenOrder, e->ID);
-        }
+        WriteFollow(e);
         return 1;
     }
     writeRun_ = {};
@@ -504,10 +504,62 @@ int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
         WriteFinish(false, false);
         return 0;
     }
-    writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
-    writeRun_.running = true;
+    WriteFollow(e);
     PassSoon();
     return 1;
+}
+
+void TAppKernels::WriteFollow(TZRF8Element *e)
+{
+    auto d = std::find_if(writeRun_.devices.begin(), writeRun_.devices.end(),
+                          [e](const TWriteDevice &w) { return w.id == e->ID; });
+    if (d == writeRun_.devices.end()) {
+        writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
+    } else if (d->outcome != 0) {
+        *d = {e->ID, 0, stCMDIOff};
+        std::erase(writeRun_.writtenOrder, e->ID);
+    }
+    writeRun_.running = true;
+}
+
+void TAppKernels::WriteFollowWaiting(TZRF8Element *e)
+{
+    if (!e || !e->IsRCAvailable() || FailedState(TCMDIState(e->CMDIState)) || !WritePending(e))
+        return;
+    // What its failed session cut off in the middle is written again from its beginning (as
+    // "writing" no session would take it up, and the write would never end).
+    engine_->SetElementState(e, ElementRq::Reconnect, false);
+    if (!writeRun_.running) {
+        writeRun_ = {};
+        writeRun_.device = e->ID;
+    }
+    WriteFollow(e);
+    PassSoon();
+}
+
+void TAppKernels::WriteResume()
+{
+    const bool followed = writeRun_.running;
+    TZRF8Elements *list = ProjectElements();
+    for (int32_t i = 0; list && i < list->Size(); ++i) {
+        TZRF8Element *e = list->At(i);
+        // Only what the element pass logs in for by itself: a device that failed waits until
+        // the user asks again, and is no part of this write.
+        if (e->CMDIMode == CMDIModes::TxOnly || !e->IsInArray(ElementList::Real) || !e->IsRCAvailable() ||
+            FailedState(TCMDIState(e->CMDIState)) || e == engine_->GetLastPrvek() || !WritePending(e))
+            continue;
+        // A memory, record or command the link cut off in the middle waits as "writing", which
+        // no session takes up: it is written again from its beginning.
+        engine_->SetElementState(e, ElementRq::Reconnect, false);
+        if (!followed && !writeRun_.running) {
+            writeRun_ = {};
+            writeRun_.all = cutWriteAll_;
+        }
+        WriteFollow(e);
+    }
+    cutWriteAll_ = false;
+    if (writeRun_.running)
+        PassSoon();
 }
 
 bool TAppKernels::WritePending(TZRF8Element *e) { return (engine_->GetElementState(e, false) & kWriteWork) != 0; }
@@ -542,14 +594,15 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
             d.outcome = 1;
             writeRun_.writtenOrder.push_back(d.id);
         } else if (linkEnded) {
-            d.outcome = 2; // cut off: it stays marked for the next write
+            d.outcome = 2; // cut off: it stays marked, and goes on when the link opens again
         } else {
             done = false;
         }
     }
-    if (linkEnded)
+    if (linkEnded) {
+        cutWriteAll_ = writeRun_.all;
         WriteFinish(lost, !lost);
-    else if (done)
+    } else if (done)
         WriteFinish(false, false);
 }
 
@@ -611,6 +664,8 @@ void TAppKernels::KomStatusChange(int32_t state, int32_t)
         kom_->GoSnifferMode = true;
         StartTime = Clock().now();
         linkWasOpen_ = true;
+        // The engine writes what waits for writing once the link is open: never unannounced.
+        WriteResume();
         break;
     case LINK_CLOSED:
     case LINK_ERROR:

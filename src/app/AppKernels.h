@@ -68,8 +68,10 @@ struct TReadAllReport {
 
 // What became of "Write changes" or "Write all" (TAppKernels::WriteChanges): the devices it
 // marked, those written (in the order they were marked) and those not, with the session state
-// each ended in (or that the device has no link table for the links that wait for it); linkLost or linkClosed: the link went before every device was done (what was not
-// written stays marked for writing and is written by the next write).
+// each ended in (or that the device has no link table for the links that wait for it); linkLost
+// or linkClosed: the link went before every device was done. What the link cut off stays marked
+// for writing: the engine takes it up as soon as the link is open again, and that write is
+// followed and told as one of "Write changes" (TAppKernels::KomStatusChange).
 struct TWriteReport {
     bool all = false; // "Write all" rather than "Write changes"
     // The write of one device that the device popup started (TAppKernels::WriteDevice), and
@@ -167,7 +169,9 @@ public:
     // or edited) on every device that can be configured over the air, followed as "Read all" is:
     // when every device marked with something to write is written or has failed, OnWriteEnd
     // tells the outcome; a link that fails or is closed meanwhile ends the run. Nothing to write
-    // at all is told at once. Returns the number of devices with something to write.
+    // at all is told at once. A write followed already (one that resumed when the link opened,
+    // say) takes the devices in and tells them all at its end. Returns the number of devices
+    // with something to write.
     int32_t WriteChanges(bool all);
     // The same for one device (the device popup's Write and Write all, also for each device of
     // a branch; Ctrl+W on a tree): followed and told by OnWriteEnd as WriteChanges is. A write
@@ -175,6 +179,11 @@ public:
     // something to write, 0 when not (told at once unless a write is followed), -1 when it
     // cannot be configured over the air.
     int32_t WriteDevice(TZRF8Element *e, bool all);
+    // A device the user lets be tried again (its session had failed: the popup's Reconnect, its
+    // password entered): what waits for writing in it is written as soon as the engine takes it,
+    // so that write is followed and told at its end as WriteDevice's is. Nothing when it has
+    // nothing to write.
+    void WriteFollowWaiting(TZRF8Element *e);
     // A write is being followed.
     bool WriteRunning() const { return writeRun_.running; }
     // A found device joins the project: a device with a command interface is marked for reading
@@ -185,6 +194,12 @@ public:
     void SearchStop();
 
     // --- what the program does with the kernels' events (windows hear them after it) ---
+    // A link that opens: the devices of the project with writes waiting (a write the link cut
+    // off, or marked before the project was saved) are written by the engine as soon as it may,
+    // so that write is followed from then on and told at its end, as one of "Write changes"
+    // (with "Write all" when a "Write all" was cut off); a transfer cut off in the middle
+    // starts again from its beginning. A link that closes or fails ends the "Read all" and the
+    // write followed.
     void KomStatusChange(int32_t state, int32_t errCode);
     void SnifferNewMessage(std::unique_ptr<TZRF8Message> &msg);
     void RFKernelChange(int32_t changeType, TZRF8Element *element);
@@ -272,6 +287,13 @@ private:
         std::vector<int32_t> writtenOrder;
     } writeRun_;
     bool WritePending(TZRF8Element *e);
+    // Follows the device in the write (a new run when none is followed; a device it ended with
+    // is followed again).
+    void WriteFollow(TZRF8Element *e);
+    // The link opened: the writes waiting are followed (see KomStatusChange).
+    void WriteResume();
+    // The write the link last cut off was a "Write all".
+    bool cutWriteAll_ = false;
     void WriteStep(bool linkEnded, bool lost);
     void WriteFinish(bool linkLost, bool linkClosed);
     // What the last element pass found: no device with work, at this view change count and

@@ -705,6 +705,8 @@ bool TDevicePopup::RunSessionItem(TPopupItem item)
         if (e->CMDIState == stCMDILost || e->CMDIState == stCMDIDeviceLock || e->CMDIState == stCMDIActiveMenu ||
             e->CMDIState == stCMDIBadPass)
             e->CMDIState = stCMDIOff;
+        // The engine takes up what waits for writing in it: told at its end.
+        k_.WriteFollowWaiting(e);
         Redraw(e);
         return true;
     case P::TreePopupInit:
@@ -1053,6 +1055,8 @@ int32_t TDevicePopup::ElementPassDialog(TZRF8Element *device, bool enter, bool r
         device->ZmenaZobrazeni = true;
         if (resetBadPass && device->CMDIState == stCMDIBadPass) {
             device->CMDIState = stCMDIOff;
+            // The write its password held up goes on now: told at its end.
+            k_.WriteFollowWaiting(device);
             Redraw(device);
         }
     } else {

@@ -4,7 +4,8 @@
 // middle of it (the read it cut off undone, told as lost, and nothing resumed by a later connect).
 // "Write changes" and "Write all" the same way: their end names the devices written and those not
 // written, and why, or that there was nothing to write; a link lost in the middle of a write names
-// the devices it left unwritten when the loss is told.
+// the devices it left unwritten when the loss is told, and they are written when the link is open
+// again, that write told at its end as "Write changes" is.
 #include "app/AppController.h"
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
@@ -22,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -331,20 +334,61 @@ TEST_F(ReadAllE2E, TheDevicePopupsWriteOfOneDeviceTellsItsEnd)
                                    "was refused")});
 }
 
-// The link lost in the middle of "Write changes": its end is told with the loss and names the
-// devices left unwritten, the one cut off in its session and the one not begun. After the next
-// connection, the next write tells its own end once, without the loss again.
-TEST_F(ReadAllE2E, ALinkLostInTheMiddleOfAWriteNamesTheDevicesLeftUnwritten)
+namespace {
+
+// What the simulator printed with -v: for each telegram the program sent on air, the device it
+// was for and, for a memory command that travels in clear, whether it writes, and what.
+struct TOnAir {
+    int32_t id = 0;
+    int32_t write = -1;                // 1 a memory write, 0 another memory command, -1 neither or encrypted
+    int32_t memory = -1, address = -1; // of a write
+};
+std::vector<TOnAir> OnAir(const std::string &printed)
+{
+    std::vector<TOnAir> out;
+    const QStringList lines = QString::fromStdString(printed).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("on air: ")))
+            continue;
+        const QByteArray t = QByteArray::fromHex(line.mid(8).trimmed().toLatin1());
+        if (t.size() < 10)
+            continue;
+        const auto b = [&t](qsizetype i) { return i >= 0 && i < t.size() ? uint8_t(t[i]) : uint8_t(0); };
+        // A routed telegram carries its type after the payload, before the route's IDs.
+        int32_t type = b(1);
+        if (type > 0xC0)
+            type = b(qsizetype(b(0)) - 3 * (((type >> 4) & 3) + 1));
+        TOnAir a;
+        a.id = int32_t(b(3)) << 16 | int32_t(b(4)) << 8 | b(5);
+        if ((type & 0xF9) == 0x98 && !(type & 2)) {
+            a.write = (b(9) & 0xF0) == 0xE0 ? 1 : 0;
+            if (a.write == 1) {
+                a.memory = b(9) & 0x0F;
+                a.address = (int32_t(b(10)) << 8 | b(11)) & 0xFFF8;
+            }
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
+} // namespace
+
+// The link lost in the middle of "Write changes": the loss is told with the devices it left
+// unwritten, and that they are written when the link is back. Connecting again is all it takes:
+// the devices cut off are written, the one cut off in the middle of its names from their
+// beginning, nothing else is, and the write's end is told as the end of "Write changes" is.
+TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold)
 {
     ASSERT_EQ(c_->ReadAll(), 3);
     ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
     Shown();
-    for (int32_t id : {kRelay2, kRelay8}) {
-        ASSERT_EQ(Find(id)->MemOBJName.State, MemState::Read);
-        Find(id)->MemOBJName.State = MemState::Changed;
-    }
+    // Two devices that take their commands in clear, so that the simulator's log shows each
+    // write: the first relay, and the blind reached through it.
+    Find(kRelay2)->NastavNazev(-1, QStringLiteral("Pantry"));
+    Find(kShutter)->NastavNazev(-1, QStringLiteral("Shade"));
     ASSERT_EQ(c_->WriteChanges(), 2);
-    // The link goes while the first relay's names are being written.
+    // The link goes while the relay's names are being written.
     ASSERT_TRUE(Pump(
         [&] {
             const TZRF8Element *e = Find(kRelay2);
@@ -358,22 +402,133 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleOfAWriteNamesTheDevicesLeftUnwritten)
     QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 2 devices written. "
-                                       "What was not written is written by the next write.\nNot written:\nKuchyň "
-                                       "(201B2C): its write was cut off\nHall (222D3E): its write was cut off"))
+                                       "What was cut off is written as soon as the link is open again, and told when "
+                                       "done.\nNot written:\nPantry (201B2C): its write was cut off\nShade "
+                                       "(241000): its write was cut off"))
         << shown[0].toStdString();
 
-    // The transceiver is back; the next write ends with the names written, told once.
-    StartSim({"--port", port_.toStdString()});
+    // The transceiver is back, printing what goes on air; the user only connects.
+    StartSim({"--port", port_.toStdString(), "-v"});
     ASSERT_EQ(sim_.TcpPort(), port_) << sim_.Printed();
     Connect();
-    ASSERT_GE(c_->WriteChanges(), 1);
+    ASSERT_TRUE(Pump(
+        [&] {
+            sim_.ReadPrinted();
+            return !k_->WriteRunning() && !prompt_.Calls().empty();
+        },
+        kWaitHangGuardMs));
+    shown = Shown();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Write changes: 2 of 2 devices written.\nWritten:\nPantry "
+                                                "(201B2C)\nShade (241000)")});
+    for (int32_t id : {kRelay2, kShutter})
+        EXPECT_EQ(Find(id)->MemOBJName.State, MemState::Read) << std::hex << id;
+
+    // The simulator was written to for those two alone, the relay's names from their start;
+    // the third device heard nothing. Nothing more is written after the end was told.
+    const size_t told = OnAir(sim_.ReadPrinted()).size();
+    Pump([&] { return sim_.ReadPrinted(), false; }, 1000);
+    const std::vector<TOnAir> air = OnAir(sim_.ReadPrinted());
+    std::map<int32_t, int> writes;
+    int32_t firstNamesAddress = -1;
+    for (size_t i = 0; i < air.size(); ++i) {
+        EXPECT_NE(air[i].id, kRelay8) << i;
+        if (air[i].write != 1)
+            continue;
+        ++writes[air[i].id];
+        EXPECT_LT(i, told) << "a write after its end was told";
+        if (air[i].id == kRelay2 && air[i].memory == MemID::OBJName && firstNamesAddress < 0)
+            firstNamesAddress = air[i].address;
+    }
+    EXPECT_EQ(writes.size(), 2u);
+    EXPECT_GT(writes[kRelay2], 0);
+    EXPECT_GT(writes[kShutter], 0);
+    EXPECT_EQ(firstNamesAddress, 0);
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+// Writes that wait when the link opens (a project saved with a write cut off, one memory of it
+// in the middle) are written by themselves as soon as it is open: that write is followed and
+// told as "Write changes" is, and a "Write changes" asked for meanwhile joins it, so that the one
+// report names every device written, also those written before it was asked for.
+TEST_F(ReadAllE2E, WritesWaitingWhenTheLinkOpensAreToldAtTheirEndWithAWriteAskedForMeanwhile)
+{
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return !c_->Connected(); }, kWaitHangGuardMs));
+    Find(kRelay2)->NastavNazev(-1, QStringLiteral("Pantry"));
+    Find(kRelay2)->MemOBJName.State = MemState::Writing;
+    Find(kShutter)->NastavNazev(-1, QStringLiteral("Shade"));
+    Find(kShutter)->MemOBJName.State = MemState::ToWrite;
+    const QString file = program_.FilePath("waiting.k5c");
+    ASSERT_EQ(c_->ProjectSaveToFile(file), 1);
+    ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);
+    ASSERT_EQ(Find(kRelay2)->MemOBJName.State, MemState::Writing);
+    Shown();
+
+    Connect();
+    ASSERT_TRUE(k_->WriteRunning());
+    // The relay written, the blind not yet: the user asks for another device's change.
+    ASSERT_TRUE(Pump([&] { return Find(kRelay2)->MemOBJName.State == MemState::Read; }, kWaitHangGuardMs));
+    ASSERT_TRUE(k_->WriteRunning());
+    Find(kRelay8)->NastavNazev(-1, QStringLiteral("Lobby"));
+    EXPECT_GE(c_->WriteChanges(), 1);
     ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     Pump([] { return false; }, 300);
-    shown = Shown();
+    const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Write changes: "))) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("Written:\nKuchyň (201B2C)"))) << shown[0].toStdString();
-    EXPECT_FALSE(shown[0].contains(QStringLiteral("Not written"))) << shown[0].toStdString();
-    for (int32_t id : {kRelay2, kRelay8})
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Write changes: 3 of 3 devices written.\nWritten:\n")))
+        << shown[0].toStdString();
+    for (const char *name : {"Pantry (201B2C)", "Lobby (222D3E)", "Shade (241000)"})
+        EXPECT_TRUE(shown[0].contains(QLatin1String(name))) << name;
+    for (int32_t id : kReadable)
         EXPECT_EQ(Find(id)->MemOBJName.State, MemState::Read) << std::hex << id;
+}
+
+// A write held up by a device's refused password goes on once the user lets the device be tried
+// again, by entering its password or with the popup's Reconnect: that write is told at its end too.
+TEST_F(ReadAllE2E, AWriteHeldUpByARefusedPasswordGoesOnWhenTheDeviceIsTriedAgainAndIsTold)
+{
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
+    TZRF8Element *hall = Find(kRelay8);
+    const std::vector<std::pair<const char *, std::function<void()>>> tries{
+        {"its password entered",
+         [&] {
+             dialogs_.typed = kRelay8Pass;
+             c_->Popup.PopupElement = hall;
+             c_->Popup.PopupObject = nullptr;
+             EXPECT_TRUE(c_->Popup.Run(TPopupItem::TreePopupPassSet));
+         }},
+        {"reconnected",
+         [&] {
+             hall->Heslo = kRelay8Pass; // as the project held it, say
+             c_->Popup.PopupElement = hall;
+             c_->Popup.PopupObject = nullptr;
+             EXPECT_TRUE(c_->Popup.Run(TPopupItem::TreePopupReconnect));
+         }},
+    };
+    int n = 0;
+    for (const auto &[how, action] : tries) {
+        SCOPED_TRACE(how);
+        const QString name = QStringLiteral("Lobby%1").arg(++n);
+        hall->Heslo = QStringLiteral("112233445566");
+        hall->NastavNazev(-1, name);
+        Shown();
+        ASSERT_EQ(c_->WriteChanges(), 1);
+        ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n%1 "
+                                                      "(222D3E): the password was refused")
+                                           .arg(name)});
+        ASSERT_EQ(hall->CMDIState, stCMDIBadPass);
+        ASSERT_NE(hall->MemOBJName.State, MemState::Read);
+
+        action();
+        ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+        Pump([] { return false; }, 300);
+        EXPECT_EQ(
+            Shown(),
+            QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\n%1 (222D3E)").arg(name)});
+        EXPECT_EQ(hall->MemOBJName.State, MemState::Read);
+    }
 }

@@ -65,6 +65,22 @@ public:
     QString TcpPort() const { return Match(QStringLiteral("tcp: 127\\.0\\.0\\.1:(\\d+)")); }
     QString ComSetup() const { return Match(QStringLiteral("setup: (COM \\S+)")); }
     const std::string &Printed() const { return printed_; }
+    // Takes in what the program has printed since (with -v, the telegrams sent on air) and
+    // returns everything printed since its start.
+    const std::string &ReadPrinted()
+    {
+        for (;;) {
+            pollfd p{out_, POLLIN, 0};
+            if (out_ < 0 || poll(&p, 1, 0) <= 0)
+                break;
+            char buf[4096];
+            const ssize_t n = read(out_, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            printed_.append(buf, size_t(n));
+        }
+        return printed_;
+    }
 
     void Stop()
     {

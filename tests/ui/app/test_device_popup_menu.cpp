@@ -441,8 +441,9 @@ TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup
 }
 
 // Ctrl+W's write of the device is cut off by the link's loss: the loss is told with the device
-// left unwritten by name (not only as a lost link). Once connected again, the next Ctrl+W tells
-// its own end, once, with the device written.
+// left unwritten by name (not only as a lost link), and that it is written when the link is back.
+// Connecting again is all it takes: the write goes on and tells its end, once, with the device
+// written.
 TEST_F(DevicePopupMenuTest, ALinkLostDuringCtrlWsWriteNamesTheDeviceLeftUnwritten)
 {
     const std::vector<std::string> simArgs{FENDRAL_BIN_DIR "/corvane-sim",
@@ -485,19 +486,16 @@ TEST_F(DevicePopupMenuTest, ALinkLostDuringCtrlWsWriteNamesTheDeviceLeftUnwritte
     QStringList texts = shown();
     ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 1 devices written. "
-                                       "What was not written is written by the next write.\nNot written:\nPantry "
-                                       "(201B2C): its write was cut off"))
+                                       "What was cut off is written as soon as the link is open again, and told when "
+                                       "done.\nNot written:\nPantry (201B2C): its write was cut off"))
         << texts[0].toStdString();
 
-    // Connected again: the next Ctrl+W writes it and tells that alone.
+    // Connected again: the write goes on by itself and tells its end alone.
     std::vector<std::string> again = simArgs;
     again.insert(again.end(), {"--port", port});
     sim_.Start(again);
     ASSERT_EQ(sim_.TcpPort().toStdString(), port) << sim_.Printed();
     Connect();
-    QApplication::setActiveWindow(&Form());
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return !K().WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     WaitFor([] { return false; }, 300);
     texts = shown();
