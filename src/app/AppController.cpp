@@ -134,10 +134,11 @@ bool TAppController::ProjectSetupCmd()
     if (!p)
         return false;
     TProjectSetupModel model(p);
-    if (!Dialogs().ProjectSetup(model))
-        return false;
-    model.Accept();
-    return true;
+    // Places and group names were changed as they were edited, whichever way the window closed:
+    // the project is marked only when what it keeps of them (or OK's texts) changed.
+    const bool ok = Dialogs().ProjectSetup(model);
+    model.Close(ok);
+    return ok;
 }
 
 int32_t TAppController::EditPlace(TEIOClass *item)
