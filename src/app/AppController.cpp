@@ -134,10 +134,11 @@ bool TAppController::ProjectSetupCmd()
     if (!p)
         return false;
     TProjectSetupModel model(p);
-    if (!Dialogs().ProjectSetup(model))
-        return false;
-    model.Accept();
-    return true;
+    // Places and group names were changed as they were edited, whichever way the window closed:
+    // the project is marked only when what it keeps of them (or OK's texts) changed.
+    const bool ok = Dialogs().ProjectSetup(model);
+    model.Close(ok);
+    return ok;
 }
 
 int32_t TAppController::EditPlace(TEIOClass *item)
@@ -404,10 +405,15 @@ QString ReadAllFailure(TCMDIState state)
     }
 }
 
+// A device in a report: its name and ID, or for a device the installer has not named its kind
+// and ID ("Relay module (250202)"), never the ID twice; the ID alone for a device the project
+// does not know.
 QString DeviceText(int32_t id)
 {
     TZRF8Element *e = ProjectElements() ? ProjectElements()->SearchElementID(id, ElementList::Real, true) : nullptr;
-    const QString name = e ? e->Nazev(-1, true, false, false).trimmed() : QString();
+    QString name = e ? e->Nazev(-1, false).trimmed() : QString();
+    if (e && name.isEmpty())
+        name = e->Nazev(63, true).trimmed();
     const QString hex = TZRF8Kernel::IDToStr(id);
     return name.isEmpty() ? hex : name + QStringLiteral(" (") + hex + QLatin1Char(')');
 }

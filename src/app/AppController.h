@@ -72,8 +72,9 @@ public:
     bool AppSetupCmd();
 
     // --- project settings and places ---
-    // The project settings dialog over the main project (places and group names change at once
-    // and mark the project changed); on OK the project's texts are taken. True on OK.
+    // The project settings dialog over the main project (places and group names change at once);
+    // on OK the project's texts are taken. The project is marked changed when its settings
+    // changed, however the window closed. True on OK.
     bool ProjectSetupCmd();
     // The place setup dialog of a device or channel item (the tree's place tool, the popup);
     // after OK the device holds the label, group and place and its cached places are renewed.

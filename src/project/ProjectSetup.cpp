@@ -3,6 +3,9 @@
 #include "base/LanguageTexts.h"
 #include "project/ProjectFile.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 int64_t NextPlaceID(const TZRF8PlaceElement *first, TPlaceKind kind, uint32_t selectedID)
 {
     uint32_t parent = 0, parentMask = 0, shift = 0, limit = 0, numberMask = 0, kindBit = 0;
@@ -59,22 +62,32 @@ int64_t NextPlaceID(const TZRF8PlaceElement *first, TPlaceKind kind, uint32_t se
     return int64_t(parent + kindBit + ((highest + 1) << shift));
 }
 
+QByteArray ProjectSettingsPrint(const TZRF8ProjectFile &project)
+{
+    const TZRF8Project &c = project.Config;
+    QByteArray print;
+    QDataStream out(&print, QIODevice::WriteOnly);
+    out << c.ProjName << c.Owner << c.Version << c.Desc << c.DefPass << c.PreferedCodePage << c.DevNameGenerator;
+    for (size_t g = 1; g < c.DeviceGroupName.size(); ++g)
+        out << c.DeviceGroupName[g];
+    for (const QString &name : c.UserGroupName)
+        out << name;
+    for (const TZRF8PlaceElement *p = c.PlaceArray; p; p = p->Dalsi)
+        out << p->ID << p->Text;
+    return print;
+}
+
 TProjectSetupModel::TProjectSetupModel(TZRF8ProjectFile *project) : project_(project)
 {
     if (!project_)
         return;
+    opened_ = ProjectSettingsPrint(*project_);
     ProjName = project_->Config.ProjName;
     Owner = project_->Config.Owner;
     Version = project_->Config.Version;
     Desc = project_->Config.Desc;
     // Device group 0 is "no group": its name is the language's at every opening.
     project_->Config.DeviceGroupName[0] = LngText(QStringLiteral("PlaceSetup/DeviceGroup0"));
-}
-
-void TProjectSetupModel::Changed()
-{
-    if (project_)
-        project_->SendDataChange(nullptr);
 }
 
 TProjectSetupModel::TButtons TProjectSetupModel::ButtonsFor(uint32_t selectedID)
@@ -97,7 +110,6 @@ int64_t TProjectSetupModel::AddPlace(TPlaceKind kind, uint32_t selectedID)
         return id;
     if (!project_->AddPlaceElement(uint32_t(id)))
         return PLACE_ADD_FAILED;
-    Changed();
     return id;
 }
 
@@ -114,10 +126,7 @@ bool TProjectSetupModel::RenamePlace(uint32_t placeID, const QString &text)
     PZRF8PlaceElement p = FindPlace(project_, placeID);
     if (!p)
         return false;
-    if (p->Text != text) {
-        p->Text = text;
-        Changed();
-    }
+    p->Text = text;
     return true;
 }
 
@@ -127,7 +136,6 @@ bool TProjectSetupModel::DeletePlace(uint32_t placeID)
     if (!p)
         return false;
     project_->DeletePlaceElement(p);
-    Changed();
     return true;
 }
 
@@ -145,11 +153,7 @@ bool TProjectSetupModel::SetDeviceGroupName(int32_t group, const QString &name)
 {
     if (!project_ || group <= 0 || group > 255)
         return false;
-    QString &slot = project_->Config.DeviceGroupName[size_t(group)];
-    if (slot != name) {
-        slot = name;
-        Changed();
-    }
+    project_->Config.DeviceGroupName[size_t(group)] = name;
     return true;
 }
 
@@ -157,11 +161,7 @@ bool TProjectSetupModel::SetUserGroupName(int32_t group, const QString &name)
 {
     if (!project_ || group < 0 || group > 15)
         return false;
-    QString &slot = project_->Config.UserGroupName[size_t(group)];
-    if (slot != name) {
-        slot = name;
-        Changed();
-    }
+    project_->Config.UserGroupName[size_t(group)] = name;
     return true;
 }
 
@@ -190,13 +190,19 @@ QStringList TProjectSetupModel::DefaultGroupItems()
     return items;
 }
 
-void TProjectSetupModel::Accept()
+bool TProjectSetupModel::Close(bool ok)
 {
     if (!project_)
-        return;
-    project_->Config.ProjName = ProjName;
-    project_->Config.Owner = Owner;
-    project_->Config.Version = Version;
-    project_->Config.Desc = Desc;
-    Changed();
+        return false;
+    if (ok) {
+        project_->Config.ProjName = ProjName;
+        project_->Config.Owner = Owner;
+        project_->Config.Version = Version;
+        project_->Config.Desc = Desc;
+    }
+    if (ProjectSettingsPrint(*project_) == opened_)
+        return false;
+    // The trees show the places and group names: they are told as the project is marked.
+    project_->SendDataChange(nullptr);
+    return true;
 }

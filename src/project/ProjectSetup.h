@@ -1,10 +1,13 @@
 // What the project settings dialog edits, without the dialog: the project's name, owner, version
 // and description (taken over by OK), and the names of the device and user groups and the place
-// tree of sections, floors, rooms and cabinets, which change in the project at once. Each of
-// those immediate edits marks the project changed when it is made, so a window closed without OK
-// does not leave a changed project that counts as saved.
+// tree of sections, floors, rooms and cabinets, which change in the project at once. The window
+// has no Cancel: however it is closed, the project is marked changed when what it keeps of its
+// settings differs from what it kept when the window opened, so a window closed without OK does
+// not leave a changed project that counts as saved, and one only looked at (or an edit undone
+// before the close) leaves the project as it was.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -24,6 +27,12 @@ constexpr int32_t PLACE_ADD_FAILED = -2; // the place could not be made ("chyba 
 // parent that the selection does not have; PLACE_ADD_FULL (as an unsigned value) when the level
 // is full.
 int64_t NextPlaceID(const TZRF8PlaceElement *first, TPlaceKind kind, uint32_t selectedID);
+
+// What the project keeps of its own settings, as one comparable value: the four project texts,
+// the default password, the code page, the name generator, the names of device groups 1-255 and
+// of the user groups, and the place tree (each place's ID and text). Not device group 0, whose
+// name is the language's and is set anew at every opening and load.
+QByteArray ProjectSettingsPrint(const TZRF8ProjectFile &project);
 
 class TProjectSetupModel {
 public:
@@ -61,10 +70,12 @@ public:
     QStringList UserGroupItems() const;
     static QStringList DefaultGroupItems();
 
-    // OK: the four texts into the project, which is marked changed.
-    void Accept();
+    // The window has closed; with OK the four texts go into the project. The project is marked
+    // changed when its settings differ from what they were when the model was made; true when
+    // it was.
+    bool Close(bool ok);
 
 private:
-    void Changed();
     TZRF8ProjectFile *project_;
+    QByteArray opened_; // the settings' print when the window opened
 };

@@ -327,6 +327,13 @@ TEST_F(ReadAllE2E, TheDevicePopupsWriteOfOneDeviceTellsItsEnd)
               QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nKuchyň (201B2C)")});
     EXPECT_EQ(Find(kRelay2)->MemOBJName.State, MemState::Read);
 
+    // A device whose name the installer erased is told by its kind, with its ID once.
+    ASSERT_GE(Find(kRelay2)->NastavNazev(-1, QString()), 0);
+    ASSERT_TRUE(Find(kRelay2)->Nazev(-1, false).isEmpty());
+    EXPECT_EQ(popupWrite(kRelay2, TPopupItem::TreePopupWriteDirect),
+              QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\n") +
+                          Find(kRelay2)->Nazev(63, true) + QStringLiteral(" (201B2C)")});
+
     Find(kRelay8)->Heslo = QStringLiteral("112233445566");
     EXPECT_EQ(
         popupWrite(kRelay8, TPopupItem::TreePopupWriteAllDirect),

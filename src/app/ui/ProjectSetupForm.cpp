@@ -46,6 +46,8 @@ TProjectSetupForm::TProjectSetupForm(TProjectSetupModel &model, QWidget *parent)
     ui_->ProjOwnerEdit->setText(model_.Owner);
     ui_->ProjVersionEdit->setValue(model_.Version);
     ui_->ProjDescMemo->setPlainText(model_.Desc.join('\n'));
+    shown_ = {ui_->ProjNameEdit->text(), ui_->ProjOwnerEdit->text(), ui_->ProjVersionEdit->value(),
+              ui_->ProjDescMemo->toPlainText()};
 
     ui_->DeviceGroupListBox->addItems(model_.DeviceGroupItems());
     ui_->UserGroupListBox->addItems(model_.UserGroupItems());
@@ -179,11 +181,18 @@ void TProjectSetupForm::AddButtonClick(int tag)
 
 void TProjectSetupForm::OKButtonClick()
 {
-    model_.ProjName = ui_->ProjNameEdit->text();
-    model_.Owner = ui_->ProjOwnerEdit->text();
-    model_.Version = ui_->ProjVersionEdit->value();
-    model_.Desc = ui_->ProjDescMemo->toPlainText().split('\n');
-    if (model_.Desc == QStringList{QString()})
-        model_.Desc.clear();
+    // A control left as it was shown keeps the project's own value: the spin box's range or the
+    // memo's lines must not change a project that was only looked at.
+    if (ui_->ProjNameEdit->text() != shown_.name)
+        model_.ProjName = ui_->ProjNameEdit->text();
+    if (ui_->ProjOwnerEdit->text() != shown_.owner)
+        model_.Owner = ui_->ProjOwnerEdit->text();
+    if (ui_->ProjVersionEdit->value() != shown_.version)
+        model_.Version = ui_->ProjVersionEdit->value();
+    if (const QString desc = ui_->ProjDescMemo->toPlainText(); desc != shown_.desc) {
+        model_.Desc = desc.split('\n');
+        if (model_.Desc == QStringList{QString()})
+            model_.Desc.clear();
+    }
     accept();
 }

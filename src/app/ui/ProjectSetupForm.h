@@ -1,7 +1,7 @@
 // The project settings window over its window-free rules (project/ProjectSetup.h): the place tree
 // with its add, rename and delete tools, the device and user group names, and the project's
 // name, owner, version and description. Places and group names change in the project as they are
-// edited; OK hands the four project texts to the model.
+// edited; OK hands the four project texts to the model, each only when its control was changed.
 #pragma once
 
 #include "project/ProjectSetup.h"
@@ -35,4 +35,11 @@ private:
     std::unique_ptr<Ui::TProjectSetupForm> ui_;
     TProjectSetupModel &model_;
     int init_ = 0; // above 0 while the controls are filled: their change events do nothing
+    // The four project texts as the controls showed them at the opening.
+    struct TShown {
+        QString name, owner;
+        int version = 0;
+        QString desc;
+    };
+    TShown shown_;
 };

@@ -9,6 +9,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/PlaceSetupForm.h"
 #include "app/ui/ProjectSetupForm.h"
+#include "app/ui/WindowServices.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devcopy/DeviceCopy.h"
@@ -23,6 +24,7 @@
 #include "tests/support/SetupWindowDriver.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
+#include "tests/support/WindowCatcher.h"
 #include "tests/unit/radio_keys_fixture.h"
 #include "trees/ui/TreeToolPanel.h"
 #include "trees/ui/TreeViewModel.h"
@@ -311,6 +313,105 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     EXPECT_EQ(place.Room, 5);
     EXPECT_EQ(b->MemBase.Mem[28], 7) << "the device group";
     EXPECT_EQ(b->MemOBJName.Mem, names);
+}
+
+// The program's own dialog service for a while: the windows open as the program opens them.
+class TProgramDialogsScope {
+public:
+    explicit TProgramDialogsScope(TAppDialogs &back) : back_(back) { SetDialogs(&program_); }
+    ~TProgramDialogsScope() { SetDialogs(&back_); }
+    TProgramDialogsScope(const TProgramDialogsScope &) = delete;
+    TProgramDialogsScope &operator=(const TProgramDialogsScope &) = delete;
+
+private:
+    TWindowDialogs program_;
+    TAppDialogs &back_;
+};
+
+// The Project menu's settings window as the program opens it. It has no Cancel: a look at it
+// closed with OK or with the title bar's close, and edits undone before OK, leave a saved project
+// as it was (no "*", no save question at the close); a place or group name changed marks it
+// however the window closes.
+TEST_F(ProjectTools, ProjectSettingsMarkTheProjectOnlyWhenTheyChanged)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QString file = program_.FilePath("building.k5c");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file));
+    ASSERT_EQ(C().ProjectOpen(file, false, true), 1);
+    TZRF8ProjectFile *p = TZRF8ProjectFile::GetMainProject();
+    // The settings a project of an installer holds (a version above the window's spin box, which
+    // the window must not pull in by an OK over nothing).
+    p->Config.ProjName = "Villa";
+    p->Config.Version = 1234567;
+    p->Config.Desc = QStringList{"line 1", "", "line 3"};
+    p->Config.DeviceGroupName[3] = "Kitchen";
+    p->iSaved = true; // as a save leaves it
+    TProgramDialogsScope programDialogs(dialogs_);
+    QAction *menu = Action("MenuProjectSetup");
+    ASSERT_NE(menu, nullptr);
+    // The window opened from the menu, driven inside its own loop by `inside`, which closes it.
+    auto open = [&](const std::function<void(TProjectSetupForm &)> &inside) {
+        bool shown = false;
+        TWindowCatcher catcher([&](QDialog &d) {
+            auto *form = qobject_cast<TProjectSetupForm *>(&d);
+            ASSERT_NE(form, nullptr) << d.metaObject()->className();
+            shown = true;
+            inside(*form);
+        });
+        menu->trigger();
+        EXPECT_TRUE(shown) << "the window did not open";
+    };
+    auto ok = [](QDialog &d) { d.findChild<QPushButton *>("OKButton")->click(); };
+    auto renameGroup = [](TProjectSetupForm &form, int row, const QString &typed, int erased) {
+        form.findChild<QListWidget *>("DeviceGroupListBox")->setCurrentRow(row);
+        auto *edit = form.findChild<QLineEdit *>("DeviceGroupEdit");
+        ASSERT_TRUE(edit->isEnabled());
+        for (int i = 0; i < erased; ++i)
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+    };
+
+    const struct {
+        const char *name;
+        std::function<void(TProjectSetupForm &)> inside;
+    } unchanged[] = {
+        {"looked at, OK", ok},
+        {"looked at, closed", [](TProjectSetupForm &form) { form.close(); }},
+        {"a section added and deleted, a group renamed and back, OK",
+         [&](TProjectSetupForm &form) {
+             const uint32_t before = form.SelectedPlace();
+             form.findChild<QToolButton *>("AddSectionButton")->click();
+             EXPECT_NE(form.SelectedPlace(), before);
+             form.findChild<QToolButton *>("DeleteButton")->click();
+             renameGroup(form, 3, QStringLiteral(" 2"), 0);
+             renameGroup(form, 3, QString(), 2);
+             EXPECT_EQ(form.findChild<QListWidget *>("DeviceGroupListBox")->item(3)->text(), "3 Kitchen");
+             ok(form);
+         }},
+    };
+    for (const auto &c : unchanged) {
+        SCOPED_TRACE(c.name);
+        open(c.inside);
+        EXPECT_TRUE(p->iSaved) << "the project is marked changed";
+    }
+    EXPECT_EQ(p->Config.Version, 1234567);
+    EXPECT_EQ(p->Config.Desc, QStringList({"line 1", "", "line 3"}));
+    EXPECT_EQ(p->Config.DeviceGroupName[3], "Kitchen");
+    // The main window shows no change, and closing the project asks nothing.
+    ASSERT_TRUE(WaitFor([&] { return Form().windowTitle() == C().TitleText(); }, kWaitHangGuardMs));
+    EXPECT_FALSE(Form().windowTitle().startsWith(QLatin1Char('*'))) << Form().windowTitle().toStdString();
+    const size_t asked = prompt_.Calls().size();
+    EXPECT_EQ(p->FileSaveQuery(true, false), 7) << "going on without saving";
+    EXPECT_EQ(prompt_.Calls().size(), asked) << "the save question was asked";
+
+    // A group renamed, and the window closed without OK: the project is marked.
+    open([&](TProjectSetupForm &form) {
+        renameGroup(form, 5, QStringLiteral("Hall"), 0);
+        form.close();
+    });
+    EXPECT_EQ(p->Config.DeviceGroupName[5], "Hall");
+    EXPECT_FALSE(p->iSaved);
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
 }
 
 // The Project menu's settings window: places and group names change at once and mark the project

@@ -1,6 +1,6 @@
 // The rules of the project settings and place setup dialogs without their windows: the next
-// place number of each level, the immediate edits that mark the project changed, the name
-// generator's macros, and the place edits with copy and paste.
+// place number of each level, the immediate edits and the close that marks the project changed,
+// the name generator's macros, and the place edits with copy and paste.
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
@@ -13,6 +13,8 @@
 #include "project/ProjectSetup.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -70,53 +72,92 @@ TEST(ProjectSetupRules, NextPlaceNumberPerLevel)
     }
 }
 
-// Places and group names change in the project as they are edited, and each such edit marks the
-// project changed at once; the four project texts wait for OK.
-TEST(ProjectSetupRules, ImmediateEditsMarkTheProjectChanged)
+// Places and group names change in the project as they are edited; the four project texts wait
+// for OK. However the window closes, the project is marked changed (and the trees told) only when
+// what it keeps of its settings changed: an edit undone before the close, a place renamed to its
+// own name or a window only looked at leave it as it was.
+TEST(ProjectSetupRules, TheCloseMarksTheProjectOnlyWhenItsSettingsChanged)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TProjectSetupModel &)> edit;
+        bool ok;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"OK over nothing changed", [](TProjectSetupModel &) {}, true, false},
+        {"closed unchanged", [](TProjectSetupModel &) {}, false, false},
+        {"a section added, closed", [](TProjectSetupModel &m) { m.AddPlace(TPlaceKind::Section, 0); }, false, true},
+        {"a room added and deleted",
+         [](TProjectSetupModel &m) { m.DeletePlace(uint32_t(m.AddPlace(TPlaceKind::Room, 0x010100))); }, true, false},
+        {"a place renamed, closed", [](TProjectSetupModel &m) { m.RenamePlace(0x010100, "Ground"); }, false, true},
+        {"a place renamed to its own name", [](TProjectSetupModel &m) { m.RenamePlace(0x010100, "Floor"); }, true,
+         false},
+        {"a room deleted", [](TProjectSetupModel &m) { m.DeletePlace(0x010101); }, true, true},
+        {"a device group named, closed", [](TProjectSetupModel &m) { m.SetDeviceGroupName(3, "Kitchen"); }, false,
+         true},
+        {"a device group named and named back",
+         [](TProjectSetupModel &m) {
+             m.SetDeviceGroupName(4, "Hall 2");
+             m.SetDeviceGroupName(4, "Hall");
+         },
+         true, false},
+        {"a user group named", [](TProjectSetupModel &m) { m.SetUserGroupName(0, "Night"); }, true, true},
+        {"the project name typed, closed", [](TProjectSetupModel &m) { m.ProjName = "New"; }, false, false},
+        {"the project name typed, OK", [](TProjectSetupModel &m) { m.ProjName = "New"; }, true, true},
+        {"the name typed as it was, OK", [](TProjectSetupModel &m) { m.ProjName = "Old"; }, true, false},
+        {"the description, OK", [](TProjectSetupModel &m) { m.Desc = QStringList{"line"}; }, true, true},
+    };
+    int notices = 0;
+    TZRF8ProjectFile::SetDataChangeHandler([&notices](int32_t) { ++notices; });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TZRF8ProjectFile p;
+        p.Config.ProjName = "Old";
+        p.Config.DeviceGroupName[4] = "Hall";
+        p.AddPlaceElement(0x010101);
+        p.Config.PlaceArray->Dalsi->Text = "Floor";
+        p.iSaved = true;
+        notices = 0;
+        TProjectSetupModel m(&p);
+        c.edit(m);
+        EXPECT_TRUE(p.iSaved) << "marked before the window closed";
+        EXPECT_EQ(m.Close(c.ok), c.marked);
+        EXPECT_EQ(p.iSaved, !c.marked);
+        EXPECT_EQ(notices, c.marked ? 1 : 0);
+    }
+    TZRF8ProjectFile::SetDataChangeHandler(nullptr);
+}
+
+// The edits themselves: places and group names in the project at once, device group 0 never
+// renamed, the project's name only by OK.
+TEST(ProjectSetupRules, PlaceAndGroupEditsApplyAtOnce)
 {
     TZRF8ProjectFile p;
     p.Config.ProjName = "Old";
-    int notices = 0;
-    TZRF8ProjectFile::SetDataChangeHandler([&notices](int32_t) { ++notices; });
     TProjectSetupModel m(&p);
-
-    struct Step {
-        const char *name;
-        std::function<bool()> edit;
-    };
-    const Step steps[] = {
-        {"add a section", [&] { return m.AddPlace(TPlaceKind::Section, 0) == 0x010000; }},
-        {"add a floor", [&] { return m.AddPlace(TPlaceKind::Floor, 0x010000) == 0x010100; }},
-        {"add a room", [&] { return m.AddPlace(TPlaceKind::Room, 0x010100) == 0x010101; }},
-        {"rename a place", [&] { return m.RenamePlace(0x010101, "Hall"); }},
-        {"name a device group", [&] { return m.SetDeviceGroupName(3, "Kitchen"); }},
-        {"name a user group", [&] { return m.SetUserGroupName(0, "Night"); }},
-        {"delete the floor", [&] { return m.DeletePlace(0x010100); }},
-    };
-    for (const Step &s : steps) {
-        SCOPED_TRACE(s.name);
-        p.iSaved = true;
-        const int before = notices;
-        ASSERT_TRUE(s.edit());
-        EXPECT_FALSE(p.iSaved);
-        EXPECT_EQ(notices, before + 1);
-    }
+    EXPECT_EQ(m.AddPlace(TPlaceKind::Section, 0), 0x010000);
+    EXPECT_EQ(m.AddPlace(TPlaceKind::Floor, 0x010000), 0x010100);
+    EXPECT_EQ(m.AddPlace(TPlaceKind::Room, 0x010100), 0x010101);
+    EXPECT_TRUE(m.RenamePlace(0x010101, "Hall"));
+    EXPECT_EQ(p.GetProjectPlaceName(0x010101, 0xFFFFFF, false), "Hall");
+    EXPECT_TRUE(m.SetDeviceGroupName(3, "Kitchen"));
+    EXPECT_TRUE(m.SetUserGroupName(0, "Night"));
+    EXPECT_TRUE(m.DeletePlace(0x010100));
     // The floor went with its room; the section stays.
     ASSERT_NE(p.Config.PlaceArray, nullptr);
     EXPECT_EQ(p.Config.PlaceArray->ID, 0x010000u);
     EXPECT_EQ(p.Config.PlaceArray->Dalsi, nullptr);
+    EXPECT_FALSE(m.RenamePlace(0x010101, "Gone"));
     EXPECT_EQ(p.Config.DeviceGroupName[3], "Kitchen");
     EXPECT_EQ(p.Config.UserGroupName[0], "Night");
 
-    // Group 0 cannot be renamed; the project name waits for OK.
     EXPECT_FALSE(m.SetDeviceGroupName(0, "Mine"));
     m.ProjName = "New";
     EXPECT_EQ(p.Config.ProjName, "Old");
-    p.iSaved = true;
-    m.Accept();
+    EXPECT_TRUE(m.Close(true));
     EXPECT_EQ(p.Config.ProjName, "New");
     EXPECT_FALSE(p.iSaved);
-    TZRF8ProjectFile::SetDataChangeHandler(nullptr);
 }
 
 // The generator's macros on the examples of a switch with ID 2A1234.

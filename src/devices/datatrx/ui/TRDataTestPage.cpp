@@ -285,15 +285,10 @@ void TTRDataTestPage::ShowRelays()
         if (shape->styleSheet() != style)
             shape->setStyleSheet(style);
     }
-    // Each relay by its name, else as its channel.
+    // Each relay by its name, else as the trees and link windows show it ("Relay", "Relay 2").
     QLabel *const labels[2] = {ui_->Relay1Label, ui_->Relay2Label};
-    for (size_t r = 0; r < std::min<size_t>(2, c.Relays().size()); ++r) {
-        const int32_t index = c.Relays()[r]->Index;
-        QString name = m_.Prvek()->Nazev(index, false);
-        if (name.trimmed().isEmpty())
-            name = L("Config/Channel") + QLatin1Char(' ') + QString::number(index + 1);
-        SetLabelKept(labels[r], name);
-    }
+    for (size_t r = 0; r < std::min<size_t>(2, c.Relays().size()); ++r)
+        SetLabelKept(labels[r], m_.Prvek()->Nazev(c.Relays()[r]->Index, true));
 }
 
 // The command buttons only while the device is idle.

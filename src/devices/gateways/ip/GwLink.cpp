@@ -283,6 +283,18 @@ bool TGwLink::Run(TGwCo<int> co)
     });
 }
 
+namespace {
+// The system's reason inside one of our sentences: Qt words its reasons as sentences of their own
+// ("Reply aborted due to connection closure."), and our text closes the sentence itself.
+QString ReasonWithoutStop(const QString &reason)
+{
+    QString r = reason.trimmed();
+    while (r.endsWith(QLatin1Char('.')))
+        r.chop(1);
+    return r;
+}
+} // namespace
+
 QString TGwLink::FailureReason() const
 {
     const TGwReply &r = lastFail_;
@@ -291,7 +303,8 @@ QString TGwLink::FailureReason() const
     QString t;
     if (r.outcome == TGwOutcome::ConnectionFailed) {
         t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailConnect"));
-        t.replace(QStringLiteral("%2"), r.error.isEmpty() ? QStringLiteral("?") : r.error);
+        const QString why = ReasonWithoutStop(r.error);
+        t.replace(QStringLiteral("%2"), why.isEmpty() ? QStringLiteral("?") : why);
     } else if (r.noAnswer) {
         t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailNoAnswer"));
     } else if (r.exception == 2 && lastFailReg_ != 90 && lastFailReg_ != 92) {
@@ -307,7 +320,7 @@ QString TGwLink::FailureReason() const
                       (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')')));
     } else {
         t = LngText(QStringLiteral("TRIP/Config/ModbusSheet/FailAnswer"));
-        t.replace(QStringLiteral("%3"), r.error);
+        t.replace(QStringLiteral("%3"), ReasonWithoutStop(r.error));
     }
     t.replace(QStringLiteral("%1"), where);
     t.replace(QStringLiteral("%2"), reg);

@@ -126,15 +126,10 @@ TGwCo<int> TGwSequences::ReadStatusRegs(bool startProgress, bool withClock)
     }
 
     if (m_.ModbusRWCnt >= 3) {
-        m_.ProgressError = true;
-        m_.ProgressPos = m_.ProgressMax;
         m_.ModbusConnectOK = false;
-        m_.Notify();
+        m_.FailedProgress();
         // What failed, in words: the bare "failed" leaves the installer guessing.
-        Prompt().Ask(TPromptKind::Information, QCoreApplication::applicationName(),
-                     LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError")) + QLatin1Char('\n') +
-                         link_.FailureReason(),
-                     TPromptAnswer::Ok);
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"), link_.FailureReason());
         co_return -1;
     }
     m_.ProgressError = false;
@@ -153,9 +148,10 @@ bool TGwSequences::StartCheckConnection() { return link_.Run(CheckSequence()); }
 TGwCo<int> TGwSequences::CheckSequence()
 {
     const int32_t r = co_await ReadStatusRegs(true, true);
-    if (r >= 0)
+    if (r >= 0) {
         m_.SecondCheckVisible = false;
-    m_.ProgressPos = m_.ProgressMax;
+        m_.ProgressPos = m_.ProgressMax;
+    }
     m_.EnableModbusButtons(true);
     co_return r;
 }
@@ -254,10 +250,15 @@ TGwCo<int> TGwSequences::ReadSequence()
             reg += size;
         }
     }
-    m_.Message(n < 3 ? QStringLiteral("TRIP/Config/ModbusSheet/ReadDone")
-                     : QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
+    if (n < 3)
+        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"));
+    else
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
     m_.ImageToGrids();
-    m_.ProgressPos = m_.ProgressMax;
+    if (n >= 3)
+        m_.FailedProgress();
+    if (n < 3)
+        m_.ProgressPos = m_.ProgressMax;
     m_.ShowChangedMark(0);
     // Day-plan edits the read left alone are still to be written.
     if (dayPlansKept)
@@ -298,7 +299,8 @@ TGwCo<bool> TGwSequences::WriteAllowed()
     bool allowed = status >= 0;
     // The blocks of one application must not land in the registers of another.
     if (allowed && !m_.MapFits()) {
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
+        m_.FailedProgress();
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
         allowed = false;
     }
     allowed = allowed && ConfirmWriteTarget();
@@ -407,9 +409,13 @@ TGwCo<int> TGwSequences::WriteSequence()
         m_.EnableModbusButtons(true);
         co_return -1;
     }
-    m_.Message(failed ? QStringLiteral("TRIP/Config/ModbusSheet/WriteError")
-                      : QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"));
-    m_.ProgressPos = m_.ProgressMax;
+    if (failed) {
+        m_.FailedProgress();
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    } else {
+        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"));
+        m_.ProgressPos = m_.ProgressMax;
+    }
     // Changes that did not reach the gateway stay marked.
     if (!failed)
         m_.ShowChangedMark(0);
@@ -465,10 +471,16 @@ TGwCo<int> TGwSequences::RTCSetSequence()
         n = 0;
         const bool locked =
             co_await link_.WriteWord(lock, ModbusSaveLockCode, n, QStringLiteral(" - Save and Lock RTC"));
-        m_.Message(locked ? QStringLiteral("TRIP/Config/ModbusSheet/WriteDone")
-                          : QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
-        co_await ReadStatusRegs(true, true);
-        m_.ProgressPos = m_.ProgressMax;
+        if (locked)
+            m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"));
+        else
+            m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        const int32_t status = co_await ReadStatusRegs(true, true);
+        // The bar is filled only for a clock set and read back; a refusal keeps its error state.
+        if (locked && status >= 0)
+            m_.ProgressPos = m_.ProgressMax;
+        else
+            m_.FailedProgress();
         result = locked ? 1 : -1;
     }
     m_.EnableModbusButtons(true);
@@ -484,7 +496,7 @@ bool TGwSequences::StartUIDChange(const QString &newText)
     bool ok = false;
     const int32_t id = newText.trimmed().toInt(&ok);
     if (!ok || id <= 0 || id > 255) {
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/InvalidUID"));
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/InvalidUID"));
         return false;
     }
     if (!ConfirmWriteTarget())
@@ -518,7 +530,8 @@ TGwCo<int> TGwSequences::UIDSequence(int32_t newID)
         m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteUIDDone"));
         m_.UnitIDText = QString::number(newID);
     } else {
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        m_.FailedProgress();
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
     }
     m_.EnableModbusButtons(true);
     co_return ok ? 1 : -1;
@@ -573,7 +586,10 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
         if (reg == 98)
             m_.DebugUnlockPanel = v != ModbusRunCode;
     }
-    m_.ProgressPos = m_.ProgressMax;
+    if (t.ok)
+        m_.ProgressPos = m_.ProgressMax;
+    else
+        m_.FailedProgress();
     m_.EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }
@@ -603,7 +619,8 @@ TGwCo<int> TGwSequences::TDataWriteSequence(int32_t reg, std::vector<uint16_t> w
     }
     // The registers come from the map: another application's registers are not written.
     if (!m_.MapFits()) {
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
+        m_.FailedProgress();
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
         m_.EnableModbusButtons(true);
         co_return -1;
     }
@@ -612,10 +629,12 @@ TGwCo<int> TGwSequences::TDataWriteSequence(int32_t reg, std::vector<uint16_t> w
     // A write that failed three times is told, as one that went through is logged.
     m_.Log(QStringLiteral("TData Write ") + QString::number(reg) + QStringLiteral(" - ") +
            (t.ok ? GwWordsText(words) : QStringLiteral("Error!")));
-    if (!t.ok)
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
-    m_.ProgressPos = m_.ProgressMax;
-    m_.ProgressError = !t.ok;
+    if (t.ok) {
+        m_.ProgressPos = m_.ProgressMax;
+    } else {
+        m_.FailedProgress();
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    }
     m_.EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }
@@ -642,10 +661,12 @@ TGwCo<int> TGwSequences::KbdWriteSequence(int32_t reg, uint16_t word)
     m_.Log(QStringLiteral("Ekbd Write ") + QString::number(reg) + QStringLiteral(" - ") +
            (t.ok ? QStringLiteral("#") + GwHex4(word) + QStringLiteral(" (") + QString::number(word) + QLatin1Char(')')
                  : QStringLiteral("Error!")));
-    if (!t.ok)
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
-    m_.ProgressPos = m_.ProgressMax;
-    m_.ProgressError = !t.ok;
+    if (t.ok) {
+        m_.ProgressPos = m_.ProgressMax;
+    } else {
+        m_.FailedProgress();
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    }
     m_.EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }
@@ -674,10 +695,12 @@ TGwCo<int> TGwSequences::EPercWriteSequence(int32_t reg, uint16_t value, uint16_
     m_.Log(QStringLiteral("EPerc Write ") + QString::number(reg) + QStringLiteral(" - ") +
            (t.ok ? QStringLiteral("#") + GwHex8(both) + QStringLiteral(" (") + QString::number(both) + QLatin1Char(')')
                  : QStringLiteral("Error!")));
-    if (!t.ok)
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
-    m_.ProgressPos = m_.ProgressMax;
-    m_.ProgressError = !t.ok;
+    if (t.ok) {
+        m_.ProgressPos = m_.ProgressMax;
+    } else {
+        m_.FailedProgress();
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+    }
     m_.EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
 }
@@ -773,7 +796,7 @@ TGwCo<int> TGwSequences::ZoneWriteSequence(int32_t planAddr, uint16_t value, int
     // The register comes from the map: another application's register is not written.
     if (!m_.MapFits()) {
         m_.ZonePlanWrite = 2;
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteNoMap"));
         co_return -1;
     }
     const uint16_t before = m_.ModbusTemp[planAddr];

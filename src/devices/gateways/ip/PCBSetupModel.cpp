@@ -132,6 +132,19 @@ void TPCBSetupModel::Message(const QString &path)
     Prompt().Ask(TPromptKind::Information, QCoreApplication::applicationName(), LngText(path), TPromptAnswer::Ok);
 }
 
+void TPCBSetupModel::FailedProgress()
+{
+    ProgressError = true;
+    ProgressPaused = false;
+    Notify();
+}
+
+void TPCBSetupModel::Failure(const QString &path, const QString &reason)
+{
+    Prompt().Ask(TPromptKind::Warning, QCoreApplication::applicationName(),
+                 reason.isEmpty() ? LngText(path) : LngText(path) + QLatin1Char('\n') + reason, TPromptAnswer::Ok);
+}
+
 void TPCBSetupModel::FormShow()
 {
     ModbusConnectOK = false;

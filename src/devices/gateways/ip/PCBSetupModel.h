@@ -350,7 +350,13 @@ private:
     void LightPagesToImage();
     void Log(const QString &line);
     void Progress(int32_t pos);
+    // A sequence's outcome told to the user: Message for what went through (the information
+    // icon), Failure for what failed or was refused (the warning icon, with the reason on the
+    // next line where there is one). A sequence that failed leaves the bar in its error state
+    // where it stopped, not filled as if the work were done (FailedProgress).
     void Message(const QString &path);
+    void Failure(const QString &path, const QString &reason = QString());
+    void FailedProgress();
     int32_t UnitID() const;
     void Notify() { emit changed(); }
 

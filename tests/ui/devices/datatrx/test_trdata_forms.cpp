@@ -101,6 +101,11 @@ TEST_F(TrDataFormsTest, EveryPageFitsInBothLanguages)
         EXPECT_TRUE(W<QPushButton>(form, "WriteVarButton")->isEnabled()); // idle
         EXPECT_EQ(W<QLabel>(form, "Relay1Shape")->text(), LngText(QStringLiteral("State/RelayOn")));
         EXPECT_EQ(W<QLabel>(form, "Relay2Shape")->text(), LngText(QStringLiteral("State/RelayOff")));
+        // The relays the installer has not named are named as the trees and link windows name them.
+        const QString relay = LngText(QStringLiteral("TRDATA/Info/ObjTypeRelay"));
+        EXPECT_EQ(W<QLabel>(form, "Relay1Label")->text(), relay);
+        EXPECT_EQ(W<QLabel>(form, "Relay2Label")->text(), relay + QStringLiteral(" 2"));
+        EXPECT_EQ(W<QLabel>(form, "Relay2Label")->text(), e->Nazev(5, true));
         EXPECT_TRUE(var->itemText(var->findData(2)).endsWith(QStringLiteral("Serial")));
         for (int i = 0; i < pages->count(); ++i) {
             if (!pages->isTabVisible(i))

@@ -266,8 +266,10 @@ TEST_F(GwChannelsTest, PercentWordsWrittenOrTheirFailureTold)
     EXPECT_EQ(m.Memo.last(), QStringLiteral("EPerc Write 1756 - Error!"));
     ASSERT_FALSE(prompt.Calls().empty());
     EXPECT_EQ(prompt.Calls().back().text, LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")));
+    EXPECT_EQ(prompt.Calls().back().kind, TPromptKind::Warning);
+    // The bar shows the failure where it stopped, not full as if the words were written.
     EXPECT_TRUE(m.ProgressError);
-    EXPECT_EQ(m.ProgressPos, m.ProgressMax);
+    EXPECT_LT(m.ProgressPos, m.ProgressMax);
     EXPECT_TRUE(m.ButtonsEnabled);
     EXPECT_EQ(sim.Regs[size_t(reg)], 0xC864);
 

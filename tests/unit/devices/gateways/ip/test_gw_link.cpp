@@ -6,6 +6,7 @@
 #include "base/Services.h"
 #include "devices/gateways/ip/PCBSetupModel.h"
 #include "gw_test_util.h"
+#include "TestPrint.h"
 #include "support/GwModbusPeer.h"
 #include "support/WaitFor.h"
 #include "tests/sim/SimModbusGateway.h"
@@ -124,8 +125,10 @@ TEST_F(GwLinkTest, StatusReadTakesTheApplicationAndState)
     EXPECT_EQ(model.ModbusAppRunState, 3);
 }
 
-// A failed connection check says what failed: no connection (and the system's reason), the
-// Modbus exception the gateway answered with, or a register the map names and the gateway lacks.
+// A failed connection check says what failed: no connection (and the system's reason, closed by
+// one period), the Modbus exception the gateway answered with, or a register the map names and
+// the gateway lacks. It is told as a failure (the warning icon), and the bar shows its error
+// state where the check stopped, never full as if it were done.
 TEST_F(GwLinkTest, FailedCheckSaysWhatFailed)
 {
     const QString failed = LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError")) + QLatin1Char('\n');
@@ -135,8 +138,19 @@ TEST_F(GwLinkTest, FailedCheckSaysWhatFailed)
         EXPECT_TRUE(model.StartCheckConnection());
         EXPECT_TRUE(Finish());
         EXPECT_EQ(model.LastResult, -1);
-        return Messages().isEmpty() ? QString() : Messages().last();
+        EXPECT_TRUE(model.ProgressError);
+        EXPECT_LT(model.ProgressPos, model.ProgressMax) << "the bar is full";
+        if (prompt.Calls().empty())
+            return QString();
+        EXPECT_EQ(prompt.Calls().back().kind, TPromptKind::Warning);
+        return prompt.Calls().back().text;
     };
+
+    // The gateway closes the connection at the first request: the read ends there.
+    sim.FailNth(1, Fault::Drop);
+    EXPECT_EQ(check(), failed + QStringLiteral("No connection to the gateway at %1: Reply aborted due to connection "
+                                               "closure.")
+                                    .arg(where));
 
     sim.FailWhen([](const auto &q) { return q.reg == 90; }, Fault::Exception, 3);
     EXPECT_EQ(check(), failed + QStringLiteral("The gateway at %1 refused register 90 with Modbus exception 4 "
