@@ -64,6 +64,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -493,6 +494,14 @@ protected:
             p != kPictures.end() && language_ == QLatin1String("EN") && !developer_ && pictured_.insert(cls).second)
             SaveShot(d, p->second);
         EveryTab(d, fits);
+        // The DALI window's machine shows its progress row at its first step, after the window has
+        // opened: when that comes depends on how busy the computer is. Looked at again once it has
+        // come, the window has kept its size.
+        if (auto *progress = d.findChild<QProgressBar *>(QStringLiteral("SearchProgress"));
+            progress && cls == QLatin1String("TDaliCfgForm") && progress->parentWidget()->isVisibleTo(&d)) {
+            EXPECT_TRUE(WaitFor([&] { return progress->isVisibleTo(&d); }, kWaitHangGuardMs));
+            fits(QStringLiteral("after the machine's first step"));
+        }
         // "More" shows the window's further settings: they fit too, on every tab. Hidden again,
         // they give their room back; the window is then closed with them shown, and the size kept
         // for the next window of its kind, which opens without them, is the one without them.
