@@ -33,6 +33,8 @@
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
 #include "devconfig/ui/DeviceDialog.h"
+#include "devices/dali/DaliSearch.h"
+#include "devices/dali/ui/DaliCfgForm.h"
 #include "engine/CommandEngine.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -494,11 +496,12 @@ protected:
             p != kPictures.end() && language_ == QLatin1String("EN") && !developer_ && pictured_.insert(cls).second)
             SaveShot(d, p->second);
         EveryTab(d, fits);
-        // The DALI window's machine shows its progress row at its first step, after the window has
-        // opened: when that comes depends on how busy the computer is. Looked at again once it has
-        // come, the window has kept its size.
+        // The DALI window's machine (where the device has a controller to step it over) shows its
+        // progress row at its first step, after the window has opened: when that comes depends on
+        // how busy the computer is. Looked at again once it has come, the window has kept its size.
+        auto *dali = qobject_cast<TDaliCfgForm *>(&d);
         if (auto *progress = d.findChild<QProgressBar *>(QStringLiteral("SearchProgress"));
-            progress && cls == QLatin1String("TDaliCfgForm") && progress->parentWidget()->isVisibleTo(&d)) {
+            dali && dali->Search().DaliACObject && progress && progress->parentWidget()->isVisibleTo(&d)) {
             EXPECT_TRUE(WaitFor([&] { return progress->isVisibleTo(&d); }, kWaitHangGuardMs));
             fits(QStringLiteral("after the machine's first step"));
         }
