@@ -33,6 +33,8 @@
 #include "catalogue/Catalogue.h"
 #include "devconfig/DeviceWindows.h"
 #include "devconfig/ui/DeviceDialog.h"
+#include "devices/dali/DaliSearch.h"
+#include "devices/dali/ui/DaliCfgForm.h"
 #include "engine/CommandEngine.h"
 #include "model/AppSetup.h"
 #include "model/Element.h"
@@ -64,6 +66,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -493,6 +496,15 @@ protected:
             p != kPictures.end() && language_ == QLatin1String("EN") && !developer_ && pictured_.insert(cls).second)
             SaveShot(d, p->second);
         EveryTab(d, fits);
+        // The DALI window's machine (where the device has a controller to step it over) shows its
+        // progress row at its first step, after the window has opened: when that comes depends on
+        // how busy the computer is. Looked at again once it has come, the window has kept its size.
+        auto *dali = qobject_cast<TDaliCfgForm *>(&d);
+        if (auto *progress = d.findChild<QProgressBar *>(QStringLiteral("SearchProgress"));
+            dali && dali->Search().DaliACObject && progress && progress->parentWidget()->isVisibleTo(&d)) {
+            EXPECT_TRUE(WaitFor([&] { return progress->isVisibleTo(&d); }, kWaitHangGuardMs));
+            fits(QStringLiteral("after the machine's first step"));
+        }
         // "More" shows the window's further settings: they fit too, on every tab. Hidden again,
         // they give their room back; the window is then closed with them shown, and the size kept
         // for the next window of its kind, which opens without them, is the one without them.

@@ -152,6 +152,10 @@ protected:
         Action("ToolSetup")->trigger();
         Action("ToolConnect")->trigger();
         ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
+        // The write and read tools come on at the window's next look at the link, once its
+        // opening has ended; one triggered before does nothing, as a greyed button does.
+        ASSERT_TRUE(WaitFor([&] { return Action("ToolWrite")->isEnabled() && Action("ToolRead")->isEnabled(); },
+                            kWaitHangGuardMs));
     }
     // The simulator's devices join the project and are read.
     void AddAndReadAll(std::initializer_list<int32_t> ids)

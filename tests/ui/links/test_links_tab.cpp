@@ -155,6 +155,10 @@ protected:
         Action("ToolSetup")->trigger();
         Action("ToolConnect")->trigger();
         ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
+        // The write and read tools come on at the window's next look at the link, once its
+        // opening has ended; one triggered before does nothing, as a greyed button does.
+        ASSERT_TRUE(WaitFor([&] { return Action("ToolWrite")->isEnabled() && Action("ToolRead")->isEnabled(); },
+                            kWaitHangGuardMs));
         tab_ = form_->LinksTab();
         ASSERT_NE(tab_, nullptr);
     }

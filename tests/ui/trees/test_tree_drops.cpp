@@ -111,6 +111,10 @@ protected:
         Action("ToolSetup")->trigger();
         Action("ToolConnect")->trigger();
         ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
+        // The write and read tools come on at the window's next look at the link, once its
+        // opening has ended; one triggered before does nothing, as a greyed button does.
+        ASSERT_TRUE(WaitFor([&] { return Action("ToolWrite")->isEnabled() && Action("ToolRead")->isEnabled(); },
+                            kWaitHangGuardMs));
         drops_ = form_->findChild<TTreeDropFilter *>("TreeDropFilter");
         ASSERT_NE(drops_, nullptr);
     }

@@ -114,6 +114,8 @@ TDaliCfgForm::TDaliCfgForm(TZRF8Element *element, bool online, TDaliCfgLink link
     search_->SetSearchState(0);
     GroupListsUpdate();
     makeTimers();
+    // The state lines as the window opens, not first at the machine's first step.
+    stateLinesUpdate();
     InitDialog();
     if (online_)
         timer_->start();
@@ -136,6 +138,13 @@ void TDaliCfgForm::placeSearchPanel()
     ui_->SensPanel->setVisible(online_);
     // The controller's state line belongs to the search panel: shown online, hidden with it.
     ui_->DbgDaliACState->setVisible(online_);
+    // The progress row keeps its room while hidden: the machine shows it at its first step,
+    // after the window has opened, and the window must not grow under the installer then.
+    for (QWidget *w : {static_cast<QWidget *>(ui_->SearchProgress), static_cast<QWidget *>(ui_->SearchProgressLAbel)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     // The machine's state line, shown by the developer's double click on the button panel.
     ui_->DebugStateLabel->hide();
 }

@@ -238,6 +238,40 @@ TEST(DaliCfgForm, FitsTheScreenWithItsFrameInEveryState)
     LngSetDocument(nullptr);
 }
 
+// The machine's first step shows the progress row ("Ready") and fills the state lines. When it
+// comes depends on how busy the computer is: the 200 ms tick, the controller's answer, either
+// may fall before or after the window shows. The window has their room from the start and keeps
+// its size when they come, for the installer and with the developer's pages.
+TEST(DaliCfgForm, KeepsItsSizeWhenTheMachineFirstSteps)
+{
+    auto e = DaliDimmer();
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, {QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+    const TAppSetup saved = AppSetup;
+    for (bool developer : {false, true}) {
+        AppSetup.DbgMode = developer;
+        AppSetup.DbgFcnEn = developer ? DBGFCN_DEVELOPER | DBGFCN_DALI_BETA : 0;
+        TDaliCfgForm f(e.get(), true, TDaliCfgLink{[] { return true; }, nullptr});
+        f.AutomatTimer()->stop(); // the test takes the machine's step
+        f.show();
+        QApplication::processEvents();
+        // As small as it goes, as an installer may leave it (or a busy building makes it).
+        f.resize(f.minimumSizeHint());
+        QApplication::processEvents();
+        const QSize opened = f.size();
+        auto *progress = f.findChild<QProgressBar *>("SearchProgress");
+        ASSERT_FALSE(progress->isVisible()) << developer;
+        f.AutomatTimerTimer();
+        f.AutomatTimer()->stop();
+        QApplication::processEvents();
+        ASSERT_TRUE(progress->isVisible()) << developer;
+        EXPECT_TRUE(f.size() == opened) << (developer ? "developer: " : "installer: ") << "opened " << opened.width()
+                                        << "x" << opened.height() << ", after the step " << f.width() << "x"
+                                        << f.height();
+    }
+    AppSetup = saved;
+    LngSetDocument(nullptr);
+}
+
 // The controller's state line stands under the search panel for every installer online (and
 // goes with the panel offline). The other raw lines are the developer's: the machine's state
 // line, the console page and the 900 px width after a double click on the button panel with the
