@@ -3,6 +3,7 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
+#include "model/LinkTableAnswers.h"
 #include "base/Services.h"
 
 #include <gtest/gtest.h>
@@ -999,4 +1000,23 @@ TEST(TxTableEdit, RepeaterAndPriorityRecords)
     EXPECT_EQ(d.Slot(16), "2B0041800F0000FF07" + std::string(14, '0'));
     EXPECT_EQ(d.e.NewPri(in), nullptr); // the table is full
     EXPECT_EQ(d.e.NewRetr(nullptr), nullptr);
+}
+
+// The device's answers over a table a mark was taken of: only the slots an answer covered count,
+// and an element freed counts as answered over its whole table, so that an element made later
+// at its address (another project's) is never taken for it.
+TEST(LinkTableAnswers, OnlyTheSlotsAnsweredAndAFreedElementWhole)
+{
+    auto e = std::make_unique<TZRF8Element>();
+    const TZRF8Element *at = e.get();
+    const uint64_t mark = LinkTableMark(at);
+    EXPECT_FALSE(LinkTableAnsweredSince(at, mark, 0, 64));
+    NoteLinkTableAnswer(at, 40, 48);
+    EXPECT_FALSE(LinkTableAnsweredSince(at, mark, 0, 32));
+    EXPECT_FALSE(LinkTableAnsweredSince(at, mark, 48, 64));
+    EXPECT_TRUE(LinkTableAnsweredSince(at, mark, 32, 48));
+    EXPECT_FALSE(LinkTableAnsweredSince(at, LinkTableMark(at), 0, 64)) << "a mark taken after it";
+    const uint64_t before = LinkTableMark(at);
+    e.reset();
+    EXPECT_TRUE(LinkTableAnsweredSince(at, before, 0, 16));
 }
