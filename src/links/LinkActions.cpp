@@ -10,6 +10,7 @@
 #include "model/ElementContent.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
+#include "model/LinkTableAnswers.h"
 #include "model/Object.h"
 #include "model/Route.h"
 
@@ -405,7 +406,9 @@ void TLinksActions::DeleteRecord(TActionRun &a)
         return;
     }
     TZRF8Element *owner = a.record->Prvek;
-    TDeletedLink before{owner->ID, a.record->Adresa, a.record->State, a.record->InDevice, {}};
+    ForgetLapsed();
+    TDeletedLink before{owner,           LinkTableMark(owner), owner->ID, a.record->Adresa,
+                        a.record->State, a.record->InDevice,   {}};
     for (int32_t i = 0; i < a.record->Delka && i < TXREC_MAXLEN; ++i)
         before.bytes.push_back(uint8_t(a.record->GetRecData(i, 0xFF)));
     if (owner->DeleteSens(a.record, false, true, true) <= 1)
@@ -420,9 +423,25 @@ void TLinksActions::DeleteRecord(TActionRun &a)
     a.failed = false;
 }
 
+bool TLinksActions::Lapsed(const TDeletedLink &d) const
+{
+    TZRF8Elements *list = ProjectElements();
+    const TZRF8Element *owner = list ? list->SearchElementID(d.owner, ElementList::All, false) : nullptr;
+    const int32_t end = d.address + std::max(int32_t(d.bytes.size()), TXREC_SLOT);
+    return !owner || owner != d.element || LinkTableAnsweredSince(owner, d.mark, d.address, end);
+}
+
+void TLinksActions::ForgetLapsed()
+{
+    std::erase_if(deleted_, [this](const TDeletedLink &d) { return Lapsed(d); });
+}
+
 TZRF8TxRec *TLinksActions::DeletedSlot(const TDeletedLink &d, TZRF8Element *&owner, bool &free) const
 {
     free = false;
+    owner = nullptr;
+    if (Lapsed(d))
+        return nullptr;
     TZRF8Elements *list = ProjectElements();
     owner = list ? list->SearchElementID(d.owner, ElementList::All, false) : nullptr;
     if (!owner)
@@ -440,11 +459,13 @@ TZRF8TxRec *TLinksActions::DeletedSlot(const TDeletedLink &d, TZRF8Element *&own
 
 bool TLinksActions::CanRestoreDeleted() const
 {
-    if (deleted_.empty())
+    // The last deletion that may still come back.
+    auto last = std::find_if(deleted_.rbegin(), deleted_.rend(), [this](const TDeletedLink &d) { return !Lapsed(d); });
+    if (last == deleted_.rend())
         return false;
     TZRF8Element *owner = nullptr;
     bool free = false;
-    const TDeletedLink &d = deleted_.back();
+    const TDeletedLink &d = *last;
     if (d.bytes.size() < 3)
         return false;
     // One that was never in the device comes back into a free slot as a new record (not into a
@@ -455,6 +476,7 @@ bool TLinksActions::CanRestoreDeleted() const
 
 TZRF8TxRec *TLinksActions::RestoreDeleted()
 {
+    ForgetLapsed();
     if (!CanRestoreDeleted())
         return nullptr;
     const TDeletedLink d = deleted_.back();
