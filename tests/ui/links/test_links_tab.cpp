@@ -941,8 +941,9 @@ TEST_F(DeletedLinkTest, ComesBackBeforeTheWriteAndNeverAfterIt)
 
     for (const bool all : {false, true}) {
         SCOPED_TRACE(all ? "Write all" : "Write changes");
-        if (Held(relay_).empty())
+        if (Held(relay_).empty()) {
             ASSERT_NO_FATAL_FAILURE(MakeTheLink());
+        }
         ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
         ASSERT_TRUE(RestoreOffered());
         EXPECT_EQ(Write(all), all ? "Write all: 1 of 1 devices written." : "Write changes: 1 of 1 devices written.");

@@ -328,8 +328,9 @@ TEST(LinkActions, ADeletedLinkLapsesOnceTheDeviceAnsweredOverItsSlot)
         EXPECT_EQ(rig.a.CanRestoreDeleted(), c.back);
         TZRF8TxRec *back = rig.a.RestoreDeleted();
         EXPECT_EQ(back != nullptr, c.back);
-        if (!c.back)
+        if (!c.back) {
             EXPECT_EQ(ProjectElements()->SearchElementID(kR, ElementList::All, false)->PrvniTx->State, TXREC_DELE);
+        }
     }
 }
 
