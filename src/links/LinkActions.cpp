@@ -416,7 +416,7 @@ void TLinksActions::DeleteRecord(TActionRun &a)
     // The record is gone or marked for erasing; a locked one the user kept stays.
     bool still = false;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-        still = still || (t == a.record && t->State != TXREC_DELE);
+        still = still || (t == a.record && !t->HoldsNoLink());
     if (!still)
         a.record = nullptr;
     RecordsChanged(owner);
@@ -513,7 +513,7 @@ void TLinksActions::DeleteAllRecords(TActionRun &a)
     if (answer == TPromptAnswer::Yes) {
         std::vector<TZRF8TxRec *> doomed;
         for (TZRF8TxRec *t = a.outDev->PrvniTx; t; t = t->Dalsi)
-            if (t->State != TXREC_DELE && !t->GetLocked())
+            if (!t->HoldsNoLink() && !t->GetLocked())
                 doomed.push_back(t);
         for (TZRF8TxRec *t : doomed) {
             if (t == a.record)
@@ -534,7 +534,7 @@ void TLinksActions::MoveUpOrDown(TActionRun &a)
     }
     const bool up = a.Wanted(Vazby::MoveUp);
     TZRF8TxRec *other = up ? a.record->Predchozi : a.record->Dalsi;
-    while (other && (other->State == TXREC_DELE || other->GetID() != a.record->GetID()))
+    while (other && (other->HoldsNoLink() || other->GetID() != a.record->GetID()))
         other = up ? other->Predchozi : other->Dalsi;
     if (other) {
         for (int32_t i = 0; i < TXREC_SLOT; ++i) {
@@ -571,7 +571,7 @@ bool TLinksActions::GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record
     const int32_t id = record->GetID();
     int32_t n = 0;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-        if (t->State != TXREC_DELE && t->GetID() == id)
+        if (!t->HoldsNoLink() && t->GetID() == id)
             ++n;
     const QString caption = DeviceName(outDev ? outDev : owner);
     const QString question = LngText(QStringLiteral("ControlTab/GroupClonePrefix")) + QLatin1Char(' ') +
@@ -590,7 +590,7 @@ bool TLinksActions::GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record
         sources.push_back(record);
     else
         for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-            if (t->State != TXREC_DELE && t->GetID() == id)
+            if (!t->HoldsNoLink() && t->GetID() == id)
                 sources.push_back(t);
     // Their bytes, since a source may share its slot with nothing else once records go.
     std::vector<std::vector<int32_t>> bytes;
@@ -610,7 +610,7 @@ bool TLinksActions::GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record
         const int32_t oid = o->ID & 0xFFFFFF;
         std::vector<TZRF8TxRec *> old;
         for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-            if (t->State != TXREC_DELE && !t->GetLocked() && t->GetID() == oid)
+            if (!t->HoldsNoLink() && !t->GetLocked() && t->GetID() == oid)
                 old.push_back(t);
         for (TZRF8TxRec *t : old)
             owner->DeleteSens(t, false, false, false);
@@ -640,7 +640,7 @@ bool TLinksActions::GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record)
     TZRF8Element *owner = record->Prvek;
     std::vector<TZRF8TxRec *> sources;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-        if (t->State != TXREC_DELE && RecordsMatch(t, record))
+        if (!t->HoldsNoLink() && RecordsMatch(t, record))
             sources.push_back(t);
     int32_t n = int32_t(sources.size());
     const QString caption = BackRowCaption ? BackRowCaption() : QStringLiteral("?");
@@ -678,7 +678,7 @@ bool TLinksActions::GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record)
         bool changed = false;
         for (TZRF8TxRec *src : sources) {
             TZRF8TxRec *target = lastUsed ? lastUsed->Dalsi : d->PrvniTx;
-            while (target && (target->State == TXREC_DELE || !RecordsMatch(target, src)))
+            while (target && (target->HoldsNoLink() || !RecordsMatch(target, src)))
                 target = target->Dalsi;
             if (target) {
                 const int32_t c = target->CompareRec(src, 0xFFFF);

@@ -523,7 +523,7 @@ int32_t TZRF8Element::ReplaceConfig(TZRF8Element *srcElement, bool)
                 r = next;
             }
             for (TZRF8TxRec *r = srcElement->PrvniTx; r; r = r->Dalsi)
-                if (r->State != TXREC_DELE)
+                if (!r->HoldsNoLink())
                     NewCloneSens(r, 0, 4);
             break;
         default:

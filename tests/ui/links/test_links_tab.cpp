@@ -954,6 +954,7 @@ TEST_F(DeletedLinkTest, ComesBackBeforeTheWriteAndNeverAfterIt)
         // No link, and so none waiting to be written.
         EXPECT_TRUE(Held(relay_).empty());
         EXPECT_EQ(tab_->Grid()->model()->rowCount(), 0);
+        EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
         // The device holds what the project does.
         ASSERT_TRUE(ReadAgain());
         EXPECT_TRUE(Held(relay_).empty());
@@ -983,4 +984,55 @@ TEST_F(DeletedLinkTest, ReadAgainTheDeletionFromBeforeIsGone)
     EXPECT_TRUE(Held(relay_).empty());
     ASSERT_TRUE(ReadAgain());
     EXPECT_TRUE(Held(relay_).empty());
+}
+
+// Written, the deletion is the device's: it holds the slot as deleted, and reading it back into
+// the project leaves nothing to write. A second "Write changes" finds no change and sends the
+// device nothing (its change counter stays), also after the project was saved and opened again;
+// a new link takes the slot and is written as the first one was.
+TEST_F(DeletedLinkTest, WrittenDeletionLeavesNothingToWrite)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheLinkHeld());
+    const std::vector<std::string> held = Held(relay_);
+    ASSERT_EQ(held.size(), 1u);
+    const int32_t slot = relay_->PrvniTx->Adresa;
+    ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
+    ASSERT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+    ASSERT_TRUE(ReadAgain());
+    const int32_t change = relay_->MemTx.MemChange;
+    const auto slotState = [&] {
+        for (const TZRF8TxRec *r = relay_->PrvniTx; r; r = r->Dalsi)
+            if (r->Adresa == slot)
+                return TZRF8TxRec::StateText(r->State).toStdString();
+        return std::string("(no record)");
+    };
+    // The slot as the device holds it: deleted, nothing to erase.
+    EXPECT_EQ(slotState(), "[FREE]");
+    EXPECT_EQ(relay_->MemTx.Mem[size_t(slot)], 0x02);
+
+    EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_EQ(relay_->MemTx.MemChange, change) << "the device took a write or an erasure";
+    EXPECT_TRUE(Held(relay_).empty());
+    EXPECT_EQ(slotState(), "[FREE]");
+
+    // Saved and opened again: still nothing to write.
+    const QString file = program_.FilePath("deleted.k5c");
+    ASSERT_EQ(c_->ProjectSaveToFile(file), 1);
+    ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);
+    relay_ = ProjectElements()->SearchElementID(kRelay, ElementList::All, false);
+    button_ = ProjectElements()->SearchElementID(kButton, ElementList::All, false);
+    ASSERT_TRUE(relay_ && button_);
+    EXPECT_EQ(slotState(), "[FREE]");
+    EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_EQ(relay_->MemTx.MemChange, change) << "the device took a write or an erasure";
+
+    // A new link takes the slot and is written: the device holds it as it held the first.
+    ShowLinks();
+    ASSERT_NO_FATAL_FAILURE(MakeTheLink());
+    EXPECT_EQ(relay_->PrvniTx->Adresa, slot);
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_EQ(Held(relay_), held);
+    EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
 }

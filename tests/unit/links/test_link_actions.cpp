@@ -329,7 +329,8 @@ TEST(LinkActions, ADeletedLinkLapsesOnceTheDeviceAnsweredOverItsSlot)
         TZRF8TxRec *back = rig.a.RestoreDeleted();
         EXPECT_EQ(back != nullptr, c.back);
         if (!c.back) {
-            EXPECT_EQ(ProjectElements()->SearchElementID(kR, ElementList::All, false)->PrvniTx->State, TXREC_DELE);
+            // Nothing came back: the slot still holds no link.
+            EXPECT_TRUE(ProjectElements()->SearchElementID(kR, ElementList::All, false)->PrvniTx->HoldsNoLink());
         }
     }
 }
