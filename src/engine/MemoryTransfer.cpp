@@ -4,6 +4,7 @@
 #include "radio/RadioKeys.h"
 #include "base/Services.h"
 #include "model/LinkRecord.h"
+#include "model/LinkTableAnswers.h"
 #include "model/DiagnosticLog.h"
 
 #include <algorithm>
@@ -21,6 +22,14 @@ int32_t TxReplyCode(uint8_t op, int32_t status)
 }
 
 bool TxRecBusy(const TZRF8TxRec *r) { return r && (r->State == TXREC_TOWR || r->State == TXREC_TOER); }
+
+// The device answered over bytes [from, to) of its link table: it read them out, took them or
+// erased them. What the project kept of those slots from before is the device's now.
+void NoteTxAnswer(const TZRF8Element *e, int32_t memID, int32_t from, int32_t to)
+{
+    if (memID == MemID::Tx && to > from)
+        NoteLinkTableAnswer(e, from, to);
+}
 
 } // namespace
 
@@ -385,6 +394,7 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
         }
         if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
             break;
+        NoteTxAnswer(APrvek, memID, addr, mem->AAddr);
         if (memID == MemID::Tx)
             APrvek->UpdateTxRec(addr, mem->AAddr, false, TxReplyCode(OP_READ, 0), nullptr);
         ContinueRead(APrvek, mem);
@@ -396,6 +406,8 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
         MemEraseRecReply(APrvek, rec, memID, AStatus, addr);
         break;
     case OP_ERASE:
+        if (!err)
+            NoteTxAnswer(APrvek, memID, 0, mem->Length);
         mem->State = MemState::Known;
         LastMemActive = -1;
         break;
@@ -465,6 +477,7 @@ void TZRF8Kernel::MemReadUsedReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t 
             const int32_t from = std::clamp(mem->AAddr, 0, mem->Length);
             if (int32_t(mem->Mem.size()) < mem->Length)
                 mem->Mem.resize(size_t(mem->Length), 0);
+            NoteTxAnswer(APrvek, memID, from, mem->Length);
             if (memID == MemID::Tx) {
                 std::fill(mem->Mem.begin() + from, mem->Mem.begin() + mem->Length, uint8_t(0xFF));
                 APrvek->UpdateTxRec(from, mem->Length, false, TxReplyCode(OP_READ, 0), nullptr);
@@ -483,6 +496,7 @@ void TZRF8Kernel::MemReadUsedReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t 
         const int32_t to = std::min(addr, mem->Length);
         if (int32_t(mem->Mem.size()) < mem->Length)
             mem->Mem.resize(size_t(mem->Length), 0);
+        NoteTxAnswer(APrvek, memID, from, to);
         if (memID == MemID::Tx) {
             for (int32_t a = from; a < to; a += TXREC_SLOT)
                 APrvek->FillTxRecMem(a, std::min(TXREC_SLOT, to - a), TXREC_FREE_ID, -1);
@@ -493,6 +507,7 @@ void TZRF8Kernel::MemReadUsedReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t 
     }
     if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
         return;
+    NoteTxAnswer(APrvek, memID, addr, mem->AAddr);
     if (memID == MemID::Tx)
         APrvek->UpdateTxRec(addr, mem->AAddr, false, TxReplyCode(OP_READ_USED, 0), nullptr);
     ContinueRead(APrvek, mem);
@@ -506,6 +521,8 @@ void TZRF8Kernel::MemEraseRecReply(TZRF8Element *APrvek, TZRF8TxRec *rec, int32_
     if (rec && memID == MemID::Tx &&
         ((err && (AStatus == MemReply::Locked || (rec->State == TXREC_TOER && (rec->Adresa & ~7) == addr))) ||
          (!err && (rec->Adresa & ~7) == addr))) {
+        if (!err)
+            NoteTxAnswer(APrvek, memID, rec->Adresa, rec->Adresa + std::max(rec->Delka, TXREC_SLOT));
         APrvek->UpdateTxRec(rec->Adresa, rec->Adresa + std::max(rec->Delka, TXREC_SLOT), false,
                             TxReplyCode(OP_ERASE_REC, AStatus), rec);
         LastRec = nullptr;
@@ -537,8 +554,13 @@ void TZRF8Kernel::MemWriteReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t mem
         LastMemActive = -1;
         return;
     }
-    if (SegmentStore(APrvek, mem, AData, ALength) <= 0)
+    if (SegmentStore(APrvek, mem, AData, ALength) <= 0) {
         mem->AAddr = std::min(segEnd, mem->Length); // acknowledged without the echo
+        // Which bytes it took is not told: taken as the whole memory.
+        NoteTxAnswer(APrvek, memID, 0, mem->Length);
+    } else {
+        NoteTxAnswer(APrvek, memID, AData[1] * 256 + (AData[2] & 0xF8), mem->AAddr);
+    }
     if (memID == MemID::Tx && TxRecBusy(rec)) {
         const int32_t recEnd = rec->Adresa + std::max(rec->Delka, TXREC_SLOT);
         if (mem->AAddr < recEnd && WriteTxRec(APrvek, rec, mem->AAddr - rec->Adresa) >= 0)

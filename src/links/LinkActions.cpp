@@ -10,6 +10,7 @@
 #include "model/ElementContent.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
+#include "model/LinkTableAnswers.h"
 #include "model/Object.h"
 #include "model/Route.h"
 
@@ -405,7 +406,9 @@ void TLinksActions::DeleteRecord(TActionRun &a)
         return;
     }
     TZRF8Element *owner = a.record->Prvek;
-    TDeletedLink before{owner->ID, a.record->Adresa, a.record->State, a.record->InDevice, {}};
+    ForgetLapsed();
+    TDeletedLink before{owner,           LinkTableMark(owner), owner->ID, a.record->Adresa,
+                        a.record->State, a.record->InDevice,   {}};
     for (int32_t i = 0; i < a.record->Delka && i < TXREC_MAXLEN; ++i)
         before.bytes.push_back(uint8_t(a.record->GetRecData(i, 0xFF)));
     if (owner->DeleteSens(a.record, false, true, true) <= 1)
@@ -413,16 +416,32 @@ void TLinksActions::DeleteRecord(TActionRun &a)
     // The record is gone or marked for erasing; a locked one the user kept stays.
     bool still = false;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-        still = still || (t == a.record && t->State != TXREC_DELE);
+        still = still || (t == a.record && !t->HoldsNoLink());
     if (!still)
         a.record = nullptr;
     RecordsChanged(owner);
     a.failed = false;
 }
 
+bool TLinksActions::Lapsed(const TDeletedLink &d) const
+{
+    TZRF8Elements *list = ProjectElements();
+    const TZRF8Element *owner = list ? list->SearchElementID(d.owner, ElementList::All, false) : nullptr;
+    const int32_t end = d.address + std::max(int32_t(d.bytes.size()), TXREC_SLOT);
+    return !owner || owner != d.element || LinkTableAnsweredSince(owner, d.mark, d.address, end);
+}
+
+void TLinksActions::ForgetLapsed()
+{
+    std::erase_if(deleted_, [this](const TDeletedLink &d) { return Lapsed(d); });
+}
+
 TZRF8TxRec *TLinksActions::DeletedSlot(const TDeletedLink &d, TZRF8Element *&owner, bool &free) const
 {
     free = false;
+    owner = nullptr;
+    if (Lapsed(d))
+        return nullptr;
     TZRF8Elements *list = ProjectElements();
     owner = list ? list->SearchElementID(d.owner, ElementList::All, false) : nullptr;
     if (!owner)
@@ -440,11 +459,13 @@ TZRF8TxRec *TLinksActions::DeletedSlot(const TDeletedLink &d, TZRF8Element *&own
 
 bool TLinksActions::CanRestoreDeleted() const
 {
-    if (deleted_.empty())
+    // The last deletion that may still come back.
+    auto last = std::find_if(deleted_.rbegin(), deleted_.rend(), [this](const TDeletedLink &d) { return !Lapsed(d); });
+    if (last == deleted_.rend())
         return false;
     TZRF8Element *owner = nullptr;
     bool free = false;
-    const TDeletedLink &d = deleted_.back();
+    const TDeletedLink &d = *last;
     if (d.bytes.size() < 3)
         return false;
     // One that was never in the device comes back into a free slot as a new record (not into a
@@ -455,6 +476,7 @@ bool TLinksActions::CanRestoreDeleted() const
 
 TZRF8TxRec *TLinksActions::RestoreDeleted()
 {
+    ForgetLapsed();
     if (!CanRestoreDeleted())
         return nullptr;
     const TDeletedLink d = deleted_.back();
@@ -491,7 +513,7 @@ void TLinksActions::DeleteAllRecords(TActionRun &a)
     if (answer == TPromptAnswer::Yes) {
         std::vector<TZRF8TxRec *> doomed;
         for (TZRF8TxRec *t = a.outDev->PrvniTx; t; t = t->Dalsi)
-            if (t->State != TXREC_DELE && !t->GetLocked())
+            if (!t->HoldsNoLink() && !t->GetLocked())
                 doomed.push_back(t);
         for (TZRF8TxRec *t : doomed) {
             if (t == a.record)
@@ -512,7 +534,7 @@ void TLinksActions::MoveUpOrDown(TActionRun &a)
     }
     const bool up = a.Wanted(Vazby::MoveUp);
     TZRF8TxRec *other = up ? a.record->Predchozi : a.record->Dalsi;
-    while (other && (other->State == TXREC_DELE || other->GetID() != a.record->GetID()))
+    while (other && (other->HoldsNoLink() || other->GetID() != a.record->GetID()))
         other = up ? other->Predchozi : other->Dalsi;
     if (other) {
         for (int32_t i = 0; i < TXREC_SLOT; ++i) {
@@ -549,7 +571,7 @@ bool TLinksActions::GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record
     const int32_t id = record->GetID();
     int32_t n = 0;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-        if (t->State != TXREC_DELE && t->GetID() == id)
+        if (!t->HoldsNoLink() && t->GetID() == id)
             ++n;
     const QString caption = DeviceName(outDev ? outDev : owner);
     const QString question = LngText(QStringLiteral("ControlTab/GroupClonePrefix")) + QLatin1Char(' ') +
@@ -568,7 +590,7 @@ bool TLinksActions::GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record
         sources.push_back(record);
     else
         for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-            if (t->State != TXREC_DELE && t->GetID() == id)
+            if (!t->HoldsNoLink() && t->GetID() == id)
                 sources.push_back(t);
     // Their bytes, since a source may share its slot with nothing else once records go.
     std::vector<std::vector<int32_t>> bytes;
@@ -588,7 +610,7 @@ bool TLinksActions::GroupCloneForward(TLinksGroupNode *group, TZRF8TxRec *record
         const int32_t oid = o->ID & 0xFFFFFF;
         std::vector<TZRF8TxRec *> old;
         for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-            if (t->State != TXREC_DELE && !t->GetLocked() && t->GetID() == oid)
+            if (!t->HoldsNoLink() && !t->GetLocked() && t->GetID() == oid)
                 old.push_back(t);
         for (TZRF8TxRec *t : old)
             owner->DeleteSens(t, false, false, false);
@@ -618,7 +640,7 @@ bool TLinksActions::GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record)
     TZRF8Element *owner = record->Prvek;
     std::vector<TZRF8TxRec *> sources;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi)
-        if (t->State != TXREC_DELE && RecordsMatch(t, record))
+        if (!t->HoldsNoLink() && RecordsMatch(t, record))
             sources.push_back(t);
     int32_t n = int32_t(sources.size());
     const QString caption = BackRowCaption ? BackRowCaption() : QStringLiteral("?");
@@ -656,7 +678,7 @@ bool TLinksActions::GroupCloneBack(TLinksGroupNode *group, TZRF8TxRec *record)
         bool changed = false;
         for (TZRF8TxRec *src : sources) {
             TZRF8TxRec *target = lastUsed ? lastUsed->Dalsi : d->PrvniTx;
-            while (target && (target->State == TXREC_DELE || !RecordsMatch(target, src)))
+            while (target && (target->HoldsNoLink() || !RecordsMatch(target, src)))
                 target = target->Dalsi;
             if (target) {
                 const int32_t c = target->CompareRec(src, 0xFFFF);

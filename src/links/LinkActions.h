@@ -71,9 +71,12 @@ public:
     void RecordsChanged(TZRF8Element *owner);
 
     // A link is deleted at once, without a question (a locked one after its question): the
-    // installer gets it back, bytes and state, as long as its device has not been written
-    // since (the slot is still marked for erasing, or still free for one that was never in the
-    // device). The deletions are taken back last first.
+    // installer gets it back, bytes and state, as long as the deletion is the project's alone:
+    // the slot is still marked for erasing (or still free, for one that was never in the
+    // device), and the device has answered over its slots neither a write (it holds the
+    // deletion) nor a read (the project holds what the device does) since, nor left the
+    // project. The deletions are taken back last first; one that can no longer come back is
+    // forgotten.
     bool CanRestoreDeleted() const;
     // The record given back, or null when none can be.
     TZRF8TxRec *RestoreDeleted();
@@ -100,6 +103,8 @@ private:
     TLinksResult Finish(TActionRun &a);
 
     struct TDeletedLink {
+        const TZRF8Element *element = nullptr; // the device (its table's answers are followed)
+        uint64_t mark = 0;                     // the answers over its table when deleted
         int32_t owner = 0;
         int32_t address = 0;
         int32_t state = 0;
@@ -107,6 +112,10 @@ private:
         std::vector<uint8_t> bytes;
     };
     std::vector<TDeletedLink> deleted_;
+    // The deletion can never come back: the device left the project (or is another one of the
+    // ID), or answered over the slots since.
+    bool Lapsed(const TDeletedLink &d) const;
+    void ForgetLapsed();
     // The slot's record still marked for erasing, or null; free: no record covers the slot.
     TZRF8TxRec *DeletedSlot(const TDeletedLink &d, TZRF8Element *&owner, bool &free) const;
 

@@ -217,7 +217,7 @@ bool ScanOutputTable(const TCrossSides &s, const TZRF8TxRec *rec, uint32_t &r)
     int32_t nextSlot = 0; // first slot after the last used one
     bool anyRecord = false;
     for (TZRF8TxRec *t = s.outDev->PrvniTx; t; t = t->Dalsi) {
-        if (t->State == TXREC_DELE)
+        if (t->HoldsNoLink())
             continue;
         anyRecord = true;
         const int32_t slot = t->Adresa / TXREC_SLOT;
@@ -299,7 +299,7 @@ bool GroupCloneBack(TEIOClass *output, TZRF8TxRec *rec)
             continue;
         int32_t used = 0;
         for (TZRF8TxRec *t = d->PrvniTx; t; t = t->Dalsi)
-            if (t->State != TXREC_DELE && !RecordsMatch(t, rec))
+            if (!t->HoldsNoLink() && !RecordsMatch(t, rec))
                 ++used;
         if (used < SlotCount(d))
             return true;

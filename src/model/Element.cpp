@@ -9,6 +9,7 @@
 #include <set>
 
 #include "model/LinkRecord.h"
+#include "model/LinkTableAnswers.h"
 
 TZRF8Element::TZRF8Element(const pugi::xml_document *AlngSoubor, int32_t nEct)
     : lngSoubor(AlngSoubor), CfgPlus(std::make_unique<TZRF8SubChannelCache>()), TxRecs(PrvniTx), ObjectChain(Objects),
@@ -27,6 +28,7 @@ TZRF8Element::~TZRF8Element()
 {
     if (ElementDestroyedHook)
         ElementDestroyedHook(this);
+    NoteLinkTableGone(this);
     Heslo.fill(QChar(0));
     HesloNew.fill(QChar(0));
     Heslo.clear();
@@ -521,7 +523,7 @@ int32_t TZRF8Element::ReplaceConfig(TZRF8Element *srcElement, bool)
                 r = next;
             }
             for (TZRF8TxRec *r = srcElement->PrvniTx; r; r = r->Dalsi)
-                if (r->State != TXREC_DELE)
+                if (!r->HoldsNoLink())
                     NewCloneSens(r, 0, 4);
             break;
         default:

@@ -293,7 +293,7 @@ TZRF8TxRec *TElementLinkTable::NewTxRec(int32_t ALength, int32_t nSensID)
         addr = 0;
     } else {
         for (TZRF8TxRec *r = E.PrvniTx; r; r = r->Dalsi) {
-            if (r->State == TXREC_DELE && r->Delka >= ALength) {
+            if (r->HoldsNoLink() && r->Delka >= ALength) {
                 reuse = r;
                 break;
             }
@@ -309,6 +309,10 @@ TZRF8TxRec *TElementLinkTable::NewTxRec(int32_t ALength, int32_t nSensID)
     }
 
     if (reuse) {
+        // Slots of a longer deleted record left over stay deleted records of their own; the
+        // device may still hold them as the old record's continuation, so they are erased too.
+        if (reuse->State == TXREC_FREE)
+            reuse->State = TXREC_DELE;
         E.FixDeleteTxRec(reuse, ALength);
         E.FillTxRecMem(reuse->Adresa, ALength, nSensID, -1);
         reuse->State = TXREC_NEWx;
@@ -426,17 +430,27 @@ TZRF8TxRec *TElementLinkTable::UpdateTxRec(int32_t AAddr, int32_t AEndAddr, bool
     if (RecordByReply(rec, a, rRCM, bNext, byReply))
         return byReply;
 
+    // A deleted slot the device itself answered with (read out, or the echo of what it took)
+    // is the device's: nothing to write. In an image of other origin (the project file, a copy,
+    // init data) it still has to be erased in a device that holds a record there; a record
+    // already known as the device's deleted slot stays so while the image keeps it unchanged.
+    const bool fromDevice =
+        rRCM > 0 && ((rRCM & 0xEF80) == RC_READ || (rRCM & 0xEF80) == RC_READ_USED || (rRCM & 0xEF80) == RC_WRITE);
     switch (code & 0x7F0) {
-    case 0x010:
+    case 0x010: {
+        const int32_t len = std::max(L, TXREC_SLOT);
+        const bool held = fromDevice || (rec && rec->State == TXREC_FREE && rec->Delka == len);
+        const int32_t state = held ? TXREC_FREE : TXREC_DELE;
         if (rec) {
             // The length follows the image too, so that the deleted record's further slots
             // are not taken for a continuation of something else.
-            rec->State = TXREC_DELE;
-            rec->Delka = std::max(L, TXREC_SLOT);
+            rec->State = state;
+            rec->Delka = len;
             DropTxRecCoveredBy(E, rec);
             return result(rec);
         }
-        return result(add(TXREC_DELE));
+        return result(add(state));
+    }
     case 0x030:
     case 0x040:
         if (rec) {
@@ -679,6 +693,9 @@ int32_t TElementLinkTable::DeleteSens(TZRF8TxRec *delTxRec, bool bDeleteLocked, 
 {
     if (!delTxRec || delTxRec->Prvek != &E)
         return 254;
+    // Deleted in the device already: nothing more to erase.
+    if (delTxRec->State == TXREC_FREE)
+        return 1;
     if (delTxRec->GetLocked()) {
         bool allowed = bDeleteLocked;
         if (!bDeleteLocked && bConfirmLocked)

@@ -280,7 +280,7 @@ TZRF8TxRec *TZRF8Elements::SearchTxRecWithID(int32_t AID, TZRF8TxRec *prevTxRec,
             r = e ? e->PrvniTx : nullptr;
             continue;
         }
-        if (r->GetID() == AID && r->State != TXREC_DELE)
+        if (r->GetID() == AID && !r->HoldsNoLink())
             return r;
         r = r->Dalsi;
     }
@@ -306,7 +306,7 @@ int32_t TZRF8Elements::ReplaceElement(TZRF8Element *srcElement, TZRF8Element *de
         return -1;
     int32_t links = 0;
     for (const TZRF8TxRec *r = srcElement->PrvniTx; r; r = r->Dalsi)
-        links += r->State != TXREC_DELE && r->State != TXREC_FREE;
+        links += !r->HoldsNoLink();
     destElement->ReplaceConfig(srcElement, true);
     if (links > 0 && destElement->MemTx.Missing)
         Prompt().Ask(TPromptKind::Warning, LngText(QStringLiteral("VirtualDevice/MoveAllToRealTitle")),

@@ -250,7 +250,7 @@ int32_t TZRF8Element::ReplaceIDinLink(TZRF8ReplaceIDSetup *aReplaceSetup)
         TZRF8TxRec *rec = PrvniTx;
         int32_t idx = -1;
         for (; rec; rec = rec->Dalsi) {
-            if (rec->State == TXREC_DELE || done.count(rec))
+            if (rec->HoldsNoLink() || done.count(rec))
                 continue;
             idx = aReplaceSetup->IndexOfOriginID(rec->GetID());
             if (idx >= 0)

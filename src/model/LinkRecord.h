@@ -18,8 +18,8 @@ struct TZRF8Mem;
 
 // Record states.
 enum : int32_t {
-    TXREC_FREE = 0,
-    TXREC_DELE = 1, // deleted (02 00 00 in the image)
+    TXREC_FREE = 0, // free, or deleted as the device itself holds it: nothing to write
+    TXREC_DELE = 1, // deleted (02 00 00 in the image), the erasure still to be written
     TXREC_NEWx = 2, // new, not yet in the device
     TXREC_READ = 3, // equal to the device
     TXREC_EDIT = 4, // edited
@@ -104,6 +104,9 @@ public:
     bool ExistInDevice() const { return InDevice >= 0 || State == TXREC_READ; }
     bool IsLockInDevice() const { return InDevice >= 0 && (InDevice & 0x40) != 0; }
     int32_t GetStateAsMemState() const;
+    // The slot holds no link: deleted, whether the erasure is still to be written or the
+    // device holds it deleted already.
+    bool HoldsNoLink() const { return State == TXREC_FREE || State == TXREC_DELE; }
 
     // Debug text of a record state ("[FREE]" … "[TOER]").
     static QString StateText(int32_t aState);

@@ -188,6 +188,8 @@ TLinksReplaceResult ReplaceLinks(TZRF8Element *target, const TZRF8Element *sourc
     // links tab leaves it: a rebuild of the list from the image, or a copy of this device, must
     // not bring the replaced links back.
     for (TZRF8TxRec *r = target->PrvniTx; r; r = r->Dalsi) {
+        if (r->State == TXREC_FREE)
+            continue; // deleted in the device already
         if (r->InDevice < 0 && r->State == TXREC_READ)
             r->SetInDevice(-2);
         target->FillTxRecMem(r->Adresa, r->Delka, TXREC_DELETED_ID, r->InDevice);

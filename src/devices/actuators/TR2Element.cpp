@@ -17,10 +17,7 @@ const QString kSensPrefix = QStringLiteral("Base/Sens/");
 int32_t ObjKind(const TZRF8Object *o) { return (o->MemConfig.empty() ? o->ObjType : o->MemConfig[0]) & 0x7F; }
 
 // A live record of the pair type (not free, not deleted).
-bool LivePair(const TZRF8TxRec *r)
-{
-    return r->State != TXREC_FREE && r->State != TXREC_DELE && r->Delka >= TXREC_SLOT && r->GetMsgType() == 0xF;
-}
+bool LivePair(const TZRF8TxRec *r) { return !r->HoldsNoLink() && r->Delka >= TXREC_SLOT && r->GetMsgType() == 0xF; }
 
 QString Hex6(int32_t v) { return QStringLiteral("%1").arg(uint32_t(v) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper(); }
 

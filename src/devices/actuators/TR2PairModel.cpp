@@ -63,10 +63,7 @@ namespace {
 
 using namespace TR2Pair;
 
-bool LivePair(const TZRF8TxRec *r)
-{
-    return r->State != TXREC_FREE && r->State != TXREC_DELE && r->Delka >= TXREC_SLOT && r->GetMsgType() == 0xF;
-}
+bool LivePair(const TZRF8TxRec *r) { return !r->HoldsNoLink() && r->Delka >= TXREC_SLOT && r->GetMsgType() == 0xF; }
 
 int32_t DeviceId(const TZRF8Element *e) { return e ? e->ID & 0xFFFFFF : -1; }
 

@@ -107,7 +107,7 @@ TZRF8TxRec *TZRF8ElementTRDATA::NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup)
 
 int32_t TZRF8ElementTRDATA::SensEdit(TZRF8TxRec *TxRec, TZRF8Object *SensObj)
 {
-    if (!TxRec || !SensObj || !SensObj->Parent || TxRec->State == TXREC_DELE || TxRec->State == TXREC_TOER)
+    if (!TxRec || !SensObj || !SensObj->Parent || TxRec->HoldsNoLink() || TxRec->State == TXREC_TOER)
         return -1;
     const int32_t mask = TxRec->GetRecData(7, 0xFF);
     int32_t type = -1;

@@ -55,7 +55,7 @@ TZRF8TxRec *TZRF8ElementTRVZ::NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup)
 
 int32_t TZRF8ElementTRVZ::SensEdit(TZRF8TxRec *TxRec, TZRF8Object *SensObj)
 {
-    if (!TxRec || !SensObj || !TxRec->Prvek || TxRec->State == TXREC_DELE || TxRec->State == TXREC_TOER)
+    if (!TxRec || !SensObj || !TxRec->Prvek || TxRec->HoldsNoLink() || TxRec->State == TXREC_TOER)
         return -1;
     int32_t index = -1;
     switch (TxRec->GetRecData(7, 0xFF)) {

@@ -69,7 +69,7 @@ TZRF8TxRec *TZRF8ElementVZHX::NewSens(TZRF8Object *Vystup, TZRF8Object *Vstup)
 
 int32_t TZRF8ElementVZHX::SensEdit(TZRF8TxRec *TxRec, TZRF8Object *SensObj)
 {
-    if (!TxRec || !SensObj || !TxRec->Prvek || TxRec->State == TXREC_DELE || TxRec->State == TXREC_TOER)
+    if (!TxRec || !SensObj || !TxRec->Prvek || TxRec->HoldsNoLink() || TxRec->State == TXREC_TOER)
         return -1;
     TZRF8Element &owner = *TxRec->Prvek;
     const int32_t mask = TxRec->GetRecData(7, 0xFF);

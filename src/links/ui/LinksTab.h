@@ -65,7 +65,7 @@ public:
     void VazbyZpetRefresh();
     void VazbyHeadRefresh();
     void VazbyToolRefresh(bool clear = false);
-    // Brings back the link deleted last, while its device has not been written since.
+    // Brings back the link deleted last, while its device has been neither written nor read since.
     void RestoreDeletedLink();
     void VazbyClear(bool hide, bool show);
     // Fills the grid of the current direction again; while the tab is hidden, once it shows.

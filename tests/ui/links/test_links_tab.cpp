@@ -17,6 +17,7 @@
 #include "base/Services.h"
 #include "catalogue/Catalogue.h"
 #include "devices/ElementFactory.h"
+#include "engine/CommandEngine.h"
 #include "links/LinkEditors.h"
 #include "links/ui/LinkRecordForm.h"
 #include "links/ui/LinksTab.h"
@@ -50,6 +51,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -796,3 +798,245 @@ TEST_F(PriorityLinkTest, LinkMadeInItsEditorIsWrittenAndReadBackAfterARestart)
 }
 
 } // namespace
+
+namespace {
+
+// A deleted link comes back ("Restore" in the menu, Ctrl+Z on the list) only while the deletion
+// is the project's alone. Once the device took it (a write) or its links were read again, the
+// project's table is the device's: bringing the link back then would show a link the device
+// does not hold, with nothing left to write. The relay of this building holds one link of the
+// button, made and written in the tab first, as an installer does.
+class DeletedLinkTest : public LinksTabTest {
+protected:
+    void StartWithTheLinkHeld()
+    {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        relay_ = AddAndRead(kRelay);
+        button_ = AddAndRead(kButton);
+        ASSERT_TRUE(relay_ && button_);
+        ASSERT_TRUE(ReadAll(relay_)) << relay_->MemTx.Length << " state " << relay_->MemTx.State;
+        ASSERT_NE(button_->Objects, nullptr);
+        ShowLinks();
+        QApplication::setActiveWindow(form_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        ASSERT_NO_FATAL_FAILURE(MakeTheLink());
+    }
+    // The button's link onto the relay's first output, written into the device.
+    void MakeTheLink()
+    {
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay_->Objects));
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button_->Objects));
+        tab_->VazbyGridDragDrop(tab_->Grid(), 1, QPoint(10, tab_->Grid()->viewport()->height() - 10), false);
+        ASSERT_EQ(Held(relay_).size(), 1u);
+        ASSERT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+        ASSERT_NE(relay_->PrvniTx, nullptr);
+        ASSERT_EQ(relay_->PrvniTx->State, TXREC_READ);
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay_));
+        ASSERT_TRUE(WaitFor([&] { return tab_->Grid()->model()->rowCount() == 1; }, kWaitHangGuardMs));
+    }
+    // The links the project holds in a device: address and bytes of every record in use.
+    static std::vector<std::string> Held(TZRF8Element *e)
+    {
+        std::vector<std::string> held;
+        for (const TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi) {
+            if (r->State == TXREC_FREE || r->State == TXREC_DELE)
+                continue;
+            QByteArray bytes;
+            for (int i = 0; i < r->Delka; ++i)
+                bytes.append(char(r->GetRecData(i, 0xFF)));
+            held.push_back(std::to_string(r->Adresa) + ": " + bytes.toHex(' ').toStdString() + " " +
+                           TZRF8TxRec::StateText(r->State).toStdString());
+        }
+        return held;
+    }
+    // "Write changes" (or "Write all", asked first) to its end; the first line of what its end told.
+    std::string Write(bool all = false)
+    {
+        prompt_.Clear();
+        if (all) {
+            prompt_.Queue(TPromptAnswer::Yes);
+            Action("pmnuWriteAll")->trigger();
+        } else {
+            Action("ToolWrite")->trigger();
+        }
+        QString report;
+        const bool ended = WaitFor(
+            [&] {
+                for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                    if (c.text.startsWith(QStringLiteral("Write ")))
+                        report = c.text.section(QLatin1Char('\n'), 0, 0);
+                return !report.isEmpty() && !k_->WriteRunning() && !k_->Engine().GetLastPrvek();
+            },
+            kWaitHangGuardMs);
+        return ended ? report.toStdString() : std::string("(no end of the write)");
+    }
+    // The device popup's "Read": its memories and links read again from the device.
+    bool ReadAgain()
+    {
+        k_->Engine().SetElementState(relay_, ElementRq::Read, true);
+        return WaitFor(
+            [&] {
+                return relay_->MemTx.State == MemState::Read && relay_->MemBase.State == MemState::Read &&
+                       !k_->Engine().GetLastPrvek();
+            },
+            kWaitHangGuardMs);
+    }
+    // The row of a sender's link chosen in the list (the first one without a sender).
+    void SelectRowOf(TZRF8Element *sender)
+    {
+        QTableView *grid = tab_->Grid();
+        const QString name = sender ? sender->Nazev(0, false) : QString();
+        int row = -1;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r)
+                    if (!sender || grid->model()->index(r, 1).data().toString() == name)
+                        row = r;
+                return row >= 0;
+            },
+            kWaitHangGuardMs));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+    }
+    // A link deleted with the Delete key, as the list asks.
+    void DeleteTheRow(TZRF8Element *sender = nullptr)
+    {
+        ASSERT_NO_FATAL_FAILURE(SelectRowOf(sender));
+        const size_t before = Held(relay_).size();
+        prompt_.Queue(TPromptAnswer::Yes);
+        QTest::keyClick(tab_->Grid(), Qt::Key_Delete);
+        ASSERT_EQ(Held(relay_).size(), before - 1);
+    }
+    // The links menu as it opens over the list: does it offer "Restore"?
+    bool RestoreOffered()
+    {
+        QAction *restore = tab_->PrepareMenu(tab_->CurrentSet())->findChild<QAction *>("mnuVazbyRestore");
+        return restore && restore->isVisible();
+    }
+    void CtrlZ()
+    {
+        tab_->Grid()->setFocus();
+        QTest::keyClick(tab_->Grid(), Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    TZRF8Element *relay_ = nullptr;
+    TZRF8Element *button_ = nullptr;
+};
+
+} // namespace
+
+// Before the write the deletion comes back, as it was read from the device, with nothing to
+// write. Written, by "Write changes" (the record erased on its own) or by "Write all" (the
+// whole table written), it is not offered, Ctrl+Z brings nothing back, nothing is left to
+// write (no link in the project), and a read of the device finds the table the project holds.
+TEST_F(DeletedLinkTest, ComesBackBeforeTheWriteAndNeverAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheLinkHeld());
+    const std::vector<std::string> held = Held(relay_);
+
+    // Not written yet: Ctrl+Z brings it back, bytes and state; nothing is left to write.
+    EXPECT_FALSE(RestoreOffered());
+    ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
+    EXPECT_TRUE(RestoreOffered());
+    CtrlZ();
+    EXPECT_EQ(Held(relay_), held);
+    EXPECT_EQ(tab_->Grid()->model()->rowCount(), 1);
+    EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "Write all" : "Write changes");
+        if (Held(relay_).empty()) {
+            ASSERT_NO_FATAL_FAILURE(MakeTheLink());
+        }
+        ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
+        ASSERT_TRUE(RestoreOffered());
+        EXPECT_EQ(Write(all), all ? "Write all: 1 of 1 devices written." : "Write changes: 1 of 1 devices written.");
+
+        EXPECT_FALSE(RestoreOffered());
+        CtrlZ();
+        tab_->RestoreDeletedLink(); // the menu's item, had it been there
+        // No link, and so none waiting to be written.
+        EXPECT_TRUE(Held(relay_).empty());
+        EXPECT_EQ(tab_->Grid()->model()->rowCount(), 0);
+        EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+        // The device holds what the project does.
+        ASSERT_TRUE(ReadAgain());
+        EXPECT_TRUE(Held(relay_).empty());
+        EXPECT_FALSE(RestoreOffered());
+    }
+}
+
+// The device's links read again after a deletion: the project holds what the device does, and
+// the deletion from before is not offered any more. Not written, the link is read back as the
+// device holds it; written and then read (the device's deleted slot read back into the project),
+// nothing comes back and the device still holds no link.
+TEST_F(DeletedLinkTest, ReadAgainTheDeletionFromBeforeIsGone)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheLinkHeld());
+    const std::vector<std::string> held = Held(relay_);
+    ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
+    ASSERT_TRUE(RestoreOffered());
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_EQ(Held(relay_), held);
+    EXPECT_FALSE(RestoreOffered());
+
+    ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
+    ASSERT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_FALSE(RestoreOffered());
+    CtrlZ();
+    EXPECT_TRUE(Held(relay_).empty());
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_TRUE(Held(relay_).empty());
+}
+
+// Written, the deletion is the device's: it holds the slot as deleted, and reading it back into
+// the project leaves nothing to write. A second "Write changes" finds no change and sends the
+// device nothing (its change counter stays), also after the project was saved and opened again;
+// a new link takes the slot and is written as the first one was.
+TEST_F(DeletedLinkTest, WrittenDeletionLeavesNothingToWrite)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithTheLinkHeld());
+    const std::vector<std::string> held = Held(relay_);
+    ASSERT_EQ(held.size(), 1u);
+    const int32_t slot = relay_->PrvniTx->Adresa;
+    ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
+    ASSERT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+    ASSERT_TRUE(ReadAgain());
+    const int32_t change = relay_->MemTx.MemChange;
+    const auto slotState = [&] {
+        for (const TZRF8TxRec *r = relay_->PrvniTx; r; r = r->Dalsi)
+            if (r->Adresa == slot)
+                return TZRF8TxRec::StateText(r->State).toStdString();
+        return std::string("(no record)");
+    };
+    // The slot as the device holds it: deleted, nothing to erase.
+    EXPECT_EQ(slotState(), "[FREE]");
+    EXPECT_EQ(relay_->MemTx.Mem[size_t(slot)], 0x02);
+
+    EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_EQ(relay_->MemTx.MemChange, change) << "the device took a write or an erasure";
+    EXPECT_TRUE(Held(relay_).empty());
+    EXPECT_EQ(slotState(), "[FREE]");
+
+    // Saved and opened again: still nothing to write.
+    const QString file = program_.FilePath("deleted.k5c");
+    ASSERT_EQ(c_->ProjectSaveToFile(file), 1);
+    ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);
+    relay_ = ProjectElements()->SearchElementID(kRelay, ElementList::All, false);
+    button_ = ProjectElements()->SearchElementID(kButton, ElementList::All, false);
+    ASSERT_TRUE(relay_ && button_);
+    EXPECT_EQ(slotState(), "[FREE]");
+    EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_EQ(relay_->MemTx.MemChange, change) << "the device took a write or an erasure";
+
+    // A new link takes the slot and is written: the device holds it as it held the first.
+    ShowLinks();
+    ASSERT_NO_FATAL_FAILURE(MakeTheLink());
+    EXPECT_EQ(relay_->PrvniTx->Adresa, slot);
+    ASSERT_TRUE(ReadAgain());
+    EXPECT_EQ(Held(relay_), held);
+    EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+}

@@ -5,6 +5,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "model/LinkTableAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,53 @@ TEST(LinkActions, ADeletedLinkComesBackUntilItsDeviceIsWritten)
     r->PrvniTx->State = TXREC_FREE;
     EXPECT_FALSE(rig.a.CanRestoreDeleted());
     EXPECT_EQ(rig.a.RestoreDeleted(), nullptr);
+}
+
+// The deletion is the project's alone until the device answers over its slot: a write there
+// (the device holds the deletion) or a read (the project holds what the device does) ends it,
+// and so does another device of the ID in the project's place; an answer over another slot
+// does not.
+TEST(LinkActions, ADeletedLinkLapsesOnceTheDeviceAnsweredOverItsSlot)
+{
+    const struct {
+        const char *name;
+        int32_t from, to; // the device's answer over these bytes of its table (0, -1: the whole
+                          // table, its bytes untold; 0, 0: none)
+        bool replaced;    // the project opened again with the device
+        bool back;
+    } cases[] = {
+        {"no answer", 0, 0, false, true},
+        {"another slot written", 16, 32, false, true},
+        {"its slot read or written", 0, 16, false, false},
+        {"a part of its slot", 8, 16, false, false},
+        {"the whole table, the bytes untold", 0, -1, false, false},
+        {"another project with the device", 0, 0, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TActionRig rig;
+        TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0101") + Free(2));
+        TSenderElement *s = rig.p.Sender(kS, {1, 1});
+        ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)),
+                  TLinksResult::Done);
+        ASSERT_TRUE(rig.a.CanRestoreDeleted());
+        if (c.to != 0)
+            NoteLinkTableAnswer(r, c.from, c.to);
+        // The same table, its first slot deleted, in a device of the same ID opened anew.
+        std::unique_ptr<TProject> other;
+        if (c.replaced) {
+            const std::string table = Slot(r, 0) + Rec("8A0101") + Free(2);
+            other = std::make_unique<TProject>();
+            other->Receiver(kR, table);
+        }
+        EXPECT_EQ(rig.a.CanRestoreDeleted(), c.back);
+        TZRF8TxRec *back = rig.a.RestoreDeleted();
+        EXPECT_EQ(back != nullptr, c.back);
+        if (!c.back) {
+            // Nothing came back: the slot still holds no link.
+            EXPECT_TRUE(ProjectElements()->SearchElementID(kR, ElementList::All, false)->PrvniTx->HoldsNoLink());
+        }
+    }
 }
 
 // A clone back onto a group of receivers: one of them answered that it has no link table. It

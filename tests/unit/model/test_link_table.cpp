@@ -3,6 +3,7 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
+#include "model/LinkTableAnswers.h"
 #include "base/Services.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ TEST(TxTableList, LinkTableAnalysedIntoRecords)
 {
     Device d(LinkTable());
     EXPECT_EQ(d.e.UpdateTxRecMem(-2, 0x4700), 4);
-    EXPECT_EQ(d.Layout(), "0:32:[READ] 48:16:[DELE] 64:16:[READ] 96:16:[READ] ");
+    EXPECT_EQ(d.Layout(), "0:32:[READ] 48:16:[FREE] 64:16:[READ] 96:16:[READ] ");
     const auto recs = d.Records();
     EXPECT_EQ(recs[0]->GetID(), 0x123456);
     EXPECT_EQ(recs[0]->NextAddres(), 32);
@@ -174,7 +175,7 @@ TEST(TxTableList, LinkTableAnalysedIntoRecords)
 
     // A second pass over the same image gives the same list.
     EXPECT_EQ(d.e.UpdateTxRecMem(-2, -1), 4);
-    EXPECT_EQ(d.Layout(), "0:32:[READ] 48:16:[DELE] 64:16:[READ] 96:16:[READ] ");
+    EXPECT_EQ(d.Layout(), "0:32:[READ] 48:16:[FREE] 64:16:[READ] 96:16:[READ] ");
 }
 
 TEST(TxTableList, FreeTableHasNoRecords)
@@ -195,14 +196,14 @@ TEST(TxTableList, RebuildDropsRecordsTheImageNoLongerHolds)
     // The image now says the first record spans three nSlots.
     d.e.MemTx.Mem[32] = 0x01;
     EXPECT_EQ(d.e.UpdateTxRecMem(-2, 0x4700), 4);
-    EXPECT_EQ(d.Layout(), "0:48:[READ] 48:16:[DELE] 64:16:[READ] 96:16:[READ] ");
+    EXPECT_EQ(d.Layout(), "0:48:[READ] 48:16:[FREE] 64:16:[READ] 96:16:[READ] ");
 }
 
 TEST(TxTableList, RebuildUpToAnEndAddress)
 {
     Device d(LinkTable());
     EXPECT_EQ(d.e.UpdateTxRecMem(64, 0x4700), 2);
-    EXPECT_EQ(d.Layout(), "0:32:[READ] 48:16:[DELE] ");
+    EXPECT_EQ(d.Layout(), "0:32:[READ] 48:16:[FREE] ");
 }
 
 TEST(TxTableList, AddTxRecKeepsOrderAndSplitsACoveringRecord)
@@ -299,7 +300,7 @@ TEST(TxTableEdit, FirstFitPlacesAndRefusals)
 TEST(TxTableEdit, DeletedRecordIsReusedAndItsRestSplitOff)
 {
     Device d(Del("85", "07") + Cont() + Cont() + Rec("222222", "80") + FreeTail(4));
-    d.e.UpdateTxRecMem(-2, 0x4700);
+    d.e.UpdateTxRecMem(-2, -1);
     EXPECT_EQ(d.Layout(), "0:48:[DELE] 48:16:[READ] ");
     TZRF8TxRec *r = d.e.NewTxRec(16, 0x333333);
     ASSERT_NE(r, nullptr);
@@ -434,6 +435,72 @@ TEST(TxTableReply, OutcomeOfWritesAndErasures)
         }
         EXPECT_EQ(d.Slot(0), c.expectSlot) << c.what;
     }
+}
+
+// A deleted slot (02 00 00) the device itself answered with, read out or echoed from a write,
+// is the device's: nothing to write. In an image of other origin (the project file, a device
+// copy, init data: code -1) it is a deletion still to be written, unless the record was known
+// as the device's deleted slot already and the image keeps it as it was (a read undone).
+TEST(TxTableReply, DeletedSlotTheDeviceAnsweredWithIsNothingToWrite)
+{
+    struct Case {
+        const char *what;
+        int32_t before; // the record's state before the answer, -1: no record
+        int32_t code;
+        int32_t expect;
+    };
+    const std::vector<Case> cases = {
+        {"read", -1, 0x4700, TXREC_FREE},
+        {"read of the used slots", -1, 0x6700, TXREC_FREE},
+        {"write echo", -1, 0xE700, TXREC_FREE},
+        {"read over the installer's deletion", TXREC_DELE, 0x4700, TXREC_FREE},
+        {"read over a record still being erased", TXREC_TOER, 0x4700, TXREC_FREE},
+        {"image of other origin", -1, -1, TXREC_DELE},
+        {"image of other origin over a deletion", TXREC_DELE, -1, TXREC_DELE},
+        {"image of other origin over a record in use", TXREC_READ, -1, TXREC_DELE},
+        {"the device's deleted slot, image kept", TXREC_FREE, -1, TXREC_FREE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Device d(Rec("111111", "80") + Del("85", "02") + FreeTail(6));
+        if (c.before >= 0) {
+            TZRF8TxRec *r = d.e.AddTxRec(16, 16, c.before, d.e.PrvniTx);
+            ASSERT_NE(r, nullptr);
+            d.e.AddTxRec(0, 16, TXREC_READ, nullptr);
+        }
+        d.e.UpdateTxRecMem(-2, c.code);
+        ASSERT_EQ(d.Layout(), "0:16:[READ] 16:16:" + TZRF8TxRec::StateText(c.expect).toStdString() + " ");
+        TZRF8TxRec *deleted = d.e.PrvniTx->Dalsi;
+        EXPECT_TRUE(deleted->HoldsNoLink());
+        EXPECT_EQ(d.Slot(16), Del("85", "02"));
+        const bool pending = c.expect == TXREC_DELE;
+        EXPECT_EQ(d.e.SetTxRecMemState(-1, -1) & 0x10, pending ? 0x10 : 0);
+        // Asked to write: only a pending deletion is erased.
+        d.e.SetTxRecMemState(0x20, tmsS2RecWrite);
+        EXPECT_EQ(deleted->State, pending ? TXREC_TOER : TXREC_FREE);
+        EXPECT_EQ(d.e.PrvniTx->State, TXREC_READ);
+    }
+}
+
+// The device's deleted slot holds no link: deleting it again changes nothing, and a new record
+// takes its room first, written over its bytes; slots left over from a longer one are erased with
+// the write, since the device may still hold them as the old record's continuation.
+TEST(TxTableEdit, TheDevicesDeletedSlotIsReused)
+{
+    Device d(Rec("111111", "80") + Del("85", "02") + Cont() + Rec("222222", "80") + FreeTail(4));
+    d.e.UpdateTxRecMem(-2, 0x4700);
+    ASSERT_EQ(d.Layout(), "0:16:[READ] 16:32:[FREE] 48:16:[READ] ");
+    TZRF8TxRec *held = d.e.PrvniTx->Dalsi;
+    EXPECT_EQ(d.e.DeleteSens(held, false, false, false), 1);
+    EXPECT_EQ(held->State, TXREC_FREE);
+    EXPECT_EQ(d.Slot(16), Del("85", "02"));
+
+    TZRF8TxRec *r = d.e.NewTxRec(16, 0x333333);
+    ASSERT_EQ(r, held);
+    EXPECT_EQ(r->State, TXREC_NEWx);
+    EXPECT_EQ(d.Layout(), "0:16:[READ] 16:16:[NEWx] 32:16:[DELE] 48:16:[READ] ");
+    EXPECT_EQ(d.Slot(16).substr(0, 6), "333333");
+    EXPECT_EQ(d.Slot(32), Del());
 }
 
 TEST(TxTableReply, LockedRefusalMarksImageAndMarker)
@@ -1024,4 +1091,23 @@ TEST(TxTableEdit, RepeaterAndPriorityRecords)
     EXPECT_EQ(d.Slot(16), "2B0041800F0000FF07" + std::string(14, '0'));
     EXPECT_EQ(d.e.NewPri(in), nullptr); // the table is full
     EXPECT_EQ(d.e.NewRetr(nullptr), nullptr);
+}
+
+// The device's answers over a table a mark was taken of: only the slots an answer covered count,
+// and an element freed counts as answered over its whole table, so that an element made later
+// at its address (another project's) is never taken for it.
+TEST(LinkTableAnswers, OnlyTheSlotsAnsweredAndAFreedElementWhole)
+{
+    auto e = std::make_unique<TZRF8Element>();
+    const TZRF8Element *at = e.get();
+    const uint64_t mark = LinkTableMark(at);
+    EXPECT_FALSE(LinkTableAnsweredSince(at, mark, 0, 64));
+    NoteLinkTableAnswer(at, 40, 48);
+    EXPECT_FALSE(LinkTableAnsweredSince(at, mark, 0, 32));
+    EXPECT_FALSE(LinkTableAnsweredSince(at, mark, 48, 64));
+    EXPECT_TRUE(LinkTableAnsweredSince(at, mark, 32, 48));
+    EXPECT_FALSE(LinkTableAnsweredSince(at, LinkTableMark(at), 0, 64)) << "a mark taken after it";
+    const uint64_t before = LinkTableMark(at);
+    e.reset();
+    EXPECT_TRUE(LinkTableAnsweredSince(at, before, 0, 16));
 }
