@@ -7,6 +7,7 @@
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/DriverClockScope.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 
@@ -99,13 +101,45 @@ protected:
     std::string StartSim(const std::vector<std::string> &args) { return sim_.Start(args); }
     void StopSim() { sim_.Stop(); }
 
-    // The program's timers until pred holds or the deadline passes.
+    // The program's timers until pred holds or the deadline passes. The program's clock stands
+    // still while a round waits for its answers or a command for its reply: a late answer on a
+    // loaded machine is waited for, not taken for a lost one.
     template <typename P>
     bool Pump(P pred, int ms)
     {
-        return PumpKernels(*k_, pred, ms);
+        return PumpKernels(
+            *k_,
+            [&] {
+                if (searching_ || k_->Engine().LastCMDReplyTime > 0)
+                    clock_.Clock().Hold();
+                else
+                    clock_.Clock().Release();
+                return pred();
+            },
+            ms);
     }
-    bool Search(const TZRF8ROUTEIDS &route, int ms) { return SearchRound(*k_, route, ms); }
+    // One search round through the route (empty: the transceiver's range) that ends only once
+    // the devices of `answering` are found: the program's clock is held meanwhile, so its answer
+    // window stays open for answers a loaded machine delays, and then runs on to close it. False
+    // when the round did not start or did not end within hangMs (which only guards a hang).
+    bool Search(const TZRF8ROUTEIDS &route, std::initializer_list<int32_t> answering, int hangMs)
+    {
+        TRF868SnifferKernel &s = k_->Sniffer();
+        searching_ = true;
+        clock_.Clock().Hold();
+        s.SearchInit(-1, -1, 1, 0);
+        s.SearchSetRoute(route);
+        const bool started = s.SearchStart() > 0;
+        const bool heard = started && Pump(
+                                          [&] {
+                                              return std::all_of(answering.begin(), answering.end(),
+                                                                 [](int32_t id) { return Find(id) != nullptr; });
+                                          },
+                                          hangMs);
+        searching_ = false;
+        clock_.Clock().Release();
+        return heard && Pump([&] { return !s.SearchRunning(); }, hangMs);
+    }
     static TZRF8Element *Find(int32_t id)
     {
         return ProjectElements() ? ProjectElements()->SearchElementID(id, ElementList::All, true) : nullptr;
@@ -114,6 +148,8 @@ protected:
     TFixtureKeysScope keys_;
     TProgramScope program_;
     TSimProcess sim_;
+    THeldClockScope clock_; // outlives the kernels, which read it
+    bool searching_ = false;
     std::unique_ptr<TAppKernels> k_;
     std::vector<int32_t> statuses_;
 };
@@ -130,10 +166,11 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
                      [&](int32_t id) { changed.push_back(id); });
 
     // A search round near the transceiver, then one through the first relay module.
-    ASSERT_TRUE(Search(TZRF8ROUTEIDS(), 4000));
+    // Every device in the transceiver's range answers the first, the shutter drive the second.
+    ASSERT_TRUE(Search(TZRF8ROUTEIDS(), {kRelay2, kRelay8, kButton, kGateway, kBoardGateway}, 20000));
     TZRF8ROUTEIDS viaRelay;
     viaRelay.SetRouteIDs(kRelay2, 0, 0, 0);
-    ASSERT_TRUE(Search(viaRelay, 8000));
+    ASSERT_TRUE(Search(viaRelay, {kShutter}, 20000));
 
     // Every device of the building is in the project as a search result, with the way to it and
     // the strength it was heard at.
@@ -159,15 +196,8 @@ TEST_F(AppE2E, SearchedDevicesJoinTheProjectAndReadAllBringsTheirNamesAndPlaces)
     EXPECT_EQ(Find(kRelay2)->MemBase.Mem.at(26), 0x5A); // the flag byte of its answer
     // The two gateways answer too; the IP gateway's element comes from its family alone (the
     // answer's description is not taken for it), the single-board gateway's from its answer.
-    // Six devices answer one round in random slots: an answer lost to a collision is found by the
-    // next round, as an installer searches again.
     TZRF8Element *gateway = Find(kGateway);
     TZRF8Element *board = Find(kBoardGateway);
-    for (int round = 0; !(gateway && board) && round < 3; ++round) {
-        ASSERT_TRUE(Search(TZRF8ROUTEIDS(), 4000));
-        gateway = Find(kGateway);
-        board = Find(kBoardGateway);
-    }
     ASSERT_NE(gateway, nullptr);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(gateway->ArrayIdent, ElementList::NewFromCatalogue);

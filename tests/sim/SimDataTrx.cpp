@@ -20,11 +20,7 @@ namespace {
 constexpr int kTypeUint32 = 28, kTypeInt32 = 30, kTypeFloat = 31;
 constexpr int kMaxFrame = 230;
 
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+int64_t NowMs() { return DeviceNowMs(); }
 
 bool Numeric(int type) { return type >= kTypeUint32 && type <= kTypeFloat; }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace sim {
 
@@ -558,12 +559,30 @@ uint32_t SimSessionDevice::LastDiagLogCommand() const
 }
 
 namespace {
+std::mutex g_deviceClockMutex;
+std::function<int64_t()> g_deviceClock;
+} // namespace
 
-int64_t SteadyMs()
+void SetDeviceClock(std::function<int64_t()> nowMs)
 {
+    std::lock_guard<std::mutex> g(g_deviceClockMutex);
+    g_deviceClock = std::move(nowMs);
+}
+
+int64_t DeviceNowMs()
+{
+    {
+        std::lock_guard<std::mutex> g(g_deviceClockMutex);
+        if (g_deviceClock)
+            return g_deviceClock();
+    }
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+namespace {
+
+int64_t SteadyMs() { return DeviceNowMs(); }
 
 // A pulse relay's pulse command: C7 00 00 width 00 delay (tenths of a second).
 bool IsPulseCommand(const Bytes &p) { return p.size() == 6 && p[0] == 0xC7; }

@@ -17,12 +17,20 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 namespace sim {
+
+// The time the simulated devices' own processes run on (dimmer ramps, roller travels, test
+// pulses, counters, scripted inputs, measurements, valve periods, data variables), in ms: the
+// steady clock, or the source a test sets, which then decides alone how far a process has got
+// when a device is asked (an empty source: the steady clock again). Any thread.
+void SetDeviceClock(std::function<int64_t()> nowMs);
+int64_t DeviceNowMs();
 
 // One object (channel) of a simulated device.
 struct SimObject {

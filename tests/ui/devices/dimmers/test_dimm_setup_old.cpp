@@ -15,6 +15,7 @@
 #include "tests/support/FormsTest.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/SimWindowFixture.h"
+#include "tests/support/SteppedDeviceClock.h"
 #include "tests/unit/model_test_util.h"
 
 #include <QCheckBox>
@@ -135,6 +136,9 @@ protected:
 
 TEST_F(DimmSetupOldSim, TabTwoEditsChannelTwoWrittenAndReadBack)
 {
+    // The device's time moves on 500 ms with each look at its clock: the 2 s of the bus
+    // addressing are seen through in steps, so a progress read falls while it runs.
+    TSteppedDeviceClock deviceClock(500);
     TZRF8Element *e = ConnectAndRead(kDali);
     ASSERT_NE(e, nullptr);
     auto *dimmer = dynamic_cast<TZRF8ElementDimm1 *>(e);

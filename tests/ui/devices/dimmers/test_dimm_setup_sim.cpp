@@ -9,6 +9,7 @@
 #include "devices/dimmers/ui/DimmSetup2Form.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
+#include "tests/support/SteppedDeviceClock.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,6 +40,8 @@ protected:
 
 TEST_F(DimmSetupSim, MinimumLevelAndFortyPercentFollowedToSettledThenOkWritesOnlyChannelOne)
 {
+    // 40 % from 0 takes 800 ms of the device's time: four looks at its clock.
+    TSteppedDeviceClock deviceClock(200); // before the device first looks at its clock
     TZRF8Element *e = ConnectAndRead(kDimmerV3);
     ASSERT_NE(e, nullptr);
     auto *dimmer = dynamic_cast<TZRF8ElementDimm1 *>(e);
@@ -62,7 +65,8 @@ TEST_F(DimmSetupSim, MinimumLevelAndFortyPercentFollowedToSettledThenOkWritesOnl
         emit edit->textEdited(edit->text());
         W<QToolButton>(form, "GoLevelButton")->click();
         EXPECT_EQ(e->ObjectOfIndex(0)->CMD, (TBytes{0x03, 0x03, 80, 0x33}));
-        // Read back while it ramps, once a second until two readings agree.
+        // Read back while it ramps, once a second until two readings agree; the device's time
+        // moves on with each reading, so one falls on the way up.
         std::vector<int32_t> seen;
         ASSERT_TRUE(Pump(
             [&] {

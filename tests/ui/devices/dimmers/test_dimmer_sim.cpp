@@ -11,6 +11,7 @@
 #include "devices/dimmers/ui/DimmSens2Form.h"
 #include "model/LinkRecord.h"
 #include "tests/support/SimWindowFixture.h"
+#include "tests/support/SteppedDeviceClock.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -25,6 +26,8 @@ constexpr const char *kBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/dimmer_bui
 class DimmerSim : public TSimWindowTest {
 protected:
     DimmerSim() : TSimWindowTest(kBuilding) {}
+    // In this process, so that a test can set the devices' clock.
+    bool InProcess() const override { return true; }
 };
 
 TEST_F(DimmerSim, BuildingDimmersAreReadAsTheirDefinition)
@@ -45,8 +48,10 @@ TEST_F(DimmerSim, BuildingDimmersAreReadAsTheirDefinition)
 
 // 0 to 40 % with a 2 s rise takes 0.8 s: readings on the way differ, so the channel is read
 // again each second until two agree at the level; only then does the control follow it, once.
+// The device's time moves on 200 ms with each look at its clock, so a reading falls on the way.
 TEST_F(DimmerSim, LevelCommandIsFollowedWhileItRampsUntilSettled)
 {
+    TSteppedDeviceClock deviceClock(200);
     TZRF8Element *e = ConnectAndRead(kDimmerV3);
     ASSERT_NE(e, nullptr);
     TZRF8Object *ch = e->ObjectOfIndex(0);
