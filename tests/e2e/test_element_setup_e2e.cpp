@@ -78,6 +78,18 @@ protected:
             60000);
     }
 
+    // Connects to the simulator, takes the relay module into the project and reads it.
+    void ConnectAndReadRelay(TZRF8Element *&relay)
+    {
+        ASSERT_EQ(c_->CommSetup(), 1);
+        ASSERT_GT(c_->ConnectToggle(), 0);
+        ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
+        ASSERT_NE(relay, nullptr);
+        relay->ArrayIdent = ElementList::Real;
+        ASSERT_TRUE(ReadAll(relay));
+    }
+
     TFixtureKeysScope keys_;
     TProgramScope program_;
     TSimProcess sim_;
@@ -89,13 +101,8 @@ protected:
 
 TEST_F(ElementSetupE2E, OkBytesReachTheDeviceAndReadBack)
 {
-    ASSERT_EQ(c_->CommSetup(), 1);
-    ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
-    ASSERT_NE(relay, nullptr);
-    relay->ArrayIdent = ElementList::Real;
-    ASSERT_TRUE(ReadAll(relay));
+    TZRF8Element *relay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndReadRelay(relay));
     ASSERT_EQ(relay->MemBase.Mem.size(), 32u);
     ASSERT_EQ(relay->MemBase.Mem[27], 0x45); // as it left the factory: answers a search, manual use allowed
     const TBytes readOnly(relay->MemBase.Mem.begin(), relay->MemBase.Mem.begin() + 27);
@@ -145,13 +152,8 @@ TEST_F(ElementSetupE2E, OkBytesReachTheDeviceAndReadBack)
 // clear (output 2, as it left the factory).
 TEST_F(ElementSetupE2E, KeepingTheStateAfterAPowerLossChangesItsBitAlone)
 {
-    ASSERT_EQ(c_->CommSetup(), 1);
-    ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
-    TZRF8Element *relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
-    ASSERT_NE(relay, nullptr);
-    relay->ArrayIdent = ElementList::Real;
-    ASSERT_TRUE(ReadAll(relay));
+    TZRF8Element *relay = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndReadRelay(relay));
     TZRF8Object *out1 = relay->ObjectOfIndex(0);
     TZRF8Object *out2 = relay->ObjectOfIndex(1);
     ASSERT_TRUE(out1 && out2);

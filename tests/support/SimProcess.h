@@ -47,15 +47,7 @@ public:
         out_ = fds[0];
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (pid_ > 0 && printed_.find("Ctrl+C") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char buf[512];
-            const ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            printed_.append(buf, size_t(n));
+               std::chrono::steady_clock::now() < deadline && TakeIn(100) != TakeInResult::Closed) {
         }
         return printed_;
     }
@@ -69,15 +61,7 @@ public:
     // returns everything printed since its start.
     const std::string &ReadPrinted()
     {
-        for (;;) {
-            pollfd p{out_, POLLIN, 0};
-            if (out_ < 0 || poll(&p, 1, 0) <= 0)
-                break;
-            char buf[4096];
-            const ssize_t n = read(out_, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            printed_.append(buf, size_t(n));
+        while (TakeIn(0) == TakeInResult::Read) {
         }
         return printed_;
     }
@@ -96,6 +80,22 @@ public:
     }
 
 private:
+    enum class TakeInResult { Read, Nothing, Closed };
+    // Appends one piece of what the simulator printed, waiting up to waitMs for it.
+    TakeInResult TakeIn(int waitMs)
+    {
+        pollfd p{out_, POLLIN, 0};
+        if (out_ < 0)
+            return TakeInResult::Closed;
+        if (poll(&p, 1, waitMs) <= 0)
+            return TakeInResult::Nothing;
+        char buf[4096];
+        const ssize_t n = read(out_, buf, sizeof buf);
+        if (n <= 0)
+            return TakeInResult::Closed;
+        printed_.append(buf, size_t(n));
+        return TakeInResult::Read;
+    }
     QString Match(const QString &pattern) const
     {
         const auto m = QRegularExpression(pattern).match(QString::fromStdString(printed_));

@@ -628,10 +628,9 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
             return !report.isEmpty();
         },
         kWaitHangGuardMs));
-    const QString name = drive->Nazev(-1, true, false, false).trimmed();
-    const QString device = name.isEmpty() ? QStringLiteral("241000") : name + QStringLiteral(" (241000)");
-    EXPECT_EQ(report, QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n") + device +
-                          QStringLiteral(": its links cannot be written: the device has no link table"))
+    // The drive has no name of its own: the report names it by its kind and its ID.
+    EXPECT_EQ(report, QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\nRoller drive, 1 channel, "
+                                     "standard (241000): its links cannot be written: the device has no link table"))
         << report.toStdString();
     EXPECT_TRUE(drive->MemTx.Missing);
     EXPECT_NE(drive->MemTx.State, MemState::Read) << "the table is left unread";
@@ -655,9 +654,8 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
         kWaitHangGuardMs));
     EXPECT_EQ(drive->MemOBJName.State, MemState::Read);
     EXPECT_TRUE(drive->MemTx.Missing);
-    const QString named = drive->Nazev(-1, true, false, false).trimmed() + QStringLiteral(" (241000)");
     EXPECT_EQ(report, QStringLiteral("Read all: %1 of %1 devices read.\nLinks that cannot be written:\n").arg(devices) +
-                          named + QStringLiteral(": its links cannot be written: the device has no link table"))
+                          QStringLiteral("Blind (241000): its links cannot be written: the device has no link table"))
         << report.toStdString();
 
     // The links tab: the waiting link is listed, and no new one is made.
@@ -862,8 +860,10 @@ protected:
         QString report;
         const bool ended = WaitFor(
             [&] {
+                // The end's report, not the question "Write all" asks first.
                 for (const TScriptedPrompt::Call &c : prompt_.Calls())
-                    if (c.text.startsWith(QStringLiteral("Write ")))
+                    if (c.text.startsWith(QStringLiteral("Write changes:")) ||
+                        c.text.startsWith(QStringLiteral("Write all:")))
                         report = c.text.section(QLatin1Char('\n'), 0, 0);
                 return !report.isEmpty() && !k_->WriteRunning() && !k_->Engine().GetLastPrvek();
             },

@@ -158,15 +158,18 @@ TEST_F(SwitchingWindowsSim, CounterSetAndReadBack)
         },
         10000));
     W<QPushButton>(form, "ReadAllStateButton")->click();
+    // The window shows the count at one of its polls after the state came in: wait for what it
+    // shows, not only for the state.
+    auto *edit = W<QLineEdit>(form, "Obj0CountEdit");
     ASSERT_TRUE(Pump(
         [&] {
             form.ObjReadTimerTimer();
-            return input->MemStateState == MemState::Read;
+            return input->MemStateState == MemState::Read && edit->text().contains(QStringLiteral("3054198"));
         },
-        10000));
+        10000))
+        << edit->text().toStdString();
     EXPECT_GE(count(), 305419896u);
     EXPECT_LE(count(), 305419896u + 10);
-    EXPECT_TRUE(W<QLineEdit>(form, "Obj0CountEdit")->text().contains(QStringLiteral("3054198")));
 }
 
 } // namespace
