@@ -158,13 +158,13 @@ TEST_F(SwitchingWindowsSim, CounterSetAndReadBack)
         },
         10000));
     W<QPushButton>(form, "ReadAllStateButton")->click();
-    // The window shows the count at one of its polls after the state came in: wait for what it
-    // shows, not only for the state.
+    // The window shows the count at one of its polls after the state came in: wait until it shows
+    // the count read (which goes on counting), not only for the state.
     auto *edit = W<QLineEdit>(form, "Obj0CountEdit");
     ASSERT_TRUE(Pump(
         [&] {
             form.ObjReadTimerTimer();
-            return input->MemStateState == MemState::Read && edit->text().contains(QStringLiteral("3054198"));
+            return input->MemStateState == MemState::Read && edit->text().contains(QString::number(count()));
         },
         10000))
         << edit->text().toStdString();
