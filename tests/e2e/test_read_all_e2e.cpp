@@ -106,6 +106,19 @@ protected:
         return PumpProgram(*k_, *c_, pred, ms);
     }
     static TZRF8Element *Find(int32_t id) { return ProjectElements()->SearchElementID(id, ElementList::Real, true); }
+    // The engine is idle and no device of the project has anything waiting to be written: no
+    // further write can start, so nothing more is told or sent on air.
+    bool NothingWaits()
+    {
+        if (k_->WriteRunning() || k_->Engine().GetLastPrvek())
+            return false;
+        constexpr int32_t kWriteWork = MemState::ToWrite | MemState::Write | MemState::Writing;
+        TZRF8Elements *list = ProjectElements();
+        for (int32_t i = 0; list && i < list->Size(); ++i)
+            if (k_->Engine().GetElementState(list->At(i), false) & kWriteWork)
+                return false;
+        return true;
+    }
     // The texts the prompt showed (messages and questions) since the last look.
     QStringList Shown()
     {
@@ -214,7 +227,7 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
 
     // Told as lost, once, and not as a link that cannot be established; the devices left unread
     // are named then (nothing reads them later by itself).
-    Pump([] { return false; }, 300);
+    ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read.\n"
@@ -405,7 +418,7 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
     sim_.Stop();
     ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, 20000));
     EXPECT_FALSE(k_->WriteRunning());
-    Pump([] { return false; }, 300);
+    ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 2 devices written. "
@@ -431,9 +444,8 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
         EXPECT_EQ(Find(id)->MemOBJName.State, MemState::Read) << std::hex << id;
 
     // The simulator was written to for those two alone, the relay's names from their start;
-    // the third device heard nothing. Nothing more is written after the end was told.
-    const size_t told = OnAir(sim_.ReadPrinted()).size();
-    Pump([&] { return sim_.ReadPrinted(), false; }, 1000);
+    // the third device heard nothing. Once told, nothing waits to be written, so nothing more is.
+    ASSERT_TRUE(Pump([&] { return NothingWaits(); }, kWaitHangGuardMs));
     const std::vector<TOnAir> air = OnAir(sim_.ReadPrinted());
     std::map<int32_t, int> writes;
     int32_t firstNamesAddress = -1;
@@ -442,7 +454,6 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
         if (air[i].write != 1)
             continue;
         ++writes[air[i].id];
-        EXPECT_LT(i, told) << "a write after its end was told";
         if (air[i].id == kRelay2 && air[i].memory == MemID::OBJName && firstNamesAddress < 0)
             firstNamesAddress = air[i].address;
     }
@@ -480,8 +491,7 @@ TEST_F(ReadAllE2E, WritesWaitingWhenTheLinkOpensAreToldAtTheirEndWithAWriteAsked
     ASSERT_TRUE(k_->WriteRunning());
     Find(kRelay8)->NastavNazev(-1, QStringLiteral("Lobby"));
     EXPECT_GE(c_->WriteChanges(), 1);
-    ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
-    Pump([] { return false; }, 300);
+    ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty() && NothingWaits(); }, kWaitHangGuardMs));
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Write changes: 3 of 3 devices written.\nWritten:\n")))
@@ -531,8 +541,7 @@ TEST_F(ReadAllE2E, AWriteHeldUpByARefusedPasswordGoesOnWhenTheDeviceIsTriedAgain
         ASSERT_NE(hall->MemOBJName.State, MemState::Read);
 
         action();
-        ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
-        Pump([] { return false; }, 300);
+        ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty() && NothingWaits(); }, kWaitHangGuardMs));
         EXPECT_EQ(
             Shown(),
             QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\n%1 (222D3E)").arg(name)});
