@@ -66,15 +66,18 @@ TEST_F(DimmSetupSim, MinimumLevelAndFortyPercentFollowedToSettledThenOkWritesOnl
         W<QToolButton>(form, "GoLevelButton")->click();
         EXPECT_EQ(e->ObjectOfIndex(0)->CMD, (TBytes{0x03, 0x03, 80, 0x33}));
         // Read back while it ramps, once a second until two readings agree; the device's time
-        // moves on with each reading, so one falls on the way up.
+        // moves on with each reading, so one falls on the way up. Each reading is taken before
+        // the window's poll runs: a poll that comes more than a second after the last request
+        // asks for the next reading at once, and on a slow machine every reading's round trip
+        // takes that long.
         std::vector<int32_t> seen;
         ASSERT_TRUE(Pump(
             [&] {
-                form.ObjReadTimerTimer();
                 const TZRF8Object *o = e->ObjectOfIndex(0);
                 if (o->MemStateState == MemState::Read && o->MemState.size() >= 7 &&
                     (seen.empty() || seen.back() != o->MemState[1]))
                     seen.push_back(o->MemState[1]);
+                form.ObjReadTimerTimer();
                 return form.Model().Control().State(0).ReadStateStable >= 2 &&
                        form.Model().Control().State(0).StateInit < 0;
             },
@@ -82,7 +85,7 @@ TEST_F(DimmSetupSim, MinimumLevelAndFortyPercentFollowedToSettledThenOkWritesOnl
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), 80);
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int32_t v) { return v > 0 && v < 80; }))
-            << "a reading on the way up";
+            << "a reading on the way up" << ::testing::PrintToString(seen);
         EXPECT_EQ(W<QSlider>(form, "ActLevelBar")->value(), 80);
         EXPECT_EQ(W<QLabel>(form, "ActLevelLabel")->text(),
                   LevelToStr(80) + QStringLiteral(" (") + LevelToStr(80) + QLatin1Char(')'));
