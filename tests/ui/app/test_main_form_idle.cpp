@@ -24,6 +24,7 @@
 #include "search/ui/SearchTab.h"
 #include "trees/DeviceTrees.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/QueuedDialogs.h"
 #include "tests/support/SimProcess.h"
 #include "base/ui/BusyBar.h"
@@ -362,6 +363,7 @@ TEST_F(MainFormIdle, ALargeProjectsLogIsReadWhenTheLogPageFirstShows)
 // the project.
 TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheProject)
 {
+    THeldClockScope clock; // before the program, which reads it
     TSimProcess sim;
     sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
                "--keys", program_.FilePath("radio.keys").toStdString()});
@@ -387,9 +389,15 @@ TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheP
     ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
     TRF868SnifferKernel &sniffer = k.Sniffer();
     sniffer.SearchInit(-1, -1, 1, 0);
+    // The program's clock stands still until the relay has answered: on a loaded machine its
+    // answer comes late, and the round's answer window, counted on that clock, stays open for it.
+    clock.Clock().Hold();
     ASSERT_GT(sniffer.SearchStart(), 0);
+    const auto relayFound = [] { return ProjectElements()->SearchElementID(0x201B2C, ElementList::All, true); };
+    ASSERT_TRUE(WaitFor([&] { return relayFound() != nullptr; }, 15000));
+    clock.Clock().Release();
     ASSERT_TRUE(WaitFor([&] { return !sniffer.SearchRunning(); }, 15000));
-    TZRF8Element *relay = ProjectElements()->SearchElementID(0x201B2C, ElementList::All, true);
+    TZRF8Element *relay = relayFound();
     ASSERT_NE(relay, nullptr);
     EXPECT_FALSE(relay->IsInArray(ElementList::Real));
     for (const char *c : lazyPages)

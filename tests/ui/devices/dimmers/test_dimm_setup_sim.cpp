@@ -7,7 +7,9 @@
 #include "base/Codings.h"
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/ui/DimmSetup2Form.h"
+#include "devconfig/ReceiverState.h"
 #include "tests/sim/SimDeviceSession.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/support/SteppedDeviceClock.h"
 
@@ -28,6 +30,8 @@ class DimmSetupSim : public TSimWindowTest {
 protected:
     DimmSetupSim() : TSimWindowTest(kBuilding) {}
     bool InProcess() const override { return true; }
+
+    THeldClockScope clock_; // outlives the kernels, which read it
 
     // The simulated device's object as the device holds it now.
     sim::SimObject SimObj(int index)
@@ -63,25 +67,33 @@ TEST_F(DimmSetupSim, MinimumLevelAndFortyPercentFollowedToSettledThenOkWritesOnl
         auto *edit = W<QLineEdit>(form, "NewLevelEdit");
         edit->setText(QStringLiteral("40"));
         emit edit->textEdited(edit->text());
+        clock_.Clock().Hold();
         W<QToolButton>(form, "GoLevelButton")->click();
         EXPECT_EQ(e->ObjectOfIndex(0)->CMD, (TBytes{0x03, 0x03, 80, 0x33}));
-        // Read back while it ramps, once a second until two readings agree; the device's time
-        // moves on with each reading, so one falls on the way up. Each reading is taken before
-        // the window's poll runs: a poll that comes more than a second after the last request
-        // asks for the next reading at once, and on a slow machine every reading's round trip
-        // takes that long.
+        // Read back while it ramps, a second apart until two readings agree; the device's time
+        // moves on with each reading, so one falls on the way up. The program's clock stands
+        // still meanwhile and moves on by the window's pause once a reading is in, so the
+        // readings are as many however slowly the machine runs, and each is taken before the
+        // window's poll asks for the next.
         std::vector<int32_t> seen;
+        bool taken = false;
         ASSERT_TRUE(Pump(
             [&] {
                 const TZRF8Object *o = e->ObjectOfIndex(0);
-                if (o->MemStateState == MemState::Read && o->MemState.size() >= 7 &&
-                    (seen.empty() || seen.back() != o->MemState[1]))
-                    seen.push_back(o->MemState[1]);
+                if (o->MemStateState != MemState::Read) {
+                    taken = false;
+                } else if (!taken) {
+                    taken = true;
+                    if (o->MemState.size() >= 7 && (seen.empty() || seen.back() != o->MemState[1]))
+                        seen.push_back(o->MemState[1]);
+                    clock_.Clock().Advance(TReceiverStateFollow::SettleAfterMs + 1);
+                }
                 form.ObjReadTimerTimer();
                 return form.Model().Control().State(0).ReadStateStable >= 2 &&
                        form.Model().Control().State(0).StateInit < 0;
             },
             15000));
+        clock_.Clock().Release();
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), 80);
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int32_t v) { return v > 0 && v < 80; }))
