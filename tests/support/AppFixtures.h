@@ -37,22 +37,35 @@
 
 // The program's timers, as the main window runs them (the link every 10 ms, the element pass and
 // the refresh every 100 ms, the command engine every 200 ms), until pred holds or the deadline
-// passes. withPass runs beside each step of the element pass (the controller's refresh).
+// passes. withPass runs beside each step of the element pass (the controller's refresh). Like the
+// window's timers, the element pass and the engine keep their rates in time when a loaded machine
+// makes each step of the link take longer than its 10 ms: each runs at its count of steps or once
+// its time has passed, whichever comes first.
 template <typename P, typename F>
 bool PumpTimers(TAppKernels &k, P pred, int ms, F withPass)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i) {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const auto deadline = start + milliseconds(ms);
+    auto passAt = start, engineAt = start;
+    int passStep = 0, engineStep = 0;
+    for (int i = 0; steady_clock::now() < deadline; ++i) {
         if (pred())
             return true;
         k.Kom().ProcessTimer(10);
         k.Sniffer().RxTimerTimer();
-        if (i % 10 == 0) {
+        const auto now = steady_clock::now();
+        if (i == 0 || i - passStep >= 10 || now - passAt >= milliseconds(100)) {
+            passStep = i;
+            passAt = now;
             k.ElementsProcessTimerTimer();
             withPass();
         }
-        if (i % 20 == 0)
+        if (i == 0 || i - engineStep >= 20 || now - engineAt >= milliseconds(200)) {
+            engineStep = i;
+            engineAt = now;
             k.Engine().ProcessTimerTimer();
+        }
     }
     return pred();
 }
