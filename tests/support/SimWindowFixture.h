@@ -20,6 +20,7 @@
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
 #include "tests/support/AppFixtures.h"
+#include "tests/support/HeldClock.h"
 #include "tests/support/SimProcess.h"
 #include "tests/unit/radio_keys_fixture.h"
 
@@ -90,11 +91,14 @@ protected:
             dialogs_.port = sim_.TcpPort();
         }
         ASSERT_FALSE(dialogs_.port.isEmpty()) << sim_.Printed();
+        if (WaitsForLateReplies())
+            clock_ = std::make_unique<THeldClockScope>();
         StartProgram();
     }
     void TearDown() override
     {
         StopProgram();
+        clock_.reset();
         air_.reset();
         inproc_.reset();
         sim_.Stop();
@@ -103,6 +107,10 @@ protected:
     }
     // True: the simulator runs inside the test, and Air() reaches its devices.
     virtual bool InProcess() const { return false; }
+    // True: Pump holds the program's clock while a command waits for its reply, so a reply a
+    // loaded machine delays is waited for rather than taken for a lost one (whose command then
+    // goes again or is given up). Not for tests of a device that does not answer.
+    virtual bool WaitsForLateReplies() const { return false; }
     sim::SimAir *Air() { return air_.get(); }
 
     // The program as it starts: its kernels and controller, no port open yet.
@@ -120,7 +128,20 @@ protected:
     template <typename P>
     bool Pump(P pred, int ms)
     {
-        return PumpProgram(*k_, *c_, pred, ms);
+        if (!clock_)
+            return PumpProgram(*k_, *c_, pred, ms);
+        const bool held = PumpProgram(
+            *k_, *c_,
+            [&] {
+                if (k_->Engine().LastCMDReplyTime > 0)
+                    clock_->Clock().Hold();
+                else
+                    clock_->Clock().Release();
+                return pred();
+            },
+            ms);
+        clock_->Clock().Release();
+        return held;
     }
     // The same, with the window's state poll run each time, as its own timer would.
     template <typename F, typename P>
@@ -224,6 +245,7 @@ private:
     }
 
     std::string building_;
+    std::unique_ptr<THeldClockScope> clock_; // made before the kernels, which read it
     std::unique_ptr<sim::SimTransceiver> inproc_;
     std::unique_ptr<sim::SimAir> air_;
 };

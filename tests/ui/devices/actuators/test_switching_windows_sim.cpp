@@ -25,6 +25,7 @@ constexpr int32_t kCounter = 0x8D0A30;
 class SwitchingWindowsSim : public TSimWindowTest {
 protected:
     SwitchingWindowsSim() : TSimWindowTest(FENDRAL_SOURCE_DIR "/tests/fixtures/switching_building.xml") {}
+    bool WaitsForLateReplies() const override { return true; }
 };
 
 TEST_F(SwitchingWindowsSim, DesignRelayButtonFunctionWrittenToConfigurationMemory)

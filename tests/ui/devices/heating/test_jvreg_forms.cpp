@@ -113,6 +113,7 @@ class JvRegSetupSim : public TSimWindowTest {
 protected:
     JvRegSetupSim() : TSimWindowTest(kBuilding) {}
     bool InProcess() const override { return true; }
+    bool WaitsForLateReplies() const override { return true; }
     void SetUp() override
     {
         TSimWindowTest::SetUp();

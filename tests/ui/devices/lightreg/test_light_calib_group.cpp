@@ -17,7 +17,6 @@
 #include "project/ProjectFile.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/FormsTest.h"
-#include "tests/support/HeldClock.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -40,26 +39,18 @@ class LightCalibSim : public TSimWindowTest {
 protected:
     LightCalibSim() : TSimWindowTest(kBuilding) {}
 
-    THeldClockScope clock_; // outlives the kernels, which read it
+    bool WaitsForLateReplies() const override { return true; }
 
-    // The program's timers and the group's own until pred holds. The program's clock stands
-    // still while a command waits for its reply: on a loaded machine a late reply is waited
-    // for, not taken for a lost one and sent again.
+    // The program's timers and the group's own until pred holds.
     template <typename P>
     bool Run(P pred, int ms)
     {
-        const bool ran = Pump(
+        return Pump(
             [&] {
-                if (k_->Engine().LastCMDReplyTime > 0)
-                    clock_.Clock().Hold();
-                else
-                    clock_.Clock().Release();
                 QCoreApplication::processEvents();
                 return pred();
             },
             ms);
-        clock_.Clock().Release();
-        return ran;
     }
     // Runs the assistant to the end of a measuring step; the settle time after a level is
     // confirmed is not waited out.
