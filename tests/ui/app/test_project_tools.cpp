@@ -198,9 +198,9 @@ protected:
                 node = setup->SearchNodeByEIO(item, false);
                 return node != nullptr;
             },
-            3000));
+            kWaitHangGuardMs));
         Form().TreeView(0)->setCurrentIndex(Form().TreeModel(0)->IndexOf(node));
-        ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, kWaitHangGuardMs));
     }
     template <typename T>
     T *Child(const char *name) const
@@ -242,7 +242,8 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     EXPECT_EQ(pages->tabText(pages->indexOf(tab)), LngText("DeviceCopyTab/Title"));
     pages->setCurrentWidget(tab);
     EXPECT_EQ(C().Trees.ViewMode, 10);
-    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, 2000)) << "made at the view's first refresh";
+    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, kWaitHangGuardMs))
+        << "made at the view's first refresh";
     EXPECT_TRUE(Form().TreeView(0)->isVisible());
 
     // Source: relay A; destination: relay B, each taken from the project tree's selection.
@@ -286,7 +287,8 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     auto *result = tab->findChild<QLabel *>("DevCopyResultLabel");
     EXPECT_TRUE(result->text().contains("201B40")) << result->text().toStdString();
     EXPECT_FALSE(result->text().contains(QString::fromUtf8("Kuchyň"))) << result->text().toStdString();
-    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, 2000)) << "the project changed";
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, kWaitHangGuardMs))
+        << "the project changed";
 
     // Write the changes into the device.
     Action("ToolWrite")->trigger();
@@ -457,7 +459,7 @@ TEST_F(ProjectTools, ProjectSettingsFromTheMenu)
     EXPECT_EQ(p->Config.DeviceGroupName[3], "Kitchen");
     EXPECT_TRUE(p->Config.ProjName.isEmpty()) << "the name waits for OK";
     EXPECT_FALSE(p->iSaved) << "the place and group edits changed the project";
-    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, kWaitHangGuardMs));
 
     dialogs_.onProjectSetup = [](TProjectSetupForm &form) {
         EXPECT_EQ(form.findChild<QTreeWidget *>("PlaceTreeView")->topLevelItem(0)->childCount(), 1);
@@ -541,7 +543,7 @@ TEST_F(ProjectTools, EveryTextIsFoundInBothLanguages)
         AppSetup.DbgMode = false;
         TDevCopyTab *tab = Form().DevCopyTab();
         Child<QTabWidget>("MiddlePageControl")->setCurrentWidget(tab);
-        ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, kWaitHangGuardMs));
         tab->DeviceCopy()->SetSourceElement(relay);
         tab->Show();
         QStringList texts = dialogs_.texts + VisibleTexts(tab) + VisibleTexts(&Form());
@@ -569,7 +571,7 @@ TEST_F(ProjectTools, DevCopyTakesTheProjectTreesDevice)
     ASSERT_TRUE(relay && other && relay->Objects);
     TDevCopyTab *tab = Form().DevCopyTab();
     Child<QTabWidget>("MiddlePageControl")->setCurrentWidget(tab);
-    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, kWaitHangGuardMs));
     TZRF8DeviceCopy &m = *tab->DeviceCopy();
 
     // The other relay as the destination, then no selection: the virtual button does nothing.

@@ -212,7 +212,7 @@ protected:
             },
             kWaitHangGuardMs));
         form_->TreeView(tree)->setCurrentIndex(form_->TreeModel(tree)->IndexOf(node));
-        ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, 2000));
+        ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, kWaitHangGuardMs));
     }
     void ShowLinks() { form_->findChild<QTabWidget *>("MiddlePageControl")->setCurrentWidget(tab_); }
     QAction *Action(const char *name) const { return form_->findChild<QAction *>(name); }
@@ -273,7 +273,7 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     EXPECT_EQ(relay->PrvniTx->GetID(), kButton);
     EXPECT_EQ(relay->PrvniTx->State, TXREC_EDIT);
     // The change is the project's: the title marks it.
-    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle().startsWith("*"); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle().startsWith("*"); }, kWaitHangGuardMs));
 
     // Write the changes into the device.
     Action("ToolWrite")->trigger();
@@ -311,7 +311,7 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
 
     // Locking the link through the menu is a change of the project: closing asks to save it.
     TZRF8ProjectFile::GetMainProject()->iSaved = true;
-    ASSERT_TRUE(WaitFor([&] { return !form_->windowTitle().startsWith("*"); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !form_->windowTitle().startsWith("*"); }, kWaitHangGuardMs));
     SelectInTree(1, button->Objects);
     tab_->Grid()->setCurrentIndex(tab_->Grid()->model()->index(0, 0));
     Button("VazbyAdvanceButton")->click();
@@ -322,7 +322,7 @@ TEST_F(LinksTabTest, ButtonLinkedToRelayIsWrittenAndReadBackAfterARestart)
     lock->trigger();
     EXPECT_TRUE(relay->PrvniTx->GetLocked());
     EXPECT_EQ(relay->PrvniTx->State, TXREC_EDIT);
-    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle().startsWith("*"); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle().startsWith("*"); }, kWaitHangGuardMs));
     const size_t asked = prompt_.Calls().size();
     Close();
     ASSERT_GT(prompt_.Calls().size(), asked);
@@ -559,7 +559,7 @@ TEST_F(LinksTabTest, LevelNodeOfTheLeftTreeClonesALinkAndListsTheLinksBelowIt)
     tab_->findChild<QPushButton *>("LeftTreeMasterPanel")->click();
     ASSERT_TRUE(c_->Trees.VazbyZpet);
     leftView->setCurrentIndex(form_->TreeModel(1)->IndexOf(group));
-    ASSERT_TRUE(WaitFor([&] { return !left.DeferredOnChange(false); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !left.DeferredOnChange(false); }, kWaitHangGuardMs));
     ASSERT_TRUE(tab_->BackGrid()->isVisible());
     const QAbstractItemModel *back = tab_->BackGrid()->model();
     ASSERT_EQ(back->rowCount(), 2);
@@ -774,7 +774,7 @@ TEST_F(PriorityLinkTest, LinkMadeInItsEditorIsWrittenAndReadBackAfterARestart)
     // Opened again from the grid, the editor shows what the device holds.
     ShowLinks();
     ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
-    ASSERT_TRUE(WaitFor([&] { return tab_->Grid()->model()->rowCount() == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return tab_->Grid()->model()->rowCount() == 1; }, kWaitHangGuardMs));
     tab_->Grid()->setCurrentIndex(tab_->Grid()->model()->index(0, 0));
     int shownTx = -1, shownRx = -1;
     bool shownSet = false;
@@ -788,7 +788,7 @@ TEST_F(PriorityLinkTest, LinkMadeInItsEditorIsWrittenAndReadBackAfterARestart)
             w->close();
         }
     });
-    ASSERT_TRUE(WaitFor([&] { return Button("VazbyEditButton")->isEnabled(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return Button("VazbyEditButton")->isEnabled(); }, kWaitHangGuardMs));
     Button("VazbyEditButton")->click();
     EXPECT_EQ(shownTx, 4);
     EXPECT_EQ(shownRx, 3);
