@@ -274,7 +274,16 @@ void EveryTab(QDialog &d, const std::function<void(const QString &)> &check, QSe
 // the devices that open them, and leaves out the checks that need every window; unset, all.
 QStringList OnlyWindows() { return qEnvironmentVariable("FIT_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts); }
 
-class DeviceWindowsFitTest : public ::testing::Test {
+// One pass over every device window: a language, with or without the developer and debug
+// functions (the partner code's settings), where windows show their service controls.
+struct TFitPass {
+    const char *language;
+    bool developer;
+};
+
+// Each pass is a case of its own: a pass opens every device window, which on a loaded machine
+// takes minutes, and each case stays well within the suite's time for one test.
+class DeviceWindowsFitTest : public ::testing::TestWithParam<TFitPass> {
 protected:
     void SetUp() override
     {
@@ -635,7 +644,7 @@ protected:
     const QStringList only_ = OnlyWindows();
 };
 
-TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBothLanguages)
+TEST_P(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDevice)
 {
     TZRF8Element *button = AddDevice(kButton, false);
     TZRF8Element *porch = AddDevice(kTr2Porch, true);
@@ -662,13 +671,8 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         if (current)
             Inspect(d, *current);
     });
-    // Both languages, then English with every developer and debug function on (the partner
-    // code's settings), where windows show their service controls.
-    struct TPass {
-        const char *language;
-        bool developer;
-    };
-    for (const TPass &pass : {TPass{"EN", false}, TPass{"CZ", false}, TPass{"EN", true}}) {
+    {
+        const TFitPass &pass = GetParam();
         const char *language = pass.language;
         language_ = QLatin1String(language);
         developer_ = pass.developer;
@@ -684,7 +688,7 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
         // With developer functions some devices open other windows (the older dimmers the newer
         // one): the windows of each device are counted in the installer's passes.
         if (developer_ || !only_.isEmpty())
-            continue;
+            return;
         for (const TDeviceRow &row : kDevices)
             for (const char *cls : row.windows)
                 EXPECT_TRUE(seen_[row.id].count(QLatin1String(cls)))
@@ -693,5 +697,12 @@ TEST_F(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDeviceInBo
                     << QStringList(seen_[row.id].begin(), seen_[row.id].end()).join(' ').toStdString();
     }
 }
+
+// Both languages, then English with every developer and debug function on.
+INSTANTIATE_TEST_SUITE_P(Passes, DeviceWindowsFitTest,
+                         ::testing::Values(TFitPass{"EN", false}, TFitPass{"CZ", false}, TFitPass{"EN", true}),
+                         [](const ::testing::TestParamInfo<TFitPass> &info) {
+                             return std::string(info.param.language) + (info.param.developer ? "Developer" : "");
+                         });
 
 } // namespace
