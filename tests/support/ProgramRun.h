@@ -34,7 +34,7 @@ inline bool StartProgramConnected(TSimProcess &sim, const QString &keys, std::un
         return false;
     }
     run->Form().show();
-    if (!WaitFor([&] { return run->Controller().AutoOpenProjectFile.isEmpty(); }, 5000)) {
+    if (!WaitFor([&] { return run->Controller().AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs)) {
         ADD_FAILURE() << "the program's automatic project opening did not end";
         return false;
     }
@@ -42,7 +42,7 @@ inline bool StartProgramConnected(TSimProcess &sim, const QString &keys, std::un
         beforeConnect();
     run->Kernels().Kom().SetSetupString(sim.TcpSetup());
     run->Form().findChild<QAction *>("ToolConnect")->trigger();
-    const bool connected = WaitFor([&] { return run->Controller().Connected(); }, 8000);
+    const bool connected = WaitFor([&] { return run->Controller().Connected(); }, kWaitHangGuardMs);
     EXPECT_TRUE(connected) << "the program did not connect to the simulator";
     return connected;
 }
