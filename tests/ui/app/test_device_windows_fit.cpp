@@ -86,6 +86,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,6 +281,7 @@ struct TFitPass {
     const char *language;
     bool developer;
 };
+void PrintTo(const TFitPass &pass, std::ostream *os) { *os << pass.language << (pass.developer ? " developer" : ""); }
 
 // Each pass is a case of its own: a pass opens every device window, which on a loaded machine
 // takes minutes, and each case stays well within the suite's time for one test.
