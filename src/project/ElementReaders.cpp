@@ -47,6 +47,7 @@ public:
 private:
     void Serve()
     {
+        pthread_setname_np(pthread_self(), TElementReaders::kThreadName);
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return !tasks_.empty(); });

@@ -48,6 +48,10 @@ public:
     // eight; one below a few hundred devices, where starting them costs more than they save.
     static unsigned ThreadsFor(size_t devices);
 
+    // The name the helper threads carry (as the system shows it for each thread: top -H, a
+    // debugger), so their processor time can be told apart from the rest of the process.
+    static constexpr char kThreadName[] = "project reader";
+
 private:
     enum class TPhase { Waiting, Running, Over };
     void work(bool caller);

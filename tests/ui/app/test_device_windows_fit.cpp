@@ -703,8 +703,8 @@ TEST_P(DeviceWindowsFitTest, EveryDeviceWindowFitsTheScreenAndNamesItsDevice)
 // Both languages, then English with every developer and debug function on.
 INSTANTIATE_TEST_SUITE_P(Passes, DeviceWindowsFitTest,
                          ::testing::Values(TFitPass{"EN", false}, TFitPass{"CZ", false}, TFitPass{"EN", true}),
-                         [](const ::testing::TestParamInfo<TFitPass> &info) {
-                             return std::string(info.param.language) + (info.param.developer ? "Developer" : "");
+                         [](const ::testing::TestParamInfo<TFitPass> &pass) {
+                             return std::string(pass.param.language) + (pass.param.developer ? "Developer" : "");
                          });
 
 } // namespace

@@ -3,15 +3,22 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/types.h>
 
 #include <gtest/gtest.h>
+
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -33,6 +40,55 @@ void busyFor(double seconds)
             sink = sink + i;
 }
 
+// The helper threads of the process, found by the name they carry: what they take is measured
+// apart from the rest of the process (a sanitizer's own thread works beside the test).
+std::vector<pid_t> readerThreads()
+{
+    std::vector<pid_t> found;
+    DIR *dir = opendir("/proc/self/task");
+    if (!dir)
+        return found;
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == TElementReaders::kThreadName)
+            found.push_back(pid_t(std::stol(entry->d_name)));
+    }
+    closedir(dir);
+    return found;
+}
+
+// The thread's state as the system reports it: 'S' while it sleeps, 'R' while it runs or may.
+char threadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t end = text.rfind(')'); // the name in brackets may hold spaces
+    return end != std::string::npos && end + 2 < text.size() ? text[end + 2] : '?';
+}
+
+// The processor time of another thread of the process. The system's clock of a thread is named
+// by its id as pthread_getcpuclockid() names it (a thread's scheduler clock).
+double threadCpuSeconds(pid_t tid)
+{
+    const clockid_t clock = clockid_t((~unsigned(tid) << 3) | 6u);
+    timespec t{};
+    if (clock_gettime(clock, &t) != 0)
+        return -1;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double readerThreadsCpuSeconds(const std::vector<pid_t> &threads)
+{
+    double sum = 0;
+    for (pid_t tid : threads)
+        sum += threadCpuSeconds(tid);
+    return sum;
+}
+
 } // namespace
 
 // The helpers are asked for before the items are known (the caller then cuts the file's text).
@@ -50,17 +106,27 @@ TEST(ElementReaders, HelpersWaitingForTheItemsTakeNoProcessorTime)
     }
     {
         TElementReaders readers(8);
-        // The helpers' waking and going to sleep is left out of the measure (a slow build on a
-        // busy machine spends milliseconds there); a helper that looks for its items instead
-        // keeps at it well into the measure.
-        busyFor(kCallerWork / 5);
-        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        // The helpers' waking (or starting, when one of the pool's threads was not back yet) and
+        // going to sleep is left out of the measure: on a busy machine it may come late and take
+        // milliseconds in a sanitizer's build. The measure starts once every helper sleeps; a
+        // helper that looks for its items instead never does, or not for long.
+        std::vector<pid_t> helpers;
+        const auto since = std::chrono::steady_clock::now();
+        bool asleep = false;
+        while (!asleep && std::chrono::steady_clock::now() - since < std::chrono::milliseconds(kWaitHangGuardMs)) {
+            helpers = readerThreads();
+            asleep = helpers.size() >= 7;
+            for (pid_t tid : helpers)
+                asleep = asleep && threadState(tid) == 'S';
+            if (!asleep)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(asleep) << "the " << helpers.size() << " helpers never all slept while waiting for their items";
+        ASSERT_GE(readerThreadsCpuSeconds(helpers), 0) << "no processor clock for the helper threads";
+        const double helpers0 = readerThreadsCpuSeconds(helpers);
         busyFor(kCallerWork);
-        const double others =
-            (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) - (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0);
-        // Waking the threads and putting them to sleep again costs well under a millisecond;
-        // looking for the items costs the whole wait, on each helper.
+        const double others = readerThreadsCpuSeconds(helpers) - helpers0;
+        // A sleeping helper takes nothing; one that looks for its items takes the whole wait.
         EXPECT_LT(others, kCallerWork / 25) << "the helpers took " << others * 1e3 << " ms while waiting";
 
         int told = 0;
