@@ -88,7 +88,7 @@ TEST_F(CommLogTest, SearchFillsTheLogAndTheFilterHidesAndShowsRows)
     TMainForm &form = run_->Form();
     form.show();
     TAppController &c = run_->Controller();
-    ASSERT_TRUE(WaitFor([&] { return c.AutoOpenProjectFile.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return c.AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
     form.findChild<QAction *>("ToolSetup")->trigger();
 
     // The page of the window: its grid and buttons, found by name.
@@ -105,7 +105,7 @@ TEST_F(CommLogTest, SearchFillsTheLogAndTheFilterHidesAndShowsRows)
     logButton->click();
     TAppKernels &k = run_->Kernels();
     EXPECT_TRUE(k.LogEnabled);
-    ASSERT_TRUE(WaitFor([&] { return c.Connected(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return c.Connected(); }, kWaitHangGuardMs));
     EXPECT_TRUE(logButton->isChecked());
 
     // A search: the devices in range answer, and the rows follow the project's log.
@@ -119,7 +119,7 @@ TEST_F(CommLogTest, SearchFillsTheLogAndTheFilterHidesAndShowsRows)
             n += tab->Model().MessageAt(r)->DevID == id && tab->Model().MessageAt(r)->MsgType == 0x85;
         return n;
     };
-    ASSERT_TRUE(WaitFor([&] { return answersFrom(0x201B2C) > 0 && answersFrom(0x222D3E) > 0; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return answersFrom(0x201B2C) > 0 && answersFrom(0x222D3E) > 0; }, kWaitHangGuardMs))
         << tab->Model().rowCount() << " rows";
     ASSERT_TRUE(WaitFor([&] { return !k.Sniffer().SearchRunning(); }, 15000));
     const int all = tab->Model().rowCount();

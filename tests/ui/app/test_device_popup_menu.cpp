@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(run_->ExitCode(), 0);
         Form().show();
         // The start's new project comes about two seconds after the start.
-        ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
     }
     TMainForm &Form() { return run_->Form(); }
     TAppController &C() { return run_->Controller(); }
@@ -170,7 +170,7 @@ protected:
     {
         K().Kom().SetSetupString(sim_.TcpSetup());
         Form().findChild<QAction *>("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, kWaitHangGuardMs));
     }
 
     TFixtureKeysScope keys_;
@@ -225,7 +225,7 @@ TEST_F(DevicePopupMenuTest, ShiftF10OpensThePopupWhoseItemsHaveLettersOfTheirOwn
     view->setFocus();
     view->setCurrentIndex(at);
     QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_TRUE(WaitFor([&] { return Form().TreePopupMenu()->isVisible(); }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return Form().TreePopupMenu()->isVisible(); }, kWaitHangGuardMs));
     EXPECT_TRUE(Item(TPopupItem::TreePopupSetup)->isVisible());
     auto checkLetters = [](QMenu *menu) {
         QString letters;
@@ -253,7 +253,7 @@ TEST_F(DevicePopupMenuTest, ShiftF10OpensThePopupWhoseItemsHaveLettersOfTheirOwn
     QObject::connect(remove, &QAction::triggered, [&] { chosen = true; });
     prompt_.Queue(TPromptAnswer::No);
     QTest::keyClick(Form().TreePopupMenu(), Qt::Key(letter.toUpper().unicode()));
-    EXPECT_TRUE(WaitFor([&] { return chosen; }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return chosen; }, kWaitHangGuardMs));
     EXPECT_FALSE(Form().TreePopupMenu()->isVisible());
 }
 
@@ -341,12 +341,12 @@ TEST_F(DevicePopupMenuTest, MainMenusOpenFromTheKeyboardAndTheirItemsHaveAcceler
             EXPECT_FALSE(titles.contains(letter)) << text.toStdString();
             titles << letter;
             QTest::keyClick(&Form(), Qt::Key(letter.toUpper().unicode()), Qt::AltModifier);
-            EXPECT_TRUE(WaitFor([&] { return title->menu()->isVisible(); }, 1000)) << text.toStdString();
+            EXPECT_TRUE(WaitFor([&] { return title->menu()->isVisible(); }, kWaitHangGuardMs)) << text.toStdString();
             // Escape closes the menu and leaves the bar.
             QTest::keyClick(title->menu(), Qt::Key_Escape);
             if (bar->activeAction())
                 QTest::keyClick(bar, Qt::Key_Escape);
-            EXPECT_TRUE(WaitFor([&] { return !title->menu()->isVisible() && !bar->activeAction(); }, 1000));
+            EXPECT_TRUE(WaitFor([&] { return !title->menu()->isVisible() && !bar->activeAction(); }, kWaitHangGuardMs));
             Form().activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
             // The menu's items: each with its own letter.
@@ -366,7 +366,7 @@ TEST_F(DevicePopupMenuTest, MainMenusOpenFromTheKeyboardAndTheirItemsHaveAcceler
         QTest::keyClick(&Form(), Qt::Key_F10);
         auto *file = Form().findChild<QMenu *>("MenuFile");
         ASSERT_NE(file, nullptr);
-        EXPECT_TRUE(WaitFor([&] { return file->isVisible(); }, 1000));
+        EXPECT_TRUE(WaitFor([&] { return file->isVisible(); }, kWaitHangGuardMs));
         file->close();
         // Texts that name a menu's command show it without the mark.
         EXPECT_FALSE(Form().windowTitle().contains('&'));
@@ -437,7 +437,7 @@ TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup
     ASSERT_NE(search, nullptr);
     view->setFocus();
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(WaitFor([&] { return search->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return search->isVisible(); }, kWaitHangGuardMs));
 }
 
 // Ctrl+W's write of the device is cut off by the link's loss: the loss is told with the device

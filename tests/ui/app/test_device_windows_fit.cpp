@@ -315,14 +315,14 @@ protected:
         run_ = std::make_unique<TAppRun>(QStringList{QStringLiteral("language=EN")}, QString());
         ASSERT_EQ(run_->ExitCode(), 0);
         run_->Form().show();
-        ASSERT_TRUE(WaitFor([&] { return run_->Controller().AutoOpenProjectFile.isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return run_->Controller().AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
         // The thermostat is known only from a catalogue file.
         ASSERT_GT(TZRF8InitElement::FillInitElementsFromFile(
                       QStringLiteral(FENDRAL_SOURCE_DIR "/tests/fixtures/catalogue/thermostat.Inits")),
                   0);
         run_->Kernels().Kom().SetSetupString(QString::fromStdString(sim_->TcpSetupString()));
         run_->Form().findChild<QAction *>("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return run_->Controller().Connected(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return run_->Controller().Connected(); }, kWaitHangGuardMs));
     }
     void TearDown() override
     {

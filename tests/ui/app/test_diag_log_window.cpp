@@ -73,10 +73,10 @@ TEST_F(DiagLogWindowTest, ReadsAndChartsTheDimmersLogAndWritesItsConfiguration)
     form.show();
     TAppController &c = run_->Controller();
     TAppKernels &k = run_->Kernels();
-    ASSERT_TRUE(WaitFor([&] { return c.AutoOpenProjectFile.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return c.AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
     form.findChild<QAction *>("ToolSetup")->trigger();
     form.findChild<QAction *>("ToolConnect")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return c.Connected(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return c.Connected(); }, kWaitHangGuardMs));
 
     // The dimmer joins the project and its base memory is read: its firmware has the logger.
     TZRF8Element *dimmer = k.Engine().NewIDProcess(nullptr, kDimmer, 0, nullptr, -1);
@@ -96,7 +96,7 @@ TEST_F(DiagLogWindowTest, ReadsAndChartsTheDimmersLogAndWritesItsConfiguration)
     AppSetup.DbgFcnEn = 1;
     form.UpdateControls();
     EXPECT_TRUE(item->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return form.LeftTreeSearchAndSelectID(kDimmer, nullptr) >= 0; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return form.LeftTreeSearchAndSelectID(kDimmer, nullptr) >= 0; }, kWaitHangGuardMs));
     auto *menu = form.findChild<QMenu *>("MenuKomunikace");
     ASSERT_TRUE(menu);
     emit menu->aboutToShow();

@@ -97,11 +97,11 @@ protected:
         auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
         pages->setCurrentWidget(Form().SearchTab());
         auto *find = Form().SearchTab()->findChild<QPushButton *>("SearchFindButton");
-        ASSERT_TRUE(WaitFor([&] { return find->isEnabled() && find->isVisible(); }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return find->isEnabled() && find->isVisible(); }, kWaitHangGuardMs));
         find->click();
         EXPECT_TRUE(WaitFor(
             [&] { return std::all_of(expected.begin(), expected.end(), [](int32_t id) { return Element(id); }); },
-            10000));
+            kWaitHangGuardMs));
         ASSERT_TRUE(WaitFor([&] { return K().Sniffer().SearchSetup.State == 0; }, 15000));
     }
     void ReadAll(TZRF8Element *e)
@@ -178,11 +178,12 @@ TEST_F(InstallerRoadTest, ThermostatFromTheCatalogueFileIsNamedAndShowsItsStates
     K().ElementAddToProject(e);
     ASSERT_NO_FATAL_FAILURE(ReadAll(e));
     ShowInfo();
-    ASSERT_TRUE(WaitFor([&] { return ProjectIndex(e).isValid(); }, 3000));
-    EXPECT_TRUE(WaitFor([&] { return ProjectIndex(e).data().toString() == QLatin1String("Bathroom"); }, 3000))
+    ASSERT_TRUE(WaitFor([&] { return ProjectIndex(e).isValid(); }, kWaitHangGuardMs));
+    EXPECT_TRUE(
+        WaitFor([&] { return ProjectIndex(e).data().toString() == QLatin1String("Bathroom"); }, kWaitHangGuardMs))
         << ProjectIndex(e).data().toString().toStdString();
     const auto type = [&] { return ProjectIndex(e).siblingAtColumn(1 + InfoCol::Type).data().toString(); };
-    EXPECT_TRUE(WaitFor([&] { return type() == QLatin1String("Floor-heating thermostat"); }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return type() == QLatin1String("Floor-heating thermostat"); }, kWaitHangGuardMs))
         << type().toStdString() << " | " << RowTexts(e).toStdString();
 
     // The setup window (the device popup's settings item, as installed at start-up) reads the
@@ -230,7 +231,7 @@ TEST_F(InstallerRoadTest, WithoutTheCatalogueFileTheSearchTellsOfTheUnknownType)
     EXPECT_EQ(Element(kThermostat), nullptr);
     auto *unknown = Form().SearchTab()->findChild<QLabel *>("SearchUnknownLabel");
     ASSERT_NE(unknown, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return unknown->isVisible(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return unknown->isVisible(); }, kWaitHangGuardMs));
     EXPECT_EQ(unknown->text(), LngText("SearchTab/UnknownType").arg("4C0B40"));
     SaveShot(Form(), "search-unknown-type.png");
     int logged = 0;
@@ -268,7 +269,8 @@ TEST_F(InstallerRoadTest, BaseMemoryCountsAreTakenOrToldOnceWithoutABox)
         EXPECT_TRUE(zero->BaseCountsRefused);
         ShowInfo();
         const QString refused = LngText("InfoTab/BaseCountsRefused");
-        EXPECT_TRUE(WaitFor([&] { return InfoNote(zero).contains(refused); }, 3000)) << InfoNote(zero).toStdString();
+        EXPECT_TRUE(WaitFor([&] { return InfoNote(zero).contains(refused); }, kWaitHangGuardMs))
+            << InfoNote(zero).toStdString();
         EXPECT_FALSE(InfoNote(own).contains(refused)) << InfoNote(own).toStdString();
         EXPECT_TRUE(Boxes().empty()) << Boxes().front().text.toStdString();
     };

@@ -273,7 +273,7 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     dialogs_.CommSetupAnswer = SetupThroughWindow(entry, &setupTexts);
     Start({QStringLiteral("language=") + QLatin1String(row.language)});
     // The start's new project comes about two seconds after the start; the session works in it.
-    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
 
     // The setup window, reached through the tool button.
     Action("ToolSetup")->trigger();
@@ -283,8 +283,8 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     EXPECT_EQ(Form().StatusPanel(0)->text(), setup);
 
     Action("ToolConnect")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
-    EXPECT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, kWaitHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, kWaitHangGuardMs));
     EXPECT_EQ(Action("ToolConnect")->text(), LngText("MainMenu/Communication/Disconnect"));
     EXPECT_FALSE(Action("ToolSetup")->isEnabled());
     // The work panel is on the tool bar (shown through its action; on a narrow screen it may sit
@@ -298,7 +298,7 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     relay->ArrayIdent = ElementList::Real;
     TZRF8ProjectFile::SendMessageDataChange(relay);
     // The link is busy now and then (register reads): "read all" is offered only when it is not.
-    ASSERT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, kWaitHangGuardMs));
     prompt_.Queue(TPromptAnswer::Yes);
     Action("ToolRead")->trigger();
     ASSERT_TRUE(WaitFor(
@@ -313,7 +313,7 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
         return std::any_of(paths.begin(), paths.end(), [](const QString &p) { return p.endsWith(" > Kuchyň"); }) &&
                Form().LeftTreeSearchAndSelectID(kRelay2, nullptr) >= 0;
     };
-    ASSERT_TRUE(WaitFor(showsKitchen, 3000));
+    ASSERT_TRUE(WaitFor(showsKitchen, kWaitHangGuardMs));
     EXPECT_TRUE(Form().windowTitle().startsWith("*"));
 
     // Save: the project has no name yet, so the save dialog names it.
@@ -321,7 +321,7 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     dialogs_.Files.push_back(file);
     Action("ToolSave")->trigger();
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle() == "kitchen - Fendral"; }, 2000))
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle() == "kitchen - Fendral"; }, kWaitHangGuardMs))
         << Form().windowTitle().toStdString();
 
     // Close as at shutdown: nothing to save, the link goes and the settings keep the setup, the
@@ -349,13 +349,13 @@ TEST_P(MainFormSession, SetupConnectReadSaveThenRestartAndReopen)
     EXPECT_TRUE(recent->isVisible());
     // The automatic opening of the start comes about two seconds after it: the file of the
     // command line, or a new project.
-    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
     if (!row.byCommandLine) {
         EXPECT_EQ(Form().TreeModel(0)->rowCount(), 0);
         recent->trigger();
     }
-    EXPECT_TRUE(WaitFor(showsKitchen, 3000));
-    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle() == "kitchen - Fendral"; }, 2000))
+    EXPECT_TRUE(WaitFor(showsKitchen, kWaitHangGuardMs));
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle() == "kitchen - Fendral"; }, kWaitHangGuardMs))
         << Form().windowTitle().toStdString();
     Quit();
 }

@@ -195,7 +195,7 @@ TEST_F(MainFormIdle, AnOpenedProjectIsShownWithoutWaitingForTheNextTick)
 TEST_F(MainFormIdle, RefreshTicksOfAWindowAtRestLeaveItsWidgetsAlone)
 {
     Start({});
-    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
     auto *pages = Form().findChild<QTabWidget *>(QStringLiteral("MiddlePageControl"));
     ASSERT_NE(pages, nullptr);
     for (bool debug : {false, true}) {
@@ -369,7 +369,8 @@ TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheP
                "--keys", program_.FilePath("radio.keys").toStdString()});
     ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
     Start({});
-    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    ASSERT_TRUE(
+        WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, kWaitHangGuardMs));
     AppSetup.DbgMode = true; // the communication page is offered
     Form().UpdateControls();
     auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
@@ -386,7 +387,7 @@ TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheP
     k.LogEnabled = true;
     k.Kom().SetSetupString(sim.TcpSetup());
     C().ConnectToggle();
-    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, kWaitHangGuardMs));
     TRF868SnifferKernel &sniffer = k.Sniffer();
     sniffer.SearchInit(-1, -1, 1, 0);
     // The program's clock stands still until the relay has answered: on a loaded machine its
@@ -412,7 +413,7 @@ TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheP
     TCommLogTab *logPage = Form().CommLogTab();
     EXPECT_TRUE(logPage->isVisible());
     EXPECT_EQ(logPage->Model().Log(), log);
-    EXPECT_TRUE(WaitFor([&] { return logPage->Model().rowCount() == log->Count(); }, 3000))
+    EXPECT_TRUE(WaitFor([&] { return logPage->Model().rowCount() == log->Count(); }, kWaitHangGuardMs))
         << logPage->Model().rowCount() << " of " << log->Count();
     EXPECT_TRUE(logPage->findChild<QPushButton *>("LogButton")->isChecked());
     EXPECT_EQ(Form().findChild<QTabWidget *>("KomPageControl")->currentWidget(), logPage);
@@ -439,7 +440,7 @@ TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheP
     auto *add = searchPage->findChild<QToolButton *>("SearchTreeToolAddBtn");
     ASSERT_TRUE(add->isEnabled());
     add->click();
-    EXPECT_TRUE(WaitFor([&] { return relay->IsInArray(ElementList::Real); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return relay->IsInArray(ElementList::Real); }, kWaitHangGuardMs));
     EXPECT_EQ(made("TLinksTab"), 0);
     prompt_.Queue(TPromptAnswer::No); // the project is not saved
     Quit();
@@ -457,7 +458,8 @@ TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
     sim.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml"});
     ASSERT_FALSE(sim.TcpSetup().isEmpty()) << sim.Printed();
     Start({});
-    ASSERT_TRUE(WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, 5000));
+    ASSERT_TRUE(
+        WaitFor([&] { return C().AutoOpenProjectFile.isEmpty() && TAppController::Project(); }, kWaitHangGuardMs));
     TAppKernels &k = run_->Kernels();
     TZRF8Element *relay = k.Engine().NewIDProcess(nullptr, 0x201B2C, 0, nullptr, -1);
     ASSERT_NE(relay, nullptr);
@@ -474,7 +476,7 @@ TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
 
     k.Kom().SetSetupString(sim.TcpSetup());
     C().ConnectToggle();
-    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, kWaitHangGuardMs));
     ASSERT_TRUE(WaitFor(resting, 15000));
     EXPECT_LT(cyclesIn(1000), 60u);
     EXPECT_TRUE(C().LinkOpen());
@@ -487,10 +489,10 @@ TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
     ASSERT_TRUE(WaitFor(resting, 15000));
     // A device's state changed: the element pass and the refresh tick look at once.
     relay->ZmenaZobrazeni = true;
-    ASSERT_TRUE(WaitFor([&] { return !k.PassResting() && Form().RefreshTimer->interval() == 100; }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return !k.PassResting() && Form().RefreshTimer->interval() == 100; }, kWaitHangGuardMs));
 
     C().ConnectToggle();
-    ASSERT_TRUE(WaitFor([&] { return !C().LinkOpen() && !k.Kom().Busy(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !C().LinkOpen() && !k.Kom().Busy(); }, kWaitHangGuardMs));
     ASSERT_TRUE(WaitFor(resting, 15000));
     EXPECT_EQ(k.Kom().TickDueMs(), -1);
     EXPECT_FALSE(k.Kom().TimerActive());

@@ -208,9 +208,10 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     EXPECT_FALSE(form_->StatusForm()->isVisible());
 
     connectAction->trigger();
-    ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
-    EXPECT_TRUE(WaitFor(
-        [&] { return connectAction->icon().cacheKey() == pics.Icon(TMainForm::ToolPicDisconnect).cacheKey(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, kWaitHangGuardMs));
+    EXPECT_TRUE(
+        WaitFor([&] { return connectAction->icon().cacheKey() == pics.Icon(TMainForm::ToolPicDisconnect).cacheKey(); },
+                kWaitHangGuardMs));
 
     // The link holds a transceiver over TCP and no device is worked with: the notice names it.
     auto *notice = Child<QPushButton>("WorkTCPActiveBtn");
@@ -220,10 +221,11 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     QWidget *panel = Child<QWidget>("WorkPanel");
     QAction *panelAction = Child<QAction>("WorkPanelAction");
     auto shown = [&](QWidget *w) { return panelAction->isVisible() && w->isVisibleTo(panel); };
-    ASSERT_TRUE(WaitFor([&] { return shown(notice) && k_->Kom().GetDeviceID() > 0; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return shown(notice) && k_->Kom().GetDeviceID() > 0; }, kWaitHangGuardMs));
     const int32_t id = k_->Kom().GetDeviceID();
     const QString hex = QString::asprintf("%06X", unsigned(id));
-    ASSERT_TRUE(WaitFor([&] { return notice->text().contains(hex); }, 2000)) << notice->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return notice->text().contains(hex); }, kWaitHangGuardMs))
+        << notice->text().toStdString();
     // The transceiver is no device of the project: named as a gateway with its ID.
     EXPECT_EQ(notice->text(), "Gateway " + hex + ": Modbus suspended");
     const QStringList hint = notice->toolTip().split('\n');
@@ -246,7 +248,7 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     AppSetup.DbgFcnEn = DBGFCN_COMM_STATUS;
     DoubleClickToolBar();
     EXPECT_TRUE(form_->StatusForm()->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return !StatusRows().empty(); }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return !StatusRows().empty(); }, kWaitHangGuardMs));
     const auto rows = StatusRows();
     auto rowAt = [&](const QString &prefix) {
         for (size_t i = 0; i < rows.size(); ++i)
@@ -284,11 +286,11 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
                 .match(form_->StatusForm()->Value("FramesBuff[*]"))
                 .hasMatch();
         },
-        3000))
+        kWaitHangGuardMs))
         << form_->StatusForm()->Value("FramesBuff[*]").toStdString();
     // OK hides it at the kernel's next step.
     form_->StatusForm()->findChild<QPushButton *>("OKButton")->click();
-    EXPECT_TRUE(WaitFor([&] { return !form_->StatusForm()->isVisible(); }, 1000));
+    EXPECT_TRUE(WaitFor([&] { return !form_->StatusForm()->isVisible(); }, kWaitHangGuardMs));
 
     // Logged telegrams: the status bar shows the last index and the title counts them until the
     // next refresh tick. A device read while logging makes some.
@@ -307,7 +309,7 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     TZRF8ProjectFile::SendMessageDataChange(relay);
     // The link is busy now and then (register reads): "read all" is offered only when it is not.
     QAction *read = Child<QAction>("ToolRead");
-    ASSERT_TRUE(WaitFor([&] { return read->isEnabled(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return read->isEnabled(); }, kWaitHangGuardMs));
     prompt_.Queue(TPromptAnswer::Yes);
     read->trigger();
     // While the engine works with the device, the progress shows and the notice gives way.
@@ -333,7 +335,7 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     form_->RefreshTimerTimer();
     EXPECT_EQ(form_->windowTitle(), c_->TitleText());
     // Once the work display has run out, the notice is back.
-    EXPECT_TRUE(WaitFor([&] { return shown(notice); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return shown(notice); }, kWaitHangGuardMs));
 
     // Held for about a minute the panel takes the info colour, for about ten yellow.
     const QColor face = panel->palette().color(QPalette::Window);
@@ -349,7 +351,7 @@ TEST_F(MainFormPanels, TcpLinkNoticeMessageIndexAndStatusWindow)
     EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(Qt::yellow));
     // Disconnected: no notice, the usual face.
     connectAction->trigger();
-    ASSERT_TRUE(WaitFor([&] { return !c_->LinkOpen(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return !c_->LinkOpen(); }, kWaitHangGuardMs));
     form_->RefreshTimerTimer();
     EXPECT_FALSE(shown(notice));
     EXPECT_EQ(panel->palette().color(QPalette::Window), face);

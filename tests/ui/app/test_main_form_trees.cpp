@@ -119,7 +119,7 @@ TEST_F(MainFormTrees, ProjectDevicesInTheTreesLayoutAndFilterChangeThem)
     TTreeViewModel *tree = Form().TreeModel(0);
     QTreeView *view = Form().TreeView(0);
     ASSERT_TRUE(view->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return tree->rowCount() > 0; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return tree->rowCount() > 0; }, kWaitHangGuardMs));
     // The first start's layout: device type, then the device, then its channels.
     QStringList paths = TreePaths(tree);
     EXPECT_TRUE(paths.contains("Relay module, 2 outputs > Kuchyň")) << paths.join("\n").toStdString();

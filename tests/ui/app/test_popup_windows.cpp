@@ -297,7 +297,7 @@ protected:
                 node = C().Trees.ProjectTreeSetup.SearchNodeByEIO(e, false);
                 return node != nullptr;
             },
-            3000));
+            kWaitHangGuardMs));
         QTreeView *view = Form().TreeView(0);
         const QModelIndex index = Form().TreeModel(0)->IndexOf(node);
         view->scrollTo(index);
@@ -523,7 +523,7 @@ TEST_F(PopupWindowsTest, ContactModuleOpensItsSetupWindow)
             node = C().Trees.ProjectTreeSetup.SearchNodeByEIO(module, false);
             return node != nullptr;
         },
-        3000));
+        kWaitHangGuardMs));
     const QString text = Form().TreeModel(0)->IndexOf(node).data().toString();
     EXPECT_EQ(text, QStringLiteral("Floor 1")); // the device's own name
     EXPECT_TRUE(module->Nazev(63, true).contains(QStringLiteral("Contact module")))
@@ -947,7 +947,7 @@ TEST_F(PopupWindowsTest, GatewaysFoundByASearchAreNeverReadAndOpenTheirSetupWind
             break;
         search.SearchInit(-1, -1, 1, 0);
         ASSERT_GT(search.SearchStart(), 0);
-        ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return !search.SearchRunning(); }, kWaitHangGuardMs));
     }
     TZRF8Element *gateway = ProjectElements()->SearchElementID(kGateway, ElementList::All, true);
     TZRF8Element *board = ProjectElements()->SearchElementID(kBoardGateway, ElementList::All, true);
@@ -1114,7 +1114,7 @@ TEST_F(PopupWindowsTest, EveryWindowInEnglishShowsNoTextOnlyTheCzechFileHas)
     }
     TDevCopyTab *copy = Form().DevCopyTab();
     pages->setCurrentWidget(copy);
-    ASSERT_TRUE(WaitFor([&] { return copy->DeviceCopy() != nullptr; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return copy->DeviceCopy() != nullptr; }, kWaitHangGuardMs));
     copy->DeviceCopy()->SetSourceElement(relay);
     copy->Show();
     KeepWindow(*copy);

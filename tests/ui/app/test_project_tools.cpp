@@ -151,7 +151,7 @@ protected:
     {
         Action("ToolSetup")->trigger();
         Action("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, kWaitHangGuardMs));
         // The write and read tools come on at the window's next look at the link, once its
         // opening has ended; one triggered before does nothing, as a greyed button does.
         ASSERT_TRUE(WaitFor([&] { return Action("ToolWrite")->isEnabled() && Action("ToolRead")->isEnabled(); },

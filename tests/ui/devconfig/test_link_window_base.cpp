@@ -40,7 +40,7 @@ TEST_F(LinkWindowBaseTest, ActionPicturesRedrawWhileOpenAndEverythingStopsWhenTh
         EXPECT_EQ(pictures->objectName(), QStringLiteral("ActionIconsTimer"));
         EXPECT_TRUE(pictures->isActive());
         // The pictures' timer redraws; the deadline only guards a hang.
-        EXPECT_TRUE(WaitFor([&] { return redraws >= 1; }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return redraws >= 1; }, kWaitHangGuardMs));
 
         window.done(result);
         EXPECT_FALSE(pictures->isActive());

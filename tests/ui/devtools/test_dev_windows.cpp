@@ -260,7 +260,7 @@ TEST_F(DevWindows, RecordManagerButtonsAndEditorChangeTheList)
     dataHex->setPlainText("01 02 03");
     dataHex->setFocus();
     Child<QWidget>(form, "CfgRecHeaderHEXEdit")->setFocus(); // leaving the field applies it
-    ASSERT_TRUE(WaitFor([&] { return grid->item(3, 4) && grid->item(3, 4)->text() == "01 02 03"; }, 4000));
+    ASSERT_TRUE(WaitFor([&] { return grid->item(3, 4) && grid->item(3, 4)->text() == "01 02 03"; }, kWaitHangGuardMs));
     TZRF8CfgRecord *added = TZRF8CfgRecList::GetRecOfIndex(list, 3, 1);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->iData, (std::vector<uint8_t>{1, 2, 3}));
@@ -473,7 +473,7 @@ TEST_F(DevMainWindow, DevelopMenuAndPanelFollowTheDeveloperSwitchInBothLanguages
         EXPECT_FALSE(menu->menuAction()->isVisible());
         EXPECT_FALSE(panel->isVisible());
         AppSetup.DbgFcnEn = DBGFCN_DEVELOPER;
-        ASSERT_TRUE(WaitFor([&] { return panel->isVisible(); }, 2000)); // the refresh tick shows them
+        ASSERT_TRUE(WaitFor([&] { return panel->isVisible(); }, kWaitHangGuardMs)); // the refresh tick shows them
         EXPECT_TRUE(menu->menuAction()->isVisible());
         EXPECT_TRUE(form.menuBar()->actions().contains(menu->menuAction()));
         QStringList texts = VisibleTexts(&form) << menu->title();
@@ -513,7 +513,7 @@ TEST_F(DevMainWindow, RouteLineEditsTheEnginesDefaultRoute)
         return true;
     };
     auto *label = Child<QLabel>(run_->Form(), "DebugFirstRouteLabel");
-    ASSERT_TRUE(WaitFor([&] { return label->isVisible(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return label->isVisible(); }, kWaitHangGuardMs));
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(label, &dbl);
@@ -565,14 +565,14 @@ TEST_F(DevMainWindow, MemoryEditWrittenToTheDeviceReadsBackTheSame)
     TAppController &c = run_->Controller();
     k.Kom().SetSetupString(setup);
     run_->Form().findChild<QAction *>("ToolConnect")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return c.Connected(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return c.Connected(); }, kWaitHangGuardMs));
 
     TZRF8Element *relay = k.Engine().NewIDProcess(nullptr, 0x201B2C, 0, nullptr, -1);
     ASSERT_NE(relay, nullptr);
     relay->ArrayIdent = ElementList::Real;
     auto readAll = [&] {
         QAction *read = run_->Form().findChild<QAction *>("ToolRead");
-        EXPECT_TRUE(WaitFor([&] { return read->isEnabled(); }, 5000));
+        EXPECT_TRUE(WaitFor([&] { return read->isEnabled(); }, kWaitHangGuardMs));
         prompt_.Queue(TPromptAnswer::Yes);
         read->trigger();
     };
@@ -605,7 +605,7 @@ TEST_F(DevMainWindow, MemoryEditWrittenToTheDeviceReadsBackTheSame)
 
     // Written by the write command...
     QAction *write = run_->Form().findChild<QAction *>("ToolWrite");
-    ASSERT_TRUE(WaitFor([&] { return write->isEnabled(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return write->isEnabled(); }, kWaitHangGuardMs));
     write->trigger();
     ASSERT_TRUE(WaitFor([&] { return idleWith(MemState::Read); }, 60000)) << relay->MemOBJName.State;
 

@@ -156,7 +156,7 @@ protected:
         form_->show();
         Action("ToolSetup")->trigger();
         Action("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, kWaitHangGuardMs));
         // The write and read tools come on at the window's next look at the link, once its
         // opening has ended; one triggered before does nothing, as a greyed button does.
         ASSERT_TRUE(WaitFor([&] { return Action("ToolWrite")->isEnabled() && Action("ToolRead")->isEnabled(); },

@@ -134,7 +134,7 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     EXPECT_EQ(C().Trees.ViewMode, ViewModes::RfRange);
     // Offline: the note instead of the scan button.
     auto *offline = page->findChild<QWidget *>("DosahOfflineMemo");
-    ASSERT_TRUE(WaitFor([&] { return offline->isVisible(); }, 1000));
+    ASSERT_TRUE(WaitFor([&] { return offline->isVisible(); }, kWaitHangGuardMs));
     EXPECT_FALSE(page->ScanButton()->isVisible());
     // The note takes the height its wrapped lines need when the layouts above it have handled the
     // requests its showing posted.
@@ -159,10 +159,11 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     // Connect; the scan button replaces the note.
     run_->Kernels().Kom().SetSetupString(setup);
     Form().findChild<QAction *>("ToolConnect")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
-    ASSERT_TRUE(WaitFor([&] { return page->ScanButton()->isVisible() && page->ScanButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, kWaitHangGuardMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return page->ScanButton()->isVisible() && page->ScanButton()->isEnabled(); }, kWaitHangGuardMs));
     EXPECT_FALSE(offline->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return m.Rows[0].DeviceID > 0; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return m.Rows[0].DeviceID > 0; }, kWaitHangGuardMs));
 
     // The scan: off while the detection runs, its results taken over by the refresh tick.
     page->ScanButton()->click();
@@ -237,7 +238,7 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     // Closing the project clears the placed devices; the interface stays.
     prompt_.Queue(TPromptAnswer::No); // the changed project is not saved
     C().New();
-    ASSERT_TRUE(WaitFor([&] { return m.Rows[1].DeviceID == 0 && m.Rows[3].DeviceID == 0; }, 2000))
+    ASSERT_TRUE(WaitFor([&] { return m.Rows[1].DeviceID == 0 && m.Rows[3].DeviceID == 0; }, kWaitHangGuardMs))
         << prompt_.Calls().size();
     EXPECT_GT(m.Rows[0].DeviceID, 0);
 }
@@ -256,8 +257,9 @@ TEST_F(RfRangePage, ADeviceTheOneBeforeCannotReachIsToldWhy)
     pages->setCurrentIndex(pages->indexOf(page));
     run_->Kernels().Kom().SetSetupString(setup);
     Form().findChild<QAction *>("ToolConnect")->trigger();
-    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, 8000));
-    ASSERT_TRUE(WaitFor([&] { return page->ScanButton()->isVisible() && page->ScanButton()->isEnabled(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, kWaitHangGuardMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return page->ScanButton()->isVisible() && page->ScanButton()->isEnabled(); }, kWaitHangGuardMs));
 
     // The near relay on row 1, the shutter on row 2 (through the add buttons).
     const TRfRangeModel &m = page->Model();

@@ -80,7 +80,7 @@ protected:
         form_->resize(1300, 700);
         form_->show();
         // The start-up's empty project comes at a later tick.
-        ASSERT_TRUE(WaitFor([&] { return c_->AutoOpenProjectFile.isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return c_->AutoOpenProjectFile.isEmpty(); }, kWaitHangGuardMs));
     }
     void Stop()
     {
@@ -112,8 +112,8 @@ protected:
         Start();
         k_->Kom().SetSetupString(QString::fromStdString(inproc_->ComSetupString()));
         form_->findChild<QAction *>("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
-        ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, kWaitHangGuardMs));
+        ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
     }
     // The Project menu's listening item.
     TIdentForm *OpenFromMenu()
@@ -357,9 +357,9 @@ TEST_F(IdentFormTest, TelegramThroughARepeaterFillsTheRowAndBothGroups)
     t.data = {0x10, 0x01};
     t.retr = {0xAA};
     air_->Device(kWallButton)->SendOwn(t);
-    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 1; }, kWaitHangGuardMs));
     // The row came: the window is whole, and row 1 is selected.
-    ASSERT_TRUE(WaitFor([&] { return !w->Compact() && w->Grid()->isVisible(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return !w->Compact() && w->Grid()->isVisible(); }, kWaitHangGuardMs));
     EXPECT_GT(w->height(), compact);
     const auto cell = [&](int column) { return w->Model()->index(0, column).data().toString(); };
     EXPECT_EQ(cell(TIdentGridModel::ColID).trimmed(), "BF1234");
@@ -369,7 +369,7 @@ TEST_F(IdentFormTest, TelegramThroughARepeaterFillsTheRowAndBothGroups)
 
     auto *info = w->findChild<QGroupBox *>("IdentInfoGroup");
     auto *grid = w->findChild<QTableWidget *>("IdentRssiGrid");
-    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return grid->isEnabled(); }, kWaitHangGuardMs));
     EXPECT_EQ(info->title(), LngText("Listening/AdvanceInfoGroup") + " [ID: BF1234] ");
     // The path it came by is titled with the repeaters' group and shows the signal strength;
     // the direct path brought nothing.
@@ -486,7 +486,7 @@ TEST_F(IdentFormTest, EachCallerOpensTheWindowAsItsOptionsSay)
             form_->RefreshTimerTimer();
             return c_->Trees.ProjectTreeSetup.SearchNodeByID(kTransmitter, true) != nullptr;
         },
-        3000));
+        kWaitHangGuardMs));
 
     // The tree's button: the header alone, waiting for a project device.
     form_->findChild<QToolButton *>("TreeToolListen")->click();

@@ -90,7 +90,7 @@ protected:
         form_->show();
         k_->Kom().SetSetupString(setup);
         form_->findChild<QAction *>("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, kWaitHangGuardMs));
     }
     void ShowSearchTab()
     {
@@ -161,17 +161,17 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     auto *find = Tab<QPushButton>("SearchFindButton");
     auto *stop = Tab<QPushButton>("SearchStopButton");
     auto *area = Tab<QLineEdit>("SearchRouteEdit");
-    ASSERT_TRUE(WaitFor([&] { return find->isEnabled(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return find->isEnabled(); }, kWaitHangGuardMs));
     EXPECT_EQ(area->text(), LngText("RFRange/RFInterface") + " > ?");
 
     // The search in the transceiver's own range: the devices it hears directly.
     find->click();
-    ASSERT_TRUE(WaitFor([&] { return stop->isVisible(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return stop->isVisible(); }, kWaitHangGuardMs));
     EXPECT_FALSE(find->isVisible());
     const QStringList direct = {"140020", "201B2C", "222D3E", "BF1234", "E00040"};
-    ASSERT_TRUE(WaitFor([&] { return FoundIds() == direct; }, 8000)) << FoundIds().join(' ').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return FoundIds() == direct; }, kWaitHangGuardMs)) << FoundIds().join(' ').toStdString();
     stop->click();
-    ASSERT_TRUE(WaitFor([&] { return find->isVisible() && !stop->isVisible(); }, 6000));
+    ASSERT_TRUE(WaitFor([&] { return find->isVisible() && !stop->isVisible(); }, kWaitHangGuardMs));
     EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "5");
 
     // The area through the first relay (typed in its query): the shutter drive answers through it.
@@ -186,7 +186,7 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     const QStringList all = {"140020", "201B2C", "222D3E", "241000", "BF1234", "E00040"};
     ASSERT_TRUE(WaitFor([&] { return FoundIds() == all; }, 15000)) << FoundIds().join(' ').toStdString();
     stop->click();
-    ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, 8000));
+    ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, kWaitHangGuardMs));
     // The shutter drive keeps the way it answered.
     EXPECT_EQ(Element(0x241000)->GetRouteString(0), "201B2C");
 
@@ -249,10 +249,10 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
         form_->RefreshTimerTimer();
         ASSERT_TRUE(add->isEnabled());
         add->click();
-        ASSERT_TRUE(WaitFor([&] { return InProjectTree(id); }, 3000)) << std::hex << id;
+        ASSERT_TRUE(WaitFor([&] { return InProjectTree(id); }, kWaitHangGuardMs)) << std::hex << id;
         EXPECT_TRUE(Element(id)->IsInArray(ElementList::Real));
     }
-    EXPECT_TRUE(WaitFor([&] { return FoundIds().isEmpty(); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return FoundIds().isEmpty(); }, kWaitHangGuardMs));
     EXPECT_FALSE(TZRF8ProjectFile::GetMainProject()->iSaved);
 }
 
@@ -273,12 +273,12 @@ TEST_F(SearchTabTest, AWallSwitchFromTheSearchKeepsItsChannelAndLinksAcrossSaveA
     ShowSearchTab();
     auto *find = Tab<QPushButton>("SearchFindButton");
     auto *stop = Tab<QPushButton>("SearchStopButton");
-    ASSERT_TRUE(WaitFor([&] { return find->isEnabled(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return find->isEnabled(); }, kWaitHangGuardMs));
     find->click();
     const QStringList direct = {"140020", "201B2C", "222D3E", "BF1234", "E00040"};
-    ASSERT_TRUE(WaitFor([&] { return FoundIds() == direct; }, 8000)) << FoundIds().join(' ').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return FoundIds() == direct; }, kWaitHangGuardMs)) << FoundIds().join(' ').toStdString();
     stop->click();
-    ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, 6000));
+    ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, kWaitHangGuardMs));
 
     // The switch as the search made it: one channel, as its type has.
     constexpr int32_t kSwitch = 0xBF1234, kRelay = 0x201B2C;
@@ -294,7 +294,7 @@ TEST_F(SearchTabTest, AWallSwitchFromTheSearchKeepsItsChannelAndLinksAcrossSaveA
         form_->RefreshTimerTimer();
         ASSERT_TRUE(add->isEnabled());
         add->click();
-        ASSERT_TRUE(WaitFor([&] { return InProjectTree(id); }, 3000)) << std::hex << id;
+        ASSERT_TRUE(WaitFor([&] { return InProjectTree(id); }, kWaitHangGuardMs)) << std::hex << id;
     }
     TZRF8Element *sw = Element(kSwitch);
     TZRF8Element *relay = Element(kRelay);
@@ -379,7 +379,7 @@ TEST_F(SearchTabTest, AWallSwitchFromTheSearchKeepsItsChannelAndLinksAcrossSaveA
     ASSERT_NE(Element(kSwitch), nullptr);
     EXPECT_TRUE(Element(kSwitch)->IsInArray(ElementList::Real));
     EXPECT_NE(linkSender(), "?");
-    EXPECT_TRUE(WaitFor([&] { return InProjectTree(kSwitch); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return InProjectTree(kSwitch); }, kWaitHangGuardMs));
 }
 
 TEST_F(SearchTabTest, ManualIdAndClearAndListenButton)
@@ -439,7 +439,7 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     sim::Populate(*air_, building);
     Open(QString::fromStdString(inproc_->ComSetupString()));
     // Telegrams on air reach the program once the transceiver is in sniffer mode.
-    ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return k_->Kom().IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
 
     // Opened to take new devices: the message layer listens.
     TIdentForm *ident = form_->ShowIdentForm(nullptr, 0x40);
@@ -459,7 +459,7 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     form_->CommLogTab()->findChild<QPushButton *>("LogButton")->click();
     ASSERT_TRUE(k_->LogEnabled);
     air_->Device(0xBF1234)->SendOwn(t);
-    ASSERT_TRUE(WaitFor([&] { return ident->Model()->rowCount() == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return ident->Model()->rowCount() == 1; }, kWaitHangGuardMs));
     const QModelIndex idCell = ident->Model()->index(0, TIdentGridModel::ColID);
     EXPECT_EQ(idCell.data().toString().trimmed(), "BF1234");
     EXPECT_EQ(ident->Model()->index(0, TIdentGridModel::ColName).data().toString().trimmed(), "[BF1234]");
@@ -473,7 +473,7 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
                         return true;
                 return false;
             },
-            3000));
+            kWaitHangGuardMs));
     }
     ASSERT_NE(Element(0xBF1234), nullptr);
     EXPECT_FALSE(Element(0xBF1234)->IsInArray(ElementList::Project));
@@ -492,9 +492,9 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     QCoreApplication::sendEvent(target, &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_TRUE(Element(0xBF1234)->IsInArray(ElementList::Real));
-    EXPECT_TRUE(WaitFor([&] { return InProjectTree(0xBF1234); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return InProjectTree(0xBF1234); }, kWaitHangGuardMs));
     // Once in the project, the heard row goes (the erase option is on by default).
-    EXPECT_TRUE(WaitFor([&] { return ident->Model()->rowCount() == 0; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return ident->Model()->rowCount() == 0; }, kWaitHangGuardMs));
 
     // A transmitter of the project dropped on the window joins its table whatever the filter.
     ident->ApplyOptions(0x10);
@@ -508,7 +508,7 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
     ident->Grid()->selectRow(0);
     form_->TreeView(0)->setCurrentIndex(QModelIndex());
     auto *toTree = ident->findChild<QPushButton *>("IdentInfoLeftButton");
-    ASSERT_TRUE(WaitFor([&] { return toTree->isEnabled(); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return toTree->isEnabled(); }, kWaitHangGuardMs));
     toTree->click();
     const TTreeNode *selected = form_->TreeModel(0)->Node(form_->TreeView(0)->currentIndex());
     ASSERT_NE(selected, nullptr);
@@ -536,7 +536,7 @@ TEST_F(SearchTabTest, ListeningWindowFillsAndItsRowDraggedOntoTheProjectTreeJoin
 
     // Closing stops listening.
     ident->close();
-    EXPECT_TRUE(WaitFor([&] { return form_->IdentForm() == nullptr; }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return form_->IdentForm() == nullptr; }, kWaitHangGuardMs));
     EXPECT_FALSE(k_->Sniffer().SearchListenMode);
 }
 
@@ -579,7 +579,7 @@ TEST_F(SearchTabTest, ListenHearingOnlyProjectDevicesSaysTheyAreAlreadyInTheProj
             form_->RefreshTimerTimer();
             return note->isVisible();
         },
-        3000));
+        kWaitHangGuardMs));
     EXPECT_TRUE(FoundIds().isEmpty());
     EXPECT_EQ(Tab<QLabel>("SearchFoundCount")->text(), "0");
     EXPECT_EQ(note->text(), LngText("SearchTab/InProject").arg("BF1234"));

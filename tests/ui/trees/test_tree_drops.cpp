@@ -110,7 +110,7 @@ protected:
         form_->show();
         Action("ToolSetup")->trigger();
         Action("ToolConnect")->trigger();
-        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, 8000));
+        ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, kWaitHangGuardMs));
         // The write and read tools come on at the window's next look at the link, once its
         // opening has ended; one triggered before does nothing, as a greyed button does.
         ASSERT_TRUE(WaitFor([&] { return Action("ToolWrite")->isEnabled() && Action("ToolRead")->isEnabled(); },
@@ -144,7 +144,7 @@ protected:
                 node = setup->SearchNodeByEIO(item, false);
                 return node != nullptr;
             },
-            3000));
+            kWaitHangGuardMs));
         if (!node)
             return {};
         const QModelIndex mi = form_->TreeModel(tree)->IndexOf(node);
@@ -198,14 +198,14 @@ TEST_F(TreeDropsTest, AHeardDeviceDraggedIntoTheProjectJoinsItAndIsRead)
     EXPECT_EQ(drops_->DragDrop(0, 3, empty, Qt::NoModifier), TTreeDropKind::AddToProject);
     EXPECT_TRUE(relay->IsInArray(ElementList::Real));
     EXPECT_GE(form_->LeftTreeSearchAndSelectID(kRelay, project), 0);
-    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle().startsWith("*"); }, 2000));
+    EXPECT_TRUE(WaitFor([&] { return form_->windowTitle().startsWith("*"); }, kWaitHangGuardMs));
     ASSERT_TRUE(WaitFor(
         [&] { return Idle() && relay->MemBase.State == MemState::Read && relay->MemTx.State == MemState::Read; },
         60000))
         << MemStateString(relay->MemBase.State).toStdString();
     EXPECT_EQ(relay->MemTx.Length, 128);
     // A project device has left the search tree: nothing is left there to drag.
-    EXPECT_TRUE(WaitFor([&] { return !c_->Trees.SearchTreeSetup.SearchNodeByEIO(relay, false); }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return !c_->Trees.SearchTreeSetup.SearchNodeByEIO(relay, false); }, kWaitHangGuardMs));
     EXPECT_FALSE(drops_->DragOver(0, 3, empty, Qt::NoModifier));
 }
 

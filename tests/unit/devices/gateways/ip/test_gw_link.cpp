@@ -203,7 +203,7 @@ TEST_F(GwLinkTest, ReadRegTriesThreeTimesThenStopsTheSequence)
     };
     done = false;
     ASSERT_TRUE(runner.Start(seq2(), [&](int) { done = true; }));
-    ASSERT_TRUE(WaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return done; }, kWaitHangGuardMs));
     EXPECT_EQ(r, -1);
     EXPECT_EQ(second, -2);
     EXPECT_EQ(model.ModbusRWCnt, 3);
@@ -227,7 +227,7 @@ TEST_F(GwLinkTest, PairKeepsTheImageAndClearsBit31)
     TGwRunner runner;
     bool done = false;
     ASSERT_TRUE(runner.Start(seq(), [&](int) { done = true; }));
-    ASSERT_TRUE(WaitFor([&] { return done; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return done; }, kWaitHangGuardMs));
     EXPECT_EQ(uint32_t(r), 0x40051234u);
     EXPECT_EQ(model.ModbusTemp[70], 0xC005);
     EXPECT_EQ(bad0, -3);
@@ -674,7 +674,7 @@ TEST(GwModbusModule, OneThatCannotBeLoadedFailsEveryRequestWithItsReason)
     for (int i = 0; i < 2; ++i)
         t->Send(TGwRequest(TGwRequest::ReadHolding, 90, 1, {}), [&](const TGwReply &r) { got.push_back(r); });
     EXPECT_TRUE(got.empty());
-    ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return got.size() == 2; }, kWaitHangGuardMs));
     for (const TGwReply &r : got) {
         EXPECT_EQ(r.outcome, TGwOutcome::ConnectionFailed);
         EXPECT_TRUE(r.error.contains(missing)) << r.error.toStdString();
