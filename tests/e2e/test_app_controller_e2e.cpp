@@ -94,7 +94,7 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
     EXPECT_EQ(c_->SetupText(), "TCP 127.0.0.1:" + port_);
 
     ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
     EXPECT_EQ(statuses_.back(), LINK_OPENED);
     EXPECT_NE(c_->ConnectionText(), LngText("StatusBar/Disconnected"));
 
@@ -153,7 +153,7 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
 
     // Disconnect: the status event tells the window.
     ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return !c_->LinkOpen() && statuses_.back() == LINK_CLOSED; }, 5000));
+    ASSERT_TRUE(Pump([&] { return !c_->LinkOpen() && statuses_.back() == LINK_CLOSED; }, kWaitHangGuardMs));
     EXPECT_FALSE(c_->Connected());
 
     ASSERT_TRUE(c_->SaveSettings());
@@ -170,7 +170,7 @@ TEST_F(AppControllerE2E, ARefusedConnectionIsToldWithItsAddressAndReason)
     sim_.Stop(); // its port is free now: nothing listens there
     k_->Kom().SetSetupString("TCP 127.0.0.1:" + port_);
     ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return !statuses_.empty() && statuses_.back() == LINK_ERROR; }, 10000))
+    ASSERT_TRUE(Pump([&] { return !statuses_.empty() && statuses_.back() == LINK_ERROR; }, kWaitHangGuardMs))
         << ::testing::PrintToString(statuses_);
     ASSERT_FALSE(prompt_.Calls().empty());
     EXPECT_EQ(prompt_.Calls().back().kind, TPromptKind::Error);
@@ -184,7 +184,7 @@ TEST_F(AppControllerE2E, CancelledCloseKeepsTheLinkOpen)
 {
     k_->Kom().SetSetupString("TCP 127.0.0.1:" + port_);
     ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
     P()->SetChanged();
     prompt_.Queue(TPromptAnswer::Cancel);
     EXPECT_FALSE(c_->CloseQuery());
@@ -208,7 +208,7 @@ TEST_F(AppControllerE2E, ForeignTransceiverIsDisconnected)
         const auto opened = std::find(statuses_.begin(), statuses_.end(), LINK_OPENED);
         return opened != statuses_.end() && std::find(opened, statuses_.end(), LINK_CLOSED) != statuses_.end();
     };
-    ASSERT_TRUE(Pump(openedThenClosed, 8000)) << ::testing::PrintToString(statuses_);
+    ASSERT_TRUE(Pump(openedThenClosed, kWaitHangGuardMs)) << ::testing::PrintToString(statuses_);
     EXPECT_FALSE(c_->Connected());
     EXPECT_FALSE(c_->LinkOpen());
     ASSERT_FALSE(prompt_.Calls().empty());

@@ -90,7 +90,7 @@ protected:
         ASSERT_GT(k_->Kom().SetSetupString(setup.captured(1)), 0);
         ASSERT_GT(k_->Kom().Open(false), 0);
         // Opening the link switches the sniffer mode on: the status handler asks for it.
-        ASSERT_TRUE(Pump([&] { return k_->Kom().IsSnifferMode() == 'T'; }, 3000));
+        ASSERT_TRUE(Pump([&] { return k_->Kom().IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
     }
     void TearDown() override
     {

@@ -83,7 +83,7 @@ protected:
     {
         ASSERT_EQ(c_->CommSetup(), 1);
         ASSERT_GT(c_->ConnectToggle(), 0);
-        ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        ASSERT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
         relay = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
         ASSERT_NE(relay, nullptr);
         relay->ArrayIdent = ElementList::Real;

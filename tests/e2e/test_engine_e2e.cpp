@@ -11,6 +11,7 @@
 #include "tests/sim/SimTransceiver.h"
 #include "tests/unit/radio_keys_fixture.h"
 #include "LogCapture.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ protected:
         kernel_->SetSetupString(QString::fromStdString(sim_->ComSetupString()));
         kernel_->GoSnifferMode = true; // as the main window does
         ASSERT_GT(kernel_->Open(false), 0);
-        ASSERT_TRUE(Pump([&] { return kernel_->IsSnifferMode() == 'T'; }, 2000));
+        ASSERT_TRUE(Pump([&] { return kernel_->IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
         layer_ = std::make_unique<TRF868SnifferKernel>(kernel_.get());
         engine_ = std::make_unique<TZRF8Kernel>();
         layer_->OnRMMessage = [this](TRF868SnifferKernel *s, PZRF8Message m) { engine_->ProcessMsg(s, m); };
@@ -212,11 +213,11 @@ TEST_F(EngineE2E, LoginWithoutPasswordAndLogout)
 {
     auto &d = AddDevice();
     ASSERT_EQ(engine_->Login(&e_, true), 1);
-    ASSERT_TRUE(Pump([&] { return Connected(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return Connected(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.HesloState, hsNone);
     EXPECT_TRUE(d.LoggedIn());
     ASSERT_EQ(engine_->Logout(&e_), 1);
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.CMDIState, stCMDIOff);
     EXPECT_FALSE(d.LoggedIn());
 }
@@ -227,7 +228,7 @@ TEST_F(EngineE2E, WrongThenRightPassword)
     e_.Heslo = QStringLiteral("010203040506");
     e_.HesloNew = QString::fromLatin1(kPass);
     engine_->Login(&e_, true);
-    ASSERT_TRUE(Pump([&] { return Connected(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return Connected(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.Heslo, QString::fromLatin1(kPass));
     EXPECT_EQ(e_.HesloState, hsChange);
     // The session works under that password.
@@ -241,7 +242,7 @@ TEST_F(EngineE2E, AllPasswordsWrong)
     e_.Heslo = QStringLiteral("010203040506");
     e_.HesloNew = QStringLiteral("060504030201");
     engine_->Login(&e_, true);
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.CMDIState, stCMDIBadPass);
     EXPECT_EQ(failures_, 1);
 }
@@ -254,7 +255,7 @@ TEST_F(EngineE2E, SilentDeviceIsLostAfterThreeSendsPerState)
     engine_->Login(&e_, true);
     // The message layer reports each unanswered command within its reply time, so no wait of
     // 5.5 s per send is needed.
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 10000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.CMDIState, stCMDILost);
     EXPECT_EQ(engineSends_, 6); // password, then empty password, three each
     EXPECT_GE(SessionCommandsOnAir(), 6);
@@ -360,7 +361,7 @@ TEST_F(EngineE2E, LinkRecordsWrittenAndErasedOneLocked)
                     return false;
             return e_.MemTx.State == MemState::Read && engine_->RqMsgType == 0;
         },
-        10000));
+        kWaitHangGuardMs));
     const Bytes img = d.MemoryImage(7);
     EXPECT_EQ(Bytes(img.begin(), img.begin() + 16), Bytes(16, 0xFF));                // locked: overwritten
     EXPECT_EQ(Bytes(img.begin() + 16, img.begin() + 19), (Bytes{0x02, 0x00, 0x00})); // erased
@@ -422,7 +423,7 @@ TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
 
     e_.MemConfig.State = MemState::ReadRequested;
     engine_->SetElementState(&e_, -1, true);
-    ASSERT_TRUE(Pump([&] { return !Segments(d, 1).empty(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return !Segments(d, 1).empty(); }, kWaitHangGuardMs));
     d.SetSilent(true);
     ASSERT_TRUE(Pump([&] { return Idle(); }, 20000));
     EXPECT_EQ(e_.CMDIState, stCMDILost);
@@ -434,11 +435,11 @@ TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
     InitElement(other, kDev2);
     other.MemBase.State = MemState::ReadRequested;
     engine_->SetElementState(&other, -1, true);
-    ASSERT_TRUE(Pump([&] { return other.MemBase.State == MemState::Read; }, 5000))
+    ASSERT_TRUE(Pump([&] { return other.MemBase.State == MemState::Read; }, kWaitHangGuardMs))
         << "state " << other.MemBase.State << ", active memory " << engine_->LastMemActive;
     EXPECT_EQ(other.MemBase.Mem, Pattern(32, 1));
     engine_->Logout(&other);
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
 }
 
 TEST_F(EngineE2E, TickRunsOnAfterAHandlerThrew)
@@ -453,7 +454,7 @@ TEST_F(EngineE2E, TickRunsOnAfterAHandlerThrew)
     };
     engine_->Login(&e_, true);
     // The session is given up inside the tick, whose handler call throws: the failure is logged.
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 10000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     EXPECT_EQ(thrown, 1);
     EXPECT_EQ(log.Texts("fendral.engine"), QStringList{"engine tick failed: window handler failed"});
     EXPECT_EQ(e_.CMDIState, stCMDILost);
@@ -462,9 +463,9 @@ TEST_F(EngineE2E, TickRunsOnAfterAHandlerThrew)
     d.SetSilent(false);
     e_.SetCMDIHoldTime(60000);
     ASSERT_EQ(engine_->Login(&e_, true), 1);
-    ASSERT_TRUE(Pump([&] { return Connected() && engine_->LastCMDReplyTime <= 0; }, 3000));
+    ASSERT_TRUE(Pump([&] { return Connected() && engine_->LastCMDReplyTime <= 0; }, kWaitHangGuardMs));
     clock_.Jump(61000);
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.CMDIState, stCMDIOff);
     EXPECT_FALSE(d.LoggedIn());
 }
@@ -488,7 +489,7 @@ TEST_F(EngineE2E, ObjectConfigurationStateScenesPriorityAndMultiObject)
     TZRF8Object *o1 = AddObject(e_, 1);
 
     engine_->OBJRead(o0);
-    ASSERT_TRUE(Pump([&] { return o0->MemConfigState == 8 && o0->MemStateState == 8; }, 5000));
+    ASSERT_TRUE(Pump([&] { return o0->MemConfigState == 8 && o0->MemStateState == 8; }, kWaitHangGuardMs));
     EXPECT_EQ(o0->MemConfig, (TBytes{0x2A, 0x80, 0x01}));
     EXPECT_EQ(o0->ObjType, 0x2A);
 
@@ -510,7 +511,7 @@ TEST_F(EngineE2E, ObjectConfigurationStateScenesPriorityAndMultiObject)
             return o0->MemConfigState == 8 && o0->MemStateState == 8 && o0->Scene[2] >> 24 == 8 &&
                    o0->Scene[3] >> 24 == 8 && o0->Priority >> 24 == 8;
         },
-        8000))
+        kWaitHangGuardMs))
         << o0->MemConfigState << " " << o0->MemStateState << " " << std::hex << o0->Scene[2] << " " << o0->Scene[3]
         << " " << o0->Priority << " rq " << engine_->RqMsgType << " ls " << int(engine_->LoginState);
     EXPECT_EQ(d.Object(0).config, (Bytes{0x2A, 0x80, 0x09}));
@@ -528,7 +529,7 @@ TEST_F(EngineE2E, ObjectConfigurationStateScenesPriorityAndMultiObject)
     e_.ObjMultiState = 32;
     const size_t before = d.Requests().size();
     engine_->SetElementState(&e_, -1, true);
-    ASSERT_TRUE(Pump([&] { return e_.ObjMultiState == 8; }, 5000));
+    ASSERT_TRUE(Pump([&] { return e_.ObjMultiState == 8; }, kWaitHangGuardMs));
     EXPECT_EQ(o0->MemState, (TBytes{0x11, 0x22}));
     EXPECT_EQ(o1->MemConfig, (TBytes{0x2B, 0x00, 0x07}));
     int continuations = 0;
@@ -599,7 +600,7 @@ TEST_F(EngineE2E, EncryptedSessionWithPasswordChange)
     EXPECT_EQ(clear, 0);
     engine_->ChangePass(&e_, QString::fromLatin1(kPass), QStringLiteral("0A0B0C0D0E0F"));
     engine_->SetElementState(&e_, -1, true);
-    ASSERT_TRUE(Pump([&] { return !e_.HesloRqSet && Connected(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return !e_.HesloRqSet && Connected(); }, kWaitHangGuardMs));
     EXPECT_EQ(d.PasswordBytes(), (Bytes{0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F}));
     EXPECT_EQ(e_.Heslo, QStringLiteral("0A0B0C0D0E0F"));
     EXPECT_EQ(e_.HesloState, hsChange);
@@ -627,10 +628,11 @@ TEST_F(EngineE2E, LockedMenuAndBusyRefusals)
         engine_->Login(&e_, true);
         if (c.r == sim::SimRefusal::Busy) {
             // Busy only lengthens the wait: the login goes again after its reply time.
-            ASSERT_TRUE(Pump([&] { return d.Commands() > heard && engine_->LastCMDReplyTime == 5555; }, 3000));
+            ASSERT_TRUE(
+                Pump([&] { return d.Commands() > heard && engine_->LastCMDReplyTime == 5555; }, kWaitHangGuardMs));
             clock_.Jump(5600);
         }
-        ASSERT_TRUE(Pump([&] { return Idle() || Connected(); }, 3000));
+        ASSERT_TRUE(Pump([&] { return Idle() || Connected(); }, kWaitHangGuardMs));
         EXPECT_EQ(e_.CMDIState, c.end);
         if (c.end == stCMDIDeviceLock) {
             EXPECT_EQ(e_.CfgPlus->GetText(CfgPlusCode::CMDIError), QStringLiteral("1234"));
@@ -638,7 +640,7 @@ TEST_F(EngineE2E, LockedMenuAndBusyRefusals)
         d.SetRefusal(sim::SimRefusal::None);
         if (!Idle()) {
             engine_->Logout(&e_);
-            ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+            ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
         }
     }
 }
@@ -650,11 +652,11 @@ TEST_F(EngineE2E, NoBaseIdIsIgnoredFourTimesAndEndsTheSessionTheFifth)
     engine_->Login(&e_, true);
     // Each ignored answer leaves the command to its reply time; the clock jumps over it.
     for (int i = 1; i <= 4; ++i) {
-        ASSERT_TRUE(Pump([&] { return engine_->LastErrNoBaseIDCount == i; }, 3000)) << i;
+        ASSERT_TRUE(Pump([&] { return engine_->LastErrNoBaseIDCount == i; }, kWaitHangGuardMs)) << i;
         EXPECT_FALSE(Idle());
         clock_.Jump(5500);
     }
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 3000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.CMDIState, stCMDINoBaseID);
     EXPECT_EQ(e_.CfgPlus->GetText(CfgPlusCode::CMDIError), QStringLiteral("0A1B00"));
     EXPECT_EQ(d.Commands(), 5);
@@ -666,7 +668,7 @@ TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
     AddDevice({}, -55, 30);
     e_.MemConfig.State = MemState::ReadRequested;
     engine_->SetElementState(&e_, -1, true);
-    ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Reading; }, 5000));
+    ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Reading; }, kWaitHangGuardMs));
     sim_->VanishPort();
     ASSERT_TRUE(Pump([&] { return Idle(); }, 30000));
     // The link refused the commands: the session ends as off, not as a device that stopped
@@ -677,10 +679,10 @@ TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
     kernel_->Close();
     kernel_->SetSetupString(QString::fromStdString(sim_->ComSetupString()));
     ASSERT_GT(kernel_->Open(false), 0);
-    ASSERT_TRUE(Pump([&] { return kernel_->IsSnifferMode() == 'T'; }, 3000));
+    ASSERT_TRUE(Pump([&] { return kernel_->IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
     // Reconnect after the interruption: the unfinished read is asked for again.
     engine_->SetElementState(&e_, 0xFFFF, true);
     EXPECT_EQ(e_.MemConfig.State, MemState::ReadRequested);
-    ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Read; }, 10000));
+    ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Read; }, kWaitHangGuardMs));
     EXPECT_EQ(e_.MemConfig.Mem, Pattern(104, 7));
 }

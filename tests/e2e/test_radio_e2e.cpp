@@ -5,6 +5,7 @@
 #include "messages/MessageLayer.h"
 #include "tests/sim/SimDevice.h"
 #include "tests/sim/SimTransceiver.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
         kernel_.SetSetupString(QString::fromStdString(sim_->ComSetupString()));
         kernel_.GoSnifferMode = true;
         ASSERT_GT(kernel_.Open(false), 0);
-        ASSERT_TRUE(Pump([&] { return kernel_.IsSnifferMode() == 'T'; }, 2000));
+        ASSERT_TRUE(Pump([&] { return kernel_.IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
 
         layer_ = std::make_unique<TRF868SnifferKernel>(&kernel_);
         layer_->OnSearchFound = [this](TRF868SnifferKernel *sender, int32_t id, uint8_t rssi, PZRF8Message m,
@@ -159,7 +160,7 @@ TEST_F(RadioE2E, SearchFindsTwoDevicesAndAOneIdSearchStopsAfterItsAnswer)
     QuickSearch();
     ASSERT_GT(layer_->SearchStart(), 0);
     EXPECT_EQ(layer_->SearchStart(), -1); // one search at a time
-    ASSERT_TRUE(Pump([&] { return searchEnds_ == 1; }, 3000));
+    ASSERT_TRUE(Pump([&] { return searchEnds_ == 1; }, kWaitHangGuardMs));
     std::map<int32_t, Report> byId;
     for (const Report &r : found_)
         byId[r.id] = r;
@@ -176,7 +177,7 @@ TEST_F(RadioE2E, SearchFindsTwoDevicesAndAOneIdSearchStopsAfterItsAnswer)
     layer_->SearchInit(0xFFFFFF, int32_t(kDevB), 3, 2);
     QuickSearch();
     ASSERT_GT(layer_->SearchStart(), 0);
-    ASSERT_TRUE(Pump([&] { return searchEnds_ == 2; }, 3000));
+    ASSERT_TRUE(Pump([&] { return searchEnds_ == 2; }, kWaitHangGuardMs));
     ASSERT_EQ(found_.size(), 1u);
     EXPECT_EQ(found_[0].id, int32_t(kDevB));
     EXPECT_EQ(SearchCommandsOnAir(), 1);
@@ -189,7 +190,7 @@ TEST_F(RadioE2E, SearchFindsTwoDevicesAndAOneIdSearchStopsAfterItsAnswer)
         EXPECT_EQ(m->MsgData[1 + 26], 0x5A);
         return nullptr;
     };
-    ASSERT_TRUE(Pump([&] { return resetId != 0; }, 1000));
+    ASSERT_TRUE(Pump([&] { return resetId != 0; }, kWaitHangGuardMs));
     EXPECT_EQ(resetId, int32_t(kDevA));
     EXPECT_EQ(found_.size(), 1u);
 }
@@ -208,7 +209,7 @@ TEST_F(RadioE2E, ListeningReportsTelegramsOfEverySecurityMode)
         t.data = {0x00, 0x11, 0x22, 0x33};
         t.retr = security == 1 ? Bytes{0x07} : Bytes{};
         dev.SendOwn(t);
-        ASSERT_TRUE(Pump([&] { return !found_.empty(); }, 1000)) << bugs_.join('\n').toStdString();
+        ASSERT_TRUE(Pump([&] { return !found_.empty(); }, kWaitHangGuardMs)) << bugs_.join('\n').toStdString();
         const Report &r = found_.front();
         EXPECT_EQ(r.id, int32_t(kDevA));
         EXPECT_EQ(r.type, 1);
@@ -235,10 +236,10 @@ TEST_F(RadioE2E, ListeningReportsTelegramsOfEverySecurityMode)
         *heard += m->RAWData.contains("BF1234");
     };
     bf.SendOwn(t);
-    ASSERT_TRUE(Pump([&] { return *heard == 3; }, 3000));
+    ASSERT_TRUE(Pump([&] { return *heard == 3; }, kWaitHangGuardMs));
     EXPECT_TRUE(found_.empty());
     bf.SendOwn(t); // the next counter
-    ASSERT_TRUE(Pump([&] { return !found_.empty(); }, 1000));
+    ASSERT_TRUE(Pump([&] { return !found_.empty(); }, kWaitHangGuardMs));
     EXPECT_EQ(found_.front().id, 0xBF1234);
 }
 
@@ -250,7 +251,7 @@ TEST_F(RadioE2E, SignalStrengthDetectionOverTwoRepeaters)
     air_->SetLink(r1, r2, -71);
 
     EXPECT_EQ(layer_->StartDetectRssi(int32_t(r1), int32_t(r2), 0, 0), 1);
-    ASSERT_TRUE(Pump([&] { return layer_->Detect.State == 0; }, 5000));
+    ASSERT_TRUE(Pump([&] { return layer_->Detect.State == 0; }, kWaitHangGuardMs));
     const TDetectRssiData &d = layer_->Detect;
     EXPECT_EQ(d.RxTxRssi(1, 0), -50); // r1 heard the transceiver
     EXPECT_EQ(d.RxTxRssi(2, 1), -71); // r2 heard r1
@@ -279,7 +280,7 @@ TEST_F(RadioE2E, CommandIsAnsweredOrEndsInNoReplyOrTxLost)
     // Answered: heard on air, then replied.
     PrepareCommand(kDevA, 400);
     ASSERT_GT(layer_->RMSendCmd(&cmd_), 0);
-    ASSERT_TRUE(Pump([&] { return cmd_.DecodeState == ZRF8_MSG_REPLIED; }, 2000));
+    ASSERT_TRUE(Pump([&] { return cmd_.DecodeState == ZRF8_MSG_REPLIED; }, kWaitHangGuardMs));
     ASSERT_FALSE(rm_.empty());
     EXPECT_EQ(rm_.back(), std::make_pair(false, int32_t(ZRF8_MSG_REPLIED)));
     EXPECT_EQ(cmd_.DevID2, cfgi);
@@ -289,7 +290,7 @@ TEST_F(RadioE2E, CommandIsAnsweredOrEndsInNoReplyOrTxLost)
     rm_.clear();
     PrepareCommand(kDevA, 300);
     ASSERT_GT(layer_->RMSendCmd(&cmd_), 0);
-    ASSERT_TRUE(Pump([&] { return cmd_.DecodeState < 0; }, 3000));
+    ASSERT_TRUE(Pump([&] { return cmd_.DecodeState < 0; }, kWaitHangGuardMs));
     EXPECT_EQ(cmd_.DecodeState, ZRF8_MSG_NOREPLY);
     EXPECT_EQ(ZRF8MessageStateText(cmd_.DecodeState), QStringLiteral("NOREPLY!"));
     EXPECT_EQ(rm_.back(), std::make_pair(true, int32_t(ZRF8_MSG_NOREPLY)));
@@ -299,7 +300,7 @@ TEST_F(RadioE2E, CommandIsAnsweredOrEndsInNoReplyOrTxLost)
     rm_.clear();
     PrepareCommand(kDevA, 300);
     ASSERT_GT(layer_->RMSendCmd(&cmd_), 0);
-    ASSERT_TRUE(Pump([&] { return cmd_.DecodeState < 0; }, 3000));
+    ASSERT_TRUE(Pump([&] { return cmd_.DecodeState < 0; }, kWaitHangGuardMs));
     EXPECT_EQ(cmd_.DecodeState, ZRF8_MSG_TXLOST);
     EXPECT_EQ(ZRF8MessageStateText(cmd_.DecodeState), QStringLiteral("TXLOST!"));
     ASSERT_EQ(rm_.size(), 1u);
@@ -321,7 +322,7 @@ TEST_F(RadioE2E, TheExampleBuildingIsSearchedDirectlyAndThroughARepeater)
     layer_->SearchInit(-1, -1, 1, 0);
     QuickSearch();
     ASSERT_GT(layer_->SearchStart(), 0);
-    ASSERT_TRUE(Pump([&] { return searchEnds_ == 1; }, 3000));
+    ASSERT_TRUE(Pump([&] { return searchEnds_ == 1; }, kWaitHangGuardMs));
     std::set<int32_t> ids;
     for (const Report &r : found_)
         ids.insert(r.id);
@@ -336,7 +337,7 @@ TEST_F(RadioE2E, TheExampleBuildingIsSearchedDirectlyAndThroughARepeater)
     ASSERT_EQ(layer_->SearchSetRoute(route), 1);
     QuickSearch();
     ASSERT_GT(layer_->SearchStart(), 0);
-    ASSERT_TRUE(Pump([&] { return searchEnds_ == 2; }, 3000));
+    ASSERT_TRUE(Pump([&] { return searchEnds_ == 2; }, kWaitHangGuardMs));
     ASSERT_EQ(found_.size(), 1u);
     EXPECT_EQ(found_[0].id, 0x241000);
     EXPECT_EQ(int8_t(found_[0].rssi), -71); // it heard the search from the repeater

@@ -98,7 +98,7 @@ protected:
     {
         ASSERT_GT(k_->Kom().SetSetupString(QStringLiteral("TCP 127.0.0.1:") + port_), 0);
         ASSERT_GT(c_->ConnectToggle(), 0);
-        ASSERT_TRUE(Pump([&] { return c_->Connected() && k_->Kom().IsSnifferMode() > 0; }, 10000));
+        ASSERT_TRUE(Pump([&] { return c_->Connected() && k_->Kom().IsSnifferMode() > 0; }, kWaitHangGuardMs));
     }
     template <typename P>
     bool Pump(P pred, int ms)

@@ -17,6 +17,7 @@
 #include "app/AppKernels.h"
 #include "base/AppPaths.h"
 #include "base/LanguageTexts.h"
+#include "tests/support/WaitFor.h"
 #include "base/Services.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/DeviceNameFile.h"

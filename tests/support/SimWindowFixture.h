@@ -22,6 +22,7 @@
 #include "tests/support/AppFixtures.h"
 #include "tests/support/HeldClock.h"
 #include "tests/support/SimProcess.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
 
 #include <QRegularExpression>
@@ -164,7 +165,7 @@ protected:
         if (!c_->Connected()) {
             EXPECT_EQ(c_->CommSetup(), 1);
             EXPECT_GT(c_->ConnectToggle(), 0);
-            EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+            EXPECT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
         }
         std::vector<TZRF8Element *> devices;
         for (int32_t id : ids) {

@@ -126,7 +126,7 @@ TEST_F(CurveEditorSim, DimmerSetupWindowOffersTheCurveEditor)
 {
     ASSERT_EQ(c_->CommSetup(), 1);
     ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
     TZRF8Element *dimmer = k_->Engine().NewIDProcess(nullptr, kDimmer, 0, nullptr, -1);
     ASSERT_NE(dimmer, nullptr);
     dimmer->ArrayIdent = ElementList::Real;
@@ -156,7 +156,7 @@ TEST_F(CurveEditorSim, EditedCurveIsWrittenAndReadsBackTheSame)
 {
     ASSERT_EQ(c_->CommSetup(), 1);
     ASSERT_GT(c_->ConnectToggle(), 0);
-    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
     TZRF8Element *dimmer = k_->Engine().NewIDProcess(nullptr, kDimmer, 0, nullptr, -1);
     ASSERT_NE(dimmer, nullptr);
     dimmer->ArrayIdent = ElementList::Real;

@@ -30,7 +30,7 @@ protected:
     {
         EXPECT_EQ(c_->CommSetup(), 1);
         EXPECT_GT(c_->ConnectToggle(), 0);
-        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        EXPECT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
         TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, kDaliDimmer, 0, nullptr, -1);
         if (e) {
             e->ArrayIdent = ElementList::Real;

@@ -73,7 +73,7 @@ TEST_F(RollerWindowsSim, SetupRunsDownFollowsTheDriveAndWritesTheChangedRunTimeO
                 form.ObjReadTimerTimer();
                 return form.Model().Channel(0).StatePos == 200;
             },
-            10000));
+            kWaitHangGuardMs));
         EXPECT_EQ(W<QLineEdit>(form, "GoTimeEdit")->text(), QStringLiteral("3.00"));
         W<QPushButton>(form, "GoDownButton")->click();
         EXPECT_EQ(roller->Objects->MemCMD, (TBytes{0x02, 0x00, 0x3C})); // 3 s down
@@ -147,7 +147,7 @@ TEST_F(RollerWindowsSim, FourChannelDriveMovesTheChannelOfTheChosenTab)
                 form.ObjReadTimerTimer();
                 return form.Model().Channel(2).StatePos == 0x32 && form.Model().Channel(0).StatePos == 200;
             },
-            10000));
+            kWaitHangGuardMs));
         W<QPushButton>(form, "GoDownButton")->click();
         EXPECT_FALSE(drive->ObjectOfIndex(2)->MemCMD.empty());
         EXPECT_TRUE(drive->ObjectOfIndex(0)->MemCMD.empty());

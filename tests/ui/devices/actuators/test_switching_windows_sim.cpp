@@ -98,7 +98,7 @@ TEST_F(SwitchingWindowsSim, PulseRelayWidthWrittenAndTestPulseSeenInTheState)
                 form.ObjReadTimerTimer();
                 return state->text() == QStringLiteral("ON");
             },
-            10000));
+            kWaitHangGuardMs));
         // And off again once the 2.5 s are over.
         EXPECT_TRUE(Pump(
             [&] {
@@ -134,7 +134,7 @@ TEST_F(SwitchingWindowsSim, CounterSetAndReadBack)
             form.ObjReadTimerTimer();
             return input->MemStateState == MemState::Read && input->MemState.size() >= 10;
         },
-        10000));
+        kWaitHangGuardMs));
     auto count = [&] {
         const TBytes &s = input->MemState;
         return (uint32_t(s[6]) << 24) | (uint32_t(s[7]) << 16) | (uint32_t(s[8]) << 8) | s[9];
@@ -150,14 +150,14 @@ TEST_F(SwitchingWindowsSim, CounterSetAndReadBack)
             form.ObjReadTimerTimer();
             return set->isEnabled();
         },
-        10000));
+        kWaitHangGuardMs));
     set->click();
     ASSERT_TRUE(Pump(
         [&] {
             form.ObjReadTimerTimer();
             return input->MemStateState == MemState::Read;
         },
-        10000));
+        kWaitHangGuardMs));
     W<QPushButton>(form, "ReadAllStateButton")->click();
     // The window shows the count at one of its polls after the state came in: wait until it shows
     // the count read (which goes on counting), not only for the state.
@@ -167,7 +167,7 @@ TEST_F(SwitchingWindowsSim, CounterSetAndReadBack)
             form.ObjReadTimerTimer();
             return input->MemStateState == MemState::Read && edit->text().contains(QString::number(count()));
         },
-        10000))
+        kWaitHangGuardMs))
         << edit->text().toStdString();
     EXPECT_GE(count(), 305419896u);
     EXPECT_LE(count(), 305419896u + 10);

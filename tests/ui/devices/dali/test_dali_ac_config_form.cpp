@@ -133,7 +133,7 @@ TEST_F(DaliACConfigFormSim, CancelAfterWriteAndNewEditKeepsTheWritePending)
     ASSERT_NE(e, nullptr);
     TZRF8Object *ac = e->ObjectOfIndex(4);
     c_->ConnectToggle(); // the engine stops sending: the write stays requested
-    ASSERT_TRUE(Pump([&] { return !c_->Connected(); }, 5000));
+    ASSERT_TRUE(Pump([&] { return !c_->Connected(); }, kWaitHangGuardMs));
     {
         TDALIACConfigForm f(e, true, Link());
         f.show();

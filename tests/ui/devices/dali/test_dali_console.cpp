@@ -144,9 +144,9 @@ TEST_F(DaliConsoleSim, FramesFromTheConsoleReachTheGear)
         if (r == -2 || r == -1) {
             ASSERT_TRUE(Pump(
                 [&] { return ac->MemSlaveState.size() > 2 && ac->CMD.empty() && ac->MemStateState == MemState::Read; },
-                10000));
+                kWaitHangGuardMs));
             m.ReceiveProcess(true);
-            ASSERT_TRUE(Pump([&] { return m.IsCmdFree(); }, 10000));
+            ASSERT_TRUE(Pump([&] { return m.IsCmdFree(); }, kWaitHangGuardMs));
         }
     }
     EXPECT_EQ(r, 0x2080); // answered: level 128

@@ -641,7 +641,7 @@ TEST_F(DaliMachineSim, WindowCloseWritesTheReleaseDirectlyAfterFiveSeconds)
             QCoreApplication::processEvents();
             return !f->isVisible();
         },
-        10000));
+        kWaitHangGuardMs));
     EXPECT_EQ(f->result(), QDialog::Rejected);
     EXPECT_EQ(s.SearchAState, 0);
     EXPECT_EQ(s.SearchProgress.label.toStdString(), "......");

@@ -140,7 +140,7 @@ TEST_F(DaliOldMachineSim, ScanWriteCommandAndRelease)
     // deadline only guards a hang).
     mark = m_->Log.size();
     m_->BeginClose();
-    ASSERT_TRUE(Pump([&] { return m_->CloseStep(0); }, 6000));
+    ASSERT_TRUE(Pump([&] { return m_->CloseStep(0); }, kWaitHangGuardMs));
     EXPECT_EQ(Sent(mark), QStringList{"400000"});
     EXPECT_EQ(m_->Bus.SearchProgress.label, QStringLiteral("......"));
 }

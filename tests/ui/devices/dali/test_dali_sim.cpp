@@ -507,7 +507,7 @@ TEST_F(DaliSim, ErrorScanMarksMissingAndFailingGear)
             return !k_->Engine().GetLastPrvek() && ac.DaliACObject->CMD.empty() &&
                    ac.DaliACObject->MemStateState == MemState::Read;
         },
-        10000));
+        kWaitHangGuardMs));
     EXPECT_EQ(ac.stCGErr(1), 1); // two gear answer at once
     EXPECT_EQ(ac.stCGErr(2), 0);
     EXPECT_EQ(ac.stCGErr(5), 1); // lamp failure

@@ -69,7 +69,7 @@ protected:
     {
         ASSERT_EQ(c_->CommSetup(), 1);
         ASSERT_GT(c_->ConnectToggle(), 0);
-        ASSERT_TRUE(Pump([&] { return c_->Connected(); }, 5000));
+        ASSERT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
         TRF868SnifferKernel &search = k_->Sniffer();
         // An answer lost to a collision in a round of several devices is found by the next round,
         // as an installer searches again.
@@ -82,7 +82,7 @@ protected:
         for (int round = 0; round < 3 && !allFound(); ++round) {
             search.SearchInit(-1, -1, 1, 0);
             ASSERT_GT(search.SearchStart(), 0);
-            ASSERT_TRUE(Pump([&] { return !search.SearchRunning(); }, 8000));
+            ASSERT_TRUE(Pump([&] { return !search.SearchRunning(); }, kWaitHangGuardMs));
         }
         for (int32_t id : {kButton, kGateway, kBoard}) {
             TZRF8Element *e = ProjectElements()->SearchElementID(id, ElementList::All, true);

@@ -326,7 +326,7 @@ TEST_F(ValveSetupSim, DeveloperDiagnosticsAndReadAllFromTheDrive)
             form.StateGrafikaTimerTimer();
             return W<QSlider>(form, "NewLevelBar")->value() == 30;
         },
-        5000));
+        kWaitHangGuardMs));
     W<QPushButton>(form, "CancelButton")->click();
 }
 

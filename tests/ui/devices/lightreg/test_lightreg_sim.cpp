@@ -88,7 +88,7 @@ TEST_F(LightSensor4Sim, FourRegulatorSensorsAreReadAndReportTheLightTheTestSets)
     sensor->SetLux(640.0);
     TZRF8Object *light = d[0]->ObjectOfIndex(1);
     light->MemStateState = MemState::ReadRequested;
-    ASSERT_TRUE(Pump([&] { return light->MemStateState == MemState::Read; }, 10000));
+    ASSERT_TRUE(Pump([&] { return light->MemStateState == MemState::Read; }, kWaitHangGuardMs));
     ASSERT_GE(light->MemState.size(), 4u);
     const auto raw = uint32_t((light->MemState[1] << 16) | (light->MemState[2] << 8) | light->MemState[3]);
     EXPECT_DOUBLE_EQ(Float24ToDouble(raw), 640.0);
