@@ -20,6 +20,7 @@
 #include "model/ElementList.h"
 #include "model/Memory.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 #include "project/PlaceSetup.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSetup.h"
@@ -411,9 +412,7 @@ QString ReadAllFailure(TCMDIState state)
 QString DeviceText(int32_t id)
 {
     TZRF8Element *e = ProjectElements() ? ProjectElements()->SearchElementID(id, ElementList::Real, true) : nullptr;
-    QString name = e ? e->Nazev(-1, false).trimmed() : QString();
-    if (e && name.isEmpty())
-        name = e->Nazev(63, true).trimmed();
+    const QString name = e ? DeviceNameOrKind(*e) : QString();
     const QString hex = TZRF8Kernel::IDToStr(id);
     return name.isEmpty() ? hex : name + QStringLiteral(" (") + hex + QLatin1Char(')');
 }

@@ -484,7 +484,7 @@ TPopupTerms TDevicePopup::GatherTerms()
         t.realId = e->RealID();
         if (t.realId > 0 && list) {
             if (TZRF8Element *r = list->SearchElementID(t.realId, ElementList::All, false)) {
-                t.realIdName = r->Nazev(-1, true);
+                t.realIdName = DeviceNameOrKind(*r);
                 t.realIdInProject = r->IsInArray(ElementList::Project);
             }
         }
@@ -492,7 +492,7 @@ TPopupTerms TDevicePopup::GatherTerms()
     if (t.realInProject) {
         if (TZRF8Element *v = e->SearchAssignedVirtualElement()) {
             t.assignedVirtualId = v->ID;
-            t.assignedVirtualName = v->Nazev(-1, true);
+            t.assignedVirtualName = DeviceNameOrKind(*v);
         }
     }
     if (ops.Has(TPopupOp::RFRangeRowDevice, e)) {

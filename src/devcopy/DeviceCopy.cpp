@@ -10,6 +10,7 @@
 #include "model/Memory.h"
 #include "model/Object.h"
 #include "model/Route.h"
+#include "model/WindowTitle.h"
 #include "project/ProjectFile.h"
 
 #include <algorithm>
@@ -547,20 +548,26 @@ std::vector<TZRF8DeviceCopy::TItemRow> TZRF8DeviceCopy::ItemRows() const
     return rows;
 }
 
-QString TZRF8DeviceCopy::SourceName() const
+namespace {
+
+// A panel's device: as the trees show it, or before the trees have shown it, its ID and its name,
+// for a device the installer has not named its kind (the name's stand-in is the ID itself, which
+// would stand there twice).
+QString PanelName(TZRF8Element *e)
 {
-    if (!iSource)
+    if (!e)
         return QStringLiteral("---");
-    return iSource->TreeCacheText.isEmpty() ? Hex6(iSource->ID) + " " + iSource->Nazev(-1, true)
-                                            : iSource->TreeCacheText;
+    if (!e->TreeCacheText.isEmpty())
+        return e->TreeCacheText;
+    const QString name = DeviceNameOrKind(*e);
+    return name.isEmpty() ? Hex6(e->ID) : Hex6(e->ID) + QLatin1Char(' ') + name;
 }
 
-QString TZRF8DeviceCopy::DestName() const
-{
-    if (!iDest)
-        return QStringLiteral("---");
-    return iDest->TreeCacheText.isEmpty() ? Hex6(iDest->ID) + " " + iDest->Nazev(-1, true) : iDest->TreeCacheText;
-}
+} // namespace
+
+QString TZRF8DeviceCopy::SourceName() const { return PanelName(iSource); }
+
+QString TZRF8DeviceCopy::DestName() const { return PanelName(iDest); }
 
 // The copy. Every mode applies the chosen settings records (memory images, object
 // configurations, sub-channel texts, extra values) to the destination; the destination keeps

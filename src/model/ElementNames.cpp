@@ -403,9 +403,13 @@ QString TElementNames::GetFormCaption(const pugi::xml_document *nXmlDoc, const Q
     if (bElementType)
         caption += E.Nazev(63, true);
     if (bElementName) {
-        if (bElementType)
-            caption += QStringLiteral(" > ");
-        caption += E.Nazev(-1, true);
+        // The ID stands in for a missing name, and the caption may show the ID too: a device the
+        // installer has not named is named by its kind instead, once.
+        const QString name = E.Nazev(-1, false).trimmed();
+        if (!name.isEmpty())
+            caption += (bElementType ? QStringLiteral(" > ") : QString()) + name;
+        else if (!bElementType)
+            caption += E.Nazev(63, true);
     }
     if (bDevID)
         caption += QStringLiteral(" (ID:") + IDToHexStr(E.ID & 0xFFFFFF) + QLatin1Char(')');

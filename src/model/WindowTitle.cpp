@@ -18,3 +18,9 @@ QString DeviceWindowTitle(TZRF8Element &e, const QString &purpose)
         title += QStringLiteral(" > ") + name;
     return title + QStringLiteral(" (ID:") + IDToHexStr(e.ID & 0xFFFFFF) + QLatin1Char(')');
 }
+
+QString DeviceNameOrKind(TZRF8Element &e)
+{
+    const QString name = e.Nazev(-1, false).trimmed();
+    return name.isEmpty() ? e.Nazev(63, true).trimmed() : name;
+}

@@ -9,6 +9,7 @@
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
 #include "model/Object.h"
+#include "model/WindowTitle.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -203,7 +204,7 @@ void TTR2PairModel::BuildRoutes()
             const int32_t id = DeviceId(e);
             if (!e->IsRCAvailable() || id == sourceId_ || id == destId_)
                 continue;
-            devices.push_back({e->Nazev(-1, true) + QStringLiteral(" [") + Hex6(id) + QLatin1Char(']'), id});
+            devices.push_back({DeviceNameOrKind(*e) + QStringLiteral(" [") + Hex6(id) + QLatin1Char(']'), id});
         }
     }
     std::sort(devices.begin(), devices.end(),

@@ -556,6 +556,11 @@ TEST_F(DevicePopupCommands, CopySourceAndRealIdOfAVirtualDevice)
     dialogs_.input = QStringLiteral("bf1234");
     EXPECT_TRUE(popup.Run(P::TreePopupCopyAssingRealID));
     EXPECT_EQ(relay->RealID(), 0xBF1234);
+    // The real device, which has no name, by its ID once and its kind.
+    popup.Open(&c_->Trees.ProjectTreeSetup, NodeOf(relay));
+    const QString removeReal = popup.State[P::TreePopupCopyRemoveRealID].Caption;
+    EXPECT_EQ(removeReal.count(QStringLiteral("BF1234")), 1) << removeReal.toStdString();
+    EXPECT_TRUE(removeReal.endsWith(Find(0xBF1234)->Nazev(63, true))) << removeReal.toStdString();
     dialogs_.input = QStringLiteral("xyz");
     EXPECT_TRUE(popup.Run(P::TreePopupCopyAssingRealID));
     EXPECT_EQ(relay->RealID(), 0);

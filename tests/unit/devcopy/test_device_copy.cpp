@@ -453,3 +453,26 @@ TEST_F(DeviceCopyTest, NoLinkIsMadeInADeviceWithoutALinkTable)
     EXPECT_EQ(records(relayB), 0);
     EXPECT_LT(relayB->MemTx.State, MemState::Changed);
 }
+
+// The source and destination panels name their devices as the trees do; before the trees have
+// shown a device, by its ID and its name, and a device the installer has not named by its kind,
+// never by its ID twice.
+TEST_F(DeviceCopyTest, ThePanelsNameTheirDevicesWithTheirIdOnce)
+{
+    TZRF8Element *a = Add(kRelayA);
+    TZRF8Element *b = Add(kRelayB);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(copy_.SourceName(), QStringLiteral("---"));
+    ASSERT_EQ(b->NastavNazev(-1, "Hall"), 32);
+    copy_.SetSourceElement(a);
+    copy_.AddDestElement(b);
+    const QString kind = a->Nazev(63, true).trimmed();
+    ASSERT_FALSE(kind.isEmpty());
+    ASSERT_NE(kind, QStringLiteral("200120"));
+    EXPECT_EQ(copy_.SourceName().toStdString(), "200120 " + kind.toStdString());
+    EXPECT_EQ(copy_.DestName().toStdString(), "200140 Hall");
+    // Once the trees have shown it, the panel shows what they show.
+    a->TreeCacheUpdate(-1);
+    ASSERT_FALSE(a->TreeCacheText.isEmpty());
+    EXPECT_EQ(copy_.SourceName().toStdString(), a->TreeCacheText.toStdString());
+}

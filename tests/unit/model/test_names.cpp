@@ -251,6 +251,11 @@ TEST_F(NamesTest, FormCaptions)
               QStringLiteral("Nastavení - Relé (ID:123456)"));
     EXPECT_EQ(e->GetFormCaption(nullptr, "", true, true, false, " - "), QStringLiteral("Relé > Kuchyň"));
     EXPECT_EQ(e->GetFormCaption(nullptr, "%x", false, false, false, ""), " ???%x");
+    // A device without a name: its kind, and its ID once.
+    auto unnamed = MakeDevice(0x123456, {1});
+    EXPECT_EQ(unnamed->GetFormCaption(nullptr, "", true, true, true, " - ").toStdString(), "Relé (ID:123456)");
+    EXPECT_EQ(unnamed->GetFormCaption(nullptr, "", false, true, true, " - ").toStdString(), "Relé (ID:123456)");
+    EXPECT_EQ(unnamed->GetFormCaption(nullptr, "", false, true, false, " - ").toStdString(), "Relé");
 }
 
 // Every device window's title names what the window does, the kind and the ID; the name only when

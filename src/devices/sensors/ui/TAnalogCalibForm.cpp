@@ -274,7 +274,7 @@ QString TTAnalogCalibForm::ExportCsv()
                        .arg(prvek_ ? uint32_t(prvek_->IDwithFC()) & 0xFFFFFF : 0u, 6, 16, QLatin1Char('0'))
                        .toUpper() +
                    QLatin1Char('/') + QString::number(calObject_ ? calObject_->Index : 0) + QStringLiteral("  ") +
-                   (prvek_ ? prvek_->Nazev(-1, true) + QLatin1Char(' ') : QString()) +
+                   (prvek_ ? DeviceNameOrKind(*prvek_) + QLatin1Char(' ') : QString()) +
                    (calObject_ ? calObject_->Nazev(true) : QString());
     for (int r = 0; r < g->rowCount(); ++r) {
         text += QLatin1Char('\n');

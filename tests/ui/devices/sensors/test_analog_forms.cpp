@@ -508,11 +508,13 @@ TEST_F(AnalogFormsTest, CalibrationDemoSetFillsTheTestPoints)
     EXPECT_EQ(at(14, 2), QStringLiteral("5.915"));
     EXPECT_EQ(at(14, 4), QStringLiteral("10000"));
     const QString text = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(text.startsWith(
-        QStringLiteral("ID/CH: ") +
-        QStringLiteral("%1").arg(uint32_t(analog_->IDwithFC()) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper() +
-        QStringLiteral("/0  ") + analog_->Nazev(-1, true)))
+    // The device by its ID once and its name.
+    const QString id =
+        QStringLiteral("%1").arg(uint32_t(analog_->IDwithFC()) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("ID/CH: ") + id + QStringLiteral("/0  ") + analog_->Nazev(-1, false).trimmed()))
         << text.toStdString();
+    EXPECT_EQ(text.section(QLatin1Char('\n'), 0, 0).count(id), 1) << text.toStdString();
     const QStringList lines = text.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 16);
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("1\tU\t9.9299\t\t\t0x01\t49431\t"))) << lines[3].toStdString();

@@ -242,6 +242,27 @@ TEST_F(TR2Test, PairOpenedFromTheDestinationRecordAloneKeepsItsRouteOrder)
     EXPECT_EQ(Hex(m.DestTxRec()).substr(20), "222D3E201B2C");
 }
 
+// The repeaters offered for the route: each by its name, or an unnamed one by its kind, with its
+// ID once.
+TEST_F(TR2Test, RouteRepeatersAreNamedWithTheirIdOnce)
+{
+    TZRF8Element *a = Add(0x840002), *b = Add(0x850004);
+    TZRF8Element *unnamed = Add(0x840010), *named = Add(0x840020);
+    ASSERT_EQ(named->NastavNazev(-1, "Stairs"), 32);
+    TZRF8TxRec *src = a->NewSens(a->ObjectOfIndex(0), b->ObjectOfIndex(2));
+    TTR2PairModel m(a, src, a->ObjectOfIndex(0));
+    QStringList texts;
+    for (const TTR2PairModel::TRouteChoice &c : m.RouteChoices(0))
+        if (c.ID == 0x840010 || c.ID == 0x840020)
+            texts << c.Text;
+    const QString kind = unnamed->Nazev(63, true).trimmed();
+    ASSERT_FALSE(kind.isEmpty());
+    QStringList expected{QStringLiteral("Stairs [840020]"), kind + QStringLiteral(" [840010]")};
+    texts.sort();
+    expected.sort();
+    EXPECT_EQ(texts.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+}
+
 TEST_F(TR2Test, PairWindowEditsFlagsActionAndTime)
 {
     TZRF8Element *a = Add(0x840002), *b = Add(0x850004);
