@@ -139,7 +139,7 @@ TEST_F(AppControllerE2E, SetupConnectReadSaveOpenDisconnect)
 
     // Write changes with nothing changed: no device has anything to write, and no session starts.
     EXPECT_EQ(c_->WriteChanges(), 0);
-    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && relay->CMDIState == stCMDIOff; }, 20000));
+    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && relay->CMDIState == stCMDIOff; }, kWaitHangGuardMs));
 
     const QString file = program_.FilePath("house.k5c");
     dialogs_.Files.push_back(file);

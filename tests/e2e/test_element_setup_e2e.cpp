@@ -133,7 +133,7 @@ TEST_F(ElementSetupE2E, OkBytesReachTheDeviceAndReadBack)
             return !k_->Engine().GetLastPrvek() && relay->MemBase.State == MemState::Read &&
                    relay->MemOBJName.State == MemState::Read;
         },
-        30000))
+        kWaitHangGuardMs))
         << relay->MemBase.State << " " << relay->MemOBJName.State;
 
     // Forget what the program holds, and read the device again.
@@ -157,8 +157,8 @@ TEST_F(ElementSetupE2E, KeepingTheStateAfterAPowerLossChangesItsBitAlone)
     TZRF8Object *out1 = relay->ObjectOfIndex(0);
     TZRF8Object *out2 = relay->ObjectOfIndex(1);
     ASSERT_TRUE(out1 && out2);
-    ASSERT_TRUE(
-        Pump([&] { return out1->MemConfigState == MemState::Read && out2->MemConfigState == MemState::Read; }, 30000));
+    ASSERT_TRUE(Pump([&] { return out1->MemConfigState == MemState::Read && out2->MemConfigState == MemState::Read; },
+                     kWaitHangGuardMs));
     ASSERT_EQ(out1->MemConfig, (TBytes{0x01, 0x80}));
     ASSERT_EQ(out2->MemConfig, (TBytes{0x01, 0x80}));
 
@@ -170,15 +170,16 @@ TEST_F(ElementSetupE2E, KeepingTheStateAfterAPowerLossChangesItsBitAlone)
                 return !k_->Engine().GetLastPrvek() && out1->MemConfigState == MemState::Read &&
                        out2->MemConfigState == MemState::Read;
             },
-            30000))
+            kWaitHangGuardMs))
             << out1->MemConfigState << " " << out2->MemConfigState;
         for (TZRF8Object *o : {out1, out2}) {
             o->MemConfig.assign(o->MemConfig.size(), 0);
             o->MemConfigState = MemState::None;
         }
         ASSERT_TRUE(ReadAll(relay));
-        ASSERT_TRUE(Pump(
-            [&] { return out1->MemConfigState == MemState::Read && out2->MemConfigState == MemState::Read; }, 30000))
+        ASSERT_TRUE(
+            Pump([&] { return out1->MemConfigState == MemState::Read && out2->MemConfigState == MemState::Read; },
+                 kWaitHangGuardMs))
             << out1->MemConfigState << " " << out2->MemConfigState;
     };
     out1->MemConfig[1] = 0xDF;

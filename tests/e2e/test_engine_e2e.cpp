@@ -318,7 +318,7 @@ TEST_F(EngineE2E, ChangedMemoryIsWrittenAndConfirmed)
                     seen.push_back(e_.MemConfig.State);
                 return e_.MemConfig.State == until;
             },
-            5000);
+            kWaitHangGuardMs);
     };
     e_.MemConfig.State = MemState::ReadRequested;
     seen = {e_.MemConfig.State};
@@ -395,7 +395,7 @@ TEST_F(EngineE2E, DiagnosticLogIsReadWholeAtTheFirstTry)
     TZrf8DiagLogData *log = reg->DiagLogDataAdd(&e_);
     ASSERT_EQ(reg->ReadData(false), 0);
     engine_->SetElementState(&e_, -1, true);
-    ASSERT_TRUE(Pump([&] { return log->DiagLogMem.State == MemState::Read; }, 15000));
+    ASSERT_TRUE(Pump([&] { return log->DiagLogMem.State == MemState::Read; }, kWaitHangGuardMs));
 
     EXPECT_TRUE(log->WholeRingRead()) << log->FinMemSize;
     ASSERT_GE(int(log->DiagLogMem.Mem.size()), kUsed);
@@ -425,7 +425,7 @@ TEST_F(EngineE2E, SessionLostMidReadLeavesTheNextDeviceFreeToRead)
     engine_->SetElementState(&e_, -1, true);
     ASSERT_TRUE(Pump([&] { return !Segments(d, 1).empty(); }, kWaitHangGuardMs));
     d.SetSilent(true);
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 20000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     EXPECT_EQ(e_.CMDIState, stCMDILost);
     EXPECT_EQ(e_.MemConfig.State, MemState::Reading); // kept for a reconnect
     EXPECT_EQ(engine_->LastMemActive, -1);
@@ -670,7 +670,7 @@ TEST_F(EngineE2E, TransceiverVanishesMidSessionAndTheLinkIsReopened)
     engine_->SetElementState(&e_, -1, true);
     ASSERT_TRUE(Pump([&] { return e_.MemConfig.State == MemState::Reading; }, kWaitHangGuardMs));
     sim_->VanishPort();
-    ASSERT_TRUE(Pump([&] { return Idle(); }, 30000));
+    ASSERT_TRUE(Pump([&] { return Idle(); }, kWaitHangGuardMs));
     // The link refused the commands: the session ends as off, not as a device that stopped
     // answering.
     EXPECT_EQ(e_.CMDIState, stCMDIOff);

@@ -180,7 +180,7 @@ TEST_F(ReadAllE2E, ItsEndTellsWhatWasReadAndOffersThePasswordOfADeviceThatRefuse
             return !k_->Engine().GetLastPrvek() && e->MemOBJName.State == MemState::Read &&
                    e->MemBase.State == MemState::Read;
         },
-        30000));
+        kWaitHangGuardMs));
     EXPECT_EQ(Find(kRelay8)->HesloState, hsPass);
 }
 
@@ -219,10 +219,10 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
             }
             return false;
         },
-        20000));
+        kWaitHangGuardMs));
     sim_.Stop();
     prompt_.Clear();
-    ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, 20000));
+    ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, kWaitHangGuardMs));
     EXPECT_FALSE(k_->ReadAllRunning());
 
     // Told as lost, once, and not as a link that cannot be established; the devices left unread
@@ -416,7 +416,7 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
         },
         kWaitHangGuardMs));
     sim_.Stop();
-    ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, 20000));
+    ASSERT_TRUE(Pump([&] { return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0; }, kWaitHangGuardMs));
     EXPECT_FALSE(k_->WriteRunning());
     ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     QStringList shown = Shown();

@@ -163,7 +163,8 @@ TEST_F(RelaySenderE2E, LinkFromTheTwoChannelTransmitterIsWrittenAndReadBack)
     EXPECT_EQ(made[8], 0x21);
     relay->SetTxRecMemState(0x10, 0);
     ASSERT_EQ(c_->WriteChanges(), 1); // the relay has the link to write, the transmitter nothing
-    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && relay->MemTx.State == MemState::Read; }, 30000));
+    ASSERT_TRUE(
+        Pump([&] { return !k_->Engine().GetLastPrvek() && relay->MemTx.State == MemState::Read; }, kWaitHangGuardMs));
 
     // The program starts again and reads the devices: the same 16 bytes.
     StopProgram();

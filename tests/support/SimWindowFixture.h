@@ -200,14 +200,14 @@ protected:
                         return false;
                 return true;
             },
-            30000);
+            kWaitHangGuardMs);
     }
     // Writes what changed in the project and waits until the devices are settled again.
     bool WriteAndWait(const std::vector<TZRF8Element *> &devices)
     {
         if (c_->WriteChanges() < 1)
             return false;
-        return Pump([&] { return AllSettled(devices); }, 30000);
+        return Pump([&] { return AllSettled(devices); }, kWaitHangGuardMs);
     }
     bool WriteAndWait(TZRF8Element *e) { return WriteAndWait(std::vector<TZRF8Element *>{e}); }
     // Writes what changed in the device, starts the program again and reads the device anew: the

@@ -121,7 +121,7 @@ TEST_F(CommLogTest, SearchFillsTheLogAndTheFilterHidesAndShowsRows)
     };
     ASSERT_TRUE(WaitFor([&] { return answersFrom(0x201B2C) > 0 && answersFrom(0x222D3E) > 0; }, kWaitHangGuardMs))
         << tab->Model().rowCount() << " rows";
-    ASSERT_TRUE(WaitFor([&] { return !k.Sniffer().SearchRunning(); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return !k.Sniffer().SearchRunning(); }, kWaitHangGuardMs));
     const int all = tab->Model().rowCount();
     EXPECT_EQ(all, log->Count()); // no filter: every logged message has its row
     // The view follows the newest row; the status bar shows its raw data.

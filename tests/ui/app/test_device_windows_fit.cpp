@@ -354,7 +354,8 @@ protected:
         engine.SetElementState(e, 1, true);
         // Done when the engine let go of it with its base memory read (a gateway or transmitter
         // may leave its names memory asked for).
-        EXPECT_TRUE(WaitFor([&] { return !engine.GetLastPrvek() && e->MemBase.State == MemState::Read; }, 30000))
+        EXPECT_TRUE(
+            WaitFor([&] { return !engine.GetLastPrvek() && e->MemBase.State == MemState::Read; }, kWaitHangGuardMs))
             << std::hex << id;
         e->GetFWParams(true);
         return e;

@@ -84,7 +84,8 @@ TEST_F(DiagLogWindowTest, ReadsAndChartsTheDimmersLogAndWritesItsConfiguration)
     dimmer->ArrayIdent = ElementList::Real;
     dimmer->MemBase.State = MemState::ReadRequested;
     TZRF8ProjectFile::SendMessageDataChange(dimmer);
-    ASSERT_TRUE(WaitFor([&] { return dimmer->MemBase.State == MemState::Read && !k.Engine().GetLastPrvek(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return dimmer->MemBase.State == MemState::Read && !k.Engine().GetLastPrvek(); },
+                        kWaitHangGuardMs));
     dimmer->GetFWParams(true);
 
     // The menu item: hidden without developer functions, then offered for the selected dimmer.
@@ -118,7 +119,7 @@ TEST_F(DiagLogWindowTest, ReadsAndChartsTheDimmersLogAndWritesItsConfiguration)
             win->RefreshTimerTimer();
             return log->AState == DiagLog::ActDone && grid->rowCount() == 100;
         },
-        30000))
+        kWaitHangGuardMs))
         << log->GetStateString(true).toStdString() << " rows " << grid->rowCount();
     EXPECT_TRUE(log->WholeRingRead());
     // Sample k holds 20 + k mod 10 and 200 + k mod 50; ten samples lie before the trigger.
@@ -153,7 +154,7 @@ TEST_F(DiagLogWindowTest, ReadsAndChartsTheDimmersLogAndWritesItsConfiguration)
             win->RefreshTimerTimer();
             return log->AState == DiagLog::ActDone;
         },
-        30000));
+        kWaitHangGuardMs));
     // Stop, then the header again.
     win->findChild<QPushButton *>("StopButton")->click();
     ASSERT_TRUE(WaitFor(
@@ -161,14 +162,14 @@ TEST_F(DiagLogWindowTest, ReadsAndChartsTheDimmersLogAndWritesItsConfiguration)
             win->RefreshTimerTimer();
             return log->AState == DiagLog::ActDone;
         },
-        30000));
+        kWaitHangGuardMs));
     win->findChild<QPushButton *>("ReadStateButton")->click();
     ASSERT_TRUE(WaitFor(
         [&] {
             win->RefreshTimerTimer();
             return log->AState == DiagLog::ActDone;
         },
-        30000));
+        kWaitHangGuardMs));
     EXPECT_EQ(log->TriggerType(), 0x31);
     EXPECT_EQ(log->StateByte(), 2); // stopped
     EXPECT_EQ(trigger->currentData().toUInt(), 0x31u);

@@ -102,7 +102,7 @@ protected:
         EXPECT_TRUE(WaitFor(
             [&] { return std::all_of(expected.begin(), expected.end(), [](int32_t id) { return Element(id); }); },
             kWaitHangGuardMs));
-        ASSERT_TRUE(WaitFor([&] { return K().Sniffer().SearchSetup.State == 0; }, 15000));
+        ASSERT_TRUE(WaitFor([&] { return K().Sniffer().SearchSetup.State == 0; }, kWaitHangGuardMs));
     }
     void ReadAll(TZRF8Element *e)
     {

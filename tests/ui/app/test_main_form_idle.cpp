@@ -395,9 +395,9 @@ TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheP
     clock.Clock().Hold();
     ASSERT_GT(sniffer.SearchStart(), 0);
     const auto relayFound = [] { return ProjectElements()->SearchElementID(0x201B2C, ElementList::All, true); };
-    ASSERT_TRUE(WaitFor([&] { return relayFound() != nullptr; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return relayFound() != nullptr; }, kWaitHangGuardMs));
     clock.Clock().Release();
-    ASSERT_TRUE(WaitFor([&] { return !sniffer.SearchRunning(); }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return !sniffer.SearchRunning(); }, kWaitHangGuardMs));
     TZRF8Element *relay = relayFound();
     ASSERT_NE(relay, nullptr);
     EXPECT_FALSE(relay->IsInArray(ElementList::Real));
@@ -477,7 +477,7 @@ TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
     k.Kom().SetSetupString(sim.TcpSetup());
     C().ConnectToggle();
     ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, kWaitHangGuardMs));
-    ASSERT_TRUE(WaitFor(resting, 15000));
+    ASSERT_TRUE(WaitFor(resting, kWaitHangGuardMs));
     EXPECT_LT(cyclesIn(1000), 60u);
     EXPECT_TRUE(C().LinkOpen());
 
@@ -486,14 +486,14 @@ TEST_F(MainFormIdle, AtRestTheTimersAndTheDriverThreadWaitForWork)
     QCoreApplication::sendEvent(&Form(), &press);
     EXPECT_EQ(Form().RefreshTimer->interval(), 100);
     EXPECT_FALSE(k.PassResting());
-    ASSERT_TRUE(WaitFor(resting, 15000));
+    ASSERT_TRUE(WaitFor(resting, kWaitHangGuardMs));
     // A device's state changed: the element pass and the refresh tick look at once.
     relay->ZmenaZobrazeni = true;
     ASSERT_TRUE(WaitFor([&] { return !k.PassResting() && Form().RefreshTimer->interval() == 100; }, kWaitHangGuardMs));
 
     C().ConnectToggle();
     ASSERT_TRUE(WaitFor([&] { return !C().LinkOpen() && !k.Kom().Busy(); }, kWaitHangGuardMs));
-    ASSERT_TRUE(WaitFor(resting, 15000));
+    ASSERT_TRUE(WaitFor(resting, kWaitHangGuardMs));
     EXPECT_EQ(k.Kom().TickDueMs(), -1);
     EXPECT_FALSE(k.Kom().TimerActive());
     EXPECT_EQ(k.Kom().Thread()->GetThreadState(), TRF868ComDrvThread::stIdle);

@@ -371,7 +371,7 @@ protected:
                                      .arg(QLatin1String(r.subItem ? r.subItem : PopupItemName(r.item)));
             SCOPED_TRACE(what.toStdString());
             // The window before may have been online: its session ends first.
-            ASSERT_TRUE(WaitFor([&] { return SessionAtRest(devices.at(r.device)); }, 20000));
+            ASSERT_TRUE(WaitFor([&] { return SessionAtRest(devices.at(r.device)); }, kWaitHangGuardMs));
             RightClick(devices.at(r.device));
             QAction *a = r.subItem ? SubItem(r.submenu, r.subItem) : Item(r.item);
             ASSERT_NE(a, nullptr);
@@ -491,7 +491,7 @@ TEST_F(PopupWindowsTest, RelaysWithInputsOpenTheirSetupPairAndPriorityWindows)
     TZRF8Element *pumps = AddDevice(kPumps, ReadAll);
     ASSERT_TRUE(hall && porch && pumps);
     // The read sessions end before a priority may be set, and the popup offers the window.
-    ASSERT_TRUE(WaitFor([&] { return hall->PriorityAble(-1) > 1 && pumps->PriorityAble(-1) > 1; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return hall->PriorityAble(-1) > 1 && pumps->PriorityAble(-1) > 1; }, kWaitHangGuardMs));
     using P = TPopupItem;
     RunTable(
         {
@@ -732,7 +732,7 @@ TEST_F(PopupWindowsTest, OlderDimmersOpenTheOlderSetupWindow)
             return !K().Engine().GetLastPrvek() && dali->CMDIState != stCMDILogin && dali->CMDIState != stCMDILogout &&
                    dali->CMDIState != stCMDIConnect;
         },
-        15000));
+        kWaitHangGuardMs));
     poll.start();
     EXPECT_EQ(OpenDeviceSetup(dali, true, -1), 2);
     poll.stop();
@@ -849,7 +849,7 @@ TEST_F(PopupWindowsTest, RollerDrivesOpenTheirWindowsAndMoveFromTheChannelsPopup
             }
             return closed;
         },
-        15000));
+        kWaitHangGuardMs));
 }
 
 TEST_F(PopupWindowsTest, DimmerWithALogOffersAndOpensTheDiagnosticLogWindow)
@@ -887,7 +887,7 @@ TEST_F(PopupWindowsTest, NewerDimmerOpensItsSetupWindowWithTheDaliButton)
                     return false;
             return !K().Engine().GetLastPrvek();
         },
-        30000));
+        kWaitHangGuardMs));
     EXPECT_TRUE(HasSetupWindowOpener(QStringLiteral("TDimmSetup2Form")));
     EXPECT_TRUE(HasDaliCfgOpener());
     using P = TPopupItem;
@@ -918,7 +918,7 @@ TEST_F(PopupWindowsTest, NewerDimmerOpensItsSetupWindowWithTheDaliButton)
             return !K().Engine().GetLastPrvek() && dimmer->CMDIState != stCMDILogin &&
                    dimmer->CMDIState != stCMDILogout && dimmer->CMDIState != stCMDIConnect;
         },
-        15000))
+        kWaitHangGuardMs))
         << int(dimmer->CMDIState);
     poll.start();
     const int32_t r = OpenDeviceSetup(dimmer, true, 104);
@@ -1039,7 +1039,7 @@ TEST_F(PopupWindowsTest, DaliConfigItemOpensTheWindowOfTheDimmersDefinition)
                         return false;
                 return !K().Engine().GetLastPrvek();
             },
-            30000));
+            kWaitHangGuardMs));
         devices[id] = e;
     }
     auto *older = dynamic_cast<TZRF8ElementDimm1 *>(devices[kOlderDali]);
@@ -1071,13 +1071,13 @@ TEST_F(PopupWindowsTest, OlderDaliWindowScansInTheRunningProgram)
                     return false;
             return !K().Engine().GetLastPrvek();
         },
-        30000));
+        kWaitHangGuardMs));
     TDaliCfgFormOld f(e, true);
     f.show();
     TDaliOldMachine &m = f.Machine();
     m.LogEnabled = true;
     auto idle = [&] { return m.Bus.AState == 1 && m.Bus.SearchAState == 0xC1 && m.Channel->CMD.empty(); };
-    ASSERT_TRUE(WaitFor(idle, 30000)) << std::hex << m.Bus.AState;
+    ASSERT_TRUE(WaitFor(idle, kWaitHangGuardMs)) << std::hex << m.Bus.AState;
     f.findChild<QRadioButton *>("SearchShortRadio")->click();
     f.findChild<QPushButton *>("SearchStartBtn")->click();
     EXPECT_TRUE(WaitFor([&] { return idle() && f.findChild<QPushButton *>("SearchStartBtn")->isVisible(); }, 90000))

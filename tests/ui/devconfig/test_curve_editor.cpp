@@ -190,7 +190,8 @@ TEST_F(CurveEditorSim, EditedCurveIsWrittenAndReadsBackTheSame)
 
     // "Write changes" carries the configuration memory to the device.
     ASSERT_EQ(c_->WriteChanges(), 1);
-    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && dimmer->MemConfig.State == MemState::Read; }, 30000))
+    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && dimmer->MemConfig.State == MemState::Read; },
+                     kWaitHangGuardMs))
         << dimmer->MemConfig.State;
 
     // Forget the memory and read the device again: the same curve.

@@ -82,7 +82,7 @@ TEST_F(DeviceWorkSim, TheNextPassStepTakesTheDeviceAWindowLeftWorkFor)
     for (const TCase &w : kWindows) {
         SCOPED_TRACE(w.window);
         const std::unique_ptr<TWindow> window = w.open(e);
-        ASSERT_TRUE(Pump([&] { return Quiet(); }, 15000));
+        ASSERT_TRUE(Pump([&] { return Quiet(); }, kWaitHangGuardMs));
         for (int i = 0; i < 3; ++i)
             k_->ElementsProcessTimerTimer(); // walks that find nothing to do, then rest
         ASSERT_EQ(k_->Engine().GetLastPrvek(), nullptr);
@@ -90,7 +90,7 @@ TEST_F(DeviceWorkSim, TheNextPassStepTakesTheDeviceAWindowLeftWorkFor)
         ASSERT_NE(o, nullptr);
         k_->ElementsProcessTimerTimer();
         EXPECT_EQ(k_->Engine().GetLastPrvek(), e);
-        EXPECT_TRUE(Pump([&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, 15000));
+        EXPECT_TRUE(Pump([&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, kWaitHangGuardMs));
     }
 }
 
@@ -104,12 +104,12 @@ TEST_F(DeviceWorkSim, AWindowsWorkWakesTheRestingPass)
     for (const TCase &w : kWindows) {
         SCOPED_TRACE(w.window);
         const std::unique_ptr<TWindow> window = w.open(e);
-        ASSERT_TRUE(WaitFor([&] { return Quiet() && k_->PassResting(); }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return Quiet() && k_->PassResting(); }, kWaitHangGuardMs));
         TZRF8Object *o = window->Leave();
         ASSERT_NE(o, nullptr);
         QCoreApplication::processEvents(); // what was posted: no timer has run
         EXPECT_FALSE(k_->PassResting());
-        EXPECT_TRUE(WaitFor([&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, 20000));
+        EXPECT_TRUE(WaitFor([&] { return o->CMD.empty() && o->MemStateState == MemState::Read; }, kWaitHangGuardMs));
     }
     k_->StopTimers();
 }

@@ -79,7 +79,7 @@ protected:
         if (!QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/example-building.k5c"), file))
             return QString();
         C().ProjectOpen(file, false, true);
-        return WaitFor([&] { return Element(kShutter) != nullptr; }, 3000) ? setup : QString();
+        return WaitFor([&] { return Element(kShutter) != nullptr; }, kWaitHangGuardMs) ? setup : QString();
     }
     // Pixels of the colour inside the rectangle of the shown drawing.
     static int CountColour(const QImage &img, const QRect &r, QRgb colour)
@@ -169,7 +169,7 @@ TEST_F(RfRangePage, ScanOverATwoRepeaterRouteIsDrawnAndStored)
     page->ScanButton()->click();
     EXPECT_TRUE(m.IsRun);
     EXPECT_FALSE(page->ScanButton()->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return !m.IsRun; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !m.IsRun; }, kWaitHangGuardMs));
     EXPECT_TRUE(page->ScanButton()->isEnabled());
 
     // Row 2 (the near relay) and the interface hear each other; each relay hears the next.
@@ -273,7 +273,7 @@ TEST_F(RfRangePage, ADeviceTheOneBeforeCannotReachIsToldWhy)
     auto scan = [&] {
         page->ScanButton()->click();
         ASSERT_TRUE(m.IsRun);
-        ASSERT_TRUE(WaitFor([&] { return !m.IsRun; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return !m.IsRun; }, kWaitHangGuardMs));
     };
     scan();
     EXPECT_EQ(m.Rows[1].Levels[0], -52) << "the relay is measured";

@@ -131,7 +131,7 @@ protected:
     }
     bool Closed()
     {
-        return WaitFor([&] { return form_->IdentForm() == nullptr; }, 2000);
+        return WaitFor([&] { return form_->IdentForm() == nullptr; }, kWaitHangGuardMs);
     }
     static int RowHeight(TIdentForm *w) { return w->Grid()->verticalHeader()->defaultSectionSize(); }
     // The device joins the project and its tree.

@@ -184,7 +184,7 @@ TEST_F(SearchTabTest, SearchFindsTheBuildingThroughTheAreaAndAddTakesItIntoThePr
     EXPECT_EQ(Tab<QPushButton>("SearchRouteBtn")->text(), "-");
     find->click();
     const QStringList all = {"140020", "201B2C", "222D3E", "241000", "BF1234", "E00040"};
-    ASSERT_TRUE(WaitFor([&] { return FoundIds() == all; }, 15000)) << FoundIds().join(' ').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return FoundIds() == all; }, kWaitHangGuardMs)) << FoundIds().join(' ').toStdString();
     stop->click();
     ASSERT_TRUE(WaitFor([&] { return find->isVisible(); }, kWaitHangGuardMs));
     // The shutter drive keeps the way it answered.

@@ -64,7 +64,7 @@ TEST_F(ContactWindowsSim, StatePageFollowsTheScriptedInputs)
             return sawOpen && sawClosed &&
                    (out1->text() == QStringLiteral("ON1") || out1->text() == QStringLiteral("OFF1"));
         },
-        30000))
+        kWaitHangGuardMs))
         << sawOpen << sawClosed << out1->text().toStdString();
     EXPECT_EQ(W<QLabel>(form, "Obj0stInputIndexLabel")->text(), QStringLiteral("IN1"));
     EXPECT_EQ(W<QLabel>(form, "Obj0stNameLabel")->text(), QStringLiteral("Window"));
@@ -137,7 +137,7 @@ TEST_F(ContactWindowsSim, InputSetToButtonPairIsWrittenAndReadBack)
             return !k_->Engine().GetLastPrvek() && e->ObjectOfIndex(0)->MemConfigState != MemState::Changed &&
                    e->ObjectOfIndex(1)->MemConfigState != MemState::Changed && e->MemConfig.State == MemState::Read;
         },
-        30000));
+        kWaitHangGuardMs));
 
     // The program starts again and reads the module: the device kept both inputs and the word.
     StopProgram();

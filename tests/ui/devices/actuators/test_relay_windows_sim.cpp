@@ -153,7 +153,7 @@ TEST_F(RelayRefusingStatesSim, SetupWindowReadSaysWhatTheDeviceAnswered)
             form.ObjReadTimerTimer();
             return form.Model().StateRead() != TRelaySetupModel::TStateRead::Reading;
         },
-        30000));
+        kWaitHangGuardMs));
     EXPECT_EQ(said->text(), QStringLiteral("The device did not give the states of its outputs."));
 }
 

@@ -86,7 +86,7 @@ TEST_F(RollerWindowsSim, SetupRunsDownFollowsTheDriveAndWritesTheChangedRunTimeO
                 sawMoving |= c.Moving && !c.MovingUp;
                 return sawMoving && !c.Moving && c.ActPos == 0 && c.ReadCnt == 0;
             },
-            20000));
+            kWaitHangGuardMs));
         EXPECT_EQ(W<QLineEdit>(form, "ActPosEdit")->text(), QStringLiteral("0.0"));
         EXPECT_EQ(W<QSlider>(form, "ActPosBar")->value(), 0);
         // The run time: 5 s typed, taken over when the edit is left.
@@ -157,7 +157,7 @@ TEST_F(RollerWindowsSim, FourChannelDriveMovesTheChannelOfTheChosenTab)
                 const auto &c = form.Model().Channel(2);
                 return !c.Moving && c.ActPos == 0 && c.ReadCnt == 0;
             },
-            20000));
+            kWaitHangGuardMs));
         W<QPushButton>(form, "CancelButton")->click();
     }
     const uint8_t expected[] = {200, 100, 0, 0};

@@ -105,7 +105,7 @@ TEST_F(SwitchingWindowsSim, PulseRelayWidthWrittenAndTestPulseSeenInTheState)
                 form.ObjReadTimerTimer();
                 return state->text() == QStringLiteral("OFF");
             },
-            15000));
+            kWaitHangGuardMs));
         W<QPushButton>(form, "OKButton")->click();
         ASSERT_EQ(form.result(), QDialog::Accepted);
     }

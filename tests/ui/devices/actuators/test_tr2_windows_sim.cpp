@@ -125,7 +125,7 @@ TEST_F(TR2WindowsSim, SetupWindowReadsAndSwitchesStatesAndWritesWhatChanged)
                 form.ObjReadTimerTimer();
                 return !form.ObjReadTimer()->isActive();
             },
-            30000));
+            kWaitHangGuardMs));
         EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox4")->isChecked());
         EXPECT_FALSE(W<QCheckBox>(form, "CurReleBox3")->isChecked());
         // Output 1 switched on at once.
@@ -136,7 +136,7 @@ TEST_F(TR2WindowsSim, SetupWindowReadsAndSwitchesStatesAndWritesWhatChanged)
                 form.ObjReadTimerTimer();
                 return hall->ObjectOfIndex(2)->MemStateState == 8;
             },
-            30000));
+            kWaitHangGuardMs));
         EXPECT_EQ(hall->ObjectOfIndex(2)->MemState, (TBytes{0x1F}));
         EXPECT_TRUE(W<QCheckBox>(form, "CurReleBox3")->isChecked());
         // Search "never", manual programming allowed, the first input acknowledged no more.
@@ -151,7 +151,7 @@ TEST_F(TR2WindowsSim, SetupWindowReadsAndSwitchesStatesAndWritesWhatChanged)
     EXPECT_EQ(hall->MemBase.Mem[27], 0x85);
     EXPECT_EQ(hall->ObjectOfIndex(0)->MemConfig, (TBytes{0x41, 0xD4}));
     ASSERT_TRUE(WriteAndWait(d));
-    ASSERT_TRUE(Pump([&] { return hall->ObjectOfIndex(0)->MemConfigState != 16; }, 20000));
+    ASSERT_TRUE(Pump([&] { return hall->ObjectOfIndex(0)->MemConfigState != 16; }, kWaitHangGuardMs));
 
     StopProgram();
     StartProgram();
@@ -164,7 +164,8 @@ TEST_F(TR2WindowsSim, SetupWindowReadsAndSwitchesStatesAndWritesWhatChanged)
     // The device kept the input's configuration: read it back.
     TZRF8Object *input = again[0]->ObjectOfIndex(0);
     input->MemConfigState = MemState::ReadRequested;
-    ASSERT_TRUE(Pump([&] { return input->MemConfigState == MemState::Read; }, 20000)) << input->MemConfigState;
+    ASSERT_TRUE(Pump([&] { return input->MemConfigState == MemState::Read; }, kWaitHangGuardMs))
+        << input->MemConfigState;
     EXPECT_EQ(input->MemConfig, (TBytes{0x41, 0xD4}));
 }
 
@@ -189,7 +190,7 @@ TEST_F(TR2WindowsSim, PriorityWindowReadsLevelsAndSetsOne)
                 form.RefreshTimerTimer();
                 return level1->text() == QStringLiteral("3") && level2->text() == QStringLiteral("9");
             },
-            30000))
+            kWaitHangGuardMs))
             << level1->text().toStdString() << " " << level2->text().toStdString();
         // Channel 2 gets level 12.
         auto *spin = qobject_cast<QSpinBox *>(form.FindChannelControl(2, 6));
@@ -203,14 +204,14 @@ TEST_F(TR2WindowsSim, PriorityWindowReadsLevelsAndSetsOne)
                 form.RefreshTimerTimer();
                 return set->isEnabled();
             },
-            30000));
+            kWaitHangGuardMs));
         set->click();
         ASSERT_TRUE(Pump(
             [&] {
                 form.RefreshTimerTimer();
                 return level2->text() == QStringLiteral("12");
             },
-            30000))
+            kWaitHangGuardMs))
             << level2->text().toStdString();
         W<QPushButton>(form, "OKButton")->click();
     }
@@ -221,7 +222,7 @@ TEST_F(TR2WindowsSim, PriorityWindowReadsLevelsAndSetsOne)
     ASSERT_EQ(again.size(), 1u);
     TPriorityModel m(again[0], true, -1, false);
     m.ReadLevels();
-    ASSERT_TRUE(Pump([&] { return m.Channel(1).Level == 12 && m.Channel(0).Level == 3; }, 30000))
+    ASSERT_TRUE(Pump([&] { return m.Channel(1).Level == 12 && m.Channel(0).Level == 3; }, kWaitHangGuardMs))
         << m.Channel(0).Level << " " << m.Channel(1).Level;
 }
 

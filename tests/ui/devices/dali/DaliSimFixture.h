@@ -35,7 +35,8 @@ protected:
     {
         TZRF8Object *o = e->ObjectOfIndex(index);
         o->MemStateState = MemState::ReadRequested;
-        return Pump([&] { return !k_->Engine().GetLastPrvek() && o->MemStateState == MemState::Read; }, 10000);
+        return Pump([&] { return !k_->Engine().GetLastPrvek() && o->MemStateState == MemState::Read; },
+                    kWaitHangGuardMs);
     }
     // What the program left in the object's command buffer carried out and the object's state
     // read since; with nothing left to carry out, the program runs for idleMs.

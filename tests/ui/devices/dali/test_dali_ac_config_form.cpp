@@ -94,7 +94,8 @@ TEST_F(DaliACConfigFormSim, WriteThenCancelKeepsTheWrittenBytes)
         write->click();
         EXPECT_EQ(ac->MemConfigState, MemState::ToWrite);
         EXPECT_FALSE(write->isVisible());
-        ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && ac->MemConfigState == MemState::Read; }, 30000))
+        ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && ac->MemConfigState == MemState::Read; },
+                         kWaitHangGuardMs))
             << ac->MemConfigState;
         f.reject();
     }

@@ -115,7 +115,9 @@ TEST_F(DaliConsoleSim, FramesFromTheConsoleReachTheGear)
     auto *pages = W<QTabWidget>(f, "PageControl");
     pages->setCurrentWidget(tab);
     TZRF8Object *ac = e->ObjectOfIndex(4);
-    auto carried = [&] { return Pump([&] { return ac->CMD.empty() && ac->MemStateState == MemState::Read; }, 10000); };
+    auto carried = [&] {
+        return Pump([&] { return ac->CMD.empty() && ac->MemStateState == MemState::Read; }, kWaitHangGuardMs);
+    };
     auto *addresses = W<QListWidget>(f, "RcmDaliAddressListBox");
     auto *commands = W<QListWidget>(f, "RcmDaliCmdListBox");
     auto choose = [](QListWidget *l, const QString &start) {

@@ -38,7 +38,8 @@ protected:
     bool ReadMem6(TZRF8Element *e, TDALIAC &ac)
     {
         ac.ReadFromDevice();
-        return Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; }, 30000);
+        return Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; },
+                    kWaitHangGuardMs);
     }
 
     TZRF8Element *Connect(int32_t id = kDaliDimmer) { return ConnectDevice(id); }
@@ -147,7 +148,8 @@ TEST_F(DaliSim, GearAssignedToAChannelIsWrittenAndReadBackEqual)
     EXPECT_EQ(ac.GetLocalIDbyAddr(10, false, false), 1);
     const TBytes written = e->MemType6.Mem;
     ac.WriteToDevice();
-    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; }, 30000))
+    ASSERT_TRUE(
+        Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemType6.State == MemState::Read; }, kWaitHangGuardMs))
         << e->MemType6.State;
 
     // Forget the image and read it back from the device.

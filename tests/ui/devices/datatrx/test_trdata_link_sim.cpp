@@ -142,7 +142,7 @@ TEST_F(TrDataLinkSim, AButtonSetsAVariableAndSendsAMessageThroughTheLinkMadeInTh
             const std::vector<sim::Bytes> log = Device()->LineLog();
             return !log.empty() && log.back() == frame;
         },
-        20000));
+        kWaitHangGuardMs));
     EXPECT_EQ(Device()->DataVariable(3), (sim::Bytes{0, 0, 0, 7}));
 }
 

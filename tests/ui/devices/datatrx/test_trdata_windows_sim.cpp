@@ -117,7 +117,7 @@ TEST_F(TrDataWindowsSim, LineAndVariablesWrittenReadBackAndTestedOnline)
                 form.StateGrafikaTimerTimer();
                 return write->isEnabled();
             },
-            15000));
+            kWaitHangGuardMs));
         Choose(W<QComboBox>(form, "VarIndexCombo"), 1);
         EXPECT_TRUE(write->isEnabled()); // choosing sends nothing
         auto *value = W<QLineEdit>(form, "NewValueEdit");
@@ -131,7 +131,7 @@ TEST_F(TrDataWindowsSim, LineAndVariablesWrittenReadBackAndTestedOnline)
                 form.StateGrafikaTimerTimer();
                 return W<QLineEdit>(form, "ReadValueEdit")->text() == QStringLiteral("1234; HEX: 00 00 04 D2");
             },
-            20000))
+            kWaitHangGuardMs))
             << W<QLineEdit>(form, "ReadValueEdit")->text().toStdString();
         EXPECT_EQ(Device()->DataVariable(1), (sim::Bytes{0x00, 0x00, 0x04, 0xD2}));
 
@@ -142,7 +142,7 @@ TEST_F(TrDataWindowsSim, LineAndVariablesWrittenReadBackAndTestedOnline)
                 form.StateGrafikaTimerTimer();
                 return send->isEnabled();
             },
-            15000));
+            kWaitHangGuardMs));
         Choose(W<QComboBox>(form, "MsgCombo"), 1);
         send->click();
         const sim::Bytes frame{0x02, 'V', 'A', 'L', '=', '1', '2', '3', '4', 0x03};
@@ -152,14 +152,14 @@ TEST_F(TrDataWindowsSim, LineAndVariablesWrittenReadBackAndTestedOnline)
                 const std::vector<sim::Bytes> log = Device()->LineLog();
                 return !log.empty() && log.back() == frame;
             },
-            15000));
+            kWaitHangGuardMs));
         // The state read after the command shows the sent message and the bytes counted.
         EXPECT_TRUE(Pump(
             [&] {
                 form.StateGrafikaTimerTimer();
                 return W<QLabel>(form, "StatSendedValue")->text() == QStringLiteral("10 bytes");
             },
-            15000))
+            kWaitHangGuardMs))
             << W<QLabel>(form, "StatSendedValue")->text().toStdString();
         EXPECT_TRUE(W<QLabel>(form, "StatLastSendedValue")->text().startsWith(QStringLiteral("1 (")));
         W<QPushButton>(form, "CancelButton")->click();
@@ -218,7 +218,7 @@ TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)
             form.StateGrafikaTimerTimer();
             return send->isEnabled();
         },
-        15000));
+        kWaitHangGuardMs));
     Choose(W<QComboBox>(form, "MsgCombo"), 1);
     send->click();
     const sim::Bytes frame{'T', '=', ' ', ' ', ' ', ' ', ' ', '0', '\r'};
@@ -228,7 +228,7 @@ TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)
             const std::vector<sim::Bytes> log = Device()->LineLog();
             return !log.empty() && log.back() == frame;
         },
-        15000))
+        kWaitHangGuardMs))
         << (Device()->LineLog().empty()
                 ? std::string("no frame")
                 : std::string(Device()->LineLog().back().begin(), Device()->LineLog().back().end()));
@@ -255,7 +255,7 @@ TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)
             tester->AutomatProcess();
             return !tester->Tester().Memo.isEmpty();
         },
-        40000))
+        kWaitHangGuardMs))
         << tester->Tester().StateText().toStdString();
     EXPECT_TRUE(tester->Tester().Memo.back().startsWith(QStringLiteral("TV: \"VAL=00000064\": ")))
         << tester->Tester().Memo.back().toStdString();
@@ -267,7 +267,7 @@ TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)
             tester->AutomatProcess();
             return tester->Tester().Memo.size() == 2;
         },
-        40000))
+        kWaitHangGuardMs))
         << tester->Tester().StateText().toStdString();
     EXPECT_EQ(tester->Tester().Memo.back(),
               QStringLiteral("TM:\"T=%6:1d\": \"T=   100\" / \"T=   100\" / \"T=   100\" / \"T=   100\""));

@@ -199,7 +199,7 @@ TEST_F(DimmSetupOldSim, TabTwoEditsChannelTwoWrittenAndReadBack)
                 const TReceiverStateFollow::TChannel &f = form.Model().Follow(1);
                 return f.ReadStateStable >= 2 && f.StateInit < 0 && e->ObjectOfIndex(1)->MemState[1] == 150;
             },
-            15000));
+            kWaitHangGuardMs));
         EXPECT_EQ(W<QSlider>(form, "ActLevelBar2")->value(), 150);
         EXPECT_EQ(W<QLabel>(form, "ActLevelLabel2")->text(), LevelToStr(150));
 
@@ -217,7 +217,7 @@ TEST_F(DimmSetupOldSim, TabTwoEditsChannelTwoWrittenAndReadBack)
                 progress = progress || !form.Model().DaliAddrHint().isEmpty();
                 return form.Model().DaliAdresace < 0;
             },
-            15000));
+            kWaitHangGuardMs));
         EXPECT_TRUE(progress) << "a progress code on the way";
         EXPECT_TRUE(address->isEnabled());
 
@@ -268,7 +268,7 @@ TEST_F(DimmSetupOldSim, SingleChannelDimmerTakesALevel)
             const TReceiverStateFollow::TChannel &f = form.Model().Follow(0);
             return f.ReadStateStable >= 2 && e->ObjectOfIndex(0)->MemState[1] == 20;
         },
-        15000));
+        kWaitHangGuardMs));
     EXPECT_EQ(W<QLabel>(form, "ActLevelLabel1")->text(), LevelToStr(20));
     W<QPushButton>(form, "CancelButton")->click();
     EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Read);

@@ -92,7 +92,7 @@ TEST_F(DimmSetupSim, MinimumLevelAndFortyPercentFollowedToSettledThenOkWritesOnl
                 return form.Model().Control().State(0).ReadStateStable >= 2 &&
                        form.Model().Control().State(0).StateInit < 0;
             },
-            15000));
+            kWaitHangGuardMs));
         clock_.Clock().Release();
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), 80);

@@ -145,7 +145,7 @@ TEST_F(JvRegSetupSim, RelaySwitchedAndFloorLimitWrittenAndReadBack)
                 form.ObjReadTimerTimer();
                 return Cell(form, 2) == QStringLiteral("25.0 °C");
             },
-            15000));
+            kWaitHangGuardMs));
         EXPECT_EQ(Cell(form, 1), LngText("State/RelayOff"));
 
         // On from the window: the thermostat asks for heat and its relay follows.
@@ -156,7 +156,7 @@ TEST_F(JvRegSetupSim, RelaySwitchedAndFloorLimitWrittenAndReadBack)
                 form.ObjReadTimerTimer();
                 return Cell(form, 1) == LngText("State/RelayOn");
             },
-            15000));
+            kWaitHangGuardMs));
         EXPECT_EQ(Cell(form, 0), LngText("State/RelayOn"));
         EXPECT_EQ(SimObj(0).state[4] & 0x0B, 0x09);
 
@@ -174,7 +174,7 @@ TEST_F(JvRegSetupSim, RelaySwitchedAndFloorLimitWrittenAndReadBack)
 
     // The floor (25.0 °C) is over the new limit now: the relay is forced off.
     e->ObjectOfIndex(0)->MemStateState = ObjRequest::ReadState;
-    ASSERT_TRUE(Pump([&] { return e->ObjectOfIndex(0)->MemStateState == ObjRequest::StateRead; }, 15000));
+    ASSERT_TRUE(Pump([&] { return e->ObjectOfIndex(0)->MemStateState == ObjRequest::StateRead; }, kWaitHangGuardMs));
     ASSERT_GE(e->ObjectOfIndex(0)->MemState.size(), 5u);
     EXPECT_EQ(e->ObjectOfIndex(0)->MemState[4] & 0x0B, 0x03) << "asked for heat, forced off, relay off";
 
@@ -193,7 +193,7 @@ TEST_F(JvRegSetupSim, RelaySwitchedAndFloorLimitWrittenAndReadBack)
             form.ObjReadTimerTimer();
             return Cell(form, 1) == LngText("State/RelayForcedOff") && Cell(form, 2) != QStringLiteral("?");
         },
-        15000));
+        kWaitHangGuardMs));
     EXPECT_EQ(Cell(form, 1), LngText("State/RelayForcedOff"));
     EXPECT_EQ(Cell(form, 2), QStringLiteral("25.0 °C ") + LngText("JVREG/State/FloorOverFlow"));
 }
@@ -227,7 +227,7 @@ TEST_F(JvRegSetupSim, AButtonsLinkSwitchesTheRelay)
                 relay->MemStateState = ObjRequest::ReadState;
             return false;
         },
-        15000));
+        kWaitHangGuardMs));
     EXPECT_EQ(SimObj(0).state[4] & 0x0B, 0x09) << "heat asked for, the relay on";
 }
 

@@ -254,7 +254,7 @@ TEST_F(ValveSetupSim, PeriodMinimumAndPowerFailureThroughTheWidgetsWrittenAndRea
                 const TZRF8Object *o = e->ObjectOfIndex(0);
                 return o->MemStateState == MemState::Read && o->MemState.size() >= 6 && o->MemState[1] == 150;
             },
-            15000));
+            kWaitHangGuardMs));
         EXPECT_EQ(W<QLabel>(form, "ActLevelLabel")->text(), LevelToStr(150));
         EXPECT_EQ(W<QLabel>(form, "StatusText")->text(), LngText("Valve/State/StatusOK"));
         W<QPushButton>(form, "OKButton")->click();
@@ -317,7 +317,7 @@ TEST_F(ValveSetupSim, DeveloperDiagnosticsAndReadAllFromTheDrive)
             return e->MemConfig.State == MemState::Read && raw && raw->text() == QStringLiteral("0x0FFF") &&
                    e->ObjectOfIndex(0)->MemStateState == MemState::Read && e->ObjectOfIndex(0)->MemState[1] == 30;
         },
-        15000));
+        kWaitHangGuardMs));
     EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("VDD"));
     EXPECT_EQ(W<QLabel>(form, "ActLevelLabel")->text(), LevelToStr(30));
     // The slider follows the level read once the read has settled.

@@ -140,7 +140,7 @@ TEST_F(TrVz2SetupSim, ComposedCommandTurnsRegulatorOneToNormalOnTheStatePage)
     auto *go1 = W<QPushButton>(form, "ControlGoButton");
     EXPECT_FALSE(read->isEnabled()) << "the read at opening is under way";
     ASSERT_TRUE(PumpWindow(
-        form, [&] { return read->isEnabled(); }, 15000));
+        form, [&] { return read->isEnabled(); }, kWaitHangGuardMs));
     EXPECT_EQ(grid->columnCount(), 3); // two regulators in use
     EXPECT_EQ(Cell(grid, 2, 1), LngText(QStringLiteral("Regli/State/ModeNormal")));
     EXPECT_TRUE(W<QLabel>(form, "StateBottonWarningLabel")->text().isEmpty());
@@ -162,7 +162,7 @@ TEST_F(TrVz2SetupSim, ComposedCommandTurnsRegulatorOneToNormalOnTheStatePage)
         ASSERT_TRUE(PumpWindow(
             form,
             [&] { return e->ObjectOfIndex(2)->MemStateState == ObjRequest::StateRead && Cell(grid, 2, 1) == modeText; },
-            15000));
+            kWaitHangGuardMs));
         EXPECT_EQ(SimObj(kHall, 2).state[0] & 0x07, mode);
         EXPECT_EQ(SimObj(kHall, 3).state[0] & 0x07, 0x06) << "regulator 2 stays automatic at normal level";
     }

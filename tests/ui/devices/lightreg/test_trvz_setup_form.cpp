@@ -209,7 +209,7 @@ TEST_F(TrVzSetupSim, PirTimeIsWrittenAndTheRegulatorCommanded)
             form.StateTick(t += 250);
             return go->isEnabled();
         },
-        20000));
+        kWaitHangGuardMs));
     auto *mode = W<QComboBox>(form, "ControlRegModeCombo");
     mode->setCurrentIndex(3); // low
     emit mode->activated(3);
@@ -221,7 +221,7 @@ TEST_F(TrVzSetupSim, PirTimeIsWrittenAndTheRegulatorCommanded)
             const TBytes &st = again->ObjectOfIndex(2)->MemState;
             return st.size() >= 10 && (st[0] & 7) == 1 && lowRadio->isChecked();
         },
-        20000));
+        kWaitHangGuardMs));
     EXPECT_TRUE(W<QRadioButton>(form, "StateMode1Radio")->isChecked()); // manual
     W<QPushButton>(form, "CancelButton")->click();
 }

@@ -46,7 +46,7 @@ TEST_F(VzhxPagesSim, DeviceSetValuesShownAndPageEditsWrittenAndKept)
         form.show();
         auto *read = W<QPushButton>(form, "ReadStateButton");
         ASSERT_TRUE(PumpWindow(
-            form, [&] { return read->isEnabled() && e->ObjectOfIndex(0)->MemState.size() >= 5; }, 15000));
+            form, [&] { return read->isEnabled() && e->ObjectOfIndex(0)->MemState.size() >= 5; }, kWaitHangGuardMs));
         const TBytes state = e->ObjectOfIndex(0)->MemState;
         TTrVz2SetupModel &m = form.Model();
 

@@ -64,7 +64,7 @@ TEST_F(VzhxStatePageSim, StatesShowInTheDeviceGroupAndIdentificationTakesTheList
     ASSERT_NE(light, nullptr) << "the light stands in the device-state group";
     auto *read = W<QPushButton>(form, "ReadStateButton");
     ASSERT_TRUE(PumpWindow(
-        form, [&] { return read->isEnabled(); }, 15000));
+        form, [&] { return read->isEnabled(); }, kWaitHangGuardMs));
     const TBytes &st = e->ObjectOfIndex(1)->MemState;
     ASSERT_GE(st.size(), 5u);
     const uint32_t raw = (uint32_t(st[1]) << 16) | (uint32_t(st[2]) << 8) | st[3];
@@ -90,9 +90,9 @@ TEST_F(VzhxStatePageSim, StatesShowInTheDeviceGroupAndIdentificationTakesTheList
         return false;
     };
     ASSERT_TRUE(PumpWindow(
-        form, [&] { return received(ident); }, 15000));
+        form, [&] { return received(ident); }, kWaitHangGuardMs));
     ASSERT_TRUE(PumpWindow(
-        form, [&] { return read->isEnabled(); }, 20000));
+        form, [&] { return read->isEnabled(); }, kWaitHangGuardMs));
 
     // The test telegram goes to a regulator only: this sensor has none, so nothing is sent.
     const size_t commands = ObjectCommands().size();

@@ -186,7 +186,7 @@ TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC
     const TZRF8Object *ch = e->ObjectOfIndex(0);
     ASSERT_NE(TZRF8SubChannel::Find(ch->SubChannel, -1), nullptr);
     EXPECT_TRUE(TZRF8SubChannel::Find(ch->SubChannel, -2)->Popis.startsWith(QLatin1String("REF,$00001,$05000,")));
-    ASSERT_TRUE(Pump([&] { return (Device()->Object(0).slave[128] & 0xC0) == 0; }, 20000));
+    ASSERT_TRUE(Pump([&] { return (Device()->Object(0).slave[128] & 0xC0) == 0; }, kWaitHangGuardMs));
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_F(AnalogWindowsSim, ThermometerPresetAndTableAreWrittenAndReadBack)
                 form.StateGrafikaTimerTimer();
                 return W<QLabel>(form, "St0Label17")->text() == QStringLiteral("4.25 V");
             },
-            30000))
+            kWaitHangGuardMs))
             << W<QLabel>(form, "St0Label17")->text().toStdString();
         EXPECT_EQ(W<QLabel>(form, "St0Label12")->text(), QStringLiteral("42.5 %"));
         form.SelectChannel(0);
@@ -106,7 +106,7 @@ TEST_F(AnalogWindowsSim, ThermometerPresetAndTableAreWrittenAndReadBack)
                     return false;
             return true;
         },
-        30000));
+        kWaitHangGuardMs));
 
     // The program starts again and reads the device: both inputs and the table as written.
     StopProgram();

@@ -77,7 +77,7 @@ protected:
 
     bool Finish(TPCBSetupForm &f)
     {
-        return WaitFor([&] { return !f.Model().Busy(); }, 30000);
+        return WaitFor([&] { return !f.Model().Busy(); }, kWaitHangGuardMs);
     }
     // One register of the gateway through the window's service access.
     QString ReadBack(TPCBSetupForm &f, int reg)

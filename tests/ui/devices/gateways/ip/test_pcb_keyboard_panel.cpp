@@ -61,7 +61,7 @@ protected:
     }
     bool Finish(TPCBSetupForm &f)
     {
-        return WaitFor([&] { return !f.Model().Busy(); }, 30000);
+        return WaitFor([&] { return !f.Model().Busy(); }, kWaitHangGuardMs);
     }
 
     TProgramScope program_{QStringLiteral(FENDRAL_SOURCE_DIR "/data")};

@@ -74,7 +74,7 @@ protected:
 
     bool Finish(TPCBSetupForm &f)
     {
-        return WaitFor([&] { return !f.Model().Busy(); }, 30000);
+        return WaitFor([&] { return !f.Model().Busy(); }, kWaitHangGuardMs);
     }
     void TypeAddress(TPCBSetupForm &f)
     {

@@ -69,7 +69,7 @@ protected:
 
     bool Finish(TPCBSetupForm &f)
     {
-        return WaitFor([&] { return !f.Model().Busy(); }, 30000);
+        return WaitFor([&] { return !f.Model().Busy(); }, kWaitHangGuardMs);
     }
     // The lighting application 8, version 1.3, this gateway's radio ID, running.
     std::map<int, uint16_t> Image() const

@@ -195,7 +195,7 @@ TEST_F(GwChannelsTest, ReadKeepsTheNamesAndTheImageDecidesTheKinds)
     m.PauseScale = 0;
     m.IPAddressText = QStringLiteral("127.0.0.1:") + QString::number(sim.Port());
     m.FormShow();
-    auto finish = [&] { return WaitFor([&] { return !m.Busy(); }, 20000); };
+    auto finish = [&] { return WaitFor([&] { return !m.Busy(); }, kWaitHangGuardMs); };
     ASSERT_TRUE(m.StartCheckConnection());
     ASSERT_TRUE(finish());
     ASSERT_TRUE(m.MapFits());
@@ -239,7 +239,7 @@ TEST_F(GwChannelsTest, PercentWordsWrittenOrTheirFailureTold)
     m.PauseScale = 0;
     m.IPAddressText = QStringLiteral("127.0.0.1:") + QString::number(sim.Port());
     m.FormShow();
-    auto finish = [&] { return WaitFor([&] { return !m.Busy(); }, 20000); };
+    auto finish = [&] { return WaitFor([&] { return !m.Busy(); }, kWaitHangGuardMs); };
     ASSERT_TRUE(m.StartCheckConnection());
     ASSERT_TRUE(finish());
     const int32_t reg = FindChannelRow(m.EPercFirst(), 9, 3)->MBAddr;

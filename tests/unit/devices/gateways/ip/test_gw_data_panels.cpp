@@ -51,7 +51,7 @@ protected:
     }
     bool Finish()
     {
-        return WaitFor([this] { return !model.Busy(); }, 20000);
+        return WaitFor([this] { return !model.Busy(); }, kWaitHangGuardMs);
     }
     // Puts a row for the device (destinations) or channel (sources) on slot i of its type, the
     // slot's configuration in the image naming it with the given code; the row's number.

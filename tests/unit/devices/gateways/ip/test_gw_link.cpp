@@ -56,7 +56,7 @@ protected:
     }
     bool Finish()
     {
-        return WaitFor([this] { return !model.Busy(); }, 20000);
+        return WaitFor([this] { return !model.Busy(); }, kWaitHangGuardMs);
     }
     QStringList Messages() const
     {
@@ -187,7 +187,7 @@ TEST_F(GwLinkTest, ReadRegTriesThreeTimesThenStopsTheSequence)
     bool done = false;
     // The request time-out of the client is 3 s: the unanswered try takes that long.
     ASSERT_TRUE(runner.Start(seq(), [&](int) { done = true; }));
-    ASSERT_TRUE(WaitFor([&] { return done; }, 15000));
+    ASSERT_TRUE(WaitFor([&] { return done; }, kWaitHangGuardMs));
     EXPECT_EQ(r, 19);
     EXPECT_EQ(Requests(), QStringList({"3 92 1", "3 92 1", "3 92 1"}));
 
@@ -696,18 +696,18 @@ TEST(GwPeer, ReadAndWriteAgainstPymodbus)
     m.PauseScale = 0;
     m.IPAddressText = QStringLiteral("127.0.0.1:") + QString::number(peer.Port());
     ASSERT_TRUE(m.StartRead());
-    ASSERT_TRUE(WaitFor([&] { return !m.Busy(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !m.Busy(); }, kWaitHangGuardMs));
     ASSERT_EQ(m.LastResult, 1);
     EXPECT_EQ(m.ModbusAppVariant, 11);
     EXPECT_EQ(m.ModbusTemp[101], 0x0100);
     // The read found an unknown relay at slot 0: its row writes the code back.
     m.ModbusTemp.SetImageLong(100, 0);
     ASSERT_TRUE(m.StartWrite());
-    ASSERT_TRUE(WaitFor([&] { return !m.Busy(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !m.Busy(); }, kWaitHangGuardMs));
     EXPECT_EQ(m.LastResult, 1);
     m.ModbusTemp.Clear();
     ASSERT_TRUE(m.StartRead());
-    ASSERT_TRUE(WaitFor([&] { return !m.Busy(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !m.Busy(); }, kWaitHangGuardMs));
     EXPECT_EQ(m.ModbusTemp.GetImageLong(100), 0x08210100u);
     EXPECT_EQ(m.ModbusTemp[98], 0x0B);
 }
