@@ -388,6 +388,9 @@ TEST_F(MainFormIdle, ASearchBeforeItsPageAndTheLogPageWereMadeReachesThemAndTheP
     k.Kom().SetSetupString(sim.TcpSetup());
     C().ConnectToggle();
     ASSERT_TRUE(WaitFor([&] { return C().LinkOpen(); }, kWaitHangGuardMs));
+    // The transceiver in listening mode, as the main window asks it once the link is open: that
+    // exchange runs on the program's clock, and held in its middle it would never end.
+    ASSERT_TRUE(WaitFor([&] { return k.Kom().IsSnifferMode() == 'T'; }, kWaitHangGuardMs));
     TRF868SnifferKernel &sniffer = k.Sniffer();
     sniffer.SearchInit(-1, -1, 1, 0);
     // The program's clock stands still until the relay has answered: on a loaded machine its
