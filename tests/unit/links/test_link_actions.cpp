@@ -335,6 +335,53 @@ TEST(LinkActions, ADeletedLinkLapsesOnceTheDeviceAnsweredOverItsSlot)
     }
 }
 
+// Two deletions on two devices, and the later one lapses (its device was written or read over
+// the slot, or left the project): Restore is still offered for the earlier one and brings back
+// that one alone; the lapsed one is never acted on (its device or slot may be gone) and nothing
+// more comes back.
+TEST(LinkActions, OnlyADeletionThatHasNotLapsedComesBack)
+{
+    constexpr int32_t kR2 = 0x1A0020;
+    const struct {
+        const char *name;
+        int how; // 0 the later device's slot written, 1 its table read whole, 2 it left the project
+    } cases[] = {{"written", 0}, {"read", 1}, {"left the project", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TActionRig rig;
+        TZRF8Element *first = rig.p.Receiver(kR, Rec("8A0100") + Free(3));
+        TZRF8Element *second = rig.p.Receiver(kR2, Rec("8A0101") + Free(3));
+        TSenderElement *s = rig.p.Sender(kS, {1, 1});
+        const std::string firstSlot = Slot(first, 0);
+        ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), first->PrvniTx, first->ObjectOfIndex(0)),
+                  TLinksResult::Done);
+        ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(1), second->PrvniTx, second->ObjectOfIndex(0)),
+                  TLinksResult::Done);
+        const std::string secondDeleted = Slot(second, 0);
+        if (c.how == 0)
+            NoteLinkTableAnswer(second, 0, 16);
+        else if (c.how == 1)
+            NoteLinkTableAnswer(second, 0, -1);
+        else {
+            second->Platny = false;
+            rig.p.list.ArrayClear(acInvalid);
+            ASSERT_EQ(ProjectElements()->SearchElementID(kR2, ElementList::All, false), nullptr);
+        }
+
+        EXPECT_TRUE(rig.a.CanRestoreDeleted()) << "the earlier deletion is not offered";
+        TZRF8TxRec *back = rig.a.RestoreDeleted();
+        ASSERT_EQ(back, first->PrvniTx);
+        EXPECT_EQ(back->State, TXREC_READ);
+        EXPECT_EQ(Slot(first, 0), firstSlot);
+        if (c.how != 2) {
+            EXPECT_EQ(Slot(second, 0), secondDeleted) << "the lapsed deletion came back";
+            EXPECT_TRUE(second->PrvniTx->HoldsNoLink());
+        }
+        EXPECT_FALSE(rig.a.CanRestoreDeleted());
+        EXPECT_EQ(rig.a.RestoreDeleted(), nullptr);
+    }
+}
+
 // A clone back onto a group of receivers: one of them answered that it has no link table. It
 // gets no record (it could never be written into it), and the installer is told which device
 // was left out and why; the others get theirs.
