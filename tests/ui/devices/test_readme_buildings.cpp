@@ -5,7 +5,8 @@
 // holds a search mode and both manual options (as a device always reports them), and its setup
 // window, opened from the device popup's road, shows no "other" entry for a byte it does not know
 // and no message about invalid or missing data. On the try-it building, the windows over its
-// devices and links mark the project changed only when they changed it.
+// devices and links mark the project changed only when they changed it, and a link deleted
+// before a write the link cut off comes back and stays in its device.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/DevicePopup.h"
