@@ -397,6 +397,8 @@ int32_t TZRF8Kernel::SendCmd()
     LastCMDAtt++;
     LastCMDReplyTime = int32_t(m.ReplyTimeout ? m.ReplyTimeout + 200 : 500) + 5000;
     m.DecodeState = ZRF8_MSG_RQ;
+    if (LoginState == lsConnect)
+        NoteTxChangeSent(e);
     qCDebug(lcEngine).noquote() << "session" << IDToStr(e->ID) << LoginStateName(LoginState) << "sends"
                                 << CommandForLog(type, d, L) << "counter" << cmdi << "attempt" << LastCMDAtt;
     return RMSendCmd(&m);

@@ -276,6 +276,9 @@ private:
     bool RouteCommand(TZRF8Element *e, TZRF8Message &m, int32_t L);
     bool MemRequestGate(TZRF8Element *APrvek, int32_t MemID);
     void QueueRequest(int32_t type, const uint8_t *data, int32_t len);
+    // The queued request goes to the device: a write or erasure of its link table is stamped as
+    // reaching it, whether or not its answer comes back.
+    void NoteTxChangeSent(const TZRF8Element *APrvek) const;
     int32_t SegmentCode(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t addr, int32_t k) const;
     int32_t SegmentStore(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength);
     bool StoreReadSegment(TZRF8Element *APrvek, TZRF8Mem *mem, const uint8_t *AData, int32_t ALength, int32_t addr);

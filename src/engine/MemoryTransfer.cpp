@@ -207,6 +207,34 @@ int32_t TZRF8Kernel::EraseMem(TZRF8Element *APrvek, int32_t MemID)
     return 0;
 }
 
+void TZRF8Kernel::NoteTxChangeSent(const TZRF8Element *APrvek) const
+{
+    if (!APrvek || RqMsgType != KernelCmd::Memory || RqDataLength < 3 || (RqData[0] & 0x0F) != MemID::Tx)
+        return;
+    const int32_t addr = RqData[1] * 256 + (RqData[2] & 0xF8);
+    switch (RqData[0] & 0xE0) {
+    case OP_WRITE: {
+        const int32_t k = RqData[2] & 7;
+        NoteLinkTableChangeSent(APrvek, addr, addr + (k <= 3 ? (k + 1) * 8 : 8));
+        break;
+    }
+    case OP_ERASE_REC: {
+        // The device erases the whole record that begins there.
+        int32_t end = addr + TXREC_SLOT;
+        for (const TZRF8TxRec *r = APrvek->PrvniTx; r; r = r->Dalsi)
+            if (r->Adresa == addr)
+                end = std::max(end, r->Adresa + r->Delka);
+        NoteLinkTableChangeSent(APrvek, addr, end);
+        break;
+    }
+    case OP_ERASE:
+        NoteLinkTableChangeSent(APrvek, 0, -1);
+        break;
+    default:
+        break;
+    }
+}
+
 int32_t TZRF8Kernel::WriteTxRec(TZRF8Element *APrvek, TZRF8TxRec *TxRec, int32_t AOffset)
 {
     if (!APrvek || !TxRec || TxRec->Prvek != APrvek)

@@ -449,7 +449,9 @@ TZRF8TxRec *TLinksActions::DeletedSlot(const TDeletedLink &d, TZRF8Element *&own
     const int32_t end = d.address + int32_t(d.bytes.size());
     free = true;
     for (TZRF8TxRec *t = owner->PrvniTx; t; t = t->Dalsi) {
-        if (t->Adresa == d.address && t->State == TXREC_DELE)
+        // Still to be erased: also once a write that has not reached the device yet took it
+        // up (a write the link cut off before the device's turn).
+        if (t->Adresa == d.address && (t->State == TXREC_DELE || t->State == TXREC_TOER))
             return t;
         if (t->State != TXREC_FREE && t->Adresa < end && t->Adresa + std::max(t->Delka, 1) > d.address)
             free = false;

@@ -73,10 +73,13 @@ public:
     // A link is deleted at once, without a question (a locked one after its question): the
     // installer gets it back, bytes and state, as long as the deletion is the project's alone:
     // the slot is still marked for erasing (or still free, for one that was never in the
-    // device), and the device has answered over its slots neither a write (it holds the
-    // deletion) nor a read (the project holds what the device does) since, nor left the
-    // project. The deletions are taken back last first; one that can no longer come back is
-    // forgotten.
+    // device), and since then the device has answered over its slots neither a write (it holds
+    // the deletion) nor a read (the project holds what the device does), nor been sent a write
+    // or erasure there (it may hold the deletion though its answer never came), nor left the
+    // project. "Write changes" alone does not end it: a write the link cut off before it
+    // reached the device's slots leaves the link to come back, and then nothing of it is left to
+    // write. The deletions are taken back last first; one that can no longer come back is
+    // forgotten, and never acted on.
     bool CanRestoreDeleted() const;
     // The record given back, or null when none can be.
     TZRF8TxRec *RestoreDeleted();

@@ -65,6 +65,12 @@ void NoteLinkTableAnswer(const TZRF8Element *element, int32_t from, int32_t to)
         t.bySlot[size_t(s)] = mark;
 }
 
+void NoteLinkTableChangeSent(const TZRF8Element *element, int32_t from, int32_t to)
+{
+    // Stamped as an answer: whether the device took it cannot be told.
+    NoteLinkTableAnswer(element, from, to);
+}
+
 void NoteLinkTableGone(const TZRF8Element *element)
 {
     if (!element)

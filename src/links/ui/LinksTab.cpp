@@ -607,8 +607,8 @@ QMenu *TLinksTab::PrepareMenu(uint32_t set)
         const uint32_t tag = it.tag;
         connect(a, &QAction::triggered, this, [this, tag] { MenuAction(tag); });
     }
-    // A link deleted at once comes back (until its device is written or read again): the menu
-    // offers it, and Ctrl+Z on the list does the same.
+    // A link deleted at once comes back (until the deletion is written into its device or the
+    // device is read again): the menu offers it, and Ctrl+Z on the list does the same.
     QAction *restore = VazbyPopupMenu->addAction(LngText(QStringLiteral("ControlTab/RestoreButton")));
     restore->setObjectName(QStringLiteral("mnuVazbyRestore"));
     restore->setToolTip(LngText(QStringLiteral("ControlTab/RestoreHint")));

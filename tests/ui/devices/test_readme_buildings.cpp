@@ -5,7 +5,8 @@
 // holds a search mode and both manual options (as a device always reports them), and its setup
 // window, opened from the device popup's road, shows no "other" entry for a byte it does not know
 // and no message about invalid or missing data. On the try-it building, the windows over its
-// devices and links mark the project changed only when they changed it.
+// devices and links mark the project changed only when they changed it, and a link deleted
+// before a write the link cut off comes back and stays in its device.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/DevicePopup.h"
@@ -22,6 +23,7 @@
 #include "devices/actuators/ui/PriorityForm.h"
 #include "devices/actuators/ui/RollSetupForm.h"
 #include "engine/CommandEngine.h"
+#include "links/LinkActions.h"
 #include "links/LinkAnalysis.h"
 #include "links/ui/LinksTab.h"
 #include "model/AppSetup.h"
@@ -1146,4 +1148,185 @@ TEST_F(TryItBuilding, ValuesSetToTheNearestTheDeviceAllowsAreTold)
     });
     run_->Form().LinksTab()->Actions().VazbyAkce(Vazby::NewTx, sensor->ObjectOfIndex(1), nullptr, dimmer->Objects);
     EXPECT_TRUE(shown);
+}
+
+namespace {
+
+// The IDs of the devices a telegram sent on air was for (bytes from the length byte on; a routed
+// one carries its type after the payload), and whether it wrote or erased memory 7 (-1: not a
+// memory command in clear).
+struct TSentTo {
+    int32_t id = 0;
+    int32_t linkTableChange = -1;
+};
+std::vector<TSentTo> SentOnAir(const std::vector<sim::Bytes> &telegrams)
+{
+    std::vector<TSentTo> out;
+    for (const sim::Bytes &t : telegrams) {
+        const auto b = [&t](size_t i) { return i < t.size() ? t[i] : uint8_t(0); };
+        if (t.size() < 10)
+            continue;
+        int32_t type = b(1);
+        if (type > 0xC0)
+            type = b(size_t(b(0)) - 3 * (((type >> 4) & 3) + 1));
+        TSentTo s;
+        s.id = int32_t(b(3)) << 16 | int32_t(b(4)) << 8 | b(5);
+        if ((type & 0xF9) == 0x98 && !(type & 2))
+            s.linkTableChange = ((b(9) & 0x0F) == MemID::Tx && (b(9) & 0xE0) >= 0x80) ? 1 : 0;
+        out.push_back(s);
+    }
+    return out;
+}
+
+} // namespace
+
+// The README's road of the links' deletion with a write the link cut off: four devices renamed,
+// the second of the design relay's three links deleted, "Write changes", and the link lost while
+// the first renamed devices are written, before the relay's turn. Nothing went to the relay, so
+// the deletion is still the installer's alone: the links list's menu offers "Restore", and Ctrl+Z
+// on the list brings the link back as it was, with nothing of it left to write. Connected again,
+// the write that was cut off goes on for the renamed devices, sends the relay nothing, and the
+// relay still holds the link.
+TEST_F(TryItBuilding, ALinkDeletedBeforeAWriteTheLinkCutOffComesBackAndStaysInTheDevice)
+{
+    constexpr int32_t kRelay = 0x300A10;
+    const std::vector<TZRF8Element *> devices = AddAndReadAll();
+    TZRF8Element *relay = Device(devices, kRelay);
+    ASSERT_TRUE(relay && relay->Objects);
+    TZRF8Kernel &engine = run_->Kernels().Engine();
+    TAppKernels &kernels = run_->Kernels();
+    constexpr int32_t kWriteWork = MemState::ToWrite | MemState::Write | MemState::Writing;
+    const auto idle = [&] {
+        if (kernels.WriteRunning() || engine.GetLastPrvek())
+            return false;
+        for (TZRF8Element *e : devices)
+            if (engine.GetElementState(e, false) & kWriteWork)
+                return false;
+        return true;
+    };
+
+    // Three links of the wall button onto the relay's channel, made with the links tab's New and
+    // its window, and written.
+    TZRF8Element *button = Device(devices, 0xBF1234);
+    ASSERT_TRUE(button && button->Objects);
+    TLinksTab &tab = ShowLinks();
+    std::vector<TZRF8TxRec *> links;
+    for (int i = 0; i < 3; ++i) {
+        TWindowCatcher catcher([&](QDialog &d) {
+            FillNewLink(d);
+            Leave(d, TClose::Ok);
+        });
+        ASSERT_EQ(tab.Actions().VazbyAkce(Vazby::NewTx, button->Objects, nullptr, relay->Objects), TLinksResult::Done);
+        ASSERT_NE(tab.Actions().LastRecord, nullptr);
+        links.push_back(tab.Actions().LastRecord);
+    }
+    ASSERT_EQ(run_->Controller().WriteChanges(), 1);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return idle() &&
+                   std::all_of(links.begin(), links.end(), [](const TZRF8TxRec *r) { return r->State == TXREC_READ; });
+        },
+        kWaitHangGuardMs));
+    TZRF8TxRec *second = links[1];
+    const int32_t slot = second->Adresa;
+    const TBytes held(relay->MemTx.Mem.begin() + slot, relay->MemTx.Mem.begin() + slot + TXREC_SLOT);
+    auto *simRelay = dynamic_cast<sim::SimSessionDevice *>(air_->Device(kRelay));
+    ASSERT_NE(simRelay, nullptr);
+    const auto inTheDevice = [&] {
+        const sim::Bytes table = simRelay->MemoryImage(7);
+        return table.size() >= size_t(slot + TXREC_SLOT) &&
+               TBytes(table.begin() + slot, table.begin() + slot + TXREC_SLOT) == held;
+    };
+    ASSERT_TRUE(inTheDevice());
+
+    // Four devices renamed, the relay's second link deleted in the links tab.
+    for (int32_t id : {0x250202, 0x2C0A20, 0x201C3D, 0x222D3E}) {
+        TZRF8Element *e = Device(devices, id);
+        ASSERT_NE(e, nullptr) << std::hex << id;
+        ASSERT_GE(e->NastavNazev(-1, QStringLiteral("Renamed %1").arg(id, 0, 16)), 0);
+    }
+    QApplication::setActiveWindow(&run_->Form());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run_->Form()));
+    ASSERT_NO_FATAL_FAILURE(Select(2, relay->Objects));
+    ASSERT_TRUE(WaitFor([&] { return tab.Grid()->model()->rowCount() == 3; }, kWaitHangGuardMs));
+    TZRF8Object *sender = TLinksActions::TransmitterOf(second);
+    ASSERT_NE(sender, nullptr);
+    ASSERT_EQ(tab.Actions().VazbyAkce(Vazby::Del, sender, second, relay->Objects), TLinksResult::Done);
+    ASSERT_TRUE(WaitFor([&] { return tab.Grid()->model()->rowCount() == 2; }, kWaitHangGuardMs));
+    const auto restoreOffered = [&] {
+        QAction *restore = tab.PrepareMenu(tab.CurrentSet())->findChild<QAction *>("mnuVazbyRestore");
+        return restore && restore->isVisible();
+    };
+    ASSERT_TRUE(restoreOffered());
+
+    // "Write changes"; the link goes while the first renamed device is written.
+    sim_->ClearTransmitted();
+    prompt_.Clear();
+    run_->Form().findChild<QAction *>("ToolWrite")->trigger();
+    ASSERT_TRUE(kernels.WriteRunning());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const TZRF8Element *e = engine.GetLastPrvek();
+            return e && e != relay && (e->MemOBJName.State & MemState::Writing);
+        },
+        kWaitHangGuardMs));
+    sim_->Stop();
+    ASSERT_TRUE(WaitFor([&] { return !run_->Controller().Connected() && !kernels.WriteRunning(); }, kWaitHangGuardMs));
+    for (const TSentTo &t : SentOnAir(sim_->Transmitted()))
+        ASSERT_NE(t.id, kRelay) << "the write reached the relay before the link went";
+    // The loss names the relay among the devices not written.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                if (c.text.contains(QLatin1String("(300A10)")))
+                    return true;
+            return false;
+        },
+        kWaitHangGuardMs));
+    EXPECT_NE(engine.GetElementState(relay, false) & kWriteWork, 0) << "the deletion no longer waits";
+
+    // The deletion never reached the relay: it is offered, and Ctrl+Z brings the link back as it
+    // was, with nothing of it left to write.
+    EXPECT_TRUE(restoreOffered());
+    tab.Grid()->setFocus();
+    QTest::keyClick(tab.Grid(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(WaitFor([&] { return tab.Grid()->model()->rowCount() == 3; }, kWaitHangGuardMs));
+    // The state of the relay's record at the slot, as the project holds it now.
+    const auto slotState = [&] {
+        for (const TZRF8TxRec *r = relay->PrvniTx; r; r = r->Dalsi)
+            if (r->Adresa == slot)
+                return TZRF8TxRec::StateText(r->State).toStdString();
+        return std::string("(no record)");
+    };
+    EXPECT_EQ(slotState(), "[READ]");
+    EXPECT_EQ(TBytes(relay->MemTx.Mem.begin() + slot, relay->MemTx.Mem.begin() + slot + TXREC_SLOT), held);
+    EXPECT_EQ(engine.GetElementState(relay, false) & (kWriteWork | MemState::Changed), 0)
+        << "the relay is left with something to write";
+    EXPECT_FALSE(restoreOffered());
+
+    // Connected again: the write that was cut off goes on for the renamed devices alone, and
+    // the relay keeps the link.
+    std::string error;
+    ASSERT_TRUE(sim_->Start(&error)) << error;
+    prompt_.Clear();
+    // The user connects once the tool offers it again (the lost link has been closed).
+    QAction *connectTool = run_->Form().findChild<QAction *>("ToolConnect");
+    ASSERT_TRUE(WaitFor([&] { return connectTool->isEnabled() && !run_->Kernels().Kom().Busy(); }, kWaitHangGuardMs));
+    connectTool->trigger();
+    ASSERT_TRUE(WaitFor([&] { return run_->Controller().Connected(); }, kWaitHangGuardMs));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                if (c.text.startsWith(QLatin1String("Write changes:")))
+                    return idle();
+            return false;
+        },
+        kWaitHangGuardMs));
+    for (int32_t id : {0x250202, 0x2C0A20, 0x201C3D, 0x222D3E})
+        EXPECT_EQ(Device(devices, id)->MemOBJName.State, MemState::Read) << std::hex << id;
+    for (const TSentTo &t : SentOnAir(sim_->Transmitted()))
+        EXPECT_FALSE(t.id == kRelay && t.linkTableChange == 1) << "the relay's links were written or erased";
+    EXPECT_TRUE(inTheDevice());
+    EXPECT_EQ(slotState(), "[READ]");
+    EXPECT_EQ(tab.Grid()->model()->rowCount(), 3);
 }

@@ -5,6 +5,7 @@
 #include "engine/CommandEngine.h"
 #include "base/Services.h"
 #include "model/LinkRecord.h"
+#include "model/LinkTableAnswers.h"
 #include "model/DiagnosticLog.h"
 #include "unit/radio_keys_fixture.h"
 #include "TestPrint.h"
@@ -799,6 +800,65 @@ TEST(KernelMemory, LinkRecordEraseAndLockedRecordOverwrite)
     EXPECT_EQ(r.last().data[0], 0xE7);
     EXPECT_EQ(r.last().data[2], 0x11);
     EXPECT_EQ(r.last().data[3], 0xFF);
+}
+
+// A write or erasure of the link table counts as reaching the device once it is sent, before
+// any answer: the device may take it though its answer never comes back (the link cut). Queued
+// and not yet sent it does not, nor does a read of the table sent; a sent change covers only the
+// slots it names.
+TEST(KernelMemory, ALinkTableChangeIsStampedAsSentAnsweredOrNot)
+{
+    for (const bool erase : {true, false}) {
+        SCOPED_TRACE(erase ? "erasure" : "write");
+        Rig r;
+        TBytes img(64, 0xFF);
+        for (int slot = 0; slot < 2; ++slot) {
+            const TBytes rec{0x11, 0x22, uint8_t(0x33 + slot), 0x81, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+            std::copy(rec.begin(), rec.end(), img.begin() + 16 * slot);
+        }
+        r.e.MemTx.MemType = 7;
+        r.e.MemTx.DataAllocType = 1;
+        r.e.MemTx.Mem = img;
+        r.e.MemTx.Length = 64;
+        r.e.MemTx.State = 8;
+        r.e.UpdateTxRecMem(-2, 0x4700);
+        ASSERT_TRUE(r.e.PrvniTx && r.e.PrvniTx->Dalsi);
+        TZRF8TxRec *second = r.e.PrvniTx->Dalsi;
+        const uint64_t mark = LinkTableMark(&r.e);
+        r.login();
+        if (erase) {
+            EXPECT_EQ(r.k.EraseTxRec(&r.e, second), 1);
+        } else {
+            second->State = TXREC_TOWR;
+            EXPECT_EQ(r.k.WriteTxRec(&r.e, second, 0), 0);
+        }
+        EXPECT_FALSE(LinkTableAnsweredSince(&r.e, mark, 0, 64)) << "stamped while only queued";
+        r.ok({}, 0x02); // the keep-alive's answer lets the request go
+        ASSERT_EQ(r.last().type, 0x98);
+        ASSERT_GE(r.last().data.size(), 3u);
+        EXPECT_EQ(r.last().data[0], erase ? 0x87 : 0xE7);
+        EXPECT_EQ(r.last().data[2] & 0xF8, 0x10);
+        // Sent, no answer yet: its slot is the device's now, the others are not.
+        EXPECT_TRUE(LinkTableAnsweredSince(&r.e, mark, 16, 32));
+        EXPECT_FALSE(LinkTableAnsweredSince(&r.e, mark, 0, 16));
+        EXPECT_FALSE(LinkTableAnsweredSince(&r.e, mark, 32, 64));
+    }
+
+    // A read of the table sent (its state, then its first segment) changes nothing in the device.
+    Rig r;
+    r.e.MemTx.MemType = 7;
+    r.e.MemTx.Mem.assign(64, 0xFF);
+    r.e.MemTx.Length = 64;
+    r.e.MemTx.State = 8;
+    const uint64_t mark = LinkTableMark(&r.e);
+    r.login();
+    ASSERT_EQ(r.k.ReadMem(&r.e, MemID::Tx), 0);
+    r.ok({}, 0x02);
+    ASSERT_EQ(r.last().data, (Bytes{0x07, 0x00, 0x00}));
+    r.ok({0x07, 0x00, 0x41, 0x00, 0x02});
+    ASSERT_EQ(r.last().data.size(), 3u);
+    EXPECT_EQ(r.last().data[0], 0x67);
+    EXPECT_FALSE(LinkTableAnsweredSince(&r.e, mark, 0, 64));
 }
 
 // ---------------------------------------------------------------------------------------------

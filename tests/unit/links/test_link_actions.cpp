@@ -241,8 +241,8 @@ TEST(LinkActions, EditOfATransmitterOutsideTheProjectOffersToAddIt)
 }
 
 // Delete takes a link away at once, without a question: the installer gets it back, bytes and
-// state, until its device is written, the last deleted first; one that was never in the device
-// comes back as the new link it was.
+// state, until the deletion is written into its device, the last deleted first; one that was
+// never in the device comes back as the new link it was.
 TEST(LinkActions, ADeletedLinkComesBackUntilItsDeviceIsWritten)
 {
     TActionRig rig;
@@ -290,33 +290,52 @@ TEST(LinkActions, ADeletedLinkComesBackUntilItsDeviceIsWritten)
 
 // The deletion is the project's alone until the device answers over its slot: a write there
 // (the device holds the deletion) or a read (the project holds what the device does) ends it,
-// and so does another device of the ID in the project's place; an answer over another slot
-// does not.
+// and so does a write or erasure of the slot sent without its answer (the device may hold it),
+// and another device of the ID in the project's place; an answer over another slot does not,
+// nor a write asked for that never reached the device (the device marked for writing, record
+// by record or its whole table, as "Write changes" and a write the link cut off leave it): the
+// link comes back as it was, no erasure of it left waiting (a whole table marked for writing is
+// written as it then stands, the link in it).
 TEST(LinkActions, ADeletedLinkLapsesOnceTheDeviceAnsweredOverItsSlot)
 {
     const struct {
         const char *name;
         int32_t from, to; // the device's answer over these bytes of its table (0, -1: the whole
                           // table, its bytes untold; 0, 0: none)
+        bool sent;        // a write or erasure of those bytes sent, its answer never heard
+        int32_t marked;   // the device marked for writing: 0x20 record by record, 0x40 whole
         bool replaced;    // the project opened again with the device
         bool back;
     } cases[] = {
-        {"no answer", 0, 0, false, true},
-        {"another slot written", 16, 32, false, true},
-        {"its slot read or written", 0, 16, false, false},
-        {"a part of its slot", 8, 16, false, false},
-        {"the whole table, the bytes untold", 0, -1, false, false},
-        {"another project with the device", 0, 0, true, false},
+        {"no answer", 0, 0, false, 0, false, true},
+        {"another slot written", 16, 32, false, 0, false, true},
+        {"its slot read or written", 0, 16, false, 0, false, false},
+        {"a part of its slot", 8, 16, false, 0, false, false},
+        {"the whole table, the bytes untold", 0, -1, false, 0, false, false},
+        {"another project with the device", 0, 0, false, 0, true, false},
+        {"marked for writing record by record", 0, 0, false, 0x20, false, true},
+        {"marked for writing its whole table", 0, 0, false, 0x40, false, true},
+        {"marked, another slot's write sent", 16, 32, true, 0x20, false, true},
+        {"marked, its slot's erasure sent", 0, 16, true, 0x20, false, false},
+        {"marked, the whole table's erasure sent", 0, -1, true, 0x40, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TActionRig rig;
         TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0101") + Free(2));
         TSenderElement *s = rig.p.Sender(kS, {1, 1});
+        const std::string first = Slot(r, 0);
+        ASSERT_EQ(r->PrvniTx->State, TXREC_READ);
         ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)),
                   TLinksResult::Done);
         ASSERT_TRUE(rig.a.CanRestoreDeleted());
-        if (c.to != 0)
+        if (c.marked) {
+            r->SetTxRecMemState(c.marked, c.marked == 0x40 ? tmsS4AllWrite : tmsS2RecWrite);
+            ASSERT_EQ(r->PrvniTx->State, c.marked == 0x40 ? TXREC_DELE : TXREC_TOER);
+        }
+        if (c.to != 0 && c.sent)
+            NoteLinkTableChangeSent(r, c.from, c.to);
+        else if (c.to != 0)
             NoteLinkTableAnswer(r, c.from, c.to);
         // The same table, its first slot deleted, in a device of the same ID opened anew.
         std::unique_ptr<TProject> other;
@@ -330,8 +349,63 @@ TEST(LinkActions, ADeletedLinkLapsesOnceTheDeviceAnsweredOverItsSlot)
         EXPECT_EQ(back != nullptr, c.back);
         if (!c.back) {
             // Nothing came back: the slot still holds no link.
-            EXPECT_TRUE(ProjectElements()->SearchElementID(kR, ElementList::All, false)->PrvniTx->HoldsNoLink());
+            TZRF8Element *now = ProjectElements()->SearchElementID(kR, ElementList::All, false);
+            EXPECT_TRUE(now->PrvniTx->HoldsNoLink() || now->PrvniTx->State == TXREC_TOER);
+        } else {
+            // Back as it was read from the device: the same bytes, nothing of it to write (no
+            // erasure waits: a record marked for erasing would show as to be written).
+            ASSERT_EQ(back, r->PrvniTx);
+            EXPECT_EQ(back->State, TXREC_READ);
+            EXPECT_EQ(Slot(r, 0), first);
+            EXPECT_EQ(back->GetStateAsMemState(), 0x08);
         }
+    }
+}
+
+// Two deletions on two devices, and the later one lapses (its device was written or read over
+// the slot, or left the project): Restore is still offered for the earlier one and brings back
+// that one alone; the lapsed one is never acted on (its device or slot may be gone) and nothing
+// more comes back.
+TEST(LinkActions, OnlyADeletionThatHasNotLapsedComesBack)
+{
+    constexpr int32_t kR2 = 0x1A0020;
+    const struct {
+        const char *name;
+        int how; // 0 the later device's slot written, 1 its table read whole, 2 it left the project
+    } cases[] = {{"written", 0}, {"read", 1}, {"left the project", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TActionRig rig;
+        TZRF8Element *first = rig.p.Receiver(kR, Rec("8A0100") + Free(3));
+        TZRF8Element *second = rig.p.Receiver(kR2, Rec("8A0101") + Free(3));
+        TSenderElement *s = rig.p.Sender(kS, {1, 1});
+        const std::string firstSlot = Slot(first, 0);
+        ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), first->PrvniTx, first->ObjectOfIndex(0)),
+                  TLinksResult::Done);
+        ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(1), second->PrvniTx, second->ObjectOfIndex(0)),
+                  TLinksResult::Done);
+        const std::string secondDeleted = Slot(second, 0);
+        if (c.how == 0)
+            NoteLinkTableAnswer(second, 0, 16);
+        else if (c.how == 1)
+            NoteLinkTableAnswer(second, 0, -1);
+        else {
+            second->Platny = false;
+            rig.p.list.ArrayClear(acInvalid);
+            ASSERT_EQ(ProjectElements()->SearchElementID(kR2, ElementList::All, false), nullptr);
+        }
+
+        EXPECT_TRUE(rig.a.CanRestoreDeleted()) << "the earlier deletion is not offered";
+        TZRF8TxRec *back = rig.a.RestoreDeleted();
+        ASSERT_EQ(back, first->PrvniTx);
+        EXPECT_EQ(back->State, TXREC_READ);
+        EXPECT_EQ(Slot(first, 0), firstSlot);
+        if (c.how != 2) {
+            EXPECT_EQ(Slot(second, 0), secondDeleted) << "the lapsed deletion came back";
+            EXPECT_TRUE(second->PrvniTx->HoldsNoLink());
+        }
+        EXPECT_FALSE(rig.a.CanRestoreDeleted());
+        EXPECT_EQ(rig.a.RestoreDeleted(), nullptr);
     }
 }
 
