@@ -2,11 +2,13 @@
 // test (so that a test can make a memory or a channel's configuration read only, or a memory
 // refuse its reads), through the program's kernels and controller: the write's report names the
 // device as not written, with the device's reason and what the project shows after it; Read
-// all names a device that refused a read as not read, and why.
+// all names a device that refused a read as not read, and why; the device copy says "written"
+// only of what the device took.
 #include "app/AppController.h"
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devcopy/DeviceCopy.h"
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C, kButton = 0xBF1234;
+constexpr int32_t kCopyFrom = 0x201B2C, kCopyTo = 0x201B40;
 
 class RefusalE2E : public ::testing::Test {
 protected:
@@ -131,6 +134,12 @@ protected:
     }
 };
 
+// Two relays of one kind, the second new from the factory, found and read into a new project.
+class RefusalE2ECopy : public RefusalE2E {
+protected:
+    RefusalE2ECopy() : RefusalE2E(FENDRAL_SOURCE_DIR "/tests/fixtures/devcopy_building.xml", QString()) {}
+};
+
 } // namespace
 
 // What the installer edited in a memory, a channel's configuration or the link table that the
@@ -229,4 +238,51 @@ TEST_F(RefusalE2EExample, AReadTheDeviceRefusesIsToldAsNotRead)
     // Answered again: read, and told so.
     Sim(kRelay2).SetMemoryReadRefusal(3, 0);
     EXPECT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+}
+
+// The device copy says that what the destination took over was written only when the device took
+// it: a destination that holds its names read only takes the settings of its base memory, not the
+// names, and the copy's result says so with the device's reason.
+TEST_F(RefusalE2ECopy, TheCopysResultSaysWrittenOnlyOfWhatTheDeviceTook)
+{
+    for (int32_t id : {kCopyFrom, kCopyTo}) {
+        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+        ASSERT_NE(e, nullptr);
+        e->ArrayIdent = ElementList::Real;
+    }
+    ASSERT_EQ(ReadAll(), "Read all: 2 of 2 devices read.");
+    TZRF8Element *from = Find(kCopyFrom), *to = Find(kCopyTo);
+    sim::SimSessionDevice &d = Sim(kCopyTo);
+    const sim::Bytes names = d.MemoryImage(3);
+    d.SetMemory(3, names, 3, true);
+
+    TZRF8DeviceCopy copy;
+    c_->BindDeviceCopy(copy);
+    copy.SetCopyMode(CopyMode::Copy);
+    copy.SetSourceElement(from);
+    copy.AddDestElement(to);
+    const int32_t taken = copy.StartCopy();
+    ASSERT_GT(taken, 0);
+    EXPECT_EQ(to->MemBase.Mem[28], 7);
+    EXPECT_EQ(to->MemOBJName.State, MemState::Changed);
+    // The copy names an unnamed destination by its ID; the report by its kind and ID.
+    const QString copyDest = QStringLiteral("201B40"), dest = DeviceNameOrKind(*to) + QStringLiteral(" (201B40)");
+    EXPECT_EQ(copy.ResultText().toStdString(),
+              (QString::number(taken) + QStringLiteral(" records and links taken over by ") + copyDest +
+               QStringLiteral(". Write the changes to carry them into the device."))
+                  .toStdString());
+
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
+              (QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n") + dest +
+               QStringLiteral(": memory 3 is read only (the project now shows what the device holds)"))
+                  .toStdString());
+    EXPECT_EQ(copy.ResultText().toStdString(),
+              (QString::number(taken) + QStringLiteral(" records and links taken over by ") + copyDest +
+               QStringLiteral(", but the device did not take all of it: memory 3 is read only (the project now shows "
+                              "what the device holds)."))
+                  .toStdString());
+    // The base memory went in; the names did not, and the project shows the device's.
+    EXPECT_EQ(d.MemoryImage(0)[28], 7);
+    EXPECT_EQ(d.MemoryImage(3), names);
+    EXPECT_EQ(to->Nazev(1, false).toStdString(), "");
 }
