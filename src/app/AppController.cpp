@@ -14,6 +14,7 @@
 #include "catalogue/Compatibility.h"
 #include "devcopy/DeviceCopy.h"
 #include "model/AppSetup.h"
+#include "model/DeviceRefusals.h"
 #include "model/DeviceTemplates.h"
 #include "model/Element.h"
 #include "model/ElementContent.h"
@@ -406,6 +407,16 @@ QString ReadAllFailure(TCMDIState state)
     }
 }
 
+// What the device refused of a write or read, in words; empty when it refused nothing (or is no
+// longer in the project).
+QString RefusedText(const TReadAllReport::TFailed &f)
+{
+    const TZRF8Element *e = f.refused.empty() || !ProjectElements()
+                                ? nullptr
+                                : ProjectElements()->SearchElementID(f.id, ElementList::Real, true);
+    return e ? DeviceRefusalsText(*e, f.refused) : QString();
+}
+
 // A device in a report: its name and ID, or for a device the installer has not named its kind
 // and ID ("Relay module (250202)"), never the ID twice; the ID alone for a device the project
 // does not know.
@@ -443,8 +454,11 @@ QString TAppController::ReadAllReportText(const TReadAllReport &r)
     text.replace(QLatin1String("%r"), QString::number(r.read)).replace(QLatin1String("%n"), QString::number(r.devices));
     if (!r.failed.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/ReadAllNotRead");
-        for (const TReadAllReport::TFailed &f : r.failed)
-            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + ReadAllFailure(f.state);
+        for (const TReadAllReport::TFailed &f : r.failed) {
+            const QString refused = RefusedText(f);
+            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") +
+                    (refused.isEmpty() ? ReadAllFailure(f.state) : refused);
+        }
     }
     if (!r.noLinkTable.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/ReadAllLinksNotWritable");
@@ -529,7 +543,9 @@ QString TAppController::WriteReportText(const TWriteReport &r)
     if (!r.failed.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/WriteNotWritten");
         for (const TReadAllReport::TFailed &f : r.failed) {
+            const QString refused = RefusedText(f);
             const QString why = f.noLinkTable          ? LngText("Messages/WriteNoLinkTable")
+                                : !refused.isEmpty()   ? refused
                                 : f.state == stCMDIOff ? LngText("Messages/WriteCutOff")
                                                        : ReadAllFailure(f.state);
             text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + why;

@@ -380,6 +380,10 @@ void TAppKernels::ReadAllStep()
         if (FailedState(TCMDIState(e->CMDIState))) {
             d.outcome = 2;
             d.failedState = TCMDIState(e->CMDIState);
+        } else if (!ReadAllPending(e) && !DeviceRefusalsSince(*e, d.refusalsFrom, false).empty()) {
+            // Nothing of it waits, but it refused to be read (a memory or channel stays unread).
+            d.outcome = 2;
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, false);
         } else if (!ReadAllPending(e)) {
             d.outcome = 1;
         } else if ((engine_->GetElementState(e, false) & 0x63) == 0) {
@@ -409,7 +413,8 @@ void TAppKernels::ReadAllLinkEnded(bool lost)
             d.outcome = 2;
             d.failedState = TCMDIState(e->CMDIState);
         } else if (!ReadAllPending(e)) {
-            d.outcome = 1;
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, false);
+            d.outcome = d.refused.empty() ? 1 : 2;
             continue;
         } else {
             // Named with the loss: nothing reads it by itself later.
@@ -435,7 +440,7 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
             if (e && e->LinksWithoutTable() > 0)
                 r.noLinkTable.push_back(d.id);
         } else if (d.outcome == 2) {
-            r.failed.push_back({d.id, d.failedState, false});
+            r.failed.push_back({d.id, d.failedState, false, d.refused});
         }
     }
     readAll_.clear();
@@ -590,6 +595,11 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
             // written, and said why (the links stay in the project, as they were).
             d.outcome = 2;
             d.noLinkTable = true;
+        } else if (!WritePending(e) && !DeviceRefusalsSince(*e, d.refusalsFrom, true).empty()) {
+            // Nothing more goes to it, but it refused some of it (what it holds was read back, a
+            // link record went to the table with its answer): not written, and said why.
+            d.outcome = 2;
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, true);
         } else if (!WritePending(e)) {
             d.outcome = 1;
             writeRun_.writtenOrder.push_back(d.id);
@@ -617,7 +627,7 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
     r.written = writeRun_.writtenOrder;
     for (const TWriteDevice &d : writeRun_.devices)
         if (d.outcome == 2)
-            r.failed.push_back({d.id, d.failedState, d.noLinkTable});
+            r.failed.push_back({d.id, d.failedState, d.noLinkTable, d.refused});
     writeRun_ = {};
     if (OnWriteEnd)
         OnWriteEnd(r);

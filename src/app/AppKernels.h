@@ -30,6 +30,7 @@
 #include "engine/EngineSignals.h"
 #include "messages/MessageLayer.h"
 #include "messages/SnifferSignals.h"
+#include "model/DeviceRefusals.h"
 #include "project/ProjectSignals.h"
 
 #include <QByteArray>
@@ -55,6 +56,9 @@ struct TReadAllReport {
         TCMDIState state = stCMDIOff;
         // A write: the device answered that it has no link table, and its links wait for it.
         bool noLinkTable = false;
+        // What the device refused of the write or read, with its reasons (the engine then read
+        // back what it holds, or handed the link record to the table; nothing waits any more).
+        std::vector<TDeviceRefusal> refused{};
     };
     int32_t devices = 0;
     int32_t read = 0;
@@ -262,6 +266,9 @@ private:
         int32_t objMultiState = 0;
         int32_t outcome = 0; // 0 running, 1 read, 2 failed
         TCMDIState failedState = stCMDIOff;
+        // The refusals of its reads are those noted after this mark.
+        uint64_t refusalsFrom = DeviceRefusalMark();
+        std::vector<TDeviceRefusal> refused{};
     };
     TReadAllDevice ReadAllSnapshot(TZRF8Element *e);
     bool ReadAllPending(TZRF8Element *e);
@@ -278,6 +285,9 @@ private:
         int32_t outcome = 0;
         TCMDIState failedState = stCMDIOff;
         bool noLinkTable = false;
+        // The refusals of its writes are those noted after this mark (taken when it is followed).
+        uint64_t refusalsFrom = DeviceRefusalMark();
+        std::vector<TDeviceRefusal> refused{};
     };
     struct TWriteRun {
         bool running = false;

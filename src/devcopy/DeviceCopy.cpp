@@ -3,6 +3,7 @@
 #include "base/LanguageTexts.h"
 #include "catalogue/Catalogue.h"
 #include "links/TxRecGridSetup.h"
+#include "model/DeviceRefusals.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/InitRecord.h"
@@ -580,6 +581,7 @@ int32_t TZRF8DeviceCopy::StartCopy()
 {
     LastCopyDest = nullptr;
     LastCopyCount = -2; // until it is done
+    LastCopyRefusalMark = DeviceRefusalMark();
     if (!IsStartAvailable())
         return -1;
     TZRF8Element *dest = iDest;
@@ -735,10 +737,21 @@ QString TZRF8DeviceCopy::ResultText() const
             pending = mem->State >= MemState::Changed;
     for (const TZRF8Object *o = LastCopyDest->Objects; o && !pending; o = o->Dalsi)
         pending = o->MemConfigState >= MemState::Changed;
+    // "Written" only of what the device took: what it refused of a write since the copy is named
+    // with the device's reason. A device that only transmits is never written over the air: what
+    // it took over stays in the project (marked read, nothing waits).
+    const std::vector<TDeviceRefusal> refused =
+        pending ? std::vector<TDeviceRefusal>{} : DeviceRefusalsSince(*LastCopyDest, LastCopyRefusalMark, true);
     const char *key = LastCopyDest->IsVirtualDevice() ? "DeviceCopyTab/DCDoneVirtual"
+                      : LastCopyDest->IsTxOnly()      ? "DeviceCopyTab/DCDoneTxOnly"
                       : pending                       ? "DeviceCopyTab/DCDone"
+                      : !refused.empty()              ? "DeviceCopyTab/DCDoneRefused"
                                                       : "DeviceCopyTab/DCDoneWritten";
-    return LngText(key).replace(QLatin1String("%n"), QString::number(LastCopyCount)).replace(QLatin1String("%d"), dest);
+    QString text = LngText(key).replace(QLatin1String("%n"), QString::number(LastCopyCount));
+    if (!refused.empty())
+        text.replace(QLatin1String("%r"), DeviceRefusalsText(*LastCopyDest, refused));
+    // The names last: they may hold anything.
+    return text.replace(QLatin1String("%d"), dest);
 }
 
 void TZRF8DeviceCopy::ApplyLinks(TZRF8Element *dest, int32_t &count)

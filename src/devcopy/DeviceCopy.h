@@ -167,6 +167,9 @@ public:
     // last start failed).
     TZRF8Element *LastCopyDest = nullptr;
     int32_t LastCopyCount = -1;
+    // The refusals of the destination that concern the last copy are those noted after this
+    // mark (model/DeviceRefusals.h): what the device refused of its write was not written.
+    uint64_t LastCopyRefusalMark = 0;
 
 private:
     TZRF8Elements *elements() const;

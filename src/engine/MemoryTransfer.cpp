@@ -3,6 +3,7 @@
 
 #include "radio/RadioKeys.h"
 #include "base/Services.h"
+#include "model/DeviceRefusals.h"
 #include "model/LinkRecord.h"
 #include "model/LinkTableAnswers.h"
 #include "model/DiagnosticLog.h"
@@ -29,6 +30,19 @@ void NoteTxAnswer(const TZRF8Element *e, int32_t memID, int32_t from, int32_t to
 {
     if (memID == MemID::Tx && to > from)
         NoteLinkTableAnswer(e, from, to);
+}
+
+// The device refused the write or read of a memory (the diagnostic log is not the element's).
+void NoteMemRefusal(TZRF8Element *e, int32_t memID, int32_t status, bool write)
+{
+    if (memID != MemID::DiagLog)
+        NoteDeviceRefusal(e, {RefusalOf::Memory, memID, status, write});
+}
+
+// The device refused the write or erasure of a link record.
+void NoteRecRefusal(TZRF8Element *e, const TZRF8TxRec *rec, int32_t status)
+{
+    NoteDeviceRefusal(e, {RefusalOf::Link, rec->Adresa, status, true, rec->GetID()});
 }
 
 } // namespace
@@ -344,6 +358,7 @@ bool TZRF8Kernel::StoreReadSegment(TZRF8Element *APrvek, TZRF8Mem *mem, const ui
     if (end < mem->Length && (end & ~7) <= addr) {
         mem->State = MemState::None;
         LastMemActive = -1;
+        NoteMemRefusal(APrvek, mem->MemType, kRefusalShortAnswer, false);
         return false;
     }
     if (end < mem->Length)
@@ -412,12 +427,18 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
             mem->Missing = true;
         else if (!err && ALength >= 3)
             mem->Missing = false;
+        // Any other error, or too short an answer, leaves the memory unread: the device refused.
+        if (AStatus != MemReply::NotFound && (err || ALength < 3))
+            NoteMemRefusal(APrvek, memID, err ? AStatus : kRefusalShortAnswer, false);
+        else if (!err)
+            ClearDeviceRefusal(APrvek, RefusalOf::Memory, memID, false);
         MemStateReply(APrvek, mem, memID, AData, ALength, err);
         break;
     case OP_READ:
         if (err) {
             mem->State = MemState::None;
             LastMemActive = -1;
+            NoteMemRefusal(APrvek, memID, AStatus, false);
             break;
         }
         if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
@@ -516,6 +537,7 @@ void TZRF8Kernel::MemReadUsedReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t 
         } else {
             mem->State = MemState::None;
             LastMemActive = -1;
+            NoteMemRefusal(APrvek, memID, AStatus, false);
         }
         return;
     }
@@ -551,6 +573,11 @@ void TZRF8Kernel::MemEraseRecReply(TZRF8Element *APrvek, TZRF8TxRec *rec, int32_
          (!err && (rec->Adresa & ~7) == addr))) {
         if (!err)
             NoteTxAnswer(APrvek, memID, rec->Adresa, rec->Adresa + std::max(rec->Delka, TXREC_SLOT));
+        // A locked record is overwritten instead (the table marks it so): not refused for good.
+        if (!err)
+            ClearDeviceRefusal(APrvek, RefusalOf::Link, rec->Adresa, true);
+        else if (AStatus != MemReply::Locked)
+            NoteRecRefusal(APrvek, rec, AStatus);
         APrvek->UpdateTxRec(rec->Adresa, rec->Adresa + std::max(rec->Delka, TXREC_SLOT), false,
                             TxReplyCode(OP_ERASE_REC, AStatus), rec);
         LastRec = nullptr;
@@ -568,11 +595,13 @@ void TZRF8Kernel::MemWriteReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t mem
 {
     if (AStatus & 0x80) {
         if (memID == MemID::Tx && TxRecBusy(rec)) {
+            NoteRecRefusal(APrvek, rec, AStatus);
             APrvek->UpdateTxRec(rec->Adresa, std::max(mem->AAddr, rec->Adresa + TXREC_SLOT), false,
                                 TxReplyCode(OP_WRITE, AStatus), rec);
             LastRec = nullptr;
             ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
         } else {
+            NoteMemRefusal(APrvek, memID, AStatus, true);
             mem->State = MemState::Known;
             ReadMemState(APrvek, memID);
         }
@@ -593,6 +622,7 @@ void TZRF8Kernel::MemWriteReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t mem
         const int32_t recEnd = rec->Adresa + std::max(rec->Delka, TXREC_SLOT);
         if (mem->AAddr < recEnd && WriteTxRec(APrvek, rec, mem->AAddr - rec->Adresa) >= 0)
             return;
+        ClearDeviceRefusal(APrvek, RefusalOf::Link, rec->Adresa, true);
         APrvek->UpdateTxRec(rec->Adresa, recEnd, false, TxReplyCode(OP_WRITE, 0), rec);
         LastRec = nullptr;
         ProcessOnMemDataNextTx(APrvek, APrvek->PrvniTx);
@@ -602,6 +632,7 @@ void TZRF8Kernel::MemWriteReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t mem
         return;
     mem->AEndAddr = 0;
     mem->AAddr = mem->Length;
+    ClearDeviceRefusal(APrvek, RefusalOf::Memory, memID, true);
     MemReadDone(APrvek, mem, 1);
     mem->State = MemState::Writing;
     ReadMemState(APrvek, memID);

@@ -3,6 +3,7 @@
 #include "engine/CommandEngine.h"
 
 #include "base/Services.h"
+#include "model/DeviceRefusals.h"
 
 #include <QTimer>
 
@@ -302,20 +303,31 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
             OBJSendCMD(AObj, ObjCmd::State, nullptr, 0, 0);
             return;
         }
+        // The device refused the channel's configuration or state: noted for whoever follows the
+        // write or read (a refused write is read back from the device as before).
+        const int32_t index = AObj->Index;
         if (AObj->MemConfigState == MemState::Writing) {
+            NoteDeviceRefusal(e, {RefusalOf::ChannelConfig, index, AStatus, true});
             AObj->MemConfigState = MemState::ReadRequested;
             OBJSendCMD(AObj, ObjCmd::Config, nullptr, 0, 0);
             return;
         }
+        // "Not found" to a read: the device has no such channel, which is no refusal.
+        const bool refused = AStatus != MemReply::NotFound;
         if (AObj->MemConfigState == MemState::Reading) {
+            if (refused)
+                NoteDeviceRefusal(e, {RefusalOf::ChannelConfig, index, AStatus, false});
             AObj->MemConfigState = MemState::None;
             if (OnChange)
                 OnChange(this, KernelChange::Objects, e);
         } else if (AObj->MemStateState == MemState::Writing) {
+            NoteDeviceRefusal(e, {RefusalOf::ChannelState, index, AStatus, true});
             AObj->MemStateState = MemState::ReadRequested;
             OBJSendCMD(AObj, ObjCmd::State, nullptr, 0, 0);
             return;
         } else if (AObj->MemStateState == MemState::Reading) {
+            if (refused)
+                NoteDeviceRefusal(e, {RefusalOf::ChannelState, index, AStatus, false});
             AObj->MemStateState = MemState::None;
             if (OnChange)
                 OnChange(this, KernelChange::Objects, e);
@@ -420,6 +432,7 @@ void TZRF8Kernel::ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t
     };
 
     if (r >= 0x80 && r <= 0xBF) {
+        ClearDeviceRefusal(e, RefusalOf::ChannelConfig, AObj->Index, AObj->MemConfigState == MemState::Writing);
         AObj->MemConfig.assign(p, p + n);
         if (n > 0)
             AObj->ObjType = p[0];
@@ -475,8 +488,10 @@ void TZRF8Kernel::ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t
         } else {
             AObj->MemState.assign(p, p + n);
             AObj->MemStateTime = Clock().now();
-            if (AObj->MemStateState == MemState::Reading || AObj->MemStateState == MemState::Writing)
+            if (AObj->MemStateState == MemState::Reading || AObj->MemStateState == MemState::Writing) {
+                ClearDeviceRefusal(e, RefusalOf::ChannelState, AObj->Index, AObj->MemStateState == MemState::Writing);
                 AObj->MemStateState = MemState::Read;
+            }
             changed();
         }
     } else if (r >= 0x40 && r <= 0x7F) {

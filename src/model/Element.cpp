@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "model/DeviceRefusals.h"
 #include "model/LinkRecord.h"
 #include "model/LinkTableAnswers.h"
 
@@ -29,6 +30,7 @@ TZRF8Element::~TZRF8Element()
     if (ElementDestroyedHook)
         ElementDestroyedHook(this);
     NoteLinkTableGone(this);
+    DeviceRefusalsGone(this);
     Heslo.fill(QChar(0));
     HesloNew.fill(QChar(0));
     Heslo.clear();

@@ -132,6 +132,12 @@ void SimSessionDevice::SetMemory(int id, const Bytes &image, int segCode, bool r
     mems_[id] = SimMemory{image, segCode, 1, readOnly};
 }
 
+void SimSessionDevice::SetMemoryReadRefusal(int id, uint8_t status)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    mems_[id].readRefusal = status;
+}
+
 void SimSessionDevice::SetObject(int index, const SimObject &obj)
 {
     std::lock_guard<std::mutex> g(smx_);
@@ -469,6 +475,10 @@ Bytes SimSessionDevice::MemoryCommand(const Bytes &data, uint8_t &status)
                 0};
     case 0x40:
     case 0x60: {
+        if (m.readRefusal != 0) {
+            status = m.readRefusal;
+            return out;
+        }
         int a = addr;
         if (op == 0x60)
             while (a < len && std::all_of(m.image.begin() + a, m.image.begin() + std::min(a + 16, len),
@@ -1237,6 +1247,10 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return withLen(0x00, LiveState(o));
     }
     if (c >= 0x80 && c <= 0xBF) {
+        if (len > 0 && o.configReadOnly) {
+            status = kReadOnly;
+            return {};
+        }
         if (len > 0)
             o.config = p;
         return withLen(0x80, o.config);

@@ -70,6 +70,9 @@ struct SimObject {
     // output 1 of each second-generation regulator (type 20), added to the light it reports. 0:
     // the light stays as set.
     double luminaire = 0;
+    // The device holds the configuration read only: a configuration write is answered 0x8E and
+    // changes nothing.
+    bool configReadOnly = false;
 };
 
 // One memory of a simulated device.
@@ -78,6 +81,9 @@ struct SimMemory {
     int segCode = 3;     // segments of (segCode + 1) x 8 bytes
     uint16_t change = 1; // change counter, advanced by every write and erase
     bool readOnly = false;
+    // Not 0: every segment read (0x40, 0x60) is answered with this error status; the state read
+    // is answered as ever.
+    uint8_t readRefusal = 0;
 };
 
 enum class SimRefusal { None, Busy, Locked, Menu, NoBaseId };
@@ -90,6 +96,8 @@ public:
 
     // --- settings ---
     void SetMemory(int id, const Bytes &image, int segCode = 3, bool readOnly = false);
+    // The memory's segment reads are answered with the error status from now on (0: answered).
+    void SetMemoryReadRefusal(int id, uint8_t status);
     void SetObject(int index, const SimObject &obj);
     // A master key of 16 bytes accepted by the master-key login; empty: none.
     void SetMasterKey(const Bytes &key);

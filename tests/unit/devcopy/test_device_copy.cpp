@@ -31,6 +31,8 @@ std::unique_ptr<pugi::xml_document> EnglishTexts()
     return d;
 }
 constexpr int32_t kRelayA = 0x200120, kRelayB = 0x200140, kButtonA = 0xB40120, kButtonB = 0xB40140;
+// IP gateways: their radio side only transmits.
+constexpr int32_t kGatewayA = 0xE00040, kGatewayB = 0xE00080;
 
 class DeviceCopyTest : public ::testing::Test {
 protected:
@@ -205,6 +207,31 @@ TEST_F(DeviceCopyTest, AnalysisListsRecordsAndBothLinkGroups)
     const_cast<TZRF8CopyItem *>(out)->SetState(CopyState::Exclude);
     copy_.CompileDataStr();
     EXPECT_FALSE(copy_.compiledText.contains(";TR")) << copy_.compiledText.toStdString();
+}
+
+// A destination that only transmits is never logged into: what it takes over stays in the
+// project (the copy marks it as read, nothing waits to be written), and the copy's result never
+// says that it was written into the device.
+TEST_F(DeviceCopyTest, ADestinationThatOnlyTransmitsIsNotToldAsWritten)
+{
+    TZRF8Element *a = Add(kGatewayA);
+    TZRF8Element *b = Add(kGatewayB);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(b->IsTxOnly());
+    a->MemBase.Mem[28] = 7;
+    for (TZRF8Mem *m : {&a->MemBase, &b->MemBase})
+        m->State = MemState::Read;
+    copy_.SetCopyMode(CopyMode::Copy);
+    copy_.SetSourceElement(a);
+    copy_.AddDestElement(b);
+    ASSERT_TRUE(copy_.IsStartAvailable());
+    const int32_t taken = copy_.StartCopy();
+    ASSERT_GT(taken, 0);
+    EXPECT_EQ(b->MemBase.Mem[28], 7);
+    EXPECT_EQ(b->MemBase.State, MemState::Read);
+    EXPECT_EQ(copy_.ResultText().toStdString(),
+              std::to_string(taken) + " records and links taken over by E00080. The device only transmits: nothing is "
+                                      "written into it over the air.");
 }
 
 // Copy onto a device of the same family: the chosen settings become the destination's and are

@@ -4,6 +4,7 @@
 // the real message layer and the simulated devices is tested in tests/e2e.
 #include "engine/CommandEngine.h"
 #include "base/Services.h"
+#include "model/DeviceRefusals.h"
 #include "model/LinkRecord.h"
 #include "model/LinkTableAnswers.h"
 #include "model/DiagnosticLog.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -119,6 +121,16 @@ TZRF8Object *AddObject(TZRF8Element &e, int index)
     e.ObjNum = uint8_t(index + 1);
     return o;
 }
+
+// The element's refusals noted (writes or reads) as (what, index, status), in the order noted.
+std::vector<std::tuple<int32_t, int32_t, int32_t>> Refusals(const TZRF8Element &e, bool write)
+{
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> out;
+    for (const TDeviceRefusal &f : DeviceRefusalsSince(e, 0, write))
+        out.emplace_back(f.of, f.index, f.status);
+    return out;
+}
+using RefusalList = std::vector<std::tuple<int32_t, int32_t, int32_t>>;
 
 } // namespace
 
@@ -697,6 +709,115 @@ TEST(KernelMemory, WriteIsConfirmedByTheStateRead)
     EXPECT_EQ(r.sent.size(), n); // nothing read back
 }
 
+// A write the device refuses reads the memory back from its state, as ever, and the refusal is
+// noted with the element; the read back does not clear it, the device's taking the next write
+// does.
+TEST(KernelMemory, ARefusedWriteIsNotedUntilTheDeviceTakesTheNext)
+{
+    Rig r;
+    r.e.MemConfig.Length = 16;
+    r.e.MemConfig.DataSize = 1;
+    r.e.MemConfig.Mem.assign(16, 0x5A);
+    r.e.MemConfig.State = MemState::Changed;
+    r.k.SetElementState(&r.e, ElementRq::Write, false);
+    r.login();
+    ASSERT_EQ(r.last().data[0], 0xE1);
+    r.ok({0xE1, 0x00, 0x01}, MemReply::ReadOnly);
+    EXPECT_EQ(r.e.MemConfig.State, MemState::Known);
+    ASSERT_EQ(r.last().data, (Bytes{0x01, 0x00, 0x00}));
+    r.ok({0x01, 0x00, 0x10 | 1, 0, 1, 0, 0});
+    ASSERT_EQ(r.last().data, (Bytes{0x41, 0x00, 0x01}));
+    Bytes segment{0x41, 0x00, 0x01};
+    segment.resize(3 + 16, 0x11);
+    r.ok(segment);
+    EXPECT_EQ(r.e.MemConfig.State, MemState::Read);
+    EXPECT_EQ(r.e.MemConfig.Mem, Bytes(16, 0x11)) << "the device's bytes";
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::Memory, MemID::Config, MemReply::ReadOnly}}));
+    EXPECT_TRUE(Refusals(r.e, false).empty());
+
+    r.e.MemConfig.State = MemState::Changed;
+    r.k.SetElementState(&r.e, ElementRq::Write, false);
+    r.next();
+    ASSERT_EQ(r.last().data[0], 0xE1);
+    r.ok({0xE1, 0x00, 0x01});
+    ASSERT_EQ(r.last().data, (Bytes{0x01, 0x00, 0x00}));
+    r.ok({0x01, 0x00, 0x10 | 1, 0, 2, 0, 0});
+    EXPECT_EQ(r.e.MemConfig.State, MemState::Read);
+    EXPECT_TRUE(Refusals(r.e, true).empty());
+}
+
+// A read the device refuses (an error status to the state or a segment, or a segment too short
+// to go on with) leaves the memory unread and is noted; "not found" to the state read is the
+// device saying it has no such memory, and is not. A read the device answers clears it.
+TEST(KernelMemory, ARefusedReadIsNotedUntilTheDeviceAnswersIt)
+{
+    Rig r;
+    r.e.MemConfig.State = MemState::ReadRequested;
+    r.e.MemOBJName.State = MemState::ReadRequested;
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x01, 0x00, 0x00}));
+    r.ok({0x01}, MemReply::NotSupported);
+    EXPECT_EQ(r.e.MemConfig.State, MemState::None);
+    ASSERT_EQ(r.last().data, (Bytes{0x03, 0x00, 0x00}));
+    r.ok({0x03}, MemReply::NotFound);
+    EXPECT_EQ(Refusals(r.e, false), (RefusalList{{RefusalOf::Memory, MemID::Config, MemReply::NotSupported}}));
+
+    const struct {
+        const char *name;
+        Bytes segment;
+        int32_t status;
+        int32_t noted;
+    } cases[] = {
+        {"refused segment", {0x41, 0x00, 0x01}, MemReply::InvalidAddress, MemReply::InvalidAddress},
+        {"short segment", {0x41, 0x00, 0x01, 1, 2}, 0, kRefusalShortAnswer},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        r.e.MemConfig.State = MemState::ReadRequested;
+        r.next();
+        ASSERT_EQ(r.last().data, (Bytes{0x01, 0x00, 0x00}));
+        r.ok({0x01, 0x00, 0x10 | 1, 0, 1, 0, 0});
+        ASSERT_EQ(r.last().data, (Bytes{0x41, 0x00, 0x01}));
+        r.ok(c.segment, uint8_t(c.status));
+        EXPECT_EQ(r.e.MemConfig.State, MemState::None);
+        EXPECT_EQ(Refusals(r.e, false), (RefusalList{{RefusalOf::Memory, MemID::Config, c.noted}}));
+    }
+
+    r.e.MemConfig.State = MemState::ReadRequested;
+    r.next();
+    r.ok({0x01, 0x00, 0x10 | 1, 0, 1, 0, 0});
+    Bytes segment{0x41, 0x00, 0x01};
+    segment.resize(3 + 16, 0x22);
+    r.ok(segment);
+    EXPECT_EQ(r.e.MemConfig.State, MemState::Read);
+    EXPECT_TRUE(Refusals(r.e, false).empty());
+}
+
+// A link record the device refuses goes to the table with its answer, as ever, and is noted with
+// the sender it names.
+TEST(KernelMemory, ARefusedLinkRecordIsNoted)
+{
+    Rig r;
+    r.e.MemTx.MemType = MemID::Tx;
+    r.e.MemTx.DataAllocType = 1;
+    r.e.MemTx.Mem.assign(64, 0xFF);
+    r.e.MemTx.Length = 64;
+    r.e.MemTx.State = MemState::Read;
+    r.e.UpdateTxRecMem(-2, 0x4700);
+    TZRF8TxRec *rec = r.e.NewTxRec(16, 0xBF1234);
+    ASSERT_NE(rec, nullptr);
+    const int32_t addr = rec->Adresa;
+    r.k.SetElementState(&r.e, ElementRq::Write, false);
+    ASSERT_EQ(rec->State, TXREC_TOWR);
+    r.login();
+    ASSERT_EQ(r.last().data[0], 0xE7);
+    r.ok({0xE7, uint8_t(addr >> 8), uint8_t(addr | 1)}, MemReply::ReadOnly);
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::Link, addr, MemReply::ReadOnly}}));
+    const std::vector<TDeviceRefusal> noted = DeviceRefusalsSince(r.e, 0, true);
+    ASSERT_EQ(noted.size(), 1u);
+    EXPECT_EQ(noted[0].sender, 0xBF1234);
+}
+
 // A read of the object-configuration memory brings each channel's configuration in, except one
 // the installer edited and that is not yet written (states 16 and above): the image is older
 // than the edit.
@@ -971,6 +1092,21 @@ TEST(KernelObject, RefusedConfigurationWriteIsReadAgain)
     r.ok({0x00}, 0x8E);
     EXPECT_EQ(r.last().data, (Bytes{0x00, 0x80}));
     EXPECT_EQ(o->MemConfigState, 4);
+    // Noted, and the read back that follows does not clear it.
+    r.ok({0x00, 0x82, 5, 7});
+    EXPECT_EQ(o->MemConfig, (TBytes{5, 7}));
+    EXPECT_EQ(o->MemConfigState, MemState::Read);
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::ChannelConfig, 0, MemReply::ReadOnly}}));
+
+    // A read refused: noted, unless the device says it has no such channel.
+    for (const int32_t status : {MemReply::NotFound, MemReply::NotSupported}) {
+        o->MemConfigState = MemState::ReadRequested;
+        r.next();
+        ASSERT_EQ(r.last().data, (Bytes{0x00, 0x80}));
+        r.ok({0x00}, uint8_t(status));
+        EXPECT_EQ(o->MemConfigState, MemState::None);
+    }
+    EXPECT_EQ(Refusals(r.e, false), (RefusalList{{RefusalOf::ChannelConfig, 0, MemReply::NotSupported}}));
 }
 
 // ---------------------------------------------------------------------------------------------

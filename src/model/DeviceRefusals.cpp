@@ -1,0 +1,186 @@
+// The refusals the devices answered to the program's writes and reads.
+#include "model/DeviceRefusals.h"
+
+#include "base/LanguageTexts.h"
+#include "model/Element.h"
+#include "model/ElementList.h"
+#include "model/LinkRecord.h"
+#include "model/Memory.h"
+#include "model/Object.h"
+#include "model/Route.h"
+#include "model/WindowTitle.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// Elements are made and freed on the project readers' threads too. The store outlives every
+// element: one freed at the program's end still finds it (it is never destroyed).
+struct TStore {
+    std::mutex lock;
+    uint64_t counter = 0;
+    std::unordered_map<const TZRF8Element *, std::vector<TDeviceRefusal>> notes;
+};
+TStore &Store()
+{
+    static auto *s = new TStore;
+    return *s;
+}
+
+// Error statuses of the devices' memory and object replies.
+constexpr int32_t kLocked = 0x8D, kReadOnly = 0x8E, kNotFound = 0x8F, kNotImplemented = 0x90, kInvalidAddress = 0xA0,
+                  kNotSupported = 0xB0;
+
+// The sender a link names: its device's name or kind and the ID, or the ID alone.
+QString SenderText(const TZRF8Element &e, int32_t id)
+{
+    const QString hex = IDToHexStr(id & 0xFFFFFF);
+    const TZRF8Object *o = e.OwnerList ? e.OwnerList->SearchID(id & 0xFFFFFF, 0x7FFF) : nullptr;
+    const QString name = o && o->Parent ? DeviceNameOrKind(*o->Parent) : QString();
+    return name.isEmpty() ? hex : name + QStringLiteral(" (") + hex + QLatin1Char(')');
+}
+
+const TZRF8Object *ChannelOf(const TZRF8Element &e, int32_t index)
+{
+    for (const TZRF8Object *o = e.Objects; o; o = o->Dalsi)
+        if (o->Index == index)
+            return o;
+    return nullptr;
+}
+
+// What the project shows after a refused write: the device's content (read back over the
+// edit), the edit itself (a link record the table was not read again over), or nothing to say.
+enum class TAfter { Nothing, DeviceContent, EditKept };
+
+TAfter AfterWrite(const TZRF8Element &e, const TDeviceRefusal &r)
+{
+    switch (r.of) {
+    case RefusalOf::Memory: {
+        const TZRF8Mem *m = e.GetMemP(r.index);
+        return m && m->State == MemState::Read ? TAfter::DeviceContent : TAfter::Nothing;
+    }
+    case RefusalOf::ChannelConfig: {
+        const TZRF8Object *o = ChannelOf(e, r.index);
+        return o && o->MemConfigState == MemState::Read ? TAfter::DeviceContent : TAfter::Nothing;
+    }
+    case RefusalOf::ChannelState: {
+        const TZRF8Object *o = ChannelOf(e, r.index);
+        return o && o->MemStateState == MemState::Read ? TAfter::DeviceContent : TAfter::Nothing;
+    }
+    case RefusalOf::Link:
+        for (const TZRF8TxRec *t = e.PrvniTx; t; t = t->Dalsi)
+            if (r.index >= t->Adresa && r.index < t->Adresa + std::max(t->Delka, TXREC_SLOT))
+                return t->State == TXREC_READ || t->State == TXREC_FREE ? TAfter::DeviceContent : TAfter::EditKept;
+        // No record there any more: the table read again holds nothing in that slot.
+        return TAfter::DeviceContent;
+    default:
+        return TAfter::Nothing;
+    }
+}
+
+} // namespace
+
+uint64_t DeviceRefusalMark()
+{
+    std::lock_guard<std::mutex> g(Store().lock);
+    return Store().counter;
+}
+
+void NoteDeviceRefusal(const TZRF8Element *element, TDeviceRefusal refusal)
+{
+    if (!element)
+        return;
+    std::lock_guard<std::mutex> g(Store().lock);
+    std::vector<TDeviceRefusal> &notes = Store().notes[element];
+    std::erase_if(notes, [&](const TDeviceRefusal &r) {
+        return r.of == refusal.of && r.index == refusal.index && r.write == refusal.write;
+    });
+    refusal.mark = ++Store().counter;
+    notes.push_back(refusal);
+}
+
+void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, bool write)
+{
+    std::lock_guard<std::mutex> g(Store().lock);
+    const auto it = Store().notes.find(element);
+    if (it == Store().notes.end())
+        return;
+    std::erase_if(it->second,
+                  [&](const TDeviceRefusal &r) { return r.of == of && r.index == index && r.write == write; });
+    if (it->second.empty())
+        Store().notes.erase(it);
+}
+
+std::vector<TDeviceRefusal> DeviceRefusalsSince(const TZRF8Element &element, uint64_t mark, bool write)
+{
+    std::vector<TDeviceRefusal> out;
+    std::lock_guard<std::mutex> g(Store().lock);
+    const auto it = Store().notes.find(&element);
+    if (it != Store().notes.end())
+        for (const TDeviceRefusal &r : it->second)
+            if (r.mark > mark && r.write == write)
+                out.push_back(r);
+    return out;
+}
+
+void DeviceRefusalsGone(const TZRF8Element *element)
+{
+    std::lock_guard<std::mutex> g(Store().lock);
+    Store().notes.erase(element);
+}
+
+QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
+{
+    QString what;
+    switch (r.of) {
+    case RefusalOf::ChannelConfig:
+        what = LngText("Messages/RefusedChannelConfig").replace(QLatin1String("%c"), QString::number(r.index + 1));
+        break;
+    case RefusalOf::ChannelState:
+        what = LngText("Messages/RefusedChannelState").replace(QLatin1String("%c"), QString::number(r.index + 1));
+        break;
+    case RefusalOf::Link:
+        what = LngText("Messages/RefusedLinkTable");
+        break;
+    default:
+        what = LngText("Messages/RefusedMemory").replace(QLatin1String("%m"), QString::number(r.index));
+        break;
+    }
+    const char *key = r.status == kReadOnly             ? "Messages/RefusedReadOnly"
+                      : r.status == kLocked             ? "Messages/RefusedLocked"
+                      : r.status == kNotFound           ? "Messages/RefusedNotFound"
+                      : r.status == kInvalidAddress     ? "Messages/RefusedAddress"
+                      : r.status == kNotSupported       ? "Messages/RefusedNotSupported"
+                      : r.status == kNotImplemented     ? "Messages/RefusedNotImplemented"
+                      : r.status == kRefusalShortAnswer ? "Messages/RefusedShort"
+                                                        : "Messages/RefusedOther";
+    QString text = LngText(QLatin1String(key));
+    text.replace(QLatin1String("%c"), QStringLiteral("0x") + QString::number(r.status, 16).toUpper());
+    text.replace(QLatin1String("%s"), what);
+    // A link: which one, and that the table refused it. The sender's name last: it may hold
+    // anything.
+    if (r.of == RefusalOf::Link)
+        text = LngText("Messages/RefusedLink")
+                   .replace(QLatin1String("%r"), text)
+                   .replace(QLatin1String("%d"), SenderText(element, r.sender));
+    if (r.write) {
+        const TAfter after = AfterWrite(element, r);
+        if (after == TAfter::DeviceContent)
+            text += QStringLiteral(" (") + LngText("Messages/RefusedDeviceContent") + QLatin1Char(')');
+        else if (after == TAfter::EditKept)
+            text += QStringLiteral(" (") + LngText("Messages/RefusedLinkKept") + QLatin1Char(')');
+    }
+    return text;
+}
+
+QString DeviceRefusalsText(const TZRF8Element &element, const std::vector<TDeviceRefusal> &refusals)
+{
+    QStringList parts;
+    for (const TDeviceRefusal &r : refusals)
+        parts << DeviceRefusalText(element, r);
+    return parts.join(QStringLiteral("; "));
+}

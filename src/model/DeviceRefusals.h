@@ -1,0 +1,64 @@
+// What a device refused of the program's writes and reads: an error status in answer to the
+// write or read of a memory, the write or read of a channel's configuration or state, or the
+// write or erasure of a link record (or a read answered too short to go on with).
+//
+// The command engine handles such an answer as ever: a memory whose write was refused is read
+// back from the device, a channel's configuration likewise, a refused link record goes to the
+// table with the device's answer, and a refused read leaves the memory unread. Nothing of it
+// then waits, so whoever follows a write or a read would count the device as done. The engine
+// therefore notes each refusal with the element, and the write and read reports and the device
+// copy tell the device's reason from these notes instead.
+//
+// A note stays until the same memory, channel or record is next written (a write refusal) or
+// read (a read refusal) with the device's acceptance, or the element is freed. Each note carries
+// a number that only grows, program-wide: a follower takes the mark when it begins and looks only
+// at the notes made after it, so an old refusal of something it did not touch is not taken for
+// its own. The notes are the program's knowledge of the moment, not the project's: they are not
+// saved with it.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class TZRF8Element;
+
+// What was refused.
+namespace RefusalOf {
+constexpr int32_t Memory = 0;        // index: the memory ID
+constexpr int32_t ChannelConfig = 1; // index: the channel's index
+constexpr int32_t ChannelState = 2;  // index: the channel's index
+constexpr int32_t Link = 3;          // index: the record's address in the link table
+} // namespace RefusalOf
+
+// The "status" of a read the device answered without an error status, too short to go on with.
+constexpr int32_t kRefusalShortAnswer = 0x100;
+
+struct TDeviceRefusal {
+    int32_t of = RefusalOf::Memory;
+    int32_t index = 0;
+    int32_t status = 0; // the device's error status (0x80-0xFF), or kRefusalShortAnswer
+    bool write = true;  // a write (or a record's erasure); false: a read
+    int32_t sender = 0; // a link record: the sender's ID it names
+    uint64_t mark = 0;  // when it was noted (see DeviceRefusalMark)
+};
+
+// The number the next note gets is above this one.
+uint64_t DeviceRefusalMark();
+// Notes the refusal with the element (its mark is given here); it replaces an earlier note of
+// the same memory, channel or record and kind (write or read).
+void NoteDeviceRefusal(const TZRF8Element *element, TDeviceRefusal refusal);
+// The device took the write (write) or answered the read of that memory, channel or record.
+void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, bool write);
+// The element's write (or read) refusals noted after the mark, in the order they were noted.
+std::vector<TDeviceRefusal> DeviceRefusalsSince(const TZRF8Element &element, uint64_t mark, bool write);
+// The element is freed: its notes go with it.
+void DeviceRefusalsGone(const TZRF8Element *element);
+
+// The refusal in the installer's words: what was refused and the device's reason ("memory 3 is
+// read only"), and for a write what the project shows now: the device's content where it was
+// read back over the edit, the edited link where the link table was not.
+QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &refusal);
+// Several, joined.
+QString DeviceRefusalsText(const TZRF8Element &element, const std::vector<TDeviceRefusal> &refusals);
