@@ -452,13 +452,19 @@ TGwCo<int> TGwSequences::RTCSetSequence()
     if (co_await ReadStatusRegs(true, true) >= 0 && ConfirmWriteTarget()) {
         const uint16_t y = GwRegMapFindReg(m_.Map, GwKey::Year);
         const uint16_t lock = GwRegMapFindReg(m_.Map, GwKey::LockRTC);
+        // The clock is set only when every step was taken: the unlock, the six words and the
+        // save. The first refusal is the one told, with its reason.
+        QString refusal;
         int32_t n = 0;
         const bool unlocked = co_await link_.WriteWord(lock, ModbusCfgUnlockCode, n, QStringLiteral(" - Unlock RTC"));
+        if (!unlocked)
+            refusal = link_.FailureReason();
         int year, month, day, hour, minute, second, msec;
         DecodeDateTime(Clock().now(), year, month, day, hour, minute, second, msec);
         const int parts[6] = {year, month, day, hour, minute, second};
         for (int i = 0; i < 6; ++i)
             m_.ModbusTemp[y + i] = uint16_t(parts[i]);
+        bool written = false;
         if (unlocked) {
             co_await link_.Pause(200);
             n = 0;
@@ -467,21 +473,28 @@ TGwCo<int> TGwSequences::RTCSetSequence()
                 w16.push_back(uint16_t(p));
             const TGwLink::TTry t = co_await link_.Tries({TGwRequest::WriteMultiple, y, 6, w16}, n);
             link_.LogWrite(y, w16, QString(), t);
+            written = t.ok;
+            if (!written)
+                refusal = link_.FailureReason();
         }
+        // The clock block is saved and locked whatever happened before: it is not left unlocked.
         n = 0;
         const bool locked =
             co_await link_.WriteWord(lock, ModbusSaveLockCode, n, QStringLiteral(" - Save and Lock RTC"));
-        if (locked)
+        if (!locked && refusal.isEmpty())
+            refusal = link_.FailureReason();
+        const bool set = unlocked && written && locked;
+        if (set)
             m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"));
         else
-            m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+            m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), refusal);
         const int32_t status = co_await ReadStatusRegs(true, true);
         // The bar is filled only for a clock set and read back; a refusal keeps its error state.
-        if (locked && status >= 0)
+        if (set && status >= 0)
             m_.ProgressPos = m_.ProgressMax;
         else
             m_.FailedProgress();
-        result = locked ? 1 : -1;
+        result = set ? 1 : -1;
     }
     m_.EnableModbusButtons(true);
     co_return result;

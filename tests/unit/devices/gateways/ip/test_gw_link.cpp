@@ -423,6 +423,102 @@ TEST_F(GwLinkTest, UnitIDChangeIsToldAndKeptOnlyWhenEveryWriteWasTaken)
     }
 }
 
+// The clock is set, and told so, only when the unlock, the six words and the save were all
+// taken. A refusal anywhere is told as a failure with the first refusal's reason, and the bar is
+// left in its error state; the save and lock is written in any case, so the clock block is not
+// left unlocked.
+TEST_F(GwLinkTest, ClockSetIsToldDoneOnlyWhenEveryStepWasTaken)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    const int32_t year = GwRegMapFindReg(model.Map, GwKey::Year);
+    const int32_t lock = GwRegMapFindReg(model.Map, GwKey::LockRTC);
+    ASSERT_EQ(year, 80);
+    ASSERT_GT(lock, 0);
+    TDateTime d = 0, t = 0;
+    ASSERT_TRUE(TryEncodeDate(2026, 12, 15, d));
+    ASSERT_TRUE(TryEncodeTime(7, 18, 30, 0, t));
+    TManualClock clock(1000, d + t);
+    SetClock(&clock);
+    const struct TClockBack {
+        ~TClockBack() { SetClock(nullptr); }
+    } clockBack;
+    using Rule = std::function<bool(const TSimModbusGateway::Request &)>;
+    const auto word = [](int32_t reg, uint16_t v) {
+        return QStringLiteral("6 %1 %2").arg(reg).arg(v, 4, 16, QLatin1Char('0'));
+    };
+    const QString unlock = word(lock, ModbusCfgUnlockCode), save = word(lock, ModbusSaveLockCode);
+    const QString words = QStringLiteral("16 %1 6").arg(year);
+    const QString refused = QStringLiteral("The gateway at 127.0.0.1:%1 refused register %2 with Modbus exception 4 "
+                                           "(server device failure).")
+                                .arg(sim.Port());
+    struct Case {
+        const char *name;
+        Rule refuse; // every try of the writes it picks refused
+        QStringList writes;
+        int32_t refusedReg; // 0: the clock is set
+        uint16_t lockInGateway;
+    } const cases[] = {
+        {"all taken", nullptr, {unlock, words, save}, 0, ModbusSaveLockCode},
+        {"clock words refused",
+         [year](const auto &q) { return q.fc == 16 && q.reg == year; },
+         {unlock, words, words, words, save},
+         year,
+         ModbusSaveLockCode},
+        {"unlock refused",
+         [lock](const auto &q) { return q.fc == 6 && q.reg == lock && q.words.at(0) == ModbusCfgUnlockCode; },
+         {unlock, unlock, unlock, save},
+         lock,
+         ModbusSaveLockCode},
+        {"save refused",
+         [lock](const auto &q) { return q.fc == 6 && q.reg == lock && q.words.at(0) == ModbusSaveLockCode; },
+         {unlock, words, save, save, save},
+         lock,
+         ModbusCfgUnlockCode},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t r = year; r < year + 6; ++r)
+            sim.Regs[size_t(r)] = 0;
+        sim.Regs[size_t(lock)] = 0;
+        prompt.Clear();
+        sim.ClearLog();
+        if (c.refuse)
+            sim.FailWhen(c.refuse, Fault::Exception, 3);
+        ASSERT_TRUE(model.StartRTCSet());
+        ASSERT_TRUE(Finish());
+        const bool set = c.refusedReg == 0;
+        QStringList writes;
+        for (const auto &r : sim.Log())
+            if (r.fc == 6)
+                writes << word(r.reg, r.words.at(0));
+            else if (r.fc == 16)
+                writes << QStringLiteral("16 %1 %2").arg(r.reg).arg(r.count);
+        EXPECT_EQ(writes.join(QStringLiteral(" | ")).toStdString(), c.writes.join(QStringLiteral(" | ")).toStdString());
+        ASSERT_EQ(prompt.Calls().size(), 1u) << Messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(prompt.Calls()[0].kind, set ? TPromptKind::Information : TPromptKind::Warning);
+        const QString told = set ? LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"))
+                                 : LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) + QLatin1Char('\n') +
+                                       refused.arg(c.refusedReg);
+        EXPECT_EQ(prompt.Calls()[0].text.toStdString(), told.toStdString());
+        EXPECT_EQ(model.LastResult, set ? 1 : -1);
+        EXPECT_EQ(model.ProgressError, !set);
+        EXPECT_EQ(model.ProgressPos == model.ProgressMax, set) << model.ProgressPos;
+        EXPECT_EQ(sim.Regs[size_t(lock)], c.lockInGateway);
+        EXPECT_TRUE(model.ButtonsEnabled);
+    }
+    // The words the gateway took are the PC's clock: year, month, day, hour, minute, second.
+    sim.ClearLog();
+    ASSERT_TRUE(model.StartRTCSet());
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(model.LastResult, 1);
+    std::vector<uint16_t> taken;
+    for (const auto &r : sim.Log())
+        if (r.fc == 16 && r.reg == year)
+            taken = r.words;
+    EXPECT_EQ(taken, (std::vector<uint16_t>{2026, 12, 15, 7, 18, 30}));
+}
+
 TEST_F(GwLinkTest, DroppedConnectionMidWriteStillRunsTheApplicationAgain)
 {
     ASSERT_TRUE(model.StartCheckConnection());
