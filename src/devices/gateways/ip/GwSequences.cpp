@@ -574,6 +574,9 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
         m_.EnableModbusButtons(true);
         co_return -1;
     }
+    // A write refused three times is told, with its reason, after the read that follows it.
+    bool writeFailed = false;
+    QString refusal;
     if (op != TGwDebugOp::Read && ConfirmWriteTarget()) {
         int32_t n = 0;
         const TGwRequest req =
@@ -581,10 +584,14 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
                    : TGwRequest{TGwRequest::WriteSingle, reg, 1, {uint16_t(value)}};
         const TGwLink::TTry t = co_await link_.Tries(
             req, n, QStringLiteral("Debug Write ") + QString::number(reg) + QStringLiteral(" - Error!"));
-        if (t.ok)
+        if (t.ok) {
             m_.Log(QStringLiteral("Debug Write ") + QString::number(reg) + QStringLiteral(" - #") +
                    (isLong ? GwHex8(value) : GwHex4(value)) + QStringLiteral(" (") +
                    QString::number(isLong ? value : (value & 0xFFFF)) + QLatin1Char(')'));
+        } else {
+            writeFailed = true;
+            refusal = link_.FailureReason();
+        }
     }
     int32_t n = 0;
     const TGwLink::TTry t =
@@ -599,12 +606,15 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
         if (reg == 98)
             m_.DebugUnlockPanel = v != ModbusRunCode;
     }
-    if (t.ok)
+    const bool ok = t.ok && !writeFailed;
+    if (ok)
         m_.ProgressPos = m_.ProgressMax;
     else
         m_.FailedProgress();
+    if (writeFailed)
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), refusal);
     m_.EnableModbusButtons(true);
-    co_return t.ok ? 1 : -1;
+    co_return ok ? 1 : -1;
 }
 
 // ---------------------------------------------------------------- transmitted data

@@ -519,6 +519,73 @@ TEST_F(GwLinkTest, ClockSetIsToldDoneOnlyWhenEveryStepWasTaken)
     EXPECT_EQ(taken, (std::vector<uint16_t>{2026, 12, 15, 7, 18, 30}));
 }
 
+// A service write (the register write of the communication log, and the radio restart, which
+// writes 1 to register 93) refused three times is told as a failure with its reason, although the
+// read that follows it succeeds and shows the register's value: the bar is left in its error
+// state and the result is -1. The 5 s repeated read only reads and tells nothing.
+TEST_F(GwLinkTest, ServiceWriteRefusedIsToldAsAFailure)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    struct Case {
+        const char *name;
+        TGwDebugOp op;
+        const char *addr, *data;
+        bool isLong, refused;
+        int32_t reg, fc;
+        const char *shown; // the value read after the write
+    } const cases[] = {
+        {"word taken", TGwDebugOp::Write, "8000", "#1234", false, false, 8000, 6, "#1234"},
+        {"word refused", TGwDebugOp::Write, "8000", "#1234", false, true, 8000, 6, "#0777"},
+        {"pair refused", TGwDebugOp::Write, "#1F40", "#12345678", true, true, 8000, 16, "#07770888"},
+        {"radio restart refused", TGwDebugOp::ResetRF, "", "", false, true, 93, 6, "#0777"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Regs[size_t(c.reg)] = 0x0777;
+        sim.Regs[size_t(c.reg + 1)] = 0x0888;
+        prompt.Clear();
+        sim.ClearLog();
+        model.Memo.clear();
+        const int32_t reg = c.reg, fc = c.fc;
+        if (c.refused)
+            sim.FailWhen([reg, fc](const auto &q) { return q.fc == fc && q.reg == reg; }, Fault::Exception, 3);
+        ASSERT_TRUE(model.StartDebug(c.op, QString::fromLatin1(c.addr), QString::fromLatin1(c.data), c.isLong));
+        ASSERT_TRUE(Finish());
+        int32_t tries = 0;
+        for (const auto &r : sim.Log())
+            tries += r.fc == fc && r.reg == reg;
+        EXPECT_EQ(tries, c.refused ? 3 : 1);
+        ASSERT_FALSE(sim.Log().empty());
+        EXPECT_EQ(sim.Log().back().fc, 3) << "the register is read after the write";
+        EXPECT_EQ(model.DebugReadHex.toStdString(), c.shown);
+        EXPECT_EQ(model.Memo.count(QStringLiteral("Debug Write %1 - Error!").arg(reg)), c.refused ? 3 : 0);
+        EXPECT_EQ(model.LastResult, c.refused ? -1 : 1);
+        EXPECT_EQ(model.ProgressError, c.refused);
+        EXPECT_EQ(model.ProgressPos == model.ProgressMax, !c.refused) << model.ProgressPos;
+        if (c.refused) {
+            ASSERT_EQ(prompt.Calls().size(), 1u);
+            EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Warning);
+            EXPECT_EQ(prompt.Calls()[0].text.toStdString(),
+                      (LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) +
+                       QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register %2 with Modbus exception 4 "
+                                      "(server device failure).")
+                           .arg(sim.Port())
+                           .arg(reg))
+                          .toStdString());
+        } else {
+            EXPECT_TRUE(prompt.Calls().empty()) << Messages().join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_TRUE(model.ButtonsEnabled);
+    }
+    // A read alone tells nothing, whatever the register holds.
+    prompt.Clear();
+    ASSERT_TRUE(model.StartDebug(TGwDebugOp::Read, QStringLiteral("8000"), QString(), false));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    EXPECT_TRUE(prompt.Calls().empty());
+}
+
 TEST_F(GwLinkTest, DroppedConnectionMidWriteStillRunsTheApplicationAgain)
 {
     ASSERT_TRUE(model.StartCheckConnection());
