@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -199,6 +200,9 @@ TGwCo<int> TGwSequences::ReadSequence()
     // plans without their box) comes back into the rows with its edits, not as it was before.
     m_.LightPagesToImage();
     const bool dayPlansKept = !m_.DayPlanReadWrite && (m_.ChangedBits & 8) != 0;
+    // Only a whole read replaces what the pages show: one that fails part-way puts the image back
+    // as it was, so the pages, the visibility and the change mark stay with the edits they had.
+    const auto before = std::make_unique<TGwRegImage>(m_.ModbusTemp);
     int32_t n = 0;
     {
         const TGwLink::TTry t = co_await link_.Tries({TGwRequest::ReadHolding, 96, 1, {}}, n);
@@ -208,10 +212,8 @@ TGwCo<int> TGwSequences::ReadSequence()
     if (n < 3) {
         n = 0;
         const TGwLink::TTry t = co_await link_.Tries({TGwRequest::ReadHolding, 94, 1, {}}, n);
-        if (t.ok) {
+        if (t.ok)
             m_.Log(QStringLiteral("Read 94 - ") + GwHex4(m_.ModbusTemp[94]) + QStringLiteral(" - Visibility "));
-            m_.VisibilityIndex = std::clamp(int32_t(m_.ModbusTemp[94]) - 1, 0, 2);
-        }
     }
     if (const uint16_t first = GwRegMapFindReg(m_.Map, GwKey::FirstCount)) {
         int32_t k = 0;
@@ -250,21 +252,24 @@ TGwCo<int> TGwSequences::ReadSequence()
             reg += size;
         }
     }
-    if (n < 3)
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"));
-    else
-        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
-    m_.ImageToGrids();
-    if (n >= 3)
+    if (n >= 3) {
+        const QString reason = link_.FailureReason();
+        m_.ModbusTemp = *before;
         m_.FailedProgress();
-    if (n < 3)
-        m_.ProgressPos = m_.ProgressMax;
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"), reason);
+        m_.EnableModbusButtons(true);
+        co_return -1;
+    }
+    m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"));
+    m_.VisibilityIndex = std::clamp(int32_t(m_.ModbusTemp[94]) - 1, 0, 2);
+    m_.ImageToGrids();
+    m_.ProgressPos = m_.ProgressMax;
     m_.ShowChangedMark(0);
     // Day-plan edits the read left alone are still to be written.
     if (dayPlansKept)
         m_.ShowChangedMark(8);
     m_.EnableModbusButtons(true);
-    co_return n < 3 ? 1 : -1;
+    co_return 1;
 }
 
 // ---------------------------------------------------------------- write

@@ -586,6 +586,109 @@ TEST_F(GwLinkTest, ServiceWriteRefusedIsToldAsAFailure)
     EXPECT_TRUE(prompt.Calls().empty());
 }
 
+// A configuration read that fails part-way, after a good status read (a later block refused), is
+// told as a failure with its reason under the warning icon, never as done, and replaces nothing:
+// the grids, the lighting pages, the visibility and the image stay as the window had them, and
+// edits not yet written stay marked. Only a whole read replaces them.
+TEST_F(GwLinkTest, ReadThatFailsPartWayLeavesTheGridsAndTheirMark)
+{
+    ASSERT_TRUE(model.StartCheckConnection()); // the map first
+    ASSERT_TRUE(Finish());
+    const TK5TRIPMBECfg relay = model.Map.MBObj(1);
+    const int32_t zoneCfg = model.Map.MBObj(12).ConfigOffset;
+    const int32_t rdataCfg = model.Map.MBObj(int32_t(GwObjType::RData)).ConfigOffset;
+    ASSERT_GT(relay.Count, 3);
+    ASSERT_GT(zoneCfg, relay.ConfigOffset);
+    ASSERT_GT(rdataCfg, zoneCfg); // the refused block comes after the relays and the zones
+    // The gateway holds an unknown relay in slot 0 and the zone 1's low level timer 4 x 15 s.
+    sim.Regs[size_t(relay.ConfigOffset)] = 0x08E0;
+    sim.Regs[size_t(relay.ConfigOffset + 1)] = 0x1234;
+    sim.Regs[size_t(zoneCfg + 2)] = 4;
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(model.LastResult, 1);
+    TGwObjectGrid &grid = model.Grids.Grid(1);
+    TTRIPElement *&rows = model.Grids.OtherRows().First;
+    ASSERT_EQ(grid.RowCount(), 1);
+    ASSERT_EQ(grid.Row(1).Address(), relay.DataOffset);
+    ASSERT_EQ(model.VisibilityIndex, 0);
+
+    // The installer's edits, not yet written: the relay moved to slot 3, the zone's timer 9.
+    const int32_t slot3 = relay.DataOffset + 3 * relay.DataStep;
+    grid.SetAddress(1, slot3);
+    model.ShowChangedMark(1);
+    ASSERT_TRUE(SetZoneValue(*GwRowOfIndex(rows, 12, 0), GwZoneCol::Timer, 9));
+    model.ShowChangedMark(4);
+    const TGwRegImage image = model.ModbusTemp;
+
+    // Meanwhile the gateway holds another relay in slot 0, timer 7 and "temporarily visible";
+    // its received-data block is refused.
+    sim.Regs[size_t(relay.ConfigOffset + 1)] = 0x5678;
+    sim.Regs[size_t(zoneCfg + 2)] = 7;
+    sim.Regs[94] = 3;
+    sim.FailWhen([rdataCfg](const auto &q) { return q.fc == 3 && q.reg == rdataCfg; }, Fault::Exception, 3);
+    prompt.Clear();
+    prompt.Queue(TPromptAnswer::Yes); // replace the edits
+    sim.ClearLog();
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, -1);
+    EXPECT_TRUE(model.ModbusConnectOK);
+    int32_t zoneReads = 0, rdataTries = 0;
+    for (const auto &r : sim.Log()) {
+        zoneReads += r.fc == 3 && r.reg == zoneCfg;
+        rdataTries += r.fc == 3 && r.reg == rdataCfg;
+    }
+    EXPECT_EQ(zoneReads, 1) << "the zones were read";
+    EXPECT_EQ(rdataTries, 3);
+    ASSERT_EQ(prompt.Calls().size(), 2u) << Messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(prompt.Calls()[1].kind, TPromptKind::Warning);
+    EXPECT_EQ(prompt.Calls()[1].text.toStdString(),
+              (LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError")) +
+               QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register %2 with Modbus exception 4 (server "
+                              "device failure).")
+                   .arg(sim.Port())
+                   .arg(rdataCfg))
+                  .toStdString());
+    EXPECT_FALSE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"))));
+    EXPECT_TRUE(model.ProgressError);
+    EXPECT_LT(model.ProgressPos, model.ProgressMax);
+    // Nothing replaced: the grid row, the zone, the visibility, the image and the mark.
+    ASSERT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.Row(1).Address(), slot3);
+    EXPECT_EQ(grid.Row(1).RowCode, 0x08E01234u);
+    EXPECT_EQ(ZoneValue(*GwRowOfIndex(rows, 12, 0), GwZoneCol::Timer), 9u);
+    EXPECT_EQ(model.VisibilityIndex, 0);
+    for (int32_t reg = 94; reg <= GwCfgRegLast; ++reg) {
+        if (reg == zoneCfg + 2)
+            continue;
+        EXPECT_EQ(model.ModbusTemp[reg], image[reg]) << "register " << reg;
+    }
+    EXPECT_EQ(model.ModbusTemp[zoneCfg + 2], 9) << "the zone's edit";
+    EXPECT_EQ(model.ChangedBits, 5u);
+    EXPECT_TRUE(model.ChangeFrameVisible);
+    EXPECT_TRUE(model.ButtonsEnabled);
+
+    // The whole read replaces them.
+    prompt.Clear();
+    prompt.Queue(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"))));
+    int32_t fromGateway = 0;
+    for (int32_t r = 1; r <= grid.RowCount(); ++r)
+        if (grid.Row(r).RowCode == 0x08E05678u)
+            fromGateway = r;
+    ASSERT_GT(fromGateway, 0);
+    EXPECT_EQ(grid.Row(fromGateway).Address(), relay.DataOffset);
+    EXPECT_EQ(ZoneValue(*GwRowOfIndex(rows, 12, 0), GwZoneCol::Timer), 7u);
+    EXPECT_EQ(model.VisibilityIndex, 2);
+    EXPECT_EQ(model.ChangedBits, 0u);
+    EXPECT_FALSE(model.ChangeFrameVisible);
+    EXPECT_FALSE(model.ProgressError);
+}
+
 TEST_F(GwLinkTest, DroppedConnectionMidWriteStillRunsTheApplicationAgain)
 {
     ASSERT_TRUE(model.StartCheckConnection());
