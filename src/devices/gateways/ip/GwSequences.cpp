@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -199,6 +200,9 @@ TGwCo<int> TGwSequences::ReadSequence()
     // plans without their box) comes back into the rows with its edits, not as it was before.
     m_.LightPagesToImage();
     const bool dayPlansKept = !m_.DayPlanReadWrite && (m_.ChangedBits & 8) != 0;
+    // Only a whole read replaces what the pages show: one that fails part-way puts the image back
+    // as it was, so the pages, the visibility and the change mark stay with the edits they had.
+    const auto before = std::make_unique<TGwRegImage>(m_.ModbusTemp);
     int32_t n = 0;
     {
         const TGwLink::TTry t = co_await link_.Tries({TGwRequest::ReadHolding, 96, 1, {}}, n);
@@ -208,10 +212,8 @@ TGwCo<int> TGwSequences::ReadSequence()
     if (n < 3) {
         n = 0;
         const TGwLink::TTry t = co_await link_.Tries({TGwRequest::ReadHolding, 94, 1, {}}, n);
-        if (t.ok) {
+        if (t.ok)
             m_.Log(QStringLiteral("Read 94 - ") + GwHex4(m_.ModbusTemp[94]) + QStringLiteral(" - Visibility "));
-            m_.VisibilityIndex = std::clamp(int32_t(m_.ModbusTemp[94]) - 1, 0, 2);
-        }
     }
     if (const uint16_t first = GwRegMapFindReg(m_.Map, GwKey::FirstCount)) {
         int32_t k = 0;
@@ -250,21 +252,24 @@ TGwCo<int> TGwSequences::ReadSequence()
             reg += size;
         }
     }
-    if (n < 3)
-        m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"));
-    else
-        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"));
-    m_.ImageToGrids();
-    if (n >= 3)
+    if (n >= 3) {
+        const QString reason = link_.FailureReason();
+        m_.ModbusTemp = *before;
         m_.FailedProgress();
-    if (n < 3)
-        m_.ProgressPos = m_.ProgressMax;
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/ReadError"), reason);
+        m_.EnableModbusButtons(true);
+        co_return -1;
+    }
+    m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"));
+    m_.VisibilityIndex = std::clamp(int32_t(m_.ModbusTemp[94]) - 1, 0, 2);
+    m_.ImageToGrids();
+    m_.ProgressPos = m_.ProgressMax;
     m_.ShowChangedMark(0);
     // Day-plan edits the read left alone are still to be written.
     if (dayPlansKept)
         m_.ShowChangedMark(8);
     m_.EnableModbusButtons(true);
-    co_return n < 3 ? 1 : -1;
+    co_return 1;
 }
 
 // ---------------------------------------------------------------- write
@@ -452,13 +457,19 @@ TGwCo<int> TGwSequences::RTCSetSequence()
     if (co_await ReadStatusRegs(true, true) >= 0 && ConfirmWriteTarget()) {
         const uint16_t y = GwRegMapFindReg(m_.Map, GwKey::Year);
         const uint16_t lock = GwRegMapFindReg(m_.Map, GwKey::LockRTC);
+        // The clock is set only when every step was taken: the unlock, the six words and the
+        // save. The first refusal is the one told, with its reason.
+        QString refusal;
         int32_t n = 0;
         const bool unlocked = co_await link_.WriteWord(lock, ModbusCfgUnlockCode, n, QStringLiteral(" - Unlock RTC"));
+        if (!unlocked)
+            refusal = link_.FailureReason();
         int year, month, day, hour, minute, second, msec;
         DecodeDateTime(Clock().now(), year, month, day, hour, minute, second, msec);
         const int parts[6] = {year, month, day, hour, minute, second};
         for (int i = 0; i < 6; ++i)
             m_.ModbusTemp[y + i] = uint16_t(parts[i]);
+        bool written = false;
         if (unlocked) {
             co_await link_.Pause(200);
             n = 0;
@@ -467,21 +478,28 @@ TGwCo<int> TGwSequences::RTCSetSequence()
                 w16.push_back(uint16_t(p));
             const TGwLink::TTry t = co_await link_.Tries({TGwRequest::WriteMultiple, y, 6, w16}, n);
             link_.LogWrite(y, w16, QString(), t);
+            written = t.ok;
+            if (!written)
+                refusal = link_.FailureReason();
         }
+        // The clock block is saved and locked whatever happened before: it is not left unlocked.
         n = 0;
         const bool locked =
             co_await link_.WriteWord(lock, ModbusSaveLockCode, n, QStringLiteral(" - Save and Lock RTC"));
-        if (locked)
+        if (!locked && refusal.isEmpty())
+            refusal = link_.FailureReason();
+        const bool set = unlocked && written && locked;
+        if (set)
             m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"));
         else
-            m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+            m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), refusal);
         const int32_t status = co_await ReadStatusRegs(true, true);
         // The bar is filled only for a clock set and read back; a refusal keeps its error state.
-        if (locked && status >= 0)
+        if (set && status >= 0)
             m_.ProgressPos = m_.ProgressMax;
         else
             m_.FailedProgress();
-        result = locked ? 1 : -1;
+        result = set ? 1 : -1;
     }
     m_.EnableModbusButtons(true);
     co_return result;
@@ -561,6 +579,9 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
         m_.EnableModbusButtons(true);
         co_return -1;
     }
+    // A write refused three times is told, with its reason, after the read that follows it.
+    bool writeFailed = false;
+    QString refusal;
     if (op != TGwDebugOp::Read && ConfirmWriteTarget()) {
         int32_t n = 0;
         const TGwRequest req =
@@ -568,10 +589,14 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
                    : TGwRequest{TGwRequest::WriteSingle, reg, 1, {uint16_t(value)}};
         const TGwLink::TTry t = co_await link_.Tries(
             req, n, QStringLiteral("Debug Write ") + QString::number(reg) + QStringLiteral(" - Error!"));
-        if (t.ok)
+        if (t.ok) {
             m_.Log(QStringLiteral("Debug Write ") + QString::number(reg) + QStringLiteral(" - #") +
                    (isLong ? GwHex8(value) : GwHex4(value)) + QStringLiteral(" (") +
                    QString::number(isLong ? value : (value & 0xFFFF)) + QLatin1Char(')'));
+        } else {
+            writeFailed = true;
+            refusal = link_.FailureReason();
+        }
     }
     int32_t n = 0;
     const TGwLink::TTry t =
@@ -586,12 +611,15 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
         if (reg == 98)
             m_.DebugUnlockPanel = v != ModbusRunCode;
     }
-    if (t.ok)
+    const bool ok = t.ok && !writeFailed;
+    if (ok)
         m_.ProgressPos = m_.ProgressMax;
     else
         m_.FailedProgress();
+    if (writeFailed)
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), refusal);
     m_.EnableModbusButtons(true);
-    co_return t.ok ? 1 : -1;
+    co_return ok ? 1 : -1;
 }
 
 // ---------------------------------------------------------------- transmitted data

@@ -16,6 +16,7 @@
 #include "tests/support/GwModbusPeer.h"
 #include "tests/support/SetupWindowDriver.h"
 #include "tests/support/WaitFor.h"
+#include "tests/sim/SimModbusGateway.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -402,4 +404,73 @@ TEST_F(PCBSetupFormTest, InCzechNoTextOfTheWindowIsLeftEnglish)
     }
     AppSetup.DbgFcnEn = saved;
     ASSERT_EQ(LngLoad(LNG_CODE_EN, TLngFolders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()}), LNG_CODE_EN);
+}
+
+// A read that fails part-way, seen in the window against the simulated gateway: the slot the
+// installer chose for the relay stays in its grid with the change frame around the buttons, the
+// bar stops red, and the failure is told with what failed, never as read.
+TEST_F(PCBSetupFormTest, ReadThatFailsPartWayKeepsTheGridAndItsFrame)
+{
+    TSimModbusGateway sim(ModbusCfgUnlockCode);
+    ASSERT_TRUE(sim.Listen());
+    // Variant 11 version 2.4 with this gateway's radio ID, running.
+    const std::pair<int, uint16_t> regs[] = {{90, 11}, {92, 24}, {88, 0xE0}, {89, 0x40}, {91, 0x14}, {94, 1}, {96, 1}};
+    for (const auto &[reg, value] : regs)
+        sim.Regs[size_t(reg)] = value;
+    TPCBSetupForm f(*gateway_);
+    f.show();
+    f.Model().PauseScale = 0;
+    auto *ip = W<QLineEdit>(f, "ModbusIPAddressEdit");
+    ip->selectAll();
+    QTest::keyClicks(ip, QStringLiteral("127.0.0.1:") + QString::number(sim.Port()));
+    W<QPushButton>(f, "ModbusCheckReadButton")->click();
+    ASSERT_TRUE(Finish(f));
+    W<QPushButton>(f, "ModbusReadButton")->click();
+    ASSERT_TRUE(Finish(f));
+    ASSERT_EQ(f.Model().LastResult, 1);
+
+    // The relay put on the second slot from the list over its address cell.
+    TGwGridPage *page = f.GridPage(1);
+    ASSERT_NE(page, nullptr);
+    W<QTabWidget>(f, "PageControl1")->setCurrentWidget(page);
+    QTableView *grid = W<QTableView>(f, "RelayStringGrid");
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QComboBox *combo = page->Combo();
+    ASSERT_GE(combo->count(), 3);
+    const QString slot = combo->itemText(2);
+    emit combo->activated(2);
+    auto *frame = W<QFrame>(f, "ModbusChangePanel");
+    ASSERT_EQ(frame->frameShape(), QFrame::Box);
+
+    // The last configuration block of the application refused.
+    int32_t last = 0;
+    for (int32_t t = 1; t <= GwObjTypeMax; ++t) {
+        const auto &b = f.Model().Map.MBObj(t);
+        if (b.Count > 0 && b.ConfigStep > 0 && (t < 13 || t > 15))
+            last = b.ConfigOffset;
+    }
+    ASSERT_GT(last, 0);
+    sim.FailWhen([last](const auto &q) { return q.fc == 3 && q.reg == last; }, TSimModbusGateway::Fault::Exception);
+    prompt_.Clear();
+    prompt_.Queue(TPromptAnswer::Yes); // the edit may be replaced
+    W<QPushButton>(f, "ModbusReadButton")->click();
+    ASSERT_TRUE(Finish(f));
+    EXPECT_EQ(f.Model().LastResult, -1);
+    EXPECT_EQ(grid->model()->index(0, 2).data().toString(), slot);
+    EXPECT_EQ(frame->frameShape(), QFrame::Box);
+    auto *bar = W<QProgressBar>(f, "ModbusProgress");
+    EXPECT_LT(bar->value(), bar->maximum());
+    EXPECT_TRUE(bar->styleSheet().contains(QStringLiteral("red"))) << bar->styleSheet().toStdString();
+    ASSERT_FALSE(prompt_.Calls().empty());
+    EXPECT_EQ(prompt_.Calls().back().kind, TPromptKind::Warning);
+    EXPECT_EQ(prompt_.Calls().back().text.toStdString(),
+              (LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError")) +
+               QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register %2 with Modbus exception 4 (server "
+                              "device failure).")
+                   .arg(sim.Port())
+                   .arg(last))
+                  .toStdString());
+    EXPECT_TRUE(W<QPushButton>(f, "ModbusReadButton")->isEnabled());
 }

@@ -423,6 +423,272 @@ TEST_F(GwLinkTest, UnitIDChangeIsToldAndKeptOnlyWhenEveryWriteWasTaken)
     }
 }
 
+// The clock is set, and told so, only when the unlock, the six words and the save were all
+// taken. A refusal anywhere is told as a failure with the first refusal's reason, and the bar is
+// left in its error state; the save and lock is written in any case, so the clock block is not
+// left unlocked.
+TEST_F(GwLinkTest, ClockSetIsToldDoneOnlyWhenEveryStepWasTaken)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    const int32_t year = GwRegMapFindReg(model.Map, GwKey::Year);
+    const int32_t lock = GwRegMapFindReg(model.Map, GwKey::LockRTC);
+    ASSERT_EQ(year, 80);
+    ASSERT_GT(lock, 0);
+    TDateTime d = 0, t = 0;
+    ASSERT_TRUE(TryEncodeDate(2026, 12, 15, d));
+    ASSERT_TRUE(TryEncodeTime(7, 18, 30, 0, t));
+    TManualClock clock(1000, d + t);
+    SetClock(&clock);
+    const struct TClockBack {
+        ~TClockBack() { SetClock(nullptr); }
+    } clockBack;
+    using Rule = std::function<bool(const TSimModbusGateway::Request &)>;
+    const auto word = [](int32_t reg, uint16_t v) {
+        return QStringLiteral("6 %1 %2").arg(reg).arg(v, 4, 16, QLatin1Char('0'));
+    };
+    const QString unlock = word(lock, ModbusCfgUnlockCode), save = word(lock, ModbusSaveLockCode);
+    const QString words = QStringLiteral("16 %1 6").arg(year);
+    const QString refused = QStringLiteral("The gateway at 127.0.0.1:%1 refused register %2 with Modbus exception 4 "
+                                           "(server device failure).")
+                                .arg(sim.Port());
+    struct Case {
+        const char *name;
+        Rule refuse; // every try of the writes it picks refused
+        QStringList writes;
+        int32_t refusedReg; // 0: the clock is set
+        uint16_t lockInGateway;
+    } const cases[] = {
+        {"all taken", nullptr, {unlock, words, save}, 0, ModbusSaveLockCode},
+        {"clock words refused",
+         [year](const auto &q) { return q.fc == 16 && q.reg == year; },
+         {unlock, words, words, words, save},
+         year,
+         ModbusSaveLockCode},
+        {"unlock refused",
+         [lock](const auto &q) { return q.fc == 6 && q.reg == lock && q.words.at(0) == ModbusCfgUnlockCode; },
+         {unlock, unlock, unlock, save},
+         lock,
+         ModbusSaveLockCode},
+        {"save refused",
+         [lock](const auto &q) { return q.fc == 6 && q.reg == lock && q.words.at(0) == ModbusSaveLockCode; },
+         {unlock, words, save, save, save},
+         lock,
+         ModbusCfgUnlockCode},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t r = year; r < year + 6; ++r)
+            sim.Regs[size_t(r)] = 0;
+        sim.Regs[size_t(lock)] = 0;
+        prompt.Clear();
+        sim.ClearLog();
+        if (c.refuse)
+            sim.FailWhen(c.refuse, Fault::Exception, 3);
+        ASSERT_TRUE(model.StartRTCSet());
+        ASSERT_TRUE(Finish());
+        const bool set = c.refusedReg == 0;
+        QStringList writes;
+        for (const auto &r : sim.Log())
+            if (r.fc == 6)
+                writes << word(r.reg, r.words.at(0));
+            else if (r.fc == 16)
+                writes << QStringLiteral("16 %1 %2").arg(r.reg).arg(r.count);
+        EXPECT_EQ(writes.join(QStringLiteral(" | ")).toStdString(), c.writes.join(QStringLiteral(" | ")).toStdString());
+        ASSERT_EQ(prompt.Calls().size(), 1u) << Messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(prompt.Calls()[0].kind, set ? TPromptKind::Information : TPromptKind::Warning);
+        const QString told = set ? LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"))
+                                 : LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) + QLatin1Char('\n') +
+                                       refused.arg(c.refusedReg);
+        EXPECT_EQ(prompt.Calls()[0].text.toStdString(), told.toStdString());
+        EXPECT_EQ(model.LastResult, set ? 1 : -1);
+        EXPECT_EQ(model.ProgressError, !set);
+        EXPECT_EQ(model.ProgressPos == model.ProgressMax, set) << model.ProgressPos;
+        EXPECT_EQ(sim.Regs[size_t(lock)], c.lockInGateway);
+        EXPECT_TRUE(model.ButtonsEnabled);
+    }
+    // The words the gateway took are the PC's clock: year, month, day, hour, minute, second.
+    sim.ClearLog();
+    ASSERT_TRUE(model.StartRTCSet());
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(model.LastResult, 1);
+    std::vector<uint16_t> taken;
+    for (const auto &r : sim.Log())
+        if (r.fc == 16 && r.reg == year)
+            taken = r.words;
+    EXPECT_EQ(taken, (std::vector<uint16_t>{2026, 12, 15, 7, 18, 30}));
+}
+
+// A service write (the register write of the communication log, and the radio restart, which
+// writes 1 to register 93) refused three times is told as a failure with its reason, although the
+// read that follows it succeeds and shows the register's value: the bar is left in its error
+// state and the result is -1. The 5 s repeated read only reads and tells nothing.
+TEST_F(GwLinkTest, ServiceWriteRefusedIsToldAsAFailure)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    struct Case {
+        const char *name;
+        TGwDebugOp op;
+        const char *addr, *data;
+        bool isLong, refused;
+        int32_t reg, fc;
+        const char *shown; // the value read after the write
+    } const cases[] = {
+        {"word taken", TGwDebugOp::Write, "8000", "#1234", false, false, 8000, 6, "#1234"},
+        {"word refused", TGwDebugOp::Write, "8000", "#1234", false, true, 8000, 6, "#0777"},
+        {"pair refused", TGwDebugOp::Write, "#1F40", "#12345678", true, true, 8000, 16, "#07770888"},
+        {"radio restart refused", TGwDebugOp::ResetRF, "", "", false, true, 93, 6, "#0777"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Regs[size_t(c.reg)] = 0x0777;
+        sim.Regs[size_t(c.reg + 1)] = 0x0888;
+        prompt.Clear();
+        sim.ClearLog();
+        model.Memo.clear();
+        const int32_t reg = c.reg, fc = c.fc;
+        if (c.refused)
+            sim.FailWhen([reg, fc](const auto &q) { return q.fc == fc && q.reg == reg; }, Fault::Exception, 3);
+        ASSERT_TRUE(model.StartDebug(c.op, QString::fromLatin1(c.addr), QString::fromLatin1(c.data), c.isLong));
+        ASSERT_TRUE(Finish());
+        int32_t tries = 0;
+        for (const auto &r : sim.Log())
+            tries += r.fc == fc && r.reg == reg;
+        EXPECT_EQ(tries, c.refused ? 3 : 1);
+        ASSERT_FALSE(sim.Log().empty());
+        EXPECT_EQ(sim.Log().back().fc, 3) << "the register is read after the write";
+        EXPECT_EQ(model.DebugReadHex.toStdString(), c.shown);
+        EXPECT_EQ(model.Memo.count(QStringLiteral("Debug Write %1 - Error!").arg(reg)), c.refused ? 3 : 0);
+        EXPECT_EQ(model.LastResult, c.refused ? -1 : 1);
+        EXPECT_EQ(model.ProgressError, c.refused);
+        EXPECT_EQ(model.ProgressPos == model.ProgressMax, !c.refused) << model.ProgressPos;
+        if (c.refused) {
+            ASSERT_EQ(prompt.Calls().size(), 1u);
+            EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Warning);
+            EXPECT_EQ(prompt.Calls()[0].text.toStdString(),
+                      (LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) +
+                       QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register %2 with Modbus exception 4 "
+                                      "(server device failure).")
+                           .arg(sim.Port())
+                           .arg(reg))
+                          .toStdString());
+        } else {
+            EXPECT_TRUE(prompt.Calls().empty()) << Messages().join(QStringLiteral(" | ")).toStdString();
+        }
+        EXPECT_TRUE(model.ButtonsEnabled);
+    }
+    // A read alone tells nothing, whatever the register holds.
+    prompt.Clear();
+    ASSERT_TRUE(model.StartDebug(TGwDebugOp::Read, QStringLiteral("8000"), QString(), false));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    EXPECT_TRUE(prompt.Calls().empty());
+}
+
+// A configuration read that fails part-way, after a good status read (a later block refused), is
+// told as a failure with its reason under the warning icon, never as done, and replaces nothing:
+// the grids, the lighting pages, the visibility and the image stay as the window had them, and
+// edits not yet written stay marked. Only a whole read replaces them.
+TEST_F(GwLinkTest, ReadThatFailsPartWayLeavesTheGridsAndTheirMark)
+{
+    ASSERT_TRUE(model.StartCheckConnection()); // the map first
+    ASSERT_TRUE(Finish());
+    const TK5TRIPMBECfg relay = model.Map.MBObj(1);
+    const int32_t zoneCfg = model.Map.MBObj(12).ConfigOffset;
+    const int32_t rdataCfg = model.Map.MBObj(int32_t(GwObjType::RData)).ConfigOffset;
+    ASSERT_GT(relay.Count, 3);
+    ASSERT_GT(zoneCfg, relay.ConfigOffset);
+    ASSERT_GT(rdataCfg, zoneCfg); // the refused block comes after the relays and the zones
+    // The gateway holds an unknown relay in slot 0 and the zone 1's low level timer 4 x 15 s.
+    sim.Regs[size_t(relay.ConfigOffset)] = 0x08E0;
+    sim.Regs[size_t(relay.ConfigOffset + 1)] = 0x1234;
+    sim.Regs[size_t(zoneCfg + 2)] = 4;
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(model.LastResult, 1);
+    TGwObjectGrid &grid = model.Grids.Grid(1);
+    TTRIPElement *&rows = model.Grids.OtherRows().First;
+    ASSERT_EQ(grid.RowCount(), 1);
+    ASSERT_EQ(grid.Row(1).Address(), relay.DataOffset);
+    ASSERT_EQ(model.VisibilityIndex, 0);
+
+    // The installer's edits, not yet written: the relay moved to slot 3, the zone's timer 9.
+    const int32_t slot3 = relay.DataOffset + 3 * relay.DataStep;
+    grid.SetAddress(1, slot3);
+    model.ShowChangedMark(1);
+    ASSERT_TRUE(SetZoneValue(*GwRowOfIndex(rows, 12, 0), GwZoneCol::Timer, 9));
+    model.ShowChangedMark(4);
+    const TGwRegImage image = model.ModbusTemp;
+
+    // Meanwhile the gateway holds another relay in slot 0, timer 7 and "temporarily visible";
+    // its received-data block is refused.
+    sim.Regs[size_t(relay.ConfigOffset + 1)] = 0x5678;
+    sim.Regs[size_t(zoneCfg + 2)] = 7;
+    sim.Regs[94] = 3;
+    sim.FailWhen([rdataCfg](const auto &q) { return q.fc == 3 && q.reg == rdataCfg; }, Fault::Exception, 3);
+    prompt.Clear();
+    prompt.Queue(TPromptAnswer::Yes); // replace the edits
+    sim.ClearLog();
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, -1);
+    EXPECT_TRUE(model.ModbusConnectOK);
+    int32_t zoneReads = 0, rdataTries = 0;
+    for (const auto &r : sim.Log()) {
+        zoneReads += r.fc == 3 && r.reg == zoneCfg;
+        rdataTries += r.fc == 3 && r.reg == rdataCfg;
+    }
+    EXPECT_EQ(zoneReads, 1) << "the zones were read";
+    EXPECT_EQ(rdataTries, 3);
+    ASSERT_EQ(prompt.Calls().size(), 2u) << Messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(prompt.Calls()[1].kind, TPromptKind::Warning);
+    EXPECT_EQ(prompt.Calls()[1].text.toStdString(),
+              (LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadError")) +
+               QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register %2 with Modbus exception 4 (server "
+                              "device failure).")
+                   .arg(sim.Port())
+                   .arg(rdataCfg))
+                  .toStdString());
+    EXPECT_FALSE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"))));
+    EXPECT_TRUE(model.ProgressError);
+    EXPECT_LT(model.ProgressPos, model.ProgressMax);
+    // Nothing replaced: the grid row, the zone, the visibility, the image and the mark.
+    ASSERT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.Row(1).Address(), slot3);
+    EXPECT_EQ(grid.Row(1).RowCode, 0x08E01234u);
+    EXPECT_EQ(ZoneValue(*GwRowOfIndex(rows, 12, 0), GwZoneCol::Timer), 9u);
+    EXPECT_EQ(model.VisibilityIndex, 0);
+    for (int32_t reg = 94; reg <= GwCfgRegLast; ++reg) {
+        if (reg == zoneCfg + 2)
+            continue;
+        EXPECT_EQ(model.ModbusTemp[reg], image[reg]) << "register " << reg;
+    }
+    EXPECT_EQ(model.ModbusTemp[zoneCfg + 2], 9) << "the zone's edit";
+    EXPECT_EQ(model.ChangedBits, 5u);
+    EXPECT_TRUE(model.ChangeFrameVisible);
+    EXPECT_TRUE(model.ButtonsEnabled);
+
+    // The whole read replaces them.
+    prompt.Clear();
+    prompt.Queue(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.StartRead());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/ReadDone"))));
+    int32_t fromGateway = 0;
+    for (int32_t r = 1; r <= grid.RowCount(); ++r)
+        if (grid.Row(r).RowCode == 0x08E05678u)
+            fromGateway = r;
+    ASSERT_GT(fromGateway, 0);
+    EXPECT_EQ(grid.Row(fromGateway).Address(), relay.DataOffset);
+    EXPECT_EQ(ZoneValue(*GwRowOfIndex(rows, 12, 0), GwZoneCol::Timer), 7u);
+    EXPECT_EQ(model.VisibilityIndex, 2);
+    EXPECT_EQ(model.ChangedBits, 0u);
+    EXPECT_FALSE(model.ChangeFrameVisible);
+    EXPECT_FALSE(model.ProgressError);
+}
+
 TEST_F(GwLinkTest, DroppedConnectionMidWriteStillRunsTheApplicationAgain)
 {
     ASSERT_TRUE(model.StartCheckConnection());
