@@ -272,11 +272,13 @@ int32_t TAppKernels::ReadAll()
 {
     int32_t n = 0;
     readAll_.clear();
+    readAllLook_.Reset();
     TZRF8Elements *list = ProjectElements();
     for (int32_t i = 0; list && i < list->Size(); ++i) {
         TZRF8Element *e = list->At(i);
         if (!e->IsRCAvailable())
             continue;
+        readAllLook_.Follow(e->ID, readAll_.size());
         readAll_.push_back(ReadAllSnapshot(e));
         engine_->SetElementState(e, ElementRq::Read, true);
         for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
@@ -289,6 +291,60 @@ int32_t TAppKernels::ReadAll()
     }
     PassSoon();
     return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Which followed devices a step looks at
+
+void TAppKernels::TFollowLook::Reset()
+{
+    at_.clear();
+    all_ = true;
+}
+
+void TAppKernels::TFollowLook::Follow(int32_t id, size_t at)
+{
+    at_[id] = at;
+    all_ = true;
+}
+
+int32_t TAppKernels::TFollowLook::At(int32_t id) const
+{
+    const auto it = at_.find(id);
+    return it == at_.end() ? -1 : int32_t(it->second);
+}
+
+std::vector<size_t> TAppKernels::TFollowLook::Looks(size_t count, const TZRF8Element *session, bool all)
+{
+    std::vector<size_t> looks;
+    // Read before the mark: a change told while the step looks is seen by the next one.
+    const bool named = !all && !all_ && told_.Told(items_);
+    told_.Mark();
+    all_ = false;
+    if (!named) {
+        looks.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            looks[i] = i;
+        return looks;
+    }
+    const auto look = [&](const TZRF8Element *e) {
+        if (!e)
+            return;
+        if (const auto it = at_.find(e->ID); it != at_.end() && it->second < count)
+            looks.push_back(it->second);
+    };
+    look(session);
+    for (const TEIOClass *item : items_)
+        look(TEIOClass::asTZRF8Element(const_cast<TEIOClass *>(item), true));
+    std::sort(looks.begin(), looks.end());
+    looks.erase(std::unique(looks.begin(), looks.end()), looks.end());
+    return looks;
+}
+
+void TAppKernels::TFollowLook::End()
+{
+    Reset();
+    told_.Unmark();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,7 +420,8 @@ void TAppKernels::ReadAllStep()
     if (readAll_.empty())
         return;
     bool done = true;
-    for (TReadAllDevice &d : readAll_) {
+    for (size_t at : readAllLook_.Looks(readAll_.size(), engine_->GetLastPrvek(), false)) {
+        TReadAllDevice &d = readAll_[at];
         if (d.outcome != 0)
             continue;
         TZRF8Element *e =
@@ -390,6 +447,9 @@ void TAppKernels::ReadAllStep()
             done = false;
         }
     }
+    // The devices not looked at are as they were.
+    done =
+        done && std::none_of(readAll_.begin(), readAll_.end(), [](const TReadAllDevice &d) { return d.outcome == 0; });
     if (done)
         ReadAllFinish(false, false);
 }
@@ -439,6 +499,7 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
         }
     }
     readAll_.clear();
+    readAllLook_.End();
     if (OnReadAllEnd)
         OnReadAllEnd(r);
 }
@@ -446,7 +507,9 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
 void TAppKernels::ReadAllCancel()
 {
     readAll_.clear();
-    writeRun_ = {};
+    readAllLook_.End();
+    WriteRunReset();
+    writeLook_.End();
     cutWriteAll_ = false;
 }
 
@@ -464,7 +527,7 @@ int32_t TAppKernels::WriteChanges(bool all)
     // devices, so that what it wrote before is told too.
     const bool followed = writeRun_.running;
     if (!followed)
-        writeRun_ = {};
+        WriteRunReset();
     writeRun_.all = all;
     writeRun_.device = 0;
     int32_t n = 0;
@@ -497,7 +560,7 @@ int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
         WriteFollow(e);
         return 1;
     }
-    writeRun_ = {};
+    WriteRunReset();
     writeRun_.all = all;
     writeRun_.device = e->ID;
     if (!work) {
@@ -509,15 +572,25 @@ int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
     return 1;
 }
 
+void TAppKernels::WriteRunReset()
+{
+    writeRun_ = {};
+    writeLook_.Reset();
+}
+
 void TAppKernels::WriteFollow(TZRF8Element *e)
 {
-    auto d = std::find_if(writeRun_.devices.begin(), writeRun_.devices.end(),
-                          [e](const TWriteDevice &w) { return w.id == e->ID; });
-    if (d == writeRun_.devices.end()) {
-        writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
-    } else if (d->outcome != 0) {
-        *d = {e->ID, 0, stCMDIOff};
+    TWriteDevice joined{e->ID, 0, stCMDIOff};
+    const int32_t at = writeLook_.At(e->ID);
+    if (at < 0) {
+        writeLook_.Follow(e->ID, writeRun_.devices.size());
+        writeRun_.devices.push_back(joined);
+    } else if (writeRun_.devices[size_t(at)].outcome != 0) {
+        writeRun_.devices[size_t(at)] = joined;
+        writeLook_.Follow(e->ID, size_t(at));
         std::erase(writeRun_.writtenOrder, e->ID);
+    } else {
+        writeLook_.Follow(e->ID, size_t(at));
     }
     writeRun_.running = true;
 }
@@ -530,7 +603,7 @@ void TAppKernels::WriteFollowWaiting(TZRF8Element *e)
     // "writing" no session would take it up, and the write would never end).
     engine_->SetElementState(e, ElementRq::Reconnect, false);
     if (!writeRun_.running) {
-        writeRun_ = {};
+        WriteRunReset();
         writeRun_.device = e->ID;
     }
     WriteFollow(e);
@@ -552,7 +625,7 @@ void TAppKernels::WriteResume()
         // no session takes up: it is written again from its beginning.
         engine_->SetElementState(e, ElementRq::Reconnect, false);
         if (!followed && !writeRun_.running) {
-            writeRun_ = {};
+            WriteRunReset();
             writeRun_.all = cutWriteAll_;
         }
         WriteFollow(e);
@@ -569,7 +642,8 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
     if (!writeRun_.running)
         return;
     bool done = true;
-    for (TWriteDevice &d : writeRun_.devices) {
+    for (size_t at : writeLook_.Looks(writeRun_.devices.size(), engine_->GetLastPrvek(), linkEnded)) {
+        TWriteDevice &d = writeRun_.devices[at];
         if (d.outcome != 0)
             continue;
         TZRF8Element *e =
@@ -599,6 +673,9 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
             done = false;
         }
     }
+    // The devices not looked at are as they were.
+    done = done && std::none_of(writeRun_.devices.begin(), writeRun_.devices.end(),
+                                [](const TWriteDevice &d) { return d.outcome == 0; });
     if (linkEnded) {
         cutWriteAll_ = writeRun_.all;
         WriteFinish(lost, !lost);
@@ -618,7 +695,8 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
     for (const TWriteDevice &d : writeRun_.devices)
         if (d.outcome == 2)
             r.failed.push_back({d.id, d.failedState, d.noLinkTable});
-    writeRun_ = {};
+    WriteRunReset();
+    writeLook_.End();
     if (OnWriteEnd)
         OnWriteEnd(r);
 }

@@ -30,6 +30,7 @@
 #include "engine/EngineSignals.h"
 #include "messages/MessageLayer.h"
 #include "messages/SnifferSignals.h"
+#include "model/ViewChange.h"
 #include "project/ProjectSignals.h"
 
 #include <QByteArray>
@@ -38,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QObject;
@@ -247,6 +249,37 @@ private:
     std::unique_ptr<QObject> passContext_;
     bool passQueued_ = false;
 
+    // The devices a followed run ("Read all", a write) looks at in a step. A device's outcome
+    // changes only with its own state: in its session (whose start and end set its redraw flag),
+    // or by the user (a state changed, a redraw flag set, the device list changed), and every
+    // such change is told to the journal of view changes (model/ViewChange.h). So a step looks
+    // at the devices told of since the last step and at the one in session, each found by its
+    // ID in a hash, and at every device only when the journal cannot name what changed, when a
+    // device joined or when the link went. A step thus costs what its changed devices cost, not
+    // a look-up and a state recomputed for every device followed.
+    class TFollowLook {
+    public:
+        // A new run: nothing followed; the first step looks at every device.
+        void Reset();
+        // The device with this ID is followed at that position of the run; the next step looks
+        // at every device.
+        void Follow(int32_t id, size_t at);
+        // The position of a followed device, -1 when it is not followed.
+        int32_t At(int32_t id) const;
+        // The positions the step looks at now, ascending (of count devices); what was told so
+        // far counts as seen. all: every device.
+        std::vector<size_t> Looks(size_t count, const TZRF8Element *session, bool all);
+        // The run has ended: the journal keeps nothing more for it.
+        void End();
+
+    private:
+        std::unordered_map<int32_t, size_t> at_;
+        ViewChange::TToldReader told_;
+        std::vector<const TEIOClass *> items_;
+        bool all_ = true;
+    };
+    TFollowLook readAllLook_, writeLook_;
+
     // A device of the running "Read all": what it held before it was marked.
     struct TReadAllObject {
         int32_t index = 0;
@@ -287,6 +320,8 @@ private:
         std::vector<int32_t> writtenOrder;
     } writeRun_;
     bool WritePending(TZRF8Element *e);
+    // A new write run (nothing followed yet).
+    void WriteRunReset();
     // Follows the device in the write (a new run when none is followed; a device it ended with
     // is followed again).
     void WriteFollow(TZRF8Element *e);
