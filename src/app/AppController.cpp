@@ -530,6 +530,7 @@ QString TAppController::WriteReportText(const TWriteReport &r)
         text += QLatin1Char('\n') + LngText("Messages/WriteNotWritten");
         for (const TReadAllReport::TFailed &f : r.failed) {
             const QString why = f.noLinkTable          ? LngText("Messages/WriteNoLinkTable")
+                                : f.notBegun           ? LngText("Messages/WriteNotBegun")
                                 : f.state == stCMDIOff ? LngText("Messages/WriteCutOff")
                                                        : ReadAllFailure(f.state);
             text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + why;

@@ -581,6 +581,8 @@ void TAppKernels::WriteRunReset()
 void TAppKernels::WriteFollow(TZRF8Element *e)
 {
     TWriteDevice joined{e->ID, 0, stCMDIOff};
+    // A device in session has begun: its write goes out in that session.
+    joined.begun = engine_->GetLastPrvek() == e;
     const int32_t at = writeLook_.At(e->ID);
     if (at < 0) {
         writeLook_.Follow(e->ID, writeRun_.devices.size());
@@ -669,6 +671,7 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
             writeRun_.writtenOrder.push_back(d.id);
         } else if (linkEnded) {
             d.outcome = 2; // cut off: it stays marked, and goes on when the link opens again
+            d.notBegun = !d.begun;
         } else {
             done = false;
         }
@@ -692,9 +695,13 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
     r.linkLost = linkLost;
     r.linkClosed = linkClosed;
     r.written = writeRun_.writtenOrder;
-    for (const TWriteDevice &d : writeRun_.devices)
-        if (d.outcome == 2)
-            r.failed.push_back({d.id, d.failedState, d.noLinkTable});
+    for (const TWriteDevice &d : writeRun_.devices) {
+        if (d.outcome != 2)
+            continue;
+        TReadAllReport::TFailed f{d.id, d.failedState, d.noLinkTable};
+        f.notBegun = d.notBegun;
+        r.failed.push_back(f);
+    }
     WriteRunReset();
     writeLook_.End();
     if (OnWriteEnd)
@@ -783,6 +790,10 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
 {
     if (element)
         element->ZmenaZobrazeni = true;
+    // A session of a device the write follows began: its telegrams go out from now on.
+    if (changeType == KernelChange::Session && element && writeRun_.running && engine_->GetLastPrvek() == element)
+        if (const int32_t at = writeLook_.At(element->ID); at >= 0 && writeRun_.devices[size_t(at)].outcome == 0)
+            writeRun_.devices[size_t(at)].begun = true;
     // A session has ended: the next device with work is taken at once, not at the next pass.
     if (changeType == KernelChange::Session && timersRunning_ && !engine_->GetLastPrvek() && !passQueued_) {
         passQueued_ = true;

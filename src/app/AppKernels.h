@@ -57,6 +57,9 @@ struct TReadAllReport {
         TCMDIState state = stCMDIOff;
         // A write: the device answered that it has no link table, and its links wait for it.
         bool noLinkTable = false;
+        // A write the link cut off before anything of it went to the device (its session had not
+        // begun); it stays marked, as one cut off in the middle does.
+        bool notBegun = false;
     };
     int32_t devices = 0;
     int32_t read = 0;
@@ -311,6 +314,10 @@ private:
         int32_t outcome = 0;
         TCMDIState failedState = stCMDIOff;
         bool noLinkTable = false;
+        // A session of the device began while it was followed (its first telegram went out).
+        bool begun = false;
+        // The link went before that.
+        bool notBegun = false;
     };
     struct TWriteRun {
         bool running = false;

@@ -395,7 +395,8 @@ std::vector<TOnAir> OnAir(const std::string &printed)
 } // namespace
 
 // The link lost in the middle of "Write changes": the loss is told with the devices it left
-// unwritten, and that they are written when the link is back. Connecting again is all it takes:
+// unwritten (the one cut off in the middle, and the one whose write had not begun, each said as
+// such), and that they are written when the link is back. Connecting again is all it takes:
 // the devices cut off are written, the one cut off in the middle of its names from their
 // beginning, nothing else is, and the write's end is told as the end of "Write changes" is.
 TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold)
@@ -424,7 +425,7 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
     EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 2 devices written. "
                                        "What was cut off is written as soon as the link is open again, and told when "
                                        "done.\nNot written:\nPantry (201B2C): its write was cut off\nShade "
-                                       "(241000): its write was cut off"))
+                                       "(241000): its write had not begun"))
         << shown[0].toStdString();
 
     // The transceiver is back, printing what goes on air; the user only connects.
