@@ -515,6 +515,9 @@ QString TAppController::WriteReportText(const TWriteReport &r)
     QString text = LngText(QLatin1String(key));
     text.replace(QLatin1String("%w"), QString::number(r.written.size()))
         .replace(QLatin1String("%n"), QString::number(r.devices));
+    // Promised only when the link left something to write.
+    if ((r.linkLost || r.linkClosed) && r.resumes)
+        text += QLatin1Char(' ') + LngText("Messages/WriteResumes");
     if (!r.written.empty()) {
         // A long list would make a box taller than the screen: the first devices, then a count.
         constexpr size_t kListed = 12;

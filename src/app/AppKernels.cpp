@@ -583,6 +583,7 @@ void TAppKernels::WriteFollow(TZRF8Element *e)
     TWriteDevice joined{e->ID, 0, stCMDIOff};
     // A device in session has begun: its write goes out in that session.
     joined.begun = engine_->GetLastPrvek() == e;
+    joined.txState = e->MemTx.State;
     const int32_t at = writeLook_.At(e->ID);
     if (at < 0) {
         writeLook_.Follow(e->ID, writeRun_.devices.size());
@@ -669,9 +670,12 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
         } else if (!WritePending(e)) {
             d.outcome = 1;
             writeRun_.writtenOrder.push_back(d.id);
+            if (linkEnded)
+                WriteReadBackDrop(e, d);
         } else if (linkEnded) {
             d.outcome = 2; // cut off: it stays marked, and goes on when the link opens again
             d.notBegun = !d.begun;
+            writeRun_.resumes = true;
         } else {
             done = false;
         }
@@ -695,6 +699,7 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
     r.linkLost = linkLost;
     r.linkClosed = linkClosed;
     r.written = writeRun_.writtenOrder;
+    r.resumes = writeRun_.resumes;
     for (const TWriteDevice &d : writeRun_.devices) {
         if (d.outcome != 2)
             continue;
@@ -706,6 +711,22 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
     writeLook_.End();
     if (OnWriteEnd)
         OnWriteEnd(r);
+}
+
+void TAppKernels::WriteReadBackDrop(TZRF8Element *e, const TWriteDevice &d)
+{
+    // Once every record has the device's answer the table is read again, to see it as the
+    // device holds it: a read, which the memory's state marks as one. The table already holds
+    // what the device answered for each record.
+    TZRF8Mem &table = e->MemTx;
+    if (e->TxMemStrategy != tmsS2AllRead || !ReadMark(table.State) || ReadMark(d.txState))
+        return;
+    table.State = (d.txState & kWriteWork) ? int32_t(MemState::Read) : d.txState;
+    e->TxMemStrategy = tmsNone;
+    table.AEndAddr = 0;
+    table.AAddr = table.Length;
+    engine_->GetElementState(e, false); // the element's state flags follow
+    e->ZmenaZobrazeni = true;
 }
 
 void TAppKernels::ElementAddToProject(TZRF8Element *device)

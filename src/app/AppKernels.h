@@ -74,9 +74,13 @@ struct TReadAllReport {
 // What became of "Write changes" or "Write all" (TAppKernels::WriteChanges): the devices it
 // marked, those written (in the order they were marked) and those not, with the session state
 // each ended in (or that the device has no link table for the links that wait for it); linkLost
-// or linkClosed: the link went before every device was done. What the link cut off stays marked
-// for writing: the engine takes it up as soon as the link is open again, and that write is
-// followed and told as one of "Write changes" (TAppKernels::KomStatusChange).
+// or linkClosed: the link went before every device was done. What the link cut off (in the
+// middle, or before it began) stays marked for writing: the engine takes it up as soon as the
+// link is open again, and that write is followed and told as one of "Write changes"
+// (TAppKernels::KomStatusChange); resumes says that something was left so. A device whose
+// writes had all been answered when the link went is written: the read of its link table that
+// follows them is no part of its write, and is dropped with the link (nothing of the write goes
+// on when it opens again).
 struct TWriteReport {
     bool all = false; // "Write all" rather than "Write changes"
     // The write of one device that the device popup started (TAppKernels::WriteDevice), and
@@ -86,6 +90,7 @@ struct TWriteReport {
     std::vector<int32_t> written;
     bool linkLost = false;
     bool linkClosed = false;
+    bool resumes = false;
     std::vector<TReadAllReport::TFailed> failed;
 };
 
@@ -318,6 +323,8 @@ private:
         bool begun = false;
         // The link went before that.
         bool notBegun = false;
+        // The state of its link table when it joined the write.
+        int32_t txState = 0;
     };
     struct TWriteRun {
         bool running = false;
@@ -325,8 +332,13 @@ private:
         int32_t device = 0;
         std::vector<TWriteDevice> devices;
         std::vector<int32_t> writtenOrder;
+        // The link cut off a device's write, which goes on when it opens again.
+        bool resumes = false;
     } writeRun_;
     bool WritePending(TZRF8Element *e);
+    // The link went once the device's writes were all answered, while its link table was to
+    // be read again: that read is dropped (see TWriteReport).
+    void WriteReadBackDrop(TZRF8Element *e, const TWriteDevice &d);
     // A new write run (nothing followed yet).
     void WriteRunReset();
     // Follows the device in the write (a new run when none is followed; a device it ended with
