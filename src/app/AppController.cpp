@@ -444,7 +444,8 @@ QString TAppController::ReadAllReportText(const TReadAllReport &r)
     if (!r.failed.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/ReadAllNotRead");
         for (const TReadAllReport::TFailed &f : r.failed)
-            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + ReadAllFailure(f.state);
+            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") +
+                    (f.notBegun ? LngText("Messages/ReadAllNotBegun") : ReadAllFailure(f.state));
     }
     if (!r.noLinkTable.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/ReadAllLinksNotWritable");

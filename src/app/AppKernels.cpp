@@ -361,6 +361,7 @@ TAppKernels::TReadAllDevice TAppKernels::ReadAllSnapshot(TZRF8Element *e)
     for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
         d.objects.push_back({o->Index, o->MemConfigState, o->MemStateState, o->Scene, o->Priority});
     d.txStrategy = e->TxMemStrategy;
+    d.begun = engine_->GetLastPrvek() == e;
     return d;
 }
 
@@ -475,6 +476,7 @@ void TAppKernels::ReadAllLinkEnded(bool lost)
             // Named with the loss: nothing reads it by itself later.
             d.outcome = 2;
             d.failedState = stCMDIOff;
+            d.notBegun = !d.begun;
         }
         ReadAllUndo(e, d);
     }
@@ -495,7 +497,9 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
             if (e && e->LinksWithoutTable() > 0)
                 r.noLinkTable.push_back(d.id);
         } else if (d.outcome == 2) {
-            r.failed.push_back({d.id, d.failedState, false});
+            TReadAllReport::TFailed f{d.id, d.failedState, false};
+            f.notBegun = d.notBegun;
+            r.failed.push_back(f);
         }
     }
     readAll_.clear();
@@ -811,10 +815,14 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
 {
     if (element)
         element->ZmenaZobrazeni = true;
-    // A session of a device the write follows began: its telegrams go out from now on.
-    if (changeType == KernelChange::Session && element && writeRun_.running && engine_->GetLastPrvek() == element)
+    // A session of a device the write or the "Read all" follows began: its telegrams go out
+    // from now on.
+    if (changeType == KernelChange::Session && element && engine_->GetLastPrvek() == element) {
         if (const int32_t at = writeLook_.At(element->ID); at >= 0 && writeRun_.devices[size_t(at)].outcome == 0)
             writeRun_.devices[size_t(at)].begun = true;
+        if (const int32_t at = readAllLook_.At(element->ID); at >= 0 && readAll_[size_t(at)].outcome == 0)
+            readAll_[size_t(at)].begun = true;
+    }
     // A session has ended: the next device with work is taken at once, not at the next pass.
     if (changeType == KernelChange::Session && timersRunning_ && !engine_->GetLastPrvek() && !passQueued_) {
         passQueued_ = true;

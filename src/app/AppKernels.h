@@ -57,8 +57,8 @@ struct TReadAllReport {
         TCMDIState state = stCMDIOff;
         // A write: the device answered that it has no link table, and its links wait for it.
         bool noLinkTable = false;
-        // A write the link cut off before anything of it went to the device (its session had not
-        // begun); it stays marked, as one cut off in the middle does.
+        // The link went before the device's session began (nothing of the read or the write had
+        // gone to it); a write stays marked, as one cut off in the middle does.
         bool notBegun = false;
     };
     int32_t devices = 0;
@@ -303,6 +303,9 @@ private:
         int32_t objMultiState = 0;
         int32_t outcome = 0; // 0 running, 1 read, 2 failed
         TCMDIState failedState = stCMDIOff;
+        // A session of the device began during the run; the link went before that.
+        bool begun = false;
+        bool notBegun = false;
     };
     TReadAllDevice ReadAllSnapshot(TZRF8Element *e);
     bool ReadAllPending(TZRF8Element *e);

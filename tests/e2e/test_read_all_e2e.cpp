@@ -227,13 +227,14 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     EXPECT_FALSE(k_->ReadAllRunning());
 
     // Told as lost, once, and not as a link that cannot be established; the devices left unread
-    // are named then (nothing reads them later by itself).
+    // are named then (nothing reads them later by itself): the one cut off in the middle, and
+    // those whose read had not begun.
     ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read.\n"
                                        "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
-                                       "was cut off\nBlind (241000): its read was cut off"))
+                                       "had not begun\nBlind (241000): its read had not begun"))
         << shown[0].toStdString();
 
     // No device is taken for one that does not answer, and nothing is left half read or marked
