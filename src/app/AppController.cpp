@@ -457,7 +457,9 @@ QString TAppController::ReadAllReportText(const TReadAllReport &r)
         for (const TReadAllReport::TFailed &f : r.failed) {
             const QString refused = RefusedText(f);
             text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") +
-                    (refused.isEmpty() ? ReadAllFailure(f.state) : refused);
+                    (!refused.isEmpty() ? refused
+                     : f.notBegun       ? LngText("Messages/ReadAllNotBegun")
+                                        : ReadAllFailure(f.state));
         }
     }
     if (!r.noLinkTable.empty()) {
@@ -529,6 +531,9 @@ QString TAppController::WriteReportText(const TWriteReport &r)
     QString text = LngText(QLatin1String(key));
     text.replace(QLatin1String("%w"), QString::number(r.written.size()))
         .replace(QLatin1String("%n"), QString::number(r.devices));
+    // Promised only when the link left something to write.
+    if ((r.linkLost || r.linkClosed) && r.resumes)
+        text += QLatin1Char(' ') + LngText("Messages/WriteResumes");
     if (!r.written.empty()) {
         // A long list would make a box taller than the screen: the first devices, then a count.
         constexpr size_t kListed = 12;
@@ -546,6 +551,7 @@ QString TAppController::WriteReportText(const TWriteReport &r)
             const QString refused = RefusedText(f);
             const QString why = f.noLinkTable          ? LngText("Messages/WriteNoLinkTable")
                                 : !refused.isEmpty()   ? refused
+                                : f.notBegun           ? LngText("Messages/WriteNotBegun")
                                 : f.state == stCMDIOff ? LngText("Messages/WriteCutOff")
                                                        : ReadAllFailure(f.state);
             text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + why;

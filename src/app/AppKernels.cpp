@@ -272,11 +272,13 @@ int32_t TAppKernels::ReadAll()
 {
     int32_t n = 0;
     readAll_.clear();
+    readAllLook_.Reset();
     TZRF8Elements *list = ProjectElements();
     for (int32_t i = 0; list && i < list->Size(); ++i) {
         TZRF8Element *e = list->At(i);
         if (!e->IsRCAvailable())
             continue;
+        readAllLook_.Follow(e->ID, readAll_.size());
         readAll_.push_back(ReadAllSnapshot(e));
         engine_->SetElementState(e, ElementRq::Read, true);
         for (TZRF8Object *o = e->Objects; o; o = o->Dalsi) {
@@ -289,6 +291,60 @@ int32_t TAppKernels::ReadAll()
     }
     PassSoon();
     return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Which followed devices a step looks at
+
+void TAppKernels::TFollowLook::Reset()
+{
+    at_.clear();
+    all_ = true;
+}
+
+void TAppKernels::TFollowLook::Follow(int32_t id, size_t at)
+{
+    at_[id] = at;
+    all_ = true;
+}
+
+int32_t TAppKernels::TFollowLook::At(int32_t id) const
+{
+    const auto it = at_.find(id);
+    return it == at_.end() ? -1 : int32_t(it->second);
+}
+
+std::vector<size_t> TAppKernels::TFollowLook::Looks(size_t count, const TZRF8Element *session, bool all)
+{
+    std::vector<size_t> looks;
+    // Read before the mark: a change told while the step looks is seen by the next one.
+    const bool named = !all && !all_ && told_.Told(items_);
+    told_.Mark();
+    all_ = false;
+    if (!named) {
+        looks.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            looks[i] = i;
+        return looks;
+    }
+    const auto look = [&](const TZRF8Element *e) {
+        if (!e)
+            return;
+        if (const auto it = at_.find(e->ID); it != at_.end() && it->second < count)
+            looks.push_back(it->second);
+    };
+    look(session);
+    for (const TEIOClass *item : items_)
+        look(TEIOClass::asTZRF8Element(const_cast<TEIOClass *>(item), true));
+    std::sort(looks.begin(), looks.end());
+    looks.erase(std::unique(looks.begin(), looks.end()), looks.end());
+    return looks;
+}
+
+void TAppKernels::TFollowLook::End()
+{
+    Reset();
+    told_.Unmark();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -305,6 +361,7 @@ TAppKernels::TReadAllDevice TAppKernels::ReadAllSnapshot(TZRF8Element *e)
     for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
         d.objects.push_back({o->Index, o->MemConfigState, o->MemStateState, o->Scene, o->Priority});
     d.txStrategy = e->TxMemStrategy;
+    d.begun = engine_->GetLastPrvek() == e;
     return d;
 }
 
@@ -364,7 +421,8 @@ void TAppKernels::ReadAllStep()
     if (readAll_.empty())
         return;
     bool done = true;
-    for (TReadAllDevice &d : readAll_) {
+    for (size_t at : readAllLook_.Looks(readAll_.size(), engine_->GetLastPrvek(), false)) {
+        TReadAllDevice &d = readAll_[at];
         if (d.outcome != 0)
             continue;
         TZRF8Element *e =
@@ -394,6 +452,9 @@ void TAppKernels::ReadAllStep()
             done = false;
         }
     }
+    // The devices not looked at are as they were.
+    done =
+        done && std::none_of(readAll_.begin(), readAll_.end(), [](const TReadAllDevice &d) { return d.outcome == 0; });
     if (done)
         ReadAllFinish(false, false);
 }
@@ -420,6 +481,7 @@ void TAppKernels::ReadAllLinkEnded(bool lost)
             // Named with the loss: nothing reads it by itself later.
             d.outcome = 2;
             d.failedState = stCMDIOff;
+            d.notBegun = !d.begun;
         }
         ReadAllUndo(e, d);
     }
@@ -440,10 +502,13 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
             if (e && e->LinksWithoutTable() > 0)
                 r.noLinkTable.push_back(d.id);
         } else if (d.outcome == 2) {
-            r.failed.push_back({d.id, d.failedState, false, d.refused});
+            TReadAllReport::TFailed f{d.id, d.failedState, false, d.refused};
+            f.notBegun = d.notBegun;
+            r.failed.push_back(f);
         }
     }
     readAll_.clear();
+    readAllLook_.End();
     if (OnReadAllEnd)
         OnReadAllEnd(r);
 }
@@ -451,7 +516,9 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
 void TAppKernels::ReadAllCancel()
 {
     readAll_.clear();
-    writeRun_ = {};
+    readAllLook_.End();
+    WriteRunReset();
+    writeLook_.End();
     cutWriteAll_ = false;
 }
 
@@ -469,7 +536,7 @@ int32_t TAppKernels::WriteChanges(bool all)
     // devices, so that what it wrote before is told too.
     const bool followed = writeRun_.running;
     if (!followed)
-        writeRun_ = {};
+        WriteRunReset();
     writeRun_.all = all;
     writeRun_.device = 0;
     int32_t n = 0;
@@ -502,7 +569,7 @@ int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
         WriteFollow(e);
         return 1;
     }
-    writeRun_ = {};
+    WriteRunReset();
     writeRun_.all = all;
     writeRun_.device = e->ID;
     if (!work) {
@@ -514,15 +581,28 @@ int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
     return 1;
 }
 
+void TAppKernels::WriteRunReset()
+{
+    writeRun_ = {};
+    writeLook_.Reset();
+}
+
 void TAppKernels::WriteFollow(TZRF8Element *e)
 {
-    auto d = std::find_if(writeRun_.devices.begin(), writeRun_.devices.end(),
-                          [e](const TWriteDevice &w) { return w.id == e->ID; });
-    if (d == writeRun_.devices.end()) {
-        writeRun_.devices.push_back({e->ID, 0, stCMDIOff});
-    } else if (d->outcome != 0) {
-        *d = {e->ID, 0, stCMDIOff};
+    TWriteDevice joined{e->ID, 0, stCMDIOff};
+    // A device in session has begun: its write goes out in that session.
+    joined.begun = engine_->GetLastPrvek() == e;
+    joined.txState = e->MemTx.State;
+    const int32_t at = writeLook_.At(e->ID);
+    if (at < 0) {
+        writeLook_.Follow(e->ID, writeRun_.devices.size());
+        writeRun_.devices.push_back(joined);
+    } else if (writeRun_.devices[size_t(at)].outcome != 0) {
+        writeRun_.devices[size_t(at)] = joined;
+        writeLook_.Follow(e->ID, size_t(at));
         std::erase(writeRun_.writtenOrder, e->ID);
+    } else {
+        writeLook_.Follow(e->ID, size_t(at));
     }
     writeRun_.running = true;
 }
@@ -535,7 +615,7 @@ void TAppKernels::WriteFollowWaiting(TZRF8Element *e)
     // "writing" no session would take it up, and the write would never end).
     engine_->SetElementState(e, ElementRq::Reconnect, false);
     if (!writeRun_.running) {
-        writeRun_ = {};
+        WriteRunReset();
         writeRun_.device = e->ID;
     }
     WriteFollow(e);
@@ -557,7 +637,7 @@ void TAppKernels::WriteResume()
         // no session takes up: it is written again from its beginning.
         engine_->SetElementState(e, ElementRq::Reconnect, false);
         if (!followed && !writeRun_.running) {
-            writeRun_ = {};
+            WriteRunReset();
             writeRun_.all = cutWriteAll_;
         }
         WriteFollow(e);
@@ -574,7 +654,8 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
     if (!writeRun_.running)
         return;
     bool done = true;
-    for (TWriteDevice &d : writeRun_.devices) {
+    for (size_t at : writeLook_.Looks(writeRun_.devices.size(), engine_->GetLastPrvek(), linkEnded)) {
+        TWriteDevice &d = writeRun_.devices[at];
         if (d.outcome != 0)
             continue;
         TZRF8Element *e =
@@ -603,12 +684,19 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
         } else if (!WritePending(e)) {
             d.outcome = 1;
             writeRun_.writtenOrder.push_back(d.id);
+            if (linkEnded)
+                WriteReadBackDrop(e, d);
         } else if (linkEnded) {
             d.outcome = 2; // cut off: it stays marked, and goes on when the link opens again
+            d.notBegun = !d.begun;
+            writeRun_.resumes = true;
         } else {
             done = false;
         }
     }
+    // The devices not looked at are as they were.
+    done = done && std::none_of(writeRun_.devices.begin(), writeRun_.devices.end(),
+                                [](const TWriteDevice &d) { return d.outcome == 0; });
     if (linkEnded) {
         cutWriteAll_ = writeRun_.all;
         WriteFinish(lost, !lost);
@@ -625,12 +713,34 @@ void TAppKernels::WriteFinish(bool linkLost, bool linkClosed)
     r.linkLost = linkLost;
     r.linkClosed = linkClosed;
     r.written = writeRun_.writtenOrder;
-    for (const TWriteDevice &d : writeRun_.devices)
-        if (d.outcome == 2)
-            r.failed.push_back({d.id, d.failedState, d.noLinkTable, d.refused});
-    writeRun_ = {};
+    r.resumes = writeRun_.resumes;
+    for (const TWriteDevice &d : writeRun_.devices) {
+        if (d.outcome != 2)
+            continue;
+        TReadAllReport::TFailed f{d.id, d.failedState, d.noLinkTable, d.refused};
+        f.notBegun = d.notBegun;
+        r.failed.push_back(f);
+    }
+    WriteRunReset();
+    writeLook_.End();
     if (OnWriteEnd)
         OnWriteEnd(r);
+}
+
+void TAppKernels::WriteReadBackDrop(TZRF8Element *e, const TWriteDevice &d)
+{
+    // Once every record has the device's answer the table is read again, to see it as the
+    // device holds it: a read, which the memory's state marks as one. The table already holds
+    // what the device answered for each record.
+    TZRF8Mem &table = e->MemTx;
+    if (e->TxMemStrategy != tmsS2AllRead || !ReadMark(table.State) || ReadMark(d.txState))
+        return;
+    table.State = (d.txState & kWriteWork) ? int32_t(MemState::Read) : d.txState;
+    e->TxMemStrategy = tmsNone;
+    table.AEndAddr = 0;
+    table.AAddr = table.Length;
+    engine_->GetElementState(e, false); // the element's state flags follow
+    e->ZmenaZobrazeni = true;
 }
 
 void TAppKernels::ElementAddToProject(TZRF8Element *device)
@@ -715,6 +825,14 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
 {
     if (element)
         element->ZmenaZobrazeni = true;
+    // A session of a device the write or the "Read all" follows began: its telegrams go out
+    // from now on.
+    if (changeType == KernelChange::Session && element && engine_->GetLastPrvek() == element) {
+        if (const int32_t at = writeLook_.At(element->ID); at >= 0 && writeRun_.devices[size_t(at)].outcome == 0)
+            writeRun_.devices[size_t(at)].begun = true;
+        if (const int32_t at = readAllLook_.At(element->ID); at >= 0 && readAll_[size_t(at)].outcome == 0)
+            readAll_[size_t(at)].begun = true;
+    }
     // A session has ended: the next device with work is taken at once, not at the next pass.
     if (changeType == KernelChange::Session && timersRunning_ && !engine_->GetLastPrvek() && !passQueued_) {
         passQueued_ = true;

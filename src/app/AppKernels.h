@@ -31,6 +31,7 @@
 #include "messages/MessageLayer.h"
 #include "messages/SnifferSignals.h"
 #include "model/DeviceRefusals.h"
+#include "model/ViewChange.h"
 #include "project/ProjectSignals.h"
 
 #include <QByteArray>
@@ -39,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QObject;
@@ -59,6 +61,9 @@ struct TReadAllReport {
         // What the device refused of the write or read, with its reasons (the engine then read
         // back what it holds, or handed the link record to the table; nothing waits any more).
         std::vector<TDeviceRefusal> refused{};
+        // The link went before the device's session began (nothing of the read or the write had
+        // gone to it); a write stays marked, as one cut off in the middle does.
+        bool notBegun = false;
     };
     int32_t devices = 0;
     int32_t read = 0;
@@ -73,9 +78,13 @@ struct TReadAllReport {
 // What became of "Write changes" or "Write all" (TAppKernels::WriteChanges): the devices it
 // marked, those written (in the order they were marked) and those not, with the session state
 // each ended in (or that the device has no link table for the links that wait for it); linkLost
-// or linkClosed: the link went before every device was done. What the link cut off stays marked
-// for writing: the engine takes it up as soon as the link is open again, and that write is
-// followed and told as one of "Write changes" (TAppKernels::KomStatusChange).
+// or linkClosed: the link went before every device was done. What the link cut off (in the
+// middle, or before it began) stays marked for writing: the engine takes it up as soon as the
+// link is open again, and that write is followed and told as one of "Write changes"
+// (TAppKernels::KomStatusChange); resumes says that something was left so. A device whose
+// writes had all been answered when the link went is written: the read of its link table that
+// follows them is no part of its write, and is dropped with the link (nothing of the write goes
+// on when it opens again).
 struct TWriteReport {
     bool all = false; // "Write all" rather than "Write changes"
     // The write of one device that the device popup started (TAppKernels::WriteDevice), and
@@ -85,6 +94,7 @@ struct TWriteReport {
     std::vector<int32_t> written;
     bool linkLost = false;
     bool linkClosed = false;
+    bool resumes = false;
     std::vector<TReadAllReport::TFailed> failed;
 };
 
@@ -251,6 +261,37 @@ private:
     std::unique_ptr<QObject> passContext_;
     bool passQueued_ = false;
 
+    // The devices a followed run ("Read all", a write) looks at in a step. A device's outcome
+    // changes only with its own state: in its session (whose start and end set its redraw flag),
+    // or by the user (a state changed, a redraw flag set, the device list changed), and every
+    // such change is told to the journal of view changes (model/ViewChange.h). So a step looks
+    // at the devices told of since the last step and at the one in session, each found by its
+    // ID in a hash, and at every device only when the journal cannot name what changed, when a
+    // device joined or when the link went. A step thus costs what its changed devices cost, not
+    // a look-up and a state recomputed for every device followed.
+    class TFollowLook {
+    public:
+        // A new run: nothing followed; the first step looks at every device.
+        void Reset();
+        // The device with this ID is followed at that position of the run; the next step looks
+        // at every device.
+        void Follow(int32_t id, size_t at);
+        // The position of a followed device, -1 when it is not followed.
+        int32_t At(int32_t id) const;
+        // The positions the step looks at now, ascending (of count devices); what was told so
+        // far counts as seen. all: every device.
+        std::vector<size_t> Looks(size_t count, const TZRF8Element *session, bool all);
+        // The run has ended: the journal keeps nothing more for it.
+        void End();
+
+    private:
+        std::unordered_map<int32_t, size_t> at_;
+        ViewChange::TToldReader told_;
+        std::vector<const TEIOClass *> items_;
+        bool all_ = true;
+    };
+    TFollowLook readAllLook_, writeLook_;
+
     // A device of the running "Read all": what it held before it was marked.
     struct TReadAllObject {
         int32_t index = 0;
@@ -269,6 +310,9 @@ private:
         // The refusals of its reads are those noted after this mark.
         uint64_t refusalsFrom = DeviceRefusalMark();
         std::vector<TDeviceRefusal> refused{};
+        // A session of the device began during the run; the link went before that.
+        bool begun = false;
+        bool notBegun = false;
     };
     TReadAllDevice ReadAllSnapshot(TZRF8Element *e);
     bool ReadAllPending(TZRF8Element *e);
@@ -288,6 +332,12 @@ private:
         // The refusals of its writes are those noted after this mark (taken when it is followed).
         uint64_t refusalsFrom = DeviceRefusalMark();
         std::vector<TDeviceRefusal> refused{};
+        // A session of the device began while it was followed (its first telegram went out).
+        bool begun = false;
+        // The link went before that.
+        bool notBegun = false;
+        // The state of its link table when it joined the write.
+        int32_t txState = 0;
     };
     struct TWriteRun {
         bool running = false;
@@ -295,8 +345,15 @@ private:
         int32_t device = 0;
         std::vector<TWriteDevice> devices;
         std::vector<int32_t> writtenOrder;
+        // The link cut off a device's write, which goes on when it opens again.
+        bool resumes = false;
     } writeRun_;
     bool WritePending(TZRF8Element *e);
+    // The link went once the device's writes were all answered, while its link table was to
+    // be read again: that read is dropped (see TWriteReport).
+    void WriteReadBackDrop(TZRF8Element *e, const TWriteDevice &d);
+    // A new write run (nothing followed yet).
+    void WriteRunReset();
     // Follows the device in the write (a new run when none is followed; a device it ended with
     // is followed again).
     void WriteFollow(TZRF8Element *e);

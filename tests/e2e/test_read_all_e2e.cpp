@@ -10,6 +10,7 @@
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "model/LinkRecord.h"
 #include "model/Memory.h"
 #include "model/Object.h"
 #include "tests/support/AppFixtures.h"
@@ -226,13 +227,14 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     EXPECT_FALSE(k_->ReadAllRunning());
 
     // Told as lost, once, and not as a link that cannot be established; the devices left unread
-    // are named then (nothing reads them later by itself).
+    // are named then (nothing reads them later by itself): the one cut off in the middle, and
+    // those whose read had not begun.
     ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read.\n"
                                        "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
-                                       "was cut off\nBlind (241000): its read was cut off"))
+                                       "had not begun\nBlind (241000): its read had not begun"))
         << shown[0].toStdString();
 
     // No device is taken for one that does not answer, and nothing is left half read or marked
@@ -395,7 +397,8 @@ std::vector<TOnAir> OnAir(const std::string &printed)
 } // namespace
 
 // The link lost in the middle of "Write changes": the loss is told with the devices it left
-// unwritten, and that they are written when the link is back. Connecting again is all it takes:
+// unwritten (the one cut off in the middle, and the one whose write had not begun, each said as
+// such), and that they are written when the link is back. Connecting again is all it takes:
 // the devices cut off are written, the one cut off in the middle of its names from their
 // beginning, nothing else is, and the write's end is told as the end of "Write changes" is.
 TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold)
@@ -422,9 +425,9 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
     QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 2 devices written. "
-                                       "What was cut off is written as soon as the link is open again, and told when "
-                                       "done.\nNot written:\nPantry (201B2C): its write was cut off\nShade "
-                                       "(241000): its write was cut off"))
+                                       "The writes cut off or not begun are made as soon as the link is open again, "
+                                       "and told when done.\nNot written:\nPantry (201B2C): its write was cut "
+                                       "off\nShade (241000): its write had not begun"))
         << shown[0].toStdString();
 
     // The transceiver is back, printing what goes on air; the user only connects.
@@ -462,6 +465,89 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
     EXPECT_GT(writes[kShutter], 0);
     EXPECT_EQ(firstNamesAddress, 0);
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+// A link deleted, and the link to the transceiver lost once the device has answered the erasure,
+// while the program reads the device's link table again to see it as the device holds it (its
+// state asked for, or its records being read). That read is no part of the write: the device is
+// written, and the loss says so and promises nothing. The read goes with the link, as the reads
+// of "Read all" do: connecting again sends the device nothing, and the table is not left "being
+// read" by a session that no longer exists.
+TEST_F(ReadAllE2E, ALinkLostWhileTheTableOfAWrittenDeviceIsReadAgainPromisesNothingAndNothingGoesOn)
+{
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
+    TZRF8Element *relay = Find(kRelay2);
+    constexpr int32_t kButton = 0xBF1234;
+    const std::vector<std::pair<const char *, int32_t>> cuts{{"its state asked for", MemState::Known},
+                                                             {"its records being read", MemState::Reading}};
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.first);
+        const int32_t cutState = cut.second;
+        // Two links of the wall button on the relay, written (the simulator started again holds
+        // the table it started with: the first link goes again when the table is read back).
+        for (int i = 0; i < 2 && !relay->GetTxRecByAddr(TXREC_SLOT, false, nullptr); ++i)
+            ASSERT_NE(relay->NewTxRec(TXREC_SLOT, kButton), nullptr);
+        Shown();
+        ASSERT_EQ(c_->WriteChanges(), 1);
+        ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty() && NothingWaits(); }, kWaitHangGuardMs));
+        EXPECT_EQ(Shown(),
+                  QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nKuchyň (201B2C)")});
+        TZRF8TxRec *second = relay->GetTxRecByAddr(TXREC_SLOT, false, nullptr);
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(second->State, TXREC_READ);
+        ASSERT_EQ(relay->MemTx.State, MemState::Read);
+
+        // The second link deleted and written; the link goes while the table is read again.
+        ASSERT_EQ(relay->DeleteSens(second, false, false, false), 1);
+        ASSERT_EQ(c_->WriteChanges(), 1);
+        ASSERT_TRUE(Pump(
+            [&] {
+                for (const TZRF8TxRec *r = relay->PrvniTx; r; r = r->Dalsi)
+                    if (r->State == TXREC_TOER)
+                        return false;
+                return relay->TxMemStrategy == tmsS2AllRead && relay->MemTx.State == cutState;
+            },
+            kWaitHangGuardMs));
+        statuses_.clear();
+        sim_.Stop();
+        // The loss is taken before any answer the simulator gave meanwhile: the answer to the
+        // last request is lost with the link, as when the link is cut on its way.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                k_->Kom().ProcessTimer(10);
+                return std::count(statuses_.begin(), statuses_.end(), LINK_ERROR) > 0;
+            },
+            kWaitHangGuardMs));
+        ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("The link to the transceiver was lost during the write; 1 of 1 "
+                                                      "devices written.\nWritten:\nKuchyň (201B2C)")});
+        // Nothing waits for the relay: neither a write nor the read of its table, which holds
+        // the link erased as the device answered.
+        EXPECT_EQ(k_->Engine().GetElementState(relay, false) & 0x63, 0);
+        EXPECT_EQ(relay->MemTx.State, MemState::Read);
+        EXPECT_EQ(relay->TxMemStrategy, tmsNone);
+        const TZRF8TxRec *erased = relay->GetTxRecByAddr(TXREC_SLOT, false, nullptr);
+        EXPECT_TRUE(!erased || erased->State == TXREC_FREE) << (erased ? erased->State : -1);
+
+        // Connected again: no session, nothing on air for the relay, nothing told.
+        StartSim({"--port", port_.toStdString(), "-v"});
+        ASSERT_EQ(sim_.TcpPort(), port_) << sim_.Printed();
+        int sessions = 0;
+        QObject listener;
+        QObject::connect(&k_->EngineSignals(), &TEngineSignals::sessionChanged, &listener,
+                         [&](TZRF8Element *) { ++sessions; });
+        Connect();
+        EXPECT_FALSE(Pump(
+            [&] {
+                sim_.ReadPrinted();
+                return sessions > 0 || k_->Engine().GetLastPrvek();
+            },
+            2000));
+        for (const TOnAir &a : OnAir(sim_.ReadPrinted()))
+            EXPECT_NE(a.id, kRelay2);
+        EXPECT_TRUE(Shown().isEmpty());
+    }
 }
 
 // Writes that wait when the link opens (a project saved with a write cut off, one memory of it

@@ -486,8 +486,8 @@ TEST_F(DevicePopupMenuTest, ALinkLostDuringCtrlWsWriteNamesTheDeviceLeftUnwritte
     QStringList texts = shown();
     ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 1 devices written. "
-                                       "What was cut off is written as soon as the link is open again, and told when "
-                                       "done.\nNot written:\nPantry (201B2C): its write was cut off"))
+                                       "The writes cut off or not begun are made as soon as the link is open again, "
+                                       "and told when done.\nNot written:\nPantry (201B2C): its write was cut off"))
         << texts[0].toStdString();
 
     // Connected again: the write goes on by itself and tells its end alone.
