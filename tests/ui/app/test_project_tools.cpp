@@ -337,7 +337,7 @@ private:
 // The Project menu's settings window as the program opens it. It has no Cancel: a look at it
 // closed with OK or with the title bar's close, and edits undone before OK, leave a saved project
 // as it was (no "*", no save question at the close); a place or group name changed marks it
-// however the window closes.
+// however the window closes, the version changed alone with OK too.
 TEST_F(ProjectTools, ProjectSettingsMarkTheProjectOnlyWhenTheyChanged)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -417,6 +417,22 @@ TEST_F(ProjectTools, ProjectSettingsMarkTheProjectOnlyWhenTheyChanged)
     });
     EXPECT_EQ(p->Config.DeviceGroupName[5], "Hall");
     EXPECT_FALSE(p->iSaved);
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
+
+    // Saved again, then the version alone typed over, OK: the project takes it and is marked.
+    p->iSaved = true;
+    ASSERT_TRUE(WaitFor([&] { return !Form().windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
+    open([&](TProjectSetupForm &form) {
+        auto *version = form.findChild<QSpinBox *>("ProjVersionEdit");
+        QTest::keyClick(version, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(version, QStringLiteral("42"));
+        EXPECT_EQ(version->value(), 42);
+        ok(form);
+    });
+    EXPECT_EQ(p->Config.Version, 42);
+    EXPECT_EQ(p->Config.ProjName, "Villa");
+    EXPECT_EQ(p->Config.Desc, QStringList({"line 1", "", "line 3"}));
+    EXPECT_FALSE(p->iSaved) << "the version changed alone";
     EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
 }
 
