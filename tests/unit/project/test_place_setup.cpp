@@ -107,6 +107,7 @@ TEST(ProjectSetupRules, TheCloseMarksTheProjectOnlyWhenItsSettingsChanged)
         {"the project name typed, OK", [](TProjectSetupModel &m) { m.ProjName = "New"; }, true, true},
         {"the name typed as it was, OK", [](TProjectSetupModel &m) { m.ProjName = "Old"; }, true, false},
         {"the description, OK", [](TProjectSetupModel &m) { m.Desc = QStringList{"line"}; }, true, true},
+        {"the owner alone, OK", [](TProjectSetupModel &m) { m.Owner = "Installer"; }, true, true},
         {"the version alone, OK", [](TProjectSetupModel &m) { m.Version = 4; }, true, true},
         {"the version alone, closed", [](TProjectSetupModel &m) { m.Version = 4; }, false, false},
         {"the version as it was, OK", [](TProjectSetupModel &m) { m.Version = 3; }, true, false},
