@@ -1,7 +1,18 @@
-// Test entry for window suites, run offscreen.
+// Test entry for window suites, run offscreen, in a temporary folder of their own that the tests
+// must leave empty (TempFolderCheck.h).
 #include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include "TempFolderCheck.h"
+
+namespace {
+
+// Made before the binary's other static objects: what one of them makes in the temporary folder
+// lands in the run's own as well.
+TTestTempFolder g_tempFolder __attribute__((init_priority(101)));
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -10,5 +21,6 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new TTempFolderCheck(g_tempFolder));
     return RUN_ALL_TESTS();
 }

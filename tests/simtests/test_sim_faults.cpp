@@ -1,9 +1,10 @@
 // Each fault setting of the simulator, seen from a raw client on the pseudo-terminal.
 #include "simtests/SimFixture.h"
 
-#include <cstdlib>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace simtest;
 
@@ -137,9 +138,10 @@ TEST_F(SimPty, VanishingPortAndItsReturnUnderTheSameLink)
 {
     // A fixture of its own, with a symbolic link that follows the pty.
     TearDown();
-    char dir[] = "/tmp/corvane-simtest-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string link = std::string(dir) + "/ttySIM";
+    // In the run's temporary folder, and removed however the test ends.
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string link = QFile::encodeName(dir.filePath(QStringLiteral("ttySIM"))).toStdString();
     sim::SimOptions o;
     o.ptyLink = link;
     StartSim(o);
@@ -167,6 +169,4 @@ TEST_F(SimPty, VanishingPortAndItsReturnUnderTheSameLink)
     EXPECT_EQ(again.NextFrame(), ":S0740B9\r");
     again.Close();
     sim_->Stop();
-    unlink(link.c_str());
-    rmdir(dir);
 }

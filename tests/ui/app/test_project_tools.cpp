@@ -1,7 +1,8 @@
 // The project tools of the main window on the program's own road: the device copy tab against
 // corvane-sim (one relay's configuration copied onto a second relay of the same kind, written,
-// and read back from the simulator after a restart), the project settings window from the
-// Project menu, and the place setup window from the project tree's place tool.
+// and read back from the simulator after a restart; a wall button replaced by another, the
+// relay's link pointed at the new one, written and read back), the project settings window from
+// the Project menu, and the place setup window from the project tree's place tool.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
 #include "app/ui/AppRun.h"
@@ -17,6 +18,7 @@
 #include "model/AppSetup.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
+#include "model/LinkRecord.h"
 #include "model/Memory.h"
 #include "project/ProjectFile.h"
 #include "tests/support/AppFixtures.h"
@@ -52,7 +54,7 @@
 
 namespace {
 
-constexpr int32_t kRelayA = 0x201B2C, kRelayB = 0x201B40;
+constexpr int32_t kRelayA = 0x201B2C, kRelayB = 0x201B40, kButtonA = 0xBF1234, kButtonB = 0xBF1235;
 
 // The dialogs as an installer fills them: the communication setup chooses the simulator over
 // TCP; the project and place windows are driven by the test's function.
@@ -138,13 +140,12 @@ protected:
         Form().close();
         run_.reset();
     }
-    void StartSim()
+    void StartSim(const char *building = FENDRAL_FIXTURES "/devcopy_building.xml")
     {
         const QString keys = program_.FilePath("radio.keys");
         ASSERT_TRUE(QFile::copy(QStringLiteral(FENDRAL_FIXTURES "/radio.keys"), keys));
         QFile::setPermissions(keys, QFile::ReadOwner | QFile::WriteOwner);
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_FIXTURES "/devcopy_building.xml",
-                    "--keys", keys.toStdString()});
+        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", building, "--keys", keys.toStdString()});
         ASSERT_FALSE(sim_.TcpPort().isEmpty()) << sim_.Printed();
     }
     void Connect()
@@ -157,8 +158,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Action("ToolWrite")->isEnabled() && Action("ToolRead")->isEnabled(); },
                             kWaitHangGuardMs));
     }
-    // The simulator's devices join the project and are read.
-    void AddAndReadAll(std::initializer_list<int32_t> ids)
+    // The simulator's devices join the project.
+    void Add(std::initializer_list<int32_t> ids)
     {
         for (int32_t id : ids) {
             TZRF8Element *e = K().Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
@@ -166,6 +167,11 @@ protected:
             e->ArrayIdent = ElementList::Real;
             TZRF8ProjectFile::SendMessageDataChange(e);
         }
+    }
+    // The simulator's devices join the project and are read.
+    void AddAndReadAll(std::initializer_list<int32_t> ids)
+    {
+        ASSERT_NO_FATAL_FAILURE(Add(ids));
         ASSERT_GE(K().ReadAll(), 1);
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -321,6 +327,93 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
     EXPECT_EQ(b->MemOBJName.Mem, names);
 }
 
+// The device copy tab in replace mode, from one wall button onto another of its kind: the link
+// the relay holds for the first is pointed at the second, marked to write, written by "Write
+// changes", and after a restart the relay read from the simulator obeys the second button in the
+// same slot, with the same settings, and no longer the first.
+TEST_F(ProjectTools, DeviceCopyReplacePointsTheLinksAtTheNewDeviceAndWritesThem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim(FENDRAL_FIXTURES "/devcopy_links_building.xml"));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(AddAndReadAll({kRelayA}));
+    TZRF8Element *relay = Device(kRelayA);
+    ASSERT_TRUE(WaitFor([&] { return relay->MemTx.State == MemState::Read; }, kWaitHangGuardMs));
+    ASSERT_NO_FATAL_FAILURE(Add({kButtonA, kButtonB}));
+    TZRF8Element *a = Device(kButtonA);
+    TZRF8Element *b = Device(kButtonB);
+    ASSERT_TRUE(a && b && a->Objects && b->Objects);
+    // The links the relay holds: address, the transmitter and the rest of the record's bytes.
+    auto held = [](const TZRF8Element *e) {
+        std::vector<std::string> out;
+        for (const TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi) {
+            if (r->HoldsNoLink())
+                continue;
+            QByteArray rest;
+            for (int i = 3; i < r->Delka; ++i)
+                rest.append(char(r->GetRecData(i, 0xFF)));
+            out.push_back(std::to_string(r->Adresa) + ": " +
+                          QByteArray::number(r->GetID(), 16).toUpper().toStdString() + " " +
+                          rest.toHex().toUpper().toStdString());
+        }
+        return out;
+    };
+    const std::string settings = "81000000010000000000000000";
+    ASSERT_EQ(held(relay), std::vector<std::string>{"0: BF1234 " + settings});
+
+    auto *pages = Child<QTabWidget>("MiddlePageControl");
+    TDevCopyTab *tab = Form().DevCopyTab();
+    ASSERT_NE(tab, nullptr);
+    pages->setCurrentWidget(tab);
+    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, kWaitHangGuardMs));
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(a));
+    tab->findChild<QPushButton *>("DevCopySrcAddBtn")->click();
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(b));
+    tab->findChild<QPushButton *>("DevCopyDstAddBtn")->click();
+    ASSERT_EQ(tab->DeviceCopy()->iSource, a);
+    ASSERT_EQ(tab->DeviceCopy()->iDest, b);
+    auto *modes = tab->findChild<QTabBar *>("DevCopyModeTabControl");
+    modes->setCurrentIndex(3);
+    ASSERT_EQ(tab->DeviceCopy()->iCopyMode, CopyMode::Replace);
+    auto *start = tab->findChild<QPushButton *>("DevCopyStartBtn");
+    ASSERT_TRUE(start->isVisible() && start->isEnabled());
+    TZRF8ProjectFile::GetMainProject()->iSaved = true;
+    start->click();
+
+    // The relay's link obeys the second button now, and waits to be written.
+    EXPECT_EQ(held(relay), std::vector<std::string>{"0: BF1235 " + settings});
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    EXPECT_EQ(TZRF8TxRec::StateText(relay->PrvniTx->State).toStdString(),
+              TZRF8TxRec::StateText(TXREC_EDIT).toStdString());
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith("*"); }, kWaitHangGuardMs))
+        << "the project changed";
+
+    // "Write changes" writes it into the relay.
+    prompt_.Clear();
+    Action("ToolWrite")->trigger();
+    QString report;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                if (c.text.startsWith(QStringLiteral("Write changes:")))
+                    report = c.text.section(QLatin1Char('\n'), 0, 0);
+            return !report.isEmpty() && !K().WriteRunning() && !K().Engine().GetLastPrvek();
+        },
+        kWaitHangGuardMs));
+    EXPECT_EQ(report.toStdString(), "Write changes: 1 of 1 devices written.");
+    EXPECT_EQ(TZRF8TxRec::StateText(relay->PrvniTx->State).toStdString(),
+              TZRF8TxRec::StateText(TXREC_READ).toStdString());
+
+    // A restart: the relay read from the simulator obeys the second button alone.
+    Quit();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(AddAndReadAll({kRelayA}));
+    relay = Device(kRelayA);
+    ASSERT_TRUE(WaitFor([&] { return relay->MemTx.State == MemState::Read; }, kWaitHangGuardMs));
+    EXPECT_EQ(held(relay), std::vector<std::string>{"0: BF1235 " + settings});
+}
+
 // The program's own dialog service for a while: the windows open as the program opens them.
 class TProgramDialogsScope {
 public:
@@ -337,7 +430,7 @@ private:
 // The Project menu's settings window as the program opens it. It has no Cancel: a look at it
 // closed with OK or with the title bar's close, and edits undone before OK, leave a saved project
 // as it was (no "*", no save question at the close); a place or group name changed marks it
-// however the window closes.
+// however the window closes, the version changed alone with OK too.
 TEST_F(ProjectTools, ProjectSettingsMarkTheProjectOnlyWhenTheyChanged)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -417,6 +510,22 @@ TEST_F(ProjectTools, ProjectSettingsMarkTheProjectOnlyWhenTheyChanged)
     });
     EXPECT_EQ(p->Config.DeviceGroupName[5], "Hall");
     EXPECT_FALSE(p->iSaved);
+    EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
+
+    // Saved again, then the version alone typed over, OK: the project takes it and is marked.
+    p->iSaved = true;
+    ASSERT_TRUE(WaitFor([&] { return !Form().windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
+    open([&](TProjectSetupForm &form) {
+        auto *version = form.findChild<QSpinBox *>("ProjVersionEdit");
+        QTest::keyClick(version, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(version, QStringLiteral("42"));
+        EXPECT_EQ(version->value(), 42);
+        ok(form);
+    });
+    EXPECT_EQ(p->Config.Version, 42);
+    EXPECT_EQ(p->Config.ProjName, "Villa");
+    EXPECT_EQ(p->Config.Desc, QStringList({"line 1", "", "line 3"}));
+    EXPECT_FALSE(p->iSaved) << "the version changed alone";
     EXPECT_TRUE(WaitFor([&] { return Form().windowTitle().startsWith(QLatin1Char('*')); }, kWaitHangGuardMs));
 }
 

@@ -220,3 +220,40 @@ TEST(LinkAnalysis, AMeasuredValueNeedsAReceiverWhoseFirmwareTakesIt)
     }
     LngSetDocument(nullptr);
 }
+
+// A full table but for one slot the device itself holds as deleted (read out as 02 00 00): that
+// slot is the device's free room, which a new record takes. So a new link, a copy and a move onto
+// the receiver are still offered, wherever in the table the slot lies; the same table with a link
+// in that slot has no room for them.
+TEST(LinkAnalysis, AFullTableWithASlotTheDeviceHoldsDeletedStillHasRoom)
+{
+    const std::string deleted = Rec("020000", "81", "00");
+    using namespace Vazby;
+    for (int at : {0, 3, 7}) {
+        for (bool held : {true, false}) {
+            SCOPED_TRACE("slot " + std::to_string(at) + (held ? ", deleted in the device" : ", a link"));
+            std::string table;
+            for (int slot = 0; slot < 8; ++slot)
+                table += slot != at ? Rec("8A0101") : held ? deleted : Rec("8A0105");
+            TProject p;
+            TZRF8Element *r = p.Receiver(kR, table);
+            TSenderElement *s = p.Sender(kS, {1, 1});
+            TZRF8TxRec *slotRec = r->GetTxRecByAddr(at * 16, false, nullptr);
+            ASSERT_NE(slotRec, nullptr);
+            ASSERT_EQ(TZRF8TxRec::StateText(slotRec->State).toStdString(),
+                      TZRF8TxRec::StateText(held ? TXREC_FREE : TXREC_READ).toStdString());
+            // A new link from the button's channel onto the first output.
+            const uint32_t forward = VazbyCrossAnalyse(s->ObjectOfIndex(0), r->ObjectOfIndex(0), nullptr, false);
+            EXPECT_EQ(forward & (NewTx | Retr | PR), held ? (NewTx | Retr | PR) : 0u)
+                << VazbyFlagsToStr(forward).toStdString();
+            // A link of the first output copied or moved onto the second.
+            TZRF8TxRec *rec = r->GetTxRecByAddr((at == 0 ? 1 : 0) * 16, false, nullptr);
+            ASSERT_NE(rec, nullptr);
+            const uint32_t back = VazbyCrossAnalyse(s->ObjectOfIndex(1), r->ObjectOfIndex(1), rec, true);
+            EXPECT_EQ(back & (Copy | Move | NewTx), held ? (Copy | Move | NewTx) : 0u)
+                << VazbyFlagsToStr(back).toStdString();
+            // Editing and deleting the link need no room.
+            EXPECT_EQ(back & (Edit | Del), Edit | Del) << VazbyFlagsToStr(back).toStdString();
+        }
+    }
+}

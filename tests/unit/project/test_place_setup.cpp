@@ -107,6 +107,10 @@ TEST(ProjectSetupRules, TheCloseMarksTheProjectOnlyWhenItsSettingsChanged)
         {"the project name typed, OK", [](TProjectSetupModel &m) { m.ProjName = "New"; }, true, true},
         {"the name typed as it was, OK", [](TProjectSetupModel &m) { m.ProjName = "Old"; }, true, false},
         {"the description, OK", [](TProjectSetupModel &m) { m.Desc = QStringList{"line"}; }, true, true},
+        {"the owner alone, OK", [](TProjectSetupModel &m) { m.Owner = "Installer"; }, true, true},
+        {"the version alone, OK", [](TProjectSetupModel &m) { m.Version = 4; }, true, true},
+        {"the version alone, closed", [](TProjectSetupModel &m) { m.Version = 4; }, false, false},
+        {"the version as it was, OK", [](TProjectSetupModel &m) { m.Version = 3; }, true, false},
     };
     int notices = 0;
     TZRF8ProjectFile::SetDataChangeHandler([&notices](int32_t) { ++notices; });
@@ -114,6 +118,7 @@ TEST(ProjectSetupRules, TheCloseMarksTheProjectOnlyWhenItsSettingsChanged)
         SCOPED_TRACE(c.name);
         TZRF8ProjectFile p;
         p.Config.ProjName = "Old";
+        p.Config.Version = 3;
         p.Config.DeviceGroupName[4] = "Hall";
         p.AddPlaceElement(0x010101);
         p.Config.PlaceArray->Dalsi->Text = "Floor";

@@ -30,6 +30,9 @@ class TreeRefreshOfAProject : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // Made here, once the application exists, and removed with its project at the suite's end.
+        dir_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(dir_->isValid());
         AppPaths::SetProgramFolder(QStringLiteral(FENDRAL_BIN_DIR));
         AppPaths::SetDataFolder(dir_->path());
         auto doc = std::make_unique<pugi::xml_document>();
@@ -52,6 +55,8 @@ protected:
         LngSetDocument(nullptr);
         delete keys_;
         keys_ = nullptr;
+        AppPaths::SetDataFolder(QString());
+        dir_.reset();
     }
     void SetUp() override
     {
@@ -87,7 +92,7 @@ protected:
     }
 
     static constexpr int kDevices = 1000;
-    static inline QTemporaryDir *dir_ = new QTemporaryDir;
+    static inline std::unique_ptr<QTemporaryDir> dir_;
     static inline TFixtureKeysScope *keys_ = nullptr;
     TDeviceTrees trees_;
 };

@@ -6,7 +6,8 @@
 // in by the device) the simulated serial line logs. A message typed in the message editor with a
 // macro whose width is chosen in its macro panel is written, read back after a restart, and
 // expanded by the device when sent; the firmware tester beside the window writes a value into the
-// variable and has the device expand the message's macro for it.
+// variable and has the device expand the message's macro for it. The check sum's form set in the
+// window is written and read back with the byte order beside it kept.
 #include "devices/datatrx/TRDataRecords.h"
 #include "devices/datatrx/ui/TRDataSetupForm.h"
 #include "devices/datatrx/ui/TRDataMsgEditForm.h"
@@ -164,6 +165,48 @@ TEST_F(TrDataWindowsSim, LineAndVariablesWrittenReadBackAndTestedOnline)
         EXPECT_TRUE(W<QLabel>(form, "StatLastSendedValue")->text().startsWith(QStringLiteral("1 (")));
         W<QPushButton>(form, "CancelButton")->click();
     }
+}
+
+// The check sum's form (hexadecimal text or binary) shares its byte with the byte order: set in
+// the window beside little-endian values, it is written and read back with the byte order kept,
+// and set back to binary the byte order still stays.
+TEST_F(TrDataWindowsSim, CheckSumFormIsWrittenAndReadBackWithTheByteOrderBesideIt)
+{
+    constexpr int kLittleEndian = 0x10, kHex = 0x20, kCrc16 = 0x43;
+    TZRF8Element *e = ConnectAndRead(kData);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(Device(), nullptr);
+    ASSERT_EQ(int(e->ObjectOfIndex(0)->MemConfig[5]), 0x00);
+    {
+        TTRDataSetupForm form(e, false, -1);
+        form.show();
+        W<QPushButton>(form, "UnlockButton")->click();
+        Choose(W<QComboBox>(form, "EndianCombo"), 1);
+        Choose(W<QComboBox>(form, "CrcTypeCombo"), 3);
+        Choose(W<QComboBox>(form, "CrcBitsCombo"), 1);
+        Choose(W<QComboBox>(form, "CrcFormCombo"), 1);
+        EXPECT_EQ(W<QComboBox>(form, "EndianCombo")->currentData().toInt(), 1);
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(int(e->ObjectOfIndex(0)->MemConfig[5]), kCrc16 | kHex | kLittleEndian);
+    e = WriteRestartAndRead(e, kData);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(int(Device()->Object(0).config.at(5)), kCrc16 | kHex | kLittleEndian);
+    EXPECT_EQ(int(e->ObjectOfIndex(0)->MemConfig[5]), kCrc16 | kHex | kLittleEndian);
+    {
+        TTRDataSetupForm form(e, false, -1);
+        form.show();
+        EXPECT_EQ(W<QComboBox>(form, "CrcFormCombo")->currentData().toInt(), 1);
+        EXPECT_EQ(W<QComboBox>(form, "EndianCombo")->currentData().toInt(), 1);
+        EXPECT_EQ(W<QComboBox>(form, "CrcTypeCombo")->currentData().toInt(), 3);
+        // Back to binary: the byte order stays.
+        Choose(W<QComboBox>(form, "CrcFormCombo"), 0);
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    ASSERT_TRUE(WriteAndWait(e));
+    EXPECT_EQ(int(Device()->Object(0).config.at(5)), kCrc16 | kLittleEndian);
 }
 
 TEST_F(TrDataWindowsSim, MessageMadeInTheEditorIsWrittenAndExpandedByTheDevice)

@@ -737,6 +737,35 @@ TEST_F(RollTest, DesignEachKindOfButtonChangeIsWrittenOnOk)
     }
 }
 
+// The reversal pause is one byte of 50 ms steps, 12.75 s at most: a pause typed at the bound is
+// written as it is, one typed above it (by a step, by the byte's whole range and more, or far
+// beyond) is held to the bound and told, never written as what is left of it past a byte.
+TEST_F(RollTest, DesignReversalPauseTypedAtAndAboveItsBoundWritesTheBound)
+{
+    using M = TRollDesignSetupModel;
+    const struct {
+        const char *typed;
+        uint8_t written;
+        bool told;
+    } cases[] = {
+        {"12.7", 0xFE, false}, {"12.75", 0xFF, false}, {"12.76", 0xFF, true},  {"12.8", 0xFF, true},
+        {"25.6", 0xFF, true},  {"25.65", 0xFF, true},  {"3276.8", 0xFF, true}, {"99999999", 0xFF, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto e = Drive(0x340010);
+        M m(e.get(), false);
+        ASSERT_TRUE(m.TypeReversTime(QString::fromLatin1(c.typed)));
+        EXPECT_EQ(m.ReversTimeIndex, uint32_t(c.written));
+        EXPECT_EQ(m.ReversTimeText().toStdString(), M::ClockText(c.written / 20.0).toStdString());
+        EXPECT_EQ(!m.TypedNote().isEmpty(), c.told) << m.TypedNote().toStdString();
+        ASSERT_TRUE(m.Apply());
+        EXPECT_EQ(int(e->MemConfig.Mem[14]), int(c.written));
+        EXPECT_EQ(Hex(e->MemConfig.Mem.data(), 14), "020000C00FFFFF0131050000"
+                                                    "0E10");
+    }
+}
+
 // "Start with steps" is taken only where OK writes it: for every action and button choice the
 // ticked box shows what the device then reads back, and a tick where it has no effect ("Blind"
 // with both buttons writes 0x31, "Stop" 0x30) is not taken. The installer's choice returns with
