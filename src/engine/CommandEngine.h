@@ -24,6 +24,7 @@
 
 #include "radio/PacketSecurity.h"
 #include "radio/Telegram.h"
+#include "model/DeviceRefusals.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
 
@@ -70,12 +71,6 @@ constexpr int32_t Memory = 0x98;
 // Session command codes (data byte 0 of family 0x90).
 namespace SessionCode {
 constexpr uint8_t Login = 0, Logout = 1, KeepAlive = 2, ChangePass = 4, MasterKeyLogin = 7;
-}
-
-// Error statuses of memory replies.
-namespace MemReply {
-constexpr int32_t Locked = 0x8D, ReadOnly = 0x8E, NotFound = 0x8F, NotImplemented = 0x90, InvalidAddress = 0xA0,
-                  NotSupported = 0xB0;
 }
 
 // Session-state codes of SetElementState.

@@ -31,10 +31,6 @@ TStore &Store()
     return *s;
 }
 
-// Error statuses of the devices' memory and object replies.
-constexpr int32_t kLocked = 0x8D, kReadOnly = 0x8E, kNotFound = 0x8F, kNotImplemented = 0x90, kInvalidAddress = 0xA0,
-                  kNotSupported = 0xB0;
-
 // The sender a link names: its device's name or kind and the ID, or the ID alone.
 QString SenderText(const TZRF8Element &e, int32_t id)
 {
@@ -150,14 +146,14 @@ QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
         what = LngText("Messages/RefusedMemory").replace(QLatin1String("%m"), QString::number(r.index));
         break;
     }
-    const char *key = r.status == kReadOnly             ? "Messages/RefusedReadOnly"
-                      : r.status == kLocked             ? "Messages/RefusedLocked"
-                      : r.status == kNotFound           ? "Messages/RefusedNotFound"
-                      : r.status == kInvalidAddress     ? "Messages/RefusedAddress"
-                      : r.status == kNotSupported       ? "Messages/RefusedNotSupported"
-                      : r.status == kNotImplemented     ? "Messages/RefusedNotImplemented"
-                      : r.status == kRefusalShortAnswer ? "Messages/RefusedShort"
-                                                        : "Messages/RefusedOther";
+    const char *key = r.status == MemReply::ReadOnly         ? "Messages/RefusedReadOnly"
+                      : r.status == MemReply::Locked         ? "Messages/RefusedLocked"
+                      : r.status == MemReply::NotFound       ? "Messages/RefusedNotFound"
+                      : r.status == MemReply::InvalidAddress ? "Messages/RefusedAddress"
+                      : r.status == MemReply::NotSupported   ? "Messages/RefusedNotSupported"
+                      : r.status == MemReply::NotImplemented ? "Messages/RefusedNotImplemented"
+                      : r.status == kRefusalShortAnswer      ? "Messages/RefusedShort"
+                                                             : "Messages/RefusedOther";
     QString text = LngText(QLatin1String(key));
     text.replace(QLatin1String("%c"), QStringLiteral("0x") + QString::number(r.status, 16).toUpper());
     text.replace(QLatin1String("%s"), what);

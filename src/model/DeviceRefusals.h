@@ -25,6 +25,12 @@
 class TZRF8Element;
 
 // What was refused.
+// Error statuses of the devices' memory and channel replies.
+namespace MemReply {
+constexpr int32_t Locked = 0x8D, ReadOnly = 0x8E, NotFound = 0x8F, NotImplemented = 0x90, InvalidAddress = 0xA0,
+                  NotSupported = 0xB0;
+}
+
 namespace RefusalOf {
 constexpr int32_t Memory = 0;        // index: the memory ID
 constexpr int32_t ChannelConfig = 1; // index: the channel's index
