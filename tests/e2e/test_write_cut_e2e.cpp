@@ -7,6 +7,10 @@
 // - a device whose read was cut off after it refused part of it: told with the cut;
 // - a link cut before a device answered anything (nothing sent, or only its login, unanswered):
 //   its write or read "had not begun", never "was cut off";
+// - a device written in a running write and written again from the popup before the run ends:
+//   the run is told once its second write has ended;
+// - a device saved with its password refused: opened again it keeps that state, and connecting
+//   does not log in to it with the same password unasked.
 #include "app/AppController.h"
 #include "app/AppStart.h"
 #include "base/LanguageTexts.h"
@@ -374,4 +378,79 @@ TEST_F(WriteCutE2E, ALinkCutBeforeADeviceAnsweredLeavesItsWriteOrReadNotBegun)
             EXPECT_EQ(Told(), "");
         }
     }
+}
+
+// "Write changes" of two devices; the relay is written, the blind's session has begun and waits
+// for its answer. The relay gets a new name and the popup's Write: the write followed takes it in
+// again, and its end is told once the relay's second write has ended too, naming it written once.
+TEST_F(WriteCutE2E, ADeviceWrittenAgainFromThePopupWhileTheWriteRunsIsToldAtTheEndOfItsSecondWrite)
+{
+    TZRF8Element *relay = Find(kRelay2);
+    sim::SimSessionDevice &blind = Sim(kShutter);
+    relay->NastavNazev(-1, QStringLiteral("Pantry"));
+    Find(kShutter)->NastavNazev(-1, QStringLiteral("Shade"));
+    blind.SetSilent(true);
+    Told();
+    ASSERT_EQ(c_->WriteChanges(), 2);
+    ASSERT_TRUE(Pump([&] { return k_->Engine().GetLastPrvek() == Find(kShutter); }, kWaitHangGuardMs));
+    // The blind's login stays unanswered while the clock is held.
+    clock_.Clock().Hold();
+    ASSERT_EQ(relay->MemOBJName.State, MemState::Read);
+    ASSERT_TRUE(k_->WriteRunning());
+    const sim::Bytes firstNames = Sim(kRelay2).MemoryImage(MemID::OBJName);
+
+    relay->NastavNazev(-1, QStringLiteral("Larder"));
+    PopupRun(kRelay2, TPopupItem::TreePopupWriteDirect);
+    EXPECT_TRUE(prompt_.Calls().empty());
+    blind.SetSilent(false);
+    clock_.Clock().Advance(6000); // the blind's login goes again
+    clock_.Clock().Release();
+    EXPECT_EQ(WriteEnd(), "Write changes: 2 of 2 devices written.\nWritten:\nShade (241000)\nLarder (201B2C)");
+    // Told after the second write: the relay holds the second name.
+    EXPECT_EQ(relay->MemOBJName.State, MemState::Read);
+    EXPECT_NE(Sim(kRelay2).MemoryImage(MemID::OBJName), firstNames);
+    ASSERT_TRUE(Pump([&] { return NothingWaits(); }, kWaitHangGuardMs));
+    EXPECT_EQ(Told(), "");
+    EXPECT_EQ(relay->Nazev(-1, false).toStdString(), "Larder");
+}
+
+// A device whose password was refused, saved so, and opened again: it keeps the state, and
+// connecting does not try it again with the same password (nothing goes to it) until the user
+// asks; asked, it is tried again.
+TEST_F(WriteCutE2E, ADeviceSavedWithItsPasswordRefusedKeepsThatStateAndIsNotLoggedInToUnasked)
+{
+    TZRF8Element *hall = Find(kRelay8);
+    hall->Heslo = QStringLiteral("112233445566");
+    hall->NastavNazev(-1, QStringLiteral("Lobby"));
+    Told();
+    ASSERT_EQ(c_->WriteChanges(), 1);
+    EXPECT_EQ(WriteEnd(), "Write changes: 0 of 1 devices written.\nNot written:\nLobby (222D3E): the password was "
+                          "refused");
+    ASSERT_EQ(hall->CMDIState, stCMDIBadPass);
+
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return !c_->Connected(); }, kWaitHangGuardMs));
+    const QString file = program_.FilePath("badpass.k5c");
+    ASSERT_EQ(c_->ProjectSaveToFile(file), 1);
+    ASSERT_EQ(c_->ProjectOpen(file, false, false), 1);
+    hall = Find(kRelay8);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->CMDIState, stCMDIBadPass);
+    EXPECT_EQ(hall->Heslo.toStdString(), "112233445566");
+    EXPECT_NE(k_->Engine().GetElementState(hall, false) & MemState::ToWrite, 0);
+
+    sim_->ClearTransmitted();
+    int sessions = 0;
+    QObject listener;
+    QObject::connect(&k_->EngineSignals(), &TEngineSignals::sessionChanged, &listener,
+                     [&](TZRF8Element *) { ++sessions; });
+    Connect();
+    EXPECT_FALSE(Pump([&] { return sessions > 0 || k_->Engine().GetLastPrvek() || SentTo(kRelay8); }, 2000));
+    EXPECT_EQ(hall->CMDIState, stCMDIBadPass);
+    EXPECT_EQ(Told(), "");
+
+    // Asked: its password entered, the write goes on and is told.
+    hall->Heslo = QStringLiteral("Kitch1");
+    PopupRun(kRelay8, TPopupItem::TreePopupReconnect);
+    EXPECT_EQ(WriteEnd(), "Write changes: 1 of 1 devices written.\nWritten:\nLobby (222D3E)");
 }
