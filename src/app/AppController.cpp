@@ -417,6 +417,15 @@ QString RefusedText(const TReadAllReport::TFailed &f)
     return e ? DeviceRefusalsText(*e, f.refused) : QString();
 }
 
+// Why a device was not read or written, then what it refused before (or besides) that; the
+// refusal alone when that was all.
+QString FailedText(const QString &why, const QString &refused)
+{
+    if (why.isEmpty())
+        return refused;
+    return refused.isEmpty() ? why : why + QStringLiteral("; ") + refused;
+}
+
 // A device in a report: its name and ID, or for a device the installer has not named its kind
 // and ID ("Relay module (250202)"), never the ID twice; the ID alone for a device the project
 // does not know.
@@ -456,10 +465,11 @@ QString TAppController::ReadAllReportText(const TReadAllReport &r)
         text += QLatin1Char('\n') + LngText("Messages/ReadAllNotRead");
         for (const TReadAllReport::TFailed &f : r.failed) {
             const QString refused = RefusedText(f);
-            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") +
-                    (!refused.isEmpty() ? refused
-                     : f.notBegun       ? LngText("Messages/ReadAllNotBegun")
-                                        : ReadAllFailure(f.state));
+            // A device that only refused was read to its end: the refusal is all there is to say.
+            const QString why = f.notBegun ? LngText("Messages/ReadAllNotBegun")
+                                : f.state != stCMDIOff || f.cutOff || refused.isEmpty() ? ReadAllFailure(f.state)
+                                                                                        : QString();
+            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + FailedText(why, refused);
         }
     }
     if (!r.noLinkTable.empty()) {
@@ -549,12 +559,14 @@ QString TAppController::WriteReportText(const TWriteReport &r)
         text += QLatin1Char('\n') + LngText("Messages/WriteNotWritten");
         for (const TReadAllReport::TFailed &f : r.failed) {
             const QString refused = RefusedText(f);
+            // A write ended by a failure is told with what the device refused before it; one that
+            // only refused, by the refusal.
             const QString why = f.noLinkTable          ? LngText("Messages/WriteNoLinkTable")
-                                : !refused.isEmpty()   ? refused
                                 : f.notBegun           ? LngText("Messages/WriteNotBegun")
-                                : f.state == stCMDIOff ? LngText("Messages/WriteCutOff")
-                                                       : ReadAllFailure(f.state);
-            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + why;
+                                : f.state != stCMDIOff ? ReadAllFailure(f.state)
+                                : refused.isEmpty()    ? LngText("Messages/WriteCutOff")
+                                                       : QString();
+            text += QStringLiteral("\n") + DeviceText(f.id) + QStringLiteral(": ") + FailedText(why, refused);
         }
     }
     return text;

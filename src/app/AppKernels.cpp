@@ -361,7 +361,7 @@ TAppKernels::TReadAllDevice TAppKernels::ReadAllSnapshot(TZRF8Element *e)
     for (const TZRF8Object *o = e->Objects; o; o = o->Dalsi)
         d.objects.push_back({o->Index, o->MemConfigState, o->MemStateState, o->Scene, o->Priority});
     d.txStrategy = e->TxMemStrategy;
-    d.begun = engine_->GetLastPrvek() == e;
+    d.begun = SessionAnswered(e);
     return d;
 }
 
@@ -436,8 +436,11 @@ void TAppKernels::ReadAllStep()
             continue;
         }
         if (FailedState(TCMDIState(e->CMDIState))) {
+            // What it refused before its session failed is told with the failure: nothing reads
+            // it later by itself.
             d.outcome = 2;
             d.failedState = TCMDIState(e->CMDIState);
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, false);
         } else if (!ReadAllPending(e) && !DeviceRefusalsSince(*e, d.refusalsFrom, false).empty()) {
             // Nothing of it waits, but it refused to be read (a memory or channel stays unread).
             d.outcome = 2;
@@ -448,6 +451,8 @@ void TAppKernels::ReadAllStep()
             // Its session ended with a read cut off, and nothing will log in again for it.
             d.outcome = 2;
             d.failedState = stCMDIOff;
+            d.cutOff = true;
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, false);
         } else {
             done = false;
         }
@@ -473,15 +478,19 @@ void TAppKernels::ReadAllLinkEnded(bool lost)
         if (FailedState(TCMDIState(e->CMDIState))) {
             d.outcome = 2;
             d.failedState = TCMDIState(e->CMDIState);
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, false);
         } else if (!ReadAllPending(e)) {
             d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, false);
             d.outcome = d.refused.empty() ? 1 : 2;
             continue;
         } else {
-            // Named with the loss: nothing reads it by itself later.
+            // Named with the loss, with what it refused before it: nothing reads it by itself
+            // later.
             d.outcome = 2;
             d.failedState = stCMDIOff;
             d.notBegun = !d.begun;
+            d.cutOff = d.begun;
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, false);
         }
         ReadAllUndo(e, d);
     }
@@ -504,6 +513,7 @@ void TAppKernels::ReadAllFinish(bool linkLost, bool linkClosed)
         } else if (d.outcome == 2) {
             TReadAllReport::TFailed f{d.id, d.failedState, false, d.refused};
             f.notBegun = d.notBegun;
+            f.cutOff = d.cutOff;
             r.failed.push_back(f);
         }
     }
@@ -520,6 +530,7 @@ void TAppKernels::ReadAllCancel()
     WriteRunReset();
     writeLook_.End();
     cutWriteAll_ = false;
+    writeCarried_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -587,17 +598,29 @@ void TAppKernels::WriteRunReset()
     writeLook_.Reset();
 }
 
+bool TAppKernels::SessionAnswered(const TZRF8Element *e) const
+{
+    return e && engine_->GetLastPrvek() == e && engine_->Connected();
+}
+
 void TAppKernels::WriteFollow(TZRF8Element *e)
 {
     TWriteDevice joined{e->ID, 0, stCMDIOff};
-    // A device in session has begun: its write goes out in that session.
-    joined.begun = engine_->GetLastPrvek() == e;
+    // A device logged in has begun: its write goes out in that session.
+    joined.begun = SessionAnswered(e);
     joined.txState = e->MemTx.State;
+    // The write it goes on with (one a run left without an end): what the device refused of
+    // that is told at this one's end.
+    if (const auto carried = writeCarried_.find(e->ID); carried != writeCarried_.end())
+        joined.refusalsFrom = std::min(joined.refusalsFrom, carried->second);
     const int32_t at = writeLook_.At(e->ID);
     if (at < 0) {
         writeLook_.Follow(e->ID, writeRun_.devices.size());
         writeRun_.devices.push_back(joined);
     } else if (writeRun_.devices[size_t(at)].outcome != 0) {
+        // Written again in the same run: what it refused of the first write is told too, at the
+        // end of the run (which has told nothing of it yet).
+        joined.refusalsFrom = std::min(joined.refusalsFrom, writeRun_.devices[size_t(at)].refusalsFrom);
         writeRun_.devices[size_t(at)] = joined;
         writeLook_.Follow(e->ID, size_t(at));
         std::erase(writeRun_.writtenOrder, e->ID);
@@ -662,6 +685,7 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
             ProjectElements() ? ProjectElements()->SearchElementID(d.id, ElementList::Real, true) : nullptr;
         if (!e) {
             d.outcome = 2; // removed from the project meanwhile
+            writeCarried_.erase(d.id);
             continue;
         }
         if (!linkEnded && engine_->GetLastPrvek() == e) {
@@ -671,25 +695,44 @@ void TAppKernels::WriteStep(bool linkEnded, bool lost)
         if (FailedState(TCMDIState(e->CMDIState))) {
             d.outcome = 2;
             d.failedState = TCMDIState(e->CMDIState);
+            if (WritePending(e)) {
+                // Its write waits until the user lets it be tried again; what it refused of it
+                // is told at the end of that write.
+                writeCarried_[d.id] = d.refusalsFrom;
+            } else {
+                d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, true);
+                writeCarried_.erase(d.id);
+            }
         } else if (!WritePending(e) && e->LinksWithoutTable() > 0) {
             // Nothing more goes to it, but its links did not land: it has no link table. Not
-            // written, and said why (the links stay in the project, as they were).
+            // written, and said why (the links stay in the project, as they were), with what it
+            // refused besides (a link record answered "not found" is that missing table).
             d.outcome = 2;
             d.noLinkTable = true;
+            d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, true);
+            std::erase_if(d.refused, [](const TDeviceRefusal &r) {
+                return r.of == RefusalOf::Link && r.status == MemReply::NotFound;
+            });
+            writeCarried_.erase(d.id);
         } else if (!WritePending(e) && !DeviceRefusalsSince(*e, d.refusalsFrom, true).empty()) {
             // Nothing more goes to it, but it refused some of it (what it holds was read back, a
             // link record went to the table with its answer): not written, and said why.
             d.outcome = 2;
             d.refused = DeviceRefusalsSince(*e, d.refusalsFrom, true);
+            writeCarried_.erase(d.id);
         } else if (!WritePending(e)) {
             d.outcome = 1;
             writeRun_.writtenOrder.push_back(d.id);
+            writeCarried_.erase(d.id);
             if (linkEnded)
                 WriteReadBackDrop(e, d);
         } else if (linkEnded) {
-            d.outcome = 2; // cut off: it stays marked, and goes on when the link opens again
+            // Cut off: it stays marked and goes on when the link opens again; what it refused
+            // so far is told when that write ends.
+            d.outcome = 2;
             d.notBegun = !d.begun;
             writeRun_.resumes = true;
+            writeCarried_[d.id] = d.refusalsFrom;
         } else {
             done = false;
         }
@@ -825,9 +868,9 @@ void TAppKernels::RFKernelChange(int32_t changeType, TZRF8Element *element)
 {
     if (element)
         element->ZmenaZobrazeni = true;
-    // A session of a device the write or the "Read all" follows began: its telegrams go out
-    // from now on.
-    if (changeType == KernelChange::Session && element && engine_->GetLastPrvek() == element) {
+    // A device the write or the "Read all" follows has logged in (its session answered): its
+    // commands go out from now on. A login that goes unanswered begins nothing.
+    if (changeType == KernelChange::Session && SessionAnswered(element)) {
         if (const int32_t at = writeLook_.At(element->ID); at >= 0 && writeRun_.devices[size_t(at)].outcome == 0)
             writeRun_.devices[size_t(at)].begun = true;
         if (const int32_t at = readAllLook_.At(element->ID); at >= 0 && readAll_[size_t(at)].outcome == 0)

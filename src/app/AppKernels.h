@@ -61,9 +61,13 @@ struct TReadAllReport {
         // What the device refused of the write or read, with its reasons (the engine then read
         // back what it holds, or handed the link record to the table; nothing waits any more).
         std::vector<TDeviceRefusal> refused{};
-        // The link went before the device's session began (nothing of the read or the write had
-        // gone to it); a write stays marked, as one cut off in the middle does.
+        // The link went before the device answered in a session (nothing of the read or the
+        // write had gone to it, at most a login it did not answer); a write stays marked, as one
+        // cut off in the middle does.
         bool notBegun = false;
+        // A read: the link went, or its session ended, in the middle of it (refused tells what
+        // the device refused before that).
+        bool cutOff = false;
     };
     int32_t devices = 0;
     int32_t read = 0;
@@ -81,7 +85,9 @@ struct TReadAllReport {
 // or linkClosed: the link went before every device was done. What the link cut off (in the
 // middle, or before it began) stays marked for writing: the engine takes it up as soon as the
 // link is open again, and that write is followed and told as one of "Write changes"
-// (TAppKernels::KomStatusChange); resumes says that something was left so. A device whose
+// (TAppKernels::KomStatusChange); resumes says that something was left so. What such a device
+// refused before its write was cut off (or before its session failed with the write left) is
+// told once, by the write that goes on with it, where its end is known. A device whose
 // writes had all been answered when the link went is written: the read of its link table that
 // follows them is no part of its write, and is dropped with the link (nothing of the write goes
 // on when it opens again).
@@ -310,9 +316,12 @@ private:
         // The refusals of its reads are those noted after this mark.
         uint64_t refusalsFrom = DeviceRefusalMark();
         std::vector<TDeviceRefusal> refused{};
-        // A session of the device began during the run; the link went before that.
+        // The device answered in a session during the run (logged in); the link went before
+        // that.
         bool begun = false;
         bool notBegun = false;
+        // Its read ended in the middle (the link went, or its session ended).
+        bool cutOff = false;
     };
     TReadAllDevice ReadAllSnapshot(TZRF8Element *e);
     bool ReadAllPending(TZRF8Element *e);
@@ -329,10 +338,12 @@ private:
         int32_t outcome = 0;
         TCMDIState failedState = stCMDIOff;
         bool noLinkTable = false;
-        // The refusals of its writes are those noted after this mark (taken when it is followed).
+        // The refusals of its writes are those noted after this mark (taken when it is followed,
+        // or the mark of the write it goes on with).
         uint64_t refusalsFrom = DeviceRefusalMark();
         std::vector<TDeviceRefusal> refused{};
-        // A session of the device began while it was followed (its first telegram went out).
+        // The device answered in a session while it was followed (it logged in): from then on
+        // its write may have gone to it in part. A login that went out unanswered is not that.
         bool begun = false;
         // The link went before that.
         bool notBegun = false;
@@ -361,6 +372,12 @@ private:
     void WriteResume();
     // The write the link last cut off was a "Write all".
     bool cutWriteAll_ = false;
+    // Devices whose write a run left without an end (the link cut it off, or its session failed
+    // with something of it left), by ID: the refusal mark of that write. What the device refused
+    // of it is told by the write that goes on with it, and only there.
+    std::unordered_map<int32_t, uint64_t> writeCarried_;
+    // The device is logged in now (its session answered).
+    bool SessionAnswered(const TZRF8Element *e) const;
     void WriteStep(bool linkEnded, bool lost);
     void WriteFinish(bool linkLost, bool linkClosed);
     // What the last element pass found: no device with work, at this view change count and

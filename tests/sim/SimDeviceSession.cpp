@@ -165,6 +165,12 @@ void SimSessionDevice::SetSilent(bool silent)
     silent_ = silent;
 }
 
+void SimSessionDevice::SetSilentAfterRefusal(bool on)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    silentAfterRefusal_ = on;
+}
+
 void SimSessionDevice::SetChunkSize(int n)
 {
     std::lock_guard<std::mutex> g(smx_);
@@ -274,6 +280,11 @@ Bytes SimSessionDevice::Handle(const Bytes &command)
     ++commands_;
     bool reply = false;
     Bytes out = Answer(command, reply);
+    // The status byte travels in clear also in an encrypted answer.
+    if (reply && silentAfterRefusal_ && out.size() > 6 && out[6] >= 0x80 && out[6] < 0xC0 && out[6] != kNotFound) {
+        silentAfterRefusal_ = false;
+        silent_ = true;
+    }
     return reply ? out : Bytes{};
 }
 

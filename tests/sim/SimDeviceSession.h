@@ -105,6 +105,11 @@ public:
     void SetRefusal(SimRefusal r, int count = -1, uint16_t lockCfgi = 0x1234, uint32_t proposal = 0);
     // Silent: hears everything and answers nothing.
     void SetSilent(bool silent);
+    // The device answers until it has answered a command with an error status (0x80-0xBF: a
+    // refused write or read; not "not found", its answer for a memory it lacks), and is silent
+    // from then on (SetSilent(false) ends it): the link
+    // can then be cut right after a refusal, before anything else reaches the device.
+    void SetSilentAfterRefusal(bool on);
     // Largest chunk of a multi-object answer (bytes after the two address bytes).
     void SetChunkSize(int n);
     // The gear on the DALI bus behind the controller object (replaces the gear memory 6 knows).
@@ -245,6 +250,7 @@ private:
     uint16_t lockCfgi_ = 0;
     uint32_t proposal_ = 0;
     bool silent_ = false;
+    bool silentAfterRefusal_ = false;
     int chunkSize_ = 24;
 
     bool session_ = false;
