@@ -311,8 +311,7 @@ TEST_F(RefusalE2EExample, ALinkTableReadRefusedPartWayLeavesTheRestOfTheTableUnk
         const uint32_t offered = VazbyCrossAnalyse(button, e->ObjectOfIndex(0), nullptr, false);
         EXPECT_EQ(offered & (Vazby::NewTx | Vazby::Retr | Vazby::PR), 0u) << VazbyFlagsToStr(offered).toStdString();
         EXPECT_EQ(VazbyNewTxRefusal(button, e->ObjectOfIndex(0)).toStdString(),
-                  "No link: Kuchyň did not give its whole link table (it refused the read), so no free slot of it is "
-                  "known. Read the device again.");
+                  "No link: Kuchyň did not give its whole link table; read it again to find a free slot.");
         TZRF8TxRec *made = e->NewTxRec(TXREC_SLOT, kButton);
         EXPECT_EQ(made, nullptr) << "a new link placed in slot " << made->Adresa / TXREC_SLOT;
         if (made)
