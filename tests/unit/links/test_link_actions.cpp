@@ -352,6 +352,38 @@ TEST(LinkActions, ANewLinkWithALinkInTheSlotAfterItComesBackIntoItsSlot)
     }
 }
 
+// A new link, never in the device, deleted after a link read from the device was deleted before
+// it: each comes back, the last first, into its own slot. The new one does not take the earlier
+// deletion's slot (the first slot holding no link), which would leave that link unable to come
+// back and write the new link over it in the device.
+TEST(LinkActions, DeletedLinksComeBackEachIntoItsOwnSlot)
+{
+    TActionRig rig;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0101") + Free(2));
+    TSenderElement *s = rig.p.Sender(kS, {1, 1});
+    const std::string first = Slot(r, 0);
+    rig.editors.Answer = LINK_EDITOR_OK;
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2)), TLinksResult::Done);
+    TZRF8TxRec *made = rig.a.LastRecord;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->Adresa, 32);
+    made->State = TXREC_NEWx;
+    const std::string madeBytes = Slot(r, 32);
+
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)), TLinksResult::Done);
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(1), made, r->ObjectOfIndex(2)), TLinksResult::Done);
+    TZRF8TxRec *back = rig.a.RestoreDeleted();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Adresa, 32);
+    EXPECT_EQ(Slot(r, 32), madeBytes);
+    EXPECT_EQ(back->State, TXREC_NEWx);
+    ASSERT_TRUE(rig.a.CanRestoreDeleted()) << "the link read from the device cannot come back";
+    back = rig.a.RestoreDeleted();
+    ASSERT_EQ(back, r->PrvniTx);
+    EXPECT_EQ(back->State, TXREC_READ);
+    EXPECT_EQ(Slot(r, 0), first);
+}
+
 // The deletion is the project's alone until the device answers over its slot: a write there
 // (the device holds the deletion) or a read (the project holds what the device does) ends it,
 // and so does a write or erasure of the slot sent without its answer (the device may hold it),
