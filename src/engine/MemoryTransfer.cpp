@@ -39,10 +39,22 @@ void NoteMemRefusal(TZRF8Element *e, int32_t memID, int32_t status, bool write)
         NoteDeviceRefusal(e, {RefusalOf::Memory, memID, status, write});
 }
 
-// The device refused the write or erasure of a link record.
+// The device refused a segment read: the memory stays unread, and what the image holds from the
+// segment on is not known to be the device's (a link table may hold links there that the project
+// shows as free slots).
+void SegmentReadRefused(TZRF8Element *e, TZRF8Mem *mem, int32_t status)
+{
+    mem->State = MemState::None;
+    mem->UnreadFrom = std::clamp(mem->AAddr, 0, std::max(mem->Length, 0));
+    NoteMemRefusal(e, mem->MemType, status, false);
+}
+
+// The device refused the write or erasure of a link record (a record to be erased holds the
+// deleted slot's bytes, no sender).
 void NoteRecRefusal(TZRF8Element *e, const TZRF8TxRec *rec, int32_t status)
 {
-    NoteDeviceRefusal(e, {RefusalOf::Link, rec->Adresa, status, true, rec->GetID()});
+    const bool erase = rec->State == TXREC_TOER;
+    NoteDeviceRefusal(e, {RefusalOf::Link, rec->Adresa, status, true, erase ? 0 : rec->GetID(), 0, erase});
 }
 
 } // namespace
@@ -356,9 +368,8 @@ bool TZRF8Kernel::StoreReadSegment(TZRF8Element *APrvek, TZRF8Mem *mem, const ui
     const int32_t copied = SegmentStore(APrvek, mem, AData, ALength);
     const int32_t end = addr + copied;
     if (end < mem->Length && (end & ~7) <= addr) {
-        mem->State = MemState::None;
         LastMemActive = -1;
-        NoteMemRefusal(APrvek, mem->MemType, kRefusalShortAnswer, false);
+        SegmentReadRefused(APrvek, mem, kRefusalShortAnswer);
         return false;
     }
     if (end < mem->Length)
@@ -371,6 +382,7 @@ void TZRF8Kernel::FinishRead(TZRF8Element *APrvek, TZRF8Mem *mem)
     mem->AEndAddr = 0;
     mem->AAddr = mem->Length;
     mem->State = MemState::Read;
+    mem->UnreadFrom = -1;
     LastMemActive = -1;
     MemReadDone(APrvek, mem, 0);
     if (OnChange)
@@ -436,9 +448,8 @@ void TZRF8Kernel::MemReplyProcess(TZRF8Element *APrvek, int32_t, const uint8_t *
         break;
     case OP_READ:
         if (err) {
-            mem->State = MemState::None;
             LastMemActive = -1;
-            NoteMemRefusal(APrvek, memID, AStatus, false);
+            SegmentReadRefused(APrvek, mem, AStatus);
             break;
         }
         if (!StoreReadSegment(APrvek, mem, AData, ALength, addr))
@@ -535,9 +546,8 @@ void TZRF8Kernel::MemReadUsedReply(TZRF8Element *APrvek, TZRF8Mem *mem, int32_t 
             }
             FinishRead(APrvek, mem);
         } else {
-            mem->State = MemState::None;
             LastMemActive = -1;
-            NoteMemRefusal(APrvek, memID, AStatus, false);
+            SegmentReadRefused(APrvek, mem, AStatus);
         }
         return;
     }

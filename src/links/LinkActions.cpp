@@ -487,8 +487,15 @@ TZRF8TxRec *TLinksActions::RestoreDeleted()
     bool free = false;
     TZRF8TxRec *rec = DeletedSlot(d, owner, free);
     if (!rec) {
+        // A link never in the device comes back into its own slot, which is free (the first
+        // slot holding no link may be another deletion that is still to come back). Placed as a
+        // new record is, that slot must be one a new record may take.
         const int32_t id = (int32_t(d.bytes[0]) << 16) | (int32_t(d.bytes[1]) << 8) | d.bytes[2];
-        rec = owner->NewTxRec(int32_t(d.bytes.size()), id);
+        const int32_t len = std::max(int32_t(d.bytes.size()), TXREC_SLOT);
+        if (d.address + len <= std::min(owner->MemTx.KnownLength(), owner->MemTx.Usable())) {
+            owner->FillTxRecMem(d.address, len, id, -1);
+            rec = owner->AddTxRec(d.address, len, TXREC_NEWx, nullptr);
+        }
         if (!rec)
             return nullptr;
     }

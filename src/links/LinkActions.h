@@ -78,8 +78,8 @@ public:
     // or erasure there (it may hold the deletion though its answer never came), nor left the
     // project. "Write changes" alone does not end it: a write the link cut off before it
     // reached the device's slots leaves the link to come back, and then nothing of it is left to
-    // write. The deletions are taken back last first; one that can no longer come back is
-    // forgotten, and never acted on.
+    // write. The deletions are taken back last first, each into its own slot; one that can no
+    // longer come back is forgotten, and never acted on.
     bool CanRestoreDeleted() const;
     // The record given back, or null when none can be.
     TZRF8TxRec *RestoreDeleted();

@@ -15,7 +15,9 @@ int32_t TopByte(int32_t id) { return int32_t((uint32_t(id) >> 16) & 0xFF); }
 
 int32_t FullTop(int32_t idWithFC) { return TopByte(ConvertVirtualIDtoFull(idWithFC)); }
 
-int32_t SlotCount(const TZRF8Element *e) { return e ? e->MemTx.Length / TXREC_SLOT : 0; }
+// The slots a new record may take: those the device gave when it refused to give the rest of
+// its table (a slot there that the project shows free may hold a link in the device).
+int32_t KnownSlotCount(const TZRF8Element *e) { return e ? e->MemTx.KnownLength() / TXREC_SLOT : 0; }
 
 // Two records carry the same link target: same output mask kind and same target.
 bool RecordsMatch(const TZRF8TxRec *a, const TZRF8TxRec *b)
@@ -213,6 +215,7 @@ void RecordFlags(const TCrossSides &s, const TZRF8TxRec *rec, bool back, uint32_
 bool ScanOutputTable(const TCrossSides &s, const TZRF8TxRec *rec, uint32_t &r)
 {
     using namespace Vazby;
+    const int32_t known = KnownSlotCount(s.outDev);
     int32_t freeSlots = 0;
     int32_t nextSlot = 0; // first slot after the last used one
     bool anyRecord = false;
@@ -221,8 +224,8 @@ bool ScanOutputTable(const TCrossSides &s, const TZRF8TxRec *rec, uint32_t &r)
             continue;
         anyRecord = true;
         const int32_t slot = t->Adresa / TXREC_SLOT;
-        if (slot > nextSlot)
-            freeSlots += slot - nextSlot;
+        if (std::min(slot, known) > nextSlot)
+            freeSlots += std::min(slot, known) - nextSlot;
         nextSlot = std::max(nextSlot, (t->Adresa + std::max(t->Delka, 1) + TXREC_SLOT - 1) / TXREC_SLOT);
         // Moving up and down happens within the selected record's own table.
         if (s.recCounts && t != rec && t->Prvek == rec->Prvek && t->GetID() == rec->GetID()) {
@@ -234,7 +237,7 @@ bool ScanOutputTable(const TCrossSides &s, const TZRF8TxRec *rec, uint32_t &r)
         if (!t->GetLocked())
             r |= DelAll;
     }
-    return freeSlots > 0 || !anyRecord || nextSlot < SlotCount(s.outDev);
+    return freeSlots > 0 || (!anyRecord && known > 0) || nextSlot < known;
 }
 
 // A record of the input group's other channels may be cloned to this output.
@@ -299,9 +302,9 @@ bool GroupCloneBack(TEIOClass *output, TZRF8TxRec *rec)
             continue;
         int32_t used = 0;
         for (TZRF8TxRec *t = d->PrvniTx; t; t = t->Dalsi)
-            if (!t->HoldsNoLink() && !RecordsMatch(t, rec))
+            if (!t->HoldsNoLink() && !RecordsMatch(t, rec) && t->Adresa / TXREC_SLOT < KnownSlotCount(d))
                 ++used;
-        if (used < SlotCount(d))
+        if (used < KnownSlotCount(d))
             return true;
     }
     return false;
@@ -344,12 +347,17 @@ QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output)
     const uint32_t r = InputSideFlags(input, s) | OutputSideFlags(output, s);
     if (s.inCh && s.outDev && s.outDev->MemTx.Length >= TXREC_SLOT && s.outDev->MemTx.Missing)
         return LngText("ControlTab/NoLinkTable").replace(QLatin1String("%o"), s.outDev->Nazev(-1, true));
-    if (!(r & InTxState) || !(r & (OutObj | OutObjAuto)) || !s.inCh || !s.outCh || !s.outCh->Parent ||
-        s.outCh->Parent->MemTx.Length < TXREC_SLOT || VazbyReceiverTakes(s.outCh, s.inCh))
-        return QString();
-    return LngText("ControlTab/NotCompatible")
-        .replace(QLatin1String("%o"), s.outCh->Parent->Nazev(s.outCh->Index, true))
-        .replace(QLatin1String("%i"), s.inCh->Parent ? s.inCh->Parent->Nazev(s.inCh->Index, true) : QString());
+    if ((r & InTxState) && (r & (OutObj | OutObjAuto)) && s.inCh && s.outCh && s.outCh->Parent &&
+        s.outCh->Parent->MemTx.Length >= TXREC_SLOT && !VazbyReceiverTakes(s.outCh, s.inCh))
+        return LngText("ControlTab/NotCompatible")
+            .replace(QLatin1String("%o"), s.outCh->Parent->Nazev(s.outCh->Index, true))
+            .replace(QLatin1String("%i"), s.inCh->Parent ? s.inCh->Parent->Nazev(s.inCh->Index, true) : QString());
+    // The device refused to give the rest of its table, and the part it gave has no room.
+    uint32_t scanned = 0;
+    if (s.inCh && s.outDev && s.outDev->MemTx.Length >= TXREC_SLOT && s.outDev->MemTx.UnreadFrom >= 0 &&
+        !ScanOutputTable(s, nullptr, scanned))
+        return LngText("ControlTab/LinkTableUnread").replace(QLatin1String("%o"), s.outDev->Nazev(-1, true));
+    return QString();
 }
 
 QString VazbyFlagsToStr(uint32_t set)

@@ -90,6 +90,6 @@ QString VazbyFlagsToStr(uint32_t set);
 // Why no new link of the input's messages can be made on the output channel when the pair
 // would otherwise be one (a transmitter channel and a receiver channel with room for a link):
 // the receiver does not take what the transmitter's channel sends (VazbyReceiverTakes); or, for
-// any transmitter channel, the receiver device answered that it has no link table. Empty
-// otherwise.
+// any transmitter channel, the receiver device answered that it has no link table, or refused to
+// give the rest of its table when the part it gave has no free slot. Empty otherwise.
 QString VazbyNewTxRefusal(TEIOClass *input, TEIOClass *output);

@@ -159,10 +159,24 @@ QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
     text.replace(QLatin1String("%s"), what);
     // A link: which one, and that the table refused it. The sender's name last: it may hold
     // anything.
-    if (r.of == RefusalOf::Link)
+    if (r.of == RefusalOf::Link && r.erase) {
+        // The deleted link's sender is the one the device still holds there, once the table was
+        // read back; else the slot alone names it.
+        const TZRF8TxRec *held = nullptr;
+        for (const TZRF8TxRec *t = element.PrvniTx; t && !held; t = t->Dalsi)
+            if (r.index >= t->Adresa && r.index < t->Adresa + std::max(t->Delka, TXREC_SLOT) && !t->HoldsNoLink())
+                held = t;
+        text = held ? LngText("Messages/RefusedLinkErase")
+                          .replace(QLatin1String("%r"), text)
+                          .replace(QLatin1String("%d"), SenderText(element, held->GetID()))
+                    : LngText("Messages/RefusedLinkEraseSlot")
+                          .replace(QLatin1String("%r"), text)
+                          .replace(QLatin1String("%n"), QString::number(r.index / TXREC_SLOT + 1));
+    } else if (r.of == RefusalOf::Link) {
         text = LngText("Messages/RefusedLink")
                    .replace(QLatin1String("%r"), text)
                    .replace(QLatin1String("%d"), SenderText(element, r.sender));
+    }
     if (r.write) {
         const TAfter after = AfterWrite(element, r);
         if (after == TAfter::DeviceContent)

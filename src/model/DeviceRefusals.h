@@ -48,6 +48,10 @@ struct TDeviceRefusal {
     bool write = true;  // a write (or a record's erasure); false: a read
     int32_t sender = 0; // a link record: the sender's ID it names
     uint64_t mark = 0;  // when it was noted (see DeviceRefusalMark)
+    // A link record's erasure (the record was to be erased, not written): its sender is the one
+    // of the link the table holds at the record's address when told (0 here: the record's bytes
+    // were given up for the deletion).
+    bool erase = false;
 };
 
 // The number the next note gets is above this one.

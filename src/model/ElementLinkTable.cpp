@@ -287,13 +287,16 @@ TZRF8TxRec *TElementLinkTable::NewTxRec(int32_t ALength, int32_t nSensID)
     if (ALength > TXREC_MAXLEN)
         return nullptr;
 
+    // Only the slots the device gave: past a read it refused, a slot the project shows free may
+    // hold a link in the device.
+    const int32_t known = std::min(E.MemTx.KnownLength(), ImageSize(E.MemTx));
     int32_t addr = -1;
     TZRF8TxRec *reuse = nullptr;
     if (!E.PrvniTx || E.PrvniTx->Adresa >= ALength) {
         addr = 0;
     } else {
         for (TZRF8TxRec *r = E.PrvniTx; r; r = r->Dalsi) {
-            if (r->HoldsNoLink() && r->Delka >= ALength) {
+            if (r->HoldsNoLink() && r->Delka >= ALength && r->Adresa + ALength <= known) {
                 reuse = r;
                 break;
             }
@@ -318,7 +321,7 @@ TZRF8TxRec *TElementLinkTable::NewTxRec(int32_t ALength, int32_t nSensID)
         reuse->State = TXREC_NEWx;
         return reuse;
     }
-    if (addr < 0 || addr + ALength > E.MemTx.Length || addr + ALength > ImageSize(E.MemTx))
+    if (addr < 0 || addr + ALength > E.MemTx.Length || addr + ALength > known)
         return nullptr;
     E.FillTxRecMem(addr, ALength, nSensID, -1);
     return E.AddTxRec(addr, ALength, TXREC_NEWx, nullptr);
@@ -513,6 +516,11 @@ static int32_t TxRecMemStateOr(const TZRF8Element &e)
 
 static void ApplyTxMemStrategy(TZRF8Element &e, TTxMemStrategy strategy)
 {
+    // A table the device did not give whole is written record by record: written whole, the
+    // slots it did not give would be written as the project shows them, over the links the
+    // device may hold there.
+    if (strategy == tmsS4AllWrite && e.MemTx.UnreadFrom >= 0)
+        strategy = tmsS2RecWrite;
     for (TZRF8TxRec *rec = e.PrvniTx; rec; rec = rec->Dalsi) {
         switch (rec->State) {
         case TXREC_DELE:

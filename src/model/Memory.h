@@ -56,6 +56,15 @@ struct TZRF8Mem {
     // The device answered "not found" to the state read of this memory: it has no such memory.
     // The image stays as it was (unread); a later state read that the device answers clears it.
     bool Missing = false;
+    // The device refused a segment read of this memory at this address (an error status other
+    // than "not found", or an answer too short to go on with): the image from here on is not
+    // known to be the device's, whatever it shows (the link table takes no new link there and is
+    // not written whole). -1: the memory was read to its end since, or never refused.
+    int32_t UnreadFrom = -1;
+
+    // The bytes from the start that are known to be the device's as far as a refused read tells:
+    // up to where the device refused, else the whole length.
+    int32_t KnownLength() const { return UnreadFrom >= 0 ? std::clamp(UnreadFrom, 0, std::max(Length, 0)) : Length; }
 
     // Number of bytes that are both inside Length and inside the array.
     int32_t Usable() const

@@ -9,9 +9,11 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devcopy/DeviceCopy.h"
+#include "links/LinkAnalysis.h"
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
 #include "model/Object.h"
+#include "model/Route.h"
 #include "model/WindowTitle.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/sim/SimTransceiver.h"
@@ -238,6 +240,149 @@ TEST_F(RefusalE2EExample, AReadTheDeviceRefusesIsToldAsNotRead)
     // Answered again: read, and told so.
     Sim(kRelay2).SetMemoryReadRefusal(3, 0);
     EXPECT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+}
+
+namespace {
+
+// The links the project holds in a device: address, sender and state of every record in use.
+std::vector<std::string> HeldLinks(const TZRF8Element *e)
+{
+    std::vector<std::string> held;
+    for (const TZRF8TxRec *r = e->PrvniTx; r; r = r->Dalsi)
+        if (!r->HoldsNoLink())
+            held.push_back(std::to_string(r->Adresa) + ": " + IDToHexStr(r->GetID()).toStdString() + " " +
+                           TZRF8TxRec::StateText(r->State).toStdString());
+    return held;
+}
+
+// A link table of four slots whose first `used` slots hold a link of the button.
+sim::Bytes ButtonLinks(int used)
+{
+    sim::Bytes table(64, 0xFF);
+    for (int slot = 0; slot < used; ++slot) {
+        const sim::Bytes rec{0xBF, 0x12, 0x34, 0x81, 0, 0, 0, uint8_t(1 << (slot % 2)), 0, 0, 0, 0, 0, 0, 0, 0};
+        std::copy(rec.begin(), rec.end(), table.begin() + 16 * slot);
+    }
+    return table;
+}
+
+} // namespace
+
+// The device refuses the read of its link table part-way, with an error status other than "not
+// found" (from its second slot on, or from its first): Read all names it as not read, with the
+// reason. What the device gave is in the project; the slots it did not give are not taken as
+// free, though the project knew them empty: the device holds links there (made with another
+// project), so no new link is offered onto the device, none is placed there, and nothing waits to
+// be written over them. Read whole again, the table has its one free slot for a new link.
+TEST_F(RefusalE2EExample, ALinkTableReadRefusedPartWayLeavesTheRestOfTheTableUnknownNotFree)
+{
+    ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+    sim::SimSessionDevice &d = Sim(kRelay2);
+    TZRF8Element *e = Find(kRelay2);
+    TZRF8Object *button = Find(kButton)->Objects;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(HeldLinks(e).empty());
+    ASSERT_NE(VazbyCrossAnalyse(button, e->ObjectOfIndex(0), nullptr, false) & Vazby::NewTx, 0u);
+    const sim::Bytes links = ButtonLinks(3);
+    d.SetMemory(7, links);
+
+    const struct {
+        const char *name;
+        uint8_t status;
+        int from;
+        QString told;
+        std::vector<std::string> held;
+    } cases[] = {
+        {"from the second slot on", 0xA0, 16, QStringLiteral("memory 7: the address is invalid"), {"0: BF1234 [READ]"}},
+        {"from the first slot on",
+         0xB0,
+         0,
+         QStringLiteral("memory 7: the device does not support the command"),
+         {"0: BF1234 [READ]"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        d.SetMemoryReadRefusal(7, c.status, c.from);
+        EXPECT_EQ(
+            ReadAll(),
+            (QStringLiteral("Read all: 2 of 3 devices read.\nNot read:\nKuchyň (201B2C): ") + c.told).toStdString());
+        EXPECT_EQ(e->MemTx.State, MemState::None);
+        EXPECT_EQ(HeldLinks(e), c.held);
+        const uint32_t offered = VazbyCrossAnalyse(button, e->ObjectOfIndex(0), nullptr, false);
+        EXPECT_EQ(offered & (Vazby::NewTx | Vazby::Retr | Vazby::PR), 0u) << VazbyFlagsToStr(offered).toStdString();
+        EXPECT_EQ(VazbyNewTxRefusal(button, e->ObjectOfIndex(0)).toStdString(),
+                  "No link: Kuchyň did not give its whole link table; read it again to find a free slot.");
+        TZRF8TxRec *made = e->NewTxRec(TXREC_SLOT, kButton);
+        EXPECT_EQ(made, nullptr) << "a new link placed in slot " << made->Adresa / TXREC_SLOT;
+        if (made)
+            e->DeleteSens(made, true, false, false);
+        EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: no device of the project has changes to write.");
+        EXPECT_EQ(d.MemoryImage(7), links);
+        // "Write all" writes what the project knows of the table, not the slots it was not given.
+        const std::string all = Write([&] {
+            prompt_.Queue(TPromptAnswer::Yes);
+            c_->WriteAll();
+        });
+        EXPECT_NE(all.find("Write all: 3 of 3 devices written."), std::string::npos) << all;
+        EXPECT_EQ(d.MemoryImage(7), links);
+        EXPECT_EQ(HeldLinks(e), c.held);
+    }
+
+    // The device gives its whole table again: its links are the project's, and a new link takes
+    // the one free slot.
+    d.SetMemoryReadRefusal(7, 0);
+    ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+    EXPECT_EQ(HeldLinks(e), (std::vector<std::string>{"0: BF1234 [READ]", "16: BF1234 [READ]", "32: BF1234 [READ]"}));
+    EXPECT_NE(VazbyCrossAnalyse(button, e->ObjectOfIndex(0), nullptr, false) & Vazby::NewTx, 0u);
+    EXPECT_EQ(VazbyNewTxRefusal(button, e->ObjectOfIndex(0)).toStdString(), "");
+    const TZRF8TxRec *made = e->NewTxRec(TXREC_SLOT, kButton);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Adresa, 48);
+}
+
+// The device refuses to erase a link the installer deleted (its link table read only, or the
+// address refused): the write's report names the device as not written, with the device's reason
+// and the link it kept, and the project shows the link as the device holds it, nothing left to
+// write. The device's table is untouched.
+TEST_F(RefusalE2EExample, ALinkErasureTheDeviceRefusesIsToldAsNotWrittenAndTheLinkShownAsHeld)
+{
+    sim::SimSessionDevice &d = Sim(kRelay2);
+    TZRF8Element *e = Find(kRelay2);
+    const sim::Bytes links = ButtonLinks(2);
+    const QString link = QStringLiteral("the deletion of the link from ") + DeviceNameOrKind(*Find(kButton)) +
+                         QStringLiteral(" (BF1234) was not taken: ");
+    const struct {
+        const char *name;
+        std::function<void()> refuse;
+        QString reason;
+    } cases[] = {
+        {"the link table held read only", [&] { d.SetMemory(7, links, 3, true); },
+         QStringLiteral("the link table is read only")},
+        {"the record's address refused", [&] { d.SetRecordEraseRefusal(7, 0xA0); },
+         QStringLiteral("the link table: the address is invalid")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        d.SetMemory(7, links);
+        ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+        const std::vector<std::string> held{"0: BF1234 [READ]", "16: BF1234 [READ]"};
+        ASSERT_EQ(HeldLinks(e), held);
+        c.refuse();
+        // The second link deleted, as the links tab deletes it.
+        TZRF8TxRec *second = e->GetTxRecByAddr(16, false, nullptr);
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(e->DeleteSens(second, false, false, true), 1);
+        ASSERT_EQ(HeldLinks(e), std::vector<std::string>{held[0]});
+
+        EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
+                  (QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\nKuchyň (201B2C): ") + link +
+                   c.reason + QStringLiteral(" (the project now shows what the device holds)"))
+                      .toStdString());
+        EXPECT_EQ(HeldLinks(e), held);
+        EXPECT_EQ(d.MemoryImage(7), links);
+        EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: no device of the project has changes to write.");
+        d.SetRecordEraseRefusal(7, 0);
+    }
 }
 
 // The device copy says that what the destination took over was written only when the device took

@@ -132,10 +132,17 @@ void SimSessionDevice::SetMemory(int id, const Bytes &image, int segCode, bool r
     mems_[id] = SimMemory{image, segCode, 1, readOnly};
 }
 
-void SimSessionDevice::SetMemoryReadRefusal(int id, uint8_t status)
+void SimSessionDevice::SetMemoryReadRefusal(int id, uint8_t status, int from)
 {
     std::lock_guard<std::mutex> g(smx_);
     mems_[id].readRefusal = status;
+    mems_[id].readRefusalFrom = std::max(from, 0);
+}
+
+void SimSessionDevice::SetRecordEraseRefusal(int id, uint8_t status)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    mems_[id].eraseRefusal = status;
 }
 
 void SimSessionDevice::SetObject(int index, const SimObject &obj)
@@ -486,15 +493,15 @@ Bytes SimSessionDevice::MemoryCommand(const Bytes &data, uint8_t &status)
                 0};
     case 0x40:
     case 0x60: {
-        if (m.readRefusal != 0) {
-            status = m.readRefusal;
-            return out;
-        }
         int a = addr;
         if (op == 0x60)
             while (a < len && std::all_of(m.image.begin() + a, m.image.begin() + std::min(a + 16, len),
                                           [](uint8_t b) { return b == 0xFF; }))
                 a += 16;
+        if (m.readRefusal != 0 && (addr >= m.readRefusalFrom || (a < len && a >= m.readRefusalFrom))) {
+            status = m.readRefusal;
+            return out;
+        }
         if (a >= len) {
             status = op == 0x60 ? kNotFound : kBadAddress;
             return {data[0]};
@@ -506,6 +513,14 @@ Bytes SimSessionDevice::MemoryCommand(const Bytes &data, uint8_t &status)
         return out;
     }
     case 0x80:
+        if (m.eraseRefusal != 0) {
+            status = m.eraseRefusal;
+            return out;
+        }
+        if (m.readOnly) {
+            status = kReadOnly;
+            return out;
+        }
         if (addr + 16 > len) {
             status = kBadAddress;
             return out;

@@ -81,9 +81,12 @@ struct SimMemory {
     int segCode = 3;     // segments of (segCode + 1) x 8 bytes
     uint16_t change = 1; // change counter, advanced by every write and erase
     bool readOnly = false;
-    // Not 0: every segment read (0x40, 0x60) is answered with this error status; the state read
-    // is answered as ever.
+    // Not 0: every segment read (0x40, 0x60) of the bytes from readRefusalFrom on is answered with
+    // this error status; the state read, and the reads before that address, are answered as ever.
     uint8_t readRefusal = 0;
+    int readRefusalFrom = 0;
+    // Not 0: every record erasure (0x80) is answered with this error status and erases nothing.
+    uint8_t eraseRefusal = 0;
 };
 
 enum class SimRefusal { None, Busy, Locked, Menu, NoBaseId };
@@ -96,8 +99,12 @@ public:
 
     // --- settings ---
     void SetMemory(int id, const Bytes &image, int segCode = 3, bool readOnly = false);
-    // The memory's segment reads are answered with the error status from now on (0: answered).
-    void SetMemoryReadRefusal(int id, uint8_t status);
+    // The memory's segment reads are answered with the error status from now on (0: answered):
+    // those of its bytes from `from` on (a read of used slots: also one that would answer a slot
+    // there), the reads before that address as ever.
+    void SetMemoryReadRefusal(int id, uint8_t status, int from = 0);
+    // The memory's record erasures are answered with the error status from now on (0: carried out).
+    void SetRecordEraseRefusal(int id, uint8_t status);
     void SetObject(int index, const SimObject &obj);
     // A master key of 16 bytes accepted by the master-key login; empty: none.
     void SetMasterKey(const Bytes &key);

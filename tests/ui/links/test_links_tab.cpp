@@ -966,6 +966,57 @@ TEST_F(DeletedLinkTest, ComesBackBeforeTheWriteAndNeverAfterIt)
     }
 }
 
+// Two new links made in the tab and not yet written, the second in the slot right after the
+// first: the first, deleted, comes back into its own slot by Ctrl+Z, and deleted again by the
+// menu's "Restore", each time with its bytes and state; the second stays as it was. Written, the
+// device holds both.
+TEST_F(DeletedLinkTest, ANewLinkWithALinkRightAfterItComesBackByCtrlZAndByRestore)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    relay_ = AddAndRead(kRelay);
+    button_ = AddAndRead(kButton);
+    TZRF8Element *button2 = AddAndRead(kButton2);
+    ASSERT_TRUE(relay_ && button_ && button2);
+    ASSERT_TRUE(ReadAll(relay_));
+    ASSERT_TRUE(button_->Objects && button2->Objects);
+    ShowLinks();
+    QApplication::setActiveWindow(form_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    for (TZRF8Element *sender : {button_, button2}) {
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay_->Objects));
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(1, sender->Objects));
+        tab_->VazbyGridDragDrop(tab_->Grid(), 1, QPoint(10, tab_->Grid()->viewport()->height() - 10), false);
+    }
+    const std::vector<std::string> held = Held(relay_);
+    ASSERT_EQ(held.size(), 2u);
+    ASSERT_EQ(held[0].rfind("0: bf 12 34", 0), 0u) << held[0];
+    ASSERT_EQ(held[1].rfind("16: bf 12 35", 0), 0u) << held[1];
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay_));
+    ASSERT_TRUE(WaitFor([&] { return tab_->Grid()->model()->rowCount() == 2; }, kWaitHangGuardMs));
+
+    for (const bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "Restore" : "Ctrl+Z");
+        // The first row: the link in the first slot.
+        ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
+        ASSERT_EQ(Held(relay_), std::vector<std::string>{held[1]});
+        ASSERT_TRUE(RestoreOffered());
+        if (byMenu)
+            tab_->PrepareMenu(tab_->CurrentSet())->findChild<QAction *>("mnuVazbyRestore")->trigger();
+        else
+            CtrlZ();
+        EXPECT_EQ(Held(relay_), held);
+        EXPECT_EQ(tab_->Grid()->model()->rowCount(), 2);
+        EXPECT_FALSE(RestoreOffered());
+    }
+
+    EXPECT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+    ASSERT_TRUE(ReadAgain());
+    std::vector<std::string> read = held;
+    for (std::string &link : read)
+        link.replace(link.rfind(" [EDIT]"), 7, " [READ]");
+    EXPECT_EQ(Held(relay_), read);
+}
+
 // The device's links read again after a deletion: the project holds what the device does, and
 // the deletion from before is not offered any more. Not written, the link is read back as the
 // device holds it; written and then read (the device's deleted slot read back into the project),

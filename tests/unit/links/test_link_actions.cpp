@@ -119,6 +119,29 @@ TEST(LinkActions, CopyMoveAndAddOutputMarkTheProjectChanged)
     }
 }
 
+// A full link table: a link of one output of the receiver may still be given another output of
+// it ("add this output" in the back direction), which changes the link's own record and needs no
+// new slot; a copy or move onto that output (a new record) is not offered. The link then drives
+// both outputs and waits to be written, and the table holds as many records as before.
+TEST(LinkActions, AFullTableStillTakesAnotherOutputOnALink)
+{
+    TActionRig rig;
+    rig.a.VazbyZpet = true;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0101") + Rec("8A0102") + Rec("8A0103"));
+    TSenderElement *s = rig.p.Sender(kS, {1});
+    TZRF8TxRec *rec = r->PrvniTx;
+    const uint32_t offered = VazbyCrossAnalyse(s->ObjectOfIndex(0), r->ObjectOfIndex(1), rec, true);
+    EXPECT_EQ(offered & (Vazby::AddCh | Vazby::Copy | Vazby::Move | Vazby::NewTx), Vazby::AddCh)
+        << VazbyFlagsToStr(offered).toStdString();
+
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::AddCh, s->ObjectOfIndex(0), rec, r->ObjectOfIndex(1)), TLinksResult::Done);
+    EXPECT_TRUE(rig.prompt.Calls().empty()) << "told it could not be done";
+    EXPECT_EQ(Slot(r, 0).substr(0, 16), "8A01008100000003");
+    EXPECT_EQ(rec->State, TXREC_EDIT);
+    EXPECT_EQ(Records(r).size(), 4u);
+    EXPECT_EQ(rig.changed, std::vector<int32_t>{kR});
+}
+
 TEST(LinkActions, DeleteAllSkipsLockedRecords)
 {
     for (const bool yes : {true, false}) {
@@ -286,6 +309,79 @@ TEST(LinkActions, ADeletedLinkComesBackUntilItsDeviceIsWritten)
     r->PrvniTx->State = TXREC_FREE;
     EXPECT_FALSE(rig.a.CanRestoreDeleted());
     EXPECT_EQ(rig.a.RestoreDeleted(), nullptr);
+}
+
+// A new link, never written, in a slot between two links (the slot right after it holds one):
+// deleted, it comes back into its own slot with its bytes and state, whether the deletion took the
+// record away (a new record the editor has not yet confirmed) or left its slot marked as deleted
+// (one confirmed); the link after it stays as it was. A link in the slot after is no reason to
+// refuse, nor to place it elsewhere.
+TEST(LinkActions, ANewLinkWithALinkInTheSlotAfterItComesBackIntoItsSlot)
+{
+    for (const int32_t state : {TXREC_NEWx, TXREC_EDIT}) {
+        SCOPED_TRACE(TZRF8TxRec::StateText(state).toStdString());
+        TActionRig rig;
+        TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Free(1) + Rec("8A0102", "81", "04") + Free(1));
+        TSenderElement *s = rig.p.Sender(kS, {1, 1});
+        const std::string after = Slot(r, 32);
+        rig.editors.Answer = LINK_EDITOR_OK;
+        ASSERT_EQ(rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(1)), TLinksResult::Done);
+        TZRF8TxRec *made = rig.a.LastRecord;
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->Adresa, 16);
+        ASSERT_NE(made->Dalsi, nullptr);
+        ASSERT_EQ(made->Dalsi->Adresa, 32) << "no link in the slot right after";
+        made->State = state;
+        const std::string bytes = Slot(r, 16);
+
+        ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(1), made, r->ObjectOfIndex(1)), TLinksResult::Done);
+        ASSERT_NE(Slot(r, 16), bytes);
+        ASSERT_TRUE(rig.a.CanRestoreDeleted());
+        TZRF8TxRec *back = rig.a.RestoreDeleted();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Adresa, 16);
+        EXPECT_EQ(TZRF8TxRec::StateText(back->State).toStdString(), TZRF8TxRec::StateText(state).toStdString());
+        EXPECT_EQ(Slot(r, 16), bytes);
+        EXPECT_EQ(Slot(r, 32), after);
+        std::vector<std::string> held;
+        for (const TZRF8TxRec *t : Records(r))
+            held.push_back(std::to_string(t->Adresa) + " " + TZRF8TxRec::StateText(t->State).toStdString());
+        EXPECT_EQ(held, (std::vector<std::string>{"0 [READ]", "16 " + TZRF8TxRec::StateText(state).toStdString(),
+                                                  "32 [READ]"}));
+        EXPECT_FALSE(rig.a.CanRestoreDeleted());
+    }
+}
+
+// A new link, never in the device, deleted after a link read from the device was deleted before
+// it: each comes back, the last first, into its own slot. The new one does not take the earlier
+// deletion's slot (the first slot holding no link), which would leave that link unable to come
+// back and write the new link over it in the device.
+TEST(LinkActions, DeletedLinksComeBackEachIntoItsOwnSlot)
+{
+    TActionRig rig;
+    TZRF8Element *r = rig.p.Receiver(kR, Rec("8A0100") + Rec("8A0101") + Free(2));
+    TSenderElement *s = rig.p.Sender(kS, {1, 1});
+    const std::string first = Slot(r, 0);
+    rig.editors.Answer = LINK_EDITOR_OK;
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::NewTx, s->ObjectOfIndex(1), nullptr, r->ObjectOfIndex(2)), TLinksResult::Done);
+    TZRF8TxRec *made = rig.a.LastRecord;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->Adresa, 32);
+    made->State = TXREC_NEWx;
+    const std::string madeBytes = Slot(r, 32);
+
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(0), r->PrvniTx, r->ObjectOfIndex(0)), TLinksResult::Done);
+    ASSERT_EQ(rig.a.VazbyAkce(Vazby::Del, s->ObjectOfIndex(1), made, r->ObjectOfIndex(2)), TLinksResult::Done);
+    TZRF8TxRec *back = rig.a.RestoreDeleted();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Adresa, 32);
+    EXPECT_EQ(Slot(r, 32), madeBytes);
+    EXPECT_EQ(back->State, TXREC_NEWx);
+    ASSERT_TRUE(rig.a.CanRestoreDeleted()) << "the link read from the device cannot come back";
+    back = rig.a.RestoreDeleted();
+    ASSERT_EQ(back, r->PrvniTx);
+    EXPECT_EQ(back->State, TXREC_READ);
+    EXPECT_EQ(Slot(r, 0), first);
 }
 
 // The deletion is the project's alone until the device answers over its slot: a write there
