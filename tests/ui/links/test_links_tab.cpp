@@ -654,7 +654,9 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
         kWaitHangGuardMs));
     EXPECT_EQ(drive->MemOBJName.State, MemState::Read);
     EXPECT_TRUE(drive->MemTx.Missing);
-    EXPECT_EQ(report, QStringLiteral("Read all: %1 of %1 devices read.\nLinks that cannot be written:\n").arg(devices) +
+    EXPECT_EQ(report, QStringLiteral("Read all: %1 of %1 %2 read.\nLinks that cannot be written:\n")
+                              .arg(devices)
+                              .arg(devices == 1 ? "device" : "devices") +
                           QStringLiteral("Blind (241000): its links cannot be written: the device has no link table"))
         << report.toStdString();
 
