@@ -10,6 +10,7 @@
 #include "base/DateTime.h"
 #include "base/IniFile.h"
 #include "base/LanguageTexts.h"
+#include "base/LngCount.h"
 #include "base/Services.h"
 #include "catalogue/Compatibility.h"
 #include "devcopy/DeviceCopy.h"
@@ -210,7 +211,19 @@ bool TAppController::SaveSettings()
     TZRF8ProjectFile::AppIniSave(ini, QStringLiteral("AppSetup"));
     ZRF8Filter.SaveToInitFile(ini, QString());
     Trees.SaveToIni(ini);
-    return ini.UpdateFile();
+    if (ini.UpdateFile()) {
+        settingsError_.clear();
+        return true;
+    }
+    settingsError_ = ini.LastError();
+    return false;
+}
+
+QString TAppController::SettingsSaveFailureText() const
+{
+    return LngText("Messages/SettingsSaveError")
+        .replace(QLatin1String("%f"), QDir::toNativeSeparators(iniPath_))
+        .replace(QLatin1String("%r"), settingsError_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,7 +246,9 @@ bool TAppController::AppSetupCmd()
         else
             LngLoad(uint32_t(previous), DefaultLngFolders()); // a broken file leaves the texts in force
     }
-    SaveSettings();
+    // The settings are in force now; a file that keeps the old ones is told now, not at close.
+    if (!SaveSettings())
+        Prompt().Ask(TPromptKind::Error, kCaption, SettingsSaveFailureText(), TPromptAnswer::Ok);
     emit signals_->appSetupApplied(languageChanged);
     return true;
 }
@@ -368,9 +383,32 @@ int32_t TAppController::ReadAll()
 {
     // The installer asked for the read: Enter confirms it. (Writing everything keeps Cancel as
     // its default, since it overwrites every device.)
-    if (!ConfirmAll("Messages/ReadAllSure", TPromptAnswer::Yes))
+    if (Prompt().Ask(TPromptKind::QuestionCancel, kCaption, ReadAllQuestionText(UnwrittenDevicesToRead()),
+                     TPromptAnswer::Yes) != TPromptAnswer::Yes)
         return -1;
     return k_.ReadAll();
+}
+
+int32_t TAppController::UnwrittenDevicesToRead()
+{
+    constexpr int32_t kUnwritten = MemState::Changed | MemState::ToWrite | MemState::Write | MemState::Writing;
+    int32_t n = 0;
+    TZRF8Elements *list = ProjectElements();
+    // The devices TAppKernels::ReadAll marks for reading.
+    for (int32_t i = 0; list && i < list->Size(); ++i) {
+        TZRF8Element *e = list->At(i);
+        if (e->IsRCAvailable() && (k_.Engine().GetElementState(e, false) & kUnwritten))
+            ++n;
+    }
+    return n;
+}
+
+QString TAppController::ReadAllQuestionText(int32_t unwritten)
+{
+    QString text = LngText("Messages/ReadAllSure");
+    if (unwritten > 0)
+        text += QStringLiteral("\n\n") + LngCountText(QStringLiteral("Messages/ReadAllReplacesUnwritten"), unwritten);
+    return text;
 }
 
 int32_t TAppController::WriteChanges()
@@ -437,6 +475,13 @@ QString DeviceText(int32_t id)
     return name.isEmpty() ? hex : name + QStringLiteral(" (") + hex + QLatin1Char(')');
 }
 
+// "3 of 5 devices", "ze 3 přístrojů": a part of the devices of a run, in the form its numbers
+// take.
+QString DevicesOfText(int32_t part, int32_t devices)
+{
+    return LngCountText(QStringLiteral("Messages/DevicesOf"), devices, part);
+}
+
 } // namespace
 
 void TAppController::TellPendingDaliChanges()
@@ -445,7 +490,8 @@ void TAppController::TellPendingDaliChanges()
     for (TZRF8Element *e = k_.Engine().PrvniPrvek(); e; e = e->Dalsi())
         if (e->IsInArray(ElementList::Real))
             if (const int32_t gears = DaliPendingBusChanges(e); gears > 0)
-                devices << LngText("Messages/DaliPendingDevice").arg(DeviceText(e->ID & 0xFFFFFF)).arg(gears);
+                devices << LngCountText(QStringLiteral("Messages/DaliPendingDevice"), gears)
+                               .arg(DeviceText(e->ID & 0xFFFFFF));
     if (!devices.isEmpty())
         Prompt().Ask(TPromptKind::Information, kCaption,
                      LngText("Messages/DaliPendingOnWrite")
@@ -460,7 +506,7 @@ QString TAppController::ReadAllReportText(const TReadAllReport &r)
                       : r.linkClosed ? "Messages/ReadAllLinkClosed"
                                      : "Messages/ReadAllDone";
     QString text = LngText(QLatin1String(key));
-    text.replace(QLatin1String("%r"), QString::number(r.read)).replace(QLatin1String("%n"), QString::number(r.devices));
+    text.replace(QLatin1String("%c"), DevicesOfText(r.read, r.devices));
     if (!r.failed.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/ReadAllNotRead");
         for (const TReadAllReport::TFailed &f : r.failed) {
@@ -539,8 +585,7 @@ QString TAppController::WriteReportText(const TWriteReport &r)
                       : r.all        ? "Messages/WriteAllDone"
                                      : "Messages/WriteDone";
     QString text = LngText(QLatin1String(key));
-    text.replace(QLatin1String("%w"), QString::number(r.written.size()))
-        .replace(QLatin1String("%n"), QString::number(r.devices));
+    text.replace(QLatin1String("%c"), DevicesOfText(int32_t(r.written.size()), r.devices));
     // Promised only when the link left something to write.
     if ((r.linkLost || r.linkClosed) && r.resumes)
         text += QLatin1Char(' ') + LngText("Messages/WriteResumes");
@@ -551,9 +596,8 @@ QString TAppController::WriteReportText(const TWriteReport &r)
         for (size_t i = 0; i < r.written.size() && i < kListed; ++i)
             text += QStringLiteral("\n") + DeviceText(r.written[i]);
         if (r.written.size() > kListed)
-            text +=
-                QStringLiteral("\n") +
-                LngText("Messages/WriteMore").replace(QLatin1String("%n"), QString::number(r.written.size() - kListed));
+            text += QStringLiteral("\n") +
+                    LngCountText(QStringLiteral("Messages/WriteMore"), int64_t(r.written.size() - kListed));
     }
     if (!r.failed.empty()) {
         text += QLatin1Char('\n') + LngText("Messages/WriteNotWritten");

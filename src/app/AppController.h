@@ -62,13 +62,16 @@ public:
     // auto-save keys, the log view filter and the service secrets to their records.
     void LoadSettings();
     // Takes the values back from their owners and writes the file. False when it could not be
-    // written.
+    // written (SettingsSaveFailureText() then tells why).
     bool SaveSettings();
+    // The notice of the last failed SaveSettings(): the file and the reason.
+    QString SettingsSaveFailureText() const;
 
     // --- application settings ---
     // The settings window over a working copy of AppSetup. On OK the copy becomes AppSetup and
-    // the settings file is written; a changed language is announced and loaded at once; then
-    // appSetupApplied is signalled. Returns true on OK.
+    // the settings file is written (a file that cannot be written is told at once, with the
+    // reason); a changed language is announced and loaded at once; then appSetupApplied is
+    // signalled. Returns true on OK.
     bool AppSetupCmd();
 
     // --- project settings and places ---
@@ -101,8 +104,14 @@ public:
     // --- radio commands (each asks the user first where the command does) ---
     // Each returns the number of devices it gave work to (read all: marked for reading; write
     // changes: with changed data to write; write all: with data to write); -1 when the user did
-    // not confirm.
+    // not confirm. Read all's question tells how many of the devices it reads hold changes not
+    // yet written, which the read replaces with what the devices hold.
     int32_t ReadAll();
+    // The devices "Read all" would read that hold changes not yet written (names, settings, new
+    // or deleted links, a password to set, a write under way).
+    int32_t UnwrittenDevicesToRead();
+    // Read all's question for that many devices with unwritten changes.
+    static QString ReadAllQuestionText(int32_t unwritten);
     int32_t WriteChanges();
     int32_t WriteAll();
     // Read service data (developer functions): after a confirmation every device that can be
@@ -234,6 +243,8 @@ private:
     bool connected_ = false;
     // A read all's end has told the link as lost: its failure notice is not shown again.
     bool linkLossTold_ = false;
+    // Why the settings file was last not written.
+    QString settingsError_;
     // The view change count when the redraw flags were last found or left all clear.
     uint32_t flagsClearAt_ = ~0u;
     // The devices told of since then (the journal of view changes).

@@ -11,7 +11,10 @@
 #include "project/ProjectFile.h"
 #include "radio/RadioKeys.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <memory>
 
 const char *const LNG_FATAL_TEXT = "Chyba v souboru s lokalizací textů! Aplikaci nelze spustit.\r"
@@ -22,6 +25,13 @@ namespace {
 const QString kCaption = QStringLiteral("Fendral");
 
 bool InCodeRange(uint32_t c) { return c >= '0' && c <= 'Z'; }
+
+// Qt's translation installed for the language in force.
+std::unique_ptr<QTranslator> &QtTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
 
 } // namespace
 
@@ -117,7 +127,45 @@ uint32_t LngLoad(uint32_t code, const TLngFolders &folders)
         return 0;
     }
     LngSetDocument(std::move(doc));
+    LngQtTranslationsApply(code);
     return code;
+}
+
+QString LngQtLanguageName(uint32_t code)
+{
+    const QString text = LngCodeToText(code & ~LNG_DEV_VARIANT);
+    if (text == QLatin1String("CZ"))
+        return QStringLiteral("cs");
+    return text.toLower();
+}
+
+void LngQtTranslationsApply(uint32_t code)
+{
+    if (!QCoreApplication::instance())
+        return;
+    std::unique_ptr<QTranslator> &current = QtTranslator();
+    if (current) {
+        QCoreApplication::removeTranslator(current.get());
+        current.reset();
+    }
+    const QString language = LngQtLanguageName(code);
+    if (language.isEmpty() || language == QLatin1String("en"))
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qCWarning(lcApp).noquote() << QStringLiteral(
+                                          "Qt's own texts stay in English: no translation \"qtbase_%1\" in %2")
+                                          .arg(language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    current = std::move(translator);
+}
+
+QString LngQtTranslationFile()
+{
+    const std::unique_ptr<QTranslator> &current = QtTranslator();
+    return current ? current->filePath() : QString();
 }
 
 TLngStart StartLanguage(const QStringList &args, const QString &iniPath, const TLngFolders &folders)

@@ -43,6 +43,17 @@ uint32_t LngCodeFromArgs(const QStringList &args, bool &found);
 // prompt service, no other file is tried, and no document is left current.
 uint32_t LngLoad(uint32_t code, const TLngFolders &folders);
 
+// Qt's own texts (the standard buttons of the message boxes, the file dialogs) follow the
+// language of the program's texts: LngLoad installs Qt's translation of the language it loaded
+// (from Qt's translations folder) and removes the one of the language before. English, and a
+// language Qt has no translation of, keep Qt's own English. Nothing happens before the
+// application object exists.
+void LngQtTranslationsApply(uint32_t code);
+// Qt's name of the language of a code: "cs" for CZ, the code in lower case otherwise.
+QString LngQtLanguageName(uint32_t code);
+// The Qt translation in force ("" when none): the file it was loaded from.
+QString LngQtTranslationFile();
+
 struct TLngStart {
     uint32_t language = 0; // the language loaded (0: none)
     int exitCode = 0;      // not 0: the program must stop with this code

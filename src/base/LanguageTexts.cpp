@@ -1,4 +1,5 @@
 #include "base/LanguageTexts.h"
+#include "base/LngCount.h"
 
 #include "base/Codings.h"
 
@@ -325,6 +326,61 @@ QString LngMinutesStr(int minutes, bool pluralForms)
         unit =
             LngGetTextDef(nullptr, QStringLiteral("Base/Config/TimeSettings/UnitMinutes5"), QStringLiteral("minutes"));
     return QString::number(minutes) + ' ' + unit;
+}
+
+TLngCountForm LngCountForm(int64_t n)
+{
+    if (n == 1)
+        return TLngCountForm::One;
+    if (n >= 2 && n <= 4)
+        return TLngCountForm::Few;
+    return TLngCountForm::Many;
+}
+
+QString LngCzechOfPreposition(int64_t n)
+{
+    uint64_t v = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
+    // The spoken number begins with the count of its highest order: "dvou milionů", "pěti
+    // tisíc", "tří set"; that order's own word when its count is one ("milionu", "tisíce", "sta").
+    const bool voiced[10] = {false, false, true, true, true, false, true, true, false, false};
+    for (;;) {
+        if (v >= 1000000) {
+            v /= 1000000;
+            if (v == 1)
+                return QStringLiteral("z"); // z milionu
+        } else if (v >= 1000) {
+            v /= 1000;
+            if (v == 1)
+                return QStringLiteral("z"); // z tisíce
+        } else if (v >= 100) {
+            v /= 100;
+            if (v == 1)
+                return QStringLiteral("ze"); // ze sta
+        } else {
+            break;
+        }
+    }
+    bool ze;
+    if (v >= 20)
+        ze = voiced[v / 10]; // ze dvaceti, ze třiceti, ze čtyřiceti, z padesáti, ze šedesáti ...
+    else if (v >= 10)
+        ze = v == 12 || v == 13 || v == 14 || v == 16 || v == 17; // ze dvanácti ... ze sedmnácti
+    else
+        ze = voiced[v]; // ze dvou, ze tří, ze čtyř, ze šesti, ze sedmi
+    return ze ? QStringLiteral("ze") : QStringLiteral("z");
+}
+
+QString LngCountText(const QString &path, int64_t n, int64_t part)
+{
+    const TLngCountForm form = LngCountForm(n);
+    const QString name = form == TLngCountForm::One   ? QStringLiteral("/One")
+                         : form == TLngCountForm::Few ? QStringLiteral("/Few")
+                                                      : QStringLiteral("/Many");
+    QString text = LngText(path + name);
+    // The numbers hold no "%": each replacement leaves the others' placeholders as they were.
+    return text.replace(QLatin1String("%z"), LngCzechOfPreposition(n))
+        .replace(QLatin1String("%d"), QString::number(part))
+        .replace(QLatin1String("%n"), QString::number(n));
 }
 
 pugi::xml_node XmlSelectNode(const pugi::xml_node &node, const QString &xpath)

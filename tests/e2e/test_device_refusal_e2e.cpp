@@ -154,8 +154,7 @@ TEST_F(RefusalE2EExample, AWriteTheDeviceRefusesIsToldAsNotWrittenWithItsReason)
     ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
     TZRF8Element *e = Find(kRelay2);
     sim::SimSessionDevice &d = Sim(kRelay2);
-    const QString notWritten =
-        QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\nKuchyň (201B2C): ");
+    const QString notWritten = QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\nKuchyň (201B2C): ");
     const QString button = DeviceNameOrKind(*Find(kButton)) + QStringLiteral(" (BF1234)");
 
     struct Case {
@@ -224,7 +223,7 @@ TEST_F(RefusalE2EExample, AWriteTheDeviceRefusesIsToldAsNotWrittenWithItsReason)
     d.SetMemory(3, names, 3, false);
     ASSERT_GE(e->NastavNazev(-1, QStringLiteral("Spíž")), 0);
     e->MemOBJName.State = MemState::Changed;
-    EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: 1 of 1 devices written.\nWritten:\nSpíž (201B2C)");
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: 1 of 1 device written.\nWritten:\nSpíž (201B2C)");
 }
 
 // A memory whose segment reads the device refuses: Read all names the device as not read, with
@@ -418,7 +417,7 @@ TEST_F(RefusalE2ECopy, TheCopysResultSaysWrittenOnlyOfWhatTheDeviceTook)
                   .toStdString());
 
     EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
-              (QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n") + dest +
+              (QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\n") + dest +
                QStringLiteral(": memory 3 is read only (the project now shows what the device holds)"))
                   .toStdString());
     EXPECT_EQ(copy.ResultText().toStdString(),

@@ -232,9 +232,10 @@ TEST_F(ReadAllE2E, ALinkLostInTheMiddleUndoesTheCutOffReadIsToldAsLostAndNothing
     ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during Read all; 0 of 3 devices read.\n"
-                                       "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
-                                       "had not begun\nBlind (241000): its read had not begun"))
+    EXPECT_EQ(shown[0],
+              QStringLiteral("The link to the radio interface was lost during Read all; 0 of 3 devices read.\n"
+                             "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
+                             "had not begun\nBlind (241000): its read had not begun"))
         << shown[0].toStdString();
 
     // No device is taken for one that does not answer, and nothing is left half read or marked
@@ -339,21 +340,20 @@ TEST_F(ReadAllE2E, TheDevicePopupsWriteOfOneDeviceTellsItsEnd)
 
     Find(kRelay2)->MemOBJName.State = MemState::Changed;
     EXPECT_EQ(popupWrite(kRelay2, TPopupItem::TreePopupWriteDirect),
-              QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nKuchyň (201B2C)")});
+              QStringList{QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\nKuchyň (201B2C)")});
     EXPECT_EQ(Find(kRelay2)->MemOBJName.State, MemState::Read);
 
     // A device whose name the installer erased is told by its kind, with its ID once.
     ASSERT_GE(Find(kRelay2)->NastavNazev(-1, QString()), 0);
     ASSERT_TRUE(Find(kRelay2)->Nazev(-1, false).isEmpty());
     EXPECT_EQ(popupWrite(kRelay2, TPopupItem::TreePopupWriteDirect),
-              QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\n") +
+              QStringList{QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\n") +
                           Find(kRelay2)->Nazev(63, true) + QStringLiteral(" (201B2C)")});
 
     Find(kRelay8)->Heslo = QStringLiteral("112233445566");
-    EXPECT_EQ(
-        popupWrite(kRelay8, TPopupItem::TreePopupWriteAllDirect),
-        QStringList{QStringLiteral("Write all: 0 of 1 devices written.\nNot written:\nHall (222D3E): the password "
-                                   "was refused")});
+    EXPECT_EQ(popupWrite(kRelay8, TPopupItem::TreePopupWriteAllDirect),
+              QStringList{QStringLiteral("Write all: 0 of 1 device written.\nNot written:\nHall (222D3E): the password "
+                                         "was refused")});
 }
 
 namespace {
@@ -424,10 +424,11 @@ TEST_F(ReadAllE2E, AWriteCutOffByALostLinkGoesOnWhenTheLinkIsBackAndItsEndIsTold
     ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 2 devices written. "
-                                       "The writes cut off or not begun are made as soon as the link is open again, "
-                                       "and told when done.\nNot written:\nPantry (201B2C): its write was cut "
-                                       "off\nShade (241000): its write had not begun"))
+    EXPECT_EQ(shown[0],
+              QStringLiteral("The link to the radio interface was lost during the write; 0 of 2 devices written. "
+                             "The writes cut off or not begun are made as soon as the link is open again, "
+                             "and told when done.\nNot written:\nPantry (201B2C): its write was cut "
+                             "off\nShade (241000): its write had not begun"))
         << shown[0].toStdString();
 
     // The transceiver is back, printing what goes on air; the user only connects.
@@ -492,7 +493,7 @@ TEST_F(ReadAllE2E, ALinkLostWhileTheTableOfAWrittenDeviceIsReadAgainPromisesNoth
         ASSERT_EQ(c_->WriteChanges(), 1);
         ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty() && NothingWaits(); }, kWaitHangGuardMs));
         EXPECT_EQ(Shown(),
-                  QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nKuchyň (201B2C)")});
+                  QStringList{QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\nKuchyň (201B2C)")});
         TZRF8TxRec *second = relay->GetTxRecByAddr(TXREC_SLOT, false, nullptr);
         ASSERT_NE(second, nullptr);
         ASSERT_EQ(second->State, TXREC_READ);
@@ -520,8 +521,9 @@ TEST_F(ReadAllE2E, ALinkLostWhileTheTableOfAWrittenDeviceIsReadAgainPromisesNoth
             },
             kWaitHangGuardMs));
         ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty(); }, kWaitHangGuardMs));
-        EXPECT_EQ(Shown(), QStringList{QStringLiteral("The link to the transceiver was lost during the write; 1 of 1 "
-                                                      "devices written.\nWritten:\nKuchyň (201B2C)")});
+        EXPECT_EQ(Shown(),
+                  QStringList{QStringLiteral("The link to the radio interface was lost during the write; 1 of 1 "
+                                             "device written.\nWritten:\nKuchyň (201B2C)")});
         // Nothing waits for the relay: neither a write nor the read of its table, which holds
         // the link erased as the device answered.
         EXPECT_EQ(k_->Engine().GetElementState(relay, false) & 0x63, 0);
@@ -620,7 +622,7 @@ TEST_F(ReadAllE2E, AWriteHeldUpByARefusedPasswordGoesOnWhenTheDeviceIsTriedAgain
         Shown();
         ASSERT_EQ(c_->WriteChanges(), 1);
         ASSERT_TRUE(Pump([&] { return !k_->WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
-        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n%1 "
+        EXPECT_EQ(Shown(), QStringList{QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\n%1 "
                                                       "(222D3E): the password was refused")
                                            .arg(name)});
         ASSERT_EQ(hall->CMDIState, stCMDIBadPass);
@@ -630,7 +632,7 @@ TEST_F(ReadAllE2E, AWriteHeldUpByARefusedPasswordGoesOnWhenTheDeviceIsTriedAgain
         ASSERT_TRUE(Pump([&] { return !prompt_.Calls().empty() && NothingWaits(); }, kWaitHangGuardMs));
         EXPECT_EQ(
             Shown(),
-            QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\n%1 (222D3E)").arg(name)});
+            QStringList{QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\n%1 (222D3E)").arg(name)});
         EXPECT_EQ(hall->MemOBJName.State, MemState::Read);
     }
 }

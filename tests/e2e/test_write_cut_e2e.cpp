@@ -190,7 +190,7 @@ TEST_F(WriteCutE2E, ARefusalBeforeTheWriteWasLeftIsToldOnceByTheWriteThatGoesOn)
     sim::SimSessionDevice &d = Sim(kRelay2);
     const sim::Bytes names = d.MemoryImage(MemID::OBJName);
     d.SetMemory(MemID::OBJName, names, 3, true);
-    const std::string refused = "Write changes: 0 of 1 devices written.\nNot written:\nKuchyň (201B2C): memory 3 is "
+    const std::string refused = "Write changes: 0 of 1 device written.\nNot written:\nKuchyň (201B2C): memory 3 is "
                                 "read only (the project now shows what the device holds)";
     struct Case {
         const char *name;
@@ -203,7 +203,7 @@ TEST_F(WriteCutE2E, ARefusalBeforeTheWriteWasLeftIsToldOnceByTheWriteThatGoesOn)
     };
     const Case cases[] = {
         {"the link lost, then connected again", 0x81, [&] { return Cut(); },
-         "The link to the transceiver was lost during the write; 0 of 1 devices written. The writes cut off or not "
+         "The link to the radio interface was lost during the write; 0 of 1 device written. The writes cut off or not "
          "begun are made as soon as the link is open again, and told when done.\nNot written:\nSpíž (201B2C): its "
          "write was cut off",
          [&] { Reconnect(); }},
@@ -220,7 +220,7 @@ TEST_F(WriteCutE2E, ARefusalBeforeTheWriteWasLeftIsToldOnceByTheWriteThatGoesOn)
              clock_.Clock().Release();
              return Told();
          },
-         "Write changes: 0 of 1 devices written.\nNot written:\nSpíž (201B2C): the device does not answer",
+         "Write changes: 0 of 1 device written.\nNot written:\nSpíž (201B2C): the device does not answer",
          [&] { PopupRun(kRelay2, TPopupItem::TreePopupReconnect); }},
     };
     for (const Case &c : cases) {
@@ -250,7 +250,7 @@ TEST_F(WriteCutE2E, ARefusalBeforeTheWriteWasLeftIsToldOnceByTheWriteThatGoesOn)
         e->ObjectOfIndex(0)->MemConfig = {0x01, uint8_t(c.setting ^ 1)};
         e->ObjectOfIndex(0)->MemConfigState = MemState::Changed;
         ASSERT_EQ(c_->WriteChanges(), 1);
-        EXPECT_EQ(WriteEnd(), "Write changes: 1 of 1 devices written.\nWritten:\nKuchyň (201B2C)");
+        EXPECT_EQ(WriteEnd(), "Write changes: 1 of 1 device written.\nWritten:\nKuchyň (201B2C)");
         ASSERT_TRUE(Pump([&] { return NothingWaits(); }, kWaitHangGuardMs));
     }
 }
@@ -268,7 +268,7 @@ TEST_F(WriteCutE2E, ARefusalBeforeAReadWasCutOffIsToldWithTheCut)
     };
     const Case cases[] = {
         {"the link lost", [&] { return Cut(); },
-         "The link to the transceiver was lost during Read all; 0 of 3 devices read.\nNot read:\nKuchyň (201B2C): its "
+         "The link to the radio interface was lost during Read all; 0 of 3 devices read.\nNot read:\nKuchyň (201B2C): its "
          "read was cut off; memory 3: the device does not support the command\nHall (222D3E): its read had not "
          "begun\nBlind (241000): its read had not begun"},
         {"its session failed",
@@ -330,7 +330,7 @@ TEST_F(WriteCutE2E, ALinkCutBeforeADeviceAnsweredLeavesItsWriteOrReadNotBegun)
              Find(kShutter)->NastavNazev(-1, QStringLiteral("Shade%1").arg(n));
              EXPECT_EQ(c_->WriteChanges(), 2);
          },
-         "The link to the transceiver was lost during the write; 0 of 2 devices written. The writes cut off or not "
+         "The link to the radio interface was lost during the write; 0 of 2 devices written. The writes cut off or not "
          "begun are made as soon as the link is open again, and told when done.\nNot written:\nPantry%1 (201B2C): "
          "its write had not begun\nShade%1 (241000): its write had not begun",
          "Write changes: 2 of 2 devices written.\nWritten:\nPantry%1 (201B2C)\nShade%1 (241000)"},
@@ -340,7 +340,7 @@ TEST_F(WriteCutE2E, ALinkCutBeforeADeviceAnsweredLeavesItsWriteOrReadNotBegun)
              EXPECT_EQ(c_->ReadAll(), 3);
              prompt_.Clear(); // the question
          },
-         "The link to the transceiver was lost during Read all; 0 of 3 devices read.\nNot read:\nPantry%1 (201B2C): "
+         "The link to the radio interface was lost during Read all; 0 of 3 devices read.\nNot read:\nPantry%1 (201B2C): "
          "its read had not begun\nHall (222D3E): its read had not begun\nShade%1 (241000): its read had not begun",
          ""},
     };
@@ -424,7 +424,7 @@ TEST_F(WriteCutE2E, ADeviceSavedWithItsPasswordRefusedKeepsThatStateAndIsNotLogg
     hall->NastavNazev(-1, QStringLiteral("Lobby"));
     Told();
     ASSERT_EQ(c_->WriteChanges(), 1);
-    EXPECT_EQ(WriteEnd(), "Write changes: 0 of 1 devices written.\nNot written:\nLobby (222D3E): the password was "
+    EXPECT_EQ(WriteEnd(), "Write changes: 0 of 1 device written.\nNot written:\nLobby (222D3E): the password was "
                           "refused");
     ASSERT_EQ(hall->CMDIState, stCMDIBadPass);
 
@@ -452,5 +452,5 @@ TEST_F(WriteCutE2E, ADeviceSavedWithItsPasswordRefusedKeepsThatStateAndIsNotLogg
     // Asked: its password entered, the write goes on and is told.
     hall->Heslo = QStringLiteral("Kitch1");
     PopupRun(kRelay8, TPopupItem::TreePopupReconnect);
-    EXPECT_EQ(WriteEnd(), "Write changes: 1 of 1 devices written.\nWritten:\nLobby (222D3E)");
+    EXPECT_EQ(WriteEnd(), "Write changes: 1 of 1 device written.\nWritten:\nLobby (222D3E)");
 }

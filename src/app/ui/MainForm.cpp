@@ -695,9 +695,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     if (linksTab_)
         linksTab_->ColumnWidths(c_.Settings.VazbyGrid, c_.Settings.VazbyZpetGrid);
     if (!c_.SaveSettings())
-        Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"),
-                     LngText("Messages/SettingsSaveError").replace(QLatin1String("%f"), c_.IniPath()),
-                     TPromptAnswer::Ok);
+        Prompt().Ask(TPromptKind::Error, QStringLiteral("Fendral"), c_.SettingsSaveFailureText(), TPromptAnswer::Ok);
     if (statusForm_)
         statusForm_->hide();
     CloseIdentForm();

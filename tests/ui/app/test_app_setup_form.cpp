@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +202,32 @@ TEST_F(AppSetupFormTest, MenuCommandAppliesAndStoresTheSettings)
     main.findChild<QAction *>("MenuFileAppSetup")->trigger();
     EXPECT_TRUE(AppSetup.Service);
     EXPECT_TRUE(AppSetup.DbgMode);
+}
+
+// OK whose settings cannot be written is told at OK, with the file and the reason, not first
+// when the program closes; the settings are in force all the same.
+TEST_F(AppSetupFormTest, SettingsThatCannotBeWrittenAreToldAtOK)
+{
+    Start("EN");
+    // A folder where the settings file belongs: the file can be neither read nor replaced.
+    QFile::remove(IniPath());
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    dialogs_.AppSetupAnswer = [&](TAppSetupForm &form) {
+        Child<QComboBox>(form, "InternetAccessCombo")->setCurrentIndex(2); // no
+        Child<QPushButton>(form, "OKButton")->click();
+        return form.result() == QDialog::Accepted;
+    };
+    prompt_.Clear();
+    run_->Form().findChild<QAction *>("MenuFileAppSetup")->trigger();
+    EXPECT_EQ(AppSetup.AccessToInternet, "NO");
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Error);
+    EXPECT_EQ(prompt_.Calls()[0].text,
+              QStringLiteral("The settings cannot be saved to %1: the file could not be read when it was opened: %1. "
+                             "They are in force until the program closes.")
+                  .arg(IniPath()));
+    run_.reset();
+    QDir(IniPath()).removeRecursively();
 }
 
 TEST_F(AppSetupFormTest, PasswordSetupWindowKeepsAWrongRepeatOpen)

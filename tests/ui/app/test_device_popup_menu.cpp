@@ -12,6 +12,8 @@
 #include "app/ui/AppRun.h"
 #include "app/ui/DevicePopupMenu.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/WindowServices.h"
+#include "app/AppStart.h"
 #include "base/LanguageTexts.h"
 #include "base/MenuText.h"
 #include "base/Services.h"
@@ -29,6 +31,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
 #include <QTest>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -277,7 +282,7 @@ TEST_F(DevicePopupMenuTest, ReadWriteRemoveAndPasswordThroughTheMenuAgainstTheSi
     RightClick(IndexOf(relay));
     Choose(TPopupItem::TreePopupWriteDirect);
     ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000));
-    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nPantry (201B2C)"));
+    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\nPantry (201B2C)"));
 
     // Remove (with the user's yes), then the device joins anew: its name is read back from the
     // device, so the write reached it.
@@ -317,6 +322,88 @@ TEST_F(DevicePopupMenuTest, ReadWriteRemoveAndPasswordThroughTheMenuAgainstTheSi
     // With the password entered the device logs in and is read.
     ReadThroughMenu(relay);
     EXPECT_EQ(relay->CMDIState, stCMDIOff);
+}
+
+// "Read all" from the main window's tool bar replaces the unwritten changes of the devices it
+// reads with what the devices hold: its question says how many devices hold such changes, and
+// says nothing of them when none does.
+TEST_F(DevicePopupMenuTest, ReadAllsQuestionCountsTheUnwrittenChangesItReplaces)
+{
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building", FENDRAL_SOURCE_DIR "/tests/sim/building.xml",
+                "--keys", program_.FilePath("radio.keys").toStdString()});
+    ASSERT_FALSE(sim_.TcpSetup().isEmpty()) << sim_.Printed();
+    Start();
+    Connect();
+    TZRF8Element *relay = AddDevice(kRelay2);
+    ASSERT_NE(relay, nullptr);
+    ReadThroughMenu(relay);
+    ASSERT_EQ(relay->Nazev(-1, false), "Kuchyň");
+    QAction *readAll = Form().findChild<QAction *>("ToolRead");
+    ASSERT_TRUE(readAll && readAll->isEnabled());
+    const QString plain = QStringLiteral("Read the configuration of all devices of the project?");
+    auto asked = [&] {
+        EXPECT_EQ(prompt_.Calls().size(), 1u);
+        return prompt_.Calls().empty() ? QString() : prompt_.Calls()[0].text;
+    };
+
+    // Nothing unwritten: the question as it was.
+    prompt_.Clear();
+    prompt_.Queue(TPromptAnswer::Cancel);
+    readAll->trigger();
+    EXPECT_EQ(asked(), plain);
+
+    // A new name not yet written: the question counts the device, and Cancel keeps the name.
+    relay->NastavNazev(-1, QStringLiteral("Pantry"));
+    ASSERT_TRUE(relay->MemOBJName.State & MemState::Changed);
+    const QString replaced = plain + QStringLiteral("\n\n1 of these devices holds changes not yet written: the read "
+                                                    "replaces them with what the device holds.");
+    prompt_.Clear();
+    prompt_.Queue(TPromptAnswer::Cancel);
+    readAll->trigger();
+    EXPECT_EQ(asked(), replaced);
+    EXPECT_FALSE(K().ReadAllRunning());
+    EXPECT_EQ(relay->Nazev(-1, false), "Pantry");
+
+    // Yes: the read takes what the device holds, as the question said.
+    prompt_.Clear();
+    prompt_.Queue(TPromptAnswer::Yes);
+    readAll->trigger();
+    EXPECT_EQ(asked(), replaced);
+    ASSERT_TRUE(WaitFor([&] { return !K().ReadAllRunning() && Idle(); }, 60000));
+    EXPECT_EQ(relay->Nazev(-1, false), "Kuchyň");
+    EXPECT_FALSE(relay->MemOBJName.State & MemState::Changed);
+}
+
+// In Czech the program's message boxes answer with Czech buttons: the start-up road installs Qt's
+// own translation of the language chosen, and a language chosen later swaps it.
+TEST_F(DevicePopupMenuTest, MessageBoxButtonsSpeakTheLanguageOfTheProgram)
+{
+    Start(QStringLiteral("CZ"));
+    TMessageBoxPrompt boxes;
+    SetPrompt(&boxes);
+    // The buttons of the question the program asks (Read all's), read while it is open.
+    auto buttons = [&] {
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton *b : box->buttons())
+                texts << b->text();
+            if (QAbstractButton *cancel = box->button(QMessageBox::Cancel))
+                cancel->click();
+        });
+        EXPECT_EQ(C().ReadAll(), -1);
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("&Ano"), QStringLiteral("&Ne"), QStringLiteral("Zrušit")}));
+    // English chosen while the program runs: Qt's texts follow.
+    ASSERT_EQ(LngLoad(LNG_CODE_EN, DefaultLngFolders()), LNG_CODE_EN);
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("&No"), QStringLiteral("&Yes"), QStringLiteral("Cancel")}));
+    ASSERT_EQ(LngLoad(LNG_CODE_CZ, DefaultLngFolders()), LNG_CODE_CZ);
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("&Ano"), QStringLiteral("&Ne"), QStringLiteral("Zrušit")}));
+    SetPrompt(&prompt_);
 }
 
 // The main menus open from the keyboard as their captions say, in both languages: Alt with the
@@ -410,7 +497,7 @@ TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup
     EXPECT_FALSE(Form().TreePopupMenu()->isVisible());
     ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000))
         << int(relay->MemOBJName.State) << " " << int(relay->CMDIState) << " " << int(relay->LastElementState);
-    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nPantry (201B2C)"));
+    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\nPantry (201B2C)"));
 
     // Ctrl+R in the open popup reads it again.
     RightClick(IndexOf(relay));
@@ -426,7 +513,7 @@ TEST_F(DevicePopupMenuTest, TheKeysTheCaptionsNameWorkOnTheTreeAndInTheOpenPopup
     view->setFocus();
     QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return Idle() && !(relay->MemOBJName.State & MemState::Changed); }, 60000));
-    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nLarder (201B2C)"));
+    EXPECT_EQ(WriteEnd(), QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\nLarder (201B2C)"));
     // Again, with nothing left to write: said so, as the popup says it.
     view->setFocus();
     QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
@@ -485,9 +572,10 @@ TEST_F(DevicePopupMenuTest, ALinkLostDuringCtrlWsWriteNamesTheDeviceLeftUnwritte
     WaitFor([] { return false; }, 300); // a second notice of the same loss would come now
     QStringList texts = shown();
     ASSERT_EQ(texts.size(), 1) << texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(texts[0], QStringLiteral("The link to the transceiver was lost during the write; 0 of 1 devices written. "
-                                       "The writes cut off or not begun are made as soon as the link is open again, "
-                                       "and told when done.\nNot written:\nPantry (201B2C): its write was cut off"))
+    EXPECT_EQ(texts[0],
+              QStringLiteral("The link to the radio interface was lost during the write; 0 of 1 device written. "
+                             "The writes cut off or not begun are made as soon as the link is open again, "
+                             "and told when done.\nNot written:\nPantry (201B2C): its write was cut off"))
         << texts[0].toStdString();
 
     // Connected again: the write goes on by itself and tells its end alone.
@@ -499,7 +587,7 @@ TEST_F(DevicePopupMenuTest, ALinkLostDuringCtrlWsWriteNamesTheDeviceLeftUnwritte
     ASSERT_TRUE(WaitFor([&] { return !K().WriteRunning() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
     WaitFor([] { return false; }, 300);
     texts = shown();
-    EXPECT_EQ(texts, QStringList{QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\nPantry (201B2C)")});
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\nPantry (201B2C)")});
     EXPECT_EQ(relay->MemOBJName.State, MemState::Read);
 }
 

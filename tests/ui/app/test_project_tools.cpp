@@ -400,7 +400,7 @@ TEST_F(ProjectTools, DeviceCopyReplacePointsTheLinksAtTheNewDeviceAndWritesThem)
             return !report.isEmpty() && !K().WriteRunning() && !K().Engine().GetLastPrvek();
         },
         kWaitHangGuardMs));
-    EXPECT_EQ(report.toStdString(), "Write changes: 1 of 1 devices written.");
+    EXPECT_EQ(report.toStdString(), "Write changes: 1 of 1 device written.");
     EXPECT_EQ(TZRF8TxRec::StateText(relay->PrvniTx->State).toStdString(),
               TZRF8TxRec::StateText(TXREC_READ).toStdString());
 

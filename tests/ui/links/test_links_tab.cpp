@@ -629,7 +629,7 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
         },
         kWaitHangGuardMs));
     // The drive has no name of its own: the report names it by its kind and its ID.
-    EXPECT_EQ(report, QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\nRoller drive, 1 channel, "
+    EXPECT_EQ(report, QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\nRoller drive, 1 channel, "
                                      "standard (241000): its links cannot be written: the device has no link table"))
         << report.toStdString();
     EXPECT_TRUE(drive->MemTx.Missing);
@@ -654,7 +654,9 @@ TEST_F(NoLinkTableTest, ALinkThatCannotBeWrittenIsToldAtTheWriteAndNoNewOneIsMad
         kWaitHangGuardMs));
     EXPECT_EQ(drive->MemOBJName.State, MemState::Read);
     EXPECT_TRUE(drive->MemTx.Missing);
-    EXPECT_EQ(report, QStringLiteral("Read all: %1 of %1 devices read.\nLinks that cannot be written:\n").arg(devices) +
+    EXPECT_EQ(report, QStringLiteral("Read all: %1 of %1 %2 read.\nLinks that cannot be written:\n")
+                              .arg(devices)
+                              .arg(devices == 1 ? "device" : "devices") +
                           QStringLiteral("Blind (241000): its links cannot be written: the device has no link table"))
         << report.toStdString();
 
@@ -826,7 +828,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button_->Objects));
         tab_->VazbyGridDragDrop(tab_->Grid(), 1, QPoint(10, tab_->Grid()->viewport()->height() - 10), false);
         ASSERT_EQ(Held(relay_).size(), 1u);
-        ASSERT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+        ASSERT_EQ(Write(), "Write changes: 1 of 1 device written.");
         ASSERT_NE(relay_->PrvniTx, nullptr);
         ASSERT_EQ(relay_->PrvniTx->State, TXREC_READ);
         ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay_));
@@ -950,7 +952,7 @@ TEST_F(DeletedLinkTest, ComesBackBeforeTheWriteAndNeverAfterIt)
         }
         ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
         ASSERT_TRUE(RestoreOffered());
-        EXPECT_EQ(Write(all), all ? "Write all: 1 of 1 devices written." : "Write changes: 1 of 1 devices written.");
+        EXPECT_EQ(Write(all), all ? "Write all: 1 of 1 device written." : "Write changes: 1 of 1 device written.");
 
         EXPECT_FALSE(RestoreOffered());
         CtrlZ();
@@ -1032,7 +1034,7 @@ TEST_F(DeletedLinkTest, ReadAgainTheDeletionFromBeforeIsGone)
     EXPECT_FALSE(RestoreOffered());
 
     ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
-    ASSERT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+    ASSERT_EQ(Write(), "Write changes: 1 of 1 device written.");
     ASSERT_TRUE(ReadAgain());
     EXPECT_FALSE(RestoreOffered());
     CtrlZ();
@@ -1052,7 +1054,7 @@ TEST_F(DeletedLinkTest, WrittenDeletionLeavesNothingToWrite)
     ASSERT_EQ(held.size(), 1u);
     const int32_t slot = relay_->PrvniTx->Adresa;
     ASSERT_NO_FATAL_FAILURE(DeleteTheRow());
-    ASSERT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+    ASSERT_EQ(Write(), "Write changes: 1 of 1 device written.");
     ASSERT_TRUE(ReadAgain());
     const int32_t change = relay_->MemTx.MemChange;
     const auto slotState = [&] {

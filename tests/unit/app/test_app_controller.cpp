@@ -5,6 +5,8 @@
 #include "app/AppController.h"
 #include "app/AppStart.h"
 #include "base/IniFile.h"
+#include "base/LanguageTexts.h"
+#include "base/LngCount.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
 #include "model/DeviceTemplates.h"
@@ -250,6 +252,138 @@ TEST_F(AppControllerTest, ALinkFailureNamesTheAddressAndTheReason)
               "setup is not valid.");
     EXPECT_EQ(c_->LinkFailureText(ERR_LOST), "The link to the radio interface at 127.0.0.1:9600 was lost: it stopped "
                                              "answering.");
+}
+
+// Every count of the run reports reads right for its number, in both languages: the noun
+// agrees with the number of devices ("1 of 1 device", "z 1 přístroje", "ze 3 přístrojů") and the
+// Czech preposition takes the form the spoken number asks for ("ze 2", "z 5", "ze 100").
+TEST_F(AppControllerTest, RunReportCountsReadRightForEveryNumberInBothLanguages)
+{
+    struct Case {
+        int32_t part, devices;
+        const char *en, *cz; // the count as the report gives it
+    };
+    const Case cases[] = {
+        {1, 1, "1 of 1 device", "1 z 1 přístroje"},
+        {0, 1, "0 of 1 device", "0 z 1 přístroje"},
+        {2, 2, "2 of 2 devices", "2 ze 2 přístrojů"},
+        {3, 3, "3 of 3 devices", "3 ze 3 přístrojů"},
+        {1, 4, "1 of 4 devices", "1 ze 4 přístrojů"},
+        {5, 5, "5 of 5 devices", "5 z 5 přístrojů"},
+        {6, 6, "6 of 6 devices", "6 ze 6 přístrojů"},
+        {7, 7, "7 of 7 devices", "7 ze 7 přístrojů"},
+        {8, 9, "8 of 9 devices", "8 z 9 přístrojů"},
+        {10, 10, "10 of 10 devices", "10 z 10 přístrojů"},
+        {11, 11, "11 of 11 devices", "11 z 11 přístrojů"},
+        {12, 12, "12 of 12 devices", "12 ze 12 přístrojů"},
+        {15, 15, "15 of 15 devices", "15 z 15 přístrojů"},
+        {17, 17, "17 of 17 devices", "17 ze 17 přístrojů"},
+        {19, 19, "19 of 19 devices", "19 z 19 přístrojů"},
+        {20, 21, "20 of 21 devices", "20 ze 21 přístrojů"},
+        {22, 22, "22 of 22 devices", "22 ze 22 přístrojů"},
+        {50, 51, "50 of 51 devices", "50 z 51 přístrojů"},
+        {64, 64, "64 of 64 devices", "64 ze 64 přístrojů"},
+        {80, 88, "80 of 88 devices", "80 z 88 přístrojů"},
+        {99, 100, "99 of 100 devices", "99 ze 100 přístrojů"},
+        {1, 101, "1 of 101 devices", "1 ze 101 přístrojů"},
+        {1, 500, "1 of 500 devices", "1 z 500 přístrojů"},
+        {1, 1000, "1 of 1000 devices", "1 z 1000 přístrojů"},
+        {2, 2000, "2 of 2000 devices", "2 ze 2000 přístrojů"},
+        {9, 10000, "9 of 10000 devices", "9 z 10000 přístrojů"},
+        {9, 300000, "9 of 300000 devices", "9 ze 300000 přístrojů"},
+    };
+    const TLngFolders folders{QStringLiteral(FENDRAL_SOURCE_DIR "/lang"), QString()};
+    for (const uint32_t language : {LNG_CODE_EN, LNG_CODE_CZ}) {
+        ASSERT_EQ(LngLoad(language, folders), language);
+        const bool cz = language == LNG_CODE_CZ;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.part) + " of " + std::to_string(c.devices) + (cz ? " CZ" : " EN"));
+            const QString count = QString::fromUtf8(cz ? c.cz : c.en);
+            TReadAllReport read;
+            read.devices = c.devices;
+            read.read = c.part;
+            EXPECT_EQ(
+                TAppController::ReadAllReportText(read),
+                (cz ? QStringLiteral("Načíst vše: načteno %1.") : QStringLiteral("Read all: %1 read.")).arg(count));
+            read.linkLost = true;
+            EXPECT_EQ(TAppController::ReadAllReportText(read),
+                      (cz ? QStringLiteral("Během načítání všech přístrojů bylo ztraceno spojení s rádiovým rozhraním; "
+                                           "načteno %1.")
+                          : QStringLiteral("The link to the radio interface was lost during Read all; %1 read."))
+                          .arg(count));
+            TWriteReport write;
+            write.devices = c.devices;
+            write.written.assign(size_t(c.part), kRelay);
+            write.all = true;
+            const QString first = TAppController::WriteReportText(write).section(QLatin1Char('\n'), 0, 0);
+            EXPECT_EQ(
+                first,
+                (cz ? QStringLiteral("Zapsat vše: zapsáno %1.") : QStringLiteral("Write all: %1 written.")).arg(count));
+            write.all = false;
+            write.linkClosed = true;
+            EXPECT_EQ(TAppController::WriteReportText(write).section(QLatin1Char('\n'), 0, 0),
+                      (cz ? QStringLiteral("Během zápisu bylo spojení s rádiovým rozhraním ukončeno; zapsáno %1.")
+                          : QStringLiteral("The link to the radio interface was closed during the write; %1 written."))
+                          .arg(count));
+        }
+        // The devices written past the first twelve are counted, in the form of their number.
+        const std::pair<size_t, const char *> more[] = {
+            {13, cz ? "a 1 další" : "and 1 more"},
+            {15, cz ? "a 3 další" : "and 3 more"},
+            {17, cz ? "a 5 dalších" : "and 5 more"},
+            {33, cz ? "a 21 dalších" : "and 21 more"},
+        };
+        for (const auto &[written, text] : more) {
+            TWriteReport write;
+            write.devices = int32_t(written);
+            write.written.assign(written, kRelay);
+            EXPECT_EQ(TAppController::WriteReportText(write).section(QLatin1Char('\n'), -1), QString::fromUtf8(text));
+        }
+        // The gears whose bus changes wait with a device, told before a write.
+        const std::pair<int32_t, const char *> gears[] = {
+            {1, cz ? "Hall (1 ovládací zařízení)" : "Hall (1 control gear)"},
+            {3, cz ? "Hall (3 ovládací zařízení)" : "Hall (3 control gears)"},
+            {5, cz ? "Hall (5 ovládacích zařízení)" : "Hall (5 control gears)"},
+        };
+        for (const auto &[n, text] : gears)
+            EXPECT_EQ(LngCountText(QStringLiteral("Messages/DaliPendingDevice"), n).arg(QStringLiteral("Hall")),
+                      QString::fromUtf8(text));
+        // Read all's question counts the devices whose unwritten changes the read replaces.
+        EXPECT_EQ(TAppController::ReadAllQuestionText(0), LngText("Messages/ReadAllSure"));
+        const std::pair<int32_t, const char *> unwritten[] = {
+            {1, cz ? "1 z těchto přístrojů má nezapsané změny: načtení je nahradí tím, co je uloženo v přístroji."
+                   : "1 of these devices holds changes not yet written: the read replaces them with what the device "
+                     "holds."},
+            {3, cz ? "3 z těchto přístrojů mají nezapsané změny: načtení je nahradí tím, co je uloženo v přístrojích."
+                   : "3 of these devices hold changes not yet written: the read replaces them with what the devices "
+                     "hold."},
+            {5, cz ? "5 z těchto přístrojů má nezapsané změny: načtení je nahradí tím, co je uloženo v přístrojích."
+                   : "5 of these devices hold changes not yet written: the read replaces them with what the devices "
+                     "hold."},
+        };
+        for (const auto &[n, text] : unwritten)
+            EXPECT_EQ(TAppController::ReadAllQuestionText(n),
+                      LngText("Messages/ReadAllSure") + QStringLiteral("\n\n") + QString::fromUtf8(text));
+    }
+}
+
+// The Czech preposition before a number, by the number's spoken first word, over the orders of
+// magnitude a count can reach.
+TEST(LngCount, CzechPrepositionFollowsTheSpokenNumber)
+{
+    const std::pair<int64_t, const char *> cases[] = {
+        {0, "z"},      {1, "z"},       {2, "ze"},       {3, "ze"},       {4, "ze"},         {5, "z"},
+        {6, "ze"},     {7, "ze"},      {8, "z"},        {9, "z"},        {10, "z"},         {11, "z"},
+        {12, "ze"},    {13, "ze"},     {14, "ze"},      {15, "z"},       {16, "ze"},        {17, "ze"},
+        {18, "z"},     {19, "z"},      {20, "ze"},      {21, "ze"},      {30, "ze"},        {40, "ze"},
+        {45, "ze"},    {50, "z"},      {60, "ze"},      {70, "ze"},      {80, "z"},         {90, "z"},
+        {99, "z"},     {100, "ze"},    {150, "ze"},     {200, "ze"},     {300, "ze"},       {400, "ze"},
+        {500, "z"},    {600, "ze"},    {700, "ze"},     {800, "z"},      {900, "z"},        {1000, "z"},
+        {1999, "z"},   {2000, "ze"},   {5000, "z"},     {12000, "ze"},   {21000, "ze"},     {100000, "ze"},
+        {500000, "z"}, {1000000, "z"}, {2000000, "ze"}, {7500000, "ze"}, {1000000000, "z"},
+    };
+    for (const auto &[n, preposition] : cases)
+        EXPECT_EQ(LngCzechOfPreposition(n), QLatin1String(preposition)) << n;
 }
 
 TEST_F(AppControllerTest, SettingsReachTheirOwnersAndComeBack)

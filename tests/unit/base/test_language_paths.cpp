@@ -226,8 +226,15 @@ TEST(LanguagePaths, EveryWholeLiteralPathIsInBothLanguageFiles)
                 continue;
             ++checked;
             QStringList missing;
+            // A count text (LngCountText) is the parent of its three forms.
+            auto countText = [&lit](const TLanguageFile &lng) {
+                for (const char *form : {"/One", "/Few", "/Many"})
+                    if (!Missing(lng, lit.text + QLatin1String(form)).isEmpty())
+                        return false;
+                return true;
+            };
             for (const TLanguageFile &lng : files)
-                if (const QString why = Missing(lng, lit.text); !why.isEmpty())
+                if (const QString why = Missing(lng, lit.text); !why.isEmpty() && !countText(lng))
                     missing << QStringLiteral("%1:%2: \"%3\" not in %4 (%5)")
                                    .arg(where)
                                    .arg(lit.line)
