@@ -374,7 +374,7 @@ TEST_F(RefusalE2EExample, ALinkErasureTheDeviceRefusesIsToldAsNotWrittenAndTheLi
         ASSERT_EQ(HeldLinks(e), std::vector<std::string>{held[0]});
 
         EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
-                  (QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\nKuchyň (201B2C): ") + link +
+                  (QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\nKuchyň (201B2C): ") + link +
                    c.reason + QStringLiteral(" (the project now shows what the device holds)"))
                       .toStdString());
         EXPECT_EQ(HeldLinks(e), held);

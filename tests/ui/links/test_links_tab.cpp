@@ -1011,7 +1011,7 @@ TEST_F(DeletedLinkTest, ANewLinkWithALinkRightAfterItComesBackByCtrlZAndByRestor
         EXPECT_FALSE(RestoreOffered());
     }
 
-    EXPECT_EQ(Write(), "Write changes: 1 of 1 devices written.");
+    EXPECT_EQ(Write(), "Write changes: 1 of 1 device written.");
     ASSERT_TRUE(ReadAgain());
     std::vector<std::string> read = held;
     for (std::string &link : read)
