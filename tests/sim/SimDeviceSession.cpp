@@ -1205,6 +1205,10 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         r.insert(r.end(), v.begin(), v.end());
         return r;
     };
+    if (c <= 0x3F && len > 0 && o.stateRefusal != 0 && (o.refusedStateCommand < 0 || p[0] == o.refusedStateCommand)) {
+        status = o.stateRefusal;
+        return {};
+    }
     if (c <= 0x3F && len > 0 && p[0] == 0xFE && !o.config.empty() && o.config[0] == 8)
         return withLen(0x00, DaliDriver(o, p));
     // Older DALI dimmers reach their driver through their first channel as well.

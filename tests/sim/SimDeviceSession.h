@@ -73,6 +73,11 @@ struct SimObject {
     // The device holds the configuration read only: a configuration write is answered 0x8E and
     // changes nothing.
     bool configReadOnly = false;
+    // Not 0: a state command whose first data byte is refusedStateCommand (any state command
+    // with data when it is -1) is answered with this error status and changes nothing, as a
+    // channel answers what it cannot take; state reads are answered as ever.
+    uint8_t stateRefusal = 0;
+    int refusedStateCommand = -1;
 };
 
 // One memory of a simulated device.

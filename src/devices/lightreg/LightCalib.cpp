@@ -4,11 +4,13 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "devices/lightreg/LightRegElement.h"
+#include "model/DeviceRefusals.h"
 #include "model/Element.h"
 #include "model/Object.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,7 @@ void TLIGHTCALIB::Init()
 {
     LightExtChange = false;
     LightExtText.clear();
+    LevelRefused = false;
     OutputLevelRQ = 200;
     LightIntRAW = LightIntFin = LightExtFin = 0;
     LightIntTime = LightExtTime = 0;
@@ -87,6 +90,7 @@ bool TLIGHTCALIB::StartStopClick()
         Refuse("Light/Calib/NoMultiCmd", "The device's firmware cannot take the assistant's commands.");
         return false;
     }
+    LevelRefused = false;
     AState = 10;
     return true;
 }
@@ -131,6 +135,7 @@ void TLIGHTCALIB::ChangeOutput(int32_t nOut, bool nRelative)
         level -= level % 20;
     OutputLevelRQ = level;
     if (AState >= 11) {
+        LevelRefused = false;
         LightIntRAW = LightIntFin = LightExtFin = -1;
         LightIntTime = LightExtTime = 0;
         AState = 20;
@@ -213,12 +218,15 @@ void TLIGHTCALIB::Process(int32_t)
         ChangeOutput(OutputLevelRQ, false); // measures anew: state 20
         break;
     case 20:
+        LevelMark = DeviceRefusalMark();
         Prvek->CmdForObject(ri, QStringLiteral("0440") + LevelHex() + QStringLiteral("000D"), cfoSINGLEtx);
         Hold();
         AState = 21;
         break;
     case 21:
         if (Done(regli)) {
+            if (TellLevelRefused(ri))
+                break;
             ATime = now + SettleMs / kMsPerDay;
             AState = 22;
         }
@@ -270,6 +278,29 @@ void TLIGHTCALIB::Process(int32_t)
     }
 }
 
+bool TLIGHTCALIB::TellLevelRefused(int32_t regliIndex)
+{
+    const std::vector<TDeviceRefusal> notes = DeviceRefusalsSince(*Prvek, LevelMark, true);
+    const auto it = std::find_if(notes.begin(), notes.end(), [&](const TDeviceRefusal &r) {
+        return r.of == RefusalOf::ChannelState && r.index == regliIndex;
+    });
+    if (it == notes.end())
+        return false;
+    // The state first: the message's own event loop runs the window's timer meanwhile.
+    LevelRefused = true;
+    ATime = 0;
+    AState = 25;
+    const pugi::xml_document *doc = Prvek->lngSoubor;
+    QString text = LngTextDef(doc, QStringLiteral("Light/Calib/LevelRefused"),
+                              QStringLiteral("The regulator did not take the output level %1: %2. No row is stored "
+                                             "for this level; choose another level or stop."));
+    text.replace(QLatin1String("%1"), LevelToStr(OutputLevelRQ));
+    text.replace(QLatin1String("%2"), DeviceRefusalText(*Prvek, *it));
+    Prompt().Ask(TPromptKind::Warning, LngTextDef(doc, QStringLiteral("Light/Calib/Title"), QString()), text,
+                 TPromptAnswer::Ok);
+    return true;
+}
+
 void TLIGHTCALIB::Close()
 {
     LightExtChange = false;
@@ -297,7 +328,7 @@ TLIGHTCALIB::TFloorMark TLIGHTCALIB::FloorMark() const
 
 bool TLIGHTCALIB::StepEnabled() const
 {
-    if (!Running())
+    if (!Running() || LevelRefused)
         return false;
     if (LightExtChange)
         return FloorMark() == TFloorMark::Number;

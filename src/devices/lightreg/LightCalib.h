@@ -11,7 +11,13 @@
 // (MemStateState 8) with the element's multi-object command answered (ObjMultiState 8).
 //
 // Cycle states (AState): 0 idle; 10 start requested, 11 start sent; 20-24 setting the level and
-// waiting for it to settle; 30-32 reading the light every 3 s; 2 stop requested, 1 stop sent.
+// waiting for it to settle; 25 the regulator refused the level; 30-32 reading the light every
+// 3 s; 2 stop requested, 1 stop sent.
+// A level the regulator refuses is read back by the engine like any refused state write, which
+// would count as done: the step would go on to measure, and a row would pair the measured light
+// with a level the regulator never took. The refusal (noted by the engine since the level was
+// sent) stops the step instead: it is told with the device's reason, the cycle waits in state 25
+// and "+" and "-" store nothing until another level is chosen (or Stop).
 // Closing the window mid-run sends the stop as Stop does (Close), so the regulator never stays
 // at the assistant's priority with its motion coupling off.
 //
@@ -62,6 +68,9 @@ public:
     std::array<TRow, TableRows> Table;
     int32_t AState = 0;
     double ATime = 0;
+    // The regulator refused the requested level (state 25): no row of it is stored.
+    bool LevelRefused = false;
+    uint64_t LevelMark = 0; // the refusal notes' mark when the level was sent
 
     // Prepares the values and empties the table (each showing of the group).
     void Init();
@@ -125,4 +134,7 @@ private:
     // The sensor's own value of an internal light (undivided by zero multipliers): "?" then.
     QString RawText(float internal) const;
     void Refuse(const char *path, const char *fallback) const;
+    // True when the regulator refused the level sent in state 20: the step is stopped (state 25)
+    // and the refusal told with the device's reason.
+    bool TellLevelRefused(int32_t regliIndex);
 };

@@ -30,6 +30,15 @@ constexpr int32_t kEPercType = int32_t(GwObjType::PercentEmulator);
 // After an override the gateway needs a moment before the zone's output follows it.
 constexpr int32_t kOverrideSettleMs = 2000;
 
+// The service read's answer when the register was not read.
+QString DebugReadFailed(int32_t reg, const QString &reason)
+{
+    return LngText(QStringLiteral("TRIP/Config/ModbusSheet/DebugReadFailed"))
+        .replace(QLatin1String("%1"), QString::number(reg))
+        .replace(QLatin1String("%2"), reason)
+        .trimmed();
+}
+
 } // namespace
 
 TGwSequences::TGwSequences(TPCBSetupModel &model, TGwLink &link) : m_(model), link_(link) {}
@@ -391,16 +400,26 @@ TGwCo<int> TGwSequences::WriteSequence()
     m_.Grids.BuildRegImageFromGrids(m_.Map, m_.ModbusTemp, m_.ModbusAppVariant, m_.ModbusAppVersion, m_.VisibilityIndex,
                                     m_.UnitID());
 
-    // One failure anywhere fails the write; no later step clears it.
+    // One failure anywhere fails the write; no later step clears it. The first one is told with
+    // the gateway's reason.
+    bool failed = false;
+    QString refusal;
+    const auto fail = [&] {
+        if (!failed)
+            refusal = link_.FailureReason();
+        failed = true;
+    };
     const bool unlocked = co_await WriteUnlock();
-    bool failed = !unlocked;
+    if (!unlocked)
+        fail();
     if (!failed) {
         const bool written = co_await WriteConfigBlocks();
-        failed = !written;
+        if (!written)
+            fail();
     }
     const bool relocked = co_await WriteSaveLocks();
     if (!relocked)
-        failed = true;
+        fail();
     // The application runs again even after a failure: a gateway left suspended serves nobody.
     if (!failed)
         co_await link_.Pause(5000);
@@ -408,15 +427,21 @@ TGwCo<int> TGwSequences::WriteSequence()
     if (co_await link_.WriteWord(98, ModbusRunCode, n, QStringLiteral(" - Lock ")))
         m_.ShowGwRunState(0);
     else
-        failed = true;
+        fail();
 
     if (co_await ReadStatusRegs(true, false) < 0) {
         m_.EnableModbusButtons(true);
         co_return -1;
     }
     if (failed) {
+        // The run code not taken: the gateway, as it reports itself now, serves nobody until a
+        // write is taken in full, which the installer must not be left to guess.
+        if (m_.ModbusAppRunState == 3)
+            refusal += QLatin1Char('\n') +
+                       LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteLeftStopped"))
+                           .replace(QLatin1String("%n"), QString::asprintf("%06X", unsigned(m_.Prvek.ID) & 0xFFFFFFu));
         m_.FailedProgress();
-        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), refusal.trimmed());
     } else {
         m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"));
         m_.ProgressPos = m_.ProgressMax;
@@ -565,10 +590,20 @@ bool TGwSequences::StartDebug(TGwDebugOp op, const QString &addrText, const QStr
         value = GwParseNumber(dataText);
         pair = isLong;
     }
+    if (link_.Busy())
+        return false;
+    // A new question: no answer of the register asked for before stays beside it.
+    m_.DebugReadHex.clear();
+    m_.DebugReadDec.clear();
+    m_.DebugReadFailure.clear();
     if (reg < 0 || reg + (pair ? 1 : 0) >= TGwRegImage::kSize) {
         m_.Log(QStringLiteral("Debug Read ") + QString::number(reg) + QStringLiteral(" - Error!"));
+        m_.DebugReadFailure =
+            DebugReadFailed(reg, LngText(QStringLiteral("TRIP/Config/ModbusSheet/DebugNoSuchRegister")));
+        m_.Notify();
         return false;
     }
+    m_.Notify();
     return link_.Run(DebugSequence(op, reg, value, pair));
 }
 
@@ -576,6 +611,7 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
 {
     m_.ProgressMax = ModbusProgressMax;
     if (co_await ReadStatusRegs(true, false) < 0) {
+        m_.DebugReadFailure = DebugReadFailed(reg, link_.FailureReason());
         m_.EnableModbusButtons(true);
         co_return -1;
     }
@@ -610,6 +646,8 @@ TGwCo<int> TGwSequences::DebugSequence(TGwDebugOp op, int32_t reg, uint32_t valu
         m_.DebugReadDec = QString::number(v);
         if (reg == 98)
             m_.DebugUnlockPanel = v != ModbusRunCode;
+    } else {
+        m_.DebugReadFailure = DebugReadFailed(reg, link_.FailureReason());
     }
     const bool ok = t.ok && !writeFailed;
     if (ok)

@@ -460,6 +460,13 @@ QString TPCBSetupModel::RunStateHint() const
     return t.replace(QLatin1String("%n"), QString::asprintf("%06X", unsigned(Prvek.ID) & 0xFFFFFFu));
 }
 
+QString TPCBSetupModel::DebugReadText() const
+{
+    if (!DebugReadFailure.isEmpty())
+        return DebugReadFailure;
+    return DebugReadHex.isEmpty() ? QString() : DebugReadHex + QStringLiteral("  ") + DebugReadDec;
+}
+
 void TPCBSetupModel::ShowGwRFID(int32_t id)
 {
     const int32_t own = Prvek.ID & 0xFFFFFF;

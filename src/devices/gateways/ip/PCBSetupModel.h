@@ -144,7 +144,9 @@ public:
     int32_t BattIcon = 0;     // 0 hidden, 1 good, 2 low voltage, 3 below the limit
     QString BattHint;
     bool RFIDMismatch = false;
-    QString DebugReadHex, DebugReadDec;
+    // The service read's answer: the register's value, or (DebugReadFailure) that the register
+    // asked for last was not read and why; never the value of a register asked for before.
+    QString DebugReadHex, DebugReadDec, DebugReadFailure;
     bool DebugUnlockPanel = false;
 
     // ---- progress and buttons
@@ -290,6 +292,8 @@ public:
     void ShowGwRFID(int32_t id);
     void ShowGwRTC(int32_t mode);
     QString RunStateHint() const;
+    // What the service panel shows as the answer of its last read.
+    QString DebugReadText() const;
     QString RFIDText() const;
     TGwRtcView Rtc() const;
 

@@ -316,3 +316,123 @@ TEST_F(LightCalibSim, ACancelledCalibrationLeavesTheProjectUnchanged)
     QCoreApplication::processEvents();
     EXPECT_FALSE(project->iSaved);
 }
+
+namespace {
+
+// The same building inside the test, its regulator made to refuse what it cannot take.
+class LightCalibRefusalSim : public LightCalibCloseSim {
+protected:
+    // The regulator answers its mode command (the output level) with the status from now on;
+    // 0 takes it again.
+    void RefuseLevels(uint8_t status)
+    {
+        auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(kLab)));
+        ASSERT_NE(d, nullptr);
+        sim::SimObject o = d->Object(2);
+        o.stateRefusal = status;
+        o.refusedStateCommand = 0x40;
+        d->SetObject(2, o);
+    }
+    // What the assistant told the installer.
+    QStringList Told() const
+    {
+        QStringList told;
+        for (const auto &call : prompt_.Calls())
+            if (call.caption == LngText(QStringLiteral("Light/Calib/Title")))
+                told << call.text;
+        return told;
+    }
+};
+
+} // namespace
+
+// An output level the regulator refuses is never measured as if it had been taken: the step stops
+// with the refusal told (which level, and the device's reason), no row is stored for that level
+// however the floor light is typed, and the run goes on at a level the regulator takes.
+TEST_F(LightCalibRefusalSim, ALevelTheRegulatorRefusesStopsTheStepAndStoresNoRow)
+{
+    TZRF8Element *e = ConnectAndRead(kLab);
+    ASSERT_NE(e, nullptr);
+    struct TDeveloper {
+        uint32_t was = AppSetup.DbgFcnEn;
+        TDeveloper() { AppSetup.DbgFcnEn |= DBGFCN_DEVELOPER; }
+        ~TDeveloper() { AppSetup.DbgFcnEn = was; }
+    } developer;
+    TTrVz2SetupModel model(e, true, 1);
+    TTrVz2LightPage page(model);
+    page.Prepare();
+    page.LightPageUpdate();
+    page.resize(900, 640);
+    page.show();
+    W<QPushButton>(page, "LightSernsCalibShowBtn")->click();
+    ASSERT_NE(page.Calib(), nullptr);
+    TLightCalibGroup &g = *page.Calib();
+    auto *start = W<QPushButton>(g, "LightSensCalibStartBtn");
+    auto *minus = W<QAbstractButton>(g, "LightSensCalibMinusBtn");
+    auto *floor = W<QLineEdit>(g, "LightSensCalibExtEdit");
+    auto *out = W<QComboBox>(g, "LightSensCalibOutCombo");
+    ASSERT_TRUE(start && minus && floor && out);
+    TLIGHTCALIB &c = g.Calib();
+    const auto typeFloor = [&](const QString &text) {
+        floor->setFocus();
+        floor->selectAll();
+        QTest::keyClicks(floor, text);
+        QTest::keyClick(floor, Qt::Key_Return);
+    };
+
+    // 100 % taken and measured: its row is stored.
+    start->click();
+    ASSERT_TRUE(RunToMeasured(c)) << c.StateText().toStdString();
+    EXPECT_NEAR(c.LightIntFin, Expected(200), 0.01);
+    typeFloor(QStringLiteral("600"));
+    ASSERT_TRUE(minus->isEnabled());
+
+    // From now on the regulator refuses the level "-" asks for.
+    RefuseLevels(0xB0);
+    minus->click();
+    ASSERT_EQ(c.UsedRows(), 1);
+    ASSERT_EQ(c.OutputLevelRQ, 180);
+    ASSERT_TRUE(Run(
+        [&] {
+            if (c.AState == 22)
+                c.ATime = 0;
+            return c.AState == 32 || !Told().isEmpty();
+        },
+        20000))
+        << c.StateText().toStdString();
+    EXPECT_EQ(c.AState, 25) << "the refused level was measured";
+    EXPECT_EQ(Told().join(QStringLiteral(" | ")).toStdString(),
+              QStringLiteral("The regulator did not take the output level %1: the state of channel 3: the device "
+                             "does not support the command (the project now shows what the device holds). No row is "
+                             "stored for this level; choose another level or stop.")
+                  .arg(LevelToStr(180))
+                  .toStdString());
+    EXPECT_EQ(start->text(), QStringLiteral("Stop")) << "the run goes on";
+    EXPECT_TRUE(out->isEnabled());
+    // No floor light typed now pairs with the level the regulator never took.
+    typeFloor(QStringLiteral("540"));
+    EXPECT_FALSE(minus->isEnabled());
+    EXPECT_EQ(c.StepClick(false), -1);
+    EXPECT_EQ(c.UsedRows(), 1);
+    for (int32_t r = 0; r < c.UsedRows(); ++r)
+        EXPECT_NE(int(c.Table[size_t(r)].Level), 180);
+
+    // A level the regulator takes goes on as ever.
+    RefuseLevels(0);
+    const int at = out->findData(160);
+    ASSERT_GE(at, 0);
+    out->setCurrentIndex(at);
+    emit out->activated(at);
+    ASSERT_TRUE(RunToMeasured(c)) << c.StateText().toStdString();
+    EXPECT_NEAR(c.LightIntFin, Expected(160), 0.01);
+    typeFloor(QStringLiteral("500"));
+    ASSERT_TRUE(minus->isEnabled());
+    minus->click();
+    ASSERT_EQ(c.UsedRows(), 2);
+    EXPECT_EQ(int(c.Table[0].Level), 160);
+    EXPECT_NEAR(c.Table[0].Internal, Expected(160), 0.01);
+    EXPECT_EQ(int(c.Table[1].Level), 200);
+    EXPECT_EQ(Told().size(), 1);
+    start->click();
+    EXPECT_TRUE(Run([&] { return c.AState == 0; }, 5000));
+}

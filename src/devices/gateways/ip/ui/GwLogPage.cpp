@@ -95,8 +95,7 @@ void TGwLogPage::Refresh()
     ui_->ModbusResetRFBtn->setEnabled(en && m.TransferEnabled());
     ui_->ModbusResetRFBtn->setVisible(GwRegMapFindReg(m.Map, GwKey::RestartRF) != 0 &&
                                       (IsDbgFcnEnabled() || IsDbgModeEnabled()));
-    ui_->ModbusDebugRdDataLabel->setText(
-        m.DebugReadHex.isEmpty() ? QString() : m.DebugReadHex + QStringLiteral("  ") + m.DebugReadDec);
+    ui_->ModbusDebugRdDataLabel->setText(m.DebugReadText());
 }
 
 bool TGwLogPage::eventFilter(QObject *watched, QEvent *event)

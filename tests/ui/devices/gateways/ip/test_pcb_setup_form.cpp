@@ -474,3 +474,48 @@ TEST_F(PCBSetupFormTest, ReadThatFailsPartWayKeepsTheGridAndItsFrame)
                   .toStdString());
     EXPECT_TRUE(W<QPushButton>(f, "ModbusReadButton")->isEnabled());
 }
+
+// The service read in the window against the simulated gateway: the label beside the register
+// typed shows that register's value, or that it was not read and why, never the value of the
+// register read before.
+TEST_F(PCBSetupFormTest, ServiceReadThatFailsShowsNoOldValueBesideTheNewRegister)
+{
+    TSimModbusGateway sim(ModbusCfgUnlockCode);
+    ASSERT_TRUE(sim.Listen());
+    const std::pair<int, uint16_t> regs[] = {{90, 11},   {92, 24}, {88, 0xE0}, {89, 0x40},
+                                             {91, 0x14}, {94, 1},  {96, 1},    {8000, 0x0777}};
+    for (const auto &[reg, value] : regs)
+        sim.Regs[size_t(reg)] = value;
+    TPCBSetupForm f(*gateway_);
+    f.show();
+    f.Model().PauseScale = 0;
+    auto *ip = W<QLineEdit>(f, "ModbusIPAddressEdit");
+    ip->selectAll();
+    QTest::keyClicks(ip, QStringLiteral("127.0.0.1:") + QString::number(sim.Port()));
+    W<QPushButton>(f, "ModbusCheckReadButton")->click();
+    ASSERT_TRUE(Finish(f));
+    // The service panel lies on the communication log, shown by a double click on its group.
+    QTest::mouseDClick(W<QGroupBox>(f, "ModbusCommGroup"), Qt::LeftButton);
+    auto *addr = W<QComboBox>(f, "ModbusDebugAddrCombo");
+    auto *label = W<QLabel>(f, "ModbusDebugRdDataLabel");
+    ASSERT_TRUE(addr && label);
+    ASSERT_TRUE(label->isVisible());
+    const auto read = [&](const QString &reg) {
+        addr->lineEdit()->selectAll();
+        QTest::keyClicks(addr->lineEdit(), reg);
+        QTest::keyClick(addr->lineEdit(), Qt::Key_Return);
+        return Finish(f);
+    };
+    ASSERT_TRUE(read(QStringLiteral("8000")));
+    EXPECT_EQ(label->text(), QStringLiteral("#0777  1911"));
+
+    sim.FailWhen([](const auto &q) { return q.fc == 3 && q.reg == 8001; }, TSimModbusGateway::Fault::Exception);
+    ASSERT_TRUE(read(QStringLiteral("8001")));
+    EXPECT_EQ(f.Model().LastResult, -1);
+    EXPECT_EQ(label->text().toStdString(),
+              QStringLiteral("Register 8001 was not read. The gateway at 127.0.0.1:%1 refused register 8001 with "
+                             "Modbus exception 4 (server device failure).")
+                  .arg(sim.Port())
+                  .toStdString());
+    SaveShot(f, "gateway-service-read.png");
+}

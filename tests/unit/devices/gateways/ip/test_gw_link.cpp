@@ -286,8 +286,12 @@ TEST_F(GwLinkTest, FailedBlockWriteEndsInErrorWithTheApplicationRunning)
     ASSERT_TRUE(model.StartWrite());
     ASSERT_TRUE(Finish());
     EXPECT_EQ(model.LastResult, -1);
-    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"))));
-    EXPECT_FALSE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"))));
+    // Told with the gateway's reason; the application runs again, so nothing more is to be said.
+    EXPECT_EQ(Messages(), QStringList{LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) +
+                                      QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register %2 with Modbus "
+                                                     "exception 4 (server device failure).")
+                                          .arg(sim.Port())
+                                          .arg(relayCfg)});
     // Three tries of the block, no later block, the day plans saved, and the gateway running.
     EXPECT_EQ(Requests().count(QStringLiteral("16 %1 %2").arg(relayCfg).arg(model.Map.MBObj(1).Count * 2)), 3);
     EXPECT_FALSE(Requests().contains(QStringLiteral("16 %1 20").arg(model.Map.MBObj(4).ConfigOffset)));
@@ -584,6 +588,102 @@ TEST_F(GwLinkTest, ServiceWriteRefusedIsToldAsAFailure)
     ASSERT_TRUE(Finish());
     EXPECT_EQ(model.LastResult, 1);
     EXPECT_TRUE(prompt.Calls().empty());
+}
+
+// The service read answers the register asked for or nothing: a read that fails, refused or
+// with the gateway gone, leaves no value of the register read before beside the new one.
+TEST_F(GwLinkTest, ServiceReadThatFailsShowsNoOldValue)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    sim.Regs[8000] = 0x0777;
+    sim.Regs[8001] = 0x0888;
+    ASSERT_TRUE(model.StartDebug(TGwDebugOp::Read, QStringLiteral("8000"), QString(), false));
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(model.DebugReadHex, QStringLiteral("#0777"));
+    ASSERT_EQ(model.DebugReadDec, QStringLiteral("1911"));
+
+    // Register 8001 refused three times.
+    sim.FailWhen([](const auto &q) { return q.fc == 3 && q.reg == 8001; }, Fault::Exception, 3);
+    ASSERT_TRUE(model.StartDebug(TGwDebugOp::Read, QStringLiteral("8001"), QString(), false));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, -1);
+    EXPECT_EQ(model.DebugReadHex.toStdString(), "");
+    EXPECT_EQ(model.DebugReadDec.toStdString(), "");
+    EXPECT_EQ(model.DebugReadText().toStdString(),
+              QStringLiteral("Register 8001 was not read. The gateway at 127.0.0.1:%1 refused register 8001 with "
+                             "Modbus exception 4 (server device failure).")
+                  .arg(sim.Port())
+                  .toStdString());
+    EXPECT_TRUE(model.ProgressError);
+    EXPECT_TRUE(prompt.Calls().empty()) << "told beside the register, not in a box the 5 s repeat would pile up";
+
+    // Read again, then asked for another register with the gateway gone.
+    ASSERT_TRUE(model.StartDebug(TGwDebugOp::Read, QStringLiteral("8001"), QString(), false));
+    ASSERT_TRUE(Finish());
+    ASSERT_EQ(model.DebugReadHex, QStringLiteral("#0888"));
+    EXPECT_EQ(model.DebugReadText(), QStringLiteral("#0888  2184"));
+    // A register number no gateway has: nothing is asked, and that is said.
+    EXPECT_FALSE(model.StartDebug(TGwDebugOp::Read, QStringLiteral("#FFFF"), QString(), true));
+    EXPECT_EQ(model.DebugReadText().toStdString(),
+              "Register 65535 was not read. There is no such register: registers are numbered 0 to 65535, and a "
+              "pair takes two.");
+    sim.Stop();
+    ASSERT_TRUE(model.StartDebug(TGwDebugOp::Read, QStringLiteral("8000"), QString(), false));
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, -1);
+    EXPECT_EQ(model.DebugReadHex.toStdString(), "");
+    EXPECT_EQ(model.DebugReadDec.toStdString(), "");
+    const QString gone = model.DebugReadText();
+    EXPECT_TRUE(gone.startsWith(QStringLiteral("Register 8000 was not read. No connection to the gateway at ")))
+        << gone.toStdString();
+    EXPECT_TRUE(model.ButtonsEnabled);
+}
+
+// A configuration write whose final run code the gateway refuses: everything else was taken, but
+// the gateway's application stays stopped for configuration. That is told as a failure with the
+// gateway's reason and in words, never as written; the edits stay marked as not written.
+TEST_F(GwLinkTest, WriteWhoseRunCodeIsRefusedIsToldWithTheGatewayLeftStopped)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    model.ShowChangedMark(1);
+    sim.FailWhen([](const auto &q) { return q.fc == 6 && q.reg == 98 && q.words.at(0) == ModbusRunCode; },
+                 Fault::Exception, 3);
+    sim.ClearLog();
+    prompt.Clear();
+    ASSERT_TRUE(model.StartWrite());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(Requests().count(QStringLiteral("6 98 1")), 4) << "the unlock and three tries of the run code";
+    EXPECT_EQ(sim.Regs[98], ModbusCfgUnlockCode);
+    EXPECT_EQ(model.LastResult, -1);
+    ASSERT_EQ(prompt.Calls().size(), 1u) << Messages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(prompt.Calls()[0].kind, TPromptKind::Warning);
+    EXPECT_EQ(prompt.Calls()[0].text.toStdString(),
+              (LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) +
+               QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register 98 with Modbus exception 4 (server "
+                              "device failure).\nThe application of gateway E00042 did not start again: it stays "
+                              "stopped for configuration and serves no Modbus master until a write of the "
+                              "configuration is taken in full.")
+                   .arg(sim.Port()))
+                  .toStdString());
+    // The window shows it stopped, the bar in its error state, the edits still marked.
+    EXPECT_EQ(model.ModbusAppRunState, 3);
+    EXPECT_TRUE(model.ProgressError);
+    EXPECT_LT(model.ProgressPos, model.ProgressMax);
+    EXPECT_EQ(model.ChangedBits, 1u);
+    EXPECT_TRUE(model.ChangeFrameVisible);
+    EXPECT_TRUE(model.ButtonsEnabled);
+
+    // The next write taken in full runs the application again and is told written.
+    prompt.Clear();
+    ASSERT_TRUE(model.StartWrite());
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(model.LastResult, 1);
+    EXPECT_EQ(sim.Regs[98], ModbusRunCode);
+    EXPECT_EQ(model.ModbusAppRunState, 1);
+    EXPECT_EQ(Messages(), QStringList{LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteDone"))});
+    EXPECT_EQ(model.ChangedBits, 0u);
 }
 
 // A configuration read that fails part-way, after a good status read (a later block refused), is
