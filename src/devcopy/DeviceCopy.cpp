@@ -15,6 +15,8 @@
 #include "project/ProjectFile.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -27,6 +29,161 @@ QString Hex4(uint32_t v) { return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QC
 // The base-memory bytes that a device keeps as its own (identity, firmware word, counts): a copy
 // takes only the setup bytes from 27 on.
 constexpr size_t kBaseOwnBytes = 27;
+
+// A device in the items' and the result's words: its name and ID, or its ID alone.
+QString DeviceText(TZRF8Element &e)
+{
+    const QString name = e.Nazev(-1, false).trimmed();
+    return name.isEmpty() ? Hex6(e.ID & 0xFFFFFF)
+                          : name + QStringLiteral(" (") + Hex6(e.ID & 0xFFFFFF) + QLatin1Char(')');
+}
+
+// The text with its placeholders (%n, %d, ...) filled in one pass: a value (a name may hold
+// anything) is never taken for a placeholder.
+QString Fill(const QString &text, std::initializer_list<std::pair<QChar, QString>> values)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('%') && i + 1 < text.size()) {
+            const auto v =
+                std::find_if(values.begin(), values.end(), [&](const auto &p) { return p.first == text[i + 1]; });
+            if (v != values.end()) {
+                out += v->second;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// Where a part of the last copy stands: still to be written, taken by the device, refused by it,
+// or neither written nor waiting any more (a read replaced it with what the device holds).
+enum class TPartState { Waiting, Taken, Refused, Replaced };
+
+bool LinkWaits(const TZRF8TxRec &r)
+{
+    return r.State == TXREC_NEWx || r.State == TXREC_EDIT || r.State == TXREC_TOWR || r.State == TXREC_DELE ||
+           r.State == TXREC_TOER;
+}
+
+const TZRF8Object *ChannelOf(const TZRF8Element &e, int32_t index)
+{
+    for (const TZRF8Object *o = e.Objects; o; o = o->Dalsi)
+        if (o->Index == index)
+            return o;
+    return nullptr;
+}
+
+bool PartWaits(const TZRF8DeviceCopy::TCopyPart &p)
+{
+    const TZRF8Element &e = *p.Device;
+    switch (p.Of) {
+    case RefusalOf::Memory: {
+        const TZRF8Mem *m = e.GetMemP(p.Index);
+        if (m && m->State >= MemState::Changed)
+            return true;
+        // The link table goes record by record as well.
+        if (p.Index == MemID::Tx)
+            for (const TZRF8TxRec *r = e.PrvniTx; r; r = r->Dalsi)
+                if (LinkWaits(*r))
+                    return true;
+        return false;
+    }
+    case RefusalOf::ChannelConfig: {
+        const TZRF8Object *o = ChannelOf(e, p.Index);
+        return o && o->MemConfigState >= MemState::Changed;
+    }
+    case RefusalOf::Link:
+        for (const TZRF8TxRec *r = e.PrvniTx; r; r = r->Dalsi)
+            if (r->Adresa == p.Index)
+                return r->GetID() == p.Sender &&
+                       (r->State == TXREC_NEWx || r->State == TXREC_EDIT || r->State == TXREC_TOWR);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The last write of the part the device took: a link also with its whole table, the table also
+// record by record.
+uint64_t PartTakenMark(const TZRF8DeviceCopy::TCopyPart &p)
+{
+    const TZRF8Element &e = *p.Device;
+    uint64_t taken = DeviceWriteTakenMark(e, p.Of, p.Index);
+    if (p.Of == RefusalOf::Link)
+        taken = std::max(taken, DeviceWriteTakenMark(e, RefusalOf::Memory, MemID::Tx));
+    if (p.Of == RefusalOf::Memory && p.Index == MemID::Tx)
+        for (const TZRF8TxRec *r = e.PrvniTx; r; r = r->Dalsi)
+            taken = std::max(taken, DeviceWriteTakenMark(e, RefusalOf::Link, r->Adresa));
+    return taken;
+}
+
+TPartState PartState(const TZRF8DeviceCopy::TCopyPart &p, uint64_t mark, const std::vector<TDeviceRefusal> &refused,
+                     const TDeviceRefusal *&why)
+{
+    why = nullptr;
+    for (const TDeviceRefusal &r : refused)
+        if (r.of == p.Of && r.index == p.Index)
+            why = &r;
+    const uint64_t taken = PartTakenMark(p);
+    if (why && why->mark > taken)
+        return TPartState::Refused;
+    if (taken > mark)
+        return TPartState::Taken;
+    return PartWaits(p) ? TPartState::Waiting : TPartState::Replaced;
+}
+
+// What a part is, in words: "memory 3", "the configuration of channel 1", "the link from ...".
+QString PartText(const TZRF8DeviceCopy::TCopyPart &p)
+{
+    switch (p.Of) {
+    case RefusalOf::ChannelConfig:
+        return LngText("Messages/RefusedChannelConfig").replace(QLatin1String("%c"), QString::number(p.Index + 1));
+    case RefusalOf::Link: {
+        const TZRF8Element &e = *p.Device;
+        const QString hex = Hex6(p.Sender);
+        const TZRF8Object *o = e.OwnerList ? e.OwnerList->SearchID(p.Sender & 0xFFFFFF, 0x7FFF) : nullptr;
+        const QString name = o && o->Parent ? DeviceNameOrKind(*o->Parent) : QString();
+        return Fill(LngText("DeviceCopyTab/DCLinkFrom"),
+                    {{QLatin1Char('d'), name.isEmpty() ? hex : name + QStringLiteral(" (") + hex + QLatin1Char(')')}});
+    }
+    default:
+        return LngText("Messages/RefusedMemory").replace(QLatin1String("%m"), QString::number(p.Index));
+    }
+}
+
+// Where the parts of one device stand, and what of them was not written, in words.
+struct TDeviceParts {
+    int32_t parts = 0, waiting = 0, taken = 0, refused = 0, replaced = 0;
+    QStringList lost;
+};
+
+void CountPart(TDeviceParts &d, const TZRF8DeviceCopy::TCopyPart &p, uint64_t mark,
+               const std::vector<TDeviceRefusal> &refused)
+{
+    const TDeviceRefusal *why = nullptr;
+    ++d.parts;
+    switch (PartState(p, mark, refused, why)) {
+    case TPartState::Waiting:
+        ++d.waiting;
+        break;
+    case TPartState::Taken:
+        ++d.taken;
+        break;
+    case TPartState::Refused:
+        ++d.refused;
+        d.lost << DeviceRefusalText(*p.Device, *why);
+        break;
+    case TPartState::Replaced:
+        ++d.replaced;
+        d.lost << Fill(LngText("DeviceCopyTab/DCPartReplaced"),
+                       {{QLatin1Char('s'), PartText(p)}, {QLatin1Char('c'), LngText("Messages/RefusedDeviceContent")}});
+        break;
+    }
+}
 
 } // namespace
 
@@ -324,24 +481,36 @@ void TZRF8DeviceCopy::ElementRemoved(const TZRF8Element *device)
         Clear(false, true, true);
     if (device == LastCopyDest)
         LastCopyDest = nullptr;
+    std::erase_if(LastCopyParts, [device](const TCopyPart &p) { return p.Device == device; });
+    std::erase_if(LastCopyDropped, [device](const TCopyDropped &d) { return d.Receiver == device; });
 }
 
 void TZRF8DeviceCopy::CheckElements()
 {
-    if (!iSource && !iDest && !LastCopyDest)
-        return;
-    TZRF8Elements *list = elements();
-    auto present = [list](const TZRF8Element *e) {
-        if (!list)
-            return false;
-        for (int32_t i = 0; i < list->Size(); ++i)
-            if (list->At(i) == e)
-                return true;
-        return false;
-    };
+    // The devices the copy holds: source, destination and the last copy's receivers (few), looked
+    // for in one walk over the project's list.
+    std::vector<TZRF8Element *> held;
     for (TZRF8Element *e : {iSource, iDest, LastCopyDest})
-        if (e && !present(e))
-            ElementRemoved(e);
+        if (e)
+            held.push_back(e);
+    for (const TCopyPart &p : LastCopyParts)
+        held.push_back(p.Device);
+    for (const TCopyDropped &d : LastCopyDropped)
+        held.push_back(d.Receiver);
+    if (held.empty())
+        return;
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    std::vector<bool> present(held.size(), false);
+    if (TZRF8Elements *list = elements())
+        for (int32_t i = 0; i < list->Size(); ++i) {
+            const auto it = std::lower_bound(held.begin(), held.end(), list->At(i));
+            if (it != held.end() && *it == list->At(i))
+                present[size_t(it - held.begin())] = true;
+        }
+    for (size_t i = 0; i < held.size(); ++i)
+        if (!present[i])
+            ElementRemoved(held[i]);
 }
 
 void TZRF8DeviceCopy::AnalyseSource(bool, bool receivedLinks, bool sentLinks)
@@ -452,11 +621,7 @@ void TZRF8DeviceCopy::LeaveOutLinksWithoutTable()
             into = i->txRec->Prvek;
         if (!into || !into->MemTx.Missing)
             continue;
-        const QString name = into->Nazev(-1, false).trimmed();
-        const QString text = name.isEmpty()
-                                 ? Hex6(into->ID & 0xFFFFFF)
-                                 : name + QStringLiteral(" (") + Hex6(into->ID & 0xFFFFFF) + QLatin1Char(')');
-        i->SetItemDestSupported(1, true, text);
+        i->SetItemDestSupported(1, true, DeviceText(*into));
     }
 }
 
@@ -582,6 +747,10 @@ int32_t TZRF8DeviceCopy::StartCopy()
     LastCopyDest = nullptr;
     LastCopyCount = -2; // until it is done
     LastCopyRefusalMark = DeviceRefusalMark();
+    LastCopyParts.clear();
+    LastCopyDropped.clear();
+    LastCopyProjectOnly = false;
+    LastCopySettings = 0;
     if (!IsStartAvailable())
         return -1;
     TZRF8Element *dest = iDest;
@@ -612,21 +781,31 @@ int32_t TZRF8DeviceCopy::StartCopy()
     const int32_t applied = settings.InitDataStr.isEmpty() ? 0 : data.WriteToElement(0xFFFF);
     if (applied < 0)
         return -3;
+    LastCopySettings = applied;
     if (dest->MemBase.Mem.size() >= ownBase.size())
         std::copy(ownBase.begin(), ownBase.end(), dest->MemBase.Mem.begin());
     if (iCopyMode != CopyMode::Replace && dest->Nazev(-1, false) != ownName)
         dest->NastavNazev(-1, ownName);
-    // What was applied is to be written.
-    const int32_t changed = dest->IsTxOnly() ? MemState::Read : MemState::Changed;
+    // What was applied is to be written, and the result follows it into the device. Sub-channel
+    // texts and extra values are the project's alone.
+    const bool written = !dest->IsTxOnly();
+    const int32_t changed = written ? MemState::Changed : MemState::Read;
     for (uint16_t t = data.DecodeNextRec(true); t != 0; t = data.DecodeNextRec(false)) {
         if (t == IRT::DM) {
-            if (TZRF8Mem *m = data.SearchMem(dest))
+            if (TZRF8Mem *m = data.SearchMem(dest)) {
                 m->State = changed;
+                if (written)
+                    LastCopyParts.push_back({dest, RefusalOf::Memory, m->MemType});
+            }
         } else if (t == IRT::OC) {
             if (TZRF8Object *o = data.SearchObject(dest)) {
                 o->MemConfigState = changed;
                 o->ZmenaZobrazeni = true;
+                if (written)
+                    LastCopyParts.push_back({dest, RefusalOf::ChannelConfig, o->Index});
             }
+        } else {
+            LastCopyProjectOnly = true;
         }
     }
     dest->ZmenaZobrazeni = true;
@@ -668,9 +847,7 @@ QString TZRF8DeviceCopy::ItemText(const TZRF8CopyItem &item) const
     const auto deviceText = [this](int32_t id) {
         TZRF8Elements *list = elements();
         TZRF8Element *e = list ? list->SearchElementID(id & 0xFFFFFF, 0x7FFF, false) : nullptr;
-        const QString name = e ? e->Nazev(-1, false).trimmed() : QString();
-        return name.isEmpty() ? Hex6(id & 0xFFFFFF)
-                              : name + QStringLiteral(" (") + Hex6(id & 0xFFFFFF) + QLatin1Char(')');
+        return e ? DeviceText(*e) : Hex6(id & 0xFFFFFF);
     };
     const auto channelText = [this](int32_t index) {
         const QString name = iSource ? iSource->Nazev(index, false).trimmed() : QString();
@@ -726,32 +903,80 @@ QString TZRF8DeviceCopy::ResultText() const
         return LngText("DeviceCopyTab/DCFailed");
     if (!LastCopyDest || LastCopyCount < 0)
         return QString();
-    const QString name = LastCopyDest->Nazev(-1, false).trimmed();
-    const QString dest = name.isEmpty()
-                             ? Hex6(LastCopyDest->ID & 0xFFFFFF)
-                             : name + QStringLiteral(" (") + Hex6(LastCopyDest->ID & 0xFFFFFF) + QLatin1Char(')');
-    // Still to be written while any memory or channel configuration of it waits for a write.
-    bool pending = false;
-    for (int32_t m = 0; m < MemID::DiagLog && !pending; ++m)
-        if (const TZRF8Mem *mem = LastCopyDest->GetMemP(m))
-            pending = mem->State >= MemState::Changed;
-    for (const TZRF8Object *o = LastCopyDest->Objects; o && !pending; o = o->Dalsi)
-        pending = o->MemConfigState >= MemState::Changed;
-    // "Written" only of what the device took: what it refused of a write since the copy is named
-    // with the device's reason. A device that only transmits is never written over the air: what
-    // it took over stays in the project (marked read, nothing waits).
-    const std::vector<TDeviceRefusal> refused =
-        pending ? std::vector<TDeviceRefusal>{} : DeviceRefusalsSince(*LastCopyDest, LastCopyRefusalMark, true);
-    const char *key = LastCopyDest->IsVirtualDevice() ? "DeviceCopyTab/DCDoneVirtual"
-                      : LastCopyDest->IsTxOnly()      ? "DeviceCopyTab/DCDoneTxOnly"
-                      : pending                       ? "DeviceCopyTab/DCDone"
-                      : !refused.empty()              ? "DeviceCopyTab/DCDoneRefused"
-                                                      : "DeviceCopyTab/DCDoneWritten";
-    QString text = LngText(key).replace(QLatin1String("%n"), QString::number(LastCopyCount));
-    if (!refused.empty())
-        text.replace(QLatin1String("%r"), DeviceRefusalsText(*LastCopyDest, refused));
-    // The names last: they may hold anything.
-    return text.replace(QLatin1String("%d"), dest);
+    const QString dest = DeviceText(*LastCopyDest);
+    const QString count = QString::number(LastCopyCount);
+    // "Written" only of what the device took after the copy: what it refused is named with its
+    // reason, and what neither went in nor waits any more was replaced by a read before the write.
+    // A device that only transmits is never written over the air: what it took over stays in the
+    // project (marked read, nothing waits); a new virtual device is no device on the air.
+    TDeviceParts own;
+    const std::vector<TDeviceRefusal> refused = DeviceRefusalsSince(*LastCopyDest, LastCopyRefusalMark, true);
+    for (const TCopyPart &p : LastCopyParts)
+        if (p.Device == LastCopyDest && p.Of != RefusalOf::Link)
+            CountPart(own, p, LastCopyRefusalMark, refused);
+    const QString lost = own.lost.join(QStringLiteral("; "));
+    const char *key =
+        LastCopyDest->IsVirtualDevice() ? "DeviceCopyTab/DCDoneVirtual"
+        : LastCopyDest->IsTxOnly() ? (LastCopySettings > 0 ? "DeviceCopyTab/DCDoneTxOnly" : "DeviceCopyTab/DCTaken")
+        : own.parts == 0 && LastCopyProjectOnly ? "DeviceCopyTab/DCDoneProjectOnly"
+        : own.parts == 0                        ? "DeviceCopyTab/DCTaken"
+        : own.waiting > 0           ? (own.lost.isEmpty() ? "DeviceCopyTab/DCDone" : "DeviceCopyTab/DCDonePartly")
+        : own.taken == own.parts    ? "DeviceCopyTab/DCDoneWritten"
+        : own.taken > 0             ? (own.replaced == 0 ? "DeviceCopyTab/DCDoneRefused" : "DeviceCopyTab/DCDoneNotAll")
+        : own.replaced == own.parts ? "DeviceCopyTab/DCDoneReplaced"
+                                    : "DeviceCopyTab/DCDoneNotWritten";
+    QStringList sentences{
+        Fill(LngText(key), {{QLatin1Char('n'), count}, {QLatin1Char('d'), dest}, {QLatin1Char('r'), lost}})};
+    sentences << LinkResults(dest, own.waiting > 0);
+    return sentences.join(QLatin1Char(' '));
+}
+
+QStringList TZRF8DeviceCopy::LinkResults(const QString &dest, bool destWaits) const
+{
+    // The receivers in the order the copy met them, each with where its links stand.
+    struct TReceiver {
+        TZRF8Element *device;
+        std::vector<TDeviceRefusal> refused;
+        TDeviceParts parts;
+    };
+    std::vector<TReceiver> receivers;
+    for (const TCopyPart &p : LastCopyParts) {
+        if (p.Of != RefusalOf::Link)
+            continue;
+        auto it =
+            std::find_if(receivers.begin(), receivers.end(), [&](const TReceiver &r) { return r.device == p.Device; });
+        if (it == receivers.end()) {
+            receivers.push_back({p.Device, DeviceRefusalsSince(*p.Device, LastCopyRefusalMark, true), {}});
+            it = receivers.end() - 1;
+        }
+        CountPart(it->parts, p, LastCopyRefusalMark, it->refused);
+    }
+    QStringList waiting, written, sentences;
+    for (const TReceiver &r : receivers) {
+        if (r.parts.waiting > 0)
+            waiting << DeviceText(*r.device);
+        else if (r.parts.taken == r.parts.parts)
+            written << DeviceText(*r.device);
+    }
+    const auto list = [](const QStringList &names) { return names.join(QStringLiteral(", ")); };
+    if (!waiting.isEmpty()) {
+        sentences << Fill(LngText("DeviceCopyTab/DCLinksWaiting"),
+                          {{QLatin1Char('s'), dest}, {QLatin1Char('l'), list(waiting)}});
+        if (!destWaits)
+            sentences << LngText("DeviceCopyTab/DCWriteHint");
+    }
+    if (!written.isEmpty())
+        sentences << Fill(LngText("DeviceCopyTab/DCLinksWritten"),
+                          {{QLatin1Char('s'), dest}, {QLatin1Char('l'), list(written)}});
+    for (const TReceiver &r : receivers)
+        if (!r.parts.lost.isEmpty())
+            sentences << Fill(LngText("DeviceCopyTab/DCLinksNotWritten"),
+                              {{QLatin1Char('d'), DeviceText(*r.device)},
+                               {QLatin1Char('r'), r.parts.lost.join(QStringLiteral("; "))}});
+    for (const TCopyDropped &d : LastCopyDropped)
+        sentences << Fill(LngText(d.TableUnknown ? "DeviceCopyTab/DCLinkNoTable" : "DeviceCopyTab/DCLinkNoRoom"),
+                          {{QLatin1Char('s'), dest}, {QLatin1Char('d'), DeviceText(*d.Receiver)}});
+    return sentences;
 }
 
 void TZRF8DeviceCopy::ApplyLinks(TZRF8Element *dest, int32_t &count)
@@ -773,9 +998,15 @@ void TZRF8DeviceCopy::ApplyLinks(TZRF8Element *dest, int32_t &count)
             r->SetID(newID);
             if (r->State != TXREC_NEWx)
                 r->State = TXREC_EDIT;
+            LastCopyParts.push_back({receiver, RefusalOf::Link, r->Adresa, newID});
             ++count;
-        } else if (receiver->NewCloneSens(r, newID, TXREC_NEWx)) {
+        } else if (TZRF8TxRec *clone = receiver->NewCloneSens(r, newID, TXREC_NEWx)) {
+            LastCopyParts.push_back({receiver, RefusalOf::Link, clone->Adresa, newID});
             ++count;
+        } else if (std::none_of(LastCopyDropped.begin(), LastCopyDropped.end(),
+                                [receiver](const TCopyDropped &d) { return d.Receiver == receiver; })) {
+            // No room in its table, or no table known to make it in: named by the result.
+            LastCopyDropped.push_back({receiver, !receiver->TxMemAble() || receiver->MemTx.Missing});
         }
         receiver->ZmenaZobrazeni = true;
         if (OnProjectChanged)

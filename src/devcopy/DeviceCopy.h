@@ -150,9 +150,10 @@ public:
     // by the destination).
     QString ItemText(const TZRF8CopyItem &item) const;
     QString ItemTaken(const TZRF8CopyItem &item) const;
-    // What the last start did, as it stands now (the destination's name as it is now, and
-    // whether its changes are still to be written); empty when nothing was started since the
-    // source, destination or mode last changed.
+    // What the last start did, as it stands now: the destination's name as it is now, what of it
+    // and of the receivers' links is still to be written, what the devices took ("written" only
+    // of that), what they refused or a read replaced before a write, and the links a clone could
+    // not make; empty when nothing was started since the source, destination or mode last changed.
     QString ResultText() const;
     QString SourceName() const;
     QString DestName() const;
@@ -168,13 +169,36 @@ public:
     TZRF8Element *LastCopyDest = nullptr;
     int32_t LastCopyCount = -1;
     // The refusals of the destination that concern the last copy are those noted after this
-    // mark (model/DeviceRefusals.h): what the device refused of its write was not written.
+    // mark (model/DeviceRefusals.h): what the device refused of its write was not written, and
+    // what it took after it was.
     uint64_t LastCopyRefusalMark = 0;
+    // What the last copy changed that a write is to carry into a device: a memory or a channel's
+    // configuration of the destination, a link record of a receiver (Of: a RefusalOf kind; Index:
+    // the memory ID, the channel's index or the record's address; Sender: the ID the link obeys).
+    struct TCopyPart {
+        TZRF8Element *Device = nullptr;
+        int32_t Of = 0;
+        int32_t Index = 0;
+        int32_t Sender = 0;
+    };
+    std::vector<TCopyPart> LastCopyParts;
+    // The receivers in which a clone made no link: their link table full, or not known.
+    struct TCopyDropped {
+        TZRF8Element *Receiver = nullptr;
+        bool TableUnknown = false;
+    };
+    std::vector<TCopyDropped> LastCopyDropped;
+    // The settings records the destination took, and whether some of them are the project's
+    // alone (sub-channel texts, extra values).
+    int32_t LastCopySettings = 0;
+    bool LastCopyProjectOnly = false;
 
 private:
     TZRF8Elements *elements() const;
     bool SameFamily(const TZRF8Element *a, const TZRF8Element *b) const;
     void ApplyLinks(TZRF8Element *dest, int32_t &count);
+    // The receivers' sentences of the result: their links waiting, taken, not written, not made.
+    QStringList LinkResults(const QString &dest, bool destWaits) const;
     // Leaves out the links the start would make in a device without a link table.
     void LeaveOutLinksWithoutTable();
     // A name for a new virtual copy of the source that no device of the project has.

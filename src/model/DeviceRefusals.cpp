@@ -20,10 +20,17 @@ namespace {
 
 // Elements are made and freed on the project readers' threads too. The store outlives every
 // element: one freed at the program's end still finds it (it is never destroyed).
+struct TTaken {
+    int32_t of = 0;
+    int32_t index = 0;
+    uint64_t mark = 0;
+};
 struct TStore {
     std::mutex lock;
     uint64_t counter = 0;
     std::unordered_map<const TZRF8Element *, std::vector<TDeviceRefusal>> notes;
+    // The writes the devices took, the last of each memory, channel or record.
+    std::unordered_map<const TZRF8Element *, std::vector<TTaken>> taken;
 };
 TStore &Store()
 {
@@ -97,11 +104,25 @@ void NoteDeviceRefusal(const TZRF8Element *element, TDeviceRefusal refusal)
     });
     refusal.mark = ++Store().counter;
     notes.push_back(refusal);
+    // The last write of it was refused: what the device took before is no longer what it holds.
+    if (refusal.write) {
+        const auto taken = Store().taken.find(element);
+        if (taken != Store().taken.end())
+            std::erase_if(taken->second,
+                          [&](const TTaken &t) { return t.of == refusal.of && t.index == refusal.index; });
+    }
 }
 
 void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, bool write)
 {
+    if (!element)
+        return;
     std::lock_guard<std::mutex> g(Store().lock);
+    if (write) {
+        std::vector<TTaken> &taken = Store().taken[element];
+        std::erase_if(taken, [&](const TTaken &t) { return t.of == of && t.index == index; });
+        taken.push_back({of, index, ++Store().counter});
+    }
     const auto it = Store().notes.find(element);
     if (it == Store().notes.end())
         return;
@@ -109,6 +130,17 @@ void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, 
                   [&](const TDeviceRefusal &r) { return r.of == of && r.index == index && r.write == write; });
     if (it->second.empty())
         Store().notes.erase(it);
+}
+
+uint64_t DeviceWriteTakenMark(const TZRF8Element &element, int32_t of, int32_t index)
+{
+    std::lock_guard<std::mutex> g(Store().lock);
+    const auto it = Store().taken.find(&element);
+    if (it != Store().taken.end())
+        for (const TTaken &t : it->second)
+            if (t.of == of && t.index == index)
+                return t.mark;
+    return 0;
 }
 
 std::vector<TDeviceRefusal> DeviceRefusalsSince(const TZRF8Element &element, uint64_t mark, bool write)
@@ -127,6 +159,7 @@ void DeviceRefusalsGone(const TZRF8Element *element)
 {
     std::lock_guard<std::mutex> g(Store().lock);
     Store().notes.erase(element);
+    Store().taken.erase(element);
 }
 
 QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)

@@ -59,8 +59,15 @@ uint64_t DeviceRefusalMark();
 // Notes the refusal with the element (its mark is given here); it replaces an earlier note of
 // the same memory, channel or record and kind (write or read).
 void NoteDeviceRefusal(const TZRF8Element *element, TDeviceRefusal refusal);
-// The device took the write (write) or answered the read of that memory, channel or record.
+// The device took the write (write) or answered the read of that memory, channel or record. A
+// write it took is noted too (see DeviceWriteTakenMark).
 void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, bool write);
+// When the device last took a write of that memory, channel or record: the mark of that note, or
+// 0 when it has taken none since the element was made or refused the last write of it. Whoever
+// follows what was to be written (the device copy) says "written" only of what a device took after
+// its own mark: content the project no longer waits to write but the device never took was
+// replaced by a read.
+uint64_t DeviceWriteTakenMark(const TZRF8Element &element, int32_t of, int32_t index);
 // The element's write (or read) refusals noted after the mark, in the order they were noted.
 std::vector<TDeviceRefusal> DeviceRefusalsSince(const TZRF8Element &element, uint64_t mark, bool write);
 // The element is freed: its notes go with it.

@@ -33,6 +33,9 @@ namespace {
 
 constexpr int32_t kRelay2 = 0x201B2C, kButton = 0xBF1234;
 constexpr int32_t kCopyFrom = 0x201B2C, kCopyTo = 0x201B40;
+// Two relays that obey wall button kSendFrom; the second's link table is full. The clone of
+// kSendFrom is kSendTo.
+constexpr int32_t kHall = 0x201C10, kPorch = 0x201C20, kSendFrom = 0xBF1234, kSendTo = 0xBF1235;
 
 class RefusalE2E : public ::testing::Test {
 protected:
@@ -140,6 +143,16 @@ protected:
 class RefusalE2ECopy : public RefusalE2E {
 protected:
     RefusalE2ECopy() : RefusalE2E(FENDRAL_SOURCE_DIR "/tests/fixtures/devcopy_building.xml", QString()) {}
+
+    // The devices join the project as the search tab makes them.
+    void Join(std::initializer_list<int32_t> ids)
+    {
+        for (int32_t id : ids) {
+            TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
+            ASSERT_NE(e, nullptr);
+            e->ArrayIdent = ElementList::Real;
+        }
+    }
 };
 
 } // namespace
@@ -389,11 +402,7 @@ TEST_F(RefusalE2EExample, ALinkErasureTheDeviceRefusesIsToldAsNotWrittenAndTheLi
 // names, and the copy's result says so with the device's reason.
 TEST_F(RefusalE2ECopy, TheCopysResultSaysWrittenOnlyOfWhatTheDeviceTook)
 {
-    for (int32_t id : {kCopyFrom, kCopyTo}) {
-        TZRF8Element *e = k_->Engine().NewIDProcess(nullptr, id, 0, nullptr, -1);
-        ASSERT_NE(e, nullptr);
-        e->ArrayIdent = ElementList::Real;
-    }
+    ASSERT_NO_FATAL_FAILURE(Join({kCopyFrom, kCopyTo}));
     ASSERT_EQ(ReadAll(), "Read all: 2 of 2 devices read.");
     TZRF8Element *from = Find(kCopyFrom), *to = Find(kCopyTo);
     sim::SimSessionDevice &d = Sim(kCopyTo);
@@ -429,4 +438,142 @@ TEST_F(RefusalE2ECopy, TheCopysResultSaysWrittenOnlyOfWhatTheDeviceTook)
     EXPECT_EQ(d.MemoryImage(0)[28], 7);
     EXPECT_EQ(d.MemoryImage(3), names);
     EXPECT_EQ(to->Nazev(1, false).toStdString(), "");
+}
+
+// A read of the destination before any write ("Read all", or one device's Read from its popup or
+// Ctrl+R) replaces what the copy took over with what the device holds: nothing of it reached the
+// device, and the result says so instead of "written". Written first, it stays written.
+TEST_F(RefusalE2ECopy, ACopyThatAReadReplacedBeforeAnyWriteIsNotToldAsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(Join({kCopyFrom, kCopyTo}));
+    ASSERT_EQ(ReadAll(), "Read all: 2 of 2 devices read.");
+    TZRF8Element *from = Find(kCopyFrom), *to = Find(kCopyTo);
+    sim::SimSessionDevice &d = Sim(kCopyTo);
+    const sim::Bytes base = d.MemoryImage(0), names = d.MemoryImage(3);
+
+    struct Case {
+        const char *name;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"Read all", [&] { ReadAll(); }},
+        {"the popup's Read (Ctrl+R)",
+         [&] {
+             c_->Popup.PopupElement = to;
+             c_->Popup.PopupObject = nullptr;
+             ASSERT_TRUE(c_->Popup.Run(TPopupItem::TreePopupReadAll));
+             ASSERT_TRUE(Pump(
+                 [&] {
+                     return !k_->Engine().GetLastPrvek() && to->MemBase.State == MemState::Read &&
+                            to->MemOBJName.State == MemState::Read;
+                 },
+                 kWaitHangGuardMs));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TZRF8DeviceCopy copy;
+        c_->BindDeviceCopy(copy);
+        copy.SetCopyMode(CopyMode::Copy);
+        copy.SetSourceElement(from);
+        copy.AddDestElement(to);
+        const int32_t taken = copy.StartCopy();
+        ASSERT_GT(taken, 0);
+        ASSERT_EQ(to->MemBase.State, MemState::Changed);
+        c.read();
+        EXPECT_EQ(to->MemBase.Mem[28], 0) << "the device's own content";
+        EXPECT_EQ(copy.ResultText().toStdString(),
+                  (QString::number(taken) +
+                   QStringLiteral(" records and links taken over by 201B40, but nothing of it was written: a read "
+                                  "replaced it with what the device holds before the write."))
+                      .toStdString());
+        EXPECT_EQ(d.MemoryImage(0), base);
+        EXPECT_EQ(d.MemoryImage(3), names);
+    }
+
+    // Written before any read: the device took it all, and the result says so.
+    TZRF8DeviceCopy copy;
+    c_->BindDeviceCopy(copy);
+    copy.SetCopyMode(CopyMode::Copy);
+    copy.SetSourceElement(from);
+    copy.AddDestElement(to);
+    const int32_t taken = copy.StartCopy();
+    ASSERT_GT(taken, 0);
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }).substr(0, 40), "Write changes: 1 of 1 devices written.\nW");
+    ReadAll();
+    EXPECT_EQ(
+        copy.ResultText().toStdString(),
+        (QString::number(taken) + QStringLiteral(" records and links taken over by 201B40, and written to the device."))
+            .toStdString());
+    EXPECT_EQ(d.MemoryImage(0)[28], 7);
+}
+
+// The clone of a wall button, its links alone: each relay that obeys the source is given a link
+// for the clone where its link table has room. The result names the relay whose table is full as one where no
+// link was made, says of the others that their links are still to be written (the clone itself,
+// a battery device, takes nothing), and once written that the relays took them, or which link a
+// relay refused and why.
+TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNotMade)
+{
+    ASSERT_NO_FATAL_FAILURE(Join({kHall, kPorch}));
+    ASSERT_EQ(ReadAll(), "Read all: 2 of 2 devices read.");
+    TZRF8Element *hall = Find(kHall), *porch = Find(kPorch);
+    ASSERT_EQ(hall->MemTx.State, MemState::Read);
+    ASSERT_EQ(porch->MemTx.State, MemState::Read);
+    ASSERT_NO_FATAL_FAILURE(Join({kSendFrom, kSendTo}));
+    TZRF8Element *from = Find(kSendFrom), *to = Find(kSendTo);
+    ASSERT_TRUE(from && to && to->Objects);
+    sim::SimSessionDevice &d = Sim(kHall);
+    const sim::Bytes table = d.MemoryImage(7), full = Sim(kPorch).MemoryImage(7);
+    // The links the relay holds for the clone.
+    const auto clones = [&] {
+        int n = 0;
+        for (const TZRF8TxRec *r = hall->PrvniTx; r; r = r->Dalsi)
+            n += r->GetID() == to->Objects->ID && !r->HoldsNoLink();
+        return n;
+    };
+    const std::string head = "1 records and links taken over by BF1235. ";
+    const std::string noRoom = " No link for BF1235 was made in Porch (201C20): the link table is full.";
+
+    TZRF8DeviceCopy copy;
+    c_->BindDeviceCopy(copy);
+    const auto clone = [&] {
+        copy.SetCopyMode(CopyMode::Info);
+        copy.SetSourceElement(from);
+        copy.AddDestElement(to);
+        copy.SetCopyMode(CopyMode::Clone);
+        // The links alone: the button's settings stay its own.
+        for (const TZRF8DeviceCopy::TItemRow &r : copy.ItemRows())
+            if (!r.Item->recStr.isEmpty() && !r.Item->txRec)
+                r.Item->SetState(CopyState::Exclude);
+        ASSERT_EQ(copy.StartCopy(), 1);
+        EXPECT_EQ(clones(), 1);
+        EXPECT_EQ(copy.ResultText().toStdString(),
+                  head +
+                      "The links for BF1235 are still to be written into Hall (201C10). Write the changes to "
+                      "carry them into the devices." +
+                      noRoom);
+    };
+
+    // The relay holds its link table read only: the write of the link is refused.
+    d.SetMemory(7, table, 3, true);
+    ASSERT_NO_FATAL_FAILURE(clone());
+    const std::string refused = "the link from " + DeviceNameOrKind(*to).toStdString() +
+                                " (BF1235) was not taken: the link table is read only (the project now shows what "
+                                "the device holds)";
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
+              "Write changes: 0 of 1 devices written.\nNot written:\nHall (201C10): " + refused);
+    EXPECT_EQ(clones(), 0);
+    EXPECT_EQ(copy.ResultText().toStdString(), head + "Not written into Hall (201C10): " + refused + "." + noRoom);
+    EXPECT_EQ(d.MemoryImage(7), table);
+
+    // It takes it.
+    d.SetMemory(7, table, 3, false);
+    ASSERT_NO_FATAL_FAILURE(clone());
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: 1 of 1 devices written.\nWritten:\nHall (201C10)");
+    EXPECT_EQ(copy.ResultText().toStdString(), head + "The links for BF1235 were written into Hall (201C10)." + noRoom);
+    const sim::Bytes held = d.MemoryImage(7);
+    ASSERT_GE(held.size(), 32u);
+    EXPECT_EQ(sim::Bytes(held.begin() + 16, held.begin() + 19), (sim::Bytes{0xBF, 0x12, 0x35}));
+    EXPECT_EQ(Sim(kPorch).MemoryImage(7), full);
 }

@@ -329,7 +329,7 @@ TEST_F(ProjectTools, DeviceCopyOntoASecondRelayIsWrittenAndReadBack)
 
 // The device copy tab in replace mode, from one wall button onto another of its kind: the link
 // the relay holds for the first is pointed at the second, marked to write, written by "Write
-// changes", and after a restart the relay read from the simulator obeys the second button in the
+// changes" (the tab's result saying so only once the relay took it), and after a restart the relay read from the simulator obeys the second button in the
 // same slot, with the same settings, and no longer the first.
 TEST_F(ProjectTools, DeviceCopyReplacePointsTheLinksAtTheNewDeviceAndWritesThem)
 {
@@ -380,8 +380,13 @@ TEST_F(ProjectTools, DeviceCopyReplacePointsTheLinksAtTheNewDeviceAndWritesThem)
     TZRF8ProjectFile::GetMainProject()->iSaved = true;
     start->click();
 
-    // The relay's link obeys the second button now, and waits to be written.
+    // The relay's link obeys the second button now, and waits to be written; the tab says so.
     EXPECT_EQ(held(relay), std::vector<std::string>{"0: BF1235 " + settings});
+    auto *result = tab->findChild<QLabel *>("DevCopyResultLabel");
+    const QString waiting =
+        QString::fromUtf8("The links for BF1235 are still to be written into Kuchyň (201B2C). Write "
+                          "the changes to carry them into the devices.");
+    EXPECT_TRUE(result->text().endsWith(waiting)) << result->text().toStdString();
     ASSERT_NE(relay->PrvniTx, nullptr);
     EXPECT_EQ(TZRF8TxRec::StateText(relay->PrvniTx->State).toStdString(),
               TZRF8TxRec::StateText(TXREC_EDIT).toStdString());
@@ -403,6 +408,10 @@ TEST_F(ProjectTools, DeviceCopyReplacePointsTheLinksAtTheNewDeviceAndWritesThem)
     EXPECT_EQ(report.toStdString(), "Write changes: 1 of 1 device written.");
     EXPECT_EQ(TZRF8TxRec::StateText(relay->PrvniTx->State).toStdString(),
               TZRF8TxRec::StateText(TXREC_READ).toStdString());
+    // The tab's result follows: the relay took the link.
+    const QString written = QString::fromUtf8("The links for BF1235 were written into Kuchyň (201B2C).");
+    EXPECT_TRUE(WaitFor([&] { return result->text().endsWith(written); }, kWaitHangGuardMs))
+        << result->text().toStdString();
 
     // A restart: the relay read from the simulator obeys the second button alone.
     Quit();

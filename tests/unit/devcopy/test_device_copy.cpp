@@ -12,12 +12,14 @@
 #include "model/InitRecord.h"
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
+#include "model/DeviceRefusals.h"
 #include "model/Object.h"
 #include "project/ProjectFile.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -502,4 +504,126 @@ TEST_F(DeviceCopyTest, ThePanelsNameTheirDevicesWithTheirIdOnce)
     a->TreeCacheUpdate(-1);
     ASSERT_FALSE(a->TreeCacheText.isEmpty());
     EXPECT_EQ(copy_.SourceName().toStdString(), a->TreeCacheText.toStdString());
+}
+
+// A copy of a channel's settings alone changes no memory of the destination: until a write the
+// result says that they are still to be written, never that they were. What a copy takes only
+// into the project (a channel's sub-channel texts) is never written into the device, and the
+// result says so.
+TEST_F(DeviceCopyTest, ChannelSettingsAloneAreNotToldAsWrittenBeforeTheWrite)
+{
+    TZRF8Element *a = Add(kRelayA);
+    TZRF8Element *b = Add(kRelayB);
+    ASSERT_TRUE(a && b && a->ObjectOfIndex(0) && b->ObjectOfIndex(0));
+    a->ObjectOfIndex(0)->MemConfig = {0x01, 0x81};
+    a->ObjectOfIndex(0)->SetSubChannel(1, 0, QStringLiteral("Lamp"));
+    // Both as read from the devices: nothing waits to be written.
+    const auto read = [&] {
+        for (TZRF8Element *e : {a, b}) {
+            for (TZRF8Mem *m : {&e->MemBase, &e->MemOBJName})
+                m->State = MemState::Read;
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                o->MemConfigState = MemState::Read;
+        }
+    };
+    struct Case {
+        const char *item;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"OBJ0", "1 records and links taken over by 200140. Write the changes to carry them into the device."},
+        {"OBJ0subch", "1 records and links taken over by 200140. They are kept in the project: nothing of them is "
+                      "written into the device."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        read();
+        copy_.SetSourceElement(a);
+        copy_.AddDestElement(b);
+        copy_.SetCopyMode(CopyMode::Copy);
+        ASSERT_TRUE(ItemNamed(QLatin1String(c.item)));
+        for (const TZRF8CopyItem *i : Items())
+            if (!i->recStr.isEmpty())
+                const_cast<TZRF8CopyItem *>(i)->SetState(i->caption == QLatin1String(c.item) ? CopyState::Include
+                                                                                             : CopyState::Exclude);
+        ASSERT_EQ(copy_.StartCopy(), 1);
+        EXPECT_EQ(b->MemBase.State, MemState::Read);
+        EXPECT_EQ(b->MemOBJName.State, MemState::Read);
+        EXPECT_EQ(copy_.ResultText().toStdString(), c.told);
+        EXPECT_EQ(b->ObjectOfIndex(0)->MemConfig, (TBytes{0x01, 0x81}));
+        copy_.SetCopyMode(CopyMode::Info);
+    }
+    ASSERT_NE(b->ObjectOfIndex(0)->SubChannel, nullptr);
+    EXPECT_EQ(b->ObjectOfIndex(0)->SubChannel->Popis, QStringLiteral("Lamp"));
+}
+
+// The result follows each part of the copy to what the device did with it, as the command engine
+// notes the device's answers: a write it took after the copy is written (one before it is not), a
+// write it refused is named with its reason, and a part that neither went in nor waits any more
+// was replaced by a read before the write.
+TEST_F(DeviceCopyTest, TheResultFollowsEachPartToWhatTheDeviceDidWithIt)
+{
+    TZRF8Element *a = Add(kRelayA);
+    TZRF8Element *b = Add(kRelayB);
+    ASSERT_TRUE(a && b && a->ObjectOfIndex(0) && b->ObjectOfIndex(0));
+    ASSERT_EQ(b->NastavNazev(-1, "Hall"), 32);
+    a->ObjectOfIndex(0)->MemConfig = {0x01, 0x81};
+    for (TZRF8Element *e : {a, b}) {
+        for (TZRF8Mem *m : {&e->MemBase, &e->MemOBJName})
+            m->State = MemState::Read;
+        for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+            o->MemConfigState = MemState::Read;
+    }
+    // A write of the base memory the device took before the copy is not the copy's.
+    ClearDeviceRefusal(b, RefusalOf::Memory, MemID::Base, true);
+    copy_.SetSourceElement(a);
+    copy_.AddDestElement(b);
+    copy_.SetCopyMode(CopyMode::Copy);
+    for (const TZRF8CopyItem *i : Items())
+        if (!i->recStr.isEmpty())
+            const_cast<TZRF8CopyItem *>(i)->SetState(
+                i->caption == "MEM0" || i->caption == "MEM3" || i->caption == "OBJ0" ? CopyState::Include
+                                                                                     : CopyState::Exclude);
+    ASSERT_EQ(copy_.StartCopy(), 3);
+
+    const std::string head = "3 records and links taken over by Hall (200140)";
+    const std::string replaced = "memory 0 was replaced by a read before the write (the project now shows what the "
+                                 "device holds)";
+    const std::string refused = "memory 3 is read only (the project now shows what the device holds)";
+    struct Step {
+        const char *what;
+        std::function<void()> answer;
+        std::string told;
+    };
+    const Step steps[] = {
+        {"nothing written yet", [] {}, head + ". Write the changes to carry them into the device."},
+        {"a read replaced the base memory, the names refused; the channel waits",
+         [&] {
+             b->MemBase.State = MemState::Read;
+             NoteDeviceRefusal(b, {RefusalOf::Memory, MemID::OBJName, MemReply::ReadOnly, true});
+             b->MemOBJName.State = MemState::Read;
+         },
+         head + ". Not written: " + replaced + "; " + refused +
+             ". Write the changes to carry the rest into the device."},
+        {"the channel taken",
+         [&] {
+             ClearDeviceRefusal(b, RefusalOf::ChannelConfig, 0, true);
+             b->ObjectOfIndex(0)->MemConfigState = MemState::Read;
+         },
+         head + ", but not all of it was written: " + replaced + "; " + refused + "."},
+        {"the base memory written after all", [&] { ClearDeviceRefusal(b, RefusalOf::Memory, MemID::Base, true); },
+         head + ", but the device did not take all of it: " + refused + "."},
+        {"the names taken", [&] { ClearDeviceRefusal(b, RefusalOf::Memory, MemID::OBJName, true); },
+         head + ", and written to the device."},
+        {"the names refused again",
+         [&] {
+             NoteDeviceRefusal(b, {RefusalOf::Memory, MemID::OBJName, MemReply::ReadOnly, true});
+         },
+         head + ", but the device did not take all of it: " + refused + "."},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.answer();
+        EXPECT_EQ(copy_.ResultText().toStdString(), s.told);
+    }
 }
