@@ -499,7 +499,7 @@ TEST_F(RefusalE2ECopy, ACopyThatAReadReplacedBeforeAnyWriteIsNotToldAsWritten)
     copy.AddDestElement(to);
     const int32_t taken = copy.StartCopy();
     ASSERT_GT(taken, 0);
-    EXPECT_EQ(Write([&] { c_->WriteChanges(); }).substr(0, 40), "Write changes: 1 of 1 devices written.\nW");
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }).substr(0, 40), "Write changes: 1 of 1 device written.\nWr");
     ReadAll();
     EXPECT_EQ(
         copy.ResultText().toStdString(),
@@ -562,7 +562,7 @@ TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNot
                                 " (BF1235) was not taken: the link table is read only (the project now shows what "
                                 "the device holds)";
     EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
-              "Write changes: 0 of 1 devices written.\nNot written:\nHall (201C10): " + refused);
+              "Write changes: 0 of 1 device written.\nNot written:\nHall (201C10): " + refused);
     EXPECT_EQ(clones(), 0);
     EXPECT_EQ(copy.ResultText().toStdString(), head + "Not written into Hall (201C10): " + refused + "." + noRoom);
     EXPECT_EQ(d.MemoryImage(7), table);
@@ -570,7 +570,7 @@ TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNot
     // It takes it.
     d.SetMemory(7, table, 3, false);
     ASSERT_NO_FATAL_FAILURE(clone());
-    EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: 1 of 1 devices written.\nWritten:\nHall (201C10)");
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: 1 of 1 device written.\nWritten:\nHall (201C10)");
     EXPECT_EQ(copy.ResultText().toStdString(), head + "The links for BF1235 were written into Hall (201C10)." + noRoom);
     const sim::Bytes held = d.MemoryImage(7);
     ASSERT_GE(held.size(), 32u);
