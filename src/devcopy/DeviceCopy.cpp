@@ -1,6 +1,7 @@
 #include "devcopy/DeviceCopy.h"
 
 #include "base/LanguageTexts.h"
+#include "base/LngCount.h"
 #include "catalogue/Catalogue.h"
 #include "links/TxRecGridSetup.h"
 #include "model/DeviceRefusals.h"
@@ -904,7 +905,8 @@ QString TZRF8DeviceCopy::ResultText() const
     if (!LastCopyDest || LastCopyCount < 0)
         return QString();
     const QString dest = DeviceText(*LastCopyDest);
-    const QString count = QString::number(LastCopyCount);
+    // "1 record or link", "4 records and links": the count in the form its number takes.
+    const QString count = LngCountText(QStringLiteral("DeviceCopyTab/DCCount"), LastCopyCount);
     // "Written" only of what the device took after the copy: what it refused is named with its
     // reason, and what neither went in nor waits any more was replaced by a read before the write.
     // A device that only transmits is never written over the air: what it took over stays in the

@@ -532,7 +532,7 @@ TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNot
             n += r->GetID() == to->Objects->ID && !r->HoldsNoLink();
         return n;
     };
-    const std::string head = "1 records and links taken over by BF1235. ";
+    const std::string head = "1 record or link taken over by BF1235. ";
     const std::string noRoom = " No link for BF1235 was made in Porch (201C20): the link table is full.";
 
     TZRF8DeviceCopy copy;

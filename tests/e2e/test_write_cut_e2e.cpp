@@ -268,7 +268,8 @@ TEST_F(WriteCutE2E, ARefusalBeforeAReadWasCutOffIsToldWithTheCut)
     };
     const Case cases[] = {
         {"the link lost", [&] { return Cut(); },
-         "The link to the radio interface was lost during Read all; 0 of 3 devices read.\nNot read:\nKuchyň (201B2C): its "
+         "The link to the radio interface was lost during Read all; 0 of 3 devices read.\nNot read:\nKuchyň (201B2C): "
+         "its "
          "read was cut off; memory 3: the device does not support the command\nHall (222D3E): its read had not "
          "begun\nBlind (241000): its read had not begun"},
         {"its session failed",
@@ -340,7 +341,8 @@ TEST_F(WriteCutE2E, ALinkCutBeforeADeviceAnsweredLeavesItsWriteOrReadNotBegun)
              EXPECT_EQ(c_->ReadAll(), 3);
              prompt_.Clear(); // the question
          },
-         "The link to the radio interface was lost during Read all; 0 of 3 devices read.\nNot read:\nPantry%1 (201B2C): "
+         "The link to the radio interface was lost during Read all; 0 of 3 devices read.\nNot read:\nPantry%1 "
+         "(201B2C): "
          "its read had not begun\nHall (222D3E): its read had not begun\nShade%1 (241000): its read had not begun",
          ""},
     };

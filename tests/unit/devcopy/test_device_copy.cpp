@@ -531,8 +531,8 @@ TEST_F(DeviceCopyTest, ChannelSettingsAloneAreNotToldAsWrittenBeforeTheWrite)
         std::string told;
     };
     const Case cases[] = {
-        {"OBJ0", "1 records and links taken over by 200140. Write the changes to carry them into the device."},
-        {"OBJ0subch", "1 records and links taken over by 200140. They are kept in the project: nothing of them is "
+        {"OBJ0", "1 record or link taken over by 200140. Write the changes to carry them into the device."},
+        {"OBJ0subch", "1 record or link taken over by 200140. They are kept in the project: nothing of them is "
                       "written into the device."},
     };
     for (const Case &c : cases) {
