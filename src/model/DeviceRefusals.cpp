@@ -20,11 +20,23 @@ namespace {
 
 // Elements are made and freed on the project readers' threads too. The store outlives every
 // element: one freed at the program's end still finds it (it is never destroyed).
+// What the trees show: of each memory, channel or record, whether its last read or write was
+// refused.
+struct TStanding {
+    int32_t of = RefusalOf::Memory;
+    int32_t index = 0;
+    bool readBackDue = false; // a refused write whose read-back has not been answered yet
+};
+
 struct TStore {
     std::mutex lock;
     uint64_t counter = 0;
     std::unordered_map<const TZRF8Element *, std::vector<TDeviceRefusal>> notes;
+    std::unordered_map<const TZRF8Element *, std::vector<TStanding>> standing;
 };
+
+// The trees draw the element again: its picture follows the refusals.
+void Redraw(const TZRF8Element *element) { const_cast<TZRF8Element *>(element)->ZmenaZobrazeni = true; }
 TStore &Store()
 {
     static auto *s = new TStore;
@@ -90,25 +102,60 @@ void NoteDeviceRefusal(const TZRF8Element *element, TDeviceRefusal refusal)
 {
     if (!element)
         return;
-    std::lock_guard<std::mutex> g(Store().lock);
-    std::vector<TDeviceRefusal> &notes = Store().notes[element];
-    std::erase_if(notes, [&](const TDeviceRefusal &r) {
-        return r.of == refusal.of && r.index == refusal.index && r.write == refusal.write;
-    });
-    refusal.mark = ++Store().counter;
-    notes.push_back(refusal);
+    {
+        std::lock_guard<std::mutex> g(Store().lock);
+        std::vector<TDeviceRefusal> &notes = Store().notes[element];
+        std::erase_if(notes, [&](const TDeviceRefusal &r) {
+            return r.of == refusal.of && r.index == refusal.index && r.write == refusal.write;
+        });
+        refusal.mark = ++Store().counter;
+        notes.push_back(refusal);
+        // The engine reads back what the device holds after a refused write of a memory or a
+        // channel: that answer is part of the refused write, not a read that ends it.
+        std::vector<TStanding> &standing = Store().standing[element];
+        std::erase_if(standing, [&](const TStanding &t) { return t.of == refusal.of && t.index == refusal.index; });
+        const bool readBack =
+            refusal.write && (refusal.of == RefusalOf::Memory || refusal.of == RefusalOf::ChannelConfig ||
+                              refusal.of == RefusalOf::ChannelState);
+        standing.push_back({refusal.of, refusal.index, readBack});
+    }
+    Redraw(element);
 }
 
 void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, bool write)
 {
-    std::lock_guard<std::mutex> g(Store().lock);
-    const auto it = Store().notes.find(element);
-    if (it == Store().notes.end())
-        return;
-    std::erase_if(it->second,
-                  [&](const TDeviceRefusal &r) { return r.of == of && r.index == index && r.write == write; });
-    if (it->second.empty())
-        Store().notes.erase(it);
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> g(Store().lock);
+        const auto it = Store().notes.find(element);
+        if (it != Store().notes.end()) {
+            std::erase_if(it->second,
+                          [&](const TDeviceRefusal &r) { return r.of == of && r.index == index && r.write == write; });
+            if (it->second.empty())
+                Store().notes.erase(it);
+        }
+        const auto st = Store().standing.find(element);
+        if (st != Store().standing.end()) {
+            const size_t before = st->second.size();
+            std::erase_if(st->second, [&](TStanding &t) {
+                // The link table read anew: the project shows what the device holds in every slot.
+                if (t.of == RefusalOf::Link && !write && of == RefusalOf::Memory && index == MemID::Tx)
+                    return true;
+                if (t.of != of || t.index != index)
+                    return false;
+                if (!write && t.readBackDue) {
+                    t.readBackDue = false;
+                    return false;
+                }
+                return true;
+            });
+            changed = st->second.size() != before;
+            if (st->second.empty())
+                Store().standing.erase(st);
+        }
+    }
+    if (changed && element)
+        Redraw(element);
 }
 
 std::vector<TDeviceRefusal> DeviceRefusalsSince(const TZRF8Element &element, uint64_t mark, bool write)
@@ -127,6 +174,20 @@ void DeviceRefusalsGone(const TZRF8Element *element)
 {
     std::lock_guard<std::mutex> g(Store().lock);
     Store().notes.erase(element);
+    Store().standing.erase(element);
+}
+
+bool DeviceRefusalStands(const TZRF8Element &element, int32_t channel)
+{
+    std::lock_guard<std::mutex> g(Store().lock);
+    const auto it = Store().standing.find(&element);
+    if (it == Store().standing.end())
+        return false;
+    if (channel < 0)
+        return !it->second.empty();
+    return std::any_of(it->second.begin(), it->second.end(), [&](const TStanding &t) {
+        return t.of != RefusalOf::Memory && t.of != RefusalOf::Link && t.index == channel;
+    });
 }
 
 QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
