@@ -18,8 +18,6 @@
 
 namespace {
 
-// Elements are made and freed on the project readers' threads too. The store outlives every
-// element: one freed at the program's end still finds it (it is never destroyed).
 // What the trees show: of each memory, channel or record, whether its last read or write was
 // refused.
 struct TStanding {
@@ -28,20 +26,23 @@ struct TStanding {
     bool readBackDue = false; // a refused write whose read-back has not been answered yet
 };
 
+// Elements are made and freed on the project readers' threads too. The store outlives every
+// element: one freed at the program's end still finds it (it is never destroyed).
 struct TStore {
     std::mutex lock;
     uint64_t counter = 0;
     std::unordered_map<const TZRF8Element *, std::vector<TDeviceRefusal>> notes;
     std::unordered_map<const TZRF8Element *, std::vector<TStanding>> standing;
 };
-
-// The trees draw the element again: its picture follows the refusals.
-void Redraw(const TZRF8Element *element) { const_cast<TZRF8Element *>(element)->ZmenaZobrazeni = true; }
 TStore &Store()
 {
     static auto *s = new TStore;
     return *s;
 }
+
+// The trees draw the element again: its picture follows the refusals. (The notes are made and
+// cleared by the command engine, on the program's thread, with the element alive.)
+void Redraw(const TZRF8Element *element) { const_cast<TZRF8Element *>(element)->ZmenaZobrazeni = true; }
 
 // The sender a link names: its device's name or kind and the ID, or the ID alone.
 QString SenderText(const TZRF8Element &e, int32_t id)
