@@ -18,25 +18,40 @@
 
 namespace {
 
-// Elements are made and freed on the project readers' threads too. The store outlives every
-// element: one freed at the program's end still finds it (it is never destroyed).
+// What the trees show: of each memory, channel or record, whether its last read or write was
+// refused.
+struct TStanding {
+    int32_t of = RefusalOf::Memory;
+    int32_t index = 0;
+    bool readBackDue = false; // a refused write whose read-back has not been answered yet
+};
+
+// A write the device took, of one memory, channel or record, with the mark it was noted at.
 struct TTaken {
     int32_t of = 0;
     int32_t index = 0;
     uint64_t mark = 0;
 };
+
+// Elements are made and freed on the project readers' threads too. The store outlives every
+// element: one freed at the program's end still finds it (it is never destroyed).
 struct TStore {
     std::mutex lock;
     uint64_t counter = 0;
     std::unordered_map<const TZRF8Element *, std::vector<TDeviceRefusal>> notes;
     // The writes the devices took, the last of each memory, channel or record.
     std::unordered_map<const TZRF8Element *, std::vector<TTaken>> taken;
+    std::unordered_map<const TZRF8Element *, std::vector<TStanding>> standing;
 };
 TStore &Store()
 {
     static auto *s = new TStore;
     return *s;
 }
+
+// The trees draw the element again: its picture follows the refusals. (The notes are made and
+// cleared by the command engine, on the program's thread, with the element alive.)
+void Redraw(const TZRF8Element *element) { const_cast<TZRF8Element *>(element)->ZmenaZobrazeni = true; }
 
 // The sender a link names: its device's name or kind and the ID, or the ID alone.
 QString SenderText(const TZRF8Element &e, int32_t id)
@@ -97,39 +112,72 @@ void NoteDeviceRefusal(const TZRF8Element *element, TDeviceRefusal refusal)
 {
     if (!element)
         return;
-    std::lock_guard<std::mutex> g(Store().lock);
-    std::vector<TDeviceRefusal> &notes = Store().notes[element];
-    std::erase_if(notes, [&](const TDeviceRefusal &r) {
-        return r.of == refusal.of && r.index == refusal.index && r.write == refusal.write;
-    });
-    refusal.mark = ++Store().counter;
-    notes.push_back(refusal);
-    // The last write of it was refused: what the device took before is no longer what it holds.
-    if (refusal.write) {
-        const auto taken = Store().taken.find(element);
-        if (taken != Store().taken.end())
-            std::erase_if(taken->second,
-                          [&](const TTaken &t) { return t.of == refusal.of && t.index == refusal.index; });
+    {
+        std::lock_guard<std::mutex> g(Store().lock);
+        std::vector<TDeviceRefusal> &notes = Store().notes[element];
+        std::erase_if(notes, [&](const TDeviceRefusal &r) {
+            return r.of == refusal.of && r.index == refusal.index && r.write == refusal.write;
+        });
+        refusal.mark = ++Store().counter;
+        notes.push_back(refusal);
+        // The engine reads back what the device holds after a refused write of a memory or a
+        // channel: that answer is part of the refused write, not a read that ends it.
+        std::vector<TStanding> &standing = Store().standing[element];
+        std::erase_if(standing, [&](const TStanding &t) { return t.of == refusal.of && t.index == refusal.index; });
+        const bool readBack =
+            refusal.write && (refusal.of == RefusalOf::Memory || refusal.of == RefusalOf::ChannelConfig ||
+                              refusal.of == RefusalOf::ChannelState);
+        standing.push_back({refusal.of, refusal.index, readBack});
+        // The last write of it was refused: what the device took before is no longer what it holds.
+        if (refusal.write) {
+            const auto taken = Store().taken.find(element);
+            if (taken != Store().taken.end())
+                std::erase_if(taken->second,
+                              [&](const TTaken &t) { return t.of == refusal.of && t.index == refusal.index; });
+        }
     }
+    Redraw(element);
 }
 
 void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, bool write)
 {
-    if (!element)
-        return;
-    std::lock_guard<std::mutex> g(Store().lock);
-    if (write) {
-        std::vector<TTaken> &taken = Store().taken[element];
-        std::erase_if(taken, [&](const TTaken &t) { return t.of == of && t.index == index; });
-        taken.push_back({of, index, ++Store().counter});
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> g(Store().lock);
+        if (write && element) {
+            std::vector<TTaken> &taken = Store().taken[element];
+            std::erase_if(taken, [&](const TTaken &t) { return t.of == of && t.index == index; });
+            taken.push_back({of, index, ++Store().counter});
+        }
+        const auto it = Store().notes.find(element);
+        if (it != Store().notes.end()) {
+            std::erase_if(it->second,
+                          [&](const TDeviceRefusal &r) { return r.of == of && r.index == index && r.write == write; });
+            if (it->second.empty())
+                Store().notes.erase(it);
+        }
+        const auto st = Store().standing.find(element);
+        if (st != Store().standing.end()) {
+            const size_t before = st->second.size();
+            std::erase_if(st->second, [&](TStanding &t) {
+                // The link table read anew: the project shows what the device holds in every slot.
+                if (t.of == RefusalOf::Link && !write && of == RefusalOf::Memory && index == MemID::Tx)
+                    return true;
+                if (t.of != of || t.index != index)
+                    return false;
+                if (!write && t.readBackDue) {
+                    t.readBackDue = false;
+                    return false;
+                }
+                return true;
+            });
+            changed = st->second.size() != before;
+            if (st->second.empty())
+                Store().standing.erase(st);
+        }
     }
-    const auto it = Store().notes.find(element);
-    if (it == Store().notes.end())
-        return;
-    std::erase_if(it->second,
-                  [&](const TDeviceRefusal &r) { return r.of == of && r.index == index && r.write == write; });
-    if (it->second.empty())
-        Store().notes.erase(it);
+    if (changed && element)
+        Redraw(element);
 }
 
 uint64_t DeviceWriteTakenMark(const TZRF8Element &element, int32_t of, int32_t index)
@@ -160,6 +208,20 @@ void DeviceRefusalsGone(const TZRF8Element *element)
     std::lock_guard<std::mutex> g(Store().lock);
     Store().notes.erase(element);
     Store().taken.erase(element);
+    Store().standing.erase(element);
+}
+
+bool DeviceRefusalStands(const TZRF8Element &element, int32_t channel)
+{
+    std::lock_guard<std::mutex> g(Store().lock);
+    const auto it = Store().standing.find(&element);
+    if (it == Store().standing.end())
+        return false;
+    if (channel < 0)
+        return !it->second.empty();
+    return std::any_of(it->second.begin(), it->second.end(), [&](const TStanding &t) {
+        return t.of != RefusalOf::Memory && t.of != RefusalOf::Link && t.index == channel;
+    });
 }
 
 QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)

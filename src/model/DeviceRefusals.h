@@ -73,6 +73,17 @@ std::vector<TDeviceRefusal> DeviceRefusalsSince(const TZRF8Element &element, uin
 // The element is freed: its notes go with it.
 void DeviceRefusalsGone(const TZRF8Element *element);
 
+// Whether the trees show the device (channel < 0) or its channel as refused: the last read or
+// write of something of it was refused, and that has not since been read or written with the
+// device's acceptance. Unlike the notes above, an accepted read ends a refused write here too
+// (the project then shows what the device holds), except the read-back that follows the refused
+// write itself; an accepted read of the link table ends its refused records. Memories and link
+// records are the device's own; every other kind names a channel by its index (the device
+// shows the refusals of its channels as well).
+bool DeviceRefusalStands(const TZRF8Element &element, int32_t channel = -1);
+// The trees' state picture of such a device or channel.
+constexpr int32_t kRefusedStateImage = 12;
+
 // The refusal in the installer's words: what was refused and the device's reason ("memory 3 is
 // read only"), and for a write what the project shows now: the device's content where it was
 // read back over the edit, the edited link where the link table was not.

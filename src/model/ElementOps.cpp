@@ -5,6 +5,7 @@
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
 #include "model/AppSetup.h"
+#include "model/DeviceRefusals.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
@@ -65,7 +66,7 @@ int32_t TZRF8Element::PriorityAble(int32_t ObjIndex)
 namespace {
 
 // The state image of a device (-1 for none): its session's state while it is configurable
-// over the air, else what its mode or list tells.
+// over the air, else what its mode or list tells. A refusal is not in it (see RefusedImage).
 int32_t DeviceStateImage(TZRF8Element *e)
 {
     int32_t s = -1;
@@ -110,6 +111,18 @@ int32_t DeviceStateImage(TZRF8Element *e)
         s = 4;
     }
     return s;
+}
+
+// The state image s of the device (channel < 0) or of its channel, with a refusal shown: the
+// memories' states cannot show it (a refused read leaves its memory unread, which the OR of the
+// states hides under the others; a refused write is read back as read). A connection state
+// (lost, locked, the menu open, a wrong password) stays, as does any image of a device that is
+// not configurable over the air.
+int32_t RefusedImage(const TZRF8Element *e, int32_t s, int32_t channel)
+{
+    if (!e->IsRealDevice() || e->CMDIMode != CMDIModes::Normal || s == 6 || s == 9 || s == 10 || s == 11)
+        return s;
+    return DeviceRefusalStands(*e, channel) ? kRefusedStateImage : s;
 }
 
 // The image of a device found by a search, from what its base bytes 26-29 tell.
@@ -162,7 +175,7 @@ void UpdateChannelCaches(TZRF8Element *e, int32_t s, uint32_t treeType, bool sea
         if (search)
             o->TreeCacheSetImage(-1, 3, o->TreeCacheOverlayIndex);
         else
-            o->TreeCacheSetImage(os, oi, o->TreeCacheOverlayIndex);
+            o->TreeCacheSetImage(RefusedImage(e, os, o->Index), oi, o->TreeCacheOverlayIndex);
         o->TreeCacheSetText(ot);
     }
 }
@@ -223,7 +236,7 @@ bool TZRF8Element::TreeCacheUpdate(int32_t nMode)
     } else if (search) {
         SetSearchResultImage(this);
     } else {
-        TreeCacheSetImage(s, image, TreeCacheOverlayIndex);
+        TreeCacheSetImage(RefusedImage(this, s, -1), image, TreeCacheOverlayIndex);
     }
 
     UpdateChannelCaches(this, s, treeType, search);

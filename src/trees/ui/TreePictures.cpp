@@ -1,6 +1,7 @@
 #include "trees/ui/TreePictures.h"
 
 #include "base/AppPaths.h"
+#include "model/DeviceRefusals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +28,8 @@ QColor StateColour(int32_t state)
     case 6:
     case 9:
     case 11:
-        return QColor(200, 40, 40); // lost, bad password, locked
+    case kRefusedStateImage:
+        return QColor(200, 40, 40); // lost, bad password, locked, refused
     case 10:
         return QColor(60, 110, 220); // menu active on the device
     default:
@@ -106,6 +108,9 @@ QIcon TreePicture(int32_t image, int32_t state)
         p.setPen(QPen(Qt::white, 1));
         p.setBrush(c);
         p.drawEllipse(kSize - 8, kSize - 8, 7, 7);
+        // Refused: a bar across the dot, as on a no-entry sign.
+        if (state == kRefusedStateImage)
+            p.fillRect(kSize - 7, kSize - 5, 5, 1, Qt::white);
     }
     QIcon icon(pm);
     icons.insert(key, icon);

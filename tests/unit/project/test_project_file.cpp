@@ -1,5 +1,6 @@
 #include "project/ProjectFile.h"
 #include "project/ElementXml.h"
+#include "project/ProjectSetup.h"
 #include "radio/RadioKeys.h"
 #include "radio/PacketSecurity.h"
 #include "radio/Telegram.h"
@@ -1429,4 +1430,32 @@ TEST_F(ProjectFileTest, ThousandDevicesOpenSaveAndOpenAgainLoseNoField)
     TZRF8InitElement::SetElementFactory(nullptr);
     SetXmlElementReader(nullptr);
     AppPaths::SetProgramFolder(QString());
+}
+
+// The user groups named in the project settings, the last one (group 16, index 15) among them,
+// saved and opened again: every name is kept under its own number, and the settings list them so.
+TEST_F(ProjectFileTest, UserGroupNamesUpToTheLastAreKeptAcrossSaveAndOpen)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("groups.k5c");
+    TZRF8ProjectFile p;
+    p.Config.ProjName = "Groups";
+    {
+        TProjectSetupModel m(&p);
+        EXPECT_TRUE(m.SetUserGroupName(0, QStringLiteral("Den")));
+        EXPECT_TRUE(m.SetUserGroupName(14, QStringLiteral("Patnáct")));
+        EXPECT_TRUE(m.SetUserGroupName(15, QStringLiteral("Noční <16>")));
+        EXPECT_FALSE(m.SetUserGroupName(16, QStringLiteral("beyond")));
+        EXPECT_TRUE(m.Close(true));
+    }
+    ASSERT_EQ(p.SaveToFile(path), 0);
+
+    TZRF8ProjectFile q;
+    ASSERT_EQ(q.LoadFromFile(path), 1);
+    EXPECT_EQ(q.Config.UserGroupName, p.Config.UserGroupName);
+    EXPECT_EQ(q.Config.UserGroupName[15], QStringLiteral("Noční <16>"));
+    const QStringList items = TProjectSetupModel(&q).UserGroupItems();
+    ASSERT_EQ(items.size(), 16);
+    EXPECT_EQ(items.last(), QStringLiteral("15 Noční <16>"));
+    EXPECT_EQ(items[14], QStringLiteral("14 Patnáct"));
 }
