@@ -216,7 +216,7 @@ TEST_F(TreeRefusalTest, ARefusedReadOrWriteShowsInTheTreeUntilTheDeviceAcceptsIt
         prompt_.Queue(TPromptAnswer::Yes);
         EXPECT_GT(c_->ReadAll(), 0);
     };
-    const QString notRead = QStringLiteral("Read all: 0 of 1 devices read.\nNot read:\nKuchyň (201B2C): memory 3: the "
+    const QString notRead = QStringLiteral("Read all: 0 of 1 device read.\nNot read:\nKuchyň (201B2C): memory 3: the "
                                            "device does not support the command");
 
     struct Case {
@@ -231,7 +231,7 @@ TEST_F(TreeRefusalTest, ARefusedReadOrWriteShowsInTheTreeUntilTheDeviceAcceptsIt
         {"Ctrl+R, refused", 0xB0, readRelay, kRefused, {}},
         {"the popup's Read, answered", 0, popupRead, kRead, {}},
         {"the popup's Read, refused", 0xB0, popupRead, kRefused, {}},
-        {"Read all, answered", 0, readAll, kRead, QStringLiteral("Read all: 1 of 1 devices read.")},
+        {"Read all, answered", 0, readAll, kRead, QStringLiteral("Read all: 1 of 1 device read.")},
         {"Read all, refused", 0xB0, readAll, kRefused, notRead},
     };
     for (const Case &c : cases) {
@@ -258,7 +258,7 @@ TEST_F(TreeRefusalTest, ARefusedReadOrWriteShowsInTheTreeUntilTheDeviceAcceptsIt
     d.SetMemory(3, names, 3, false);
     ASSERT_GE(relay->NastavNazev(-1, QStringLiteral("Spíž")), 0);
     relay->MemOBJName.State = MemState::Changed;
-    EXPECT_TRUE(Run([&] { c_->WriteChanges(); }).contains(QStringLiteral("1 of 1 devices written")));
+    EXPECT_TRUE(Run([&] { c_->WriteChanges(); }).contains(QStringLiteral("1 of 1 device written")));
     EXPECT_EQ(Picture(relay), kRead);
 
     // A channel whose configuration the relay holds read only: the channel and its device.
