@@ -12,6 +12,7 @@
 #include "tests/support/SimWindowFixture.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -206,8 +207,8 @@ TEST_F(DaliRefusalsSim, RefusedControllerTableIsToldAndTheGearKeepsItsMark)
 }
 
 // The controller's configuration written from its window while the device holds it read only:
-// the window says so with the reason and shows what the device holds; a cancel then keeps the
-// device's bytes (it does not bring back the refused edit to be written again).
+// the window says so with the reason and shows what the device holds; a cancel after another
+// edit goes back to the device's bytes, not to the refused edit waiting to be written again.
 TEST_F(DaliRefusalsSim, RefusedControllerConfigurationIsToldInItsWindow)
 {
     AppSetup.DbgMode = true;
@@ -231,7 +232,8 @@ TEST_F(DaliRefusalsSim, RefusedControllerConfigurationIsToldInItsWindow)
     ASSERT_TRUE(write->isVisible());
     write->click();
     ASSERT_TRUE(PumpWindow(
-        f, [&] { return !k_->Engine().GetLastPrvek() && ac->MemConfigState == MemState::Read && !f.HintText().isEmpty(); },
+        f,
+        [&] { return !k_->Engine().GetLastPrvek() && ac->MemConfigState == MemState::Read && !f.HintText().isEmpty(); },
         kWaitHangGuardMs))
         << ac->MemConfigState << " " << f.HintText().toStdString();
     EXPECT_EQ(f.HintText().toStdString(), "The controller's configuration was not written: the configuration of "
@@ -241,6 +243,9 @@ TEST_F(DaliRefusalsSim, RefusedControllerConfigurationIsToldInItsWindow)
     EXPECT_EQ(d->Object(4).config, sim::Bytes(before.begin(), before.end()));
     if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty())
         EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/daliac-config-refused.png")));
+    // Another edit, then Cancel: back to what the device holds, nothing left to be written.
+    W<QCheckBox>(f, "DaliACcfgDDActiveBox3")->click();
+    ASSERT_NE(ac->MemConfig, before);
     f.reject();
     EXPECT_EQ(ac->MemConfig, before);
     EXPECT_EQ(ac->MemConfigState, MemState::Read);
