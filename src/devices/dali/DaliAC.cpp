@@ -7,6 +7,7 @@
 #include "model/Object.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -151,11 +152,36 @@ int32_t TDALIAC::AnalyseMem6()
     } else if (state == MemState::Read) {
         if (Mem6Status != 0 && Mem6Status != 2) {
             Mem6Status = 2;
-            ClearCGChanged(255);
+            settleCGChanged();
         }
     }
     return Mem6Used;
 }
+
+void TDALIAC::settleCGChanged()
+{
+    if (!mem6WriteFollowed_ || !Prvek) {
+        ClearCGChanged(255);
+        return;
+    }
+    mem6WriteFollowed_ = false;
+    std::vector<TDeviceRefusal> refused;
+    for (const TDeviceRefusal &r : DeviceRefusalsSince(*Prvek, mem6WriteFrom_, true))
+        if (r.of == RefusalOf::Memory && r.index == MemID::Type6)
+            refused.push_back(r);
+    if (refused.empty()) {
+        ClearCGChanged(255);
+        return;
+    }
+    // The device refused the write and what it holds was read back over the edit: a gear's
+    // change is done only where the device holds the entry that was to be written.
+    for (int32_t a = 0; a < DaliMem6::MaxGear; ++a)
+        if (CGChanged.test(size_t(a)) && GetCGConfigData(DaliMem6::CGC, a, 0xFFFF) == mem6Wanted_[size_t(a)])
+            CGChanged.reset(size_t(a));
+    mem6Refused_.insert(mem6Refused_.end(), refused.begin(), refused.end());
+}
+
+std::vector<TDeviceRefusal> TDALIAC::TakeMem6Refusals() { return std::exchange(mem6Refused_, {}); }
 
 void TDALIAC::ReadFromDevice()
 {
@@ -169,6 +195,11 @@ void TDALIAC::ReadFromDevice()
 void TDALIAC::WriteToDevice()
 {
     if (Prvek && Mem6Size > 0) {
+        AnalyseMem6();
+        for (int32_t a = 0; a < DaliMem6::MaxGear; ++a)
+            mem6Wanted_[size_t(a)] = GetCGConfigData(DaliMem6::CGC, a, 0xFFFF);
+        mem6WriteFrom_ = DeviceRefusalMark();
+        mem6WriteFollowed_ = true;
         setMem6State(MemState::ToWrite);
         AnalyseMem6();
         DeviceWork::Left();

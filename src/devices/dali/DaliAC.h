@@ -6,6 +6,8 @@
 // them out. Many instances may exist for one element; each operation re-reads what it needs.
 #pragma once
 
+#include "model/DeviceRefusals.h"
+
 #include <QString>
 #include <array>
 #include <bitset>
@@ -74,6 +76,9 @@ public:
     uint8_t xxAddr = 0, xxCount = 0;
     uint8_t yyAddr = 0, yyCount = 0;
     int32_t Mem6Status = -1; // -1 none, 0 as saved, 1 being read, 2 read, 3 changed, 4 being written
+    // One mark per short address: its control-gear entry was changed by the program and the
+    // device does not hold it yet. A write the device took clears them all; after a refused one
+    // (read back from the device) the marks of the entries the device does not hold stay.
     std::bitset<64> CGChanged;
     TZRF8Object *DaliACObject = nullptr;
     bool IsDeviceQW = false;
@@ -102,6 +107,9 @@ public:
     void WriteToDevice();
     void ClearCGChanged(int32_t index);
     void SetCGChanged(int32_t index);
+    // What the device refused of the last memory 6 write this model asked for (WriteToDevice),
+    // once that write is over and memory 6 is read back; each refusal is handed out once.
+    std::vector<TDeviceRefusal> TakeMem6Refusals();
 
     // ---- tables (cType: DaliMem6::GC/CGC/XX/YY, + DaliMem6::Place to place an absent table) ----
     uint8_t GetCGConfigIndex(int32_t cType, int32_t recIndex) const;
@@ -168,4 +176,13 @@ private:
     int32_t usableEnd() const;
     void setMem6State(int32_t state);
     const uint8_t *elementCfg(int32_t minLength) const;
+    // Memory 6 found read: the gear marks settled by what the device holds.
+    void settleCGChanged();
+
+    // The memory 6 write this model asked for and follows: when it began (the refusal mark) and
+    // the control-gear entries it was to write.
+    bool mem6WriteFollowed_ = false;
+    uint64_t mem6WriteFrom_ = 0;
+    std::array<uint16_t, DaliMem6::MaxGear> mem6Wanted_{};
+    std::vector<TDeviceRefusal> mem6Refused_;
 };

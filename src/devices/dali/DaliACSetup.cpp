@@ -1,5 +1,7 @@
 #include "devices/dali/DaliACSetup.h"
 
+#include "base/LanguageTexts.h"
+#include "model/DeviceRefusals.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Memory.h"
@@ -82,10 +84,43 @@ void TDaliACSetup::Write()
 {
     if (!ac_.DaliACObject)
         return;
+    writeFrom_ = DeviceRefusalMark();
+    followed_ = true;
+    writeRefusal_.clear();
     ac_.DaliACObject->MemConfigState = MemState::ToWrite;
     DeviceWork::Left();
     ac_.ShadowDaliAcCfgCreate();
     ChangeObjDaliAC = false;
+}
+
+bool TDaliACSetup::FollowWrite()
+{
+    if (!followed_ || !ac_.DaliACObject || !element_)
+        return false;
+    // A refused write is read back before it is over.
+    switch (ac_.DaliACObject->MemConfigState) {
+    case MemState::ToWrite:
+    case MemState::Write:
+    case MemState::Writing:
+    case MemState::ReadRequested:
+    case MemState::Known:
+    case MemState::Reading:
+        return true;
+    default:
+        break;
+    }
+    followed_ = false;
+    std::vector<TDeviceRefusal> refused;
+    for (const TDeviceRefusal &r : DeviceRefusalsSince(*element_, writeFrom_, true))
+        if (r.of == RefusalOf::ChannelConfig && r.index == ac_.DaliACObject->Index)
+            refused.push_back(r);
+    if (refused.empty())
+        return false;
+    writeRefusal_ = LngText(QStringLiteral("DALIAC/DACCfgRefused"))
+                        .replace(QLatin1String("%r"), DeviceRefusalsText(*element_, refused));
+    if (!ChangeObjDaliAC)
+        ac_.ShadowDaliAcCfgCreate();
+    return false;
 }
 
 void TDaliACSetup::LampWindowOpening()

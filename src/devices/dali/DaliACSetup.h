@@ -64,8 +64,16 @@ public:
     bool WriteOffered() const;
     // The write: the command engine sends the configuration on its next pass. What was written
     // becomes the new shadow copy, so a later cancel neither drops the write nor shows the old
-    // bytes again.
+    // bytes again. The write is followed from here on (FollowWrite).
     void Write();
+    // One look at the write being followed: true while it goes on. Once it is over, a write the
+    // device refused (its configuration then read back over the edits) leaves its words in
+    // WriteRefusal, and the shadow copy becomes what the device holds, so a cancel does not
+    // bring back bytes the device refused.
+    bool FollowWrite();
+    // The last write's refusal in the installer's words, with the device's reason; empty when it
+    // was taken or none was made.
+    const QString &WriteRefusal() const { return writeRefusal_; }
     // Before the lamp window opens the window's unconfirmed edits are undone; after it a new
     // copy is taken (the lamp window may have changed the controller itself).
     void LampWindowOpening();
@@ -83,4 +91,7 @@ private:
     TZRF8Element *element_;
     bool online_;
     TDALIAC ac_;
+    bool followed_ = false;
+    uint64_t writeFrom_ = 0;
+    QString writeRefusal_;
 };

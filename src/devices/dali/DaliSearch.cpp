@@ -5,6 +5,7 @@
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "model/DeviceRefusals.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -130,6 +131,9 @@ void TDALISEARCH::ControlAction(int32_t ControlTag)
 void TDALISEARCH::DoShowReport(bool aModal, const QString &sText, const QString &sCaption, const QString &sButton1,
                                const QString &sButton2, const QString &sButton3)
 {
+    reportText_ = sText;
+    if (sText.isEmpty())
+        mem6BarHeld_ = false;
     const bool listened = Signals.Listened();
     if (listened)
         emit Signals.Report(aModal, sText, sCaption, sButton1, sButton2, sButton3);
@@ -162,7 +166,10 @@ void TDALISEARCH::ShowReportOnClick(int32_t aBtnTag)
         SearchReportAction(aBtnTag == 1 ? Scan.ReportButton1Action : aBtnTag);
         return;
     }
-    SetSearchState(1);
+    // With the bus released (a report told after the run, a memory 6 refusal) the report only
+    // goes: state 1 would claim a lock the driver does not hold.
+    if (AState != 0)
+        SetSearchState(1);
 }
 
 void TDALISEARCH::TimeProcess(uint32_t delta)
@@ -170,6 +177,8 @@ void TDALISEARCH::TimeProcess(uint32_t delta)
     if (!DaliACObject)
         return;
     DaliACMB2.AnalyseMem6();
+    if (AState == 0 || AState == 1)
+        reportMem6Refused();
     if (DaliACObject->MemSlaveState.size() > 2)
         ReceiveProcess(true);
     else if (DaliACObject->MemStateState == MemState::Read)
@@ -195,12 +204,41 @@ void TDALISEARCH::TimeProcess(uint32_t delta)
         Diag.Step();
     else if (TDaliWriteMachine::Owns(a))
         Write.Step();
+    // The idle steps show "ready"; while the refusal's report stands, the bar keeps its error.
+    if (mem6BarHeld_) {
+        if (AState == 0 || AState == 1)
+            SetProgress(-100, 0, 100, QStringLiteral("DALIConfig/Mem6NotWritten"));
+        else
+            mem6BarHeld_ = false;
+    }
     if (!refresh)
         return;
     // In the report the panel keeps the colours of the random-address cache.
     if (AState == 18)
         AddrPanelMode = 2;
     dbgProcess(false);
+}
+
+void TDALISEARCH::reportMem6Refused()
+{
+    const std::vector<TDeviceRefusal> refused = DaliACMB2.TakeMem6Refusals();
+    if (refused.empty() || !Prvek)
+        return;
+    QString text = LngText(QStringLiteral("DALIConfig/Mem6Refused"))
+                       .replace(QLatin1String("%r"), DeviceRefusalsText(*Prvek, refused));
+    QStringList kept;
+    for (int32_t a = 0; a < DaliMem6::MaxGear; ++a)
+        if (DaliACMB2.CGChanged.test(size_t(a)))
+            kept << QStringLiteral("A%1").arg(a);
+    if (!kept.isEmpty())
+        text += QLatin1Char(' ') + LngText(QStringLiteral("DALIConfig/Mem6GearKept")) + kept.join(QStringLiteral(", "));
+    logLine(QStringLiteral("Memory 6 refused: ") + DeviceRefusalsText(*Prvek, refused));
+    const QString shown = reportText_.isEmpty() ? text : reportText_ + QLatin1Char('\n') + text;
+    DoShowReport(false, shown, LngText(QStringLiteral("DALIConfig/Title")), QString(), QString(),
+                 LngText(QStringLiteral("DALIConfig/BtnCancel")));
+    // The bar ends in the error, not at a plain 100 %.
+    SetProgress(-100, 0, 100, QStringLiteral("DALIConfig/Mem6NotWritten"));
+    mem6BarHeld_ = true;
 }
 
 uint16_t TDALISEARCH::ConfigDriverVersion() const

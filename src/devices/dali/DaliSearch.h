@@ -155,6 +155,14 @@ private:
     bool closeAfterDirectRelease(int32_t elapsedMs);
     bool closeDone();
 
+    // The report shown now (empty: none).
+    QString reportText_;
+    // The bar shows the memory 6 refusal while its report stands.
+    bool mem6BarHeld_ = false;
+    // A memory 6 write the device refused, told once the machine is idle (beside a report
+    // shown then).
+    void reportMem6Refused();
+
     void stopWork();
     void forEachSlotCommand(int32_t state, uint32_t cmd);
     void receiveSearchState(const TBytes &r);

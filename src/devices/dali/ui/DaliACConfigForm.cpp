@@ -70,6 +70,9 @@ TDALIACConfigForm::TDALIACConfigForm(TZRF8Element *element, bool online, TDaliCf
     connect(ui_->AdvanceBitBtn, &QPushButton::clicked, this, &TDALIACConfigForm::advanceBitBtnClick);
     connect(ui_->WriteButton, &QPushButton::clicked, this, [this] {
         setup_->Write();
+        SetNote(QString());
+        // Followed until the device took it or refused it.
+        StartStatePoll();
         Changed();
     });
 
@@ -175,6 +178,15 @@ void TDALIACConfigForm::dalICfgBtnClick()
     RunDialog(lamps);
     setup_->LampWindowClosed();
     Changed();
+}
+
+bool TDALIACConfigForm::PollStates()
+{
+    if (setup_->FollowWrite())
+        return false;
+    // A write the device refused is told with its reason; the window shows what it holds.
+    SetNote(setup_->WriteRefusal());
+    return true;
 }
 
 QString TDALIACConfigForm::WriteSettings(const TWriteProgress &)

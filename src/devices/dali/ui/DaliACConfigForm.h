@@ -32,6 +32,8 @@ public:
 protected:
     void updateWidgets() override { DaliACCfgUpdate(); }
     QString WriteSettings(const TWriteProgress &progress) override;
+    // Follows the configuration write the window started.
+    bool PollStates() override;
     void done(int r) override;
 
 private:

@@ -154,4 +154,54 @@ TEST_F(DimmSetupSim, CancelAfterADeviceMapChangeRestoresTheControllerBytes)
     EXPECT_EQ(SimObj(2).config, controller);
 }
 
+// The DALI channel's choice for levels below its minimum (channel 2, minimum 5 %) is byte 2 bit 5
+// of its configuration: chosen in the window and written, the device holds that bit and nothing
+// else of the channel, the other channel or the controller moves; after a restart the window shows
+// the choice read back, and choosing the other item clears the bit alone again.
+TEST_F(DimmSetupSim, BelowMinimumChoiceOfTheDaliChannelIsItsOwnBitWrittenAndReadBack)
+{
+    TZRF8Element *e = ConnectAndRead(kDimmerV3);
+    ASSERT_NE(e, nullptr);
+    const TBytes ch1 = e->ObjectOfIndex(0)->MemConfig;
+    const TBytes ch2 = e->ObjectOfIndex(1)->MemConfig;
+    const TBytes controller = e->ObjectOfIndex(2)->MemConfig;
+    ASSERT_EQ(ch2.size(), 11u);
+    ASSERT_EQ(ch2[4], 10);       // minimum 5 %: the choice is offered
+    ASSERT_EQ(ch2[2] & 0x20, 0); // raise to the minimum
+    // The item of the window's channel page chosen (value 0 or 1), then OK and the write.
+    auto choose = [&](TZRF8Element *el, int value) {
+        TDimmSetup2Form form(el, true, 1, true);
+        form.show();
+        auto *combo = W<QComboBox>(form, "MinLevelForcedCombo");
+        EXPECT_TRUE(combo->isVisible());
+        EXPECT_TRUE(combo->isEnabled());
+        EXPECT_EQ(combo->currentIndex(), 1 - value) << "the other item is shown before";
+        const int i = combo->findData(value);
+        EXPECT_GE(i, 0);
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        W<QPushButton>(form, "OKButton")->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+    };
+    TBytes forced = ch2;
+    forced[2] |= 0x20; // switch off below the minimum
+    choose(e, 1);
+    EXPECT_EQ(e->ObjectOfIndex(1)->MemConfig, forced);
+    ASSERT_TRUE(WriteAndWait(e));
+    EXPECT_EQ(SimObj(1).config, forced);
+    EXPECT_EQ(SimObj(0).config, ch1);
+    EXPECT_EQ(SimObj(2).config, controller);
+
+    StopProgram();
+    StartProgram();
+    TZRF8Element *again = ConnectAndRead(kDimmerV3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ObjectOfIndex(1)->MemConfig, forced);
+    choose(again, 0);
+    ASSERT_TRUE(WriteAndWait(again));
+    EXPECT_EQ(SimObj(1).config, ch2);
+    EXPECT_EQ(SimObj(0).config, ch1);
+    EXPECT_EQ(SimObj(2).config, controller);
+}
+
 } // namespace

@@ -115,6 +115,45 @@ TEST(DaliACMem6, StatusFollowsTheMemoryStateAfterTheFirstAnalysis)
     EXPECT_EQ(ac.Mem6Status, 4);
 }
 
+// A memory 6 write the device refused part-way (what it holds read back): the marks of the gear
+// whose entry the device holds as written go, the others stay, and the refusal is handed out
+// once. A write the device takes clears every mark and hands out nothing.
+TEST(DaliACMem6, RefusedWriteKeepsTheMarksOfTheEntriesTheDeviceLacks)
+{
+    const TBytes held = Mem6Image(176).table(DaliMem6::CGC, 16, {0x80, 0x80, 0x80}).b;
+    auto e = DaliDimmer(held, MemState::Read);
+    TDALIAC ac(e.get());
+    ac.AddCGConfigData(DaliMem6::CGC, 0, 0x81);
+    ac.AddCGConfigData(DaliMem6::CGC, 2, 0x83);
+    ASSERT_EQ(ac.CGChanged.count(), 2u);
+    ac.WriteToDevice();
+    ASSERT_EQ(ac.Mem6Status, 4);
+    // The device took A0's entry (its first segment), refused the rest; the engine reads back.
+    NoteDeviceRefusal(e.get(), {RefusalOf::Memory, MemID::Type6, MemReply::Locked, true});
+    e->MemType6.State = MemState::Known;
+    ac.AnalyseMem6();
+    e->MemType6.Mem = Mem6Image(176).table(DaliMem6::CGC, 16, {0x81, 0x80, 0x80}).b;
+    e->MemType6.State = MemState::Read;
+    ac.AnalyseMem6();
+    EXPECT_EQ(ac.Mem6Status, 2);
+    EXPECT_FALSE(ac.CGChanged.test(0));
+    EXPECT_TRUE(ac.CGChanged.test(2));
+    EXPECT_EQ(ac.CGChanged.count(), 1u);
+    const std::vector<TDeviceRefusal> told = ac.TakeMem6Refusals();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].status, MemReply::Locked);
+    EXPECT_TRUE(ac.TakeMem6Refusals().empty());
+
+    // Written again and taken: no mark, nothing to tell (the earlier note is not this write's).
+    ac.AddCGConfigData(DaliMem6::CGC, 2, 0x83);
+    ac.WriteToDevice();
+    e->MemType6.State = MemState::Read;
+    ac.AnalyseMem6();
+    EXPECT_FALSE(ac.CGChanged.any());
+    EXPECT_TRUE(ac.TakeMem6Refusals().empty());
+    ClearDeviceRefusal(e.get(), RefusalOf::Memory, MemID::Type6, true);
+}
+
 TEST(DaliACMem6, AddingCreatesAndGrowsTablesAndMovesLaterOnes)
 {
     // The control-gear table is created behind a full group table, the gap before the entry zeroed,
