@@ -295,6 +295,9 @@ private:
     bool MsgFromElement(const TZRF8Message *AMsg) const;
     static bool IsErrorState(TCMDIState s);
     void SlaveBusAnswer(TZRF8Object *AObj, const uint8_t *ACmd, int32_t ACmdLength, const uint8_t *p, int32_t n);
+    // After a refused state command or joint command: the object's state read again, its command
+    // buffers emptied (the refused command is over).
+    void StateReadAfterRefusal(TZRF8Object *AObj);
     // The steps of ProcessMsg (a reply of the session's device), in the order they are taken.
     bool IsSessionReply(const TZRF8Element *e, const TZRF8Message *AMsg) const;
     void DecryptUnderCommandPass(TZRF8Message *AMsg);

@@ -181,6 +181,15 @@ int32_t TZRF8Kernel::OBJSendCMD(TZRF8Object *AObj, int32_t ACmd, const uint8_t *
     return 1;
 }
 
+void TZRF8Kernel::StateReadAfterRefusal(TZRF8Object *AObj)
+{
+    // As the scheduler reads a state: what waited in the command buffers goes with it.
+    if (OBJSendCMD(AObj, ObjCmd::State, nullptr, 0, 0) > 0) {
+        AObj->MemCMD.clear();
+        AObj->CMD.clear();
+    }
+}
+
 int32_t TZRF8Kernel::OBJRead(TZRF8Object *AObj)
 {
     if (!AObj)
@@ -298,13 +307,16 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
     TZRF8Element *e = AObj->Parent;
     if (AStatus > 127) {
         if ((rq[0] & 0x80) || e->ObjMultiState == MemState::Writing) {
+            // The joint command (or the reading of its answer) was refused as a whole.
+            NoteDeviceRefusal(e, {RefusalOf::JointCommand, -1, AStatus, true});
             ObjMultiAbandon(e);
             AObj->MemStateState = MemState::ReadRequested;
-            OBJSendCMD(AObj, ObjCmd::State, nullptr, 0, 0);
+            StateReadAfterRefusal(AObj);
             return;
         }
-        // The device refused the channel's configuration or state: noted for whoever follows the
-        // write or read (a refused write is read back from the device as before).
+        // The device refused the channel's configuration or state, a scene or the priority: noted
+        // for whoever follows the write or read (a refused write is read back from the device as
+        // before, a scene or priority is cleared as before).
         const int32_t index = AObj->Index;
         if (AObj->MemConfigState == MemState::Writing) {
             NoteDeviceRefusal(e, {RefusalOf::ChannelConfig, index, AStatus, true});
@@ -312,7 +324,8 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
             OBJSendCMD(AObj, ObjCmd::Config, nullptr, 0, 0);
             return;
         }
-        // "Not found" to a read: the device has no such channel, which is no refusal.
+        // "Not found" to a read: the device has no such channel, scene or priority, which is no
+        // refusal.
         const bool refused = AStatus != MemReply::NotFound;
         if (AObj->MemConfigState == MemState::Reading) {
             if (refused)
@@ -323,7 +336,9 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
         } else if (AObj->MemStateState == MemState::Writing) {
             NoteDeviceRefusal(e, {RefusalOf::ChannelState, index, AStatus, true});
             AObj->MemStateState = MemState::ReadRequested;
-            OBJSendCMD(AObj, ObjCmd::State, nullptr, 0, 0);
+            // The refused command is over: left in the buffer it would keep the channel busy and
+            // go out again in place of the channel's next state command.
+            StateReadAfterRefusal(AObj);
             return;
         } else if (AObj->MemStateState == MemState::Reading) {
             if (refused)
@@ -332,9 +347,18 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
             if (OnChange)
                 OnChange(this, KernelChange::Objects, e);
         } else if (rq[1] >= 0xF0 && rq[1] <= 0xF7) {
+            // A length in the command byte: the priority was set, else read.
+            const bool write = (rq[1] & 0x07) != 0;
+            if (write || refused)
+                NoteDeviceRefusal(e, {RefusalOf::Priority, index, AStatus, write});
             AObj->Priority = 0xFFFF;
         } else if (rq[1] >= 0x40 && rq[1] <= 0x7F) {
+            // The scene address and value bytes after it: the scene was written, else read (or
+            // asked for).
+            const bool write = (rq[1] & 0x3F) > 1;
             const size_t i = rq[2] & 0x0F;
+            if (write || refused)
+                NoteDeviceRefusal(e, {RefusalOf::Scene, index * 16 + int32_t(i), AStatus, write});
             if (i < AObj->Scene.size())
                 AObj->Scene[i] = 0;
         }
@@ -362,6 +386,7 @@ void TZRF8Kernel::ObjReplyProcess(TZRF8Object *AObj, int32_t, const uint8_t *ADa
             cache[size_t(off + i - 2)] = AData[i];
         e->ObjMultiSessionAddr = std::min(chunkEnd, 127) + (c & 0xFF80);
         if (AStatus == 0) {
+            ClearDeviceRefusal(e, RefusalOf::JointCommand, -1, true);
             e->ObjMultiState = MemState::Read;
             ObjMultiReplyProcess(e);
         } else {
@@ -405,6 +430,12 @@ int32_t TZRF8Kernel::ObjMultiReplyProcess(TZRF8Element *APrvek)
             break;
         TZRF8Object *o = APrvek->ObjectOfIndex(rh & 0x3F);
         if (o) {
+            // One command of the joint command refused: noted as that channel's, as the whole
+            // exchange's refusal is.
+            if (status & 0x80)
+                NoteDeviceRefusal(APrvek, {RefusalOf::JointCommand, o->Index, status, true});
+            else
+                ClearDeviceRefusal(APrvek, RefusalOf::JointCommand, o->Index, true);
             ObjReplyData(o, status, cmd.data() + ci + 1, int32_t(clen - 1), rep.data() + ri, int32_t(rlen));
             ++served;
         }
@@ -443,12 +474,16 @@ void TZRF8Kernel::ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t
             TZRF8Object *o = e ? e->ObjectOfIndex(j) : nullptr;
             if (!o)
                 continue;
+            ClearDeviceRefusal(e, RefusalOf::Priority, o->Index, false);
             const uint32_t v = p[j];
             const uint32_t x = (e->ObjNum < n) ? p[n - 1] : 0x60;
             o->Priority = 0x08000000u | (v << 16) | (x << 8) | v;
         }
         changed();
     } else if (r >= 0xF0 && r <= 0xF7) {
+        // Answered: the priority was set (the request carried a value) or read.
+        const bool set = ACmd && ACmdLength > 0 && ACmd[0] >= 0xF0 && ACmd[0] <= 0xF7 && (ACmd[0] & 0x07) != 0;
+        ClearDeviceRefusal(e, RefusalOf::Priority, AObj->Index, set);
         const uint32_t v = n > 0 ? p[0] : 0xFF;
         const uint32_t w = n > 1 ? p[1] : 0xFF;
         AObj->Priority = 0x08000000u | (v << 16) | (w << 8) | v;
@@ -502,6 +537,10 @@ void TZRF8Kernel::ObjReplyData(TZRF8Object *AObj, int32_t AStatus, const uint8_t
                 for (int32_t k = 1; k < n; ++k)
                     v = ((v << 8) | p[k]) & 0xFFFFFF;
                 const size_t idx = sa & 0x0F;
+                // Answered: the scene was written (the request carried a value) or read.
+                const bool written =
+                    ACmd && ACmdLength > 1 && ACmd[0] >= 0x40 && ACmd[0] <= 0x7F && (ACmd[0] & 0x3F) > 1;
+                ClearDeviceRefusal(e, RefusalOf::Scene, AObj->Index * 16 + int32_t(idx), written);
                 if (idx < AObj->Scene.size()) {
                     const uint32_t st = AObj->Scene[idx] >> 24;
                     AObj->Scene[idx] = (st == SceneState::AskC0 && v != 0xFFFFFF) ? 0x20FFFFFFu : (0x08000000u | v);

@@ -219,14 +219,39 @@ bool DeviceRefusalStands(const TZRF8Element &element, int32_t channel)
         return false;
     if (channel < 0)
         return !it->second.empty();
+    // A scene's note names its channel and the scene in one index; the rest of the channels'
+    // notes name the channel (a joint command's -1 is the device's alone).
     return std::any_of(it->second.begin(), it->second.end(), [&](const TStanding &t) {
-        return t.of != RefusalOf::Memory && t.of != RefusalOf::Link && t.index == channel;
+        if (t.of == RefusalOf::Memory || t.of == RefusalOf::Link)
+            return false;
+        return (t.of == RefusalOf::Scene ? t.index / 16 : t.index) == channel;
     });
 }
 
-QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
+namespace {
+
+// Scene numbers as the installer counts them (from 1), runs joined: "1-16", "2, 5-7".
+QString SceneNumbers(std::vector<int32_t> scenes)
+{
+    std::sort(scenes.begin(), scenes.end());
+    scenes.erase(std::unique(scenes.begin(), scenes.end()), scenes.end());
+    QStringList runs;
+    for (size_t i = 0; i < scenes.size();) {
+        size_t j = i;
+        while (j + 1 < scenes.size() && scenes[j + 1] == scenes[j] + 1)
+            ++j;
+        runs << (j == i ? QString::number(scenes[i] + 1)
+                        : QString::number(scenes[i] + 1) + QLatin1Char('-') + QString::number(scenes[j] + 1));
+        i = j + 1;
+    }
+    return runs.join(QStringLiteral(", "));
+}
+
+// The refusal r in words; for scenes, those of r's channel given (with r's status and kind).
+QString RefusalText(const TZRF8Element &element, const TDeviceRefusal &r, const std::vector<int32_t> &scenes)
 {
     QString what;
+    const bool many = r.of == RefusalOf::Scene && scenes.size() > 1;
     switch (r.of) {
     case RefusalOf::ChannelConfig:
         what = LngText("Messages/RefusedChannelConfig").replace(QLatin1String("%c"), QString::number(r.index + 1));
@@ -237,11 +262,25 @@ QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
     case RefusalOf::Link:
         what = LngText("Messages/RefusedLinkTable");
         break;
+    case RefusalOf::Scene:
+        what = LngText(many ? "Messages/RefusedScenes" : "Messages/RefusedScene")
+                   .replace(QLatin1String("%n"), SceneNumbers(scenes))
+                   .replace(QLatin1String("%c"), QString::number(r.index / 16 + 1));
+        break;
+    case RefusalOf::Priority:
+        what = LngText("Messages/RefusedPriority").replace(QLatin1String("%c"), QString::number(r.index + 1));
+        break;
+    case RefusalOf::JointCommand:
+        what = r.index < 0
+                   ? LngText("Messages/RefusedJointCommand")
+                   : LngText("Messages/RefusedJointChannel").replace(QLatin1String("%c"), QString::number(r.index + 1));
+        break;
     default:
         what = LngText("Messages/RefusedMemory").replace(QLatin1String("%m"), QString::number(r.index));
         break;
     }
-    const char *key = r.status == MemReply::ReadOnly         ? "Messages/RefusedReadOnly"
+    const char *key = r.status == MemReply::ReadOnly
+                          ? (many ? "Messages/RefusedReadOnlyMany" : "Messages/RefusedReadOnly")
                       : r.status == MemReply::Locked         ? "Messages/RefusedLocked"
                       : r.status == MemReply::NotFound       ? "Messages/RefusedNotFound"
                       : r.status == MemReply::InvalidAddress ? "Messages/RefusedAddress"
@@ -272,7 +311,13 @@ QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
                    .replace(QLatin1String("%r"), text)
                    .replace(QLatin1String("%d"), SenderText(element, r.sender));
     }
-    if (r.write) {
+    if (r.of == RefusalOf::Priority) {
+        // The channel's priority is cleared with the refusal, read or set: the project, and the
+        // project saved, then names none for it, and the report says so.
+        const TZRF8Object *o = ChannelOf(element, r.index);
+        if (o && o->Priority == 0xFFFF)
+            text += QStringLiteral(" (") + LngText("Messages/RefusedNoPriority") + QLatin1Char(')');
+    } else if (r.write) {
         const TAfter after = AfterWrite(element, r);
         if (after == TAfter::DeviceContent)
             text += QStringLiteral(" (") + LngText("Messages/RefusedDeviceContent") + QLatin1Char(')');
@@ -282,10 +327,33 @@ QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
     return text;
 }
 
+} // namespace
+
+QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &r)
+{
+    return RefusalText(element, r, {r.index % 16});
+}
+
 QString DeviceRefusalsText(const TZRF8Element &element, const std::vector<TDeviceRefusal> &refusals)
 {
+    // The scenes of one channel refused alike are told together, where the first of them was
+    // noted (a write of all scenes refused is one line, not sixteen).
     QStringList parts;
-    for (const TDeviceRefusal &r : refusals)
-        parts << DeviceRefusalText(element, r);
+    std::vector<bool> told(refusals.size(), false);
+    for (size_t i = 0; i < refusals.size(); ++i) {
+        if (told[i])
+            continue;
+        const TDeviceRefusal &r = refusals[i];
+        std::vector<int32_t> scenes;
+        for (size_t j = i; r.of == RefusalOf::Scene && j < refusals.size(); ++j) {
+            const TDeviceRefusal &s = refusals[j];
+            if (!told[j] && s.of == RefusalOf::Scene && s.index / 16 == r.index / 16 && s.status == r.status &&
+                s.write == r.write) {
+                scenes.push_back(s.index % 16);
+                told[j] = true;
+            }
+        }
+        parts << RefusalText(element, r, scenes);
+    }
     return parts.join(QStringLiteral("; "));
 }

@@ -1,20 +1,22 @@
 // What a device refused of the program's writes and reads: an error status in answer to the
-// write or read of a memory, the write or read of a channel's configuration or state, or the
-// write or erasure of a link record (or a read answered too short to go on with).
+// write or read of a memory, the write or read of a channel's configuration, state, scene or
+// priority, a joint command to several channels, or the write or erasure of a link record (or a
+// read answered too short to go on with).
 //
 // The command engine handles such an answer as ever: a memory whose write was refused is read
 // back from the device, a channel's configuration likewise, a refused link record goes to the
-// table with the device's answer, and a refused read leaves the memory unread. Nothing of it
-// then waits, so whoever follows a write or a read would count the device as done. The engine
-// therefore notes each refusal with the element, and the write and read reports and the device
-// copy tell the device's reason from these notes instead.
+// table with the device's answer, a refused scene or priority is cleared, a refused joint command
+// is abandoned, and a refused read leaves the memory unread. Nothing of it then waits, so whoever
+// follows a write or a read would count the device as done. The engine therefore notes each
+// refusal with the element, and the write and read reports and the device copy tell the device's
+// reason from these notes instead.
 //
-// A note stays until the same memory, channel or record is next written (a write refusal) or
-// read (a read refusal) with the device's acceptance, or the element is freed. Each note carries
-// a number that only grows, program-wide: a follower takes the mark when it begins and looks only
-// at the notes made after it, so an old refusal of something it did not touch is not taken for
-// its own. The notes are the program's knowledge of the moment, not the project's: they are not
-// saved with it.
+// A note stays until the same memory, channel, scene, priority, joint command or record is next
+// written (a write refusal) or read (a read refusal) with the device's acceptance, or the element
+// is freed. Each note carries a number that only grows, program-wide: a follower takes the mark
+// when it begins and looks only at the notes made after it, so an old refusal of something it did
+// not touch is not taken for its own. The notes are the program's knowledge of the moment, not the
+// project's: they are not saved with it.
 #pragma once
 
 #include <QString>
@@ -36,6 +38,11 @@ constexpr int32_t Memory = 0;        // index: the memory ID
 constexpr int32_t ChannelConfig = 1; // index: the channel's index
 constexpr int32_t ChannelState = 2;  // index: the channel's index
 constexpr int32_t Link = 3;          // index: the record's address in the link table
+constexpr int32_t Scene = 4;         // index: the channel's index x 16 + the scene (0-15)
+constexpr int32_t Priority = 5;      // index: the channel's index
+// The joint command to several channels at once (the multi-object exchange); index: -1 the
+// exchange as a whole, else the channel whose command in it the device refused.
+constexpr int32_t JointCommand = 6;
 } // namespace RefusalOf
 
 // The "status" of a read the device answered without an error status, too short to go on with.
@@ -88,5 +95,6 @@ constexpr int32_t kRefusedStateImage = 12;
 // read only"), and for a write what the project shows now: the device's content where it was
 // read back over the edit, the edited link where the link table was not.
 QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &refusal);
-// Several, joined.
+// Several, joined; the scenes of a channel refused alike are told together ("scenes 1-16 of
+// channel 1 are read only").
 QString DeviceRefusalsText(const TZRF8Element &element, const std::vector<TDeviceRefusal> &refusals);

@@ -184,6 +184,12 @@ void SimSessionDevice::SetChunkSize(int n)
     chunkSize_ = std::clamp(n, 1, 30);
 }
 
+void SimSessionDevice::SetMultiRefusal(uint8_t status)
+{
+    std::lock_guard<std::mutex> g(smx_);
+    multiRefusal_ = status;
+}
+
 Bytes SimSessionDevice::MemoryImage(int id) const
 {
     std::lock_guard<std::mutex> g(smx_);
@@ -1286,27 +1292,54 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         return withLen(0x80, o.config);
     }
     if (c >= 0x40 && c <= 0x7F) {
-        if (p.empty() || o.sceneSize <= 0) {
+        if (o.sceneRefusal != 0) {
+            status = o.sceneRefusal;
+            return {};
+        }
+        if (p.empty()) {
             status = kNotFound;
             return {};
         }
         const uint8_t a = p[0];
-        const size_t i = a & 0x0F;
-        if (o.scenes[i].empty())
-            o.scenes[i].assign(size_t(o.sceneSize), 0xFF); // a scene never set
+        const int i = a & 0x0F;
+        int at = 0, size = 0;
+        SimMemory *store = SceneInMemory(obj & 0x3F, i, at, size);
+        if (!store && o.sceneSize <= 0) {
+            status = kNotFound;
+            return {};
+        }
+        if (!store) {
+            size = o.sceneSize;
+            if (o.scenes[size_t(i)].empty())
+                o.scenes[size_t(i)].assign(size_t(size), 0xFF); // a scene never set
+        }
         if (p.size() >= 2 && (a & 0xE0) == 0xE0) {
+            // The value's bytes as sent, most significant first: the last `size` of them, a
+            // shorter value filled with zeros in front.
             Bytes v(p.begin() + 1, p.end());
-            if (int(v.size()) > o.sceneSize)
-                v.erase(v.begin(), v.end() - o.sceneSize);
-            o.scenes[i] = v;
+            if (int(v.size()) > size)
+                v.erase(v.begin(), v.end() - size);
+            v.insert(v.begin(), size_t(size) - v.size(), 0x00);
+            if (store) {
+                std::copy(v.begin(), v.end(), store->image.begin() + at);
+                ++store->change;
+            } else {
+                o.scenes[size_t(i)] = v;
+            }
         } else if ((a & 0xE0) != 0x40) {
             return {0x41, uint8_t(0x60 | i)}; // a scene carried out: acknowledged
         }
-        Bytes r{uint8_t(0x40 | (1 + o.scenes[i].size())), a};
-        r.insert(r.end(), o.scenes[i].begin(), o.scenes[i].end());
+        const Bytes value =
+            store ? Bytes(store->image.begin() + at, store->image.begin() + at + size) : o.scenes[size_t(i)];
+        Bytes r{uint8_t(0x40 | (1 + value.size())), a};
+        r.insert(r.end(), value.begin(), value.end());
         return r;
     }
     if (c == 0xF0 || c == 0xF1) {
+        if (o.priorityRefusal != 0) {
+            status = o.priorityRefusal;
+            return {};
+        }
         if (o.priority < 0) {
             status = kNotSupported;
             return {};
@@ -1335,6 +1368,10 @@ Bytes SimSessionDevice::ObjectCommand(const Bytes &data, uint8_t &status)
         return MultiChunk(data[1] & 0x7F, status);
     }
     if (b0 & 0x80) {
+        if (multiRefusal_ != 0) {
+            status = multiRefusal_;
+            return {b0};
+        }
         multiAnswer_.clear();
         size_t i = 0;
         while (i + 1 < data.size() && (data[i] & 0x80)) {
@@ -1362,6 +1399,31 @@ Bytes SimSessionDevice::ObjectCommand(const Bytes &data, uint8_t &status)
     Bytes r{b0};
     r.insert(r.end(), a.begin(), a.end());
     return r;
+}
+
+SimMemory *SimSessionDevice::SceneInMemory(int obj, int i, int &at, int &size)
+{
+    const auto base = mems_.find(0);
+    const auto scenes = mems_.find(4);
+    if (base == mems_.end() || scenes == mems_.end() || base->second.image.size() <= 25)
+        return nullptr;
+    // The header: one byte per object (base byte 25 counts them) with its value size; then 16
+    // rows, each every object's value side by side.
+    const Bytes &img = scenes->second.image;
+    const int objects = base->second.image[25];
+    if (obj >= objects || int(img.size()) < objects)
+        return nullptr;
+    int width = 0, col = 0;
+    for (int k = 0; k < objects; ++k) {
+        if (k == obj)
+            col = width;
+        width += img[size_t(k)];
+    }
+    size = img[size_t(obj)];
+    if (size <= 0 || objects + 16 * width > int(img.size()))
+        return nullptr;
+    at = objects + i * width + col;
+    return &scenes->second;
 }
 
 Bytes SimSessionDevice::MultiChunk(int offset, uint8_t &status)

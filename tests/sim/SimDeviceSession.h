@@ -78,6 +78,10 @@ struct SimObject {
     // channel answers what it cannot take; state reads are answered as ever.
     uint8_t stateRefusal = 0;
     int refusedStateCommand = -1;
+    // Not 0: every scene command (read, write, carrying out) is answered with this error status.
+    uint8_t sceneRefusal = 0;
+    // Not 0: every priority command (read or set) is answered with this error status.
+    uint8_t priorityRefusal = 0;
 };
 
 // One memory of a simulated device.
@@ -124,6 +128,9 @@ public:
     void SetSilentAfterRefusal(bool on);
     // Largest chunk of a multi-object answer (bytes after the two address bytes).
     void SetChunkSize(int n);
+    // Not 0: every multi-object request (not its continuation) is answered with this error
+    // status as a whole, and none of its commands is carried out.
+    void SetMultiRefusal(uint8_t status);
     // The gear on the DALI bus behind the controller object (replaces the gear memory 6 knows).
     void SetDaliGear(const std::vector<DaliGearSpec> &gear);
 
@@ -171,6 +178,10 @@ private:
     Bytes ObjectCommand(const Bytes &data, uint8_t &status);
     Bytes ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &status);
     Bytes MultiChunk(int offset, uint8_t &status);
+    // Where object obj's scene i lives in the scene memory (4): the memory and the offset of the
+    // value's first byte, size its bytes. Null when the device has no scene memory or its header
+    // gives the object no scenes (then the object's own scenes serve).
+    SimMemory *SceneInMemory(int obj, int i, int &at, int &size);
     void DiagLogCommand(SimMemory &m);
     Bytes Build(const Bytes &cmd, uint8_t status, uint16_t cmdi, const Bytes &data, bool encrypt,
                 const std::array<uint8_t, 6> &pass) const;
@@ -264,6 +275,7 @@ private:
     bool silent_ = false;
     bool silentAfterRefusal_ = false;
     int chunkSize_ = 24;
+    uint8_t multiRefusal_ = 0;
 
     bool session_ = false;
     uint16_t expected_ = 0; // CMDI of the next new command

@@ -179,6 +179,68 @@ TEST(SimSession, MultiObjectAnswerInChunks)
     EXPECT_EQ(Read(d.Handle(Cmd(0x94, c++, {0xC0 | 0x3F, 0x08}))).status, 0x8F); // another session
 }
 
+// Scenes in the scene memory (4): the header's size byte per object (base byte 25 counts them),
+// then row i holding every object's value of scene i; a scene write lands there, most significant
+// byte first, and advances the memory's change counter; an object the header gives no scenes has
+// none. The refusals a test sets: scene, priority and state commands of one object, and the
+// device's joint commands, each answered with its error status and changing nothing.
+TEST(SimSession, ScenesInTheSceneMemoryAndTheRefusalsATestSets)
+{
+    Keys keys;
+    sim::DeviceSpec spec = Spec();
+    spec.memories[0] = Bytes(32, 0);
+    spec.memories[0][25] = 3;
+    // Sizes 2, 0, 3: rows of five bytes.
+    Bytes scenes{2, 0, 3};
+    for (int i = 0; i < 16 * 5; ++i)
+        scenes.push_back(uint8_t(i));
+    scenes.resize(88, 0xFF);
+    spec.memories[4] = scenes;
+    sim::SimSessionDevice d(spec);
+    sim::SimObject o;
+    o.config = {1, 0x80};
+    o.state = {0};
+    o.priority = 4;
+    for (int i = 0; i < 3; ++i)
+        d.SetObject(i, o);
+    uint16_t c = uint16_t(Read(d.Handle(Cmd(0x90, 0, {0}))).cmdi - 1);
+    auto obj = [&](const Bytes &data) { return Read(d.Handle(Cmd(0x94, c++, data))); };
+
+    EXPECT_EQ(obj({0x02, 0x41, 0x44}).data, (Bytes{0x02, 0x44, 0x44, 4 * 5 + 2, 4 * 5 + 3, 4 * 5 + 4}));
+    EXPECT_EQ(obj({0x00, 0x41, 0x41}).data, (Bytes{0x00, 0x43, 0x41, 5, 6}));
+    EXPECT_EQ(obj({0x01, 0x41, 0x41}).status, 0x8F);
+    EXPECT_EQ(obj({0x02, 0x44, 0xE3, 0xA1, 0xA2, 0xA3}).data, (Bytes{0x02, 0x44, 0xE3, 0xA1, 0xA2, 0xA3}));
+    Bytes want = scenes;
+    want[3 + 3 * 5 + 2] = 0xA1;
+    want[3 + 3 * 5 + 3] = 0xA2;
+    want[3 + 3 * 5 + 4] = 0xA3;
+    EXPECT_EQ(d.MemoryImage(4), want);
+    EXPECT_EQ(d.MemoryChange(4), 2);
+
+    sim::SimObject refusing = o;
+    refusing.sceneRefusal = 0x8E;
+    refusing.priorityRefusal = 0xB0;
+    refusing.stateRefusal = 0xA0;
+    d.SetObject(0, refusing);
+    EXPECT_EQ(obj({0x00, 0x43, 0xE1, 1, 2}).status, 0x8E);
+    EXPECT_EQ(obj({0x00, 0x41, 0x41}).status, 0x8E);
+    EXPECT_EQ(obj({0x00, 0xF1, 9}).status, 0xB0);
+    EXPECT_EQ(obj({0x00, 0xF0}).status, 0xB0);
+    EXPECT_EQ(obj({0x00, 0x01, 0x07}).status, 0xA0);
+    EXPECT_EQ(obj({0x00, 0x00}).data, (Bytes{0x00, 0x01, 0x00})); // the state read as ever
+    EXPECT_EQ(d.MemoryImage(4), want);
+    EXPECT_EQ(d.Object(0).priority, 4);
+    EXPECT_EQ(d.Object(0).state, Bytes{0});
+    EXPECT_EQ(obj({0x01, 0xF1, 9}).data, (Bytes{0x01, 0xF1, 9})); // the others as ever
+
+    d.SetMultiRefusal(0xB0);
+    EXPECT_EQ(obj({0x81, 0x01, 0x07, 0x82, 0x00}).status, 0xB0);
+    EXPECT_EQ(d.Object(1).state, Bytes{0});
+    d.SetMultiRefusal(0);
+    EXPECT_EQ(obj({0x81, 0x01, 0x07}).status, 0);
+    EXPECT_EQ(d.Object(1).state, Bytes{7});
+}
+
 // The two-channel transmitter and the analog sender of the senders' building answer reads and
 // writes of their base and names memories as their images say; a write changes the image.
 // A battery transmitter sleeps: a command it hears is never handled (nor answered); the same

@@ -1109,6 +1109,118 @@ TEST(KernelObject, RefusedConfigurationWriteIsReadAgain)
     EXPECT_EQ(Refusals(r.e, false), (RefusalList{{RefusalOf::ChannelConfig, 0, MemReply::NotSupported}}));
 }
 
+// A scene, a priority or a joint command to several channels that the device refuses: the scene
+// and the priority are cleared as before and, like every refusal, noted (a write or a read by the
+// command sent) until the device takes the next one; a read the device answers that it has no such
+// scene or priority is no refusal. A joint command refused as a whole is noted as the exchange's,
+// one of its commands refused in the answer as that channel's.
+TEST(KernelObject, RefusedScenesPrioritiesAndJointCommandsAreNoted)
+{
+    Rig r;
+    TZRF8Object *o = AddObject(r.e, 0);
+    TZRF8Object *o1 = AddObject(r.e, 1);
+    o->SceneNum = 3;
+    o->SceneRecSize = 2;
+    o->Scene = {0x08FF1234, 0x20FF5678, 0x01FFFFFF};
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x00, 0x43, 0xE1, 0x56, 0x78})); // scene 1 written
+    r.ok({0x00}, 0x8E);
+    EXPECT_EQ(o->Scene[1], 0u);
+    ASSERT_EQ(r.last().data, (Bytes{0x00, 0x41, 0x42})); // then scene 2 read
+    r.ok({0x00}, 0xB0);
+    EXPECT_EQ(o->Scene[2], 0u);
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::Scene, 1, MemReply::ReadOnly}}));
+    EXPECT_EQ(Refusals(r.e, false), (RefusalList{{RefusalOf::Scene, 2, MemReply::NotSupported}}));
+    // Taken and answered the next time: the notes go.
+    o->Scene[1] = 0x20FF5678;
+    o->Scene[2] = 0x01FFFFFF;
+    r.next();
+    r.ok({0x00, 0x43, 0xE1, 0x56, 0x78});
+    r.ok({0x00, 0x43, 0x42, 0x9A, 0xBC});
+    EXPECT_EQ(o->Scene[2], 0x08FF9ABCu);
+    EXPECT_TRUE(Refusals(r.e, true).empty());
+    EXPECT_TRUE(Refusals(r.e, false).empty());
+    // "Not found" to a scene read: the device has no such scene.
+    o->Scene[2] = 0x01FFFFFF;
+    r.next();
+    r.ok({0x00}, 0x8F);
+    EXPECT_TRUE(Refusals(r.e, false).empty());
+
+    // The second channel's priority, set and read.
+    o1->Priority = 0x20050000;
+    r.next();
+    ASSERT_EQ(r.last().data, (Bytes{0x01, 0xF1, 0x05}));
+    r.ok({0x01}, 0x8E);
+    EXPECT_EQ(o1->Priority, 0xFFFFu);
+    o1->Priority = 0x01000000;
+    r.next();
+    ASSERT_EQ(r.last().data, (Bytes{0x01, 0xF0}));
+    r.ok({0x01}, 0xB0);
+    EXPECT_EQ(o1->Priority, 0xFFFFu);
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::Priority, 1, MemReply::ReadOnly}}));
+    EXPECT_EQ(Refusals(r.e, false), (RefusalList{{RefusalOf::Priority, 1, MemReply::NotSupported}}));
+    o1->Priority = 0x01000000;
+    r.next();
+    r.ok({0x01, 0xF1, 0x03});
+    EXPECT_EQ(o1->Priority, 0x0803FF03u);
+    EXPECT_TRUE(Refusals(r.e, false).empty());
+
+    // A joint command refused as a whole: abandoned, the first channel's state read again.
+    r.e.FWAbleFnc = FW_ABLE_OBJ_MULTI;
+    o->MemStateState = MemState::Read;
+    o1->MemStateState = MemState::Read;
+    r.e.ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x80};
+    r.e.ObjMultiState = MemState::ToWrite;
+    r.next();
+    ASSERT_EQ(r.last().data, (Bytes{0x80, 0x00, 0x81, 0x80}));
+    r.ok({0x80}, 0xB0);
+    EXPECT_EQ(r.e.ObjMultiState, MemState::None);
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x00}));
+    r.ok({0x00, 0x01, 0x05});
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::Priority, 1, MemReply::ReadOnly},
+                                                {RefusalOf::JointCommand, -1, MemReply::NotSupported}}));
+    // Taken, but the second channel's command refused in the answer.
+    r.e.ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x80};
+    r.e.ObjMultiState = MemState::ToWrite;
+    r.next();
+    r.ok({0x81, 0x00, 0x80, 0x01, 0x07, 0xC1, 0x8E}, 0);
+    EXPECT_EQ(r.e.ObjMultiState, MemState::Read);
+    EXPECT_EQ(o->MemState, (TBytes{0x07}));
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::Priority, 1, MemReply::ReadOnly},
+                                                {RefusalOf::JointCommand, 1, MemReply::ReadOnly}}));
+    // All of it taken the next time.
+    r.e.ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x80};
+    r.e.ObjMultiState = MemState::ToWrite;
+    r.next();
+    r.ok({0x81, 0x00, 0x80, 0x01, 0x07, 0x81, 0x81, 0x01}, 0);
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::Priority, 1, MemReply::ReadOnly}}));
+}
+
+// A typed command the device refuses (a driver command of a DALI channel, say) is over with the
+// refusal: the channel's state is read again and the command is not left in the buffer, where it
+// would keep the channel busy and go out again in place of the channel's next state command.
+TEST(KernelObject, ARefusedTypedCommandIsNotLeftBehind)
+{
+    Rig r;
+    TZRF8Object *o = AddObject(r.e, 0);
+    o->CMD = {4, 0xFE, 0x21, 0x01, 0xA0};
+    o->MemStateState = MemState::ToWrite;
+    r.login();
+    ASSERT_EQ(r.last().data, (Bytes{0x00, 0x04, 0xFE, 0x21, 0x01, 0xA0}));
+    r.ok({0x00}, 0xB0);
+    ASSERT_EQ(r.last().data, (Bytes{0x00, 0x00})); // the state read again
+    EXPECT_TRUE(o->CMD.empty());
+    r.ok({0x00, 0x01, 0x05});
+    EXPECT_EQ(o->MemStateState, MemState::Read);
+    EXPECT_EQ(Refusals(r.e, true), (RefusalList{{RefusalOf::ChannelState, 0, MemReply::NotSupported}}));
+
+    // The channel's next state command goes out as itself.
+    o->MemCMD = {0x07};
+    o->MemStateState = MemState::ToWrite;
+    r.next();
+    EXPECT_EQ(r.last().data, (Bytes{0x00, 0x01, 0x07}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Diagnostic log
 

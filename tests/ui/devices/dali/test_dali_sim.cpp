@@ -13,7 +13,9 @@
 #include "devices/dali/ui/DaliCfgForm.h"
 #include "engine/CommandEngine.h"
 #include "model/Element.h"
+#include "model/DeviceRefusals.h"
 #include "model/Object.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/ui/devices/dali/DaliSimFixture.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/SimProcess.h"
@@ -121,6 +123,18 @@ protected:
                 return -100;
         }
         return -101;
+    }
+};
+
+// The simulated building inside the test, so that a test can make the driver refuse.
+class DaliSimInProcess : public DaliSim {
+protected:
+    bool InProcess() const override { return true; }
+    sim::SimSessionDevice &Device(int32_t id)
+    {
+        auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(id)));
+        EXPECT_NE(d, nullptr);
+        return *d;
     }
 };
 
@@ -515,6 +529,42 @@ TEST_F(DaliSim, ErrorScanMarksMissingAndFailingGear)
     EXPECT_EQ(ac.stCGErr(5), 1); // lamp failure
     EXPECT_EQ(ac.stCGErr(7), 1); // not on the bus
     EXPECT_EQ(ac.stCGErr(3), 0); // not known to the controller
+}
+
+// A driver command the device refuses is over with the refusal: the controller object's state is
+// read again and the channel is free (the machines wait on it), so the next command goes out as
+// itself and its answer comes back.
+TEST_F(DaliSimInProcess, ARefusedDriverCommandLeavesTheChannelFreeForTheNext)
+{
+    TZRF8Element *e = Connect();
+    ASSERT_NE(e, nullptr);
+    TDALISEARCH s(e, true);
+    TZRF8Object *ac = s.GetDaliACObject(true);
+    ASSERT_NE(ac, nullptr);
+    ac->MemStateState = MemState::Read;
+    sim::SimSessionDevice &d = Device(kDaliDimmer);
+    const sim::SimObject plain = d.Object(ac->Index);
+    sim::SimObject refusing = plain;
+    refusing.stateRefusal = 0xB0;
+    d.SetObject(ac->Index, refusing);
+
+    const uint64_t mark = DeviceRefusalMark();
+    ASSERT_NE(s.SendDaliCmd(0x010002C8, true), 0u); // A1: direct arc power 200, refused
+    ASSERT_TRUE(
+        Pump([&] { return !DeviceRefusalsSince(*e, mark, true).empty() && ac->MemStateState == MemState::Read; },
+             kWaitHangGuardMs));
+    EXPECT_TRUE(ac->CMD.empty());
+    EXPECT_TRUE(s.IsCmdFree());
+
+    // The device takes commands again: the next one (the bus locked) goes out as itself and is
+    // answered.
+    d.SetObject(ac->Index, plain);
+    const size_t before = d.Requests().size();
+    ASSERT_TRUE(Exchange(s, 0x410000, true));
+    EXPECT_EQ(s.SearchAState, 0xC1);
+    const std::vector<sim::Bytes> rq = d.Requests();
+    ASSERT_GT(rq.size(), before);
+    EXPECT_EQ(rq[before], (sim::Bytes{uint8_t(ac->Index), 0x04, 0xFE, 0x41, 0x00, 0x00}));
 }
 
 } // namespace
