@@ -642,7 +642,7 @@ TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNot
             QString told;
             std::function<void()> after;
         };
-        const QString notWritten = QStringLiteral("Write changes: 0 of 1 devices written.\nNot written:\n") + relay;
+        const QString notWritten = QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\n") + relay;
         const Case cases[] = {
             {"a priority level set, held read only",
              [&] {
@@ -688,7 +688,7 @@ TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNot
         e->ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x00};
         e->ObjMultiState = MemState::ToWrite;
         EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
-                  (QStringLiteral("Write changes: 1 of 1 devices written.\nWritten:\n") + relay).toStdString());
+                  (QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\n") + relay).toStdString());
         EXPECT_EQ(o->Priority, 0x0805FF05u);
         EXPECT_EQ(d.Object(0).priority, 5);
     }
