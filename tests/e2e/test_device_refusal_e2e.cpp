@@ -607,164 +607,162 @@ TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNot
     ASSERT_GE(held.size(), 32u);
     EXPECT_EQ(sim::Bytes(held.begin() + 16, held.begin() + 19), (sim::Bytes{0xBF, 0x12, 0x35}));
     EXPECT_EQ(Sim(kPorch).MemoryImage(7), full);
+}
 
-    // A scene, a priority or a joint command to several channels that the device refuses: Write all,
-    // Write changes name the device as not written, with the reason; the scenes of a channel refused
-    // alike in one line; the refused priority, which the project then no longer holds, said so.
-    TEST_F(RefusalE2EExample, RefusedScenesPrioritiesAndJointCommandsAreToldAsNotWritten)
-    {
-        sim::SimSessionDevice &d = Sim(kRelay2);
-        const sim::Bytes scenes =
-            SceneMemory(2, 0, [](int, int scene, int b) { return uint8_t(b == 0 ? 0xA0 : scene); });
-        d.SetMemory(4, scenes);
-        sim::SimObject plain = d.Object(0);
-        plain.priority = 3;
-        d.SetObject(0, plain);
-        ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
-        TZRF8Element *e = Find(kRelay2);
-        TZRF8Object *o = e->ObjectOfIndex(0);
-        ASSERT_EQ(o->Scene.size(), 16u);
-        const QString relay = QStringLiteral("Kuchyň (201B2C)");
+// A scene, a priority or a joint command to several channels that the device refuses: Write all,
+// Write changes name the device as not written, with the reason; the scenes of a channel refused
+// alike in one line; the refused priority, which the project then no longer holds, said so.
+TEST_F(RefusalE2EExample, RefusedScenesPrioritiesAndJointCommandsAreToldAsNotWritten)
+{
+    sim::SimSessionDevice &d = Sim(kRelay2);
+    const sim::Bytes scenes = SceneMemory(2, 0, [](int, int scene, int b) { return uint8_t(b == 0 ? 0xA0 : scene); });
+    d.SetMemory(4, scenes);
+    sim::SimObject plain = d.Object(0);
+    plain.priority = 3;
+    d.SetObject(0, plain);
+    ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+    TZRF8Element *e = Find(kRelay2);
+    TZRF8Object *o = e->ObjectOfIndex(0);
+    ASSERT_EQ(o->Scene.size(), 16u);
+    const QString relay = QStringLiteral("Kuchyň (201B2C)");
 
-        // Write all: the first channel's scenes refused, every one.
-        sim::SimObject refusing = plain;
-        refusing.sceneRefusal = MemReply::ReadOnly;
-        d.SetObject(0, refusing);
-        EXPECT_EQ(WriteAll(),
-                  "Write all: 2 of 3 devices written.\nWritten:\nHall (222D3E)\nBlind (241000)\nNot written:\n"
-                  "Kuchyň (201B2C): scenes 1-16 of channel 1 are read only");
-        EXPECT_EQ(d.MemoryImage(4), scenes);
+    // Write all: the first channel's scenes refused, every one.
+    sim::SimObject refusing = plain;
+    refusing.sceneRefusal = MemReply::ReadOnly;
+    d.SetObject(0, refusing);
+    EXPECT_EQ(WriteAll(), "Write all: 2 of 3 devices written.\nWritten:\nHall (222D3E)\nBlind (241000)\nNot written:\n"
+                          "Kuchyň (201B2C): scenes 1-16 of channel 1 are read only");
+    EXPECT_EQ(d.MemoryImage(4), scenes);
+    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
+
+    struct Case {
+        const char *name;
+        std::function<void()> refuse, edit;
+        QString told;
+        std::function<void()> after;
+    };
+    const QString notWritten = QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\n") + relay;
+    const Case cases[] = {
+        {"a priority level set, held read only",
+         [&] {
+             refusing = plain;
+             refusing.priorityRefusal = MemReply::ReadOnly;
+             d.SetObject(0, refusing);
+         },
+         // The level 5, to be set, as the priority window leaves it.
+         [&] { o->Priority = 0x2005FF03; },
+         notWritten +
+             QStringLiteral(
+                 ": the priority of channel 1 is read only (the project now shows no priority for the channel)"),
+         [&] {
+             EXPECT_EQ(o->Priority, 0xFFFFu);
+             EXPECT_EQ(d.Object(0).priority, 3);
+         }},
+        {"both channels' states asked for in one joint command, which the device does not take",
+         [&] {
+             d.SetObject(0, plain);
+             d.SetMultiRefusal(MemReply::NotSupported);
+         },
+         [&] {
+             e->FWAbleFnc |= FW_ABLE_OBJ_MULTI;
+             e->ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x00};
+             e->ObjMultiState = MemState::ToWrite;
+         },
+         notWritten +
+             QStringLiteral(": the joint command to several channels: the device does not support the command"),
+         [&] { EXPECT_EQ(e->ObjMultiState, MemState::None); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.refuse();
+        c.edit();
+        EXPECT_EQ(Write([&] { c_->WriteChanges(); }), c.told.toStdString());
+        c.after();
         ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
-
-        struct Case {
-            const char *name;
-            std::function<void()> refuse, edit;
-            QString told;
-            std::function<void()> after;
-        };
-        const QString notWritten = QStringLiteral("Write changes: 0 of 1 device written.\nNot written:\n") + relay;
-        const Case cases[] = {
-            {"a priority level set, held read only",
-             [&] {
-                 refusing = plain;
-                 refusing.priorityRefusal = MemReply::ReadOnly;
-                 d.SetObject(0, refusing);
-             },
-             // The level 5, to be set, as the priority window leaves it.
-             [&] { o->Priority = 0x2005FF03; },
-             notWritten +
-                 QStringLiteral(
-                     ": the priority of channel 1 is read only (the project now shows no priority for the channel)"),
-             [&] {
-                 EXPECT_EQ(o->Priority, 0xFFFFu);
-                 EXPECT_EQ(d.Object(0).priority, 3);
-             }},
-            {"both channels' states asked for in one joint command, which the device does not take",
-             [&] {
-                 d.SetObject(0, plain);
-                 d.SetMultiRefusal(MemReply::NotSupported);
-             },
-             [&] {
-                 e->FWAbleFnc |= FW_ABLE_OBJ_MULTI;
-                 e->ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x00};
-                 e->ObjMultiState = MemState::ToWrite;
-             },
-             notWritten +
-                 QStringLiteral(": the joint command to several channels: the device does not support the command"),
-             [&] { EXPECT_EQ(e->ObjMultiState, MemState::None); }},
-        };
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.name);
-            c.refuse();
-            c.edit();
-            EXPECT_EQ(Write([&] { c_->WriteChanges(); }), c.told.toStdString());
-            c.after();
-            ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
-        }
-
-        // The device takes them again: written, and told so.
-        d.SetMultiRefusal(0);
-        o->Priority = 0x2005FF03;
-        e->ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x00};
-        e->ObjMultiState = MemState::ToWrite;
-        EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
-                  (QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\n") + relay).toStdString());
-        EXPECT_EQ(o->Priority, 0x0805FF05u);
-        EXPECT_EQ(d.Object(0).priority, 5);
     }
 
-    // Read all of a device that refuses to give its scenes and its priority: named as not read, with
-    // the reason, and the priority the project no longer holds said so.
-    TEST_F(RefusalE2EExample, RefusedScenesAndPrioritiesAreToldAsNotRead)
-    {
-        sim::SimSessionDevice &d = Sim(kRelay2);
-        d.SetMemory(4, SceneMemory(2, 0, [](int, int scene, int b) { return uint8_t(b == 0 ? 0xA0 : scene); }));
-        sim::SimObject plain = d.Object(0);
-        plain.priority = 3;
-        d.SetObject(0, plain);
-        // The project holds the channel's priority (the priority window read it).
-        TZRF8Object *o = Find(kRelay2)->ObjectOfIndex(0);
-        o->Priority = 0x0803FF03;
-        ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
-        ASSERT_EQ(o->Scene.size(), 16u);
-        EXPECT_EQ(o->Priority, 0x0803FF03u);
+    // The device takes them again: written, and told so.
+    d.SetMultiRefusal(0);
+    o->Priority = 0x2005FF03;
+    e->ObjMultiCmdCache = {0x80, 0x00, 0x81, 0x00};
+    e->ObjMultiState = MemState::ToWrite;
+    EXPECT_EQ(Write([&] { c_->WriteChanges(); }),
+              (QStringLiteral("Write changes: 1 of 1 device written.\nWritten:\n") + relay).toStdString());
+    EXPECT_EQ(o->Priority, 0x0805FF05u);
+    EXPECT_EQ(d.Object(0).priority, 5);
+}
 
-        // The scene memory, the scenes one by one and the priority refused.
-        d.SetMemoryReadRefusal(4, MemReply::NotSupported);
-        sim::SimObject refusing = plain;
-        refusing.sceneRefusal = MemReply::NotSupported;
-        refusing.priorityRefusal = MemReply::NotSupported;
-        d.SetObject(0, refusing);
-        EXPECT_EQ(ReadAll(),
-                  "Read all: 2 of 3 devices read.\nNot read:\nKuchyň (201B2C): memory 4: the device does not "
-                  "support the command; scenes 1-16 of channel 1: the device does not support the command; the "
-                  "priority of channel 1: the device does not support the command (the project now shows no "
-                  "priority for the channel)");
-        EXPECT_EQ(o->Priority, 0xFFFFu);
+// Read all of a device that refuses to give its scenes and its priority: named as not read, with
+// the reason, and the priority the project no longer holds said so.
+TEST_F(RefusalE2EExample, RefusedScenesAndPrioritiesAreToldAsNotRead)
+{
+    sim::SimSessionDevice &d = Sim(kRelay2);
+    d.SetMemory(4, SceneMemory(2, 0, [](int, int scene, int b) { return uint8_t(b == 0 ? 0xA0 : scene); }));
+    sim::SimObject plain = d.Object(0);
+    plain.priority = 3;
+    d.SetObject(0, plain);
+    // The project holds the channel's priority (the priority window read it).
+    TZRF8Object *o = Find(kRelay2)->ObjectOfIndex(0);
+    o->Priority = 0x0803FF03;
+    ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+    ASSERT_EQ(o->Scene.size(), 16u);
+    EXPECT_EQ(o->Priority, 0x0803FF03u);
 
-        // Answered again: read, and told so.
-        d.SetMemoryReadRefusal(4, 0);
-        d.SetObject(0, plain);
-        EXPECT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
-        EXPECT_EQ(o->Scene[5], 0x08FFA005u);
-    }
+    // The scene memory, the scenes one by one and the priority refused.
+    d.SetMemoryReadRefusal(4, MemReply::NotSupported);
+    sim::SimObject refusing = plain;
+    refusing.sceneRefusal = MemReply::NotSupported;
+    refusing.priorityRefusal = MemReply::NotSupported;
+    d.SetObject(0, refusing);
+    EXPECT_EQ(ReadAll(), "Read all: 2 of 3 devices read.\nNot read:\nKuchyň (201B2C): memory 4: the device does not "
+                         "support the command; scenes 1-16 of channel 1: the device does not support the command; the "
+                         "priority of channel 1: the device does not support the command (the project now shows no "
+                         "priority for the channel)");
+    EXPECT_EQ(o->Priority, 0xFFFFu);
 
-    // Scene values of two and three bytes (the relay's two channels) that Write all writes: each goes
-    // out in the device's byte order, most significant first, into its place in the device's scene
-    // memory, and Read all reads them back equal.
-    TEST_F(RefusalE2EExample, ScenesOfTwoAndThreeBytesAreWrittenInTheDevicesByteOrderAndReadBackEqual)
-    {
-        sim::SimSessionDevice &d = Sim(kRelay2);
-        // Every byte a different one: the channel in bits 7-6, the byte in bits 5-4, the scene below.
-        const sim::Bytes scenes =
-            SceneMemory(2, 3, [](int ch, int scene, int b) { return uint8_t(0x40 * (ch + 1) + 0x10 * b + scene); });
-        d.SetMemory(4, scenes);
-        ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
-        TZRF8Element *e = Find(kRelay2);
-        TZRF8Object *o0 = e->ObjectOfIndex(0), *o1 = e->ObjectOfIndex(1);
-        ASSERT_EQ(o0->SceneRecSize, 2);
-        ASSERT_EQ(o1->SceneRecSize, 3);
-        std::vector<uint32_t> read0 = o0->Scene, read1 = o1->Scene;
-        EXPECT_EQ(read0[5], 0x08FF4555u);
-        EXPECT_EQ(read1[5], 0x088595A5u);
+    // Answered again: read, and told so.
+    d.SetMemoryReadRefusal(4, 0);
+    d.SetObject(0, plain);
+    EXPECT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+    EXPECT_EQ(o->Scene[5], 0x08FFA005u);
+}
 
-        // The device's scenes are set otherwise meanwhile; Write all writes the project's again.
-        d.SetMemory(4, SceneMemory(2, 3, [](int, int, int) { return uint8_t(0); }));
-        const size_t before = d.Requests().size();
-        EXPECT_EQ(WriteAll(),
-                  "Write all: 3 of 3 devices written.\nWritten:\nKuchyň (201B2C)\nHall (222D3E)\nBlind (241000)");
-        EXPECT_EQ(d.MemoryImage(4), scenes);
-        // On air: the object, the scene write with its length, the address, the value's bytes.
-        const std::vector<sim::Bytes> rq = d.Requests();
-        const std::vector<sim::Bytes> sent(rq.begin() + long(before), rq.end());
-        EXPECT_NE(std::find(sent.begin(), sent.end(), sim::Bytes{0x00, 0x43, 0xE5, 0x45, 0x55}), sent.end());
-        EXPECT_NE(std::find(sent.begin(), sent.end(), sim::Bytes{0x01, 0x44, 0xE5, 0x85, 0x95, 0xA5}), sent.end());
+// Scene values of two and three bytes (the relay's two channels) that Write all writes: each goes
+// out in the device's byte order, most significant first, into its place in the device's scene
+// memory, and Read all reads them back equal.
+TEST_F(RefusalE2EExample, ScenesOfTwoAndThreeBytesAreWrittenInTheDevicesByteOrderAndReadBackEqual)
+{
+    sim::SimSessionDevice &d = Sim(kRelay2);
+    // Every byte a different one: the channel in bits 7-6, the byte in bits 5-4, the scene below.
+    const sim::Bytes scenes =
+        SceneMemory(2, 3, [](int ch, int scene, int b) { return uint8_t(0x40 * (ch + 1) + 0x10 * b + scene); });
+    d.SetMemory(4, scenes);
+    ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+    TZRF8Element *e = Find(kRelay2);
+    TZRF8Object *o0 = e->ObjectOfIndex(0), *o1 = e->ObjectOfIndex(1);
+    ASSERT_EQ(o0->SceneRecSize, 2);
+    ASSERT_EQ(o1->SceneRecSize, 3);
+    std::vector<uint32_t> read0 = o0->Scene, read1 = o1->Scene;
+    EXPECT_EQ(read0[5], 0x08FF4555u);
+    EXPECT_EQ(read1[5], 0x088595A5u);
 
-        // Read back: equal.
-        ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
-        std::fill(o0->Scene.begin(), o0->Scene.end(), 0u);
-        std::fill(o1->Scene.begin(), o1->Scene.end(), 0u);
-        ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
-        EXPECT_EQ(o0->Scene, read0);
-        EXPECT_EQ(o1->Scene, read1);
-    }
+    // The device's scenes are set otherwise meanwhile; Write all writes the project's again.
+    d.SetMemory(4, SceneMemory(2, 3, [](int, int, int) { return uint8_t(0); }));
+    const size_t before = d.Requests().size();
+    EXPECT_EQ(WriteAll(),
+              "Write all: 3 of 3 devices written.\nWritten:\nKuchyň (201B2C)\nHall (222D3E)\nBlind (241000)");
+    EXPECT_EQ(d.MemoryImage(4), scenes);
+    // On air: the object, the scene write with its length, the address, the value's bytes.
+    const std::vector<sim::Bytes> rq = d.Requests();
+    const std::vector<sim::Bytes> sent(rq.begin() + long(before), rq.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), sim::Bytes{0x00, 0x43, 0xE5, 0x45, 0x55}), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), sim::Bytes{0x01, 0x44, 0xE5, 0x85, 0x95, 0xA5}), sent.end());
+
+    // Read back: equal.
+    ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
+    std::fill(o0->Scene.begin(), o0->Scene.end(), 0u);
+    std::fill(o1->Scene.begin(), o1->Scene.end(), 0u);
+    ASSERT_EQ(ReadAll(), "Read all: 3 of 3 devices read.");
+    EXPECT_EQ(o0->Scene, read0);
+    EXPECT_EQ(o1->Scene, read1);
+}
