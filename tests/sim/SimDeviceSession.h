@@ -73,6 +73,9 @@ struct SimObject {
     // The device holds the configuration read only: a configuration write is answered 0x8E and
     // changes nothing.
     bool configReadOnly = false;
+    // An analog input that holds its calibration coefficients (measuring memory bytes 64-79,
+    // blocks 8 and 9) read only: a block write there is answered 0x8E and changes nothing.
+    bool coefficientsReadOnly = false;
 };
 
 // One memory of a simulated device.
