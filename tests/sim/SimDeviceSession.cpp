@@ -1222,8 +1222,14 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         for (auto &[index, ctrl] : objs_)
             if (!ctrl.config.empty() && ctrl.config[0] == 8)
                 return withLen(0x00, DaliDriver(ctrl, p));
-    if (c <= 0x3F && len >= 2 && p[0] == 0xFE && IsAnalog(o))
+    if (c <= 0x3F && len >= 2 && p[0] == 0xFE && IsAnalog(o)) {
+        const int block = ((p[1] >> 6) & 3) * 8 + (p[1] & 7);
+        if (o.coefficientsReadOnly && (p[1] & 0x20) && len >= 10 && (block == 8 || block == 9)) {
+            status = kReadOnly;
+            return {};
+        }
         return withLen(0x00, AnalogSlave(o, p));
+    }
     if (c <= 0x3F && len >= 1 && p[0] == 0xFE && IsOlderDaliOutput(o) &&
         std::none_of(objs_.begin(), objs_.end(),
                      [](const auto &x) { return !x.second.config.empty() && x.second.config[0] == 8; })) {

@@ -82,6 +82,9 @@ struct SimObject {
     uint8_t sceneRefusal = 0;
     // Not 0: every priority command (read or set) is answered with this error status.
     uint8_t priorityRefusal = 0;
+    // An analog input that holds its calibration coefficients (measuring memory bytes 64-79,
+    // blocks 8 and 9) read only: a block write there is answered 0x8E and changes nothing.
+    bool coefficientsReadOnly = false;
 };
 
 // One memory of a simulated device.

@@ -108,13 +108,16 @@ void TRelayDesignSetupModel::RequestStates()
 bool TRelayDesignSetupModel::PollStates()
 {
     bool all = true;
+    // With the session lost, a command or read still open never comes: the box shows what the
+    // device gave last, not the click.
+    const bool lost = prvek_ && prvek_->CMDIState >= stCMDILost;
     for (TOutput &out : outputs_) {
         TZRF8Object *o = Obj(out.Index);
         if (!o)
             continue;
-        if (o->MemStateState == MemState::Read)
+        if (o->MemStateState == MemState::Read || (lost && o->MemStateState != MemState::None))
             out.On = !o->MemState.empty() && (o->MemState[0] & 1);
-        else
+        if (o->MemStateState != MemState::Read)
             all = false;
     }
     return all;

@@ -146,14 +146,23 @@ bool TRelaySetupModel::PollStates()
 {
     bool all = true;
     bool refused = false;
+    bool lost = false;
+    const bool sessionLost = prvek_ && prvek_->CMDIState >= stCMDILost;
     for (TOutput &out : outputs_) {
         TZRF8Object *o = Obj(out.Index);
         if (!o)
             continue;
-        if (o->MemStateState == MemState::Read)
+        if (o->MemStateState == MemState::Read) {
             out.On = !o->MemState.empty() && (o->MemState[0] & 1);
-        else
+        } else {
             all = false;
+            // The command never reached the device, or its answer never came: the box shows
+            // what the device gave last, never the click.
+            if (sessionLost && o->MemStateState != MemState::None) {
+                out.On = !o->MemState.empty() && (o->MemState[0] & 1);
+                lost = true;
+            }
+        }
         if ((requested_ >> out.Index) & 1 && o->MemStateState == MemState::None)
             refused = true;
     }
@@ -165,6 +174,10 @@ bool TRelaySetupModel::PollStates()
                 requestedIn = false;
         stateRead_ = refused ? TStateRead::Refused : requestedIn ? TStateRead::Read : TStateRead::Reading;
     }
+    if (lost)
+        stateRead_ = TStateRead::Lost;
+    else if (stateRead_ == TStateRead::Lost && all)
+        stateRead_ = TStateRead::Read; // the device answered again
     return all;
 }
 

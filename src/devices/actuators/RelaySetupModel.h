@@ -81,11 +81,14 @@ public:
     // Requests a state read of every output that is not busy.
     void RequestStates();
     // Takes states that have been read into the outputs; true when every output's state is in.
+    // Once the session with the device is lost (or refused), an output whose command or read is
+    // still open shows the state the device gave last again, not the one clicked.
     bool PollStates();
     // What became of the last read the window asked for: still reading, every requested state
     // in, or refused (a requested output's state fell back to none: the device refused or does
-    // not have it). None until a read is asked for.
-    enum class TStateRead { None, Reading, Read, Refused };
+    // not have it). None until a read is asked for. Lost: the session ended while a command or
+    // read of an output was open.
+    enum class TStateRead { None, Reading, Read, Refused, Lost };
     TStateRead StateRead() const { return stateRead_; }
     // The measured power of output 0 ("30,0 W"); empty when its state has fewer than 6 bytes.
     QString PowerText() const;

@@ -142,13 +142,16 @@ void TTR2SetupModel::RequestStates()
 bool TTR2SetupModel::PollStates()
 {
     bool all = true;
+    // With the session lost, a command or read still open never comes: the box shows what the
+    // device gave last, not the click.
+    const bool lost = prvek_ && prvek_->CMDIState >= stCMDILost;
     for (int32_t i = 0; i < Channels; ++i) {
         TZRF8Object *o = Obj(i);
         if (!o)
             continue;
-        if (o->MemStateState == MemState::Read)
+        if (o->MemStateState == MemState::Read || (lost && o->MemStateState != MemState::None))
             ch_[size_t(i)].On = !o->MemState.empty() && (o->MemState[0] & 1);
-        else
+        if (o->MemStateState != MemState::Read)
             all = false;
     }
     return all;

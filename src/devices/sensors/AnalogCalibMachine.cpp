@@ -1,5 +1,6 @@
 #include "devices/sensors/AnalogCalibMachine.h"
 
+#include "model/DeviceRefusals.h"
 #include "model/DeviceWork.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -104,6 +105,35 @@ QString TAnalogCalibMachine::MeasCommand() const
     const uint32_t lock = LockDelay < 0 ? 600 : uint32_t(LockDelay);
     return QStringLiteral("0AFEA0") + Hex2(control) + Hex2(setup) + Hex2(trig) + Hex2(trig >> 8) + Hex2(lock) +
            Hex2(lock >> 8) + QStringLiteral("0000");
+}
+
+void TAnalogCalibMachine::WriteClick()
+{
+    AState = StWrite1;
+    writeFrom_ = DeviceRefusalMark();
+    writing_ = true;
+    WriteRefusal.clear();
+    refusedToTell_ = false;
+}
+
+bool TAnalogCalibMachine::TakeWriteRefused()
+{
+    const bool r = refusedToTell_;
+    refusedToTell_ = false;
+    return r;
+}
+
+bool TAnalogCalibMachine::WriteWasRefused(const TZRF8Object &obj)
+{
+    if (!obj.Parent)
+        return false;
+    for (const TDeviceRefusal &r : DeviceRefusalsSince(*obj.Parent, writeFrom_, true))
+        if (r.of == RefusalOf::ChannelState && r.index == obj.Index) {
+            WriteRefusal = DeviceRefusalText(*obj.Parent, r);
+            refusedToTell_ = true;
+            return true;
+        }
+    return false;
 }
 
 void TAnalogCalibMachine::AddClick()
@@ -212,6 +242,13 @@ void TAnalogCalibMachine::StateStep(TZRF8Object &obj)
             Send(obj, kRead, kRead016, true);
         return;
     case StRead:
+        // The end of a coefficient write: its second block's answer is in.
+        if (writing_) {
+            writing_ = false;
+            WriteWasRefused(obj);
+        } else {
+            WriteRefusal.clear();
+        }
         Send(obj, kRead, kReadAll, true);
         AState = StReadDone;
         return;
@@ -220,6 +257,14 @@ void TAnalogCalibMachine::StateStep(TZRF8Object &obj)
         return;
     case StWrite1:
     case StWrite2: {
+        // A first block the device refused: the second is not sent, and what the device holds
+        // is read again.
+        if (AState == StWrite2 && WriteWasRefused(obj)) {
+            writing_ = false;
+            Send(obj, kRead, kReadAll, true);
+            AState = StReadDone;
+            return;
+        }
         const auto blocks = TAnalogCalibration::CoefficientWrite(Calib.New, s);
         obj.CMD = blocks[AState == StWrite1 ? 0 : 1];
         obj.MemSlaveIndex = 0;

@@ -72,8 +72,15 @@ public:
     // "Insert": the point is taken (true) when the values are valid in the value step.
     bool FinClick();
     void CancelClick();
-    void ReadClick() { AState = StRead; }
-    void WriteClick() { AState = StWrite1; }
+    void ReadClick()
+    {
+        AState = StRead;
+        writing_ = false;
+    }
+    // "Write into the device": block 8, then block 9, then everything read again. A block the
+    // device refuses ends the write there (the device's coefficients are read again) and its
+    // reason waits in WriteRefusal.
+    void WriteClick();
     // "Write" (measurement controls): the command text, sent by the next tick.
     void MeasWriteClick() { MEASCmdString = MeasCommand(); }
     QString MeasCommand() const;
@@ -86,10 +93,20 @@ public:
     static QString MeasStatusText(const TBytes &slave);
     // The kind of the running reference states, 0 when none.
     int32_t RunningKind() const;
+    // Why the last coefficient write was not taken, in the installer's words; empty when it was
+    // (or none ran). Stays until the next write or read.
+    QString WriteRefusal;
+    // Once: true when a coefficient write has just ended refused.
+    bool TakeWriteRefused();
     // The live value of the running kind with the new coefficients, in its unit.
     double LiveValue() const;
 
 private:
     void Send(TZRF8Object &obj, const QString &hex, int32_t mask, bool restart);
     void StateStep(TZRF8Object &obj);
+    // The device's refusal of a block of the running coefficient write, noted since it began.
+    bool WriteWasRefused(const TZRF8Object &obj);
+    uint64_t writeFrom_ = 0;
+    bool writing_ = false;
+    bool refusedToTell_ = false;
 };

@@ -163,6 +163,9 @@ void TRelaySetupForm::updateWidgets()
     case TRelaySetupModel::TStateRead::Refused:
         read = LngText(doc_, QStringLiteral("Relay/Config/StateRefused"));
         break;
+    case TRelaySetupModel::TStateRead::Lost:
+        read = LngText(doc_, QStringLiteral("Relay/Config/StateLost"));
+        break;
     }
     ui_->StateReadLabel->setText(read);
     ui_->StateReadLabel->setVisible(!read.isEmpty());

@@ -377,6 +377,9 @@ void TTAnalogCalibForm::AutomatTimerTimer()
     timer_->stop();
     machine_.Tick(*calObject_);
     Changed();
+    if (machine_.TakeWriteRefused())
+        Prompt().Ask(TPromptKind::Error, windowTitle(), T("AVInCalibration/WriteRefused").arg(machine_.WriteRefusal),
+                     TPromptAnswer::Ok);
     if (isVisible())
         timer_->start();
 }
@@ -398,10 +401,16 @@ void TTAnalogCalibForm::RefreshCalibView()
     const TCMDIState st = prvek_ ? prvek_->CMDIState : stCMDIOff;
     const bool error = st == stCMDILost || st == stCMDIDeviceLock || st == stCMDIActiveMenu;
     ui_->CommRepeatBtn->setVisible(error);
-    ui_->CommStatusLabel->setText(T(st == stCMDIOff ? "AVInCalibration/Ready"
-                                    : error         ? "AVInCalibration/Error"
-                                                    : "AVInCalibration/Working"));
-    ui_->CommProgress->setValue(st == stCMDIOff || error ? 100 : 99);
+    // A refused coefficient write stays told, in red with its reason, until the next write or read.
+    const bool refused = st == stCMDIOff && !machine_.WriteRefusal.isEmpty();
+    ui_->CommStatusLabel->setText(T(refused           ? "AVInCalibration/NotWritten"
+                                    : st == stCMDIOff ? "AVInCalibration/Ready"
+                                    : error           ? "AVInCalibration/Error"
+                                                      : "AVInCalibration/Working"));
+    ui_->CommStatusLabel->setToolTip(refused ? machine_.WriteRefusal : QString());
+    ui_->CommStatusLabel->setStyleSheet(refused ? QStringLiteral("color: #b00000;") : QString());
+    // Full only for a session ended with everything taken: never for refused work or a lost link.
+    ui_->CommProgress->setValue(refused || error ? 0 : st == stCMDIOff ? 100 : 99);
 
     // The reference panel.
     const bool panel = machine_.PanelType >= 0;

@@ -5,6 +5,7 @@
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
 #include "model/LinkRecord.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
 #include <QAbstractButton>
@@ -155,6 +156,44 @@ TEST_F(RelayRefusingStatesSim, SetupWindowReadSaysWhatTheDeviceAnswered)
         },
         kWaitHangGuardMs));
     EXPECT_EQ(said->text(), QStringLiteral("The device did not give the states of its outputs."));
+}
+
+class RelaySilentSim : public RelayWindowsSim {
+protected:
+    bool InProcess() const override { return true; }
+};
+
+// An output switched while the relay no longer answers: the session is lost and the box goes back
+// to the state the device gave last, with the reason, instead of showing the output switched.
+TEST_F(RelaySilentSim, OutputSwitchedWhileTheDeviceIsSilentGoesBackAndSaysSo)
+{
+    TZRF8Element *relay = ConnectAndReadRelay();
+    ASSERT_NE(relay, nullptr);
+    TRelaySetupForm form(relay, true, -1);
+    form.show();
+    const auto poll = [&](auto pred) {
+        return Pump(
+            [&] {
+                form.ObjReadTimerTimer();
+                return pred();
+            },
+            kWaitHangGuardMs);
+    };
+    W<QPushButton>(form, "ReadStateButton")->click();
+    ASSERT_TRUE(poll([&] { return form.Model().StateRead() == TRelaySetupModel::TStateRead::Read; }));
+    auto *box = W<QCheckBox>(form, "CurReleBox1");
+    const bool was = box->isChecked();
+    auto *device = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kRelay2));
+    ASSERT_NE(device, nullptr);
+    device->SetSilent(true);
+
+    box->click();
+    EXPECT_EQ(box->isChecked(), !was); // as clicked while the command is on its way
+    ASSERT_TRUE(poll([&] { return relay->CMDIState == stCMDILost; }));
+    form.ObjReadTimerTimer();
+    EXPECT_EQ(box->isChecked(), was);
+    EXPECT_EQ(W<QLabel>(form, "StateReadLabel")->text(),
+              QStringLiteral("The device did not answer: the outputs show the states it gave last."));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // test applies the references) through the program's real kernels and command engine: a started
 // measurement is read once the device reports it ready; two voltage references taken through the
 // reference panel give new coefficients, and their write keeps the device's own C6 and C7; the
-// test points stay with the channel on OK.
+// test points stay with the channel on OK; a write the device refuses is told with its reason.
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "model/AppSetup.h"
 #include "model/SubChannel.h"
@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -187,6 +188,65 @@ TEST_F(AnalogCalibSim, TwoVoltageReferencesWriteCoefficientsWithTheDevicesC6AndC
     ASSERT_NE(TZRF8SubChannel::Find(ch->SubChannel, -1), nullptr);
     EXPECT_TRUE(TZRF8SubChannel::Find(ch->SubChannel, -2)->Popis.startsWith(QLatin1String("REF,$00001,$05000,")));
     ASSERT_TRUE(Pump([&] { return (Device()->Object(0).slave[128] & 0xC0) == 0; }, kWaitHangGuardMs));
+}
+
+// An input that holds its coefficients read only: the first block's write is refused, so the
+// second is never sent; the device's coefficients are read again and the window tells the
+// device's reason instead of going idle as if they were written.
+TEST_F(AnalogCalibSim, RefusedCoefficientWriteSendsNoMoreAndIsToldWithTheDevicesReason)
+{
+    TZRF8Element *e = ConnectAndRead(kAnalog);
+    ASSERT_NE(e, nullptr);
+    TTAnalogCalibForm form(e, 0, QStringLiteral("Flow"));
+    form.show();
+    TAnalogCalibMachine &m = form.Machine();
+    const auto idle = [&] {
+        return m.AState == 0 && e->ObjectOfIndex(0)->MemStateState == MemState::Read && e->CMDIState == stCMDIOff;
+    };
+    ASSERT_TRUE(Run(
+        form, [&] { return idle() && m.Calib.Device[0] == 0xD337; }, 20000));
+    TakeVoltage(form, 49000, "10");
+    ASSERT_NE(m.Calib.New[0], 0xD337);
+    sim::SimObject o = Device()->Object(0);
+    o.coefficientsReadOnly = true;
+    Device()->SetObject(0, o);
+    const auto blockWrites = [&](uint8_t code) {
+        int n = 0;
+        for (const sim::Bytes &r : Device()->Requests())
+            n += r.size() >= 4 && (r[0] & 0xC0) == 0 && r[2] == 0xFE && r[3] == code;
+        return n;
+    };
+    prompt_.Clear();
+
+    W<QPushButton>(form, "NewCalibWriteButton")->click();
+    ASSERT_TRUE(Run(form, idle, 30000)) << m.AState;
+    EXPECT_EQ(blockWrites(0x60), 1);
+    EXPECT_EQ(blockWrites(0x61), 0);
+    // The device's coefficients, read again, are what the window shows as the device's.
+    EXPECT_EQ(m.Calib.Device[0], 0xD337);
+    EXPECT_EQ(W<QTableWidget>(form, "NewCalibGrid")->item(0, 1)->text(), QStringLiteral("0xD337"));
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].kind, TPromptKind::Error);
+    EXPECT_EQ(prompt_.Calls()[0].text,
+              QStringLiteral("The calibration coefficients were not written: the state of channel 1 is read only "
+                             "(the project now shows what the device holds)."));
+    EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Not written"));
+    EXPECT_EQ(W<QProgressBar>(form, "CommProgress")->value(), 0);
+
+    // Once the device takes them, the same button writes both blocks and tells nothing more.
+    o = Device()->Object(0);
+    o.coefficientsReadOnly = false;
+    Device()->SetObject(0, o);
+    prompt_.Clear();
+    W<QPushButton>(form, "NewCalibWriteButton")->click();
+    ASSERT_TRUE(Run(
+        form, [&] { return idle() && m.Calib.Device[0] == m.Calib.New[0]; }, 30000))
+        << m.AState;
+    EXPECT_EQ(blockWrites(0x61), 1);
+    EXPECT_TRUE(prompt_.Calls().empty());
+    EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(W<QProgressBar>(form, "CommProgress")->value(), 100);
+    form.reject();
 }
 
 } // namespace
