@@ -182,6 +182,8 @@ public:
     int32_t SearchStartSpecificID(const TZRF8ROUTEIDS &nRoute, int32_t sID);
     bool SearchRunning() const { return SearchSetup.State != 0; }
     int32_t StartDetectRssi(int32_t AID1, int32_t AID2, int32_t AID3, int32_t AID4);
+    // Ends a running detection where it stands, its telegram unsent (the link it needed went).
+    void StopDetectRssi();
     int32_t DetectStartSearch(int32_t nCPPImapID, bool incCPPI);
     bool SearchBLDetectIni(const TZRF8Message &AMsg);
     const TZRF8Message &SearchCommand() const { return SearchCmdMsg; }

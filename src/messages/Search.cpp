@@ -490,6 +490,15 @@ int32_t TRF868SnifferKernel::StartDetectRssi(int32_t AID1, int32_t AID2, int32_t
     return 1;
 }
 
+void TRF868SnifferKernel::StopDetectRssi()
+{
+    TDetectRssiData &dt = Detect;
+    if (dt.State > 0)
+        dt.State = 0;
+    dt.TimeOut = 0;
+    InitZRF8Message(dt.Msg);
+}
+
 int32_t TRF868SnifferKernel::DetectCmdBuild(int32_t map, bool inc)
 {
     TDetectRssiData &dt = Detect;

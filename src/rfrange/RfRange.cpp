@@ -222,10 +222,23 @@ void TRfRangeModel::Reset()
         InitRangeRow(r, 0, nullptr);
     IsRun = false;
     Scanned = false;
+    ScanFailure = TScanFailure::None;
     InputSelected = nullptr;
     InputWithRoute = false;
     if (SetUp)
         Refresh();
+}
+
+QString TRfRangeModel::ScanFailureText() const
+{
+    switch (ScanFailure) {
+    case TScanFailure::CutOff:
+        return LngText("RFRange/ScanCutOff");
+    case TScanFailure::NotSent:
+        return LngText("RFRange/ScanNotSent");
+    default:
+        return QString();
+    }
 }
 
 bool TRfRangeModel::LinkOpen() const { return Sniffer && Sniffer->ComOpened(); }
@@ -252,6 +265,7 @@ bool TRfRangeModel::Scan()
     IsRun = Sniffer->StartDetectRssi(ids[0], ids[1], ids[2], ids[3]) > 0;
     if (IsRun) {
         Scanned = false;
+        ScanFailure = TScanFailure::None;
         for (int r = 0; r < kRows; ++r)
             ScannedIDs[size_t(r)] = Rows[size_t(r)].DeviceID;
     }
@@ -479,10 +493,22 @@ void TRfRangeModel::Refresh()
         }
         LevelsLoad();
     });
-    if (IsRun && ScanEnabled()) {
+    if (IsRun && !LinkOpen()) {
+        // The link went while the scan ran: what it left is no measurement, and its telegram is
+        // not sent later over a link opened again.
         IsRun = false;
-        Scanned = true;
-        RssiExport(Clock().now());
+        ScanFailure = TScanFailure::CutOff;
+        if (Sniffer)
+            Sniffer->StopDetectRssi();
+    } else if (IsRun && ScanEnabled()) {
+        IsRun = false;
+        if (Sniffer->Detect.State < 0) {
+            // The transceiver took none of its telegrams: nobody was asked, so nobody is blamed.
+            ScanFailure = TScanFailure::NotSent;
+        } else {
+            Scanned = true;
+            RssiExport(Clock().now());
+        }
     }
     for (int p = 0; p < kRows; ++p)
         GuardEvent(lcModel(), "RF range row", [&] { RowViewRefresh(p); });

@@ -102,6 +102,9 @@ public:
     // over (a row's levels belong to that scan only while it holds the same device).
     std::array<int32_t, kRows> ScannedIDs{};
     bool Scanned = false;
+    // How the last scan ended when it measured nothing (told on the page; reset by the next scan).
+    enum class TScanFailure { None, CutOff, NotSent };
+    TScanFailure ScanFailure = TScanFailure::None;
     TZRF8Element *InputSelected = nullptr;
     bool InputWithRoute = false;
     bool ShowDbm = false;
@@ -130,6 +133,8 @@ public:
 
     // The scan button: shown while the link is open, enabled when no detection runs.
     bool LinkOpen() const;
+    // The failure of the last scan in words; empty when it ended (or none ran).
+    QString ScanFailureText() const;
     bool ScanEnabled() const { return LinkOpen() && DetectionIdle(); }
     // No detection runs: it is not active and its time-out lies in the past.
     bool DetectionIdle() const;

@@ -636,3 +636,57 @@ TEST_F(ReadAllE2E, AWriteHeldUpByARefusedPasswordGoesOnWhenTheDeviceIsTriedAgain
         EXPECT_EQ(hall->MemOBJName.State, MemState::Read);
     }
 }
+
+// The user closes the link in the middle of "Read all", and later in the middle of "Write
+// changes": each end is told as the link closed, with the devices left unread or unwritten and
+// why, never as a read or a write that was done.
+TEST_F(ReadAllE2E, ALinkTheUserClosesInTheMiddleIsToldAsClosedWithWhatWasLeft)
+{
+    prompt_.Queue(TPromptAnswer::Yes);
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump(
+        [&] {
+            const TZRF8Mem &names = Find(kRelay2)->MemOBJName;
+            return (names.State & (MemState::Known | MemState::Reading)) && names.AAddr > 0 &&
+                   names.AAddr < names.Length;
+        },
+        kWaitHangGuardMs));
+    prompt_.Clear();
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return !c_->Connected() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+    EXPECT_FALSE(k_->ReadAllRunning());
+    QStringList shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was closed during Read all; 0 of 3 devices read.\n"
+                                       "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
+                                       "had not begun\nBlind (241000): its read had not begun"))
+        << shown[0].toStdString();
+    EXPECT_EQ(std::count(statuses_.begin(), statuses_.end(), LINK_ERROR), 0);
+
+    Connect();
+    ASSERT_EQ(c_->ReadAll(), 3);
+    ASSERT_TRUE(Pump([&] { return !k_->ReadAllRunning(); }, kWaitHangGuardMs));
+    Shown();
+    Find(kRelay2)->NastavNazev(-1, QStringLiteral("Pantry"));
+    Find(kShutter)->NastavNazev(-1, QStringLiteral("Shade"));
+    ASSERT_EQ(c_->WriteChanges(), 2);
+    ASSERT_TRUE(Pump(
+        [&] {
+            const TZRF8Element *e = Find(kRelay2);
+            return k_->Engine().GetLastPrvek() == e && (e->MemOBJName.State & MemState::Writing);
+        },
+        kWaitHangGuardMs));
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return !c_->Connected() && !prompt_.Calls().empty(); }, kWaitHangGuardMs));
+    EXPECT_FALSE(k_->WriteRunning());
+    shown = Shown();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(
+        QStringLiteral("The link to the transceiver was closed during the write; 0 of 2 devices written.")))
+        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(
+        QStringLiteral("\nNot written:\nPantry (201B2C): its write was cut off\nShade (241000): its write had not "
+                       "begun")))
+        << shown[0].toStdString();
+    EXPECT_NE(Find(kRelay2)->MemOBJName.State, MemState::Read);
+}

@@ -256,14 +256,19 @@ void TRfRangeTab::Refresh()
     model_.Graphic = DosahGrafBox->isChecked();
     model_.Refresh();
 
-    if (!offlineNoteGiven_) {
-        offlineNoteGiven_ = true;
-        DosahOfflineMemo->setText(LngText("RFRange/Offline"));
-    }
     const bool open = model_.LinkOpen();
+    // A scan that measured nothing says why, above the offline note while the link is gone.
+    const QString failure = model_.ScanFailureText();
+    const QString memo = !open && !failure.isEmpty() ? failure + QLatin1Char('\n') + LngText("RFRange/Offline")
+                         : !open                     ? LngText("RFRange/Offline")
+                                                     : failure;
+    if (!offlineNoteGiven_ || DosahOfflineMemo->text() != memo) {
+        offlineNoteGiven_ = true;
+        DosahOfflineMemo->setText(memo);
+    }
     DosahScanBtn->setEnabled(model_.ScanEnabled());
     DosahScanBtn->setVisible(open);
-    DosahOfflineMemo->setVisible(!open);
+    DosahOfflineMemo->setVisible(!memo.isEmpty());
     DosahGrafBox->setVisible(AppSetup.DbgFcnEn & DBGFCN_RF_CHART);
     DosahTabBox->setVisible(AppSetup.DbgFcnEn & DBGFCN_RF_CHART);
     DosahDBMBox->setVisible(AppSetup.DbgFcnEn & DBGFCN_DEVELOPER);

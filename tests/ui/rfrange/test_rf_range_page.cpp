@@ -301,3 +301,56 @@ TEST_F(RfRangePage, ADeviceTheOneBeforeCannotReachIsToldWhy)
     for (int row = 1; row <= 3; ++row)
         EXPECT_FALSE(note(row)->isVisible()) << row;
 }
+
+// The link lost while the scan runs: the scan is over, said as cut off by the link, and nothing
+// of it is taken for a measurement. No row blames the participant before it for a device the
+// scan never reached, nothing is stored into the signal history, and connecting again does
+// not finish the cut-off scan by itself.
+TEST_F(RfRangePage, AScanCutOffByALostLinkIsToldAsSuchAndMeasuresNothing)
+{
+    const QString setup = StartWithExampleProject();
+    ASSERT_FALSE(setup.isEmpty());
+    TRfRangeTab *page = Form().RfRangeTab();
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    pages->setCurrentIndex(pages->indexOf(page));
+    run_->Kernels().Kom().SetSetupString(setup);
+    Form().findChild<QAction *>("ToolConnect")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, kWaitHangGuardMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return page->ScanButton()->isVisible() && page->ScanButton()->isEnabled(); }, kWaitHangGuardMs));
+    const TRfRangeModel &m = page->Model();
+    ASSERT_GE(Form().LeftTreeSearchAndSelectID(kRelayNear, Form().TreeView(0)), 0);
+    static_cast<QPushButton *>(page->DosahControl(1, 70))->click();
+    ASSERT_EQ(m.Rows[1].DeviceID, kRelayNear);
+    const auto history = Element(kRelayNear)->RssiArray;
+
+    // The transceiver goes before the scan's telegram could be answered.
+    page->ScanButton()->click();
+    ASSERT_TRUE(m.IsRun);
+    sim_.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !C().Connected(); }, kWaitHangGuardMs));
+    ASSERT_TRUE(WaitFor([&] { return !m.IsRun; }, kWaitHangGuardMs)) << "the scan is over with the link";
+    auto *note = static_cast<QLabel *>(page->DosahControl(1, 16));
+    EXPECT_FALSE(note->isVisible()) << note->text().toStdString();
+    auto *offline = page->findChild<QLabel *>("DosahOfflineMemo");
+    ASSERT_TRUE(WaitFor([&] { return offline->isVisible(); }, kWaitHangGuardMs));
+    EXPECT_EQ(offline->text(), LngText("RFRange/ScanCutOff") + QStringLiteral("\n") + LngText("RFRange/Offline"));
+    SaveShot(Form(), "rf-range-scan-cut-off.png");
+
+    // The transceiver is back: connecting again measures nothing by itself and blames no one.
+    sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
+                FENDRAL_SOURCE_DIR "/tests/fixtures/rf-range-building.xml", "--keys",
+                program_.FilePath("radio.keys").toStdString(), "--port",
+                setup.section(QLatin1Char(':'), -1).toStdString()});
+    ASSERT_EQ(sim_.TcpSetup(), setup) << sim_.Printed();
+    run_->Kernels().Kom().SetSetupString(setup);
+    ASSERT_GT(C().ConnectToggle(), 0);
+    ASSERT_TRUE(WaitFor([&] { return C().Connected() && page->ScanButton()->isVisible(); }, kWaitHangGuardMs))
+        << prompt_.Calls().size();
+    EXPECT_FALSE(WaitFor([&] { return m.IsRun || note->isVisible(); }, 1500));
+    EXPECT_FALSE(m.Scanned);
+    for (size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(Element(kRelayNear)->RssiArray[i].Rssi, history[i].Rssi) << i;
+        EXPECT_EQ(Element(kRelayNear)->RssiArray[i].ID, history[i].ID) << i;
+    }
+}

@@ -415,3 +415,31 @@ TEST(RfRangeModel, ExportStoresMeasuredLevelsIntoTheSignalSlots)
     EXPECT_EQ(r2->RssiArray[1].Rssi, 0);
     EXPECT_EQ(r2->RssiArray[3].Rssi, 0);
 }
+
+// A scan that finds the link gone at the refresh is cut off: over, said so, nothing of it taken
+// for a measurement (no row blames the one before it, nothing stored), and the detection is
+// ended with its telegram unsent, so a link opened again does not carry it on unasked.
+TEST(RfRangeModel, AScanWhoseLinkWentIsCutOffAndMeasuresNothing)
+{
+    TRangeRig rig; // its kernel has no driver thread: the page sees the link as not open
+    TZRF8Element *relay = rig.Add(0x201001);
+    rig.m.Init();
+    rig.m.Drop(1, relay);
+    ASSERT_TRUE(rig.m.Scan());
+    ASSERT_GT(rig.s.Detect.State, 0);
+    rig.s.Detect.Msg.DecodeState = ZRF8_MSG_TOSEND;
+    rig.m.Refresh();
+    EXPECT_FALSE(rig.m.IsRun);
+    EXPECT_FALSE(rig.m.Scanned);
+    EXPECT_EQ(rig.m.ScanFailure, TRfRangeModel::TScanFailure::CutOff);
+    EXPECT_TRUE(rig.m.View[1].note.isEmpty()) << rig.m.View[1].note.toStdString();
+    for (const auto &slot : relay->RssiArray)
+        EXPECT_EQ(slot.Rssi, 0);
+    EXPECT_EQ(rig.s.Detect.State, 0);
+    EXPECT_NE(rig.s.Detect.Msg.DecodeState, ZRF8_MSG_TOSEND);
+    EXPECT_TRUE(rig.m.DetectionIdle());
+
+    // The next scan starts without the old failure.
+    ASSERT_TRUE(rig.m.Scan());
+    EXPECT_EQ(rig.m.ScanFailure, TRfRangeModel::TScanFailure::None);
+}
