@@ -657,9 +657,10 @@ TEST_F(ReadAllE2E, ALinkTheUserClosesInTheMiddleIsToldAsClosedWithWhatWasLeft)
     EXPECT_FALSE(k_->ReadAllRunning());
     QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(shown[0], QStringLiteral("The link to the transceiver was closed during Read all; 0 of 3 devices read.\n"
-                                       "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
-                                       "had not begun\nBlind (241000): its read had not begun"))
+    EXPECT_EQ(shown[0],
+              QStringLiteral("The link to the radio interface was closed during Read all; 0 of 3 devices read.\n"
+                             "Not read:\nKuchyň (201B2C): its read was cut off\nHall (222D3E): its read "
+                             "had not begun\nBlind (241000): its read had not begun"))
         << shown[0].toStdString();
     EXPECT_EQ(std::count(statuses_.begin(), statuses_.end(), LINK_ERROR), 0);
 
@@ -682,7 +683,7 @@ TEST_F(ReadAllE2E, ALinkTheUserClosesInTheMiddleIsToldAsClosedWithWhatWasLeft)
     shown = Shown();
     ASSERT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(shown[0].startsWith(
-        QStringLiteral("The link to the transceiver was closed during the write; 0 of 2 devices written.")))
+        QStringLiteral("The link to the radio interface was closed during the write; 0 of 2 devices written.")))
         << shown[0].toStdString();
     EXPECT_TRUE(shown[0].endsWith(
         QStringLiteral("\nNot written:\nPantry (201B2C): its write was cut off\nShade (241000): its write had not "
