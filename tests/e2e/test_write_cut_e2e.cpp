@@ -370,12 +370,14 @@ TEST_F(WriteCutE2E, ALinkCutBeforeADeviceAnsweredLeavesItsWriteOrReadNotBegun)
                 return QString::fromStdString(text).arg(n).toStdString();
             };
             EXPECT_EQ(told, named(road.told));
-            if (!loginSent)
+            if (!loginSent) {
                 EXPECT_FALSE(SentTo(kRelay2));
+            }
 
             Reconnect();
-            if (!road.resumed.empty())
+            if (!road.resumed.empty()) {
                 EXPECT_EQ(WriteEnd(), named(road.resumed));
+            }
             ASSERT_TRUE(Pump([&] { return NothingWaits(); }, kWaitHangGuardMs));
             EXPECT_EQ(Told(), "");
         }

@@ -110,8 +110,9 @@ TEST_F(RefusalPictureTest, ARefusedReadOrWriteShowsUntilTheDeviceAcceptsItAgain)
             step(*e);
             EXPECT_EQ(Pictures(*e), pictures);
             // The trees are told to draw the device again whenever its picture changed.
-            if (!(pictures == before))
+            if (!(pictures == before)) {
                 EXPECT_TRUE(e->ZmenaZobrazeni);
+            }
         }
     }
 }

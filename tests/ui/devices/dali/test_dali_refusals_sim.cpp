@@ -171,8 +171,9 @@ TEST_F(DaliRefusalsSim, RefusedControllerTableIsToldAndTheGearKeepsItsMark)
     EXPECT_EQ(d->MemoryImage(6), table);
     EXPECT_EQ(s.DaliACMB2.GetCGConfigData(DaliMem6::CGC, 3, 0xFFFF), 0x80); // as the device holds it
 
-    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
         EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-table-refused.png")));
+    }
     EXPECT_LE(f->width(), 1366);
     EXPECT_LE(f->height(), 740);
 
@@ -241,8 +242,9 @@ TEST_F(DaliRefusalsSim, RefusedControllerConfigurationIsToldInItsWindow)
     EXPECT_EQ(ac->MemConfig, before);
     EXPECT_EQ(W<QComboBox>(f, "DaliACcfgDDMapCombo")->currentIndex(), 0);
     EXPECT_EQ(d->Object(4).config, sim::Bytes(before.begin(), before.end()));
-    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
         EXPECT_TRUE(f.grab().save(shots + QStringLiteral("/daliac-config-refused.png")));
+    }
     // Another edit, then Cancel: back to what the device holds, nothing left to be written.
     W<QCheckBox>(f, "DaliACcfgDDActiveBox3")->click();
     ASSERT_NE(ac->MemConfig, before);
