@@ -7,6 +7,7 @@
 #include "devices/lightreg/LightRegCoding.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
+#include "model/DeviceRefusals.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -76,6 +77,8 @@ bool TTrVz2StateFollow::ReadStates()
         s.ReadStateStable = 1;
         s.StateInit = 1;
         s.TimedOut = false;
+        // A read asked for in place of a command's answer: that command is not judged.
+        s.CommandPending = false;
         if (oldState_ < 0)
             oldState_ = 0;
     }
@@ -99,6 +102,8 @@ bool TTrVz2StateFollow::SendToObject(TZRF8Object *o, const TBytes &cmd, uint32_t
         s.ReadStateStable = stable;
         s.StateInit = 1;
         s.TimedOut = false;
+        s.CommandPending = true;
+        s.CommandMark = DeviceRefusalMark();
     }
     lastCmd_ = QStringLiteral("CMD:") + TrVz2HexBytes(cmd);
     DeviceWork::Left();
@@ -162,6 +167,8 @@ void TTrVz2StateFollow::Tick()
         if (o->Index < 0 || o->Index >= Objects)
             continue;
         TObj &s = obj_[size_t(o->Index)];
+        if (s.CommandPending && o->MemStateState == ObjRequest::StateRead)
+            CommandAnswered(*e, *o);
         if (o->MemStateState == ObjRequest::StateRead) {
             if (now - s.ReadStateTime <= SettleMs)
                 continue;
@@ -176,10 +183,50 @@ void TTrVz2StateFollow::Tick()
             s.ReadStateStable = 2;
             s.StateInit = 0;
             s.TimedOut = true;
+            s.CommandPending = false;
         }
     }
     if (AllSettled() && oldState_ == 0 && !AnyTimedOut())
         oldState_ = 1;
+}
+
+void TTrVz2StateFollow::CommandAnswered(TZRF8Element &e, TZRF8Object &o)
+{
+    TObj &s = obj_[size_t(o.Index)];
+    s.CommandPending = false;
+    const std::vector<TDeviceRefusal> notes = DeviceRefusalsSince(e, s.CommandMark, true);
+    const auto it = std::find_if(notes.begin(), notes.end(), [&](const TDeviceRefusal &r) {
+        return r.of == RefusalOf::ChannelState && r.index == o.Index;
+    });
+    if (it == notes.end()) {
+        // Taken: what was refused before it is over.
+        for (TObj &t : obj_)
+            if (!t.Refused.isEmpty() && t.RefusedMark <= s.CommandMark)
+                t.Refused.clear();
+        return;
+    }
+    // Worded now, with the device's state read back: the words stay the same through later reads.
+    const bool regli = std::find(m_.RegliObj.begin(), m_.RegliObj.end(), &o) != m_.RegliObj.end();
+    s.Refused = LngTextDef(e.lngSoubor,
+                           regli ? QStringLiteral("TRVZ/State/RegliCommandRefused")
+                                 : QStringLiteral("TRVZ/State/CommandRefused"),
+                           regli ? QStringLiteral("The regulator did not take the command: %1")
+                                 : QStringLiteral("The device did not take the command: %1"))
+                    .replace(QLatin1String("%1"), DeviceRefusalText(e, *it));
+    s.RefusedMark = s.CommandMark;
+}
+
+QString TTrVz2StateFollow::RefusedText() const
+{
+    std::vector<const TObj *> told;
+    for (const TObj &t : obj_)
+        if (!t.Refused.isEmpty())
+            told.push_back(&t);
+    std::sort(told.begin(), told.end(), [](const TObj *a, const TObj *b) { return a->RefusedMark < b->RefusedMark; });
+    QStringList lines;
+    for (const TObj *t : told)
+        lines << t->Refused;
+    return lines.join(QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------------------------------------

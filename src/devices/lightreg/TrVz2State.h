@@ -31,6 +31,13 @@
 // Read and control buttons wait until every object has settled; a read that does not complete
 // within TimeoutMs gives up, so that the buttons come back and the user can try again (the
 // states then still count as old).
+//
+// A command the device refuses (an error status to the state command) is not carried out: the
+// command engine notes the refusal and reads the state back, so the page would show the device's
+// state as if the command had been taken. The follow therefore looks, once the command's object
+// has its state again, for a refusal of that channel's state noted since the command was given,
+// and keeps it told (RefusedText) until the device takes a later command; a Read is no command
+// and leaves it.
 #pragma once
 
 #include "model/Memory.h"
@@ -45,6 +52,7 @@ namespace pugi {
 class xml_document;
 }
 class TTrVz2SetupModel;
+class TZRF8Element;
 class TZRF8Object;
 
 class TTrVz2StateFollow {
@@ -66,6 +74,14 @@ public:
         bool TimedOut = false;
         // The output level the page last showed for the object (-1: none yet).
         int32_t ReadStateLastLevel = -1;
+        // A command given and not yet answered by the object's state; the refusal mark taken
+        // when it was given.
+        bool CommandPending = false;
+        uint64_t CommandMark = 0;
+        // The device refused the last command given to the object (the mark of that command),
+        // in words; empty when it took it.
+        QString Refused;
+        uint64_t RefusedMark = 0;
     };
 
     explicit TTrVz2StateFollow(TTrVz2SetupModel &m);
@@ -93,12 +109,18 @@ public:
     bool SendRegliCommand(int32_t n, const std::vector<uint8_t> &composed);
     // "CMD:" and the last command's bytes (empty before the first command).
     const QString &LastCommandText() const { return lastCmd_; }
+    // The commands the device refused and has not since taken a later one, in words with the
+    // device's reason, one a line in the order given ("" when none).
+    QString RefusedText() const;
 
     // The state timer's look at the objects (nothing offline).
     void Tick();
 
 private:
     bool SendToObject(TZRF8Object *o, const TBytes &cmd, uint32_t backMs, int32_t stable);
+    // The command to the object has its answer: told when the device refused it, else the
+    // refusals of commands given before it end.
+    void CommandAnswered(TZRF8Element &e, TZRF8Object &o);
 
     TTrVz2SetupModel &m_;
     int32_t oldState_ = -1;

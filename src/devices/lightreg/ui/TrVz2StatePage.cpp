@@ -105,6 +105,8 @@ void TTrVz2StatePage::Build()
     ui_->setupUi(this);
     pirErr_ = {ui_->StatePir0ErrLabel, ui_->StatePir1ErrLabel, ui_->StatePir2ErrLabel};
     controlGo_ = {ui_->ControlGoButton, ui_->ControlGo2Button, ui_->ControlGo3Button, ui_->ControlGo4Button};
+    // A refused command is told in a sentence that may not fit one line.
+    ui_->StateBottonWarningLabel->setWordWrap(true);
     for (QLabel *l :
          {ui_->StatePir0ErrLabel, ui_->StatePir1ErrLabel, ui_->StatePir2ErrLabel, ui_->StateLightErrLabel}) {
         textColour(l, Qt::red);
@@ -442,8 +444,19 @@ void TTrVz2StatePage::ShowWarningBar()
 {
     const TTrVz2Bar bar = TrVz2WarningBar(m_, follow_.OldState());
     const QString path = TrVz2WarningBarPath(bar);
-    // Both texts are the program's, not the device's.
-    ui_->StateBottonWarningLabel->setText(path.isEmpty() ? QString() : LngText(path));
+    // Both texts are the program's, not the device's; a command the device refused is told first
+    // (the state shown is then the device's, not the command's).
+    QStringList lines;
+    const QString refused = follow_.RefusedText();
+    if (!refused.isEmpty())
+        lines << refused;
+    if (!path.isEmpty())
+        lines << LngText(path);
+    ui_->StateBottonWarningLabel->setText(lines.join(QLatin1Char('\n')));
+    if (!refused.isEmpty()) {
+        paint(ui_->StateBottonPanel, QColor(255, 120, 120));
+        return;
+    }
     switch (bar) {
     case TTrVz2Bar::Different:
         paint(ui_->StateBottonPanel, QColor(255, 120, 120));

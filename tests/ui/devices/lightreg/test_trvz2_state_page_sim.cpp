@@ -2,13 +2,15 @@
 // real kernels and command engine: Read asks for every object's state and the buttons come back
 // once the reads have settled; the regulators' columns and the motion and light groups show what
 // the device reports; a command composed for regulator 1 reaches the device and the page shows
-// the regulator's new mode; the warning bar tells old, current and changed settings apart.
+// the regulator's new mode; the warning bar tells old, current and changed settings apart, and a
+// command the device refused with its reason.
 #include "base/Codings.h"
 #include "devconfig/ReceiverState.h"
 #include "devices/lightreg/LightRegElement.h"
 #include "devices/lightreg/TrVz2SetupModel.h"
 #include "devices/lightreg/ui/TrVz2CmdForm.h"
 #include "devices/lightreg/ui/TrVz2StatePage.h"
+#include "model/DeviceRefusals.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
@@ -168,4 +170,76 @@ TEST_F(TrVz2StatePageSim, IdentificationGoesToTheFirstObjectAndOfflineSendsNothi
     EXPECT_EQ(e->Objects->MemStateState, ObjRequest::StateRead);
     W<QPushButton>(page, "IdentStopBitBtn")->click();
     EXPECT_EQ(e->Objects->CMD, (TBytes{0x02, 0xFD, 0x00}));
+}
+
+// A command the device refuses is not shown as carried out: the engine reads the state back and
+// the page shows what the device holds, and the warning bar tells which command was not taken and
+// the device's reason, through a Read, until the next command the device takes. Identification
+// refused by the device is told the same way.
+TEST_F(TrVz2StatePageSim, ARefusedCommandIsToldOnTheBarUntilTheDeviceTakesOne)
+{
+    TZRF8Element *e = ConnectAndRead(kSensor);
+    ASSERT_NE(e, nullptr);
+    TTrVz2SetupModel m(e, true, 100);
+    TTrVz2StatePage page(m);
+    page.resize(900, 640);
+    page.show();
+    page.Prepare();
+    auto *grid = W<QTableWidget>(page, "StateRegGrid");
+    auto *read = W<QPushButton>(page, "ReadStateButton");
+    auto *go1 = W<QPushButton>(page, "ControlGoButton");
+    auto *bar = W<QLabel>(page, "StateBottonWarningLabel");
+    const auto settled = [&] { return read->isEnabled(); };
+    read->click();
+    ASSERT_TRUE(Tick(page, settled, 15000));
+    ASSERT_TRUE(bar->text().isEmpty());
+    const auto refuse = [&](int index, uint8_t status, int command) {
+        auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kSensor));
+        ASSERT_NE(d, nullptr);
+        sim::SimObject o = d->Object(index);
+        o.stateRefusal = status;
+        o.refusedStateCommand = command;
+        d->SetObject(index, o);
+    };
+    const QString regliRefused =
+        QStringLiteral("The regulator did not take the command: the state of channel 3: the device does not support "
+                       "the command (the project now shows what the device holds)");
+
+    // Regulator 1 (channel 3) refuses its mode command: it stays automatic, and the bar says so.
+    refuse(2, MemReply::NotSupported, 0x40);
+    const uint8_t before = SimObj(2).state[0];
+    page.RunComposer = Quick("SetModeLowBtn");
+    go1->click();
+    ASSERT_TRUE(Tick(
+        page, [&] { return e->ObjectOfIndex(2)->MemStateState == ObjRequest::StateRead && settled(); }, 15000));
+    EXPECT_EQ(SimObj(2).state[0], before);
+    EXPECT_EQ(Cell(grid, 1, 1), LngText(QStringLiteral("Regli/State/ModeAuto")));
+    EXPECT_EQ(bar->text(), regliRefused);
+    EXPECT_TRUE(W<QWidget>(page, "StateBottonPanel")->autoFillBackground());
+
+    // A Read is no command: the refusal stays told.
+    read->click();
+    ASSERT_TRUE(Tick(page, settled, 15000));
+    EXPECT_EQ(bar->text(), regliRefused);
+
+    // The next command the device takes ends it.
+    refuse(2, 0, -1);
+    page.RunComposer = Quick("SetModeNormalBtn");
+    go1->click();
+    ASSERT_TRUE(Tick(
+        page,
+        [&] {
+            return e->ObjectOfIndex(2)->MemStateState == ObjRequest::StateRead && settled() &&
+                   Cell(grid, 2, 1) == LngText(QStringLiteral("Regli/State/ModeNormal"));
+        },
+        15000));
+    EXPECT_TRUE(bar->text().isEmpty()) << bar->text().toStdString();
+
+    // Identification goes to the motion sensor (channel 1); refused, it is told as the device's.
+    refuse(0, MemReply::Locked, -1);
+    W<QPushButton>(page, "IdentGoBitBtn")->click();
+    ASSERT_TRUE(Tick(
+        page, [&] { return e->ObjectOfIndex(0)->MemStateState == ObjRequest::StateRead && settled(); }, 20000));
+    EXPECT_EQ(bar->text(), QStringLiteral("The device did not take the command: the state of channel 1: the record is "
+                                          "locked (the project now shows what the device holds)"));
 }
