@@ -89,6 +89,7 @@ uint32_t TDaliChannel::SendDaliCmd(uint32_t cmd, bool pack)
         DaliACObject->CMD = {4, DriverObjectCommand, b0, b1, b2};
     else
         DaliACObject->CMD = {5, DriverObjectCommand, b0, b1, b2, b3};
+    watchCmdRefusal();
     DaliACObject->MemSlaveIndex = isFrame(b0) ? (b0 & 0x0F) : -1;
     DaliACObject->MemStateState = MemState::ToWrite;
     if (b0 == 0x40 || b0 == 0x41 || AState == 0) {
@@ -131,6 +132,7 @@ uint32_t TDaliChannel::SendCmdExt(int32_t CmdLen, const std::array<uint32_t, 3> 
     c[1] = DriverObjectCommand;
     for (int32_t i = 0; i < CmdLen; ++i)
         c[size_t(i) + 2] = (i < 4 || CmdLen == 12) ? b[i] : 0;
+    watchCmdRefusal();
     DaliACObject->CMD = c;
     DaliACObject->MemStateState = MemState::ToWrite;
     if (Prvek)
@@ -165,6 +167,29 @@ void TDaliChannel::ResetLastCmd(int32_t n)
 bool TDaliChannel::IsCmdFree() const
 {
     return DaliACObject && DaliACObject->MemStateState == MemState::Read && DaliACObject->CMD.empty();
+}
+
+void TDaliChannel::watchCmdRefusal()
+{
+    if (!cmdRefusalFrom_)
+        cmdRefusalFrom_ = DeviceRefusalMark();
+}
+
+std::vector<TDeviceRefusal> TDaliChannel::TakeCmdRefusals()
+{
+    std::vector<TDeviceRefusal> refused;
+    if (!cmdRefusalFrom_ || !Prvek || !DaliACObject)
+        return refused;
+    for (const TDeviceRefusal &r : DeviceRefusalsSince(*Prvek, cmdRefusalFrom_, true))
+        if (r.of == RefusalOf::ChannelState && r.index == DaliACObject->Index)
+            refused.push_back(r);
+    // The buffer free again: the command sent was answered or refused, and the next one sent
+    // takes a new mark. Still waiting: later refusals are looked for from the same mark.
+    if (!refused.empty())
+        cmdRefusalFrom_ = refused.back().mark;
+    if (IsCmdFree())
+        cmdRefusalFrom_ = 0;
+    return refused;
 }
 
 void TDaliChannel::ReadDimmObjects()

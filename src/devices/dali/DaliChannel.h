@@ -8,12 +8,14 @@
 
 #include "base/DateTime.h"
 #include "devices/dali/DaliBusModel.h"
+#include "model/DeviceRefusals.h"
 
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class TZRF8Element;
 class TZRF8Object;
@@ -60,6 +62,10 @@ public:
     void ResetLastCmd(int32_t n);
     bool IsCmdFree() const;
     bool Volny() const { return IsCmdFree(); }
+    // The device's refusals of the driver commands sent since the last look (the controller
+    // channel's state writes it answered with an error status). The engine frees the buffer with
+    // the refusal and no reply comes: whoever waits for one stops on these instead.
+    std::vector<TDeviceRefusal> TakeCmdRefusals();
     void ReadDimmObjects();
     void CheckCMDIState(bool clearAttempts);
     void SetDrvParams(uint16_t version, uint16_t features);
@@ -92,6 +98,12 @@ public:
 
 protected:
     void recordFrame(int32_t seq, int32_t addr, int32_t opcode);
+
+private:
+    // The refusal mark taken when a command went into a free buffer (0: none sent since the
+    // last look found the buffer free).
+    uint64_t cmdRefusalFrom_ = 0;
+    void watchCmdRefusal();
 };
 
 // The text of the controller state bytes (flags 95 in the DALI and setup windows).

@@ -133,7 +133,7 @@ void TDALISEARCH::DoShowReport(bool aModal, const QString &sText, const QString 
 {
     reportText_ = sText;
     if (sText.isEmpty())
-        mem6BarHeld_ = false;
+        mem6BarHeld_ = cmdRefusedHeld_ = false;
     const bool listened = Signals.Listened();
     if (listened)
         emit Signals.Report(aModal, sText, sCaption, sButton1, sButton2, sButton3);
@@ -183,6 +183,8 @@ void TDALISEARCH::TimeProcess(uint32_t delta)
         ReceiveProcess(true);
     else if (DaliACObject->MemStateState == MemState::Read)
         ReceiveProcess(false);
+    if (const std::vector<TDeviceRefusal> refused = TakeCmdRefusals(); !refused.empty())
+        stopOnCmdRefused(refused);
     if (Online && (Now() - LastRxTime) * 86400.0 > 5.0) {
         if (AttemptsToCon < 2)
             CheckCMDIState(false);
@@ -192,24 +194,31 @@ void TDALISEARCH::TimeProcess(uint32_t delta)
     AddrPanelMode = 0;
     bool refresh = true;
     const int32_t a = AState;
-    if (TDaliScanMachine::Owns(a))
+    // While the refusal's report stands the idle steps send nothing: a lock or keep-alive the
+    // device refuses would only be refused again.
+    if (cmdRefusedHeld_ && (a == 0 || a == 1)) {
+        // held: the bar below keeps the refusal
+    } else if (TDaliScanMachine::Owns(a)) {
         refresh = Scan.Step(delta);
-    else if (TDaliAddressMachine::Owns(a))
+    } else if (TDaliAddressMachine::Owns(a)) {
         Addressing.Step();
-    else if (TDaliRequestMachine::Owns(a))
+    } else if (TDaliRequestMachine::Owns(a)) {
         Requests.Step();
-    else if (TDaliFlashMachine::Owns(a))
+    } else if (TDaliFlashMachine::Owns(a)) {
         Flash.Step();
-    else if (TDaliDiagMachine::Owns(a))
+    } else if (TDaliDiagMachine::Owns(a)) {
         Diag.Step();
-    else if (TDaliWriteMachine::Owns(a))
+    } else if (TDaliWriteMachine::Owns(a)) {
         Write.Step();
+    }
     // The idle steps show "ready"; while the refusal's report stands, the bar keeps its error.
-    if (mem6BarHeld_) {
+    if (mem6BarHeld_ || cmdRefusedHeld_) {
         if (AState == 0 || AState == 1)
-            SetProgress(-100, 0, 100, QStringLiteral("DALIConfig/Mem6NotWritten"));
+            SetProgress(-100, 0, 100,
+                        cmdRefusedHeld_ ? QStringLiteral("DALIConfig/CmdNotTaken")
+                                        : QStringLiteral("DALIConfig/Mem6NotWritten"));
         else
-            mem6BarHeld_ = false;
+            mem6BarHeld_ = cmdRefusedHeld_ = false;
     }
     if (!refresh)
         return;
@@ -239,6 +248,29 @@ void TDALISEARCH::reportMem6Refused()
     // The bar ends in the error, not at a plain 100 %.
     SetProgress(-100, 0, 100, QStringLiteral("DALIConfig/Mem6NotWritten"));
     mem6BarHeld_ = true;
+}
+
+void TDALISEARCH::stopOnCmdRefused(const std::vector<TDeviceRefusal> &refused)
+{
+    if (!Prvek)
+        return;
+    // The device answered: no lost connection. The work stops where it is, its request
+    // forgotten, the driver's state read again; the machine goes to the lock it holds (or the
+    // unlocked bus) and sends nothing while the report stands.
+    LastRxTime = Now();
+    AttemptsToCon = 0;
+    NewRqDaliCmd = -1;
+    stopWork();
+    if (SearchAState != 0xC1)
+        SetSearchState(0);
+    const QString reason = DeviceRefusalsText(*Prvek, refused);
+    logLine(QStringLiteral("Command refused: ") + reason);
+    const QString text = LngText(QStringLiteral("DALIConfig/CmdRefused")).replace(QLatin1String("%r"), reason);
+    const QString shown = reportText_.isEmpty() ? text : reportText_ + QLatin1Char('\n') + text;
+    DoShowReport(false, shown, LngText(QStringLiteral("DALIConfig/Title")), QString(), QString(),
+                 LngText(QStringLiteral("DALIConfig/BtnCancel")));
+    SetProgress(-100, 0, 100, QStringLiteral("DALIConfig/CmdNotTaken"));
+    cmdRefusedHeld_ = true;
 }
 
 uint16_t TDALISEARCH::ConfigDriverVersion() const

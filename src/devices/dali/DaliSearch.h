@@ -162,6 +162,12 @@ private:
     // A memory 6 write the device refused, told once the machine is idle (beside a report
     // shown then).
     void reportMem6Refused();
+    // The bar shows the refusal of a driver command while its report stands, and the idle
+    // machine sends nothing meanwhile.
+    bool cmdRefusedHeld_ = false;
+    // The device refused a command the machine sent its driver: the work stops and the window
+    // tells the device's reason.
+    void stopOnCmdRefused(const std::vector<TDeviceRefusal> &refused);
 
     void stopWork();
     void forEachSlotCommand(int32_t state, uint32_t cmd);

@@ -207,6 +207,74 @@ TEST_F(DaliRefusalsSim, RefusedControllerTableIsToldAndTheGearKeepsItsMark)
     Run([&] { return !f->isVisible(); }, 10000);
 }
 
+// The short-address scan started while the controller refuses every command to its DALI driver
+// (the controller channel's state commands with data): the machine sees the refusal of its own
+// command, stops the scan without sending it again and tells the device's reason in the report
+// and on the bar; the window stays locked and is not taken for a lost connection. Once the
+// device takes commands again, the scan runs to its end.
+TEST_F(DaliRefusalsSim, RefusedDriverCommandStopsTheRunAndIsTold)
+{
+    TZRF8Element *e = Open();
+    ASSERT_NE(e, nullptr);
+    sim::SimSessionDevice *d = Device();
+    ASSERT_NE(d, nullptr);
+    auto f = OpenAndRead(e);
+    ASSERT_FALSE(HasFatalFailure());
+    TDALISEARCH &s = f->Search();
+    TZRF8Object *ac = s.GetDaliACObject(true);
+    ASSERT_NE(ac, nullptr);
+    ASSERT_TRUE(Run([&] { return !k_->Engine().GetLastPrvek() && s.AState == 1 && s.Volny(); }, 30000));
+    const sim::SimObject plain = d->Object(ac->Index);
+    sim::SimObject refusing = plain;
+    refusing.stateRefusal = MemReply::NotSupported;
+    d->SetObject(ac->Index, refusing);
+    // The driver commands the device was sent (the controller channel's state writes).
+    auto driverCommands = [&] {
+        size_t n = 0;
+        for (const sim::Bytes &rq : d->Requests())
+            if (rq.size() > 2 && rq[0] == uint8_t(ac->Index) && rq[2] == 0xFE)
+                ++n;
+        return n;
+    };
+    const size_t before = driverCommands();
+
+    auto *scan = f->findChild<QAbstractButton *>("SearchSABtn");
+    ASSERT_TRUE(Run([&] { return scan->isVisible() && scan->isEnabled(); }, 5000));
+    scan->click();
+    auto *panel = f->findChild<QFrame *>("SearchMsgPanel");
+    auto *memo = f->findChild<QPlainTextEdit *>("SearchMsgMemo");
+    Run([&] { return panel->isVisible() || (s.ControlsWord(true) & DaliCtl::Lost); }, 20000);
+    EXPECT_EQ(memo->toPlainText().toStdString(),
+              "The controller did not take a command for its DALI driver (the state of channel 5: the device "
+              "does not support the command); the work was stopped.");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(s.SearchProgress.error);
+    EXPECT_EQ(f->findChild<QLabel *>("SearchProgressLAbel")->text(), QStringLiteral("Command refused"));
+    EXPECT_EQ(s.AState, 1);
+    EXPECT_EQ(driverCommands(), before + 1);
+    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty())
+        EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-command-refused.png")));
+
+    // Long past the wait for a reply: nothing sent again, the connection not taken for lost.
+    Run([&] { return false; }, 7000);
+    EXPECT_EQ(driverCommands(), before + 1);
+    EXPECT_EQ(s.ControlsWord(true) & DaliCtl::Lost, 0u);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(s.SearchProgress.error);
+
+    // The device takes commands again: the report put away, the scan runs to its end, no word.
+    d->SetObject(ac->Index, plain);
+    f->findChild<QAbstractButton *>("SearchMsgBtn3")->click();
+    EXPECT_FALSE(panel->isVisible());
+    ASSERT_TRUE(Run([&] { return scan->isVisible() && scan->isEnabled() && s.AState == 1 && s.Volny(); }, 10000));
+    scan->click();
+    ASSERT_TRUE(Run([&] { return s.AState != 1; }, 5000));
+    ASSERT_TRUE(Run([&] { return s.AState == 1 && s.Volny() && !k_->Engine().GetLastPrvek(); }, 60000)) << s.AState;
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(s.SearchProgress.error);
+    EXPECT_GE(s.Lamps[5].ConfigState, 3);
+}
+
 // The controller's configuration written from its window while the device holds it read only:
 // the window says so with the reason and shows what the device holds; a cancel after another
 // edit goes back to the device's bytes, not to the refused edit waiting to be written again.
