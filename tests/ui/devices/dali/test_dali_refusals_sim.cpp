@@ -252,8 +252,9 @@ TEST_F(DaliRefusalsSim, RefusedDriverCommandStopsTheRunAndIsTold)
     EXPECT_EQ(f->findChild<QLabel *>("SearchProgressLAbel")->text(), QStringLiteral("Command refused"));
     EXPECT_EQ(s.AState, 1);
     EXPECT_EQ(driverCommands(), before + 1);
-    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty())
+    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
         EXPECT_TRUE(f->grab().save(shots + QStringLiteral("/dali-command-refused.png")));
+    }
 
     // Long past the wait for a reply: nothing sent again, the connection not taken for lost.
     Run([&] { return false; }, 7000);
