@@ -4,6 +4,7 @@
 #include "links/LinkActions.h"
 #include "project/ProjectFile.h"
 #include "base/Services.h"
+#include "model/DeviceAnswer.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/ElementContent.h"
@@ -116,6 +117,8 @@ void TAppKernels::WatchViewChanges() { ViewChange::WakeOnNext(); }
 
 TAppKernels::~TAppKernels()
 {
+    // The link that ended is this program's: none that comes after it is down.
+    NoteLinkOpened();
     TZRF8ProjectFile::SetDataChangeHandler(nullptr);
     TAppKernels *self = this;
     if (g_passWaker.compare_exchange_strong(self, nullptr)) {
@@ -823,6 +826,7 @@ void TAppKernels::KomStatusChange(int32_t state, int32_t)
     PassSoon();
     switch (state) {
     case LINK_OPENED:
+        NoteLinkOpened();
         // Everything heard on air is wanted from now on.
         kom_->GoSnifferMode = true;
         StartTime = Clock().now();
@@ -834,6 +838,8 @@ void TAppKernels::KomStatusChange(int32_t state, int32_t)
     case LINK_ERROR:
         if (linkWasOpen_) {
             // A session the link cut off ends now, as "off": the link, not the device, failed.
+            // The windows waiting for a device learn that their work was not answered.
+            NoteLinkEnded(state == LINK_ERROR);
             if (engine_->GetLastPrvek())
                 engine_->ClearLastPrvek(stCMDIOff);
             if (!readAll_.empty())

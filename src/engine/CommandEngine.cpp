@@ -5,6 +5,7 @@
 #include "base/LanguageTexts.h"
 #include "base/GuardEvent.h"
 #include "base/Services.h"
+#include "model/DeviceAnswer.h"
 #include "model/SubChannel.h"
 #include "model/LinkRecord.h"
 #include "model/DiagnosticLog.h"
@@ -242,6 +243,8 @@ int32_t TZRF8Kernel::ClearLastPrvek(TCMDIState ACMDIState)
     linkDownSinceMs_ = 0;
     if (e) {
         qCDebug(lcEngine).noquote() << "session" << IDToStr(e->ID) << "ends, state" << int(ACMDIState);
+        // The windows waiting for the device learn that their work was not answered.
+        NoteSessionFailed(e, NoAnswerOfSession(ACMDIState));
         e->CMDIState = ACMDIState;
         e->Unlock();
         if (OnChange)
@@ -578,6 +581,7 @@ void TZRF8Kernel::TickStep()
             if (linkDownSinceMs_ == 0)
                 linkDownSinceMs_ = Clock().msec() | 1;
             if (Clock().msec() - linkDownSinceMs_ > uint32_t(LastCMDReplyTime)) {
+                NoteSessionFailed(e, TNoAnswer::LinkClosed);
                 SessionFailed();
                 EndSession(stCMDIOff);
             } else {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "model/DeviceAnswer.h"
 #include "model/DeviceRefusals.h"
 #include "model/LinkRecord.h"
 #include "model/LinkTableAnswers.h"
@@ -31,6 +32,7 @@ TZRF8Element::~TZRF8Element()
         ElementDestroyedHook(this);
     NoteLinkTableGone(this);
     DeviceRefusalsGone(this);
+    DeviceAnswersGone(this);
     Heslo.fill(QChar(0));
     HesloNew.fill(QChar(0));
     Heslo.clear();
