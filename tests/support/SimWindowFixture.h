@@ -222,6 +222,17 @@ protected:
         StartProgram();
         return ConnectAndRead(id);
     }
+    // The link to the radio interface goes as an installer meets it: the simulated transceiver
+    // stops (in the test, or its process), and its connection with it. True once the program has
+    // taken the loss.
+    bool CutLink()
+    {
+        if (inproc_)
+            inproc_->Stop();
+        else
+            sim_.Stop();
+        return Pump([&] { return !c_->Connected(); }, kWaitHangGuardMs);
+    }
     // The device's link record at the address of its link table; null when there is none.
     static TZRF8TxRec *LinkAt(const TZRF8Element *e, int32_t addr)
     {

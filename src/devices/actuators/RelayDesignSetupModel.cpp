@@ -88,9 +88,7 @@ void TRelayDesignSetupModel::SwitchOutput(int32_t index, bool on)
     TZRF8Object *o = Obj(index);
     if (!o || !online_)
         return;
-    o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
-    o->MemStateState = MemState::Write;
-    DeviceWork::Left();
+    work_.Command(*o, uint8_t(on ? 0x1F : 0x0F));
     if (TOutput *out = Out(index))
         out->On = on;
 }
@@ -100,28 +98,31 @@ void TRelayDesignSetupModel::RequestStates()
     if (!online_)
         return;
     for (const TOutput &out : outputs_)
-        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= MemState::Read)
-            o->MemStateState = MemState::ReadRequested;
+        if (TZRF8Object *o = Obj(out.Index))
+            work_.Read(*o);
     DeviceWork::Left();
 }
 
 bool TRelayDesignSetupModel::PollStates()
 {
     bool all = true;
-    // With the session lost, a command or read still open never comes: the box shows what the
-    // device gave last, not the click.
-    const bool lost = prvek_ && prvek_->CMDIState >= stCMDILost;
+    if (prvek_)
+        work_.Look(*prvek_);
     for (TOutput &out : outputs_) {
         TZRF8Object *o = Obj(out.Index);
         if (!o)
             continue;
-        if (o->MemStateState == MemState::Read || (lost && o->MemStateState != MemState::None))
-            out.On = !o->MemState.empty() && (o->MemState[0] & 1);
+        // A command or read the device refused or did not answer: the box shows what the device
+        // gave last, not the click.
+        if (work_.ShowsDeviceState(*o))
+            out.On = TChannelStateWork::DeviceOn(*o);
         if (o->MemStateState != MemState::Read)
             all = false;
     }
     return all;
 }
+
+QString TRelayDesignSetupModel::StateNote() const { return prvek_ ? work_.Note(*prvek_) : QString(); }
 
 // ---- Button records ----
 

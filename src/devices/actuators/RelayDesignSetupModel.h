@@ -14,6 +14,7 @@
 #pragma once
 
 #include "devconfig/BaseSetupChoices.h"
+#include "devconfig/ChannelStateWork.h"
 #include "devconfig/LinkWindow.h"
 #include "devconfig/LocalButtonRecords.h"
 
@@ -57,6 +58,10 @@ public:
     void RequestStates();
     // Takes read states into the outputs; true when every output's state is in.
     bool PollStates();
+    // Why the device did not take a command or read of the window's, in a sentence (refused,
+    // with its reason, or not answered: silent, or the link to the radio interface lost or
+    // closed); empty while none failed.
+    QString StateNote() const;
 
     // ---- Byte 27 and retransmission ----
     // Byte 27 and retransmission, shown by the shared group of controls.
@@ -110,6 +115,7 @@ private:
     void UpdateChoices();
 
     TZRF8Element *prvek_;
+    TChannelStateWork work_;
     bool online_;
     std::vector<TOutput> outputs_;
     TLocalButtonRecords buttons_;

@@ -122,9 +122,7 @@ void TRelaySetupModel::SwitchOutput(int32_t index, bool on)
     TZRF8Object *o = Obj(index);
     if (!o)
         return;
-    o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
-    o->MemStateState = MemState::Write;
-    DeviceWork::Left();
+    work_.Command(*o, uint8_t(on ? 0x1F : 0x0F));
     if (TOutput *out = Out(index))
         out->On = on;
 }
@@ -133,10 +131,8 @@ void TRelaySetupModel::RequestStates()
 {
     requested_ = 0;
     for (const TOutput &out : outputs_)
-        if (TZRF8Object *o = Obj(out.Index); o && o->MemStateState <= MemState::Read) {
-            o->MemStateState = MemState::ReadRequested;
+        if (TZRF8Object *o = Obj(out.Index); o && work_.Read(*o))
             requested_ |= uint8_t(1u << out.Index);
-        }
     stateRead_ = requested_ ? TStateRead::Reading : stateRead_;
     if (requested_)
         DeviceWork::Left();
@@ -146,26 +142,26 @@ bool TRelaySetupModel::PollStates()
 {
     bool all = true;
     bool refused = false;
-    bool lost = false;
-    const bool sessionLost = prvek_ && prvek_->CMDIState >= stCMDILost;
+    const TWorkOutcome &work = prvek_ ? work_.Look(*prvek_) : work_.Outcome();
     for (TOutput &out : outputs_) {
         TZRF8Object *o = Obj(out.Index);
         if (!o)
             continue;
-        if (o->MemStateState == MemState::Read) {
-            out.On = !o->MemState.empty() && (o->MemState[0] & 1);
-        } else {
+        // The command never reached the device, or its answer never came, or the device
+        // refused it: the box shows what the device gave last, never the click.
+        if (work_.ShowsDeviceState(*o))
+            out.On = TChannelStateWork::DeviceOn(*o);
+        if (o->MemStateState != MemState::Read)
             all = false;
-            // The command never reached the device, or its answer never came: the box shows
-            // what the device gave last, never the click.
-            if (sessionLost && o->MemStateState != MemState::None) {
-                out.On = !o->MemState.empty() && (o->MemState[0] & 1);
-                lost = true;
-            }
-        }
         if ((requested_ >> out.Index) & 1 && o->MemStateState == MemState::None)
             refused = true;
     }
+    if (work.end == TWorkEnd::NotAnswered || work.end == TWorkEnd::Refused) {
+        stateReason_ = work_.Note(*prvek_);
+        stateRead_ = work.end == TWorkEnd::Refused ? TStateRead::CommandRefused : TStateRead::NotAnswered;
+        return all;
+    }
+    stateReason_.clear();
     if (stateRead_ == TStateRead::Reading) {
         bool requestedIn = true;
         for (const TOutput &out : outputs_)
@@ -173,11 +169,9 @@ bool TRelaySetupModel::PollStates()
                 o && (requested_ >> out.Index) & 1 && o->MemStateState != MemState::Read)
                 requestedIn = false;
         stateRead_ = refused ? TStateRead::Refused : requestedIn ? TStateRead::Read : TStateRead::Reading;
-    }
-    if (lost)
-        stateRead_ = TStateRead::Lost;
-    else if (stateRead_ == TStateRead::Lost && all)
+    } else if ((stateRead_ == TStateRead::NotAnswered || stateRead_ == TStateRead::CommandRefused) && all) {
         stateRead_ = TStateRead::Read; // the device answered again
+    }
     return all;
 }
 

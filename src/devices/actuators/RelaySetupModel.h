@@ -12,6 +12,7 @@
 #pragma once
 
 #include "devconfig/BaseSetupChoices.h"
+#include "devconfig/ChannelStateWork.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -81,15 +82,18 @@ public:
     // Requests a state read of every output that is not busy.
     void RequestStates();
     // Takes states that have been read into the outputs; true when every output's state is in.
-    // Once the session with the device is lost (or refused), an output whose command or read is
+    // Once the device refused an output's command or read, or did not answer it (it is silent, or
+    // the link to the radio interface was lost or closed), an output whose command or read is
     // still open shows the state the device gave last again, not the one clicked.
     bool PollStates();
     // What became of the last read the window asked for: still reading, every requested state
-    // in, or refused (a requested output's state fell back to none: the device refused or does
-    // not have it). None until a read is asked for. Lost: the session ended while a command or
-    // read of an output was open.
-    enum class TStateRead { None, Reading, Read, Refused, Lost };
+    // in, or refused (a requested output's state fell back to none: the device does not have
+    // it). None until a read is asked for. NotAnswered: a command or read of an output was not
+    // answered; CommandRefused: the device refused one (StateNote says why of both).
+    enum class TStateRead { None, Reading, Read, Refused, NotAnswered, CommandRefused };
     TStateRead StateRead() const { return stateRead_; }
+    // Why the device did not answer or refused, in a sentence; empty otherwise.
+    const QString &StateNote() const { return stateReason_; }
     // The measured power of output 0 ("30,0 W"); empty when its state has fewer than 6 bytes.
     QString PowerText() const;
 
@@ -110,5 +114,7 @@ private:
     int32_t readBaseEn_ = -1;
     TStateRead stateRead_ = TStateRead::None;
     uint8_t requested_ = 0; // outputs whose read was requested
+    TChannelStateWork work_;
+    QString stateReason_;
     std::vector<TOutput> outputs_;
 };

@@ -134,37 +134,38 @@ void TTR2SetupModel::RequestStates()
     if (!online_)
         return;
     for (int32_t i = 0; i < Channels; ++i)
-        if (TZRF8Object *o = Obj(i); o && o->MemStateState <= MemState::Read)
-            o->MemStateState = MemState::ReadRequested;
+        if (TZRF8Object *o = Obj(i))
+            work_.Read(*o);
     DeviceWork::Left();
 }
 
 bool TTR2SetupModel::PollStates()
 {
     bool all = true;
-    // With the session lost, a command or read still open never comes: the box shows what the
-    // device gave last, not the click.
-    const bool lost = prvek_ && prvek_->CMDIState >= stCMDILost;
+    if (prvek_)
+        work_.Look(*prvek_);
     for (int32_t i = 0; i < Channels; ++i) {
         TZRF8Object *o = Obj(i);
         if (!o)
             continue;
-        if (o->MemStateState == MemState::Read || (lost && o->MemStateState != MemState::None))
-            ch_[size_t(i)].On = !o->MemState.empty() && (o->MemState[0] & 1);
+        // A command or read the device refused or did not answer: the box shows what the device
+        // gave last, not the click.
+        if (work_.ShowsDeviceState(*o))
+            ch_[size_t(i)].On = TChannelStateWork::DeviceOn(*o);
         if (o->MemStateState != MemState::Read)
             all = false;
     }
     return all;
 }
 
+QString TTR2SetupModel::StateNote() const { return prvek_ ? work_.Note(*prvek_) : QString(); }
+
 void TTR2SetupModel::SwitchState(int32_t i, bool on)
 {
     TZRF8Object *o = Obj(i);
     if (!o || !online_)
         return;
-    o->MemCMD = TBytes{uint8_t(on ? 0x1F : 0x0F)};
-    o->MemStateState = MemState::Write;
-    DeviceWork::Left();
+    work_.Command(*o, uint8_t(on ? 0x1F : 0x0F));
     ch_[size_t(i)].On = on;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "devconfig/BaseSetupChoices.h"
+#include "devconfig/ChannelStateWork.h"
 
 #include <QString>
 #include <array>
@@ -73,6 +74,10 @@ public:
     void RequestStates();
     // Takes the states that came in; true when every channel's state is in.
     bool PollStates();
+    // Why the device did not take a command or read of the window's, in a sentence (refused,
+    // with its reason, or not answered: silent, or the link to the radio interface lost or
+    // closed); empty while none failed.
+    QString StateNote() const;
     // Switches a channel: state command 0x1F (on) or 0x0F (off).
     void SwitchState(int32_t i, bool on);
 
@@ -87,6 +92,7 @@ private:
     void SetBit(int32_t i, bool TChannel::*field, bool on);
 
     TZRF8Element *prvek_;
+    TChannelStateWork work_;
     bool online_;
     std::array<TChannel, Channels> ch_{};
     bool baseLoaded_ = false; // bytes 27-31 exist

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTabBar>
 #include <QTimer>
 
@@ -153,7 +154,10 @@ void TRelayDesignSetupForm::ConnectControls()
     times_->Add(ui_->TimeEdit, &model_->Time, ui_->TimeSpinButtonUp, ui_->TimeSpinButtonDown, ui_->TimeLabel);
     times_->Add(ui_->DelayEdit, &model_->Delay, ui_->DelaySpinButtonUp, ui_->DelaySpinButtonDown, ui_->DelayLabel);
     // A time beyond what its field holds is told on the hint line.
-    connect(times_, &TLinkTimeEdits::noted, this, [this](const QString &note) { SetNote(note); });
+    connect(times_, &TLinkTimeEdits::noted, this, [this](const QString &note) {
+        timesNote_ = note;
+        ShowNotes();
+    });
     connect(times_, &TLinkTimeEdits::changed, this, [this] {
         if (StateInit())
             return;
@@ -241,7 +245,23 @@ QString TRelayDesignSetupForm::WriteSettings(const TWriteProgress &)
     return model_->Apply() ? QString() : InvalidButtonsText();
 }
 
-bool TRelayDesignSetupForm::PollStates() { return model_->PollStates(); }
+bool TRelayDesignSetupForm::PollStates()
+{
+    const bool all = model_->PollStates();
+    ShowNotes();
+    return all;
+}
+
+void TRelayDesignSetupForm::ShowNotes()
+{
+    // A time not taken as typed, and an output's command or read that the device refused or did
+    // not answer.
+    QStringList notes;
+    for (const QString &n : {timesNote_, model_->StateNote()})
+        if (!n.isEmpty())
+            notes << n;
+    SetNote(notes.join(QLatin1Char('\n')));
+}
 
 int32_t TRelayDesignSetupForm::ShowModal(TZRF8Element &Prvek, bool Online, QWidget *parent)
 {

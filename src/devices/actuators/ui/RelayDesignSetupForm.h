@@ -51,11 +51,14 @@ private:
     // TxButtonTabControlChange: the shown record is stored first; an invalid one keeps the tab.
     void TabChanged(int index);
     QCheckBox *Box(const char *row, int32_t i) const;
+    // The hint line: the note of the times and that of the outputs' states.
+    void ShowNotes();
 
     std::unique_ptr<Ui::TRelayDesignSetupForm> ui_;
     std::unique_ptr<TRelayDesignSetupModel> model_;
     const pugi::xml_document *doc_ = nullptr;
     TLinkTimeEdits *times_ = nullptr;
+    QString timesNote_;
     std::vector<QRadioButton *> choices_;
     bool tabGuard_ = false;
 };

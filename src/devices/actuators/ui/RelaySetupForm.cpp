@@ -148,7 +148,8 @@ void TRelaySetupForm::updateWidgets()
     const QString power = m.PowerText();
     ui_->StatePowerMeasLabel->setText(power);
     ui_->StatePowerMeasLabel->setVisible(!power.isEmpty());
-    // What the last read brought: the states when they came, or that the device refused them.
+    // What the last read brought: the states when they came, that the device refused them, or
+    // why a command or read was not answered.
     QString read;
     switch (m.StateRead()) {
     case TRelaySetupModel::TStateRead::None:
@@ -163,8 +164,9 @@ void TRelaySetupForm::updateWidgets()
     case TRelaySetupModel::TStateRead::Refused:
         read = LngText(doc_, QStringLiteral("Relay/Config/StateRefused"));
         break;
-    case TRelaySetupModel::TStateRead::Lost:
-        read = LngText(doc_, QStringLiteral("Relay/Config/StateLost"));
+    case TRelaySetupModel::TStateRead::NotAnswered:
+    case TRelaySetupModel::TStateRead::CommandRefused:
+        read = m.StateNote();
         break;
     }
     ui_->StateReadLabel->setText(read);

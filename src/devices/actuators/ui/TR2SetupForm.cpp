@@ -179,7 +179,13 @@ void TTR2SetupForm::updateWidgets()
         w->setEnabled(manual);
 }
 
-bool TTR2SetupForm::PollStates() { return model_->PollStates(); }
+bool TTR2SetupForm::PollStates()
+{
+    const bool all = model_->PollStates();
+    // A channel's command or read that the device refused or did not answer.
+    SetNote(model_->StateNote());
+    return all;
+}
 
 QString TTR2SetupForm::WriteSettings(const TWriteProgress &)
 {

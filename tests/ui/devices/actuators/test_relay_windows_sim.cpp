@@ -4,6 +4,7 @@
 // the relay setup window's OK writes the name and bytes 27-31 to the device, its Cancel nothing.
 #include "devices/actuators/ui/RelaySensForm.h"
 #include "devices/actuators/ui/RelaySetupForm.h"
+#include "model/DeviceRefusals.h"
 #include "model/LinkRecord.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
@@ -133,6 +134,33 @@ TEST_F(RelayWindowsSim, SetupWindowOkWritesNameAndSearchCancelNothing)
     EXPECT_EQ(again->Nazev(-1, false), QStringLiteral("Spíž"));
 }
 
+// An output switched, then the link to the radio interface lost before the device answered (the
+// simulated transceiver stops): the box goes back to the state the device gave last and the label
+// says why, instead of keeping the click and "States read at …".
+TEST_F(RelayWindowsSim, OutputSwitchedWithTheLinkLostGoesBackAndSaysWhy)
+{
+    TZRF8Element *relay = ConnectAndReadRelay();
+    ASSERT_NE(relay, nullptr);
+    TRelaySetupForm form(relay, true, -1);
+    form.show();
+    W<QPushButton>(form, "ReadStateButton")->click();
+    ASSERT_TRUE(PumpWindow(
+        form, [&] { return form.Model().StateRead() == TRelaySetupModel::TStateRead::Read; }, kWaitHangGuardMs));
+    auto *box = W<QCheckBox>(form, "CurReleBox1");
+    auto *said = W<QLabel>(form, "StateReadLabel");
+    const bool was = box->isChecked();
+
+    box->click();
+    EXPECT_EQ(box->isChecked(), !was); // as clicked while the command is on its way
+    ASSERT_TRUE(CutLink());
+    form.ObjReadTimerTimer();
+    EXPECT_EQ(box->isChecked(), was);
+    EXPECT_EQ(
+        said->text(),
+        QStringLiteral("The link to the radio interface was lost: the states shown are those the device gave last."));
+    EXPECT_FALSE(said->isHidden());
+}
+
 class RelayRefusingStatesSim : public RelayWindowsSim {
 protected:
     RelayRefusingStatesSim() : RelayWindowsSim(FENDRAL_FIXTURES "/relay_refusing_states_building.xml") {}
@@ -193,7 +221,42 @@ TEST_F(RelaySilentSim, OutputSwitchedWhileTheDeviceIsSilentGoesBackAndSaysSo)
     form.ObjReadTimerTimer();
     EXPECT_EQ(box->isChecked(), was);
     EXPECT_EQ(W<QLabel>(form, "StateReadLabel")->text(),
-              QStringLiteral("The device did not answer: the outputs show the states it gave last."));
+              QStringLiteral("The device does not answer: the states shown are those the device gave last."));
+}
+
+// An output switched that the device refuses (the channel holds its state read only): the box
+// shows the state the device holds, read back, and the label gives the device's reason.
+TEST_F(RelaySilentSim, OutputSwitchedThatTheDeviceRefusesSaysItsReason)
+{
+    TZRF8Element *relay = ConnectAndReadRelay();
+    ASSERT_NE(relay, nullptr);
+    TRelaySetupForm form(relay, true, -1);
+    form.show();
+    W<QPushButton>(form, "ReadStateButton")->click();
+    ASSERT_TRUE(PumpWindow(
+        form, [&] { return form.Model().StateRead() == TRelaySetupModel::TStateRead::Read; }, kWaitHangGuardMs));
+    auto *box = W<QCheckBox>(form, "CurReleBox1");
+    const bool was = box->isChecked();
+    auto *device = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kRelay2));
+    ASSERT_NE(device, nullptr);
+    sim::SimObject o = device->Object(0);
+    o.stateRefusal = MemReply::ReadOnly;
+    device->SetObject(0, o);
+
+    box->click();
+    ASSERT_TRUE(PumpWindow(
+        form,
+        [&] {
+            return relay->ObjectOfIndex(0)->MemStateState == MemState::Read && !k_->Engine().GetLastPrvek() &&
+                   box->isChecked() == was;
+        },
+        kWaitHangGuardMs))
+        << W<QLabel>(form, "StateReadLabel")->text().toStdString();
+    form.ObjReadTimerTimer();
+    EXPECT_EQ(box->isChecked(), was);
+    EXPECT_EQ(W<QLabel>(form, "StateReadLabel")->text(),
+              QStringLiteral("The device refused: the state of channel 1 is read only (the project now shows what "
+                             "the device holds)."));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +75,30 @@ TEST_F(SwitchingWindowsSim, DesignRelayButtonFunctionWrittenToConfigurationMemor
     EXPECT_EQ(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 16), record1);
     EXPECT_EQ(TBytes(again->MemConfig.Mem.begin() + 16, again->MemConfig.Mem.begin() + 32), record2);
     EXPECT_NE(TBytes(again->MemConfig.Mem.begin(), again->MemConfig.Mem.begin() + 32), before);
+}
+
+// An output switched, then the link to the radio interface lost before the device answered (the
+// simulated transceiver stops): the box goes back to the state the device gave last and the hint
+// line says why, instead of keeping the click.
+TEST_F(SwitchingWindowsSim, DesignRelayOutputSwitchedWithTheLinkLostGoesBackAndSaysWhy)
+{
+    TZRF8Element *relay = ConnectAndRead(kDesignRelay);
+    ASSERT_NE(relay, nullptr);
+    TRelayDesignSetupForm form(relay, true);
+    form.show();
+    ASSERT_TRUE(PumpWindow(
+        form, [&] { return !form.ObjReadTimer()->isActive(); }, kWaitHangGuardMs));
+    auto *box = W<QCheckBox>(form, "CurReleBox1");
+    const bool was = box->isChecked();
+
+    box->click();
+    EXPECT_EQ(box->isChecked(), !was); // as clicked while the command is on its way
+    ASSERT_TRUE(CutLink());
+    form.ObjReadTimerTimer();
+    EXPECT_EQ(box->isChecked(), was);
+    EXPECT_EQ(
+        form.HintText(),
+        QStringLiteral("The link to the radio interface was lost: the states shown are those the device gave last."));
 }
 
 TEST_F(SwitchingWindowsSim, PulseRelayWidthWrittenAndTestPulseSeenInTheState)

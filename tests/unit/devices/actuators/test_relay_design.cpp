@@ -268,25 +268,4 @@ TEST_F(RelayDesignTest, ElementLinksOutputsAndNamesTheRelayFunction)
     SetSetupWindowOpener(QStringLiteral("TRelayDesignSetupForm"), nullptr);
 }
 
-// An output switched and the link cut off before the device answered: the box shows the state the
-// device gave last, not the click.
-TEST_F(RelayDesignTest, OutputSwitchedWithTheLinkCutOffShowsTheStateTheDeviceGaveLast)
-{
-    auto e = Design();
-    TZRF8Object *o = e->ObjectOfIndex(0);
-    ASSERT_NE(o, nullptr);
-    o->MemState = {0x00};
-    o->MemStateState = MemState::Read;
-    TRelayDesignSetupModel m(e.get(), true);
-    EXPECT_TRUE(m.PollStates());
-    m.SwitchOutput(0, true);
-    ASSERT_NE(m.Output(0), nullptr);
-    EXPECT_TRUE(m.Output(0)->On); // as clicked while the command is on its way
-    EXPECT_FALSE(m.PollStates());
-    EXPECT_TRUE(m.Output(0)->On);
-    e->CMDIState = stCMDILost;
-    EXPECT_FALSE(m.PollStates());
-    EXPECT_FALSE(m.Output(0)->On);
-}
-
 } // namespace
