@@ -1224,8 +1224,13 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
                 return withLen(0x00, DaliDriver(ctrl, p));
     if (c <= 0x3F && len >= 2 && p[0] == 0xFE && IsAnalog(o)) {
         const int block = ((p[1] >> 6) & 3) * 8 + (p[1] & 7);
-        if (o.coefficientsReadOnly && (p[1] & 0x20) && len >= 10 && (block == 8 || block == 9)) {
+        if ((p[1] & 0x20) && len >= 10 &&
+            ((o.coefficientsReadOnly && (block == 8 || block == 9)) || (o.coefficientBlock9ReadOnly && block == 9))) {
             status = kReadOnly;
+            return {};
+        }
+        if (o.measurementStartRefusal != 0 && (p[1] & 0x20) && len >= 3 && block == 16 && (p[2] & 0x80)) {
+            status = o.measurementStartRefusal;
             return {};
         }
         return withLen(0x00, AnalogSlave(o, p));
@@ -1348,6 +1353,10 @@ Bytes SimSessionDevice::ObjectAnswer(uint8_t obj, const Bytes &cmd, uint8_t &sta
         }
         if (o.priority < 0) {
             status = kNotSupported;
+            return {};
+        }
+        if (c == 0xF1 && !p.empty() && o.priorityReadOnly) {
+            status = kReadOnly;
             return {};
         }
         if (c == 0xF1 && !p.empty())

@@ -85,6 +85,14 @@ struct SimObject {
     // An analog input that holds its calibration coefficients (measuring memory bytes 64-79,
     // blocks 8 and 9) read only: a block write there is answered 0x8E and changes nothing.
     bool coefficientsReadOnly = false;
+    // Only block 9 of the coefficients is read only: a write of block 8 is taken, one of block 9
+    // answered 0x8E and kept.
+    bool coefficientBlock9ReadOnly = false;
+    // Not 0: an analog input's write of block 16 that starts a measurement (byte 128 bit 7) is
+    // answered with this error status and starts nothing; its other commands as ever.
+    uint8_t measurementStartRefusal = 0;
+    // The priority is read only: a set is answered 0x8E and changes nothing; a read as ever.
+    bool priorityReadOnly = false;
 };
 
 // One memory of a simulated device.

@@ -1,5 +1,6 @@
 #include "devices/actuators/PriorityModel.h"
 
+#include "base/LanguageTexts.h"
 #include "model/DeviceWork.h"
 #include "model/Element.h"
 #include "model/Object.h"
@@ -28,18 +29,39 @@ TPriorityModel::TChannelView TPriorityModel::Channel(int32_t i)
         maxPriority_ = v.Level;
     v.NewEnabled = online_ && o;
     v.SetEnabled = online_ && o && prvek_->PriorityAble(i) > 2;
-    const uint32_t state = o ? o->Priority >> 24 : 0;
-    v.Refused = o && asked_[size_t(i)] && o->Priority == 0xFFFF;
-    if (v.Refused) {
-        v.Colour = TLevelColour::Failed;
-    } else if (o && state == AnswerIn) {
-        v.Colour = TLevelColour::Normal;
-    } else {
-        // A read or write asked for and not yet answered, in whatever step the engine has it.
-        const bool pending = o && state != 0 && state != AnswerIn;
-        const TCMDIState s = prvek_->CMDIState;
-        v.Colour = pending && s >= stCMDILost ? TLevelColour::Failed : TLevelColour::Pending;
+    if (!o)
+        return v;
+    const uint32_t state = o->Priority >> 24;
+    // A read or write asked for and not yet answered, in whatever step the engine has it.
+    const bool pending = o->Priority != 0xFFFF && state != 0 && state != AnswerIn;
+    const TWorkOutcome &work =
+        follow_[size_t(i)].Look(*prvek_, asked_[size_t(i)] && pending, [i](const TDeviceRefusal &r) {
+            return (r.of == RefusalOf::Priority && r.index == i) ||
+                   (r.of == RefusalOf::JointCommand && (r.index < 0 || r.index == i));
+        });
+    if (work.end == TWorkEnd::Refused) {
+        v.Refused = true;
+        v.Reason = work.Reason(*prvek_);
+        // A refused set cleared the level: the device still holds its own, which is read again.
+        const bool setRefused =
+            std::any_of(work.refused.begin(), work.refused.end(), [](const TDeviceRefusal &r) { return r.write; });
+        if (setRefused && o->Priority == 0xFFFF && !readBack_[size_t(i)] && online_) {
+            readBack_[size_t(i)] = true;
+            o->Priority = ReadRequested | 0xFFFF;
+            DeviceWork::Left();
+        }
+    } else if (work.end == TWorkEnd::NotAnswered) {
+        v.NotAnswered = true;
+        v.Reason = work.Reason(*prvek_);
+    } else if (asked_[size_t(i)] && o->Priority == 0xFFFF) {
+        // "Not found": the device has no priority on the channel, which it does not refuse.
+        v.Refused = true;
+        v.Reason = LngText(prvek_->lngSoubor, QStringLiteral("ConfigPriority/NotSupported"));
     }
+    if (v.Refused || v.NotAnswered)
+        v.Colour = TLevelColour::Failed;
+    else
+        v.Colour = state == AnswerIn ? TLevelColour::Normal : TLevelColour::Pending;
     return v;
 }
 
@@ -61,6 +83,8 @@ void TPriorityModel::SetLevel(int32_t i)
     if (!o || !online_)
         return;
     const uint32_t level = uint32_t(std::min(maxPriority_, newValue_[size_t(i)]));
+    follow_[size_t(i)].Begin();
+    readBack_[size_t(i)] = false;
     o->Priority = (level << 16) | (o->Priority & 0xFFFF) | WriteRequested;
     asked_[size_t(i)] = true;
     levelSet_ = true;
@@ -74,6 +98,8 @@ void TPriorityModel::ReadLevels()
         return;
     for (int32_t i = 0; i < MaxChannels; ++i)
         if (TZRF8Object *o = Taken(i) ? Obj(i) : nullptr) {
+            follow_[size_t(i)].Begin();
+            readBack_[size_t(i)] = false;
             o->Priority = (o->Priority & 0xFFFFFF) | ReadRequested;
             asked_[size_t(i)] = true;
         }

@@ -8,6 +8,8 @@
 // requested, 0x20 write requested, 0x08 the device's answer is in).
 #pragma once
 
+#include "model/DeviceAnswer.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -34,9 +36,15 @@ public:
         bool NewEnabled = false;
         bool SetEnabled = false;
         TLevelColour Colour = TLevelColour::Pending;
-        // The device answered a read or write of this window that it has no priority on the
-        // channel (the engine then marks the word 0xFFFF): the level stays unknown for good.
+        // The device refused a read or set of this window's (the level then shows what the
+        // device holds, read again after a refused set), or answered that it has no priority on
+        // the channel (the engine then marks the word 0xFFFF: the level stays unknown for good).
         bool Refused = false;
+        // A read or set of this window's was not answered: the device is silent, or the link to
+        // the radio interface was lost or closed.
+        bool NotAnswered = false;
+        // Why, of both, in words ("the priority of channel 1 is read only"); empty otherwise.
+        QString Reason;
     };
 
     // privileged: developer, beta or debug functions are on (levels up to 20).
@@ -71,7 +79,10 @@ private:
     int32_t objIndex_;
     int32_t maxPriority_;
     std::array<int32_t, MaxChannels> newValue_{};
-    // The channels this window asked the device about (a read or a write).
+    // The channels this window asked the device about (a read or a write), and how that ended.
     std::array<bool, MaxChannels> asked_{};
+    std::array<TDeviceWorkFollow, MaxChannels> follow_{};
+    // A set the device refused whose level was asked again: the channel shows what it holds.
+    std::array<bool, MaxChannels> readBack_{};
     bool levelSet_ = false;
 };

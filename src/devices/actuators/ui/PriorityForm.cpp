@@ -2,6 +2,7 @@
 
 #include "base/LanguageTexts.h"
 #include "model/AppSetup.h"
+#include "model/DeviceAnswer.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "ui_PriorityForm.h"
@@ -158,8 +159,8 @@ void TPriorityForm::RefreshChannel(int32_t channel)
     if (g.Level->text() != level)
         g.Level->setText(level);
     const pugi::xml_document *doc = model_->Prvek() ? model_->Prvek()->lngSoubor : nullptr;
-    const QString tip = v.Refused ? LngText(doc, QStringLiteral("ConfigPriority/NotSupportedHint"))
-                                  : LngText(doc, QStringLiteral("ConfigPriority/Read"));
+    const QString tip =
+        v.Reason.isEmpty() ? LngText(doc, QStringLiteral("ConfigPriority/Read")) : SentenceStart(v.Reason);
     if (g.Level->toolTip() != tip)
         g.Level->setToolTip(tip);
     g.Track->SetSelEnd(v.Level >= 0 ? v.Level : 0);
@@ -209,18 +210,18 @@ void TPriorityForm::RefreshTimerTimer()
 {
     for (int32_t c = 1; c <= TPriorityModel::MaxChannels; ++c)
         RefreshChannel(c);
-    // The channels whose priority the device said it does not support, on the hint line: a "?"
-    // alone would look like a read still on its way.
+    // The channels whose read or set the device refused or did not answer, with the reason, on
+    // the hint line: a red level alone would not say why.
     const pugi::xml_document *doc = model_->Prvek() ? model_->Prvek()->lngSoubor : nullptr;
-    QStringList refused;
+    QStringList failed;
     for (int32_t i = 0; i < TPriorityModel::MaxChannels; ++i) {
         const TPriorityModel::TChannelView v = model_->Channel(i);
-        if (v.Shown && v.Refused)
-            refused << v.Caption;
+        if (v.Shown && !v.Reason.isEmpty())
+            failed << LngText(doc, QStringLiteral("ConfigPriority/Failed"))
+                          .replace(QLatin1String("%c"), v.Caption)
+                          .replace(QLatin1String("%r"), v.Reason);
     }
-    SetNote(refused.isEmpty() ? QString()
-                              : LngText(doc, QStringLiteral("ConfigPriority/NotSupported"))
-                                    .replace(QLatin1String("%c"), refused.join(QStringLiteral(", "))));
+    SetNote(failed.join(QLatin1Char('\n')));
 }
 
 void TPriorityForm::updateWidgets() { RefreshTimerTimer(); }

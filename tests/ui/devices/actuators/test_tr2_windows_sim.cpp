@@ -9,6 +9,7 @@
 #include "devices/actuators/ui/TR2SensPairForm.h"
 #include "devices/actuators/ui/TR2SetupForm.h"
 #include "model/LinkRecord.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -224,6 +226,106 @@ TEST_F(TR2WindowsSim, PriorityWindowReadsLevelsAndSetsOne)
     m.ReadLevels();
     ASSERT_TRUE(Pump([&] { return m.Channel(1).Level == 12 && m.Channel(0).Level == 3; }, kWaitHangGuardMs))
         << m.Channel(0).Level << " " << m.Channel(1).Level;
+}
+
+// A channel switched, then the link to the radio interface lost before the device answered (the
+// simulated transceiver stops): the box goes back to the state the device gave last and the hint
+// line says why, instead of keeping the click.
+TEST_F(TR2WindowsSim, SetupWindowChannelSwitchedWithTheLinkLostGoesBackAndSaysWhy)
+{
+    TZRF8Element *hall = ConnectAndRead(kHall);
+    ASSERT_NE(hall, nullptr);
+    TTR2SetupForm form(hall, true);
+    form.show();
+    ASSERT_TRUE(PumpWindow(
+        form, [&] { return !form.ObjReadTimer()->isActive(); }, kWaitHangGuardMs));
+    auto *box = W<QCheckBox>(form, "CurReleBox3");
+    ASSERT_FALSE(box->isChecked());
+
+    box->click();
+    EXPECT_TRUE(box->isChecked()); // as clicked while the command is on its way
+    ASSERT_TRUE(CutLink());
+    form.ObjReadTimerTimer();
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(
+        form.HintText(),
+        QStringLiteral("The link to the radio interface was lost: the states shown are those the device gave last."));
+}
+
+// The priority window with a level set and the link to the radio interface lost before the device
+// answered: the level stops showing as on its way and says why, instead of waiting for ever.
+TEST_F(TR2WindowsSim, PriorityWindowSetWithTheLinkLostSaysWhy)
+{
+    TZRF8Element *pumps = ConnectAndRead(kPumps);
+    ASSERT_NE(pumps, nullptr);
+    TPriorityForm form(pumps, true, -1);
+    form.show();
+    auto *level2 = qobject_cast<QLabel *>(form.FindChannelControl(2, 3));
+    auto *spin = qobject_cast<QSpinBox *>(form.FindChannelControl(2, 6));
+    auto *set = qobject_cast<QToolButton *>(form.FindChannelControl(2, 7));
+    ASSERT_TRUE(level2 && spin && set);
+    W<QPushButton>(form, "ReadStateButton")->click();
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.RefreshTimerTimer();
+            return level2->text() == QStringLiteral("9") && set->isEnabled();
+        },
+        kWaitHangGuardMs));
+    spin->setValue(12);
+    set->click();
+    ASSERT_TRUE(CutLink());
+    form.RefreshTimerTimer();
+    EXPECT_EQ(level2->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(form.HintText(),
+              form.Model().Channel(1).Caption + QStringLiteral(": the link to the radio interface was lost."));
+}
+
+class TR2PrioritySim : public TR2WindowsSim {
+protected:
+    bool InProcess() const override { return true; }
+};
+
+// A set the device refuses (it holds the channel's priority read only): the hint line words the
+// device's status as the reports do, and the channel shows the level the device holds, read again,
+// not the refused one.
+TEST_F(TR2PrioritySim, PriorityWindowSetTheDeviceRefusesShowsWhatItHoldsAndWhy)
+{
+    TZRF8Element *pumps = ConnectAndRead(kPumps);
+    ASSERT_NE(pumps, nullptr);
+    auto *device = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kPumps));
+    ASSERT_NE(device, nullptr);
+    sim::SimObject o = device->Object(1);
+    o.priorityReadOnly = true;
+    device->SetObject(1, o);
+    TPriorityForm form(pumps, true, -1);
+    form.show();
+    auto *level2 = qobject_cast<QLabel *>(form.FindChannelControl(2, 3));
+    auto *spin = qobject_cast<QSpinBox *>(form.FindChannelControl(2, 6));
+    auto *set = qobject_cast<QToolButton *>(form.FindChannelControl(2, 7));
+    ASSERT_TRUE(level2 && spin && set);
+    W<QPushButton>(form, "ReadStateButton")->click();
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.RefreshTimerTimer();
+            return level2->text() == QStringLiteral("9") && set->isEnabled();
+        },
+        kWaitHangGuardMs));
+    spin->setValue(12);
+    set->click();
+    TZRF8Object *channel = pumps->ObjectOfIndex(1);
+    ASSERT_TRUE(Pump(
+        [&] {
+            form.RefreshTimerTimer();
+            const uint32_t state = channel->Priority >> 24;
+            return !k_->Engine().GetLastPrvek() && (channel->Priority == 0xFFFF || state == 0x08) &&
+                   !form.HintText().isEmpty();
+        },
+        kWaitHangGuardMs));
+    form.RefreshTimerTimer();
+    EXPECT_EQ(form.HintText(),
+              form.Model().Channel(1).Caption + QStringLiteral(": the priority of channel 2 is read only."));
+    EXPECT_EQ(level2->text(), QStringLiteral("9"));
+    EXPECT_EQ(device->Object(1).priority, 9);
 }
 
 } // namespace

@@ -95,7 +95,6 @@ TEST_F(PriorityTest, LevelsColoursAndTheMaximum)
         {0xFFFF, stCMDIOff, -1, TColour::Pending},        {0, stCMDIOff, -1, TColour::Pending},
         {0x08000085, stCMDIOff, -1, TColour::Normal}, // bit 7: unknown
         {0x08050505, stCMDIOff, 5, TColour::Normal},      {0x02050505, stCMDIOff, 5, TColour::Pending},
-        {0x02050505, stCMDILost, 5, TColour::Failed},     {0x20070505, stCMDIBadPass, 5, TColour::Failed},
         {0x20070505, stCMDIConnect, 5, TColour::Pending},
     };
     for (const Case &c : cases) {
